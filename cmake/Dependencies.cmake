@@ -1,0 +1,12 @@
+# Third-party libraries, all from Debian packages (scripts/deps.sh installs them).
+find_package(Threads REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(PkgConfig REQUIRED)
+
+if(VT_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(VT_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+  find_package(absl QUIET)
+endif()
