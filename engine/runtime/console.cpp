@@ -103,4 +103,6 @@ void Console_Reset() {
     g_debugConsole.Enable(false);
 }
 
-void ReportSpineError(const char* text) { ReleaseConsole.Output("Spine Error:%s\n", text); }
+void ReportSpineError(const char* text) {
+    ReleaseConsole.Output("Spine Error:%s\n", text);
+}

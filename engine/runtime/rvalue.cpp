@@ -1,0 +1,82 @@
+// Value release, numeric equality and ordering.
+#include "engine/runtime/rvalue.h"
+
+#include <cmath>
+
+#include "engine/runtime/memory_manager.h"
+#include "engine/runtime/value_conversions.h"
+
+double ValueEpsilon = 1e-10;
+
+void ValueEpsilon_Set(double e) {
+    if (e >= 0.0 && e < 1.0) ValueEpsilon = e == 0.0 ? 1e-11 : e;
+}
+
+void RefString::Release() {
+    RefCount_Lock();
+    if (--m_RefCount <= 0) {
+        MemoryManager::Free(m_Text);
+        m_Text = nullptr;
+        m_Length = 0;
+        MemoryManager::Free(this);
+    }
+    RefCount_Unlock();
+}
+
+namespace {
+
+void DestroyArray(RefArray* a) {
+    for (int32_t r = 0; r < a->m_RowCount; ++r) {
+        ArrayRow& row = a->m_Rows[r];
+        for (int32_t c = 0; c < row.m_Length; ++c) row.m_Elements[c].ReleaseAndClear();
+        MemoryManager::Free(row.m_Elements);
+    }
+    MemoryManager::Free(a->m_Rows);
+    MemoryManager::Free(a);
+}
+
+}  // namespace
+
+void RValue::FreeArray() {
+    RefCount_Lock();
+    RefArray* a = pArray;
+    const int32_t before = a->m_RefCount--;
+    if (a->m_Owner == this) a->m_Owner = nullptr;
+    if (before <= 1) {
+        v64 = 0;
+        DestroyArray(a);
+    }
+    RefCount_Unlock();
+}
+
+void RValue::DropCopy(const RValueBits& b) {
+    RValue held;
+    held.PlaceCopy(b);
+    // The value was never the array's owner unless PlaceCopy made it so;
+    // Free clears that again.
+    held.ReleaseAndClear();
+}
+
+bool RValue::EqualsNumber(double n) const {
+    double d;
+    switch (kind) {
+        case VALUE_REAL:
+        case VALUE_BOOL:
+            d = val;
+            break;
+        case VALUE_INT32:
+            d = v32;
+            break;
+        case VALUE_INT64:
+            d = static_cast<double>(v64);
+            break;
+        default:
+            return false;
+    }
+    return std::fabs(d - n) <= ValueEpsilon;
+}
+
+bool operator<(int n, const RValue& v) {
+    const double d = v.kind == VALUE_REAL ? v.val : ValueToReal(&v);
+    return static_cast<double>(n) - d < -ValueEpsilon;
+}

@@ -1,0 +1,115 @@
+#include "engine/runtime/string_values.h"
+
+#include <cstring>
+
+#include "engine/runtime/memory_manager.h"
+#include "engine/runtime/object_base.h"
+#include "engine/script/variable_names.h"
+#include "engine/support/ds_grid.h"
+
+char* DuplicateString(const char* text) {
+    if (!text) return nullptr;
+    MemoryManager::PushContext("string copy");
+    const size_t n = std::strlen(text) + 1;
+    auto* copy = static_cast<char*>(MemoryManager::Alloc(n, __FILE__, __LINE__, false));
+    std::memcpy(copy, text, n);
+    MemoryManager::PopContext();
+    return copy;
+}
+
+char* ConcatStrings(const char* first, const char* second) {
+    if (!first) return DuplicateString(second);
+    if (!second) return DuplicateString(first);
+    const size_t a = std::strlen(first);
+    const size_t b = std::strlen(second);
+    auto* text = static_cast<char*>(MemoryManager::Alloc(a + b + 1, __FILE__, __LINE__, false));
+    std::memcpy(text, first, a);
+    std::memcpy(text + a, second, b + 1);
+    return text;
+}
+
+void MakeStringValue(RValue* value, const char* text) {
+    auto* s =
+        static_cast<RefString*>(MemoryManager::Alloc(sizeof(RefString), __FILE__, __LINE__, false));
+    s->m_Text = DuplicateString(text);
+    s->m_RefCount = 1;
+    s->m_Length = text ? static_cast<int32_t>(std::strlen(text)) : 0;
+    value->pString = s;
+    value->kind = VALUE_STRING;
+}
+
+void SetStringValue(RValue* value, const char* text) {
+    // The text may belong to the value's own string: copy it first.
+    RValue made;
+    MakeStringValue(&made, text);
+    value->ReleaseAndClear();
+    value->pString = made.pString;
+    value->kind = VALUE_STRING;
+    made.SetCleared();
+}
+
+void MakeStringValueFromRef(RValue* value, RefString* stored) {
+    if (stored) ++stored->m_RefCount;
+    value->ReleaseAndClear();
+    value->pString = stored;
+    value->kind = VALUE_STRING;
+}
+
+RValue RValue::Text(const char* text) {
+    RValue v;
+    MakeStringValue(&v, text);
+    return v;
+}
+
+RValue& RValue::operator=(const char* text) {
+    SetStringValue(this, text);
+    return *this;
+}
+
+void MakeObjectValue(RValue* value) {
+    value->pObj = ZKObjectBase::Alloc(Variable_InstanceNameCount(), VALUE_UNSET, false);
+    value->kind = VALUE_OBJECT;
+}
+
+void MakeScriptRefValue(RValue* value) {
+    value->pObj = new CScriptRef(Variable_InstanceNameCount(), VALUE_UNSET);
+    value->kind = VALUE_OBJECT;
+}
+
+ZKObjectBase* CreateLocalsObject(int32_t slotCount) {
+    ZKObjectBase* o = ZKObjectBase::Alloc(slotCount, VALUE_UNSET, false);
+    o->m_ClassName = "Locals";
+    o->m_Prototype = nullptr;
+    return o;
+}
+
+void DsGrid_SetCell(CDS_Grid* grid, int32_t x, int32_t y, const RValue* value) {
+    RValue& cell = grid->m_Cells[static_cast<size_t>(x) +
+                                 static_cast<size_t>(y) * static_cast<size_t>(grid->m_Width)];
+    cell = *value;
+}
+
+void VMFree(void* block) {
+    MemoryManager::Free(block);
+}
+
+size_t BoundedTextLength(const char* bytes, size_t n) {
+    const void* nul = std::memchr(bytes, 0, n);
+    return nul ? static_cast<size_t>(static_cast<const char*>(nul) - bytes) : n;
+}
+
+int GetOperandSize(int typeCode) {
+    switch (typeCode & 0xF) {
+        case 0:
+        case 3:
+            return 8;
+        case 1:
+        case 2:
+        case 4:
+        case 5:
+        case 6:
+            return 4;
+        default:
+            return 0;
+    }
+}

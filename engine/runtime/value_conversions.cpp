@@ -1,0 +1,195 @@
+#include "engine/runtime/value_conversions.h"
+
+#include <zlib.h>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/runtime/ref_array.h"
+#include "engine/script/runtime_error.h"
+
+int32_t DoubleToInt32(double d) {
+    if (!(d > -2147483649.0 && d < 2147483648.0)) return INT32_MIN;
+    return static_cast<int32_t>(d);
+}
+
+int64_t DoubleToInt64(double d) {
+    if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) return INT64_MIN;
+    return static_cast<int64_t>(d);
+}
+
+namespace {
+
+// Element 0 of an array value, made when absent.
+const RValue* ArrayElementZero(const RValue* value) {
+    return GetArrayElementRef(const_cast<RValue*>(value), 0);
+}
+
+const char* StringText(const RValue* value) {
+    return value->pString ? value->pString->m_Text : nullptr;
+}
+
+}  // namespace
+
+double ValueToReal(const RValue* value) {
+    switch (value->Kind()) {
+        case VALUE_REAL:
+        case VALUE_BOOL:
+            return value->val;
+        case VALUE_STRING: {
+            const char* t = StringText(value);
+            return t ? std::atof(t) : 0.0;
+        }
+        case VALUE_ARRAY:
+            return ValueToReal(ArrayElementZero(value));
+        case VALUE_UNDEFINED:
+            return 0.0;
+        case VALUE_INT32:
+            return value->v32;
+        case VALUE_INT64:
+            return static_cast<double>(value->v64);
+        case VALUE_UNSET:
+            RuntimeError("REAL argument is unset");
+            return 0.0;
+        default:
+            RuntimeError("REAL argument incorrect type %d", static_cast<int>(value->Kind()));
+            return 0.0;
+    }
+}
+
+int32_t ValueToInt32(const RValue* value) {
+    switch (value->Kind()) {
+        case VALUE_REAL:
+        case VALUE_BOOL:
+            return DoubleToInt32(value->val);
+        case VALUE_STRING: {
+            const char* t = StringText(value);
+            return t ? static_cast<int32_t>(std::strtol(t, nullptr, 10)) : 0;
+        }
+        case VALUE_ARRAY:
+            return ValueToInt32(ArrayElementZero(value));
+        case VALUE_PTR:
+        case VALUE_INT64:
+            return static_cast<int32_t>(value->v64);
+        case VALUE_UNDEFINED:
+            return 0;
+        case VALUE_INT32:
+            return value->v32;
+        case VALUE_UNSET:
+            RuntimeError("I32 argument is unset");
+            return 0;
+        default:
+            RuntimeError("I32 argument incorrect type %d", static_cast<int>(value->Kind()));
+            return 0;
+    }
+}
+
+int64_t ValueToInt64(const RValue* value) {
+    switch (value->Kind()) {
+        case VALUE_REAL:
+        case VALUE_BOOL:
+            return DoubleToInt64(value->val);
+        case VALUE_STRING: {
+            const char* t = StringText(value);
+            return t ? static_cast<int64_t>(std::strtoll(t, nullptr, 10)) : 0;
+        }
+        case VALUE_ARRAY:
+            return ValueToInt64(ArrayElementZero(value));
+        case VALUE_PTR:
+        case VALUE_INT64:
+            return value->v64;
+        case VALUE_UNDEFINED:
+            return 0;
+        case VALUE_INT32:
+            return value->v32;
+        case VALUE_UNSET:
+            RuntimeError("I64 argument is unset");
+            return 0;
+        default:
+            RuntimeError("I64 argument incorrect type %d", static_cast<int>(value->Kind()));
+            return 0;
+    }
+}
+
+bool ValueToBool(const RValue* value) {
+    switch (value->Kind()) {
+        case VALUE_REAL:
+        case VALUE_BOOL:
+            return value->val > 0.5;
+        case VALUE_STRING: {
+            const char* t = StringText(value);
+            return t ? std::atof(t) > 0.5 : false;
+        }
+        case VALUE_ARRAY:
+            return ValueToBool(ArrayElementZero(value));
+        case VALUE_PTR:
+            return static_cast<int32_t>(value->v64) > 0;
+        case VALUE_UNDEFINED:
+            return false;
+        case VALUE_INT32:
+            return value->v32 > 0;
+        case VALUE_INT64:
+            return value->v64 > 0;
+        case VALUE_UNSET:
+            RuntimeError("bool argument is unset");
+            return false;
+        default:
+            RuntimeError("bool argument incorrect type %d", static_cast<int>(value->Kind()));
+            return false;
+    }
+}
+
+int64_t ValueToPtr(const RValue* value) {
+    switch (value->Kind()) {
+        case VALUE_REAL:
+        case VALUE_BOOL:
+            return DoubleToInt64(value->val);
+        case VALUE_STRING: {
+            const char* t = StringText(value);
+            return t ? static_cast<int64_t>(std::strtoll(t, nullptr, 16)) : 0;
+        }
+        case VALUE_ARRAY:
+            return ValueToPtr(ArrayElementZero(value));
+        case VALUE_PTR:
+        case VALUE_OBJECT:
+        case VALUE_INT64:
+            return value->v64;
+        case VALUE_UNDEFINED:
+            return 0;
+        case VALUE_INT32:
+            return value->v32;
+        case VALUE_UNSET:
+            RuntimeError("PTR argument is unset");
+            return 0;
+        default:
+            RuntimeError("PTR argument incorrect type %d", static_cast<int>(value->Kind()));
+            return 0;
+    }
+}
+
+uint32_t ValueToHash(const RValue* value) {
+    switch (value->Kind()) {
+        case VALUE_REAL:
+            return static_cast<uint32_t>(DoubleToInt32(value->val));
+        case VALUE_STRING: {
+            if (!value->pString) return 0;
+            const char* t = value->pString->m_Text;
+            if (!t) return 0xFFFFFFFFu;
+            // CRC-32 of the text kept as a running value (no final inversion).
+            const uLong crc =
+                crc32(0L, reinterpret_cast<const Bytef*>(t), static_cast<uInt>(std::strlen(t)));
+            return ~static_cast<uint32_t>(crc);
+        }
+        case VALUE_ARRAY:
+            return value->pArray
+                       ? static_cast<uint32_t>(reinterpret_cast<uintptr_t>(value->pArray->m_Rows))
+                       : 0;
+        case VALUE_UNDEFINED:
+            return 0;
+        case VALUE_UNSET:
+            RuntimeError("HASH argument is unset");
+            return static_cast<uint32_t>(value->v64);
+        default:
+            return static_cast<uint32_t>(value->v64);
+    }
+}

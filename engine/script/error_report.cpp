@@ -1,0 +1,144 @@
+// The error report of runtime errors, and the console it is collected in.
+//
+// Showing the report here records it as the last error and prints it; the
+// error window and the clearing of held input belong to the application shell
+// and are added with it.
+#include "engine/script/error_report.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/runtime/memory_manager.h"
+#include "engine/runtime/rvalue.h"
+#include "engine/runtime/string_values.h"
+#include "engine/script/event_info.h"
+#include "engine/script/runtime_error.h"
+#include "engine/script/stack_trace.h"
+
+namespace {
+
+constexpr int kHeaderCapacity = 32 * 1024;
+constexpr int kRuleLength = 92;
+// A chain longer than this is taken as damaged and not followed further.
+constexpr int kMaxReportedFrames = 100000;
+
+RValue g_lastErrorText;
+bool g_errorOccurred = false;
+bool g_aborting = false;
+
+void OutputRule(tagIConsole& console, char c) {
+    char rule[kRuleLength + 2];
+    std::memset(rule, c, kRuleLength);
+    rule[kRuleLength] = '\n';
+    rule[kRuleLength + 1] = '\0';
+    console.Output("%s", rule);
+}
+
+}  // namespace
+
+void RaiseError(const char* message, bool fatal) {
+    if (g_aborting) return;
+    if (!message) message = "";
+
+    static char header[kHeaderCapacity];
+    const char* prefix = fatal ? "FATAL " : "";
+    const CurrentEventInfo& ev = g_CurrentEvent;
+    if (ev.eventType == EVENT_TIMELINE_MOMENT) {
+        std::snprintf(header, sizeof header,
+                      "%sERROR in\naction number %d\nat time step%d\nof time line %s:\n\n\n%s",
+                      prefix, g_CurrentActionNumber + 1, ev.eventSubtype,
+                      TimeLine_GetName(ev.objectIndex), message);
+    } else {
+        std::snprintf(header, sizeof header,
+                      "%sERROR in\naction number %d\nof %s\nfor object %s:\n\n\n%s", prefix,
+                      g_CurrentActionNumber + 1, GetEventName(ev.eventType, ev.eventSubtype),
+                      Object_GetName(ev.objectIndex), message);
+    }
+
+    TErrStreamConsole stack;
+    OutputRule(stack, '-');
+    int frames = 0;
+    for (StackTraceFrame* f = StackTrace_Top(); f && frames < kMaxReportedFrames;
+         f = f->previous, ++frames) {
+        if (f->line < 0) {
+            stack.Output("called from - %s\n", f->name ? f->name : "");
+        } else {
+            stack.Output("called from - %s (line %d)\n", f->name ? f->name : "", f->line);
+        }
+    }
+
+    TErrStreamConsole report;
+    OutputRule(report, '#');
+    report.Output("%s\n", header);
+    OutputRule(report, '#');
+    report.Output("%s", stack.Text());
+
+    ShowErrorMessage(report.Text(), fatal);
+}
+
+void ShowErrorMessage(const char* message, bool abort) {
+    if (g_aborting) return;
+    SetStringValue(&g_lastErrorText, message);
+    if (!SuppressErrors) ErrorConsole.Output("ERROR!!! :: %s\n", message ? message : "");
+    g_errorOccurred = true;
+    if (RuntimeError_GetPolicy() == RuntimeErrorPolicy::Record) {
+        RuntimeError_RecordReport(message);
+        return;
+    }
+    if (abort) g_aborting = true;
+}
+
+RefString* Error_LastText() {
+    return g_lastErrorText.Kind() == VALUE_STRING ? g_lastErrorText.pString : nullptr;
+}
+bool Error_Occurred() {
+    return g_errorOccurred;
+}
+void Error_SetOccurred(bool occurred) {
+    g_errorOccurred = occurred;
+}
+bool Error_Aborting() {
+    return g_aborting;
+}
+void Error_Reset() {
+    g_lastErrorText.ReleaseAndClear();
+    g_errorOccurred = false;
+    g_aborting = false;
+}
+
+namespace {
+constexpr int kStreamInitialCapacity = 102400;
+constexpr int kStreamScratch = 16384;
+}  // namespace
+
+TErrStreamConsole::TErrStreamConsole()
+    : m_capacity(kStreamInitialCapacity),
+      m_text(static_cast<char*>(
+          MemoryManager::Alloc(kStreamInitialCapacity, __FILE__, __LINE__, false))) {
+    m_text[0] = '\0';
+}
+
+TErrStreamConsole::~TErrStreamConsole() {
+    MemoryManager::Free(m_text);
+}
+
+void TErrStreamConsole::Output(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    OutputV(fmt, args);
+    va_end(args);
+}
+
+void TErrStreamConsole::OutputV(const char* fmt, va_list args) {
+    char scratch[kStreamScratch];
+    int n = std::vsnprintf(scratch, sizeof scratch, fmt, args);
+    if (n < 0) return;
+    if (n >= kStreamScratch) n = kStreamScratch - 1;
+    if (m_length + n + 2 >= m_capacity) {
+        m_capacity = n + m_capacity + 1024;
+        m_text = static_cast<char*>(
+            MemoryManager::Realloc(m_text, static_cast<size_t>(m_capacity), __FILE__, __LINE__));
+    }
+    std::memcpy(m_text + m_length, scratch, static_cast<size_t>(n) + 1);
+    m_length += n;
+}
