@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -17,8 +18,9 @@ struct ConsoleRouting {
 };
 
 ConsoleRouting& Routing() {
-    static ConsoleRouting routing;
-    return routing;
+    // Never destroyed: threads and static destructors may still print at exit.
+    static ConsoleRouting* routing = new ConsoleRouting;
+    return *routing;
 }
 
 TConsole g_mainConsole{true};
@@ -58,9 +60,10 @@ void TConsole::OutputV(const char* fmt, va_list args) {
     char line[kLogLineBytes];
     va_list copy;
     va_copy(copy, args);
-    std::vsnprintf(line, sizeof line, fmt, copy);
+    const int written = std::vsnprintf(line, sizeof line, fmt, copy);
     va_end(copy);
     std::fflush(stdout);
+    if (written < 0) return;  // a format the C library refused: nothing to log
     AppendToFile(m_debugFileSelector ? r.debugOutputFile : r.outputFile, line);
 }
 
@@ -76,14 +79,16 @@ void DummyConsole::OutputV(const char* fmt, va_list args) {
 }
 
 void Console_SetOutputFile(const char* path) {
+    if (path == nullptr || *path == 0) return;
     std::lock_guard<std::mutex> guard(Routing().lock);
-    Routing().outputFile = path ? path : "";
+    Routing().outputFile = path;
 }
 
 void Console_SetDebugOutputFile(const char* path) {
+    if (path == nullptr || *path == 0) return;
     {
         std::lock_guard<std::mutex> guard(Routing().lock);
-        Routing().debugOutputFile = path ? path : "";
+        Routing().debugOutputFile = path;
     }
     g_debugConsole.Enable(true);
 }
@@ -104,5 +109,5 @@ void Console_Reset() {
 }
 
 void ReportSpineError(const char* text) {
-    ReleaseConsole.Output("Spine Error:%s\n", text);
+    ReleaseConsole.Output("Spine Error:%s\n", text ? text : "");
 }

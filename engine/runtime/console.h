@@ -5,6 +5,7 @@
 // "-output" file when named.
 #pragma once
 
+#include <atomic>
 #include <cstdarg>
 #include <string>
 
@@ -33,11 +34,11 @@ class DummyConsole : public tagIConsole {
 public:
     void Output(const char* fmt, ...) override __attribute__((format(printf, 2, 3)));
     void OutputV(const char* fmt, va_list args) override;
-    void Enable(bool on) { m_enabled = on; }
-    bool Enabled() const { return m_enabled; }
+    void Enable(bool on) { m_enabled.store(on, std::memory_order_relaxed); }
+    bool Enabled() const { return m_enabled.load(std::memory_order_relaxed); }
 
 private:
-    bool m_enabled = false;
+    std::atomic<bool> m_enabled{false};  // read by every thread that prints
     TConsole m_target{false};
 };
 
@@ -47,6 +48,7 @@ extern tagIConsole& DebugConsole;
 
 // Console routing set by the command line: "-output FILE", "-debugoutput FILE"
 // (also switches DebugConsole on) and "-headless" (silences standard output).
+// A null or empty file name changes nothing.
 void Console_SetOutputFile(const char* path);
 void Console_SetDebugOutputFile(const char* path);
 void Console_SetSilent(bool silent);

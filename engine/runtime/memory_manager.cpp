@@ -16,9 +16,7 @@ void* MemoryManager::Alloc(size_t size, const char*, int, bool clear) {
     return p;
 }
 
-void MemoryManager::Free(void* block) {
-    std::free(block);
-}
+void MemoryManager::Free(void* block) { std::free(block); }
 
 void* MemoryManager::Realloc(void* block, size_t size, const char* source, int line) {
     if (!block) return Alloc(size, source, line, true);
@@ -31,15 +29,9 @@ void MemoryManager::Resize(void** block, size_t size, const char* source, int li
     *block = Realloc(*block, size, source, line);
 }
 
-bool MemoryManager::IsAllocated(const void*) {
-    return false;
-}
-int64_t MemoryManager::BytesInUse() {
-    return 0;
-}
-int32_t MemoryManager::HeapBlockCount() {
-    return 0;
-}
+bool MemoryManager::IsAllocated(const void*) { return false; }
+int64_t MemoryManager::BytesInUse() { return 0; }
+int32_t MemoryManager::HeapBlockCount() { return 0; }
 void MemoryManager::DumpTotal() {}
 void MemoryManager::PushContext(const char*) {}
 void MemoryManager::PopContext() {}

@@ -13,17 +13,11 @@ Mutex::Mutex() {
 
 Mutex::Mutex(const char* /*name*/) : Mutex() {}
 
-Mutex::~Mutex() {
-    pthread_mutex_destroy(&m_mutex);
-}
+Mutex::~Mutex() { pthread_mutex_destroy(&m_mutex); }
 
-bool Mutex::Lock() {
-    return pthread_mutex_lock(&m_mutex) == 0;
-}
+bool Mutex::Lock() { return pthread_mutex_lock(&m_mutex) == 0; }
 
-void Mutex::Unlock() {
-    pthread_mutex_unlock(&m_mutex);
-}
+void Mutex::Unlock() { pthread_mutex_unlock(&m_mutex); }
 
 Thread::Thread() = default;
 

@@ -1,0 +1,19 @@
+// CRC-32 (reflected, polynomial 0xEDB88320) as a running value without the
+// final inversion: the values are the standard CRC-32 with all bits inverted
+// ("abc" gives 0xCADBBE3D). They hash names and keys and are compared only with
+// values from these same functions.
+#pragma once
+
+#include <cstdint>
+
+// Runs the CRC over n bytes from seed; n <= 0 gives the seed.
+uint32_t Crc32Data(const void* bytes, int64_t n, uint32_t seed);
+// Crc32Data from 0xFFFFFFFF.
+uint32_t Crc32Buffer(const void* bytes, int64_t n);
+// Over the bytes of a zero-terminated text from 0xFFFFFFFF; null gives 0xFFFFFFFF.
+uint32_t Crc32String(const char* text);
+// Over the bytes of a zero-terminated text from seed; null gives the seed.
+uint32_t Crc32Update(const char* text, uint32_t seed);
+// The tables are computed at compile time, so there is nothing left to build;
+// kept for the start-up step that calls it.
+void Crc32_BuildTable();

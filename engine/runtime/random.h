@@ -1,0 +1,22 @@
+// The process-wide pseudo-random generator: WELL512a (32-bit form), seeded
+// through a linear congruential sequence. Every draw from any caller advances
+// the one shared sequence. Main thread only; no lock.
+#pragma once
+
+#include <cstdint>
+
+// Keeps seed (readable with GetRandomSeed) and refills the state from it.
+// Returns seed.
+int32_t SeedRandom(int32_t seed);
+// The seed last given to SeedRandom; 0 at start.
+int32_t GetRandomSeed();
+// The next 32-bit output.
+uint32_t NextRandom();
+// u * 2^-32 * x for the next output u: in [0, x) for positive x.
+double RandomReal(double x);
+// The next output modulo |n|; n = 0 gives 0 (the draw still happens).
+uint32_t RandomInt(int32_t n);
+// Picks the older tempering mask. Both masks differ only in bits the shifted
+// value never has, so the outputs are the same either way.
+void SetOldRandomMode(bool old);
+bool GetOldRandomMode();
