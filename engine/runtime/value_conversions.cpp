@@ -1,10 +1,10 @@
 #include "engine/runtime/value_conversions.h"
 
-#include <zlib.h>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/runtime/crc32.h"
 #include "engine/runtime/ref_array.h"
 #include "engine/script/runtime_error.h"
 
@@ -172,13 +172,7 @@ uint32_t ValueToHash(const RValue* value) {
         case VALUE_REAL:
             return static_cast<uint32_t>(DoubleToInt32(value->val));
         case VALUE_STRING: {
-            if (!value->pString) return 0;
-            const char* t = value->pString->m_Text;
-            if (!t) return 0xFFFFFFFFu;
-            // CRC-32 of the text kept as a running value (no final inversion).
-            const uLong crc =
-                crc32(0L, reinterpret_cast<const Bytef*>(t), static_cast<uInt>(std::strlen(t)));
-            return ~static_cast<uint32_t>(crc);
+            return value->pString ? Crc32String(value->pString->m_Text) : 0;
         }
         case VALUE_ARRAY:
             return value->pArray
