@@ -69,9 +69,11 @@ bool WriteInner(const RValue* value, IBuffer* b, const RefArray** path, int dept
     }
 }
 
+// Items are read only from written data: a grow buffer's slack past its used
+// size reads as zeros, which must not pass for values.
 bool ReadS32(IBuffer* b, int32_t* out) {
     RValue v;
-    if (b->Read(buffer_s32, &v) != 0) return false;
+    if (b->BytesLeft() < 4 || b->Read(buffer_s32, &v) != 0) return false;
     *out = ValueToInt32(&v);
     return true;
 }
@@ -122,7 +124,7 @@ bool ReadInner(RValue* value, IBuffer* b, int depth) {
     switch (static_cast<uint32_t>(kind)) {
         case VALUE_REAL:
         case VALUE_BOOL:
-            if (b->Read(buffer_f64, &item) != 0) return false;
+            if (b->BytesLeft() < 8 || b->Read(buffer_f64, &item) != 0) return false;
             value->val = item.val;
             value->kind = static_cast<uint32_t>(kind);
             return true;
@@ -131,15 +133,15 @@ bool ReadInner(RValue* value, IBuffer* b, int depth) {
             value->kind = VALUE_INT32;
             return true;
         case VALUE_INT64:
-            if (b->Read(buffer_u64, &item) != 0) return false;
+            if (b->BytesLeft() < 8 || b->Read(buffer_u64, &item) != 0) return false;
             value->v64 = item.v64;
             value->kind = VALUE_INT64;
             return true;
         case VALUE_PTR:
             // Consumed; an address from outside is never restored.
-            return b->Read(buffer_u64, &item) == 0;
+            return b->BytesLeft() >= 8 && b->Read(buffer_u64, &item) == 0;
         case VALUE_STRING: {
-            char* text = b->ReadString();
+            char* text = b->BytesLeft() > 0 ? b->ReadString() : nullptr;
             if (!text) return false;
             MakeStringValue(value, text);
             MemoryManager::Free(text);

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/runtime/memory_manager.h"
+#include "engine/runtime/object_base.h"
+#include "engine/runtime/ref_array.h"
+#include "engine/runtime/string_builder.h"
+#include "engine/runtime/string_values.h"
+#include "engine/runtime/value_conversions.h"
+#include "tests/common/error_recording.h"
+
+namespace {
+
+using ConversionTest = RecordErrorsTest;
+
+std::string Text(const RValue& v) {
+    StringBuilder b;
+    b.AppendValue(&v);
+    return b.Text();
+}
+
+RValue Row(std::initializer_list<RValue> items) {
+    RValue a;
+    int i = 0;
+    for (const RValue& v : items) SetValueAtIndex(&a, &v, i++);
+    return a;
+}
+
+TEST_F(ConversionTest, TextForms) {
+    RValue emptyArray;
+    emptyArray.kind = VALUE_ARRAY;
+    emptyArray.pArray = CreateArray(&emptyArray);
+    RValue nullObject;
+    nullObject.kind = VALUE_OBJECT;
+    RValue twoRows = Row({RValue::Real(1)});
+    const RValue s = RValue::Text("x");
+    SetValueAtIndex(&twoRows, &s, 32001);
+    RValue holdsEmpty = Row({emptyArray});
+
+    const struct {
+        RValue value;
+        const char* text;
+    } cases[] = {
+        {RValue::Real(3), "3"},
+        {RValue::Real(3.5), "3.50"},
+        {RValue::Real(-2.346), "-2.35"},
+        {RValue::Real(1e20), "100000000000000000000.00"},
+        {RValue::Real(-0.0), "0"},
+        {RValue::Real(NAN), "NaN"},
+        {RValue::Real(INFINITY), "inf"},
+        {RValue::Bool(false), "0"},
+        {RValue::Bool(true), "1"},
+        {RValue(), "undefined"},
+        {nullObject, "null"},
+        {RValue::Int32(-7), "-7"},
+        {RValue::Int64(1LL << 40), "1099511627776"},
+        {RValue::Text("hello"), "hello"},
+        {Row({RValue::Real(1), RValue::Real(2), RValue::Real(3)}), "{ { 1,2,3 },  }"},
+        {emptyArray, "{  }"},
+        {holdsEmpty, "{ { {  } },  }"},
+        {twoRows, "{ { 1 }, { 0,x },  }"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Text(c.value), c.text);
+    EXPECT_EQ(Errors(), "");
+}
+
+TEST_F(ConversionTest, SelfContainingArraysPrintWithoutRecursing) {
+    RValue a = Row({RValue::Real(1), RValue::Real(2)});
+    SetValueAtIndex(&a, &a, 0);  // the array holds itself first ...
+    SetValueAtIndex(&a, &a, 2);  // ... and after the first element
+    EXPECT_EQ(Text(a), "{ { {  },2,{  } },  }");
+
+    // The same array twice beside each other prints in full both times.
+    RValue inner = Row({RValue::Real(5)});
+    RValue pair = Row({inner, inner});
+    EXPECT_EQ(Text(pair), "{ { { { 5 },  },{ { 5 },  } },  }");
+
+    const RValue one = RValue::Real(1);
+    SetValueAtIndex(&a, &one, 0);  // break the cycle so the array can be freed
+    SetValueAtIndex(&a, &one, 2);
+}
+
+TEST_F(ConversionTest, NumericConversions) {
+    const RValue digits = RValue::Text("12abc");
+    EXPECT_EQ(ValueToInt32(&digits), 12);
+    const RValue neg = RValue::Real(-2.7);
+    EXPECT_EQ(ValueToInt32(&neg), -2);
+    const RValue half = RValue::Real(0.5), more = RValue::Real(0.51);
+    EXPECT_FALSE(ValueToBool(&half));
+    EXPECT_TRUE(ValueToBool(&more));
+    const RValue t06 = RValue::Text("0.6"), ff = RValue::Text("ff");
+    EXPECT_TRUE(ValueToBool(&t06));
+    EXPECT_EQ(ValueToPtr(&ff), 255);
+    const RValue big = RValue::Real(1e30);
+    EXPECT_EQ(ValueToInt32(&big), INT32_MIN);
+    EXPECT_EQ(ValueToInt64(&big), INT64_MIN);
+    const RValue l = RValue::Int64(0x100000005LL);
+    EXPECT_EQ(ValueToInt32(&l), 5);
+    EXPECT_EQ(ValueToReal(&l), 4294967301.0);
+
+    // An array converts through element 0, made when absent.
+    RValue arr;
+    arr.kind = VALUE_ARRAY;
+    arr.pArray = CreateArray(&arr);
+    EXPECT_EQ(ValueToReal(&arr), 0.0);
+    EXPECT_EQ(arr.pArray->m_Rows[0].m_Length, 1);
+    EXPECT_EQ(Errors(), "");
+
+    const RValue unset = RValue::Unset();
+    RValue object;
+    object.kind = VALUE_OBJECT;
+    EXPECT_EQ(ValueToReal(&unset), 0.0);
+    EXPECT_EQ(ValueToReal(&object), 0.0);
+    EXPECT_EQ(ValueToInt32(&unset), 0);
+    EXPECT_FALSE(ValueToBool(&object));
+    EXPECT_EQ(Text(unset), "");
+    EXPECT_EQ(Errors(),
+              "REAL argument is unset|REAL argument incorrect type 6|I32 argument is unset|"
+              "bool argument incorrect type 6|STRING argument is unset");
+}
+
+TEST_F(ConversionTest, HashKeys) {
+    const RValue n = RValue::Real(42.9), b = RValue::Bool(true), i = RValue::Int32(-3);
+    EXPECT_EQ(ValueToHash(&n), 42u);
+    EXPECT_EQ(ValueToHash(&b), 0u);  // the low bits of the double 1.0
+    EXPECT_EQ(ValueToHash(&i), static_cast<uint32_t>(-3));
+    const RValue abc = RValue::Text("abc");
+    EXPECT_EQ(ValueToHash(&abc), 0xCADBBE3Du);
+    RValue noText;
+    MakeStringValue(&noText, nullptr);
+    EXPECT_EQ(ValueToHash(&noText), 0xFFFFFFFFu);
+}
+
+}  // namespace
