@@ -81,7 +81,9 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.iterations == 0) continue;
+            // With repetitions the median stands for the run (it is reported
+            // after the single runs); the other aggregates are not times.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
             const auto items = run.counters.find("items_per_second");
             if (items == run.counters.end() || items->second.value <= 0) continue;
             m_nsPerItem[run.run_name.function_name] = 1e9 / items->second.value;
