@@ -7,17 +7,15 @@ Mutex::Mutex() {
     pthread_mutexattr_t attr;
     pthread_mutexattr_init(&attr);
     pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
-    pthread_mutex_init(&m_mutex, &attr);
+    m_created = pthread_mutex_init(&m_mutex, &attr) == 0;
     pthread_mutexattr_destroy(&attr);
 }
 
 Mutex::Mutex(const char* /*name*/) : Mutex() {}
 
-Mutex::~Mutex() { pthread_mutex_destroy(&m_mutex); }
-
-bool Mutex::Lock() { return pthread_mutex_lock(&m_mutex) == 0; }
-
-void Mutex::Unlock() { pthread_mutex_unlock(&m_mutex); }
+Mutex::~Mutex() {
+    if (m_created) pthread_mutex_destroy(&m_mutex);
+}
 
 Thread::Thread() = default;
 
@@ -36,6 +34,10 @@ void* Thread::Trampoline(void* arg) {
 }
 
 bool Thread::Start(Body body, void* data) {
+    if (m_started) {
+        m_error = EBUSY;
+        return false;
+    }
     m_body = body;
     m_data = data;
     m_running.store(true, std::memory_order_release);

@@ -16,23 +16,32 @@ public:
     Mutex& operator=(const Mutex&) = delete;
 
     // True when the system lock succeeded. Recursive: each Lock needs its Unlock.
-    bool Lock();
-    void Unlock();
+    // A mutex whose creation failed never locks: Lock answers false and
+    // Unlock does nothing, instead of touching an uninitialised system mutex.
+    bool Lock() { return m_created && pthread_mutex_lock(&m_mutex) == 0; }
+    void Unlock() {
+        if (m_created) pthread_mutex_unlock(&m_mutex);
+    }
 
 private:
     pthread_mutex_t m_mutex;
+    bool m_created = false;
 };
 
-// Scoped lock for engine code that holds a Mutex for a block.
+// Scoped lock for engine code that holds a Mutex for a block. It unlocks only
+// what it locked, so a refused lock never releases another holder's count.
 class MutexLock {
 public:
-    explicit MutexLock(Mutex& m) : m_mutex(m) { m_mutex.Lock(); }
-    ~MutexLock() { m_mutex.Unlock(); }
+    explicit MutexLock(Mutex& m) : m_mutex(m), m_locked(m.Lock()) {}
+    ~MutexLock() {
+        if (m_locked) m_mutex.Unlock();
+    }
     MutexLock(const MutexLock&) = delete;
     MutexLock& operator=(const MutexLock&) = delete;
 
 private:
     Mutex& m_mutex;
+    bool m_locked;
 };
 
 // Worker record. The owner creates it, starts it, and to stop it sets the stop
@@ -46,7 +55,9 @@ public:
     Thread(const Thread&) = delete;
     Thread& operator=(const Thread&) = delete;
 
-    // Runs body(this) on a new thread. False (error code kept) when creation fails.
+    // Runs body(this) on a new thread. False (error code kept) when creation
+    // fails, and false with EBUSY while a thread started earlier is not joined:
+    // its handle would be lost and the thread would outlive its record.
     bool Start(Body body, void* data);
     void Join();
 

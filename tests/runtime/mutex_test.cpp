@@ -54,3 +54,40 @@ TEST(Thread, StopFlagEndsAPollingBody) {
     t.Join();
     EXPECT_FALSE(t.IsRunning());
 }
+
+TEST(Thread, FailedCreationLeavesTheRecordNotRunning) {
+    // A default stack larger than the address space makes creation fail.
+    pthread_attr_t saved, huge;
+    ASSERT_EQ(pthread_getattr_default_np(&saved), 0);
+    ASSERT_EQ(pthread_attr_init(&huge), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&huge, size_t{1} << 47), 0);
+    ASSERT_EQ(pthread_setattr_default_np(&huge), 0);
+    Thread t;
+    const bool started = t.Start([](Thread*) {}, nullptr);
+    pthread_setattr_default_np(&saved);
+    pthread_attr_destroy(&huge);
+    pthread_attr_destroy(&saved);
+    EXPECT_FALSE(started);
+    EXPECT_FALSE(t.IsRunning());
+    EXPECT_NE(t.Error(), 0);
+    t.Join();  // nothing to wait for
+
+    // The record is usable once the system can create threads again.
+    ASSERT_TRUE(t.Start([](Thread*) {}, nullptr));
+    t.Join();
+    EXPECT_EQ(t.Error(), 0);
+}
+
+TEST(Thread, SecondStartBeforeJoinIsRefused) {
+    Thread t;
+    ASSERT_TRUE(t.Start(
+        [](Thread* self) {
+            while (!self->StopRequested()) Thread_Sleep(1);
+        },
+        nullptr));
+    EXPECT_FALSE(t.Start([](Thread*) {}, nullptr));
+    EXPECT_TRUE(t.IsRunning());
+    t.RequestStop();
+    t.Join();
+    EXPECT_FALSE(t.IsRunning());
+}
