@@ -64,6 +64,28 @@ void SetCellKinds(RValue* cells, int32_t count, uint32_t kind) {
     for (int32_t i = 0; i < count; ++i) cells[i].kind = kind;
 }
 
+// Grows o's slot array to n zero-filled cells (the number 0).
+void GrowSlotArray(ZKObjectBase* o, int32_t n) {
+    o->m_Slots = static_cast<RValue*>(MemoryManager::Realloc(
+        o->m_Slots, sizeof(RValue) * static_cast<size_t>(n), __FILE__, __LINE__));
+    std::memset(static_cast<void*>(o->m_Slots + o->m_SlotCapacity), 0,
+                sizeof(RValue) * static_cast<size_t>(n - o->m_SlotCapacity));
+}
+
+// Releases every cell of a variable map, gives the cells back to the value
+// pool and deletes the map.
+void FreeVarMap(CVariableMap* map) {
+    if (!map) return;
+    ValuePool& pool = GetValuePool();
+    CVariableMap::Entry* entries = map->Entries();
+    for (int32_t i = 0; i < map->Capacity(); ++i) {
+        if (entries[i].hash == 0) continue;
+        entries[i].value->ReleaseAndClear();
+        pool.FreeCell(entries[i].value);
+    }
+    delete map;
+}
+
 }  // namespace
 
 const ObjectSlotTableState& ObjectSlotTable() {
@@ -112,17 +134,8 @@ void ZKObjectBase::FreeVariables() {
     }
     m_SlotCapacity = 0;
     m_SlotCount = 0;
-    if (m_VarMap) {
-        ValuePool& pool = GetValuePool();
-        CVariableMap::Entry* entries = m_VarMap->Entries();
-        for (int32_t i = 0; i < m_VarMap->Capacity(); ++i) {
-            if (entries[i].hash == 0) continue;
-            entries[i].value->ReleaseAndClear();
-            pool.FreeCell(entries[i].value);
-        }
-        delete m_VarMap;
-        m_VarMap = nullptr;
-    }
+    FreeVarMap(m_VarMap);
+    m_VarMap = nullptr;
     for (void*& handle : m_RegexHandles) {
         std::free(handle);
         handle = nullptr;
@@ -138,12 +151,7 @@ ZKObjectBase* ZKObjectBase::Alloc(int32_t slotCount, uint32_t initialKind, bool 
         o->m_PoolNext = nullptr;
         --g_poolCount;
         if (o->m_SlotCapacity < n) {
-            if (makeSlotArray) {
-                o->m_Slots = static_cast<RValue*>(MemoryManager::Realloc(
-                    o->m_Slots, sizeof(RValue) * static_cast<size_t>(n), __FILE__, __LINE__));
-                std::memset(static_cast<void*>(o->m_Slots + o->m_SlotCapacity), 0,
-                            sizeof(RValue) * static_cast<size_t>(n - o->m_SlotCapacity));
-            }
+            if (makeSlotArray) GrowSlotArray(o, n);
             o->m_SlotCapacity = n;
         }
         o->m_SlotCount = n;
@@ -234,10 +242,7 @@ RValue* SlotCell(ZKObjectBase* o, int32_t slot) {
     if (!o->m_Slots) return o->FindOrAllocVar(slot);
     if (slot >= o->m_SlotCapacity) {
         const int32_t n = slot + 1;
-        o->m_Slots = static_cast<RValue*>(MemoryManager::Realloc(
-            o->m_Slots, sizeof(RValue) * static_cast<size_t>(n), __FILE__, __LINE__));
-        std::memset(static_cast<void*>(o->m_Slots + o->m_SlotCapacity), 0,
-                    sizeof(RValue) * static_cast<size_t>(n - o->m_SlotCapacity));
+        GrowSlotArray(o, n);
         if (o->m_InitialKind != VALUE_UNDEFINED) {
             SetCellKinds(o->m_Slots + o->m_SlotCapacity, n - o->m_SlotCapacity, o->m_InitialKind);
         }
@@ -360,15 +365,7 @@ void ZKObjectBase::CopyVarMap(ZKObjectBase* target, ZKObjectBase* source) {
         cell->PlaceCopy(RValue::TakeCopy(*entries[i].value));
         map->Insert(entries[i].key, cell);
     }
-    if (target->m_VarMap) {
-        CVariableMap::Entry* old = target->m_VarMap->Entries();
-        for (int32_t i = 0; i < target->m_VarMap->Capacity(); ++i) {
-            if (old[i].hash == 0) continue;
-            old[i].value->ReleaseAndClear();
-            pool.FreeCell(old[i].value);
-        }
-        delete target->m_VarMap;
-    }
+    FreeVarMap(target->m_VarMap);
     target->m_VarMap = map;
 }
 
