@@ -20,10 +20,12 @@ bool HoldsObject(const RValue& v) {
 }
 
 // Marking works through an explicit stack, so that a long chain of objects
-// cannot exhaust the call stack.
+// cannot exhaust the call stack. The stack is kept between calls: the ds
+// markers call in once per value.
 void MarkFrom(ZKObjectBase* root, uint32_t* bitmap, int32_t bitCount) {
     const uint32_t epoch = GC_Epoch();
-    std::vector<ZKObjectBase*> pending{root};
+    static std::vector<ZKObjectBase*> pending;
+    pending.assign(1, root);
     auto push = [&pending](const RValue& v) {
         if (HoldsObject(v)) pending.push_back(v.pObj);
     };

@@ -63,6 +63,10 @@ void CScript::LoadFromChunk(const char* name, int32_t codeIndex) {
     m_pCompiled = nullptr;
 }
 
+char* CScript::GetText() const {
+    return DuplicateString("");
+}
+
 bool CScript::Prepare() {
     m_pCompiled = CompiledGame_Entry(m_CodeIndex);
     if (m_pCompiled) return true;

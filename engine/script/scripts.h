@@ -32,6 +32,9 @@ public:
     bool Prepare();
     // The code object (compiled scripts have none).
     CCode* GetCode() const { return m_pCode; }
+    // The script's source text as a new block the caller frees: compiled
+    // scripts carry none, so the text is empty.
+    char* GetText() const;
 
     CCode* m_pCode = nullptr;
     const CompiledScriptEntry* m_pCompiled = nullptr;

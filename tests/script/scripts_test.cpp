@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/data/global_init.h"
+#include "engine/runtime/memory_manager.h"
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/script/compiled_calls.h"
@@ -28,6 +29,9 @@ TEST_F(ScriptTest, TableLookups) {
     EXPECT_TRUE(Script_Exists(1));
     EXPECT_EQ(Script_Get(0)->GetCode(), nullptr);
     EXPECT_STREQ(Script_Get(0)->m_pCompiled->name, "vtl_Script_scr_double");
+    char* text = Script_Get(0)->GetText();
+    EXPECT_STREQ(text, "");
+    MemoryManager::Free(text);
 }
 
 TEST_F(ScriptTest, TheHighestIndexOfANameWinsAndEmptySlotsStayEmpty) {
