@@ -9,6 +9,7 @@
 #include "engine/runtime/string_values.h"
 #include "engine/shell/save_area.h"
 #include "engine/support/ds_grid.h"
+#include "engine/support/ds_handles.h"
 
 namespace {
 

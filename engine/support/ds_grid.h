@@ -19,10 +19,3 @@ public:
     int32_t m_Height;
 };
 
-// The grid handle table: one pointer per handle, null for a free handle.
-// A new grid takes the first free handle; the table grows by 16 when full.
-int32_t DS_CreateGrid(int32_t width, int32_t height);
-// The handle array; *count receives its length.
-CDS_Grid** DS_GetGridTable(int32_t* count);
-// Frees one grid and its handle (false for a handle that holds none).
-bool DS_DestroyGrid(int32_t index);

@@ -44,14 +44,31 @@ int32_t DS_CreateGrid(int32_t width, int32_t height) {
     while (handle < t.count && t.grids[handle]) ++handle;
     if (handle == t.count) {
         const int32_t count = t.count + kGridTableStep;
-        t.grids = static_cast<CDS_Grid**>(MemoryManager::Realloc(
+        auto* grown = static_cast<CDS_Grid**>(MemoryManager::Realloc(
             t.grids, sizeof(CDS_Grid*) * static_cast<size_t>(count), __FILE__, __LINE__));
+        if (!grown) {
+            DS_Unlock();
+            return -1;
+        }
+        t.grids = grown;
         for (int32_t i = t.count; i < count; ++i) t.grids[i] = nullptr;
         t.count = count;
     }
     t.grids[handle] = new CDS_Grid(width, height);
     DS_Unlock();
     return handle;
+}
+
+bool DS_DestroyGrid(int32_t handle) {
+    DS_Lock();
+    GridTable& t = g_grids;
+    const bool held = handle >= 0 && handle < t.count && t.grids[handle] != nullptr;
+    if (held) {
+        delete t.grids[handle];
+        t.grids[handle] = nullptr;
+    }
+    DS_Unlock();
+    return held;
 }
 
 CDS_Grid** DS_GetGridTable(int32_t* count) {

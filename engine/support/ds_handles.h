@@ -14,8 +14,11 @@ void DS_Lock();
 void DS_Unlock();
 
 // A new grid of width x height cells (the number 0) in the first free handle
-// of the grid table, which grows by 16 handles when full; gives the handle.
+// of the grid table, which grows by 16 handles when full; gives the handle,
+// or -1 when the table cannot grow.
 int32_t DS_CreateGrid(int32_t width, int32_t height);
+// Frees one grid and its handle (false for a handle that holds none).
+bool DS_DestroyGrid(int32_t handle);
 // The grid table and its handle count.
 CDS_Grid** DS_GetGridTable(int32_t* count);
 // Destroys every structure and frees the tables.

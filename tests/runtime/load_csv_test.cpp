@@ -5,6 +5,7 @@
 
 #include "engine/runtime/load_csv.h"
 #include "engine/support/ds_grid.h"
+#include "engine/support/ds_handles.h"
 #include "tests/common/file_areas.h"
 
 namespace {
