@@ -71,10 +71,13 @@ bool Header_Parse(CDataView& v, GameHeaderInfo* h) {
     const size_t base = v.ChunkBegin();
     *h = GameHeaderInfo{};
     h->recordOffset = static_cast<uint32_t>(base);
-    if (!v.CheckInChunk(base, 48, "header record")) return false;
+    if (!v.CheckInChunk(base, 2, "header record")) return false;
     h->debugOff = v.U8(base, "debug flag");
     h->formatVersion = v.U8(base + 1, "format version");
     const int32_t format = h->formatVersion;
+    // Every fixed field up to the room-order count must lie in the chunk.
+    const uint32_t roomOrderAt = Header_RoomOrderOffset(format);
+    if (!v.CheckInChunk(base, roomOrderAt + 4, "header record")) return false;
     h->gameFileName = Text(v, base + 4, "game file name");
     h->configName = Text(v, base + 8, "configuration name");
     h->lastInstanceId = v.U32(base + 12, "last instance id");
@@ -85,9 +88,7 @@ bool Header_Parse(CDataView& v, GameHeaderInfo* h) {
     h->projectName = Text(v, base + 40, "project name");
     h->projectGeneration = v.I32(base + 44, "project generation");
 
-    const uint32_t roomOrderAt = Header_RoomOrderOffset(format);
     if (format >= 8) {
-        if (!v.CheckInChunk(base, roomOrderAt + 4, "header tail")) return false;
         h->windowWidth = v.U32(base + 60, "window width");
         h->windowHeight = v.U32(base + 64, "window height");
         h->infoFlags = v.U32(base + 68, "info flags");

@@ -70,7 +70,8 @@ bool ReadConstants(CDataView& v, size_t at) {
         if (std::strcmp(p.name, "@@SleepMargin") == 0) {
             Timing_SetSleepMargin(static_cast<int32_t>(std::strtol(p.value, nullptr, 10)));
         } else if (std::strcmp(p.name, "@@DrawColour") == 0) {
-            Loader_SetDrawColour(static_cast<uint32_t>(std::strtoul(p.value, nullptr, 0)));
+            g_options.initialDrawColour = static_cast<uint32_t>(std::strtoul(p.value, nullptr, 0));
+            Loader_SetDrawColour(g_options.initialDrawColour);
         }
     }
     // Second pass: every other constant, in file order.
