@@ -34,7 +34,8 @@ TEST_F(ChunkWalkTest, EveryChunkIsLoggedAndKnownLoadersNotBuiltAreSkipped) {
     f.AddObject("obj_player");
     ASSERT_TRUE(Load(f.Build())) << LoadGame_Error();
     for (const char* tag : {"GEN8", "OPTN", "OBJT", "ROOM", "CODE", "STRG"})
-        EXPECT_NE(Log().find(std::string("Process Chunk: ") + tag + "   "), std::string::npos) << tag;
+        EXPECT_NE(Log().find(std::string("Process Chunk: ") + tag + "   "), std::string::npos)
+            << tag;
     EXPECT_EQ(CountLines("Chunk OBJT: Object_Load is not built yet, skipped"), 1);
     EXPECT_NE(Log().find("initialise everything!"), std::string::npos);
 }
@@ -137,12 +138,16 @@ TEST_F(ChunkWalkTest, DamagedContainersAreRejectedWithTheReason) {
          "runs past the end"},
         {"chunk overrun", [](vtwriter::FileBytes& b) { vtwriter::OverrunChunk(b, "OBJT"); },
          "chunk OBJT"},
-        {"list count", [](vtwriter::FileBytes& b) {
+        {"list count",
+         [](vtwriter::FileBytes& b) {
              vtwriter::WriteU32(b, vtwriter::FindChunk(b, "TPAG").data, 0x40000000);
-         }, "chunk TPAG, page entry count"},
-        {"string offset", [](vtwriter::FileBytes& b) {
+         },
+         "chunk TPAG, page entry count"},
+        {"string offset",
+         [](vtwriter::FileBytes& b) {
              vtwriter::SetOffsetOutOfRange(b, vtwriter::FindChunk(b, "GEN8").data + 8);
-         }, "chunk GEN8, configuration name"},
+         },
+         "chunk GEN8, configuration name"},
         {"tiny file", [](vtwriter::FileBytes& b) { b.resize(6); }, "too small"},
     };
     for (const Case& c : cases) {
