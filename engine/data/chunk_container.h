@@ -27,6 +27,14 @@ constexpr uint32_t ChunkTag(const char (&t)[5]) {
            (static_cast<uint32_t>(static_cast<uint8_t>(t[3])) << 24);
 }
 
+// The same for a tag given at run time (four characters).
+inline uint32_t ChunkTagWord(const char* t) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(t[0])) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(t[1])) << 8) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(t[2])) << 16) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(t[3])) << 24);
+}
+
 // True when the first four bytes are "FORM" or the same bytes reversed.
 bool Chunk_HasFormMagic(const uint8_t* image, size_t size);
 

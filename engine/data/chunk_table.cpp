@@ -48,20 +48,13 @@ const ChunkHandler kAudioEngineHandlers[] = {
     {"AUDO", nullptr, "Audio_WAVs"},
 };
 
-uint32_t TagWord(const char* t) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(t[0])) |
-           (static_cast<uint32_t>(static_cast<uint8_t>(t[1])) << 8) |
-           (static_cast<uint32_t>(static_cast<uint8_t>(t[2])) << 16) |
-           (static_cast<uint32_t>(static_cast<uint8_t>(t[3])) << 24);
-}
-
 }  // namespace
 
 const ChunkHandler* Chunk_FindHandler(uint32_t tagWord, bool audioEngine) {
     if (audioEngine)
         for (const ChunkHandler& h : kAudioEngineHandlers)
-            if (TagWord(h.tag) == tagWord) return &h;
+            if (ChunkTagWord(h.tag) == tagWord) return &h;
     for (const ChunkHandler& h : kHandlers)
-        if (TagWord(h.tag) == tagWord) return &h;
+        if (ChunkTagWord(h.tag) == tagWord) return &h;
     return nullptr;
 }

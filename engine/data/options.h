@@ -29,8 +29,8 @@ struct GameOptions {
     int32_t numberA = 100;
     int32_t windowColour = 0xffffff;
     int32_t numberB = 0, numberC = 0, numberD = 0, numberE = 0, numberF = 0;
-    uint32_t dataOffsetG = 0;  // an image offset, 0 = none
-    bool switchH = true;       // 255 after a reset: on
+    uint32_t dataOffsetG = 0;        // an image offset, 0 = none
+    bool switchH = true;             // 255 after a reset: on
     uint32_t initialDrawColour = 0;  // "@@DrawColour"; copied to the draw colour at game start
     int32_t versionMajor = 0;
     int32_t versionMinor = 0;
