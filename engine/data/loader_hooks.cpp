@@ -84,6 +84,9 @@ int32_t Loader_CreateTextureFromPage(const uint8_t*, size_t, bool, int32_t pageI
     return pageIndex;
 }
 void Loader_SetTextureExtra(int32_t, uint32_t) {}
+int32_t Loader_CreateTextureFromData(const uint8_t*, int32_t) {
+    return -1;
+}
 void Loader_SetWindowColour(int32_t) {}
 void Loader_SetDrawColour(uint32_t) {}
 void Loader_SetErrorDialogs(bool) {}

@@ -60,6 +60,8 @@ int32_t Loader_CreateTextureFromPage(const uint8_t* data, size_t length, bool ke
                                      int32_t pageIndex);
 // Gives the texture record the "TXTR" extra word and its flag bit 4.
 void Loader_SetTextureExtra(int32_t textureId, uint32_t extra);
+// GLTexture::CreateFromData (PNG or "RAW " data, size) -> texture id, -1 without data.
+int32_t Loader_CreateTextureFromData(const uint8_t* data, int32_t size);
 void Loader_SetWindowColour(int32_t colour);  // GR_Window_Set_Colour
 void Loader_SetDrawColour(uint32_t colour);   // draw colour and initial draw colour
 void Loader_SetErrorDialogs(bool on);         // the error-dialog switch ("-noerrors")

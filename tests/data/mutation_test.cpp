@@ -67,9 +67,14 @@ TEST_F(MutationTest, MutatedAndTruncatedFilesAreAcceptedOrRejectedCleanly) {
         const std::vector<uint8_t> base = Base(format);
         ASSERT_TRUE(LoadGameFromMemory(base.data(), base.size())) << LoadGame_Error();
         std::mt19937 rng(20240611u + static_cast<uint32_t>(format));
-        const uint32_t interesting[] = {0u, 1u, 0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u,
+        const uint32_t interesting[] = {0u,
+                                        1u,
+                                        0xFFFFFFFFu,
+                                        0x7FFFFFFFu,
+                                        0x80000000u,
                                         static_cast<uint32_t>(base.size()),
-                                        static_cast<uint32_t>(base.size() - 1), 0x10000u};
+                                        static_cast<uint32_t>(base.size() - 1),
+                                        0x10000u};
         int accepted = 0, rejected = 0;
         for (int round = 0; round < 2500; ++round) {
             std::vector<uint8_t> bytes = base;
