@@ -49,15 +49,14 @@ void PngChunk(Bytes& png, const char* type, const Bytes& data) {
 
 // An RGBA PNG of one colour.
 Bytes SolidPng(int w, int h, const uint8_t rgba[4]) {
+    Bytes row(1 + 4 * static_cast<size_t>(w));  // filter byte 0 (none), then the pixels
+    for (int x = 0; x < w; ++x) std::memcpy(&row[1 + 4 * static_cast<size_t>(x)], rgba, 4);
     Bytes rows;
-    rows.reserve(static_cast<size_t>(h) * (1 + 4 * static_cast<size_t>(w)));
-    for (int y = 0; y < h; ++y) {
-        rows.push_back(0);  // filter: none
-        for (int x = 0; x < w; ++x) rows.insert(rows.end(), rgba, rgba + 4);
-    }
+    rows.reserve(row.size() * static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y) rows.insert(rows.end(), row.begin(), row.end());
     uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
     Bytes packed(packedSize);
-    compress2(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size()), 6);
+    compress2(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size()), 1);
     packed.resize(packedSize);
     Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     Bytes ihdr;
