@@ -1,5 +1,6 @@
 // "VARI" and "FUNC": the names the bytecode uses, resolved to ids and written
 // into the bytecode through their occurrence chains.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,7 @@ int32_t g_localCount = 0;
 constexpr size_t kMinVariChunk = 32;
 constexpr uint32_t kMaxVariableCount = 1000000;
 constexpr int32_t kArgumentsId = 10000000;
+constexpr int32_t kMaxSlot = INT32_MAX - 100000;
 constexpr int32_t kScopeInstance = -1;
 constexpr int32_t kScopeGlobal = -5;
 constexpr int32_t kScopeBuiltin = -6;
@@ -73,8 +75,9 @@ bool LoadNewVariables(CDataView& v) {
         if (scope == kScopeGlobal && (slot < 0 || slot >= g_globalCount))
             return v.Fail("variable id", "global %s has slot %d outside 0..%d", name, slot,
                           g_globalCount - 1);
-        if (scope == kScopeInstance && slot < 0)
-            return v.Fail("variable id", "instance variable %s has slot %d", name, slot);
+        // Every other scope's id is 100000 + slot, which must stay an id.
+        if (scope != kScopeBuiltin && (slot < 0 || slot > kMaxSlot))
+            return v.Fail("variable id", "variable %s has slot %d", name, slot);
         int32_t id;
         if (scope == kScopeBuiltin) {
             id = std::strcmp(name, "arguments") == 0
