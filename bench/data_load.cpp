@@ -1,7 +1,7 @@
 // Loading and preparing a data file of about 4 MB (many objects, scripts,
 // strings, sprites and variable occurrences, made by the writer) against
-// reading the same file into memory. One run each; the ratio is printed
-// after the table.
+// reading the same file into memory. Each is one run (one iteration),
+// repeated five times; the ratio of the medians is printed after the table.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -63,14 +63,13 @@ void WriteGame(const std::string& path) {
 void ReadFile(benchmark::State& state) {
     for (auto _ : state) {
         FILE* file = std::fopen(g_path.c_str(), "rb");
-        std::vector<uint8_t> bytes;
-        uint8_t buffer[65536];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-            bytes.insert(bytes.end(), buffer, buffer + n);
+        std::fseek(file, 0, SEEK_END);
+        std::vector<uint8_t> bytes(static_cast<size_t>(std::ftell(file)));
+        std::fseek(file, 0, SEEK_SET);
+        const size_t n = std::fread(bytes.data(), 1, bytes.size(), file);
         std::fclose(file);
         benchmark::DoNotOptimize(bytes.data());
-        state.SetBytesProcessed(static_cast<int64_t>(bytes.size()));
+        state.SetBytesProcessed(static_cast<int64_t>(n));
     }
 }
 
@@ -93,6 +92,9 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
+            // Repeated runs: the median stands for the benchmark (the first
+            // run of a process pays for fresh pages and is not typical).
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
             const double seconds = run.GetAdjustedRealTime() * 1e-9;  // reported in ns
             if (run.run_name.function_name == "read") g_seconds[0] = seconds;
             if (run.run_name.function_name == "load_and_prepare") g_seconds[1] = seconds;
@@ -107,11 +109,17 @@ int main(int argc, char** argv) {
     RuntimeError_SetPolicy(RuntimeErrorPolicy::Record);
     g_path = "/tmp/vt_bench_data_load.ios";
     WriteGame(g_path);
+    // One untimed read first, so that neither run pays for the freshly
+    // written file reaching the page cache.
+    if (FILE* warm = std::fopen(g_path.c_str(), "rb")) {
+        char buffer[65536];
+        while (std::fread(buffer, 1, sizeof buffer, warm) > 0) {
+        }
+        std::fclose(warm);
+    }
     Console_SetSilent(true);
-    benchmark::RegisterBenchmark("read", ReadFile)->Iterations(1)->Unit(benchmark::kNanosecond);
-    benchmark::RegisterBenchmark("load_and_prepare", LoadAndPrepare)
-        ->Iterations(1)
-        ->Unit(benchmark::kNanosecond);
+    benchmark::RegisterBenchmark("read", ReadFile)->Iterations(1)->Repetitions(5);
+    benchmark::RegisterBenchmark("load_and_prepare", LoadAndPrepare)->Iterations(1)->Repetitions(5);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;

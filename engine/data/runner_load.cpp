@@ -45,20 +45,24 @@ bool IsRegularFile(const std::string& path) {
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The whole file as a memory-manager block, or null.
+// The whole file as a memory-manager block (read in one go), or null.
 void* ReadWholeFile(const std::string& path, int64_t* length) {
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return nullptr;
-    std::vector<uint8_t> bytes;
-    uint8_t buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + n);
+    struct stat st {};
+    if (fstat(fileno(f), &st) != 0 || st.st_size < 0) {
+        std::fclose(f);
+        return nullptr;
+    }
+    const size_t size = static_cast<size_t>(st.st_size);
+    void* block = MemoryManager::Alloc(size ? size : 1, __FILE__, __LINE__, false);
+    const bool ok = block && std::fread(block, 1, size, f) == size;
     std::fclose(f);
-    void* block = MemoryManager::Alloc(bytes.empty() ? 1 : bytes.size(), __FILE__, __LINE__, false);
-    if (!block) return nullptr;
-    if (!bytes.empty()) std::memcpy(block, bytes.data(), bytes.size());
-    *length = static_cast<int64_t>(bytes.size());
+    if (!ok) {
+        MemoryManager::Free(block);
+        return nullptr;
+    }
+    *length = static_cast<int64_t>(size);
     return block;
 }
 
