@@ -54,6 +54,9 @@ const char* String_Get(int32_t i);
 int32_t Vari_GlobalCount();
 int32_t Vari_InstanceCount();
 int32_t Vari_LocalCount();
+// The body of the last "VARI" read (image offset, 0 = none) and its length / 4.
+size_t Vari_DataOffset();
+int32_t Vari_WordCount();
 // The compiled game's counts replace those of "VARI" (first binding pass).
 void Vari_SetCounts(int32_t globals, int32_t instances);
 void VariCounts_Reset();

@@ -20,6 +20,8 @@ namespace {
 int32_t g_globalCount = 0;
 int32_t g_instanceCount = 0;
 int32_t g_localCount = 0;
+size_t g_variData = 0;    // image offset of the last "VARI" body
+int32_t g_variWords = 0;  // its length / 4
 
 constexpr size_t kMinVariChunk = 32;
 constexpr uint32_t kMaxVariableCount = 1000000;
@@ -166,6 +168,8 @@ bool CheckLocalsTable(CDataView& v, size_t at) {
 bool VARI_Load(CDataView& v) {
     DebugConsole.Output("VARI_Load()\n");
     if (v.ChunkEnd() - v.ChunkBegin() < kMinVariChunk) return true;  // ignored, counts kept
+    g_variData = v.ChunkBegin();
+    g_variWords = static_cast<int32_t>((v.ChunkEnd() - v.ChunkBegin()) / 4);
     return Header_BytecodeFormat() ? LoadNewVariables(v) : LoadOldVariables(v);
 }
 
@@ -202,6 +206,15 @@ void Vari_SetCounts(int32_t globals, int32_t instances) {
     g_instanceCount = instances;
 }
 
+size_t Vari_DataOffset() {
+    return g_variData;
+}
+int32_t Vari_WordCount() {
+    return g_variWords;
+}
+
 void VariCounts_Reset() {
     g_globalCount = g_instanceCount = g_localCount = 0;
+    g_variData = 0;
+    g_variWords = 0;
 }
