@@ -7,6 +7,11 @@
 CDataView::CDataView(const uint8_t* image, size_t imageSize)
     : m_image(image), m_size(image ? imageSize : 0), m_chunkEnd(m_size) {}
 
+CDataView::CDataView(uint8_t* image, size_t imageSize)
+    : CDataView(static_cast<const uint8_t*>(image), imageSize) {
+    m_writable = image;
+}
+
 void CDataView::SetChunk(const char* tag, size_t bodyBegin, size_t bodyEnd) {
     m_chunk = tag ? tag : "";
     m_chunkBegin = bodyBegin <= m_size ? bodyBegin : m_size;
@@ -104,5 +109,55 @@ bool CDataView::CheckList(size_t offset, int64_t count, size_t elementSize, cons
     if (elementSize != 0 && static_cast<uint64_t>(count) > room / elementSize)
         return Fail(field, "count %lld does not fit in the chunk (%zu bytes left)",
                     static_cast<long long>(count), room);
+    return true;
+}
+
+uint32_t CDataView::ListCount(size_t offset, size_t elementSize, const char* field) {
+    const uint32_t count = U32(offset, field);
+    if (Failed()) return 0;
+    if (!CheckList(offset + 4, count, elementSize, field)) return 0;
+    return count;
+}
+
+uint32_t CDataView::RecordAt(uint32_t offset, size_t minSize, const char* field) {
+    if (offset == 0 || Failed()) return 0;
+    if (!InImage(offset, minSize)) {
+        Fail(field, "record at %u (%zu bytes) lies outside the data (%zu bytes)", offset, minSize,
+             m_size);
+        return 0;
+    }
+    return offset;
+}
+
+uint8_t* CDataView::WritePtr(size_t offset, size_t len, const char* field) {
+    if (Failed()) return nullptr;
+    if (!m_writable) {
+        Fail(field, "the data image is read-only");
+        return nullptr;
+    }
+    if (!Need(offset, len, field)) return nullptr;
+    return m_writable + offset;
+}
+
+bool CDataView::PutU16(size_t offset, uint16_t value, const char* field) {
+    uint8_t* p = WritePtr(offset, 2, field);
+    if (!p) return false;
+    p[0] = static_cast<uint8_t>(value);
+    p[1] = static_cast<uint8_t>(value >> 8);
+    return true;
+}
+
+bool CDataView::PutU32(size_t offset, uint32_t value, const char* field) {
+    uint8_t* p = WritePtr(offset, 4, field);
+    if (!p) return false;
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
+    return true;
+}
+
+bool CDataView::CheckInChunk(size_t offset, size_t len, const char* field) {
+    if (Failed()) return false;
+    if (offset < m_chunkBegin || offset > m_chunkEnd || len > m_chunkEnd - offset)
+        return Fail(field, "%zu bytes at %zu run past the end of the chunk (%zu..%zu)", len, offset,
+                    m_chunkBegin, m_chunkEnd);
     return true;
 }

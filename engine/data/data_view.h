@@ -3,6 +3,10 @@
 // image (list counts inside their chunk). The first failed check is kept as
 // the view's error, naming the chunk and field; later reads give 0 / null, so
 // a loader can read a whole record and test Failed() once before using it.
+//
+// A view made on a writable image can also patch words in place (bytecode
+// translation, occurrence chains, texture-page indices); a view on a const
+// image refuses every write.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +16,7 @@
 class CDataView {
 public:
     CDataView(const uint8_t* image, size_t imageSize);
+    CDataView(uint8_t* image, size_t imageSize);
 
     // Names the chunk being read and limits list checks to its body [begin, end).
     void SetChunk(const char* tag, size_t bodyBegin, size_t bodyEnd);
@@ -25,9 +30,13 @@ public:
     // Little-endian reads at an image offset; 0 and an error when out of range.
     uint8_t U8(size_t offset, const char* field);
     uint16_t U16(size_t offset, const char* field);
-    int16_t I16(size_t offset, const char* field) { return static_cast<int16_t>(U16(offset, field)); }
+    int16_t I16(size_t offset, const char* field) {
+        return static_cast<int16_t>(U16(offset, field));
+    }
     uint32_t U32(size_t offset, const char* field);
-    int32_t I32(size_t offset, const char* field) { return static_cast<int32_t>(U32(offset, field)); }
+    int32_t I32(size_t offset, const char* field) {
+        return static_cast<int32_t>(U32(offset, field));
+    }
     uint64_t U64(size_t offset, const char* field);
     float F32(size_t offset, const char* field);
     double F64(size_t offset, const char* field);
@@ -44,6 +53,22 @@ public:
     // True when [offset, offset + len) lies in the image.
     bool InImage(size_t offset, size_t len) const;
 
+    // True when [offset, offset + len) lies in the current chunk body.
+    bool CheckInChunk(size_t offset, size_t len, const char* field);
+
+    // The count word of a list at offset, checked so that count elements of
+    // elementSize bytes after it fit in the chunk body; 0 on failure.
+    uint32_t ListCount(size_t offset, size_t elementSize, const char* field);
+    // A record offset read from the file: non-zero and with minSize bytes
+    // inside the image. 0 (absent) is returned as 0 without an error.
+    uint32_t RecordAt(uint32_t offset, size_t minSize, const char* field);
+
+    // Little-endian writes; false (and an error) when out of range or when the
+    // image is read-only.
+    bool PutU16(size_t offset, uint16_t value, const char* field);
+    bool PutU32(size_t offset, uint32_t value, const char* field);
+    bool Writable() const { return m_writable != nullptr; }
+
     bool Failed() const { return !m_error.empty(); }
     const std::string& Error() const { return m_error; }
     // Records a failure (only the first is kept); returns false for chaining.
@@ -53,7 +78,10 @@ public:
 private:
     const uint8_t* Need(size_t offset, size_t len, const char* field);
 
+    uint8_t* WritePtr(size_t offset, size_t len, const char* field);
+
     const uint8_t* m_image;
+    uint8_t* m_writable = nullptr;
     size_t m_size;
     std::string m_chunk = "FORM";
     size_t m_chunkBegin = 0;

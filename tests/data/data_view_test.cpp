@@ -55,3 +55,39 @@ TEST(DataView, ListChecksUseTheChunkBody) {
     EXPECT_TRUE(v.CheckList(0, 2, 4, "entries"));
     EXPECT_FALSE(v.CheckList(4, 2, 4, "entries"));
 }
+
+TEST(DataView, WritesOnlyThroughAWritableImage) {
+    auto img = Image();
+    CDataView readOnly(static_cast<const uint8_t*>(img.data()), img.size());
+    EXPECT_FALSE(readOnly.PutU32(0, 7, "word"));
+    EXPECT_NE(readOnly.Error().find("read-only"), std::string::npos);
+
+    CDataView v(img.data(), img.size());
+    EXPECT_TRUE(v.PutU16(0, 0xBEEF, "half"));
+    EXPECT_EQ(v.U16(0, "half"), 0xBEEFu);
+    EXPECT_FALSE(v.PutU32(6, 1, "word"));  // 6 + 4 runs past the end
+    EXPECT_EQ(img[6], 0);
+}
+
+TEST(DataView, RecordsListsAndChunkRanges) {
+    auto img = Image();
+    CDataView v(img.data(), img.size());
+    v.SetChunk("TPAG", 0, 8);
+    EXPECT_EQ(v.RecordAt(0, 4, "entry"), 0u);  // absent, no error
+    EXPECT_EQ(v.RecordAt(4, 5, "entry"), 4u);
+    EXPECT_TRUE(v.CheckInChunk(4, 4, "field"));
+    EXPECT_FALSE(v.Failed());
+    EXPECT_FALSE(v.CheckInChunk(4, 5, "field"));
+
+    CDataView w(img.data(), img.size());
+    w.SetChunk("TPAG", 0, 9);
+    img[0] = 1;
+    img[1] = img[2] = img[3] = 0;
+    EXPECT_EQ(w.ListCount(0, 4, "count"), 1u);  // one 4-byte element after the count
+    img[0] = 2;
+    EXPECT_EQ(w.ListCount(0, 4, "count"), 0u);
+    EXPECT_TRUE(w.Failed());
+    CDataView x(img.data(), img.size());
+    EXPECT_EQ(x.RecordAt(6, 4, "entry"), 0u);
+    EXPECT_NE(x.Error().find("entry"), std::string::npos);
+}

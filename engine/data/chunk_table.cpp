@@ -1,0 +1,60 @@
+// The dispatch table of the chunk walk: one row per known tag. A subsystem
+// enters its loader here when it is built (a row with null is skipped with a
+// debug line until then). Loaders take the CDataView with the chunk set.
+#include "engine/data/chunk_container.h"
+#include "engine/data/chunk_walk.h"
+#include "engine/data/code_chunks.h"
+
+namespace {
+
+const ChunkHandler kHandlers[] = {
+    {"GEN8", HeaderChunk_Load, "GEN8_Load"},
+    {"GEN7", OldHeaderChunk_Load, "GEN8_Load"},
+    {"GENL", OldHeaderChunk_Load, "GEN8_Load"},
+    {"OPTN", OptionsChunk_Load, "Options_Load"},
+    {"LANG", nullptr, "Language_Load"},
+    {"EXTN", nullptr, "Extension_LoadChunk"},
+    {"SOND", nullptr, "Sound_Init"},
+    {"AGRP", Chunk_Ignore, "nothing"},
+    {"SPRT", nullptr, "Sprite_Load"},
+    {"BGND", nullptr, "Background_Load"},
+    {"PATH", nullptr, "Path_Load"},
+    {"SCPT", nullptr, "Script_Load"},
+    {"GLOB", GlobChunk_Load, "GLOB"},
+    {"SHDR", nullptr, "Shader_Load_Chunk"},
+    {"FONT", nullptr, "Font_Load"},
+    {"TMLN", nullptr, "TimeLine_Load"},
+    {"OBJT", nullptr, "Object_Load"},
+    {"ROOM", nullptr, "Room_Load"},
+    {"TPAG", PageEntryChunk_Load, "TPAG"},
+    {"TXTR", TextureChunk_Load, "TextureChunk_Load"},
+    {"EMBI", nullptr, "GR_Texture_Load_Embedded_Images"},
+    {"CODE", CodeChunk_Load, "CodeChunk_Load"},
+    {"FUNC", FuncChunk_Load, "FuncChunk_Load"},
+    {"AUDO", nullptr, "Wave_Init"},
+    {"VARI", Chunk_Ignore, "read by the pre-scan"},
+    {"STRG", Chunk_Ignore, "read by the pre-scan"},
+    {"DAFL", Chunk_Ignore, "ignored"},
+    {"HELP", Chunk_Ignore, "ignored"},
+    {"PSPS", Chunk_Ignore, "ignored"},
+    {"STAT", Chunk_Ignore, "ignored"},
+    {"RASP", Chunk_Ignore, "ignored"},
+};
+
+// While the audio engine is on (option bit 2) the sound chunks go here.
+const ChunkHandler kAudioEngineHandlers[] = {
+    {"SOND", nullptr, "Audio_Load"},
+    {"AGRP", nullptr, "AudioGroup_Load"},
+    {"AUDO", nullptr, "Audio_WAVs"},
+};
+
+}  // namespace
+
+const ChunkHandler* Chunk_FindHandler(uint32_t tagWord, bool audioEngine) {
+    if (audioEngine)
+        for (const ChunkHandler& h : kAudioEngineHandlers)
+            if (ChunkTagWord(h.tag) == tagWord) return &h;
+    for (const ChunkHandler& h : kHandlers)
+        if (ChunkTagWord(h.tag) == tagWord) return &h;
+    return nullptr;
+}

@@ -1,0 +1,47 @@
+#include "engine/data/data_image.h"
+
+#include <cstring>
+
+#include "engine/runtime/memory_manager.h"
+
+namespace {
+uint8_t* g_start = nullptr;
+size_t g_size = 0;
+}  // namespace
+
+bool DataImage_CopyFrom(const void* data, size_t size) {
+    DataImage_Release();
+    // At least one byte, so that an empty file still has an image.
+    void* block = MemoryManager::Alloc(size ? size : 1, __FILE__, __LINE__, false);
+    if (!block) return false;
+    if (size) std::memcpy(block, data, size);
+    DataImage_Adopt(block, size);
+    return true;
+}
+
+void DataImage_Adopt(void* block, size_t size) {
+    if (g_start && g_start != block) MemoryManager::Free(g_start);
+    g_start = static_cast<uint8_t*>(block);
+    g_size = block ? size : 0;
+}
+
+void DataImage_Release() {
+    if (g_start) MemoryManager::Free(g_start);
+    g_start = nullptr;
+    g_size = 0;
+}
+
+uint8_t* DataImage_Start() {
+    return g_start;
+}
+
+size_t DataImage_Size() {
+    return g_size;
+}
+
+bool IsGameDataPointer(const void* p) {
+    if (!g_start || !p) return false;
+    const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+    const uintptr_t s = reinterpret_cast<uintptr_t>(g_start);
+    return a >= s && a - s < g_size;
+}

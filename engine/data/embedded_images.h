@@ -1,0 +1,34 @@
+// The runner's own embedded images: one constant table holding the particle
+// shape textures, the debug overlay's texture and the splash image.
+//
+// Table (little-endian, 4-byte aligned): i32 count; count x {i32 size, i32
+// offset from the table start}; then the entries. An entry is a PNG file or a
+// "RAW " block: the characters "RAW ", u32 width, u32 height, u32 0, then
+// width x height 4-byte pixels.
+//
+// Entries of this runner: 0 raw 64x64 (unused); 1..14 raw 64x64 particle
+// shapes pt_shape_pixel .. pt_shape_snow; 15 raw 256x128 debug overlay
+// texture; 16 PNG 64x64 (unused); 17 PNG 1920x1080 splash image.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr int32_t kEmbeddedImageCount = 18;
+constexpr int32_t kEmbeddedSplashImage = 17;
+constexpr int32_t kEmbeddedDebugTexture = 15;
+
+// Remembers a table and adds up its entry sizes. A table whose header or
+// entries do not lie inside size bytes is not used (count 0).
+void EmbeddedImages_Init(const uint8_t* table, size_t size);
+// Address of entry n, null when n is negative or not below the count.
+const uint8_t* EmbeddedImage_GetData(int32_t n);
+// Size of entry n, 0 when n is negative or not below the count.
+int32_t EmbeddedImage_GetSize(int32_t n);
+// A texture made from entry n (no data for an n outside the table).
+int32_t EmbeddedImage_CreateTexture(int32_t n);
+// True when p lies between the table start and start + the sum of the sizes.
+bool EmbeddedImages_Contains(const void* p);
+
+// This runner's table, built once on first use.
+const uint8_t* EmbeddedImages_RunnerTable(size_t* size);

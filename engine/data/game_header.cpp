@@ -1,0 +1,152 @@
+#include "engine/data/game_header.h"
+
+#include <cstring>
+
+#include "engine/data/data_view.h"
+#include "engine/data/header_flags.h"
+#include "engine/data/loader_hooks.h"
+#include "engine/objrt/js_hooks.h"
+#include "engine/run/runner_switches.h"
+#include "engine/runtime/console.h"
+#include "engine/script/runtime_error.h"
+
+namespace {
+
+GameHeaderInfo g_header;
+int32_t g_dataGeneration = 0;
+bool g_externalCallsOff = false;
+
+constexpr uint32_t kFixedPartSize = 100;  // formats 8 and later
+constexpr uint32_t kOldRoomOrderAt = 44;  // formats below 8
+
+std::string Text(CDataView& v, size_t at, const char* field) {
+    const char* s = v.String(v.U32(at, field), field);
+    return s ? s : "";
+}
+
+}  // namespace
+
+const GameHeaderInfo& Header_Info() {
+    return g_header;
+}
+
+void Header_Reset() {
+    g_header = GameHeaderInfo{};
+    g_dataGeneration = 0;
+    g_externalCallsOff = false;
+    Header_SetSecondGeneration(false);
+}
+
+int32_t Header_FormatVersion() {
+    return g_header.formatVersion;
+}
+int32_t Header_DataGeneration() {
+    return g_dataGeneration;
+}
+void Header_SetDataGeneration(int32_t generation) {
+    g_dataGeneration = generation;
+}
+bool Header_BytecodeFormat() {
+    return g_header.formatVersion > 14;
+}
+bool Header_DebugMode() {
+    return (g_header.debugOff & 1) == 0;
+}
+bool Header_ExternalCallsOff() {
+    return g_externalCallsOff;
+}
+
+uint32_t Header_RoomOrderOffset(int32_t format) {
+    if (format < 8) return kOldRoomOrderAt;
+    uint32_t at = kFixedPartSize;
+    if (format >= 10) at += 4;  // display name
+    if (format >= 11) at += 8;  // unused
+    if (format >= 12) at += 8;  // feature mask
+    if (format >= 13) at += 4;  // Steam application id
+    if (format >= 14) at += 4;  // debugger port
+    return at;
+}
+
+bool Header_Parse(CDataView& v, GameHeaderInfo* h) {
+    const size_t base = v.ChunkBegin();
+    *h = GameHeaderInfo{};
+    h->recordOffset = static_cast<uint32_t>(base);
+    if (!v.CheckInChunk(base, 2, "header record")) return false;
+    h->debugOff = v.U8(base, "debug flag");
+    h->formatVersion = v.U8(base + 1, "format version");
+    const int32_t format = h->formatVersion;
+    // Every fixed field up to the room-order count must lie in the chunk.
+    const uint32_t roomOrderAt = Header_RoomOrderOffset(format);
+    if (!v.CheckInChunk(base, roomOrderAt + 4, "header record")) return false;
+    h->gameFileName = Text(v, base + 4, "game file name");
+    h->configName = Text(v, base + 8, "configuration name");
+    h->lastInstanceId = v.U32(base + 12, "last instance id");
+    h->lastTileId = v.U32(base + 16, "last tile id");
+    h->gameId = v.U32(base + 20, "game id");
+    if (const uint8_t* id = v.Bytes(base + 24, 16, "identifier"))
+        std::memcpy(h->identifier, id, 16);
+    h->projectName = Text(v, base + 40, "project name");
+    h->projectGeneration = v.I32(base + 44, "project generation");
+
+    if (format >= 8) {
+        h->windowWidth = v.U32(base + 60, "window width");
+        h->windowHeight = v.U32(base + 64, "window height");
+        h->infoFlags = v.U32(base + 68, "info flags");
+        if (const uint8_t* r = v.Bytes(base + 72, 28, "reserved words"))
+            std::memcpy(h->reserved72, r, 28);
+        size_t at = base + kFixedPartSize;
+        if (format >= 10) {
+            h->displayName = Text(v, at, "display name");
+            at += 4;
+        }
+        if (format >= 11) at += 8;
+        if (format >= 12) {
+            h->featureMask = v.U64(at, "feature mask");
+            at += 8;
+        }
+        if (format >= 13) {
+            h->steamAppId = v.U32(at, "Steam application id");
+            at += 4;
+        }
+        if (format >= 14) h->debuggerPort = v.U32(at, "debugger port");
+    }
+    const uint32_t count = v.ListCount(base + roomOrderAt, 4, "room order");
+    h->roomOrder.reserve(count);
+    for (uint32_t i = 0; i < count && !v.Failed(); ++i)
+        h->roomOrder.push_back(v.I32(base + roomOrderAt + 4 + 4 * size_t{i}, "room order"));
+    if (v.Failed()) return false;
+    if (Runner_Switches().inAWindow) h->infoFlags &= ~kInfoFullScreen;
+    h->present = true;
+    return true;
+}
+
+bool Header_Scan(CDataView& v) {
+    DebugConsole.Output("Get Header Information\n");
+    GameHeaderInfo h;
+    if (!Header_Parse(v, &h)) return false;
+    g_header = std::move(h);
+    JS_SetRuntimeOn((g_header.infoFlags & kInfoScriptObjects) != 0);
+    g_externalCallsOff = (g_header.infoFlags & kInfoExternalCallsOff) != 0 || LaunchedGameFlag ||
+                         Runner_Switches().steam;
+    g_dataGeneration = 800;
+    DebugConsole.Output("InitVTLFunctions\n");
+    Header_SetSecondGeneration(g_header.projectGeneration > 1);
+    Loader_InitVTLFunctions();
+    return true;
+}
+
+bool GEN8_Load(CDataView& v) {
+    GameHeaderInfo h;
+    if (!Header_Parse(v, &h)) return false;
+    // The pre-scan has set the derived switches; the walk takes the record again
+    // (a second load may bring another header) and hands the room data on.
+    const int32_t generation = g_dataGeneration;
+    g_header = std::move(h);
+    g_dataGeneration = generation;
+    Loader_SetLastInstanceId(g_header.lastInstanceId);
+    Loader_SetLastTileId(g_header.lastTileId);
+    Loader_SetRoomOrder(g_header.roomOrder.data(),
+                        static_cast<uint32_t>(g_header.roomOrder.size()));
+    if (JS_RuntimeOn()) Loader_InitJSGlobalEnvironment();
+    return true;
+}

@@ -1,0 +1,24 @@
+// Fuzz target: any bytes as a data file, through the same pre-scan and chunk
+// walk as a start-up. Every input must be accepted or rejected cleanly.
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/data/runner_load.h"
+#include "engine/runtime/console.h"
+#include "engine/script/error_report.h"
+#include "engine/script/runtime_error.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Load errors are kept instead of ending the process; logs stay quiet.
+    RuntimeError_SetPolicy(RuntimeErrorPolicy::Record);
+    Console_SetSilent(true);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    LoadGameFromMemory(data, size);
+    RunnerShutdown_Data();
+    RuntimeError_ClearRecorded();
+    Error_Reset();
+    return 0;
+}

@@ -1,0 +1,73 @@
+// Writes the seed corpus of the chunk-walk fuzzer: writer-made files of the
+// shapes the loader distinguishes (format versions, generations, layouts).
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/writer/data_file.h"
+
+namespace {
+
+std::vector<uint8_t> Words(std::initializer_list<uint32_t> words) {
+    std::vector<uint8_t> b;
+    for (uint32_t w : words)
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(w >> (8 * i)));
+    return b;
+}
+
+vtwriter::DataFile Game(int format, int generation) {
+    vtwriter::DataFile f;
+    f.header.formatVersion = static_cast<uint8_t>(format);
+    f.header.projectGeneration = generation;
+    const int spr = f.AddSolidSprite("spr_a", 4, 4, 1, 2, 3);
+    const int obj = f.AddObject("obj_a", -1, spr);
+    f.AddEvent(obj, 3, 0);
+    f.AddScript("scr_a");
+    const int room = f.AddRoom("rm_a");
+    f.Place(room, obj, 1, 2, true);
+    f.AddTimeline("tl_a", {1, 5});
+    f.codes[0].bytecode = Words({0x45000000, 0x40000000, (19u << 24), 0});
+    f.codes[1].bytecode = Words({0x45000000, 0x40000000});
+    f.variables.globalCount = 2;
+    f.variables.variables = {{"hp", -1, 0, {{0, 0}, {1, 0}}}, {"score", -5, 1, {}}};
+    f.stringConstants = {"alpha"};
+    f.options.constants = {{"c_a", "1"}, {"@@DrawColour", "0xff"}};
+    f.globalInitialisers = {1};
+    return f;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_seeds DIR\n");
+        return 2;
+    }
+    const std::string dir = argv[1];
+    struct Seed {
+        const char* name;
+        vtwriter::DataFile file;
+    };
+    std::vector<Seed> seeds;
+    seeds.push_back({"format15", Game(15, 1)});
+    seeds.push_back({"format14", Game(14, 1)});
+    seeds.push_back({"format9", Game(9, 1)});
+    seeds.push_back({"format7", Game(7, 1)});
+    seeds.push_back({"second_generation", Game(15, 2)});
+    Seed old{"old_options", Game(15, 1)};
+    old.file.options.newLayout = false;
+    seeds.push_back(old);
+    Seed audio{"audio_engine", Game(15, 1)};
+    audio.file.options.flags |= vtwriter::option_bit::kAudioEngine;
+    audio.file.sounds.push_back(vtwriter::SoundDesc{"snd_a"});
+    seeds.push_back(audio);
+    for (const Seed& s : seeds) {
+        const std::string path = dir + "/" + s.name;
+        std::string error;
+        if (!s.file.WriteTo(path, &error)) {
+            std::fprintf(stderr, "fuzz_seeds: %s: %s\n", path.c_str(), error.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}

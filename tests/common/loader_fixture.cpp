@@ -1,0 +1,60 @@
+#include "tests/common/loader_fixture.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/data/options.h"
+#include "engine/data/options_ini.h"
+#include "engine/data/runner_load.h"
+#include "engine/run/runner_switches.h"
+#include "engine/runtime/console.h"
+#include "engine/script/error_report.h"
+#include "engine/script/runtime_error.h"
+
+void LoaderTest::SetUp() {
+    RuntimeError_SetPolicy(RuntimeErrorPolicy::Record);
+    RuntimeError_ClearRecorded();
+    Error_Reset();
+    Runner_ResetSwitches();
+    Options_ResetAll();
+    Options_ResetMacInfo();
+    RunnerShutdown_Data();
+    m_logPath = temp.File("console.log");
+    Console_SetSilent(true);
+    Console_SetOutputFile(m_logPath.c_str());
+    Console_SetDebugOutputFile(m_logPath.c_str());
+}
+
+void LoaderTest::TearDown() {
+    RunnerShutdown_Data();
+    Console_Reset();
+    Runner_ResetSwitches();
+    Options_ResetAll();
+    RuntimeError_ClearRecorded();
+    Error_Reset();
+    RuntimeError_SetPolicy(RuntimeErrorPolicy::ExitProcess);
+}
+
+bool LoaderTest::Load(const std::vector<uint8_t>& bytes) {
+    return LoadGameFromMemory(bytes.data(), bytes.size());
+}
+
+std::string LoaderTest::Log() const {
+    std::ifstream in(m_logPath, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void LoaderTest::ClearLog() {
+    std::ofstream(m_logPath, std::ios::trunc);
+}
+
+int LoaderTest::CountLines(const std::string& line) const {
+    std::istringstream in(Log());
+    std::string l;
+    int n = 0;
+    while (std::getline(in, l))
+        if (l == line) ++n;
+    return n;
+}

@@ -1,0 +1,133 @@
+// The general-information header: tail layout per format version, derived
+// switches, and rejection of a header that does not fit its chunk.
+#include <gtest/gtest.h>
+
+#include "engine/data/game_header.h"
+#include "engine/data/header_flags.h"
+#include "engine/data/options.h"
+#include "engine/data/runner_load.h"
+#include "engine/objrt/js_hooks.h"
+#include "engine/run/runner_switches.h"
+#include "tests/common/loader_fixture.h"
+#include "tools/writer/corrupt.h"
+#include "tools/writer/data_file.h"
+
+namespace {
+
+using HeaderTest = LoaderTest;
+
+vtwriter::DataFile FileWithFormat(int format) {
+    vtwriter::DataFile f;
+    f.header.formatVersion = static_cast<uint8_t>(format);
+    f.autoRoomOrder = false;
+    f.header.roomOrder = {2, 0, 1};
+    f.header.displayName = "Tessrift";
+    f.header.featureMask = 0x0200000000000000ull;  // bit 57 only
+    f.header.steamAppId = 4242;
+    f.header.debuggerPort = 7000;
+    return f;
+}
+
+}  // namespace
+
+TEST_F(HeaderTest, RoomOrderAndTailFieldsFollowTheFormatVersion) {
+    struct Case {
+        int format;
+        uint32_t roomOrderAt;
+    } cases[] = {{7, 44},   {8, 100},  {9, 100},  {10, 104}, {11, 112},
+                 {12, 120}, {13, 124}, {14, 128}, {15, 128}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        EXPECT_EQ(Header_RoomOrderOffset(c.format), c.roomOrderAt);
+        ASSERT_TRUE(Load(FileWithFormat(c.format).Build())) << LoadGame_Error();
+        const GameHeaderInfo& h = Header_Info();
+        EXPECT_EQ(h.formatVersion, c.format);
+        EXPECT_EQ(h.roomOrder, (std::vector<int32_t>{2, 0, 1}));
+        EXPECT_EQ(h.displayName, c.format >= 10 ? "Tessrift" : "Made with Vantor: Kadmor");
+        // Without the mask every feature counts as present.
+        EXPECT_EQ(h.featureMask, c.format >= 12 ? 0x0200000000000000ull : ~0ull);
+        EXPECT_EQ(h.steamAppId, c.format >= 13 ? 4242u : 0u);
+        EXPECT_EQ(h.debuggerPort, c.format >= 14 ? 7000u : 6502u);
+        EXPECT_EQ(Header_BytecodeFormat(), c.format > 14);
+        // Below format 8 the room-order count is also read as the generation.
+        EXPECT_EQ(Header_IsSecondGeneration(), c.format < 8);
+        EXPECT_EQ(Header_DataGeneration(), 800);
+    }
+}
+
+TEST_F(HeaderTest, FieldsAndDerivedSwitches) {
+    vtwriter::DataFile f;
+    f.header.debugOff = 0;
+    f.header.configName = "Release";
+    f.header.projectName = "tessrift";
+    f.header.gameId = 77;
+    f.header.windowWidth = 1280;
+    f.header.windowHeight = 720;
+    f.header.infoFlags = 0x1 | 0x2 | (1u << 12) | (1u << 15);
+    f.header.projectGeneration = 2;
+    ASSERT_TRUE(Load(f.Build())) << LoadGame_Error();
+    const GameHeaderInfo& h = Header_Info();
+    EXPECT_TRUE(Header_DebugMode());
+    EXPECT_EQ(h.configName, "Release");
+    EXPECT_EQ(h.projectName, "tessrift");
+    EXPECT_EQ(h.gameId, 77u);
+    EXPECT_EQ(h.windowWidth, 1280u);
+    EXPECT_EQ(h.windowHeight, 720u);
+    EXPECT_EQ(h.infoFlags & 1u, 1u);
+    EXPECT_TRUE(Header_ExternalCallsOff());
+    EXPECT_TRUE(JS_RuntimeOn());
+    EXPECT_TRUE(Header_IsSecondGeneration());
+    // Second-generation games always get the collision tree and box rounding.
+    EXPECT_TRUE(Options_Bit(kOptionCollisionTree));
+    EXPECT_TRUE(Options_Bit(kOptionBoxRounding));
+    JS_SetRuntimeOn(false);
+}
+
+TEST_F(HeaderTest, InAWindowClearsTheFullScreenBitInScanAndWalk) {
+    vtwriter::DataFile f;
+    f.header.infoFlags = 0x3;
+    f.options.flags |= vtwriter::option_bit::kFullScreen;
+    const auto bytes = f.Build();
+    ASSERT_TRUE(Load(bytes));
+    EXPECT_EQ(Header_Info().infoFlags, 0x3u);
+    EXPECT_TRUE(Options_Bit(kOptionFullScreen));
+
+    Runner_Switches().inAWindow = true;
+    ASSERT_TRUE(Load(bytes));
+    EXPECT_EQ(Header_Info().infoFlags, 0x2u);
+    EXPECT_FALSE(Options_Bit(kOptionFullScreen));
+}
+
+TEST_F(HeaderTest, OlderHeaderTagsSetDataGeneration700) {
+    vtwriter::DataFile f;
+    f.header.tag = "GEN7";
+    ASSERT_TRUE(Load(f.Build())) << LoadGame_Error();
+    EXPECT_EQ(Header_DataGeneration(), 700);
+}
+
+TEST_F(HeaderTest, HeaderThatDoesNotFitItsChunkIsRejected) {
+    vtwriter::DataFile f;
+    f.autoRoomOrder = false;
+    f.header.roomOrder = {0, 1};
+    const auto whole = f.Build();
+    const vtwriter::ChunkSpan gen = vtwriter::FindChunk(whole, "GEN8");
+    struct Case {
+        uint32_t keep;  // bytes of the header record kept
+        const char* field;
+    } cases[] = {{40, "header record"}, {110, "header record"}, {136, "room order"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keep);
+        ASSERT_LT(c.keep, gen.length);
+        // The original header becomes an ignored chunk (so every string it
+        // names stays in place) and a cut copy is appended as the header.
+        auto bytes = whole;
+        vtwriter::RenameChunk(bytes, "GEN8", "DAFL");
+        vtwriter::AppendChunk(
+            bytes, "GEN8",
+            std::vector<uint8_t>(whole.begin() + static_cast<long>(gen.data),
+                                 whole.begin() + static_cast<long>(gen.data + c.keep)));
+        EXPECT_FALSE(Load(bytes));
+        EXPECT_NE(LoadGame_Error().find("chunk GEN8, " + std::string(c.field)), std::string::npos)
+            << LoadGame_Error();
+    }
+}

@@ -1,0 +1,101 @@
+// gamedump on writer-made files: readable records, and the loader's message
+// with a non-zero status for a damaged file.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "tests/common/temp_dir.h"
+#include "tools/writer/corrupt.h"
+#include "tools/writer/data_file.h"
+
+namespace {
+
+std::string ToolPath() {
+    std::array<char, 4096> self{};
+    const ssize_t n = readlink("/proc/self/exe", self.data(), self.size() - 1);
+    std::string dir(self.data(), n > 0 ? static_cast<size_t>(n) : 0);
+    return dir.substr(0, dir.find_last_of('/')) + "/gamedump";
+}
+
+// Runs gamedump on a file; returns its exit status and fills *out with
+// standard output and standard error.
+int RunGamedump(const std::string& file, std::string* out) {
+    const std::string cmd = ToolPath() + " '" + file + "' 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return -1;
+    std::array<char, 4096> buf{};
+    size_t n;
+    out->clear();
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out->append(buf.data(), n);
+    const int status = pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+vtwriter::DataFile Game() {
+    vtwriter::DataFile f;
+    f.header.displayName = "Tessrift";
+    const int spr = f.AddSolidSprite("spr_zombie", 8, 8, 0, 200, 0);
+    const int parent = f.AddObject("obj_enemy");
+    const int zombie = f.AddObject("obj_zombie", parent, spr);
+    f.AddEvent(zombie, 3, 0);
+    f.AddScript("scr_move");
+    const int room = f.AddRoom("rm_facility", 1024, 768);
+    f.Place(room, zombie, 32, 48, true);
+    f.paths.push_back(vtwriter::PathDesc{"pth_patrol", 0, false, 12, {{0, 0, 100}, {10, 0, 100}}});
+    f.AddTimeline("tl_wave", {10, 20});
+    f.options.constants = {{"c_speed", "4"}};
+    return f;
+}
+
+}  // namespace
+
+TEST(Gamedump, PrintsTheRecordsOfAWriterMadeFile) {
+    TempDir dir;
+    const std::string file = dir.File("game.ios");
+    ASSERT_TRUE(Game().WriteTo(file));
+    std::string out;
+    ASSERT_EQ(RunGamedump(file, &out), 0) << out;
+    for (const char* expected : {
+             "  GEN8 at        8",
+             "display \"Tessrift\"",
+             "room order (1): 0",
+             "constant c_speed = 4",
+             "object 1 obj_zombie: sprite 0 visible 1 solid 0 depth 0 persistent 0 parent 0 mask "
+             "-1",
+             "  event 3/0 -> code 0",
+             "script 0 scr_move -> code 1",
+             "sprite 0 spr_zombie: 8x8",
+             "room 0 rm_facility: 1024x768",
+             "  instance 100001: object 1 at (32, 48) creation code 2",
+             "path 0 pth_patrol: kind 0 closed 0 precision 12 (loads as 8), 2 points",
+             "timeline 0 tl_wave: 2 moments 10 20",
+             "code 2 vtl_RoomCC_rm_facility_1_Create",
+         })
+        EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n" << out;
+}
+
+TEST(Gamedump, DamagedFileGivesTheLoaderMessageAndStatus1) {
+    TempDir dir;
+    auto bytes = Game().Build();
+    vtwriter::SetContainerLength(bytes, 3);
+    const std::string file = dir.File("bad.ios");
+    dir.Write("bad.ios", std::string(bytes.begin(), bytes.end()));
+    std::string out;
+    EXPECT_EQ(RunGamedump(file, &out), 1);
+    EXPECT_NE(out.find("container length 3 does not match"), std::string::npos) << out;
+}
+
+TEST(Gamedump, RecordOutsideTheFileIsReportedNotFollowed) {
+    TempDir dir;
+    auto bytes = Game().Build();
+    // An object's name offset past the end: the loader does not read objects
+    // yet, the dump's own checks catch it.
+    vtwriter::SetOffsetOutOfRange(bytes, vtwriter::ListRecord(bytes, "OBJT", 1));
+    dir.Write("bad.ios", std::string(bytes.begin(), bytes.end()));
+    std::string out;
+    EXPECT_EQ(RunGamedump(dir.File("bad.ios"), &out), 1);
+    EXPECT_NE(out.find("chunk OBJT, object name"), std::string::npos) << out;
+}

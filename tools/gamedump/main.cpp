@@ -1,0 +1,88 @@
+// gamedump FILE: prints the chunk list, the header, the options and the
+// records of every chunk it knows. The file is first loaded the way the
+// runner loads it; a file the loader rejects is reported with the loader's
+// message and exit status 1.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "engine/data/runner_load.h"
+#include "engine/runtime/console.h"
+#include "engine/script/runtime_error.h"
+#include "tools/gamedump/dump.h"
+
+namespace {
+
+struct Section {
+    const char* tag;
+    void (*dump)(Dumper&, const ChunkSpan&);
+};
+const Section kSections[] = {
+    {"GEN8", DumpHeader},      {"GEN7", DumpHeader},      {"GENL", DumpHeader},
+    {"OPTN", DumpOptions},     {"SOND", DumpSounds},      {"SPRT", DumpSprites},
+    {"BGND", DumpBackgrounds}, {"PATH", DumpPaths},       {"SCPT", DumpScripts},
+    {"FONT", DumpFonts},       {"TMLN", DumpTimelines},   {"OBJT", DumpObjects},
+    {"ROOM", DumpRooms},       {"TPAG", DumpPageEntries}, {"TXTR", DumpTextures},
+    {"CODE", DumpCode},        {"VARI", DumpVariables},   {"FUNC", DumpFunctions},
+    {"STRG", DumpStrings},
+};
+
+int Usage() {
+    std::fprintf(stderr, "usage: gamedump FILE\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2 || std::strcmp(argv[1], "--help") == 0) return Usage();
+    std::ifstream in(argv[1], std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "gamedump: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+
+    // The loader's own checks first; its log lines stay quiet.
+    RuntimeError_SetPolicy(RuntimeErrorPolicy::Record);
+    Console_SetSilent(true);
+    const bool loaded = LoadGameFromMemory(bytes.data(), bytes.size());
+    Console_SetSilent(false);
+    if (!loaded) {
+        std::fprintf(stderr, "gamedump: %s: %s\n", argv[1], LoadGame_Error().c_str());
+        return 1;
+    }
+    RunnerShutdown_Data();
+
+    std::vector<ChunkSpan> chunks;
+    std::string error;
+    Chunk_ReadDirectory(bytes.data(), bytes.size(), &chunks, &error);
+    std::printf("%s: %zu bytes, %zu chunks\n", argv[1], bytes.size(), chunks.size());
+    for (const ChunkSpan& c : chunks)
+        std::printf("  %s at %8zu  length %u\n", c.tag, c.header, c.length);
+
+    Dumper d(bytes.data(), bytes.size(), stdout);
+    for (const ChunkSpan& c : chunks)
+        if (c.tagWord == ChunkTag("GEN8") || c.tagWord == ChunkTag("GEN7") ||
+            c.tagWord == ChunkTag("GENL")) {
+            d.Enter(c);
+            d.formatVersion = d.v.U8(c.data + 1, "format version");
+            d.secondGeneration = d.I(c.data + 44, "project generation") > 1;
+        }
+    for (const ChunkSpan& c : chunks) {
+        for (const Section& s : kSections) {
+            if (c.tagWord != ChunkTagWord(s.tag) || c.length == 0) continue;
+            std::printf("\n[%s]\n", c.tag);
+            d.Enter(c);
+            s.dump(d, c);
+            if (d.Failed()) {
+                std::fprintf(stderr, "gamedump: %s: %s\n", argv[1], d.v.Error().c_str());
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
