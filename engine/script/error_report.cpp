@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/data/timeline.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/string_values.h"
 #include "engine/script/event_info.h"
+#include "engine/script/object.h"
 #include "engine/script/runtime_error.h"
 #include "engine/script/stack_trace.h"
 
