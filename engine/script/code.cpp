@@ -12,6 +12,12 @@ bool g_ArgumentRelative = false;
 
 namespace {
 
+// The entry of a code index when it has a function to call.
+const CompiledScriptEntry* CallableEntry(int32_t codeIndex) {
+    const CompiledScriptEntry* entry = CompiledGame_Entry(codeIndex);
+    return (entry && entry->event) ? entry : nullptr;
+}
+
 CCode* g_liveHead = nullptr;
 int32_t g_liveCount = 0;
 int32_t g_codeCount = 0;
@@ -31,11 +37,10 @@ int32_t CompiledFunctionCount() {
 }  // namespace
 
 CCode::CCode(int32_t codeIndex, int32_t kindFlag)
-    : m_kind(kindFlag + 1),
-      m_CodeIndex(codeIndex),
-      m_pCompiledEntry(CompiledGame_Entry(codeIndex)) {
+    : m_kind(kindFlag + 1), m_CodeIndex(codeIndex), m_pCompiledEntry(CallableEntry(codeIndex)) {
     m_value = RValue::Real(0.0);
-    m_pName = m_pCompiledEntry ? m_pCompiledEntry->name : nullptr;
+    const CompiledScriptEntry* entry = CompiledGame_Entry(codeIndex);
+    m_pName = entry ? entry->name : nullptr;
     if (codeIndex >= 0) {
         m_pNext = g_liveHead;
         g_liveHead = this;
