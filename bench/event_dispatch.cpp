@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "engine/data/data_view.h"
 #include "engine/room/room.h"
 #include "engine/run/run_state.h"
@@ -118,18 +119,6 @@ void BM_DirectCalls(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kInstances);
 }
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-            times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        }
-    }
-    std::map<std::string, double> times;
-};
 
 }  // namespace
 
