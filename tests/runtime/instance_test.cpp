@@ -96,6 +96,9 @@ TEST_F(InstanceTest, ConstructionTakesTheTableDefaultsAndTheDefinition) {
     EXPECT_EQ(inst.i_withlink.list, nullptr);
     EXPECT_EQ(ObjectSlotTable_Get(inst.m_SlotTableIndex), &inst);
     EXPECT_EQ(Object_Data(obj)->m_Instances.count, 1);
+    // Instances are never released as plain objects: only their owner deletes them.
+    ZKObjectBase::Release(&inst);
+    EXPECT_EQ(ObjectSlotTable_Get(inst.m_SlotTableIndex), &inst);
 }
 
 TEST_F(InstanceTest, ObjectIndexMinusOneIsStoredAsZeroWithoutADefinition) {
