@@ -6,3 +6,9 @@
 // things it selects the newer text rule: "#" in texts stays a "#".
 bool Header_IsSecondGeneration();
 void Header_SetSecondGeneration(bool on);
+
+// The bytecode format flag (data format version above 14): the newer code,
+// variable and function chunk layouts, and the newer variable-name registries
+// for name lookups by id.
+bool Header_IsBytecodeFormat();
+void Header_SetBytecodeFormat(bool on);

@@ -1,8 +1,8 @@
-// What the runtime core asks of the script object runtime (stand-in until
-// that runtime is built in this folder): whether it is on, property lookup
-// along the prototype chain, and calling a callable value. The stand-in finds
-// properties stored as variables and calls script references that wrap a
-// built-in.
+// What the runtime core and script execution ask of the script object
+// runtime (stand-in until that runtime is built in this folder): whether it is
+// on, property lookup along the prototype chain, calling a callable value,
+// function-object tests and number conversion. The stand-in finds properties
+// stored as variables and calls script references that wrap a built-in.
 #pragma once
 
 #include "engine/runtime/rvalue.h"
@@ -18,3 +18,13 @@ bool JS_IsCallable(const RValue* value);
 // Calls a callable value with self and the arguments; anything else does nothing.
 void JS_CallValue(ZKObjectBase* self, RValue* result, const RValue* function, int argc,
                   RValue* args);
+
+// True when the object is a function object (object kind 3).
+bool JS_IsFunctionObject(const ZKObjectBase* object);
+
+// Converts a value to a number the way ToNumber does: strings are parsed as
+// numeric literals (blank or empty 0, otherwise NaN when not a number),
+// numbers, int32, int64 and bools as they are, undefined NaN, null 0. Result
+// 0 on success; 1 when the value cannot be converted (the stand-in converts
+// no object), and the caller reports its own error.
+int JS_ToNumber(RValue* out, const RValue* value);

@@ -4,7 +4,6 @@
 #include "engine/room/room.h"
 #include "engine/runtime/memory_manager.h"
 
-int32_t Run_PendingRoom = ROOM_PENDING_NONE;
 CRoom* Run_Room = nullptr;
 int64_t EventPassCounter = 0;
 

@@ -1,7 +1,7 @@
 // Frame-loop state that instances, event dispatch and instance iteration use
-// (stand-in until the frame loop is built in this folder): the pending room
-// code, the current room, the event-pass counter and the three instance
-// queues that are applied after each event phase.
+// (stand-in until the frame loop is built in this folder): the current room,
+// the event-pass counter and the three instance queues that are applied
+// after each event phase. The pending room code is in run_hooks.h.
 #pragma once
 
 #include <cstdint>
@@ -9,15 +9,6 @@
 class CInstance;
 class CRoom;
 
-// Pending room codes: a room index switches rooms; the others as named.
-constexpr int32_t ROOM_PENDING_NONE = -1;
-constexpr int32_t ROOM_PENDING_ENDGAME = -100;
-constexpr int32_t ROOM_PENDING_RESTART = -200;
-constexpr int32_t ROOM_PENDING_LOADGAME = -300;
-constexpr int32_t ROOM_PENDING_ABORT = -400;
-
-// Acted on by the main loop after each frame; -1 when nothing is pending.
-extern int32_t Run_PendingRoom;
 // The room being played; null outside a room.
 extern CRoom* Run_Room;
 // Raised by each event pass; a new instance records the value it finds, and a

@@ -45,6 +45,9 @@ int32_t GCContext_Count() {
 uint32_t GC_Epoch() {
     return g_epoch;
 }
+void GC_AdvanceEpoch() {
+    ++g_epoch;
+}
 bool GC_ReleaseDisposeOn() {
     return g_releaseDispose;
 }

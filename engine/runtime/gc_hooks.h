@@ -1,6 +1,6 @@
-// Collector hooks that values and objects call (stand-in until the garbage
-// collector is built here): the reference hook, the stack of objects that are
-// receiving values, the collector epoch and the release-dispose switch.
+// Collector hooks that values and objects call: the reference hook, the stack
+// of objects that are receiving values, the collector epoch and the
+// release-dispose switch. The collector itself is gc_collector.h.
 //
 // The reference hook does nothing: the collector marks from roots and never
 // needs individual references. The GC context stack only fills while the
@@ -22,6 +22,7 @@ int32_t GCContext_Count();
 
 // Raised by one at each collection; new objects record it.
 uint32_t GC_Epoch();
+void GC_AdvanceEpoch();
 // Plain objects run their "dispose" method on release while this is on (it is
 // off only while every object is freed at game end).
 bool GC_ReleaseDisposeOn();

@@ -20,7 +20,6 @@ const CompiledScriptEntry* CallableEntry(int32_t codeIndex) {
 
 CCode* g_liveHead = nullptr;
 int32_t g_liveCount = 0;
-int32_t g_codeCount = 0;
 
 struct CodeTable {
     CCode** entries = nullptr;
@@ -85,18 +84,10 @@ bool RunCode(CInstance* self, CInstance* other, CCode* code, RValue* result, int
     return true;
 }
 
-void Code_SetCodeCount(int32_t count) {
-    g_codeCount = count;
-}
-
-int32_t Code_CodeCount() {
-    return g_codeCount > 0 ? g_codeCount : CompiledFunctionCount();
-}
-
 int32_t AddCode(int32_t codeIndex, int32_t kindFlag) {
     CodeTable& t = g_table;
     if (t.count >= t.capacity) {
-        int32_t capacity = t.capacity == 0 ? Code_CodeCount() : (3 * t.capacity + 1) / 2;
+        int32_t capacity = t.capacity == 0 ? Code_GetCount() : (3 * t.capacity + 1) / 2;
         if (capacity <= t.count) capacity = t.count + 1;
         auto* entries = static_cast<CCode**>(MemoryManager::Realloc(
             t.entries, sizeof(CCode*) * static_cast<size_t>(capacity), __FILE__, __LINE__));

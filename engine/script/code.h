@@ -60,15 +60,9 @@ public:
 // compiled function raises a runtime error. Always true; null code is "no code".
 bool RunCode(CInstance* self, CInstance* other, CCode* code, RValue* result, int32_t argument = 0);
 
-// The runner's code count: the compiled function count when the link record
-// arrives, replaced by the code chunk's entry count when the data file has
-// one. Until it is set, the current link record's count serves.
-void Code_SetCodeCount(int32_t count);
-int32_t Code_CodeCount();
-
 // The code table: appends a new code object (null for code index -1) and
-// returns its position. The first growth sizes it to the code count, later
-// ones to (3 * capacity + 1) / 2.
+// returns its position. The first growth sizes it to the code count
+// (Code_GetCount), later ones to (3 * capacity + 1) / 2.
 int32_t AddCode(int32_t codeIndex, int32_t kindFlag);
 // Null for a position outside the table.
 CCode* GetCode(int32_t position);

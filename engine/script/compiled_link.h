@@ -45,15 +45,15 @@ struct CompiledScriptEntry {
 };
 
 struct CompiledGameLink {
-    const void* embeddedData;    // a data image held in memory instead of a file (null here)
-    int32_t embeddedSize;        // read only when embeddedData is set
+    const void* embeddedData;  // a data image held in memory instead of a file (null here)
+    int32_t embeddedSize;      // read only when embeddedData is set
     int32_t globalVariableCount;
     int32_t instanceVariableCount;
     int32_t compiledFunctionCount;
-    CompiledVariableRef** variableRefs;  // null-terminated
-    CompiledFunctionRef** functionRefs;  // null-terminated
+    CompiledVariableRef** variableRefs;            // null-terminated
+    CompiledFunctionRef** functionRefs;            // null-terminated
     const CompiledScriptEntry* compiledFunctions;  // compiledFunctionCount entries
-    StackTraceFrame** stackTraceTop;     // the compiled game's innermost-frame variable
+    StackTraceFrame** stackTraceTop;               // the compiled game's innermost-frame variable
 };
 
 // Fills a caller-allocated record; the compiled game (or a test fixture)
@@ -63,6 +63,36 @@ using CompiledGame_GetLinkFn = void (*)(CompiledGameLink* link);
 // The record the loader received, kept until the game is unloaded (null before).
 CompiledGameLink* CompiledGame_CurrentLink();
 void CompiledGame_SetCurrentLink(CompiledGameLink* link);
+
+// Receives a filled record: keeps it, points the stack-trace top at the
+// compiled game's variable and makes the compiled function count the code
+// count. Null forgets the record and gives the runner its own stack top back.
+void CompiledGame_ReceiveLink(CompiledGameLink* link);
+
+// The number of code entries: the compiled function count when the record is
+// received, replaced by the code chunk's count when the data file has one.
+// The code table takes it as its first capacity.
+int32_t Code_GetCount();
+void Code_SetCount(int32_t count);
+
+// First binding pass, before any data chunk is read. globalCount and
+// instanceCount hold the counts from the data file's variable chunk and
+// receive the counts in force: a positive instance count of the record
+// replaces the instance count, and a positive global count replaces the
+// global count while the global object does not exist yet. The registries are
+// sized; reference i becomes instance slot i (for i below the instance count)
+// and global slot i (below the global count); every reference still at -1
+// gets its built-in variable index.
+void CompiledGame_BindFirstPass(CompiledGameLink* link, int32_t* globalCount,
+                                int32_t* instanceCount);
+// Second binding pass, after every chunk has been read: every variable
+// reference gets its runtime id (BindVariableName), every built-in reference
+// its function index (FindBuiltinFunction, -1 when nothing has the name).
+// Each unknown built-in name is logged once.
+void CompiledGame_BindSecondPass(CompiledGameLink* link);
+// The unknown built-in names of the last second pass, each once, in list order.
+int32_t CompiledGame_UnboundBuiltinCount();
+const char* CompiledGame_UnboundBuiltin(int32_t i);
 // The compiled function table entry of a code index, or null when the index
 // lies outside the table (the data file and the compiled game are out of step).
 const CompiledScriptEntry* CompiledGame_Entry(int32_t codeIndex);

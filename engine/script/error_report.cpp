@@ -1,14 +1,14 @@
-// The error report of runtime errors, and the console it is collected in.
-//
-// Showing the report here records it as the last error and prints it; the
-// error window and the clearing of held input belong to the application shell
-// and are added with it.
+// The error report of runtime errors, the error box, and the console the
+// report is collected in.
 #include "engine/script/error_report.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/data/timeline.h"
+#include "engine/graphics/graphics_hooks.h"
+#include "engine/run/run_hooks.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/string_values.h"
@@ -16,6 +16,7 @@
 #include "engine/script/object.h"
 #include "engine/script/runtime_error.h"
 #include "engine/script/stack_trace.h"
+#include "engine/shell/error_window.h"
 
 namespace {
 
@@ -27,6 +28,22 @@ constexpr int kMaxReportedFrames = 100000;
 RValue g_lastErrorText;
 bool g_errorOccurred = false;
 bool g_aborting = false;
+bool g_dialogsOn = true;
+bool g_headless = false;
+bool g_abortOnAllErrors = false;
+int g_recordedAborts = 0;
+
+struct ErrorFormHolder {
+    CErrorForm* form = nullptr;
+    ~ErrorFormHolder() {
+        if (form) MemoryManager::Free(form->text);
+        delete form;
+    }
+};
+ErrorFormHolder g_errorForm;
+
+constexpr int kBoxRuleLength = 43;
+constexpr int kTabBlanks = 7;
 
 void OutputRule(tagIConsole& console, char c) {
     char rule[kRuleLength + 2];
@@ -80,14 +97,99 @@ void RaiseError(const char* message, bool fatal) {
 
 void ShowErrorMessage(const char* message, bool abort) {
     if (g_aborting) return;
+    if (g_abortOnAllErrors) abort = true;
+    if (!g_headless) {
+        GR_D3D_Prepare_For_Dialog();
+        if (g_dialogsOn) {
+            if (abort) {
+                FormatErrorBox(message, false);
+            } else {
+                abort = FormatErrorBox(message, true);
+            }
+        }
+    }
+    IO_Clear();
     SetStringValue(&g_lastErrorText, message);
     if (!SuppressErrors) ErrorConsole.Output("ERROR!!! :: %s\n", message ? message : "");
     g_errorOccurred = true;
     if (RuntimeError_GetPolicy() == RuntimeErrorPolicy::Record) {
         RuntimeError_RecordReport(message);
+        if (abort) ++g_recordedAborts;
         return;
     }
-    if (abort) g_aborting = true;
+    if (abort) {
+        g_aborting = true;
+        g_PendingRoomCode = PENDING_ROOM_STOP_RUNNER;
+        Platform_OnGameExit();
+    }
+}
+
+namespace {
+
+// Appends at most the room left (one byte stays for the terminator).
+void AppendBounded(std::string& box, size_t limit, const char* text, size_t length) {
+    if (box.size() >= limit) return;
+    const size_t room = limit - box.size();
+    box.append(text, length < room ? length : room);
+}
+
+}  // namespace
+
+bool FormatErrorBox(const char* message, bool offerAbort) {
+    if (!message) message = "";
+    const size_t length = std::strlen(message);
+    // Room for the text and its terminator.
+    const size_t limit = 2 * length + 256 - 1;
+
+    std::string box = "\r\n";
+    box.append(kBoxRuleLength, '_');
+    box += "\r\n";
+    std::string line;
+    for (const char* p = message; *p; ++p) {
+        if (*p == '\r' || *p == '\n') {
+            if (p[1] == '\r' || p[1] == '\n') ++p;
+            line += "\r\n";
+            AppendBounded(box, limit, line.data(), line.size());
+            line.clear();
+        } else if (*p == '\t') {
+            line.append(kTabBlanks, ' ');
+        } else {
+            line += *p;
+        }
+    }
+    AppendBounded(box, limit, line.data(), line.size());
+
+    Error_CreateForm();
+    CErrorForm* form = g_errorForm.form;
+    MemoryManager::Free(form->text);
+    form->text = DuplicateString(box.c_str());
+    form->offerAbort = offerAbort;
+    ShowErrorWindowM(form->text);
+    return true;
+}
+
+void Error_CreateForm() {
+    if (!g_errorForm.form) g_errorForm.form = new CErrorForm();
+}
+
+const CErrorForm* Error_Form() {
+    return g_errorForm.form;
+}
+
+void Error_SetDialogsOn(bool on) {
+    g_dialogsOn = on;
+}
+bool Error_DialogsOn() {
+    return g_dialogsOn;
+}
+void Error_SetHeadless(bool on) {
+    g_headless = on;
+}
+void Error_SetAbortOnAllErrors(bool on) {
+    g_abortOnAllErrors = on;
+}
+int Error_RecordedAborts() {
+    return g_recordedAborts;
 }
 
 RefString* Error_LastText() {
@@ -106,6 +208,10 @@ void Error_Reset() {
     g_lastErrorText.ReleaseAndClear();
     g_errorOccurred = false;
     g_aborting = false;
+    g_dialogsOn = true;
+    g_headless = false;
+    g_abortOnAllErrors = false;
+    g_recordedAborts = 0;
 }
 
 namespace {

@@ -12,17 +12,48 @@ struct RefString;
 // Builds the report ("FATAL " first when fatal) and shows it unless the game
 // is already aborting.
 void RaiseError(const char* message, bool fatal);
-// Records the text as the last error, prints "ERROR!!! :: %s" (unless errors
-// are suppressed) and sets the error flag. With abort, and unless errors are
-// recorded for tests, the game starts aborting and later errors are dropped.
+// Shows, records and prints an error text. Unless headless, the error box is
+// shown while error dialogs are on (closing it always ends the game); held
+// input is cleared; the text becomes the last error; "ERROR!!! :: %s" is
+// printed unless errors are suppressed; the error flag is set. With abort (or
+// the game option to abort on every error) the game starts aborting: the
+// pending room code becomes -400 and later errors are dropped. Under the
+// record policy of tests the abort is counted instead.
 void ShowErrorMessage(const char* message, bool abort);
+
+// The modal error box. Its text: a line of 43 "_" between "\r\n" pairs, then
+// the message line by line (CR, LF or a CR/LF pair end a line, each ending
+// "\r\n"; a tab becomes seven blanks), cut at twice the message length plus
+// 256 bytes. True when the user chose to abort, which on this platform is
+// always the answer.
+bool FormatErrorBox(const char* message, bool offerAbort);
+
+// The error form: created once at start-up, it holds the box text and
+// whether the box offers to abort.
+struct CErrorForm {
+    char* text = nullptr;
+    bool offerAbort = false;
+};
+void Error_CreateForm();
+const CErrorForm* Error_Form();
+
+// Settings that steer error handling: error dialogs (on at start, off with
+// "-noerrors", on again when the game options are reset), headless (no
+// dialogs at all), and the game option to abort on every error.
+void Error_SetDialogsOn(bool on);
+bool Error_DialogsOn();
+void Error_SetHeadless(bool on);
+void Error_SetAbortOnAllErrors(bool on);
+// Aborts requested while the record policy is in force (for tests).
+int Error_RecordedAborts();
 
 // The text of the last error (null before any), the error flag, the abort latch.
 RefString* Error_LastText();
 bool Error_Occurred();
 void Error_SetOccurred(bool occurred);
 bool Error_Aborting();
-// Back to the start-up state (no last text, flag and latch clear).
+// Back to the start-up state (no last text, flag and latch clear, dialogs
+// on, not headless, no abort on every error).
 void Error_Reset();
 
 // A console that collects its output in one growing text.

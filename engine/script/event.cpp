@@ -5,12 +5,13 @@
 #include "engine/data/data_view.h"
 #include "engine/data/timeline.h"
 #include "engine/room/room.h"
+#include "engine/run/run_hooks.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/instance.h"
 #include "engine/script/code.h"
 #include "engine/script/object.h"
 #include "engine/script/runtime_error.h"
-#include "engine/script/script_perform.h"
+#include "engine/script/scripts.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ void RunHandler(CEvent* handler, int32_t owner, int32_t type, int32_t subtype, C
 // Whether an event may run now (the filter of PerformEventChecked).
 bool EventAllowed(const CInstance* self, int32_t type) {
     if (type == EVENT_CLEANUP) return !RuntimeErrorFlag;
-    if (Run_PendingRoom == ROOM_PENDING_NONE) return true;
+    if (g_PendingRoomCode == PENDING_ROOM_NONE) return true;
     switch (type) {
         case EVENT_CREATE:
         case EVENT_DESTROY:
@@ -146,7 +147,7 @@ void PerformInstanceEvent(CInstance* instance, CInstance* other, int32_t type, i
 }
 
 void PerformEventAll(int32_t type, int32_t subtype) {
-    if (Run_PendingRoom != ROOM_PENDING_NONE || !Run_Room) return;
+    if (g_PendingRoomCode != PENDING_ROOM_NONE || !Run_Room) return;
     for (CInstance* instance = Run_Room->m_ActiveFirst; instance;) {
         // Taken first: the running instance may leave the list.
         CInstance* next = instance->i_roomnext;
@@ -158,7 +159,7 @@ void PerformEventAll(int32_t type, int32_t subtype) {
 }
 
 void PerformTimelineMoment(CInstance* self, CInstance* other, int32_t timeline, int32_t moment) {
-    if (Run_PendingRoom != ROOM_PENDING_NONE) return;
+    if (g_PendingRoomCode != PENDING_ROOM_NONE) return;
     const CTimeLine* line = TimeLine_Data(timeline);
     if (!line) return;
     CEvent* event = line->GetEvent(moment);

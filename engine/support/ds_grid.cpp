@@ -16,3 +16,4 @@ CDS_Grid::~CDS_Grid() {
     for (size_t i = 0; m_Cells && i < count; ++i) m_Cells[i].ReleaseAndClear();
     MemoryManager::Free(m_Cells);
 }
+

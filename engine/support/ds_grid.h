@@ -18,3 +18,4 @@ public:
     int32_t m_Width;
     int32_t m_Height;
 };
+

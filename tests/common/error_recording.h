@@ -1,6 +1,6 @@
 // A fixture for tests that raise runtime errors: errors are recorded instead
-// of ending the process, console output is silenced, and the error state is
-// reset around each test.
+// of ending the process, error dialogs are off (as with "-noerrors"), console
+// output is silenced, and the error state is reset around each test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include "engine/runtime/console.h"
 #include "engine/script/error_report.h"
 #include "engine/script/runtime_error.h"
+#include "engine/shell/error_window.h"
 
 class RecordErrorsTest : public ::testing::Test {
 protected:
@@ -17,12 +18,15 @@ protected:
         RuntimeError_SetPolicy(RuntimeErrorPolicy::Record);
         RuntimeError_ClearRecorded();
         Error_Reset();
+        Error_SetDialogsOn(false);
+        ErrorWindow_ClearShown();
         Console_SetSilent(true);
     }
     void TearDown() override {
         Console_SetSilent(false);
         RuntimeError_ClearRecorded();
         Error_Reset();
+        ErrorWindow_ClearShown();
         RuntimeError_SetPolicy(RuntimeErrorPolicy::ExitProcess);
     }
 

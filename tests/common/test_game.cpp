@@ -3,6 +3,7 @@
 #include "engine/data/data_view.h"
 #include "engine/data/sprite_table.h"
 #include "engine/data/timeline.h"
+#include "engine/run/run_hooks.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/instance.h"
 #include "engine/script/code.h"
@@ -13,7 +14,7 @@
 
 TestGame::TestGame() {
     Run_Room = &room;
-    Run_PendingRoom = ROOM_PENDING_NONE;
+    g_PendingRoomCode = PENDING_ROOM_NONE;
 }
 
 TestGame::~TestGame() {
@@ -28,7 +29,7 @@ TestGame::~TestGame() {
     TimeLine_Init();
     Sprite_Init();
     Run_Room = nullptr;
-    Run_PendingRoom = ROOM_PENDING_NONE;
+    g_PendingRoomCode = PENDING_ROOM_NONE;
     g_CurrentEvent = CurrentEventInfo{0, 0, 0};
     if (CompiledGame_CurrentLink() == &m_link) CompiledGame_SetCurrentLink(nullptr);
 }

@@ -8,9 +8,12 @@
 #include "engine/data/sprite_table.h"
 #include "engine/effects/physics.h"
 #include "engine/effects/skeleton.h"
+#include "engine/objrt/js_hooks.h"
 #include "engine/run/run_state.h"
+#include "engine/runtime/gc_collector.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/string_values.h"
+#include "engine/script/global_object.h"
 #include "engine/script/object.h"
 #include "engine/script/variable_names.h"
 #include "engine/support/buffer.h"
@@ -406,6 +409,44 @@ TEST_F(InstanceTest, CircleAndPolygonFixturesFollowTheImageScale) {
     EXPECT_FLOAT_EQ(f.m_pointX[0], 10 * 0.5f * -1);
     EXPECT_FLOAT_EQ(f.m_pointX[1], 4 * 0.5f * -1);
     game.room.m_pPhysicsWorld = nullptr;
+}
+
+TEST_F(InstanceTest, CollectorKeepsInstancesOfTheRoomAndWhatTheyHold) {
+    const int obj = game.AddObject("obj_a");
+    ASSERT_TRUE(game.Load());
+    JS_SetRuntimeOn(true);
+    g_pGlobal = ZKObjectBase::Alloc(0, VALUE_UNSET, false);
+    CInstance* active = game.Spawn(obj);
+    CInstance* asleep = game.Spawn(obj);
+    game.room.UnlinkInstance(asleep);
+    game.room.AddToInactive(asleep);
+    ZKObjectBase* heldActive = ZKObjectBase::Alloc(0, VALUE_UNSET, false);
+    ZKObjectBase* heldAsleep = ZKObjectBase::Alloc(0, VALUE_UNSET, false);
+    for (auto [holder, held] : {std::pair{active, heldActive}, std::pair{asleep, heldAsleep}}) {
+        RValue* cell = holder->GetOrCreateVarByName("target");
+        cell->pObj = held;
+        cell->kind = VALUE_OBJECT;
+    }
+    const int32_t entries[] = {active->m_SlotTableIndex, asleep->m_SlotTableIndex,
+                               heldActive->m_SlotTableIndex, heldAsleep->m_SlotTableIndex};
+
+    GC_Collect(nullptr);
+    EXPECT_EQ(ObjectSlotTable_Get(entries[0]), active);
+    EXPECT_EQ(ObjectSlotTable_Get(entries[1]), asleep);
+    EXPECT_EQ(ObjectSlotTable_Get(entries[2]), heldActive);
+    EXPECT_EQ(ObjectSlotTable_Get(entries[3]), heldAsleep);
+
+    // Outside the room the objects it held go; the instance itself stays.
+    game.room.UnlinkInstance(asleep);
+    GC_Collect(nullptr);
+    EXPECT_EQ(ObjectSlotTable_Get(entries[1]), asleep);
+    EXPECT_EQ(ObjectSlotTable_Get(entries[3]), nullptr);
+    active->GetOrCreateVarByName("target")->SetCleared();
+    asleep->GetOrCreateVarByName("target")->SetCleared();
+    ZKObjectBase::Release(heldActive);
+    JS_SetRuntimeOn(false);
+    ZKObjectBase::Release(g_pGlobal);
+    g_pGlobal = nullptr;
 }
 
 TEST_F(InstanceTest, DeleteAllEmptiesTheIdMap) {

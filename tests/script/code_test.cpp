@@ -22,13 +22,13 @@ protected:
         entries[1].event = nullptr;  // a table entry with nothing behind it
         link.compiledFunctionCount = 2;
         link.compiledFunctions = entries;
-        CompiledGame_SetCurrentLink(&link);
+        CompiledGame_ReceiveLink(&link);
         g_calls = 0;
     }
     void TearDown() override {
         Code_FreeTable();
-        Code_SetCodeCount(0);
-        CompiledGame_SetCurrentLink(nullptr);
+        Code_SetCount(0);
+        CompiledGame_ReceiveLink(nullptr);
         RecordErrorsTest::TearDown();
     }
     CompiledScriptEntry entries[2]{};
@@ -36,7 +36,7 @@ protected:
 };
 
 TEST_F(CodeTest, CodeTableGrowsFromTheCodeCountByHalf) {
-    Code_SetCodeCount(2280);
+    Code_SetCount(2280);
     EXPECT_EQ(AddCode(-1, 0), 0);
     EXPECT_EQ(GetCode(0), nullptr);  // a null entry, still a position
     EXPECT_EQ(Code_TableCapacity(), 2280);
@@ -52,7 +52,7 @@ TEST_F(CodeTest, CodeTableGrowsFromTheCodeCountByHalf) {
     EXPECT_EQ(GetCode(Code_TableCount()), nullptr);
 }
 
-TEST_F(CodeTest, FirstGrowthWithoutACodeCountUsesTheCompiledTable) {
+TEST_F(CodeTest, FirstGrowthTakesTheCompiledFunctionCount) {
     AddCode(1, 0);
     EXPECT_EQ(Code_TableCapacity(), 2);
     EXPECT_STREQ(GetCode(0)->m_pName, "vtl_Object_obj_a_Draw_0");

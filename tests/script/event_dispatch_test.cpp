@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/data/timeline.h"
+#include "engine/run/run_hooks.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/instance.h"
 #include "engine/script/code.h"
@@ -115,20 +116,20 @@ TEST_F(EventDispatchTest, PendingRoomChangeFiltersEvents) {
         bool runs;
     };
     const Case cases[] = {
-        {ROOM_PENDING_NONE, false, false, false, EVENT_STEP, true},
+        {PENDING_ROOM_NONE, false, false, false, EVENT_STEP, true},
         {3, false, false, false, EVENT_STEP, false},
         {3, true, true, false, EVENT_DRAW, false},
         {3, false, false, false, EVENT_DESTROY, false},
         {3, true, false, false, EVENT_DESTROY, true},
         {3, false, true, false, EVENT_CREATE, true},
-        {ROOM_PENDING_ENDGAME, false, true, false, EVENT_OTHER, true},
+        {PENDING_ROOM_END_GAME, false, true, false, EVENT_OTHER, true},
         {3, false, false, false, EVENT_PRECREATE, false},
         {3, false, false, false, EVENT_CLEANUP, true},
-        {ROOM_PENDING_NONE, false, false, true, EVENT_CLEANUP, false},
+        {PENDING_ROOM_NONE, false, false, true, EVENT_CLEANUP, false},
     };
     for (const Case& c : cases) {
         g_log.clear();
-        Run_PendingRoom = c.pending;
+        g_PendingRoomCode = c.pending;
         inst->i_persistent = c.instancePersistent;
         game.room.m_persistent = c.roomPersistent;
         RuntimeErrorFlag = c.errorFlag;
@@ -142,7 +143,7 @@ TEST_F(EventDispatchTest, PendingRoomChangeFiltersEvents) {
         PerformEvent(inst, inst, obj, c.type, 0);
         EXPECT_EQ(g_log.size(), 1u);
     }
-    Run_PendingRoom = ROOM_PENDING_NONE;
+    g_PendingRoomCode = PENDING_ROOM_NONE;
 }
 
 // Performs its own event again: the recursion the depth limit stops.
@@ -219,11 +220,11 @@ TEST_F(EventDispatchTest, PerformEventAllVisitsLiveActiveInstancesInListOrder) {
     ASSERT_EQ(g_log.size(), 2u);
     EXPECT_EQ(g_log[0], "7:" + std::to_string(obj) + ":" + std::to_string(deep->i_id));
     EXPECT_EQ(g_log[1], "7:" + std::to_string(obj) + ":" + std::to_string(shallow->i_id));
-    Run_PendingRoom = 2;
+    g_PendingRoomCode = 2;
     g_log.clear();
     PerformEventAll(EVENT_OTHER, EVENT_OTHER_ROOM_START);
     EXPECT_TRUE(g_log.empty());
-    Run_PendingRoom = ROOM_PENDING_NONE;
+    g_PendingRoomCode = PENDING_ROOM_NONE;
 }
 
 int32_t g_seenSubtype = -1;
@@ -258,9 +259,9 @@ TEST_F(EventDispatchTest, TimelineMomentRunsWithTheMomentAsCurrentEvent) {
     g_seenType = -1;
     PerformTimelineMoment(nullptr, nullptr, line, 7);      // no such moment
     PerformTimelineMoment(nullptr, nullptr, line + 1, 0);  // no such timeline
-    Run_PendingRoom = 0;
+    g_PendingRoomCode = 0;
     PerformTimelineMoment(nullptr, nullptr, line, 0);
-    Run_PendingRoom = ROOM_PENDING_NONE;
+    g_PendingRoomCode = PENDING_ROOM_NONE;
     EXPECT_EQ(g_seenType, -1);
     TimeLine_Init();
     CompiledGame_SetCurrentLink(previous);

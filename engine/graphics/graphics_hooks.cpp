@@ -1,0 +1,3 @@
+#include "engine/graphics/graphics_hooks.h"
+
+ZKObjectBase* CameraScriptObject = nullptr;

@@ -1,0 +1,25 @@
+// What the error path asks of the frame loop (stand-in until the frame loop
+// and input are built in this folder): the pending room code, clearing the
+// input state, and the platform's game-exit hook.
+#pragma once
+
+#include <cstdint>
+
+// The code the main loop acts on after each frame: -1 nothing, a room index
+// switches rooms, -100 ends the game, -200 restarts it, -300 loads the queued
+// save, -400 stops the runner.
+constexpr int32_t PENDING_ROOM_NONE = -1;
+constexpr int32_t PENDING_ROOM_END_GAME = -100;
+constexpr int32_t PENDING_ROOM_RESTART = -200;
+constexpr int32_t PENDING_ROOM_LOAD_GAME = -300;
+constexpr int32_t PENDING_ROOM_STOP_RUNNER = -400;
+extern int32_t g_PendingRoomCode;
+
+// Clears all keyboard and mouse state (none is kept yet).
+void IO_Clear();
+// Run when the game must stop after an aborting error; empty on this platform.
+void Platform_OnGameExit();
+
+// The "-steam" command-line switch (external library calls off). The
+// calling-convention constants are registered only while it is clear.
+extern bool g_SteamOption;

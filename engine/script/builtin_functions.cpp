@@ -1,0 +1,150 @@
+// The built-in function table.
+#include "engine/script/builtin_functions.h"
+
+#include <cstring>
+
+#include "engine/net/extension_hooks.h"
+#include "engine/objrt/js_hooks.h"
+#include "engine/runtime/memory_manager.h"
+#include "engine/runtime/rvalue.h"
+#include "engine/runtime/string_values.h"
+#include "engine/script/scripts.h"
+
+const BuiltinFunctionEntry* CurrentBuiltinFunction = nullptr;
+
+namespace {
+
+// The table grows by this many entries whenever a registration finds it full.
+constexpr int32_t kTableStep = 500;
+
+struct BuiltinFunctionTable {
+    BuiltinFunctionEntry* entries = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+
+    ~BuiltinFunctionTable() { Free(); }
+    void Free() {
+        for (int32_t i = 0; i < count; ++i) MemoryManager::Free(entries[i].name);
+        MemoryManager::Free(entries);
+        entries = nullptr;
+        count = 0;
+        capacity = 0;
+    }
+};
+
+BuiltinFunctionTable g_table;
+
+}  // namespace
+
+void AddBuiltinFunction(const char* name, BuiltinFunction function, int32_t argumentCount,
+                        bool flag) {
+    BuiltinFunctionTable& t = g_table;
+    if (t.count == t.capacity) {
+        const int32_t capacity = t.capacity + kTableStep;
+        auto* grown = static_cast<BuiltinFunctionEntry*>(MemoryManager::Realloc(
+            t.entries, sizeof(BuiltinFunctionEntry) * static_cast<size_t>(capacity), __FILE__,
+            __LINE__));
+        if (!grown) return;
+        t.entries = grown;
+        t.capacity = capacity;
+    }
+    BuiltinFunctionEntry& e = t.entries[t.count++];
+    e.name = DuplicateString(name ? name : "");
+    e.function = function;
+    e.argumentCount = argumentCount;
+    e.flag = flag;
+    e.reserved = -1;
+}
+
+void ReplaceBuiltinFunction(const char* name, BuiltinFunction function) {
+    if (!name) return;
+    for (int32_t i = 0; i < g_table.count; ++i) {
+        if (std::strcmp(g_table.entries[i].name, name) == 0) {
+            g_table.entries[i].function = function;
+            return;
+        }
+    }
+}
+
+bool FindBuiltinFunction(const char* name, int32_t* index) {
+    *index = -1;
+    if (!name || !*name) return false;
+    const int32_t script = Script_Find(name);
+    if (script >= 0) {
+        *index = FUNCTION_INDEX_SCRIPT_BASE + script;
+        return true;
+    }
+    const int32_t extension = Extension_FindFunctionId(name);
+    if (extension >= 0) {
+        *index = FUNCTION_INDEX_EXTENSION_BASE + extension;
+        return true;
+    }
+    for (int32_t i = 0; i < g_table.count; ++i) {
+        if (std::strcmp(g_table.entries[i].name, name) == 0) {
+            *index = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+const BuiltinFunctionEntry* GetBuiltinFunctionEntry(int32_t index) {
+    return (index >= 0 && index < g_table.count) ? &g_table.entries[index] : nullptr;
+}
+
+bool GetBuiltinFunctionInfo(int32_t index, const char** name, BuiltinFunction* function,
+                            int32_t* argumentCount, bool* flag) {
+    const BuiltinFunctionEntry* e = GetBuiltinFunctionEntry(index);
+    if (!e) return false;
+    if (name) *name = e->name;
+    if (function) *function = e->function;
+    if (argumentCount) *argumentCount = e->argumentCount;
+    if (flag) *flag = e->flag;
+    return true;
+}
+
+int32_t BuiltinFunctionCount() {
+    return g_table.count;
+}
+
+void FreeBuiltinFunctions() {
+    CurrentBuiltinFunction = nullptr;
+    g_table.Free();
+}
+
+const char* GetValueKindName(const RValue* value) {
+    switch (value->Kind()) {
+        case VALUE_REAL:
+            return "number";
+        case VALUE_STRING:
+            return "string";
+        case VALUE_ARRAY:
+            return "array";
+        case VALUE_PTR:
+            return "ptr";
+        case VALUE_VEC3:
+            return "vec3";
+        case VALUE_UNDEFINED:
+            return "undefined";
+        case VALUE_OBJECT:
+            return JS_IsFunctionObject(value->pObj) ? "method" : "object";
+        case VALUE_INT32:
+            return "int32";
+        case VALUE_VEC4:
+            return "vec4";
+        case VALUE_VEC44:
+            return "vec44";
+        case VALUE_INT64:
+            return "int64";
+        case VALUE_ACCESSOR:
+            return "accessor";
+        case VALUE_NULL:
+            return "null";
+        case VALUE_BOOL:
+            return "bool";
+        case VALUE_ITERATOR:
+            return "iterator";
+        default:
+            return "unknown";
+    }
+}

@@ -1,0 +1,59 @@
+// The built-in function registry: every built-in that scripts can call is
+// registered once at start-up by name; its position in the table is its
+// function index. Function indices share one space with scripts and
+// extension functions:
+//   0 ... count - 1   built-ins (table positions)
+//   100000 + s        script s
+//   500000 + e        extension function e
+// Entries are never removed or moved while the game runs.
+#pragma once
+
+#include <cstdint>
+
+class CInstance;
+struct RValue;
+
+constexpr int32_t FUNCTION_INDEX_SCRIPT_BASE = 100000;
+constexpr int32_t FUNCTION_INDEX_EXTENSION_BASE = 500000;
+
+// A built-in: writes its result; args holds argc values.
+using BuiltinFunction = void (*)(RValue& result, CInstance* self, CInstance* other, int argc,
+                                 RValue* args);
+
+struct BuiltinFunctionEntry {
+    char* name;  // the registry's own copy, of any length
+    BuiltinFunction function;
+    int32_t argumentCount;  // -1: any number of arguments
+    bool flag;              // kept for GetBuiltinFunctionInfo, acted on by nothing
+    int32_t reserved;       // -1, never read
+};
+
+// The entry whose function is running (the innermost built-in call), or the
+// last one called; null before the first call. Argument errors name it.
+extern const BuiltinFunctionEntry* CurrentBuiltinFunction;
+
+// Appends an entry (no duplicate check: lookups find the first of a name).
+// Built-in families register through this during the header pre-scan.
+void AddBuiltinFunction(const char* name, BuiltinFunction function, int32_t argumentCount,
+                        bool flag);
+// Replaces the function of the first entry with exactly that name, if any.
+void ReplaceBuiltinFunction(const char* name, BuiltinFunction function);
+// The function index of a name: a script (100000 + index), else an extension
+// function (500000 + id), else the first built-in of that exact name. False
+// with index -1 for a null or empty name or a name nothing has.
+bool FindBuiltinFunction(const char* name, int32_t* index);
+// For a built-in table position: its name, function, argument count and flag
+// (any out pointer may be null); false, writing nothing, for any other index.
+bool GetBuiltinFunctionInfo(int32_t index, const char** name, BuiltinFunction* function,
+                            int32_t* argumentCount, bool* flag);
+// The entry of a table position, or null.
+const BuiltinFunctionEntry* GetBuiltinFunctionEntry(int32_t index);
+int32_t BuiltinFunctionCount();
+// Shutdown: frees every name and the table.
+void FreeBuiltinFunctions();
+
+// The kind of a value as the typeof built-in names it: "number", "string",
+// "array", "ptr", "vec3", "undefined", "method" (a function object) or
+// "object", "int32", "vec4", "vec44", "int64", "accessor", "null", "bool",
+// "iterator", else "unknown".
+const char* GetValueKindName(const RValue* value);

@@ -1,0 +1,63 @@
+// The built-in variable table: a fixed table of 500 entries {name, getter,
+// setter, can-set}, a variable's id being its position. Ids are given in
+// registration order at start-up (instance variables, then globals, then the
+// operating-system variables) and never move, so the ids the compiled game was
+// bound to stay valid for the whole run. A name map turns names into ids.
+#pragma once
+
+#include <cstdint>
+
+class CInstance;
+struct RValue;
+
+constexpr int32_t BUILTIN_VARIABLE_CAPACITY = 500;
+// The array index of an access without an index.
+constexpr uint32_t BUILTIN_NO_INDEX = 0x80000000u;
+
+// self is the object read or written (an instance, or the global object for
+// global variables, which ignore it). The getter writes out; both return true
+// on success.
+using BuiltinVariableGetter = bool (*)(CInstance* self, uint32_t arrayIndex, RValue* out);
+using BuiltinVariableSetter = bool (*)(CInstance* self, uint32_t arrayIndex, const RValue* value);
+
+struct BuiltinVariableEntry {
+    char* name;  // the table's own copy
+    BuiltinVariableGetter getter;
+    BuiltinVariableSetter setter;  // null: read-only
+    bool canSet;                   // setter != null
+};
+
+// The number of instance built-ins: entries below it are instance variables.
+extern int32_t FirstGlobalBuiltin;
+
+// Empties the table and starts a new name map. The instance, global and
+// operating-system variable families register themselves after it.
+void InitBuiltinVariables();
+// Appends an entry; the flag is accepted and ignored (a variable can be
+// written exactly when it has a setter). A full table shows "INTERNAL ERROR:
+// Adding too many variables" in the error window and adds nothing.
+void AddBuiltinVariable(const char* name, BuiltinVariableGetter getter,
+                        BuiltinVariableSetter setter, bool flag);
+// The id of the built-in variable with that name, or -1.
+int32_t FindBuiltinVariable(const char* name);
+// The entry of an id, or null outside the table.
+const BuiltinVariableEntry* GetBuiltinVariable(int32_t id);
+// The name of an id, or "<unknown built-in variable>".
+const char* GetBuiltinVariableName(int32_t id);
+int32_t BuiltinVariableCount();
+// Frees every name, empties the table and the name map.
+void FreeBuiltinVariables();
+
+// Setter conventions. A setter takes its value as a number: the payload of a
+// number, any other kind through ValueToReal. Integer fields store the nearest
+// integer with halves to even, float fields the single-precision number,
+// boolean fields nearest > 0.
+double BuiltinValue_Real(const RValue* value);
+int32_t BuiltinValue_Int(const RValue* value);
+float BuiltinValue_Float(const RValue* value);
+bool BuiltinValue_Flag(const RValue* value);
+// Indexed variables: an index outside 0 ... count - 1 (the no-index value
+// included) selects 0.
+inline uint32_t BuiltinValue_Index(uint32_t arrayIndex, uint32_t count) {
+    return arrayIndex < count ? arrayIndex : 0u;
+}

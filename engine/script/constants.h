@@ -1,0 +1,31 @@
+// The constant registry: named values (instance targets, colours, key codes,
+// event types, enumerations of the built-in families, the game's and the
+// extensions' constant names). The compiled game has its constants folded in;
+// at run time the registry serves name lookups, where an asset of the name
+// wins over a constant. A name may be added again: the newest one is found.
+#pragma once
+
+#include <cstdint>
+
+struct RValue;
+
+// Adds a constant; the value is copied by the value-copy rules.
+void AddConstant(const char* name, const RValue* value);
+void AddRealConstant(const char* name, double value);
+// Trims bytes below 33 (taken as signed, so 128-255 too) from both ends,
+// checks the name (a letter or "_", then letters, digits and "_") and adds it
+// with the value 0. An invalid name shows "Constant name %s  is not valid."
+// in the error window and gives false.
+bool AddUserConstant(const char* text);
+// The value of a name: the index of an asset of that exact name (as a real),
+// else the newest constant of that exact name. False, with out the real -1,
+// when nothing has it.
+bool FindConstant(const char* name, RValue* out);
+// The stored value of the newest constant whose name matches ignoring ASCII
+// case, or null; the value stays the registry's.
+const RValue* FindConstantNoCase(const char* name);
+int32_t ConstantCount();
+// Adds the built-in constant table, then the platform constants.
+void RegisterBuiltinConstants();
+// Frees every name and value.
+void ClearConstants();

@@ -1,0 +1,3 @@
+#include "engine/script/global_object.h"
+
+ZKObjectBase* g_pGlobal = nullptr;

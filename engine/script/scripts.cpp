@@ -1,0 +1,201 @@
+// The script table, script preparation and script calls.
+#include "engine/script/scripts.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/data/data_view.h"
+#include "engine/data/global_init.h"
+#include "engine/runtime/memory_manager.h"
+#include "engine/runtime/rvalue.h"
+#include "engine/runtime/string_values.h"
+#include "engine/script/code.h"
+#include "engine/script/error_report.h"
+#include "engine/script/global_object.h"
+#include "engine/script/runtime_error.h"
+
+namespace {
+
+// Arguments passed without a heap block up to this count.
+constexpr int32_t kInlineArguments = 16;
+
+struct ScriptTable {
+    CScript** scripts = nullptr;
+    char** names = nullptr;
+    int32_t count = 0;
+
+    ~ScriptTable() { Free(); }
+    void Free() {
+        for (int32_t i = 0; i < count; ++i) {
+            delete scripts[i];
+            MemoryManager::Free(names[i]);
+        }
+        MemoryManager::Free(scripts);
+        MemoryManager::Free(names);
+        scripts = nullptr;
+        names = nullptr;
+        count = 0;
+    }
+};
+
+ScriptTable g_scripts;
+std::string g_lastCompileError;
+ScriptArguments g_currentArguments = {nullptr, 0};
+
+// Runs one global initialiser through a temporary code object, with the
+// global object as self and other.
+void RunGlobalInitialiser(int32_t codeIndex) {
+    auto* global = reinterpret_cast<CInstance*>(g_pGlobal);
+    CCode code(codeIndex, 0);
+    RValue result;
+    RunCode(global, global, &code, &result);
+}
+
+}  // namespace
+
+void CScript::LoadFromChunk(const char* name, int32_t codeIndex) {
+    m_pName = name;
+    m_CodeIndex = codeIndex;
+    m_pCompiled = nullptr;
+}
+
+char* CScript::GetText() const {
+    return DuplicateString("");
+}
+
+bool CScript::Prepare() {
+    m_pCompiled = CompiledGame_Entry(m_CodeIndex);
+    if (m_pCompiled) return true;
+    const CompiledGameLink* link = CompiledGame_CurrentLink();
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "code index %d lies outside the compiled function table (%d entries)",
+                  m_CodeIndex, link ? link->compiledFunctionCount : 0);
+    g_lastCompileError = text;
+    return false;
+}
+
+bool Script_Load(CDataView& view) {
+    Script_FreeAll();
+    const size_t begin = view.ChunkBegin();
+    if (!view.CheckList(begin, 1, 4, "script count")) return false;
+    const int32_t count = view.I32(begin, "script count");
+    if (!view.CheckList(begin + 4, count, 4, "script offsets")) return false;
+
+    ScriptTable& t = g_scripts;
+    const size_t n = static_cast<size_t>(count > 0 ? count : 1);
+    t.scripts = static_cast<CScript**>(
+        MemoryManager::Alloc(sizeof(CScript*) * n, __FILE__, __LINE__, true));
+    t.names =
+        static_cast<char**>(MemoryManager::Alloc(sizeof(char*) * n, __FILE__, __LINE__, true));
+    t.count = count;
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t entry = view.U32(begin + 4 + 4 * static_cast<size_t>(i), "script offset");
+        if (entry == 0) continue;
+        const uint32_t nameOffset = view.U32(entry, "script name");
+        const int32_t codeIndex = view.I32(static_cast<size_t>(entry) + 4, "script code index");
+        const char* name = view.String(nameOffset, "script name");
+        if (view.Failed()) break;
+        t.names[i] = DuplicateString(name ? name : "");
+        t.scripts[i] = new CScript();
+        t.scripts[i]->LoadFromChunk(t.names[i], codeIndex);
+    }
+    if (view.Failed()) {
+        Script_FreeAll();
+        return false;
+    }
+    return true;
+}
+
+bool Script_Prepare() {
+    for (int32_t i = 0; i < g_scripts.count; ++i) {
+        CScript* s = g_scripts.scripts[i];
+        if (!s || s->Prepare()) continue;
+        std::string text = "COMPILATION ERROR in Script: ";
+        text += Script_GetName(i);
+        text += "\n";
+        text += g_lastCompileError;
+        ShowErrorMessage(text.c_str(), true);
+        return false;
+    }
+    for (int32_t i = 0; i < GlobalInit_Count(); ++i) RunGlobalInitialiser(GlobalInit_Code(i));
+    return true;
+}
+
+bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int32_t argc, RValue* result,
+                    RValue* args) {
+    if (!Script_Exists(index)) return false;
+    const CScript* s = g_scripts.scripts[index];
+    if (!args || argc < 0) argc = 0;
+
+    const ScriptArguments saved = g_currentArguments;
+    g_currentArguments = {args, argc};
+
+    if (s->m_pCompiled && s->m_pCompiled->script) {
+        RValue* inlinePointers[kInlineArguments];
+        RValue** pointers = inlinePointers;
+        if (argc > kInlineArguments) {
+            pointers = static_cast<RValue**>(MemoryManager::Alloc(
+                sizeof(RValue*) * static_cast<size_t>(argc), __FILE__, __LINE__, false));
+        }
+        for (int32_t i = 0; i < argc; ++i) pointers[i] = &args[i];
+        RValue scratch;
+        s->m_pCompiled->script(self, other, result ? result : &scratch, argc, pointers);
+        if (pointers != inlinePointers) MemoryManager::Free(pointers);
+    } else {
+        RuntimeError("Script %s has no compiled function", Script_GetName(index));
+    }
+
+    for (int32_t i = 0; i < argc; ++i) args[i].ReleaseAndClear();
+    g_currentArguments = saved;
+    return true;
+}
+
+int32_t Script_Count() {
+    return g_scripts.count;
+}
+
+CScript* Script_Get(int32_t index) {
+    return (index >= 0 && index < g_scripts.count) ? g_scripts.scripts[index] : nullptr;
+}
+
+bool Script_Exists(int32_t index) {
+    return Script_Get(index) != nullptr;
+}
+
+const char* Script_GetName(int32_t index) {
+    return Script_Exists(index) ? g_scripts.names[index] : "<undefined>";
+}
+
+int32_t Script_Find(const char* name) {
+    if (!name) return -1;
+    for (int32_t i = g_scripts.count - 1; i >= 0; --i) {
+        if (g_scripts.scripts[i] && std::strcmp(g_scripts.names[i], name) == 0) return i;
+    }
+    return -1;
+}
+
+const char* Script_LastCompileError() {
+    return g_lastCompileError.c_str();
+}
+
+void Script_FreeAll() {
+    g_scripts.Free();
+}
+
+ScriptArguments Script_CurrentArguments() {
+    return g_currentArguments;
+}
+
+void Script_SetCurrentArguments(ScriptArguments arguments) {
+    g_currentArguments = arguments;
+}
+
+RValue* Script_ArgumentForWrite(int32_t i) {
+    if (i >= 0 && i < g_currentArguments.count && g_currentArguments.values) {
+        return &g_currentArguments.values[i];
+    }
+    RuntimeError("illegal write of argument, argument %d is not provided to script", i);
+    return nullptr;
+}

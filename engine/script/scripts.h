@@ -1,0 +1,83 @@
+// Scripts: the game's named functions. The script chunk lists them with their
+// names and code indices; the position in the table is the script index.
+// Preparation binds each script to its compiled function; Script_Perform runs
+// one for an instance with arguments, which the call consumes.
+//
+// Script chunk ("SCPT"): int32 count n, then n offsets from the start of the
+// data image (0 = empty slot); each entry is {offset of the name, int32 code
+// index}.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/script/compiled_link.h"
+
+class CCode;
+class CDataView;
+class CInstance;
+struct RValue;
+
+class CScript {
+public:
+    CScript() = default;
+    virtual ~CScript() = default;
+    CScript(const CScript&) = delete;
+    CScript& operator=(const CScript&) = delete;
+
+    // Takes the name (not copied) and the code index of a chunk entry.
+    void LoadFromChunk(const char* name, int32_t codeIndex);
+    // Binds the compiled function of the code index. False, with the last
+    // compile error text set, when the index lies outside the compiled
+    // function table (the data file and the compiled game are out of step).
+    bool Prepare();
+    // The code object (compiled scripts have none).
+    CCode* GetCode() const { return m_pCode; }
+    // The script's source text as a new block the caller frees: compiled
+    // scripts carry none, so the text is empty.
+    char* GetText() const;
+
+    CCode* m_pCode = nullptr;
+    const CompiledScriptEntry* m_pCompiled = nullptr;
+    int32_t m_CodeIndex = -1;
+    const char* m_pName = nullptr;
+};
+
+// Reads the script chunk the view is set to (CDataView::SetChunk): the table
+// is sized to its count and every non-empty slot gets a script and a copy of
+// its name. False, with the view's error set and the table left empty, when
+// the chunk's list or an entry does not lie inside it.
+bool Script_Load(CDataView& view);
+// Prepares every script in index order, then runs the global initialisers
+// with the global object as self and other. A script that fails shows
+// "COMPILATION ERROR in Script: %s\n%s" and gives false.
+bool Script_Prepare();
+// Runs script index for self and other with argc arguments (args holds argc
+// values, may be null for none). The arguments are consumed: each is released
+// and left undefined. False, touching nothing, for an unknown index.
+bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int32_t argc, RValue* result,
+                    RValue* args);
+
+int32_t Script_Count();
+CScript* Script_Get(int32_t index);
+bool Script_Exists(int32_t index);
+// The name, or "<undefined>" for an index outside the table or an empty slot.
+const char* Script_GetName(int32_t index);
+// The highest index of a script with exactly that name, or -1.
+int32_t Script_Find(const char* name);
+// The text of the last failed preparation ("" when none).
+const char* Script_LastCompileError();
+// Destroys every script and frees the table.
+void Script_FreeAll();
+
+// The arguments of the running script call, read by the argument built-in
+// variables; the bytecode machine sets them too.
+struct ScriptArguments {
+    RValue* values;
+    int32_t count;
+};
+ScriptArguments Script_CurrentArguments();
+void Script_SetCurrentArguments(ScriptArguments arguments);
+// Argument i of the running call for writing; a position outside the current
+// arguments raises "illegal write of argument, argument %d is not provided to
+// script" and gives null (the caller's array has no room for it).
+RValue* Script_ArgumentForWrite(int32_t i);

@@ -1,0 +1,72 @@
+// A compiled game in miniature: a link record with variable, built-in and
+// script references, and compiled functions written the way the compiled game
+// writes them (a stack-trace frame per function, ids and indices read from
+// the name records at each use, built-ins called through their records).
+//
+// Compiled function table (code index: function):
+//   0  vtl_Script_scr_double        result = vt_test_add(argument0, argument0)
+//   1  vtl_Script_scr_checked       result = vt_test_real(argument0)   (line 3)
+//   2  vtl_Object_obj_test_Step_0   records the ids of score and x, then
+//                                   scr_double(21)
+//   3  vtl_Object_obj_test_Draw_0   scr_checked(undefined)             (line 7)
+//   4  vtl_Object_obj_test_Other_10 calls vt_test_missing, which no registry has
+// Scripts: 0 scr_double (code 0), 1 scr_checked (code 1).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/script/compiled_link.h"
+#include "tests/common/chunk_image.h"
+#include "tests/common/error_recording.h"
+
+namespace vttest {
+
+// Name records of the compiled game, as compiled until a test binds them.
+extern CompiledVariableRef g_varScore;        // user variable, slot 0
+extern CompiledVariableRef g_varLives;        // user variable "lives_left", slot 1
+extern CompiledVariableRef g_varX;            // the built-in variable x (-1 as compiled)
+extern CompiledVariableRef g_varScoreAgain;   // "score" used a second time
+extern CompiledFunctionRef g_fnAdd;           // "vt_test_add"
+extern CompiledFunctionRef g_fnReal;          // "vt_test_real"
+extern CompiledFunctionRef g_fnRecord;        // "vt_test_record"
+extern CompiledFunctionRef g_fnScript;        // "scr_checked", a script named as a call
+extern CompiledFunctionRef g_fnMissing;       // "vt_test_missing", no registry has it
+extern CompiledFunctionRef g_fnMissingAgain;  // the same unknown name again
+
+enum : int32_t {
+    CODE_SCR_DOUBLE = 0,
+    CODE_SCR_CHECKED = 1,
+    CODE_STEP = 2,
+    CODE_DRAW = 3,
+    CODE_USER0 = 4,
+    CODE_COUNT = 5,
+};
+constexpr int32_t kUserVariableCount = 2;
+
+// Fills a link record; the name records go back to their compiled values.
+void FixtureGame_GetLink(CompiledGameLink* link);
+// Registers the test built-ins vt_test_add, vt_test_real, vt_test_record and
+// the built-in variables x and y.
+void RegisterFixtureBuiltins();
+// The fixture's script chunk.
+ChunkImage FixtureScriptImage();
+// Values passed to vt_test_record, oldest first.
+std::vector<double>& Recorded();
+// Runs a compiled event of the table.
+void RunEvent(int32_t codeIndex);
+
+// Registries emptied, the fixture's built-ins registered, the link received,
+// the scripts loaded and prepared, and both binding passes run, as the loader
+// does. Errors are recorded (RecordErrorsTest).
+class CompiledGameTest : public RecordErrorsTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    CompiledGameLink m_link{};
+};
+
+}  // namespace vttest

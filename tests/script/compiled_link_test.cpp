@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/data/header_flags.h"
+#include "engine/runtime/console.h"
+#include "engine/runtime/object_base.h"
+#include "engine/script/builtin_functions.h"
+#include "engine/script/builtin_variables.h"
+#include "engine/script/global_object.h"
+#include "engine/script/stack_trace.h"
+#include "engine/script/variable_names.h"
+#include "tests/common/compiled_game.h"
+#include "tests/common/temp_dir.h"
+
+using namespace vttest;
+
+namespace {
+
+class BindingTest : public CompiledGameTest {};
+
+TEST_F(BindingTest, VariableReferencesGetSlotsAndBuiltinIndices) {
+    EXPECT_EQ(g_varScore.id, 100000);
+    EXPECT_EQ(g_varLives.id, 100001);
+    // A name used twice gets the same id both times.
+    EXPECT_EQ(g_varScoreAgain.id, g_varScore.id);
+    // A built-in variable name ends with its built-in index, whatever it was compiled with.
+    EXPECT_EQ(g_varX.id, FindBuiltinVariable("x"));
+    EXPECT_EQ(g_varX.id, 0);
+    // The first pass registered the user variables in both registries.
+    EXPECT_EQ(FindInstanceVariableSlot("lives_left"), 1);
+    EXPECT_STREQ(GetVariableName("", -5, 100001), "lives_left");
+    EXPECT_STREQ(GetVariableName("", -1, 100000), "score");
+}
+
+TEST_F(BindingTest, FunctionReferencesGetBuiltinScriptOrNoIndex) {
+    int32_t add = -1;
+    ASSERT_TRUE(FindBuiltinFunction("vt_test_add", &add));
+    EXPECT_EQ(g_fnAdd.index, add);
+    EXPECT_LT(add, 100000);
+    // A reference naming a script gets 100000 + the script's index.
+    EXPECT_EQ(g_fnScript.index, 100001);
+    EXPECT_EQ(g_fnMissing.index, -1);
+    EXPECT_EQ(g_fnMissingAgain.index, -1);
+}
+
+TEST_F(BindingTest, CompiledCodeReadsTheBoundIdsAtEachUse) {
+    RunEvent(CODE_STEP);
+    EXPECT_EQ(Recorded(), (std::vector<double>{100000, 0, 42}));
+    EXPECT_EQ(Errors(), "");
+}
+
+TEST_F(BindingTest, UnknownBuiltinIsListedOnceAndRaisesAnErrorWhenCalled) {
+    ASSERT_EQ(CompiledGame_UnboundBuiltinCount(), 1);
+    EXPECT_STREQ(CompiledGame_UnboundBuiltin(0), "vt_test_missing");
+
+    // One log line per unknown name, however often the name is referenced.
+    TempDir dir;
+    Console_SetDebugOutputFile(dir.File("log.txt").c_str());
+    FixtureGame_GetLink(&m_link);
+    CompiledGame_BindSecondPass(&m_link);
+    Console_Reset();
+    Console_SetSilent(true);
+    std::ifstream in(dir.File("log.txt"));
+    std::stringstream log;
+    log << in.rdbuf();
+    EXPECT_EQ(log.str(), "Compiled game calls built-in vt_test_missing, which is not available\n");
+
+    RunEvent(CODE_USER0);
+    EXPECT_EQ(Errors(), "built-in vt_test_missing is not available");
+}
+
+TEST_F(BindingTest, ReceivingTheRecordSetsTheStackTopAndTheCodeCount) {
+    EXPECT_EQ(g_StackTraceTopAddress, m_link.stackTraceTop);
+    EXPECT_EQ(Code_GetCount(), CODE_COUNT);
+    EXPECT_EQ(CompiledGame_Entry(CODE_COUNT), nullptr);
+    EXPECT_EQ(CompiledGame_Entry(-1), nullptr);
+    EXPECT_STREQ(CompiledGame_Entry(CODE_DRAW)->name, "vtl_Object_obj_test_Draw_0");
+}
+
+TEST_F(BindingTest, FirstPassCountsReplaceOnlyWhenPositive) {
+    struct Case {
+        int32_t linkGlobals, linkInstances;
+        bool globalObjectExists;
+        int32_t expectGlobals, expectInstances;
+    } cases[] = {
+        {2, 2, false, 2, 2},
+        {0, 0, false, 7, 9},    // counts of zero leave the data file's counts
+        {-3, -1, false, 7, 9},  // and so do negative ones
+        {2, 3, true, 7, 3},     // once the global object exists its count stays
+    };
+    for (const Case& c : cases) {
+        FixtureGame_GetLink(&m_link);
+        m_link.globalVariableCount = c.linkGlobals;
+        m_link.instanceVariableCount = c.linkInstances;
+        ZKObjectBase* global =
+            c.globalObjectExists ? ZKObjectBase::Alloc(0, VALUE_UNSET, false) : nullptr;
+        g_pGlobal = global;
+        int32_t globals = 7;
+        int32_t instances = 9;
+        CompiledGame_BindFirstPass(&m_link, &globals, &instances);
+        EXPECT_EQ(globals, c.expectGlobals) << c.linkGlobals;
+        EXPECT_EQ(instances, c.expectInstances) << c.linkInstances;
+        g_pGlobal = nullptr;
+        ZKObjectBase::Release(global);
+    }
+}
+
+TEST_F(BindingTest, OlderFormatIdsArePositionsInTheFlatList) {
+    // With the older format the variable chunk has already filled the flat list.
+    Variable_FreeAll();
+    Header_SetBytecodeFormat(false);
+    EXPECT_EQ(BindVariableName("from_the_data_file"), 100000);
+    FixtureGame_GetLink(&m_link);
+    CompiledGame_BindSecondPass(&m_link);
+    EXPECT_EQ(g_varScore.id, 100001);
+    EXPECT_EQ(g_varLives.id, 100002);
+    EXPECT_EQ(g_varScoreAgain.id, 100001);
+    EXPECT_EQ(FlatVariableCount(), 3);
+    EXPECT_STREQ(GetVariableName("", -1, 100002), "lives_left");
+}
+
+}  // namespace

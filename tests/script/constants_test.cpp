@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "engine/run/run_hooks.h"
+#include "engine/runtime/rvalue.h"
+#include "engine/script/constants.h"
+#include "engine/script/scripts.h"
+#include "engine/shell/error_window.h"
+#include "tests/common/chunk_image.h"
+#include "tests/common/error_recording.h"
+#include "tools/writer/code_chunks.h"
+
+namespace {
+
+class ConstantTest : public RecordErrorsTest {
+protected:
+    void SetUp() override {
+        RecordErrorsTest::SetUp();
+        ClearConstants();
+        RegisterBuiltinConstants();
+    }
+    void TearDown() override {
+        ClearConstants();
+        Script_FreeAll();
+        g_SteamOption = false;
+        RecordErrorsTest::TearDown();
+    }
+    static double Value(const char* name) {
+        RValue v;
+        EXPECT_TRUE(FindConstant(name, &v)) << name;
+        EXPECT_EQ(v.kind, VALUE_REAL) << name;
+        return v.val;
+    }
+};
+
+TEST_F(ConstantTest, BuiltinTableValues) {
+    struct Case {
+        const char* name;
+        double value;
+    } cases[] = {
+        {"self", -1},
+        {"local", -7},
+        {"c_red", 255},
+        {"c_orange", 0x40A0FF},
+        {"bm_inv_dest_colour", 10},
+        {"bm_src_alpha_sat", 11},
+        {"vk_f10", 121},
+        {"vk_f11", 128},
+        {"vk_f12", 129},
+        {"vk_numpad9", 105},
+        {"vk_ralt", 165},
+        {"gp_axisrv", 32788},
+        {"ev_clean_up", 12},
+        {"ev_joystick2_button8", 43},
+        {"ev_mouse_wheel_down", 61},
+        {"ev_user15", 25},
+        {"ev_close_button", 30},
+        {"ev_gui", 64},
+        {"ev_system_event", 75},
+        {"cr_beam", -4},
+        {"cr_size_nesw", -6},
+        {"cr_size_all", -22},
+        {"os_uwp", 18},
+        {"os_tvos", 20},
+        {"phy_joint_angle", 8},
+        {"phy_joint_motor_speed", 7},
+        {"phy_joint_frequency", 18},
+        {"phy_debug_render_collision_pairs", 64},
+        {"ugc_match_ControllerBindings", 11},
+        {"buffer_text", 13},
+        {"buffer_surface_copy", 0},
+        {"dll_stdcall", 1},
+        {"audio_3d", 2},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Value(c.name), c.value) << c.name;
+    // pi at single precision, widened.
+    EXPECT_EQ(Value("pi"), 3.1415927410125732);
+    EXPECT_FALSE(FindConstantNoCase("bm_inv_dest_color"));
+}
+
+TEST_F(ConstantTest, RegistrationCountsWithAndWithoutSteam) {
+    EXPECT_EQ(ConstantCount(), 479);
+    ClearConstants();
+    g_SteamOption = true;
+    RegisterBuiltinConstants();
+    EXPECT_EQ(ConstantCount(), 477);
+    RValue v;
+    EXPECT_FALSE(FindConstant("dll_cdecl", &v));
+}
+
+TEST_F(ConstantTest, AssetsWinNewestConstantsWinAndMissesGiveMinusOne) {
+    RValue v = RValue::Text("to be replaced");
+    EXPECT_FALSE(FindConstant("no_such_name", &v));
+    EXPECT_EQ(v.kind, VALUE_REAL);
+    EXPECT_EQ(v.val, -1.0);
+
+    AddRealConstant("c_red", 7);
+    EXPECT_EQ(Value("c_red"), 7);
+    EXPECT_EQ(ConstantCount(), 480);  // the older entry stays
+
+    AddRealConstant("scr_boss", 99);
+    const ChunkImage image = BuildChunkImage({vtwriter::ScriptsChunk(
+        {vtwriter::ScriptDesc{"scr_a", 0}, vtwriter::ScriptDesc{"scr_boss", 1}})});
+    CDataView view = image.ViewOf("SCPT");
+    ASSERT_TRUE(Script_Load(view));
+    EXPECT_EQ(Value("scr_boss"), 1);
+
+    const RValue* left = FindConstantNoCase("VK_LEFT");
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->val, 37);
+}
+
+TEST_F(ConstantTest, StringConstantsKeepTheirOwnReference) {
+    RValue text = RValue::Text("hello");
+    AddConstant("greeting", &text);
+    EXPECT_EQ(text.pString->m_RefCount, 2);
+    RValue found;
+    ASSERT_TRUE(FindConstant("greeting", &found));
+    EXPECT_EQ(found.pString, text.pString);
+    found.ReleaseAndClear();
+    ClearConstants();
+    EXPECT_EQ(text.pString->m_RefCount, 1);
+}
+
+TEST_F(ConstantTest, UserConstantsAreTrimmedAndChecked) {
+    EXPECT_TRUE(AddUserConstant(" \t my_const\x80 "));
+    EXPECT_EQ(Value("my_const"), 0);
+    EXPECT_TRUE(AddUserConstant("_x9"));
+    EXPECT_TRUE(ErrorWindow_Shown().empty());
+
+    for (const char* bad : {"9lives", "", "has space", "dash-name"}) {
+        ErrorWindow_ClearShown();
+        EXPECT_FALSE(AddUserConstant(bad)) << bad;
+        ASSERT_EQ(ErrorWindow_Shown().size(), 1u);
+        EXPECT_EQ(ErrorWindow_Shown()[0], std::string("Constant name ") + bad + "  is not valid.");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/run/run_hooks.h"
+#include "engine/runtime/rvalue.h"
+#include "engine/script/error_report.h"
+#include "engine/script/event_info.h"
+#include "engine/shell/error_window.h"
+#include "tests/common/compiled_game.h"
+
+using namespace vttest;
+
+namespace {
+
+const std::string kHashes(92, '#');
+const std::string kDashes(92, '-');
+
+class ErrorReportTest : public CompiledGameTest {
+protected:
+    void TearDown() override {
+        g_CurrentEvent = {0, 0, 0};
+        g_PendingRoomCode = PENDING_ROOM_NONE;
+        CompiledGameTest::TearDown();
+    }
+};
+
+TEST_F(ErrorReportTest, ArgumentErrorInAStepEventReportsTheCompiledCallChain) {
+    g_CurrentEvent = {0, 3, 0};
+    RunEvent(CODE_DRAW);
+    ASSERT_EQ(RuntimeError_RecordedReports().size(), 1u);
+    EXPECT_EQ(RuntimeError_RecordedReports()[0],
+              kHashes +
+                  "\nFATAL ERROR in\naction number 1\nof  Step Event0\nfor object <undefined>:"
+                  "\n\n\nvt_test_real argument 1 incorrect type (undefined) expecting a Number "
+                  "(ZKGR)\n" +
+                  kHashes + "\n" + kDashes +
+                  "\ncalled from - vtl_Script_scr_checked (line 3)\n"
+                  "called from - vtl_Object_obj_test_Draw_0 (line 7)\n");
+}
+
+TEST_F(ErrorReportTest, ErrorBoxTextBreaksLinesAndExpandsTabs) {
+    const std::string rule(43, '_');
+    EXPECT_TRUE(FormatErrorBox("one\r\ntwo\n\nthree\rfour\tend", true));
+    ASSERT_NE(Error_Form(), nullptr);
+    EXPECT_EQ(std::string(Error_Form()->text),
+              "\r\n" + rule + "\r\none\r\ntwo\r\nthree\r\nfour       end");
+    EXPECT_TRUE(Error_Form()->offerAbort);
+    ASSERT_EQ(ErrorWindow_Shown().size(), 1u);
+    EXPECT_EQ(ErrorWindow_Shown()[0], Error_Form()->text);
+
+    // The box is cut at twice the message length plus 256 bytes.
+    const std::string tabs(300, '\t');
+    FormatErrorBox(tabs.c_str(), false);
+    EXPECT_EQ(std::string(Error_Form()->text).size(), 2 * tabs.size() + 255);
+    EXPECT_FALSE(Error_Form()->offerAbort);
+}
+
+TEST_F(ErrorReportTest, DialogsHeadlessAndAbortSettings) {
+    struct Case {
+        bool dialogs, headless, abortOnAll, abort;
+        size_t boxes;
+        int aborts;
+    } cases[] = {
+        {false, false, false, false, 0, 0},  // -noerrors: the game goes on
+        {false, false, false, true, 0, 1},   // a fatal error still ends it
+        {true, false, false, false, 1, 1},   // closing the box always ends the game
+        {true, true, false, false, 0, 0},    // headless: no box
+        {false, false, true, false, 0, 1},   // the option to abort on every error
+    };
+    for (const Case& c : cases) {
+        Error_Reset();
+        ErrorWindow_ClearShown();
+        Error_SetDialogsOn(c.dialogs);
+        Error_SetHeadless(c.headless);
+        Error_SetAbortOnAllErrors(c.abortOnAll);
+        ShowErrorMessage("trouble", c.abort);
+        EXPECT_EQ(ErrorWindow_Shown().size(), c.boxes);
+        EXPECT_EQ(Error_RecordedAborts(), c.aborts);
+        EXPECT_TRUE(Error_Occurred());
+        EXPECT_STREQ(Error_LastText()->Text(), "trouble");
+    }
+}
+
+TEST_F(ErrorReportTest, AnAbortStopsTheRunnerAndLaterErrorsChangeNothing) {
+    RuntimeError_SetPolicy(RuntimeErrorPolicy::ExitProcess);
+    ShowErrorMessage("first", true);
+    EXPECT_TRUE(Error_Aborting());
+    EXPECT_EQ(g_PendingRoomCode, PENDING_ROOM_STOP_RUNNER);
+    Error_SetOccurred(false);
+    ShowErrorMessage("second", true);
+    RaiseError("third", false);
+    EXPECT_STREQ(Error_LastText()->Text(), "first");
+    EXPECT_FALSE(Error_Occurred());
+    RuntimeError_SetPolicy(RuntimeErrorPolicy::Record);
+}
+
+}  // namespace

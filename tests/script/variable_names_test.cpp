@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include "engine/data/header_flags.h"
+#include "engine/objrt/js_hooks.h"
+#include "engine/runtime/object_base.h"
+#include "engine/script/builtin_variables.h"
+#include "engine/script/global_object.h"
+#include "engine/script/variable_names.h"
+#include "tests/common/chunk_image.h"
+#include "tests/common/error_recording.h"
+#include "tools/writer/code_chunks.h"
+
+namespace {
+
+class VariableNameTest : public RecordErrorsTest {
+protected:
+    void SetUp() override {
+        RecordErrorsTest::SetUp();
+        Variable_FreeAll();
+        InitBuiltinVariables();
+        AddBuiltinVariable("x", Get, nullptr, false);
+        Header_SetBytecodeFormat(true);
+    }
+    void TearDown() override {
+        g_pGlobal = nullptr;
+        Variable_FreeAll();
+        FreeBuiltinVariables();
+        Header_SetBytecodeFormat(false);
+        RecordErrorsTest::TearDown();
+    }
+    static bool Get(CInstance*, uint32_t, RValue*) { return true; }
+};
+
+TEST_F(VariableNameTest, RegistrationByScope) {
+    InitVariableNames(3, 2);
+    EXPECT_EQ(AddVariableName("hp", -1, 1), 100001);
+    EXPECT_EQ(FindInstanceVariableSlot("hp"), 1);
+    EXPECT_EQ(Variable_InstanceNameCount(), 2);
+    EXPECT_EQ(AddVariableName("lives", -5, 2), 100002);
+    EXPECT_EQ(Variable_GlobalNameCount(), 3);
+    // A global slot outside the sized registry is refused, nothing is stored.
+    EXPECT_EQ(AddVariableName("bad", -5, 3), -1);
+    EXPECT_EQ(AddVariableName("bad", -5, -1), -1);
+    EXPECT_EQ(Variable_GlobalNameCount(), 3);
+    // An instance slot beyond the array still gets its map entry.
+    EXPECT_EQ(AddVariableName("arguments", -1, 10000000), 100000 + 10000000);
+    EXPECT_EQ(FindInstanceVariableSlot("arguments"), 10000000);
+
+    // Scope -6 registers nothing: globals first, then instances, then built-ins.
+    EXPECT_EQ(AddVariableName("both", -1, 0), 100000);
+    EXPECT_EQ(AddVariableName("both", -5, 1), 100001);
+    EXPECT_EQ(AddVariableName("both", -6, 99), 100001);
+    EXPECT_EQ(AddVariableName("hp", -6, 99), 100001);
+    EXPECT_EQ(AddVariableName("x", -6, 99), 0);
+    EXPECT_EQ(AddVariableName("nobody", -6, 99), -1);
+    EXPECT_EQ(AddVariableName("a_local", -7, 4), 100004);
+}
+
+TEST_F(VariableNameTest, BindingAppendsEachNewNameOnce) {
+    EXPECT_EQ(BindVariableName("x"), 0);
+    EXPECT_EQ(BindVariableName("speed"), 100000);
+    EXPECT_EQ(BindVariableName("dir"), 100001);
+    EXPECT_EQ(BindVariableName("speed"), 100000);
+    EXPECT_EQ(FlatVariableCount(), 2);
+    EXPECT_EQ(FindFlatVariableId("dir"), 100001);
+    EXPECT_EQ(FindFlatVariableId("nope"), -1);
+}
+
+TEST_F(VariableNameTest, NamesOfIdsByFormatAndScope) {
+    InitVariableNames(2, 2);
+    AddVariableName("g0", -5, 0);
+    AddVariableName("i1", -1, 1);
+    AddVariableName("far", -1, 7);  // map only
+    struct Case {
+        int32_t scope, id;
+        const char* name;
+    } cases[] = {
+        {-5, 99999, "<unknown variable>"},
+        {-5, 100000, "g0"},
+        {-5, 100001, "<unknown variable>"},
+        {-5, 100002, "<unknown variable>"},
+        {-1, 100001, "i1"},
+        {-9, 100001, "i1"},
+        {100005, 100001, "i1"},
+        {-1, 100007, "far"},
+        {-1, 100003, "<unknown variable>"},
+        {-3, 100001, "<unknown variable>"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_STREQ(GetVariableName("", c.scope, c.id), c.name) << c.scope << " " << c.id;
+    }
+    EXPECT_STREQ(GetVariableOrBuiltinName("", -1, 0), "x");
+    EXPECT_STREQ(GetVariableOrBuiltinName("", -1, 5), "<unknown built-in variable>");
+
+    Header_SetBytecodeFormat(false);
+    BindVariableName("flat0");
+    EXPECT_STREQ(GetVariableName("", -5, 100000), "flat0");
+    EXPECT_STREQ(GetVariableName("", -5, 100001), "<unknown variable>");
+}
+
+TEST_F(VariableNameTest, GlobalObjectUsesGlobalNamesOthersInstanceNames) {
+    InitVariableNames(1, 1);
+    ZKObjectBase* global = ZKObjectBase::Alloc(0, VALUE_UNSET, false);
+    ZKObjectBase* other = ZKObjectBase::Alloc(0, VALUE_UNSET, false);
+    g_pGlobal = global;
+    EXPECT_EQ(GetOrAddVariableSlot(global, "g"), 0);
+    EXPECT_EQ(GetOrAddVariableSlot(global, "h"), 1);  // the array grows past its size
+    EXPECT_EQ(GetOrAddVariableSlot(other, "g"), 0);
+    EXPECT_EQ(GetOrAddVariableSlot(other, "i"), 1);
+    EXPECT_EQ(FindVariableSlot(global, "i"), -1);
+    EXPECT_EQ(FindVariableSlot(other, "h"), -1);
+    EXPECT_EQ(FindVariableSlot(global, "h"), 1);
+    JS_SetRuntimeOn(true);
+    EXPECT_EQ(FindVariableSlot(global, "i"), 1);  // the runtime's objects share one map
+    JS_SetRuntimeOn(false);
+    ZKObjectBase::Release(global);
+    ZKObjectBase::Release(other);
+}
+
+ChunkImage LocalsImage() {
+    vtwriter::FunctionsDesc f;
+    f.functions.push_back({"show_debug_message", {}});
+    f.codeLocals.push_back({"vtl_Script_scr_a", {"i", "total"}});
+    f.codeLocals.push_back({"vtl_Script_scr_b", {}});
+    return BuildChunkImage({vtwriter::FunctionsChunk(f)});
+}
+
+TEST_F(VariableNameTest, ScriptLocalNamesAreReadThroughTheView) {
+    const ChunkImage image = LocalsImage();
+    CDataView view = image.ViewOf("FUNC");
+    const uint32_t table = static_cast<uint32_t>(view.ChunkBegin() + 4 + 12);
+    ASSERT_TRUE(LoadScriptLocalNames(view, table)) << view.Error();
+    EXPECT_EQ(Variable_ScriptLocalsCount(), 2);
+    EXPECT_STREQ(GetVariableName("vtl_Script_scr_a", -7, 100001), "total");
+    EXPECT_STREQ(GetVariableName("vtl_Script_scr_a", -12, 100000), "i");
+    EXPECT_STREQ(GetVariableName("vtl_Script_scr_a", -7, 100002), "<unknown variable>");
+    EXPECT_STREQ(GetVariableName("vtl_Script_scr_b", -7, 100000), "<unknown variable>");
+    EXPECT_STREQ(GetVariableName("vtl_Script_nope", -7, 100000), "<unknown variable>");
+}
+
+TEST_F(VariableNameTest, DamagedLocalTablesAreRejected) {
+    const ChunkImage good = LocalsImage();
+    const uint32_t table = static_cast<uint32_t>(good.ViewOf("FUNC").ChunkBegin() + 4 + 12);
+    struct Case {
+        const char* what;
+        size_t at;  // byte offset from the table
+        uint32_t word;
+    } cases[] = {
+        {"record count beyond the chunk", 0, 0x10000000},
+        {"negative record count", 0, 0xFFFFFFFF},
+        {"local count beyond the chunk", 4, 1000},
+        {"code name outside the image", 8, 0x7FFFFFF0},
+        {"local name outside the image", 16, 0x7FFFFFF0},
+    };
+    for (const Case& c : cases) {
+        ChunkImage image = good;
+        const size_t at = table + c.at;
+        for (int b = 0; b < 4; ++b) image.bytes[at + b] = static_cast<uint8_t>(c.word >> (8 * b));
+        CDataView view = image.ViewOf("FUNC");
+        EXPECT_FALSE(LoadScriptLocalNames(view, table)) << c.what;
+        EXPECT_TRUE(view.Failed()) << c.what;
+        EXPECT_EQ(Variable_ScriptLocalsCount(), 0) << c.what;
+    }
+}
+
+}  // namespace
