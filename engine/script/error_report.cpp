@@ -68,10 +68,12 @@ void RaiseError(const char* message, bool fatal) {
                       prefix, g_CurrentActionNumber + 1, ev.eventSubtype,
                       TimeLine_GetName(ev.objectIndex), message);
     } else {
+        // A definition without a name has a null name.
+        const char* object = Object_GetName(ev.objectIndex);
         std::snprintf(header, sizeof header,
                       "%sERROR in\naction number %d\nof %s\nfor object %s:\n\n\n%s", prefix,
                       g_CurrentActionNumber + 1, GetEventName(ev.eventType, ev.eventSubtype),
-                      Object_GetName(ev.objectIndex), message);
+                      object ? object : "", message);
     }
 
     TErrStreamConsole stack;
