@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "engine/runtime/hash_map.h"
 
 #if defined(VT_HAVE_ABSL)
@@ -180,19 +181,6 @@ void RegisterMap(const char* keysName, const char* mapName) {
         benchmark::RegisterBenchmark(("erase" + suffix).c_str(), BM_Erase<Map, Keys>)->Arg(n);
     }
 }
-
-// Keeps each run's time per item, keyed by its name.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-            times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        }
-    }
-    std::map<std::string, double> times;
-};
 
 // "op/keys/map/n" with the map part replaced.
 std::string WithMap(const std::string& name, const std::string& map) {

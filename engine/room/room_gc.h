@@ -1,5 +1,5 @@
 // What the collector asks of rooms and layers (stand-in until rooms are built
-// in this folder: no room exists yet, so there is nothing to mark).
+// in this folder: only the current room's lists exist yet).
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,9 @@
 // switches rooms, -100 ends the game, -200 restarts it, -300 loads the queued
 // save, -400 stops the runner.
 constexpr int32_t PENDING_ROOM_NONE = -1;
+constexpr int32_t PENDING_ROOM_END_GAME = -100;
+constexpr int32_t PENDING_ROOM_RESTART = -200;
+constexpr int32_t PENDING_ROOM_LOAD_GAME = -300;
 constexpr int32_t PENDING_ROOM_STOP_RUNNER = -400;
 extern int32_t g_PendingRoomCode;
 

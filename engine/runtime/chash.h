@@ -78,6 +78,15 @@ public:
         return false;
     }
 
+    // Calls f(key, value) for every node, bucket by bucket, each bucket from
+    // its head; f must not change the table.
+    template <typename F>
+    void ForEach(F f) const {
+        for (int32_t i = 0; i <= m_mask; ++i) {
+            for (Node* n = m_buckets[i].head; n; n = n->next) f(n->key, n->value);
+        }
+    }
+
     // Deletes every value still held, then frees the nodes.
     void DeleteAllValues() {
         for (int32_t i = 0; i <= m_mask; ++i) {

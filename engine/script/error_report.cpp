@@ -6,12 +6,14 @@
 #include <cstring>
 #include <string>
 
+#include "engine/data/timeline.h"
 #include "engine/graphics/graphics_hooks.h"
 #include "engine/run/run_hooks.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/string_values.h"
 #include "engine/script/event_info.h"
+#include "engine/script/object.h"
 #include "engine/script/runtime_error.h"
 #include "engine/script/stack_trace.h"
 #include "engine/shell/error_window.h"
@@ -66,10 +68,12 @@ void RaiseError(const char* message, bool fatal) {
                       prefix, g_CurrentActionNumber + 1, ev.eventSubtype,
                       TimeLine_GetName(ev.objectIndex), message);
     } else {
+        // A definition without a name has a null name.
+        const char* object = Object_GetName(ev.objectIndex);
         std::snprintf(header, sizeof header,
                       "%sERROR in\naction number %d\nof %s\nfor object %s:\n\n\n%s", prefix,
                       g_CurrentActionNumber + 1, GetEventName(ev.eventType, ev.eventSubtype),
-                      Object_GetName(ev.objectIndex), message);
+                      object ? object : "", message);
     }
 
     TErrStreamConsole stack;

@@ -10,6 +10,7 @@
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/string_values.h"
+#include "engine/script/code.h"
 #include "engine/script/error_report.h"
 #include "engine/script/global_object.h"
 #include "engine/script/runtime_error.h"
@@ -42,17 +43,13 @@ ScriptTable g_scripts;
 std::string g_lastCompileError;
 ScriptArguments g_currentArguments = {nullptr, 0};
 
-// Runs one global initialiser with the global object as self and other.
-// Calls the compiled entry directly until code objects run code (RunCode).
+// Runs one global initialiser through a temporary code object, with the
+// global object as self and other.
 void RunGlobalInitialiser(int32_t codeIndex) {
-    RuntimeErrorFlag = false;
-    const CompiledScriptEntry* entry = CompiledGame_Entry(codeIndex);
-    if (!entry || !entry->event) {
-        RuntimeError("Global initialiser code %d has no compiled function", codeIndex);
-        return;
-    }
     auto* global = reinterpret_cast<CInstance*>(g_pGlobal);
-    entry->event(global, global);
+    CCode code(codeIndex, 0);
+    RValue result;
+    RunCode(global, global, &code, &result);
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ TEST_F(ScriptTest, GlobalInitialisersRunWithTheGlobalObject) {
     EXPECT_TRUE(Script_Prepare());
     EXPECT_EQ(g_initialiserRuns, 2);
     EXPECT_EQ(g_initialiserSelf, reinterpret_cast<CInstance*>(global));
-    EXPECT_EQ(Errors(), "Global initialiser code 3 has no compiled function");
+    EXPECT_EQ(Errors(), "Code index 3 has no compiled function to run");
     GlobalInit_Set(nullptr, 0);
     g_pGlobal = nullptr;
     ZKObjectBase::Release(global);

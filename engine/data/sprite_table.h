@@ -1,0 +1,35 @@
+// The sprite table as instances use it (stand-in until sprites are built in
+// this folder): whether a sprite exists, its frame count and whether it is a
+// skeleton sprite. Slots are appended empty and filled by their users.
+#pragma once
+
+#include <cstdint>
+
+class CSkeletonSprite;
+
+constexpr int32_t SPRITE_KIND_BITMAP = 0;
+constexpr int32_t SPRITE_KIND_SKELETON = 2;
+
+class CSprite {
+public:
+    CSprite() = default;
+    ~CSprite();
+    CSprite(const CSprite&) = delete;
+    CSprite& operator=(const CSprite&) = delete;
+
+    int32_t GetCount() const { return m_numb; }
+
+    int32_t m_numb = 0;  // frame count
+    int32_t m_kind = SPRITE_KIND_BITMAP;
+    CSkeletonSprite* m_pSkeletonSprite = nullptr;  // owned; skeleton sprites only
+};
+
+// True when 0 <= index < count and the slot holds a sprite.
+bool Sprite_Exists(int32_t index);
+// The sprite, or null outside the table or for an empty slot.
+CSprite* Sprite_Data(int32_t index);
+int32_t Sprite_Count();
+// Appends an empty sprite and returns its index.
+int32_t Sprite_AddNew();
+// Deletes every sprite and empties the table.
+void Sprite_Init();

@@ -1,0 +1,5 @@
+// Collision index calls (stand-in until the collision index is built here).
+#include "engine/run/collision_index.h"
+
+void Collision_MarkDirty(CInstance*) {}
+void Collision_RemoveInstance(CInstance*) {}

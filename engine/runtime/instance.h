@@ -1,0 +1,177 @@
+// CInstance: one living copy of an object definition in the current room.
+// It carries the built-in state that events and built-in variables read and
+// write, and, as a ZKObjectBase (kind 1, no slot array), the game's own
+// instance variables in its variable map.
+//
+// The object link: i_object is the definition of i_objindex (null when none
+// exists). A linked instance is on the definition's own-instance list and on
+// the all-instances lists of the definition and every ancestor. instance_change
+// is split: ChangeObject sets the new definition at once and queues the
+// instance; ApplyObjectChange moves it between the lists after the phase.
+// Until then i_oldobject names the definition whose lists still hold it.
+//
+// Every setter that can move the bounding box marks it dirty and tells the
+// collision index, but only when something really changed.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/runtime/chash.h"
+#include "engine/runtime/object_base.h"
+
+class CCode;
+class CObject;
+class CPhysicsObject;
+class CRoom;
+class CSkeletonInstance;
+class IBuffer;
+
+struct tagZKRECT {
+    int32_t left;
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
+};
+
+// A link of an intrusive instance list: self-linked and in no list when idle.
+struct InstanceLink {
+    CInstance* prev;
+    CInstance* next;
+    void* list;
+};
+
+constexpr int32_t INSTANCE_ALARM_COUNT = 12;
+// Ids of placed and created instances start here; lower targets are objects.
+constexpr int32_t INSTANCE_ID_FIRST = 100000;
+
+class CInstance : public ZKObjectBase {
+public:
+    // An object index of -1 is stored as 0 but looked up as -1, so such an
+    // instance has no definition. With link, the instance goes on the
+    // definition's instance lists.
+    CInstance(float x, float y, int32_t id, int32_t objectIndex, bool link);
+    // Leaves the pending lists, the room's lists, the definition's lists and
+    // the collision index. The instance-id map is the caller's to update.
+    ~CInstance() override;
+
+    void SetObjectIndex(int32_t index, bool link);
+    void ChangeObject(int32_t index);
+    void ApplyObjectChange();
+    void CopyFrom(CInstance* source, bool link);
+
+    void SetSpriteIndex(int32_t index);
+    void SetMaskIndex(int32_t index);
+    void SetPosition(float x, float y);
+    void SetImageXScale(float value);
+    void SetImageYScale(float value);
+    void SetImageAngle(float value);
+    void SetDeactivated(bool value);
+
+    CSkeletonInstance* GetSkeletonInstance();
+    int32_t GetImageNumber();
+
+    // Alarms 0-11; -1 for any other n, and writes to other n are ignored.
+    int32_t GetAlarm(int32_t n) const;
+    void SetAlarm(int32_t n, int32_t value);
+
+    // Both positions are clamped to 0-1.
+    void SetPathPosition(float value);
+    void SetPathPositionPrevious(float value);
+    void SetPathSpeed(float value);
+
+    void RecreatePhysics(CRoom* room);
+    void CreatePhysicsFixture(CRoom* room);
+
+    // Recomputes i_bbox and i_precise and clears i_bboxdirty.
+    void ComputeBoundingBox(bool updateTree);
+
+    // The instance block of a saved game. Load reads into a freshly made
+    // instance and is false, with the instance partly filled, when the block
+    // is truncated or its variable count cannot be right.
+    void Save(IBuffer* buffer);
+    bool Load(IBuffer* buffer, bool link);
+
+    // Deletes every instance of the instance-id map; the map ends empty.
+    static void DeleteAll();
+
+    bool i_bboxdirty = true;
+    bool i_visible = true;
+    bool i_solid = false;
+    bool i_persistent = false;
+    bool i_marked = false;
+    bool i_deactivated = false;
+    bool i_destroycalled = false;
+    bool i_addedbyroomstart = false;
+    int64_t i_createcounter;
+    int32_t i_id;
+    int32_t i_objindex = 0;
+    CObject* i_object = nullptr;
+    CPhysicsObject* i_physicsbody = nullptr;
+    CSkeletonInstance* i_skeleton = nullptr;
+    int32_t i_spriteindex = -1;
+    float i_imageindex = 0.0f;
+    float i_imagespeed = 1.0f;
+    float i_imagescalex = 1.0f;
+    float i_imagescaley = 1.0f;
+    float i_imageangle = 0.0f;
+    float i_imagealpha = 1.0f;
+    uint32_t i_imageblend = 0xffffff;
+    int32_t i_maskindex = -1;
+    bool i_precise = false;
+    float i_x;
+    float i_y;
+    float i_xstart;
+    float i_ystart;
+    float i_xprevious;
+    float i_yprevious;
+    float i_direction = 0.0f;
+    float i_speed = 0.0f;
+    float i_friction = 0.0f;
+    float i_gravitydir = 270.0f;
+    float i_gravity = 0.0f;
+    float i_hspeed = 0.0f;
+    float i_vspeed = 0.0f;
+    tagZKRECT i_bbox = {0, 0, 0, 0};
+    int32_t i_timer[INSTANCE_ALARM_COUNT];
+    int32_t i_pathindex = -1;
+    float i_pathposition = 0.0f;
+    float i_pathpositionprevious = 0.0f;
+    float i_pathspeed = 0.0f;
+    float i_pathscale = 1.0f;
+    float i_pathorientation = 0.0f;
+    int32_t i_pathend = 0;
+    float i_pathxstart = 0.0f;
+    float i_pathystart = 0.0f;
+    int32_t i_timelineindex = -1;
+    float i_timelinepositionprevious = 0.0f;
+    float i_timelineposition = 0.0f;
+    float i_timelinespeed = 1.0f;
+    bool i_timelinerunning = false;
+    bool i_timelineloop = false;
+    bool i_outsideroom = false;
+    CCode* i_creationcode = nullptr;
+    CCode* i_precreatecode = nullptr;
+    CObject* i_oldobject = nullptr;
+    int32_t i_layerelementkind = 2;
+    int32_t i_layer = -1;
+    bool i_onlayer = false;
+    CInstance* i_roomprev = nullptr;
+    CInstance* i_roomnext = nullptr;
+    float i_depth = 0.0f;
+    float i_sortdepth = 0.0f;
+    int32_t i_collisionstamp = -1;
+    // Two links of the collision index, then the with-statement collection.
+    InstanceLink i_collisionlinks[2];
+    InstanceLink i_withlink;
+
+private:
+    // The definition whose instance lists hold the instance.
+    CObject* ListedObject() const { return i_oldobject ? i_oldobject : i_object; }
+    void MarkBoxDirty();
+};
+
+// The instance-id map (512 buckets); room start and instance creation enter
+// every new instance.
+CHash<CInstance>& InstanceIdMap();
+// The live instance with that id, or null.
+CInstance* Instance_FindById(int32_t id);

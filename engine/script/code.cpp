@@ -1,0 +1,147 @@
+// Code objects, the code table, the live list and RunCode.
+#include "engine/script/code.h"
+
+#include <cstdio>
+
+#include "engine/runtime/memory_manager.h"
+#include "engine/script/compiled_link.h"
+#include "engine/script/error_report.h"
+#include "engine/script/runtime_error.h"
+
+bool g_ArgumentRelative = false;
+
+namespace {
+
+// The entry of a code index when it has a function to call.
+const CompiledScriptEntry* CallableEntry(int32_t codeIndex) {
+    const CompiledScriptEntry* entry = CompiledGame_Entry(codeIndex);
+    return (entry && entry->event) ? entry : nullptr;
+}
+
+CCode* g_liveHead = nullptr;
+int32_t g_liveCount = 0;
+
+struct CodeTable {
+    CCode** entries = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+};
+CodeTable g_table;
+
+int32_t CompiledFunctionCount() {
+    const CompiledGameLink* link = CompiledGame_CurrentLink();
+    return link ? link->compiledFunctionCount : 0;
+}
+
+}  // namespace
+
+CCode::CCode(int32_t codeIndex, int32_t kindFlag)
+    : m_kind(kindFlag + 1), m_CodeIndex(codeIndex), m_pCompiledEntry(CallableEntry(codeIndex)) {
+    m_value = RValue::Real(0.0);
+    const CompiledScriptEntry* entry = CompiledGame_Entry(codeIndex);
+    m_pName = entry ? entry->name : nullptr;
+    if (codeIndex >= 0) {
+        m_pNext = g_liveHead;
+        g_liveHead = this;
+        ++g_liveCount;
+    }
+}
+
+CCode::~CCode() {
+    if (m_detached || m_CodeIndex < 0) return;
+    for (CCode** link = &g_liveHead; *link; link = &(*link)->m_pNext) {
+        if (*link == this) {
+            *link = m_pNext;
+            --g_liveCount;
+            break;
+        }
+    }
+}
+
+bool CCode::Prepare(const char* what) const {
+    if (m_pCompiledEntry || m_kind == CODE_KIND_CONSTANT) return true;
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "%s: code index %d has no compiled function (the compiled game has %d); the "
+                  "data file and the compiled game are out of step\n",
+                  what ? what : "code", m_CodeIndex, CompiledFunctionCount());
+    ShowErrorMessage(text, true);
+    return false;
+}
+
+bool RunCode(CInstance* self, CInstance* other, CCode* code, RValue* result, int32_t) {
+    RuntimeErrorFlag = false;
+    if (!code) return true;
+    if (code->m_kind == CODE_KIND_CONSTANT) {
+        if (result) *result = code->m_value;
+        return true;
+    }
+    if (code->m_pCompiledEntry) {
+        code->m_pCompiledEntry->event(self, other);
+    } else {
+        RuntimeError("Code index %d has no compiled function to run", code->m_CodeIndex);
+    }
+    return true;
+}
+
+int32_t AddCode(int32_t codeIndex, int32_t kindFlag) {
+    CodeTable& t = g_table;
+    if (t.count >= t.capacity) {
+        int32_t capacity = t.capacity == 0 ? Code_GetCount() : (3 * t.capacity + 1) / 2;
+        if (capacity <= t.count) capacity = t.count + 1;
+        auto* entries = static_cast<CCode**>(MemoryManager::Realloc(
+            t.entries, sizeof(CCode*) * static_cast<size_t>(capacity), __FILE__, __LINE__));
+        if (!entries) return 0;
+        t.entries = entries;
+        t.capacity = capacity;
+    }
+    t.entries[t.count] = codeIndex == -1 ? nullptr : new CCode(codeIndex, kindFlag);
+    return t.count++;
+}
+
+CCode* GetCode(int32_t position) {
+    if (position < 0 || position >= g_table.count) return nullptr;
+    return g_table.entries[position];
+}
+
+int32_t Code_TableCount() {
+    return g_table.count;
+}
+
+int32_t Code_TableCapacity() {
+    return g_table.capacity;
+}
+
+void Code_FreeTable() {
+    for (int32_t i = 0; i < g_table.count; ++i) delete g_table.entries[i];
+    MemoryManager::Free(g_table.entries);
+    g_table = CodeTable{};
+}
+
+CCode* Code_LiveHead() {
+    return g_liveHead;
+}
+
+int32_t Code_LiveCount() {
+    return g_liveCount;
+}
+
+void* CodeAlloc(size_t size) {
+    return MemoryManager::Alloc(size, __FILE__, __LINE__, false);
+}
+
+void* CodeRealloc(void* block, size_t size) {
+    return MemoryManager::Realloc(block, size, __FILE__, __LINE__);
+}
+
+void CodeFree(void* block) {
+    MemoryManager::Free(block);
+}
+
+bool GetArgumentRelative() {
+    return g_ArgumentRelative;
+}
+
+void SetArgumentRelative(int32_t argument) {
+    g_ArgumentRelative = argument == 1;
+}

@@ -1,0 +1,182 @@
+// Event records, handler lookup along parent chains, and dispatch with the
+// current-event state and the nesting limit.
+#include "engine/script/event.h"
+
+#include "engine/data/data_view.h"
+#include "engine/data/timeline.h"
+#include "engine/room/room.h"
+#include "engine/run/run_hooks.h"
+#include "engine/run/run_state.h"
+#include "engine/runtime/instance.h"
+#include "engine/script/code.h"
+#include "engine/script/object.h"
+#include "engine/script/runtime_error.h"
+#include "engine/script/scripts.h"
+
+namespace {
+
+// The code index sits in word 8 of the first action record.
+constexpr uint32_t kActionCodeIndexOffset = 32;
+
+int32_t g_depth = 0;
+
+bool ValidEventArguments(int32_t type, int32_t subtype) {
+    return static_cast<uint32_t>(type) < static_cast<uint32_t>(EVENT_TYPE_COUNT) && subtype >= 0;
+}
+
+// The handler of the object or its nearest ancestor, walking parents by
+// index; at most one step per object slot, so a cycle cannot hold it.
+inline CEvent* FindInChain(int32_t objectIndex, int32_t type, int32_t subtype, int32_t* owner) {
+    const CObject* object = Object_Data(objectIndex);
+    for (int32_t steps = Object_Count(); object && steps >= 0; --steps) {
+        if (CEvent* event = object->GetEvent(type, subtype)) {
+            *owner = object->m_ObjectIndex;
+            return event;
+        }
+        object = Object_Data(object->m_ParentIndex);
+    }
+    return nullptr;
+}
+
+void RunHandler(CEvent* handler, int32_t owner, int32_t type, int32_t subtype, CInstance* self,
+                CInstance* other) {
+    if (g_depth++ >= EVENT_MAX_DEPTH) {
+        RuntimeError(
+            "PerformEvent recursion depth failure - check for infinite loops, check objects for "
+            "parenting");
+        --g_depth;
+        return;
+    }
+    const CurrentEventInfo saved = g_CurrentEvent;
+    g_CurrentEvent = CurrentEventInfo{owner, type, subtype};
+    ExecuteEventCode(handler, self, other);
+    g_CurrentEvent = saved;
+    --g_depth;
+}
+
+// Whether an event may run now (the filter of PerformEventChecked).
+bool EventAllowed(const CInstance* self, int32_t type) {
+    if (type == EVENT_CLEANUP) return !RuntimeErrorFlag;
+    if (g_PendingRoomCode == PENDING_ROOM_NONE) return true;
+    switch (type) {
+        case EVENT_CREATE:
+        case EVENT_DESTROY:
+        case EVENT_ALARM:
+        case EVENT_OTHER:
+        case EVENT_PRECREATE:
+            return (self && self->i_persistent) || (Run_Room && Run_Room->m_persistent);
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+CEvent::~CEvent() {
+    delete m_pCode;
+}
+
+bool CEvent::LoadFromChunk(CDataView& view, uint32_t actionList) {
+    const int32_t actions = view.I32(actionList, "event action count");
+    if (view.Failed()) return false;
+    if (actions < 0) return view.Fail("event action count", "negative count %d", actions);
+    SetCode(nullptr);
+    if (actions == 0) return true;
+    const uint32_t action = view.U32(actionList + 4, "event action offset");
+    const int32_t codeIndex = view.I32(action + kActionCodeIndexOffset, "event code index");
+    if (view.Failed()) return false;
+    SetCode(new CCode(codeIndex, 0));
+    return true;
+}
+
+void CEvent::SetCode(CCode* code) {
+    if (code != m_pCode) delete m_pCode;
+    m_pCode = code;
+    m_pOwner = code;
+}
+
+bool CEvent::Prepare(const char* what) const {
+    return !m_pCode || m_pCode->Prepare(what);
+}
+
+CEvent* FindEventHandler(int32_t objectIndex, int32_t type, int32_t subtype, int32_t* owner) {
+    *owner = objectIndex;
+    if (!ValidEventArguments(type, subtype)) {
+        // The lookup reports the bad arguments when there is an object to ask.
+        if (const CObject* object = Object_Data(objectIndex)) object->GetEvent(type, subtype);
+        return nullptr;
+    }
+    if (CEvent* event = FindInChain(objectIndex, type, subtype, owner)) return event;
+    if (type != EVENT_COLLISION) return nullptr;
+    const CObject* other = Object_Data(subtype);
+    if (!other) return nullptr;
+    const CObject* ancestor = Object_Data(other->m_ParentIndex);
+    for (int32_t steps = Object_Count(); ancestor && steps >= 0; --steps) {
+        *owner = objectIndex;
+        if (CEvent* event = FindInChain(objectIndex, type, ancestor->m_ObjectIndex, owner)) {
+            return event;
+        }
+        ancestor = Object_Data(ancestor->m_ParentIndex);
+    }
+    *owner = objectIndex;
+    return nullptr;
+}
+
+void ExecuteEventCode(CEvent* event, CInstance* self, CInstance* other) {
+    const bool relative = g_ArgumentRelative;
+    g_ArgumentRelative = false;
+    RValue scratch;
+    RunCode(self, other, event->Code(), &scratch);
+    g_ArgumentRelative = relative;
+}
+
+void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type,
+                  int32_t subtype) {
+    int32_t owner;
+    CEvent* handler = FindEventHandler(objectIndex, type, subtype, &owner);
+    if (handler) RunHandler(handler, owner, type, subtype, self, other);
+}
+
+void PerformEventChecked(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type,
+                         int32_t subtype) {
+    if (EventAllowed(self, type)) PerformEvent(self, other, objectIndex, type, subtype);
+}
+
+void PerformInstanceEvent(CInstance* instance, CInstance* other, int32_t type, int32_t subtype) {
+    if (instance) PerformEventChecked(instance, other, instance->i_objindex, type, subtype);
+}
+
+void PerformEventAll(int32_t type, int32_t subtype) {
+    if (g_PendingRoomCode != PENDING_ROOM_NONE || !Run_Room) return;
+    for (CInstance* instance = Run_Room->m_ActiveFirst; instance;) {
+        // Taken first: the running instance may leave the list.
+        CInstance* next = instance->i_roomnext;
+        if (!instance->i_marked && !instance->i_deactivated) {
+            PerformEventChecked(instance, instance, instance->i_objindex, type, subtype);
+        }
+        instance = next;
+    }
+}
+
+void PerformTimelineMoment(CInstance* self, CInstance* other, int32_t timeline, int32_t moment) {
+    if (g_PendingRoomCode != PENDING_ROOM_NONE) return;
+    const CTimeLine* line = TimeLine_Data(timeline);
+    if (!line) return;
+    CEvent* event = line->GetEvent(moment);
+    const int32_t script = line->GetScript(moment);
+    if (!event && script < 0) return;
+
+    const CurrentEventInfo saved = g_CurrentEvent;
+    g_CurrentEvent = CurrentEventInfo{timeline, EVENT_TIMELINE_MOMENT, line->GetStep(moment)};
+    if (event) {
+        ExecuteEventCode(event, self, other);
+    } else {
+        RValue result;
+        Script_Perform(script, self, other, 0, &result, nullptr);
+    }
+    g_CurrentEvent = saved;
+}
+
+int32_t Event_Depth() {
+    return g_depth;
+}

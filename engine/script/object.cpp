@@ -1,0 +1,374 @@
+// Object definitions: the record, the registry, event lookups along parent
+// chains and the instance lists.
+//
+// The registry is a CHash of 512 buckets (bucket = index & 511, chains in
+// insertion order), which fixes the order of preparation and name lookups;
+// a dense array by index beside it makes Object_Data one bounds test, since
+// event dispatch asks for definitions on every event.
+#include "engine/script/object.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/runtime/chash.h"
+#include "engine/runtime/console.h"
+#include "engine/runtime/instance.h"
+#include "engine/runtime/memory_manager.h"
+#include "engine/runtime/string_values.h"
+#include "engine/script/runtime_error.h"
+
+namespace {
+
+constexpr int32_t kRegistryBuckets = 512;
+
+CHash<CObject>* g_registry = nullptr;
+CObject** g_byIndex = nullptr;
+int32_t g_byIndexCapacity = 0;
+int32_t g_count = 0;
+
+void EnsureIndexCapacity(int32_t count) {
+    if (count <= g_byIndexCapacity) return;
+    int32_t capacity = g_byIndexCapacity == 0 ? 64 : g_byIndexCapacity;
+    while (capacity < count) capacity *= 2;
+    g_byIndex = static_cast<CObject**>(MemoryManager::Realloc(
+        g_byIndex, sizeof(CObject*) * static_cast<size_t>(capacity), __FILE__, __LINE__));
+    std::memset(static_cast<void*>(g_byIndex + g_byIndexCapacity), 0,
+                sizeof(CObject*) * static_cast<size_t>(capacity - g_byIndexCapacity));
+    g_byIndexCapacity = capacity;
+}
+
+void Register(CObject* definition) {
+    if (!g_registry) g_registry = new CHash<CObject>(kRegistryBuckets);
+    const int32_t index = definition->m_ObjectIndex;
+    EnsureIndexCapacity(index + 1);
+    g_registry->Insert(index, definition);
+    g_byIndex[index] = definition;
+}
+
+void AppendNode(ObjectInstanceList& list, CInstance* instance) {
+    auto* node = static_cast<ObjectInstanceNode*>(
+        MemoryManager::Alloc(sizeof(ObjectInstanceNode), __FILE__, __LINE__, true));
+    node->instance = instance;
+    node->prev = list.tail;
+    node->next = nullptr;
+    (list.tail ? list.tail->next : list.head) = node;
+    list.tail = node;
+    ++list.count;
+}
+
+void RemoveFirstNode(ObjectInstanceList& list, const CInstance* instance) {
+    for (ObjectInstanceNode* node = list.head; node; node = node->next) {
+        if (node->instance != instance) continue;
+        (node->prev ? node->prev->next : list.head) = node->next;
+        (node->next ? node->next->prev : list.tail) = node->prev;
+        MemoryManager::Free(node);
+        --list.count;
+        return;
+    }
+}
+
+void FreeNodes(ObjectInstanceList& list) {
+    for (ObjectInstanceNode* node = list.head; node;) {
+        ObjectInstanceNode* next = node->next;
+        MemoryManager::Free(node);
+        node = next;
+    }
+    list = ObjectInstanceList{};
+}
+
+// The object's own chain by index, at most one step per object slot.
+template <typename F>
+const CObject* WalkChain(const CObject* object, F stop) {
+    for (int32_t steps = g_count; object && steps >= 0; --steps) {
+        if (stop(object)) return object;
+        object = Object_Data(object->m_ParentIndex);
+    }
+    return nullptr;
+}
+
+CEvent* FindOwnOrInherited(const CObject* object, int32_t type, int32_t subtype) {
+    CEvent* found = nullptr;
+    WalkChain(object, [&](const CObject* o) { return (found = o->GetEvent(type, subtype)); });
+    return found;
+}
+
+// True when the definition's parent chain (by index) comes back to it.
+bool OnParentCycle(const CObject* definition) {
+    const CObject* p = Object_Data(definition->m_ParentIndex);
+    for (int32_t steps = g_count; p && steps >= 0; --steps) {
+        if (p == definition) return true;
+        p = Object_Data(p->m_ParentIndex);
+    }
+    return false;
+}
+
+}  // namespace
+
+// --- CObject ----------------------------------------------------------------
+
+CObject::CObject(int32_t index) : m_ObjectIndex(index) {
+    Clear();
+}
+
+CObject::~CObject() {
+    Clear();
+    std::free(m_Physics.points);
+    m_Physics.points = nullptr;
+}
+
+void CObject::Clear() {
+    m_Flags = OBJECT_DEF_CLEARED;
+    m_SpriteIndex = -1;
+    m_Depth = 0;
+    m_ParentIndex = -1;
+    m_pParent = nullptr;
+    m_MaskIndex = -1;
+    SetName(nullptr);
+    for (ObjectEventTable& table : m_Events) {
+        for (int32_t i = 0; i < table.count; ++i) delete table.events[i];
+        MemoryManager::Free(table.events);
+        table = ObjectEventTable{};
+    }
+    FreeNodes(m_Instances);
+    FreeNodes(m_InstancesAll);
+}
+
+void CObject::SetName(const char* name) {
+    MemoryManager::Free(m_pName);
+    m_pName = (name && *name) ? DuplicateString(name) : nullptr;
+}
+
+void CObject::SetNameOwned(char* name) {
+    MemoryManager::Free(m_pName);
+    m_pName = name;
+}
+
+CEvent* CObject::InvalidEventArgument() {
+    RuntimeError("Invalid event argument");
+    return nullptr;
+}
+
+CEvent* CObject::GetOrCreateEvent(int32_t type, int32_t subtype) {
+    if (static_cast<uint32_t>(type) >= static_cast<uint32_t>(EVENT_TYPE_COUNT) || subtype < 0) {
+        return InvalidEventArgument();
+    }
+    ObjectEventTable& table = m_Events[type];
+    if (subtype >= table.count) {
+        const int32_t count = subtype + 1;
+        table.events = static_cast<CEvent**>(MemoryManager::Realloc(
+            table.events, sizeof(CEvent*) * static_cast<size_t>(count), __FILE__, __LINE__));
+        std::memset(static_cast<void*>(table.events + table.count), 0,
+                    sizeof(CEvent*) * static_cast<size_t>(count - table.count));
+        table.count = count;
+    }
+    if (!table.events[subtype]) table.events[subtype] = new CEvent();
+    return table.events[subtype];
+}
+
+CEvent* CObject::FindEvent(const CObject* object, int32_t type, int32_t subtype) {
+    if (static_cast<uint32_t>(type) >= static_cast<uint32_t>(EVENT_TYPE_COUNT) || subtype < 0) {
+        return InvalidEventArgument();
+    }
+    if (CEvent* event = FindOwnOrInherited(object, type, subtype)) return event;
+    if (type != EVENT_COLLISION) return nullptr;
+    const CObject* other = Object_Data(subtype);
+    if (!other) return nullptr;
+    CEvent* found = nullptr;
+    WalkChain(Object_Data(other->m_ParentIndex), [&](const CObject* ancestor) {
+        return (found = FindOwnOrInherited(object, type, ancestor->m_ObjectIndex));
+    });
+    return found;
+}
+
+// --- The registry -------------------------------------------------------------
+
+void Object_InitRegistry() {
+    Object_FreeAll();
+    g_registry = new CHash<CObject>(kRegistryBuckets);
+}
+
+void Object_FreeAll() {
+    if (g_registry) {
+        g_registry->DeleteAllValues();
+        delete g_registry;
+        g_registry = nullptr;
+    }
+    MemoryManager::Free(g_byIndex);
+    g_byIndex = nullptr;
+    g_byIndexCapacity = 0;
+    g_count = 0;
+}
+
+void Object_Register(CObject* definition, int32_t count) {
+    if (count > g_count) {
+        EnsureIndexCapacity(count);
+        g_count = count;
+    }
+    if (definition) Register(definition);
+}
+
+bool Object_ResolveParents() {
+    if (!g_registry) return true;
+    g_registry->ForEach([](int32_t, CObject* definition) {
+        const int32_t parent = definition->m_ParentIndex;
+        if (parent >= 0 && parent < OBJECT_INDEX_LIMIT && Object_Data(parent)) {
+            definition->m_pParent = Object_Data(parent);
+        }
+    });
+    // A chain that returns to its start would make every walk endless: the
+    // objects on it lose their parent pointers and the chains are refused.
+    bool ok = true;
+    g_registry->ForEach([&ok](int32_t index, CObject* definition) {
+        if (!OnParentCycle(definition)) return;
+        ErrorConsole.Output("Object %s (%d) is its own ancestor: its parent chain is refused\n",
+                            definition->m_pName ? definition->m_pName : "", index);
+        definition->m_pParent = nullptr;
+        ok = false;
+    });
+    return ok;
+}
+
+int32_t Object_FindParentCycle() {
+    int32_t found = -1;
+    if (!g_registry) return found;
+    g_registry->ForEach([&found](int32_t index, CObject* definition) {
+        if (found < 0 && OnParentCycle(definition)) found = index;
+    });
+    return found;
+}
+
+bool Object_Prepare() {
+    DebugConsole.Output("Preparing %d objects:\n", g_count);
+    bool ok = true;
+    if (g_registry) {
+        g_registry->ForEach([&ok](int32_t index, CObject* definition) {
+            if (!ok) return;
+            const char* name = definition->m_pName ? definition->m_pName : "";
+            DebugConsole.Output("\tObjects %d: %s\n", index, name);
+            g_CurrentEvent.objectIndex = index;
+            for (int32_t type = 0; type < EVENT_TYPE_COUNT && ok; ++type) {
+                const ObjectEventTable& table = definition->m_Events[type];
+                for (int32_t sub = 0; sub < table.count && ok; ++sub) {
+                    if (!table.events[sub]) continue;
+                    char what[512];
+                    std::snprintf(what, sizeof what, "Object %s, %s", name,
+                                  GetEventName(type, sub));
+                    ok = table.events[sub]->Prepare(what);
+                }
+            }
+        });
+    }
+    return ok && Object_ResolveParents();
+}
+
+int32_t Object_Count() {
+    return g_count;
+}
+
+CObject* Object_Data(int32_t index) {
+    return (index >= 0 && index < g_count) ? g_byIndex[index] : nullptr;
+}
+
+bool Object_Exists(int32_t index) {
+    return Object_Data(index) != nullptr;
+}
+
+const char* Object_GetName(int32_t index) {
+    const CObject* definition = Object_Data(index);
+    return definition ? definition->m_pName : "<undefined>";
+}
+
+int32_t Object_FindByName(const char* name) {
+    int32_t found = -1;
+    if (!g_registry || !name) return found;
+    g_registry->ForEach([&](int32_t index, CObject* definition) {
+        if (found < 0 && definition->m_pName && std::strcmp(definition->m_pName, name) == 0) {
+            found = index;
+        }
+    });
+    return found;
+}
+
+void Object_ForEach(void (*f)(CObject* definition, void* context), void* context) {
+    if (!g_registry) return;
+    g_registry->ForEach([&](int32_t, CObject* definition) { f(definition, context); });
+}
+
+int32_t Object_Add() {
+    const int32_t index = g_count;
+    auto* definition = new CObject(index);
+    char name[64];
+    std::snprintf(name, sizeof name, "__newobject%d", index);
+    definition->SetName(name);
+    g_count = index + 1;
+    Register(definition);
+    return index;
+}
+
+bool Object_Delete(int32_t index) {
+    CObject* definition = Object_Data(index);
+    if (!definition || !g_registry) return true;
+
+    // Instances of the definition and of its descendants leave the
+    // all-instances lists of its ancestors: the chains through it end here.
+    for (ObjectInstanceNode* node = definition->m_InstancesAll.head; node; node = node->next) {
+        CObject* ancestor = definition->m_pParent;
+        for (int32_t steps = g_count; ancestor && steps >= 0; --steps) {
+            RemoveFirstNode(ancestor->m_InstancesAll, node->instance);
+            ancestor = ancestor->m_pParent;
+        }
+    }
+    const ObjectSlotTableState& slots = ObjectSlotTable();
+    for (int32_t i = 0; i < slots.capacity; ++i) {
+        ZKObjectBase* o = slots.entries[i];
+        if (!o || o->m_ObjectKind != OBJECT_KIND_INSTANCE) continue;
+        auto* instance = static_cast<CInstance*>(o);
+        if (instance->i_object == definition) instance->i_object = nullptr;
+        if (instance->i_oldobject == definition) instance->i_oldobject = nullptr;
+    }
+    g_registry->ForEach([definition](int32_t, CObject* d) {
+        if (d->m_pParent == definition) d->m_pParent = nullptr;
+    });
+
+    g_registry->Delete(index);
+    g_byIndex[index] = nullptr;
+    delete definition;
+    return true;
+}
+
+void Object_ClearInstanceLists() {
+    Object_ForEach(
+        [](CObject* definition, void*) {
+            FreeNodes(definition->m_Instances);
+            FreeNodes(definition->m_InstancesAll);
+        },
+        nullptr);
+}
+
+bool Object_HasEvent(const CObject* object, int32_t type, int32_t subtype) {
+    return FindOwnOrInherited(object, type, subtype) != nullptr;
+}
+
+bool Object_InheritsFrom(const CObject* object, int32_t index) {
+    if (!object) return false;
+    return WalkChain(Object_Data(object->m_ParentIndex),
+                     [index](const CObject* o) { return o->m_ObjectIndex == index; }) != nullptr;
+}
+
+void Object_AddInstance(CObject* object, CInstance* instance) {
+    if (!object || !instance) return;
+    AppendNode(object->m_Instances, instance);
+    CObject* o = object;
+    for (int32_t steps = g_count; o && steps >= 0; --steps, o = o->m_pParent) {
+        AppendNode(o->m_InstancesAll, instance);
+    }
+}
+
+void Object_RemoveInstance(CObject* object, CInstance* instance) {
+    if (!object || !instance) return;
+    RemoveFirstNode(object->m_Instances, instance);
+    CObject* o = object;
+    for (int32_t steps = g_count; o && steps >= 0; --steps, o = o->m_pParent) {
+        RemoveFirstNode(o->m_InstancesAll, instance);
+    }
+}

@@ -1,0 +1,92 @@
+#include "tests/common/test_game.h"
+
+#include "engine/data/data_view.h"
+#include "engine/data/sprite_table.h"
+#include "engine/data/timeline.h"
+#include "engine/run/run_hooks.h"
+#include "engine/run/run_state.h"
+#include "engine/runtime/instance.h"
+#include "engine/script/code.h"
+#include "engine/script/event_info.h"
+#include "engine/script/object.h"
+#include "engine/script/object_lists.h"
+#include "tools/writer/corrupt.h"
+
+TestGame::TestGame() {
+    Run_Room = &room;
+    g_PendingRoomCode = PENDING_ROOM_NONE;
+}
+
+TestGame::~TestGame() {
+    room.UnlinkAll();
+    CInstance::DeleteAll();
+    ObjectChangeQueue.Clear();
+    DepthChangeQueue.Clear();
+    ActivationQueue.Clear();
+    Object_FreeEventLists();
+    Object_FreeAll();
+    Code_FreeTable();
+    TimeLine_Init();
+    Sprite_Init();
+    Run_Room = nullptr;
+    g_PendingRoomCode = PENDING_ROOM_NONE;
+    g_CurrentEvent = CurrentEventInfo{0, 0, 0};
+    if (CompiledGame_CurrentLink() == &m_link) CompiledGame_SetCurrentLink(nullptr);
+}
+
+int TestGame::AddObject(const std::string& name, int parent, int sprite) {
+    return file.AddObject(name, parent, sprite);
+}
+
+void TestGame::AddEvent(int object, int type, int subtype, CompiledEventFn fn) {
+    const int code = file.AddEvent(object, type, subtype);
+    if (static_cast<int>(m_functions.size()) <= code) m_functions.resize(code + 1, nullptr);
+    m_functions[code] = fn;
+}
+
+bool TestGame::Load(std::string* error) {
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!file.Build(&bytes, &why)) {
+        if (error) *error = why;
+        return false;
+    }
+    return LoadBytes(bytes, error);
+}
+
+bool TestGame::LoadBytes(const std::vector<uint8_t>& bytes, std::string* error) {
+    m_functions.resize(file.codes.size(), nullptr);
+    m_entries.clear();
+    for (size_t i = 0; i < file.codes.size(); ++i) {
+        CompiledScriptEntry entry{};
+        entry.name = file.codes[i].name.c_str();
+        entry.event = m_functions[i];
+        m_entries.push_back(entry);
+    }
+    m_link = CompiledGameLink{};
+    m_link.compiledFunctionCount = static_cast<int32_t>(m_entries.size());
+    m_link.compiledFunctions = m_entries.data();
+    CompiledGame_SetCurrentLink(&m_link);
+
+    const vtwriter::ChunkSpan objt = vtwriter::FindChunk(bytes, "OBJT");
+    CDataView view(bytes.data(), bytes.size());
+    view.SetChunk("OBJT", objt.data, objt.data + objt.length);
+    if (!Object_Load(view, file.header.formatVersion)) {
+        if (error) *error = view.Error();
+        return false;
+    }
+    if (!Object_Prepare()) {
+        if (error) *error = "object preparation failed";
+        return false;
+    }
+    Object_BuildEventLists();
+    return true;
+}
+
+CInstance* TestGame::Spawn(int object, float x, float y) {
+    const int32_t id = m_nextId++;
+    auto* instance = new CInstance(x, y, id, object, true);
+    InstanceIdMap().Insert(id, instance);
+    room.AddToActiveByDepth(instance);
+    return instance;
+}

@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/data/timeline.h"
+#include "engine/run/run_hooks.h"
+#include "engine/run/run_state.h"
+#include "engine/runtime/instance.h"
+#include "engine/script/code.h"
+#include "engine/script/event.h"
+#include "engine/script/object.h"
+#include "tests/common/error_recording.h"
+#include "tests/common/test_game.h"
+
+namespace {
+
+// What the compiled events saw: "<event>:<current object>:<self id>".
+std::vector<std::string> g_log;
+
+void Log(const char* what, CInstance* self) {
+    g_log.push_back(std::string(what) + ":" + std::to_string(g_CurrentEvent.objectIndex) + ":" +
+                    std::to_string(self ? self->i_id : -1));
+}
+
+void ParentStep(CInstance* self, CInstance*) {
+    Log("parent-step", self);
+}
+void ChildDraw(CInstance* self, CInstance*) {
+    Log("child-draw", self);
+}
+void HitsBase(CInstance* self, CInstance*) {
+    Log("hits-base", self);
+}
+void HitsExact(CInstance* self, CInstance*) {
+    Log("hits-exact", self);
+}
+void AnyEvent(CInstance* self, CInstance*) {
+    Log(std::to_string(g_CurrentEvent.eventType).c_str(), self);
+}
+
+class EventDispatchTest : public RecordErrorsTest {
+protected:
+    void SetUp() override {
+        RecordErrorsTest::SetUp();
+        g_log.clear();
+    }
+    TestGame game;
+};
+
+TEST_F(EventDispatchTest, ChildRunsTheInheritedHandlerAsItsParent) {
+    const int grand = game.AddObject("obj_grand");
+    const int parent = game.AddObject("obj_parent", grand);
+    const int child = game.AddObject("obj_child", parent);
+    game.AddEvent(parent, EVENT_STEP, 0, &ParentStep);
+    game.AddEvent(child, EVENT_DRAW, 0, &ChildDraw);
+    ASSERT_TRUE(game.Load());
+    CInstance* c = game.Spawn(child);
+    g_CurrentEvent = CurrentEventInfo{99, 98, 97};
+
+    PerformInstanceEvent(c, c, EVENT_STEP, 0);
+    PerformInstanceEvent(c, c, EVENT_DRAW, 0);
+    PerformInstanceEvent(c, c, EVENT_STEP, 1);  // nobody has it
+    const std::string id = std::to_string(c->i_id);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"parent-step:" + std::to_string(parent) + ":" + id,
+                                               "child-draw:" + std::to_string(child) + ":" + id}));
+    EXPECT_EQ(g_CurrentEvent.objectIndex, 99);  // restored after each dispatch
+    EXPECT_EQ(g_CurrentEvent.eventType, 98);
+    EXPECT_EQ(g_CurrentEvent.eventSubtype, 97);
+    EXPECT_EQ(Event_Depth(), 0);
+
+    int32_t owner = -5;
+    EXPECT_EQ(FindEventHandler(grand, EVENT_STEP, 0, &owner), nullptr);
+    EXPECT_EQ(owner, grand);
+    EXPECT_NE(FindEventHandler(child, EVENT_STEP, 0, &owner), nullptr);
+    EXPECT_EQ(owner, parent);
+}
+
+TEST_F(EventDispatchTest, CollisionEventsMatchAncestorsOfTheOtherObject) {
+    const int base = game.AddObject("obj_enemy_base");
+    const int enemy = game.AddObject("obj_enemy", base);
+    const int boss = game.AddObject("obj_boss", base);
+    const int player = game.AddObject("obj_player");
+    game.AddEvent(player, EVENT_COLLISION, base, &HitsBase);
+    game.AddEvent(player, EVENT_COLLISION, boss, &HitsExact);
+    ASSERT_TRUE(game.Load());
+    CInstance* p = game.Spawn(player);
+
+    PerformEvent(p, p, player, EVENT_COLLISION, enemy);
+    PerformEvent(p, p, player, EVENT_COLLISION, boss);
+    PerformEvent(p, p, player, EVENT_COLLISION, player);  // no match
+    ASSERT_EQ(g_log.size(), 2u);
+    EXPECT_EQ(g_log[0].substr(0, 10), "hits-base:");
+    EXPECT_EQ(g_log[1].substr(0, 11), "hits-exact:");
+    EXPECT_NE(CObject::FindEvent(Object_Data(player), EVENT_COLLISION, enemy), nullptr);
+    EXPECT_TRUE(Object_HasEvent(Object_Data(player), EVENT_COLLISION, base));
+    EXPECT_FALSE(Object_HasEvent(Object_Data(player), EVENT_COLLISION, enemy));
+}
+
+TEST_F(EventDispatchTest, PendingRoomChangeFiltersEvents) {
+    const int obj = game.AddObject("obj_any");
+    for (int type : {EVENT_CREATE, EVENT_DESTROY, EVENT_STEP, EVENT_OTHER, EVENT_CLEANUP,
+                     EVENT_DRAW, EVENT_PRECREATE}) {
+        game.AddEvent(obj, type, 0, &AnyEvent);
+    }
+    ASSERT_TRUE(game.Load());
+    CInstance* inst = game.Spawn(obj);
+
+    struct Case {
+        int32_t pending;
+        bool instancePersistent;
+        bool roomPersistent;
+        bool errorFlag;
+        int type;
+        bool runs;
+    };
+    const Case cases[] = {
+        {PENDING_ROOM_NONE, false, false, false, EVENT_STEP, true},
+        {3, false, false, false, EVENT_STEP, false},
+        {3, true, true, false, EVENT_DRAW, false},
+        {3, false, false, false, EVENT_DESTROY, false},
+        {3, true, false, false, EVENT_DESTROY, true},
+        {3, false, true, false, EVENT_CREATE, true},
+        {PENDING_ROOM_END_GAME, false, true, false, EVENT_OTHER, true},
+        {3, false, false, false, EVENT_PRECREATE, false},
+        {3, false, false, false, EVENT_CLEANUP, true},
+        {PENDING_ROOM_NONE, false, false, true, EVENT_CLEANUP, false},
+    };
+    for (const Case& c : cases) {
+        g_log.clear();
+        g_PendingRoomCode = c.pending;
+        inst->i_persistent = c.instancePersistent;
+        game.room.m_persistent = c.roomPersistent;
+        RuntimeErrorFlag = c.errorFlag;
+        PerformEventChecked(inst, inst, obj, c.type, 0);
+        RuntimeErrorFlag = false;
+        EXPECT_EQ(g_log.size(), c.runs ? 1u : 0u)
+            << "pending " << c.pending << " type " << c.type << " persistent "
+            << c.instancePersistent << c.roomPersistent;
+        // The unchecked form ignores the filter.
+        g_log.clear();
+        PerformEvent(inst, inst, obj, c.type, 0);
+        EXPECT_EQ(g_log.size(), 1u);
+    }
+    g_PendingRoomCode = PENDING_ROOM_NONE;
+}
+
+// Performs its own event again: the recursion the depth limit stops.
+int g_runs = 0;
+void Recurse(CInstance* self, CInstance* other) {
+    ++g_runs;
+    PerformEvent(self, other, self->i_objindex, EVENT_OTHER, EVENT_OTHER_USER0);
+}
+
+TEST_F(EventDispatchTest, NestingStopsAfterThe32ndDispatch) {
+    const int obj = game.AddObject("obj_loop");
+    game.AddEvent(obj, EVENT_OTHER, EVENT_OTHER_USER0, &Recurse);
+    ASSERT_TRUE(game.Load());
+    CInstance* inst = game.Spawn(obj);
+    g_runs = 0;
+    PerformInstanceEvent(inst, inst, EVENT_OTHER, EVENT_OTHER_USER0);
+    EXPECT_EQ(g_runs, EVENT_MAX_DEPTH);
+    EXPECT_EQ(Errors(),
+              "PerformEvent recursion depth failure - check for infinite loops, check objects "
+              "for parenting");
+    EXPECT_EQ(Event_Depth(), 0);
+}
+
+using EventDispatchDeathTest = EventDispatchTest;
+
+TEST_F(EventDispatchDeathTest, NestingTooDeepEndsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const int obj = game.AddObject("obj_loop");
+    game.AddEvent(obj, EVENT_OTHER, EVENT_OTHER_USER0, &Recurse);
+    ASSERT_TRUE(game.Load());
+    CInstance* inst = game.Spawn(obj);
+    EXPECT_EXIT(
+        {
+            RuntimeError_SetPolicy(RuntimeErrorPolicy::ExitProcess);
+            Console_SetSilent(false);
+            dup2(STDERR_FILENO, STDOUT_FILENO);  // the report goes to the log console
+            PerformInstanceEvent(inst, inst, EVENT_OTHER, EVENT_OTHER_USER0);
+        },
+        ::testing::ExitedWithCode(1),
+        "FATAL ERROR in\naction number 1\nof Other Event: User Defined 0\nfor object "
+        "obj_loop:\n\n\nPerformEvent recursion depth failure - check for infinite loops, check "
+        "objects for parenting");
+}
+
+TEST_F(EventDispatchTest, InvalidEventArgumentsAreFatal) {
+    const int obj = game.AddObject("obj_any");
+    ASSERT_TRUE(game.Load());
+    CInstance* inst = game.Spawn(obj);
+    PerformEvent(inst, inst, obj, 15, 0);
+    PerformEvent(inst, inst, obj, EVENT_STEP, -1);
+    EXPECT_EQ(Errors(), "Invalid event argument|Invalid event argument");
+    EXPECT_EQ(CObject::FindEvent(nullptr, -1, 0), nullptr);
+    EXPECT_EQ(Errors(), "Invalid event argument|Invalid event argument|Invalid event argument");
+}
+
+TEST_F(EventDispatchTest, PerformEventAllVisitsLiveActiveInstancesInListOrder) {
+    const int obj = game.AddObject("obj_any");
+    game.AddEvent(obj, EVENT_OTHER, EVENT_OTHER_ROOM_START, &AnyEvent);
+    ASSERT_TRUE(game.Load());
+    CInstance* deep = game.Spawn(obj);
+    deep->i_depth = 10;
+    CInstance* marked = game.Spawn(obj);
+    CInstance* asleep = game.Spawn(obj);
+    CInstance* shallow = game.Spawn(obj);
+    game.room.UnlinkAll();
+    game.room.AddToActiveByDepth(shallow);
+    game.room.AddToActiveByDepth(marked);
+    game.room.AddToActiveByDepth(asleep);
+    game.room.AddToActiveByDepth(deep);
+    marked->i_marked = true;
+    asleep->i_deactivated = true;
+
+    PerformEventAll(EVENT_OTHER, EVENT_OTHER_ROOM_START);
+    ASSERT_EQ(g_log.size(), 2u);
+    EXPECT_EQ(g_log[0], "7:" + std::to_string(obj) + ":" + std::to_string(deep->i_id));
+    EXPECT_EQ(g_log[1], "7:" + std::to_string(obj) + ":" + std::to_string(shallow->i_id));
+    g_PendingRoomCode = 2;
+    g_log.clear();
+    PerformEventAll(EVENT_OTHER, EVENT_OTHER_ROOM_START);
+    EXPECT_TRUE(g_log.empty());
+    g_PendingRoomCode = PENDING_ROOM_NONE;
+}
+
+int32_t g_seenSubtype = -1;
+int32_t g_seenType = -1;
+void MomentCode(CInstance*, CInstance*) {
+    g_seenType = g_CurrentEvent.eventType;
+    g_seenSubtype = g_CurrentEvent.eventSubtype;
+}
+
+TEST_F(EventDispatchTest, TimelineMomentRunsWithTheMomentAsCurrentEvent) {
+    ASSERT_TRUE(game.Load());
+    CompiledScriptEntry entry{};
+    entry.name = "Timeline_tl_walk_0";
+    entry.event = &MomentCode;
+    CompiledGameLink link{};
+    link.compiledFunctionCount = 1;
+    link.compiledFunctions = &entry;
+    CompiledGameLink* previous = CompiledGame_CurrentLink();
+    CompiledGame_SetCurrentLink(&link);
+    const int32_t line = TimeLine_Add();
+    auto* event = new CEvent();
+    event->SetCode(new CCode(0, 0));
+    TimeLine_Data(line)->AddMomentEvent(25, event);
+    TimeLine_Data(line)->AddMomentScript(40, 3);
+
+    g_CurrentEvent = CurrentEventInfo{1, 2, 3};
+    PerformTimelineMoment(nullptr, nullptr, line, 0);
+    EXPECT_EQ(g_seenType, EVENT_TIMELINE_MOMENT);
+    EXPECT_EQ(g_seenSubtype, 25);
+    EXPECT_EQ(g_CurrentEvent.objectIndex, 1);
+    EXPECT_EQ(g_CurrentEvent.eventType, 2);
+    g_seenType = -1;
+    PerformTimelineMoment(nullptr, nullptr, line, 7);      // no such moment
+    PerformTimelineMoment(nullptr, nullptr, line + 1, 0);  // no such timeline
+    g_PendingRoomCode = 0;
+    PerformTimelineMoment(nullptr, nullptr, line, 0);
+    g_PendingRoomCode = PENDING_ROOM_NONE;
+    EXPECT_EQ(g_seenType, -1);
+    TimeLine_Init();
+    CompiledGame_SetCurrentLink(previous);
+}
+
+void ReadsRelative(CInstance* self, CInstance*) {
+    Log(g_ArgumentRelative ? "on" : "off", self);
+}
+
+TEST_F(EventDispatchTest, RelativeFlagIsClearedWhileAnEventRunsAndRestored) {
+    const int obj = game.AddObject("obj_any");
+    game.AddEvent(obj, EVENT_STEP, 0, &ReadsRelative);
+    ASSERT_TRUE(game.Load());
+    CInstance* inst = game.Spawn(obj);
+    SetArgumentRelative(1);
+    PerformInstanceEvent(inst, inst, EVENT_STEP, 0);
+    EXPECT_TRUE(GetArgumentRelative());
+    ASSERT_EQ(g_log.size(), 1u);
+    EXPECT_EQ(g_log[0].substr(0, 4), "off:");
+    SetArgumentRelative(2);
+    EXPECT_FALSE(GetArgumentRelative());
+}
+
+}  // namespace
