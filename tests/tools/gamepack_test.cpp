@@ -6,19 +6,13 @@
 
 #include "tests/common/temp_dir.h"
 #include "tools/gamepack/game_description.h"
+#include "tests/tools/file_strings.h"
 #include "tools/writer/corrupt.h"
 #include "tools/writer/header_chunk.h"
 
 using namespace vtwriter;
 
 namespace {
-
-std::string StringAt(const FileBytes& file, size_t offset) {
-    std::string s;
-    for (size_t i = offset; i < file.size() && file[i] != 0; ++i)
-        s.push_back(static_cast<char>(file[i]));
-    return s;
-}
 
 int32_t I32(const FileBytes& file, size_t pos) {
     return static_cast<int32_t>(ReadU32(file, pos));
