@@ -10,6 +10,8 @@
 // bytes (the rest of an over-long token is skipped, with a log line) and the
 // parameter list keeps the first kMaxParameters tokens; options after that
 // still take effect.
+//
+// The settings and the parameter list are process-wide; main thread only.
 #pragma once
 
 #include <cstddef>
