@@ -2,6 +2,8 @@
 find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(PkgConfig REQUIRED)
+# json-c: gamepack reads the game's JSON description with it.
+pkg_check_modules(JSONC REQUIRED IMPORTED_TARGET json-c)
 
 if(VT_BUILD_TESTS)
   find_package(GTest REQUIRED)

@@ -6,21 +6,13 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/tools/file_strings.h"
 #include "tools/writer/corrupt.h"
 #include "tools/writer/data_file.h"
 
 using namespace vtwriter;
 
 namespace {
-
-// The text a string reference points at; its length word must agree.
-std::string StringAt(const FileBytes& file, size_t offset) {
-    std::string s;
-    for (size_t i = offset; i < file.size() && file[i] != 0; ++i)
-        s.push_back(static_cast<char>(file[i]));
-    EXPECT_EQ(ReadU32(file, offset - 4), s.size());
-    return s;
-}
 
 std::vector<std::string> ChunkTags(const FileBytes& file) {
     std::vector<std::string> tags;

@@ -1,0 +1,51 @@
+// Runner options for headless and CI runs, given on the same command line as
+// the game's options but spelt with two dashes:
+//   --video=sdl|egl|null      video back end
+//   --audio=sdl|wav:FILE|null audio output (wav: mixed into FILE)
+//   --clock=real|virtual      virtual: one frame of time per tick, no sleeping
+//   --max-steps=N             stop after N game steps (N >= 0)
+//   --seed=N                  seed of the random generator (an int32)
+//   --screenshot=STEP:FILE.png  save the frame drawn at step STEP (repeatable)
+//   --input=FILE              scripted input, by step
+//   --no-splash               no splash screen
+// Every value is checked: a bad one is reported, never guessed. The options
+// leave the single-dash options (ProcessCommandLine) alone; "-headless" keeps
+// its own meaning and selects no back end.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/audio/audio_out.h"
+#include "platform/video/video.h"
+
+enum class ClockKind { Real, Virtual };
+
+struct ScreenshotRequest {
+    int64_t step = 0;
+    std::string file;
+};
+
+struct RunnerOptions {
+    VideoBackendKind video = VideoBackendKind::Sdl;
+    AudioOutKind audio = AudioOutKind::Sdl;
+    std::string audioFile;  // the file of --audio=wav:FILE
+    ClockKind clock = ClockKind::Real;
+    std::optional<int64_t> maxSteps;
+    std::optional<int32_t> seed;
+    std::vector<ScreenshotRequest> screenshots;  // in command-line order
+    std::string inputFile;                       // empty: live input
+    bool noSplash = false;
+};
+
+// Reads every token that starts with "--" into options (a repeated option
+// replaces the earlier value; --screenshot adds one). Each unknown option or
+// bad value adds one message to errors, naming the token. True when there
+// were none.
+bool RunnerOptions_Parse(const std::vector<std::string>& tokens, RunnerOptions* options,
+                         std::vector<std::string>* errors);
+// The same for a whole command line (tokens as ProcessCommandLine reads them).
+bool RunnerOptions_ParseLine(const char* commandLine, RunnerOptions* options,
+                             std::vector<std::string>* errors);

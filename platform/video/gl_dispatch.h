@@ -1,0 +1,47 @@
+// The GL dispatch table: one function pointer per entry point of
+// gl_functions.h. Every GL call of the engine goes through the current table
+// (vtgl::Viewport(...) and kin), which the video back end installs when it
+// opens; before that, and after it closes, the null back end's table is
+// current, so a stray call never reaches a missing context.
+//
+// Main thread only, like every GL call.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/video/gl_functions.h"
+
+struct GLDispatch {
+#define VT_GL_DISPATCH_MEMBER(ret, name, params, args) ret(*name) params = nullptr;
+    VT_GL_FUNCTIONS(VT_GL_DISPATCH_MEMBER)
+#undef VT_GL_DISPATCH_MEMBER
+};
+
+// The current table.
+const GLDispatch& GL_Current();
+// Makes table current; null goes back to the null back end's table. The caller
+// keeps the table alive while it is current.
+void GL_Install(const GLDispatch* table);
+
+// Number of entry points in the list.
+int GL_EntryCount();
+// Names of the entries the table lacks ("glViewport" form), in list order.
+std::vector<std::string> GL_MissingEntries(const GLDispatch& table);
+
+// Fills the table from a loader that maps "glViewport"-style names to
+// addresses (SDL_GL_GetProcAddress, eglGetProcAddress); when an entry is
+// missing, the loader is asked again with the "EXT" suffix (framebuffer objects
+// of drivers that offer only the extension). Returns the names still missing.
+using GLProcLoader = void* (*)(const char* name);
+std::vector<std::string> GL_LoadDispatch(GLDispatch* table, GLProcLoader loader);
+
+// The engine's GL calls: vtgl::Name(arguments) calls the current table's entry.
+namespace vtgl {
+#define VT_GL_WRAPPER(ret, name, params, args) \
+    inline ret name params {                   \
+        return GL_Current().name args;         \
+    }
+VT_GL_FUNCTIONS(VT_GL_WRAPPER)
+#undef VT_GL_WRAPPER
+}  // namespace vtgl
