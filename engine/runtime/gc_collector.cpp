@@ -21,10 +21,16 @@ bool HoldsObject(const RValue& v) {
 
 // Marking works through an explicit stack, so that a long chain of objects
 // cannot exhaust the call stack. The stack is kept between calls: the ds
-// markers call in once per value.
+// markers call in once per value, and reusing its capacity keeps marking
+// free of allocations after the first collection.
+std::vector<ZKObjectBase*>& PendingStack() {
+    static std::vector<ZKObjectBase*> pending;
+    return pending;
+}
+
 void MarkFrom(ZKObjectBase* root, uint32_t* bitmap, int32_t bitCount) {
     const uint32_t epoch = GC_Epoch();
-    static std::vector<ZKObjectBase*> pending;
+    std::vector<ZKObjectBase*>& pending = PendingStack();
     pending.assign(1, root);
     auto push = [&pending](const RValue& v) {
         if (HoldsObject(v)) pending.push_back(v.pObj);
