@@ -180,7 +180,7 @@ void RunEvent(int32_t codeIndex) {
 void CompiledGameTest::SetUp() {
     RecordErrorsTest::SetUp();
     FreeBuiltinFunctions();
-    InitBuiltinVariables();
+    FreeBuiltinVariables();
     Variable_FreeAll();
     Script_FreeAll();
     Recorded().clear();
