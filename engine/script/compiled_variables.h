@@ -49,29 +49,22 @@ public:
     const CompiledVar& operator=(int value) const { return *this = RValue::Real(value); }
     const CompiledVar& operator=(const char* text) const { return *this = RValue::Text(text); }
 
+    // Read, combine with the value operators, write back.
     template <typename T>
     const CompiledVar& operator+=(const T& right) const {
-        RValue value = Get();
-        value += right;
-        return *this = value;
+        return *this = Get() + right;
     }
     template <typename T>
     const CompiledVar& operator-=(const T& right) const {
-        RValue value = Get();
-        value -= right;
-        return *this = value;
+        return *this = Get() - right;
     }
     template <typename T>
     const CompiledVar& operator*=(const T& right) const {
-        RValue value = Get();
-        value *= right;
-        return *this = value;
+        return *this = Get() * right;
     }
     template <typename T>
     const CompiledVar& operator/=(const T& right) const {
-        RValue value = Get();
-        value /= right;
-        return *this = value;
+        return *this = Get() / right;
     }
 
 private:
