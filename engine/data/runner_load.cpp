@@ -24,6 +24,7 @@
 #include "engine/run/runner_switches.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/memory_manager.h"
+#include "engine/script/builtin_variables.h"
 #include "engine/script/runtime_error.h"
 #include "engine/script/stack_trace.h"
 #include "engine/shell/save_area.h"
@@ -152,6 +153,7 @@ int RunnerLoadGame(CompiledGame_GetLinkFn getLink) {
         return -1;
     }
     g_load.fileName = path;
+    InitWorkingDirectory();
 
     ReleaseConsole.Output("ZKG Game launching. Game file: %s\n", path.c_str());
     ReadOptionsFile(path);

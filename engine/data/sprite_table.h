@@ -1,6 +1,8 @@
 // The sprite table as instances use it (stand-in until sprites are built in
-// this folder): whether a sprite exists, its frame count and whether it is a
-// skeleton sprite. Slots are appended empty and filled by their users.
+// this folder): whether a sprite exists, its frame count, size, origin and
+// bounding box (frame pixels, inclusive), whether its mask is precise and
+// whether it is a skeleton sprite. Slots are appended empty and filled by
+// their users.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +22,15 @@ public:
     int32_t GetCount() const { return m_numb; }
 
     int32_t m_numb = 0;  // frame count
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    int32_t m_xorigin = 0;
+    int32_t m_yorigin = 0;
+    int32_t m_bboxLeft = 0;
+    int32_t m_bboxTop = 0;
+    int32_t m_bboxRight = 0;
+    int32_t m_bboxBottom = 0;
+    bool m_precise = false;
     int32_t m_kind = SPRITE_KIND_BITMAP;
     CSkeletonSprite* m_pSkeletonSprite = nullptr;  // owned; skeleton sprites only
 };

@@ -1,7 +1,13 @@
 // Physics services (stand-in until the physics wrapper is built here).
 #include "engine/effects/physics.h"
 
+#include <cmath>
+
 #include "engine/runtime/instance.h"
+
+namespace {
+constexpr float kDegreesToRadians = 0.017453292f;
+}
 
 void CPhysicsFixture::AddPolygonPoint(float x, float y) {
     m_shape = SHAPE_POLYGON;
@@ -27,4 +33,65 @@ void CPhysicsWorld::CreateBody(const CPhysicsFixture* fixture, CInstance* instan
 
 void CPhysicsWorld::DestroyBody(CPhysicsObject* body) {
     delete body;
+}
+
+void CPhysicsBody::SetFixedRotation(bool on) {
+    if (fixedRotation == on) return;
+    fixedRotation = on;
+    angularVelocity = 0.0f;
+}
+
+void CPhysicsBody::SetActive(bool on) {
+    active = on;
+}
+
+float CPhysicsBody::WorldCentreX() const {
+    return x + std::cos(angle) * localCentreX - std::sin(angle) * localCentreY;
+}
+
+float CPhysicsBody::WorldCentreY() const {
+    return y + std::sin(angle) * localCentreX + std::cos(angle) * localCentreY;
+}
+
+void CPhysicsObject::SetRotation(float degrees) {
+    m_body.angle = degrees * kDegreesToRadians;
+    m_body.awake = true;
+}
+
+void CPhysicsObject::SetPosition(float x, float y) {
+    m_body.x = x;
+    m_body.y = y;
+    m_body.awake = true;
+}
+
+void CPhysicsObject::SetLinearVelocity(float vx, float vy) {
+    m_body.linearVelocityX = vx;
+    m_body.linearVelocityY = vy;
+    if (vx != 0.0f || vy != 0.0f) m_body.awake = true;
+}
+
+void CPhysicsObject::SetAngularVelocity(float degrees) {
+    if (m_body.type != PHYSICS_BODY_STATIC) m_body.angularVelocity = degrees * kDegreesToRadians;
+    m_body.awake = true;
+}
+
+int32_t CPhysicsWorld::GetContactPointCount(const CInstance* instance) const {
+    if (!instance || instance != m_contactInstance) return 0;
+    return static_cast<int32_t>(m_contactPoints.size());
+}
+
+bool CPhysicsWorld::GetContactPoint(const CInstance* instance, int32_t n, float* x,
+                                    float* y) const {
+    if (n < 0 || n >= GetContactPointCount(instance)) return false;
+    *x = m_contactPoints[static_cast<size_t>(n)].x / m_pixelToMetre;
+    *y = m_contactPoints[static_cast<size_t>(n)].y / m_pixelToMetre;
+    return true;
+}
+
+bool CPhysicsWorld::GetContactNormal(const CInstance* instance, int32_t n, float* x,
+                                     float* y) const {
+    if (n < 0 || n >= GetContactPointCount(instance)) return false;
+    *x = m_contactPoints[static_cast<size_t>(n)].normalX;
+    *y = m_contactPoints[static_cast<size_t>(n)].normalY;
+    return true;
 }

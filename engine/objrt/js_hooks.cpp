@@ -48,6 +48,34 @@ void JS_CallValue(ZKObjectBase* self, RValue* result, const RValue* function, in
                    args);
 }
 
+CAccessorPair::CAccessorPair() : ZKObjectBase(0, VALUE_UNSET) {
+    m_ObjectKind = OBJECT_KIND_ACCESSOR;
+}
+
+namespace {
+CAccessorPair* AccessorOf(const RValue* value) {
+    if (!value || value->Kind() != VALUE_OBJECT || !value->pObj) return nullptr;
+    if (value->pObj->m_ObjectKind != OBJECT_KIND_ACCESSOR) return nullptr;
+    return static_cast<CAccessorPair*>(value->pObj);
+}
+}  // namespace
+
+void JS_CallGetter(ZKObjectBase* thisObject, RValue* out, const RValue* accessor) {
+    CAccessorPair* pair = AccessorOf(accessor);
+    if (!pair) return;
+    RValue result = RValue::Unset();
+    JS_CallValue(thisObject, &result, &pair->m_Getter, 0, nullptr);
+    *out = result;
+}
+
+void JS_CallSetter(ZKObjectBase* thisObject, const RValue* value, const RValue* accessor) {
+    CAccessorPair* pair = AccessorOf(accessor);
+    if (!pair) return;
+    RValue argument = *value;
+    RValue result;
+    JS_CallValue(thisObject, &result, &pair->m_Setter, 1, &argument);
+}
+
 bool JS_IsFunctionObject(const ZKObjectBase* object) {
     return object && object->m_ObjectKind == OBJECT_KIND_SCRIPTREF;
 }

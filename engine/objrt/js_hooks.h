@@ -5,6 +5,7 @@
 // stored as variables and calls script references that wrap a built-in.
 #pragma once
 
+#include "engine/runtime/object_base.h"
 #include "engine/runtime/rvalue.h"
 
 // The game's script-object flag; off unless the data file switches it on.
@@ -18,6 +19,23 @@ bool JS_IsCallable(const RValue* value);
 // Calls a callable value with self and the arguments; anything else does nothing.
 void JS_CallValue(ZKObjectBase* self, RValue* result, const RValue* function, int argc,
                   RValue* args);
+
+// An accessor pair (object kind 2): a property whose reads and writes call
+// functions (each a callable value, or unset for none).
+class CAccessorPair : public ZKObjectBase {
+public:
+    CAccessorPair();
+    ~CAccessorPair() override = default;
+
+    RValue m_Getter = RValue::Unset();
+    RValue m_Setter = RValue::Unset();
+};
+// When accessor is an object value holding an accessor pair, calls its getter
+// with thisObject as this and writes the result (unset when it gives none);
+// any other value does nothing.
+void JS_CallGetter(ZKObjectBase* thisObject, RValue* out, const RValue* accessor);
+// Likewise calls the setter with the value as its one argument.
+void JS_CallSetter(ZKObjectBase* thisObject, const RValue* value, const RValue* accessor);
 
 // True when the object is a function object (object kind 3).
 bool JS_IsFunctionObject(const ZKObjectBase* object);

@@ -3,3 +3,4 @@
 
 void Collision_MarkDirty(CInstance*) {}
 void Collision_RemoveInstance(CInstance*) {}
+void Collision_UpdateInstanceBox(CInstance*, const tagZKRECT*) {}

@@ -9,3 +9,6 @@ class CInstance;
 void Collision_MarkDirty(CInstance* instance);
 // The instance leaves the index (its destructor's last step).
 void Collision_RemoveInstance(CInstance* instance);
+// The instance's box was recomputed; previous is the box it had before.
+struct tagZKRECT;
+void Collision_UpdateInstanceBox(CInstance* instance, const tagZKRECT* previous);

@@ -1,6 +1,7 @@
-// What the error path asks of the frame loop (stand-in until the frame loop
-// and input are built in this folder): the pending room code, clearing the
-// input state, and the platform's game-exit hook.
+// What the error path and the built-in variables ask of the frame loop
+// (stand-in until the frame loop is built in this folder): the pending room
+// code, room changes, clearing the input state, the save-area directory and
+// the platform's game-exit hook.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,15 @@ constexpr int32_t PENDING_ROOM_LOAD_GAME = -300;
 constexpr int32_t PENDING_ROOM_STOP_RUNNER = -400;
 extern int32_t g_PendingRoomCode;
 
-// Clears all keyboard and mouse state (none is kept yet).
+// Requests a room change: pending room := index and transition kind := 0. An
+// index that names no room raises "Unexisting room number: <index>" and the
+// pending room code becomes -400.
+void Command_RoomGoto(int32_t index);
+
+// The save-area directory, ending in "/".
+const char* Runner_GetSaveDirectory();
+
+// Clears all keyboard and mouse state (input_state.h).
 void IO_Clear();
 // Run when the game must stop after an aborting error; empty on this platform.
 void Platform_OnGameExit();

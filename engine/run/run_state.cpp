@@ -1,11 +1,24 @@
 // Frame-loop state (stand-in until the frame loop is built in this folder).
 #include "engine/run/run_state.h"
 
+#include <initializer_list>
+
 #include "engine/room/room.h"
 #include "engine/runtime/memory_manager.h"
+#include "engine/runtime/rvalue.h"
 
 CRoom* Run_Room = nullptr;
 int64_t EventPassCounter = 0;
+CRunState RunState;
+TimingSource GameTimingSource;
+
+void RunState_Reset() {
+    for (RefString* caption :
+         {RunState.captionScore, RunState.captionLives, RunState.captionHealth}) {
+        if (caption) caption->Release();
+    }
+    RunState = CRunState{};
+}
 
 InstanceQueue ObjectChangeQueue;
 InstanceQueue DepthChangeQueue;

@@ -1,13 +1,45 @@
-// Frame-loop state that instances, event dispatch and instance iteration use
-// (stand-in until the frame loop is built in this folder): the current room,
-// the event-pass counter and the three instance queues that are applied
-// after each event phase. The pending room code is in run_hooks.h.
+// Frame-loop state that instances, event dispatch, instance iteration and the
+// built-in variables use (stand-in until the frame loop is built in this
+// folder): the current room, the event-pass counter, the three instance
+// queues that are applied after each event phase, the run state and the
+// game's timing source. The pending room code is in run_hooks.h.
 #pragma once
 
 #include <cstdint>
 
+#include "engine/runtime/timing.h"
+
 class CInstance;
 class CRoom;
+struct RefString;
+
+// What the built-in variables read and write directly. Captions are shared
+// strings (one reference held here, or none).
+struct CRunState {
+    int32_t room = 0;            // index of the current room
+    int32_t transitionKind = 0;  // kept at 0: transitions are not drawn
+    int32_t score = 0;
+    int32_t lives = -1;
+    double health = 100.0;
+    bool showScore = true;
+    bool scoreDisplayChanged = false;  // written into game saves
+    bool showLives = false;
+    bool showHealth = false;
+    RefString* captionScore = nullptr;
+    RefString* captionLives = nullptr;
+    RefString* captionHealth = nullptr;
+    int32_t cursorSprite = -1;
+    int32_t fps = 0;            // frames counted by the main loop in the last second
+    int64_t deltaTime = 0;      // length of the last frame in microseconds
+    int32_t eventDataMap = -1;  // ds map of the gesture or animation event, -1 outside one
+};
+extern CRunState RunState;
+// The run initialisation's values (captions released).
+void RunState_Reset();
+
+// The game's frame timing source, driven by the main tick; its rate is the
+// game speed of second-generation games.
+extern TimingSource GameTimingSource;
 
 // The room being played; null outside a room.
 extern CRoom* Run_Room;

@@ -74,6 +74,19 @@ public:
     int32_t GetAlarm(int32_t n) const;
     void SetAlarm(int32_t n, int32_t value);
 
+    // Motion: the polar (direction, speed) and Cartesian (hspeed, vspeed)
+    // descriptions are kept consistent by every setter; results within
+    // 0.0001 of an integer are snapped to it. Direction is in degrees,
+    // counter-clockwise with y pointing down (90 moves up).
+    void ComputeDirectionAndSpeed();
+    // Wrapped into [0, 360); always recomputes (and marks) even when unchanged.
+    void SetDirection(float direction);
+    // The speed setters do nothing for an unchanged value (NaN counts as unchanged
+    // for hspeed and vspeed).
+    void SetSpeed(float speed);
+    void SetHSpeed(float hspeed);
+    void SetVSpeed(float vspeed);
+
     // Both positions are clamped to 0-1.
     void SetPathPosition(float value);
     void SetPathPositionPrevious(float value);
@@ -168,6 +181,7 @@ private:
     // The definition whose instance lists hold the instance.
     CObject* ListedObject() const { return i_oldobject ? i_oldobject : i_object; }
     void MarkBoxDirty();
+    void CartesianFromPolar();
 };
 
 // The instance-id map (512 buckets); room start and instance creation enter

@@ -254,6 +254,10 @@ RValue* SlotCell(ZKObjectBase* o, int32_t slot) {
 
 }  // namespace
 
+RValue* ZKObjectBase::LocateSlot(int32_t slot) {
+    return SlotCell(this, slot);
+}
+
 RValue* ZKObjectBase::FindVarByName(const char* name) {
     return SlotCell(this, FindVariableSlot(this, name));
 }

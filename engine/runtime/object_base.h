@@ -47,6 +47,10 @@ public:
     // The cell of a variable slot, made (with the initial kind) when absent.
     virtual RValue* GetOrCreateVar(int32_t slot);
     RValue* FindOrAllocVar(int32_t slot);
+    // The cell of a slot: in the slot array (grown when the slot lies beyond
+    // it) when the object has one, else in the variable map (made with the
+    // initial kind when absent). Null for a negative slot.
+    RValue* LocateSlot(int32_t slot);
 
     // A plain object, reused from the object pool when one is waiting.
     static ZKObjectBase* Alloc(int32_t slotCount, uint32_t initialKind, bool makeSlotArray);

@@ -9,6 +9,7 @@
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/string_values.h"
 #include "engine/runtime/value_conversions.h"
+#include "engine/script/declared_globals.h"
 #include "engine/shell/error_window.h"
 
 int32_t FirstGlobalBuiltin = 0;
@@ -50,6 +51,8 @@ void InitBuiltinVariables() {
     g_table.Clear();
     FirstGlobalBuiltin = 0;
     NameMap();
+    RegisterInstanceVariables();
+    RegisterGlobalVariables();
 }
 
 void AddBuiltinVariable(const char* name, BuiltinVariableGetter getter,
@@ -89,6 +92,8 @@ int32_t BuiltinVariableCount() {
 
 void FreeBuiltinVariables() {
     g_table.Clear();
+    FirstGlobalBuiltin = 0;
+    FreeGlobalVarDeclared();
 }
 
 double BuiltinValue_Real(const RValue* value) {

@@ -30,9 +30,19 @@ struct BuiltinVariableEntry {
 // The number of instance built-ins: entries below it are instance variables.
 extern int32_t FirstGlobalBuiltin;
 
-// Empties the table and starts a new name map. The instance, global and
-// operating-system variable families register themselves after it.
+// Empties the table, starts a new name map and registers every built-in
+// variable: the instance variables (x is 0, y is 1), then the globals, which
+// end with the operating-system variables. Called once before the data file
+// is read.
 void InitBuiltinVariables();
+// The two families, in the order InitBuiltinVariables calls them; the global
+// registration first records the count as FirstGlobalBuiltin.
+void RegisterInstanceVariables();
+void RegisterGlobalVariables();
+// Computes the text working_directory reads from the game file's path (once;
+// later calls do nothing until ResetWorkingDirectory).
+void InitWorkingDirectory();
+void ResetWorkingDirectory();
 // Appends an entry; the flag is accepted and ignored (a variable can be
 // written exactly when it has a setter). A full table shows "INTERNAL ERROR:
 // Adding too many variables" in the error window and adds nothing.
@@ -45,7 +55,8 @@ const BuiltinVariableEntry* GetBuiltinVariable(int32_t id);
 // The name of an id, or "<unknown built-in variable>".
 const char* GetBuiltinVariableName(int32_t id);
 int32_t BuiltinVariableCount();
-// Frees every name, empties the table and the name map.
+// Frees every name, empties the table and the name map, and frees the
+// declared-global flags. Also gives tests an empty table to register into.
 void FreeBuiltinVariables();
 
 // Setter conventions. A setter takes its value as a number: the payload of a

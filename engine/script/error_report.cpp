@@ -197,6 +197,13 @@ int Error_RecordedAborts() {
 RefString* Error_LastText() {
     return g_lastErrorText.Kind() == VALUE_STRING ? g_lastErrorText.pString : nullptr;
 }
+void Error_SetLastText(const RValue* text) {
+    if (text && text->Kind() == VALUE_STRING) {
+        g_lastErrorText = *text;
+    } else {
+        g_lastErrorText.ReleaseAndClear();
+    }
+}
 bool Error_Occurred() {
     return g_errorOccurred;
 }

@@ -8,6 +8,7 @@
 #include "engine/runtime/console.h"
 
 struct RefString;
+struct RValue;
 
 // Builds the report ("FATAL " first when fatal) and shows it unless the game
 // is already aborting.
@@ -49,6 +50,9 @@ int Error_RecordedAborts();
 
 // The text of the last error (null before any), the error flag, the abort latch.
 RefString* Error_LastText();
+// Replaces the last error text: a string value is shared, anything else
+// clears it.
+void Error_SetLastText(const RValue* text);
 bool Error_Occurred();
 void Error_SetOccurred(bool occurred);
 bool Error_Aborting();

@@ -3,12 +3,14 @@
 #include "tests/common/compiled_game.h"
 
 #include "engine/data/header_flags.h"
+#include "engine/runtime/instance.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/string_values.h"
 #include "engine/script/builtin_args.h"
 #include "engine/script/builtin_functions.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/compiled_calls.h"
+#include "engine/script/compiled_variables.h"
 #include "engine/script/scripts.h"
 #include "engine/script/stack_trace.h"
 #include "engine/script/variable_names.h"
@@ -22,6 +24,7 @@ CompiledVariableRef g_varScore = {"score", 0};
 CompiledVariableRef g_varLives = {"lives_left", 1};
 CompiledVariableRef g_varX = {"x", -1};
 CompiledVariableRef g_varScoreAgain = {"score", 0};
+CompiledVariableRef g_varY = {"y", -1};
 CompiledFunctionRef g_fnAdd = {"vt_test_add", 0};
 CompiledFunctionRef g_fnReal = {"vt_test_real", 0};
 CompiledFunctionRef g_fnRecord = {"vt_test_record", 0};
@@ -32,8 +35,8 @@ CompiledFunctionRef g_fnMissingAgain = {"vt_test_missing", 0};
 namespace {
 
 // User variables first, in slot order, as the compiler lists them.
-CompiledVariableRef* g_variableRefs[] = {&g_varScore, &g_varLives, &g_varX, &g_varScoreAgain,
-                                         nullptr};
+CompiledVariableRef* g_variableRefs[] = {&g_varScore,      &g_varLives, &g_varX,
+                                         &g_varScoreAgain, &g_varY,     nullptr};
 CompiledFunctionRef* g_functionRefs[] = {&g_fnAdd,     &g_fnReal,         &g_fnRecord, &g_fnScript,
                                          &g_fnMissing, &g_fnMissingAgain, nullptr};
 
@@ -55,6 +58,16 @@ void vt_test_record(RValue&, CInstance*, CInstance*, int, RValue* args) {
 
 bool GetZero(CInstance*, uint32_t, RValue* out) {
     *out = RValue::Real(0);
+    return true;
+}
+
+bool GetX(CInstance* self, uint32_t, RValue* out) {
+    *out = RValue::Real(self->i_x);
+    return true;
+}
+
+bool SetX(CInstance* self, uint32_t, const RValue* value) {
+    self->SetPosition(BuiltinValue_Float(value), self->i_y);
     return true;
 }
 
@@ -108,6 +121,19 @@ void vtl_Object_obj_test_Other_10(CInstance* self, CInstance* other) {
     CallBuiltin(g_fnMissing, self, other, result, RValue::Real(1));
 }
 
+// Variables by id, the ids read from the name records at each use.
+void vtl_Object_obj_test_Step_1(CInstance* self, CInstance*) {
+    StackTraceScope frame("vtl_Object_obj_test_Step_1");
+    frame.SetLine(1);
+    Var(self, g_varX) = Var(self, g_varX) + 4;
+    frame.SetLine(2);
+    Var(self, g_varLives) -= 1;
+    frame.SetLine(3);
+    SetVar(self, g_varScore, GetVar(self, g_varX) * 2);
+    frame.SetLine(4);
+    Var(self, g_varY) = 9;
+}
+
 CompiledScriptEntry MakeScript(const char* name, CompiledScriptFn fn) {
     CompiledScriptEntry e{name, {}};
     e.script = fn;
@@ -126,6 +152,7 @@ const CompiledScriptEntry g_compiledFunctions[CODE_COUNT] = {
     MakeEvent("vtl_Object_obj_test_Step_0", vtl_Object_obj_test_Step_0),
     MakeEvent("vtl_Object_obj_test_Draw_0", vtl_Object_obj_test_Draw_0),
     MakeEvent("vtl_Object_obj_test_Other_10", vtl_Object_obj_test_Other_10),
+    MakeEvent("vtl_Object_obj_test_Step_1", vtl_Object_obj_test_Step_1),
 };
 
 // [with-statement helpers] --------------------------------------------------
@@ -145,6 +172,7 @@ void FixtureGame_GetLink(CompiledGameLink* link) {
     g_varLives.id = 1;
     g_varX.id = -1;
     g_varScoreAgain.id = 0;
+    g_varY.id = -1;
     for (CompiledFunctionRef** f = g_functionRefs; *f; ++f) (*f)->index = 0;
 
     link->embeddedData = nullptr;
@@ -162,7 +190,7 @@ void RegisterFixtureBuiltins() {
     AddBuiltinFunction("vt_test_add", vt_test_add, 2, false);
     AddBuiltinFunction("vt_test_real", vt_test_real, 1, false);
     AddBuiltinFunction("vt_test_record", vt_test_record, 1, false);
-    AddBuiltinVariable("x", GetZero, nullptr, false);
+    AddBuiltinVariable("x", GetX, SetX, false);
     AddBuiltinVariable("y", GetZero, nullptr, false);
 }
 
@@ -171,16 +199,16 @@ ChunkImage FixtureScriptImage() {
         {vtwriter::ScriptDesc{"scr_double", 0}, vtwriter::ScriptDesc{"scr_checked", 1}})});
 }
 
-void RunEvent(int32_t codeIndex) {
+void RunEvent(int32_t codeIndex, CInstance* self, CInstance* other) {
     const CompiledScriptEntry* entry = CompiledGame_Entry(codeIndex);
     ASSERT_NE(entry, nullptr);
-    entry->event(nullptr, nullptr);
+    entry->event(self, other);
 }
 
 void CompiledGameTest::SetUp() {
     RecordErrorsTest::SetUp();
     FreeBuiltinFunctions();
-    InitBuiltinVariables();
+    FreeBuiltinVariables();
     Variable_FreeAll();
     Script_FreeAll();
     Recorded().clear();

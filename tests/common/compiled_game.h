@@ -10,6 +10,8 @@
 //                                   scr_double(21)
 //   3  vtl_Object_obj_test_Draw_0   scr_checked(undefined)             (line 7)
 //   4  vtl_Object_obj_test_Other_10 calls vt_test_missing, which no registry has
+//   5  vtl_Object_obj_test_Step_1   x += 4; lives_left -= 1; score = x * 2;
+//                                   y = 9 (refused: y is read-only here)
 // Scripts: 0 scr_double (code 0), 1 scr_checked (code 1).
 #pragma once
 
@@ -29,6 +31,7 @@ extern CompiledVariableRef g_varScore;        // user variable, slot 0
 extern CompiledVariableRef g_varLives;        // user variable "lives_left", slot 1
 extern CompiledVariableRef g_varX;            // the built-in variable x (-1 as compiled)
 extern CompiledVariableRef g_varScoreAgain;   // "score" used a second time
+extern CompiledVariableRef g_varY;            // the built-in variable y (-1 as compiled)
 extern CompiledFunctionRef g_fnAdd;           // "vt_test_add"
 extern CompiledFunctionRef g_fnReal;          // "vt_test_real"
 extern CompiledFunctionRef g_fnRecord;        // "vt_test_record"
@@ -42,21 +45,23 @@ enum : int32_t {
     CODE_STEP = 2,
     CODE_DRAW = 3,
     CODE_USER0 = 4,
-    CODE_COUNT = 5,
+    CODE_MOVE = 5,
+    CODE_COUNT = 6,
 };
 constexpr int32_t kUserVariableCount = 2;
 
 // Fills a link record; the name records go back to their compiled values.
 void FixtureGame_GetLink(CompiledGameLink* link);
 // Registers the test built-ins vt_test_add, vt_test_real, vt_test_record and
-// the built-in variables x and y.
+// the built-in variables x (the instance's x, writable) and y (reads 0,
+// read-only).
 void RegisterFixtureBuiltins();
 // The fixture's script chunk.
 ChunkImage FixtureScriptImage();
 // Values passed to vt_test_record, oldest first.
 std::vector<double>& Recorded();
-// Runs a compiled event of the table.
-void RunEvent(int32_t codeIndex);
+// Runs a compiled event of the table with self and other.
+void RunEvent(int32_t codeIndex, CInstance* self = nullptr, CInstance* other = nullptr);
 
 // Registries emptied, the fixture's built-ins registered, the link received,
 // the scripts loaded and prepared, and both binding passes run, as the loader

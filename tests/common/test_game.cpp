@@ -3,6 +3,7 @@
 #include "engine/data/data_view.h"
 #include "engine/data/sprite_table.h"
 #include "engine/data/timeline.h"
+#include "engine/room/room_properties.h"
 #include "engine/run/run_hooks.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/instance.h"
@@ -19,6 +20,7 @@ TestGame::TestGame() {
 
 TestGame::~TestGame() {
     room.UnlinkAll();
+    Room_ForgetProperties(&room);
     CInstance::DeleteAll();
     ObjectChangeQueue.Clear();
     DepthChangeQueue.Clear();

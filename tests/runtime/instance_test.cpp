@@ -273,6 +273,7 @@ void FillForSave(CInstance& inst) {
     inst.i_x = 11;
     inst.i_vspeed = -4;
     inst.i_bbox = tagZKRECT{1, 2, 3, 4};
+    inst.i_bboxdirty = false;  // saved as it stands, not recomputed
     inst.i_solid = true;
     inst.SetAlarm(0, 30);
     inst.SetAlarm(11, 1);

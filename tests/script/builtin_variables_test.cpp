@@ -14,7 +14,7 @@ class BuiltinVariableTest : public RecordErrorsTest {
 protected:
     void SetUp() override {
         RecordErrorsTest::SetUp();
-        InitBuiltinVariables();
+        FreeBuiltinVariables();
     }
     void TearDown() override {
         FreeBuiltinVariables();

@@ -6,6 +6,7 @@
 
 #include "engine/data/header_flags.h"
 #include "engine/runtime/console.h"
+#include "engine/runtime/instance.h"
 #include "engine/runtime/object_base.h"
 #include "engine/script/builtin_functions.h"
 #include "engine/script/builtin_variables.h"
@@ -50,6 +51,18 @@ TEST_F(BindingTest, CompiledCodeReadsTheBoundIdsAtEachUse) {
     RunEvent(CODE_STEP);
     EXPECT_EQ(Recorded(), (std::vector<double>{100000, 0, 42}));
     EXPECT_EQ(Errors(), "");
+}
+
+TEST_F(BindingTest, CompiledCodeReadsAndWritesVariablesByTheBoundIds) {
+    CInstance self(3, 0, 100001, -1, false);
+    ASSERT_EQ(self.m_SlotCount, kUserVariableCount);
+    *self.LocateSlot(1) = RValue::Real(10);  // lives_left
+    RunEvent(CODE_MOVE, &self, &self);
+    EXPECT_EQ(self.i_x, 7.0f);
+    EXPECT_EQ(self.LocateSlot(1)->val, 9.0);
+    EXPECT_EQ(self.LocateSlot(0)->val, 14.0);  // score
+    EXPECT_EQ(self.i_y, 0.0f);                 // y has no setter here
+    EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(BindingTest, UnknownBuiltinIsListedOnceAndRaisesAnErrorWhenCalled) {

@@ -115,9 +115,10 @@ TEST_F(ScriptTest, ACodeIndexOutsideTheCompiledTableFailsPreparation) {
     ASSERT_TRUE(Script_Load(view));
     EXPECT_FALSE(Script_Prepare());
     ASSERT_EQ(RuntimeError_RecordedReports().size(), 1u);
+    const std::string count = std::to_string(CODE_COUNT);
     EXPECT_EQ(RuntimeError_RecordedReports()[0],
-              "COMPILATION ERROR in Script: scr_stale\ncode index 5 lies outside the compiled "
-              "function table (5 entries)");
+              "COMPILATION ERROR in Script: scr_stale\ncode index " + count +
+                  " lies outside the compiled function table (" + count + " entries)");
     EXPECT_EQ(Error_RecordedAborts(), 1);
 }
 

@@ -17,7 +17,7 @@ protected:
     void SetUp() override {
         RecordErrorsTest::SetUp();
         Variable_FreeAll();
-        InitBuiltinVariables();
+        FreeBuiltinVariables();
         AddBuiltinVariable("x", Get, nullptr, false);
         Header_SetBytecodeFormat(true);
     }
