@@ -35,6 +35,7 @@ void Header_Reset() {
     g_dataGeneration = 0;
     g_externalCallsOff = false;
     Header_SetSecondGeneration(false);
+    Header_SetBytecodeFormat(false);
 }
 
 int32_t Header_FormatVersion() {
@@ -46,8 +47,8 @@ int32_t Header_DataGeneration() {
 void Header_SetDataGeneration(int32_t generation) {
     g_dataGeneration = generation;
 }
-bool Header_BytecodeFormat() {
-    return g_header.formatVersion > 14;
+uint64_t Header_FeatureMask() {
+    return g_header.featureMask;
 }
 bool Header_DebugMode() {
     return (g_header.debugOff & 1) == 0;
@@ -128,6 +129,7 @@ bool Header_Scan(CDataView& v) {
     JS_SetRuntimeOn((g_header.infoFlags & kInfoScriptObjects) != 0);
     g_externalCallsOff = (g_header.infoFlags & kInfoExternalCallsOff) != 0 || LaunchedGameFlag ||
                          Runner_Switches().steam;
+    Header_SetBytecodeFormat(g_header.formatVersion > 14);
     g_dataGeneration = 800;
     DebugConsole.Output("InitVTLFunctions\n");
     Header_SetSecondGeneration(g_header.projectGeneration > 1);

@@ -10,6 +10,7 @@
 #include "engine/run/runner_switches.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/timing.h"
+#include "engine/script/error_report.h"
 
 namespace {
 
@@ -165,13 +166,21 @@ bool Options_AudioEngine() {
     return Options_Bit(kOptionAudioEngine);
 }
 
+bool Options_CollisionTree() {
+    return Options_Bit(kOptionCollisionTree);
+}
+
+bool Options_AbortOnError() {
+    return Options_Bit(kOptionAbortOnError);
+}
+
 void Options_Reset() {
     const uint64_t kept = g_options.flags & kNotReset;
     const uint32_t g = g_options.dataOffsetG;
     g_options = GameOptions{};
     g_options.flags = kDefaultFlags | kept;
     g_options.dataOffsetG = g;
-    Loader_SetErrorDialogs(true);
+    Error_SetDialogsOn(true);
 }
 
 void Options_ResetAll() {

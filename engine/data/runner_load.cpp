@@ -24,8 +24,13 @@
 #include "engine/run/runner_switches.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/memory_manager.h"
+#include "engine/script/constants.h"
+#include "engine/script/global_object.h"
+#include "engine/script/object.h"
 #include "engine/script/runtime_error.h"
-#include "engine/script/stack_trace.h"
+#include "engine/script/scripts.h"
+#include "engine/script/variable_names.h"
+#include "engine/shell/error_window.h"
 #include "engine/shell/save_area.h"
 
 namespace {
@@ -74,7 +79,7 @@ std::string DirectoryOf(const std::string& path) {
 // A fatal start-up failure: the launched game ends, or the process does
 // (tests record the error and carry on).
 void StartupFatal(const char* text) {
-    Loader_ShowErrorWindow(text);
+    ShowErrorWindowM(text);
     if (RuntimeError_GetPolicy() == RuntimeErrorPolicy::Record) return;
     if (LaunchedGameFlag) {
         game_end_direct();
@@ -116,9 +121,7 @@ int RunnerLoadGame(CompiledGame_GetLinkFn getLink) {
         g_load.link = static_cast<CompiledGameLink*>(
             MemoryManager::Alloc(sizeof(CompiledGameLink), __FILE__, __LINE__, true));
     if (getLink) getLink(g_load.link);
-    CompiledGame_SetCurrentLink(g_load.link);
-    Loader_SetCodeCount(g_load.link->compiledFunctionCount, false);
-    if (g_load.link->stackTraceTop) StackTrace_SetTopAddress(g_load.link->stackTraceTop);
+    CompiledGame_ReceiveLink(g_load.link);
 
     Source source = Source::AsGiven;
     std::string path;
@@ -268,19 +271,18 @@ bool PrepareGame() {
     const Step steps[] = {
         {"Extension_Prepare() \n", Loader_PrepareExtensions,
          "Failed to prepare extension packages."},
-        {"Code_Constant_Prepare() \n", Loader_PrepareConstants, "Failed to define the constants."},
-        {"Script_Prepare() \n", Loader_PrepareScripts, "Failed to compile the scripts."},
+        {"Code_Constant_Prepare() \n", AddUserConstants, "Failed to define the constants."},
+        {"Script_Prepare() \n", Script_Prepare, "Failed to compile the scripts."},
         {"TimeLine_Prepare() \n", Loader_PrepareTimelines,
          "Failed to compile the actions in the time lines."},
-        {"Object_Prepare() \n", Loader_PrepareObjects,
-         "Failed to compile the actions in the objects."},
+        {"Object_Prepare() \n", Object_Prepare, "Failed to compile the actions in the objects."},
         {"Room_Prepare() \n", Loader_PrepareRooms, "Failed to compile the actions in the objects."},
         {"Sound_Prepare() \n", Loader_PrepareSounds, "Failed to prepare the sounds."},
     };
     for (const Step& s : steps) {
         DebugConsole.Output("%s", s.log);
         if (!s.run()) {
-            Loader_ShowErrorWindow(s.failure);
+            ShowErrorWindowM(s.failure);
             return false;
         }
     }
@@ -292,10 +294,13 @@ bool PrepareGame() {
 
 void RunnerShutdown_Data() {
     Loader_EmptyResourceTables();
-    Loader_ReleaseGlobalObject();
+    Script_FreeAll();
+    Object_FreeAll();
+    GlobalObject_Release();
+    Variable_FreeAll();
     DataImage_Release();
     if (g_load.link) {
-        if (CompiledGame_CurrentLink() == g_load.link) CompiledGame_SetCurrentLink(nullptr);
+        if (CompiledGame_CurrentLink() == g_load.link) CompiledGame_ReceiveLink(nullptr);
         MemoryManager::Free(g_load.link);
         g_load.link = nullptr;
     }

@@ -48,7 +48,7 @@ TEST_F(HeaderTest, RoomOrderAndTailFieldsFollowTheFormatVersion) {
         EXPECT_EQ(h.featureMask, c.format >= 12 ? 0x0200000000000000ull : ~0ull);
         EXPECT_EQ(h.steamAppId, c.format >= 13 ? 4242u : 0u);
         EXPECT_EQ(h.debuggerPort, c.format >= 14 ? 7000u : 6502u);
-        EXPECT_EQ(Header_BytecodeFormat(), c.format > 14);
+        EXPECT_EQ(Header_IsBytecodeFormat(), c.format > 14);
         // Below format 8 the room-order count is also read as the generation.
         EXPECT_EQ(Header_IsSecondGeneration(), c.format < 8);
         EXPECT_EQ(Header_DataGeneration(), 800);
