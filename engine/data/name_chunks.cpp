@@ -2,10 +2,8 @@
 // into the bytecode through their occurrence chains.
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
-#include "engine/builtins/game_end.h"
 #include "engine/data/code_chunks.h"
 #include "engine/data/data_view.h"
 #include "engine/data/game_header.h"
@@ -34,12 +32,7 @@ constexpr int32_t kMaxSlot = INT32_MAX - VARIABLE_ID_USER_BASE;
 // process. Tests record the error instead and the load reports failure.
 void FatalLoadError(const char* text) {
     ShowErrorMessage(text, true);
-    if (RuntimeError_GetPolicy() == RuntimeErrorPolicy::Record) return;
-    if (LaunchedGameFlag) {
-        game_end_direct();
-        return;
-    }
-    std::exit(1);
+    RuntimeError_EndGame();
 }
 
 bool LoadNewVariables(CDataView& v) {

@@ -5,12 +5,10 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include "engine/builtins/game_end.h"
 #include "engine/data/chunk_container.h"
 #include "engine/data/chunk_walk.h"
 #include "engine/data/code_chunks.h"
@@ -80,12 +78,7 @@ std::string DirectoryOf(const std::string& path) {
 // (tests record the error and carry on).
 void StartupFatal(const char* text) {
     ShowErrorWindowM(text);
-    if (RuntimeError_GetPolicy() == RuntimeErrorPolicy::Record) return;
-    if (LaunchedGameFlag) {
-        game_end_direct();
-        return;
-    }
-    std::exit(1);
+    RuntimeError_EndGame();
 }
 
 void ReadOptionsFile(const std::string& gameFile) {
