@@ -8,13 +8,9 @@
 #include "engine/data/runner_load.h"
 #include "engine/run/runner_switches.h"
 #include "engine/runtime/console.h"
-#include "engine/script/error_report.h"
-#include "engine/script/runtime_error.h"
 
 void LoaderTest::SetUp() {
-    RuntimeError_SetPolicy(RuntimeErrorPolicy::Record);
-    RuntimeError_ClearRecorded();
-    Error_Reset();
+    RecordErrorsTest::SetUp();
     Runner_ResetSwitches();
     Options_ResetAll();
     Options_ResetMacInfo();
@@ -27,12 +23,10 @@ void LoaderTest::SetUp() {
 
 void LoaderTest::TearDown() {
     RunnerShutdown_Data();
-    Console_Reset();
     Runner_ResetSwitches();
     Options_ResetAll();
-    RuntimeError_ClearRecorded();
-    Error_Reset();
-    RuntimeError_SetPolicy(RuntimeErrorPolicy::ExitProcess);
+    RecordErrorsTest::TearDown();
+    Console_Reset();
 }
 
 bool LoaderTest::Load(const std::vector<uint8_t>& bytes) {

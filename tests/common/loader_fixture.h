@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/error_recording.h"
 #include "tests/common/temp_dir.h"
 
-class LoaderTest : public ::testing::Test {
+class LoaderTest : public RecordErrorsTest {
 protected:
     void SetUp() override;
     void TearDown() override;

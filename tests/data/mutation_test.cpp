@@ -8,9 +8,9 @@
 #include "engine/data/options.h"
 #include "engine/data/runner_load.h"
 #include "engine/run/runner_switches.h"
-#include "engine/runtime/console.h"
 #include "engine/script/error_report.h"
 #include "engine/script/runtime_error.h"
+#include "tests/common/error_recording.h"
 #include "tools/writer/data_file.h"
 
 namespace {
@@ -43,20 +43,16 @@ std::vector<uint8_t> Base(int format) {
     return f.Build();
 }
 
-class MutationTest : public ::testing::Test {
+class MutationTest : public RecordErrorsTest {
 protected:
     void SetUp() override {
-        RuntimeError_SetPolicy(RuntimeErrorPolicy::Record);
-        Console_SetSilent(true);
+        RecordErrorsTest::SetUp();
         Runner_ResetSwitches();
         Options_ResetAll();
     }
     void TearDown() override {
         RunnerShutdown_Data();
-        Console_Reset();
-        RuntimeError_ClearRecorded();
-        Error_Reset();
-        RuntimeError_SetPolicy(RuntimeErrorPolicy::ExitProcess);
+        RecordErrorsTest::TearDown();
     }
 };
 
