@@ -10,7 +10,7 @@
 
 #include "engine/data/data_image.h"
 #include "engine/data/runner_load.h"
-#include "engine/run/runner_switches.h"
+#include "engine/run/command_line.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/script/runtime_error.h"
@@ -75,7 +75,7 @@ void ReadFile(benchmark::State& state) {
 
 void LoadAndPrepare(benchmark::State& state) {
     for (auto _ : state) {
-        Runner_Switches().gameFile = g_path;
+        CommandLine_Settings().gameFile = g_path;
         bool ok = RunnerLoadGame(nullptr) == 0 &&
                   ScanGameHeader(DataImage_Start(), DataImage_Size()) && LoadGameData() &&
                   PrepareGame();

@@ -6,7 +6,7 @@
 #include "engine/data/header_flags.h"
 #include "engine/data/loader_hooks.h"
 #include "engine/objrt/js_hooks.h"
-#include "engine/run/runner_switches.h"
+#include "engine/run/command_line.h"
 #include "engine/runtime/console.h"
 #include "engine/script/runtime_error.h"
 
@@ -116,7 +116,7 @@ bool Header_Parse(CDataView& v, GameHeaderInfo* h) {
     for (uint32_t i = 0; i < count && !v.Failed(); ++i)
         h->roomOrder.push_back(v.I32(base + roomOrderAt + 4 + 4 * size_t{i}, "room order"));
     if (v.Failed()) return false;
-    if (Runner_Switches().inAWindow) h->infoFlags &= ~kInfoFullScreen;
+    if (CommandLine_Settings().inAWindow) h->infoFlags &= ~kInfoFullScreen;
     h->present = true;
     return true;
 }
@@ -128,7 +128,7 @@ bool Header_Scan(CDataView& v) {
     g_header = std::move(h);
     JS_SetRuntimeOn((g_header.infoFlags & kInfoScriptObjects) != 0);
     g_externalCallsOff = (g_header.infoFlags & kInfoExternalCallsOff) != 0 || LaunchedGameFlag ||
-                         Runner_Switches().steam;
+                         CommandLine_Settings().steam;
     Header_SetBytecodeFormat(g_header.formatVersion > 14);
     g_dataGeneration = 800;
     DebugConsole.Output("InitVTLFunctions\n");

@@ -7,7 +7,7 @@
 #include "engine/data/game_header.h"
 #include "engine/data/header_flags.h"
 #include "engine/data/loader_hooks.h"
-#include "engine/run/runner_switches.h"
+#include "engine/run/command_line.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/timing.h"
 #include "engine/script/error_report.h"
@@ -45,7 +45,7 @@ constexpr OldSwitch kOldSwitches[] = {
 
 // Applies one option bit as read, with the rules that single some bits out.
 void StoreBit(uint64_t* flags, int bit, bool on) {
-    if (bit == kOptionFullScreen) on = on && !Runner_Switches().inAWindow;
+    if (bit == kOptionFullScreen) on = on && !CommandLine_Settings().inAWindow;
     if (bit == 23 && Header_FormatVersion() < 5) return;
     SetBit(flags, bit, on);
 }

@@ -19,7 +19,7 @@
 #include "engine/data/loader_hooks.h"
 #include "engine/data/options.h"
 #include "engine/data/options_ini.h"
-#include "engine/run/runner_switches.h"
+#include "engine/run/command_line.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/script/constants.h"
@@ -105,7 +105,7 @@ enum class Source { AsGiven, Bundle, SaveArea };
 }  // namespace
 
 int RunnerLoadGame(CompiledGame_GetLinkFn getLink) {
-    RunnerSwitches& sw = Runner_Switches();
+    CommandLineSettings& sw = CommandLine_Settings();
     DebugConsole.Output("RunnerLoadGame: %s\n", sw.gameFile.c_str());
     g_load.error.clear();
     g_load.scanFailed = false;

@@ -5,5 +5,3 @@ int32_t g_PendingRoomCode = PENDING_ROOM_NONE;
 void IO_Clear() {}
 
 void Platform_OnGameExit() {}
-
-bool g_SteamOption = false;

@@ -6,12 +6,12 @@
 #include "engine/data/options.h"
 #include "engine/data/options_ini.h"
 #include "engine/data/runner_load.h"
-#include "engine/run/runner_switches.h"
+#include "engine/run/command_line.h"
 #include "engine/runtime/console.h"
 
 void LoaderTest::SetUp() {
     RecordErrorsTest::SetUp();
-    Runner_ResetSwitches();
+    CommandLine_ResetAll();
     Options_ResetAll();
     Options_ResetMacInfo();
     RunnerShutdown_Data();
@@ -23,7 +23,7 @@ void LoaderTest::SetUp() {
 
 void LoaderTest::TearDown() {
     RunnerShutdown_Data();
-    Runner_ResetSwitches();
+    CommandLine_ResetAll();
     Options_ResetAll();
     RecordErrorsTest::TearDown();
     Console_Reset();

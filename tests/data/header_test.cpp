@@ -7,7 +7,7 @@
 #include "engine/data/options.h"
 #include "engine/data/runner_load.h"
 #include "engine/objrt/js_hooks.h"
-#include "engine/run/runner_switches.h"
+#include "engine/run/command_line.h"
 #include "tests/common/loader_fixture.h"
 #include "tools/writer/corrupt.h"
 #include "tools/writer/data_file.h"
@@ -92,7 +92,7 @@ TEST_F(HeaderTest, InAWindowClearsTheFullScreenBitInScanAndWalk) {
     EXPECT_EQ(Header_Info().infoFlags, 0x3u);
     EXPECT_TRUE(Options_Bit(kOptionFullScreen));
 
-    Runner_Switches().inAWindow = true;
+    CommandLine_Settings().inAWindow = true;
     ASSERT_TRUE(Load(bytes));
     EXPECT_EQ(Header_Info().infoFlags, 0x2u);
     EXPECT_FALSE(Options_Bit(kOptionFullScreen));

@@ -9,7 +9,7 @@
 #include "engine/data/code_chunks.h"
 #include "engine/data/data_image.h"
 #include "engine/data/runner_load.h"
-#include "engine/run/runner_switches.h"
+#include "engine/run/command_line.h"
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/string_values.h"
@@ -97,9 +97,9 @@ protected:
 
     // Writes the file and runs the start-up steps up to the walk.
     bool LoadFile(const vtwriter::DataFile& f) {
-        Runner_Switches().gameFile = temp.File("game.ios");
+        CommandLine_Settings().gameFile = temp.File("game.ios");
         std::string error;
-        EXPECT_TRUE(f.WriteTo(Runner_Switches().gameFile, &error)) << error;
+        EXPECT_TRUE(f.WriteTo(CommandLine_Settings().gameFile, &error)) << error;
         if (RunnerLoadGame(FixtureGame_GetLink) != 0) return false;
         return ScanGameHeader(DataImage_Start(), DataImage_Size()) && LoadGameData();
     }

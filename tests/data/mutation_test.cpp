@@ -7,7 +7,7 @@
 
 #include "engine/data/options.h"
 #include "engine/data/runner_load.h"
-#include "engine/run/runner_switches.h"
+#include "engine/run/command_line.h"
 #include "engine/script/error_report.h"
 #include "engine/script/runtime_error.h"
 #include "tests/common/error_recording.h"
@@ -47,7 +47,7 @@ class MutationTest : public RecordErrorsTest {
 protected:
     void SetUp() override {
         RecordErrorsTest::SetUp();
-        Runner_ResetSwitches();
+        CommandLine_ResetAll();
         Options_ResetAll();
     }
     void TearDown() override {
