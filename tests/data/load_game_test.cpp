@@ -190,7 +190,8 @@ TEST_F(LoadGameTest, PreparationFailsWithAMessage) {
     } cases[] = {
         {"a script's code index past the compiled functions",
          [](vtwriter::DataFile& f) { f.AddScript("scr_far"); }, "Failed to compile the scripts.",
-         "COMPILATION ERROR in Script: scr_far"},
+         "COMPILATION ERROR in Script: scr_far\ncode index 5 has no compiled function (the "
+         "compiled game has 5)"},
         {"an event's code index past the compiled functions",
          [](vtwriter::DataFile& f) { f.AddEvent(1, EVENT_CREATE, 0); },
          "Failed to compile the actions in the objects.",

@@ -116,8 +116,8 @@ TEST_F(ScriptTest, ACodeIndexOutsideTheCompiledTableFailsPreparation) {
     EXPECT_FALSE(Script_Prepare());
     ASSERT_EQ(RuntimeError_RecordedReports().size(), 1u);
     EXPECT_EQ(RuntimeError_RecordedReports()[0],
-              "COMPILATION ERROR in Script: scr_stale\ncode index 5 lies outside the compiled "
-              "function table (5 entries)");
+              "COMPILATION ERROR in Script: scr_stale\ncode index 5 has no compiled function (the "
+              "compiled game has 5); the data file and the compiled game are out of step");
     EXPECT_EQ(Error_RecordedAborts(), 1);
 }
 
