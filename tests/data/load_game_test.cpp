@@ -218,3 +218,17 @@ TEST_F(LoadGameTest, PreparationFailsWithAMessage) {
         ClearConstants();
     }
 }
+
+TEST_F(LoadGameTest, ASecondLoadStartsFromEmptyTables) {
+    ASSERT_TRUE(LoadFile(FixtureFile())) << LoadGame_Error();
+    ASSERT_EQ(Object_Count(), 2);
+    ASSERT_EQ(Script_Count(), 2);
+    // The next file, read without a shutdown in between, has neither chunk.
+    vtwriter::DataFile next;
+    next.omit = {"SCPT", "OBJT"};
+    ASSERT_TRUE(LoadFile(next)) << LoadGame_Error();
+    EXPECT_EQ(Object_Count(), 0);
+    EXPECT_EQ(Script_Count(), 0);
+    EXPECT_EQ(Script_Find("scr_double"), -1);
+    EXPECT_EQ(Object_FindByName("obj_test"), -1);
+}
