@@ -31,13 +31,6 @@ namespace {
 
 using namespace vttest;
 
-std::vector<uint8_t> Words(std::initializer_list<uint32_t> words) {
-    std::vector<uint8_t> b;
-    for (uint32_t w : words)
-        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(w >> (8 * i)));
-    return b;
-}
-
 // The fixture's game as a data file. Its codes line up with the compiled
 // function table: the scripts scr_double and scr_checked, then obj_test's
 // step, draw and user-event-0 events; obj_child inherits them. The step
@@ -52,8 +45,8 @@ vtwriter::DataFile FixtureFile() {
     f.AddEvent(test, EVENT_STEP, 0);
     f.AddEvent(test, EVENT_DRAW, 0);
     f.AddEvent(test, EVENT_OTHER, 10);
-    f.codes[CODE_STEP].bytecode = Words({0x45000000, 0x50000000, 0x45000000, 0x50000000});
-    f.codes[CODE_DRAW].bytecode = Words({0x49000000, 0, 0x49000000, 0});
+    f.codes[CODE_STEP].bytecode = BytecodeWords({0x45000000, 0x50000000, 0x45000000, 0x50000000});
+    f.codes[CODE_DRAW].bytecode = BytecodeWords({0x49000000, 0, 0x49000000, 0});
     f.variables.globalCount = kUserVariableCount;
     f.variables.instanceCount = kUserVariableCount;
     f.variables.variables = {
@@ -66,16 +59,9 @@ vtwriter::DataFile FixtureFile() {
     return f;
 }
 
-uint32_t ImageU32(size_t at) {
-    const uint8_t* p = DataImage_Start() + at;
-    return static_cast<uint32_t>(p[0]) | (p[1] << 8) | (p[2] << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-
 // Image offset of the operand word of instruction k of a code entry.
 size_t OperandOf(int code, int k) {
-    const uint32_t entry = Code_EntryOffset(code);
-    return entry + 12 + static_cast<int32_t>(ImageU32(entry + 12)) + 8 * static_cast<size_t>(k) + 4;
+    return BytecodeOf(code) + 8 * static_cast<size_t>(k) + 4;
 }
 
 class LoadGameTest : public LoaderTest {
