@@ -26,7 +26,7 @@ void MarkFrom(ZKObjectBase* root, uint32_t* bitmap, int32_t bitCount) {
     const uint32_t epoch = GC_Epoch();
     static std::vector<ZKObjectBase*> pending;
     pending.assign(1, root);
-    auto push = [&pending](const RValue& v) {
+    auto push = [](const RValue& v) {
         if (HoldsObject(v)) pending.push_back(v.pObj);
     };
     while (!pending.empty()) {
