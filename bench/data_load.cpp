@@ -10,9 +10,10 @@
 
 #include "engine/data/data_image.h"
 #include "engine/data/runner_load.h"
-#include "engine/run/runner_switches.h"
+#include "engine/run/command_line.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/memory_manager.h"
+#include "engine/script/compiled_link.h"
 #include "engine/script/runtime_error.h"
 #include "tools/writer/data_file.h"
 
@@ -20,6 +21,16 @@ namespace {
 
 std::string g_path;
 double g_seconds[2] = {0, 0};  // read, load
+// The compiled game of the file: one function per code entry, doing nothing.
+std::vector<std::string> g_codeNames;
+std::vector<CompiledScriptEntry> g_compiled;
+
+void Nothing(CInstance*, CInstance*) {}
+
+void GetLink(CompiledGameLink* link) {
+    link->compiledFunctionCount = static_cast<int32_t>(g_compiled.size());
+    link->compiledFunctions = g_compiled.data();
+}
 
 std::vector<uint8_t> Bytecode(size_t words) {
     std::vector<uint8_t> b(words * 4);
@@ -55,6 +66,12 @@ void WriteGame(const std::string& path) {
                                      static_cast<uint32_t>(8 * ((v + k) % 150))});
         f.variables.variables.push_back(std::move(d));
     }
+    for (const vtwriter::CodeDesc& c : f.codes) g_codeNames.push_back(c.name);
+    for (const std::string& name : g_codeNames) {
+        CompiledScriptEntry e{name.c_str(), {}};
+        e.event = Nothing;
+        g_compiled.push_back(e);
+    }
     std::string error;
     if (!f.WriteTo(path, &error))
         std::fprintf(stderr, "writing %s failed: %s\n", path.c_str(), error.c_str());
@@ -75,11 +92,15 @@ void ReadFile(benchmark::State& state) {
 
 void LoadAndPrepare(benchmark::State& state) {
     for (auto _ : state) {
-        Runner_Switches().gameFile = g_path;
-        bool ok = RunnerLoadGame(nullptr) == 0 &&
+        CommandLine_Settings().gameFile = g_path;
+        bool ok = RunnerLoadGame(GetLink) == 0 &&
                   ScanGameHeader(DataImage_Start(), DataImage_Size()) && LoadGameData() &&
                   PrepareGame();
-        if (!ok) state.SkipWithError(LoadGame_Error().c_str());
+        if (!ok) {
+            state.SkipWithError(LoadGame_Error().empty() ? "preparation failed"
+                                                         : LoadGame_Error().c_str());
+            break;
+        }
         state.SetBytesProcessed(static_cast<int64_t>(DataImage_Size()));
         state.PauseTiming();
         RunnerShutdown_Data();

@@ -4,6 +4,7 @@
 #include "engine/data/chunk_container.h"
 #include "engine/data/chunk_walk.h"
 #include "engine/data/code_chunks.h"
+#include "engine/script/scripts.h"
 
 namespace {
 
@@ -19,12 +20,12 @@ const ChunkHandler kHandlers[] = {
     {"SPRT", nullptr, "Sprite_Load"},
     {"BGND", nullptr, "Background_Load"},
     {"PATH", nullptr, "Path_Load"},
-    {"SCPT", nullptr, "Script_Load"},
+    {"SCPT", Script_Load, "Script_Load"},
     {"GLOB", GlobChunk_Load, "GLOB"},
     {"SHDR", nullptr, "Shader_Load_Chunk"},
     {"FONT", nullptr, "Font_Load"},
     {"TMLN", nullptr, "TimeLine_Load"},
-    {"OBJT", nullptr, "Object_Load"},
+    {"OBJT", ObjectChunk_Load, "Object_Load"},
     {"ROOM", nullptr, "Room_Load"},
     {"TPAG", PageEntryChunk_Load, "TPAG"},
     {"TXTR", TextureChunk_Load, "TextureChunk_Load"},

@@ -6,9 +6,9 @@
 
 #include "engine/data/chunk_container.h"
 #include "engine/data/code_chunks.h"
-#include "engine/data/data_image.h"
 #include "engine/data/data_view.h"
 #include "engine/data/game_header.h"
+#include "engine/data/global_init.h"
 #include "engine/data/header_flags.h"
 #include "engine/data/loader_hooks.h"
 #include "engine/data/options.h"
@@ -16,13 +16,14 @@
 #include "engine/runtime/console.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/script/compiled_link.h"
+#include "engine/script/global_object.h"
+#include "engine/script/object.h"
+#include "engine/script/scripts.h"
 
 namespace {
 
 struct WalkState {
     size_t tpagBegin = 0, tpagEnd = 0;  // body of the last "TPAG", 0 = none
-    int32_t globCount = 0;
-    size_t globTable = 0;
     std::vector<int32_t> textureIds;
     std::string error;
 };
@@ -38,11 +39,15 @@ void BindFirstPass() {
     if (!link) return;
     int32_t globals = Vari_GlobalCount();
     int32_t instances = Vari_InstanceCount();
-    if (!Loader_GlobalObjectExists() && link->globalVariableCount >= 1)
-        globals = link->globalVariableCount;
-    if (link->instanceVariableCount >= 1) instances = link->instanceVariableCount;
+    CompiledGame_BindFirstPass(link, &globals, &instances);
     Vari_SetCounts(globals, instances);
-    Loader_BindLinkFirstPass(link, globals, instances);
+}
+
+// Every resource table empty, so that a second load starts clean.
+void EmptyResourceTables() {
+    Loader_EmptyResourceTables();
+    Script_FreeAll();
+    Object_InitRegistry();
 }
 
 // Runs one chunk's handler; false when the chunk is rejected.
@@ -82,12 +87,12 @@ void Chunk_SetLoadError(const std::string& error) {
 
 bool ProcessGameChunks(uint8_t* image, size_t size) {
     DebugConsole.Output("initialise everything!\n");
-    Loader_EmptyResourceTables();
+    EmptyResourceTables();
     Options_Reset();
     if (Header_IsSecondGeneration()) Loader_ResetCameras();
     BindFirstPass();
     Loader_NumberGCGenerations();
-    Loader_CreateGlobalObject(std::max(Vari_GlobalCount(), Vari_InstanceCount()));
+    GlobalObject_Create(std::max(Vari_GlobalCount(), Vari_InstanceCount()));
     if (!image) {
         Chunk_SetLoadError("no data image");
         return false;
@@ -110,7 +115,7 @@ bool ProcessGameChunks(uint8_t* image, size_t size) {
         if (!ok) return false;
     }
     if (JS_RuntimeOn()) Loader_CreateJSResourceObject();
-    if (CompiledGameLink* link = CompiledGame_CurrentLink()) Loader_BindLinkSecondPass(link);
+    if (CompiledGameLink* link = CompiledGame_CurrentLink()) CompiledGame_BindSecondPass(link);
     if (unknown) Chunk_SetLoadError("the data file holds a chunk this runner does not know");
     return !unknown;
 }
@@ -128,6 +133,10 @@ bool OptionsChunk_Load(CDataView& v) {
     return Options_Load(v);
 }
 
+bool ObjectChunk_Load(CDataView& v) {
+    return Object_Load(v, Header_FormatVersion());
+}
+
 bool PageEntryChunk_Load(CDataView& v) {
     const uint32_t count = v.ListCount(v.ChunkBegin(), 4, "page entry count");
     for (uint32_t i = 0; i < count && !v.Failed(); ++i)
@@ -141,9 +150,11 @@ bool PageEntryChunk_Load(CDataView& v) {
 
 bool GlobChunk_Load(CDataView& v) {
     const uint32_t count = v.ListCount(v.ChunkBegin(), 4, "global initialiser count");
+    std::vector<int32_t> codes(count);
+    for (uint32_t i = 0; i < count; ++i)
+        codes[i] = v.I32(v.ChunkBegin() + 4 + 4 * size_t{i}, "global initialiser");
     if (v.Failed()) return false;
-    g_walk.globCount = static_cast<int32_t>(count);
-    g_walk.globTable = v.ChunkBegin() + 4;
+    GlobalInit_Set(codes.data(), static_cast<int32_t>(count));
     return true;
 }
 
@@ -195,17 +206,6 @@ bool TextureChunk_Load(CDataView& v) {
     return true;
 }
 
-int32_t Glob_Count() {
-    return g_walk.globCount;
-}
-
-int32_t Glob_CodeIndex(int32_t i) {
-    if (i < 0 || i >= g_walk.globCount) return -1;
-    CDataView v(static_cast<const uint8_t*>(DataImage_Start()), DataImage_Size());
-    const int32_t code = v.I32(g_walk.globTable + 4 * static_cast<size_t>(i), "initialiser");
-    return v.Failed() ? -1 : code;
-}
-
 size_t PageEntries_Offset() {
     return g_walk.tpagBegin;
 }
@@ -216,4 +216,5 @@ const std::vector<int32_t>& Texture_IdTable() {
 
 void ChunkWalk_Reset() {
     g_walk = WalkState{};
+    GlobalInit_Set(nullptr, 0);
 }

@@ -37,7 +37,8 @@ bool ProcessGameChunks(uint8_t* image, size_t size);
 const std::string& Chunk_LoadError();
 void Chunk_SetLoadError(const std::string& error);
 
-// "TPAG", "GLOB" and "TXTR" (kept for other subsystems).
+// "TPAG", "GLOB" and "TXTR" (kept for other subsystems; the "GLOB" list goes
+// to global_init.h).
 bool PageEntryChunk_Load(CDataView& view);
 bool GlobChunk_Load(CDataView& view);
 bool TextureChunk_Load(CDataView& view);
@@ -45,13 +46,12 @@ bool TextureChunk_Load(CDataView& view);
 bool HeaderChunk_Load(CDataView& view);     // "GEN8"
 bool OldHeaderChunk_Load(CDataView& view);  // "GEN7", "GENL": generation 700 first
 bool OptionsChunk_Load(CDataView& view);    // "OPTN"
+// "OBJT": the object definitions, read by the header's format version.
+bool ObjectChunk_Load(CDataView& view);
 
-int32_t Glob_Count();
-// Code index of global initialiser i, -1 outside.
-int32_t Glob_CodeIndex(int32_t i);
 // Image offset of the "TPAG" list and the body it lies in (0 before one is met).
 size_t PageEntries_Offset();
 // The texture id of each "TXTR" page, in page order.
 const std::vector<int32_t>& Texture_IdTable();
-// Forgets "TPAG", "GLOB" and the texture ids.
+// Forgets "TPAG", the "GLOB" list and the texture ids.
 void ChunkWalk_Reset();

@@ -6,9 +6,10 @@
 #include "engine/data/data_image.h"
 #include "engine/data/data_view.h"
 #include "engine/data/game_header.h"
-#include "engine/data/loader_hooks.h"
+#include "engine/data/header_flags.h"
 #include "engine/data/occurrence_chain.h"
 #include "engine/runtime/console.h"
+#include "engine/script/compiled_link.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ uint32_t Code_TranslateOldWord(uint32_t word) {
 
 bool CodeChunk_Scan(CDataView& v) {
     DebugConsole.Output("Code_Load()\n");
-    const bool newer = Header_BytecodeFormat();
+    const bool newer = Header_IsBytecodeFormat();
     const uint32_t count = v.ListCount(v.ChunkBegin(), 4, "code entry count");
     if (v.Failed()) return false;
     std::vector<BytecodeArea> areas;
@@ -111,12 +112,12 @@ bool CodeChunk_Scan(CDataView& v) {
     g_code.entryCount = static_cast<int32_t>(count);
     g_code.entryTable = v.ChunkBegin() + 4;
     g_code.translated = false;
-    Loader_SetCodeCount(g_code.entryCount, true);
+    Code_SetCount(g_code.entryCount);
     return true;
 }
 
 bool CodeChunk_Load(CDataView& v) {
-    const bool newer = Header_BytecodeFormat();
+    const bool newer = Header_IsBytecodeFormat();
     if (newer || g_code.translated) return true;  // newer entries are used as they are
     const uint32_t count = v.ListCount(v.ChunkBegin(), 4, "code entry count");
     if (v.Failed()) return false;

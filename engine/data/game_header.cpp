@@ -6,7 +6,7 @@
 #include "engine/data/header_flags.h"
 #include "engine/data/loader_hooks.h"
 #include "engine/objrt/js_hooks.h"
-#include "engine/run/runner_switches.h"
+#include "engine/run/command_line.h"
 #include "engine/runtime/console.h"
 #include "engine/script/runtime_error.h"
 
@@ -35,6 +35,7 @@ void Header_Reset() {
     g_dataGeneration = 0;
     g_externalCallsOff = false;
     Header_SetSecondGeneration(false);
+    Header_SetBytecodeFormat(false);
 }
 
 int32_t Header_FormatVersion() {
@@ -46,8 +47,8 @@ int32_t Header_DataGeneration() {
 void Header_SetDataGeneration(int32_t generation) {
     g_dataGeneration = generation;
 }
-bool Header_BytecodeFormat() {
-    return g_header.formatVersion > 14;
+uint64_t Header_FeatureMask() {
+    return g_header.featureMask;
 }
 bool Header_DebugMode() {
     return (g_header.debugOff & 1) == 0;
@@ -115,7 +116,7 @@ bool Header_Parse(CDataView& v, GameHeaderInfo* h) {
     for (uint32_t i = 0; i < count && !v.Failed(); ++i)
         h->roomOrder.push_back(v.I32(base + roomOrderAt + 4 + 4 * size_t{i}, "room order"));
     if (v.Failed()) return false;
-    if (Runner_Switches().inAWindow) h->infoFlags &= ~kInfoFullScreen;
+    if (CommandLine_Settings().inAWindow) h->infoFlags &= ~kInfoFullScreen;
     h->present = true;
     return true;
 }
@@ -127,7 +128,8 @@ bool Header_Scan(CDataView& v) {
     g_header = std::move(h);
     JS_SetRuntimeOn((g_header.infoFlags & kInfoScriptObjects) != 0);
     g_externalCallsOff = (g_header.infoFlags & kInfoExternalCallsOff) != 0 || LaunchedGameFlag ||
-                         Runner_Switches().steam;
+                         CommandLine_Settings().steam;
+    Header_SetBytecodeFormat(g_header.formatVersion > 14);
     g_dataGeneration = 800;
     DebugConsole.Output("InitVTLFunctions\n");
     Header_SetSecondGeneration(g_header.projectGeneration > 1);

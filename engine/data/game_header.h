@@ -51,6 +51,9 @@ struct GameHeaderInfo {
     std::vector<int32_t> roomOrder;
 };
 
+// The switches derived from the header (second generation, bytecode format)
+// are in header_flags.h; the pre-scan sets them.
+
 // The header as last read (defaults before any).
 const GameHeaderInfo& Header_Info();
 // Back to the defaults before any header.
@@ -60,8 +63,8 @@ int32_t Header_FormatVersion();
 // 800 after the pre-scan met a header; 700 once the main walk meets "GEN7"/"GENL".
 int32_t Header_DataGeneration();
 void Header_SetDataGeneration(int32_t generation);
-// Data format version above 14: the newer "CODE", "VARI" and "FUNC" layouts.
-bool Header_BytecodeFormat();
+// The 64-bit feature mask (every bit set for formats below 12).
+uint64_t Header_FeatureMask();
 bool Header_DebugMode();
 bool Header_ExternalCallsOff();
 

@@ -1,7 +1,6 @@
 // The global-initialisation list of the data file (the "GLOB" chunk): code
 // indices whose code runs once at preparation with the global object as self
-// and other (stand-in until the chunk walk is built in this folder: the
-// walker stores the list here).
+// and other. The chunk walk stores the list here; Script_Prepare runs it.
 #pragma once
 
 #include <cstdint>

@@ -8,42 +8,18 @@
 #include <cstddef>
 #include <cstdint>
 
-class CDataView;
-struct CompiledGameLink;
-
-// --- Script execution: variable names, built-in registries, link binding ----
-// InitVariableNames (global count, instance count, local count).
-void Loader_InitVariableNames(int32_t globals, int32_t instances, int32_t locals);
-// AddVariableName (name, scope, slot) -> variable id, negative when unknown.
-int32_t Loader_AddVariableName(const char* name, int32_t scope, int32_t slot);
-// BindVariableName (name) -> variable id (never fails).
-int32_t Loader_BindVariableName(const char* name);
-// FindBuiltinFunction (name) -> function index, -1 when no registry has it.
-int32_t Loader_FindBuiltinFunction(const char* name);
-// LoadScriptLocalNames (table): the code-locals table at this offset, already
-// checked by the caller to lie inside the chunk.
-void Loader_LoadScriptLocalNames(CDataView& view, size_t tableOffset);
-// The two binding passes of the compiled game's name records. The first gets
-// the variable counts in force (those of "VARI", replaced by the link's).
-void Loader_BindLinkFirstPass(CompiledGameLink* link, int32_t globals, int32_t instances);
-void Loader_BindLinkSecondPass(CompiledGameLink* link);
-// The code count (capacity of the code table) from the link or "CODE", and
-// the "file has code entries" mark.
-void Loader_SetCodeCount(int32_t count, bool fromCodeChunk);
+// --- Script execution and the collector: the parts not built yet -----------
 // InitVTLFunctions: registers every built-in function family.
 void Loader_InitVTLFunctions();
-// The global object: made once per load (a plain object of kind 3).
-bool Loader_GlobalObjectExists();
-void Loader_CreateGlobalObject(int32_t slotCount);
-void Loader_ReleaseGlobalObject();
 // Numbers the collector's four generation records 0..3.
 void Loader_NumberGCGenerations();
 // Clears the declared-global flags before preparation.
 void Loader_ClearDeclaredGlobals();
 
 // --- Resource tables emptied before a load -------------------------------
-// Sound_DeleteAll, Sprite_Init, Background_DeleteAll, Path_FreeAll, the script
-// table, Font_Init, TimeLine_Init, Object_InitRegistry, Room_ResetGlobals.
+// Sound_DeleteAll, Sprite_Init, Background_DeleteAll, Path_FreeAll, Font_Init,
+// TimeLine_Init and Room_ResetGlobals (the script table and the object
+// registry are emptied by the walk itself).
 void Loader_EmptyResourceTables();
 // CCameraManager::Clear and Camera_CreateDefault (second-generation games).
 void Loader_ResetCameras();
@@ -64,11 +40,9 @@ void Loader_SetTextureExtra(int32_t textureId, uint32_t extra);
 int32_t Loader_CreateTextureFromData(const uint8_t* data, int32_t size);
 void Loader_SetWindowColour(int32_t colour);  // GR_Window_Set_Colour
 void Loader_SetDrawColour(uint32_t colour);   // draw colour and initial draw colour
-void Loader_SetErrorDialogs(bool on);         // the error-dialog switch ("-noerrors")
 bool Loader_GraphicsInit(uint32_t width, uint32_t height, uint32_t flags);  // GR_D3D_Init
 void Loader_SetDisplayMode();                    // GR_D3D_Set_Display_Mode
 void Loader_InitResourceTextures();              // Background_, Sprite_, Font_InitTextures
-void Loader_ShowErrorWindow(const char* text);   // ShowErrorWindowM
 void Loader_SetWindowCaption(const char* text);  // SetWindowCaptionM
 void Loader_SetCopyright(const char* text);      // SetCopyrightM
 void Loader_SetOrientations(int landscape, int portrait, int landFlip, int portFlip);
@@ -81,11 +55,10 @@ void Loader_InitJSGlobalEnvironment();  // JS_InitGlobalEnvironment
 void Loader_CreateJSResourceObject();   // JS_CreateResourceObject
 
 // --- Preparation steps of PrepareGame, in order ------------------------------
+// (steps 2, 3 and 5, AddUserConstants, Script_Prepare and Object_Prepare,
+// are called directly)
 bool Loader_PrepareExtensions();  // Extension_Prepare
-bool Loader_PrepareConstants();   // AddUserConstants
-bool Loader_PrepareScripts();     // Script_Prepare
 bool Loader_PrepareTimelines();   // TimeLine_Prepare
-bool Loader_PrepareObjects();     // Object_Prepare
 bool Loader_PrepareRooms();       // Room_Prepare
 bool Loader_PrepareSounds();      // SND_Init, then Sound_Prepare
 void Loader_PrepareAudio();       // Audio_Prepare

@@ -2,18 +2,18 @@
 // into the bytecode through their occurrence chains.
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
-#include "engine/builtins/game_end.h"
 #include "engine/data/code_chunks.h"
 #include "engine/data/data_view.h"
 #include "engine/data/game_header.h"
-#include "engine/data/loader_hooks.h"
+#include "engine/data/header_flags.h"
 #include "engine/data/occurrence_chain.h"
 #include "engine/runtime/console.h"
+#include "engine/script/builtin_functions.h"
 #include "engine/script/error_report.h"
 #include "engine/script/runtime_error.h"
+#include "engine/script/variable_names.h"
 
 namespace {
 
@@ -26,21 +26,13 @@ int32_t g_variWords = 0;  // its length / 4
 constexpr size_t kMinVariChunk = 32;
 constexpr uint32_t kMaxVariableCount = 1000000;
 constexpr int32_t kArgumentsId = 10000000;
-constexpr int32_t kMaxSlot = INT32_MAX - 100000;
-constexpr int32_t kScopeInstance = -1;
-constexpr int32_t kScopeGlobal = -5;
-constexpr int32_t kScopeBuiltin = -6;
+constexpr int32_t kMaxSlot = INT32_MAX - VARIABLE_ID_USER_BASE;
 
 // A name that cannot be resolved ends the game: the launched game, or the
 // process. Tests record the error instead and the load reports failure.
 void FatalLoadError(const char* text) {
     ShowErrorMessage(text, true);
-    if (RuntimeError_GetPolicy() == RuntimeErrorPolicy::Record) return;
-    if (LaunchedGameFlag) {
-        game_end_direct();
-        return;
-    }
-    std::exit(1);
+    RuntimeError_EndGame();
 }
 
 bool LoadNewVariables(CDataView& v) {
@@ -59,11 +51,11 @@ bool LoadNewVariables(CDataView& v) {
     g_globalCount = static_cast<int32_t>(globals);
     g_instanceCount = static_cast<int32_t>(instances);
     g_localCount = static_cast<int32_t>(locals);
-    Loader_InitVariableNames(g_globalCount, g_instanceCount, g_localCount);
+    InitVariableNames(g_globalCount, g_instanceCount, g_localCount);
     DebugConsole.Output("got %d global variables\n", g_globalCount);
     DebugConsole.Output("got %d instance variables\n", g_instanceCount);
     DebugConsole.Output("got %d local variables\n", g_localCount);
-    Loader_AddVariableName("arguments", kScopeInstance, kArgumentsId);
+    AddVariableName("arguments", VARIABLE_SCOPE_INSTANCE, kArgumentsId);
 
     for (size_t at = base + 12; end - at >= 20; at += 20) {
         const uint32_t nameAt = v.U32(at, "variable name");
@@ -74,19 +66,19 @@ bool LoadNewVariables(CDataView& v) {
         const int32_t count = v.I32(at + 12, "occurrence count");
         const uint32_t first = v.U32(at + 16, "first occurrence");
         if (v.Failed()) return false;
-        if (scope == kScopeGlobal && (slot < 0 || slot >= g_globalCount))
+        if (scope == VARIABLE_SCOPE_GLOBAL && (slot < 0 || slot >= g_globalCount))
             return v.Fail("variable id", "global %s has slot %d outside 0..%d", name, slot,
                           g_globalCount - 1);
         // Every other scope's id is 100000 + slot, which must stay an id.
-        if (scope != kScopeBuiltin && (slot < 0 || slot > kMaxSlot))
+        if (scope != VARIABLE_SCOPE_ANY && (slot < 0 || slot > kMaxSlot))
             return v.Fail("variable id", "variable %s has slot %d", name, slot);
         int32_t id;
-        if (scope == kScopeBuiltin) {
+        if (scope == VARIABLE_SCOPE_ANY) {
             id = std::strcmp(name, "arguments") == 0
-                     ? Loader_AddVariableName("arguments", kScopeInstance, kArgumentsId)
-                     : Loader_AddVariableName(name, kScopeBuiltin, kScopeBuiltin);
+                     ? AddVariableName("arguments", VARIABLE_SCOPE_INSTANCE, kArgumentsId)
+                     : AddVariableName(name, VARIABLE_SCOPE_ANY, VARIABLE_SCOPE_ANY);
         } else {
-            id = Loader_AddVariableName(name, scope, slot);
+            id = AddVariableName(name, scope, slot);
         }
         if (id < 0) {
             RuntimeError("Error on load\nUnable to find variable %s\n", name);
@@ -109,7 +101,7 @@ bool LoadOldVariables(CDataView& v) {
         const int32_t count = v.I32(at + 4, "occurrence count");
         const uint32_t first = v.U32(at + 8, "first occurrence");
         if (v.Failed()) return false;
-        const int32_t id = Loader_BindVariableName(name);
+        const int32_t id = BindVariableName(name);
         if (id < 0) {
             char text[1024];
             std::snprintf(text, sizeof text, "Error on load\nUnable to find variable %s\n", name);
@@ -129,8 +121,8 @@ bool LoadFunctionRecord(CDataView& v, size_t at) {
     const uint32_t first = v.U32(at + 8, "first occurrence");
     if (v.Failed()) return false;
     if (!name) return v.Fail("function name", "record at %zu has no name", at);
-    const int32_t index = Loader_FindBuiltinFunction(name);
-    if (index < 0) {
+    int32_t index = -1;
+    if (!FindBuiltinFunction(name, &index)) {
         char text[1024];
         std::snprintf(text, sizeof text, "Error on load\nUnable to find function %s\n", name);
         FatalLoadError(text);
@@ -140,29 +132,6 @@ bool LoadFunctionRecord(CDataView& v, size_t at) {
                                  "function occurrence");
 }
 
-// The code-locals table: count, then per record {local count n, code name,
-// n x {index, local name}}; every field inside the chunk.
-bool CheckLocalsTable(CDataView& v, size_t at) {
-    const size_t end = v.ChunkEnd();
-    if (!v.CheckInChunk(at, 4, "code locals count")) return false;
-    const int32_t records = v.I32(at, "code locals count");
-    if (records < 0 || static_cast<uint64_t>(records) > (end - at - 4) / 8)
-        return v.Fail("code locals count", "count %d does not fit in the chunk", records);
-    at += 4;
-    for (int32_t r = 0; r < records; ++r) {
-        if (!v.CheckInChunk(at, 8, "code locals record")) return false;
-        const uint32_t n = v.U32(at, "code local count");
-        v.String(v.U32(at + 4, "code name"), "code name");
-        at += 8;
-        if (!v.CheckList(at, n, 8, "code locals")) return false;
-        for (uint32_t k = 0; k < n; ++k)
-            v.String(v.U32(at + 8 * size_t{k} + 4, "local name"), "local name");
-        if (v.Failed()) return false;
-        at += 8 * size_t{n};
-    }
-    return true;
-}
-
 }  // namespace
 
 bool VARI_Load(CDataView& v) {
@@ -170,12 +139,12 @@ bool VARI_Load(CDataView& v) {
     if (v.ChunkEnd() - v.ChunkBegin() < kMinVariChunk) return true;  // ignored, counts kept
     g_variData = v.ChunkBegin();
     g_variWords = static_cast<int32_t>((v.ChunkEnd() - v.ChunkBegin()) / 4);
-    return Header_BytecodeFormat() ? LoadNewVariables(v) : LoadOldVariables(v);
+    return Header_IsBytecodeFormat() ? LoadNewVariables(v) : LoadOldVariables(v);
 }
 
 bool FuncChunk_Load(CDataView& v) {
     const size_t base = v.ChunkBegin(), end = v.ChunkEnd();
-    if (!Header_BytecodeFormat()) {
+    if (!Header_IsBytecodeFormat()) {
         for (size_t at = base; end - at >= 12; at += 12)
             if (!LoadFunctionRecord(v, at)) return false;
         return true;
@@ -186,9 +155,7 @@ bool FuncChunk_Load(CDataView& v) {
         if (!LoadFunctionRecord(v, base + 4 + 12 * size_t{i})) return false;
     const size_t table = base + 4 + 12 * size_t{count};
     if (table == end) return true;  // no code-locals table
-    if (!CheckLocalsTable(v, table)) return false;
-    Loader_LoadScriptLocalNames(v, table);
-    return true;
+    return LoadScriptLocalNames(v, static_cast<uint32_t>(table));
 }
 
 int32_t Vari_GlobalCount() {

@@ -7,9 +7,10 @@
 #include "engine/data/game_header.h"
 #include "engine/data/header_flags.h"
 #include "engine/data/loader_hooks.h"
-#include "engine/run/runner_switches.h"
+#include "engine/run/command_line.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/timing.h"
+#include "engine/script/error_report.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ constexpr OldSwitch kOldSwitches[] = {
 
 // Applies one option bit as read, with the rules that single some bits out.
 void StoreBit(uint64_t* flags, int bit, bool on) {
-    if (bit == kOptionFullScreen) on = on && !Runner_Switches().inAWindow;
+    if (bit == kOptionFullScreen) on = on && !CommandLine_Settings().inAWindow;
     if (bit == 23 && Header_FormatVersion() < 5) return;
     SetBit(flags, bit, on);
 }
@@ -165,13 +166,21 @@ bool Options_AudioEngine() {
     return Options_Bit(kOptionAudioEngine);
 }
 
+bool Options_CollisionTree() {
+    return Options_Bit(kOptionCollisionTree);
+}
+
+bool Options_AbortOnError() {
+    return Options_Bit(kOptionAbortOnError);
+}
+
 void Options_Reset() {
     const uint64_t kept = g_options.flags & kNotReset;
     const uint32_t g = g_options.dataOffsetG;
     g_options = GameOptions{};
     g_options.flags = kDefaultFlags | kept;
     g_options.dataOffsetG = g;
-    Loader_SetErrorDialogs(true);
+    Error_SetDialogsOn(true);
 }
 
 void Options_ResetAll() {

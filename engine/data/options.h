@@ -41,7 +41,11 @@ struct GameOptions {
 const GameOptions& Options_Get();
 bool Options_Bit(int bit);
 void Options_SetBit(int bit, bool on);
-bool Options_AudioEngine();
+bool Options_AudioEngine();  // bit 2: the sound chunks go to the audio engine
+// Bit 26: instances are kept in the collision spatial tree.
+bool Options_CollisionTree();
+// Bit 21: every error ends the game, and its dialog offers no choice.
+bool Options_AbortOnError();
 
 // Every option back to its default except bits 2, 23..27 and data offset G,
 // which keep their values; the constants are forgotten; error dialogs on.

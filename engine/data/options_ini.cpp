@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "engine/data/loader_hooks.h"
-#include "engine/run/runner_switches.h"
+#include "engine/run/command_line.h"
 
 namespace {
 
@@ -113,9 +113,9 @@ void RunnerLoadGame_ReadMacSection(const COptionsIni& ini) {
                            g_mac.orientLandscapeFlipped, g_mac.orientPortraitFlipped);
     if (const std::string* v = ini.FindKey("Mac", "Debug")) {
         const bool on = IniIntegerValue(*v) != 0;
-        Runner_Switches().debug = on;
+        CommandLine_Settings().debugMode = on;
         if (on) Loader_SetDebugExtras();
     }
     if (const std::string* v = ini.FindKey("Mac", "Trace"))
-        Runner_Switches().trace = IniIntegerValue(*v) != 0;
+        CommandLine_Settings().scriptTrace = IniIntegerValue(*v) != 0;
 }

@@ -5,12 +5,10 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include "engine/builtins/game_end.h"
 #include "engine/data/chunk_container.h"
 #include "engine/data/chunk_walk.h"
 #include "engine/data/code_chunks.h"
@@ -21,12 +19,17 @@
 #include "engine/data/loader_hooks.h"
 #include "engine/data/options.h"
 #include "engine/data/options_ini.h"
-#include "engine/run/runner_switches.h"
+#include "engine/run/command_line.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/script/builtin_variables.h"
+#include "engine/script/constants.h"
+#include "engine/script/global_object.h"
+#include "engine/script/object.h"
 #include "engine/script/runtime_error.h"
-#include "engine/script/stack_trace.h"
+#include "engine/script/scripts.h"
+#include "engine/script/variable_names.h"
+#include "engine/shell/error_window.h"
 #include "engine/shell/save_area.h"
 
 namespace {
@@ -75,13 +78,8 @@ std::string DirectoryOf(const std::string& path) {
 // A fatal start-up failure: the launched game ends, or the process does
 // (tests record the error and carry on).
 void StartupFatal(const char* text) {
-    Loader_ShowErrorWindow(text);
-    if (RuntimeError_GetPolicy() == RuntimeErrorPolicy::Record) return;
-    if (LaunchedGameFlag) {
-        game_end_direct();
-        return;
-    }
-    std::exit(1);
+    ShowErrorWindowM(text);
+    RuntimeError_EndGame();
 }
 
 void ReadOptionsFile(const std::string& gameFile) {
@@ -108,7 +106,7 @@ enum class Source { AsGiven, Bundle, SaveArea };
 }  // namespace
 
 int RunnerLoadGame(CompiledGame_GetLinkFn getLink) {
-    RunnerSwitches& sw = Runner_Switches();
+    CommandLineSettings& sw = CommandLine_Settings();
     DebugConsole.Output("RunnerLoadGame: %s\n", sw.gameFile.c_str());
     g_load.error.clear();
     g_load.scanFailed = false;
@@ -117,9 +115,7 @@ int RunnerLoadGame(CompiledGame_GetLinkFn getLink) {
         g_load.link = static_cast<CompiledGameLink*>(
             MemoryManager::Alloc(sizeof(CompiledGameLink), __FILE__, __LINE__, true));
     if (getLink) getLink(g_load.link);
-    CompiledGame_SetCurrentLink(g_load.link);
-    Loader_SetCodeCount(g_load.link->compiledFunctionCount, false);
-    if (g_load.link->stackTraceTop) StackTrace_SetTopAddress(g_load.link->stackTraceTop);
+    CompiledGame_ReceiveLink(g_load.link);
 
     Source source = Source::AsGiven;
     std::string path;
@@ -270,19 +266,18 @@ bool PrepareGame() {
     const Step steps[] = {
         {"Extension_Prepare() \n", Loader_PrepareExtensions,
          "Failed to prepare extension packages."},
-        {"Code_Constant_Prepare() \n", Loader_PrepareConstants, "Failed to define the constants."},
-        {"Script_Prepare() \n", Loader_PrepareScripts, "Failed to compile the scripts."},
+        {"Code_Constant_Prepare() \n", AddUserConstants, "Failed to define the constants."},
+        {"Script_Prepare() \n", Script_Prepare, "Failed to compile the scripts."},
         {"TimeLine_Prepare() \n", Loader_PrepareTimelines,
          "Failed to compile the actions in the time lines."},
-        {"Object_Prepare() \n", Loader_PrepareObjects,
-         "Failed to compile the actions in the objects."},
+        {"Object_Prepare() \n", Object_Prepare, "Failed to compile the actions in the objects."},
         {"Room_Prepare() \n", Loader_PrepareRooms, "Failed to compile the actions in the objects."},
         {"Sound_Prepare() \n", Loader_PrepareSounds, "Failed to prepare the sounds."},
     };
     for (const Step& s : steps) {
         DebugConsole.Output("%s", s.log);
         if (!s.run()) {
-            Loader_ShowErrorWindow(s.failure);
+            ShowErrorWindowM(s.failure);
             return false;
         }
     }
@@ -294,10 +289,13 @@ bool PrepareGame() {
 
 void RunnerShutdown_Data() {
     Loader_EmptyResourceTables();
-    Loader_ReleaseGlobalObject();
+    Script_FreeAll();
+    Object_FreeAll();
+    GlobalObject_Release();
+    Variable_FreeAll();
     DataImage_Release();
     if (g_load.link) {
-        if (CompiledGame_CurrentLink() == g_load.link) CompiledGame_SetCurrentLink(nullptr);
+        if (CompiledGame_CurrentLink() == g_load.link) CompiledGame_ReceiveLink(nullptr);
         MemoryManager::Free(g_load.link);
         g_load.link = nullptr;
     }

@@ -26,5 +26,3 @@ const char* Runner_GetSaveDirectory() {
 }
 
 void Platform_OnGameExit() {}
-
-bool g_SteamOption = false;

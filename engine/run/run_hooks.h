@@ -28,7 +28,3 @@ const char* Runner_GetSaveDirectory();
 void IO_Clear();
 // Run when the game must stop after an aborting error; empty on this platform.
 void Platform_OnGameExit();
-
-// The "-steam" command-line switch (external library calls off). The
-// calling-convention constants are registered only while it is clear.
-extern bool g_SteamOption;

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "engine/data/game_options.h"
+#include "engine/data/options.h"
 #include "engine/data/sprite_table.h"
 #include "engine/effects/physics.h"
 #include "engine/effects/skeleton.h"

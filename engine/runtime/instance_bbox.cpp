@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/data/game_options.h"
+#include "engine/data/options.h"
 #include "engine/data/options.h"
 #include "engine/data/sprite_table.h"
 #include "engine/run/collision_index.h"

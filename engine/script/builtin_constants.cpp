@@ -7,7 +7,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "engine/run/run_hooks.h"
+#include "engine/run/command_line.h"
 #include "engine/script/constants.h"
 #include "engine/shell/os_constants.h"
 
@@ -168,7 +168,7 @@ void Events() {
 // [files, cursors]
 void FilesAndCursors() {
     Sequence(0, {"ty_real", "ty_string"});
-    if (!g_SteamOption) Sequence(0, {"dll_cdecl", "dll_stdcall"});
+    if (!CommandLine_Settings().steam) Sequence(0, {"dll_cdecl", "dll_stdcall"});
     Values({{"fa_readonly", 1},
             {"fa_hidden", 2},
             {"fa_sysfile", 4},

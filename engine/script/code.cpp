@@ -1,7 +1,7 @@
 // Code objects, the code table, the live list and RunCode.
 #include "engine/script/code.h"
 
-#include <cstdio>
+#include <string>
 
 #include "engine/runtime/memory_manager.h"
 #include "engine/script/compiled_link.h"
@@ -27,11 +27,6 @@ struct CodeTable {
     int32_t capacity = 0;
 };
 CodeTable g_table;
-
-int32_t CompiledFunctionCount() {
-    const CompiledGameLink* link = CompiledGame_CurrentLink();
-    return link ? link->compiledFunctionCount : 0;
-}
 
 }  // namespace
 
@@ -60,12 +55,9 @@ CCode::~CCode() {
 
 bool CCode::Prepare(const char* what) const {
     if (m_pCompiledEntry || m_kind == CODE_KIND_CONSTANT) return true;
-    char text[512];
-    std::snprintf(text, sizeof text,
-                  "%s: code index %d has no compiled function (the compiled game has %d); the "
-                  "data file and the compiled game are out of step\n",
-                  what ? what : "code", m_CodeIndex, CompiledFunctionCount());
-    ShowErrorMessage(text, true);
+    const std::string text =
+        std::string(what ? what : "code") + ": " + CompiledGame_OutOfStepText(m_CodeIndex) + "\n";
+    ShowErrorMessage(text.c_str(), true);
     return false;
 }
 

@@ -1,6 +1,7 @@
 // The kept link record and the binding of the compiled game's name records.
 #include "engine/script/compiled_link.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -31,6 +32,19 @@ const CompiledScriptEntry* CompiledGame_Entry(int32_t codeIndex) {
     if (!g_currentLink || !g_currentLink->compiledFunctions) return nullptr;
     if (codeIndex < 0 || codeIndex >= g_currentLink->compiledFunctionCount) return nullptr;
     return &g_currentLink->compiledFunctions[codeIndex];
+}
+
+int32_t CompiledGame_FunctionCount() {
+    return g_currentLink ? g_currentLink->compiledFunctionCount : 0;
+}
+
+std::string CompiledGame_OutOfStepText(int32_t codeIndex) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "code index %d has no compiled function (the compiled game has %d); the data "
+                  "file and the compiled game are out of step",
+                  codeIndex, CompiledGame_FunctionCount());
+    return text;
 }
 
 void CompiledGame_ReceiveLink(CompiledGameLink* link) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class CInstance;
 struct RValue;
@@ -96,3 +97,8 @@ const char* CompiledGame_UnboundBuiltin(int32_t i);
 // The compiled function table entry of a code index, or null when the index
 // lies outside the table (the data file and the compiled game are out of step).
 const CompiledScriptEntry* CompiledGame_Entry(int32_t codeIndex);
+// The compiled function count of the current record (0 without one).
+int32_t CompiledGame_FunctionCount();
+// Why a code index has no entry: "code index N has no compiled function (the
+// compiled game has M); the data file and the compiled game are out of step".
+std::string CompiledGame_OutOfStepText(int32_t codeIndex);

@@ -6,9 +6,11 @@
 #include <cstring>
 #include <string>
 
+#include "engine/data/options.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/string_values.h"
+#include "engine/script/object.h"
 #include "engine/script/scripts.h"
 #include "engine/shell/error_window.h"
 
@@ -64,6 +66,8 @@ std::string Trim(const char* text) {
 // in the fixed order sprite, sound, object, audio, background, path, font,
 // timeline, script, room, shader; each family is asked once its table exists.
 int32_t FindAsset(const char* name) {
+    const int32_t object = Object_FindByName(name);
+    if (object >= 0) return object;
     return Script_Find(name);
 }
 
@@ -95,6 +99,13 @@ bool AddUserConstant(const char* text) {
         return false;
     }
     AddRealConstant(name.c_str(), 0.0);
+    return true;
+}
+
+bool AddUserConstants() {
+    for (int32_t i = 0; i < Options_ConstantCount(); ++i) {
+        if (!AddUserConstant(Options_ConstantName(i))) return false;
+    }
     return true;
 }
 

@@ -17,6 +17,10 @@ void AddRealConstant(const char* name, double value);
 // with the value 0. An invalid name shows "Constant name %s  is not valid."
 // in the error window and gives false.
 bool AddUserConstant(const char* text);
+// AddUserConstant for each constant name of the game options, in order (the
+// value texts are not used); false at the first invalid name. A step of
+// PrepareGame.
+bool AddUserConstants();
 // The value of a name: the index of an asset of that exact name (as a real),
 // else the newest constant of that exact name. False, with out the real -1,
 // when nothing has it.

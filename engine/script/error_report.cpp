@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/data/options.h"
 #include "engine/data/timeline.h"
 #include "engine/graphics/graphics_hooks.h"
 #include "engine/run/run_hooks.h"
@@ -30,7 +31,6 @@ bool g_errorOccurred = false;
 bool g_aborting = false;
 bool g_dialogsOn = true;
 bool g_headless = false;
-bool g_abortOnAllErrors = false;
 int g_recordedAborts = 0;
 
 struct ErrorFormHolder {
@@ -99,7 +99,7 @@ void RaiseError(const char* message, bool fatal) {
 
 void ShowErrorMessage(const char* message, bool abort) {
     if (g_aborting) return;
-    if (g_abortOnAllErrors) abort = true;
+    if (Options_AbortOnError()) abort = true;
     if (!g_headless) {
         GR_D3D_Prepare_For_Dialog();
         if (g_dialogsOn) {
@@ -187,9 +187,6 @@ bool Error_DialogsOn() {
 void Error_SetHeadless(bool on) {
     g_headless = on;
 }
-void Error_SetAbortOnAllErrors(bool on) {
-    g_abortOnAllErrors = on;
-}
 int Error_RecordedAborts() {
     return g_recordedAborts;
 }
@@ -219,7 +216,6 @@ void Error_Reset() {
     g_aborting = false;
     g_dialogsOn = true;
     g_headless = false;
-    g_abortOnAllErrors = false;
     g_recordedAborts = 0;
 }
 

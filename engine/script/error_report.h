@@ -39,12 +39,12 @@ void Error_CreateForm();
 const CErrorForm* Error_Form();
 
 // Settings that steer error handling: error dialogs (on at start, off with
-// "-noerrors", on again when the game options are reset), headless (no
-// dialogs at all), and the game option to abort on every error.
+// "-noerrors", on again when the game options are reset) and headless (no
+// dialogs at all). The game option to abort on every error is read from the
+// options (Options_AbortOnError).
 void Error_SetDialogsOn(bool on);
 bool Error_DialogsOn();
 void Error_SetHeadless(bool on);
-void Error_SetAbortOnAllErrors(bool on);
 // Aborts requested while the record policy is in force (for tests).
 int Error_RecordedAborts();
 
@@ -57,7 +57,7 @@ bool Error_Occurred();
 void Error_SetOccurred(bool occurred);
 bool Error_Aborting();
 // Back to the start-up state (no last text, flag and latch clear, dialogs
-// on, not headless, no abort on every error).
+// on, not headless).
 void Error_Reset();
 
 // A console that collects its output in one growing text.

@@ -1,7 +1,8 @@
 // Per-event object lists, collision pairs and the instance iterator.
 #include "engine/script/object_lists.h"
 
-#include "engine/data/game_options.h"
+#include "engine/data/game_header.h"
+#include "engine/data/options.h"
 #include "engine/room/room.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/instance.h"

@@ -41,6 +41,10 @@ void RuntimeError(const char* fmt, ...) {
 
     if (g_policy == RuntimeErrorPolicy::Record) g_messages.emplace_back(message);
     RaiseError(message, true);
+    RuntimeError_EndGame();
+}
+
+void RuntimeError_EndGame() {
     if (g_policy == RuntimeErrorPolicy::Record) return;
     if (LaunchedGameFlag) {
         game_end_direct();

@@ -20,6 +20,10 @@ extern bool SuppressErrors;
 extern bool LaunchedGameFlag;
 
 void RuntimeError(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// The end of a fatal error once it has been shown, by the error policy: a
+// launched game ends (game_end_direct) or the process exits with status 1;
+// under the record policy nothing happens and the caller continues.
+void RuntimeError_EndGame();
 
 enum class RuntimeErrorPolicy {
     ExitProcess,  // the game's behaviour: a fatal error ends the process (status 1)

@@ -1,7 +1,6 @@
 // The script table, script preparation and script calls.
 #include "engine/script/scripts.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -67,12 +66,7 @@ char* CScript::GetText() const {
 bool CScript::Prepare() {
     m_pCompiled = CompiledGame_Entry(m_CodeIndex);
     if (m_pCompiled) return true;
-    const CompiledGameLink* link = CompiledGame_CurrentLink();
-    char text[256];
-    std::snprintf(text, sizeof text,
-                  "code index %d lies outside the compiled function table (%d entries)",
-                  m_CodeIndex, link ? link->compiledFunctionCount : 0);
-    g_lastCompileError = text;
+    g_lastCompileError = CompiledGame_OutOfStepText(m_CodeIndex);
     return false;
 }
 

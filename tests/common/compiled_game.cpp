@@ -20,10 +20,10 @@ namespace vttest {
 
 // [name records] ------------------------------------------------------------
 
-CompiledVariableRef g_varScore = {"score", 0};
+CompiledVariableRef g_varScore = {"points", 0};
 CompiledVariableRef g_varLives = {"lives_left", 1};
 CompiledVariableRef g_varX = {"x", -1};
-CompiledVariableRef g_varScoreAgain = {"score", 0};
+CompiledVariableRef g_varScoreAgain = {"points", 0};
 CompiledVariableRef g_varY = {"y", -1};
 CompiledFunctionRef g_fnAdd = {"vt_test_add", 0};
 CompiledFunctionRef g_fnReal = {"vt_test_real", 0};

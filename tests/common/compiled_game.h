@@ -30,7 +30,7 @@ namespace vttest {
 extern CompiledVariableRef g_varScore;        // user variable, slot 0
 extern CompiledVariableRef g_varLives;        // user variable "lives_left", slot 1
 extern CompiledVariableRef g_varX;            // the built-in variable x (-1 as compiled)
-extern CompiledVariableRef g_varScoreAgain;   // "score" used a second time
+extern CompiledVariableRef g_varScoreAgain;   // "points" used a second time
 extern CompiledVariableRef g_varY;            // the built-in variable y (-1 as compiled)
 extern CompiledFunctionRef g_fnAdd;           // "vt_test_add"
 extern CompiledFunctionRef g_fnReal;          // "vt_test_real"

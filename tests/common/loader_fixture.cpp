@@ -3,19 +3,36 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/data/code_chunks.h"
+#include "engine/data/data_image.h"
 #include "engine/data/options.h"
 #include "engine/data/options_ini.h"
 #include "engine/data/runner_load.h"
-#include "engine/run/runner_switches.h"
+#include "engine/run/command_line.h"
 #include "engine/runtime/console.h"
-#include "engine/script/error_report.h"
-#include "engine/script/runtime_error.h"
+
+std::vector<uint8_t> BytecodeWords(std::initializer_list<uint32_t> words) {
+    std::vector<uint8_t> b;
+    for (uint32_t w : words)
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(w >> (8 * i)));
+    return b;
+}
+
+uint32_t ImageU32(size_t at) {
+    const uint8_t* p = DataImage_Start() + at;
+    return static_cast<uint32_t>(p[0]) | (p[1] << 8) | (p[2] << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+
+size_t BytecodeOf(int code, bool newer) {
+    const uint32_t entry = Code_EntryOffset(code);
+    if (!newer) return entry + 8;
+    return entry + 12 + static_cast<int32_t>(ImageU32(entry + 12));
+}
 
 void LoaderTest::SetUp() {
-    RuntimeError_SetPolicy(RuntimeErrorPolicy::Record);
-    RuntimeError_ClearRecorded();
-    Error_Reset();
-    Runner_ResetSwitches();
+    RecordErrorsTest::SetUp();
+    CommandLine_ResetAll();
     Options_ResetAll();
     Options_ResetMacInfo();
     RunnerShutdown_Data();
@@ -27,12 +44,10 @@ void LoaderTest::SetUp() {
 
 void LoaderTest::TearDown() {
     RunnerShutdown_Data();
-    Console_Reset();
-    Runner_ResetSwitches();
+    CommandLine_ResetAll();
     Options_ResetAll();
-    RuntimeError_ClearRecorded();
-    Error_Reset();
-    RuntimeError_SetPolicy(RuntimeErrorPolicy::ExitProcess);
+    RecordErrorsTest::TearDown();
+    Console_Reset();
 }
 
 bool LoaderTest::Load(const std::vector<uint8_t>& bytes) {

@@ -5,13 +5,24 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "tests/common/error_recording.h"
 #include "tests/common/temp_dir.h"
 
-class LoaderTest : public ::testing::Test {
+// Little-endian bytes of the words (bytecode for writer-made code entries).
+std::vector<uint8_t> BytecodeWords(std::initializer_list<uint32_t> words);
+// The word at an offset of the loaded data image.
+uint32_t ImageU32(size_t at);
+// Image offset of code entry i's bytecode in the loaded image (newer or older
+// entry layout).
+size_t BytecodeOf(int code, bool newer = true);
+
+class LoaderTest : public RecordErrorsTest {
 protected:
     void SetUp() override;
     void TearDown() override;

@@ -6,6 +6,7 @@
 #include "engine/data/chunk_walk.h"
 #include "engine/data/code_chunks.h"
 #include "engine/data/data_image.h"
+#include "engine/data/global_init.h"
 #include "engine/data/options.h"
 #include "engine/data/runner_load.h"
 #include "tests/common/loader_fixture.h"
@@ -36,7 +37,7 @@ TEST_F(ChunkWalkTest, EveryChunkIsLoggedAndKnownLoadersNotBuiltAreSkipped) {
     for (const char* tag : {"GEN8", "OPTN", "OBJT", "ROOM", "CODE", "STRG"})
         EXPECT_NE(Log().find(std::string("Process Chunk: ") + tag + "   "), std::string::npos)
             << tag;
-    EXPECT_EQ(CountLines("Chunk OBJT: Object_Load is not built yet, skipped"), 1);
+    EXPECT_EQ(CountLines("Chunk SPRT: Sprite_Load is not built yet, skipped"), 1);
     EXPECT_NE(Log().find("initialise everything!"), std::string::npos);
 }
 
@@ -117,10 +118,10 @@ TEST_F(ChunkWalkTest, GlobalInitialisersAreKept) {
     f.AddCode("gml_init_b");
     f.globalInitialisers = {1, 0};
     ASSERT_TRUE(Load(f.Build())) << LoadGame_Error();
-    EXPECT_EQ(Glob_Count(), 2);
-    EXPECT_EQ(Glob_CodeIndex(0), 1);
-    EXPECT_EQ(Glob_CodeIndex(1), 0);
-    EXPECT_EQ(Glob_CodeIndex(2), -1);
+    EXPECT_EQ(GlobalInit_Count(), 2);
+    EXPECT_EQ(GlobalInit_Code(0), 1);
+    EXPECT_EQ(GlobalInit_Code(1), 0);
+    EXPECT_EQ(GlobalInit_Code(2), -1);
 }
 
 TEST_F(ChunkWalkTest, DamagedContainersAreRejectedWithTheReason) {

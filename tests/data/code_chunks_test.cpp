@@ -15,26 +15,6 @@ namespace {
 
 using CodeChunksTest = LoaderTest;
 
-uint32_t ImageU32(size_t at) {
-    const uint8_t* p = DataImage_Start() + at;
-    return static_cast<uint32_t>(p[0]) | (p[1] << 8) | (p[2] << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-
-// Image offset of code entry i's bytecode.
-size_t BytecodeOf(int code, bool newer = true) {
-    const uint32_t entry = Code_EntryOffset(code);
-    if (!newer) return entry + 8;
-    return entry + 12 + static_cast<int32_t>(ImageU32(entry + 12));
-}
-
-std::vector<uint8_t> Words(std::initializer_list<uint32_t> words) {
-    std::vector<uint8_t> b;
-    for (uint32_t w : words)
-        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(w >> (8 * i)));
-    return b;
-}
-
 // Two code entries of four words; the operand words carry high bits that the
 // patching must keep.
 vtwriter::DataFile TwoCodes(int format = 15) {
@@ -42,8 +22,8 @@ vtwriter::DataFile TwoCodes(int format = 15) {
     f.header.formatVersion = static_cast<uint8_t>(format);
     f.AddCode("code_a");
     f.AddCode("code_b");
-    f.codes[0].bytecode = Words({0x45000000, 0x50000000, 0x45000000, 0x50000000});
-    f.codes[1].bytecode = Words({0x45000000, 0x50000000, 0x45000000, 0x50000000});
+    f.codes[0].bytecode = BytecodeWords({0x45000000, 0x50000000, 0x45000000, 0x50000000});
+    f.codes[1].bytecode = BytecodeWords({0x45000000, 0x50000000, 0x45000000, 0x50000000});
     return f;
 }
 
@@ -161,7 +141,7 @@ TEST_F(CodeChunksTest, UnknownFunctionEndsTheLoad) {
 
 TEST_F(CodeChunksTest, OlderBytecodeIsTranslatedStepOverOperands) {
     vtwriter::DataFile f = TwoCodes(14);
-    f.codes[0].bytecode = Words({
+    f.codes[0].bytecode = BytecodeWords({
         0x40000000u | (1u << 24),   // old 1 with an 8-byte operand (type 0)
         0x13000000u, 0x13000000u,   // the operand: left alone
         (19u << 24) | 0x00020000u,  // old comparison 19: opcode 21, kind 3

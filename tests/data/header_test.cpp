@@ -7,7 +7,7 @@
 #include "engine/data/options.h"
 #include "engine/data/runner_load.h"
 #include "engine/objrt/js_hooks.h"
-#include "engine/run/runner_switches.h"
+#include "engine/run/command_line.h"
 #include "tests/common/loader_fixture.h"
 #include "tools/writer/corrupt.h"
 #include "tools/writer/data_file.h"
@@ -48,7 +48,7 @@ TEST_F(HeaderTest, RoomOrderAndTailFieldsFollowTheFormatVersion) {
         EXPECT_EQ(h.featureMask, c.format >= 12 ? 0x0200000000000000ull : ~0ull);
         EXPECT_EQ(h.steamAppId, c.format >= 13 ? 4242u : 0u);
         EXPECT_EQ(h.debuggerPort, c.format >= 14 ? 7000u : 6502u);
-        EXPECT_EQ(Header_BytecodeFormat(), c.format > 14);
+        EXPECT_EQ(Header_IsBytecodeFormat(), c.format > 14);
         // Below format 8 the room-order count is also read as the generation.
         EXPECT_EQ(Header_IsSecondGeneration(), c.format < 8);
         EXPECT_EQ(Header_DataGeneration(), 800);
@@ -92,7 +92,7 @@ TEST_F(HeaderTest, InAWindowClearsTheFullScreenBitInScanAndWalk) {
     EXPECT_EQ(Header_Info().infoFlags, 0x3u);
     EXPECT_TRUE(Options_Bit(kOptionFullScreen));
 
-    Runner_Switches().inAWindow = true;
+    CommandLine_Settings().inAWindow = true;
     ASSERT_TRUE(Load(bytes));
     EXPECT_EQ(Header_Info().infoFlags, 0x2u);
     EXPECT_FALSE(Options_Bit(kOptionFullScreen));

@@ -7,20 +7,14 @@
 
 #include "engine/data/options.h"
 #include "engine/data/runner_load.h"
-#include "engine/run/runner_switches.h"
-#include "engine/runtime/console.h"
+#include "engine/run/command_line.h"
 #include "engine/script/error_report.h"
 #include "engine/script/runtime_error.h"
+#include "tests/common/error_recording.h"
+#include "tests/common/loader_fixture.h"
 #include "tools/writer/data_file.h"
 
 namespace {
-
-std::vector<uint8_t> Words(std::initializer_list<uint32_t> words) {
-    std::vector<uint8_t> b;
-    for (uint32_t w : words)
-        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(w >> (8 * i)));
-    return b;
-}
 
 std::vector<uint8_t> Base(int format) {
     vtwriter::DataFile f;
@@ -33,8 +27,9 @@ std::vector<uint8_t> Base(int format) {
     const int room = f.AddRoom("rm_a");
     f.Place(room, obj, 1, 2, true);
     f.AddTimeline("tl_a", {1, 5});
-    f.codes[0].bytecode = Words({0x45000000, 0x40000000, 0x45000000, 0x40000000, (19u << 24), 0});
-    f.codes[1].bytecode = Words({0x45000000, 0x40000000});
+    f.codes[0].bytecode =
+        BytecodeWords({0x45000000, 0x40000000, 0x45000000, 0x40000000, (19u << 24), 0});
+    f.codes[1].bytecode = BytecodeWords({0x45000000, 0x40000000});
     f.variables.globalCount = 2;
     f.variables.variables = {{"hp", -1, 0, {{0, 0}, {0, 8}, {1, 0}}}, {"score", -5, 1, {}}};
     f.stringConstants = {"alpha", "beta"};
@@ -43,20 +38,16 @@ std::vector<uint8_t> Base(int format) {
     return f.Build();
 }
 
-class MutationTest : public ::testing::Test {
+class MutationTest : public RecordErrorsTest {
 protected:
     void SetUp() override {
-        RuntimeError_SetPolicy(RuntimeErrorPolicy::Record);
-        Console_SetSilent(true);
-        Runner_ResetSwitches();
+        RecordErrorsTest::SetUp();
+        CommandLine_ResetAll();
         Options_ResetAll();
     }
     void TearDown() override {
         RunnerShutdown_Data();
-        Console_Reset();
-        RuntimeError_ClearRecorded();
-        Error_Reset();
-        RuntimeError_SetPolicy(RuntimeErrorPolicy::ExitProcess);
+        RecordErrorsTest::TearDown();
     }
 };
 

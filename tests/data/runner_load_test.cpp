@@ -7,8 +7,8 @@
 #include "engine/data/game_header.h"
 #include "engine/data/options_ini.h"
 #include "engine/data/runner_load.h"
+#include "engine/run/command_line.h"
 #include "engine/run/load_and_start.h"
-#include "engine/run/runner_switches.h"
 #include "engine/script/compiled_link.h"
 #include "engine/script/runtime_error.h"
 #include "tests/common/loader_fixture.h"
@@ -34,7 +34,7 @@ std::string WriteGame(const TempDir& dir, const std::string& name, vtwriter::Dat
 }  // namespace
 
 TEST_F(RunnerLoadTest, ReadsTheGameFileAndKeepsTheLinkRecord) {
-    Runner_Switches().gameFile = WriteGame(temp, "game.ios");
+    CommandLine_Settings().gameFile = WriteGame(temp, "game.ios");
     g_getLinkCalls = 0;
     ASSERT_EQ(RunnerLoadGame(FillLink), 0);
     EXPECT_EQ(g_getLinkCalls, 1);
@@ -64,7 +64,7 @@ TEST_F(RunnerLoadTest, ReadsTheGameFileAndKeepsTheLinkRecord) {
 TEST_F(RunnerLoadTest, RejectedFileFailsToLoadTheGame) {
     vtwriter::DataFile f;
     f.extraChunks.push_back(vtwriter::RawChunk("ZZZZ", {1, 2, 3, 4}));
-    Runner_Switches().gameFile = WriteGame(temp, "game.ios", f);
+    CommandLine_Settings().gameFile = WriteGame(temp, "game.ios", f);
     ASSERT_EQ(RunnerLoadGame(nullptr), 0);
     ASSERT_TRUE(ScanGameHeader(DataImage_Start(), DataImage_Size()));
     EXPECT_FALSE(LoadAndStartGame());
@@ -73,7 +73,7 @@ TEST_F(RunnerLoadTest, RejectedFileFailsToLoadTheGame) {
 }
 
 TEST_F(RunnerLoadTest, MissingDataFileIsReported) {
-    Runner_Switches().gameFile = temp.File("nothing.ios");
+    CommandLine_Settings().gameFile = temp.File("nothing.ios");
     EXPECT_EQ(RunnerLoadGame(nullptr), -1);
     EXPECT_NE(LoadGame_Error().find("Unable to find game!!: "), std::string::npos);
     EXPECT_EQ(DataImage_Start(), nullptr);
@@ -95,14 +95,15 @@ TEST_F(RunnerLoadTest, OptionsIniMacSection) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ini);
         Options_ResetMacInfo();
-        Runner_ResetSwitches();
+        CommandLine_ResetAll();
         temp.Write("options.ini", c.ini);
-        Runner_Switches().gameFile = WriteGame(temp, "game.ios");
-        Runner_Switches().debug = c.debugBefore;
+        CommandLine_Settings().gameFile = WriteGame(temp, "game.ios");
+        CommandLine_Settings().debugMode = c.debugBefore;
         ASSERT_EQ(RunnerLoadGame(nullptr), 0);
-        EXPECT_EQ(Runner_Switches().debug, c.debugAfter);
+        EXPECT_EQ(CommandLine_Settings().debugMode, c.debugAfter);
         EXPECT_EQ(Options_MacInfo().orientLandscape, c.landscape);
-        EXPECT_EQ(Runner_Switches().trace, std::string(c.ini).find("Trace=1") != std::string::npos);
+        EXPECT_EQ(CommandLine_Settings().scriptTrace,
+                  std::string(c.ini).find("Trace=1") != std::string::npos);
         RunnerShutdown_Data();
     }
 }
@@ -111,7 +112,7 @@ TEST_F(RunnerLoadTest, OptionsIniDisplayNameAndVersions) {
     temp.Write(
         "options.ini",
         "; comment\n[Mac]\nDisplayName = \"Valmorth Tessrift\"\nMajorVersion=2\nBuildVersion=9\n");
-    Runner_Switches().gameFile = WriteGame(temp, "game.ios");
+    CommandLine_Settings().gameFile = WriteGame(temp, "game.ios");
     ASSERT_EQ(RunnerLoadGame(nullptr), 0);
     EXPECT_EQ(Options_MacInfo().displayName, "Valmorth Tessrift");
     EXPECT_EQ(Options_MacInfo().majorVersion, 2);
@@ -131,7 +132,7 @@ TEST_F(RunnerLoadTest, DebugCompanionNameAndChunks) {
     companion.AddRaw("SCPT", {0, 0, 0, 0});
     const auto bytes = companion.Build();
     temp.Write("game.zkdebug", std::string(bytes.begin(), bytes.end()));
-    Runner_Switches().gameFile = WriteGame(temp, "game.ios");
+    CommandLine_Settings().gameFile = WriteGame(temp, "game.ios");
     ASSERT_EQ(RunnerLoadGame(nullptr), 0);
     ASSERT_NE(DebugCompanion_Image(), nullptr);
     EXPECT_EQ(DebugCompanion_DebugInfo(), 8u + 8u + 4u);

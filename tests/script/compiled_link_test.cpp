@@ -33,7 +33,7 @@ TEST_F(BindingTest, VariableReferencesGetSlotsAndBuiltinIndices) {
     // The first pass registered the user variables in both registries.
     EXPECT_EQ(FindInstanceVariableSlot("lives_left"), 1);
     EXPECT_STREQ(GetVariableName("", -5, 100001), "lives_left");
-    EXPECT_STREQ(GetVariableName("", -1, 100000), "score");
+    EXPECT_STREQ(GetVariableName("", -1, 100000), "points");
 }
 
 TEST_F(BindingTest, FunctionReferencesGetBuiltinScriptOrNoIndex) {

@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "engine/run/run_hooks.h"
+#include "engine/run/command_line.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/script/constants.h"
 #include "engine/script/scripts.h"
@@ -24,7 +24,7 @@ protected:
     void TearDown() override {
         ClearConstants();
         Script_FreeAll();
-        g_SteamOption = false;
+        CommandLine_Settings().steam = false;
         RecordErrorsTest::TearDown();
     }
     static double Value(const char* name) {
@@ -83,7 +83,7 @@ TEST_F(ConstantTest, BuiltinTableValues) {
 TEST_F(ConstantTest, RegistrationCountsWithAndWithoutSteam) {
     EXPECT_EQ(ConstantCount(), 479);
     ClearConstants();
-    g_SteamOption = true;
+    CommandLine_Settings().steam = true;
     RegisterBuiltinConstants();
     EXPECT_EQ(ConstantCount(), 477);
     RValue v;

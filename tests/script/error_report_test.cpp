@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/data/options.h"
 #include "engine/run/run_hooks.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/script/error_report.h"
@@ -73,13 +74,14 @@ TEST_F(ErrorReportTest, DialogsHeadlessAndAbortSettings) {
         ErrorWindow_ClearShown();
         Error_SetDialogsOn(c.dialogs);
         Error_SetHeadless(c.headless);
-        Error_SetAbortOnAllErrors(c.abortOnAll);
+        Options_SetBit(kOptionAbortOnError, c.abortOnAll);
         ShowErrorMessage("trouble", c.abort);
         EXPECT_EQ(ErrorWindow_Shown().size(), c.boxes);
         EXPECT_EQ(Error_RecordedAborts(), c.aborts);
         EXPECT_TRUE(Error_Occurred());
         EXPECT_STREQ(Error_LastText()->Text(), "trouble");
     }
+    Options_SetBit(kOptionAbortOnError, false);
 }
 
 TEST_F(ErrorReportTest, AnAbortStopsTheRunnerAndLaterErrorsChangeNothing) {

@@ -2,17 +2,29 @@
 
 #include <vector>
 
-#include "engine/data/game_options.h"
+#include "engine/data/game_header.h"
+#include "engine/data/options.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/instance.h"
 #include "engine/script/object.h"
 #include "engine/script/object_lists.h"
+#include "tests/common/chunk_image.h"
 #include "tests/common/error_recording.h"
 #include "tests/common/test_game.h"
+#include "tools/writer/header_chunk.h"
 
 namespace {
 
 void Nothing(CInstance*, CInstance*) {}
+
+// Reads a header whose feature mask is the given one.
+void ReadHeaderWithFeatureMask(uint64_t mask) {
+    vtwriter::HeaderDesc h;
+    h.featureMask = mask;
+    const ChunkImage image = BuildChunkImage({vtwriter::HeaderChunk(h)});
+    CDataView view = image.ViewOf("GEN8");
+    ASSERT_TRUE(GEN8_Load(view)) << view.Error();
+}
 
 std::vector<int32_t> List(int32_t type, int32_t subtype) {
     const int32_t* items = Object_EventListItems(type, subtype);
@@ -83,14 +95,15 @@ TEST_F(ObjectListsTest, CollisionPairsIncludeChildrenOfTheOtherObject) {
     EXPECT_EQ(Object_Data(wall)->m_Flags & OBJECT_DEF_HAS_COLLISIONS, 0);
 
     // The collision tree keeps only the marks unless the header asks for pairs.
-    Options_SetCollisionTree(true);
-    Header_SetFeatureMask(0);
+    Options_SetBit(kOptionCollisionTree, true);
+    ReadHeaderWithFeatureMask(0);
     Object_BuildCollisionPairs();
     EXPECT_EQ(Object_CollisionPairCount(), 0);
-    Header_SetFeatureMask(~uint64_t{0});
+    ReadHeaderWithFeatureMask(~uint64_t{0});
     Object_BuildCollisionPairs();
     EXPECT_EQ(Object_CollisionPairCount(), 2);
-    Options_SetCollisionTree(false);
+    Options_SetBit(kOptionCollisionTree, false);
+    Header_Reset();
 }
 
 TEST_F(ObjectListsTest, IteratorTargets) {

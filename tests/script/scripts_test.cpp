@@ -118,7 +118,8 @@ TEST_F(ScriptTest, ACodeIndexOutsideTheCompiledTableFailsPreparation) {
     const std::string count = std::to_string(CODE_COUNT);
     EXPECT_EQ(RuntimeError_RecordedReports()[0],
               "COMPILATION ERROR in Script: scr_stale\ncode index " + count +
-                  " lies outside the compiled function table (" + count + " entries)");
+                  " has no compiled function (the compiled game has " + count +
+                  "); the data file and the compiled game are out of step");
     EXPECT_EQ(Error_RecordedAborts(), 1);
 }
 

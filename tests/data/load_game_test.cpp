@@ -1,0 +1,221 @@
+// A whole game loaded the way start-up loads it: a writer-made data file with
+// objects, scripts, variables and code entries, read through RunnerLoadGame,
+// ScanGameHeader and LoadGameData with the compiled-game fixture as the link
+// record, then prepared by PrepareGame.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/data/code_chunks.h"
+#include "engine/data/data_image.h"
+#include "engine/data/runner_load.h"
+#include "engine/run/command_line.h"
+#include "engine/runtime/object_base.h"
+#include "engine/runtime/rvalue.h"
+#include "engine/runtime/string_values.h"
+#include "engine/script/builtin_functions.h"
+#include "engine/script/builtin_variables.h"
+#include "engine/script/code.h"
+#include "engine/script/constants.h"
+#include "engine/script/event.h"
+#include "engine/script/event_info.h"
+#include "engine/script/global_object.h"
+#include "engine/script/object.h"
+#include "engine/script/scripts.h"
+#include "engine/shell/error_window.h"
+#include "tests/common/compiled_game.h"
+#include "tests/common/loader_fixture.h"
+#include "tools/writer/data_file.h"
+
+namespace {
+
+using namespace vttest;
+
+// The fixture's game as a data file. Its codes line up with the compiled
+// function table: the scripts scr_double and scr_checked, then obj_test's
+// step, draw, user-event-0 and begin-step events; obj_child inherits them. The step
+// code's bytecode refers to the variables points and x, the draw code's to
+// the functions scr_checked and vt_test_add.
+vtwriter::DataFile FixtureFile() {
+    vtwriter::DataFile f;
+    f.AddScript("scr_double");
+    f.AddScript("scr_checked");
+    const int test = f.AddObject("obj_test");
+    f.AddObject("obj_child", test);
+    f.AddEvent(test, EVENT_STEP, 0);
+    f.AddEvent(test, EVENT_DRAW, 0);
+    f.AddEvent(test, EVENT_OTHER, 10);
+    f.AddEvent(test, EVENT_STEP, 1);
+    f.codes[CODE_STEP].bytecode = BytecodeWords({0x45000000, 0x50000000, 0x45000000, 0x50000000});
+    f.codes[CODE_DRAW].bytecode = BytecodeWords({0x49000000, 0, 0x49000000, 0});
+    f.variables.globalCount = kUserVariableCount;
+    f.variables.instanceCount = kUserVariableCount;
+    f.variables.variables = {
+        {"points", -1, 0, {{CODE_STEP, 0}}},
+        {"lives_left", -1, 1, {}},
+        {"x", -6, 0, {{CODE_STEP, 8}}},
+    };
+    f.functions.functions = {{"scr_checked", {{CODE_DRAW, 0}}}, {"vt_test_add", {{CODE_DRAW, 8}}}};
+    f.options.constants = {{"c_level", "3"}};
+    return f;
+}
+
+// Image offset of the operand word of instruction k of a code entry.
+size_t OperandOf(int code, int k) {
+    return BytecodeOf(code) + 8 * static_cast<size_t>(k) + 4;
+}
+
+class LoadGameTest : public LoaderTest {
+protected:
+    void SetUp() override {
+        LoaderTest::SetUp();
+        FreeBuiltinFunctions();
+        InitBuiltinVariables();
+        RegisterFixtureBuiltins();
+        Recorded().clear();
+    }
+    void TearDown() override {
+        LoaderTest::TearDown();
+        ClearConstants();
+        FreeBuiltinVariables();
+        FreeBuiltinFunctions();
+        Recorded().clear();
+    }
+
+    // Writes the file and runs the start-up steps up to the walk.
+    bool LoadFile(const vtwriter::DataFile& f) {
+        CommandLine_Settings().gameFile = temp.File("game.ios");
+        std::string error;
+        EXPECT_TRUE(f.WriteTo(CommandLine_Settings().gameFile, &error)) << error;
+        if (RunnerLoadGame(FixtureGame_GetLink) != 0) return false;
+        return ScanGameHeader(DataImage_Start(), DataImage_Size()) && LoadGameData();
+    }
+};
+
+}  // namespace
+
+TEST_F(LoadGameTest, CompiledGameIsBoundAndRunsAfterPreparation) {
+    ASSERT_TRUE(LoadFile(FixtureFile())) << LoadGame_Error();
+    ASSERT_TRUE(PrepareGame()) << Log();
+
+    // Variables: user variables in list order, built-ins by their index, a
+    // name listed twice bound once; the bytecode got the same ids from "VARI".
+    const int32_t xIndex = FindBuiltinVariable("x");
+    ASSERT_GE(xIndex, 0);
+    EXPECT_EQ(g_varScore.id, 100000);
+    EXPECT_EQ(g_varLives.id, 100001);
+    EXPECT_EQ(g_varX.id, xIndex);
+    EXPECT_EQ(g_varScoreAgain.id, 100000);
+    EXPECT_EQ(ImageU32(OperandOf(CODE_STEP, 0)), 0x50000000u | 100000u);
+    EXPECT_EQ(ImageU32(OperandOf(CODE_STEP, 1)), 0x50000000u | static_cast<uint32_t>(xIndex));
+    ASSERT_NE(g_pGlobal, nullptr);
+    EXPECT_EQ(g_pGlobal->m_ObjectKind, OBJECT_KIND_PLAIN);
+    EXPECT_EQ(g_pGlobal->m_SlotCount, kUserVariableCount);
+
+    // Functions: a script name gives 100000 + its index, in the link record
+    // and in the bytecode; an unknown built-in is listed once and stays -1.
+    int32_t addIndex = -1;
+    ASSERT_TRUE(FindBuiltinFunction("vt_test_add", &addIndex));
+    EXPECT_EQ(g_fnAdd.index, addIndex);
+    EXPECT_EQ(g_fnScript.index, 100001);
+    EXPECT_EQ(ImageU32(OperandOf(CODE_DRAW, 0)), 100001u);
+    EXPECT_EQ(ImageU32(OperandOf(CODE_DRAW, 1)), static_cast<uint32_t>(addIndex));
+    EXPECT_EQ(g_fnMissing.index, -1);
+    EXPECT_EQ(g_fnMissingAgain.index, -1);
+    ASSERT_EQ(CompiledGame_UnboundBuiltinCount(), 1);
+    EXPECT_STREQ(CompiledGame_UnboundBuiltin(0), "vt_test_missing");
+    EXPECT_EQ(CountLines("Compiled game calls built-in vt_test_missing, which is not available"),
+              1);
+
+    // Objects with their events and parents.
+    ASSERT_EQ(Object_Count(), 2);
+    const CObject* test = Object_Data(0);
+    const CObject* child = Object_Data(1);
+    ASSERT_NE(test, nullptr);
+    ASSERT_NE(child, nullptr);
+    EXPECT_STREQ(test->m_pName, "obj_test");
+    EXPECT_STREQ(child->m_pName, "obj_child");
+    EXPECT_EQ(child->m_pParent, test);
+    ASSERT_NE(test->GetEvent(EVENT_STEP, 0), nullptr);
+    EXPECT_EQ(test->GetEvent(EVENT_STEP, 0)->Code()->m_CodeIndex, CODE_STEP);
+    EXPECT_EQ(test->GetEvent(EVENT_OTHER, 10)->Code()->m_CodeIndex, CODE_USER0);
+    EXPECT_EQ(child->GetEvent(EVENT_STEP, 0), nullptr);
+    EXPECT_EQ(CObject::FindEvent(child, EVENT_DRAW, 0), test->GetEvent(EVENT_DRAW, 0));
+
+    // Scripts, run with an argument the call consumes.
+    ASSERT_EQ(Script_Count(), 2);
+    EXPECT_EQ(Script_Find("scr_checked"), 1);
+    RValue args[1] = {RValue::Real(21)};
+    RValue result;
+    ASSERT_TRUE(Script_Perform(0, nullptr, nullptr, 1, &result, args));
+    EXPECT_EQ(result.Kind(), VALUE_REAL);
+    EXPECT_EQ(result.val, 42.0);
+    EXPECT_EQ(args[0].Kind(), VALUE_UNDEFINED);
+
+    // The parent's compiled step event, found from the child: it records the
+    // ids it reads, then calls scr_double(21).
+    PerformEvent(nullptr, nullptr, 1, EVENT_STEP, 0);
+    EXPECT_EQ(Recorded(), (std::vector<double>{100000, static_cast<double>(xIndex), 42}));
+    EXPECT_EQ(Errors(), "");
+
+    // The options' constants are defined; asset names win over constants.
+    RValue value;
+    ASSERT_TRUE(FindConstant("c_level", &value));
+    EXPECT_EQ(value.val, 0.0);
+    ASSERT_TRUE(FindConstant("obj_child", &value));
+    EXPECT_EQ(value.val, 1.0);
+    ASSERT_TRUE(FindConstant("scr_checked", &value));
+    EXPECT_EQ(value.val, 1.0);
+}
+
+TEST_F(LoadGameTest, PreparationFailsWithAMessage) {
+    struct Case {
+        const char* what;
+        void (*change)(vtwriter::DataFile& f);
+        const char* failure;  // PrepareGame's own message
+        const char* reason;   // the message of the failing step
+    } cases[] = {
+        {"a script's code index past the compiled functions",
+         [](vtwriter::DataFile& f) { f.AddScript("scr_far"); }, "Failed to compile the scripts.",
+         "COMPILATION ERROR in Script: scr_far\ncode index 6 has no compiled function (the "
+         "compiled game has 6)"},
+        {"an event's code index past the compiled functions",
+         [](vtwriter::DataFile& f) { f.AddEvent(1, EVENT_CREATE, 0); },
+         "Failed to compile the actions in the objects.",
+         "code index 6 has no compiled function (the compiled game has 6)"},
+        {"an invalid constant name",
+         [](vtwriter::DataFile& f) {
+             f.options.constants.push_back({" 9lives", "1"});
+         },
+         "Failed to define the constants.", "Constant name 9lives  is not valid."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vtwriter::DataFile f = FixtureFile();
+        c.change(f);
+        ASSERT_TRUE(LoadFile(f)) << LoadGame_Error();
+        ErrorWindow_ClearShown();
+        ClearLog();
+        EXPECT_FALSE(PrepareGame());
+        ASSERT_FALSE(ErrorWindow_Shown().empty());
+        EXPECT_EQ(ErrorWindow_Shown().back(), c.failure);
+        EXPECT_NE(Log().find(c.reason), std::string::npos) << Log();
+        EXPECT_EQ(CountLines("Finished PrepareGame() "), 0);
+        RunnerShutdown_Data();
+        ClearConstants();
+    }
+}
+
+TEST_F(LoadGameTest, ASecondLoadStartsFromEmptyTables) {
+    ASSERT_TRUE(LoadFile(FixtureFile())) << LoadGame_Error();
+    ASSERT_EQ(Object_Count(), 2);
+    ASSERT_EQ(Script_Count(), 2);
+    // The next file, read without a shutdown in between, has neither chunk.
+    vtwriter::DataFile next;
+    next.omit = {"SCPT", "OBJT"};
+    ASSERT_TRUE(LoadFile(next)) << LoadGame_Error();
+    EXPECT_EQ(Object_Count(), 0);
+    EXPECT_EQ(Script_Count(), 0);
+    EXPECT_EQ(Script_Find("scr_double"), -1);
+    EXPECT_EQ(Object_FindByName("obj_test"), -1);
+}
