@@ -47,6 +47,11 @@ public:
 
 class CPhysicsWorld {
 public:
+    // A world stepped updateSpeed times a second with the given scale; a room
+    // with physics makes one when its template is loaded and copies it for
+    // each live room.
+    static CPhysicsWorld* Create(int32_t updateSpeed, float pixelToMetre);
+    void SetGravity(float x, float y);
     // Binds the fixture to the instance: the body is stored in i_physicsbody.
     void CreateBody(const CPhysicsFixture* fixture, CInstance* instance, float offsetX,
                     float offsetY);
@@ -54,4 +59,7 @@ public:
     void DestroyBody(CPhysicsObject* body);
 
     float m_pixelToMetre = 0.1f;
+    int32_t m_updateSpeed = 30;
+    float m_gravityX = 0.0f;
+    float m_gravityY = 0.0f;
 };

@@ -3,3 +3,6 @@
 
 void Collision_MarkDirty(CInstance*) {}
 void Collision_RemoveInstance(CInstance*) {}
+void Collision_AddInstance(CInstance*) {}
+void Collision_DeleteTree() {}
+void Collision_BuildTree() {}

@@ -5,6 +5,9 @@
 #include "engine/runtime/memory_manager.h"
 
 CRoom* Run_Room = nullptr;
+int32_t Run_RoomIndex = -1;
+int32_t DestroyedInstanceCount = 0;
+int32_t TransitionKind = 0;
 int64_t EventPassCounter = 0;
 
 InstanceQueue ObjectChangeQueue;

@@ -9,8 +9,15 @@
 class CInstance;
 class CRoom;
 
-// The room being played; null outside a room.
+// The room being played and its index (the variable room); null and -1
+// outside a room.
 extern CRoom* Run_Room;
+extern int32_t Run_RoomIndex;
+// Instances destroyed since the room last swept them out; a sweep that
+// follows many destructions rebuilds the collision tree instead.
+extern int32_t DestroyedInstanceCount;
+// The variable transition_kind; a room change resets it to 0.
+extern int32_t TransitionKind;
 // Raised by each event pass; a new instance records the value it finds, and a
 // pass skips instances made after it started.
 extern int64_t EventPassCounter;

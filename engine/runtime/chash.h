@@ -78,6 +78,21 @@ public:
         return false;
     }
 
+    // Unlinks the node that holds exactly this value under the key (two
+    // values may share a key); false when there is none.
+    bool Delete(int32_t key, const T* value) {
+        Bucket& b = m_buckets[key & m_mask];
+        for (Node* n = b.head; n; n = n->next) {
+            if (n->key != key || n->value != value) continue;
+            (n->prev ? n->prev->next : b.head) = n->next;
+            (n->next ? n->next->prev : b.tail) = n->prev;
+            MemoryManager::Free(n);
+            --m_count;
+            return true;
+        }
+        return false;
+    }
+
     // Calls f(key, value) for every node, bucket by bucket, each bucket from
     // its head; f must not change the table.
     template <typename F>

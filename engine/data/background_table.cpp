@@ -1,0 +1,33 @@
+// Background table (stand-in until backgrounds are built in this folder).
+#include "engine/data/background_table.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+std::vector<std::unique_ptr<CBackground>>& Table() {
+    static auto* table = new std::vector<std::unique_ptr<CBackground>>();
+    return *table;
+}
+
+}  // namespace
+
+bool Background_Exists(int32_t index) {
+    return Background_Data(index) != nullptr;
+}
+
+CBackground* Background_Data(int32_t index) {
+    const auto& t = Table();
+    if (index < 0 || static_cast<size_t>(index) >= t.size()) return nullptr;
+    return t[static_cast<size_t>(index)].get();
+}
+
+int32_t Background_AddNew() {
+    Table().push_back(std::make_unique<CBackground>());
+    return static_cast<int32_t>(Table().size() - 1);
+}
+
+void Background_DeleteAll() {
+    Table().clear();
+}
