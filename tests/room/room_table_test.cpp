@@ -173,7 +173,9 @@ TEST_F(RoomTableTest, DuplicateKeepsItsOwnRecordsAndAssignReplacesTheTemplate) {
     // Two instances shared the id; deleting the copy leaves the template's.
     EXPECT_EQ(Instance_FindById(placed), assigned->m_ActiveFirst);
 
-    // The duplicate made earlier still builds from its own records.
+    // The duplicate still builds from its own records after the template it
+    // was copied from has been replaced.
+    ASSERT_TRUE(Room_Assign(src, dup));
     const CRoom* fromDup = Enter(dup);
     EXPECT_EQ(ActiveIds(*fromDup), (std::vector<int32_t>{placed}));
     EXPECT_EQ(fromDup->m_Tiles.size(), 1u);
