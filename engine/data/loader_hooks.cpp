@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "engine/data/data_view.h"
+#include "engine/data/timeline.h"
 #include "engine/objrt/js_hooks.h"
+#include "engine/room/room_table.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/rvalue.h"
@@ -72,12 +74,21 @@ void Loader_ReleaseGlobalObject() {
 void Loader_NumberGCGenerations() {}
 void Loader_ClearDeclaredGlobals() {}
 
-void Loader_EmptyResourceTables() {}
+void Loader_EmptyResourceTables() {
+    TimeLine_Init();
+    Room_Init();
+}
 void Loader_ResetCameras() {}
 
-void Loader_SetLastInstanceId(uint32_t) {}
-void Loader_SetLastTileId(uint32_t) {}
-void Loader_SetRoomOrder(const int32_t*, uint32_t) {}
+void Loader_SetLastInstanceId(uint32_t id) {
+    Room_SetLastInstanceId(static_cast<int32_t>(id));
+}
+void Loader_SetLastTileId(uint32_t id) {
+    Room_SetLastTileId(static_cast<int32_t>(id));
+}
+void Loader_SetRoomOrder(const int32_t* rooms, uint32_t count) {
+    Room_SetRoomOrder(rooms, count);
+}
 
 int32_t Loader_CreateTextureFromPage(const uint8_t*, size_t, bool, int32_t pageIndex) {
     // Without a graphics layer the page index serves as the texture id.
@@ -117,13 +128,13 @@ bool Loader_PrepareScripts() {
     return true;
 }
 bool Loader_PrepareTimelines() {
-    return true;
+    return TimeLine_Prepare();
 }
 bool Loader_PrepareObjects() {
     return true;
 }
 bool Loader_PrepareRooms() {
-    return true;
+    return Room_Prepare();
 }
 bool Loader_PrepareSounds() {
     return true;

@@ -3,7 +3,8 @@
 #include <string>
 
 #include "engine/data/header_flags.h"
-#include "engine/room/room_properties.h"
+#include "engine/graphics/display_state.h"
+#include "engine/room/room_table.h"
 #include "engine/run/input_state.h"
 #include "engine/run/run_hooks.h"
 #include "engine/run/run_state.h"
@@ -177,13 +178,12 @@ TEST_F(GlobalVariableTest, RoomStateAndIndexedSlots) {
     ASSERT_TRUE(Set("transition_kind", 3));
     EXPECT_EQ(Num("transition_kind"), 0);
 
-    Room_SetTable(3, nullptr, 0);
+    for (int i = 0; i < 3; ++i) Room_Add();
     ASSERT_TRUE(Set("room", 2));
     EXPECT_EQ(g_PendingRoomCode, 2);
     ASSERT_TRUE(Set("room", 7));
     EXPECT_EQ(Errors(), "Unexisting room number: 7");
     EXPECT_EQ(g_PendingRoomCode, PENDING_ROOM_STOP_RUNNER);
-    Room_SetTable(0, nullptr, 0);
 }
 
 TEST_F(GlobalVariableTest, CaptionsAndErrorTextKeepStrings) {
