@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/room/room.h"
+#include "engine/room/room_layers.h"
 #include "engine/room/room_table.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/instance.h"
@@ -139,12 +140,14 @@ TEST_F(RoomListsTest, ClearingDeletesEveryInstanceOfBothLists) {
     room.ReactivateInstances();
     DepthChangeQueue.AppendOnce(a);
     ObjectChangeQueue.AppendOnce(a);
+    Layer_Create(&room, 7, 100, false);
     room.Clear();
     EXPECT_EQ(room.m_ActiveFirst, nullptr);
     EXPECT_EQ(room.m_InactiveFirst, nullptr);
     EXPECT_EQ(room.m_ActiveCount + room.m_InactiveCount, 0);
     EXPECT_EQ(InstanceIdMap().Count(), 0);
     EXPECT_EQ(DepthChangeQueue.Count() + ObjectChangeQueue.Count(), 0);
+    EXPECT_EQ(Layer_FindById(&room, 7), nullptr);  // the layers go with the room's state
 }
 
 TEST_F(RoomListsTest, GameEndCleansUpPersistentInstancesInListOrder) {
