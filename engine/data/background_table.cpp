@@ -5,10 +5,12 @@
 #include <vector>
 
 namespace {
+
 std::vector<std::unique_ptr<CBackground>>& Table() {
     static auto* table = new std::vector<std::unique_ptr<CBackground>>();
     return *table;
 }
+
 }  // namespace
 
 int32_t Background_Count() {
@@ -29,6 +31,6 @@ int32_t Background_AddNew() {
     return Background_Count() - 1;
 }
 
-void Background_Init() {
+void Background_DeleteAll() {
     Table().clear();
 }

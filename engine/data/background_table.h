@@ -1,6 +1,6 @@
-// The background table as the built-in variables use it (stand-in until
-// backgrounds are built in this folder): whether a background exists and its
-// size. Slots are appended empty and filled by their users.
+// The background table as rooms and the built-in variables use it (stand-in
+// until backgrounds are built in this folder): whether a background exists and
+// the size of its image. Slots are appended empty and filled by their users.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +17,9 @@ public:
 int32_t Background_Count();
 // True when 0 <= index < count and the slot holds a background.
 bool Background_Exists(int32_t index);
-// The background, or null.
+// The background, or null outside the table or for an empty slot.
 CBackground* Background_Data(int32_t index);
-// Appends a background and returns its index.
+// Appends an empty background and returns its index.
 int32_t Background_AddNew();
 // Deletes every background and empties the table.
-void Background_Init();
+void Background_DeleteAll();

@@ -4,6 +4,8 @@
 #include "engine/data/chunk_container.h"
 #include "engine/data/chunk_walk.h"
 #include "engine/data/code_chunks.h"
+#include "engine/data/timeline.h"
+#include "engine/room/room_table.h"
 #include "engine/script/scripts.h"
 
 namespace {
@@ -24,9 +26,9 @@ const ChunkHandler kHandlers[] = {
     {"GLOB", GlobChunk_Load, "GLOB"},
     {"SHDR", nullptr, "Shader_Load_Chunk"},
     {"FONT", nullptr, "Font_Load"},
-    {"TMLN", nullptr, "TimeLine_Load"},
+    {"TMLN", TimeLine_Load, "TimeLine_Load"},
     {"OBJT", ObjectChunk_Load, "Object_Load"},
-    {"ROOM", nullptr, "Room_Load"},
+    {"ROOM", Room_Load, "Room_Load"},
     {"TPAG", PageEntryChunk_Load, "TPAG"},
     {"TXTR", TextureChunk_Load, "TextureChunk_Load"},
     {"EMBI", nullptr, "GR_Texture_Load_Embedded_Images"},

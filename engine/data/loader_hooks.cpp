@@ -2,16 +2,31 @@
 // yet (see loader_hooks.h). Each body is the least the loader needs.
 #include "engine/data/loader_hooks.h"
 
+#include "engine/data/timeline.h"
+#include "engine/room/room_table.h"
+#include "engine/script/declared_globals.h"
+
 void Loader_InitVTLFunctions() {}
 void Loader_NumberGCGenerations() {}
-void Loader_ClearDeclaredGlobals() {}
+void Loader_ClearDeclaredGlobals() {
+    ResetGlobalVarDeclared();
+}
 
-void Loader_EmptyResourceTables() {}
+void Loader_EmptyResourceTables() {
+    TimeLine_Init();
+    Room_Init();
+}
 void Loader_ResetCameras() {}
 
-void Loader_SetLastInstanceId(uint32_t) {}
-void Loader_SetLastTileId(uint32_t) {}
-void Loader_SetRoomOrder(const int32_t*, uint32_t) {}
+void Loader_SetLastInstanceId(uint32_t id) {
+    Room_SetLastInstanceId(static_cast<int32_t>(id));
+}
+void Loader_SetLastTileId(uint32_t id) {
+    Room_SetLastTileId(static_cast<int32_t>(id));
+}
+void Loader_SetRoomOrder(const int32_t* rooms, uint32_t count) {
+    Room_SetRoomOrder(rooms, count);
+}
 
 int32_t Loader_CreateTextureFromPage(const uint8_t*, size_t, bool, int32_t pageIndex) {
     // Without a graphics layer the page index serves as the texture id.
@@ -41,10 +56,10 @@ bool Loader_PrepareExtensions() {
     return true;
 }
 bool Loader_PrepareTimelines() {
-    return true;
+    return TimeLine_Prepare();
 }
 bool Loader_PrepareRooms() {
-    return true;
+    return Room_Prepare();
 }
 bool Loader_PrepareSounds() {
     return true;

@@ -1,19 +1,19 @@
-// Timeline table (stand-in until timelines are built in this folder).
+// Timelines: the moment list of one timeline, its loader, and the table.
 #include "engine/data/timeline.h"
 
 #include <cstdio>
-#include <cstring>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "engine/runtime/memory_manager.h"
+#include "engine/data/data_view.h"
 #include "engine/script/event.h"
+#include "engine/script/event_info.h"
 
 namespace {
 
+constexpr size_t kMomentSize = 8;  // step, action list offset
+
 struct TimeLineSlot {
-    std::unique_ptr<CTimeLine> timeline;
+    std::unique_ptr<CTimeLine> timeline;  // null: an empty slot
     std::string name;
 };
 
@@ -24,44 +24,141 @@ std::vector<TimeLineSlot>& Table() {
 
 }  // namespace
 
-CTimeLine::~CTimeLine() {
-    for (int32_t k = 0; k < m_count; ++k) delete m_moments[k].event;
-    MemoryManager::Free(m_moments);
+CTimeLine::~CTimeLine() = default;
+
+bool CTimeLine::LoadFromChunk(CDataView& v, uint32_t record) {
+    Clear();
+    const int32_t count = v.I32(record + 4, "timeline moment count");
+    if (!v.CheckList(record + 8, count, kMomentSize, "timeline moments")) return false;
+    std::vector<Moment> moments;
+    moments.reserve(static_cast<size_t>(count));
+    for (int32_t k = 0; k < count; ++k) {
+        const uint32_t at =
+            record + 8 + static_cast<uint32_t>(kMomentSize) * static_cast<uint32_t>(k);
+        const int32_t step = v.I32(at, "timeline moment step");
+        const uint32_t actions = v.U32(at + 4, "timeline moment");
+        if (v.Failed()) return false;
+        if (!moments.empty() && step <= moments.back().step) {
+            return v.Fail("timeline moment step", "step %d follows step %d (steps must ascend)",
+                          step, moments.back().step);
+        }
+        Moment moment{step, nullptr, -1};
+        if (actions != 0) {
+            moment.event = std::make_unique<CEvent>();
+            if (!moment.event->LoadFromChunk(v, actions)) return false;
+        }
+        moments.push_back(std::move(moment));
+    }
+    m_moments = std::move(moments);
+    return true;
 }
 
 int32_t CTimeLine::GetStep(int32_t k) const {
-    return (k >= 0 && k < m_count) ? m_moments[k].step : 0;
+    return (k >= 0 && k < GetCount()) ? m_moments[static_cast<size_t>(k)].step : 0;
 }
 
 CEvent* CTimeLine::GetEvent(int32_t k) const {
-    return (k >= 0 && k < m_count) ? m_moments[k].event : nullptr;
+    return (k >= 0 && k < GetCount()) ? m_moments[static_cast<size_t>(k)].event.get() : nullptr;
 }
 
 int32_t CTimeLine::GetScript(int32_t k) const {
-    return (k >= 0 && k < m_count) ? m_moments[k].script : -1;
+    return (k >= 0 && k < GetCount()) ? m_moments[static_cast<size_t>(k)].script : -1;
+}
+
+int32_t CTimeLine::FindMoment(int32_t step) const {
+    for (int32_t k = 0; k < GetCount(); ++k) {
+        if (m_moments[static_cast<size_t>(k)].step == step) return k;
+    }
+    return -1;
+}
+
+// Timelines are short: the searches scan the sorted steps linearly and
+// allocate nothing, as the frame loop runs them for every instance each step.
+int32_t CTimeLine::FindMomentAtOrAfter(double position) const {
+    int32_t k = 0;
+    while (k < GetCount() && !(m_moments[static_cast<size_t>(k)].step >= position)) ++k;
+    return k;
+}
+
+int32_t CTimeLine::FindMomentAtOrBefore(double position) const {
+    int32_t k = GetCount() - 1;
+    while (k >= 0 && !(m_moments[static_cast<size_t>(k)].step <= position)) --k;
+    return k;
+}
+
+void CTimeLine::Insert(Moment moment) {
+    size_t at = 0;
+    while (at < m_moments.size() && m_moments[at].step < moment.step) ++at;
+    if (at < m_moments.size() && m_moments[at].step == moment.step) return;
+    m_moments.insert(m_moments.begin() + static_cast<std::ptrdiff_t>(at), std::move(moment));
 }
 
 void CTimeLine::AddMomentEvent(int32_t step, CEvent* event) {
-    Insert(Moment{step, event, -1});
+    Insert(Moment{step, std::unique_ptr<CEvent>(event), -1});
 }
 
 void CTimeLine::AddMomentScript(int32_t step, int32_t script) {
     Insert(Moment{step, nullptr, script});
 }
 
-void CTimeLine::Insert(const Moment& moment) {
-    int32_t at = 0;
-    while (at < m_count && m_moments[at].step < moment.step) ++at;
-    if (at < m_count && m_moments[at].step == moment.step) {
-        delete moment.event;
-        return;
+void CTimeLine::SetMomentScript(int32_t step, int32_t script) {
+    const int32_t k = FindMoment(step);
+    if (k < 0) return;
+    Moment& moment = m_moments[static_cast<size_t>(k)];
+    moment.event.reset();
+    moment.script = script;
+}
+
+void CTimeLine::ClearMoment(int32_t step) {
+    const int32_t k = FindMoment(step);
+    if (k >= 0) m_moments.erase(m_moments.begin() + k);
+}
+
+void CTimeLine::Clear() {
+    m_moments.clear();
+    m_moments.shrink_to_fit();
+}
+
+bool CTimeLine::Prepare(const char* name) const {
+    g_CurrentEvent.eventType = EVENT_TIMELINE_MOMENT;
+    for (const Moment& moment : m_moments) {
+        g_CurrentEvent.eventSubtype = moment.step;
+        if (!moment.event) continue;
+        char what[512];
+        std::snprintf(what, sizeof what, "Time line %s, moment %d", name ? name : "", moment.step);
+        if (!moment.event->Prepare(what)) return false;
     }
-    m_moments = static_cast<Moment*>(MemoryManager::Realloc(
-        m_moments, sizeof(Moment) * static_cast<size_t>(m_count + 1), __FILE__, __LINE__));
-    std::memmove(m_moments + at + 1, m_moments + at,
-                 sizeof(Moment) * static_cast<size_t>(m_count - at));
-    m_moments[at] = moment;
-    ++m_count;
+    return true;
+}
+
+void TimeLine_Init() {
+    TimeLine_FreeAll();
+}
+
+bool TimeLine_Load(CDataView& v) {
+    TimeLine_FreeAll();
+    const auto body = static_cast<uint32_t>(v.ChunkBegin());
+    const uint32_t count = v.ListCount(body, 4, "timeline count");
+    if (v.Failed()) return false;
+    auto& table = Table();
+    table.resize(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t record =
+            v.RecordAt(v.U32(body + 4 + 4 * i, "timeline offset"), 8, "timeline");
+        if (v.Failed()) break;
+        if (record == 0) continue;
+        const char* name = v.String(v.U32(record, "timeline name"), "timeline name");
+        auto timeline = std::make_unique<CTimeLine>();
+        if (!timeline->LoadFromChunk(v, record)) break;
+        table[i] = TimeLineSlot{std::move(timeline), name ? name : ""};
+    }
+    if (!v.Failed()) return true;
+    TimeLine_FreeAll();
+    return false;
+}
+
+int32_t TimeLine_Count() {
+    return static_cast<int32_t>(Table().size());
 }
 
 bool TimeLine_Exists(int32_t index) {
@@ -79,6 +176,15 @@ const char* TimeLine_GetName(int32_t index) {
     return Table()[static_cast<size_t>(index)].name.c_str();
 }
 
+int32_t TimeLine_Find(const char* name) {
+    if (!name) return -1;
+    const auto& t = Table();
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i].timeline && t[i].name == name) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
 int32_t TimeLine_Add() {
     auto& t = Table();
     const auto index = static_cast<int32_t>(t.size());
@@ -88,6 +194,26 @@ int32_t TimeLine_Add() {
     return index;
 }
 
-void TimeLine_Init() {
-    Table().clear();
+bool TimeLine_Delete(int32_t index) {
+    if (!TimeLine_Exists(index)) return false;
+    TimeLineSlot& slot = Table()[static_cast<size_t>(index)];
+    slot.timeline.reset();
+    slot.name.clear();
+    return true;
+}
+
+bool TimeLine_Prepare() {
+    const auto& t = Table();
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (!t[i].timeline) continue;
+        g_CurrentEvent.objectIndex = static_cast<int32_t>(i);
+        if (!t[i].timeline->Prepare(t[i].name.c_str())) return false;
+    }
+    return true;
+}
+
+void TimeLine_FreeAll() {
+    auto& t = Table();
+    t.clear();
+    t.shrink_to_fit();
 }

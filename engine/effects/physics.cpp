@@ -35,6 +35,18 @@ void CPhysicsWorld::DestroyBody(CPhysicsObject* body) {
     delete body;
 }
 
+CPhysicsWorld* CPhysicsWorld::Create(int32_t updateSpeed, float pixelToMetre) {
+    auto* world = new CPhysicsWorld();
+    world->m_updateSpeed = updateSpeed;
+    world->m_pixelToMetre = pixelToMetre;
+    return world;
+}
+
+void CPhysicsWorld::SetGravity(float x, float y) {
+    m_gravityX = x;
+    m_gravityY = y;
+}
+
 void CPhysicsBody::SetFixedRotation(bool on) {
     if (fixedRotation == on) return;
     fixedRotation = on;

@@ -1,10 +1,10 @@
-// The physics services instances and the phy_ built-in variables use
+// The physics services rooms, instances and the phy_ built-in variables use
 // (stand-in until the physics wrapper is built in this folder): a fixture
 // template holding a polygon or a circle and the definition's physics
-// properties, a world with its pixel-to-metre scale that makes bodies from
-// fixtures and answers contact queries, and the per-instance body, which here
-// keeps the fixture and offset it was made from and the state of its rigid
-// body (no simulation runs).
+// properties, a world with its update speed, gravity and pixel-to-metre scale
+// that makes bodies from fixtures and answers contact queries, and the
+// per-instance body, which here keeps the fixture and offset it was made from
+// and the state of its rigid body (no simulation runs).
 #pragma once
 
 #include <cstdint>
@@ -93,6 +93,11 @@ public:
 
 class CPhysicsWorld {
 public:
+    // A world stepped updateSpeed times a second with the given scale; a room
+    // with physics makes one when its template is loaded and copies it for
+    // each live room.
+    static CPhysicsWorld* Create(int32_t updateSpeed, float pixelToMetre);
+    void SetGravity(float x, float y);
     // Binds the fixture to the instance: the body is stored in i_physicsbody.
     void CreateBody(const CPhysicsFixture* fixture, CInstance* instance, float offsetX,
                     float offsetY);
@@ -107,6 +112,9 @@ public:
     bool GetContactNormal(const CInstance* instance, int32_t n, float* x, float* y) const;
 
     float m_pixelToMetre = 0.1f;
+    int32_t m_updateSpeed = 30;
+    float m_gravityX = 0.0f;
+    float m_gravityY = 0.0f;
     // The contact being reported: its instance and, in metres, its points and
     // a unit normal per point.
     struct ContactPoint {

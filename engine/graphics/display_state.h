@@ -1,34 +1,10 @@
 // What the built-in variables ask of the rendering layer (stand-in until
-// rendering is built in this folder): the view record, the display values
+// rendering is built in this folder): the display values
 // (application surface, view being drawn, measured frame rate, anti-aliasing
 // levels), the room position of each mouse device and the view-bounds mark.
 #pragma once
 
 #include <cstdint>
-
-// One view of a room: the part of the room shown (view) and where on the
-// screen it is drawn (port). Speeds of -1 follow without limit; the followed
-// object is an object index or an instance id; surface -1 draws to the
-// current target.
-struct ZKView {
-    bool visible = false;
-    float xview = 0.0f;
-    float yview = 0.0f;
-    float wview = 640.0f;
-    float hview = 480.0f;
-    int32_t xport = 0;
-    int32_t yport = 0;
-    int32_t wport = 640;
-    int32_t hport = 480;
-    float angle = 0.0f;
-    int32_t hborder = 32;
-    int32_t vborder = 32;
-    int32_t hspeed = -1;
-    int32_t vspeed = -1;
-    int32_t object = -1;
-    int32_t surfaceId = -1;
-    int32_t cameraId = -1;
-};
 
 struct CDisplayState {
     int32_t applicationSurface = -1;

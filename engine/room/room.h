@@ -1,48 +1,243 @@
-// The room record as instances, event dispatch and instance iteration use it
-// (stand-in until rooms are built in this folder): the persistent flag, the
-// physics world, and the active and inactive instance lists, both doubly
-// linked through the instances' i_roomprev and i_roomnext.
+// Rooms. One record type, CRoom, holds a room in two forms:
+//   - the template, one per room index, built once from the room's record in
+//     the "ROOM" chunk (LoadFromChunk) or made by room_add, room_duplicate or
+//     room_assign; its instance-creation and tile records are kept as entry
+//     tables, decoded and checked at load. Instances are made from them only
+//     when a live room is built.
+//   - the live room, built from its template (CopyFromTemplate) each time the
+//     game enters a room that is not kept.
 //
-// The active list runs from the highest sort depth to the lowest; a filed
-// instance goes after every instance of its own depth. It may still hold
-// instances marked for deletion or deactivated, which callers skip.
+// Instance lists: a room's instance is in exactly one of two lists, both
+// doubly linked through i_roomprev (towards the first entry) and i_roomnext:
+//   - the active list, in ascending sort depth from first to last, the sort
+//     depth being the depth the instance had when it was filed; an instance
+//     filed at the depth of others goes after them. Drawing walks it from the
+//     last entry, so the deepest instance is drawn first. It may still hold
+//     instances destroyed or deactivated during the step; passes skip them.
+//   - the inactive list, in the order in which instances were deactivated.
+// Besides its list, a live instance is registered under its id in the
+// instance-id map; the room keeps the two in step.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
+class CCode;
+class CDataView;
 class CInstance;
 class CPhysicsWorld;
 
+constexpr int32_t ROOM_BACKGROUND_COUNT = 8;
+constexpr int32_t ROOM_VIEW_COUNT = 8;
+
+// One legacy background slot.
+struct RoomBackground {
+    bool visible = false;
+    bool foreground = false;
+    int32_t index = -1;
+    float x = 0.0f;
+    float y = 0.0f;
+    bool tileHorizontally = true;
+    bool tileVertically = true;
+    float hspeed = 0.0f;
+    float vspeed = 0.0f;
+    float xscale = 1.0f;
+    float yscale = 1.0f;
+    uint32_t blend = 0xFFFFFF;
+    float alpha = 1.0f;
+};
+
+// One view slot. Speeds of -1 are unlimited; the followed object is an object
+// index, or an instance id of 100000 and up.
+struct RoomView {
+    bool visible = false;
+    float viewX = 0.0f;
+    float viewY = 0.0f;
+    float viewWidth = 640.0f;
+    float viewHeight = 480.0f;
+    int32_t portX = 0;
+    int32_t portY = 0;
+    int32_t portWidth = 640;
+    int32_t portHeight = 480;
+    float angle = 0.0f;
+    int32_t hborder = 32;
+    int32_t vborder = 32;
+    int32_t hspeed = -1;
+    int32_t vspeed = -1;
+    int32_t followObject = -1;
+    int32_t surfaceId = -1;  // -1: draw to the current target
+    int32_t cameraId = -1;
+};
+
+// A legacy tile of a live room.
+struct RoomTile {
+    float x = 0.0f;
+    float y = 0.0f;
+    int32_t background = -1;
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    float depth = 0.0f;
+    int32_t id = 0;
+    float xscale = 1.0f;
+    float yscale = 1.0f;
+    uint32_t blend = 0xFFFFFF;
+    float alpha = 1.0f;
+    bool visible = true;
+};
+
+// An instance-creation record of a template. The two codes are positions in
+// the code table (GetCode); -1 is no code.
+struct RoomInstanceEntry {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t objectIndex = 0;  // negative: no instance is made
+    int32_t id = 0;
+    int32_t creationCode = -1;
+    float xscale = 1.0f;
+    float yscale = 1.0f;
+    uint32_t colour = 0xFFFFFFFF;  // blend in the low 24 bits, alpha in the top byte
+    float angle = 0.0f;
+    int32_t preCreateCode = -1;
+};
+
+// A tile record of a template.
+struct RoomTileEntry {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t background = 0;
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t depth = 0;
+    int32_t id = 0;
+    float xscale = 1.0f;
+    float yscale = 1.0f;
+    uint32_t colour = 0xFFFFFFFF;
+};
+
 class CRoom {
 public:
-    CRoom() = default;
-    // Unlinks what is still listed; the instances belong to their owners.
+    CRoom();
+    // Deletes every instance still listed, the tiles and the physics world.
+    // Run_Room names this room meanwhile; in the layer format the live
+    // instances that are not persistent get their clean-up event first.
     ~CRoom();
     CRoom(const CRoom&) = delete;
     CRoom& operator=(const CRoom&) = delete;
 
-    // Files the instance in the active list by its depth (sort depth := depth).
+    // --- The record (room.cpp) ---------------------------------------------
+    // Back to the defaults: entry tables and texts dropped, slots reset,
+    // every instance deleted, tiles and creation ids freed. The physics
+    // world, the creation code, the name and the owns-entry flag stay.
+    void Clear();
+    // Builds a template from the record at an image offset of the "ROOM"
+    // chunk the view is set to. False, with the view's error naming the
+    // field, when the record or one of its lists is malformed.
+    bool LoadFromChunk(CDataView& view, uint32_t entry);
+    // Fills this room from a template (nothing more when it is null). With
+    // instantiate, the template's records become instances of this room.
+    void CopyFromTemplate(const CRoom* source, bool clear, bool instantiate);
+    // A room of room_add: an entry of its own with empty tables, speed 30.
+    void CreateEmptyEntry();
+
+    // Template edits (room_instance_add, room_tile_add, room_tile_clear).
+    // AddInstanceEntry returns the new instance id, AddTile the new tile id.
+    int32_t AddInstanceEntry(int32_t objectIndex, float x, float y);
+    // room_instance_clear: has no effect on the template.
+    void ClearInstanceEntries() {}
+    int32_t AddTile(int32_t background, int32_t left, int32_t top, int32_t width, int32_t height,
+                    int32_t x, int32_t y, int32_t depth, float xscale, float yscale,
+                    uint32_t colour);
+    void ClearTileEntries();
+
+    // --- Instance lists (room_instances.cpp) ----------------------------------
+    // instance_create: the next instance id, the object's properties, the
+    // physics fixture, filed by depth, registered, in the collision index.
+    CInstance* AddInstance(int32_t objectIndex, float x, float y);
+    // instance_create_depth: the same at the given depth.
+    CInstance* AddInstanceAtDepth(int32_t depth, int32_t objectIndex, float x, float y);
+    // Unregisters, unlinks (from whichever list holds it) and deletes.
+    void DeleteInstance(CInstance* instance);
+    // Deletes the destroyed instances of the active list.
+    void RemoveDeadInstances();
+    // Moves instances between the lists to follow i_deactivated: first the
+    // reactivated ones back into the active list, then the deactivated out.
+    void ReactivateInstances();
+    // Takes the instance out of whichever list of this room holds it; nothing
+    // when none does. It stays registered and alive.
+    void UnlinkInstance(CInstance* instance);
+    // Every active (inactive) instance unregistered, unlinked and deleted.
+    void DeleteActiveInstances();
+    void DeleteInactiveInstances();
+    // The clean-up event for every persistent active instance (game end).
+    void CleanUpPersistentInstances();
+
+    // The one insertion rule of the active list: from the last entry towards
+    // the first, after the first entry whose sort depth is at most the
+    // instance's depth, else first; the sort depth becomes the depth.
     void AddToActiveByDepth(CInstance* instance);
     // Appends the instance to the inactive list.
     void AddToInactive(CInstance* instance);
-    // Takes the instance out of whichever list holds it; nothing when none does.
-    void UnlinkInstance(CInstance* instance);
     bool HoldsActive(const CInstance* instance) const;
+    bool HoldsInactive(const CInstance* instance) const;
     // Unlinks every instance of both lists without deleting any.
     void UnlinkAll();
 
+    // --- Fields ------------------------------------------------------------------
+    std::string m_name;
+    std::string m_caption;
+    int32_t m_speed = 30;  // steps per second
+    int32_t m_width = 640;
+    int32_t m_height = 480;
     bool m_persistent = false;
-    CPhysicsWorld* m_pPhysicsWorld = nullptr;
+    uint32_t m_colour = 0xC0C0C0;  // background colour, 24-bit BGR
+    bool m_showColour = true;
+    RoomBackground m_Backgrounds[ROOM_BACKGROUND_COUNT];
+    bool m_enableViews = false;
+    bool m_clearViewBackground = false;
+    bool m_clearDisplayBuffer = false;
+    RoomView m_Views[ROOM_VIEW_COUNT];
+    std::string m_codeText;  // source text of the creation code; "" for compiled code
+    // Shared by a template and the rooms built from it; the room table owns it.
+    CCode* m_pCreationCode = nullptr;
+    bool m_physics = false;  // the room has a physics world
+    int32_t m_physicsGravityX = 0;
+    int32_t m_physicsGravityY = 0;
+    float m_physicsPixelToMetre = 0.1f;
+    CPhysicsWorld* m_pPhysicsWorld = nullptr;  // owned
+
     CInstance* m_ActiveFirst = nullptr;
     CInstance* m_ActiveLast = nullptr;
     int32_t m_ActiveCount = 0;
     CInstance* m_InactiveFirst = nullptr;
     CInstance* m_InactiveLast = nullptr;
     int32_t m_InactiveCount = 0;
+
+    // Ids of the instances made from the entry table, in entry order: the
+    // order of their creation events.
+    std::vector<int32_t> m_CreationIds;
+
+    int32_t m_tileCacheIndex = -1;  // a hint: the tile last found by id
+    std::vector<RoomTile> m_Tiles;
+
+    // The entry: set for templates and for the rooms built from them. A
+    // template keeps its records in the two tables (null: no table); a live
+    // room has no tables of its own. m_ownsEntry: the tables are this room's
+    // own copies, kept when the room is refilled (room_duplicate).
+    bool m_hasEntry = false;
+    bool m_ownsEntry = false;
+    std::unique_ptr<std::vector<RoomInstanceEntry>> m_pInstanceEntries;
+    std::unique_ptr<std::vector<RoomTileEntry>> m_pTileEntries;
+
+private:
+    void InsertTemplateInstance(const RoomInstanceEntry& entry);
+    void TilesFromEntries(const std::vector<RoomTileEntry>& entries);
 };
 
-// The layer format: rooms on layers. Follows the second-generation flag.
-bool Layer_RuntimeOn();
-// Moves the instance's layer element after (de)activation; nothing without
-// the layer format.
-void Layer_UpdateInstanceElement(CRoom* room, CInstance* instance);
+// Moves every background slot of the room by its speeds (end of each step).
+void Room_ScrollBackgrounds(CRoom* room);

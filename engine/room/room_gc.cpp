@@ -1,16 +1,26 @@
 #include "engine/room/room_gc.h"
 
 #include "engine/room/room.h"
+#include "engine/room/room_table.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/gc_collector.h"
 #include "engine/runtime/instance.h"
 
+namespace {
+
+void MarkRoom(const CRoom* room, uint32_t* bitmap, int32_t bitCount) {
+    if (!room) return;
+    for (CInstance* i = room->m_ActiveFirst; i; i = i->i_roomnext) {
+        GC_MarkObject(i, bitmap, bitCount);
+    }
+    for (CInstance* i = room->m_InactiveFirst; i; i = i->i_roomnext) {
+        GC_MarkObject(i, bitmap, bitCount);
+    }
+}
+
+}  // namespace
+
 void Room_MarkInstances(uint32_t* bitmap, int32_t bitCount) {
-    if (!Run_Room) return;
-    for (CInstance* i = Run_Room->m_ActiveFirst; i; i = i->i_roomnext) {
-        GC_MarkObject(i, bitmap, bitCount);
-    }
-    for (CInstance* i = Run_Room->m_InactiveFirst; i; i = i->i_roomnext) {
-        GC_MarkObject(i, bitmap, bitCount);
-    }
+    MarkRoom(Run_Room, bitmap, bitCount);
+    for (int32_t r = 0; r < Room_Count(); ++r) MarkRoom(Room_Data(r), bitmap, bitCount);
 }

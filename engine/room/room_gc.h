@@ -1,10 +1,9 @@
-// What the collector asks of rooms and layers (stand-in until rooms are built
-// in this folder: only the current room's lists exist yet).
+// What the collector asks of rooms.
 #pragma once
 
 #include <cstdint>
 
 // Marks (GC_MarkObject) every instance that a room keeps: the current room's
-// active and inactive lists, the instances of every kept persistent room, and
-// the layer system's script instance when it is set.
+// active and inactive lists and the instances that templates hold (after
+// room_assign). Rooms kept by the frame loop are marked by it.
 void Room_MarkInstances(uint32_t* bitmap, int32_t bitCount);

@@ -4,3 +4,6 @@
 void Collision_MarkDirty(CInstance*) {}
 void Collision_RemoveInstance(CInstance*) {}
 void Collision_UpdateInstanceBox(CInstance*, const tagZKRECT*) {}
+void Collision_AddInstance(CInstance*) {}
+void Collision_DeleteTree() {}
+void Collision_BuildTree() {}

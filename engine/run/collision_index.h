@@ -1,6 +1,6 @@
 // What instances ask of the collision index (stand-in until the collision
 // index is built in this folder). Without the index there is nothing to
-// keep current, so both calls do nothing.
+// keep current, so every call does nothing.
 #pragma once
 
 class CInstance;
@@ -12,3 +12,9 @@ void Collision_RemoveInstance(CInstance* instance);
 // The instance's box was recomputed; previous is the box it had before.
 struct tagZKRECT;
 void Collision_UpdateInstanceBox(CInstance* instance, const tagZKRECT* previous);
+// A room made the instance: it joins the index.
+void Collision_AddInstance(CInstance* instance);
+// The spatial tree is dropped, and made again for the current room's
+// instances (after a sweep that removed many instances at once).
+void Collision_DeleteTree();
+void Collision_BuildTree();

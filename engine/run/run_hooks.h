@@ -1,7 +1,7 @@
 // What the error path and the built-in variables ask of the frame loop
 // (stand-in until the frame loop is built in this folder): the pending room
-// code, room changes, clearing the input state, the save-area directory and
-// the platform's game-exit hook.
+// code, clearing the input state, the save-area directory and the platform's
+// game-exit hook. Room changes are in room_commands.h.
 #pragma once
 
 #include <cstdint>
@@ -15,11 +15,6 @@ constexpr int32_t PENDING_ROOM_RESTART = -200;
 constexpr int32_t PENDING_ROOM_LOAD_GAME = -300;
 constexpr int32_t PENDING_ROOM_STOP_RUNNER = -400;
 extern int32_t g_PendingRoomCode;
-
-// Requests a room change: pending room := index and transition kind := 0. An
-// index that names no room raises "Unexisting room number: <index>" and the
-// pending room code becomes -400.
-void Command_RoomGoto(int32_t index);
 
 // The save-area directory, ending in "/".
 const char* Runner_GetSaveDirectory();

@@ -8,6 +8,7 @@
 #include "engine/runtime/rvalue.h"
 
 CRoom* Run_Room = nullptr;
+int32_t DestroyedInstanceCount = 0;
 int64_t EventPassCounter = 0;
 CRunState RunState;
 TimingSource GameTimingSource;

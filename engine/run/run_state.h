@@ -16,8 +16,8 @@ struct RefString;
 // What the built-in variables read and write directly. Captions are shared
 // strings (one reference held here, or none).
 struct CRunState {
-    int32_t room = 0;            // index of the current room
-    int32_t transitionKind = 0;  // kept at 0: transitions are not drawn
+    int32_t room = 0;            // index of the current room; -1 after the game ends
+    int32_t transitionKind = 0;  // kept at 0: transitions are not drawn; a room change resets it
     int32_t score = 0;
     int32_t lives = -1;
     double health = 100.0;
@@ -41,8 +41,11 @@ void RunState_Reset();
 // game speed of second-generation games.
 extern TimingSource GameTimingSource;
 
-// The room being played; null outside a room.
+// The room being played; null outside a room. Its index is RunState.room.
 extern CRoom* Run_Room;
+// Instances destroyed since the room last swept them out; a sweep that
+// follows many destructions rebuilds the collision tree instead.
+extern int32_t DestroyedInstanceCount;
 // Raised by each event pass; a new instance records the value it finds, and a
 // pass skips instances made after it started.
 extern int64_t EventPassCounter;

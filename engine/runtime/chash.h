@@ -66,16 +66,13 @@ public:
 
     // Unlinks the first node with the key; false when there is none.
     bool Delete(int32_t key) {
-        Bucket& b = m_buckets[key & m_mask];
-        for (Node* n = b.head; n; n = n->next) {
-            if (n->key != key) continue;
-            (n->prev ? n->prev->next : b.head) = n->next;
-            (n->next ? n->next->prev : b.tail) = n->prev;
-            MemoryManager::Free(n);
-            --m_count;
-            return true;
-        }
-        return false;
+        return DeleteFirst(key, [](const Node*) { return true; });
+    }
+
+    // Unlinks the node that holds exactly this value under the key (two
+    // values may share a key); false when there is none.
+    bool Delete(int32_t key, const T* value) {
+        return DeleteFirst(key, [value](const Node* n) { return n->value == value; });
     }
 
     // Calls f(key, value) for every node, bucket by bucket, each bucket from
@@ -109,6 +106,20 @@ public:
     }
 
 private:
+    template <typename Match>
+    bool DeleteFirst(int32_t key, Match match) {
+        Bucket& b = m_buckets[key & m_mask];
+        for (Node* n = b.head; n; n = n->next) {
+            if (n->key != key || !match(n)) continue;
+            (n->prev ? n->prev->next : b.head) = n->next;
+            (n->next ? n->next->prev : b.tail) = n->prev;
+            MemoryManager::Free(n);
+            --m_count;
+            return true;
+        }
+        return false;
+    }
+
     Bucket* m_buckets = nullptr;
     int32_t m_mask = 0;
     int32_t m_count = 0;

@@ -10,6 +10,7 @@
 #include "engine/effects/physics.h"
 #include "engine/effects/skeleton.h"
 #include "engine/room/room.h"
+#include "engine/room/room_layers.h"
 #include "engine/run/collision_index.h"
 #include "engine/run/run_state.h"
 #include "engine/script/object.h"
@@ -136,22 +137,17 @@ void CInstance::ApplyObjectChange() {
         Object_RemoveInstance(i_oldobject, this);
         i_oldobject = nullptr;
     }
-    if (i_object) Object_AddInstance(i_object, this);
+    // A deactivated instance is on no object list; reactivation lists it
+    // under its (new) object.
     if (i_deactivated) return;
+    if (i_object) Object_AddInstance(i_object, this);
 
-    // Filed again ahead of every instance of its own depth: the list runs
-    // from the highest sort depth to the lowest.
+    // Filed again by the room's one insertion rule (after every instance of
+    // its own depth).
     CRoom* room = Run_Room;
     if (!room || !room->HoldsActive(this)) return;
     room->UnlinkInstance(this);
-    CInstance* before = room->m_ActiveFirst;
-    while (before && !(before->i_sortdepth <= i_depth)) before = before->i_roomnext;
-    i_roomnext = before;
-    i_roomprev = before ? before->i_roomprev : room->m_ActiveLast;
-    (i_roomprev ? i_roomprev->i_roomnext : room->m_ActiveFirst) = this;
-    (before ? before->i_roomprev : room->m_ActiveLast) = this;
-    ++room->m_ActiveCount;
-    i_sortdepth = i_depth;
+    room->AddToActiveByDepth(this);
 }
 
 void CInstance::CopyFrom(CInstance* s, bool link) {

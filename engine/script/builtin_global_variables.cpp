@@ -15,7 +15,8 @@
 #include "engine/data/header_flags.h"
 #include "engine/data/runner_load.h"
 #include "engine/room/room.h"
-#include "engine/room/room_properties.h"
+#include "engine/room/room_table.h"
+#include "engine/run/room_commands.h"
 #include "engine/run/run_hooks.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/console.h"
@@ -40,14 +41,9 @@ bool BuiltinText(RValue* out, const char* text) {
     return true;
 }
 
-CRoomProperties* CurrentRoomProperties() {
-    return Room_Properties(Run_Room);
-}
-
 double Builtin_GameRate() {
     if (Header_IsSecondGeneration()) return GameTimingSource.GetFPS();
-    const CRoomProperties* room = CurrentRoomProperties();
-    return room ? room->speed : 30.0;
+    return Run_Room ? Run_Room->m_speed : 30.0;
 }
 
 namespace {

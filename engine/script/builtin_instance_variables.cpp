@@ -12,7 +12,7 @@
 
 #include "engine/data/sprite_table.h"
 #include "engine/graphics/display_state.h"
-#include "engine/room/room_properties.h"
+#include "engine/room/room_layers.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/instance.h"
 #include "engine/script/builtin_variable_parts.h"

@@ -1,5 +1,6 @@
 // The global built-in variables of the current room: its properties, its
-// eight background slots and its eight views.
+// eight background slots and its eight views, read and written in the
+// current room's record.
 //
 // Indexed variables take the array index as the slot or view number; any
 // other index, the no-index value included, selects 0. Outside a room the
@@ -10,7 +11,6 @@
 #include "engine/data/header_flags.h"
 #include "engine/graphics/display_state.h"
 #include "engine/room/room.h"
-#include "engine/room/room_properties.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/script/builtin_variable_parts.h"
@@ -20,7 +20,6 @@ namespace {
 
 using I = CInstance;
 using V = const RValue;
-using P = CRoomProperties;
 
 uint32_t ColourOf(V* v) {
     return static_cast<uint32_t>(DoubleToInt64(std::nearbyint(BuiltinValue_Real(v))));
@@ -28,40 +27,48 @@ uint32_t ColourOf(V* v) {
 
 // [room properties] ----------------------------------------------------------
 
-// A property of the current room: Read(room) gives the value, Write(room, v)
-// stores one.
-#define VT_ROOM_VARIABLE(Name, read, write)           \
-    bool Get_##Name(I*, uint32_t, RValue* o) {        \
-        const P* room = CurrentRoomProperties();      \
-        return BuiltinResult(o, room ? (read) : 0);   \
-    }                                                 \
-    bool Set_##Name(I*, uint32_t, V* v) {             \
-        if (P* room = CurrentRoomProperties()) write; \
-        return true;                                  \
+// A field of the current room: read gives the value, write stores one.
+#define VT_ROOM_VARIABLE(Name, read, write)         \
+    bool Get_##Name(I*, uint32_t, RValue* o) {      \
+        const CRoom* room = Run_Room;               \
+        return BuiltinResult(o, room ? (read) : 0); \
+    }                                               \
+    bool Set_##Name(I*, uint32_t, V* v) {           \
+        if (CRoom* room = Run_Room) write;          \
+        return true;                                \
     }
-VT_ROOM_VARIABLE(RoomWidth, room->width, room->width = BuiltinValue_Int(v))
-VT_ROOM_VARIABLE(RoomHeight, room->height, room->height = BuiltinValue_Int(v))
-VT_ROOM_VARIABLE(BackgroundColour, room->colour, room->colour = ColourOf(v))
-VT_ROOM_VARIABLE(BackgroundShowColour, room->showColour ? 1 : 0,
-                 room->showColour = BuiltinValue_Flag(v))
-VT_ROOM_VARIABLE(ViewEnabled, room->viewsEnabled ? 1 : 0, room->viewsEnabled = BuiltinValue_Flag(v))
+VT_ROOM_VARIABLE(RoomWidth, room->m_width, room->m_width = BuiltinValue_Int(v))
+VT_ROOM_VARIABLE(RoomHeight, room->m_height, room->m_height = BuiltinValue_Int(v))
+VT_ROOM_VARIABLE(RoomPersistent, room->m_persistent ? 1 : 0,
+                 room->m_persistent = BuiltinValue_Flag(v))
+VT_ROOM_VARIABLE(BackgroundColour, room->m_colour, room->m_colour = ColourOf(v))
+VT_ROOM_VARIABLE(BackgroundShowColour, room->m_showColour ? 1 : 0,
+                 room->m_showColour = BuiltinValue_Flag(v))
+VT_ROOM_VARIABLE(ViewEnabled, room->m_enableViews ? 1 : 0,
+                 room->m_enableViews = BuiltinValue_Flag(v))
 #undef VT_ROOM_VARIABLE
 
+// The room keeps no caption as an empty text: both read as a string without
+// text.
 bool Get_RoomCaption(I*, uint32_t, RValue* o) {
-    const P* room = CurrentRoomProperties();
-    return BuiltinText(o, room ? room->caption : nullptr);
+    const bool caption = Run_Room && !Run_Room->m_caption.empty();
+    return BuiltinText(o, caption ? Run_Room->m_caption.c_str() : nullptr);
 }
 // A string gives its text; any other value leaves the room without caption.
 bool Set_RoomCaption(I*, uint32_t, V* v) {
+    if (!Run_Room) return true;
     const bool text = v->Kind() == VALUE_STRING && v->pString && v->pString->m_Text;
-    Room_SetCaption(Run_Room, text ? v->pString->m_Text : nullptr);
+    if (text) {
+        Run_Room->m_caption = v->pString->m_Text;
+    } else {
+        Run_Room->m_caption.clear();
+    }
     return true;
 }
 
 bool Get_RoomSpeed(I*, uint32_t, RValue* o) {
     if (Header_IsSecondGeneration()) return BuiltinResult(o, GameTimingSource.GetFPS());
-    const P* room = CurrentRoomProperties();
-    return BuiltinResult(o, room ? room->speed : 0);
+    return BuiltinResult(o, Run_Room ? Run_Room->m_speed : 0);
 }
 // A speed whose nearest integer is 0 or less is refused (non-fatal error).
 bool Set_RoomSpeed(I*, uint32_t, V* v) {
@@ -72,34 +79,26 @@ bool Set_RoomSpeed(I*, uint32_t, V* v) {
     const double speed = BuiltinValue_Real(v);
     if (Header_IsSecondGeneration()) {
         GameTimingSource.SetFrameRate(speed);
-    } else if (P* room = CurrentRoomProperties()) {
-        room->speed = DoubleToInt32(speed);
+    } else if (Run_Room) {
+        Run_Room->m_speed = DoubleToInt32(speed);
     }
-    return true;
-}
-
-bool Get_RoomPersistent(I*, uint32_t, RValue* o) {
-    return BuiltinResult(o, Run_Room && Run_Room->m_persistent ? 1 : 0);
-}
-bool Set_RoomPersistent(I*, uint32_t, V* v) {
-    if (Run_Room) Run_Room->m_persistent = BuiltinValue_Flag(v);
     return true;
 }
 
 // [background slots] ---------------------------------------------------------
 
-RoomBackgroundSlot* Slot(uint32_t index) {
-    P* room = CurrentRoomProperties();
-    return room ? &room->backgrounds[BuiltinValue_Index(index, ROOM_BACKGROUND_SLOTS)] : nullptr;
+RoomBackground* Slot(uint32_t index) {
+    if (!Run_Room) return nullptr;
+    return &Run_Room->m_Backgrounds[BuiltinValue_Index(index, ROOM_BACKGROUND_COUNT)];
 }
 
 #define VT_SLOT_VARIABLE(Name, field, convert)                                  \
     bool Get_##Name(I*, uint32_t index, RValue* o) {                            \
-        const RoomBackgroundSlot* slot = Slot(index);                           \
+        const RoomBackground* slot = Slot(index);                               \
         return BuiltinResult(o, slot ? static_cast<double>(slot->field) : 0.0); \
     }                                                                           \
     bool Set_##Name(I*, uint32_t index, V* v) {                                 \
-        if (RoomBackgroundSlot* slot = Slot(index)) slot->field = convert(v);   \
+        if (RoomBackground* slot = Slot(index)) slot->field = convert(v);       \
         return true;                                                            \
     }
 VT_SLOT_VARIABLE(BackgroundVisible, visible, BuiltinValue_Flag)
@@ -107,67 +106,77 @@ VT_SLOT_VARIABLE(BackgroundForeground, foreground, BuiltinValue_Flag)
 VT_SLOT_VARIABLE(BackgroundIndex, index, BuiltinValue_Int)
 VT_SLOT_VARIABLE(BackgroundX, x, BuiltinValue_Float)
 VT_SLOT_VARIABLE(BackgroundY, y, BuiltinValue_Float)
-VT_SLOT_VARIABLE(BackgroundHTiled, htiled, BuiltinValue_Flag)
-VT_SLOT_VARIABLE(BackgroundVTiled, vtiled, BuiltinValue_Flag)
+VT_SLOT_VARIABLE(BackgroundHTiled, tileHorizontally, BuiltinValue_Flag)
+VT_SLOT_VARIABLE(BackgroundVTiled, tileVertically, BuiltinValue_Flag)
 VT_SLOT_VARIABLE(BackgroundXScale, xscale, BuiltinValue_Float)
 VT_SLOT_VARIABLE(BackgroundYScale, yscale, BuiltinValue_Float)
 VT_SLOT_VARIABLE(BackgroundHSpeed, hspeed, BuiltinValue_Float)
 VT_SLOT_VARIABLE(BackgroundVSpeed, vspeed, BuiltinValue_Float)
-VT_SLOT_VARIABLE(BackgroundBlend, blend, BuiltinValue_Int)
 VT_SLOT_VARIABLE(BackgroundAlpha, alpha, BuiltinValue_Float)
 #undef VT_SLOT_VARIABLE
 
+// The blend colour is read and written as an int32 (the record keeps its bits).
+bool Get_BackgroundBlend(I*, uint32_t index, RValue* o) {
+    const RoomBackground* slot = Slot(index);
+    return BuiltinResult(o, slot ? static_cast<int32_t>(slot->blend) : 0);
+}
+bool Set_BackgroundBlend(I*, uint32_t index, V* v) {
+    if (RoomBackground* slot = Slot(index))
+        slot->blend = static_cast<uint32_t>(BuiltinValue_Int(v));
+    return true;
+}
+
 // The size of the background the slot shows; 0 when there is none.
 bool Get_BackgroundWidth(I*, uint32_t index, RValue* o) {
-    const RoomBackgroundSlot* slot = Slot(index);
+    const RoomBackground* slot = Slot(index);
     const CBackground* background = slot ? Background_Data(slot->index) : nullptr;
     return BuiltinResult(o, background ? background->GetWidth() : 0);
 }
 bool Get_BackgroundHeight(I*, uint32_t index, RValue* o) {
-    const RoomBackgroundSlot* slot = Slot(index);
+    const RoomBackground* slot = Slot(index);
     const CBackground* background = slot ? Background_Data(slot->index) : nullptr;
     return BuiltinResult(o, background ? background->GetHeight() : 0);
 }
 
 // [views] --------------------------------------------------------------------
 
-ZKView* View(uint32_t index) {
-    P* room = CurrentRoomProperties();
-    return room ? &room->views[BuiltinValue_Index(index, ROOM_VIEWS)] : nullptr;
+RoomView* View(uint32_t index) {
+    if (!Run_Room) return nullptr;
+    return &Run_Room->m_Views[BuiltinValue_Index(index, ROOM_VIEW_COUNT)];
 }
 
 bool Get_ViewCurrent(I*, uint32_t, RValue* o) {
     return BuiltinResult(o, DisplayState.viewCurrent);
 }
 
-// A field of view number index; Bounds: the visible-area bounds follow it.
+// A field of view number index; bounds: the visible-area bounds follow it.
 #define VT_VIEW_VARIABLE(Name, field, convert, bounds)                          \
     bool Get_##Name(I*, uint32_t index, RValue* o) {                            \
-        const ZKView* view = View(index);                                       \
+        const RoomView* view = View(index);                                     \
         return BuiltinResult(o, view ? static_cast<double>(view->field) : 0.0); \
     }                                                                           \
     bool Set_##Name(I*, uint32_t index, V* v) {                                 \
-        ZKView* view = View(index);                                             \
+        RoomView* view = View(index);                                           \
         if (!view) return true;                                                 \
         view->field = convert(v);                                               \
         if (bounds) GR_D3D_Invalidate_View_Bounds();                            \
         return true;                                                            \
     }
 VT_VIEW_VARIABLE(ViewVisible, visible, BuiltinValue_Flag, false)
-VT_VIEW_VARIABLE(ViewXView, xview, BuiltinValue_Float, true)
-VT_VIEW_VARIABLE(ViewYView, yview, BuiltinValue_Float, true)
-VT_VIEW_VARIABLE(ViewWView, wview, BuiltinValue_Float, true)
-VT_VIEW_VARIABLE(ViewHView, hview, BuiltinValue_Float, true)
-VT_VIEW_VARIABLE(ViewXPort, xport, BuiltinValue_Int, true)
-VT_VIEW_VARIABLE(ViewYPort, yport, BuiltinValue_Int, true)
-VT_VIEW_VARIABLE(ViewWPort, wport, BuiltinValue_Int, true)
-VT_VIEW_VARIABLE(ViewHPort, hport, BuiltinValue_Int, true)
+VT_VIEW_VARIABLE(ViewXView, viewX, BuiltinValue_Float, true)
+VT_VIEW_VARIABLE(ViewYView, viewY, BuiltinValue_Float, true)
+VT_VIEW_VARIABLE(ViewWView, viewWidth, BuiltinValue_Float, true)
+VT_VIEW_VARIABLE(ViewHView, viewHeight, BuiltinValue_Float, true)
+VT_VIEW_VARIABLE(ViewXPort, portX, BuiltinValue_Int, true)
+VT_VIEW_VARIABLE(ViewYPort, portY, BuiltinValue_Int, true)
+VT_VIEW_VARIABLE(ViewWPort, portWidth, BuiltinValue_Int, true)
+VT_VIEW_VARIABLE(ViewHPort, portHeight, BuiltinValue_Int, true)
 VT_VIEW_VARIABLE(ViewAngle, angle, BuiltinValue_Float, true)
 VT_VIEW_VARIABLE(ViewHBorder, hborder, BuiltinValue_Int, false)
 VT_VIEW_VARIABLE(ViewVBorder, vborder, BuiltinValue_Int, false)
 VT_VIEW_VARIABLE(ViewHSpeed, hspeed, BuiltinValue_Int, false)
 VT_VIEW_VARIABLE(ViewVSpeed, vspeed, BuiltinValue_Int, false)
-VT_VIEW_VARIABLE(ViewObject, object, BuiltinValue_Int, false)
+VT_VIEW_VARIABLE(ViewObject, followObject, BuiltinValue_Int, false)
 VT_VIEW_VARIABLE(ViewSurfaceId, surfaceId, BuiltinValue_Int, false)
 VT_VIEW_VARIABLE(ViewCamera, cameraId, BuiltinValue_Int, false)
 #undef VT_VIEW_VARIABLE

@@ -10,9 +10,6 @@
 #include "engine/runtime/value_conversions.h"
 #include "engine/script/builtin_variables.h"
 
-class CRoom;
-struct CRoomProperties;
-
 // A number result (flags 0); true.
 inline bool BuiltinResult(RValue* out, double value) {
     *out = RValue::Real(value);
@@ -37,8 +34,6 @@ inline int32_t BuiltinValue_FNearest(const RValue* value) {
     return DoubleToInt32(std::nearbyint(static_cast<double>(BuiltinValue_Float(value))));
 }
 
-// The current room's properties, or null outside a room.
-CRoomProperties* CurrentRoomProperties();
 // Steps per second of the game: the frame rate in second-generation games,
 // else the current room's speed (30 outside a room).
 double Builtin_GameRate();

@@ -1,9 +1,11 @@
 #include "tests/common/test_game.h"
 
+#include "engine/data/chunk_container.h"
+#include "engine/data/chunk_walk.h"
 #include "engine/data/data_view.h"
 #include "engine/data/sprite_table.h"
 #include "engine/data/timeline.h"
-#include "engine/room/room_properties.h"
+#include "engine/room/room_table.h"
 #include "engine/run/run_hooks.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/instance.h"
@@ -19,8 +21,9 @@ TestGame::TestGame() {
 }
 
 TestGame::~TestGame() {
+    // Templates first: they may hold instances of their own.
+    Room_Init();
     room.UnlinkAll();
-    Room_ForgetProperties(&room);
     CInstance::DeleteAll();
     ObjectChangeQueue.Clear();
     DepthChangeQueue.Clear();
@@ -40,10 +43,13 @@ int TestGame::AddObject(const std::string& name, int parent, int sprite) {
     return file.AddObject(name, parent, sprite);
 }
 
-void TestGame::AddEvent(int object, int type, int subtype, CompiledEventFn fn) {
-    const int code = file.AddEvent(object, type, subtype);
+void TestGame::SetFunction(int code, CompiledEventFn fn) {
     if (static_cast<int>(m_functions.size()) <= code) m_functions.resize(code + 1, nullptr);
     m_functions[code] = fn;
+}
+
+void TestGame::AddEvent(int object, int type, int subtype, CompiledEventFn fn) {
+    SetFunction(file.AddEvent(object, type, subtype), fn);
 }
 
 bool TestGame::Load(std::string* error) {
@@ -82,6 +88,21 @@ bool TestGame::LoadBytes(const std::vector<uint8_t>& bytes, std::string* error) 
         return false;
     }
     Object_BuildEventLists();
+    return true;
+}
+
+bool TestGame::LoadChunks(const std::vector<uint8_t>& bytes, const std::vector<const char*>& tags,
+                          std::string* error) {
+    for (const char* tag : tags) {
+        const ChunkHandler* handler = Chunk_FindHandler(ChunkTagWord(tag), false);
+        const vtwriter::ChunkSpan span = vtwriter::FindChunk(bytes, tag);
+        CDataView view(bytes.data(), bytes.size());
+        view.SetChunk(tag, span.data, span.data + span.length);
+        if (!handler || !handler->load || !handler->load(view)) {
+            if (error) *error = view.Failed() ? view.Error() : std::string(tag) + " not loaded";
+            return false;
+        }
+    }
     return true;
 }
 

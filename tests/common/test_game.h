@@ -27,8 +27,8 @@ class CInstance;
 class TestGame {
 public:
     TestGame();
-    // Deletes every instance, object, list and table the game made, and
-    // puts the frame-loop state back.
+    // Deletes every room template, instance, object, list and table the game
+    // made, and puts the frame-loop state back.
     ~TestGame();
     TestGame(const TestGame&) = delete;
     TestGame& operator=(const TestGame&) = delete;
@@ -44,6 +44,14 @@ public:
     bool Load(std::string* error = nullptr);
     // Loads the given file bytes the same way.
     bool LoadBytes(const std::vector<uint8_t>& bytes, std::string* error = nullptr);
+    // Runs the chunk walk's loader of each tag, in the order given, on the
+    // chunk of the file bytes ("GEN8", "TMLN", "ROOM" ...). False with
+    // *error set at the first chunk rejected.
+    bool LoadChunks(const std::vector<uint8_t>& bytes, const std::vector<const char*>& tags,
+                    std::string* error = nullptr);
+    // The compiled function of any code entry of the file (room and instance
+    // creation code, timeline moments); set before loading.
+    void SetFunction(int code, CompiledEventFn fn);
 
     // A new instance of the object with the next id, entered in the id map
     // and filed in the room by depth.

@@ -214,10 +214,11 @@ TEST_F(InstanceTest, InstanceChangeTwiceQueuesOnceAndKeepsTheFirstOldObject) {
     EXPECT_EQ(inst->i_oldobject, nullptr);
     EXPECT_EQ(Object_Data(a)->m_Instances.count, 0);
     EXPECT_EQ(Object_Data(c)->m_Instances.head->instance, inst);
-    // Filed again ahead of the others of its depth.
-    EXPECT_EQ(game.room.m_ActiveFirst, inst);
-    EXPECT_EQ(inst->i_roomnext, other1);
+    // Filed again after the others of its depth.
+    EXPECT_EQ(game.room.m_ActiveFirst, other1);
     EXPECT_EQ(other1->i_roomnext, other2);
+    EXPECT_EQ(other2->i_roomnext, inst);
+    EXPECT_EQ(game.room.m_ActiveLast, inst);
     EXPECT_EQ(game.room.m_ActiveCount, 3);
 }
 

@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "engine/data/background_table.h"
 #include "engine/data/header_flags.h"
-#include "engine/room/room_properties.h"
+#include "engine/graphics/display_state.h"
+#include "engine/room/room_table.h"
 #include "engine/run/input_state.h"
 #include "engine/run/run_hooks.h"
 #include "engine/run/run_state.h"
@@ -132,6 +134,7 @@ TEST_F(GlobalVariableTest, LivesAndHealthRunningOut) {
 TEST_F(GlobalVariableTest, RoomSpeedLimits) {
     ASSERT_TRUE(Set("room_speed", 60));
     EXPECT_EQ(Num("room_speed"), 60);
+    EXPECT_EQ(game.room.m_speed, 60);
     EXPECT_FALSE(Set("room_speed", 0.4));  // nearest integer 0
     ASSERT_EQ(RuntimeError_RecordedReports().size(), 1u);
     EXPECT_NE(
@@ -153,9 +156,11 @@ TEST_F(GlobalVariableTest, RoomSpeedLimits) {
 TEST_F(GlobalVariableTest, RoomStateAndIndexedSlots) {
     ASSERT_TRUE(Set("background_x", 5, 9));  // out of range: slot 0
     EXPECT_EQ(Num("background_x", kWhole), 5);
+    EXPECT_EQ(game.room.m_Backgrounds[0].x, 5.0f);
     ASSERT_TRUE(Set("view_xview", 7, 3));
     EXPECT_EQ(Num("view_xview", 3), 7);
     EXPECT_EQ(Num("view_xview", 0), 0);
+    EXPECT_EQ(game.room.m_Views[3].viewX, 7.0f);
     EXPECT_TRUE(GR_D3D_TakeViewBoundsInvalid());
     ASSERT_TRUE(Set("view_hborder", 9, 3));
     EXPECT_FALSE(GR_D3D_TakeViewBoundsInvalid());
@@ -164,6 +169,7 @@ TEST_F(GlobalVariableTest, RoomStateAndIndexedSlots) {
 
     ASSERT_TRUE(Set("room_caption", RValue::Text("Level")));
     EXPECT_EQ(Text("room_caption"), "Level");
+    EXPECT_EQ(game.room.m_caption, "Level");
     ASSERT_TRUE(Set("room_caption", 3));  // not a string: no caption
     EXPECT_EQ(Text("room_caption"), "");
 
@@ -177,13 +183,37 @@ TEST_F(GlobalVariableTest, RoomStateAndIndexedSlots) {
     ASSERT_TRUE(Set("transition_kind", 3));
     EXPECT_EQ(Num("transition_kind"), 0);
 
-    Room_SetTable(3, nullptr, 0);
+    for (int i = 0; i < 3; ++i) Room_Add();
     ASSERT_TRUE(Set("room", 2));
     EXPECT_EQ(g_PendingRoomCode, 2);
     ASSERT_TRUE(Set("room", 7));
     EXPECT_EQ(Errors(), "Unexisting room number: 7");
     EXPECT_EQ(g_PendingRoomCode, PENDING_ROOM_STOP_RUNNER);
-    Room_SetTable(0, nullptr, 0);
+}
+
+// The size comes from the background the slot names; the blend colour keeps
+// its bits and reads back as a signed 32-bit number.
+TEST_F(GlobalVariableTest, BackgroundSlotsReadTheirBackground) {
+    const int32_t index = Background_AddNew();
+    Background_Data(index)->m_width = 64;
+    Background_Data(index)->m_height = 32;
+    ASSERT_TRUE(Set("background_index", index, 2));
+    EXPECT_EQ(Num("background_width", 2), 64);
+    EXPECT_EQ(Num("background_height", 2), 32);
+    EXPECT_EQ(Num("background_width", 1), 0);  // slot 1 names no background
+    ASSERT_TRUE(Set("background_index", 99, 2));
+    EXPECT_EQ(Num("background_width", 2), 0);
+
+    ASSERT_TRUE(Set("background_blend", -1, 4));
+    EXPECT_EQ(game.room.m_Backgrounds[4].blend, 0xFFFFFFFFu);
+    EXPECT_EQ(Num("background_blend", 4), -1);
+
+    Run_Room = nullptr;  // outside a room: reads 0, writes change nothing
+    EXPECT_EQ(Num("room_width"), 0);
+    ASSERT_TRUE(Set("room_width", 100));
+    Run_Room = &game.room;
+    EXPECT_EQ(game.room.m_width, 640);
+    Background_DeleteAll();
 }
 
 TEST_F(GlobalVariableTest, CaptionsAndErrorTextKeepStrings) {

@@ -5,7 +5,7 @@
 
 #include "engine/data/sprite_table.h"
 #include "engine/effects/physics.h"
-#include "engine/room/room_properties.h"
+#include "engine/room/room_layers.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/rvalue.h"

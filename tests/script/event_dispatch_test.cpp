@@ -218,8 +218,8 @@ TEST_F(EventDispatchTest, PerformEventAllVisitsLiveActiveInstancesInListOrder) {
 
     PerformEventAll(EVENT_OTHER, EVENT_OTHER_ROOM_START);
     ASSERT_EQ(g_log.size(), 2u);
-    EXPECT_EQ(g_log[0], "7:" + std::to_string(obj) + ":" + std::to_string(deep->i_id));
-    EXPECT_EQ(g_log[1], "7:" + std::to_string(obj) + ":" + std::to_string(shallow->i_id));
+    EXPECT_EQ(g_log[0], "7:" + std::to_string(obj) + ":" + std::to_string(shallow->i_id));
+    EXPECT_EQ(g_log[1], "7:" + std::to_string(obj) + ":" + std::to_string(deep->i_id));
     g_PendingRoomCode = 2;
     g_log.clear();
     PerformEventAll(EVENT_OTHER, EVENT_OTHER_ROOM_START);

@@ -1,0 +1,180 @@
+// A room's instance lists: depth insertion, instance creation and deletion,
+// the destroyed-instance sweep and the reactivation pass.
+#include "engine/data/options.h"
+#include "engine/room/room.h"
+#include "engine/room/room_table.h"
+#include "engine/run/collision_index.h"
+#include "engine/run/run_state.h"
+#include "engine/runtime/instance.h"
+#include "engine/script/event.h"
+#include "engine/script/event_info.h"
+#include "engine/script/object.h"
+
+namespace {
+
+// More destroyed instances than this in one sweep: the collision tree is
+// rebuilt from the survivors instead of losing them one by one.
+constexpr int32_t kSweepRebuildThreshold = 250;
+
+// The first entry of the list that holds the instance (itself when it is in
+// no list or first).
+const CInstance* ListHead(const CInstance* instance) {
+    while (instance->i_roomprev) instance = instance->i_roomprev;
+    return instance;
+}
+
+void Unlink(CInstance*& first, CInstance*& last, int32_t& count, CInstance* instance) {
+    (instance->i_roomprev ? instance->i_roomprev->i_roomnext : first) = instance->i_roomnext;
+    (instance->i_roomnext ? instance->i_roomnext->i_roomprev : last) = instance->i_roomprev;
+    instance->i_roomprev = nullptr;
+    instance->i_roomnext = nullptr;
+    --count;
+}
+
+// The object whose instance lists hold the instance: the old one while an
+// instance_change is pending.
+CObject* ListedObject(const CInstance* instance) {
+    return instance->i_oldobject ? instance->i_oldobject : instance->i_object;
+}
+
+void Unregister(CInstance* instance) {
+    InstanceIdMap().Delete(instance->i_id, instance);
+}
+
+}  // namespace
+
+bool CRoom::HoldsActive(const CInstance* instance) const {
+    if (!instance || !m_ActiveFirst) return false;
+    return instance == m_ActiveFirst ||
+           (instance->i_roomprev && ListHead(instance) == m_ActiveFirst);
+}
+
+bool CRoom::HoldsInactive(const CInstance* instance) const {
+    if (!instance || !m_InactiveFirst) return false;
+    return instance == m_InactiveFirst ||
+           (instance->i_roomprev && ListHead(instance) == m_InactiveFirst);
+}
+
+void CRoom::AddToActiveByDepth(CInstance* instance) {
+    // Walks from the last entry: an instance as deep as or deeper than all
+    // others is filed at once. A NaN depth never compares and goes first.
+    CInstance* after = m_ActiveLast;
+    while (after && !(instance->i_depth >= after->i_sortdepth)) after = after->i_roomprev;
+    instance->i_roomprev = after;
+    instance->i_roomnext = after ? after->i_roomnext : m_ActiveFirst;
+    (instance->i_roomnext ? instance->i_roomnext->i_roomprev : m_ActiveLast) = instance;
+    (after ? after->i_roomnext : m_ActiveFirst) = instance;
+    instance->i_sortdepth = instance->i_depth;
+    ++m_ActiveCount;
+}
+
+void CRoom::AddToInactive(CInstance* instance) {
+    instance->i_roomprev = m_InactiveLast;
+    instance->i_roomnext = nullptr;
+    (m_InactiveLast ? m_InactiveLast->i_roomnext : m_InactiveFirst) = instance;
+    m_InactiveLast = instance;
+    ++m_InactiveCount;
+}
+
+void CRoom::UnlinkInstance(CInstance* instance) {
+    if (HoldsInactive(instance)) Unlink(m_InactiveFirst, m_InactiveLast, m_InactiveCount, instance);
+    if (HoldsActive(instance)) Unlink(m_ActiveFirst, m_ActiveLast, m_ActiveCount, instance);
+}
+
+void CRoom::UnlinkAll() {
+    while (m_ActiveFirst) Unlink(m_ActiveFirst, m_ActiveLast, m_ActiveCount, m_ActiveFirst);
+    while (m_InactiveFirst) {
+        Unlink(m_InactiveFirst, m_InactiveLast, m_InactiveCount, m_InactiveFirst);
+    }
+}
+
+CInstance* CRoom::AddInstance(int32_t objectIndex, float x, float y) {
+    auto* instance = new CInstance(x, y, Room_NewInstanceId(), objectIndex, true);
+    instance->CreatePhysicsFixture(this);
+    AddToActiveByDepth(instance);
+    InstanceIdMap().Insert(instance->i_id, instance);
+    Collision_AddInstance(instance);
+    return instance;
+}
+
+CInstance* CRoom::AddInstanceAtDepth(int32_t depth, int32_t objectIndex, float x, float y) {
+    auto* instance = new CInstance(x, y, Room_NewInstanceId(), objectIndex, true);
+    instance->i_depth = static_cast<float>(depth);
+    instance->CreatePhysicsFixture(this);
+    AddToActiveByDepth(instance);
+    InstanceIdMap().Insert(instance->i_id, instance);
+    Collision_AddInstance(instance);
+    return instance;
+}
+
+void CRoom::DeleteInstance(CInstance* instance) {
+    if (!instance) return;
+    Unregister(instance);
+    // The flag may have changed since the last reactivation pass, so the
+    // list is found by the links, not by i_deactivated.
+    UnlinkInstance(instance);
+    delete instance;
+}
+
+void CRoom::RemoveDeadInstances() {
+    const bool rebuild = DestroyedInstanceCount > kSweepRebuildThreshold && Options_CollisionTree();
+    if (rebuild) Collision_DeleteTree();
+    for (CInstance* i = m_ActiveFirst; i;) {
+        CInstance* next = i->i_roomnext;
+        if (i->i_marked) {
+            DepthChangeQueue.Remove(i);
+            Unregister(i);
+            Unlink(m_ActiveFirst, m_ActiveLast, m_ActiveCount, i);
+            delete i;
+        }
+        i = next;
+    }
+    if (rebuild) Collision_BuildTree();
+    DestroyedInstanceCount = 0;
+}
+
+void CRoom::ReactivateInstances() {
+    for (CInstance* i = m_InactiveFirst; i;) {
+        CInstance* next = i->i_roomnext;
+        if (!i->i_deactivated) {
+            Unlink(m_InactiveFirst, m_InactiveLast, m_InactiveCount, i);
+            AddToActiveByDepth(i);
+            Object_AddInstance(ListedObject(i), i);
+        }
+        i = next;
+    }
+    for (CInstance* i = m_ActiveFirst; i;) {
+        CInstance* next = i->i_roomnext;
+        if (i->i_deactivated) {
+            Unlink(m_ActiveFirst, m_ActiveLast, m_ActiveCount, i);
+            AddToInactive(i);
+            Object_RemoveInstance(ListedObject(i), i);
+        }
+        i = next;
+    }
+}
+
+void CRoom::DeleteActiveInstances() {
+    while (CInstance* i = m_ActiveFirst) {
+        Unregister(i);
+        Unlink(m_ActiveFirst, m_ActiveLast, m_ActiveCount, i);
+        // The destructor also takes the instance out of the frame loop's queues.
+        delete i;
+    }
+}
+
+void CRoom::DeleteInactiveInstances() {
+    while (CInstance* i = m_InactiveFirst) {
+        Unregister(i);
+        Unlink(m_InactiveFirst, m_InactiveLast, m_InactiveCount, i);
+        delete i;
+    }
+}
+
+void CRoom::CleanUpPersistentInstances() {
+    for (CInstance* i = m_ActiveFirst; i;) {
+        CInstance* next = i->i_roomnext;
+        if (i->i_persistent) PerformInstanceEvent(i, i, EVENT_CLEANUP, 0);
+        i = next;
+    }
+}

@@ -1,0 +1,53 @@
+// Room commands: pending room codes for the frame loop.
+#include "engine/run/room_commands.h"
+
+#include "engine/room/room_table.h"
+#include "engine/run/run_hooks.h"
+#include "engine/run/run_state.h"
+#include "engine/script/runtime_error.h"
+
+namespace {
+
+void StopWith(const char* message) {
+    RuntimeError("%s", message);
+    g_PendingRoomCode = PENDING_ROOM_STOP_RUNNER;
+}
+
+}  // namespace
+
+void Command_RoomGoto(int32_t room) {
+    g_PendingRoomCode = room;
+    RunState.transitionKind = 0;
+    if (!Room_Exists(room)) {
+        RuntimeError("Unexisting room number: %d", room);
+        g_PendingRoomCode = PENDING_ROOM_STOP_RUNNER;
+    }
+}
+
+void Command_RoomGotoPrevious() {
+    if (RunState.room == Room_First()) {
+        StopWith("Moving to previous room before the first room.");
+        return;
+    }
+    Command_RoomGoto(Room_Previous(RunState.room));
+}
+
+void Command_RoomGotoNext() {
+    if (RunState.room == Room_Last()) {
+        StopWith("Moving to next room after the last room.");
+        return;
+    }
+    Command_RoomGoto(Room_Next(RunState.room));
+}
+
+void Command_RoomRestart() {
+    Command_RoomGoto(RunState.room);
+}
+
+void Command_GameEnd() {
+    g_PendingRoomCode = PENDING_ROOM_END_GAME;
+}
+
+void Command_GameRestart() {
+    g_PendingRoomCode = PENDING_ROOM_RESTART;
+}

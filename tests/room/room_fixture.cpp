@@ -1,0 +1,52 @@
+#include "tests/room/room_fixture.h"
+
+#include "engine/room/room.h"
+#include "engine/room/room_table.h"
+#include "engine/run/run_hooks.h"
+#include "engine/run/run_state.h"
+#include "engine/runtime/instance.h"
+
+void RoomTest::SetUp() {
+    LoaderTest::SetUp();
+    g_PendingRoomCode = PENDING_ROOM_NONE;
+}
+
+void RoomTest::TearDown() {
+    Run_Room = &game.room;
+    for (CRoom* room : live) delete room;
+    live.clear();
+    Run_Room = &game.room;
+    RunState_Reset();
+    g_PendingRoomCode = PENDING_ROOM_NONE;
+    LoaderTest::TearDown();
+}
+
+bool RoomTest::LoadRooms(std::string* error) {
+    std::string why;
+    if (!game.file.Build(&bytes, &why)) {
+        if (error) *error = why;
+        return false;
+    }
+    return game.LoadBytes(bytes, error) && game.LoadChunks(bytes, {"GEN8", "TMLN", "ROOM"}, error);
+}
+
+CRoom* RoomTest::Enter(int room) {
+    auto* r = new CRoom();
+    live.push_back(r);
+    Run_Room = r;
+    RunState.room = room;
+    r->CopyFromTemplate(Room_Data(room), false, true);
+    return r;
+}
+
+std::vector<CInstance*> RoomTest::Active(const CRoom& room) {
+    std::vector<CInstance*> list;
+    for (CInstance* i = room.m_ActiveFirst; i; i = i->i_roomnext) list.push_back(i);
+    return list;
+}
+
+std::vector<int32_t> RoomTest::ActiveIds(const CRoom& room) {
+    std::vector<int32_t> ids;
+    for (CInstance* i : Active(room)) ids.push_back(i->i_id);
+    return ids;
+}

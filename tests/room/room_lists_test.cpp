@@ -1,0 +1,163 @@
+// A room's instance lists: depth insertion, creation through the room, the
+// destroyed-instance sweep, the reactivation pass, unlinking and deletion.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/room/room.h"
+#include "engine/room/room_layers.h"
+#include "engine/room/room_table.h"
+#include "engine/run/run_state.h"
+#include "engine/runtime/instance.h"
+#include "engine/script/event_info.h"
+#include "engine/script/object.h"
+#include "tests/room/room_fixture.h"
+
+namespace {
+
+std::vector<int32_t> g_cleanedUp;
+void CleanUp(CInstance* self, CInstance*) {
+    g_cleanedUp.push_back(self->i_id);
+}
+
+class RoomListsTest : public RoomTest {
+protected:
+    void SetUp() override {
+        RoomTest::SetUp();
+        obj = game.AddObject("obj_a");
+        game.file.objects[obj]->depth = 5;
+        game.AddEvent(obj, EVENT_CLEANUP, 0, &CleanUp);
+        std::string error;
+        ASSERT_TRUE(game.Load(&error)) << error;
+        Room_SetLastInstanceId(100050);
+        g_cleanedUp.clear();
+    }
+
+    CRoom& room = game.room;
+    int obj = 0;
+};
+
+TEST_F(RoomListsTest, NewInstancesGoAfterThoseOfEqualDepth) {
+    CInstance* a = room.AddInstanceAtDepth(10, obj, 0, 0);
+    CInstance* b = room.AddInstanceAtDepth(0, obj, 0, 0);
+    CInstance* c = room.AddInstanceAtDepth(10, obj, 0, 0);
+    CInstance* d = room.AddInstance(obj, 3, 4);  // the object's depth, 5
+    EXPECT_EQ(Active(room), (std::vector<CInstance*>{b, d, a, c}));
+    EXPECT_EQ(room.m_ActiveLast, c);  // drawing starts with the last made of the deepest
+    EXPECT_EQ(room.m_ActiveCount, 4);
+    EXPECT_EQ((std::vector<int32_t>{a->i_id, b->i_id, c->i_id, d->i_id}),
+              (std::vector<int32_t>{100051, 100052, 100053, 100054}));
+    EXPECT_EQ(Room_GetLastInstanceId(), 100054);
+    EXPECT_EQ(Instance_FindById(100053), c);
+    EXPECT_EQ(d->i_x, 3.0f);
+    EXPECT_EQ(d->i_sortdepth, 5.0f);
+    EXPECT_EQ(Object_Data(obj)->m_InstancesAll.count, 4);
+
+    // The list follows the depth each instance had when it was filed.
+    a->i_depth = -100;
+    CInstance* e = room.AddInstanceAtDepth(7, obj, 0, 0);
+    EXPECT_EQ(Active(room), (std::vector<CInstance*>{b, d, e, a, c}));
+    // A depth that compares with nothing goes first.
+    CInstance* lost = room.AddInstance(obj, 0, 0);
+    lost->i_depth = std::numeric_limits<float>::quiet_NaN();
+    room.UnlinkInstance(lost);
+    room.AddToActiveByDepth(lost);
+    EXPECT_EQ(room.m_ActiveFirst, lost);
+    EXPECT_EQ(room.m_ActiveCount, 6);
+}
+
+TEST_F(RoomListsTest, SweepDeletesDestroyedInstancesOnly) {
+    CInstance* keep = room.AddInstance(obj, 0, 0);
+    CInstance* gone = room.AddInstance(obj, 0, 0);
+    CInstance* alsoGone = room.AddInstance(obj, 0, 0);
+    const int32_t goneId = gone->i_id;
+    gone->i_marked = true;
+    alsoGone->i_marked = true;
+    DepthChangeQueue.AppendOnce(gone);
+    DestroyedInstanceCount = 2;
+    room.RemoveDeadInstances();
+    EXPECT_EQ(Active(room), (std::vector<CInstance*>{keep}));
+    EXPECT_EQ(room.m_ActiveCount, 1);
+    EXPECT_EQ(Instance_FindById(goneId), nullptr);
+    EXPECT_EQ(DepthChangeQueue.Count(), 0);
+    EXPECT_EQ(DestroyedInstanceCount, 0);
+    EXPECT_EQ(Object_Data(obj)->m_Instances.count, 1);
+}
+
+TEST_F(RoomListsTest, ReactivationFollowsTheFlagsAndRefilesByDepth) {
+    CInstance* a = room.AddInstance(obj, 0, 0);
+    CInstance* b = room.AddInstance(obj, 0, 0);
+    CInstance* c = room.AddInstance(obj, 0, 0);
+    a->SetDeactivated(true);
+    c->SetDeactivated(true);
+    room.ReactivateInstances();
+    EXPECT_EQ(Active(room), (std::vector<CInstance*>{b}));
+    EXPECT_EQ(room.m_InactiveFirst, a);  // in the order of deactivation
+    EXPECT_EQ(room.m_InactiveLast, c);
+    EXPECT_EQ(room.m_InactiveCount, 2);
+    EXPECT_EQ(Object_Data(obj)->m_Instances.count, 1);
+
+    // Back after every instance of its depth; one flipped twice stays put.
+    a->SetDeactivated(false);
+    b->SetDeactivated(true);
+    b->SetDeactivated(false);
+    room.ReactivateInstances();
+    EXPECT_EQ(Active(room), (std::vector<CInstance*>{b, a}));
+    EXPECT_EQ(room.m_InactiveFirst, c);
+    EXPECT_EQ(room.m_InactiveCount, 1);
+    EXPECT_EQ(Object_Data(obj)->m_Instances.count, 2);
+    EXPECT_TRUE(room.HoldsInactive(c));
+    EXPECT_FALSE(room.HoldsActive(c));
+}
+
+TEST_F(RoomListsTest, DeletionFindsTheListByItsLinks) {
+    CInstance* a = room.AddInstance(obj, 0, 0);
+    CInstance* b = room.AddInstance(obj, 0, 0);
+    // Deactivated during the step, still in the active list: deleting it
+    // must take it from there, not from the inactive list.
+    b->SetDeactivated(true);
+    const int32_t id = b->i_id;
+    room.DeleteInstance(b);
+    EXPECT_EQ(Active(room), (std::vector<CInstance*>{a}));
+    EXPECT_EQ(room.m_ActiveLast, a);
+    EXPECT_EQ(room.m_InactiveCount, 0);
+    EXPECT_EQ(Instance_FindById(id), nullptr);
+
+    // Unlinking an instance that is in neither list changes nothing.
+    CInstance outside(0, 0, 100999, obj, false);
+    room.UnlinkInstance(&outside);
+    EXPECT_EQ(room.m_ActiveCount, 1);
+    EXPECT_EQ(room.m_ActiveFirst, a);
+}
+
+TEST_F(RoomListsTest, ClearingDeletesEveryInstanceOfBothLists) {
+    CInstance* a = room.AddInstance(obj, 0, 0);
+    CInstance* b = room.AddInstance(obj, 0, 0);
+    b->SetDeactivated(true);
+    room.ReactivateInstances();
+    DepthChangeQueue.AppendOnce(a);
+    ObjectChangeQueue.AppendOnce(a);
+    Layer_Create(&room, 7, 100, false);
+    room.Clear();
+    EXPECT_EQ(room.m_ActiveFirst, nullptr);
+    EXPECT_EQ(room.m_InactiveFirst, nullptr);
+    EXPECT_EQ(room.m_ActiveCount + room.m_InactiveCount, 0);
+    EXPECT_EQ(InstanceIdMap().Count(), 0);
+    EXPECT_EQ(DepthChangeQueue.Count() + ObjectChangeQueue.Count(), 0);
+    EXPECT_EQ(Layer_FindById(&room, 7), nullptr);  // the layers go with the room's state
+}
+
+TEST_F(RoomListsTest, GameEndCleansUpPersistentInstancesInListOrder) {
+    CInstance* a = room.AddInstanceAtDepth(3, obj, 0, 0);
+    CInstance* b = room.AddInstanceAtDepth(1, obj, 0, 0);
+    room.AddInstanceAtDepth(2, obj, 0, 0);
+    a->i_persistent = true;
+    b->i_persistent = true;
+    room.CleanUpPersistentInstances();
+    EXPECT_EQ(g_cleanedUp, (std::vector<int32_t>{b->i_id, a->i_id}));
+}
+
+}  // namespace
