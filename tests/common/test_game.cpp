@@ -21,6 +21,10 @@ TestGame::TestGame() {
 }
 
 TestGame::~TestGame() {
+    Reset();
+}
+
+void TestGame::Reset() {
     // Templates first: they may hold instances of their own.
     Room_Init();
     room.UnlinkAll();

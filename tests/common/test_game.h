@@ -30,6 +30,9 @@ public:
     // Deletes every room template, instance, object, list and table the game
     // made, and puts the frame-loop state back.
     ~TestGame();
+    // Deletes every instance, room template, object and code the game made
+    // (instances before the definitions they point at); safe to repeat.
+    void Reset();
     TestGame(const TestGame&) = delete;
     TestGame& operator=(const TestGame&) = delete;
 

@@ -18,6 +18,7 @@ void RoomTest::TearDown() {
     Run_Room = &game.room;
     RunState_Reset();
     g_PendingRoomCode = PENDING_ROOM_NONE;
+    game.Reset();  // instances go before the loader frees their definitions
     LoaderTest::TearDown();
 }
 
