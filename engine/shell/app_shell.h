@@ -1,0 +1,69 @@
+// The application shell's start-up state machine: one Tick per timer
+// callback drives the runner from start-up to quit.
+//
+//   5  Start      RunnerStartup (banner, command line, modules, phase 1)
+//   6  Splash     after 0.2 s the splash is first shown
+//   7  Splash     shown every tick for 0.2 s
+//   8  Splash     shown until 3.0 s have passed in this state
+//   9  Phase two  Runner_StartupPhase (graphics, input, load, game start)
+//   11 Running    one Runner_Tick per callback; the frame is presented
+//                 when the tick ended it with presentation
+//   13 Quit       nothing more
+// The splash states are skipped under -headless or without a splash. When
+// the running flag clears, ShutdownGame runs and the shell either starts the
+// runner again with the restart command line (state 5, without a splash) or
+// quits. A step limit stops the game like closing the window does.
+//
+// Times come from the engine clock; outside the running state each tick
+// waits a little (Timing_Sleep), so a virtual clock moves through the splash
+// without real waiting.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+class IVideo;
+
+enum class ShellState : int32_t {
+    Start = 5,
+    SplashWait = 6,
+    SplashShow = 7,
+    SplashHold = 8,
+    PhaseTwo = 9,
+    Running = 11,
+    Quit = 13,
+};
+
+struct ShellOptions {
+    bool splash = true;               // shown unless -headless or --no-splash
+    std::optional<int64_t> maxSteps;  // stop after this many game steps
+    IVideo* video = nullptr;          // presents the frames; may be null
+};
+
+class CAppShell {
+public:
+    explicit CAppShell(const ShellOptions& options);
+
+    // One timer callback.
+    void Tick();
+    ShellState State() const { return m_state; }
+    bool Finished() const { return m_state == ShellState::Quit; }
+    // 0 after a game that ended or reached the step limit; 1 when the game
+    // could not be loaded or started, or stopped on an error.
+    int32_t ExitStatus() const { return m_exitStatus; }
+
+private:
+    void Enter(ShellState state);
+    bool BeenInStateFor(double seconds) const;
+    void Present(int32_t swapInterval);
+    void StartRunner();
+    void SecondPhase();
+    void RunFrame();
+    // ShutdownGame, then a restart or the quit.
+    void Stop();
+
+    ShellOptions m_options;
+    ShellState m_state = ShellState::Start;
+    int64_t m_entered = 0;
+    int32_t m_exitStatus = 0;
+};
