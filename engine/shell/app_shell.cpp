@@ -1,12 +1,16 @@
 #include "engine/shell/app_shell.h"
 
+#include <cmath>
+
 #include "engine/graphics/frame_hooks.h"
+#include "engine/room/room_table.h"
 #include "engine/run/command_line.h"
 #include "engine/run/main_tick.h"
 #include "engine/run/run_state.h"
 #include "engine/run/runner_startup.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/timing.h"
+#include "platform/clock.h"
 #include "platform/video/video.h"
 
 namespace {
@@ -21,6 +25,8 @@ constexpr double kSplashHold = 3.0;
 }  // namespace
 
 CAppShell::CAppShell(const ShellOptions& options) : m_options(options) {
+    if (m_options.video && m_options.video->RefreshRate() > 0.0)
+        m_refreshRate = m_options.video->RefreshRate();
     Enter(ShellState::Start);
 }
 
@@ -35,6 +41,21 @@ bool CAppShell::BeenInStateFor(double seconds) const {
 
 void CAppShell::Present(int32_t swapInterval) {
     if (m_options.video) m_options.video->Present(swapInterval);
+}
+
+int64_t CAppShell::VBlankCounter() const {
+    return static_cast<int64_t>(static_cast<double>(Timing_Time()) * m_refreshRate / 1000000.0);
+}
+
+void CAppShell::WaitForVBlank(int32_t frames) {
+    const int64_t target = m_lastVBlank + frames;
+    if (VBlankCounter() < target) {
+        // The first microsecond of the target blank.
+        const auto due = static_cast<int64_t>(
+            std::ceil(static_cast<double>(target) * 1000000.0 / m_refreshRate));
+        Timing_Sleep(due - Timing_Time());
+    }
+    m_lastVBlank = VBlankCounter();
 }
 
 void CAppShell::Tick() {
@@ -68,8 +89,9 @@ void CAppShell::Tick() {
         case ShellState::Quit:
             return;
     }
+    // A plain sleep: these ticks need no punctual wake-up.
     if (m_state != ShellState::Running && m_state != ShellState::Quit)
-        Timing_Sleep(kIdleTickMicros);
+        Clock_Current().SleepMicros(kIdleTickMicros);
 }
 
 void CAppShell::StartRunner() {
@@ -95,15 +117,20 @@ void CAppShell::SecondPhase() {
 
 void CAppShell::RunFrame() {
     if (m_options.maxSteps && FrameLoop.stepsRun >= *m_options.maxSteps) {
-        ReleaseConsole.Output("Stopped after %lld steps (--max-steps)\n",
-                              static_cast<long long>(FrameLoop.stepsRun));
+        ReleaseConsole.Output("Stopped after %lld steps in room %s (--max-steps)\n",
+                              static_cast<long long>(FrameLoop.stepsRun),
+                              Room_GetName(RunState.room));
         // As when the window closes: the game ends, with its end events.
         FrameLoop.running = false;
         Stop();
         return;
     }
     GR_Frame_SetPresented(false);
+    FrameLoop.refreshRate = static_cast<float>(m_refreshRate);
     Runner_Tick();
+    // The end of the frame: the blanks the main tick asked for, then the
+    // frame is shown when the tick presented one.
+    if (FrameLoop.swapInterval > 0) WaitForVBlank(FrameLoop.swapInterval);
     if (GR_Frame_Presented()) Present(FrameLoop.swapInterval);
     if (!FrameLoop.running) Stop();
 }

@@ -16,7 +16,10 @@
 //
 // Times come from the engine clock; outside the running state each tick
 // waits a little (Timing_Sleep), so a virtual clock moves through the splash
-// without real waiting.
+// without real waiting. The display's vertical blanks are counted from the
+// clock at the display's refresh rate: a frame paced by vertical blanks (the
+// main tick's swap interval) waits at the end of the tick until the blank it
+// asked for, as the view does when it flushes a frame.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +59,11 @@ private:
     void Enter(ShellState state);
     bool BeenInStateFor(double seconds) const;
     void Present(int32_t swapInterval);
+    // The vertical-blank count of the display, from the clock.
+    int64_t VBlankCounter() const;
+    // Waits until frames vertical blanks have passed since the last wait
+    // ended (at once when they have), then records the counter.
+    void WaitForVBlank(int32_t frames);
     void StartRunner();
     void SecondPhase();
     void RunFrame();
@@ -66,4 +74,6 @@ private:
     ShellState m_state = ShellState::Start;
     int64_t m_entered = 0;
     int32_t m_exitStatus = 0;
+    double m_refreshRate = 60.0;
+    int64_t m_lastVBlank = 0;
 };

@@ -11,6 +11,7 @@
 #include "engine/run/run_hooks.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/instance.h"
+#include "engine/runtime/timing.h"
 #include "engine/script/event_info.h"
 #include "engine/shell/error_window.h"
 #include "engine/shell/runner_main.h"
@@ -327,4 +328,35 @@ TEST_F(FrameLoopTest, RunnerOptionsThatCannotBeMetAreRefused) {
         EXPECT_EQ(Run({option}), 2);
     }
     EXPECT_TRUE(EventLog().empty());
+}
+
+TEST_F(FrameLoopTest, SplashHoldsTheStartUnlessSkipped) {
+    const int a = game.file.AddObject("obj_a");
+    game.On(a, EVENT_CREATE, 0, "", [](CInstance*) {
+        // Tenths of a second of the (virtual) clock when the first room starts.
+        EventLog_Add(std::to_string(Timing_Time() / 100000));
+    });
+    game.Place(game.file.AddRoom("rm_a"), a, 0, 0);
+    const std::string path = temp.File("game.ios");
+    ASSERT_TRUE(game.file.WriteTo(path));
+    vtrun::FixtureGame_SetCurrent(&game);
+    for (const char* skip : {"", "--no-splash", "-headless"}) {
+        SCOPED_TRACE(skip);
+        EventLog().clear();
+        std::vector<const char*> argv = {"tessrift",     "-game",        path.c_str(),
+                                         "--video=null", "--audio=null", "--clock=virtual",
+                                         "--max-steps=0"};
+        if (*skip) argv.push_back(skip);
+        ASSERT_EQ(
+            Runner_Main(static_cast<int>(argv.size()), argv.data(), vtrun::FixtureGame_GetLink), 0);
+        ASSERT_EQ(EventLog().size(), 1u);
+        // 0.2 s before the splash shows, 0.2 s shown, then held to 3.0 s.
+        const int tenths = std::stoi(EventLog()[0]);
+        if (*skip) {
+            EXPECT_EQ(tenths, 0);
+        } else {
+            EXPECT_GE(tenths, 34);
+            EXPECT_LE(tenths, 35);
+        }
+    }
 }
