@@ -120,9 +120,10 @@ void CAppShell::RunFrame() {
         ReleaseConsole.Output("Stopped after %lld steps in room %s (--max-steps)\n",
                               static_cast<long long>(FrameLoop.stepsRun),
                               Room_GetName(RunState.room));
-        // As when the window closes: the game ends, with its end events.
+        // As when the window closes, the game ends with its end events; but
+        // the program quits, whatever game a restart would start.
         FrameLoop.running = false;
-        Stop();
+        Stop(false);
         return;
     }
     GR_Frame_SetPresented(false);
@@ -135,10 +136,10 @@ void CAppShell::RunFrame() {
     if (!FrameLoop.running) Stop();
 }
 
-void CAppShell::Stop() {
+void CAppShell::Stop(bool mayRestart) {
     ShutdownGame();
     if (FrameLoop.exitStatus != 0) m_exitStatus = FrameLoop.exitStatus;
-    if (Runner_RestartRequested()) {
+    if (mayRestart && Runner_RestartRequested()) {
         // The restarted runner parses its new command line; no splash again.
         m_options.splash = false;
         Enter(ShellState::Start);

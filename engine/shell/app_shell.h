@@ -12,7 +12,7 @@
 // The splash states are skipped under -headless or without a splash. When
 // the running flag clears, ShutdownGame runs and the shell either starts the
 // runner again with the restart command line (state 5, without a splash) or
-// quits. A step limit stops the game like closing the window does.
+// quits. A step limit ends the game like closing the window does, and quits.
 //
 // Times come from the engine clock; outside the running state each tick
 // waits a little (Timing_Sleep), so a virtual clock moves through the splash
@@ -67,8 +67,8 @@ private:
     void StartRunner();
     void SecondPhase();
     void RunFrame();
-    // ShutdownGame, then a restart or the quit.
-    void Stop();
+    // ShutdownGame, then a restart (when allowed and prepared) or the quit.
+    void Stop(bool mayRestart = true);
 
     ShellOptions m_options;
     ShellState m_state = ShellState::Start;

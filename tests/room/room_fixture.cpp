@@ -18,6 +18,10 @@ void RoomTest::TearDown() {
     Run_Room = &game.room;
     RunState_Reset();
     g_PendingRoomCode = PENDING_ROOM_NONE;
+    // The instances go before the loader's teardown frees their objects.
+    Room_Init();
+    game.room.UnlinkAll();
+    CInstance::DeleteAll();
     LoaderTest::TearDown();
 }
 

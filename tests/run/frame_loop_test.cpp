@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/runner_load.h"
 #include "engine/room/room.h"
 #include "engine/run/room_commands.h"
 #include "engine/run/run_hooks.h"
@@ -359,4 +360,20 @@ TEST_F(FrameLoopTest, SplashHoldsTheStartUnlessSkipped) {
             EXPECT_LE(tenths, 35);
         }
     }
+}
+
+TEST_F(FrameLoopTest, EndingAGameStartedWithExitReturnsToThatGameOnce) {
+    const int a = game.file.AddObject("obj_a");
+    game.On(a, EVENT_OTHER, EVENT_OTHER_ROOM_START, "", [](CInstance*) {
+        const std::string& file = LoadGame_FileName();
+        EventLog_Add("playing " + file.substr(file.find_last_of('/') + 1));
+    });
+    game.On(a, EVENT_STEP, EVENT_STEP_BEGIN, "", [](CInstance*) { Command_GameEnd(); });
+    game.Place(game.file.AddRoom("rm_a"), a, 0, 0);
+    ASSERT_TRUE(game.file.WriteTo(temp.File("other.ios")));
+
+    // The way back is taken once: the game returned to quits when it ends.
+    EXPECT_EQ(Run({"-exit", temp.File("other.ios"), "--max-steps=10"}), 0);
+    EXPECT_EQ(EventLog(), (Lines{"playing game.ios", "playing other.ios"}));
+    EXPECT_EQ(FrameLoop.stepsRun, 0);  // reset when the program returns
 }
