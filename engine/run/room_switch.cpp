@@ -343,8 +343,11 @@ bool StartGame() {
     }
     g_PendingRoomCode = first;
     StartRoom(first, true);
-    if (g_PendingRoomCode >= 0 && Run_CheckRoomIndex(g_PendingRoomCode))
+    // A room change asked for while the first room started.
+    if (g_PendingRoomCode >= 0) {
+        if (!Run_CheckRoomIndex(g_PendingRoomCode)) return false;
         SwitchRoom(g_PendingRoomCode);
+    }
     MemoryManager::DumpTotal();
     return true;
 }

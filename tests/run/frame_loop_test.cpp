@@ -99,6 +99,23 @@ TEST_F(FrameLoopTest, RoomGotoInBeginStepEndsTheStep) {
                                  "b_room_start 100002"}));
 }
 
+TEST_F(FrameLoopTest, RoomGotoInTheFirstRoomStartSwitchesBeforeAnyStep) {
+    const int a = game.file.AddObject("obj_a");
+    const int b = game.file.AddObject("obj_b");
+    game.On(a, EVENT_OTHER, EVENT_OTHER_ROOM_START, "a_room_start",
+            [](CInstance*) { Command_RoomGoto(1); });
+    game.On(a, EVENT_OTHER, EVENT_OTHER_ROOM_END, "a_room_end");
+    game.On(b, EVENT_OTHER, EVENT_OTHER_GAME_START, "b_game_start");
+    game.On(b, EVENT_OTHER, EVENT_OTHER_ROOM_START, "b_room_start");
+    game.Place(game.file.AddRoom("rm_a"), a, 0, 0);
+    game.Place(game.file.AddRoom("rm_b"), b, 0, 0);
+
+    EXPECT_EQ(Run({"--max-steps=0"}), 0);
+    // Game start belongs to the first room only.
+    EXPECT_EQ(EventLog(),
+              (Lines{"a_room_start 100001", "a_room_end 100001", "b_room_start 100002"}));
+}
+
 TEST_F(FrameLoopTest, PersistentInstanceKeepsItsIdAndStateAcrossRooms) {
     const int p = game.file.AddObject("obj_p");
     game.file.objects[p]->persistent = true;
