@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the release preset and runs it.
-# Until the runner exists this runs the benchmark programs.
+# Installs what is missing, builds the release preset (the runner and the
+# game data file) and plays the game. Until the rendering and audio back ends
+# exist the game plays headless: null video, null audio, the virtual clock and
+# a step limit. Extra arguments go to the runner after these and replace
+# them where they repeat (for example --max-steps=1000).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -9,11 +12,5 @@ vt_install_deps
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)"
 
-if [ -x build/release/bin/tessrift ] && [ -f build/release/bin/assets/game.ios ]; then
-  exec build/release/bin/tessrift "$@"
-fi
-for b in build/release/bin/bench_*; do
-  [ -x "$b" ] || continue
-  echo "=== $(basename "$b") ==="
-  "$b"
-done
+exec build/release/bin/tessrift --video=null --audio=null --clock=virtual --no-splash \
+  --max-steps=600 "$@"

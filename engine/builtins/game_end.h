@@ -1,7 +1,10 @@
-// Ending the game from engine code (stand-in until the game built-ins exist):
-// game_end_direct only records the request for the frame loop.
+// The typed forms of game_end and game_restart, which compiled code and the
+// runner call directly: each leaves its pending room code (-100, -200) for
+// the frame loop, which acts on it at the end of the tick.
 #pragma once
 
 void game_end_direct();
+void game_restart_direct();
+// Whether game_end_direct was called since the last clear (for tests).
 bool GameEnd_Requested();
 void GameEnd_ClearRequest();

@@ -4,9 +4,12 @@
 
 #include "engine/data/timeline.h"
 #include "engine/room/room_table.h"
+#include "engine/run/runner_startup.h"
 #include "engine/script/declared_globals.h"
 
-void Loader_InitVTLFunctions() {}
+void Loader_InitVTLFunctions() {
+    InitVTLFunctions();
+}
 void Loader_NumberGCGenerations() {}
 void Loader_ClearDeclaredGlobals() {
     ResetGlobalVarDeclared();

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 // --- Script execution and the collector: the parts not built yet -----------
-// InitVTLFunctions: registers every built-in function family.
+// InitVTLFunctions (runner_startup.h): registers every built-in function family.
 void Loader_InitVTLFunctions();
 // Numbers the collector's four generation records 0..3.
 void Loader_NumberGCGenerations();

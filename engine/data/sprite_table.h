@@ -32,6 +32,10 @@ public:
     int32_t m_bboxBottom = 0;
     bool m_precise = false;
     int32_t m_kind = SPRITE_KIND_BITMAP;
+    // Playback speed of second-generation sprites: frames per game frame
+    // (type 1) or per second (type 0). The loader keeps the defaults.
+    float m_playbackSpeed = 1.0f;
+    int32_t m_playbackSpeedType = 1;
     CSkeletonSprite* m_pSkeletonSprite = nullptr;  // owned; skeleton sprites only
 };
 

@@ -107,3 +107,7 @@ bool CPhysicsWorld::GetContactNormal(const CInstance* instance, int32_t n, float
     *y = m_contactPoints[static_cast<size_t>(n)].normalY;
     return true;
 }
+
+void CPhysicsWorld::Step(int32_t, bool) {}
+
+void InitPhysicsFunctions() {}

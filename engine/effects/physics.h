@@ -103,6 +103,10 @@ public:
                     float offsetY);
     // Destroys and deletes the body; null is ignored.
     void DestroyBody(CPhysicsObject* body);
+    // One step of the room's world at the frame rate (the motion phase of a
+    // physics room); anyPath: some instance follows a path. Nothing moves
+    // here, since no simulation runs.
+    void Step(int32_t frameRate, bool anyPath);
 
     // The instance's current collision contact: its point count (0 when the
     // instance is in none), point n in pixels and the normal for point n;
@@ -123,3 +127,6 @@ public:
     const CInstance* m_contactInstance = nullptr;
     std::vector<ContactPoint> m_contactPoints;
 };
+
+// Registers the physics_* built-ins (the "Physics.." family).
+void InitPhysicsFunctions();

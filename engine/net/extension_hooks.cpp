@@ -3,3 +3,9 @@
 int32_t Extension_FindFunctionId(const char*) {
     return -1;
 }
+bool Extension_RunInitFunctions() {
+    return true;
+}
+bool Extension_RunFinalFunctions() {
+    return true;
+}

@@ -2,6 +2,7 @@
 
 #include "engine/room/room.h"
 #include "engine/room/room_table.h"
+#include "engine/run/room_switch.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/gc_collector.h"
 #include "engine/runtime/instance.h"
@@ -22,5 +23,9 @@ void MarkRoom(const CRoom* room, uint32_t* bitmap, int32_t bitCount) {
 
 void Room_MarkInstances(uint32_t* bitmap, int32_t bitCount) {
     MarkRoom(Run_Room, bitmap, bitCount);
+    // Kept persistent rooms that are not current.
+    for (int32_t r = 0; r < RunRooms_Length(); ++r) {
+        if (RunRooms_Get(r) != Run_Room) MarkRoom(RunRooms_Get(r), bitmap, bitCount);
+    }
     for (int32_t r = 0; r < Room_Count(); ++r) MarkRoom(Room_Data(r), bitmap, bitCount);
 }

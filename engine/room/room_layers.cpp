@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/data/header_flags.h"
+#include "engine/room/room.h"
 #include "engine/runtime/instance.h"
 
 namespace {
@@ -75,6 +76,21 @@ void Layer_RemoveInstance(CRoom*, CInstance* instance) {
     instance->i_layer = -1;
 }
 
+namespace {
+
+// The dynamic layer of that depth, made when the room has none.
+CLayer* DynamicLayerAt(CRoom* room, int32_t depth) {
+    RoomLayers* record = Record(room);
+    CLayer* target = nullptr;
+    for (const auto& layer : record->layers) {
+        if (layer->m_depth == depth && layer->m_dynamic) target = layer.get();
+    }
+    if (!target) target = Layer_Create(room, record->nextDynamicId++, depth, true);
+    return target;
+}
+
+}  // namespace
+
 void Layer_InstanceDepthChanged(CRoom* room, CInstance* instance) {
     if (!room || !instance || !instance->i_onlayer) return;
     const CLayer* current = Layer_FindById(room, instance->i_layer);
@@ -82,12 +98,29 @@ void Layer_InstanceDepthChanged(CRoom* room, CInstance* instance) {
     if (!current || current->m_depth == depth) return;
     const float exactDepth = instance->i_depth;
     Layer_RemoveInstance(room, instance);
-    RoomLayers* record = Record(room);
-    CLayer* target = nullptr;
-    for (const auto& layer : record->layers) {
-        if (layer->m_depth == depth && layer->m_dynamic) target = layer.get();
-    }
-    if (!target) target = Layer_Create(room, record->nextDynamicId++, depth, true);
-    Layer_AddInstanceTo(room, target, instance);
+    Layer_AddInstanceTo(room, DynamicLayerAt(room, depth), instance);
     instance->i_depth = exactDepth;
 }
+
+void Layer_RoomStart(CRoom* room) {
+    if (!room || !Layer_RuntimeOn()) return;
+    for (CInstance* i = room->m_ActiveFirst; i; i = i->i_roomnext) Layer_AddInstance(room, i);
+}
+
+void Layer_RoomEnd(CRoom* room) {
+    if (!room || !Layer_RuntimeOn()) return;
+    for (CInstance* i = room->m_ActiveFirst; i; i = i->i_roomnext) Layer_RemoveInstance(room, i);
+}
+
+void Layer_AddInstance(CRoom* room, CInstance* instance) {
+    if (!room || !instance || instance->i_onlayer || !Layer_RuntimeOn()) return;
+    CLayer* layer = Layer_FindById(room, instance->i_layer);
+    const float exactDepth = instance->i_depth;
+    if (!layer) layer = DynamicLayerAt(room, static_cast<int32_t>(std::trunc(exactDepth)));
+    Layer_AddInstanceTo(room, layer, instance);
+    if (layer->m_dynamic) instance->i_depth = exactDepth;
+}
+
+void Room_UpdateLayerAnimation(CRoom*) {}
+
+void InitLayerFunctions() {}

@@ -39,3 +39,17 @@ void Layer_RemoveInstance(CRoom* room, CInstance* instance);
 // After a depth change: an instance on a layer of another depth (truncated)
 // moves to a layer of its new depth, made as a dynamic layer when none exists.
 void Layer_InstanceDepthChanged(CRoom* room, CInstance* instance);
+
+// Room start and end (layer format): at room start every instance of the
+// game is put on a layer; at room end every instance leaves its layer. The
+// stand-in keeps no elements, so only the instances' own layer fields change.
+void Layer_RoomStart(CRoom* room);
+void Layer_RoomEnd(CRoom* room);
+// Puts an instance that is on no layer onto the layer its layer id names, else
+// onto a dynamic layer at its depth (layer format only).
+void Layer_AddInstance(CRoom* room, CInstance* instance);
+// Once per game step: layers scroll and animated elements advance (nothing to
+// animate here).
+void Room_UpdateLayerAnimation(CRoom* room);
+// Registers the layer, tile map and tile built-ins (the end of "Zeko..").
+void InitLayerFunctions();

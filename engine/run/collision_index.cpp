@@ -7,3 +7,8 @@ void Collision_UpdateInstanceBox(CInstance*, const tagZKRECT*) {}
 void Collision_AddInstance(CInstance*) {}
 void Collision_DeleteTree() {}
 void Collision_BuildTree() {}
+bool Collision_HasTree() {
+    return false;
+}
+void Collision_ResetTree() {}
+void HandleCollision() {}

@@ -18,3 +18,9 @@ void Collision_AddInstance(CInstance* instance);
 // instances (after a sweep that removed many instances at once).
 void Collision_DeleteTree();
 void Collision_BuildTree();
+// Whether a tree exists (room start builds one when none does).
+bool Collision_HasTree();
+// The tree is emptied when a room is left.
+void Collision_ResetTree();
+// The collision phase of the game step (collision events).
+void HandleCollision();

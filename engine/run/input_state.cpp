@@ -94,3 +94,11 @@ void IO_SetMouseButton(int32_t button, int32_t device) {
 void IO_SetMouseLastButton(int32_t button, int32_t device) {
     if (ValidDevice(device) && ValidButton(button)) g_input.lastButton[device] = button;
 }
+
+void IO_Init() {
+    IO_Clear();
+}
+void IO_Update() {}
+void IO_DrawVirtualButtons() {}
+void IO_FreeAllVirtualButtons() {}
+void IO_End() {}

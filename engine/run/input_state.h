@@ -24,3 +24,16 @@ int32_t IO_GetMouseLastButton(int32_t device);
 // Kept for devices 0-9 and buttons 1-3; anything else is ignored.
 void IO_SetMouseButton(int32_t button, int32_t device);
 void IO_SetMouseLastButton(int32_t button, int32_t device);
+
+// The input layer's life cycle as the frame loop drives it. Nothing feeds
+// input to the runner yet, so these keep the state as it is.
+// Start-up ("IO Init"): everything IO_Clear clears.
+void IO_Init();
+// The input phase of every game step.
+void IO_Update();
+// After every game step: the visible virtual buttons are drawn.
+void IO_DrawVirtualButtons();
+// Room end: the virtual buttons of the room are freed.
+void IO_FreeAllVirtualButtons();
+// Shutdown.
+void IO_End();

@@ -1,19 +1,24 @@
 #include "engine/run/load_and_start.h"
 
-#include <ctime>
-
 #include "engine/data/loader_hooks.h"
 #include "engine/data/runner_load.h"
+#include "engine/run/room_switch.h"
+#include "engine/run/runner_startup.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/random.h"
+#include "platform/clock.h"
 
 bool LoadAndStartGame() {
-    SeedRandom(static_cast<int32_t>(std::time(nullptr)));
+    const std::optional<int32_t> seed = Runner_Seed();
+    SeedRandom(seed ? *seed : static_cast<int32_t>(Clock_Current().WallMicros() / 1000000));
     if (!LoadGameData()) {
         ReleaseConsole.Output("Failed to load the game\n");
         return false;
     }
     Loader_ClearDeclaredGlobals();
-    // Run_Start follows here once the frame loop exists.
-    return PrepareGame();
+    DebugConsole.Output("PrepareGame()\n");
+    if (!PrepareGame()) return false;
+    DebugConsole.Output("Run_Start\n");
+    Run_Start();
+    return true;
 }

@@ -1,7 +1,6 @@
-// What the error path and the built-in variables ask of the frame loop
-// (stand-in until the frame loop is built in this folder): the pending room
-// code, clearing the input state, the save-area directory and the platform's
-// game-exit hook. Room changes are in room_commands.h.
+// What the error path and the built-in variables ask of the frame loop: the
+// pending room code, clearing the input state, the save-area directory and
+// the platform's game-exit hook. Room changes are in room_commands.h.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Frame-loop state (stand-in until the frame loop is built in this folder).
+// Frame-loop state.
 #include "engine/run/run_state.h"
 
 #include <initializer_list>
@@ -12,6 +12,11 @@ int32_t DestroyedInstanceCount = 0;
 int64_t EventPassCounter = 0;
 CRunState RunState;
 TimingSource GameTimingSource;
+CFrameLoopState FrameLoop;
+
+void FrameLoop_Reset() {
+    FrameLoop = CFrameLoopState{};
+}
 
 void RunState_Reset() {
     for (RefString* caption :

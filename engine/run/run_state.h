@@ -1,8 +1,7 @@
-// Frame-loop state that instances, event dispatch, instance iteration and the
-// built-in variables use (stand-in until the frame loop is built in this
-// folder): the current room, the event-pass counter, the three instance
-// queues that are applied after each event phase, the run state and the
-// game's timing source. The pending room code is in run_hooks.h.
+// Frame-loop state: the current room, the event-pass counter, the three
+// instance queues that are applied after each event phase, the run state the
+// built-in variables read, the main tick's timing state and the game's timing
+// source. The pending room code is in run_hooks.h. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -37,9 +36,38 @@ extern CRunState RunState;
 // The run initialisation's values (captions released).
 void RunState_Reset();
 
-// The game's frame timing source, driven by the main tick; its rate is the
+// The game's frame timing source, updated once per main tick; its rate is the
 // game speed of second-generation games.
 extern TimingSource GameTimingSource;
+
+// What the main tick keeps between frames (times in microseconds of
+// Timing_Time).
+struct CFrameLoopState {
+    bool running = false;          // set by Run_Start; the shell shuts down once it clears
+    bool held = false;             // while set, ticks wait and count but run no step
+    int32_t targetFrameRate = 60;  // the rate of the last tick
+    int64_t lastFrameTime = 0;     // right after the last wait
+    int64_t tickStartTime = 0;
+    int64_t sleep = 0;  // the wait of the last tick
+    int32_t framesThisSecond = 0;
+    int64_t secondStart = 0;
+    int64_t lastStepTime = 0;
+    int32_t stepCounter = 0;      // completed steps since game start
+    bool drawEventSwitch = true;  // draw_enable_drawevent
+    float refreshRate = 60.0f;    // of the display
+    uint8_t verticalSync = 1;     // the game's vertical-sync switch
+    uint8_t timingMethod = 0;     // 0: frames paced by sleeping
+    int32_t swapInterval = 0;     // vertical blanks the presentation waits for
+    int32_t displayResetCountdown = 0;
+    // Not part of the game state: game steps run since start-up (the
+    // --max-steps limit counts them) and the status the process ends with
+    // (1 once the runner stopped because of an error).
+    int64_t stepsRun = 0;
+    int32_t exitStatus = 0;
+};
+extern CFrameLoopState FrameLoop;
+// The start-up values (nothing running, draw events on).
+void FrameLoop_Reset();
 
 // The room being played; null outside a room. Its index is RunState.room.
 extern CRoom* Run_Room;

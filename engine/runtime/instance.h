@@ -92,6 +92,12 @@ public:
     void SetPathPositionPrevious(float value);
     void SetPathSpeed(float value);
 
+    // The motion phase's per-step operations (instance_motion_hooks.cpp):
+    // friction and gravity applied to the speed, and one step along the path,
+    // true when the path's end was reached while moving.
+    void ApplyFrictionAndGravity();
+    bool AdvancePath();
+
     void RecreatePhysics(CRoom* room);
     void CreatePhysicsFixture(CRoom* room);
 

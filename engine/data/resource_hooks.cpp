@@ -1,0 +1,4 @@
+#include "engine/data/resource_hooks.h"
+
+void Path_Init() {}
+void Font_FreeAll() {}

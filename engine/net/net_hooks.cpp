@@ -1,0 +1,12 @@
+// Networking, Steam and debugger calls of the frame loop (stand-in).
+#include "engine/net/net_hooks.h"
+
+void Network_Process() {}
+void Steam_Tick() {}
+void Network_Shutdown() {}
+void Steam_Shutdown() {}
+void Debug_AddTag(int32_t, const char*, ...) {}
+void Debug_Update() {}
+void Debug_InitRemoteInterface() {}
+void InitNetworkingFunctions() {}
+void InitSteamFunctions() {}

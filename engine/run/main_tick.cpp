@@ -1,0 +1,325 @@
+// Sections: [queued list changes] [the game step] [the main tick]
+#include "engine/run/main_tick.h"
+
+#include <vector>
+
+#include "engine/audio/audio_hooks.h"
+#include "engine/data/header_flags.h"
+#include "engine/effects/particle_hooks.h"
+#include "engine/graphics/frame_hooks.h"
+#include "engine/net/net_hooks.h"
+#include "engine/room/room.h"
+#include "engine/room/room_draw_hooks.h"
+#include "engine/room/room_layers.h"
+#include "engine/run/collision_index.h"
+#include "engine/run/event_phases.h"
+#include "engine/run/frame_pacing.h"
+#include "engine/run/game_load.h"
+#include "engine/run/input_events.h"
+#include "engine/run/input_state.h"
+#include "engine/run/profiler.h"
+#include "engine/run/room_switch.h"
+#include "engine/run/run_hooks.h"
+#include "engine/run/run_state.h"
+#include "engine/run/runner_startup.h"
+#include "engine/runtime/gc_collector.h"
+#include "engine/runtime/instance.h"
+#include "engine/runtime/timing.h"
+#include "engine/script/event_info.h"
+#include "engine/shell/error_window.h"
+#include "engine/shell/os_hooks.h"
+
+// [queued list changes] -----------------------------------------------------
+
+void ApplyDepthChanges() {
+    CRoom* room = Run_Room;
+    if (!room) {
+        DepthChangeQueue.Clear();
+        return;
+    }
+    // Pass one takes every queued active instance out of the list, pass two
+    // files them again, so that each is placed among the others' new depths.
+    std::vector<CInstance*> moved;
+    moved.reserve(static_cast<size_t>(DepthChangeQueue.Count()));
+    for (int32_t k = 0; k < DepthChangeQueue.Count(); ++k) {
+        CInstance* instance = DepthChangeQueue.At(k);
+        if (instance->i_deactivated || !room->HoldsActive(instance)) continue;
+        room->UnlinkInstance(instance);
+        moved.push_back(instance);
+    }
+    for (CInstance* instance : moved) room->AddToActiveByDepth(instance);
+    DepthChangeQueue.Clear();
+}
+
+void UpdateActiveLists() {
+    ProfilerScope marker(PROFILE_CATEGORY_RUNNER, PROFILE_UPDATE_ACTIVE_LISTS);
+    if (ActivationQueue.Count() > 0) {
+        if (Run_Room) Run_Room->ReactivateInstances();
+        ActivationQueue.Clear();
+    }
+    if (ObjectChangeQueue.Count() > 0) {
+        for (int32_t k = 0; k < ObjectChangeQueue.Count(); ++k)
+            ObjectChangeQueue.At(k)->ApplyObjectChange();
+        ObjectChangeQueue.Clear();
+    }
+    if (DepthChangeQueue.Count() > 0) ApplyDepthChanges();
+}
+
+// [the game step] -----------------------------------------------------------
+
+namespace {
+
+// After a phase: the queued changes are applied; true when a room change is
+// pending, which ends the step.
+bool PhaseEndsStep() {
+    UpdateActiveLists();
+    return g_PendingRoomCode != PENDING_ROOM_NONE;
+}
+
+struct StepFlags {
+    bool anyTimeline = false;
+    bool anyPath = false;
+};
+
+// Previous positions and sprite animation of every active instance.
+StepFlags UpdateInstances() {
+    StepFlags flags;
+    if (!Run_Room) return flags;
+    for (CInstance* instance = Run_Room->m_ActiveFirst; instance;) {
+        CInstance* next = instance->i_roomnext;
+        instance->i_xprevious = instance->i_x;
+        instance->i_yprevious = instance->i_y;
+        instance->SetPathPositionPrevious(instance->i_pathposition);
+        UpdateInstanceAnimation(instance);
+        flags.anyTimeline = flags.anyTimeline || instance->i_timelinerunning;
+        flags.anyPath = flags.anyPath || instance->i_pathindex >= 0;
+        instance = next;
+    }
+    return flags;
+}
+
+}  // namespace
+
+void DoAStep() {
+    ++FrameLoop.stepsRun;
+    const int64_t now = Timing_Time();
+    RunState.deltaTime = now - FrameLoop.lastStepTime;
+    FrameLoop.lastStepTime = now;
+
+    DebugTiming_Begin(0xff808080, "Garbage Collector");
+    GC_Collect(nullptr);
+    DebugTiming_End();
+    RenderStateManager_ForceFlush();
+    GameLoad_Perform();
+    DebugTiming_Begin(0xff00ff00, "IO&Zeko");
+    IO_Update();
+    OSFunctions_Tick();
+    DebugTiming_End();
+
+    // The "Update" marker spans the phases up to the particles; an early
+    // return closes it.
+    DebugTiming_Begin(0xff0000ff, "Update");
+    struct MarkerEnd {
+        bool open = true;
+        ~MarkerEnd() {
+            if (open) DebugTiming_End();
+        }
+    } update;
+
+    const StepFlags flags = UpdateInstances();
+    Room_UpdateLayerAnimation(Run_Room);
+
+    HandleStep(EVENT_STEP_BEGIN);
+    if (PhaseEndsStep()) return;
+    Network_Process();
+    Steam_Tick();
+    if (PhaseEndsStep()) return;
+    if (flags.anyTimeline) HandleTimelines();
+    if (PhaseEndsStep()) return;
+    HandleAlarm();
+    if (PhaseEndsStep()) return;
+    HandleKeyboard();
+    if (PhaseEndsStep()) return;
+    // An input phase that is kept in the order and does nothing.
+    if (PhaseEndsStep()) return;
+    HandleMouse();
+    if (PhaseEndsStep()) return;
+    HandleStep(EVENT_STEP_NORMAL);
+    if (PhaseEndsStep()) return;
+    const bool physicsStepped = HandleInstanceMovement(flags.anyPath);
+    if (PhaseEndsStep()) return;
+    HandleOther();
+    if (PhaseEndsStep()) return;
+    HandleAsyncEvents();
+    if (PhaseEndsStep()) return;
+    if (!physicsStepped) {
+        HandleCollision();
+        if (PhaseEndsStep()) return;
+    }
+    HandleStep(EVENT_STEP_END);
+    if (PhaseEndsStep()) return;
+    ParticleSystem_UpdateAll();
+    update.open = false;
+    DebugTiming_End();
+
+    DebugTiming_Begin(0xff00ffff, "Draw");
+    if (Run_Room) Run_Room->RemoveDeadInstances();
+    if (FrameLoop.drawEventSwitch) {
+        DrawRoom();
+        UpdateActiveLists();
+    }
+    DebugTiming_End();
+
+    DebugTiming_Begin(0xff008080, "Scroll");
+    Room_ScrollBackgrounds(Run_Room);
+    UpdateActiveLists();
+    ++FrameLoop.stepCounter;
+    DebugTiming_End();
+}
+
+// [the main tick] ---------------------------------------------------------
+
+namespace {
+
+constexpr int32_t kNoRoomFrameRate = 60;
+
+// The frame's wait: the rate from the room or the game speed, the time
+// already spent since the last frame, and the vertical-blank pacing.
+int32_t WaitForFrame(int64_t profilerOverhead) {
+    const bool newMode = Header_IsSecondGeneration();
+    GameTimingSource.Update();
+    const FrameRateChoice choice =
+        FramePacing_ChooseRate(newMode, GameTimingSource.GetFrameRate(), Run_Room != nullptr,
+                               Run_Room ? Run_Room->m_speed : 0);
+    if (Run_Room && !newMode) Run_Room->m_speed = choice.roomSpeed;
+    FrameLoop.targetFrameRate = choice.frameRate;
+
+    FramePacingInput in;
+    in.frameRate = choice.frameRate;
+    in.source = choice.source;
+    in.tickStartUs = FrameLoop.tickStartTime;
+    in.lastFrameUs = FrameLoop.lastFrameTime;
+    in.profiling = Profiler_On();
+    in.profilerOverheadUs = profilerOverhead;
+    in.timingMethod = FrameLoop.timingMethod;
+    in.verticalSync = FrameLoop.verticalSync;
+    in.refreshRate = FrameLoop.refreshRate;
+    in.swapInterval = FrameLoop.swapInterval;
+    const FramePacingResult out = FramePacing_Compute(in);
+    FrameLoop.lastFrameTime = out.lastFrameUs;
+    FrameLoop.swapInterval = out.swapInterval;
+    FrameLoop.sleep = out.sleepUs;
+
+    DebugTiming_Begin(0xff804040, "TimingWait");
+    {
+        ProfilerScope marker(PROFILE_CATEGORY_RUNNER, PROFILE_ROOM_SPEED_SYNC);
+        Timing_Wait(out.sleepUs);
+    }
+    DebugTiming_End();
+    return choice.frameRate;
+}
+
+// fps: the frames counted during the last whole second of the clock.
+void CountFrame(int64_t now) {
+    if (now < FrameLoop.secondStart) FrameLoop.secondStart = now;
+    if (now / 1000000 > FrameLoop.secondStart / 1000000) {
+        RunState.fps = FrameLoop.framesThisSecond;
+        FrameLoop.framesThisSecond = 1;
+        FrameLoop.secondStart = now;
+    } else {
+        ++FrameLoop.framesThisSecond;
+    }
+}
+
+void ResetDisplayWhenAsked() {
+    while (FrameLoop.displayResetCountdown >= 2) {
+        GR_D3D_Prepare_Reset();
+        --FrameLoop.displayResetCountdown;
+    }
+    if (FrameLoop.displayResetCountdown == 1) {
+        GR_D3D_Reset_Display();
+        FrameLoop.displayResetCountdown = 0;
+    }
+}
+
+// Acts on the pending room code; false when the game has stopped.
+bool ActOnPendingRoom() {
+    const int32_t code = g_PendingRoomCode;
+    switch (code) {
+        case PENDING_ROOM_NONE:
+            return true;
+        case PENDING_ROOM_END_GAME:
+        case PENDING_ROOM_STOP_RUNNER:
+            FrameLoop.running = false;
+            return false;
+        case PENDING_ROOM_RESTART:
+            EndGame();
+            GamePadRestart();
+            if (!StartGame()) {
+                FrameLoop.running = false;
+                return false;
+            }
+            return true;
+        case PENDING_ROOM_LOAD_GAME:
+            g_PendingRoomCode = PENDING_ROOM_NONE;
+            IO_Clear();
+            GameLoad_Queue();
+            return true;
+        default:
+            break;
+    }
+    // A room index; any other code, or an index that names no room, stops the
+    // runner with a message instead of reaching a room slot that is not there.
+    if (code < 0) {
+        char message[96];
+        std::snprintf(message, sizeof message, "Unknown pending room code %d - the game ends",
+                      code);
+        ShowErrorWindowM(message);
+        g_PendingRoomCode = PENDING_ROOM_STOP_RUNNER;
+        FrameLoop.running = false;
+        FrameLoop.exitStatus = 1;
+        return false;
+    }
+    if (!Run_CheckRoomIndex(code)) return false;
+    SwitchRoom(code);
+    return true;
+}
+
+}  // namespace
+
+int32_t MainTick() {
+    const int64_t overhead = Profiler_FrameStart();
+    FrameLoop.tickStartTime = Timing_Time();
+    if (FrameLoop.tickStartTime < FrameLoop.lastFrameTime)
+        FrameLoop.lastFrameTime = FrameLoop.tickStartTime;
+
+    const int32_t frameRate = WaitForFrame(overhead);
+    const int64_t now = Timing_Time();
+    FrameLoop.lastFrameTime = now;
+    CountFrame(now);
+    SND_Tick();
+
+    if (!FrameLoop.held) {
+        ResetDisplayWhenAsked();
+        Start_Frame();
+        if (Profiler_On()) Profiler_StepBegin();
+        DoAStep();
+        if (Profiler_On()) Profiler_StepEnd();
+        IO_DrawVirtualButtons();
+        End_Frame(g_PendingRoomCode < 0 && FrameLoop.drawEventSwitch);
+        // Another game to launch stops this one.
+        if (Runner_PendingLaunch()) {
+            g_PendingRoomCode = PENDING_ROOM_STOP_RUNNER;
+            FrameLoop.running = false;
+            return kNoRoomFrameRate;
+        }
+        if (!ActOnPendingRoom()) return kNoRoomFrameRate;
+    }
+    Profiler_FrameEnd();
+    Debug_Update();
+    return frameRate;
+}
+
+int32_t Runner_Tick() {
+    return MainTick();
+}

@@ -1,0 +1,391 @@
+// Sections: [live rooms and the carry list] [entering a room] [leaving a room]
+// [game start and end]
+#include "engine/run/room_switch.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "engine/audio/audio_hooks.h"
+#include "engine/data/game_header.h"
+#include "engine/data/header_flags.h"
+#include "engine/data/options.h"
+#include "engine/effects/particle_hooks.h"
+#include "engine/graphics/frame_hooks.h"
+#include "engine/net/extension_hooks.h"
+#include "engine/net/net_hooks.h"
+#include "engine/room/room.h"
+#include "engine/room/room_draw_hooks.h"
+#include "engine/room/room_layers.h"
+#include "engine/room/room_table.h"
+#include "engine/run/collision_index.h"
+#include "engine/run/command_line.h"
+#include "engine/run/input_state.h"
+#include "engine/run/profiler.h"
+#include "engine/run/run_hooks.h"
+#include "engine/run/run_state.h"
+#include "engine/runtime/console.h"
+#include "engine/runtime/gc_collector.h"
+#include "engine/runtime/instance.h"
+#include "engine/runtime/memory_manager.h"
+#include "engine/runtime/rvalue.h"
+#include "engine/runtime/timing.h"
+#include "engine/script/code.h"
+#include "engine/script/event.h"
+#include "engine/script/event_info.h"
+#include "engine/script/object.h"
+#include "engine/script/object_lists.h"
+#include "engine/shell/error_window.h"
+
+namespace {
+
+// [live rooms and the carry list] ---------------------------------------
+
+// One slot per room index; null for a room that is not live.
+std::vector<CRoom*> g_liveRooms;
+// Copies of the persistent instances of the room just left, waiting for the
+// next room (empty at any other time).
+std::vector<CInstance*> g_carried;
+
+// The carry list starts with room for this many copies when a room ends.
+constexpr size_t kCarryCapacity = 10;
+
+// Info-flag bit of the header: textures are interpolated.
+constexpr uint32_t kInfoInterpolate = 1u << 3;
+
+// Stops the runner with a message: the game cannot go on.
+void StopRunner(const char* message) {
+    ShowErrorWindowM(message);
+    g_PendingRoomCode = PENDING_ROOM_STOP_RUNNER;
+    FrameLoop.running = false;
+    FrameLoop.exitStatus = 1;
+}
+
+CInstance* ActiveWithId(const CRoom* room, int32_t id) {
+    for (CInstance* i = room->m_ActiveFirst; i; i = i->i_roomnext)
+        if (i->i_id == id) return i;
+    return nullptr;
+}
+
+}  // namespace
+
+void RunRooms_SetLength(int32_t length) {
+    if (length < 0) length = 0;
+    if (length == 0) {
+        // Each slot is nulled before its room goes, so nothing that runs
+        // while the room is destroyed finds it in the array.
+        for (CRoom*& slot : g_liveRooms) {
+            CRoom* room = slot;
+            slot = nullptr;
+            delete room;
+        }
+        g_liveRooms.clear();
+        g_liveRooms.shrink_to_fit();
+        return;
+    }
+    for (size_t k = static_cast<size_t>(length); k < g_liveRooms.size(); ++k) {
+        CRoom* room = g_liveRooms[k];
+        g_liveRooms[k] = nullptr;
+        delete room;
+    }
+    g_liveRooms.resize(static_cast<size_t>(length), nullptr);
+}
+
+int32_t RunRooms_Length() {
+    return static_cast<int32_t>(g_liveRooms.size());
+}
+
+CRoom* RunRooms_Get(int32_t room) {
+    if (room < 0 || room >= RunRooms_Length()) return nullptr;
+    return g_liveRooms[static_cast<size_t>(room)];
+}
+
+void Run_FreeCarriedInstances() {
+    for (CInstance* copy : g_carried) delete copy;
+    g_carried.clear();
+}
+
+bool Run_CheckRoomIndex(int32_t room) {
+    if (Room_Exists(room)) return true;
+    char message[128];
+    std::snprintf(message, sizeof message, "Room index %d does not exist - the game ends", room);
+    StopRunner(message);
+    return false;
+}
+
+// [entering a room] -------------------------------------------------------
+
+namespace {
+
+// The carried persistent instances join the room: an instance of the room
+// with the same id (placed by its template) takes the carried state, else a
+// new instance is made for it. Either way it is marked carried over, so the
+// creation events of the room's instances skip it.
+void TakeCarriedInstances(CRoom* room) {
+    const bool layers = Header_IsSecondGeneration();
+    for (CInstance*& carried : g_carried) {
+        if (CInstance* existing = ActiveWithId(room, carried->i_id)) {
+            if (layers) {
+                existing->i_depth = carried->i_depth;
+                if (existing->i_onlayer) Layer_RemoveInstance(room, existing);
+            }
+            existing->CopyFrom(carried, true);
+            existing->RecreatePhysics(room);
+            existing->i_addedbyroomstart = true;
+            existing->i_layer = -1;
+            existing->i_onlayer = false;
+            Layer_AddInstance(room, existing);
+        } else {
+            auto* instance = new CInstance(carried->i_x, carried->i_y, carried->i_id,
+                                           carried->i_objindex, false);
+            if (layers) instance->i_depth = carried->i_depth;
+            instance->CopyFrom(carried, true);
+            instance->CreatePhysicsFixture(room);
+            room->AddToActiveByDepth(instance);
+            InstanceIdMap().Insert(instance->i_id, instance);
+            instance->i_layer = -1;
+            instance->i_onlayer = false;
+            Layer_AddInstance(room, instance);
+            // An instance outside the collision index would be invisible to
+            // collisions in its new room.
+            Collision_AddInstance(instance);
+            instance->i_addedbyroomstart = true;
+        }
+        delete carried;
+        carried = nullptr;
+    }
+    g_carried.clear();
+    g_carried.shrink_to_fit();
+}
+
+// Pre-create, pre-create code, create and creation code of the room's own
+// instances, in creation order.
+void RunCreationEvents(CRoom* room) {
+    for (const int32_t id : room->m_CreationIds) {
+        CInstance* instance = Instance_FindById(id);
+        if (!instance) continue;
+        if (instance->i_addedbyroomstart) {
+            instance->i_addedbyroomstart = false;
+            continue;
+        }
+        if (instance->i_marked) continue;
+        RValue result;
+        PerformEventChecked(instance, instance, instance->i_objindex, EVENT_PRECREATE, 0);
+        if (instance->i_precreatecode)
+            RunCode(instance, instance, instance->i_precreatecode, &result);
+        PerformEventChecked(instance, instance, instance->i_objindex, EVENT_CREATE, 0);
+        if (instance->i_creationcode)
+            RunCode(instance, instance, instance->i_creationcode, &result);
+    }
+    room->m_CreationIds.clear();
+    room->m_CreationIds.shrink_to_fit();
+}
+
+// The room's creation code runs with a temporary instance of no list as self
+// and other. Under -headless the process then ends.
+void RunRoomCreationCode(CRoom* room) {
+    if (!room->m_pCreationCode) return;
+    auto* scratch = new CInstance(0.0f, 0.0f, 0, 0, false);
+    RValue result;
+    RunCode(scratch, scratch, room->m_pCreationCode, &result);
+    delete scratch;
+    if (CommandLine_Settings().headless) std::exit(0);
+}
+
+}  // namespace
+
+void StartRoom(int32_t index, bool gameStart) {
+    if (index < 0) return;
+    g_PendingRoomCode = PENDING_ROOM_NONE;
+    if (gameStart) IO_Clear();
+    Effects_ClearParticles();
+
+    if (RunRooms_Length() < index + 1) RunRooms_SetLength(index + 1);
+    RunState.room = index;
+    CRoom*& slot = g_liveRooms[static_cast<size_t>(index)];
+    Run_Room = slot;
+    const bool fresh = slot == nullptr;
+    if (!fresh) {
+        for (CInstance* i = slot->m_ActiveFirst; i; i = i->i_roomnext) {
+            if (i->i_object) Object_AddInstance(i->i_object, i);
+            InstanceIdMap().Insert(i->i_id, i);
+        }
+        Collision_BuildTree();
+    } else {
+        slot = new CRoom();
+        Run_Room = slot;
+        slot->CopyFromTemplate(Room_Data(index), false, true);
+    }
+    CRoom* room = slot;
+    if (!Collision_HasTree()) Collision_BuildTree();
+
+    if (Header_IsSecondGeneration()) CameraManager_RoomStart(room);
+    Layer_RoomStart(room);
+    ParticleSystem_RoomStart();
+    Room_ResizeWindow();
+
+    TakeCarriedInstances(room);
+    if (fresh) RunCreationEvents(room);
+    room->RemoveDeadInstances();
+
+    if (gameStart) {
+        PerformEventAll(EVENT_OTHER, EVENT_OTHER_GAME_START);
+        if (Run_Room) Run_Room->RemoveDeadInstances();
+    }
+    if (fresh && Run_Room == room) RunRoomCreationCode(room);
+    PerformEventAll(EVENT_OTHER, EVENT_OTHER_ROOM_START);
+    if (Run_Room) Run_Room->RemoveDeadInstances();
+}
+
+// [leaving a room] ----------------------------------------------------------
+
+namespace {
+
+// Persistent instances leave the room as copies in the carry list; the
+// instances themselves are destroyed with the next sweep. Deactivated ones
+// stay behind.
+void CarryPersistentInstances(CRoom* room) {
+    Run_FreeCarriedInstances();
+    g_carried.reserve(kCarryCapacity);
+    for (CInstance* i = room->m_ActiveFirst; i; i = i->i_roomnext) {
+        if (i->i_marked || i->i_deactivated || !i->i_persistent) continue;
+        auto* copy = new CInstance(i->i_x, i->i_y, i->i_id, i->i_objindex, false);
+        copy->CopyFrom(i, false);
+        g_carried.push_back(copy);
+        i->i_marked = true;
+        ++DestroyedInstanceCount;
+    }
+    room->RemoveDeadInstances();
+}
+
+// A kept room's instances leave the object lists and the id map until the
+// room is entered again.
+void KeepRoom(CRoom* room) {
+    for (CInstance* i = room->m_ActiveFirst; i; i = i->i_roomnext) {
+        if (i->i_marked || i->i_deactivated || i->i_persistent) continue;
+        if (CObject* listed = i->i_oldobject ? i->i_oldobject : i->i_object)
+            Object_RemoveInstance(listed, i);
+        Layer_RemoveInstance(room, i);
+        InstanceIdMap().Delete(i->i_id, i);
+    }
+    Layer_RoomEnd(room);
+    Collision_ResetTree();
+}
+
+}  // namespace
+
+void EndRoom(bool gameEnd) {
+    if (Header_IsSecondGeneration()) CameraManager_RoomEnd();
+    CRoom* room = Run_Room;
+    if (!room) return;
+
+    room->RemoveDeadInstances();
+    // The exit events run without the room-change guard.
+    const int32_t pending = g_PendingRoomCode;
+    g_PendingRoomCode = PENDING_ROOM_NONE;
+    PerformEventAll(EVENT_OTHER, EVENT_OTHER_ROOM_END);
+    room->RemoveDeadInstances();
+    if (gameEnd) {
+        room->CleanUpPersistentInstances();
+        PerformEventAll(EVENT_OTHER, EVENT_OTHER_GAME_END);
+        room->RemoveDeadInstances();
+    }
+    g_PendingRoomCode = pending;
+
+    ParticleSystem_RoomEnd();
+    IO_FreeAllVirtualButtons();
+    CarryPersistentInstances(room);
+
+    if (room->m_persistent) {
+        KeepRoom(room);
+    } else {
+        Layer_RoomEnd(room);
+        for (CRoom*& slot : g_liveRooms)
+            if (slot == room) slot = nullptr;
+        delete room;
+        Run_Room = nullptr;
+    }
+    ActivationQueue.Clear();
+}
+
+void SwitchRoom(int32_t room) {
+    if (Header_IsSecondGeneration() && Header_Info().debugOff == 0)
+        Debug_AddTag(2, "Room switch from %s to %s", Room_GetName(RunState.room),
+                     Room_GetName(room));
+    EndRoom(false);
+    StartRoom(room, false);
+}
+
+// [game start and end] ----------------------------------------------------
+
+bool StartGame() {
+    if (Header_IsSecondGeneration()) GR_Draw_SetColour(Options_Get().initialDrawColour);
+    Object_BuildEventLists();
+    RunState.score = 0;
+    RunState.lives = -1;
+    RunState.cursorSprite = -1;
+    FrameLoop.stepCounter = 0;
+    RunState.transitionKind = 0;
+    if (!Extension_RunInitFunctions()) {
+        StopRunner("An extension's initialisation function is missing - the game cannot start");
+        return false;
+    }
+    GR_Window_Set_Cursor(Options_Bit(kOptionCursorShown) ? 0 : -1);
+    GR_Texture_Set_Interpolation((Header_Info().infoFlags & kInfoInterpolate) != 0);
+
+    RunRooms_SetLength(0);
+    RunRooms_SetLength(Room_Count());
+    Run_FreeCarriedInstances();
+
+    const int32_t first = Room_First();
+    if (!Room_Exists(first)) {
+        StopRunner("The room order names no room - the game cannot start");
+        return false;
+    }
+    g_PendingRoomCode = first;
+    StartRoom(first, true);
+    // A room change asked for while the first room started.
+    if (g_PendingRoomCode >= 0) {
+        if (!Run_CheckRoomIndex(g_PendingRoomCode)) return false;
+        SwitchRoom(g_PendingRoomCode);
+    }
+    MemoryManager::DumpTotal();
+    return true;
+}
+
+void EndGame() {
+    EndRoom(true);
+    RunRooms_SetLength(0);
+    Run_Room = nullptr;
+    if (!Extension_RunFinalFunctions()) return;
+    GR_Window_Set_Cursor(0);
+    Audio_StopAll(1);
+    GR_Text_Reset();
+    RenderStateManager_ResetDefaults();
+    Collision_ResetTree();
+    GC_Collect(nullptr);
+}
+
+void Run_Start() {
+    if (!FrameLoop.running) {
+        FrameLoop.running = true;
+        // A game that cannot start leaves the flag clear, so the shell shuts
+        // down instead of stepping without a room.
+        FrameLoop.running = StartGame();
+    }
+    FrameLoop.held = false;
+    const int64_t now = Timing_Time();
+    FrameLoop.lastFrameTime = now;
+    RunState.fps = 0;
+    FrameLoop.framesThisSecond = 0;
+    FrameLoop.secondStart = now;
+    DebugConsole.Output("**********************************.\n");
+    DebugConsole.Output("Entering main loop.\n");
+    DebugConsole.Output("**********************************.\n");
+    MemoryManager::DumpStats(-1, "Current Memory Stats");
+    FrameLoop.lastStepTime = now;
+    if (Header_Info().debugOff == 0) {
+        const CommandLineSettings& s = CommandLine_Settings();
+        Profiler_Start(s.profileDumpFile.empty() ? nullptr : s.profileDumpFile.c_str(),
+                       s.profileDumpPeriod);
+    }
+}

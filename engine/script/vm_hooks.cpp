@@ -1,0 +1,3 @@
+#include "engine/script/vm_hooks.h"
+
+void VM_Init() {}

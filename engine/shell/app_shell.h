@@ -1,0 +1,79 @@
+// The application shell's start-up state machine: one Tick per timer
+// callback drives the runner from start-up to quit.
+//
+//   5  Start      RunnerStartup (banner, command line, modules, phase 1)
+//   6  Splash     after 0.2 s the splash is first shown
+//   7  Splash     shown every tick for 0.2 s
+//   8  Splash     shown until 3.0 s have passed in this state
+//   9  Phase two  Runner_StartupPhase (graphics, input, load, game start)
+//   11 Running    one Runner_Tick per callback; the frame is presented
+//                 when the tick ended it with presentation
+//   13 Quit       nothing more
+// The splash states are skipped under -headless or without a splash. When
+// the running flag clears, ShutdownGame runs and the shell either starts the
+// runner again with the restart command line (state 5, without a splash) or
+// quits. A step limit ends the game like closing the window does, and quits.
+//
+// Times come from the engine clock; outside the running state each tick
+// waits a little (Timing_Sleep), so a virtual clock moves through the splash
+// without real waiting. The display's vertical blanks are counted from the
+// clock at the display's refresh rate: a frame paced by vertical blanks (the
+// main tick's swap interval) waits at the end of the tick until the blank it
+// asked for, as the view does when it flushes a frame.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+class IVideo;
+
+enum class ShellState : int32_t {
+    Start = 5,
+    SplashWait = 6,
+    SplashShow = 7,
+    SplashHold = 8,
+    PhaseTwo = 9,
+    Running = 11,
+    Quit = 13,
+};
+
+struct ShellOptions {
+    bool splash = true;               // shown unless -headless or --no-splash
+    std::optional<int64_t> maxSteps;  // stop after this many game steps
+    IVideo* video = nullptr;          // presents the frames; may be null
+};
+
+class CAppShell {
+public:
+    explicit CAppShell(const ShellOptions& options);
+
+    // One timer callback.
+    void Tick();
+    ShellState State() const { return m_state; }
+    bool Finished() const { return m_state == ShellState::Quit; }
+    // 0 after a game that ended or reached the step limit; 1 when the game
+    // could not be loaded or started, or stopped on an error.
+    int32_t ExitStatus() const { return m_exitStatus; }
+
+private:
+    void Enter(ShellState state);
+    bool BeenInStateFor(double seconds) const;
+    void Present(int32_t swapInterval);
+    // The vertical-blank count of the display, from the clock.
+    int64_t VBlankCounter() const;
+    // Waits until frames vertical blanks have passed since the last wait
+    // ended (at once when they have), then records the counter.
+    void WaitForVBlank(int32_t frames);
+    void StartRunner();
+    void SecondPhase();
+    void RunFrame();
+    // ShutdownGame, then a restart (when allowed and prepared) or the quit.
+    void Stop(bool mayRestart = true);
+
+    ShellOptions m_options;
+    ShellState m_state = ShellState::Start;
+    int64_t m_entered = 0;
+    int32_t m_exitStatus = 0;
+    double m_refreshRate = 60.0;
+    int64_t m_lastVBlank = 0;
+};

@@ -1,0 +1,52 @@
+// Pending asynchronous operations (stand-in until HTTP requests, dialogs and
+// the other asynchronous results are built in this folder): one list of
+// records that workers complete and the asynchronous phase of the game step
+// delivers as "other" events 60 and up. The list is guarded by the mutex
+// "HttpMutex" (lock order: "HttpMutex" first, then the ds lock).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class Mutex;
+
+enum : int32_t {
+    ASYNC_STATUS_PENDING = 1,
+    ASYNC_STATUS_IN_PROGRESS = 3,
+    ASYNC_STATUS_FINISHED = 7,
+};
+
+struct HTTP_REQ_CONTEXT {
+    HTTP_REQ_CONTEXT* next = nullptr;
+    bool completed = false;
+    int32_t status = ASYNC_STATUS_PENDING;
+    int32_t asyncId = -1;
+    std::string url;
+    int64_t contentLength = -1;
+    int64_t received = 0;
+    // Optional callbacks. result builds the result map, stores its id in
+    // AsyncLoadMap and returns the event sub-type.
+    void (*process)(HTTP_REQ_CONTEXT* record) = nullptr;
+    int32_t (*result)(HTTP_REQ_CONTEXT* record, void* argument) = nullptr;
+    void (*cleanup)(HTTP_REQ_CONTEXT* record, void* argument) = nullptr;
+    void* argument = nullptr;
+};
+
+// The mutex "HttpMutex", made on first use.
+Mutex& HttpMutex();
+// Appends a record (the list owns it from then on).
+void AsyncRequest_Add(HTTP_REQ_CONTEXT* record);
+// The first record; walk on through next. Hold HttpMutex while walking.
+HTTP_REQ_CONTEXT* AsyncRequest_Head();
+// Takes a record out of the list (it is not deleted).
+void AsyncRequest_Unlink(HTTP_REQ_CONTEXT* record);
+// Deletes every record (shutdown).
+void AsyncRequest_FreeAll();
+
+// The ds maps the asynchronous phase offers as async_load (stand-in: ds maps
+// are not built, so no map is made and -1 stands for none).
+// A map of an HTTP progress report: "id", "status" (1), "url",
+// "contentLength" and "sizeDownloaded".
+int32_t AsyncRequest_ProgressMap(const HTTP_REQ_CONTEXT& record);
+// Destroys the map and empties its slot.
+void DS_DestroyMap(int32_t map);

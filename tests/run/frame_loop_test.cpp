@@ -1,0 +1,396 @@
+// The runner playing writer-made games in process (Runner_Main with the
+// fixture games' link record, null video and audio, virtual clock): the
+// order of the events the game's compiled functions log.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/data/runner_load.h"
+#include "engine/room/room.h"
+#include "engine/run/room_commands.h"
+#include "engine/run/run_hooks.h"
+#include "engine/run/run_state.h"
+#include "engine/runtime/instance.h"
+#include "engine/runtime/timing.h"
+#include "engine/script/event_info.h"
+#include "engine/shell/error_window.h"
+#include "engine/shell/runner_main.h"
+#include "engine/support/async_requests.h"
+#include "engine/support/file_paths.h"
+#include "tests/common/loader_fixture.h"
+#include "tests/common/run_fixture.h"
+
+namespace {
+
+using vtrun::EventLog;
+using vtrun::EventLog_Add;
+using Lines = std::vector<std::string>;
+
+class FrameLoopTest : public LoaderTest {
+protected:
+    void SetUp() override {
+        LoaderTest::SetUp();
+        EventLog().clear();
+    }
+    void TearDown() override {
+        vtrun::FixtureGame_SetCurrent(nullptr);
+        EventLog().clear();
+        LoaderTest::TearDown();
+    }
+
+    // Plays the game's data file; returns the runner's exit status.
+    int Run(std::vector<std::string> options) {
+        const std::string path = temp.File("game.ios");
+        std::string error;
+        EXPECT_TRUE(game.file.WriteTo(path, &error)) << error;
+        vtrun::FixtureGame_SetCurrent(&game);
+        std::vector<std::string> args = {"tessrift",     "-game",        path,
+                                         "--video=null", "--audio=null", "--clock=virtual",
+                                         "--no-splash"};
+        args.insert(args.end(), options.begin(), options.end());
+        std::vector<const char*> argv;
+        for (const std::string& a : args) argv.push_back(a.c_str());
+        return Runner_Main(static_cast<int>(argv.size()), argv.data(), vtrun::FixtureGame_GetLink);
+    }
+
+    vtrun::FixtureGame game;
+};
+
+// The step being run: the counter rises at the end of each complete step.
+std::string Step() {
+    return std::to_string(FrameLoop.stepCounter);
+}
+
+}  // namespace
+
+TEST_F(FrameLoopTest, RoomIsBuiltInOrderAndTheGameEndsInOrder) {
+    ASSERT_TRUE(vtrun::FixtureGame_Make("build_order", &game));
+    // No step runs: the first room is built, then the step limit ends the
+    // game as closing the window does. obj_b is persistent.
+    EXPECT_EQ(Run({"--max-steps=0"}), 0);
+    EXPECT_EQ(EventLog(),
+              (Lines{"precreate 100001", "precreate_code 100001", "create 100001",
+                     "creation_code 100001", "precreate 100002", "create 100002",
+                     "creation_code 100002", "game_start 100001", "game_start 100002",
+                     "room_code 0", "room_start 100001", "room_start 100002", "room_end 100001",
+                     "room_end 100002", "cleanup 100002", "game_end 100001", "game_end 100002"}));
+    EXPECT_EQ(Errors(), "");
+    EXPECT_EQ(CountLines("Entering main loop."), 1);
+}
+
+TEST_F(FrameLoopTest, RoomGotoInBeginStepEndsTheStep) {
+    const int a = game.file.AddObject("obj_a");
+    const int b = game.file.AddObject("obj_b");
+    game.On(a, EVENT_STEP, EVENT_STEP_BEGIN, "begin", [](CInstance*) { Command_RoomGoto(1); });
+    game.On(a, EVENT_ALARM, 0, "alarm");
+    game.On(a, EVENT_STEP, EVENT_STEP_NORMAL, "step");
+    game.On(a, EVENT_STEP, EVENT_STEP_END, "end_step");
+    game.On(a, EVENT_OTHER, EVENT_OTHER_ROOM_START, "a_room_start",
+            [](CInstance* self) { self->SetAlarm(0, 1); });
+    game.On(a, EVENT_OTHER, EVENT_OTHER_ROOM_END, "a_room_end");
+    game.On(b, EVENT_OTHER, EVENT_OTHER_ROOM_START, "b_room_start");
+    game.Place(game.file.AddRoom("rm_a"), a, 0, 0);
+    game.Place(game.file.AddRoom("rm_b"), b, 0, 0);
+
+    EXPECT_EQ(Run({"--max-steps=1"}), 0);
+    // The alarm would have fired in this step; nothing after begin step runs.
+    EXPECT_EQ(EventLog(), (Lines{"a_room_start 100001", "begin 100001", "a_room_end 100001",
+                                 "b_room_start 100002"}));
+}
+
+TEST_F(FrameLoopTest, RoomGotoInTheFirstRoomStartSwitchesBeforeAnyStep) {
+    const int a = game.file.AddObject("obj_a");
+    const int b = game.file.AddObject("obj_b");
+    game.On(a, EVENT_OTHER, EVENT_OTHER_ROOM_START, "a_room_start",
+            [](CInstance*) { Command_RoomGoto(1); });
+    game.On(a, EVENT_OTHER, EVENT_OTHER_ROOM_END, "a_room_end");
+    game.On(b, EVENT_OTHER, EVENT_OTHER_GAME_START, "b_game_start");
+    game.On(b, EVENT_OTHER, EVENT_OTHER_ROOM_START, "b_room_start");
+    game.Place(game.file.AddRoom("rm_a"), a, 0, 0);
+    game.Place(game.file.AddRoom("rm_b"), b, 0, 0);
+
+    EXPECT_EQ(Run({"--max-steps=0"}), 0);
+    // Game start belongs to the first room only.
+    EXPECT_EQ(EventLog(),
+              (Lines{"a_room_start 100001", "a_room_end 100001", "b_room_start 100002"}));
+}
+
+TEST_F(FrameLoopTest, PersistentInstanceKeepsItsIdAndStateAcrossRooms) {
+    const int p = game.file.AddObject("obj_p");
+    game.file.objects[p]->persistent = true;
+    const int n = game.file.AddObject("obj_n");
+    int begins = 0;
+    game.On(p, EVENT_CREATE, 0, "p_create", [](CInstance* self) { self->SetPosition(7, 0); });
+    game.On(p, EVENT_STEP, EVENT_STEP_BEGIN, "", [&begins](CInstance* self) {
+        ++begins;
+        if (begins == 1) Command_RoomGoto(1);
+        if (begins == 2) {
+            self->SetPosition(self->i_x + 1, 0);
+            Command_RoomGoto(0);
+        }
+        if (begins == 3) {
+            int same = 0;
+            for (CInstance* i = Run_Room->m_ActiveFirst; i; i = i->i_roomnext)
+                same += i->i_id == self->i_id;
+            EventLog_Add("instances with the id: " + std::to_string(same));
+        }
+    });
+    game.On(p, EVENT_OTHER, EVENT_OTHER_ROOM_START, "", [](CInstance* self) {
+        EventLog_Add("p in room " + std::to_string(RunState.room) + " id " +
+                     std::to_string(self->i_id) + " x " + std::to_string(int(self->i_x)));
+    });
+    game.On(n, EVENT_CREATE, 0, "n_create");
+    const int roomA = game.file.AddRoom("rm_a");
+    game.file.AddRoom("rm_b");
+    game.Place(roomA, p, 0, 0);
+    game.Place(roomA, n, 0, 0);
+
+    EXPECT_EQ(Run({"--max-steps=3"}), 0);
+    // Back in the fresh room A the template's instance with the carried id
+    // takes the carried state and gets no creation events of its own.
+    EXPECT_EQ(EventLog(), (Lines{"p_create 100001", "n_create 100002", "p in room 0 id 100001 x 7",
+                                 "p in room 1 id 100001 x 7", "n_create 100002",
+                                 "p in room 0 id 100001 x 8", "instances with the id: 1"}));
+}
+
+TEST_F(FrameLoopTest, PersistentRoomEnteredAgainGetsOnlyRoomStart) {
+    const int a = game.file.AddObject("obj_a");
+    const int c = game.file.AddObject("obj_c");
+    game.On(a, EVENT_CREATE, 0, "a_create");
+    game.On(a, EVENT_STEP, EVENT_STEP_BEGIN, "", [](CInstance* self) {
+        if (self->i_x == 0) {
+            self->SetPosition(50, 0);
+            Command_RoomGoto(1);
+        }
+    });
+    game.On(a, EVENT_OTHER, EVENT_OTHER_ROOM_START, "", [](CInstance* self) {
+        EventLog_Add("a_room_start x " + std::to_string(int(self->i_x)));
+    });
+    game.On(a, EVENT_OTHER, EVENT_OTHER_ROOM_END, "a_room_end");
+    game.On(c, EVENT_CREATE, 0, "c_create");
+    game.On(c, EVENT_STEP, EVENT_STEP_BEGIN, "c_begin", [](CInstance*) { Command_RoomGoto(0); });
+    const int roomA = game.file.AddRoom("rm_a");
+    game.file.rooms[roomA]->persistent = true;
+    const int roomB = game.file.AddRoom("rm_b");
+    game.Place(roomA, a, 0, 0);
+    game.RoomCode(roomA, "a_room_code");
+    game.Place(roomB, c, 0, 0);
+
+    EXPECT_EQ(Run({"--max-steps=3"}), 0);
+    EXPECT_EQ(EventLog(),
+              (Lines{"a_create 100001", "a_room_code 0", "a_room_start x 0", "a_room_end 100001",
+                     "c_create 100002", "c_begin 100002", "a_room_start x 50",
+                     // The step limit ends the game in room A.
+                     "a_room_end 100001"}));
+}
+
+TEST_F(FrameLoopTest, AlarmSetToThreeFiresOnTheThirdStep) {
+    const int a = game.file.AddObject("obj_a");
+    game.On(a, EVENT_STEP, EVENT_STEP_BEGIN, "",
+            [](CInstance*) { EventLog_Add("begin " + Step()); });
+    game.On(a, EVENT_ALARM, 0, "", [](CInstance*) { EventLog_Add("alarm " + Step()); });
+    game.On(a, EVENT_STEP, EVENT_STEP_NORMAL, "", [](CInstance* self) {
+        EventLog_Add("step " + Step());
+        if (FrameLoop.stepCounter == 0) self->SetAlarm(0, 3);
+    });
+    game.On(a, EVENT_STEP, EVENT_STEP_END, "", [](CInstance*) { EventLog_Add("end " + Step()); });
+    game.Place(game.file.AddRoom("rm_a"), a, 0, 0);
+
+    EXPECT_EQ(Run({"--max-steps=5"}), 0);
+    EXPECT_EQ(EventLog(), (Lines{"begin 0", "step 0", "end 0", "begin 1", "step 1", "end 1",
+                                 "begin 2", "step 2", "end 2", "begin 3", "alarm 3", "step 3",
+                                 "end 3", "begin 4", "step 4", "end 4"}));
+}
+
+TEST_F(FrameLoopTest, TimelineWithNegativeSpeedRunsItsMomentsBackwardsAndLoops) {
+    const int a = game.file.AddObject("obj_a");
+    game.On(a, EVENT_CREATE, 0, "", [](CInstance* self) {
+        self->i_timelineindex = 0;
+        self->i_timelineposition = 25;
+        self->i_timelinespeed = -1;
+        self->i_timelinerunning = true;
+        self->i_timelineloop = true;
+    });
+    const int timeline = game.file.AddTimeline("tl_count", {0, 10, 20});
+    for (const vtwriter::MomentDesc& m : game.file.timelines[timeline]->moments) {
+        const int32_t moment = m.step;
+        game.SetCode(m.code, "", [moment](CInstance*) {
+            EventLog_Add("moment " + std::to_string(moment) + " in step " + Step());
+        });
+    }
+    game.Place(game.file.AddRoom("rm_a"), a, 0, 0);
+
+    EXPECT_EQ(Run({"--max-steps=27"}), 0);
+    EXPECT_EQ(EventLog(), (Lines{"moment 20 in step 5", "moment 10 in step 15",
+                                 "moment 0 in step 25", "moment 20 in step 26"}));
+}
+
+TEST_F(FrameLoopTest, PendingRoomCodeThatNamesNoRoomEndsTheGameWithAMessage) {
+    struct Case {
+        int32_t code;
+        const char* message;
+    };
+    for (const Case& c : {Case{7, "Room index 7 does not exist - the game ends"},
+                          Case{-7, "Unknown pending room code -7 - the game ends"}}) {
+        SCOPED_TRACE(c.code);
+        game = vtrun::FixtureGame{};
+        EventLog().clear();
+        ErrorWindow_ClearShown();
+        const int a = game.file.AddObject("obj_a");
+        const int32_t code = c.code;
+        game.On(a, EVENT_STEP, EVENT_STEP_BEGIN, "begin",
+                [code](CInstance*) { g_PendingRoomCode = code; });
+        game.On(a, EVENT_STEP, EVENT_STEP_NORMAL, "step");
+        game.On(a, EVENT_OTHER, EVENT_OTHER_GAME_END, "game_end");
+        game.Place(game.file.AddRoom("rm_a"), a, 0, 0);
+
+        EXPECT_EQ(Run({"--max-steps=10"}), 1);
+        EXPECT_EQ(EventLog(), (Lines{"begin 100001", "game_end 100001"}));
+        ASSERT_EQ(ErrorWindow_Shown().size(), 1u);
+        EXPECT_EQ(ErrorWindow_Shown()[0], c.message);
+    }
+}
+
+TEST_F(FrameLoopTest, GameRestartEndsTheGameAndStartsItAgain) {
+    const int a = game.file.AddObject("obj_a");
+    int restarts = 0;
+    game.On(a, EVENT_CREATE, 0, "create");
+    game.On(a, EVENT_STEP, EVENT_STEP_BEGIN, "", [&restarts](CInstance*) {
+        RunState.score = 5;
+        if (restarts++ == 0) Command_GameRestart();
+    });
+    game.On(a, EVENT_OTHER, EVENT_OTHER_GAME_START, "",
+            [](CInstance*) { EventLog_Add("game_start score " + std::to_string(RunState.score)); });
+    game.On(a, EVENT_OTHER, EVENT_OTHER_GAME_END, "game_end");
+    game.Place(game.file.AddRoom("rm_a"), a, 0, 0);
+
+    EXPECT_EQ(Run({"--max-steps=2"}), 0);
+    EXPECT_EQ(EventLog(), (Lines{"create 100001", "game_start score 0", "game_end 100001",
+                                 "create 100001", "game_start score 0", "game_end 100001"}));
+}
+
+TEST_F(FrameLoopTest, OutsideRoomOncePerLeavingAndBoundaryWhileOutside) {
+    const int a = game.file.AddObject("obj_a");
+    game.On(a, EVENT_STEP, EVENT_STEP_NORMAL, "", [](CInstance* self) {
+        static const float kX[] = {-5, -6, 10, -5};
+        self->SetPosition(kX[FrameLoop.stepCounter % 4], 10);
+    });
+    game.On(a, EVENT_OTHER, EVENT_OTHER_OUTSIDE, "",
+            [](CInstance*) { EventLog_Add("outside " + Step()); });
+    game.On(a, EVENT_OTHER, EVENT_OTHER_BOUNDARY, "",
+            [](CInstance*) { EventLog_Add("boundary " + Step()); });
+    game.Place(game.file.AddRoom("rm_a"), a, 100, 100);
+
+    EXPECT_EQ(Run({"--max-steps=4"}), 0);
+    EXPECT_EQ(EventLog(),
+              (Lines{"outside 0", "boundary 0", "boundary 1", "outside 3", "boundary 3"}));
+}
+
+TEST_F(FrameLoopTest, DepthChangesAreFiledAfterThePhase) {
+    const int a = game.file.AddObject("obj_a");
+    game.On(a, EVENT_STEP, EVENT_STEP_NORMAL, "", [](CInstance* self) {
+        if (self->i_id != 100002) return;
+        self->i_depth = -5;
+        DepthChangeQueue.AppendOnce(self);
+        // Not yet: the list changes between phases.
+        EventLog_Add("during step first " + std::to_string(Run_Room->m_ActiveFirst->i_id));
+    });
+    game.On(a, EVENT_STEP, EVENT_STEP_END, "", [](CInstance* self) {
+        if (self->i_id != 100001) return;
+        std::string order = "after step";
+        for (CInstance* i = Run_Room->m_ActiveFirst; i; i = i->i_roomnext)
+            order += " " + std::to_string(i->i_id);
+        EventLog_Add(order);
+    });
+    const int room = game.file.AddRoom("rm_a");
+    for (int k = 0; k < 3; ++k) game.Place(room, a, 0, 0);
+
+    EXPECT_EQ(Run({"--max-steps=1"}), 0);
+    EXPECT_EQ(EventLog(), (Lines{"during step first 100001", "after step 100002 100001 100003"}));
+}
+
+TEST_F(FrameLoopTest, AsyncResultsArriveAsOtherEvents) {
+    const int a = game.file.AddObject("obj_a");
+    game.On(a, EVENT_STEP, EVENT_STEP_BEGIN, "", [](CInstance*) {
+        if (FrameLoop.stepCounter != 0) return;
+        auto* done = new HTTP_REQ_CONTEXT;
+        done->completed = true;
+        done->status = ASYNC_STATUS_FINISHED;
+        done->result = [](HTTP_REQ_CONTEXT*, void*) { return int32_t{63}; };
+        auto* loading = new HTTP_REQ_CONTEXT;
+        loading->completed = true;
+        loading->status = ASYNC_STATUS_IN_PROGRESS;
+        loading->result = [](HTTP_REQ_CONTEXT*, void*) { return int32_t{62}; };
+        AsyncRequest_Add(loading);
+        AsyncRequest_Add(done);
+    });
+    game.On(a, EVENT_OTHER, 62, "", [](CInstance*) { EventLog_Add("progress " + Step()); });
+    game.On(a, EVENT_OTHER, 63, "", [](CInstance*) {
+        EventLog_Add("result " + Step() + " async_load " + std::to_string(AsyncLoadMap));
+    });
+    game.Place(game.file.AddRoom("rm_a"), a, 0, 0);
+
+    EXPECT_EQ(Run({"--max-steps=2"}), 0);
+    // The finished record is delivered once; the walk then starts again and
+    // the one still loading reports progress in every step.
+    EXPECT_EQ(EventLog(),
+              (Lines{"progress 0", "result 0 async_load -1", "progress 0", "progress 1"}));
+}
+
+TEST_F(FrameLoopTest, RunnerOptionsThatCannotBeMetAreRefused) {
+    game.file.AddRoom("rm_a");
+    for (const char* option : {"--video=sdl", "--video=egl", "--audio=sdl", "--audio=wav:out.wav",
+                               "--screenshot=3:shot.png", "--clock=sideways", "--max-steps=-1"}) {
+        SCOPED_TRACE(option);
+        EXPECT_EQ(Run({option}), 2);
+    }
+    EXPECT_TRUE(EventLog().empty());
+}
+
+TEST_F(FrameLoopTest, SplashHoldsTheStartUnlessSkipped) {
+    const int a = game.file.AddObject("obj_a");
+    game.On(a, EVENT_CREATE, 0, "", [](CInstance*) {
+        // Tenths of a second of the (virtual) clock when the first room starts.
+        EventLog_Add(std::to_string(Timing_Time() / 100000));
+    });
+    game.Place(game.file.AddRoom("rm_a"), a, 0, 0);
+    const std::string path = temp.File("game.ios");
+    ASSERT_TRUE(game.file.WriteTo(path));
+    vtrun::FixtureGame_SetCurrent(&game);
+    for (const char* skip : {"", "--no-splash", "-headless"}) {
+        SCOPED_TRACE(skip);
+        EventLog().clear();
+        std::vector<const char*> argv = {"tessrift",     "-game",        path.c_str(),
+                                         "--video=null", "--audio=null", "--clock=virtual",
+                                         "--max-steps=0"};
+        if (*skip) argv.push_back(skip);
+        ASSERT_EQ(
+            Runner_Main(static_cast<int>(argv.size()), argv.data(), vtrun::FixtureGame_GetLink), 0);
+        ASSERT_EQ(EventLog().size(), 1u);
+        // 0.2 s before the splash shows, 0.2 s shown, then held to 3.0 s.
+        const int tenths = std::stoi(EventLog()[0]);
+        if (*skip) {
+            EXPECT_EQ(tenths, 0);
+        } else {
+            EXPECT_GE(tenths, 34);
+            EXPECT_LE(tenths, 35);
+        }
+    }
+}
+
+TEST_F(FrameLoopTest, EndingAGameStartedWithExitReturnsToThatGameOnce) {
+    const int a = game.file.AddObject("obj_a");
+    game.On(a, EVENT_OTHER, EVENT_OTHER_ROOM_START, "", [](CInstance*) {
+        const std::string& file = LoadGame_FileName();
+        EventLog_Add("playing " + file.substr(file.find_last_of('/') + 1));
+    });
+    game.On(a, EVENT_STEP, EVENT_STEP_BEGIN, "", [](CInstance*) { Command_GameEnd(); });
+    game.Place(game.file.AddRoom("rm_a"), a, 0, 0);
+    ASSERT_TRUE(game.file.WriteTo(temp.File("other.ios")));
+
+    // The way back is taken once: the game returned to quits when it ends.
+    EXPECT_EQ(Run({"-exit", temp.File("other.ios"), "--max-steps=10"}), 0);
+    EXPECT_EQ(EventLog(), (Lines{"playing game.ios", "playing other.ios"}));
+    EXPECT_EQ(FrameLoop.stepsRun, 0);  // reset when the program returns
+}

@@ -1,0 +1,129 @@
+// The runner as a process: the fixture runner program (the runner with a
+// fixture game's compiled code linked in) plays a writer-made data file, and
+// its exit status and event log are checked.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/common/run_fixture.h"
+#include "tests/common/temp_dir.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class RunnerProcessTest : public ::testing::Test {
+protected:
+    // Writes the named fixture game's data file; its path.
+    std::string WriteGame(const std::string& name) {
+        vtrun::FixtureGame game;
+        EXPECT_TRUE(vtrun::FixtureGame_Make(name, &game));
+        const std::string path = temp.File(name + ".ios");
+        std::string error;
+        EXPECT_TRUE(game.file.WriteTo(path, &error)) << error;
+        return path;
+    }
+
+    // Runs the fixture runner with the game and the runner arguments; its exit
+    // status, or -1 when it did not exit normally. Standard output and error
+    // go to a file of the temporary folder.
+    int Run(const std::string& game, const std::vector<std::string>& options) {
+        std::vector<std::string> args = {VT_FIXTURE_RUNNER, game, Log()};
+        args.insert(args.end(), options.begin(), options.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const std::string output = temp.File("output.txt");
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd >= 0) {
+                dup2(fd, 1);
+                dup2(fd, 2);
+            }
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string Log() const { return temp.File("events.log"); }
+    Lines Events() const {
+        Lines lines;
+        std::ifstream in(Log());
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+    std::string Output() const {
+        std::ifstream in(temp.File("output.txt"));
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    TempDir temp;
+    const std::vector<std::string> headlessRun = {"--video=null", "--audio=null", "--clock=virtual",
+                                                  "--no-splash"};
+};
+
+std::vector<std::string> With(std::vector<std::string> options,
+                              const std::vector<std::string>& more) {
+    options.insert(options.end(), more.begin(), more.end());
+    return options;
+}
+
+}  // namespace
+
+TEST_F(RunnerProcessTest, PlaysToTheStepLimitAndEndsTheGame) {
+    const std::string game = WriteGame("build_order");
+    EXPECT_EQ(Run("build_order", With(headlessRun, {"-game", game, "--max-steps=3"})), 0);
+    const Lines events = Events();
+    ASSERT_EQ(events.size(), 17u) << Output();
+    EXPECT_EQ(events.front(), "precreate 100001");
+    EXPECT_EQ(events.back(), "game_end 100002");
+    EXPECT_NE(Output().find("Stopped after 3 steps"), std::string::npos);
+}
+
+TEST_F(RunnerProcessTest, HeadlessExitsRightAfterTheFirstRoomCreationCode) {
+    const std::string game = WriteGame("build_order");
+    EXPECT_EQ(Run("build_order", {"-game", game, "-headless", "--video=null", "--audio=null"}), 0);
+    EXPECT_EQ(Events(), (Lines{"precreate 100001", "precreate_code 100001", "create 100001",
+                               "creation_code 100001", "precreate 100002", "create 100002",
+                               "creation_code 100002", "game_start 100001", "game_start 100002",
+                               "room_code 0"}));
+    // Nothing reaches standard output under -headless.
+    EXPECT_EQ(Output(), "");
+}
+
+TEST_F(RunnerProcessTest, FatalRuntimeErrorEndsWithStatusOne) {
+    const std::string game = WriteGame("goto_missing");
+    EXPECT_EQ(Run("goto_missing", With(headlessRun, {"-game", game, "--max-steps=5"})), 1);
+    EXPECT_EQ(Events(), (Lines{"begin_step 100001"}));
+    EXPECT_NE(Output().find("Unexisting room number: 99"), std::string::npos) << Output();
+}
+
+TEST_F(RunnerProcessTest, GameFileThatCannotBeLoadedGivesAFailure) {
+    EXPECT_EQ(Run("build_order", With(headlessRun, {"-game", temp.File("missing.ios")})), 1);
+    EXPECT_NE(Output().find("Unable to find game!!"), std::string::npos) << Output();
+
+    const std::string broken = temp.File("broken.ios");
+    std::ofstream(broken) << "FORM this is not a data file";
+    EXPECT_EQ(Run("build_order", With(headlessRun, {"-game", broken})), 1);
+    EXPECT_NE(Output().find("Failed to load the game"), std::string::npos) << Output();
+    EXPECT_TRUE(Events().empty());
+}
+
+TEST_F(RunnerProcessTest, BadRunnerOptionIsReported) {
+    const std::string game = WriteGame("build_order");
+    EXPECT_EQ(Run("build_order", {"-game", game, "--video=null", "--audio=null", "--bogus"}), 2);
+    EXPECT_NE(Output().find("--bogus"), std::string::npos) << Output();
+    EXPECT_EQ(Run("build_order", {"-game", game, "--video=sdl", "--audio=null"}), 2);
+    EXPECT_NE(Output().find("sdl video back end"), std::string::npos) << Output();
+    EXPECT_TRUE(Events().empty());
+}
