@@ -2,6 +2,8 @@
 // yet (see loader_hooks.h). Each body is the least the loader needs.
 #include "engine/data/loader_hooks.h"
 
+#include "engine/data/background_table.h"
+#include "engine/data/sprite_table.h"
 #include "engine/data/timeline.h"
 #include "engine/room/room_table.h"
 #include "engine/run/runner_startup.h"
@@ -16,6 +18,8 @@ void Loader_ClearDeclaredGlobals() {
 }
 
 void Loader_EmptyResourceTables() {
+    Sprite_Init();
+    Background_DeleteAll();
     TimeLine_Init();
     Room_Init();
 }

@@ -17,9 +17,9 @@ void Loader_NumberGCGenerations();
 void Loader_ClearDeclaredGlobals();
 
 // --- Resource tables emptied before a load -------------------------------
-// Sound_DeleteAll, Sprite_Init, Background_DeleteAll, Path_FreeAll, Font_Init,
-// TimeLine_Init and Room_ResetGlobals (the script table and the object
-// registry are emptied by the walk itself).
+// Sprite_Init, Background_DeleteAll, TimeLine_Init and Room_ResetGlobals; the
+// sound, path and font tables join when they are built (the script table and
+// the object registry are emptied by the walk itself).
 void Loader_EmptyResourceTables();
 // CCameraManager::Clear and Camera_CreateDefault (second-generation games).
 void Loader_ResetCameras();

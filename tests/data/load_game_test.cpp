@@ -6,9 +6,11 @@
 
 #include <string>
 
+#include "engine/data/background_table.h"
 #include "engine/data/code_chunks.h"
 #include "engine/data/data_image.h"
 #include "engine/data/runner_load.h"
+#include "engine/data/sprite_table.h"
 #include "engine/run/command_line.h"
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/rvalue.h"
@@ -210,6 +212,9 @@ TEST_F(LoadGameTest, ASecondLoadStartsFromEmptyTables) {
     ASSERT_TRUE(LoadFile(FixtureFile())) << LoadGame_Error();
     ASSERT_EQ(Object_Count(), 2);
     ASSERT_EQ(Script_Count(), 2);
+    // Resources the first game made at run time.
+    Sprite_AddNew();
+    Background_AddNew();
     // The next file, read without a shutdown in between, has neither chunk.
     vtwriter::DataFile next;
     next.omit = {"SCPT", "OBJT"};
@@ -218,4 +223,6 @@ TEST_F(LoadGameTest, ASecondLoadStartsFromEmptyTables) {
     EXPECT_EQ(Script_Count(), 0);
     EXPECT_EQ(Script_Find("scr_double"), -1);
     EXPECT_EQ(Object_FindByName("obj_test"), -1);
+    EXPECT_EQ(Sprite_Count(), 0);
+    EXPECT_EQ(Background_Count(), 0);
 }
