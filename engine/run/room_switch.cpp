@@ -378,9 +378,9 @@ void Run_Start() {
     RunState.fps = 0;
     FrameLoop.framesThisSecond = 0;
     FrameLoop.secondStart = now;
-    DebugConsole.Output("**********************************.\n");
-    DebugConsole.Output("Entering main loop.\n");
-    DebugConsole.Output("**********************************.\n");
+    ReleaseConsole.Output("**********************************.\n");
+    ReleaseConsole.Output("Entering main loop.\n");
+    ReleaseConsole.Output("**********************************.\n");
     MemoryManager::DumpStats(-1, "Current Memory Stats");
     FrameLoop.lastStepTime = now;
     if (Header_Info().debugOff == 0) {

@@ -11,6 +11,7 @@
 #include "engine/run/room_commands.h"
 #include "engine/run/run_hooks.h"
 #include "engine/run/run_state.h"
+#include "engine/runtime/console.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/timing.h"
 #include "engine/script/event_info.h"
@@ -66,6 +67,11 @@ std::string Step() {
 
 TEST_F(FrameLoopTest, RoomIsBuiltInOrderAndTheGameEndsInOrder) {
     ASSERT_TRUE(vtrun::FixtureGame_Make("build_order", &game));
+    // Only the log console's lines are captured: the debug console writes to
+    // the "-output" file, and none is named.
+    Console_Reset();
+    Console_SetSilent(true);
+    Console_SetDebugOutputFile(temp.File("console.log").c_str());
     // No step runs: the first room is built, then the step limit ends the
     // game as closing the window does. obj_b is persistent.
     EXPECT_EQ(Run({"--max-steps=0"}), 0);
