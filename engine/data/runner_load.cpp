@@ -2,8 +2,6 @@
 // PrepareGame and RunnerShutdown_Data.
 #include "engine/data/runner_load.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -44,32 +42,6 @@ struct LoadState {
 };
 LoadState g_load;
 
-bool IsRegularFile(const std::string& path) {
-    struct stat st {};
-    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// The whole file as a memory-manager block (read in one go), or null.
-void* ReadWholeFile(const std::string& path, int64_t* length) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return nullptr;
-    struct stat st {};
-    if (fstat(fileno(f), &st) != 0 || st.st_size < 0) {
-        std::fclose(f);
-        return nullptr;
-    }
-    const size_t size = static_cast<size_t>(st.st_size);
-    void* block = MemoryManager::Alloc(size ? size : 1, __FILE__, __LINE__, false);
-    const bool ok = block && std::fread(block, 1, size, f) == size;
-    std::fclose(f);
-    if (!ok) {
-        MemoryManager::Free(block);
-        return nullptr;
-    }
-    *length = static_cast<int64_t>(size);
-    return block;
-}
-
 std::string DirectoryOf(const std::string& path) {
     const size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
@@ -89,7 +61,7 @@ void ReadOptionsFile(const std::string& gameFile) {
     if (slash == std::string::npos) return;
     const std::string path = gameFile.substr(0, slash) + "/options.ini";
     DebugConsole.Output("Checking if INIFile exists at %s\n", path.c_str());
-    if (!IsRegularFile(path)) return;
+    if (!File_IsRegular(path)) return;
     if (g_load.optionsFile && LaunchedGameFlag) return;  // the first file stays
     DebugConsole.Output("INIFile %s Exists, loading....\n", path.c_str());
     auto ini = std::make_unique<COptionsIni>();
@@ -123,7 +95,7 @@ int RunnerLoadGame(CompiledGame_GetLinkFn getLink) {
         path = GetExecutablePath();
     } else if (!sw.gameFile.empty()) {
         char mapped[4096];
-        if (IsRegularFile(sw.gameFile)) {
+        if (File_IsRegular(sw.gameFile)) {
             path = sw.gameFile;
             const std::string dir = DirectoryOf(path);
             Bundle_SetDirectory(dir.empty() ? "." : dir.c_str());
@@ -154,7 +126,7 @@ int RunnerLoadGame(CompiledGame_GetLinkFn getLink) {
     ReleaseConsole.Output("ZKG Game launching. Game file: %s\n", path.c_str());
     ReadOptionsFile(path);
     const std::string companion = DebugCompanion_Name(path);
-    if (!companion.empty() && IsRegularFile(companion)) DebugCompanion_Load(companion);
+    if (!companion.empty() && File_IsRegular(companion)) DebugCompanion_Load(companion);
 
     DebugConsole.Output("Reading File %s\n", path.c_str());
     if (g_load.link->embeddedData) {
@@ -167,7 +139,7 @@ int RunnerLoadGame(CompiledGame_GetLinkFn getLink) {
         int64_t length = 0;
         void* block = nullptr;
         if (source == Source::AsGiven || source == Source::Bundle)
-            block = ReadWholeFile(path, &length);
+            block = ReadFileAsGiven(path.c_str(), &length);
         else
             block = ReadSaveFile(sw.gameFile.c_str(), &length);
         MemoryManager::PopContext();

@@ -1,7 +1,5 @@
 #include "engine/shell/runner_main.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
 #include <memory>
 #include <string>
@@ -28,11 +26,6 @@ void SilentMix(void*, void* out, int32_t frames) {
     // The null output discards what it pulls; nothing plays yet.
     (void)out;
     (void)frames;
-}
-
-bool IsRegularFile(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // Options that need parts of the runner that are not built yet.
@@ -84,7 +77,7 @@ int Runner_Main(int argc, const char* const* argv, CompiledGame_GetLinkFn getLin
     int status = 0;
     if (CommandLine_Settings().gameFile.empty()) {
         gamePath = Bundle_GetDirectory() + "game.ios";
-        if (!IsRegularFile(gamePath)) {
+        if (!File_IsRegular(gamePath)) {
             ErrorConsole.Output("tessrift: game file not found: %s\n", gamePath.c_str());
             status = kStatusNoGame;
         }

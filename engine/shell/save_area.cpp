@@ -52,11 +52,6 @@ std::string DefaultBundle() {
     return dir + "/assets/";
 }
 
-bool IsRegularFile(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 bool MapInto(const std::string& dir, const char* name, std::string* out) {
     if (!Path_IsContained(name)) return false;
     *out = dir + name;
@@ -186,12 +181,12 @@ bool MakeBundlePath(char* buffer, size_t size, const char* name) {
 
 bool SaveFileExists(const char* name) {
     std::string path;
-    return MapInto(SaveArea_GetDirectory(), name, &path) && IsRegularFile(path);
+    return MapInto(SaveArea_GetDirectory(), name, &path) && File_IsRegular(path);
 }
 
 bool BundleFileExists(const char* name) {
     std::string path;
-    return MapInto(Bundle_GetDirectory(), name, &path) && IsRegularFile(path);
+    return MapInto(Bundle_GetDirectory(), name, &path) && File_IsRegular(path);
 }
 
 void* ReadSaveFile(const char* name, int64_t* length) {
@@ -206,13 +201,26 @@ void* ReadSaveFile(const char* name, int64_t* length) {
 void* ReadBundleFile(const char* name, int64_t* length) {
     // Only an absolute name is a path "as given": relative names would depend
     // on the working directory, which is not the bundle here.
-    if (name && name[0] == '/' && IsRegularFile(name)) return ReadWholeFile(name, length);
+    if (name && name[0] == '/' && File_IsRegular(name)) return ReadWholeFile(name, length);
     std::string path;
     if (!MapInto(Bundle_GetDirectory(), name, &path)) {
         ReportReadError(EACCES, name ? name : "(null)");
         return nullptr;
     }
     return ReadWholeFile(path.c_str(), length);
+}
+
+void* ReadFileAsGiven(const char* path, int64_t* length) {
+    if (!path || !*path) {
+        ReportReadError(ENOENT, "(none)");
+        return nullptr;
+    }
+    return ReadWholeFile(path, length);
+}
+
+bool File_IsRegular(const std::string& path) {
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 const char* GetExecutablePath() {

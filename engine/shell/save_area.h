@@ -45,5 +45,10 @@ bool BundleFileExists(const char* name);
 void* ReadSaveFile(const char* name, int64_t* length);
 void* ReadBundleFile(const char* name, int64_t* length);
 
+// The whole file at a path taken as given (no mapping), by the same rules.
+void* ReadFileAsGiven(const char* path, int64_t* length);
+// True when the path names an existing regular file.
+bool File_IsRegular(const std::string& path);
+
 // The running executable's path ("" when unknown).
 const char* GetExecutablePath();
