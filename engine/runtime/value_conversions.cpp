@@ -20,9 +20,39 @@ int64_t DoubleToInt64(double d) {
 
 namespace {
 
-// Element 0 of an array value, made when absent.
+// The array held at element 0 of a, or null when that element is absent or
+// not an array. Reads only.
+const RefArray* NestedAtZero(const RefArray* a) {
+    const ArrayRow* row = ArrayRowAt(const_cast<RefArray*>(a), 0);
+    if (!row || row->m_Length < 1 || !row->m_Elements[0].IsArray()) return nullptr;
+    return row->m_Elements[0].pArray;
+}
+
+// True when following element 0 from a comes back to an array already
+// passed (an array holding itself at element 0, directly or through others).
+bool ZeroChainCycles(const RefArray* a) {
+    const RefArray* slow = a;
+    const RefArray* fast = a;
+    for (;;) {
+        fast = NestedAtZero(fast);
+        if (!fast) return false;
+        fast = NestedAtZero(fast);
+        if (!fast) return false;
+        slow = NestedAtZero(slow);
+        if (slow == fast) return true;
+    }
+}
+
+// The first value that is not an array when following element 0 of an array
+// value (each element 0 made when absent). A chain that never ends gives
+// undefined: it is detected before anything is made, since each step may
+// copy a shared array and so would grow the chain without end.
 const RValue* ArrayElementZero(const RValue* value) {
-    return GetArrayElementRef(const_cast<RValue*>(value), 0);
+    static const RValue kUndefined;
+    if (value->IsArray() && ZeroChainCycles(value->pArray)) return &kUndefined;
+    const RValue* e = value;
+    while (e->Kind() == VALUE_ARRAY) e = GetArrayElementRef(const_cast<RValue*>(e), 0);
+    return e;
 }
 
 const char* StringText(const RValue* value) {

@@ -53,7 +53,16 @@ RValue* CallBuiltinByIndex(CInstance* self, CInstance* other, RValue* result, in
     for (int i = 0; i < argc; ++i)
         std::memcpy(static_cast<void*>(&copies[i]), args[i], sizeof(RValue));
 
-    ClearResult(result);
+    // The result starts undefined, but what it held is released only after
+    // the call: compiled code may name one value record both as the result
+    // and as an argument (a nested call through one result record), and the
+    // argument copies borrow that content.
+    RValue previous;
+    std::memcpy(static_cast<void*>(&previous), result, sizeof(RValue));
+    result->SetCleared();
+    if (previous.Kind() == VALUE_ARRAY && previous.pArray && previous.pArray->m_Owner == result) {
+        previous.pArray->m_Owner = nullptr;
+    }
     const BuiltinFunctionEntry* saved = CurrentBuiltinFunction;
     CurrentBuiltinFunction = entry;
     {

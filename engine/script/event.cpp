@@ -20,24 +20,6 @@ constexpr uint32_t kActionCodeIndexOffset = 32;
 
 int32_t g_depth = 0;
 
-bool ValidEventArguments(int32_t type, int32_t subtype) {
-    return static_cast<uint32_t>(type) < static_cast<uint32_t>(EVENT_TYPE_COUNT) && subtype >= 0;
-}
-
-// The handler of the object or its nearest ancestor, walking parents by
-// index; at most one step per object slot, so a cycle cannot hold it.
-inline CEvent* FindInChain(int32_t objectIndex, int32_t type, int32_t subtype, int32_t* owner) {
-    const CObject* object = Object_Data(objectIndex);
-    for (int32_t steps = Object_Count(); object && steps >= 0; --steps) {
-        if (CEvent* event = object->GetEvent(type, subtype)) {
-            *owner = object->m_ObjectIndex;
-            return event;
-        }
-        object = Object_Data(object->m_ParentIndex);
-    }
-    return nullptr;
-}
-
 void RunHandler(CEvent* handler, int32_t owner, int32_t type, int32_t subtype, CInstance* self,
                 CInstance* other) {
     if (g_depth++ >= EVENT_MAX_DEPTH) {
@@ -101,25 +83,9 @@ bool CEvent::Prepare(const char* what) const {
 
 CEvent* FindEventHandler(int32_t objectIndex, int32_t type, int32_t subtype, int32_t* owner) {
     *owner = objectIndex;
-    if (!ValidEventArguments(type, subtype)) {
-        // The lookup reports the bad arguments when there is an object to ask.
-        if (const CObject* object = Object_Data(objectIndex)) object->GetEvent(type, subtype);
-        return nullptr;
-    }
-    if (CEvent* event = FindInChain(objectIndex, type, subtype, owner)) return event;
-    if (type != EVENT_COLLISION) return nullptr;
-    const CObject* other = Object_Data(subtype);
-    if (!other) return nullptr;
-    const CObject* ancestor = Object_Data(other->m_ParentIndex);
-    for (int32_t steps = Object_Count(); ancestor && steps >= 0; --steps) {
-        *owner = objectIndex;
-        if (CEvent* event = FindInChain(objectIndex, type, ancestor->m_ObjectIndex, owner)) {
-            return event;
-        }
-        ancestor = Object_Data(ancestor->m_ParentIndex);
-    }
-    *owner = objectIndex;
-    return nullptr;
+    // Bad arguments are reported by the lookup when there is an object to ask.
+    const CObject* object = Object_Data(objectIndex);
+    return object ? CObject::FindEvent(object, type, subtype, owner) : nullptr;
 }
 
 void ExecuteEventCode(CEvent* event, CInstance* self, CInstance* other) {

@@ -86,9 +86,12 @@ const CObject* WalkChain(const CObject* object, F stop) {
     return nullptr;
 }
 
-CEvent* FindOwnOrInherited(const CObject* object, int32_t type, int32_t subtype) {
+CEvent* FindOwnOrInherited(const CObject* object, int32_t type, int32_t subtype,
+                           int32_t* owner = nullptr) {
     CEvent* found = nullptr;
-    WalkChain(object, [&](const CObject* o) { return (found = o->GetEvent(type, subtype)); });
+    const CObject* holder =
+        WalkChain(object, [&](const CObject* o) { return (found = o->GetEvent(type, subtype)); });
+    if (holder && owner) *owner = holder->m_ObjectIndex;
     return found;
 }
 
@@ -165,17 +168,17 @@ CEvent* CObject::GetOrCreateEvent(int32_t type, int32_t subtype) {
     return table.events[subtype];
 }
 
-CEvent* CObject::FindEvent(const CObject* object, int32_t type, int32_t subtype) {
+CEvent* CObject::FindEvent(const CObject* object, int32_t type, int32_t subtype, int32_t* owner) {
     if (static_cast<uint32_t>(type) >= static_cast<uint32_t>(EVENT_TYPE_COUNT) || subtype < 0) {
         return InvalidEventArgument();
     }
-    if (CEvent* event = FindOwnOrInherited(object, type, subtype)) return event;
+    if (CEvent* event = FindOwnOrInherited(object, type, subtype, owner)) return event;
     if (type != EVENT_COLLISION) return nullptr;
     const CObject* other = Object_Data(subtype);
     if (!other) return nullptr;
     CEvent* found = nullptr;
     WalkChain(Object_Data(other->m_ParentIndex), [&](const CObject* ancestor) {
-        return (found = FindOwnOrInherited(object, type, ancestor->m_ObjectIndex));
+        return (found = FindOwnOrInherited(object, type, ancestor->m_ObjectIndex, owner));
     });
     return found;
 }

@@ -109,8 +109,10 @@ public:
     CEvent* GetOrCreateEvent(int32_t type, int32_t subtype);
     // The event of this object or its nearest ancestor that has it; for a
     // collision with an existing object, then the same for each ancestor of
-    // that object, nearest first. A null object skips the first walk.
-    static CEvent* FindEvent(const CObject* object, int32_t type, int32_t subtype);
+    // that object, nearest first. A null object finds nothing. *owner (when
+    // given) receives the index of the object that holds the event.
+    static CEvent* FindEvent(const CObject* object, int32_t type, int32_t subtype,
+                             int32_t* owner = nullptr);
 
     bool IsSolid() const { return (m_Flags & OBJECT_DEF_SOLID) != 0; }
     bool IsVisible() const { return (m_Flags & OBJECT_DEF_VISIBLE) != 0; }

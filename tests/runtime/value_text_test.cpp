@@ -121,6 +121,36 @@ TEST_F(ConversionTest, NumericConversions) {
               "bool argument incorrect type 6|STRING argument is unset");
 }
 
+// Conversions follow element 0 through nested arrays; a chain that comes back
+// to itself converts as undefined and leaves the arrays as they were.
+TEST_F(ConversionTest, ArraysHoldingThemselvesAtElementZeroConvertAsUndefined) {
+    RValue nested = Row({Row({RValue::Real(7.6)})});
+    EXPECT_EQ(ValueToInt32(&nested), 7);
+
+    RValue self = Row({RValue::Real(1), RValue::Real(2)});
+    SetValueAtIndex(&self, &self, 0);
+    RValue a = Row({RValue::Real(3)});
+    RValue b = Row({a});
+    SetValueAtIndex(&a, &b, 0);  // a[0] holds b, b[0] holds a
+    for (RValue* v : {&self, &a, &b}) {
+        RefArray* before = v->pArray;
+        EXPECT_EQ(ValueToReal(v), 0.0);
+        EXPECT_EQ(ValueToInt32(v), 0);
+        EXPECT_EQ(ValueToInt64(v), 0);
+        EXPECT_FALSE(ValueToBool(v));
+        EXPECT_EQ(ValueToPtr(v), 0);
+        EXPECT_EQ(v->pArray, before);
+        EXPECT_EQ(before->m_Rows[0].m_Elements[0].pArray->m_Rows[0].m_Elements[0].Kind(),
+                  static_cast<uint32_t>(VALUE_ARRAY));
+    }
+    EXPECT_EQ(self.pArray->m_Rows[0].m_Elements[0].pArray, self.pArray);
+    EXPECT_EQ(Errors(), "");
+
+    const RValue one = RValue::Real(1);
+    SetValueAtIndex(&self, &one, 0);  // break the cycles so the arrays can be freed
+    SetValueAtIndex(&a, &one, 0);
+}
+
 TEST_F(ConversionTest, HashKeys) {
     const RValue n = RValue::Real(42.9), b = RValue::Bool(true), i = RValue::Int32(-3);
     EXPECT_EQ(ValueToHash(&n), 42u);

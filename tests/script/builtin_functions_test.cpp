@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/runtime/object_base.h"
+#include "engine/runtime/ref_array.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/string_values.h"
 #include "engine/script/builtin_args.h"
@@ -139,6 +140,32 @@ TEST_F(BuiltinFunctionTest, CallsPassBitwiseCopiesAndClearTheResultFirst) {
     EXPECT_STREQ(text.pString->Text(), "shared");
     EXPECT_EQ(text.pString->m_RefCount, 1);
     EXPECT_EQ(number.val, 2.0);
+}
+
+void Echo(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc > 0) result = args[0];
+}
+
+// Compiled code may pass its one result record as the argument of the next
+// call (f(g(x))): the argument still holds its content while the built-in runs.
+TEST_F(BuiltinFunctionTest, ResultThatIsAlsoAnArgumentStaysReadableDuringTheCall) {
+    AddBuiltinFunction("echo", Echo, 1, false);
+    RValue record = RValue::Text("passed on");
+    RValue* args[] = {&record};
+    CallBuiltinByIndex(nullptr, nullptr, &record, 1, 0, args);
+    ASSERT_EQ(record.Kind(), static_cast<uint32_t>(VALUE_STRING));
+    EXPECT_STREQ(record.pString->Text(), "passed on");
+    EXPECT_EQ(record.pString->m_RefCount, 1);
+
+    RValue array;
+    const RValue one = RValue::Real(1);
+    SetValueAtIndex(&array, &one, 0);
+    RValue* arrayArgs[] = {&array};
+    CallBuiltinByIndex(nullptr, nullptr, &array, 1, 0, arrayArgs);
+    ASSERT_TRUE(array.IsArray());
+    EXPECT_EQ(array.pArray->m_RefCount, 1);
+    EXPECT_EQ(array.pArray->m_Rows[0].m_Elements[0].val, 1.0);
+    EXPECT_EQ(Errors(), "");
 }
 
 TEST_F(BuiltinFunctionTest, IndicesOutsideTheTableRaiseAnError) {
