@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "engine/data/data_image.h"
+#include "app/engine_modules.h"
 #include "engine/data/runner_load.h"
-#include "engine/run/command_line.h"
+#include "engine/run/load_and_start.h"
+#include "engine/runtime/command_line.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/script/compiled_link.h"
-#include "engine/script/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 #include "tools/writer/data_file.h"
 
 namespace {
@@ -103,7 +105,7 @@ void LoadAndPrepare(benchmark::State& state) {
         }
         state.SetBytesProcessed(static_cast<int64_t>(DataImage_Size()));
         state.PauseTiming();
-        RunnerShutdown_Data();
+        Modules_Free(Engine_Modules());
         state.ResumeTiming();
     }
 }
@@ -126,6 +128,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    Engine_InstallHooks();
     MemoryManager::Init();
     RuntimeError_SetPolicy(RuntimeErrorPolicy::Record);
     g_path = "/tmp/vt_bench_data_load.ios";

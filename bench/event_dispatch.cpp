@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
-#include "engine/data/data_view.h"
+#include "app/engine_modules.h"
+#include "engine/room/run_rooms.h"
+#include "engine/runtime/data_view.h"
 #include "engine/room/room.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/console.h"
@@ -71,7 +73,7 @@ void Setup() {
     }
     Object_BuildEventLists();
 
-    Run_Room = &g.room;
+    RunRooms.current = &g.room;
     for (int i = 0; i < kInstances; ++i) {
         auto* instance = new CInstance(static_cast<float>(i), 0, 100001 + i, leaf, true);
         instance->i_hspeed = 1.0f;
@@ -86,7 +88,7 @@ void Teardown() {
     CInstance::DeleteAll();
     Object_FreeEventLists();
     Object_FreeAll();
-    Run_Room = nullptr;
+    RunRooms.current = nullptr;
     CompiledGame_SetCurrentLink(nullptr);
     delete g_game;
 }
@@ -126,6 +128,7 @@ BENCHMARK(BM_Dispatch)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DirectCalls)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
+    Engine_InstallHooks();
     Setup();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

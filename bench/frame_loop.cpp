@@ -8,15 +8,20 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/ratio_reporter.h"
+#include "app/engine_modules.h"
 #include "engine/room/room.h"
+#include "engine/room/run_rooms.h"
+#include "engine/run/frame_loop.h"
 #include "engine/run/main_tick.h"
 #include "engine/run/run_state.h"
 #include "engine/run/runner_startup.h"
 #include "engine/runtime/console.h"
+#include "engine/runtime/engine.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/timing.h"
 #include "engine/script/compiled_link.h"
@@ -56,7 +61,7 @@ void GetLink(CompiledGameLink* link) {
     link->stackTraceTop = &g_stackTop;
 }
 
-VirtualClock g_clock;
+RunnerConfig g_config;
 std::string g_path;
 
 // The game loaded and started through the runner's own start-up.
@@ -81,23 +86,25 @@ void Setup() {
         std::exit(1);
     }
     Console_SetSilent(true);
-    Clock_Install(&g_clock);
-    const char* argv[] = {"bench_frame_loop", "-game", g_path.c_str()};
-    Runner_SetProcessArguments(3, argv);
-    Runner_SetCompiledGame(GetLink);
-    if (!RunnerStartup() || !Runner_StartupPhase() || !FrameLoop.running || !Run_Room ||
-        Run_Room->m_ActiveCount != kInstances) {
+    Engine_InstallHooks();
+    Engine_SetClock(std::make_unique<VirtualClock>());
+    g_config.getLink = GetLink;
+    g_config.modules = Engine_Modules();
+    g_config.arguments = {"bench_frame_loop", "-game", g_path};
+    if (!RunnerStartup(g_config) || !Runner_StartupPhase(g_config) || !FrameLoop.running ||
+        !RunRooms.current ||
+        RunRooms.current->m_ActiveCount != kInstances) {
         std::fprintf(stderr, "the benchmark game did not start\n");
         std::exit(1);
     }
-    for (CInstance* i = Run_Room->m_ActiveFirst; i; i = i->i_roomnext) i->i_hspeed = 1.0f;
+    for (CInstance* i = RunRooms.current->m_ActiveFirst; i; i = i->i_roomnext) i->i_hspeed = 1.0f;
 }
 
 void Teardown() {
     FrameLoop.running = false;
-    ShutdownGame();
-    Runner_ResetHost();
-    Clock_Install(nullptr);
+    ShutdownGame(g_config);
+    Runner_Reset();
+    Engine_SetClock(nullptr);
     std::remove(g_path.c_str());
 }
 
@@ -111,7 +118,7 @@ void BM_FrameLoopStep(benchmark::State& state) {
 // The baseline: the step event dispatched to every instance of the room.
 void BM_StepDispatch(benchmark::State& state) {
     for (auto _ : state) {
-        for (CInstance* i = Run_Room->m_ActiveFirst; i;) {
+        for (CInstance* i = RunRooms.current->m_ActiveFirst; i;) {
             CInstance* next = i->i_roomnext;
             if (!i->i_marked && !i->i_deactivated)
                 PerformInstanceEvent(i, i, EVENT_STEP, EVENT_STEP_NORMAL);

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "bench/ratio_reporter.h"
+#include "app/engine_modules.h"
+#include "engine/builtins/builtin_variable_parts.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/rvalue.h"
@@ -131,6 +133,7 @@ BENCHMARK(BM_SetById_User);
 BENCHMARK(BM_Direct_SetUser);
 
 int main(int argc, char** argv) {
+    Engine_InstallHooks();
     Setup();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

@@ -6,7 +6,7 @@
 #include "engine/data/runner_load.h"
 #include "engine/runtime/console.h"
 #include "engine/script/error_report.h"
-#include "engine/script/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Load errors are kept instead of ending the process; logs stay quiet.

@@ -11,14 +11,6 @@ int64_t ReadMicros(clockid_t id) {
     return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
-SystemClock& TheSystemClock() {
-    // Never destroyed: threads may still read time during process exit.
-    static SystemClock* clock = new SystemClock;
-    return *clock;
-}
-
-std::atomic<Clock*> g_current{nullptr};
-
 }  // namespace
 
 int64_t SystemClock::MonotonicMicros() {
@@ -78,11 +70,3 @@ void VirtualClock::ClearRecord() {
     m_spunUs = 0;
 }
 
-Clock& Clock_Current() {
-    Clock* c = g_current.load(std::memory_order_acquire);
-    return c ? *c : TheSystemClock();
-}
-
-void Clock_Install(Clock* clock) {
-    g_current.store(clock, std::memory_order_release);
-}

@@ -6,8 +6,8 @@
 // - VirtualClock: time moves only when told. Sleeping advances it by the
 //   requested amount at once, and the main tick advances it one frame per
 //   tick, so headless runs are fast and every run sees the same times.
-// One clock is current for the process; it is chosen at start-up (the system
-// clock unless another is installed) and tests install a virtual one.
+// The engine keeps the clock it runs on in its record (engine/runtime/engine.h);
+// the runner program chooses it at start-up and tests hand it a virtual one.
 #pragma once
 
 #include <atomic>
@@ -70,10 +70,3 @@ private:
     std::atomic<int32_t> m_spins{0};
     std::atomic<int64_t> m_spunUs{0};
 };
-
-// The current clock (the process's SystemClock until another is installed).
-Clock& Clock_Current();
-// Makes clock current; null goes back to the system clock. The caller keeps
-// ownership and keeps the clock alive while it is current. Re-run
-// Timing_Init afterwards so the engine's time base comes from the new clock.
-void Clock_Install(Clock* clock);

@@ -5,6 +5,3 @@
 
 void game_end_direct();
 void game_restart_direct();
-// Whether game_end_direct was called since the last clear (for tests).
-bool GameEnd_Requested();
-void GameEnd_ClearRequest();

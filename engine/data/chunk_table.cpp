@@ -1,16 +1,16 @@
 // The dispatch table of the chunk walk: one row per known tag. A subsystem
 // enters its loader here when it is built (a row with null is skipped with a
-// debug line until then). Loaders take the CDataView with the chunk set.
+// debug line until then); one above the data loader enters it when it is
+// installed (Chunk_SetLoader). Loaders take the CDataView with the chunk set.
 #include "engine/data/chunk_container.h"
 #include "engine/data/chunk_walk.h"
 #include "engine/data/code_chunks.h"
 #include "engine/data/timeline.h"
-#include "engine/room/room_table.h"
 #include "engine/script/scripts.h"
 
 namespace {
 
-const ChunkHandler kHandlers[] = {
+ChunkHandler g_handlers[] = {
     {"GEN8", HeaderChunk_Load, "GEN8_Load"},
     {"GEN7", OldHeaderChunk_Load, "GEN8_Load"},
     {"GENL", OldHeaderChunk_Load, "GEN8_Load"},
@@ -28,7 +28,7 @@ const ChunkHandler kHandlers[] = {
     {"FONT", nullptr, "Font_Load"},
     {"TMLN", TimeLine_Load, "TimeLine_Load"},
     {"OBJT", ObjectChunk_Load, "Object_Load"},
-    {"ROOM", Room_Load, "Room_Load"},
+    {"ROOM", nullptr, "Room_Load"},
     {"TPAG", PageEntryChunk_Load, "TPAG"},
     {"TXTR", TextureChunk_Load, "TextureChunk_Load"},
     {"EMBI", nullptr, "GR_Texture_Load_Embedded_Images"},
@@ -57,7 +57,12 @@ const ChunkHandler* Chunk_FindHandler(uint32_t tagWord, bool audioEngine) {
     if (audioEngine)
         for (const ChunkHandler& h : kAudioEngineHandlers)
             if (ChunkTagWord(h.tag) == tagWord) return &h;
-    for (const ChunkHandler& h : kHandlers)
+    for (const ChunkHandler& h : g_handlers)
         if (ChunkTagWord(h.tag) == tagWord) return &h;
     return nullptr;
+}
+
+void Chunk_SetLoader(const char* tag, ChunkLoaderFn load) {
+    for (ChunkHandler& h : g_handlers)
+        if (ChunkTagWord(h.tag) == ChunkTagWord(tag)) h.load = load;
 }

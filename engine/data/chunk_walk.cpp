@@ -4,15 +4,20 @@
 
 #include <algorithm>
 
+#include "engine/data/background_table_stub.h"
 #include "engine/data/chunk_container.h"
 #include "engine/data/code_chunks.h"
-#include "engine/data/data_view.h"
+#include "engine/data/runner_load.h"
+#include "engine/data/sprite_table_stub.h"
+#include "engine/data/timeline.h"
+#include "engine/graphics/graphics_stub.h"
+#include "engine/runtime/data_view.h"
 #include "engine/data/game_header.h"
-#include "engine/data/global_init.h"
-#include "engine/data/header_flags.h"
-#include "engine/data/loader_hooks.h"
+#include "engine/runtime/script_objects.h"
+#include "engine/script/gc_stub.h"
+#include "engine/script/global_init.h"
+#include "engine/runtime/header_flags.h"
 #include "engine/data/options.h"
-#include "engine/objrt/js_hooks.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/script/compiled_link.h"
@@ -45,7 +50,10 @@ void BindFirstPass() {
 
 // Every resource table empty, so that a second load starts clean.
 void EmptyResourceTables() {
-    Loader_EmptyResourceTables();
+    Sprite_Init();
+    Background_DeleteAll();
+    TimeLine_Init();
+    if (DataLoadHooks.emptyRoomTables) DataLoadHooks.emptyRoomTables();
     Script_FreeAll();
     Object_InitRegistry();
 }
@@ -89,9 +97,12 @@ bool ProcessGameChunks(uint8_t* image, size_t size) {
     DebugConsole.Output("initialise everything!\n");
     EmptyResourceTables();
     Options_Reset();
-    if (Header_IsSecondGeneration()) Loader_ResetCameras();
+    if (Header_IsSecondGeneration()) {
+        CameraManager_Clear();
+        Camera_CreateDefault();
+    }
     BindFirstPass();
-    Loader_NumberGCGenerations();
+    GC_NumberGenerations();
     GlobalObject_Create(std::max(Vari_GlobalCount(), Vari_InstanceCount()));
     if (!image) {
         Chunk_SetLoadError("no data image");
@@ -114,7 +125,8 @@ bool ProcessGameChunks(uint8_t* image, size_t size) {
         MemoryManager::PopContext();
         if (!ok) return false;
     }
-    if (JS_RuntimeOn()) Loader_CreateJSResourceObject();
+    if (ScriptObjects.on && DataLoadHooks.createResourceObject)
+        DataLoadHooks.createResourceObject();
     if (CompiledGameLink* link = CompiledGame_CurrentLink()) CompiledGame_BindSecondPass(link);
     if (unknown) Chunk_SetLoadError("the data file holds a chunk this runner does not know");
     return !unknown;
@@ -179,10 +191,10 @@ bool TextureChunk_Load(CDataView& v) {
         // The decoder may read only up to the end of the chunk (or of the
         // image, for data placed outside the chunk).
         const size_t limit = (data >= base && data < end) ? end : v.ImageSize();
-        const int32_t id = Loader_CreateTextureFromPage(v.Image() + data, limit - data,
-                                                        (flags & 1) != 0, static_cast<int32_t>(i));
+        const int32_t id = GR_Texture_Create_From_Page(v.Image() + data, limit - data,
+                                                       (flags & 1) != 0, static_cast<int32_t>(i));
         g_walk.textureIds[i] = id;
-        if (extra != 0) Loader_SetTextureExtra(id, extra);
+        if (extra != 0) GR_Texture_Set_Extra(id, extra);
     }
 
     if (g_walk.tpagEnd == 0) return true;

@@ -26,6 +26,9 @@ struct ChunkHandler {
 // The handler of a tag, or null for an unknown tag. "SOND", "AGRP" and "AUDO"
 // have a second handler used while the audio engine is on.
 const ChunkHandler* Chunk_FindHandler(uint32_t tagWord, bool audioEngine);
+// Enters the loader of a known tag (a module above the data loader, when it is
+// installed).
+void Chunk_SetLoader(const char* tag, ChunkLoaderFn load);
 // For chunks that need no work ("VARI", "STRG" read by the pre-scan; "DAFL" ...).
 bool Chunk_Ignore(CDataView& view);
 

@@ -140,3 +140,9 @@ const uint8_t* EmbeddedImages_RunnerTable(size_t* size) {
     if (size) *size = table.size();
     return table.data();
 }
+
+void EmbeddedImages_InitRunnerTable() {
+    size_t size = 0;
+    const uint8_t* table = EmbeddedImages_RunnerTable(&size);
+    EmbeddedImages_Init(table, size);
+}

@@ -1,7 +1,7 @@
 #include "engine/data/embedded_images.h"
 
-#include "engine/data/data_view.h"
-#include "engine/data/loader_hooks.h"
+#include "engine/graphics/graphics_stub.h"
+#include "engine/runtime/data_view.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ int32_t EmbeddedImage_GetSize(int32_t n) {
 }
 
 int32_t EmbeddedImage_CreateTexture(int32_t n) {
-    return Loader_CreateTextureFromData(EmbeddedImage_GetData(n), EmbeddedImage_GetSize(n));
+    return GR_Texture_Create_From_Data(EmbeddedImage_GetData(n), EmbeddedImage_GetSize(n));
 }
 
 bool EmbeddedImages_Contains(const void* p) {

@@ -32,3 +32,5 @@ bool EmbeddedImages_Contains(const void* p);
 
 // This runner's table, built once on first use.
 const uint8_t* EmbeddedImages_RunnerTable(size_t* size);
+// EmbeddedImages_Init with this runner's table (start-up).
+void EmbeddedImages_InitRunnerTable();

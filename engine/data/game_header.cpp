@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "engine/data/data_view.h"
-#include "engine/data/header_flags.h"
-#include "engine/data/loader_hooks.h"
-#include "engine/objrt/js_hooks.h"
-#include "engine/run/command_line.h"
+#include "engine/data/runner_load.h"
+#include "engine/runtime/data_view.h"
+#include "engine/runtime/header_flags.h"
+#include "engine/runtime/command_line.h"
 #include "engine/runtime/console.h"
-#include "engine/script/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
+#include "engine/runtime/script_objects.h"
 
 namespace {
 
@@ -126,14 +126,14 @@ bool Header_Scan(CDataView& v) {
     GameHeaderInfo h;
     if (!Header_Parse(v, &h)) return false;
     g_header = std::move(h);
-    JS_SetRuntimeOn((g_header.infoFlags & kInfoScriptObjects) != 0);
-    g_externalCallsOff = (g_header.infoFlags & kInfoExternalCallsOff) != 0 || LaunchedGameFlag ||
+    ScriptObjects.on = (g_header.infoFlags & kInfoScriptObjects) != 0;
+    g_externalCallsOff = (g_header.infoFlags & kInfoExternalCallsOff) != 0 || RuntimeErrors.launchedGame ||
                          CommandLine_Settings().steam;
     Header_SetBytecodeFormat(g_header.formatVersion > 14);
     g_dataGeneration = 800;
     DebugConsole.Output("InitVTLFunctions\n");
     Header_SetSecondGeneration(g_header.projectGeneration > 1);
-    Loader_InitVTLFunctions();
+    if (DataLoadHooks.registerBuiltins) DataLoadHooks.registerBuiltins();
     return true;
 }
 
@@ -145,10 +145,7 @@ bool GEN8_Load(CDataView& v) {
     const int32_t generation = g_dataGeneration;
     g_header = std::move(h);
     g_dataGeneration = generation;
-    Loader_SetLastInstanceId(g_header.lastInstanceId);
-    Loader_SetLastTileId(g_header.lastTileId);
-    Loader_SetRoomOrder(g_header.roomOrder.data(),
-                        static_cast<uint32_t>(g_header.roomOrder.size()));
-    if (JS_RuntimeOn()) Loader_InitJSGlobalEnvironment();
+    if (DataLoadHooks.headerRead) DataLoadHooks.headerRead(g_header);
+    if (ScriptObjects.on && DataLoadHooks.initScriptObjects) DataLoadHooks.initScriptObjects();
     return true;
 }

@@ -5,14 +5,14 @@
 #include <cstring>
 
 #include "engine/data/code_chunks.h"
-#include "engine/data/data_view.h"
+#include "engine/runtime/data_view.h"
 #include "engine/data/game_header.h"
-#include "engine/data/header_flags.h"
+#include "engine/runtime/header_flags.h"
 #include "engine/data/occurrence_chain.h"
 #include "engine/runtime/console.h"
 #include "engine/script/builtin_functions.h"
 #include "engine/script/error_report.h"
-#include "engine/script/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 #include "engine/script/variable_names.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/data/data_view.h"
+#include "engine/runtime/data_view.h"
 
 namespace {
 

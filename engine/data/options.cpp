@@ -3,13 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/data/data_view.h"
+#include "engine/graphics/graphics_stub.h"
+#include "engine/runtime/data_view.h"
 #include "engine/data/game_header.h"
-#include "engine/data/header_flags.h"
-#include "engine/data/loader_hooks.h"
-#include "engine/run/command_line.h"
+#include "engine/runtime/header_flags.h"
+#include "engine/runtime/command_line.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/timing.h"
+#include "engine/script/constants.h"
 #include "engine/script/error_report.h"
 
 namespace {
@@ -72,7 +73,7 @@ bool ReadConstants(CDataView& v, size_t at) {
             Timing_SetSleepMargin(static_cast<int32_t>(std::strtol(p.value, nullptr, 10)));
         } else if (std::strcmp(p.name, "@@DrawColour") == 0) {
             g_options.initialDrawColour = static_cast<uint32_t>(std::strtoul(p.value, nullptr, 0));
-            Loader_SetDrawColour(g_options.initialDrawColour);
+            GR_Draw_Set_Initial_Colour(g_options.initialDrawColour);
         }
     }
     // Second pass: every other constant, in file order.
@@ -116,7 +117,7 @@ bool LoadNewLayout(CDataView& v, size_t base) {
     g_options.flags = flags;
     g_options.numberA = v.I32(base + 16, "number A");
     g_options.windowColour = v.I32(base + 20, "window colour");
-    Loader_SetWindowColour(g_options.windowColour);
+    GR_Window_Set_Colour(g_options.windowColour);
     g_options.numberB = v.I32(base + 24, "number B");
     g_options.numberC = v.I32(base + 28, "number C");
     g_options.numberD = v.I32(base + 32, "number D");
@@ -137,7 +138,7 @@ bool LoadOldLayout(CDataView& v, size_t base) {
     g_options.flags = flags;
     g_options.numberA = v.I32(base + 20, "number A");
     g_options.windowColour = v.I32(base + 32, "window colour");
-    Loader_SetWindowColour(g_options.windowColour);
+    GR_Window_Set_Colour(g_options.windowColour);
     g_options.numberB = v.I32(base + 40, "number B");
     g_options.numberC = v.I32(base + 44, "number C");
     g_options.numberD = v.I32(base + 48, "number D");
@@ -207,4 +208,11 @@ const char* Options_ConstantName(int32_t i) {
 const char* Options_ConstantValue(int32_t i) {
     if (i < 0 || i >= Options_ConstantCount()) return nullptr;
     return g_options.constantValues[static_cast<size_t>(i)].c_str();
+}
+
+bool AddUserConstants() {
+    for (int32_t i = 0; i < Options_ConstantCount(); ++i) {
+        if (!AddUserConstant(Options_ConstantName(i))) return false;
+    }
+    return true;
 }

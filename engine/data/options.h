@@ -60,3 +60,8 @@ bool Options_Load(CDataView& view);
 int32_t Options_ConstantCount();
 const char* Options_ConstantName(int32_t i);
 const char* Options_ConstantValue(int32_t i);
+
+// AddUserConstant for each constant name of the game options, in order (the
+// value texts are not used); false at the first invalid name. A step of the
+// game's preparation.
+bool AddUserConstants();

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/data/loader_hooks.h"
-#include "engine/run/command_line.h"
+#include "engine/data/runner_load.h"
+#include "engine/runtime/command_line.h"
 
 namespace {
 
@@ -83,11 +83,11 @@ int IniTruthValue(const std::string& text) {
 void RunnerLoadGame_ReadMacInfo(const COptionsIni& ini) {
     if (const std::string* v = ini.FindKey("Mac", "DisplayName")) {
         g_mac.displayName = StripQuotes(*v);
-        Loader_SetWindowCaption(g_mac.displayName.c_str());
+        if (DataLoadHooks.setWindowCaption) DataLoadHooks.setWindowCaption(g_mac.displayName.c_str());
     }
     if (const std::string* v = ini.FindKey("Mac", "Copyright")) {
         g_mac.copyright = StripQuotes(*v);
-        Loader_SetCopyright(g_mac.copyright.c_str());
+        if (DataLoadHooks.setCopyright) DataLoadHooks.setCopyright(g_mac.copyright.c_str());
     }
     if (const std::string* v = ini.FindKey("Mac", "MajorVersion"))
         g_mac.majorVersion = IniIntegerValue(*v);
@@ -109,12 +109,13 @@ void RunnerLoadGame_ReadMacSection(const COptionsIni& ini) {
     };
     for (const Orientation& o : orientations)
         if (const std::string* v = ini.FindKey("Mac", o.key)) *o.value = IniTruthValue(*v) != 0;
-    Loader_SetOrientations(g_mac.orientLandscape, g_mac.orientPortrait,
-                           g_mac.orientLandscapeFlipped, g_mac.orientPortraitFlipped);
+    if (DataLoadHooks.setOrientations)
+        DataLoadHooks.setOrientations(g_mac.orientLandscape, g_mac.orientPortrait,
+                                      g_mac.orientLandscapeFlipped, g_mac.orientPortraitFlipped);
     if (const std::string* v = ini.FindKey("Mac", "Debug")) {
         const bool on = IniIntegerValue(*v) != 0;
         CommandLine_Settings().debugMode = on;
-        if (on) Loader_SetDebugExtras();
+        if (on && DataLoadHooks.setDebugExtras) DataLoadHooks.setDebugExtras();
     }
     if (const std::string* v = ini.FindKey("Mac", "Trace"))
         CommandLine_Settings().scriptTrace = IniIntegerValue(*v) != 0;

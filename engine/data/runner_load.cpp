@@ -1,5 +1,5 @@
-// RunnerLoadGame, ScanGameHeader, LoadGameData, GraphicsInit_Step,
-// PrepareGame and RunnerShutdown_Data.
+// RunnerLoadGame, ScanGameHeader, LoadGameData, GraphicsInit_Step and what
+// the loader keeps.
 #include "engine/data/runner_load.h"
 
 #include <cstdio>
@@ -11,24 +11,20 @@
 #include "engine/data/chunk_walk.h"
 #include "engine/data/code_chunks.h"
 #include "engine/data/data_image.h"
-#include "engine/data/data_view.h"
+#include "engine/data/resource_stub.h"
+#include "engine/data/timeline.h"
+#include "engine/graphics/graphics_stub.h"
+#include "engine/runtime/data_view.h"
 #include "engine/data/debug_companion.h"
 #include "engine/data/game_header.h"
-#include "engine/data/loader_hooks.h"
 #include "engine/data/options.h"
 #include "engine/data/options_ini.h"
-#include "engine/run/command_line.h"
+#include "engine/runtime/command_line.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/memory_manager.h"
-#include "engine/script/builtin_variables.h"
-#include "engine/script/constants.h"
-#include "engine/script/global_object.h"
-#include "engine/script/object.h"
-#include "engine/script/runtime_error.h"
-#include "engine/script/scripts.h"
-#include "engine/script/variable_names.h"
-#include "engine/shell/error_window.h"
-#include "engine/shell/save_area.h"
+#include "engine/script/error_report.h"
+#include "engine/runtime/runtime_error.h"
+#include "engine/support/save_area.h"
 
 namespace {
 
@@ -39,6 +35,10 @@ struct LoadState {
     std::string error;
     bool scanFailed = false;
     std::unique_ptr<COptionsIni> optionsFile;
+    // The game file's folder, ending in a separator, as working_directory
+    // reads it; known once computed.
+    std::string workingDirectory;
+    bool workingDirectoryKnown = false;
 };
 LoadState g_load;
 
@@ -50,7 +50,7 @@ std::string DirectoryOf(const std::string& path) {
 // A fatal start-up failure: the launched game ends, or the process does
 // (tests record the error and carry on).
 void StartupFatal(const char* text) {
-    ShowErrorWindowM(text);
+    Error_ShowWindow(text);
     RuntimeError_EndGame();
 }
 
@@ -62,12 +62,12 @@ void ReadOptionsFile(const std::string& gameFile) {
     const std::string path = gameFile.substr(0, slash) + "/options.ini";
     DebugConsole.Output("Checking if INIFile exists at %s\n", path.c_str());
     if (!File_IsRegular(path)) return;
-    if (g_load.optionsFile && LaunchedGameFlag) return;  // the first file stays
+    if (g_load.optionsFile && RuntimeErrors.launchedGame) return;  // the first file stays
     DebugConsole.Output("INIFile %s Exists, loading....\n", path.c_str());
     auto ini = std::make_unique<COptionsIni>();
     if (!ini->LoadFile(path)) return;
     g_load.optionsFile = std::move(ini);
-    Loader_ReadVirtualButtons(path.c_str());
+    if (DataLoadHooks.readVirtualButtons) DataLoadHooks.readVirtualButtons(path.c_str());
     RunnerLoadGame_ReadMacInfo(*g_load.optionsFile);
     RunnerLoadGame_ReadMacSection(*g_load.optionsFile);
 }
@@ -218,54 +218,20 @@ bool LoadGameData() {
 }
 
 bool GraphicsInit_Step() {
-    if (Options_Bit(kOptionSetDisplayMode)) Loader_SetDisplayMode();
+    if (Options_Bit(kOptionSetDisplayMode)) GR_D3D_Set_Display_Mode();
     DebugConsole.Output("GR_D3D_Init()\n");
     const GameHeaderInfo& h = Header_Info();
-    if (!Loader_GraphicsInit(h.windowWidth, h.windowHeight, h.infoFlags)) return false;
+    if (!GR_D3D_Init(h.windowWidth, h.windowHeight, h.infoFlags)) return false;
     DebugConsole.Output("Background_InitTextures()\n");
+    Background_InitTextures();
     DebugConsole.Output("Sprite_InitTextures()\n");
+    Sprite_InitTextures();
     DebugConsole.Output("Font_InitTextures()\n");
-    Loader_InitResourceTextures();
+    Font_InitTextures();
     return true;
 }
 
-bool PrepareGame() {
-    struct Step {
-        const char* log;
-        bool (*run)();
-        const char* failure;
-    };
-    const Step steps[] = {
-        {"Extension_Prepare() \n", Loader_PrepareExtensions,
-         "Failed to prepare extension packages."},
-        {"Code_Constant_Prepare() \n", AddUserConstants, "Failed to define the constants."},
-        {"Script_Prepare() \n", Script_Prepare, "Failed to compile the scripts."},
-        {"TimeLine_Prepare() \n", Loader_PrepareTimelines,
-         "Failed to compile the actions in the time lines."},
-        {"Object_Prepare() \n", Object_Prepare, "Failed to compile the actions in the objects."},
-        {"Room_Prepare() \n", Loader_PrepareRooms, "Failed to compile the actions in the objects."},
-        {"Sound_Prepare() \n", Loader_PrepareSounds, "Failed to prepare the sounds."},
-    };
-    for (const Step& s : steps) {
-        DebugConsole.Output("%s", s.log);
-        if (!s.run()) {
-            ShowErrorWindowM(s.failure);
-            return false;
-        }
-    }
-    Loader_PrepareAudio();
-    DebugConsole.Output("InitGraphics() \n");
-    DebugConsole.Output("Finished PrepareGame() \n");
-    return true;
-}
-
-void RunnerShutdown_Data() {
-    Loader_EmptyResourceTables();
-    Script_FreeAll();
-    Object_FreeAll();
-    GlobalObject_Release();
-    Variable_FreeAll();
-    DataImage_Release();
+void LoadGame_Free() {
     if (g_load.link) {
         if (CompiledGame_CurrentLink() == g_load.link) CompiledGame_ReceiveLink(nullptr);
         MemoryManager::Free(g_load.link);
@@ -279,6 +245,34 @@ void RunnerShutdown_Data() {
     Header_Reset();
     CodeChunks_Reset();
     ChunkWalk_Reset();
+}
+
+CDataLoadHooks DataLoadHooks;
+
+void InitWorkingDirectory() {
+    if (g_load.workingDirectoryKnown) return;
+    g_load.workingDirectoryKnown = true;
+    const std::string& path = g_load.fileName;
+    size_t separator = path.rfind('/');
+    if (separator == std::string::npos) separator = path.rfind('\\');
+    if (separator == std::string::npos) {
+        g_load.workingDirectory.clear();
+        return;
+    }
+    g_load.workingDirectory = path.substr(0, separator + 1);
+    const std::string rule(73, '#');
+    DebugConsole.Output("%s\n", rule.c_str());
+    DebugConsole.Output("####!!!!$$$$$$ pwd - %s\n", g_load.workingDirectory.c_str());
+    DebugConsole.Output("%s\n", rule.c_str());
+}
+
+void ResetWorkingDirectory() {
+    g_load.workingDirectory.clear();
+    g_load.workingDirectoryKnown = false;
+}
+
+const std::string& LoadGame_WorkingDirectory() {
+    return g_load.workingDirectory;
 }
 
 const std::string& LoadGame_Error() {
@@ -302,7 +296,7 @@ bool Splash_ShowText() {
 }
 
 bool LoadGameFromMemory(const void* data, size_t size) {
-    RunnerShutdown_Data();
+    LoadGame_Free();
     if (!DataImage_CopyFrom(data, size)) {
         g_load.error = "out of memory for the data image";
         return false;

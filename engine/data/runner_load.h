@@ -3,15 +3,46 @@
 //   RunnerLoadGame (link record, options.ini, debug companion, data image)
 //   -> ScanGameHeader (header, built-in registration, "CODE", "STRG", "VARI")
 //   -> window -> GraphicsInit_Step -> LoadGameData (the chunk walk and the
-//   binding of the compiled game) -> PrepareGame -> Run_Start.
-// RunnerShutdown_Data releases what they keep.
+//   binding of the compiled game) -> the game's preparation (engine/run).
+// LoadGame_Free releases what the loader itself keeps.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "engine/runtime/data_view.h"
 #include "engine/script/compiled_link.h"
+
+struct GameHeaderInfo;
+
+// What the data-file loader asks of the modules above it. Each fills in its
+// entries when installed at start-up; an empty entry is skipped.
+struct CDataLoadHooks {
+    // Registers every built-in function family (engine/builtins), once the
+    // header is known.
+    void (*registerBuiltins)() = nullptr;
+    // Before the chunks are read: the room tables emptied (engine/room).
+    void (*emptyRoomTables)() = nullptr;
+    // The walk read the header: the room order and the instance and tile id
+    // counters it gives (engine/room).
+    void (*headerRead)(const GameHeaderInfo& header) = nullptr;
+    // The script object runtime's global environment, after the header, and
+    // its resource object, after every chunk (engine/objrt).
+    void (*initScriptObjects)() = nullptr;
+    void (*createResourceObject)() = nullptr;
+    // The virtual buttons of the options file at that path (engine/run).
+    void (*readVirtualButtons)(const char* optionsPath) = nullptr;
+    // The options file's window caption, copyright, allowed orientations
+    // (landscape, portrait, landscape flipped, portrait flipped), and its
+    // debug switch: the debug overlay and the physics assertion handler
+    // (engine/shell, engine/graphics, engine/effects).
+    void (*setWindowCaption)(const char* text) = nullptr;
+    void (*setCopyright)(const char* text) = nullptr;
+    void (*setOrientations)(int landscape, int portrait, int landFlip, int portFlip) = nullptr;
+    void (*setDebugExtras)() = nullptr;
+};
+extern CDataLoadHooks DataLoadHooks;
 
 // Fills the link record through getLink (the compiled game's
 // CompiledGame_GetLink, or a test's), finds and reads the data file, its
@@ -26,11 +57,9 @@ bool ScanGameHeader(uint8_t* image, size_t size);
 bool LoadGameData();
 // The graphics start-up step.
 bool GraphicsInit_Step();
-// The preparation steps in order; false at the first that fails (its message
-// shown in the error window).
-bool PrepareGame();
-// Releases the image, the link record, the companion and the loader's tables.
-void RunnerShutdown_Data();
+// Releases what the loader keeps: the link record, the companion, the
+// options file, the header and the code and walk tables.
+void LoadGame_Free();
 
 // Why the last scan or walk failed ("" when it did not).
 const std::string& LoadGame_Error();
@@ -38,12 +67,19 @@ const std::string& LoadGame_Error();
 const std::string& LoadGame_FileName();
 const std::string& LoadGame_FirstFileName();
 
+// The text working_directory reads: the game file's folder, computed once
+// from the path RunnerLoadGame chose (later calls do nothing until
+// ResetWorkingDirectory).
+void InitWorkingDirectory();
+void ResetWorkingDirectory();
+const std::string& LoadGame_WorkingDirectory();
+
 // The splash built-ins' back ends: nothing to show on this platform.
 bool Splash_ShowVideo();
 bool Splash_ShowImage();
 bool Splash_ShowText();
 
 // For tools and tests: the pre-scan and the walk over a private copy of the
-// bytes, as a start-up does after reading the file. The previous image and
-// tables are released first. False with LoadGame_Error() set on failure.
+// bytes, as a start-up does after reading the file. What the loader keeps is
+// released first; the walk empties the resource tables itself. False with LoadGame_Error() set on failure.
 bool LoadGameFromMemory(const void* data, size_t size);

@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/data/data_view.h"
+#include "engine/runtime/data_view.h"
+#include "engine/runtime/instance.h"
 #include "engine/script/event.h"
 #include "engine/script/event_info.h"
+#include "engine/script/running_room.h"
+#include "engine/script/scripts.h"
 
 namespace {
 
@@ -216,4 +219,23 @@ void TimeLine_FreeAll() {
     auto& t = Table();
     t.clear();
     t.shrink_to_fit();
+}
+
+void PerformTimelineMoment(CInstance* self, CInstance* other, int32_t timeline, int32_t moment) {
+    if (RunningRoom_ChangePending()) return;
+    const CTimeLine* line = TimeLine_Data(timeline);
+    if (!line) return;
+    CEvent* event = line->GetEvent(moment);
+    const int32_t script = line->GetScript(moment);
+    if (!event && script < 0) return;
+
+    const CurrentEventInfo saved = g_CurrentEvent;
+    g_CurrentEvent = CurrentEventInfo{timeline, EVENT_TIMELINE_MOMENT, line->GetStep(moment)};
+    if (event) {
+        ExecuteEventCode(event, self, other);
+    } else {
+        RValue result;
+        Script_Perform(script, self, other, 0, &result, nullptr);
+    }
+    g_CurrentEvent = saved;
 }

@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+class CInstance;
+
 class CDataView;
 class CEvent;
 
@@ -95,5 +97,11 @@ int32_t TimeLine_Add();
 bool TimeLine_Delete(int32_t index);
 // The timeline step of the game preparation.
 bool TimeLine_Prepare();
+// Runs moment k of the timeline (its event, or its script with no
+// arguments) with the current event set to (timeline, 100000, the moment's
+// step). Not counted in the nesting depth; does nothing while a room
+// change is pending.
+void PerformTimelineMoment(CInstance* self, CInstance* other, int32_t timeline, int32_t moment);
+
 // Deletes every timeline and frees the table.
 void TimeLine_FreeAll();

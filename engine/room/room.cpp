@@ -2,10 +2,11 @@
 // room, the entry tables scripts edit, and background scrolling.
 #include "engine/room/room.h"
 
-#include "engine/effects/physics.h"
-#include "engine/room/room_layers.h"
+#include "engine/effects/physics_stub.h"
+#include "engine/room/room_layers_stub.h"
 #include "engine/room/room_table.h"
-#include "engine/run/collision_index.h"
+#include "engine/room/collision_index_stub.h"
+#include "engine/room/run_rooms.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/value_conversions.h"
@@ -25,8 +26,8 @@ CRoom::CRoom() {
 }
 
 CRoom::~CRoom() {
-    CRoom* const saved = Run_Room;
-    Run_Room = this;
+    CRoom* const saved = RunRooms.current;
+    RunRooms.current = this;
     if (Layer_RuntimeOn()) {
         for (CInstance* i = m_ActiveFirst; i;) {
             CInstance* next = i->i_roomnext;
@@ -39,7 +40,7 @@ CRoom::~CRoom() {
     delete m_pPhysicsWorld;
     m_pPhysicsWorld = nullptr;
     // A room deleted while current leaves no room current behind it.
-    Run_Room = saved == this ? nullptr : saved;
+    RunRooms.current = saved == this ? nullptr : saved;
 }
 
 void CRoom::Clear() {

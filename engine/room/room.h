@@ -1,3 +1,4 @@
+#include "engine/room/run_rooms.h"
 // Rooms. One record type, CRoom, holds a room in two forms:
 //   - the template, one per room index, built once from the room's record in
 //     the "ROOM" chunk (LoadFromChunk) or made by room_add, room_duplicate or
@@ -124,7 +125,7 @@ class CRoom {
 public:
     CRoom();
     // Deletes every instance still listed, the tiles and the physics world.
-    // Run_Room names this room meanwhile; in the layer format the live
+    // RunRooms.current names this room meanwhile; in the layer format the live
     // instances that are not persistent get their clean-up event first.
     ~CRoom();
     CRoom(const CRoom&) = delete;

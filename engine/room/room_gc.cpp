@@ -2,9 +2,10 @@
 
 #include "engine/room/room.h"
 #include "engine/room/room_table.h"
+#include "engine/room/run_rooms.h"
 #include "engine/run/room_switch.h"
 #include "engine/run/run_state.h"
-#include "engine/runtime/gc_collector.h"
+#include "engine/script/gc_collector.h"
 #include "engine/runtime/instance.h"
 
 namespace {
@@ -22,10 +23,10 @@ void MarkRoom(const CRoom* room, uint32_t* bitmap, int32_t bitCount) {
 }  // namespace
 
 void Room_MarkInstances(uint32_t* bitmap, int32_t bitCount) {
-    MarkRoom(Run_Room, bitmap, bitCount);
+    MarkRoom(RunRooms.current, bitmap, bitCount);
     // Kept persistent rooms that are not current.
     for (int32_t r = 0; r < RunRooms_Length(); ++r) {
-        if (RunRooms_Get(r) != Run_Room) MarkRoom(RunRooms_Get(r), bitmap, bitCount);
+        if (RunRooms_Get(r) != RunRooms.current) MarkRoom(RunRooms_Get(r), bitmap, bitCount);
     }
     for (int32_t r = 0; r < Room_Count(); ++r) MarkRoom(Room_Data(r), bitmap, bitCount);
 }

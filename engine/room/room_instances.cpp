@@ -3,7 +3,8 @@
 #include "engine/data/options.h"
 #include "engine/room/room.h"
 #include "engine/room/room_table.h"
-#include "engine/run/collision_index.h"
+#include "engine/room/collision_index_stub.h"
+#include "engine/room/run_rooms.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/instance.h"
 #include "engine/script/event.h"
@@ -117,12 +118,12 @@ void CRoom::DeleteInstance(CInstance* instance) {
 }
 
 void CRoom::RemoveDeadInstances() {
-    const bool rebuild = DestroyedInstanceCount > kSweepRebuildThreshold && Options_CollisionTree();
+    const bool rebuild = RunRooms.destroyedInstances > kSweepRebuildThreshold && Options_CollisionTree();
     if (rebuild) Collision_DeleteTree();
     for (CInstance* i = m_ActiveFirst; i;) {
         CInstance* next = i->i_roomnext;
         if (i->i_marked) {
-            DepthChangeQueue.Remove(i);
+            if (Instances.depthChangeQueue) Instances.depthChangeQueue->Remove(i);
             Unregister(i);
             Unlink(m_ActiveFirst, m_ActiveLast, m_ActiveCount, i);
             delete i;
@@ -130,7 +131,7 @@ void CRoom::RemoveDeadInstances() {
         i = next;
     }
     if (rebuild) Collision_BuildTree();
-    DestroyedInstanceCount = 0;
+    RunRooms.destroyedInstances = 0;
 }
 
 void CRoom::ReactivateInstances() {

@@ -23,10 +23,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/data/background_table.h"
-#include "engine/data/data_view.h"
+#include "engine/data/background_table_stub.h"
+#include "engine/runtime/data_view.h"
 #include "engine/data/game_header.h"
-#include "engine/effects/physics.h"
+#include "engine/effects/physics_stub.h"
 #include "engine/room/room.h"
 #include "engine/room/room_table.h"
 #include "engine/runtime/instance.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/data/data_view.h"
+#include "engine/room/run_rooms.h"
+#include "engine/runtime/data_view.h"
 #include "engine/room/room.h"
-#include "engine/run/run_state.h"
 #include "engine/runtime/console.h"
 #include "engine/script/code.h"
 #include "engine/script/object.h"
@@ -249,9 +249,8 @@ void Room_FreeAll() {
 
 void Room_Shutdown() {
     Room_FreeAll();
-    Run_Room = nullptr;
-    RunState.room = -1;
-    g_display.cursorImageIndex = 0;
+    RunRooms.current = nullptr;
+    g_display = RoomDisplayState{};
 }
 
 void Room_Init() {

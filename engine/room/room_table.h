@@ -65,8 +65,10 @@ CCode* Room_NewCreationCode(int32_t codeIndex);
 
 // Frees the templates, names, order and creation codes.
 void Room_FreeAll();
-// Game end: Room_FreeAll, no current room, cursor image index 0.
+// Shutdown: Room_FreeAll, no current room, and the room display state back
+// to its defaults.
 void Room_Shutdown();
+
 
 // Before the chunks are read: the tables emptied (what an earlier load left
 // is freed) and the room display state back to its defaults.

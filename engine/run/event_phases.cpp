@@ -4,13 +4,15 @@
 
 #include <cmath>
 
-#include "engine/data/header_flags.h"
-#include "engine/data/sprite_table.h"
+#include "engine/room/run_rooms.h"
+#include "engine/run/frame_loop.h"
+#include "engine/runtime/header_flags.h"
+#include "engine/data/sprite_table_stub.h"
 #include "engine/data/timeline.h"
-#include "engine/effects/physics.h"
-#include "engine/graphics/frame_hooks.h"
+#include "engine/effects/physics_stub.h"
+#include "engine/graphics/graphics_stub.h"
 #include "engine/room/room.h"
-#include "engine/run/profiler.h"
+#include "engine/run/profiler_stub.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/mutex.h"
@@ -18,17 +20,16 @@
 #include "engine/script/event_info.h"
 #include "engine/script/object.h"
 #include "engine/script/object_lists.h"
-#include "engine/shell/os_hooks.h"
-#include "engine/support/async_requests.h"
-#include "engine/support/ds_handles.h"
-#include "engine/support/file_paths.h"
+#include "engine/support/async_requests_stub.h"
+#include "engine/support/ds_handles_stub.h"
+#include "engine/support/file_paths_stub.h"
 
 namespace {
 
 // [passes] ------------------------------------------------------------------
 
 int64_t NewPassStamp() {
-    return EventPassCounter++;
+    return Instances.eventPassCounter++;
 }
 
 // Live for a pass: not destroyed, not deactivated, not made during it.
@@ -74,7 +75,7 @@ void UpdateInstanceAnimation(CInstance* instance) {
     } else if (sprite->m_playbackSpeedType == 1) {
         instance->i_imageindex += sprite->m_playbackSpeed * instance->i_imagespeed;
     } else {
-        const float gameSpeed = static_cast<float>(GameTimingSource.GetFPS());
+        const float gameSpeed = static_cast<float>(FrameLoop.timing.GetFPS());
         if (gameSpeed != 0.0f)
             instance->i_imageindex += sprite->m_playbackSpeed / gameSpeed * instance->i_imagespeed;
     }
@@ -168,9 +169,9 @@ void AdvanceTimeline(CInstance* instance) {
 }  // namespace
 
 void HandleTimelines() {
-    if (!Run_Room) return;
+    if (!RunRooms.current) return;
     const int64_t stamp = NewPassStamp();
-    for (CInstance* instance = Run_Room->m_ActiveFirst; instance;) {
+    for (CInstance* instance = RunRooms.current->m_ActiveFirst; instance;) {
         CInstance* next = instance->i_roomnext;
         if (InPass(instance, stamp) && instance->i_timelinerunning &&
             instance->i_timelineindex >= 0) {
@@ -185,16 +186,16 @@ void HandleTimelines() {
 
 bool HandleInstanceMovement(bool anyPath) {
     ProfilerScope marker(PROFILE_CATEGORY_RUNNER, PROFILE_HANDLE_MOVEMENT);
-    if (!Run_Room) return false;
-    if (CPhysicsWorld* world = Run_Room->m_pPhysicsWorld) {
+    if (!RunRooms.current) return false;
+    if (CPhysicsWorld* world = RunRooms.current->m_pPhysicsWorld) {
         const int32_t rate = Header_IsSecondGeneration()
-                                 ? static_cast<int32_t>(GameTimingSource.GetFPS())
-                                 : Run_Room->m_speed;
+                                 ? static_cast<int32_t>(FrameLoop.timing.GetFPS())
+                                 : RunRooms.current->m_speed;
         world->Step(rate, anyPath);
         return true;
     }
     const int64_t stamp = NewPassStamp();
-    for (CInstance* instance = Run_Room->m_ActiveFirst; instance;) {
+    for (CInstance* instance = RunRooms.current->m_ActiveFirst; instance;) {
         CInstance* next = instance->i_roomnext;
         instance->ApplyFrictionAndGravity();
         if (instance->AdvancePath() && instance->i_createcounter <= stamp)
@@ -390,17 +391,17 @@ void HandleViewBoundary(int32_t n, const ViewArea& area) {
 
 void HandleOther() {
     ProfilerScope marker(PROFILE_CATEGORY_RUNNER, PROFILE_HANDLE_OTHER);
-    if (!Run_Room) return;
-    HandleOutsideRoom(*Run_Room);
-    HandleRoomBoundary(*Run_Room);
-    if (!Run_Room || !Run_Room->m_enableViews) return;
+    if (!RunRooms.current) return;
+    HandleOutsideRoom(*RunRooms.current);
+    HandleRoomBoundary(*RunRooms.current);
+    if (!RunRooms.current || !RunRooms.current->m_enableViews) return;
     ViewArea areas[ROOM_VIEW_COUNT];
     for (int32_t n = 0; n < ROOM_VIEW_COUNT; ++n)
-        if (Run_Room->m_Views[n].visible) areas[n] = ComputeViewArea(Run_Room->m_Views[n]);
+        if (RunRooms.current->m_Views[n].visible) areas[n] = ComputeViewArea(RunRooms.current->m_Views[n]);
     for (int32_t n = 0; n < ROOM_VIEW_COUNT; ++n)
-        if (Run_Room && Run_Room->m_Views[n].visible) HandleOutsideView(n, areas[n]);
+        if (RunRooms.current && RunRooms.current->m_Views[n].visible) HandleOutsideView(n, areas[n]);
     for (int32_t n = 0; n < ROOM_VIEW_COUNT; ++n)
-        if (Run_Room && Run_Room->m_Views[n].visible) HandleViewBoundary(n, areas[n]);
+        if (RunRooms.current && RunRooms.current->m_Views[n].visible) HandleViewBoundary(n, areas[n]);
 }
 
 // [asynchronous results] ----------------------------------------------------
@@ -417,7 +418,7 @@ void PerformAsyncEventAll(int32_t subtype) {
 }
 
 void HandleAsyncEvents() {
-    RunDeferredScriptCalls();
+    if (FrameLoopHooks.runDeferredCalls) FrameLoopHooks.runDeferredCalls();
     MutexLock http(HttpMutex());
     DS_Lock();
     for (HTTP_REQ_CONTEXT* record = AsyncRequest_Head(); record;) {

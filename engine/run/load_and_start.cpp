@@ -1,21 +1,69 @@
 #include "engine/run/load_and_start.h"
 
-#include "engine/data/loader_hooks.h"
+#include "engine/audio/audio_stub.h"
+#include "engine/data/options.h"
 #include "engine/data/runner_load.h"
+#include "engine/data/timeline.h"
+#include "engine/room/room_table.h"
+#include "engine/run/frame_loop.h"
 #include "engine/run/room_switch.h"
-#include "engine/run/runner_startup.h"
 #include "engine/runtime/console.h"
+#include "engine/runtime/engine.h"
 #include "engine/runtime/random.h"
-#include "platform/clock.h"
+#include "engine/script/declared_globals.h"
+#include "engine/script/error_report.h"
+#include "engine/script/object.h"
+#include "engine/script/scripts.h"
 
-bool LoadAndStartGame() {
-    const std::optional<int32_t> seed = Runner_Seed();
-    SeedRandom(seed ? *seed : static_cast<int32_t>(Clock_Current().WallMicros() / 1000000));
+namespace {
+
+bool PrepareExtensions() {
+    return !FrameLoopHooks.prepareExtensions || FrameLoopHooks.prepareExtensions();
+}
+
+bool PrepareSounds() {
+    SND_Init();
+    return Sound_Prepare();
+}
+
+}  // namespace
+
+bool PrepareGame() {
+    struct Step {
+        const char* log;
+        bool (*run)();
+        const char* failure;
+    };
+    const Step steps[] = {
+        {"Extension_Prepare() \n", PrepareExtensions, "Failed to prepare extension packages."},
+        {"Code_Constant_Prepare() \n", AddUserConstants, "Failed to define the constants."},
+        {"Script_Prepare() \n", Script_Prepare, "Failed to compile the scripts."},
+        {"TimeLine_Prepare() \n", TimeLine_Prepare,
+         "Failed to compile the actions in the time lines."},
+        {"Object_Prepare() \n", Object_Prepare, "Failed to compile the actions in the objects."},
+        {"Room_Prepare() \n", Room_Prepare, "Failed to compile the actions in the objects."},
+        {"Sound_Prepare() \n", PrepareSounds, "Failed to prepare the sounds."},
+    };
+    for (const Step& s : steps) {
+        DebugConsole.Output("%s", s.log);
+        if (!s.run()) {
+            Error_ShowWindow(s.failure);
+            return false;
+        }
+    }
+    Audio_Prepare();
+    DebugConsole.Output("InitGraphics() \n");
+    DebugConsole.Output("Finished PrepareGame() \n");
+    return true;
+}
+
+bool LoadAndStartGame(std::optional<int32_t> seed) {
+    SeedRandom(seed ? *seed : static_cast<int32_t>(Engine_Clock().WallMicros() / 1000000));
     if (!LoadGameData()) {
         ReleaseConsole.Output("Failed to load the game\n");
         return false;
     }
-    Loader_ClearDeclaredGlobals();
+    ResetGlobalVarDeclared();
     DebugConsole.Output("PrepareGame()\n");
     if (!PrepareGame()) return false;
     DebugConsole.Output("Run_Start\n");

@@ -2,9 +2,17 @@
 // prepare the game and start it.
 #pragma once
 
-// Seeds the random generator (with the clock's wall time, or the seed the
-// shell was given), runs LoadGameData and, on success, clears the
-// declared-global flags, runs PrepareGame and then Run_Start. A failed load
-// prints "Failed to load the game" and gives false; a failed preparation
-// gives false after its own message.
-bool LoadAndStartGame();
+#include <cstdint>
+#include <optional>
+
+// The preparation steps in order, each logged: extensions, the game's
+// constants, scripts, timelines, objects, rooms and sounds; false at the
+// first that fails (its message shown in the error window).
+bool PrepareGame();
+
+// Seeds the random generator (with the clock's wall time, or the given
+// seed), runs LoadGameData and, on success, clears the declared-global flags,
+// runs PrepareGame and then Run_Start. A failed load prints "Failed to load
+// the game" and gives false; a failed preparation gives false after its own
+// message.
+bool LoadAndStartGame(std::optional<int32_t> seed = std::nullopt);

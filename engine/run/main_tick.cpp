@@ -3,66 +3,65 @@
 
 #include <vector>
 
-#include "engine/audio/audio_hooks.h"
-#include "engine/data/header_flags.h"
-#include "engine/effects/particle_hooks.h"
-#include "engine/graphics/frame_hooks.h"
-#include "engine/net/net_hooks.h"
+#include "engine/audio/audio_stub.h"
+#include "engine/room/run_rooms.h"
+#include "engine/run/frame_loop.h"
+#include "engine/runtime/header_flags.h"
+#include "engine/effects/particle_stub.h"
+#include "engine/graphics/graphics_stub.h"
 #include "engine/room/room.h"
-#include "engine/room/room_draw_hooks.h"
-#include "engine/room/room_layers.h"
-#include "engine/run/collision_index.h"
+#include "engine/room/room_draw_stub.h"
+#include "engine/room/room_layers_stub.h"
+#include "engine/room/collision_index_stub.h"
 #include "engine/run/event_phases.h"
 #include "engine/run/frame_pacing.h"
-#include "engine/run/game_load.h"
-#include "engine/run/input_events.h"
-#include "engine/run/input_state.h"
-#include "engine/run/profiler.h"
+#include "engine/run/game_load_stub.h"
+#include "engine/run/input_events_stub.h"
+#include "engine/run/input_state_stub.h"
+#include "engine/run/profiler_stub.h"
 #include "engine/run/room_switch.h"
-#include "engine/run/run_hooks.h"
 #include "engine/run/run_state.h"
 #include "engine/run/runner_startup.h"
-#include "engine/runtime/gc_collector.h"
+#include "engine/script/error_report.h"
+#include "engine/script/gc_collector.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/timing.h"
 #include "engine/script/event_info.h"
-#include "engine/shell/error_window.h"
-#include "engine/shell/os_hooks.h"
 
 // [queued list changes] -----------------------------------------------------
 
 void ApplyDepthChanges() {
-    CRoom* room = Run_Room;
+    CRoom* room = RunRooms.current;
     if (!room) {
-        DepthChangeQueue.Clear();
+        RunQueues.depthChange.Clear();
         return;
     }
     // Pass one takes every queued active instance out of the list, pass two
     // files them again, so that each is placed among the others' new depths.
     std::vector<CInstance*> moved;
-    moved.reserve(static_cast<size_t>(DepthChangeQueue.Count()));
-    for (int32_t k = 0; k < DepthChangeQueue.Count(); ++k) {
-        CInstance* instance = DepthChangeQueue.At(k);
+    moved.reserve(static_cast<size_t>(RunQueues.depthChange.Count()));
+    for (int32_t k = 0; k < RunQueues.depthChange.Count(); ++k) {
+        CInstance* instance = RunQueues.depthChange.At(k);
         if (instance->i_deactivated || !room->HoldsActive(instance)) continue;
         room->UnlinkInstance(instance);
         moved.push_back(instance);
     }
     for (CInstance* instance : moved) room->AddToActiveByDepth(instance);
-    DepthChangeQueue.Clear();
+    RunQueues.depthChange.Clear();
 }
 
 void UpdateActiveLists() {
     ProfilerScope marker(PROFILE_CATEGORY_RUNNER, PROFILE_UPDATE_ACTIVE_LISTS);
-    if (ActivationQueue.Count() > 0) {
-        if (Run_Room) Run_Room->ReactivateInstances();
-        ActivationQueue.Clear();
+    if (RunQueues.activation.Count() > 0) {
+        if (RunRooms.current) RunRooms.current->ReactivateInstances();
+        RunQueues.activation.Clear();
     }
-    if (ObjectChangeQueue.Count() > 0) {
-        for (int32_t k = 0; k < ObjectChangeQueue.Count(); ++k)
-            ObjectChangeQueue.At(k)->ApplyObjectChange();
-        ObjectChangeQueue.Clear();
+    if (RunQueues.objectChange.Count() > 0) {
+        for (int32_t k = 0; k < RunQueues.objectChange.Count(); ++k)
+            RunQueues.objectChange.At(k)->ApplyObjectChange();
+        RunQueues.objectChange.Clear();
     }
-    if (DepthChangeQueue.Count() > 0) ApplyDepthChanges();
+    if (RunQueues.depthChange.Count() > 0) ApplyDepthChanges();
 }
 
 // [the game step] -----------------------------------------------------------
@@ -73,7 +72,7 @@ namespace {
 // pending, which ends the step.
 bool PhaseEndsStep() {
     UpdateActiveLists();
-    return g_PendingRoomCode != PENDING_ROOM_NONE;
+    return FrameLoop.pendingRoom != PENDING_ROOM_NONE;
 }
 
 struct StepFlags {
@@ -84,8 +83,8 @@ struct StepFlags {
 // Previous positions and sprite animation of every active instance.
 StepFlags UpdateInstances() {
     StepFlags flags;
-    if (!Run_Room) return flags;
-    for (CInstance* instance = Run_Room->m_ActiveFirst; instance;) {
+    if (!RunRooms.current) return flags;
+    for (CInstance* instance = RunRooms.current->m_ActiveFirst; instance;) {
         CInstance* next = instance->i_roomnext;
         instance->i_xprevious = instance->i_x;
         instance->i_yprevious = instance->i_y;
@@ -113,7 +112,7 @@ void DoAStep() {
     GameLoad_Perform();
     DebugTiming_Begin(0xff00ff00, "IO&Zeko");
     IO_Update();
-    OSFunctions_Tick();
+    if (FrameLoopHooks.osTick) FrameLoopHooks.osTick();
     DebugTiming_End();
 
     // The "Update" marker spans the phases up to the particles; an early
@@ -127,12 +126,12 @@ void DoAStep() {
     } update;
 
     const StepFlags flags = UpdateInstances();
-    Room_UpdateLayerAnimation(Run_Room);
+    Room_UpdateLayerAnimation(RunRooms.current);
 
     HandleStep(EVENT_STEP_BEGIN);
     if (PhaseEndsStep()) return;
-    Network_Process();
-    Steam_Tick();
+    if (FrameLoopHooks.pollNetwork) FrameLoopHooks.pollNetwork();
+    if (FrameLoopHooks.steamTick) FrameLoopHooks.steamTick();
     if (PhaseEndsStep()) return;
     if (flags.anyTimeline) HandleTimelines();
     if (PhaseEndsStep()) return;
@@ -163,7 +162,7 @@ void DoAStep() {
     DebugTiming_End();
 
     DebugTiming_Begin(0xff00ffff, "Draw");
-    if (Run_Room) Run_Room->RemoveDeadInstances();
+    if (RunRooms.current) RunRooms.current->RemoveDeadInstances();
     if (FrameLoop.drawEventSwitch) {
         DrawRoom();
         UpdateActiveLists();
@@ -171,7 +170,7 @@ void DoAStep() {
     DebugTiming_End();
 
     DebugTiming_Begin(0xff008080, "Scroll");
-    Room_ScrollBackgrounds(Run_Room);
+    Room_ScrollBackgrounds(RunRooms.current);
     UpdateActiveLists();
     ++FrameLoop.stepCounter;
     DebugTiming_End();
@@ -187,11 +186,11 @@ constexpr int32_t kNoRoomFrameRate = 60;
 // already spent since the last frame, and the vertical-blank pacing.
 int32_t WaitForFrame(int64_t profilerOverhead) {
     const bool newMode = Header_IsSecondGeneration();
-    GameTimingSource.Update();
+    FrameLoop.timing.Update();
     const FrameRateChoice choice =
-        FramePacing_ChooseRate(newMode, GameTimingSource.GetFrameRate(), Run_Room != nullptr,
-                               Run_Room ? Run_Room->m_speed : 0);
-    if (Run_Room && !newMode) Run_Room->m_speed = choice.roomSpeed;
+        FramePacing_ChooseRate(newMode, FrameLoop.timing.GetFrameRate(), RunRooms.current != nullptr,
+                               RunRooms.current ? RunRooms.current->m_speed : 0);
+    if (RunRooms.current && !newMode) RunRooms.current->m_speed = choice.roomSpeed;
     FrameLoop.targetFrameRate = choice.frameRate;
 
     FramePacingInput in;
@@ -244,7 +243,7 @@ void ResetDisplayWhenAsked() {
 
 // Acts on the pending room code; false when the game has stopped.
 bool ActOnPendingRoom() {
-    const int32_t code = g_PendingRoomCode;
+    const int32_t code = FrameLoop.pendingRoom;
     switch (code) {
         case PENDING_ROOM_NONE:
             return true;
@@ -254,14 +253,14 @@ bool ActOnPendingRoom() {
             return false;
         case PENDING_ROOM_RESTART:
             EndGame();
-            GamePadRestart();
+            if (FrameLoopHooks.restartGamepads) FrameLoopHooks.restartGamepads();
             if (!StartGame()) {
                 FrameLoop.running = false;
                 return false;
             }
             return true;
         case PENDING_ROOM_LOAD_GAME:
-            g_PendingRoomCode = PENDING_ROOM_NONE;
+            FrameLoop.pendingRoom = PENDING_ROOM_NONE;
             IO_Clear();
             GameLoad_Queue();
             return true;
@@ -274,10 +273,7 @@ bool ActOnPendingRoom() {
         char message[96];
         std::snprintf(message, sizeof message, "Unknown pending room code %d - the game ends",
                       code);
-        ShowErrorWindowM(message);
-        g_PendingRoomCode = PENDING_ROOM_STOP_RUNNER;
-        FrameLoop.running = false;
-        FrameLoop.exitStatus = 1;
+        Run_Stop(message, 1);
         return false;
     }
     if (!Run_CheckRoomIndex(code)) return false;
@@ -306,17 +302,16 @@ int32_t MainTick() {
         DoAStep();
         if (Profiler_On()) Profiler_StepEnd();
         IO_DrawVirtualButtons();
-        End_Frame(g_PendingRoomCode < 0 && FrameLoop.drawEventSwitch);
+        End_Frame(FrameLoop.pendingRoom < 0 && FrameLoop.drawEventSwitch);
         // Another game to launch stops this one.
         if (Runner_PendingLaunch()) {
-            g_PendingRoomCode = PENDING_ROOM_STOP_RUNNER;
-            FrameLoop.running = false;
+            Run_Stop(nullptr, 0);
             return kNoRoomFrameRate;
         }
         if (!ActOnPendingRoom()) return kNoRoomFrameRate;
     }
     Profiler_FrameEnd();
-    Debug_Update();
+    if (FrameLoopHooks.debuggerUpdate) FrameLoopHooks.debuggerUpdate();
     return frameRate;
 }
 

@@ -2,25 +2,25 @@
 #include "engine/run/room_commands.h"
 
 #include "engine/room/room_table.h"
-#include "engine/run/run_hooks.h"
+#include "engine/run/frame_loop.h"
 #include "engine/run/run_state.h"
-#include "engine/script/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
 namespace {
 
 void StopWith(const char* message) {
     RuntimeError("%s", message);
-    g_PendingRoomCode = PENDING_ROOM_STOP_RUNNER;
+    Run_Stop(nullptr, 0);
 }
 
 }  // namespace
 
 void Command_RoomGoto(int32_t room) {
-    g_PendingRoomCode = room;
+    FrameLoop.pendingRoom = room;
     RunState.transitionKind = 0;
     if (!Room_Exists(room)) {
         RuntimeError("Unexisting room number: %d", room);
-        g_PendingRoomCode = PENDING_ROOM_STOP_RUNNER;
+        Run_Stop(nullptr, 0);
     }
 }
 
@@ -45,9 +45,9 @@ void Command_RoomRestart() {
 }
 
 void Command_GameEnd() {
-    g_PendingRoomCode = PENDING_ROOM_END_GAME;
+    FrameLoop.pendingRoom = PENDING_ROOM_END_GAME;
 }
 
 void Command_GameRestart() {
-    g_PendingRoomCode = PENDING_ROOM_RESTART;
+    FrameLoop.pendingRoom = PENDING_ROOM_RESTART;
 }

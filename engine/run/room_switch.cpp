@@ -2,29 +2,30 @@
 // [game start and end]
 #include "engine/run/room_switch.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-#include "engine/audio/audio_hooks.h"
+#include "engine/audio/audio_stub.h"
 #include "engine/data/game_header.h"
-#include "engine/data/header_flags.h"
+#include "engine/room/run_rooms.h"
+#include "engine/run/frame_loop.h"
+#include "engine/runtime/header_flags.h"
 #include "engine/data/options.h"
-#include "engine/effects/particle_hooks.h"
-#include "engine/graphics/frame_hooks.h"
-#include "engine/net/extension_hooks.h"
-#include "engine/net/net_hooks.h"
+#include "engine/effects/particle_stub.h"
+#include "engine/graphics/graphics_stub.h"
 #include "engine/room/room.h"
-#include "engine/room/room_draw_hooks.h"
-#include "engine/room/room_layers.h"
+#include "engine/room/room_draw_stub.h"
+#include "engine/room/room_layers_stub.h"
 #include "engine/room/room_table.h"
-#include "engine/run/collision_index.h"
-#include "engine/run/command_line.h"
-#include "engine/run/input_state.h"
-#include "engine/run/profiler.h"
-#include "engine/run/run_hooks.h"
+#include "engine/room/collision_index_stub.h"
+#include "engine/runtime/command_line.h"
+#include "engine/run/input_state_stub.h"
+#include "engine/run/profiler_stub.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/console.h"
-#include "engine/runtime/gc_collector.h"
+#include "engine/script/error_report.h"
+#include "engine/script/gc_collector.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/rvalue.h"
@@ -34,14 +35,11 @@
 #include "engine/script/event_info.h"
 #include "engine/script/object.h"
 #include "engine/script/object_lists.h"
-#include "engine/shell/error_window.h"
 
 namespace {
 
 // [live rooms and the carry list] ---------------------------------------
 
-// One slot per room index; null for a room that is not live.
-std::vector<CRoom*> g_liveRooms;
 // Copies of the persistent instances of the room just left, waiting for the
 // next room (empty at any other time).
 std::vector<CInstance*> g_carried;
@@ -52,14 +50,6 @@ constexpr size_t kCarryCapacity = 10;
 // Info-flag bit of the header: textures are interpolated.
 constexpr uint32_t kInfoInterpolate = 1u << 3;
 
-// Stops the runner with a message: the game cannot go on.
-void StopRunner(const char* message) {
-    ShowErrorWindowM(message);
-    g_PendingRoomCode = PENDING_ROOM_STOP_RUNNER;
-    FrameLoop.running = false;
-    FrameLoop.exitStatus = 1;
-}
-
 CInstance* ActiveWithId(const CRoom* room, int32_t id) {
     for (CInstance* i = room->m_ActiveFirst; i; i = i->i_roomnext)
         if (i->i_id == id) return i;
@@ -67,37 +57,6 @@ CInstance* ActiveWithId(const CRoom* room, int32_t id) {
 }
 
 }  // namespace
-
-void RunRooms_SetLength(int32_t length) {
-    if (length < 0) length = 0;
-    if (length == 0) {
-        // Each slot is nulled before its room goes, so nothing that runs
-        // while the room is destroyed finds it in the array.
-        for (CRoom*& slot : g_liveRooms) {
-            CRoom* room = slot;
-            slot = nullptr;
-            delete room;
-        }
-        g_liveRooms.clear();
-        g_liveRooms.shrink_to_fit();
-        return;
-    }
-    for (size_t k = static_cast<size_t>(length); k < g_liveRooms.size(); ++k) {
-        CRoom* room = g_liveRooms[k];
-        g_liveRooms[k] = nullptr;
-        delete room;
-    }
-    g_liveRooms.resize(static_cast<size_t>(length), nullptr);
-}
-
-int32_t RunRooms_Length() {
-    return static_cast<int32_t>(g_liveRooms.size());
-}
-
-CRoom* RunRooms_Get(int32_t room) {
-    if (room < 0 || room >= RunRooms_Length()) return nullptr;
-    return g_liveRooms[static_cast<size_t>(room)];
-}
 
 void Run_FreeCarriedInstances() {
     for (CInstance* copy : g_carried) delete copy;
@@ -108,7 +67,7 @@ bool Run_CheckRoomIndex(int32_t room) {
     if (Room_Exists(room)) return true;
     char message[128];
     std::snprintf(message, sizeof message, "Room index %d does not exist - the game ends", room);
-    StopRunner(message);
+    Run_Stop(message, 1);
     return false;
 }
 
@@ -195,14 +154,14 @@ void RunRoomCreationCode(CRoom* room) {
 
 void StartRoom(int32_t index, bool gameStart) {
     if (index < 0) return;
-    g_PendingRoomCode = PENDING_ROOM_NONE;
+    FrameLoop.pendingRoom = PENDING_ROOM_NONE;
     if (gameStart) IO_Clear();
     Effects_ClearParticles();
 
     if (RunRooms_Length() < index + 1) RunRooms_SetLength(index + 1);
     RunState.room = index;
-    CRoom*& slot = g_liveRooms[static_cast<size_t>(index)];
-    Run_Room = slot;
+    CRoom*& slot = RunRooms.live[static_cast<size_t>(index)];
+    RunRooms.current = slot;
     const bool fresh = slot == nullptr;
     if (!fresh) {
         for (CInstance* i = slot->m_ActiveFirst; i; i = i->i_roomnext) {
@@ -212,7 +171,7 @@ void StartRoom(int32_t index, bool gameStart) {
         Collision_BuildTree();
     } else {
         slot = new CRoom();
-        Run_Room = slot;
+        RunRooms.current = slot;
         slot->CopyFromTemplate(Room_Data(index), false, true);
     }
     CRoom* room = slot;
@@ -229,11 +188,11 @@ void StartRoom(int32_t index, bool gameStart) {
 
     if (gameStart) {
         PerformEventAll(EVENT_OTHER, EVENT_OTHER_GAME_START);
-        if (Run_Room) Run_Room->RemoveDeadInstances();
+        if (RunRooms.current) RunRooms.current->RemoveDeadInstances();
     }
-    if (fresh && Run_Room == room) RunRoomCreationCode(room);
+    if (fresh && RunRooms.current == room) RunRoomCreationCode(room);
     PerformEventAll(EVENT_OTHER, EVENT_OTHER_ROOM_START);
-    if (Run_Room) Run_Room->RemoveDeadInstances();
+    if (RunRooms.current) RunRooms.current->RemoveDeadInstances();
 }
 
 // [leaving a room] ----------------------------------------------------------
@@ -252,7 +211,7 @@ void CarryPersistentInstances(CRoom* room) {
         copy->CopyFrom(i, false);
         g_carried.push_back(copy);
         i->i_marked = true;
-        ++DestroyedInstanceCount;
+        ++RunRooms.destroyedInstances;
     }
     room->RemoveDeadInstances();
 }
@@ -275,13 +234,13 @@ void KeepRoom(CRoom* room) {
 
 void EndRoom(bool gameEnd) {
     if (Header_IsSecondGeneration()) CameraManager_RoomEnd();
-    CRoom* room = Run_Room;
+    CRoom* room = RunRooms.current;
     if (!room) return;
 
     room->RemoveDeadInstances();
     // The exit events run without the room-change guard.
-    const int32_t pending = g_PendingRoomCode;
-    g_PendingRoomCode = PENDING_ROOM_NONE;
+    const int32_t pending = FrameLoop.pendingRoom;
+    FrameLoop.pendingRoom = PENDING_ROOM_NONE;
     PerformEventAll(EVENT_OTHER, EVENT_OTHER_ROOM_END);
     room->RemoveDeadInstances();
     if (gameEnd) {
@@ -289,7 +248,7 @@ void EndRoom(bool gameEnd) {
         PerformEventAll(EVENT_OTHER, EVENT_OTHER_GAME_END);
         room->RemoveDeadInstances();
     }
-    g_PendingRoomCode = pending;
+    FrameLoop.pendingRoom = pending;
 
     ParticleSystem_RoomEnd();
     IO_FreeAllVirtualButtons();
@@ -299,18 +258,21 @@ void EndRoom(bool gameEnd) {
         KeepRoom(room);
     } else {
         Layer_RoomEnd(room);
-        for (CRoom*& slot : g_liveRooms)
+        for (CRoom*& slot : RunRooms.live)
             if (slot == room) slot = nullptr;
         delete room;
-        Run_Room = nullptr;
+        RunRooms.current = nullptr;
     }
-    ActivationQueue.Clear();
+    RunQueues.activation.Clear();
 }
 
 void SwitchRoom(int32_t room) {
-    if (Header_IsSecondGeneration() && Header_Info().debugOff == 0)
-        Debug_AddTag(2, "Room switch from %s to %s", Room_GetName(RunState.room),
-                     Room_GetName(room));
+    if (Header_IsSecondGeneration() && Header_Info().debugOff == 0 && FrameLoopHooks.debuggerTag) {
+        char tag[256];
+        std::snprintf(tag, sizeof tag, "Room switch from %s to %s", Room_GetName(RunState.room),
+                      Room_GetName(room));
+        FrameLoopHooks.debuggerTag(2, tag);
+    }
     EndRoom(false);
     StartRoom(room, false);
 }
@@ -325,8 +287,8 @@ bool StartGame() {
     RunState.cursorSprite = -1;
     FrameLoop.stepCounter = 0;
     RunState.transitionKind = 0;
-    if (!Extension_RunInitFunctions()) {
-        StopRunner("An extension's initialisation function is missing - the game cannot start");
+    if (FrameLoopHooks.runExtensionInit && !FrameLoopHooks.runExtensionInit()) {
+        Run_Stop("An extension's initialisation function is missing - the game cannot start", 1);
         return false;
     }
     GR_Window_Set_Cursor(Options_Bit(kOptionCursorShown) ? 0 : -1);
@@ -338,15 +300,15 @@ bool StartGame() {
 
     const int32_t first = Room_First();
     if (!Room_Exists(first)) {
-        StopRunner("The room order names no room - the game cannot start");
+        Run_Stop("The room order names no room - the game cannot start", 1);
         return false;
     }
-    g_PendingRoomCode = first;
+    FrameLoop.pendingRoom = first;
     StartRoom(first, true);
     // A room change asked for while the first room started.
-    if (g_PendingRoomCode >= 0) {
-        if (!Run_CheckRoomIndex(g_PendingRoomCode)) return false;
-        SwitchRoom(g_PendingRoomCode);
+    if (FrameLoop.pendingRoom >= 0) {
+        if (!Run_CheckRoomIndex(FrameLoop.pendingRoom)) return false;
+        SwitchRoom(FrameLoop.pendingRoom);
     }
     MemoryManager::DumpTotal();
     return true;
@@ -355,8 +317,8 @@ bool StartGame() {
 void EndGame() {
     EndRoom(true);
     RunRooms_SetLength(0);
-    Run_Room = nullptr;
-    if (!Extension_RunFinalFunctions()) return;
+    RunRooms.current = nullptr;
+    if (FrameLoopHooks.runExtensionFinal && !FrameLoopHooks.runExtensionFinal()) return;
     GR_Window_Set_Cursor(0);
     Audio_StopAll(1);
     GR_Text_Reset();

@@ -1,9 +1,8 @@
 // Entering and leaving rooms, game start and game end.
 //
-// Live rooms: one slot per room index. A room is not live (null slot), live
-// and current, or live and kept (a persistent room that was left, with its
-// instances, their state and ids). Any other room is destroyed when left and
-// built again from its template on the next visit.
+// Live rooms (engine/room/run_rooms.h): a persistent room that was left is
+// kept live, with its instances, their state and ids. Any other room is
+// destroyed when left and built again from its template on the next visit.
 //
 // Entering a fresh room: each instance of its creation list, in order, gets
 // pre-create, its pre-create code, create and its creation code; then game
@@ -41,11 +40,5 @@ void Run_Start();
 // the exit status 1) with "Room index %d does not exist - the game ends".
 bool Run_CheckRoomIndex(int32_t room);
 
-// The live-room array: its length becomes length (new slots null); length 0
-// destroys every live room.
-void RunRooms_SetLength(int32_t length);
-int32_t RunRooms_Length();
-// The live room of an index, or null.
-CRoom* RunRooms_Get(int32_t room);
 // Deletes the instances still waiting in the persistent carry list.
 void Run_FreeCarriedInstances();

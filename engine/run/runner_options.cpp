@@ -3,7 +3,7 @@
 #include <cctype>
 #include <charconv>
 
-#include "engine/run/command_line.h"
+#include "engine/runtime/command_line.h"
 
 namespace {
 

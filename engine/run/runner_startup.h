@@ -1,56 +1,66 @@
 // The runner's start-up and shutdown, as the application shell drives them:
 //   RunnerStartup          banner, command line, memory manager, every
-//                          module initialised, then start-up phase 1 (the
+//                          module's start-up step, then start-up phase 1 (the
 //                          data file read and its header scanned, the window)
 //   (the shell shows its splash)
 //   Runner_StartupPhase    phase 2: graphics, input, then LoadAndStartGame
 //   Runner_Tick            every frame while the game runs (main_tick.h)
-//   ShutdownGame           once the running flag is clear: everything freed
-//                          and the command line of a restart prepared
+//   ShutdownGame           once the running flag is clear: every module's
+//                          shutdown step, and the command line of a restart
 // A restart runs RunnerStartup again with the restart command line.
+//
+// What a start-up needs is handed in as a RunnerConfig; the runner keeps only
+// its own progress (the phase, the command line of the next start, a launch).
 //
 // Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
-#include "engine/run/command_line.h"
+#include "engine/runtime/command_line.h"
 #include "engine/script/compiled_link.h"
 
-// --- What the shell hands the runner before RunnerStartup -------------------
-// The compiled game whose link record the data file is loaded with.
-void Runner_SetCompiledGame(CompiledGame_GetLinkFn getLink);
-// The process arguments (argv[0] is the program) the command line is built
-// from; copies are kept.
-void Runner_SetProcessArguments(int argc, const char* const* argv);
-// The game file the shell located ("" when the command line names it).
-void Runner_SetShellGamePath(const std::string& path);
-// A fixed seed for the random generator instead of the start-up time.
-void Runner_SetSeed(std::optional<int32_t> seed);
-std::optional<int32_t> Runner_Seed();
-// Forgets everything the shell handed over and the command line (the state of
-// a fresh process).
-void Runner_ResetHost();
+// One row of the engine's module table: the module's name, the step that
+// gives the modules below it what they ask of it (run once per process,
+// before anything else), and its start-up and shutdown steps. Start-up steps
+// run in table order, shutdown steps too; any step may be empty.
+struct EngineModule {
+    const char* name;
+    void (*install)();
+    void (*init)();
+    void (*free)();
+};
+using EngineModules = std::span<const EngineModule>;
 
-// The command line RunnerStartup parses: built from the process arguments
-// when none exists yet, replaced by a restart.
-const std::string& Runner_CommandLine();
+void Modules_Install(EngineModules modules);
+void Modules_Init(EngineModules modules);
+void Modules_Free(EngineModules modules);
+
+// What the runner program hands the runner for a start-up.
+struct RunnerConfig {
+    // The compiled game whose link record the data file is loaded with.
+    CompiledGame_GetLinkFn getLink = nullptr;
+    // The engine's module table.
+    EngineModules modules;
+    // The process arguments (argv[0] first) the command line is built from.
+    std::vector<std::string> arguments;
+    // The game file the shell located ("" when the command line names it).
+    std::string shellGamePath;
+    // A fixed seed for the random generator instead of the start-up time.
+    std::optional<int32_t> seed;
+};
 
 // --- Start-up ---------------------------------------------------------------
 // False when phase 1 could not read the data file.
-bool RunnerStartup();
-// Every module before the data file is read; always true.
-bool InitAllSubsystems();
+bool RunnerStartup(const RunnerConfig& config);
 // The first call after RunnerStartup's runs phase 1, the next phase 2. False
 // when the phase stopped early (no data file, graphics failed) or the game
 // could not be loaded and started.
-bool Runner_StartupPhase();
-// Registers every built-in family in its fixed order, each announced by its
-// label on the debug console ("HighScore..", "Game.." ... "Zeko..", "Fini").
-// Called by the data file's header scan.
-void InitVTLFunctions();
+bool Runner_StartupPhase(const RunnerConfig& config);
 // The platform's message pump; empty on this platform.
 void ProcessMessages();
 
@@ -61,8 +71,11 @@ void Runner_RequestLaunch(const LaunchRequest& request);
 const LaunchRequest* Runner_PendingLaunch();
 
 // --- Shutdown ----------------------------------------------------------------
-// Ends the game when the running flag is clear, frees every module, and
-// prepares a restart (a launched game, or the -exit game) or the quit.
-void ShutdownGame();
+// Ends the game when the running flag is clear, runs every module's shutdown
+// step, and prepares a restart (a launched game, or the -exit game) or the quit.
+void ShutdownGame(const RunnerConfig& config);
 // After ShutdownGame: whether the shell starts the runner again.
 bool Runner_RestartRequested();
+// Forgets the runner's progress and command line (the state of a fresh
+// process).
+void Runner_Reset();

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "engine/runtime/memory_manager.h"
-#include "engine/shell/save_area.h"
 
 static_assert(std::endian::native == std::endian::little,
               "typed reads and writes copy little-endian values as they lie in memory");
@@ -58,31 +57,6 @@ int64_t CByteStream::Seek(int32_t offset, int origin) {
     }
     if (target >= 0 && target <= m_size) m_position = target;
     return m_position;
-}
-
-void CByteStream::LoadFromFile(const char* name, int64_t skip) {
-    FreeData();
-    m_borrowed = false;
-    if (!name) return;
-    int64_t length = 0;
-    uint8_t* file = nullptr;
-    if (SaveFileExists(name)) {
-        file = static_cast<uint8_t*>(ReadSaveFile(name, &length));
-    } else if (BundleFileExists(name)) {
-        file = static_cast<uint8_t*>(ReadBundleFile(name, &length));
-    }
-    if (!file) return;
-    skip = std::max<int64_t>(skip, 0);
-    // A skip past the end of the file leaves the stream empty.
-    if (length > skip) {
-        m_data = static_cast<uint8_t*>(
-            MemoryManager::Alloc(static_cast<size_t>(length - skip), __FILE__, __LINE__, false));
-        if (m_data) {
-            std::memcpy(m_data, file + skip, static_cast<size_t>(length - skip));
-            m_size = length - skip;
-        }
-    }
-    MemoryManager::Free(file);
 }
 
 int64_t CByteStream::Remaining() const {

@@ -19,8 +19,9 @@
 // Every read checks the bytes it needs against the data: a read that does not
 // fit gives 0 / false / null and leaves the position where it was.
 //
-// Dependencies: zlib (compressed blocks), the shell's save-area and bundle
-// file services (LoadFromFile).
+// Dependencies: zlib (compressed blocks). LoadFromFile reads through the
+// save-area and bundle file services and is defined beside them
+// (engine/support/byte_stream_file.cpp).
 #pragma once
 
 #include <cstdint>

@@ -12,11 +12,17 @@
 //
 // Every setter that can move the bounding box marks it dirty and tells the
 // collision index, but only when something really changed.
+//
+// The record is declared here; the behaviour that needs object definitions,
+// sprites, the collision index, physics or rooms is defined beside them in
+// engine/room (instance_lifecycle.cpp, instance_bbox.cpp, instance_motion.cpp,
+// instance_physics.cpp, instance_save.cpp).
 #pragma once
 
 #include <cstdint>
 
 #include "engine/runtime/chash.h"
+#include "engine/runtime/instance_queue.h"
 #include "engine/runtime/object_base.h"
 
 class CCode;
@@ -189,6 +195,28 @@ private:
     void MarkBoxDirty();
     void CartesianFromPolar();
 };
+
+// The instance module's record.
+struct CInstanceState {
+    // Raised by each event pass; a new instance records the value it finds,
+    // and a pass skips instances made after it started.
+    int64_t eventPassCounter = 0;
+    // The frame loop's lists of instances whose changes are applied after the
+    // current event phase: instance_change, depth changes and activations.
+    // The frame loop owns them and installs them at start-up; without them
+    // nothing is queued.
+    InstanceQueue* objectChangeQueue = nullptr;
+    InstanceQueue* depthChangeQueue = nullptr;
+    InstanceQueue* activationQueue = nullptr;
+};
+extern CInstanceState Instances;
+
+// Queues the instance on one of the frame loop's lists, when installed.
+inline void Instance_Queue(InstanceQueue* queue, CInstance* instance) {
+    if (queue) queue->AppendOnce(instance);
+}
+// The installed list, or an empty one, for reading.
+const InstanceQueue& Instance_PendingList(const InstanceQueue* queue);
 
 // The instance-id map (512 buckets); room start and instance creation enter
 // every new instance.

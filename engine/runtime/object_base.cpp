@@ -4,12 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/objrt/js_hooks.h"
-#include "engine/runtime/gc_hooks.h"
+#include "engine/runtime/gc_context.h"
 #include "engine/runtime/memory_manager.h"
+#include "engine/runtime/script_objects.h"
 #include "engine/runtime/string_values.h"
 #include "engine/runtime/value_pool.h"
-#include "engine/script/variable_names.h"
 
 namespace {
 
@@ -184,12 +183,8 @@ void ZKObjectBase::Release(ZKObjectBase* o) {
     }
     o->m_Generation = 0;
     if (o->m_ObjectKind == OBJECT_KIND_PLAIN && !o->m_Slots && GC_ReleaseDisposeOn()) {
-        RValue dispose = RValue::Unset();
-        JS_GetProperty(o, &dispose, "dispose");
-        if (dispose.kind != VALUE_UNSET && JS_IsCallable(&dispose)) {
-            RValue result = RValue::Unset();
-            JS_CallValue(o, &result, &dispose, 0, nullptr);
-        }
+        RValue result = RValue::Unset();
+        ScriptObjects_CallMethod(o, "dispose", &result);
     }
     o->m_ClassName = nullptr;
     o->m_Prototype = nullptr;
@@ -254,21 +249,31 @@ RValue* SlotCell(ZKObjectBase* o, int32_t slot) {
 
 }  // namespace
 
+CVariableSlotHooks VariableSlots;
+
+int32_t Object_FindSlot(ZKObjectBase* object, const char* name) {
+    return VariableSlots.find ? VariableSlots.find(object, name) : -1;
+}
+
+int32_t Object_FindOrAddSlot(ZKObjectBase* object, const char* name) {
+    return VariableSlots.findOrAdd ? VariableSlots.findOrAdd(object, name) : -1;
+}
+
 RValue* ZKObjectBase::LocateSlot(int32_t slot) {
     return SlotCell(this, slot);
 }
 
 RValue* ZKObjectBase::FindVarByName(const char* name) {
-    return SlotCell(this, FindVariableSlot(this, name));
+    return SlotCell(this, Object_FindSlot(this, name));
 }
 
 RValue* ZKObjectBase::GetOrCreateVarByName(const char* name) {
-    return SlotCell(this, GetOrAddVariableSlot(this, name));
+    return SlotCell(this, Object_FindOrAddSlot(this, name));
 }
 
 bool ZKObjectBase::HasVar(const char* name) {
     if (!m_VarMap) return false;
-    const int32_t slot = FindVariableSlot(this, name);
+    const int32_t slot = Object_FindSlot(this, name);
     if (slot < 0) return false;
     RValue** cell = m_VarMap->Find(slot);
     return cell && (*cell)->kind != VALUE_UNSET;
@@ -276,7 +281,7 @@ bool ZKObjectBase::HasVar(const char* name) {
 
 RValue* ZKObjectBase::PropertyCell(const char* name) {
     if (!IsExtensible()) return nullptr;
-    RValue* cell = SlotCell(this, GetOrAddVariableSlot(this, name));
+    RValue* cell = SlotCell(this, Object_FindOrAddSlot(this, name));
     if (cell) cell->ReleaseAndClear();
     return cell;
 }

@@ -134,6 +134,28 @@ public:
     void* m_RuntimeExtra[3] = {nullptr, nullptr, nullptr};
 };
 
+// How variable names become slots. The variable-name registry sits above the
+// runtime (engine/script) and fills these in when it is installed at start-up;
+// until then no name has a slot and new objects get none.
+struct CVariableSlotHooks {
+    // The name's slot in the object, or -1; nothing is added.
+    int32_t (*find)(ZKObjectBase* object, const char* name) = nullptr;
+    // As find, but a new name gets a slot.
+    int32_t (*findOrAdd)(ZKObjectBase* object, const char* name) = nullptr;
+    // Number of instance slots in use: the slot count of new plain objects
+    // and instances.
+    int32_t (*instanceCount)() = nullptr;
+};
+extern CVariableSlotHooks VariableSlots;
+
+// The slot count new plain objects and instances are made with.
+inline int32_t Object_NewSlotCount() {
+    return VariableSlots.instanceCount ? VariableSlots.instanceCount() : 0;
+}
+// The name's slot through VariableSlots (-1 without the registry).
+int32_t Object_FindSlot(ZKObjectBase* object, const char* name);
+int32_t Object_FindOrAddSlot(ZKObjectBase* object, const char* name);
+
 // The process-wide object slot table.
 struct ObjectSlotTableState {
     ZKObjectBase** entries;

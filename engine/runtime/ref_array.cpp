@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "engine/runtime/memory_manager.h"
-#include "engine/script/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
 ArrayErrorInfoRecord ArrayErrorInfo = {false, 0, 0, 0, 0};
 

@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/runtime/gc_hooks.h"
+#include "engine/runtime/gc_context.h"
 
 class ZKObjectBase;
 

@@ -4,8 +4,6 @@
 
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/object_base.h"
-#include "engine/script/variable_names.h"
-#include "engine/support/ds_grid.h"
 
 char* DuplicateString(const char* text) {
     if (!text) return nullptr;
@@ -67,12 +65,12 @@ RValue& RValue::operator=(const char* text) {
 }
 
 void MakeObjectValue(RValue* value) {
-    value->pObj = ZKObjectBase::Alloc(Variable_InstanceNameCount(), VALUE_UNSET, false);
+    value->pObj = ZKObjectBase::Alloc(Object_NewSlotCount(), VALUE_UNSET, false);
     value->kind = VALUE_OBJECT;
 }
 
 void MakeScriptRefValue(RValue* value) {
-    value->pObj = new CScriptRef(Variable_InstanceNameCount(), VALUE_UNSET);
+    value->pObj = new CScriptRef(Object_NewSlotCount(), VALUE_UNSET);
     value->kind = VALUE_OBJECT;
 }
 
@@ -81,12 +79,6 @@ ZKObjectBase* CreateLocalsObject(int32_t slotCount) {
     o->m_ClassName = "Locals";
     o->m_Prototype = nullptr;
     return o;
-}
-
-void DsGrid_SetCell(CDS_Grid* grid, int32_t x, int32_t y, const RValue* value) {
-    RValue& cell = grid->m_Cells[static_cast<size_t>(x) +
-                                 static_cast<size_t>(y) * static_cast<size_t>(grid->m_Width)];
-    cell = *value;
 }
 
 void VMFree(void* block) {

@@ -8,7 +8,6 @@
 
 #include "engine/runtime/rvalue.h"
 
-class CDS_Grid;
 
 // A new copy of the text from the memory manager; null gives null.
 char* DuplicateString(const char* text);
@@ -31,10 +30,6 @@ void MakeObjectValue(RValue* value);
 void MakeScriptRefValue(RValue* value);
 // A plain object named "Locals" with slotCount slots, variables start unset.
 ZKObjectBase* CreateLocalsObject(int32_t slotCount);
-
-// Releases cell (x, y) and stores a copy of value. The caller has checked x
-// and y against the grid's size.
-void DsGrid_SetCell(CDS_Grid* grid, int32_t x, int32_t y, const RValue* value);
 
 void VMFree(void* block);
 // Position of the first NUL among the first n bytes, or n when there is none.

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/data/header_flags.h"
+#include "engine/runtime/header_flags.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/utf8.h"
 

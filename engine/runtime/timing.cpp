@@ -1,8 +1,8 @@
 #include "engine/runtime/timing.h"
+#include "engine/runtime/engine.h"
 
 #include <algorithm>
 
-#include "platform/clock.h"
 
 namespace {
 
@@ -18,13 +18,13 @@ int32_t g_sleepMarginMs = kDefaultSleepMarginMs;
 }  // namespace
 
 void Timing_Init() {
-    Clock& clock = Clock_Current();
+    Clock& clock = Engine_Clock();
     g_timeBase = clock.MonotonicMicros();
     g_startTime = clock.WallMicros();
 }
 
 int64_t Timing_Time() {
-    return Clock_Current().MonotonicMicros() - g_timeBase;
+    return Engine_Clock().MonotonicMicros() - g_timeBase;
 }
 
 int64_t Timing_StartTime() {
@@ -34,7 +34,7 @@ int64_t Timing_StartTime() {
 void Timing_Sleep(int64_t us) {
     if (us <= 0) return;
     us = std::min(us, kMaxSleepMicros);
-    Clock& clock = Clock_Current();
+    Clock& clock = Engine_Clock();
     const int64_t start = clock.MonotonicMicros();
     // In 64 bits: the margin is unchecked and may be any int32.
     const int64_t margin = std::max<int64_t>(g_sleepMarginMs, 0) * 1000;

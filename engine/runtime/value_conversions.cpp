@@ -6,7 +6,7 @@
 
 #include "engine/runtime/crc32.h"
 #include "engine/runtime/ref_array.h"
-#include "engine/script/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
 int32_t DoubleToInt32(double d) {
     if (!(d > -2147483649.0 && d < 2147483648.0)) return INT32_MIN;

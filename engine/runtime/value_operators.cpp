@@ -12,7 +12,7 @@
 #include "engine/runtime/string_builder.h"
 #include "engine/runtime/string_values.h"
 #include "engine/runtime/value_conversions.h"
-#include "engine/script/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/objrt/js_hooks.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/object_base.h"
+#include "engine/runtime/script_objects.h"
 #include "engine/runtime/value_conversions.h"
-#include "engine/script/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
 namespace {
 
@@ -88,14 +88,10 @@ void AppendObject(const TextOut& o, ZKObjectBase* obj) {
     }
     if (obj->m_TextMark == kTextInProgress) return;
     obj->m_TextMark = kTextInProgress;
-    RValue method = RValue::Unset();
-    JS_GetProperty(obj, &method, "toString");
-    if (JS_IsCallable(&method)) {
-        RValue result = RValue::Unset();
-        JS_CallValue(obj, &result, &method, 0, nullptr);
-        if (result.Kind() == VALUE_STRING && result.pString && result.pString->m_Text) {
-            Append(o, result.pString->m_Text);
-        }
+    RValue result = RValue::Unset();
+    if (ScriptObjects_CallMethod(obj, "toString", &result) && result.Kind() == VALUE_STRING &&
+        result.pString && result.pString->m_Text) {
+        Append(o, result.pString->m_Text);
     }
     obj->m_TextMark = g_textCounter;
 }

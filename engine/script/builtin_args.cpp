@@ -3,12 +3,12 @@
 
 #include <vector>
 
-#include "engine/objrt/js_hooks.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/rvalue.h"
+#include "engine/runtime/script_objects.h"
 #include "engine/runtime/value_conversions.h"
 #include "engine/script/builtin_functions.h"
-#include "engine/script/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ const char* FixedKindName(const RValue* value) {
 }
 
 const char* CurrentName() {
-    return CurrentBuiltinFunction ? CurrentBuiltinFunction->name : "<unknown>";
+    return BuiltinFunctions.current ? BuiltinFunctions.current->name : "<unknown>";
 }
 
 void WrongKind(int n, const char* kindName, const char* expecting) {
@@ -41,7 +41,7 @@ void WrongKind(int n, const char* kindName, const char* expecting) {
 // false after reporting (or after an exception, which reports itself).
 bool ToNumber(const RValue* value, int n, const char* expecting, double* out) {
     RValue number;
-    const int result = JS_ToNumber(&number, value);
+    const int result = ScriptObjects.toNumber ? ScriptObjects.toNumber(&number, value) : 1;
     if (result == 0) {
         *out = number.val;
         return true;

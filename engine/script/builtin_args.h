@@ -2,7 +2,7 @@
 //
 // Each reads argument n (zero-based) of a built-in call. A kind the getter
 // does not accept raises a runtime error naming the running built-in
-// (CurrentBuiltinFunction), the argument number n + 1 and the kind
+// (BuiltinFunctions.current), the argument number n + 1 and the kind
 //   "%s argument %d incorrect type (%s) expecting a Number (ZKGR)"
 // and, when the error lets the game go on, the getter gives its fallback.
 #pragma once

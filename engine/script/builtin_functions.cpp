@@ -3,42 +3,36 @@
 
 #include <cstring>
 
-#include "engine/net/extension_hooks.h"
-#include "engine/objrt/js_hooks.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/rvalue.h"
+#include "engine/runtime/script_objects.h"
 #include "engine/runtime/string_values.h"
 #include "engine/script/scripts.h"
-
-const BuiltinFunctionEntry* CurrentBuiltinFunction = nullptr;
 
 namespace {
 
 // The table grows by this many entries whenever a registration finds it full.
 constexpr int32_t kTableStep = 500;
 
-struct BuiltinFunctionTable {
-    BuiltinFunctionEntry* entries = nullptr;
-    int32_t count = 0;
-    int32_t capacity = 0;
-
-    ~BuiltinFunctionTable() { Free(); }
-    void Free() {
-        for (int32_t i = 0; i < count; ++i) MemoryManager::Free(entries[i].name);
-        MemoryManager::Free(entries);
-        entries = nullptr;
-        count = 0;
-        capacity = 0;
-    }
-};
-
-BuiltinFunctionTable g_table;
+void FreeTable(CBuiltinFunctionTable& t) {
+    for (int32_t i = 0; i < t.count; ++i) MemoryManager::Free(t.entries[i].name);
+    MemoryManager::Free(t.entries);
+    t.entries = nullptr;
+    t.count = 0;
+    t.capacity = 0;
+}
 
 }  // namespace
 
+CBuiltinFunctionTable BuiltinFunctions;
+
+CBuiltinFunctionTable::~CBuiltinFunctionTable() {
+    FreeTable(*this);
+}
+
 void AddBuiltinFunction(const char* name, BuiltinFunction function, int32_t argumentCount,
                         bool flag) {
-    BuiltinFunctionTable& t = g_table;
+    CBuiltinFunctionTable& t = BuiltinFunctions;
     if (t.count == t.capacity) {
         const int32_t capacity = t.capacity + kTableStep;
         auto* grown = static_cast<BuiltinFunctionEntry*>(MemoryManager::Realloc(
@@ -58,9 +52,9 @@ void AddBuiltinFunction(const char* name, BuiltinFunction function, int32_t argu
 
 void ReplaceBuiltinFunction(const char* name, BuiltinFunction function) {
     if (!name) return;
-    for (int32_t i = 0; i < g_table.count; ++i) {
-        if (std::strcmp(g_table.entries[i].name, name) == 0) {
-            g_table.entries[i].function = function;
+    for (int32_t i = 0; i < BuiltinFunctions.count; ++i) {
+        if (std::strcmp(BuiltinFunctions.entries[i].name, name) == 0) {
+            BuiltinFunctions.entries[i].function = function;
             return;
         }
     }
@@ -74,13 +68,14 @@ bool FindBuiltinFunction(const char* name, int32_t* index) {
         *index = FUNCTION_INDEX_SCRIPT_BASE + script;
         return true;
     }
-    const int32_t extension = Extension_FindFunctionId(name);
+    const int32_t extension =
+        BuiltinFunctions.findExtensionFunction ? BuiltinFunctions.findExtensionFunction(name) : -1;
     if (extension >= 0) {
         *index = FUNCTION_INDEX_EXTENSION_BASE + extension;
         return true;
     }
-    for (int32_t i = 0; i < g_table.count; ++i) {
-        if (std::strcmp(g_table.entries[i].name, name) == 0) {
+    for (int32_t i = 0; i < BuiltinFunctions.count; ++i) {
+        if (std::strcmp(BuiltinFunctions.entries[i].name, name) == 0) {
             *index = i;
             return true;
         }
@@ -89,7 +84,7 @@ bool FindBuiltinFunction(const char* name, int32_t* index) {
 }
 
 const BuiltinFunctionEntry* GetBuiltinFunctionEntry(int32_t index) {
-    return (index >= 0 && index < g_table.count) ? &g_table.entries[index] : nullptr;
+    return (index >= 0 && index < BuiltinFunctions.count) ? &BuiltinFunctions.entries[index] : nullptr;
 }
 
 bool GetBuiltinFunctionInfo(int32_t index, const char** name, BuiltinFunction* function,
@@ -104,12 +99,12 @@ bool GetBuiltinFunctionInfo(int32_t index, const char** name, BuiltinFunction* f
 }
 
 int32_t BuiltinFunctionCount() {
-    return g_table.count;
+    return BuiltinFunctions.count;
 }
 
 void FreeBuiltinFunctions() {
-    CurrentBuiltinFunction = nullptr;
-    g_table.Free();
+    BuiltinFunctions.current = nullptr;
+    FreeTable(BuiltinFunctions);
 }
 
 const char* GetValueKindName(const RValue* value) {
@@ -127,7 +122,9 @@ const char* GetValueKindName(const RValue* value) {
         case VALUE_UNDEFINED:
             return "undefined";
         case VALUE_OBJECT:
-            return JS_IsFunctionObject(value->pObj) ? "method" : "object";
+            return ScriptObjects.isFunctionObject && ScriptObjects.isFunctionObject(value->pObj)
+                       ? "method"
+                       : "object";
         case VALUE_INT32:
             return "int32";
         case VALUE_VEC4:

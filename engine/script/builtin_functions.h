@@ -28,9 +28,22 @@ struct BuiltinFunctionEntry {
     int32_t reserved;       // -1, never read
 };
 
-// The entry whose function is running (the innermost built-in call), or the
-// last one called; null before the first call. Argument errors name it.
-extern const BuiltinFunctionEntry* CurrentBuiltinFunction;
+// The registry's record. The table is read and extended through the
+// functions below.
+struct CBuiltinFunctionTable {
+    BuiltinFunctionEntry* entries = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+    // The entry whose function is running (the innermost built-in call), or
+    // the last one called; null before the first call. Argument errors name it.
+    const BuiltinFunctionEntry* current = nullptr;
+    // The id of the first native extension function of that name, or -1;
+    // filled in by the native extensions (engine/net) when installed.
+    int32_t (*findExtensionFunction)(const char* name) = nullptr;
+
+    ~CBuiltinFunctionTable();
+};
+extern CBuiltinFunctionTable BuiltinFunctions;
 
 // Appends an entry (no duplicate check: lookups find the first of a name).
 // Built-in families register through this during the header pre-scan.

@@ -10,9 +10,7 @@
 #include "engine/runtime/string_values.h"
 #include "engine/runtime/value_conversions.h"
 #include "engine/script/declared_globals.h"
-#include "engine/shell/error_window.h"
-
-int32_t FirstGlobalBuiltin = 0;
+#include "engine/script/error_report.h"
 
 namespace {
 
@@ -21,6 +19,8 @@ constexpr int32_t kNameMapCapacity = 128;
 struct BuiltinVariableTable {
     BuiltinVariableEntry entries[BUILTIN_VARIABLE_CAPACITY] = {};
     int32_t count = 0;
+    // The number of instance built-ins: entries below it are instance variables.
+    int32_t firstGlobal = 0;
     // Keys are the entries' own name copies, so the map never outlives the
     // texts it points at: both are emptied together.
     CHashMap<const char*, int32_t>* names = nullptr;
@@ -33,6 +33,7 @@ struct BuiltinVariableTable {
             e = BuiltinVariableEntry{};
         }
         count = 0;
+        firstGlobal = 0;
         delete names;
         names = nullptr;
     }
@@ -47,18 +48,23 @@ CHashMap<const char*, int32_t>& NameMap() {
 
 }  // namespace
 
-void InitBuiltinVariables() {
+void BuiltinVariables_Clear() {
     g_table.Clear();
-    FirstGlobalBuiltin = 0;
     NameMap();
-    RegisterInstanceVariables();
-    RegisterGlobalVariables();
+}
+
+int32_t BuiltinVariables_FirstGlobal() {
+    return g_table.firstGlobal;
+}
+
+void BuiltinVariables_StartGlobals() {
+    g_table.firstGlobal = g_table.count;
 }
 
 void AddBuiltinVariable(const char* name, BuiltinVariableGetter getter,
                         BuiltinVariableSetter setter, bool /*flag*/) {
     if (g_table.count >= BUILTIN_VARIABLE_CAPACITY) {
-        ShowErrorWindowM("INTERNAL ERROR: Adding too many variables");
+        Error_ShowWindow("INTERNAL ERROR: Adding too many variables");
         return;
     }
     BuiltinVariableEntry& e = g_table.entries[g_table.count];
@@ -92,7 +98,6 @@ int32_t BuiltinVariableCount() {
 
 void FreeBuiltinVariables() {
     g_table.Clear();
-    FirstGlobalBuiltin = 0;
     FreeGlobalVarDeclared();
 }
 

@@ -28,21 +28,13 @@ struct BuiltinVariableEntry {
 };
 
 // The number of instance built-ins: entries below it are instance variables.
-extern int32_t FirstGlobalBuiltin;
+int32_t BuiltinVariables_FirstGlobal();
+// The global registration starts: the count so far becomes the first global.
+void BuiltinVariables_StartGlobals();
+// Empties the table and starts a new name map (the registration of the
+// built-in variable families fills it again).
+void BuiltinVariables_Clear();
 
-// Empties the table, starts a new name map and registers every built-in
-// variable: the instance variables (x is 0, y is 1), then the globals, which
-// end with the operating-system variables. Called once before the data file
-// is read.
-void InitBuiltinVariables();
-// The two families, in the order InitBuiltinVariables calls them; the global
-// registration first records the count as FirstGlobalBuiltin.
-void RegisterInstanceVariables();
-void RegisterGlobalVariables();
-// Computes the text working_directory reads from the game file's path (once;
-// later calls do nothing until ResetWorkingDirectory).
-void InitWorkingDirectory();
-void ResetWorkingDirectory();
 // Appends an entry; the flag is accepted and ignored (a variable can be
 // written exactly when it has a setter). A full table shows "INTERNAL ERROR:
 // Adding too many variables" in the error window and adds nothing.

@@ -6,7 +6,7 @@
 #include "engine/runtime/memory_manager.h"
 #include "engine/script/compiled_link.h"
 #include "engine/script/error_report.h"
-#include "engine/script/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
 bool g_ArgumentRelative = false;
 
@@ -62,7 +62,7 @@ bool CCode::Prepare(const char* what) const {
 }
 
 bool RunCode(CInstance* self, CInstance* other, CCode* code, RValue* result, int32_t) {
-    RuntimeErrorFlag = false;
+    RuntimeErrors.flag = false;
     if (!code) return true;
     if (code->m_kind == CODE_KIND_CONSTANT) {
         if (result) *result = code->m_value;

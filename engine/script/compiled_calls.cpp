@@ -7,7 +7,7 @@
 #include "engine/runtime/memory_manager.h"
 #include "engine/script/builtin_args.h"
 #include "engine/script/builtin_functions.h"
-#include "engine/script/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 #include "engine/script/scripts.h"
 
 namespace {
@@ -63,13 +63,13 @@ RValue* CallBuiltinByIndex(CInstance* self, CInstance* other, RValue* result, in
     if (previous.Kind() == VALUE_ARRAY && previous.pArray && previous.pArray->m_Owner == result) {
         previous.pArray->m_Owner = nullptr;
     }
-    const BuiltinFunctionEntry* saved = CurrentBuiltinFunction;
-    CurrentBuiltinFunction = entry;
+    const BuiltinFunctionEntry* saved = BuiltinFunctions.current;
+    BuiltinFunctions.current = entry;
     {
         BuiltinTextScope texts;
         entry->function(*result, self, other, argc, copies);
     }
-    CurrentBuiltinFunction = saved;
+    BuiltinFunctions.current = saved;
 
     if (storage != inlineArgs) MemoryManager::Free(storage);
     return result;

@@ -6,13 +6,12 @@
 #include <cstring>
 #include <string>
 
-#include "engine/data/options.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/string_values.h"
+#include "engine/script/error_report.h"
 #include "engine/script/object.h"
 #include "engine/script/scripts.h"
-#include "engine/shell/error_window.h"
 
 namespace {
 
@@ -95,17 +94,10 @@ bool AddUserConstant(const char* text) {
     const std::string name = Trim(text ? text : "");
     if (!IsValidName(name)) {
         const std::string message = "Constant name " + name + "  is not valid.";
-        ShowErrorWindowM(message.c_str());
+        Error_ShowWindow(message.c_str());
         return false;
     }
     AddRealConstant(name.c_str(), 0.0);
-    return true;
-}
-
-bool AddUserConstants() {
-    for (int32_t i = 0; i < Options_ConstantCount(); ++i) {
-        if (!AddUserConstant(Options_ConstantName(i))) return false;
-    }
     return true;
 }
 

@@ -17,10 +17,6 @@ void AddRealConstant(const char* name, double value);
 // with the value 0. An invalid name shows "Constant name %s  is not valid."
 // in the error window and gives false.
 bool AddUserConstant(const char* text);
-// AddUserConstant for each constant name of the game options, in order (the
-// value texts are not used); false at the first invalid name. A step of
-// PrepareGame.
-bool AddUserConstants();
 // The value of a name: the index of an asset of that exact name (as a real),
 // else the newest constant of that exact name. False, with out the real -1,
 // when nothing has it.
@@ -29,7 +25,5 @@ bool FindConstant(const char* name, RValue* out);
 // case, or null; the value stays the registry's.
 const RValue* FindConstantNoCase(const char* name);
 int32_t ConstantCount();
-// Adds the built-in constant table, then the platform constants.
-void RegisterBuiltinConstants();
 // Frees every name and value.
 void ClearConstants();

@@ -6,18 +6,14 @@
 #include <cstring>
 #include <string>
 
-#include "engine/data/options.h"
-#include "engine/data/timeline.h"
-#include "engine/graphics/graphics_hooks.h"
-#include "engine/run/run_hooks.h"
+#include "engine/graphics/graphics_stub.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/string_values.h"
 #include "engine/script/event_info.h"
 #include "engine/script/object.h"
-#include "engine/script/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 #include "engine/script/stack_trace.h"
-#include "engine/shell/error_window.h"
 
 namespace {
 
@@ -26,21 +22,22 @@ constexpr int kRuleLength = 92;
 // A chain longer than this is taken as damaged and not followed further.
 constexpr int kMaxReportedFrames = 100000;
 
-RValue g_lastErrorText;
-bool g_errorOccurred = false;
-bool g_aborting = false;
-bool g_dialogsOn = true;
-bool g_headless = false;
-int g_recordedAborts = 0;
-
-struct ErrorFormHolder {
+// The error module's state: the last error text, the error flag, the abort
+// latch, the settings and the error form.
+struct ErrorState {
+    RValue lastErrorText;
+    bool errorOccurred = false;
+    bool aborting = false;
+    bool dialogsOn = true;
+    bool headless = false;
+    int recordedAborts = 0;
     CErrorForm* form = nullptr;
-    ~ErrorFormHolder() {
+    ~ErrorState() {
         if (form) MemoryManager::Free(form->text);
         delete form;
     }
 };
-ErrorFormHolder g_errorForm;
+ErrorState g_errors;
 
 constexpr int kBoxRuleLength = 43;
 constexpr int kTabBlanks = 7;
@@ -55,8 +52,18 @@ void OutputRule(tagIConsole& console, char c) {
 
 }  // namespace
 
+CErrorReportHooks ErrorReportHooks;
+
+void Error_ShowWindow(const char* text) {
+    if (ErrorReportHooks.showWindow) {
+        ErrorReportHooks.showWindow(text ? text : "");
+    } else {
+        ErrorConsole.Output("%s\n", text ? text : "");
+    }
+}
+
 void RaiseError(const char* message, bool fatal) {
-    if (g_aborting) return;
+    if (g_errors.aborting) return;
     if (!message) message = "";
 
     static char header[kHeaderCapacity];
@@ -66,7 +73,9 @@ void RaiseError(const char* message, bool fatal) {
         std::snprintf(header, sizeof header,
                       "%sERROR in\naction number %d\nat time step%d\nof time line %s:\n\n\n%s",
                       prefix, g_CurrentActionNumber + 1, ev.eventSubtype,
-                      TimeLine_GetName(ev.objectIndex), message);
+                      ErrorReportHooks.timelineName ? ErrorReportHooks.timelineName(ev.objectIndex)
+                                                    : "<undefined>",
+                      message);
     } else {
         // A definition without a name has a null name.
         const char* object = Object_GetName(ev.objectIndex);
@@ -98,11 +107,11 @@ void RaiseError(const char* message, bool fatal) {
 }
 
 void ShowErrorMessage(const char* message, bool abort) {
-    if (g_aborting) return;
-    if (Options_AbortOnError()) abort = true;
-    if (!g_headless) {
+    if (g_errors.aborting) return;
+    if (ErrorReportHooks.abortOnEveryError && ErrorReportHooks.abortOnEveryError()) abort = true;
+    if (!g_errors.headless) {
         GR_D3D_Prepare_For_Dialog();
-        if (g_dialogsOn) {
+        if (g_errors.dialogsOn) {
             if (abort) {
                 FormatErrorBox(message, false);
             } else {
@@ -110,19 +119,18 @@ void ShowErrorMessage(const char* message, bool abort) {
             }
         }
     }
-    IO_Clear();
-    SetStringValue(&g_lastErrorText, message);
-    if (!SuppressErrors) ErrorConsole.Output("ERROR!!! :: %s\n", message ? message : "");
-    g_errorOccurred = true;
+    if (ErrorReportHooks.clearInput) ErrorReportHooks.clearInput();
+    SetStringValue(&g_errors.lastErrorText, message);
+    if (!RuntimeErrors.suppress) ErrorConsole.Output("ERROR!!! :: %s\n", message ? message : "");
+    g_errors.errorOccurred = true;
     if (RuntimeError_GetPolicy() == RuntimeErrorPolicy::Record) {
         RuntimeError_RecordReport(message);
-        if (abort) ++g_recordedAborts;
+        if (abort) ++g_errors.recordedAborts;
         return;
     }
     if (abort) {
-        g_aborting = true;
-        g_PendingRoomCode = PENDING_ROOM_STOP_RUNNER;
-        Platform_OnGameExit();
+        g_errors.aborting = true;
+        if (ErrorReportHooks.stopRunner) ErrorReportHooks.stopRunner();
     }
 }
 
@@ -162,61 +170,61 @@ bool FormatErrorBox(const char* message, bool offerAbort) {
     AppendBounded(box, limit, line.data(), line.size());
 
     Error_CreateForm();
-    CErrorForm* form = g_errorForm.form;
+    CErrorForm* form = g_errors.form;
     MemoryManager::Free(form->text);
     form->text = DuplicateString(box.c_str());
     form->offerAbort = offerAbort;
-    ShowErrorWindowM(form->text);
+    Error_ShowWindow(form->text);
     return true;
 }
 
 void Error_CreateForm() {
-    if (!g_errorForm.form) g_errorForm.form = new CErrorForm();
+    if (!g_errors.form) g_errors.form = new CErrorForm();
 }
 
 const CErrorForm* Error_Form() {
-    return g_errorForm.form;
+    return g_errors.form;
 }
 
 void Error_SetDialogsOn(bool on) {
-    g_dialogsOn = on;
+    g_errors.dialogsOn = on;
 }
 bool Error_DialogsOn() {
-    return g_dialogsOn;
+    return g_errors.dialogsOn;
 }
 void Error_SetHeadless(bool on) {
-    g_headless = on;
+    g_errors.headless = on;
 }
 int Error_RecordedAborts() {
-    return g_recordedAborts;
+    return g_errors.recordedAborts;
 }
 
 RefString* Error_LastText() {
-    return g_lastErrorText.Kind() == VALUE_STRING ? g_lastErrorText.pString : nullptr;
+    return g_errors.lastErrorText.Kind() == VALUE_STRING ? g_errors.lastErrorText.pString : nullptr;
 }
 void Error_SetLastText(const RValue* text) {
     if (text && text->Kind() == VALUE_STRING) {
-        g_lastErrorText = *text;
+        g_errors.lastErrorText = *text;
     } else {
-        g_lastErrorText.ReleaseAndClear();
+        g_errors.lastErrorText.ReleaseAndClear();
     }
 }
 bool Error_Occurred() {
-    return g_errorOccurred;
+    return g_errors.errorOccurred;
 }
 void Error_SetOccurred(bool occurred) {
-    g_errorOccurred = occurred;
+    g_errors.errorOccurred = occurred;
 }
 bool Error_Aborting() {
-    return g_aborting;
+    return g_errors.aborting;
 }
 void Error_Reset() {
-    g_lastErrorText.ReleaseAndClear();
-    g_errorOccurred = false;
-    g_aborting = false;
-    g_dialogsOn = true;
-    g_headless = false;
-    g_recordedAborts = 0;
+    g_errors.lastErrorText.ReleaseAndClear();
+    g_errors.errorOccurred = false;
+    g_errors.aborting = false;
+    g_errors.dialogsOn = true;
+    g_errors.headless = false;
+    g_errors.recordedAborts = 0;
 }
 
 namespace {

@@ -4,11 +4,33 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstdint>
 
 #include "engine/runtime/console.h"
 
 struct RefString;
 struct RValue;
+
+// What the error report asks of the modules above it. Each fills in its
+// entries when installed at start-up; an empty entry is skipped.
+struct CErrorReportHooks {
+    // The application's error window (engine/shell): shows the text and
+    // returns when it is closed.
+    void (*showWindow)(const char* text) = nullptr;
+    // A timeline's name, for errors in its moments (engine/data).
+    const char* (*timelineName)(int32_t timeline) = nullptr;
+    // The game option to abort on every error (engine/data).
+    bool (*abortOnEveryError)() = nullptr;
+    // Held keyboard and mouse input is cleared (engine/run).
+    void (*clearInput)() = nullptr;
+    // The runner stops after an aborting error (engine/run).
+    void (*stopRunner)() = nullptr;
+};
+extern CErrorReportHooks ErrorReportHooks;
+
+// Shows the error window with the text (without one, the text goes to the
+// error console) and returns when it is closed.
+void Error_ShowWindow(const char* text);
 
 // Builds the report ("FATAL " first when fatal) and shows it unless the game
 // is already aborting.
@@ -40,8 +62,8 @@ const CErrorForm* Error_Form();
 
 // Settings that steer error handling: error dialogs (on at start, off with
 // "-noerrors", on again when the game options are reset) and headless (no
-// dialogs at all). The game option to abort on every error is read from the
-// options (Options_AbortOnError).
+// dialogs at all). The game option to abort on every error comes through
+// ErrorReportHooks.
 void Error_SetDialogsOn(bool on);
 bool Error_DialogsOn();
 void Error_SetHeadless(bool on);

@@ -2,15 +2,12 @@
 // current-event state and the nesting limit.
 #include "engine/script/event.h"
 
-#include "engine/data/data_view.h"
-#include "engine/data/timeline.h"
-#include "engine/room/room.h"
-#include "engine/run/run_hooks.h"
-#include "engine/run/run_state.h"
+#include "engine/runtime/data_view.h"
 #include "engine/runtime/instance.h"
 #include "engine/script/code.h"
 #include "engine/script/object.h"
-#include "engine/script/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
+#include "engine/script/running_room.h"
 #include "engine/script/scripts.h"
 
 namespace {
@@ -38,15 +35,15 @@ void RunHandler(CEvent* handler, int32_t owner, int32_t type, int32_t subtype, C
 
 // Whether an event may run now (the filter of PerformEventChecked).
 bool EventAllowed(const CInstance* self, int32_t type) {
-    if (type == EVENT_CLEANUP) return !RuntimeErrorFlag;
-    if (g_PendingRoomCode == PENDING_ROOM_NONE) return true;
+    if (type == EVENT_CLEANUP) return !RuntimeErrors.flag;
+    if (!RunningRoom_ChangePending()) return true;
     switch (type) {
         case EVENT_CREATE:
         case EVENT_DESTROY:
         case EVENT_ALARM:
         case EVENT_OTHER:
         case EVENT_PRECREATE:
-            return (self && self->i_persistent) || (Run_Room && Run_Room->m_persistent);
+            return (self && self->i_persistent) || RunningRoom_Persistent();
         default:
             return false;
     }
@@ -113,8 +110,8 @@ void PerformInstanceEvent(CInstance* instance, CInstance* other, int32_t type, i
 }
 
 void PerformEventAll(int32_t type, int32_t subtype) {
-    if (g_PendingRoomCode != PENDING_ROOM_NONE || !Run_Room) return;
-    for (CInstance* instance = Run_Room->m_ActiveFirst; instance;) {
+    if (RunningRoom_ChangePending()) return;
+    for (CInstance* instance = RunningRoom_FirstActive(); instance;) {
         // Taken first: the running instance may leave the list.
         CInstance* next = instance->i_roomnext;
         if (!instance->i_marked && !instance->i_deactivated) {
@@ -122,25 +119,6 @@ void PerformEventAll(int32_t type, int32_t subtype) {
         }
         instance = next;
     }
-}
-
-void PerformTimelineMoment(CInstance* self, CInstance* other, int32_t timeline, int32_t moment) {
-    if (g_PendingRoomCode != PENDING_ROOM_NONE) return;
-    const CTimeLine* line = TimeLine_Data(timeline);
-    if (!line) return;
-    CEvent* event = line->GetEvent(moment);
-    const int32_t script = line->GetScript(moment);
-    if (!event && script < 0) return;
-
-    const CurrentEventInfo saved = g_CurrentEvent;
-    g_CurrentEvent = CurrentEventInfo{timeline, EVENT_TIMELINE_MOMENT, line->GetStep(moment)};
-    if (event) {
-        ExecuteEventCode(event, self, other);
-    } else {
-        RValue result;
-        Script_Perform(script, self, other, 0, &result, nullptr);
-    }
-    g_CurrentEvent = saved;
 }
 
 int32_t Event_Depth() {

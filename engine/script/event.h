@@ -67,10 +67,6 @@ void PerformInstanceEvent(CInstance* instance, CInstance* other, int32_t type, i
 // The event for every live, active instance of the current room, in list
 // order, each as self and other; nothing while a room change is pending.
 void PerformEventAll(int32_t type, int32_t subtype);
-// Runs moment k of the timeline (its event, or its script with no
-// arguments) with the current event set to (timeline, 100000, the moment's
-// step). Not counted in the nesting depth.
-void PerformTimelineMoment(CInstance* self, CInstance* other, int32_t timeline, int32_t moment);
 
 // The current nesting depth of dispatches.
 int32_t Event_Depth();

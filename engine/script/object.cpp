@@ -15,7 +15,7 @@
 #include "engine/runtime/instance.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/string_values.h"
-#include "engine/script/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
 namespace {
 

@@ -3,11 +3,10 @@
 
 #include "engine/data/game_header.h"
 #include "engine/data/options.h"
-#include "engine/room/room.h"
-#include "engine/run/run_state.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/script/object.h"
+#include "engine/script/running_room.h"
 
 namespace {
 
@@ -175,7 +174,7 @@ void InstanceIterator_Init(InstanceIterator* it, int32_t target, CInstance* self
     } else if (target == -2) {
         it->single = other;
     } else if (target == -3) {
-        it->roomCursor = Run_Room ? Run_Room->m_ActiveFirst : nullptr;
+        it->roomCursor = RunningRoom_FirstActive();
         it->phase = ITERATE_ROOM;
     } else if (target >= INSTANCE_ID_FIRST) {
         it->single = Instance_FindById(target);
@@ -197,14 +196,14 @@ CInstance* InstanceIterator_Current(InstanceIterator* it) {
         case ITERATE_OBJECT:
             return it->node ? it->node->instance : nullptr;
         case ITERATE_CHANGE_QUEUE:
-            if (CInstance* found = ScanQueue(ObjectChangeQueue, it->target, &it->position)) {
+            if (CInstance* found = ScanQueue(Instance_PendingList(Instances.objectChangeQueue), it->target, &it->position)) {
                 return found;
             }
             it->phase = ITERATE_ACTIVATION_QUEUE;
             it->position = 0;
             [[fallthrough]];
         case ITERATE_ACTIVATION_QUEUE:
-            if (CInstance* found = ScanQueue(ActivationQueue, it->target, &it->position)) {
+            if (CInstance* found = ScanQueue(Instance_PendingList(Instances.activationQueue), it->target, &it->position)) {
                 return found;
             }
             it->phase = ITERATE_DONE;
@@ -231,7 +230,7 @@ void InstanceIterator_Next(InstanceIterator* it) {
             }
             break;
         case ITERATE_CHANGE_QUEUE:
-            if (it->position < ObjectChangeQueue.Count()) {
+            if (it->position < Instance_PendingList(Instances.objectChangeQueue).Count()) {
                 ++it->position;
             } else {
                 it->phase = ITERATE_ACTIVATION_QUEUE;
@@ -239,7 +238,7 @@ void InstanceIterator_Next(InstanceIterator* it) {
             }
             break;
         case ITERATE_ACTIVATION_QUEUE:
-            if (it->position < ActivationQueue.Count()) {
+            if (it->position < Instance_PendingList(Instances.activationQueue).Count()) {
                 ++it->position;
             } else {
                 it->phase = ITERATE_DONE;

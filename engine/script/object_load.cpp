@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/data/data_view.h"
+#include "engine/runtime/data_view.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/script/object.h"
 

@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "engine/objrt/js_hooks.h"
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/ref_array.h"
 #include "engine/runtime/rvalue.h"
+#include "engine/runtime/script_objects.h"
 #include "engine/runtime/string_values.h"
 #include "engine/script/builtin_functions.h"
 #include "engine/script/variable_names.h"
@@ -72,7 +72,7 @@ bool ScopeChainGetVariable(int32_t id, uint32_t arrayIndex, RValue* out) {
         if (out->Kind() == VALUE_UNSET) continue;
         if (!IsAccessor(out)) return true;
         const RValue accessor = *out;
-        JS_CallGetter(object, out, &accessor);
+        if (ScriptObjects.callGetter) ScriptObjects.callGetter(object, out, &accessor);
         if (out->Kind() != VALUE_UNSET) return true;
         break;
     }
@@ -100,7 +100,7 @@ void ScopeChainSetVariable(int32_t id, uint32_t arrayIndex, const RValue* value)
     }
     if (IsAccessor(cell)) {
         const RValue accessor = *cell;
-        JS_CallSetter(target, value, &accessor);
+        if (ScriptObjects.callSetter) ScriptObjects.callSetter(target, value, &accessor);
         return;
     }
     const uint32_t flags = cell->Kind() == VALUE_UNSET ? kFreshSlotFlags : cell->flags;

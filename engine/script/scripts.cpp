@@ -4,15 +4,15 @@
 #include <cstring>
 #include <string>
 
-#include "engine/data/data_view.h"
-#include "engine/data/global_init.h"
+#include "engine/runtime/data_view.h"
+#include "engine/script/global_init.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/string_values.h"
 #include "engine/script/code.h"
 #include "engine/script/error_report.h"
 #include "engine/script/global_object.h"
-#include "engine/script/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
 namespace {
 

@@ -6,6 +6,12 @@
 #include "engine/runtime/string_builder.h"
 #include "engine/runtime/string_values.h"
 
+CStackTrace StackTrace;
+
+void StackTrace_SetTopAddress(StackTraceFrame** top) {
+    StackTrace.top = top ? top : &StackTrace.own;
+}
+
 namespace {
 // A chain longer than this is taken as damaged and not followed further.
 constexpr int32_t kMaxFrames = 100000;

@@ -17,23 +17,28 @@ struct StackTraceFrame {
     int32_t line;  // negative: the frame has no line
 };
 
-// Where the innermost frame is kept. It lives in the compiled game's data;
-// until the link record points it there, the runner's own variable serves.
-extern StackTraceFrame** g_StackTraceTopAddress;
+// The stack trace's record: where the innermost frame is kept. It lives in
+// the compiled game's data; until the link record points it there, the
+// runner's own variable serves.
+struct CStackTrace {
+    StackTraceFrame* own = nullptr;
+    StackTraceFrame** top = &own;
+};
+extern CStackTrace StackTrace;
 // Null restores the runner's own variable.
 void StackTrace_SetTopAddress(StackTraceFrame** top);
 inline StackTraceFrame* StackTrace_Top() {
-    return *g_StackTraceTopAddress;
+    return *StackTrace.top;
 }
 
 inline void StackTrace_Push(StackTraceFrame* frame, const char* name) {
-    frame->previous = *g_StackTraceTopAddress;
+    frame->previous = *StackTrace.top;
     frame->name = name;
     frame->line = 0;
-    *g_StackTraceTopAddress = frame;
+    *StackTrace.top = frame;
 }
 inline void StackTrace_Pop(StackTraceFrame* frame) {
-    *g_StackTraceTopAddress = frame->previous;
+    *StackTrace.top = frame->previous;
 }
 
 // Pushes on construction and pops on every way out of the scope.

@@ -2,8 +2,6 @@
 // [writes through a target] [slots] [names] [globals]
 #include "engine/script/variable_access.h"
 
-#include "engine/room/room.h"
-#include "engine/run/run_state.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/ref_array.h"
 #include "engine/runtime/rvalue.h"
@@ -12,7 +10,8 @@
 #include "engine/script/builtin_variables.h"
 #include "engine/script/global_object.h"
 #include "engine/script/object.h"
-#include "engine/script/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
+#include "engine/script/running_room.h"
 #include "engine/script/variable_names.h"
 
 bool VariableNotFound = false;
@@ -35,7 +34,7 @@ bool IsBuiltinRead(int32_t id) {
 // An instance built-in only makes sense on an instance: the global object and
 // plain objects have none of the fields its getter and setter use.
 bool BuiltinApplies(const ZKObjectBase* object, int32_t id) {
-    return id >= FirstGlobalBuiltin || (object && object->m_ObjectKind == OBJECT_KIND_INSTANCE);
+    return id >= BuiltinVariables_FirstGlobal() || (object && object->m_ObjectKind == OBJECT_KIND_INSTANCE);
 }
 
 CInstance* AsInstance(ZKObjectBase* object) {
@@ -107,8 +106,7 @@ bool MatchesExactly(const CInstance* instance, int32_t objectIndex) {
 using MatchFn = bool (*)(const CInstance*, int32_t);
 
 CInstance* FirstLiveInRoom() {
-    if (!Run_Room) return nullptr;
-    for (CInstance* i = Run_Room->m_ActiveFirst; i; i = i->i_roomnext) {
+    for (CInstance* i = RunningRoom_FirstActive(); i; i = i->i_roomnext) {
         if (IsLive(i)) return i;
     }
     return nullptr;
@@ -131,8 +129,12 @@ CInstance* FirstLiveOfObject(int32_t objectIndex, MatchFn match, bool activation
             if (IsLive(node->instance)) return node->instance;
         }
     }
-    if (CInstance* i = FirstLiveInQueue(ObjectChangeQueue, objectIndex, match)) return i;
-    return activationQueue ? FirstLiveInQueue(ActivationQueue, objectIndex, match) : nullptr;
+    if (CInstance* i = FirstLiveInQueue(Instance_PendingList(Instances.objectChangeQueue),
+                                        objectIndex, match))
+        return i;
+    return activationQueue
+               ? FirstLiveInQueue(Instance_PendingList(Instances.activationQueue), objectIndex, match)
+               : nullptr;
 }
 
 // Calls f for every live instance of the object's list and then of the
@@ -152,8 +154,10 @@ int32_t ForEachLiveOfObject(int32_t objectIndex, MatchFn match, bool activationQ
             node = next;
         }
     }
-    for (const InstanceQueue* queue : {&ObjectChangeQueue, &ActivationQueue}) {
-        if (queue == &ActivationQueue && !activationQueue) break;
+    const InstanceQueue* changes = &Instance_PendingList(Instances.objectChangeQueue);
+    const InstanceQueue* activations = &Instance_PendingList(Instances.activationQueue);
+    for (const InstanceQueue* queue : {changes, activations}) {
+        if (queue == activations && !activationQueue) break;
         for (int32_t n = 0; n < queue->Count(); ++n) {
             CInstance* i = queue->At(n);
             if (IsLive(i) && match(i, objectIndex)) {
@@ -168,7 +172,7 @@ int32_t ForEachLiveOfObject(int32_t objectIndex, MatchFn match, bool activationQ
 template <typename F>
 int32_t ForEachLiveInRoom(F f) {
     int32_t count = 0;
-    CInstance* i = Run_Room ? Run_Room->m_ActiveFirst : nullptr;
+    CInstance* i = RunningRoom_FirstActive();
     while (i) {
         CInstance* next = i->i_roomnext;
         if (IsLive(i)) {

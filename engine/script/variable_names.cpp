@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "engine/data/data_view.h"
-#include "engine/data/header_flags.h"
-#include "engine/objrt/js_hooks.h"
+#include "engine/runtime/data_view.h"
+#include "engine/runtime/header_flags.h"
 #include "engine/runtime/hash_map.h"
 #include "engine/runtime/memory_manager.h"
+#include "engine/runtime/script_objects.h"
 #include "engine/runtime/string_values.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/global_object.h"
@@ -157,7 +157,7 @@ bool IsInstanceScope(int32_t scope) {
 }
 
 bool UsesGlobalNames(ZKObjectBase* object) {
-    return object && object == g_pGlobal && !JS_RuntimeOn();
+    return object && object == g_pGlobal && !ScriptObjects.on;
 }
 
 }  // namespace

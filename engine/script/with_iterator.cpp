@@ -2,11 +2,10 @@
 // instances in.
 #include "engine/script/with_iterator.h"
 
-#include "engine/room/room.h"
-#include "engine/run/run_state.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/script/object.h"
+#include "engine/script/running_room.h"
 
 namespace {
 
@@ -60,13 +59,12 @@ int32_t Single(WithIterator* it, CInstance** self, CInstance** other, CInstance*
 }
 
 int32_t AllActive(WithIterator* it, CInstance** self, CInstance** other) {
-    if (!Run_Room) return 0;
     int32_t count = 0;
-    for (CInstance* i = Run_Room->m_ActiveFirst; i; i = i->i_roomnext) count += Visitable(i);
+    for (CInstance* i = RunningRoom_FirstActive(); i; i = i->i_roomnext) count += Visitable(i);
     if (count == 0) return 0;
     it->list = AllocList(count);
     int32_t k = 0;
-    for (CInstance* i = Run_Room->m_ActiveFirst; i; i = i->i_roomnext) {
+    for (CInstance* i = RunningRoom_FirstActive(); i; i = i->i_roomnext) {
         if (!Visitable(i)) continue;
         if (++k < count) {
             it->list[k] = i;
@@ -133,8 +131,8 @@ int32_t WithIteratorCollectObject(WithIterator* it, CInstance** self, CInstance*
     for (ObjectInstanceNode* node = definition->m_InstancesAll.head; node; node = node->next) {
         if (node->instance && Visitable(node->instance)) Collect(node->instance);
     }
-    CollectQueue(ObjectChangeQueue, objectIndex);
-    CollectQueue(ActivationQueue, objectIndex);
+    CollectQueue(Instance_PendingList(Instances.objectChangeQueue), objectIndex);
+    CollectQueue(Instance_PendingList(Instances.activationQueue), objectIndex);
 
     int32_t count = 0;
     for (CInstance* i = g_collection.head; i; i = i->i_withlink.next) ++count;

@@ -1,17 +1,19 @@
 #include "engine/shell/app_shell.h"
 
 #include <cmath>
+#include <utility>
 
-#include "engine/graphics/frame_hooks.h"
+#include "engine/graphics/display.h"
+#include "engine/graphics/graphics_stub.h"
 #include "engine/room/room_table.h"
-#include "engine/run/command_line.h"
-#include "engine/run/main_tick.h"
+#include "engine/run/frame_loop.h"
 #include "engine/run/run_state.h"
+#include "engine/runtime/command_line.h"
+#include "engine/run/main_tick.h"
 #include "engine/run/runner_startup.h"
 #include "engine/runtime/console.h"
+#include "engine/runtime/engine.h"
 #include "engine/runtime/timing.h"
-#include "platform/clock.h"
-#include "platform/video/video.h"
 
 namespace {
 
@@ -24,9 +26,10 @@ constexpr double kSplashHold = 3.0;
 
 }  // namespace
 
-CAppShell::CAppShell(const ShellOptions& options) : m_options(options) {
-    if (m_options.video && m_options.video->RefreshRate() > 0.0)
-        m_refreshRate = m_options.video->RefreshRate();
+CAppShell::CAppShell(const ShellOptions& options, RunnerConfig config)
+    : m_options(options), m_config(std::move(config)) {
+    const double rate = GR_Display_RefreshRate();
+    if (rate > 0.0) m_refreshRate = rate;
     Enter(ShellState::Start);
 }
 
@@ -40,7 +43,7 @@ bool CAppShell::BeenInStateFor(double seconds) const {
 }
 
 void CAppShell::Present(int32_t swapInterval) {
-    if (m_options.video) m_options.video->Present(swapInterval);
+    GR_Display_Present(swapInterval);
 }
 
 int64_t CAppShell::VBlankCounter() const {
@@ -91,11 +94,11 @@ void CAppShell::Tick() {
     }
     // A plain sleep: these ticks need no punctual wake-up.
     if (m_state != ShellState::Running && m_state != ShellState::Quit)
-        Clock_Current().SleepMicros(kIdleTickMicros);
+        Engine_Clock().SleepMicros(kIdleTickMicros);
 }
 
 void CAppShell::StartRunner() {
-    if (!RunnerStartup()) {
+    if (!RunnerStartup(m_config)) {
         // The data file could not be read (the reason is on the console).
         m_exitStatus = 1;
         Stop();
@@ -107,7 +110,7 @@ void CAppShell::StartRunner() {
 
 void CAppShell::SecondPhase() {
     Enter(ShellState::Running);
-    if (!Runner_StartupPhase() || !FrameLoop.running) {
+    if (!Runner_StartupPhase(m_config) || !FrameLoop.running) {
         // Loading, preparing or starting the game failed.
         m_exitStatus = 1;
         FrameLoop.running = false;
@@ -137,7 +140,7 @@ void CAppShell::RunFrame() {
 }
 
 void CAppShell::Stop(bool mayRestart) {
-    ShutdownGame();
+    ShutdownGame(m_config);
     if (FrameLoop.exitStatus != 0) m_exitStatus = FrameLoop.exitStatus;
     if (mayRestart && Runner_RestartRequested()) {
         // The restarted runner parses its new command line; no splash again.

@@ -16,7 +16,8 @@
 //
 // Times come from the engine clock; outside the running state each tick
 // waits a little (Timing_Sleep), so a virtual clock moves through the splash
-// without real waiting. The display's vertical blanks are counted from the
+// without real waiting. Frames are shown through the graphics layer, which
+// reaches the engine's video back end. The display's vertical blanks are counted from the
 // clock at the display's refresh rate: a frame paced by vertical blanks (the
 // main tick's swap interval) waits at the end of the tick until the blank it
 // asked for, as the view does when it flushes a frame.
@@ -25,7 +26,7 @@
 #include <cstdint>
 #include <optional>
 
-class IVideo;
+#include "engine/run/runner_startup.h"
 
 enum class ShellState : int32_t {
     Start = 5,
@@ -40,12 +41,13 @@ enum class ShellState : int32_t {
 struct ShellOptions {
     bool splash = true;               // shown unless -headless or --no-splash
     std::optional<int64_t> maxSteps;  // stop after this many game steps
-    IVideo* video = nullptr;          // presents the frames; may be null
 };
 
 class CAppShell {
 public:
-    explicit CAppShell(const ShellOptions& options);
+    // The runner is started with the configuration, which the shell keeps
+    // for every start-up and shutdown.
+    CAppShell(const ShellOptions& options, RunnerConfig config);
 
     // One timer callback.
     void Tick();
@@ -71,6 +73,7 @@ private:
     void Stop(bool mayRestart = true);
 
     ShellOptions m_options;
+    RunnerConfig m_config;
     ShellState m_state = ShellState::Start;
     int64_t m_entered = 0;
     int32_t m_exitStatus = 0;

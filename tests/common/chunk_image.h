@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/data/data_view.h"
+#include "engine/runtime/data_view.h"
 #include "tools/writer/chunk_list.h"
 
 struct ChunkImage {

@@ -2,7 +2,7 @@
 // [with-statement helpers] [link record and fixture]
 #include "tests/common/compiled_game.h"
 
-#include "engine/data/header_flags.h"
+#include "engine/runtime/header_flags.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/string_values.h"

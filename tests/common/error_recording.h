@@ -9,8 +9,8 @@
 
 #include "engine/runtime/console.h"
 #include "engine/script/error_report.h"
-#include "engine/script/runtime_error.h"
-#include "engine/shell/error_window.h"
+#include "engine/runtime/runtime_error.h"
+#include "tests/common/error_window_recorder.h"
 
 class RecordErrorsTest : public ::testing::Test {
 protected:

@@ -1,6 +1,6 @@
 #include "tests/common/file_areas.h"
 
-#include "engine/shell/save_area.h"
+#include "engine/support/save_area.h"
 
 ScopedFileAreas::ScopedFileAreas() {
     SaveArea_SetDirectory(save.Path().c_str());

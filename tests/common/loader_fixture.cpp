@@ -3,12 +3,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/engine_modules.h"
 #include "engine/data/code_chunks.h"
 #include "engine/data/data_image.h"
 #include "engine/data/options.h"
 #include "engine/data/options_ini.h"
 #include "engine/data/runner_load.h"
-#include "engine/run/command_line.h"
+#include "engine/runtime/command_line.h"
 #include "engine/runtime/console.h"
 
 std::vector<uint8_t> BytecodeWords(std::initializer_list<uint32_t> words) {
@@ -35,7 +36,7 @@ void LoaderTest::SetUp() {
     CommandLine_ResetAll();
     Options_ResetAll();
     Options_ResetMacInfo();
-    RunnerShutdown_Data();
+    Modules_Free(Engine_Modules());
     m_logPath = temp.File("console.log");
     Console_SetSilent(true);
     Console_SetOutputFile(m_logPath.c_str());
@@ -43,7 +44,7 @@ void LoaderTest::SetUp() {
 }
 
 void LoaderTest::TearDown() {
-    RunnerShutdown_Data();
+    Modules_Free(Engine_Modules());
     CommandLine_ResetAll();
     Options_ResetAll();
     RecordErrorsTest::TearDown();

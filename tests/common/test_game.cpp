@@ -2,11 +2,12 @@
 
 #include "engine/data/chunk_container.h"
 #include "engine/data/chunk_walk.h"
-#include "engine/data/data_view.h"
-#include "engine/data/sprite_table.h"
+#include "engine/room/run_rooms.h"
+#include "engine/run/frame_loop.h"
+#include "engine/runtime/data_view.h"
+#include "engine/data/sprite_table_stub.h"
 #include "engine/data/timeline.h"
 #include "engine/room/room_table.h"
-#include "engine/run/run_hooks.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/instance.h"
 #include "engine/script/code.h"
@@ -16,8 +17,8 @@
 #include "tools/writer/corrupt.h"
 
 TestGame::TestGame() {
-    Run_Room = &room;
-    g_PendingRoomCode = PENDING_ROOM_NONE;
+    RunRooms.current = &room;
+    FrameLoop.pendingRoom = PENDING_ROOM_NONE;
 }
 
 TestGame::~TestGame() {
@@ -29,16 +30,16 @@ void TestGame::Reset() {
     Room_Init();
     room.UnlinkAll();
     CInstance::DeleteAll();
-    ObjectChangeQueue.Clear();
-    DepthChangeQueue.Clear();
-    ActivationQueue.Clear();
+    RunQueues.objectChange.Clear();
+    RunQueues.depthChange.Clear();
+    RunQueues.activation.Clear();
     Object_FreeEventLists();
     Object_FreeAll();
     Code_FreeTable();
     TimeLine_Init();
     Sprite_Init();
-    Run_Room = nullptr;
-    g_PendingRoomCode = PENDING_ROOM_NONE;
+    RunRooms.current = nullptr;
+    FrameLoop.pendingRoom = PENDING_ROOM_NONE;
     g_CurrentEvent = CurrentEventInfo{0, 0, 0};
     if (CompiledGame_CurrentLink() == &m_link) CompiledGame_SetCurrentLink(nullptr);
 }

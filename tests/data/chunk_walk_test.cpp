@@ -6,7 +6,7 @@
 #include "engine/data/chunk_walk.h"
 #include "engine/data/code_chunks.h"
 #include "engine/data/data_image.h"
-#include "engine/data/global_init.h"
+#include "engine/script/global_init.h"
 #include "engine/data/options.h"
 #include "engine/data/runner_load.h"
 #include "tests/common/loader_fixture.h"

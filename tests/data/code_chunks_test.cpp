@@ -6,7 +6,7 @@
 #include "engine/data/code_chunks.h"
 #include "engine/data/data_image.h"
 #include "engine/data/runner_load.h"
-#include "engine/script/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 #include "tests/common/loader_fixture.h"
 #include "tools/writer/corrupt.h"
 #include "tools/writer/data_file.h"

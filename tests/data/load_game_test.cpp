@@ -6,12 +6,15 @@
 
 #include <string>
 
-#include "engine/data/background_table.h"
+#include "engine/data/background_table_stub.h"
+#include "app/engine_modules.h"
+#include "engine/builtins/builtin_variable_parts.h"
 #include "engine/data/code_chunks.h"
 #include "engine/data/data_image.h"
 #include "engine/data/runner_load.h"
-#include "engine/data/sprite_table.h"
-#include "engine/run/command_line.h"
+#include "engine/data/sprite_table_stub.h"
+#include "engine/run/load_and_start.h"
+#include "engine/runtime/command_line.h"
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/string_values.h"
@@ -24,7 +27,7 @@
 #include "engine/script/global_object.h"
 #include "engine/script/object.h"
 #include "engine/script/scripts.h"
-#include "engine/shell/error_window.h"
+#include "tests/common/error_window_recorder.h"
 #include "tests/common/compiled_game.h"
 #include "tests/common/loader_fixture.h"
 #include "tools/writer/data_file.h"
@@ -203,8 +206,8 @@ TEST_F(LoadGameTest, PreparationFailsWithAMessage) {
         EXPECT_EQ(ErrorWindow_Shown().back(), c.failure);
         EXPECT_NE(Log().find(c.reason), std::string::npos) << Log();
         EXPECT_EQ(CountLines("Finished PrepareGame() "), 0);
-        RunnerShutdown_Data();
-        ClearConstants();
+        Modules_Free(Engine_Modules());
+        RegisterFixtureBuiltins();
     }
 }
 

@@ -6,10 +6,11 @@
 #include <random>
 
 #include "engine/data/options.h"
+#include "app/engine_modules.h"
 #include "engine/data/runner_load.h"
-#include "engine/run/command_line.h"
+#include "engine/runtime/command_line.h"
 #include "engine/script/error_report.h"
-#include "engine/script/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 #include "tests/common/error_recording.h"
 #include "tests/common/loader_fixture.h"
 #include "tools/writer/data_file.h"
@@ -46,7 +47,7 @@ protected:
         Options_ResetAll();
     }
     void TearDown() override {
-        RunnerShutdown_Data();
+        Modules_Free(Engine_Modules());
         RecordErrorsTest::TearDown();
     }
 };

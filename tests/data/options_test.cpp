@@ -4,7 +4,7 @@
 
 #include "engine/data/options.h"
 #include "engine/data/runner_load.h"
-#include "engine/run/command_line.h"
+#include "engine/runtime/command_line.h"
 #include "engine/runtime/timing.h"
 #include "tests/common/loader_fixture.h"
 #include "tools/writer/corrupt.h"

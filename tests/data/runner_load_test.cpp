@@ -3,14 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "engine/data/data_image.h"
+#include "app/engine_modules.h"
 #include "engine/data/debug_companion.h"
 #include "engine/data/game_header.h"
 #include "engine/data/options_ini.h"
 #include "engine/data/runner_load.h"
-#include "engine/run/command_line.h"
+#include "engine/runtime/command_line.h"
 #include "engine/run/load_and_start.h"
 #include "engine/script/compiled_link.h"
-#include "engine/script/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 #include "tests/common/loader_fixture.h"
 #include "tools/writer/data_file.h"
 
@@ -104,7 +105,7 @@ TEST_F(RunnerLoadTest, OptionsIniMacSection) {
         EXPECT_EQ(Options_MacInfo().orientLandscape, c.landscape);
         EXPECT_EQ(CommandLine_Settings().scriptTrace,
                   std::string(c.ini).find("Trace=1") != std::string::npos);
-        RunnerShutdown_Data();
+        Modules_Free(Engine_Modules());
     }
 }
 

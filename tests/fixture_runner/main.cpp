@@ -9,7 +9,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/shell/runner_main.h"
+#include "app/engine_modules.h"
+#include "app/runner_main.h"
 #include "tests/common/run_fixture.h"
 
 int main(int argc, char** argv) {
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: no fixture game named %s\n", argv[0], argv[1]);
         return 64;
     }
+    Engine_InstallHooks();
     vtrun::EventLog_SetFile(argv[2]);
     vtrun::FixtureGame_SetCurrent(&game);
     std::vector<const char*> args = {argv[0]};

@@ -2,22 +2,24 @@
 
 #include "engine/room/room.h"
 #include "engine/room/room_table.h"
-#include "engine/run/run_hooks.h"
+#include "engine/room/run_rooms.h"
+#include "engine/run/frame_loop.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/instance.h"
 
 void RoomTest::SetUp() {
     LoaderTest::SetUp();
-    g_PendingRoomCode = PENDING_ROOM_NONE;
+    RunRooms.current = &game.room;
+    FrameLoop.pendingRoom = PENDING_ROOM_NONE;
 }
 
 void RoomTest::TearDown() {
-    Run_Room = &game.room;
+    RunRooms.current = &game.room;
     for (CRoom* room : live) delete room;
     live.clear();
-    Run_Room = &game.room;
+    RunRooms.current = &game.room;
     RunState_Reset();
-    g_PendingRoomCode = PENDING_ROOM_NONE;
+    FrameLoop.pendingRoom = PENDING_ROOM_NONE;
     game.Reset();  // instances go before the loader frees their definitions
     LoaderTest::TearDown();
 }
@@ -34,7 +36,7 @@ bool RoomTest::LoadRooms(std::string* error) {
 CRoom* RoomTest::Enter(int room) {
     auto* r = new CRoom();
     live.push_back(r);
-    Run_Room = r;
+    RunRooms.current = r;
     RunState.room = room;
     r->CopyFromTemplate(Room_Data(room), false, true);
     return r;

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "engine/room/room.h"
-#include "engine/room/room_layers.h"
+#include "engine/room/room_layers_stub.h"
 #include "engine/room/room_table.h"
+#include "engine/room/run_rooms.h"
+#include "engine/run/frame_loop.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/instance.h"
 #include "engine/script/event_info.h"
@@ -76,14 +78,14 @@ TEST_F(RoomListsTest, SweepDeletesDestroyedInstancesOnly) {
     const int32_t goneId = gone->i_id;
     gone->i_marked = true;
     alsoGone->i_marked = true;
-    DepthChangeQueue.AppendOnce(gone);
-    DestroyedInstanceCount = 2;
+    RunQueues.depthChange.AppendOnce(gone);
+    RunRooms.destroyedInstances = 2;
     room.RemoveDeadInstances();
     EXPECT_EQ(Active(room), (std::vector<CInstance*>{keep}));
     EXPECT_EQ(room.m_ActiveCount, 1);
     EXPECT_EQ(Instance_FindById(goneId), nullptr);
-    EXPECT_EQ(DepthChangeQueue.Count(), 0);
-    EXPECT_EQ(DestroyedInstanceCount, 0);
+    EXPECT_EQ(RunQueues.depthChange.Count(), 0);
+    EXPECT_EQ(RunRooms.destroyedInstances, 0);
     EXPECT_EQ(Object_Data(obj)->m_Instances.count, 1);
 }
 
@@ -138,15 +140,15 @@ TEST_F(RoomListsTest, ClearingDeletesEveryInstanceOfBothLists) {
     CInstance* b = room.AddInstance(obj, 0, 0);
     b->SetDeactivated(true);
     room.ReactivateInstances();
-    DepthChangeQueue.AppendOnce(a);
-    ObjectChangeQueue.AppendOnce(a);
+    RunQueues.depthChange.AppendOnce(a);
+    RunQueues.objectChange.AppendOnce(a);
     Layer_Create(&room, 7, 100, false);
     room.Clear();
     EXPECT_EQ(room.m_ActiveFirst, nullptr);
     EXPECT_EQ(room.m_InactiveFirst, nullptr);
     EXPECT_EQ(room.m_ActiveCount + room.m_InactiveCount, 0);
     EXPECT_EQ(InstanceIdMap().Count(), 0);
-    EXPECT_EQ(DepthChangeQueue.Count() + ObjectChangeQueue.Count(), 0);
+    EXPECT_EQ(RunQueues.depthChange.Count() + RunQueues.objectChange.Count(), 0);
     EXPECT_EQ(Layer_FindById(&room, 7), nullptr);  // the layers go with the room's state
 }
 

@@ -9,12 +9,13 @@
 #include "engine/data/runner_load.h"
 #include "engine/room/room.h"
 #include "engine/room/room_table.h"
+#include "engine/room/run_rooms.h"
+#include "engine/run/frame_loop.h"
 #include "engine/run/room_commands.h"
-#include "engine/run/run_hooks.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/instance.h"
 #include "engine/script/code.h"
-#include "engine/script/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 #include "tests/room/room_fixture.h"
 
 namespace {
@@ -201,10 +202,10 @@ TEST_F(RoomTableTest, RoomCommandsOnlySetThePendingCode) {
         {"game_restart", [] { Command_GameRestart(); }, PENDING_ROOM_RESTART},
     };
     for (const Case& c : cases) {
-        g_PendingRoomCode = PENDING_ROOM_NONE;
+        FrameLoop.pendingRoom = PENDING_ROOM_NONE;
         c.command();
-        EXPECT_EQ(g_PendingRoomCode, c.pending) << c.name;
-        EXPECT_EQ(Run_Room, &game.room) << c.name;  // nothing switches yet
+        EXPECT_EQ(FrameLoop.pendingRoom, c.pending) << c.name;
+        EXPECT_EQ(RunRooms.current, &game.room) << c.name;  // nothing switches yet
     }
     EXPECT_EQ(RunState.transitionKind, 0);
     EXPECT_TRUE(RuntimeError_RecordedMessages().empty());
@@ -224,9 +225,9 @@ TEST_F(RoomTableTest, RoomCommandsOnlySetThePendingCode) {
     for (const auto& c : refused) {
         RuntimeError_ClearRecorded();
         RunState.room = c.room;
-        g_PendingRoomCode = PENDING_ROOM_NONE;
+        FrameLoop.pendingRoom = PENDING_ROOM_NONE;
         c.command();
-        EXPECT_EQ(g_PendingRoomCode, PENDING_ROOM_STOP_RUNNER) << c.message;
+        EXPECT_EQ(FrameLoop.pendingRoom, PENDING_ROOM_STOP_RUNNER) << c.message;
         ASSERT_EQ(RuntimeError_RecordedMessages().size(), 1u) << c.message;
         EXPECT_EQ(RuntimeError_RecordedMessages()[0], c.message);
     }

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/data/background_table.h"
+#include "engine/data/background_table_stub.h"
 #include "engine/data/runner_load.h"
-#include "engine/effects/physics.h"
+#include "engine/effects/physics_stub.h"
 #include "engine/room/room.h"
 #include "engine/room/room_table.h"
+#include "engine/room/run_rooms.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/instance.h"
 #include "engine/script/code.h"
@@ -225,7 +226,7 @@ TEST_F(RoomTemplateTest, LiveRoomMakesTheRecordsInstancesInDepthOrder) {
         // again with the same ids.
         live.pop_back();
         delete room;
-        Run_Room = &game.room;
+        RunRooms.current = &game.room;
         EXPECT_EQ(Instance_FindById(first), nullptr);
         EXPECT_EQ(Object_Data(back)->m_Instances.count, 0);
     }

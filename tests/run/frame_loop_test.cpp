@@ -8,17 +8,18 @@
 
 #include "engine/data/runner_load.h"
 #include "engine/room/room.h"
+#include "engine/room/run_rooms.h"
+#include "engine/run/frame_loop.h"
 #include "engine/run/room_commands.h"
-#include "engine/run/run_hooks.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/timing.h"
 #include "engine/script/event_info.h"
-#include "engine/shell/error_window.h"
-#include "engine/shell/runner_main.h"
-#include "engine/support/async_requests.h"
-#include "engine/support/file_paths.h"
+#include "tests/common/error_window_recorder.h"
+#include "app/runner_main.h"
+#include "engine/support/async_requests_stub.h"
+#include "engine/support/file_paths_stub.h"
 #include "tests/common/loader_fixture.h"
 #include "tests/common/run_fixture.h"
 
@@ -137,7 +138,7 @@ TEST_F(FrameLoopTest, PersistentInstanceKeepsItsIdAndStateAcrossRooms) {
         }
         if (begins == 3) {
             int same = 0;
-            for (CInstance* i = Run_Room->m_ActiveFirst; i; i = i->i_roomnext)
+            for (CInstance* i = RunRooms.current->m_ActiveFirst; i; i = i->i_roomnext)
                 same += i->i_id == self->i_id;
             EventLog_Add("instances with the id: " + std::to_string(same));
         }
@@ -246,7 +247,7 @@ TEST_F(FrameLoopTest, PendingRoomCodeThatNamesNoRoomEndsTheGameWithAMessage) {
         const int a = game.file.AddObject("obj_a");
         const int32_t code = c.code;
         game.On(a, EVENT_STEP, EVENT_STEP_BEGIN, "begin",
-                [code](CInstance*) { g_PendingRoomCode = code; });
+                [code](CInstance*) { FrameLoop.pendingRoom = code; });
         game.On(a, EVENT_STEP, EVENT_STEP_NORMAL, "step");
         game.On(a, EVENT_OTHER, EVENT_OTHER_GAME_END, "game_end");
         game.Place(game.file.AddRoom("rm_a"), a, 0, 0);
@@ -298,14 +299,14 @@ TEST_F(FrameLoopTest, DepthChangesAreFiledAfterThePhase) {
     game.On(a, EVENT_STEP, EVENT_STEP_NORMAL, "", [](CInstance* self) {
         if (self->i_id != 100002) return;
         self->i_depth = -5;
-        DepthChangeQueue.AppendOnce(self);
+        RunQueues.depthChange.AppendOnce(self);
         // Not yet: the list changes between phases.
-        EventLog_Add("during step first " + std::to_string(Run_Room->m_ActiveFirst->i_id));
+        EventLog_Add("during step first " + std::to_string(RunRooms.current->m_ActiveFirst->i_id));
     });
     game.On(a, EVENT_STEP, EVENT_STEP_END, "", [](CInstance* self) {
         if (self->i_id != 100001) return;
         std::string order = "after step";
-        for (CInstance* i = Run_Room->m_ActiveFirst; i; i = i->i_roomnext)
+        for (CInstance* i = RunRooms.current->m_ActiveFirst; i; i = i->i_roomnext)
             order += " " + std::to_string(i->i_id);
         EventLog_Add(order);
     });

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/run/command_line.h"
+#include "engine/runtime/command_line.h"
 #include "engine/runtime/console.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/data/header_flags.h"
+#include "engine/runtime/header_flags.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/support_various.h"
 

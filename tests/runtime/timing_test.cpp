@@ -2,21 +2,17 @@
 
 #include "engine/runtime/timing.h"
 #include "platform/clock.h"
+#include "tests/common/engine_clock.h"
 
 namespace {
 
 class VirtualTimeTest : public testing::Test {
 protected:
-    void SetUp() override {
-        Clock_Install(&clock);
-        Timing_Init();
-    }
     void TearDown() override {
         Timing_SetSleepMargin(10);
-        Clock_Install(nullptr);
-        Timing_Init();
+        UseSystemClock();
     }
-    VirtualClock clock;
+    VirtualClock& clock = UseClock();
 };
 
 TEST_F(VirtualTimeTest, TimeCountsFromInitOnTheCurrentClock) {
@@ -83,11 +79,10 @@ public:
 };
 
 TEST(Timing, ClockSetBackEndsTheSpin) {
-    SetBackClock clock;
-    Clock_Install(&clock);
+    SetBackClock& clock = UseClock<SetBackClock>();
     Timing_Sleep(16000);
-    Clock_Install(nullptr);
     EXPECT_EQ(clock.spins, 1);
+    UseSystemClock();
 }
 
 TEST_F(VirtualTimeTest, FpsIsTheFixedRateOrThirtyBeforeTheFirstUpdate) {
@@ -123,8 +118,8 @@ TEST_F(VirtualTimeTest, FixedRateAddsOneFrameWhateverTheClockDid) {
 }
 
 TEST(SystemClockTest, IsCurrentByDefaultAndCountsMicroseconds) {
-    Clock_Install(nullptr);
-    Clock& clock = Clock_Current();
+    UseSystemClock();
+    Clock& clock = Engine_Clock();
     EXPECT_NE(dynamic_cast<SystemClock*>(&clock), nullptr);
     const int64_t wallSeconds = clock.WallMicros() / 1000000;
     EXPECT_NEAR(double(wallSeconds), double(time(nullptr)), 5.0);

@@ -213,7 +213,7 @@ protected:
     void SetUp() override {
         BuiltinFunctionTest::SetUp();
         AddBuiltinFunction("my_builtin", Getter, -1, false);
-        CurrentBuiltinFunction = GetBuiltinFunctionEntry(0);
+        BuiltinFunctions.current = GetBuiltinFunctionEntry(0);
     }
 };
 

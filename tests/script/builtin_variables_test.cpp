@@ -5,7 +5,7 @@
 
 #include "engine/runtime/rvalue.h"
 #include "engine/script/builtin_variables.h"
-#include "engine/shell/error_window.h"
+#include "tests/common/error_window_recorder.h"
 #include "tests/common/error_recording.h"
 
 namespace {

@@ -80,9 +80,9 @@ TEST_F(CodeTest, RunCodeCallsTheCompiledFunctionAndLeavesTheResult) {
     EXPECT_EQ(code.m_kind, CODE_KIND_COMPILED);
     EXPECT_STREQ(code.m_pName, "vtl_Object_obj_a_Step_0");
     RValue result = RValue::Text("kept");
-    RuntimeErrorFlag = true;
+    RuntimeErrors.flag = true;
     EXPECT_TRUE(RunCode(nullptr, nullptr, &code, &result));
-    EXPECT_FALSE(RuntimeErrorFlag);
+    EXPECT_FALSE(RuntimeErrors.flag);
     EXPECT_EQ(g_calls, 1);
     EXPECT_STREQ(result.pString->Text(), "kept");
     EXPECT_TRUE(RunCode(nullptr, nullptr, nullptr, &result));  // no code

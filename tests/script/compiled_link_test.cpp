@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/data/header_flags.h"
+#include "engine/runtime/header_flags.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/object_base.h"
@@ -86,7 +86,7 @@ TEST_F(BindingTest, UnknownBuiltinIsListedOnceAndRaisesAnErrorWhenCalled) {
 }
 
 TEST_F(BindingTest, ReceivingTheRecordSetsTheStackTopAndTheCodeCount) {
-    EXPECT_EQ(g_StackTraceTopAddress, m_link.stackTraceTop);
+    EXPECT_EQ(StackTrace.top, m_link.stackTraceTop);
     EXPECT_EQ(Code_GetCount(), CODE_COUNT);
     EXPECT_EQ(CompiledGame_Entry(CODE_COUNT), nullptr);
     EXPECT_EQ(CompiledGame_Entry(-1), nullptr);

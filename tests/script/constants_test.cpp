@@ -3,11 +3,12 @@
 #include <set>
 #include <string>
 
-#include "engine/run/command_line.h"
+#include "engine/runtime/command_line.h"
+#include "engine/builtins/builtin_constants.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/script/constants.h"
 #include "engine/script/scripts.h"
-#include "engine/shell/error_window.h"
+#include "tests/common/error_window_recorder.h"
 #include "tests/common/chunk_image.h"
 #include "tests/common/error_recording.h"
 #include "tools/writer/code_chunks.h"

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "engine/data/options.h"
-#include "engine/run/run_hooks.h"
+#include "engine/run/frame_loop.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/script/error_report.h"
 #include "engine/script/event_info.h"
-#include "engine/shell/error_window.h"
+#include "tests/common/error_window_recorder.h"
 #include "tests/common/compiled_game.h"
 
 using namespace vttest;
@@ -21,7 +21,7 @@ class ErrorReportTest : public CompiledGameTest {
 protected:
     void TearDown() override {
         g_CurrentEvent = {0, 0, 0};
-        g_PendingRoomCode = PENDING_ROOM_NONE;
+        FrameLoop.pendingRoom = PENDING_ROOM_NONE;
         CompiledGameTest::TearDown();
     }
 };
@@ -88,7 +88,7 @@ TEST_F(ErrorReportTest, AnAbortStopsTheRunnerAndLaterErrorsChangeNothing) {
     RuntimeError_SetPolicy(RuntimeErrorPolicy::ExitProcess);
     ShowErrorMessage("first", true);
     EXPECT_TRUE(Error_Aborting());
-    EXPECT_EQ(g_PendingRoomCode, PENDING_ROOM_STOP_RUNNER);
+    EXPECT_EQ(FrameLoop.pendingRoom, PENDING_ROOM_STOP_RUNNER);
     Error_SetOccurred(false);
     ShowErrorMessage("second", true);
     RaiseError("third", false);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/data/timeline.h"
-#include "engine/run/run_hooks.h"
+#include "engine/run/frame_loop.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/instance.h"
 #include "engine/script/code.h"
@@ -129,12 +129,12 @@ TEST_F(EventDispatchTest, PendingRoomChangeFiltersEvents) {
     };
     for (const Case& c : cases) {
         g_log.clear();
-        g_PendingRoomCode = c.pending;
+        FrameLoop.pendingRoom = c.pending;
         inst->i_persistent = c.instancePersistent;
         game.room.m_persistent = c.roomPersistent;
-        RuntimeErrorFlag = c.errorFlag;
+        RuntimeErrors.flag = c.errorFlag;
         PerformEventChecked(inst, inst, obj, c.type, 0);
-        RuntimeErrorFlag = false;
+        RuntimeErrors.flag = false;
         EXPECT_EQ(g_log.size(), c.runs ? 1u : 0u)
             << "pending " << c.pending << " type " << c.type << " persistent "
             << c.instancePersistent << c.roomPersistent;
@@ -143,7 +143,7 @@ TEST_F(EventDispatchTest, PendingRoomChangeFiltersEvents) {
         PerformEvent(inst, inst, obj, c.type, 0);
         EXPECT_EQ(g_log.size(), 1u);
     }
-    g_PendingRoomCode = PENDING_ROOM_NONE;
+    FrameLoop.pendingRoom = PENDING_ROOM_NONE;
 }
 
 // Performs its own event again: the recursion the depth limit stops.
@@ -220,11 +220,11 @@ TEST_F(EventDispatchTest, PerformEventAllVisitsLiveActiveInstancesInListOrder) {
     ASSERT_EQ(g_log.size(), 2u);
     EXPECT_EQ(g_log[0], "7:" + std::to_string(obj) + ":" + std::to_string(shallow->i_id));
     EXPECT_EQ(g_log[1], "7:" + std::to_string(obj) + ":" + std::to_string(deep->i_id));
-    g_PendingRoomCode = 2;
+    FrameLoop.pendingRoom = 2;
     g_log.clear();
     PerformEventAll(EVENT_OTHER, EVENT_OTHER_ROOM_START);
     EXPECT_TRUE(g_log.empty());
-    g_PendingRoomCode = PENDING_ROOM_NONE;
+    FrameLoop.pendingRoom = PENDING_ROOM_NONE;
 }
 
 int32_t g_seenSubtype = -1;
@@ -259,9 +259,9 @@ TEST_F(EventDispatchTest, TimelineMomentRunsWithTheMomentAsCurrentEvent) {
     g_seenType = -1;
     PerformTimelineMoment(nullptr, nullptr, line, 7);      // no such moment
     PerformTimelineMoment(nullptr, nullptr, line + 1, 0);  // no such timeline
-    g_PendingRoomCode = 0;
+    FrameLoop.pendingRoom = 0;
     PerformTimelineMoment(nullptr, nullptr, line, 0);
-    g_PendingRoomCode = PENDING_ROOM_NONE;
+    FrameLoop.pendingRoom = PENDING_ROOM_NONE;
     EXPECT_EQ(g_seenType, -1);
     TimeLine_Init();
     CompiledGame_SetCurrentLink(previous);

@@ -4,6 +4,7 @@
 
 #include "engine/data/game_header.h"
 #include "engine/data/options.h"
+#include "engine/run/frame_loop.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/instance.h"
 #include "engine/script/object.h"
@@ -133,7 +134,7 @@ TEST_F(ObjectListsTest, IteratorTargets) {
     EXPECT_EQ(Iterate(a, nullptr, nullptr), (std::vector<CInstance*>{a1, b1, a2, c1}));
     b1->ChangeObject(c);  // c1 stays on c's lists until the change is applied
     EXPECT_EQ(Iterate(c, nullptr, nullptr), (std::vector<CInstance*>{c1, b1}));
-    ActivationQueue.AppendOnce(a1);
+    RunQueues.activation.AppendOnce(a1);
     EXPECT_EQ(Iterate(a, nullptr, nullptr), (std::vector<CInstance*>{a1, b1, a2, c1, a1}));
 }
 

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/builtins/game_end.h"
-#include "engine/objrt/js_hooks.h"
-#include "engine/runtime/gc_hooks.h"
+#include "engine/objrt/js_stub.h"
+#include "engine/run/frame_loop.h"
+#include "engine/runtime/gc_context.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/script/event_info.h"
 #include "engine/script/source_lines.h"
@@ -18,10 +18,10 @@ class RuntimeErrorTest : public RecordErrorsTest {
 protected:
     void TearDown() override {
         g_CurrentEvent = {0, 0, 0};
-        SuppressErrors = false;
-        RuntimeErrorFlag = false;
-        LaunchedGameFlag = false;
-        GameEnd_ClearRequest();
+        RuntimeErrors.suppress = false;
+        RuntimeErrors.flag = false;
+        RuntimeErrors.launchedGame = false;
+        FrameLoop.pendingRoom = PENDING_ROOM_NONE;
         RecordErrorsTest::TearDown();
     }
 };
@@ -68,9 +68,9 @@ TEST_F(RuntimeErrorTest, TimelineMomentHeaderAndNonFatalReport) {
 }
 
 TEST_F(RuntimeErrorTest, SuppressedErrorsOnlySetTheFlag) {
-    SuppressErrors = true;
+    RuntimeErrors.suppress = true;
     RuntimeError("hidden");
-    EXPECT_TRUE(RuntimeErrorFlag);
+    EXPECT_TRUE(RuntimeErrors.flag);
     EXPECT_TRUE(RuntimeError_RecordedMessages().empty());
     EXPECT_TRUE(RuntimeError_RecordedReports().empty());
     EXPECT_FALSE(Error_Occurred());
@@ -87,9 +87,9 @@ TEST_F(RuntimeErrorTest, ByDefaultAFatalErrorEndsTheProcessWithStatusOne) {
     EXPECT_EXIT(RuntimeError("fatal %s", "stop"), ::testing::ExitedWithCode(1), "");
 
     // A game launched by another game ends that game instead.
-    LaunchedGameFlag = true;
+    RuntimeErrors.launchedGame = true;
     RuntimeError("back to the launcher");
-    EXPECT_TRUE(GameEnd_Requested());
+    EXPECT_EQ(FrameLoop.pendingRoom, PENDING_ROOM_END_GAME);
     EXPECT_TRUE(Error_Aborting());
     RaiseError("dropped while aborting", true);
     const std::string last = Error_LastText()->Text();

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/data/global_init.h"
+#include "engine/script/global_init.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/rvalue.h"

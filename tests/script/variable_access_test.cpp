@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/data/header_flags.h"
+#include "engine/runtime/header_flags.h"
+#include "engine/builtins/builtin_variable_parts.h"
+#include "engine/run/frame_loop.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/object_base.h"
@@ -174,7 +176,7 @@ TEST_F(VariableAccessTest, DeactivatedAndDestroyedInstances) {
 TEST_F(VariableAccessTest, QueuedInstancesAreMatchedByAncestryOrExactly) {
     p->ChangeObject(derived);  // still on obj_parent's lists until applied
     CInstance late(0, 0, 100050, queued, false);
-    ActivationQueue.AppendOnce(&late);
+    RunQueues.activation.AppendOnce(&late);
     const RValue four = RValue::Real(4);
     RValue out;
 
@@ -197,7 +199,7 @@ TEST_F(VariableAccessTest, QueuedInstancesAreMatchedByAncestryOrExactly) {
     EXPECT_EQ(Hp(&late), 4.0);
     EXPECT_TRUE(GetSlotOfTarget(queued, 0, kWhole, &out));  // reads do see it
     EXPECT_TRUE(Errors().empty());
-    ActivationQueue.Clear();
+    RunQueues.activation.Clear();
 }
 
 TEST_F(VariableAccessTest, ByObjectEdges) {

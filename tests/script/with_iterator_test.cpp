@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/run/run_state.h"
+#include "engine/run/frame_loop.h"
 #include "engine/runtime/instance.h"
 #include "engine/script/object.h"
 #include "engine/script/with_iterator.h"
@@ -104,7 +105,7 @@ TEST_F(WithTest, ObjectTargetsVisitDescendantsAndQueuedChanges) {
 
     turned->ChangeObject(o);
     turnedToChild->ChangeObject(child);
-    ActivationQueue.AppendOnce(p);  // already collected: it moves to the end
+    RunQueues.activation.AppendOnce(p);  // already collected: it moves to the end
     EXPECT_EQ(With(self, other, o),
               (std::vector<Visit>{{p, nullptr}, {turned, nullptr}, {r, nullptr}, {q, nullptr}}));
 }

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/data/chunk_container.h"
-#include "engine/data/data_view.h"
+#include "engine/runtime/data_view.h"
 
 class Dumper {
 public:

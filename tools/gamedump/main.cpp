@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "engine/data/runner_load.h"
+#include "app/engine_modules.h"
 #include "engine/runtime/console.h"
-#include "engine/script/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 #include "tools/gamedump/dump.h"
 
 namespace {
@@ -46,7 +47,9 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                      std::istreambuf_iterator<char>());
 
-    // The loader's own checks first; its log lines stay quiet.
+    // The loader's own checks first, with the engine wired as the runner wires
+    // it; its log lines stay quiet.
+    Engine_InstallHooks();
     RuntimeError_SetPolicy(RuntimeErrorPolicy::Record);
     Console_SetSilent(true);
     const bool loaded = LoadGameFromMemory(bytes.data(), bytes.size());
@@ -55,7 +58,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "gamedump: %s: %s\n", argv[1], LoadGame_Error().c_str());
         return 1;
     }
-    RunnerShutdown_Data();
+    Modules_Free(Engine_Modules());
 
     std::vector<ChunkSpan> chunks;
     std::string error;

@@ -1,0 +1,129 @@
+// Sections: [the table] [the entry points]
+//
+// Start-up steps run top to bottom before the data file is read; shutdown
+// steps run top to bottom once the game has ended. Rows that only shut down
+// follow the order the shutdown needs: the collector releases objects while
+// their instances still exist; live rooms go before the instances they list,
+// instances before the object definitions they point at, and the data image
+// and the loader's records last among the game's tables.
+#include "app/engine_modules.h"
+
+#include "engine/audio/audio_stub.h"
+#include "engine/builtins/builtin_constants.h"
+#include "engine/builtins/builtin_variable_parts.h"
+#include "engine/builtins/builtins_install.h"
+#include "engine/data/background_table_stub.h"
+#include "engine/data/data_image.h"
+#include "engine/data/data_install.h"
+#include "engine/data/embedded_images.h"
+#include "engine/data/resource_stub.h"
+#include "engine/data/runner_load.h"
+#include "engine/data/sprite_table_stub.h"
+#include "engine/data/timeline.h"
+#include "engine/effects/particle_stub.h"
+#include "engine/graphics/graphics_stub.h"
+#include "engine/net/net_install.h"
+#include "engine/net/net_stub.h"
+#include "engine/objrt/objrt_install.h"
+#include "engine/room/room_install.h"
+#include "engine/room/room_table.h"
+#include "engine/room/run_rooms.h"
+#include "engine/run/frame_loop.h"
+#include "engine/run/high_score_stub.h"
+#include "engine/run/input_events_stub.h"
+#include "engine/run/input_state_stub.h"
+#include "engine/run/profiler_stub.h"
+#include "engine/run/room_switch.h"
+#include "engine/run/run_install.h"
+#include "engine/run/run_state.h"
+#include "engine/runtime/crc32.h"
+#include "engine/runtime/instance.h"
+#include "engine/runtime/timing.h"
+#include "engine/script/builtin_functions.h"
+#include "engine/script/code.h"
+#include "engine/script/constants.h"
+#include "engine/script/gc_collector.h"
+#include "engine/script/global_object.h"
+#include "engine/script/object.h"
+#include "engine/script/object_lists.h"
+#include "engine/script/script_install.h"
+#include "engine/script/scripts.h"
+#include "engine/script/variable_names.h"
+#include "engine/shell/os_stub.h"
+#include "engine/shell/shell_install.h"
+#include "engine/support/async_requests_stub.h"
+#include "engine/support/ds_handles_stub.h"
+#include "engine/support/support_stub.h"
+
+// [the table] -----------------------------------------------------------------
+
+namespace {
+
+// name, install, start-up, shutdown
+const EngineModule kModules[] = {
+    {"input", nullptr, nullptr, IO_End},
+    {"sound hardware", nullptr, nullptr, SND_Quit},
+    {"profiler dump", nullptr, nullptr, Profiler_FinalDump},
+    {"embedded images", nullptr, EmbeddedImages_InitRunnerTable, nullptr},
+    {"timing", nullptr, Timing_Init, nullptr},
+    {"crc", nullptr, Crc32_BuildTable, nullptr},
+    {"primitive drawing", nullptr, GR_Circle_InitTable, nullptr},
+    {"script execution", Script_Install, nullptr, nullptr},
+    {"script objects", JS_Install, nullptr, nullptr},
+    {"gestures", nullptr, nullptr, Gesture_FreeAll},
+    {"collector", nullptr, nullptr, GC_FreeAll},
+    {"ds", nullptr, nullptr, DS_FreeAll},
+    {"os functions", Shell_Install, nullptr, OSFunctions_Quit},
+    {"networking", Net_Install, nullptr, Network_Shutdown},
+    {"async requests", nullptr, nullptr, AsyncRequest_FreeAll},
+    {"steam", nullptr, nullptr, Steam_Shutdown},
+    {"high scores", nullptr, HighScore_Init, HighScore_Save},
+    {"constants", nullptr, RegisterBuiltinConstants, ClearConstants},
+    {"window views", nullptr, GR_Window_Reset_Views, nullptr},
+    {"built-in functions", Builtins_Install, nullptr, FreeBuiltinFunctions},
+    {"motion grids", nullptr, nullptr, Motion_GridFreeAll},
+    {"rooms", Room_Install, nullptr, Room_Shutdown},
+    {"live rooms", nullptr, nullptr, RunRooms_FreeAll},
+    {"instances", nullptr, nullptr, CInstance::DeleteAll},
+    {"carried instances", nullptr, nullptr, Run_FreeCarriedInstances},
+    {"instance queues", Run_Install, RunQueues_Clear, RunQueues_Clear},
+    {"event lists", nullptr, nullptr, Object_FreeEventLists},
+    {"objects", nullptr, nullptr, Object_FreeAll},
+    {"particles", nullptr, Particle_InitAll, Particle_FreeAll},
+    {"run state", nullptr, RunState_Init, nullptr},
+    {"frame loop", nullptr, FrameLoop_Init, nullptr},
+    {"built-in variables", nullptr, InitBuiltinVariables, nullptr},
+    {"paths", nullptr, Path_Init, nullptr},
+    {"cameras", nullptr, GR_Camera_Register_Builtins, nullptr},
+    {"sprites", nullptr, nullptr, Sprite_Init},
+    {"vertex formats", nullptr, nullptr, VertexFormat_Free_All},
+    {"device objects", nullptr, nullptr, GR_D3D_FreeDeviceObjects},
+    {"backgrounds", nullptr, nullptr, Background_DeleteAll},
+    {"textures", nullptr, nullptr, GR_Texture_FreeAll},
+    {"scripts", nullptr, nullptr, Script_FreeAll},
+    {"variable names", nullptr, nullptr, Variable_FreeAll},
+    {"fonts", nullptr, nullptr, Font_FreeAll},
+    {"text drawing", nullptr, nullptr, GR_Text_Free},
+    {"code", nullptr, nullptr, Code_FreeTable},
+    {"binary files", nullptr, nullptr, FileBin_CloseAll},
+    {"timelines", nullptr, nullptr, TimeLine_FreeAll},
+    {"global object", nullptr, nullptr, GlobalObject_Release},
+    {"data image", nullptr, nullptr, DataImage_Release},
+    {"data loader", Data_Install, nullptr, LoadGame_Free},
+    {"sounds", nullptr, nullptr, Sound_Free},
+    {"profiler", nullptr, nullptr, Profiler_Free},
+    {"graphics device", nullptr, nullptr, GR_D3D_Shutdown},
+    {"buffers", nullptr, nullptr, Buffer_FreeAll},
+};
+
+}  // namespace
+
+// [the entry points] ----------------------------------------------------------
+
+EngineModules Engine_Modules() {
+    return EngineModules(kModules);
+}
+
+void Engine_InstallHooks() {
+    Modules_Install(Engine_Modules());
+}

@@ -1,0 +1,12 @@
+// Stand-ins for the built-in families not built yet in this folder: each
+// registration does nothing until its family is built and replaces it.
+#pragma once
+
+void InitMathFunctions();         // "Math.."
+void InitGraphicFunctions();      // "Graphic.."
+void InitActionFunctions();       // "Action.."
+void InitResourceFunctions();     // "Resource.."
+void InitInteractionFunctions();  // "Interaction.."
+void Init3DFunctions();           // "3D.."
+void InitMiscFunctions();         // "Misc.."
+void InitGamepadFunctions();      // "Gamepad.."

@@ -1,0 +1,11 @@
+#include "engine/builtins/builtins_install.h"
+
+#include "engine/builtins/builtin_families.h"
+#include "engine/builtins/game_end.h"
+#include "engine/data/runner_load.h"
+#include "engine/runtime/runtime_error.h"
+
+void Builtins_Install() {
+    DataLoadHooks.registerBuiltins = InitVTLFunctions;
+    RuntimeErrors.sink.endLaunchedGame = game_end_direct;
+}

@@ -1,0 +1,10 @@
+#include "engine/data/data_install.h"
+
+#include "engine/data/options.h"
+#include "engine/data/timeline.h"
+#include "engine/script/error_report.h"
+
+void Data_Install() {
+    ErrorReportHooks.timelineName = TimeLine_GetName;
+    ErrorReportHooks.abortOnEveryError = Options_AbortOnError;
+}

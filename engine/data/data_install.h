@@ -1,0 +1,5 @@
+// What the data loader and the resource tables give the modules below them:
+// timeline names and the abort-on-every-error option for error reports.
+#pragma once
+
+void Data_Install();

@@ -1,4 +1,0 @@
-#include "engine/data/resource_hooks.h"
-
-void Path_Init() {}
-void Font_FreeAll() {}

@@ -1,0 +1,7 @@
+#include "engine/data/resource_stub.h"
+
+void Path_Init() {}
+void Font_FreeAll() {}
+void Background_InitTextures() {}
+void Sprite_InitTextures() {}
+void Font_InitTextures() {}

@@ -1,3 +1,0 @@
-#include "engine/graphics/graphics_hooks.h"
-
-ZKObjectBase* CameraScriptObject = nullptr;

@@ -1,0 +1,66 @@
+#include "engine/graphics/graphics_stub.h"
+
+namespace {
+// Whether a frame was ended to be presented; the shell reads and clears it.
+bool g_framePresented = false;
+}  // namespace
+
+void Start_Frame() {}
+void End_Frame(bool present) {
+    if (present) g_framePresented = true;
+}
+bool GR_Frame_Presented() {
+    return g_framePresented;
+}
+void GR_Frame_SetPresented(bool presented) {
+    g_framePresented = presented;
+}
+
+bool GR_D3D_Init(uint32_t, uint32_t, uint32_t) {
+    return true;
+}
+void GR_D3D_Set_Display_Mode() {}
+void GR_D3D_Prepare_Reset() {}
+void GR_D3D_Reset_Display() {}
+void GR_D3D_FreeDeviceObjects() {}
+void GR_D3D_Shutdown() {}
+
+void RenderStateManager_ForceFlush() {}
+void RenderStateManager_ResetDefaults() {}
+void VertexFormat_Free_All() {}
+
+int32_t GR_Texture_Create_From_Page(const uint8_t*, size_t, bool, int32_t pageIndex) {
+    return pageIndex;
+}
+void GR_Texture_Set_Extra(int32_t, uint32_t) {}
+int32_t GR_Texture_Create_From_Data(const uint8_t*, int32_t) {
+    return -1;
+}
+void GR_Texture_Set_Interpolation(bool) {}
+void GR_Texture_FreeAll() {}
+
+void GR_Circle_InitTable() {}
+void GR_Window_Reset_Views() {}
+void GR_Window_Set_Colour(int32_t) {}
+void GR_Window_Set_Cursor(int32_t) {}
+void GR_Draw_SetColour(uint32_t) {}
+void GR_Draw_Set_Initial_Colour(uint32_t) {}
+
+void GR_Text_Reset() {}
+void GR_Text_Free() {}
+
+void GR_Camera_Register_Builtins() {}
+void CameraManager_Clear() {}
+void Camera_CreateDefault() {}
+void CameraManager_RoomStart(CRoom*) {}
+void CameraManager_RoomEnd() {}
+bool CameraManager_GetViewCorners(int32_t, float*) {
+    return false;
+}
+ZKObjectBase* CameraManager_ScriptObject() {
+    return nullptr;
+}
+
+void GR_Shader_Register_Builtins() {}
+void GR_VertexFormat_Register_Builtins() {}
+void RegisterVertexFunctions() {}

@@ -1,0 +1,18 @@
+#include "engine/net/net_install.h"
+
+#include "engine/net/extension_stub.h"
+#include "engine/net/net_stub.h"
+#include "engine/run/frame_loop.h"
+#include "engine/script/builtin_functions.h"
+
+void Net_Install() {
+    FrameLoopHooks.pollNetwork = Network_Process;
+    FrameLoopHooks.steamTick = Steam_Tick;
+    FrameLoopHooks.debuggerStart = Debug_InitRemoteInterface;
+    FrameLoopHooks.debuggerUpdate = Debug_Update;
+    FrameLoopHooks.debuggerTag = Debug_AddTag;
+    FrameLoopHooks.prepareExtensions = Extension_Prepare;
+    FrameLoopHooks.runExtensionInit = Extension_RunInitFunctions;
+    FrameLoopHooks.runExtensionFinal = Extension_RunFinalFunctions;
+    BuiltinFunctions.findExtensionFunction = Extension_FindFunctionId;
+}

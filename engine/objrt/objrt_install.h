@@ -1,0 +1,6 @@
+// What the script object runtime gives the modules below it: property
+// lookup, calls, accessor pairs and number conversion for the runtime core
+// and script execution (engine/runtime/script_objects.h).
+#pragma once
+
+void JS_Install();

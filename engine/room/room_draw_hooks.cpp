@@ -1,4 +1,0 @@
-#include "engine/room/room_draw_hooks.h"
-
-void DrawRoom() {}
-void Room_ResizeWindow() {}

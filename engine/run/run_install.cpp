@@ -1,0 +1,16 @@
+#include "engine/run/run_install.h"
+
+#include "engine/run/frame_loop.h"
+#include "engine/run/input_state_stub.h"
+#include "engine/runtime/instance.h"
+#include "engine/script/error_report.h"
+#include "engine/script/running_room.h"
+
+void Run_Install() {
+    Instances.objectChangeQueue = &RunQueues.objectChange;
+    Instances.depthChangeQueue = &RunQueues.depthChange;
+    Instances.activationQueue = &RunQueues.activation;
+    RunningRoom.roomChangePending = [] { return FrameLoop.pendingRoom != PENDING_ROOM_NONE; };
+    ErrorReportHooks.clearInput = IO_Clear;
+    ErrorReportHooks.stopRunner = [] { Run_Stop(nullptr, 0); };
+}

@@ -1,0 +1,21 @@
+#include "engine/runtime/engine.h"
+
+CEngine Engine;
+
+Clock& Engine_Clock() {
+    // Never destroyed: threads may still read time during process exit.
+    static SystemClock* systemClock = new SystemClock;
+    return Engine.clock ? *Engine.clock : *systemClock;
+}
+
+void Engine_SetClock(std::unique_ptr<Clock> clock) {
+    Engine.clock = std::move(clock);
+}
+
+void Engine_ReleasePlatform() {
+    if (Engine.audioOut) Engine.audioOut->Close();
+    if (Engine.video) Engine.video->Close();
+    Engine.audioOut.reset();
+    Engine.video.reset();
+    Engine.clock.reset();
+}

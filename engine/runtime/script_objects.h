@@ -1,0 +1,37 @@
+// What values, objects and script execution ask of the script object
+// runtime. That runtime sits near the top of the engine (engine/objrt) and
+// fills in these entries when it is installed at start-up; an empty entry
+// means there is nothing to do (no property is found, nothing is callable).
+//
+// The flag is the game's script-object switch: set by the data file's header,
+// off unless the game turns it on. While it is off the collector does not run
+// and objects are freed by their reference counts alone.
+#pragma once
+
+class ZKObjectBase;
+struct RValue;
+
+struct CScriptObjects {
+    bool on = false;
+    // The named property of the object or of its prototype chain; unset when
+    // none has it.
+    void (*getProperty)(ZKObjectBase* object, RValue* result, const char* name) = nullptr;
+    // True for a value that can be called.
+    bool (*isCallable)(const RValue* value) = nullptr;
+    // Calls a callable value with self and the arguments.
+    void (*callValue)(ZKObjectBase* self, RValue* result, const RValue* function, int argc,
+                      RValue* args) = nullptr;
+    // Calls the getter (setter) of an accessor-pair value on thisObject.
+    void (*callGetter)(ZKObjectBase* thisObject, RValue* out, const RValue* accessor) = nullptr;
+    void (*callSetter)(ZKObjectBase* thisObject, const RValue* value,
+                       const RValue* accessor) = nullptr;
+    // True when the object is a function object.
+    bool (*isFunctionObject)(const ZKObjectBase* object) = nullptr;
+    // Converts a value the way ToNumber does; 0 on success, 1 when it cannot.
+    int (*toNumber)(RValue* out, const RValue* value) = nullptr;
+};
+extern CScriptObjects ScriptObjects;
+
+// Calls the object's named method (found by getProperty, called when
+// callable) with the object as self. False when there is no such method.
+bool ScriptObjects_CallMethod(ZKObjectBase* object, const char* name, RValue* result);

@@ -1,0 +1,3 @@
+#include "engine/script/gc_stub.h"
+
+void GC_NumberGenerations() {}

@@ -1,0 +1,3 @@
+#include "engine/script/running_room.h"
+
+CRunningRoom RunningRoom;

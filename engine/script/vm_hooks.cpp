@@ -1,3 +1,0 @@
-#include "engine/script/vm_hooks.h"
-
-void VM_Init() {}

@@ -1,0 +1,3 @@
+#include "engine/script/vm_stub.h"
+
+void VM_Init() {}

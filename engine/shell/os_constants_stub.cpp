@@ -1,0 +1,3 @@
+#include "engine/shell/os_constants_stub.h"
+
+void RegisterOSConstants() {}

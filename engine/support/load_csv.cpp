@@ -1,0 +1,100 @@
+#include "engine/support/load_csv.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/runtime/memory_manager.h"
+#include "engine/runtime/rvalue.h"
+#include "engine/runtime/string_values.h"
+#include "engine/support/save_area.h"
+#include "engine/support/ds_grid_stub.h"
+#include "engine/support/ds_handles_stub.h"
+
+namespace {
+
+// Splits the text at its line breaks. Only lines that end with a break are
+// returned; CR LF is one break.
+std::vector<std::string_view> SplitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\r' && c != '\n') continue;
+        lines.push_back(text.substr(start, i - start));
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    return lines;
+}
+
+// The fields of one line under the quote rules above.
+std::vector<std::string> ParseFields(std::string_view line) {
+    std::vector<std::string> fields;
+    std::string field;
+    bool atFieldStart = true;
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        const bool lastChar = i + 1 == line.size();
+        if (atFieldStart) {
+            atFieldStart = false;
+            if (c == '"') {
+                quoted = true;
+                continue;
+            }
+        }
+        if (quoted && c == '"' && (lastChar || line[i + 1] == ',')) {
+            quoted = false;
+            continue;
+        }
+        if (!quoted && c == ',') {
+            fields.push_back(std::move(field));
+            field.clear();
+            atFieldStart = true;
+            continue;
+        }
+        if (c == '"' && !lastChar && line[i + 1] == '"') ++i;  // a doubled quote keeps one
+        field.push_back(line[i]);
+    }
+    fields.push_back(std::move(field));
+    return fields;
+}
+
+void* ReadFromSaveOrBundle(const char* name, int64_t* length) {
+    if (SaveFileExists(name)) return ReadSaveFile(name, length);
+    if (BundleFileExists(name)) return ReadBundleFile(name, length);
+    return nullptr;
+}
+
+}  // namespace
+
+int32_t Support_LoadCsv(const char* name) {
+    if (name == nullptr) return -1;
+    int64_t length = 0;
+    void* data = ReadFromSaveOrBundle(name, &length);
+    if (data == nullptr) return -1;
+    const std::string text(static_cast<const char*>(data), static_cast<size_t>(length));
+    MemoryManager::Free(data);
+    if (text.empty()) return -1;
+
+    const std::vector<std::string_view> lines = SplitLines(text);
+    if (lines.empty()) return -1;
+    const int32_t width = static_cast<int32_t>(ParseFields(lines[0]).size());
+    const int32_t height = static_cast<int32_t>(lines.size());
+    const int32_t index = DS_CreateGrid(width, height);
+    if (index < 0) return -1;
+
+    int32_t tableCount = 0;
+    CDS_Grid* grid = DS_GetGridTable(&tableCount)[index];
+    for (int32_t row = 0; row < height; ++row) {
+        if (lines[row].empty()) continue;  // an empty line keeps its initial cells
+        const std::vector<std::string> fields = ParseFields(lines[row]);
+        for (int32_t x = 0; x < width && x < static_cast<int32_t>(fields.size()); ++x) {
+            RValue cell;
+            MakeStringValue(&cell, fields[x].c_str());
+            DsGrid_SetCell(grid, x, row, &cell);
+        }
+    }
+    return index;
+}

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include "engine/objrt/js_stub.h"
+#include "engine/script/gc_collector.h"
+#include "engine/runtime/object_base.h"
+#include "engine/runtime/rvalue.h"
+#include "engine/script/global_object.h"
+#include "engine/support/ds_grid_stub.h"
+#include "engine/support/ds_handles_stub.h"
+
+namespace {
+
+class CollectorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        JS_SetRuntimeOn(true);
+        g_pGlobal = New();
+    }
+    void TearDown() override {
+        DS_FreeAll();
+        JS_SetRuntimeOn(false);
+        ZKObjectBase::Release(g_pGlobal);
+        g_pGlobal = nullptr;
+    }
+
+    static ZKObjectBase* New() { return ZKObjectBase::Alloc(0, VALUE_UNSET, false); }
+    // Variable slot of o refers to target.
+    static void Refer(ZKObjectBase* o, int32_t slot, ZKObjectBase* target) {
+        RValue* cell = o->FindOrAllocVar(slot);
+        cell->pObj = target;
+        cell->kind = VALUE_OBJECT;
+    }
+    static bool Live(ZKObjectBase* o, int32_t entry) { return ObjectSlotTable_Get(entry) == o; }
+};
+
+TEST_F(CollectorTest, UnreachableObjectsAndCyclesAreReleased) {
+    ZKObjectBase* kept = New();
+    ZKObjectBase* a = New();
+    ZKObjectBase* b = New();
+    ZKObjectBase* lone = New();
+    ZKObjectBase* chained = New();
+    Refer(g_pGlobal, 0, kept);
+    Refer(a, 0, b);  // a <-> b refer only to each other
+    Refer(b, 0, a);
+    Refer(lone, 1, chained);  // chained is held only by an unreachable object
+    const int32_t ka = kept->m_SlotTableIndex, ea = a->m_SlotTableIndex, eb = b->m_SlotTableIndex,
+                  el = lone->m_SlotTableIndex, ec = chained->m_SlotTableIndex;
+
+    EXPECT_TRUE(GC_Collect(a));  // a query frees nothing
+    EXPECT_FALSE(GC_Collect(kept));
+    EXPECT_TRUE(Live(a, ea));
+
+    EXPECT_FALSE(GC_Collect(nullptr));
+    EXPECT_TRUE(Live(kept, ka));
+    EXPECT_TRUE(Live(g_pGlobal, g_pGlobal->m_SlotTableIndex));
+    for (int32_t entry : {ea, eb, el, ec}) EXPECT_EQ(ObjectSlotTable_Get(entry), nullptr);
+    ZKObjectBase::Release(kept);
+}
+
+TEST_F(CollectorTest, ObjectsHeldByDsStructuresAndPrototypesSurvive) {
+    ZKObjectBase* inGrid = New();
+    ZKObjectBase* prototype = New();
+    ZKObjectBase* viaPrototype = New();
+    int32_t count = 0;
+    const int32_t handle = DS_CreateGrid(2, 2);
+    CDS_Grid* grid = DS_GetGridTable(&count)[handle];
+    grid->m_Cells[3].pObj = inGrid;
+    grid->m_Cells[3].kind = VALUE_OBJECT;
+    inGrid->m_Prototype = prototype;
+    Refer(prototype, 2, viaPrototype);
+
+    EXPECT_FALSE(GC_Collect(inGrid));
+    EXPECT_FALSE(GC_Collect(nullptr));
+    for (ZKObjectBase* o : {inGrid, prototype, viaPrototype}) {
+        EXPECT_TRUE(Live(o, o->m_SlotTableIndex));
+    }
+    grid->m_Cells[3].SetCleared();
+    GC_Collect(nullptr);
+    EXPECT_EQ(inGrid->m_SlotTableIndex, -1);  // released: back in the pool
+}
+
+TEST_F(CollectorTest, ScriptReferencesKeepTheirHeldValuesAlive) {
+    auto* ref = new CScriptRef(0, VALUE_UNSET);
+    ZKObjectBase* bound = New();
+    ref->m_BoundSelf.pObj = bound;
+    ref->m_BoundSelf.kind = VALUE_OBJECT;
+    Refer(g_pGlobal, 1, ref);
+    GC_Collect(nullptr);
+    EXPECT_TRUE(Live(bound, bound->m_SlotTableIndex));
+    ZKObjectBase::Release(bound);
+    ZKObjectBase::Release(ref);
+}
+
+TEST_F(CollectorTest, InstancesAreNeverReleased) {
+    ZKObjectBase instanceLike(0, VALUE_UNSET);
+    instanceLike.m_ObjectKind = OBJECT_KIND_INSTANCE;
+    const int32_t entry = instanceLike.m_SlotTableIndex;
+    EXPECT_TRUE(GC_Collect(&instanceLike));
+    GC_Collect(nullptr);
+    EXPECT_TRUE(Live(&instanceLike, entry));
+    GC_FreeAll();
+    EXPECT_TRUE(Live(&instanceLike, entry));
+    EXPECT_EQ(g_pGlobal, nullptr);  // released with everything else
+}
+
+TEST_F(CollectorTest, WithTheRuntimeOffNothingIsMarkedOrFreed) {
+    JS_SetRuntimeOn(false);
+    ZKObjectBase* lone = New();
+    const int32_t entry = lone->m_SlotTableIndex;
+    EXPECT_FALSE(GC_Collect(lone));
+    EXPECT_FALSE(GC_Collect(nullptr));
+    GC_FreeAll();
+    EXPECT_TRUE(Live(lone, entry));
+    ZKObjectBase::Release(lone);
+}
+
+}  // namespace

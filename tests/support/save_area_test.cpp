@@ -1,0 +1,148 @@
+#include "engine/support/save_area.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "engine/runtime/memory_manager.h"
+#include "tests/common/file_areas.h"
+
+namespace {
+
+// Sets an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name)) m_old = old;
+        value ? setenv(name, value, 1) : unsetenv(name);
+    }
+    ~ScopedEnv() { m_old ? setenv(m_name, m_old->c_str(), 1) : unsetenv(m_name); }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+class SaveArea : public ::testing::Test {
+protected:
+    // The file's contents, or "<null>".
+    static std::string Read(void* (*reader)(const char*, int64_t*), const char* name) {
+        int64_t length = -1;
+        void* block = reader(name, &length);
+        if (!block) return "<null>";
+        std::string text(static_cast<const char*>(block), static_cast<size_t>(length));
+        VT_FREE(block);
+        return text;
+    }
+    ScopedFileAreas areas;
+    TempDir& save = areas.save;
+    TempDir& bundle = areas.bundle;
+};
+
+}  // namespace
+
+TEST(SaveAreaPath, NamesThatWouldLeaveTheAreaAreRefused) {
+    struct Case {
+        const char* name;
+        bool contained;
+    };
+    const Case cases[] = {
+        {"save1.ini", true},    {"saves/slot 1.ini", true},
+        {"./a", true},          {"..data", true},
+        {"a..", true},          {"..\\x", true},
+        {"..", false},          {"../a", false},
+        {"a/../../b", false},   {"a/..", false},
+        {"/etc/passwd", false}, {"", false},
+        {nullptr, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Path_IsContained(c.name), c.contained) << (c.name ? c.name : "null");
+}
+
+TEST(SaveAreaPath, DefaultFolderFollowsXdgDataHome) {
+    SaveArea_SetDirectory(nullptr);
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", "/data/home");
+        EXPECT_EQ(SaveArea_GetDirectory(), "/data/home/com.valmorth.tessrift/");
+    }
+    ScopedEnv home("HOME", "/home/player");
+    for (const char* value : {static_cast<const char*>(nullptr), "", "relative/dir"}) {
+        ScopedEnv xdg("XDG_DATA_HOME", value);
+        EXPECT_EQ(SaveArea_GetDirectory(), "/home/player/.local/share/com.valmorth.tessrift/");
+    }
+}
+
+TEST(SaveAreaPath, DefaultBundleIsTheAssetsFolderBesideTheExecutable) {
+    Bundle_SetDirectory(nullptr);
+    std::string exe = GetExecutablePath();
+    ASSERT_FALSE(exe.empty());
+    EXPECT_EQ(Bundle_GetDirectory(), exe.substr(0, exe.rfind('/')) + "/assets/");
+}
+
+TEST_F(SaveArea, CreatedOnDemandWithItsParents) {
+    const std::string nested = save.File("xdg/deeper");
+    SaveArea_SetDirectory(nullptr);
+    ScopedEnv xdg("XDG_DATA_HOME", nested.c_str());
+    struct stat st;
+    EXPECT_NE(stat(SaveArea_GetDirectory().c_str(), &st), 0);
+    ASSERT_TRUE(SaveArea_Create());
+    ASSERT_EQ(stat((nested + "/com.valmorth.tessrift").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_TRUE(SaveArea_Create());  // already there
+}
+
+TEST_F(SaveArea, MakePathsJoinOrRefuse) {
+    char buffer[512];
+    ASSERT_TRUE(MakeSaveAreaPath(buffer, sizeof buffer, "s/a.ini"));
+    EXPECT_EQ(std::string(buffer), save.File("s/a.ini"));
+    ASSERT_TRUE(MakeBundlePath(buffer, sizeof buffer, "game.ios"));
+    EXPECT_EQ(std::string(buffer), bundle.File("game.ios"));
+    EXPECT_FALSE(MakeSaveAreaPath(buffer, sizeof buffer, "../a.ini"));
+    EXPECT_STREQ(buffer, "");
+    EXPECT_FALSE(MakeBundlePath(buffer, sizeof buffer, "/abs"));
+    const size_t fits = save.File("a.ini").size() + 1;
+    EXPECT_TRUE(MakeSaveAreaPath(buffer, fits, "a.ini"));
+    EXPECT_FALSE(MakeSaveAreaPath(buffer, fits - 1, "a.ini"));
+}
+
+TEST_F(SaveArea, ExistsAndRead) {
+    save.Write("slot.ini", "[Data]\nscore=1\n");
+    save.Write("empty.dat", "");
+    save.Write("folder/inner.txt", "x");
+    bundle.Write("game.ios", std::string("FORM\0\0\0\0", 8));
+
+    EXPECT_TRUE(SaveFileExists("slot.ini"));
+    EXPECT_TRUE(SaveFileExists("folder/inner.txt"));
+    EXPECT_FALSE(SaveFileExists("folder"));  // a folder is no file
+    EXPECT_FALSE(SaveFileExists("game.ios"));
+    EXPECT_TRUE(BundleFileExists("game.ios"));
+    EXPECT_FALSE(BundleFileExists("slot.ini"));
+
+    EXPECT_EQ(Read(ReadSaveFile, "slot.ini"), "[Data]\nscore=1\n");
+    EXPECT_EQ(Read(ReadSaveFile, "empty.dat"), "");
+    EXPECT_EQ(Read(ReadSaveFile, "missing.ini"), "<null>");
+    EXPECT_EQ(Read(ReadSaveFile, "folder"), "<null>");
+    EXPECT_EQ(Read(ReadBundleFile, "game.ios"), std::string("FORM\0\0\0\0", 8));
+    EXPECT_EQ(Read(ReadBundleFile, "slot.ini"), "<null>");
+}
+
+TEST_F(SaveArea, EscapingNamesReadNothing) {
+    // A file one level above the save area, reachable by "..".
+    TempDir outside;
+    outside.Write("inner/secret.txt", "secret");
+    SaveArea_SetDirectory(outside.File("inner/area").c_str());
+    Bundle_SetDirectory(outside.File("inner/bundle").c_str());
+    EXPECT_FALSE(SaveFileExists("../secret.txt"));
+    EXPECT_FALSE(BundleFileExists("../secret.txt"));
+    EXPECT_EQ(Read(ReadSaveFile, "../secret.txt"), "<null>");
+    EXPECT_EQ(Read(ReadBundleFile, "../secret.txt"), "<null>");
+    EXPECT_FALSE(SaveFileExists(outside.File("inner/secret.txt").c_str()));
+    EXPECT_EQ(Read(ReadSaveFile, outside.File("inner/secret.txt").c_str()), "<null>");
+    // The bundle reader takes an absolute path as given (a data file named on
+    // the command line).
+    EXPECT_EQ(Read(ReadBundleFile, outside.File("inner/secret.txt").c_str()), "secret");
+}
