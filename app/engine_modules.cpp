@@ -38,6 +38,7 @@
 #include "engine/run/run_state.h"
 #include "engine/runtime/crc32.h"
 #include "engine/runtime/instance.h"
+#include "engine/runtime/runtime_install.h"
 #include "engine/runtime/timing.h"
 #include "engine/script/builtin_functions.h"
 #include "engine/script/code.h"
@@ -64,6 +65,7 @@ const EngineModule kModules[] = {
     {"input", nullptr, nullptr, IO_End},
     {"sound hardware", nullptr, nullptr, SND_Quit},
     {"profiler dump", nullptr, nullptr, Profiler_FinalDump},
+    {"log console", Runtime_Install, nullptr, nullptr},
     {"embedded images", nullptr, EmbeddedImages_InitRunnerTable, nullptr},
     {"timing", nullptr, Timing_Init, nullptr},
     {"crc", nullptr, Crc32_BuildTable, nullptr},

@@ -71,7 +71,7 @@ void Setup() {
         std::fprintf(stderr, "setup failed: %s\n", view.Error().c_str());
         std::exit(1);
     }
-    Object_BuildEventLists();
+    Object_BuildEventLists(false);
 
     RunRooms.current = &g.room;
     for (int i = 0; i < kInstances; ++i) {

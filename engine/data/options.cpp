@@ -167,6 +167,12 @@ bool Options_AudioEngine() {
     return Options_Bit(kOptionAudioEngine);
 }
 
+bool Options_TreeFindsPairs() {
+    // Feature-mask bit of the header: collision pairs are kept in tree mode too.
+    constexpr uint64_t kFeaturePairsInTreeMode = uint64_t{1} << 57;
+    return Options_CollisionTree() && (Header_FeatureMask() & kFeaturePairsInTreeMode) == 0;
+}
+
 bool Options_CollisionTree() {
     return Options_Bit(kOptionCollisionTree);
 }

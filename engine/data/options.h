@@ -44,6 +44,9 @@ void Options_SetBit(int bit, bool on);
 bool Options_AudioEngine();  // bit 2: the sound chunks go to the audio engine
 // Bit 26: instances are kept in the collision spatial tree.
 bool Options_CollisionTree();
+// Whether the collision tree finds colliding pairs itself: the collision-tree
+// option, unless the header's feature mask asks for pairs in tree mode.
+bool Options_TreeFindsPairs();
 // Bit 21: every error ends the game, and its dialog offers no choice.
 bool Options_AbortOnError();
 

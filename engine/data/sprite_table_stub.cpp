@@ -4,7 +4,6 @@
 #include <memory>
 #include <vector>
 
-#include "engine/effects/skeleton_stub.h"
 
 namespace {
 

@@ -7,7 +7,13 @@
 
 #include <cstdint>
 
-class CSkeletonSprite;
+// A skeleton sprite's data, as its sprite record holds it: here only the
+// frame count of its animation (the skeleton module, engine/effects, makes
+// each instance's skeleton state from it).
+class CSkeletonSprite {
+public:
+    int32_t m_animationFrames = 1;
+};
 
 constexpr int32_t SPRITE_KIND_BITMAP = 0;
 constexpr int32_t SPRITE_KIND_SKELETON = 2;

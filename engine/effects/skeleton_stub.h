@@ -1,14 +1,12 @@
-// The skeleton services instances use (stand-in until skeleton sprites are
-// built in this folder): a skeleton sprite's data, and the per-instance
-// skeleton state made from it, whose animation gives the frame count.
+// Stand-in for the skeleton module, replaced when skeleton sprites are built
+// in this folder: the per-instance skeleton state made from a skeleton
+// sprite's data (engine/data/sprite_table_stub.h), whose animation gives the
+// frame count.
 #pragma once
 
 #include <cstdint>
 
-class CSkeletonSprite {
-public:
-    int32_t m_animationFrames = 1;
-};
+#include "engine/data/sprite_table_stub.h"
 
 class CSkeletonInstance {
 public:

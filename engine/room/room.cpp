@@ -7,7 +7,6 @@
 #include "engine/room/room_table.h"
 #include "engine/room/collision_index_stub.h"
 #include "engine/room/run_rooms.h"
-#include "engine/run/run_state.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/value_conversions.h"
 #include "engine/script/code.h"

@@ -3,8 +3,6 @@
 #include "engine/room/room.h"
 #include "engine/room/room_table.h"
 #include "engine/room/run_rooms.h"
-#include "engine/run/room_switch.h"
-#include "engine/run/run_state.h"
 #include "engine/script/gc_collector.h"
 #include "engine/runtime/instance.h"
 

@@ -5,7 +5,6 @@
 #include "engine/room/room_table.h"
 #include "engine/room/collision_index_stub.h"
 #include "engine/room/run_rooms.h"
-#include "engine/run/run_state.h"
 #include "engine/runtime/instance.h"
 #include "engine/script/event.h"
 #include "engine/script/event_info.h"

@@ -281,7 +281,7 @@ void SwitchRoom(int32_t room) {
 
 bool StartGame() {
     if (Header_IsSecondGeneration()) GR_Draw_SetColour(Options_Get().initialDrawColour);
-    Object_BuildEventLists();
+    Object_BuildEventLists(Options_TreeFindsPairs());
     RunState.score = 0;
     RunState.lives = -1;
     RunState.cursorSprite = -1;

@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "engine/data/code_chunks.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/rvalue.h"
@@ -78,8 +77,7 @@ void FreeGlobalVarDeclared() {
     g_declared.Free();
 }
 
-void SaveGlobalVariables(IBuffer* buffer) {
-    const int32_t globals = Vari_GlobalCount();
+void SaveGlobalVariables(IBuffer* buffer, int32_t globals) {
     WriteS32(buffer, globals);
     const RValue missing = RValue::Unset();
     for (int32_t slot = 0; slot < globals; ++slot) {
@@ -90,10 +88,9 @@ void SaveGlobalVariables(IBuffer* buffer) {
     for (int32_t i = 0; i < g_declared.count; ++i) WriteS32(buffer, g_declared.flags[i] ? 1 : 0);
 }
 
-bool LoadGlobalVariables(IBuffer* buffer) {
+bool LoadGlobalVariables(IBuffer* buffer, int32_t globals) {
     RValue word;
     if (!ReadS32(buffer, &word)) return Damaged();
-    const int32_t globals = Vari_GlobalCount();
     if (GetArgInt32(&word, 0) != globals) RuntimeError("Save game format has changed");
 
     for (int32_t slot = 0; slot < globals; ++slot) {

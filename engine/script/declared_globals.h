@@ -23,12 +23,13 @@ int32_t GlobalVarDeclaredCount();
 // Frees the flag array (count 0).
 void FreeGlobalVarDeclared();
 
-// Appends the saved-globals record.
-void SaveGlobalVariables(IBuffer* buffer);
-// Reads a saved-globals record back. A global count other than the game's
+// Appends the saved-globals record of the game's globalCount globals (the
+// count of its variable chunk).
+void SaveGlobalVariables(IBuffer* buffer, int32_t globalCount);
+// Reads a saved-globals record back. A global count other than globalCount
 // raises "Save game format has changed" (the load goes on while errors are
 // suppressed). A record that ends early, or whose flag count is negative,
 // above 10000 or larger than the bytes left allow, raises "Save game
 // globals record is damaged" and gives false; values read up to then are
 // kept, the flags are left as they were.
-bool LoadGlobalVariables(IBuffer* buffer);
+bool LoadGlobalVariables(IBuffer* buffer, int32_t globalCount);

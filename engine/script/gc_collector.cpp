@@ -87,7 +87,7 @@ bool GC_Collect(ZKObjectBase* object) {
     if (GCRoots.markRooms) GCRoots.markRooms(bitmap, bitCount);
     GC_MarkObject(CameraManager_ScriptObject(), bitmap, bitCount);
     DS_Lock();
-    DS_MarkAll(bitmap, bitCount);
+    DS_MarkAll(GC_MarkValue, bitmap, bitCount);
     DS_Unlock();
 
     if (object) {

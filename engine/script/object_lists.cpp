@@ -1,8 +1,6 @@
 // Per-event object lists, collision pairs and the instance iterator.
 #include "engine/script/object_lists.h"
 
-#include "engine/data/game_header.h"
-#include "engine/data/options.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/script/object.h"
@@ -12,7 +10,6 @@ namespace {
 
 constexpr int32_t kListGrowth = 5;
 // Header feature bit that keeps collision pairs in collision-tree games.
-constexpr uint64_t kFeaturePairsInTreeMode = uint64_t{1} << 57;
 
 struct EventList {
     int32_t capacity;
@@ -93,7 +90,7 @@ void Object_BuildEventList(int32_t type, int32_t lastSubtype) {
     }
 }
 
-void Object_BuildEventLists() {
+void Object_BuildEventLists(bool treeFindsPairs) {
     // Keyboard, key press and key release cover every key code the keyboard
     // phase can dispatch.
     constexpr int32_t kLastKey = EVENT_LIST_SUBTYPES - 1;
@@ -110,13 +107,12 @@ void Object_BuildEventLists() {
     Object_BuildEventList(EVENT_KEYRELEASE, kLastKey);
     Object_BuildEventList(EVENT_GESTURE, 128);
     Object_BuildEventList(EVENT_PRECREATE, 0);
-    Object_BuildCollisionPairs();
+    Object_BuildCollisionPairs(treeFindsPairs);
 }
 
-void Object_BuildCollisionPairs() {
+void Object_BuildCollisionPairs(bool treeFindsPairs) {
     g_pairCount = 0;
-    const bool markOnly = Options_CollisionTree() && !AnyDefinitionUsesPhysics() &&
-                          (Header_FeatureMask() & kFeaturePairsInTreeMode) == 0;
+    const bool markOnly = treeFindsPairs && !AnyDefinitionUsesPhysics();
     const int32_t objects = Object_Count();
     for (int32_t i = 0; i < objects; ++i) {
         CObject* a = Object_Data(i);

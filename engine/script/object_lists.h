@@ -19,11 +19,13 @@ constexpr int32_t EVENT_LIST_SUBTYPES = 256;
 // ascending object order.
 void Object_BuildEventList(int32_t type, int32_t lastSubtype);
 // Rebuilds every list (at game start, and after a definition's parent or
-// events change), then the collision pairs.
-void Object_BuildEventLists();
+// events change), then the collision pairs. treeFindsPairs: the game's
+// collision tree finds colliding pairs itself (Options_TreeFindsPairs).
+void Object_BuildEventLists(bool treeFindsPairs);
 // Marks definitions with collision events and, unless the collision tree
-// handles collisions, records each unordered pair of objects once.
-void Object_BuildCollisionPairs();
+// finds the pairs (and no definition uses physics), records each unordered
+// pair of objects once.
+void Object_BuildCollisionPairs(bool treeFindsPairs);
 // Frees every list and the pairs (shutdown).
 void Object_FreeEventLists();
 

@@ -1,6 +1,5 @@
 #include "engine/support/ds_handles_stub.h"
 
-#include "engine/script/gc_collector.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/mutex.h"
 #include "engine/support/ds_grid_stub.h"
@@ -82,11 +81,11 @@ void DS_FreeAll() {
     DS_Unlock();
 }
 
-void DS_MarkAll(uint32_t* bitmap, int32_t bitCount) {
+void DS_MarkAll(DS_ValueMarker mark, uint32_t* bitmap, int32_t bitCount) {
     for (int32_t i = 0; i < g_grids.count; ++i) {
         const CDS_Grid* grid = g_grids.grids[i];
         if (!grid || !grid->m_Cells) continue;
         const int64_t cells = static_cast<int64_t>(grid->m_Width) * grid->m_Height;
-        for (int64_t c = 0; c < cells; ++c) GC_MarkValue(&grid->m_Cells[c], bitmap, bitCount);
+        for (int64_t c = 0; c < cells; ++c) mark(&grid->m_Cells[c], bitmap, bitCount);
     }
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class CDS_Grid;
+struct RValue;
 
 void DS_Lock();
 void DS_Unlock();
@@ -24,6 +25,7 @@ CDS_Grid** DS_GetGridTable(int32_t* count);
 // Destroys every structure and frees the tables.
 void DS_FreeAll();
 
-// Applies GC_MarkValue to every value every ds structure holds; the caller
-// holds DS_Lock.
-void DS_MarkAll(uint32_t* bitmap, int32_t bitCount);
+// Applies the collector's value marker to every value every ds structure
+// holds; the caller holds DS_Lock.
+using DS_ValueMarker = void (*)(const RValue* value, uint32_t* bitmap, int32_t bitCount);
+void DS_MarkAll(DS_ValueMarker mark, uint32_t* bitmap, int32_t bitCount);

@@ -62,7 +62,7 @@ std::unique_ptr<IAudioOut> AudioOut_Create(AudioOutKind kind, const std::string&
                                            std::string* error);
 
 // Creates and opens the wanted output; when it is unavailable or does not
-// open, logs why and opens the null output instead (which accepts any format
+// open, logs why (platform_log.h) and opens the null output instead (which accepts any format
 // within the limits). Null only when the format itself is refused.
 std::unique_ptr<IAudioOut> AudioOut_OpenWithFallback(AudioOutKind kind, const std::string& wavPath,
                                                      const AudioFormat& format,

@@ -1,8 +1,8 @@
 // The audio outputs' names, factory and fallback, and the null output.
 #include <algorithm>
 
-#include "engine/runtime/console.h"
 #include "platform/audio/audio_out.h"
+#include "platform/platform_log.h"
 
 const char* AudioOut_Name(AudioOutKind kind) {
     switch (kind) {
@@ -43,12 +43,12 @@ std::unique_ptr<IAudioOut> AudioOut_OpenWithFallback(AudioOutKind kind, const st
                                                      AudioMixCallback mix, void* user) {
     std::string why;
     if (!AudioFormat_Check(format, &why)) {
-        ReleaseConsole.Output("Audio output: %s\n", why.c_str());
+        PlatformLog_Line("Audio output: %s\n", why.c_str());
         return nullptr;
     }
     std::unique_ptr<IAudioOut> out = AudioOut_Create(kind, wavPath, &why);
     if (out && out->Open(format, mix, user, &why)) return out;
-    ReleaseConsole.Output("Audio output \"%s\" could not be opened (%s); using the null output\n",
+    PlatformLog_Line("Audio output \"%s\" could not be opened (%s); using the null output\n",
                           AudioOut_Name(kind), why.c_str());
     out = std::make_unique<TNullAudioOut>();
     out->Open(format, mix, user, nullptr);

@@ -2,6 +2,7 @@
 
 #include "engine/data/chunk_container.h"
 #include "engine/data/chunk_walk.h"
+#include "engine/data/options.h"
 #include "engine/room/run_rooms.h"
 #include "engine/run/frame_loop.h"
 #include "engine/runtime/data_view.h"
@@ -92,7 +93,7 @@ bool TestGame::LoadBytes(const std::vector<uint8_t>& bytes, std::string* error) 
         if (error) *error = "object preparation failed";
         return false;
     }
-    Object_BuildEventLists();
+    Object_BuildEventLists(Options_TreeFindsPairs());
     return true;
 }
 

@@ -40,7 +40,7 @@ protected:
     // The record as bytes.
     static std::vector<uint8_t> Saved() {
         IBuffer buffer(16, buffer_grow, 1);
-        SaveGlobalVariables(&buffer);
+        SaveGlobalVariables(&buffer, Vari_GlobalCount());
         return std::vector<uint8_t>(buffer.m_pData, buffer.m_pData + buffer.m_UsedSize);
     }
     static void PutS32(std::vector<uint8_t>& bytes, size_t at, int32_t n) {
@@ -50,7 +50,7 @@ protected:
         IBuffer buffer(static_cast<int32_t>(bytes.size()), buffer_fixed, 1);
         if (!bytes.empty()) std::memcpy(buffer.m_pData, bytes.data(), bytes.size());
         buffer.m_UsedSize = static_cast<int32_t>(bytes.size());
-        return LoadGlobalVariables(&buffer);
+        return LoadGlobalVariables(&buffer, Vari_GlobalCount());
     }
     static void Clear() {
         for (int32_t i = 0; i < kGlobals; ++i) g_pGlobal->LocateSlot(i)->ReleaseAndClear();

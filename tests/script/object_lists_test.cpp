@@ -70,7 +70,7 @@ TEST_F(ObjectListsTest, ListsHoldObjectsWithOwnOrInheritedEvents) {
     // Rebuilt in place after a change.
     Object_Data(c)->m_ParentIndex = a;
     Object_ResolveParents();
-    Object_BuildEventLists();
+    Object_BuildEventLists(Options_TreeFindsPairs());
     EXPECT_EQ(List(EVENT_STEP, 0), (std::vector<int32_t>{a, b, c}));
 }
 
@@ -98,10 +98,10 @@ TEST_F(ObjectListsTest, CollisionPairsIncludeChildrenOfTheOtherObject) {
     // The collision tree keeps only the marks unless the header asks for pairs.
     Options_SetBit(kOptionCollisionTree, true);
     ReadHeaderWithFeatureMask(0);
-    Object_BuildCollisionPairs();
+    Object_BuildCollisionPairs(Options_TreeFindsPairs());
     EXPECT_EQ(Object_CollisionPairCount(), 0);
     ReadHeaderWithFeatureMask(~uint64_t{0});
-    Object_BuildCollisionPairs();
+    Object_BuildCollisionPairs(Options_TreeFindsPairs());
     EXPECT_EQ(Object_CollisionPairCount(), 2);
     Options_SetBit(kOptionCollisionTree, false);
     Header_Reset();
