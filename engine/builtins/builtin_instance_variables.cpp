@@ -18,6 +18,7 @@
 #include "engine/run/run_state.h"
 #include "engine/runtime/instance.h"
 #include "engine/builtins/builtin_variable_parts.h"
+#include "engine/support/async_requests_stub.h"
 #include "engine/support/file_paths_stub.h"
 
 namespace {
@@ -257,7 +258,7 @@ bool Set_TimelineLoop(I* s, uint32_t, V* v) {
 // [common values] ------------------------------------------------------------
 
 bool Get_AsyncLoad(I*, uint32_t, RValue* o) {
-    return BuiltinResult(o, AsyncLoadMap);
+    return BuiltinResult(o, AsyncRequests.loadMap);
 }
 bool Get_EventData(I*, uint32_t, RValue* o) {
     return BuiltinResult(o, RunState.eventDataMap);

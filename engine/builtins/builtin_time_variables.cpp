@@ -62,16 +62,16 @@ int Second(const struct tm& t) {
 // [events, errors and the rest] ----------------------------------------------
 
 bool Get_EventType(I*, uint32_t, RValue* o) {
-    return BuiltinResult(o, g_CurrentEvent.eventType);
+    return BuiltinResult(o, EventState.current.eventType);
 }
 bool Get_EventNumber(I*, uint32_t, RValue* o) {
-    return BuiltinResult(o, g_CurrentEvent.eventSubtype);
+    return BuiltinResult(o, EventState.current.eventSubtype);
 }
 bool Get_EventObject(I*, uint32_t, RValue* o) {
-    return BuiltinResult(o, g_CurrentEvent.objectIndex);
+    return BuiltinResult(o, EventState.current.objectIndex);
 }
 bool Get_EventAction(I*, uint32_t, RValue* o) {
-    return BuiltinResult(o, g_CurrentActionNumber);
+    return BuiltinResult(o, EventState.actionNumber);
 }
 bool Get_SecureMode(I*, uint32_t, RValue* o) {
     return BuiltinResult(o, 0);

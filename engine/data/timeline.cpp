@@ -123,9 +123,9 @@ void CTimeLine::Clear() {
 }
 
 bool CTimeLine::Prepare(const char* name) const {
-    g_CurrentEvent.eventType = EVENT_TIMELINE_MOMENT;
+    EventState.current.eventType = EVENT_TIMELINE_MOMENT;
     for (const Moment& moment : m_moments) {
-        g_CurrentEvent.eventSubtype = moment.step;
+        EventState.current.eventSubtype = moment.step;
         if (!moment.event) continue;
         char what[512];
         std::snprintf(what, sizeof what, "Time line %s, moment %d", name ? name : "", moment.step);
@@ -209,7 +209,7 @@ bool TimeLine_Prepare() {
     const auto& t = Table();
     for (size_t i = 0; i < t.size(); ++i) {
         if (!t[i].timeline) continue;
-        g_CurrentEvent.objectIndex = static_cast<int32_t>(i);
+        EventState.current.objectIndex = static_cast<int32_t>(i);
         if (!t[i].timeline->Prepare(t[i].name.c_str())) return false;
     }
     return true;
@@ -229,13 +229,13 @@ void PerformTimelineMoment(CInstance* self, CInstance* other, int32_t timeline, 
     const int32_t script = line->GetScript(moment);
     if (!event && script < 0) return;
 
-    const CurrentEventInfo saved = g_CurrentEvent;
-    g_CurrentEvent = CurrentEventInfo{timeline, EVENT_TIMELINE_MOMENT, line->GetStep(moment)};
+    const CurrentEventInfo saved = EventState.current;
+    EventState.current = CurrentEventInfo{timeline, EVENT_TIMELINE_MOMENT, line->GetStep(moment)};
     if (event) {
         ExecuteEventCode(event, self, other);
     } else {
         RValue result;
         Script_Perform(script, self, other, 0, &result, nullptr);
     }
-    g_CurrentEvent = saved;
+    EventState.current = saved;
 }

@@ -157,7 +157,7 @@ void CRoom::InsertTemplateInstance(const RoomInstanceEntry& e) {
     instance->SetImageAngle(e.angle);
     instance->i_imageblend = e.colour & 0xFFFFFF;
     instance->i_imagealpha = static_cast<float>(e.colour >> 24) * kAlphaPerUnit;
-    g_CurrentEvent.objectIndex = instance->i_objindex;
+    EventState.current.objectIndex = instance->i_objindex;
     instance->CreatePhysicsFixture(this);
     AddToActiveByDepth(instance);
     InstanceIdMap().Insert(instance->i_id, instance);

@@ -430,11 +430,11 @@ void HandleAsyncEvents() {
         if (record->process) record->process(record);
         if (record->status == ASYNC_STATUS_FINISHED) {
             AsyncRequest_Unlink(record);
-            AsyncLoadMap = -1;
+            AsyncRequests.loadMap = -1;
             const int32_t subtype = record->result ? record->result(record, record->argument) : 0;
             if (subtype >= EVENT_OTHER_ASYNC_FIRST) PerformAsyncEventAll(subtype);
-            if (AsyncLoadMap >= 0) DS_DestroyMap(AsyncLoadMap);
-            AsyncLoadMap = -1;
+            if (AsyncRequests.loadMap >= 0) DS_DestroyMap(AsyncRequests.loadMap);
+            AsyncRequests.loadMap = -1;
             if (record->cleanup) record->cleanup(record, record->argument);
             delete record;
             // The events may have added or completed records: start again.
@@ -442,12 +442,12 @@ void HandleAsyncEvents() {
             continue;
         }
         if (record->status == ASYNC_STATUS_IN_PROGRESS) {
-            AsyncLoadMap = -1;
+            AsyncRequests.loadMap = -1;
             if (record->result) {
-                AsyncLoadMap = AsyncRequest_ProgressMap(*record);
+                AsyncRequests.loadMap = AsyncRequest_ProgressMap(*record);
                 PerformAsyncEventAll(62);
-                if (AsyncLoadMap >= 0) DS_DestroyMap(AsyncLoadMap);
-                AsyncLoadMap = -1;
+                if (AsyncRequests.loadMap >= 0) DS_DestroyMap(AsyncRequests.loadMap);
+                AsyncRequests.loadMap = -1;
             }
         }
         record = next;

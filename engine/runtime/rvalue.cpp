@@ -6,10 +6,10 @@
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/value_conversions.h"
 
-double ValueEpsilon = 1e-10;
+CValueSettings ValueSettings;
 
 void ValueEpsilon_Set(double e) {
-    if (e >= 0.0 && e < 1.0) ValueEpsilon = e == 0.0 ? 1e-11 : e;
+    if (e >= 0.0 && e < 1.0) ValueSettings.epsilon = e == 0.0 ? 1e-11 : e;
 }
 
 void RefString::Release() {
@@ -73,10 +73,10 @@ bool RValue::EqualsNumber(double n) const {
         default:
             return false;
     }
-    return std::fabs(d - n) <= ValueEpsilon;
+    return std::fabs(d - n) <= ValueSettings.epsilon;
 }
 
 bool operator<(int n, const RValue& v) {
     const double d = v.kind == VALUE_REAL ? v.val : ValueToReal(&v);
-    return static_cast<double>(n) - d < -ValueEpsilon;
+    return static_cast<double>(n) - d < -ValueSettings.epsilon;
 }

@@ -49,8 +49,12 @@ constexpr uint32_t VALUE_FLAG_OWNED = 8u;
 constexpr int32_t ARRAY_INDEX_ROW_LENGTH = 32000;
 constexpr int32_t ARRAY_INDEX_NONE = INT32_MIN;
 
-// Tolerance of numeric equality and ordering; 1e-10 at start.
-extern double ValueEpsilon;
+// The values module's record: the tolerance of numeric equality and
+// ordering, 1e-10 at start.
+struct CValueSettings {
+    double epsilon = 1e-10;
+};
+extern CValueSettings ValueSettings;
 // The epsilon setter's rule: 0 <= e < 1 becomes the tolerance (0 stores
 // 1e-11); anything else leaves it unchanged.
 void ValueEpsilon_Set(double e);
@@ -152,7 +156,7 @@ struct RValue {
     // A new string holding a copy of the text (null gives a string with no text).
     RValue& operator=(const char* text);
 
-    // Numeric equality within ValueEpsilon; false unless the whole kind word
+    // Numeric equality within ValueSettings.epsilon; false unless the whole kind word
     // is number, int32, int64 or bool.
     bool operator==(int n) const { return EqualsNumber(static_cast<double>(n)); }
     bool operator==(double d) const { return EqualsNumber(d); }

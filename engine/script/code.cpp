@@ -8,8 +8,6 @@
 #include "engine/script/error_report.h"
 #include "engine/runtime/runtime_error.h"
 
-bool g_ArgumentRelative = false;
-
 namespace {
 
 // The entry of a code index when it has a function to call.
@@ -18,15 +16,17 @@ const CompiledScriptEntry* CallableEntry(int32_t codeIndex) {
     return (entry && entry->event) ? entry : nullptr;
 }
 
-CCode* g_liveHead = nullptr;
-int32_t g_liveCount = 0;
-
-struct CodeTable {
+// The code module's state: the code table, the list of live code objects and
+// the arguments' relative flag.
+struct CodeState {
     CCode** entries = nullptr;
     int32_t count = 0;
     int32_t capacity = 0;
+    CCode* liveHead = nullptr;
+    int32_t liveCount = 0;
+    bool argumentRelative = false;
 };
-CodeTable g_table;
+CodeState g_code;
 
 }  // namespace
 
@@ -36,18 +36,18 @@ CCode::CCode(int32_t codeIndex, int32_t kindFlag)
     const CompiledScriptEntry* entry = CompiledGame_Entry(codeIndex);
     m_pName = entry ? entry->name : nullptr;
     if (codeIndex >= 0) {
-        m_pNext = g_liveHead;
-        g_liveHead = this;
-        ++g_liveCount;
+        m_pNext = g_code.liveHead;
+        g_code.liveHead = this;
+        ++g_code.liveCount;
     }
 }
 
 CCode::~CCode() {
     if (m_detached || m_CodeIndex < 0) return;
-    for (CCode** link = &g_liveHead; *link; link = &(*link)->m_pNext) {
+    for (CCode** link = &g_code.liveHead; *link; link = &(*link)->m_pNext) {
         if (*link == this) {
             *link = m_pNext;
-            --g_liveCount;
+            --g_code.liveCount;
             break;
         }
     }
@@ -77,7 +77,7 @@ bool RunCode(CInstance* self, CInstance* other, CCode* code, RValue* result, int
 }
 
 int32_t AddCode(int32_t codeIndex, int32_t kindFlag) {
-    CodeTable& t = g_table;
+    CodeState& t = g_code;
     if (t.count >= t.capacity) {
         int32_t capacity = t.capacity == 0 ? Code_GetCount() : (3 * t.capacity + 1) / 2;
         if (capacity <= t.count) capacity = t.count + 1;
@@ -92,30 +92,32 @@ int32_t AddCode(int32_t codeIndex, int32_t kindFlag) {
 }
 
 CCode* GetCode(int32_t position) {
-    if (position < 0 || position >= g_table.count) return nullptr;
-    return g_table.entries[position];
+    if (position < 0 || position >= g_code.count) return nullptr;
+    return g_code.entries[position];
 }
 
 int32_t Code_TableCount() {
-    return g_table.count;
+    return g_code.count;
 }
 
 int32_t Code_TableCapacity() {
-    return g_table.capacity;
+    return g_code.capacity;
 }
 
 void Code_FreeTable() {
-    for (int32_t i = 0; i < g_table.count; ++i) delete g_table.entries[i];
-    MemoryManager::Free(g_table.entries);
-    g_table = CodeTable{};
+    for (int32_t i = 0; i < g_code.count; ++i) delete g_code.entries[i];
+    MemoryManager::Free(g_code.entries);
+    g_code.entries = nullptr;
+    g_code.count = 0;
+    g_code.capacity = 0;
 }
 
 CCode* Code_LiveHead() {
-    return g_liveHead;
+    return g_code.liveHead;
 }
 
 int32_t Code_LiveCount() {
-    return g_liveCount;
+    return g_code.liveCount;
 }
 
 void* CodeAlloc(size_t size) {
@@ -131,9 +133,9 @@ void CodeFree(void* block) {
 }
 
 bool GetArgumentRelative() {
-    return g_ArgumentRelative;
+    return g_code.argumentRelative;
 }
 
 void SetArgumentRelative(int32_t argument) {
-    g_ArgumentRelative = argument == 1;
+    g_code.argumentRelative = argument == 1;
 }

@@ -82,7 +82,6 @@ void CodeFree(void* block);
 
 // The "relative" flag of action arguments; event dispatch clears it while an
 // event's code runs.
-extern bool g_ArgumentRelative;
 bool GetArgumentRelative();
 // Sets the flag to (argument == 1).
 void SetArgumentRelative(int32_t argument);

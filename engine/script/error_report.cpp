@@ -68,11 +68,11 @@ void RaiseError(const char* message, bool fatal) {
 
     static char header[kHeaderCapacity];
     const char* prefix = fatal ? "FATAL " : "";
-    const CurrentEventInfo& ev = g_CurrentEvent;
+    const CurrentEventInfo& ev = EventState.current;
     if (ev.eventType == EVENT_TIMELINE_MOMENT) {
         std::snprintf(header, sizeof header,
                       "%sERROR in\naction number %d\nat time step%d\nof time line %s:\n\n\n%s",
-                      prefix, g_CurrentActionNumber + 1, ev.eventSubtype,
+                      prefix, EventState.actionNumber + 1, ev.eventSubtype,
                       ErrorReportHooks.timelineName ? ErrorReportHooks.timelineName(ev.objectIndex)
                                                     : "<undefined>",
                       message);
@@ -81,7 +81,7 @@ void RaiseError(const char* message, bool fatal) {
         const char* object = Object_GetName(ev.objectIndex);
         std::snprintf(header, sizeof header,
                       "%sERROR in\naction number %d\nof %s\nfor object %s:\n\n\n%s", prefix,
-                      g_CurrentActionNumber + 1, GetEventName(ev.eventType, ev.eventSubtype),
+                      EventState.actionNumber + 1, GetEventName(ev.eventType, ev.eventSubtype),
                       object ? object : "", message);
     }
 

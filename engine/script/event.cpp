@@ -26,10 +26,10 @@ void RunHandler(CEvent* handler, int32_t owner, int32_t type, int32_t subtype, C
         --g_depth;
         return;
     }
-    const CurrentEventInfo saved = g_CurrentEvent;
-    g_CurrentEvent = CurrentEventInfo{owner, type, subtype};
+    const CurrentEventInfo saved = EventState.current;
+    EventState.current = CurrentEventInfo{owner, type, subtype};
     ExecuteEventCode(handler, self, other);
-    g_CurrentEvent = saved;
+    EventState.current = saved;
     --g_depth;
 }
 
@@ -86,11 +86,11 @@ CEvent* FindEventHandler(int32_t objectIndex, int32_t type, int32_t subtype, int
 }
 
 void ExecuteEventCode(CEvent* event, CInstance* self, CInstance* other) {
-    const bool relative = g_ArgumentRelative;
-    g_ArgumentRelative = false;
+    const bool relative = GetArgumentRelative();
+    SetArgumentRelative(0);
     RValue scratch;
     RunCode(self, other, event->Code(), &scratch);
-    g_ArgumentRelative = relative;
+    SetArgumentRelative(relative ? 1 : 0);
 }
 
 void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type,

@@ -5,8 +5,7 @@
 
 #include "engine/script/object.h"
 
-CurrentEventInfo g_CurrentEvent = {0, 0, 0};
-int32_t g_CurrentActionNumber = 0;
+CEventState EventState;
 
 namespace {
 

@@ -63,10 +63,14 @@ struct CurrentEventInfo {
     int32_t eventType;
     int32_t eventSubtype;
 };
-// Valid while an event runs; dispatch restores it on return.
-extern CurrentEventInfo g_CurrentEvent;
-// Nothing changes it from 0; reports print it plus 1.
-extern int32_t g_CurrentActionNumber;
+// The event module's record.
+struct CEventState {
+    // Valid while an event runs; dispatch restores it on return.
+    CurrentEventInfo current = {0, 0, 0};
+    // Nothing changes it from 0; reports print it plus 1.
+    int32_t actionNumber = 0;
+};
+extern CEventState EventState;
 
 // "Create Event", " Step Event0", "Keyboard Event for <Enter> Key" ...
 // Formatted names share one buffer that the next call overwrites.

@@ -248,7 +248,7 @@ bool Object_Prepare() {
             if (!ok) return;
             const char* name = definition->m_pName ? definition->m_pName : "";
             DebugConsole.Output("\tObjects %d: %s\n", index, name);
-            g_CurrentEvent.objectIndex = index;
+            EventState.current.objectIndex = index;
             for (int32_t type = 0; type < EVENT_TYPE_COUNT && ok; ++type) {
                 const ObjectEventTable& table = definition->m_Events[type];
                 for (int32_t sub = 0; sub < table.count && ok; ++sub) {

@@ -14,7 +14,7 @@
 #include "engine/script/running_room.h"
 #include "engine/script/variable_names.h"
 
-bool VariableNotFound = false;
+CVariableAccess VariableAccess;
 
 namespace {
 
@@ -203,14 +203,14 @@ bool ReadFromInstance(CInstance* instance, int32_t id, uint32_t arrayIndex, RVal
 }
 
 bool NotFound() {
-    VariableNotFound = true;
+    VariableAccess.notFound = true;
     return false;
 }
 
 }  // namespace
 
 bool GetVariableOfTarget(int32_t target, int32_t id, uint32_t arrayIndex, RValue* out) {
-    VariableNotFound = false;
+    VariableAccess.notFound = false;
     if (target == kTargetAll) {
         CInstance* instance = FirstLiveInRoom();
         return instance ? ReadFromInstance(instance, id, arrayIndex, out) : NotFound();
@@ -332,7 +332,7 @@ const char* GetTargetObjectName(int32_t target) {
     if (target == kTargetAll) {
         CInstance* instance = FirstLiveInRoom();
         if (!instance) {
-            VariableNotFound = true;
+            VariableAccess.notFound = true;
             return kUnknown;
         }
         return Object_GetName(instance->i_objindex);

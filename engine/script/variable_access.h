@@ -23,7 +23,10 @@ struct RValue;
 
 // Set by GetVariableOfTarget (and what it hands over to) when no instance
 // matched; cleared on its entry. Meaningful only right after such a read.
-extern bool VariableNotFound;
+struct CVariableAccess {
+    bool notFound = false;
+};
+extern CVariableAccess VariableAccess;
 
 // A variable of one object into out (copied by the value copy rule). A user
 // variable of an object with slot count 0 gives false and leaves out as it

@@ -3,9 +3,7 @@
 
 #include "engine/runtime/mutex.h"
 
-namespace {
-HTTP_REQ_CONTEXT* g_head = nullptr;
-}
+CAsyncRequests AsyncRequests;
 
 Mutex& HttpMutex() {
     static Mutex* mutex = new Mutex("HttpMutex");
@@ -16,18 +14,18 @@ void AsyncRequest_Add(HTTP_REQ_CONTEXT* record) {
     if (!record) return;
     MutexLock lock(HttpMutex());
     record->next = nullptr;
-    HTTP_REQ_CONTEXT** link = &g_head;
+    HTTP_REQ_CONTEXT** link = &AsyncRequests.head;
     while (*link) link = &(*link)->next;
     *link = record;
 }
 
 HTTP_REQ_CONTEXT* AsyncRequest_Head() {
-    return g_head;
+    return AsyncRequests.head;
 }
 
 void AsyncRequest_Unlink(HTTP_REQ_CONTEXT* record) {
     MutexLock lock(HttpMutex());
-    for (HTTP_REQ_CONTEXT** link = &g_head; *link; link = &(*link)->next) {
+    for (HTTP_REQ_CONTEXT** link = &AsyncRequests.head; *link; link = &(*link)->next) {
         if (*link == record) {
             *link = record->next;
             record->next = nullptr;
@@ -38,8 +36,8 @@ void AsyncRequest_Unlink(HTTP_REQ_CONTEXT* record) {
 
 void AsyncRequest_FreeAll() {
     MutexLock lock(HttpMutex());
-    while (HTTP_REQ_CONTEXT* record = g_head) {
-        g_head = record->next;
+    while (HTTP_REQ_CONTEXT* record = AsyncRequests.head) {
+        AsyncRequests.head = record->next;
         delete record;
     }
 }

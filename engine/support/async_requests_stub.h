@@ -25,12 +25,22 @@ struct HTTP_REQ_CONTEXT {
     int64_t contentLength = -1;
     int64_t received = 0;
     // Optional callbacks. result builds the result map, stores its id in
-    // AsyncLoadMap and returns the event sub-type.
+    // AsyncRequests.loadMap and returns the event sub-type.
     void (*process)(HTTP_REQ_CONTEXT* record) = nullptr;
     int32_t (*result)(HTTP_REQ_CONTEXT* record, void* argument) = nullptr;
     void (*cleanup)(HTTP_REQ_CONTEXT* record, void* argument) = nullptr;
     void* argument = nullptr;
 };
+
+// The pending-operation module's record.
+struct CAsyncRequests {
+    // The list; walk it under HttpMutex.
+    HTTP_REQ_CONTEXT* head = nullptr;
+    // The id of the ds map offered to the asynchronous event being performed
+    // (async_load), -1 outside one.
+    int32_t loadMap = -1;
+};
+extern CAsyncRequests AsyncRequests;
 
 // The mutex "HttpMutex", made on first use.
 Mutex& HttpMutex();

@@ -7,8 +7,6 @@
 
 #include "engine/runtime/string_values.h"
 
-int32_t AsyncLoadMap = -1;
-
 char* GetTempDirectory() {
     const char* tmp = std::getenv("TMPDIR");
     std::string dir = (tmp && *tmp) ? tmp : "/tmp/";

@@ -1,5 +1,4 @@
-// Path helpers and the asynchronous-event map id that the built-in variables
-// use (stand-in until files and asynchronous events are built in this folder).
+// Path helpers (stand-in until files are built in this folder).
 #pragma once
 
 #include <cstdint>
@@ -11,7 +10,3 @@ char* GetTempDirectory();
 // "\" or "/", the separator excluded; "" when the path has neither or starts
 // with it; null for a null path.
 char* FilenamePath(const char* path);
-
-// The id of the ds map offered to the asynchronous event being performed, -1
-// outside one.
-extern int32_t AsyncLoadMap;

@@ -41,7 +41,7 @@ void TestGame::Reset() {
     Sprite_Init();
     RunRooms.current = nullptr;
     FrameLoop.pendingRoom = PENDING_ROOM_NONE;
-    g_CurrentEvent = CurrentEventInfo{0, 0, 0};
+    EventState.current = CurrentEventInfo{0, 0, 0};
     if (CompiledGame_CurrentLink() == &m_link) CompiledGame_SetCurrentLink(nullptr);
 }
 

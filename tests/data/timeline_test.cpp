@@ -19,8 +19,8 @@ namespace {
 
 std::vector<std::string> g_ran;
 void Moment(CInstance*, CInstance*) {
-    g_ran.push_back(std::to_string(g_CurrentEvent.objectIndex) + "@" +
-                    std::to_string(g_CurrentEvent.eventSubtype));
+    g_ran.push_back(std::to_string(EventState.current.objectIndex) + "@" +
+                    std::to_string(EventState.current.eventSubtype));
 }
 
 class TimelineTest : public RecordErrorsTest {
@@ -191,7 +191,7 @@ TEST_F(TimelineTest, PreparationNamesAMomentWithoutCompiledCode) {
     EXPECT_NE(reports.back().find("Time line tl_walk, moment 20: code index 1 has no compiled"),
               std::string::npos)
         << reports.back();
-    EXPECT_EQ(g_CurrentEvent.eventType, EVENT_TIMELINE_MOMENT);
+    EXPECT_EQ(EventState.current.eventType, EVENT_TIMELINE_MOMENT);
 }
 
 TEST_F(TimelineTest, MalformedTimelinesAreRejected) {

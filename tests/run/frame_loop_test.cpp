@@ -334,7 +334,7 @@ TEST_F(FrameLoopTest, AsyncResultsArriveAsOtherEvents) {
     });
     game.On(a, EVENT_OTHER, 62, "", [](CInstance*) { EventLog_Add("progress " + Step()); });
     game.On(a, EVENT_OTHER, 63, "", [](CInstance*) {
-        EventLog_Add("result " + Step() + " async_load " + std::to_string(AsyncLoadMap));
+        EventLog_Add("result " + Step() + " async_load " + std::to_string(AsyncRequests.loadMap));
     });
     game.Place(game.file.AddRoom("rm_a"), a, 0, 0);
 

@@ -132,16 +132,16 @@ TEST_F(ValueTest, NumericEqualityAndOrdering) {
 }
 
 TEST_F(ValueTest, EpsilonSetterRule) {
-    const double saved = ValueEpsilon;
+    const double saved = ValueSettings.epsilon;
     ValueEpsilon_Set(0);
-    EXPECT_EQ(ValueEpsilon, 1e-11);
+    EXPECT_EQ(ValueSettings.epsilon, 1e-11);
     ValueEpsilon_Set(1);
     ValueEpsilon_Set(-0.5);
-    EXPECT_EQ(ValueEpsilon, 1e-11);
+    EXPECT_EQ(ValueSettings.epsilon, 1e-11);
     ValueEpsilon_Set(0.25);
-    EXPECT_EQ(ValueEpsilon, 0.25);
+    EXPECT_EQ(ValueSettings.epsilon, 0.25);
     EXPECT_TRUE(RValue::Real(3.2) == 3);
-    ValueEpsilon = saved;
+    ValueSettings.epsilon = saved;
 }
 
 TEST_F(ValueTest, OwnedPointerIsDeletedOnceByTheValueThatWasGivenIt) {

@@ -20,14 +20,14 @@ const std::string kDashes(92, '-');
 class ErrorReportTest : public CompiledGameTest {
 protected:
     void TearDown() override {
-        g_CurrentEvent = {0, 0, 0};
+        EventState.current = {0, 0, 0};
         FrameLoop.pendingRoom = PENDING_ROOM_NONE;
         CompiledGameTest::TearDown();
     }
 };
 
 TEST_F(ErrorReportTest, ArgumentErrorInAStepEventReportsTheCompiledCallChain) {
-    g_CurrentEvent = {0, 3, 0};
+    EventState.current = {0, 3, 0};
     RunEvent(CODE_DRAW);
     ASSERT_EQ(RuntimeError_RecordedReports().size(), 1u);
     EXPECT_EQ(RuntimeError_RecordedReports()[0],

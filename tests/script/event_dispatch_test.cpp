@@ -20,7 +20,7 @@ namespace {
 std::vector<std::string> g_log;
 
 void Log(const char* what, CInstance* self) {
-    g_log.push_back(std::string(what) + ":" + std::to_string(g_CurrentEvent.objectIndex) + ":" +
+    g_log.push_back(std::string(what) + ":" + std::to_string(EventState.current.objectIndex) + ":" +
                     std::to_string(self ? self->i_id : -1));
 }
 
@@ -37,7 +37,7 @@ void HitsExact(CInstance* self, CInstance*) {
     Log("hits-exact", self);
 }
 void AnyEvent(CInstance* self, CInstance*) {
-    Log(std::to_string(g_CurrentEvent.eventType).c_str(), self);
+    Log(std::to_string(EventState.current.eventType).c_str(), self);
 }
 
 class EventDispatchTest : public RecordErrorsTest {
@@ -57,7 +57,7 @@ TEST_F(EventDispatchTest, ChildRunsTheInheritedHandlerAsItsParent) {
     game.AddEvent(child, EVENT_DRAW, 0, &ChildDraw);
     ASSERT_TRUE(game.Load());
     CInstance* c = game.Spawn(child);
-    g_CurrentEvent = CurrentEventInfo{99, 98, 97};
+    EventState.current = CurrentEventInfo{99, 98, 97};
 
     PerformInstanceEvent(c, c, EVENT_STEP, 0);
     PerformInstanceEvent(c, c, EVENT_DRAW, 0);
@@ -65,9 +65,9 @@ TEST_F(EventDispatchTest, ChildRunsTheInheritedHandlerAsItsParent) {
     const std::string id = std::to_string(c->i_id);
     EXPECT_EQ(g_log, (std::vector<std::string>{"parent-step:" + std::to_string(parent) + ":" + id,
                                                "child-draw:" + std::to_string(child) + ":" + id}));
-    EXPECT_EQ(g_CurrentEvent.objectIndex, 99);  // restored after each dispatch
-    EXPECT_EQ(g_CurrentEvent.eventType, 98);
-    EXPECT_EQ(g_CurrentEvent.eventSubtype, 97);
+    EXPECT_EQ(EventState.current.objectIndex, 99);  // restored after each dispatch
+    EXPECT_EQ(EventState.current.eventType, 98);
+    EXPECT_EQ(EventState.current.eventSubtype, 97);
     EXPECT_EQ(Event_Depth(), 0);
 
     int32_t owner = -5;
@@ -230,8 +230,8 @@ TEST_F(EventDispatchTest, PerformEventAllVisitsLiveActiveInstancesInListOrder) {
 int32_t g_seenSubtype = -1;
 int32_t g_seenType = -1;
 void MomentCode(CInstance*, CInstance*) {
-    g_seenType = g_CurrentEvent.eventType;
-    g_seenSubtype = g_CurrentEvent.eventSubtype;
+    g_seenType = EventState.current.eventType;
+    g_seenSubtype = EventState.current.eventSubtype;
 }
 
 TEST_F(EventDispatchTest, TimelineMomentRunsWithTheMomentAsCurrentEvent) {
@@ -250,12 +250,12 @@ TEST_F(EventDispatchTest, TimelineMomentRunsWithTheMomentAsCurrentEvent) {
     TimeLine_Data(line)->AddMomentEvent(25, event);
     TimeLine_Data(line)->AddMomentScript(40, 3);
 
-    g_CurrentEvent = CurrentEventInfo{1, 2, 3};
+    EventState.current = CurrentEventInfo{1, 2, 3};
     PerformTimelineMoment(nullptr, nullptr, line, 0);
     EXPECT_EQ(g_seenType, EVENT_TIMELINE_MOMENT);
     EXPECT_EQ(g_seenSubtype, 25);
-    EXPECT_EQ(g_CurrentEvent.objectIndex, 1);
-    EXPECT_EQ(g_CurrentEvent.eventType, 2);
+    EXPECT_EQ(EventState.current.objectIndex, 1);
+    EXPECT_EQ(EventState.current.eventType, 2);
     g_seenType = -1;
     PerformTimelineMoment(nullptr, nullptr, line, 7);      // no such moment
     PerformTimelineMoment(nullptr, nullptr, line + 1, 0);  // no such timeline
@@ -268,7 +268,7 @@ TEST_F(EventDispatchTest, TimelineMomentRunsWithTheMomentAsCurrentEvent) {
 }
 
 void ReadsRelative(CInstance* self, CInstance*) {
-    Log(g_ArgumentRelative ? "on" : "off", self);
+    Log(GetArgumentRelative() ? "on" : "off", self);
 }
 
 TEST_F(EventDispatchTest, RelativeFlagIsClearedWhileAnEventRunsAndRestored) {

@@ -17,7 +17,7 @@ namespace {
 class RuntimeErrorTest : public RecordErrorsTest {
 protected:
     void TearDown() override {
-        g_CurrentEvent = {0, 0, 0};
+        EventState.current = {0, 0, 0};
         RuntimeErrors.suppress = false;
         RuntimeErrors.flag = false;
         RuntimeErrors.launchedGame = false;
@@ -30,7 +30,7 @@ const std::string kHashes(92, '#');
 const std::string kDashes(92, '-');
 
 TEST_F(RuntimeErrorTest, ReportNamesTheEventAndEveryFrameInnermostFirst) {
-    g_CurrentEvent = {3, 3, 0};
+    EventState.current = {3, 3, 0};
     StackTraceScope a("vtl_Script_a");
     StackTraceFrame b, c;
     StackTrace_Push(&b, "vtl_Script_b");
@@ -57,7 +57,7 @@ TEST_F(RuntimeErrorTest, ReportNamesTheEventAndEveryFrameInnermostFirst) {
 }
 
 TEST_F(RuntimeErrorTest, TimelineMomentHeaderAndNonFatalReport) {
-    g_CurrentEvent = {2, EVENT_TIMELINE_MOMENT, 30};
+    EventState.current = {2, EVENT_TIMELINE_MOMENT, 30};
     RaiseError("late", false);
     ASSERT_EQ(RuntimeError_RecordedReports().size(), 1u);
     EXPECT_EQ(RuntimeError_RecordedReports()[0],

@@ -125,9 +125,9 @@ TEST_F(VariableAccessTest, ReadsTakeTheFirstMatchAndFlagMisses) {
     };
     for (const Case& k : cases) {
         RValue out = RValue::Real(-1);
-        VariableNotFound = !k.found;  // must be overwritten
+        VariableAccess.notFound = !k.found;  // must be overwritten
         EXPECT_EQ(GetVariableOfTarget(k.target, kHp, kWhole, &out), k.found) << k.target;
-        EXPECT_EQ(VariableNotFound, !k.found) << k.target;
+        EXPECT_EQ(VariableAccess.notFound, !k.found) << k.target;
         if (k.found) EXPECT_EQ(out.val, k.value) << k.target;
     }
     RValue out;
@@ -158,7 +158,7 @@ TEST_F(VariableAccessTest, DeactivatedAndDestroyedInstances) {
     EXPECT_EQ(Errors(), "Unable to find any instance for object index '2' name 'obj_other'");
     RValue out;
     EXPECT_FALSE(GetVariableOfTarget(otherObj, kHp, kWhole, &out));
-    EXPECT_TRUE(VariableNotFound);
+    EXPECT_TRUE(VariableAccess.notFound);
     // ...through its id it is read and written.
     EXPECT_TRUE(SetVariableOfTarget(o->i_id, kHp, kWhole, &nine));
     EXPECT_TRUE(GetVariableOfTarget(o->i_id, kHp, kWhole, &out));
@@ -169,7 +169,7 @@ TEST_F(VariableAccessTest, DeactivatedAndDestroyedInstances) {
     EXPECT_FALSE(SetVariableOfTarget(c->i_id, kHp, kWhole, &nine));
     EXPECT_EQ(Errors(), "Unable to find any instance for object index '100002'");
     EXPECT_FALSE(GetVariableOfTarget(c->i_id, kHp, kWhole, &out));
-    EXPECT_TRUE(VariableNotFound);
+    EXPECT_TRUE(VariableAccess.notFound);
     EXPECT_STREQ(GetTargetObjectName(c->i_id), "<unknown_object>");
 }
 
@@ -236,9 +236,9 @@ TEST_F(VariableAccessTest, TargetObjectNames) {
                  {c->i_id, "obj_child"}, {999999, "<unknown_object>"}, {-1, "<unknown_object>"}};
     for (const Case& k : cases) EXPECT_STREQ(GetTargetObjectName(k.target), k.name) << k.target;
     game.room.UnlinkAll();
-    VariableNotFound = false;
+    VariableAccess.notFound = false;
     EXPECT_STREQ(GetTargetObjectName(-3), "<unknown_object>");
-    EXPECT_TRUE(VariableNotFound);
+    EXPECT_TRUE(VariableAccess.notFound);
     const RValue v = RValue::Real(1);
     EXPECT_FALSE(SetVariableOfTarget(-3, kHp, kWhole, &v));
     EXPECT_EQ(Errors(), "Unable to find any instance for object index '-3'");
