@@ -10,7 +10,7 @@
 
 #include "engine/audio/audio_stub.h"
 #include "engine/builtins/builtin_constants.h"
-#include "engine/builtins/builtin_variable_parts.h"
+#include "engine/builtins/builtin_families.h"
 #include "engine/builtins/builtins_install.h"
 #include "engine/data/background_table_stub.h"
 #include "engine/data/data_image.h"

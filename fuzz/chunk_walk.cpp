@@ -4,12 +4,15 @@
 #include <cstdint>
 
 #include "engine/data/runner_load.h"
+#include "app/engine_modules.h"
 #include "engine/runtime/console.h"
 #include "engine/script/error_report.h"
 #include "engine/runtime/runtime_error.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // Load errors are kept instead of ending the process; logs stay quiet.
+    // The engine wired as the runner wires it; load errors are kept instead
+    // of ending the process; logs stay quiet.
+    Engine_InstallHooks();
     RuntimeError_SetPolicy(RuntimeErrorPolicy::Record);
     Console_SetSilent(true);
     return 0;
@@ -17,7 +20,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LoadGameFromMemory(data, size);
-    RunnerShutdown_Data();
+    Modules_Free(Engine_Modules());
     RuntimeError_ClearRecorded();
     Error_Reset();
     return 0;

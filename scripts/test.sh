@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: once in the debug
-# preset and once under AddressSanitizer + UndefinedBehaviorSanitizer.
+# Installs what is missing, checks the include order of the layers, builds,
+# and runs every test: once in the debug preset and once under
+# AddressSanitizer + UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
 vt_install_deps
+
+echo "=== layers ==="
+python3 tools/checks/check_layers.py
 
 jobs=$(nproc)
 for preset in debug asan; do

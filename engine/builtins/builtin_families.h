@@ -10,3 +10,9 @@
 void InitVTLFunctions();
 
 void InitGameFunctions();  // "Game.."
+
+// Empties the table, starts a new name map and registers every built-in
+// variable: the instance variables (x is 0, y is 1), then the globals, which
+// end with the operating-system variables. Called once before the data file
+// is read.
+void InitBuiltinVariables();

@@ -1,3 +1,5 @@
+// Internal header of the built-in variable families.
+//
 // Shared by the files that define the built-in variables: result helpers,
 // the setter conversions that go beyond builtin_variables.h, and the
 // registration of each family, called in table order.
@@ -6,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/builtins/builtin_families.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/value_conversions.h"
 #include "engine/script/builtin_variables.h"
@@ -38,11 +41,6 @@ inline int32_t BuiltinValue_FNearest(const RValue* value) {
 // else the current room's speed (30 outside a room).
 double Builtin_GameRate();
 
-// Empties the table, starts a new name map and registers every built-in
-// variable: the instance variables (x is 0, y is 1), then the globals, which
-// end with the operating-system variables. Called once before the data file
-// is read.
-void InitBuiltinVariables();
 // The two families, in the order InitBuiltinVariables calls them; the global
 // registration first records the count as FirstGlobalBuiltin.
 void RegisterInstanceVariables();

@@ -1,3 +1,5 @@
+// Internal header of the code-chunk loaders.
+//
 // Occurrence chains of "VARI" and "FUNC": each record names the first
 // instruction that refers to it; the word after that instruction holds the
 // byte distance to the next one. Loading writes the resolved id into that word

@@ -1,3 +1,6 @@
+// Internal header of the rooms: room_install.cpp hands the marker to the
+// collector.
+//
 // What the collector asks of rooms.
 #pragma once
 

@@ -1,3 +1,5 @@
+// Internal header of the main tick.
+//
 // How long the main tick waits before a frame, and how many vertical blanks
 // the presentation waits for. Pure functions of the frame-loop state the main
 // tick hands in; the tick itself keeps that state and performs the wait

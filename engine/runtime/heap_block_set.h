@@ -1,3 +1,5 @@
+// Internal header of the memory manager.
+//
 // The set of live heap blocks (the addresses the memory manager handed out
 // with a header in front). It is the manager's proof that a pointer is a heap
 // block before it reads the header: a pointer that is not in the set is never

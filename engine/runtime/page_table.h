@@ -1,3 +1,5 @@
+// Internal header of the memory manager.
+//
 // The memory manager's page table: the address range of every page of its
 // pools, kept sorted by first address so a block's page is found by binary
 // search. Entries are never removed (pool pages live for the run).

@@ -83,7 +83,9 @@ TEST_F(InstanceVariableTest, RegistrationOrderAndTheReadOnlyOnes) {
         RValue after;
         GetVariableById(inst, id, 0, &after);
         EXPECT_EQ(after.kind, before.kind) << GetBuiltinVariableName(id);
-        if (before.Kind() == VALUE_REAL) EXPECT_EQ(after.val, before.val);
+        if (before.Kind() == VALUE_REAL) {
+            EXPECT_EQ(after.val, before.val);
+        }
     }
     EXPECT_GT(readOnly, 20);
     EXPECT_EQ(inst->i_id, 100001);

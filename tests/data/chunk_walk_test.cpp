@@ -74,7 +74,9 @@ TEST_F(ChunkWalkTest, ZeroLengthChunksAreLoggedAndSkippedWhateverTheirTag) {
 TEST_F(ChunkWalkTest, SoundChunksFollowTheAudioEngineBitReadSoFar) {
     vtwriter::DataFile f;
     f.options.flags |= vtwriter::option_bit::kAudioEngine;
-    f.sounds.push_back(vtwriter::SoundDesc{"snd_shot"});
+    vtwriter::SoundDesc shot;
+    shot.name = "snd_shot";
+    f.sounds.push_back(shot);
     // Written order ("OPTN" first): the audio engine takes the sounds.
     ASSERT_TRUE(Load(f.Build())) << LoadGame_Error();
     EXPECT_EQ(CountLines("Chunk SOND: Audio_Load is not built yet, skipped"), 1) << Log();

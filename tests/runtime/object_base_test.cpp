@@ -24,7 +24,9 @@ TEST_F(ObjectTest, SlotTableGrowsByHalfWhenFull) {
         EXPECT_EQ(ObjectSlotTable().capacity, capacity);
         made.push_back(ZKObjectBase::Alloc(0, VALUE_UNSET, false));
         EXPECT_EQ(ObjectSlotTable().capacity, capacity * 3 / 2);
-        if (fresh) EXPECT_EQ(ObjectSlotTable().capacity, growth == 0 ? 192 : 288);
+        if (fresh) {
+            EXPECT_EQ(ObjectSlotTable().capacity, growth == 0 ? 192 : 288);
+        }
     }
     for (ZKObjectBase* o : made) EXPECT_EQ(ObjectSlotTable_Get(o->m_SlotTableIndex), o);
     for (ZKObjectBase* o : made) ZKObjectBase::Release(o);

@@ -128,7 +128,9 @@ TEST_F(VariableAccessTest, ReadsTakeTheFirstMatchAndFlagMisses) {
         VariableAccess.notFound = !k.found;  // must be overwritten
         EXPECT_EQ(GetVariableOfTarget(k.target, kHp, kWhole, &out), k.found) << k.target;
         EXPECT_EQ(VariableAccess.notFound, !k.found) << k.target;
-        if (k.found) EXPECT_EQ(out.val, k.value) << k.target;
+        if (k.found) {
+            EXPECT_EQ(out.val, k.value) << k.target;
+        }
     }
     RValue out;
     EXPECT_TRUE(GetVariableOfTarget(-3, x, kWhole, &out));
