@@ -5,8 +5,12 @@
 #include "engine/runtime/memory_manager.h"
 
 namespace {
-uint8_t* g_start = nullptr;
-size_t g_size = 0;
+// The image block (a memory-manager block the module owns) and its size.
+struct DataImageState {
+    uint8_t* start = nullptr;
+    size_t size = 0;
+};
+DataImageState g_image;
 }  // namespace
 
 bool DataImage_CopyFrom(const void* data, size_t size) {
@@ -20,28 +24,28 @@ bool DataImage_CopyFrom(const void* data, size_t size) {
 }
 
 void DataImage_Adopt(void* block, size_t size) {
-    if (g_start && g_start != block) MemoryManager::Free(g_start);
-    g_start = static_cast<uint8_t*>(block);
-    g_size = block ? size : 0;
+    if (g_image.start && g_image.start != block) MemoryManager::Free(g_image.start);
+    g_image.start = static_cast<uint8_t*>(block);
+    g_image.size = block ? size : 0;
 }
 
 void DataImage_Release() {
-    if (g_start) MemoryManager::Free(g_start);
-    g_start = nullptr;
-    g_size = 0;
+    if (g_image.start) MemoryManager::Free(g_image.start);
+    g_image.start = nullptr;
+    g_image.size = 0;
 }
 
 uint8_t* DataImage_Start() {
-    return g_start;
+    return g_image.start;
 }
 
 size_t DataImage_Size() {
-    return g_size;
+    return g_image.size;
 }
 
 bool IsGameDataPointer(const void* p) {
-    if (!g_start || !p) return false;
+    if (!g_image.start || !p) return false;
     const uintptr_t a = reinterpret_cast<uintptr_t>(p);
-    const uintptr_t s = reinterpret_cast<uintptr_t>(g_start);
-    return a >= s && a - s < g_size;
+    const uintptr_t s = reinterpret_cast<uintptr_t>(g_image.start);
+    return a >= s && a - s < g_image.size;
 }

@@ -117,12 +117,18 @@ std::vector<Bytes> Entries() {
     return e;
 }
 
+// This runner's table, built by the first caller on any thread while the
+// others wait.
+struct RunnerTable {
+    std::once_flag built;
+    Bytes bytes;
+};
+
 }  // namespace
 
 const uint8_t* EmbeddedImages_RunnerTable(size_t* size) {
-    static Bytes table;
-    static std::once_flag once;
-    std::call_once(once, [] {
+    static RunnerTable table;
+    std::call_once(table.built, [] {
         const std::vector<Bytes> entries = Entries();
         Bytes header;
         PutU32(header, static_cast<uint32_t>(entries.size()));
@@ -134,11 +140,11 @@ const uint8_t* EmbeddedImages_RunnerTable(size_t* size) {
             body.insert(body.end(), e.begin(), e.end());
             while (body.size() % 4) body.push_back(0);
         }
-        table = header;
-        table.insert(table.end(), body.begin(), body.end());
+        table.bytes = header;
+        table.bytes.insert(table.bytes.end(), body.begin(), body.end());
     });
-    if (size) *size = table.size();
-    return table.data();
+    if (size) *size = table.bytes.size();
+    return table.bytes.data();
 }
 
 void EmbeddedImages_InitRunnerTable() {

@@ -5,16 +5,21 @@
 
 namespace {
 
-const uint8_t* g_table = nullptr;
-int32_t g_count = 0;
-int64_t g_totalSize = 0;
+// The table in use (not owned; null when none was accepted), its entry count
+// and the sum of its entry sizes.
+struct EmbeddedImagesState {
+    const uint8_t* table = nullptr;
+    int32_t count = 0;
+    int64_t totalSize = 0;
+};
+EmbeddedImagesState g_embedded;
 
 }  // namespace
 
 void EmbeddedImages_Init(const uint8_t* table, size_t size) {
-    g_table = nullptr;
-    g_count = 0;
-    g_totalSize = 0;
+    g_embedded.table = nullptr;
+    g_embedded.count = 0;
+    g_embedded.totalSize = 0;
     if (!table) return;
     CDataView v(table, size);
     const int32_t count = v.I32(0, "count");
@@ -28,20 +33,20 @@ void EmbeddedImages_Init(const uint8_t* table, size_t size) {
             return;
         total += entrySize;
     }
-    g_table = table;
-    g_count = count;
-    g_totalSize = total;
+    g_embedded.table = table;
+    g_embedded.count = count;
+    g_embedded.totalSize = total;
 }
 
 const uint8_t* EmbeddedImage_GetData(int32_t n) {
-    if (!g_table || n < 0 || n >= g_count) return nullptr;
-    CDataView v(g_table, 8 + 8 * static_cast<size_t>(g_count));
-    return g_table + v.U32(8 + 8 * static_cast<size_t>(n), "offset");
+    if (!g_embedded.table || n < 0 || n >= g_embedded.count) return nullptr;
+    CDataView v(g_embedded.table, 8 + 8 * static_cast<size_t>(g_embedded.count));
+    return g_embedded.table + v.U32(8 + 8 * static_cast<size_t>(n), "offset");
 }
 
 int32_t EmbeddedImage_GetSize(int32_t n) {
-    if (!g_table || n < 0 || n >= g_count) return 0;
-    CDataView v(g_table, 8 + 8 * static_cast<size_t>(g_count));
+    if (!g_embedded.table || n < 0 || n >= g_embedded.count) return 0;
+    CDataView v(g_embedded.table, 8 + 8 * static_cast<size_t>(g_embedded.count));
     return v.I32(4 + 8 * static_cast<size_t>(n), "size");
 }
 
@@ -50,7 +55,7 @@ int32_t EmbeddedImage_CreateTexture(int32_t n) {
 }
 
 bool EmbeddedImages_Contains(const void* p) {
-    if (!g_table || !p) return false;
+    if (!g_embedded.table || !p) return false;
     const uint8_t* b = static_cast<const uint8_t*>(p);
-    return b >= g_table && b - g_table < g_totalSize;
+    return b >= g_embedded.table && b - g_embedded.table < g_embedded.totalSize;
 }

@@ -3,18 +3,24 @@
 #include <cstring>
 
 #include "engine/data/runner_load.h"
-#include "engine/runtime/data_view.h"
-#include "engine/runtime/header_flags.h"
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/console.h"
+#include "engine/runtime/data_view.h"
+#include "engine/runtime/header_flags.h"
 #include "engine/runtime/runtime_error.h"
 #include "engine/runtime/script_objects.h"
 
 namespace {
 
-GameHeaderInfo g_header;
-int32_t g_dataGeneration = 0;
-bool g_externalCallsOff = false;
+// The header as last read, and what the pre-scan derived from it: the data
+// generation (800 after a header, 700 for "GEN7"/"GENL") and whether calls
+// into extensions are off.
+struct GameHeaderState {
+    GameHeaderInfo info;
+    int32_t dataGeneration = 0;
+    bool externalCallsOff = false;
+};
+GameHeaderState g_header;
 
 constexpr uint32_t kFixedPartSize = 100;  // formats 8 and later
 constexpr uint32_t kOldRoomOrderAt = 44;  // formats below 8
@@ -27,34 +33,34 @@ std::string Text(CDataView& v, size_t at, const char* field) {
 }  // namespace
 
 const GameHeaderInfo& Header_Info() {
-    return g_header;
+    return g_header.info;
 }
 
 void Header_Reset() {
-    g_header = GameHeaderInfo{};
-    g_dataGeneration = 0;
-    g_externalCallsOff = false;
+    g_header.info = GameHeaderInfo{};
+    g_header.dataGeneration = 0;
+    g_header.externalCallsOff = false;
     Header_SetSecondGeneration(false);
     Header_SetBytecodeFormat(false);
 }
 
 int32_t Header_FormatVersion() {
-    return g_header.formatVersion;
+    return g_header.info.formatVersion;
 }
 int32_t Header_DataGeneration() {
-    return g_dataGeneration;
+    return g_header.dataGeneration;
 }
 void Header_SetDataGeneration(int32_t generation) {
-    g_dataGeneration = generation;
+    g_header.dataGeneration = generation;
 }
 uint64_t Header_FeatureMask() {
-    return g_header.featureMask;
+    return g_header.info.featureMask;
 }
 bool Header_DebugMode() {
-    return (g_header.debugOff & 1) == 0;
+    return (g_header.info.debugOff & 1) == 0;
 }
 bool Header_ExternalCallsOff() {
-    return g_externalCallsOff;
+    return g_header.externalCallsOff;
 }
 
 uint32_t Header_RoomOrderOffset(int32_t format) {
@@ -125,14 +131,14 @@ bool Header_Scan(CDataView& v) {
     DebugConsole.Output("Get Header Information\n");
     GameHeaderInfo h;
     if (!Header_Parse(v, &h)) return false;
-    g_header = std::move(h);
-    ScriptObjects.on = (g_header.infoFlags & kInfoScriptObjects) != 0;
-    g_externalCallsOff = (g_header.infoFlags & kInfoExternalCallsOff) != 0 || RuntimeErrors.launchedGame ||
-                         CommandLine_Settings().steam;
-    Header_SetBytecodeFormat(g_header.formatVersion > 14);
-    g_dataGeneration = 800;
+    g_header.info = std::move(h);
+    ScriptObjects.on = (g_header.info.infoFlags & kInfoScriptObjects) != 0;
+    g_header.externalCallsOff = (g_header.info.infoFlags & kInfoExternalCallsOff) != 0 ||
+                                RuntimeErrors.launchedGame || CommandLine_Settings().steam;
+    Header_SetBytecodeFormat(g_header.info.formatVersion > 14);
+    g_header.dataGeneration = 800;
     DebugConsole.Output("InitVTLFunctions\n");
-    Header_SetSecondGeneration(g_header.projectGeneration > 1);
+    Header_SetSecondGeneration(g_header.info.projectGeneration > 1);
     if (DataLoadHooks.registerBuiltins) DataLoadHooks.registerBuiltins();
     return true;
 }
@@ -142,10 +148,10 @@ bool GEN8_Load(CDataView& v) {
     if (!Header_Parse(v, &h)) return false;
     // The pre-scan has set the derived switches; the walk takes the record again
     // (a second load may bring another header) and hands the room data on.
-    const int32_t generation = g_dataGeneration;
-    g_header = std::move(h);
-    g_dataGeneration = generation;
-    if (DataLoadHooks.headerRead) DataLoadHooks.headerRead(g_header);
+    const int32_t generation = g_header.dataGeneration;
+    g_header.info = std::move(h);
+    g_header.dataGeneration = generation;
+    if (DataLoadHooks.headerRead) DataLoadHooks.headerRead(g_header.info);
     if (ScriptObjects.on && DataLoadHooks.initScriptObjects) DataLoadHooks.initScriptObjects();
     return true;
 }

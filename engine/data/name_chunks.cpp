@@ -5,23 +5,28 @@
 #include <cstring>
 
 #include "engine/data/code_chunks.h"
-#include "engine/runtime/data_view.h"
 #include "engine/data/game_header.h"
-#include "engine/runtime/header_flags.h"
 #include "engine/data/occurrence_chain.h"
 #include "engine/runtime/console.h"
+#include "engine/runtime/data_view.h"
+#include "engine/runtime/header_flags.h"
+#include "engine/runtime/runtime_error.h"
 #include "engine/script/builtin_functions.h"
 #include "engine/script/error_report.h"
-#include "engine/runtime/runtime_error.h"
 #include "engine/script/variable_names.h"
 
 namespace {
 
-int32_t g_globalCount = 0;
-int32_t g_instanceCount = 0;
-int32_t g_localCount = 0;
-size_t g_variData = 0;    // image offset of the last "VARI" body
-int32_t g_variWords = 0;  // its length / 4
+// The variable counts of the last "VARI" (or those the compiled game set)
+// and where that chunk lies.
+struct VariableChunkState {
+    int32_t globalCount = 0;
+    int32_t instanceCount = 0;
+    int32_t localCount = 0;
+    size_t dataOffset = 0;  // image offset of the last "VARI" body
+    int32_t wordCount = 0;  // its length / 4
+};
+VariableChunkState g_vari;
 
 constexpr size_t kMinVariChunk = 32;
 constexpr uint32_t kMaxVariableCount = 1000000;
@@ -37,7 +42,7 @@ void FatalLoadError(const char* text) {
 
 bool LoadNewVariables(CDataView& v) {
     const size_t base = v.ChunkBegin(), end = v.ChunkEnd();
-    g_globalCount = g_instanceCount = g_localCount = 0;
+    g_vari.globalCount = g_vari.instanceCount = g_vari.localCount = 0;
     if (!v.CheckInChunk(base, 12, "variable counts")) return false;
     const uint32_t globals = v.U32(base, "global count");
     uint32_t instances = v.U32(base + 4, "instance count");
@@ -48,13 +53,13 @@ bool LoadNewVariables(CDataView& v) {
     if (globals > kMaxVariableCount || instances > kMaxVariableCount || locals > kMaxVariableCount)
         return v.Fail("variable counts", "counts %u/%u/%u are out of range", globals, instances,
                       locals);
-    g_globalCount = static_cast<int32_t>(globals);
-    g_instanceCount = static_cast<int32_t>(instances);
-    g_localCount = static_cast<int32_t>(locals);
-    InitVariableNames(g_globalCount, g_instanceCount, g_localCount);
-    DebugConsole.Output("got %d global variables\n", g_globalCount);
-    DebugConsole.Output("got %d instance variables\n", g_instanceCount);
-    DebugConsole.Output("got %d local variables\n", g_localCount);
+    g_vari.globalCount = static_cast<int32_t>(globals);
+    g_vari.instanceCount = static_cast<int32_t>(instances);
+    g_vari.localCount = static_cast<int32_t>(locals);
+    InitVariableNames(g_vari.globalCount, g_vari.instanceCount, g_vari.localCount);
+    DebugConsole.Output("got %d global variables\n", g_vari.globalCount);
+    DebugConsole.Output("got %d instance variables\n", g_vari.instanceCount);
+    DebugConsole.Output("got %d local variables\n", g_vari.localCount);
     AddVariableName("arguments", VARIABLE_SCOPE_INSTANCE, kArgumentsId);
 
     for (size_t at = base + 12; end - at >= 20; at += 20) {
@@ -66,9 +71,9 @@ bool LoadNewVariables(CDataView& v) {
         const int32_t count = v.I32(at + 12, "occurrence count");
         const uint32_t first = v.U32(at + 16, "first occurrence");
         if (v.Failed()) return false;
-        if (scope == VARIABLE_SCOPE_GLOBAL && (slot < 0 || slot >= g_globalCount))
+        if (scope == VARIABLE_SCOPE_GLOBAL && (slot < 0 || slot >= g_vari.globalCount))
             return v.Fail("variable id", "global %s has slot %d outside 0..%d", name, slot,
-                          g_globalCount - 1);
+                          g_vari.globalCount - 1);
         // Every other scope's id is 100000 + slot, which must stay an id.
         if (scope != VARIABLE_SCOPE_ANY && (slot < 0 || slot > kMaxSlot))
             return v.Fail("variable id", "variable %s has slot %d", name, slot);
@@ -92,7 +97,7 @@ bool LoadNewVariables(CDataView& v) {
 }
 
 bool LoadOldVariables(CDataView& v) {
-    g_globalCount = g_instanceCount = g_localCount = 0;
+    g_vari.globalCount = g_vari.instanceCount = g_vari.localCount = 0;
     const size_t end = v.ChunkEnd();
     for (size_t at = v.ChunkBegin(); end - at >= 12; at += 12) {
         const uint32_t nameAt = v.U32(at, "variable name");
@@ -137,8 +142,8 @@ bool LoadFunctionRecord(CDataView& v, size_t at) {
 bool VARI_Load(CDataView& v) {
     DebugConsole.Output("VARI_Load()\n");
     if (v.ChunkEnd() - v.ChunkBegin() < kMinVariChunk) return true;  // ignored, counts kept
-    g_variData = v.ChunkBegin();
-    g_variWords = static_cast<int32_t>((v.ChunkEnd() - v.ChunkBegin()) / 4);
+    g_vari.dataOffset = v.ChunkBegin();
+    g_vari.wordCount = static_cast<int32_t>((v.ChunkEnd() - v.ChunkBegin()) / 4);
     return Header_IsBytecodeFormat() ? LoadNewVariables(v) : LoadOldVariables(v);
 }
 
@@ -159,29 +164,29 @@ bool FuncChunk_Load(CDataView& v) {
 }
 
 int32_t Vari_GlobalCount() {
-    return g_globalCount;
+    return g_vari.globalCount;
 }
 int32_t Vari_InstanceCount() {
-    return g_instanceCount;
+    return g_vari.instanceCount;
 }
 int32_t Vari_LocalCount() {
-    return g_localCount;
+    return g_vari.localCount;
 }
 
 void Vari_SetCounts(int32_t globals, int32_t instances) {
-    g_globalCount = globals;
-    g_instanceCount = instances;
+    g_vari.globalCount = globals;
+    g_vari.instanceCount = instances;
 }
 
 size_t Vari_DataOffset() {
-    return g_variData;
+    return g_vari.dataOffset;
 }
 int32_t Vari_WordCount() {
-    return g_variWords;
+    return g_vari.wordCount;
 }
 
 void VariCounts_Reset() {
-    g_globalCount = g_instanceCount = g_localCount = 0;
-    g_variData = 0;
-    g_variWords = 0;
+    g_vari.globalCount = g_vari.instanceCount = g_vari.localCount = 0;
+    g_vari.dataOffset = 0;
+    g_vari.wordCount = 0;
 }

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/room/run_rooms.h"
-#include "engine/runtime/data_view.h"
 #include "engine/room/room.h"
+#include "engine/room/run_rooms.h"
 #include "engine/runtime/console.h"
+#include "engine/runtime/data_view.h"
 #include "engine/script/code.h"
 #include "engine/script/object.h"
 
@@ -25,6 +25,7 @@ struct RoomTable {
     std::vector<std::unique_ptr<CCode>> creationCodes;
     int32_t lastInstanceId = 0;
     int32_t lastTileId = 0;
+    RoomDisplayState display;
 };
 
 // Never destroyed: templates may hold instances, whose destructors reach
@@ -33,8 +34,6 @@ RoomTable& Table() {
     static auto* table = new RoomTable();
     return *table;
 }
-
-RoomDisplayState g_display;
 
 std::string NewRoomName(int32_t index) {
     char name[64];
@@ -250,12 +249,12 @@ void Room_FreeAll() {
 void Room_Shutdown() {
     Room_FreeAll();
     RunRooms.current = nullptr;
-    g_display = RoomDisplayState{};
+    Table().display = RoomDisplayState{};
 }
 
 void Room_Init() {
     Room_FreeAll();
-    g_display = RoomDisplayState{};
+    Table().display = RoomDisplayState{};
 }
 
 bool Room_Prepare() {
@@ -274,5 +273,5 @@ bool Room_Prepare() {
 }
 
 RoomDisplayState& Room_DisplayState() {
-    return g_display;
+    return Table().display;
 }

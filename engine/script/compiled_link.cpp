@@ -15,27 +15,32 @@
 #include "engine/script/variable_names.h"
 
 namespace {
-CompiledGameLink* g_currentLink = nullptr;
-int32_t g_codeCount = 0;
-std::vector<std::string> g_unbound;
+// The kept link record, the code count it gave, and the names of the built-ins
+// its calls could not bind, each listed once.
+struct CompiledLinkState {
+    CompiledGameLink* current = nullptr;
+    int32_t codeCount = 0;
+    std::vector<std::string> unbound;
+};
+CompiledLinkState g_link;
 }  // namespace
 
 CompiledGameLink* CompiledGame_CurrentLink() {
-    return g_currentLink;
+    return g_link.current;
 }
 
 void CompiledGame_SetCurrentLink(CompiledGameLink* link) {
-    g_currentLink = link;
+    g_link.current = link;
 }
 
 const CompiledScriptEntry* CompiledGame_Entry(int32_t codeIndex) {
-    if (!g_currentLink || !g_currentLink->compiledFunctions) return nullptr;
-    if (codeIndex < 0 || codeIndex >= g_currentLink->compiledFunctionCount) return nullptr;
-    return &g_currentLink->compiledFunctions[codeIndex];
+    if (!g_link.current || !g_link.current->compiledFunctions) return nullptr;
+    if (codeIndex < 0 || codeIndex >= g_link.current->compiledFunctionCount) return nullptr;
+    return &g_link.current->compiledFunctions[codeIndex];
 }
 
 int32_t CompiledGame_FunctionCount() {
-    return g_currentLink ? g_currentLink->compiledFunctionCount : 0;
+    return g_link.current ? g_link.current->compiledFunctionCount : 0;
 }
 
 std::string CompiledGame_OutOfStepText(int32_t codeIndex) {
@@ -48,17 +53,17 @@ std::string CompiledGame_OutOfStepText(int32_t codeIndex) {
 }
 
 void CompiledGame_ReceiveLink(CompiledGameLink* link) {
-    g_currentLink = link;
+    g_link.current = link;
     StackTrace_SetTopAddress(link ? link->stackTraceTop : nullptr);
-    if (link) g_codeCount = link->compiledFunctionCount;
+    if (link) g_link.codeCount = link->compiledFunctionCount;
 }
 
 int32_t Code_GetCount() {
-    return g_codeCount;
+    return g_link.codeCount;
 }
 
 void Code_SetCount(int32_t count) {
-    g_codeCount = count;
+    g_link.codeCount = count;
 }
 
 void CompiledGame_BindFirstPass(CompiledGameLink* link, int32_t* globalCount,
@@ -81,7 +86,7 @@ void CompiledGame_BindFirstPass(CompiledGameLink* link, int32_t* globalCount,
 }
 
 void CompiledGame_BindSecondPass(CompiledGameLink* link) {
-    g_unbound.clear();
+    g_link.unbound.clear();
     if (!link) return;
     if (link->variableRefs) {
         for (CompiledVariableRef** r = link->variableRefs; *r; ++r) {
@@ -96,19 +101,19 @@ void CompiledGame_BindSecondPass(CompiledGameLink* link) {
         if (index >= 0) continue;
         const char* name = (*r)->name ? (*r)->name : "";
         bool listed = false;
-        for (const std::string& u : g_unbound) listed = listed || u == name;
+        for (const std::string& u : g_link.unbound) listed = listed || u == name;
         if (listed) continue;
-        g_unbound.emplace_back(name);
+        g_link.unbound.emplace_back(name);
         ReleaseConsole.Output("Compiled game calls built-in %s, which is not available\n", name);
     }
 }
 
 int32_t CompiledGame_UnboundBuiltinCount() {
-    return static_cast<int32_t>(g_unbound.size());
+    return static_cast<int32_t>(g_link.unbound.size());
 }
 
 const char* CompiledGame_UnboundBuiltin(int32_t i) {
     return (i >= 0 && i < CompiledGame_UnboundBuiltinCount())
-               ? g_unbound[static_cast<size_t>(i)].c_str()
+               ? g_link.unbound[static_cast<size_t>(i)].c_str()
                : nullptr;
 }

@@ -14,35 +14,40 @@
 #include "engine/runtime/console.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/memory_manager.h"
-#include "engine/runtime/string_values.h"
 #include "engine/runtime/runtime_error.h"
+#include "engine/runtime/string_values.h"
 
 namespace {
 
 constexpr int32_t kRegistryBuckets = 512;
 
-CHash<CObject>* g_registry = nullptr;
-CObject** g_byIndex = nullptr;
-int32_t g_byIndexCapacity = 0;
-int32_t g_count = 0;
+// The object registry: the hash (made at its init or on first registration),
+// the dense array by index beside it, and the number of object slots.
+struct ObjectRegistryState {
+    CHash<CObject>* registry = nullptr;
+    CObject** byIndex = nullptr;
+    int32_t byIndexCapacity = 0;
+    int32_t count = 0;
+};
+ObjectRegistryState g_objects;
 
 void EnsureIndexCapacity(int32_t count) {
-    if (count <= g_byIndexCapacity) return;
-    int32_t capacity = g_byIndexCapacity == 0 ? 64 : g_byIndexCapacity;
+    if (count <= g_objects.byIndexCapacity) return;
+    int32_t capacity = g_objects.byIndexCapacity == 0 ? 64 : g_objects.byIndexCapacity;
     while (capacity < count) capacity *= 2;
-    g_byIndex = static_cast<CObject**>(MemoryManager::Realloc(
-        g_byIndex, sizeof(CObject*) * static_cast<size_t>(capacity), __FILE__, __LINE__));
-    std::memset(static_cast<void*>(g_byIndex + g_byIndexCapacity), 0,
-                sizeof(CObject*) * static_cast<size_t>(capacity - g_byIndexCapacity));
-    g_byIndexCapacity = capacity;
+    g_objects.byIndex = static_cast<CObject**>(MemoryManager::Realloc(
+        g_objects.byIndex, sizeof(CObject*) * static_cast<size_t>(capacity), __FILE__, __LINE__));
+    std::memset(static_cast<void*>(g_objects.byIndex + g_objects.byIndexCapacity), 0,
+                sizeof(CObject*) * static_cast<size_t>(capacity - g_objects.byIndexCapacity));
+    g_objects.byIndexCapacity = capacity;
 }
 
 void Register(CObject* definition) {
-    if (!g_registry) g_registry = new CHash<CObject>(kRegistryBuckets);
+    if (!g_objects.registry) g_objects.registry = new CHash<CObject>(kRegistryBuckets);
     const int32_t index = definition->m_ObjectIndex;
     EnsureIndexCapacity(index + 1);
-    g_registry->Insert(index, definition);
-    g_byIndex[index] = definition;
+    g_objects.registry->Insert(index, definition);
+    g_objects.byIndex[index] = definition;
 }
 
 void AppendNode(ObjectInstanceList& list, CInstance* instance) {
@@ -79,7 +84,7 @@ void FreeNodes(ObjectInstanceList& list) {
 // The object's own chain by index, at most one step per object slot.
 template <typename F>
 const CObject* WalkChain(const CObject* object, F stop) {
-    for (int32_t steps = g_count; object && steps >= 0; --steps) {
+    for (int32_t steps = g_objects.count; object && steps >= 0; --steps) {
         if (stop(object)) return object;
         object = Object_Data(object->m_ParentIndex);
     }
@@ -98,7 +103,7 @@ CEvent* FindOwnOrInherited(const CObject* object, int32_t type, int32_t subtype,
 // True when the definition's parent chain (by index) comes back to it.
 bool OnParentCycle(const CObject* definition) {
     const CObject* p = Object_Data(definition->m_ParentIndex);
-    for (int32_t steps = g_count; p && steps >= 0; --steps) {
+    for (int32_t steps = g_objects.count; p && steps >= 0; --steps) {
         if (p == definition) return true;
         p = Object_Data(p->m_ParentIndex);
     }
@@ -187,32 +192,32 @@ CEvent* CObject::FindEvent(const CObject* object, int32_t type, int32_t subtype,
 
 void Object_InitRegistry() {
     Object_FreeAll();
-    g_registry = new CHash<CObject>(kRegistryBuckets);
+    g_objects.registry = new CHash<CObject>(kRegistryBuckets);
 }
 
 void Object_FreeAll() {
-    if (g_registry) {
-        g_registry->DeleteAllValues();
-        delete g_registry;
-        g_registry = nullptr;
+    if (g_objects.registry) {
+        g_objects.registry->DeleteAllValues();
+        delete g_objects.registry;
+        g_objects.registry = nullptr;
     }
-    MemoryManager::Free(g_byIndex);
-    g_byIndex = nullptr;
-    g_byIndexCapacity = 0;
-    g_count = 0;
+    MemoryManager::Free(g_objects.byIndex);
+    g_objects.byIndex = nullptr;
+    g_objects.byIndexCapacity = 0;
+    g_objects.count = 0;
 }
 
 void Object_Register(CObject* definition, int32_t count) {
-    if (count > g_count) {
+    if (count > g_objects.count) {
         EnsureIndexCapacity(count);
-        g_count = count;
+        g_objects.count = count;
     }
     if (definition) Register(definition);
 }
 
 bool Object_ResolveParents() {
-    if (!g_registry) return true;
-    g_registry->ForEach([](int32_t, CObject* definition) {
+    if (!g_objects.registry) return true;
+    g_objects.registry->ForEach([](int32_t, CObject* definition) {
         const int32_t parent = definition->m_ParentIndex;
         if (parent >= 0 && parent < OBJECT_INDEX_LIMIT && Object_Data(parent)) {
             definition->m_pParent = Object_Data(parent);
@@ -221,7 +226,7 @@ bool Object_ResolveParents() {
     // A chain that returns to its start would make every walk endless: the
     // objects on it lose their parent pointers and the chains are refused.
     bool ok = true;
-    g_registry->ForEach([&ok](int32_t index, CObject* definition) {
+    g_objects.registry->ForEach([&ok](int32_t index, CObject* definition) {
         if (!OnParentCycle(definition)) return;
         ErrorConsole.Output("Object %s (%d) is its own ancestor: its parent chain is refused\n",
                             definition->m_pName ? definition->m_pName : "", index);
@@ -233,18 +238,18 @@ bool Object_ResolveParents() {
 
 int32_t Object_FindParentCycle() {
     int32_t found = -1;
-    if (!g_registry) return found;
-    g_registry->ForEach([&found](int32_t index, CObject* definition) {
+    if (!g_objects.registry) return found;
+    g_objects.registry->ForEach([&found](int32_t index, CObject* definition) {
         if (found < 0 && OnParentCycle(definition)) found = index;
     });
     return found;
 }
 
 bool Object_Prepare() {
-    DebugConsole.Output("Preparing %d objects:\n", g_count);
+    DebugConsole.Output("Preparing %d objects:\n", g_objects.count);
     bool ok = true;
-    if (g_registry) {
-        g_registry->ForEach([&ok](int32_t index, CObject* definition) {
+    if (g_objects.registry) {
+        g_objects.registry->ForEach([&ok](int32_t index, CObject* definition) {
             if (!ok) return;
             const char* name = definition->m_pName ? definition->m_pName : "";
             DebugConsole.Output("\tObjects %d: %s\n", index, name);
@@ -265,11 +270,11 @@ bool Object_Prepare() {
 }
 
 int32_t Object_Count() {
-    return g_count;
+    return g_objects.count;
 }
 
 CObject* Object_Data(int32_t index) {
-    return (index >= 0 && index < g_count) ? g_byIndex[index] : nullptr;
+    return (index >= 0 && index < g_objects.count) ? g_objects.byIndex[index] : nullptr;
 }
 
 bool Object_Exists(int32_t index) {
@@ -283,8 +288,8 @@ const char* Object_GetName(int32_t index) {
 
 int32_t Object_FindByName(const char* name) {
     int32_t found = -1;
-    if (!g_registry || !name) return found;
-    g_registry->ForEach([&](int32_t index, CObject* definition) {
+    if (!g_objects.registry || !name) return found;
+    g_objects.registry->ForEach([&](int32_t index, CObject* definition) {
         if (found < 0 && definition->m_pName && std::strcmp(definition->m_pName, name) == 0) {
             found = index;
         }
@@ -293,30 +298,30 @@ int32_t Object_FindByName(const char* name) {
 }
 
 void Object_ForEach(void (*f)(CObject* definition, void* context), void* context) {
-    if (!g_registry) return;
-    g_registry->ForEach([&](int32_t, CObject* definition) { f(definition, context); });
+    if (!g_objects.registry) return;
+    g_objects.registry->ForEach([&](int32_t, CObject* definition) { f(definition, context); });
 }
 
 int32_t Object_Add() {
-    const int32_t index = g_count;
+    const int32_t index = g_objects.count;
     auto* definition = new CObject(index);
     char name[64];
     std::snprintf(name, sizeof name, "__newobject%d", index);
     definition->SetName(name);
-    g_count = index + 1;
+    g_objects.count = index + 1;
     Register(definition);
     return index;
 }
 
 bool Object_Delete(int32_t index) {
     CObject* definition = Object_Data(index);
-    if (!definition || !g_registry) return true;
+    if (!definition || !g_objects.registry) return true;
 
     // Instances of the definition and of its descendants leave the
     // all-instances lists of its ancestors: the chains through it end here.
     for (ObjectInstanceNode* node = definition->m_InstancesAll.head; node; node = node->next) {
         CObject* ancestor = definition->m_pParent;
-        for (int32_t steps = g_count; ancestor && steps >= 0; --steps) {
+        for (int32_t steps = g_objects.count; ancestor && steps >= 0; --steps) {
             RemoveFirstNode(ancestor->m_InstancesAll, node->instance);
             ancestor = ancestor->m_pParent;
         }
@@ -329,12 +334,12 @@ bool Object_Delete(int32_t index) {
         if (instance->i_object == definition) instance->i_object = nullptr;
         if (instance->i_oldobject == definition) instance->i_oldobject = nullptr;
     }
-    g_registry->ForEach([definition](int32_t, CObject* d) {
+    g_objects.registry->ForEach([definition](int32_t, CObject* d) {
         if (d->m_pParent == definition) d->m_pParent = nullptr;
     });
 
-    g_registry->Delete(index);
-    g_byIndex[index] = nullptr;
+    g_objects.registry->Delete(index);
+    g_objects.byIndex[index] = nullptr;
     delete definition;
     return true;
 }
@@ -362,7 +367,7 @@ void Object_AddInstance(CObject* object, CInstance* instance) {
     if (!object || !instance) return;
     AppendNode(object->m_Instances, instance);
     CObject* o = object;
-    for (int32_t steps = g_count; o && steps >= 0; --steps, o = o->m_pParent) {
+    for (int32_t steps = g_objects.count; o && steps >= 0; --steps, o = o->m_pParent) {
         AppendNode(o->m_InstancesAll, instance);
     }
 }
@@ -371,7 +376,7 @@ void Object_RemoveInstance(CObject* object, CInstance* instance) {
     if (!object || !instance) return;
     RemoveFirstNode(object->m_Instances, instance);
     CObject* o = object;
-    for (int32_t steps = g_count; o && steps >= 0; --steps, o = o->m_pParent) {
+    for (int32_t steps = g_objects.count; o && steps >= 0; --steps, o = o->m_pParent) {
         RemoveFirstNode(o->m_InstancesAll, instance);
     }
 }

@@ -16,16 +16,20 @@ struct EventList {
     int32_t* items;
 };
 
-int32_t g_counts[EVENT_TYPE_COUNT][EVENT_LIST_SUBTYPES];
-EventList g_lists[EVENT_TYPE_COUNT][EVENT_LIST_SUBTYPES];
-
-CollisionPair* g_pairs = nullptr;
-int32_t g_pairCount = 0;
-int32_t g_pairCapacity = 0;
+// The object lists: per event type and subtype, the indices of the objects
+// that have that event; and the collision pairs.
+struct ObjectListsState {
+    int32_t counts[EVENT_TYPE_COUNT][EVENT_LIST_SUBTYPES] = {};
+    EventList lists[EVENT_TYPE_COUNT][EVENT_LIST_SUBTYPES] = {};
+    CollisionPair* pairs = nullptr;
+    int32_t pairCount = 0;
+    int32_t pairCapacity = 0;
+};
+ObjectListsState g_objectLists;
 
 void AppendIndex(int32_t type, int32_t subtype, int32_t index) {
-    EventList& list = g_lists[type][subtype];
-    int32_t& count = g_counts[type][subtype];
+    EventList& list = g_objectLists.lists[type][subtype];
+    int32_t& count = g_objectLists.counts[type][subtype];
     if (count >= list.capacity) {
         list.capacity += kListGrowth;
         list.items = static_cast<int32_t*>(MemoryManager::Realloc(
@@ -37,8 +41,8 @@ void AppendIndex(int32_t type, int32_t subtype, int32_t index) {
 bool HasPair(int32_t a, int32_t b) {
     const int32_t low = a < b ? a : b;
     const int32_t high = a < b ? b : a;
-    for (int32_t k = 0; k < g_pairCount; ++k) {
-        const CollisionPair& p = g_pairs[k];
+    for (int32_t k = 0; k < g_objectLists.pairCount; ++k) {
+        const CollisionPair& p = g_objectLists.pairs[k];
         const int32_t pLow = p.first < p.second ? p.first : p.second;
         const int32_t pHigh = p.first < p.second ? p.second : p.first;
         if (pLow == low && pHigh == high) return true;
@@ -47,13 +51,14 @@ bool HasPair(int32_t a, int32_t b) {
 }
 
 void AddPair(int32_t i, int32_t j, CObject* a, CObject* b) {
-    if (g_pairCount >= g_pairCapacity) {
-        g_pairCapacity += kListGrowth;
-        g_pairs = static_cast<CollisionPair*>(MemoryManager::Realloc(
-            g_pairs, sizeof(CollisionPair) * static_cast<size_t>(g_pairCapacity), __FILE__,
+    if (g_objectLists.pairCount >= g_objectLists.pairCapacity) {
+        g_objectLists.pairCapacity += kListGrowth;
+        g_objectLists.pairs = static_cast<CollisionPair*>(MemoryManager::Realloc(
+            g_objectLists.pairs,
+            sizeof(CollisionPair) * static_cast<size_t>(g_objectLists.pairCapacity), __FILE__,
             __LINE__));
     }
-    g_pairs[g_pairCount++] = CollisionPair{i, j, a, b, true};
+    g_objectLists.pairs[g_objectLists.pairCount++] = CollisionPair{i, j, a, b, true};
 }
 
 bool AnyDefinitionUsesPhysics() {
@@ -77,7 +82,7 @@ CInstance* ScanQueue(const InstanceQueue& queue, int32_t target, int32_t* positi
 
 void Object_BuildEventList(int32_t type, int32_t lastSubtype) {
     if (type < 0 || type >= EVENT_TYPE_COUNT) return;
-    for (int32_t& count : g_counts[type]) count = 0;
+    for (int32_t& count : g_objectLists.counts[type]) count = 0;
     if (lastSubtype >= EVENT_LIST_SUBTYPES) lastSubtype = EVENT_LIST_SUBTYPES - 1;
     const int32_t objects = Object_Count();
     for (int32_t subtype = 0; subtype <= lastSubtype; ++subtype) {
@@ -98,7 +103,7 @@ void Object_BuildEventLists(bool treeFindsPairs) {
     Object_BuildEventList(EVENT_DESTROY, 0);
     Object_BuildEventList(EVENT_ALARM, 12);
     Object_BuildEventList(EVENT_STEP, 16);
-    for (int32_t& count : g_counts[EVENT_COLLISION]) count = 0;
+    for (int32_t& count : g_objectLists.counts[EVENT_COLLISION]) count = 0;
     Object_BuildEventList(EVENT_KEYBOARD, kLastKey);
     Object_BuildEventList(EVENT_MOUSE, 128);
     Object_BuildEventList(EVENT_OTHER, 128);
@@ -111,7 +116,7 @@ void Object_BuildEventLists(bool treeFindsPairs) {
 }
 
 void Object_BuildCollisionPairs(bool treeFindsPairs) {
-    g_pairCount = 0;
+    g_objectLists.pairCount = 0;
     const bool markOnly = treeFindsPairs && !AnyDefinitionUsesPhysics();
     const int32_t objects = Object_Count();
     for (int32_t i = 0; i < objects; ++i) {
@@ -130,35 +135,35 @@ void Object_BuildCollisionPairs(bool treeFindsPairs) {
 void Object_FreeEventLists() {
     for (int32_t type = 0; type < EVENT_TYPE_COUNT; ++type) {
         for (int32_t subtype = 0; subtype < EVENT_LIST_SUBTYPES; ++subtype) {
-            MemoryManager::Free(g_lists[type][subtype].items);
-            g_lists[type][subtype] = EventList{0, nullptr};
-            g_counts[type][subtype] = 0;
+            MemoryManager::Free(g_objectLists.lists[type][subtype].items);
+            g_objectLists.lists[type][subtype] = EventList{0, nullptr};
+            g_objectLists.counts[type][subtype] = 0;
         }
     }
-    MemoryManager::Free(g_pairs);
-    g_pairs = nullptr;
-    g_pairCount = 0;
-    g_pairCapacity = 0;
+    MemoryManager::Free(g_objectLists.pairs);
+    g_objectLists.pairs = nullptr;
+    g_objectLists.pairCount = 0;
+    g_objectLists.pairCapacity = 0;
 }
 
 int32_t Object_EventListCount(int32_t type, int32_t subtype) {
     if (type < 0 || type >= EVENT_TYPE_COUNT || subtype < 0 || subtype >= EVENT_LIST_SUBTYPES) {
         return 0;
     }
-    return g_counts[type][subtype];
+    return g_objectLists.counts[type][subtype];
 }
 
 const int32_t* Object_EventListItems(int32_t type, int32_t subtype) {
     if (Object_EventListCount(type, subtype) == 0) return nullptr;
-    return g_lists[type][subtype].items;
+    return g_objectLists.lists[type][subtype].items;
 }
 
 int32_t Object_CollisionPairCount() {
-    return g_pairCount;
+    return g_objectLists.pairCount;
 }
 
 const CollisionPair* Object_CollisionPairs() {
-    return g_pairs;
+    return g_objectLists.pairs;
 }
 
 void InstanceIterator_Init(InstanceIterator* it, int32_t target, CInstance* self, CInstance* other,
@@ -192,14 +197,16 @@ CInstance* InstanceIterator_Current(InstanceIterator* it) {
         case ITERATE_OBJECT:
             return it->node ? it->node->instance : nullptr;
         case ITERATE_CHANGE_QUEUE:
-            if (CInstance* found = ScanQueue(Instance_PendingList(Instances.objectChangeQueue), it->target, &it->position)) {
+            if (CInstance* found = ScanQueue(Instance_PendingList(Instances.objectChangeQueue),
+                                             it->target, &it->position)) {
                 return found;
             }
             it->phase = ITERATE_ACTIVATION_QUEUE;
             it->position = 0;
             [[fallthrough]];
         case ITERATE_ACTIVATION_QUEUE:
-            if (CInstance* found = ScanQueue(Instance_PendingList(Instances.activationQueue), it->target, &it->position)) {
+            if (CInstance* found = ScanQueue(Instance_PendingList(Instances.activationQueue),
+                                             it->target, &it->position)) {
                 return found;
             }
             it->phase = ITERATE_DONE;

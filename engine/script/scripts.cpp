@@ -5,14 +5,14 @@
 #include <string>
 
 #include "engine/runtime/data_view.h"
-#include "engine/script/global_init.h"
 #include "engine/runtime/memory_manager.h"
+#include "engine/runtime/runtime_error.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/string_values.h"
 #include "engine/script/code.h"
 #include "engine/script/error_report.h"
+#include "engine/script/global_init.h"
 #include "engine/script/global_object.h"
-#include "engine/runtime/runtime_error.h"
 
 namespace {
 
@@ -38,9 +38,14 @@ struct ScriptTable {
     }
 };
 
-ScriptTable g_scripts;
-std::string g_lastCompileError;
-ScriptArguments g_currentArguments = {nullptr, 0};
+// The scripts module: the script table, the text of the last preparation
+// failure and the arguments of the script call that is running.
+struct ScriptsState {
+    ScriptTable table;
+    std::string lastCompileError;
+    ScriptArguments currentArguments = {nullptr, 0};
+};
+ScriptsState g_scripts;
 
 // Runs one global initialiser through a temporary code object, with the
 // global object as self and other.
@@ -66,7 +71,7 @@ char* CScript::GetText() const {
 bool CScript::Prepare() {
     m_pCompiled = CompiledGame_Entry(m_CodeIndex);
     if (m_pCompiled) return true;
-    g_lastCompileError = CompiledGame_OutOfStepText(m_CodeIndex);
+    g_scripts.lastCompileError = CompiledGame_OutOfStepText(m_CodeIndex);
     return false;
 }
 
@@ -77,7 +82,7 @@ bool Script_Load(CDataView& view) {
     const int32_t count = view.I32(begin, "script count");
     if (!view.CheckList(begin + 4, count, 4, "script offsets")) return false;
 
-    ScriptTable& t = g_scripts;
+    ScriptTable& t = g_scripts.table;
     const size_t n = static_cast<size_t>(count > 0 ? count : 1);
     t.scripts = static_cast<CScript**>(
         MemoryManager::Alloc(sizeof(CScript*) * n, __FILE__, __LINE__, true));
@@ -103,13 +108,13 @@ bool Script_Load(CDataView& view) {
 }
 
 bool Script_Prepare() {
-    for (int32_t i = 0; i < g_scripts.count; ++i) {
-        CScript* s = g_scripts.scripts[i];
+    for (int32_t i = 0; i < g_scripts.table.count; ++i) {
+        CScript* s = g_scripts.table.scripts[i];
         if (!s || s->Prepare()) continue;
         std::string text = "COMPILATION ERROR in Script: ";
         text += Script_GetName(i);
         text += "\n";
-        text += g_lastCompileError;
+        text += g_scripts.lastCompileError;
         ShowErrorMessage(text.c_str(), true);
         return false;
     }
@@ -120,11 +125,11 @@ bool Script_Prepare() {
 bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int32_t argc, RValue* result,
                     RValue* args) {
     if (!Script_Exists(index)) return false;
-    const CScript* s = g_scripts.scripts[index];
+    const CScript* s = g_scripts.table.scripts[index];
     if (!args || argc < 0) argc = 0;
 
-    const ScriptArguments saved = g_currentArguments;
-    g_currentArguments = {args, argc};
+    const ScriptArguments saved = g_scripts.currentArguments;
+    g_scripts.currentArguments = {args, argc};
 
     if (s->m_pCompiled && s->m_pCompiled->script) {
         RValue* inlinePointers[kInlineArguments];
@@ -142,16 +147,16 @@ bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int32_t ar
     }
 
     for (int32_t i = 0; i < argc; ++i) args[i].ReleaseAndClear();
-    g_currentArguments = saved;
+    g_scripts.currentArguments = saved;
     return true;
 }
 
 int32_t Script_Count() {
-    return g_scripts.count;
+    return g_scripts.table.count;
 }
 
 CScript* Script_Get(int32_t index) {
-    return (index >= 0 && index < g_scripts.count) ? g_scripts.scripts[index] : nullptr;
+    return (index >= 0 && index < g_scripts.table.count) ? g_scripts.table.scripts[index] : nullptr;
 }
 
 bool Script_Exists(int32_t index) {
@@ -159,36 +164,37 @@ bool Script_Exists(int32_t index) {
 }
 
 const char* Script_GetName(int32_t index) {
-    return Script_Exists(index) ? g_scripts.names[index] : "<undefined>";
+    return Script_Exists(index) ? g_scripts.table.names[index] : "<undefined>";
 }
 
 int32_t Script_Find(const char* name) {
     if (!name) return -1;
-    for (int32_t i = g_scripts.count - 1; i >= 0; --i) {
-        if (g_scripts.scripts[i] && std::strcmp(g_scripts.names[i], name) == 0) return i;
+    for (int32_t i = g_scripts.table.count - 1; i >= 0; --i) {
+        if (g_scripts.table.scripts[i] && std::strcmp(g_scripts.table.names[i], name) == 0)
+            return i;
     }
     return -1;
 }
 
 const char* Script_LastCompileError() {
-    return g_lastCompileError.c_str();
+    return g_scripts.lastCompileError.c_str();
 }
 
 void Script_FreeAll() {
-    g_scripts.Free();
+    g_scripts.table.Free();
 }
 
 ScriptArguments Script_CurrentArguments() {
-    return g_currentArguments;
+    return g_scripts.currentArguments;
 }
 
 void Script_SetCurrentArguments(ScriptArguments arguments) {
-    g_currentArguments = arguments;
+    g_scripts.currentArguments = arguments;
 }
 
 RValue* Script_ArgumentForWrite(int32_t i) {
-    if (i >= 0 && i < g_currentArguments.count && g_currentArguments.values) {
-        return &g_currentArguments.values[i];
+    if (i >= 0 && i < g_scripts.currentArguments.count && g_scripts.currentArguments.values) {
+        return &g_scripts.currentArguments.values[i];
     }
     RuntimeError("illegal write of argument, argument %d is not provided to script", i);
     return nullptr;
