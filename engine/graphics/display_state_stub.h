@@ -7,10 +7,18 @@
 #include <cstdint>
 
 struct CDisplayState {
+    static constexpr int32_t kMouseDevices = 10;
+
     int32_t applicationSurface = -1;
     int32_t viewCurrent = 0;
     float fpsReal = 0.0f;
     int32_t displayAA = 0;
+    // Room position of each mouse device, as the window layer computed it.
+    int32_t mouseX[kMouseDevices] = {};
+    int32_t mouseY[kMouseDevices] = {};
+    // Set when the visible-area bounds must be recomputed before their next
+    // use; GR_D3D_TakeViewBoundsInvalid clears it.
+    bool viewBoundsInvalid = false;
 };
 extern CDisplayState DisplayState;
 

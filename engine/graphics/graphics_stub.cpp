@@ -1,19 +1,22 @@
 #include "engine/graphics/graphics_stub.h"
 
 namespace {
-// Whether a frame was ended to be presented; the shell reads and clears it.
-bool g_framePresented = false;
+struct FrameState {
+    // Whether a frame was ended to be presented; the shell reads and clears it.
+    bool presented = false;
+};
+FrameState g_frame;
 }  // namespace
 
 void Start_Frame() {}
 void End_Frame(bool present) {
-    if (present) g_framePresented = true;
+    if (present) g_frame.presented = true;
 }
 bool GR_Frame_Presented() {
-    return g_framePresented;
+    return g_frame.presented;
 }
 void GR_Frame_SetPresented(bool presented) {
-    g_framePresented = presented;
+    g_frame.presented = presented;
 }
 
 bool GR_D3D_Init(uint32_t, uint32_t, uint32_t) {

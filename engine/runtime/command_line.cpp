@@ -9,8 +9,12 @@
 
 namespace {
 
-CommandLineSettings g_settings;
-std::vector<std::string> g_parameters;
+struct CommandLineState {
+    CommandLineSettings settings;
+    // The tokens of the last non-empty parse.
+    std::vector<std::string> parameters;
+};
+CommandLineState g_commandLine;
 
 bool IsSeparator(char c) {
     const unsigned char u = static_cast<unsigned char>(c);
@@ -97,25 +101,25 @@ std::vector<std::string> CommandLine_Tokenize(const char* text) {
 }
 
 CommandLineSettings& CommandLine_Settings() {
-    return g_settings;
+    return g_commandLine.settings;
 }
 
 void CommandLine_ResetAll() {
-    g_settings = CommandLineSettings{};
-    g_parameters.clear();
+    g_commandLine.settings = CommandLineSettings{};
+    g_commandLine.parameters.clear();
 }
 
 int CommandLine_ParameterCount() {
-    return static_cast<int>(g_parameters.size());
+    return static_cast<int>(g_commandLine.parameters.size());
 }
 
 const char* CommandLine_ParameterString(int index) {
     if (index < 0 || index >= CommandLine_ParameterCount()) return nullptr;
-    return g_parameters[static_cast<size_t>(index)].c_str();
+    return g_commandLine.parameters[static_cast<size_t>(index)].c_str();
 }
 
 void ProcessCommandLine(const char* text) {
-    CommandLineSettings& s = g_settings;
+    CommandLineSettings& s = g_commandLine.settings;
     s.debugMode = false;
     s.debugFlags = 0;
     s.physicsAssertHandler = false;
@@ -126,7 +130,7 @@ void ProcessCommandLine(const char* text) {
     s.inAWindow = false;
     s.newExecution = true;
     if (text == nullptr) return;
-    if (*text != 0) g_parameters.clear();
+    if (*text != 0) g_commandLine.parameters.clear();
 
     CommandLineTokenizer reader(text);
     bool gameNamed = false;
@@ -139,8 +143,8 @@ void ProcessCommandLine(const char* text) {
         if (truncated)
             ReleaseConsole.Output("CommandLine: a token longer than %zu bytes was cut\n",
                                   kMaxTokenBytes);
-        if (static_cast<int>(g_parameters.size()) < kMaxParameters) {
-            g_parameters.push_back(*out);
+        if (static_cast<int>(g_commandLine.parameters.size()) < kMaxParameters) {
+            g_commandLine.parameters.push_back(*out);
         } else if (!parametersFull) {
             parametersFull = true;
             ReleaseConsole.Output("CommandLine: only the first %d parameters are kept\n",

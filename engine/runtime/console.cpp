@@ -17,14 +17,23 @@ struct ConsoleRouting {
     std::string debugOutputFile;
 };
 
-ConsoleRouting& Routing() {
-    // Never destroyed: threads and static destructors may still print at exit.
-    static ConsoleRouting* routing = new ConsoleRouting;
-    return *routing;
-}
+// Constant initialised, so other modules' static constructors can already
+// print.
+struct ConsoleState {
+    // Made on first use. Never destroyed: threads and static destructors may
+    // still print at exit.
+    ConsoleRouting* routing = nullptr;
+    std::once_flag routingMade;
+    TConsole main{true};
+    DummyConsole debug;
+};
 
-TConsole g_mainConsole{true};
-DummyConsole g_debugConsole;
+constinit ConsoleState g_console;
+
+ConsoleRouting& Routing() {
+    std::call_once(g_console.routingMade, [] { g_console.routing = new ConsoleRouting; });
+    return *g_console.routing;
+}
 
 void AppendToFile(const std::string& path, const char* text) {
     if (path.empty()) return;
@@ -36,9 +45,9 @@ void AppendToFile(const std::string& path, const char* text) {
 
 }  // namespace
 
-tagIConsole& ReleaseConsole = g_mainConsole;
-tagIConsole& ErrorConsole = g_mainConsole;
-tagIConsole& DebugConsole = g_debugConsole;
+tagIConsole& ReleaseConsole = g_console.main;
+tagIConsole& ErrorConsole = g_console.main;
+tagIConsole& DebugConsole = g_console.debug;
 
 void TConsole::Output(const char* fmt, ...) {
     va_list args;
@@ -90,7 +99,7 @@ void Console_SetDebugOutputFile(const char* path) {
         std::lock_guard<std::mutex> guard(Routing().lock);
         Routing().debugOutputFile = path;
     }
-    g_debugConsole.Enable(true);
+    g_console.debug.Enable(true);
 }
 
 void Console_SetSilent(bool silent) {
@@ -105,7 +114,7 @@ void Console_Reset() {
         Routing().outputFile.clear();
         Routing().debugOutputFile.clear();
     }
-    g_debugConsole.Enable(false);
+    g_console.debug.Enable(false);
 }
 
 void ReportSpineError(const char* text) {

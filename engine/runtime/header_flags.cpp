@@ -1,22 +1,28 @@
 #include "engine/runtime/header_flags.h"
 
 namespace {
-bool g_secondGeneration = false;
-bool g_bytecodeFormat = false;
+
+struct HeaderFlags {
+    bool secondGeneration = false;
+    bool bytecodeFormat = false;
+};
+
+HeaderFlags g_header;
+
 }  // namespace
 
 bool Header_IsSecondGeneration() {
-    return g_secondGeneration;
+    return g_header.secondGeneration;
 }
 
 void Header_SetSecondGeneration(bool on) {
-    g_secondGeneration = on;
+    g_header.secondGeneration = on;
 }
 
 bool Header_IsBytecodeFormat() {
-    return g_bytecodeFormat;
+    return g_header.bytecodeFormat;
 }
 
 void Header_SetBytecodeFormat(bool on) {
-    g_bytecodeFormat = on;
+    g_header.bytecodeFormat = on;
 }

@@ -14,9 +14,8 @@ const InstanceQueue& Instance_PendingList(const InstanceQueue* queue) {
 }
 
 CHash<CInstance>& InstanceIdMap() {
-    // Never destroyed: instances still listed at exit stay reachable.
-    static auto* map = new CHash<CInstance>(kInstanceIdBuckets);
-    return *map;
+    if (!Instances.idMap) Instances.idMap = new CHash<CInstance>(kInstanceIdBuckets);
+    return *Instances.idMap;
 }
 
 CInstance* Instance_FindById(int32_t id) {

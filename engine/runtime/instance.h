@@ -208,6 +208,9 @@ struct CInstanceState {
     InstanceQueue* objectChangeQueue = nullptr;
     InstanceQueue* depthChangeQueue = nullptr;
     InstanceQueue* activationQueue = nullptr;
+    // The instance-id map, made by InstanceIdMap on first use. Never
+    // destroyed: instances still listed at exit stay reachable.
+    CHash<CInstance>* idMap = nullptr;
 };
 extern CInstanceState Instances;
 

@@ -4,9 +4,12 @@
 // table, the heap-block set, Mutex and the consoles.
 #include "engine/runtime/memory_manager.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <type_traits>
 
 #include "engine/runtime/bucket.h"
 #include "engine/runtime/console.h"
@@ -22,9 +25,7 @@ constexpr bool kPassthrough = true;
 constexpr bool kPassthrough = false;
 #endif
 
-// The seven pools; a request goes to the first that holds it. Constant
-// initialised, so they exist before any static constructor allocates, and
-// never destroyed, so blocks stay valid through static destruction.
+// The seven pools; a request goes to the first that holds it.
 using Pool8 = CBucket<8u, 131072u, true>;
 using Pool16 = CBucket<16u, 262144u, true>;
 using Pool32 = CBucket<32u, 262144u, true>;
@@ -33,8 +34,6 @@ using Pool128 = CBucket<128u, 524288u, true>;
 using Pool256 = CBucket<256u, 1048576u, true>;
 using Pool16384 = CBucket<16384u, 262144u, true>;
 
-// One object, so a pool pointer read from a page header can be checked with
-// a single range test.
 struct ManagerPools {
     Pool8 pool8;
     Pool16 pool16;
@@ -45,35 +44,70 @@ struct ManagerPools {
     Pool16384 pool16384;
 };
 
-constinit ManagerPools g_pools;
+// Counted for heap blocks only. The two 64-bit totals move together; the
+// 32-bit total wraps like the int32 it is printed as.
+struct HeapStats {
+    int64_t bytesInUse = 0;
+    int64_t bytesTotal = 0;
+    int32_t liveBlocks = 0;
+    uint32_t bytesInUse32 = 0;
+};
+
+// Constant initialised, so it exists before any static constructor
+// allocates, and never destroyed, so blocks stay valid through static
+// destruction.
+struct ManagerState {
+    // One object, so a pool pointer read from a page header can be checked
+    // with a single range test.
+    ManagerPools pools;
+
+    // Read and written only under the manager's mutex, like the pools.
+    bool poolsOn = false;
+    bool poolsMade = false;  // page table made and pools emptied
+    CPageTable pageTable;
+    CHeapBlockSet heapBlocks;
+    HeapStats stats;
+    int64_t failHeapAfter = -1;
+
+    uint64_t frames = 0;  // counted by Tick, outside the lock; nothing reads it
+
+    // Made on first use in this storage and never destroyed, so allocations
+    // during static construction and destruction still lock a live mutex.
+    alignas(Mutex) unsigned char mutexStorage[sizeof(Mutex)] = {};
+    std::atomic<Mutex*> mutex{nullptr};
+    std::once_flag mutexMade;
+};
+static_assert(std::is_trivially_destructible_v<ManagerState>);
+
+constinit ManagerState g_state;
 
 constexpr int kPoolCount = 7;
 constexpr int kLargePool = 6;  // the 16384-byte pool
 constexpr size_t kLargestSmallRequest = 256;
 constexpr size_t kLargeRequest = 16384;
 
-CBucketBase* const kPools[kPoolCount] = {&g_pools.pool8,    &g_pools.pool16,  &g_pools.pool32,
-                                         &g_pools.pool64,   &g_pools.pool128, &g_pools.pool256,
-                                         &g_pools.pool16384};
+CBucketBase* const kPools[kPoolCount] = {
+    &g_state.pools.pool8,   &g_state.pools.pool16,  &g_state.pools.pool32,   &g_state.pools.pool64,
+    &g_state.pools.pool128, &g_state.pools.pool256, &g_state.pools.pool16384};
 
 // Calls f with the concrete pool of an index (for the paths that make pages).
 template <class F>
 decltype(auto) WithPool(int index, F&& f) {
     switch (index) {
         case 0:
-            return f(g_pools.pool8);
+            return f(g_state.pools.pool8);
         case 1:
-            return f(g_pools.pool16);
+            return f(g_state.pools.pool16);
         case 2:
-            return f(g_pools.pool32);
+            return f(g_state.pools.pool32);
         case 3:
-            return f(g_pools.pool64);
+            return f(g_state.pools.pool64);
         case 4:
-            return f(g_pools.pool128);
+            return f(g_state.pools.pool128);
         case 5:
-            return f(g_pools.pool256);
+            return f(g_state.pools.pool256);
         default:
-            return f(g_pools.pool16384);
+            return f(g_state.pools.pool16384);
     }
 }
 
@@ -87,34 +121,15 @@ int PoolIndexForSize(size_t size) {
     return -1;
 }
 
-// Counted for heap blocks only. The two 64-bit totals move together; the
-// 32-bit total wraps like the int32 it is printed as.
-struct HeapStats {
-    int64_t bytesInUse = 0;
-    int64_t bytesTotal = 0;
-    int32_t liveBlocks = 0;
-    uint32_t bytesInUse32 = 0;
-};
-
-// Read and written only under the manager's mutex, like the pools.
-struct ManagerState {
-    bool poolsOn = false;
-    bool poolsMade = false;  // page table made and pools emptied
-    CPageTable pageTable;
-    CHeapBlockSet heapBlocks;
-    HeapStats stats;
-    int64_t failHeapAfter = -1;
-};
-
-constinit ManagerState g_state;
-uint64_t g_frames = 0;  // counted by Tick; nothing reads it
-
-// Made on first use in static storage and never destroyed, so allocations
-// during static construction and destruction still lock a live mutex.
+// Every request comes through here: once made, the mutex is reached by one
+// load, without the once flag.
 Mutex& ManagerMutex() {
-    alignas(Mutex) static unsigned char storage[sizeof(Mutex)];
-    static Mutex* const mutex = new (storage) Mutex("MemoryManagerMutex");
-    return *mutex;
+    if (Mutex* made = g_state.mutex.load(std::memory_order_acquire)) return *made;
+    std::call_once(g_state.mutexMade, [] {
+        g_state.mutex.store(new (g_state.mutexStorage) Mutex("MemoryManagerMutex"),
+                            std::memory_order_release);
+    });
+    return *g_state.mutex.load(std::memory_order_acquire);
 }
 
 void ReportRefusedSize(const char* what, size_t size, const char* source, int line) {
@@ -202,8 +217,9 @@ void* AllocFromPool(int index, bool clear) {
 // not the start of one of the page's elements (or the page header is damaged).
 CBucketBase* PoolOfElement(const void* page, const void* block) {
     CBucketBase* pool = CBucketBase::OwnerOfPage(page);
-    const auto offset = reinterpret_cast<uintptr_t>(pool) - reinterpret_cast<uintptr_t>(&g_pools);
-    if (offset >= sizeof g_pools) return nullptr;
+    const auto offset =
+        reinterpret_cast<uintptr_t>(pool) - reinterpret_cast<uintptr_t>(&g_state.pools);
+    if (offset >= sizeof g_state.pools) return nullptr;
     return pool->IsElementOf(page, block) ? pool : nullptr;
 }
 
@@ -371,7 +387,7 @@ void MemoryManager::PushContext(const char*) {}
 void MemoryManager::PopContext() {}
 void MemoryManager::DumpStats(int, const char*) {}
 void MemoryManager::Tick() {
-    ++g_frames;
+    ++g_state.frames;
 }
 void MemoryManager::NotePageAlloc(size_t, size_t) {}
 void MemoryManager::LogEvent(const char*, ...) {}

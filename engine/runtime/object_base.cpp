@@ -15,21 +15,22 @@ namespace {
 constexpr int32_t kInitialSlotTableCapacity = 128;
 constexpr int32_t kVariableMapCapacity = 8;
 
-struct SlotTableHolder {
-    ObjectSlotTableState state{nullptr, 0, 0, 0};
-    // At exit only the array is freed; objects still listed are not released.
-    ~SlotTableHolder() {
-        MemoryManager::Free(state.entries);
-        state = ObjectSlotTableState{nullptr, 0, 0, 0};
+struct ObjectBaseState {
+    ObjectSlotTableState slotTable{nullptr, 0, 0, 0};
+    // Released objects kept for reuse, linked through m_PoolNext.
+    ZKObjectBase* poolHead = nullptr;
+    int32_t poolCount = 0;
+    // At exit only the slot array is freed; objects still listed or pooled
+    // are not released.
+    ~ObjectBaseState() {
+        MemoryManager::Free(slotTable.entries);
+        slotTable = ObjectSlotTableState{nullptr, 0, 0, 0};
     }
 };
-SlotTableHolder g_slotTable;
-
-ZKObjectBase* g_poolHead = nullptr;
-int32_t g_poolCount = 0;
+ObjectBaseState g_objects;
 
 void RegisterObject(ZKObjectBase* o) {
-    ObjectSlotTableState& t = g_slotTable.state;
+    ObjectSlotTableState& t = g_objects.slotTable;
     if (t.capacity == 0 || t.liveCount >= t.capacity) {
         const int32_t capacity = t.capacity == 0 ? kInitialSlotTableCapacity : t.capacity * 3 / 2;
         t.entries = static_cast<ZKObjectBase**>(MemoryManager::Realloc(
@@ -51,7 +52,7 @@ void RegisterObject(ZKObjectBase* o) {
 }
 
 void UnregisterObject(ZKObjectBase* o) {
-    ObjectSlotTableState& t = g_slotTable.state;
+    ObjectSlotTableState& t = g_objects.slotTable;
     const int32_t i = o->m_SlotTableIndex;
     if (i < 0 || i >= t.capacity || t.entries[i] != o) return;
     t.entries[i] = nullptr;
@@ -88,11 +89,11 @@ void FreeVarMap(CVariableMap* map) {
 }  // namespace
 
 const ObjectSlotTableState& ObjectSlotTable() {
-    return g_slotTable.state;
+    return g_objects.slotTable;
 }
 
 ZKObjectBase* ObjectSlotTable_Get(int32_t index) {
-    const ObjectSlotTableState& t = g_slotTable.state;
+    const ObjectSlotTableState& t = g_objects.slotTable;
     return (index >= 0 && index < t.capacity) ? t.entries[index] : nullptr;
 }
 
@@ -144,11 +145,11 @@ void ZKObjectBase::FreeVariables() {
 ZKObjectBase* ZKObjectBase::Alloc(int32_t slotCount, uint32_t initialKind, bool makeSlotArray) {
     const int32_t n = slotCount > 0 ? slotCount : 0;
     ZKObjectBase* o;
-    if (g_poolHead) {
-        o = g_poolHead;
-        g_poolHead = o->m_PoolNext;
+    if (g_objects.poolHead) {
+        o = g_objects.poolHead;
+        g_objects.poolHead = o->m_PoolNext;
         o->m_PoolNext = nullptr;
-        --g_poolCount;
+        --g_objects.poolCount;
         if (o->m_SlotCapacity < n) {
             if (makeSlotArray) GrowSlotArray(o, n);
             o->m_SlotCapacity = n;
@@ -189,10 +190,10 @@ void ZKObjectBase::Release(ZKObjectBase* o) {
     o->m_ClassName = nullptr;
     o->m_Prototype = nullptr;
     FreeContents(o);
-    o->m_PoolNext = g_poolHead;
+    o->m_PoolNext = g_objects.poolHead;
     o->m_PoolNext2 = nullptr;
-    g_poolHead = o;
-    ++g_poolCount;
+    g_objects.poolHead = o;
+    ++g_objects.poolCount;
 }
 
 void ZKObjectBase::FreeContents(ZKObjectBase* o) {
@@ -201,16 +202,16 @@ void ZKObjectBase::FreeContents(ZKObjectBase* o) {
 }
 
 void ZKObjectBase::FreePool() {
-    while (g_poolHead) {
-        ZKObjectBase* o = g_poolHead;
-        g_poolHead = o->m_PoolNext;
+    while (g_objects.poolHead) {
+        ZKObjectBase* o = g_objects.poolHead;
+        g_objects.poolHead = o->m_PoolNext;
         delete o;
     }
-    g_poolCount = 0;
+    g_objects.poolCount = 0;
 }
 
 int32_t ZKObjectBase::PoolCount() {
-    return g_poolCount;
+    return g_objects.poolCount;
 }
 
 RValue* ZKObjectBase::GetOrCreateVar(int32_t slot) {

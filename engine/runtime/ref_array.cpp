@@ -14,13 +14,18 @@ ArrayErrorInfoRecord ArrayErrorInfo = {false, 0, 0, 0, 0};
 
 namespace {
 
-// Receives writes at a negative index and stands for elements that a failed
-// read cannot return; its content is discarded before each use.
-RValue g_scratchCell;
+// Kept apart from ArrayErrorInfo: that record is a report other modules read
+// and overwrite whole, this one is working storage nobody else sees.
+struct ArrayScratch {
+    // Receives writes at a negative index and stands for elements that a
+    // failed read cannot return; its content is discarded before each use.
+    RValue cell;
+};
+ArrayScratch g_scratch;
 
 RValue* ScratchCell() {
-    g_scratchCell.ReleaseAndClear();
-    return &g_scratchCell;
+    g_scratch.cell.ReleaseAndClear();
+    return &g_scratch.cell;
 }
 
 void GrowRows(RefArray* a, int32_t rowCount) {

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-
 namespace {
 
 // A single wait never exceeds this, whatever the caller computed.
@@ -11,24 +10,27 @@ constexpr int64_t kMaxSleepMicros = 3000000;
 constexpr int32_t kDefaultSleepMarginMs = 10;
 constexpr double kMaxFrameMicros = 3600.0 * 1000000.0;
 
-int64_t g_timeBase = 0;
-int64_t g_startTime = 0;
-int32_t g_sleepMarginMs = kDefaultSleepMarginMs;
+struct TimingState {
+    int64_t timeBase = 0;   // the clock's monotonic reading at Timing_Init
+    int64_t startTime = 0;  // the clock's wall reading at Timing_Init
+    int32_t sleepMarginMs = kDefaultSleepMarginMs;
+};
+TimingState g_timing;
 
 }  // namespace
 
 void Timing_Init() {
     Clock& clock = Engine_Clock();
-    g_timeBase = clock.MonotonicMicros();
-    g_startTime = clock.WallMicros();
+    g_timing.timeBase = clock.MonotonicMicros();
+    g_timing.startTime = clock.WallMicros();
 }
 
 int64_t Timing_Time() {
-    return Engine_Clock().MonotonicMicros() - g_timeBase;
+    return Engine_Clock().MonotonicMicros() - g_timing.timeBase;
 }
 
 int64_t Timing_StartTime() {
-    return g_startTime;
+    return g_timing.startTime;
 }
 
 void Timing_Sleep(int64_t us) {
@@ -37,7 +39,7 @@ void Timing_Sleep(int64_t us) {
     Clock& clock = Engine_Clock();
     const int64_t start = clock.MonotonicMicros();
     // In 64 bits: the margin is unchecked and may be any int32.
-    const int64_t margin = std::max<int64_t>(g_sleepMarginMs, 0) * 1000;
+    const int64_t margin = std::max<int64_t>(g_timing.sleepMarginMs, 0) * 1000;
     if (us > margin) clock.SleepMicros(us - margin);
     for (;;) {
         const int64_t now = clock.MonotonicMicros();
@@ -52,11 +54,11 @@ void Timing_Wait(int64_t us) {
 }
 
 int32_t Timing_GetSleepMargin() {
-    return g_sleepMarginMs;
+    return g_timing.sleepMarginMs;
 }
 
 void Timing_SetSleepMargin(int32_t ms) {
-    g_sleepMarginMs = ms;
+    g_timing.sleepMarginMs = ms;
 }
 
 void TimingSource::Reset() {

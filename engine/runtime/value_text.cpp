@@ -10,9 +10,9 @@
 
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/object_base.h"
+#include "engine/runtime/runtime_error.h"
 #include "engine/runtime/script_objects.h"
 #include "engine/runtime/value_conversions.h"
-#include "engine/runtime/runtime_error.h"
 
 namespace {
 
@@ -20,8 +20,13 @@ constexpr uint32_t kTextInProgress = 0xFFFFFFFFu;
 // Arrays nested deeper than this print as "{  }" (a guard for the stack).
 constexpr int kMaxTextDepth = 256;
 
-uint32_t g_textCounter = 0;
-int32_t g_textDepth = 0;
+struct TextState {
+    // Raised for every value printed; a finished array or object takes it as
+    // its text mark.
+    uint32_t counter = 0;
+    int32_t depth = 0;  // values being printed, one inside another
+};
+TextState g_text;
 
 struct TextOut {
     char** cursor;
@@ -65,7 +70,7 @@ void AppendValue(const TextOut& o, const RValue* v);
 
 void AppendArray(const TextOut& o, RefArray* a) {
     Append(o, "{ ");
-    if (a && a->m_VisitMark != kTextInProgress && g_textDepth < kMaxTextDepth) {
+    if (a && a->m_VisitMark != kTextInProgress && g_text.depth < kMaxTextDepth) {
         a->m_VisitMark = kTextInProgress;
         for (int32_t r = 0; r < a->m_RowCount; ++r) {
             const ArrayRow& row = a->m_Rows[r];
@@ -76,7 +81,7 @@ void AppendArray(const TextOut& o, RefArray* a) {
             }
             Append(o, " }, ");
         }
-        a->m_VisitMark = g_textCounter;
+        a->m_VisitMark = g_text.counter;
     }
     Append(o, " }");
 }
@@ -93,12 +98,12 @@ void AppendObject(const TextOut& o, ZKObjectBase* obj) {
         result.pString && result.pString->m_Text) {
         Append(o, result.pString->m_Text);
     }
-    obj->m_TextMark = g_textCounter;
+    obj->m_TextMark = g_text.counter;
 }
 
 void AppendValue(const TextOut& o, const RValue* v) {
-    ++g_textCounter;
-    ++g_textDepth;
+    ++g_text.counter;
+    ++g_text.depth;
     char buffer[64];
     switch (v->Kind()) {
         case VALUE_REAL:
@@ -137,7 +142,7 @@ void AppendValue(const TextOut& o, const RValue* v) {
         default:
             break;
     }
-    --g_textDepth;
+    --g_text.depth;
 }
 
 }  // namespace

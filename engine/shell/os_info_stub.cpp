@@ -13,8 +13,11 @@ constexpr int32_t kOSVersionBugFix = 7;
 constexpr double kDeviceNone = -1.0;          // device_ios_unknown
 constexpr double kBrowserNotABrowser = -1.0;  // browser_not_a_browser
 
-int32_t g_drawableWidth = 0;
-int32_t g_drawableHeight = 0;
+struct DrawableSize {
+    int32_t width = 0;
+    int32_t height = 0;
+};
+DrawableSize g_drawable;
 
 bool Get_OSType(CInstance*, uint32_t, RValue* out) {
     *out = RValue::Real(OS_GetType());
@@ -53,16 +56,16 @@ double GetOSVersion() {
 }
 
 int32_t Window_GetDrawableWidth() {
-    return g_drawableWidth;
+    return g_drawable.width;
 }
 
 int32_t Window_GetDrawableHeight() {
-    return g_drawableHeight;
+    return g_drawable.height;
 }
 
 void Window_SetDrawableSize(int32_t width, int32_t height) {
-    g_drawableWidth = width;
-    g_drawableHeight = height;
+    g_drawable.width = width;
+    g_drawable.height = height;
 }
 
 void RegisterOSVariables() {

@@ -6,8 +6,8 @@
 CAsyncRequests AsyncRequests;
 
 Mutex& HttpMutex() {
-    static Mutex* mutex = new Mutex("HttpMutex");
-    return *mutex;
+    std::call_once(AsyncRequests.mutexMade, [] { AsyncRequests.mutex = new Mutex("HttpMutex"); });
+    return *AsyncRequests.mutex;
 }
 
 void AsyncRequest_Add(HTTP_REQ_CONTEXT* record) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 class Mutex;
@@ -39,6 +40,10 @@ struct CAsyncRequests {
     // The id of the ds map offered to the asynchronous event being performed
     // (async_load), -1 outside one.
     int32_t loadMap = -1;
+    // The mutex "HttpMutex", made by HttpMutex() on first use and never
+    // destroyed.
+    Mutex* mutex = nullptr;
+    std::once_flag mutexMade;
 };
 extern CAsyncRequests AsyncRequests;
 

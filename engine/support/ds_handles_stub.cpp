@@ -1,5 +1,7 @@
 #include "engine/support/ds_handles_stub.h"
 
+#include <mutex>
+
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/mutex.h"
 #include "engine/support/ds_grid_stub.h"
@@ -7,11 +9,6 @@
 namespace {
 
 constexpr int32_t kGridTableStep = 16;
-
-Mutex& DsMutex() {
-    static Mutex mutex("DsMutex");
-    return mutex;
-}
 
 struct GridTable {
     CDS_Grid** grids = nullptr;
@@ -24,7 +21,20 @@ struct GridTable {
         count = 0;
     }
 };
-GridTable g_grids;
+
+struct DsState {
+    // "DsMutex", made on first use and never destroyed: worker threads lock it
+    // too.
+    Mutex* mutex = nullptr;
+    std::once_flag mutexMade;
+    GridTable grids;
+};
+DsState g_ds;
+
+Mutex& DsMutex() {
+    std::call_once(g_ds.mutexMade, [] { g_ds.mutex = new Mutex("DsMutex"); });
+    return *g_ds.mutex;
+}
 
 }  // namespace
 
@@ -38,7 +48,7 @@ void DS_Unlock() {
 
 int32_t DS_CreateGrid(int32_t width, int32_t height) {
     DS_Lock();
-    GridTable& t = g_grids;
+    GridTable& t = g_ds.grids;
     int32_t handle = 0;
     while (handle < t.count && t.grids[handle]) ++handle;
     if (handle == t.count) {
@@ -60,7 +70,7 @@ int32_t DS_CreateGrid(int32_t width, int32_t height) {
 
 bool DS_DestroyGrid(int32_t handle) {
     DS_Lock();
-    GridTable& t = g_grids;
+    GridTable& t = g_ds.grids;
     const bool held = handle >= 0 && handle < t.count && t.grids[handle] != nullptr;
     if (held) {
         delete t.grids[handle];
@@ -71,19 +81,19 @@ bool DS_DestroyGrid(int32_t handle) {
 }
 
 CDS_Grid** DS_GetGridTable(int32_t* count) {
-    *count = g_grids.count;
-    return g_grids.grids;
+    *count = g_ds.grids.count;
+    return g_ds.grids.grids;
 }
 
 void DS_FreeAll() {
     DS_Lock();
-    g_grids.Free();
+    g_ds.grids.Free();
     DS_Unlock();
 }
 
 void DS_MarkAll(DS_ValueMarker mark, uint32_t* bitmap, int32_t bitCount) {
-    for (int32_t i = 0; i < g_grids.count; ++i) {
-        const CDS_Grid* grid = g_grids.grids[i];
+    for (int32_t i = 0; i < g_ds.grids.count; ++i) {
+        const CDS_Grid* grid = g_ds.grids.grids[i];
         if (!grid || !grid->m_Cells) continue;
         const int64_t cells = static_cast<int64_t>(grid->m_Width) * grid->m_Height;
         for (int64_t c = 0; c < cells; ++c) mark(&grid->m_Cells[c], bitmap, bitCount);

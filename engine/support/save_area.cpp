@@ -21,9 +21,12 @@ constexpr const char* kAppFolder = "com.valmorth.tessrift";
 
 // Folders set by the runner or tests; empty means the default. Loader threads
 // read them, so they are copied out under the lock.
-std::mutex g_folderLock;
-std::string g_saveAreaOverride;
-std::string g_bundleOverride;
+struct FolderOverrides {
+    std::mutex lock;
+    std::string saveArea;
+    std::string bundle;
+};
+FolderOverrides g_folders;
 
 std::string WithSlash(std::string dir) {
     if (dir.empty() || dir.back() != '/') dir += '/';
@@ -114,27 +117,27 @@ void* ReadWholeFile(const char* path, int64_t* length) {
 }  // namespace
 
 void SaveArea_SetDirectory(const char* dir) {
-    std::lock_guard<std::mutex> lock(g_folderLock);
-    g_saveAreaOverride = (dir && *dir) ? WithSlash(dir) : std::string();
+    std::lock_guard<std::mutex> lock(g_folders.lock);
+    g_folders.saveArea = (dir && *dir) ? WithSlash(dir) : std::string();
 }
 
 void Bundle_SetDirectory(const char* dir) {
-    std::lock_guard<std::mutex> lock(g_folderLock);
-    g_bundleOverride = (dir && *dir) ? WithSlash(dir) : std::string();
+    std::lock_guard<std::mutex> lock(g_folders.lock);
+    g_folders.bundle = (dir && *dir) ? WithSlash(dir) : std::string();
 }
 
 std::string SaveArea_GetDirectory() {
     {
-        std::lock_guard<std::mutex> lock(g_folderLock);
-        if (!g_saveAreaOverride.empty()) return g_saveAreaOverride;
+        std::lock_guard<std::mutex> lock(g_folders.lock);
+        if (!g_folders.saveArea.empty()) return g_folders.saveArea;
     }
     return DefaultSaveArea();
 }
 
 std::string Bundle_GetDirectory() {
     {
-        std::lock_guard<std::mutex> lock(g_folderLock);
-        if (!g_bundleOverride.empty()) return g_bundleOverride;
+        std::lock_guard<std::mutex> lock(g_folders.lock);
+        if (!g_folders.bundle.empty()) return g_folders.bundle;
     }
     return DefaultBundle();
 }

@@ -4,16 +4,19 @@
 
 namespace {
 
-const GLDispatch* g_current = nullptr;  // null: the null back end's table
+struct DispatchState {
+    const GLDispatch* current = nullptr;  // null: the null back end's table
+};
+DispatchState g_dispatch;
 
 }  // namespace
 
 const GLDispatch& GL_Current() {
-    return g_current ? *g_current : NullGL_Dispatch();
+    return g_dispatch.current ? *g_dispatch.current : NullGL_Dispatch();
 }
 
 void GL_Install(const GLDispatch* table) {
-    g_current = table;
+    g_dispatch.current = table;
 }
 
 int GL_EntryCount() {
