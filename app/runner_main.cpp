@@ -83,7 +83,8 @@ int Runner_Main(int argc, const char* const* argv, CompiledGame_GetLinkFn getLin
         RunnerConfig config;
         config.getLink = getLink;
         config.modules = Engine_Modules();
-        for (int i = 0; i < argc && argv; ++i) config.arguments.emplace_back(argv[i] ? argv[i] : "");
+        for (int i = 0; i < argc && argv; ++i)
+            config.arguments.emplace_back(argv[i] ? argv[i] : "");
         config.shellGamePath = gamePath;
         config.seed = options.seed;
 

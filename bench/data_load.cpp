@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/data/data_image.h"
 #include "app/engine_modules.h"
+#include "engine/data/data_image.h"
 #include "engine/data/runner_load.h"
 #include "engine/run/load_and_start.h"
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/memory_manager.h"
-#include "engine/script/compiled_link.h"
 #include "engine/runtime/runtime_error.h"
+#include "engine/script/compiled_link.h"
 #include "tools/writer/data_file.h"
 
 namespace {

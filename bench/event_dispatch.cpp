@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "bench/ratio_reporter.h"
 #include "app/engine_modules.h"
-#include "engine/room/run_rooms.h"
-#include "engine/runtime/data_view.h"
+#include "bench/ratio_reporter.h"
 #include "engine/room/room.h"
+#include "engine/room/run_rooms.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/console.h"
+#include "engine/runtime/data_view.h"
 #include "engine/runtime/instance.h"
 #include "engine/script/compiled_link.h"
 #include "engine/script/event.h"

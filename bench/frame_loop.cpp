@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/ratio_reporter.h"
 #include "app/engine_modules.h"
+#include "bench/ratio_reporter.h"
 #include "engine/room/room.h"
 #include "engine/room/run_rooms.h"
 #include "engine/run/frame_loop.h"
@@ -92,8 +92,7 @@ void Setup() {
     g_config.modules = Engine_Modules();
     g_config.arguments = {"bench_frame_loop", "-game", g_path};
     if (!RunnerStartup(g_config) || !Runner_StartupPhase(g_config) || !FrameLoop.running ||
-        !RunRooms.current ||
-        RunRooms.current->m_ActiveCount != kInstances) {
+        !RunRooms.current || RunRooms.current->m_ActiveCount != kInstances) {
         std::fprintf(stderr, "the benchmark game did not start\n");
         std::exit(1);
     }

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "bench/ratio_reporter.h"
 #include "app/engine_modules.h"
+#include "bench/ratio_reporter.h"
 #include "engine/builtins/builtin_variable_parts.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/instance.h"

@@ -3,11 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/data/runner_load.h"
 #include "app/engine_modules.h"
+#include "engine/data/runner_load.h"
 #include "engine/runtime/console.h"
-#include "engine/script/error_report.h"
 #include "engine/runtime/runtime_error.h"
+#include "engine/script/error_report.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The engine wired as the runner wires it; load errors are kept instead

@@ -69,4 +69,3 @@ void VirtualClock::ClearRecord() {
     m_spins = 0;
     m_spunUs = 0;
 }
-

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "engine/runtime/command_line.h"
 #include "engine/builtins/builtin_constants.h"
+#include "engine/runtime/command_line.h"
 #include "engine/script/constants.h"
 #include "engine/shell/os_constants_stub.h"
 

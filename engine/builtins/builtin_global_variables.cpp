@@ -11,29 +11,29 @@
 #include <string>
 #include <utility>
 
+#include "engine/builtins/builtin_variable_parts.h"
 #include "engine/data/game_header.h"
-#include "engine/room/run_rooms.h"
-#include "engine/run/frame_loop.h"
-#include "engine/runtime/header_flags.h"
 #include "engine/data/runner_load.h"
 #include "engine/room/room.h"
 #include "engine/room/room_table.h"
+#include "engine/room/run_rooms.h"
+#include "engine/run/frame_loop.h"
 #include "engine/run/room_commands.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/console.h"
+#include "engine/runtime/header_flags.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/ref_array.h"
+#include "engine/runtime/runtime_error.h"
 #include "engine/runtime/string_values.h"
-#include "engine/builtins/builtin_variable_parts.h"
 #include "engine/script/code.h"
 #include "engine/script/event.h"
 #include "engine/script/event_info.h"
-#include "engine/runtime/runtime_error.h"
 #include "engine/script/scripts.h"
 #include "engine/shell/os_info_stub.h"
-#include "engine/support/save_area.h"
 #include "engine/support/file_paths_stub.h"
+#include "engine/support/save_area.h"
 
 // [shared helpers] -----------------------------------------------------------
 
@@ -191,7 +191,6 @@ bool Set_Health(I*, uint32_t, V* v) {
 
 // [game information and directories] ----------------------------------------
 
-
 // A directory text ends in "/" (or "\" when it already did); an empty one
 // stands for the current directory.
 bool DirectoryText(RValue* o, const char* path) {
@@ -242,7 +241,8 @@ bool Get_InstanceCount(I*, uint32_t, RValue* o) {
 // Entry i of the active list, destroyed and deactivated entries counted.
 bool Get_InstanceId(I*, uint32_t index, RValue* o) {
     const auto i = static_cast<int32_t>(index);
-    if (!RunRooms.current || i < 0 || i >= RunRooms.current->m_ActiveCount) return BuiltinResult(o, kNoone);
+    if (!RunRooms.current || i < 0 || i >= RunRooms.current->m_ActiveCount)
+        return BuiltinResult(o, kNoone);
     const CInstance* instance = RunRooms.current->m_ActiveFirst;
     for (int32_t n = 0; instance && n < i; ++n) instance = instance->i_roomnext;
     return BuiltinResult(o, instance ? instance->i_id : kNoone);

@@ -6,13 +6,13 @@
 // payload that is not one).
 #include <cstdint>
 
+#include "engine/builtins/builtin_variable_parts.h"
 #include "engine/graphics/display_state_stub.h"
 #include "engine/run/input_state_stub.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/string_values.h"
 #include "engine/runtime/utf8.h"
-#include "engine/builtins/builtin_variable_parts.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 // bounding box, collision index, depth order) must follow.
 #include <cmath>
 
+#include "engine/builtins/builtin_variable_parts.h"
 #include "engine/data/sprite_table_stub.h"
 #include "engine/graphics/display_state_stub.h"
 #include "engine/room/room_layers_stub.h"
@@ -17,7 +18,6 @@
 #include "engine/run/frame_loop.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/instance.h"
-#include "engine/builtins/builtin_variable_parts.h"
 #include "engine/support/async_requests_stub.h"
 #include "engine/support/file_paths_stub.h"
 

@@ -9,14 +9,14 @@
 // pixels-to-metres scale), speeds per step (divided by the game rate).
 #include <cmath>
 
+#include "engine/builtins/builtin_variable_parts.h"
 #include "engine/effects/physics_stub.h"
 #include "engine/room/room.h"
 #include "engine/room/run_rooms.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/instance.h"
-#include "engine/builtins/builtin_variable_parts.h"
-#include "engine/script/object.h"
 #include "engine/runtime/runtime_error.h"
+#include "engine/script/object.h"
 
 namespace {
 

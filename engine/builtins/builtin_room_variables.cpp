@@ -7,15 +7,15 @@
 // getters read 0 and the setters change nothing.
 #include <cmath>
 
+#include "engine/builtins/builtin_variable_parts.h"
 #include "engine/data/background_table_stub.h"
-#include "engine/room/run_rooms.h"
-#include "engine/run/frame_loop.h"
-#include "engine/runtime/header_flags.h"
 #include "engine/graphics/display_state_stub.h"
 #include "engine/room/room.h"
+#include "engine/room/run_rooms.h"
+#include "engine/run/frame_loop.h"
 #include "engine/run/run_state.h"
+#include "engine/runtime/header_flags.h"
 #include "engine/runtime/rvalue.h"
-#include "engine/builtins/builtin_variable_parts.h"
 #include "engine/script/error_report.h"
 
 namespace {
@@ -32,11 +32,11 @@ uint32_t ColourOf(V* v) {
 // A field of the current room: read gives the value, write stores one.
 #define VT_ROOM_VARIABLE(Name, read, write)         \
     bool Get_##Name(I*, uint32_t, RValue* o) {      \
-        const CRoom* room = RunRooms.current;               \
+        const CRoom* room = RunRooms.current;       \
         return BuiltinResult(o, room ? (read) : 0); \
     }                                               \
     bool Set_##Name(I*, uint32_t, V* v) {           \
-        if (CRoom* room = RunRooms.current) write;          \
+        if (CRoom* room = RunRooms.current) write;  \
         return true;                                \
     }
 VT_ROOM_VARIABLE(RoomWidth, room->m_width, room->m_width = BuiltinValue_Int(v))

@@ -2,6 +2,7 @@
 // remaining fixed facts. All time variables are read-only.
 #include <ctime>
 
+#include "engine/builtins/builtin_variable_parts.h"
 #include "engine/builtins/date_time_stub.h"
 #include "engine/data/font_settings_stub.h"
 #include "engine/graphics/display_state_stub.h"
@@ -9,7 +10,6 @@
 #include "engine/runtime/string_values.h"
 #include "engine/runtime/timing.h"
 #include "engine/script/builtin_args.h"
-#include "engine/builtins/builtin_variable_parts.h"
 #include "engine/script/error_report.h"
 #include "engine/script/event_info.h"
 

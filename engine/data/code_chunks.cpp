@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "engine/data/data_image.h"
-#include "engine/runtime/data_view.h"
 #include "engine/data/game_header.h"
-#include "engine/runtime/header_flags.h"
 #include "engine/data/occurrence_chain.h"
 #include "engine/runtime/console.h"
+#include "engine/runtime/data_view.h"
+#include "engine/runtime/header_flags.h"
 #include "engine/script/compiled_link.h"
 
 namespace {

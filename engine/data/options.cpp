@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/graphics/graphics_stub.h"
-#include "engine/runtime/data_view.h"
 #include "engine/data/game_header.h"
-#include "engine/runtime/header_flags.h"
+#include "engine/graphics/graphics_stub.h"
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/console.h"
+#include "engine/runtime/data_view.h"
+#include "engine/runtime/header_flags.h"
 #include "engine/runtime/timing.h"
 #include "engine/script/constants.h"
 #include "engine/script/error_report.h"

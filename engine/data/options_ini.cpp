@@ -83,7 +83,8 @@ int IniTruthValue(const std::string& text) {
 void RunnerLoadGame_ReadMacInfo(const COptionsIni& ini) {
     if (const std::string* v = ini.FindKey("Mac", "DisplayName")) {
         g_mac.displayName = StripQuotes(*v);
-        if (DataLoadHooks.setWindowCaption) DataLoadHooks.setWindowCaption(g_mac.displayName.c_str());
+        if (DataLoadHooks.setWindowCaption)
+            DataLoadHooks.setWindowCaption(g_mac.displayName.c_str());
     }
     if (const std::string* v = ini.FindKey("Mac", "Copyright")) {
         g_mac.copyright = StripQuotes(*v);

@@ -81,5 +81,6 @@ bool Splash_ShowText();
 
 // For tools and tests: the pre-scan and the walk over a private copy of the
 // bytes, as a start-up does after reading the file. What the loader keeps is
-// released first; the walk empties the resource tables itself. False with LoadGame_Error() set on failure.
+// released first; the walk empties the resource tables itself. False with LoadGame_Error() set on
+// failure.
 bool LoadGameFromMemory(const void* data, size_t size);

@@ -4,7 +4,6 @@
 #include <memory>
 #include <vector>
 
-
 namespace {
 
 std::vector<std::unique_ptr<CSprite>>& Table() {

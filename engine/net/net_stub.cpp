@@ -1,6 +1,5 @@
 #include "engine/net/net_stub.h"
 
-
 void Network_Process() {}
 void Steam_Tick() {}
 void Network_Shutdown() {}

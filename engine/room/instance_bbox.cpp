@@ -10,7 +10,6 @@
 #include <cmath>
 
 #include "engine/data/options.h"
-#include "engine/data/options.h"
 #include "engine/data/sprite_table_stub.h"
 #include "engine/room/collision_index_stub.h"
 #include "engine/runtime/instance.h"

@@ -10,9 +10,9 @@
 #include "engine/data/sprite_table_stub.h"
 #include "engine/effects/physics_stub.h"
 #include "engine/effects/skeleton_stub.h"
+#include "engine/room/collision_index_stub.h"
 #include "engine/room/room.h"
 #include "engine/room/room_layers_stub.h"
-#include "engine/room/collision_index_stub.h"
 #include "engine/room/run_rooms.h"
 #include "engine/script/object.h"
 
@@ -291,4 +291,3 @@ int32_t CInstance::GetImageNumber() {
     }
     return sprite->GetCount();
 }
-

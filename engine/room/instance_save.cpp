@@ -14,10 +14,10 @@
 //   then, when the instance has slots: s32 n and n values in slot order.
 #include "engine/runtime/console.h"
 #include "engine/runtime/instance.h"
-#include "engine/support/value_buffer.h"
 #include "engine/runtime/value_conversions.h"
 #include "engine/script/variable_names.h"
 #include "engine/support/buffer_stub.h"
+#include "engine/support/value_buffer.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include "engine/room/room.h"
 
 #include "engine/effects/physics_stub.h"
+#include "engine/room/collision_index_stub.h"
 #include "engine/room/room_layers_stub.h"
 #include "engine/room/room_table.h"
-#include "engine/room/collision_index_stub.h"
 #include "engine/room/run_rooms.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/value_conversions.h"

@@ -3,8 +3,8 @@
 #include "engine/room/room.h"
 #include "engine/room/room_table.h"
 #include "engine/room/run_rooms.h"
-#include "engine/script/gc_collector.h"
 #include "engine/runtime/instance.h"
+#include "engine/script/gc_collector.h"
 
 namespace {
 

@@ -37,4 +37,3 @@ void Room_Install() {
     RunningRoom.firstActive = FirstActiveInCurrentRoom;
     RunningRoom.persistent = CurrentRoomPersistent;
 }
-

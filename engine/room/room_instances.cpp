@@ -1,9 +1,9 @@
 // A room's instance lists: depth insertion, instance creation and deletion,
 // the destroyed-instance sweep and the reactivation pass.
 #include "engine/data/options.h"
+#include "engine/room/collision_index_stub.h"
 #include "engine/room/room.h"
 #include "engine/room/room_table.h"
-#include "engine/room/collision_index_stub.h"
 #include "engine/room/run_rooms.h"
 #include "engine/runtime/instance.h"
 #include "engine/script/event.h"
@@ -117,7 +117,8 @@ void CRoom::DeleteInstance(CInstance* instance) {
 }
 
 void CRoom::RemoveDeadInstances() {
-    const bool rebuild = RunRooms.destroyedInstances > kSweepRebuildThreshold && Options_CollisionTree();
+    const bool rebuild =
+        RunRooms.destroyedInstances > kSweepRebuildThreshold && Options_CollisionTree();
     if (rebuild) Collision_DeleteTree();
     for (CInstance* i = m_ActiveFirst; i;) {
         CInstance* next = i->i_roomnext;

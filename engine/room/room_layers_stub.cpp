@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/runtime/header_flags.h"
 #include "engine/room/room.h"
+#include "engine/runtime/header_flags.h"
 #include "engine/runtime/instance.h"
 
 namespace {

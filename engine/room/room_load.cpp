@@ -24,11 +24,11 @@
 #include <vector>
 
 #include "engine/data/background_table_stub.h"
-#include "engine/runtime/data_view.h"
 #include "engine/data/game_header.h"
 #include "engine/effects/physics_stub.h"
 #include "engine/room/room.h"
 #include "engine/room/room_table.h"
+#include "engine/runtime/data_view.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/value_conversions.h"
 #include "engine/script/code.h"

@@ -69,7 +69,6 @@ void Room_FreeAll();
 // to its defaults.
 void Room_Shutdown();
 
-
 // Before the chunks are read: the tables emptied (what an earlier load left
 // is freed) and the room display state back to its defaults.
 void Room_Init();

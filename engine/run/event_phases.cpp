@@ -4,16 +4,16 @@
 
 #include <cmath>
 
-#include "engine/room/run_rooms.h"
-#include "engine/run/frame_loop.h"
-#include "engine/runtime/header_flags.h"
 #include "engine/data/sprite_table_stub.h"
 #include "engine/data/timeline.h"
 #include "engine/effects/physics_stub.h"
 #include "engine/graphics/graphics_stub.h"
 #include "engine/room/room.h"
+#include "engine/room/run_rooms.h"
+#include "engine/run/frame_loop.h"
 #include "engine/run/profiler_stub.h"
 #include "engine/run/run_state.h"
+#include "engine/runtime/header_flags.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/mutex.h"
 #include "engine/script/event.h"
@@ -397,11 +397,14 @@ void HandleOther() {
     if (!RunRooms.current || !RunRooms.current->m_enableViews) return;
     ViewArea areas[ROOM_VIEW_COUNT];
     for (int32_t n = 0; n < ROOM_VIEW_COUNT; ++n)
-        if (RunRooms.current->m_Views[n].visible) areas[n] = ComputeViewArea(RunRooms.current->m_Views[n]);
+        if (RunRooms.current->m_Views[n].visible)
+            areas[n] = ComputeViewArea(RunRooms.current->m_Views[n]);
     for (int32_t n = 0; n < ROOM_VIEW_COUNT; ++n)
-        if (RunRooms.current && RunRooms.current->m_Views[n].visible) HandleOutsideView(n, areas[n]);
+        if (RunRooms.current && RunRooms.current->m_Views[n].visible)
+            HandleOutsideView(n, areas[n]);
     for (int32_t n = 0; n < ROOM_VIEW_COUNT; ++n)
-        if (RunRooms.current && RunRooms.current->m_Views[n].visible) HandleViewBoundary(n, areas[n]);
+        if (RunRooms.current && RunRooms.current->m_Views[n].visible)
+            HandleViewBoundary(n, areas[n]);
 }
 
 // [asynchronous results] ----------------------------------------------------

@@ -20,8 +20,8 @@ constexpr int32_t PENDING_ROOM_STOP_RUNNER = -400;
 
 // Times in microseconds of Timing_Time.
 struct CFrameLoopState {
-    bool running = false;          // set by Run_Start; the shell shuts down once it clears
-    bool held = false;             // while set, ticks wait and count but run no step
+    bool running = false;  // set by Run_Start; the shell shuts down once it clears
+    bool held = false;     // while set, ticks wait and count but run no step
     int32_t pendingRoom = PENDING_ROOM_NONE;
     int32_t targetFrameRate = 60;  // the rate of the last tick
     int64_t lastFrameTime = 0;     // right after the last wait

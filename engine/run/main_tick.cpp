@@ -4,16 +4,15 @@
 #include <vector>
 
 #include "engine/audio/audio_stub.h"
-#include "engine/room/run_rooms.h"
-#include "engine/run/frame_loop.h"
-#include "engine/runtime/header_flags.h"
 #include "engine/effects/particle_stub.h"
 #include "engine/graphics/graphics_stub.h"
+#include "engine/room/collision_index_stub.h"
 #include "engine/room/room.h"
 #include "engine/room/room_draw_stub.h"
 #include "engine/room/room_layers_stub.h"
-#include "engine/room/collision_index_stub.h"
+#include "engine/room/run_rooms.h"
 #include "engine/run/event_phases.h"
+#include "engine/run/frame_loop.h"
 #include "engine/run/frame_pacing.h"
 #include "engine/run/game_load_stub.h"
 #include "engine/run/input_events_stub.h"
@@ -22,11 +21,12 @@
 #include "engine/run/room_switch.h"
 #include "engine/run/run_state.h"
 #include "engine/run/runner_startup.h"
-#include "engine/script/error_report.h"
-#include "engine/script/gc_collector.h"
+#include "engine/runtime/header_flags.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/timing.h"
+#include "engine/script/error_report.h"
 #include "engine/script/event_info.h"
+#include "engine/script/gc_collector.h"
 
 // [queued list changes] -----------------------------------------------------
 
@@ -187,9 +187,9 @@ constexpr int32_t kNoRoomFrameRate = 60;
 int32_t WaitForFrame(int64_t profilerOverhead) {
     const bool newMode = Header_IsSecondGeneration();
     FrameLoop.timing.Update();
-    const FrameRateChoice choice =
-        FramePacing_ChooseRate(newMode, FrameLoop.timing.GetFrameRate(), RunRooms.current != nullptr,
-                               RunRooms.current ? RunRooms.current->m_speed : 0);
+    const FrameRateChoice choice = FramePacing_ChooseRate(
+        newMode, FrameLoop.timing.GetFrameRate(), RunRooms.current != nullptr,
+        RunRooms.current ? RunRooms.current->m_speed : 0);
     if (RunRooms.current && !newMode) RunRooms.current->m_speed = choice.roomSpeed;
     FrameLoop.targetFrameRate = choice.frameRate;
 

@@ -25,7 +25,8 @@ void RuntimeError(const char* fmt, ...) {
     std::vsnprintf(message, sizeof message, fmt, args);
     va_end(args);
 
-    if (RuntimeErrors.policy == RuntimeErrorPolicy::Record) RuntimeErrors.messages.emplace_back(message);
+    if (RuntimeErrors.policy == RuntimeErrorPolicy::Record)
+        RuntimeErrors.messages.emplace_back(message);
     if (RuntimeErrors.sink.raise) {
         RuntimeErrors.sink.raise(message, true);
     } else {

@@ -8,7 +8,6 @@
 
 #include "engine/runtime/rvalue.h"
 
-
 // A new copy of the text from the memory manager; null gives null.
 char* DuplicateString(const char* text);
 // first followed by second in a new block; one null gives a copy of the

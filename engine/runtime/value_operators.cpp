@@ -9,10 +9,10 @@
 #include <cstdint>
 
 #include "engine/runtime/memory_manager.h"
+#include "engine/runtime/runtime_error.h"
 #include "engine/runtime/string_builder.h"
 #include "engine/runtime/string_values.h"
 #include "engine/runtime/value_conversions.h"
-#include "engine/runtime/runtime_error.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "engine/runtime/memory_manager.h"
+#include "engine/runtime/runtime_error.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/script_objects.h"
 #include "engine/runtime/value_conversions.h"
 #include "engine/script/builtin_functions.h"
-#include "engine/runtime/runtime_error.h"
 
 namespace {
 

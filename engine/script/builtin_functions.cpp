@@ -84,7 +84,8 @@ bool FindBuiltinFunction(const char* name, int32_t* index) {
 }
 
 const BuiltinFunctionEntry* GetBuiltinFunctionEntry(int32_t index) {
-    return (index >= 0 && index < BuiltinFunctions.count) ? &BuiltinFunctions.entries[index] : nullptr;
+    return (index >= 0 && index < BuiltinFunctions.count) ? &BuiltinFunctions.entries[index]
+                                                          : nullptr;
 }
 
 bool GetBuiltinFunctionInfo(int32_t index, const char** name, BuiltinFunction* function,

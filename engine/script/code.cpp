@@ -4,9 +4,9 @@
 #include <string>
 
 #include "engine/runtime/memory_manager.h"
+#include "engine/runtime/runtime_error.h"
 #include "engine/script/compiled_link.h"
 #include "engine/script/error_report.h"
-#include "engine/runtime/runtime_error.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "engine/runtime/memory_manager.h"
+#include "engine/runtime/runtime_error.h"
 #include "engine/script/builtin_args.h"
 #include "engine/script/builtin_functions.h"
-#include "engine/runtime/runtime_error.h"
 #include "engine/script/scripts.h"
 
 namespace {

@@ -5,13 +5,13 @@
 
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/object_base.h"
+#include "engine/runtime/runtime_error.h"
 #include "engine/runtime/rvalue.h"
-#include "engine/support/value_buffer.h"
 #include "engine/script/builtin_args.h"
 #include "engine/script/global_object.h"
-#include "engine/runtime/runtime_error.h"
 #include "engine/script/variable_names.h"
 #include "engine/support/buffer_stub.h"
+#include "engine/support/value_buffer.h"
 
 namespace {
 

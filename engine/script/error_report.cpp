@@ -8,11 +8,11 @@
 
 #include "engine/graphics/graphics_stub.h"
 #include "engine/runtime/memory_manager.h"
+#include "engine/runtime/runtime_error.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/string_values.h"
 #include "engine/script/event_info.h"
 #include "engine/script/object.h"
-#include "engine/runtime/runtime_error.h"
 #include "engine/script/stack_trace.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include "engine/runtime/data_view.h"
 #include "engine/runtime/instance.h"
+#include "engine/runtime/runtime_error.h"
 #include "engine/script/code.h"
 #include "engine/script/object.h"
-#include "engine/runtime/runtime_error.h"
 #include "engine/script/running_room.h"
 #include "engine/script/scripts.h"
 

@@ -4,13 +4,13 @@
 
 #include "engine/runtime/instance.h"
 #include "engine/runtime/ref_array.h"
+#include "engine/runtime/runtime_error.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/string_values.h"
 #include "engine/script/builtin_functions.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/global_object.h"
 #include "engine/script/object.h"
-#include "engine/runtime/runtime_error.h"
 #include "engine/script/running_room.h"
 #include "engine/script/variable_names.h"
 
@@ -34,7 +34,8 @@ bool IsBuiltinRead(int32_t id) {
 // An instance built-in only makes sense on an instance: the global object and
 // plain objects have none of the fields its getter and setter use.
 bool BuiltinApplies(const ZKObjectBase* object, int32_t id) {
-    return id >= BuiltinVariables_FirstGlobal() || (object && object->m_ObjectKind == OBJECT_KIND_INSTANCE);
+    return id >= BuiltinVariables_FirstGlobal() ||
+           (object && object->m_ObjectKind == OBJECT_KIND_INSTANCE);
 }
 
 CInstance* AsInstance(ZKObjectBase* object) {
@@ -129,12 +130,12 @@ CInstance* FirstLiveOfObject(int32_t objectIndex, MatchFn match, bool activation
             if (IsLive(node->instance)) return node->instance;
         }
     }
-    if (CInstance* i = FirstLiveInQueue(Instance_PendingList(Instances.objectChangeQueue),
-                                        objectIndex, match))
+    if (CInstance* i =
+            FirstLiveInQueue(Instance_PendingList(Instances.objectChangeQueue), objectIndex, match))
         return i;
-    return activationQueue
-               ? FirstLiveInQueue(Instance_PendingList(Instances.activationQueue), objectIndex, match)
-               : nullptr;
+    return activationQueue ? FirstLiveInQueue(Instance_PendingList(Instances.activationQueue),
+                                              objectIndex, match)
+                           : nullptr;
 }
 
 // Calls f for every live instance of the object's list and then of the

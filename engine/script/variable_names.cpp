@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/runtime/data_view.h"
-#include "engine/runtime/header_flags.h"
 #include "engine/runtime/hash_map.h"
+#include "engine/runtime/header_flags.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/script_objects.h"
 #include "engine/runtime/string_values.h"

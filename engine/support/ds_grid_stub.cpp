@@ -17,7 +17,6 @@ CDS_Grid::~CDS_Grid() {
     MemoryManager::Free(m_Cells);
 }
 
-
 void DsGrid_SetCell(CDS_Grid* grid, int32_t x, int32_t y, const RValue* value) {
     RValue& cell = grid->m_Cells[static_cast<size_t>(x) +
                                  static_cast<size_t>(y) * static_cast<size_t>(grid->m_Width)];

@@ -22,4 +22,3 @@ public:
 // Releases cell (x, y) and stores a copy of value. The caller has checked x
 // and y against the grid's size.
 void DsGrid_SetCell(CDS_Grid* grid, int32_t x, int32_t y, const RValue* value);
-

@@ -7,9 +7,9 @@
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/string_values.h"
-#include "engine/support/save_area.h"
 #include "engine/support/ds_grid_stub.h"
 #include "engine/support/ds_handles_stub.h"
+#include "engine/support/save_area.h"
 
 namespace {
 

@@ -49,7 +49,7 @@ std::unique_ptr<IAudioOut> AudioOut_OpenWithFallback(AudioOutKind kind, const st
     std::unique_ptr<IAudioOut> out = AudioOut_Create(kind, wavPath, &why);
     if (out && out->Open(format, mix, user, &why)) return out;
     PlatformLog_Line("Audio output \"%s\" could not be opened (%s); using the null output\n",
-                          AudioOut_Name(kind), why.c_str());
+                     AudioOut_Name(kind), why.c_str());
     out = std::make_unique<TNullAudioOut>();
     out->Open(format, mix, user, nullptr);
     return out;

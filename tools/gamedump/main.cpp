@@ -8,8 +8,8 @@
 #include <iterator>
 #include <vector>
 
-#include "engine/data/runner_load.h"
 #include "app/engine_modules.h"
+#include "engine/data/runner_load.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/runtime_error.h"
 #include "tools/gamedump/dump.h"
