@@ -2,15 +2,15 @@
 
 #include <string>
 
-#include "engine/data/background_table_stub.h"
 #include "engine/builtins/builtin_variable_parts.h"
-#include "engine/room/run_rooms.h"
-#include "engine/run/frame_loop.h"
-#include "engine/runtime/header_flags.h"
+#include "engine/data/background_table_stub.h"
 #include "engine/graphics/display_state_stub.h"
 #include "engine/room/room_table.h"
+#include "engine/room/run_rooms.h"
+#include "engine/run/frame_loop.h"
 #include "engine/run/input_state_stub.h"
 #include "engine/run/run_state.h"
+#include "engine/runtime/header_flags.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/script/builtin_variables.h"
@@ -20,7 +20,7 @@
 #include "engine/script/variable_access.h"
 #include "engine/script/variable_names.h"
 #include "tests/common/error_recording.h"
-#include "tests/common/test_game.h"
+#include "tests/common/fixture_game.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ protected:
         return Set(name, RValue::Real(v), index);
     }
 
-    TestGame game;
+    FixtureGame game;
 };
 
 TEST_F(GlobalVariableTest, ArgumentsOfTheRunningCall) {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "engine/data/sprite_table_stub.h"
 #include "engine/builtins/builtin_variable_parts.h"
+#include "engine/data/sprite_table_stub.h"
 #include "engine/effects/physics_stub.h"
 #include "engine/room/room_layers_stub.h"
 #include "engine/run/frame_loop.h"
@@ -15,7 +15,7 @@
 #include "engine/script/variable_access.h"
 #include "engine/script/variable_names.h"
 #include "tests/common/error_recording.h"
-#include "tests/common/test_game.h"
+#include "tests/common/fixture_game.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ protected:
         return Set(name, RValue::Real(v), index);
     }
 
-    TestGame game;
+    FixtureGame game;
     int obj = 0;
     CInstance* inst = nullptr;
 };

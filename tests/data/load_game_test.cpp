@@ -1,20 +1,17 @@
-// A whole game loaded the way start-up loads it: a writer-made data file with
-// objects, scripts, variables and code entries, read through RunnerLoadGame,
-// ScanGameHeader and LoadGameData with the compiled-game fixture as the link
+// A whole game loaded the way start-up loads it: the compiled calls game's
+// data file with objects, scripts, variables and code entries, read through
+// RunnerLoadGame, ScanGameHeader and LoadGameData with the game's link
 // record, then prepared by PrepareGame.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/data/background_table_stub.h"
-#include "app/engine_modules.h"
 #include "engine/builtins/builtin_variable_parts.h"
+#include "engine/data/background_table_stub.h"
 #include "engine/data/code_chunks.h"
-#include "engine/data/data_image.h"
 #include "engine/data/runner_load.h"
 #include "engine/data/sprite_table_stub.h"
 #include "engine/run/load_and_start.h"
-#include "engine/runtime/command_line.h"
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/string_values.h"
@@ -28,29 +25,21 @@
 #include "engine/script/object.h"
 #include "engine/script/scripts.h"
 #include "tests/common/error_window_recorder.h"
-#include "tests/common/compiled_game.h"
+#include "tests/common/fixture_game.h"
 #include "tests/common/loader_fixture.h"
+#include "tests/common/prepared_games.h"
 #include "tools/writer/data_file.h"
 
 namespace {
 
 using namespace vttest;
 
-// The fixture's game as a data file. Its codes line up with the compiled
-// function table: the scripts scr_double and scr_checked, then obj_test's
-// step, draw, user-event-0 and begin-step events; obj_child inherits them. The step
-// code's bytecode refers to the variables points and x, the draw code's to
-// the functions scr_checked and vt_test_add.
-vtwriter::DataFile FixtureFile() {
-    vtwriter::DataFile f;
-    f.AddScript("scr_double");
-    f.AddScript("scr_checked");
-    const int test = f.AddObject("obj_test");
-    f.AddObject("obj_child", test);
-    f.AddEvent(test, EVENT_STEP, 0);
-    f.AddEvent(test, EVENT_DRAW, 0);
-    f.AddEvent(test, EVENT_OTHER, 10);
-    f.AddEvent(test, EVENT_STEP, 1);
+// What the data file holds beside the compiled calls game's code entries:
+// obj_child inherits obj_test's events; the step code's bytecode refers to the
+// variables points and x, the draw code's to the functions scr_checked and
+// vt_test_add.
+void AddLoadedParts(vtwriter::DataFile& f) {
+    f.AddObject("obj_child", 0);
     f.codes[CODE_STEP].bytecode = BytecodeWords({0x45000000, 0x50000000, 0x45000000, 0x50000000});
     f.codes[CODE_DRAW].bytecode = BytecodeWords({0x49000000, 0, 0x49000000, 0});
     f.variables.globalCount = kUserVariableCount;
@@ -62,7 +51,6 @@ vtwriter::DataFile FixtureFile() {
     };
     f.functions.functions = {{"scr_checked", {{CODE_DRAW, 0}}}, {"vt_test_add", {{CODE_DRAW, 8}}}};
     f.options.constants = {{"c_level", "3"}};
-    return f;
 }
 
 // Image offset of the operand word of instruction k of a code entry.
@@ -74,33 +62,34 @@ class LoadGameTest : public LoaderTest {
 protected:
     void SetUp() override {
         LoaderTest::SetUp();
-        FreeBuiltinFunctions();
+        ASSERT_TRUE(FixtureGame_Make("compiled_calls", &game));
+        AddLoadedParts(game.file);
         InitBuiltinVariables();
         RegisterFixtureBuiltins();
         Recorded().clear();
     }
     void TearDown() override {
         LoaderTest::TearDown();
-        ClearConstants();
         FreeBuiltinVariables();
-        FreeBuiltinFunctions();
         Recorded().clear();
     }
 
-    // Writes the file and runs the start-up steps up to the walk.
+    // Writes the file and runs the start-up steps up to the walk with the
+    // game's link record.
     bool LoadFile(const vtwriter::DataFile& f) {
-        CommandLine_Settings().gameFile = temp.File("game.ios");
+        const std::string path = temp.File("game.ios");
         std::string error;
-        EXPECT_TRUE(f.WriteTo(CommandLine_Settings().gameFile, &error)) << error;
-        if (RunnerLoadGame(FixtureGame_GetLink) != 0) return false;
-        return ScanGameHeader(DataImage_Start(), DataImage_Size()) && LoadGameData();
+        EXPECT_TRUE(f.WriteTo(path, &error)) << error;
+        return game.LoadFile(path);
     }
+
+    FixtureGame game;
 };
 
 }  // namespace
 
 TEST_F(LoadGameTest, CompiledGameIsBoundAndRunsAfterPreparation) {
-    ASSERT_TRUE(LoadFile(FixtureFile())) << LoadGame_Error();
+    ASSERT_TRUE(LoadFile(game.file)) << LoadGame_Error();
     ASSERT_TRUE(PrepareGame()) << Log();
 
     // Variables: user variables in list order, built-ins by their index, a
@@ -196,7 +185,7 @@ TEST_F(LoadGameTest, PreparationFailsWithAMessage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        vtwriter::DataFile f = FixtureFile();
+        vtwriter::DataFile f = game.file;
         c.change(f);
         ASSERT_TRUE(LoadFile(f)) << LoadGame_Error();
         ErrorWindow_ClearShown();
@@ -206,13 +195,12 @@ TEST_F(LoadGameTest, PreparationFailsWithAMessage) {
         EXPECT_EQ(ErrorWindow_Shown().back(), c.failure);
         EXPECT_NE(Log().find(c.reason), std::string::npos) << Log();
         EXPECT_EQ(CountLines("Finished PrepareGame() "), 0);
-        Modules_Free(Engine_Modules());
-        RegisterFixtureBuiltins();
+        game.Reset();
     }
 }
 
 TEST_F(LoadGameTest, ASecondLoadStartsFromEmptyTables) {
-    ASSERT_TRUE(LoadFile(FixtureFile())) << LoadGame_Error();
+    ASSERT_TRUE(LoadFile(game.file)) << LoadGame_Error();
     ASSERT_EQ(Object_Count(), 2);
     ASSERT_EQ(Script_Count(), 2);
     // Resources the first game made at run time.

@@ -12,7 +12,7 @@
 #include "engine/script/event.h"
 #include "engine/script/event_info.h"
 #include "tests/common/error_recording.h"
-#include "tests/common/test_game.h"
+#include "tests/common/fixture_game.h"
 #include "tools/writer/corrupt.h"
 
 namespace {
@@ -42,7 +42,7 @@ protected:
         for (size_t c = 0; c < game.file.codes.size(); ++c) game.SetFunction(int(c), &Moment);
     }
 
-    TestGame game;
+    FixtureGame game;
     std::vector<uint8_t> bytes;
 };
 

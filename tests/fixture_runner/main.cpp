@@ -3,30 +3,30 @@
 //
 //   tessrift_fixture GAME EVENT_LOG [runner arguments...]
 //
-// GAME names a fixture game (run_fixture.h); every compiled function it calls
-// appends its line to EVENT_LOG. The test writes the same game's data file
-// and names it with -game.
+// GAME names a prepared fixture game (prepared_games.h); every logging
+// function it calls appends its line to EVENT_LOG. The test writes the same
+// game's data file and names it with -game.
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "app/engine_modules.h"
-#include "app/runner_main.h"
-#include "tests/common/run_fixture.h"
+#include "tests/common/fixture_game.h"
+#include "tests/common/prepared_games.h"
 
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: %s GAME EVENT_LOG [runner arguments...]\n", argv[0]);
         return 64;
     }
-    vtrun::FixtureGame game;
-    if (!vtrun::FixtureGame_Make(argv[1], &game)) {
+    FixtureGame game;
+    if (!FixtureGame_Make(argv[1], &game)) {
         std::fprintf(stderr, "%s: no fixture game named %s\n", argv[0], argv[1]);
         return 64;
     }
     Engine_InstallHooks();
-    vtrun::EventLog_SetFile(argv[2]);
-    vtrun::FixtureGame_SetCurrent(&game);
-    std::vector<const char*> args = {argv[0]};
+    EventLog_SetFile(argv[2]);
+    std::vector<std::string> args = {argv[0]};
     for (int i = 3; i < argc; ++i) args.push_back(argv[i]);
-    return Runner_Main(static_cast<int>(args.size()), args.data(), vtrun::FixtureGame_GetLink);
+    return game.RunMain(args);
 }

@@ -11,15 +11,15 @@
 #include "engine/objrt/js_stub.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/run_state.h"
-#include "engine/script/gc_collector.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/string_values.h"
+#include "engine/script/gc_collector.h"
 #include "engine/script/global_object.h"
 #include "engine/script/object.h"
 #include "engine/script/variable_names.h"
 #include "engine/support/buffer_stub.h"
 #include "tests/common/error_recording.h"
-#include "tests/common/test_game.h"
+#include "tests/common/fixture_game.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ protected:
         return index;
     }
 
-    TestGame game;
+    FixtureGame game;
 };
 
 TEST_F(InstanceTest, ConstructionTakesTheTableDefaultsAndTheDefinition) {

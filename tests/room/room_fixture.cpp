@@ -3,24 +3,22 @@
 #include "engine/room/room.h"
 #include "engine/room/room_table.h"
 #include "engine/room/run_rooms.h"
-#include "engine/run/frame_loop.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/instance.h"
 
 void RoomTest::SetUp() {
     LoaderTest::SetUp();
-    RunRooms.current = &game.room;
-    FrameLoop.pendingRoom = PENDING_ROOM_NONE;
+    // The loader's reset left no room current; the game's makes its room current again.
+    game.Reset();
 }
 
 void RoomTest::TearDown() {
     RunRooms.current = &game.room;
     for (CRoom* room : live) delete room;
     live.clear();
-    RunRooms.current = &game.room;
     RunState_Reset();
-    FrameLoop.pendingRoom = PENDING_ROOM_NONE;
-    game.Reset();  // instances go before the loader frees their definitions
+    // The game's room lets go of its instances before the loader's reset deletes them.
+    game.Reset();
     LoaderTest::TearDown();
 }
 

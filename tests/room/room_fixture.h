@@ -1,4 +1,4 @@
-// Rooms loaded from writer-made files: the objects through the test game
+// Rooms loaded from writer-made files: the objects through the fixture game
 // (with its compiled functions), then the header, timelines and rooms through
 // the chunk walk's own loaders. Console output is captured (LoaderTest), and
 // errors are recorded instead of ending the process.
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/fixture_game.h"
 #include "tests/common/loader_fixture.h"
-#include "tests/common/test_game.h"
 
 class CInstance;
 class CRoom;
@@ -27,7 +27,7 @@ protected:
     static std::vector<CInstance*> Active(const CRoom& room);
     static std::vector<int32_t> ActiveIds(const CRoom& room);
 
-    TestGame game;
+    FixtureGame game;
     std::vector<uint8_t> bytes;
     std::vector<CRoom*> live;  // rooms made by Enter, deleted at the end
 };

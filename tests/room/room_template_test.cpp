@@ -341,24 +341,24 @@ TEST_F(RoomTemplateTest, MalformedRoomRecordsAreRejectedAtLoad) {
 TEST_F(RoomTemplateTest, PreparationRefusesMissingObjectsRoomsAndCode) {
     struct Case {
         const char* name;
-        void (*edit)(vtwriter::DataFile& f, TestGame& g);
+        void (*edit)(vtwriter::DataFile& f, FixtureGame& g);
         const char* expected;  // a console line
     };
     const Case cases[] = {
         {"placed object missing",
-         [](vtwriter::DataFile& f, TestGame&) { f.rooms[0]->instances[0].object = 7; },
+         [](vtwriter::DataFile& f, FixtureGame&) { f.rooms[0]->instances[0].object = 7; },
          "Room rm_a: instance 100001 is of object 7, which does not exist"},
         {"order names a missing room",
-         [](vtwriter::DataFile& f, TestGame&) {
+         [](vtwriter::DataFile& f, FixtureGame&) {
              f.autoRoomOrder = false;
              f.header.roomOrder = {0, 5};
          },
          "Room order entry 1 names room 5, which does not exist"},
         {"room creation code without a function",
-         [](vtwriter::DataFile& f, TestGame&) { f.AddRoomCreationCode(0); },
+         [](vtwriter::DataFile& f, FixtureGame&) { f.AddRoomCreationCode(0); },
          "Room rm_a, creation code: code index 2 has no compiled function"},
         {"instance creation code without a function",
-         [](vtwriter::DataFile& f, TestGame& g) { g.SetFunction(0, nullptr); },
+         [](vtwriter::DataFile& f, FixtureGame& g) { g.SetFunction(0, nullptr); },
          "Room rm_a, instance 100001 creation code: code index 0 has no compiled function"},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,5 @@
 // The runner playing writer-made games in process (Runner_Main with the
-// fixture games' link record, null video and audio, virtual clock): the
+// fixture game's link record, null video and audio, virtual clock): the
 // order of the events the game's compiled functions log.
 #include <gtest/gtest.h>
 
@@ -16,17 +16,15 @@
 #include "engine/runtime/instance.h"
 #include "engine/runtime/timing.h"
 #include "engine/script/event_info.h"
-#include "tests/common/error_window_recorder.h"
-#include "app/runner_main.h"
 #include "engine/support/async_requests_stub.h"
 #include "engine/support/file_paths_stub.h"
+#include "tests/common/error_window_recorder.h"
+#include "tests/common/fixture_game.h"
 #include "tests/common/loader_fixture.h"
-#include "tests/common/run_fixture.h"
+#include "tests/common/prepared_games.h"
 
 namespace {
 
-using vtrun::EventLog;
-using vtrun::EventLog_Add;
 using Lines = std::vector<std::string>;
 
 class FrameLoopTest : public LoaderTest {
@@ -36,7 +34,6 @@ protected:
         EventLog().clear();
     }
     void TearDown() override {
-        vtrun::FixtureGame_SetCurrent(nullptr);
         EventLog().clear();
         LoaderTest::TearDown();
     }
@@ -46,17 +43,14 @@ protected:
         const std::string path = temp.File("game.ios");
         std::string error;
         EXPECT_TRUE(game.file.WriteTo(path, &error)) << error;
-        vtrun::FixtureGame_SetCurrent(&game);
         std::vector<std::string> args = {"tessrift",     "-game",        path,
                                          "--video=null", "--audio=null", "--clock=virtual",
                                          "--no-splash"};
         args.insert(args.end(), options.begin(), options.end());
-        std::vector<const char*> argv;
-        for (const std::string& a : args) argv.push_back(a.c_str());
-        return Runner_Main(static_cast<int>(argv.size()), argv.data(), vtrun::FixtureGame_GetLink);
+        return game.RunMain(args);
     }
 
-    vtrun::FixtureGame game;
+    FixtureGame game;
 };
 
 // The step being run: the counter rises at the end of each complete step.
@@ -67,7 +61,7 @@ std::string Step() {
 }  // namespace
 
 TEST_F(FrameLoopTest, RoomIsBuiltInOrderAndTheGameEndsInOrder) {
-    ASSERT_TRUE(vtrun::FixtureGame_Make("build_order", &game));
+    ASSERT_TRUE(FixtureGame_Make("build_order", &game));
     // Only the log console's lines are captured: the debug console writes to
     // the "-output" file, and none is named.
     Console_Reset();
@@ -241,7 +235,7 @@ TEST_F(FrameLoopTest, PendingRoomCodeThatNamesNoRoomEndsTheGameWithAMessage) {
     for (const Case& c : {Case{7, "Room index 7 does not exist - the game ends"},
                           Case{-7, "Unknown pending room code -7 - the game ends"}}) {
         SCOPED_TRACE(c.code);
-        game = vtrun::FixtureGame{};
+        game.file = vtwriter::DataFile{};
         EventLog().clear();
         ErrorWindow_ClearShown();
         const int a = game.file.AddObject("obj_a");
@@ -364,16 +358,14 @@ TEST_F(FrameLoopTest, SplashHoldsTheStartUnlessSkipped) {
     game.Place(game.file.AddRoom("rm_a"), a, 0, 0);
     const std::string path = temp.File("game.ios");
     ASSERT_TRUE(game.file.WriteTo(path));
-    vtrun::FixtureGame_SetCurrent(&game);
     for (const char* skip : {"", "--no-splash", "-headless"}) {
         SCOPED_TRACE(skip);
         EventLog().clear();
-        std::vector<const char*> argv = {"tessrift",     "-game",        path.c_str(),
+        std::vector<std::string> args = {"tessrift",     "-game",        path,
                                          "--video=null", "--audio=null", "--clock=virtual",
                                          "--max-steps=0"};
-        if (*skip) argv.push_back(skip);
-        ASSERT_EQ(
-            Runner_Main(static_cast<int>(argv.size()), argv.data(), vtrun::FixtureGame_GetLink), 0);
+        if (*skip) args.push_back(skip);
+        ASSERT_EQ(game.RunMain(args), 0);
         ASSERT_EQ(EventLog().size(), 1u);
         // 0.2 s before the splash shows, 0.2 s shown, then held to 3.0 s.
         const int tenths = std::stoi(EventLog()[0]);

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/common/run_fixture.h"
+#include "tests/common/fixture_game.h"
+#include "tests/common/prepared_games.h"
 #include "tests/common/temp_dir.h"
 
 namespace {
@@ -22,8 +23,8 @@ class RunnerProcessTest : public ::testing::Test {
 protected:
     // Writes the named fixture game's data file; its path.
     std::string WriteGame(const std::string& name) {
-        vtrun::FixtureGame game;
-        EXPECT_TRUE(vtrun::FixtureGame_Make(name, &game));
+        FixtureGame game;
+        EXPECT_TRUE(FixtureGame_Make(name, &game));
         const std::string path = temp.File(name + ".ios");
         std::string error;
         EXPECT_TRUE(game.file.WriteTo(path, &error)) << error;

@@ -4,8 +4,8 @@
 #include <sstream>
 #include <string>
 
-#include "engine/runtime/header_flags.h"
 #include "engine/runtime/console.h"
+#include "engine/runtime/header_flags.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/object_base.h"
 #include "engine/script/builtin_functions.h"
@@ -13,7 +13,7 @@
 #include "engine/script/global_object.h"
 #include "engine/script/stack_trace.h"
 #include "engine/script/variable_names.h"
-#include "tests/common/compiled_game.h"
+#include "tests/common/prepared_games.h"
 #include "tests/common/temp_dir.h"
 
 using namespace vttest;
@@ -72,7 +72,7 @@ TEST_F(BindingTest, UnknownBuiltinIsListedOnceAndRaisesAnErrorWhenCalled) {
     // One log line per unknown name, however often the name is referenced.
     TempDir dir;
     Console_SetDebugOutputFile(dir.File("log.txt").c_str());
-    FixtureGame_GetLink(&m_link);
+    game.GetLink(&m_link);
     CompiledGame_BindSecondPass(&m_link);
     Console_Reset();
     Console_SetSilent(true);
@@ -105,7 +105,7 @@ TEST_F(BindingTest, FirstPassCountsReplaceOnlyWhenPositive) {
         {2, 3, true, 7, 3},     // once the global object exists its count stays
     };
     for (const Case& c : cases) {
-        FixtureGame_GetLink(&m_link);
+        game.GetLink(&m_link);
         m_link.globalVariableCount = c.linkGlobals;
         m_link.instanceVariableCount = c.linkInstances;
         ZKObjectBase* global =
@@ -126,7 +126,7 @@ TEST_F(BindingTest, OlderFormatIdsArePositionsInTheFlatList) {
     Variable_FreeAll();
     Header_SetBytecodeFormat(false);
     EXPECT_EQ(BindVariableName("from_the_data_file"), 100000);
-    FixtureGame_GetLink(&m_link);
+    game.GetLink(&m_link);
     CompiledGame_BindSecondPass(&m_link);
     EXPECT_EQ(g_varScore.id, 100001);
     EXPECT_EQ(g_varLives.id, 100002);

@@ -8,7 +8,7 @@
 #include "engine/script/error_report.h"
 #include "engine/script/event_info.h"
 #include "tests/common/error_window_recorder.h"
-#include "tests/common/compiled_game.h"
+#include "tests/common/prepared_games.h"
 
 using namespace vttest;
 
@@ -17,14 +17,7 @@ namespace {
 const std::string kHashes(92, '#');
 const std::string kDashes(92, '-');
 
-class ErrorReportTest : public CompiledGameTest {
-protected:
-    void TearDown() override {
-        EventState.current = {0, 0, 0};
-        FrameLoop.pendingRoom = PENDING_ROOM_NONE;
-        CompiledGameTest::TearDown();
-    }
-};
+using ErrorReportTest = CompiledGameTest;
 
 TEST_F(ErrorReportTest, ArgumentErrorInAStepEventReportsTheCompiledCallChain) {
     EventState.current = {0, 3, 0};

@@ -12,7 +12,7 @@
 #include "engine/script/event.h"
 #include "engine/script/object.h"
 #include "tests/common/error_recording.h"
-#include "tests/common/test_game.h"
+#include "tests/common/fixture_game.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ protected:
         RecordErrorsTest::SetUp();
         g_log.clear();
     }
-    TestGame game;
+    FixtureGame game;
 };
 
 TEST_F(EventDispatchTest, ChildRunsTheInheritedHandlerAsItsParent) {

@@ -4,7 +4,7 @@
 
 #include "engine/script/event_info.h"
 #include "tests/common/error_recording.h"
-#include "tests/common/test_game.h"
+#include "tests/common/fixture_game.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ struct NameCase {
 };
 
 TEST(EventNames, LongNamesOfEveryType) {
-    TestGame game;
+    FixtureGame game;
     game.AddObject("obj_a");
     game.AddObject("obj_wall");
     ASSERT_TRUE(game.Load());

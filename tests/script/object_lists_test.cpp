@@ -11,7 +11,7 @@
 #include "engine/script/object_lists.h"
 #include "tests/common/chunk_image.h"
 #include "tests/common/error_recording.h"
-#include "tests/common/test_game.h"
+#include "tests/common/fixture_game.h"
 #include "tools/writer/header_chunk.h"
 
 namespace {
@@ -46,7 +46,7 @@ std::vector<CInstance*> Iterate(int32_t target, CInstance* self, CInstance* othe
 using ObjectListsTest = RecordErrorsTest;
 
 TEST_F(ObjectListsTest, ListsHoldObjectsWithOwnOrInheritedEvents) {
-    TestGame game;
+    FixtureGame game;
     const int a = game.AddObject("obj_a");
     const int b = game.AddObject("obj_b", a);
     const int c = game.AddObject("obj_c");
@@ -75,7 +75,7 @@ TEST_F(ObjectListsTest, ListsHoldObjectsWithOwnOrInheritedEvents) {
 }
 
 TEST_F(ObjectListsTest, CollisionPairsIncludeChildrenOfTheOtherObject) {
-    TestGame game;
+    FixtureGame game;
     const int player = game.AddObject("obj_player");
     const int base = game.AddObject("obj_base");
     const int enemy = game.AddObject("obj_enemy", base);
@@ -108,7 +108,7 @@ TEST_F(ObjectListsTest, CollisionPairsIncludeChildrenOfTheOtherObject) {
 }
 
 TEST_F(ObjectListsTest, IteratorTargets) {
-    TestGame game;
+    FixtureGame game;
     const int a = game.AddObject("obj_a");
     const int b = game.AddObject("obj_b", a);
     const int c = game.AddObject("obj_c");

@@ -6,7 +6,7 @@
 #include "engine/script/event.h"
 #include "engine/script/object.h"
 #include "tests/common/error_recording.h"
-#include "tests/common/test_game.h"
+#include "tests/common/fixture_game.h"
 #include "tools/writer/corrupt.h"
 
 namespace {
@@ -16,7 +16,7 @@ void Nothing(CInstance*, CInstance*) {}
 using ObjectTest = RecordErrorsTest;
 
 TEST_F(ObjectTest, EntryFieldsBecomeFlagsAndProperties) {
-    TestGame game;
+    FixtureGame game;
     const int wall = game.AddObject("obj_wall", -1, 4);
     vtwriter::ObjectDesc& d = *game.file.objects[wall];
     d.visible = false;
@@ -59,7 +59,7 @@ TEST_F(ObjectTest, EntryFieldsBecomeFlagsAndProperties) {
 
 TEST_F(ObjectTest, OlderFormatsTakePhysicsDefaultsAndNoPhysicsBlock) {
     for (uint8_t version : {5, 8}) {
-        TestGame game;
+        FixtureGame game;
         game.file.header.formatVersion = version;
         const int obj = game.AddObject("obj_old");
         game.file.objects[obj]->physics.friction = 0.9f;
@@ -75,7 +75,7 @@ TEST_F(ObjectTest, OlderFormatsTakePhysicsDefaultsAndNoPhysicsBlock) {
 }
 
 TEST_F(ObjectTest, RegistryOrderDecidesNameLookups) {
-    TestGame game;
+    FixtureGame game;
     game.file.objects.resize(601);
     game.file.objects[100] = vtwriter::ObjectDesc{};
     game.file.objects[100]->name = "obj_same";
@@ -87,7 +87,7 @@ TEST_F(ObjectTest, RegistryOrderDecidesNameLookups) {
 }
 
 TEST_F(ObjectTest, InstanceListsFollowTheParentChain) {
-    TestGame game;
+    FixtureGame game;
     const int grand = game.AddObject("obj_grand");
     const int parent = game.AddObject("obj_parent", grand);
     const int child = game.AddObject("obj_child", parent);
@@ -111,7 +111,7 @@ TEST_F(ObjectTest, InstanceListsFollowTheParentChain) {
 }
 
 TEST_F(ObjectTest, AddAndDeleteAtRunTime) {
-    TestGame game;
+    FixtureGame game;
     game.file.objects.resize(40);
     const int parent = 0;
     game.file.objects[parent] = vtwriter::ObjectDesc{};
@@ -142,7 +142,7 @@ TEST_F(ObjectTest, AddAndDeleteAtRunTime) {
 }
 
 TEST_F(ObjectTest, ParentCycleIsRefused) {
-    TestGame game;
+    FixtureGame game;
     const int a = game.AddObject("obj_a");
     const int b = game.AddObject("obj_b", a);
     game.file.objects[a]->parent = b;
@@ -156,7 +156,7 @@ TEST_F(ObjectTest, ParentCycleIsRefused) {
 
     // A cycle made after loading is refused when parents are resolved, and
     // walks along it end.
-    TestGame later;
+    FixtureGame later;
     const int x = later.AddObject("obj_x");
     const int y = later.AddObject("obj_y", x);
     later.AddEvent(x, EVENT_STEP, 0, &Nothing);
@@ -187,7 +187,7 @@ TEST_F(ObjectTest, BadEventTypesAndSubTypesAreRefused) {
         {15, 5, 65536, "event sub-type: sub-type 65536 of event type 5 (0 to 65535)"},
     };
     for (const Case& c : cases) {
-        TestGame game;
+        FixtureGame game;
         const int obj = game.AddObject("obj_bad");
         game.file.objects[obj]->eventTypeCount = c.typeCount;
         game.file.objects[obj]->events.push_back(
@@ -200,7 +200,7 @@ TEST_F(ObjectTest, BadEventTypesAndSubTypesAreRefused) {
 }
 
 TEST_F(ObjectTest, OffsetsOutsideTheDataAreRefused) {
-    TestGame game;
+    FixtureGame game;
     const int obj = game.AddObject("obj_a");
     game.AddEvent(obj, EVENT_STEP, 0, &Nothing);
     std::vector<uint8_t> bytes = game.file.Build();
@@ -217,7 +217,7 @@ TEST_F(ObjectTest, OffsetsOutsideTheDataAreRefused) {
 }
 
 TEST_F(ObjectTest, PreparationFailsForCodeTheCompiledGameLacks) {
-    TestGame game;
+    FixtureGame game;
     const int obj = game.AddObject("obj_a");
     game.file.objects[obj]->events.push_back(vtwriter::EventDesc{EVENT_STEP, 0, 5000});
     std::string error;

@@ -2,14 +2,15 @@
 
 #include <string>
 
-#include "engine/script/global_init.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/script/compiled_calls.h"
+#include "engine/script/global_init.h"
 #include "engine/script/global_object.h"
 #include "engine/script/scripts.h"
-#include "tests/common/compiled_game.h"
+#include "tests/common/chunk_image.h"
+#include "tests/common/prepared_games.h"
 #include "tools/writer/code_chunks.h"
 
 using namespace vttest;

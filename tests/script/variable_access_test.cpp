@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/runtime/header_flags.h"
 #include "engine/builtins/builtin_variable_parts.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/run_state.h"
+#include "engine/runtime/header_flags.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/rvalue.h"
@@ -17,7 +17,7 @@
 #include "engine/script/variable_access.h"
 #include "engine/script/variable_names.h"
 #include "tests/common/error_recording.h"
-#include "tests/common/test_game.h"
+#include "tests/common/fixture_game.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ protected:
         }
     }
 
-    TestGame game;
+    FixtureGame game;
     int parent = 0, child = 0, otherObj = 0, empty = 0, base = 0, derived = 0, queued = 0;
     CInstance* p = nullptr;
     CInstance* c = nullptr;

@@ -2,13 +2,13 @@
 
 #include <vector>
 
-#include "engine/run/run_state.h"
 #include "engine/run/frame_loop.h"
+#include "engine/run/run_state.h"
 #include "engine/runtime/instance.h"
 #include "engine/script/object.h"
 #include "engine/script/with_iterator.h"
 #include "tests/common/error_recording.h"
-#include "tests/common/test_game.h"
+#include "tests/common/fixture_game.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ protected:
         unrelated = game.AddObject("obj_unrelated");
         ASSERT_TRUE(game.Load());
     }
-    TestGame game;
+    FixtureGame game;
     int o = 0, child = 0, unrelated = 0;
 };
 
@@ -117,7 +117,7 @@ TEST_F(WithTest, TheSetIsTakenWhenTheStatementStarts) {
     CInstance* other = nullptr;
     // The body destroys every instance of o and makes a new one: the
     // destroyed instance not yet visited is still visited, the new one is not.
-    static TestGame* s_game;
+    static FixtureGame* s_game;
     s_game = &game;
     static int s_o;
     s_o = o;

@@ -1,0 +1,265 @@
+// Sections: [runner games] [compiled calls: name records] [test built-ins]
+// [compiled functions] [the compiled calls game] [fixture] [by name]
+#include "tests/common/prepared_games.h"
+
+#include "engine/run/room_commands.h"
+#include "engine/runtime/header_flags.h"
+#include "engine/runtime/instance.h"
+#include "engine/runtime/rvalue.h"
+#include "engine/runtime/string_values.h"
+#include "engine/script/builtin_args.h"
+#include "engine/script/builtin_functions.h"
+#include "engine/script/builtin_variables.h"
+#include "engine/script/compiled_calls.h"
+#include "engine/script/compiled_variables.h"
+#include "engine/script/event_info.h"
+#include "engine/script/scripts.h"
+#include "engine/script/stack_trace.h"
+
+// [runner games] --------------------------------------------------------------
+
+namespace {
+
+void MakeBuildOrder(FixtureGame& g) {
+    const int a = g.file.AddObject("obj_a");
+    const int b = g.file.AddObject("obj_b");
+    g.file.objects[b]->persistent = true;
+    for (const int object : {a, b}) {
+        g.On(object, EVENT_PRECREATE, 0, "precreate");
+        g.On(object, EVENT_CREATE, 0, "create");
+        g.On(object, EVENT_OTHER, EVENT_OTHER_GAME_START, "game_start");
+        g.On(object, EVENT_OTHER, EVENT_OTHER_ROOM_START, "room_start");
+        g.On(object, EVENT_OTHER, EVENT_OTHER_ROOM_END, "room_end");
+        g.On(object, EVENT_CLEANUP, 0, "cleanup");
+        g.On(object, EVENT_OTHER, EVENT_OTHER_GAME_END, "game_end");
+    }
+    const int first = g.file.AddRoom("rm_first");
+    g.file.AddRoom("rm_second");
+    g.Place(first, a, 10, 10, "creation_code");
+    g.PreCreateCode(first, "precreate_code");
+    g.Place(first, b, 20, 20, "creation_code");
+    g.RoomCode(first, "room_code");
+}
+
+void MakeGotoMissing(FixtureGame& g) {
+    const int a = g.file.AddObject("obj_a");
+    g.On(a, EVENT_STEP, EVENT_STEP_BEGIN, "begin_step", [](CInstance*) { Command_RoomGoto(99); });
+    g.On(a, EVENT_STEP, EVENT_STEP_NORMAL, "step");
+    g.Place(g.file.AddRoom("rm_only"), a, 0, 0);
+}
+
+}  // namespace
+
+namespace vttest {
+
+// [compiled calls: name records] ----------------------------------------------
+
+CompiledVariableRef g_varScore;
+CompiledVariableRef g_varLives;
+CompiledVariableRef g_varX;
+CompiledVariableRef g_varScoreAgain;
+CompiledVariableRef g_varY;
+CompiledFunctionRef g_fnAdd;
+CompiledFunctionRef g_fnReal;
+CompiledFunctionRef g_fnRecord;
+CompiledFunctionRef g_fnScript;
+CompiledFunctionRef g_fnMissing;
+CompiledFunctionRef g_fnMissingAgain;
+
+namespace {
+
+// [test built-ins] ------------------------------------------------------------
+
+void vt_test_add(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    result = RValue::Real(GetArgReal(args, 0) + GetArgReal(args, 1));
+}
+
+void vt_test_real(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    result = RValue::Real(GetArgReal(args, 0));
+}
+
+void vt_test_record(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    Recorded().push_back(GetArgReal(args, 0));
+}
+
+bool GetZero(CInstance*, uint32_t, RValue* out) {
+    *out = RValue::Real(0);
+    return true;
+}
+
+bool GetX(CInstance* self, uint32_t, RValue* out) {
+    *out = RValue::Real(self->i_x);
+    return true;
+}
+
+bool SetX(CInstance* self, uint32_t, const RValue* value) {
+    self->SetPosition(BuiltinValue_Float(value), self->i_y);
+    return true;
+}
+
+}  // namespace
+
+void RegisterFixtureBuiltins() {
+    AddBuiltinFunction("vt_test_add", vt_test_add, 2, false);
+    AddBuiltinFunction("vt_test_real", vt_test_real, 1, false);
+    AddBuiltinFunction("vt_test_record", vt_test_record, 1, false);
+    AddBuiltinVariable("x", GetX, SetX, false);
+    AddBuiltinVariable("y", GetZero, nullptr, false);
+}
+
+std::vector<double>& Recorded() {
+    static std::vector<double> values;
+    return values;
+}
+
+namespace {
+
+// [compiled functions] --------------------------------------------------------
+
+RValue* vtl_Script_scr_double(CInstance* self, CInstance* other, RValue* result, int argc,
+                              RValue** args) {
+    StackTraceScope frame("vtl_Script_scr_double");
+    RValue argument0;
+    if (argc > 0) argument0 = *args[0];
+    frame.SetLine(1);
+    CallBuiltin(g_fnAdd, self, other, *result, argument0, argument0);
+    return result;
+}
+
+RValue* vtl_Script_scr_checked(CInstance* self, CInstance* other, RValue* result, int argc,
+                               RValue** args) {
+    StackTraceScope frame("vtl_Script_scr_checked");
+    RValue argument0;
+    if (argc > 0) argument0 = *args[0];
+    frame.SetLine(3);
+    CallBuiltin(g_fnReal, self, other, *result, argument0);
+    return result;
+}
+
+void vtl_Object_obj_test_Step_0(CInstance* self, CInstance* other) {
+    StackTraceScope frame("vtl_Object_obj_test_Step_0");
+    static RValue s_result;
+    frame.SetLine(1);
+    CallBuiltin(g_fnRecord, self, other, s_result, RValue::Real(g_varScore.id));
+    frame.SetLine(2);
+    CallBuiltin(g_fnRecord, self, other, s_result, RValue::Real(g_varX.id));
+    frame.SetLine(3);
+    RValue doubled;
+    CallScript(vtl_Script_scr_double, self, other, doubled, RValue::Real(21));
+    CallBuiltin(g_fnRecord, self, other, s_result, doubled);
+}
+
+void vtl_Object_obj_test_Draw_0(CInstance* self, CInstance* other) {
+    StackTraceScope frame("vtl_Object_obj_test_Draw_0");
+    frame.SetLine(7);
+    RValue result;
+    RValue undefined;
+    CallScript(vtl_Script_scr_checked, self, other, result, undefined);
+}
+
+void vtl_Object_obj_test_Other_10(CInstance* self, CInstance* other) {
+    StackTraceScope frame("vtl_Object_obj_test_Other_10");
+    frame.SetLine(2);
+    RValue result;
+    CallBuiltin(g_fnMissing, self, other, result, RValue::Real(1));
+}
+
+// Variables by id, the ids read from the name records at each use.
+void vtl_Object_obj_test_Step_1(CInstance* self, CInstance*) {
+    StackTraceScope frame("vtl_Object_obj_test_Step_1");
+    frame.SetLine(1);
+    Var(self, g_varX) = Var(self, g_varX) + 4;
+    frame.SetLine(2);
+    Var(self, g_varLives) -= 1;
+    frame.SetLine(3);
+    SetVar(self, g_varScore, GetVar(self, g_varX) * 2);
+    frame.SetLine(4);
+    Var(self, g_varY) = 9;
+}
+
+// [the compiled calls game] ---------------------------------------------------
+
+void MakeCompiledCalls(FixtureGame& g) {
+    // As compiled: user variables carry their slot, built-in variables -1,
+    // built-ins index 0 (an earlier game may have bound them).
+    g_varScore = {"points", 0};
+    g_varLives = {"lives_left", 1};
+    g_varX = {"x", -1};
+    g_varScoreAgain = {"points", 0};
+    g_varY = {"y", -1};
+    g_fnAdd = {"vt_test_add", 0};
+    g_fnReal = {"vt_test_real", 0};
+    g_fnRecord = {"vt_test_record", 0};
+    g_fnScript = {"scr_checked", 0};
+    g_fnMissing = {"vt_test_missing", 0};
+    g_fnMissingAgain = {"vt_test_missing", 0};
+    // User variables first, in slot order, as the compiler lists them.
+    g.variableRefs = {&g_varScore, &g_varLives, &g_varX, &g_varScoreAgain, &g_varY};
+    g.functionRefs = {&g_fnAdd,    &g_fnReal,    &g_fnRecord,
+                      &g_fnScript, &g_fnMissing, &g_fnMissingAgain};
+    g.globalVariableCount = kUserVariableCount;
+    g.instanceVariableCount = kUserVariableCount;
+    g.builtins = RegisterFixtureBuiltins;
+
+    g.AddScript("scr_double", vtl_Script_scr_double);
+    g.AddScript("scr_checked", vtl_Script_scr_checked);
+    const int test = g.AddObject("obj_test");
+    g.AddEvent(test, EVENT_STEP, EVENT_STEP_NORMAL, vtl_Object_obj_test_Step_0);
+    g.AddEvent(test, EVENT_DRAW, 0, vtl_Object_obj_test_Draw_0);
+    g.AddEvent(test, EVENT_OTHER, EVENT_OTHER_USER0, vtl_Object_obj_test_Other_10);
+    g.AddEvent(test, EVENT_STEP, EVENT_STEP_BEGIN, vtl_Object_obj_test_Step_1);
+}
+
+}  // namespace
+
+// [fixture] -------------------------------------------------------------------
+
+void RunEvent(int32_t codeIndex, CInstance* self, CInstance* other) {
+    const CompiledScriptEntry* entry = CompiledGame_Entry(codeIndex);
+    ASSERT_NE(entry, nullptr);
+    entry->event(self, other);
+}
+
+void CompiledGameTest::SetUp() {
+    RecordErrorsTest::SetUp();
+    ASSERT_TRUE(FixtureGame_Make("compiled_calls", &game));
+    FreeBuiltinVariables();
+    game.Reset();
+    Recorded().clear();
+    Header_SetBytecodeFormat(true);
+
+    game.GetLink(&m_link);
+    CompiledGame_ReceiveLink(&m_link);
+    int32_t globals = 0;
+    int32_t instances = 0;
+    CompiledGame_BindFirstPass(&m_link, &globals, &instances);
+    std::string error;
+    ASSERT_TRUE(game.LoadChunks(game.file.Build(), {"SCPT"}, &error)) << error;
+    CompiledGame_BindSecondPass(&m_link);
+    ASSERT_TRUE(Script_Prepare());
+}
+
+void CompiledGameTest::TearDown() {
+    CompiledGame_ReceiveLink(nullptr);
+    FreeBuiltinVariables();
+    Header_SetBytecodeFormat(false);
+    Recorded().clear();
+    RecordErrorsTest::TearDown();
+}
+
+}  // namespace vttest
+
+// [by name] -------------------------------------------------------------------
+
+bool FixtureGame_Make(const std::string& name, FixtureGame* game) {
+    if (name == "build_order") {
+        MakeBuildOrder(*game);
+    } else if (name == "goto_missing") {
+        MakeGotoMissing(*game);
+    } else if (name == "compiled_calls") {
+        vttest::MakeCompiledCalls(*game);
+    } else {
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,87 @@
+// Prepared fixture games (fixture_game.h), made by name for tests and for the
+// fixture runner program.
+//
+//   "build_order": rm_first with obj_a (pre-create code, creation code) and
+//     the persistent obj_b (creation code), the room's creation code, then
+//     rm_second; every creation, start and end event logs.
+//   "goto_missing": the first begin step asks for room 99, which does not
+//     exist (a fatal runtime error).
+//   "compiled_calls": a compiled game in miniature, its functions written the
+//     way the compiled game writes them (a stack-trace frame per function,
+//     ids and indices read from the name records at each use, built-ins
+//     called through their records). Scripts 0 scr_double and 1 scr_checked;
+//     obj_test (object 0) has the events below. Its built-ins are
+//     RegisterFixtureBuiltins'. Code entries:
+//       0  vtl_Script_scr_double        result = vt_test_add(argument0, argument0)
+//       1  vtl_Script_scr_checked       result = vt_test_real(argument0)   (line 3)
+//       2  vtl_Object_obj_test_Step_0   records the ids of score and x, then
+//                                       scr_double(21)
+//       3  vtl_Object_obj_test_Draw_0   scr_checked(undefined)             (line 7)
+//       4  vtl_Object_obj_test_Other_10 calls vt_test_missing, which no registry has
+//       5  vtl_Object_obj_test_Step_1   x += 4; lives_left -= 1; score = x * 2;
+//                                       y = 9 (refused: y is read-only here)
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/script/compiled_link.h"
+#include "tests/common/error_recording.h"
+#include "tests/common/fixture_game.h"
+
+// Makes the named game in a fresh FixtureGame; false for an unknown name.
+bool FixtureGame_Make(const std::string& name, FixtureGame* game);
+
+namespace vttest {
+
+// Name records of the compiled calls game; making the game puts them back at
+// their compiled values.
+extern CompiledVariableRef g_varScore;        // user variable "points", slot 0
+extern CompiledVariableRef g_varLives;        // user variable "lives_left", slot 1
+extern CompiledVariableRef g_varX;            // the built-in variable x (-1 as compiled)
+extern CompiledVariableRef g_varScoreAgain;   // "points" used a second time
+extern CompiledVariableRef g_varY;            // the built-in variable y (-1 as compiled)
+extern CompiledFunctionRef g_fnAdd;           // "vt_test_add"
+extern CompiledFunctionRef g_fnReal;          // "vt_test_real"
+extern CompiledFunctionRef g_fnRecord;        // "vt_test_record"
+extern CompiledFunctionRef g_fnScript;        // "scr_checked", a script named as a call
+extern CompiledFunctionRef g_fnMissing;       // "vt_test_missing", no registry has it
+extern CompiledFunctionRef g_fnMissingAgain;  // the same unknown name again
+
+enum : int32_t {
+    CODE_SCR_DOUBLE = 0,
+    CODE_SCR_CHECKED = 1,
+    CODE_STEP = 2,
+    CODE_DRAW = 3,
+    CODE_USER0 = 4,
+    CODE_MOVE = 5,
+    CODE_COUNT = 6,
+};
+constexpr int32_t kUserVariableCount = 2;
+
+// Registers the test built-ins vt_test_add, vt_test_real, vt_test_record and
+// the built-in variables x (the instance's x, writable) and y (reads 0,
+// read-only).
+void RegisterFixtureBuiltins();
+// Values passed to vt_test_record, oldest first.
+std::vector<double>& Recorded();
+// Runs a compiled event of the current link record with self and other.
+void RunEvent(int32_t codeIndex, CInstance* self = nullptr, CInstance* other = nullptr);
+
+// The compiled calls game bound as the loader binds it: the engine reset,
+// the game's built-ins registered, its link record received, its script
+// chunk loaded and prepared, and both binding passes run. Errors are recorded
+// (RecordErrorsTest).
+class CompiledGameTest : public RecordErrorsTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    FixtureGame game;
+    CompiledGameLink m_link{};
+};
+
+}  // namespace vttest
