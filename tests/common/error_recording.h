@@ -8,8 +8,8 @@
 #include <string>
 
 #include "engine/runtime/console.h"
-#include "engine/script/error_report.h"
 #include "engine/runtime/runtime_error.h"
+#include "engine/script/error_report.h"
 #include "tests/common/error_window_recorder.h"
 
 class RecordErrorsTest : public ::testing::Test {

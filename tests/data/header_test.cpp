@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/data/game_header.h"
-#include "engine/runtime/header_flags.h"
 #include "engine/data/options.h"
 #include "engine/data/runner_load.h"
 #include "engine/objrt/js_stub.h"
 #include "engine/runtime/command_line.h"
+#include "engine/runtime/header_flags.h"
 #include "tests/common/loader_fixture.h"
 #include "tools/writer/corrupt.h"
 #include "tools/writer/data_file.h"

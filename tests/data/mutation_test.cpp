@@ -5,12 +5,12 @@
 
 #include <random>
 
-#include "engine/data/options.h"
 #include "app/engine_modules.h"
+#include "engine/data/options.h"
 #include "engine/data/runner_load.h"
 #include "engine/runtime/command_line.h"
-#include "engine/script/error_report.h"
 #include "engine/runtime/runtime_error.h"
+#include "engine/script/error_report.h"
 #include "tests/common/error_recording.h"
 #include "tests/common/loader_fixture.h"
 #include "tools/writer/data_file.h"

@@ -2,16 +2,16 @@
 // companion, a missing data file, and the start-up order around the walk.
 #include <gtest/gtest.h>
 
-#include "engine/data/data_image.h"
 #include "app/engine_modules.h"
+#include "engine/data/data_image.h"
 #include "engine/data/debug_companion.h"
 #include "engine/data/game_header.h"
 #include "engine/data/options_ini.h"
 #include "engine/data/runner_load.h"
-#include "engine/runtime/command_line.h"
 #include "engine/run/load_and_start.h"
-#include "engine/script/compiled_link.h"
+#include "engine/runtime/command_line.h"
 #include "engine/runtime/runtime_error.h"
+#include "engine/script/compiled_link.h"
 #include "tests/common/loader_fixture.h"
 #include "tools/writer/data_file.h"
 

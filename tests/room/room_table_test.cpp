@@ -14,8 +14,8 @@
 #include "engine/run/room_commands.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/instance.h"
-#include "engine/script/code.h"
 #include "engine/runtime/runtime_error.h"
+#include "engine/script/code.h"
 #include "tests/room/room_fixture.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "engine/runtime/rvalue.h"
 #include "engine/script/builtin_variables.h"
-#include "tests/common/error_window_recorder.h"
 #include "tests/common/error_recording.h"
+#include "tests/common/error_window_recorder.h"
 
 namespace {
 

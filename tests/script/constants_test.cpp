@@ -3,14 +3,14 @@
 #include <set>
 #include <string>
 
-#include "engine/runtime/command_line.h"
 #include "engine/builtins/builtin_constants.h"
+#include "engine/runtime/command_line.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/script/constants.h"
 #include "engine/script/scripts.h"
-#include "tests/common/error_window_recorder.h"
 #include "tests/common/chunk_image.h"
 #include "tests/common/error_recording.h"
+#include "tests/common/error_window_recorder.h"
 #include "tools/writer/code_chunks.h"
 
 namespace {

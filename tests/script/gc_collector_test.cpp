@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/objrt/js_stub.h"
-#include "engine/script/gc_collector.h"
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/rvalue.h"
+#include "engine/script/gc_collector.h"
 #include "engine/script/global_object.h"
 #include "engine/support/ds_grid_stub.h"
 #include "engine/support/ds_handles_stub.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/runtime/header_flags.h"
 #include "engine/objrt/js_stub.h"
+#include "engine/runtime/header_flags.h"
 #include "engine/runtime/object_base.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/global_object.h"

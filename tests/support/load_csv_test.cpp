@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/support/load_csv.h"
 #include "engine/support/ds_grid_stub.h"
 #include "engine/support/ds_handles_stub.h"
+#include "engine/support/load_csv.h"
 #include "tests/common/file_areas.h"
 
 namespace {
@@ -35,14 +35,26 @@ TEST(LoadCsv, GridsFromFiles) {
         int32_t width, height;
         std::vector<std::string> cells;
     } cases[] = {
-        {"quoted field with a comma", "name,score\n\"Smith, J\",10\n", 2, 2,
+        {"quoted field with a comma",
+         "name,score\n\"Smith, J\",10\n",
+         2,
+         2,
          {"name", "score", "Smith, J", "10"}},
-        {"CR LF counts once, CR alone counts", "a,b\r\nc,d\re,f\r\n", 2, 3,
+        {"CR LF counts once, CR alone counts",
+         "a,b\r\nc,d\re,f\r\n",
+         2,
+         3,
          {"a", "b", "c", "d", "e", "f"}},
         {"text after the last break is dropped", "a\nb\nc", 1, 2, {"a", "b"}},
-        {"missing fields keep 0, extra fields dropped", "a,b,c\nx\n1,2,3,4\n", 3, 3,
+        {"missing fields keep 0, extra fields dropped",
+         "a,b,c\nx\n1,2,3,4\n",
+         3,
+         3,
          {"a", "b", "c", "x", "0", "0", "1", "2", "3"}},
-        {"an empty line keeps its initial cells", "a,b\n\nc,d\n", 2, 3,
+        {"an empty line keeps its initial cells",
+         "a,b\n\nc,d\n",
+         2,
+         3,
          {"a", "b", "0", "0", "c", "d"}},
         {"doubled quotes give one", "\"say \"\"hi\"\"\",x\n", 2, 1, {"say \"hi\"", "x"}},
     };
