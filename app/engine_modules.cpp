@@ -53,7 +53,8 @@
 #include "engine/shell/os_stub.h"
 #include "engine/shell/shell_install.h"
 #include "engine/support/async_requests_stub.h"
-#include "engine/support/ds_handles_stub.h"
+#include "engine/support/ds_handles.h"
+#include "engine/support/language.h"
 #include "engine/support/support_stub.h"
 
 // [the table] -----------------------------------------------------------------
@@ -74,7 +75,7 @@ const EngineModule kModules[] = {
     {"script objects", JS_Install, nullptr, nullptr},
     {"gestures", nullptr, nullptr, Gesture_FreeAll},
     {"collector", nullptr, nullptr, GC_FreeAll},
-    {"ds", nullptr, nullptr, DS_FreeAll},
+    {"ds", nullptr, DS_Init, DS_FreeAll},
     {"os functions", Shell_Install, nullptr, OSFunctions_Quit},
     {"networking", Net_Install, nullptr, Network_Shutdown},
     {"async requests", nullptr, nullptr, AsyncRequest_FreeAll},
@@ -110,6 +111,7 @@ const EngineModule kModules[] = {
     {"binary files", nullptr, nullptr, FileBin_CloseAll},
     {"timelines", nullptr, nullptr, TimeLine_FreeAll},
     {"global object", nullptr, nullptr, GlobalObject_Release},
+    {"languages", nullptr, nullptr, Language_Free},
     {"data image", nullptr, nullptr, DataImage_Release},
     {"data loader", Data_Install, nullptr, LoadGame_Free},
     {"sounds", nullptr, nullptr, Sound_Free},

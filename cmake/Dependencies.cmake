@@ -2,7 +2,8 @@
 find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(PkgConfig REQUIRED)
-# json-c: gamepack reads the game's JSON description with it.
+# json-c: gamepack reads the game's JSON description with it; the engine
+# writes and reads ds maps as JSON.
 pkg_check_modules(JSONC REQUIRED IMPORTED_TARGET json-c)
 
 if(VT_BUILD_TESTS)

@@ -7,6 +7,7 @@
 #include "engine/data/code_chunks.h"
 #include "engine/data/timeline.h"
 #include "engine/script/scripts.h"
+#include "engine/support/language.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ ChunkHandler g_handlers[] = {
     {"GEN7", OldHeaderChunk_Load, "GEN8_Load"},
     {"GENL", OldHeaderChunk_Load, "GEN8_Load"},
     {"OPTN", OptionsChunk_Load, "Options_Load"},
-    {"LANG", nullptr, "Language_Load"},
+    {"LANG", Language_Load, "Language_Load"},
     {"EXTN", nullptr, "Extension_LoadChunk"},
     {"SOND", nullptr, "Sound_Init"},
     {"AGRP", Chunk_Ignore, "nothing"},

@@ -21,7 +21,7 @@
 #include "engine/script/object.h"
 #include "engine/script/object_lists.h"
 #include "engine/support/async_requests_stub.h"
-#include "engine/support/ds_handles_stub.h"
+#include "engine/support/ds_handles.h"
 #include "engine/support/file_paths_stub.h"
 
 namespace {

@@ -221,6 +221,32 @@ void* ReadFileAsGiven(const char* path, int64_t* length) {
     return ReadWholeFile(path, length);
 }
 
+bool WriteSaveFile(const char* name, const void* bytes, int64_t length) {
+    std::string path;
+    if (!MapInto(SaveArea_GetDirectory(), name, &path) || length < 0 || !SaveArea_Create()) {
+        ReleaseConsole.Output("_WriteFile : cannot write %s\n", name ? name : "(null)");
+        return false;
+    }
+    // Folders below the save area, each made in turn.
+    for (size_t i = SaveArea_GetDirectory().size(); i < path.size(); ++i) {
+        if (path[i] != '/') continue;
+        if (mkdir(path.substr(0, i).c_str(), 0775) != 0 && errno != EEXIST) break;
+    }
+    const std::string temp = path + ".tmp";
+    FILE* f = std::fopen(temp.c_str(), "wb");
+    bool ok = f != nullptr;
+    if (ok && length > 0) ok = std::fwrite(bytes, 1, static_cast<size_t>(length), f) ==
+                               static_cast<size_t>(length);
+    if (f && std::fclose(f) != 0) ok = false;
+    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = false;
+    if (!ok) {
+        ReleaseConsole.Output("_WriteFile : %s filename is %s\n", std::strerror(errno),
+                              path.c_str());
+        std::remove(temp.c_str());
+    }
+    return ok;
+}
+
 bool File_IsRegular(const std::string& path) {
     struct stat st;
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);

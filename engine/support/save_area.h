@@ -45,6 +45,12 @@ bool BundleFileExists(const char* name);
 void* ReadSaveFile(const char* name, int64_t* length);
 void* ReadBundleFile(const char* name, int64_t* length);
 
+// Writes the whole file into the name's save-area mapping, creating its
+// folders. The bytes go to a temporary file first and replace the old file
+// only once complete, so a failed write leaves the old one. False (and a
+// "_WriteFile" line) for a refused name or a failed write.
+bool WriteSaveFile(const char* name, const void* bytes, int64_t length);
+
 // The whole file at a path taken as given (no mapping), by the same rules.
 void* ReadFileAsGiven(const char* path, int64_t* length);
 // True when the path names an existing regular file.
