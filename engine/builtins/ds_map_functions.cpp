@@ -95,6 +95,7 @@ void AddMarked(RValue& result, RValue* args, uint32_t mark) {
 DS_BUILTIN(F_MapAddList) {
     DsLock lock;
     DsSetReal(result, 0);
+    if (!MapArg(args)) return;
     if (!PlainHandle(Ds.lists, &args[2])) {
         RaiseError("Invalid list index for value", false);
         return;
@@ -106,6 +107,7 @@ DS_BUILTIN(F_MapAddList) {
 DS_BUILTIN(F_MapAddMap) {
     DsLock lock;
     DsSetReal(result, 0);
+    if (!MapArg(args)) return;
     if (!PlainHandle(Ds.maps, &args[2])) {
         RaiseError("Invalid map index for value", false);
         return;
@@ -135,6 +137,7 @@ void ReplaceMarked(RValue& result, RValue* args, uint32_t mark) {
 DS_BUILTIN(F_MapReplaceList) {
     DsLock lock;
     DsSetReal(result, 0);
+    if (!MapArg(args)) return;
     if (!Ds.lists.Get(GetArgInt32(args, 2))) {
         RaiseError("Invalid list index for value", false);
         return;
@@ -145,6 +148,7 @@ DS_BUILTIN(F_MapReplaceList) {
 DS_BUILTIN(F_MapReplaceMap) {
     DsLock lock;
     DsSetReal(result, 0);
+    if (!MapArg(args)) return;
     const int32_t nested = GetArgInt32(args, 2);
     if (nested == GetArgInt32(args, 0)) {
         RaiseError("Unable to use same map for replace", false);
