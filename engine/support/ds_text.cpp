@@ -59,7 +59,6 @@ bool ZeroPayloadIsSound(uint32_t kind) {
         case VALUE_UNDEFINED:
         case VALUE_INT32:
         case VALUE_INT64:
-        case VALUE_NULL:
         case VALUE_BOOL:
             return true;
         default:

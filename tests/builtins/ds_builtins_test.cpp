@@ -208,6 +208,8 @@ TEST_F(DsBuiltins, GridAccessorsCheckUntilReleaseMode) {
     });
     EXPECT_EQ(log, "");
     EXPECT_FALSE(Raised(""));
+    EXPECT_EQ(Call("ds_grid_get", {N(g), N(0), N(1)}).kind, VALUE_REAL);  // (3, 0) wrote nothing
+    EXPECT_EQ(got.kind, VALUE_UNDEFINED);
     Call("ds_grid_set", {N(g), N(1), N(1), S("y")});
     EXPECT_STREQ(Call("ds_grid_get", {N(g), N(1), N(1)}).pString->Text(), "y");
     log = Logged([&] { Call("ds_grid_set_pre", {N(g), N(9), N(0), N(1)}); });

@@ -339,6 +339,13 @@ TEST_F(DsStructures, StructuresThatNameThemselvesAreDestroyedOnce) {
     Ds.maps.Get(self)->Add(&key, &selfMark);
     EXPECT_TRUE(DS_DestroyMap(self));
 
+    const int32_t own = Ds.lists.Store(new CDS_List());
+    const RValue ownMark = Marked(own, DS_MARK_LIST);
+    Ds.lists.Get(own)->Add(&ownMark);
+    Ds.lists.Get(own)->Clear();  // met again while clearing: left alone
+    EXPECT_NE(Ds.lists.Get(own), nullptr);
+    EXPECT_EQ(Ds.lists.Get(own)->Size(), 0);
+
     const int32_t list = Ds.lists.Store(new CDS_List());
     const RValue listMark = Marked(list, DS_MARK_LIST);
     Ds.lists.Get(list)->Add(&listMark);
