@@ -89,6 +89,8 @@ static void ForRect(const CDS_Grid& g, int32_t x1, int32_t y1, int32_t x2, int32
                     Visit visit) {
     const Span xs = ClipRect(x1, x2, g.m_Width);
     const Span ys = ClipRect(y1, y2, g.m_Height);
+    // A grid may be wide and 0 high (or the reverse): an empty span ends it.
+    if (ys.last < ys.first) return;
     for (int32_t x = xs.first; x <= xs.last; ++x)
         for (int32_t y = ys.first; y <= ys.last; ++y)
             if (!visit(x, y, g.Cell(x, y))) return;
@@ -98,6 +100,7 @@ template <typename Visit>
 static void ForDisk(const CDS_Grid& g, double xm, double ym, double r, Visit visit) {
     const Span xs = ClipDisk(xm, r, g.m_Width);
     const Span ys = ClipDisk(ym, r, g.m_Height);
+    if (ys.last < ys.first) return;
     for (int32_t x = xs.first; x <= xs.last; ++x)
         for (int32_t y = ys.first; y <= ys.last; ++y) {
             const double dx = x - xm, dy = y - ym;
@@ -394,7 +397,7 @@ char* CDS_Grid::Write() const {
     DsTextWriter out(602);
     out.Int(m_Width);
     out.Int(m_Height);
-    for (int32_t x = 0; x < m_Width; ++x)
+    for (int32_t x = 0; CellCount() > 0 && x < m_Width; ++x)
         for (int32_t y = 0; y < m_Height; ++y) out.Value(Cell(x, y));
     return out.Finish();
 }
@@ -412,7 +415,7 @@ bool CDS_Grid::Read(const char* text, bool legacy, std::string* why) {
     ok = ok && in.Fits(cells, DsTextReader::MinValueBytes(generation), "grid size");
     RValue* slots = nullptr;
     if (ok && cells > 0 && !DsGrowSlots(&slots, cells)) ok = in.Fail("no memory for the cells");
-    for (int32_t x = 0; ok && x < width; ++x)
+    for (int32_t x = 0; ok && cells > 0 && x < width; ++x)
         for (int32_t y = 0; ok && y < height; ++y) {
             RValue* cell = &slots[x + static_cast<int64_t>(y) * width];
             cell->SetCleared();

@@ -122,6 +122,14 @@ TEST(DsText, RoundTripsOfEveryKind) {
     EXPECT_EQ(Take(back.Write()), text);
     EXPECT_EQ(back.Cell(2, 0)->pArray->m_Owner, back.Cell(2, 0));
 
+    // A grid as wide as an int32 but 0 high holds no cells and writes at once.
+    CDS_Grid wide(1, 1);
+    ASSERT_TRUE(wide.Read("5A020000" "FFFFFF7F" "00000000", false));
+    EXPECT_EQ(Take(wide.Write()), "5A020000FFFFFF7F00000000");
+    RValue sum;
+    wide.GetSum(&sum, 0, 0, INT32_MAX, 0, [](RValue*) { return 1.0; });
+    EXPECT_EQ(sum.val, 0);
+
     CDS_Priority p;
     p.Add(&values[1], &values[0]);
     CDS_Priority pb;
