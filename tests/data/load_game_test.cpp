@@ -187,6 +187,10 @@ TEST_F(LoadGameTest, PreparationFailsWithAMessage) {
         SCOPED_TRACE(c.what);
         vtwriter::DataFile f = game.file;
         c.change(f);
+        // Without the code chunks the load cannot compare the code entries
+        // with the compiled game; preparation still refuses an index past its
+        // table.
+        f.omit.insert({"CODE", "VARI", "FUNC"});
         ASSERT_TRUE(LoadFile(f)) << LoadGame_Error();
         ErrorWindow_ClearShown();
         ClearLog();
@@ -208,7 +212,7 @@ TEST_F(LoadGameTest, ASecondLoadStartsFromEmptyTables) {
     Background_AddNew();
     // The next file, read without a shutdown in between, has neither chunk.
     vtwriter::DataFile next;
-    next.omit = {"SCPT", "OBJT"};
+    next.omit = {"SCPT", "OBJT", "CODE"};
     ASSERT_TRUE(LoadFile(next)) << LoadGame_Error();
     EXPECT_EQ(Object_Count(), 0);
     EXPECT_EQ(Script_Count(), 0);
