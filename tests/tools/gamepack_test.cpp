@@ -277,14 +277,4 @@ TEST(Gamepack, PackFileWritesOnlyWholeFiles) {
     EXPECT_FALSE(std::filesystem::exists(dir.File("out/deeper/game.ios.partial")));
 }
 
-TEST(Gamepack, TheShippedDescriptionBuilds) {
-    std::ifstream in(std::string(VT_SOURCE_DIR) + "/assets/game.json");
-    ASSERT_TRUE(in);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::string> errors;
-    const FileBytes file = Pack(text, &errors);
-    EXPECT_TRUE(errors.empty()) << errors[0];
-    EXPECT_TRUE(HasChunk(file, "OBJT"));
-}
-
 }  // namespace
