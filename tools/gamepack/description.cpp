@@ -154,14 +154,14 @@ bool Description::ReadPath(const std::string& path, Messages& messages) {
     for (const fs::path& folder : folders) {
         const std::string kind = folder.filename().string();
         if (!Contains(ListKinds(), kind)) continue;  // art and the like
-        std::vector<fs::path> parts;
+        std::vector<fs::path> kindFiles;
         for (const fs::directory_entry& e : fs::directory_iterator(folder, ec))
-            if (e.is_regular_file() && e.path().extension() == ".json") parts.push_back(e.path());
-        std::sort(parts.begin(), parts.end());
-        for (const fs::path& part : parts) {
+            if (e.is_regular_file() && e.path().extension() == ".json") kindFiles.push_back(e.path());
+        std::sort(kindFiles.begin(), kindFiles.end());
+        for (const fs::path& one : kindFiles) {
             json_object* root = nullptr;
-            if (ReadFile(part.string(), messages, &root))
-                AddKind(kind, root, part.string(), messages, true);
+            if (ReadFile(one.string(), messages, &root))
+                AddKind(kind, root, one.string(), messages, true);
         }
     }
     if (ec) messages.Add(path, "cannot be listed (" + ec.message() + ")");

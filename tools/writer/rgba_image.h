@@ -41,7 +41,7 @@ constexpr int kMaxImageSide = 8192;
 bool DecodePng(const std::vector<uint8_t>& bytes, RgbaImage* image, std::string* error);
 bool ReadPngFile(const std::string& path, RgbaImage* image, std::string* error);
 
-// The part of an image at (x, y), width x height (inside the image).
+// The region of an image at (x, y), width x height (inside the image).
 RgbaImage Crop(const RgbaImage& image, int x, int y, int width, int height);
 // Copies src into dst with its top-left corner at (x, y) (clipped to dst).
 void Blit(const RgbaImage& src, RgbaImage* dst, int x, int y);

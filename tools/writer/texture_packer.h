@@ -13,7 +13,7 @@
 // that filtering never mixes two images. A page is as large as its content.
 //
 // A trimmed image is stored without its transparent border: the entry's x and
-// y offsets say where the stored part lies in the frame, its crop size is the
+// y offsets say where the stored region lies in the frame, its crop size is the
 // stored size and its original size the frame's. A frame with no visible pixel
 // keeps one transparent pixel. Untrimmed images (backgrounds, glyph sheets)
 // are stored whole.
@@ -42,7 +42,7 @@ public:
 
 private:
     struct Item {
-        RgbaImage stored;  // the part that goes on the page
+        RgbaImage stored;  // the region that goes on the page
         int entry = 0;
         int xOffset = 0, yOffset = 0;
         int originalWidth = 0, originalHeight = 0;
