@@ -15,9 +15,13 @@
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/data_view.h"
 #include "engine/script/builtin_variables.h"
+#include "engine/run/load_and_start.h"
+#include "engine/runtime/value_conversions.h"
 #include "engine/script/compiled_link.h"
+#include "engine/script/compiled_variables.h"
 #include "engine/script/variable_names.h"
 #include "game/game_link.h"
+#include "game/game_names.h"
 #include "tests/common/loader_fixture.h"
 #include "tests/common/run_program.h"
 #include "tools/writer/corrupt.h"
@@ -73,6 +77,11 @@ TEST_F(PackedGameTest, EveryNameTheGameCodeUsesIsBound) {
             EXPECT_EQ((*v)->id, FindBuiltinVariable((*v)->name)) << (*v)->name;
         EXPECT_GE((*v)->id, 0) << (*v)->name;
     }
+
+    // Preparation runs the global initialiser with the global object as self.
+    ASSERT_TRUE(PrepareGame());
+    const RValue stages = GlobalVar(uv::intro_stages);
+    EXPECT_EQ(ValueToReal(&stages), 5.0);
 }
 
 TEST(PackedGameRun, SwappedCodeEntriesStopTheRunnerWithStatus1) {

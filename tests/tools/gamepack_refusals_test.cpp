@@ -10,22 +10,37 @@
 #include "tests/common/temp_dir.h"
 #include "tests/tools/description_dir.h"
 #include "tests/tools/tool_run.h"
+#include "tools/gamepack/game_description.h"
 
 namespace {
 
-int Pack(const TempDir& dir, std::string* out) {
-    return RunTool("gamepack",
-                   {dir.File("description"), "-o", dir.File("out/game.ios"), "--files",
-                    dir.File("art"), "--game-sources", dir.File("game"), "--link-out",
-                    dir.File("out/link")},
-                   out);
+std::vector<std::string> Arguments(const TempDir& dir) {
+    return {dir.File("description"), "-o",          dir.File("out/game.ios"),
+            "--files",               dir.File("art"), "--game-sources",
+            dir.File("game"),        "--link-out",  dir.File("out/link")};
+}
+
+// Packs in process; every message, one per line.
+bool Pack(const TempDir& dir, std::string* out) {
+    gamepack::PackOptions o;
+    const std::vector<std::string> a = Arguments(dir);
+    o.description = a[0];
+    o.output = a[2];
+    o.fileDirectories = {a[4]};
+    o.gameSources = a[6];
+    o.linkOutput = a[8];
+    std::vector<std::string> errors;
+    const bool ok = gamepack::Pack(o, &errors);
+    out->clear();
+    for (const std::string& e : errors) *out += e + "\n";
+    return ok;
 }
 
 TEST(GamepackRefusals, TheSmallGamePacks) {
     TempDir dir;
     DescriptionDir::Small(dir);
     std::string out;
-    ASSERT_EQ(Pack(dir, &out), 0) << out;
+    ASSERT_EQ(RunTool("gamepack", Arguments(dir), &out), 0) << out;
     EXPECT_EQ(out, "");
     EXPECT_TRUE(std::filesystem::exists(dir.File("out/game.ios")));
     EXPECT_TRUE(std::filesystem::exists(dir.File("out/link/game_names.h")));
@@ -112,10 +127,26 @@ TEST(GamepackRefusals, BrokenInputIsNamedAndNothingIsWritten) {
         DescriptionDir::Small(dir);
         c.change(dir);
         std::string out;
-        EXPECT_EQ(Pack(dir, &out), 1);
+        EXPECT_FALSE(Pack(dir, &out));
         EXPECT_NE(out.find(dir.Path() + c.message), std::string::npos) << out;
         EXPECT_FALSE(std::filesystem::exists(dir.File("out")));
     }
+}
+
+TEST(GamepackRefusals, TheToolPrintsEveryProblemAndEndsWithStatus1) {
+    TempDir dir;
+    DescriptionDir::Small(dir);
+    dir.Write("description/objects.json",
+              R"([{"index": 0, "name": "obj_a", "sprite": "spr_b", "events": ["Step_0"]},
+                  {"index": 0, "name": "obj_c"}])");
+    std::string out;
+    EXPECT_EQ(RunTool("gamepack", Arguments(dir), &out), 1);
+    EXPECT_EQ(out, dir.File("description/objects.json") +
+                       ": objects[1] (obj_c): index 0 is already used by obj_a\n" +
+                       dir.File("description/objects.json") +
+                       ": objects[0] (obj_a): \"sprite\" names \"spr_b\", which is not a sprite\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out")));
+    EXPECT_EQ(RunTool("gamepack", {dir.File("description")}, &out), 2);
 }
 
 }  // namespace

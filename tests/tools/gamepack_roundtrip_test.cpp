@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "tests/common/temp_dir.h"
@@ -37,10 +36,18 @@ gamepack::PackOptions Options(const TempDir& dir) {
 }
 
 // The page images' bytes depend on the PNG encoder's zlib; their size and
-// pixels are in the page entries and the image's header.
+// pixels are in the page entries and the image's header, so a page line ends
+// after "PNG WxH".
 std::string Stable(const std::string& dump) {
-    static const std::regex pageBytes(R"((texture \d+: .*PNG \d+x\d+), \d+ bytes, crc [0-9a-f]+)");
-    return std::regex_replace(dump, pageBytes, "$1");
+    std::istringstream in(dump);
+    std::string out, line;
+    while (std::getline(in, line)) {
+        const size_t png = line.rfind(", PNG ");
+        if (line.rfind("texture ", 0) == 0 && png != std::string::npos)
+            line = line.substr(0, line.find(',', png + 2));
+        out += line + "\n";
+    }
+    return out;
 }
 
 // The first line where the texts differ, with its neighbours.

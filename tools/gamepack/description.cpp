@@ -16,6 +16,15 @@ bool Contains(const std::vector<std::string>& list, const std::string& name) {
     return std::find(list.begin(), list.end(), name) != list.end();
 }
 
+bool ReadText(const std::string& path, std::string* text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::stringstream all;
+    all << in.rdbuf();
+    *text = all.str();
+    return true;
+}
+
 std::string Joined(const std::vector<std::string>& names) {
     std::string out;
     for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
@@ -72,18 +81,12 @@ void Description::AddKind(const std::string& kind, json_object* value, const std
                                         prefix + ElementName(kind, i)});
 }
 
-bool Description::ReadFile(const std::string& path, Messages& messages, json_object** root) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        messages.Add(path, "cannot be read");
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
+bool Description::Parse(const std::string& text, const std::string& source, Messages& messages,
+                        json_object** root) {
     auto doc = std::make_unique<JsonDocument>();
     std::string why;
-    if (!doc->Parse(text.str(), &why)) {
-        messages.Add(path, why);
+    if (!doc->Parse(text, &why)) {
+        messages.Add(source, why);
         return false;
     }
     *root = doc->Root();
@@ -91,18 +94,21 @@ bool Description::ReadFile(const std::string& path, Messages& messages, json_obj
     return true;
 }
 
+bool Description::ReadFile(const std::string& path, Messages& messages, json_object** root) {
+    std::string text;
+    if (!ReadText(path, &text)) {
+        messages.Add(path, "cannot be read");
+        return false;
+    }
+    return Parse(text, path, messages, root);
+}
+
 bool Description::ReadDocument(const std::string& text, const std::string& source,
                                Messages& messages) {
     const size_t before = messages.list.size();
     m_source = source;
-    auto doc = std::make_unique<JsonDocument>();
-    std::string why;
-    if (!doc->Parse(text, &why)) {
-        messages.Add(source, why);
-        return false;
-    }
-    json_object* root = doc->Root();
-    m_documents.push_back(std::move(doc));
+    json_object* root = nullptr;
+    if (!Parse(text, source, messages, &root)) return false;
     if (!json_object_is_type(root, json_type_object)) {
         messages.Add(source, "the description must be a JSON object");
         return false;
@@ -120,16 +126,12 @@ bool Description::ReadDocument(const std::string& text, const std::string& sourc
 bool Description::ReadPath(const std::string& path, Messages& messages) {
     std::error_code ec;
     if (!fs::is_directory(path, ec)) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            messages.Add(path, "cannot be read");
-            return false;
-        }
-        std::stringstream text;
-        text << in.rdbuf();
         const fs::path parent = fs::path(path).parent_path();
         m_base = parent.empty() ? "." : parent.string();
-        return ReadDocument(text.str(), path, messages);
+        std::string text;
+        if (ReadText(path, &text)) return ReadDocument(text, path, messages);
+        messages.Add(path, "cannot be read");
+        return false;
     }
     const size_t before = messages.list.size();
     m_base = m_source = path;

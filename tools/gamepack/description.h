@@ -57,6 +57,9 @@ private:
     // oneEntry: a list kind's value may also be a single entry (an object).
     void AddKind(const std::string& kind, json_object* value, const std::string& file,
                  Messages& messages, bool oneEntry = false);
+    // Parses text into a document kept for the description's life.
+    bool Parse(const std::string& text, const std::string& source, Messages& messages,
+               json_object** root);
     bool ReadFile(const std::string& path, Messages& messages, json_object** root);
 
     std::vector<std::unique_ptr<JsonDocument>> m_documents;
