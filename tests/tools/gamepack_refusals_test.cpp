@@ -78,6 +78,12 @@ TEST(GamepackRefusals, BrokenInputIsNamedAndNothingIsWritten) {
         {"a file that is not an image",
          [](const TempDir& t) { t.Write("art/a.png", "not a png"); },
          d + "sprites.json: sprites[0] (spr_a): \"file\" "},
+        {"an image larger than a texture page",
+         [](const TempDir& t) {
+             t.Write("art/a.png", DescriptionDir::Png(2100, 2, [](int, int) { return true; }, 0));
+         },
+         d + "sprites.json: sprites[0] (spr_a): an image of 2100 x 2 pixels does not fit on a "
+             "2048 x 2048 texture page"},
         {"an unknown field",
          [](const TempDir& t) {
              t.Write("description/rooms.json", R"([{"index": 0, "name": "rm_a", "colur": 1}])");

@@ -159,7 +159,7 @@ void Builder::Sprites() {
         s.preload = f.Bool("preload", true);
         const bool trim = f.Bool("trim", true);
         for (const vtwriter::RgbaImage& frame : frames)
-            s.frames.push_back(m_packer.Add(m_file, frame, trim));
+            s.frames.push_back(AddImage(f, frame, trim));
         m_file.sprites[static_cast<size_t>(e.index)] = std::move(s);
     }
 }
@@ -184,7 +184,7 @@ void Builder::Backgrounds() {
         b.transparent = f.Bool("transparent", false);
         b.smooth = f.Bool("smooth", false);
         b.preload = f.Bool("preload", true);
-        b.pageEntry = m_packer.Add(m_file, image, false);
+        b.pageEntry = AddImage(f, image, false);
         m_backgroundSizes[e.index] = BackgroundSize{image.width, image.height};
         m_file.backgrounds[static_cast<size_t>(e.index)] = std::move(b);
     }
@@ -244,7 +244,7 @@ void Builder::Fonts() {
         d.first = rendered.glyphs.front().character;
         d.last = rendered.glyphs.back().character;
         d.glyphs = std::move(rendered.glyphs);
-        d.pageEntry = m_packer.Add(m_file, rendered.sheet, false);
+        d.pageEntry = AddImage(f, rendered.sheet, false);
         m_file.fonts.fonts[static_cast<size_t>(e.index)] = std::move(d);
     }
 }

@@ -14,25 +14,12 @@
 #include <vector>
 
 #include "tools/gamepack/description.h"
+#include "tools/gamepack/game_description.h"
 #include "tools/gamepack/json_fields.h"
 #include "tools/writer/data_file.h"
 #include "tools/writer/texture_packer.h"
 
 namespace gamepack {
-
-struct BuildSettings {
-    // Folders searched for art, sound and font files after the description's
-    // own folder, in order.
-    std::vector<std::string> fileDirectories;
-    // The game code's user variables in slot order, written to "VARI".
-    std::vector<std::string> userVariables;
-};
-
-// A resource of the data file by name, for the game code's constants.
-struct ResourceName {
-    std::string name;
-    int32_t index = 0;
-};
 
 class Builder {
 public:
@@ -65,6 +52,8 @@ private:
     std::optional<std::string> FindFile(Fields& f, const char* key, bool required = true);
     std::optional<std::string> FindFileNamed(Fields& f, const char* key, const std::string& name);
     int AddCode(Fields& f, const std::string& name);
+    // The image's page entry, or -1 (reported) when it is larger than a page.
+    int AddImage(Fields& f, const vtwriter::RgbaImage& image, bool trim);
     template <class T>
     void Resize(std::vector<std::optional<T>>& list, const std::vector<Entry>& entries) {
         if (!entries.empty()) list.resize(static_cast<size_t>(entries.back().index) + 1);

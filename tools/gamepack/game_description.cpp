@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tools/gamepack/builder.h"
 #include "tools/gamepack/game_sources.h"
 #include "tools/gamepack/link_source.h"
 

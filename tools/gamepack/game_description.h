@@ -56,10 +56,25 @@
 #include <string>
 #include <vector>
 
-#include "tools/gamepack/builder.h"
+#include "tools/gamepack/description.h"
+#include "tools/gamepack/json_fields.h"
 #include "tools/writer/data_file.h"
 
 namespace gamepack {
+
+struct BuildSettings {
+    // Folders searched for art, sound and font files after the description's
+    // own folder, in order.
+    std::vector<std::string> fileDirectories;
+    // The game code's user variables in slot order, written to "VARI".
+    std::vector<std::string> userVariables;
+};
+
+// A resource of the data file by name, for the game code's constants.
+struct ResourceName {
+    std::string name;
+    int32_t index = 0;
+};
 
 struct PackOptions {
     std::string description;  // a folder, or a single JSON document

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/gamepack/builder.h"
+#include "tools/gamepack/game_description.h"
 #include "tools/gamepack/game_sources.h"
 
 namespace gamepack {

@@ -26,9 +26,8 @@ int TexturePacker::Add(DataFile& file, const RgbaImage& image, bool trim) {
 }
 
 bool TexturePacker::Pack(DataFile& file, std::string* error) {
-    const int room = m_pageSide - 2 * m_padding;
     for (const Item& item : m_items) {
-        if (item.stored.width > room || item.stored.height > room) {
+        if (!Fits(item.stored.width, item.stored.height)) {
             *error = "an image of " + std::to_string(item.stored.width) + " x " +
                      std::to_string(item.stored.height) + " pixels does not fit on a " +
                      std::to_string(m_pageSide) + " x " + std::to_string(m_pageSide) +

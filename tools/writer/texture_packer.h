@@ -33,6 +33,11 @@ public:
     explicit TexturePacker(int pageSide = 2048, int padding = 2)
         : m_pageSide(pageSide), m_padding(padding) {}
 
+    // True when an image of that size (as stored) fits on a page.
+    bool Fits(int width, int height) const {
+        return width <= m_pageSide - 2 * m_padding && height <= m_pageSide - 2 * m_padding;
+    }
+    int PageSide() const { return m_pageSide; }
     // Adds a page entry to the file for the image and returns its index.
     int Add(DataFile& file, const RgbaImage& image, bool trim);
     // Lays out every image added since the last Pack, appends the pages to the
