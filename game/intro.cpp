@@ -2,10 +2,10 @@
 // pulses to a timeline beat, five alarm stages of half a second each pace it,
 // and the last moves on to the next room of the room order.
 #include "engine/runtime/instance.h"
+#include "engine/runtime/value_conversions.h"
 #include "engine/script/compiled_calls.h"
 #include "engine/script/compiled_variables.h"
 #include "engine/script/stack_trace.h"
-#include "engine/runtime/value_conversions.h"
 #include "game/game_names.h"
 
 // The number of intro stages, for every room that shows the intro.

@@ -184,17 +184,21 @@ void CheckVariables(const CompiledGameLink* link, Mismatches* out) {
         const bool builtin = id >= 0 && id < VARIABLE_ID_USER_BASE;
         if (i < slots) {
             if (builtin)
-                out->Add(Format("Variable %s is user variable %d in the compiled game but "
-                                "built-in variable %d in the runner",
-                                name, i, id));
+                out->Add(
+                    Format("Variable %s is user variable %d in the compiled game but "
+                           "built-in variable %d in the runner",
+                           name, i, id));
             else if (id != VARIABLE_ID_USER_BASE + i)
-                out->Add(Format("Variable %s is user variable %d in the compiled game but user "
-                                "variable %d in the runner",
-                                name, i, id - VARIABLE_ID_USER_BASE));
-        } else if (!builtin && (id < VARIABLE_ID_USER_BASE || id >= VARIABLE_ID_USER_BASE + slots)) {
-            out->Add(Format("Variable %s is neither a built-in variable of the runner nor one of "
-                            "the compiled game's %d user variables",
-                            name, slots));
+                out->Add(
+                    Format("Variable %s is user variable %d in the compiled game but user "
+                           "variable %d in the runner",
+                           name, i, id - VARIABLE_ID_USER_BASE));
+        } else if (!builtin &&
+                   (id < VARIABLE_ID_USER_BASE || id >= VARIABLE_ID_USER_BASE + slots)) {
+            out->Add(
+                Format("Variable %s is neither a built-in variable of the runner nor one of "
+                       "the compiled game's %d user variables",
+                       name, slots));
         }
     }
 }

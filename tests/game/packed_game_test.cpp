@@ -12,11 +12,11 @@
 #include "engine/builtins/builtin_families.h"
 #include "engine/data/data_image.h"
 #include "engine/data/runner_load.h"
+#include "engine/run/load_and_start.h"
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/data_view.h"
-#include "engine/script/builtin_variables.h"
-#include "engine/run/load_and_start.h"
 #include "engine/runtime/value_conversions.h"
+#include "engine/script/builtin_variables.h"
 #include "engine/script/compiled_link.h"
 #include "engine/script/compiled_variables.h"
 #include "engine/script/variable_names.h"
@@ -35,7 +35,12 @@ std::vector<uint8_t> GameBytes() {
 }
 
 std::vector<std::string> HeadlessRun(const std::string& game, int steps) {
-    return {"-game", game, "--video=null", "--audio=null", "--clock=virtual", "--no-splash",
+    return {"-game",
+            game,
+            "--video=null",
+            "--audio=null",
+            "--clock=virtual",
+            "--no-splash",
             "--max-steps=" + std::to_string(steps)};
 }
 

@@ -173,7 +173,8 @@ TEST_F(BindingTest, CodeEntriesMustMatchTheCompiledFunctionsByNameAndCount) {
          {names[0], names[1], names[2], names[3], names[4]},
          "Code entry 5 is missing in the data file but vtl_Object_obj_test_Step_1 in the "
          "compiled game"},
-        {"an empty slot", {names[0], "", names[2], names[3], names[4], names[5]},
+        {"an empty slot",
+         {names[0], "", names[2], names[3], names[4], names[5]},
          "Code entry 1 is (empty) in the data file but vtl_Script_scr_checked in the compiled "
          "game"},
     };

@@ -7,23 +7,26 @@ std::string DescriptionDir::Wav(int samples) {
         return std::string{static_cast<char>(v), static_cast<char>(v >> 8),
                            static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
     };
-    auto u16 = [](uint16_t v) { return std::string{static_cast<char>(v), static_cast<char>(v >> 8)}; };
+    auto u16 = [](uint16_t v) {
+        return std::string{static_cast<char>(v), static_cast<char>(v >> 8)};
+    };
     const std::string data(static_cast<size_t>(samples) * 2, '\0');
     const std::string fmt = u16(1) + u16(1) + u32(22050) + u32(44100) + u16(2) + u16(16);
-    const std::string body = "WAVEfmt " + u32(16) + fmt + "data" + u32(static_cast<uint32_t>(data.size())) + data;
+    const std::string body =
+        "WAVEfmt " + u32(16) + fmt + "data" + u32(static_cast<uint32_t>(data.size())) + data;
     return "RIFF" + u32(static_cast<uint32_t>(body.size())) + body;
 }
 
 std::string DescriptionDir::OggHeader() {
     std::string page = "OggS";
-    page += std::string{'\0', '\x02'};       // version 0, first page
+    page += std::string{'\0', '\x02'};         // version 0, first page
     page += std::string(8 + 4 + 4 + 4, '\0');  // granule, serial, sequence, checksum
-    page += std::string{'\x01', '\x1e'};     // one segment of 30 bytes
+    page += std::string{'\x01', '\x1e'};       // one segment of 30 bytes
     page += std::string("\x01vorbis", 7);
-    page += std::string(4, '\0');                           // version
+    page += std::string(4, '\0');                             // version
     page += std::string{'\x02', '\x44', '\xac', '\0', '\0'};  // 2 channels, 44100 Hz
-    page += std::string(12, '\0');                          // bit rates
-    page += std::string{'\xb8', '\x01'};                    // block sizes, framing
+    page += std::string(12, '\0');                            // bit rates
+    page += std::string{'\xb8', '\x01'};                      // block sizes, framing
     return page;
 }
 
@@ -108,8 +111,7 @@ void DescriptionDir::Full(const TempDir& dir) {
     dir.Write("description/paths.json",
               R"([{"name": "pth_a", "smooth": true, "closed": true, "precision": 2,
                    "points": [[0, 0], [10.5, 0, 50], [10, 10]]}])");
-    dir.Write("description/timelines.json",
-              R"([{"name": "tml_a", "moments": [0, 15, 40]}])");
+    dir.Write("description/timelines.json", R"([{"name": "tml_a", "moments": [0, 15, 40]}])");
     dir.Write("description/scripts.json", R"(["scr_a", {"index": 2, "name": "scr_c"}])");
     dir.Write("description/global_initialisers.json", R"(["setup"])");
     dir.Write("description/objects/parents.json",

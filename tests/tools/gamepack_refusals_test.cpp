@@ -4,8 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 
 #include "tests/common/temp_dir.h"
 #include "tests/tools/description_dir.h"
@@ -15,9 +15,11 @@
 namespace {
 
 std::vector<std::string> Arguments(const TempDir& dir) {
-    return {dir.File("description"), "-o",          dir.File("out/game.ios"),
-            "--files",               dir.File("art"), "--game-sources",
-            dir.File("game"),        "--link-out",  dir.File("out/link")};
+    return {dir.File("description"),  "-o",
+            dir.File("out/game.ios"), "--files",
+            dir.File("art"),          "--game-sources",
+            dir.File("game"),         "--link-out",
+            dir.File("out/link")};
 }
 
 // Packs in process; every message, one per line.
@@ -75,12 +77,12 @@ TEST(GamepackRefusals, BrokenInputIsNamedAndNothingIsWritten) {
              t.Write("description/sprites.json", R"([{"name": "spr_a", "file": "nope.png"}])");
          },
          d + "sprites.json: sprites[0] (spr_a): \"file\" names \"nope.png\", which is in none of"},
-        {"a file that is not an image",
-         [](const TempDir& t) { t.Write("art/a.png", "not a png"); },
+        {"a file that is not an image", [](const TempDir& t) { t.Write("art/a.png", "not a png"); },
          d + "sprites.json: sprites[0] (spr_a): \"file\" "},
         {"an image larger than a texture page",
          [](const TempDir& t) {
-             t.Write("art/a.png", DescriptionDir::Png(2100, 2, [](int, int) { return true; }, 0));
+             t.Write("art/a.png", DescriptionDir::Png(
+                                      2100, 2, [](int, int) { return true; }, 0));
          },
          d + "sprites.json: sprites[0] (spr_a): an image of 2100 x 2 pixels does not fit on a "
              "2048 x 2048 texture page"},
@@ -118,8 +120,9 @@ TEST(GamepackRefusals, BrokenInputIsNamedAndNothingIsWritten) {
          "/game: code entry 1 vtl_Object_obj_a_Draw_0 has no compiled function"},
         {"a compiled function without its code entry",
          [](const TempDir& t) {
-             t.Write("game/extra.cpp", "void vtl_Script_scr_gone(CInstance*, CInstance*, RValue* "
-                                       "r, int, RValue**) { }\n");
+             t.Write("game/extra.cpp",
+                     "void vtl_Script_scr_gone(CInstance*, CInstance*, RValue* "
+                     "r, int, RValue**) { }\n");
          },
          "/game/extra.cpp: vtl_Script_scr_gone is compiled, but no description gives that code "
          "entry"},

@@ -72,7 +72,8 @@ TEST(GamepackRoundTrip, EveryKindPacksToTheExpectedDump) {
     ASSERT_EQ(RunTool("gamedump", {dir.File("out/game.ios")}, &dump), 0) << dump;
     dump = Stable(dump);
 
-    const std::string expectedPath = std::string(VT_SOURCE_DIR) + "/tests/tools/data/full_game.dump";
+    const std::string expectedPath =
+        std::string(VT_SOURCE_DIR) + "/tests/tools/data/full_game.dump";
     if (std::getenv("VT_WRITE_EXPECTED")) {
         std::ofstream(expectedPath, std::ios::binary) << dump;
         GTEST_SKIP() << "wrote " << expectedPath;
@@ -100,7 +101,8 @@ TEST(GamepackRoundTrip, TheLinkRecordFollowsTheSources) {
              "namespace uv {\nextern CompiledVariableRef delete_;\nextern CompiledVariableRef "
              "hp;\nextern CompiledVariableRef level;\n}",
              "namespace bf {\nextern CompiledFunctionRef room_goto;\n}",
-             "constexpr int32_t spr_ring = 3;", "constexpr int32_t obj_base = 4;",
+             "constexpr int32_t spr_ring = 3;",
+             "constexpr int32_t obj_base = 4;",
              "constexpr int32_t rm_b = 1;",
              "RValue* vtl_Script_scr_a(CInstance* self, CInstance* other, RValue* result, int "
              "argc, RValue** args);",

@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "tests/common/temp_dir.h"
-#include "tools/gamepack/game_description.h"
 #include "tests/tools/file_strings.h"
+#include "tools/gamepack/game_description.h"
 #include "tools/writer/corrupt.h"
 #include "tools/writer/header_chunk.h"
 

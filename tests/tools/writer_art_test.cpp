@@ -40,10 +40,9 @@ bool SameRegion(const RgbaImage& page, const PageEntryDesc& e, const RgbaImage& 
 
 TEST(WriterTexturePages, ImagesLandWhereTheirEntriesSay) {
     const std::vector<RgbaImage> images = {
-        Painted(6, 6, 1, 2, 2, 4),  // trimmed to 2 x 3 at (1, 2)
-        Painted(10, 4, 0, 0, 9, 3),
-        RgbaImage(5, 5),            // nothing visible: one transparent pixel
-        Painted(7, 7, 0, 0, 6, 6),  // stored whole
+        Painted(6, 6, 1, 2, 2, 4),                    // trimmed to 2 x 3 at (1, 2)
+        Painted(10, 4, 0, 0, 9, 3), RgbaImage(5, 5),  // nothing visible: one transparent pixel
+        Painted(7, 7, 0, 0, 6, 6),                    // stored whole
     };
     const bool trim[] = {true, true, true, false};
     DataFile file;
@@ -120,10 +119,11 @@ TEST(WriterSpriteMasks, BoxAndMasksFollowTheOptions) {
     } cases[] = {
         {"precise, one mask for both", {0, {}, S::Precise, false, 0}, {0, 0, 4, 4}, {9}},
         {"precise, separate", {0, {}, S::Precise, true, 0}, {0, 0, 4, 4}, {5, 4}},
-        {"the tolerance leaves the faint pixel out", {0, {}, S::Precise, true, 40},
-         {0, 0, 4, 4}, {4, 4}},
-        {"rectangle over the automatic box", {0, {}, S::Rectangle, false, 40}, {0, 0, 4, 4},
-         {25}},
+        {"the tolerance leaves the faint pixel out",
+         {0, {}, S::Precise, true, 40},
+         {0, 0, 4, 4},
+         {4, 4}},
+        {"rectangle over the automatic box", {0, {}, S::Rectangle, false, 40}, {0, 0, 4, 4}, {25}},
         {"full frame", {1, {}, S::Rectangle, false, 0}, {0, 0, 4, 4}, {25}},
         {"manual box", {2, {1, 2, 3, 2}, S::Rectangle, false, 0}, {1, 2, 3, 2}, {3}},
         {"ellipse in the frame", {1, {}, S::Ellipse, false, 0}, {0, 0, 4, 4}, {21}},

@@ -110,10 +110,10 @@ void DumpFonts(Dumper& d, const ChunkSpan& c) {
             char label[8] = "";
             if (ch > 32 && ch < 127) std::snprintf(label, sizeof label, " '%c'", ch);
             d.Print("  glyph %u%s: (%d, %d) %dx%d shift %d offset %d kerning %u\n", ch, label,
-                    d.v.I16(g + 2, "glyph x"),
-                    d.v.I16(g + 4, "glyph y"), d.v.I16(g + 6, "glyph width"),
-                    d.v.I16(g + 8, "glyph height"), d.v.I16(g + 10, "glyph shift"),
-                    d.v.I16(g + 12, "glyph offset"), d.v.U16(g + 14, "kerning count"));
+                    d.v.I16(g + 2, "glyph x"), d.v.I16(g + 4, "glyph y"),
+                    d.v.I16(g + 6, "glyph width"), d.v.I16(g + 8, "glyph height"),
+                    d.v.I16(g + 10, "glyph shift"), d.v.I16(g + 12, "glyph offset"),
+                    d.v.U16(g + 14, "kerning count"));
         }
     });
     // The trailing table of 256 characters: only entries other than their index.

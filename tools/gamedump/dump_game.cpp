@@ -129,9 +129,9 @@ void DumpRooms(Dumper& d, const ChunkSpan& c) {
             });
         if (const uint32_t list = d.U(r + 48, "instances"))
             d.List(list, 40, "instance", [&](uint32_t, uint32_t n) {
-                d.Print("  instance %d: object %d at (%d, %d) creation code %d", d.I(n + 12, "instance id"),
-                        d.I(n + 8, "object"), d.I(n, "x"), d.I(n + 4, "y"),
-                        d.I(n + 16, "creation code"));
+                d.Print("  instance %d: object %d at (%d, %d) creation code %d",
+                        d.I(n + 12, "instance id"), d.I(n + 8, "object"), d.I(n, "x"),
+                        d.I(n + 4, "y"), d.I(n + 16, "creation code"));
                 d.Print(" scale %gx%g colour 0x%08x angle %g pre-create code %d\n",
                         d.F(n + 20, "x scale"), d.F(n + 24, "y scale"), d.U(n + 28, "colour"),
                         d.F(n + 32, "angle"), d.I(n + 36, "pre-create code"));
@@ -141,10 +141,10 @@ void DumpRooms(Dumper& d, const ChunkSpan& c) {
                 d.Print(
                     "  tile %d: background %d at (%d, %d) source (%d, %d) %dx%d depth %d scale "
                     "%gx%g colour 0x%08x\n",
-                    d.I(t + 32, "tile id"), d.I(t + 8, "background"), d.I(t, "x"),
-                    d.I(t + 4, "y"), d.I(t + 12, "left"), d.I(t + 16, "top"),
-                    d.I(t + 20, "width"), d.I(t + 24, "height"), d.I(t + 28, "depth"),
-                    d.F(t + 36, "x scale"), d.F(t + 40, "y scale"), d.U(t + 44, "colour"));
+                    d.I(t + 32, "tile id"), d.I(t + 8, "background"), d.I(t, "x"), d.I(t + 4, "y"),
+                    d.I(t + 12, "left"), d.I(t + 16, "top"), d.I(t + 20, "width"),
+                    d.I(t + 24, "height"), d.I(t + 28, "depth"), d.F(t + 36, "x scale"),
+                    d.F(t + 40, "y scale"), d.U(t + 44, "colour"));
             });
     });
 }

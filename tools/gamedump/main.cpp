@@ -20,6 +20,7 @@ struct Section {
     const char* tag;
     void (*dump)(Dumper&, const ChunkSpan&);
 };
+// clang-format off
 const Section kSections[] = {
     {"GEN8", DumpHeader},      {"GEN7", DumpHeader},      {"GENL", DumpHeader},
     {"OPTN", DumpOptions},     {"SOND", DumpSounds},      {"AGRP", DumpAudioGroups},
@@ -30,6 +31,7 @@ const Section kSections[] = {
     {"CODE", DumpCode},        {"VARI", DumpVariables},   {"FUNC", DumpFunctions},
     {"STRG", DumpStrings},     {"AUDO", DumpAudio},       {"EMBI", DumpEmbeddedImages},
 };
+// clang-format on
 
 int Usage() {
     std::fprintf(stderr, "usage: gamedump FILE\n");

@@ -78,7 +78,8 @@ void Builder::Sprites() {
         } else if (framesValue) {
             const bool list = json_object_is_type(framesValue, json_type_array) &&
                               json_object_array_length(framesValue) > 0;
-            if (!list) f.Error("\"frames\" must be a list of image files (or a count, with \"file\")");
+            if (!list)
+                f.Error("\"frames\" must be a list of image files (or a count, with \"file\")");
             for (size_t k = 0; list && k < json_object_array_length(framesValue); ++k) {
                 json_object* name = json_object_array_get_idx(framesValue, k);
                 if (!json_object_is_type(name, json_type_string)) {
@@ -91,8 +92,8 @@ void Builder::Sprites() {
                 if (!path) continue;
                 if (!vtwriter::ReadPngFile(*path, &image, &why)) {
                     f.Error("\"frames\" " + *path + ": " + why);
-                } else if (!frames.empty() && (image.width != frames[0].width ||
-                                               image.height != frames[0].height)) {
+                } else if (!frames.empty() &&
+                           (image.width != frames[0].width || image.height != frames[0].height)) {
                     f.Error("\"frames\" " + *path + " is not " + std::to_string(frames[0].width) +
                             " x " + std::to_string(frames[0].height) + " like the first frame");
                 } else {
@@ -123,7 +124,8 @@ void Builder::Sprites() {
         }
         const int collision = Choice(f, "collision", {"box", "precise", "rotated_box"}, 0);
         vtwriter::SpriteMaskOptions masks;
-        masks.shape = collision == 1 ? vtwriter::MaskShape::Precise : vtwriter::MaskShape::Rectangle;
+        masks.shape =
+            collision == 1 ? vtwriter::MaskShape::Precise : vtwriter::MaskShape::Rectangle;
         if (json_object* bbox = f.Raw("bbox")) {
             if (json_object_is_type(bbox, json_type_array)) {
                 masks.boxMode = 2;
@@ -208,18 +210,17 @@ void Builder::Fonts() {
         if (json_object* ranges = f.Array("ranges")) {
             for (size_t k = 0; k < json_object_array_length(ranges); ++k) {
                 json_object* r = json_object_array_get_idx(ranges, k);
-                const bool pair = json_object_is_type(r, json_type_array) &&
-                                  json_object_array_length(r) == 2 &&
-                                  json_object_is_type(json_object_array_get_idx(r, 0),
-                                                      json_type_int) &&
-                                  json_object_is_type(json_object_array_get_idx(r, 1),
-                                                      json_type_int);
-                const int64_t first = pair ? json_object_get_int64(json_object_array_get_idx(r, 0))
-                                           : -1;
-                const int64_t last = pair ? json_object_get_int64(json_object_array_get_idx(r, 1))
-                                          : -1;
+                const bool pair =
+                    json_object_is_type(r, json_type_array) && json_object_array_length(r) == 2 &&
+                    json_object_is_type(json_object_array_get_idx(r, 0), json_type_int) &&
+                    json_object_is_type(json_object_array_get_idx(r, 1), json_type_int);
+                const int64_t first =
+                    pair ? json_object_get_int64(json_object_array_get_idx(r, 0)) : -1;
+                const int64_t last =
+                    pair ? json_object_get_int64(json_object_array_get_idx(r, 1)) : -1;
                 if (!pair || first < 1 || last < first || last > 0xFFFF) {
-                    f.Error("\"ranges\" must be a list of [first, last] characters from 1 to 65535");
+                    f.Error(
+                        "\"ranges\" must be a list of [first, last] characters from 1 to 65535");
                     break;
                 }
                 request.ranges.emplace_back(static_cast<int>(first), static_cast<int>(last));

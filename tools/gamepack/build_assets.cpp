@@ -49,8 +49,8 @@ void Builder::Sounds() {
             if (decompress && sound.format != SoundFormat::Ogg)
                 f.Error("\"decompress_on_load\" is for Ogg Vorbis files");
             d.kind = sound.format == SoundFormat::Wav ? kKindUncompressed
-                     : decompress                      ? kKindDecompressOnLoad
-                                                       : kKindCompressed;
+                     : decompress                     ? kKindDecompressOnLoad
+                                                      : kKindCompressed;
             d.groupOrPreload = 0;
         } else {
             if (f.Has("decompress_on_load"))

@@ -70,9 +70,8 @@ void Builder::Timelines() {
         const size_t n = moments ? json_object_array_length(moments) : 0;
         for (size_t k = 0; k < n; ++k) {
             json_object* step = json_object_array_get_idx(moments, k);
-            const int64_t value = json_object_is_type(step, json_type_int)
-                                      ? json_object_get_int64(step)
-                                      : -1;
+            const int64_t value =
+                json_object_is_type(step, json_type_int) ? json_object_get_int64(step) : -1;
             if (value < 0 || value > INT32_MAX ||
                 (!t.moments.empty() && value <= t.moments.back().step)) {
                 f.Error("moment " + std::to_string(k) +

@@ -159,8 +159,7 @@ std::optional<std::string> Builder::FindFileNamed(Fields& f, const char* key,
         if (fs::is_regular_file(path, ec)) return path.string();
         searched += (searched.empty() ? "" : ", ") + folder;
     }
-    f.Error(std::string("\"") + key + "\" names \"" + name + "\", which is in none of " +
-            searched);
+    f.Error(std::string("\"") + key + "\" names \"" + name + "\", which is in none of " + searched);
     return std::nullopt;
 }
 

@@ -38,9 +38,9 @@ void Builder::Options() {
         const char* key;
         uint64_t bit;
     } switches[] = {
-        {"full_screen", bit::kFullScreen},         {"audio_engine", bit::kAudioEngine},
-        {"cursor", bit::kCursorShown},             {"set_display_mode", bit::kSetDisplayMode},
-        {"abort_on_error", bit::kAbortOnError},    {"collision_tree", bit::kCollisionTree},
+        {"full_screen", bit::kFullScreen},      {"audio_engine", bit::kAudioEngine},
+        {"cursor", bit::kCursorShown},          {"set_display_mode", bit::kSetDisplayMode},
+        {"abort_on_error", bit::kAbortOnError}, {"collision_tree", bit::kCollisionTree},
         {"box_rounding", bit::kBoxRounding},
     };
     for (const auto& s : switches) {

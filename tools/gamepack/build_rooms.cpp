@@ -133,8 +133,8 @@ void Builder::Views(Fields& room, json_object* list, vtwriter::RoomDesc* r) {
 
 void Builder::Instances(const Entry& room, json_object* list, vtwriter::RoomDesc* r) {
     for (size_t i = 0; i < json_object_array_length(list); ++i) {
-        Fields f(json_object_array_get_idx(list, i),
-                 room.where + " " + ElementName("instances", i), m_messages);
+        Fields f(json_object_array_get_idx(list, i), room.where + " " + ElementName("instances", i),
+                 m_messages);
         if (!f.IsObject()) continue;
         f.CheckKeys({"id", "object", "x", "y", "creation_code", "scale", "angle"});
         const std::optional<int64_t> n = f.Integer("id", 1, kMaxPlacedNumber, true);

@@ -23,8 +23,8 @@ namespace gamepack {
 
 class Builder {
 public:
-    Builder(const Description& description, const BuildSettings& settings,
-            vtwriter::DataFile& file, Messages& messages)
+    Builder(const Description& description, const BuildSettings& settings, vtwriter::DataFile& file,
+            Messages& messages)
         : m_description(description), m_settings(settings), m_file(file), m_messages(messages) {}
 
     void Run();

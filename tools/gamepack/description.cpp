@@ -35,8 +35,8 @@ std::string Joined(const std::vector<std::string>& names) {
 
 const std::vector<std::string>& Description::ListKinds() {
     static const std::vector<std::string> kinds = {
-        "sprites", "backgrounds", "sounds",  "fonts",          "paths",
-        "timelines", "scripts",   "global_initialisers", "objects", "rooms"};
+        "sprites", "backgrounds",         "sounds",  "fonts", "paths", "timelines",
+        "scripts", "global_initialisers", "objects", "rooms"};
     return kinds;
 }
 
@@ -77,8 +77,8 @@ void Description::AddKind(const std::string& kind, json_object* value, const std
         return;
     }
     for (size_t i = 0; i < json_object_array_length(value); ++i)
-        list.push_back(DescriptionEntry{json_object_array_get_idx(value, i),
-                                        prefix + ElementName(kind, i)});
+        list.push_back(
+            DescriptionEntry{json_object_array_get_idx(value, i), prefix + ElementName(kind, i)});
 }
 
 bool Description::Parse(const std::string& text, const std::string& source, Messages& messages,
@@ -137,17 +137,19 @@ bool Description::ReadPath(const std::string& path, Messages& messages) {
     m_base = m_source = path;
     std::vector<fs::path> files, folders;
     for (const fs::directory_entry& e : fs::directory_iterator(path, ec)) {
-        if (e.is_directory()) folders.push_back(e.path());
-        else if (e.path().extension() == ".json") files.push_back(e.path());
+        if (e.is_directory())
+            folders.push_back(e.path());
+        else if (e.path().extension() == ".json")
+            files.push_back(e.path());
     }
     std::sort(files.begin(), files.end());
     std::sort(folders.begin(), folders.end());
     for (const fs::path& file : files) {
         const std::string kind = file.stem().string();
         if (!Contains(ListKinds(), kind) && !Contains(SingleKinds(), kind)) {
-            messages.Add(file.string(), "names no kind of the description (kinds: " +
-                                            Joined(SingleKinds()) + ", " + Joined(ListKinds()) +
-                                            ")");
+            messages.Add(file.string(),
+                         "names no kind of the description (kinds: " + Joined(SingleKinds()) +
+                             ", " + Joined(ListKinds()) + ")");
             continue;
         }
         json_object* root = nullptr;
@@ -158,7 +160,8 @@ bool Description::ReadPath(const std::string& path, Messages& messages) {
         if (!Contains(ListKinds(), kind)) continue;  // art and the like
         std::vector<fs::path> kindFiles;
         for (const fs::directory_entry& e : fs::directory_iterator(folder, ec))
-            if (e.is_regular_file() && e.path().extension() == ".json") kindFiles.push_back(e.path());
+            if (e.is_regular_file() && e.path().extension() == ".json")
+                kindFiles.push_back(e.path());
         std::sort(kindFiles.begin(), kindFiles.end());
         for (const fs::path& one : kindFiles) {
             json_object* root = nullptr;

@@ -130,9 +130,8 @@ bool RenderFont(const FontRequest& request, RenderedFont* out, std::string* erro
             *error = "glyph " + std::to_string(c) + " cannot be rendered";
             return false;
         }
-        cells.push_back(
-            RenderGlyph(face.get(), static_cast<uint16_t>(c), ascender, lineHeight,
-                        request.antialias));
+        cells.push_back(RenderGlyph(face.get(), static_cast<uint16_t>(c), ascender, lineHeight,
+                                    request.antialias));
     }
     if (cells.empty()) {
         *error = "has none of the characters asked for";

@@ -15,21 +15,22 @@ namespace {
 // C++ keywords and alternative tokens, and macros of the standard headers
 // that a variable name could meet.
 const std::set<std::string>& Reserved() {
-    static const std::set<std::string> words = {
-        "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break",
-        "case", "catch", "char", "char8_t", "char16_t", "char32_t", "class", "compl", "concept",
-        "const", "consteval", "constexpr", "constinit", "const_cast", "continue", "co_await",
-        "co_return", "co_yield", "decltype", "default", "delete", "do", "double",
-        "dynamic_cast", "else", "enum", "explicit", "export", "extern", "false", "float", "for",
-        "friend", "goto", "if", "inline", "int", "long", "mutable", "namespace", "new",
-        "noexcept", "not", "not_eq", "nullptr", "operator", "or", "or_eq", "private",
-        "protected", "public", "register", "reinterpret_cast", "requires", "return", "short",
-        "signed", "sizeof", "static", "static_assert", "static_cast", "struct", "switch",
-        "template", "this", "thread_local", "throw", "true", "try", "typedef", "typeid",
-        "typename", "union", "unsigned", "using", "virtual", "void", "volatile", "wchar_t",
-        "while", "xor", "xor_eq", "NULL", "EOF", "errno", "assert", "stdin", "stdout", "stderr",
-        "BUFSIZ", "FILENAME_MAX", "RAND_MAX", "EXIT_SUCCESS", "EXIT_FAILURE", "INFINITY", "NAN",
-        "HUGE_VAL", "M_PI", "M_E", "linux", "unix", "major", "minor"};
+    static const std::set<std::string> words = [] {
+        std::istringstream text(
+            "alignas alignof and and_eq asm auto bitand bitor bool break case catch char char8_t "
+            "char16_t char32_t class compl concept const consteval constexpr constinit const_cast "
+            "continue co_await co_return co_yield decltype default delete do double dynamic_cast "
+            "else enum explicit export extern false float for friend goto if inline int long "
+            "mutable namespace new noexcept not not_eq nullptr operator or or_eq private "
+            "protected public register reinterpret_cast requires return short signed sizeof "
+            "static static_assert static_cast struct switch template this thread_local throw true "
+            "try typedef typeid typename union unsigned using virtual void volatile wchar_t while "
+            "xor xor_eq NULL EOF errno assert stdin stdout stderr BUFSIZ FILENAME_MAX RAND_MAX "
+            "EXIT_SUCCESS EXIT_FAILURE INFINITY NAN HUGE_VAL M_PI M_E linux unix major minor");
+        std::set<std::string> set;
+        for (std::string word; text >> word;) set.insert(word);
+        return set;
+    }();
     return words;
 }
 
@@ -95,8 +96,8 @@ std::string Code(const std::string& text) {
 }
 
 bool IsCompiledFunctionName(const std::string& name) {
-    static const char* const kPrefixes[] = {"vtl_Script_",     "vtl_Object_", "vtl_Room_",
-                                            "vtl_RoomCC_",     "Timeline_",   "vtl_GlobalInit_"};
+    static const char* const kPrefixes[] = {"vtl_Script_", "vtl_Object_", "vtl_Room_",
+                                            "vtl_RoomCC_", "Timeline_",   "vtl_GlobalInit_"};
     return std::any_of(std::begin(kPrefixes), std::end(kPrefixes), [&](const char* p) {
         const size_t n = std::char_traits<char>::length(p);
         return name.size() > n && name.compare(0, n, p) == 0;
@@ -169,8 +170,7 @@ bool ScanGameSources(const std::string& folder, GameSources* out, Messages& mess
         return false;
     }
     std::vector<fs::path> files;
-    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end;
-         it.increment(ec)) {
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path& p = it->path();
         if (it->is_regular_file() && (p.extension() == ".cpp" || p.extension() == ".h"))
             files.push_back(p);

@@ -126,7 +126,8 @@ std::string LinkSourceText(const LinkInputs& in) {
               << "),\n";
         o << "};\n"
              "constexpr int32_t kCompiledFunctionCount =\n"
-             "    static_cast<int32_t>(sizeof g_compiledFunctions / sizeof g_compiledFunctions[0]);\n\n";
+             "    static_cast<int32_t>(sizeof g_compiledFunctions / sizeof "
+             "g_compiledFunctions[0]);\n\n";
     }
     o << "}  // namespace\n\n"
          "void CompiledGame_GetLink(CompiledGameLink* link) {\n"

@@ -50,8 +50,8 @@ bool CheckWav(const std::vector<uint8_t>& b, SoundFile* out, std::string* error)
                 out->channels > 2 || out->rate == 0 || out->rate > 192000) {
                 *error = "a WAV that is not 8 or 16-bit PCM in one or two channels (format " +
                          std::to_string(format) + ", " + std::to_string(bits) + " bits, " +
-                         std::to_string(out->channels) + " channels, " +
-                         std::to_string(out->rate) + " Hz)";
+                         std::to_string(out->channels) + " channels, " + std::to_string(out->rate) +
+                         " Hz)";
                 return false;
             }
             haveFormat = true;

@@ -13,7 +13,8 @@ int TexturePacker::Add(DataFile& file, const RgbaImage& image, bool trim) {
     item.entry = file.AddPageEntry(PageEntryDesc{});
     item.originalWidth = image.width;
     item.originalHeight = image.height;
-    const PixelBox box = trim ? OpaqueBox(image) : PixelBox{0, 0, image.width - 1, image.height - 1};
+    const PixelBox box =
+        trim ? OpaqueBox(image) : PixelBox{0, 0, image.width - 1, image.height - 1};
     if (box.Empty()) {
         item.stored = RgbaImage(1, 1);
     } else {
