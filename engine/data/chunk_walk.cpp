@@ -127,7 +127,17 @@ bool ProcessGameChunks(uint8_t* image, size_t size) {
     }
     if (ScriptObjects.on && DataLoadHooks.createResourceObject)
         DataLoadHooks.createResourceObject();
-    if (CompiledGameLink* link = CompiledGame_CurrentLink()) CompiledGame_BindSecondPass(link);
+    if (CompiledGameLink* link = CompiledGame_CurrentLink()) {
+        CompiledGame_BindSecondPass(link);
+        // The data file and the compiled game must agree before anything runs.
+        const std::string mismatch = CompiledGame_CheckBinding(
+            link, Code_EntryCount(), Code_HasChunk() ? Code_EntryName : nullptr,
+            Header_IsBytecodeFormat());
+        if (!mismatch.empty()) {
+            Chunk_SetLoadError(mismatch);
+            return false;
+        }
+    }
     if (unknown) Chunk_SetLoadError("the data file holds a chunk this runner does not know");
     return !unknown;
 }

@@ -173,6 +173,7 @@ bool ScanGameHeader(uint8_t* image, size_t size) {
         if (g_load.error.empty()) g_load.error = why;
         return false;
     };
+    CodeChunks_BeginScan();
     if (!Chunk_ReadDirectory(image, size, &chunks, &error)) return fail(error);
 
     // The header decides the layouts, and the bytecode areas must be known
