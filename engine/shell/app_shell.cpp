@@ -47,6 +47,8 @@ void CAppShell::Enter(ShellState state) {
     m_state = state;
     m_entered = Timing_Time();
     m_trace.push_back({state, m_entered});
+    DebugConsole.Output("Shell state %d at %lld\n", static_cast<int>(state),
+                        static_cast<long long>(m_entered));
 }
 
 bool CAppShell::BeenInStateFor(double seconds) const {

@@ -54,11 +54,10 @@ std::vector<std::string> GL_LoadDispatch(GLDispatch* table, GLProcLoader loader)
 
 bool GL_ParseVersion(const char* text, int* major, int* minor, bool* es) {
     if (text == nullptr) return false;
-    constexpr const char kEsPrefix[] = "OpenGL ES ";
+    constexpr const char kEsPrefix[] = "OpenGL ES";
     const bool isEs = std::strncmp(text, kEsPrefix, sizeof kEsPrefix - 1) == 0;
-    if (isEs) text += sizeof kEsPrefix - 1;
-    // "OpenGL ES-CM 1.1" and kin: the profile tag goes before the number.
-    if (isEs && std::strncmp(text, "-C", 2) == 0) {
+    if (isEs) {
+        // "OpenGL ES 3.2", and "OpenGL ES-CM 1.1" with a profile tag.
         const char* space = std::strchr(text, ' ');
         if (!space) return false;
         text = space + 1;
