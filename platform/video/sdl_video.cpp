@@ -201,7 +201,9 @@ bool TSdlVideo::Translate(const SDL_Event& in, VideoEvent* out) {
             return true;
         case SDL_TEXTINPUT:
             out->kind = VideoEventKind::Text;
-            std::strncpy(out->text, in.text.text, sizeof out->text - 1);
+            // SDL's text is at most 31 bytes and zero-terminated, as ours.
+            std::memcpy(out->text, in.text.text, sizeof out->text - 1);
+            out->text[sizeof out->text - 1] = '\0';
             return true;
         case SDL_MOUSEMOTION:
             out->kind = VideoEventKind::MouseMove;
