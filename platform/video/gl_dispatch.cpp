@@ -58,7 +58,7 @@ bool GL_ParseVersion(const char* text, int* major, int* minor, bool* es) {
     const bool isEs = std::strncmp(text, kEsPrefix, sizeof kEsPrefix - 1) == 0;
     if (isEs) {
         // "OpenGL ES 3.2", and "OpenGL ES-CM 1.1" with a profile tag.
-        const char* space = std::strchr(text, ' ');
+        const char* space = std::strchr(text + sizeof kEsPrefix - 1, ' ');
         if (!space) return false;
         text = space + 1;
     }

@@ -133,11 +133,11 @@ namespace {
 
 TEST_F(RunnerProcessTest, HelpListsTheOptionsAndVersionPrintsIt) {
     const std::string game = WriteGame("build_order");
-    EXPECT_EQ(Run(game, {"--help"}), 0);
+    EXPECT_EQ(Run("build_order", {"-game", game, "--help"}), 0);
     for (const char* option : {"--video=sdl|egl|null", "--screenshot=STEP:FILE.png", "--no-splash",
                                "-game FILE", "-headless", "-debugoutput FILE"})
         EXPECT_NE(Output().find(option), std::string::npos) << option;
-    EXPECT_EQ(Run(game, {"--version"}), 0);
+    EXPECT_EQ(Run("build_order", {"-game", game, "--version"}), 0);
     EXPECT_EQ(Output().rfind("tessrift ", 0), 0u) << Output();
     EXPECT_TRUE(Events().empty());
 }
@@ -145,7 +145,7 @@ TEST_F(RunnerProcessTest, HelpListsTheOptionsAndVersionPrintsIt) {
 TEST_F(RunnerProcessTest, OffscreenRunSavesAScreenshotOfTheWindowsSize) {
     const std::string game = WriteGame("build_order");
     const std::string shot = temp.File("shot.png");
-    ASSERT_EQ(Run(game, {"--video=egl", "--audio=null", "--clock=virtual", "--no-splash",
+    ASSERT_EQ(Run("build_order", {"-game", game, "--video=egl", "--audio=null", "--clock=virtual", "--no-splash",
                          "--max-steps=12", "--screenshot=10:" + shot}),
               0)
         << Output();
@@ -170,7 +170,8 @@ TEST_F(RunnerProcessTest, WindowThatCannotOpenStopsWithStatusOne) {
     const char* display = getenv("DISPLAY");
     const std::string saved = display ? display : "";
     unsetenv("DISPLAY");
-    const int status = Run(game, {"--video=sdl", "--audio=null", "--clock=virtual"});
+    const int status =
+        Run("build_order", {"-game", game, "--video=sdl", "--audio=null", "--clock=virtual"});
     if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
     EXPECT_EQ(status, 1);
     EXPECT_NE(Output().find("The window could not be opened"), std::string::npos) << Output();

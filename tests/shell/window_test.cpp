@@ -12,6 +12,7 @@
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/engine.h"
 #include "engine/runtime/memory_manager.h"
+#include "engine/shell/file_panels.h"
 #include "engine/shell/message_window.h"
 #include "engine/shell/panels.h"
 #include "engine/shell/shell_events.h"
@@ -216,6 +217,26 @@ TEST_F(WindowTest, WithoutAWindowDialogsTakeThePolicysAnswer) {
     EXPECT_FALSE(video->HasWindow());
     EXPECT_EQ(video->MessageBoxes().size(), 1u);
     EXPECT_EQ(video->MessageBoxes()[0].message, "a report");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FilePanels, FilterTextGivesTheAllowedExtensions) {
+    using List = std::vector<std::string>;
+    EXPECT_EQ(ParseFileFilters("Images|*.png;*.jpg|All|*.*"), (List{"png", "jpg", "*"}));
+    EXPECT_EQ(ParseFileFilters("*.txt"), (List{"txt"}));
+    EXPECT_EQ(ParseFileFilters("*.*"), List{});
+    EXPECT_EQ(ParseFileFilters("Text files|*.txt|Orphan"), (List{"txt"}));
+    EXPECT_EQ(ParseFileFilters(""), List{});
+    EXPECT_EQ(ParseFileFilters(nullptr), List{});
+}
+
+TEST(FilePanels, WithoutAWindowThePanelIsCancelled) {
+    Engine_ReleasePlatform();
+    EXPECT_EQ(ZKGetOpenFileName("*.txt", "a.txt", "/tmp", "Open"), nullptr);
+    EXPECT_EQ(ZKGetSaveFileName(nullptr, nullptr, nullptr, nullptr), nullptr);
 }
 
 }  // namespace
