@@ -231,7 +231,8 @@ void TEglVideo::Release() {
         eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         if (m_surface != EGL_NO_SURFACE) eglDestroySurface(m_display, m_surface);
         if (m_context != EGL_NO_CONTEXT) eglDestroyContext(m_display, m_context);
-        eglTerminate(m_display);
+        // The display stays initialised: it is one per process, and its
+        // driver keeps process-wide state that must not be unloaded under it.
     }
     m_display = EGL_NO_DISPLAY;
     m_surface = EGL_NO_SURFACE;
