@@ -84,8 +84,8 @@ void BM_EmptyRoomFrame(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
     // Every frame ran one game step.
-    state.counters["steps/frame"] =
-        static_cast<double>(FrameLoop.stepsRun - stepsBefore) / static_cast<double>(state.iterations());
+    state.counters["steps/frame"] = static_cast<double>(FrameLoop.stepsRun - stepsBefore) /
+                                    static_cast<double>(state.iterations());
 }
 
 // The baseline: clear and swap on the same surface.
@@ -126,11 +126,11 @@ int main(int argc, char** argv) {
     const auto frame = reporter.fps.find("BM_EmptyRoomFrame");
     const auto bare = reporter.fps.find("BM_ClearAndSwap");
     if (frame != reporter.fps.end() && bare != reporter.fps.end()) {
-        std::printf("\n%s at %d x %d: empty room %.0f frames/s, clear and swap %.0f frames/s, "
-                    "ratio %.2f\n",
-                    Video_OffscreenKind(*Engine.video) == OffscreenKind::Egl ? "surfaceless EGL"
-                                                                             : "OSMesa",
-                    kWidth, kHeight, frame->second, bare->second, frame->second / bare->second);
+        std::printf(
+            "\n%s at %d x %d: empty room %.0f frames/s, clear and swap %.0f frames/s, "
+            "ratio %.2f\n",
+            Video_OffscreenKind(*Engine.video) == OffscreenKind::Egl ? "surfaceless EGL" : "OSMesa",
+            kWidth, kHeight, frame->second, bare->second, frame->second / bare->second);
     }
     benchmark::Shutdown();
     Teardown();

@@ -62,7 +62,8 @@ char* RunChooser(bool save, const char* filter, const char* name, const char* di
     if (spawned == 0) {
         char buffer[512];
         ssize_t n = 0;
-        while ((n = read(out[0], buffer, sizeof buffer)) > 0) path.append(buffer, static_cast<size_t>(n));
+        while ((n = read(out[0], buffer, sizeof buffer)) > 0)
+            path.append(buffer, static_cast<size_t>(n));
     }
     close(out[0]);
     int status = 0;

@@ -202,8 +202,8 @@ bool LoadTextureFile(const char* path, _tTexture* texture) {
         *texture = _tTexture{};
         return false;
     }
-    const bool ok = LoadTextureMemory(static_cast<const uint8_t*>(block),
-                                      static_cast<size_t>(length), texture);
+    const bool ok =
+        LoadTextureMemory(static_cast<const uint8_t*>(block), static_cast<size_t>(length), texture);
     VT_FREE(block);
     return ok;
 }

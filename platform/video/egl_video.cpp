@@ -44,8 +44,8 @@ struct OsMesaLibrary {
             *error = "libOSMesa is not installed";
             return false;
         }
-        createContextExt = reinterpret_cast<decltype(createContextExt)>(
-            dlsym(handle, "OSMesaCreateContextExt"));
+        createContextExt =
+            reinterpret_cast<decltype(createContextExt)>(dlsym(handle, "OSMesaCreateContextExt"));
         makeCurrent = reinterpret_cast<decltype(makeCurrent)>(dlsym(handle, "OSMesaMakeCurrent"));
         destroyContext =
             reinterpret_cast<decltype(destroyContext)>(dlsym(handle, "OSMesaDestroyContext"));
@@ -156,12 +156,23 @@ bool TEglVideo::OpenEgl(int32_t width, int32_t height, std::string* error) {
         *error = "desktop OpenGL is not offered";
         return false;
     }
-    const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
-                                 EGL_OPENGL_BIT,   EGL_RED_SIZE,    8,
-                                 EGL_GREEN_SIZE,   8,               EGL_BLUE_SIZE,
-                                 8,                EGL_ALPHA_SIZE,  8,
-                                 EGL_DEPTH_SIZE,   24,              EGL_STENCIL_SIZE,
-                                 8,                EGL_NONE};
+    const EGLint attributes[] = {EGL_SURFACE_TYPE,
+                                 EGL_PBUFFER_BIT,
+                                 EGL_RENDERABLE_TYPE,
+                                 EGL_OPENGL_BIT,
+                                 EGL_RED_SIZE,
+                                 8,
+                                 EGL_GREEN_SIZE,
+                                 8,
+                                 EGL_BLUE_SIZE,
+                                 8,
+                                 EGL_ALPHA_SIZE,
+                                 8,
+                                 EGL_DEPTH_SIZE,
+                                 24,
+                                 EGL_STENCIL_SIZE,
+                                 8,
+                                 EGL_NONE};
     EGLint count = 0;
     if (!eglChooseConfig(m_display, attributes, &m_config, 1, &count) || count < 1) {
         *error = "no RGBA8 pbuffer configuration";

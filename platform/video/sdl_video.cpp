@@ -118,11 +118,10 @@ bool TSdlVideo::Open(const VideoConfig& config, std::string* error) {
     uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
     if (config.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     m_sdlWindow = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                SDL_WINDOWPOS_CENTERED, config.width, config.height, flags);
+                                   SDL_WINDOWPOS_CENTERED, config.width, config.height, flags);
     if (!m_sdlWindow) return Fail(std::string("the window did not open: ") + SDL_GetError(), error);
     m_context = SDL_GL_CreateContext(m_sdlWindow);
-    if (!m_context)
-        return Fail(std::string("no OpenGL 2.1 context: ") + SDL_GetError(), error);
+    if (!m_context) return Fail(std::string("no OpenGL 2.1 context: ") + SDL_GetError(), error);
     SDL_GL_MakeCurrent(m_sdlWindow, m_context);
 
     m_gl = GLDispatch{};
@@ -344,7 +343,8 @@ std::vector<VideoDisplay> TSdlVideo::Displays() const {
         if (SDL_GetDisplayBounds(i, &r) != 0) continue;
         VideoDisplay d;
         d.bounds = {r.x, r.y, r.w, r.h};
-        d.usable = SDL_GetDisplayUsableBounds(i, &r) == 0 ? VideoRect{r.x, r.y, r.w, r.h} : d.bounds;
+        d.usable =
+            SDL_GetDisplayUsableBounds(i, &r) == 0 ? VideoRect{r.x, r.y, r.w, r.h} : d.bounds;
         SDL_DisplayMode mode;
         if (SDL_GetCurrentDisplayMode(i, &mode) == 0 && mode.refresh_rate > 0)
             d.refreshRate = mode.refresh_rate;

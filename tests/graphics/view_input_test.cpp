@@ -9,8 +9,7 @@
 namespace {
 
 // USB HID usages of the keys used below.
-constexpr int32_t kA = 4, kBackspace = 42, kLeftShift = 225, kRightShift = 229,
-                  kLeftControl = 224;
+constexpr int32_t kA = 4, kBackspace = 42, kLeftShift = 225, kRightShift = 229, kLeftControl = 224;
 
 class ViewInputTest : public testing::Test {
 protected:
@@ -35,15 +34,18 @@ TEST_F(ViewInputTest, KeyTableGivesTheDesktopsVirtualKeys) {
         int32_t vk;
     };
     const Row rows[] = {
-        {"A", 4, 65},          {"Z", 29, 90},           {"1", 30, 49},        {"0", 39, 48},
-        {"Return", 40, 13},    {"Escape", 41, 27},      {"Backspace", 42, 8}, {"Tab", 43, 9},
-        {"Space", 44, 32},     {"minus", 45, 109},      {"equals", 46, 24},   {"[", 47, 219},
-        {"]", 48, 221},        {"semicolon", 51, 186},  {"quote", 52, 222},   {"comma", 54, 188},
-        {"F1", 58, 112},       {"F5", 62, 116},         {"F11", 68, 128},     {"F12", 69, 129},
-        {"Insert", 73, 45},    {"Home", 74, 36},        {"Page Up", 75, 33},  {"Delete", 76, 85},
-        {"End", 77, 35},       {"Page Down", 78, 34},   {"Right", 79, 39},    {"Left", 80, 37},
-        {"Down", 81, 40},      {"Up", 82, 38},          {"keypad /", 84, 111}, {"keypad *", 85, 106},
-        {"keypad Enter", 88, 13}, {"keypad 1", 89, 97}, {"keypad 0", 98, 96}, {"keypad .", 99, 110},
+        {"A", 4, 65},          {"Z", 29, 90},          {"1", 30, 49},
+        {"0", 39, 48},         {"Return", 40, 13},     {"Escape", 41, 27},
+        {"Backspace", 42, 8},  {"Tab", 43, 9},         {"Space", 44, 32},
+        {"minus", 45, 109},    {"equals", 46, 24},     {"[", 47, 219},
+        {"]", 48, 221},        {"semicolon", 51, 186}, {"quote", 52, 222},
+        {"comma", 54, 188},    {"F1", 58, 112},        {"F5", 62, 116},
+        {"F11", 68, 128},      {"F12", 69, 129},       {"Insert", 73, 45},
+        {"Home", 74, 36},      {"Page Up", 75, 33},    {"Delete", 76, 85},
+        {"End", 77, 35},       {"Page Down", 78, 34},  {"Right", 79, 39},
+        {"Left", 80, 37},      {"Down", 81, 40},       {"Up", 82, 38},
+        {"keypad /", 84, 111}, {"keypad *", 85, 106},  {"keypad Enter", 88, 13},
+        {"keypad 1", 89, 97},  {"keypad 0", 98, 96},   {"keypad .", 99, 110},
     };
     for (const Row& r : rows) EXPECT_EQ(ViewInput_VirtualKeyOfUsage(r.usage), r.vk) << r.key;
     // Desktop codes: Delete (51) keeps its second assignment; forward delete

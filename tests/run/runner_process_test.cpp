@@ -145,8 +145,8 @@ TEST_F(RunnerProcessTest, HelpListsTheOptionsAndVersionPrintsIt) {
 TEST_F(RunnerProcessTest, OffscreenRunSavesAScreenshotOfTheWindowsSize) {
     const std::string game = WriteGame("build_order");
     const std::string shot = temp.File("shot.png");
-    ASSERT_EQ(Run("build_order", {"-game", game, "--video=egl", "--audio=null", "--clock=virtual", "--no-splash",
-                         "--max-steps=12", "--screenshot=10:" + shot}),
+    ASSERT_EQ(Run("build_order", {"-game", game, "--video=egl", "--audio=null", "--clock=virtual",
+                                  "--no-splash", "--max-steps=12", "--screenshot=10:" + shot}),
               0)
         << Output();
     // The PNG header's width and height: the fixture game's window.

@@ -35,8 +35,9 @@ protected:
         const std::string path = temp.File("game.ios");
         std::string error;
         EXPECT_TRUE(game.file.WriteTo(path, &error)) << error;
-        std::vector<std::string> args = {"tessrift",     "-game",           path,
-                                         "--video=null", "--audio=null",    "--clock=virtual",
+        std::vector<std::string> args = {"tessrift",     "-game",
+                                         path,           "--video=null",
+                                         "--audio=null", "--clock=virtual",
                                          "-debugoutput", temp.File("main.txt"),
                                          "-output",      temp.File("log.txt")};
         args.insert(args.end(), extra.begin(), extra.end());

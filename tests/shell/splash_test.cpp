@@ -26,7 +26,11 @@ TEST(SplashQuad, KeepsTheImagesAspectInsideTheView) {
         SplashQuad quad;
     };
     const Row rows[] = {
-        {"2:1 in 4:3: bands above and below", 200, 100, 640, 480,
+        {"2:1 in 4:3: bands above and below",
+         200,
+         100,
+         640,
+         480,
          {-1.0f, 2.0f / 3.0f, 1.0f, -2.0f / 3.0f}},
         {"1:2 in 1:1: bands left and right", 50, 100, 300, 300, {-0.5f, 1.0f, 0.5f, -1.0f}},
         {"same aspect fills the view", 160, 90, 1280, 720, {-1.0f, 1.0f, 1.0f, -1.0f}},
@@ -75,7 +79,8 @@ TEST_F(SplashDrawTest, LetterboxMatchesTheGoldenImage) {
     ASSERT_TRUE(GR_Display_ReadPixels(&shot, &w, &h));
     ASSERT_EQ(w, 64);
     ASSERT_EQ(h, 48);
-    const std::string golden = std::string(VT_SOURCE_DIR) + "/tests/shell/golden/splash_letterbox.png";
+    const std::string golden =
+        std::string(VT_SOURCE_DIR) + "/tests/shell/golden/splash_letterbox.png";
     if (std::getenv("VT_WRITE_GOLDEN")) {
         ASSERT_TRUE(Png_WriteFile(golden, shot.data(), w, h, nullptr));
     }

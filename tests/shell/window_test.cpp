@@ -49,8 +49,12 @@ TEST_F(WindowTest, TrimKeepsUtf8AndDropsBlanksAndControls) {
         const char* out;
     };
     const Row rows[] = {
-        {"   \ttext\n", "text"}, {"caf\xc3\xa9", "caf\xc3\xa9"}, {"\xc3\xa9t\xc3\xa9 ", "\xc3\xa9t\xc3\xa9"},
-        {"   ", ""},             {"", ""},                       {"a b", "a b"},
+        {"   \ttext\n", "text"},
+        {"caf\xc3\xa9", "caf\xc3\xa9"},
+        {"\xc3\xa9t\xc3\xa9 ", "\xc3\xa9t\xc3\xa9"},
+        {"   ", ""},
+        {"", ""},
+        {"a b", "a b"},
     };
     char* text = nullptr;
     for (const Row& r : rows) {
