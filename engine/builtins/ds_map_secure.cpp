@@ -93,7 +93,7 @@ namespace {
 
 DS_BUILTIN(F_SecureSave) {
     const std::string file = DsMapSecureText(GetArgInt32(args, 0));
-    WriteSaveFile(GetArgString(args, 1), file.data(), static_cast<int64_t>(file.size()));
+    WriteSaveFile(GetArgString(args, 1), file.data(), file.size());
     DsSetReal(result, 0);
 }
 

@@ -132,9 +132,9 @@ bool StartupPhaseOne(const RunnerConfig& config) {
     }
     DebugConsole.Output("Create Window\n");
     const GameHeaderInfo& header = Header_Info();
-    GR_GL_Set_Display_Size(static_cast<int32_t>(header.windowWidth),
-                           static_cast<int32_t>(header.windowHeight));
-    return true;
+    // Without its window the game cannot be shown: start-up stops.
+    return GR_GL_Set_Display_Size(static_cast<int32_t>(header.windowWidth),
+                                  static_cast<int32_t>(header.windowHeight));
 }
 
 bool StartupPhaseTwo(const RunnerConfig& config) {

@@ -306,7 +306,7 @@ TEST_F(DsBuiltins, SecureMapFilesBelongToTheirDevice) {
     ASSERT_EQ(stamp.size(), 80u);
     for (const std::string& bad : {stamp.substr(0, 40), stamp + "!!!!", stamp + "bm90IGpzb24=",
                                    std::string("x") + stamp.substr(1) + "e30AAA=="}) {
-        ASSERT_TRUE(WriteSaveFile("bad.dat", bad.data(), static_cast<int64_t>(bad.size())));
+        ASSERT_TRUE(WriteSaveFile("bad.dat", bad.data(), bad.size()));
         EXPECT_EQ(Call("ds_map_secure_load", {S("bad.dat")}).val, -1) << bad;
     }
     // "{ }" with its zero byte: an empty map.
