@@ -9,9 +9,9 @@
 #include "engine/run/base64.h"
 #include "engine/support/buffer_stub.h"
 #include "engine/support/device_id.h"
+#include "engine/support/digest.h"
 #include "engine/support/ds_json.h"
 #include "engine/support/save_area.h"
-#include "engine/support/sha1.h"
 
 namespace {
 
@@ -45,9 +45,9 @@ std::string DsMapSecureStamp() {
     std::string stamp;
     char word[9];
     for (int i = 0; i < 5; ++i) {
-        std::snprintf(word, sizeof word, "%08x", first.hash[i]);
+        std::snprintf(word, sizeof word, "%08x", first.messageDigest[i]);
         stamp += word;
-        std::snprintf(word, sizeof word, "%08x", second.hash[i]);
+        std::snprintf(word, sizeof word, "%08x", second.messageDigest[i]);
         stamp += word;
     }
     return stamp;

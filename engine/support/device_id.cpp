@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "engine/runtime/string_values.h"
-#include "engine/support/sha1.h"
+#include "engine/support/digest.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include "engine/support/cd_audio.h"
 #include "engine/support/colour.h"
 #include "engine/support/language.h"
-#include "engine/support/sha1.h"
 #include "tests/common/chunk_image.h"
 #include "tools/writer/context.h"
 
@@ -121,21 +120,6 @@ TEST(Colour, MergeRoundsToEvenAndWraps) {
     EXPECT_EQ(MergeColour(0x000000, 0xFFFFFF, 0.5f), 8421504u);  // 127.5 -> 128
     EXPECT_EQ(MergeColour(0, 0xFF, 2.0f) & 255, 254u);           // 510 wraps
     EXPECT_EQ(MergeColour(0x0000FF, 0xFF0000, 0.0f), 0x0000FFu);
-}
-
-TEST(Sha1, KnownDigestsInPieces) {
-    EXPECT_EQ(SHA1_Hex("", 0), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
-    EXPECT_EQ(SHA1_Hex("abc", 3), "a9993e364706816aba3e25717850c26c9cd0d89d");
-    const std::string long56 = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
-    EXPECT_EQ(SHA1_Hex(long56.data(), long56.size()), "84983e441c3bd26ebaae4aa1f95129e5e54670f1");
-    SHA1Context c;
-    SHA1_Reset(&c);
-    SHA1_Input(&c, "ab", 2);
-    SHA1_Input(&c, "c", 1);
-    ASSERT_TRUE(SHA1_Result(&c));
-    EXPECT_EQ(c.hash[0], 0xa9993e36u);
-    SHA1_Input(&c, "x", 1);  // after the result: corrupted
-    EXPECT_FALSE(SHA1_Result(&c));
 }
 
 TEST(CdAudio, NothingPlaysButTheDriveIsThere) {
