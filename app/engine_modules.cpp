@@ -18,7 +18,7 @@
 #include "engine/data/embedded_images.h"
 #include "engine/data/resource_stub.h"
 #include "engine/data/runner_load.h"
-#include "engine/data/sprite_table_stub.h"
+#include "engine/data/sprite_table.h"
 #include "engine/data/timeline.h"
 #include "engine/effects/particle_stub.h"
 #include "engine/graphics/graphics_stub.h"
@@ -97,7 +97,7 @@ const EngineModule kModules[] = {
     {"built-in variables", nullptr, InitBuiltinVariables, nullptr},
     {"paths", nullptr, Path_Init, nullptr},
     {"cameras", nullptr, GR_Camera_Register_Builtins, nullptr},
-    {"sprites", nullptr, nullptr, Sprite_Init},
+    {"sprites", nullptr, nullptr, Sprite_Free},
     {"vertex formats", nullptr, nullptr, VertexFormat_Free_All},
     {"device objects", nullptr, nullptr, GR_D3D_FreeDeviceObjects},
     {"backgrounds", nullptr, nullptr, Background_DeleteAll},

@@ -1,6 +1,10 @@
 # Third-party libraries, all from Debian packages (scripts/deps.sh installs them).
 find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
+# Image decoders of the engine.
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+find_package(GIF REQUIRED)
 find_package(PkgConfig REQUIRED)
 # json-c: gamepack reads the game's JSON description with it.
 pkg_check_modules(JSONC REQUIRED IMPORTED_TARGET json-c)

@@ -1,12 +1,12 @@
 // Stand-in for the skeleton module, replaced when skeleton sprites are built
 // in this folder: the per-instance skeleton state made from a skeleton
-// sprite's data (engine/data/sprite_table_stub.h), whose animation gives the
+// sprite's data (engine/data/sprite_table.h), whose animation gives the
 // frame count.
 #pragma once
 
 #include <cstdint>
 
-#include "engine/data/sprite_table_stub.h"
+#include "engine/data/sprite_table.h"
 
 class CSkeletonInstance {
 public:

@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "engine/data/options.h"
-#include "engine/data/sprite_table_stub.h"
+#include "engine/data/sprite_table.h"
 #include "engine/room/collision_index_stub.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/value_conversions.h"
@@ -41,10 +41,10 @@ void CInstance::ComputeBoundingBox(bool updateTree) {
         i_bbox = {x, y, x, y};
         i_precise = false;
     } else {
-        const float L = static_cast<float>(mask->m_bboxLeft);
-        const float T = static_cast<float>(mask->m_bboxTop);
-        const float Rt = static_cast<float>(mask->m_bboxRight);
-        const float B = static_cast<float>(mask->m_bboxBottom);
+        const float L = static_cast<float>(mask->m_bbox.left);
+        const float T = static_cast<float>(mask->m_bbox.top);
+        const float Rt = static_cast<float>(mask->m_bbox.right);
+        const float B = static_cast<float>(mask->m_bbox.bottom);
         const float xo = static_cast<float>(mask->m_xorigin);
         const float yo = static_cast<float>(mask->m_yorigin);
         const float sx = i_imagescalex;

@@ -24,6 +24,7 @@
 #include "engine/runtime/chash.h"
 #include "engine/runtime/instance_queue.h"
 #include "engine/runtime/object_base.h"
+#include "engine/runtime/zk_rect.h"
 
 class CCode;
 class CObject;
@@ -31,13 +32,6 @@ class CPhysicsObject;
 class CRoom;
 class CSkeletonInstance;
 class IBuffer;
-
-struct tagZKRECT {
-    int32_t left;
-    int32_t top;
-    int32_t right;
-    int32_t bottom;
-};
 
 // A link of an intrusive instance list: self-linked and in no list when idle.
 struct InstanceLink {
