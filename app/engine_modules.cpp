@@ -25,6 +25,7 @@
 #include "engine/net/net_install.h"
 #include "engine/net/net_stub.h"
 #include "engine/objrt/objrt_install.h"
+#include "engine/room/collision_index.h"
 #include "engine/room/room_install.h"
 #include "engine/room/room_table.h"
 #include "engine/room/run_rooms.h"
@@ -87,6 +88,7 @@ const EngineModule kModules[] = {
     {"rooms", Room_Install, nullptr, Room_Shutdown},
     {"live rooms", nullptr, nullptr, RunRooms_FreeAll},
     {"instances", nullptr, nullptr, CInstance::DeleteAll},
+    {"collision index", nullptr, nullptr, Collision_Free},
     {"carried instances", nullptr, nullptr, Run_FreeCarriedInstances},
     {"instance queues", Run_Install, RunQueues_Clear, RunQueues_Clear},
     {"event lists", nullptr, nullptr, Object_FreeEventLists},

@@ -10,7 +10,7 @@
 #include "engine/data/sprite_table.h"
 #include "engine/effects/physics_stub.h"
 #include "engine/effects/skeleton_stub.h"
-#include "engine/room/collision_index_stub.h"
+#include "engine/room/collision_index.h"
 #include "engine/room/room.h"
 #include "engine/room/room_layers_stub.h"
 #include "engine/room/run_rooms.h"
