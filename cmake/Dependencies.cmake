@@ -15,4 +15,6 @@ endif()
 if(VT_BUILD_BENCH)
   find_package(benchmark REQUIRED)
   find_package(absl QUIET)
+  # The collision benchmark's baseline (bench/collision.cpp).
+  find_package(box2d REQUIRED)
 endif()
