@@ -59,24 +59,35 @@ bool CSprite::LoadFromFile(const char* name, int32_t count, bool precise, bool t
     return LoadFromPNG(d, n, count, precise, transparent, smooth, xorigin, yorigin, keepAlpha);
 }
 
+namespace {
+
+using Decoder = uint8_t* (*)(const uint8_t*, size_t, int32_t*, int32_t*);
+
+// A decoder's block made into the sprite's frames; false when it decodes nothing.
+bool LoadDecoded(CSprite* sprite, Decoder decode, const uint8_t* data, size_t length,
+                 int32_t count, bool precise, bool transparent, bool smooth, int32_t xorigin,
+                 int32_t yorigin, bool keepAlpha) {
+    int32_t w = 0, h = 0;
+    Block pixels(decode(data, length, &w, &h));
+    if (!pixels) return false;
+    return sprite->LoadFromPixels(pixels.get(), w, h, count, precise, transparent, smooth, xorigin,
+                                  yorigin, keepAlpha);
+}
+
+}  // namespace
+
 bool CSprite::LoadFromJPEG(const uint8_t* data, size_t length, int32_t count, bool precise,
                            bool transparent, bool smooth, int32_t xorigin, int32_t yorigin,
                            bool keepAlpha) {
-    int32_t w = 0, h = 0;
-    Block pixels(JPEG_Decode(data, length, &w, &h));
-    if (!pixels) return false;
-    return LoadFromPixels(pixels.get(), w, h, count, precise, transparent, smooth, xorigin,
-                          yorigin, keepAlpha);
+    return LoadDecoded(this, JPEG_Decode, data, length, count, precise, transparent, smooth,
+                       xorigin, yorigin, keepAlpha);
 }
 
 bool CSprite::LoadFromGIF(const uint8_t* data, size_t length, int32_t count, bool precise,
                           bool transparent, bool smooth, int32_t xorigin, int32_t yorigin,
                           bool keepAlpha) {
-    int32_t w = 0, h = 0;
-    Block pixels(GIF_Decode(data, length, &w, &h));
-    if (!pixels) return false;
-    return LoadFromPixels(pixels.get(), w, h, count, precise, transparent, smooth, xorigin,
-                          yorigin, keepAlpha);
+    return LoadDecoded(this, GIF_Decode, data, length, count, precise, transparent, smooth,
+                       xorigin, yorigin, keepAlpha);
 }
 
 bool CSprite::LoadFromPNG(const uint8_t* data, size_t length, int32_t count, bool precise,

@@ -214,40 +214,36 @@ tagZKRECT CBitmap32::GetOpaqueBounds() const {
     return r;
 }
 
-std::unique_ptr<TBitmap> CBitmap32::CreateTBitmap32() const {
-    if (!m_valid) return nullptr;
+namespace {
+
+// A new image of the bitmap's rows in a 24- or 32-bit format.
+std::unique_ptr<TBitmap> ToTBitmap(const CBitmap32& b, int32_t format) {
+    if (!b.IsValid()) return nullptr;
+    const int32_t bytes = format == BITMAP_FORMAT_24 ? 3 : 4;
     std::unique_ptr<TBitmap> image = TBitmap::Create();
-    image->SetPixelFormat(BITMAP_FORMAT_32);
-    image->SetWidth(m_width);
-    image->SetHeight(m_height);
-    for (int32_t y = 0; y < m_height; ++y) {
+    image->SetPixelFormat(format);
+    image->SetWidth(b.GetWidth());
+    image->SetHeight(b.GetHeight());
+    for (int32_t y = 0; y < b.GetHeight(); ++y) {
         uint8_t* row = nullptr;
         image->GetScanLine(y, &row, nullptr);
         if (!row) return nullptr;
-        std::memcpy(row, m_pixels.data() + static_cast<size_t>(y) * m_width,
-                    static_cast<size_t>(m_width) * 4);
+        const uint32_t* src = b.GetData() + static_cast<size_t>(y) * b.GetWidth();
+        // Words 0xAARRGGBB are B, G, R, A in memory; 24 bits drop A.
+        for (int32_t x = 0; x < b.GetWidth(); ++x)
+            for (int32_t k = 0; k < bytes; ++k)
+                row[bytes * x + k] = static_cast<uint8_t>(src[x] >> (8 * k));
     }
     image->Changed();
     return image;
 }
 
+}  // namespace
+
+std::unique_ptr<TBitmap> CBitmap32::CreateTBitmap32() const {
+    return ToTBitmap(*this, BITMAP_FORMAT_32);
+}
+
 std::unique_ptr<TBitmap> CBitmap32::CreateTBitmap24() const {
-    if (!m_valid) return nullptr;
-    std::unique_ptr<TBitmap> image = TBitmap::Create();
-    image->SetPixelFormat(BITMAP_FORMAT_24);
-    image->SetWidth(m_width);
-    image->SetHeight(m_height);
-    for (int32_t y = 0; y < m_height; ++y) {
-        uint8_t* row = nullptr;
-        image->GetScanLine(y, &row, nullptr);
-        if (!row) return nullptr;
-        for (int32_t x = 0; x < m_width; ++x) {
-            const uint32_t q = m_pixels[static_cast<size_t>(y) * m_width + x];
-            row[3 * x] = static_cast<uint8_t>(q);
-            row[3 * x + 1] = static_cast<uint8_t>(q >> 8);
-            row[3 * x + 2] = static_cast<uint8_t>(q >> 16);
-        }
-    }
-    image->Changed();
-    return image;
+    return ToTBitmap(*this, BITMAP_FORMAT_24);
 }
