@@ -174,13 +174,15 @@ void BM_IndexQueries(benchmark::State& state) {
         Move(p, instances);
         Collision_UpdateDirtyBoxes();
         for (const b2AABB& q : p.queries) {
-            const tagZKRECT r{static_cast<int32_t>(q.lowerBound.x), static_cast<int32_t>(q.lowerBound.y),
-                              static_cast<int32_t>(q.upperBound.x), static_cast<int32_t>(q.upperBound.y)};
+            const tagZKRECT r{
+                static_cast<int32_t>(q.lowerBound.x), static_cast<int32_t>(q.lowerBound.y),
+                static_cast<int32_t>(q.upperBound.x), static_cast<int32_t>(q.upperBound.y)};
             Collision_Query(r, Count, &found);
         }
     }
     benchmark::DoNotOptimize(found);
-    state.counters["found/step"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+    state.counters["found/step"] =
+        static_cast<double>(found) / static_cast<double>(state.iterations());
     Depopulate(instances);
 }
 
@@ -192,7 +194,8 @@ void BM_IndexPhase(benchmark::State& state) {
         Move(p, instances);
         HandleCollision();
     }
-    state.counters["events/step"] = static_cast<double>(g_events) / static_cast<double>(state.iterations());
+    state.counters["events/step"] =
+        static_cast<double>(g_events) / static_cast<double>(state.iterations());
     Depopulate(instances);
 }
 
@@ -218,7 +221,8 @@ void BM_Box2DQueries(benchmark::State& state) {
         for (const b2AABB& q : p.queries) tree.Query(&counter, q);
     }
     benchmark::DoNotOptimize(counter.found);
-    state.counters["found/step"] = static_cast<double>(counter.found) / static_cast<double>(state.iterations());
+    state.counters["found/step"] =
+        static_cast<double>(counter.found) / static_cast<double>(state.iterations());
 }
 
 struct PairCounter {
@@ -236,7 +240,8 @@ void BM_Box2DPhase(benchmark::State& state) {
     b2BroadPhase broad;
     std::vector<int32> proxies;
     for (int i = 0; i < p.count; ++i)
-        proxies.push_back(broad.CreateProxy(p.Box(i), reinterpret_cast<void*>(static_cast<intptr_t>(i))));
+        proxies.push_back(
+            broad.CreateProxy(p.Box(i), reinterpret_cast<void*>(static_cast<intptr_t>(i))));
     PairCounter pairs;
     pairs.p = &p;
     broad.UpdatePairs(&pairs);
@@ -246,7 +251,8 @@ void BM_Box2DPhase(benchmark::State& state) {
         for (int i = 0; i < p.count; ++i) broad.MoveProxy(proxies[i], p.Box(i), {p.vx[i], p.vy[i]});
         broad.UpdatePairs(&pairs);
     }
-    state.counters["events/step"] = static_cast<double>(pairs.overlaps) / static_cast<double>(state.iterations());
+    state.counters["events/step"] =
+        static_cast<double>(pairs.overlaps) / static_cast<double>(state.iterations());
 }
 
 // --- Precise mask pairs -------------------------------------------------------------
@@ -265,15 +271,16 @@ void BM_PreciseMaskPairs(benchmark::State& state) {
         s->m_bbox = {0, 0, 31, 31};
         CMask mask(32 * 32, 0);
         for (int y = 0; y < 32; ++y)
-            for (int x = 0; x < 32; ++x) mask[static_cast<size_t>(y) * 32 + x] = (x < 16) == (k == 0);
+            for (int x = 0; x < 32; ++x)
+                mask[static_cast<size_t>(y) * 32 + x] = (x < 16) == (k == 0);
         s->m_masks = {mask};
         s->m_masksBuilt = true;
     }
     const tagZKRECT box{100, 100, 131, 131};
     int64_t hits = 0;
     for (auto _ : state) {
-        hits += PreciseCollision(halves[0], 0, box, 100, 100, halves[1], scale, scale, angle, 1, 1, 0,
-                                 0, box, 100, 100);
+        hits += PreciseCollision(halves[0], 0, box, 100, 100, halves[1], scale, scale, angle, 1, 1,
+                                 0, 0, box, 100, 100);
     }
     benchmark::DoNotOptimize(hits);
     state.SetItemsProcessed(state.iterations());
@@ -282,16 +289,37 @@ void BM_PreciseMaskPairs(benchmark::State& state) {
 }  // namespace
 
 // Each figure is the median of five repetitions.
-BENCHMARK(BM_IndexQueries)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Box2DQueries)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_IndexPhase)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Box2DPhase)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_PreciseMaskPairs)->Args({0, 0})->Args({0, 1})->Args({30, 0})
-    ->Unit(benchmark::kNanosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_IndexQueries)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Box2DQueries)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_IndexPhase)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Box2DPhase)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_PreciseMaskPairs)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({30, 0})
+    ->Unit(benchmark::kNanosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
     Engine_InstallHooks();

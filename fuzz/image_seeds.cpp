@@ -1,9 +1,11 @@
 // Writes the seed corpus of the image fuzzer: small valid pictures of each
 // kind it decodes, each behind the byte that picks its path (images.cpp).
+// jpeglib.h needs FILE and size_t declared first.
 #include <cstdio>
 #include <cstdlib>
-#include <jpeglib.h>
+
 #include <gif_lib.h>
+#include <jpeglib.h>
 
 #include <string>
 #include <vector>
@@ -43,8 +45,8 @@ Bytes Jpeg(int components) {
 }
 
 int Append(GifFileType* gif, const GifByteType* data, int n) {
-    static_cast<Bytes*>(gif->UserData)->insert(static_cast<Bytes*>(gif->UserData)->end(), data,
-                                              data + n);
+    static_cast<Bytes*>(gif->UserData)
+        ->insert(static_cast<Bytes*>(gif->UserData)->end(), data, data + n);
     return n;
 }
 

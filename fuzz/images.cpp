@@ -31,9 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (path <= 2) {
         CSprite sprite;
         const int32_t count = 1 + d[0] % 4;
-        const bool ok = path == 0   ? sprite.LoadFromPNG(d, n, count, true, true, true, 0, 0, false)
-                        : path == 1 ? sprite.LoadFromJPEG(d, n, count, true, true, false, 0, 0, true)
-                                    : sprite.LoadFromGIF(d, n, count, true, false, false, 0, 0, false);
+        const bool ok = path == 0 ? sprite.LoadFromPNG(d, n, count, true, true, true, 0, 0, false)
+                        : path == 1
+                            ? sprite.LoadFromJPEG(d, n, count, true, true, false, 0, 0, true)
+                            : sprite.LoadFromGIF(d, n, count, true, false, false, 0, 0, false);
         if (ok) {
             sprite.SetCollisionMask(false, BBOX_MODE_AUTOMATIC, {}, MASK_KIND_ELLIPSE, 0);
             PreciseCollision(&sprite, 1, {0, 0, 7, 7}, 0, 0, &sprite, 1, 1, 0, -1, 1, 45, 0,

@@ -51,7 +51,8 @@ vtwriter::DataFile Sprites(int generation) {
         s.collisionKind = 1;
         s.extended = generation > 1 && shared;
         for (int k = 0; k < 2; ++k)
-            s.frames.push_back(f.AddPageEntry(vtwriter::WholeFrameEntry(0, 0, 10, 3, int16_t(page))));
+            s.frames.push_back(
+                f.AddPageEntry(vtwriter::WholeFrameEntry(0, 0, 10, 3, int16_t(page))));
         for (int m = 0; m < (shared ? 1 : 2); ++m) {
             std::vector<uint8_t> mask(30);
             for (size_t i = 0; i < mask.size(); ++i) mask[i] = (i + m) % 2;

@@ -66,7 +66,8 @@ int32_t CSprite::GetFrameTexture(int32_t frame) const {
 tagZKRECT CSprite::GetFrameBounds(int32_t frame) const {
     if (frame < 0 || frame >= m_numb) return {0, 0, 0, 0};
     if (!HasPageEntries()) {
-        if (static_cast<size_t>(frame) >= m_bitmaps.size() || !m_bitmaps[frame]) return {0, 0, 0, 0};
+        if (static_cast<size_t>(frame) >= m_bitmaps.size() || !m_bitmaps[frame])
+            return {0, 0, 0, 0};
         return m_bitmaps[static_cast<size_t>(frame)]->GetOpaqueBounds();
     }
     const ZKTPageEntry* e = static_cast<size_t>(frame) < m_ppTPE.size() ? m_ppTPE[frame] : nullptr;

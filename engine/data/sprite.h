@@ -130,14 +130,12 @@ public:
                           const tagZKRECT& rect, float xscale, float yscale, float angle);
     // The caller passes x1 <= x2.
     bool LineCollision(int32_t frame, const tagZKRECT& box, int32_t x, int32_t y, int32_t x1,
-                       float xscale, float yscale, float angle, int32_t y1, int32_t x2,
-                       int32_t y2);
+                       float xscale, float yscale, float angle, int32_t y1, int32_t x2, int32_t y2);
 
     // --- Frames from images (sprite_frames.cpp) ------------------------------
     // path: a name looked up in the save area, then the bundle.
-    bool LoadFromFile(const char* name, int32_t count, bool precise, bool transparent,
-                      bool smooth, bool preload, int32_t xorigin, int32_t yorigin,
-                      bool keepAlpha);
+    bool LoadFromFile(const char* name, int32_t count, bool precise, bool transparent, bool smooth,
+                      bool preload, int32_t xorigin, int32_t yorigin, bool keepAlpha);
     bool LoadFromJPEG(const uint8_t* data, size_t length, int32_t count, bool precise,
                       bool transparent, bool smooth, int32_t xorigin, int32_t yorigin,
                       bool keepAlpha);
@@ -152,8 +150,8 @@ public:
                         int32_t yorigin, bool keepAlpha);
     void LoadStrip(const IBitmapLoader& loader, bool transparent, bool smooth, int32_t count,
                    bool keepAlpha);
-    void CreateFromBitmap(IBitmap* image, bool precise, bool transparent, bool smooth,
-                          bool preload, int32_t xorigin, int32_t yorigin, bool keepAlpha);
+    void CreateFromBitmap(IBitmap* image, bool precise, bool transparent, bool smooth, bool preload,
+                          int32_t xorigin, int32_t yorigin, bool keepAlpha);
     void AddFrameFromBitmap(IBitmap* image, bool transparent, bool smooth, bool keepAlpha);
     void Merge(const CSprite& source);
     void SetAlphaFromSprite(const CSprite& source);

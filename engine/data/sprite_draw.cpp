@@ -22,10 +22,9 @@ constexpr float kToRadians = 0.017453292f;
 
 bool Culled(float cx, float cy, float radius) {
     const tagZKRECT& v = TextureStub.view.visible;
-    const bool outside = static_cast<float>(v.top) - cy > radius ||
-                         cy - static_cast<float>(v.bottom) > radius ||
-                         static_cast<float>(v.left) - cx > radius ||
-                         cx - static_cast<float>(v.right) > radius;
+    const bool outside =
+        static_cast<float>(v.top) - cy > radius || cy - static_cast<float>(v.bottom) > radius ||
+        static_cast<float>(v.left) - cx > radius || cx - static_cast<float>(v.right) > radius;
     return outside && !(Header_IsSecondGeneration() && CameraManager_ActiveCameraNot2D());
 }
 
@@ -53,8 +52,8 @@ void SpriteDraw(CSprite* sprite, int32_t frame, uint32_t colour, float x, float 
     const bool ok = sprite->HasPageEntries()
                         ? GR_TPE_Draw_Ext(sprite->GetFramePageEntry(frame), xo, yo, x, y, xscale,
                                           yscale, radians, colour, alpha)
-                        : GR_Texture_Draw_Ext(sprite->GetFrameTexture(frame), xo, yo, x, y,
-                                              xscale, yscale, radians, colour, alpha);
+                        : GR_Texture_Draw_Ext(sprite->GetFrameTexture(frame), xo, yo, x, y, xscale,
+                                              yscale, radians, colour, alpha);
     if (!ok) ReportFailure(*sprite);
 }
 
@@ -79,11 +78,10 @@ void CSprite::DrawStretched(int32_t frame, uint32_t colour, float x, float y, fl
     if (m_kind != SPRITE_KIND_BITMAP) return;
     const float xs = width / static_cast<float>(m_width);
     const float ys = height / static_cast<float>(m_height);
-    const bool ok = HasPageEntries()
-                        ? GR_TPE_Draw_Ext(GetFramePageEntry(frame), 0, 0, x, y, xs, ys, 0,
-                                          colour, alpha)
-                        : GR_Texture_Draw_Ext(GetFrameTexture(frame), 0, 0, x, y, xs, ys, 0,
-                                              colour, alpha);
+    const bool ok =
+        HasPageEntries()
+            ? GR_TPE_Draw_Ext(GetFramePageEntry(frame), 0, 0, x, y, xs, ys, 0, colour, alpha)
+            : GR_Texture_Draw_Ext(GetFrameTexture(frame), 0, 0, x, y, xs, ys, 0, colour, alpha);
     if (!ok) ReportFailure(*this);
 }
 
@@ -91,15 +89,15 @@ void CSprite::DrawPart(int32_t frame, uint32_t colour, float left, float top, fl
                        float height, float x, float y, float xscale, float yscale, float alpha) {
     if (m_numb < 1 || m_kind != SPRITE_KIND_BITMAP) return;
     const bool ok = HasPageEntries()
-                        ? GR_TPE_Draw_Part(GetFramePageEntry(frame), left, top, width, height, x,
-                                           y, xscale, yscale, colour, alpha)
-                        : GR_Texture_Draw_Part(GetFrameTexture(frame), left, top, width, height,
-                                               x, y, xscale, yscale, colour, alpha);
+                        ? GR_TPE_Draw_Part(GetFramePageEntry(frame), left, top, width, height, x, y,
+                                           xscale, yscale, colour, alpha)
+                        : GR_Texture_Draw_Part(GetFrameTexture(frame), left, top, width, height, x,
+                                               y, xscale, yscale, colour, alpha);
     if (!ok) ReportFailure(*this);
 }
 
-void CSprite::DrawGeneral(int32_t frame, float left, float top, float width, float height,
-                          float x, float y, float xscale, float yscale, float angle, uint32_t c1,
+void CSprite::DrawGeneral(int32_t frame, float left, float top, float width, float height, float x,
+                          float y, float xscale, float yscale, float angle, uint32_t c1,
                           uint32_t c2, uint32_t c3, uint32_t c4, float alpha) {
     if (m_numb < 1 || m_kind != SPRITE_KIND_BITMAP) return;
     GR_D3D_Update_View_Bounds();
@@ -111,11 +109,10 @@ void CSprite::DrawGeneral(int32_t frame, float left, float top, float width, flo
         if (Culled(cx, cy, std::sqrt(width * width + height * height) * std::fabs(c))) return;
     }
     const bool ok = HasPageEntries()
-                        ? GR_TPE_Draw_General(GetFramePageEntry(frame), left, top, width, height,
-                                              x, y, xscale, yscale, a, c1, c2, c3, c4, alpha)
-                        : GR_Texture_Draw_General(GetFrameTexture(frame), left, top, width,
-                                                  height, x, y, xscale, yscale, a, c1, c2, c3,
-                                                  c4, alpha);
+                        ? GR_TPE_Draw_General(GetFramePageEntry(frame), left, top, width, height, x,
+                                              y, xscale, yscale, a, c1, c2, c3, c4, alpha)
+                        : GR_Texture_Draw_General(GetFrameTexture(frame), left, top, width, height,
+                                                  x, y, xscale, yscale, a, c1, c2, c3, c4, alpha);
     if (!ok) ReportFailure(*this);
 }
 

@@ -43,15 +43,17 @@ bool CSprite::LoadFromFile(const char* name, int32_t count, bool precise, bool t
                            bool smooth, bool, int32_t xorigin, int32_t yorigin, bool keepAlpha) {
     int64_t length = 0;
     Block data;
-    if (SaveFileExists(name)) data.reset(static_cast<uint8_t*>(ReadSaveFile(name, &length)));
-    else if (BundleFileExists(name)) data.reset(static_cast<uint8_t*>(ReadBundleFile(name, &length)));
+    if (SaveFileExists(name))
+        data.reset(static_cast<uint8_t*>(ReadSaveFile(name, &length)));
+    else if (BundleFileExists(name))
+        data.reset(static_cast<uint8_t*>(ReadBundleFile(name, &length)));
     if (!data || length <= 0) return false;
     const uint8_t* d = data.get();
     const size_t n = static_cast<size_t>(length);
     // JPEG and GIF by their signatures; what fails there, and anything
     // else, is tried as PNG.
-    if (IsJpeg(d, n) && LoadFromJPEG(d, n, count, precise, transparent, smooth, xorigin, yorigin,
-                                     keepAlpha))
+    if (IsJpeg(d, n) &&
+        LoadFromJPEG(d, n, count, precise, transparent, smooth, xorigin, yorigin, keepAlpha))
         return true;
     if (IsGif(d, n) &&
         LoadFromGIF(d, n, count, precise, transparent, smooth, xorigin, yorigin, keepAlpha))
@@ -64,9 +66,9 @@ namespace {
 using Decoder = uint8_t* (*)(const uint8_t*, size_t, int32_t*, int32_t*);
 
 // A decoder's block made into the sprite's frames; false when it decodes nothing.
-bool LoadDecoded(CSprite* sprite, Decoder decode, const uint8_t* data, size_t length,
-                 int32_t count, bool precise, bool transparent, bool smooth, int32_t xorigin,
-                 int32_t yorigin, bool keepAlpha) {
+bool LoadDecoded(CSprite* sprite, Decoder decode, const uint8_t* data, size_t length, int32_t count,
+                 bool precise, bool transparent, bool smooth, int32_t xorigin, int32_t yorigin,
+                 bool keepAlpha) {
     int32_t w = 0, h = 0;
     Block pixels(decode(data, length, &w, &h));
     if (!pixels) return false;
@@ -86,8 +88,8 @@ bool CSprite::LoadFromJPEG(const uint8_t* data, size_t length, int32_t count, bo
 bool CSprite::LoadFromGIF(const uint8_t* data, size_t length, int32_t count, bool precise,
                           bool transparent, bool smooth, int32_t xorigin, int32_t yorigin,
                           bool keepAlpha) {
-    return LoadDecoded(this, GIF_Decode, data, length, count, precise, transparent, smooth,
-                       xorigin, yorigin, keepAlpha);
+    return LoadDecoded(this, GIF_Decode, data, length, count, precise, transparent, smooth, xorigin,
+                       yorigin, keepAlpha);
 }
 
 bool CSprite::LoadFromPNG(const uint8_t* data, size_t length, int32_t count, bool precise,
@@ -250,7 +252,8 @@ void CSprite::Assign(const CSprite& source) {
     // Borrowed entries are shared, and owned by neither.
     if (source.HasPageEntries() && !source.m_ownsPageEntries) m_ppTPE = source.m_ppTPE;
     for (const auto& frame : source.m_bitmaps)
-        m_bitmaps.push_back(frame ? CBitmap32::CBitmap32Copy(*frame) : std::make_unique<CBitmap32>());
+        m_bitmaps.push_back(frame ? CBitmap32::CBitmap32Copy(*frame)
+                                  : std::make_unique<CBitmap32>());
     InitTextures();
     if (!source.HasPageEntries() || source.m_ownsPageEntries) InitPageEntries();
     BuildAlphaMasks();

@@ -78,8 +78,9 @@ bool CSprite::LoadFromChunk(CDataView& v, uint32_t rec, bool secondGeneration) {
             if (format >= 8) {
                 const uint32_t n = v.ListCount(at + 4, 4, "vector page entries");
                 for (uint32_t i = 0; i < n && !v.Failed(); ++i) {
-                    const uint32_t e = v.RecordAt(v.U32(at + 8 + 4 * size_t{i}, "vector page entry"),
-                                                  kPageEntrySize, "vector page entry");
+                    const uint32_t e =
+                        v.RecordAt(v.U32(at + 8 + 4 * size_t{i}, "vector page entry"),
+                                   kPageEntrySize, "vector page entry");
                     m_ppTPE.push_back(e ? reinterpret_cast<const ZKTPageEntry*>(v.Image() + e)
                                         : nullptr);
                 }
@@ -108,9 +109,12 @@ bool CSprite::LoadFromChunk(CDataView& v, uint32_t rec, bool secondGeneration) {
         if (!v.CheckList(at, m_numb, 4, "sprite page entries")) return false;
         m_ppTPE.assign(static_cast<size_t>(m_numb), nullptr);
         for (int32_t i = 0; i < m_numb; ++i) {
-            const uint32_t e = v.RecordAt(v.U32(at + 4 * static_cast<size_t>(i), "sprite page entry"),
-                                          kPageEntrySize, "sprite page entry");
-            if (e) m_ppTPE[static_cast<size_t>(i)] = reinterpret_cast<const ZKTPageEntry*>(v.Image() + e);
+            const uint32_t e =
+                v.RecordAt(v.U32(at + 4 * static_cast<size_t>(i), "sprite page entry"),
+                           kPageEntrySize, "sprite page entry");
+            if (e)
+                m_ppTPE[static_cast<size_t>(i)] =
+                    reinterpret_cast<const ZKTPageEntry*>(v.Image() + e);
         }
         at += 4 * static_cast<size_t>(m_numb);
         const uint32_t masks = v.U32(at, "sprite mask count");

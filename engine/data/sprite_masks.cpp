@@ -127,9 +127,12 @@ void CSprite::FillMask(const CMask* previous, CMask* mask, const CBitmap32& fram
                 bool solid = false;
                 const float dx = static_cast<float>(x - cx) / rx;
                 const float dy = static_cast<float>(y - cy) / ry;
-                if (kind == MASK_KIND_RECTANGLE) solid = true;
-                else if (kind == MASK_KIND_ELLIPSE) solid = rx > 0 && ry > 0 && dx * dx + dy * dy < 1.0f;
-                else if (kind == MASK_KIND_DIAMOND) solid = std::abs(dx) + std::abs(dy) < 1.0f;
+                if (kind == MASK_KIND_RECTANGLE)
+                    solid = true;
+                else if (kind == MASK_KIND_ELLIPSE)
+                    solid = rx > 0 && ry > 0 && dx * dx + dy * dy < 1.0f;
+                else if (kind == MASK_KIND_DIAMOND)
+                    solid = std::abs(dx) + std::abs(dy) < 1.0f;
                 if (solid) (*mask)[static_cast<size_t>(y) * w + x] = 1;
             }
         }

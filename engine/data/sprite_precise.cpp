@@ -92,15 +92,15 @@ bool PreciseCollision(CSprite* sprite1, int32_t frame1, const tagZKRECT& box1, i
             return false;
         }
         for (int64_t x = o.left; x <= o.right; ++x) {
-            const float c1 = Trunc(static_cast<float>(m1.xorigin) +
-                                   static_cast<float>(fx1 - x1 + x) * ix1);
-            const float c2 = Trunc(static_cast<float>(m2.xorigin) +
-                                   static_cast<float>(fx2 - x2 + x) * ix2);
+            const float c1 =
+                Trunc(static_cast<float>(m1.xorigin) + static_cast<float>(fx1 - x1 + x) * ix1);
+            const float c2 =
+                Trunc(static_cast<float>(m2.xorigin) + static_cast<float>(fx2 - x2 + x) * ix2);
             for (int64_t y = o.top; y <= o.bottom; ++y) {
-                const float r1 = Trunc(static_cast<float>(fy1 - y1 + y) * iy1 +
-                                       static_cast<float>(m1.yorigin));
-                const float r2 = Trunc(static_cast<float>(fy2 - y2 + y) * iy2 +
-                                       static_cast<float>(m2.yorigin));
+                const float r1 =
+                    Trunc(static_cast<float>(fy1 - y1 + y) * iy1 + static_cast<float>(m1.yorigin));
+                const float r2 =
+                    Trunc(static_cast<float>(fy2 - y2 + y) * iy2 + static_cast<float>(m2.yorigin));
                 if (m1.SolidAt(c1, r1) && m2.SolidAt(c2, r2)) return true;
             }
         }
@@ -207,8 +207,10 @@ bool CSprite::EllipseCollision(int32_t frame, const tagZKRECT& box, int32_t x, i
             } else {
                 if (!(sum <= 1.0f)) continue;
                 const float dx = static_cast<float>(px) - ox, dy = static_cast<float>(py) - oy;
-                const float column = std::floor(static_cast<float>(m.xorigin) + (dy * s + dx * c) / xscale);
-                const float row = std::floor(static_cast<float>(m.yorigin) + (dy * c - dx * s) / yscale);
+                const float column =
+                    std::floor(static_cast<float>(m.xorigin) + (dy * s + dx * c) / xscale);
+                const float row =
+                    std::floor(static_cast<float>(m.yorigin) + (dy * c - dx * s) / yscale);
                 if (m.SolidAt(column, row)) return true;
             }
         }
@@ -239,7 +241,8 @@ bool CSprite::LineCollision(int32_t frame, const tagZKRECT& box, int32_t x, int3
         const int64_t xn = firstNear ? x1 : x2, yn = firstNear ? y1 : y2;
         const int64_t xf = firstNear ? x2 : x1, yf = firstNear ? y2 : y1;
         const float slope = static_cast<float>(xf - xn) / static_cast<float>(yf - yn);
-        for (int64_t py = std::max<int64_t>(box.top, yn); py <= std::min<int64_t>(box.bottom, yf); ++py) {
+        for (int64_t py = std::max<int64_t>(box.top, yn); py <= std::min<int64_t>(box.bottom, yf);
+             ++py) {
             const float lx = static_cast<float>(py - yn) * slope + (static_cast<float>(xn) - ox);
             if (solid(lx, static_cast<float>(py) - oy)) return true;
         }
@@ -249,7 +252,8 @@ bool CSprite::LineCollision(int32_t frame, const tagZKRECT& box, int32_t x, int3
     const int64_t xn = firstNear ? x1 : x2, yn = firstNear ? y1 : y2;
     const int64_t xf = firstNear ? x2 : x1, yf = firstNear ? y2 : y1;
     const float slope = static_cast<float>(yf - yn) / static_cast<float>(xf - xn);
-    for (int64_t px = std::max<int64_t>(box.left, xn); px <= std::min<int64_t>(box.right, xf); ++px) {
+    for (int64_t px = std::max<int64_t>(box.left, xn); px <= std::min<int64_t>(box.right, xf);
+         ++px) {
         const float ly = static_cast<float>(px - xn) * slope + (static_cast<float>(yn) - oy);
         if (solid(static_cast<float>(px) - ox, ly)) return true;
     }

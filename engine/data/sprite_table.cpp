@@ -1,9 +1,9 @@
 // The sprite table (interface in sprite_table.h).
 #include "engine/data/sprite_table.h"
 
+#include <strings.h>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "engine/runtime/console.h"
 #include "engine/runtime/data_view.h"
@@ -19,7 +19,8 @@ constexpr int32_t kNameMapCapacity = 128;
 constexpr size_t kRecordFixedSize = 60;
 
 CHashMap<const char*, int32_t>& NameMap() {
-    if (!Sprites.nameMap) Sprites.nameMap = std::make_unique<CHashMap<const char*, int32_t>>(kNameMapCapacity);
+    if (!Sprites.nameMap)
+        Sprites.nameMap = std::make_unique<CHashMap<const char*, int32_t>>(kNameMapCapacity);
     return *Sprites.nameMap;
 }
 
@@ -178,12 +179,12 @@ int32_t Sprite_Add(const char* name, int32_t count, bool precise, bool transpare
     return index;
 }
 
-bool Sprite_Replace(int32_t index, const char* name, int32_t count, bool precise,
-                    bool transparent, bool smooth, bool preload, int32_t xorigin, int32_t yorigin) {
+bool Sprite_Replace(int32_t index, const char* name, int32_t count, bool precise, bool transparent,
+                    bool smooth, bool preload, int32_t xorigin, int32_t yorigin) {
     if (!InRange(index) || !FileFound(name)) return false;
     CSprite& sprite = SlotSprite(index);
-    const bool ok = sprite.LoadFromFile(name, count, precise, transparent, smooth, preload,
-                                        xorigin, yorigin, !transparent);
+    const bool ok = sprite.LoadFromFile(name, count, precise, transparent, smooth, preload, xorigin,
+                                        yorigin, !transparent);
     if (!Sprites.names[static_cast<size_t>(index)]) {
         char fresh[256];
         std::snprintf(fresh, sizeof fresh, "__newsprite%d", index);

@@ -63,13 +63,13 @@ int32_t Sprite_AddNew();
 int32_t Sprite_Add(const char* name, int32_t count, bool precise, bool transparent, bool smooth,
                    bool preload, int32_t xorigin, int32_t yorigin);
 // sprite_replace: true when a file was loaded into the slot.
-bool Sprite_Replace(int32_t index, const char* name, int32_t count, bool precise,
-                    bool transparent, bool smooth, bool preload, int32_t xorigin, int32_t yorigin);
+bool Sprite_Replace(int32_t index, const char* name, int32_t count, bool precise, bool transparent,
+                    bool smooth, bool preload, int32_t xorigin, int32_t yorigin);
 // sprite_add_alpha and sprite_replace_alpha: the frames keep the image's alpha.
 int32_t Sprite_AddAlpha(const char* name, int32_t count, bool precise, bool ignored,
                         int32_t xorigin, int32_t yorigin);
-bool Sprite_ReplaceAlpha(int32_t index, const char* name, int32_t count, bool precise,
-                         bool ignored, int32_t xorigin, int32_t yorigin);
+bool Sprite_ReplaceAlpha(int32_t index, const char* name, int32_t count, bool precise, bool ignored,
+                         int32_t xorigin, int32_t yorigin);
 // sprite_duplicate: a copy with frame bitmaps of its own (read back from the
 // texture pages for a data-file sprite); -1 for a missing source.
 int32_t Sprite_Duplicate(int32_t index);

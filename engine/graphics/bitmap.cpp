@@ -24,13 +24,20 @@ void PutU16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
 
 int32_t FormatOfBits(uint16_t bits) {
     switch (bits) {
-        case 1: return BITMAP_FORMAT_1;
-        case 4: return BITMAP_FORMAT_4;
-        case 8: return BITMAP_FORMAT_8;
-        case 15: return BITMAP_FORMAT_15;
-        case 16: return BITMAP_FORMAT_16;
-        case 24: return BITMAP_FORMAT_24;
-        default: return BITMAP_FORMAT_32;
+        case 1:
+            return BITMAP_FORMAT_1;
+        case 4:
+            return BITMAP_FORMAT_4;
+        case 8:
+            return BITMAP_FORMAT_8;
+        case 15:
+            return BITMAP_FORMAT_15;
+        case 16:
+            return BITMAP_FORMAT_16;
+        case 24:
+            return BITMAP_FORMAT_24;
+        default:
+            return BITMAP_FORMAT_32;
     }
 }
 
@@ -53,13 +60,19 @@ std::vector<uint8_t> NewBlock32(int32_t width, int32_t height) {
 
 int32_t Bitmap_Stride(int32_t format, int32_t width) {
     switch (format) {
-        case BITMAP_FORMAT_1: return width / 8;
-        case BITMAP_FORMAT_4: return width / 2;
-        case BITMAP_FORMAT_8: return width;
+        case BITMAP_FORMAT_1:
+            return width / 8;
+        case BITMAP_FORMAT_4:
+            return width / 2;
+        case BITMAP_FORMAT_8:
+            return width;
         case BITMAP_FORMAT_15:
-        case BITMAP_FORMAT_16: return 2 * width;
-        case BITMAP_FORMAT_24: return 3 * width;
-        default: return 4 * width;
+        case BITMAP_FORMAT_16:
+            return 2 * width;
+        case BITMAP_FORMAT_24:
+            return 3 * width;
+        default:
+            return 4 * width;
     }
 }
 

@@ -52,7 +52,8 @@ std::unique_ptr<CBitmap32> CBitmap32::CBitmap32Part(const CBitmap32& other, int3
     if (int64_t{x} + w > other.m_width || int64_t{y} + h > other.m_height) return b;
     if (!b->Allocate(w, h)) return b;
     for (int32_t row = 0; row < h; ++row) {
-        const uint32_t* src = other.m_pixels.data() + static_cast<size_t>(y + row) * other.m_width + x;
+        const uint32_t* src =
+            other.m_pixels.data() + static_cast<size_t>(y + row) * other.m_width + x;
         std::copy(src, src + w, b->m_pixels.data() + static_cast<size_t>(row) * w);
     }
     return b;
@@ -62,8 +63,8 @@ std::unique_ptr<CBitmap32> CBitmap32::CBitmap32Filled(int32_t w, int32_t h, uint
     auto b = std::make_unique<CBitmap32>();
     if (!b->Allocate(std::max(w, 1), std::max(h, 1))) return b;
     // The engine's colours are 0xBBGGRR; the pixel word is 0xAARRGGBB.
-    const uint32_t word = kAlphaMask | (colour & 0xFF) << 16 | (colour & 0xFF00) |
-                          (colour >> 16 & 0xFF);
+    const uint32_t word =
+        kAlphaMask | (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
     std::fill(b->m_pixels.begin(), b->m_pixels.end(), word);
     return b;
 }
@@ -143,10 +144,14 @@ void CBitmap32::RemoveBackground(bool smooth) {
         for (int32_t x = 0; x < w; ++x) {
             if (!Transparent(at(x, y))) continue;
             uint32_t source = 0;
-            if (x > 0 && !Transparent(at(x - 1, y))) source = at(x - 1, y);
-            else if (x + 1 < w && !Transparent(at(x + 1, y))) source = at(x + 1, y);
-            else if (y > 0 && !Transparent(at(x, y - 1))) source = at(x, y - 1);
-            else if (y + 1 < h && !Transparent(at(x, y + 1))) source = at(x, y + 1);
+            if (x > 0 && !Transparent(at(x - 1, y)))
+                source = at(x - 1, y);
+            else if (x + 1 < w && !Transparent(at(x + 1, y)))
+                source = at(x + 1, y);
+            else if (y > 0 && !Transparent(at(x, y - 1)))
+                source = at(x, y - 1);
+            else if (y + 1 < h && !Transparent(at(x, y + 1)))
+                source = at(x, y + 1);
             if (source != 0) at(x, y) = source & kColourMask;
         }
     }

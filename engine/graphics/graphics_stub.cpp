@@ -32,7 +32,6 @@ void RenderStateManager_ForceFlush() {}
 void RenderStateManager_ResetDefaults() {}
 void VertexFormat_Free_All() {}
 
-
 void GR_Circle_InitTable() {}
 void GR_Window_Reset_Views() {}
 void GR_Window_Set_Colour(int32_t) {}

@@ -102,8 +102,8 @@ const char* Decode(const uint8_t* data, size_t length, std::vector<uint32_t>* ou
                 if (index >= map->ColorCount) continue;
                 const GifColorType& c = map->Colors[index];
                 const uint32_t alpha = index == transparent ? 0u : 255u;
-                dst[frame.Left + x] = uint32_t{c.Red} | uint32_t{c.Green} << 8 |
-                                      uint32_t{c.Blue} << 16 | alpha << 24;
+                dst[frame.Left + x] =
+                    uint32_t{c.Red} | uint32_t{c.Green} << 8 | uint32_t{c.Blue} << 16 | alpha << 24;
             }
         }
     }

@@ -1,9 +1,11 @@
 // JPEG decoding through libjpeg (interface in image_jpeg_gif.h). libjpeg's
 // errors long-jump back to the decoding function, which keeps no object with
 // a destructor in its frame.
-#include <cstdio>  // jpeglib.h needs FILE and size_t first
-#include <jpeglib.h>
+// jpeglib.h needs FILE and size_t declared first.
+#include <cstdio>
+
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include <csetjmp>
 #include <cstring>
@@ -65,8 +67,7 @@ void JPEG_Set_Memory_Source(JpegRead* r, const uint8_t* data, size_t length) {
 }
 
 // Everything that outlives a jump lives in *r.
-bool DecodeInto(JpegRead* r, const uint8_t* data, size_t length, int32_t* width,
-                int32_t* height) {
+bool DecodeInto(JpegRead* r, const uint8_t* data, size_t length, int32_t* width, int32_t* height) {
     r->cinfo.err = jpeg_std_error(&r->error.base);
     r->error.base.error_exit = OnError;
     r->error.base.emit_message = OnMessage;

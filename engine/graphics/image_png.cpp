@@ -55,8 +55,9 @@ bool CreateStructs(PngRead* r) {
 }
 
 void DestroyStructs(PngRead* r) {
-    if (r->png) png_destroy_read_struct(&r->png, r->info ? &r->info : nullptr,
-                                        r->endInfo ? &r->endInfo : nullptr);
+    if (r->png)
+        png_destroy_read_struct(&r->png, r->info ? &r->info : nullptr,
+                                r->endInfo ? &r->endInfo : nullptr);
     r->png = nullptr;
     r->info = r->endInfo = nullptr;
 }

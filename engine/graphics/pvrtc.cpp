@@ -116,9 +116,9 @@ public:
         for (int32_t by = 0; by < m_down; ++by) {
             for (int32_t bx = 0; bx < m_across; ++bx) {
                 const uint8_t* p =
-                    data + 8 * size_t{MortonIndex(static_cast<uint32_t>(bx), static_cast<uint32_t>(by),
-                                                  static_cast<uint32_t>(m_across),
-                                                  static_cast<uint32_t>(m_down))};
+                    data + 8 * size_t{MortonIndex(
+                                   static_cast<uint32_t>(bx), static_cast<uint32_t>(by),
+                                   static_cast<uint32_t>(m_across), static_cast<uint32_t>(m_down))};
                 const uint32_t modulation = ReadU32(p);
                 const uint32_t colour = ReadU32(p + 4);
                 UnpackedBlock& u = Block(bx, by);
@@ -131,7 +131,8 @@ public:
 
     void Decode(uint8_t* output) const {
         for (int32_t y = 0; y < m_height; ++y)
-            for (int32_t x = 0; x < m_width; ++x) DecodePixel(x, y, output + (static_cast<size_t>(y) * m_width + x) * 4);
+            for (int32_t x = 0; x < m_width; ++x)
+                DecodePixel(x, y, output + (static_cast<size_t>(y) * m_width + x) * 4);
     }
 
 private:

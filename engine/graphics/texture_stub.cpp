@@ -73,7 +73,8 @@ bool Decode(CTextureStub::Texture* t) {
         t->width = static_cast<int32_t>(LittleEndian32(e.data() + 4));
         t->height = static_cast<int32_t>(LittleEndian32(e.data() + 8));
         t->words.resize(static_cast<size_t>(t->width) * t->height);
-        for (size_t i = 0; i < t->words.size(); ++i) t->words[i] = LittleEndian32(e.data() + 16 + 4 * i);
+        for (size_t i = 0; i < t->words.size(); ++i)
+            t->words[i] = LittleEndian32(e.data() + 16 + 4 * i);
         return true;
     }
     if (PngState.held || e.empty()) return false;
@@ -96,7 +97,8 @@ bool Record(const char* op, const ZKTPageEntry* entry, int32_t texture, float x,
             float xscale, float yscale, float angle, uint32_t colour, float alpha) {
     const bool ok = entry ? true : (texture >= 0 && Find(texture) != nullptr);
     if (ok && TextureStub.recordDraws)
-        TextureStub.draws.push_back({op, entry, texture, x, y, xscale, yscale, angle, colour, alpha});
+        TextureStub.draws.push_back(
+            {op, entry, texture, x, y, xscale, yscale, angle, colour, alpha});
     return ok;
 }
 
@@ -180,12 +182,12 @@ bool GR_TPE_Draw_Ext(const ZKTPageEntry* e, float, float, float x, float y, floa
                      float angle, uint32_t colour, float alpha) {
     return e && Record("tpe_ext", e, -1, x, y, xs, ys, angle, colour, alpha);
 }
-bool GR_Texture_Draw_Ext(int32_t t, float, float, float x, float y, float xs, float ys,
-                         float angle, uint32_t colour, float alpha) {
+bool GR_Texture_Draw_Ext(int32_t t, float, float, float x, float y, float xs, float ys, float angle,
+                         uint32_t colour, float alpha) {
     return Record("texture_ext", nullptr, t, x, y, xs, ys, angle, colour, alpha);
 }
-bool GR_TPE_Draw_Part(const ZKTPageEntry* e, float, float, float, float, float x, float y,
-                      float xs, float ys, uint32_t colour, float alpha) {
+bool GR_TPE_Draw_Part(const ZKTPageEntry* e, float, float, float, float, float x, float y, float xs,
+                      float ys, uint32_t colour, float alpha) {
     return e && Record("tpe_part", e, -1, x, y, xs, ys, 0, colour, alpha);
 }
 bool GR_Texture_Draw_Part(int32_t t, float, float, float, float, float x, float y, float xs,
@@ -193,8 +195,8 @@ bool GR_Texture_Draw_Part(int32_t t, float, float, float, float, float x, float 
     return Record("texture_part", nullptr, t, x, y, xs, ys, 0, colour, alpha);
 }
 bool GR_TPE_Draw_General(const ZKTPageEntry* e, float, float, float, float, float x, float y,
-                         float xs, float ys, float angle, uint32_t c1, uint32_t, uint32_t,
-                         uint32_t, float alpha) {
+                         float xs, float ys, float angle, uint32_t c1, uint32_t, uint32_t, uint32_t,
+                         float alpha) {
     return e && Record("tpe_general", e, -1, x, y, xs, ys, angle, c1, alpha);
 }
 bool GR_Texture_Draw_General(int32_t t, float, float, float, float, float x, float y, float xs,

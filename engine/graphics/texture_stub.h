@@ -65,9 +65,8 @@ bool GR_TPE_Draw_Ext(const ZKTPageEntry* entry, float xorigin, float yorigin, fl
                      float xscale, float yscale, float angle, uint32_t colour, float alpha);
 bool GR_Texture_Draw_Ext(int32_t texture, float xorigin, float yorigin, float x, float y,
                          float xscale, float yscale, float angle, uint32_t colour, float alpha);
-bool GR_TPE_Draw_Part(const ZKTPageEntry* entry, float left, float top, float width,
-                      float height, float x, float y, float xscale, float yscale, uint32_t colour,
-                      float alpha);
+bool GR_TPE_Draw_Part(const ZKTPageEntry* entry, float left, float top, float width, float height,
+                      float x, float y, float xscale, float yscale, uint32_t colour, float alpha);
 bool GR_Texture_Draw_Part(int32_t texture, float left, float top, float width, float height,
                           float x, float y, float xscale, float yscale, uint32_t colour,
                           float alpha);
@@ -75,12 +74,12 @@ bool GR_TPE_Draw_General(const ZKTPageEntry* entry, float left, float top, float
                          float height, float x, float y, float xscale, float yscale, float angle,
                          uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float alpha);
 bool GR_Texture_Draw_General(int32_t texture, float left, float top, float width, float height,
-                             float x, float y, float xscale, float yscale, float angle,
-                             uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float alpha);
-bool GR_TPE_Draw_Tiled(const ZKTPageEntry* entry, float xorigin, float yorigin, float x,
-                       float y, float xscale, float yscale, bool htiled, bool vtiled,
-                       float areaLeft, float areaTop, float areaWidth, float areaHeight,
-                       uint32_t colour, float alpha);
+                             float x, float y, float xscale, float yscale, float angle, uint32_t c1,
+                             uint32_t c2, uint32_t c3, uint32_t c4, float alpha);
+bool GR_TPE_Draw_Tiled(const ZKTPageEntry* entry, float xorigin, float yorigin, float x, float y,
+                       float xscale, float yscale, bool htiled, bool vtiled, float areaLeft,
+                       float areaTop, float areaWidth, float areaHeight, uint32_t colour,
+                       float alpha);
 bool GR_Texture_Draw_Tiled(int32_t texture, float xorigin, float yorigin, float x, float y,
                            float xscale, float yscale, bool htiled, bool vtiled, float areaLeft,
                            float areaTop, float areaWidth, float areaHeight, uint32_t colour,

@@ -28,8 +28,10 @@ namespace {
 void Unlink(CInstance* i, int32_t list) {
     InstanceLink& l = i->i_collisionlinks[list];
     if (!l.list) return;
-    if (l.prev) l.prev->i_collisionlinks[list].next = l.next;
-    else CollisionIndex.first[list] = l.next;
+    if (l.prev)
+        l.prev->i_collisionlinks[list].next = l.next;
+    else
+        CollisionIndex.first[list] = l.next;
     if (l.next) l.next->i_collisionlinks[list].prev = l.prev;
     l.prev = l.next = i;
     l.list = nullptr;
@@ -254,8 +256,10 @@ void Collision_BuildTree() {
     if (!RunRooms.current) return;
     for (CInstance* i = RunRooms.current->m_ActiveFirst; i; i = i->i_roomnext) {
         if (i->i_marked || i->i_deactivated || !KeptInTree(i)) continue;
-        if (i->i_bboxdirty) i->ComputeBoundingBox(true);
-        else InsertIntoTree(i);
+        if (i->i_bboxdirty)
+            i->ComputeBoundingBox(true);
+        else
+            InsertIntoTree(i);
     }
 }
 
@@ -290,8 +294,10 @@ bool Collision_Query(const tagZKRECT& box, bool (*callback)(CInstance*, void*), 
 }
 
 void HandleCollision() {
-    if (Options_CollisionTree()) TreePass();
-    else PairwisePass();
+    if (Options_CollisionTree())
+        TreePass();
+    else
+        PairwisePass();
 }
 
 void Room_MarkSpriteInstancesDirty(int32_t sprite) {

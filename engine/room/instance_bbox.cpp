@@ -74,8 +74,10 @@ void CInstance::ComputeBoundingBox(bool updateTree) {
             const float l1 = (std::max(L, Rt) - xo + 1.0f) * sx;
             const float t0 = (std::min(T, B) - yo) * sy;
             const float t1 = (std::max(T, B) - yo + 1.0f) * sy;
-            i_bbox.left = Collision_Round(i_x + std::min(c * l0, c * l1) + std::min(s * t0, s * t1));
-            i_bbox.right = Collision_Round(i_x + std::max(c * l0, c * l1) + std::max(s * t0, s * t1)) - 1;
+            i_bbox.left =
+                Collision_Round(i_x + std::min(c * l0, c * l1) + std::min(s * t0, s * t1));
+            i_bbox.right =
+                Collision_Round(i_x + std::max(c * l0, c * l1) + std::max(s * t0, s * t1)) - 1;
             i_bbox.top = Collision_Round(std::min(c * t0, c * t1) - std::max(s * l0, s * l1) + i_y);
             i_bbox.bottom =
                 Collision_Round(std::max(c * t0, c * t1) - std::min(s * l0, s * l1) + i_y) - 1;

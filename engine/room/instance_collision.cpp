@@ -39,9 +39,10 @@ void Prepare(CInstance* i) {
 
 // True when a rectangle (corners in any order) lies wholly beside the box.
 bool OutsideBox(const tagZKRECT& b, float x1, float y1, float x2, float y2) {
-    const double right = static_cast<double>(b.right) + 1, bottom = static_cast<double>(b.bottom) + 1;
-    return std::min(x1, x2) >= right || std::max(x1, x2) < b.left ||
-           std::min(y1, y2) >= bottom || std::max(y1, y2) < b.top;
+    const double right = static_cast<double>(b.right) + 1,
+                 bottom = static_cast<double>(b.bottom) + 1;
+    return std::min(x1, x2) >= right || std::max(x1, x2) < b.left || std::min(y1, y2) >= bottom ||
+           std::max(y1, y2) < b.top;
 }
 
 // Projections of points on the axis of the edge p -> q.
@@ -77,8 +78,8 @@ bool RotatedBoxesOverlap(const RotatedBox& a, const RotatedBox& b) {
     const RotatedBox* boxes[2] = {&a, &b};
     for (const RotatedBox* owner : boxes) {
         for (int edge = 0; edge < 2; ++edge) {
-            const Axis axis = AxisOf(owner->x[edge], owner->y[edge], owner->x[edge + 1],
-                                     owner->y[edge + 1]);
+            const Axis axis =
+                AxisOf(owner->x[edge], owner->y[edge], owner->x[edge + 1], owner->y[edge + 1]);
             if (!Meet(Project(axis, a.x, a.y, 4), Project(axis, b.x, b.y, 4))) return false;
         }
     }
@@ -88,8 +89,7 @@ bool RotatedBoxesOverlap(const RotatedBox& a, const RotatedBox& b) {
 bool RotatedBoxMeetsSegment(const RotatedBox& box, double x1, double y1, double x2, double y2) {
     const double sx[2] = {x1, x2}, sy[2] = {y1, y2};
     const Axis axes[3] = {AxisOf(box.x[0], box.y[0], box.x[1], box.y[1]),
-                          AxisOf(box.x[1], box.y[1], box.x[2], box.y[2]),
-                          AxisOf(x1, y1, x2, y2)};
+                          AxisOf(box.x[1], box.y[1], box.x[2], box.y[2]), AxisOf(x1, y1, x2, y2)};
     for (const Axis& axis : axes) {
         if (!Meet(Project(axis, box.x, box.y, 4), Project(axis, sx, sy, 2))) return false;
     }
@@ -122,8 +122,8 @@ void CInstance::GetRotatedBox(RotatedBox* out) {
 bool CInstance::CollisionPoint(bool precise, float x, float y) {
     Prepare(this);
     const tagZKRECT& b = i_bbox;
-    if (!(x < static_cast<double>(b.right) + 1) || x < b.left || !(y < static_cast<double>(b.bottom) + 1) || y < b.top ||
-        i_marked)
+    if (!(x < static_cast<double>(b.right) + 1) || x < b.left ||
+        !(y < static_cast<double>(b.bottom) + 1) || y < b.top || i_marked)
         return false;
     CSprite* mask = Instance_MaskSprite(this);
     if (!mask || mask->m_numb == 0) return false;
@@ -158,8 +158,10 @@ bool CInstance::CollisionEllipse(bool precise, float x1, float y1, float x2, flo
     if (Collision_Nearest(x1) == Collision_Nearest(x2) ||
         Collision_Nearest(y1) == Collision_Nearest(y2))
         return CollisionRectangle(precise, x1, y1, x2, y2);
-    const int64_t rl = Collision_Nearest(std::min(x1, x2)), rt = Collision_Nearest(std::min(y1, y2));
-    const int64_t rr = Collision_Nearest(std::max(x1, x2)), rb = Collision_Nearest(std::max(y1, y2));
+    const int64_t rl = Collision_Nearest(std::min(x1, x2)),
+                  rt = Collision_Nearest(std::min(y1, y2));
+    const int64_t rr = Collision_Nearest(std::max(x1, x2)),
+                  rb = Collision_Nearest(std::max(y1, y2));
     const tagZKRECT& b = i_bbox;
 
     // The centre column or row meeting the box settles it; otherwise the
@@ -171,10 +173,14 @@ bool CInstance::CollisionEllipse(bool precise, float x1, float y1, float x2, flo
     } else if (b.top <= cy && cy <= b.bottom) {
         overlap = true;
     } else {
-        const double ex = static_cast<double>((rl + rr) / 2), rx = static_cast<double>((rr - rl) / 2);
-        const double ey = static_cast<double>((rt + rb) / 2), ry = static_cast<double>((rb - rt) / 2);
-        const double cornersX[4] = {static_cast<double>(b.left), static_cast<double>(b.left), static_cast<double>(b.right), static_cast<double>(b.right)};
-        const double cornersY[4] = {static_cast<double>(b.top), static_cast<double>(b.bottom), static_cast<double>(b.top), static_cast<double>(b.bottom)};
+        const double ex = static_cast<double>((rl + rr) / 2),
+                     rx = static_cast<double>((rr - rl) / 2);
+        const double ey = static_cast<double>((rt + rb) / 2),
+                     ry = static_cast<double>((rb - rt) / 2);
+        const double cornersX[4] = {static_cast<double>(b.left), static_cast<double>(b.left),
+                                    static_cast<double>(b.right), static_cast<double>(b.right)};
+        const double cornersY[4] = {static_cast<double>(b.top), static_cast<double>(b.bottom),
+                                    static_cast<double>(b.top), static_cast<double>(b.bottom)};
         for (int k = 0; k < 4 && !overlap; ++k) {
             const double u = (cornersX[k] - ex) / rx, v = (cornersY[k] - ey) / ry;
             // An undefined quotient (a half-axis of 0 on the centre line)
@@ -188,8 +194,8 @@ bool CInstance::CollisionEllipse(bool precise, float x1, float y1, float x2, flo
                          static_cast<int32_t>(rr), static_cast<int32_t>(rb)};
     if (i_skeleton)
         return i_skeleton->EllipseCollision(Instance_Frame(this), rect, Collision_Nearest(i_x),
-                                            Collision_Nearest(i_y), i_imagescalex,
-                                            i_imagescaley, i_imageangle);
+                                            Collision_Nearest(i_y), i_imagescalex, i_imagescaley,
+                                            i_imageangle);
     CSprite* mask = Instance_MaskSprite(this);
     if (!mask || mask->m_numb == 0) return false;
     return mask->EllipseCollision(Instance_Frame(this), i_bbox, Collision_Nearest(i_x),

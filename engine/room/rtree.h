@@ -303,8 +303,10 @@ private:
     template <typename F>
     static void ForEachRec(const Node* node, F& f) {
         for (int32_t i = 0; i < node->count; ++i) {
-            if (node->IsLeaf()) f(node->branch[i].data);
-            else ForEachRec(node->branch[i].child, f);
+            if (node->IsLeaf())
+                f(node->branch[i].data);
+            else
+                ForEachRec(node->branch[i].child, f);
         }
     }
 

@@ -8,12 +8,12 @@
 #include "app/engine_modules.h"
 #include "engine/data/options.h"
 #include "engine/data/runner_load.h"
+#include "engine/data/sprite_table.h"
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/runtime_error.h"
 #include "engine/script/error_report.h"
 #include "tests/common/error_recording.h"
 #include "tests/common/loader_fixture.h"
-#include "engine/data/sprite_table.h"
 #include "tools/writer/corrupt.h"
 #include "tools/writer/data_file.h"
 
@@ -58,7 +58,8 @@ std::vector<uint8_t> SpriteBase(int generation) {
         s.xOrigin = 6;
         s.extended = kind == 2 && generation > 1;
         for (int k = 0; k < 3; ++k)
-            s.frames.push_back(f.AddPageEntry(vtwriter::WholeFrameEntry(0, 0, 12, 5, int16_t(page))));
+            s.frames.push_back(
+                f.AddPageEntry(vtwriter::WholeFrameEntry(0, 0, 12, 5, int16_t(page))));
         for (int m = 0; m < (kind == 1 ? 1 : 3); ++m) {
             std::vector<uint8_t> mask(60);
             for (size_t i = 0; i < mask.size(); ++i) mask[i] = (i * 7 + m) % 3 == 0;
@@ -157,11 +158,17 @@ TEST_F(MutationTest, MutatedSpriteAndPageEntryChunksAreAcceptedOrRejectedCleanly
         for (int round = 0; round < 1500; ++round) {
             std::vector<uint8_t> bytes = base;
             // Words inside "SPRT" or "TPAG" set to random or edge values.
-            const vtwriter::ChunkSpan c = vtwriter::FindChunk(bytes, round % 3 == 0 ? "TPAG" : "SPRT");
+            const vtwriter::ChunkSpan c =
+                vtwriter::FindChunk(bytes, round % 3 == 0 ? "TPAG" : "SPRT");
             for (int k = 1 + static_cast<int>(rng() % 3); k > 0; --k) {
                 const size_t at = c.data + (rng() % (c.length / 4)) * 4;
-                const uint32_t edges[] = {0u, 1u, 0xFFFFFFFFu, 0x7FFFFFFFu, 0x8000u,
-                                          static_cast<uint32_t>(bytes.size() - 2), static_cast<uint32_t>(rng())};
+                const uint32_t edges[] = {0u,
+                                          1u,
+                                          0xFFFFFFFFu,
+                                          0x7FFFFFFFu,
+                                          0x8000u,
+                                          static_cast<uint32_t>(bytes.size() - 2),
+                                          static_cast<uint32_t>(rng())};
                 vtwriter::WriteU32(bytes, at, edges[rng() % std::size(edges)]);
             }
             if (LoadGameFromMemory(bytes.data(), bytes.size())) {

@@ -16,8 +16,9 @@
 namespace {
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 // A 96 x 32 strip whose column x has red = x and alpha 255.
@@ -98,8 +99,9 @@ TEST_F(SpriteFramesTest, BackgroundRemovalMakesTheBottomLeftColourTransparent) {
     ASSERT_NE(s, nullptr);
     // The automatic box is the opaque pixel; transparent pixels beside it
     // take its colour with alpha 0.
-    EXPECT_EQ((std::vector<int32_t>{s->m_bbox.left, s->m_bbox.top, s->m_bbox.right, s->m_bbox.bottom}),
-              (std::vector<int32_t>{1, 1, 1, 1}));
+    EXPECT_EQ(
+        (std::vector<int32_t>{s->m_bbox.left, s->m_bbox.top, s->m_bbox.right, s->m_bbox.bottom}),
+        (std::vector<int32_t>{1, 1, 1, 1}));
     EXPECT_EQ(s->m_bitmaps[0]->GetData()[4], 0xFFFFFFFFu);
     EXPECT_EQ(s->m_bitmaps[0]->GetData()[1], 0x00FFFFFFu);
     EXPECT_EQ(s->m_masks[0], CMask({0, 0, 0, 0, 1, 0, 0, 0, 0}));
@@ -109,7 +111,8 @@ TEST_F(SpriteFramesTest, FramesFromBitmapsAreStretchedToTheSpritesSize) {
     WriteFile(areas.bundle.File("big.png"), vtwriter::SolidPng(64, 64, 0, 0, 255));
     const int32_t index = Sprite_Add("big.png", 1, false, false, false, true, 0, 0);
     CSprite* s = Sprite_Data(index);
-    std::unique_ptr<TBitmap> surface = CBitmap32::CBitmap32Filled(32, 32, 0x00FF00)->CreateTBitmap32();
+    std::unique_ptr<TBitmap> surface =
+        CBitmap32::CBitmap32Filled(32, 32, 0x00FF00)->CreateTBitmap32();
     s->AddFrameFromBitmap(surface.get(), false, false, false);
     EXPECT_EQ(s->m_numb, 2);
     EXPECT_EQ(s->m_bitmaps[1]->GetWidth(), 64);
@@ -136,8 +139,9 @@ TEST_F(SpriteFramesTest, DataFileSpritesAreCopiedWithTheirFramesReadBack) {
 
     // Merging needs frames held as bitmaps.
     const int32_t plain = Sprite_AddNew();
-    Sprite_Data(plain)->CreateFromBitmap(CBitmap32::CBitmap32Filled(8, 4, 0)->CreateTBitmap32().get(),
-                                         false, false, false, true, 0, 0, false);
+    Sprite_Data(plain)->CreateFromBitmap(
+        CBitmap32::CBitmap32Filled(8, 4, 0)->CreateTBitmap32().get(), false, false, false, true, 0,
+        0, false);
     Sprite_Data(plain)->Merge(*original);
     EXPECT_EQ(Errors(), "sprite_merge() requires the source sprite to have been duplicated");
     EXPECT_EQ(Sprite_Data(plain)->m_numb, 1);

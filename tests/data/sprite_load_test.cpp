@@ -34,7 +34,8 @@ vtwriter::SpriteDesc TenByTwo(vtwriter::DataFile& f, int frames, int masks) {
     s.yOrigin = 1;
     for (int k = 0; k < frames; ++k)
         s.frames.push_back(f.AddPageEntry(vtwriter::WholeFrameEntry(0, 0, 10, 2, int16_t(page))));
-    const std::vector<std::string> rows[2] = {{"#........#", ".########."}, {"##########", ".........."}};
+    const std::vector<std::string> rows[2] = {{"#........#", ".########."},
+                                              {"##########", ".........."}};
     for (int k = 0; k < masks; ++k) s.masks.push_back(Mask(rows[k % 2]));
     return s;
 }
@@ -53,8 +54,9 @@ TEST_F(SpriteLoadTest, ARecordGivesItsFieldsFramesAndSeparateMasks) {
     EXPECT_EQ(Sprite_Find("spr_ten"), 1);
     EXPECT_STREQ(s->m_pName, "spr_ten");
     EXPECT_EQ(s->m_numb, 2);
-    EXPECT_EQ((std::vector<int32_t>{s->m_bbox.left, s->m_bbox.top, s->m_bbox.right, s->m_bbox.bottom}),
-              (std::vector<int32_t>{1, 0, 8, 1}));
+    EXPECT_EQ(
+        (std::vector<int32_t>{s->m_bbox.left, s->m_bbox.top, s->m_bbox.right, s->m_bbox.bottom}),
+        (std::vector<int32_t>{1, 0, 8, 1}));
     EXPECT_EQ(s->m_xorigin, 5);
     EXPECT_TRUE(s->m_precise);
     EXPECT_FALSE(s->m_rotatedRect);
@@ -109,7 +111,8 @@ TEST_F(SpriteLoadTest, BadRecordsAreRefusedWithAMessageNamingTheField) {
         std::function<void(vtwriter::FileBytes&, size_t record)> apply;
         const char* field;
     } rows[] = {
-        {"negative width", [](vtwriter::FileBytes& b, size_t r) { vtwriter::WriteU32(b, r + 4, 0xFFFFFFF6u); },
+        {"negative width",
+         [](vtwriter::FileBytes& b, size_t r) { vtwriter::WriteU32(b, r + 4, 0xFFFFFFF6u); },
          "sprite size"},
         {"frame count below -1",
          [](vtwriter::FileBytes& b, size_t r) { vtwriter::WriteU32(b, r + 56, 0xFFFFFFFEu); },
@@ -122,7 +125,8 @@ TEST_F(SpriteLoadTest, BadRecordsAreRefusedWithAMessageNamingTheField) {
          "sprite page entry"},
         // Two masks of the frames' size announced where the file holds one.
         {"masks shorter than the frames",
-         [](vtwriter::FileBytes& b, size_t r) { vtwriter::WriteU32(b, r + 64, 2); }, "sprite masks"},
+         [](vtwriter::FileBytes& b, size_t r) { vtwriter::WriteU32(b, r + 64, 2); },
+         "sprite masks"},
     };
     for (const Row& row : rows) {
         vtwriter::DataFile f;

@@ -58,8 +58,9 @@ TEST_F(SpriteMaskTest, ToleranceIsComparedWithTheAlphaInTheTopByte) {
     CSprite* s = Frames(3, 3, words);
     s->SetCollisionMask(true, BBOX_MODE_AUTOMATIC, {}, MASK_KIND_PRECISE, 255);
     EXPECT_EQ(s->m_masks[0], Rows({"...", "..#", "..."}));
-    EXPECT_EQ((std::vector<int32_t>{s->m_bbox.left, s->m_bbox.top, s->m_bbox.right, s->m_bbox.bottom}),
-              (std::vector<int32_t>{2, 1, 2, 1}));
+    EXPECT_EQ(
+        (std::vector<int32_t>{s->m_bbox.left, s->m_bbox.top, s->m_bbox.right, s->m_bbox.bottom}),
+        (std::vector<int32_t>{2, 1, 2, 1}));
     // A tolerance above the top byte's scale drops it.
     s->SetCollisionMask(true, BBOX_MODE_AUTOMATIC, {}, MASK_KIND_PRECISE, 0x01000000);
     EXPECT_EQ(s->m_masks[0], CMask(9, 0));
@@ -73,8 +74,9 @@ TEST_F(SpriteMaskTest, ShapesFillTheBoxAndManualBoxesAreClampedToTheFrame) {
     s->SetCollisionMask(true, BBOX_MODE_MANUAL, {1, 0, 1, 3}, MASK_KIND_ELLIPSE, 0);
     EXPECT_EQ(s->m_masks[0], Rows({".#..", ".#..", ".#..", "...."}));
     s->SetCollisionMask(true, BBOX_MODE_MANUAL, {-5, 1, 9, 2}, MASK_KIND_RECTANGLE, 0);
-    EXPECT_EQ((std::vector<int32_t>{s->m_bbox.left, s->m_bbox.top, s->m_bbox.right, s->m_bbox.bottom}),
-              (std::vector<int32_t>{0, 1, 3, 2}));
+    EXPECT_EQ(
+        (std::vector<int32_t>{s->m_bbox.left, s->m_bbox.top, s->m_bbox.right, s->m_bbox.bottom}),
+        (std::vector<int32_t>{0, 1, 3, 2}));
     EXPECT_EQ(s->m_masks[0], Rows({"....", "####", "####", "...."}));
     s->SetCollisionMask(true, BBOX_MODE_FULL, {}, MASK_KIND_DIAMOND, 0);
     EXPECT_EQ(s->m_masks[0], Rows({".#..", "###.", ".#..", "...."}));
@@ -154,8 +156,10 @@ TEST_F(SpriteMaskTest, PairsMapEachSpriteThroughItsOwnScaleAndFlip) {
     // A sprite without masks counts its whole frame as solid.
     dot->FreeMasks();
     dot->m_width = 2;
-    EXPECT_TRUE(PreciseCollision(dot, 0, {8, 0, 9, 0}, 8, 0, edge, 1, 1, 0, -1, 1, 0, 0, mirrored, 10, 0));
-    EXPECT_FALSE(PreciseCollision(dot, 0, {6, 0, 7, 0}, 6, 0, edge, 1, 1, 0, -1, 1, 0, 0, mirrored, 10, 0));
+    EXPECT_TRUE(
+        PreciseCollision(dot, 0, {8, 0, 9, 0}, 8, 0, edge, 1, 1, 0, -1, 1, 0, 0, mirrored, 10, 0));
+    EXPECT_FALSE(
+        PreciseCollision(dot, 0, {6, 0, 7, 0}, 6, 0, edge, 1, 1, 0, -1, 1, 0, 0, mirrored, 10, 0));
     // Rotated 180 degrees about its origin at x 10, the frame's last column
     // shows at pixel 7.
     CSprite* last = Masked({{"...#"}}, 1);

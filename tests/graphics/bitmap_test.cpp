@@ -98,7 +98,8 @@ TEST(CBitmap32, StretchRepeatsPixelsAndOpaqueBoundsFindTheVisibleArea) {
     b->Stretch(4, 4);
     EXPECT_EQ(std::vector<uint32_t>(b->GetData(), b->GetData() + 16),
               (std::vector<uint32_t>{1, 1, 2, 2, 1, 1, 2, 2, 3, 3, 4, 4, 3, 3, 4, 4}));
-    std::unique_ptr<CBitmap32> clear = CBitmap32::FromWords(10, 10, std::vector<uint32_t>(100, 0x00FFFFFF).data());
+    std::unique_ptr<CBitmap32> clear =
+        CBitmap32::FromWords(10, 10, std::vector<uint32_t>(100, 0x00FFFFFF).data());
     const tagZKRECT none = clear->GetOpaqueBounds();
     EXPECT_EQ((std::vector<int32_t>{none.left, none.top, none.right, none.bottom}),
               (std::vector<int32_t>{9, 9, 0, 0}));

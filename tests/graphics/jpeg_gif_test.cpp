@@ -2,9 +2,11 @@
 // damaged data refused without ending or hanging the process.
 #include <gtest/gtest.h>
 
+// jpeglib.h needs FILE and size_t declared first.
 #include <cstdio>
-#include <jpeglib.h>
+
 #include <gif_lib.h>
+#include <jpeglib.h>
 
 #include <vector>
 
@@ -85,7 +87,8 @@ std::vector<uint8_t> Gif(int w, int h, bool globalMap, const std::vector<GifFram
 
 // The decoded pixels as 0xAABBGGRR words (R in the low byte); empty on failure.
 using Decoder = uint8_t* (*)(const uint8_t*, size_t, int32_t*, int32_t*);
-std::vector<uint32_t> Words(Decoder decode, const std::vector<uint8_t>& data, int32_t* width = nullptr) {
+std::vector<uint32_t> Words(Decoder decode, const std::vector<uint8_t>& data,
+                            int32_t* width = nullptr) {
     int32_t w = 0, h = 0;
     uint8_t* block = decode(data.data(), data.size(), &w, &h);
     if (width) *width = w;
@@ -168,11 +171,12 @@ TEST_F(JpegGifTest, ASmallFrameIsPlacedOnATransparentScreenWithItsOwnMap) {
 }
 
 TEST_F(JpegGifTest, DamagedGifsAreRefused) {
-    const std::vector<uint8_t> good = Gif(16, 16, true, {{0, 0, 16, 16, std::vector<uint8_t>(256, 2)}});
+    const std::vector<uint8_t> good =
+        Gif(16, 16, true, {{0, 0, 16, 16, std::vector<uint8_t>(256, 2)}});
     const std::vector<std::vector<uint8_t>> bad = {
         Gif(4, 4, false, {{0, 0, 4, 4, std::vector<uint8_t>(16, 1)}}),  // no colour map
-        Gif(0, 4, true, {}),                                                // no pixels
-        Gif(4, 4, true, {}),                                                // no frame
+        Gif(0, 4, true, {}),                                            // no pixels
+        Gif(4, 4, true, {}),                                            // no frame
         std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(good.size() - 12)),
         {'G', 'I', 'F', '8'},
     };

@@ -38,8 +38,7 @@ std::vector<uint8_t> Encode(const PngSpec& s) {
         png_set_tRNS(png, info, s.trns.data(), static_cast<int>(s.trns.size()), nullptr);
     png_write_info(png, info);
     const size_t rowBytes = s.rows.size() / s.height;
-    for (int y = 0; y < s.height; ++y)
-        png_write_row(png, s.rows.data() + rowBytes * y);
+    for (int y = 0; y < s.height; ++y) png_write_row(png, s.rows.data() + rowBytes * y);
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return out;
@@ -74,9 +73,11 @@ TEST_F(PngTest, EveryColourTypeAndDepthGivesFourBytesPerPixel) {
         {"grey", {2, 1, PNG_COLOR_TYPE_GRAY, 8, {7, 200}}, {7, 7, 7, 255, 200, 200, 200, 255}},
         {"grey 1 bit", {2, 1, PNG_COLOR_TYPE_GRAY, 1, {0x80}}, {255, 255, 255, 255, 0, 0, 0, 255}},
         {"grey alpha", {1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {9, 99}}, {9, 9, 9, 99}},
-        {"rgb 16 bit", {1, 1, PNG_COLOR_TYPE_RGB, 16, {0x12, 0x34, 0xAB, 0xCD, 0xFF, 0x00}},
+        {"rgb 16 bit",
+         {1, 1, PNG_COLOR_TYPE_RGB, 16, {0x12, 0x34, 0xAB, 0xCD, 0xFF, 0x00}},
          {0x12, 0xAB, 0xFF, 255}},
-        {"palette", {2, 1, PNG_COLOR_TYPE_PALETTE, 8, {1, 0}, {{10, 20, 30}, {40, 50, 60}}},
+        {"palette",
+         {2, 1, PNG_COLOR_TYPE_PALETTE, 8, {1, 0}, {{10, 20, 30}, {40, 50, 60}}},
          {40, 50, 60, 255, 10, 20, 30, 255}},
         {"palette 4 bit with alpha",
          {2, 1, PNG_COLOR_TYPE_PALETTE, 4, {0x10}, {{10, 20, 30}, {40, 50, 60}}, {0, 128}},

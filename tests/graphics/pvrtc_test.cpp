@@ -40,20 +40,24 @@ TEST(Pvrtc, ModulationBlendsColourAIntoColourB) {
     // A 4 x 4 image at 4 bpp still has 2 x 2 blocks: 32 bytes.
     ASSERT_TRUE(PVRTC_Decompress(Uniform(4, 0, colour).data(), 32, false, 4, 4, out.data()));
     EXPECT_EQ(Pixel(out, 4, 3, 1), (std::vector<uint8_t>{255, 0, 0, 255}));
-    ASSERT_TRUE(PVRTC_Decompress(Uniform(4, 0xFFFFFFFF, colour).data(), 32, false, 4, 4, out.data()));
+    ASSERT_TRUE(
+        PVRTC_Decompress(Uniform(4, 0xFFFFFFFF, colour).data(), 32, false, 4, 4, out.data()));
     EXPECT_EQ(Pixel(out, 4, 0, 2), (std::vector<uint8_t>{0, 0, 255, 255}));
     // Value 1 weighs B by 3/8: (0 - 255) x 3 + 255 x 8 = 1275, / 8 = 159.
-    ASSERT_TRUE(PVRTC_Decompress(Uniform(4, 0x55555555, colour).data(), 32, false, 4, 4, out.data()));
+    ASSERT_TRUE(
+        PVRTC_Decompress(Uniform(4, 0x55555555, colour).data(), 32, false, 4, 4, out.data()));
     EXPECT_EQ(Pixel(out, 4, 1, 1), (std::vector<uint8_t>{159, 0, 95, 255}));
 }
 
 TEST(Pvrtc, PunchThroughValueTwoIsTransparentAtTheAverageColour) {
     const uint32_t colour = OpaqueB(0, 0, 31) | OpaqueA(31, 0, 0) | 1;
     std::vector<uint8_t> out(4 * 4 * 4);
-    ASSERT_TRUE(PVRTC_Decompress(Uniform(4, 0xAAAAAAAA, colour).data(), 32, false, 4, 4, out.data()));
+    ASSERT_TRUE(
+        PVRTC_Decompress(Uniform(4, 0xAAAAAAAA, colour).data(), 32, false, 4, 4, out.data()));
     EXPECT_EQ(Pixel(out, 4, 2, 2), (std::vector<uint8_t>{127, 0, 127, 0}));
     // Value 1 in punch-through mode weighs 4/8 and stays opaque.
-    ASSERT_TRUE(PVRTC_Decompress(Uniform(4, 0x55555555, colour).data(), 32, false, 4, 4, out.data()));
+    ASSERT_TRUE(
+        PVRTC_Decompress(Uniform(4, 0x55555555, colour).data(), 32, false, 4, 4, out.data()));
     EXPECT_EQ(Pixel(out, 4, 2, 2), (std::vector<uint8_t>{127, 0, 127, 255}));
 }
 
@@ -89,11 +93,13 @@ TEST(Pvrtc, TwoBitsPerPixelUseEightByFourBlocks) {
     const uint32_t colour = OpaqueB(31, 31, 31) | OpaqueA(0, 0, 0);
     std::vector<uint8_t> out(16 * 8 * 4);
     // One bit per pixel: all set is B everywhere.
-    ASSERT_TRUE(PVRTC_Decompress(Uniform(4, 0xFFFFFFFF, colour).data(), 32, true, 16, 8, out.data()));
+    ASSERT_TRUE(
+        PVRTC_Decompress(Uniform(4, 0xFFFFFFFF, colour).data(), 32, true, 16, 8, out.data()));
     EXPECT_EQ(Pixel(out, 16, 9, 5), (std::vector<uint8_t>{255, 255, 255, 255}));
     // Interpolated mode: stored values 3 (bit 0 clear picks both
     // neighbours), so every unstored pixel averages to 8 as well.
-    ASSERT_TRUE(PVRTC_Decompress(Uniform(4, 0xFFFFFFFE, colour | 1).data(), 32, true, 16, 8, out.data()));
+    ASSERT_TRUE(
+        PVRTC_Decompress(Uniform(4, 0xFFFFFFFE, colour | 1).data(), 32, true, 16, 8, out.data()));
     EXPECT_EQ(Pixel(out, 16, 1, 0), (std::vector<uint8_t>{255, 255, 255, 255}));
     EXPECT_EQ(Pixel(out, 16, 0, 0), (std::vector<uint8_t>{255, 255, 255, 255}));
 }

@@ -11,7 +11,8 @@ int32_t MakeSprite(const SpriteSpec& spec) {
     s->m_numb = spec.frames;
     s->m_precise = spec.precise;
     s->m_rotatedRect = spec.rotated;
-    s->m_boundingRadius = Sprite_BoundingRadius(spec.width, spec.height, spec.xorigin, spec.yorigin);
+    s->m_boundingRadius =
+        Sprite_BoundingRadius(spec.width, spec.height, spec.xorigin, spec.yorigin);
     for (const auto& rows : spec.masks) {
         CMask mask(static_cast<size_t>(spec.width) * spec.height, 0);
         for (size_t y = 0; y < rows.size(); ++y)
@@ -36,7 +37,8 @@ void CollisionTest::TearDown() {
 }
 
 CInstance* CollisionTest::NewInstance(int32_t sprite, float x, float y) {
-    instances.push_back(std::make_unique<CInstance>(x, y, 100001 + static_cast<int32_t>(instances.size()), -1, false));
+    instances.push_back(std::make_unique<CInstance>(
+        x, y, 100001 + static_cast<int32_t>(instances.size()), -1, false));
     CInstance* i = instances.back().get();
     i->SetSpriteIndex(sprite);
     return i;

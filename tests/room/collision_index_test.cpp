@@ -155,10 +155,13 @@ TEST_F(CollisionIndexTest, DestroyingMoreThan250InstancesRebuildsTheTree) {
         RunRooms.destroyedInstances = destroyed;
         game.room.RemoveDeadInstances();
         std::vector<CInstance*> found;
-        Collision_Query({500, 500, 500, 500}, [](CInstance* i, void* list) {
-            static_cast<std::vector<CInstance*>*>(list)->push_back(i);
-            return true;
-        }, &found);
+        Collision_Query(
+            {500, 500, 500, 500},
+            [](CInstance* i, void* list) {
+                static_cast<std::vector<CInstance*>*>(list)->push_back(i);
+                return true;
+            },
+            &found);
         EXPECT_EQ(found.size(), destroyed > 250 ? 1u : 0u) << destroyed;
         int32_t held = 0;
         CollisionIndex.tree->ForEach([&held](CInstance*) { ++held; });

@@ -15,11 +15,16 @@ const char* const kTestNames[] = {"point", "rectangle", "ellipse", "line", "inst
 // instance at (108, 108)).
 bool Ask(Shape t, CInstance* i, CInstance* other, bool precise) {
     switch (t) {
-        case POINT: return i->CollisionPoint(precise, 105, 105);
-        case RECTANGLE: return i->CollisionRectangle(precise, 104, 104, 106, 106);
-        case ELLIPSE: return i->CollisionEllipse(precise, 95, 95, 120, 120);
-        case LINE: return i->CollisionLine(precise, 90, 103, 130, 107);
-        case INSTANCE: return i->CollisionInstance(other, precise);
+        case POINT:
+            return i->CollisionPoint(precise, 105, 105);
+        case RECTANGLE:
+            return i->CollisionRectangle(precise, 104, 104, 106, 106);
+        case ELLIPSE:
+            return i->CollisionEllipse(precise, 95, 95, 120, 120);
+        case LINE:
+            return i->CollisionLine(precise, 90, 103, 130, 107);
+        case INSTANCE:
+            return i->CollisionInstance(other, precise);
     }
     return false;
 }
@@ -76,9 +81,10 @@ TEST_F(InstanceCollisionTest, BoxEdgesAreInclusiveForBoxesAndHalfOpenForPoints) 
     struct Row {
         float x, y;
         bool inside;
-    } points[] = {{100, 100, true}, {115.9f, 115.9f, true}, {116, 110, false},
-                  {99.9f, 110, false}, {110, 116, false}, {110, 99.99f, false}};
-    for (const Row& p : points) EXPECT_EQ(i->CollisionPoint(false, p.x, p.y), p.inside) << p.x << "," << p.y;
+    } points[] = {{100, 100, true},    {115.9f, 115.9f, true}, {116, 110, false},
+                  {99.9f, 110, false}, {110, 116, false},      {110, 99.99f, false}};
+    for (const Row& p : points)
+        EXPECT_EQ(i->CollisionPoint(false, p.x, p.y), p.inside) << p.x << "," << p.y;
 
     // Two boxes sharing an edge column overlap; one column further they do not.
     const int32_t s = MakeSprite({});

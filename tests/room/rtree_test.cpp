@@ -81,14 +81,14 @@ TEST(RTree, SearchFindsRectanglesThatOnlyTouchTheQuery) {
     EXPECT_EQ(Found(t, {-5, 29, 100, 40}), (std::set<intptr_t>{2}));
     // A callback that answers false stops the whole search.
     int32_t count = 0;
-    EXPECT_FALSE(t.Search({0, 0, 30, 30}, [](intptr_t, void*) { return false; }, nullptr, &count));
+    EXPECT_FALSE(t.Search(
+        {0, 0, 30, 30}, [](intptr_t, void*) { return false; }, nullptr, &count));
     EXPECT_EQ(count, 1);
 }
 
 TEST(RTree, RemovalFindsTheEntryOnlyUnderARectangleThatReachesIt) {
     Tree t;
-    for (intptr_t i = 0; i < 20; ++i)
-        t.Insert({int32_t(i * 10), 0, int32_t(i * 10 + 5), 5}, i);
+    for (intptr_t i = 0; i < 20; ++i) t.Insert({int32_t(i * 10), 0, int32_t(i * 10 + 5), 5}, i);
     // Entry 3 lies at 30..35: a rectangle away from it does not find it,
     // the root's cover does (the collision index's retry).
     EXPECT_FALSE(t.Remove({100, 100, 110, 110}, 3));
