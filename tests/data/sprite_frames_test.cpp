@@ -76,7 +76,8 @@ TEST_F(SpriteFramesTest, AMissingOrUndecodableFileAddsNoSlot) {
     EXPECT_NE(Log().find("JPEG_Decode :: "), std::string::npos);
     EXPECT_EQ(Sprite_Add("http://example.com/a.png", 1, false, true, false, true, 0, 0), -1);
     // The next sprite takes the slot the failures left.
-    WriteFile(areas.bundle.File("red.PNG.JSON"), vtwriter::SolidPng(4, 4, 255, 0, 0));
+    // Bundle files are found by their lower-case names.
+    WriteFile(areas.bundle.File("red.png.json"), vtwriter::SolidPng(4, 4, 255, 0, 0));
     const int32_t index = Sprite_AddAlpha("red.PNG.JSON", 1, true, false, 2, 3);
     EXPECT_EQ(index, before);
     // A red pixel is the word 0xFFFF0000; a precise sprite of opaque frames
