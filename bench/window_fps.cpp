@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/engine_modules.h"
+#include "engine/graphics/device.h"
 #include "engine/graphics/display.h"
 #include "engine/graphics/graphics_stub.h"
 #include "engine/run/frame_loop.h"

@@ -13,6 +13,7 @@
 #include "engine/data/sprite_table.h"
 #include "engine/data/timeline.h"
 #include "engine/graphics/graphics_stub.h"
+#include "engine/graphics/texture_table.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/data_view.h"
 #include "engine/runtime/header_flags.h"

@@ -18,6 +18,7 @@
 #include "engine/data/resource_stub.h"
 #include "engine/data/sprite_table.h"
 #include "engine/data/timeline.h"
+#include "engine/graphics/device.h"
 #include "engine/graphics/graphics_stub.h"
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/console.h"

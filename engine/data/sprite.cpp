@@ -6,7 +6,7 @@
 
 #include "engine/graphics/bitmap.h"
 #include "engine/graphics/bitmap32.h"
-#include "engine/graphics/texture_stub.h"
+#include "engine/graphics/texture_table.h"
 
 CSprite::CSprite() {
     Clear();

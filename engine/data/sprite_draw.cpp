@@ -12,7 +12,9 @@
 #include "engine/data/sprite.h"
 #include "engine/graphics/display_state_stub.h"
 #include "engine/graphics/graphics_stub.h"
-#include "engine/graphics/texture_stub.h"
+#include "engine/graphics/matrices.h"
+#include "engine/graphics/texture_table.h"
+#include "engine/graphics/viewport.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/header_flags.h"
 
@@ -21,7 +23,7 @@ namespace {
 constexpr float kToRadians = 0.017453292f;
 
 bool Culled(float cx, float cy, float radius) {
-    const tagZKRECT& v = TextureStub.view.visible;
+    const tagZKRECT& v = Viewport.cull;
     const bool outside =
         static_cast<float>(v.top) - cy > radius || cy - static_cast<float>(v.bottom) > radius ||
         static_cast<float>(v.left) - cx > radius || cx - static_cast<float>(v.right) > radius;
@@ -39,8 +41,7 @@ void SpriteDraw(CSprite* sprite, int32_t frame, uint32_t colour, float x, float 
                 float yscale, float angle, float alpha) {
     if (!sprite || sprite->m_numb < 1) return;
     GR_D3D_Update_View_Bounds();
-    const RenderViewState& view = TextureStub.view;
-    if (!view.cullingOff && !view.mode3D && sprite->m_kind != SPRITE_KIND_SKELETON) {
+    if (!MatrixState.ortho && !MatrixState.mode3D && sprite->m_kind != SPRITE_KIND_SKELETON) {
         const float r = static_cast<float>(sprite->m_boundingRadius);
         if (Culled(x, y, std::max(std::fabs(r * xscale), std::fabs(r * yscale)))) return;
     }
@@ -60,7 +61,7 @@ void SpriteDraw(CSprite* sprite, int32_t frame, uint32_t colour, float x, float 
 void SpriteDrawSimple(CSprite* sprite, int32_t frame, float x, float y) {
     if (!sprite || sprite->m_numb < 1) return;
     GR_D3D_Update_View_Bounds();
-    if (!TextureStub.view.cullingOff && sprite->m_kind != SPRITE_KIND_SKELETON &&
+    if (!MatrixState.ortho && sprite->m_kind != SPRITE_KIND_SKELETON &&
         Culled(x, y, static_cast<float>(sprite->m_boundingRadius)))
         return;
     if (sprite->m_kind != SPRITE_KIND_BITMAP) return;
@@ -102,7 +103,7 @@ void CSprite::DrawGeneral(int32_t frame, float left, float top, float width, flo
     if (m_numb < 1 || m_kind != SPRITE_KIND_BITMAP) return;
     GR_D3D_Update_View_Bounds();
     const float a = angle * kToRadians;
-    if (!TextureStub.view.cullingOff) {
+    if (!MatrixState.ortho) {
         const float c = std::max(xscale, yscale) * 0.5f;
         const float cx = x + c * (std::sin(a) * height + std::cos(a) * width);
         const float cy = y + c * (std::cos(a) * height - std::sin(a) * width);

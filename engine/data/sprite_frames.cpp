@@ -11,7 +11,7 @@
 #include "engine/graphics/image_jpeg_gif.h"
 #include "engine/graphics/image_limits.h"
 #include "engine/graphics/image_png.h"
-#include "engine/graphics/texture_stub.h"
+#include "engine/graphics/texture_table.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/runtime_error.h"

@@ -25,13 +25,3 @@ void GR_Window_SetMouseRoomPosition(int32_t device, int32_t x, int32_t y) {
     DisplayState.mouseX[device] = x;
     DisplayState.mouseY[device] = y;
 }
-
-void GR_D3D_Invalidate_View_Bounds() {
-    DisplayState.viewBoundsInvalid = true;
-}
-
-bool GR_D3D_TakeViewBoundsInvalid() {
-    const bool invalid = DisplayState.viewBoundsInvalid;
-    DisplayState.viewBoundsInvalid = false;
-    return invalid;
-}

@@ -1,7 +1,7 @@
 // What the built-in variables ask of the rendering layer (stand-in until
 // rendering is built in this folder): the display values
 // (application surface, view being drawn, measured frame rate, anti-aliasing
-// levels), the room position of each mouse device and the view-bounds mark.
+// levels) and the room position of each mouse device.
 #pragma once
 
 #include <cstdint>
@@ -16,9 +16,6 @@ struct CDisplayState {
     // Room position of each mouse device, as the window layer computed it.
     int32_t mouseX[kMouseDevices] = {};
     int32_t mouseY[kMouseDevices] = {};
-    // Set when the visible-area bounds must be recomputed before their next
-    // use; GR_D3D_TakeViewBoundsInvalid clears it.
-    bool viewBoundsInvalid = false;
 };
 extern CDisplayState DisplayState;
 
@@ -27,8 +24,3 @@ int32_t GR_Window_Mouse_Room_X(int32_t device);
 int32_t GR_Window_Mouse_Room_Y(int32_t device);
 // The window layer's side: the position it computed for a device.
 void GR_Window_SetMouseRoomPosition(int32_t device, int32_t x, int32_t y);
-
-// The visible-area bounds must be recomputed before their next use.
-void GR_D3D_Invalidate_View_Bounds();
-// True once bounds were invalidated and not yet recomputed; Take clears it.
-bool GR_D3D_TakeViewBoundsInvalid();

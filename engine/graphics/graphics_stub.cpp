@@ -1,37 +1,5 @@
 #include "engine/graphics/graphics_stub.h"
 
-namespace {
-struct FrameState {
-    // Whether a frame was ended to be presented; the shell reads and clears it.
-    bool presented = false;
-};
-FrameState g_frame;
-}  // namespace
-
-void Start_Frame() {}
-void End_Frame(bool present) {
-    if (present) g_frame.presented = true;
-}
-bool GR_Frame_Presented() {
-    return g_frame.presented;
-}
-void GR_Frame_SetPresented(bool presented) {
-    g_frame.presented = presented;
-}
-
-bool GR_D3D_Init(uint32_t, uint32_t, uint32_t) {
-    return true;
-}
-void GR_D3D_Set_Display_Mode() {}
-void GR_D3D_Prepare_Reset() {}
-void GR_D3D_Reset_Display() {}
-void GR_D3D_FreeDeviceObjects() {}
-void GR_D3D_Shutdown() {}
-
-void RenderStateManager_ForceFlush() {}
-void RenderStateManager_ResetDefaults() {}
-void VertexFormat_Free_All() {}
-
 void GR_Circle_InitTable() {}
 void GR_Window_Reset_Views() {}
 void GR_Window_Set_Colour(int32_t) {}

@@ -1,55 +1,15 @@
-// Stand-ins for the rendering modules not built yet in this folder: the
-// graphics device and its frames, textures, the render-state manager, text
-// drawing, cameras and the built-in families of shaders and vertex formats.
-// Each is replaced by the module named beside it when that is built. No
-// graphics device exists yet: frames are begun and ended without drawing and
-// the other calls do nothing; End_Frame still records whether the frame was
-// to be presented, which the application shell reads.
+// Stand-ins for the rendering modules not built yet in this folder: primitive
+// drawing and the window's drawing state, text drawing, cameras, the debug
+// overlay's timing markers and the built-in families of shaders and vertex
+// formats. Each is replaced by the module named beside it when that is
+// built; the calls do nothing.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/graphics/texture_stub.h"
-
 class CRoom;
 class ZKObjectBase;
-
-// --- Frames (replaced by the graphics device) --------------------------------
-void Start_Frame();
-// Ends the frame; present: it is shown (the shell presents it).
-void End_Frame(bool present);
-// Whether a frame was ended with presentation since the flag was cleared.
-bool GR_Frame_Presented();
-void GR_Frame_SetPresented(bool presented);
-
-// Debug-overlay timing markers around the phases of a step (replaced by the
-// debug overlay).
-inline void DebugTiming_Begin(uint32_t /*colour*/, const char* /*label*/) {}
-inline void DebugTiming_End() {}
-
-// --- Device (replaced by the graphics device) ----------------------------------
-// The device is made for the window size and the header's info flags; false
-// when it cannot be.
-bool GR_D3D_Init(uint32_t width, uint32_t height, uint32_t flags);
-void GR_D3D_Set_Display_Mode();
-// display_reset: the device's reset hook, then the reset itself.
-void GR_D3D_Prepare_Reset();
-void GR_D3D_Reset_Display();
-// Run before an error box or a modal dialog is shown.
-inline void GR_D3D_Prepare_For_Dialog() {}
-// Shutdown: device objects, then the device.
-void GR_D3D_FreeDeviceObjects();
-void GR_D3D_Shutdown();
-
-// --- Render state (replaced by the render-state manager) ----------------------
-// Every render and sampler state is sent again at the start of a step; the
-// manager's defaults come back at game end.
-void RenderStateManager_ForceFlush();
-void RenderStateManager_ResetDefaults();
-void VertexFormat_Free_All();
-
-// --- Textures and textured-quad drawing: texture_stub.h ----------------------
 
 // --- Window and drawing state (replaced by the window and primitive modules) --
 void GR_Circle_InitTable();  // the circle table of primitive drawing
@@ -60,6 +20,16 @@ void GR_Window_Set_Cursor(int32_t cursor);
 // The draw colour; the options' initial draw colour also sets it.
 void GR_Draw_SetColour(uint32_t colour);
 void GR_Draw_Set_Initial_Colour(uint32_t colour);
+// The draw alpha quads of the draw-alpha rule take (primitive drawing keeps
+// it): opaque until that module is built.
+inline float GR_Draw_Get_Alpha() {
+    return 1.0f;
+}
+
+// Debug-overlay timing markers around the phases of a step (replaced by the
+// debug overlay).
+inline void DebugTiming_Begin(uint32_t /*colour*/, const char* /*label*/) {}
+inline void DebugTiming_End() {}
 
 // --- Text drawing (replaced by the text module) -------------------------------
 // Game end: text drawing state back to its defaults; shutdown frees it.

@@ -5,7 +5,9 @@
 
 #include "engine/audio/audio_stub.h"
 #include "engine/effects/particle_stub.h"
+#include "engine/graphics/device.h"
 #include "engine/graphics/graphics_stub.h"
+#include "engine/graphics/render_state.h"
 #include "engine/room/collision_index.h"
 #include "engine/room/room.h"
 #include "engine/room/room_draw_stub.h"
@@ -108,7 +110,7 @@ void DoAStep() {
     DebugTiming_Begin(0xff808080, "Garbage Collector");
     GC_Collect(nullptr);
     DebugTiming_End();
-    RenderStateManager_ForceFlush();
+    RenderStateManager.ForceFlush();
     GameLoad_Perform();
     DebugTiming_Begin(0xff00ff00, "IO&Zeko");
     IO_Update();

@@ -11,6 +11,8 @@
 #include "engine/data/options.h"
 #include "engine/effects/particle_stub.h"
 #include "engine/graphics/graphics_stub.h"
+#include "engine/graphics/render_state.h"
+#include "engine/graphics/render_state_frontend.h"
 #include "engine/room/collision_index.h"
 #include "engine/room/room.h"
 #include "engine/room/room_draw_stub.h"
@@ -322,7 +324,7 @@ void EndGame() {
     GR_Window_Set_Cursor(0);
     Audio_StopAll(1);
     GR_Text_Reset();
-    RenderStateManager_ResetDefaults();
+    RenderStateManager.SetDefaults();
     Collision_ResetTree();
     GC_Collect(nullptr);
 }

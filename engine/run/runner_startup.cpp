@@ -9,6 +9,7 @@
 #include "engine/data/game_header.h"
 #include "engine/data/runner_load.h"
 #include "engine/effects/particle_stub.h"
+#include "engine/graphics/device.h"
 #include "engine/graphics/display.h"
 #include "engine/graphics/graphics_stub.h"
 #include "engine/run/frame_loop.h"

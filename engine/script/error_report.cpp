@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/graphics/graphics_stub.h"
+#include "engine/graphics/device.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/runtime_error.h"
 #include "engine/runtime/rvalue.h"

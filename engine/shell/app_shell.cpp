@@ -6,6 +6,7 @@
 
 #include "engine/data/embedded_images.h"
 #include "engine/data/game_header.h"
+#include "engine/graphics/device.h"
 #include "engine/graphics/display.h"
 #include "engine/graphics/graphics_stub.h"
 #include "engine/graphics/view_input.h"

@@ -4,6 +4,7 @@
 
 #include "engine/graphics/display.h"
 #include "engine/graphics/graphics_stub.h"
+#include "engine/graphics/render_state_frontend.h"
 #include "engine/run/frame_loop.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/engine.h"
