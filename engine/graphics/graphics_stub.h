@@ -57,5 +57,4 @@ ZKObjectBase* CameraManager_ScriptObject();
 
 // --- Built-in families (replaced by the shader and vertex modules) ------------
 void GR_Shader_Register_Builtins();
-void GR_VertexFormat_Register_Builtins();
 void RegisterVertexFunctions();
