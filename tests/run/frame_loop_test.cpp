@@ -16,8 +16,7 @@
 #include "engine/runtime/instance.h"
 #include "engine/runtime/timing.h"
 #include "engine/script/event_info.h"
-#include "engine/support/async_requests_stub.h"
-#include "engine/support/file_paths_stub.h"
+#include "engine/support/async_requests.h"
 #include "tests/common/error_window_recorder.h"
 #include "tests/common/fixture_game.h"
 #include "tests/common/loader_fixture.h"
@@ -315,16 +314,14 @@ TEST_F(FrameLoopTest, AsyncResultsArriveAsOtherEvents) {
     const int a = game.file.AddObject("obj_a");
     game.On(a, EVENT_STEP, EVENT_STEP_BEGIN, "", [](CInstance*) {
         if (FrameLoop.stepCounter != 0) return;
-        auto* done = new HTTP_REQ_CONTEXT;
-        done->completed = true;
-        done->status = ASYNC_STATUS_FINISHED;
-        done->result = [](HTTP_REQ_CONTEXT*, void*) { return int32_t{63}; };
-        auto* loading = new HTTP_REQ_CONTEXT;
-        loading->completed = true;
-        loading->status = ASYNC_STATUS_IN_PROGRESS;
-        loading->result = [](HTTP_REQ_CONTEXT*, void*) { return int32_t{62}; };
-        AsyncRequest_Add(loading);
-        AsyncRequest_Add(done);
+        auto* loading = new HTTP_REQ_CONTEXT(
+            "http://example.invalid/", 0,
+            [](HTTP_REQ_CONTEXT*, void*, int32_t*) { return int32_t{62}; }, nullptr, nullptr, true);
+        loading->status = ASYNC_STATUS_RECEIVING;
+        auto* done = new HTTP_REQ_CONTEXT(
+            nullptr, 0, [](HTTP_REQ_CONTEXT*, void*, int32_t*) { return int32_t{63}; }, nullptr,
+            nullptr, true);
+        done->status = ASYNC_STATUS_COMPLETE;
     });
     game.On(a, EVENT_OTHER, 62, "", [](CInstance*) { EventLog_Add("progress " + Step()); });
     game.On(a, EVENT_OTHER, 63, "", [](CInstance*) {
