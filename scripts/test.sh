@@ -29,4 +29,10 @@ build/fuzz/fuzz_chunk_walk build/fuzz/scratch -runs=20000 -seed=1
 build/fuzz/fuzz_ds_text build/fuzz/corpus/ds_text -runs=0
 rm -rf build/fuzz/ds_scratch && cp -r build/fuzz/corpus/ds_text build/fuzz/ds_scratch
 build/fuzz/fuzz_ds_text build/fuzz/ds_scratch -runs=20000 -seed=1
+# The INI, JSON-decoding and buffer-loading fuzzers: the same for each.
+for target in ini json_decode buffer_load; do
+  build/fuzz/fuzz_$target build/fuzz/corpus/$target -runs=0
+  rm -rf build/fuzz/${target}_scratch && cp -r build/fuzz/corpus/$target build/fuzz/${target}_scratch
+  build/fuzz/fuzz_$target build/fuzz/${target}_scratch -runs=20000 -seed=1
+done
 echo "All tests passed."

@@ -96,6 +96,8 @@ TEST_F(BufferBuiltins, TheTableHandsOutTheLowestFreeIndexAndGrowsByDoubling) {
     EXPECT_FALSE(CallBuiltin("buffer_exists", {N(0)}).val);
     EXPECT_EQ(Create(4), 0);
     EXPECT_TRUE(CallBuiltin("buffer_exists", {N(32)}).val);
+    for (int i = 33; i < 65; ++i) Create(4);
+    EXPECT_EQ(Buffers.count, 128);
     EXPECT_FALSE(CallBuiltin("buffer_exists", {RValue()}).val);
     EXPECT_EQ(CallBuiltin("buffer_get_type", {N(99)}).val, -1);
     EXPECT_EQ(Errors(), "");
