@@ -54,11 +54,7 @@ FILE_BUILTIN(F_FileCopy) {
     const char* from = GetArgString(args, 0);
     const char* to = GetArgString(args, 1);
     int64_t length = 0;
-    void* bytes = nullptr;
-    if (SaveFileExists(from))
-        bytes = ReadSaveFile(from, &length);
-    else if (BundleFileExists(from))
-        bytes = ReadBundleFile(from, &length);
+    void* bytes = ReadSaveOrBundleFile(from, &length);
     if (!bytes) {
         ReleaseConsole.Output("Unable to open source file %s\n", from ? from : "");
         return;

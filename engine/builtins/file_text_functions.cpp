@@ -49,6 +49,18 @@ void FailedToOpen(const std::string& name) {
     ReleaseConsole.Output("ERROR!!! :: Failed to open file: %s\n", name.c_str());
 }
 
+// A stream on the path (its folders made first when it is written); the
+// handle in the state, or -1 after the console line.
+int32_t OpenPath(const std::string& path, const char* mode, int32_t state) {
+    if (state == TEXT_WRITE) CreateDirectoryForFile(path);
+    LoadSaveStreamPtr stream = path.empty() ? nullptr : LoadSave_fopen(path.c_str(), mode);
+    if (!stream) {
+        FailedToOpen(path);
+        return -1;
+    }
+    return Open(path, std::move(stream), state);
+}
+
 // [opening and closing] ---------------------------------------------------------
 
 // [-1]
@@ -76,26 +88,14 @@ FILE_BUILTIN(F_FileTextOpenRead) {
         FailedToOpen(name ? name : "");
         return;
     }
-    LoadSaveStreamPtr stream = LoadSave_fopen(path.c_str(), "rt");
-    if (!stream) {
-        FailedToOpen(path);
-        return;
-    }
-    result = RValue::Real(Open(path, std::move(stream), TEXT_READ));
+    result = RValue::Real(OpenPath(path, "rt", TEXT_READ));
 }
 
 // [-1]
 FILE_BUILTIN(F_FileTextOpenWrite) {
     result = RValue::Real(-1);
     if (FreeTextHandle() < 0) return;
-    const std::string path = SaveAreaPath(GetArgString(args, 0));
-    CreateDirectoryForFile(path);
-    LoadSaveStreamPtr stream = path.empty() ? nullptr : LoadSave_fopen(path.c_str(), "w");
-    if (!stream) {
-        FailedToOpen(path);
-        return;
-    }
-    result = RValue::Real(Open(path, std::move(stream), TEXT_WRITE));
+    result = RValue::Real(OpenPath(SaveAreaPath(GetArgString(args, 0)), "w", TEXT_WRITE));
 }
 
 // [-1] A file only the bundle has is first copied into the save area.
@@ -112,13 +112,7 @@ FILE_BUILTIN(F_FileTextOpenAppend) {
             LoadSave_fclose(std::move(to));
         }
     }
-    CreateDirectoryForFile(path);
-    LoadSaveStreamPtr stream = path.empty() ? nullptr : LoadSave_fopen(path.c_str(), "a+");
-    if (!stream) {
-        FailedToOpen(path);
-        return;
-    }
-    result = RValue::Real(Open(path, std::move(stream), TEXT_WRITE));
+    result = RValue::Real(OpenPath(path, "a+", TEXT_WRITE));
 }
 
 FILE_BUILTIN(F_FileTextClose) {

@@ -104,46 +104,43 @@ void IBuffer::WrapPosition() {
     m_WrapPhase = static_cast<int32_t>(phase);
 }
 
-void IBuffer::StoreAtPosition(const uint8_t* bytes, int32_t length) {
-    if (m_Type != buffer_wrap) {
-        std::memcpy(m_pData + m_Position, bytes, static_cast<size_t>(length));
-        m_Position += length;
-        MarkUsed(m_Position);
-        return;
-    }
+namespace {
+
+// Moves length bytes at the position through copy(data at the position,
+// bytes done so far, count): one piece, or in a wrap buffer as many as its
+// end cuts them into, the position going round to 0 (and the grid shifting)
+// at each end. True when it went round.
+template <typename Copy>
+bool MoveAtPosition(IBuffer& b, int32_t length, Copy copy) {
+    const bool wrap = b.m_Type == buffer_wrap;
     bool wrapped = false;
-    while (length > 0) {
-        const int32_t n = std::min(length, m_Size - m_Position);
-        std::memcpy(m_pData + m_Position, bytes, static_cast<size_t>(n));
-        m_Position += n;
-        bytes += n;
-        length -= n;
-        if (m_Position == m_Size) {
-            m_Position = 0;
-            m_WrapPhase = (m_Size + m_WrapPhase) % m_Alignment;
+    for (int32_t done = 0; done < length;) {
+        const int32_t n = wrap ? std::min(length - done, b.m_Size - b.m_Position) : length;
+        copy(b.m_pData + b.m_Position, done, n);
+        b.m_Position += n;
+        done += n;
+        if (wrap && b.m_Position == b.m_Size) {
+            b.m_Position = 0;
+            b.m_WrapPhase = (b.m_Size + b.m_WrapPhase) % b.m_Alignment;
             wrapped = true;
         }
     }
+    return wrapped;
+}
+
+}  // namespace
+
+void IBuffer::StoreAtPosition(const uint8_t* bytes, int32_t length) {
+    const bool wrapped = MoveAtPosition(*this, length, [bytes](uint8_t* at, int32_t done, int32_t n) {
+        std::memcpy(at, bytes + done, static_cast<size_t>(n));
+    });
     MarkUsed(wrapped ? m_Size : m_Position);
 }
 
 void IBuffer::LoadAtPosition(uint8_t* bytes, int32_t length) {
-    if (m_Type != buffer_wrap) {
-        std::memcpy(bytes, m_pData + m_Position, static_cast<size_t>(length));
-        m_Position += length;
-        return;
-    }
-    while (length > 0) {
-        const int32_t n = std::min(length, m_Size - m_Position);
-        std::memcpy(bytes, m_pData + m_Position, static_cast<size_t>(n));
-        m_Position += n;
-        bytes += n;
-        length -= n;
-        if (m_Position == m_Size) {
-            m_Position = 0;
-            m_WrapPhase = (m_Size + m_WrapPhase) % m_Alignment;
-        }
-    }
+    MoveAtPosition(*this, length, [bytes](const uint8_t* at, int32_t done, int32_t n) {
+        std::memcpy(bytes + done, at, static_cast<size_t>(n));
+    });
 }
 
 // [typed access] --------------------------------------------------------------

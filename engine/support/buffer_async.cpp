@@ -10,6 +10,7 @@
 #include "engine/support/buffer.h"
 #include "engine/support/buffer_table.h"
 #include "engine/support/ds_map.h"
+#include "engine/support/file_paths.h"
 #include "engine/support/save_area.h"
 
 CBufferAsync BufferAsync;
@@ -30,11 +31,8 @@ struct AsyncSaveLoadRecord : HTTP_REQ_CONTEXT {
 // The file of a load: the group's folder first, then the name alone, each
 // from the save area, else from the bundle.
 void* ReadForLoad(const std::string& group, const std::string& name, int64_t* length) {
-    for (const std::string& path : {group + "/" + name, name}) {
-        if (SaveFileExists(path.c_str())) return ReadSaveFile(path.c_str(), length);
-        if (BundleFileExists(path.c_str())) return ReadBundleFile(path.c_str(), length);
-    }
-    return nullptr;
+    void* file = ReadSaveOrBundleFile((group + "/" + name).c_str(), length);
+    return file ? file : ReadSaveOrBundleFile(name.c_str(), length);
 }
 
 void Process(HTTP_REQ_CONTEXT* base) {

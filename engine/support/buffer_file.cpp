@@ -11,6 +11,7 @@
 #include "engine/support/buffer.h"
 #include "engine/support/buffer_table.h"
 #include "engine/support/digest.h"
+#include "engine/support/file_paths.h"
 #include "engine/support/save_area.h"
 
 void BufferClampRange(int32_t size, int32_t* offset, int32_t* count) {
@@ -33,11 +34,7 @@ int32_t IBuffer::Load(const char* name, int32_t srcOffset, int32_t count, int32_
     if (!name || std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0)
         return 0;
     int64_t length = 0;
-    void* file = nullptr;
-    if (SaveFileExists(name))
-        file = ReadSaveFile(name, &length);
-    else if (BundleFileExists(name))
-        file = ReadBundleFile(name, &length);
+    void* file = ReadSaveOrBundleFile(name, &length);
     if (!file) return 0;
     CopyMemoryToBuffer(this, static_cast<const uint8_t*>(file), static_cast<int32_t>(length),
                        srcOffset, count, destOffset, m_Type == buffer_grow || m_Size == 0,

@@ -61,6 +61,12 @@ bool FileExistsSaveOrBundle(const char* name) {
     return SaveFileExists(name) || BundleFileExists(name);
 }
 
+void* ReadSaveOrBundleFile(const char* name, int64_t* length) {
+    if (SaveFileExists(name)) return ReadSaveFile(name, length);
+    if (BundleFileExists(name)) return ReadBundleFile(name, length);
+    return nullptr;
+}
+
 bool CreateDirectoryRecursive(const std::string& given) {
     std::string path = given;
     if (path.empty()) return false;

@@ -4,6 +4,7 @@
 // or removed with their contents, and the temporary directory.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // The part before the last separator, without it; "" when there is none or
@@ -19,6 +20,10 @@ std::string FilenameDrive(const char* path);
 // True when the name exists in the save area, else whether it exists in the
 // bundle.
 bool FileExistsSaveOrBundle(const char* name);
+// The whole file (as ReadSaveFile gives it) from the save area when the name
+// exists there, else from the bundle; null, without a console line, when
+// neither has it.
+void* ReadSaveOrBundleFile(const char* name, int64_t* length);
 // Creates the directory with its missing parents (mode 0775); one trailing
 // separator is ignored. Paths shorter than 3 characters and existing
 // directories count as made; false for an empty path or a failed mkdir.

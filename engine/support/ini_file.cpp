@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/runtime/memory_manager.h"
+#include "engine/support/file_paths.h"
 #include "engine/support/save_area.h"
 
 namespace {
@@ -122,11 +123,7 @@ bool IniFile::Open(const char* fileName) {
     m_sections.clear();
     m_dirty = false;
     int64_t length = 0;
-    void* file = nullptr;
-    if (SaveFileExists(fileName))
-        file = ReadSaveFile(fileName, &length);
-    else if (BundleFileExists(fileName))
-        file = ReadBundleFile(fileName, &length);
+    void* file = ReadSaveOrBundleFile(fileName, &length);
     if (!file) return false;
     Parse(static_cast<const char*>(file), static_cast<size_t>(length));
     MemoryManager::Free(file);

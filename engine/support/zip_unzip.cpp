@@ -7,6 +7,7 @@
 
 #include "engine/runtime/console.h"
 #include "engine/runtime/memory_manager.h"
+#include "engine/support/file_paths.h"
 #include "engine/support/save_area.h"
 
 namespace {
@@ -41,11 +42,7 @@ bool ExtractEntry(zip_t* archive, zip_uint64_t index, const zip_stat_t& st,
 
 int32_t Command_ZipUnzip(const char* archiveName, const char* destination) {
     int64_t length = 0;
-    void* bytes = nullptr;
-    if (SaveFileExists(archiveName))
-        bytes = ReadSaveFile(archiveName, &length);
-    else if (BundleFileExists(archiveName))
-        bytes = ReadBundleFile(archiveName, &length);
+    void* bytes = ReadSaveOrBundleFile(archiveName, &length);
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source =

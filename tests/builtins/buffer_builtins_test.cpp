@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "engine/support/buffer_table.h"
 #include "engine/support/ds_handles.h"
 #include "tests/common/builtin_call.h"
+#include "tests/common/console_capture.h"
 #include "tests/common/error_recording.h"
 #include "tests/common/file_areas.h"
 
@@ -70,13 +70,6 @@ protected:
         g_events.clear();
         AsyncRequests_Deliver(Record);
         return g_events;
-    }
-    std::string Saved(const std::string& name) const {
-        std::ifstream in(areas.save.File(name), std::ios::binary);
-        if (!in) return "<missing>";
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
     }
 
     ScopedFileAreas areas;
@@ -152,11 +145,11 @@ TEST_F(BufferBuiltins, FilesSaveAndLoadThroughTheSaveArea) {
     const int32_t b = Create(1);
     CallBuiltin("buffer_write", {N(b), N(buffer_string), S("hello")});
     EXPECT_EQ(CallBuiltin("buffer_save", {N(b), S("dir/a.bin")}).val, 0);
-    EXPECT_EQ(Saved("dir/a.bin"), std::string("hello\0\0\0", 8));
+    EXPECT_EQ(areas.save.Read("dir/a.bin"), std::string("hello\0\0\0", 8));
     CallBuiltin("buffer_save_ext", {N(b), S("part.bin"), N(-5), N(-1)});
-    EXPECT_EQ(Saved("part.bin").size(), 8u);
+    EXPECT_EQ(areas.save.Read("part.bin").size(), 8u);
     CallBuiltin("buffer_save_ext", {N(b), S("last.bin"), N(100), N(3)});
-    EXPECT_EQ(Saved("last.bin"), std::string("\0", 1));
+    EXPECT_EQ(areas.save.Read("last.bin"), std::string("\0", 1));
     // Names outside the save area are refused.
     CallBuiltin("buffer_save", {N(b), S("../escape.bin")});
     EXPECT_FALSE(std::ifstream(areas.save.Path() + "/../escape.bin").good());
@@ -213,12 +206,12 @@ TEST_F(BufferBuiltins, AsynchronousSavesAndLoadsArriveAsEvents) {
     const double second = CallBuiltin("buffer_save_async", {N(b), S("two.dat"), N(1), N(2)}).val;
     EXPECT_GE(first, 0);
     EXPECT_EQ(second, first + 1);
-    EXPECT_EQ(Saved("default/one.dat"), "<missing>");
+    EXPECT_EQ(areas.save.Read("default/one.dat"), "<missing>");
     const std::vector<std::string> events = Deliver();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0], "72 error=0 id=" + std::to_string(static_cast<int>(second)) + " status=1");
-    EXPECT_EQ(Saved("default/one.dat"), "abcd");
-    EXPECT_EQ(Saved("default/two.dat"), "bc");
+    EXPECT_EQ(areas.save.Read("default/one.dat"), "abcd");
+    EXPECT_EQ(areas.save.Read("default/two.dat"), "bc");
 
     // A group holds saves or loads, never both.
     CallBuiltin("buffer_async_group_begin", {S("slot1")});
@@ -228,7 +221,7 @@ TEST_F(BufferBuiltins, AsynchronousSavesAndLoadsArriveAsEvents) {
     EXPECT_EQ(Errors(), "mixing async save and loads in the same group");
     const double group = CallBuiltin("buffer_async_group_end", {}).val;
     ASSERT_EQ(Deliver().size(), 1u);
-    EXPECT_EQ(Saved("slot1/x.dat"), "abcd");
+    EXPECT_EQ(areas.save.Read("slot1/x.dat"), "abcd");
 
     // A load group finds its files in the group's folder; a missing one
     // makes the status 0; a buffer deleted meanwhile is not written.
@@ -290,12 +283,10 @@ TEST_F(BufferBuiltins, GroupRulesAndOptions) {
     EXPECT_EQ(BufferAsync.subtitle, "Saving");
     EXPECT_EQ(CallBuiltin("buffer_async_group_option", {S("saveslotsize"), N(4096)}).val, 0);
     EXPECT_EQ(BufferAsync.saveSlotSize, 4096);
-    Console_SetSilent(false);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(CallBuiltin("buffer_async_group_option", {S("colour"), N(1)}).val, 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(CapturedLog([] {
+                  EXPECT_EQ(CallBuiltin("buffer_async_group_option", {S("colour"), N(1)}).val, 0);
+              }),
               "unknown option colour passed to F_BUFFER_Async_Group_Option\n");
-    Console_SetSilent(true);
 }
 
 }  // namespace

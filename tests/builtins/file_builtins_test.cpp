@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "engine/support/ds_map.h"
 #include "engine/support/ds_values.h"
 #include "tests/common/builtin_call.h"
+#include "tests/common/console_capture.h"
 #include "tests/common/error_recording.h"
 #include "tests/common/file_areas.h"
 
@@ -64,24 +64,6 @@ protected:
         FreeBuiltinFunctions();
         RecordErrorsTest::TearDown();
     }
-    std::string Saved(const std::string& name) const {
-        std::ifstream in(areas.save.File(name), std::ios::binary);
-        if (!in) return "<missing>";
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    // What the log console printed while f ran.
-    template <typename F>
-    static std::string Logged(F f) {
-        Console_SetSilent(false);
-        testing::internal::CaptureStdout();
-        f();
-        std::fflush(stdout);
-        std::string out = testing::internal::GetCapturedStdout();
-        Console_SetSilent(true);
-        return out;
-    }
     // True once since the last call when a report holding the text was raised.
     static bool Reported(const char* text) {
         const bool raised = Error_Occurred() && Error_LastText() &&
@@ -119,7 +101,7 @@ TEST_F(FileBuiltins, TextFilesReadLinesWordsAndNumbers) {
     EXPECT_EQ(Call("file_text_readln", {S(b.c_str())}), "x\n");
     EXPECT_EQ(Call("file_text_eof", {S(b.c_str())}), "1");
 
-    EXPECT_EQ(Logged([] { EXPECT_EQ(Call("file_text_open_read", {S("nowhere.txt")}), "-1"); }),
+    EXPECT_EQ(CapturedLog([] { EXPECT_EQ(Call("file_text_open_read", {S("nowhere.txt")}), "-1"); }),
               "ERROR!!! :: Failed to open file: nowhere.txt\n");
     Call("file_text_read_string", {N(31)});
     EXPECT_TRUE(Reported("File is not opened for reading."));
@@ -130,22 +112,22 @@ TEST_F(FileBuiltins, TextFilesWriteCrLfIntoTheSaveAreaWhenClosed) {
     Call("file_text_write_string", {S(h.c_str()), S("a\nb")});
     Call("file_text_writeln", {S(h.c_str())});
     Call("file_text_write_real", {S(h.c_str()), N(2.5)});
-    EXPECT_EQ(Saved("out/w.txt"), "<missing>");
+    EXPECT_EQ(areas.save.Read("out/w.txt"), "<missing>");
     Call("file_text_close", {S(h.c_str())});
-    EXPECT_EQ(Saved("out/w.txt"), "a\r\nb\r\n2.5 ");
+    EXPECT_EQ(areas.save.Read("out/w.txt"), "a\r\nb\r\n2.5 ");
 
     // Appending to a bundle-only file copies it into the save area first.
     areas.bundle.Write("log.txt", "old");
     const std::string a = Call("file_text_open_append", {S("log.txt")});
     Call("file_text_write_string", {S(a.c_str()), S("+new")});
     Call("file_text_close", {S(a.c_str())});
-    EXPECT_EQ(Saved("log.txt"), "old+new");
+    EXPECT_EQ(areas.save.Read("log.txt"), "old+new");
 
     // Open write streams are stored at shutdown.
     const std::string open = Call("file_text_open_write", {S("late.txt")});
     Call("file_text_write_string", {S(open.c_str()), S("kept")});
     FileText_CloseAll();
-    EXPECT_EQ(Saved("late.txt"), "kept");
+    EXPECT_EQ(areas.save.Read("late.txt"), "kept");
 
     EXPECT_EQ(Call("file_text_open_write", {S("../outside.txt")}), "-1");
     Call("file_text_write_string", {N(1), S("x")});
@@ -169,7 +151,7 @@ TEST_F(FileBuiltins, BinaryFilesByTheByte) {
     EXPECT_EQ(Call("file_bin_size", {S(w.c_str())}), "3");
     EXPECT_EQ(Call("file_bin_position", {S(w.c_str())}), "3");
     Call("file_bin_close", {S(w.c_str())});
-    EXPECT_EQ(Saved("b.bin"), std::string("\x01\x02\x03", 3));
+    EXPECT_EQ(areas.save.Read("b.bin"), std::string("\x01\x02\x03", 3));
 
     const std::string r = Call("file_bin_open", {S("b.bin"), N(0)});
     Call("file_bin_seek", {S(r.c_str()), N(2)});
@@ -178,7 +160,7 @@ TEST_F(FileBuiltins, BinaryFilesByTheByte) {
     EXPECT_EQ(Call("file_bin_read_byte", {S(r.c_str())}), "0");
     EXPECT_TRUE(Reported("Error reading byte."));
     Call("file_bin_close", {S(r.c_str())});
-    EXPECT_EQ(Saved("b.bin"), std::string("\x01\x02\x03", 3));
+    EXPECT_EQ(areas.save.Read("b.bin"), std::string("\x01\x02\x03", 3));
 
     const std::string rw = Call("file_bin_open", {S("b.bin"), N(2)});
     Call("file_bin_seek", {S(rw.c_str()), N(1)});
@@ -186,13 +168,13 @@ TEST_F(FileBuiltins, BinaryFilesByTheByte) {
     Call("file_bin_rewrite", {S(rw.c_str())});
     Call("file_bin_write_byte", {S(rw.c_str()), N(5)});
     Call("file_bin_close", {S(rw.c_str())});
-    EXPECT_EQ(Saved("b.bin"), "\x05");
+    EXPECT_EQ(areas.save.Read("b.bin"), "\x05");
 
     Call("file_bin_close", {N(4)});
     EXPECT_TRUE(Reported("Trying to close unopened file."));
     Call("file_bin_size", {N(40)});
     EXPECT_TRUE(Reported("File is not opened."));
-    EXPECT_EQ(Logged([] { Call("file_bin_open", {S("none.bin"), N(0)}); }),
+    EXPECT_EQ(CapturedLog([] { Call("file_bin_open", {S("none.bin"), N(0)}); }),
               "Error opening binary file none.bin\n");
 }
 
@@ -202,7 +184,7 @@ TEST_F(FileBuiltins, TheLegacyFileStaysInsideTheAreas) {
     Call("file_writeln");
     Call("file_write_real", {N(3.25)});
     Call("file_close");
-    EXPECT_EQ(Saved("legacy.txt"), "first\n    3.2500");
+    EXPECT_EQ(areas.save.Read("legacy.txt"), "first\n    3.2500");
     Call("file_open_read", {S("legacy.txt")});
     EXPECT_EQ(Call("file_read_string"), "first");
     EXPECT_EQ(Call("file_read_real"), "3.25");
@@ -220,7 +202,7 @@ TEST_F(FileBuiltins, FilesAndDirectoriesAsWholes) {
     EXPECT_EQ(Call("file_delete", {S("shipped.txt")}), "undefined");
     EXPECT_EQ(Call("file_exists", {S("nothing")}), "0");
     EXPECT_EQ(Call("file_copy", {S("shipped.txt"), S("copies/s.txt")}), "0");
-    EXPECT_EQ(Saved("copies/s.txt"), "S");
+    EXPECT_EQ(areas.save.Read("copies/s.txt"), "S");
     EXPECT_EQ(Call("file_rename", {S("copies/s.txt"), S("copies/t.txt")}), "1");
     EXPECT_EQ(Call("file_delete", {S("copies/t.txt")}), "1");
     EXPECT_EQ(Call("file_exists", {S("copies/t.txt")}), "0");
@@ -272,7 +254,7 @@ TEST_F(FileBuiltins, FileNames) {
     // A bare name that exists takes its folder from where it is.
     areas.save.Write("here.txt", "1");
     EXPECT_EQ(Call("filename_path", {S("here.txt")}), areas.save.Path() + "/");
-    EXPECT_EQ(Logged([] { EXPECT_EQ(Call("execute_shell", {S("ls"), S("-l")}), "-1"); }),
+    EXPECT_EQ(CapturedLog([] { EXPECT_EQ(Call("execute_shell", {S("ls"), S("-l")}), "-1"); }),
               "Cannot execute ls\n");
     EXPECT_EQ(Call("execute_shell", {S(""), S("")}), "0");
     setenv("VT_FILE_TEST", "yes", 1);
@@ -294,20 +276,20 @@ TEST_F(FileBuiltins, IniBuiltinsWorkOnOneDocument) {
     EXPECT_EQ(Call("ini_read_real", {S("v"), S("three"), N(0)}), "3");
     EXPECT_EQ(Call("ini_read_string", {S("v"), S("none"), N(7)}), "7");
     EXPECT_EQ(Call("ini_key_exists", {S("v"), S("three")}), "1");
-    EXPECT_EQ(Saved("game.ini"), "<missing>");
+    EXPECT_EQ(areas.save.Read("game.ini"), "<missing>");
     Call("ini_write_string", {S("SYSTEM_COMMAND"), S("INI_FILE_FLUSH"), S("NOW")});
-    EXPECT_EQ(Saved("game.ini"), "[v]\r\nthree=\"3.000000\"\r\n");
+    EXPECT_EQ(areas.save.Read("game.ini"), "[v]\r\nthree=\"3.000000\"\r\n");
     Call("ini_section_delete", {S("v")});
     EXPECT_EQ(Call("ini_section_exists", {S("v")}), "0");
     EXPECT_EQ(Call("ini_close"), "");
-    EXPECT_EQ(Saved("game.ini"), "");
+    EXPECT_EQ(areas.save.Read("game.ini"), "");
 
     // After reads only, closing writes nothing.
     areas.save.Write("read.ini", "[a]\nb=1");
     Call("ini_open", {S("read.ini")});
     EXPECT_EQ(Call("ini_read_string", {S("a"), S("b"), S("")}), "1");
     EXPECT_EQ(Call("ini_close"), "[a]\r\nb=\"1\"\r\n");
-    EXPECT_EQ(Saved("read.ini"), "[a]\nb=1");
+    EXPECT_EQ(areas.save.Read("read.ini"), "[a]\nb=1");
     Call("ini_open_from_string", {S("[q]\nw=2")});
     Call("ini_write_string", {S("q"), S("w"), S("5")});
     EXPECT_EQ(Call("ini_close"), "[q]\r\nw=\"5\"\r\n");

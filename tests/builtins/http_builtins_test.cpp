@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -105,13 +103,6 @@ protected:
         return events.empty() ? Event{} : events.back();
     }
 
-    std::string Saved(const std::string& name) const {
-        std::ifstream in(areas.save.File(name), std::ios::binary);
-        if (!in) return "<missing>";
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
 
     ScopedFileAreas areas;
 };
@@ -214,7 +205,7 @@ TEST_F(HttpBuiltins, AnswersIntoABufferAndIntoAFile) {
     const Event written = Final(file);
     EXPECT_EQ(written["status"], "0");
     EXPECT_EQ(written["result"], areas.save.File("down/loads/f.bin"));
-    EXPECT_EQ(Saved("down/loads/f.bin"), bytes);
+    EXPECT_EQ(areas.save.Read("down/loads/f.bin"), bytes);
     EXPECT_EQ(Final(CallBuiltin("http_get_file", {S(server.Url("/f")), S("../../x.bin")}).val)["status"], "-1");
 }
 

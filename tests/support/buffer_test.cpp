@@ -11,6 +11,7 @@
 #include "engine/runtime/console.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/support/buffer.h"
+#include "tests/common/console_capture.h"
 #include "tests/common/error_recording.h"
 
 namespace {
@@ -28,18 +29,6 @@ std::string Bytes(const IBuffer& b, int32_t from, int32_t count) {
         std::snprintf(hex, sizeof hex, "%02x", b.m_pData[i]);
         out += hex;
     }
-    return out;
-}
-
-// What the log console printed while f ran.
-template <typename F>
-std::string Logged(F f) {
-    Console_SetSilent(false);
-    testing::internal::CaptureStdout();
-    f();
-    std::fflush(stdout);
-    std::string out = testing::internal::GetCapturedStdout();
-    Console_SetSilent(true);
     return out;
 }
 
@@ -351,12 +340,12 @@ TEST_F(BufferTest, CompressedRangesInflateBackAndOtherBytesAreRefused) {
     Buffer_Standard junk(16, buffer_fixed, 1);
     std::memcpy(junk.m_pData, "not a zlib strea", 16);
     uint8_t* none = nullptr;
-    EXPECT_EQ(Logged([&] { none = junk.Decompress(&out); }), "inflate failed with error:{0}\n");
+    EXPECT_EQ(CapturedLog([&] { none = junk.Decompress(&out); }), "inflate failed with error:{0}\n");
     EXPECT_EQ(none, nullptr);
     // A stream cut short is refused the same way.
     Buffer_Standard cut(z ? length / 2 : 0, buffer_fixed, 1);
     std::memcpy(cut.m_pData, packed.m_pData, static_cast<size_t>(length / 2));
-    EXPECT_EQ(Logged([&] { none = cut.Decompress(&out); }), "inflate failed with error:{0}\n");
+    EXPECT_EQ(CapturedLog([&] { none = cut.Decompress(&out); }), "inflate failed with error:{0}\n");
     Buffer_Standard empty(0, buffer_grow, 1);
     EXPECT_EQ(empty.Compress(0, -1, &out), nullptr);
 }

@@ -5,7 +5,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,13 +22,6 @@ protected:
     void SetUp() override { Console_SetSilent(true); }
     void TearDown() override { Console_SetSilent(false); }
 
-    std::string Saved(const std::string& name) const {
-        std::ifstream in(areas.save.File(name), std::ios::binary);
-        if (!in) return "<missing>";
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
     std::string SavePath(const std::string& name) const { return areas.save.File(name); }
 
     ScopedFileAreas areas;
@@ -44,9 +36,9 @@ TEST_F(FileStreams, ModesDecideWhatIsReadAndWhatIsWrittenBack) {
     LoadSaveStreamPtr w = LoadSave_fopen(SavePath("new.txt").c_str(), "w");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->buffer.m_Size, 0);
-    EXPECT_EQ(Saved("new.txt"), "<missing>");
+    EXPECT_EQ(areas.save.Read("new.txt"), "<missing>");
     EXPECT_TRUE(LoadSave_fclose(std::move(w)));
-    EXPECT_EQ(Saved("new.txt"), "");
+    EXPECT_EQ(areas.save.Read("new.txt"), "");
 
     // "a": the old bytes, the position at their end, both written back.
     areas.save.Write("log.txt", "old");
@@ -55,7 +47,7 @@ TEST_F(FileStreams, ModesDecideWhatIsReadAndWhatIsWrittenBack) {
     EXPECT_EQ(LoadSave_ftell(*a), 3);
     EXPECT_EQ(LoadSave_fputs(*a, "a\nb\r\nc"), 7);
     LoadSave_fclose(std::move(a));
-    EXPECT_EQ(Saved("log.txt"), "olda\r\nb\r\nc");
+    EXPECT_EQ(areas.save.Read("log.txt"), "olda\r\nb\r\nc");
 
     // "rt" steps over a byte-order mark, which stays in the buffer; a file
     // only the bundle has is read too.
@@ -69,7 +61,7 @@ TEST_F(FileStreams, ModesDecideWhatIsReadAndWhatIsWrittenBack) {
     EXPECT_EQ(LoadSave_ftell(*b), 0);
     // A read stream is never written back.
     LoadSave_fclose(std::move(t));
-    EXPECT_EQ(Saved("text.txt"), "<missing>");
+    EXPECT_EQ(areas.save.Read("text.txt"), "<missing>");
 }
 
 TEST_F(FileStreams, ByteAndNumberReads) {
@@ -150,18 +142,18 @@ TEST_F(FileStreams, AFileBackedDocumentWritesOnlyAfterAChange) {
     IniFile ini;
     ASSERT_TRUE(ini.Open("opts.ini"));
     ini.GetText();
-    EXPECT_EQ(Saved("opts.ini"), "[v]\nx=1\n");
+    EXPECT_EQ(areas.save.Read("opts.ini"), "[v]\nx=1\n");
     EXPECT_TRUE(ini.WriteString("v", "y", "2"));
     EXPECT_TRUE(ini.DeleteKey("v", "x"));
     EXPECT_FALSE(ini.DeleteKey("v", "x"));
     ini.GetText();
-    EXPECT_EQ(Saved("opts.ini"), "[v]\r\ny=\"2\"\r\n");
+    EXPECT_EQ(areas.save.Read("opts.ini"), "[v]\r\ny=\"2\"\r\n");
     // The flush command writes at once and stores nothing.
     IniFile fresh;
     EXPECT_FALSE(fresh.Open("sub/dir/new.ini"));
     fresh.WriteString("w", "k", "1");
     EXPECT_TRUE(fresh.WriteString("SYSTEM_COMMAND", "INI_FILE_FLUSH", "NOW"));
-    EXPECT_EQ(Saved("sub/dir/new.ini"), "[w]\r\nk=\"1\"\r\n");
+    EXPECT_EQ(areas.save.Read("sub/dir/new.ini"), "[w]\r\nk=\"1\"\r\n");
     EXPECT_FALSE(fresh.SectionExists("SYSTEM_COMMAND"));
     EXPECT_FALSE(fresh.Dirty());
 }
@@ -186,12 +178,12 @@ TEST_F(FileStreams, ZipEntriesLandInTheFolderAndNamesThatClimbOutAreRefused) {
         {"d/../../evil2.txt", "E"}, {"empty.txt", ""}};
     WriteZip(SavePath("pack.zip"), entries);
     EXPECT_EQ(Command_ZipUnzip("pack.zip", "out"), 6);
-    EXPECT_EQ(Saved("out/a.txt"), "A");
-    EXPECT_EQ(Saved("out/d/b.txt"), "B");
-    EXPECT_EQ(Saved("evil.txt"), "<missing>");
-    EXPECT_EQ(Saved("evil2.txt"), "<missing>");
-    EXPECT_EQ(Saved("out/abs.txt"), "<missing>");
-    EXPECT_EQ(Saved("out/empty.txt"), "<missing>");
+    EXPECT_EQ(areas.save.Read("out/a.txt"), "A");
+    EXPECT_EQ(areas.save.Read("out/d/b.txt"), "B");
+    EXPECT_EQ(areas.save.Read("evil.txt"), "<missing>");
+    EXPECT_EQ(areas.save.Read("evil2.txt"), "<missing>");
+    EXPECT_EQ(areas.save.Read("out/abs.txt"), "<missing>");
+    EXPECT_EQ(areas.save.Read("out/empty.txt"), "<missing>");
     // Nothing was written outside the save area either.
     EXPECT_FALSE(std::ifstream(areas.save.Path() + "/../evil.txt").good());
     EXPECT_EQ(Command_ZipUnzip("missing.zip", "out"), 0);
@@ -199,7 +191,7 @@ TEST_F(FileStreams, ZipEntriesLandInTheFolderAndNamesThatClimbOutAreRefused) {
     EXPECT_EQ(Command_ZipUnzip("junk.zip", "out"), 0);
     // A destination outside the save area takes nothing.
     EXPECT_EQ(Command_ZipUnzip("pack.zip", "../../elsewhere"), 6);
-    EXPECT_EQ(Saved("../elsewhere/a.txt"), "<missing>");
+    EXPECT_EQ(areas.save.Read("../elsewhere/a.txt"), "<missing>");
 }
 
 }  // namespace
