@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/builtins/buffer_builtins.h"
+#include "engine/builtins/ds_builtins.h"
+#include "engine/builtins/ds_map_secure.h"
 #include "engine/runtime/console.h"
 #include "engine/script/builtin_functions.h"
 #include "engine/support/async_requests.h"
@@ -15,6 +17,7 @@
 #include "engine/support/buffer_async.h"
 #include "engine/support/buffer_table.h"
 #include "engine/support/ds_handles.h"
+#include "engine/support/ds_map.h"
 #include "tests/common/builtin_call.h"
 #include "tests/common/console_capture.h"
 #include "tests/common/error_recording.h"
@@ -197,6 +200,30 @@ TEST_F(BufferBuiltins, Base64AndZlibRoundTrips) {
     ASSERT_GE(back, 0);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(GetBuffer(back)->m_pData), 10), "round trip");
     EXPECT_EQ(CallBuiltin("buffer_decompress", {N(b)}).val, -1);
+}
+
+TEST_F(BufferBuiltins, SecureMapsTravelThroughTableBuffers) {
+    RegisterDataStructureFunctions();
+    const int32_t map = Ds.maps.Store(new CDS_Map(1));
+    const RValue key = S("score"), value = N(1250);
+    Ds.maps.Get(map)->Add(&key, &value);
+    // The map goes in at the position and comes back from it.
+    const int32_t b = Create(1);
+    CallBuiltin("buffer_write", {N(b), N(buffer_u8), N(9)});
+    EXPECT_EQ(CallBuiltin("ds_map_secure_save_buffer", {N(map), N(b)}).val, 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(GetBuffer(b)->m_pData) + 1, 80), DsMapSecureStamp());
+    CallBuiltin("buffer_seek", {N(b), N(buffer_seek_start), N(1)});
+    const int32_t loaded = static_cast<int32_t>(CallBuiltin("ds_map_secure_load_buffer", {N(b)}).val);
+    ASSERT_GE(loaded, 0);
+    ASSERT_NE(Ds.maps.Get(loaded), nullptr);
+    const DsMapNode* found = Ds.maps.Get(loaded)->Find(&key);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->value.val, 1250);
+    // Read from the start, the stray byte spoils the stamp; no buffer, no map.
+    CallBuiltin("buffer_seek", {N(b), N(buffer_seek_start), N(0)});
+    EXPECT_EQ(CallBuiltin("ds_map_secure_load_buffer", {N(b)}).val, -1);
+    EXPECT_EQ(CallBuiltin("ds_map_secure_load_buffer", {N(b + 1)}).val, -1);
+    EXPECT_EQ(CallBuiltin("ds_map_secure_save_buffer", {N(map), N(b + 1)}).val, -1);
 }
 
 TEST_F(BufferBuiltins, AsynchronousSavesAndLoadsArriveAsEvents) {
