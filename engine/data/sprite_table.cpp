@@ -171,10 +171,11 @@ int32_t Sprite_Add(const char* name, int32_t count, bool precise, bool transpare
     if (!FileFound(name)) return -1;
     const int32_t index = AppendSlot();
     CSprite& sprite = SlotSprite(index);
-    // Vector sprite files are not read by this runner.
-    if (IsVectorFile(name) || !sprite.LoadFromFile(name, count, precise, transparent, smooth,
-                                                   preload, xorigin, yorigin, !transparent))
-        return DropLastSlot();
+    const bool loaded = IsVectorFile(name)
+                            ? sprite.LoadVectorFile(name, xorigin, yorigin)
+                            : sprite.LoadFromFile(name, count, precise, transparent, smooth,
+                                                  preload, xorigin, yorigin, !transparent);
+    if (!loaded) return DropLastSlot();
     Register(index);
     return index;
 }

@@ -1,0 +1,31 @@
+#include "engine/data/resource_files.h"
+
+#include <cstring>
+
+#include "engine/support/save_area.h"
+
+ResourceBlock ReadResourceFile(const char* name, size_t* length) {
+    *length = 0;
+    if (!name) return nullptr;
+    int64_t n = 0;
+    ResourceBlock data;
+    if (SaveFileExists(name))
+        data.reset(static_cast<uint8_t*>(ReadSaveFile(name, &n)));
+    else if (BundleFileExists(name))
+        data.reset(static_cast<uint8_t*>(ReadBundleFile(name, &n)));
+    if (!data || n <= 0) return nullptr;
+    *length = static_cast<size_t>(n);
+    return data;
+}
+
+bool IsJpegData(const uint8_t* d, size_t n) {
+    return n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF;
+}
+
+bool IsGifData(const uint8_t* d, size_t n) {
+    return n >= 4 && std::memcmp(d, "GIF8", 4) == 0;
+}
+
+bool IsPngData(const uint8_t* d, size_t n) {
+    return n >= 4 && d[0] == 0x89 && std::memcmp(d + 1, "PNG", 3) == 0;
+}
