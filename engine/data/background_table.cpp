@@ -1,13 +1,11 @@
 // The background table, the "BGND" chunk loader and the table operations of
 // the background built-ins.
-#include <cstring>
 
 #include "engine/data/background.h"
+#include "engine/data/resource_files.h"
 #include "engine/data/resource_table.h"
-#include "engine/runtime/console.h"
 #include "engine/runtime/data_view.h"
 #include "engine/runtime/header_flags.h"
-#include "engine/support/save_area.h"
 
 namespace {
 
@@ -19,19 +17,8 @@ BackgroundState g_backgrounds;
 constexpr size_t kRecordSize = 24;
 constexpr const char* kNewName = "__newbackground";
 
-bool IsUrl(const char* name) {
-    return std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0;
-}
-
-// Whether a file name can be loaded: in the save area or the bundle.
-// Addresses would need the asynchronous download this runner does not make.
 bool FileFound(const char* name) {
-    if (!name) return false;
-    if (IsUrl(name)) {
-        DebugConsole.Output("Background: %s is not fetched by this runner\n", name);
-        return false;
-    }
-    return SaveFileExists(name) || BundleFileExists(name);
+    return ResourceFileFound("Background", name);
 }
 
 CBackground& SlotBackground(int32_t index) {
@@ -58,25 +45,13 @@ bool ReplaceFromFile(int32_t index, const char* name, bool transparent, bool smo
 }  // namespace
 
 bool Background_Load(CDataView& v) {
-    Background_DeleteAll();
-    const auto body = static_cast<uint32_t>(v.ChunkBegin());
-    const uint32_t count = v.ListCount(body, 4, "background count");
-    if (v.Failed()) return false;
     const bool secondGeneration = Header_IsSecondGeneration();
-    g_backgrounds.table.Resize(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t record =
-            v.RecordAt(v.U32(body + 4 + 4 * i, "background offset"), kRecordSize, "background");
-        if (v.Failed()) break;
-        if (record == 0) continue;
-        const char* name = v.String(v.U32(record, "background name"), "background name");
-        auto background = std::make_unique<CBackground>();
-        if (!background->LoadFromChunk(v, record, secondGeneration)) break;
-        g_backgrounds.table.Set(static_cast<int32_t>(i), std::move(background), name ? name : "");
-    }
-    if (!v.Failed()) return true;
-    Background_DeleteAll();
-    return false;
+    return g_backgrounds.table.LoadList(
+        v, kRecordSize, "background", [secondGeneration](CDataView& view, uint32_t record) {
+            auto background = std::make_unique<CBackground>();
+            return background->LoadFromChunk(view, record, secondGeneration) ? std::move(background)
+                                                                             : nullptr;
+        });
 }
 
 void Background_DeleteAll() {

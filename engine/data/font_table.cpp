@@ -55,20 +55,10 @@ bool Font_Load(CDataView& v) {
     for (size_t i = 0; i < kCharacterTableEntries; ++i)
         g_fonts.characters[i] = v.U16(table + 2 * i, "font character table");
     g_fonts.haveCharacters = true;
-    g_fonts.table.Resize(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t record =
-            v.RecordAt(v.U32(body + 4 + 4 * i, "font offset"), kRecordHeader, "font");
-        if (v.Failed()) break;
-        if (record == 0) continue;
-        const char* name = v.String(v.U32(record, "font name"), "font name");
+    return g_fonts.table.LoadList(v, kRecordHeader, "font", [](CDataView& view, uint32_t record) {
         auto font = std::make_unique<CFontVT>();
-        if (!font->LoadFromChunk(v, record)) break;
-        g_fonts.table.Set(static_cast<int32_t>(i), std::move(font), name ? name : "");
-    }
-    if (!v.Failed()) return true;
-    g_fonts.table.Clear();
-    return false;
+        return font->LoadFromChunk(view, record) ? std::move(font) : nullptr;
+    });
 }
 
 // Fonts of the data file draw from their pages; run-time fonts make their

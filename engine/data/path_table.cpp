@@ -24,24 +24,10 @@ void Path_FreeAll() {
 }
 
 bool Path_Load(CDataView& v) {
-    Path_FreeAll();
-    const auto body = static_cast<uint32_t>(v.ChunkBegin());
-    const uint32_t count = v.ListCount(body, 4, "path count");
-    if (v.Failed()) return false;
-    g_paths.table.Resize(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t record =
-            v.RecordAt(v.U32(body + 4 + 4 * i, "path offset"), kRecordHeader, "path");
-        if (v.Failed()) break;
-        if (record == 0) continue;
-        const char* name = v.String(v.U32(record, "path name"), "path name");
+    return g_paths.table.LoadList(v, kRecordHeader, "path", [](CDataView& view, uint32_t record) {
         auto path = std::make_unique<CPath>();
-        if (!path->LoadFromChunk(v, record)) break;
-        g_paths.table.Set(static_cast<int32_t>(i), std::move(path), name ? name : "");
-    }
-    if (!v.Failed()) return true;
-    Path_FreeAll();
-    return false;
+        return path->LoadFromChunk(view, record) ? std::move(path) : nullptr;
+    });
 }
 
 int32_t Path_Count() {

@@ -2,7 +2,17 @@
 
 #include <cstring>
 
+#include "engine/runtime/console.h"
 #include "engine/support/save_area.h"
+
+bool ResourceFileFound(const char* kind, const char* name) {
+    if (!name) return false;
+    if (std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0) {
+        DebugConsole.Output("%s: %s is not fetched by this runner\n", kind, name);
+        return false;
+    }
+    return SaveFileExists(name) || BundleFileExists(name);
+}
 
 ResourceBlock ReadResourceFile(const char* name, size_t* length) {
     *length = 0;

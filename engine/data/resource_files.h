@@ -14,6 +14,10 @@ struct ResourceBlockFree {
 };
 using ResourceBlock = std::unique_ptr<uint8_t, ResourceBlockFree>;
 
+// Whether a file name is in the save area or the bundle. Addresses (http://,
+// https://) are not fetched by this runner, so they count as missing (a
+// debug line names the kind of resource asked for).
+bool ResourceFileFound(const char* kind, const char* name);
 // The whole file, or null (length 0) when it is in neither place or empty.
 ResourceBlock ReadResourceFile(const char* name, size_t* length);
 

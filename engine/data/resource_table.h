@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/runtime/data_view.h"
+
 template <typename T>
 class ResourceTable {
 public:
@@ -67,6 +69,34 @@ public:
         m_slots.clear();
         m_slots.shrink_to_fit();
     }
+    // Replaces the table by a chunk's list (u32 count, count u32 record
+    // offsets, 0 = empty slot): make (view, record) reads a record of at
+    // least minSize bytes into a new object, or gives null with the view's
+    // error. what names the fields in errors ("path" -> "path count" ...).
+    // On failure the table is left empty.
+    template <typename Make>
+    bool LoadList(CDataView& v, size_t minSize, const std::string& what, Make make) {
+        Clear();
+        const size_t body = v.ChunkBegin();
+        const uint32_t count = v.ListCount(body, 4, (what + " count").c_str());
+        if (v.Failed()) return false;
+        Resize(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t record = v.RecordAt(
+                v.U32(body + 4 + 4 * size_t{i}, (what + " offset").c_str()), minSize, what.c_str());
+            if (v.Failed()) break;
+            if (record == 0) continue;
+            const char* name =
+                v.String(v.U32(record, (what + " name").c_str()), (what + " name").c_str());
+            std::unique_ptr<T> object = make(v, record);
+            if (!object || v.Failed()) break;
+            Set(static_cast<int32_t>(i), std::move(object), name ? name : "");
+        }
+        if (!v.Failed()) return true;
+        Clear();
+        return false;
+    }
+
     template <typename F>
     void ForEach(F&& f) const {
         for (const Slot& s : m_slots)

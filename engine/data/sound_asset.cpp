@@ -124,24 +124,10 @@ void CSound::Discard() {
 
 bool Sound_Init(CDataView& v) {
     ReleaseConsole.Output("Sound_Init()\n");
-    SoundAssets_Clear();
-    const auto body = static_cast<uint32_t>(v.ChunkBegin());
-    const uint32_t count = v.ListCount(body, 4, "sound count");
-    if (v.Failed()) return false;
-    g_sounds.table.Resize(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t record =
-            v.RecordAt(v.U32(body + 4 + 4 * i, "sound offset"), kRecordSize, "sound");
-        if (v.Failed()) break;
-        if (record == 0) continue;
-        const char* name = v.String(v.U32(record, "sound name"), "sound name");
+    return g_sounds.table.LoadList(v, kRecordSize, "sound", [](CDataView& view, uint32_t record) {
         auto sound = std::make_unique<CSound>();
-        if (!sound->LoadFromChunk(v, record)) break;
-        g_sounds.table.Set(static_cast<int32_t>(i), std::move(sound), name ? name : "");
-    }
-    if (!v.Failed()) return true;
-    SoundAssets_Clear();
-    return false;
+        return sound->LoadFromChunk(view, record) ? std::move(sound) : nullptr;
+    });
 }
 
 bool Wave_Init(CDataView& v) {
