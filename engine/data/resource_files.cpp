@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/runtime/console.h"
-#include "engine/support/save_area.h"
+#include "engine/support/file_paths.h"
 
 bool ResourceFileFound(const char* kind, const char* name) {
     if (!name) return false;
@@ -11,18 +11,14 @@ bool ResourceFileFound(const char* kind, const char* name) {
         DebugConsole.Output("%s: %s is not fetched by this runner\n", kind, name);
         return false;
     }
-    return SaveFileExists(name) || BundleFileExists(name);
+    return FileExistsSaveOrBundle(name);
 }
 
 ResourceBlock ReadResourceFile(const char* name, size_t* length) {
     *length = 0;
     if (!name) return nullptr;
     int64_t n = 0;
-    ResourceBlock data;
-    if (SaveFileExists(name))
-        data.reset(static_cast<uint8_t*>(ReadSaveFile(name, &n)));
-    else if (BundleFileExists(name))
-        data.reset(static_cast<uint8_t*>(ReadBundleFile(name, &n)));
+    ResourceBlock data(static_cast<uint8_t*>(ReadSaveOrBundleFile(name, &n)));
     if (!data || n <= 0) return nullptr;
     *length = static_cast<size_t>(n);
     return data;

@@ -8,6 +8,7 @@
 #include "engine/data/resource_table.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/data_view.h"
+#include "engine/support/file_paths.h"
 
 namespace {
 
@@ -19,18 +20,6 @@ SoundAssetState g_sounds;
 constexpr size_t kRecordSize = 36;
 // The legacy layer's kind that plays a file by name.
 constexpr int32_t kKindByName = 3;
-
-std::string FileExtension(const std::string& path) {
-    const size_t slash = path.find_last_of("/\\");
-    const size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-    return path.substr(dot);
-}
-
-std::string FileName(const std::string& path) {
-    const size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 }  // namespace
 
@@ -74,8 +63,8 @@ bool CSound::LoadFromFile(const char* path, int32_t kind, bool preload) {
     // A file that exists but cannot be read is a failure too, not a silent
     // empty sound.
     if (!data) return false;
-    m_extension = FileExtension(path);
-    m_fileName = FileName(path);
+    m_extension = FilenameExt(path);
+    m_fileName = FilenameName(path);
     m_stream.assign(data.get(), data.get() + length);
     m_hasStream = true;
     m_kind = kind;
