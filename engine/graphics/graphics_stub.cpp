@@ -4,11 +4,24 @@ namespace {
 struct FrameState {
     // Whether a frame was ended to be presented; the shell reads and clears it.
     bool presented = false;
+    int64_t number = 0;
+    int64_t batchFlushes = 0;
 };
 FrameState g_frame;
 }  // namespace
 
-void Start_Frame() {}
+void Start_Frame() {
+    ++g_frame.number;
+}
+int64_t GR_Frame_Number() {
+    return g_frame.number;
+}
+void GR_Batch_Flush() {
+    ++g_frame.batchFlushes;
+}
+int64_t GR_Batch_FlushCount() {
+    return g_frame.batchFlushes;
+}
 void End_Frame(bool present) {
     if (present) g_frame.presented = true;
 }

@@ -22,6 +22,13 @@ void End_Frame(bool present);
 // Whether a frame was ended with presentation since the flag was cleared.
 bool GR_Frame_Presented();
 void GR_Frame_SetPresented(bool presented);
+// The number of frames begun so far (the glyph cache stamps its cells with it).
+int64_t GR_Frame_Number();
+
+// --- Vertex batch (replaced by the batcher) -----------------------------------
+// Sends the queued vertices; the stand-in only counts the calls.
+void GR_Batch_Flush();
+int64_t GR_Batch_FlushCount();
 
 // Debug-overlay timing markers around the phases of a step (replaced by the
 // debug overlay).

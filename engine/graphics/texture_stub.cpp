@@ -2,6 +2,7 @@
 // renderer are built here).
 #include "engine/graphics/texture_stub.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/graphics/bitmap32.h"
@@ -136,6 +137,18 @@ int32_t GR_Texture_Create_From_Bitmap32(const CBitmap32* bitmap) {
 
 void GR_Texture_Free(int32_t id) {
     if (CTextureStub::Texture* t = Find(id)) *t = CTextureStub::Texture{};
+}
+
+bool GR_Texture_Update_Rect(int32_t id, int32_t x, int32_t y, int32_t w, int32_t h,
+                            const uint32_t* pixels, int32_t stride) {
+    CTextureStub::Texture* t = Find(id);
+    if (!t || t->words.empty() || x < 0 || y < 0 || w < 0 || h < 0 || x + w > t->width ||
+        y + h > t->height)
+        return false;
+    for (int32_t row = 0; row < h; ++row)
+        std::copy_n(pixels + static_cast<size_t>(row) * static_cast<size_t>(stride), w,
+                    t->words.begin() + static_cast<ptrdiff_t>(y + row) * t->width + x);
+    return true;
 }
 
 void GR_Texture_Preload(int32_t) {}

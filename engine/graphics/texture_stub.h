@@ -31,6 +31,10 @@ void GR_Texture_FreeAll();
 // bitmap.
 int32_t GR_Texture_Create_From_Bitmap32(const CBitmap32* bitmap);
 void GR_Texture_Free(int32_t textureId);
+// Replaces the w x h rectangle at (x, y) by pixels (0xAARRGGBB words, stride
+// words per row); false unless the texture exists and holds the rectangle.
+bool GR_Texture_Update_Rect(int32_t textureId, int32_t x, int32_t y, int32_t w, int32_t h,
+                            const uint32_t* pixels, int32_t stride);
 // Asks for an early upload; nothing to do here.
 void GR_Texture_Preload(int32_t textureId);
 bool GR_Texture_Exists(int32_t textureId);
