@@ -13,12 +13,14 @@
 #include "engine/builtins/builtin_families.h"
 #include "engine/builtins/builtins_install.h"
 #include "engine/builtins/file_builtins.h"
-#include "engine/data/background_table_stub.h"
+#include "engine/data/background.h"
 #include "engine/data/data_image.h"
 #include "engine/data/data_install.h"
 #include "engine/data/embedded_images.h"
-#include "engine/data/resource_stub.h"
+#include "engine/data/font.h"
+#include "engine/data/path.h"
 #include "engine/data/runner_load.h"
+#include "engine/data/sound_asset.h"
 #include "engine/data/sprite_table.h"
 #include "engine/data/timeline.h"
 #include "engine/effects/particle_stub.h"
@@ -104,7 +106,7 @@ const EngineModule kModules[] = {
     {"run state", nullptr, RunState_Init, nullptr},
     {"frame loop", nullptr, FrameLoop_Init, nullptr},
     {"built-in variables", nullptr, InitBuiltinVariables, nullptr},
-    {"paths", nullptr, Path_Init, nullptr},
+    {"paths", nullptr, Path_Init, Path_FreeAll},
     {"cameras", nullptr, GR_Camera_Register_Builtins, nullptr},
     {"sprites", nullptr, nullptr, Sprite_Free},
     {"vertex formats", nullptr, nullptr, VertexFormat_Free_All},
@@ -125,6 +127,7 @@ const EngineModule kModules[] = {
     {"data image", nullptr, nullptr, DataImage_Release},
     {"data loader", Data_Install, nullptr, LoadGame_Free},
     {"sounds", nullptr, nullptr, Sound_Free},
+    {"sound assets", nullptr, nullptr, SoundAssets_Clear},
     {"profiler", nullptr, nullptr, Profiler_Free},
     {"graphics device", nullptr, nullptr, GR_D3D_Shutdown},
     {"buffers", nullptr, nullptr, FreeAllBuffers},

@@ -5,6 +5,8 @@ find_package(ZLIB REQUIRED)
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(GIF REQUIRED)
+# Run-time fonts (font_add) are rendered with FreeType.
+find_package(Freetype REQUIRED)
 find_package(PkgConfig REQUIRED)
 # json-c: gamepack reads the game's JSON description with it; the engine
 # writes and reads ds maps as JSON.

@@ -28,13 +28,17 @@ namespace {
 
 std::string g_file;
 
+// A signed offset or size from the file, within +-16 MiB: far past the end of
+// every buffer here, yet small enough that grow buffers asked to reach it
+// stay within the fuzzer's memory limit (the 2 GiB cap has its own tests).
 int32_t Word(const uint8_t* data, size_t size, size_t at) {
-    int32_t w = 0;
-    for (size_t i = 0; i < 4 && at + i < size; ++i) w |= static_cast<int32_t>(data[at + i]) << (8 * i);
-    return w;
+    uint32_t w = 0;
+    for (size_t i = 0; i < 4 && at + i < size; ++i) w |= static_cast<uint32_t>(data[at + i]) << (8 * i);
+    return static_cast<int32_t>(w) % (1 << 24);
 }
 
 void Exercise(IBuffer& b, const uint8_t* data, size_t size) {
+    if (size < 2) return;
     RValue out;
     b.Seek(buffer_seek_start, 0);
     for (size_t i = 0; i < size && i < 64; ++i) {

@@ -9,6 +9,7 @@
 #include "app/engine_modules.h"
 #include "engine/builtins/file_builtins.h"
 #include "engine/runtime/console.h"
+#include "engine/runtime/rvalue.h"
 #include "engine/runtime/runtime_error.h"
 #include "engine/script/builtin_args.h"
 #include "engine/script/builtin_functions.h"

@@ -63,6 +63,26 @@ vtwriter::DataFile Sprites(int generation) {
     return f;
 }
 
+// Paths, a background, a font and legacy sounds with their audio data.
+vtwriter::DataFile Resources() {
+    vtwriter::DataFile f = Game(15, 1);
+    const int page = f.AddTexture(vtwriter::SolidPng(8, 8, 7, 8, 9));
+    const int entry = f.AddPageEntry(vtwriter::WholeFrameEntry(0, 0, 8, 8, int16_t(page)));
+    f.paths.push_back(
+        vtwriter::PathDesc{"pth_a", 1, false, 3, {{0, 0, 100}, {20, 0, 100}, {20, 20, 80}}});
+    f.backgrounds.push_back(
+        vtwriter::BackgroundDesc{"bg_a", false, false, false, entry, std::nullopt});
+    vtwriter::FontDesc font;
+    font.name = "fnt_a";
+    font.pageEntry = entry;
+    font.glyphs = {{u'a', 0, 0, 4, 8, 5, 0, {}}, {u'b', 4, 0, 4, 8, 5, 0, {}}};
+    f.fonts.fonts.push_back(font);
+    f.audio = {{9, 9, 9, 9}};
+    f.sounds.push_back(vtwriter::SoundDesc{"snd_a", 0, ".wav", "a.wav", 0, 1, 0, 1, 0});
+    f.embeddedImages = {{"img_a", entry}};
+    return f;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -90,6 +110,7 @@ int main(int argc, char** argv) {
     seeds.push_back(audio);
     seeds.push_back({"sprites", Sprites(1)});
     seeds.push_back({"sprites_second_generation", Sprites(2)});
+    seeds.push_back({"resources", Resources()});
     for (const Seed& s : seeds) {
         const std::string path = dir + "/" + s.name;
         std::string error;

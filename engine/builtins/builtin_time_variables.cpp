@@ -4,7 +4,7 @@
 
 #include "engine/builtins/builtin_variable_parts.h"
 #include "engine/builtins/date_time_stub.h"
-#include "engine/data/font_settings_stub.h"
+#include "engine/data/font.h"
 #include "engine/graphics/display_state_stub.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/string_values.h"

@@ -2,9 +2,14 @@
 // enters its loader here when it is built (a row with null is skipped with a
 // debug line until then); one above the data loader enters it when it is
 // installed (Chunk_SetLoader). Loaders take the CDataView with the chunk set.
+#include "engine/data/background.h"
 #include "engine/data/chunk_container.h"
 #include "engine/data/chunk_walk.h"
 #include "engine/data/code_chunks.h"
+#include "engine/data/embedded_images.h"
+#include "engine/data/font.h"
+#include "engine/data/path.h"
+#include "engine/data/sound_asset.h"
 #include "engine/data/sprite_table.h"
 #include "engine/data/timeline.h"
 #include "engine/script/scripts.h"
@@ -19,24 +24,24 @@ ChunkHandler g_handlers[] = {
     {"OPTN", OptionsChunk_Load, "Options_Load"},
     {"LANG", Language_Load, "Language_Load"},
     {"EXTN", nullptr, "Extension_LoadChunk"},
-    {"SOND", nullptr, "Sound_Init"},
+    {"SOND", Sound_Init, "Sound_Init"},
     {"AGRP", Chunk_Ignore, "nothing"},
     {"SPRT", Sprite_Load, "Sprite_Load"},
-    {"BGND", nullptr, "Background_Load"},
-    {"PATH", nullptr, "Path_Load"},
+    {"BGND", Background_Load, "Background_Load"},
+    {"PATH", Path_Load, "Path_Load"},
     {"SCPT", Script_Load, "Script_Load"},
     {"GLOB", GlobChunk_Load, "GLOB"},
     {"SHDR", nullptr, "Shader_Load_Chunk"},
-    {"FONT", nullptr, "Font_Load"},
+    {"FONT", Font_Load, "Font_Load"},
     {"TMLN", TimeLine_Load, "TimeLine_Load"},
     {"OBJT", ObjectChunk_Load, "Object_Load"},
     {"ROOM", nullptr, "Room_Load"},
     {"TPAG", PageEntryChunk_Load, "TPAG"},
     {"TXTR", TextureChunk_Load, "TextureChunk_Load"},
-    {"EMBI", nullptr, "GR_Texture_Load_Embedded_Images"},
+    {"EMBI", GR_Texture_Load_Embedded_Images, "GR_Texture_Load_Embedded_Images"},
     {"CODE", CodeChunk_Load, "CodeChunk_Load"},
     {"FUNC", FuncChunk_Load, "FuncChunk_Load"},
-    {"AUDO", nullptr, "Wave_Init"},
+    {"AUDO", Wave_Init, "Wave_Init"},
     {"VARI", Chunk_Ignore, "read by the pre-scan"},
     {"STRG", Chunk_Ignore, "read by the pre-scan"},
     {"DAFL", Chunk_Ignore, "ignored"},

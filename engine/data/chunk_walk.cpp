@@ -4,12 +4,16 @@
 
 #include <algorithm>
 
-#include "engine/data/background_table_stub.h"
+#include "engine/data/background.h"
 #include "engine/data/chunk_container.h"
 #include "engine/data/code_chunks.h"
+#include "engine/data/embedded_images.h"
+#include "engine/data/font.h"
 #include "engine/data/game_header.h"
 #include "engine/data/options.h"
+#include "engine/data/path.h"
 #include "engine/data/runner_load.h"
+#include "engine/data/sound_asset.h"
 #include "engine/data/sprite_table.h"
 #include "engine/data/timeline.h"
 #include "engine/graphics/graphics_stub.h"
@@ -53,6 +57,10 @@ void BindFirstPass() {
 void EmptyResourceTables() {
     Sprite_Init();
     Background_DeleteAll();
+    Path_FreeAll();
+    Font_Init();
+    SoundAssets_Clear();
+    GR_Texture_Clear_Embedded_Images();
     TimeLine_Init();
     if (DataLoadHooks.emptyRoomTables) DataLoadHooks.emptyRoomTables();
     Script_FreeAll();

@@ -14,6 +14,9 @@
 #include <cstddef>
 #include <cstdint>
 
+class CDataView;
+struct ZKTPageEntry;
+
 constexpr int32_t kEmbeddedImageCount = 18;
 constexpr int32_t kEmbeddedSplashImage = 17;
 constexpr int32_t kEmbeddedDebugTexture = 15;
@@ -34,3 +37,18 @@ bool EmbeddedImages_Contains(const void* p);
 const uint8_t* EmbeddedImages_RunnerTable(size_t* size);
 // EmbeddedImages_Init with this runner's table (start-up).
 void EmbeddedImages_InitRunnerTable();
+
+// The data file's named images ("EMBI"): u32 version (1), u32 count, then
+// count x {name string offset, page entry offset} (0 = absent). Another
+// version is skipped with a log line; offsets outside the image reject the
+// chunk.
+bool GR_Texture_Load_Embedded_Images(CDataView& view);
+struct EmbeddedImage {
+    const char* name;           // into the data image, or null
+    const ZKTPageEntry* entry;  // into the data image, or null
+};
+// The first record named exactly name, or with bySubstring the first whose
+// name contains it; null for a null name or none.
+const EmbeddedImage* GR_Texture_Find_Embedded_Image(const char* name, bool bySubstring);
+int32_t GR_Texture_Embedded_Image_Count();
+void GR_Texture_Clear_Embedded_Images();

@@ -7,15 +7,16 @@
 #include <memory>
 #include <vector>
 
+#include "engine/data/background.h"
 #include "engine/data/chunk_container.h"
 #include "engine/data/chunk_walk.h"
 #include "engine/data/code_chunks.h"
 #include "engine/data/data_image.h"
 #include "engine/data/debug_companion.h"
+#include "engine/data/font.h"
 #include "engine/data/game_header.h"
 #include "engine/data/options.h"
 #include "engine/data/options_ini.h"
-#include "engine/data/resource_stub.h"
 #include "engine/data/sprite_table.h"
 #include "engine/data/timeline.h"
 #include "engine/graphics/device.h"

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/data/vector_data.h"
 #include "engine/graphics/bitmap.h"
 #include "engine/graphics/bitmap32.h"
 #include "engine/graphics/texture_table.h"
@@ -17,6 +18,7 @@ CSprite::~CSprite() {
 }
 
 void CSprite::Clear() {
+    FreeVectorData();
     m_pSkeletonSprite.reset();
     m_ppTPE.clear();
     m_ownedEntries.clear();

@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/graphics/bitmap32.h"
@@ -32,6 +33,7 @@
 
 class CDataView;
 class IBitmap;
+struct SwfData;
 class IBitmapLoader;
 class TBitmap;
 
@@ -103,6 +105,29 @@ public:
     // False, with the view's error naming the field, for a record that does
     // not fit its chunk or holds impossible values.
     bool LoadFromChunk(CDataView& view, uint32_t record, bool secondGeneration);
+
+    // --- Vector sprites (sprite_vector.cpp) ----------------------------------
+    // Parses a vector block of at most length bytes into the sprite's
+    // dictionary, timeline and masks; false with *error for a malformed block.
+    bool LoadVectorData(const uint8_t* block, size_t length, int32_t xorigin, int32_t yorigin,
+                        std::string* error);
+    // A ".zks" file of the save area or the bundle; false when it is found
+    // nowhere or is malformed.
+    bool LoadVectorFile(const char* name, int32_t xorigin, int32_t yorigin);
+    void FreeVectorData();
+    // collision_shape: whether (px, py) lies in a filled triangle of the shape
+    // item with that id placed at (x, y).
+    bool ShapeCollision(int32_t shapeId, float x, float y, float angle, float xscale, float yscale,
+                        float px, float py) const;
+    const SwfData* VectorData() const { return m_vectorData.get(); }
+    // One frame (vector_draw.cpp); nothing without a dictionary and timeline.
+    void DrawVector(int32_t frame, uint32_t colour, float xorigin, float yorigin, float x, float y,
+                    float xscale, float yscale, float angle, float alpha) const;
+    // draw_shape: shape id -1 begins a group of calls, -2 ends it; at most
+    // 256 masks are queued, further ones are refused with a log line.
+    void DrawShape(int32_t shapeId, int32_t depth, int32_t clipDepth, uint32_t colour,
+                   uint32_t colour2, float x, float y, float xscale, float yscale, float angle,
+                   float alpha) const;
 
     // --- Masks and boxes (sprite_masks.cpp) ----------------------------------
     void UnpackStoredMasks();
@@ -211,6 +236,7 @@ public:
     int32_t m_playbackSpeedType = 0;  // 0 frames per second, 1 per game frame
     int32_t m_kind = SPRITE_KIND_BITMAP;
     bool m_vectorFromDataFile = false;
+    std::unique_ptr<SwfData> m_vectorData;
 
     // The frame modulo the frame count, negative remainders moved into range;
     // -1 without frames.

@@ -45,10 +45,14 @@ void SpriteDraw(CSprite* sprite, int32_t frame, uint32_t colour, float x, float 
         const float r = static_cast<float>(sprite->m_boundingRadius);
         if (Culled(x, y, std::max(std::fabs(r * xscale), std::fabs(r * yscale)))) return;
     }
-    // Vector shapes and skeletons are drawn by their own modules once built.
-    if (sprite->m_kind != SPRITE_KIND_BITMAP) return;
     const float xo = static_cast<float>(sprite->m_xorigin);
     const float yo = static_cast<float>(sprite->m_yorigin);
+    if (sprite->m_kind == SPRITE_KIND_VECTOR) {
+        sprite->DrawVector(frame, colour, xo, yo, x, y, xscale, yscale, angle, alpha);
+        return;
+    }
+    // Skeletons are drawn by the skeleton module.
+    if (sprite->m_kind != SPRITE_KIND_BITMAP) return;
     const float radians = angle * kToRadians;
     const bool ok = sprite->HasPageEntries()
                         ? GR_TPE_Draw_Ext(sprite->GetFramePageEntry(frame), xo, yo, x, y, xscale,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/data/resource_files.h"
 #include "engine/data/sprite.h"
 #include "engine/graphics/bitmap.h"
 #include "engine/graphics/bitmap32.h"
@@ -19,17 +20,7 @@
 
 namespace {
 
-struct FreeBlock {
-    void operator()(void* p) const { VT_FREE(p); }
-};
-using Block = std::unique_ptr<uint8_t, FreeBlock>;
-
-bool IsJpeg(const uint8_t* d, size_t n) {
-    return n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF;
-}
-bool IsGif(const uint8_t* d, size_t n) {
-    return n >= 4 && std::memcmp(d, "GIF8", 4) == 0;
-}
+using Block = ResourceBlock;
 
 std::unique_ptr<CBitmap32> FrameFromImage(IBitmap* image, bool transparent, bool smooth,
                                           bool keepAlpha) {
@@ -41,21 +32,16 @@ std::unique_ptr<CBitmap32> FrameFromImage(IBitmap* image, bool transparent, bool
 
 bool CSprite::LoadFromFile(const char* name, int32_t count, bool precise, bool transparent,
                            bool smooth, bool, int32_t xorigin, int32_t yorigin, bool keepAlpha) {
-    int64_t length = 0;
-    Block data;
-    if (SaveFileExists(name))
-        data.reset(static_cast<uint8_t*>(ReadSaveFile(name, &length)));
-    else if (BundleFileExists(name))
-        data.reset(static_cast<uint8_t*>(ReadBundleFile(name, &length)));
-    if (!data || length <= 0) return false;
+    size_t n = 0;
+    const Block data = ReadResourceFile(name, &n);
+    if (!data) return false;
     const uint8_t* d = data.get();
-    const size_t n = static_cast<size_t>(length);
     // JPEG and GIF by their signatures; what fails there, and anything
     // else, is tried as PNG.
-    if (IsJpeg(d, n) &&
+    if (IsJpegData(d, n) &&
         LoadFromJPEG(d, n, count, precise, transparent, smooth, xorigin, yorigin, keepAlpha))
         return true;
-    if (IsGif(d, n) &&
+    if (IsGifData(d, n) &&
         LoadFromGIF(d, n, count, precise, transparent, smooth, xorigin, yorigin, keepAlpha))
         return true;
     return LoadFromPNG(d, n, count, precise, transparent, smooth, xorigin, yorigin, keepAlpha);

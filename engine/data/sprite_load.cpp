@@ -72,9 +72,10 @@ bool CSprite::LoadFromChunk(CDataView& v, uint32_t rec, bool secondGeneration) {
         if (v.Failed()) return false;
         frameData = m_kind == SPRITE_KIND_BITMAP;
         if (m_kind == SPRITE_KIND_VECTOR) {
-            // The page entries of the vector sprite's bitmaps are checked; its
-            // shapes are not read by this runner.
+            // The page entries of the vector sprite's bitmaps, then its block,
+            // which runs at most to the end of the chunk.
             const uint32_t format = v.U32(at, "vector format");
+            size_t block = at + 4;
             if (format >= 8) {
                 const uint32_t n = v.ListCount(at + 4, 4, "vector page entries");
                 for (uint32_t i = 0; i < n && !v.Failed(); ++i) {
@@ -84,10 +85,16 @@ bool CSprite::LoadFromChunk(CDataView& v, uint32_t rec, bool secondGeneration) {
                     m_ppTPE.push_back(e ? reinterpret_cast<const ZKTPageEntry*>(v.Image() + e)
                                         : nullptr);
                 }
+                block = at + 8 + 4 * size_t{n};
             }
             if (v.Failed()) return false;
+            if (block > v.ChunkEnd() || block < v.ChunkBegin())
+                return v.Fail("vector data", "the block starts outside the chunk");
             m_vectorFromDataFile = true;
-            DebugConsole.Output("Sprite: vector shapes are not read, the sprite has no frames\n");
+            std::string why;
+            if (!LoadVectorData(v.Image() + block, v.ChunkEnd() - block, m_xorigin, m_yorigin,
+                                &why))
+                return v.Fail("vector data", "%s", why.c_str());
         } else if (m_kind == SPRITE_KIND_SKELETON) {
             const uint32_t json = v.U32(at + 4, "skeleton json length");
             const uint32_t atlas = v.U32(at + 8, "skeleton atlas length");

@@ -5,10 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/runtime/console.h"
+#include "engine/data/resource_files.h"
 #include "engine/runtime/data_view.h"
 #include "engine/runtime/header_flags.h"
-#include "engine/support/save_area.h"
 
 CSpriteHooks SpriteHooks;
 CSpriteTable Sprites;
@@ -61,19 +60,8 @@ int32_t DropLastSlot() {
     return -1;
 }
 
-bool IsUrl(const char* name) {
-    return std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0;
-}
-
-// Whether the file is in the save area or the bundle. Addresses are not
-// fetched here, so they count as missing.
 bool FileFound(const char* name) {
-    if (!name) return false;
-    if (IsUrl(name)) {
-        DebugConsole.Output("Sprite: %s is not fetched by this runner\n", name);
-        return false;
-    }
-    return SaveFileExists(name) || BundleFileExists(name);
+    return ResourceFileFound("Sprite", name);
 }
 
 bool IsVectorFile(const char* name) {
@@ -171,10 +159,11 @@ int32_t Sprite_Add(const char* name, int32_t count, bool precise, bool transpare
     if (!FileFound(name)) return -1;
     const int32_t index = AppendSlot();
     CSprite& sprite = SlotSprite(index);
-    // Vector sprite files are not read by this runner.
-    if (IsVectorFile(name) || !sprite.LoadFromFile(name, count, precise, transparent, smooth,
-                                                   preload, xorigin, yorigin, !transparent))
-        return DropLastSlot();
+    const bool loaded = IsVectorFile(name)
+                            ? sprite.LoadVectorFile(name, xorigin, yorigin)
+                            : sprite.LoadFromFile(name, count, precise, transparent, smooth,
+                                                  preload, xorigin, yorigin, !transparent);
+    if (!loaded) return DropLastSlot();
     Register(index);
     return index;
 }

@@ -99,6 +99,7 @@ void* GR_Batch_Alloc(int32_t kind, GLTexture* texture, uint32_t format, int32_t 
 
 void GR_Batch_Flush() {
     CBatch& b = Batch;
+    ++b.flushCalls;
     if (b.kind != -1) {
         if (b.kind == kPrimTriangleStrip) FillJoin();
         GR_GL_Set_Texture(b.stage, b.texture);

@@ -62,6 +62,8 @@ struct CBatch {
     // Statistics the debug overlay clears at frame start.
     int64_t batchesFlushed = 0;
     int64_t drawCalls = 0;
+    // Every flush request, whether or not it drew; never cleared.
+    int64_t flushCalls = 0;
 };
 extern CBatch Batch;
 
@@ -70,6 +72,9 @@ extern CBatch Batch;
 // next batcher call.
 void* GR_Batch_Alloc(int32_t kind, GLTexture* texture, uint32_t format, int32_t n);
 void GR_Batch_Flush();
+inline int64_t GR_Batch_FlushCount() {
+    return Batch.flushCalls;
+}
 void GR_Batch_Reset();
 void GR_Batch_Unreserve(int32_t n);
 inline int32_t GR_Batch_Max_Vertices() {

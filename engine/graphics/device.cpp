@@ -101,6 +101,7 @@ bool Start_Frame() {
     if (!d.initialised) return false;
     if (!d.inFrame) {
         d.inFrame = true;
+        ++d.frameNumber;
         d.presentRequest = false;
         Batch.batchesFlushed = 0;
         GLTextures.binds = 0;

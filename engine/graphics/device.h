@@ -21,6 +21,8 @@ struct CGraphicsDevice {
     // The 1 x 1 white texture handle, -1 when none.
     int32_t whiteTexture = -1;
     bool inFrame = false;
+    // Frames begun so far; glyph caches stamp their cells with it.
+    int64_t frameNumber = 0;
     bool presentRequest = false;
     int64_t presentMicros = 0;
 };
@@ -33,6 +35,9 @@ bool GR_D3D_Device_Init(int32_t width, int32_t height, uint32_t flags);
 void GR_D3D_Set_Display_Mode();
 bool Start_Frame();
 bool End_Frame(bool present);
+inline int64_t GR_Frame_Number() {
+    return GraphicsDevice.frameNumber;
+}
 // Whether a frame was ended with presentation since the flag was cleared (the
 // shell presents it).
 bool GR_Frame_Presented();

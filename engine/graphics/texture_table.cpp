@@ -183,6 +183,28 @@ bool GR_Texture_Update_Pixels(int32_t handle, const uint8_t* block) {
     return e && GLTexture_SetPixels(e->texture, e->width, e->height, block);
 }
 
+bool GR_Texture_Update_Rect(int32_t handle, int32_t x, int32_t y, int32_t w, int32_t h,
+                            const uint32_t* pixels, int32_t stride) {
+    const TextureTableEntry* e = Entry(handle);
+    if (!e || !e->texture || !pixels) return false;
+    GLTexture* t = e->texture;
+    if (t->pixels.empty() || x < 0 || y < 0 || w < 0 || h < 0 || stride < w ||
+        int64_t{x} + w > t->width || int64_t{y} + h > t->height)
+        return false;
+    // The words are 0xAARRGGBB; the texture keeps R, G, B, A bytes.
+    for (int32_t row = 0; row < h; ++row) {
+        const uint32_t* src = pixels + static_cast<size_t>(row) * static_cast<size_t>(stride);
+        uint8_t* dst = t->pixels.data() + (static_cast<size_t>(y + row) * t->width + x) * 4;
+        for (int32_t i = 0; i < w; ++i, dst += 4) {
+            dst[0] = static_cast<uint8_t>(src[i] >> 16);
+            dst[1] = static_cast<uint8_t>(src[i] >> 8);
+            dst[2] = static_cast<uint8_t>(src[i]);
+            dst[3] = static_cast<uint8_t>(src[i] >> 24);
+        }
+    }
+    return GLTexture_UpdateRect(t, x, y, w, h);
+}
+
 void GR_Texture_Free_Handles() {
     TextureTable.entries.clear();
 }

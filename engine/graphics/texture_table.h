@@ -60,6 +60,11 @@ bool GR_Texture_GetSize(int32_t handle, int32_t* width, int32_t* height);
 inline void GR_Texture_Preload(int32_t) {}
 inline void GR_Texture_Set_Priority(int32_t, float) {}
 bool GR_Texture_Update_Pixels(int32_t handle, const uint8_t* block);
+// Replaces the w x h rectangle at (x, y) by pixels (0xAARRGGBB words, stride
+// words per row); false unless the texture keeps its pixels and holds the
+// rectangle.
+bool GR_Texture_Update_Rect(int32_t handle, int32_t x, int32_t y, int32_t w, int32_t h,
+                            const uint32_t* pixels, int32_t stride);
 // Forgets the handles; GL objects stay.
 void GR_Texture_Free_Handles();
 // Game end: every texture and surface goes.

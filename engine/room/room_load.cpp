@@ -23,7 +23,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/data/background_table_stub.h"
+#include "engine/data/background.h"
 #include "engine/data/game_header.h"
 #include "engine/effects/physics_stub.h"
 #include "engine/room/room.h"

@@ -3,6 +3,7 @@
 #include "engine/audio/audio_stub.h"
 #include "engine/data/options.h"
 #include "engine/data/runner_load.h"
+#include "engine/data/sound_asset.h"
 #include "engine/data/timeline.h"
 #include "engine/room/room_table.h"
 #include "engine/run/frame_loop.h"
@@ -23,6 +24,7 @@ bool PrepareExtensions() {
 
 bool PrepareSounds() {
     SND_Init();
+    SoundAssets_Prepare();
     return Sound_Prepare();
 }
 

@@ -93,7 +93,16 @@ public:
     void SetPathPositionPrevious(float value);
     void SetPathSpeed(float value);
 
-    // The motion phase's per-step operations (instance_motion_hooks.cpp):
+    // motion_add: the vector (direction in degrees, speed) added to the velocity.
+    void AddMotion(float direction, float speed);
+    // path_start: follows path p from its start (or its end for a negative
+    // speed); a negative p, a missing or zero-length path, or a negative
+    // scale follows nothing (i_pathindex -1). Relative starts the path where
+    // the instance is; otherwise the instance moves to the path's start.
+    void StartPath(int32_t path, float speed, bool relative, int32_t endAction, float scale,
+                   float orientation);
+
+    // The motion phase's per-step operations (engine/room/instance_motion.cpp):
     // friction and gravity applied to the speed, and one step along the path,
     // true when the path's end was reached while moving.
     void ApplyFrictionAndGravity();

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/builtins/builtin_variable_parts.h"
-#include "engine/data/background_table_stub.h"
+#include "engine/data/background.h"
 #include "engine/graphics/display_state_stub.h"
 #include "engine/graphics/viewport.h"
 #include "engine/room/room_table.h"

@@ -33,12 +33,13 @@ int16_t PageIndexOf(int entry) {
 TEST_F(ChunkWalkTest, EveryChunkIsLoggedAndKnownLoadersNotBuiltAreSkipped) {
     vtwriter::DataFile f;
     f.AddObject("obj_player");
+    // With the audio engine on, "SOND" goes to the sound engine's loader.
+    f.options.flags |= vtwriter::option_bit::kAudioEngine;
     ASSERT_TRUE(Load(f.Build())) << LoadGame_Error();
     for (const char* tag : {"GEN8", "OPTN", "OBJT", "ROOM", "CODE", "STRG"})
         EXPECT_NE(Log().find(std::string("Process Chunk: ") + tag + "   "), std::string::npos)
             << tag;
-    EXPECT_EQ(CountLines("Chunk EMBI: GR_Texture_Load_Embedded_Images is not built yet, skipped"),
-              1);
+    EXPECT_EQ(CountLines("Chunk SOND: Audio_Load is not built yet, skipped"), 1);
     EXPECT_NE(Log().find("initialise everything!"), std::string::npos);
 }
 
@@ -96,7 +97,7 @@ TEST_F(ChunkWalkTest, SoundChunksFollowTheAudioEngineBitReadSoFar) {
                           std::vector<uint8_t>(b.begin() + static_cast<long>(o.data),
                                                b.begin() + static_cast<long>(o.data + o.length)));
     ASSERT_TRUE(Load(bytes)) << LoadGame_Error();
-    EXPECT_EQ(CountLines("Chunk SOND: Sound_Init is not built yet, skipped"), 1) << Log();
+    EXPECT_EQ(CountLines("Sound_Init()"), 1) << Log();
     EXPECT_TRUE(Options_AudioEngine());
 }
 

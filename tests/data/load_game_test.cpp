@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/builtins/builtin_variable_parts.h"
-#include "engine/data/background_table_stub.h"
+#include "engine/data/background.h"
 #include "engine/data/code_chunks.h"
 #include "engine/data/runner_load.h"
 #include "engine/data/sprite_table.h"

@@ -6,8 +6,12 @@
 #include <random>
 
 #include "app/engine_modules.h"
+#include "engine/data/background.h"
+#include "engine/data/font.h"
 #include "engine/data/options.h"
+#include "engine/data/path.h"
 #include "engine/data/runner_load.h"
+#include "engine/data/sound_asset.h"
 #include "engine/data/sprite_table.h"
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/runtime_error.h"
@@ -16,6 +20,7 @@
 #include "tests/common/loader_fixture.h"
 #include "tools/writer/corrupt.h"
 #include "tools/writer/data_file.h"
+#include "tools/writer/texture_chunks.h"
 
 namespace {
 
@@ -85,6 +90,49 @@ void UseSprites() {
             PreciseCollision(s, f, box, 0, 0, s, 1, 1, 0, 1, 1, 30, f, box, 1, 1);
         }
     }
+}
+
+// Paths, backgrounds (second generation: with a tile set), a font with its
+// glyphs, legacy sounds with their audio entries and named images.
+std::vector<uint8_t> ResourceBase() {
+    vtwriter::DataFile f;
+    f.header.projectGeneration = 2;
+    const int page = f.AddTexture(vtwriter::SolidPng(16, 8, 1, 2, 3));
+    const int entry = f.AddPageEntry(vtwriter::WholeFrameEntry(0, 0, 16, 8, int16_t(page)));
+    f.paths.push_back(
+        vtwriter::PathDesc{"pth_a", 1, true, 4, {{0, 0, 100}, {40, 0, 50}, {40, 30, 100}}});
+    f.paths.push_back(vtwriter::PathDesc{"pth_b", 0, false, 2, {{5, 5, 100}, {9, 9, 100}}});
+    vtwriter::BackgroundDesc bg{"bg_a", false, false, false, entry, std::nullopt};
+    bg.tileSet = vtwriter::TileSetDesc{8, 8, 0, 0, 2, 2, 2, 1000, {0, 1, 1, 0}};
+    f.backgrounds.push_back(bg);
+    vtwriter::FontDesc font;
+    font.name = "fnt_a";
+    font.pageEntry = entry;
+    font.glyphs = {
+        {u' ', 0, 0, 0, 0, 4, 0, {}}, {u'a', 0, 0, 6, 8, 7, 0, {}}, {u'b', 6, 0, 6, 8, 7, 1, {}}};
+    f.fonts.fonts.push_back(font);
+    f.audio = {{1, 2, 3, 4}, {5, 6}};
+    f.sounds.push_back(vtwriter::SoundDesc{"snd_a", 0, ".wav", "a.wav", 0, 1, 0, 1, 0});
+    f.sounds.push_back(vtwriter::SoundDesc{"snd_b", 0, ".wav", "b.wav", 0, 1, 0, 1, 1});
+    f.embeddedImages = {{"img_a", entry}};
+    return f.Build();
+}
+
+// Uses what a loaded file's resources point at.
+void UseResources() {
+    for (int32_t i = 0; i < Path_Count(); ++i)
+        if (const CPath* p = Path_Data(i))
+            for (float t : {0.0f, 0.3f, 1.0f}) p->GetPosition(t);
+    for (int32_t i = 0; i < Font_Count(); ++i)
+        if (CFontVT* font = Font_Data(i)) font->Draw(u"ab c", 0, 0, 0, 1);
+    for (int32_t i = 0; i < Background_Count(); ++i)
+        if (const CBackground* b = Background_Data(i)) {
+            b->Draw(0, 0);
+            for (int64_t t = 0; b->m_tiles && t < int64_t{b->m_tileCount} * b->m_framesPerTile; ++t)
+                (void)b->m_tiles[t];
+        }
+    for (int32_t i = 0; i < SoundAssets_Count(); ++i)
+        if (CSound* s = SoundAssets_Data(i)) s->GetSoundId();
 }
 
 class MutationTest : public RecordErrorsTest {
@@ -184,4 +232,40 @@ TEST_F(MutationTest, MutatedSpriteAndPageEntryChunksAreAcceptedOrRejectedCleanly
         EXPECT_GT(accepted, 0) << generation;
         EXPECT_GT(rejected, 0) << generation;
     }
+}
+
+TEST_F(MutationTest, MutatedResourceChunksAreAcceptedOrRejectedCleanly) {
+    const std::vector<uint8_t> base = ResourceBase();
+    ASSERT_TRUE(LoadGameFromMemory(base.data(), base.size())) << LoadGame_Error();
+    UseResources();
+    const char* tags[] = {"PATH", "BGND", "FONT", "SOND", "AUDO", "EMBI"};
+    std::mt19937 rng(1407u);
+    int accepted = 0, rejected = 0;
+    for (int round = 0; round < 720; ++round) {
+        std::vector<uint8_t> bytes = base;
+        const vtwriter::ChunkSpan c = vtwriter::FindChunk(bytes, tags[round % std::size(tags)]);
+        for (int k = 1 + static_cast<int>(rng() % 3); k > 0; --k) {
+            const size_t at = c.data + (rng() % (c.length / 4)) * 4;
+            const uint32_t edges[] = {0u,
+                                      1u,
+                                      0xFFFFFFFFu,
+                                      0x7FFFFFFFu,
+                                      0x8000u,
+                                      0x10001u,
+                                      static_cast<uint32_t>(bytes.size() - 2),
+                                      static_cast<uint32_t>(rng())};
+            vtwriter::WriteU32(bytes, at, edges[rng() % std::size(edges)]);
+        }
+        if (LoadGameFromMemory(bytes.data(), bytes.size())) {
+            ++accepted;
+            UseResources();
+        } else {
+            ++rejected;
+            EXPECT_FALSE(LoadGame_Error().empty());
+        }
+        RuntimeError_ClearRecorded();
+        Error_Reset();
+    }
+    EXPECT_GT(accepted, 0);
+    EXPECT_GT(rejected, 0);
 }

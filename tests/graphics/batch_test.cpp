@@ -12,7 +12,7 @@
 #include "engine/graphics/texture_table.h"
 #include "engine/graphics/vertex_format.h"
 #include "platform/video/null_gl.h"
-#include "tests/graphics/graphics_fixture.h"
+#include "tests/common/graphics_fixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "engine/graphics/device.h"
 #include "engine/graphics/gl_caps.h"
-#include "tests/graphics/graphics_fixture.h"
+#include "tests/common/graphics_fixture.h"
 
 namespace {
 
@@ -25,9 +25,12 @@ TEST_F(DeviceTest, TheProbeReadsADesktopVersionString) {
 
 TEST_F(DeviceTest, FramesAreEnteredOnceAndPresentedOnRequest) {
     EXPECT_TRUE(End_Frame(false));
+    const int64_t frame = GR_Frame_Number();
     EXPECT_TRUE(Start_Frame());
     EXPECT_TRUE(Start_Frame());
     EXPECT_TRUE(GraphicsDevice.inFrame);
+    // Entering the frame again does not count another one.
+    EXPECT_EQ(GR_Frame_Number(), frame + 1);
     EXPECT_TRUE(End_Frame(false));
     EXPECT_FALSE(GR_Frame_Presented());
     EXPECT_TRUE(GR_D3D_Present_Frame());
@@ -35,6 +38,7 @@ TEST_F(DeviceTest, FramesAreEnteredOnceAndPresentedOnRequest) {
     GraphicsDevice.initialised = false;
     EXPECT_FALSE(Start_Frame());
     EXPECT_FALSE(End_Frame(true));
+    EXPECT_EQ(GR_Frame_Number(), frame + 2);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/graphics/batch.h"
+#include "engine/graphics/bitmap32.h"
 #include "engine/graphics/matrices.h"
 #include "engine/graphics/png_writer.h"
 #include "engine/graphics/render_state.h"
@@ -12,7 +13,7 @@
 #include "engine/graphics/texture_table.h"
 #include "engine/graphics/viewport.h"
 #include "engine/runtime/memory_manager.h"
-#include "tests/graphics/graphics_fixture.h"
+#include "tests/common/graphics_fixture.h"
 
 namespace {
 
@@ -121,6 +122,37 @@ TEST_F(DrawingTest, ClearedTargetsReadBack) {
         1);
     // The window kept its colour under the surface work.
     EXPECT_EQ(GR_D3D_Get_Pixel(5, 60), 0xFF336699u);
+}
+
+TEST_F(DrawingTest, ARectangleOfWordsReplacesPixelsOfAnUploadedTexture) {
+    // Bitmap words are 0xAARRGGBB: a 4 x 2 blue texture.
+    const std::vector<uint32_t> blue(8, 0xFF0000FFu);
+    const auto bitmap = CBitmap32::FromWords(4, 2, blue.data());
+    const int32_t t = GR_Texture_Create_From_Bitmap32(bitmap.get());
+    GR_Texture_Set_Interpolation(false);
+    GR_D3D_Clear(kBlack, 0, 7, 1);
+    ASSERT_TRUE(GR_Texture_Draw_Ext(t, 0, 0, 0, 0, 8, 8, 0, 0xFFFFFF, 1));
+    GR_Batch_Flush();
+    // The right half turns red; the words' rows are 3 apart.
+    const uint32_t words[] = {0xFFFF0000u, 0xFFFF0000u, 0x12345678u, 0xFFFF0000u, 0xFFFF0000u};
+    ASSERT_TRUE(GR_Texture_Update_Rect(t, 2, 0, 2, 2, words, 3));
+    EXPECT_FALSE(GR_Texture_Update_Rect(t, 3, 0, 2, 1, words, 3));   // past the right edge
+    EXPECT_FALSE(GR_Texture_Update_Rect(t, 0, -1, 1, 1, words, 3));  // above the top
+    EXPECT_FALSE(GR_Texture_Update_Rect(t + 1, 0, 0, 1, 1, words, 3));
+    ASSERT_TRUE(GR_Texture_Draw_Ext(t, 0, 0, 32, 0, 8, 8, 0, 0xFFFFFF, 1));
+    const std::vector<uint8_t> s = Screen();
+    EXPECT_TRUE(Near(s, kSize, 28, 12, kBlue));  // drawn before the change
+    EXPECT_TRUE(Near(s, kSize, 36, 4, kBlue));
+    EXPECT_TRUE(Near(s, kSize, 44, 12, kBlue));
+    EXPECT_TRUE(Near(s, kSize, 52, 4, kRed));
+    EXPECT_TRUE(Near(s, kSize, 52, 12, kRed));
+    EXPECT_TRUE(Near(s, kSize, 60, 12, kRed));
+    // The texture's own copy reads back as the same words.
+    uint32_t* back = GR_GL_Read_Texture_Pixels(t, 2, 1, 2, 1);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back[0], 0xFFFF0000u);
+    EXPECT_EQ(back[1], 0xFFFF0000u);
+    VT_FREE(back);
 }
 
 }  // namespace

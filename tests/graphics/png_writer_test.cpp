@@ -10,7 +10,7 @@
 #include "engine/graphics/png_writer.h"
 #include "engine/support/save_area.h"
 #include "tests/common/file_areas.h"
-#include "tests/graphics/graphics_fixture.h"
+#include "tests/common/graphics_fixture.h"
 
 namespace {
 

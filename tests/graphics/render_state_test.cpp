@@ -7,7 +7,7 @@
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/render_state_frontend.h"
 #include "platform/video/null_gl.h"
-#include "tests/graphics/graphics_fixture.h"
+#include "tests/common/graphics_fixture.h"
 
 namespace {
 

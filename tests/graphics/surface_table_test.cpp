@@ -7,7 +7,7 @@
 #include "engine/graphics/matrix_math.h"
 #include "engine/graphics/surfaces.h"
 #include "engine/graphics/texture_table.h"
-#include "tests/graphics/graphics_fixture.h"
+#include "tests/common/graphics_fixture.h"
 
 namespace {
 

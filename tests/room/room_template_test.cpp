@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/data/background_table_stub.h"
+#include "engine/data/background.h"
 #include "engine/data/runner_load.h"
 #include "engine/effects/physics_stub.h"
 #include "engine/room/room.h"

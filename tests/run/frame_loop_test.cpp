@@ -207,6 +207,27 @@ TEST_F(FrameLoopTest, AlarmSetToThreeFiresOnTheThirdStep) {
                                  "end 3", "begin 4", "step 4", "end 4"}));
 }
 
+TEST_F(FrameLoopTest, InstanceOnAPathReachesItsEndOnTheExpectedStep) {
+    // 100 pixels at path speed 25: a quarter of the path per step, so the
+    // end is reached in the motion phase of step 3, at the path's last point.
+    game.file.paths = {
+        vtwriter::PathDesc{"pth_line", 0, false, 4, {{10, 20, 100}, {110, 20, 100}}}};
+    const int a = game.file.AddObject("obj_a");
+    game.On(a, EVENT_CREATE, 0, "",
+            [](CInstance* self) { self->StartPath(0, 25, false, 0, 1, 0); });
+    game.On(a, EVENT_STEP, EVENT_STEP_END, "", [](CInstance* self) {
+        EventLog_Add("end_step " + Step() + " x " + std::to_string(int(self->i_x)));
+    });
+    game.On(a, EVENT_OTHER, EVENT_OTHER_END_OF_PATH, "", [](CInstance* self) {
+        EventLog_Add("path_end " + Step() + " index " + std::to_string(self->i_pathindex));
+    });
+    game.Place(game.file.AddRoom("rm_a"), a, 0, 0);
+
+    EXPECT_EQ(Run({"--max-steps=5"}), 0);
+    EXPECT_EQ(EventLog(), (Lines{"end_step 0 x 35", "end_step 1 x 60", "end_step 2 x 85",
+                                 "path_end 3 index -1", "end_step 3 x 110", "end_step 4 x 110"}));
+}
+
 TEST_F(FrameLoopTest, TimelineWithNegativeSpeedRunsItsMomentsBackwardsAndLoops) {
     const int a = game.file.AddObject("obj_a");
     game.On(a, EVENT_CREATE, 0, "", [](CInstance* self) {

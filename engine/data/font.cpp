@@ -1,0 +1,220 @@
+// The font object: data-file records, sprite fonts, glyph lookup, measuring
+// and drawing. Run-time (FreeType) faces are in font_freetype.cpp.
+#include "engine/data/font.h"
+
+#include <algorithm>
+
+#include "engine/data/font_face.h"
+#include "engine/data/glyph_cache.h"
+#include "engine/data/sprite.h"
+#include "engine/data/sprite_table.h"
+#include "engine/graphics/device.h"
+#include "engine/graphics/texture_table.h"
+#include "engine/runtime/data_view.h"
+#include "engine/runtime/utf8.h"
+
+namespace {
+
+constexpr size_t kRecordHeader = 44;
+constexpr size_t kGlyphRecordSize = 14;
+
+}  // namespace
+
+CFontVT::CFontVT() = default;
+CFontVT::~CFontVT() {
+    Clear();
+}
+
+void CFontVT::Clear() {
+    m_slots.clear();
+    m_cache.reset();
+    m_face.reset();
+    if (m_texture >= 0) GR_Texture_Free(m_texture);
+    m_texture = -1;
+    m_glyphs.clear();
+    m_name.clear();
+    m_size = 12;
+    m_bold = m_italic = false;
+    m_charset = 0;
+    m_antialias = 0;
+    m_first = 32;
+    m_last = 128;
+    m_sprite = -1;
+    m_imageWidth = m_imageHeight = 0;
+    m_height = 0;
+    m_pageEntry = nullptr;
+    m_xscale = m_yscale = 1.0f;
+    m_margin = 0.0f;
+}
+
+bool CFontVT::LoadFromChunk(CDataView& v, uint32_t rec) {
+    Clear();
+    const char* face = v.String(v.U32(rec + 4, "font face name"), "font face name");
+    m_size = v.I32(rec + 8, "font size");
+    m_bold = v.I32(rec + 12, "font bold") != 0;
+    m_italic = v.I32(rec + 16, "font italic") != 0;
+    const uint32_t range = v.U32(rec + 20, "font first");
+    m_last = v.I32(rec + 24, "font last");
+    const uint32_t entry =
+        v.RecordAt(v.U32(rec + 28, "font page entry"), sizeof(ZKTPageEntry), "font page entry");
+    m_xscale = v.F32(rec + 32, "font scale");
+    m_yscale = v.F32(rec + 36, "font scale");
+    const int32_t count = v.I32(rec + 40, "font glyph count");
+    if (v.Failed() || !v.CheckList(rec + kRecordHeader, count, 4, "font glyphs")) return false;
+    m_first = static_cast<int32_t>(range & 0xffff);
+    if ((range >> 16) & 0xff) m_charset = static_cast<int32_t>((range >> 16) & 0xff);
+    if (range >> 24) m_antialias = static_cast<int32_t>(range >> 24) - 1;
+    if (face) m_name = face;
+    if (entry) {
+        m_pageEntry = reinterpret_cast<const ZKTPageEntry*>(v.Image() + entry);
+        m_imageWidth = m_pageEntry->width;
+        m_imageHeight = m_pageEntry->height;
+    }
+    m_glyphs.resize(static_cast<size_t>(count));
+    for (size_t i = 0; i < m_glyphs.size(); ++i) {
+        const uint32_t g = v.RecordAt(v.U32(rec + kRecordHeader + 4 * i, "font glyph"),
+                                      kGlyphRecordSize, "font glyph");
+        if (v.Failed()) return false;
+        if (g == 0) return v.Fail("font glyph", "glyph %zu has no record", i);
+        FontGlyph& out = m_glyphs[i];
+        out.character = v.U16(g, "font glyph");
+        out.x = v.I16(g + 2, "font glyph");
+        out.y = v.I16(g + 4, "font glyph");
+        out.width = v.I16(g + 6, "font glyph");
+        out.height = v.I16(g + 8, "font glyph");
+        out.shift = v.I16(g + 10, "font glyph");
+        out.offset = v.I16(g + 12, "font glyph");
+        // A glyph rectangle outside its page area would sample other images.
+        if (m_pageEntry && (out.x < 0 || out.y < 0 || out.width < 0 || out.height < 0 ||
+                            out.x + out.width > m_imageWidth || out.y + out.height > m_imageHeight))
+            return v.Fail(
+                "font glyph", "glyph %u at %d,%d size %d x %d is outside its %d x %d page",
+                out.character, out.x, out.y, out.width, out.height, m_imageWidth, m_imageHeight);
+        m_height = std::max<int32_t>(m_height, out.height);
+    }
+    // The lookup is a binary search: the glyphs must be in character order.
+    std::stable_sort(m_glyphs.begin(), m_glyphs.end(), [](const FontGlyph& a, const FontGlyph& b) {
+        return a.character < b.character;
+    });
+    return !v.Failed();
+}
+
+void CFontVT::CreateFromSprite(int32_t sprite, const char* characters, bool proportional,
+                               int32_t separation) {
+    Clear();
+    CSprite* s = Sprite_Data(sprite);
+    if (!s) return;
+    m_sprite = sprite;
+    std::vector<uint16_t> chars;
+    for (const char* p = characters ? characters : ""; *p;) chars.push_back(UTF8_GetChar(&p));
+    const size_t count = std::min(chars.size(), static_cast<size_t>(std::max(s->m_numb, 0)));
+    bool hasSpace = false;
+    int16_t widest = 0;
+    for (size_t i = 0; i < count; ++i) {
+        FontGlyph g;
+        g.character = chars[i];
+        g.width = static_cast<int16_t>(i);
+        g.height = static_cast<int16_t>(s->m_height);
+        if (proportional) {
+            const tagZKRECT box = s->GetFrameBounds(static_cast<int32_t>(i));
+            g.shift = static_cast<int16_t>(box.right - box.left + separation);
+            g.offset = static_cast<int16_t>(-box.left);
+        } else {
+            g.shift = static_cast<int16_t>(s->m_width + separation);
+        }
+        if (g.character == u' ')
+            hasSpace = true;
+        else
+            widest = std::max(widest, g.shift);
+        m_glyphs.push_back(std::move(g));
+    }
+    if (!hasSpace) {
+        FontGlyph space;
+        space.character = u' ';
+        space.width = -1;  // no frame
+        space.shift = widest;
+        m_glyphs.push_back(std::move(space));
+    }
+    std::stable_sort(m_glyphs.begin(), m_glyphs.end(), [](const FontGlyph& a, const FontGlyph& b) {
+        return a.character < b.character;
+    });
+    m_first = m_glyphs.front().character;
+    m_last = m_first + static_cast<int32_t>(m_glyphs.size());
+    m_height = s->m_height;
+}
+
+const FontGlyph* CFontVT::FindGlyph(uint16_t c) const {
+    const auto it =
+        std::lower_bound(m_glyphs.begin(), m_glyphs.end(), c,
+                         [](const FontGlyph& g, uint16_t ch) { return g.character < ch; });
+    return it != m_glyphs.end() && it->character == c ? &*it : nullptr;
+}
+
+const FontGlyph* CFontVT::GetGlyph(uint16_t c) {
+    const FontGlyph* g = FindGlyph(c);
+    if (!g && c != kFontFallbackCharacter) g = FindGlyph(kFontFallbackCharacter);
+    if (!g || !m_cache) return g;
+    const auto index = static_cast<size_t>(g - m_glyphs.data());
+    FontGlyph& glyph = m_glyphs[index];
+    const int64_t frame = GR_Frame_Number();
+    if (glyph.x == -1 && glyph.y == -1) {
+        int32_t evicted = -1;
+        GlyphSlot* slot = m_cache->Fetch(static_cast<int32_t>(index), frame, &evicted);
+        if (!slot) return g;
+        if (evicted >= 0) {
+            m_glyphs[static_cast<size_t>(evicted)].x = -1;
+            m_glyphs[static_cast<size_t>(evicted)].y = -1;
+            m_slots[static_cast<size_t>(evicted)] = nullptr;
+        }
+        glyph.x = static_cast<int16_t>(slot->x);
+        glyph.y = static_cast<int16_t>(slot->y);
+        m_slots[index] = slot;
+        if (m_face) m_face->RenderInto(*m_cache, *slot, glyph.character, m_antialias != 0);
+        m_cache->Upload(*slot);
+    }
+    if (GlyphSlot* slot = m_slots[index]) slot->lastUsed = frame;
+    return g;
+}
+
+int32_t CFontVT::GetShift(uint16_t c) {
+    const FontGlyph* g = GetGlyph(c);
+    return g ? g->shift : 0;
+}
+
+int32_t CFontVT::TextWidth(std::u16string_view text) {
+    int32_t width = 0;
+    for (const char16_t c : text) {
+        if (c == 0) break;
+        width += GetShift(static_cast<uint16_t>(c));
+    }
+    return width;
+}
+
+int32_t CFontVT::GlyphTexture() const {
+    if (m_pageEntry) return m_pageEntry->texturePage;
+    return m_cache ? m_cache->Texture() : m_texture;
+}
+
+void CFontVT::Draw(std::u16string_view text, uint32_t colour, float x, float y, float alpha) {
+    CSprite* sprite = m_sprite >= 0 ? Sprite_Data(m_sprite) : nullptr;
+    if (m_sprite >= 0 && !sprite) return;
+    for (const char16_t c : text) {
+        if (c == 0) break;
+        const FontGlyph* g = GetGlyph(static_cast<uint16_t>(c));
+        if (!g) continue;
+        const float left = x + static_cast<float>(g->offset) * m_xscale;
+        if (sprite) {
+            if (g->character != u' ' && g->width >= 0)
+                SpriteDraw(sprite, g->width, colour, left, y, m_xscale, m_yscale, 0, alpha);
+        } else if (g->width > 0 && g->height > 0) {
+            // One quad per glyph: the glyph's rectangle of the page or texture.
+            if (m_pageEntry)
+                GR_TPE_Draw_Part(m_pageEntry, g->x, g->y, g->width, g->height, left, y, m_xscale,
+                                 m_yscale, colour, alpha);
+            else
+                GR_Texture_Draw_Part(GlyphTexture(), g->x, g->y, g->width, g->height, left, y,
+                                     m_xscale, m_yscale, colour, alpha);
+        }
+        x += static_cast<float>(g->shift) * m_xscale;
+    }
+}

@@ -1,0 +1,123 @@
+// Vector sprites: the sprite's side of a parsed vector block (size, box,
+// masks, frame count), ".zks" files and the point-in-shape test.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/data/resource_files.h"
+#include "engine/data/sprite.h"
+#include "engine/data/vector_data.h"
+
+namespace {
+
+constexpr float kPixelsPerUnit = 0.05f;
+constexpr float kDegreesToRadians = 0.017453292f;
+// Fill points looked at per subshape, as the point buffers of drawing hold.
+constexpr size_t kMaxShapePoints = 65536;
+
+}  // namespace
+
+void CSprite::FreeVectorData() {
+    m_vectorData.reset();
+}
+
+bool CSprite::LoadVectorData(const uint8_t* block, size_t length, int32_t xorigin, int32_t yorigin,
+                             std::string* error) {
+    std::unique_ptr<SwfData> data = SWF_Parse(block, length, error);
+    if (!data) return false;
+    const SwfTimeline& t = data->timeline;
+    const bool masks = t.maskCount > 0;
+    m_width = masks ? t.width : static_cast<int32_t>(t.xmax);
+    m_height = masks ? t.height : static_cast<int32_t>(t.ymax);
+    if (!m_vectorFromDataFile) {
+        m_precise = masks;
+        m_bboxmode = BBOX_MODE_AUTOMATIC;
+        m_preload = true;
+    }
+    FreeMasks();
+    if (masks && m_precise) {
+        m_masks = t.masks;
+        m_masksBuilt = true;
+        m_separateMasks = true;
+    }
+    if (!m_vectorFromDataFile || m_precise) {
+        m_bbox = {static_cast<int32_t>(t.xmin), static_cast<int32_t>(t.ymin),
+                  static_cast<int32_t>(t.xmax), static_cast<int32_t>(t.ymax)};
+        m_xorigin = xorigin;
+        m_yorigin = yorigin;
+    }
+    m_numb = static_cast<int32_t>(t.frames.size());
+    m_transparent = true;
+    float radius = 0;
+    for (const auto& [x, y] : {std::pair{m_bbox.left, m_bbox.top},
+                               {m_bbox.right, m_bbox.top},
+                               {m_bbox.left, m_bbox.bottom},
+                               {m_bbox.right, m_bbox.bottom}}) {
+        const float dx = static_cast<float>(x - m_xorigin), dy = static_cast<float>(y - m_yorigin);
+        radius = std::max(radius, std::sqrt(dx * dx + dy * dy));
+    }
+    m_boundingRadius = static_cast<int32_t>(radius);
+    m_vectorData = std::move(data);
+    m_kind = SPRITE_KIND_VECTOR;
+    return true;
+}
+
+bool CSprite::LoadVectorFile(const char* name, int32_t xorigin, int32_t yorigin) {
+    size_t length = 0;
+    const ResourceBlock bytes = ReadResourceFile(name, &length);
+    if (!bytes) return false;
+    Clear();
+    m_vectorFromDataFile = false;
+    std::string error;
+    return LoadVectorData(bytes.get(), length, xorigin, yorigin, &error);
+}
+
+bool CSprite::ShapeCollision(int32_t shapeId, float x, float y, float angle, float xscale,
+                             float yscale, float px, float py) const {
+    if (!m_vectorData) return false;
+    const SwfItem* item = nullptr;
+    for (const SwfItem& i : m_vectorData->items)
+        if (i.id == shapeId) {
+            item = &i;
+            break;
+        }
+    if (!item || item->type != SWF_ITEM_SHAPE) return false;
+    // scale, then rotate (counter-clockwise on screen), then move to (x, y).
+    const float a = angle * kDegreesToRadians;
+    const float c = std::cos(a), s = std::sin(a);
+    const float sx = xscale * kPixelsPerUnit, sy = yscale * kPixelsPerUnit;
+    SwfMatrix m;
+    m.a = sx * c;
+    m.c = sy * s;
+    m.tx = x;
+    m.b = -sx * s;
+    m.d = sy * c;
+    m.ty = y;
+    std::vector<SwfPoint> placed;
+    for (const SwfStyleGroup& g : item->groups)
+        for (const SwfSubshape& sub : g.subshapes) {
+            if (sub.fillStyle < 0 || sub.fillTriangles.empty()) continue;
+            const size_t n = std::min(sub.fillPoints.size(), kMaxShapePoints);
+            placed.resize(n);
+            for (size_t i = 0; i < n; ++i)
+                placed[i] = {m.X(sub.fillPoints[i].x, sub.fillPoints[i].y),
+                             m.Y(sub.fillPoints[i].x, sub.fillPoints[i].y)};
+            for (const SwfTriangle& tri : sub.fillTriangles) {
+                if (tri[0] >= n || tri[1] >= n || tri[2] >= n) continue;
+                const SwfPoint p0 = placed[tri[0]], p1 = placed[tri[1]], p2 = placed[tri[2]];
+                // Barycentric: u along p2 - p0, v along p1 - p0; the edge
+                // between the second and third corners counts as outside.
+                const float v0x = p2.x - p0.x, v0y = p2.y - p0.y;
+                const float v1x = p1.x - p0.x, v1y = p1.y - p0.y;
+                const float v2x = px - p0.x, v2y = py - p0.y;
+                const float d00 = v0x * v0x + v0y * v0y, d01 = v0x * v1x + v0y * v1y;
+                const float d11 = v1x * v1x + v1y * v1y, d02 = v0x * v2x + v0y * v2y;
+                const float d12 = v1x * v2x + v1y * v2y;
+                const float denom = d00 * d11 - d01 * d01;
+                if (denom == 0) continue;
+                const float u = (d11 * d02 - d01 * d12) / denom;
+                const float v = (d00 * d12 - d01 * d02) / denom;
+                if (u >= 0 && v >= 0 && u + v < 1) return true;
+            }
+        }
+    return false;
+}

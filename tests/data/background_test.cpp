@@ -1,0 +1,175 @@
+// Backgrounds: "BGND" records (with tile sets in second-generation files), the
+// table's stable indices, images added from files, copies of data-file
+// backgrounds, the draws they forward, and the records the loader refuses.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/data/background.h"
+#include "engine/data/runner_load.h"
+#include "engine/graphics/bitmap32.h"
+#include "engine/graphics/batch.h"
+#include "engine/graphics/texture_table.h"
+#include "tests/common/file_areas.h"
+#include "tests/common/loader_fixture.h"
+#include "tools/writer/corrupt.h"
+#include "tools/writer/data_file.h"
+#include "tools/writer/texture_chunks.h"
+
+namespace {
+
+class BackgroundTest : public LoaderTest {
+protected:
+    void SetUp() override {
+        LoaderTest::SetUp();
+        GR_Batch_Reset();
+    }
+    void TearDown() override {
+        GR_Batch_Reset();
+        GR_Texture_FreeAll();
+        LoaderTest::TearDown();
+    }
+    // Quads of one texture wait in one batch, six vertices each.
+    static const Vertex24& Vertex(int32_t i) {
+        return reinterpret_cast<const Vertex24*>(Batch.store.data())[i];
+    }
+    // A 4 x 2 background whose left half is red and right half blue.
+    static vtwriter::RgbaImage TwoColours() {
+        vtwriter::RgbaImage image(4, 2);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x) {
+                uint8_t* p = &image.pixels[static_cast<size_t>(y * 4 + x) * 4];
+                p[0] = x < 2 ? 255 : 0;
+                p[2] = x < 2 ? 0 : 255;
+                p[3] = 255;
+            }
+        return image;
+    }
+};
+
+TEST_F(BackgroundTest, RecordsAndTheTable) {
+    vtwriter::DataFile f;
+    f.backgrounds.push_back(std::nullopt);
+    f.AddImageBackground("bg_two", TwoColours());
+    ASSERT_TRUE(Load(f.Build())) << LoadGame_Error();
+    ASSERT_EQ(Background_Count(), 2);
+    EXPECT_FALSE(Background_Exists(0));
+    EXPECT_STREQ(Background_GetName(0), "<undefined>");
+    EXPECT_EQ(Background_Find("bg_two"), 1);
+    const CBackground* b = Background_Data(1);
+    EXPECT_EQ(b->GetWidth(), 4);
+    EXPECT_EQ(b->GetHeight(), 2);
+    ASSERT_NE(b->GetPageEntry(), nullptr);
+    EXPECT_EQ(b->GetBitmap(), nullptr);
+
+    const int32_t added = Background_AddNew();
+    EXPECT_STREQ(Background_GetName(added), "__newbackground2");
+    EXPECT_TRUE(Background_Delete(added));
+    EXPECT_FALSE(Background_Delete(added));
+    EXPECT_EQ(Background_Find("__newbackground2"), -1);
+    EXPECT_EQ(Background_AddNew(), 3);  // a deleted index is not reused
+}
+
+TEST_F(BackgroundTest, DuplicateReadsThePageBackIntoItsOwnBitmap) {
+    vtwriter::DataFile f;
+    f.AddImageBackground("bg_two", TwoColours());
+    ASSERT_TRUE(Load(f.Build())) << LoadGame_Error();
+    const int32_t copy = Background_Duplicate(0);
+    ASSERT_EQ(copy, 1);
+    const CBackground* b = Background_Data(copy);
+    ASSERT_NE(b->GetBitmap(), nullptr);
+    EXPECT_EQ(b->GetBitmap()->GetWidth(), 4);
+    EXPECT_EQ(b->GetBitmap()->GetHeight(), 2);
+    EXPECT_EQ(b->GetBitmap()->GetData()[0], 0xffff0000u);
+    EXPECT_EQ(b->GetBitmap()->GetData()[3], 0xff0000ffu);
+    EXPECT_GE(b->GetTextureId(), 0);
+    ASSERT_NE(b->GetPageEntry(), nullptr);
+    EXPECT_EQ(b->GetPageEntry()->originalWidth, 4);
+    EXPECT_EQ(Background_Duplicate(7), -1);
+
+    EXPECT_TRUE(Background_Assign(0, copy));
+    EXPECT_NE(Background_Data(0)->GetBitmap(), nullptr);
+    EXPECT_FALSE(Background_Assign(5, copy));
+}
+
+TEST_F(BackgroundTest, ImagesFromFiles) {
+    ScopedFileAreas areas;
+    {
+        const std::vector<uint8_t> png = vtwriter::SolidPng(3, 5, 10, 20, 30);
+        std::ofstream(areas.save.File("bg.png"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+        std::ofstream(areas.save.File("junk.png")) << "not an image";
+    }
+    const int32_t index = Background_Add("bg.png", false, false, true);
+    ASSERT_GE(index, 0);
+    const CBackground* b = Background_Data(index);
+    EXPECT_EQ(b->GetWidth(), 3);
+    EXPECT_EQ(b->GetHeight(), 5);
+    EXPECT_GE(b->GetTextureId(), 0);
+    EXPECT_EQ(b->GetPageEntry()->texturePage, b->GetTextureId());
+
+    const int32_t count = Background_Count();
+    EXPECT_EQ(Background_Add("junk.png", false, false, false), -1);
+    EXPECT_NE(Log().find("Failed to decode background data in junk.png"), std::string::npos);
+    EXPECT_EQ(Background_Add("missing.png", false, false, false), -1);
+    EXPECT_EQ(Background_Add("https://example.com/bg.png", false, false, false), -1);
+    EXPECT_EQ(Background_Count(), count);  // failed adds leave no slot
+
+    EXPECT_TRUE(Background_ReplaceAlpha(index, "bg.png", false));
+    EXPECT_TRUE(Background_Data(index)->GetTransparent());
+    EXPECT_FALSE(Background_Replace(99, "bg.png", false, false, false));
+}
+
+TEST_F(BackgroundTest, DrawsGoThroughThePageOrTheTexture) {
+    CBackground b;
+    b.CreateColour(8, 4, 0x0000ff, false);
+    EXPECT_FALSE(b.DrawStretched(0xffffff, 0, 0, 0, 10, 1));  // width 0 draws nothing
+    EXPECT_TRUE(b.DrawStretched(0xffffff, 1, 2, 16, 2, 0.5f));
+    EXPECT_TRUE(b.DrawExt(0xffffff, 0, 0, 1, 1, 90, 1));
+    ASSERT_EQ(Batch.count, 12);
+    EXPECT_EQ(Batch.texture, GR_Texture_Get(b.GetTextureId()));
+    // Stretched to 16 x 2 at (1, 2): scales 2 and 0.5; alpha 0.5 truncates to 127.
+    EXPECT_FLOAT_EQ(Vertex(0).x, 1);
+    EXPECT_FLOAT_EQ(Vertex(0).y, 2);
+    EXPECT_FLOAT_EQ(Vertex(2).x, 17);
+    EXPECT_FLOAT_EQ(Vertex(2).y, 4);
+    EXPECT_EQ(Vertex(0).colour >> 24, 0x7Fu);
+    // 90 degrees counter-clockwise: the top-right corner turns up above the pivot.
+    EXPECT_NEAR(Vertex(6 + 1).x, 0, 1e-4);
+    EXPECT_NEAR(Vertex(6 + 1).y, -8, 1e-4);
+}
+
+TEST_F(BackgroundTest, SecondGenerationTileSetsAndDamagedRecords) {
+    vtwriter::DataFile f;
+    f.header.projectGeneration = 2;
+    const int bg = f.AddImageBackground("bg_tiles", TwoColours());
+    vtwriter::TileSetDesc tiles;
+    tiles.tileCount = 2;
+    tiles.framesPerTile = 2;
+    tiles.columns = 2;
+    tiles.tiles = {0, 1, 1, 0};
+    f.backgrounds[static_cast<size_t>(bg)]->tileSet = tiles;
+    const std::vector<uint8_t> bytes = f.Build();
+    ASSERT_TRUE(Load(bytes)) << LoadGame_Error();
+    const CBackground* b = Background_Data(bg);
+    EXPECT_EQ(b->m_tileCount, 2);
+    ASSERT_NE(b->m_tiles, nullptr);
+    EXPECT_EQ(b->m_tiles[2], 1u);
+
+    // A tile count whose table runs past the chunk, and a page entry outside
+    // the file, are refused with the field named.
+    const size_t record = vtwriter::ListRecord(bytes, "BGND", bg);
+    std::vector<uint8_t> bad = bytes;
+    vtwriter::WriteU32(bad, record + 48, 0x10000000);
+    EXPECT_FALSE(Load(bad));
+    EXPECT_NE(LoadGame_Error().find("background tile table"), std::string::npos)
+        << LoadGame_Error();
+    bad = bytes;
+    vtwriter::SetOffsetOutOfRange(bad, record + 16);
+    EXPECT_FALSE(Load(bad));
+    EXPECT_NE(LoadGame_Error().find("background page entry"), std::string::npos)
+        << LoadGame_Error();
+    EXPECT_EQ(Background_Count(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+// Sound assets of the legacy list: "SOND" records bound to their "AUDO"
+// entries, registration with the legacy layer, sounds added from files, and
+// the records the loader refuses.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/data/embedded_images.h"
+#include "engine/data/runner_load.h"
+#include "engine/data/sound_asset.h"
+#include "engine/graphics/page_entry.h"
+#include "tests/common/file_areas.h"
+#include "tests/common/loader_fixture.h"
+#include "tools/writer/corrupt.h"
+#include "tools/writer/data_file.h"
+#include "tools/writer/texture_chunks.h"
+
+namespace {
+
+class SoundAssetTest : public LoaderTest {
+protected:
+    static vtwriter::DataFile TwoSounds() {
+        vtwriter::DataFile f;
+        f.audio = {{'R', 'I', 'F', 'F', 1, 2, 3}, {'I', 'D', '3', 9}};
+        f.sounds.push_back(
+            vtwriter::SoundDesc{"snd_shot", 0, ".wav", "shot.wav", 0, 0.5f, -1, 1, 0});
+        f.sounds.push_back(std::nullopt);
+        // Kind 0 with ".mp3" is loaded from its data like any kind-0 sound.
+        f.sounds.push_back(vtwriter::SoundDesc{"snd_song", 0, ".mp3", "song.mp3", 2, 1, 0, 0, 1});
+        f.sounds.push_back(vtwriter::SoundDesc{"snd_none", 1, ".wav", "none.wav", 0, 1, 0, 0, -1});
+        return f;
+    }
+};
+
+TEST_F(SoundAssetTest, RecordsAreBoundToTheirAudioEntries) {
+    ASSERT_TRUE(Load(TwoSounds().Build())) << LoadGame_Error();
+    ASSERT_EQ(SoundAssets_Count(), 4);
+    EXPECT_EQ(SoundAssets_Find("snd_song"), 2);
+    EXPECT_EQ(SoundAssets_Data(1), nullptr);
+    CSound* shot = SoundAssets_Data(0);
+    EXPECT_EQ(shot->m_fileName, "shot.wav");
+    EXPECT_DOUBLE_EQ(shot->m_volume, 0.5);
+    EXPECT_DOUBLE_EQ(shot->m_pan, -1);
+    EXPECT_TRUE(shot->m_preload);
+    const int32_t id = shot->GetSoundId();
+    EXPECT_GE(id, 0);
+    EXPECT_EQ(shot->GetSoundId(), id);  // registered once
+    shot->Discard();
+    EXPECT_NE(shot->GetSoundId(), id);  // registered again
+
+    EXPECT_GE(SoundAssets_Data(2)->GetSoundId(), 0);
+    // Kind 1 without data: the layer is asked to play it by name.
+    EXPECT_EQ(SoundAssets_Data(3)->m_extension, ".wav");
+    EXPECT_GE(SoundAssets_Data(3)->GetSoundId(), -1);
+}
+
+TEST_F(SoundAssetTest, AudioEntriesOutsideTheChunkAreRefused) {
+    const std::vector<uint8_t> bytes = TwoSounds().Build();
+    std::vector<uint8_t> bad = bytes;
+    vtwriter::WriteU32(bad, vtwriter::ListRecord(bytes, "SOND", 0) + 32, 9);
+    EXPECT_FALSE(Load(bad));
+    EXPECT_NE(LoadGame_Error().find("sound audio index"), std::string::npos) << LoadGame_Error();
+    bad = bytes;
+    vtwriter::WriteU32(bad, vtwriter::ListRecord(bytes, "AUDO", 0), 0x7fffff00);
+    EXPECT_FALSE(Load(bad));
+    EXPECT_NE(LoadGame_Error().find("audio data"), std::string::npos) << LoadGame_Error();
+    // A second load starts from an empty list.
+    ASSERT_TRUE(Load(vtwriter::DataFile{}.Build())) << LoadGame_Error();
+    EXPECT_EQ(SoundAssets_Count(), 0);
+}
+
+TEST_F(SoundAssetTest, SoundsFromFiles) {
+    ScopedFileAreas areas;
+    std::ofstream(areas.save.File("beep.wav")) << "RIFF....WAVE";
+    const int32_t index = SoundAssets_Add("beep.wav", 0, true);
+    ASSERT_GE(index, 0);
+    EXPECT_STREQ(SoundAssets_GetName(index), "beep.wav");
+    EXPECT_EQ(SoundAssets_Data(index)->m_extension, ".wav");
+    const int32_t failed = SoundAssets_Add("gone.ogg", 0, true);
+    EXPECT_EQ(failed, -1);
+    EXPECT_EQ(SoundAssets_Count(), index + 2);  // the slot stays, holding an empty asset
+    EXPECT_FALSE(SoundAssets_Replace(index, "gone.ogg", 0, false));
+    EXPECT_TRUE(SoundAssets_Delete(index));
+    EXPECT_FALSE(SoundAssets_Replace(99, "beep.wav", 0, false));
+    SoundAssets_Clear();
+}
+
+TEST_F(SoundAssetTest, EmbeddedImagesAreFoundByName) {
+    vtwriter::DataFile f;
+    const int page = f.AddTexture(vtwriter::SolidPng(8, 8, 1, 2, 3));
+    const int entry = f.AddPageEntry(vtwriter::WholeFrameEntry(0, 0, 8, 8, int16_t(page)));
+    f.embeddedImages = {{"particle_pt_shape_flare", entry}, {"debug", -1}};
+    const std::vector<uint8_t> bytes = f.Build();
+    ASSERT_TRUE(Load(bytes)) << LoadGame_Error();
+    ASSERT_EQ(GR_Texture_Embedded_Image_Count(), 2);
+    const EmbeddedImage* flare = GR_Texture_Find_Embedded_Image("pt_shape_flare", true);
+    ASSERT_NE(flare, nullptr);
+    ASSERT_NE(flare->entry, nullptr);
+    EXPECT_EQ(flare->entry->width, 8);
+    EXPECT_EQ(GR_Texture_Find_Embedded_Image("pt_shape_flare", false), nullptr);
+    EXPECT_EQ(GR_Texture_Find_Embedded_Image("debug", false)->entry, nullptr);
+    EXPECT_EQ(GR_Texture_Find_Embedded_Image(nullptr, true), nullptr);
+
+    std::vector<uint8_t> bad = bytes;
+    vtwriter::WriteU32(bad, vtwriter::FindChunk(bytes, "EMBI").data + 4, 0x1000000);
+    EXPECT_FALSE(Load(bad));
+    EXPECT_NE(LoadGame_Error().find("embedded image count"), std::string::npos) << LoadGame_Error();
+}
+
+}  // namespace
