@@ -262,6 +262,13 @@ TEST_F(FontTest, MoreCharactersPerFrameThanCellsStillDrawEachGlyph) {
     const auto [draws, vertices] = TriangleDraws();
     EXPECT_EQ(vertices, static_cast<int>(alphabet.size()) * 6);
     EXPECT_EQ(draws, static_cast<int>(alphabet.size()) - cache.SlotCount() + 1);
+    // In the next frame the cells drawn from in the last one are taken freely.
+    ASSERT_TRUE(End_Frame(false));
+    ASSERT_TRUE(Start_Frame());
+    ClearCalls();
+    font->Draw(alphabet, 0xffffff, 0, 0, 1);
+    GR_Batch_Flush();
+    EXPECT_EQ(TriangleDraws().first, static_cast<int>(alphabet.size()) - cache.SlotCount() + 1);
     // The last glyph drawn is cached in the cell at the head.
     EXPECT_EQ(font->GetGlyph(u'z')->x, cache.Head()->x);
 }
