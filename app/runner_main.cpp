@@ -87,6 +87,10 @@ void GiveEnginePlatform(const RunnerOptions& options) {
         ErrorConsole.Output("tessrift: %s; no sound\n", error.c_str());
         Engine.audioOut = AudioOut_Create(AudioOutKind::Null, "", &error);
     }
+    // Controllers are read only where a person plays: headless runs stay
+    // reproducible whatever is plugged in.
+    Engine.gamepads = Gamepads_Create(options.video == VideoBackendKind::Sdl ? GamepadsKind::Sdl
+                                                                             : GamepadsKind::Null);
 }
 
 }  // namespace

@@ -92,6 +92,9 @@ struct CFrameLoopHooks {
     void (*osTick)() = nullptr;
     void (*runDeferredCalls)() = nullptr;
     void (*restartGamepads)() = nullptr;
+    // The gamepads take the controllers' state, once per step before the
+    // input latch (engine/shell).
+    void (*updateGamepads)() = nullptr;
     void (*gameDirectoryChanged)() = nullptr;
 };
 extern CFrameLoopHooks FrameLoopHooks;

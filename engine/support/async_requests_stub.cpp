@@ -2,6 +2,7 @@
 #include "engine/support/async_requests_stub.h"
 
 #include "engine/runtime/mutex.h"
+#include "engine/support/ds_handles.h"
 #include "engine/support/ds_map.h"
 
 CAsyncRequests AsyncRequests;
@@ -39,6 +40,7 @@ void AsyncRequest_FreeAll() {
     MutexLock lock(HttpMutex());
     while (HTTP_REQ_CONTEXT* record = AsyncRequests.head) {
         AsyncRequests.head = record->next;
+        if (record->cleanup) record->cleanup(record, record->argument);
         delete record;
     }
 }
@@ -52,4 +54,49 @@ int32_t AsyncRequest_ProgressMap(const HTTP_REQ_CONTEXT& record) {
         {"sizeDownloaded", static_cast<double>(record.received), nullptr},
     };
     return CreateDsMapFromPairs(pairs, static_cast<int32_t>(sizeof pairs / sizeof pairs[0]));
+}
+
+int32_t AsyncRequest_CurrentId() {
+    MutexLock lock(HttpMutex());
+    return AsyncRequests.nextId;
+}
+
+int32_t AsyncRequest_NewId() {
+    MutexLock lock(HttpMutex());
+    return AsyncRequests.nextId++;
+}
+
+namespace {
+
+// The user record of a posted event.
+struct PostedEvent {
+    int32_t map;
+    int32_t subtype;
+};
+
+int32_t PostedEventResult(HTTP_REQ_CONTEXT*, void* argument) {
+    auto* posted = static_cast<PostedEvent*>(argument);
+    AsyncRequests.loadMap = posted->map;
+    // The async phase destroys the map once the event has run.
+    posted->map = -1;
+    return posted->subtype;
+}
+
+void PostedEventCleanup(HTTP_REQ_CONTEXT*, void* argument) {
+    auto* posted = static_cast<PostedEvent*>(argument);
+    if (posted->map >= 0) DS_DestroyMap(posted->map);
+    delete posted;
+}
+
+}  // namespace
+
+void PostDsMapAsyncEvent(int32_t map, int32_t subtype) {
+    auto* record = new HTTP_REQ_CONTEXT;
+    record->asyncId = AsyncRequest_NewId();
+    record->result = PostedEventResult;
+    record->cleanup = PostedEventCleanup;
+    record->argument = new PostedEvent{map, subtype};
+    record->status = ASYNC_STATUS_FINISHED;
+    record->completed = true;
+    AsyncRequest_Add(record);
 }

@@ -44,6 +44,8 @@ struct CAsyncRequests {
     // destroyed.
     Mutex* mutex = nullptr;
     std::once_flag mutexMade;
+    // The id the next record takes; ids are never reused.
+    int32_t nextId = 0;
 };
 extern CAsyncRequests AsyncRequests;
 
@@ -55,6 +57,14 @@ void AsyncRequest_Add(HTTP_REQ_CONTEXT* record);
 HTTP_REQ_CONTEXT* AsyncRequest_Head();
 // Takes a record out of the list (it is not deleted).
 void AsyncRequest_Unlink(HTTP_REQ_CONTEXT* record);
+// The id counter: its current value, and a new id (the counter advances).
+int32_t AsyncRequest_CurrentId();
+int32_t AsyncRequest_NewId();
+// Posts an event already complete: the map (which must exist, and belongs to
+// the record from now on) is offered as async_load to the "other" event of
+// that sub-type in the next asynchronous phase, after the events posted
+// before it. The record takes an id.
+void PostDsMapAsyncEvent(int32_t map, int32_t subtype);
 // Deletes every record (shutdown).
 void AsyncRequest_FreeAll();
 
