@@ -11,16 +11,16 @@ class CInstance;
     void name(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 
 // --- Fixed answers (platform_fixed.cpp) ----------------------------------------
-PLATFORM_BUILTIN(F_PlatformNothing);   // leaves the result untouched
-PLATFORM_BUILTIN(F_PlatformZero);      // 0
-PLATFORM_BUILTIN(F_PlatformOne);       // 1
-PLATFORM_BUILTIN(F_PlatformEmpty);     // ""
-PLATFORM_BUILTIN(F_ConsolePlatform);   // -1, the calls of console platforms
-PLATFORM_BUILTIN(F_UrlGetDomain);      // "localhost"
-PLATFORM_BUILTIN(F_FacebookStatus);    // "IDLE"
-PLATFORM_BUILTIN(F_AdsDisable);        // slot argument 0 checked
-PLATFORM_BUILTIN(F_AdsDisplaySize);    // 0; slot argument 0 checked
-PLATFORM_BUILTIN(F_AdsMove);           // slot argument 2 checked
+PLATFORM_BUILTIN(F_PlatformNothing);  // leaves the result untouched
+PLATFORM_BUILTIN(F_PlatformZero);     // 0
+PLATFORM_BUILTIN(F_PlatformOne);      // 1
+PLATFORM_BUILTIN(F_PlatformEmpty);    // ""
+PLATFORM_BUILTIN(F_ConsolePlatform);  // -1, the calls of console platforms
+PLATFORM_BUILTIN(F_UrlGetDomain);     // "localhost"
+PLATFORM_BUILTIN(F_FacebookStatus);   // "IDLE"
+PLATFORM_BUILTIN(F_AdsDisable);       // slot argument 0 checked
+PLATFORM_BUILTIN(F_AdsDisplaySize);   // 0; slot argument 0 checked
+PLATFORM_BUILTIN(F_AdsMove);          // slot argument 2 checked
 PLATFORM_BUILTIN(F_GetTimer);
 PLATFORM_BUILTIN(F_GetPlatform);
 PLATFORM_BUILTIN(F_GetConfig);

@@ -213,7 +213,8 @@ void RegisterOSFunctions() {
         {"extension_stubfunc_real", F_PlatformZero, 0},
         {"extension_stubfunc_string", F_PlatformEmpty, 0},
     };
-    for (const Row& row : kRows) AddBuiltinFunction(row.name, row.function, row.argumentCount, false);
+    for (const Row& row : kRows)
+        AddBuiltinFunction(row.name, row.function, row.argumentCount, false);
     for (int i = 0; i < kConsolePlatformNameCount; ++i)
         AddBuiltinFunction(kConsolePlatformNames[i].name, F_ConsolePlatform,
                            kConsolePlatformNames[i].argumentCount, false);

@@ -72,8 +72,8 @@ PLATFORM_BUILTIN(F_VirtualKeyHide) {
 // The _ext and _full forms ignore every argument after the first.
 PLATFORM_BUILTIN(F_UrlOpen) {
     result = RValue::Real(0.0);
-    if (argc < 1 || (argc != 1 && BuiltinFunctions.current &&
-                     BuiltinFunctions.current->argumentCount == 1)) {
+    if (argc < 1 ||
+        (argc != 1 && BuiltinFunctions.current && BuiltinFunctions.current->argumentCount == 1)) {
         RaiseError("Illegal argument count", false);
         return;
     }

@@ -2,8 +2,8 @@
 #include "engine/shell/gamepad.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 
 #include "engine/runtime/console.h"
 #include "engine/runtime/engine.h"

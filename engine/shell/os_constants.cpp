@@ -53,14 +53,14 @@ void RegisterOSConstants() {
     Sequence(0, {"achievement_filter_all_players", "achievement_filter_friends_only",
                  "achievement_filter_favorites_only", "achievement_filter_friends_alt"});
     Sequence(0, {"achievement_type_achievement_challenge", "achievement_type_achievement_score"});
-    Sequence(-1, {"asset_unknown", "asset_object", "asset_sprite", "asset_sound", "asset_room",
-                  "asset_background", "asset_path", "asset_script", "asset_font",
-                  "asset_timeline"});
+    Sequence(-1,
+             {"asset_unknown", "asset_object", "asset_sprite", "asset_sound", "asset_room",
+              "asset_background", "asset_path", "asset_script", "asset_font", "asset_timeline"});
     Sequence(1, {"ds_type_map", "ds_type_list", "ds_type_stack", "ds_type_queue", "ds_type_grid",
                  "ds_type_priority"});
-    Sequence(0, {"fb_login_default", "fb_login_fallback_to_webview",
-                 "fb_login_no_fallback_to_webview", "fb_login_forcing_webview",
-                 "fb_login_use_system_account", "fb_login_forcing_safari"});
+    Sequence(
+        0, {"fb_login_default", "fb_login_fallback_to_webview", "fb_login_no_fallback_to_webview",
+            "fb_login_forcing_webview", "fb_login_use_system_account", "fb_login_forcing_safari"});
     if (!laterGeneration) return;
     Sequence(0, {"kbv_type_default", "kbv_type_ascii", "kbv_type_url", "kbv_type_email",
                  "kbv_type_numbers", "kbv_type_phone", "kbv_type_phone_name"});

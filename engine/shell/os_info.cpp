@@ -73,8 +73,8 @@ void OS_ParseLocale(const char* locale, std::string* language, std::string* regi
     const size_t underscore = text.find('_');
     if (underscore == std::string::npos) return;
     const size_t end = text.find_first_of(".@", underscore + 1);
-    *region = text.substr(underscore + 1, end == std::string::npos ? std::string::npos
-                                                                   : end - underscore - 1);
+    *region = text.substr(underscore + 1,
+                          end == std::string::npos ? std::string::npos : end - underscore - 1);
 }
 
 std::string OS_UserLocale() {

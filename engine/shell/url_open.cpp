@@ -4,9 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <strings.h>
 #include <cctype>
 #include <cstring>
-#include <strings.h>
 #include <thread>
 
 #include "engine/support/save_area.h"

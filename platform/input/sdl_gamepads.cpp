@@ -35,9 +35,8 @@ constexpr SDL_GameControllerButton kButtons[kPadButtonCount] = {
     SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
 };
 constexpr SDL_GameControllerAxis kAxes[kPadAxisCount] = {
-    SDL_CONTROLLER_AXIS_LEFTX,       SDL_CONTROLLER_AXIS_LEFTY,
-    SDL_CONTROLLER_AXIS_RIGHTX,      SDL_CONTROLLER_AXIS_RIGHTY,
-    SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_CONTROLLER_AXIS_TRIGGERRIGHT,
+    SDL_CONTROLLER_AXIS_LEFTX,  SDL_CONTROLLER_AXIS_LEFTY,       SDL_CONTROLLER_AXIS_RIGHTX,
+    SDL_CONTROLLER_AXIS_RIGHTY, SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_CONTROLLER_AXIS_TRIGGERRIGHT,
 };
 
 // -32768..32767 to -1..1, so that full deflection reads exactly 1 both ways.
@@ -76,8 +75,8 @@ bool TSdlGamepads::Open(const std::string& mappingFile, std::string* error) {
     }
     // SDL read the variable before the file; read again, it wins over it.
     if (const char* env = std::getenv("SDL_GAMECONTROLLERCONFIG"); env && *env)
-        SDL_GameControllerAddMappingsFromRW(SDL_RWFromConstMem(env, static_cast<int>(SDL_strlen(env))),
-                                            1);
+        SDL_GameControllerAddMappingsFromRW(
+            SDL_RWFromConstMem(env, static_cast<int>(SDL_strlen(env))), 1);
     // The game polls; events of the subsystem are not wanted in the queue.
     SDL_GameControllerEventState(SDL_IGNORE);
     SDL_JoystickEventState(SDL_IGNORE);
@@ -158,7 +157,8 @@ int32_t TSdlGamepads::Poll(GamepadSnapshot* snapshots, int32_t capacity) {
     if (!m_open) return 0;
     Refresh();
     const int32_t count = static_cast<int32_t>(m_pads.size());
-    for (int32_t i = 0; i < count && i < capacity; ++i) Fill(m_pads[static_cast<size_t>(i)], &snapshots[i]);
+    for (int32_t i = 0; i < count && i < capacity; ++i)
+        Fill(m_pads[static_cast<size_t>(i)], &snapshots[i]);
     return count;
 }
 

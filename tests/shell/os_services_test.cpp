@@ -136,9 +136,12 @@ TEST(OsLocale, LanguageAndRegionOfTheLocale) {
         const char* locale;
         const char* language;
         const char* region;
-    } cases[] = {{"es_ES.UTF-8", "es", "ES"}, {"en_GB", "en", "GB"},
-                 {"de_AT@euro", "de", "AT"},  {"fr", "fr", ""},
-                 {"C", "en", ""},             {"", "en", ""},
+    } cases[] = {{"es_ES.UTF-8", "es", "ES"},
+                 {"en_GB", "en", "GB"},
+                 {"de_AT@euro", "de", "AT"},
+                 {"fr", "fr", ""},
+                 {"C", "en", ""},
+                 {"", "en", ""},
                  {"zh_Hans_CN.UTF-8", "zh", "Hans_CN"}};
     for (const Case& c : cases) {
         std::string language, region;
@@ -245,8 +248,7 @@ TEST(UrlOpen, TextsReachTheOpenerAsOneArgumentOrNotAtAll) {
         {"c:\\missing.txt", UrlOpenResult::FileMissing, ""},
         {"missing.txt", UrlOpenResult::FileMissing, ""},
         {"-x:--help", UrlOpenResult::NotAUrl, ""},
-        {kSaved, UrlOpenResult::Opened,
-         UrlOpen_FileUrl(areas.save.File(kSaved))},
+        {kSaved, UrlOpenResult::Opened, UrlOpen_FileUrl(areas.save.File(kSaved))},
     };
     for (const Case& c : cases) {
         g_launched.clear();
