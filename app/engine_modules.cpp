@@ -18,13 +18,14 @@
 #include "engine/data/embedded_images.h"
 #include "engine/data/resource_stub.h"
 #include "engine/data/runner_load.h"
-#include "engine/data/sprite_table_stub.h"
+#include "engine/data/sprite_table.h"
 #include "engine/data/timeline.h"
 #include "engine/effects/particle_stub.h"
 #include "engine/graphics/graphics_stub.h"
 #include "engine/net/net_install.h"
 #include "engine/net/net_stub.h"
 #include "engine/objrt/objrt_install.h"
+#include "engine/room/collision_index.h"
 #include "engine/room/room_install.h"
 #include "engine/room/room_table.h"
 #include "engine/room/run_rooms.h"
@@ -92,6 +93,7 @@ const EngineModule kModules[] = {
     {"rooms", Room_Install, nullptr, Room_Shutdown},
     {"live rooms", nullptr, nullptr, RunRooms_FreeAll},
     {"instances", nullptr, nullptr, CInstance::DeleteAll},
+    {"collision index", nullptr, nullptr, Collision_Free},
     {"carried instances", nullptr, nullptr, Run_FreeCarriedInstances},
     {"instance queues", Run_Install, RunQueues_Clear, RunQueues_Clear},
     {"event lists", nullptr, nullptr, Object_FreeEventLists},
@@ -102,7 +104,7 @@ const EngineModule kModules[] = {
     {"built-in variables", nullptr, InitBuiltinVariables, nullptr},
     {"paths", nullptr, Path_Init, nullptr},
     {"cameras", nullptr, GR_Camera_Register_Builtins, nullptr},
-    {"sprites", nullptr, nullptr, Sprite_Init},
+    {"sprites", nullptr, nullptr, Sprite_Free},
     {"vertex formats", nullptr, nullptr, VertexFormat_Free_All},
     {"device objects", nullptr, nullptr, GR_D3D_FreeDeviceObjects},
     {"backgrounds", nullptr, nullptr, Background_DeleteAll},

@@ -1,6 +1,10 @@
 # Third-party libraries, all from Debian packages (scripts/deps.sh installs them).
 find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
+# Image decoders of the engine.
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+find_package(GIF REQUIRED)
 find_package(PkgConfig REQUIRED)
 # json-c: gamepack reads the game's JSON description with it; the engine
 # writes and reads ds maps as JSON.
@@ -18,4 +22,6 @@ endif()
 if(VT_BUILD_BENCH)
   find_package(benchmark REQUIRED)
   find_package(absl QUIET)
+  # The collision benchmark's baseline (bench/collision.cpp).
+  find_package(box2d REQUIRED)
 endif()

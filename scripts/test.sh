@@ -22,11 +22,11 @@ done
 echo "=== fuzz ==="
 cmake -S fuzz -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build/fuzz -j "$jobs"
-build/fuzz/fuzz_chunk_walk build/fuzz/corpus/chunk_walk -runs=0
-rm -rf build/fuzz/scratch && cp -r build/fuzz/corpus/chunk_walk build/fuzz/scratch
-build/fuzz/fuzz_chunk_walk build/fuzz/scratch -runs=20000 -seed=1
-# The ds-text fuzzer: the same for ds texts and secure map files.
-build/fuzz/fuzz_ds_text build/fuzz/corpus/ds_text -runs=0
-rm -rf build/fuzz/ds_scratch && cp -r build/fuzz/corpus/ds_text build/fuzz/ds_scratch
-build/fuzz/fuzz_ds_text build/fuzz/ds_scratch -runs=20000 -seed=1
+# Each fuzz target: replay its seed corpus, then a short seeded run on a
+# scratch copy of it.
+for target in chunk_walk images ds_text; do
+  build/fuzz/fuzz_$target build/fuzz/corpus/$target -runs=0
+  rm -rf build/fuzz/scratch && cp -r build/fuzz/corpus/$target build/fuzz/scratch
+  build/fuzz/fuzz_$target build/fuzz/scratch -runs=20000 -seed=1
+done
 echo "All tests passed."

@@ -5,6 +5,7 @@
 #include "engine/data/chunk_container.h"
 #include "engine/data/chunk_walk.h"
 #include "engine/data/code_chunks.h"
+#include "engine/data/sprite_table.h"
 #include "engine/data/timeline.h"
 #include "engine/script/scripts.h"
 #include "engine/support/language.h"
@@ -20,7 +21,7 @@ ChunkHandler g_handlers[] = {
     {"EXTN", nullptr, "Extension_LoadChunk"},
     {"SOND", nullptr, "Sound_Init"},
     {"AGRP", Chunk_Ignore, "nothing"},
-    {"SPRT", nullptr, "Sprite_Load"},
+    {"SPRT", Sprite_Load, "Sprite_Load"},
     {"BGND", nullptr, "Background_Load"},
     {"PATH", nullptr, "Path_Load"},
     {"SCPT", Script_Load, "Script_Load"},

@@ -10,7 +10,7 @@
 #include "engine/data/game_header.h"
 #include "engine/data/options.h"
 #include "engine/data/runner_load.h"
-#include "engine/data/sprite_table_stub.h"
+#include "engine/data/sprite_table.h"
 #include "engine/data/timeline.h"
 #include "engine/graphics/graphics_stub.h"
 #include "engine/runtime/console.h"

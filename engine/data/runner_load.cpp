@@ -16,6 +16,7 @@
 #include "engine/data/options.h"
 #include "engine/data/options_ini.h"
 #include "engine/data/resource_stub.h"
+#include "engine/data/sprite_table.h"
 #include "engine/data/timeline.h"
 #include "engine/graphics/graphics_stub.h"
 #include "engine/runtime/command_line.h"

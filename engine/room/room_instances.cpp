@@ -1,7 +1,7 @@
 // A room's instance lists: depth insertion, instance creation and deletion,
 // the destroyed-instance sweep and the reactivation pass.
 #include "engine/data/options.h"
-#include "engine/room/collision_index_stub.h"
+#include "engine/room/collision_index.h"
 #include "engine/room/room.h"
 #include "engine/room/room_table.h"
 #include "engine/room/run_rooms.h"

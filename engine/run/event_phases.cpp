@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "engine/data/sprite_table_stub.h"
+#include "engine/data/sprite_table.h"
 #include "engine/data/timeline.h"
 #include "engine/effects/physics_stub.h"
 #include "engine/graphics/graphics_stub.h"

@@ -10,7 +10,7 @@
 #include "engine/data/background_table_stub.h"
 #include "engine/data/code_chunks.h"
 #include "engine/data/runner_load.h"
-#include "engine/data/sprite_table_stub.h"
+#include "engine/data/sprite_table.h"
 #include "engine/run/load_and_start.h"
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/rvalue.h"
