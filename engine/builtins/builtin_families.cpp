@@ -12,6 +12,7 @@
 #include "engine/room/room_layers_stub.h"
 #include "engine/run/high_score_stub.h"
 #include "engine/runtime/console.h"
+#include "engine/script/builtin_functions.h"
 #include "engine/shell/os_stub.h"
 #include "engine/support/support_stub.h"
 
@@ -45,6 +46,9 @@ void InitVTLFunctions() {
           InitPushFunctions}},
         {"Zeko..", {RegisterOSFunctions, InitWin8Functions, InitLayerFunctions}},
     };
+    // Every load registers again: into an empty table, so each name keeps
+    // its index and repeated loads do not grow the table.
+    FreeBuiltinFunctions();
     for (const Family& family : kFamilies) {
         DebugConsole.Output("%s", family.label);
         for (void (*step)() : family.steps)
