@@ -5,6 +5,8 @@
 //   given to Open, then SDL_GAMECONTROLLERCONFIG, so a later source wins for
 //   the same controller;
 // - "null": no controllers ever.
+// The "sdl" back end reads the state SDL's one event pump left
+// (platform/sdl_events.h), pumping itself only where no window pumps.
 // Controllers are listed in the order they were attached; one that goes away
 // leaves the list and the later ones move up.
 //

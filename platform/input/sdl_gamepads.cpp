@@ -6,6 +6,7 @@
 
 #include "platform/input/gamepads.h"
 #include "platform/platform_log.h"
+#include "platform/sdl_events.h"
 
 namespace {
 
@@ -39,6 +40,22 @@ constexpr SDL_GameControllerAxis kAxes[kPadAxisCount] = {
     SDL_CONTROLLER_AXIS_RIGHTY, SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_CONTROLLER_AXIS_TRIGGERRIGHT,
 };
 
+constexpr Uint32 kStateEvents[] = {
+    SDL_JOYAXISMOTION,
+    SDL_JOYBALLMOTION,
+    SDL_JOYHATMOTION,
+    SDL_JOYBUTTONDOWN,
+    SDL_JOYBUTTONUP,
+    SDL_JOYBATTERYUPDATED,
+    SDL_CONTROLLERAXISMOTION,
+    SDL_CONTROLLERBUTTONDOWN,
+    SDL_CONTROLLERBUTTONUP,
+    SDL_CONTROLLERTOUCHPADDOWN,
+    SDL_CONTROLLERTOUCHPADMOTION,
+    SDL_CONTROLLERTOUCHPADUP,
+    SDL_CONTROLLERSENSORUPDATE,
+};
+
 // -32768..32767 to -1..1, so that full deflection reads exactly 1 both ways.
 float AxisValue(Sint16 raw) {
     return raw < 0 ? static_cast<float>(raw) / 32768.0f : static_cast<float>(raw) / 32767.0f;
@@ -58,6 +75,7 @@ private:
     static void Fill(const OpenPad& pad, GamepadSnapshot* out);
 
     bool m_open = false;
+    uint64_t m_lastPump = 0;      // the pump count at the last read
     std::vector<OpenPad> m_pads;  // attach order
 };
 
@@ -77,9 +95,11 @@ bool TSdlGamepads::Open(const std::string& mappingFile, std::string* error) {
     if (const char* env = std::getenv("SDL_GAMECONTROLLERCONFIG"); env && *env)
         SDL_GameControllerAddMappingsFromRW(
             SDL_RWFromConstMem(env, static_cast<int>(SDL_strlen(env))), 1);
-    // The game polls; events of the subsystem are not wanted in the queue.
-    SDL_GameControllerEventState(SDL_IGNORE);
-    SDL_JoystickEventState(SDL_IGNORE);
+    // State is read, not its events: motion and button events stay out of
+    // the queue. Hot-plug events stay on, since SDL's pump updates the
+    // controllers only while some joystick event is wanted.
+    for (const Uint32 type : kStateEvents) SDL_EventState(type, SDL_IGNORE);
+    m_lastPump = SdlEventPump.pumps;
     return true;
 }
 
@@ -96,8 +116,13 @@ void TSdlGamepads::Close() {
 }
 
 void TSdlGamepads::Refresh() {
-    // Without events, the update is what finds new and vanished devices.
-    SDL_GameControllerUpdate();
+    // The pump is what updates the controllers and finds new and vanished
+    // ones; without a window nothing else pumps.
+    if (SdlEventPump.pumps == m_lastPump) {
+        SdlEvents_Pump();
+        SdlEvents_DropDeviceEvents();
+    }
+    m_lastPump = SdlEventPump.pumps;
     for (size_t i = 0; i < m_pads.size();) {
         OpenPad& pad = m_pads[i];
         const bool attached = pad.controller ? SDL_GameControllerGetAttached(pad.controller)

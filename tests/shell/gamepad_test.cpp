@@ -13,6 +13,7 @@
 #include "engine/runtime/engine.h"
 #include "engine/shell/gamepad.h"
 #include "platform/input/gamepads.h"
+#include "platform/sdl_events.h"
 #include "tests/shell/posted_events.h"
 
 namespace {
@@ -240,6 +241,20 @@ TEST(GamepadSdl, VirtualControllerFromAttachToDetach) {
     GamepadUpdateM();
     EXPECT_FLOAT_EQ(pad->AxisValue(lh), 1.0f);
     EXPECT_TRUE(pad->ButtonDown(TranslateGamepadButtonM(0, kFace1)));
+    // Without a window the read pumped, and left no device events queued.
+    EXPECT_EQ(
+        SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_JOYAXISMOTION, SDL_CONTROLLERSENSORUPDATE),
+        0);
+
+    // A window's drain pumps first: the read takes that pump's state and
+    // does not pump a second time.
+    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_B, 1);
+    SdlEvents_Pump();
+    const uint64_t pumps = SdlEventPump.pumps;
+    GamepadUpdateM();
+    EXPECT_EQ(SdlEventPump.pumps, pumps);
+    EXPECT_TRUE(pad->ButtonDown(TranslateGamepadButtonM(0, kFace1 + 1)));
+    SdlEvents_DropDeviceEvents();
 
     SDL_JoystickClose(joystick);
     SDL_JoystickDetachVirtual(device);
