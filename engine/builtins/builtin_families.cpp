@@ -16,6 +16,8 @@
 #include "engine/shell/os_stub.h"
 #include "engine/support/support_stub.h"
 
+CBuiltinFamilies BuiltinFamilies;
+
 void InitVTLFunctions() {
     struct Family {
         const char* label;
@@ -46,13 +48,22 @@ void InitVTLFunctions() {
           InitPushFunctions}},
         {"Zeko..", {RegisterOSFunctions, InitWin8Functions, InitLayerFunctions}},
     };
-    // Every load registers again: into an empty table, so each name keeps
-    // its index and repeated loads do not grow the table.
-    FreeBuiltinFunctions();
+    // A load after another without a shutdown between finds the families
+    // still at the end of the table: they are registered again in their
+    // place, so every name keeps its index and the table does not grow.
+    CBuiltinFamilies& f = BuiltinFamilies;
+    const BuiltinFunctionEntry* first = GetBuiltinFunctionEntry(f.start);
+    if (f.end > f.start && BuiltinFunctionCount() == f.end && first &&
+        first->function == f.firstFunction)
+        TruncateBuiltinFunctions(f.start);
+    f.start = BuiltinFunctionCount();
     for (const Family& family : kFamilies) {
         DebugConsole.Output("%s", family.label);
         for (void (*step)() : family.steps)
             if (step) step();
     }
+    f.end = BuiltinFunctionCount();
+    first = GetBuiltinFunctionEntry(f.start);
+    f.firstFunction = first ? first->function : nullptr;
     DebugConsole.Output("Fini\n");
 }
