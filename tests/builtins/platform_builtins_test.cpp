@@ -23,6 +23,7 @@
 #include "engine/support/ds_handles.h"
 #include "engine/support/ds_map.h"
 #include "engine/support/save_area.h"
+#include "tests/common/builtin_calls.h"
 #include "tests/common/error_recording.h"
 #include "tests/common/file_areas.h"
 
@@ -52,15 +53,7 @@ protected:
     }
 
     static RValue Call(const char* name, std::vector<RValue> args) {
-        int32_t index = -1;
-        EXPECT_TRUE(FindBuiltinFunction(name, &index)) << name;
-        const BuiltinFunctionEntry* entry = GetBuiltinFunctionEntry(index);
-        RValue result = RValue::Text("untouched");
-        if (!entry) return result;
-        BuiltinFunctions.current = entry;
-        BuiltinTextScope texts;
-        entry->function(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
-        return result;
+        return CallBuiltinByName(name, std::move(args), RValue::Text("untouched"));
     }
     static RValue N(double d) { return RValue::Real(d); }
     static RValue S(const char* t) { return RValue::Text(t); }
@@ -68,23 +61,6 @@ protected:
         return v.Kind() == VALUE_STRING && v.pString ? v.pString->Text() : "<not a string>";
     }
     static bool Untouched(const RValue& v) { return Str(v) == "untouched"; }
-    // True once when an error holding the text was raised since the last call.
-    static bool Raised(const char* text) {
-        const bool raised = Error_Occurred() && Error_LastText() &&
-                            std::string(Error_LastText()->Text()).find(text) != std::string::npos;
-        Error_Reset();
-        return raised;
-    }
-    template <typename F>
-    static std::string Logged(F f) {
-        Console_SetSilent(false);
-        testing::internal::CaptureStdout();
-        f();
-        fflush(stdout);
-        const std::string out = testing::internal::GetCapturedStdout();
-        Console_SetSilent(true);
-        return out;
-    }
 };
 
 TEST_F(PlatformBuiltins, TheFamilyIsRegisteredInOrder) {
