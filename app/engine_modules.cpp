@@ -40,6 +40,7 @@
 #include "engine/run/room_switch.h"
 #include "engine/run/run_install.h"
 #include "engine/run/run_state.h"
+#include "engine/run/virtual_keys.h"
 #include "engine/runtime/crc32.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/runtime_install.h"
@@ -54,7 +55,8 @@
 #include "engine/script/script_install.h"
 #include "engine/script/scripts.h"
 #include "engine/script/variable_names.h"
-#include "engine/shell/os_stub.h"
+#include "engine/shell/gamepad.h"
+#include "engine/shell/os_functions.h"
 #include "engine/shell/shell_install.h"
 #include "engine/support/async_requests.h"
 #include "engine/support/buffer_async.h"
@@ -69,6 +71,8 @@ namespace {
 // name, install, start-up, shutdown
 const EngineModule kModules[] = {
     {"input", nullptr, nullptr, IO_End},
+    {"gamepads", nullptr, nullptr, GamepadQuitM},
+    {"virtual keys", nullptr, VirtualKeys_Clear, nullptr},
     {"sound hardware", nullptr, nullptr, SND_Quit},
     {"profiler dump", nullptr, nullptr, Profiler_FinalDump},
     {"log console", Runtime_Install, nullptr, nullptr},

@@ -91,6 +91,10 @@ void GiveEnginePlatform(const RunnerOptions& options) {
     // Without libcurl every request fails, as without a network.
     Engine.http = HttpClient_CreateCurl(HttpClientSettings{}, &error);
     if (!Engine.http) ErrorConsole.Output("tessrift: %s; no HTTP\n", error.c_str());
+    // Controllers are read only where a person plays: headless runs stay
+    // reproducible whatever is plugged in.
+    Engine.gamepads = Gamepads_Create(options.video == VideoBackendKind::Sdl ? GamepadsKind::Sdl
+                                                                             : GamepadsKind::Null);
 }
 
 }  // namespace

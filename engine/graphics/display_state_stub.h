@@ -19,6 +19,12 @@ struct CDisplayState {
     // Set when the visible-area bounds must be recomputed before their next
     // use; GR_D3D_TakeViewBoundsInvalid clears it.
     bool viewBoundsInvalid = false;
+    // The application surface's switches: drawn to the window, in use, and
+    // the size the room drawing gives it while in use (0: the window's).
+    bool appSurfaceDrawEnable = true;
+    bool appSurfaceEnabled = true;
+    int32_t appSurfaceWidth = 0;
+    int32_t appSurfaceHeight = 0;
 };
 extern CDisplayState DisplayState;
 

@@ -92,6 +92,9 @@ struct CFrameLoopHooks {
     void (*osTick)() = nullptr;
     void (*runDeferredCalls)() = nullptr;
     void (*restartGamepads)() = nullptr;
+    // The gamepads take the controllers' state, once per step before the
+    // input latch (engine/shell).
+    void (*updateGamepads)() = nullptr;
     void (*gameDirectoryChanged)() = nullptr;
     // The HTTP client's answers and received bytes reach their requests, once
     // per step before the asynchronous phase (engine/builtins).

@@ -111,6 +111,7 @@ void DoAStep() {
     RenderStateManager_ForceFlush();
     GameLoad_Perform();
     DebugTiming_Begin(0xff00ff00, "IO&Zeko");
+    if (FrameLoopHooks.updateGamepads) FrameLoopHooks.updateGamepads();
     IO_Update();
     if (FrameLoopHooks.osTick) FrameLoopHooks.osTick();
     if (FrameLoopHooks.pollHttp) FrameLoopHooks.pollHttp();

@@ -18,6 +18,7 @@
 #include "engine/runtime/console.h"
 #include "engine/runtime/engine.h"
 #include "engine/runtime/timing.h"
+#include "engine/shell/os_functions.h"
 #include "engine/shell/png_file.h"
 #include "engine/shell/shell_events.h"
 #include "engine/shell/window_delegate.h"
@@ -240,6 +241,7 @@ void CAppShell::Stop(bool mayRestart) {
     if (mayRestart && Runner_RestartRequested()) {
         // The restarted runner parses its new command line; no splash again.
         m_options.splash = false;
+        OSFunctions.runnerRestarted = true;
         Enter(ShellState::Start);
     } else {
         Splash_FreeTexture(&m_splash);

@@ -56,12 +56,14 @@ int main(int argc, char** argv) {
     RuntimeError_SetPolicy(RuntimeErrorPolicy::Record);
     Console_SetSilent(true);
     const bool loaded = LoadGameFromMemory(bytes.data(), bytes.size());
-    Console_SetSilent(false);
     if (!loaded) {
+        Console_SetSilent(false);
         std::fprintf(stderr, "gamedump: %s: %s\n", argv[1], LoadGame_Error().c_str());
         return 1;
     }
+    // The modules' shutdown lines stay quiet too.
     Modules_Free(Engine_Modules());
+    Console_SetSilent(false);
 
     std::vector<ChunkSpan> chunks;
     std::string error;
