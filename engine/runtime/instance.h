@@ -31,6 +31,7 @@ class CPhysicsObject;
 class CRoom;
 class CSkeletonInstance;
 class IBuffer;
+struct ObjectInstanceNode;
 
 struct tagZKRECT {
     int32_t left;
@@ -177,6 +178,9 @@ public:
     CCode* i_creationcode = nullptr;
     CCode* i_precreatecode = nullptr;
     CObject* i_oldobject = nullptr;
+    // The nodes of the object instance lists that hold the instance, chained
+    // (the object's own list first); null while it is on none.
+    ObjectInstanceNode* i_objectnodes = nullptr;
     int32_t i_layerelementkind = 2;
     int32_t i_layer = -1;
     bool i_onlayer = false;

@@ -50,31 +50,48 @@ void Register(CObject* definition) {
     g_objects.byIndex[index] = definition;
 }
 
-void AppendNode(ObjectInstanceList& list, CInstance* instance) {
+// Appends a node for the instance to the list and to the end of the
+// instance's chain, so the chain keeps the order the lists were joined in.
+void AppendNode(ObjectInstanceList& list, CInstance* instance, ObjectInstanceNode**& chainEnd) {
     auto* node = static_cast<ObjectInstanceNode*>(
         MemoryManager::Alloc(sizeof(ObjectInstanceNode), __FILE__, __LINE__, true));
     node->instance = instance;
+    node->list = &list;
     node->prev = list.tail;
     node->next = nullptr;
     (list.tail ? list.tail->next : list.head) = node;
     list.tail = node;
     ++list.count;
+    node->nextOfInstance = nullptr;
+    *chainEnd = node;
+    chainEnd = &node->nextOfInstance;
 }
 
-void RemoveFirstNode(ObjectInstanceList& list, const CInstance* instance) {
-    for (ObjectInstanceNode* node = list.head; node; node = node->next) {
-        if (node->instance != instance) continue;
-        (node->prev ? node->prev->next : list.head) = node->next;
-        (node->next ? node->next->prev : list.tail) = node->prev;
-        MemoryManager::Free(node);
-        --list.count;
-        return;
+// Takes the node out of its list (not out of its instance's chain) and frees it.
+void UnlinkAndFree(ObjectInstanceNode* node) {
+    ObjectInstanceList& list = *node->list;
+    (node->prev ? node->prev->next : list.head) = node->next;
+    (node->next ? node->next->prev : list.tail) = node->prev;
+    --list.count;
+    MemoryManager::Free(node);
+}
+
+// Takes the node out of its instance's chain; the chain is as short as the
+// object's parent chain.
+void LeaveChain(ObjectInstanceNode* node) {
+    for (ObjectInstanceNode** link = &node->instance->i_objectnodes; *link;
+         link = &(*link)->nextOfInstance) {
+        if (*link == node) {
+            *link = node->nextOfInstance;
+            return;
+        }
     }
 }
 
 void FreeNodes(ObjectInstanceList& list) {
     for (ObjectInstanceNode* node = list.head; node;) {
         ObjectInstanceNode* next = node->next;
+        LeaveChain(node);
         MemoryManager::Free(node);
         node = next;
     }
@@ -319,11 +336,11 @@ bool Object_Delete(int32_t index) {
 
     // Instances of the definition and of its descendants leave the
     // all-instances lists of its ancestors: the chains through it end here.
+    // Those lists follow the definition's own node in each instance's chain.
     for (ObjectInstanceNode* node = definition->m_InstancesAll.head; node; node = node->next) {
-        CObject* ancestor = definition->m_pParent;
-        for (int32_t steps = g_objects.count; ancestor && steps >= 0; --steps) {
-            RemoveFirstNode(ancestor->m_InstancesAll, node->instance);
-            ancestor = ancestor->m_pParent;
+        while (ObjectInstanceNode* beyond = node->nextOfInstance) {
+            node->nextOfInstance = beyond->nextOfInstance;
+            UnlinkAndFree(beyond);
         }
     }
     const ObjectSlotTableState& slots = ObjectSlotTable();
@@ -364,19 +381,21 @@ bool Object_InheritsFrom(const CObject* object, int32_t index) {
 }
 
 void Object_AddInstance(CObject* object, CInstance* instance) {
-    if (!object || !instance) return;
-    AppendNode(object->m_Instances, instance);
+    if (!object || !instance || instance->i_objectnodes) return;
+    ObjectInstanceNode** chainEnd = &instance->i_objectnodes;
+    AppendNode(object->m_Instances, instance, chainEnd);
     CObject* o = object;
     for (int32_t steps = g_objects.count; o && steps >= 0; --steps, o = o->m_pParent) {
-        AppendNode(o->m_InstancesAll, instance);
+        AppendNode(o->m_InstancesAll, instance, chainEnd);
     }
 }
 
-void Object_RemoveInstance(CObject* object, CInstance* instance) {
-    if (!object || !instance) return;
-    RemoveFirstNode(object->m_Instances, instance);
-    CObject* o = object;
-    for (int32_t steps = g_objects.count; o && steps >= 0; --steps, o = o->m_pParent) {
-        RemoveFirstNode(o->m_InstancesAll, instance);
+void Object_RemoveInstance(CObject*, CInstance* instance) {
+    if (!instance) return;
+    for (ObjectInstanceNode* node = instance->i_objectnodes; node;) {
+        ObjectInstanceNode* next = node->nextOfInstance;
+        UnlinkAndFree(node);
+        node = next;
     }
+    instance->i_objectnodes = nullptr;
 }

@@ -57,10 +57,16 @@ struct CObjectPhysics {
     float* points = nullptr;  // pointCount (x, y) pairs, C allocator
 };
 
+// A node of one instance list. Besides its list links, each node is linked
+// into its instance's own chain of nodes (CInstance::i_objectnodes), so an
+// instance leaves every list it is on without searching any of them.
+struct ObjectInstanceList;
 struct ObjectInstanceNode {
     ObjectInstanceNode* next;
     ObjectInstanceNode* prev;
     CInstance* instance;
+    ObjectInstanceList* list;              // the list that holds the node
+    ObjectInstanceNode* nextOfInstance;    // the instance's next node
 };
 
 struct ObjectInstanceList {
@@ -186,9 +192,11 @@ bool Object_HasEvent(const CObject* object, int32_t type, int32_t subtype);
 bool Object_InheritsFrom(const CObject* object, int32_t index);
 
 // Puts the instance at the end of the object's own list and of the
-// all-instances lists of the object and each ancestor.
+// all-instances lists of the object and each ancestor. An instance that is
+// already on lists stays where it is: it is never listed twice.
 void Object_AddInstance(CObject* object, CInstance* instance);
-// Removes the first node holding the instance from those lists.
+// Takes the instance off every list that holds it (those of the object it
+// was added under), each in constant time; nothing for an instance on none.
 void Object_RemoveInstance(CObject* object, CInstance* instance);
 
 // Bit 31 of entry sprite indices whose bits 28-30 are clear, collected for

@@ -16,6 +16,7 @@
 #include "engine/runtime/instance.h"
 #include "engine/runtime/timing.h"
 #include "engine/script/event_info.h"
+#include "engine/script/object.h"
 #include "engine/support/async_requests_stub.h"
 #include "engine/support/file_paths_stub.h"
 #include "tests/common/error_window_recorder.h"
@@ -184,6 +185,48 @@ TEST_F(FrameLoopTest, PersistentRoomEnteredAgainGetsOnlyRoomStart) {
                      "c_create 100002", "c_begin 100002", "a_room_start x 50",
                      // The step limit ends the game in room A.
                      "a_room_end 100001"}));
+}
+
+TEST_F(FrameLoopTest, InstanceDeactivatedAtAKeptRoomsEndIsListedOnceOnReturn) {
+    const int a = game.file.AddObject("obj_a");
+    const int b = game.file.AddObject("obj_b");
+    const int c = game.file.AddObject("obj_c");
+    static int32_t aId = 0;
+    static int objectA = 0;
+    objectA = a;
+    int begins = 0;
+    game.On(a, EVENT_STEP, EVENT_STEP_NORMAL, "a_step");
+    game.On(b, EVENT_STEP, EVENT_STEP_BEGIN, "", [&begins](CInstance*) {
+        if (++begins == 1) Command_RoomGoto(1);
+    });
+    // The room's end deactivates a (as instance_deactivate_object does); on
+    // return a is reported, then activated again.
+    auto toggle = [](bool deactivated) {
+        CInstance* instance = Instance_FindById(aId);
+        Instance_Queue(Instances.activationQueue, instance);
+        instance->SetDeactivated(deactivated);
+    };
+    game.On(b, EVENT_OTHER, EVENT_OTHER_ROOM_END, "", [toggle](CInstance*) { toggle(true); });
+    game.On(b, EVENT_OTHER, EVENT_OTHER_ROOM_START, "", [toggle](CInstance*) {
+        if (!Instance_FindById(aId)->i_deactivated) return;
+        int ids = 0;
+        InstanceIdMap().ForEach([&ids](int32_t id, CInstance*) { ids += id == aId; });
+        EventLog_Add("a listed " + std::to_string(Object_Data(objectA)->m_Instances.count) +
+                     " times, id entries " + std::to_string(ids));
+        toggle(false);
+    });
+    game.On(c, EVENT_STEP, EVENT_STEP_BEGIN, "", [](CInstance*) { Command_RoomGoto(0); });
+    const int roomA = game.file.AddRoom("rm_a");
+    game.file.rooms[roomA]->persistent = true;
+    aId = game.Place(roomA, a, 0, 0);
+    game.Place(roomA, b, 0, 0);
+    game.Place(game.file.AddRoom("rm_b"), c, 0, 0);
+
+    // Steps: A (leaves), B (leaves), then A twice; the game then ends in A
+    // and every room and instance is freed.
+    EXPECT_EQ(Run({"--max-steps=4"}), 0);
+    EXPECT_EQ(EventLog(), (Lines{"a listed 0 times, id entries 1", "a_step 100001",
+                                 "a_step 100001"}));
 }
 
 TEST_F(FrameLoopTest, AlarmSetToThreeFiresOnTheThirdStep) {
