@@ -139,6 +139,11 @@ TEST_F(ObjectTest, AddAndDeleteAtRunTime) {
     EXPECT_EQ(Object_Data(2)->m_pParent, nullptr);
     EXPECT_EQ(Object_Data(parent)->m_InstancesAll.count, 0);
     EXPECT_FALSE(Object_InheritsFrom(Object_Data(2), parent));
+    // The leaf keeps its own lists; leaving them touches none of the freed ones.
+    EXPECT_EQ(Object_Data(2)->m_InstancesAll.count, 1);
+    game.room.DeleteInstance(leaf);
+    EXPECT_EQ(Object_Data(2)->m_InstancesAll.count, 0);
+    EXPECT_EQ(Object_Data(2)->m_Instances.count, 0);
 }
 
 TEST_F(ObjectTest, ParentCycleIsRefused) {
