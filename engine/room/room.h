@@ -182,6 +182,13 @@ public:
     // the first, after the first entry whose sort depth is at most the
     // instance's depth, else first; the sort depth becomes the depth.
     void AddToActiveByDepth(CInstance* instance);
+    // Files active instances of this room again by their depths, with the
+    // result of taking them all out and then filing them one after another,
+    // in the order given, by AddToActiveByDepth: at equal depths the others
+    // first, then these in the given order. One sort of the instances and
+    // one walk of the list, unless a depth is NaN (then one by one). The
+    // vector is reordered.
+    void RefileByDepth(std::vector<CInstance*>& instances);
     // Appends the instance to the inactive list.
     void AddToInactive(CInstance* instance);
     bool HoldsActive(const CInstance* instance) const;

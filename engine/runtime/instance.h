@@ -186,9 +186,14 @@ public:
     bool i_onlayer = false;
     CInstance* i_roomprev = nullptr;
     CInstance* i_roomnext = nullptr;
+    // The room whose list holds the instance (null: none), and which list.
+    CRoom* i_listroom = nullptr;
+    bool i_listinactive = false;
     float i_depth = 0.0f;
     float i_sortdepth = 0.0f;
     int32_t i_collisionstamp = -1;
+    // Written by the frame loop's queues (instance_queue.h); 0 in none.
+    uint32_t i_queuestamps[INSTANCE_QUEUE_SLOTS] = {};
     // Two links of the collision index, then the with-statement collection.
     InstanceLink i_collisionlinks[2];
     InstanceLink i_withlink;
