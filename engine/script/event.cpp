@@ -72,6 +72,8 @@ void CEvent::SetCode(CCode* code) {
     if (code != m_pCode) delete m_pCode;
     m_pCode = code;
     m_pOwner = code;
+    // Whether the event has code decides which handler dispatch finds.
+    Object_HandlersChanged();
 }
 
 bool CEvent::Prepare(const char* what) const {

@@ -7,6 +7,7 @@
 // event dispatch asks for definitions on every event.
 #include "engine/script/object.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,6 +29,9 @@ struct ObjectRegistryState {
     CObject** byIndex = nullptr;
     int32_t byIndexCapacity = 0;
     int32_t count = 0;
+    // Raised by every change that can move a handler; a definition whose
+    // resolved tables carry another value makes them again.
+    uint32_t handlersGeneration = 1;
 };
 ObjectRegistryState g_objects;
 
@@ -43,6 +47,7 @@ void EnsureIndexCapacity(int32_t count) {
 }
 
 void Register(CObject* definition) {
+    Object_HandlersChanged();
     if (!g_objects.registry) g_objects.registry = new CHash<CObject>(kRegistryBuckets);
     const int32_t index = definition->m_ObjectIndex;
     EnsureIndexCapacity(index + 1);
@@ -137,11 +142,13 @@ CObject::CObject(int32_t index) : m_ObjectIndex(index) {
 
 CObject::~CObject() {
     Clear();
+    FreeResolved();
     std::free(m_Physics.points);
     m_Physics.points = nullptr;
 }
 
 void CObject::Clear() {
+    Object_HandlersChanged();
     m_Flags = OBJECT_DEF_CLEARED;
     m_SpriteIndex = -1;
     m_Depth = 0;
@@ -177,6 +184,7 @@ CEvent* CObject::GetOrCreateEvent(int32_t type, int32_t subtype) {
     if (static_cast<uint32_t>(type) >= static_cast<uint32_t>(EVENT_TYPE_COUNT) || subtype < 0) {
         return InvalidEventArgument();
     }
+    Object_HandlersChanged();
     ObjectEventTable& table = m_Events[type];
     if (subtype >= table.count) {
         const int32_t count = subtype + 1;
@@ -190,12 +198,51 @@ CEvent* CObject::GetOrCreateEvent(int32_t type, int32_t subtype) {
     return table.events[subtype];
 }
 
+void CObject::FreeResolved() const {
+    for (ObjectResolvedTable& table : m_Resolved) {
+        MemoryManager::Free(table.entries);
+        table = ObjectResolvedTable{};
+    }
+}
+
+void CObject::ResolveHandlers() const {
+    FreeResolved();
+    for (int32_t type = 0; type < EVENT_TYPE_COUNT; ++type) {
+        if (type == EVENT_COLLISION) continue;
+        // No sub-type at or past the largest table along the chain has a handler.
+        int32_t count = 0;
+        WalkChain(this, [&](const CObject* o) {
+            count = std::max(count, o->m_Events[type].count);
+            return false;
+        });
+        if (count == 0) continue;
+        ObjectResolvedTable& table = m_Resolved[type];
+        table.entries = static_cast<ObjectResolvedEvent*>(MemoryManager::Alloc(
+            sizeof(ObjectResolvedEvent) * static_cast<size_t>(count), __FILE__, __LINE__, true));
+        table.count = count;
+        for (int32_t subtype = 0; subtype < count; ++subtype) {
+            ObjectResolvedEvent& entry = table.entries[subtype];
+            entry.owner = m_ObjectIndex;
+            entry.event = FindOwnOrInherited(this, type, subtype, &entry.owner);
+        }
+    }
+    m_ResolvedGeneration = g_objects.handlersGeneration;
+}
+
 CEvent* CObject::FindEvent(const CObject* object, int32_t type, int32_t subtype, int32_t* owner) {
     if (static_cast<uint32_t>(type) >= static_cast<uint32_t>(EVENT_TYPE_COUNT) || subtype < 0) {
         return InvalidEventArgument();
     }
+    if (!object) return nullptr;
+    if (type != EVENT_COLLISION) {
+        if (object->m_ResolvedGeneration != g_objects.handlersGeneration) object->ResolveHandlers();
+        const ObjectResolvedTable& table = object->m_Resolved[type];
+        if (subtype >= table.count) return nullptr;
+        const ObjectResolvedEvent& entry = table.entries[subtype];
+        if (entry.event && owner) *owner = entry.owner;
+        return entry.event;
+    }
     if (CEvent* event = FindOwnOrInherited(object, type, subtype, owner)) return event;
-    if (type != EVENT_COLLISION) return nullptr;
     const CObject* other = Object_Data(subtype);
     if (!other) return nullptr;
     CEvent* found = nullptr;
@@ -206,6 +253,11 @@ CEvent* CObject::FindEvent(const CObject* object, int32_t type, int32_t subtype,
 }
 
 // --- The registry -------------------------------------------------------------
+
+void Object_HandlersChanged() {
+    // 0 is the value of a definition that never resolved.
+    if (++g_objects.handlersGeneration == 0) g_objects.handlersGeneration = 1;
+}
 
 void Object_InitRegistry() {
     Object_FreeAll();
@@ -222,17 +274,21 @@ void Object_FreeAll() {
     g_objects.byIndex = nullptr;
     g_objects.byIndexCapacity = 0;
     g_objects.count = 0;
+    Object_HandlersChanged();
 }
 
 void Object_Register(CObject* definition, int32_t count) {
     if (count > g_objects.count) {
         EnsureIndexCapacity(count);
         g_objects.count = count;
+        Object_HandlersChanged();
     }
     if (definition) Register(definition);
 }
 
 bool Object_ResolveParents() {
+    // Called after parent indices changed: handlers are resolved again too.
+    Object_HandlersChanged();
     if (!g_objects.registry) return true;
     g_objects.registry->ForEach([](int32_t, CObject* definition) {
         const int32_t parent = definition->m_ParentIndex;
@@ -358,6 +414,7 @@ bool Object_Delete(int32_t index) {
     g_objects.registry->Delete(index);
     g_objects.byIndex[index] = nullptr;
     delete definition;
+    Object_HandlersChanged();
     return true;
 }
 

@@ -81,6 +81,18 @@ struct ObjectEventTable {
     CEvent** events = nullptr;
 };
 
+// The handler each sub-type of one event type resolves to for an object
+// (its own event or the nearest ancestor's), with the object that holds it;
+// sub-types at or past count resolve to nothing.
+struct ObjectResolvedEvent {
+    CEvent* event;
+    int32_t owner;
+};
+struct ObjectResolvedTable {
+    int32_t count = 0;
+    ObjectResolvedEvent* entries = nullptr;
+};
+
 class CObject {
 public:
     explicit CObject(int32_t index);
@@ -138,6 +150,14 @@ public:
     ObjectInstanceList m_InstancesAll;  // own and descendants' instances
 
 private:
+    // Dispatch reads handlers from these tables, made again on the first
+    // lookup after anything changed (Object_HandlersChanged). Collision
+    // handlers also depend on the other object and are found by walking.
+    void ResolveHandlers() const;
+    void FreeResolved() const;
+    mutable ObjectResolvedTable m_Resolved[EVENT_TYPE_COUNT];
+    mutable uint32_t m_ResolvedGeneration = 0;
+
     static CEvent* InvalidEventArgument();
     static CEvent* WithCode(CEvent* event) { return event && event->HasCode() ? event : nullptr; }
 };
@@ -185,6 +205,11 @@ int32_t Object_Add();
 bool Object_Delete(int32_t index);
 // Empties every definition's instance lists (before a saved game is loaded).
 void Object_ClearInstanceLists();
+
+// Every change that can move a handler (an event added or given or losing
+// its code, a parent index changed, a definition added or removed) calls
+// this: each definition resolves its handlers again on its next lookup.
+void Object_HandlersChanged();
 
 // True when the object or an ancestor has the event with code.
 bool Object_HasEvent(const CObject* object, int32_t type, int32_t subtype);

@@ -114,6 +114,7 @@ bool CObject::LoadFromChunk(CDataView& view, uint32_t entry, int32_t formatVersi
               (solid ? OBJECT_DEF_SOLID : 0) | (persistent ? OBJECT_DEF_PERSISTENT : 0);
     m_Depth = depth;
     m_ParentIndex = parent;
+    Object_HandlersChanged();
     m_MaskIndex = mask;
 
     uint32_t table = entry + 32;
