@@ -14,6 +14,7 @@
 #include "engine/run/run_state.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/instance.h"
+#include "engine/runtime/random.h"
 #include "engine/runtime/timing.h"
 #include "engine/script/event_info.h"
 #include "engine/script/object.h"
@@ -227,6 +228,31 @@ TEST_F(FrameLoopTest, InstanceDeactivatedAtAKeptRoomsEndIsListedOnceOnReturn) {
     EXPECT_EQ(Run({"--max-steps=4"}), 0);
     EXPECT_EQ(EventLog(), (Lines{"a listed 0 times, id entries 1", "a_step 100001",
                                  "a_step 100001"}));
+}
+
+// The engine's generator is not reseeded by a start: without --seed a run
+// draws what the generator's state gives (the state of seed 0 in a fresh
+// process), so runs repeat; --seed sets the state.
+TEST_F(FrameLoopTest, RandomNumbersRepeatWithoutASeedAndFollowTheSeedGiven) {
+    const int a = game.file.AddObject("obj_a");
+    game.On(a, EVENT_CREATE, 0, "", [](CInstance*) {
+        EventLog_Add(std::to_string(NextRandom()));
+    });
+    game.Place(game.file.AddRoom("rm_a"), a, 0, 0);
+    auto firstDraw = [](int32_t seed) {
+        SeedRandom(seed);
+        return std::to_string(NextRandom());
+    };
+
+    for (int run = 0; run < 2; ++run) {
+        SeedRandom(0);  // the state of a fresh process
+        EventLog().clear();
+        EXPECT_EQ(Run({"--max-steps=0"}), 0);
+        EXPECT_EQ(EventLog(), Lines{firstDraw(0)}) << "run " << run;
+    }
+    EventLog().clear();
+    EXPECT_EQ(Run({"--max-steps=0", "--seed=12345"}), 0);
+    EXPECT_EQ(EventLog(), Lines{firstDraw(12345)});
 }
 
 TEST_F(FrameLoopTest, AlarmSetToThreeFiresOnTheThirdStep) {
