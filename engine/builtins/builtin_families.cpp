@@ -41,7 +41,8 @@ void InitVTLFunctions() {
         {"Shaders..",
          {GR_Shader_Register_Builtins, GR_VertexFormat_Register_Builtins, InitSteamFunctions,
           InitPushFunctions}},
-        {"Zeko..", {RegisterOSFunctions, InitWin8Functions, InitLayerFunctions}},
+        {"Zeko..",
+         {RegisterOSFunctions, RegisterReleaseModeFunction, InitWin8Functions, InitLayerFunctions}},
     };
     for (const Family& family : kFamilies) {
         DebugConsole.Output("%s", family.label);

@@ -18,11 +18,13 @@
 #include "engine/run/profiler_stub.h"
 #include "engine/run/room_switch.h"
 #include "engine/run/run_state.h"
+#include "engine/runtime/bounds_checking.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/runtime_error.h"
 #include "engine/script/error_report.h"
 #include "engine/script/vm_stub.h"
+#include "engine/support/ds_grid_stub.h"
 
 // [module table] --------------------------------------------------------------
 
@@ -76,6 +78,12 @@ void Runner_Reset() {
 }
 
 void ProcessMessages() {}
+
+void Runner_SetReleaseMode(bool checks) {
+    BoundsChecking.enabled = checks;
+    DS_BindGridAccessors(checks);
+    SelectVertexWriters(checks);
+}
 
 // [start-up] ------------------------------------------------------------------
 

@@ -63,6 +63,10 @@ bool RunnerStartup(const RunnerConfig& config);
 bool Runner_StartupPhase(const RunnerConfig& config);
 // The platform's message pump; empty on this platform.
 void ProcessMessages();
+// The release-mode switch: checks stores the checks-enabled setting and binds
+// the ds grid accessors and the vertex writers to their validating forms
+// (true) or their fast ones (false).
+void Runner_SetReleaseMode(bool checks);
 
 // --- Another game launched by the running game --------------------------------
 // Recorded by the launch built-in; the main tick then stops the game and the

@@ -22,3 +22,5 @@ void DsGrid_SetCell(CDS_Grid* grid, int32_t x, int32_t y, const RValue* value) {
                                  static_cast<size_t>(y) * static_cast<size_t>(grid->m_Width)];
     cell = *value;
 }
+
+void DS_BindGridAccessors(bool) {}

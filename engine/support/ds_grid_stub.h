@@ -22,3 +22,8 @@ public:
 // Releases cell (x, y) and stores a copy of value. The caller has checked x
 // and y against the grid's size.
 void DsGrid_SetCell(CDS_Grid* grid, int32_t x, int32_t y, const RValue* value);
+
+// Binds ds_grid_get and ds_grid_set to their validating forms (checking) or
+// their fast ones. Nothing to bind until the grid built-ins exist; replaced
+// by the ds grid family.
+void DS_BindGridAccessors(bool checking);
