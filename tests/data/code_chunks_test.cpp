@@ -195,6 +195,11 @@ TEST_F(CodeChunksTest, OlderBytecodeIsTranslatedStepOverOperands) {
         (19u << 24) | 0x00020000u,  // old comparison 19: opcode 21, kind 3
         (23u << 24),                // old 23 -> 22
         (31u << 24),                // 31 stays
+        // Second type 2 (bits 20-23) beside first type 3: the operand is
+        // 8 bytes (first type long), left alone.
+        0x40000000u | (1u << 24) | 0x00230000u,
+        0x13000000u, 0x13000000u,
+        (23u << 24),  // the next instruction is translated
     });
     ASSERT_TRUE(Load(f.Build())) << LoadGame_Error();
     const size_t b = BytecodeOf(0, false);
@@ -204,6 +209,10 @@ TEST_F(CodeChunksTest, OlderBytecodeIsTranslatedStepOverOperands) {
     EXPECT_EQ(ImageU32(b + 12), (21u << 24) | 0x00020000u | (3u << 8));
     EXPECT_EQ(ImageU32(b + 16), 22u << 24);
     EXPECT_EQ(ImageU32(b + 20), 31u << 24);
+    EXPECT_EQ(ImageU32(b + 24), 0x40000000u | (5u << 24) | 0x00230000u);
+    EXPECT_EQ(ImageU32(b + 28), 0x13000000u);
+    EXPECT_EQ(ImageU32(b + 32), 0x13000000u);
+    EXPECT_EQ(ImageU32(b + 36), 22u << 24);
     EXPECT_EQ(Code_TranslateOldWord(0), 0u);
 }
 
