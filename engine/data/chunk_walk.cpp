@@ -192,7 +192,7 @@ bool TextureChunk_Load(CDataView& v) {
         // image, for data placed outside the chunk).
         const size_t limit = (data >= base && data < end) ? end : v.ImageSize();
         const int32_t id = GR_Texture_Create_From_Page(v.Image() + data, limit - data,
-                                                       (flags & 1) != 0, static_cast<int32_t>(i));
+                                                       (flags & 1) != 0);
         g_walk.textureIds[i] = id;
         if (extra != 0) GR_Texture_Set_Extra(id, extra);
     }

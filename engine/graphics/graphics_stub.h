@@ -49,10 +49,9 @@ void VertexFormat_Free_All();
 
 // --- Textures (replaced by the texture module) --------------------------------
 // A texture from a "TXTR" page's image data (length bytes may be read; keep:
-// the data stays for the run) -> texture id. Without a graphics layer the page
-// index serves as the id.
-int32_t GR_Texture_Create_From_Page(const uint8_t* data, size_t length, bool keep,
-                                    int32_t pageIndex);
+// the data stays for the run) -> texture id. Without a graphics layer the
+// ids are handed out in creation order, from 0 after GR_Texture_FreeAll.
+int32_t GR_Texture_Create_From_Page(const uint8_t* data, size_t length, bool keep);
 // Gives the texture record the "TXTR" extra word and its flag bit 4.
 void GR_Texture_Set_Extra(int32_t textureId, uint32_t extra);
 // A texture from PNG or "RAW " data of size bytes -> texture id; -1 without data.
