@@ -109,15 +109,15 @@ bool ProcessGameChunks(uint8_t* image, size_t size) {
         return false;
     }
 
-    std::vector<ChunkSpan> chunks;
     std::string error;
-    if (!Chunk_ReadDirectory(image, size, &chunks, &error)) {
+    if (!Chunk_CheckContainer(image, size, &error)) {
         Chunk_SetLoadError(error);
         return false;
     }
     g_walk.tpagBegin = g_walk.tpagEnd = 0;
     bool unknown = false;
-    for (const ChunkSpan& c : chunks) {
+    ChunkCursor cursor(image, size);
+    for (ChunkSpan c; cursor.Next(&c);) {
         DebugConsole.Output("Process Chunk: %s   %d\n", c.tag, static_cast<int32_t>(c.length));
         if (c.length == 0) continue;
         MemoryManager::PushContext(c.tag);

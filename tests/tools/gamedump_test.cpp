@@ -21,9 +21,11 @@ std::string ToolPath() {
 }
 
 // Runs gamedump on a file; returns its exit status and fills *out with
-// standard output and standard error.
-int RunGamedump(const std::string& file, std::string* out) {
-    const std::string cmd = ToolPath() + " '" + file + "' 2>&1";
+// standard output and standard error (standard output goes to stdoutFile
+// instead when one is named).
+int RunGamedump(const std::string& file, std::string* out, const std::string& stdoutFile = "") {
+    const std::string cmd = ToolPath() + " '" + file + "' 2>&1" +
+                            (stdoutFile.empty() ? "" : " >" + stdoutFile);
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return -1;
     std::array<char, 4096> buf{};
@@ -98,4 +100,25 @@ TEST(Gamedump, RecordOutsideTheFileIsReportedNotFollowed) {
     std::string out;
     EXPECT_EQ(RunGamedump(dir.File("bad.ios"), &out), 1);
     EXPECT_NE(out.find("chunk OBJT, object name"), std::string::npos) << out;
+}
+
+TEST(Gamedump, InputThatIsNoRegularFileIsRefusedByName) {
+    TempDir dir;
+    std::string out;
+    EXPECT_EQ(RunGamedump(dir.Path(), &out), 1);
+    EXPECT_NE(out.find("gamedump: " + dir.Path() + " is not a regular file"), std::string::npos)
+        << out;
+    EXPECT_EQ(RunGamedump("/dev/zero", &out), 1);
+    EXPECT_NE(out.find("gamedump: /dev/zero is not a regular file"), std::string::npos) << out;
+}
+
+TEST(Gamedump, DumpThatCannotBeWrittenFails) {
+    TempDir dir;
+    const std::string file = dir.File("game.ios");
+    ASSERT_TRUE(Game().WriteTo(file));
+    std::string out;
+    EXPECT_EQ(RunGamedump(file, &out, "/dev/full"), 1);
+    EXPECT_NE(out.find("gamedump: writing the dump failed: No space left on device"),
+              std::string::npos)
+        << out;
 }
