@@ -178,7 +178,7 @@ bool TextureChunk_Load(CDataView& v) {
     if (v.Failed()) return false;
     g_walk.textureIds.assign(count, -1);
     for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t entry = v.RecordAt(v.U32(base + 4 + 4 * size_t{i}, "texture entry"),
+        const size_t entry = v.RecordAt(v.U32(base + 4 + 4 * size_t{i}, "texture entry"),
                                           entrySize, "texture entry");
         if (v.Failed()) return false;
         if (entry == 0) continue;  // an empty slot keeps id -1

@@ -20,6 +20,7 @@
 // instance-id map; the room keeps the two in step.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -139,7 +140,7 @@ public:
     // Builds a template from the record at an image offset of the "ROOM"
     // chunk the view is set to. False, with the view's error naming the
     // field, when the record or one of its lists is malformed.
-    bool LoadFromChunk(CDataView& view, uint32_t entry);
+    bool LoadFromChunk(CDataView& view, size_t entry);
     // Fills this room from a template (nothing more when it is null). With
     // instantiate, the template's records become instances of this room.
     void CopyFromTemplate(const CRoom* source, bool clear, bool instantiate);

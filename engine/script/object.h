@@ -11,6 +11,7 @@
 // parents refuses a chain that comes back to where it started.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/script/event.h"
@@ -110,7 +111,7 @@ public:
     void SetNameOwned(char* name);
     // Fills the definition from its OBJT entry at entry (an image offset).
     // False, with the view's error set, when a field fails its check.
-    bool LoadFromChunk(CDataView& view, uint32_t entry, int32_t formatVersion);
+    bool LoadFromChunk(CDataView& view, size_t entry, int32_t formatVersion);
 
     // The own event of (type, sub-type) when it exists and has code. A type
     // outside 0-14 or a negative sub-type is a fatal runtime error ("Invalid
