@@ -107,6 +107,11 @@ bool RunnerStartup(const RunnerConfig& config) {
                           static_cast<int32_t>(MemoryManager::BytesInUse()));
     ReleaseConsole.Output("Processing command line %s\n", g_runner.commandLine.c_str());
     ProcessCommandLine(g_runner.commandLine.c_str());
+    if (!settings.refused.empty()) {
+        for (const std::string& why : settings.refused)
+            ErrorConsole.Output("The command line was refused: %s\n", why.c_str());
+        return false;
+    }
     // The error module's switches of the command line.
     if (settings.noErrors) Error_SetDialogsOn(false);
     if (settings.headless) Error_SetHeadless(true);

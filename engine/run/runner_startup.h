@@ -55,7 +55,8 @@ struct RunnerConfig {
 };
 
 // --- Start-up ---------------------------------------------------------------
-// False when phase 1 could not read the data file.
+// False when the command line refused an option (each reason on the log) or
+// phase 1 could not read the data file.
 bool RunnerStartup(const RunnerConfig& config);
 // The first call after RunnerStartup's runs phase 1, the next phase 2. False
 // when the phase stopped early (no data file, graphics failed) or the game

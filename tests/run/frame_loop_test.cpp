@@ -12,6 +12,7 @@
 #include "engine/run/frame_loop.h"
 #include "engine/run/room_commands.h"
 #include "engine/run/run_state.h"
+#include "engine/runtime/command_line.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/random.h"
@@ -253,6 +254,37 @@ TEST_F(FrameLoopTest, RandomNumbersRepeatWithoutASeedAndFollowTheSeedGiven) {
     EventLog().clear();
     EXPECT_EQ(Run({"--max-steps=0", "--seed=12345"}), 0);
     EXPECT_EQ(EventLog(), Lines{firstDraw(12345)});
+}
+
+// A path the command line cannot carry is refused, never changed into
+// another: a double quote (dropped by the tokens), a path longer than a token
+// (cut), and a -game at the end (it would take what the start-up appends).
+TEST_F(FrameLoopTest, GamePathsTheCommandLineCannotCarryAreRefused) {
+    game.Place(game.file.AddRoom("rm_a"), game.file.AddObject("obj_a"), 0, 0);
+    ASSERT_TRUE(game.file.WriteTo(temp.File("ab.ios")));
+    std::string longPath = temp.Path();
+    while (longPath.size() <= kMaxTokenBytes) longPath += "/.";
+    longPath += "/ab.ios";
+    const std::vector<std::string> headless = {"--video=null", "--audio=null", "--clock=virtual",
+                                               "--no-splash", "--max-steps=0"};
+    struct Case {
+        std::vector<std::string> game;
+        std::string message;
+    } cases[] = {
+        {{"-game", temp.File("a\"b.ios")}, "holds a double quote"},
+        {{"-game", longPath}, "bytes long (at most 4095)"},
+        {{"-game"}, "-game needs a value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        ClearLog();
+        std::vector<std::string> args = {"tessrift"};
+        args.insert(args.end(), headless.begin(), headless.end());
+        args.insert(args.end(), c.game.begin(), c.game.end());
+        EXPECT_EQ(game.RunMain(args), 2);
+        EXPECT_NE(Log().find(c.message), std::string::npos) << Log();
+        EXPECT_EQ(CountLines("Entering main loop."), 0);
+    }
 }
 
 TEST_F(FrameLoopTest, AlarmSetToThreeFiresOnTheThirdStep) {
