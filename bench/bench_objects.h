@@ -7,12 +7,23 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/engine_modules.h"
+#include "engine/runtime/console.h"
 #include "engine/runtime/data_view.h"
+#include "engine/runtime/memory_manager.h"
 #include "engine/script/compiled_link.h"
 #include "engine/script/object.h"
 #include "engine/script/object_lists.h"
 #include "tools/writer/corrupt.h"
 #include "tools/writer/data_file.h"
+
+// The engine as the runner starts it: the memory manager's pools on, every
+// module's hooks installed, the logs quiet.
+inline void BenchEngine_Start() {
+    MemoryManager::Init();
+    Engine_InstallHooks();
+    Console_SetSilent(true);
+}
 
 struct BenchObjects {
     vtwriter::DataFile file;

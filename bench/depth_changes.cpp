@@ -9,7 +9,6 @@
 #include <random>
 #include <vector>
 
-#include "app/engine_modules.h"
 #include "bench/bench_objects.h"
 #include "bench/ratio_reporter.h"
 #include "engine/builtins/builtin_families.h"
@@ -17,9 +16,7 @@
 #include "engine/room/run_rooms.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/main_tick.h"
-#include "engine/runtime/console.h"
 #include "engine/runtime/instance.h"
-#include "engine/runtime/memory_manager.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/variable_access.h"
@@ -60,22 +57,14 @@ void BM_DepthEveryStep(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    MemoryManager::Init();
-    Engine_InstallHooks();
-    Console_SetSilent(true);
+    BenchEngine_Start();
     InitBuiltinVariables();
     BenchObjects objects;
     objects.file.AddObject("obj_walker");
     objects.Load();
-    for (long n : kSizes)
-        benchmark::RegisterBenchmark("depth_every_step", BM_DepthEveryStep)
-            ->Arg(n)
-            ->Unit(benchmark::kMicrosecond);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RegisterSizes("depth_every_step", BM_DepthEveryStep, kSizes);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!RunBenchmarks(&argc, argv, &reporter)) return 1;
     std::printf("\n");
     reporter.PrintPerItem("depth_every_step", "depth = -y each step, per instance", kSizes);
     FreeBuiltinVariables();

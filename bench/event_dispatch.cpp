@@ -9,14 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/engine_modules.h"
 #include "bench/bench_objects.h"
 #include "bench/ratio_reporter.h"
 #include "engine/room/room.h"
 #include "engine/room/run_rooms.h"
-#include "engine/runtime/console.h"
 #include "engine/runtime/instance.h"
-#include "engine/runtime/memory_manager.h"
 #include "engine/script/compiled_link.h"
 #include "engine/script/event.h"
 #include "engine/script/event_info.h"
@@ -86,24 +83,17 @@ void BM_DirectCalls(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    MemoryManager::Init();
-    Engine_InstallHooks();
-    Console_SetSilent(true);
+    BenchEngine_Start();
     BenchObjects objects;
     const int root = objects.file.AddObject("obj_root");
     const int mid = objects.file.AddObject("obj_mid", root);
     g_leaf = objects.file.AddObject("obj_leaf", mid);
     objects.file.AddEvent(root, EVENT_STEP, EVENT_STEP_NORMAL);
     objects.Load(&RootStep);
-    for (long n : kSizes) {
-        benchmark::RegisterBenchmark("dispatch", BM_Dispatch)->Arg(n)->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark("direct", BM_DirectCalls)->Arg(n)->Unit(benchmark::kMicrosecond);
-    }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RegisterSizes("dispatch", BM_Dispatch, kSizes);
+    RegisterSizes("direct", BM_DirectCalls, kSizes);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!RunBenchmarks(&argc, argv, &reporter)) return 1;
     std::printf("\n");
     reporter.PrintPerItem("dispatch", "step event, handler 2 parents up", kSizes);
     reporter.PrintPerItem("direct", "direct call", kSizes);

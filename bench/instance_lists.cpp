@@ -14,12 +14,9 @@
 #include <random>
 #include <vector>
 
-#include "app/engine_modules.h"
 #include "bench/bench_objects.h"
 #include "bench/ratio_reporter.h"
-#include "engine/runtime/console.h"
 #include "engine/runtime/instance.h"
-#include "engine/runtime/memory_manager.h"
 #include "engine/script/code.h"
 #include "engine/script/object.h"
 
@@ -57,26 +54,15 @@ void BM_CodeUnload(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    MemoryManager::Init();
-    Engine_InstallHooks();
-    Console_SetSilent(true);
+    BenchEngine_Start();
     BenchObjects objects;
     const int parent = objects.file.AddObject("obj_enemy");
     g_child = objects.file.AddObject("obj_zombie", parent);
     objects.Load();
-    for (long n : kSizes) {
-        benchmark::RegisterBenchmark("object_lists", BM_ObjectLists)
-            ->Arg(n)
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark("code_unload", BM_CodeUnload)
-            ->Arg(n)
-            ->Unit(benchmark::kMicrosecond);
-    }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RegisterSizes("object_lists", BM_ObjectLists, kSizes);
+    RegisterSizes("code_unload", BM_CodeUnload, kSizes);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!RunBenchmarks(&argc, argv, &reporter)) return 1;
     std::printf("\n");
     reporter.PrintPerItem("object_lists", "join and leave, per instance", kSizes);
     reporter.PrintPerItem("code_unload", "make and delete, per code object", kSizes);

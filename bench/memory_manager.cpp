@@ -102,11 +102,8 @@ int main(int argc, char** argv) {
     }
     repeated(benchmark::RegisterBenchmark("threads/manager", Pairs<ManagerAllocator>)->Threads(4));
     repeated(benchmark::RegisterBenchmark("threads/malloc", Pairs<SystemAllocator>)->Threads(4));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!RunBenchmarks(&argc, argv, &reporter)) return 1;
     std::printf("\nmedians of %d repetitions\n", kRepetitions);
     PrintRatio(reporter, "pairs", "pairs/manager", "pairs/malloc");
     for (long n : kBatchSizes) {

@@ -53,3 +53,21 @@ public:
 private:
     std::set<std::string> m_fromMedian;
 };
+
+// Registers fn under name once per size (its argument), timed in microseconds.
+inline void RegisterSizes(const char* name, void (*fn)(benchmark::State&),
+                          const std::vector<long>& sizes) {
+    for (long n : sizes)
+        benchmark::RegisterBenchmark(name, fn)->Arg(n)->Unit(benchmark::kMicrosecond);
+}
+
+// Hands the program's arguments to the library, runs every registered
+// benchmark with the reporter and shuts the library down. False for an
+// argument the library does not know.
+inline bool RunBenchmarks(int* argc, char** argv, RatioReporter* reporter) {
+    benchmark::Initialize(argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(*argc, argv)) return false;
+    benchmark::RunSpecifiedBenchmarks(reporter);
+    benchmark::Shutdown();
+    return true;
+}

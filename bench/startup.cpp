@@ -108,11 +108,8 @@ int main(int argc, char** argv) {
             ->Arg(n)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!RunBenchmarks(&argc, argv, &reporter)) return 1;
     const auto baseline = reporter.times.find("baseline/manual_time");
     std::printf("\n");
     for (long n : kSizes) {

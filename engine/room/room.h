@@ -244,6 +244,9 @@ public:
     std::unique_ptr<std::vector<RoomTileEntry>> m_pTileEntries;
 
 private:
+    // Links an instance into the active list right after another (null: at
+    // the head), taking its depth as its sort depth.
+    void LinkActiveAfter(CInstance* after, CInstance* instance);
     void InsertTemplateInstance(const RoomInstanceEntry& entry);
     void TilesFromEntries(const std::vector<RoomTileEntry>& entries);
 };

@@ -54,6 +54,10 @@ void CRoom::AddToActiveByDepth(CInstance* instance) {
     // others is filed at once. A NaN depth never compares and goes first.
     CInstance* after = m_ActiveLast;
     while (after && !(instance->i_depth >= after->i_sortdepth)) after = after->i_roomprev;
+    LinkActiveAfter(after, instance);
+}
+
+void CRoom::LinkActiveAfter(CInstance* after, CInstance* instance) {
     instance->i_roomprev = after;
     instance->i_roomnext = after ? after->i_roomnext : m_ActiveFirst;
     (instance->i_roomnext ? instance->i_roomnext->i_roomprev : m_ActiveLast) = instance;
@@ -112,14 +116,7 @@ void CRoom::RefileByDepth(std::vector<CInstance*>& instances) {
             if (!next || !(next->i_sortdepth <= instance->i_depth)) break;
             after = next;
         }
-        instance->i_roomprev = after;
-        instance->i_roomnext = after ? after->i_roomnext : m_ActiveFirst;
-        (instance->i_roomnext ? instance->i_roomnext->i_roomprev : m_ActiveLast) = instance;
-        (after ? after->i_roomnext : m_ActiveFirst) = instance;
-        instance->i_sortdepth = instance->i_depth;
-        instance->i_listroom = this;
-        instance->i_listinactive = false;
-        ++m_ActiveCount;
+        LinkActiveAfter(after, instance);
         after = instance;
     }
 }
