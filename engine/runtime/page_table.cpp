@@ -43,10 +43,11 @@ void CPageTable::IndexPage(uintptr_t first, uintptr_t last, uint32_t tag) {
         int k = 0;
         while (k < 2 && slot.last[k].load(std::memory_order_relaxed) != 0) ++k;
         if (k == 2 || beyond) {
-            slot.crowded.store(true, std::memory_order_release);
+            slot.first[0].fetch_or(kCrowded, std::memory_order_release);
             continue;
         }
-        slot.first[k].store(first | (tag & kTagMask), std::memory_order_relaxed);
+        const uintptr_t keep = slot.first[k].load(std::memory_order_relaxed) & kCrowded;
+        slot.first[k].store(first | (tag & kTagMask) | keep, std::memory_order_relaxed);
         slot.last[k].store(last, std::memory_order_release);
     }
 }

@@ -69,14 +69,14 @@ public:
         const uintptr_t last1 = slot.last[1].load(std::memory_order_acquire);
         const uintptr_t tagged0 = slot.first[0].load(std::memory_order_relaxed);
         const uintptr_t tagged1 = slot.first[1].load(std::memory_order_relaxed);
-        const bool in0 = ((tagged0 & ~kTagMask) < address) & (address <= last0);
-        const bool in1 = ((tagged1 & ~kTagMask) < address) & (address <= last1);
+        const bool in0 = ((tagged0 & ~kLowBits) < address) & (address <= last0);
+        const bool in1 = ((tagged1 & ~kLowBits) < address) & (address <= last1);
         const uintptr_t tagged = in0 ? tagged0 : (in1 ? tagged1 : 0);
         if (tagged == 0) {
             // A crowded granule may hold the block in a page its slot lacks.
-            return FastResult{nullptr, 0, slot.crowded.load(std::memory_order_acquire)};
+            return FastResult{nullptr, 0, (tagged0 & kCrowded) != 0};
         }
-        return FastResult{reinterpret_cast<void*>(tagged & ~kTagMask),
+        return FastResult{reinterpret_cast<void*>(tagged & ~kLowBits),
                           static_cast<uint32_t>(tagged & kTagMask), false};
     }
 
@@ -92,11 +92,14 @@ private:
     static constexpr size_t kGranulesPerRegion = size_t{1} << (kRegionShift - kGranuleShift);
     static constexpr size_t kRegionCount = size_t{1} << (kAddressBits - kRegionShift);
 
+    // Both ranges in 32 bytes; bit 3 of the first range's first address marks
+    // a crowded granule (pages are at least 16-byte aligned).
     struct Slot {
         std::atomic<uintptr_t> first[2];
         std::atomic<uintptr_t> last[2];
-        std::atomic<bool> crowded;
     };
+    static constexpr uintptr_t kCrowded = 8;
+    static constexpr uintptr_t kLowBits = 15;
 
     // The binary search of the sorted run first0, last0, first1, last1 ...:
     // the first address not below block sits at an odd position exactly when
