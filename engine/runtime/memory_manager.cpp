@@ -1,16 +1,20 @@
+// Sections: [state] [heap blocks] [pools and the threads' caches]
+// [allocation and free] [lookups and statistics]
+//
 // The pooled memory manager: seven pools for small and 16384-byte requests,
-// heap blocks with a 32-byte header for the rest, heap statistics, and the
-// no-op hooks other modules call. Depends on the pools (bucket.h), the page
-// table, the heap-block set, Mutex and the consoles.
+// each thread's cache of free pool elements, heap blocks with a 32-byte
+// header for the rest, heap statistics, and the no-op hooks other modules
+// call. Depends on the pools (bucket.h), the page table, the heap-block set,
+// Mutex and the consoles.
 #include "engine/runtime/memory_manager.h"
+
+#include <pthread.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
-
-#include <pthread.h>
 #include <type_traits>
 
 #include "engine/runtime/bucket.h"
@@ -18,6 +22,8 @@
 #include "engine/runtime/heap_block_set.h"
 #include "engine/runtime/mutex.h"
 #include "engine/runtime/page_table.h"
+
+// [state] ---------------------------------------------------------------------
 
 namespace {
 
@@ -167,7 +173,7 @@ void ReportRefusedSize(const char* what, size_t size, const char* source, int li
                         MemoryManager::kMaxBlockBytes, source ? source : "?", line);
 }
 
-// --- heap blocks ----------------------------------------------------------
+// [heap blocks] -------------------------------------------------------------
 
 unsigned char* HeaderOf(const void* block) {
     return static_cast<unsigned char*>(const_cast<void*>(block)) - MemoryManager::kHeaderBytes;
@@ -225,7 +231,7 @@ void FreeHeapBlock(void* block) {
     std::free(HeaderOf(block));
 }
 
-// --- pools ----------------------------------------------------------------
+// [pools and the threads' caches] ---------------------------------------------
 
 // One element of the pool (a page made when none is free), or null when the
 // system cannot supply a page. Under the lock.
@@ -375,6 +381,8 @@ bool CBucketBase::EnterPage(void* page, size_t bytes, size_t elementBytes) {
     return g_state.pageTable.Insert(page, bytes, static_cast<uint32_t>(index + 1));
 }
 
+// [allocation and free] -------------------------------------------------------
+
 void MemoryManager::Init() {
     MutexLock lock(ManagerMutex());
     if (!kPassthrough) g_state.poolsOn.store(true, std::memory_order_relaxed);
@@ -466,6 +474,8 @@ void* MemoryManager::Realloc(void* block, size_t size, const char* source, int l
 void MemoryManager::Resize(void** block, size_t size, const char* source, int line) {
     *block = Realloc(*block, size, source, line);
 }
+
+// [lookups and statistics] ----------------------------------------------------
 
 bool MemoryManager::IsAllocated(const void* block) {
     if (block == nullptr) return false;
