@@ -18,13 +18,14 @@
 #include "engine/data/embedded_images.h"
 #include "engine/data/resource_stub.h"
 #include "engine/data/runner_load.h"
-#include "engine/data/sprite_table_stub.h"
+#include "engine/data/sprite_table.h"
 #include "engine/data/timeline.h"
 #include "engine/effects/particle_stub.h"
 #include "engine/graphics/graphics_stub.h"
 #include "engine/net/net_install.h"
 #include "engine/net/net_stub.h"
 #include "engine/objrt/objrt_install.h"
+#include "engine/room/collision_index.h"
 #include "engine/room/room_install.h"
 #include "engine/room/room_table.h"
 #include "engine/room/run_rooms.h"
@@ -54,7 +55,8 @@
 #include "engine/shell/os_stub.h"
 #include "engine/shell/shell_install.h"
 #include "engine/support/async_requests_stub.h"
-#include "engine/support/ds_handles_stub.h"
+#include "engine/support/ds_handles.h"
+#include "engine/support/language.h"
 #include "engine/support/support_stub.h"
 
 // [the table] -----------------------------------------------------------------
@@ -76,7 +78,7 @@ const EngineModule kModules[] = {
     {"script objects", JS_Install, nullptr, nullptr},
     {"gestures", nullptr, nullptr, Gesture_FreeAll},
     {"collector", nullptr, nullptr, GC_FreeAll},
-    {"ds", nullptr, nullptr, DS_FreeAll},
+    {"ds", nullptr, DS_Init, DS_FreeAll},
     {"os functions", Shell_Install, nullptr, OSFunctions_Quit},
     {"networking", Net_Install, nullptr, Network_Shutdown},
     {"async requests", nullptr, nullptr, AsyncRequest_FreeAll},
@@ -89,6 +91,7 @@ const EngineModule kModules[] = {
     {"rooms", Room_Install, nullptr, Room_Shutdown},
     {"live rooms", nullptr, nullptr, RunRooms_FreeAll},
     {"instances", nullptr, nullptr, CInstance::DeleteAll},
+    {"collision index", nullptr, nullptr, Collision_Free},
     {"carried instances", nullptr, nullptr, Run_FreeCarriedInstances},
     {"instance queues", Run_Install, RunQueues_Clear, RunQueues_Clear},
     {"event lists", nullptr, nullptr, Object_FreeEventLists},
@@ -99,7 +102,7 @@ const EngineModule kModules[] = {
     {"built-in variables", nullptr, InitBuiltinVariables, nullptr},
     {"paths", nullptr, Path_Init, nullptr},
     {"cameras", nullptr, GR_Camera_Register_Builtins, nullptr},
-    {"sprites", nullptr, nullptr, Sprite_Init},
+    {"sprites", nullptr, nullptr, Sprite_Free},
     {"vertex formats", nullptr, nullptr, VertexFormat_Free_All},
     {"device objects", nullptr, nullptr, GR_D3D_FreeDeviceObjects},
     {"backgrounds", nullptr, nullptr, Background_DeleteAll},
@@ -112,6 +115,7 @@ const EngineModule kModules[] = {
     {"binary files", nullptr, nullptr, FileBin_CloseAll},
     {"timelines", nullptr, nullptr, TimeLine_FreeAll},
     {"global object", nullptr, nullptr, GlobalObject_Release},
+    {"languages", nullptr, nullptr, Language_Free},
     {"data image", nullptr, nullptr, DataImage_Release},
     {"data loader", Data_Install, nullptr, LoadGame_Free},
     {"sounds", nullptr, nullptr, Sound_Free},

@@ -1,5 +1,6 @@
 #include "app/runner_main.h"
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,10 +19,48 @@
 #include "platform/clock.h"
 #include "platform/video/video.h"
 
+#ifndef VT_VERSION
+#define VT_VERSION "0.1"
+#endif
+
 namespace {
+
+constexpr const char kRunnerVersion[] = VT_VERSION;
 
 constexpr int kStatusBadOption = 2;
 constexpr int kStatusNoGame = 1;
+
+constexpr const char kHelp[] =
+    "Usage: tessrift [runner options] [game options]\n"
+    "\n"
+    "Runner options:\n"
+    "  --video=sdl|egl|null        window (default sdl), off-screen Mesa, or no GL\n"
+    "  --audio=sdl|wav:FILE|null   audio output (default sdl; wav mixes into FILE)\n"
+    "  --clock=real|virtual        virtual: one frame of time per tick, no sleeping\n"
+    "  --max-steps=N               stop after N game steps\n"
+    "  --seed=N                    fixed seed of the random generator\n"
+    "  --screenshot=STEP:FILE.png  save the frame of step STEP (repeatable)\n"
+    "  --input=FILE                scripted input by step\n"
+    "  --no-splash                 no splash screen\n"
+    "  --help, --version           this text, the version\n"
+    "\n"
+    "Game options:\n"
+    "  -game FILE                  the game data file (default <executable dir>/assets/game.ios)\n"
+    "  -headless                   nothing on standard output, no windows or dialogs, no splash\n"
+    "  -output FILE                append the debug console to FILE\n"
+    "  -debugoutput FILE           append the log console to FILE, show debug lines\n"
+    "  -debug                      debug mode\n"
+    "  -noerrors                   no error dialogs\n"
+    "  -noaudio                    no sound\n"
+    "  -inawindow                  windowed, not full screen\n"
+    "  -record FILE, -playback FILE  record or play back the input\n"
+    "  -profiledump                write the profiler's figures at the end\n"
+    "  -sleepmargin N              milliseconds the frame wait keeps awake\n"
+    "  -exit FILE                  the game to go back to when this one ends\n"
+    "\n"
+    "Exit status: 0 the game ended or reached --max-steps; 1 the game could not be\n"
+    "loaded or started, the window could not open, or a fatal error stopped it;\n"
+    "2 a bad runner option.\n";
 
 // Options that need parts of the runner that are not built yet.
 bool RefuseUnbuilt(const RunnerOptions& options) {
@@ -30,13 +69,6 @@ bool RefuseUnbuilt(const RunnerOptions& options) {
         ErrorConsole.Output("tessrift: %s is not built yet\n", what.c_str());
         ok = false;
     };
-    if (options.video != VideoBackendKind::Null)
-        refuse(std::string("the ") + VideoBackend_Name(options.video) +
-               " video back end (use --video=null)");
-    if (options.audio != AudioOutKind::Null)
-        refuse(std::string("the ") + AudioOut_Name(options.audio) +
-               " audio output (use --audio=null)");
-    if (!options.screenshots.empty()) refuse("--screenshot (nothing is drawn yet)");
     if (!options.inputFile.empty()) refuse("--input (no input reaches the runner yet)");
     return ok;
 }
@@ -50,7 +82,11 @@ void GiveEnginePlatform(const RunnerOptions& options) {
     Engine.video = Video_Create(options.video, &error);
     if (!Engine.video) ErrorConsole.Output("tessrift: %s\n", error.c_str());
     Engine.audioOut = AudioOut_Create(options.audio, options.audioFile, &error);
-    if (!Engine.audioOut) ErrorConsole.Output("tessrift: %s\n", error.c_str());
+    if (!Engine.audioOut) {
+        // Without the wanted output the game plays silently.
+        ErrorConsole.Output("tessrift: %s; no sound\n", error.c_str());
+        Engine.audioOut = AudioOut_Create(AudioOutKind::Null, "", &error);
+    }
 }
 
 }  // namespace
@@ -65,6 +101,14 @@ int Runner_Main(int argc, const char* const* argv, CompiledGame_GetLinkFn getLin
     if (!RunnerOptions_Parse(tokens, &options, &errors) || !errors.empty()) {
         for (const std::string& e : errors) ErrorConsole.Output("tessrift: %s\n", e.c_str());
         return kStatusBadOption;
+    }
+    if (options.help) {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("tessrift %s\n", kRunnerVersion);
+        return 0;
     }
     if (!RefuseUnbuilt(options)) return kStatusBadOption;
     GiveEnginePlatform(options);
@@ -94,6 +138,7 @@ int Runner_Main(int argc, const char* const* argv, CompiledGame_GetLinkFn getLin
         ShellOptions shellOptions;
         shellOptions.splash = !options.noSplash;
         shellOptions.maxSteps = options.maxSteps;
+        shellOptions.screenshots = options.screenshots;
         CAppShell shell(shellOptions, std::move(config));
         while (!shell.Finished()) shell.Tick();
         status = shell.ExitStatus();

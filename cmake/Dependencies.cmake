@@ -1,9 +1,20 @@
 # Third-party libraries, all from Debian packages (scripts/deps.sh installs them).
 find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
+# Image decoders of the engine.
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+find_package(GIF REQUIRED)
 find_package(PkgConfig REQUIRED)
-# json-c: gamepack reads the game's JSON description with it.
+# json-c: gamepack reads the game's JSON description with it; the engine
+# writes and reads ds maps as JSON.
 pkg_check_modules(JSONC REQUIRED IMPORTED_TARGET json-c)
+# The platform's video back ends (SDL2 window, Mesa EGL off-screen; OSMesa is
+# loaded at run time) and libpng for the splash and screenshots.
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
+pkg_check_modules(OSMESA REQUIRED IMPORTED_TARGET osmesa)
+find_package(PNG REQUIRED)
 
 if(VT_BUILD_TESTS)
   find_package(GTest REQUIRED)
@@ -11,4 +22,6 @@ endif()
 if(VT_BUILD_BENCH)
   find_package(benchmark REQUIRED)
   find_package(absl QUIET)
+  # The collision benchmark's baseline (bench/collision.cpp).
+  find_package(box2d REQUIRED)
 endif()

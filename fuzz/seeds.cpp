@@ -41,6 +41,33 @@ vtwriter::DataFile Game(int format, int generation) {
     return f;
 }
 
+// Sprites with bit-packed masks (one per frame, one shared), frames on a
+// texture page; in second-generation files an extended record as well.
+vtwriter::DataFile Sprites(int generation) {
+    vtwriter::DataFile f = Game(15, generation);
+    const int page = f.AddTexture(vtwriter::SolidPng(10, 3, 4, 5, 6));
+    for (int shared = 0; shared < 2; ++shared) {
+        vtwriter::SpriteDesc s;
+        s.name = shared ? "spr_shared" : "spr_separate";
+        s.width = 10;
+        s.height = 3;
+        s.boxRight = 9;
+        s.boxBottom = 2;
+        s.collisionKind = 1;
+        s.extended = generation > 1 && shared;
+        for (int k = 0; k < 2; ++k)
+            s.frames.push_back(
+                f.AddPageEntry(vtwriter::WholeFrameEntry(0, 0, 10, 3, int16_t(page))));
+        for (int m = 0; m < (shared ? 1 : 2); ++m) {
+            std::vector<uint8_t> mask(30);
+            for (size_t i = 0; i < mask.size(); ++i) mask[i] = (i + m) % 2;
+            s.masks.push_back(mask);
+        }
+        f.sprites.push_back(s);
+    }
+    return f;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,6 +93,8 @@ int main(int argc, char** argv) {
     audio.file.options.flags |= vtwriter::option_bit::kAudioEngine;
     audio.file.sounds.push_back(vtwriter::SoundDesc{"snd_a"});
     seeds.push_back(audio);
+    seeds.push_back({"sprites", Sprites(1)});
+    seeds.push_back({"sprites_second_generation", Sprites(2)});
     for (const Seed& s : seeds) {
         const std::string path = dir + "/" + s.name;
         std::string error;

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds in the release preset only what it runs
-# (the runner and the game data file) and plays the game. Until the rendering
-# and audio back ends exist the game plays headless: null video, null audio,
-# the virtual clock and a step limit. Extra arguments go to the runner after these and replace
-# them where they repeat (for example --max-steps=1000).
+# (the runner and the game data file) and plays the game in a window. Without
+# a display (no DISPLAY or WAYLAND_DISPLAY) it says so and plays off-screen
+# instead (--video=egl, the virtual clock, a step limit). Until the
+# audio back end exists the game plays silently. Extra arguments go to the
+# runner after these and replace them where they repeat (for example
+# --video=null or --max-steps=1000).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -12,5 +14,8 @@ vt_install_deps
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)" --target tessrift game_data
 
-exec build/release/bin/tessrift --video=null --audio=null --clock=virtual --no-splash \
-  --max-steps=600 "$@"
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  exec build/release/bin/tessrift --audio=null "$@"
+fi
+echo "run.sh: no display found; playing off-screen (--video=egl, 600 steps)" >&2
+exec build/release/bin/tessrift --video=egl --audio=null --clock=virtual --max-steps=600 "$@"

@@ -17,12 +17,16 @@ for preset in debug asan; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
-# The chunk-walk fuzzer (clang, a project of its own): replay the seed corpus,
-# then a short seeded run on a scratch copy of it.
+# The fuzzers (clang, a project of their own): replay each seed corpus, then a
+# short seeded run on a scratch copy of it.
 echo "=== fuzz ==="
 cmake -S fuzz -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build/fuzz -j "$jobs"
-build/fuzz/fuzz_chunk_walk build/fuzz/corpus/chunk_walk -runs=0
-rm -rf build/fuzz/scratch && cp -r build/fuzz/corpus/chunk_walk build/fuzz/scratch
-build/fuzz/fuzz_chunk_walk build/fuzz/scratch -runs=20000 -seed=1
+# Each fuzz target: replay its seed corpus, then a short seeded run on a
+# scratch copy of it.
+for target in chunk_walk images ds_text; do
+  build/fuzz/fuzz_$target build/fuzz/corpus/$target -runs=0
+  rm -rf build/fuzz/scratch && cp -r build/fuzz/corpus/$target build/fuzz/scratch
+  build/fuzz/fuzz_$target build/fuzz/scratch -runs=20000 -seed=1
+done
 echo "All tests passed."

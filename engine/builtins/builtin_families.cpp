@@ -3,6 +3,7 @@
 
 #include "engine/audio/audio_stub.h"
 #include "engine/builtins/builtin_families_stub.h"
+#include "engine/builtins/ds_builtins.h"
 #include "engine/effects/particle_stub.h"
 #include "engine/effects/physics_stub.h"
 #include "engine/graphics/graphics_stub.h"

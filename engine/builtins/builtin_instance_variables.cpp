@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "engine/builtins/builtin_variable_parts.h"
-#include "engine/data/sprite_table_stub.h"
+#include "engine/data/sprite_table.h"
 #include "engine/graphics/display_state_stub.h"
 #include "engine/room/room_layers_stub.h"
 #include "engine/room/run_rooms.h"

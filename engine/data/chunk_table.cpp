@@ -5,8 +5,10 @@
 #include "engine/data/chunk_container.h"
 #include "engine/data/chunk_walk.h"
 #include "engine/data/code_chunks.h"
+#include "engine/data/sprite_table.h"
 #include "engine/data/timeline.h"
 #include "engine/script/scripts.h"
+#include "engine/support/language.h"
 
 namespace {
 
@@ -15,11 +17,11 @@ ChunkHandler g_handlers[] = {
     {"GEN7", OldHeaderChunk_Load, "GEN8_Load"},
     {"GENL", OldHeaderChunk_Load, "GEN8_Load"},
     {"OPTN", OptionsChunk_Load, "Options_Load"},
-    {"LANG", nullptr, "Language_Load"},
+    {"LANG", Language_Load, "Language_Load"},
     {"EXTN", nullptr, "Extension_LoadChunk"},
     {"SOND", nullptr, "Sound_Init"},
     {"AGRP", Chunk_Ignore, "nothing"},
-    {"SPRT", nullptr, "Sprite_Load"},
+    {"SPRT", Sprite_Load, "Sprite_Load"},
     {"BGND", nullptr, "Background_Load"},
     {"PATH", nullptr, "Path_Load"},
     {"SCPT", Script_Load, "Script_Load"},

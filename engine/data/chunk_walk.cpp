@@ -10,7 +10,7 @@
 #include "engine/data/game_header.h"
 #include "engine/data/options.h"
 #include "engine/data/runner_load.h"
-#include "engine/data/sprite_table_stub.h"
+#include "engine/data/sprite_table.h"
 #include "engine/data/timeline.h"
 #include "engine/graphics/graphics_stub.h"
 #include "engine/runtime/console.h"
@@ -127,7 +127,17 @@ bool ProcessGameChunks(uint8_t* image, size_t size) {
     }
     if (ScriptObjects.on && DataLoadHooks.createResourceObject)
         DataLoadHooks.createResourceObject();
-    if (CompiledGameLink* link = CompiledGame_CurrentLink()) CompiledGame_BindSecondPass(link);
+    if (CompiledGameLink* link = CompiledGame_CurrentLink()) {
+        CompiledGame_BindSecondPass(link);
+        // The data file and the compiled game must agree before anything runs.
+        const std::string mismatch = CompiledGame_CheckBinding(
+            link, Code_EntryCount(), Code_HasChunk() ? Code_EntryName : nullptr,
+            Header_IsBytecodeFormat());
+        if (!mismatch.empty()) {
+            Chunk_SetLoadError(mismatch);
+            return false;
+        }
+    }
     if (unknown) Chunk_SetLoadError("the data file holds a chunk this runner does not know");
     return !unknown;
 }
@@ -192,7 +202,7 @@ bool TextureChunk_Load(CDataView& v) {
         // image, for data placed outside the chunk).
         const size_t limit = (data >= base && data < end) ? end : v.ImageSize();
         const int32_t id = GR_Texture_Create_From_Page(v.Image() + data, limit - data,
-                                                       (flags & 1) != 0);
+                                                       (flags & 1) != 0, static_cast<int32_t>(i));
         g_walk.textureIds[i] = id;
         if (extra != 0) GR_Texture_Set_Extra(id, extra);
     }

@@ -19,6 +19,7 @@ struct CodeState {
     int32_t stringCount = 0;
     size_t stringTable = 0;   // image offset of the string offsets
     bool translated = false;  // older bytecode already translated in this image
+    bool hasChunk = false;
 };
 CodeState g_code;
 
@@ -113,6 +114,7 @@ bool CodeChunk_Scan(CDataView& v) {
     g_code.entryCount = static_cast<int32_t>(count);
     g_code.entryTable = v.ChunkBegin() + 4;
     g_code.translated = false;
+    g_code.hasChunk = true;
     Code_SetCount(g_code.entryCount);
     return true;
 }
@@ -168,6 +170,12 @@ void CodeChunks_Reset() {
     VariCounts_Reset();
 }
 
+void CodeChunks_BeginScan() {
+    const CodeState fresh;
+    g_code = fresh;
+    Occurrence_ClearAreas();
+}
+
 int32_t Code_EntryCount() {
     return g_code.entryCount;
 }
@@ -183,6 +191,18 @@ uint32_t TableWord(size_t table, int32_t count, int32_t i) {
 
 uint32_t Code_EntryOffset(int32_t i) {
     return TableWord(g_code.entryTable, g_code.entryCount, i);
+}
+
+bool Code_HasChunk() {
+    return g_code.hasChunk;
+}
+
+const char* Code_EntryName(int32_t i) {
+    const uint32_t entry = Code_EntryOffset(i);
+    if (entry == 0) return nullptr;
+    CDataView v(static_cast<const uint8_t*>(DataImage_Start()), DataImage_Size());
+    const char* name = v.String(v.U32(entry, "code name"), "code name");
+    return v.Failed() ? nullptr : name;
 }
 
 int32_t String_Count() {

@@ -43,10 +43,18 @@ bool FuncChunk_Load(CDataView& view);
 
 // Forgets every kept table and count.
 void CodeChunks_Reset();
+// Forgets the code entry and string tables of the previous image (a new one
+// is about to be scanned; the variable counts stay).
+void CodeChunks_BeginScan();
 
 int32_t Code_EntryCount();
+// True once the pre-scan has read a "CODE" chunk of this image.
+bool Code_HasChunk();
 // Image offset of code entry i, 0 for an empty slot or an index outside.
 uint32_t Code_EntryOffset(int32_t i);
+// The name of code entry i (checked by the pre-scan), null for an empty slot
+// or an index outside.
+const char* Code_EntryName(int32_t i);
 int32_t String_Count();
 // String constant i (the text after its length word), null outside.
 const char* String_Get(int32_t i);

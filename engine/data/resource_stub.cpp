@@ -3,5 +3,4 @@
 void Path_Init() {}
 void Font_FreeAll() {}
 void Background_InitTextures() {}
-void Sprite_InitTextures() {}
 void Font_InitTextures() {}

@@ -16,6 +16,7 @@
 #include "engine/data/options.h"
 #include "engine/data/options_ini.h"
 #include "engine/data/resource_stub.h"
+#include "engine/data/sprite_table.h"
 #include "engine/data/timeline.h"
 #include "engine/graphics/graphics_stub.h"
 #include "engine/runtime/command_line.h"
@@ -172,6 +173,7 @@ bool ScanGameHeader(uint8_t* image, size_t size) {
         if (g_load.error.empty()) g_load.error = why;
         return false;
     };
+    CodeChunks_BeginScan();
     if (!Chunk_CheckContainer(image, size, &error)) return fail(error);
 
     // The header decides the layouts, and the bytecode areas must be known

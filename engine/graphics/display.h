@@ -1,17 +1,47 @@
 // The display: the engine's video back end (engine/runtime/engine.h) as the
-// graphics layer uses it. The window opens once the data file's header gives
-// the game's size, and stays open across restarts; frames are shown through
-// it. Without a video back end there is nothing to open or show.
+// graphics layer uses it, and the game view drawn into it. The window opens
+// once the data file's header gives the game's size, and stays open across
+// restarts; frames are bracketed by the view and shown through the back end.
+// Without a video back end there is nothing to open or show.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // The window size from the data file's header: the window is opened at that
 // size when it is not open yet. A back end that cannot open reports why on
-// the error console and the game runs without a window.
-void GR_GL_Set_Display_Size(int32_t width, int32_t height);
+// the error console and false is answered (true when the window is open or
+// there is no video back end to open).
+bool GR_GL_Set_Display_Size(int32_t width, int32_t height);
 // Shows the frame drawn since the last one, after waiting for swapInterval
 // vertical blanks (0: at once).
 void GR_Display_Present(int32_t swapInterval);
 // The display's refresh rate in Hz; 0 when unknown.
 double GR_Display_RefreshRate();
+// True when a window (or off-screen surface) is open.
+bool GR_Display_IsOpen();
+// The drawable's size in pixels (0 x 0 without one).
+void GR_Display_GetDrawableSize(int32_t* width, int32_t* height);
+// Framebuffer 0 as RGBA rows from the top; false without an open surface.
+bool GR_Display_ReadPixels(std::vector<uint8_t>* rgba, int32_t* width, int32_t* height);
+
+// The game view: its logical render size (points) and whether its next
+// frame starts with a clear.
+struct CGLView {
+    int32_t renderWidth = 0;
+    int32_t renderHeight = 0;
+    bool requiresClear = true;
+};
+extern CGLView GLView;
+
+// setRenderSize: a new size asks for a clear at the next frame; the same size
+// changes nothing.
+void GR_View_SetRenderSize(int32_t width, int32_t height);
+// beginRender: viewport and scissor over the whole drawable, depth writes on,
+// clear colour black and clear depth 1; the drawable is cleared when a clear
+// is due or clear is set (the splash is drawn on a cleared view); then
+// scissor test, blending and depth test on.
+void GR_View_BeginRender(bool clear);
+// endRender: back to framebuffer 0; with flip the default clear values are
+// set again over the whole drawable; all drawing is finished.
+void GR_View_EndRender(bool flip);

@@ -4,8 +4,6 @@ namespace {
 struct FrameState {
     // Whether a frame was ended to be presented; the shell reads and clears it.
     bool presented = false;
-    // The id the next texture gets.
-    int32_t nextTexture = 0;
 };
 FrameState g_frame;
 }  // namespace
@@ -34,18 +32,6 @@ void RenderStateManager_ForceFlush() {}
 void RenderStateManager_ResetDefaults() {}
 void VertexFormat_Free_All() {}
 
-int32_t GR_Texture_Create_From_Page(const uint8_t*, size_t, bool) {
-    return g_frame.nextTexture++;
-}
-void GR_Texture_Set_Extra(int32_t, uint32_t) {}
-int32_t GR_Texture_Create_From_Data(const uint8_t*, int32_t) {
-    return -1;
-}
-void GR_Texture_Set_Interpolation(bool) {}
-void GR_Texture_FreeAll() {
-    g_frame.nextTexture = 0;
-}
-
 void GR_Circle_InitTable() {}
 void GR_Window_Reset_Views() {}
 void GR_Window_Set_Colour(int32_t) {}
@@ -62,6 +48,9 @@ void Camera_CreateDefault() {}
 void CameraManager_RoomStart(CRoom*) {}
 void CameraManager_RoomEnd() {}
 bool CameraManager_GetViewCorners(int32_t, float*) {
+    return false;
+}
+bool CameraManager_ActiveCameraNot2D() {
     return false;
 }
 ZKObjectBase* CameraManager_ScriptObject() {

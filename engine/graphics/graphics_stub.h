@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/graphics/texture_stub.h"
+
 class CRoom;
 class ZKObjectBase;
 
@@ -47,17 +49,7 @@ void RenderStateManager_ForceFlush();
 void RenderStateManager_ResetDefaults();
 void VertexFormat_Free_All();
 
-// --- Textures (replaced by the texture module) --------------------------------
-// A texture from a "TXTR" page's image data (length bytes may be read; keep:
-// the data stays for the run) -> texture id. Without a graphics layer the
-// ids are handed out in creation order, from 0 after GR_Texture_FreeAll.
-int32_t GR_Texture_Create_From_Page(const uint8_t* data, size_t length, bool keep);
-// Gives the texture record the "TXTR" extra word and its flag bit 4.
-void GR_Texture_Set_Extra(int32_t textureId, uint32_t extra);
-// A texture from PNG or "RAW " data of size bytes -> texture id; -1 without data.
-int32_t GR_Texture_Create_From_Data(const uint8_t* data, int32_t size);
-void GR_Texture_Set_Interpolation(bool on);
-void GR_Texture_FreeAll();
+// --- Textures and textured-quad drawing: texture_stub.h ----------------------
 
 // --- Window and drawing state (replaced by the window and primitive modules) --
 void GR_Circle_InitTable();  // the circle table of primitive drawing
@@ -86,6 +78,9 @@ void CameraManager_RoomEnd();
 // camera's inverse view-projection, as x0, y0 .. x3, y3. False when the
 // camera does not exist.
 bool CameraManager_GetViewCorners(int32_t cameraId, float corners[8]);
+// Whether a camera is active and is not a plain 2D camera (drawing then
+// draws what it would cull).
+bool CameraManager_ActiveCameraNot2D();
 // The object the camera manager passes as self and other to camera scripts;
 // null when it has not been made. The collector keeps it alive.
 ZKObjectBase* CameraManager_ScriptObject();

@@ -10,8 +10,9 @@
 #include <cmath>
 
 #include "engine/data/options.h"
-#include "engine/data/sprite_table_stub.h"
-#include "engine/room/collision_index_stub.h"
+#include "engine/data/sprite_table.h"
+#include "engine/room/collision_index.h"
+#include "engine/room/instance_collision.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/value_conversions.h"
 
@@ -19,42 +20,50 @@ namespace {
 
 constexpr float kDegreesToRadians = 0.017453292f;
 
-int32_t RoundEdge(float v) {
+}  // namespace
+
+int32_t Collision_Round(float v) {
     const bool truncate = Options_CollisionTree() && !Options_Bit(kOptionBoxRounding);
     const double d = static_cast<double>(v);
     return DoubleToInt32(truncate ? std::trunc(d) : std::nearbyint(d));
 }
 
-const CSprite* MaskSprite(const CInstance* instance) {
+int32_t Collision_Nearest(float v) {
+    return DoubleToInt32(std::nearbyint(static_cast<double>(v)));
+}
+
+CSprite* Instance_MaskSprite(const CInstance* instance) {
     return instance->i_maskindex >= 0 ? Sprite_Data(instance->i_maskindex)
                                       : Sprite_Data(instance->i_spriteindex);
 }
 
-}  // namespace
+int32_t Instance_Frame(const CInstance* instance) {
+    return DoubleToInt32(static_cast<double>(instance->i_imageindex));
+}
 
 void CInstance::ComputeBoundingBox(bool updateTree) {
     const tagZKRECT previous = i_bbox;
-    const CSprite* mask = MaskSprite(this);
+    const CSprite* mask = Instance_MaskSprite(this);
     if (!mask) {
         const int32_t x = DoubleToInt32(std::trunc(static_cast<double>(i_x)));
         const int32_t y = DoubleToInt32(std::trunc(static_cast<double>(i_y)));
         i_bbox = {x, y, x, y};
         i_precise = false;
     } else {
-        const float L = static_cast<float>(mask->m_bboxLeft);
-        const float T = static_cast<float>(mask->m_bboxTop);
-        const float Rt = static_cast<float>(mask->m_bboxRight);
-        const float B = static_cast<float>(mask->m_bboxBottom);
+        const float L = static_cast<float>(mask->m_bbox.left);
+        const float T = static_cast<float>(mask->m_bbox.top);
+        const float Rt = static_cast<float>(mask->m_bbox.right);
+        const float B = static_cast<float>(mask->m_bbox.bottom);
         const float xo = static_cast<float>(mask->m_xorigin);
         const float yo = static_cast<float>(mask->m_yorigin);
         const float sx = i_imagescalex;
         const float sy = i_imagescaley;
         if (i_imageangle == 0.0f) {
-            int32_t left = RoundEdge(i_x + (L - xo) * sx);
-            int32_t right = RoundEdge(static_cast<float>(left) + sx * (Rt - L + 1.0f));
+            int32_t left = Collision_Round(i_x + (L - xo) * sx);
+            int32_t right = Collision_Round(static_cast<float>(left) + sx * (Rt - L + 1.0f));
             if (left > right) std::swap(left, right);
-            int32_t top = RoundEdge(i_y + (T - yo) * sy);
-            int32_t bottom = RoundEdge(static_cast<float>(top) + sy * (B - T + 1.0f));
+            int32_t top = Collision_Round(i_y + (T - yo) * sy);
+            int32_t bottom = Collision_Round(static_cast<float>(top) + sy * (B - T + 1.0f));
             if (top > bottom) std::swap(top, bottom);
             i_bbox = {left, top, right - 1, bottom - 1};
         } else {
@@ -65,11 +74,13 @@ void CInstance::ComputeBoundingBox(bool updateTree) {
             const float l1 = (std::max(L, Rt) - xo + 1.0f) * sx;
             const float t0 = (std::min(T, B) - yo) * sy;
             const float t1 = (std::max(T, B) - yo + 1.0f) * sy;
-            i_bbox.left = RoundEdge(i_x + std::min(c * l0, c * l1) + std::min(s * t0, s * t1));
-            i_bbox.right = RoundEdge(i_x + std::max(c * l0, c * l1) + std::max(s * t0, s * t1)) - 1;
-            i_bbox.top = RoundEdge(std::min(c * t0, c * t1) - std::max(s * l0, s * l1) + i_y);
+            i_bbox.left =
+                Collision_Round(i_x + std::min(c * l0, c * l1) + std::min(s * t0, s * t1));
+            i_bbox.right =
+                Collision_Round(i_x + std::max(c * l0, c * l1) + std::max(s * t0, s * t1)) - 1;
+            i_bbox.top = Collision_Round(std::min(c * t0, c * t1) - std::max(s * l0, s * l1) + i_y);
             i_bbox.bottom =
-                RoundEdge(std::max(c * t0, c * t1) - std::min(s * l0, s * l1) + i_y) - 1;
+                Collision_Round(std::max(c * t0, c * t1) - std::min(s * l0, s * l1) + i_y) - 1;
         }
         i_precise = mask->m_precise;
     }

@@ -7,10 +7,10 @@
 #include <initializer_list>
 
 #include "engine/data/options.h"
-#include "engine/data/sprite_table_stub.h"
+#include "engine/data/sprite_table.h"
 #include "engine/effects/physics_stub.h"
 #include "engine/effects/skeleton_stub.h"
-#include "engine/room/collision_index_stub.h"
+#include "engine/room/collision_index.h"
 #include "engine/room/room.h"
 #include "engine/room/room_layers_stub.h"
 #include "engine/room/run_rooms.h"
@@ -224,7 +224,7 @@ void CInstance::SetSpriteIndex(int32_t index) {
         delete i_skeleton;
         i_skeleton = nullptr;
         if (sprite->m_kind == SPRITE_KIND_SKELETON && sprite->m_pSkeletonSprite) {
-            i_skeleton = new CSkeletonInstance(sprite->m_pSkeletonSprite);
+            i_skeleton = new CSkeletonInstance(sprite->m_pSkeletonSprite.get());
         }
     }
     if (std::trunc(static_cast<double>(i_imageindex)) >= frames) i_imageindex = 0.0f;
@@ -277,7 +277,7 @@ CSkeletonInstance* CInstance::GetSkeletonInstance() {
     CSprite* sprite = Sprite_Data(i_spriteindex);
     if (!i_skeleton && sprite && sprite->m_kind == SPRITE_KIND_SKELETON &&
         sprite->m_pSkeletonSprite) {
-        i_skeleton = new CSkeletonInstance(sprite->m_pSkeletonSprite);
+        i_skeleton = new CSkeletonInstance(sprite->m_pSkeletonSprite.get());
     }
     return i_skeleton;
 }

@@ -3,7 +3,7 @@
 // phase and the motion built-ins expect the same results bit for bit.
 #include <cmath>
 
-#include "engine/room/collision_index_stub.h"
+#include "engine/room/collision_index.h"
 #include "engine/runtime/instance.h"
 
 namespace {

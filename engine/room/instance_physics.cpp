@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/data/sprite_table_stub.h"
+#include "engine/data/sprite_table.h"
 #include "engine/effects/physics_stub.h"
 #include "engine/room/room.h"
 #include "engine/runtime/instance.h"

@@ -3,7 +3,7 @@
 #include "engine/room/room.h"
 
 #include "engine/effects/physics_stub.h"
-#include "engine/room/collision_index_stub.h"
+#include "engine/room/collision_index.h"
 #include "engine/room/room_layers_stub.h"
 #include "engine/room/room_table.h"
 #include "engine/room/run_rooms.h"

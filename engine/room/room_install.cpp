@@ -3,6 +3,8 @@
 #include "engine/data/chunk_walk.h"
 #include "engine/data/game_header.h"
 #include "engine/data/runner_load.h"
+#include "engine/data/sprite_table.h"
+#include "engine/room/collision_index.h"
 #include "engine/room/room.h"
 #include "engine/room/room_gc.h"
 #include "engine/room/room_table.h"
@@ -38,4 +40,5 @@ void Room_Install() {
     RunningRoom.firstActive = FirstActiveInCurrentRoom;
     RunningRoom.persistent = CurrentRoomPersistent;
     ConstantAssetFinders.room = Room_Find;
+    SpriteHooks.markInstancesDirty = Room_MarkSpriteInstancesDirty;
 }

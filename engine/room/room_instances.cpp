@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/data/options.h"
-#include "engine/room/collision_index_stub.h"
+#include "engine/room/collision_index.h"
 #include "engine/room/room.h"
 #include "engine/room/room_table.h"
 #include "engine/room/run_rooms.h"

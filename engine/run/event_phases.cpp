@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "engine/data/sprite_table_stub.h"
+#include "engine/data/sprite_table.h"
 #include "engine/data/timeline.h"
 #include "engine/effects/physics_stub.h"
 #include "engine/graphics/graphics_stub.h"
@@ -21,7 +21,7 @@
 #include "engine/script/object.h"
 #include "engine/script/object_lists.h"
 #include "engine/support/async_requests_stub.h"
-#include "engine/support/ds_handles_stub.h"
+#include "engine/support/ds_handles.h"
 #include "engine/support/file_paths_stub.h"
 
 namespace {

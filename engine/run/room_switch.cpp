@@ -11,7 +11,7 @@
 #include "engine/data/options.h"
 #include "engine/effects/particle_stub.h"
 #include "engine/graphics/graphics_stub.h"
-#include "engine/room/collision_index_stub.h"
+#include "engine/room/collision_index.h"
 #include "engine/room/room.h"
 #include "engine/room/room_draw_stub.h"
 #include "engine/room/room_layers_stub.h"

@@ -39,9 +39,12 @@ public:
         const bool hasValue = eq != std::string::npos;
         const std::string value = hasValue ? token.substr(eq + 1) : std::string();
 
-        if (name == "no-splash") {
+        if (name == "no-splash" || name == "help" || name == "version") {
             if (hasValue) return Fail("takes no value");
-            m_options->noSplash = true;
+            bool& flag = name == "help"      ? m_options->help
+                         : name == "version" ? m_options->version
+                                             : m_options->noSplash;
+            flag = true;
             return;
         }
         const bool known = name == "video" || name == "audio" || name == "clock" ||

@@ -8,6 +8,7 @@
 //   --screenshot=STEP:FILE.png  save the frame drawn at step STEP (repeatable)
 //   --input=FILE              scripted input, by step
 //   --no-splash               no splash screen
+//   --help, --version         print the options or the version and stop
 // Every value is checked: a bad one is reported, never guessed. The options
 // leave the single-dash options (ProcessCommandLine) alone; "-headless" keeps
 // its own meaning and selects no back end.
@@ -38,6 +39,8 @@ struct RunnerOptions {
     std::vector<ScreenshotRequest> screenshots;  // in command-line order
     std::string inputFile;                       // empty: live input
     bool noSplash = false;
+    bool help = false;
+    bool version = false;
 };
 
 // Reads every token that starts with "--" into options (a repeated option

@@ -24,7 +24,6 @@
 #include "engine/runtime/runtime_error.h"
 #include "engine/script/error_report.h"
 #include "engine/script/vm_stub.h"
-#include "engine/support/ds_grid_stub.h"
 
 // [module table] --------------------------------------------------------------
 
@@ -79,9 +78,11 @@ void Runner_Reset() {
 
 void ProcessMessages() {}
 
+CReleaseModeHooks ReleaseModeHooks;
+
 void Runner_SetReleaseMode(bool checks) {
     BoundsChecking.enabled = checks;
-    DS_BindGridAccessors(checks);
+    if (ReleaseModeHooks.bindGridAccessors) ReleaseModeHooks.bindGridAccessors(checks);
     SelectVertexWriters(checks);
 }
 
@@ -145,9 +146,9 @@ bool StartupPhaseOne(const RunnerConfig& config) {
     }
     DebugConsole.Output("Create Window\n");
     const GameHeaderInfo& header = Header_Info();
-    GR_GL_Set_Display_Size(static_cast<int32_t>(header.windowWidth),
-                           static_cast<int32_t>(header.windowHeight));
-    return true;
+    // Without its window the game cannot be shown: start-up stops.
+    return GR_GL_Set_Display_Size(static_cast<int32_t>(header.windowWidth),
+                                  static_cast<int32_t>(header.windowHeight));
 }
 
 bool StartupPhaseTwo(const RunnerConfig& config) {

@@ -68,6 +68,11 @@ void ProcessMessages();
 // the ds grid accessors and the vertex writers to their validating forms
 // (true) or their fast ones (false).
 void Runner_SetReleaseMode(bool checks);
+// The grid accessors live with the built-ins, which fill this in.
+struct CReleaseModeHooks {
+    void (*bindGridAccessors)(bool checking) = nullptr;
+};
+extern CReleaseModeHooks ReleaseModeHooks;
 
 // --- Another game launched by the running game --------------------------------
 // Recorded by the launch built-in; the main tick then stops the game and the

@@ -24,6 +24,7 @@
 #include "engine/runtime/chash.h"
 #include "engine/runtime/instance_queue.h"
 #include "engine/runtime/object_base.h"
+#include "engine/runtime/zk_rect.h"
 
 class CCode;
 class CObject;
@@ -32,13 +33,7 @@ class CRoom;
 class CSkeletonInstance;
 class IBuffer;
 struct ObjectInstanceNode;
-
-struct tagZKRECT {
-    int32_t left;
-    int32_t top;
-    int32_t right;
-    int32_t bottom;
-};
+struct RotatedBox;
 
 // A link of an intrusive instance list: self-linked and in no list when idle.
 struct InstanceLink {
@@ -108,8 +103,27 @@ public:
     void RecreatePhysics(CRoom* room);
     void CreatePhysicsFixture(CRoom* room);
 
-    // Recomputes i_bbox and i_precise and clears i_bboxdirty.
+    // Recomputes i_bbox and i_precise and clears i_bboxdirty; with
+    // updateTree the collision index moves the instance's rectangle.
     void ComputeBoundingBox(bool updateTree);
+
+    // Collision tests (engine/room/instance_collision.cpp), each a cascade
+    // from cheap to dear: the box, then the rotated mask box, then, when
+    // precise is asked, the masks. A marked instance never collides.
+    bool CollisionPoint(bool precise, float x, float y);
+    // Corners in any order.
+    bool CollisionRectangle(bool precise, float x1, float y1, float x2, float y2);
+    // The ellipse inscribed in the rectangle of the two corners.
+    bool CollisionEllipse(bool precise, float x1, float y1, float x2, float y2);
+    // The segment between the two points.
+    bool CollisionLine(bool precise, float x1, float y1, float x2, float y2);
+    // Never with itself.
+    bool CollisionInstance(CInstance* other, bool precise);
+    // The pair test of an instance with a skeleton (CollisionInstance's).
+    bool CollisionSkeleton(CInstance* other, bool precise);
+    // The corners of the mask box after scale and rotation; the mask sprite
+    // must exist.
+    void GetRotatedBox(RotatedBox* out);
 
     // The instance block of a saved game. Load reads into a freshly made
     // instance and is false, with the instance partly filled, when the block
@@ -191,10 +205,14 @@ public:
     bool i_listinactive = false;
     float i_depth = 0.0f;
     float i_sortdepth = 0.0f;
+    // The collision pass in which the instance was last queried.
     int32_t i_collisionstamp = -1;
     // Written by the frame loop's queues (instance_queue.h); 0 in none.
     uint32_t i_queuestamps[INSTANCE_QUEUE_SLOTS] = {};
-    // Two links of the collision index, then the with-statement collection.
+    // Whether the collision index's tree holds the instance.
+    bool i_intree = false;
+    // Two links of the collision index (the dirty and the moved list), then
+    // the with-statement collection.
     InstanceLink i_collisionlinks[2];
     InstanceLink i_withlink;
 

@@ -91,6 +91,19 @@ void CompiledGame_BindFirstPass(CompiledGameLink* link, int32_t* globalCount,
 // its function index (FindBuiltinFunction, -1 when nothing has the name).
 // Each unknown built-in name is logged once.
 void CompiledGame_BindSecondPass(CompiledGameLink* link);
+// Checks the bound record against the data file before anything runs. Code
+// entry i of the file (codeName(i), null for an empty slot) must be the
+// compiled function of index i, by name and count; without codeName (a file
+// without a code chunk) the entries are not compared. With slotsAligned (data
+// format above 14) the variable records must have bound as compiled: the
+// first pass's user variable slots to 100000 + their slot, every later record
+// to a built-in variable or to one of those slots. Returns "" when everything
+// matches, else the first mismatch ("Code entry 3 is vtl_Script_a in the data
+// file but vtl_Script_b in the compiled game") and how many more there are.
+// Built-in function records are not checked here: an unknown one is listed by
+// the second pass and raises its error when called.
+std::string CompiledGame_CheckBinding(const CompiledGameLink* link, int32_t codeCount,
+                                      const char* (*codeName)(int32_t index), bool slotsAligned);
 // The unknown built-in names of the last second pass, each once, in list order.
 int32_t CompiledGame_UnboundBuiltinCount();
 const char* CompiledGame_UnboundBuiltin(int32_t i);

@@ -9,7 +9,7 @@
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/script_objects.h"
 #include "engine/script/global_object.h"
-#include "engine/support/ds_handles_stub.h"
+#include "engine/support/ds_handles.h"
 
 CGCRoots GCRoots;
 

@@ -1,10 +1,14 @@
 #include "engine/shell/app_shell.h"
 
 #include <cmath>
+#include <string>
 #include <utility>
 
+#include "engine/data/embedded_images.h"
+#include "engine/data/game_header.h"
 #include "engine/graphics/display.h"
 #include "engine/graphics/graphics_stub.h"
+#include "engine/graphics/view_input.h"
 #include "engine/room/room_table.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/main_tick.h"
@@ -14,6 +18,10 @@
 #include "engine/runtime/console.h"
 #include "engine/runtime/engine.h"
 #include "engine/runtime/timing.h"
+#include "engine/shell/png_file.h"
+#include "engine/shell/shell_events.h"
+#include "engine/shell/window_delegate.h"
+#include "platform/video/gl_dispatch.h"
 
 namespace {
 
@@ -23,6 +31,7 @@ constexpr int64_t kIdleTickMicros = 10000;
 constexpr double kSplashFirstShow = 0.2;
 constexpr double kSplashShow = 0.2;
 constexpr double kSplashHold = 3.0;
+constexpr const char kSplashFile[] = "splash.png";
 
 }  // namespace
 
@@ -30,12 +39,16 @@ CAppShell::CAppShell(const ShellOptions& options, RunnerConfig config)
     : m_options(options), m_config(std::move(config)) {
     const double rate = GR_Display_RefreshRate();
     if (rate > 0.0) m_refreshRate = rate;
+    ShellEvents = CShellEvents{};
     Enter(ShellState::Start);
 }
 
 void CAppShell::Enter(ShellState state) {
     m_state = state;
     m_entered = Timing_Time();
+    m_trace.push_back({state, m_entered});
+    DebugConsole.Output("Shell state %d at %lld\n", static_cast<int>(state),
+                        static_cast<long long>(m_entered));
 }
 
 bool CAppShell::BeenInStateFor(double seconds) const {
@@ -62,23 +75,35 @@ void CAppShell::WaitForVBlank(int32_t frames) {
 }
 
 void CAppShell::Tick() {
+    Shell_PumpEvents();
+    if (ShellEvents.quitRequested) {
+        ShellEvents.quitRequested = false;
+        RequestTerminate();
+    }
+    if (!ShellEvents.minimized) PerformGameStep();
+    // A plain sleep: these ticks need no punctual wake-up.
+    if ((m_state != ShellState::Running || ShellEvents.minimized) && m_state != ShellState::Quit)
+        Engine_Clock().SleepMicros(kIdleTickMicros);
+}
+
+void CAppShell::PerformGameStep() {
     switch (m_state) {
         case ShellState::Start:
             StartRunner();
             break;
         case ShellState::SplashWait:
             if (BeenInStateFor(kSplashFirstShow)) {
-                Present(0);
+                ShowSplash();
                 Enter(ShellState::SplashShow);
             }
             break;
         case ShellState::SplashShow:
-            Present(0);
+            ShowSplash();
             if (BeenInStateFor(kSplashShow)) Enter(ShellState::SplashHold);
             break;
         case ShellState::SplashHold:
             if (!BeenInStateFor(kSplashHold)) {
-                Present(0);
+                ShowSplash();
             } else {
                 Enter(ShellState::PhaseTwo);
             }
@@ -88,28 +113,75 @@ void CAppShell::Tick() {
             break;
         case ShellState::Running:
             RunFrame();
-            return;
+            break;
+        case ShellState::Closing:
+            Stop();
+            break;
         case ShellState::Quit:
-            return;
+            break;
     }
-    // A plain sleep: these ticks need no punctual wake-up.
-    if (m_state != ShellState::Running && m_state != ShellState::Quit)
-        Engine_Clock().SleepMicros(kIdleTickMicros);
+}
+
+void CAppShell::RequestTerminate() {
+    if (m_state == ShellState::Quit) return;
+    if (Runner_PendingLaunch() || Runner_RestartRequested()) {
+        // Never quit over a pending restart: shut down and start it.
+        FrameLoop.running = false;
+        m_state = ShellState::Closing;
+        return;
+    }
+    if (!m_runnerStarted) {
+        Enter(ShellState::Quit);
+        return;
+    }
+    FrameLoop.running = false;
+    Stop(false);
 }
 
 void CAppShell::StartRunner() {
+    m_runnerStarted = true;
     if (!RunnerStartup(m_config)) {
         // The data file could not be read (the reason is on the console).
         m_exitStatus = 1;
         Stop();
         return;
     }
+    WindowDelegate.optionFlags = Header_Info().infoFlags;
+    PropagateGameName(nullptr);
     const bool splash = m_options.splash && !CommandLine_Settings().headless;
+    if (splash && GR_Display_IsOpen() && m_splash.tid == 0) {
+        if (WindowDelegate.optionFlags & kOptionBuiltInSplash)
+            LoadTextureMemory(EmbeddedImage_GetData(kEmbeddedSplashImage),
+                              static_cast<size_t>(EmbeddedImage_GetSize(kEmbeddedSplashImage)),
+                              &m_splash);
+        else
+            LoadTextureFile(kSplashFile, &m_splash);
+    }
+    if ((WindowDelegate.optionFlags & kOptionFullScreen) && !WindowDelegate.fullScreenActive)
+        ToggleFullScreen();
+    SetWindowOptions();
     Enter(splash ? ShellState::SplashWait : ShellState::PhaseTwo);
+}
+
+void CAppShell::ShowSplash() {
+    GR_View_BeginRender(true);
+    RenderFullScreenProportional(m_splash);
+    GR_View_EndRender(false);
+    Present(0);
 }
 
 void CAppShell::SecondPhase() {
     Enter(ShellState::Running);
+    // The splash goes: one black frame.
+    if (GR_Display_IsOpen()) {
+        GR_View_BeginRender(false);
+        vtgl::ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        vtgl::ClearDepth(1.0);
+        vtgl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        GR_View_EndRender(false);
+        Present(0);
+        Splash_FreeTexture(&m_splash);
+    }
     if (!Runner_StartupPhase(m_config) || !FrameLoop.running) {
         // Loading, preparing or starting the game failed.
         m_exitStatus = 1;
@@ -129,14 +201,37 @@ void CAppShell::RunFrame() {
         Stop(false);
         return;
     }
+    GR_View_BeginRender(false);
     GR_Frame_SetPresented(false);
     FrameLoop.refreshRate = static_cast<float>(m_refreshRate);
+    ViewInput_UpdateMouseEvents();
     Runner_Tick();
-    // The end of the frame: the blanks the main tick asked for, then the
-    // frame is shown when the tick presented one.
+    // The end of the frame: the view closes it, the blanks the main tick
+    // asked for pass, then the frame is shown when the tick presented one.
+    const bool presented = GR_Frame_Presented();
+    GR_View_EndRender(presented);
+    TakeScreenshots();
     if (FrameLoop.swapInterval > 0) WaitForVBlank(FrameLoop.swapInterval);
-    if (GR_Frame_Presented()) Present(FrameLoop.swapInterval);
+    if (presented) Present(FrameLoop.swapInterval);
     if (!FrameLoop.running) Stop();
+}
+
+void CAppShell::TakeScreenshots() {
+    for (ScreenshotRequest& shot : m_options.screenshots) {
+        if (shot.file.empty() || FrameLoop.stepsRun < shot.step) continue;
+        std::vector<uint8_t> pixels;
+        int32_t w = 0, h = 0;
+        std::string error = "no window is open";
+        if (GR_Display_ReadPixels(&pixels, &w, &h) &&
+            Png_WriteFile(shot.file, pixels.data(), w, h, &error))
+            ReleaseConsole.Output("Screenshot of step %lld saved to %s\n",
+                                  static_cast<long long>(FrameLoop.stepsRun), shot.file.c_str());
+        else
+            ErrorConsole.Output("The screenshot %s could not be saved: %s\n", shot.file.c_str(),
+                                error.c_str());
+        // Each request is met once.
+        shot.file.clear();
+    }
 }
 
 void CAppShell::Stop(bool mayRestart) {
@@ -147,6 +242,7 @@ void CAppShell::Stop(bool mayRestart) {
         m_options.splash = false;
         Enter(ShellState::Start);
     } else {
+        Splash_FreeTexture(&m_splash);
         Enter(ShellState::Quit);
     }
 }

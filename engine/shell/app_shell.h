@@ -6,13 +6,20 @@
 //   7  Splash     shown every tick for 0.2 s
 //   8  Splash     shown until 3.0 s have passed in this state
 //   9  Phase two  Runner_StartupPhase (graphics, input, load, game start)
-//   11 Running    one Runner_Tick per callback; the frame is presented
-//                 when the tick ended it with presentation
+//   11 Running    one Runner_Tick per callback, bracketed by the view's
+//                 begin and end of rendering; the frame is presented when
+//                 the tick ended it with presentation
+//   12 Closing    the window was closed with a restart pending: shut down,
+//                 then start again
 //   13 Quit       nothing more
 // The splash states are skipped under -headless or without a splash. When
 // the running flag clears, ShutdownGame runs and the shell either starts the
 // runner again with the restart command line (state 5, without a splash) or
 // quits. A step limit ends the game like closing the window does, and quits.
+//
+// Each tick first takes the desktop's events (shell_events.h); while the
+// window is minimised the state machine rests. Closing the window quits (or,
+// with a restart pending, restarts).
 //
 // Times come from the engine clock; outside the running state each tick
 // waits a little (Timing_Sleep), so a virtual clock moves through the splash
@@ -25,8 +32,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
+#include "engine/run/runner_options.h"
 #include "engine/run/runner_startup.h"
+#include "engine/shell/splash.h"
 
 enum class ShellState : int32_t {
     Start = 5,
@@ -35,12 +45,23 @@ enum class ShellState : int32_t {
     SplashHold = 8,
     PhaseTwo = 9,
     Running = 11,
+    Closing = 12,
     Quit = 13,
+};
+
+// One entry of the state machine's record: the state entered and when
+// (Timing_Time).
+struct ShellTransition {
+    ShellState state;
+    int64_t time;
 };
 
 struct ShellOptions {
     bool splash = true;               // shown unless -headless or --no-splash
     std::optional<int64_t> maxSteps;  // stop after this many game steps
+    // Framebuffer 0 saved as a PNG right after the given step, before the
+    // frame is shown.
+    std::vector<ScreenshotRequest> screenshots;
 };
 
 class CAppShell {
@@ -56,6 +77,10 @@ public:
     // 0 after a game that ended or reached the step limit; 1 when the game
     // could not be loaded or started, or stopped on an error.
     int32_t ExitStatus() const { return m_exitStatus; }
+    // Every state entered, oldest first.
+    const std::vector<ShellTransition>& Trace() const { return m_trace; }
+    // The application is asked to end (the window's close button).
+    void RequestTerminate();
 
 private:
     void Enter(ShellState state);
@@ -66,9 +91,12 @@ private:
     // Waits until frames vertical blanks have passed since the last wait
     // ended (at once when they have), then records the counter.
     void WaitForVBlank(int32_t frames);
+    void PerformGameStep();
     void StartRunner();
+    void ShowSplash();
     void SecondPhase();
     void RunFrame();
+    void TakeScreenshots();
     // ShutdownGame, then a restart (when allowed and prepared) or the quit.
     void Stop(bool mayRestart = true);
 
@@ -79,4 +107,7 @@ private:
     int32_t m_exitStatus = 0;
     double m_refreshRate = 60.0;
     int64_t m_lastVBlank = 0;
+    bool m_runnerStarted = false;
+    _tTexture m_splash;
+    std::vector<ShellTransition> m_trace;
 };

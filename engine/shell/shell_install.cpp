@@ -1,9 +1,13 @@
 #include "engine/shell/shell_install.h"
 
+#include "engine/graphics/window_hooks.h"
+#include "engine/run/dialog_panels.h"
 #include "engine/run/frame_loop.h"
 #include "engine/script/error_report.h"
-#include "engine/shell/error_window_stub.h"
+#include "engine/shell/message_window.h"
 #include "engine/shell/os_stub.h"
+#include "engine/shell/panels.h"
+#include "engine/shell/window_glue.h"
 
 void Shell_Install() {
     ErrorReportHooks.showWindow = ShowErrorWindowM;
@@ -11,4 +15,27 @@ void Shell_Install() {
     FrameLoopHooks.runDeferredCalls = RunDeferredScriptCalls;
     FrameLoopHooks.restartGamepads = GamePadRestart;
     FrameLoopHooks.gameDirectoryChanged = GameDirectory_Invalidate;
+
+    DialogPanelHooks.showMessagePanel = ShowMessagePanelM;
+    DialogPanelHooks.showQuestionPanel = ShowQuestionPanelM;
+    DialogPanelHooks.isQuestionPanelVisible = IsQuestionPanelVisibleM;
+    DialogPanelHooks.modalPanelSleep = ModalPanelSleepM;
+    DialogPanelHooks.showMessageDialog = ShowMessageDialogM;
+    DialogPanelHooks.showMessageExt = ShowMessageExtM;
+
+    WindowHooks.setWindowOptions = SetWindowOptionsM;
+    WindowHooks.hideMouseCursor = HideMouseCursorM;
+    WindowHooks.showMouseCursor = ShowMouseCursorM;
+    WindowHooks.getScreenList = GetScreenListM;
+    WindowHooks.setWindowSize = SetWindowSizeM;
+    WindowHooks.setWindowPosition = SetWindowPositionM;
+    WindowHooks.centerWindow = CenterWindowM;
+    WindowHooks.getWindowX = GetWindowXM;
+    WindowHooks.getWindowY = GetWindowYM;
+    WindowHooks.setMousePosition = SetMousePositionM;
+    WindowHooks.setWindowCaption = SetWindowCaptionM;
+    WindowHooks.setCopyright = SetCopyrightM;
+    WindowHooks.toggleFullScreen = ToggleFullScreenM;
+    WindowHooks.setWindowLimits = SetWindowLimitsM;
+    WindowHooks.setWindowCursor = SetWindowCursorM;
 }

@@ -1,5 +1,6 @@
 // What the application shell gives the modules below it: the error window,
-// and the OS and gamepad services of the frame loop.
+// the dialog panels, the window glue, and the OS and gamepad services of the
+// frame loop.
 #pragma once
 
 void Shell_Install();

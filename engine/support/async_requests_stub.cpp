@@ -2,6 +2,7 @@
 #include "engine/support/async_requests_stub.h"
 
 #include "engine/runtime/mutex.h"
+#include "engine/support/ds_map.h"
 
 CAsyncRequests AsyncRequests;
 
@@ -42,8 +43,13 @@ void AsyncRequest_FreeAll() {
     }
 }
 
-int32_t AsyncRequest_ProgressMap(const HTTP_REQ_CONTEXT&) {
-    return -1;
+int32_t AsyncRequest_ProgressMap(const HTTP_REQ_CONTEXT& record) {
+    const DsMapPair pairs[] = {
+        {"id", static_cast<double>(record.asyncId), nullptr},
+        {"status", 1.0, nullptr},
+        {"url", 0.0, record.url.c_str()},
+        {"contentLength", static_cast<double>(record.contentLength), nullptr},
+        {"sizeDownloaded", static_cast<double>(record.received), nullptr},
+    };
+    return CreateDsMapFromPairs(pairs, static_cast<int32_t>(sizeof pairs / sizeof pairs[0]));
 }
-
-void DS_DestroyMap(int32_t) {}

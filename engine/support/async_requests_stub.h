@@ -58,10 +58,7 @@ void AsyncRequest_Unlink(HTTP_REQ_CONTEXT* record);
 // Deletes every record (shutdown).
 void AsyncRequest_FreeAll();
 
-// The ds maps the asynchronous phase offers as async_load (stand-in: ds maps
-// are not built, so no map is made and -1 stands for none).
-// A map of an HTTP progress report: "id", "status" (1), "url",
-// "contentLength" and "sizeDownloaded".
+// A new ds map of an HTTP progress report, offered as async_load: "id",
+// "status" (1), "url", "contentLength" and "sizeDownloaded"; -1 when no
+// handle can be had.
 int32_t AsyncRequest_ProgressMap(const HTTP_REQ_CONTEXT& record);
-// Destroys the map and empties its slot.
-void DS_DestroyMap(int32_t map);

@@ -36,6 +36,10 @@ void SetReal(RValue* v, double d) {
 
 }  // namespace
 
+IBuffer* Buffer_Get(int32_t) {
+    return nullptr;
+}
+
 IBuffer::IBuffer(int32_t size, int32_t kind, int32_t alignment)
     : m_Alignment(RoundAlignment(alignment)), m_Type(kind) {
     m_Size = size > 0 ? size : 0;
@@ -113,11 +117,12 @@ int32_t IBuffer::Write(int32_t type, const RValue* value) {
             break;
         }
         case buffer_string:
+        case buffer_text:
             if (value->Kind() != VALUE_STRING || !value->pString || !value->pString->m_Text) {
                 return -1;
             }
             text = value->pString->m_Text;
-            length = static_cast<int32_t>(std::strlen(text)) + 1;
+            length = static_cast<int32_t>(std::strlen(text)) + (type == buffer_string ? 1 : 0);
             break;
         default:
             return -1;

@@ -19,12 +19,18 @@ enum : int32_t {
     buffer_f64 = 9,
     buffer_string = 11,
     buffer_u64 = 12,
+    buffer_text = 13,
 };
 enum : int32_t {
     buffer_seek_start = 0,
     buffer_seek_relative = 1,
     buffer_seek_end = 2,
 };
+
+class IBuffer;
+// The buffer of a handle, or null (stand-in: there is no buffer table yet,
+// so no handle names a buffer).
+IBuffer* Buffer_Get(int32_t handle);
 
 class IBuffer {
 public:
@@ -36,6 +42,7 @@ public:
     IBuffer& operator=(const IBuffer&) = delete;
 
     // 0 written; -1 unknown type or a string type without text; -2 no room.
+    // buffer_text writes the text's bytes without a terminator.
     virtual int32_t Write(int32_t type, const RValue* value);
     // 0 read; -1 failure (the result is then the number -3, or 0 for an
     // unknown type).

@@ -7,8 +7,8 @@
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/string_values.h"
-#include "engine/support/ds_grid_stub.h"
-#include "engine/support/ds_handles_stub.h"
+#include "engine/support/ds_grid.h"
+#include "engine/support/ds_handles.h"
 #include "engine/support/save_area.h"
 
 namespace {

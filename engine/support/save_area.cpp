@@ -1,9 +1,14 @@
-// Save-area and bundle folders, name mapping and whole-file reads.
+// Save-area and bundle folders, name mapping and whole-file reads and writes.
 #include "engine/support/save_area.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
 
 #include <cerrno>
 #include <climits>
@@ -26,6 +31,10 @@ struct FolderOverrides {
     std::mutex lock;
     std::string saveArea;
     std::string bundle;
+    // Paths outside both areas the user chose (file dialogs): an entry
+    // ending in "/" admits everything below it, any other one itself.
+    std::vector<std::string> saveAllowed;
+    std::vector<std::string> bundleAllowed;
 };
 FolderOverrides g_folders;
 
@@ -56,10 +65,69 @@ std::string DefaultBundle() {
     return dir + "/assets/";
 }
 
-bool MapInto(const std::string& dir, const char* name, std::string* out) {
-    if (!Path_IsContained(name)) return false;
-    *out = dir + name;
-    return true;
+bool StartsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool Allowed(std::vector<std::string> FolderOverrides::*list, const std::string& path) {
+    std::lock_guard<std::mutex> lock(g_folders.lock);
+    for (const std::string& entry : g_folders.*list) {
+        if (entry.back() == '/' ? StartsWith(path, entry) : path == entry) return true;
+    }
+    return false;
+}
+
+// Bundle names are looked up in lower case with "_" for blanks.
+std::string Fold(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (c == ' ') c = '_';
+    }
+    return text;
+}
+
+bool MapSaveArea(const char* name, std::string* out) {
+    if (!name) return false;
+    const std::string p = StandardizePath(name);
+    const std::string w = Bundle_GetDirectory();
+    const std::string s = SaveArea_GetDirectory();
+    // The game's own folder stands for the save area: relative names land there.
+    if (StartsWith(p, w))
+        *out = s + p.substr(w.size());
+    else if (StartsWith(p, s) || Allowed(&FolderOverrides::saveAllowed, p))
+        *out = p;
+    else
+        return false;
+    return *out != s && *out + "/" != s;
+}
+
+bool MapBundle(const char* name, std::string* out) {
+    if (!name) return false;
+    const std::string p = StandardizePath(name);
+    const std::string g = Bundle_GetDirectory();
+    if (StartsWith(p, g))
+        *out = g + Fold(p.substr(g.size()));
+    else if (Allowed(&FolderOverrides::bundleAllowed, p))
+        *out = p;
+    else
+        return false;
+    return *out != g;
+}
+
+// mkdir -p of the folder part of path (everything before its last '/').
+bool CreateParentFolders(const std::string& path) {
+    for (size_t i = 1; i < path.size(); ++i) {
+        if (path[i] != '/') continue;
+        if (path.find('/', i + 1) == std::string::npos) break;
+        const std::string prefix = path.substr(0, i);
+        if (mkdir(prefix.c_str(), 0775) != 0 && errno != EEXIST) return false;
+    }
+    const size_t last = path.rfind('/');
+    if (last == std::string::npos || last == 0) return true;
+    const std::string dir = path.substr(0, last);
+    if (mkdir(dir.c_str(), 0775) != 0 && errno != EEXIST) return false;
+    struct stat st;
+    return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool CopyOut(const std::string& path, bool ok, char* buffer, size_t size) {
@@ -117,7 +185,7 @@ bool SaveArea_Create() {
     for (size_t i = 1; i < dir.size(); ++i) {
         if (dir[i] != '/') continue;
         const std::string prefix = dir.substr(0, i);
-        if (mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST) {
+        if (mkdir(prefix.c_str(), 0775) != 0 && errno != EEXIST) {
             ErrorConsole.Output("Cannot create the save area %s: %s\n", dir.c_str(),
                                 std::strerror(errno));
             return false;
@@ -139,31 +207,112 @@ bool Path_IsContained(const char* name) {
     return true;
 }
 
+std::string StandardizePath(const char* name) {
+    std::string text = name ? name : "";
+    std::replace(text.begin(), text.end(), '\\', '/');
+    if (text.empty() || text[0] != '/') text = Bundle_GetDirectory() + text;
+    // Components one by one: "." and empty ones go, ".." takes back the one
+    // before it (never above the root).
+    std::vector<std::string> parts;
+    size_t start = 1;
+    while (start <= text.size()) {
+        size_t end = text.find('/', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string part = text.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    std::string out;
+    for (const std::string& part : parts) out += "/" + part;
+    return out.empty() ? "/" : out;
+}
+
+void SaveArea_AllowPath(const char* path) {
+    if (!path || path[0] != '/') return;
+    std::lock_guard<std::mutex> lock(g_folders.lock);
+    g_folders.saveAllowed.emplace_back(path);
+}
+
+void Bundle_AllowPath(const char* path) {
+    if (!path || path[0] != '/') return;
+    std::lock_guard<std::mutex> lock(g_folders.lock);
+    g_folders.bundleAllowed.emplace_back(path);
+}
+
+void FileAreas_ClearAllowed() {
+    std::lock_guard<std::mutex> lock(g_folders.lock);
+    g_folders.saveAllowed.clear();
+    g_folders.bundleAllowed.clear();
+}
+
 bool MakeSaveAreaPath(char* buffer, size_t size, const char* name) {
     std::string path;
-    const bool ok = MapInto(SaveArea_GetDirectory(), name, &path);
+    const bool ok = MapSaveArea(name, &path);
     return CopyOut(path, ok, buffer, size);
 }
 
 bool MakeBundlePath(char* buffer, size_t size, const char* name) {
     std::string path;
-    const bool ok = MapInto(Bundle_GetDirectory(), name, &path);
+    const bool ok = MapBundle(name, &path);
     return CopyOut(path, ok, buffer, size);
 }
 
 bool SaveFileExists(const char* name) {
     std::string path;
-    return MapInto(SaveArea_GetDirectory(), name, &path) && File_IsRegular(path);
+    return MapSaveArea(name, &path) && File_IsRegular(path);
 }
 
 bool BundleFileExists(const char* name) {
     std::string path;
-    return MapInto(Bundle_GetDirectory(), name, &path) && File_IsRegular(path);
+    return MapBundle(name, &path) && File_IsRegular(path);
+}
+
+bool WriteSaveFile(const char* name, const void* data, size_t length) {
+    std::string path;
+    if (!MapSaveArea(name, &path) || (length > 0 && !data)) {
+        ErrorConsole.Output("_WriteFile : %s is outside the save area\n", name ? name : "(null)");
+        return false;
+    }
+    if (!CreateParentFolders(path)) {
+        ErrorConsole.Output("_WriteFile : %s: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    // Written beside the target and renamed over it, so a crash part way
+    // leaves the old file whole.
+    std::string temp = path + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    bool ok = fd >= 0;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    size_t done = 0;
+    while (ok && done < length) {
+        const ssize_t n = write(fd, bytes + done, length - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<size_t>(n);
+    }
+    if (ok) ok = fchmod(fd, 0644) == 0 && fsync(fd) == 0;
+    const int error = errno;
+    if (fd >= 0) close(fd);
+    if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ErrorConsole.Output("_WriteFile : %s: %s\n", path.c_str(), std::strerror(error));
+        if (fd >= 0) unlink(temp.c_str());
+    }
+    return ok;
+}
+
+bool DeleteSaveFile(const char* name) {
+    std::string path;
+    return MapSaveArea(name, &path) && std::remove(path.c_str()) == 0;
 }
 
 void* ReadSaveFile(const char* name, int64_t* length) {
     std::string path;
-    if (!MapInto(SaveArea_GetDirectory(), name, &path)) {
+    if (!MapSaveArea(name, &path)) {
         ReportReadError(std::string(name ? name : "(null)") + " lies outside the save area");
         return nullptr;
     }
@@ -176,7 +325,7 @@ void* ReadBundleFile(const char* name, int64_t* length) {
     if (name && name[0] == '/' && File_IsRegular(name))
         return ReadWholeFile(name, FileKind::GameFile, length);
     std::string path;
-    if (!MapInto(Bundle_GetDirectory(), name, &path)) {
+    if (!MapBundle(name, &path)) {
         ReportReadError(std::string(name ? name : "(null)") + " lies outside the bundle");
         return nullptr;
     }

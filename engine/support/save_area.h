@@ -2,9 +2,18 @@
 //
 // The save area is ${XDG_DATA_HOME:-~/.local/share}/com.valmorth.tessrift/,
 // created when something is to be written there. The bundle is the folder of
-// the game data file (by default <executable dir>/assets/). File names are
-// mapped into either area by joining; a name that would leave its area (an
-// absolute name, or one with a ".." component) maps to nothing.
+// the game data file (by default <executable dir>/assets/); it is also the
+// game's working directory.
+//
+// A name is first standardised: "\\" counts as "/", a relative name is taken
+// inside the game's folder, and ".", ".." and repeated "/" are resolved. The
+// save-area mapping then puts a name inside the game's folder at the same
+// place inside the save area, keeps a name already inside the save area, and
+// refuses (maps to "") anything else unless the user chose it (allow-list).
+// The bundle mapping keeps names inside the game's folder, with the part
+// below the folder in lower case and "_" for blanks ("My Level.txt" ->
+// "my_level.txt"), and refuses the rest likewise. A name that would leave
+// its area therefore never reaches the disk.
 //
 // Both folders can be replaced (the runner sets the bundle from the data file's
 // path; tests point both at temporary folders).
@@ -28,6 +37,15 @@ bool SaveArea_Create();
 // absolute, no ".." component.
 bool Path_IsContained(const char* name);
 
+// The standardised absolute form of a name (always starting with "/").
+std::string StandardizePath(const char* name);
+// Paths the user chose in a file dialog: readable and writable (save) or
+// readable (bundle) although outside the areas. An entry ending in "/"
+// admits everything below it; only absolute paths are taken.
+void SaveArea_AllowPath(const char* path);
+void Bundle_AllowPath(const char* path);
+void FileAreas_ClearAllowed();
+
 // Writes the name's mapping into the buffer. False (and an empty buffer) for a
 // refused name or a path that does not fit.
 bool MakeSaveAreaPath(char* buffer, size_t size, const char* name);
@@ -44,6 +62,14 @@ bool BundleFileExists(const char* name);
 // absolute name as given when it exists, and any other name from the bundle.
 void* ReadSaveFile(const char* name, int64_t* length);
 void* ReadBundleFile(const char* name, int64_t* length);
+
+// Writes the whole file into the save area, creating its folders: the bytes
+// go to a new file beside it that then replaces it, so the old contents stay
+// whole when the write fails. False (after a "_WriteFile" line) for a
+// refused name or a failed write.
+bool WriteSaveFile(const char* name, const void* data, size_t length);
+// Removes the name's save-area file; false when refused or not removed.
+bool DeleteSaveFile(const char* name);
 
 // The whole file at a path taken as given (no mapping), by the same rules.
 void* ReadFileAsGiven(const char* path, int64_t* length);

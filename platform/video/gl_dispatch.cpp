@@ -1,5 +1,8 @@
 #include "platform/video/gl_dispatch.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "platform/video/null_gl.h"
 
 namespace {
@@ -47,4 +50,42 @@ std::vector<std::string> GL_LoadDispatch(GLDispatch* table, GLProcLoader loader)
     VT_GL_FUNCTIONS(VT_GL_LOAD)
 #undef VT_GL_LOAD
     return GL_MissingEntries(*table);
+}
+
+bool GL_ParseVersion(const char* text, int* major, int* minor, bool* es) {
+    if (text == nullptr) return false;
+    constexpr const char kEsPrefix[] = "OpenGL ES";
+    const bool isEs = std::strncmp(text, kEsPrefix, sizeof kEsPrefix - 1) == 0;
+    if (isEs) {
+        // "OpenGL ES 3.2", and "OpenGL ES-CM 1.1" with a profile tag.
+        const char* space = std::strchr(text + sizeof kEsPrefix - 1, ' ');
+        if (!space) return false;
+        text = space + 1;
+    }
+    int ma = 0, mi = 0;
+    if (std::sscanf(text, "%d.%d", &ma, &mi) != 2 || ma < 1 || mi < 0) return false;
+    if (major) *major = ma;
+    if (minor) *minor = mi;
+    if (es) *es = isEs;
+    return true;
+}
+
+bool GL_CheckContext(const GLDispatch& table, const std::vector<std::string>& missing,
+                     std::string* error) {
+    std::string why;
+    const char* version =
+        table.GetString ? reinterpret_cast<const char*>(table.GetString(GL_VERSION)) : nullptr;
+    int major = 0, minor = 0;
+    bool es = false;
+    if (!GL_ParseVersion(version, &major, &minor, &es)) {
+        why = std::string("the OpenGL version is unknown (") + (version ? version : "none") + ")";
+    } else if (es || major < 2 || (major == 2 && minor < 1)) {
+        why = std::string("OpenGL 2.1 is needed; the driver offers ") + version;
+    } else if (!missing.empty()) {
+        why = "the OpenGL driver lacks " + std::to_string(missing.size()) + " functions (" +
+              missing.front() + (missing.size() > 1 ? ", ..." : "") + ")";
+    }
+    if (why.empty()) return true;
+    if (error) *error = why;
+    return false;
 }

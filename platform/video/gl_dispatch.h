@@ -36,6 +36,16 @@ std::vector<std::string> GL_MissingEntries(const GLDispatch& table);
 using GLProcLoader = void* (*)(const char* name);
 std::vector<std::string> GL_LoadDispatch(GLDispatch* table, GLProcLoader loader);
 
+// Reads the version out of a GL_VERSION string: desktop ("2.1 Mesa 22.3",
+// "4.5 (Compatibility Profile) Mesa") or ES ("OpenGL ES 3.2 Mesa", es set).
+// False when no "major.minor" leads the text.
+bool GL_ParseVersion(const char* text, int* major, int* minor, bool* es);
+// A context the renderer can use: a desktop OpenGL of version 2.1 or later
+// (asked through the table, which must be current) and every entry point of
+// the list present. False with the reason otherwise.
+bool GL_CheckContext(const GLDispatch& table, const std::vector<std::string>& missing,
+                     std::string* error);
+
 // The engine's GL calls: vtgl::Name(arguments) calls the current table's entry.
 namespace vtgl {
 #define VT_GL_WRAPPER(ret, name, params, args) \

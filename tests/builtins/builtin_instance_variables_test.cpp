@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/builtins/builtin_variable_parts.h"
-#include "engine/data/sprite_table_stub.h"
+#include "engine/data/sprite_table.h"
 #include "engine/effects/physics_stub.h"
 #include "engine/room/room_layers_stub.h"
 #include "engine/run/frame_loop.h"
@@ -193,8 +193,8 @@ TEST_F(InstanceVariableTest, BoundingBoxFollowsTheInstanceAndItsSprite) {
     sprite->m_height = 16;
     sprite->m_xorigin = 16;
     sprite->m_yorigin = 8;
-    sprite->m_bboxRight = 31;
-    sprite->m_bboxBottom = 15;
+    sprite->m_bbox.right = 31;
+    sprite->m_bbox.bottom = 15;
     ASSERT_TRUE(Set("sprite_index", s));
     ASSERT_TRUE(Set("x", 100));
     ASSERT_TRUE(Set("y", 50));

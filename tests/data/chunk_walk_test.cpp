@@ -37,7 +37,8 @@ TEST_F(ChunkWalkTest, EveryChunkIsLoggedAndKnownLoadersNotBuiltAreSkipped) {
     for (const char* tag : {"GEN8", "OPTN", "OBJT", "ROOM", "CODE", "STRG"})
         EXPECT_NE(Log().find(std::string("Process Chunk: ") + tag + "   "), std::string::npos)
             << tag;
-    EXPECT_EQ(CountLines("Chunk SPRT: Sprite_Load is not built yet, skipped"), 1);
+    EXPECT_EQ(CountLines("Chunk EMBI: GR_Texture_Load_Embedded_Images is not built yet, skipped"),
+              1);
     EXPECT_NE(Log().find("initialise everything!"), std::string::npos);
 }
 

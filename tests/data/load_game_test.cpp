@@ -10,7 +10,7 @@
 #include "engine/data/background_table_stub.h"
 #include "engine/data/code_chunks.h"
 #include "engine/data/runner_load.h"
-#include "engine/data/sprite_table_stub.h"
+#include "engine/data/sprite_table.h"
 #include "engine/run/load_and_start.h"
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/rvalue.h"
@@ -28,6 +28,7 @@
 #include "tests/common/fixture_game.h"
 #include "tests/common/loader_fixture.h"
 #include "tests/common/prepared_games.h"
+#include "tools/writer/corrupt.h"
 #include "tools/writer/data_file.h"
 
 namespace {
@@ -209,6 +210,10 @@ TEST_F(LoadGameTest, PreparationFailsWithAMessage) {
         SCOPED_TRACE(c.what);
         vtwriter::DataFile f = game.file;
         c.change(f);
+        // Without the code chunks the load cannot compare the code entries
+        // with the compiled game; preparation still refuses an index past its
+        // table.
+        f.omit.insert({"CODE", "VARI", "FUNC"});
         ASSERT_TRUE(LoadFile(f)) << LoadGame_Error();
         ErrorWindow_ClearShown();
         ClearLog();
@@ -230,7 +235,7 @@ TEST_F(LoadGameTest, ASecondLoadStartsFromEmptyTables) {
     Background_AddNew();
     // The next file, read without a shutdown in between, has neither chunk.
     vtwriter::DataFile next;
-    next.omit = {"SCPT", "OBJT"};
+    next.omit = {"SCPT", "OBJT", "CODE"};
     ASSERT_TRUE(LoadFile(next)) << LoadGame_Error();
     EXPECT_EQ(Object_Count(), 0);
     EXPECT_EQ(Script_Count(), 0);
@@ -238,4 +243,19 @@ TEST_F(LoadGameTest, ASecondLoadStartsFromEmptyTables) {
     EXPECT_EQ(Object_FindByName("obj_test"), -1);
     EXPECT_EQ(Sprite_Count(), 0);
     EXPECT_EQ(Background_Count(), 0);
+}
+
+// A data file out of step with its compiled game is refused before anything
+// runs: its objects and scripts would call the wrong functions.
+TEST_F(LoadGameTest, SwappedCodeEntriesAreRefusedAtLoad) {
+    std::vector<uint8_t> bytes = game.file.Build();
+    vtwriter::SwapListEntries(bytes, "CODE", CODE_STEP, CODE_DRAW);
+    const std::string path = temp.File("swapped.ios");
+    temp.Write("swapped.ios", std::string(bytes.begin(), bytes.end()));
+    EXPECT_FALSE(game.LoadFile(path));
+    EXPECT_EQ(LoadGame_Error(),
+              "Code entry 2 is vtl_Object_obj_test_Draw_0 in the data file but "
+              "vtl_Object_obj_test_Step_0 in the compiled game (and 1 more mismatches)");
+    EXPECT_EQ(CountLines("Data file " + path + " rejected: " + LoadGame_Error()), 1);
+    EXPECT_EQ(Recorded().size(), 0u);  // no code ran
 }

@@ -8,11 +8,13 @@
 #include "app/engine_modules.h"
 #include "engine/data/options.h"
 #include "engine/data/runner_load.h"
+#include "engine/data/sprite_table.h"
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/runtime_error.h"
 #include "engine/script/error_report.h"
 #include "tests/common/error_recording.h"
 #include "tests/common/loader_fixture.h"
+#include "tools/writer/corrupt.h"
 #include "tools/writer/data_file.h"
 
 namespace {
@@ -37,6 +39,52 @@ std::vector<uint8_t> Base(int format) {
     f.options.constants = {{"c_a", "1"}, {"@@SleepMargin", "10"}};
     f.globalInitialisers = {1};
     return f.Build();
+}
+
+// A precise three-frame sprite with one mask per frame, one with a shared
+// mask, and (second generation) an extended record with playback fields.
+std::vector<uint8_t> SpriteBase(int generation) {
+    vtwriter::DataFile f;
+    f.header.projectGeneration = generation;
+    const int page = f.AddTexture(vtwriter::SolidPng(12, 5, 1, 2, 3));
+    for (int kind = 0; kind < 3; ++kind) {
+        vtwriter::SpriteDesc s;
+        s.name = "spr_" + std::to_string(kind);
+        s.width = 12;
+        s.height = 5;
+        s.boxRight = 11;
+        s.boxBottom = 4;
+        s.collisionKind = 1 + kind % 2;
+        s.xOrigin = 6;
+        s.extended = kind == 2 && generation > 1;
+        for (int k = 0; k < 3; ++k)
+            s.frames.push_back(
+                f.AddPageEntry(vtwriter::WholeFrameEntry(0, 0, 12, 5, int16_t(page))));
+        for (int m = 0; m < (kind == 1 ? 1 : 3); ++m) {
+            std::vector<uint8_t> mask(60);
+            for (size_t i = 0; i < mask.size(); ++i) mask[i] = (i * 7 + m) % 3 == 0;
+            s.masks.push_back(mask);
+        }
+        f.sprites.push_back(s);
+    }
+    f.AddSolidSprite("spr_solid", 4, 4, 9, 9, 9);
+    return f.Build();
+}
+
+// Uses what the sprites of a loaded file point at: masks, page entries and
+// the precise tests over every frame.
+void UseSprites() {
+    for (int32_t i = 0; i < Sprite_Count(); ++i) {
+        CSprite* s = Sprite_Data(i);
+        if (!s) continue;
+        s->UnpackStoredMasks();
+        const tagZKRECT box{0, 0, 3, 3};
+        for (int32_t f = -1; f <= 3; ++f) {
+            s->PointCollision(f, box, 0, 0, 1, 1, 1, 0, 1);
+            s->GetFrameBounds(f);
+            PreciseCollision(s, f, box, 0, 0, s, 1, 1, 0, 1, 1, 30, f, box, 1, 1);
+        }
+    }
 }
 
 class MutationTest : public RecordErrorsTest {
@@ -97,5 +145,43 @@ TEST_F(MutationTest, MutatedAndTruncatedFilesAreAcceptedOrRejectedCleanly) {
         // Both outcomes occur: the mutations reach past the container checks.
         EXPECT_GT(accepted, 0) << format;
         EXPECT_GT(rejected, 0) << format;
+    }
+}
+
+TEST_F(MutationTest, MutatedSpriteAndPageEntryChunksAreAcceptedOrRejectedCleanly) {
+    for (int generation : {1, 2}) {
+        const std::vector<uint8_t> base = SpriteBase(generation);
+        ASSERT_TRUE(LoadGameFromMemory(base.data(), base.size())) << LoadGame_Error();
+        UseSprites();
+        std::mt19937 rng(77u + static_cast<uint32_t>(generation));
+        int accepted = 0, rejected = 0;
+        for (int round = 0; round < 1500; ++round) {
+            std::vector<uint8_t> bytes = base;
+            // Words inside "SPRT" or "TPAG" set to random or edge values.
+            const vtwriter::ChunkSpan c =
+                vtwriter::FindChunk(bytes, round % 3 == 0 ? "TPAG" : "SPRT");
+            for (int k = 1 + static_cast<int>(rng() % 3); k > 0; --k) {
+                const size_t at = c.data + (rng() % (c.length / 4)) * 4;
+                const uint32_t edges[] = {0u,
+                                          1u,
+                                          0xFFFFFFFFu,
+                                          0x7FFFFFFFu,
+                                          0x8000u,
+                                          static_cast<uint32_t>(bytes.size() - 2),
+                                          static_cast<uint32_t>(rng())};
+                vtwriter::WriteU32(bytes, at, edges[rng() % std::size(edges)]);
+            }
+            if (LoadGameFromMemory(bytes.data(), bytes.size())) {
+                ++accepted;
+                UseSprites();
+            } else {
+                ++rejected;
+                EXPECT_FALSE(LoadGame_Error().empty());
+            }
+            RuntimeError_ClearRecorded();
+            Error_Reset();
+        }
+        EXPECT_GT(accepted, 0) << generation;
+        EXPECT_GT(rejected, 0) << generation;
     }
 }

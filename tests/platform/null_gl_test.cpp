@@ -287,9 +287,10 @@ TEST_F(NullGLTest, NullVideoInstallsTheTableAndCountsPresents) {
     EXPECT_NE(error.find("not positive"), std::string::npos);
 
     for (VideoBackendKind kind : {VideoBackendKind::Sdl, VideoBackendKind::Egl}) {
-        error.clear();
-        EXPECT_EQ(Video_Create(kind, &error), nullptr);
-        EXPECT_NE(error.find(VideoBackend_Name(kind)), std::string::npos);
+        std::unique_ptr<IVideo> other = Video_Create(kind, &error);
+        ASSERT_NE(other, nullptr);
+        EXPECT_EQ(other->Kind(), kind);
+        EXPECT_FALSE(other->IsOpen());
     }
     VideoBackendKind kind = VideoBackendKind::Sdl;
     EXPECT_TRUE(VideoBackend_FromName("null", &kind));

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "engine/data/sprite_table_stub.h"
+#include "engine/data/sprite_table.h"
 #include "engine/effects/physics_stub.h"
 #include "engine/effects/skeleton_stub.h"
 #include "engine/objrt/js_stub.h"
@@ -165,7 +165,7 @@ TEST_F(InstanceTest, SettersMarkTheBoxOnlyWhenTheValueChanges) {
 TEST_F(InstanceTest, PositionIsAlwaysStoredForASkeletonSprite) {
     const int32_t sprite = SpriteWithFrames(2147483647);
     Sprite_Data(sprite)->m_kind = SPRITE_KIND_SKELETON;
-    Sprite_Data(sprite)->m_pSkeletonSprite = new CSkeletonSprite();
+    Sprite_Data(sprite)->m_pSkeletonSprite = std::make_unique<CSkeletonSprite>();
     Sprite_Data(sprite)->m_pSkeletonSprite->m_animationFrames = 30;
     CInstance inst(5, 5, 100001, -1, false);
     inst.i_spriteindex = sprite;  // as a loaded game stores it: no skeleton yet

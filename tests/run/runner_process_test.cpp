@@ -130,8 +130,8 @@ TEST_F(RunnerProcessTest, BadRunnerOptionIsReported) {
     const std::string game = WriteGame("build_order");
     EXPECT_EQ(Run("build_order", {"-game", game, "--video=null", "--audio=null", "--bogus"}), 2);
     EXPECT_NE(Output().find("--bogus"), std::string::npos) << Output();
-    EXPECT_EQ(Run("build_order", {"-game", game, "--video=sdl", "--audio=null"}), 2);
-    EXPECT_NE(Output().find("sdl video back end"), std::string::npos) << Output();
+    EXPECT_EQ(Run("build_order", {"-game", game, "--video=vulkan", "--audio=null"}), 2);
+    EXPECT_NE(Output().find("must be sdl, egl or null"), std::string::npos) << Output();
     EXPECT_TRUE(Events().empty());
 }
 
@@ -144,3 +144,54 @@ TEST_F(RunnerProcessTest, LogThatCannotBeWrittenIsReportedOnStandardError) {
               "are not reported)\n");
     EXPECT_EQ(Events().size(), 17u);
 }
+
+namespace {
+
+TEST_F(RunnerProcessTest, HelpListsTheOptionsAndVersionPrintsIt) {
+    const std::string game = WriteGame("build_order");
+    EXPECT_EQ(Run("build_order", {"-game", game, "--help"}), 0);
+    for (const char* option : {"--video=sdl|egl|null", "--screenshot=STEP:FILE.png", "--no-splash",
+                               "-game FILE", "-headless", "-debugoutput FILE"})
+        EXPECT_NE(Output().find(option), std::string::npos) << option;
+    EXPECT_EQ(Run("build_order", {"-game", game, "--version"}), 0);
+    EXPECT_EQ(Output().rfind("tessrift ", 0), 0u) << Output();
+    EXPECT_TRUE(Events().empty());
+}
+
+TEST_F(RunnerProcessTest, OffscreenRunSavesAScreenshotOfTheWindowsSize) {
+    const std::string game = WriteGame("build_order");
+    const std::string shot = temp.File("shot.png");
+    ASSERT_EQ(Run("build_order", {"-game", game, "--video=egl", "--audio=null", "--clock=virtual",
+                                  "--no-splash", "--max-steps=12", "--screenshot=10:" + shot}),
+              0)
+        << Output();
+    // The PNG header's width and height: the fixture game's window.
+    std::ifstream in(shot, std::ios::binary);
+    unsigned char header[24] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    ASSERT_TRUE(in) << Output();
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(header) + 1, 3), "PNG");
+    const auto be32 = [&](int at) {
+        return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3];
+    };
+    FixtureGame fixture;
+    ASSERT_TRUE(FixtureGame_Make("build_order", &fixture));
+    EXPECT_EQ(be32(16), static_cast<int>(fixture.file.header.windowWidth));
+    EXPECT_EQ(be32(20), static_cast<int>(fixture.file.header.windowHeight));
+}
+
+TEST_F(RunnerProcessTest, WindowThatCannotOpenStopsWithStatusOne) {
+    const std::string game = WriteGame("build_order");
+    // No display at all: SDL has no desktop to open a window on.
+    const char* display = getenv("DISPLAY");
+    const std::string saved = display ? display : "";
+    unsetenv("DISPLAY");
+    const int status =
+        Run("build_order", {"-game", game, "--video=sdl", "--audio=null", "--clock=virtual"});
+    if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(Output().find("The window could not be opened"), std::string::npos) << Output();
+    EXPECT_TRUE(Events().empty());
+}
+
+}  // namespace

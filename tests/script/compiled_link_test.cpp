@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/runtime/console.h"
 #include "engine/runtime/header_flags.h"
@@ -133,6 +135,99 @@ TEST_F(BindingTest, OlderFormatIdsArePositionsInTheFlatList) {
     EXPECT_EQ(g_varScoreAgain.id, 100001);
     EXPECT_EQ(FlatVariableCount(), 3);
     EXPECT_STREQ(GetVariableName("", -1, 100002), "lives_left");
+}
+
+// [the binding check] --------------------------------------------------------
+
+// The data file's code entry names as the check reads them.
+std::vector<std::string>& CodeNames() {
+    static std::vector<std::string> names;
+    return names;
+}
+const char* CodeName(int32_t i) {
+    const std::string& name = CodeNames()[static_cast<size_t>(i)];
+    return name.empty() ? nullptr : name.c_str();
+}
+std::string Check(const CompiledGameLink& link) {
+    return CompiledGame_CheckBinding(&link, static_cast<int32_t>(CodeNames().size()), CodeName,
+                                     true);
+}
+
+TEST_F(BindingTest, CodeEntriesMustMatchTheCompiledFunctionsByNameAndCount) {
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < CODE_COUNT; ++i) names.emplace_back(CompiledGame_Entry(i)->name);
+    struct Case {
+        const char* what;
+        std::vector<std::string> file;
+        const char* message;
+    } cases[] = {
+        {"in step", names, ""},
+        {"two entries swapped",
+         {names[1], names[0], names[2], names[3], names[4], names[5]},
+         "Code entry 0 is vtl_Script_scr_checked in the data file but vtl_Script_scr_double in "
+         "the compiled game (and 1 more mismatches)"},
+        {"one more in the file",
+         {names[0], names[1], names[2], names[3], names[4], names[5], "vtl_Script_scr_new"},
+         "Code entry 6 is vtl_Script_scr_new in the data file but missing in the compiled game"},
+        {"one fewer in the file",
+         {names[0], names[1], names[2], names[3], names[4]},
+         "Code entry 5 is missing in the data file but vtl_Object_obj_test_Step_1 in the "
+         "compiled game"},
+        {"an empty slot",
+         {names[0], "", names[2], names[3], names[4], names[5]},
+         "Code entry 1 is (empty) in the data file but vtl_Script_scr_checked in the compiled "
+         "game"},
+    };
+    for (const Case& c : cases) {
+        CodeNames() = c.file;
+        EXPECT_EQ(Check(m_link), c.message) << c.what;
+    }
+    // A file without a code chunk has nothing to compare.
+    EXPECT_EQ(CompiledGame_CheckBinding(&m_link, 0, nullptr, true), "");
+}
+
+TEST_F(BindingTest, VariableRecordsMustBindAsCompiled) {
+    CodeNames().clear();
+    for (int32_t i = 0; i < CODE_COUNT; ++i) CodeNames().emplace_back(CompiledGame_Entry(i)->name);
+    EXPECT_EQ(Check(m_link), "");
+
+    // Each case binds the records again after a change to the runner or the list.
+    struct Case {
+        const char* what;
+        void (*change)(CompiledGameLink& link);
+        const char* message;
+    } cases[] = {
+        {"a user variable whose name the runner has as a built-in",
+         [](CompiledGameLink&) { g_varLives.name = "y"; },
+         "Variable y is user variable 1 in the compiled game but built-in variable 1 in the "
+         "runner"},
+        {"a built-in variable the runner lacks",
+         [](CompiledGameLink&) { g_varY.name = "view_xview"; },
+         "Variable view_xview is neither a built-in variable of the runner nor one of the "
+         "compiled game's 2 user variables"},
+        {"user variables listed in another order bind by their place, which the code reads",
+         [](CompiledGameLink& link) {
+             std::swap(link.variableRefs[0], link.variableRefs[1]);
+             link.variableRefs[3] = link.variableRefs[0];  // lives_left again, after the slots
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        game.GetLink(&m_link);
+        c.change(m_link);
+        int32_t globals = 0, instances = 0;
+        Variable_FreeAll();
+        CompiledGame_BindFirstPass(&m_link, &globals, &instances);
+        CompiledGame_BindSecondPass(&m_link);
+        EXPECT_EQ(Check(m_link), c.message) << c.what;
+        g_varLives.name = "lives_left";
+        g_varY.name = "y";
+    }
+    // Files of the older format number user variables by their own list.
+    game.GetLink(&m_link);
+    g_varY.name = "view_xview";
+    EXPECT_EQ(CompiledGame_CheckBinding(&m_link, CODE_COUNT, CodeName, false), "");
+    g_varY.name = "y";
 }
 
 }  // namespace

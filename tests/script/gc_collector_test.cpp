@@ -5,8 +5,8 @@
 #include "engine/runtime/rvalue.h"
 #include "engine/script/gc_collector.h"
 #include "engine/script/global_object.h"
-#include "engine/support/ds_grid_stub.h"
-#include "engine/support/ds_handles_stub.h"
+#include "engine/support/ds_grid.h"
+#include "engine/support/ds_handles.h"
 
 namespace {
 

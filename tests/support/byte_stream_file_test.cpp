@@ -135,7 +135,8 @@ TEST_F(ByteStreamLoad, SaveAreaComesBeforeTheBundle) {
 
 TEST_F(ByteStreamLoad, MissingOrEscapingFilesLeaveTheStreamEmpty) {
     save.Write("a.txt", "abc");
-    const std::string outside = "../" + save.Path().substr(save.Path().rfind('/') + 1) + "/a.txt";
+    // One level above the bundle: in neither area.
+    const std::string outside = "../a.txt";
     for (const char* name :
          {"missing.txt", outside.c_str(), "", static_cast<const char*>(nullptr)}) {
         CByteStream s(4);

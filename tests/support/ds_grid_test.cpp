@@ -2,7 +2,7 @@
 
 #include "engine/runtime/ref_array.h"
 #include "engine/runtime/rvalue.h"
-#include "engine/support/ds_grid_stub.h"
+#include "engine/support/ds_grid.h"
 
 namespace {
 

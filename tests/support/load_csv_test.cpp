@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/support/ds_grid_stub.h"
-#include "engine/support/ds_handles_stub.h"
+#include "engine/support/ds_grid.h"
+#include "engine/support/ds_handles.h"
 #include "engine/support/load_csv.h"
 #include "tests/common/file_areas.h"
 

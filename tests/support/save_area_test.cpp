@@ -146,3 +146,65 @@ TEST_F(SaveArea, EscapingNamesReadNothing) {
     // the command line).
     EXPECT_EQ(Read(ReadBundleFile, outside.File("inner/secret.txt").c_str()), "secret");
 }
+
+namespace {
+
+// Where a name lands in each area ("" refused): relative names and names in
+// the game's folder go to the same place in the save area, and to the game's
+// folder in lower case with "_" for blanks in the bundle.
+TEST_F(SaveArea, PathTable) {
+    struct Row {
+        std::string name;
+        std::string save;    // "" refused
+        std::string bundle;  // "" refused
+    };
+    const std::string s = save.Path() + "/", g = bundle.Path() + "/";
+    const Row rows[] = {
+        {"scores.ini", s + "scores.ini", g + "scores.ini"},
+        {"My Level.txt", s + "My Level.txt", g + "my_level.txt"},
+        {"Levels\\Map 1.dat", s + "Levels/Map 1.dat", g + "levels/map_1.dat"},
+        {"./a//b/../c.txt", s + "a/c.txt", g + "a/c.txt"},
+        {g + "Data.bin", s + "Data.bin", g + "data.bin"},
+        {s + "slot1.ini", s + "slot1.ini", ""},
+        {"../outside.txt", "", ""},
+        {"..\\..\\etc\\passwd", "", ""},
+        {"/etc/passwd", "", ""},
+        {"", "", ""},
+        {".", "", ""},
+    };
+    char buffer[2048];
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(MakeSaveAreaPath(buffer, sizeof buffer, r.name.c_str()), !r.save.empty());
+        EXPECT_EQ(std::string(buffer), r.save);
+        EXPECT_EQ(MakeBundlePath(buffer, sizeof buffer, r.name.c_str()), !r.bundle.empty());
+        EXPECT_EQ(std::string(buffer), r.bundle);
+    }
+    EXPECT_FALSE(MakeSaveAreaPath(buffer, sizeof buffer, nullptr));
+    // A path the user chose is allowed as it is, a folder entry with what is below it.
+    SaveArea_AllowPath("/tmp/chosen/");
+    Bundle_AllowPath("/tmp/picked.png");
+    EXPECT_TRUE(MakeSaveAreaPath(buffer, sizeof buffer, "/tmp/chosen/Out File.txt"));
+    EXPECT_STREQ(buffer, "/tmp/chosen/Out File.txt");
+    EXPECT_TRUE(MakeBundlePath(buffer, sizeof buffer, "/tmp/picked.png"));
+    EXPECT_FALSE(MakeBundlePath(buffer, sizeof buffer, "/tmp/picked.png.bak"));
+    FileAreas_ClearAllowed();
+    EXPECT_FALSE(MakeSaveAreaPath(buffer, sizeof buffer, "/tmp/chosen/Out File.txt"));
+}
+
+TEST_F(SaveArea, WriteCreatesFoldersReplacesWholeAndRefusesEscapes) {
+    ASSERT_TRUE(WriteSaveFile("slots/slot1.ini", "first", 5));
+    EXPECT_EQ(Read(ReadSaveFile, "slots/slot1.ini"), "first");
+    ASSERT_TRUE(WriteSaveFile("slots/slot1.ini", "2nd", 3));
+    EXPECT_EQ(Read(ReadSaveFile, "slots/slot1.ini"), "2nd");
+    EXPECT_TRUE(WriteSaveFile("empty.dat", nullptr, 0));
+    EXPECT_EQ(Read(ReadSaveFile, "empty.dat"), "");
+    EXPECT_FALSE(WriteSaveFile("../escape.txt", "x", 1));
+    EXPECT_FALSE(WriteSaveFile("/tmp/escape.txt", "x", 1));
+    EXPECT_TRUE(DeleteSaveFile("slots/slot1.ini"));
+    EXPECT_FALSE(SaveFileExists("slots/slot1.ini"));
+    EXPECT_FALSE(DeleteSaveFile("slots/slot1.ini"));
+    EXPECT_FALSE(DeleteSaveFile("../escape.txt"));
+}
+
+}  // namespace

@@ -1,39 +1,23 @@
 // gamedump on writer-made files: readable records, and the loader's message
 // with a non-zero status for a damaged file.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <string>
 
 #include "tests/common/temp_dir.h"
+#include "tests/tools/tool_run.h"
 #include "tools/writer/corrupt.h"
 #include "tools/writer/data_file.h"
 
 namespace {
 
-std::string ToolPath() {
-    std::array<char, 4096> self{};
-    const ssize_t n = readlink("/proc/self/exe", self.data(), self.size() - 1);
-    std::string dir(self.data(), n > 0 ? static_cast<size_t>(n) : 0);
-    return dir.substr(0, dir.find_last_of('/')) + "/gamedump";
-}
-
-// Runs gamedump on a file; returns its exit status and fills *out with
-// standard output and standard error (standard output goes to stdoutFile
-// instead when one is named).
+// Runs gamedump on a file; its exit status, with standard output and standard
+// error in *out (standard output goes to stdoutFile instead when one is named).
 int RunGamedump(const std::string& file, std::string* out, const std::string& stdoutFile = "") {
-    const std::string cmd = ToolPath() + " '" + file + "' 2>&1" +
-                            (stdoutFile.empty() ? "" : " >" + stdoutFile);
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return -1;
-    std::array<char, 4096> buf{};
-    size_t n;
-    out->clear();
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out->append(buf.data(), n);
-    const int status = pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (stdoutFile.empty()) return RunTool("gamedump", {file}, out);
+    return RunProgram("/bin/sh", {"-c", "exec \"$0\" \"$1\" >\"$2\"", ToolPath("gamedump"),
+                                  file, stdoutFile},
+                      out);
 }
 
 vtwriter::DataFile Game() {
@@ -61,7 +45,7 @@ TEST(Gamedump, PrintsTheRecordsOfAWriterMadeFile) {
     std::string out;
     ASSERT_EQ(RunGamedump(file, &out), 0) << out;
     for (const char* expected : {
-             "  GEN8 at        8",
+             "  GEN8  length 1",
              "display \"Tessrift\"",
              "room order (1): 0",
              "constant c_speed = 4",

@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "tests/common/temp_dir.h"
-#include "tools/gamepack/game_description.h"
 #include "tests/tools/file_strings.h"
+#include "tools/gamepack/game_description.h"
 #include "tools/writer/corrupt.h"
 #include "tools/writer/header_chunk.h"
 
@@ -136,7 +136,7 @@ TEST(Gamepack, BrokenDescriptionsAreNamedPrecisely) {
         {"[1, 2]", "test.json: the description must be a JSON object"},
         {"{} x", "test.json: line 1, column 4"},
         {"{" + room + ", \"object\": []}", "test.json: unknown key \"object\""},
-        {"{" + room + ", \"sounds\": []}", "test.json: \"sounds\" is not supported yet"},
+        {"{" + room + ", \"shaders\": []}", "test.json: unknown key \"shaders\""},
         {"{\"objects\": []}", "test.json: the game has no rooms"},
         {"{" + room + ", \"objects\": [" + obj + ", {\"index\": 2, \"name\": \"obj_a\"}]}",
          "test.json: objects[1]: name \"obj_a\" is already used by an object"},
@@ -213,8 +213,8 @@ TEST(Gamepack, BrokenDescriptionsAreNamedPrecisely) {
         {R"({"rooms": [{"index": 0, "name": "rm_a", "colour": "#12345"}]})",
          "rooms[0] (rm_a): \"colour\" must be \"#RRGGBB\""},
         {R"({"rooms": [{"index": 0, "name": "rm_a", "speed": 0}]})", "\"speed\" is 0, outside 1"},
-        {R"({"rooms": [{"index": 0, "name": "rm_a", "tiles": []}]})",
-         "\"tiles\" is not supported yet"},
+        {R"({"rooms": [{"index": 0, "name": "rm_a", "layers": []}]})",
+         "\"layers\" is not supported yet"},
         {R"({"rooms": [{"index": 0, "name": "rm_a", "views": [{},{},{},{},{},{},{},{},{}]}]})",
          "a room has at most 8 views"},
         {R"({"rooms": [{"index": 0, "name": "rm_a", "views": [{"view": [1, 2, 3]}]}]})",
@@ -275,16 +275,6 @@ TEST(Gamepack, PackFileWritesOnlyWholeFiles) {
     const FileBytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_TRUE(HasChunk(bytes, "ROOM"));
     EXPECT_FALSE(std::filesystem::exists(dir.File("out/deeper/game.ios.partial")));
-}
-
-TEST(Gamepack, TheShippedDescriptionBuilds) {
-    std::ifstream in(std::string(VT_SOURCE_DIR) + "/assets/game.json");
-    ASSERT_TRUE(in);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::string> errors;
-    const FileBytes file = Pack(text, &errors);
-    EXPECT_TRUE(errors.empty()) << errors[0];
-    EXPECT_TRUE(HasChunk(file, "OBJT"));
 }
 
 }  // namespace

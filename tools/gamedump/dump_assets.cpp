@@ -1,55 +1,7 @@
-// Sprites, backgrounds, paths, fonts, timelines, sounds and texture pages.
+// Paths, timelines, sounds, audio groups and sound data.
 #include <algorithm>
 
 #include "tools/gamedump/dump.h"
-
-void DumpSprites(Dumper& d, const ChunkSpan& c) {
-    d.List(c.data, 60, "sprite", [&](uint32_t i, uint32_t s) {
-        const int32_t w = d.I(s + 4, "width"), h = d.I(s + 8, "height");
-        int32_t frames = d.I(s + 56, "frame count");
-        d.Print("sprite %u %s: %dx%d origin (%d, %d) box %d,%d..%d,%d mode %d collision %d", i,
-                d.S(s, "sprite name").c_str(), w, h, d.I(s + 48, "x origin"),
-                d.I(s + 52, "y origin"), d.I(s + 12, "box left"), d.I(s + 24, "box top"),
-                d.I(s + 16, "box right"), d.I(s + 20, "box bottom"), d.I(s + 40, "box mode"),
-                d.I(s + 44, "collision kind"));
-        size_t at = s + 60;
-        if (frames == -1) {
-            const int32_t kind = d.I(s + 64, "kind");
-            d.Print(" extended kind %d", kind);
-            if (kind != 0) {
-                d.Print("\n");
-                return;
-            }
-            at = s + (d.secondGeneration ? 76 : 68);
-            frames = 0;
-            if (!d.secondGeneration) {
-                d.Print(", no frames\n");
-                return;
-            }
-        }
-        if (d.secondGeneration && frames == 0) {
-            frames = d.I(at, "frame count");
-            at += 4;
-        }
-        if (frames < 0 || !d.v.InImage(at, 4 * static_cast<size_t>(frames) + 4)) {
-            d.v.Fail("frame count", "%d frames do not fit in the data", frames);
-            return;
-        }
-        const uint32_t masks = d.U(at + 4 * static_cast<size_t>(frames), "mask count");
-        d.Print(", %d frames, %u masks\n", frames, masks);
-    });
-}
-
-void DumpBackgrounds(Dumper& d, const ChunkSpan& c) {
-    d.List(c.data, 24, "background", [&](uint32_t i, uint32_t b) {
-        d.Print("background %u %s: page entry %u version %d", i, d.S(b, "background name").c_str(),
-                d.U(b + 16, "page entry"), d.I(b + 20, "record version"));
-        if (d.secondGeneration && d.I(b + 20, "record version") >= 2)
-            d.Print(", tiles %dx%d, %d tiles", d.I(b + 24, "tile width"),
-                    d.I(b + 28, "tile height"), d.I(b + 48, "tile count"));
-        d.Print("\n");
-    });
-}
 
 void DumpPaths(Dumper& d, const ChunkSpan& c) {
     d.List(c.data, 20, "path", [&](uint32_t i, uint32_t p) {
@@ -60,18 +12,15 @@ void DumpPaths(Dumper& d, const ChunkSpan& c) {
         // A precision outside 0..8 is loaded clamped.
         if (precision < 0 || precision > 8) d.Print(" (loads as %d)", std::clamp(precision, 0, 8));
         d.Print(", %d points\n", points);
-        if (points < 0 || !d.v.InImage(p + 20, 12 * static_cast<size_t>(points)))
+        if (points < 0 || !d.v.InImage(p + 20, 12 * static_cast<size_t>(points))) {
             d.v.Fail("point count", "%d points do not fit in the data", points);
-    });
-}
-
-void DumpFonts(Dumper& d, const ChunkSpan& c) {
-    d.List(c.data, 48, "font", [&](uint32_t i, uint32_t f) {
-        const uint32_t range = d.U(f + 20, "first character");
-        d.Print("font %u %s: face \"%s\" size %d bold %d italic %d characters %u..%d, %d glyphs\n",
-                i, d.S(f, "font name").c_str(), d.S(f + 4, "face name").c_str(), d.I(f + 8, "size"),
-                d.I(f + 12, "bold"), d.I(f + 16, "italic"), range & 0xFFFFu,
-                d.I(f + 24, "last character"), d.I(f + 40, "glyph count"));
+            return;
+        }
+        for (int32_t k = 0; k < points; ++k) {
+            const size_t at = p + 20 + 12 * static_cast<size_t>(k);
+            d.Print("  point %d: (%g, %g) speed %g\n", k, d.F(at, "x"), d.F(at + 4, "y"),
+                    d.F(at + 8, "speed"));
+        }
     });
 }
 
@@ -86,28 +35,47 @@ void DumpTimelines(Dumper& d, const ChunkSpan& c) {
         for (int32_t k = 0; k < moments; ++k)
             d.Print(" %d", d.I(t + 8 + 8 * static_cast<size_t>(k), "step"));
         d.Print("\n");
+        for (int32_t k = 0; k < moments && !d.Failed(); ++k) {
+            const size_t at = t + 8 + 8 * static_cast<size_t>(k);
+            const uint32_t list = d.U(at + 4, "moment actions");
+            int32_t code = -1;
+            if (list != 0 && d.v.RecordAt(list, 8, "moment actions") &&
+                d.U(list, "action count") > 0) {
+                const uint32_t action = d.v.RecordAt(d.U(list + 4, "action"), 36, "action");
+                if (action) code = d.I(action + 32, "action code");
+            }
+            d.Print("  moment %d: step %d -> code %d\n", k, d.I(at, "step"), code);
+        }
     });
 }
 
 void DumpSounds(Dumper& d, const ChunkSpan& c) {
     d.List(c.data, 36, "sound", [&](uint32_t i, uint32_t s) {
-        d.Print("sound %u %s: kind %d file \"%s\" volume %.2f audio %d\n", i,
-                d.S(s, "sound name").c_str(), d.I(s + 4, "kind"), d.S(s + 12, "file name").c_str(),
-                d.F(s + 20, "volume"), d.I(s + 32, "audio index"));
+        d.Print(
+            "sound %u %s: kind %d file \"%s\" extension \"%s\" effects %d volume %.2f pan %.2f "
+            "group or preload %d audio %d\n",
+            i, d.S(s, "sound name").c_str(), d.I(s + 4, "kind"), d.S(s + 12, "file name").c_str(),
+            d.S(s + 8, "extension").c_str(), d.I(s + 16, "effects"), d.F(s + 20, "volume"),
+            d.F(s + 24, "pan"), d.I(s + 28, "group or preload"), d.I(s + 32, "audio index"));
     });
 }
 
-void DumpPageEntries(Dumper& d, const ChunkSpan& c) {
-    d.List(c.data, 22, "page entry", [&](uint32_t i, uint32_t e) {
-        d.Print("page entry %u: (%d, %d) %dx%d page %d\n", i, d.v.I16(e, "x"), d.v.I16(e + 2, "y"),
-                d.v.I16(e + 4, "width"), d.v.I16(e + 6, "height"), d.v.I16(e + 20, "texture page"));
+void DumpAudioGroups(Dumper& d, const ChunkSpan& c) {
+    d.List(c.data, 4, "audio group", [&](uint32_t i, uint32_t g) {
+        d.Print("audio group %u %s\n", i, d.S(g, "audio group name").c_str());
     });
 }
 
-void DumpTextures(Dumper& d, const ChunkSpan& c) {
-    const size_t size = d.secondGeneration ? 12 : 8;
-    d.List(c.data, size, "texture", [&](uint32_t i, uint32_t t) {
-        d.Print("texture %u: flags 0x%x data at %u\n", i, d.U(t, "flags"),
-                d.U(t + size - 4, "data"));
+// Entries {u32 length, the file's bytes}.
+void DumpAudio(Dumper& d, const ChunkSpan& c) {
+    d.List(c.data, 4, "audio", [&](uint32_t i, uint32_t a) {
+        const uint32_t length = d.U(a, "audio length");
+        const uint8_t* head = d.v.Bytes(a + 4, std::min<uint32_t>(length, 4), "audio data");
+        const char* kind = "data";
+        if (head && length >= 4 && head[0] == 'R' && head[1] == 'I' && head[2] == 'F')
+            kind = "WAV";
+        else if (head && length >= 4 && head[0] == 'O' && head[1] == 'g' && head[2] == 'g')
+            kind = "Ogg";
+        d.Print("audio %u: %s, %s\n", i, kind, d.Block(a + 4, length, "audio data").c_str());
     });
 }

@@ -1,4 +1,4 @@
-// Header, options, objects, scripts, rooms and the code chunks.
+// Header, options, objects and rooms.
 #include "engine/data/game_header.h"
 #include "tools/gamedump/dump.h"
 
@@ -96,13 +96,6 @@ void DumpObjects(Dumper& d, const ChunkSpan& c) {
     });
 }
 
-void DumpScripts(Dumper& d, const ChunkSpan& c) {
-    d.List(c.data, 8, "script", [&](uint32_t i, uint32_t s) {
-        d.Print("script %u %s -> code %d\n", i, d.S(s, "script name").c_str(),
-                d.I(s + 4, "code index"));
-    });
-}
-
 void DumpRooms(Dumper& d, const ChunkSpan& c) {
     d.List(c.data, 88, "room", [&](uint32_t i, uint32_t r) {
         d.Print(
@@ -111,69 +104,47 @@ void DumpRooms(Dumper& d, const ChunkSpan& c) {
             i, d.S(r, "room name").c_str(), d.I(r + 8, "width"), d.I(r + 12, "height"),
             d.I(r + 16, "speed"), d.I(r + 20, "persistent"), d.U(r + 24, "colour"),
             d.I(r + 32, "creation code"), d.U(r + 36, "flags"));
-        const uint32_t instances = d.U(r + 48, "instances");
-        if (instances != 0)
-            d.List(instances, 40, "instance", [&](uint32_t, uint32_t n) {
-                d.Print("  instance %d: object %d at (%d, %d) creation code %d\n",
+        d.Print("  caption \"%s\" show colour %d\n", d.S(r + 4, "caption").c_str(),
+                d.I(r + 28, "show colour"));
+        if (const uint32_t list = d.U(r + 40, "backgrounds"))
+            d.List(list, 40, "room background", [&](uint32_t k, uint32_t b) {
+                d.Print(
+                    "  background %u: visible %d foreground %d background %d at (%d, %d) tiled "
+                    "%d,%d speed (%d, %d) stretch %d\n",
+                    k, d.I(b, "visible"), d.I(b + 4, "foreground"), d.I(b + 8, "background"),
+                    d.I(b + 12, "x"), d.I(b + 16, "y"), d.I(b + 20, "tile horizontally"),
+                    d.I(b + 24, "tile vertically"), d.I(b + 28, "hspeed"), d.I(b + 32, "vspeed"),
+                    d.I(b + 36, "stretch"));
+            });
+        if (const uint32_t list = d.U(r + 44, "views"))
+            d.List(list, 56, "room view", [&](uint32_t k, uint32_t v) {
+                d.Print(
+                    "  view %u: visible %d view (%d, %d) %dx%d port (%d, %d) %dx%d border %d,%d "
+                    "speed %d,%d follow %d\n",
+                    k, d.I(v, "visible"), d.I(v + 4, "view x"), d.I(v + 8, "view y"),
+                    d.I(v + 12, "view width"), d.I(v + 16, "view height"), d.I(v + 20, "port x"),
+                    d.I(v + 24, "port y"), d.I(v + 28, "port width"), d.I(v + 32, "port height"),
+                    d.I(v + 36, "hborder"), d.I(v + 40, "vborder"), d.I(v + 44, "hspeed"),
+                    d.I(v + 48, "vspeed"), d.I(v + 52, "follow"));
+            });
+        if (const uint32_t list = d.U(r + 48, "instances"))
+            d.List(list, 40, "instance", [&](uint32_t, uint32_t n) {
+                d.Print("  instance %d: object %d at (%d, %d) creation code %d",
                         d.I(n + 12, "instance id"), d.I(n + 8, "object"), d.I(n, "x"),
                         d.I(n + 4, "y"), d.I(n + 16, "creation code"));
+                d.Print(" scale %gx%g colour 0x%08x angle %g pre-create code %d\n",
+                        d.F(n + 20, "x scale"), d.F(n + 24, "y scale"), d.U(n + 28, "colour"),
+                        d.F(n + 32, "angle"), d.I(n + 36, "pre-create code"));
             });
-        for (const char* what : {"backgrounds", "views", "tiles"}) {
-            const size_t at = r + (what[0] == 'b' ? 40 : what[0] == 'v' ? 44 : 52);
-            const uint32_t list = d.U(at, what);
-            if (list != 0 && d.v.RecordAt(list, 4, what))
-                d.Print("  %s: %u\n", what, d.U(list, what));
-        }
+        if (const uint32_t list = d.U(r + 52, "tiles"))
+            d.List(list, 48, "tile", [&](uint32_t, uint32_t t) {
+                d.Print(
+                    "  tile %d: background %d at (%d, %d) source (%d, %d) %dx%d depth %d scale "
+                    "%gx%g colour 0x%08x\n",
+                    d.I(t + 32, "tile id"), d.I(t + 8, "background"), d.I(t, "x"), d.I(t + 4, "y"),
+                    d.I(t + 12, "left"), d.I(t + 16, "top"), d.I(t + 20, "width"),
+                    d.I(t + 24, "height"), d.I(t + 28, "depth"), d.F(t + 36, "x scale"),
+                    d.F(t + 40, "y scale"), d.U(t + 44, "colour"));
+            });
     });
-}
-
-void DumpCode(Dumper& d, const ChunkSpan& c) {
-    const bool newer = d.formatVersion > 14;
-    d.List(c.data, newer ? 20 : 8, "code entry", [&](uint32_t i, uint32_t e) {
-        d.Print("code %u %s: %d bytes", i, d.S(e, "code name").c_str(),
-                d.I(e + 4, "bytecode length"));
-        if (newer)
-            d.Print(", %u locals, %u arguments, parent offset %u", d.v.U16(e + 8, "locals"),
-                    d.v.U16(e + 10, "arguments") & 0x1FFFu, d.U(e + 16, "parent offset"));
-        d.Print("\n");
-    });
-}
-
-void DumpVariables(Dumper& d, const ChunkSpan& c) {
-    const size_t end = c.data + c.length;
-    if (d.formatVersion > 14) {
-        if (c.length < 12) return;
-        d.Print("globals %u, instances %u, locals %u\n", d.U(c.data, "global count"),
-                d.U(c.data + 4, "instance count"), d.U(c.data + 8, "local count"));
-        for (size_t at = c.data + 12; end - at >= 20 && d.U(at, "variable name") != 0; at += 20)
-            d.Print("  %s scope %d id %d, %d occurrences\n", d.S(at, "variable name").c_str(),
-                    d.I(at + 4, "scope"), d.I(at + 8, "id"), d.I(at + 12, "occurrences"));
-    } else {
-        for (size_t at = c.data; end - at >= 12 && d.U(at, "variable name") != 0; at += 12)
-            d.Print("  %s, %d occurrences\n", d.S(at, "variable name").c_str(),
-                    d.I(at + 4, "occurrences"));
-    }
-}
-
-void DumpFunctions(Dumper& d, const ChunkSpan& c) {
-    const size_t end = c.data + c.length;
-    size_t at = c.data, stop = end;
-    if (d.formatVersion > 14) {
-        const uint32_t n = d.v.ListCount(c.data, 12, "function count");
-        at += 4;
-        stop = at + 12 * size_t{n};
-    }
-    for (; stop - at >= 12 && !d.Failed(); at += 12)
-        d.Print("  %s, %d occurrences\n", d.S(at, "function name").c_str(),
-                d.I(at + 4, "occurrences"));
-}
-
-void DumpStrings(Dumper& d, const ChunkSpan& c) {
-    const uint32_t n = d.v.ListCount(c.data, 4, "string count");
-    d.Print("%u strings\n", n);
-    for (uint32_t i = 0; i < n && !d.Failed(); ++i) {
-        const uint32_t at = d.v.RecordAt(d.U(c.data + 4 + 4 * size_t{i}, "string"), 5, "string");
-        const char* s = at ? d.v.String(at + 4, "string") : nullptr;
-        d.Print("  %u \"%s\"\n", i, s ? s : "");
-    }
 }

@@ -21,15 +21,18 @@ struct Section {
     const char* tag;
     void (*dump)(Dumper&, const ChunkSpan&);
 };
+// clang-format off
 const Section kSections[] = {
     {"GEN8", DumpHeader},      {"GEN7", DumpHeader},      {"GENL", DumpHeader},
-    {"OPTN", DumpOptions},     {"SOND", DumpSounds},      {"SPRT", DumpSprites},
-    {"BGND", DumpBackgrounds}, {"PATH", DumpPaths},       {"SCPT", DumpScripts},
+    {"OPTN", DumpOptions},     {"SOND", DumpSounds},      {"AGRP", DumpAudioGroups},
+    {"SPRT", DumpSprites},     {"BGND", DumpBackgrounds}, {"PATH", DumpPaths},
+    {"SCPT", DumpScripts},     {"GLOB", DumpGlobalInitialisers},
     {"FONT", DumpFonts},       {"TMLN", DumpTimelines},   {"OBJT", DumpObjects},
     {"ROOM", DumpRooms},       {"TPAG", DumpPageEntries}, {"TXTR", DumpTextures},
     {"CODE", DumpCode},        {"VARI", DumpVariables},   {"FUNC", DumpFunctions},
-    {"STRG", DumpStrings},
+    {"STRG", DumpStrings},     {"AUDO", DumpAudio},       {"EMBI", DumpEmbeddedImages},
 };
+// clang-format on
 
 int Usage() {
     std::fprintf(stderr, "usage: gamedump FILE\n");
@@ -63,18 +66,11 @@ int main(int argc, char** argv) {
     std::vector<ChunkSpan> chunks;
     std::string error;
     Chunk_ReadDirectory(bytes.data(), bytes.size(), &chunks, &error);
-    std::printf("%s: %zu bytes, %zu chunks\n", argv[1], bytes.size(), chunks.size());
-    for (const ChunkSpan& c : chunks)
-        std::printf("  %s at %8zu  length %u\n", c.tag, c.header, c.length);
+    std::printf("%zu bytes, %zu chunks\n", bytes.size(), chunks.size());
+    for (const ChunkSpan& c : chunks) std::printf("  %s  length %u\n", c.tag, c.length);
 
     Dumper d(bytes.data(), bytes.size(), stdout);
-    for (const ChunkSpan& c : chunks)
-        if (c.tagWord == ChunkTag("GEN8") || c.tagWord == ChunkTag("GEN7") ||
-            c.tagWord == ChunkTag("GENL")) {
-            d.Enter(c);
-            d.formatVersion = d.v.U8(c.data + 1, "format version");
-            d.secondGeneration = d.I(c.data + 44, "project generation") > 1;
-        }
+    d.Prepare(chunks);
     for (const ChunkSpan& c : chunks) {
         for (const Section& s : kSections) {
             if (c.tagWord != ChunkTagWord(s.tag) || c.length == 0) continue;

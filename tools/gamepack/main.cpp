@@ -1,10 +1,13 @@
-// gamepack: builds the game's data file from its JSON description.
+// gamepack: builds the game's data file from its description and, with the
+// compiled game's sources, the link record the runner binds it by.
 //
-//   gamepack DESCRIPTION.json -o OUTPUT.ios
+//   gamepack DESCRIPTION -o OUTPUT.ios [--files FOLDER]...
+//            [--game-sources FOLDER --link-out FOLDER]
 //
-// Every problem of the description is printed, one per line, on standard
-// error; the status is then 1 and no output is written. Status 2 is a usage
-// error.
+// DESCRIPTION is a folder split by kind or one JSON document. Art, sound and
+// font files are looked up beside the description, then in each --files
+// folder. Every problem is printed, one per line, on standard error; the
+// status is then 1 and nothing is written. Status 2 is a usage error.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,24 +15,40 @@
 
 #include "tools/gamepack/game_description.h"
 
+namespace {
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: gamepack DESCRIPTION -o OUTPUT.ios [--files FOLDER]...\n"
+                 "                [--game-sources FOLDER --link-out FOLDER]\n");
+    return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    std::string input, output;
+    gamepack::PackOptions options;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) {
-            output = argv[++i];
-        } else if (input.empty() && argv[i][0] != '-') {
-            input = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(argv[i], "-o") == 0 && hasValue) {
+            options.output = argv[++i];
+        } else if (std::strcmp(argv[i], "--files") == 0 && hasValue) {
+            options.fileDirectories.push_back(argv[++i]);
+        } else if (std::strcmp(argv[i], "--game-sources") == 0 && hasValue) {
+            options.gameSources = argv[++i];
+        } else if (std::strcmp(argv[i], "--link-out") == 0 && hasValue) {
+            options.linkOutput = argv[++i];
+        } else if (options.description.empty() && argv[i][0] != '-') {
+            options.description = argv[i];
         } else {
-            input.clear();
-            break;
+            return Usage();
         }
     }
-    if (input.empty() || output.empty()) {
-        std::fprintf(stderr, "usage: gamepack DESCRIPTION.json -o OUTPUT.ios\n");
-        return 2;
-    }
+    if (options.description.empty() || options.output.empty() ||
+        options.gameSources.empty() != options.linkOutput.empty())
+        return Usage();
     std::vector<std::string> errors;
-    if (!gamepack::PackFile(input, output, &errors)) {
+    if (!gamepack::Pack(options, &errors)) {
         for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
         return 1;
     }

@@ -66,6 +66,13 @@ size_t ListRecord(const FileBytes& file, const std::string& tag, int index) {
     return offset;
 }
 
+void SwapListEntries(FileBytes& file, const std::string& tag, int a, int b) {
+    const size_t first = ListSlot(file, tag, a), second = ListSlot(file, tag, b);
+    const uint32_t value = ReadU32(file, first);
+    WriteU32(file, first, ReadU32(file, second));
+    WriteU32(file, second, value);
+}
+
 void SetContainerLength(FileBytes& file, uint32_t value) {
     WriteU32(file, 4, value);
 }

@@ -30,6 +30,10 @@ size_t ListSlot(const FileBytes& file, const std::string& tag, int index);
 // File offset of the record of entry i of such a list (the stored offset).
 size_t ListRecord(const FileBytes& file, const std::string& tag, int index);
 
+// Entries a and b of a chunk that starts with a list trade places (two code
+// entries swapped, as a data file out of step with its compiled game has them).
+void SwapListEntries(FileBytes& file, const std::string& tag, int a, int b);
+
 // Container length word set to a value other than file size - 8.
 void SetContainerLength(FileBytes& file, uint32_t value);
 // Cut the file at size; by default the container length is made to match, so

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include "tools/writer/texture_packer.h"
+
 namespace vtwriter {
 
 namespace {
@@ -117,6 +119,34 @@ int DataFile::AddSolidSprite(const std::string& name, int width, int height, uin
                                      static_cast<int16_t>(height), static_cast<int16_t>(page))));
     sprites.push_back(std::move(s));
     return static_cast<int>(sprites.size() - 1);
+}
+
+int DataFile::AddImageSprite(const std::string& name, const std::vector<RgbaImage>& frames,
+                             int32_t xOrigin, int32_t yOrigin, const SpriteMaskOptions& masks,
+                             bool precise) {
+    SpriteDesc s;
+    s.name = name;
+    SetSpriteMasks(&s, frames, masks);
+    s.xOrigin = xOrigin;
+    s.yOrigin = yOrigin;
+    s.collisionKind = precise ? 1 : 0;
+    TexturePacker packer;
+    for (const RgbaImage& frame : frames) s.frames.push_back(packer.Add(*this, frame, true));
+    std::string error;
+    if (!packer.Pack(*this, &error)) WriterAbort("sprite \"" + name + "\": " + error);
+    sprites.push_back(std::move(s));
+    return static_cast<int>(sprites.size() - 1);
+}
+
+int DataFile::AddImageBackground(const std::string& name, const RgbaImage& image) {
+    BackgroundDesc b;
+    b.name = name;
+    TexturePacker packer;
+    b.pageEntry = packer.Add(*this, image, false);
+    std::string error;
+    if (!packer.Pack(*this, &error)) WriterAbort("background \"" + name + "\": " + error);
+    backgrounds.push_back(std::move(b));
+    return static_cast<int>(backgrounds.size() - 1);
 }
 
 ChunkList DataFile::Chunks() const {

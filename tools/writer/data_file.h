@@ -31,6 +31,7 @@
 #include "tools/writer/room_chunk.h"
 #include "tools/writer/sound_chunks.h"
 #include "tools/writer/sprite_chunk.h"
+#include "tools/writer/sprite_masks.h"
 #include "tools/writer/texture_chunks.h"
 
 namespace vtwriter {
@@ -85,6 +86,14 @@ public:
     // A one-frame sprite of one colour on a texture page of its own.
     int AddSolidSprite(const std::string& name, int width, int height, uint8_t r, uint8_t g,
                        uint8_t b, uint8_t a = 255);
+    // A sprite of the frames (one size), its box and masks computed from them
+    // (sprite_masks.h), collision kind 1 (precise) or 0; its frames are
+    // trimmed onto texture pages of their own.
+    int AddImageSprite(const std::string& name, const std::vector<RgbaImage>& frames,
+                       int32_t xOrigin = 0, int32_t yOrigin = 0,
+                       const SpriteMaskOptions& masks = {}, bool precise = false);
+    // A background showing the image, on a texture page of its own.
+    int AddImageBackground(const std::string& name, const RgbaImage& image);
 
     ChunkList Chunks() const;
     std::vector<uint8_t> Build() const;  // aborts with a message on a broken description

@@ -1,0 +1,138 @@
+// Frames per second of an empty 1280 x 720 room under the off-screen video
+// back end (Mesa, surfaceless EGL or OSMesa), each frame as the shell runs
+// it (the view's begin, one main tick, the view's end, the swap), against a
+// bare clear-and-swap loop on the same surface. The game runs on the virtual
+// clock, so the main tick never sleeps. Five repetitions each; the medians'
+// frames per second and their ratio are printed after the table.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/engine_modules.h"
+#include "engine/graphics/display.h"
+#include "engine/graphics/graphics_stub.h"
+#include "engine/run/frame_loop.h"
+#include "engine/run/main_tick.h"
+#include "engine/run/runner_startup.h"
+#include "engine/runtime/console.h"
+#include "engine/runtime/engine.h"
+#include "engine/script/compiled_link.h"
+#include "platform/clock.h"
+#include "platform/video/gl_dispatch.h"
+#include "platform/video/offscreen_video.h"
+#include "tools/writer/data_file.h"
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+
+vtwriter::DataFile g_file;
+RunnerConfig g_config;
+std::string g_path;
+
+void GetLink(CompiledGameLink* link) {
+    *link = CompiledGameLink{};
+}
+
+void Setup() {
+    g_file.header.windowWidth = kWidth;
+    g_file.header.windowHeight = kHeight;
+    const int room = g_file.AddRoom("rm_empty", kWidth, kHeight);
+    g_file.rooms[room]->speed = 60;
+    const char* tmp = std::getenv("TMPDIR");
+    g_path = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench_window_fps.ios";
+    std::string error;
+    if (!g_file.WriteTo(g_path, &error)) {
+        std::fprintf(stderr, "cannot write %s: %s\n", g_path.c_str(), error.c_str());
+        std::exit(1);
+    }
+    Console_SetSilent(true);
+    Engine_InstallHooks();
+    Engine_SetClock(std::make_unique<VirtualClock>());
+    Engine.video = Video_CreateOffscreen(OffscreenKind::Auto);
+    g_config.getLink = GetLink;
+    g_config.modules = Engine_Modules();
+    g_config.arguments = {"bench_window_fps", "-game", g_path};
+    if (!RunnerStartup(g_config) || !Runner_StartupPhase(g_config) || !FrameLoop.running ||
+        !GR_Display_IsOpen()) {
+        std::fprintf(stderr, "the benchmark game did not start off-screen\n");
+        std::exit(1);
+    }
+}
+
+void Teardown() {
+    FrameLoop.running = false;
+    ShutdownGame(g_config);
+    Runner_Reset();
+    Engine_ReleasePlatform();
+    std::remove(g_path.c_str());
+}
+
+// One frame as the shell runs it.
+void BM_EmptyRoomFrame(benchmark::State& state) {
+    const int64_t stepsBefore = FrameLoop.stepsRun;
+    for (auto _ : state) {
+        GR_View_BeginRender(false);
+        GR_Frame_SetPresented(false);
+        Runner_Tick();
+        GR_View_EndRender(true);
+        GR_Display_Present(0);
+    }
+    state.SetItemsProcessed(state.iterations());
+    // Every frame ran one game step.
+    state.counters["steps/frame"] = static_cast<double>(FrameLoop.stepsRun - stepsBefore) /
+                                    static_cast<double>(state.iterations());
+}
+
+// The baseline: clear and swap on the same surface.
+void BM_ClearAndSwap(benchmark::State& state) {
+    for (auto _ : state) {
+        vtgl::ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        vtgl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        Engine.video->Present(0);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// Keeps the median frame time of each benchmark.
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
+            const auto items = run.counters.find("items_per_second");
+            if (items != run.counters.end() && items->second.value > 0)
+                fps[run.run_name.function_name] = items->second.value;
+        }
+    }
+    std::map<std::string, double> fps;
+};
+
+}  // namespace
+
+BENCHMARK(BM_EmptyRoomFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_ClearAndSwap)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+
+int main(int argc, char** argv) {
+    Setup();
+    benchmark::Initialize(&argc, argv);
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto frame = reporter.fps.find("BM_EmptyRoomFrame");
+    const auto bare = reporter.fps.find("BM_ClearAndSwap");
+    if (frame != reporter.fps.end() && bare != reporter.fps.end()) {
+        std::printf(
+            "\n%s at %d x %d: empty room %.0f frames/s, clear and swap %.0f frames/s, "
+            "ratio %.2f\n",
+            Video_OffscreenKind(*Engine.video) == OffscreenKind::Egl ? "surfaceless EGL" : "OSMesa",
+            kWidth, kHeight, frame->second, bare->second, frame->second / bare->second);
+    }
+    benchmark::Shutdown();
+    Teardown();
+    return 0;
+}

@@ -1,0 +1,275 @@
+// The sprite table (interface in sprite_table.h).
+#include "engine/data/sprite_table.h"
+
+#include <strings.h>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/runtime/console.h"
+#include "engine/runtime/data_view.h"
+#include "engine/runtime/header_flags.h"
+#include "engine/support/save_area.h"
+
+CSpriteHooks SpriteHooks;
+CSpriteTable Sprites;
+
+namespace {
+
+constexpr int32_t kNameMapCapacity = 128;
+constexpr size_t kRecordFixedSize = 60;
+
+CHashMap<const char*, int32_t>& NameMap() {
+    if (!Sprites.nameMap)
+        Sprites.nameMap = std::make_unique<CHashMap<const char*, int32_t>>(kNameMapCapacity);
+    return *Sprites.nameMap;
+}
+
+std::unique_ptr<char[]> CopyName(const char* text) {
+    const size_t n = std::strlen(text) + 1;
+    auto copy = std::make_unique<char[]>(n);
+    std::memcpy(copy.get(), text, n);
+    return copy;
+}
+
+bool InRange(int32_t index) {
+    return index >= 0 && static_cast<size_t>(index) < Sprites.sprites.size();
+}
+
+// Gives the slot's sprite its index and the slot's name, and enters the name.
+void Register(int32_t index) {
+    CSprite* sprite = Sprites.sprites[static_cast<size_t>(index)].get();
+    const char* name = Sprites.names[static_cast<size_t>(index)].get();
+    sprite->m_index = index;
+    sprite->m_pName = name;
+    if (name) NameMap().InsertName(name, index);
+}
+
+// A slot appended with a new empty sprite named "__newsprite<index>".
+int32_t AppendSlot() {
+    const int32_t index = static_cast<int32_t>(Sprites.sprites.size());
+    char name[256];
+    std::snprintf(name, sizeof name, "__newsprite%d", index);
+    Sprites.sprites.push_back(std::make_unique<CSprite>());
+    Sprites.names.push_back(CopyName(name));
+    return index;
+}
+
+// Undoes the last append after a failed load.
+int32_t DropLastSlot() {
+    Sprites.sprites.pop_back();
+    Sprites.names.pop_back();
+    return -1;
+}
+
+bool IsUrl(const char* name) {
+    return std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0;
+}
+
+// Whether the file is in the save area or the bundle. Addresses are not
+// fetched here, so they count as missing.
+bool FileFound(const char* name) {
+    if (!name) return false;
+    if (IsUrl(name)) {
+        DebugConsole.Output("Sprite: %s is not fetched by this runner\n", name);
+        return false;
+    }
+    return SaveFileExists(name) || BundleFileExists(name);
+}
+
+bool IsVectorFile(const char* name) {
+    const char* dot = std::strrchr(name, '.');
+    return dot && strcasecmp(dot, ".zks") == 0;
+}
+
+void MarkInstances(int32_t index) {
+    if (SpriteHooks.markInstancesDirty) SpriteHooks.markInstancesDirty(index);
+}
+
+CSprite& SlotSprite(int32_t index) {
+    auto& slot = Sprites.sprites[static_cast<size_t>(index)];
+    if (!slot) slot = std::make_unique<CSprite>();
+    return *slot;
+}
+
+}  // namespace
+
+bool Sprite_Exists(int32_t index) {
+    return Sprite_Data(index) != nullptr;
+}
+
+CSprite* Sprite_Data(int32_t index) {
+    return InRange(index) ? Sprites.sprites[static_cast<size_t>(index)].get() : nullptr;
+}
+
+const char* Sprite_GetName(int32_t index) {
+    if (!Sprite_Exists(index) || !Sprites.names[static_cast<size_t>(index)]) return "<undefined>";
+    return Sprites.names[static_cast<size_t>(index)].get();
+}
+
+int32_t Sprite_Find(const char* name) {
+    if (!name) return -1;
+    const int32_t* index = NameMap().Find(name);
+    return index ? *index : -1;
+}
+
+int32_t Sprite_Count() {
+    return static_cast<int32_t>(Sprites.sprites.size());
+}
+
+void Sprite_Init() {
+    Sprites.sprites.clear();
+    Sprites.names.clear();
+    Sprites.nameMap = std::make_unique<CHashMap<const char*, int32_t>>(kNameMapCapacity);
+}
+
+bool Sprite_Load(CDataView& v) {
+    const uint32_t count = v.ListCount(v.ChunkBegin(), 4, "sprite count");
+    if (v.Failed()) return false;
+    const bool secondGeneration = Header_IsSecondGeneration();
+    Sprites.sprites.resize(count);
+    Sprites.names.resize(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t rec = v.RecordAt(v.U32(v.ChunkBegin() + 4 + 4 * size_t{i}, "sprite"),
+                                        kRecordFixedSize, "sprite");
+        if (v.Failed()) return false;
+        Sprites.sprites[i].reset();
+        Sprites.names[i].reset();
+        if (rec == 0) continue;
+        auto sprite = std::make_unique<CSprite>();
+        if (!sprite->LoadFromChunk(v, rec, secondGeneration)) return false;
+        const char* name = v.String(v.U32(rec, "sprite name"), "sprite name");
+        if (v.Failed()) return false;
+        Sprites.sprites[i] = std::move(sprite);
+        Sprites.names[i] = CopyName(name ? name : "");
+        Register(static_cast<int32_t>(i));
+    }
+    return true;
+}
+
+void Sprite_InitTextures() {
+    for (auto& sprite : Sprites.sprites) {
+        if (!sprite) continue;
+        sprite->InitTextures();
+        sprite->InitPageEntries();
+    }
+}
+
+void Sprite_Free() {
+    for (auto& sprite : Sprites.sprites)
+        if (sprite) sprite->FreeTextures();
+    Sprite_Init();
+}
+
+int32_t Sprite_AddNew() {
+    const int32_t index = AppendSlot();
+    Register(index);
+    return index;
+}
+
+int32_t Sprite_Add(const char* name, int32_t count, bool precise, bool transparent, bool smooth,
+                   bool preload, int32_t xorigin, int32_t yorigin) {
+    if (!FileFound(name)) return -1;
+    const int32_t index = AppendSlot();
+    CSprite& sprite = SlotSprite(index);
+    // Vector sprite files are not read by this runner.
+    if (IsVectorFile(name) || !sprite.LoadFromFile(name, count, precise, transparent, smooth,
+                                                   preload, xorigin, yorigin, !transparent))
+        return DropLastSlot();
+    Register(index);
+    return index;
+}
+
+bool Sprite_Replace(int32_t index, const char* name, int32_t count, bool precise, bool transparent,
+                    bool smooth, bool preload, int32_t xorigin, int32_t yorigin) {
+    if (!InRange(index) || !FileFound(name)) return false;
+    CSprite& sprite = SlotSprite(index);
+    const bool ok = sprite.LoadFromFile(name, count, precise, transparent, smooth, preload, xorigin,
+                                        yorigin, !transparent);
+    if (!Sprites.names[static_cast<size_t>(index)]) {
+        char fresh[256];
+        std::snprintf(fresh, sizeof fresh, "__newsprite%d", index);
+        Sprites.names[static_cast<size_t>(index)] = CopyName(fresh);
+    }
+    Register(index);
+    MarkInstances(index);
+    return ok;
+}
+
+int32_t Sprite_AddAlpha(const char* name, int32_t count, bool precise, bool, int32_t xorigin,
+                        int32_t yorigin) {
+    if (!FileFound(name)) return -1;
+    const int32_t index = AppendSlot();
+    if (!SlotSprite(index).LoadFromFile(name, count, precise, true, false, true, xorigin, yorigin,
+                                        true))
+        return DropLastSlot();
+    Register(index);
+    return index;
+}
+
+bool Sprite_ReplaceAlpha(int32_t index, const char* name, int32_t count, bool precise, bool,
+                         int32_t xorigin, int32_t yorigin) {
+    if (!InRange(index) || !FileFound(name)) return false;
+    CSprite& sprite = SlotSprite(index);
+    const bool ok =
+        sprite.LoadFromFile(name, count, precise, true, false, true, xorigin, yorigin, true);
+    sprite.m_index = index;
+    sprite.m_pName = Sprites.names[static_cast<size_t>(index)].get();
+    return ok;
+}
+
+int32_t Sprite_Duplicate(int32_t index) {
+    const CSprite* source = Sprite_Data(index);
+    if (!source) return -1;
+    const int32_t copyIndex = AppendSlot();
+    CSprite& copy = SlotSprite(copyIndex);
+    copy.Assign(*source);
+    if (copy.m_bitmaps.empty()) {
+        if (copy.ReadBackFrames()) {
+            // Frames stored scaled down on the page get back their logical
+            // size: s = crop width / width of the entry they came from.
+            std::vector<ZKTPageEntry> saved;
+            for (const ZKTPageEntry* e : copy.m_ppTPE) saved.push_back(e ? *e : ZKTPageEntry{});
+            if (!copy.m_ownsPageEntries) copy.m_ppTPE.clear();
+            copy.InitTextures();
+            copy.InitPageEntries();
+            for (size_t f = 0; f < copy.m_ownedEntries.size() && f < saved.size(); ++f) {
+                const ZKTPageEntry& old = saved[f];
+                int32_t s = old.width > 0 ? static_cast<int32_t>(static_cast<float>(old.cropWidth) /
+                                                                 static_cast<float>(old.width))
+                                          : 1;
+                s = std::max(s, 1);
+                ZKTPageEntry& e = copy.m_ownedEntries[f];
+                e.cropWidth = static_cast<int16_t>(e.cropWidth * s);
+                e.cropHeight = static_cast<int16_t>(e.cropHeight * s);
+                e.originalWidth = e.cropWidth;
+                e.originalHeight = e.cropHeight;
+            }
+        } else {
+            copy.m_bitmaps.clear();
+        }
+    }
+    Register(copyIndex);
+    return copyIndex;
+}
+
+bool Sprite_Assign(int32_t destination, int32_t source) {
+    const CSprite* from = Sprite_Data(source);
+    if (!InRange(destination) || !from) return false;
+    CSprite& to = SlotSprite(destination);
+    to.Assign(*from);
+    to.m_index = destination;
+    to.m_pName = Sprites.names[static_cast<size_t>(destination)].get();
+    return true;
+}
+
+bool Sprite_Delete(int32_t index) {
+    if (!Sprite_Exists(index)) return false;
+    auto& slot = Sprites.sprites[static_cast<size_t>(index)];
+    slot->Clear();
+    slot.reset();
+    auto& name = Sprites.names[static_cast<size_t>(index)];
+    // The entry of this name is removed, not another with the same hash.
+    if (name) NameMap().DeleteName(name.get());
+    name.reset();
+    return true;
+}

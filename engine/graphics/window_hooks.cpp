@@ -1,0 +1,3 @@
+#include "engine/graphics/window_hooks.h"
+
+CWindowHooks WindowHooks;

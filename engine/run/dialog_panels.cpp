@@ -1,0 +1,3 @@
+#include "engine/run/dialog_panels.h"
+
+CDialogPanelHooks DialogPanelHooks;

@@ -1,0 +1,61 @@
+#include "engine/shell/shell_events.h"
+
+#include "engine/graphics/view_input.h"
+#include "engine/runtime/engine.h"
+#include "engine/shell/window_delegate.h"
+
+CShellEvents ShellEvents;
+
+void Shell_PumpEvents() {
+    if (!Engine.video) return;
+    VideoEvent event;
+    while (Engine.video->PollEvent(&event)) Shell_HandleEvent(event);
+}
+
+void Shell_HandleEvent(const VideoEvent& e) {
+    switch (e.kind) {
+        case VideoEventKind::Quit:
+            ShellEvents.quitRequested = true;
+            break;
+        case VideoEventKind::KeyDown:
+            ViewInput_KeyDown(e.scancode, e.repeat);
+            break;
+        case VideoEventKind::KeyUp:
+            ViewInput_KeyUp(e.scancode);
+            break;
+        case VideoEventKind::Text:
+            ViewInput_Text(e.text);
+            break;
+        case VideoEventKind::MouseMove:
+            ViewInput_MouseMove(e.x, e.y);
+            break;
+        case VideoEventKind::MouseButton:
+            ViewInput_MouseButton(e.button, e.down, (e.modifiers & kVideoModControl) != 0, e.x,
+                                  e.y);
+            break;
+        case VideoEventKind::Wheel:
+            ViewInput_Wheel(e.wheelY);
+            break;
+        case VideoEventKind::Enter:
+            MouseEntered();
+            break;
+        case VideoEventKind::Leave:
+            MouseExited();
+            break;
+        case VideoEventKind::FocusGained:
+            WindowDelegate.focusLost = false;
+            break;
+        case VideoEventKind::FocusLost:
+            WindowDelegate.focusLost = true;
+            break;
+        case VideoEventKind::Resized:
+            MainWindowResized(e.width, e.height);
+            break;
+        case VideoEventKind::Minimized:
+            ShellEvents.minimized = true;
+            break;
+        case VideoEventKind::Restored:
+            ShellEvents.minimized = false;
+            break;
+    }
+}

@@ -1,0 +1,196 @@
+// Lists.
+#include "engine/support/ds_list.h"
+
+#include "engine/runtime/random.h"
+#include "engine/support/ds_handles.h"
+#include "engine/support/ds_storage.h"
+#include "engine/support/ds_text.h"
+#include "engine/support/ds_values.h"
+
+namespace {
+
+constexpr int32_t kStep = 16;
+
+}  // namespace
+
+void DsDestroyMarked(const RValue* value) {
+    if (value->kind & DS_MARK_MAP) {
+        DS_DestroyMap(DsMarkedHandle(value));
+    } else if (value->kind & DS_MARK_LIST) {
+        DS_DestroyList(DsMarkedHandle(value));
+    }
+}
+
+CDS_List::~CDS_List() {
+    Clear();
+    MemoryManager::Free(m_storage);
+}
+
+bool CDS_List::GrowTo(int64_t capacity) {
+    if (!DsGrowSlots(&m_storage, capacity)) return false;
+    m_capacity = static_cast<int32_t>(capacity);
+    return true;
+}
+
+void CDS_List::Add(const RValue* value) {
+    if (m_count >= m_capacity) {
+        // From 128 slots on the list grows by an eighth of its capacity.
+        const int32_t step = m_capacity / 8 > kStep - 1 ? m_capacity / 8 : kStep;
+        if (!GrowTo(static_cast<int64_t>(m_count) + step)) return;
+    }
+    m_storage[m_count] = *value;
+    ++m_count;
+}
+
+void CDS_List::Insert(int32_t position, const RValue* value) {
+    if (position < 0 || position > m_count) return;
+    if (m_count >= m_capacity && !GrowTo(static_cast<int64_t>(m_count) + kStep)) return;
+    for (int32_t i = m_count; i > position; --i) DsMoveRecord(&m_storage[i], &m_storage[i - 1]);
+    m_storage[position].SetCleared();
+    m_storage[position] = *value;
+    ++m_count;
+}
+
+void CDS_List::Set(int32_t position, const RValue* value, RValue* out) {
+    if (position < 0) return;
+    const int64_t count = position >= m_count ? static_cast<int64_t>(position) + 1 : m_count;
+    if (count >= m_capacity && !GrowTo(count + kStep)) return;
+    m_count = static_cast<int32_t>(count);
+    if (out) *out = m_storage[position];
+    m_storage[position] = *value;
+}
+
+void CDS_List::Replace(int32_t position, const RValue* value) {
+    if (position < 0 || position >= m_count) return;
+    m_storage[position] = *value;
+}
+
+void CDS_List::Delete(int32_t position) {
+    if (position < 0 || position >= m_count) return;
+    m_storage[position].ReleaseAndClear();
+    for (int32_t i = position; i + 1 < m_count; ++i) DsMoveRecord(&m_storage[i], &m_storage[i + 1]);
+    --m_count;
+    m_storage[m_count] = RValue::Real(0);
+}
+
+int32_t CDS_List::FindIndex(const RValue* value) const {
+    const double epsilon = Ds.precision;
+    for (int32_t i = 0; i < m_count; ++i)
+        if (CompareValues(&m_storage[i], value, epsilon) == 0) return i;
+    return -1;
+}
+
+void CDS_List::Sort(bool ascending) {
+    if (m_count < 2) return;
+    const double epsilon = Ds.precision;
+    // A later element goes in front of an earlier one when the earlier orders
+    // after it (ascending: equal elements keep their order) or does not order
+    // after it (descending: equal elements end in reverse order).
+    auto before = [ascending, epsilon](const RValue& earlier, const RValue& later) {
+        const int32_t c = CompareValues(&earlier, &later, epsilon);
+        return ascending ? c > 0 : c <= 0;
+    };
+    void* temp = MemoryManager::Alloc(sizeof(RValue) * static_cast<size_t>(m_count), __FILE__,
+                                      __LINE__, false);
+    DsReleaseOwners(m_storage, m_count);
+    if (temp) {
+        DsMergeSort(m_storage, m_count, static_cast<RValue*>(temp), before);
+        MemoryManager::Free(temp);
+    } else {
+        // No room for the merge: the insertion sort the order is defined by.
+        for (int32_t i = 1; i < m_count; ++i) {
+            for (int32_t j = i; j > 0 && before(m_storage[j - 1], m_storage[j]); --j) {
+                RValueBits t;
+                std::memcpy(&t, &m_storage[j], sizeof t);
+                std::memcpy(static_cast<void*>(&m_storage[j]), &m_storage[j - 1], sizeof t);
+                std::memcpy(static_cast<void*>(&m_storage[j - 1]), &t, sizeof t);
+            }
+        }
+    }
+    DsRestoreOwners(m_storage, m_count);
+}
+
+void CDS_List::Shuffle() {
+    if (m_count == 0) return;
+    DsReleaseOwners(m_storage, m_count);
+    const int64_t swaps = static_cast<int64_t>(m_count) * 8;
+    for (int64_t k = 0; k < swaps; ++k) {
+        const auto a = static_cast<int32_t>(RandomInt(m_count));
+        const auto b = static_cast<int32_t>(RandomInt(m_count));
+        if (a == b) continue;
+        RValueBits t;
+        std::memcpy(&t, &m_storage[a], sizeof t);
+        std::memcpy(static_cast<void*>(&m_storage[a]), &m_storage[b], sizeof t);
+        std::memcpy(static_cast<void*>(&m_storage[b]), &t, sizeof t);
+    }
+    DsRestoreOwners(m_storage, m_count);
+}
+
+void CDS_List::Clear() {
+    DsLock lock;
+    if (m_clearing) return;
+    m_clearing = true;
+    for (int32_t i = 0; i < m_count; ++i) {
+        RValue& element = m_storage[i];
+        // An element with both marks counts as a map.
+        if (element.kind & DS_MARKS) DsDestroyMarked(&element);
+        DsStripMarks(&element);
+        element.ReleaseAndClear();
+    }
+    m_count = 0;
+    m_clearing = false;
+}
+
+void CDS_List::Copy(const CDS_List* source) {
+    if (source == this) return;
+    if (!source) {
+        Clear();
+        return;
+    }
+    if (source->m_capacity > m_capacity && !DsGrowSlots(&m_storage, source->m_capacity)) return;
+    if (m_capacity > source->m_capacity)
+        DsReleaseSlots(m_storage + source->m_capacity, m_capacity - source->m_capacity);
+    DsCopySlots(m_storage, source->m_storage, source->m_capacity);
+    m_count = source->m_count;
+    m_capacity = source->m_capacity;
+}
+
+char* CDS_List::Write() const {
+    DsTextWriter out(302);
+    out.Int(m_count);
+    for (int32_t i = 0; i < m_count; ++i) out.Value(&m_storage[i]);
+    return out.Finish();
+}
+
+bool CDS_List::Read(const char* text, bool legacy, std::string* why) {
+    DsTextReader in(text);
+    int32_t id = 0;
+    bool ok = in.Id(&id);
+    if (ok && id != 301 && id != 302)
+        ok = in.Fail("not a list text (identifier " + std::to_string(id) + ")");
+    const DsGeneration generation = DsGenerationOf(id, 301, legacy);
+    int32_t count = 0;
+    RValue* slots = nullptr;
+    ok = ok && in.Count(&count, DsTextReader::MinValueBytes(generation), "list count") &&
+         DsGrowSlots(&slots, count);
+    for (int32_t i = 0; ok && i < count; ++i) {
+        slots[i].SetCleared();
+        ok = in.Value(&slots[i], generation);
+    }
+    if (!ok) {
+        if (slots) DsFreeSlots(&slots, count);
+        if (why) *why = in.Error().empty() ? "no memory for the values" : in.Error();
+        return false;
+    }
+    Clear();
+    DsFreeSlots(&m_storage, m_capacity);
+    m_storage = slots;
+    m_count = count;
+    m_capacity = count;
+    return true;
+}
+
+void CDS_List::MarkValues(void (*mark)(const RValue*, uint32_t*, int32_t), uint32_t* bitmap,
+                          int32_t bitCount) const {
+    for (int32_t i = 0; i < m_count; ++i) mark(&m_storage[i], bitmap, bitCount);
+}

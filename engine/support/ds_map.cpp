@@ -1,0 +1,394 @@
+// Maps: hashing, matching, iteration, copying, clearing and the text forms.
+#include "engine/support/ds_map.h"
+
+#include <cstring>
+
+#include "engine/runtime/crc32.h"
+#include "engine/runtime/memory_manager.h"
+#include "engine/runtime/string_values.h"
+#include "engine/support/ds_handles.h"
+#include "engine/support/ds_list.h"
+#include "engine/support/ds_storage.h"
+#include "engine/support/ds_text.h"
+#include "engine/support/ds_values.h"
+
+namespace {
+
+constexpr int32_t kMaxBuckets = 1 << 24;
+
+DsMapNode* NewNode(uint32_t hash) {
+    auto* node = static_cast<DsMapNode*>(
+        MemoryManager::Alloc(sizeof(DsMapNode), __FILE__, __LINE__, true));
+    if (!node) return nullptr;
+    node->hash = hash;
+    node->key.SetCleared();
+    node->value.SetCleared();
+    return node;
+}
+
+void FreeNode(DsMapNode* node) {
+    node->key.ReleaseAndClear();
+    node->value.ReleaseAndClear();
+    MemoryManager::Free(node);
+}
+
+bool IsNumberKind(uint32_t kind) {
+    return kind == VALUE_REAL || kind == VALUE_BOOL || kind == VALUE_INT32 ||
+           kind == VALUE_INT64;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return 0;  // the older form knows upper-case digits only
+}
+
+bool EndsField(char c) {
+    return c == '\0' || c == ',' || c == ':';
+}
+
+// A string field: hexadecimal pairs of text bytes (an odd last digit is
+// ignored). Returns the position after the field.
+const char* ReadTextField(const char* p, RValue* out) {
+    std::string bytes;
+    while (!EndsField(p[0]) && !EndsField(p[1])) {
+        bytes.push_back(static_cast<char>(HexDigit(p[0]) * 16 + HexDigit(p[1])));
+        p += 2;
+    }
+    if (!EndsField(p[0])) ++p;
+    SetStringValue(out, bytes.c_str());
+    return p;
+}
+
+// A real field: up to 16 digits of the double's bytes, most significant
+// first; missing digits are zeros at the low end.
+const char* ReadRealField(const char* p, RValue* out) {
+    uint64_t bits = 0;
+    int digits = 0;
+    for (; !EndsField(*p); ++p) {
+        if (digits < 16) {
+            bits |= static_cast<uint64_t>(HexDigit(*p)) << (60 - 4 * digits);
+            ++digits;
+        }
+    }
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    *out = RValue::Real(d);
+    return p;
+}
+
+}  // namespace
+
+CDS_Map::CDS_Map(int32_t buckets) {
+    int32_t n = 1;
+    if (buckets < 1) buckets = kDefaultBuckets;
+    while (n < buckets && n < kMaxBuckets) n <<= 1;
+    m_buckets = static_cast<Bucket*>(
+        MemoryManager::Alloc(sizeof(Bucket) * static_cast<size_t>(n), __FILE__, __LINE__, true));
+    m_mask = m_buckets ? n - 1 : -1;
+}
+
+CDS_Map::~CDS_Map() {
+    Clear();
+    MemoryManager::Free(m_buckets);
+}
+
+uint32_t CDS_Map::HashKey(const RValue* key) {
+    switch (key->Kind()) {
+        case VALUE_STRING:
+            return Crc32String(key->pString ? key->pString->m_Text : nullptr);
+        case VALUE_UNDEFINED:
+        case VALUE_UNSET:
+            return 0;
+        case VALUE_ARRAY:
+        case VALUE_PTR:
+        case VALUE_VEC3:
+        case VALUE_OBJECT:
+        case VALUE_VEC4:
+        case VALUE_VEC44:
+        case VALUE_ACCESSOR:
+            return Crc32Buffer(&key->v64, sizeof key->v64);
+        default: {
+            double d = 0.0;
+            switch (key->Kind()) {
+                case VALUE_REAL:
+                case VALUE_BOOL:
+                    d = key->val;
+                    break;
+                case VALUE_INT32:
+                    d = key->v32;
+                    break;
+                case VALUE_INT64:
+                    d = static_cast<double>(key->v64);
+                    break;
+                default:
+                    break;  // null and iterator keys have no number: 0
+            }
+            return Crc32Buffer(&d, sizeof d);
+        }
+    }
+}
+
+DsMapNode* CDS_Map::FindFrom(const RValue* key, uint32_t hash) const {
+    if (m_mask < 0) return nullptr;
+    const double epsilon = Ds.precision;
+    for (DsMapNode* n = m_buckets[hash & static_cast<uint32_t>(m_mask)].head; n; n = n->next)
+        if (n->hash == hash && CompareValues(&n->key, key, epsilon) == 0) return n;
+    return nullptr;
+}
+
+DsMapNode* CDS_Map::Find(const RValue* key) const {
+    return FindFrom(key, HashKey(key));
+}
+
+void CDS_Map::Append(DsMapNode* node) {
+    Bucket& b = m_buckets[node->hash & static_cast<uint32_t>(m_mask)];
+    node->next = nullptr;
+    node->prev = b.tail;
+    if (b.tail)
+        b.tail->next = node;
+    else
+        b.head = node;
+    b.tail = node;
+    ++m_count;
+}
+
+void CDS_Map::Unlink(DsMapNode* node) {
+    Bucket& b = m_buckets[node->hash & static_cast<uint32_t>(m_mask)];
+    if (node->prev)
+        node->prev->next = node->next;
+    else
+        b.head = node->next;
+    if (node->next)
+        node->next->prev = node->prev;
+    else
+        b.tail = node->prev;
+    --m_count;
+}
+
+bool CDS_Map::Add(const RValue* key, const RValue* value) {
+    const uint32_t hash = HashKey(key);
+    if (m_mask < 0 || FindFrom(key, hash)) return false;
+    DsMapNode* node = NewNode(hash);
+    if (!node) return false;
+    node->key = *key;
+    node->value = *value;
+    Append(node);
+    return true;
+}
+
+void CDS_Map::AppendMoved(RValue* key, RValue* value) {
+    DsMapNode* node = m_mask < 0 ? nullptr : NewNode(HashKey(key));
+    if (!node) {
+        key->ReleaseAndClear();
+        value->ReleaseAndClear();
+        return;
+    }
+    DsMoveSlot(&node->key, key);
+    DsMoveSlot(&node->value, value);
+    Append(node);
+}
+
+void CDS_Map::Set(const RValue* key, const RValue* value, RValue* out) {
+    DsMapNode* node = Find(key);
+    if (!node) {
+        if (out) *out = *value;
+        Add(key, value);
+        return;
+    }
+    if (out) *out = node->value;
+    node->key = *key;
+    node->value = *value;
+}
+
+bool CDS_Map::Replace(const RValue* key, const RValue* value) {
+    DsMapNode* node = Find(key);
+    if (!node) {
+        Add(key, value);
+        return false;
+    }
+    node->value = *value;
+    return true;
+}
+
+bool CDS_Map::Delete(const RValue* key) {
+    DsMapNode* node = Find(key);
+    if (!node) return false;
+    Unlink(node);
+    FreeNode(node);
+    return true;
+}
+
+DsMapNode* CDS_Map::First() const {
+    for (int32_t b = 0; b <= m_mask; ++b)
+        if (m_buckets[b].head) return m_buckets[b].head;
+    return nullptr;
+}
+
+DsMapNode* CDS_Map::Last() const {
+    for (int32_t b = m_mask; b >= 0; --b)
+        if (m_buckets[b].tail) return m_buckets[b].tail;
+    return nullptr;
+}
+
+DsMapNode* CDS_Map::Next(const DsMapNode* node) const {
+    if (node->next) return node->next;
+    for (auto b = static_cast<int32_t>(node->hash & static_cast<uint32_t>(m_mask)) + 1;
+         b <= m_mask; ++b)
+        if (m_buckets[b].head) return m_buckets[b].head;
+    return nullptr;
+}
+
+DsMapNode* CDS_Map::Previous(const DsMapNode* node) const {
+    if (node->prev) return node->prev;
+    for (auto b = static_cast<int32_t>(node->hash & static_cast<uint32_t>(m_mask)) - 1; b >= 0;
+         --b)
+        if (m_buckets[b].tail) return m_buckets[b].tail;
+    return nullptr;
+}
+
+// Only numbers can equal a key of another hash (a tolerance, or int64
+// truncation); every other key can only match in its own bucket, so the walk
+// is limited to it.
+DsMapNode* CDS_Map::FindNext(const RValue* key) const {
+    const double epsilon = Ds.precision;
+    if (!IsNumberKind(key->Kind())) {
+        const uint32_t hash = HashKey(key);
+        for (DsMapNode* n = m_mask < 0 ? nullptr : m_buckets[hash & static_cast<uint32_t>(m_mask)].head;
+             n; n = n->next)
+            if (CompareValues(key, &n->key, epsilon) == 0) return Next(n);
+        return nullptr;
+    }
+    for (DsMapNode* n = First(); n; n = Next(n))
+        if (CompareValues(key, &n->key, epsilon) == 0) return Next(n);
+    return nullptr;
+}
+
+DsMapNode* CDS_Map::FindPrevious(const RValue* key) const {
+    const double epsilon = Ds.precision;
+    if (!IsNumberKind(key->Kind())) {
+        const uint32_t hash = HashKey(key);
+        for (DsMapNode* n = m_mask < 0 ? nullptr : m_buckets[hash & static_cast<uint32_t>(m_mask)].head;
+             n; n = n->next)
+            if (CompareValues(key, &n->key, epsilon) == 0) return Previous(n);
+        return nullptr;
+    }
+    for (DsMapNode* n = First(); n; n = Next(n))
+        if (CompareValues(key, &n->key, epsilon) == 0) return Previous(n);
+    return nullptr;
+}
+
+void CDS_Map::FreeNodes() {
+    for (int32_t b = m_mask; b >= 0; --b) {
+        DsMapNode* n = m_buckets[b].head;
+        while (n) {
+            DsMapNode* next = n->next;
+            FreeNode(n);
+            n = next;
+        }
+        m_buckets[b].head = m_buckets[b].tail = nullptr;
+    }
+    m_count = 0;
+}
+
+void CDS_Map::Copy(const CDS_Map* source) {
+    if (source == this || m_mask < 0) return;
+    FreeNodes();
+    if (!source) return;
+    for (DsMapNode* n = source->First(); n; n = source->Next(n)) {
+        DsMapNode* node = NewNode(HashKey(&n->key));
+        if (!node) return;
+        node->key = n->key;
+        node->value = n->value;
+        Append(node);
+    }
+}
+
+void CDS_Map::Clear() {
+    DsLock lock;
+    if (m_clearing) return;
+    m_clearing = true;
+    for (DsMapNode* n = First(); n; n = Next(n)) {
+        if (n->value.kind & DS_MARKS) DsDestroyMarked(&n->value);
+        DsStripMarks(&n->value);
+    }
+    FreeNodes();
+    m_clearing = false;
+}
+
+void CDS_Map::SwapEntries(CDS_Map& other) {
+    std::swap(m_buckets, other.m_buckets);
+    std::swap(m_mask, other.m_mask);
+    std::swap(m_count, other.m_count);
+}
+
+char* CDS_Map::Write() const {
+    DsTextWriter out(402);
+    out.Int(m_count);
+    for (DsMapNode* n = First(); n; n = Next(n)) {
+        out.Value(&n->key);
+        out.Value(&n->value);
+    }
+    return out.Finish();
+}
+
+// The older form: entries "F:key:value" joined by ','; flag digit F bit 0
+// says the key is text, bit 1 the value; texts are hexadecimal bytes, reals
+// the double's bytes most significant first. Entries are appended without a
+// duplicate check.
+bool CDS_Map::ReadOlderForm(const char* text) {
+    const char* p = text;
+    while (*p) {
+        const int flag = *p++ - '0';
+        if (*p) ++p;  // the ':' after the flag
+        RValue key, value;
+        p = (flag & 1) ? ReadTextField(p, &key) : ReadRealField(p, &key);
+        if (*p) ++p;
+        p = (flag & 2) ? ReadTextField(p, &value) : ReadRealField(p, &value);
+        AppendMoved(&key, &value);
+        if (!*p) break;
+        ++p;
+    }
+    return true;
+}
+
+bool CDS_Map::Read(const char* text, std::string* why) {
+    auto refuse = [why](const std::string& reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    if (!text || !text[0] || !text[1]) return refuse("the text is too short for a map");
+    CDS_Map read(m_mask + 1);
+    if (read.m_mask < 0) return refuse("no memory for the map");
+    if (text[1] == ':') {
+        read.ReadOlderForm(text);
+    } else {
+        DsTextReader in(text);
+        int32_t id = 0;
+        int32_t count = 0;
+        if (!in.Id(&id)) return refuse(in.Error());
+        if (id != 401 && id != 402)
+            return refuse("not a map text (identifier " + std::to_string(id) + ")");
+        if (!in.Count(&count, 8, "map count")) return refuse(in.Error());
+        for (int32_t i = 0; i < count; ++i) {
+            RValue key, value;
+            if (!in.Value(&key, DsGeneration::Current) ||
+                !in.Value(&value, DsGeneration::Current))
+                return refuse(in.Error());
+            // A repeated key keeps its first value.
+            if (!read.FindFrom(&key, HashKey(&key))) read.AppendMoved(&key, &value);
+        }
+    }
+    DsLock lock;
+    Clear();
+    SwapEntries(read);
+    return true;
+}
+
+void CDS_Map::MarkValues(void (*mark)(const RValue*, uint32_t*, int32_t), uint32_t* bitmap,
+                         int32_t bitCount) const {
+    for (DsMapNode* n = First(); n; n = Next(n)) {
+        mark(&n->key, bitmap, bitCount);
+        mark(&n->value, bitmap, bitCount);
+    }
+}

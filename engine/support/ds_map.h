@@ -1,0 +1,124 @@
+// CDS_Map: a chained hash table from value keys to values, with a fixed
+// bucket count (256 unless given; never rehashed).
+//
+// Key hash (CRC-32 of the runtime, not inverted): strings over their text
+// bytes (no text hashes as the empty text), undefined and unset 0, arrays,
+// pointers, vectors, objects and accessors over their 8 payload bytes, every
+// other kind over the 8 bytes of the key as a double, so the real 1 and the
+// int32 1 are one key while 0.1 + 0.2 and 0.3 are two. A key matches a node
+// of its bucket with the same stored hash that compares equal (ds precision).
+//
+// Iteration order, which first, last, next, previous and the text form
+// follow: buckets 0 ... mask, each from head to tail (insertion order).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/runtime/rvalue.h"
+
+struct DsMapNode {
+    DsMapNode* prev;
+    DsMapNode* next;
+    uint32_t hash;
+    RValue key;
+    RValue value;
+};
+
+class CDS_Map {
+public:
+    static constexpr int32_t kDefaultBuckets = 256;
+
+    // A bucket count below 1 gives the default; others round up to a power
+    // of two (at most 2^24), so that every bucket is reachable.
+    explicit CDS_Map(int32_t buckets = kDefaultBuckets);
+    ~CDS_Map();
+    CDS_Map(const CDS_Map&) = delete;
+    CDS_Map& operator=(const CDS_Map&) = delete;
+
+    static uint32_t HashKey(const RValue* key);
+
+    DsMapNode* Find(const RValue* key) const;
+    // Adds copies when the key is absent; false (nothing changed) when present.
+    bool Add(const RValue* key, const RValue* value);
+    // Adds or overwrites key and value; out (when given) receives the old
+    // value, or the new one for an absent key.
+    void Set(const RValue* key, const RValue* value, RValue* out = nullptr);
+    // Overwrites only the value: true; an absent key is added: false.
+    bool Replace(const RValue* key, const RValue* value);
+    // Removes the entry the key matches (hash and value both compared). A
+    // marked value's structure is not destroyed here.
+    bool Delete(const RValue* key);
+    bool Exists(const RValue* key) const { return Find(key) != nullptr; }
+    int32_t Size() const { return m_count; }
+    bool Empty() const { return m_count == 0; }
+    int32_t BucketCount() const { return m_mask + 1; }
+
+    DsMapNode* First() const;
+    DsMapNode* Last() const;
+    DsMapNode* Next(const DsMapNode* node) const;
+    DsMapNode* Previous(const DsMapNode* node) const;
+    // The entry after / before the first one, in iteration order, whose key
+    // equals the given key; null when it is the last / first or absent.
+    DsMapNode* FindNext(const RValue* key) const;
+    DsMapNode* FindPrevious(const RValue* key) const;
+
+    // Empties this table (nested structures kept) and appends copies of the
+    // source's entries in its iteration order.
+    void Copy(const CDS_Map* source);
+    // Under DsMutex: destroys the structures marked values name, then frees
+    // every entry.
+    void Clear();
+    char* Write() const;
+    // Replaces the entries from a stream text (401, 402) or the older text
+    // form; false, with the reason in why and the map unchanged, otherwise.
+    bool Read(const char* text, std::string* why = nullptr);
+
+    void MarkValues(void (*mark)(const RValue*, uint32_t*, int32_t), uint32_t* bitmap,
+                    int32_t bitCount) const;
+
+    bool Clearing() const { return m_clearing; }
+    // Appends an entry that takes key and value whole (both left cleared),
+    // without looking for the key.
+    void AppendMoved(RValue* key, RValue* value);
+
+private:
+    DsMapNode* FindFrom(const RValue* key, uint32_t hash) const;
+    void Append(DsMapNode* node);
+    void Unlink(DsMapNode* node);
+    // Frees every node; nested structures are left alone.
+    void FreeNodes();
+    void SwapEntries(CDS_Map& other);
+    bool ReadOlderForm(const char* text);
+
+    struct Bucket {
+        DsMapNode* head;
+        DsMapNode* tail;
+    };
+    Bucket* m_buckets = nullptr;
+    int32_t m_mask = 0;
+    int32_t m_count = 0;
+    bool m_clearing = false;
+};
+
+// Native entry points: engine code and extensions build and fill maps here.
+// CreateDsMapFromPairs and the ...ByHandle / ...ForExtension forms lock
+// DsMutex and may be called from any thread.
+struct DsMapPair {
+    const char* key;
+    double real;
+    const char* text;  // null: the value is the real
+};
+// A new default map of the pairs in order (a repeated key keeps its first
+// value), stored in a new handle; -1 when no handle can be had.
+int32_t CreateDsMapFromPairs(const DsMapPair* pairs, int32_t count);
+// key -> text (when not null) or key -> real; true when added.
+bool DsMapAddKeyValue(CDS_Map* map, const char* key, const char* text, double real);
+// The map of a handle, read under DsMutex; null when it names none.
+CDS_Map* GetDsMapLocked(int32_t handle);
+// False for a null key or a handle naming no map; else adds and is true
+// (also when the key was present).
+bool DsMapAddRealByHandle(int32_t handle, const char* key, double real);
+// The handle must name a map: 1 when added, 0 when the key was present.
+int32_t DsMapAddRealForExtension(int32_t handle, const char* key, double real);
+int32_t DsMapAddStringForExtension(int32_t handle, const char* key, const char* text);

@@ -1,0 +1,80 @@
+// CDS_Stack (last in, first out) and CDS_Queue (first in, first out).
+//
+// A queue keeps its elements in slots head ... end - 1; slots before head keep
+// stale copies of consumed elements until overwritten, and its text form
+// stores every slot with end, head and capacity. Dequeueing compacts once the
+// head has passed slot 15 and at least half the stored elements.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/runtime/rvalue.h"
+
+class CDS_Stack {
+public:
+    CDS_Stack() = default;
+    virtual ~CDS_Stack();
+    CDS_Stack(const CDS_Stack&) = delete;
+    CDS_Stack& operator=(const CDS_Stack&) = delete;
+
+    void Push(const RValue* value);
+    // Copies the top element into out and removes it; false when empty.
+    bool Pop(RValue* out);
+    const RValue* Top() const { return m_count > 0 ? &m_storage[m_count - 1] : nullptr; }
+    int32_t Size() const { return m_count; }
+    bool Empty() const { return m_count == 0; }
+    void Clear();
+    // Null clears.
+    void Copy(const CDS_Stack* source);
+    // The text form (a new memory-manager block).
+    char* Write() const;
+    // Replaces the contents from a text with identifier 101 or 102; false,
+    // with the reason in why and the stack unchanged, for any other text.
+    bool Read(const char* text, bool legacy, std::string* why = nullptr);
+
+    void MarkValues(void (*mark)(const RValue*, uint32_t*, int32_t), uint32_t* bitmap,
+                    int32_t bitCount) const;
+
+private:
+    int32_t m_count = 0;
+    int32_t m_capacity = 0;
+    RValue* m_storage = nullptr;
+};
+
+class CDS_Queue {
+public:
+    CDS_Queue() = default;
+    virtual ~CDS_Queue();
+    CDS_Queue(const CDS_Queue&) = delete;
+    CDS_Queue& operator=(const CDS_Queue&) = delete;
+
+    void Enqueue(const RValue* value);
+    // Copies the head element into out and removes it; false when empty.
+    bool Dequeue(RValue* out);
+    const RValue* Head() const { return m_head < m_end ? &m_storage[m_head] : nullptr; }
+    const RValue* Tail() const { return m_head < m_end ? &m_storage[m_end - 1] : nullptr; }
+    int32_t Size() const { return m_end - m_head; }
+    bool Empty() const { return m_head == m_end; }
+    // Every slot released; capacity 0 while the block stays for reuse.
+    void Clear();
+    void Copy(const CDS_Queue* source);
+    char* Write() const;
+    // Identifier 201 or 202, with 0 <= head <= end <= capacity.
+    bool Read(const char* text, bool legacy, std::string* why = nullptr);
+
+    void MarkValues(void (*mark)(const RValue*, uint32_t*, int32_t), uint32_t* bitmap,
+                    int32_t bitCount) const;
+
+    int32_t HeadIndex() const { return m_head; }
+    int32_t EndIndex() const { return m_end; }
+    int32_t Capacity() const { return m_capacity; }
+
+private:
+    int32_t m_end = 0;
+    int32_t m_head = 0;
+    int32_t m_capacity = 0;
+    // Slots allocated, which may exceed m_capacity after a clear.
+    int32_t m_allocated = 0;
+    RValue* m_storage = nullptr;
+};

@@ -1,0 +1,101 @@
+// Internal header of the ds structures: the growable value storage they share.
+//
+// Storage comes from the memory manager, whose growth zero-fills, so a slot
+// never written reads as the number 0. Values move between slots as whole
+// records (no reference changes) unless a copy is asked for.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "engine/runtime/memory_manager.h"
+#include "engine/runtime/rvalue.h"
+
+// Grows *slots to hold at least n values (zero-filled past the old end).
+// False, with the storage untouched, when n is out of range or memory runs out.
+inline bool DsGrowSlots(RValue** slots, int64_t n) {
+    if (n < 0 || n > static_cast<int64_t>(MemoryManager::kMaxBlockBytes / sizeof(RValue)))
+        return false;
+    if (n == 0) return true;
+    void* block = MemoryManager::Realloc(*slots, sizeof(RValue) * static_cast<size_t>(n),
+                                         __FILE__, __LINE__);
+    if (!block) return false;
+    *slots = static_cast<RValue*>(block);
+    return true;
+}
+
+// Releases n slots (each becomes undefined).
+inline void DsReleaseSlots(RValue* slots, int64_t n) {
+    for (int64_t i = 0; slots && i < n; ++i) slots[i].ReleaseAndClear();
+}
+
+// Releases n slots and frees the storage.
+inline void DsFreeSlots(RValue** slots, int64_t n) {
+    DsReleaseSlots(*slots, n);
+    MemoryManager::Free(*slots);
+    *slots = nullptr;
+}
+
+// Copies n source slots over n target slots (the targets' old references
+// released).
+inline void DsCopySlots(RValue* target, const RValue* source, int64_t n) {
+    for (int64_t i = 0; i < n; ++i) target[i] = source[i];
+}
+
+// An array remembers the value that owns it by address (its writes go in
+// place, every other holder copies first), so a record that moves takes the
+// ownership along.
+inline void DsMoveRecord(RValue* target, RValue* source) {
+    std::memcpy(static_cast<void*>(target), source, sizeof(RValue));
+    if (target->Kind() == VALUE_ARRAY && target->pArray && target->pArray->m_Owner == source)
+        target->pArray->m_Owner = target;
+}
+
+// Moves a record whole; the source slot is left cleared, so that nothing
+// owns it twice.
+inline void DsMoveSlot(RValue* target, RValue* source) {
+    DsMoveRecord(target, source);
+    source->SetCleared();
+}
+
+// Around a sort that moves records through a temporary block: arrays owned
+// by their own slot are set aside, then owned by the slot they end in.
+inline RValue* DsSortOwnerMark() {
+    return reinterpret_cast<RValue*>(alignof(RValue));
+}
+inline void DsReleaseOwners(RValue* slots, int64_t n) {
+    for (int64_t i = 0; i < n; ++i)
+        if (slots[i].Kind() == VALUE_ARRAY && slots[i].pArray &&
+            slots[i].pArray->m_Owner == &slots[i])
+            slots[i].pArray->m_Owner = DsSortOwnerMark();
+}
+inline void DsRestoreOwners(RValue* slots, int64_t n) {
+    for (int64_t i = 0; i < n; ++i)
+        if (slots[i].Kind() == VALUE_ARRAY && slots[i].pArray &&
+            slots[i].pArray->m_Owner == DsSortOwnerMark())
+            slots[i].pArray->m_Owner = &slots[i];
+}
+
+// Stable merge sort of n records with a temporary block of n records.
+// before(a, b) says that b, later in the input, goes in front of a. Any
+// predicate is safe: the merge never leaves its runs. For a consistent order
+// the result is that of an insertion sort swapping while before() holds.
+template <typename T, typename Before>
+void DsMergeSort(T* items, int64_t n, T* temp, Before before) {
+    for (int64_t width = 1; width < n; width *= 2) {
+        for (int64_t lo = 0; lo < n; lo += 2 * width) {
+            const int64_t mid = lo + width < n ? lo + width : n;
+            const int64_t hi = lo + 2 * width < n ? lo + 2 * width : n;
+            int64_t i = lo, j = mid, k = lo;
+            while (i < mid && j < hi) {
+                if (before(items[i], items[j]))
+                    std::memcpy(static_cast<void*>(&temp[k++]), &items[j++], sizeof(T));
+                else
+                    std::memcpy(static_cast<void*>(&temp[k++]), &items[i++], sizeof(T));
+            }
+            while (i < mid) std::memcpy(static_cast<void*>(&temp[k++]), &items[i++], sizeof(T));
+            while (j < hi) std::memcpy(static_cast<void*>(&temp[k++]), &items[j++], sizeof(T));
+        }
+        std::memcpy(static_cast<void*>(items), temp, sizeof(T) * static_cast<size_t>(n));
+    }
+}

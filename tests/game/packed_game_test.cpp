@@ -1,0 +1,114 @@
+// The game as the build packs it: its data file loads with the compiled
+// game's generated link record, every name the game code uses is bound, the
+// runner refuses a data file out of step with the compiled game, and the
+// intro plays to the next room.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/builtins/builtin_families.h"
+#include "engine/data/data_image.h"
+#include "engine/data/runner_load.h"
+#include "engine/run/load_and_start.h"
+#include "engine/runtime/command_line.h"
+#include "engine/runtime/data_view.h"
+#include "engine/runtime/value_conversions.h"
+#include "engine/script/builtin_variables.h"
+#include "engine/script/compiled_link.h"
+#include "engine/script/compiled_variables.h"
+#include "engine/script/variable_names.h"
+#include "game/game_link.h"
+#include "game/game_names.h"
+#include "tests/common/loader_fixture.h"
+#include "tests/common/run_program.h"
+#include "tools/writer/corrupt.h"
+
+namespace {
+
+std::vector<uint8_t> GameBytes() {
+    std::ifstream in(VT_GAME_DATA, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> HeadlessRun(const std::string& game, int steps) {
+    return {"-game",
+            game,
+            "--video=null",
+            "--audio=null",
+            "--clock=virtual",
+            "--no-splash",
+            "--max-steps=" + std::to_string(steps)};
+}
+
+// The built-in variables registered as the runner's start-up registers them.
+class PackedGameTest : public LoaderTest {
+protected:
+    void SetUp() override {
+        LoaderTest::SetUp();
+        InitBuiltinVariables();
+    }
+    void TearDown() override {
+        LoadGame_Free();
+        LoaderTest::TearDown();
+        FreeBuiltinVariables();
+    }
+};
+
+TEST_F(PackedGameTest, EveryNameTheGameCodeUsesIsBound) {
+    CommandLine_Settings().gameFile = VT_GAME_DATA;
+    ASSERT_EQ(RunnerLoadGame(CompiledGame_GetLink), 0);
+    ASSERT_TRUE(ScanGameHeader(DataImage_Start(), DataImage_Size())) << LoadGame_Error();
+    ASSERT_TRUE(LoadGameData()) << LoadGame_Error();
+
+    const CompiledGameLink* link = CompiledGame_CurrentLink();
+    ASSERT_NE(link, nullptr);
+    EXPECT_GT(link->compiledFunctionCount, 0);
+    for (int32_t i = 0; i < CompiledGame_UnboundBuiltinCount(); ++i)
+        ADD_FAILURE() << "built-in " << CompiledGame_UnboundBuiltin(i) << " is unbound";
+    ASSERT_NE(link->functionRefs, nullptr);
+    for (CompiledFunctionRef** f = link->functionRefs; *f; ++f)
+        EXPECT_GE((*f)->index, 0) << (*f)->name;
+    // The user variables first, each at its slot; every other record a
+    // built-in variable the runner has.
+    int32_t slot = 0;
+    for (CompiledVariableRef** v = link->variableRefs; v && *v; ++v, ++slot) {
+        if (slot < link->instanceVariableCount)
+            EXPECT_EQ((*v)->id, VARIABLE_ID_USER_BASE + slot) << (*v)->name;
+        else
+            EXPECT_EQ((*v)->id, FindBuiltinVariable((*v)->name)) << (*v)->name;
+        EXPECT_GE((*v)->id, 0) << (*v)->name;
+    }
+
+    // Preparation runs the global initialiser with the global object as self.
+    ASSERT_TRUE(PrepareGame());
+    const RValue stages = GlobalVar(uv::intro_stages);
+    EXPECT_EQ(ValueToReal(&stages), 5.0);
+}
+
+TEST(PackedGameRun, SwappedCodeEntriesStopTheRunnerWithStatus1) {
+    std::vector<uint8_t> bytes = GameBytes();
+    ASSERT_FALSE(bytes.empty());
+    vtwriter::SwapListEntries(bytes, "CODE", 0, 1);
+    TempDir dir;
+    dir.Write("swapped.ios", std::string(bytes.begin(), bytes.end()));
+    std::string out;
+    EXPECT_EQ(RunProgram(VT_RUNNER, HeadlessRun(dir.File("swapped.ios"), 10), &out), 1);
+    const size_t at = out.find("Code entry 0 is ");
+    ASSERT_NE(at, std::string::npos) << out;
+    EXPECT_NE(out.find(" in the data file but ", at), std::string::npos) << out;
+    EXPECT_NE(out.find(" in the compiled game", at), std::string::npos) << out;
+    EXPECT_NE(out.find("Failed to load the game"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Entering main loop"), std::string::npos) << out;
+}
+
+TEST(PackedGameRun, TheIntroPlaysToTheNextRoom) {
+    std::string out;
+    EXPECT_EQ(RunProgram(VT_RUNNER, HeadlessRun(VT_GAME_DATA, 200), &out), 0) << out;
+    EXPECT_NE(out.find("Stopped after 200 steps in room rm_language"), std::string::npos) << out;
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+// Device-independent bitmaps (TBitmap, BitmapLoader) and 32-bit bitmaps.
+#include <gtest/gtest.h>
+
+#include "engine/graphics/bitmap.h"
+#include "engine/graphics/bitmap32.h"
+
+namespace {
+
+TEST(TBitmap, StrideFollowsFormatAndWidthAndTheBlockIsMadeOnFirstUse) {
+    std::unique_ptr<TBitmap> b = TBitmap::Create();
+    EXPECT_EQ(b->GetPixelFormat(), BITMAP_FORMAT_32);
+    EXPECT_EQ(b->GetWidth(), 0);
+    b->SetPixelFormat(BITMAP_FORMAT_24);
+    b->SetWidth(10);
+    b->SetHeight(2);
+    EXPECT_EQ(b->Stride(), 30);
+    uint8_t* row = nullptr;
+    int32_t stride = 0;
+    uint8_t* pixels = b->GetScanLine(1, &row, &stride);
+    EXPECT_EQ(row, pixels + 30);
+    EXPECT_EQ(stride, 30);
+    EXPECT_EQ(b->Block().size(), 112u);
+    EXPECT_EQ(b->Block()[8], 52);
+    // Changing the format changes the stride, not the block: rows that no
+    // longer fit are refused.
+    b->SetPixelFormat(BITMAP_FORMAT_32);
+    EXPECT_EQ(b->Stride(), 40);
+    EXPECT_EQ(b->Block().size(), 112u);
+    b->GetScanLine(1, &row, nullptr);
+    EXPECT_EQ(row, nullptr);
+    b->GetScanLine(2, &row, nullptr);
+    EXPECT_EQ(row, nullptr);
+    // Rows of 1 and 4 bits are not rounded up.
+    b->SetPixelFormat(BITMAP_FORMAT_1);
+    EXPECT_EQ(b->Stride(), 1);
+}
+
+TEST(TBitmap, LoaderFramesCopyThePictureInBgraOrder) {
+    const uint8_t rgba[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    std::unique_ptr<BitmapLoader> loader = BitmapLoader::CreateFromRGBA(rgba, 2, 1);
+    ASSERT_NE(loader, nullptr);
+    EXPECT_EQ(loader->GetFrameCount(), 1);
+    EXPECT_EQ(loader->GetFrame(1), nullptr);
+    std::unique_ptr<TBitmap> frame = loader->GetFrame(0);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetWidth(), 2);
+    EXPECT_EQ(frame->Stride(), 8);
+    uint8_t* row = nullptr;
+    frame->GetScanLine(0, &row, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(row, row + 8), (std::vector<uint8_t>{3, 2, 1, 4, 7, 6, 5, 8}));
+    // A copy through Assign keeps the size and the pixels.
+    std::unique_ptr<TBitmap> copy = TBitmap::Create();
+    copy->Assign(*frame);
+    EXPECT_EQ(copy->Block(), frame->Block());
+    EXPECT_EQ(BitmapLoader::CreateFromRGBA(rgba, 0, 1), nullptr);
+    EXPECT_EQ(BitmapLoader::CreateFromRGBA(rgba, 100000, 100000), nullptr);
+}
+
+TEST(TBitmap, AttachedBlocksMustHoldThePixelsTheirHeaderAnnounces) {
+    const uint8_t rgba[16] = {};
+    std::vector<uint8_t> good = BitmapLoader::CreateFromRGBA(rgba, 2, 2)->GetFrame(0)->Block();
+    std::unique_ptr<TBitmap> b = TBitmap::Create();
+    EXPECT_TRUE(b->AttachDIB(good));
+    std::vector<uint8_t> shorter(good.begin(), good.end() - 1);
+    std::vector<uint8_t> wide = good;
+    wide[17] = 0x10;  // width 4098
+    std::vector<uint8_t> negative = good;
+    negative[23] = 0x80;
+    std::vector<uint8_t> offset = good;
+    offset[8] = 200;
+    for (auto* block : {&shorter, &wide, &negative, &offset}) {
+        std::unique_ptr<TBitmap> other = TBitmap::Create();
+        EXPECT_FALSE(other->AttachDIB(*block));
+        EXPECT_TRUE(other->Block().empty());
+    }
+    EXPECT_FALSE(b->AttachDIB({1, 2, 3}));
+    EXPECT_EQ(b->GetWidth(), 2);
+}
+
+TEST(CBitmap32, ConstructorsRefuseWhatDoesNotFitAndFillColoursAsWords) {
+    EXPECT_EQ(CBitmap32::CBitmap32Filled(1, 1, 0x0000FF)->GetData()[0], 0xFFFF0000u);
+    std::unique_ptr<CBitmap32> tiny = CBitmap32::CBitmap32Filled(0, -5, 0);
+    EXPECT_EQ(tiny->GetWidth(), 1);
+    EXPECT_EQ(tiny->GetHeight(), 1);
+    std::unique_ptr<CBitmap32> ten = CBitmap32::CBitmap32Filled(10, 10, 0);
+    EXPECT_FALSE(CBitmap32::CBitmap32Part(*ten, 8, 0, 4, 2)->IsValid());
+    EXPECT_FALSE(CBitmap32::CBitmap32Part(*ten, 0, 0, -1, 2)->IsValid());
+    EXPECT_TRUE(CBitmap32::CBitmap32Part(*ten, 6, 0, 4, 2)->IsValid());
+    EXPECT_FALSE(CBitmap32::CBitmap32Filled(100000, 100000, 0)->IsValid());
+    std::unique_ptr<TBitmap> eight = TBitmap::Create();
+    eight->SetPixelFormat(BITMAP_FORMAT_8);
+    EXPECT_FALSE(CBitmap32::CBitmap32FromTBitmap(eight.get(), false, false)->IsValid());
+}
+
+TEST(CBitmap32, StretchRepeatsPixelsAndOpaqueBoundsFindTheVisibleArea) {
+    const uint32_t words[4] = {1, 2, 3, 4};
+    std::unique_ptr<CBitmap32> b = CBitmap32::FromWords(2, 2, words);
+    b->Stretch(4, 4);
+    EXPECT_EQ(std::vector<uint32_t>(b->GetData(), b->GetData() + 16),
+              (std::vector<uint32_t>{1, 1, 2, 2, 1, 1, 2, 2, 3, 3, 4, 4, 3, 3, 4, 4}));
+    std::unique_ptr<CBitmap32> clear =
+        CBitmap32::FromWords(10, 10, std::vector<uint32_t>(100, 0x00FFFFFF).data());
+    const tagZKRECT none = clear->GetOpaqueBounds();
+    EXPECT_EQ((std::vector<int32_t>{none.left, none.top, none.right, none.bottom}),
+              (std::vector<int32_t>{9, 9, 0, 0}));
+    clear->GetData()[23] = 0x01000000;
+    clear->GetData()[45] = 0x01000000;
+    const tagZKRECT some = clear->GetOpaqueBounds();
+    EXPECT_EQ((std::vector<int32_t>{some.left, some.top, some.right, some.bottom}),
+              (std::vector<int32_t>{3, 2, 5, 4}));
+}
+
+TEST(CBitmap32, BackgroundRemovalKeysOnTheBottomLeftAndSmoothsEdges) {
+    // Magenta all round a white centre pixel.
+    std::vector<uint32_t> words(9, 0xFFFF00FF);
+    words[4] = 0xFFFFFFFF;
+    std::unique_ptr<CBitmap32> source = CBitmap32::FromWords(3, 3, words.data());
+    std::unique_ptr<TBitmap> image = source->CreateTBitmap32();
+    std::unique_ptr<CBitmap32> keyed = CBitmap32::CBitmap32FromTBitmap(image.get(), true, false);
+    const uint32_t* p = keyed->GetData();
+    EXPECT_EQ(p[4], 0xFFFFFFFFu);
+    // Beside the opaque pixel: its colour with alpha 0; corners keep the key.
+    EXPECT_EQ(p[1], 0x00FFFFFFu);
+    EXPECT_EQ(p[3], 0x00FFFFFFu);
+    EXPECT_EQ(p[0], 0x00FF00FFu);
+    // Smoothing takes 32 of alpha from the centre for each of its eight
+    // transparent neighbours while 32 are left: 255 - 7 x 32.
+    std::unique_ptr<CBitmap32> smooth = CBitmap32::CBitmap32FromTBitmap(image.get(), true, true);
+    EXPECT_EQ(smooth->GetData()[4] >> 24, 31u);
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+// The real video back ends: off-screen Mesa (surfaceless EGL, OSMesa) and an
+// SDL window on an X server. Each opens a context, checks that the GL table
+// reaches a desktop OpenGL 2.1 or later, and draws a pixel.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/video/gl_dispatch.h"
+#include "platform/video/offscreen_video.h"
+#include "platform/video/video.h"
+#include "tests/platform/xvfb_display.h"
+
+namespace {
+
+std::string Version() {
+    const GLubyte* v = vtgl::GetString(GL_VERSION);
+    return v ? reinterpret_cast<const char*>(v) : "";
+}
+
+// Clears to a colour and reads the middle pixel back.
+void ExpectClearReadsBack(IVideo& video) {
+    int32_t w = 0, h = 0;
+    video.GetDrawableSize(&w, &h);
+    ASSERT_GT(w, 0);
+    vtgl::Viewport(0, 0, w, h);
+    vtgl::ClearColor(1.0f, 0.5f, 0.0f, 1.0f);
+    vtgl::Clear(GL_COLOR_BUFFER_BIT);
+    unsigned char rgba[4] = {};
+    vtgl::ReadPixels(w / 2, h / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    EXPECT_EQ(rgba[0], 255);
+    EXPECT_NEAR(rgba[1], 128, 1);
+    EXPECT_EQ(rgba[2], 0);
+}
+
+void ExpectDesktopGL21() {
+    int major = 0, minor = 0;
+    bool es = true;
+    ASSERT_TRUE(GL_ParseVersion(Version().c_str(), &major, &minor, &es)) << Version();
+    EXPECT_FALSE(es);
+    EXPECT_TRUE(major > 2 || (major == 2 && minor >= 1)) << Version();
+    EXPECT_TRUE(GL_MissingEntries(GL_Current()).empty());
+}
+
+TEST(GLVersion, DesktopAndEsStringsAreRead) {
+    struct Row {
+        const char* text;
+        bool ok;
+        int major, minor;
+        bool es;
+    };
+    const Row rows[] = {
+        {"2.1 Mesa 22.3.6", true, 2, 1, false},
+        {"4.5 (Compatibility Profile) Mesa 22.3.6", true, 4, 5, false},
+        {"OpenGL ES 3.2 Mesa 22.3.6", true, 3, 2, true},
+        {"OpenGL ES-CM 1.1", true, 1, 1, true},
+        {"1.4", true, 1, 4, false},
+        {"Mesa", false, 0, 0, false},
+        {"", false, 0, 0, false},
+    };
+    for (const Row& r : rows) {
+        int major = 0, minor = 0;
+        bool es = false;
+        EXPECT_EQ(GL_ParseVersion(r.text, &major, &minor, &es), r.ok) << r.text;
+        if (!r.ok) continue;
+        EXPECT_EQ(major, r.major) << r.text;
+        EXPECT_EQ(minor, r.minor) << r.text;
+        EXPECT_EQ(es, r.es) << r.text;
+    }
+    EXPECT_FALSE(GL_ParseVersion(nullptr, nullptr, nullptr, nullptr));
+}
+
+TEST(OffscreenVideo, EachMesaInterfaceGivesADesktopContext) {
+    for (OffscreenKind kind : {OffscreenKind::Egl, OffscreenKind::OsMesa, OffscreenKind::Auto}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        std::unique_ptr<IVideo> video = Video_CreateOffscreen(kind);
+        VideoConfig config;
+        config.width = 96;
+        config.height = 64;
+        std::string error;
+        ASSERT_TRUE(video->Open(config, &error)) << error;
+        EXPECT_NE(Video_OffscreenKind(*video), OffscreenKind::Auto);
+        EXPECT_NE(&GL_Current(), nullptr);
+        ExpectDesktopGL21();
+        ExpectClearReadsBack(*video);
+        // The off-screen screen is fixed.
+        const std::vector<VideoDisplay> displays = video->Displays();
+        ASSERT_EQ(displays.size(), 1u);
+        EXPECT_EQ(displays[0].bounds.width, 1920);
+        EXPECT_EQ(displays[0].bounds.height, 1080);
+        EXPECT_EQ(displays[0].dpi, 96.0);
+        EXPECT_EQ(video->RefreshRate(), 60.0);
+        // A new size is a new surface of that size.
+        video->SetWindowSize(40, 30);
+        int32_t w = 0, h = 0;
+        video->GetDrawableSize(&w, &h);
+        EXPECT_EQ(w, 40);
+        EXPECT_EQ(h, 30);
+        ExpectClearReadsBack(*video);
+        video->Close();
+        EXPECT_FALSE(video->IsOpen());
+    }
+}
+
+TEST(OffscreenVideo, BadSizeIsRefusedWithAReason) {
+    std::unique_ptr<IVideo> video = Video_CreateOffscreen(OffscreenKind::Auto);
+    VideoConfig config;
+    config.width = 0;
+    std::string error;
+    EXPECT_FALSE(video->Open(config, &error));
+    EXPECT_NE(error.find("not positive"), std::string::npos) << error;
+}
+
+TEST(SdlVideo, RealWindowHasAnOpenGL21Context) {
+    ScopedXDisplay display;
+    if (!display.Unavailable().empty()) GTEST_SKIP() << "no X server: " << display.Unavailable();
+    std::string error;
+    std::unique_ptr<IVideo> video = Video_Create(VideoBackendKind::Sdl, &error);
+    VideoConfig config;
+    config.width = 320;
+    config.height = 200;
+    config.title = "Vantor test";
+    ASSERT_TRUE(video->Open(config, &error)) << error;
+    EXPECT_TRUE(video->HasWindow());
+    ExpectDesktopGL21();
+    ExpectClearReadsBack(*video);
+    video->Present(1);
+    video->SetTitle("renamed");
+    EXPECT_EQ(video->Window().title, "renamed");
+    int32_t w = 0, h = 0;
+    video->GetWindowSize(&w, &h);
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 200);
+    VideoEvent event;
+    while (video->PollEvent(&event)) {
+    }
+    video->Close();
+    EXPECT_FALSE(video->IsOpen());
+}
+
+}  // namespace

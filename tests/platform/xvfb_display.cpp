@@ -1,0 +1,72 @@
+#include "tests/platform/xvfb_display.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+extern char** environ;
+
+namespace {
+
+// How long the server may take to say which display it took.
+constexpr int kStartTimeoutMs = 10000;
+
+}  // namespace
+
+ScopedXDisplay::ScopedXDisplay() {
+    if (const char* d = std::getenv("DISPLAY"); d && *d) {
+        m_savedDisplay = d;
+        m_hadDisplay = true;
+        return;
+    }
+    int fds[2];
+    if (pipe(fds) != 0) {
+        m_why = "no pipe for Xvfb";
+        return;
+    }
+    // Xvfb writes the display number it chose to -displayfd.
+    const std::string fd = std::to_string(fds[1]);
+    const char* argv[] = {"Xvfb",        "-displayfd", fd.c_str(), "-screen", "0",
+                          "1280x800x24", "-nolisten",  "tcp",      nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 0x1 /* O_WRONLY */, 0);
+    const int spawned =
+        posix_spawnp(&m_server, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+        m_server = -1;
+        close(fds[0]);
+        m_why = "Xvfb is not installed (scripts/deps.sh installs it)";
+        return;
+    }
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    while (poll(&p, 1, kStartTimeoutMs) > 0) {
+        char c = 0;
+        if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+        number += c;
+    }
+    close(fds[0]);
+    if (number.empty()) {
+        m_why = "Xvfb did not start";
+        return;
+    }
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+}
+
+ScopedXDisplay::~ScopedXDisplay() {
+    if (m_hadDisplay) return;
+    unsetenv("DISPLAY");
+    if (m_server > 0) {
+        kill(m_server, SIGTERM);
+        waitpid(m_server, nullptr, 0);
+    }
+}

@@ -1,0 +1,162 @@
+// The collision tests of instances: each test's answer for a marked
+// instance, a box hit without precision, a missing mask sprite or frames,
+// and the rotated-box and mask steps.
+#include <functional>
+
+#include "tests/room/collision_fixture.h"
+
+namespace {
+
+enum Shape { POINT, RECTANGLE, ELLIPSE, LINE, INSTANCE };
+const char* const kTestNames[] = {"point", "rectangle", "ellipse", "line", "instance"};
+
+// The instance under test stands at (100, 100) with box 100..115; each test
+// is asked about a shape well inside that box (the pair test about a second
+// instance at (108, 108)).
+bool Ask(Shape t, CInstance* i, CInstance* other, bool precise) {
+    switch (t) {
+        case POINT:
+            return i->CollisionPoint(precise, 105, 105);
+        case RECTANGLE:
+            return i->CollisionRectangle(precise, 104, 104, 106, 106);
+        case ELLIPSE:
+            return i->CollisionEllipse(precise, 95, 95, 120, 120);
+        case LINE:
+            return i->CollisionLine(precise, 90, 103, 130, 107);
+        case INSTANCE:
+            return i->CollisionInstance(other, precise);
+    }
+    return false;
+}
+
+struct SummaryRow {
+    const char* name;
+    std::function<void(CInstance*)> setUp;
+    // Expected answers, point .. instance, without and with precision.
+    bool plain[5];
+    bool precise[5];
+};
+
+class InstanceCollisionTest : public CollisionTest {};
+
+TEST_F(InstanceCollisionTest, EachTestAnswersTheSummaryTable) {
+    SpriteSpec noFrames;
+    noFrames.frames = 0;
+    noFrames.precise = true;
+    const SummaryRow rows[] = {
+        {"box hit, no masks", [](CInstance*) {}, {1, 1, 1, 1, 1}, {1, 1, 1, 1, 1}},
+        {"marked", [](CInstance* i) { i->i_marked = true; }, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}},
+        // A missing mask sprite leaves a one-pixel box at the position.
+        {"no mask sprite",
+         [](CInstance* i) {
+             i->SetMaskIndex(77);
+             i->SetPosition(105, 105);
+         },
+         {0, 1, 1, 0, 0},
+         {0, 1, 1, 0, 0}},
+        // A sprite without frames: rectangle and ellipse need no mask sprite
+        // unless precision is asked and the box is precise.
+        {"no frames",
+         [&noFrames](CInstance* i) { i->SetSpriteIndex(MakeSprite(noFrames)); },
+         {0, 1, 1, 0, 0},
+         {0, 0, 0, 0, 0}},
+    };
+    for (const SummaryRow& r : rows) {
+        for (int precise = 0; precise < 2; ++precise) {
+            for (int t = POINT; t <= INSTANCE; ++t) {
+                instances.clear();
+                CInstance* i = NewInstance(MakeSprite({}), 100, 100);
+                CInstance* other = NewInstance(MakeSprite({}), 108, 108);
+                r.setUp(i);
+                const bool expected = (precise ? r.precise : r.plain)[t];
+                EXPECT_EQ(Ask(static_cast<Shape>(t), i, other, precise != 0), expected)
+                    << r.name << ", " << kTestNames[t] << (precise ? ", precise" : "");
+            }
+        }
+    }
+}
+
+TEST_F(InstanceCollisionTest, BoxEdgesAreInclusiveForBoxesAndHalfOpenForPoints) {
+    CInstance* i = NewInstance(MakeSprite({}), 100, 100);
+    struct Row {
+        float x, y;
+        bool inside;
+    } points[] = {{100, 100, true},    {115.9f, 115.9f, true}, {116, 110, false},
+                  {99.9f, 110, false}, {110, 116, false},      {110, 99.99f, false}};
+    for (const Row& p : points)
+        EXPECT_EQ(i->CollisionPoint(false, p.x, p.y), p.inside) << p.x << "," << p.y;
+
+    // Two boxes sharing an edge column overlap; one column further they do not.
+    const int32_t s = MakeSprite({});
+    EXPECT_TRUE(i->CollisionInstance(NewInstance(s, 115, 90), false));
+    EXPECT_FALSE(i->CollisionInstance(NewInstance(s, 116, 90), false));
+    EXPECT_FALSE(i->CollisionInstance(i, false));
+    // A rectangle given corner last-first is the same rectangle.
+    EXPECT_TRUE(i->CollisionRectangle(false, 120, 120, 115, 115));
+    EXPECT_FALSE(i->CollisionRectangle(false, 130, 130, 116, 116));
+}
+
+TEST_F(InstanceCollisionTest, AnEllipseOfNoRoundedHeightIsTestedAsTheRectangle) {
+    CInstance* i = NewInstance(MakeSprite({}), 100, 100);
+    // Both y round to 116: as an ellipse its half-height is 0 and no box
+    // corner lies on its centre row, so only the rectangle rule finds it.
+    EXPECT_TRUE(i->CollisionEllipse(false, 80, 115.6f, 100.3f, 115.7f));
+    // An ellipse whose box corner lies just outside the curve misses.
+    EXPECT_FALSE(i->CollisionEllipse(false, 80, 80, 101, 101));
+    EXPECT_TRUE(i->CollisionEllipse(false, 80, 80, 106, 106));
+}
+
+TEST_F(InstanceCollisionTest, RotatedBoxesThatOnlyShareAnEdgeAreApart) {
+    // 10 x 10 boxes at 45 degrees: diamonds (0,0) (7,-7) (14,0) (7,7) around
+    // their positions. B, moved by (7, 7), shares A's edge (14,0)-(7,7); the
+    // boxes meet, the diamonds only touch.
+    SpriteSpec diamond;
+    diamond.width = diamond.height = 10;
+    diamond.box = {0, 0, 9, 9};
+    diamond.rotated = true;
+    const int32_t rotated = MakeSprite(diamond);
+    diamond.rotated = false;
+    const int32_t plain = MakeSprite(diamond);
+    for (int32_t s : {rotated, plain}) {
+        instances.clear();
+        CInstance* a = NewInstance(s, 0, 0);
+        CInstance* b = NewInstance(s, 7, 7);
+        a->SetImageAngle(45);
+        b->SetImageAngle(45);
+        EXPECT_EQ(a->CollisionInstance(b, false), s == plain);
+        b->SetPosition(6, 6);
+        EXPECT_TRUE(a->CollisionInstance(b, false));
+    }
+}
+
+TEST_F(InstanceCollisionTest, PreciseTestsReadTheMaskOfTheFrame) {
+    // A hollow square: solid border, empty middle.
+    SpriteSpec hollow;
+    hollow.width = hollow.height = 4;
+    hollow.box = {0, 0, 3, 3};
+    hollow.precise = true;
+    hollow.masks = {{"####", "#..#", "#..#", "####"}};
+    CInstance* i = NewInstance(MakeSprite(hollow), 10, 10);
+    EXPECT_TRUE(i->CollisionPoint(true, 10, 10));
+    EXPECT_FALSE(i->CollisionPoint(true, 11.5f, 11.5f));
+    EXPECT_TRUE(i->CollisionPoint(false, 11.5f, 11.5f));
+    EXPECT_FALSE(i->CollisionRectangle(true, 11, 11, 12, 12));
+    EXPECT_TRUE(i->CollisionRectangle(true, 11, 11, 13, 12));
+    EXPECT_FALSE(i->CollisionLine(true, 11, 11.2f, 12.4f, 12.4f));
+    EXPECT_TRUE(i->CollisionLine(true, 8, 11.2f, 12.4f, 12.4f));
+
+    // Two hollow squares overlapping only in their empty middles do not
+    // collide; their borders do.
+    SpriteSpec dot;
+    dot.width = dot.height = 2;
+    dot.box = {0, 0, 1, 1};
+    dot.precise = true;
+    dot.masks = {{"##", "##"}};
+    CInstance* d = NewInstance(MakeSprite(dot), 11, 11);
+    EXPECT_TRUE(i->CollisionInstance(d, false));
+    EXPECT_FALSE(i->CollisionInstance(d, true));
+    d->SetPosition(12, 12);
+    EXPECT_TRUE(i->CollisionInstance(d, true));
+}
+
+}  // namespace

@@ -1,0 +1,371 @@
+// The ds structures: handles, queue compaction, list sorting, map order and
+// matching, grid areas, priority ties, and structures that name themselves.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/support/async_requests_stub.h"
+#include "engine/support/ds_grid.h"
+#include "engine/support/ds_handles.h"
+#include "engine/support/ds_list.h"
+#include "engine/support/ds_map.h"
+#include "engine/support/ds_priority.h"
+#include "engine/support/ds_stack_queue.h"
+#include "engine/support/ds_values.h"
+
+namespace {
+
+class DsStructures : public ::testing::Test {
+protected:
+    void TearDown() override { DS_FreeAll(); }
+};
+
+std::string Text(const RValue& v) {
+    if (v.Kind() == VALUE_STRING) return v.pString ? v.pString->Text() : "<none>";
+    if (v.Kind() == VALUE_UNDEFINED) return "undefined";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.10g", v.val);
+    return buf;
+}
+
+std::vector<std::string> Items(const CDS_List& l) {
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < l.Size(); ++i) out.push_back(Text(*l.GetItem(i)));
+    return out;
+}
+
+TEST_F(DsStructures, FreedHandlesAreReusedLowestFirst) {
+    std::vector<int32_t> made;
+    for (int i = 0; i < 4; ++i) made.push_back(Ds.lists.Store(new CDS_List()));
+    EXPECT_EQ(made, (std::vector<int32_t>{0, 1, 2, 3}));
+    EXPECT_TRUE(DS_DestroyList(0));
+    EXPECT_TRUE(DS_DestroyList(2));
+    EXPECT_FALSE(DS_DestroyList(2));  // already gone
+    std::vector<int32_t> again;
+    for (int i = 0; i < 3; ++i) again.push_back(Ds.lists.Store(new CDS_List()));
+    EXPECT_EQ(again, (std::vector<int32_t>{0, 2, 4}));
+
+    AsyncRequests.loadMap = 7;
+    DS_FreeAll();
+    EXPECT_EQ(Ds.maps.Store(new CDS_Map()), 0);
+    EXPECT_EQ(AsyncRequests.loadMap, -1);
+    EXPECT_EQ(Ds.lists.Get(4), nullptr);
+}
+
+TEST_F(DsStructures, QueueCompactsAtTheTwentyFirstDequeue) {
+    CDS_Queue q;
+    for (int i = 0; i < 40; ++i) {
+        const RValue v = RValue::Real(i);
+        q.Enqueue(&v);
+    }
+    RValue out;
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(q.Dequeue(&out));
+        EXPECT_EQ(out.val, i);
+    }
+    EXPECT_EQ(q.HeadIndex(), 20);
+    EXPECT_EQ(q.EndIndex(), 40);
+    ASSERT_TRUE(q.Dequeue(&out));
+    EXPECT_EQ(out.val, 20);
+    EXPECT_EQ(q.HeadIndex(), 0);
+    EXPECT_EQ(q.EndIndex(), 19);
+    EXPECT_EQ(q.Size(), 19);
+    ASSERT_TRUE(q.Dequeue(&out));
+    EXPECT_EQ(out.val, 21);
+}
+
+TEST_F(DsStructures, StackPopsInReverseAndClearedQueueTakesNewValues) {
+    CDS_Stack s;
+    for (int i = 1; i <= 3; ++i) {
+        const RValue v = RValue::Real(i);
+        s.Push(&v);
+    }
+    RValue out;
+    for (int i = 3; i >= 1; --i) {
+        ASSERT_TRUE(s.Pop(&out));
+        EXPECT_EQ(out.val, i);
+    }
+    EXPECT_FALSE(s.Pop(&out));
+    CDS_Queue q;
+    const RValue v = RValue::Text("x");
+    q.Enqueue(&v);
+    q.Clear();
+    EXPECT_EQ(q.Size(), 0);
+    q.Enqueue(&v);
+    EXPECT_EQ(Text(*q.Head()), "x");
+}
+
+// The order of an insertion sort that swaps while before(earlier, later).
+std::vector<std::string> InsertionSorted(std::vector<RValue> v, bool ascending) {
+    for (size_t i = 1; i < v.size(); ++i)
+        for (size_t j = i; j > 0; --j) {
+            const int32_t c = CompareValues(&v[j - 1], &v[j], 1e-8);
+            if (!(ascending ? c > 0 : c <= 0)) break;
+            std::swap(v[j - 1], v[j]);
+        }
+    std::vector<std::string> out;
+    for (const RValue& x : v) out.push_back(Text(x));
+    return out;
+}
+
+TEST_F(DsStructures, ListSortsAreStableAscendingAndReversedDescending) {
+    struct Case {
+        const char* what;
+        std::vector<RValue> values;
+        bool ascending;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"equal elements keep their order ascending",
+         {RValue::Real(1.000000001), RValue::Real(1)},
+         true,
+         {"1.000000001", "1"}},
+        {"equal elements reverse descending",
+         {RValue::Real(2), RValue::Real(1), RValue::Real(1.000000001)},
+         false,
+         {"2", "1.000000001", "1"}},
+        {"numbers before strings",
+         {RValue::Real(3), RValue::Text("a"), RValue::Real(1)},
+         true,
+         {"1", "3", "a"}},
+    };
+    for (Case& c : cases) {
+        CDS_List l;
+        for (const RValue& v : c.values) l.Add(&v);
+        l.Sort(c.ascending);
+        EXPECT_EQ(Items(l), c.expected) << c.what;
+    }
+    // Many ties: the merge gives exactly the insertion sort's order.
+    std::vector<RValue> many;
+    for (int i = 0; i < 300; ++i) {
+        const int k = (i * 7919) % 13;
+        many.push_back(k == 5 ? RValue::Text(i % 2 ? "b" : "a")
+                              : RValue::Real(k + (i % 3) * 1e-9 + i * 1e-13));
+    }
+    for (bool ascending : {true, false}) {
+        CDS_List l;
+        for (const RValue& v : many) l.Add(&v);
+        l.Sort(ascending);
+        EXPECT_EQ(Items(l), InsertionSorted(many, ascending)) << ascending;
+    }
+}
+
+TEST_F(DsStructures, ListSetPastTheEndAndAfterAClear) {
+    CDS_List l;
+    const RValue x = RValue::Text("x");
+    l.Set(5, &x);
+    EXPECT_EQ(Items(l), (std::vector<std::string>{"0", "0", "0", "0", "0", "x"}));
+    l.Clear();
+    l.Set(3, &x);
+    EXPECT_EQ(Items(l), (std::vector<std::string>{"undefined", "undefined", "undefined", "x"}));
+    l.Insert(5, &x);  // beyond count: nothing
+    EXPECT_EQ(l.Size(), 4);
+    l.Insert(4, &x);
+    EXPECT_EQ(l.Size(), 5);
+    l.Set(2000000000, &x);  // storage that cannot be had: nothing
+    EXPECT_EQ(l.Size(), 5);
+}
+
+TEST_F(DsStructures, MapIteratesByBucketThenInsertion) {
+    CDS_Map map;
+    std::vector<std::pair<uint32_t, std::string>> expected;
+    for (int i = 0; i < 40; ++i) {
+        const RValue key = RValue::Text(("key" + std::to_string(i)).c_str());
+        const RValue value = RValue::Real(i);
+        map.Add(&key, &value);
+        expected.push_back({CDS_Map::HashKey(&key) & 255u, Text(key)});
+    }
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> visited, wanted;
+    for (const DsMapNode* n = map.First(); n; n = map.Next(n)) visited.push_back(Text(n->key));
+    for (const auto& e : expected) wanted.push_back(e.second);
+    EXPECT_EQ(visited, wanted);
+    EXPECT_EQ(Text(map.Last()->key), wanted.back());
+    const RValue first = RValue::Text(wanted.front().c_str());
+    const RValue last = RValue::Text(wanted.back().c_str());
+    EXPECT_EQ(map.FindPrevious(&first), nullptr);
+    EXPECT_EQ(map.FindNext(&last), nullptr);
+    EXPECT_EQ(Text(map.FindNext(&first)->key), wanted[1]);
+
+    CDS_Map single(1);
+    for (const char* k : {"z", "a", "m"}) {
+        const RValue key = RValue::Text(k);
+        single.Add(&key, &key);
+    }
+    std::vector<std::string> order;
+    for (const DsMapNode* n = single.First(); n; n = single.Next(n)) order.push_back(Text(n->key));
+    EXPECT_EQ(order, (std::vector<std::string>{"z", "a", "m"}));
+    EXPECT_EQ(CDS_Map(0).BucketCount(), 256);  // no bucket count: the default
+    EXPECT_EQ(CDS_Map(-4).BucketCount(), 256);
+    EXPECT_EQ(CDS_Map(100).BucketCount(), 128);
+}
+
+TEST_F(DsStructures, MapKeysMatchByHashAndValue) {
+    CDS_Map map;
+    const RValue realOne = RValue::Real(1), intOne = RValue::Int32(1);
+    EXPECT_TRUE(map.Add(&realOne, &realOne));
+    EXPECT_FALSE(map.Add(&intOne, &intOne));  // one key: same double, same hash
+    const RValue sum = RValue::Real(0.1 + 0.2), third = RValue::Real(0.3);
+    EXPECT_TRUE(map.Add(&sum, &sum));
+    EXPECT_TRUE(map.Add(&third, &third));  // other bits, other hash
+    EXPECT_EQ(map.Size(), 3);
+    map.Set(&intOne, &third);
+    EXPECT_EQ(map.Find(&realOne)->key.Kind(), VALUE_INT32);  // the key is replaced too
+}
+
+TEST_F(DsStructures, DeletingACrcCollidingKeyRemovesTheRightOne) {
+    // Two texts with the same CRC-32, so the same stored hash and bucket.
+    const RValue plumless = RValue::Text("plumless"), buckeroo = RValue::Text("buckeroo");
+    ASSERT_EQ(CDS_Map::HashKey(&plumless), CDS_Map::HashKey(&buckeroo));
+    for (bool deleteFirst : {true, false}) {
+        CDS_Map map;
+        const RValue one = RValue::Real(1), two = RValue::Real(2);
+        map.Add(&plumless, &one);
+        map.Add(&buckeroo, &two);
+        EXPECT_TRUE(map.Delete(deleteFirst ? &plumless : &buckeroo));
+        EXPECT_EQ(map.Size(), 1);
+        EXPECT_EQ(map.Exists(&plumless), !deleteFirst);
+        EXPECT_EQ(map.Exists(&buckeroo), deleteFirst);
+        const RValue absent = RValue::Text("absent");
+        EXPECT_FALSE(map.Delete(&absent));
+    }
+}
+
+TEST_F(DsStructures, GridCopiesARegionOntoItself) {
+    CDS_Grid g(4, 1);
+    const char* names[] = {"a", "b", "c", "d"};
+    for (int x = 0; x < 4; ++x) {
+        const RValue v = RValue::Text(names[x]);
+        DsGrid_SetCell(&g, x, 0, &v);
+    }
+    g.GridRegionOperation(DS_OP_SET, &g, 0, 0, 2, 0, 1, 0);
+    std::vector<std::string> row;
+    for (int x = 0; x < 4; ++x) row.push_back(Text(*g.Cell(x, 0)));
+    EXPECT_EQ(row, (std::vector<std::string>{"a", "a", "b", "c"}));
+    // And leftwards: the walk turns round.
+    g.GridRegionOperation(DS_OP_SET, &g, 1, 0, 3, 0, 0, 0);
+    row.clear();
+    for (int x = 0; x < 4; ++x) row.push_back(Text(*g.Cell(x, 0)));
+    EXPECT_EQ(row, (std::vector<std::string>{"a", "b", "c", "c"}));
+}
+
+TEST_F(DsStructures, GridAreasAndCellOperations) {
+    CDS_Grid g(4, 4);
+    const RValue one = RValue::Real(1);
+    g.RegionOperation(DS_OP_SET, 5, 5, 2, 2, &one);  // corners in any order, clipped
+    int set = 0;
+    for (int x = 0; x < 4; ++x)
+        for (int y = 0; y < 4; ++y)
+            if (g.Cell(x, y)->val == 1) set += (x >= 2 && y >= 2) ? 1 : 100;
+    EXPECT_EQ(set, 4);
+
+    CDS_Grid d(4, 4);
+    d.DiskOperation(DS_OP_SET, &one, 1.5, 1.5, 0.5);
+    RValue sum;
+    d.GetDiskSum(&sum, 1.5, 1.5, 4);
+    EXPECT_EQ(sum.val, 0);  // no cell centre within 0.5
+    d.DiskOperation(DS_OP_SET, &one, 1.5, 1.5, 0.75);
+    d.GetDiskSum(&sum, 1.5, 1.5, 4);
+    EXPECT_EQ(sum.val, 4);
+
+    struct Op {
+        RValue cell;
+        int32_t op;
+        RValue value;
+        const char* expected;
+    } ops[] = {
+        {RValue::Text("a"), DS_OP_ADD, RValue::Text("b"), "ab"},
+        {RValue::Text("a"), DS_OP_ADD, RValue::Real(2), "2"},
+        {RValue::Real(3), DS_OP_ADD, RValue::Text("s"), "s"},
+        {RValue::Real(3), DS_OP_ADD, RValue::Real(4), "7"},
+        {RValue::Text("a"), DS_OP_MULTIPLY, RValue::Real(2), "a"},
+        {RValue::Real(3), DS_OP_MULTIPLY, RValue::Real(4), "12"},
+    };
+    CDS_Grid c(1, 1);
+    for (Op& o : ops) {
+        DsGrid_SetCell(&c, 0, 0, &o.cell);
+        c.CellOperation(0, o.op, 0, 0, &o.value);
+        EXPECT_EQ(Text(*c.Cell(0, 0)), o.expected);
+    }
+    CDS_Grid z(3, 2);
+    z.SetSize(0, 5);
+    EXPECT_EQ(z.m_Cells, nullptr);
+    CDS_Grid negative(-3, 2);
+    EXPECT_EQ(negative.m_Width, 0);
+}
+
+TEST_F(DsStructures, PriorityTiesGoToTheLowerIndex) {
+    auto run = [](std::vector<std::pair<const char*, double>> pairs, int removals) {
+        CDS_Priority p;
+        for (auto& [v, pr] : pairs) {
+            const RValue value = RValue::Text(v), priority = RValue::Real(pr);
+            p.Add(&value, &priority);
+        }
+        std::string order;
+        for (int i = 0; i < removals; ++i) {
+            RValue out;
+            p.DeleteMin(&out);
+            order += Text(out);
+        }
+        return order;
+    };
+    // c moves into b's index when b goes, so c is the next minimum.
+    EXPECT_EQ(run({{"a", 5}, {"b", 1}, {"c", 1}}, 3), "bca");
+    EXPECT_EQ(run({{"a", 1}, {"b", 1}, {"c", 1}}, 3), "acb");
+    EXPECT_EQ(run({{"a", 1}, {"b", 1.000000001}}, 1), "a");
+    CDS_Priority empty;
+    RValue out = RValue::Text("old");
+    empty.DeleteMin(&out);
+    EXPECT_EQ(Text(out), "0");
+}
+
+RValue Marked(int32_t handle, uint32_t mark) {
+    RValue v = RValue::Real(handle);
+    v.kind |= mark;
+    return v;
+}
+
+TEST_F(DsStructures, StructuresThatNameThemselvesAreDestroyedOnce) {
+    // A map holding itself, a list holding itself, and a map <-> list cycle
+    // that also names one list twice.
+    const int32_t self = Ds.maps.Store(new CDS_Map());
+    const RValue key = RValue::Text("me");
+    const RValue selfMark = Marked(self, DS_MARK_MAP);
+    Ds.maps.Get(self)->Add(&key, &selfMark);
+    Ds.maps.Get(self)->Clear();  // clearing keeps the map itself
+    EXPECT_NE(Ds.maps.Get(self), nullptr);
+    Ds.maps.Get(self)->Add(&key, &selfMark);
+    EXPECT_TRUE(DS_DestroyMap(self));
+
+    const int32_t own = Ds.lists.Store(new CDS_List());
+    const RValue ownMark = Marked(own, DS_MARK_LIST);
+    Ds.lists.Get(own)->Add(&ownMark);
+    Ds.lists.Get(own)->Clear();  // met again while clearing: left alone
+    EXPECT_NE(Ds.lists.Get(own), nullptr);
+    EXPECT_EQ(Ds.lists.Get(own)->Size(), 0);
+
+    const int32_t list = Ds.lists.Store(new CDS_List());
+    const RValue listMark = Marked(list, DS_MARK_LIST);
+    Ds.lists.Get(list)->Add(&listMark);
+    Ds.lists.Get(list)->Add(&listMark);
+    const int32_t map = Ds.maps.Store(new CDS_Map());
+    const RValue mapMark = Marked(map, DS_MARK_MAP);
+    Ds.lists.Get(list)->Add(&mapMark);
+    Ds.maps.Get(map)->Add(&key, &listMark);
+    Ds.maps.Get(map)->Clear();  // destroys the list, which names the map back
+    EXPECT_EQ(Ds.lists.Get(list), nullptr);
+    EXPECT_NE(Ds.maps.Get(map), nullptr);
+    EXPECT_TRUE(DS_DestroyMap(map));
+
+    // A deleted entry's nested map stays alive.
+    const int32_t outer = Ds.maps.Store(new CDS_Map());
+    const int32_t inner = Ds.maps.Store(new CDS_Map());
+    const RValue innerMark = Marked(inner, DS_MARK_MAP);
+    Ds.maps.Get(outer)->Add(&key, &innerMark);
+    Ds.maps.Get(outer)->Delete(&key);
+    EXPECT_NE(Ds.maps.Get(inner), nullptr);
+}
+
+}  // namespace
