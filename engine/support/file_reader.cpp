@@ -20,6 +20,8 @@ const char* KindName(FileKind kind) {
             return "a debug file";
         case FileKind::OptionsIni:
             return "an options file";
+        case FileKind::ToolInput:
+            return "a tool's input file";
         default:
             return "a file";
     }
@@ -101,6 +103,8 @@ int64_t File_SizeLimit(FileKind kind) {
             return int64_t{256} << 20;
         case FileKind::OptionsIni:
             return int64_t{1} << 20;
+        case FileKind::ToolInput:
+            return int64_t{256} << 20;
         default:
             // Offsets and lengths in the data file, and memory-manager
             // blocks, are 32-bit.
@@ -133,6 +137,17 @@ bool File_ReadBytes(const char* path, FileKind kind, std::vector<uint8_t>* bytes
     bytes->resize(file.Size());
     if (!file.ReadAll(path, bytes->data(), error)) {
         bytes->clear();
+        return false;
+    }
+    return true;
+}
+
+bool File_ReadText(const char* path, FileKind kind, std::string* text, std::string* error) {
+    OpenFile file(path, kind, error);
+    if (!file.Ok()) return false;
+    text->resize(file.Size());
+    if (!file.ReadAll(path, reinterpret_cast<uint8_t*>(text->data()), error)) {
+        text->clear();
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 // The one way the runner and its tools read a file whole: the data file, its
 // debug companion, options.ini, the files scripts read from the save area and
-// the bundle, and the tools' inputs.
+// the bundle, and the tools' inputs (data files, descriptions, sources,
+// images and sounds).
 //
 // Only regular files are read. The file is opened without blocking, so a FIFO
 // or a device never holds the open up, and its type is taken from the open
@@ -21,6 +22,7 @@ enum class FileKind {
     DebugCompanion,  // the data file's ".zkdebug" companion
     OptionsIni,      // options.ini beside the data file
     GameFile,        // a file a script reads from the save area or the bundle
+    ToolInput,       // a description, source, image or sound a tool reads
 };
 
 // The most bytes a file of the kind may have.
@@ -33,3 +35,5 @@ void* File_ReadBlock(const char* path, FileKind kind, int64_t* length, std::stri
 // The same into a vector.
 bool File_ReadBytes(const char* path, FileKind kind, std::vector<uint8_t>* bytes,
                     std::string* error);
+// The same as text.
+bool File_ReadText(const char* path, FileKind kind, std::string* text, std::string* error);

@@ -15,8 +15,8 @@ namespace {
 // error in *out (standard output goes to stdoutFile instead when one is named).
 int RunGamedump(const std::string& file, std::string* out, const std::string& stdoutFile = "") {
     if (stdoutFile.empty()) return RunTool("gamedump", {file}, out);
-    return RunProgram("/bin/sh", {"-c", "exec \"$0\" \"$1\" >\"$2\"", ToolPath("gamedump"),
-                                  file, stdoutFile},
+    return RunProgram("/bin/sh",
+                      {"-c", "exec \"$0\" \"$1\" >\"$2\"", ToolPath("gamedump"), file, stdoutFile},
                       out);
 }
 
