@@ -115,7 +115,7 @@ void PutMatch(BitWriter& w, int length, int distance) {
 void PutRepeat(BitWriter& w, size_t count, int distance) {
     while (count > 0) {
         size_t length = std::min<size_t>(count, 258);
-        // Never leave a piece shorter than a match can be.
+        // Never leave a remainder shorter than a match can be.
         if (count - length > 0 && count - length < 3) length = count - 3;
         PutMatch(w, static_cast<int>(length), distance);
         count -= length;
