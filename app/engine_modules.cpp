@@ -41,6 +41,7 @@
 #include "engine/run/run_install.h"
 #include "engine/run/run_state.h"
 #include "engine/run/virtual_keys.h"
+#include "engine/runtime/bounds_checking.h"
 #include "engine/runtime/crc32.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/runtime_install.h"
@@ -78,6 +79,7 @@ const EngineModule kModules[] = {
     {"log console", Runtime_Install, nullptr, nullptr},
     {"embedded images", nullptr, EmbeddedImages_InitRunnerTable, nullptr},
     {"timing", nullptr, Timing_Init, nullptr},
+    {"bounds checking", nullptr, BoundsChecking_Reset, nullptr},
     {"crc", nullptr, Crc32_BuildTable, nullptr},
     {"primitive drawing", nullptr, GR_Circle_InitTable, nullptr},
     {"script execution", Script_Install, nullptr, nullptr},

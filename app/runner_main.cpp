@@ -103,7 +103,10 @@ int Runner_Main(int argc, const char* const* argv, CompiledGame_GetLinkFn getLin
     const std::vector<std::string> tokens(argv + (argc > 0 ? 1 : 0), argv + argc);
     RunnerOptions options;
     std::vector<std::string> errors;
-    if (!RunnerOptions_Parse(tokens, &options, &errors)) {
+    // An argument the command line would change (a quote dropped, a long path
+    // cut, an option taking the next appended token as its value) is refused.
+    CommandLine_CheckArguments(argc, argv, &errors);
+    if (!RunnerOptions_Parse(tokens, &options, &errors) || !errors.empty()) {
         for (const std::string& e : errors) ErrorConsole.Output("tessrift: %s\n", e.c_str());
         return kStatusBadOption;
     }

@@ -73,3 +73,4 @@ ZKObjectBase* CameraManager_ScriptObject() {
 void GR_Shader_Register_Builtins() {}
 void GR_VertexFormat_Register_Builtins() {}
 void RegisterVertexFunctions() {}
+void SelectVertexWriters(bool) {}

@@ -96,3 +96,6 @@ ZKObjectBase* CameraManager_ScriptObject();
 void GR_Shader_Register_Builtins();
 void GR_VertexFormat_Register_Builtins();
 void RegisterVertexFunctions();
+// Binds the vertex writers (vertex_position ... vertex_freeze) to their
+// validating forms (validate) or their fast ones.
+void SelectVertexWriters(bool validate);

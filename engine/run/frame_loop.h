@@ -53,9 +53,9 @@ extern CFrameLoopState FrameLoop;
 // depth changed and must be filed again, and instances the activation
 // built-ins activated this step.
 struct CRunQueues {
-    InstanceQueue objectChange;
-    InstanceQueue depthChange;
-    InstanceQueue activation;
+    InstanceQueue objectChange{0};
+    InstanceQueue depthChange{1};
+    InstanceQueue activation{2};
 };
 extern CRunQueues RunQueues;
 

@@ -30,23 +30,27 @@
 
 // [queued list changes] -----------------------------------------------------
 
+namespace {
+// The instances being filed again, kept between phases so that applying the
+// queue allocates nothing once it has grown.
+std::vector<CInstance*> g_moved;
+}  // namespace
+
 void ApplyDepthChanges() {
     CRoom* room = RunRooms.current;
     if (!room) {
         RunQueues.depthChange.Clear();
         return;
     }
-    // Pass one takes every queued active instance out of the list, pass two
-    // files them again, so that each is placed among the others' new depths.
-    std::vector<CInstance*> moved;
-    moved.reserve(static_cast<size_t>(RunQueues.depthChange.Count()));
+    // Every queued active instance is filed again among the others' new
+    // depths, in queue order at equal depths.
+    std::vector<CInstance*>& moved = g_moved;
+    moved.clear();
     for (int32_t k = 0; k < RunQueues.depthChange.Count(); ++k) {
         CInstance* instance = RunQueues.depthChange.At(k);
-        if (instance->i_deactivated || !room->HoldsActive(instance)) continue;
-        room->UnlinkInstance(instance);
-        moved.push_back(instance);
+        if (!instance->i_deactivated && room->HoldsActive(instance)) moved.push_back(instance);
     }
-    for (CInstance* instance : moved) room->AddToActiveByDepth(instance);
+    room->RefileByDepth(moved);
     RunQueues.depthChange.Clear();
 }
 

@@ -19,6 +19,7 @@
 #include "engine/room/run_rooms.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/input_state_stub.h"
+#include "engine/run/main_tick.h"
 #include "engine/run/profiler_stub.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/command_line.h"
@@ -248,6 +249,10 @@ void EndRoom(bool gameEnd) {
         PerformEventAll(EVENT_OTHER, EVENT_OTHER_GAME_END);
         room->RemoveDeadInstances();
     }
+    // What the exit events queued is applied as after any event phase: a kept
+    // room must hold deactivated instances in its inactive list, off their
+    // object lists, or entering it again would list them a second time.
+    UpdateActiveLists();
     FrameLoop.pendingRoom = pending;
 
     ParticleSystem_RoomEnd();

@@ -105,14 +105,22 @@ TEST_F(ChunkWalkTest, TexturePagesGetTheirTextureIdsAndBadIndicesAreReported) {
     vtwriter::DataFile f;
     f.AddTexture(vtwriter::SolidPng(4, 4, 255, 0, 0));
     f.AddTexture(vtwriter::SolidPng(4, 4, 0, 255, 0));
-    f.AddPageEntry(vtwriter::WholeFrameEntry(0, 0, 4, 4, 1));
-    f.AddPageEntry(vtwriter::WholeFrameEntry(0, 0, 4, 4, -1));
+    f.AddTexture(vtwriter::SolidPng(4, 4, 0, 0, 255));
     f.AddPageEntry(vtwriter::WholeFrameEntry(0, 0, 4, 4, 2));
-    ASSERT_TRUE(Load(f.Build())) << LoadGame_Error();
-    EXPECT_EQ(Texture_IdTable(), (std::vector<int32_t>{0, 1}));
+    f.AddPageEntry(vtwriter::WholeFrameEntry(0, 0, 4, 4, -1));
+    f.AddPageEntry(vtwriter::WholeFrameEntry(0, 0, 4, 4, 3));
+    f.AddPageEntry(vtwriter::WholeFrameEntry(0, 0, 4, 4, 1));
+    auto bytes = f.Build();
+    // The first page's slot is empty: it makes no texture, so every later
+    // page's texture id differs from its page index.
+    vtwriter::WriteU32(bytes, vtwriter::FindChunk(bytes, "TXTR").data + 4, 0);
+    ASSERT_TRUE(Load(bytes)) << LoadGame_Error();
+    EXPECT_EQ(Texture_IdTable(), (std::vector<int32_t>{-1, 0, 1}));
+    // Each entry now names the texture made for its page.
     EXPECT_EQ(PageIndexOf(0), 1);
     EXPECT_EQ(PageIndexOf(1), -1);  // kept, reported
-    EXPECT_EQ(PageIndexOf(2), 2);
+    EXPECT_EQ(PageIndexOf(2), 3);   // no such page: kept, reported
+    EXPECT_EQ(PageIndexOf(3), 0);
     EXPECT_EQ(CountLines("what!!!!"), 2);
 }
 

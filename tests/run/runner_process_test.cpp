@@ -33,8 +33,10 @@ protected:
 
     // Runs the fixture runner with the game and the runner arguments; its exit
     // status, or -1 when it did not exit normally. Standard output and error
-    // go to a file of the temporary folder.
-    int Run(const std::string& game, const std::vector<std::string>& options) {
+    // go to a file of the temporary folder (standard output to stdoutFile
+    // instead when one is named).
+    int Run(const std::string& game, const std::vector<std::string>& options,
+            const char* stdoutFile = nullptr) {
         std::vector<std::string> args = {VT_FIXTURE_RUNNER, game, Log()};
         args.insert(args.end(), options.begin(), options.end());
         std::vector<char*> argv;
@@ -47,6 +49,10 @@ protected:
             if (fd >= 0) {
                 dup2(fd, 1);
                 dup2(fd, 2);
+            }
+            if (stdoutFile) {
+                const int out = open(stdoutFile, O_WRONLY);
+                if (out >= 0) dup2(out, 1);
             }
             execv(argv[0], argv.data());
             _exit(127);
@@ -127,6 +133,16 @@ TEST_F(RunnerProcessTest, BadRunnerOptionIsReported) {
     EXPECT_EQ(Run("build_order", {"-game", game, "--video=vulkan", "--audio=null"}), 2);
     EXPECT_NE(Output().find("must be sdl, egl or null"), std::string::npos) << Output();
     EXPECT_TRUE(Events().empty());
+}
+
+TEST_F(RunnerProcessTest, LogThatCannotBeWrittenIsReportedOnStandardError) {
+    const std::string game = WriteGame("build_order");
+    EXPECT_EQ(Run("build_order", With(headlessRun, {"-game", game, "--max-steps=1"}), "/dev/full"),
+              0);
+    EXPECT_EQ(Output(),
+              "Log output to standard output failed: No space left on device (later failures "
+              "are not reported)\n");
+    EXPECT_EQ(Events().size(), 17u);
 }
 
 namespace {
