@@ -63,9 +63,11 @@ TEST_F(InstanceCommandsTest, NearestAndFurthestTakeTheFirstInListOnATie) {
     Load();
     CInstance* a = Make(obj, 10, 0);
     CInstance* b = Make(obj, -10, 0);
-    Make(obj, 3, 4);  // distance 5
+    EXPECT_EQ(Command_InstanceNearest(obj, 0, 0), a);
+    EXPECT_EQ(Command_InstanceFurthest(obj, 0, 0), a);
+    CInstance* near = Make(obj, 3, 4);  // distance 5
     CInstance* far = Make(obj, 0, -10);
-    EXPECT_EQ(Command_InstanceNearest(obj, 0, 5), Make(obj, 0, 5));
+    EXPECT_EQ(Command_InstanceNearest(obj, 0, 0), near);
     EXPECT_EQ(Command_InstanceFurthest(obj, 0, 0), a);
     EXPECT_EQ(Command_InstanceFurthest(TARGET_ALL, 0, 0), a);
     a->i_marked = true;  // destroyed: not found
