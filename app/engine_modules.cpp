@@ -29,6 +29,7 @@
 #include "engine/room/room_install.h"
 #include "engine/room/room_table.h"
 #include "engine/room/run_rooms.h"
+#include "engine/run/dialog_requests.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/high_score.h"
 #include "engine/run/gestures_stub.h"
@@ -79,6 +80,7 @@ const EngineModule kModules[] = {
     {"ds", nullptr, DS_Init, DS_FreeAll},
     {"os functions", Shell_Install, nullptr, OSFunctions_Quit},
     {"networking", Net_Install, nullptr, Network_Shutdown},
+    {"dialog requests", nullptr, nullptr, InputQuery_Reset},
     {"async requests", nullptr, nullptr, AsyncRequest_FreeAll},
     {"steam", nullptr, nullptr, Steam_Shutdown},
     {"high scores", nullptr, HighScore_Init, HighScore_Save},

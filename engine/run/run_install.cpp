@@ -2,6 +2,8 @@
 
 #include "engine/data/runner_load.h"
 #include "engine/graphics/view_input.h"
+#include "engine/run/dialog_panels.h"
+#include "engine/run/dialog_requests.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/input_state.h"
 #include "engine/runtime/instance.h"
@@ -16,5 +18,8 @@ void Run_Install() {
     ErrorReportHooks.clearInput = IO_Clear;
     DataLoadHooks.readVirtualButtons = IO_ReadVirtualButtonOptions;
     ViewInputHooks.mapKey = IO_MapKey;
+    DialogPanelHooks.messageClosed = InputQuery_OnMessageClosed;
+    DialogPanelHooks.questionAnswered = InputQuery_OnQuestionAnswered;
+    DialogPanelHooks.dialogCompleted = InputQuery_Complete;
     ErrorReportHooks.stopRunner = [] { Run_Stop(nullptr, 0); };
 }
