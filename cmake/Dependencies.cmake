@@ -12,6 +12,8 @@ pkg_check_modules(JSONC REQUIRED IMPORTED_TARGET json-c)
 # The platform's video back ends (SDL2 window, Mesa EGL off-screen; OSMesa is
 # loaded at run time) and libpng for the splash and screenshots.
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+# libzip: zip_unzip and package unpacking.
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(OSMESA REQUIRED IMPORTED_TARGET osmesa)
 find_package(PNG REQUIRED)
