@@ -60,22 +60,25 @@ void HeldBlock(float mx, float my) {
     if (!any) DispatchUnderMouse(EV_NO_BUTTON, mx, my);
 }
 
-void PressedBlock(float mx, float my) {
+// Pressed or released: per button the local event, the global any-button
+// event and the global event of that button.
+void EdgeBlock(bool (*happened)(int32_t, int32_t), int32_t local, int32_t globalAny,
+               int32_t global, float mx, float my) {
     for (int32_t b = 1; b <= 3; ++b) {
-        if (!IO_MouseButtonPressed(b, 0)) continue;
-        DispatchUnderMouse(EV_LEFT_PRESS + b - 1, mx, my);
-        Input_DispatchAll(EVENT_MOUSE, EV_GLOBAL_PRESS);
-        Input_DispatchAll(EVENT_MOUSE, EV_GLOBAL_LEFT_PRESS + b - 1);
+        if (!happened(b, 0)) continue;
+        DispatchUnderMouse(local + b - 1, mx, my);
+        Input_DispatchAll(EVENT_MOUSE, globalAny);
+        Input_DispatchAll(EVENT_MOUSE, global + b - 1);
     }
 }
 
+void PressedBlock(float mx, float my) {
+    EdgeBlock(IO_MouseButtonPressed, EV_LEFT_PRESS, EV_GLOBAL_PRESS, EV_GLOBAL_LEFT_PRESS, mx, my);
+}
+
 void ReleasedBlock(float mx, float my) {
-    for (int32_t b = 1; b <= 3; ++b) {
-        if (!IO_MouseButtonReleased(b, 0)) continue;
-        DispatchUnderMouse(EV_LEFT_RELEASE + b - 1, mx, my);
-        Input_DispatchAll(EVENT_MOUSE, EV_GLOBAL_RELEASE);
-        Input_DispatchAll(EVENT_MOUSE, EV_GLOBAL_LEFT_RELEASE + b - 1);
-    }
+    EdgeBlock(IO_MouseButtonReleased, EV_LEFT_RELEASE, EV_GLOBAL_RELEASE, EV_GLOBAL_LEFT_RELEASE,
+              mx, my);
 }
 
 bool ListedFor(int32_t subtype, int32_t objectIndex) {

@@ -45,6 +45,11 @@ struct VirtualButton {
 
 // The input module's record.
 struct CInputState {
+    // The key map starts as identity, also before IO_Init.
+    CInputState() {
+        for (int32_t k = 0; k < IO_KEYS; ++k) keyMap[k] = k;
+    }
+
     uint16_t lastChar = 0;
     uint16_t keyboardString[IO_STRING_UNITS] = {};
     int32_t keyboardStringLength = 0;
@@ -53,7 +58,7 @@ struct CInputState {
     uint8_t keyDown[IO_KEYS] = {};
     uint8_t keyReleased[IO_KEYS] = {};
     uint8_t keyPressed[IO_KEYS] = {};
-    int32_t keyMap[IO_KEYS] = {};
+    int32_t keyMap[IO_KEYS];
 
     int32_t lastButton[IO_DEVICES] = {};
     int32_t currentButton[IO_DEVICES] = {};
