@@ -9,11 +9,12 @@ find_package(PkgConfig REQUIRED)
 # json-c: gamepack reads the game's JSON description with it; the engine
 # writes and reads ds maps as JSON.
 pkg_check_modules(JSONC REQUIRED IMPORTED_TARGET json-c)
+# libzip: zip_unzip; libcurl: the platform's HTTP client.
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 # The platform's video back ends (SDL2 window, Mesa EGL off-screen; OSMesa is
 # loaded at run time) and libpng for the splash and screenshots.
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
-# libzip: zip_unzip and package unpacking.
-pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(OSMESA REQUIRED IMPORTED_TARGET osmesa)
 find_package(PNG REQUIRED)

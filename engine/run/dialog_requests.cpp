@@ -7,17 +7,21 @@
 #include "engine/run/dialog_panels.h"
 #include "engine/run/input_state.h"
 #include "engine/runtime/mutex.h"
-#include "engine/support/async_requests_stub.h"
+#include "engine/support/async_requests.h"
 #include "engine/support/ds_map.h"
 
 CDialogRequests DialogRequests;
 
 namespace {
 
-int32_t DialogResult(HTTP_REQ_CONTEXT* record, void* argument);
+int32_t DialogResult(HTTP_REQ_CONTEXT* record, void* argument, int32_t* map);
 
-void DialogCleanup(HTTP_REQ_CONTEXT*, void* argument) {
-    delete static_cast<DialogRequest*>(argument);
+void DialogCleanup(HTTP_REQ_CONTEXT* record) {
+    auto* request = static_cast<DialogRequest*>(record->userData);
+    auto& q = DialogRequests.queue;
+    q.erase(std::remove(q.begin(), q.end(), request), q.end());
+    delete request;
+    record->userData = nullptr;
 }
 
 bool IsDialog(const HTTP_REQ_CONTEXT* record) {
@@ -28,17 +32,13 @@ void ShowOldest();
 
 int32_t Queue(int32_t kind, const char* t1, const char* t2, const char* t3) {
     auto* request = new DialogRequest;
-    request->id = DialogRequests.nextId++;
     request->kind = kind;
     request->text1 = t1 ? t1 : "";
     request->text2 = t2 ? t2 : "";
     request->text3 = t3 ? t3 : "";
-    auto* record = new HTTP_REQ_CONTEXT;
-    record->asyncId = request->id;
-    record->result = &DialogResult;
-    record->cleanup = &DialogCleanup;
-    record->argument = request;
-    AsyncRequest_Add(record);
+    // The record enters the pending list as it is made; the list owns it.
+    auto* record = new HTTP_REQ_CONTEXT(nullptr, 0, &DialogResult, &DialogCleanup, request, false);
+    request->id = record->id;
     const bool wasEmpty = DialogRequests.queue.empty();
     DialogRequests.queue.push_back(request);
     const int32_t id = request->id;
@@ -78,17 +78,16 @@ void ShowOldest() {
             both.push_back('\0');
             both += r.text2;
             const int32_t id = r.id;
-            InputQuery_Complete(id, 1, nullptr);
             MutexLock lock(HttpMutex());
-            for (HTTP_REQ_CONTEXT* rec = AsyncRequest_Head(); rec; rec = rec->next)
-                if (IsDialog(rec) && rec->asyncId == id)
-                    static_cast<DialogRequest*>(rec->argument)->result = both;
+            InputQuery_Complete(id, 1, nullptr);
+            if (HTTP_REQ_CONTEXT* rec = AsyncRequest_Find(id); rec && IsDialog(rec))
+                static_cast<DialogRequest*>(rec->userData)->result = both;
             break;
         }
     }
 }
 
-int32_t DialogResult(HTTP_REQ_CONTEXT* record, void* argument) {
+int32_t DialogResult(HTTP_REQ_CONTEXT*, void* argument, int32_t* map) {
     auto* r = static_cast<DialogRequest*>(argument);
     const double id = static_cast<double>(r->id);
     const double status = static_cast<double>(r->status);
@@ -97,10 +96,10 @@ int32_t DialogResult(HTTP_REQ_CONTEXT* record, void* argument) {
                                    {"result", 0.0, r->result.c_str()},
                                    {"value", std::atof(r->result.c_str()), nullptr},
                                    {"status", status, nullptr}};
-        AsyncRequests.loadMap = CreateDsMapFromPairs(pairs, 4);
+        *map = CreateDsMapFromPairs(pairs, 4);
     } else if (r->kind == DIALOG_MESSAGE) {
         const DsMapPair pairs[] = {{"id", id, nullptr}, {"status", status, nullptr}};
-        AsyncRequests.loadMap = CreateDsMapFromPairs(pairs, 2);
+        *map = CreateDsMapFromPairs(pairs, 2);
     } else {
         const size_t zero = r->result.find('\0');
         const std::string user = r->result.substr(0, zero);
@@ -109,13 +108,12 @@ int32_t DialogResult(HTTP_REQ_CONTEXT* record, void* argument) {
                                    {"username", 0.0, user.c_str()},
                                    {"password", 0.0, password.c_str()},
                                    {"status", status, nullptr}};
-        AsyncRequests.loadMap = CreateDsMapFromPairs(pairs, 4);
+        *map = CreateDsMapFromPairs(pairs, 4);
     }
-    (void)record;
     auto& q = DialogRequests.queue;
     q.erase(std::remove(q.begin(), q.end(), r), q.end());
     ShowOldest();
-    return EV_DIALOG;
+    return ASYNC_EVENT_DIALOG;
 }
 
 }  // namespace
@@ -181,30 +179,15 @@ void InputQuery_OnQuestionAnswered(int32_t yes) {
 
 void InputQuery_Complete(int32_t id, int32_t status, const char* text) {
     MutexLock lock(HttpMutex());
-    for (HTTP_REQ_CONTEXT* record = AsyncRequest_Head(); record; record = record->next) {
-        if (!IsDialog(record) || record->asyncId != id || record->completed) continue;
-        auto* r = static_cast<DialogRequest*>(record->argument);
-        r->status = status;
-        if (text) r->result = text;
-        record->status = ASYNC_STATUS_FINISHED;
-        record->completed = true;
-        return;
-    }
+    HTTP_REQ_CONTEXT* record = AsyncRequest_Find(id);
+    if (!record || !IsDialog(record) || record->status == ASYNC_STATUS_COMPLETE) return;
+    auto* r = static_cast<DialogRequest*>(record->userData);
+    r->status = status;
+    if (text) r->result = text;
+    record->status = ASYNC_STATUS_COMPLETE;
 }
 
 void InputQuery_Reset() {
-    {
-        MutexLock lock(HttpMutex());
-        for (HTTP_REQ_CONTEXT* record = AsyncRequest_Head(); record;) {
-            HTTP_REQ_CONTEXT* next = record->next;
-            if (IsDialog(record)) {
-                AsyncRequest_Unlink(record);
-                delete static_cast<DialogRequest*>(record->argument);
-                delete record;
-            }
-            record = next;
-        }
-    }
     DialogRequests.queue.clear();
     DialogRequests.openId = -1;
     DialogRequests.lastAnswer = false;

@@ -8,7 +8,7 @@
 // Without a panel the answer policy answers at once: OK with the default
 // text (the given user name and password for a login).
 //
-// The pending record's argument holds the request; the record's clean-up
+// The pending record's user data holds the request; the record's clean-up
 // frees it. A login's password is kept only until its result is delivered
 // and is never logged.
 #pragma once
@@ -22,7 +22,6 @@ enum : int32_t {
     DIALOG_QUESTION = 1,
     DIALOG_MESSAGE = 2,
     DIALOG_LOGIN = 3,
-    EV_DIALOG = 63,
 };
 
 struct DialogRequest {
@@ -38,7 +37,6 @@ struct DialogRequest {
 struct CDialogRequests {
     std::vector<DialogRequest*> queue;
     int32_t openId = -1;
-    int32_t nextId = 0;
     bool lastAnswer = false;
     std::string* blockingResult = nullptr;
 };
@@ -60,6 +58,6 @@ void InputQuery_OnMessageClosed(const char* text, bool status);
 void InputQuery_OnQuestionAnswered(int32_t yes);
 // Completes the pending operation of that id (ignored when none is pending).
 void InputQuery_Complete(int32_t id, int32_t status, const char* text);
-// Back to no requests (shutdown and tests): the dialogs' pending records
-// are taken off the pending-operation list and freed.
+// Back to no requests (shutdown and tests); the pending list frees the
+// records and their requests.
 void InputQuery_Reset();

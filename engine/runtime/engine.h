@@ -1,23 +1,26 @@
 // The engine's record of the platform services it runs on: the video back end
-// (a window or off-screen surface with its GL context), the audio output and
-// the clock. The runner program chooses and makes them and hands them over
+// (a window or off-screen surface with its GL context), the audio output, the
+// clock and the HTTP client. The runner program chooses and makes them and hands them over
 // before start-up; from then on the engine owns them, and graphics, audio and
 // timing reach them here (never through the application shell).
 //
 // Without a video back end nothing is drawn or shown; without an audio output
-// nothing is heard; without a clock the system clock serves.
+// nothing is heard; without a clock the system clock serves; without an HTTP
+// client every request fails.
 #pragma once
 
 #include <memory>
 
 #include "platform/audio/audio_out.h"
 #include "platform/clock.h"
+#include "platform/http/http_client.h"
 #include "platform/video/video.h"
 
 struct CEngine {
     std::unique_ptr<IVideo> video;
     std::unique_ptr<IAudioOut> audioOut;
     std::unique_ptr<Clock> clock;
+    std::unique_ptr<IHttpClient> http;
 };
 extern CEngine Engine;
 
@@ -28,6 +31,8 @@ Clock& Engine_Clock();
 // freeing the one it had. Re-run Timing_Init afterwards so the engine's time
 // base comes from the new clock.
 void Engine_SetClock(std::unique_ptr<Clock> clock);
-// Closes and frees the video and audio back ends and goes back to the system
-// clock.
+// The HTTP client: the engine's, else the process's client without network.
+IHttpClient& Engine_Http();
+// Closes and frees the video and audio back ends and the HTTP client (its
+// transfers end unreported), and goes back to the system clock.
 void Engine_ReleasePlatform();

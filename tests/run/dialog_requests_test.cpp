@@ -12,7 +12,7 @@
 #include "engine/run/event_phases.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/script/event_info.h"
-#include "engine/support/async_requests_stub.h"
+#include "engine/support/async_requests.h"
 #include "engine/support/ds_map.h"
 #include "tests/common/fixture_game.h"
 #include "tests/common/loader_fixture.h"
@@ -64,7 +64,7 @@ protected:
             g_shown.push_back(std::string("message:") + message);
         };
         const int obj = game.AddObject("obj_listener");
-        game.On(obj, EVENT_OTHER, EV_DIALOG, "", [](CInstance*) {
+        game.On(obj, EVENT_OTHER, ASYNC_EVENT_DIALOG, "", [](CInstance*) {
             EventLog_Add(MapText(AsyncRequests.loadMap));
         });
         std::string error;
