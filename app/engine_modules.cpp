@@ -32,11 +32,12 @@
 #include "engine/room/room_install.h"
 #include "engine/room/room_table.h"
 #include "engine/room/run_rooms.h"
+#include "engine/run/dialog_requests.h"
 #include "engine/run/frame_loop.h"
-#include "engine/run/high_score_stub.h"
-#include "engine/run/input_events_stub.h"
-#include "engine/run/input_state_stub.h"
-#include "engine/run/profiler_stub.h"
+#include "engine/run/high_score.h"
+#include "engine/run/gestures_stub.h"
+#include "engine/run/input_state.h"
+#include "engine/run/profiler.h"
 #include "engine/run/room_switch.h"
 #include "engine/run/run_install.h"
 #include "engine/run/run_state.h"
@@ -89,6 +90,7 @@ const EngineModule kModules[] = {
     {"ds", nullptr, DS_Init, DS_FreeAll},
     {"os functions", Shell_Install, nullptr, OSFunctions_Quit},
     {"networking", Net_Install, nullptr, Network_Shutdown},
+    {"dialog requests", nullptr, nullptr, InputQuery_Reset},
     {"async requests", nullptr, nullptr, AsyncRequest_FreeAll},
     {"async buffer groups", nullptr, nullptr, BufferAsync_Reset},
     {"steam", nullptr, nullptr, Steam_Shutdown},

@@ -12,7 +12,7 @@
 #include "engine/graphics/graphics_stub.h"
 #include "engine/net/net_stub.h"
 #include "engine/room/room_layers_stub.h"
-#include "engine/run/high_score_stub.h"
+#include "engine/run/high_score.h"
 #include "engine/runtime/console.h"
 #include "engine/script/builtin_functions.h"
 #include "engine/shell/os_stub.h"

@@ -214,6 +214,9 @@ public:
     bool i_listinactive = false;
     float i_depth = 0.0f;
     float i_sortdepth = 0.0f;
+    // Mouse-over state: bits 0-1 1 inside, 2 outside; bits 2-3 the change at
+    // the last test. A new instance starts outside.
+    int32_t i_mouseover = 2;
     // The collision pass in which the instance was last queried.
     int32_t i_collisionstamp = -1;
     // Written by the frame loop's queues (instance_queue.h); 0 in none.

@@ -205,6 +205,7 @@ void CAppShell::RunFrame() {
     GR_View_BeginRender(false);
     GR_Frame_SetPresented(false);
     FrameLoop.refreshRate = static_cast<float>(m_refreshRate);
+    InputScript_Feed(m_options.input, &m_inputNext, FrameLoop.stepsRun + 1);
     ViewInput_UpdateMouseEvents();
     Runner_Tick();
     // The end of the frame: the view closes it, the blanks the main tick

@@ -465,7 +465,7 @@ TEST_F(FrameLoopTest, AsyncResultsArriveAsOtherEvents) {
 TEST_F(FrameLoopTest, RunnerOptionsThatCannotBeMetAreRefused) {
     game.file.AddRoom("rm_a");
     for (const char* option : {"--video=vulkan", "--audio=pulse", "--screenshot=3:shot.jpg",
-                               "--input=moves.txt", "--clock=sideways", "--max-steps=-1"}) {
+                               "--clock=sideways", "--max-steps=-1"}) {
         SCOPED_TRACE(option);
         EXPECT_EQ(Run({option}), 2);
     }
