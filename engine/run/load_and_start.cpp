@@ -1,6 +1,8 @@
 #include "engine/run/load_and_start.h"
 
+#include "engine/audio/audio_assets.h"
 #include "engine/audio/audio_stub.h"
+#include "engine/audio/sound_system.h"
 #include "engine/data/options.h"
 #include "engine/data/runner_load.h"
 #include "engine/data/timeline.h"

@@ -16,6 +16,8 @@ void Engine_ReleasePlatform() {
     if (Engine.audioOut) Engine.audioOut->Close();
     if (Engine.video) Engine.video->Close();
     Engine.audioOut.reset();
+    if (Engine.audioIn) Engine.audioIn->Close();
+    Engine.audioIn.reset();
     Engine.video.reset();
     Engine.clock.reset();
 }

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "platform/audio/audio_in.h"
 #include "platform/audio/audio_out.h"
 #include "platform/clock.h"
 #include "platform/video/video.h"
@@ -17,6 +18,8 @@
 struct CEngine {
     std::unique_ptr<IVideo> video;
     std::unique_ptr<IAudioOut> audioOut;
+    // Capture input; none: the capture device opens SDL's default input.
+    std::unique_ptr<IAudioIn> audioIn;
     std::unique_ptr<Clock> clock;
 };
 extern CEngine Engine;

@@ -3,6 +3,8 @@
 // container checks that reject a damaged file.
 #include <gtest/gtest.h>
 
+#include "engine/audio/audio_assets.h"
+
 #include "engine/data/chunk_walk.h"
 #include "engine/data/code_chunks.h"
 #include "engine/data/data_image.h"
@@ -80,8 +82,8 @@ TEST_F(ChunkWalkTest, SoundChunksFollowTheAudioEngineBitReadSoFar) {
     f.sounds.push_back(shot);
     // Written order ("OPTN" first): the audio engine takes the sounds.
     ASSERT_TRUE(Load(f.Build())) << LoadGame_Error();
-    EXPECT_EQ(CountLines("Chunk SOND: Audio_Load is not built yet, skipped"), 1) << Log();
-    EXPECT_EQ(CountLines("Chunk AUDO: Audio_WAVs is not built yet, skipped"), 1);
+    EXPECT_EQ(Audio_AssetCount(), 1) << Log();
+    EXPECT_EQ(Audio_Find("snd_shot"), 0);
 
     // "SOND" before "OPTN": the bit still has its reset value, so the legacy list.
     Options_ResetAll();
@@ -98,6 +100,7 @@ TEST_F(ChunkWalkTest, SoundChunksFollowTheAudioEngineBitReadSoFar) {
     ASSERT_TRUE(Load(bytes)) << LoadGame_Error();
     EXPECT_EQ(CountLines("Chunk SOND: Sound_Init is not built yet, skipped"), 1) << Log();
     EXPECT_TRUE(Options_AudioEngine());
+    Audio_Free();
 }
 
 TEST_F(ChunkWalkTest, TexturePagesGetTheirTextureIdsAndBadIndicesAreReported) {
