@@ -95,19 +95,38 @@ void BM_OpenALSoft(benchmark::State& state) {
 BENCHMARK(BM_Ours)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_OpenALSoft)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+namespace {
+
+// Keeps the median CPU-time cost per voice and frame of each benchmark: both
+// mixers run on the calling thread, and CPU time is what a loaded machine
+// disturbs least.
+class MixerReporter : public RatioReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        RatioReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Aggregate || r.aggregate_name != "median") continue;
+            const auto c = r.counters.find("ns_per_voice_frame");
+            if (c != r.counters.end())
+                perVoiceFrame[r.run_name.function_name + "/" + r.run_name.args] = c->second.value;
+        }
+    }
+    std::map<std::string, double> perVoiceFrame;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    MixerReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
     for (const char* n : {"64", "256"}) {
-        const auto ours = reporter.times.find(std::string("BM_Ours/") + n);
-        const auto openal = reporter.times.find(std::string("BM_OpenALSoft/") + n);
-        if (ours == reporter.times.end() || openal == reporter.times.end()) continue;
-        const double perVoiceFrame = 1000.0 * ours->second / (std::stoi(n) * kFrames);
-        const double openalPer = 1000.0 * openal->second / (std::stoi(n) * kFrames);
+        const auto ours = reporter.perVoiceFrame.find(std::string("BM_Ours/") + n);
+        const auto openal = reporter.perVoiceFrame.find(std::string("BM_OpenALSoft/") + n);
+        if (ours == reporter.perVoiceFrame.end() || openal == reporter.perVoiceFrame.end()) continue;
         std::printf("mixer, %s voices: %.2f ns per voice per frame (OpenAL Soft %.2f); ratio %.2f\n",
-                    n, perVoiceFrame, openalPer, ours->second / openal->second);
+                    n, ours->second * 1e9, openal->second * 1e9, ours->second / openal->second);
     }
     benchmark::Shutdown();
     return 0;

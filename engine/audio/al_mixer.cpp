@@ -59,9 +59,29 @@ inline float Sample(const uint8_t* p) {
 // Linear interpolation between a frame and its neighbour (the buffer's first
 // frame past the end when looping, else the frame itself); 8-bit data takes
 // the frame alone.
-template <int kChannels, int kBytes>
-int32_t MixBuffer(float* out, int32_t frames, ALBufferRecord* buffer, const ALSourceRecord* s,
-                  const ALCdevice* d) {
+// Where a mixing function puts a frame: into the scratch block, or (kDirect)
+// straight into a stereo mix with one gain per source and output channel.
+template <int kChannels, bool kDirect>
+struct FrameSink {
+    float* out;
+    const float (*g)[8];
+    void Put(const float* v) {
+        if constexpr (kDirect) {
+            for (int c = 0; c < kChannels; ++c) {
+                out[0] += v[c] * g[c][0];
+                out[1] += v[c] * g[c][1];
+            }
+            out += 2;
+        } else {
+            for (int c = 0; c < kChannels; ++c) out[c] = v[c];
+            out += kChannels;
+        }
+    }
+};
+
+template <int kChannels, int kBytes, bool kDirect>
+int32_t MixBufferInto(FrameSink<kChannels, kDirect> sink, int32_t frames, ALBufferRecord* buffer,
+                      const ALSourceRecord* s, const ALCdevice* d) {
     constexpr int kFrameBytes = kChannels * kBytes;
     const bool looping = s->looping != 0;
     const uint32_t step = Step(buffer, s->effectivePitch, d);
@@ -69,10 +89,38 @@ int32_t MixBuffer(float* out, int32_t frames, ALBufferRecord* buffer, const ALSo
     uint32_t pos = s->playPosition;
     uint32_t frac = s->positionFraction;
     if (!Settle(b, pos, looping)) return 0;
-    for (int32_t i = 0; i < frames; ++i) {
+    float v[kChannels];
+    int32_t i = 0;
+    while (i < frames) {
+        if constexpr (kBytes != 1) {
+            // The run of frames whose neighbour and next position lie in the
+            // same buffer, read without end checks (x: the fixed-point position).
+            const uint64_t end = static_cast<uint64_t>(b->frameCount) << 14;
+            const uint64_t limit = std::min<uint64_t>(end - 16384, end - std::min<uint64_t>(end, step));
+            uint64_t x = (static_cast<uint64_t>(pos) << 14) | frac;
+            if (x < limit) {
+                int64_t n = frames - i;
+                if (step > 0) n = std::min<int64_t>(n, static_cast<int64_t>((limit - x + step - 1) / step));
+                const uint8_t* data = b->data;
+                for (int64_t t = 0; t < n; ++t, x += step) {
+                    const uint8_t* cur = data + (x >> 14) * kFrameBytes;
+                    const float f = static_cast<float>(x & 0x3FFF) * (1.0f / 16384.0f);
+                    for (int ch = 0; ch < kChannels; ++ch) {
+                        const float a = Sample<kBytes>(cur + ch * kBytes);
+                        const float nb = Sample<kBytes>(cur + kFrameBytes + ch * kBytes);
+                        v[ch] = a + (nb - a) * f;
+                    }
+                    sink.Put(v);
+                }
+                i += static_cast<int32_t>(n);
+                pos = static_cast<uint32_t>(x >> 14);
+                frac = static_cast<uint32_t>(x & 0x3FFF);
+                if (n > 0) continue;
+            }
+        }
         const uint8_t* cur = b->data + static_cast<size_t>(pos) * kFrameBytes;
         if constexpr (kBytes == 1) {
-            for (int ch = 0; ch < kChannels; ++ch) out[ch] = Sample<1>(cur + ch);
+            for (int ch = 0; ch < kChannels; ++ch) v[ch] = Sample<1>(cur + ch);
         } else {
             const uint8_t* next = pos + 1 < b->frameCount ? cur + kFrameBytes
                                   : looping               ? b->data
@@ -81,26 +129,47 @@ int32_t MixBuffer(float* out, int32_t frames, ALBufferRecord* buffer, const ALSo
             for (int ch = 0; ch < kChannels; ++ch) {
                 const float a = Sample<kBytes>(cur + ch * kBytes);
                 const float n = Sample<kBytes>(next + ch * kBytes);
-                out[ch] = n * f + a * (1.0f - f);
+                v[ch] = n * f + a * (1.0f - f);
             }
         }
-        out += kChannels;
         frac += step;
         pos += frac >> 14;
         frac &= 0x3FFF;
+        // The frame after which the data ends is not counted.
         if (pos >= b->frameCount && !Settle(b, pos, looping)) return i;
+        sink.Put(v);
+        ++i;
     }
     return frames;
 }
 
+template <int kChannels, int kBytes>
+int32_t MixBuffer(float* out, int32_t frames, ALBufferRecord* buffer, const ALSourceRecord* s,
+                  const ALCdevice* d) {
+    return MixBufferInto<kChannels, kBytes, false>({out, nullptr}, frames, buffer, s, d);
+}
+
+template <int kChannels, int kBytes>
+int32_t MixBufferDirect(float* mix, const float (*g)[8], int32_t frames, ALBufferRecord* buffer,
+                        const ALSourceRecord* s, const ALCdevice* d) {
+    return MixBufferInto<kChannels, kBytes, true>({mix, g}, frames, buffer, s, d);
+}
+
 using MixFn = int32_t (*)(float*, int32_t, ALBufferRecord*, const ALSourceRecord*,
                           const ALCdevice*);
+using DirectFn = int32_t (*)(float*, const float (*)[8], int32_t, ALBufferRecord*,
+                             const ALSourceRecord*, const ALCdevice*);
 
 // Rows: source channels 0-2; columns: bytes per sample 0-4.
 const MixFn kMixFunctions[3][5] = {
     {nullptr, nullptr, nullptr, nullptr, nullptr},
     {nullptr, MixBuffer<1, 1>, MixBuffer<1, 2>, nullptr, MixBuffer<1, 4>},
     {nullptr, MixBuffer<2, 1>, MixBuffer<2, 2>, nullptr, MixBuffer<2, 4>},
+};
+const DirectFn kDirectFunctions[3][5] = {
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+    {nullptr, MixBufferDirect<1, 1>, MixBufferDirect<1, 2>, nullptr, MixBufferDirect<1, 4>},
+    {nullptr, MixBufferDirect<2, 1>, MixBufferDirect<2, 2>, nullptr, MixBufferDirect<2, 4>},
 };
 
 }  // namespace
@@ -129,10 +198,50 @@ float ChannelWeight(int a, int i, int n, int j) {
 
 }  // namespace
 
+namespace {
+
+// Every pair keeps one gain for the whole block: one pass over the frames.
+template <int kOut>
+void MixSteady(int a, const float* scratch, int n, float* mix, const float (*g)[8], int32_t first,
+               int32_t frames) {
+    const int outs = kOut > 0 ? kOut : n;
+    for (int32_t k = first; k < frames; ++k) {
+        float* m = mix + static_cast<size_t>(k) * outs;
+        const float* sc = scratch + static_cast<size_t>(k) * a;
+        for (int i = 0; i < a; ++i)
+            for (int j = 0; j < outs; ++j) m[j] += sc[i] * g[i][j];
+    }
+}
+
+// True when no output channel ramps in this block (every change per frame is
+// negligible); g[i][j] is then the gain of source channel i on output j, 0
+// where it is too small to be heard.
+bool SteadyGains(int a, int n, const float* previous, const float* gains, int32_t rampFrames,
+                 float (*g)[8]) {
+    if (a < 1 || a > 2 || n > 8) return false;
+    const float inc = rampFrames > 0 ? 1.0f / static_cast<float>(rampFrames) : 0.0f;
+    for (int i = 0; i < a; ++i)
+        for (int j = 0; j < n; ++j) {
+            const float w = ChannelWeight(a, i, n, j);
+            const float p = previous[j] * w;
+            if (std::fabs((gains[j] * w - p) * inc) > 1.1920929e-7f) return false;
+            g[i][j] = std::fabs(p) > 0.001f ? p : 0.0f;
+        }
+    return true;
+}
+
+}  // namespace
+
 void MixWithGainRamp(int a, const float* scratch, int n, float* mix, float* previous,
                      const float* gains, int32_t rampFrames, int32_t first, int32_t frames) {
     const float inc = rampFrames > 0 ? 1.0f / static_cast<float>(rampFrames) : 0.0f;
     const int32_t ramped = std::min(frames, rampFrames);
+    float g[2][8];
+    if (SteadyGains(a, n, previous, gains, rampFrames, g)) {
+        if (n == 2) MixSteady<2>(a, scratch, n, mix, g, first, frames);
+        else MixSteady<0>(a, scratch, n, mix, g, first, frames);
+        return;
+    }
     for (int i = 0; i < a; ++i) {
         for (int j = 0; j < n; ++j) {
             const float w = ChannelWeight(a, i, n, j);
@@ -238,9 +347,17 @@ void MixSources(ALCdevice* device, void* output, int32_t frames) {
             continue;
         }
         s->effectivePitch = pitch;
-        const int32_t produced = fn(ALLibrary.scratch.data(), count, s->currentBuffer, s, device);
-        MixWithGainRamp(a, ALLibrary.scratch.data(), n, mix + static_cast<size_t>(skip) * n,
-                        s->appliedGains, gains, ramp, 0, std::min(count, produced));
+        float steady[2][8];
+        float* at = mix + static_cast<size_t>(skip) * n;
+        // A stereo device and gains that hold for the block: resampled
+        // frames go straight into the mix.
+        if (n == 2 && SteadyGains(a, n, s->appliedGains, gains, ramp, steady)) {
+            kDirectFunctions[a][bytes](at, steady, count, s->currentBuffer, s, device);
+        } else {
+            const int32_t produced = fn(ALLibrary.scratch.data(), count, s->currentBuffer, s, device);
+            MixWithGainRamp(a, ALLibrary.scratch.data(), n, at, s->appliedGains, gains, ramp, 0,
+                            std::min(count, produced));
+        }
         std::memcpy(s->appliedGains, gains, sizeof(gains));
         s->appliedGain = s->gain;
     }
