@@ -14,6 +14,7 @@
 #include "engine/builtins/builtin_constants.h"
 #include "engine/builtins/builtin_families.h"
 #include "engine/builtins/builtins_install.h"
+#include "engine/builtins/file_builtins.h"
 #include "engine/data/background_table_stub.h"
 #include "engine/data/data_image.h"
 #include "engine/data/data_install.h"
@@ -55,10 +56,11 @@
 #include "engine/script/variable_names.h"
 #include "engine/shell/os_stub.h"
 #include "engine/shell/shell_install.h"
-#include "engine/support/async_requests_stub.h"
+#include "engine/support/async_requests.h"
+#include "engine/support/buffer_async.h"
+#include "engine/support/buffer_table.h"
 #include "engine/support/ds_handles.h"
 #include "engine/support/language.h"
-#include "engine/support/support_stub.h"
 
 // [the table] -----------------------------------------------------------------
 
@@ -82,6 +84,7 @@ const EngineModule kModules[] = {
     {"os functions", Shell_Install, nullptr, OSFunctions_Quit},
     {"networking", Net_Install, nullptr, Network_Shutdown},
     {"async requests", nullptr, nullptr, AsyncRequest_FreeAll},
+    {"async buffer groups", nullptr, nullptr, BufferAsync_Reset},
     {"steam", nullptr, nullptr, Steam_Shutdown},
     {"high scores", nullptr, HighScore_Init, HighScore_Save},
     {"constants", nullptr, RegisterBuiltinConstants, ClearConstants},
@@ -113,6 +116,8 @@ const EngineModule kModules[] = {
     {"text drawing", nullptr, nullptr, GR_Text_Free},
     {"code", nullptr, nullptr, Code_FreeTable},
     {"binary files", nullptr, nullptr, FileBin_CloseAll},
+    {"text files", nullptr, nullptr, FileText_CloseAll},
+    {"file listing and INI", nullptr, nullptr, FileFamily_Free},
     {"timelines", nullptr, nullptr, TimeLine_FreeAll},
     {"global object", nullptr, nullptr, GlobalObject_Release},
     {"languages", nullptr, nullptr, Language_Free},
@@ -122,7 +127,7 @@ const EngineModule kModules[] = {
     {"audio assets", nullptr, nullptr, Audio_Free},
     {"profiler", nullptr, nullptr, Profiler_Free},
     {"graphics device", nullptr, nullptr, GR_D3D_Shutdown},
-    {"buffers", nullptr, nullptr, Buffer_FreeAll},
+    {"buffers", nullptr, nullptr, FreeAllBuffers},
 };
 
 }  // namespace

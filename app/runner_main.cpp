@@ -17,6 +17,7 @@
 #include "engine/support/save_area.h"
 #include "platform/audio/audio_out.h"
 #include "platform/clock.h"
+#include "platform/http/http_client.h"
 #include "platform/video/video.h"
 
 #ifndef VT_VERSION
@@ -87,6 +88,9 @@ void GiveEnginePlatform(const RunnerOptions& options) {
         ErrorConsole.Output("tessrift: %s; no sound\n", error.c_str());
         Engine.audioOut = AudioOut_Create(AudioOutKind::Null, "", &error);
     }
+    // Without libcurl every request fails, as without a network.
+    Engine.http = HttpClient_CreateCurl(HttpClientSettings{}, &error);
+    if (!Engine.http) ErrorConsole.Output("tessrift: %s; no HTTP\n", error.c_str());
 }
 
 }  // namespace

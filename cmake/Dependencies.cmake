@@ -9,6 +9,9 @@ find_package(PkgConfig REQUIRED)
 # json-c: gamepack reads the game's JSON description with it; the engine
 # writes and reads ds maps as JSON.
 pkg_check_modules(JSONC REQUIRED IMPORTED_TARGET json-c)
+# libzip: zip_unzip; libcurl: the platform's HTTP client.
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 # The platform's video back ends (SDL2 window, Mesa EGL off-screen; OSMesa is
 # loaded at run time) and libpng for the splash and screenshots.
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)

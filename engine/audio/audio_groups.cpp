@@ -8,6 +8,7 @@
 #include "engine/runtime/console.h"
 #include "engine/runtime/data_view.h"
 #include "engine/runtime/memory_manager.h"
+#include "engine/support/async_requests.h"
 #include "engine/support/ds_map.h"
 #include "engine/support/save_area.h"
 
@@ -145,7 +146,7 @@ void PostLoaded(int32_t group) {
     const DsMapPair pairs[] = {{"type", 0, "audiogroup_load"},
                                {"group_id", static_cast<double>(group), nullptr}};
     const int32_t map = CreateDsMapFromPairs(pairs, 2);
-    if (map >= 0 && AudioGroups.postEvent) AudioGroups.postEvent(map, 72);
+    if (map >= 0) PostDsMapAsyncEvent(map, 72);
 }
 
 }  // namespace

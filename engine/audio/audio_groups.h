@@ -9,7 +9,8 @@
 // the start of the file; the entries as in "AUDO".
 //
 // A group goes unloaded (0) -> loading (1) -> loaded (2, in the first frame
-// after its loader ended, with its event) -> unloading (3) -> unloaded (in the
+// after its loader ended, posting the event map {"type": "audiogroup_load",
+// "group_id": index} as sub-type 72) -> unloading (3) -> unloaded (in the
 // first frame none of its voices plays).
 #pragma once
 
@@ -46,9 +47,6 @@ struct AudioGroupVoiceHooks {
 struct CAudioGroups {
     std::vector<std::unique_ptr<CAudioGroup>> groups;
     AudioGroupVoiceHooks voices;
-    // Posts a finished load's event map (sub-type 72) to the asynchronous
-    // phase.
-    void (*postEvent)(int32_t map, int32_t subtype) = nullptr;
 };
 extern CAudioGroups AudioGroups;
 

@@ -2,8 +2,10 @@
 #include "engine/builtins/builtin_families.h"
 
 #include "engine/audio/audio_stub.h"
+#include "engine/builtins/buffer_builtins.h"
 #include "engine/builtins/builtin_families_stub.h"
 #include "engine/builtins/ds_builtins.h"
+#include "engine/builtins/file_builtins.h"
 #include "engine/effects/particle_stub.h"
 #include "engine/effects/physics_stub.h"
 #include "engine/graphics/graphics_stub.h"
@@ -12,7 +14,6 @@
 #include "engine/run/high_score_stub.h"
 #include "engine/runtime/console.h"
 #include "engine/shell/os_stub.h"
-#include "engine/support/support_stub.h"
 
 void InitVTLFunctions() {
     struct Family {

@@ -32,7 +32,7 @@
 #include "engine/script/event_info.h"
 #include "engine/script/scripts.h"
 #include "engine/shell/os_info_stub.h"
-#include "engine/support/file_paths_stub.h"
+#include "engine/support/file_paths.h"
 #include "engine/support/save_area.h"
 
 // [shared helpers] -----------------------------------------------------------
@@ -223,16 +223,10 @@ bool Get_WorkingDirectory(I*, uint32_t, RValue* o) {
     return DirectoryText(o, LoadGame_WorkingDirectory().c_str());
 }
 bool Get_TempDirectory(I*, uint32_t, RValue* o) {
-    char* dir = GetTempDirectory();
-    DirectoryText(o, dir);
-    MemoryManager::Free(dir);
-    return true;
+    return DirectoryText(o, GetTempDirectory().c_str());
 }
 bool Get_ProgramDirectory(I*, uint32_t, RValue* o) {
-    char* dir = FilenamePath(GetExecutablePath());
-    DirectoryText(o, dir);
-    MemoryManager::Free(dir);
-    return true;
+    return DirectoryText(o, FilenamePath(GetExecutablePath()).c_str());
 }
 
 bool Get_InstanceCount(I*, uint32_t, RValue* o) {

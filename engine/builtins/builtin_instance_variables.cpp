@@ -18,8 +18,7 @@
 #include "engine/run/frame_loop.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/instance.h"
-#include "engine/support/async_requests_stub.h"
-#include "engine/support/file_paths_stub.h"
+#include "engine/support/async_requests.h"
 
 namespace {
 

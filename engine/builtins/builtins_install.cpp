@@ -3,9 +3,12 @@
 #include "engine/builtins/builtin_families.h"
 #include "engine/builtins/game_end.h"
 #include "engine/data/runner_load.h"
+#include "engine/run/frame_loop.h"
 #include "engine/runtime/runtime_error.h"
+#include "engine/support/http_bridge.h"
 
 void Builtins_Install() {
     DataLoadHooks.registerBuiltins = InitVTLFunctions;
     RuntimeErrors.sink.endLaunchedGame = game_end_direct;
+    FrameLoopHooks.pollHttp = HttpBridge_Poll;
 }

@@ -7,7 +7,8 @@
 
 #include "engine/builtins/ds_builtin_parts.h"
 #include "engine/run/base64.h"
-#include "engine/support/buffer_stub.h"
+#include "engine/support/buffer.h"
+#include "engine/support/buffer_table.h"
 #include "engine/support/device_id.h"
 #include "engine/support/digest.h"
 #include "engine/support/ds_json.h"
@@ -109,12 +110,12 @@ DS_BUILTIN(F_SecureLoad) {
 }
 
 DS_BUILTIN(F_SecureLoadBuffer) {
-    DsSetReal(result, DsMapSecureLoadFromBuffer(Buffer_Get(GetArgInt32(args, 0))));
+    DsSetReal(result, DsMapSecureLoadFromBuffer(GetBuffer(GetArgInt32(args, 0))));
 }
 
 DS_BUILTIN(F_SecureSaveBuffer) {
     DsSetReal(result,
-              DsMapSecureSaveToBuffer(Buffer_Get(GetArgInt32(args, 1)), GetArgInt32(args, 0)));
+              DsMapSecureSaveToBuffer(GetBuffer(GetArgInt32(args, 1)), GetArgInt32(args, 0)));
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include "engine/runtime/instance.h"
 #include "engine/runtime/value_conversions.h"
 #include "engine/script/variable_names.h"
-#include "engine/support/buffer_stub.h"
+#include "engine/support/buffer.h"
 #include "engine/support/value_buffer.h"
 
 namespace {

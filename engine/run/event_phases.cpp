@@ -15,14 +15,11 @@
 #include "engine/run/run_state.h"
 #include "engine/runtime/header_flags.h"
 #include "engine/runtime/instance.h"
-#include "engine/runtime/mutex.h"
 #include "engine/script/event.h"
 #include "engine/script/event_info.h"
 #include "engine/script/object.h"
 #include "engine/script/object_lists.h"
-#include "engine/support/async_requests_stub.h"
-#include "engine/support/ds_handles.h"
-#include "engine/support/file_paths_stub.h"
+#include "engine/support/async_requests.h"
 
 namespace {
 
@@ -422,38 +419,5 @@ void PerformAsyncEventAll(int32_t subtype) {
 
 void HandleAsyncEvents() {
     if (FrameLoopHooks.runDeferredCalls) FrameLoopHooks.runDeferredCalls();
-    MutexLock http(HttpMutex());
-    DS_Lock();
-    for (HTTP_REQ_CONTEXT* record = AsyncRequest_Head(); record;) {
-        HTTP_REQ_CONTEXT* next = record->next;
-        if (!record->completed) {
-            record = next;
-            continue;
-        }
-        if (record->process) record->process(record);
-        if (record->status == ASYNC_STATUS_FINISHED) {
-            AsyncRequest_Unlink(record);
-            AsyncRequests.loadMap = -1;
-            const int32_t subtype = record->result ? record->result(record, record->argument) : 0;
-            if (subtype >= EVENT_OTHER_ASYNC_FIRST) PerformAsyncEventAll(subtype);
-            if (AsyncRequests.loadMap >= 0) DS_DestroyMap(AsyncRequests.loadMap);
-            AsyncRequests.loadMap = -1;
-            if (record->cleanup) record->cleanup(record, record->argument);
-            delete record;
-            // The events may have added or completed records: start again.
-            record = AsyncRequest_Head();
-            continue;
-        }
-        if (record->status == ASYNC_STATUS_IN_PROGRESS) {
-            AsyncRequests.loadMap = -1;
-            if (record->result) {
-                AsyncRequests.loadMap = AsyncRequest_ProgressMap(*record);
-                PerformAsyncEventAll(62);
-                if (AsyncRequests.loadMap >= 0) DS_DestroyMap(AsyncRequests.loadMap);
-                AsyncRequests.loadMap = -1;
-            }
-        }
-        record = next;
-    }
-    DS_Unlock();
+    AsyncRequests_Deliver(PerformAsyncEventAll);
 }

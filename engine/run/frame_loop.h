@@ -93,6 +93,9 @@ struct CFrameLoopHooks {
     void (*runDeferredCalls)() = nullptr;
     void (*restartGamepads)() = nullptr;
     void (*gameDirectoryChanged)() = nullptr;
+    // The HTTP client's answers and received bytes reach their requests, once
+    // per step before the asynchronous phase (engine/builtins).
+    void (*pollHttp)() = nullptr;
 };
 extern CFrameLoopHooks FrameLoopHooks;
 

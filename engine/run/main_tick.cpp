@@ -113,6 +113,7 @@ void DoAStep() {
     DebugTiming_Begin(0xff00ff00, "IO&Zeko");
     IO_Update();
     if (FrameLoopHooks.osTick) FrameLoopHooks.osTick();
+    if (FrameLoopHooks.pollHttp) FrameLoopHooks.pollHttp();
     DebugTiming_End();
 
     // The "Update" marker spans the phases up to the particles; an early

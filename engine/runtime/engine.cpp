@@ -8,6 +8,11 @@ Clock& Engine_Clock() {
     return Engine.clock ? *Engine.clock : *systemClock;
 }
 
+IHttpClient& Engine_Http() {
+    static IHttpClient* offline = HttpClient_CreateNull().release();
+    return Engine.http ? *Engine.http : *offline;
+}
+
 void Engine_SetClock(std::unique_ptr<Clock> clock) {
     Engine.clock = std::move(clock);
 }
@@ -20,4 +25,5 @@ void Engine_ReleasePlatform() {
     Engine.audioIn.reset();
     Engine.video.reset();
     Engine.clock.reset();
+    Engine.http.reset();
 }

@@ -1,11 +1,12 @@
 // The engine's record of the platform services it runs on: the video back end
-// (a window or off-screen surface with its GL context), the audio output and
-// the clock. The runner program chooses and makes them and hands them over
+// (a window or off-screen surface with its GL context), the audio output, the
+// clock and the HTTP client. The runner program chooses and makes them and hands them over
 // before start-up; from then on the engine owns them, and graphics, audio and
 // timing reach them here (never through the application shell).
 //
 // Without a video back end nothing is drawn or shown; without an audio output
-// nothing is heard; without a clock the system clock serves.
+// nothing is heard; without a clock the system clock serves; without an HTTP
+// client every request fails.
 #pragma once
 
 #include <memory>
@@ -13,6 +14,7 @@
 #include "platform/audio/audio_in.h"
 #include "platform/audio/audio_out.h"
 #include "platform/clock.h"
+#include "platform/http/http_client.h"
 #include "platform/video/video.h"
 
 struct CEngine {
@@ -21,6 +23,7 @@ struct CEngine {
     // Capture input; none: the capture device opens SDL's default input.
     std::unique_ptr<IAudioIn> audioIn;
     std::unique_ptr<Clock> clock;
+    std::unique_ptr<IHttpClient> http;
 };
 extern CEngine Engine;
 
@@ -31,6 +34,8 @@ Clock& Engine_Clock();
 // freeing the one it had. Re-run Timing_Init afterwards so the engine's time
 // base comes from the new clock.
 void Engine_SetClock(std::unique_ptr<Clock> clock);
-// Closes and frees the video and audio back ends and goes back to the system
-// clock.
+// The HTTP client: the engine's, else the process's client without network.
+IHttpClient& Engine_Http();
+// Closes and frees the video and audio back ends and the HTTP client (its
+// transfers end unreported), and goes back to the system clock.
 void Engine_ReleasePlatform();

@@ -10,7 +10,7 @@
 #include "engine/script/builtin_args.h"
 #include "engine/script/global_object.h"
 #include "engine/script/variable_names.h"
-#include "engine/support/buffer_stub.h"
+#include "engine/support/buffer.h"
 #include "engine/support/value_buffer.h"
 
 namespace {

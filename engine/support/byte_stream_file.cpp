@@ -5,19 +5,14 @@
 
 #include "engine/runtime/byte_stream.h"
 #include "engine/runtime/memory_manager.h"
-#include "engine/support/save_area.h"
+#include "engine/support/file_paths.h"
 
 void CByteStream::LoadFromFile(const char* name, int64_t skip) {
     FreeData();
     m_borrowed = false;
     if (!name) return;
     int64_t length = 0;
-    uint8_t* file = nullptr;
-    if (SaveFileExists(name)) {
-        file = static_cast<uint8_t*>(ReadSaveFile(name, &length));
-    } else if (BundleFileExists(name)) {
-        file = static_cast<uint8_t*>(ReadBundleFile(name, &length));
-    }
+    auto* file = static_cast<uint8_t*>(ReadSaveOrBundleFile(name, &length));
     if (!file) return;
     skip = std::max<int64_t>(skip, 0);
     // A skip past the end of the file leaves the stream empty.

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "engine/runtime/mutex.h"
-#include "engine/support/async_requests_stub.h"
+#include "engine/support/async_requests.h"
 #include "engine/support/ds_grid.h"
 #include "engine/support/ds_list.h"
 #include "engine/support/ds_map.h"

@@ -9,7 +9,7 @@
 #include "engine/runtime/string_values.h"
 #include "engine/support/ds_grid.h"
 #include "engine/support/ds_handles.h"
-#include "engine/support/save_area.h"
+#include "engine/support/file_paths.h"
 
 namespace {
 
@@ -61,18 +61,12 @@ std::vector<std::string> ParseFields(std::string_view line) {
     return fields;
 }
 
-void* ReadFromSaveOrBundle(const char* name, int64_t* length) {
-    if (SaveFileExists(name)) return ReadSaveFile(name, length);
-    if (BundleFileExists(name)) return ReadBundleFile(name, length);
-    return nullptr;
-}
-
 }  // namespace
 
 int32_t Support_LoadCsv(const char* name) {
     if (name == nullptr) return -1;
     int64_t length = 0;
-    void* data = ReadFromSaveOrBundle(name, &length);
+    void* data = ReadSaveOrBundleFile(name, &length);
     if (data == nullptr) return -1;
     const std::string text(static_cast<const char*>(data), static_cast<size_t>(length));
     MemoryManager::Free(data);

@@ -4,7 +4,7 @@
 #include "engine/runtime/ref_array.h"
 #include "engine/runtime/string_values.h"
 #include "engine/runtime/value_conversions.h"
-#include "engine/support/buffer_stub.h"
+#include "engine/support/buffer.h"
 
 namespace {
 

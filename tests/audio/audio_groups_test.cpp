@@ -4,6 +4,7 @@
 
 #include "engine/audio/audio_assets.h"
 #include "engine/audio/audio_groups.h"
+#include "engine/support/async_requests.h"
 #include "engine/support/ds_map.h"
 #include "engine/support/save_area.h"
 #include "tests/audio/audio_fixture.h"
@@ -47,18 +48,35 @@ std::vector<uint8_t> GroupFile(const char* tag, const std::vector<std::vector<ui
     return f;
 }
 
-struct PostedEvent {
-    int32_t map = -1, subtype = 0;
+struct DeliveredEvent {
+    int32_t subtype = 0;
+    std::string type;
+    double group = -1;
 };
-std::vector<PostedEvent> g_posted;
+std::vector<DeliveredEvent> g_delivered;
+
+// Runs the asynchronous phase, keeping what each event's async_load held.
+std::vector<DeliveredEvent> Deliver() {
+    g_delivered.clear();
+    AsyncRequests_Deliver([](int32_t subtype) {
+        DeliveredEvent e;
+        e.subtype = subtype;
+        if (const CDS_Map* map = GetDsMapLocked(AsyncRequests.loadMap)) {
+            const RValue type = RValue::Text("type"), group = RValue::Text("group_id");
+            if (const DsMapNode* n = map->Find(&type); n && n->value.Kind() == VALUE_STRING)
+                e.type = n->value.pString->Text();
+            if (const DsMapNode* n = map->Find(&group)) e.group = n->value.val;
+        }
+        g_delivered.push_back(e);
+    });
+    return g_delivered;
+}
 
 class AudioGroupTest : public ALContextTest {
 protected:
     void SetUp() override {
         ALContextTest::SetUp();
         Bundle_SetDirectory(dir.Path().c_str());
-        g_posted.clear();
-        AudioGroups.postEvent = [](int32_t map, int32_t subtype) { g_posted.push_back({map, subtype}); };
         for (const char* name : {"audiogroup_default", "sfx", "music"}) {
             auto g = std::make_unique<CAudioGroup>();
             g->id = static_cast<int32_t>(AudioGroups.groups.size());
@@ -78,7 +96,6 @@ protected:
     }
     void TearDown() override {
         Audio_Free();
-        AudioGroups.postEvent = nullptr;
         Bundle_SetDirectory(nullptr);
         ALContextTest::TearDown();
     }
@@ -105,13 +122,14 @@ TEST_F(AudioGroupTest, DefaultGroupIsAlwaysLoadedAndOthersLoadFromTheirFile) {
     // The loader has finished, but the group becomes loaded only in the next frame.
     EXPECT_FALSE(AudioGroup_IsLoaded(2));
     EXPECT_EQ(AudioGroup_LoadProgress(2), 100);
-    EXPECT_TRUE(g_posted.empty());
+    EXPECT_TRUE(Deliver().empty());
     AudioGroup_Tick();
     EXPECT_TRUE(AudioGroup_IsLoaded(2));
-    ASSERT_EQ(g_posted.size(), 1u);
-    EXPECT_EQ(g_posted[0].subtype, 72);
-    CDS_Map* map = GetDsMapLocked(g_posted[0].map);
-    ASSERT_NE(map, nullptr);
+    const std::vector<DeliveredEvent> events = Deliver();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].subtype, 72);
+    EXPECT_EQ(events[0].type, "audiogroup_load");
+    EXPECT_EQ(events[0].group, 2.0);
     for (int i = 0; i < 3; ++i) {
         ALint size = 0;
         alGetBufferi(static_cast<ALuint>(AudioAssets.sounds[i]->libraryBuffer), AL_SIZE, &size);

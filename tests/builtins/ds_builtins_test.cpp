@@ -14,7 +14,7 @@
 #include "engine/script/builtin_args.h"
 #include "engine/script/builtin_functions.h"
 #include "engine/script/error_report.h"
-#include "engine/support/buffer_stub.h"
+#include "engine/support/buffer.h"
 #include "engine/support/device_id.h"
 #include "engine/support/ds_handles.h"
 #include "engine/support/ds_json.h"

@@ -17,7 +17,7 @@
 #include "engine/script/global_object.h"
 #include "engine/script/object.h"
 #include "engine/script/variable_names.h"
-#include "engine/support/buffer_stub.h"
+#include "engine/support/buffer.h"
 #include "tests/common/error_recording.h"
 #include "tests/common/fixture_game.h"
 

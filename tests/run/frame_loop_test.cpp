@@ -3,6 +3,7 @@
 // order of the events the game's compiled functions log.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,13 @@
 #include "engine/run/room_commands.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/console.h"
+#include "engine/runtime/engine.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/timing.h"
 #include "engine/script/event_info.h"
-#include "engine/support/async_requests_stub.h"
-#include "engine/support/file_paths_stub.h"
+#include "engine/support/async_requests.h"
+#include "platform/http/http_client.h"
+#include "tests/common/builtin_call.h"
 #include "tests/common/error_window_recorder.h"
 #include "tests/common/fixture_game.h"
 #include "tests/common/loader_fixture.h"
@@ -315,16 +318,14 @@ TEST_F(FrameLoopTest, AsyncResultsArriveAsOtherEvents) {
     const int a = game.file.AddObject("obj_a");
     game.On(a, EVENT_STEP, EVENT_STEP_BEGIN, "", [](CInstance*) {
         if (FrameLoop.stepCounter != 0) return;
-        auto* done = new HTTP_REQ_CONTEXT;
-        done->completed = true;
-        done->status = ASYNC_STATUS_FINISHED;
-        done->result = [](HTTP_REQ_CONTEXT*, void*) { return int32_t{63}; };
-        auto* loading = new HTTP_REQ_CONTEXT;
-        loading->completed = true;
-        loading->status = ASYNC_STATUS_IN_PROGRESS;
-        loading->result = [](HTTP_REQ_CONTEXT*, void*) { return int32_t{62}; };
-        AsyncRequest_Add(loading);
-        AsyncRequest_Add(done);
+        auto* loading = new HTTP_REQ_CONTEXT(
+            "http://example.invalid/", 0,
+            [](HTTP_REQ_CONTEXT*, void*, int32_t*) { return int32_t{62}; }, nullptr, nullptr, true);
+        loading->status = ASYNC_STATUS_RECEIVING;
+        auto* done = new HTTP_REQ_CONTEXT(
+            nullptr, 0, [](HTTP_REQ_CONTEXT*, void*, int32_t*) { return int32_t{63}; }, nullptr,
+            nullptr, true);
+        done->status = ASYNC_STATUS_COMPLETE;
     });
     game.On(a, EVENT_OTHER, 62, "", [](CInstance*) { EventLog_Add("progress " + Step()); });
     game.On(a, EVENT_OTHER, 63, "", [](CInstance*) {
@@ -392,4 +393,54 @@ TEST_F(FrameLoopTest, EndingAGameStartedWithExitReturnsToThatGameOnce) {
     EXPECT_EQ(Run({"-exit", temp.File("other.ios"), "--max-steps=10"}), 0);
     EXPECT_EQ(EventLog(), (Lines{"playing game.ios", "playing other.ios"}));
     EXPECT_EQ(FrameLoop.stepsRun, 0);  // reset when the program returns
+}
+
+namespace {
+
+// An HTTP client that answers each transfer at the first poll after it
+// started, and logs every poll with the step it came in.
+class AnsweringClient final : public IHttpClient {
+public:
+    const char* Name() const override { return "answering"; }
+    void Start(HttpTransfer transfer) override { m_pending.push_back(transfer.id); }
+    void Poll(IHttpEvents& events) override {
+        EventLog_Add("poll " + Step());
+        for (int32_t id : m_pending) {
+            HttpResponse r;
+            r.id = id;
+            r.status = 200;
+            r.body = {'o', 'k'};
+            events.Completed(r);
+        }
+        m_pending.clear();
+    }
+    int32_t ActiveTransfers() const override { return static_cast<int32_t>(m_pending.size()); }
+
+private:
+    std::vector<int32_t> m_pending;
+};
+
+}  // namespace
+
+TEST_F(FrameLoopTest, HttpIsPolledOncePerStepBeforeTheAsynchronousPhase) {
+    const int a = game.file.AddObject("obj_a");
+    game.On(a, EVENT_STEP, EVENT_STEP_BEGIN, "", [](CInstance*) {
+        if (FrameLoop.stepCounter != 0) return;
+        Engine.http = std::make_unique<AnsweringClient>();
+        const RValue url = RValue::Text("http://example.invalid/");
+        EventLog_Add("request " + ResultText(CallBuiltin("http_get", {url})));
+    });
+    game.On(a, EVENT_OTHER, 62, "", [](CInstance*) {
+        EventLog_Add("answer " + Step() + " " + DsMapText(AsyncRequests.loadMap));
+    });
+    game.Place(game.file.AddRoom("rm_a"), a, 0, 0);
+
+    EXPECT_EQ(Run({"--max-steps=3"}), 0);
+    const Lines log = EventLog();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[0].rfind("request ", 0), 0u);
+    EXPECT_EQ(log[1], "poll 1");
+    EXPECT_EQ(log[2].rfind("answer 1 http_status=200 id=" + log[0].substr(8), 0), 0u) << log[2];
+    EXPECT_NE(log[2].find("result=ok status=0"), std::string::npos) << log[2];
+    EXPECT_EQ(log[3], "poll 2");
 }

@@ -9,7 +9,7 @@
 #include "engine/runtime/rvalue.h"
 #include "engine/script/declared_globals.h"
 #include "engine/script/global_object.h"
-#include "engine/support/buffer_stub.h"
+#include "engine/support/buffer.h"
 #include "tests/common/error_recording.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/support/async_requests_stub.h"
+#include "engine/support/async_requests.h"
 #include "engine/support/ds_grid.h"
 #include "engine/support/ds_handles.h"
 #include "engine/support/ds_list.h"

@@ -6,7 +6,7 @@
 
 #include "engine/runtime/ref_array.h"
 #include "engine/runtime/string_values.h"
-#include "engine/support/buffer_stub.h"
+#include "engine/support/buffer.h"
 #include "engine/support/value_buffer.h"
 #include "tests/common/error_recording.h"
 

@@ -1,0 +1,123 @@
+#include "engine/support/load_save_stream.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/runtime/memory_manager.h"
+#include "engine/support/save_area.h"
+
+namespace {
+
+// The whole file, read as the bundle reader takes a path, else from the save
+// area; null when neither has it.
+void* ReadForStream(const char* path, int64_t* length) {
+    if ((path[0] == '/' && File_IsRegular(path)) || BundleFileExists(path))
+        return ReadBundleFile(path, length);
+    if (SaveFileExists(path)) return ReadSaveFile(path, length);
+    return nullptr;
+}
+
+}  // namespace
+
+LoadSaveStreamPtr LoadSave_fopen(const char* path, const char* mode) {
+    if (!path || !mode) return nullptr;
+    const bool text = std::strchr(mode, 't') != nullptr;
+    const bool read = std::strchr(mode, 'r') != nullptr;
+    const bool append = std::strchr(mode, 'a') != nullptr;
+    const bool writable = append || std::strchr(mode, 'w') || std::strchr(mode, '+');
+    auto stream = std::make_unique<LoadSaveStream>();
+    bool loaded = false;
+    if (read || append) {
+        int64_t length = 0;
+        if (void* file = ReadForStream(path, &length)) {
+            loaded = stream->buffer.Resize(static_cast<int32_t>(length)) || length == 0;
+            if (length > 0) std::memcpy(stream->buffer.m_pData, file, static_cast<size_t>(length));
+            MemoryManager::Free(file);
+            stream->buffer.m_UsedSize = stream->buffer.m_Size;
+            stream->buffer.m_Position = 0;
+            if (text && length >= 3 && std::memcmp(stream->buffer.m_pData, "\xEF\xBB\xBF", 3) == 0)
+                stream->buffer.m_Position = 3;
+        }
+    }
+    if (!loaded && !writable) return nullptr;
+    if (writable) {
+        if (append && loaded) stream->buffer.Seek(buffer_seek_end, 0);
+        stream->path = path;
+        stream->write = true;
+    }
+    stream->text = text;
+    return stream;
+}
+
+bool LoadSave_fclose(LoadSaveStreamPtr stream) {
+    if (!stream || !stream->write || stream->path.empty()) return true;
+    return stream->buffer.Save(stream->path.c_str(), 0, stream->buffer.m_UsedSize);
+}
+
+int32_t LoadSave_ftell(const LoadSaveStream& s) {
+    return s.buffer.m_Position;
+}
+
+int32_t LoadSave_fseek(LoadSaveStream& s, int32_t offset, int32_t whence) {
+    if (whence < 0 || whence > 2) return s.buffer.m_Position;
+    return s.buffer.Seek(whence, offset);
+}
+
+bool LoadSave_feof(const LoadSaveStream& s) {
+    return s.buffer.m_Position >= s.buffer.m_Size;
+}
+
+bool LoadSave_feoln(const LoadSaveStream& s) {
+    if (LoadSave_feof(s)) return true;
+    const uint8_t c = s.buffer.m_pData[s.buffer.m_Position];
+    return c == '\r' || c == '\n';
+}
+
+int32_t LoadSave_fgetc(LoadSaveStream& s) {
+    IBuffer& b = s.buffer;
+    if (b.m_Position >= b.m_Size) {
+        if (b.m_Position < INT32_MAX) ++b.m_Position;
+        return -1;
+    }
+    return static_cast<int8_t>(b.m_pData[b.m_Position++]);
+}
+
+int32_t LoadSave_freadreal(LoadSaveStream& s, double* value) {
+    IBuffer& b = s.buffer;
+    *value = 0;
+    int32_t at = b.m_Position;
+    while (at < b.m_Size && std::isspace(b.m_pData[at])) ++at;
+    int32_t end = at;
+    while (end < b.m_Size && b.m_pData[end] != 0 && !std::isspace(b.m_pData[end])) ++end;
+    // strtod reads a terminated copy, so it cannot run past the data.
+    const std::string digits(reinterpret_cast<const char*>(b.m_pData + at),
+                             static_cast<size_t>(end - at));
+    char* stop = nullptr;
+    const double d = std::strtod(digits.c_str(), &stop);
+    const auto used = static_cast<int32_t>(stop - digits.c_str());
+    b.m_Position = at;
+    if (used == 0) return 0;
+    *value = d;
+    b.m_Position = at + used;
+    return used;
+}
+
+int32_t LoadSave_fread(void* destination, int32_t size, int32_t count, LoadSaveStream& s) {
+    return s.buffer.ReadBytes(destination, size, count);
+}
+
+int32_t LoadSave_fputs(LoadSaveStream& s, const char* text) {
+    if (!text || !*text) return 0;
+    std::string out;
+    for (const char* p = text; *p; ++p) {
+        if (*p == '\n' && (p == text || p[-1] != '\r')) out += '\r';
+        out += *p;
+    }
+    return s.buffer.WriteBytes(out.data(), 1, static_cast<int32_t>(out.size()));
+}
+
+int32_t LoadSave_fwrite(const void* source, int32_t size, int32_t count, LoadSaveStream& s) {
+    return s.buffer.WriteBytes(source, size, count);
+}

@@ -1,0 +1,81 @@
+#include "engine/support/zip_unzip.h"
+
+#include <zip.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/runtime/console.h"
+#include "engine/runtime/memory_manager.h"
+#include "engine/support/file_paths.h"
+#include "engine/support/save_area.h"
+
+namespace {
+
+// One entry bigger than this is refused: its size is taken from the archive
+// before anything is inflated.
+constexpr zip_uint64_t kMaxEntryBytes = 256u << 20;
+
+// The entry name as a relative path that stays inside the destination:
+// '\\' counts as '/', no leading separator, no ".." component.
+bool SafeEntryName(const char* raw, std::string* name) {
+    if (!raw || !*raw) return false;
+    *name = raw;
+    for (char& c : *name)
+        if (c == '\\') c = '/';
+    return Path_IsContained(name->c_str());
+}
+
+bool ExtractEntry(zip_t* archive, zip_uint64_t index, const zip_stat_t& st,
+                  const std::string& target) {
+    if (!(st.valid & ZIP_STAT_SIZE) || st.size > kMaxEntryBytes) return false;
+    zip_file_t* file = zip_fopen_index(archive, index, 0);
+    if (!file) return false;
+    std::vector<uint8_t> bytes(static_cast<size_t>(st.size));
+    const zip_int64_t got = zip_fread(file, bytes.data(), bytes.size());
+    zip_fclose(file);
+    if (got < 0 || static_cast<zip_uint64_t>(got) != st.size) return false;
+    return WriteSaveFile(target.c_str(), bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+int32_t Command_ZipUnzip(const char* archiveName, const char* destination) {
+    int64_t length = 0;
+    void* bytes = ReadSaveOrBundleFile(archiveName, &length);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source =
+        bytes ? zip_source_buffer_create(bytes, static_cast<zip_uint64_t>(length), 0, &error)
+              : nullptr;
+    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    zip_error_fini(&error);
+    if (!archive) {
+        if (source) zip_source_free(source);
+        MemoryManager::Free(bytes);
+        ReleaseConsole.Output("Unable to open %s for decompression\n",
+                              archiveName ? archiveName : "");
+        return 0;
+    }
+    // Joined names are mapped into the save area by its writer, which refuses
+    // a destination outside it.
+    const std::string folder =
+        destination && *destination ? std::string(destination) + "/" : std::string();
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) != 0) continue;
+        if ((st.valid & ZIP_STAT_SIZE) && st.size == 0) continue;
+        std::string name;
+        if (!SafeEntryName(st.name, &name)) {
+            ReleaseConsole.Output("UNZIP: Refused entry %s: it leaves the destination\n",
+                                  st.name ? st.name : "");
+            continue;
+        }
+        if (!ExtractEntry(archive, static_cast<zip_uint64_t>(i), st, folder + name))
+            ReleaseConsole.Output("UNZIP: Failed to write compressed file entry :o\n");
+    }
+    zip_close(archive);
+    MemoryManager::Free(bytes);
+    return static_cast<int32_t>(count);
+}

@@ -1,0 +1,13 @@
+// Extracting a zip archive (libzip) into the save area.
+#pragma once
+
+#include <cstdint>
+
+// Reads the archive (from the save area when it is there, else from the
+// bundle) and writes every entry of non-zero size to the destination folder
+// of the save area joined with the entry's name, creating folders. Entries
+// whose name is absolute or climbs out of the folder ("..") are refused with
+// a console line; files are created 0644 (stored permissions are not
+// applied). Returns the number of entries in the archive, 0 when it cannot
+// be opened ("Unable to open %s for decompression").
+int32_t Command_ZipUnzip(const char* archive, const char* destination);

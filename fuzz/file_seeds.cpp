@@ -1,0 +1,95 @@
+// Writes the seed corpora of the INI, JSON-decoding and buffer-loading
+// fuzzers into DIR/ini, DIR/json_decode and DIR/buffer_load.
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+bool Save(const std::string& dir, const std::string& name, const Bytes& b) {
+    mkdir(dir.c_str(), 0775);
+    FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+Bytes Text(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
+
+// The value form of buffers: a kind word, then the value.
+struct Values {
+    Bytes b{0, 0};  // selector bytes of the buffer fuzzer: fixed, alignment 1
+    Values& I32(int32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+        return *this;
+    }
+    Values& F64(double d) {
+        uint64_t u;
+        std::memcpy(&u, &d, sizeof u);
+        for (int i = 0; i < 8; ++i) b.push_back(static_cast<uint8_t>(u >> (8 * i)));
+        return *this;
+    }
+    Values& Str(const std::string& s) {
+        b.insert(b.end(), s.begin(), s.end());
+        b.push_back(0);
+        return *this;
+    }
+};
+
+Bytes Zlib(const std::string& text) {
+    uLongf length = compressBound(static_cast<uLong>(text.size()));
+    Bytes out(length + 2, 0);
+    out[0] = 1;  // a grow buffer
+    compress(out.data() + 2, &length, reinterpret_cast<const Bytes::value_type*>(text.data()),
+             static_cast<uLong>(text.size()));
+    out.resize(length + 2);
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_file_seeds DIR\n");
+        return 2;
+    }
+    const std::string root = argv[1];
+    const std::vector<std::pair<std::string, Bytes>> ini = {
+        {"example", Text("[a]\r\nx=1\r\ny = \"two words\" ; note\r\n")},
+        {"comments", Text("# top\n; more\r\n[s]\n#x=1\nk='q' rest\nv=a \t;c\n=e\n[s]\nk=2")},
+        {"odd", Text("\xEF\xBB\xBFjunk\r\n[t]\njunk\r\nx=\n[u\nz=")},
+    };
+    const std::vector<std::pair<std::string, Bytes>> json = {
+        {"object", Text("{ \"a\": 1.000000, \"b\": \"x\", \"l\": [ 1, { \"n\": null }, [ ] ] }")},
+        {"array", Text("  [1, 2, \"three\", true, null]  ")},
+        {"plain", Text("hello \"quoted\" text")},
+        {"escapes", Text("{\"s\": \"\\u00e9\\n\\t\\\\\\/\", \"i\": 2147483648, \"e\": 1e-7}")},
+    };
+    const std::vector<std::pair<std::string, Bytes>> buffer = {
+        {"values", Values().I32(0).F64(2.5).I32(1).Str("seed").I32(2).I32(1).I32(2).I32(0).F64(1).I32(7).I32(-3).I32(7).I32(9).b},
+        {"zlib", Zlib("a compressed buffer, a compressed buffer, a compressed buffer")},
+        {"wrap", Bytes{2, 3, 0x80, 0x81, 0x82, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+        {"fast", Bytes{3, 0, 'f', 'a', 's', 't', 0xFF}},
+    };
+    const struct {
+        const char* folder;
+        const std::vector<std::pair<std::string, Bytes>>* seeds;
+    } corpora[] = {{"ini", &ini}, {"json_decode", &json}, {"buffer_load", &buffer}};
+    mkdir(root.c_str(), 0775);
+    for (const auto& corpus : corpora)
+        for (const auto& [name, bytes] : *corpus.seeds)
+            if (!Save(root + "/" + corpus.folder, name, bytes)) {
+                std::fprintf(stderr, "cannot write %s/%s/%s\n", root.c_str(), corpus.folder, name.c_str());
+                return 1;
+            }
+    return 0;
+}

@@ -1,0 +1,208 @@
+// The libcurl back end of the HTTP client: one multi handle, one easy handle
+// per transfer, all driven from Poll on the calling thread.
+#include <curl/curl.h>
+
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "platform/http/http_client.h"
+
+namespace {
+
+// What curl writes into while a transfer runs.
+struct Transfer {
+    HttpTransfer request;
+    CURL* easy = nullptr;
+    curl_slist* headerList = nullptr;
+    std::string headers;  // of the latest response (redirects start it again)
+    std::vector<uint8_t> body;
+    int64_t reported = 0;
+    int64_t maxBody = 0;
+    bool tooLong = false;
+};
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    // The body grows by what arrives, never by what the server announces.
+    if (static_cast<int64_t>(t->body.size() + n) > t->maxBody) {
+        t->tooLong = true;
+        return 0;
+    }
+    t->body.insert(t->body.end(), data, data + n);
+    return n;
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    // A status line starts the headers of a new response.
+    if (n >= 5 && std::memcmp(data, "HTTP/", 5) == 0) t->headers.clear();
+    if (n > 2 || (n > 0 && data[0] != '\r' && data[0] != '\n')) t->headers.append(data, n);
+    return n;
+}
+
+// curl_global_init is not thread-safe: once per process.
+bool GlobalInit() {
+    static std::once_flag once;
+    static bool ok = false;
+    std::call_once(once, [] { ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
+    return ok;
+}
+
+class CurlHttpClient final : public IHttpClient {
+public:
+    CurlHttpClient(CURLM* multi, const HttpClientSettings& settings)
+        : m_multi(multi), m_settings(settings) {}
+    ~CurlHttpClient() override {
+        for (auto& [easy, t] : m_transfers) Release(*t);
+        curl_multi_cleanup(m_multi);
+    }
+
+    const char* Name() const override { return "curl"; }
+
+    void Start(HttpTransfer request) override {
+        auto t = std::make_unique<Transfer>();
+        t->request = std::move(request);
+        t->maxBody = m_settings.maxBodyBytes;
+        t->easy = curl_easy_init();
+        if (!t->easy || !Configure(*t) || curl_multi_add_handle(m_multi, t->easy) != CURLM_OK) {
+            HttpResponse r;
+            r.id = t->request.id;
+            r.failed = true;
+            r.error = "the transfer could not be started";
+            r.finalUrl = t->request.url;
+            Release(*t);
+            m_refused.push_back(std::move(r));
+            return;
+        }
+        CURL* easy = t->easy;
+        m_transfers[easy] = std::move(t);
+    }
+
+    void Poll(IHttpEvents& events) override {
+        std::vector<HttpResponse> refused;
+        refused.swap(m_refused);
+        for (HttpResponse& r : refused) events.Completed(r);
+        int running = 0;
+        curl_multi_perform(m_multi, &running);
+        for (auto& [easy, t] : m_transfers) {
+            const auto have = static_cast<int64_t>(t->body.size());
+            if (!t->request.reportProgress || have == t->reported) continue;
+            curl_off_t length = -1;
+            curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+            events.Received(t->request.id, have - t->reported, length);
+            t->reported = have;
+        }
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(m_multi, &left)) {
+            if (msg->msg != CURLMSG_DONE) continue;
+            auto found = m_transfers.find(msg->easy_handle);
+            if (found == m_transfers.end()) continue;
+            std::unique_ptr<Transfer> t = std::move(found->second);
+            m_transfers.erase(found);
+            HttpResponse r = Finish(*t, msg->data.result);
+            Release(*t);
+            events.Completed(r);
+        }
+    }
+
+    int32_t ActiveTransfers() const override {
+        return static_cast<int32_t>(m_transfers.size() + m_refused.size());
+    }
+
+private:
+    bool Configure(Transfer& t) {
+        const HttpTransfer& q = t.request;
+        CURL* e = t.easy;
+        bool ok = curl_easy_setopt(e, CURLOPT_URL, q.url.c_str()) == CURLE_OK;
+        ok = ok && curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
+        ok = ok && curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
+        ok = ok && curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
+        ok = ok && curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
+        if (!ok) return false;
+        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(m_settings.maxRedirects));
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_settings.connectTimeoutMs));
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(m_settings.lowSpeedBytes));
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_settings.lowSpeedSeconds));
+        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
+        curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
+        curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+        // A body (an empty one for a bare POST) is sent from a copy; any method
+        // but a plain GET or POST is named as given.
+        if (q.hasBody || q.method == "POST") {
+            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(q.body.size()));
+            curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, q.body.c_str());
+        }
+        if (q.method == "HEAD")
+            curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+        else if (q.method != "POST" && (q.method != "GET" || q.hasBody))
+            curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, q.method.c_str());
+        bool contentType = false;
+        for (const auto& [name, value] : q.headers) {
+            const std::string line = name + ": " + value;
+            t.headerList = curl_slist_append(t.headerList, line.c_str());
+            contentType = contentType || strcasecmp(name.c_str(), "Content-Type") == 0;
+        }
+        // Only the headers given: curl's own form type for a body is dropped,
+        // and so is its wait for "100 Continue".
+        if (q.hasBody && !contentType) t.headerList = curl_slist_append(t.headerList, "Content-Type:");
+        t.headerList = curl_slist_append(t.headerList, "Expect:");
+        curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headerList);
+        return true;
+    }
+
+    HttpResponse Finish(Transfer& t, CURLcode result) {
+        HttpResponse r;
+        r.id = t.request.id;
+        long status = 0;
+        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+        r.status = static_cast<int32_t>(status);
+        const char* url = nullptr;
+        curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &url);
+        r.finalUrl = url ? url : t.request.url;
+        if (result != CURLE_OK) {
+            r.failed = true;
+            r.error = t.tooLong ? "the response is too long" : curl_easy_strerror(result);
+            return r;
+        }
+        r.headers = std::move(t.headers);
+        r.body = std::move(t.body);
+        return r;
+    }
+
+    void Release(Transfer& t) {
+        if (t.easy) {
+            curl_multi_remove_handle(m_multi, t.easy);
+            curl_easy_cleanup(t.easy);
+            t.easy = nullptr;
+        }
+        curl_slist_free_all(t.headerList);
+        t.headerList = nullptr;
+    }
+
+    CURLM* m_multi;
+    HttpClientSettings m_settings;
+    std::map<CURL*, std::unique_ptr<Transfer>> m_transfers;
+    std::vector<HttpResponse> m_refused;
+};
+
+}  // namespace
+
+std::unique_ptr<IHttpClient> HttpClient_CreateCurl(const HttpClientSettings& settings,
+                                                   std::string* error) {
+    if (!GlobalInit()) {
+        if (error) *error = "libcurl could not be initialised";
+        return nullptr;
+    }
+    CURLM* multi = curl_multi_init();
+    if (!multi) {
+        if (error) *error = "libcurl could not make a multi handle";
+        return nullptr;
+    }
+    return std::make_unique<CurlHttpClient>(multi, settings);
+}

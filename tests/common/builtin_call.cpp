@@ -1,0 +1,63 @@
+#include "tests/common/builtin_call.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/script/builtin_args.h"
+#include "engine/script/builtin_functions.h"
+#include "engine/support/ds_handles.h"
+#include "engine/support/ds_map.h"
+
+RValue CallBuiltin(const char* name, std::vector<RValue> args) {
+    int32_t index = -1;
+    EXPECT_TRUE(FindBuiltinFunction(name, &index)) << name;
+    const BuiltinFunctionEntry* entry = GetBuiltinFunctionEntry(index);
+    RValue result;
+    if (!entry) return result;
+    BuiltinFunctions.current = entry;
+    BuiltinTextScope texts;
+    entry->function(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
+    return result;
+}
+
+std::string RegisteredBuiltins() {
+    std::string registered;
+    for (int32_t i = 0; i < BuiltinFunctionCount(); ++i) {
+        const BuiltinFunctionEntry* e = GetBuiltinFunctionEntry(i);
+        registered += std::string(e->name) + " " + std::to_string(e->argumentCount) + ",";
+    }
+    return registered;
+}
+
+std::string ResultText(const RValue& value) {
+    switch (value.Kind()) {
+        case VALUE_STRING:
+            return value.pString ? value.pString->Text() : "<no text>";
+        case VALUE_UNDEFINED:
+            return "undefined";
+        case VALUE_INT32:
+            return std::to_string(value.v32);
+        case VALUE_INT64:
+            return std::to_string(value.v64);
+        default: {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.10g", value.val);
+            return text;
+        }
+    }
+}
+
+std::string DsMapText(int32_t handle) {
+    DsLock lock;
+    const CDS_Map* map = Ds.maps.Get(handle);
+    if (!map) return "<none>";
+    std::vector<std::string> entries;
+    for (const DsMapNode* n = map->First(); n; n = map->Next(n))
+        entries.push_back(ResultText(n->key) + "=" + ResultText(n->value));
+    std::sort(entries.begin(), entries.end());
+    std::string text;
+    for (const std::string& e : entries) text += (text.empty() ? "" : " ") + e;
+    return text;
+}

@@ -1,0 +1,21 @@
+// Calling registered built-ins by name, as a call by index does, and reading
+// their results.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/runtime/rvalue.h"
+
+// The built-in's result (undefined when it set none); a name nothing has
+// registered fails the test.
+RValue CallBuiltin(const char* name, std::vector<RValue> args = {});
+// The names and argument counts of the registry, "name count," each, in
+// registration order.
+std::string RegisteredBuiltins();
+// A result as text: a string's text, a number with %.10g, "undefined".
+std::string ResultText(const RValue& value);
+// A ds map's entries as "key=value" sorted by key and joined by " ";
+// "<none>" for a handle naming no map.
+std::string DsMapText(int32_t map);
