@@ -8,7 +8,9 @@
 // and the loader's records last among the game's tables.
 #include "app/engine_modules.h"
 
+#include "engine/audio/audio_assets.h"
 #include "engine/audio/audio_stub.h"
+#include "engine/audio/sound_system.h"
 #include "engine/builtins/builtin_constants.h"
 #include "engine/builtins/builtin_families.h"
 #include "engine/builtins/builtins_install.h"
@@ -133,6 +135,7 @@ const EngineModule kModules[] = {
     {"data loader", Data_Install, nullptr, LoadGame_Free},
     {"sounds", nullptr, nullptr, Sound_Free},
     {"sound assets", nullptr, nullptr, SoundAssets_Clear},
+    {"audio assets", nullptr, nullptr, Audio_Free},
     {"profiler", nullptr, nullptr, Profiler_Free},
     {"graphics device", nullptr, nullptr, GR_D3D_Shutdown},
     {"buffers", nullptr, nullptr, FreeAllBuffers},

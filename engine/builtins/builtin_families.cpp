@@ -48,7 +48,7 @@ void InitVTLFunctions() {
          {GR_Shader_Register_Builtins, GR_VertexFormat_Register_Builtins, InitSteamFunctions,
           InitPushFunctions}},
         {"Zeko..",
-         {RegisterOSFunctions, RegisterReleaseModeFunction, InitWin8Functions, InitLayerFunctions}},
+         {RegisterOSFunctions, InitWin8Functions, InitLayerFunctions}},
     };
     // A load after another without a shutdown between finds the families
     // still at the end of the table: they are registered again in their

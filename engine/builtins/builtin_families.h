@@ -21,8 +21,6 @@ struct CBuiltinFamilies {
 extern CBuiltinFamilies BuiltinFamilies;
 
 void InitGameFunctions();  // "Game.."
-// vtl_release_mode, of the "Zeko.." family.
-void RegisterReleaseModeFunction();
 
 // Empties the table, starts a new name map and registers every built-in
 // variable: the instance variables (x is 0, y is 1), then the globals, which

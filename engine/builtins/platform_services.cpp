@@ -3,14 +3,13 @@
 //   [application surface, release mode] [player launch]
 #include <cmath>
 
-#include "engine/builtins/ds_builtins.h"
 #include "engine/builtins/platform_builtin_parts.h"
 #include "engine/data/runner_load.h"
 #include "engine/graphics/display.h"
 #include "engine/graphics/display_state_stub.h"
 #include "engine/graphics/view_input.h"
 #include "engine/room/room_table.h"
-#include "engine/run/input_state_stub.h"
+#include "engine/run/input_state.h"
 #include "engine/run/runner_startup.h"
 #include "engine/run/virtual_keys.h"
 #include "engine/runtime/command_line.h"
@@ -241,8 +240,9 @@ PLATFORM_BUILTIN(F_AppGetPosition) {
     for (int32_t i = 0; i < 4; ++i) *GetArrayElementRef(&result, i) = RValue::Real(edges[i]);
 }
 
+// A true argument selects the fast forms of the built-ins that have two.
 PLATFORM_BUILTIN(F_ReleaseMode) {
-    DS_BindGridAccessors(GetArgReal(args, 0) < 0.5);
+    Runner_SetReleaseMode(GetArgReal(args, 0) < 0.5);
 }
 
 // [player launch] -------------------------------------------------------------------

@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 
+#include "engine/audio/audio_assets.h"
 #include "engine/audio/audio_stub.h"
+#include "engine/audio/sound_system.h"
 #include "engine/data/options.h"
 #include "engine/data/runner_load.h"
 #include "engine/data/sound_asset.h"

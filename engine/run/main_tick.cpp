@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "engine/audio/audio_stub.h"
+#include "engine/audio/sound_system.h"
 #include "engine/effects/particle_stub.h"
 #include "engine/graphics/graphics_stub.h"
 #include "engine/room/collision_index.h"

@@ -23,6 +23,8 @@ void Engine_ReleasePlatform() {
     if (Engine.gamepads) Engine.gamepads->Close();
     Engine.gamepads.reset();
     Engine.audioOut.reset();
+    if (Engine.audioIn) Engine.audioIn->Close();
+    Engine.audioIn.reset();
     Engine.video.reset();
     Engine.clock.reset();
     Engine.http.reset();

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "platform/audio/audio_in.h"
 #include "platform/audio/audio_out.h"
 #include "platform/clock.h"
 #include "platform/http/http_client.h"
@@ -21,6 +22,8 @@ struct CEngine {
     std::unique_ptr<IVideo> video;
     std::unique_ptr<IAudioOut> audioOut;
     std::unique_ptr<IGamepads> gamepads;
+    // Capture input; none: the capture device opens SDL's default input.
+    std::unique_ptr<IAudioIn> audioIn;
     std::unique_ptr<Clock> clock;
     std::unique_ptr<IHttpClient> http;
 };

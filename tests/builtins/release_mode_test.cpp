@@ -1,4 +1,4 @@
-// vtl_release_mode: registered with the "Zeko.." family; a true argument
+// vtl_release_mode: registered with the platform family; a true argument
 // (0.5 and up) turns the checks-enabled setting off, anything below turns it
 // on.
 #include <gtest/gtest.h>

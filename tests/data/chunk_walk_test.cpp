@@ -3,6 +3,8 @@
 // container checks that reject a damaged file.
 #include <gtest/gtest.h>
 
+#include "engine/audio/audio_assets.h"
+
 #include "engine/data/chunk_walk.h"
 #include "engine/data/code_chunks.h"
 #include "engine/data/data_image.h"
@@ -33,13 +35,13 @@ int16_t PageIndexOf(int entry) {
 TEST_F(ChunkWalkTest, EveryChunkIsLoggedAndKnownLoadersNotBuiltAreSkipped) {
     vtwriter::DataFile f;
     f.AddObject("obj_player");
-    // With the audio engine on, "SOND" goes to the sound engine's loader.
-    f.options.flags |= vtwriter::option_bit::kAudioEngine;
+    // Shaders have no loader yet: their chunk is walked past.
+    f.extraChunks.push_back(vtwriter::RawChunk("SHDR", {0, 0, 0, 0}));
     ASSERT_TRUE(Load(f.Build())) << LoadGame_Error();
     for (const char* tag : {"GEN8", "OPTN", "OBJT", "ROOM", "CODE", "STRG"})
         EXPECT_NE(Log().find(std::string("Process Chunk: ") + tag + "   "), std::string::npos)
             << tag;
-    EXPECT_EQ(CountLines("Chunk SOND: Audio_Load is not built yet, skipped"), 1);
+    EXPECT_EQ(CountLines("Chunk SHDR: Shader_Load_Chunk is not built yet, skipped"), 1);
     EXPECT_NE(Log().find("initialise everything!"), std::string::npos);
 }
 
@@ -81,8 +83,8 @@ TEST_F(ChunkWalkTest, SoundChunksFollowTheAudioEngineBitReadSoFar) {
     f.sounds.push_back(shot);
     // Written order ("OPTN" first): the audio engine takes the sounds.
     ASSERT_TRUE(Load(f.Build())) << LoadGame_Error();
-    EXPECT_EQ(CountLines("Chunk SOND: Audio_Load is not built yet, skipped"), 1) << Log();
-    EXPECT_EQ(CountLines("Chunk AUDO: Audio_WAVs is not built yet, skipped"), 1);
+    EXPECT_EQ(Audio_AssetCount(), 1) << Log();
+    EXPECT_EQ(Audio_Find("snd_shot"), 0);
 
     // "SOND" before "OPTN": the bit still has its reset value, so the legacy list.
     Options_ResetAll();
@@ -99,6 +101,7 @@ TEST_F(ChunkWalkTest, SoundChunksFollowTheAudioEngineBitReadSoFar) {
     ASSERT_TRUE(Load(bytes)) << LoadGame_Error();
     EXPECT_EQ(CountLines("Sound_Init()"), 1) << Log();
     EXPECT_TRUE(Options_AudioEngine());
+    Audio_Free();
 }
 
 TEST_F(ChunkWalkTest, TexturePagesGetTheirTextureIdsAndBadIndicesAreReported) {
