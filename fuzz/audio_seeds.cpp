@@ -36,6 +36,8 @@ int main(int argc, char** argv) {
         {"mono16.wav", Wave(1, 1, 16, 2000, false)}, {"stereo16.wav", Wave(1, 2, 16, 700, true)},
         {"mono8.wav", Wave(1, 1, 8, 333, true)},     {"stereo8.wav", Wave(1, 2, 8, 100, false)},
         {"float.wav", Wave(3, 1, 32, 50, false)},    {"24bit.wav", Wave(1, 2, 24, 20, false)},
+        // The encoder reads only plain files: the stereo Ogg seed is made from this one.
+        {"stereo16_plain.wav", Wave(1, 2, 16, 700, false)},
     };
     for (const auto& [name, bytes] : seeds) {
         std::FILE* f = std::fopen((std::string(argv[1]) + "/" + name).c_str(), "wb");
