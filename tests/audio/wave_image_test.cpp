@@ -48,7 +48,7 @@ struct Row {
 
 TEST_F(ALContextTest, WaveImagesBecomeBuffersOrAreRefused) {
     std::vector<uint8_t> truncated = WaveBuilder().Fmt(1, 1, 8000, 16).Chunk("data", kFourFrames).bytes;
-    truncated.resize(truncated.size() - 3);
+    truncated.erase(truncated.end() - 3, truncated.end());
     std::vector<uint8_t> cutHeader = WaveBuilder().Fmt(1, 1, 8000, 16).bytes;
     cutHeader.insert(cutHeader.end(), {'d', 'a', 't'});
     const Row rows[] = {
