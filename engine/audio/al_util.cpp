@@ -1,5 +1,7 @@
 #include "engine/audio/al_util.h"
 
+#include <cstdlib>
+
 #include "engine/audio/al_device.h"
 #include "platform/audio/wave_image.h"
 
@@ -11,6 +13,15 @@ struct ALUtilState {
 };
 ALUtilState g_util;
 
+// A fatal error or a headless room ends the process with std::exit, which
+// destroys the engine's clock and the sound tables while the mixing thread
+// still reads them: the thread stops first. Registered after the engine's
+// globals exist, so it runs before their destructors.
+void StopMixingAtExit() {
+    if (!g_util.initialised) return;
+    if (ALCdevice* device = alcGetContextsDevice(g_util.context)) device->stopPlayback();
+}
+
 }  // namespace
 
 bool AL_UtilInit(const void* a, const void* b) {
@@ -21,6 +32,8 @@ bool AL_UtilInit(const void* a, const void* b) {
     if (context && alcMakeContextCurrent(context)) {
         g_util.initialised = true;
         g_util.context = context;
+        static const bool registered = std::atexit(StopMixingAtExit) == 0;
+        (void)registered;
         return true;
     }
     alcDestroyContext(context);

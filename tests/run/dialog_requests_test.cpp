@@ -75,6 +75,8 @@ protected:
         InputQuery_Reset();
         DialogPanelHooks = saved;
         EventLog().clear();
+        // The game's room lets go of its instances before the loader's reset deletes them.
+        game.Reset();
         LoaderTest::TearDown();
     }
     CDialogPanelHooks saved;

@@ -34,6 +34,8 @@ protected:
         IO_End();
         ViewInput_Reset();
         EventLog().clear();
+        // The game's room lets go of its instances before the loader's reset deletes them.
+        game.Reset();
         LoaderTest::TearDown();
     }
     // One step's input phases.
