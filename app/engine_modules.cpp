@@ -8,7 +8,9 @@
 // and the loader's records last among the game's tables.
 #include "app/engine_modules.h"
 
+#include "engine/audio/audio_assets.h"
 #include "engine/audio/audio_stub.h"
+#include "engine/audio/sound_system.h"
 #include "engine/builtins/builtin_constants.h"
 #include "engine/builtins/builtin_families.h"
 #include "engine/builtins/builtins_install.h"
@@ -35,14 +37,17 @@
 #include "engine/room/room_install.h"
 #include "engine/room/room_table.h"
 #include "engine/room/run_rooms.h"
+#include "engine/run/dialog_requests.h"
 #include "engine/run/frame_loop.h"
-#include "engine/run/high_score_stub.h"
-#include "engine/run/input_events_stub.h"
-#include "engine/run/input_state_stub.h"
-#include "engine/run/profiler_stub.h"
+#include "engine/run/high_score.h"
+#include "engine/run/gestures_stub.h"
+#include "engine/run/input_state.h"
+#include "engine/run/profiler.h"
 #include "engine/run/room_switch.h"
 #include "engine/run/run_install.h"
 #include "engine/run/run_state.h"
+#include "engine/run/virtual_keys.h"
+#include "engine/runtime/bounds_checking.h"
 #include "engine/runtime/crc32.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/runtime_install.h"
@@ -57,7 +62,8 @@
 #include "engine/script/script_install.h"
 #include "engine/script/scripts.h"
 #include "engine/script/variable_names.h"
-#include "engine/shell/os_stub.h"
+#include "engine/shell/gamepad.h"
+#include "engine/shell/os_functions.h"
 #include "engine/shell/shell_install.h"
 #include "engine/support/async_requests.h"
 #include "engine/support/buffer_async.h"
@@ -72,11 +78,14 @@ namespace {
 // name, install, start-up, shutdown
 const EngineModule kModules[] = {
     {"input", nullptr, nullptr, IO_End},
+    {"gamepads", nullptr, nullptr, GamepadQuitM},
+    {"virtual keys", nullptr, VirtualKeys_Clear, nullptr},
     {"sound hardware", nullptr, nullptr, SND_Quit},
     {"profiler dump", nullptr, nullptr, Profiler_FinalDump},
     {"log console", Runtime_Install, nullptr, nullptr},
     {"embedded images", nullptr, EmbeddedImages_InitRunnerTable, nullptr},
     {"timing", nullptr, Timing_Init, nullptr},
+    {"bounds checking", nullptr, BoundsChecking_Reset, nullptr},
     {"crc", nullptr, Crc32_BuildTable, nullptr},
     {"primitive drawing", nullptr, GR_Circle_InitTable, nullptr},
     {"script execution", Script_Install, nullptr, nullptr},
@@ -86,6 +95,7 @@ const EngineModule kModules[] = {
     {"ds", nullptr, DS_Init, DS_FreeAll},
     {"os functions", Shell_Install, nullptr, OSFunctions_Quit},
     {"networking", Net_Install, nullptr, Network_Shutdown},
+    {"dialog requests", nullptr, nullptr, InputQuery_Reset},
     {"async requests", nullptr, nullptr, AsyncRequest_FreeAll},
     {"async buffer groups", nullptr, nullptr, BufferAsync_Reset},
     {"steam", nullptr, nullptr, Steam_Shutdown},
@@ -128,6 +138,7 @@ const EngineModule kModules[] = {
     {"data loader", Data_Install, nullptr, LoadGame_Free},
     {"sounds", nullptr, nullptr, Sound_Free},
     {"sound assets", nullptr, nullptr, SoundAssets_Clear},
+    {"audio assets", nullptr, nullptr, Audio_Free},
     {"profiler", nullptr, nullptr, Profiler_Free},
     {"graphics device", nullptr, nullptr, GR_D3D_Shutdown},
     {"buffers", nullptr, nullptr, FreeAllBuffers},

@@ -14,6 +14,7 @@
 #include "engine/runtime/engine.h"
 #include "engine/runtime/timing.h"
 #include "engine/shell/app_shell.h"
+#include "engine/shell/input_script.h"
 #include "engine/support/save_area.h"
 #include "platform/audio/audio_out.h"
 #include "platform/clock.h"
@@ -63,15 +64,13 @@ constexpr const char kHelp[] =
     "loaded or started, the window could not open, or a fatal error stopped it;\n"
     "2 a bad runner option.\n";
 
-// Options that need parts of the runner that are not built yet.
-bool RefuseUnbuilt(const RunnerOptions& options) {
-    bool ok = true;
-    auto refuse = [&ok](const std::string& what) {
-        ErrorConsole.Output("tessrift: %s is not built yet\n", what.c_str());
-        ok = false;
-    };
-    if (!options.inputFile.empty()) refuse("--input (no input reaches the runner yet)");
-    return ok;
+// The --input script; a bad one is reported and the run goes on without it.
+std::vector<InputScriptEvent> LoadInputScript(const RunnerOptions& options) {
+    std::vector<InputScriptEvent> events;
+    std::string error;
+    if (!options.inputFile.empty() && !InputScript_Load(options.inputFile, &events, &error))
+        ErrorConsole.Output("tessrift: --input ignored: %s\n", error.c_str());
+    return events;
 }
 
 // The back ends the options choose, handed to the engine. A back end that
@@ -91,6 +90,10 @@ void GiveEnginePlatform(const RunnerOptions& options) {
     // Without libcurl every request fails, as without a network.
     Engine.http = HttpClient_CreateCurl(HttpClientSettings{}, &error);
     if (!Engine.http) ErrorConsole.Output("tessrift: %s; no HTTP\n", error.c_str());
+    // Controllers are read only where a person plays: headless runs stay
+    // reproducible whatever is plugged in.
+    Engine.gamepads = Gamepads_Create(options.video == VideoBackendKind::Sdl ? GamepadsKind::Sdl
+                                                                             : GamepadsKind::Null);
 }
 
 }  // namespace
@@ -99,7 +102,10 @@ int Runner_Main(int argc, const char* const* argv, CompiledGame_GetLinkFn getLin
     const std::vector<std::string> tokens(argv + (argc > 0 ? 1 : 0), argv + argc);
     RunnerOptions options;
     std::vector<std::string> errors;
-    if (!RunnerOptions_Parse(tokens, &options, &errors)) {
+    // An argument the command line would change (a quote dropped, a long path
+    // cut, an option taking the next appended token as its value) is refused.
+    CommandLine_CheckArguments(argc, argv, &errors);
+    if (!RunnerOptions_Parse(tokens, &options, &errors) || !errors.empty()) {
         for (const std::string& e : errors) ErrorConsole.Output("tessrift: %s\n", e.c_str());
         return kStatusBadOption;
     }
@@ -111,7 +117,6 @@ int Runner_Main(int argc, const char* const* argv, CompiledGame_GetLinkFn getLin
         std::printf("tessrift %s\n", kRunnerVersion);
         return 0;
     }
-    if (!RefuseUnbuilt(options)) return kStatusBadOption;
     GiveEnginePlatform(options);
 
     // The shell hands the command line to the parser once, then finds the
@@ -140,6 +145,7 @@ int Runner_Main(int argc, const char* const* argv, CompiledGame_GetLinkFn getLin
         shellOptions.splash = !options.noSplash;
         shellOptions.maxSteps = options.maxSteps;
         shellOptions.screenshots = options.screenshots;
+        shellOptions.input = LoadInputScript(options);
         CAppShell shell(shellOptions, std::move(config));
         while (!shell.Finished()) shell.Tick();
         status = shell.ExitStatus();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "bench/ratio_reporter.h"
 #include "engine/runtime/hash_map.h"
+#include "engine/runtime/memory_manager.h"
 
 #if defined(VT_HAVE_ABSL)
 #include <absl/container/flat_hash_map.h>
@@ -87,9 +89,21 @@ struct StdInt {
     bool Find(int32_t k) const { return m.find(k) != m.end(); }
     void Erase(int32_t k) { m.erase(k); }
 };
+// Owners of text-keyed maps keep their own copies of the names (as the
+// other maps copy their keys), so every lookup compares text, never the
+// caller's pointer with a stored one.
 struct VtText {
     CHashMap<const char*, int32_t> m{8};
-    void Insert(const std::string& k, int32_t v) { m.InsertName(k.c_str(), v); }
+    std::vector<char*> copies;
+    ~VtText() {
+        for (char* c : copies) MemoryManager::Free(c);
+    }
+    void Insert(const std::string& k, int32_t v) {
+        char* copy = static_cast<char*>(MemoryManager::Alloc(k.size() + 1, __FILE__, __LINE__, false));
+        std::memcpy(copy, k.c_str(), k.size() + 1);
+        copies.push_back(copy);
+        m.InsertName(copy, v);
+    }
     bool Find(const std::string& k) const { return m.Find(k.c_str()) != nullptr; }
     void Erase(const std::string& k) { m.DeleteName(k.c_str()); }
 };
@@ -208,6 +222,7 @@ void PrintRatios(const std::map<std::string, double>& times) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    MemoryManager::Init();
     RegisterMap<VtInt, IntKeys>("int", "CHashMap");
     RegisterMap<StdInt, IntKeys>("int", "unordered_map");
     RegisterMap<VtText, TextKeys>("text", "CHashMap");

@@ -1,11 +1,18 @@
-// A console reporter that also keeps each run's adjusted real time by
-// benchmark name (the median one for repeated benchmarks), so a program can
-// print ratios between runs at the end.
+// A console reporter that also keeps, by run name (the benchmark's name with
+// its arguments), each run's adjusted real time and its time per item, so a
+// program can print ratios and per-item costs at the end.
+//
+// With repetitions the median stands for the run: the single repetitions are
+// reported first and the aggregates after them (in a call of their own), so a
+// median replaces whatever a repetition left, and no repetition replaces a
+// median. The other aggregates (mean, deviation) are not times of a run.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,16 +21,53 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
-            // With repetitions the median (reported after the repetitions)
-            // stands for the benchmark.
+            if (r.error_occurred) continue;
             const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-            if ((r.run_type != Run::RT_Iteration && !median) || r.error_occurred) continue;
-            // Keyed by function and arguments: a repeated run's median is
-            // found under the name of a single run.
-            const std::string& args = r.run_name.args;
-            times[r.run_name.function_name + (args.empty() ? "" : "/" + args)] =
-                r.GetAdjustedRealTime();
+            if (r.run_type == Run::RT_Aggregate && !median) continue;
+            // Keyed without the "repeats:N" part, which only repeated runs carry.
+            benchmark::BenchmarkName key = r.run_name;
+            key.repetitions.clear();
+            const std::string name = key.str();
+            if (!median && m_fromMedian.count(name) != 0) continue;
+            if (median) m_fromMedian.insert(name);
+            times[name] = r.GetAdjustedRealTime();
+            const auto items = r.counters.find("items_per_second");
+            if (items != r.counters.end() && items->second.value > 0)
+                nsPerItem[name] = 1e9 / items->second.value;
         }
     }
-    std::map<std::string, double> times;
+
+    // Prints "label: n items  x ns per item" for each run "name/n" found.
+    void PrintPerItem(const std::string& name, const char* label,
+                      const std::vector<long>& sizes) const {
+        for (long n : sizes) {
+            const auto it = nsPerItem.find(name + "/" + std::to_string(n));
+            if (it == nsPerItem.end()) continue;
+            std::printf("%-34s %6ld items  %10.1f ns per item\n", label, n, it->second);
+        }
+    }
+
+    std::map<std::string, double> times;      // in each benchmark's own time unit
+    std::map<std::string, double> nsPerItem;  // from items_per_second
+
+private:
+    std::set<std::string> m_fromMedian;
 };
+
+// Registers fn under name once per size (its argument), timed in microseconds.
+inline void RegisterSizes(const char* name, void (*fn)(benchmark::State&),
+                          const std::vector<long>& sizes) {
+    for (long n : sizes)
+        benchmark::RegisterBenchmark(name, fn)->Arg(n)->Unit(benchmark::kMicrosecond);
+}
+
+// Hands the program's arguments to the library, runs every registered
+// benchmark with the reporter and shuts the library down. False for an
+// argument the library does not know.
+inline bool RunBenchmarks(int* argc, char** argv, RatioReporter* reporter) {
+    benchmark::Initialize(argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(*argc, argv)) return false;
+    benchmark::RunSpecifiedBenchmarks(reporter);
+    benchmark::Shutdown();
+    return true;
+}

@@ -2,6 +2,7 @@
 // code does them for temporaries and variable assignments.
 #include <benchmark/benchmark.h>
 
+#include "engine/runtime/memory_manager.h"
 #include "engine/runtime/ref_array.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/string_values.h"
@@ -61,4 +62,13 @@ void BM_MakeReleaseString(benchmark::State& state) {
 BENCHMARK(BM_CopyRelease)->ArgName("number0_string1_array2")->Arg(0)->Arg(1)->Arg(2);
 BENCHMARK(BM_Assign)->ArgName("number0_string1_array2")->Arg(0)->Arg(1)->Arg(2);
 BENCHMARK(BM_MakeReleaseString);
-BENCHMARK_MAIN();
+// The runner starts the memory manager before any value exists; so does this
+// program, or every string and array would be a heap block.
+int main(int argc, char** argv) {
+    MemoryManager::Init();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

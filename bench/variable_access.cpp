@@ -13,6 +13,7 @@
 #include "engine/builtins/builtin_variable_parts.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/instance.h"
+#include "engine/runtime/memory_manager.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/variable_access.h"
@@ -133,6 +134,7 @@ BENCHMARK(BM_SetById_User);
 BENCHMARK(BM_Direct_SetUser);
 
 int main(int argc, char** argv) {
+    MemoryManager::Init();
     Engine_InstallHooks();
     Setup();
     benchmark::Initialize(&argc, argv);

@@ -20,6 +20,9 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(OSMESA REQUIRED IMPORTED_TARGET osmesa)
 find_package(PNG REQUIRED)
+# Ogg Vorbis decoding: Tremor, the integer decoder, over libogg. No Vorbis
+# encoder is ever linked (the build makes Ogg files with oggenc).
+pkg_check_modules(TREMOR REQUIRED IMPORTED_TARGET vorbisidec ogg)
 
 if(VT_BUILD_TESTS)
   find_package(GTest REQUIRED)
@@ -29,4 +32,6 @@ if(VT_BUILD_BENCH)
   find_package(absl QUIET)
   # The collision benchmark's baseline (bench/collision.cpp).
   find_package(box2d REQUIRED)
+  # The audio mixer benchmark's baseline (bench/audio_mixer.cpp).
+  pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 endif()

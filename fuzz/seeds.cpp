@@ -30,6 +30,11 @@ vtwriter::DataFile Game(int format, int generation) {
     f.codes[1].bytecode = Words({0x45000000, 0x40000000});
     f.variables.globalCount = 2;
     f.variables.variables = {{"hp", -1, 0, {{0, 0}, {1, 0}}}, {"score", -5, 1, {}}};
+    // A function chain through both code entries (room_goto is a built-in
+    // every start registers), so the occurrence chains of "VARI" and "FUNC"
+    // are both reached.
+    f.codes[0].bytecode.insert(f.codes[0].bytecode.end(), {0, 0, 0, 0x40, 0, 0, 0, 0});
+    f.functions.functions = {{"room_goto", {{0, 8}, {0, 16}}}};
     f.stringConstants = {"alpha"};
     f.options.constants = {{"c_a", "1"}, {"@@DrawColour", "0xff"}};
     f.globalInitialisers = {1};

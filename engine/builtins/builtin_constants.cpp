@@ -10,7 +10,7 @@
 #include "engine/builtins/builtin_constants.h"
 #include "engine/runtime/command_line.h"
 #include "engine/script/constants.h"
-#include "engine/shell/os_constants_stub.h"
+#include "engine/shell/os_info.h"
 
 namespace {
 

@@ -7,14 +7,18 @@
 #include "engine/builtins/ds_builtins.h"
 #include "engine/builtins/file_builtins.h"
 #include "engine/builtins/graphics_builtins.h"
+#include "engine/builtins/platform_builtins.h"
 #include "engine/effects/particle_stub.h"
 #include "engine/effects/physics_stub.h"
 #include "engine/graphics/graphics_stub.h"
 #include "engine/net/net_stub.h"
 #include "engine/room/room_layers_stub.h"
-#include "engine/run/high_score_stub.h"
+#include "engine/run/high_score.h"
 #include "engine/runtime/console.h"
+#include "engine/script/builtin_functions.h"
 #include "engine/shell/os_stub.h"
+
+CBuiltinFamilies BuiltinFamilies;
 
 void InitVTLFunctions() {
     struct Family {
@@ -44,12 +48,25 @@ void InitVTLFunctions() {
         {"Shaders..",
          {GR_Shader_Register_Builtins, GR_VertexFormat_Register_Builtins, InitSteamFunctions,
           InitPushFunctions}},
-        {"Zeko..", {RegisterOSFunctions, InitWin8Functions, InitLayerFunctions}},
+        {"Zeko..",
+         {RegisterOSFunctions, InitWin8Functions, InitLayerFunctions}},
     };
+    // A load after another without a shutdown between finds the families
+    // still at the end of the table: they are registered again in their
+    // place, so every name keeps its index and the table does not grow.
+    CBuiltinFamilies& f = BuiltinFamilies;
+    const BuiltinFunctionEntry* first = GetBuiltinFunctionEntry(f.start);
+    if (f.end > f.start && BuiltinFunctionCount() == f.end && first &&
+        first->function == f.firstFunction)
+        TruncateBuiltinFunctions(f.start);
+    f.start = BuiltinFunctionCount();
     for (const Family& family : kFamilies) {
         DebugConsole.Output("%s", family.label);
         for (void (*step)() : family.steps)
             if (step) step();
     }
+    f.end = BuiltinFunctionCount();
+    first = GetBuiltinFunctionEntry(f.start);
+    f.firstFunction = first ? first->function : nullptr;
     DebugConsole.Output("Fini\n");
 }

@@ -4,10 +4,21 @@
 // and game requests); the others are filled in as their families are built.
 #pragma once
 
+#include "engine/script/builtin_functions.h"
+
 // Registers every built-in family in its fixed order, each announced by its
 // label on the debug console ("HighScore..", "Game.." ... "Zeko..", "Fini").
 // The data file's header scan calls it.
 void InitVTLFunctions();
+
+// Where the last registration put the families in the table: positions
+// [start, end), the first of them being firstFunction.
+struct CBuiltinFamilies {
+    int32_t start = 0;
+    int32_t end = 0;
+    BuiltinFunction firstFunction = nullptr;
+};
+extern CBuiltinFamilies BuiltinFamilies;
 
 void InitGameFunctions();  // "Game.."
 

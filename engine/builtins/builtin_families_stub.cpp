@@ -1,5 +1,7 @@
 #include "engine/builtins/builtin_families_stub.h"
 
+#include "engine/shell/gamepad.h"
+
 void InitMathFunctions() {}
 void InitGraphicFunctions() {}
 void InitActionFunctions() {}
@@ -7,4 +9,8 @@ void InitResourceFunctions() {}
 void InitInteractionFunctions() {}
 void Init3DFunctions() {}
 void InitMiscFunctions() {}
-void InitGamepadFunctions() {}
+// The family's names are not registered yet; the gamepad layer it starts at
+// the end of its registration is.
+void InitGamepadFunctions() {
+    GamepadInitM();
+}

@@ -31,7 +31,7 @@
 #include "engine/script/event.h"
 #include "engine/script/event_info.h"
 #include "engine/script/scripts.h"
-#include "engine/shell/os_info_stub.h"
+#include "engine/shell/os_info.h"
 #include "engine/support/file_paths.h"
 #include "engine/support/save_area.h"
 

@@ -1,14 +1,17 @@
 #include "engine/builtins/builtins_install.h"
 
 #include "engine/builtins/builtin_families.h"
+#include "engine/builtins/ds_builtins.h"
 #include "engine/builtins/game_end.h"
 #include "engine/data/runner_load.h"
 #include "engine/run/frame_loop.h"
+#include "engine/run/runner_startup.h"
 #include "engine/runtime/runtime_error.h"
 #include "engine/support/http_bridge.h"
 
 void Builtins_Install() {
     DataLoadHooks.registerBuiltins = InitVTLFunctions;
     RuntimeErrors.sink.endLaunchedGame = game_end_direct;
+    ReleaseModeHooks.bindGridAccessors = DS_BindGridAccessors;
     FrameLoopHooks.pollHttp = HttpBridge_Poll;
 }

@@ -267,7 +267,6 @@ DS_BUILTIN(F_Sort) {
 // [registration] --------------------------------------------------------------
 
 void DS_BindGridAccessors(bool checking) {
-    Ds.checksEnabled = checking;
     ReplaceBuiltinFunction("ds_grid_set", checking ? F_Set : F_SetFast);
     ReplaceBuiltinFunction("ds_grid_get", checking ? F_Get : F_GetFast);
 }
@@ -313,6 +312,4 @@ void RegisterDsGridFunctions() {
     AddBuiltinFunction("ds_grid_write", F_Write, 1, true);
     AddBuiltinFunction("ds_grid_read", F_Read, 2, true);
     AddBuiltinFunction("ds_grid_sort", F_Sort, 3, true);
-    // A registration starts checked; release mode rebinds.
-    Ds.checksEnabled = true;
 }

@@ -17,9 +17,24 @@ bool Chunk_HasFormMagic(const uint8_t* image, size_t size) {
     return std::memcmp(image, "FORM", 4) == 0 || std::memcmp(image, "MROF", 4) == 0;
 }
 
-bool Chunk_ReadDirectory(const uint8_t* image, size_t size, std::vector<ChunkSpan>* chunks,
-                         std::string* error) {
-    chunks->clear();
+bool ChunkCursor::Next(ChunkSpan* chunk) {
+    if (m_offset >= m_size || m_size - m_offset < 8) return false;
+    ChunkSpan c;
+    c.header = m_offset;
+    c.data = m_offset + 8;
+    c.tagWord = ReadU32(m_image + m_offset);
+    c.length = ReadU32(m_image + m_offset + 4);
+    for (int i = 0; i < 4; ++i) {
+        const char ch = static_cast<char>(m_image[m_offset + i]);
+        c.tag[i] = (ch >= 32 && ch < 127) ? ch : '?';
+    }
+    if (c.length > m_size - c.data) return false;
+    m_offset = c.data + c.length;
+    *chunk = c;
+    return true;
+}
+
+bool Chunk_CheckContainer(const uint8_t* image, size_t size, std::string* error) {
     char text[160];
     if (!image || size < 8) {
         std::snprintf(text, sizeof text, "the file is too small for a container (%zu bytes)",
@@ -43,24 +58,29 @@ bool Chunk_ReadDirectory(const uint8_t* image, size_t size, std::vector<ChunkSpa
             *error = text;
             return false;
         }
-        ChunkSpan c;
-        c.header = offset;
-        c.data = offset + 8;
-        c.tagWord = ReadU32(image + offset);
-        c.length = ReadU32(image + offset + 4);
-        for (int i = 0; i < 4; ++i) {
-            const char ch = static_cast<char>(image[offset + i]);
-            c.tag[i] = (ch >= 32 && ch < 127) ? ch : '?';
-        }
-        if (c.length > size - c.data) {
+        const uint32_t chunkLength = ReadU32(image + offset + 4);
+        if (chunkLength > size - offset - 8) {
+            char tag[5] = {};
+            for (int i = 0; i < 4; ++i) {
+                const char ch = static_cast<char>(image[offset + i]);
+                tag[i] = (ch >= 32 && ch < 127) ? ch : '?';
+            }
             std::snprintf(text, sizeof text,
-                          "chunk %s at %zu: length %u runs past the end of the file", c.tag, offset,
-                          c.length);
+                          "chunk %s at %zu: length %u runs past the end of the file", tag, offset,
+                          chunkLength);
             *error = text;
             return false;
         }
-        chunks->push_back(c);
-        offset = c.data + c.length;
+        offset += 8 + size_t{chunkLength};
     }
+    return true;
+}
+
+bool Chunk_ReadDirectory(const uint8_t* image, size_t size, std::vector<ChunkSpan>* chunks,
+                         std::string* error) {
+    chunks->clear();
+    if (!Chunk_CheckContainer(image, size, error)) return false;
+    ChunkCursor cursor(image, size);
+    for (ChunkSpan c; cursor.Next(&c);) chunks->push_back(c);
     return true;
 }

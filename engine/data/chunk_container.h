@@ -38,8 +38,28 @@ inline uint32_t ChunkTagWord(const char* t) {
 // True when the first four bytes are "FORM" or the same bytes reversed.
 bool Chunk_HasFormMagic(const uint8_t* image, size_t size);
 
-// Lists the chunks of a container. False with *error set when the container
-// length word is not size - 8, or a chunk header or body runs past the end.
-// The magic itself is not checked here.
+// Checks a container: its length word is size - 8 and every chunk header and
+// body lies inside the file. False with *error set otherwise. The magic
+// itself is not checked here. Nothing is kept, so a file of millions of
+// chunks costs no memory to check or to walk.
+bool Chunk_CheckContainer(const uint8_t* image, size_t size, std::string* error);
+
+// Walks the chunks of a container Chunk_CheckContainer accepted, in file order:
+//   ChunkCursor cursor(image, size);
+//   for (ChunkSpan c; cursor.Next(&c);) ...
+class ChunkCursor {
+public:
+    ChunkCursor(const uint8_t* image, size_t size) : m_image(image), m_size(size) {}
+    // The next chunk; false at the end (or at a header that does not fit).
+    bool Next(ChunkSpan* chunk);
+
+private:
+    const uint8_t* m_image;
+    size_t m_size;
+    size_t m_offset = 8;
+};
+
+// Lists the chunks of a container (the tools print them all). False with
+// *error set as Chunk_CheckContainer sets it.
 bool Chunk_ReadDirectory(const uint8_t* image, size_t size, std::vector<ChunkSpan>* chunks,
                          std::string* error);

@@ -2,6 +2,8 @@
 // enters its loader here when it is built (a row with null is skipped with a
 // debug line until then); one above the data loader enters it when it is
 // installed (Chunk_SetLoader). Loaders take the CDataView with the chunk set.
+#include "engine/audio/audio_assets.h"
+#include "engine/audio/audio_groups.h"
 #include "engine/data/background.h"
 #include "engine/data/chunk_container.h"
 #include "engine/data/chunk_walk.h"
@@ -53,9 +55,9 @@ ChunkHandler g_handlers[] = {
 
 // While the audio engine is on (option bit 2) the sound chunks go here.
 const ChunkHandler kAudioEngineHandlers[] = {
-    {"SOND", nullptr, "Audio_Load"},
-    {"AGRP", nullptr, "AudioGroup_Load"},
-    {"AUDO", nullptr, "Audio_WAVs"},
+    {"SOND", Audio_Load, "Audio_Load"},
+    {"AGRP", AudioGroup_Load, "AudioGroup_Load"},
+    {"AUDO", AudioChunk_Load, "Audio_WAVs"},
 };
 
 }  // namespace

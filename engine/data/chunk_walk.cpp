@@ -118,15 +118,15 @@ bool ProcessGameChunks(uint8_t* image, size_t size) {
         return false;
     }
 
-    std::vector<ChunkSpan> chunks;
     std::string error;
-    if (!Chunk_ReadDirectory(image, size, &chunks, &error)) {
+    if (!Chunk_CheckContainer(image, size, &error)) {
         Chunk_SetLoadError(error);
         return false;
     }
     g_walk.tpagBegin = g_walk.tpagEnd = 0;
     bool unknown = false;
-    for (const ChunkSpan& c : chunks) {
+    ChunkCursor cursor(image, size);
+    for (ChunkSpan c; cursor.Next(&c);) {
         DebugConsole.Output("Process Chunk: %s   %d\n", c.tag, static_cast<int32_t>(c.length));
         if (c.length == 0) continue;
         MemoryManager::PushContext(c.tag);
@@ -197,7 +197,7 @@ bool TextureChunk_Load(CDataView& v) {
     if (v.Failed()) return false;
     g_walk.textureIds.assign(count, -1);
     for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t entry = v.RecordAt(v.U32(base + 4 + 4 * size_t{i}, "texture entry"),
+        const size_t entry = v.RecordAt(v.U32(base + 4 + 4 * size_t{i}, "texture entry"),
                                           entrySize, "texture entry");
         if (v.Failed()) return false;
         if (entry == 0) continue;  // an empty slot keeps id -1

@@ -54,9 +54,10 @@ bool ReadEntry(CDataView& v, uint32_t entry, bool newer, EntryInfo* out) {
     return !v.Failed();
 }
 
-// Operand bytes of an older instruction word, by the type byte (bits 16-23).
+// Operand bytes of an older instruction word, by its first type (bits
+// 16-19); bits 20-23 hold the second type, which sizes nothing.
 uint32_t OldOperandSize(uint32_t word) {
-    switch ((word >> 16) & 0xFF) {
+    switch ((word >> 16) & 0xF) {
         case 0:
             return 8;  // real
         case 1:

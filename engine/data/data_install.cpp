@@ -2,9 +2,11 @@
 
 #include "engine/data/options.h"
 #include "engine/data/timeline.h"
+#include "engine/script/constants.h"
 #include "engine/script/error_report.h"
 
 void Data_Install() {
     ErrorReportHooks.timelineName = TimeLine_GetName;
     ErrorReportHooks.abortOnEveryError = Options_AbortOnError;
+    ConstantAssetFinders.timeline = TimeLine_Find;
 }

@@ -1,11 +1,10 @@
 #include "engine/data/debug_companion.h"
 
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "engine/data/chunk_container.h"
 #include "engine/runtime/console.h"
+#include "engine/support/file_reader.h"
 
 namespace {
 
@@ -32,17 +31,18 @@ std::string DebugCompanion_Name(const std::string& gameFile) {
 
 bool DebugCompanion_Load(const std::string& path) {
     DebugCompanion_Free();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
     Companion c;
-    c.image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    std::vector<ChunkSpan> chunks;
     std::string error;
-    if (!Chunk_ReadDirectory(c.image.data(), c.image.size(), &chunks, &error)) {
+    if (!File_ReadBytes(path.c_str(), FileKind::DebugCompanion, &c.image, &error)) {
+        ErrorConsole.Output("Debug file not used: %s\n", error.c_str());
+        return false;
+    }
+    if (!Chunk_CheckContainer(c.image.data(), c.image.size(), &error)) {
         DebugConsole.Output("Debug file %s not used: %s\n", path.c_str(), error.c_str());
         return false;
     }
-    for (const ChunkSpan& chunk : chunks) {
+    ChunkCursor cursor(c.image.data(), c.image.size());
+    for (ChunkSpan chunk; cursor.Next(&chunk);) {
         DebugConsole.Output("Process Chunk: %s   %d\n", chunk.tag,
                             static_cast<int32_t>(chunk.length));
         if (chunk.length < 4) continue;  // every kept chunk starts with a word

@@ -1,8 +1,10 @@
 // This runner's embedded image table, made once on first use: simple shapes
 // for the particle textures, a plain debug-overlay texture and a plain splash
 // image (any images of the listed sizes serve; the texture layer reads them).
+// The start-up only registers it; it is made when an image is first wanted.
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -47,17 +49,104 @@ void PngChunk(Bytes& png, const char* type, const Bytes& data) {
     PutU32BE(png, static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
 }
 
-// An RGBA PNG of one colour.
+// Deflate bits, packed least significant bit first (RFC 1951 3.1.1).
+class BitWriter {
+public:
+    explicit BitWriter(Bytes& out) : m_out(out) {}
+    void Put(uint32_t bits, int count) {
+        m_acc |= static_cast<uint64_t>(bits) << m_count;
+        m_count += count;
+        while (m_count >= 8) {
+            m_out.push_back(static_cast<uint8_t>(m_acc));
+            m_acc >>= 8;
+            m_count -= 8;
+        }
+    }
+    // A Huffman code goes most significant bit first.
+    void PutCode(uint32_t code, int length) {
+        uint32_t reversed = 0;
+        for (int i = 0; i < length; ++i) reversed |= ((code >> i) & 1u) << (length - 1 - i);
+        Put(reversed, length);
+    }
+    void Finish() {
+        if (m_count > 0) m_out.push_back(static_cast<uint8_t>(m_acc));
+        m_acc = 0;
+        m_count = 0;
+    }
+
+private:
+    Bytes& m_out;
+    uint64_t m_acc = 0;
+    int m_count = 0;
+};
+
+// A symbol of the fixed literal/length code (RFC 1951 3.2.6).
+void PutFixedSymbol(BitWriter& w, int symbol) {
+    if (symbol < 144)
+        w.PutCode(0x30 + symbol, 8);
+    else if (symbol < 256)
+        w.PutCode(0x190 + symbol - 144, 9);
+    else if (symbol < 280)
+        w.PutCode(symbol - 256, 7);
+    else
+        w.PutCode(0xC0 + symbol - 280, 8);
+}
+
+// A back-reference of length 3..258 at distance 1..32768, with the fixed code.
+void PutMatch(BitWriter& w, int length, int distance) {
+    static const int kLengthBase[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+    static const int kLengthExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                       2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+    static const int kDistanceBase[] = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
+                                        33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
+                                        1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+    int l = 28;
+    while (kLengthBase[l] > length) --l;
+    PutFixedSymbol(w, 257 + l);
+    w.Put(static_cast<uint32_t>(length - kLengthBase[l]), kLengthExtra[l]);
+    int d = 29;
+    while (kDistanceBase[d] > distance) --d;
+    w.PutCode(static_cast<uint32_t>(d), 5);
+    w.Put(static_cast<uint32_t>(distance - kDistanceBase[d]), d < 4 ? 0 : d / 2 - 1);
+}
+
+// count bytes, each a copy of the byte distance before it.
+void PutRepeat(BitWriter& w, size_t count, int distance) {
+    while (count > 0) {
+        size_t length = std::min<size_t>(count, 258);
+        // Never leave a remainder shorter than a match can be.
+        if (count - length > 0 && count - length < 3) length = count - 3;
+        PutMatch(w, static_cast<int>(length), distance);
+        count -= length;
+    }
+}
+
+// An RGBA PNG of one colour, written directly: unfiltered rows, the first
+// pixel as literals, the rest of the first row copying it and every further
+// row copying the row before, in one fixed-code deflate block. Nothing of the
+// size of the image is made, so even a full-screen splash costs next to
+// nothing.
 Bytes SolidPng(int w, int h, const uint8_t rgba[4]) {
-    Bytes row(1 + 4 * static_cast<size_t>(w));  // filter byte 0 (none), then the pixels
+    const size_t rowBytes = 1 + 4 * static_cast<size_t>(w);
+    Bytes row(rowBytes);  // filter byte 0 (none), then the pixels
     for (int x = 0; x < w; ++x) std::memcpy(&row[1 + 4 * static_cast<size_t>(x)], rgba, 4);
-    Bytes rows;
-    rows.reserve(row.size() * static_cast<size_t>(h));
-    for (int y = 0; y < h; ++y) rows.insert(rows.end(), row.begin(), row.end());
-    uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
-    Bytes packed(packedSize);
-    compress2(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size()), 1);
-    packed.resize(packedSize);
+    uLong adler = adler32(0, Z_NULL, 0);
+    const uLong rowAdler = adler32(adler32(0, Z_NULL, 0), row.data(), static_cast<uInt>(rowBytes));
+    for (int y = 0; y < h; ++y) adler = adler32_combine(adler, rowAdler, static_cast<z_off_t>(rowBytes));
+
+    Bytes packed = {0x78, 0x01};  // deflate, 32 KiB window, no dictionary
+    BitWriter bits(packed);
+    bits.Put(1, 1);  // the last block
+    bits.Put(1, 2);  // fixed codes
+    PutFixedSymbol(bits, 0);
+    for (int i = 0; i < 4; ++i) PutFixedSymbol(bits, rgba[i]);
+    if (w > 1) PutRepeat(bits, 4 * static_cast<size_t>(w - 1), 4);
+    if (h > 1) PutRepeat(bits, rowBytes * static_cast<size_t>(h - 1), static_cast<int>(rowBytes));
+    PutFixedSymbol(bits, 256);
+    bits.Finish();
+    PutU32BE(packed, static_cast<uint32_t>(adler));
+
     Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     Bytes ihdr;
     PutU32BE(ihdr, static_cast<uint32_t>(w));
@@ -148,7 +237,5 @@ const uint8_t* EmbeddedImages_RunnerTable(size_t* size) {
 }
 
 void EmbeddedImages_InitRunnerTable() {
-    size_t size = 0;
-    const uint8_t* table = EmbeddedImages_RunnerTable(&size);
-    EmbeddedImages_Init(table, size);
+    EmbeddedImages_InitWhenWanted(EmbeddedImages_RunnerTable);
 }

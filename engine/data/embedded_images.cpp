@@ -7,17 +7,31 @@
 namespace {
 
 // The table in use (not owned; null when none was accepted), its entry count
-// and the sum of its entry sizes.
+// and the sum of its entry sizes; or, until the first look at it, the
+// function that makes it (this runner's table is made only when an image is
+// wanted).
 struct EmbeddedImagesState {
     const uint8_t* table = nullptr;
     int32_t count = 0;
     int64_t totalSize = 0;
+    const uint8_t* (*make)(size_t* size) = nullptr;
 };
 EmbeddedImagesState g_embedded;
+
+// The state, with a table still to be made made first.
+const EmbeddedImagesState& Current() {
+    if (g_embedded.make) {
+        size_t size = 0;
+        const uint8_t* table = g_embedded.make(&size);
+        EmbeddedImages_Init(table, size);
+    }
+    return g_embedded;
+}
 
 }  // namespace
 
 void EmbeddedImages_Init(const uint8_t* table, size_t size) {
+    g_embedded.make = nullptr;
     g_embedded.table = nullptr;
     g_embedded.count = 0;
     g_embedded.totalSize = 0;
@@ -39,15 +53,22 @@ void EmbeddedImages_Init(const uint8_t* table, size_t size) {
     g_embedded.totalSize = total;
 }
 
+void EmbeddedImages_InitWhenWanted(const uint8_t* (*make)(size_t* size)) {
+    EmbeddedImages_Init(nullptr, 0);
+    g_embedded.make = make;
+}
+
 const uint8_t* EmbeddedImage_GetData(int32_t n) {
-    if (!g_embedded.table || n < 0 || n >= g_embedded.count) return nullptr;
-    CDataView v(g_embedded.table, 8 + 8 * static_cast<size_t>(g_embedded.count));
-    return g_embedded.table + v.U32(8 + 8 * static_cast<size_t>(n), "offset");
+    const EmbeddedImagesState& e = Current();
+    if (!e.table || n < 0 || n >= e.count) return nullptr;
+    CDataView v(e.table, 8 + 8 * static_cast<size_t>(e.count));
+    return e.table + v.U32(8 + 8 * static_cast<size_t>(n), "offset");
 }
 
 int32_t EmbeddedImage_GetSize(int32_t n) {
-    if (!g_embedded.table || n < 0 || n >= g_embedded.count) return 0;
-    CDataView v(g_embedded.table, 8 + 8 * static_cast<size_t>(g_embedded.count));
+    const EmbeddedImagesState& e = Current();
+    if (!e.table || n < 0 || n >= e.count) return 0;
+    CDataView v(e.table, 8 + 8 * static_cast<size_t>(e.count));
     return v.I32(4 + 8 * static_cast<size_t>(n), "size");
 }
 
@@ -56,7 +77,8 @@ int32_t EmbeddedImage_CreateTexture(int32_t n) {
 }
 
 bool EmbeddedImages_Contains(const void* p) {
-    if (!g_embedded.table || !p) return false;
+    // A table not made yet holds nothing anyone could point into.
+    if (g_embedded.make || !g_embedded.table || !p) return false;
     const uint8_t* b = static_cast<const uint8_t*>(p);
     return b >= g_embedded.table && b - g_embedded.table < g_embedded.totalSize;
 }

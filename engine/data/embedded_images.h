@@ -24,6 +24,8 @@ constexpr int32_t kEmbeddedDebugTexture = 15;
 // Remembers a table and adds up its entry sizes. A table whose header or
 // entries do not lie inside size bytes is not used (count 0).
 void EmbeddedImages_Init(const uint8_t* table, size_t size);
+// The same for the table make returns, made when an entry is first asked for.
+void EmbeddedImages_InitWhenWanted(const uint8_t* (*make)(size_t* size));
 // Address of entry n, null when n is negative or not below the count.
 const uint8_t* EmbeddedImage_GetData(int32_t n);
 // Size of entry n, 0 when n is negative or not below the count.
@@ -35,7 +37,8 @@ bool EmbeddedImages_Contains(const void* p);
 
 // This runner's table, built once on first use.
 const uint8_t* EmbeddedImages_RunnerTable(size_t* size);
-// EmbeddedImages_Init with this runner's table (start-up).
+// Start-up: this runner's table, made when an image is first wanted (a run
+// that shows no splash and draws nothing never makes it).
 void EmbeddedImages_InitRunnerTable();
 
 // The data file's named images ("EMBI"): u32 version (1), u32 count, then

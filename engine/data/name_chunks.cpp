@@ -160,7 +160,7 @@ bool FuncChunk_Load(CDataView& v) {
         if (!LoadFunctionRecord(v, base + 4 + 12 * size_t{i})) return false;
     const size_t table = base + 4 + 12 * size_t{count};
     if (table == end) return true;  // no code-locals table
-    return LoadScriptLocalNames(v, static_cast<uint32_t>(table));
+    return LoadScriptLocalNames(v, table);
 }
 
 int32_t Vari_GlobalCount() {

@@ -6,16 +6,29 @@
 
 namespace {
 
-std::vector<BytecodeArea> g_areas;  // sorted by begin
+// The bytecode areas, sorted by begin, and one bit per word of them: set
+// once a chain has patched the instruction at that word. In a sound file
+// every occurring instruction belongs to one chain, so no chain may come to
+// a word twice; that also bounds all chains of a load together by the words
+// of the bytecode.
+struct OccurrenceState {
+    std::vector<BytecodeArea> areas;
+    std::vector<size_t> firstBit;  // per area: the bit of its first word
+    std::vector<uint64_t> patched;
+    size_t words = 0;
+};
+OccurrenceState g_occ;
 
-// The area holding [at, at + 8) with at on an instruction boundary, or null.
-const BytecodeArea* AreaFor(size_t at) {
-    auto it = std::upper_bound(g_areas.begin(), g_areas.end(), at,
+// The area holding [at, at + 8) with at on an instruction boundary (its
+// index), or -1.
+ptrdiff_t AreaFor(size_t at) {
+    const std::vector<BytecodeArea>& areas = g_occ.areas;
+    auto it = std::upper_bound(areas.begin(), areas.end(), at,
                                [](size_t v, const BytecodeArea& a) { return v < a.begin; });
-    if (it == g_areas.begin()) return nullptr;
+    if (it == areas.begin()) return -1;
     const BytecodeArea& a = *(it - 1);
-    if (at >= a.end || a.end - at < 8 || (at - a.begin) % 4 != 0) return nullptr;
-    return &a;
+    if (at >= a.end || a.end - at < 8 || (at - a.begin) % 4 != 0) return -1;
+    return it - 1 - areas.begin();
 }
 
 int64_t SignExtend(uint32_t value, int bits) {
@@ -30,26 +43,44 @@ int64_t SignExtend(uint32_t value, int bits) {
 void Occurrence_SetAreas(std::vector<BytecodeArea> areas) {
     std::sort(areas.begin(), areas.end(),
               [](const BytecodeArea& a, const BytecodeArea& b) { return a.begin < b.begin; });
-    g_areas = std::move(areas);
+    g_occ = OccurrenceState{};
+    for (const BytecodeArea& a : areas) {
+        g_occ.firstBit.push_back(g_occ.words);
+        g_occ.words += (a.end - a.begin) / 4;
+    }
+    g_occ.patched.assign((g_occ.words + 63) / 64, 0);
+    g_occ.areas = std::move(areas);
 }
 
 void Occurrence_ClearAreas() {
-    g_areas.clear();
+    g_occ = OccurrenceState{};
 }
 
 size_t Occurrence_AreaCount() {
-    return g_areas.size();
+    return g_occ.areas.size();
 }
 
 bool Occurrence_PatchChain(CDataView& v, int32_t count, uint32_t first, int32_t id, ChainRule rule,
                            const char* field) {
     if (v.Failed()) return false;
     if (count < 0) return v.Fail(field, "negative occurrence count %d", count);
+    if (static_cast<size_t>(count) > g_occ.words)
+        return v.Fail(field, "%d occurrences in %zu words of bytecode", count, g_occ.words);
     int64_t at = first;
     for (int32_t k = 0; k < count; ++k) {
-        if (at < 0 || !AreaFor(static_cast<size_t>(at)))
+        const ptrdiff_t area = at < 0 ? -1 : AreaFor(static_cast<size_t>(at));
+        if (area < 0)
             return v.Fail(field, "occurrence %d of %d at %lld lies outside the bytecode", k + 1,
                           count, static_cast<long long>(at));
+        const BytecodeArea& a = g_occ.areas[static_cast<size_t>(area)];
+        const size_t bit =
+            g_occ.firstBit[static_cast<size_t>(area)] + (static_cast<size_t>(at) - a.begin) / 4;
+        uint64_t& seen = g_occ.patched[bit / 64];
+        const uint64_t mask = uint64_t{1} << (bit % 64);
+        if (seen & mask)
+            return v.Fail(field, "occurrence %d of %d at %lld was already patched", k + 1, count,
+                          static_cast<long long>(at));
+        seen |= mask;
         const size_t operand = static_cast<size_t>(at) + 4;
         const uint32_t word = v.U32(operand, field);
         int64_t distance;

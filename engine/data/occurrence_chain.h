@@ -30,7 +30,9 @@ void Occurrence_ClearAreas();
 size_t Occurrence_AreaCount();
 
 // Patches count occurrences starting at the image offset first. Each must lie
-// inside one area, at a multiple of 4 from its start, with 8 bytes of room.
+// inside one area, at a multiple of 4 from its start, with 8 bytes of room,
+// and at a word no chain of this load has patched yet (so a count beyond the
+// words of the bytecode, or a chain that comes back, is refused at once).
 // Variables keep the top 4 bits of the word and take the id's low 28 bits;
 // functions take the whole id. False (view error naming field) otherwise.
 bool Occurrence_PatchChain(CDataView& view, int32_t count, uint32_t first, int32_t id,

@@ -1,11 +1,13 @@
 #include "engine/data/options_ini.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "engine/data/runner_load.h"
 #include "engine/runtime/command_line.h"
+#include "engine/runtime/console.h"
+#include "engine/support/file_reader.h"
 
 namespace {
 
@@ -27,11 +29,13 @@ std::string StripQuotes(const std::string& s) {
 }  // namespace
 
 bool COptionsIni::LoadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    LoadText(text.str());
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!File_ReadBytes(path.c_str(), FileKind::OptionsIni, &bytes, &error)) {
+        ErrorConsole.Output("Options file not used: %s\n", error.c_str());
+        return false;
+    }
+    LoadText(std::string(bytes.begin(), bytes.end()));
     m_path = path;
     return true;
 }

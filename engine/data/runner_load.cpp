@@ -169,7 +169,6 @@ int RunnerLoadGame(CompiledGame_GetLinkFn getLink) {
 
 bool ScanGameHeader(uint8_t* image, size_t size) {
     g_load.scanFailed = false;
-    std::vector<ChunkSpan> chunks;
     std::string error;
     auto fail = [&](const std::string& why) {
         g_load.scanFailed = true;
@@ -177,14 +176,15 @@ bool ScanGameHeader(uint8_t* image, size_t size) {
         return false;
     };
     CodeChunks_BeginScan();
-    if (!Chunk_ReadDirectory(image, size, &chunks, &error)) return fail(error);
+    if (!Chunk_CheckContainer(image, size, &error)) return fail(error);
 
     // The header decides the layouts, and the bytecode areas must be known
     // before "VARI" patches occurrences: headers first, then "CODE", then
     // "STRG" and "VARI" in file order.
     const uint32_t kHeaders[] = {ChunkTag("GEN7"), ChunkTag("GEN8"), ChunkTag("GENL")};
     for (int pass = 0; pass < 3; ++pass) {
-        for (const ChunkSpan& c : chunks) {
+        ChunkCursor cursor(image, size);
+        for (ChunkSpan c; cursor.Next(&c);) {
             if (c.length == 0) continue;
             const bool header =
                 c.tagWord == kHeaders[0] || c.tagWord == kHeaders[1] || c.tagWord == kHeaders[2];

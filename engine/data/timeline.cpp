@@ -29,17 +29,16 @@ std::vector<TimeLineSlot>& Table() {
 
 CTimeLine::~CTimeLine() = default;
 
-bool CTimeLine::LoadFromChunk(CDataView& v, uint32_t record) {
+bool CTimeLine::LoadFromChunk(CDataView& v, size_t record) {
     Clear();
     const int32_t count = v.I32(record + 4, "timeline moment count");
     if (!v.CheckList(record + 8, count, kMomentSize, "timeline moments")) return false;
     std::vector<Moment> moments;
     moments.reserve(static_cast<size_t>(count));
     for (int32_t k = 0; k < count; ++k) {
-        const uint32_t at =
-            record + 8 + static_cast<uint32_t>(kMomentSize) * static_cast<uint32_t>(k);
+        const size_t at = record + 8 + static_cast<size_t>(kMomentSize) * static_cast<size_t>(k);
         const int32_t step = v.I32(at, "timeline moment step");
-        const uint32_t actions = v.U32(at + 4, "timeline moment");
+        const size_t actions = v.U32(at + 4, "timeline moment");
         if (v.Failed()) return false;
         if (!moments.empty() && step <= moments.back().step) {
             return v.Fail("timeline moment step", "step %d follows step %d (steps must ascend)",
@@ -140,7 +139,7 @@ void TimeLine_Init() {
 
 bool TimeLine_Load(CDataView& v) {
     TimeLine_FreeAll();
-    const auto body = static_cast<uint32_t>(v.ChunkBegin());
+    const size_t body = v.ChunkBegin();
     const uint32_t count = v.ListCount(body, 4, "timeline count");
     if (v.Failed()) return false;
     auto& table = Table();

@@ -11,6 +11,7 @@
 // strictly ascending; a record out of order is rejected.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -29,7 +30,7 @@ public:
 
     // Replaces the moments with those of the record at an image offset.
     // False, with the view's error, when the record is malformed.
-    bool LoadFromChunk(CDataView& view, uint32_t record);
+    bool LoadFromChunk(CDataView& view, size_t record);
 
     int32_t GetCount() const { return static_cast<int32_t>(m_moments.size()); }
     // The step of moment k; 0 outside the moments.

@@ -16,6 +16,12 @@ struct CDisplayState {
     // Room position of each mouse device, as the window layer computed it.
     int32_t mouseX[kMouseDevices] = {};
     int32_t mouseY[kMouseDevices] = {};
+    // The application surface's switches: drawn to the window, in use, and
+    // the size the room drawing gives it while in use (0: the window's).
+    bool appSurfaceDrawEnable = true;
+    bool appSurfaceEnabled = true;
+    int32_t appSurfaceWidth = 0;
+    int32_t appSurfaceHeight = 0;
 };
 extern CDisplayState DisplayState;
 

@@ -27,3 +27,4 @@ ZKObjectBase* CameraManager_ScriptObject() {
 
 void GR_Shader_Register_Builtins() {}
 void RegisterVertexFunctions() {}
+void SelectVertexWriters(bool) {}

@@ -58,3 +58,6 @@ ZKObjectBase* CameraManager_ScriptObject();
 // --- Built-in families (replaced by the shader and vertex modules) ------------
 void GR_Shader_Register_Builtins();
 void RegisterVertexFunctions();
+// Binds the vertex writers (vertex_position ... vertex_freeze) to their
+// validating forms (validate) or their fast ones.
+void SelectVertexWriters(bool validate);

@@ -65,7 +65,7 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool lin
 CInstance::~CInstance() {
     LeavePendingLists(this);
     DeletePhysicsBody(this);
-    if (CObject* listed = ListedObject()) Object_RemoveInstance(listed, this);
+    Object_RemoveInstance(ListedObject(), this);
     i_object = nullptr;
     i_oldobject = nullptr;
     delete i_skeleton;
@@ -80,7 +80,7 @@ void CInstance::MarkBoxDirty() {
 
 void CInstance::SetObjectIndex(int32_t index, bool link) {
     i_objindex = index == -1 ? 0 : index;
-    if (CObject* listed = ListedObject()) Object_RemoveInstance(listed, this);
+    Object_RemoveInstance(ListedObject(), this);
     // A pending instance_change is superseded: its lists were just left.
     if (i_oldobject && Instances.objectChangeQueue) Instances.objectChangeQueue->Remove(this);
     i_object = nullptr;
@@ -150,7 +150,7 @@ void CInstance::ApplyObjectChange() {
 }
 
 void CInstance::CopyFrom(CInstance* s, bool link) {
-    if (CObject* listed = ListedObject()) Object_RemoveInstance(listed, this);
+    Object_RemoveInstance(ListedObject(), this);
     i_oldobject = nullptr;
     i_addedbyroomstart = false;
 

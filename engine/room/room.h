@@ -20,6 +20,7 @@
 // instance-id map; the room keeps the two in step.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -139,7 +140,7 @@ public:
     // Builds a template from the record at an image offset of the "ROOM"
     // chunk the view is set to. False, with the view's error naming the
     // field, when the record or one of its lists is malformed.
-    bool LoadFromChunk(CDataView& view, uint32_t entry);
+    bool LoadFromChunk(CDataView& view, size_t entry);
     // Fills this room from a template (nothing more when it is null). With
     // instantiate, the template's records become instances of this room.
     void CopyFromTemplate(const CRoom* source, bool clear, bool instantiate);
@@ -182,6 +183,13 @@ public:
     // the first, after the first entry whose sort depth is at most the
     // instance's depth, else first; the sort depth becomes the depth.
     void AddToActiveByDepth(CInstance* instance);
+    // Files active instances of this room again by their depths, with the
+    // result of taking them all out and then filing them one after another,
+    // in the order given, by AddToActiveByDepth: at equal depths the others
+    // first, then these in the given order. One sort of the instances and
+    // one walk of the list, unless a depth is NaN (then one by one). The
+    // vector is reordered.
+    void RefileByDepth(std::vector<CInstance*>& instances);
     // Appends the instance to the inactive list.
     void AddToInactive(CInstance* instance);
     bool HoldsActive(const CInstance* instance) const;
@@ -236,6 +244,9 @@ public:
     std::unique_ptr<std::vector<RoomTileEntry>> m_pTileEntries;
 
 private:
+    // Links an instance into the active list right after another (null: at
+    // the head), taking its depth as its sort depth.
+    void LinkActiveAfter(CInstance* after, CInstance* instance);
     void InsertTemplateInstance(const RoomInstanceEntry& entry);
     void TilesFromEntries(const std::vector<RoomTileEntry>& entries);
 };

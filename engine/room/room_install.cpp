@@ -9,6 +9,7 @@
 #include "engine/room/room_gc.h"
 #include "engine/room/room_table.h"
 #include "engine/room/run_rooms.h"
+#include "engine/script/constants.h"
 #include "engine/script/gc_collector.h"
 #include "engine/script/running_room.h"
 
@@ -38,5 +39,6 @@ void Room_Install() {
     GCRoots.markRooms = Room_MarkInstances;
     RunningRoom.firstActive = FirstActiveInCurrentRoom;
     RunningRoom.persistent = CurrentRoomPersistent;
+    ConstantAssetFinders.room = Room_Find;
     SpriteHooks.markInstancesDirty = Room_MarkSpriteInstancesDirty;
 }

@@ -1,5 +1,9 @@
 // A room's instance lists: depth insertion, instance creation and deletion,
 // the destroyed-instance sweep and the reactivation pass.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "engine/data/options.h"
 #include "engine/room/collision_index.h"
 #include "engine/room/room.h"
@@ -16,18 +20,12 @@ namespace {
 // rebuilt from the survivors instead of losing them one by one.
 constexpr int32_t kSweepRebuildThreshold = 250;
 
-// The first entry of the list that holds the instance (itself when it is in
-// no list or first).
-const CInstance* ListHead(const CInstance* instance) {
-    while (instance->i_roomprev) instance = instance->i_roomprev;
-    return instance;
-}
-
 void Unlink(CInstance*& first, CInstance*& last, int32_t& count, CInstance* instance) {
     (instance->i_roomprev ? instance->i_roomprev->i_roomnext : first) = instance->i_roomnext;
     (instance->i_roomnext ? instance->i_roomnext->i_roomprev : last) = instance->i_roomprev;
     instance->i_roomprev = nullptr;
     instance->i_roomnext = nullptr;
+    instance->i_listroom = nullptr;
     --count;
 }
 
@@ -44,15 +42,11 @@ void Unregister(CInstance* instance) {
 }  // namespace
 
 bool CRoom::HoldsActive(const CInstance* instance) const {
-    if (!instance || !m_ActiveFirst) return false;
-    return instance == m_ActiveFirst ||
-           (instance->i_roomprev && ListHead(instance) == m_ActiveFirst);
+    return instance && instance->i_listroom == this && !instance->i_listinactive;
 }
 
 bool CRoom::HoldsInactive(const CInstance* instance) const {
-    if (!instance || !m_InactiveFirst) return false;
-    return instance == m_InactiveFirst ||
-           (instance->i_roomprev && ListHead(instance) == m_InactiveFirst);
+    return instance && instance->i_listroom == this && instance->i_listinactive;
 }
 
 void CRoom::AddToActiveByDepth(CInstance* instance) {
@@ -60,12 +54,71 @@ void CRoom::AddToActiveByDepth(CInstance* instance) {
     // others is filed at once. A NaN depth never compares and goes first.
     CInstance* after = m_ActiveLast;
     while (after && !(instance->i_depth >= after->i_sortdepth)) after = after->i_roomprev;
+    LinkActiveAfter(after, instance);
+}
+
+void CRoom::LinkActiveAfter(CInstance* after, CInstance* instance) {
     instance->i_roomprev = after;
     instance->i_roomnext = after ? after->i_roomnext : m_ActiveFirst;
     (instance->i_roomnext ? instance->i_roomnext->i_roomprev : m_ActiveLast) = instance;
     (after ? after->i_roomnext : m_ActiveFirst) = instance;
     instance->i_sortdepth = instance->i_depth;
+    instance->i_listroom = this;
+    instance->i_listinactive = false;
     ++m_ActiveCount;
+}
+
+void CRoom::RefileByDepth(std::vector<CInstance*>& instances) {
+    if (static_cast<int32_t>(instances.size()) == m_ActiveCount) {
+        // The whole list (every instance of a top-down game each step): it is
+        // simply made again, without unlinking each entry from its neighbours.
+        m_ActiveFirst = m_ActiveLast = nullptr;
+        m_ActiveCount = 0;
+    } else {
+        for (CInstance* instance : instances)
+            Unlink(m_ActiveFirst, m_ActiveLast, m_ActiveCount, instance);
+    }
+    const auto isNaN = [](float v) { return std::isnan(v); };
+    // A NaN depth goes first whenever it is filed, so the order of filing
+    // decides where it ends up: file them one by one.
+    if (std::any_of(instances.begin(), instances.end(),
+                    [&](const CInstance* i) { return isNaN(i->i_depth); })) {
+        for (CInstance* instance : instances) AddToActiveByDepth(instance);
+        return;
+    }
+    // The sort depths of the list never decrease (NaN entries aside), so the
+    // place AddToActiveByDepth finds is after the last entry whose sort depth
+    // is at most the new depth. With the instances in ascending depth
+    // (stable: the given order at equal depths), that place only moves on:
+    // after is the entry the next one goes after (null: the head).
+    // Sorted on copies of the keys (depth, then the given order), so that
+    // the sort reads no instance.
+    struct Key {
+        float depth;
+        uint32_t order;
+        CInstance* instance;
+    };
+    static std::vector<Key> keys;  // main thread only; kept to allocate once
+    keys.clear();
+    for (CInstance* instance : instances)
+        keys.push_back(Key{instance->i_depth, static_cast<uint32_t>(keys.size()), instance});
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        return a.depth < b.depth || (a.depth == b.depth && a.order < b.order);
+    });
+    for (size_t k = 0; k < keys.size(); ++k) instances[k] = keys[k].instance;
+    CInstance* after = nullptr;
+    for (CInstance* instance : instances) {
+        for (;;) {
+            // NaN entries are passed only together with a later entry that
+            // qualifies.
+            CInstance* next = after ? after->i_roomnext : m_ActiveFirst;
+            while (next && isNaN(next->i_sortdepth)) next = next->i_roomnext;
+            if (!next || !(next->i_sortdepth <= instance->i_depth)) break;
+            after = next;
+        }
+        LinkActiveAfter(after, instance);
+        after = instance;
+    }
 }
 
 void CRoom::AddToInactive(CInstance* instance) {
@@ -73,6 +126,8 @@ void CRoom::AddToInactive(CInstance* instance) {
     instance->i_roomnext = nullptr;
     (m_InactiveLast ? m_InactiveLast->i_roomnext : m_InactiveFirst) = instance;
     m_InactiveLast = instance;
+    instance->i_listroom = this;
+    instance->i_listinactive = true;
     ++m_InactiveCount;
 }
 

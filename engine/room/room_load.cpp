@@ -50,7 +50,7 @@ constexpr uint32_t kFlagKeepDisplayBuffer = 1u << 2;
 
 // The record offsets of a list, each checked to hold recordSize bytes inside
 // the image. A list offset of 0 is an empty list. False with the view's error.
-bool ReadList(CDataView& v, uint32_t list, size_t recordSize, const char* field,
+bool ReadList(CDataView& v, size_t list, size_t recordSize, const char* field,
               std::vector<uint32_t>* records) {
     records->clear();
     if (list == 0) return true;
@@ -58,19 +58,19 @@ bool ReadList(CDataView& v, uint32_t list, size_t recordSize, const char* field,
     for (uint32_t k = 0; k < count && !v.Failed(); ++k) {
         const uint32_t record = v.U32(list + 4 + 4 * size_t{k}, field);
         if (v.Failed()) break;
-        if (record == 0) return v.Fail(field, "record %u of the list at %u is missing", k, list);
+        if (record == 0) return v.Fail(field, "record %u of the list at %zu is missing", k, list);
         records->push_back(v.RecordAt(record, recordSize, field));
     }
     return !v.Failed();
 }
 
-bool Flag(CDataView& v, uint32_t at, const char* field) {
+bool Flag(CDataView& v, size_t at, const char* field) {
     return v.I32(at, field) != 0;
 }
 
 }  // namespace
 
-bool CRoom::LoadFromChunk(CDataView& v, uint32_t entry) {
+bool CRoom::LoadFromChunk(CDataView& v, size_t entry) {
     Clear();
     const uint32_t flags = v.U32(entry + 36, "room flags");
     const uint32_t roomFormat = flags >> 16;
@@ -92,14 +92,14 @@ bool CRoom::LoadFromChunk(CDataView& v, uint32_t entry) {
     ReadList(v, v.U32(entry + 40, "room backgrounds"), kBackgroundSize, "room backgrounds",
              &backgrounds);
     ReadList(v, v.U32(entry + 44, "room views"), kViewSize, "room views", &views);
-    const uint32_t instanceList = v.U32(entry + 48, "room instances");
+    const size_t instanceList = v.U32(entry + 48, "room instances");
     ReadList(v, instanceList, kInstanceSize, "room instances", &instances);
     ReadList(v, v.U32(entry + 52, "room tiles"), kTileSize, "room tiles", &tiles);
     // Layers are built by the layer module; here the list only has to be sound.
     if (roomFormat >= kLayerRoomFormat)
         ReadList(v, v.U32(entry + 88, "room layers"), 4, "room layers", &layers);
     if (v.Failed()) return false;
-    if (!name) return v.Fail("room name", "a room record at %u has no name", entry);
+    if (!name) return v.Fail("room name", "a room record at %zu has no name", entry);
     if (backgrounds.size() > ROOM_BACKGROUND_COUNT)
         return v.Fail("room backgrounds", "room %s has %zu backgrounds (at most %d)", name,
                       backgrounds.size(), ROOM_BACKGROUND_COUNT);

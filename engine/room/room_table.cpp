@@ -83,14 +83,14 @@ bool PrepareRoomCode(const CRoom& room) {
 
 bool Room_Load(CDataView& v) {
     FreeRooms();
-    const auto body = static_cast<uint32_t>(v.ChunkBegin());
+    const size_t body = v.ChunkBegin();
     const uint32_t count = v.ListCount(body, 4, "room count");
     if (v.Failed()) return false;
     RoomTable& t = Table();
     t.rooms.resize(count);
     t.names.resize(count);
     for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t entry = v.U32(body + 4 + 4 * i, "room offset");
+        const size_t entry = v.U32(body + 4 + 4 * size_t{i}, "room offset");
         if (v.Failed()) break;
         if (entry == 0) continue;
         auto room = std::make_unique<CRoom>();

@@ -11,7 +11,7 @@
 #include "engine/room/room.h"
 #include "engine/room/run_rooms.h"
 #include "engine/run/frame_loop.h"
-#include "engine/run/profiler_stub.h"
+#include "engine/run/profiler.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/header_flags.h"
 #include "engine/runtime/instance.h"

@@ -53,9 +53,9 @@ extern CFrameLoopState FrameLoop;
 // depth changed and must be filed again, and instances the activation
 // built-ins activated this step.
 struct CRunQueues {
-    InstanceQueue objectChange;
-    InstanceQueue depthChange;
-    InstanceQueue activation;
+    InstanceQueue objectChange{0};
+    InstanceQueue depthChange{1};
+    InstanceQueue activation{2};
 };
 extern CRunQueues RunQueues;
 
@@ -92,6 +92,9 @@ struct CFrameLoopHooks {
     void (*osTick)() = nullptr;
     void (*runDeferredCalls)() = nullptr;
     void (*restartGamepads)() = nullptr;
+    // The gamepads take the controllers' state, once per step before the
+    // input latch (engine/shell).
+    void (*updateGamepads)() = nullptr;
     void (*gameDirectoryChanged)() = nullptr;
     // The HTTP client's answers and received bytes reach their requests, once
     // per step before the asynchronous phase (engine/builtins).

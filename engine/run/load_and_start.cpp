@@ -1,6 +1,10 @@
 #include "engine/run/load_and_start.h"
 
+#include <cstdlib>
+
+#include "engine/audio/audio_assets.h"
 #include "engine/audio/audio_stub.h"
+#include "engine/audio/sound_system.h"
 #include "engine/data/options.h"
 #include "engine/data/runner_load.h"
 #include "engine/data/sound_asset.h"
@@ -60,7 +64,11 @@ bool PrepareGame() {
 }
 
 bool LoadAndStartGame(std::optional<int32_t> seed) {
-    SeedRandom(seed ? *seed : static_cast<int32_t>(Engine_Clock().WallMicros() / 1000000));
+    // The C library's generator takes the time; the engine's keeps its state
+    // (the state of seed 0 in a fresh process) until the game seeds it, so a
+    // run repeats itself unless the game asks otherwise. --seed seeds it.
+    std::srand(static_cast<unsigned>(Engine_Clock().WallMicros() / 1000000));
+    if (seed) SeedRandom(*seed);
     if (!LoadGameData()) {
         ReleaseConsole.Output("Failed to load the game\n");
         return false;

@@ -10,8 +10,9 @@
 // first that fails (its message shown in the error window).
 bool PrepareGame();
 
-// Seeds the random generator (with the clock's wall time, or the given
-// seed), runs LoadGameData and, on success, clears the declared-global flags,
+// Seeds the C library's random generator with the clock's wall time and,
+// when a seed is given, the engine's generator with it (otherwise that keeps
+// its state); runs LoadGameData and, on success, clears the declared-global flags,
 // runs PrepareGame and then Run_Start. A failed load prints "Failed to load
 // the game" and gives false; a failed preparation gives false after its own
 // message.

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "engine/audio/audio_stub.h"
+#include "engine/audio/sound_system.h"
 #include "engine/effects/particle_stub.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/graphics_stub.h"
@@ -17,9 +17,9 @@
 #include "engine/run/frame_loop.h"
 #include "engine/run/frame_pacing.h"
 #include "engine/run/game_load_stub.h"
-#include "engine/run/input_events_stub.h"
-#include "engine/run/input_state_stub.h"
-#include "engine/run/profiler_stub.h"
+#include "engine/run/input_events.h"
+#include "engine/run/input_state.h"
+#include "engine/run/profiler.h"
 #include "engine/run/room_switch.h"
 #include "engine/run/run_state.h"
 #include "engine/run/runner_startup.h"
@@ -32,23 +32,27 @@
 
 // [queued list changes] -----------------------------------------------------
 
+namespace {
+// The instances being filed again, kept between phases so that applying the
+// queue allocates nothing once it has grown.
+std::vector<CInstance*> g_moved;
+}  // namespace
+
 void ApplyDepthChanges() {
     CRoom* room = RunRooms.current;
     if (!room) {
         RunQueues.depthChange.Clear();
         return;
     }
-    // Pass one takes every queued active instance out of the list, pass two
-    // files them again, so that each is placed among the others' new depths.
-    std::vector<CInstance*> moved;
-    moved.reserve(static_cast<size_t>(RunQueues.depthChange.Count()));
+    // Every queued active instance is filed again among the others' new
+    // depths, in queue order at equal depths.
+    std::vector<CInstance*>& moved = g_moved;
+    moved.clear();
     for (int32_t k = 0; k < RunQueues.depthChange.Count(); ++k) {
         CInstance* instance = RunQueues.depthChange.At(k);
-        if (instance->i_deactivated || !room->HoldsActive(instance)) continue;
-        room->UnlinkInstance(instance);
-        moved.push_back(instance);
+        if (!instance->i_deactivated && room->HoldsActive(instance)) moved.push_back(instance);
     }
-    for (CInstance* instance : moved) room->AddToActiveByDepth(instance);
+    room->RefileByDepth(moved);
     RunQueues.depthChange.Clear();
 }
 
@@ -113,6 +117,7 @@ void DoAStep() {
     RenderStateManager.ForceFlush();
     GameLoad_Perform();
     DebugTiming_Begin(0xff00ff00, "IO&Zeko");
+    if (FrameLoopHooks.updateGamepads) FrameLoopHooks.updateGamepads();
     IO_Update();
     if (FrameLoopHooks.osTick) FrameLoopHooks.osTick();
     if (FrameLoopHooks.pollHttp) FrameLoopHooks.pollHttp();

@@ -20,8 +20,9 @@
 #include "engine/room/room_table.h"
 #include "engine/room/run_rooms.h"
 #include "engine/run/frame_loop.h"
-#include "engine/run/input_state_stub.h"
-#include "engine/run/profiler_stub.h"
+#include "engine/run/input_state.h"
+#include "engine/run/main_tick.h"
+#include "engine/run/profiler.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/console.h"
@@ -250,6 +251,10 @@ void EndRoom(bool gameEnd) {
         PerformEventAll(EVENT_OTHER, EVENT_OTHER_GAME_END);
         room->RemoveDeadInstances();
     }
+    // What the exit events queued is applied as after any event phase: a kept
+    // room must hold deactivated instances in its inactive list, off their
+    // object lists, or entering it again would list them a second time.
+    UpdateActiveLists();
     FrameLoop.pendingRoom = pending;
 
     ParticleSystem_RoomEnd();

@@ -1,7 +1,11 @@
 #include "engine/run/run_install.h"
 
+#include "engine/data/runner_load.h"
+#include "engine/graphics/view_input.h"
+#include "engine/run/dialog_panels.h"
+#include "engine/run/dialog_requests.h"
 #include "engine/run/frame_loop.h"
-#include "engine/run/input_state_stub.h"
+#include "engine/run/input_state.h"
 #include "engine/runtime/instance.h"
 #include "engine/script/error_report.h"
 #include "engine/script/running_room.h"
@@ -12,5 +16,10 @@ void Run_Install() {
     Instances.activationQueue = &RunQueues.activation;
     RunningRoom.roomChangePending = [] { return FrameLoop.pendingRoom != PENDING_ROOM_NONE; };
     ErrorReportHooks.clearInput = IO_Clear;
+    DataLoadHooks.readVirtualButtons = IO_ReadVirtualButtonOptions;
+    ViewInputHooks.mapKey = IO_MapKey;
+    DialogPanelHooks.messageClosed = InputQuery_OnMessageClosed;
+    DialogPanelHooks.questionAnswered = InputQuery_OnQuestionAnswered;
+    DialogPanelHooks.dialogCompleted = InputQuery_Complete;
     ErrorReportHooks.stopRunner = [] { Run_Stop(nullptr, 0); };
 }

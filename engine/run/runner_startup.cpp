@@ -13,12 +13,13 @@
 #include "engine/graphics/display.h"
 #include "engine/graphics/graphics_stub.h"
 #include "engine/run/frame_loop.h"
-#include "engine/run/high_score_stub.h"
-#include "engine/run/input_state_stub.h"
+#include "engine/run/high_score.h"
+#include "engine/run/input_state.h"
 #include "engine/run/load_and_start.h"
-#include "engine/run/profiler_stub.h"
+#include "engine/run/profiler.h"
 #include "engine/run/room_switch.h"
 #include "engine/run/run_state.h"
+#include "engine/runtime/bounds_checking.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/runtime_error.h"
@@ -78,6 +79,14 @@ void Runner_Reset() {
 
 void ProcessMessages() {}
 
+CReleaseModeHooks ReleaseModeHooks;
+
+void Runner_SetReleaseMode(bool checks) {
+    BoundsChecking.enabled = checks;
+    if (ReleaseModeHooks.bindGridAccessors) ReleaseModeHooks.bindGridAccessors(checks);
+    SelectVertexWriters(checks);
+}
+
 // [start-up] ------------------------------------------------------------------
 
 bool RunnerStartup(const RunnerConfig& config) {
@@ -100,6 +109,11 @@ bool RunnerStartup(const RunnerConfig& config) {
                           static_cast<int32_t>(MemoryManager::BytesInUse()));
     ReleaseConsole.Output("Processing command line %s\n", g_runner.commandLine.c_str());
     ProcessCommandLine(g_runner.commandLine.c_str());
+    if (!settings.refused.empty()) {
+        for (const std::string& why : settings.refused)
+            ErrorConsole.Output("The command line was refused: %s\n", why.c_str());
+        return false;
+    }
     // The error module's switches of the command line.
     if (settings.noErrors) Error_SetDialogsOn(false);
     if (settings.headless) Error_SetHeadless(true);

@@ -55,7 +55,8 @@ struct RunnerConfig {
 };
 
 // --- Start-up ---------------------------------------------------------------
-// False when phase 1 could not read the data file.
+// False when the command line refused an option (each reason on the log) or
+// phase 1 could not read the data file.
 bool RunnerStartup(const RunnerConfig& config);
 // The first call after RunnerStartup's runs phase 1, the next phase 2. False
 // when the phase stopped early (no data file, graphics failed) or the game
@@ -63,6 +64,15 @@ bool RunnerStartup(const RunnerConfig& config);
 bool Runner_StartupPhase(const RunnerConfig& config);
 // The platform's message pump; empty on this platform.
 void ProcessMessages();
+// The release-mode switch: checks stores the checks-enabled setting and binds
+// the ds grid accessors and the vertex writers to their validating forms
+// (true) or their fast ones (false).
+void Runner_SetReleaseMode(bool checks);
+// The grid accessors live with the built-ins, which fill this in.
+struct CReleaseModeHooks {
+    void (*bindGridAccessors)(bool checking) = nullptr;
+};
+extern CReleaseModeHooks ReleaseModeHooks;
 
 // --- Another game launched by the running game --------------------------------
 // Recorded by the launch built-in; the main tick then stops the game and the

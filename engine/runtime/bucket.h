@@ -85,6 +85,13 @@ protected:
         return (start + elementBytes - 1) & ~uintptr_t{elementBytes - 1};
     }
 
+    // Enters [page, page + bytes), a page of elementBytes elements, in the
+    // memory manager's page table; false when the table cannot grow.
+    static bool EnterPage(void* page, size_t bytes, size_t elementBytes);
+
+public:
+    // Validate's verdict on a stray free element: a message, then abort.
+    [[noreturn]] static void ReportStrayElement(const void* element, size_t elementSize);
     static void* Link(const void* at) {
         void* next;
         std::memcpy(&next, at, sizeof next);
@@ -92,11 +99,7 @@ protected:
     }
     static void SetLink(void* at, const void* next) { std::memcpy(at, &next, sizeof next); }
 
-    // Enters [page, page + bytes) in the memory manager's page table; false
-    // when the table cannot grow.
-    static bool EnterPage(void* page, size_t bytes);
-    // Validate's verdict on a stray free element: a message, then abort.
-    [[noreturn]] static void ReportStrayElement(const void* element, size_t elementSize);
+protected:
 
     void* m_pages = nullptr;     // newest page
     void* m_freeList = nullptr;  // first free element
@@ -150,7 +153,7 @@ public:
         auto* page = static_cast<unsigned char*>(std::malloc(kPageBytes));
         if (page == nullptr) return false;
         if constexpr (kRegistered) {
-            if (!EnterPage(page, kPageBytes)) {
+            if (!EnterPage(page, kPageBytes, kElement)) {
                 std::free(page);
                 return false;
             }

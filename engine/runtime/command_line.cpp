@@ -35,6 +35,33 @@ bool HasDoubleQuote(const std::string& text) {
     return text.find('"') != std::string::npos;
 }
 
+// A file name a restart line can carry as one token.
+bool CarriesAsToken(const std::string& file) {
+    return !HasDoubleQuote(file) && file.size() <= kMaxTokenBytes;
+}
+
+// The options that take values, and how many.
+int ValueCount(const std::string& option) {
+    static const char* const kOne[] = {"-game",   "-exit",   "-dir",         "-record",
+                                       "-playback", "-output", "-debugoutput", "-sleepmargin"};
+    for (const char* name : kOne)
+        if (option == name) return 1;
+    return option == "-profiledump" ? 2 : 0;
+}
+
+// An option of the table: never taken as another option's value (a file of
+// such a name can still be named as "./-game").
+bool IsOptionName(const std::string& token) {
+    static const char* const kSwitches[] = {
+        "-debug",        "-trace",      "-vmtrace",   "-ext",       "-noerrors",
+        "-oldexec",      "-noaudio",    "-inawindow", "-steam",     "-software",
+        "-intel",        "-audiodebug", "-networkdebug", "-vanillaGFX", "-headless",
+        "-multivb",      "-novb",       "-compresstextures", "-manualvsync", "-nodirectinput"};
+    for (const char* name : kSwitches)
+        if (token == name) return true;
+    return ValueCount(token) > 0;
+}
+
 bool NeedsQuotes(const char* arg) {
     if (*arg == 0) return true;
     for (const char* p = arg; *p; ++p)
@@ -129,6 +156,7 @@ void ProcessCommandLine(const char* text) {
     s.noAudio = false;
     s.inAWindow = false;
     s.newExecution = true;
+    s.refused.clear();
     if (text == nullptr) return;
     if (*text != 0) g_commandLine.parameters.clear();
 
@@ -136,10 +164,15 @@ void ProcessCommandLine(const char* text) {
     bool gameNamed = false;
     bool parametersFull = false;
     std::string token;
+    // An option met where another option's value should be: read next.
+    std::string pendingOption;
     // Every token, arguments included, is a parameter.
+    bool lastCut = false;
     auto next = [&](std::string* out) {
         bool truncated = false;
+        lastCut = false;
         if (!reader.Next(out, &truncated)) return false;
+        lastCut = truncated;
         if (truncated)
             ReleaseConsole.Output("CommandLine: a token longer than %zu bytes was cut\n",
                                   kMaxTokenBytes);
@@ -152,14 +185,34 @@ void ProcessCommandLine(const char* text) {
         }
         return true;
     };
-    // An option's argument: the next token, the empty token at the end.
-    auto argument = [&]() {
-        std::string arg;
-        next(&arg);
-        return arg;
+    // An option's argument: the next token. A missing or cut one refuses the
+    // option: nothing is guessed for it.
+    auto refuse = [&](const std::string& why) {
+        ReleaseConsole.Output("CommandLine: %s\n", why.c_str());
+        s.refused.push_back(why);
+        return false;
     };
+    auto argument = [&](std::string* arg) {
+        const std::string option = token;
+        if (!next(arg) || IsOptionName(*arg)) {
+            const bool another = !arg->empty() && IsOptionName(*arg);
+            refuse(option + " needs a value");
+            // The option found in its place is read as the option it is.
+            if (another) pendingOption = *arg;
+            return false;
+        }
+        if (lastCut)
+            return refuse("the value of " + option + " is longer than " +
+                          std::to_string(kMaxTokenBytes) + " bytes");
+        return true;
+    };
+    std::string value;
 
-    while (next(&token)) {
+    while (!pendingOption.empty() || next(&token)) {
+        if (!pendingOption.empty()) {
+            token = pendingOption;
+            pendingOption.clear();
+        }
         if (token == "-debug") {
             if (!gameNamed) {
                 s.debugFlags = 2;
@@ -181,18 +234,24 @@ void ProcessCommandLine(const char* text) {
         } else if (token == "-inawindow") {
             s.inAWindow = true;
         } else if (token == "-game") {
-            s.gameFile = argument();
-            gameNamed = true;
+            if (argument(&value)) {
+                s.gameFile = value;
+                gameNamed = true;
+            }
         } else if (token == "-exit") {
-            s.exitFile = argument();
+            if (argument(&value)) s.exitFile = value;
         } else if (token == "-dir") {
-            s.dir = argument();
+            if (argument(&value)) s.dir = value;
         } else if (token == "-record") {
-            s.record = true;
-            s.recordFile = argument();
+            if (argument(&value)) {
+                s.record = true;
+                s.recordFile = value;
+            }
         } else if (token == "-playback") {
-            s.playback = true;
-            s.playbackFile = argument();
+            if (argument(&value)) {
+                s.playback = true;
+                s.playbackFile = value;
+            }
         } else if (token == "-steam") {
             s.steam = true;
         } else if (token == "-software") {
@@ -206,23 +265,32 @@ void ProcessCommandLine(const char* text) {
         } else if (token == "-vanillaGFX") {
             s.vanillaGfx = true;
         } else if (token == "-output") {
-            s.outputFile = argument();
-            Console_SetOutputFile(s.outputFile.c_str());
+            if (argument(&value)) {
+                s.outputFile = value;
+                Console_SetOutputFile(s.outputFile.c_str());
+            }
         } else if (token == "-debugoutput") {
-            s.debugOutputFile = argument();
-            Console_SetDebugOutputFile(s.debugOutputFile.c_str());
+            if (argument(&value)) {
+                s.debugOutputFile = value;
+                Console_SetDebugOutputFile(s.debugOutputFile.c_str());
+            }
         } else if (token == "-headless") {
             s.headless = true;
             Console_SetSilent(true);
         } else if (token == "-profiledump") {
-            s.profileDumpFile = argument();
-            s.profileDumpPeriod = IntegerArgument(argument());
+            std::string period;
+            if (argument(&value) && argument(&period)) {
+                s.profileDumpFile = value;
+                s.profileDumpPeriod = IntegerArgument(period);
+            }
         } else if (token.compare(0, sizeof kPlayerPrefix - 1, kPlayerPrefix) == 0) {
             s.launchArgs = LaunchArguments(token);
         } else if (token == "-sleepmargin") {
-            s.sleepMargin = IntegerArgument(argument());
-            s.sleepMarginGiven = true;
-            Timing_SetSleepMargin(s.sleepMargin);
+            if (argument(&value)) {
+                s.sleepMargin = IntegerArgument(value);
+                s.sleepMarginGiven = true;
+                Timing_SetSleepMargin(s.sleepMargin);
+            }
         } else if (token == "-multivb") {
             s.multiVb = true;
         } else if (token == "-novb") {
@@ -235,6 +303,28 @@ void ProcessCommandLine(const char* text) {
             s.noDirectInput = true;
         }
     }
+}
+
+bool CommandLine_CheckArguments(int argc, const char* const* argv,
+                                std::vector<std::string>* errors) {
+    const size_t before = errors->size();
+    for (int i = 1; i < argc && argv != nullptr; ++i) {
+        const std::string arg = argv[i] ? argv[i] : "";
+        if (HasDoubleQuote(arg)) {
+            errors->push_back("argument " + std::to_string(i) + " (" + arg +
+                              ") holds a double quote, which the command line cannot carry");
+        } else if (arg.size() > kMaxTokenBytes) {
+            errors->push_back("argument " + std::to_string(i) + " is " +
+                              std::to_string(arg.size()) + " bytes long (at most " +
+                              std::to_string(kMaxTokenBytes) + ")");
+        } else if (const int values = ValueCount(arg); values > 0) {
+            bool given = values <= argc - 1 - i;
+            for (int k = 1; given && k <= values; ++k)
+                given = argv[i + k] != nullptr && !IsOptionName(argv[i + k]);
+            if (!given) errors->push_back(arg + " needs a value");
+        }
+    }
+    return errors->size() == before;
 }
 
 std::string CommandLine_Build(int argc, const char* const* argv, const char* shellGamePath,
@@ -266,8 +356,8 @@ RestartCommand Runner_RestartCommandLine(const LaunchRequest* request,
                                          const std::string& exitFile) {
     RestartCommand result;
     if (request != nullptr) {
-        const bool gameOk = !request->gameFile.empty() && !HasDoubleQuote(request->gameFile);
-        if (gameOk && !HasDoubleQuote(request->returnFile)) {
+        const bool gameOk = !request->gameFile.empty() && CarriesAsToken(request->gameFile);
+        if (gameOk && CarriesAsToken(request->returnFile)) {
             result.restart = true;
             result.launchedGame = true;
             result.commandLine = "-game \"" + request->gameFile + "\"";
@@ -279,13 +369,14 @@ RestartCommand Runner_RestartCommandLine(const LaunchRequest* request,
         }
         ReleaseConsole.Output(
             "Cannot launch \"%s\": a game file must be named and no file name may hold a "
-            "double quote\n",
-            request->gameFile.c_str());
+            "double quote or be longer than %zu bytes\n",
+            request->gameFile.c_str(), kMaxTokenBytes);
     }
     if (!exitFile.empty()) {
-        if (HasDoubleQuote(exitFile)) {
-            ReleaseConsole.Output("Cannot return to \"%s\": its name holds a double quote\n",
-                                  exitFile.c_str());
+        if (!CarriesAsToken(exitFile)) {
+            ReleaseConsole.Output(
+                "Cannot return to \"%s\": its name holds a double quote or is too long\n",
+                exitFile.c_str());
             return result;
         }
         result.restart = true;

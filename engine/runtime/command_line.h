@@ -9,7 +9,12 @@
 // bytes, so UTF-8 paths pass unquoted. A token keeps at most kMaxTokenBytes
 // bytes (the rest of an over-long token is skipped, with a log line) and the
 // parameter list keeps the first kMaxParameters tokens; options after that
-// still take effect.
+// still take effect. An option's value is never cut or guessed: a value that
+// is missing or too long refuses the option.
+//
+// A double quote cannot be carried inside a token, so a process argument
+// holding one, or longer than a token may be, is refused before any line is
+// built (CommandLine_CheckArguments).
 //
 // The settings and the parameter list are process-wide; main thread only.
 #pragma once
@@ -54,6 +59,9 @@ struct CommandLineSettings {
     bool noAudio = false;      // "-noaudio"
     bool inAWindow = false;    // "-inawindow"
     bool newExecution = true;  // cleared by "-oldexec"; nothing reads it
+    // Options refused by the parse (a missing or over-long value), one
+    // message each; the runner does not start with any.
+    std::vector<std::string> refused;
 
     // Kept across parses.
     bool scriptTrace = false;     // "-trace"
@@ -97,10 +105,18 @@ const char* CommandLine_ParameterString(int index);
 // the parameter list (a non-empty text first empties it) and is compared with
 // the option names (exact and case-sensitive; the player prefix by its first 9
 // bytes); other tokens are ignored. An option that needs an argument takes the
-// next token, the empty token at the end of the line. "-output",
-// "-debugoutput", "-headless" and "-sleepmargin" take effect on the consoles
-// and the frame wait at once; the other settings are read by their owners.
+// next token; when the line ends first, or the token was cut, the option is
+// refused (its setting unchanged, a message in refused and on the log).
+// "-output", "-debugoutput", "-headless" and "-sleepmargin" take effect on the
+// consoles and the frame wait at once; the other settings are read by their
+// owners.
 void ProcessCommandLine(const char* text);
+
+// The process arguments (argv[0] excepted) that the command line cannot carry
+// as they are: one holding a double quote, one longer than kMaxTokenBytes,
+// and an option that needs more values than follow it. One message each in
+// *errors; true when there is none.
+bool CommandLine_CheckArguments(int argc, const char* const* argv, std::vector<std::string>* errors);
 
 // The start-up command line: every process argument after the program name,
 // each followed by a blank, then -game, -debugoutput and -output with their
@@ -130,7 +146,8 @@ struct RestartCommand {
 // The restart after a game ends: with a launch request, -game "FILE"
 // -exit "RETURN" (printed on the log console) or -game "FILE", and the
 // launched-game flag set; else with an exit file, -game "EXIT", the flag
-// cleared and the game file dropped; else quit. A file name that is empty or
-// holds a double quote (it would end the quoting and add options of its own)
-// refuses the launch with a log line; the exit file is then considered.
+// cleared and the game file dropped; else quit. A file name that is empty,
+// longer than a token may be or holds a double quote (it would end the
+// quoting and add options of its own) refuses the launch with a log line; the
+// exit file is then considered.
 RestartCommand Runner_RestartCommandLine(const LaunchRequest* request, const std::string& exitFile);

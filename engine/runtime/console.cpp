@@ -1,6 +1,8 @@
 #include "engine/runtime/console.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -10,11 +12,16 @@ namespace {
 // always receives the whole text.
 constexpr size_t kLogLineBytes = 4096;
 
+// Where lines go; a destination whose write failed is reported once (on
+// standard error, the one stream left to tell it on), until it is set again.
 struct ConsoleRouting {
     std::mutex lock;  // keeps lines from different threads whole
     bool silent = false;
     std::string outputFile;
     std::string debugOutputFile;
+    bool stdoutFailed = false;
+    bool outputFileFailed = false;
+    bool debugOutputFileFailed = false;
 };
 
 // Constant initialised, so other modules' static constructors can already
@@ -35,12 +42,23 @@ ConsoleRouting& Routing() {
     return *g_console.routing;
 }
 
-void AppendToFile(const std::string& path, const char* text) {
+void ReportFailure(bool* reported, const std::string& what, int error) {
+    if (*reported) return;
+    *reported = true;
+    std::fprintf(stderr, "Log output to %s failed: %s (later failures are not reported)\n",
+                 what.c_str(), std::strerror(error));
+}
+
+void AppendToFile(const std::string& path, const char* text, bool* failed) {
     if (path.empty()) return;
-    if (FILE* f = std::fopen(path.c_str(), "a+")) {
-        std::fputs(text, f);
-        std::fclose(f);
-    }
+    FILE* f = std::fopen(path.c_str(), "a+");
+    if (!f) return ReportFailure(failed, path, errno);
+    const bool put = std::fputs(text, f) >= 0;
+    const int putError = errno;
+    // The bytes reach the file only when it is closed: a full disk shows there.
+    const bool closed = std::fclose(f) == 0;
+    if (put && closed) return;
+    ReportFailure(failed, path, put ? errno : putError);
 }
 
 }  // namespace
@@ -63,17 +81,23 @@ void TConsole::OutputV(const char* fmt, va_list args) {
     if (!r.silent) {
         va_list copy;
         va_copy(copy, args);
-        std::vfprintf(stdout, fmt, copy);
+        const bool printed = std::vfprintf(stdout, fmt, copy) >= 0;
         va_end(copy);
+        if ((!printed || std::fflush(stdout) != 0) && !r.stdoutFailed) {
+            ReportFailure(&r.stdoutFailed, "standard output", errno);
+            std::clearerr(stdout);
+        }
     }
     char line[kLogLineBytes];
     va_list copy;
     va_copy(copy, args);
     const int written = std::vsnprintf(line, sizeof line, fmt, copy);
     va_end(copy);
-    std::fflush(stdout);
     if (written < 0) return;  // a format the C library refused: nothing to log
-    AppendToFile(m_debugFileSelector ? r.debugOutputFile : r.outputFile, line);
+    if (m_debugFileSelector)
+        AppendToFile(r.debugOutputFile, line, &r.debugOutputFileFailed);
+    else
+        AppendToFile(r.outputFile, line, &r.outputFileFailed);
 }
 
 void DummyConsole::Output(const char* fmt, ...) {
@@ -91,6 +115,7 @@ void Console_SetOutputFile(const char* path) {
     if (path == nullptr || *path == 0) return;
     std::lock_guard<std::mutex> guard(Routing().lock);
     Routing().outputFile = path;
+    Routing().outputFileFailed = false;
 }
 
 void Console_SetDebugOutputFile(const char* path) {
@@ -98,6 +123,7 @@ void Console_SetDebugOutputFile(const char* path) {
     {
         std::lock_guard<std::mutex> guard(Routing().lock);
         Routing().debugOutputFile = path;
+        Routing().debugOutputFileFailed = false;
     }
     g_console.debug.Enable(true);
 }
@@ -113,6 +139,9 @@ void Console_Reset() {
         Routing().silent = false;
         Routing().outputFile.clear();
         Routing().debugOutputFile.clear();
+        Routing().stdoutFailed = false;
+        Routing().outputFileFailed = false;
+        Routing().debugOutputFileFailed = false;
     }
     g_console.debug.Enable(false);
 }

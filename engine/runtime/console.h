@@ -2,7 +2,8 @@
 // line break. ReleaseConsole and ErrorConsole share one TConsole (standard
 // output, plus the "-debugoutput" file when named); DebugConsole discards until
 // "-debugoutput" switches it on, then prints to standard output and to the
-// "-output" file when named.
+// "-output" file when named. The first failed write to each destination (a
+// full disk, a closed stream) is reported on standard error.
 #pragma once
 
 #include <atomic>

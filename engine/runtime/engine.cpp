@@ -20,7 +20,11 @@ void Engine_SetClock(std::unique_ptr<Clock> clock) {
 void Engine_ReleasePlatform() {
     if (Engine.audioOut) Engine.audioOut->Close();
     if (Engine.video) Engine.video->Close();
+    if (Engine.gamepads) Engine.gamepads->Close();
+    Engine.gamepads.reset();
     Engine.audioOut.reset();
+    if (Engine.audioIn) Engine.audioIn->Close();
+    Engine.audioIn.reset();
     Engine.video.reset();
     Engine.clock.reset();
     Engine.http.reset();

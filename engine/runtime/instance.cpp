@@ -9,7 +9,7 @@ constexpr int32_t kInstanceIdBuckets = 512;
 CInstanceState Instances;
 
 const InstanceQueue& Instance_PendingList(const InstanceQueue* queue) {
-    static const InstanceQueue kEmpty;
+    static const InstanceQueue kEmpty(0);
     return queue ? *queue : kEmpty;
 }
 

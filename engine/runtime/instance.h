@@ -32,6 +32,7 @@ class CPhysicsObject;
 class CRoom;
 class CSkeletonInstance;
 class IBuffer;
+struct ObjectInstanceNode;
 struct RotatedBox;
 
 // A link of an intrusive instance list: self-linked and in no list when idle.
@@ -200,15 +201,26 @@ public:
     CCode* i_creationcode = nullptr;
     CCode* i_precreatecode = nullptr;
     CObject* i_oldobject = nullptr;
+    // The nodes of the object instance lists that hold the instance, chained
+    // (the object's own list first); null while it is on none.
+    ObjectInstanceNode* i_objectnodes = nullptr;
     int32_t i_layerelementkind = 2;
     int32_t i_layer = -1;
     bool i_onlayer = false;
     CInstance* i_roomprev = nullptr;
     CInstance* i_roomnext = nullptr;
+    // The room whose list holds the instance (null: none), and which list.
+    CRoom* i_listroom = nullptr;
+    bool i_listinactive = false;
     float i_depth = 0.0f;
     float i_sortdepth = 0.0f;
+    // Mouse-over state: bits 0-1 1 inside, 2 outside; bits 2-3 the change at
+    // the last test. A new instance starts outside.
+    int32_t i_mouseover = 2;
     // The collision pass in which the instance was last queried.
     int32_t i_collisionstamp = -1;
+    // Written by the frame loop's queues (instance_queue.h); 0 in none.
+    uint32_t i_queuestamps[INSTANCE_QUEUE_SLOTS] = {};
     // Whether the collision index's tree holds the instance.
     bool i_intree = false;
     // Two links of the collision index (the dirty and the moved list), then

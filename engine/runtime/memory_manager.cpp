@@ -1,8 +1,14 @@
+// Sections: [state] [heap blocks] [pools and the threads' caches]
+// [allocation and free] [lookups and statistics]
+//
 // The pooled memory manager: seven pools for small and 16384-byte requests,
-// heap blocks with a 32-byte header for the rest, heap statistics, and the
-// no-op hooks other modules call. Depends on the pools (bucket.h), the page
-// table, the heap-block set, Mutex and the consoles.
+// each thread's cache of free pool elements, heap blocks with a 32-byte
+// header for the rest, heap statistics, and the no-op hooks other modules
+// call. Depends on the pools (bucket.h), the page table, the heap-block set,
+// Mutex and the consoles.
 #include "engine/runtime/memory_manager.h"
+
+#include <pthread.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -16,6 +22,8 @@
 #include "engine/runtime/heap_block_set.h"
 #include "engine/runtime/mutex.h"
 #include "engine/runtime/page_table.h"
+
+// [state] ---------------------------------------------------------------------
 
 namespace {
 
@@ -61,8 +69,9 @@ struct ManagerState {
     // with a single range test.
     ManagerPools pools;
 
+    // Written under the manager's mutex; read by the lock-free paths.
+    std::atomic<bool> poolsOn{false};
     // Read and written only under the manager's mutex, like the pools.
-    bool poolsOn = false;
     bool poolsMade = false;  // page table made and pools emptied
     CPageTable pageTable;
     CHeapBlockSet heapBlocks;
@@ -82,6 +91,33 @@ static_assert(std::is_trivially_destructible_v<ManagerState>);
 constinit ManagerState g_state;
 
 constexpr int kPoolCount = 7;
+
+// Each pool's geometry by index, for the paths that find a block's pool by
+// its page's tag (the pool index + 1) instead of reading the page header.
+constexpr size_t kElementBytes[kPoolCount] = {8, 16, 32, 64, 128, 256, 16384};
+constexpr size_t kElementsPerPage[kPoolCount] = {
+    Pool8::kElementsPerPage,   Pool16::kElementsPerPage,  Pool32::kElementsPerPage,
+    Pool64::kElementsPerPage,  Pool128::kElementsPerPage, Pool256::kElementsPerPage,
+    Pool16384::kElementsPerPage};
+
+// Each thread keeps a few free elements of every pool for itself, so that
+// most allocations and frees of small blocks touch neither the lock nor the
+// shared free lists: an empty cache takes a batch from its pool under the
+// lock, an overfull one gives a batch back. A cache is a stack linked through
+// the elements like a free list, and a batch keeps the free list's order, so
+// one thread sees the order of the shared list. The caches of a thread that
+// ends go back to their pools.
+struct ThreadCache {
+    void* head[kPoolCount];
+    int32_t count[kPoolCount];
+    bool registered;  // its return at thread exit is arranged
+};
+constinit thread_local ThreadCache t_cache = {};
+
+// Elements taken from a pool at once, and the most a cache keeps (beyond it,
+// half goes back).
+constexpr int32_t kRefill[kPoolCount] = {32, 32, 32, 32, 16, 16, 2};
+constexpr int32_t kKeep[kPoolCount] = {128, 128, 128, 128, 64, 64, 4};
 constexpr int kLargePool = 6;  // the 16384-byte pool
 constexpr size_t kLargestSmallRequest = 256;
 constexpr size_t kLargeRequest = 16384;
@@ -137,7 +173,7 @@ void ReportRefusedSize(const char* what, size_t size, const char* source, int li
                         MemoryManager::kMaxBlockBytes, source ? source : "?", line);
 }
 
-// --- heap blocks ----------------------------------------------------------
+// [heap blocks] -------------------------------------------------------------
 
 unsigned char* HeaderOf(const void* block) {
     return static_cast<unsigned char*>(const_cast<void*>(block)) - MemoryManager::kHeaderBytes;
@@ -195,22 +231,97 @@ void FreeHeapBlock(void* block) {
     std::free(HeaderOf(block));
 }
 
-// --- pools ----------------------------------------------------------------
+// [pools and the threads' caches] ---------------------------------------------
 
-void* AllocFromPool(int index, bool clear) {
-    CBucketBase* pool = kPools[index];
-    void* element = pool->PopFree();
-    if (element == nullptr) {
-        if (!g_state.poolsMade) {
-            if (!g_state.pageTable.Create()) return nullptr;
-            for (CBucketBase* p : kPools) p->Init();
-            g_state.poolsMade = true;
-        }
-        element = WithPool(index, [](auto& p) { return p.Alloc(); });
-        if (element == nullptr) return nullptr;
+// One element of the pool (a page made when none is free), or null when the
+// system cannot supply a page. Under the lock.
+void* TakeFromPool(int index) {
+    if (void* element = kPools[index]->PopFree()) return element;
+    if (!g_state.poolsMade) {
+        if (!g_state.pageTable.Create()) return nullptr;
+        for (CBucketBase* p : kPools) p->Init();
+        g_state.poolsMade = true;
     }
-    if (clear) std::memset(element, 0, pool->ElementBytes());
+    return WithPool(index, [](auto& p) { return p.Alloc(); });
+}
+
+// Gives the cache's top count elements back to their pool. Under the lock.
+void ReturnFromCache(ThreadCache& cache, int index, int32_t count) {
+    for (; count > 0 && cache.head[index] != nullptr; --count) {
+        void* element = cache.head[index];
+        cache.head[index] = CBucketBase::Link(element);
+        --cache.count[index];
+        kPools[index]->PushFree(element);
+    }
+}
+
+// Thread exit: every element the thread kept goes back to its pool.
+void ReturnThreadCache(void*) {
+    MutexLock lock(ManagerMutex());
+    for (int index = 0; index < kPoolCount; ++index)
+        ReturnFromCache(t_cache, index, t_cache.count[index]);
+}
+
+// Arranges the return of the calling thread's cache when it ends.
+void RegisterThreadCache() {
+    static pthread_key_t key;
+    static const bool made = pthread_key_create(&key, ReturnThreadCache) == 0;
+    if (made) pthread_setspecific(key, &t_cache);
+    t_cache.registered = true;
+}
+
+// Fills the calling thread's empty cache with a batch of the pool, in the
+// pool's free-list order; false when not one element could be had.
+// Gives half of an overfull cache back to its pool.
+__attribute__((noinline)) void ShrinkCache(int index) {
+    MutexLock lock(ManagerMutex());
+    if (!t_cache.registered) RegisterThreadCache();
+    ReturnFromCache(t_cache, index, kKeep[index] / 2);
+}
+
+__attribute__((noinline)) bool RefillCache(int index) {
+    MutexLock lock(ManagerMutex());
+    if (!t_cache.registered) RegisterThreadCache();
+    void* first = nullptr;
+    void* last = nullptr;
+    int32_t taken = 0;
+    for (; taken < kRefill[index]; ++taken) {
+        // A page is made only when the pool has nothing free at all.
+        void* element = taken == 0 ? TakeFromPool(index) : kPools[index]->PopFree();
+        if (element == nullptr) break;
+        if (last)
+            CBucketBase::SetLink(last, element);
+        else
+            first = element;
+        last = element;
+    }
+    if (taken == 0) return false;
+    CBucketBase::SetLink(last, t_cache.head[index]);
+    t_cache.head[index] = first;
+    t_cache.count[index] += taken;
+    return true;
+}
+
+inline __attribute__((always_inline)) void* AllocFromPool(int index, bool clear) {
+    ThreadCache& cache = t_cache;
+    if (cache.head[index] == nullptr && !RefillCache(index)) return nullptr;
+    void* element = cache.head[index];
+    cache.head[index] = CBucketBase::Link(element);
+    --cache.count[index];
+    if (clear) std::memset(element, 0, kPools[index]->ElementBytes());
     return element;
+}
+
+int PoolIndexOf(const CBucketBase* pool) {
+    const size_t bytes = pool->ElementBytes();
+    return bytes == kLargeRequest ? kLargePool : __builtin_ctzll(bytes) - 3;
+}
+
+inline __attribute__((always_inline)) void FreeToPool(int index, void* block) {
+    ThreadCache& cache = t_cache;
+    CBucketBase::SetLink(block, cache.head[index]);
+    cache.head[index] = block;
+    if (++cache.count[index] > kKeep[index]) ShrinkCache(index);
 }
 
 // The pool owning the element at block inside page, or null when block is
@@ -234,64 +345,103 @@ size_t CapacityLocked(const void* block) {
     return 0;
 }
 
+// A block inside a pool page goes back to its pool, unless it is not the
+// start of an element (a page header or a pointer into an element): taking
+// that would corrupt the pool.
+void ReportNotAnElement(const void* block) {
+    ErrorConsole.Output("MemoryManager::Free: %p is not a block of a pool\n", block);
+}
+
+void FreeElement(const void* page, void* block) {
+    const CBucketBase* pool = PoolOfElement(page, block);
+    if (pool == nullptr) return ReportNotAnElement(block);
+    FreeToPool(PoolIndexOf(pool), block);
+}
+
+// The same for a page found with its tag: the geometry comes from the pool
+// index, so nothing of the page is read.
+inline __attribute__((always_inline)) void FreeTaggedElement(const void* page, uint32_t tag, void* block) {
+    const int index = static_cast<int>(tag) - 1;
+    const size_t bytes = kElementBytes[index];
+    const uintptr_t first =
+        (reinterpret_cast<uintptr_t>(page) + CBucketBase::kPageHeaderBytes + bytes - 1) &
+        ~uintptr_t{bytes - 1};
+    const auto at = reinterpret_cast<uintptr_t>(block);
+    if (at - first >= bytes * kElementsPerPage[index] || (at & (bytes - 1)) != 0)
+        return ReportNotAnElement(block);
+    FreeToPool(index, block);
+}
+
 }  // namespace
 
-bool CBucketBase::EnterPage(void* page, size_t bytes) {
+bool CBucketBase::EnterPage(void* page, size_t bytes, size_t elementBytes) {
     // Called from a manager pool's AllocPage, under the manager's mutex.
-    return g_state.pageTable.Insert(page, bytes);
+    const size_t index = elementBytes == kLargeRequest ? kLargePool : __builtin_ctzll(elementBytes) - 3;
+    static_assert(kPoolCount + 1 <= 8, "the tags fit in three bits");
+    return g_state.pageTable.Insert(page, bytes, static_cast<uint32_t>(index + 1));
 }
+
+// [allocation and free] -------------------------------------------------------
 
 void MemoryManager::Init() {
     MutexLock lock(ManagerMutex());
-    if (!kPassthrough) g_state.poolsOn = true;
+    if (!kPassthrough) g_state.poolsOn.store(true, std::memory_order_relaxed);
 }
 
 void MemoryManager::SetPoolsOn(bool on) {
     MutexLock lock(ManagerMutex());
-    g_state.poolsOn = on && !kPassthrough;
+    g_state.poolsOn.store(on && !kPassthrough, std::memory_order_relaxed);
 }
 
 bool MemoryManager::PoolsOn() {
-    MutexLock lock(ManagerMutex());
-    return g_state.poolsOn;
+    return g_state.poolsOn.load(std::memory_order_relaxed);
 }
 
-void* MemoryManager::Alloc(size_t size, const char* source, int line, bool clear) {
+namespace {
+
+// A heap block, or null for a refused size or when the system has no memory.
+__attribute__((noinline)) void* AllocFromHeap(size_t size, const char* source, int line,
+                                              bool clear) {
     if (size == 0) return nullptr;
-    if (size > kMaxBlockBytes) {
+    if (size > MemoryManager::kMaxBlockBytes) {
         ReportRefusedSize("Alloc", size, source, line);
         return nullptr;
     }
     void* block;
-    bool heap = true;
     {
         MutexLock lock(ManagerMutex());
-        const int index = g_state.poolsOn ? PoolIndexForSize(size) : -1;
-        if (index >= 0) {
-            heap = false;
-            block = AllocFromPool(index, clear);
-        } else {
-            block = AllocHeapBlock(size);
-        }
+        block = AllocHeapBlock(size);
     }
     // Heap blocks are cleared outside the lock: no other thread knows them yet.
-    if (heap && clear && block != nullptr) std::memset(block, 0, size);
+    if (clear && block != nullptr) std::memset(block, 0, size);
     return block;
+}
+
+}  // namespace
+
+void* MemoryManager::Alloc(size_t size, const char* source, int line, bool clear) {
+    // Sizes 1-256 and 16384 go to the pools while they are on.
+    if ((size - 1 < kLargestSmallRequest || size == kLargeRequest) &&
+        g_state.poolsOn.load(std::memory_order_relaxed))
+        return AllocFromPool(PoolIndexForSize(size), clear);
+    return AllocFromHeap(size, source, line, clear);
 }
 
 void MemoryManager::Free(void* block) {
     if (block == nullptr) return;
+    // A pool element is found without the lock: pages and their headers
+    // never change once entered.
+    const CPageTable::FastResult fast = g_state.pageTable.FindFast(block);
+    if (fast.page != nullptr) {
+        FreeTaggedElement(fast.page, fast.tag, block);
+        return;
+    }
     MutexLock lock(ManagerMutex());
-    if (const void* page = g_state.pageTable.Find(block)) {
-        CBucketBase* pool = PoolOfElement(page, block);
-        if (pool == nullptr) {
-            // Inside a pool page but not an element start (a page header or a
-            // pointer into an element): taking it would corrupt the pool.
-            ErrorConsole.Output("MemoryManager::Free: %p is not a block of a pool\n", block);
+    if (fast.unknown) {
+        if (const void* page = g_state.pageTable.Find(block)) {
+            FreeElement(page, block);
             return;
         }
-        pool->PushFree(block);
-        return;
     }
     if (g_state.heapBlocks.Erase(block)) {
         FreeHeapBlock(block);
@@ -325,6 +475,8 @@ void MemoryManager::Resize(void** block, size_t size, const char* source, int li
     *block = Realloc(*block, size, source, line);
 }
 
+// [lookups and statistics] ----------------------------------------------------
+
 bool MemoryManager::IsAllocated(const void* block) {
     if (block == nullptr) return false;
     MutexLock lock(ManagerMutex());
@@ -342,7 +494,7 @@ int32_t MemoryManager::FreeInPool(size_t size) {
     const int index = PoolIndexForSize(size);
     if (index < 0) return 0;
     MutexLock lock(ManagerMutex());
-    return kPools[index]->FreeCount();
+    return kPools[index]->FreeCount() + t_cache.count[index];
 }
 
 size_t MemoryManager::SizeOf(const void* block) {
@@ -354,6 +506,13 @@ size_t MemoryManager::SizeOf(const void* block) {
 void MemoryManager::ValidateBuckets() {
     MutexLock lock(ManagerMutex());
     for (const CBucketBase* pool : kPools) pool->Validate();
+    for (int index = 0; index < kPoolCount; ++index) {
+        for (void* e = t_cache.head[index]; e != nullptr; e = CBucketBase::Link(e)) {
+            const void* page = g_state.pageTable.Find(e);
+            if (page == nullptr || PoolOfElement(page, e) != kPools[index])
+                CBucketBase::ReportStrayElement(e, kPools[index]->ElementBytes());
+        }
+    }
 }
 
 int64_t MemoryManager::BytesInUse() {

@@ -11,8 +11,13 @@
 //   [16, 24)  zero
 //   [24, 32)  not written
 //
-// One recursive mutex ("MemoryManagerMutex") serialises every operation, so
-// any thread may allocate; Realloc re-enters it through Alloc and Free.
+// One recursive mutex ("MemoryManagerMutex") guards the pools, the heap
+// blocks and the statistics, so any thread may allocate; Realloc re-enters
+// it through Alloc and Free. Each thread keeps a few free elements of every
+// pool for itself (taken and given back in batches under the mutex, and
+// returned when the thread ends), so most small allocations and frees take
+// no lock; a block's pool is found in constant time without it.
+// FreeInPool counts the calling thread's kept elements as free.
 // Built with VT_MM_PASSTHROUGH the pools stay off and every request is a heap
 // block, so address sanitizers see each block as its own system allocation.
 #pragma once
@@ -63,7 +68,8 @@ public:
 
     // Lookups. PoolElementSize: the element size of the pool a request of
     // size bytes goes to when the pools are on, 0 when it goes to the heap.
-    // FreeInPool: the free-list length of that pool (0 for heap sizes).
+    // FreeInPool: the free-list length of that pool with the elements the
+    // calling thread keeps (0 for heap sizes).
     // SizeOf: a block's capacity (element size or requested size), 0 for
     // memory the manager did not hand out.
     static size_t PoolElementSize(size_t size);

@@ -103,6 +103,14 @@ int32_t BuiltinFunctionCount() {
     return BuiltinFunctions.count;
 }
 
+void TruncateBuiltinFunctions(int32_t count) {
+    CBuiltinFunctionTable& t = BuiltinFunctions;
+    if (count < 0 || count >= t.count) return;
+    for (int32_t i = count; i < t.count; ++i) MemoryManager::Free(t.entries[i].name);
+    if (t.current >= t.entries + count && t.current < t.entries + t.count) t.current = nullptr;
+    t.count = count;
+}
+
 void FreeBuiltinFunctions() {
     BuiltinFunctions.current = nullptr;
     FreeTable(BuiltinFunctions);

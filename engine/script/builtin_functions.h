@@ -62,6 +62,8 @@ bool GetBuiltinFunctionInfo(int32_t index, const char** name, BuiltinFunction* f
 // The entry of a table position, or null.
 const BuiltinFunctionEntry* GetBuiltinFunctionEntry(int32_t index);
 int32_t BuiltinFunctionCount();
+// Frees the entries from position count on; the earlier ones stay.
+void TruncateBuiltinFunctions(int32_t count);
 // Shutdown: frees every name and the table.
 void FreeBuiltinFunctions();
 

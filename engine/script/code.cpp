@@ -37,6 +37,7 @@ CCode::CCode(int32_t codeIndex, int32_t kindFlag)
     m_pName = entry ? entry->name : nullptr;
     if (codeIndex >= 0) {
         m_pNext = g_code.liveHead;
+        if (m_pNext) m_pNext->m_pPrev = this;
         g_code.liveHead = this;
         ++g_code.liveCount;
     }
@@ -44,13 +45,9 @@ CCode::CCode(int32_t codeIndex, int32_t kindFlag)
 
 CCode::~CCode() {
     if (m_detached || m_CodeIndex < 0) return;
-    for (CCode** link = &g_code.liveHead; *link; link = &(*link)->m_pNext) {
-        if (*link == this) {
-            *link = m_pNext;
-            --g_code.liveCount;
-            break;
-        }
-    }
+    (m_pPrev ? m_pPrev->m_pNext : g_code.liveHead) = m_pNext;
+    if (m_pNext) m_pNext->m_pPrev = m_pPrev;
+    --g_code.liveCount;
 }
 
 bool CCode::Prepare(const char* what) const {

@@ -39,7 +39,9 @@ public:
     // what names the code's owner in the message.
     bool Prepare(const char* what) const;
 
-    CCode* m_pNext = nullptr;  // live list
+    // Live list, doubly linked so that a code object leaves it at once.
+    CCode* m_pNext = nullptr;
+    CCode* m_pPrev = nullptr;
     int32_t m_kind;
     bool m_compiled = true;
     const char* m_pSource = "";  // compiled code has no source text

@@ -63,14 +63,23 @@ std::string Trim(const char* text) {
 
 // The index of an asset of that exact name, or -1. Asset families are asked
 // in the fixed order sprite, sound, object, audio, background, path, font,
-// timeline, script, room, shader; each family is asked once its table exists.
+// timeline, script, room, shader.
 int32_t FindAsset(const char* name) {
-    const int32_t object = Object_FindByName(name);
-    if (object >= 0) return object;
-    return Script_Find(name);
+    const CConstantAssetFinders& f = ConstantAssetFinders;
+    int32_t (*const families[])(const char*) = {
+        f.sprite, f.sound, Object_FindByName, f.audio, f.background, f.path,
+        f.font,   f.timeline, Script_Find,    f.room,  f.shader};
+    for (int32_t (*find)(const char*) : families) {
+        if (!find) continue;
+        const int32_t index = find(name);
+        if (index >= 0) return index;
+    }
+    return -1;
 }
 
 }  // namespace
+
+CConstantAssetFinders ConstantAssetFinders;
 
 void AddConstant(const char* name, const RValue* value) {
     ConstantTable& t = g_constants;

@@ -17,9 +17,26 @@ void AddRealConstant(const char* name, double value);
 // with the value 0. An invalid name shows "Constant name %s  is not valid."
 // in the error window and gives false.
 bool AddUserConstant(const char* text);
+// The name lookups of the asset families kept above this module, each giving
+// the index of the asset of exactly that name or -1; filled in by their
+// owners when installed (an empty entry finds nothing).
+struct CConstantAssetFinders {
+    int32_t (*sprite)(const char* name) = nullptr;
+    int32_t (*sound)(const char* name) = nullptr;
+    int32_t (*audio)(const char* name) = nullptr;
+    int32_t (*background)(const char* name) = nullptr;
+    int32_t (*path)(const char* name) = nullptr;
+    int32_t (*font)(const char* name) = nullptr;
+    int32_t (*timeline)(const char* name) = nullptr;
+    int32_t (*room)(const char* name) = nullptr;
+    int32_t (*shader)(const char* name) = nullptr;
+};
+extern CConstantAssetFinders ConstantAssetFinders;
+
 // The value of a name: the index of an asset of that exact name (as a real),
-// else the newest constant of that exact name. False, with out the real -1,
-// when nothing has it.
+// the families asked in the order sprite, sound, object, audio, background,
+// path, font, timeline, script, room, shader; else the newest constant of
+// that exact name. False, with out the real -1, when nothing has it.
 bool FindConstant(const char* name, RValue* out);
 // The stored value of the newest constant whose name matches ignoring ASCII
 // case, or null; the value stays the registry's.

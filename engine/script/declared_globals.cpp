@@ -2,6 +2,7 @@
 #include "engine/script/declared_globals.h"
 
 #include <cstring>
+#include <vector>
 
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/object_base.h"
@@ -93,11 +94,11 @@ bool LoadGlobalVariables(IBuffer* buffer, int32_t globals) {
     if (!ReadS32(buffer, &word)) return Damaged();
     if (GetArgInt32(&word, 0) != globals) RuntimeError("Save game format has changed");
 
-    for (int32_t slot = 0; slot < globals; ++slot) {
-        RValue value;
+    // The whole record is read and checked before anything is replaced: a
+    // damaged one leaves the globals and the flags as they were.
+    std::vector<RValue> values(static_cast<size_t>(globals > 0 ? globals : 0));
+    for (RValue& value : values)
         if (!ReadValueFromBuffer(&value, buffer)) return Damaged();
-        if (RValue* cell = g_pGlobal ? g_pGlobal->LocateSlot(slot) : nullptr) *cell = value;
-    }
 
     if (!ReadS32(buffer, &word)) return Damaged();
     const int32_t flagCount = GetArgInt32(&word, 0);
@@ -105,14 +106,20 @@ bool LoadGlobalVariables(IBuffer* buffer, int32_t globals) {
         flagCount > buffer->BytesLeft() / kWordSize) {
         return Damaged();
     }
-    if (flagCount == 0) {
+    std::vector<uint8_t> flags(static_cast<size_t>(flagCount));
+    for (uint8_t& flag : flags) {
+        if (!ReadS32(buffer, &word)) return Damaged();
+        flag = GetArgBool(&word, 0) ? 1 : 0;
+    }
+    if (flagCount > 0 && !g_declared.Resize(flagCount)) return Damaged();
+
+    for (int32_t slot = 0; slot < globals; ++slot) {
+        if (RValue* cell = g_pGlobal ? g_pGlobal->LocateSlot(slot) : nullptr)
+            *cell = values[static_cast<size_t>(slot)];
+    }
+    if (flagCount == 0)
         g_declared.Free();
-        return true;
-    }
-    if (!g_declared.Resize(flagCount)) return Damaged();
-    for (int32_t i = 0; i < g_declared.count; ++i) {
-        ReadS32(buffer, &word);
-        g_declared.flags[i] = GetArgBool(&word, 0) ? 1 : 0;
-    }
+    else
+        std::memcpy(g_declared.flags, flags.data(), flags.size());
     return true;
 }

@@ -28,8 +28,8 @@ void FreeGlobalVarDeclared();
 void SaveGlobalVariables(IBuffer* buffer, int32_t globalCount);
 // Reads a saved-globals record back. A global count other than globalCount
 // raises "Save game format has changed" (the load goes on while errors are
-// suppressed). A record that ends early, or whose flag count is negative,
-// above 10000 or larger than the bytes left allow, raises "Save game
-// globals record is damaged" and gives false; values read up to then are
-// kept, the flags are left as they were.
+// suppressed). The whole record is read and checked first: one that ends
+// early, or whose flag count is negative, above 10000 or larger than the
+// bytes left allow, raises "Save game globals record is damaged" and gives
+// false, the globals and the flags left as they were.
 bool LoadGlobalVariables(IBuffer* buffer, int32_t globalCount);

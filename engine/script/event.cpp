@@ -13,7 +13,7 @@
 namespace {
 
 // The code index sits in word 8 of the first action record.
-constexpr uint32_t kActionCodeIndexOffset = 32;
+constexpr size_t kActionCodeIndexOffset = 32;
 
 int32_t g_depth = 0;
 
@@ -55,13 +55,13 @@ CEvent::~CEvent() {
     delete m_pCode;
 }
 
-bool CEvent::LoadFromChunk(CDataView& view, uint32_t actionList) {
+bool CEvent::LoadFromChunk(CDataView& view, size_t actionList) {
     const int32_t actions = view.I32(actionList, "event action count");
     if (view.Failed()) return false;
     if (actions < 0) return view.Fail("event action count", "negative count %d", actions);
     SetCode(nullptr);
     if (actions == 0) return true;
-    const uint32_t action = view.U32(actionList + 4, "event action offset");
+    const size_t action = view.U32(actionList + 4, "event action offset");
     const int32_t codeIndex = view.I32(action + kActionCodeIndexOffset, "event code index");
     if (view.Failed()) return false;
     SetCode(new CCode(codeIndex, 0));
@@ -72,6 +72,8 @@ void CEvent::SetCode(CCode* code) {
     if (code != m_pCode) delete m_pCode;
     m_pCode = code;
     m_pOwner = code;
+    // Whether the event has code decides which handler dispatch finds.
+    Object_HandlersChanged();
 }
 
 bool CEvent::Prepare(const char* what) const {

@@ -5,6 +5,7 @@
 // 32 dispatches: a deeper one is a fatal runtime error.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class CCode;
@@ -27,7 +28,7 @@ public:
     // first record (compiled games have one action per event). A list
     // without actions leaves the event without code. False, with the view's
     // error set, when a field fails its check.
-    bool LoadFromChunk(CDataView& view, uint32_t actionList);
+    bool LoadFromChunk(CDataView& view, size_t actionList);
     // Gives the event a code object (owned); null leaves it without code.
     void SetCode(CCode* code);
     // object_event_clear's hook: nothing to clear.

@@ -7,6 +7,7 @@
 // event dispatch asks for definitions on every event.
 #include "engine/script/object.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,6 +29,9 @@ struct ObjectRegistryState {
     CObject** byIndex = nullptr;
     int32_t byIndexCapacity = 0;
     int32_t count = 0;
+    // Raised by every change that can move a handler; a definition whose
+    // resolved tables carry another value makes them again.
+    uint32_t handlersGeneration = 1;
 };
 ObjectRegistryState g_objects;
 
@@ -43,6 +47,7 @@ void EnsureIndexCapacity(int32_t count) {
 }
 
 void Register(CObject* definition) {
+    Object_HandlersChanged();
     if (!g_objects.registry) g_objects.registry = new CHash<CObject>(kRegistryBuckets);
     const int32_t index = definition->m_ObjectIndex;
     EnsureIndexCapacity(index + 1);
@@ -50,31 +55,48 @@ void Register(CObject* definition) {
     g_objects.byIndex[index] = definition;
 }
 
-void AppendNode(ObjectInstanceList& list, CInstance* instance) {
+// Appends a node for the instance to the list and to the end of the
+// instance's chain, so the chain keeps the order the lists were joined in.
+void AppendNode(ObjectInstanceList& list, CInstance* instance, ObjectInstanceNode**& chainEnd) {
     auto* node = static_cast<ObjectInstanceNode*>(
         MemoryManager::Alloc(sizeof(ObjectInstanceNode), __FILE__, __LINE__, true));
     node->instance = instance;
+    node->list = &list;
     node->prev = list.tail;
     node->next = nullptr;
     (list.tail ? list.tail->next : list.head) = node;
     list.tail = node;
     ++list.count;
+    node->nextOfInstance = nullptr;
+    *chainEnd = node;
+    chainEnd = &node->nextOfInstance;
 }
 
-void RemoveFirstNode(ObjectInstanceList& list, const CInstance* instance) {
-    for (ObjectInstanceNode* node = list.head; node; node = node->next) {
-        if (node->instance != instance) continue;
-        (node->prev ? node->prev->next : list.head) = node->next;
-        (node->next ? node->next->prev : list.tail) = node->prev;
-        MemoryManager::Free(node);
-        --list.count;
-        return;
+// Takes the node out of its list (not out of its instance's chain) and frees it.
+void UnlinkAndFree(ObjectInstanceNode* node) {
+    ObjectInstanceList& list = *node->list;
+    (node->prev ? node->prev->next : list.head) = node->next;
+    (node->next ? node->next->prev : list.tail) = node->prev;
+    --list.count;
+    MemoryManager::Free(node);
+}
+
+// Takes the node out of its instance's chain; the chain is as short as the
+// object's parent chain.
+void LeaveChain(ObjectInstanceNode* node) {
+    for (ObjectInstanceNode** link = &node->instance->i_objectnodes; *link;
+         link = &(*link)->nextOfInstance) {
+        if (*link == node) {
+            *link = node->nextOfInstance;
+            return;
+        }
     }
 }
 
 void FreeNodes(ObjectInstanceList& list) {
     for (ObjectInstanceNode* node = list.head; node;) {
         ObjectInstanceNode* next = node->next;
+        LeaveChain(node);
         MemoryManager::Free(node);
         node = next;
     }
@@ -120,11 +142,13 @@ CObject::CObject(int32_t index) : m_ObjectIndex(index) {
 
 CObject::~CObject() {
     Clear();
+    FreeResolved();
     std::free(m_Physics.points);
     m_Physics.points = nullptr;
 }
 
 void CObject::Clear() {
+    Object_HandlersChanged();
     m_Flags = OBJECT_DEF_CLEARED;
     m_SpriteIndex = -1;
     m_Depth = 0;
@@ -160,6 +184,7 @@ CEvent* CObject::GetOrCreateEvent(int32_t type, int32_t subtype) {
     if (static_cast<uint32_t>(type) >= static_cast<uint32_t>(EVENT_TYPE_COUNT) || subtype < 0) {
         return InvalidEventArgument();
     }
+    Object_HandlersChanged();
     ObjectEventTable& table = m_Events[type];
     if (subtype >= table.count) {
         const int32_t count = subtype + 1;
@@ -173,12 +198,51 @@ CEvent* CObject::GetOrCreateEvent(int32_t type, int32_t subtype) {
     return table.events[subtype];
 }
 
+void CObject::FreeResolved() const {
+    for (ObjectResolvedTable& table : m_Resolved) {
+        MemoryManager::Free(table.entries);
+        table = ObjectResolvedTable{};
+    }
+}
+
+void CObject::ResolveHandlers() const {
+    FreeResolved();
+    for (int32_t type = 0; type < EVENT_TYPE_COUNT; ++type) {
+        if (type == EVENT_COLLISION) continue;
+        // No sub-type at or past the largest table along the chain has a handler.
+        int32_t count = 0;
+        WalkChain(this, [&](const CObject* o) {
+            count = std::max(count, o->m_Events[type].count);
+            return false;
+        });
+        if (count == 0) continue;
+        ObjectResolvedTable& table = m_Resolved[type];
+        table.entries = static_cast<ObjectResolvedEvent*>(MemoryManager::Alloc(
+            sizeof(ObjectResolvedEvent) * static_cast<size_t>(count), __FILE__, __LINE__, true));
+        table.count = count;
+        for (int32_t subtype = 0; subtype < count; ++subtype) {
+            ObjectResolvedEvent& entry = table.entries[subtype];
+            entry.owner = m_ObjectIndex;
+            entry.event = FindOwnOrInherited(this, type, subtype, &entry.owner);
+        }
+    }
+    m_ResolvedGeneration = g_objects.handlersGeneration;
+}
+
 CEvent* CObject::FindEvent(const CObject* object, int32_t type, int32_t subtype, int32_t* owner) {
     if (static_cast<uint32_t>(type) >= static_cast<uint32_t>(EVENT_TYPE_COUNT) || subtype < 0) {
         return InvalidEventArgument();
     }
+    if (!object) return nullptr;
+    if (type != EVENT_COLLISION) {
+        if (object->m_ResolvedGeneration != g_objects.handlersGeneration) object->ResolveHandlers();
+        const ObjectResolvedTable& table = object->m_Resolved[type];
+        if (subtype >= table.count) return nullptr;
+        const ObjectResolvedEvent& entry = table.entries[subtype];
+        if (entry.event && owner) *owner = entry.owner;
+        return entry.event;
+    }
     if (CEvent* event = FindOwnOrInherited(object, type, subtype, owner)) return event;
-    if (type != EVENT_COLLISION) return nullptr;
     const CObject* other = Object_Data(subtype);
     if (!other) return nullptr;
     CEvent* found = nullptr;
@@ -189,6 +253,11 @@ CEvent* CObject::FindEvent(const CObject* object, int32_t type, int32_t subtype,
 }
 
 // --- The registry -------------------------------------------------------------
+
+void Object_HandlersChanged() {
+    // 0 is the value of a definition that never resolved.
+    if (++g_objects.handlersGeneration == 0) g_objects.handlersGeneration = 1;
+}
 
 void Object_InitRegistry() {
     Object_FreeAll();
@@ -205,17 +274,21 @@ void Object_FreeAll() {
     g_objects.byIndex = nullptr;
     g_objects.byIndexCapacity = 0;
     g_objects.count = 0;
+    Object_HandlersChanged();
 }
 
 void Object_Register(CObject* definition, int32_t count) {
     if (count > g_objects.count) {
         EnsureIndexCapacity(count);
         g_objects.count = count;
+        Object_HandlersChanged();
     }
     if (definition) Register(definition);
 }
 
 bool Object_ResolveParents() {
+    // Called after parent indices changed: handlers are resolved again too.
+    Object_HandlersChanged();
     if (!g_objects.registry) return true;
     g_objects.registry->ForEach([](int32_t, CObject* definition) {
         const int32_t parent = definition->m_ParentIndex;
@@ -319,11 +392,11 @@ bool Object_Delete(int32_t index) {
 
     // Instances of the definition and of its descendants leave the
     // all-instances lists of its ancestors: the chains through it end here.
+    // Those lists follow the definition's own node in each instance's chain.
     for (ObjectInstanceNode* node = definition->m_InstancesAll.head; node; node = node->next) {
-        CObject* ancestor = definition->m_pParent;
-        for (int32_t steps = g_objects.count; ancestor && steps >= 0; --steps) {
-            RemoveFirstNode(ancestor->m_InstancesAll, node->instance);
-            ancestor = ancestor->m_pParent;
+        while (ObjectInstanceNode* beyond = node->nextOfInstance) {
+            node->nextOfInstance = beyond->nextOfInstance;
+            UnlinkAndFree(beyond);
         }
     }
     const ObjectSlotTableState& slots = ObjectSlotTable();
@@ -341,6 +414,7 @@ bool Object_Delete(int32_t index) {
     g_objects.registry->Delete(index);
     g_objects.byIndex[index] = nullptr;
     delete definition;
+    Object_HandlersChanged();
     return true;
 }
 
@@ -364,19 +438,21 @@ bool Object_InheritsFrom(const CObject* object, int32_t index) {
 }
 
 void Object_AddInstance(CObject* object, CInstance* instance) {
-    if (!object || !instance) return;
-    AppendNode(object->m_Instances, instance);
+    if (!object || !instance || instance->i_objectnodes) return;
+    ObjectInstanceNode** chainEnd = &instance->i_objectnodes;
+    AppendNode(object->m_Instances, instance, chainEnd);
     CObject* o = object;
     for (int32_t steps = g_objects.count; o && steps >= 0; --steps, o = o->m_pParent) {
-        AppendNode(o->m_InstancesAll, instance);
+        AppendNode(o->m_InstancesAll, instance, chainEnd);
     }
 }
 
-void Object_RemoveInstance(CObject* object, CInstance* instance) {
-    if (!object || !instance) return;
-    RemoveFirstNode(object->m_Instances, instance);
-    CObject* o = object;
-    for (int32_t steps = g_objects.count; o && steps >= 0; --steps, o = o->m_pParent) {
-        RemoveFirstNode(o->m_InstancesAll, instance);
+void Object_RemoveInstance(CObject*, CInstance* instance) {
+    if (!instance) return;
+    for (ObjectInstanceNode* node = instance->i_objectnodes; node;) {
+        ObjectInstanceNode* next = node->nextOfInstance;
+        UnlinkAndFree(node);
+        node = next;
     }
+    instance->i_objectnodes = nullptr;
 }

@@ -11,6 +11,7 @@
 // parents refuses a chain that comes back to where it started.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/script/event.h"
@@ -57,10 +58,16 @@ struct CObjectPhysics {
     float* points = nullptr;  // pointCount (x, y) pairs, C allocator
 };
 
+// A node of one instance list. Besides its list links, each node is linked
+// into its instance's own chain of nodes (CInstance::i_objectnodes), so an
+// instance leaves every list it is on without searching any of them.
+struct ObjectInstanceList;
 struct ObjectInstanceNode {
     ObjectInstanceNode* next;
     ObjectInstanceNode* prev;
     CInstance* instance;
+    ObjectInstanceList* list;              // the list that holds the node
+    ObjectInstanceNode* nextOfInstance;    // the instance's next node
 };
 
 struct ObjectInstanceList {
@@ -73,6 +80,18 @@ struct ObjectInstanceList {
 struct ObjectEventTable {
     int32_t count = 0;
     CEvent** events = nullptr;
+};
+
+// The handler each sub-type of one event type resolves to for an object
+// (its own event or the nearest ancestor's), with the object that holds it;
+// sub-types at or past count resolve to nothing.
+struct ObjectResolvedEvent {
+    CEvent* event;
+    int32_t owner;
+};
+struct ObjectResolvedTable {
+    int32_t count = 0;
+    ObjectResolvedEvent* entries = nullptr;
 };
 
 class CObject {
@@ -92,7 +111,7 @@ public:
     void SetNameOwned(char* name);
     // Fills the definition from its OBJT entry at entry (an image offset).
     // False, with the view's error set, when a field fails its check.
-    bool LoadFromChunk(CDataView& view, uint32_t entry, int32_t formatVersion);
+    bool LoadFromChunk(CDataView& view, size_t entry, int32_t formatVersion);
 
     // The own event of (type, sub-type) when it exists and has code. A type
     // outside 0-14 or a negative sub-type is a fatal runtime error ("Invalid
@@ -132,6 +151,14 @@ public:
     ObjectInstanceList m_InstancesAll;  // own and descendants' instances
 
 private:
+    // Dispatch reads handlers from these tables, made again on the first
+    // lookup after anything changed (Object_HandlersChanged). Collision
+    // handlers also depend on the other object and are found by walking.
+    void ResolveHandlers() const;
+    void FreeResolved() const;
+    mutable ObjectResolvedTable m_Resolved[EVENT_TYPE_COUNT];
+    mutable uint32_t m_ResolvedGeneration = 0;
+
     static CEvent* InvalidEventArgument();
     static CEvent* WithCode(CEvent* event) { return event && event->HasCode() ? event : nullptr; }
 };
@@ -180,15 +207,22 @@ bool Object_Delete(int32_t index);
 // Empties every definition's instance lists (before a saved game is loaded).
 void Object_ClearInstanceLists();
 
+// Every change that can move a handler (an event added or given or losing
+// its code, a parent index changed, a definition added or removed) calls
+// this: each definition resolves its handlers again on its next lookup.
+void Object_HandlersChanged();
+
 // True when the object or an ancestor has the event with code.
 bool Object_HasEvent(const CObject* object, int32_t type, int32_t subtype);
 // True when index is among the object's ancestors (not the object itself).
 bool Object_InheritsFrom(const CObject* object, int32_t index);
 
 // Puts the instance at the end of the object's own list and of the
-// all-instances lists of the object and each ancestor.
+// all-instances lists of the object and each ancestor. An instance that is
+// already on lists stays where it is: it is never listed twice.
 void Object_AddInstance(CObject* object, CInstance* instance);
-// Removes the first node holding the instance from those lists.
+// Takes the instance off every list that holds it (those of the object it
+// was added under), each in constant time; nothing for an instance on none.
 void Object_RemoveInstance(CObject* object, CInstance* instance);
 
 // Bit 31 of entry sprite indices whose bits 28-30 are clear, collected for

@@ -96,6 +96,8 @@ void Object_BuildEventList(int32_t type, int32_t lastSubtype) {
 }
 
 void Object_BuildEventLists(bool treeFindsPairs) {
+    // Called after parents or events changed: handlers are resolved again too.
+    Object_HandlersChanged();
     // Keyboard, key press and key release cover every key code the keyboard
     // phase can dispatch.
     constexpr int32_t kLastKey = EVENT_LIST_SUBTYPES - 1;

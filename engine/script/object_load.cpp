@@ -24,8 +24,8 @@ constexpr uint32_t kSpriteMarkerGuard = 0x70000000u;
 
 uint32_t g_spriteMarkerWord = 0;
 
-bool ReadPhysics(CDataView& view, uint32_t entry, int32_t formatVersion, CObjectPhysics& p,
-                 uint32_t* after) {
+bool ReadPhysics(CDataView& view, size_t entry, int32_t formatVersion, CObjectPhysics& p,
+                 size_t* after) {
     p.uses = view.I32(entry + 32, "object uses physics") != 0;
     p.sensor = view.I32(entry + 36, "object sensor") != 0;
     p.shape = view.I32(entry + 40, "object shape");
@@ -35,7 +35,7 @@ bool ReadPhysics(CDataView& view, uint32_t entry, int32_t formatVersion, CObject
     p.linearDamping = view.F32(entry + 56, "object linear damping");
     p.angularDamping = view.F32(entry + 60, "object angular damping");
     const int32_t points = view.I32(entry + 64, "object shape point count");
-    uint32_t pointList = entry + 68;
+    size_t pointList = entry + 68;
     if (formatVersion >= kPhysicsExtrasFormat) {
         p.friction = view.F32(entry + 68, "object friction");
         p.awake = view.I32(entry + 72, "object awake") != 0;
@@ -54,14 +54,14 @@ bool ReadPhysics(CDataView& view, uint32_t entry, int32_t formatVersion, CObject
         p.points =
             static_cast<float*>(std::malloc(sizeof(float) * 2 * static_cast<size_t>(points)));
         for (int32_t k = 0; k < 2 * points; ++k) {
-            p.points[k] = view.F32(pointList + 4 * static_cast<uint32_t>(k), "object shape point");
+            p.points[k] = view.F32(pointList + 4 * static_cast<size_t>(k), "object shape point");
         }
     }
-    *after = pointList + 8 * static_cast<uint32_t>(points);
+    *after = pointList + 8 * static_cast<size_t>(points);
     return !view.Failed();
 }
 
-bool ReadEvents(CDataView& view, CObject& definition, uint32_t table) {
+bool ReadEvents(CDataView& view, CObject& definition, size_t table) {
     const int32_t types = view.I32(table, "object event type count");
     if (view.Failed()) return false;
     if (types < 0 || types > EVENT_TYPE_COUNT) {
@@ -70,13 +70,13 @@ bool ReadEvents(CDataView& view, CObject& definition, uint32_t table) {
     }
     if (!view.CheckList(table + 4, types, 4, "object event types")) return false;
     for (int32_t type = 0; type < types; ++type) {
-        const uint32_t list = view.U32(table + 4 + 4 * static_cast<uint32_t>(type), "event list");
+        const size_t list = view.U32(table + 4 + 4 * static_cast<size_t>(type), "event list");
         if (view.Failed()) return false;
         if (list == 0) continue;
         const int32_t count = view.I32(list, "event count");
         if (!view.CheckList(list + 4, count, 4, "event offsets")) return false;
         for (int32_t k = 0; k < count; ++k) {
-            const uint32_t record = view.U32(list + 4 + 4 * static_cast<uint32_t>(k), "event");
+            const size_t record = view.U32(list + 4 + 4 * static_cast<size_t>(k), "event");
             const int32_t subtype = view.I32(record, "event sub-type");
             if (view.Failed()) return false;
             if (subtype < 0 || subtype >= OBJECT_SUBTYPE_LIMIT) {
@@ -92,7 +92,7 @@ bool ReadEvents(CDataView& view, CObject& definition, uint32_t table) {
 
 }  // namespace
 
-bool CObject::LoadFromChunk(CDataView& view, uint32_t entry, int32_t formatVersion) {
+bool CObject::LoadFromChunk(CDataView& view, size_t entry, int32_t formatVersion) {
     Clear();
     const char* name = view.String(view.U32(entry, "object name"), "object name");
     uint32_t sprite = view.U32(entry + 4, "object sprite");
@@ -114,9 +114,10 @@ bool CObject::LoadFromChunk(CDataView& view, uint32_t entry, int32_t formatVersi
               (solid ? OBJECT_DEF_SOLID : 0) | (persistent ? OBJECT_DEF_PERSISTENT : 0);
     m_Depth = depth;
     m_ParentIndex = parent;
+    Object_HandlersChanged();
     m_MaskIndex = mask;
 
-    uint32_t table = entry + 32;
+    size_t table = entry + 32;
     if (formatVersion >= kPhysicsFormat &&
         !ReadPhysics(view, entry, formatVersion, m_Physics, &table)) {
         return false;
@@ -126,7 +127,7 @@ bool CObject::LoadFromChunk(CDataView& view, uint32_t entry, int32_t formatVersi
 
 bool Object_Load(CDataView& view, int32_t formatVersion) {
     Object_InitRegistry();
-    const auto body = static_cast<uint32_t>(view.ChunkBegin());
+    const size_t body = view.ChunkBegin();
     const int32_t count = view.I32(body, "object count");
     if (view.Failed()) return false;
     if (count > OBJECT_INDEX_LIMIT) {
@@ -134,7 +135,7 @@ bool Object_Load(CDataView& view, int32_t formatVersion) {
     }
     if (!view.CheckList(body + 4, count, 4, "object offsets")) return false;
     for (int32_t i = 0; i < count; ++i) {
-        const uint32_t entry = view.U32(body + 4 + 4 * static_cast<uint32_t>(i), "object offset");
+        const size_t entry = view.U32(body + 4 + 4 * static_cast<size_t>(i), "object offset");
         if (view.Failed()) break;
         if (entry == 0) continue;
         auto* definition = new CObject(i);

@@ -90,7 +90,7 @@ bool Script_Load(CDataView& view) {
         static_cast<char**>(MemoryManager::Alloc(sizeof(char*) * n, __FILE__, __LINE__, true));
     t.count = count;
     for (int32_t i = 0; i < count; ++i) {
-        const uint32_t entry = view.U32(begin + 4 + 4 * static_cast<size_t>(i), "script offset");
+        const size_t entry = view.U32(begin + 4 + 4 * static_cast<size_t>(i), "script offset");
         if (entry == 0) continue;
         const uint32_t nameOffset = view.U32(entry, "script name");
         const int32_t codeIndex = view.I32(static_cast<size_t>(entry) + 4, "script code index");

@@ -300,19 +300,19 @@ char* CopyText(CDataView& view, uint32_t offset, const char* field) {
 
 }  // namespace
 
-bool LoadScriptLocalNames(CDataView& view, uint32_t tableOffset) {
+bool LoadScriptLocalNames(CDataView& view, size_t tableOffset) {
     Registries& r = Names();
     r.FreeLocals();
     if (!view.CheckList(tableOffset, 1, 4, "code locals count")) return false;
     const int32_t count = view.I32(tableOffset, "code locals count");
     // Every record is at least 8 bytes: a count check against the chunk first.
-    if (!view.CheckList(tableOffset + 4u, count, 8, "code locals")) return false;
+    if (!view.CheckList(tableOffset + 4, count, 8, "code locals")) return false;
 
     auto* records = static_cast<ScriptLocals*>(
         MemoryManager::Alloc(sizeof(ScriptLocals) * static_cast<size_t>(count > 0 ? count : 1),
                              __FILE__, __LINE__, true));
     r.locals = records;
-    size_t pos = tableOffset + 4u;
+    size_t pos = tableOffset + 4;
     for (int32_t i = 0; i < count; ++i) {
         if (!view.CheckList(pos, 1, 8, "code locals entry")) break;
         const int32_t n = view.I32(pos, "code locals entry count");

@@ -12,6 +12,7 @@
 // registries (set) or the flat list (clear) for name lookups by id.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class CDataView;
@@ -81,7 +82,7 @@ const char* GetVariableOrBuiltinName(const char* scriptName, int32_t scope, int3
 // n pairs {int32 (unused), offset of the local's name}; 0 offsets mean no
 // text. Every text is copied. False, with the view's error set and nothing
 // kept, when the table does not lie inside the current chunk.
-bool LoadScriptLocalNames(CDataView& view, uint32_t tableOffset);
+bool LoadScriptLocalNames(CDataView& view, size_t tableOffset);
 int32_t Variable_ScriptLocalsCount();
 
 // Frees every registry (global, instance, map, flat list, locals): the

@@ -19,6 +19,7 @@
 #include "engine/runtime/console.h"
 #include "engine/runtime/engine.h"
 #include "engine/runtime/timing.h"
+#include "engine/shell/os_functions.h"
 #include "engine/shell/png_file.h"
 #include "engine/shell/shell_events.h"
 #include "engine/shell/window_delegate.h"
@@ -205,6 +206,7 @@ void CAppShell::RunFrame() {
     GR_View_BeginRender(false);
     GR_Frame_SetPresented(false);
     FrameLoop.refreshRate = static_cast<float>(m_refreshRate);
+    InputScript_Feed(m_options.input, &m_inputNext, FrameLoop.stepsRun + 1);
     ViewInput_UpdateMouseEvents();
     Runner_Tick();
     // The end of the frame: the view closes it, the blanks the main tick
@@ -241,6 +243,7 @@ void CAppShell::Stop(bool mayRestart) {
     if (mayRestart && Runner_RestartRequested()) {
         // The restarted runner parses its new command line; no splash again.
         m_options.splash = false;
+        OSFunctions.runnerRestarted = true;
         Enter(ShellState::Start);
     } else {
         Splash_FreeTexture(&m_splash);

@@ -36,6 +36,7 @@
 
 #include "engine/run/runner_options.h"
 #include "engine/run/runner_startup.h"
+#include "engine/shell/input_script.h"
 #include "engine/shell/splash.h"
 
 enum class ShellState : int32_t {
@@ -62,6 +63,8 @@ struct ShellOptions {
     // Framebuffer 0 saved as a PNG right after the given step, before the
     // frame is shown.
     std::vector<ScreenshotRequest> screenshots;
+    // Scripted input (--input), fed before each step.
+    std::vector<InputScriptEvent> input;
 };
 
 class CAppShell {
@@ -110,4 +113,5 @@ private:
     bool m_runnerStarted = false;
     _tTexture m_splash;
     std::vector<ShellTransition> m_trace;
+    size_t m_inputNext = 0;  // the next scripted input event
 };

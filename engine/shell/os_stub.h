@@ -1,20 +1,15 @@
-// Stand-ins for the OS-function module and the gamepad layer of the
-// application shell, replaced when they are built in this folder. No
-// achievement cache, gamepad back end or deferred script call exists yet, so
-// most calls do nothing.
+// Stand-ins for the parts of the application shell not built yet: the
+// deferred script calls of the asynchronous layer, the cached game directory
+// and two built-in families of the second built-in library. Each is replaced
+// by the module named beside it.
 #pragma once
 
-// Per-frame OS service (achievement cache, pause-event bookkeeping).
-void OSFunctions_Tick();
-// Shutdown of the OS-function module (writes the achievement cache).
-void OSFunctions_Quit();
-// Game restart: the connected gamepads are announced again.
-void GamePadRestart();
-// Start of the asynchronous phase: script calls queued by other threads run.
+// Start of the asynchronous phase: script calls queued by other threads run
+// (the asynchronous operations).
 void RunDeferredScriptCalls();
 // The cached game directory is computed again on its next use (shutdown).
 void GameDirectory_Invalidate();
-// Built-in families of the "Shaders.." and "Zeko.." steps.
+// Built-in families of the "Shaders.." and "Zeko.." steps (the push and
+// Windows 8 families of the second built-in library).
 void InitPushFunctions();
-void RegisterOSFunctions();
 void InitWin8Functions();

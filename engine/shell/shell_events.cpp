@@ -2,6 +2,7 @@
 
 #include "engine/graphics/view_input.h"
 #include "engine/runtime/engine.h"
+#include "engine/shell/os_functions.h"
 #include "engine/shell/window_delegate.h"
 
 CShellEvents ShellEvents;
@@ -44,9 +45,11 @@ void Shell_HandleEvent(const VideoEvent& e) {
             break;
         case VideoEventKind::FocusGained:
             WindowDelegate.focusLost = false;
+            OSFunctions_FocusChanged(false);
             break;
         case VideoEventKind::FocusLost:
             WindowDelegate.focusLost = true;
+            OSFunctions_FocusChanged(true);
             break;
         case VideoEventKind::Resized:
             MainWindowResized(e.width, e.height);

@@ -4,7 +4,9 @@
 #include "engine/run/dialog_panels.h"
 #include "engine/run/frame_loop.h"
 #include "engine/script/error_report.h"
+#include "engine/shell/gamepad.h"
 #include "engine/shell/message_window.h"
+#include "engine/shell/os_functions.h"
 #include "engine/shell/os_stub.h"
 #include "engine/shell/panels.h"
 #include "engine/shell/window_glue.h"
@@ -14,6 +16,7 @@ void Shell_Install() {
     FrameLoopHooks.osTick = OSFunctions_Tick;
     FrameLoopHooks.runDeferredCalls = RunDeferredScriptCalls;
     FrameLoopHooks.restartGamepads = GamePadRestart;
+    FrameLoopHooks.updateGamepads = GamepadUpdateM;
     FrameLoopHooks.gameDirectoryChanged = GameDirectory_Invalidate;
 
     DialogPanelHooks.showMessagePanel = ShowMessagePanelM;

@@ -116,6 +116,11 @@ HTTP_REQ_CONTEXT* AsyncRequest_Find(int32_t id) {
     return nullptr;
 }
 
+int32_t AsyncRequest_CurrentId() {
+    MutexLock http(HttpMutex());
+    return AsyncRequests.nextId;
+}
+
 void AsyncRequests_Deliver(void (*perform)(int32_t subtype)) {
     MutexLock http(HttpMutex());
     DsLock ds;

@@ -111,6 +111,8 @@ void PostDsMapAsyncEventWithBuffer(int32_t map, int32_t bufferIndex, int32_t sub
 void ParseResponseHeaders(HTTP_REQ_CONTEXT* record, const char* text);
 // The active record with that id, or null.
 HTTP_REQ_CONTEXT* AsyncRequest_Find(int32_t id);
+// The id the next record will take (built-ins that post later answer it).
+int32_t AsyncRequest_CurrentId();
 
 // The asynchronous phase: walks the list as described above; perform runs
 // the "other" event of a sub-type on the instances (60 and up only).

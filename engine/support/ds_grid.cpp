@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/runtime/bounds_checking.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/random.h"
@@ -268,7 +269,7 @@ struct Extreme {
     void Finish(RValue* out, const char* builtin) const {
         if (!best) return;
         *out = *best;
-        if (mixed && Ds.checksEnabled)
+        if (mixed && BoundsChecking.enabled)
             ReleaseConsole.Output(
                 "Warning:: %s called on grid with mix of strings and numerical values\n",
                 builtin);

@@ -77,9 +77,6 @@ struct CDsState {
     // The tolerance of every comparison inside the ds layer; kept non-negative
     // and never reset by DS_FreeAll.
     double precision = 1e-08;
-    // The runtime's checks-enabled setting as the ds layer sees it: on at
-    // start, off in release mode (grid accessors, min/max warnings).
-    bool checksEnabled = true;
     CDsTable<CDS_Map> maps;
     CDsTable<CDS_List> lists;
     CDsTable<CDS_Stack> stacks;

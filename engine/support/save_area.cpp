@@ -19,6 +19,7 @@
 
 #include "engine/runtime/console.h"
 #include "engine/runtime/memory_manager.h"
+#include "engine/support/file_reader.h"
 
 namespace {
 
@@ -139,46 +140,14 @@ bool CopyOut(const std::string& path, bool ok, char* buffer, size_t size) {
     return true;
 }
 
-void ReportReadError(int error, const char* path) {
-    ReleaseConsole.Output("_ReadFile : %s filename is %s\n", std::strerror(error), path);
+void ReportReadError(const std::string& message) {
+    ReleaseConsole.Output("_ReadFile : %s\n", message.c_str());
 }
 
-void* ReadWholeFile(const char* path, int64_t* length) {
-    FILE* f = std::fopen(path, "rb");
-    if (!f) {
-        ReportReadError(errno, path);
-        return nullptr;
-    }
-    struct stat st;
-    int error = 0;
-    if (fstat(fileno(f), &st) != 0)
-        error = errno;
-    else if (!S_ISREG(st.st_mode))
-        error = EISDIR;
-    else if (st.st_size > INT32_MAX - 1)
-        error = EFBIG;
-    if (error != 0) {
-        std::fclose(f);
-        ReportReadError(error, path);
-        return nullptr;
-    }
-    const size_t size = static_cast<size_t>(st.st_size);
-    auto* block = static_cast<uint8_t*>(
-        MemoryManager::Alloc(size > 0 ? size : 1, __FILE__, __LINE__, size == 0));
-    if (!block) {
-        std::fclose(f);
-        ReportReadError(ENOMEM, path);
-        return nullptr;
-    }
-    const size_t got = size > 0 ? std::fread(block, 1, size, f) : 0;
-    error = std::ferror(f) ? errno : EIO;
-    std::fclose(f);
-    if (got != size) {
-        MemoryManager::Free(block);
-        ReportReadError(error, path);
-        return nullptr;
-    }
-    if (length) *length = static_cast<int64_t>(size);
+void* ReadWholeFile(const char* path, FileKind kind, int64_t* length) {
+    std::string error;
+    void* block = File_ReadBlock(path, kind, length, &error);
+    if (!block) ReportReadError(error);
     return block;
 }
 
@@ -344,30 +313,27 @@ bool DeleteSaveFile(const char* name) {
 void* ReadSaveFile(const char* name, int64_t* length) {
     std::string path;
     if (!MapSaveArea(name, &path)) {
-        ReportReadError(EACCES, name ? name : "(null)");
+        ReportReadError(std::string(name ? name : "(null)") + " lies outside the save area");
         return nullptr;
     }
-    return ReadWholeFile(path.c_str(), length);
+    return ReadWholeFile(path.c_str(), FileKind::GameFile, length);
 }
 
 void* ReadBundleFile(const char* name, int64_t* length) {
     // Only an absolute name is a path "as given": relative names would depend
     // on the working directory, which is not the bundle here.
-    if (name && name[0] == '/' && File_IsRegular(name)) return ReadWholeFile(name, length);
+    if (name && name[0] == '/' && File_IsRegular(name))
+        return ReadWholeFile(name, FileKind::GameFile, length);
     std::string path;
     if (!MapBundle(name, &path)) {
-        ReportReadError(EACCES, name ? name : "(null)");
+        ReportReadError(std::string(name ? name : "(null)") + " lies outside the bundle");
         return nullptr;
     }
-    return ReadWholeFile(path.c_str(), length);
+    return ReadWholeFile(path.c_str(), FileKind::GameFile, length);
 }
 
 void* ReadFileAsGiven(const char* path, int64_t* length) {
-    if (!path || !*path) {
-        ReportReadError(ENOENT, "(none)");
-        return nullptr;
-    }
-    return ReadWholeFile(path, length);
+    return ReadWholeFile(path, FileKind::GameData, length);
 }
 
 bool File_IsRegular(const std::string& path) {

@@ -1,7 +1,7 @@
 // Audio output: a device that plays interleaved samples it pulls from a mix
 // callback. Back ends:
-// - "sdl": an SDL2 callback device; its thread pulls (later);
-// - "wav": mixes on demand into a WAV file (later);
+// - "sdl": an SDL2 callback device; its thread pulls;
+// - "wav": mixes on demand into a WAV file (PCM for S16, IEEE float for F32);
 // - "null": discards; also what a failed open falls back to.
 // Back ends without a device clock of their own pull only when Render asks.
 #pragma once
@@ -50,7 +50,11 @@ public:
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
     virtual bool IsRunning() const = 0;
+    // The format in use: after Open, what the device gave (sdl may change the
+    // rate and the channel count it was asked for).
     virtual const AudioFormat& Format() const = 0;
+    // True when the device's own thread pulls (sdl); the others pull in Render.
+    virtual bool SelfClocked() const { return false; }
     // Pulls frames frames now, in blocks of at most blockFrames, when the output
     // is running and has no device clock of its own. Returns the frames pulled.
     virtual int64_t Render(int64_t frames) = 0;
@@ -92,3 +96,7 @@ private:
     bool m_running = false;
     std::vector<uint8_t> m_block;  // one block; its samples are discarded
 };
+
+// The SDL2 callback device and the WAV-file output (not yet open).
+std::unique_ptr<IAudioOut> AudioOut_CreateSdl();
+std::unique_ptr<IAudioOut> AudioOut_CreateWav(const std::string& path);

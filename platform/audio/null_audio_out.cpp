@@ -31,10 +31,19 @@ bool AudioFormat_Check(const AudioFormat& format, std::string* error) {
 
 std::unique_ptr<IAudioOut> AudioOut_Create(AudioOutKind kind, const std::string& wavPath,
                                            std::string* error) {
-    if (kind == AudioOutKind::Null) return std::make_unique<TNullAudioOut>();
-    if (error)
-        *error = std::string("the ") + AudioOut_Name(kind) +
-                 " audio output is not available in this build";
+    switch (kind) {
+        case AudioOutKind::Null:
+            return std::make_unique<TNullAudioOut>();
+        case AudioOutKind::Sdl:
+            return AudioOut_CreateSdl();
+        case AudioOutKind::Wav:
+            if (wavPath.empty()) {
+                if (error) *error = "the wav audio output needs a file name";
+                return nullptr;
+            }
+            return AudioOut_CreateWav(wavPath);
+    }
+    if (error) *error = "unknown audio output";
     return nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/sdl_events.h"
 #include "platform/video/gl_dispatch.h"
 #include "platform/video/video.h"
 
@@ -75,6 +76,7 @@ private:
     bool Translate(const SDL_Event& in, VideoEvent* out);
 
     bool m_videoInit = false;
+    bool m_draining = false;  // pumped, and the queue not yet found empty
     SDL_Window* m_sdlWindow = nullptr;
     SDL_GLContext m_context = nullptr;
     GLDispatch m_gl;
@@ -268,10 +270,17 @@ bool TSdlVideo::Translate(const SDL_Event& in, VideoEvent* out) {
 
 bool TSdlVideo::PollEvent(VideoEvent* event) {
     if (!m_videoInit) return false;
+    // One pump per drain: pumping on every read would never end the drain
+    // while a stick moves.
+    if (!m_draining) {
+        SdlEvents_Pump();
+        m_draining = true;
+    }
     SDL_Event in;
-    while (SDL_PollEvent(&in)) {
+    while (SDL_PeepEvents(&in, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         if (Translate(in, event)) return true;
     }
+    m_draining = false;
     return false;
 }
 

@@ -9,7 +9,7 @@
 #include "engine/room/room_table.h"
 #include "engine/room/run_rooms.h"
 #include "engine/run/frame_loop.h"
-#include "engine/run/input_state_stub.h"
+#include "engine/run/input_state.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/header_flags.h"
 #include "engine/runtime/instance.h"

@@ -150,14 +150,32 @@ TEST_F(InstanceVariableTest, AlarmsImagesAndDepth) {
 }
 
 TEST_F(InstanceVariableTest, MotionVariablesKeepBothDescriptions) {
-    ASSERT_TRUE(Set("hspeed", 3));
-    ASSERT_TRUE(Set("vspeed", -4));
-    EXPECT_NEAR(Num("direction"), 53.130102, 1e-4);
-    EXPECT_EQ(Num("speed"), 5.0);
-    ASSERT_TRUE(Set("direction", 90));
+    // Direction counts counter-clockwise with y pointing down: up is 90,
+    // down 270. Every quadrant and both axes.
+    struct Case {
+        double hspeed, vspeed, direction, speed;
+    } fromCartesian[] = {
+        {3, -4, 53.130102, 5},  {-3, -4, 126.869898, 5}, {-3, 4, 233.130102, 5},
+        {3, 4, 306.869898, 5},  {0, -2, 90, 2},          {0, 2, 270, 2},
+        {-2, 0, 180, 2},        {2, 0, 0, 2},            {0, 0, 0, 0},
+    };
+    for (const Case& c : fromCartesian) {
+        ASSERT_TRUE(Set("hspeed", c.hspeed));
+        ASSERT_TRUE(Set("vspeed", c.vspeed));
+        EXPECT_NEAR(Num("direction"), c.direction, 1e-4) << c.hspeed << ", " << c.vspeed;
+        EXPECT_EQ(Num("speed"), c.speed) << c.hspeed << ", " << c.vspeed;
+    }
+    struct Polar {
+        double direction, hspeed, vspeed;
+    } fromPolar[] = {{90, 0, -2}, {270, 0, 2}, {180, -2, 0}, {0, 2, 0}};
     ASSERT_TRUE(Set("speed", 2));
-    EXPECT_EQ(Num("hspeed"), 0.0);  // the tiny cosine is snapped
-    EXPECT_EQ(Num("vspeed"), -2.0);
+    for (const Polar& p : fromPolar) {
+        ASSERT_TRUE(Set("direction", p.direction));
+        // The tiny sines and cosines of the axes are snapped.
+        EXPECT_EQ(Num("hspeed"), p.hspeed) << p.direction;
+        EXPECT_EQ(Num("vspeed"), p.vspeed) << p.direction;
+    }
+    ASSERT_TRUE(Set("direction", 90));
     ASSERT_TRUE(Set("direction", -90));
     EXPECT_EQ(Num("direction"), 270.0);
     ASSERT_TRUE(Set("direction", 720));

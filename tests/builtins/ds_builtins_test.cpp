@@ -21,6 +21,7 @@
 #include "engine/support/ds_list.h"
 #include "engine/support/ds_map.h"
 #include "engine/support/save_area.h"
+#include "tests/common/builtin_calls.h"
 #include "tests/common/error_recording.h"
 #include "tests/common/file_areas.h"
 
@@ -74,41 +75,13 @@ protected:
         RecordErrorsTest::TearDown();
     }
 
-    // Calls a built-in by name as a call by index does.
     static RValue Call(const char* name, std::vector<RValue> args) {
-        int32_t index = -1;
-        EXPECT_TRUE(FindBuiltinFunction(name, &index)) << name;
-        const BuiltinFunctionEntry* entry = GetBuiltinFunctionEntry(index);
-        RValue result;
-        if (!entry) return result;
-        BuiltinFunctions.current = entry;
-        BuiltinTextScope texts;
-        entry->function(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
-        return result;
+        return CallBuiltinByName(name, std::move(args));
     }
     static RValue N(double d) { return RValue::Real(d); }
     static RValue S(const char* t) { return RValue::Text(t); }
     static int32_t Handle(const char* create, std::vector<RValue> args = {}) {
         return static_cast<int32_t>(Call(create, std::move(args)).val);
-    }
-    // True once since the last call when an error was raised, whose report
-    // holds the text.
-    static bool Raised(const char* text) {
-        const bool raised = Error_Occurred() && Error_LastText() &&
-                            std::string(Error_LastText()->Text()).find(text) != std::string::npos;
-        Error_Reset();
-        return raised;
-    }
-    // What the log console printed while f ran.
-    template <typename F>
-    static std::string Logged(F f) {
-        Console_SetSilent(false);
-        testing::internal::CaptureStdout();
-        f();
-        fflush(stdout);
-        const std::string out = testing::internal::GetCapturedStdout();
-        Console_SetSilent(true);
-        return out;
     }
 };
 
@@ -127,18 +100,17 @@ TEST_F(DsBuiltins, TheFamilyIsRegisteredInOrder) {
 // destroyed with the missing-structure error, and touches nothing.
 TEST_F(DsBuiltins, EveryHandleIsCheckedOnEveryCall) {
     const std::vector<std::string> noHandle = {
-        "ds_set_precision", "ds_exists", "ds_map_secure_save", "ds_map_secure_load",
+        "ds_set_precision",          "ds_exists",
+        "ds_map_secure_save",        "ds_map_secure_load",
         "ds_map_secure_load_buffer", "ds_map_secure_save_buffer"};
     struct Kind {
         const char* prefix;
         const char* create;
         std::vector<RValue> createArgs;
-    } kinds[] = {{"ds_stack_", "ds_stack_create", {}},
-                 {"ds_queue_", "ds_queue_create", {}},
-                 {"ds_list_", "ds_list_create", {}},
-                 {"ds_map_", "ds_map_create", {}},
-                 {"ds_priority_", "ds_priority_create", {}},
-                 {"ds_grid_", "ds_grid_create", {N(2), N(2)}}};
+    } kinds[] = {
+        {"ds_stack_", "ds_stack_create", {}},       {"ds_queue_", "ds_queue_create", {}},
+        {"ds_list_", "ds_list_create", {}},         {"ds_map_", "ds_map_create", {}},
+        {"ds_priority_", "ds_priority_create", {}}, {"ds_grid_", "ds_grid_create", {N(2), N(2)}}};
     int checked = 0;
     for (int32_t i = 0; i < BuiltinFunctionCount(); ++i) {
         const BuiltinFunctionEntry* e = GetBuiltinFunctionEntry(i);
@@ -214,8 +186,7 @@ TEST_F(DsBuiltins, GridAccessorsCheckUntilReleaseMode) {
     EXPECT_STREQ(Call("ds_grid_get", {N(g), N(1), N(1)}).pString->Text(), "y");
     log = Logged([&] { Call("ds_grid_set_pre", {N(g), N(9), N(0), N(1)}); });
     EXPECT_NE(log.find("writing [9,0]"), std::string::npos);
-    EXPECT_EQ(Call("ds_grid_set_post", {N(g), N(1), N(1), N(4)}).pString->Text(),
-              std::string("y"));
+    EXPECT_EQ(Call("ds_grid_set_post", {N(g), N(1), N(1), N(4)}).pString->Text(), std::string("y"));
     EXPECT_EQ(Call("ds_grid_set_pre", {N(g), N(1), N(1), N(5)}).val, 5);
     DS_BindGridAccessors(true);
 
@@ -225,7 +196,8 @@ TEST_F(DsBuiltins, GridAccessorsCheckUntilReleaseMode) {
     Call("ds_grid_set", {N(g), N(2), N(0), N(3)});
     log = Logged([&] { got = Call("ds_grid_get_max", {N(g), N(0), N(0), N(2), N(0)}); });
     EXPECT_STREQ(got.pString->Text(), "z");
-    EXPECT_EQ(log, "Warning:: ds_grid_get_max called on grid with mix of strings and numerical values\n");
+    EXPECT_EQ(
+        log, "Warning:: ds_grid_get_max called on grid with mix of strings and numerical values\n");
     EXPECT_EQ(Call("ds_grid_value_x", {N(g), N(0), N(0), N(2), N(1), N(3)}).val, 2);
     EXPECT_EQ(Call("ds_grid_value_y", {N(g), N(0), N(0), N(2), N(1), N(42)}).val, -1);
     EXPECT_EQ(Call("ds_grid_width", {N(g + 9)}).val, 0);

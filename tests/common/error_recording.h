@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "engine/runtime/console.h"
+#include "engine/runtime/rvalue.h"
 #include "engine/runtime/runtime_error.h"
 #include "engine/script/error_report.h"
 #include "tests/common/error_window_recorder.h"
@@ -21,6 +23,25 @@ protected:
         Error_SetDialogsOn(false);
         ErrorWindow_ClearShown();
         Console_SetSilent(true);
+    }
+    // True once when an error whose report holds the text was raised since
+    // the last call.
+    static bool Raised(const char* text) {
+        const bool raised = Error_Occurred() && Error_LastText() &&
+                            std::string(Error_LastText()->Text()).find(text) != std::string::npos;
+        Error_Reset();
+        return raised;
+    }
+    // What the consoles printed while f ran.
+    template <typename F>
+    static std::string Logged(F f) {
+        Console_SetSilent(false);
+        testing::internal::CaptureStdout();
+        f();
+        fflush(stdout);
+        const std::string out = testing::internal::GetCapturedStdout();
+        Console_SetSilent(true);
+        return out;
     }
     void TearDown() override {
         Console_SetSilent(false);

@@ -2,10 +2,16 @@
 // [compiled functions] [the compiled calls game] [fixture] [by name]
 #include "tests/common/prepared_games.h"
 
+#include <cmath>
+
+#include "engine/audio/al.h"
+#include "engine/audio/audio_assets.h"
+
 #include "engine/run/room_commands.h"
 #include "engine/runtime/header_flags.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/rvalue.h"
+#include "engine/runtime/timing.h"
 #include "engine/runtime/string_values.h"
 #include "engine/script/builtin_args.h"
 #include "engine/script/builtin_functions.h"
@@ -212,6 +218,67 @@ void MakeCompiledCalls(FixtureGame& g) {
 
 }  // namespace
 
+// [the sound game] ------------------------------------------------------------
+
+namespace {
+
+// A 16-bit mono WAV at 48 kHz: 0.25 s of a 480 Hz sine at half scale (120
+// whole periods).
+std::vector<uint8_t> ToneWave() {
+    constexpr uint32_t kFrames = 12000;
+    std::vector<uint8_t> w;
+    auto raw = [&w](const char* t) { w.insert(w.end(), t, t + 4); };
+    auto u32 = [&w](uint32_t v) {
+        for (int i = 0; i < 4; ++i) w.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    raw("RIFF"), u32(36 + 2 * kFrames), raw("WAVE"), raw("fmt "), u32(16);
+    const uint8_t fmt[16] = {1, 0, 1, 0, 0x80, 0xBB, 0, 0, 0x00, 0x77, 1, 0, 2, 0, 16, 0};
+    w.insert(w.end(), fmt, fmt + 16);
+    raw("data"), u32(2 * kFrames);
+    for (uint32_t i = 0; i < kFrames; ++i) {
+        const auto v = static_cast<int16_t>(std::lround(16384 * std::sin(2 * 3.14159265358979323846 * i / 100.0)));
+        w.push_back(static_cast<uint8_t>(v));
+        w.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
+    }
+    return w;
+}
+
+// The sound asset plays on a new non-positional source of its own.
+void PlayAsset(int32_t index) {
+    const CAudioSound* sound = Audio_Asset(index);
+    if (!sound || sound->libraryBuffer <= 0) return;
+    ALuint source = 0;
+    alGenSources(1, &source);
+    alSourcei(source, AL_BUFFER, sound->libraryBuffer);
+    alSourcei(source, AL_NON_POSITIONAL, 1);
+    alSourcePlay(source);
+}
+
+}  // namespace
+
+void MakeSoundAtStep(FixtureGame& g) {
+    g.file.options.flags |= vtwriter::option_bit::kAudioEngine;
+    g.file.audioGroups = {"audiogroup_default"};
+    vtwriter::SoundDesc tone;
+    tone.name = "snd_tone";
+    tone.kind = 101;
+    tone.fileName = "snd_tone.wav";
+    tone.audioIndex = 0;
+    g.file.sounds.push_back(tone);
+    g.file.audio.push_back(ToneWave());
+    const int a = g.file.AddObject("obj_player");
+    g.On(a, EVENT_STEP, EVENT_STEP_NORMAL, "", [](CInstance*) {
+        static int step = 0;
+        if (++step == vttest::kSoundStep) {
+            EventLog_Add("play " + std::to_string(Timing_Time()));
+            PlayAsset(0);
+        }
+    });
+    const int room = g.file.AddRoom("rm_only");
+    g.Place(room, a, 0, 0);
+    g.RoomCode(room, "", [](CInstance*) { EventLog_Add("start " + std::to_string(Timing_Time())); });
+}
+
 // [fixture] -------------------------------------------------------------------
 
 void RunEvent(int32_t codeIndex, CInstance* self, CInstance* other) {
@@ -256,6 +323,8 @@ bool FixtureGame_Make(const std::string& name, FixtureGame* game) {
         MakeBuildOrder(*game);
     } else if (name == "goto_missing") {
         MakeGotoMissing(*game);
+    } else if (name == "sound_at_step") {
+        vttest::MakeSoundAtStep(*game);
     } else if (name == "compiled_calls") {
         vttest::MakeCompiledCalls(*game);
     } else {

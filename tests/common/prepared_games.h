@@ -6,6 +6,11 @@
 //     rm_second; every creation, start and end event logs.
 //   "goto_missing": the first begin step asks for room 99, which does not
 //     exist (a fatal runtime error).
+//   "sound_at_step": the audio engine on, one sound snd_tone (0.25 s of a
+//     480 Hz sine at half scale, 48 kHz mono) that obj_player's step event
+//     plays on a non-positional source at step kSoundStep; the room's
+//     creation code logs "start <time>" and the play "play <time>" (engine
+//     time in microseconds).
 //   "compiled_calls": a compiled game in miniature, its functions written the
 //     way the compiled game writes them (a stack-trace frame per function,
 //     ids and indices read from the name records at each use, built-ins
@@ -36,6 +41,9 @@
 bool FixtureGame_Make(const std::string& name, FixtureGame* game);
 
 namespace vttest {
+
+constexpr int kSoundStep = 5;
+void MakeSoundAtStep(FixtureGame& g);
 
 // Name records of the compiled calls game; making the game puts them back at
 // their compiled values.

@@ -3,6 +3,8 @@
 // container checks that reject a damaged file.
 #include <gtest/gtest.h>
 
+#include "engine/audio/audio_assets.h"
+
 #include "engine/data/chunk_walk.h"
 #include "engine/data/code_chunks.h"
 #include "engine/data/data_image.h"
@@ -33,13 +35,13 @@ int16_t PageIndexOf(int entry) {
 TEST_F(ChunkWalkTest, EveryChunkIsLoggedAndKnownLoadersNotBuiltAreSkipped) {
     vtwriter::DataFile f;
     f.AddObject("obj_player");
-    // With the audio engine on, "SOND" goes to the sound engine's loader.
-    f.options.flags |= vtwriter::option_bit::kAudioEngine;
+    // Shaders have no loader yet: their chunk is walked past.
+    f.extraChunks.push_back(vtwriter::RawChunk("SHDR", {0, 0, 0, 0}));
     ASSERT_TRUE(Load(f.Build())) << LoadGame_Error();
     for (const char* tag : {"GEN8", "OPTN", "OBJT", "ROOM", "CODE", "STRG"})
         EXPECT_NE(Log().find(std::string("Process Chunk: ") + tag + "   "), std::string::npos)
             << tag;
-    EXPECT_EQ(CountLines("Chunk SOND: Audio_Load is not built yet, skipped"), 1);
+    EXPECT_EQ(CountLines("Chunk SHDR: Shader_Load_Chunk is not built yet, skipped"), 1);
     EXPECT_NE(Log().find("initialise everything!"), std::string::npos);
 }
 
@@ -81,8 +83,8 @@ TEST_F(ChunkWalkTest, SoundChunksFollowTheAudioEngineBitReadSoFar) {
     f.sounds.push_back(shot);
     // Written order ("OPTN" first): the audio engine takes the sounds.
     ASSERT_TRUE(Load(f.Build())) << LoadGame_Error();
-    EXPECT_EQ(CountLines("Chunk SOND: Audio_Load is not built yet, skipped"), 1) << Log();
-    EXPECT_EQ(CountLines("Chunk AUDO: Audio_WAVs is not built yet, skipped"), 1);
+    EXPECT_EQ(Audio_AssetCount(), 1) << Log();
+    EXPECT_EQ(Audio_Find("snd_shot"), 0);
 
     // "SOND" before "OPTN": the bit still has its reset value, so the legacy list.
     Options_ResetAll();
@@ -99,20 +101,29 @@ TEST_F(ChunkWalkTest, SoundChunksFollowTheAudioEngineBitReadSoFar) {
     ASSERT_TRUE(Load(bytes)) << LoadGame_Error();
     EXPECT_EQ(CountLines("Sound_Init()"), 1) << Log();
     EXPECT_TRUE(Options_AudioEngine());
+    Audio_Free();
 }
 
 TEST_F(ChunkWalkTest, TexturePagesGetTheirTextureIdsAndBadIndicesAreReported) {
     vtwriter::DataFile f;
     f.AddTexture(vtwriter::SolidPng(4, 4, 255, 0, 0));
     f.AddTexture(vtwriter::SolidPng(4, 4, 0, 255, 0));
-    f.AddPageEntry(vtwriter::WholeFrameEntry(0, 0, 4, 4, 1));
-    f.AddPageEntry(vtwriter::WholeFrameEntry(0, 0, 4, 4, -1));
+    f.AddTexture(vtwriter::SolidPng(4, 4, 0, 0, 255));
     f.AddPageEntry(vtwriter::WholeFrameEntry(0, 0, 4, 4, 2));
-    ASSERT_TRUE(Load(f.Build())) << LoadGame_Error();
-    EXPECT_EQ(Texture_IdTable(), (std::vector<int32_t>{0, 1}));
+    f.AddPageEntry(vtwriter::WholeFrameEntry(0, 0, 4, 4, -1));
+    f.AddPageEntry(vtwriter::WholeFrameEntry(0, 0, 4, 4, 3));
+    f.AddPageEntry(vtwriter::WholeFrameEntry(0, 0, 4, 4, 1));
+    auto bytes = f.Build();
+    // The first page's slot is empty: it makes no texture, so every later
+    // page's texture id differs from its page index.
+    vtwriter::WriteU32(bytes, vtwriter::FindChunk(bytes, "TXTR").data + 4, 0);
+    ASSERT_TRUE(Load(bytes)) << LoadGame_Error();
+    EXPECT_EQ(Texture_IdTable(), (std::vector<int32_t>{-1, 0, 1}));
+    // Each entry now names the texture made for its page.
     EXPECT_EQ(PageIndexOf(0), 1);
     EXPECT_EQ(PageIndexOf(1), -1);  // kept, reported
-    EXPECT_EQ(PageIndexOf(2), 2);
+    EXPECT_EQ(PageIndexOf(2), 3);   // no such page: kept, reported
+    EXPECT_EQ(PageIndexOf(3), 0);
     EXPECT_EQ(CountLines("what!!!!"), 2);
 }
 

@@ -123,6 +123,54 @@ TEST_F(CodeChunksTest, ChainWritesOutsideTheBytecodeRejectTheFile) {
     }
 }
 
+// A chain may patch each word of the bytecode once: a count beyond the words
+// of the bytecode, a chain that stays on one word or comes back, and two
+// chains through one word are refused at once. (room_goto is function 0, so
+// its chain's patched words read as distance 0.)
+TEST_F(CodeChunksTest, ChainsThatComeBackOrRunTooLongAreRefusedAtOnce) {
+    struct Case {
+        const char* what;
+        void (*damage)(vtwriter::FileBytes& bytes, size_t record);  // the room_goto record
+        const char* reason;
+    } cases[] = {
+        {"a hundred million occurrences on one word",
+         [](vtwriter::FileBytes& b, size_t r) { vtwriter::WriteU32(b, r + 4, 100000000); },
+         "100000000 occurrences in 8 words of bytecode"},
+        {"a chain that stays on its word",
+         [](vtwriter::FileBytes& b, size_t r) { vtwriter::WriteU32(b, r + 4, 2); },
+         "occurrence 2 of 2"},
+        {"a chain that comes back",
+         [](vtwriter::FileBytes& b, size_t r) {
+             vtwriter::WriteU32(b, r + 4, 3);
+             const size_t first = vtwriter::ReadU32(b, r + 8);
+             vtwriter::WriteU32(b, first + 4, 8);  // on to the next instruction ...
+             vtwriter::WriteU32(b, first + 12, static_cast<uint32_t>(-8));  // ... and back
+         },
+         "occurrence 3 of 3"},
+        {"a chain through a word the variable chain patched",
+         [](vtwriter::FileBytes& b, size_t r) {
+             const vtwriter::ChunkSpan vari = vtwriter::FindChunk(b, "VARI");
+             vtwriter::WriteU32(b, r + 8, vtwriter::ReadU32(b, vari.data + 12 + 16));
+         },
+         "occurrence 1 of 1"},
+    };
+    vtwriter::DataFile f = TwoCodes();
+    f.variables.variables = {{"hp", -1, 3, {{1, 0}}}};
+    f.functions.functions = {{"room_goto", {{0, 0}}}};
+    const auto good = f.Build();
+    ASSERT_TRUE(Load(good)) << LoadGame_Error();
+    const size_t record = vtwriter::FindChunk(good, "FUNC").data + 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto bytes = good;
+        c.damage(bytes, record);
+        EXPECT_FALSE(Load(bytes));
+        EXPECT_NE(LoadGame_Error().find("chunk FUNC, function occurrence"), std::string::npos)
+            << LoadGame_Error();
+        EXPECT_NE(LoadGame_Error().find(c.reason), std::string::npos) << LoadGame_Error();
+    }
+}
+
 TEST_F(CodeChunksTest, GlobalSlotOutsideTheGlobalCountIsRejected) {
     vtwriter::DataFile f = TwoCodes();
     f.variables.globalCount = 2;
@@ -147,6 +195,11 @@ TEST_F(CodeChunksTest, OlderBytecodeIsTranslatedStepOverOperands) {
         (19u << 24) | 0x00020000u,  // old comparison 19: opcode 21, kind 3
         (23u << 24),                // old 23 -> 22
         (31u << 24),                // 31 stays
+        // Second type 2 (bits 20-23) beside first type 3: the operand is
+        // 8 bytes (first type long), left alone.
+        0x40000000u | (1u << 24) | 0x00230000u,
+        0x13000000u, 0x13000000u,
+        (23u << 24),  // the next instruction is translated
     });
     ASSERT_TRUE(Load(f.Build())) << LoadGame_Error();
     const size_t b = BytecodeOf(0, false);
@@ -156,6 +209,10 @@ TEST_F(CodeChunksTest, OlderBytecodeIsTranslatedStepOverOperands) {
     EXPECT_EQ(ImageU32(b + 12), (21u << 24) | 0x00020000u | (3u << 8));
     EXPECT_EQ(ImageU32(b + 16), 22u << 24);
     EXPECT_EQ(ImageU32(b + 20), 31u << 24);
+    EXPECT_EQ(ImageU32(b + 24), 0x40000000u | (5u << 24) | 0x00230000u);
+    EXPECT_EQ(ImageU32(b + 28), 0x13000000u);
+    EXPECT_EQ(ImageU32(b + 32), 0x13000000u);
+    EXPECT_EQ(ImageU32(b + 36), 22u << 24);
     EXPECT_EQ(Code_TranslateOldWord(0), 0u);
 }
 

@@ -163,6 +163,28 @@ TEST_F(LoadGameTest, CompiledGameIsBoundAndRunsAfterPreparation) {
     EXPECT_EQ(value.val, 1.0);
 }
 
+// Name lookups ask every asset family, in order, before the constants: a
+// timeline before a room of the same name, a room before a constant.
+TEST_F(LoadGameTest, ConstantLookupsAskTheAssetFamiliesBeforeTheConstants) {
+    game.file.AddRoom("rm_menu");
+    game.file.AddRoom("rm_arena");
+    game.file.AddRoom("shared");
+    game.file.AddTimeline("tl_wave", {});
+    game.file.AddTimeline("shared", {});
+    ASSERT_TRUE(LoadFile(game.file)) << LoadGame_Error();
+    ASSERT_TRUE(AddUserConstant("rm_arena"));  // the constant's value is 0
+    struct Case {
+        const char* name;
+        double index;
+    } cases[] = {{"rm_menu", 0}, {"rm_arena", 1}, {"tl_wave", 0}, {"shared", 1},
+                 {"obj_child", 1}};
+    for (const Case& c : cases) {
+        RValue value;
+        EXPECT_TRUE(FindConstant(c.name, &value)) << c.name;
+        EXPECT_EQ(value.val, c.index) << c.name;
+    }
+}
+
 TEST_F(LoadGameTest, PreparationFailsWithAMessage) {
     struct Case {
         const char* what;

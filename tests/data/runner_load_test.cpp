@@ -1,6 +1,16 @@
 // Start-up loading from files: the link record, options.ini, the debug
 // companion, a missing data file, and the start-up order around the walk.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <utility>
+#include <vector>
 
 #include "app/engine_modules.h"
 #include "engine/data/data_image.h"
@@ -10,6 +20,7 @@
 #include "engine/data/runner_load.h"
 #include "engine/run/load_and_start.h"
 #include "engine/runtime/command_line.h"
+#include "engine/runtime/console.h"
 #include "engine/runtime/runtime_error.h"
 #include "engine/script/compiled_link.h"
 #include "tests/common/loader_fixture.h"
@@ -139,4 +150,71 @@ TEST_F(RunnerLoadTest, DebugCompanionNameAndChunks) {
     EXPECT_EQ(DebugCompanion_DebugInfo(), 8u + 8u + 4u);
     EXPECT_EQ(DebugCompanion_InstanceNameCount(), 1);
     EXPECT_NE(DebugCompanion_ScriptInfo(), 0u);
+}
+
+// Files that are no regular files or too large for their kind are refused
+// with a message naming them, without blocking: the game file (a FIFO held
+// open, so only its type can refuse it), and options.ini and the debug
+// companion beside a sound game file, which then loads without them.
+TEST_F(RunnerLoadTest, UnreadableFilesAreRefusedWithTheirNames) {
+    const std::string fifo = temp.File("pipe.ios");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const int holder = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(holder, 0);
+    CommandLine_Settings().gameFile = fifo;
+    EXPECT_EQ(RunnerLoadGame(nullptr), -1);
+    EXPECT_EQ(CountLines("_ReadFile : " + fifo + " is not a regular file"), 1) << Log();
+    close(holder);
+    Modules_Free(Engine_Modules());
+
+    ClearLog();
+    for (const auto& [name, bytes] : {std::pair<const char*, off_t>{"options.ini", 2 << 20},
+                                      {"game.zkdebug", off_t{300} << 20}}) {
+        const int fd = open(temp.File(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, bytes), 0);  // a hole: no room taken
+        close(fd);
+    }
+    CommandLine_Settings().gameFile = WriteGame(temp, "game.ios");
+    ASSERT_EQ(RunnerLoadGame(nullptr), 0);
+    EXPECT_EQ(CountLines("Options file not used: " + temp.File("options.ini") +
+                         " is too large (2097152 bytes; an options file may have at most "
+                         "1048576)"),
+              1)
+        << Log();
+    EXPECT_EQ(CountLines("Debug file not used: " + temp.File("game.zkdebug") +
+                         " is too large (314572800 bytes; a debug file may have at most "
+                         "268435456)"),
+              1)
+        << Log();
+    EXPECT_EQ(DebugCompanion_Image(), nullptr);
+}
+
+// A file of four million empty chunks is checked and walked without a
+// directory of its chunks: the load's peak memory stays near the file's
+// size. Measured in a child process, whose peak is its own.
+TEST_F(RunnerLoadTest, ManyChunksCostNoMemoryPerChunk) {
+    constexpr size_t kChunks = 4u << 20;
+    std::vector<uint8_t> file(8 + 8 * kChunks, 0);
+    std::memcpy(file.data(), "FORM", 4);
+    const uint32_t length = static_cast<uint32_t>(file.size() - 8);
+    std::memcpy(file.data() + 4, &length, 4);
+    for (size_t k = 0; k < kChunks; ++k) std::memcpy(file.data() + 8 + 8 * k, "ZERO", 4);
+    const pid_t child = fork();
+    if (child == 0) {
+        // Nothing logged: a line per chunk would only measure the log.
+        Console_Reset();
+        Console_SetSilent(true);
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
+        LoadGameFromMemory(file.data(), file.size());
+        getrusage(RUSAGE_SELF, &after);
+        // Growth in KiB: the image copy (32 MiB) and small change; a
+        // directory would add 40 bytes a chunk, 160 MiB, on each pass.
+        _exit(after.ru_maxrss - before.ru_maxrss < 64 * 1024 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }

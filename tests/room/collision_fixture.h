@@ -27,7 +27,7 @@ struct SpriteSpec {
     std::vector<std::vector<std::string>> masks;
 };
 
-// A sprite of the spec in the table; its index.
+// Adds a sprite built from the description to the sprite table; returns its index.
 int32_t MakeSprite(const SpriteSpec& spec);
 
 class CollisionTest : public RecordErrorsTest {

@@ -2,6 +2,7 @@
 // destroyed-instance sweep, the reactivation pass, unlinking and deletion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -69,6 +70,61 @@ TEST_F(RoomListsTest, NewInstancesGoAfterThoseOfEqualDepth) {
     room.AddToActiveByDepth(lost);
     EXPECT_EQ(room.m_ActiveFirst, lost);
     EXPECT_EQ(room.m_ActiveCount, 6);
+}
+
+// Refiling a batch gives the list that filing each instance again, one
+// after another, by the one insertion rule gives: rooms with ties, NaN depths
+// in the list or in the batch, batches in any order.
+TEST_F(RoomListsTest, RefilingABatchMatchesFilingOneByOne) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::vector<float> depths;       // the room, filed in this order
+        std::vector<int> moved;          // indices into depths, in queue order
+        std::vector<float> newDepths;    // one per moved instance
+    } cases[] = {
+        {"ties keep the others first, then queue order",
+         {1, 2, 2, 3, 2, 1}, {4, 0, 5, 1}, {2, 2, 2, 1}},
+        {"moving both ways", {0, 1, 2, 3, 4, 5, 6}, {6, 0, 3}, {-1, 7, 3}},
+        {"below and above everything", {5, 5, 5}, {2, 1}, {-10, 10}},
+        {"NaN entries in the list are passed", {1, nan, 2, 3, nan, 4}, {0, 5, 3}, {2.5f, 0, 3}},
+        {"a NaN in the batch", {1, 2, 3, 4}, {1, 2, 3}, {nan, 0, -5}},
+        {"everything moves", {4, 3, 2, 1}, {0, 1, 2, 3}, {1, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Filed in order with the case's depths (AddInstanceAtDepth takes
+        // whole numbers only).
+        std::vector<CInstance*> made;
+        for (float depth : c.depths) {
+            made.push_back(room.AddInstanceAtDepth(0, obj, 0, 0));
+            room.UnlinkInstance(made.back());
+            made.back()->i_depth = depth;
+            room.AddToActiveByDepth(made.back());
+        }
+        std::vector<CInstance*> batch;
+        for (size_t k = 0; k < c.moved.size(); ++k) {
+            batch.push_back(made[static_cast<size_t>(c.moved[k])]);
+            batch.back()->i_depth = c.newDepths[k];
+        }
+        // The rule applied one by one, on a model of the list.
+        std::vector<CInstance*> model = Active(room);
+        for (CInstance* i : batch) model.erase(std::find(model.begin(), model.end(), i));
+        std::vector<float> sortDepths;
+        for (CInstance* i : model) sortDepths.push_back(i->i_sortdepth);
+        for (CInstance* i : batch) {
+            size_t at = model.size();
+            while (at > 0 && !(i->i_depth >= sortDepths[at - 1])) --at;
+            model.insert(model.begin() + static_cast<long>(at), i);
+            sortDepths.insert(sortDepths.begin() + static_cast<long>(at), i->i_depth);
+        }
+
+        room.RefileByDepth(batch);
+        EXPECT_EQ(Active(room), model);
+        EXPECT_EQ(room.m_ActiveCount, static_cast<int32_t>(model.size()));
+        EXPECT_EQ(room.m_ActiveLast, model.back());
+        for (CInstance* i : made) room.DeleteInstance(i);
+    }
 }
 
 TEST_F(RoomListsTest, SweepDeletesDestroyedInstancesOnly) {

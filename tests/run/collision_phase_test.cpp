@@ -28,6 +28,8 @@ protected:
     }
     void TearDown() override {
         EventLog().clear();
+        // The game's room lets go of its instances before the loader's reset deletes them.
+        game.Reset();
         LoaderTest::TearDown();
     }
 

@@ -13,11 +13,14 @@
 #include "engine/run/frame_loop.h"
 #include "engine/run/room_commands.h"
 #include "engine/run/run_state.h"
+#include "engine/runtime/command_line.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/engine.h"
 #include "engine/runtime/instance.h"
+#include "engine/runtime/random.h"
 #include "engine/runtime/timing.h"
 #include "engine/script/event_info.h"
+#include "engine/script/object.h"
 #include "engine/support/async_requests.h"
 #include "platform/http/http_client.h"
 #include "tests/common/builtin_call.h"
@@ -38,6 +41,8 @@ protected:
     }
     void TearDown() override {
         EventLog().clear();
+        // The game's room lets go of its instances before the loader's reset deletes them.
+        game.Reset();
         LoaderTest::TearDown();
     }
 
@@ -187,6 +192,104 @@ TEST_F(FrameLoopTest, PersistentRoomEnteredAgainGetsOnlyRoomStart) {
                      "c_create 100002", "c_begin 100002", "a_room_start x 50",
                      // The step limit ends the game in room A.
                      "a_room_end 100001"}));
+}
+
+TEST_F(FrameLoopTest, InstanceDeactivatedAtAKeptRoomsEndIsListedOnceOnReturn) {
+    const int a = game.file.AddObject("obj_a");
+    const int b = game.file.AddObject("obj_b");
+    const int c = game.file.AddObject("obj_c");
+    static int32_t aId = 0;
+    static int objectA = 0;
+    objectA = a;
+    int begins = 0;
+    game.On(a, EVENT_STEP, EVENT_STEP_NORMAL, "a_step");
+    game.On(b, EVENT_STEP, EVENT_STEP_BEGIN, "", [&begins](CInstance*) {
+        if (++begins == 1) Command_RoomGoto(1);
+    });
+    // The room's end deactivates a (as instance_deactivate_object does); on
+    // return a is reported, then activated again.
+    auto toggle = [](bool deactivated) {
+        CInstance* instance = Instance_FindById(aId);
+        Instance_Queue(Instances.activationQueue, instance);
+        instance->SetDeactivated(deactivated);
+    };
+    game.On(b, EVENT_OTHER, EVENT_OTHER_ROOM_END, "", [toggle](CInstance*) { toggle(true); });
+    game.On(b, EVENT_OTHER, EVENT_OTHER_ROOM_START, "", [toggle](CInstance*) {
+        if (!Instance_FindById(aId)->i_deactivated) return;
+        int ids = 0;
+        InstanceIdMap().ForEach([&ids](int32_t id, CInstance*) { ids += id == aId; });
+        EventLog_Add("a listed " + std::to_string(Object_Data(objectA)->m_Instances.count) +
+                     " times, id entries " + std::to_string(ids));
+        toggle(false);
+    });
+    game.On(c, EVENT_STEP, EVENT_STEP_BEGIN, "", [](CInstance*) { Command_RoomGoto(0); });
+    const int roomA = game.file.AddRoom("rm_a");
+    game.file.rooms[roomA]->persistent = true;
+    aId = game.Place(roomA, a, 0, 0);
+    game.Place(roomA, b, 0, 0);
+    game.Place(game.file.AddRoom("rm_b"), c, 0, 0);
+
+    // Steps: A (leaves), B (leaves), then A twice; the game then ends in A
+    // and every room and instance is freed.
+    EXPECT_EQ(Run({"--max-steps=4"}), 0);
+    EXPECT_EQ(EventLog(), (Lines{"a listed 0 times, id entries 1", "a_step 100001",
+                                 "a_step 100001"}));
+}
+
+// The engine's generator is not reseeded by a start: without --seed a run
+// draws what the generator's state gives (the state of seed 0 in a fresh
+// process), so runs repeat; --seed sets the state.
+TEST_F(FrameLoopTest, RandomNumbersRepeatWithoutASeedAndFollowTheSeedGiven) {
+    const int a = game.file.AddObject("obj_a");
+    game.On(a, EVENT_CREATE, 0, "", [](CInstance*) {
+        EventLog_Add(std::to_string(NextRandom()));
+    });
+    game.Place(game.file.AddRoom("rm_a"), a, 0, 0);
+    auto firstDraw = [](int32_t seed) {
+        SeedRandom(seed);
+        return std::to_string(NextRandom());
+    };
+
+    for (int run = 0; run < 2; ++run) {
+        SeedRandom(0);  // the state of a fresh process
+        EventLog().clear();
+        EXPECT_EQ(Run({"--max-steps=0"}), 0);
+        EXPECT_EQ(EventLog(), Lines{firstDraw(0)}) << "run " << run;
+    }
+    EventLog().clear();
+    EXPECT_EQ(Run({"--max-steps=0", "--seed=12345"}), 0);
+    EXPECT_EQ(EventLog(), Lines{firstDraw(12345)});
+}
+
+// A path the command line cannot carry is refused, never changed into
+// another: a double quote (dropped by the tokens), a path longer than a token
+// (cut), and a -game at the end (it would take what the start-up appends).
+TEST_F(FrameLoopTest, GamePathsTheCommandLineCannotCarryAreRefused) {
+    game.Place(game.file.AddRoom("rm_a"), game.file.AddObject("obj_a"), 0, 0);
+    ASSERT_TRUE(game.file.WriteTo(temp.File("ab.ios")));
+    std::string longPath = temp.Path();
+    while (longPath.size() <= kMaxTokenBytes) longPath += "/.";
+    longPath += "/ab.ios";
+    const std::vector<std::string> headless = {"--video=null", "--audio=null", "--clock=virtual",
+                                               "--no-splash", "--max-steps=0"};
+    struct Case {
+        std::vector<std::string> game;
+        std::string message;
+    } cases[] = {
+        {{"-game", temp.File("a\"b.ios")}, "holds a double quote"},
+        {{"-game", longPath}, "bytes long (at most 4095)"},
+        {{"-game"}, "-game needs a value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        ClearLog();
+        std::vector<std::string> args = {"tessrift"};
+        args.insert(args.end(), headless.begin(), headless.end());
+        args.insert(args.end(), c.game.begin(), c.game.end());
+        EXPECT_EQ(game.RunMain(args), 2);
+        EXPECT_NE(Log().find(c.message), std::string::npos) << Log();
+        EXPECT_EQ(CountLines("Entering main loop."), 0);
+    }
 }
 
 TEST_F(FrameLoopTest, AlarmSetToThreeFiresOnTheThirdStep) {
@@ -364,7 +467,7 @@ TEST_F(FrameLoopTest, AsyncResultsArriveAsOtherEvents) {
 TEST_F(FrameLoopTest, RunnerOptionsThatCannotBeMetAreRefused) {
     game.file.AddRoom("rm_a");
     for (const char* option : {"--video=vulkan", "--audio=pulse", "--screenshot=3:shot.jpg",
-                               "--input=moves.txt", "--clock=sideways", "--max-steps=-1"}) {
+                               "--clock=sideways", "--max-steps=-1"}) {
         SCOPED_TRACE(option);
         EXPECT_EQ(Run({option}), 2);
     }

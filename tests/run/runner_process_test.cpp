@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -33,8 +35,10 @@ protected:
 
     // Runs the fixture runner with the game and the runner arguments; its exit
     // status, or -1 when it did not exit normally. Standard output and error
-    // go to a file of the temporary folder.
-    int Run(const std::string& game, const std::vector<std::string>& options) {
+    // go to a file of the temporary folder (standard output to stdoutFile
+    // instead when one is named).
+    int Run(const std::string& game, const std::vector<std::string>& options,
+            const char* stdoutFile = nullptr) {
         std::vector<std::string> args = {VT_FIXTURE_RUNNER, game, Log()};
         args.insert(args.end(), options.begin(), options.end());
         std::vector<char*> argv;
@@ -47,6 +51,10 @@ protected:
             if (fd >= 0) {
                 dup2(fd, 1);
                 dup2(fd, 2);
+            }
+            if (stdoutFile) {
+                const int out = open(stdoutFile, O_WRONLY);
+                if (out >= 0) dup2(out, 1);
             }
             execv(argv[0], argv.data());
             _exit(127);
@@ -129,6 +137,16 @@ TEST_F(RunnerProcessTest, BadRunnerOptionIsReported) {
     EXPECT_TRUE(Events().empty());
 }
 
+TEST_F(RunnerProcessTest, LogThatCannotBeWrittenIsReportedOnStandardError) {
+    const std::string game = WriteGame("build_order");
+    EXPECT_EQ(Run("build_order", With(headlessRun, {"-game", game, "--max-steps=1"}), "/dev/full"),
+              0);
+    EXPECT_EQ(Output(),
+              "Log output to standard output failed: No space left on device (later failures "
+              "are not reported)\n");
+    EXPECT_EQ(Events().size(), 17u);
+}
+
 namespace {
 
 TEST_F(RunnerProcessTest, HelpListsTheOptionsAndVersionPrintsIt) {
@@ -179,3 +197,63 @@ TEST_F(RunnerProcessTest, WindowThatCannotOpenStopsWithStatusOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// The float samples of a 32-bit float WAV written by the wav output.
+std::vector<float> ReadFloatWave(const std::string& path, int* channels, int* rate) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), {});
+    std::vector<float> samples;
+    if (b.size() < 44 || std::memcmp(b.data(), "RIFF", 4) != 0) return samples;
+    uint16_t tag = 0, ch = 0;
+    uint32_t r = 0, size = 0;
+    std::memcpy(&tag, b.data() + 20, 2);
+    std::memcpy(&ch, b.data() + 22, 2);
+    std::memcpy(&r, b.data() + 24, 4);
+    std::memcpy(&size, b.data() + 40, 4);
+    *channels = ch;
+    *rate = static_cast<int>(r);
+    if (tag != 3 || size > b.size() - 44) return samples;
+    samples.resize(size / 4);
+    std::memcpy(samples.data(), b.data() + 44, samples.size() * 4);
+    return samples;
+}
+
+}  // namespace
+
+TEST_F(RunnerProcessTest, WavOutputPlaysTheSoundFromItsStep) {
+    const std::string game = WriteGame("sound_at_step");
+    const std::string wav = temp.File("out.wav");
+    ASSERT_EQ(Run("sound_at_step", {"-game", game, "--video=null", "--audio=wav:" + wav,
+                                    "--clock=virtual", "--no-splash", "--max-steps=20"}),
+              0)
+        << Output();
+    const Lines events = Events();
+    ASSERT_EQ(events.size(), 2u) << Output();
+    ASSERT_EQ(events[0].rfind("start ", 0), 0u);
+    ASSERT_EQ(events[1].rfind("play ", 0), 0u);
+    const int64_t start = std::stoll(events[0].substr(6)), play = std::stoll(events[1].substr(5));
+    int channels = 0, rate = 0;
+    const std::vector<float> s = ReadFloatWave(wav, &channels, &rate);
+    ASSERT_EQ(channels, 2) << Output();
+    ASSERT_EQ(rate, 48000);
+    const size_t frames = s.size() / 2;
+    // About 20 frames of the game at 30 steps a second.
+    EXPECT_NEAR(static_cast<double>(frames), 19 * 1600.0, 1600.0);
+    size_t onset = 0;
+    while (onset < frames && s[2 * onset] == 0.0f && s[2 * onset + 1] == 0.0f) ++onset;
+    // The output renders the frames of the game's time up to each step; a
+    // sound played in a step starts the next block. sin(0) is silent, so the
+    // first sound is the second sample.
+    EXPECT_EQ(onset, static_cast<size_t>((play - start) * 48000 / 1000000) + 1) << frames;
+    ASSERT_LT(onset + 12000, frames);
+    double sum = 0;
+    for (size_t i = onset - 1; i < onset - 1 + 12000; ++i) {
+        EXPECT_EQ(s[2 * i], s[2 * i + 1]);
+        sum += s[2 * i] * s[2 * i];
+    }
+    const double rms = std::sqrt(sum / 12000);
+    EXPECT_NEAR(rms, 0.5 / std::sqrt(2.0), 0.01 * 0.5 / std::sqrt(2.0));
+    for (size_t i = onset + 12000; i < frames; ++i) ASSERT_EQ(s[2 * i], 0.0f) << i;
+}

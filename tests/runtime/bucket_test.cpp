@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <set>
 #include <vector>
@@ -127,6 +128,52 @@ TEST(PageTable, KeepsOrderAndFindsInteriorAddresses) {
     EXPECT_EQ(table.Capacity(), 36);
     for (int32_t i = 1; i < table.Count(); ++i) EXPECT_LT(table.At(i - 1).first, table.At(i).first);
     EXPECT_EQ(table.Find(reinterpret_cast<void*>(0x5800)), reinterpret_cast<void*>(0x5000));
+}
+
+// The constant-time index answers what the sorted table answers, hands back
+// each page's tag, and leaves granules touched by more than two pages to the
+// search.
+TEST(PageTable, IndexAgreesWithTheSearch) {
+    static CPageTable table;  // static: its storage stays reachable
+    struct Page {
+        uintptr_t first;
+        size_t bytes;
+        uint32_t tag;
+    };
+    // Manager-sized pages (larger than a 128 KiB granule), two sharing a
+    // granule, and three small ones crowding one granule.
+    const Page pages[] = {{0x7f0000100010, 0x20020, 1}, {0x7f0000120040, 0x100110, 6},
+                          {0x7f0000400000, 0x40010, 7}, {0x7f0001000000, 0x1000, 0},
+                          {0x7f0001002000, 0x1000, 0},  {0x7f0001004000, 0x1000, 0}};
+    for (const Page& p : pages)
+        ASSERT_TRUE(table.Insert(reinterpret_cast<void*>(p.first), p.bytes, p.tag));
+    std::mt19937_64 rng(3);
+    int searched = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const Page& near = pages[rng() % std::size(pages)];
+        const uintptr_t address = near.first - 0x100 + rng() % (near.bytes + 0x200);
+        const auto* block = reinterpret_cast<const void*>(address);
+        void* expected = nullptr;
+        uint32_t tag = 0;
+        for (const Page& p : pages) {
+            if (p.first < address && address <= p.first + p.bytes - 1) {
+                expected = reinterpret_cast<void*>(p.first);
+                tag = p.tag;
+            }
+        }
+        const CPageTable::FastResult fast = table.FindFast(block);
+        if (fast.unknown) {
+            ++searched;
+            EXPECT_GE(address, 0x7f0001000000u);  // only the crowded granule
+        } else {
+            ASSERT_EQ(fast.page, expected) << std::hex << address;
+            if (expected) {
+                EXPECT_EQ(fast.tag, tag);
+            }
+        }
+        ASSERT_EQ(table.Find(block), expected) << std::hex << address;
+    }
+    EXPECT_GT(searched, 0);
 }
 
 TEST(HeapBlockSet, AgreesWithAReferenceSetThroughGrowthAndRemoval) {

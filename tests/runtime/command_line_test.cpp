@@ -87,17 +87,50 @@ TEST_F(CommandLineTest, EveryTokenIsAParameterAndArgumentsFillTheSettings) {
     EXPECT_EQ(CommandLine_ParameterCount(), 11);
 }
 
-TEST_F(CommandLineTest, AnOptionAtTheEndTakesTheEmptyToken) {
+TEST_F(CommandLineTest, AnOptionWithoutItsValueIsRefused) {
+    testing::internal::CaptureStdout();
     ProcessCommandLine("-playback in.rec -record");
     EXPECT_TRUE(S().playback);
     EXPECT_EQ(S().playbackFile, "in.rec");
-    EXPECT_TRUE(S().record);
-    EXPECT_EQ(S().recordFile, "");
+    EXPECT_FALSE(S().record);
+    EXPECT_EQ(S().refused, (Tokens{"-record needs a value"}));
     EXPECT_EQ(Parameters(), (Tokens{"-playback", "in.rec", "-record"}));
 
-    ProcessCommandLine("-profiledump prof.txt");
-    EXPECT_EQ(S().profileDumpFile, "prof.txt");
-    EXPECT_EQ(S().profileDumpPeriod, 0);
+    ProcessCommandLine("-game kept.ios");
+    ProcessCommandLine("-profiledump prof.txt -game");
+    EXPECT_EQ(S().profileDumpFile, "");
+    EXPECT_EQ(S().gameFile, "kept.ios");
+    EXPECT_EQ(S().refused, (Tokens{"-profiledump needs a value", "-game needs a value"}));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("CommandLine: -game needs a value"),
+              std::string::npos);
+    ProcessCommandLine("-noaudio");
+    EXPECT_TRUE(S().refused.empty());  // each parse starts afresh
+}
+
+TEST_F(CommandLineTest, ArgumentsTheLineCannotCarryAreRefused) {
+    const std::string longPath = "/" + std::string(kMaxTokenBytes, 'd') + "/game.ios";
+    struct Case {
+        std::vector<const char*> argv;
+        Tokens errors;
+    } cases[] = {
+        {{"tessrift", "-game", "/games/a b.ios", "-noaudio", "--video=null"}, {}},
+        {{"tessrift", "-game", "/games/a\"b.ios"},
+         {"argument 2 (/games/a\"b.ios) holds a double quote, which the command line cannot "
+          "carry"}},
+        {{"tessrift", "-game", longPath.c_str()},
+         {"argument 2 is " + std::to_string(longPath.size()) + " bytes long (at most 4095)"}},
+        {{"tessrift", "--no-splash", "-game"}, {"-game needs a value"}},
+        {{"tessrift", "-game", "-debugoutput", "log.txt"}, {"-game needs a value"}},
+        {{"tessrift", "-profiledump", "p.txt"}, {"-profiledump needs a value"}},
+        {{"tessrift", "-profiledump", "p.txt", "5"}, {}},
+    };
+    for (const Case& c : cases) {
+        Tokens errors;
+        EXPECT_EQ(CommandLine_CheckArguments(static_cast<int>(c.argv.size()), c.argv.data(),
+                                             &errors),
+                  c.errors.empty());
+        EXPECT_EQ(errors, c.errors);
+    }
 }
 
 TEST_F(CommandLineTest, DebugCountsOnlyBeforeTheGameFile) {
@@ -199,11 +232,14 @@ TEST_F(CommandLineTest, ConsoleOptionsRouteTheLogs) {
 TEST_F(CommandLineTest, OverLongInputIsCutSafely) {
     const std::string longToken(3 * kMaxTokenBytes, 'x');
     testing::internal::CaptureStdout();
-    ProcessCommandLine(("-game \"" + longToken + "\" -noaudio").c_str());
+    ProcessCommandLine(("-game \"" + longToken + "\" -noaudio " + longToken).c_str());
     const std::string log = testing::internal::GetCapturedStdout();
     EXPECT_NE(log.find("cut"), std::string::npos);
-    EXPECT_EQ(S().gameFile, std::string(kMaxTokenBytes, 'x'));
+    // A value is never cut: the option is refused, not given another file.
+    EXPECT_EQ(S().gameFile, "");
+    EXPECT_EQ(S().refused, (Tokens{"the value of -game is longer than 4095 bytes"}));
     EXPECT_TRUE(S().noAudio);  // the rest of the long token was skipped, not split off
+    EXPECT_EQ(CommandLine_ParameterString(3), std::string(kMaxTokenBytes, 'x'));
 
     std::string many;
     for (int i = 0; i < 3 * kMaxParameters; ++i) many += "p" + std::to_string(i) + " ";

@@ -113,3 +113,34 @@ TEST_F(ConsoleRoutingTest, ResetDropsDebugLinesAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// A log file on a full disk: the first failed line is reported on standard
+// error, once, and the lines still reach standard output.
+TEST_F(ConsoleRoutingTest, FailedWritesAreReportedOnce) {
+    // The debug console, switched on, writes its lines to the "-output" file.
+    Console_SetOutputFile("/dev/full");
+    Console_SetDebugOutputFile(debugPath.c_str());
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    DebugConsole.Output("first\n");
+    DebugConsole.Output("second\n");
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out, "first\nsecond\n");
+    const std::string report =
+        "Log output to /dev/full failed: No space left on device (later failures are not "
+        "reported)\n";
+    EXPECT_EQ(err, report);
+
+    // Naming the file again reports its next failure again.
+    Console_SetOutputFile("/dev/full");
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    DebugConsole.Output("third\n");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), report);
+}
+
+}  // namespace

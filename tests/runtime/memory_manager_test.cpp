@@ -312,6 +312,33 @@ TEST_F(MemoryManagerTest, ForeignSystemBlockIsGivenToTheSystemFree) {
     EXPECT_EQ(MemoryManager::BytesInUse(), bytes);
 }
 
+// A thread keeps free elements of its own; what it kept goes back to the
+// pools when it ends, and blocks may be freed by another thread than the one
+// that took them.
+TEST_F(MemoryManagerTest, ElementsAThreadKeptGoBackWhenItEnds) {
+    SKIP_WITHOUT_POOLS();
+    // The pool has a page with room for the worker's blocks.
+    std::vector<void*> warm;
+    for (int i = 0; i < 300; ++i) warm.push_back(Alloc(64));
+    for (void* block : warm) MemoryManager::Free(block);
+    const int32_t before = MemoryManager::FreeInPool(64);
+    void* fromWorker = nullptr;
+    Thread worker;
+    ASSERT_TRUE(worker.Start(
+        [](Thread* self) {
+            std::vector<void*> blocks;
+            for (int i = 0; i < 300; ++i) blocks.push_back(Alloc(64));
+            for (size_t i = 1; i < blocks.size(); ++i) MemoryManager::Free(blocks[i]);
+            *static_cast<void**>(self->Data()) = blocks[0];
+        },
+        &fromWorker));
+    worker.Join();
+    ASSERT_NE(fromWorker, nullptr);
+    MemoryManager::Free(fromWorker);  // freed here, taken there
+    EXPECT_EQ(MemoryManager::FreeInPool(64), before);
+    MemoryManager::ValidateBuckets();
+}
+
 TEST_F(MemoryManagerTest, ThreadsAllocateAndFreeConcurrently) {
     constexpr int kThreads = 8;
     constexpr int kRounds = 20000;

@@ -66,11 +66,17 @@ TEST_F(CodeTest, LiveListHoldsCodeObjectsWithAnIndex) {
     EXPECT_EQ(Code_LiveCount(), before + 2);
     EXPECT_EQ(Code_LiveHead(), b);
     EXPECT_EQ(b->m_pNext, a);
+    // Leaving from the middle, the end and the head keeps the rest linked.
+    auto* c = new CCode(2, 0);
+    delete b;
+    EXPECT_EQ(Code_LiveHead(), c);
+    EXPECT_EQ(c->m_pNext, a);
+    EXPECT_EQ(a->m_pPrev, c);
     CCode* const gone = a;
     delete a;
-    EXPECT_EQ(Code_LiveHead(), b);
-    EXPECT_NE(b->m_pNext, gone);
-    delete b;
+    EXPECT_NE(c->m_pNext, gone);
+    delete c;
+    EXPECT_NE(Code_LiveHead(), c);
     delete none;
     EXPECT_EQ(Code_LiveCount(), before);
 }

@@ -82,11 +82,13 @@ TEST_F(ConstantTest, BuiltinTableValues) {
 }
 
 TEST_F(ConstantTest, RegistrationCountsWithAndWithoutSteam) {
-    EXPECT_EQ(ConstantCount(), 479);
+    // The built-in table's 479, then the 94 platform constants of
+    // first-generation data.
+    EXPECT_EQ(ConstantCount(), 479 + 94);
     ClearConstants();
     CommandLine_Settings().steam = true;
     RegisterBuiltinConstants();
-    EXPECT_EQ(ConstantCount(), 477);
+    EXPECT_EQ(ConstantCount(), 477 + 94);
     RValue v;
     EXPECT_FALSE(FindConstant("dll_cdecl", &v));
 }
@@ -99,7 +101,7 @@ TEST_F(ConstantTest, AssetsWinNewestConstantsWinAndMissesGiveMinusOne) {
 
     AddRealConstant("c_red", 7);
     EXPECT_EQ(Value("c_red"), 7);
-    EXPECT_EQ(ConstantCount(), 480);  // the older entry stays
+    EXPECT_EQ(ConstantCount(), 479 + 94 + 1);  // the older entry stays
 
     AddRealConstant("scr_boss", 99);
     const ChunkImage image = BuildChunkImage({vtwriter::ScriptsChunk(

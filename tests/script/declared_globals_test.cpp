@@ -121,10 +121,17 @@ TEST_F(SavedGlobalsTest, MalformedRecordsAreRefused) {
     };
     for (const Case& c : cases) {
         RuntimeError_ClearRecorded();
+        // Globals that differ from the saved ones, to see whether any changed.
+        *g_pGlobal->LocateSlot(0) = RValue::Real(-7);
+        *g_pGlobal->LocateSlot(1) = RValue::Real(-8);
         const bool loaded = Load(c.bytes);
         EXPECT_EQ(loaded, c.errors != damaged) << c.what;
         EXPECT_EQ(Errors(), c.errors) << c.what;
         EXPECT_EQ(GlobalVarDeclaredCount(), 10000) << c.what;  // flags untouched
+        if (!loaded) {
+            EXPECT_EQ(g_pGlobal->LocateSlot(0)->val, -7) << c.what;  // globals untouched
+            EXPECT_EQ(g_pGlobal->LocateSlot(1)->val, -8) << c.what;
+        }
     }
 }
 

@@ -77,6 +77,36 @@ TEST_F(EventDispatchTest, ChildRunsTheInheritedHandlerAsItsParent) {
     EXPECT_EQ(owner, parent);
 }
 
+TEST_F(EventDispatchTest, HandlersFollowChangesMadeAfterDispatch) {
+    const int grand = game.AddObject("obj_grand");
+    const int parent = game.AddObject("obj_parent", grand);
+    const int child = game.AddObject("obj_child", parent);
+    game.AddEvent(parent, EVENT_STEP, 0, &ParentStep);  // code 0
+    game.AddEvent(child, EVENT_DRAW, 0, &ChildDraw);    // code 1
+    ASSERT_TRUE(game.Load());
+    CInstance* c = game.Spawn(child);
+    const std::string id = std::to_string(c->i_id);
+    auto step = [&] {
+        g_log.clear();
+        PerformInstanceEvent(c, c, EVENT_STEP, 0);
+        return g_log;
+    };
+    using Log = std::vector<std::string>;
+    EXPECT_EQ(step(), (Log{"parent-step:" + std::to_string(parent) + ":" + id}));
+
+    // The child gets a step event of its own, then loses its code again.
+    CEvent* own = Object_Data(child)->GetOrCreateEvent(EVENT_STEP, 0);
+    own->SetCode(new CCode(1, 0));
+    EXPECT_EQ(step(), (Log{"child-draw:" + std::to_string(child) + ":" + id}));
+    own->SetCode(nullptr);
+    EXPECT_EQ(step(), (Log{"parent-step:" + std::to_string(parent) + ":" + id}));
+
+    // A new parent without the event.
+    Object_Data(child)->m_ParentIndex = grand;
+    Object_ResolveParents();
+    EXPECT_EQ(step(), Log{});
+}
+
 TEST_F(EventDispatchTest, CollisionEventsMatchAncestorsOfTheOtherObject) {
     const int base = game.AddObject("obj_enemy_base");
     const int enemy = game.AddObject("obj_enemy", base);

@@ -139,6 +139,11 @@ TEST_F(ObjectTest, AddAndDeleteAtRunTime) {
     EXPECT_EQ(Object_Data(2)->m_pParent, nullptr);
     EXPECT_EQ(Object_Data(parent)->m_InstancesAll.count, 0);
     EXPECT_FALSE(Object_InheritsFrom(Object_Data(2), parent));
+    // The leaf keeps its own lists; leaving them touches none of the freed ones.
+    EXPECT_EQ(Object_Data(2)->m_InstancesAll.count, 1);
+    game.room.DeleteInstance(leaf);
+    EXPECT_EQ(Object_Data(2)->m_InstancesAll.count, 0);
+    EXPECT_EQ(Object_Data(2)->m_Instances.count, 0);
 }
 
 TEST_F(ObjectTest, ParentCycleIsRefused) {
@@ -214,6 +219,34 @@ TEST_F(ObjectTest, OffsetsOutsideTheDataAreRefused) {
         EXPECT_EQ(error.rfind("chunk OBJT, ", 0), 0u) << error;
     }
     EXPECT_TRUE(game.LoadBytes(bytes));
+}
+
+// Offsets near 2^32 do not wrap around the checks: an action offset of
+// 0xFFFFFFF1 would otherwise make its code index (32 bytes on) the word at
+// offset 17 of the file.
+TEST_F(ObjectTest, OffsetsNearTheTopOfTheirRangeDoNotWrap) {
+    FixtureGame game;
+    const int obj = game.AddObject("obj_a");
+    game.AddEvent(obj, EVENT_STEP, 0, &Nothing);
+    const std::vector<uint8_t> bytes = game.file.Build();
+    const size_t entry = vtwriter::ListRecord(bytes, "OBJT", 0);
+    const size_t list = vtwriter::ReadU32(bytes, entry + 80 + 4 + 4 * EVENT_STEP);
+    const size_t event = vtwriter::ReadU32(bytes, list + 4);
+    struct Case {
+        size_t field;
+        const char* message;
+    } cases[] = {
+        {event + 8, "chunk OBJT, event code index"},             // the action's offset
+        {list + 4, "chunk OBJT, event sub-type"},                // the event's offset
+        {entry + 80 + 4 + 4 * EVENT_STEP, "chunk OBJT, event"},  // the event list's
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> broken = bytes;
+        vtwriter::WriteU32(broken, c.field, 0xFFFFFFF1u);
+        std::string error;
+        EXPECT_FALSE(game.LoadBytes(broken, &error)) << c.message;
+        EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
+    }
 }
 
 TEST_F(ObjectTest, PreparationFailsForCodeTheCompiledGameLacks) {

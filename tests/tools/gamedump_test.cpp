@@ -11,8 +11,13 @@
 
 namespace {
 
-int RunGamedump(const std::string& file, std::string* out) {
-    return RunTool("gamedump", {file}, out);
+// Runs gamedump on a file; its exit status, with standard output and standard
+// error in *out (standard output goes to stdoutFile instead when one is named).
+int RunGamedump(const std::string& file, std::string* out, const std::string& stdoutFile = "") {
+    if (stdoutFile.empty()) return RunTool("gamedump", {file}, out);
+    return RunProgram("/bin/sh",
+                      {"-c", "exec \"$0\" \"$1\" >\"$2\"", ToolPath("gamedump"), file, stdoutFile},
+                      out);
 }
 
 vtwriter::DataFile Game() {
@@ -79,4 +84,25 @@ TEST(Gamedump, RecordOutsideTheFileIsReportedNotFollowed) {
     std::string out;
     EXPECT_EQ(RunGamedump(dir.File("bad.ios"), &out), 1);
     EXPECT_NE(out.find("chunk OBJT, object name"), std::string::npos) << out;
+}
+
+TEST(Gamedump, InputThatIsNoRegularFileIsRefusedByName) {
+    TempDir dir;
+    std::string out;
+    EXPECT_EQ(RunGamedump(dir.Path(), &out), 1);
+    EXPECT_NE(out.find("gamedump: " + dir.Path() + " is not a regular file"), std::string::npos)
+        << out;
+    EXPECT_EQ(RunGamedump("/dev/zero", &out), 1);
+    EXPECT_NE(out.find("gamedump: /dev/zero is not a regular file"), std::string::npos) << out;
+}
+
+TEST(Gamedump, DumpThatCannotBeWrittenFails) {
+    TempDir dir;
+    const std::string file = dir.File("game.ios");
+    ASSERT_TRUE(Game().WriteTo(file));
+    std::string out;
+    EXPECT_EQ(RunGamedump(file, &out, "/dev/full"), 1);
+    EXPECT_NE(out.find("gamedump: writing the dump failed: No space left on device"),
+              std::string::npos)
+        << out;
 }

@@ -1,4 +1,6 @@
 // gamepack: the data file built from a JSON description, and its messages.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -261,6 +263,14 @@ TEST(Gamepack, PackFileWritesOnlyWholeFiles) {
     EXPECT_FALSE(gamepack::PackFile(dir.File("missing.json"), dir.File("out.ios"), &errors));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("cannot be read"), std::string::npos);
+
+    // A FIFO is refused by its type at once, never waited on.
+    ASSERT_EQ(mkfifo(dir.File("pipe.json").c_str(), 0644), 0);
+    errors.clear();
+    EXPECT_FALSE(gamepack::PackFile(dir.File("pipe.json"), dir.File("out.ios"), &errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(dir.File("pipe.json") + " is not a regular file"), std::string::npos)
+        << errors[0];
 
     dir.Write("bad.json", R"({"rooms": []})");
     errors.clear();

@@ -2,16 +2,17 @@
 // records of every chunk it knows. The file is first loaded the way the
 // runner loads it; a file the loader rejects is reported with the loader's
 // message and exit status 1.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <string>
 #include <vector>
 
 #include "app/engine_modules.h"
 #include "engine/data/runner_load.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/runtime_error.h"
+#include "engine/support/file_reader.h"
 #include "tools/gamedump/dump.h"
 
 namespace {
@@ -42,13 +43,12 @@ int Usage() {
 
 int main(int argc, char** argv) {
     if (argc != 2 || std::strcmp(argv[1], "--help") == 0) return Usage();
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "gamedump: cannot read %s\n", argv[1]);
+    std::vector<uint8_t> bytes;
+    std::string readError;
+    if (!File_ReadBytes(argv[1], FileKind::GameData, &bytes, &readError)) {
+        std::fprintf(stderr, "gamedump: %s\n", readError.c_str());
         return 1;
     }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
 
     // The loader's own checks first, with the engine wired as the runner wires
     // it; its log lines stay quiet.
@@ -56,12 +56,14 @@ int main(int argc, char** argv) {
     RuntimeError_SetPolicy(RuntimeErrorPolicy::Record);
     Console_SetSilent(true);
     const bool loaded = LoadGameFromMemory(bytes.data(), bytes.size());
-    Console_SetSilent(false);
     if (!loaded) {
+        Console_SetSilent(false);
         std::fprintf(stderr, "gamedump: %s: %s\n", argv[1], LoadGame_Error().c_str());
         return 1;
     }
+    // The modules' shutdown lines stay quiet too.
     Modules_Free(Engine_Modules());
+    Console_SetSilent(false);
 
     std::vector<ChunkSpan> chunks;
     std::string error;
@@ -82,6 +84,11 @@ int main(int argc, char** argv) {
                 return 1;
             }
         }
+    }
+    // A dump that did not reach its destination (a full disk) is a failure.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "gamedump: writing the dump failed: %s\n", std::strerror(errno));
+        return 1;
     }
     return 0;
 }

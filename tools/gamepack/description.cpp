@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "engine/support/file_reader.h"
 
 namespace gamepack {
 
@@ -16,13 +16,12 @@ bool Contains(const std::vector<std::string>& list, const std::string& name) {
     return std::find(list.begin(), list.end(), name) != list.end();
 }
 
-bool ReadText(const std::string& path, std::string* text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::stringstream all;
-    all << in.rdbuf();
-    *text = all.str();
-    return true;
+// The file's text; false with "cannot be read (why)" added to messages.
+bool ReadText(const std::string& path, std::string* text, Messages& messages) {
+    std::string error;
+    if (File_ReadText(path.c_str(), FileKind::ToolInput, text, &error)) return true;
+    messages.Add(path, "cannot be read (" + error + ")");
+    return false;
 }
 
 std::string Joined(const std::vector<std::string>& names) {
@@ -96,10 +95,7 @@ bool Description::Parse(const std::string& text, const std::string& source, Mess
 
 bool Description::ReadFile(const std::string& path, Messages& messages, json_object** root) {
     std::string text;
-    if (!ReadText(path, &text)) {
-        messages.Add(path, "cannot be read");
-        return false;
-    }
+    if (!ReadText(path, &text, messages)) return false;
     return Parse(text, path, messages, root);
 }
 
@@ -129,9 +125,7 @@ bool Description::ReadPath(const std::string& path, Messages& messages) {
         const fs::path parent = fs::path(path).parent_path();
         m_base = parent.empty() ? "." : parent.string();
         std::string text;
-        if (ReadText(path, &text)) return ReadDocument(text, path, messages);
-        messages.Add(path, "cannot be read");
-        return false;
+        return ReadText(path, &text, messages) && ReadDocument(text, path, messages);
     }
     const size_t before = messages.list.size();
     m_base = m_source = path;

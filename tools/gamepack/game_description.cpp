@@ -4,8 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "engine/support/file_reader.h"
 #include "tools/gamepack/builder.h"
 #include "tools/gamepack/game_sources.h"
 #include "tools/gamepack/link_source.h"
@@ -47,12 +47,8 @@ bool WriteWhole(const std::string& path, const std::string& bytes,
 // unchanged link record does not make the game compile again.
 bool WriteIfChanged(const std::string& path, const std::string& text,
                     std::vector<std::string>* errors) {
-    std::ifstream in(path, std::ios::binary);
-    if (in) {
-        std::stringstream old;
-        old << in.rdbuf();
-        if (old.str() == text) return true;
-    }
+    std::string old, error;
+    if (File_ReadText(path.c_str(), FileKind::ToolInput, &old, &error) && old == text) return true;
     return WriteWhole(path, text, errors);
 }
 

@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <vector>
+
+#include "engine/support/file_reader.h"
 
 namespace gamepack {
 
@@ -182,14 +183,12 @@ bool ScanGameSources(const std::string& folder, GameSources* out, Messages& mess
     std::sort(files.begin(), files.end());
     const size_t before = messages.list.size();
     for (const fs::path& p : files) {
-        std::ifstream in(p, std::ios::binary);
-        if (!in) {
-            messages.Add(p.string(), "cannot be read");
+        std::string text, error;
+        if (!File_ReadText(p.c_str(), FileKind::ToolInput, &text, &error)) {
+            messages.Add(p.string(), "cannot be read (" + error + ")");
             continue;
         }
-        std::stringstream text;
-        text << in.rdbuf();
-        ScanSourceText(text.str(), p.string(), out);
+        ScanSourceText(text, p.string(), out);
     }
     for (const std::string& name : out->userVariables)
         if (out->builtinVariables.count(name))

@@ -9,8 +9,8 @@
 #include "tools/gamepack/sound_files.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
+
+#include "engine/support/file_reader.h"
 
 namespace gamepack {
 
@@ -107,13 +107,12 @@ bool CheckSoundBytes(std::vector<uint8_t> bytes, SoundFile* out, std::string* er
 }
 
 bool ReadSoundFile(const std::string& path, SoundFile* out, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *error = "cannot be read";
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!File_ReadBytes(path.c_str(), FileKind::ToolInput, &bytes, &why)) {
+        *error = "cannot be read (" + why + ")";
         return false;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
     return CheckSoundBytes(std::move(bytes), out, error);
 }
 

@@ -5,9 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
+#include "engine/support/file_reader.h"
 #include "tools/writer/byte_sink.h"
 
 namespace vtwriter {
@@ -48,13 +47,12 @@ bool DecodePng(const std::vector<uint8_t>& bytes, RgbaImage* image, std::string*
 }
 
 bool ReadPngFile(const std::string& path, RgbaImage* image, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *error = "cannot be read";
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!File_ReadBytes(path.c_str(), FileKind::ToolInput, &bytes, &why)) {
+        *error = "cannot be read (" + why + ")";
         return false;
     }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
     return DecodePng(bytes, image, error);
 }
 

@@ -1,0 +1,28 @@
+#include "engine/audio/sound_system.h"
+
+#include "engine/audio/al_device.h"
+#include "engine/audio/al_util.h"
+#include "engine/audio/audio_groups.h"
+#include "engine/audio/ogg_audio.h"
+#include "engine/runtime/command_line.h"
+#include "engine/runtime/timing.h"
+
+void SND_Init() {
+    if (CommandLine_Settings().noAudio || AL_UtilInitialised()) return;
+    AL_UtilInit(nullptr, nullptr);
+}
+
+void SND_Tick() {
+    const int64_t now = Timing_Time();
+    AL_SetFrameTimeStamp(now);
+    AudioGroup_Tick();
+    OggAudio.Update(0, OggVoiceAccess{});
+    AL_UtilPump(now);
+}
+
+void SND_Quit() {
+    AudioGroup_JoinLoaders();
+    OggAudio.Shutdown();
+    AL_FreeCaptureDevice();
+    AL_UtilExit();
+}

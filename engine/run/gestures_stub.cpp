@@ -1,0 +1,4 @@
+#include "engine/run/gestures_stub.h"
+
+void Gesture_Update() {}
+void Gesture_FreeAll() {}

@@ -1,5 +1,0 @@
-#include "engine/run/input_events_stub.h"
-
-void HandleKeyboard() {}
-void HandleMouse() {}
-void Gesture_FreeAll() {}

@@ -1,0 +1,246 @@
+// Sections: [motion] [bounce] [life cycle]
+#include "engine/run/instance_commands.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/data/sprite.h"
+#include "engine/data/sprite_table.h"
+#include "engine/room/room.h"
+#include "engine/room/room_layers_stub.h"
+#include "engine/room/run_rooms.h"
+#include "engine/runtime/console.h"
+#include "engine/runtime/instance.h"
+#include "engine/runtime/runtime_error.h"
+#include "engine/script/error_report.h"
+#include "engine/script/event.h"
+#include "engine/script/event_info.h"
+#include "engine/script/object.h"
+
+namespace {
+
+constexpr float kDegToRad = 0.017453292f;
+constexpr int32_t kBounceTries = 35;
+
+int32_t StepCount(float maxdist) {
+    return maxdist > 0.0f ? static_cast<int32_t>(std::nearbyint(maxdist)) : MOVE_DEFAULT_STEPS;
+}
+
+bool Free(CInstance* self, bool all, float x, float y) {
+    return all ? Command_PlaceEmpty(self, x, y) : Command_PlaceFree(self, x, y);
+}
+
+void RaiseNonFatal(const std::string& message) {
+    RaiseError(message.c_str(), false);
+}
+
+}  // namespace
+
+// [motion] --------------------------------------------------------------------------
+
+void Command_MoveSnap(CInstance* self, float hsnap, float vsnap) {
+    float x = self->i_x;
+    float y = self->i_y;
+    if (hsnap > 0.0f) x = hsnap * std::nearbyint(x / hsnap);
+    if (vsnap > 0.0f) y = vsnap * std::nearbyint(y / vsnap);
+    self->SetPosition(x, y);
+}
+
+void Command_MoveWrap(CInstance* self, bool horizontal, bool vertical) {
+    const CSprite* sprite = Sprite_Data(self->i_spriteindex);
+    const float w = sprite ? static_cast<float>(sprite->m_width) * self->i_imagescalex : 0.0f;
+    const float h = sprite ? static_cast<float>(sprite->m_height) * self->i_imagescaley : 0.0f;
+    const CRoom* room = RunRooms.current;
+    const float roomWidth = room ? static_cast<float>(room->m_width) : 0.0f;
+    const float roomHeight = room ? static_cast<float>(room->m_height) : 0.0f;
+    float x = self->i_x;
+    float y = self->i_y;
+    if (horizontal) {
+        if (self->i_hspeed < 0.0f && x < 0.0f) x += w + roomWidth;
+        if (self->i_hspeed > 0.0f && x >= roomWidth) x -= w + roomWidth;
+    }
+    if (vertical) {
+        if (self->i_vspeed < 0.0f && y < 0.0f) y += h + roomHeight;
+        if (self->i_vspeed > 0.0f && y >= roomHeight) y -= h + roomHeight;
+    }
+    self->SetPosition(x, y);
+}
+
+void Command_MoveTowardsPoint(CInstance* self, float x, float y, float speed) {
+    self->SetHSpeed(x - self->i_x);
+    self->SetVSpeed(y - self->i_y);
+    self->SetSpeed(speed);
+}
+
+void Command_MoveContact(CInstance* self, bool all, float direction, float maxdist) {
+    const int32_t steps = StepCount(maxdist);
+    const float d = direction * kDegToRad;
+    const float dx = std::cos(d);
+    const float dy = -std::sin(d);
+    if (!Free(self, all, self->i_x, self->i_y)) return;
+    for (int32_t k = 0; k < steps; ++k) {
+        const float nx = self->i_x + dx;
+        const float ny = self->i_y + dy;
+        if (!Free(self, all, nx, ny)) return;
+        self->SetPosition(nx, ny);
+    }
+}
+
+void Command_MoveOutside(CInstance* self, bool all, float direction, float maxdist) {
+    const int32_t steps = StepCount(maxdist);
+    const float d = direction * kDegToRad;
+    const float dx = std::cos(d);
+    const float dy = -std::sin(d);
+    for (int32_t k = 0; k < steps && !Free(self, all, self->i_x, self->i_y); ++k)
+        self->SetPosition(self->i_x + dx, self->i_y + dy);
+}
+
+// [bounce] --------------------------------------------------------------------------
+
+void Command_MoveBounce(CInstance* self, bool precise, bool all) {
+    bool collided = false;
+    if (!Free(self, all, self->i_x, self->i_y)) {
+        self->SetPosition(self->i_xprevious, self->i_yprevious);
+        collided = true;
+    }
+    const float x = self->i_x;
+    const float y = self->i_y;
+    if (precise) {
+        const float speed = self->i_speed;
+        auto freeAt = [&](float angle) {
+            const float a = angle * kDegToRad;
+            return Free(self, all, x + std::cos(a) * speed, y - std::sin(a) * speed);
+        };
+        const float d = 10.0f * std::nearbyint(self->i_direction / 10.0f);
+        float g = d;
+        for (int32_t k = 0; k < kBounceTries && !freeAt(g); ++k) {
+            collided = true;
+            g -= 10.0f;
+        }
+        float l = d;
+        int32_t upFailures = 0;
+        for (; upFailures < kBounceTries && !freeAt(l); ++upFailures) {
+            collided = true;
+            l += 10.0f;
+        }
+        if (upFailures == kBounceTries || collided) self->SetDirection(180.0f - d + g + l);
+        return;
+    }
+    const float hs = self->i_hspeed;
+    const float vs = self->i_vspeed;
+    const bool h = Free(self, all, x + hs, y);
+    const bool v = Free(self, all, x, y + vs);
+    const bool hv = Free(self, all, x + hs, y + vs);
+    if (!h && !v) {
+        self->SetHSpeed(-hs);
+        self->SetVSpeed(-vs);
+    } else if (!h) {
+        self->SetHSpeed(-hs);
+    } else if (!v) {
+        self->SetVSpeed(-vs);
+    } else if (!hv) {
+        self->SetHSpeed(-hs);
+        self->SetVSpeed(-vs);
+    }
+}
+
+// [life cycle] ------------------------------------------------------------------------
+
+namespace {
+
+CInstance* Created(CInstance* instance) {
+    if (Layer_RuntimeOn() && !instance->i_onlayer) Layer_AddInstance(RunRooms.current, instance);
+    PerformInstanceEvent(instance, instance, EVENT_PRECREATE, 0);
+    PerformInstanceEvent(instance, instance, EVENT_CREATE, 0);
+    return instance;
+}
+
+bool CheckObject(int32_t object, const char* message) {
+    if (Object_Exists(object)) return true;
+    RaiseNonFatal(message + std::to_string(object));
+    return false;
+}
+
+}  // namespace
+
+CInstance* Command_InstanceCreate(int32_t object, float x, float y) {
+    if (!CheckObject(object, "Creating instance for non-existing object: ") || !RunRooms.current)
+        return nullptr;
+    return Created(RunRooms.current->AddInstance(object, x, y));
+}
+
+CInstance* Command_InstanceCreateDepth(int32_t object, float depth, float x, float y) {
+    if (!CheckObject(object, "Creating instance for non-existing object: ") || !RunRooms.current)
+        return nullptr;
+    return Created(
+        RunRooms.current->AddInstanceAtDepth(static_cast<int32_t>(depth), object, x, y));
+}
+
+CInstance* Command_InstanceCreateLayer(int32_t object, int32_t layerId, const char* layerName,
+                                       float x, float y) {
+    CRoom* room = RunRooms.current;
+    // Layers have no names yet: a name finds no layer.
+    CLayer* layer = layerName || !room ? nullptr : Layer_FindById(room, layerId);
+    if (!layer) {
+        if (layerName)
+            RuntimeError("instance_create_layer :: specified layer \"%s\" does not exist",
+                         layerName);
+        else
+            ReleaseConsole.Output("Specified layer does not exist\n");
+        return nullptr;
+    }
+    if (!CheckObject(object, "Creating instance for non-existing object: ")) return nullptr;
+    CInstance* instance = room->AddInstanceAtDepth(layer->m_depth, object, x, y);
+    Layer_AddInstanceTo(room, layer, instance);
+    return Created(instance);
+}
+
+void Command_InstanceDestroy(CInstance* instance) {
+    if (!instance || instance->i_destroycalled) return;
+    instance->i_destroycalled = true;
+    PerformInstanceEvent(instance, instance, EVENT_DESTROY, 0);
+    PerformInstanceEvent(instance, instance, EVENT_CLEANUP, 0);
+    instance->i_marked = true;
+    ++RunRooms.destroyedInstances;
+}
+
+void Command_InstanceChange(CInstance* instance, int32_t object, bool perform) {
+    if (!CheckObject(object, "Asking to change into non-existing object: ") || !instance) return;
+    if (instance->i_objindex == object) return;
+    if (perform && !instance->i_destroycalled) {
+        PerformInstanceEvent(instance, instance, EVENT_DESTROY, 0);
+        PerformInstanceEvent(instance, instance, EVENT_CLEANUP, 0);
+    }
+    instance->ChangeObject(object);
+    if (perform) {
+        PerformInstanceEvent(instance, instance, EVENT_PRECREATE, 0);
+        PerformInstanceEvent(instance, instance, EVENT_CREATE, 0);
+    }
+}
+
+void Command_PositionDestroy(float x, float y) {
+    CRoom* room = RunRooms.current;
+    for (CInstance* i = room ? room->m_ActiveFirst : nullptr; i;) {
+        CInstance* next = i->i_roomnext;
+        if (!i->i_destroycalled && i->CollisionPoint(true, x, y)) Command_InstanceDestroy(i);
+        i = next;
+    }
+}
+
+void Command_PositionChange(int32_t object, bool perform, float x, float y) {
+    if (!CheckObject(object, "Asking to change into non-existing object: ")) return;
+    CRoom* room = RunRooms.current;
+    for (CInstance* i = room ? room->m_ActiveFirst : nullptr; i;) {
+        CInstance* next = i->i_roomnext;
+        if (i->CollisionPoint(true, x, y)) Command_InstanceChange(i, object, perform);
+        i = next;
+    }
+}
+
+void Command_InstanceSetSprite(CInstance* instance, int32_t sprite) {
+    if (!Sprite_Exists(sprite)) {
+        RaiseNonFatal("Setting instance to non-existing sprite: " + std::to_string(sprite));
+        return;
+    }
+    if (instance) instance->SetSpriteIndex(sprite);
+}

@@ -1,0 +1,81 @@
+// The instance commands behind the instance built-ins: collision queries,
+// counting and finding instances, moving an instance against the others,
+// and creating, destroying and changing instances.
+//
+// Targets: an object index (0-99999: that object and its descendants,
+// through the object's all-instances list), an instance id (100000 and up),
+// or -3 (every instance of the current room's active list, in list order).
+// Only live instances (not destroyed, not deactivated) are found.
+//
+// Collision-tree mode: a query on -3, or on an object with at least as many
+// instances as the tree root's level, searches the collision index; the rest
+// walk the lists. Both give the same hits; without a hit list the first hit
+// ends the search.
+//
+// Queries return the first hit (null for none); with a hit list every hit is
+// appended to it and the result is null.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class CInstance;
+
+enum : int32_t {
+    TARGET_ALL = -3,
+};
+
+using InstanceHits = std::vector<CInstance*>;
+
+// --- Collision queries -------------------------------------------------------------
+CInstance* Command_CollisionPoint(CInstance* self, int32_t target, bool precise, bool notme,
+                                  InstanceHits* list, float x, float y);
+CInstance* Command_CollisionRectangle(CInstance* self, int32_t target, bool precise, bool notme,
+                                      InstanceHits* list, float x1, float y1, float x2, float y2);
+CInstance* Command_CollisionEllipse(CInstance* self, int32_t target, bool precise, bool notme,
+                                    InstanceHits* list, float x1, float y1, float x2, float y2);
+CInstance* Command_CollisionLine(CInstance* self, int32_t target, bool precise, bool notme,
+                                 InstanceHits* list, float x1, float y1, float x2, float y2);
+// 2 the lists, 1 the tree, -1 no such object.
+int32_t Command_CollisionStrategy(int32_t target);
+// Live instances; for an object also those changed into exactly it this
+// step and not yet moved into its lists.
+int32_t Command_InstanceNumber(int32_t target);
+CInstance* Command_InstancePosition(int32_t target, InstanceHits* list, float x, float y);
+// The first in list order wins a tie; an instance-id target finds none.
+CInstance* Command_InstanceNearest(int32_t target, float x, float y);
+CInstance* Command_InstanceFurthest(int32_t target, float x, float y);
+// Self tried at (x, y) and moved back.
+CInstance* Command_InstancePlace(CInstance* self, int32_t target, InstanceHits* list, float x,
+                                 float y);
+bool Command_PlaceEmpty(CInstance* self, float x, float y);
+bool Command_PlaceFree(CInstance* self, float x, float y);
+bool Command_PlaceMeeting(CInstance* self, int32_t target, float x, float y);
+bool Command_PositionEmpty(int32_t target, float x, float y);
+
+// --- Motion --------------------------------------------------------------------------
+void Command_MoveSnap(CInstance* self, float hsnap, float vsnap);
+void Command_MoveWrap(CInstance* self, bool horizontal, bool vertical);
+void Command_MoveTowardsPoint(CInstance* self, float x, float y, float speed);
+// One-pixel steps in the direction, at most maxdist rounded (1000 when
+// maxdist <= 0); all: every instance blocks, else only solid ones.
+void Command_MoveContact(CInstance* self, bool all, float direction, float maxdist);
+void Command_MoveOutside(CInstance* self, bool all, float direction, float maxdist);
+void Command_MoveBounce(CInstance* self, bool precise, bool all);
+// The bound of move_contact and move_outside without a distance.
+constexpr int32_t MOVE_DEFAULT_STEPS = 1000;
+
+// --- Life cycle ---------------------------------------------------------------------
+// The instance with its pre-create and create events; null (after a
+// non-fatal error) for an object that does not exist.
+CInstance* Command_InstanceCreate(int32_t object, float x, float y);
+CInstance* Command_InstanceCreateDepth(int32_t object, float depth, float x, float y);
+// On the layer with that id, or (name not null) that name.
+CInstance* Command_InstanceCreateLayer(int32_t object, int32_t layerId, const char* layerName,
+                                       float x, float y);
+// Destroy and clean-up events once; the instance is swept out later.
+void Command_InstanceDestroy(CInstance* instance);
+void Command_InstanceChange(CInstance* instance, int32_t object, bool perform);
+void Command_PositionDestroy(float x, float y);
+void Command_PositionChange(int32_t object, bool perform, float x, float y);
+void Command_InstanceSetSprite(CInstance* instance, int32_t sprite);

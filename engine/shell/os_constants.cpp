@@ -1,0 +1,73 @@
+// The platform constants, in the order scripts' constant table gets them.
+#include <initializer_list>
+
+#include "engine/runtime/header_flags.h"
+#include "engine/script/constants.h"
+#include "engine/shell/os_info.h"
+
+namespace {
+
+struct Named {
+    const char* name;
+    double value;
+};
+
+void Add(std::initializer_list<Named> constants) {
+    for (const Named& c : constants) AddRealConstant(c.name, c.value);
+}
+
+// Names whose values count up from first.
+void Sequence(double first, std::initializer_list<const char*> names) {
+    double value = first;
+    for (const char* name : names) AddRealConstant(name, value++);
+}
+
+}  // namespace
+
+void RegisterOSConstants() {
+    // os_psp belongs to first-generation data only, the keyboard-view values
+    // to later generations only.
+    const bool laterGeneration = Header_IsSecondGeneration();
+    Add({{"os_unknown", -1}, {"os_win32", 0}, {"os_windows", 0}, {"os_macosx", 1}});
+    if (!laterGeneration) Add({{"os_psp", 2}});
+    Sequence(3, {"os_ios", "os_android", "os_symbian", "os_linux", "os_winphone", "os_tizen",
+                 "os_win8native", "os_wiiu", "os_3ds", "os_psvita", "os_bb10", "os_ps4",
+                 "os_xboxone", "os_ps3", "os_xbox360", "os_uwp", "os_amazon"});
+    Sequence(65536, {"os_llvm_win32", "os_llvm_macosx", "os_llvm_psp", "os_llvm_ios",
+                     "os_llvm_android", "os_llvm_symbian", "os_llvm_linux", "os_llvm_winphone"});
+    Sequence(-1, {"device_ios_unknown", "device_ios_iphone", "device_ios_iphone_retina",
+                  "device_ios_ipad", "device_ios_ipad_retina", "device_ios_iphone5"});
+    Add({{"device_emulator", 256}, {"device_tablet", 2}});
+    Sequence(-1, {"browser_not_a_browser", "browser_unknown", "browser_ie", "browser_firefox",
+                  "browser_chrome", "browser_safari", "browser_safari_mobile", "browser_opera",
+                  "browser_android_default", "browser_windows_store", "browser_tizen",
+                  "browser_ie_mobile"});
+    Sequence(0, {"of_challenge_win", "of_challenge_lose", "of_challenge_tie"});
+    Sequence(0, {"leaderboard_type_number", "leaderboard_type_time_mins_secs"});
+    Sequence(1002, {"achievement_our_info", "achievement_friends_info",
+                    "achievement_leaderboard_info", "achievement_achievement_info",
+                    "achievement_pic_loaded", "achievement_challenge_completed",
+                    "achievement_challenge_completed_by_remote", "achievement_challenge_received",
+                    "achievement_challenge_list_received", "achievement_challenge_launched"});
+    Add({{"achievement_stat_event", 1015}});
+    Sequence(0, {"achievement_filter_all_players", "achievement_filter_friends_only",
+                 "achievement_filter_favorites_only", "achievement_filter_friends_alt"});
+    Sequence(0, {"achievement_type_achievement_challenge", "achievement_type_achievement_score"});
+    Sequence(-1,
+             {"asset_unknown", "asset_object", "asset_sprite", "asset_sound", "asset_room",
+              "asset_background", "asset_path", "asset_script", "asset_font", "asset_timeline"});
+    Sequence(1, {"ds_type_map", "ds_type_list", "ds_type_stack", "ds_type_queue", "ds_type_grid",
+                 "ds_type_priority"});
+    Sequence(
+        0, {"fb_login_default", "fb_login_fallback_to_webview", "fb_login_no_fallback_to_webview",
+            "fb_login_forcing_webview", "fb_login_use_system_account", "fb_login_forcing_safari"});
+    if (!laterGeneration) return;
+    Sequence(0, {"kbv_type_default", "kbv_type_ascii", "kbv_type_url", "kbv_type_email",
+                 "kbv_type_numbers", "kbv_type_phone", "kbv_type_phone_name"});
+    Sequence(0, {"kbv_returnkey_default", "kbv_returnkey_go", "kbv_returnkey_google",
+                 "kbv_returnkey_join", "kbv_returnkey_next", "kbv_returnkey_route",
+                 "kbv_returnkey_search", "kbv_returnkey_send", "kbv_returnkey_yahoo",
+                 "kbv_returnkey_done", "kbv_returnkey_continue", "kbv_returnkey_emergency"});
+    Sequence(0, {"kbv_autocapitalize_none", "kbv_autocapitalize_words",
+                 "kbv_autocapitalize_sentences", "kbv_autocapitalize_characters"});
+}

@@ -1,3 +1,0 @@
-#include "engine/shell/os_constants_stub.h"
-
-void RegisterOSConstants() {}

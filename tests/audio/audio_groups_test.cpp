@@ -1,0 +1,174 @@
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "engine/audio/audio_assets.h"
+#include "engine/audio/audio_groups.h"
+#include "engine/support/async_requests.h"
+#include "engine/support/ds_map.h"
+#include "engine/support/save_area.h"
+#include "tests/audio/audio_fixture.h"
+#include "tests/common/temp_dir.h"
+
+namespace {
+
+// A 16-bit mono WAV image of n frames.
+std::vector<uint8_t> Wave(uint32_t frames) {
+    std::vector<uint8_t> w;
+    auto raw = [&w](const char* s) { w.insert(w.end(), s, s + 4); };
+    auto u32 = [&w](uint32_t v) {
+        for (int i = 0; i < 4; ++i) w.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    raw("RIFF"), u32(36 + 2 * frames), raw("WAVE"), raw("fmt "), u32(16);
+    const uint8_t fmt[16] = {1, 0, 1, 0, 0x44, 0xAC, 0, 0, 0x88, 0x58, 1, 0, 2, 0, 16, 0};
+    w.insert(w.end(), fmt, fmt + 16);
+    raw("data"), u32(2 * frames);
+    w.insert(w.end(), 2 * frames, 0x11);
+    return w;
+}
+
+// An audio group file: 8 unread bytes, tag, chunk length, the entry list.
+std::vector<uint8_t> GroupFile(const char* tag, const std::vector<std::vector<uint8_t>>& entries) {
+    std::vector<uint8_t> f(8, 0);
+    f.insert(f.end(), tag, tag + 4);
+    auto put = [&f](uint32_t v) {
+        for (int i = 0; i < 4; ++i) f.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    put(1000);
+    put(static_cast<uint32_t>(entries.size()));
+    size_t at = f.size() + 4 * entries.size();
+    for (const auto& e : entries) {
+        put(static_cast<uint32_t>(at));
+        at += 4 + e.size();
+    }
+    for (const auto& e : entries) {
+        put(static_cast<uint32_t>(e.size()));
+        f.insert(f.end(), e.begin(), e.end());
+    }
+    return f;
+}
+
+struct DeliveredEvent {
+    int32_t subtype = 0;
+    std::string type;
+    double group = -1;
+};
+std::vector<DeliveredEvent> g_delivered;
+
+// Runs the asynchronous phase, keeping what each event's async_load held.
+std::vector<DeliveredEvent> Deliver() {
+    g_delivered.clear();
+    AsyncRequests_Deliver([](int32_t subtype) {
+        DeliveredEvent e;
+        e.subtype = subtype;
+        if (const CDS_Map* map = GetDsMapLocked(AsyncRequests.loadMap)) {
+            const RValue type = RValue::Text("type"), group = RValue::Text("group_id");
+            if (const DsMapNode* n = map->Find(&type); n && n->value.Kind() == VALUE_STRING)
+                e.type = n->value.pString->Text();
+            if (const DsMapNode* n = map->Find(&group)) e.group = n->value.val;
+        }
+        g_delivered.push_back(e);
+    });
+    return g_delivered;
+}
+
+class AudioGroupTest : public ALContextTest {
+protected:
+    void SetUp() override {
+        ALContextTest::SetUp();
+        Bundle_SetDirectory(dir.Path().c_str());
+        for (const char* name : {"audiogroup_default", "sfx", "music"}) {
+            auto g = std::make_unique<CAudioGroup>();
+            g->id = static_cast<int32_t>(AudioGroups.groups.size());
+            g->name = name;
+            AudioGroups.groups.push_back(std::move(g));
+        }
+        // Assets 0-2 in group 2 (entries 0-2 of its file), asset 3 in group 0.
+        for (int i = 0; i < 4; ++i) {
+            auto s = std::make_unique<CAudioSound>();
+            s->name = "snd_" + std::to_string(i);
+            s->audioGroup = i < 3 ? 2 : 0;
+            s->audioEntryIndex = i < 3 ? i : 0;
+            AudioAssets.names.push_back(s->name);
+            AudioAssets.sounds.push_back(std::move(s));
+        }
+        AudioGroup_AssignSounds();
+    }
+    void TearDown() override {
+        Audio_Free();
+        Bundle_SetDirectory(nullptr);
+        ALContextTest::TearDown();
+    }
+    void WriteFile(const std::vector<uint8_t>& bytes) {
+        std::ofstream(dir.Path() + "/audiogroup2.dat", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    TempDir dir;
+};
+
+TEST_F(AudioGroupTest, DefaultGroupIsAlwaysLoadedAndOthersLoadFromTheirFile) {
+    EXPECT_FALSE(AudioGroup_StartLoad(0));
+    EXPECT_TRUE(AudioGroup_IsLoaded(0));
+    EXPECT_EQ(AudioGroup_LoadProgress(0), 100);
+    EXPECT_FALSE(AudioGroup_StartLoad(1));  // no sounds: no file read
+    EXPECT_STREQ(AudioGroup_GetName(2), "music");
+    EXPECT_STREQ(AudioGroup_GetName(9), "<undefined>");
+
+    WriteFile(GroupFile("AUDO", {Wave(100), Wave(200), Wave(300)}));
+    ASSERT_TRUE(AudioGroup_StartLoad(2));
+    EXPECT_FALSE(AudioGroup_StartLoad(2));  // already loading
+    AudioGroup_JoinLoaders();
+    // The loader has finished, but the group becomes loaded only in the next frame.
+    EXPECT_FALSE(AudioGroup_IsLoaded(2));
+    EXPECT_EQ(AudioGroup_LoadProgress(2), 100);
+    EXPECT_TRUE(Deliver().empty());
+    AudioGroup_Tick();
+    EXPECT_TRUE(AudioGroup_IsLoaded(2));
+    const std::vector<DeliveredEvent> events = Deliver();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].subtype, 72);
+    EXPECT_EQ(events[0].type, "audiogroup_load");
+    EXPECT_EQ(events[0].group, 2.0);
+    for (int i = 0; i < 3; ++i) {
+        ALint size = 0;
+        alGetBufferi(static_cast<ALuint>(AudioAssets.sounds[i]->libraryBuffer), AL_SIZE, &size);
+        EXPECT_EQ(size, 200 * (i + 1)) << i;
+    }
+    EXPECT_EQ(AudioAssets.sounds[3]->libraryBuffer, 0);  // group 0 was not asked for
+
+    EXPECT_TRUE(AudioGroup_Unload(2));
+    AudioGroup_Tick();  // no voice plays: released at once
+    EXPECT_FALSE(AudioGroup_IsLoaded(2));
+    EXPECT_EQ(AudioAssets.sounds[0]->libraryBuffer, -1);
+    ASSERT_TRUE(AudioGroup_StartLoad(2));  // again, with the same loader record
+    AudioGroup_JoinLoaders();
+    AudioGroup_Tick();
+    EXPECT_TRUE(AudioGroup_IsLoaded(2));
+}
+
+TEST_F(AudioGroupTest, BadFilesLeaveTheGroupUnloaded) {
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(AudioGroup_StartLoad(2));  // missing
+    WriteFile(GroupFile("AUDX", {Wave(10)}));
+    EXPECT_FALSE(AudioGroup_StartLoad(2));
+    WriteFile({1, 2, 3});
+    EXPECT_FALSE(AudioGroup_StartLoad(2));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Failed to load audiogroup2.dat"), std::string::npos) << out;
+    EXPECT_NE(out.find("Format error loading audiogroup2.dat"), std::string::npos) << out;
+    EXPECT_FALSE(AudioGroup_IsLoaded(2));
+
+    // Entries outside the file are left unbound: their sounds get no buffer.
+    std::vector<uint8_t> f = GroupFile("AUDO", {Wave(10), Wave(10), Wave(10)});
+    f[20] = 0xF0;  // the first entry's offset points far past the end
+    f[23] = 0x7F;
+    WriteFile(f);
+    ASSERT_TRUE(AudioGroup_StartLoad(2));
+    AudioGroup_JoinLoaders();
+    AudioGroup_Tick();
+    EXPECT_EQ(AudioAssets.sounds[0]->libraryBuffer, 0);
+    EXPECT_GT(AudioAssets.sounds[1]->libraryBuffer, 0);
+}
+
+}  // namespace

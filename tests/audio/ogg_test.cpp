@@ -1,0 +1,193 @@
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "engine/audio/audio_sound.h"
+#include "engine/audio/ogg_audio.h"
+#include "engine/audio/ogg_sync.h"
+#include "tests/audio/audio_fixture.h"
+
+namespace {
+
+std::vector<uint8_t> ReadSound(const char* name) {
+    std::ifstream in(std::string(VT_TEST_SOUNDS) + "/" + name, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class OggTest : public ALContextTest {
+protected:
+    void SetUp() override {
+        ALContextTest::SetUp();
+        tone = ReadSound("tone_1s_mono.ogg");
+        ASSERT_GT(tone.size(), 100u);
+        sound.name = "snd_tone";
+        sound.oggData = tone.data();
+        sound.oggLength = static_cast<int32_t>(tone.size());
+        sound.compressed = true;
+    }
+    void TearDown() override {
+        OggAudio.Shutdown();
+        ALContextTest::TearDown();
+    }
+    // A pool of 4 threads over 8 sources whose passes the test runs.
+    std::vector<ALuint> Pool() {
+        std::vector<ALuint> sources(8);
+        alGenSources(8, sources.data());
+        OggAudio.Init(4, sources, false);
+        return sources;
+    }
+
+    std::vector<uint8_t> tone;
+    CAudioSound sound;
+    Mutex mutex{"OggMutex"};
+    OggMessages messages;
+};
+
+TEST_F(OggTest, OneSecondStreamFillsFiveFullHalvesThenTheRest) {
+    SOggChannel ch;
+    ch.current = &sound;
+    ASSERT_EQ(OggOpenChannel(ch, mutex, messages), 0);
+    ch.streamState = 1;
+    std::vector<int32_t> fills;
+    for (int i = 0; i < 8; ++i) fills.push_back(FillStreamBuffer(ch, 0, false, mutex, messages));
+    EXPECT_EQ(fills, (std::vector<int32_t>{16384, 16384, 16384, 16384, 16384, 6280, 0, 0}));
+    OggCloseChannel(ch);
+}
+
+TEST_F(OggTest, LoopingStreamRewindsAndKeepsItsHalvesFull) {
+    SOggChannel ch;
+    ch.current = &sound;
+    ASSERT_EQ(OggOpenChannel(ch, mutex, messages), 0);
+    ch.streamState = 2;
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(FillStreamBuffer(ch, 0, true, mutex, messages), 16384) << i;
+    EXPECT_FALSE(messages.pending) << messages.text;
+    OggCloseChannel(ch);
+}
+
+TEST_F(OggTest, MemoryCallbacksSeekWithinTheData) {
+    OggMemSource s{tone.data(), 100, 10};
+    EXPECT_EQ(OggMemSeek(&s, 0, 2), 0);
+    EXPECT_EQ(s.offset, 100u);
+    EXPECT_EQ(OggMemSeek(&s, 150, 0), -1);
+    EXPECT_EQ(s.offset, 100u);
+    EXPECT_EQ(OggMemSeek(&s, -60, 1), 0);
+    EXPECT_EQ(OggMemTell(&s), 40);
+    EXPECT_EQ(OggMemSeek(&s, 0, 7), -1);
+    uint8_t out[200];
+    EXPECT_EQ(OggMemRead(out, 1, 200, &s), 60u);
+    EXPECT_EQ(OggMemRead(out, 1, 200, &s), 0u);
+}
+
+TEST_F(OggTest, DecompressAndInfoReadTheWholeSound) {
+    ReadOggSoundInfo(&sound);
+    EXPECT_EQ(sound.sampleRate, 44100);
+    EXPECT_EQ(sound.channels, 1);
+    EXPECT_FLOAT_EQ(sound.length, 1.0f);
+    const ALuint id = DecompressOgg(&sound);
+    ASSERT_NE(id, 0u);
+    alBufferOwnData(id);
+    ALint size = 0;
+    alGetBufferi(id, AL_SIZE, &size);
+    EXPECT_EQ(size, 88200);
+}
+
+TEST_F(OggTest, DamagedOggIsRefusedWithAMessage) {
+    struct Row {
+        const char* what;
+        size_t keep;     // bytes kept
+        size_t flip;     // a byte flipped (0: none)
+    } rows[] = {{"empty", 0, 0}, {"header only", 40, 0}, {"cut in the setup", 3000, 0},
+                {"capture pattern broken", tone.size(), 1}};
+    for (const Row& r : rows) {
+        std::vector<uint8_t> bad(tone.begin(), tone.begin() + static_cast<long>(std::min(r.keep, tone.size())));
+        if (r.flip) bad[r.flip] ^= 0xFF;
+        CAudioSound s = sound;
+        s.oggData = bad.data();
+        s.oggLength = static_cast<int32_t>(bad.size());
+        EXPECT_EQ(DecompressOgg(&s), 0u) << r.what;
+        SOggChannel ch;
+        ch.current = &s;
+        EXPECT_NE(OggOpenChannel(ch, mutex, messages), 0) << r.what;
+    }
+    EXPECT_NE(messages.text.find("ov_open_callbacks error"), std::string::npos);
+}
+
+TEST_F(OggTest, PoolServesChannelsByThreadAndSlot) {
+    const std::vector<ALuint> sources = Pool();
+    EXPECT_EQ(OggAudio.PlaySound(5, &sound, false, 1, -1, 2.5f), 1);
+    SOggChannel* ch = OggAudio.FindChannel(5, -1);
+    ASSERT_NE(ch, nullptr);
+    EXPECT_EQ(ch->source, sources[5]);
+    EXPECT_EQ(ch->command, kOggPlay | kOggSeek);
+    EXPECT_TRUE(ch->active);
+    EXPECT_EQ(OggAudio.PlaySound(8, &sound, false, 1, -1, 0), -1);  // no thread serves it
+    // The pass takes the play: the stream opens at 2.5 s with two buffers queued.
+    ASSERT_TRUE(OggAudio.RunPass(1));
+    EXPECT_EQ(ch->seekMs, 2500);
+    ALint queued = 0, state = 0;
+    alGetSourcei(sources[5], AL_BUFFERS_QUEUED, &queued);
+    alGetSourcei(sources[5], AL_SOURCE_STATE, &state);
+    EXPECT_EQ(queued, 2);
+    EXPECT_EQ(state, AL_PLAYING);
+    // A stop for an idle channel changes nothing.
+    OggAudio.StopSound(1);
+    ASSERT_TRUE(OggAudio.RunPass(1));
+    EXPECT_EQ(OggAudio.FindChannel(1, -1)->streamState, 0);
+}
+
+TEST_F(OggTest, StreamPlaysThroughTheMixerToItsEnd) {
+    const std::vector<ALuint> sources = Pool();
+    device.frequency = 44100;
+    ASSERT_EQ(OggAudio.PlaySound(0, &sound, false, 1, -1, 0), 0);
+    alSourcei(sources[0], AL_NON_POSITIONAL, 1);
+    SOggChannel* ch = OggAudio.FindChannel(0, -1);
+    double energy = 0;
+    for (int block = 0; block < 40 && ch->active; ++block) {
+        ASSERT_TRUE(OggAudio.RunPass(0));
+        for (float v : Mix(4410)) energy += v * v;
+    }
+    EXPECT_FALSE(ch->active);
+    EXPECT_EQ(ch->streamState, 0);
+    // 1 s of a 20000/32768 sine on two channels: mean square 0.186 a channel.
+    EXPECT_NEAR(energy / (2 * 44100.0), 0.5 * (20000.0 / 32768) * (20000.0 / 32768), 0.01);
+}
+
+TEST_F(OggTest, SyncGroupMixSaturatesAndRejectsExtraSounds) {
+    Pool();  // 8 channels, 4 threads: groups hold 2 sounds
+    const int32_t g = OggAudio.CreateSyncGroupThread(true);
+    ASSERT_GE(g, 0);
+    EXPECT_EQ(OggAudio.AddSyncGroupSound(g, &sound, true, 1, 0), 0);
+    EXPECT_EQ(OggAudio.AddSyncGroupSound(g, &sound, true, 1, 0), 1);
+    EXPECT_EQ(OggAudio.AddSyncGroupSound(g, &sound, true, 1, 0), 2);
+    EXPECT_EQ(OggAudio.SyncGroup(g)->soundsAdded, 3);
+
+    // Two full-scale channels sum to the rail, never wrapping.
+    COggSyncThread& group = *OggAudio.SyncGroup(g);
+    SOggChannel& ch = *group.channels[0];
+    ch.current = &sound;
+    ASSERT_EQ(OggOpenChannel(ch, group.mutex, group.messages), 0);
+    ch.streamState = 2;
+    std::vector<int16_t> half(kOggHalfBytes / 2, 30000);
+    ASSERT_EQ(FillAndMixSyncChannel(ch, group, half.data(), true), kOggHalfBytes);
+    int saturated = 0;
+    for (int16_t v : half) {
+        EXPECT_GE(v, 30000 - 22000);  // the sine, give or take the codec
+        saturated += v == 32767;
+    }
+    EXPECT_GT(saturated, 1000);
+    EXPECT_EQ(*std::max_element(half.begin(), half.end()), 32767);
+
+    OggAudio.PlaySyncGroup(g);
+    ASSERT_TRUE(OggAudio.RunSyncPass(g));
+    ALint state = 0;
+    alGetSourcei(group.source, AL_SOURCE_STATE, &state);
+    EXPECT_EQ(state, AL_PLAYING);
+    OggAudio.PlaySyncGroup(g);
+    ASSERT_TRUE(OggAudio.RunSyncPass(g));
+    EXPECT_NE(group.messages.text.find("OggSyncThread already playing"), std::string::npos);
+    OggAudio.DestroySyncGroup(g);
+    EXPECT_EQ(OggAudio.SyncGroup(g), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+// Keyboard and mouse events from the input state, and a headless run played
+// by a --input script.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/data/sprite.h"
+#include "engine/data/sprite_table.h"
+#include "engine/graphics/view_input.h"
+#include "engine/run/frame_loop.h"
+#include "engine/run/input_events.h"
+#include "engine/run/input_state.h"
+#include "engine/runtime/instance.h"
+#include "engine/script/event_info.h"
+#include "engine/shell/input_script.h"
+#include "tests/common/fixture_game.h"
+#include "tests/common/loader_fixture.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+constexpr int32_t kRight = 39;
+
+class InputEventsTest : public LoaderTest {
+protected:
+    void SetUp() override {
+        LoaderTest::SetUp();
+        EventLog().clear();
+        ViewInput_Reset();
+        IO_Init();
+    }
+    void TearDown() override {
+        IO_End();
+        ViewInput_Reset();
+        EventLog().clear();
+        // The game's room lets go of its instances before the loader's reset deletes them.
+        game.Reset();
+        LoaderTest::TearDown();
+    }
+    // One step's input phases.
+    static void Step() {
+        ViewInput_UpdateMouseEvents();
+        IO_Update();
+        HandleKeyboard();
+        HandleMouse();
+    }
+    FixtureGame game;
+};
+
+TEST_F(InputEventsTest, KeysRaiseTheirEventsAndEveryStepRaisesAnyOrNoKey) {
+    const int obj = game.AddObject("obj_a");
+    for (int type : {EVENT_KEYBOARD, EVENT_KEYPRESS, EVENT_KEYRELEASE}) {
+        const std::string t = std::to_string(type);
+        game.On(obj, type, kRight, t + "/right");
+        game.On(obj, type, 0, t + "/none");
+        game.On(obj, type, 1, t + "/any");
+    }
+    std::string error;
+    ASSERT_TRUE(game.Load(&error)) << error;
+    const std::string id = std::to_string(game.Spawn(obj)->i_id);
+    Step();
+    EXPECT_EQ(EventLog(), (Lines{"5/none " + id, "9/none " + id, "10/none " + id}));
+    EventLog().clear();
+    FakeKeyDown(kRight);
+    Step();
+    EXPECT_EQ(EventLog(), (Lines{"5/right " + id, "9/right " + id, "5/any " + id, "9/any " + id,
+                                 "10/none " + id}));
+    EventLog().clear();
+    FakeKeyUp(kRight);
+    Step();
+    EXPECT_EQ(EventLog(), (Lines{"10/right " + id, "5/none " + id, "9/none " + id, "10/any " + id}));
+}
+
+TEST_F(InputEventsTest, MouseEventsGoToInstancesUnderThePointerAndEnterOnce) {
+    const int obj = game.AddObject("obj_a");
+    game.On(obj, EVENT_MOUSE, EV_LEFT_PRESS, "press");
+    game.On(obj, EVENT_MOUSE, EV_GLOBAL_PRESS, "global_press");
+    game.On(obj, EVENT_MOUSE, EV_NO_BUTTON, "no_button");
+    game.On(obj, EVENT_MOUSE, EV_MOUSE_ENTER, "enter");
+    game.On(obj, EVENT_MOUSE, EV_MOUSE_LEAVE, "leave");
+    game.On(obj, EVENT_MOUSE, EV_MOUSE_WHEEL_DOWN, "wheel_down");
+    std::string error;
+    ASSERT_TRUE(game.Load(&error)) << error;
+    const int32_t sprite = Sprite_AddNew();
+    Sprite_Data(sprite)->m_width = Sprite_Data(sprite)->m_height = 16;
+    Sprite_Data(sprite)->m_bbox = {0, 0, 15, 15};
+    Sprite_Data(sprite)->m_numb = 1;
+    CInstance* under = game.Spawn(obj, 0, 0);
+    CInstance* away = game.Spawn(obj, 100, 100);
+    under->SetSpriteIndex(sprite);
+    away->SetSpriteIndex(sprite);
+    const std::string u = std::to_string(under->i_id), a = std::to_string(away->i_id);
+
+    ViewInput_MouseMove(5, 5);
+    Step();
+    EXPECT_EQ(EventLog(), (Lines{"no_button " + u, "enter " + u}));
+    EventLog().clear();
+    // Two buttons pressed in one step: the global press twice.
+    ViewInput_MouseButton(1, true, false, 5, 5);
+    ViewInput_MouseButton(3, true, false, 5, 5);
+    ViewInput_Wheel(-1);
+    Step();
+    EXPECT_EQ(EventLog(), (Lines{"press " + u, "global_press " + u, "global_press " + a,
+                                 "global_press " + u, "global_press " + a, "wheel_down " + u,
+                                 "wheel_down " + a}));
+    EventLog().clear();
+    ViewInput_MouseButton(1, false, false, 200, 200);
+    ViewInput_MouseButton(3, false, false, 200, 200);
+    Step();
+    EXPECT_EQ(EventLog(), (Lines{"leave " + u}));
+}
+
+// A headless run of a player object moved by its right-arrow keyboard event,
+// played by a script: held in steps 2-4, let go before step 5.
+TEST_F(InputEventsTest, AnInputScriptDrivesThePlayerInAHeadlessRun) {
+    const int player = game.AddObject("obj_player");
+    game.file.AddRoom("rm_a");
+    game.Place(0, player, 100, 50);
+    game.On(player, EVENT_KEYBOARD, kRight, "", [](CInstance* self) {
+        self->SetPosition(self->i_x + 4, self->i_y);
+    });
+    game.On(player, EVENT_KEYPRESS, 38, "", [](CInstance* self) {
+        self->SetPosition(self->i_x, self->i_y - 10);
+    });
+    game.On(player, EVENT_STEP, EVENT_STEP_END, "", [](CInstance* self) {
+        EventLog_Add(std::to_string(FrameLoop.stepsRun) + ": " +
+                     std::to_string(static_cast<int>(self->i_x)) + "," +
+                     std::to_string(static_cast<int>(self->i_y)));
+    });
+    temp.Write("input.txt",
+               "# right arrow held for three steps, one tap of up\n"
+               "2 key down right\n"
+               "4 key down vk_up   # the up arrow\n"
+               "4 key up up\n"
+               "5 key up #39\n");
+    const std::string path = temp.File("game.ios");
+    std::string error;
+    ASSERT_TRUE(game.file.WriteTo(path, &error)) << error;
+    EXPECT_EQ(game.RunMain({"tessrift", "-game", path, "--video=null", "--audio=null",
+                            "--clock=virtual", "--no-splash", "--max-steps=6",
+                            "--input=" + temp.File("input.txt")}),
+              0);
+    EXPECT_EQ(EventLog(), (Lines{"1: 100,50", "2: 104,50", "3: 108,50", "4: 112,40", "5: 112,40",
+                                 "6: 112,40"}));
+}
+
+TEST(InputScriptTest, BadScriptsAreRefusedWithTheLineNamed) {
+    std::vector<InputScriptEvent> events;
+    std::string error;
+    ASSERT_TRUE(InputScript_Parse("1 mouse move 3 4\n1 mouse down left\n2 wheel up\n"
+                                  "3 pad 0 down 5\n\n# done\n",
+                                  &events, &error))
+        << error;
+    EXPECT_EQ(events.size(), 4u);
+    const struct {
+        const char* text;
+        const char* error;
+    } bad[] = {
+        {"0 key down a\n", "line 1: a step number"},
+        {"1 key down nosuchkey\n", "line 1: unknown key \"nosuchkey\""},
+        {"2 key down a\n1 key up a\n", "line 2: steps must not go back"},
+        {"1 mouse move 3\n", "line 1: unknown event"},
+        {"1 mouse move 3 x\n", "line 1: mouse move X Y expected"},
+        {"1 pad 99 down 1\n", "line 1: pad DEVICE"},
+        {"99999999999999999999 key down a\n", "line 1: a step number"},
+        {"1 key down #300\n", "line 1: unknown key"},
+        {"1 jump\n", "line 1: a step number"},
+    };
+    for (const auto& c : bad) {
+        error.clear();
+        EXPECT_FALSE(InputScript_Parse(c.text, &events, &error)) << c.text;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " -> " << error;
+    }
+    EXPECT_EQ(InputScript_KeyCode("F5"), 116);
+    EXPECT_EQ(InputScript_KeyCode("z"), 'Z');
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+// The input latch: view input block -> step state, record and playback,
+// virtual buttons and their saved block.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/graphics/view_input.h"
+#include "engine/run/input_state.h"
+#include "engine/runtime/command_line.h"
+#include "engine/script/constants.h"
+#include "tests/common/temp_dir.h"
+
+namespace {
+
+constexpr int32_t kRight = 39;
+
+class InputStateTest : public ::testing::Test {
+protected:
+    void SetUp() override { Start(""); }
+    void TearDown() override {
+        IO_End();
+        ViewInput_Reset();
+        CommandLine_ResetAll();
+        ClearConstants();
+    }
+    void Start(const std::string& commandLine) {
+        IO_End();
+        ViewInput_Reset();
+        CommandLine_ResetAll();
+        if (!commandLine.empty()) ProcessCommandLine(commandLine.c_str());
+        IO_Init();
+    }
+    // One step's state of a key: pressed, down, released.
+    static std::string KeyState(int32_t key) {
+        return std::string(IO_KeyPressed(key) ? "p" : "-") + (IO_KeyCheck(key) ? "d" : "-") +
+               (IO_KeyReleased(key) ? "r" : "-");
+    }
+    // Press the key before step 1, let go before step 3; the states of steps 1-4.
+    static std::vector<std::string> PressHoldRelease(int32_t key) {
+        std::vector<std::string> states;
+        for (int step = 1; step <= 4; ++step) {
+            if (step == 1) FakeKeyDown(key);
+            if (step == 3) FakeKeyUp(key);
+            IO_Update();
+            states.push_back(KeyState(key));
+        }
+        return states;
+    }
+    TempDir dir;
+};
+
+const std::vector<std::string> kPressHoldRelease = {"pd-", "-d-", "--r", "---"};
+
+TEST_F(InputStateTest, AKeyIsPressedOnceHeldAndReleasedTheStepAfter) {
+    EXPECT_EQ(PressHoldRelease(kRight), kPressHoldRelease);
+    // Key 255 never reaches the tables.
+    EXPECT_EQ(PressHoldRelease(255), (std::vector<std::string>{"---", "---", "---", "---"}));
+}
+
+TEST_F(InputStateTest, MouseButtonsAndWheelAreLatchedOnDeviceZero) {
+    ViewInput_MouseButton(1, true, false, 12, 34);
+    ViewInput_Wheel(1);
+    IO_Update();
+    EXPECT_TRUE(IO_MouseButtonPressed(1, 0));
+    EXPECT_TRUE(IO_MouseButtonDown(1, 0));
+    EXPECT_TRUE(IO_WheelUp(0));
+    EXPECT_EQ(IO_PointerX(0), 12);
+    EXPECT_EQ(IO_PointerY(0), 34);
+    ViewInput_MouseButton(1, false, false, 12, 34);
+    IO_Update();
+    EXPECT_TRUE(IO_MouseButtonReleased(1, 0));
+    EXPECT_FALSE(IO_MouseButtonDown(1, 0));
+    EXPECT_FALSE(IO_WheelUp(0));
+    // Invalid devices and buttons read false.
+    EXPECT_FALSE(IO_MouseButtonReleased(4, 0));
+    EXPECT_FALSE(IO_MouseButtonReleased(1, 10));
+}
+
+TEST_F(InputStateTest, ARecordedFilePlaysBackAsPressHeldRelease) {
+    const std::string file = dir.File("input.rec");
+    Start("-record " + file);
+    EXPECT_EQ(PressHoldRelease(kRight), kPressHoldRelease);
+    IO_End();
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    EXPECT_EQ(static_cast<size_t>(in.tellg()), 4 * IO_RECORD_SIZE);
+
+    // Live input is not taken while playing back.
+    Start("-playback " + file);
+    std::vector<std::string> states;
+    for (int step = 1; step <= 5; ++step) {
+        FakeKeyDown(65);
+        IO_Update();
+        states.push_back(KeyState(kRight));
+        EXPECT_FALSE(IO_KeyCheck(65));
+    }
+    EXPECT_EQ(states, (std::vector<std::string>{"pd-", "-d-", "--r", "---", "---"}));
+}
+
+TEST_F(InputStateTest, DamagedPlaybackFilesAreCheckedBeforeUse) {
+    IO_SetKeyboardString("abc");
+    uint8_t record[IO_RECORD_SIZE];
+    IO_EncodeFrame(record);
+    // Every byte flipped: the values are forced into range.
+    for (uint8_t& b : record) b = static_cast<uint8_t>(~b);
+    const std::string file = dir.File("bad.rec");
+    {
+        std::ofstream out(file, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(record), sizeof record);
+        // A cut-short second record.
+        out.write(reinterpret_cast<const char*>(record), 100);
+    }
+    Start("-playback " + file);
+    ASSERT_TRUE(Input.playback);
+    IO_Update();
+    EXPECT_EQ(Input.keyboardString[IO_STRING_UNITS - 1], 0);
+    EXPECT_LT(Input.keyboardStringLength, IO_STRING_UNITS);
+    EXPECT_GE(IO_GetLastKey(), 0);
+    EXPECT_LT(IO_GetLastKey(), IO_KEYS);
+    for (int32_t d = 0; d < IO_DEVICES; ++d) {
+        EXPECT_GE(IO_GetMouseButton(d), 0);
+        EXPECT_LE(IO_GetMouseButton(d), 3);
+    }
+    EXPECT_EQ(Input.keyDown[10], 1);
+    EXPECT_NE(IO_GetKeyboardString(), nullptr);
+    // The cut-short record ends the playback; the state stays as it was.
+    IO_Update();
+    EXPECT_EQ(Input.recordFile, nullptr);
+    EXPECT_EQ(Input.keyDown[10], 1);
+
+    // A missing playback file falls back to live input.
+    Start("-playback " + dir.File("missing.rec"));
+    EXPECT_FALSE(Input.playback);
+    EXPECT_EQ(PressHoldRelease(kRight), kPressHoldRelease);
+    // Both options: the file is only read.
+    Start("-record " + file + " -playback " + file);
+    EXPECT_TRUE(Input.playback);
+    EXPECT_FALSE(Input.recording);
+}
+
+TEST_F(InputStateTest, AVirtualButtonIsPressedThenDownThenReleased) {
+    // Slot 40 reacts too: the hit mask covers all 128 slots.
+    for (int32_t i = 0; i < 40; ++i) IO_AddVirtualButton(1000, 1000, 1, 1, 0);
+    const int32_t handle = IO_AddVirtualButton(10, 10, 20, 20, kRight);
+    ASSERT_EQ(handle, 41);
+    const int32_t mouseButton = IO_AddVirtualButton(100, 10, 20, 20, 0);
+    Input.slots[mouseButton - 1].button = 2;
+    std::vector<std::string> states;
+    const int32_t positions[][2] = {{15, 15}, {16, 16}, {200, 200}, {200, 200}};
+    for (const auto& p : positions) {
+        ViewInput_MouseButton(1, true, false, p[0], p[1]);
+        ViewInput_UpdateMouseEvents();
+        IO_Update();
+        states.push_back(KeyState(kRight));
+    }
+    EXPECT_EQ(states, (std::vector<std::string>{"p--", "-d-", "--r", "---"}));
+
+    ViewInput_MouseButton(1, true, false, 105, 15);
+    ViewInput_UpdateMouseEvents();
+    IO_Update();
+    EXPECT_TRUE(IO_MouseButtonPressed(2, 0));
+    // Freed buttons no longer react.
+    IO_FreeAllVirtualButtons();
+    ViewInput_UpdateMouseEvents();
+    IO_Update();
+    EXPECT_FALSE(IO_MouseButtonDown(2, 0));
+}
+
+TEST_F(InputStateTest, OptionsFileDefinesButtonsByKeyName) {
+    AddRealConstant("vk_space", 32);
+    AddRealConstant("mb_right", 2);
+    dir.Write("options.ini",
+              "[IO_VIRTUAL_BUTTONS]\nNUM_BUTTONS=3\nTEXTURE=pad.png\n"
+              "[IO_BUTTON_0]\nX=1\nY=2\nW=3\nH=4\nKEY=VK_SPACE\n"
+              "[IO_BUTTON_1]\nKEY=a\n"
+              "[IO_BUTTON_2]\nKEY=MB_LEFT\nBUTTON=MB_RIGHT\n"
+              "[IPAD_OPTIONS]\nCLICK_ON_TAP=1\n");
+    IO_ReadVirtualButtonOptions(dir.File("options.ini").c_str());
+    EXPECT_EQ(Input.buttonTexture, "pad.png");
+    EXPECT_EQ(Input.clickOnTap, 1);
+    EXPECT_EQ(Input.slots[0].key, 32);
+    EXPECT_EQ(Input.slots[0].right, 4);
+    EXPECT_EQ(Input.slots[0].bottom, 6);
+    EXPECT_EQ(Input.slots[1].key, 'a');
+    EXPECT_EQ(Input.slots[2].key, 0);
+    EXPECT_EQ(Input.slots[2].button, 2);
+    EXPECT_EQ(Input.slots[3].flags, 0);
+    EXPECT_EQ(IO_KeyFromName(" A"), 0);
+    EXPECT_EQ(IO_KeyFromName("VK_NOSUCH"), 0);
+}
+
+TEST_F(InputStateTest, SavedButtonBlocksAreRefusedUnlessWhole) {
+    IO_AddVirtualButton(1, 2, 3, 4, 65);
+    std::vector<uint8_t> block;
+    IO_SaveVirtualButtons(&block);
+    IO_FreeAllVirtualButtons();
+    size_t used = 0;
+    ASSERT_TRUE(IO_LoadVirtualButtons(block.data(), block.size(), &used));
+    EXPECT_EQ(used, block.size());
+    EXPECT_EQ(Input.slots[0].key, 65);
+    EXPECT_EQ(Input.slots[0].flags, 1);
+
+    const struct {
+        const char* what;
+        size_t at;
+        uint8_t value;
+        size_t length;
+    } bad[] = {
+        {"not 851", 0, 0x54, block.size()},
+        {"129 slots", 4, 129, block.size()},
+        {"negative count", 7, 0x80, block.size()},
+        {"cut short", 0, 0x53, block.size() - 1},
+    };
+    for (const auto& c : bad) {
+        std::vector<uint8_t> b = block;
+        b[c.at] = c.value;
+        Input.slots[0].key = 7;
+        EXPECT_FALSE(IO_LoadVirtualButtons(b.data(), c.length, nullptr)) << c.what;
+        EXPECT_EQ(Input.slots[0].key, 7) << c.what;
+    }
+}
+
+TEST_F(InputStateTest, KeyboardStringKeepsTheFirst1024Characters) {
+    IO_SetKeyboardString(std::string(2000, 'x').c_str());
+    EXPECT_EQ(std::string(IO_GetKeyboardString()), std::string(1024, 'x'));
+    // Typing goes on from it in the view.
+    EXPECT_EQ(ViewInput.state.keyboardStringLength, 1024);
+    IO_SetKeyboardString(nullptr);
+    EXPECT_STREQ(IO_GetKeyboardString(), "");
+    IO_SetKeyMap(65, 66);
+    EXPECT_EQ(IO_GetKeyMap(65), 66);
+    EXPECT_EQ(IO_GetKeyMap(300), 300);
+    IO_ResetKeyMap();
+    EXPECT_EQ(IO_MapKey(65), 65);
+}
+
+}  // namespace
