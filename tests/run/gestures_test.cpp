@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/builtins/gesture_builtins.h"
 #include "engine/data/sprite.h"
 #include "engine/data/sprite_table.h"
 #include "engine/graphics/view_input.h"
@@ -16,6 +17,8 @@
 #include "engine/run/run_state.h"
 #include "engine/runtime/header_flags.h"
 #include "engine/runtime/instance.h"
+#include "engine/runtime/rvalue.h"
+#include "engine/script/builtin_functions.h"
 #include "engine/script/event_info.h"
 #include "engine/support/ds_map.h"
 #include "tests/common/engine_clock.h"
@@ -258,6 +261,36 @@ TEST_F(GestureTest, OutsideTheLayerFormatNothingIsRecognised) {
     Step(300, {kAt});
     EXPECT_EQ(Step(16), kNone);
     EXPECT_TRUE(Gestures.gestures.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Runs a registered built-in by name.
+double Call(const char* name, std::vector<RValue> args = {}) {
+    int32_t index = -1;
+    BuiltinFunction fn = nullptr;
+    if (!FindBuiltinFunction(name, &index) || !GetBuiltinFunctionInfo(index, nullptr, &fn, nullptr, nullptr))
+        return -12345.0;
+    RValue result;
+    fn(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
+    return result.val;
+}
+
+TEST_F(GestureTest, ThresholdsKeepWholeMicrosecondsAndFloats) {
+    Watch();
+    // The fixture registers only the built-ins its compiled code calls.
+    RegisterGestureFunctions();
+    EXPECT_DOUBLE_EQ(Call("gesture_get_drag_time"), 0.16);
+    EXPECT_EQ(Call("gesture_get_tap_count"), 0.0);
+    Call("gesture_double_tap_time", {RValue::Real(0.0000015)});
+    EXPECT_DOUBLE_EQ(Call("gesture_get_double_tap_time"), 0.000001);
+    Call("gesture_rotate_angle", {RValue::Real(7.3)});
+    EXPECT_EQ(Call("gesture_get_rotate_angle"), static_cast<double>(7.3f));
+    Call("gesture_tap_count", {RValue::Real(1)});
+    EXPECT_EQ(Call("gesture_get_tap_count"), 1.0);
+    EXPECT_TRUE(Gesture_Settings().tapCount);
 }
 
 }  // namespace
