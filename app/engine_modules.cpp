@@ -40,7 +40,7 @@
 #include "engine/run/dialog_requests.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/high_score.h"
-#include "engine/run/gestures_stub.h"
+#include "engine/run/gestures.h"
 #include "engine/run/input_state.h"
 #include "engine/run/profiler.h"
 #include "engine/run/room_switch.h"

@@ -6,6 +6,7 @@
 #include "engine/builtins/builtin_families_stub.h"
 #include "engine/builtins/ds_builtins.h"
 #include "engine/builtins/file_builtins.h"
+#include "engine/builtins/gesture_builtins.h"
 #include "engine/builtins/graphics_builtins.h"
 #include "engine/builtins/platform_builtins.h"
 #include "engine/effects/particle_stub.h"
@@ -35,7 +36,7 @@ void InitVTLFunctions() {
         {"Action..", {InitActionFunctions}},
         {"File..", {RegisterFileFunctions}},
         {"Resource..", {InitResourceFunctions}},
-        {"Interaction..", {InitInteractionFunctions}},
+        {"Interaction..", {InitInteractionFunctions, RegisterGestureFunctions}},
         {"3D..", {Init3DFunctions}},
         {"Particle..", {InitParticleFunctions}},
         {"Misc..", {InitMiscFunctions}},

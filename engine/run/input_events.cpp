@@ -1,7 +1,7 @@
 #include "engine/run/input_events.h"
 
 #include "engine/graphics/display_state_stub.h"
-#include "engine/run/gestures_stub.h"
+#include "engine/run/gestures.h"
 #include "engine/run/input_state.h"
 #include "engine/run/profiler.h"
 #include "engine/runtime/header_flags.h"

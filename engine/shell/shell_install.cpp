@@ -3,9 +3,11 @@
 #include "engine/graphics/window_hooks.h"
 #include "engine/run/dialog_panels.h"
 #include "engine/run/frame_loop.h"
+#include "engine/run/gestures.h"
 #include "engine/script/error_report.h"
 #include "engine/shell/gamepad.h"
 #include "engine/shell/message_window.h"
+#include "engine/shell/os_info.h"
 #include "engine/shell/os_functions.h"
 #include "engine/shell/os_stub.h"
 #include "engine/shell/panels.h"
@@ -14,6 +16,8 @@
 void Shell_Install() {
     ErrorReportHooks.showWindow = ShowErrorWindowM;
     FrameLoopHooks.osTick = OSFunctions_Tick;
+    GestureHooks.dpiX = GetDisplayDpiX;
+    GestureHooks.dpiY = GetDisplayDpiY;
     FrameLoopHooks.runDeferredCalls = RunDeferredScriptCalls;
     FrameLoopHooks.restartGamepads = GamePadRestart;
     FrameLoopHooks.updateGamepads = GamepadUpdateM;
