@@ -3,6 +3,8 @@
 #include "engine/audio/al_device.h"
 #include "engine/audio/al_util.h"
 #include "engine/audio/audio_groups.h"
+#include "engine/audio/audio_voices.h"
+#include "engine/audio/legacy_sound.h"
 #include "engine/audio/ogg_audio.h"
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/timing.h"
@@ -15,13 +17,19 @@ void SND_Init() {
 void SND_Tick() {
     const int64_t now = Timing_Time();
     AL_SetFrameTimeStamp(now);
-    AudioGroup_Tick();
-    OggAudio.Update(0, OggVoiceAccess{});
+    SoundHardware_Tick();
+    if (Audio_Enabled()) {
+        Audio_Tick();
+    } else {
+        AudioGroup_Tick();
+        OggAudio.Update(0, OggVoiceAccess{});
+    }
     AL_UtilPump(now);
 }
 
 void SND_Quit() {
     AudioGroup_JoinLoaders();
+    Audio_Quit();
     OggAudio.Shutdown();
     AL_FreeCaptureDevice();
     AL_UtilExit();

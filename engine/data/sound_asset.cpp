@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/audio/audio_stub.h"
+#include "engine/audio/legacy_sound.h"
 #include "engine/data/resource_files.h"
 #include "engine/data/resource_table.h"
 #include "engine/runtime/console.h"

@@ -4,6 +4,7 @@
 
 #include "engine/audio/audio_assets.h"
 #include "engine/audio/audio_stub.h"
+#include "engine/audio/audio_voices.h"
 #include "engine/audio/sound_system.h"
 #include "engine/data/options.h"
 #include "engine/data/runner_load.h"
@@ -28,6 +29,7 @@ bool PrepareExtensions() {
 
 bool PrepareSounds() {
     SND_Init();
+    Audio_Init(Options_AudioEngine());
     SoundAssets_Prepare();
     return Sound_Prepare();
 }

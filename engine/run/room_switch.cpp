@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/audio/audio_stub.h"
+#include "engine/audio/audio_voices.h"
 #include "engine/data/game_header.h"
 #include "engine/data/options.h"
 #include "engine/effects/particle_stub.h"

@@ -1,5 +1,6 @@
 #include "engine/run/run_install.h"
 
+#include "engine/audio/audio_voices.h"
 #include "engine/data/runner_load.h"
 #include "engine/graphics/view_input.h"
 #include "engine/run/dialog_panels.h"
@@ -21,5 +22,6 @@ void Run_Install() {
     DialogPanelHooks.messageClosed = InputQuery_OnMessageClosed;
     DialogPanelHooks.questionAnswered = InputQuery_OnQuestionAnswered;
     DialogPanelHooks.dialogCompleted = InputQuery_Complete;
+    SoundEngine.hooks.frameRate = [] { return static_cast<int32_t>(FrameLoop.timing.GetFPS()); };
     ErrorReportHooks.stopRunner = [] { Run_Stop(nullptr, 0); };
 }

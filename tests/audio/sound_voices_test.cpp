@@ -1,0 +1,260 @@
+#include <cmath>
+#include <memory>
+
+#include "engine/audio/audio_assets.h"
+#include "engine/audio/audio_controls.h"
+#include "engine/audio/audio_emitters.h"
+#include "engine/audio/audio_voices.h"
+#include "engine/runtime/command_line.h"
+#include "tests/audio/audio_fixture.h"
+
+namespace {
+
+int32_t SixtyFps() {
+    return 60;
+}
+
+// The engine over a memory-mixed context with n asset sounds: sound 0 is a
+// constant mono tone (so the mix shows its gain), the others copies of it.
+class SoundEngineTest : public ALContextTest {
+protected:
+    void SetUp() override {
+        ALContextTest::SetUp();
+        CommandLine_Settings().noAudio = false;
+        Audio_Init(true, false);
+        SoundEngine.hooks.frameRate = SixtyFps;
+        AddSound(std::vector<int16_t>(48000, 16384), AL_FORMAT_MONO16, 48000);
+    }
+    void TearDown() override {
+        Audio_Quit();
+        SoundEngine = CSoundEngine{};
+        AudioAssets.sounds.clear();
+        ALContextTest::TearDown();
+    }
+    int32_t AddSound(std::vector<int16_t> samples, ALenum format, int rate) {
+        m_samples.push_back(std::move(samples));
+        auto s = std::make_unique<CAudioSound>();
+        s->libraryBuffer = static_cast<int32_t>(Buffer(format, m_samples.back(), rate));
+        AudioAssets.sounds.push_back(std::move(s));
+        return static_cast<int32_t>(AudioAssets.sounds.size()) - 1;
+    }
+    CAudioVoice& Voice(size_t slot) { return *SoundEngine.voices[slot]; }
+    ALint State(const CAudioVoice& v) {
+        ALint st = 0;
+        alGetSourcei(Audio_VoiceSource(v), AL_SOURCE_STATE, &st);
+        return st;
+    }
+    // The gain set on the voice's source (the mixer ramps towards it).
+    float SourceGain(const CAudioVoice& v) {
+        return AL_FindSource(m_context, Audio_VoiceSource(v))->gain;
+    }
+    // The left channel at the end of a mix, past the mixer's gain ramp (the
+    // tone is constant).
+    float Peak() {
+        const std::vector<float> out = Mix(1024);
+        return std::fabs(out[out.size() - 2]);
+    }
+    void FillVoices(float priority) {
+        for (int i = 0; i < 128; ++i) ASSERT_EQ(Audio_PlaySimpleSound(0, priority, true), 400001 + i);
+    }
+
+    std::vector<std::vector<int16_t>> m_samples;
+};
+
+TEST_F(SoundEngineTest, VoiceIdsCountUpAndBothVoicesMix) {
+    EXPECT_EQ(Audio_PlaySimpleSound(0, 1, false), 400001);
+    const float one = Peak();
+    EXPECT_GT(one, 0.1f);
+    EXPECT_EQ(Audio_PlaySimpleSound(0, 1, false), 400002);
+    EXPECT_NEAR(Peak(), 2 * one, 1e-3);
+    EXPECT_TRUE(Audio_IsPlaying(400001) && Audio_IsPlaying(400002) && Audio_IsPlaying(0));
+    // An immediate gain change reaches the mix at once.
+    Audio_SoundGain(400002, 0, 0.5f);
+    EXPECT_NEAR(Peak(), 1.5f * one, 1e-3);
+    Audio_SoundGain(0, 0, 0.5f);
+    EXPECT_NEAR(Peak(), 0.75f * one, 1e-3);
+}
+
+TEST_F(SoundEngineTest, EqualPriorityNeverStealsHigherDoesFirstInOrder) {
+    FillVoices(5);
+    EXPECT_EQ(Audio_PlaySimpleSound(0, 5, false), -1);
+    EXPECT_EQ(Audio_PlaySimpleSound(0, 6, false), 400129);
+    EXPECT_EQ(Voice(0).id, 400129);
+    EXPECT_EQ(Voice(1).id, 400002);
+}
+
+TEST_F(SoundEngineTest, SoftStoppedVoiceIsStolenFirst) {
+    FillVoices(5);
+    Audio_StopSound(400011);
+    EXPECT_EQ(Audio_PlaySimpleSound(0, 0, false), 400129);
+    EXPECT_EQ(Voice(10).id, 400129);
+}
+
+TEST_F(SoundEngineTest, StopSilencesAtOnceAndStopsTheSourceTwoFramesLater) {
+    const int32_t id = Audio_PlaySimpleSound(0, 1, true);
+    Audio_StopSound(id);
+    EXPECT_EQ(SourceGain(Voice(0)), 0.0f);
+    EXPECT_FALSE(Audio_IsPlaying(id));
+    EXPECT_EQ(Peak(), 0.0f);
+    Audio_Tick();
+    EXPECT_EQ(State(Voice(0)), AL_PLAYING);
+    Audio_Tick();
+    EXPECT_NE(State(Voice(0)), AL_PLAYING);
+    EXPECT_FALSE(Voice(0).active);
+}
+
+TEST_F(SoundEngineTest, FadeOverOneSecondAtSixtyFpsTakesSixtyTwoFrames) {
+    const int32_t id = Audio_PlaySimpleSound(0, 1, true);
+    Audio_SoundGain(0, 1000, 0.0f);
+    EXPECT_EQ(AudioAssets.sounds[0]->fadeFrames, 62);
+    float last = 1.0f;
+    for (int frame = 1; frame <= 62; ++frame) {
+        Audio_Tick();
+        const float g = Audio_GetSoundGain(0);
+        EXPECT_NEAR(last - g, 1.0f / 62, 1e-4) << frame;
+        last = g;
+        if (frame < 62) {
+            EXPECT_GT(g, 0.0f) << frame;
+        }
+    }
+    EXPECT_NEAR(Audio_GetSoundGain(0), 0.0f, 1e-5);
+    EXPECT_NEAR(SourceGain(Voice(0)), 0.0f, 1e-5);
+    EXPECT_EQ(Audio_GetSoundGain(id), 1.0f);
+}
+
+TEST_F(SoundEngineTest, GainAboveOneOnlyAtOnceAndShortFadesTakeOneFrame) {
+    const int32_t id = Audio_PlaySimpleSound(0, 1, true);
+    Audio_SoundGain(id, 0, 2.0f);
+    EXPECT_EQ(Audio_GetSoundGain(id), 2.0f);
+    Audio_SoundGain(id, 0, 0.5f);
+    Audio_SoundGain(id, 500, 2.0f);
+    for (int i = 0; i < 40; ++i) Audio_Tick();
+    EXPECT_EQ(Audio_GetSoundGain(id), 1.0f);
+    Audio_SoundGain(id, 5, 0.25f);
+    EXPECT_EQ(Voice(0).fadeFrames, 1);
+    Audio_Tick();
+    EXPECT_EQ(Audio_GetSoundGain(id), 0.25f);
+}
+
+TEST_F(SoundEngineTest, PitchIsClamped) {
+    const int32_t id = Audio_PlaySimpleSound(0, 1, true);
+    const struct {
+        float asked, stored;
+    } cases[] = {{1000, 256}, {0, 0.0039f}, {-3, 0.0039f}, {2, 2}};
+    for (const auto& c : cases) {
+        Audio_SoundPitch(id, c.asked);
+        EXPECT_EQ(Audio_GetSoundPitch(id), c.stored);
+        ALfloat p = 0;
+        alGetSourcef(Audio_VoiceSource(Voice(0)), AL_PITCH, &p);
+        EXPECT_EQ(p, c.stored);
+        Audio_SoundPitch(0, c.asked);
+        EXPECT_EQ(Audio_GetSoundPitch(0), c.stored);
+    }
+}
+
+TEST_F(SoundEngineTest, OggPositionWrapsWhenLoopingAndHoldsOtherwise) {
+    EXPECT_FLOAT_EQ(Audio_OggPositionInLength(3.5f, 2.0f, true), 1.5f);
+    EXPECT_FLOAT_EQ(Audio_OggPositionInLength(3.5f, 2.0f, false), 2.0f);
+    EXPECT_FLOAT_EQ(Audio_OggPositionInLength(1.25f, 2.0f, false), 1.25f);
+}
+
+TEST_F(SoundEngineTest, LengthIsComputedOnceAndBoundsTheStartOffset) {
+    const int32_t s = AddSound(std::vector<int16_t>(2 * 44100, 0), AL_FORMAT_STEREO16, 44100);
+    EXPECT_FLOAT_EQ(Audio_SoundLength(s), 1.0f);
+    EXPECT_FLOAT_EQ(AudioAssets.sounds[static_cast<size_t>(s)]->length, 1.0f);
+    Audio_SetTrackPos(s, 0.5f);
+    EXPECT_FLOAT_EQ(Audio_GetTrackPos(s), 0.5f);
+    Audio_SetTrackPos(s, 3.0f);
+    EXPECT_FLOAT_EQ(Audio_GetTrackPos(s), 0.5f);
+}
+
+TEST_F(SoundEngineTest, PausedVoiceCountsAsPlayingAndPaused) {
+    const int32_t id = Audio_PlaySimpleSound(0, 1, true);
+    Audio_PauseSound(id);
+    EXPECT_TRUE(Audio_IsPlaying(id));
+    EXPECT_TRUE(Audio_IsPaused(id) && Audio_IsPaused(0));
+    EXPECT_EQ(Peak(), 0.0f);
+    Audio_ResumeAll();
+    EXPECT_FALSE(Audio_IsPaused(id));
+    EXPECT_GT(Peak(), 0.1f);
+}
+
+TEST_F(SoundEngineTest, UnknownIdsGiveNeutralResults) {
+    for (const int32_t id : {-5, 99999, 150000, 400999}) {
+        Audio_StopSound(id);
+        Audio_SoundGain(id, 0, 0.5f);
+        Audio_SoundPitch(id, 2);
+        EXPECT_FALSE(Audio_IsPlaying(id));
+        EXPECT_EQ(Audio_GetSoundGain(id), 0.0f);
+        EXPECT_EQ(Audio_GetSoundPitch(id), 1.0f);
+        EXPECT_EQ(Audio_SoundLength(id), -1.0f);
+        EXPECT_EQ(Audio_GetTrackPos(id), 0.0f);
+    }
+    EXPECT_EQ(Audio_PlaySimpleSound(77, 1, false), 0);
+}
+
+TEST_F(SoundEngineTest, NoAudioGivesNeutralResults) {
+    const int32_t id = Audio_PlaySimpleSound(0, 1, true);
+    CommandLine_Settings().noAudio = true;
+    EXPECT_EQ(Audio_PlaySimpleSound(0, 1, false), -1);
+    EXPECT_FALSE(Audio_IsPlaying(id));
+    EXPECT_EQ(Audio_GetSoundPitch(0), 1.0f);
+    EXPECT_EQ(Audio_SoundLength(0), -1.0f);
+    CommandLine_Settings().noAudio = false;
+}
+
+TEST_F(SoundEngineTest, ChannelCountIsAMultipleOfFourAndAtLeastTwoSources) {
+    const struct {
+        int32_t asked, sources;
+    } cases[] = {{5, 8}, {1, 4}, {8, 8}, {128, 128}};
+    for (const auto& c : cases) {
+        Audio_ChannelNum(c.asked);
+        EXPECT_EQ(SoundEngine.sources.size(), static_cast<size_t>(c.sources)) << c.asked;
+    }
+}
+
+TEST_F(SoundEngineTest, FreedEmitterSlotIsReusedWithDefaults) {
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(Audio_CreateEmitter(), i);
+    Audio_SetEmitterFalloff(2, 5, 50, 3);
+    Audio_FreeEmitter(2);
+    EXPECT_FALSE(Audio_EmitterExists(2));
+    EXPECT_EQ(Audio_CreateEmitter(), 2);
+    const CAudioEmitter& e = *Audio_Emitter(2);
+    EXPECT_EQ(e.falloffRef, 100.0f);
+    EXPECT_EQ(e.falloffMax, 100000.0f);
+    EXPECT_EQ(e.falloffFactor, 1.0f);
+    EXPECT_EQ(Audio_PlaySound(9, 0, false, 1), -1);
+}
+
+TEST_F(SoundEngineTest, EmitterVoicesComposePitchMaskAndFollowAtTheNextFrame) {
+    const int32_t e = Audio_CreateEmitter();
+    Audio_SetEmitterMask(e, 6);
+    AudioAssets.sounds[0]->pitch = 1.5f;
+    const int32_t id = Audio_PlaySound(e, 0, true, 1);
+    ASSERT_EQ(id, 400001);
+    Audio_SetEmitterMask(e, 1);
+    EXPECT_EQ(Voice(0).listenerMask, 6);
+    Audio_SetEmitterPitch(e, 2);
+    ALfloat pitch = 0;
+    alGetSourcef(Audio_VoiceSource(Voice(0)), AL_PITCH, &pitch);
+    EXPECT_FLOAT_EQ(pitch, 3.0f);
+
+    Audio_SetEmitterPosition(e, 10, 20, 30);
+    const ALSourceRecord* src = AL_FindSource(m_context, Audio_VoiceSource(Voice(0)));
+    ASSERT_NE(src, nullptr);
+    EXPECT_EQ(src->position[1], 0.0f);
+    Audio_Tick();
+    EXPECT_EQ(src->position[1], 20.0f);
+    Audio_SetEmitterGain(e, 0.5f);
+    Audio_Tick();
+    EXPECT_FLOAT_EQ(SourceGain(Voice(0)), 0.5f);
+
+    // Freeing the emitter soft-stops its voices.
+    Audio_FreeEmitter(e);
+    EXPECT_EQ(SourceGain(Voice(0)), 0.0f);
+    Audio_Tick();
+    Audio_Tick();
+    EXPECT_NE(State(Voice(0)), AL_PLAYING);
+}
+
+}  // namespace
