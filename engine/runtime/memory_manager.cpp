@@ -115,11 +115,9 @@ struct ThreadCache {
 constinit thread_local ThreadCache t_cache = {};
 
 // Elements taken from a pool at once, and the most a cache keeps (beyond it,
-// half goes back). Every small pool keeps 128, so a thread working through
-// about a hundred blocks of one size never takes the lock; that holds at
-// most 64 KiB per thread.
-constexpr int32_t kRefill[kPoolCount] = {32, 32, 32, 32, 32, 32, 2};
-constexpr int32_t kKeep[kPoolCount] = {128, 128, 128, 128, 128, 128, 4};
+// half goes back).
+constexpr int32_t kRefill[kPoolCount] = {32, 32, 32, 32, 16, 16, 2};
+constexpr int32_t kKeep[kPoolCount] = {128, 128, 128, 128, 64, 64, 4};
 constexpr int kLargePool = 6;  // the 16384-byte pool
 constexpr size_t kLargestSmallRequest = 256;
 constexpr size_t kLargeRequest = 16384;

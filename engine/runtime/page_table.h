@@ -71,10 +71,7 @@ public:
         const uintptr_t tagged1 = slot.first[1].load(std::memory_order_relaxed);
         const bool in0 = ((tagged0 & ~kLowBits) < address) & (address <= last0);
         const bool in1 = ((tagged1 & ~kLowBits) < address) & (address <= last1);
-        // Masks rather than a conditional, which compilers turn into branches.
-        const uintptr_t pick0 = uintptr_t{0} - static_cast<uintptr_t>(in0);
-        const uintptr_t pick1 = ~pick0 & (uintptr_t{0} - static_cast<uintptr_t>(in1));
-        const uintptr_t tagged = (tagged0 & pick0) | (tagged1 & pick1);
+        const uintptr_t tagged = in0 ? tagged0 : (in1 ? tagged1 : 0);
         if (tagged == 0) {
             // A crowded granule may hold the block in a page its slot lacks.
             return FastResult{nullptr, 0, (tagged0 & kCrowded) != 0};
