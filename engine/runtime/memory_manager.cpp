@@ -96,8 +96,8 @@ constexpr int kPoolCount = 7;
 // its page's tag (the pool index + 1) instead of reading the page header.
 constexpr size_t kElementBytes[kPoolCount] = {8, 16, 32, 64, 128, 256, 16384};
 constexpr size_t kElementsPerPage[kPoolCount] = {
-    Pool8::kElementsPerPage,   Pool16::kElementsPerPage,  Pool32::kElementsPerPage,
-    Pool64::kElementsPerPage,  Pool128::kElementsPerPage, Pool256::kElementsPerPage,
+    Pool8::kElementsPerPage,    Pool16::kElementsPerPage,  Pool32::kElementsPerPage,
+    Pool64::kElementsPerPage,   Pool128::kElementsPerPage, Pool256::kElementsPerPage,
     Pool16384::kElementsPerPage};
 
 // Each thread keeps a few free elements of every pool for itself, so that
@@ -302,14 +302,26 @@ __attribute__((noinline)) bool RefillCache(int index) {
     return true;
 }
 
-inline __attribute__((always_inline)) void* AllocFromPool(int index, bool clear) {
-    ThreadCache& cache = t_cache;
-    if (cache.head[index] == nullptr && !RefillCache(index)) return nullptr;
+// Takes the top element of the calling thread's cache of the pool; the
+// element size comes from the index, so no pool is read.
+inline __attribute__((always_inline)) void* PopCached(ThreadCache& cache, int index, bool clear) {
     void* element = cache.head[index];
     cache.head[index] = CBucketBase::Link(element);
     --cache.count[index];
-    if (clear) std::memset(element, 0, kPools[index]->ElementBytes());
+    if (clear) std::memset(element, 0, kElementBytes[index]);
     return element;
+}
+
+// The empty-cache path, kept out of line so the cached path needs no frame.
+__attribute__((noinline)) void* AllocAfterRefill(int index, bool clear) {
+    if (!RefillCache(index)) return nullptr;
+    return PopCached(t_cache, index, clear);
+}
+
+inline __attribute__((always_inline)) void* AllocFromPool(int index, bool clear) {
+    ThreadCache& cache = t_cache;
+    if (__builtin_expect(cache.head[index] == nullptr, 0)) return AllocAfterRefill(index, clear);
+    return PopCached(cache, index, clear);
 }
 
 int PoolIndexOf(const CBucketBase* pool) {
@@ -321,7 +333,7 @@ inline __attribute__((always_inline)) void FreeToPool(int index, void* block) {
     ThreadCache& cache = t_cache;
     CBucketBase::SetLink(block, cache.head[index]);
     cache.head[index] = block;
-    if (++cache.count[index] > kKeep[index]) ShrinkCache(index);
+    if (__builtin_expect(++cache.count[index] > kKeep[index], 0)) ShrinkCache(index);
 }
 
 // The pool owning the element at block inside page, or null when block is
@@ -348,7 +360,7 @@ size_t CapacityLocked(const void* block) {
 // A block inside a pool page goes back to its pool, unless it is not the
 // start of an element (a page header or a pointer into an element): taking
 // that would corrupt the pool.
-void ReportNotAnElement(const void* block) {
+__attribute__((noinline, cold)) void ReportNotAnElement(const void* block) {
     ErrorConsole.Output("MemoryManager::Free: %p is not a block of a pool\n", block);
 }
 
@@ -360,7 +372,8 @@ void FreeElement(const void* page, void* block) {
 
 // The same for a page found with its tag: the geometry comes from the pool
 // index, so nothing of the page is read.
-inline __attribute__((always_inline)) void FreeTaggedElement(const void* page, uint32_t tag, void* block) {
+inline __attribute__((always_inline)) void FreeTaggedElement(const void* page, uint32_t tag,
+                                                             void* block) {
     const int index = static_cast<int>(tag) - 1;
     const size_t bytes = kElementBytes[index];
     const uintptr_t first =
@@ -376,7 +389,8 @@ inline __attribute__((always_inline)) void FreeTaggedElement(const void* page, u
 
 bool CBucketBase::EnterPage(void* page, size_t bytes, size_t elementBytes) {
     // Called from a manager pool's AllocPage, under the manager's mutex.
-    const size_t index = elementBytes == kLargeRequest ? kLargePool : __builtin_ctzll(elementBytes) - 3;
+    const size_t index =
+        elementBytes == kLargeRequest ? kLargePool : __builtin_ctzll(elementBytes) - 3;
     static_assert(kPoolCount + 1 <= 8, "the tags fit in three bits");
     return g_state.pageTable.Insert(page, bytes, static_cast<uint32_t>(index + 1));
 }
@@ -427,17 +441,13 @@ void* MemoryManager::Alloc(size_t size, const char* source, int line, bool clear
     return AllocFromHeap(size, source, line, clear);
 }
 
-void MemoryManager::Free(void* block) {
-    if (block == nullptr) return;
-    // A pool element is found without the lock: pages and their headers
-    // never change once entered.
-    const CPageTable::FastResult fast = g_state.pageTable.FindFast(block);
-    if (fast.page != nullptr) {
-        FreeTaggedElement(fast.page, fast.tag, block);
-        return;
-    }
+namespace {
+
+// Everything but a pool element the index knows: under the lock, out of line
+// so the pool path needs no frame.
+__attribute__((noinline)) void FreeLocked(void* block, bool unknown) {
     MutexLock lock(ManagerMutex());
-    if (fast.unknown) {
+    if (unknown) {
         if (const void* page = g_state.pageTable.Find(block)) {
             FreeElement(page, block);
             return;
@@ -449,6 +459,18 @@ void MemoryManager::Free(void* block) {
     }
     // Memory the system allocator handed out directly.
     std::free(block);
+}
+
+}  // namespace
+
+void MemoryManager::Free(void* block) {
+    if (block == nullptr) return;
+    // A pool element is found without the lock: pages and their headers
+    // never change once entered.
+    const CPageTable::FastResult fast = g_state.pageTable.FindFast(block);
+    if (__builtin_expect(fast.page != nullptr, 1))
+        return FreeTaggedElement(fast.page, fast.tag, block);
+    FreeLocked(block, fast.unknown);
 }
 
 void* MemoryManager::Realloc(void* block, size_t size, const char* source, int line) {
