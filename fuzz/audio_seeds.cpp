@@ -9,7 +9,7 @@
 namespace {
 
 std::vector<uint8_t> Wave(uint16_t tag, uint16_t channels, uint16_t bits, uint32_t frames,
-                          bool list) {
+                          bool list, uint32_t rate = 22050) {
     std::vector<uint8_t> w;
     auto raw = [&w](const char* t) { w.insert(w.end(), t, t + 4); };
     auto u32 = [&w](uint32_t v) {
@@ -19,7 +19,7 @@ std::vector<uint8_t> Wave(uint16_t tag, uint16_t channels, uint16_t bits, uint32
         w.push_back(static_cast<uint8_t>(v));
         w.push_back(static_cast<uint8_t>(v >> 8));
     };
-    const uint32_t rate = 22050, block = channels * bits / 8, bytes = frames * block;
+    const uint32_t block = channels * bits / 8, bytes = frames * block;
     raw("RIFF"), u32(0), raw("WAVE");
     raw("fmt "), u32(16), u16(tag), u16(channels), u32(rate), u32(rate * block), u16(static_cast<uint16_t>(block)), u16(bits);
     if (list) raw("LIST"), u32(5), raw("INFO"), w.push_back('x'), w.push_back(0);
@@ -38,6 +38,9 @@ int main(int argc, char** argv) {
         {"float.wav", Wave(3, 1, 32, 50, false)},    {"24bit.wav", Wave(1, 2, 24, 20, false)},
         // The encoder reads only plain files: the stereo Ogg seed is made from this one.
         {"stereo16_plain.wav", Wave(1, 2, 16, 700, false)},
+        // Rates that read as negative or as more frames than a step can hold.
+        {"negative_rate.wav", Wave(1, 2, 8, 100, false, 0xFFFFAA22u)},
+        {"huge_rate.wav", Wave(1, 1, 16, 100, false, 0x7FFFFFF0u)},
     };
     for (const auto& [name, bytes] : seeds) {
         std::FILE* f = std::fopen((std::string(argv[1]) + "/" + name).c_str(), "wb");

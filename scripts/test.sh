@@ -27,6 +27,7 @@ cmake --build build/fuzz -j "$jobs"
 for target in chunk_walk images ds_text ini json_decode buffer_load audio; do
   build/fuzz/fuzz_$target build/fuzz/corpus/$target -runs=0
   rm -rf build/fuzz/scratch && cp -r build/fuzz/corpus/$target build/fuzz/scratch
-  build/fuzz/fuzz_$target build/fuzz/scratch -runs=20000 -max_total_time=60 -seed=1
+  build/fuzz/fuzz_$target build/fuzz/scratch -runs=20000 -max_total_time=60 -seed=1 \
+    -artifact_prefix=build/fuzz/
 done
 echo "All tests passed."

@@ -222,7 +222,7 @@ void alBufferData(ALuint id, ALenum format, const void* data, ALsizei size, ALsi
     Locked l;
     ALBufferRecord* b = AL_FindBuffer(l.Ctx(), id);
     if (!b) return l.Error(AL_INVALID_NAME);
-    if (size < 1) return l.Error(AL_INVALID_VALUE);
+    if (size < 1 || frequency < 1) return l.Error(AL_INVALID_VALUE);
     int frame = 0;
     switch (format) {
         case AL_FORMAT_MONO8: frame = 1; break;

@@ -18,10 +18,14 @@
 
 namespace {
 
+// The step through the buffer per output frame, 18.14 fixed point. A buffer
+// can carry any rate a file names: the step is held to 1024 input frames per
+// output frame, which also keeps it inside the type.
 uint32_t Step(const ALBufferRecord* b, float pitch, const ALCdevice* d) {
-    if (d->frequency == 0) return 0;
-    return static_cast<uint32_t>(static_cast<float>(b->frequency) * pitch /
-                                 static_cast<float>(d->frequency) * 16384.0f);
+    constexpr double kMaxStep = 1024.0 * 16384.0;
+    if (d->frequency == 0 || b->frequency <= 0 || !(pitch > 0.0f)) return 0;
+    const double step = static_cast<double>(b->frequency) * pitch / d->frequency * 16384.0;
+    return static_cast<uint32_t>(std::min(step, kMaxStep));
 }
 
 // Moves (b, pos) past buffer ends: a looping source wraps in its buffer, any
@@ -297,10 +301,12 @@ void ConvertMix(const ALCdevice* d, const float* mix, void* output, size_t sampl
 // the last block and its play, in frames of its buffer.
 int32_t StartSkip(const ALSourceRecord* s, int64_t lastMix, int32_t frames) {
     if (s->playPosition != 0 || lastMix <= 0) return 0;
-    const int64_t delay = (s->playTimeStamp - lastMix) * s->currentBuffer->frequency;
-    if (delay < 1000000) return 0;
-    const int64_t skip = delay / 1000000;
-    return skip < frames ? static_cast<int32_t>(skip) : 0;
+    const int64_t elapsed = s->playTimeStamp - lastMix;
+    if (elapsed <= 0) return 0;
+    // In double: a buffer's rate times a long stall can pass 64 bits.
+    const double skip =
+        std::floor(static_cast<double>(elapsed) * s->currentBuffer->frequency / 1000000.0);
+    return skip >= 1.0 && skip < frames ? static_cast<int32_t>(skip) : 0;
 }
 
 }  // namespace

@@ -68,6 +68,11 @@ TEST_F(ALApiTest, BufferDataChecksFormatAndFrameSize) {
     EXPECT_EQ(alGetError(), AL_INVALID_ENUM);
     alBufferData(b, AL_FORMAT_MONO16, three.data(), 0, 44100);
     EXPECT_EQ(alGetError(), AL_INVALID_VALUE);
+    // A file's rate field read as a negative or zero count of frames a second.
+    for (ALsizei rate : {0, -21982}) {
+        alBufferData(b, AL_FORMAT_MONO16, three.data(), 6, rate);
+        EXPECT_EQ(alGetError(), AL_INVALID_VALUE) << rate;
+    }
     alBufferData(b, AL_FORMAT_MONO16, three.data(), 6, 22050);
     EXPECT_EQ(alGetError(), AL_NO_ERROR);
     ALint v = 0;
