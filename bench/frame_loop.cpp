@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/engine_modules.h"
+#include "bench/bench_game.h"
 #include "bench/ratio_reporter.h"
 #include "engine/room/room.h"
 #include "engine/room/run_rooms.h"
@@ -78,21 +79,10 @@ void Setup() {
     g_entries[static_cast<size_t>(step)].event = &UnitStep;
     g_entries[static_cast<size_t>(endStep)].event = &UnitEndStep;
 
-    const char* tmp = std::getenv("TMPDIR");
-    g_path = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench_frame_loop.ios";
-    std::string error;
-    if (!g_file.WriteTo(g_path, &error)) {
-        std::fprintf(stderr, "cannot write %s: %s\n", g_path.c_str(), error.c_str());
-        std::exit(1);
-    }
+    g_path = BenchGame_Write(g_file, "bench_frame_loop");
     Console_SetSilent(true);
     Engine_InstallHooks();
-    Engine_SetClock(std::make_unique<VirtualClock>());
-    g_config.getLink = GetLink;
-    g_config.modules = Engine_Modules();
-    g_config.arguments = {"bench_frame_loop", "-game", g_path};
-    if (!RunnerStartup(g_config) || !Runner_StartupPhase(g_config) || !FrameLoop.running ||
-        !RunRooms.current || RunRooms.current->m_ActiveCount != kInstances) {
+    if (!BenchGame_Start(g_config, "bench_frame_loop", g_path, GetLink) || !RunRooms.current || RunRooms.current->m_ActiveCount != kInstances) {
         std::fprintf(stderr, "the benchmark game did not start\n");
         std::exit(1);
     }

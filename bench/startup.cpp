@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/engine_modules.h"
+#include "bench/bench_game.h"
 #include "bench/ratio_reporter.h"
 #include "engine/room/room.h"
 #include "engine/room/run_rooms.h"
@@ -44,26 +45,14 @@ std::string WriteGame(long instances) {
     const int room = file.AddRoom("rm_crowd", 4000, 4000);
     for (long i = 0; i < instances; ++i)
         file.Place(room, unit, static_cast<int32_t>(i % 1000), static_cast<int32_t>(i / 1000));
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench_startup_" +
-                             std::to_string(instances) + ".ios";
-    std::string error;
-    if (!file.WriteTo(path, &error)) {
-        std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), error.c_str());
-        std::exit(1);
-    }
-    return path;
+    return BenchGame_Write(file, "bench_startup_" + std::to_string(instances));
 }
 
 // The child's work: a whole start-up, then an exit without shutting down.
 [[noreturn]] void StartUp(const std::string& path) {
-    Engine_SetClock(std::make_unique<VirtualClock>());
     RunnerConfig config;
-    config.getLink = GetLink;
-    config.modules = Engine_Modules();
-    config.arguments = {"bench_startup", "-game", path};
-    const bool started = RunnerStartup(config) && Runner_StartupPhase(config) &&
-                         FrameLoop.running && RunRooms.current != nullptr;
+    const bool started =
+        BenchGame_Start(config, "bench_startup", path, GetLink) && RunRooms.current != nullptr;
     _exit(started ? 0 : 3);
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/engine_modules.h"
+#include "bench/bench_game.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/display.h"
 #include "engine/graphics/graphics_stub.h"
@@ -44,22 +45,11 @@ void Setup() {
     g_file.header.windowHeight = kHeight;
     const int room = g_file.AddRoom("rm_empty", kWidth, kHeight);
     g_file.rooms[room]->speed = 60;
-    const char* tmp = std::getenv("TMPDIR");
-    g_path = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench_window_fps.ios";
-    std::string error;
-    if (!g_file.WriteTo(g_path, &error)) {
-        std::fprintf(stderr, "cannot write %s: %s\n", g_path.c_str(), error.c_str());
-        std::exit(1);
-    }
+    g_path = BenchGame_Write(g_file, "bench_window_fps");
     Console_SetSilent(true);
     Engine_InstallHooks();
-    Engine_SetClock(std::make_unique<VirtualClock>());
     Engine.video = Video_CreateOffscreen(OffscreenKind::Auto);
-    g_config.getLink = GetLink;
-    g_config.modules = Engine_Modules();
-    g_config.arguments = {"bench_window_fps", "-game", g_path};
-    if (!RunnerStartup(g_config) || !Runner_StartupPhase(g_config) || !FrameLoop.running ||
-        !GR_Display_IsOpen()) {
+    if (!BenchGame_Start(g_config, "bench_window_fps", g_path, GetLink) || !GR_Display_IsOpen()) {
         std::fprintf(stderr, "the benchmark game did not start off-screen\n");
         std::exit(1);
     }

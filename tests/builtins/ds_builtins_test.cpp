@@ -21,7 +21,7 @@
 #include "engine/support/ds_list.h"
 #include "engine/support/ds_map.h"
 #include "engine/support/save_area.h"
-#include "tests/common/builtin_calls.h"
+#include "tests/common/builtin_call.h"
 #include "tests/common/error_recording.h"
 #include "tests/common/file_areas.h"
 
@@ -76,7 +76,7 @@ protected:
     }
 
     static RValue Call(const char* name, std::vector<RValue> args) {
-        return CallBuiltinByName(name, std::move(args));
+        return CallBuiltin(name, std::move(args));
     }
     static RValue N(double d) { return RValue::Real(d); }
     static RValue S(const char* t) { return RValue::Text(t); }

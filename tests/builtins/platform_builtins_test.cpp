@@ -23,7 +23,7 @@
 #include "engine/support/ds_handles.h"
 #include "engine/support/ds_map.h"
 #include "engine/support/save_area.h"
-#include "tests/common/builtin_calls.h"
+#include "tests/common/builtin_call.h"
 #include "tests/common/error_recording.h"
 #include "tests/common/file_areas.h"
 
@@ -53,7 +53,7 @@ protected:
     }
 
     static RValue Call(const char* name, std::vector<RValue> args) {
-        return CallBuiltinByName(name, std::move(args), RValue::Text("untouched"));
+        return CallBuiltin(name, std::move(args), RValue::Text("untouched"));
     }
     static RValue N(double d) { return RValue::Real(d); }
     static RValue S(const char* t) { return RValue::Text(t); }

@@ -10,11 +10,10 @@
 #include "engine/support/ds_handles.h"
 #include "engine/support/ds_map.h"
 
-RValue CallBuiltin(const char* name, std::vector<RValue> args) {
+RValue CallBuiltin(const char* name, std::vector<RValue> args, RValue result) {
     int32_t index = -1;
     EXPECT_TRUE(FindBuiltinFunction(name, &index)) << name;
     const BuiltinFunctionEntry* entry = GetBuiltinFunctionEntry(index);
-    RValue result;
     if (!entry) return result;
     BuiltinFunctions.current = entry;
     BuiltinTextScope texts;

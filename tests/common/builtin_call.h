@@ -8,9 +8,11 @@
 
 #include "engine/runtime/rvalue.h"
 
-// The built-in's result (undefined when it set none); a name nothing has
+// Calls a built-in by name as a call by index does: the entry becomes the
+// current one (argument errors name it) and its texts live for the call.
+// Returns its result, or `result` when it sets none; a name nothing has
 // registered fails the test.
-RValue CallBuiltin(const char* name, std::vector<RValue> args = {});
+RValue CallBuiltin(const char* name, std::vector<RValue> args = {}, RValue result = RValue());
 // The names and argument counts of the registry, "name count," each, in
 // registration order.
 std::string RegisteredBuiltins();

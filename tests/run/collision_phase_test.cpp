@@ -10,6 +10,7 @@
 #include "engine/runtime/instance.h"
 #include "engine/script/event_info.h"
 #include "tests/common/fixture_game.h"
+#include "tests/common/game_test.h"
 #include "tests/common/loader_fixture.h"
 
 namespace {
@@ -20,19 +21,8 @@ std::string Step() {
     return std::to_string(FrameLoop.stepCounter);
 }
 
-class CollisionPhaseTest : public LoaderTest, public ::testing::WithParamInterface<bool> {
+class CollisionPhaseTest : public GameTest, public ::testing::WithParamInterface<bool> {
 protected:
-    void SetUp() override {
-        LoaderTest::SetUp();
-        EventLog().clear();
-    }
-    void TearDown() override {
-        EventLog().clear();
-        // The game's room lets go of its instances before the loader's reset deletes them.
-        game.Reset();
-        LoaderTest::TearDown();
-    }
-
     int Run(int steps) {
         const std::string path = temp.File("game.ios");
         std::string error;
@@ -41,8 +31,6 @@ protected:
                              "--clock=virtual", "--no-splash",
                              "--max-steps=" + std::to_string(steps)});
     }
-
-    FixtureGame game;
 };
 
 // Two 16 x 16 sprites: the mover starts at x 0 with hspeed 4, the solid wall

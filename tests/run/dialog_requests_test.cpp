@@ -15,6 +15,7 @@
 #include "engine/support/async_requests.h"
 #include "engine/support/ds_map.h"
 #include "tests/common/fixture_game.h"
+#include "tests/common/game_test.h"
 #include "tests/common/loader_fixture.h"
 
 namespace {
@@ -46,13 +47,12 @@ std::string MapText(int32_t handle) {
     return all;
 }
 
-class DialogRequestsTest : public LoaderTest {
+class DialogRequestsTest : public GameTest {
 protected:
     void SetUp() override {
-        LoaderTest::SetUp();
+        GameTest::SetUp();
         saved = DialogPanelHooks;
         g_shown.clear();
-        EventLog().clear();
         // Panels that stay open until the test answers.
         DialogPanelHooks.showMessagePanel = [](const char* label, const char* text) {
             g_shown.push_back(std::string("text:") + label + "/" + text);
@@ -74,13 +74,9 @@ protected:
     void TearDown() override {
         InputQuery_Reset();
         DialogPanelHooks = saved;
-        EventLog().clear();
-        // The game's room lets go of its instances before the loader's reset deletes them.
-        game.Reset();
-        LoaderTest::TearDown();
+        GameTest::TearDown();
     }
     CDialogPanelHooks saved;
-    FixtureGame game;
 };
 
 TEST_F(DialogRequestsTest, PanelsAreShownOneAtATimeAndAnswersBecomeResultMaps) {

@@ -26,6 +26,7 @@
 #include "tests/common/builtin_call.h"
 #include "tests/common/error_window_recorder.h"
 #include "tests/common/fixture_game.h"
+#include "tests/common/game_test.h"
 #include "tests/common/loader_fixture.h"
 #include "tests/common/prepared_games.h"
 
@@ -33,19 +34,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class FrameLoopTest : public LoaderTest {
+class FrameLoopTest : public GameTest {
 protected:
-    void SetUp() override {
-        LoaderTest::SetUp();
-        EventLog().clear();
-    }
-    void TearDown() override {
-        EventLog().clear();
-        // The game's room lets go of its instances before the loader's reset deletes them.
-        game.Reset();
-        LoaderTest::TearDown();
-    }
-
     // Plays the game's data file; returns the runner's exit status.
     int Run(std::vector<std::string> options) {
         const std::string path = temp.File("game.ios");
@@ -57,8 +47,6 @@ protected:
         args.insert(args.end(), options.begin(), options.end());
         return game.RunMain(args);
     }
-
-    FixtureGame game;
 };
 
 // The step being run: the counter rises at the end of each complete step.

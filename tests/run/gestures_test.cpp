@@ -23,6 +23,7 @@
 #include "engine/support/ds_map.h"
 #include "tests/common/engine_clock.h"
 #include "tests/common/fixture_game.h"
+#include "tests/common/game_test.h"
 #include "tests/common/loader_fixture.h"
 
 namespace {
@@ -41,12 +42,11 @@ struct Touch {
     int32_t x, y;
 };
 
-class GestureTest : public LoaderTest {
+class GestureTest : public GameTest {
 protected:
     void SetUp() override {
-        LoaderTest::SetUp();
+        GameTest::SetUp();
         clock = &UseClock();
-        EventLog().clear();
         ViewInput_Reset();
         IO_Init();
         Header_SetSecondGeneration(true);
@@ -56,9 +56,8 @@ protected:
         Gesture_FreeAll();
         IO_End();
         ViewInput_Reset();
-        EventLog().clear();
         UseSystemClock();
-        LoaderTest::TearDown();
+        GameTest::TearDown();
     }
 
     // A watcher listening to every global gesture event: each logs its name
@@ -116,7 +115,6 @@ protected:
             if (e.rfind(prefix, 0) == 0) out->push_back(e);
     }
 
-    FixtureGame game;
     VirtualClock* clock = nullptr;
     bool mouseDown = false;
     std::vector<Values> maps;

@@ -15,6 +15,7 @@
 #include "engine/script/event_info.h"
 #include "engine/shell/input_script.h"
 #include "tests/common/fixture_game.h"
+#include "tests/common/game_test.h"
 #include "tests/common/loader_fixture.h"
 
 namespace {
@@ -22,21 +23,17 @@ namespace {
 using Lines = std::vector<std::string>;
 constexpr int32_t kRight = 39;
 
-class InputEventsTest : public LoaderTest {
+class InputEventsTest : public GameTest {
 protected:
     void SetUp() override {
-        LoaderTest::SetUp();
-        EventLog().clear();
+        GameTest::SetUp();
         ViewInput_Reset();
         IO_Init();
     }
     void TearDown() override {
         IO_End();
         ViewInput_Reset();
-        EventLog().clear();
-        // The game's room lets go of its instances before the loader's reset deletes them.
-        game.Reset();
-        LoaderTest::TearDown();
+        GameTest::TearDown();
     }
     // One step's input phases.
     static void Step() {
@@ -45,7 +42,6 @@ protected:
         HandleKeyboard();
         HandleMouse();
     }
-    FixtureGame game;
 };
 
 TEST_F(InputEventsTest, KeysRaiseTheirEventsAndEveryStepRaisesAnyOrNoKey) {

@@ -1,0 +1,41 @@
+// A benchmark's game as the runner meets it: written to a data file in the
+// temporary folder, then started through the runner's own start-up on the
+// virtual clock, so the main tick never sleeps.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/engine_modules.h"
+#include "engine/run/frame_loop.h"
+#include "engine/run/runner_startup.h"
+#include "engine/runtime/engine.h"
+#include "engine/script/compiled_link.h"
+#include "platform/clock.h"
+#include "tools/writer/data_file.h"
+
+// Writes the game as $TMPDIR/<name>.ios (/tmp without TMPDIR) and returns the
+// path; a write that fails ends the program.
+inline std::string BenchGame_Write(const vtwriter::DataFile& file, const std::string& name) {
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name + ".ios";
+    std::string error;
+    if (!file.WriteTo(path, &error)) {
+        std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), error.c_str());
+        std::exit(1);
+    }
+    return path;
+}
+
+// Starts the game at path as main() does, program naming the command line's
+// first argument; true once the frame loop runs.
+inline bool BenchGame_Start(RunnerConfig& config, const char* program, const std::string& path,
+                            void (*getLink)(CompiledGameLink*)) {
+    Engine_SetClock(std::make_unique<VirtualClock>());
+    config.getLink = getLink;
+    config.modules = Engine_Modules();
+    config.arguments = {program, "-game", path};
+    return RunnerStartup(config) && Runner_StartupPhase(config) && FrameLoop.running;
+}
