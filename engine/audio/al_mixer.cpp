@@ -65,15 +65,22 @@ inline float Sample(const uint8_t* p) {
 // the frame alone.
 // Where a mixing function puts a frame: into the scratch block, or (kDirect)
 // straight into a stereo mix with one gain per source and output channel.
+// The direct sink keeps its own copy of the gains: the mix it writes could
+// alias the caller's table, which would reload every gain for every frame.
 template <int kChannels, bool kDirect>
 struct FrameSink {
+    FrameSink(float* to, const float (*g)[8]) : out(to) {
+        if constexpr (kDirect) {
+            for (int c = 0; c < kChannels; ++c) gain[c][0] = g[c][0], gain[c][1] = g[c][1];
+        }
+    }
     float* out;
-    const float (*g)[8];
+    float gain[kChannels][2] = {};
     void Put(const float* v) {
         if constexpr (kDirect) {
             for (int c = 0; c < kChannels; ++c) {
-                out[0] += v[c] * g[c][0];
-                out[1] += v[c] * g[c][1];
+                out[0] += v[c] * gain[c][0];
+                out[1] += v[c] * gain[c][1];
             }
             out += 2;
         } else {
@@ -100,11 +107,13 @@ int32_t MixBufferInto(FrameSink<kChannels, kDirect> sink, int32_t frames, ALBuff
             // The run of frames whose neighbour and next position lie in the
             // same buffer, read without end checks (x: the fixed-point position).
             const uint64_t end = static_cast<uint64_t>(b->frameCount) << 14;
-            const uint64_t limit = std::min<uint64_t>(end - 16384, end - std::min<uint64_t>(end, step));
+            const uint64_t limit =
+                std::min<uint64_t>(end - 16384, end - std::min<uint64_t>(end, step));
             uint64_t x = (static_cast<uint64_t>(pos) << 14) | frac;
             if (x < limit) {
                 int64_t n = frames - i;
-                if (step > 0) n = std::min<int64_t>(n, static_cast<int64_t>((limit - x + step - 1) / step));
+                if (step > 0)
+                    n = std::min<int64_t>(n, static_cast<int64_t>((limit - x + step - 1) / step));
                 const uint8_t* data = b->data;
                 for (int64_t t = 0; t < n; ++t, x += step) {
                     const uint8_t* cur = data + (x >> 14) * kFrameBytes;
@@ -150,13 +159,15 @@ int32_t MixBufferInto(FrameSink<kChannels, kDirect> sink, int32_t frames, ALBuff
 template <int kChannels, int kBytes>
 int32_t MixBuffer(float* out, int32_t frames, ALBufferRecord* buffer, const ALSourceRecord* s,
                   const ALCdevice* d) {
-    return MixBufferInto<kChannels, kBytes, false>({out, nullptr}, frames, buffer, s, d);
+    return MixBufferInto<kChannels, kBytes, false>(FrameSink<kChannels, false>(out, nullptr),
+                                                   frames, buffer, s, d);
 }
 
 template <int kChannels, int kBytes>
 int32_t MixBufferDirect(float* mix, const float (*g)[8], int32_t frames, ALBufferRecord* buffer,
                         const ALSourceRecord* s, const ALCdevice* d) {
-    return MixBufferInto<kChannels, kBytes, true>({mix, g}, frames, buffer, s, d);
+    return MixBufferInto<kChannels, kBytes, true>(FrameSink<kChannels, true>(mix, g), frames,
+                                                  buffer, s, d);
 }
 
 using MixFn = int32_t (*)(float*, int32_t, ALBufferRecord*, const ALSourceRecord*,
@@ -187,16 +198,20 @@ float ChannelWeight(int a, int i, int n, int j) {
     if (a == 1) return 1.0f;
     if (a != 2) return 0.0f;
     switch (n) {
-        case 1: return 0.5f;
-        case 2: return j == i ? 1.0f : 0.0f;
-        case 4: return (j == i || j == i + 2) ? 1.0f : 0.0f;
+        case 1:
+            return 0.5f;
+        case 2:
+            return j == i ? 1.0f : 0.0f;
+        case 4:
+            return (j == i || j == i + 2) ? 1.0f : 0.0f;
         case 6:
             if (j == 2 || j == 3) return 0.5f;
             return (j == i || j == i + 4) ? 1.0f : 0.0f;
         case 8:
             if (j == 2 || j == 3) return 0.5f;
             return (j == i || j == i + 4 || j == i + 6) ? 1.0f : 0.0f;
-        default: return 0.0f;
+        default:
+            return 0.0f;
     }
 }
 
@@ -242,8 +257,10 @@ void MixWithGainRamp(int a, const float* scratch, int n, float* mix, float* prev
     const int32_t ramped = std::min(frames, rampFrames);
     float g[2][8];
     if (SteadyGains(a, n, previous, gains, rampFrames, g)) {
-        if (n == 2) MixSteady<2>(a, scratch, n, mix, g, first, frames);
-        else MixSteady<0>(a, scratch, n, mix, g, first, frames);
+        if (n == 2)
+            MixSteady<2>(a, scratch, n, mix, g, first, frames);
+        else
+            MixSteady<0>(a, scratch, n, mix, g, first, frames);
         return;
     }
     for (int i = 0; i < a; ++i) {
@@ -254,7 +271,8 @@ void MixWithGainRamp(int a, const float* scratch, int n, float* mix, float* prev
             int32_t k = first;
             if (std::fabs(step) > 1.1920929e-7f) {
                 for (; k < ramped; ++k) {
-                    mix[static_cast<size_t>(k) * n + j] += scratch[static_cast<size_t>(k) * a + i] * g;
+                    mix[static_cast<size_t>(k) * n + j] +=
+                        scratch[static_cast<size_t>(k) * a + i] * g;
                     g += step;
                 }
                 if (ramped == rampFrames) g = gains[j];
@@ -330,7 +348,8 @@ void MixSources(ALCdevice* device, void* output, int32_t frames) {
     const int64_t lastMix = ALLibrary.lastMixTime.load(std::memory_order_relaxed);
 
     for (ALSourceRecord* s = c->firstSource; s; s = s->next) {
-        if (s->state != AL_PLAYING || !s->currentBuffer || !(s->listenerMask & device->listenerMask))
+        if (s->state != AL_PLAYING || !s->currentBuffer ||
+            !(s->listenerMask & device->listenerMask))
             continue;
         const int32_t skip = StartSkip(s, lastMix, frames);
         const int32_t count = frames - skip;
@@ -360,7 +379,8 @@ void MixSources(ALCdevice* device, void* output, int32_t frames) {
         if (n == 2 && SteadyGains(a, n, s->appliedGains, gains, ramp, steady)) {
             kDirectFunctions[a][bytes](at, steady, count, s->currentBuffer, s, device);
         } else {
-            const int32_t produced = fn(ALLibrary.scratch.data(), count, s->currentBuffer, s, device);
+            const int32_t produced =
+                fn(ALLibrary.scratch.data(), count, s->currentBuffer, s, device);
             MixWithGainRamp(a, ALLibrary.scratch.data(), n, at, s->appliedGains, gains, ramp, 0,
                             std::min(count, produced));
         }
@@ -379,8 +399,9 @@ void UpdateSourcePositions(ALCdevice* device, int32_t frames) {
     MutexLock lock(c->mutex);
     for (ALSourceRecord* s = c->firstSource; s; s = s->next) {
         if (s->state != AL_PLAYING || !s->currentBuffer) continue;
-        const uint32_t n = s->framesMixedLastBlock >= 1 ? static_cast<uint32_t>(s->framesMixedLastBlock)
-                                                        : static_cast<uint32_t>(frames);
+        const uint32_t n = s->framesMixedLastBlock >= 1
+                               ? static_cast<uint32_t>(s->framesMixedLastBlock)
+                               : static_cast<uint32_t>(frames);
         // Mixed sources move as they were read; the others by their own pitch.
         const float pitch = (s->listenerMask & device->listenerMask) ? s->effectivePitch : s->pitch;
         const uint64_t advance =
