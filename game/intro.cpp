@@ -117,6 +117,3 @@ void vtl_Object_obj_intro_Other_5(CInstance*, CInstance*) {
 void vtl_Object_obj_intro_Other_10(CInstance*, CInstance*) {
     StackTraceScope frame(__func__);
 }
-void vtl_Object_obj_intro_Draw_0(CInstance*, CInstance*) {
-    StackTraceScope frame(__func__);
-}

@@ -12,6 +12,7 @@
 #include "engine/builtins/builtin_families.h"
 #include "engine/data/data_image.h"
 #include "engine/data/runner_load.h"
+#include "engine/graphics/image_png.h"
 #include "engine/run/load_and_start.h"
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/data_view.h"
@@ -109,6 +110,35 @@ TEST(PackedGameRun, TheIntroPlaysToTheNextRoom) {
     std::string out;
     EXPECT_EQ(RunProgram(VT_RUNNER, HeadlessRun(VT_GAME_DATA, 200), &out), 0) << out;
     EXPECT_NE(out.find("Stopped after 200 steps in room rm_language"), std::string::npos) << out;
+}
+
+// Drawn off-screen, the intro's frame shows the logo sprite: a red block in
+// the middle of a black room.
+TEST(PackedGameRun, TheIntroDrawsItsLogo) {
+    TempDir dir;
+    const std::string shot = dir.File("intro.png");
+    std::vector<std::string> args = HeadlessRun(VT_GAME_DATA, 12);
+    args[2] = "--video=egl";
+    args.push_back("--screenshot=10:" + shot);
+    std::string out;
+    ASSERT_EQ(RunProgram(VT_RUNNER, args, &out), 0) << out;
+    std::ifstream in(shot, std::ios::binary);
+    const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+    int32_t w = 0, h = 0;
+    const uint8_t* px = PNG_Decode(png.data(), png.size(), &w, &h, false);
+    ASSERT_NE(px, nullptr) << out;
+    // The decoded pixels are bytes R, G, B, A.
+    int red = 0, redAtCorners = 0;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const bool isRed = px[(static_cast<size_t>(y) * w + x) * 4] > 128;
+            red += isRed;
+            if ((x < 100 || x >= w - 100) && (y < 100 || y >= h - 100)) redAtCorners += isRed;
+        }
+    PNG_Free_Decoded();
+    EXPECT_GT(red, 10000);
+    EXPECT_EQ(redAtCorners, 0);
 }
 
 }  // namespace
