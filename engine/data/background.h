@@ -115,8 +115,12 @@ int32_t Background_Find(const char* name);
 // Appends an empty background named "__newbackground<index>".
 int32_t Background_AddNew();
 // From an image file (save area, else bundle); -1 when it is missing or does
-// not decode. Addresses (http://, https://) are not fetched by this runner:
-// they give -1 / false.
+// not decode. An address (http://, https://) is downloaded: add returns the
+// new, still empty background at once, replace returns false at once (an
+// empty slot gets an empty background), and the image arrives with an
+// asynchronous event of sub-type 60 whose map holds "filename" (the
+// address), "id" (the index), "http_status" and "status" (0 when bytes
+// arrived, else -1). The alpha forms never download.
 int32_t Background_Add(const char* name, bool removeBack, bool smooth, bool preload);
 int32_t Background_AddAlpha(const char* name, bool preload);
 bool Background_Replace(int32_t index, const char* name, bool removeBack, bool smooth,
