@@ -134,7 +134,18 @@ bool CBackground::LoadFromFile(const char* path, bool removeBack, bool smooth, b
 void CBackground::CreateColour(int32_t width, int32_t height, uint32_t colour, bool preload) {
     Delete();
     m_preload = preload;
-    m_bitmap = CBitmap32::CBitmap32Filled(width, height, colour);
+    TakeBitmap(CBitmap32::CBitmap32Filled(width, height, colour));
+}
+
+void CBackground::CreateGradient(int32_t width, int32_t height, uint32_t colour1,
+                                 uint32_t colour2, int32_t kind, bool preload) {
+    Delete();
+    m_preload = preload;
+    TakeBitmap(CBitmap32::CBitmap32Gradient(width, height, colour1, colour2, kind));
+}
+
+void CBackground::TakeBitmap(std::unique_ptr<CBitmap32> bitmap) {
+    m_bitmap = std::move(bitmap);
     m_width = m_bitmap->GetWidth();
     m_height = m_bitmap->GetHeight();
     CreateTexture();

@@ -43,6 +43,9 @@ public:
     void CreateFromBitmap(IBitmap* image, bool transparent, bool smooth, bool preload,
                           bool keepAlpha);
     void CreateColour(int32_t width, int32_t height, uint32_t colour, bool preload);
+    // Kinds 0 .. 5 of the gradient bitmap.
+    void CreateGradient(int32_t width, int32_t height, uint32_t colour1, uint32_t colour2,
+                        int32_t kind, bool preload);
     // Alpha = min(alpha, brightness of other's pixel); both need bitmaps.
     void SetAlphaFromBackground(const CBackground& other);
     void Assign(const CBackground& source);
@@ -91,6 +94,8 @@ public:
 
 private:
     void ClearTileSet();
+    // A made bitmap becomes the image: size, texture, own page entry.
+    void TakeBitmap(std::unique_ptr<CBitmap32> bitmap);
 
     bool m_transparent = false;
     bool m_smooth = false;

@@ -205,6 +205,20 @@ TEST_F(BackgroundTest, AddressesAreDownloadedAndArriveAsAnEvent) {
     DS_FreeAll();
 }
 
+TEST_F(BackgroundTest, ColourAndGradientBackgroundsOwnTheirImage) {
+    CBackground b;
+    b.CreateGradient(8, 0, 0x0000FF, 0xFF0000, 0, true);
+    EXPECT_EQ(b.GetWidth(), 8);
+    EXPECT_EQ(b.GetHeight(), 1);
+    EXPECT_TRUE(b.GetPreload());
+    ASSERT_NE(b.GetBitmap(), nullptr);
+    EXPECT_EQ(b.GetBitmap()->GetData()[0], 0xFFFF0000u);  // red at the left edge
+    EXPECT_EQ(b.GetBitmap()->GetData()[4], 0xFF800080u);  // halfway to blue
+    EXPECT_GE(b.GetTextureId(), 0);
+    EXPECT_EQ(b.GetPageEntry()->texturePage, b.GetTextureId());
+    EXPECT_EQ(b.GetPageEntry()->originalWidth, 8);
+}
+
 TEST_F(BackgroundTest, DrawsGoThroughThePageOrTheTexture) {
     CBackground b;
     b.CreateColour(8, 4, 0x0000ff, false);
