@@ -137,8 +137,8 @@ void CBackground::CreateColour(int32_t width, int32_t height, uint32_t colour, b
     TakeBitmap(CBitmap32::CBitmap32Filled(width, height, colour));
 }
 
-void CBackground::CreateGradient(int32_t width, int32_t height, uint32_t colour1,
-                                 uint32_t colour2, int32_t kind, bool preload) {
+void CBackground::CreateGradient(int32_t width, int32_t height, uint32_t colour1, uint32_t colour2,
+                                 int32_t kind, bool preload) {
     Delete();
     m_preload = preload;
     TakeBitmap(CBitmap32::CBitmap32Gradient(width, height, colour1, colour2, kind));

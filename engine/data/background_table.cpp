@@ -44,7 +44,8 @@ int32_t AddFromFile(const char* name, bool transparent, bool smooth, bool preloa
 }
 
 bool WebAddress(const char* name) {
-    return name && (std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0);
+    return name &&
+           (std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0);
 }
 
 // What a download must know when it completes: the slot it fills (found

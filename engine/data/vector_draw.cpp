@@ -12,6 +12,7 @@
 #include "engine/graphics/matrices.h"
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/texture_table.h"
+#include "engine/graphics/viewport.h"
 #include "engine/runtime/console.h"
 
 CVectorDraw VectorDraw;
@@ -303,12 +304,32 @@ void DrawShapeItem(const CSprite& sprite, const SwfData& data, const SwfItem& it
     }
 }
 
-// The fringe width in shape units: the anti-aliasing level in pixels.
+// The fringe width in shape units: the anti-aliasing level in screen pixels.
+// Shape space goes through the object matrix, then the world, view and
+// projection matrices and the perspective divide; clip space spans 2 across
+// the viewport, so 2 / P is one pixel.
 float FringeWidth(const SwfMatrix& m, bool aa) {
     if (!aa) return 1.0f;
-    const SwfPoint ux = Linear(m, 1, 0), uy = Linear(m, 0, 1);
-    const float p = std::max(std::hypot(ux.x, ux.y), std::hypot(uy.x, uy.y));
-    return (p > 0 ? 1.0f / p : 1.0f) * VectorDraw.antialiasLevel;
+    const float* t = MatrixState.slots[kMatrixWorldViewProjection];
+    const float z = MatrixState.depth;
+    auto project = [&](float sx, float sy, float* px, float* py) {
+        const float x = m.X(sx, sy), y = m.Y(sx, sy);
+        const float cx = x * t[0] + y * t[4] + z * t[8] + t[12];
+        const float cy = x * t[1] + y * t[5] + z * t[9] + t[13];
+        const float cw = x * t[3] + y * t[7] + z * t[11] + t[15];
+        if (cw == 0.0f) return false;
+        *px = cx / cw;
+        *py = cy / cw;
+        return true;
+    };
+    float ox = 0, oy = 0, ax = 0, ay = 0, bx = 0, by = 0;
+    float p = 0.0f;
+    if (project(0, 0, &ox, &oy) && project(1, 0, &ax, &ay) && project(0, 1, &bx, &by)) {
+        const auto w = static_cast<float>(Viewport.width), h = static_cast<float>(Viewport.height);
+        p = std::max(std::hypot((ax - ox) * w, (ay - oy) * h),
+                     std::hypot((bx - ox) * w, (by - oy) * h));
+    }
+    return (p > 0 && std::isfinite(p) ? 2.0f / p : 1.0f) * VectorDraw.antialiasLevel;
 }
 
 void DrawObject(const CSprite& sprite, const SwfData& data, const SwfObject& o,

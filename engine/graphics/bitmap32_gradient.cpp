@@ -13,7 +13,8 @@ uint32_t Mix(uint32_t c1, uint32_t c2, double t) {
     uint32_t word = 0xFF000000u;
     for (int shift = 0; shift < 24; shift += 8) {
         const double a = (c1 >> shift) & 0xFF, b = (c2 >> shift) & 0xFF;
-        const auto v = static_cast<uint32_t>(std::clamp(std::lrint(t * b + (1.0 - t) * a), 0L, 255L));
+        const auto v =
+            static_cast<uint32_t>(std::clamp(std::lrint(t * b + (1.0 - t) * a), 0L, 255L));
         // 0xBBGGRR in, 0xRRGGBB out.
         word |= v << (16 - shift);
     }
@@ -46,9 +47,15 @@ std::unique_ptr<CBitmap32> CBitmap32::CBitmap32Gradient(int32_t w, int32_t h, ui
         for (int32_t x = 0; x < w; ++x) {
             double t = 0.0;
             switch (kind) {
-                case 0: t = double(x) / w; break;
-                case 1: t = double(y) / h; break;
-                case 2: t = std::min({x, w - 1 - x, y, h - 1 - y}) / half; break;
+                case 0:
+                    t = double(x) / w;
+                    break;
+                case 1:
+                    t = double(y) / h;
+                    break;
+                case 2:
+                    t = std::min({x, w - 1 - x, y, h - 1 - y}) / half;
+                    break;
                 case 3: {
                     // The last ring drawn over the pixel wins: the largest k
                     // whose ring holds it (rings nest, so a binary search).
@@ -56,15 +63,23 @@ std::unique_ptr<CBitmap32> CBitmap32::CBitmap32Gradient(int32_t w, int32_t h, ui
                     if (!InRing(x, y, w, h, 0)) break;
                     while (lo < hi) {
                         const int32_t mid = lo + (hi - lo + 1) / 2;
-                        if (InRing(x, y, w, h, mid)) lo = mid;
-                        else hi = mid - 1;
+                        if (InRing(x, y, w, h, mid))
+                            lo = mid;
+                        else
+                            hi = mid - 1;
                     }
                     t = lo / half;
                     break;
                 }
-                case 4: t = std::min(x, w - 1 - x) / (w / 2.0); break;
-                case 5: t = std::min(y, h - 1 - y) / (h / 2.0); break;
-                default: row[x] = 0xFF000000u; continue;
+                case 4:
+                    t = std::min(x, w - 1 - x) / (w / 2.0);
+                    break;
+                case 5:
+                    t = std::min(y, h - 1 - y) / (h / 2.0);
+                    break;
+                default:
+                    row[x] = 0xFF000000u;
+                    continue;
             }
             row[x] = Mix(c1, c2, t);
         }

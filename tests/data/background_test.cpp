@@ -7,8 +7,8 @@
 
 #include "engine/data/background.h"
 #include "engine/data/runner_load.h"
-#include "engine/graphics/bitmap32.h"
 #include "engine/graphics/batch.h"
+#include "engine/graphics/bitmap32.h"
 #include "engine/graphics/texture_table.h"
 #include "engine/support/async_requests.h"
 #include "engine/support/ds_handles.h"
@@ -170,7 +170,8 @@ TEST_F(BackgroundTest, AddressesAreDownloadedAndArriveAsAnEvent) {
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->GetTextureId(), -1);  // empty until the answer
         if (c.complete) {
-            const uint8_t* body = c.image ? png.data() : reinterpret_cast<const uint8_t*>(junk.data());
+            const uint8_t* body =
+                c.image ? png.data() : reinterpret_cast<const uint8_t*>(junk.data());
             const size_t length = c.image ? png.size() : junk.size();
             HttpRequestComplete(body, static_cast<int32_t>(length), c.status, "", request, nullptr);
         } else {

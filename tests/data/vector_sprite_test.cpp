@@ -4,6 +4,7 @@
 // and drawn for real on Mesa's off-screen context.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -18,7 +19,9 @@
 #include "engine/data/vector_draw.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/matrices.h"
+#include "engine/graphics/matrix_math.h"
 #include "engine/graphics/texture_table.h"
+#include "engine/graphics/viewport.h"
 #include "tests/common/file_areas.h"
 #include "tests/common/graphics_fixture.h"
 #include "tests/common/loader_fixture.h"
@@ -237,6 +240,44 @@ TEST_F(VectorSpriteTest, FillsAndTheFringe) {
     EXPECT_EQ(g_rec.triangles, 2 + 2 * 2);  // two fringe edges, two triangles each
 }
 
+// The fringe is the anti-aliasing level wide in screen pixels, whatever the
+// projection makes of a unit: the outer point of the corner at the origin
+// (fringe vector (1, 0)) lies that far out in world units.
+TEST_F(VectorSpriteTest, TheFringeIsMeasuredInScreenPixelsThroughTheProjection) {
+    static float g_offset;
+    VectorDraw.output.drawTriangles = [](const SwfVertex* v, int32_t, int32_t) {
+        if (std::isnan(g_offset)) g_offset = v[2].x - v[0].x;
+    };
+    const auto s = LoadSprite(OneSquare());
+    VectorDraw.antialias = true;
+    const CViewport savedViewport = Viewport;
+    const CMatrixState savedMatrices = MatrixState;
+    struct Case {
+        float orthoSide, level, offset;
+    };
+    const Case cases[] = {
+        {64, 1, 1},     // one world unit per pixel
+        {32, 1, 0.5f},  // two pixels per unit
+        {128, 2, 4},    // half a pixel per unit, two pixels wide
+        {0, 1, 0.05f},  // nothing projects: one shape unit
+    };
+    Viewport.width = Viewport.height = 64;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.orthoSide);
+        if (c.orthoSide > 0)
+            Matrix_Ortho(MatrixState.slots[kMatrixWorldViewProjection], c.orthoSide, c.orthoSide, 0,
+                         1);
+        else
+            std::memset(MatrixState.slots[kMatrixWorldViewProjection], 0, sizeof(float) * 16);
+        VectorDraw.antialiasLevel = c.level;
+        g_offset = NAN;
+        s->DrawVector(0, 0xffffff, 0, 0, 0, 0, 1, 1, 0, 1);
+        EXPECT_NEAR(g_offset, c.offset, 1e-4);
+    }
+    Viewport = savedViewport;
+    MatrixState = savedMatrices;
+}
+
 TEST_F(VectorSpriteTest, ASubshapeWithTooManyPointsIsSkipped) {
     SubshapeSpec big;
     big.points.assign(65537, {0, 0});
@@ -368,8 +409,8 @@ TEST_F(VectorSpritePixelTest, AMaskClipsTheObjectsAboveItThroughTheStencil) {
     EXPECT_TRUE(Near(px, kSize, 32, 32, kBlack));
     EXPECT_TRUE(Near(px, kSize, 40, 12, kBlack));
     // Colour writes and the stencil test come back: a white quad drawn next is seen.
-    ASSERT_TRUE(GR_Texture_Draw_Stretched_Simple(GraphicsDevice.whiteTexture, 0xffffff, 0, 0,
-                                                 kSize, kSize, 1));
+    ASSERT_TRUE(GR_Texture_Draw_Stretched_Simple(GraphicsDevice.whiteTexture, 0xffffff, 0, 0, kSize,
+                                                 kSize, 1));
     EXPECT_TRUE(Near(Screen(), kSize, 40, 40, 0xFFFFFFFF));
     EXPECT_TRUE(Near(Screen(), kSize, 10, 10, 0xFFFFFFFF));
 }

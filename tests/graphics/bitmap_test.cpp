@@ -109,7 +109,8 @@ TEST(CBitmap32, GradientKindsMixTheColoursByPosition) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
-        const std::unique_ptr<CBitmap32> b = CBitmap32::CBitmap32Gradient(c.w, c.h, 0, 0x0000FF, c.kind);
+        const std::unique_ptr<CBitmap32> b =
+            CBitmap32::CBitmap32Gradient(c.w, c.h, 0, 0x0000FF, c.kind);
         ASSERT_EQ(b->GetWidth() * b->GetHeight(), static_cast<int32_t>(c.reds.size()));
         for (size_t i = 0; i < c.reds.size(); ++i)
             EXPECT_EQ(b->GetData()[i], 0xFF000000u | c.reds[i] << 16) << "pixel " << i;
