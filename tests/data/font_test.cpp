@@ -1,6 +1,8 @@
 // Fonts: "FONT" records and their checks, glyph lookup with the U+25AF
 // fallback, sprite fonts, run-time fonts rendered with FreeType from
 // fonts-dejavu-core, and the glyph cache's sizing and eviction.
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -284,6 +286,47 @@ TEST_F(FontTest, FontFilesFreeTypeCannotUseGiveFontsWithoutGlyphs) {
     EXPECT_EQ(broken->GetGlyphCount(), 0);
     broken->Draw(u"text", 0, 0, 0, 1);
     EXPECT_NE(Log().find("Unable to open font file broken.ttf"), std::string::npos);
+}
+
+// Each glyph lists the pairs of every other character of the face's map,
+// inside the font's range or not: the same pairs, in the same order, as
+// asking the face about every character before it.
+TEST_F(FontTest, KerningPairsComeFromTheWholeCharacterMap) {
+    ScopedFileAreas areas;
+    BundleDejaVu(areas, "sans.ttf");
+    CFontVT* font = Font_Data(Font_Add("sans.ttf", 12, false, false, 65, 90));
+
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    FT_Face face = nullptr;
+    ASSERT_EQ(
+        FT_New_Face(library, (std::string(VT_DEJAVU_DIR) + "/DejaVuSans.ttf").c_str(), 0, &face),
+        0);
+    ASSERT_EQ(FT_Set_Char_Size(face, 12 * 64, 0, 96, 96), 0);
+    ASSERT_EQ(FT_Select_Charmap(face, FT_ENCODING_UNICODE), 0);
+    std::vector<std::pair<FT_ULong, FT_UInt>> map;
+    FT_UInt index = 0;
+    for (FT_ULong c = FT_Get_First_Char(face, &index); index != 0;
+         c = FT_Get_Next_Char(face, c, &index))
+        if (c <= 0xffff) map.emplace_back(c, index);
+    for (const char16_t c : {u'o', u'A', u'.', u'y', u'T', u'\u00e9'}) {
+        SCOPED_TRACE(static_cast<int>(c));
+        std::vector<std::pair<int16_t, int16_t>> expected;
+        const FT_UInt right = FT_Get_Char_Index(face, c);
+        for (const auto& [d, left] : map) {
+            FT_Vector k{};
+            if (d == c || expected.size() == 128 ||
+                FT_Get_Kerning(face, left, right, FT_KERNING_DEFAULT, &k) != 0 || k.x == 0)
+                continue;
+            expected.emplace_back(static_cast<int16_t>(d), static_cast<int16_t>((k.x + 63) >> 6));
+        }
+        EXPECT_EQ(font->GetGlyph(c)->kerning, expected);
+    }
+    // "To" kerns, though 'o' lies outside the font's range.
+    const auto& o = font->GetGlyph(u'o')->kerning;
+    EXPECT_NE(std::find_if(o.begin(), o.end(), [](auto p) { return p.first == 'T'; }), o.end());
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
 }
 
 }  // namespace
