@@ -271,6 +271,16 @@ bool CBackground::DrawPart(uint32_t colour, float left, float top, float width, 
                                               yscale, colour, alpha);
 }
 
+bool CBackground::DrawGeneral(float left, float top, float width, float height, float x, float y,
+                              float xscale, float yscale, float angle, uint32_t c1, uint32_t c2,
+                              uint32_t c3, uint32_t c4, float alpha) const {
+    const float a = angle * kDegreesToRadians;
+    return m_pageEntry ? GR_TPE_Draw_General(m_pageEntry, left, top, width, height, x, y, xscale,
+                                             yscale, a, c1, c2, c3, c4, alpha)
+                       : GR_Texture_Draw_General(m_texture, left, top, width, height, x, y, xscale,
+                                                 yscale, a, c1, c2, c3, c4, alpha);
+}
+
 bool CBackground::DrawTiled(bool htiled, bool vtiled, uint32_t colour, float x, float y,
                             float xscale, float yscale, float alpha, float areaLeft, float areaTop,
                             float areaWidth, float areaHeight) const {

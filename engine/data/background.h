@@ -76,6 +76,11 @@ public:
                        float alpha) const;
     bool DrawPart(uint32_t colour, float left, float top, float width, float height, float x,
                   float y, float xscale, float yscale, float alpha) const;
+    // A part with four corner colours (top-left, top-right, bottom-right,
+    // bottom-left), scaled and turned about (x, y).
+    bool DrawGeneral(float left, float top, float width, float height, float x, float y,
+                     float xscale, float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3,
+                     uint32_t c4, float alpha) const;
     bool DrawTiled(bool htiled, bool vtiled, uint32_t colour, float x, float y, float xscale,
                    float yscale, float alpha, float areaLeft, float areaTop, float areaWidth,
                    float areaHeight) const;

@@ -237,6 +237,15 @@ TEST_F(BackgroundTest, DrawsGoThroughThePageOrTheTexture) {
     // 90 degrees counter-clockwise: the top-right corner turns up above the pivot.
     EXPECT_NEAR(Vertex(6 + 1).x, 0, 1e-4);
     EXPECT_NEAR(Vertex(6 + 1).y, -8, 1e-4);
+
+    // Four corner colours over a 2 x 2 part, turned 90 degrees.
+    GR_Batch_Reset();
+    EXPECT_TRUE(
+        b.DrawGeneral(1, 1, 2, 2, 10, 10, 1, 1, 90, 0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF, 1));
+    ASSERT_EQ(Batch.count, 6);
+    EXPECT_EQ(Vertex(0).colour, 0xFF0000FFu);
+    EXPECT_NEAR(Vertex(1).x, 10, 1e-4);
+    EXPECT_NEAR(Vertex(1).y, 8, 1e-4);
 }
 
 TEST_F(BackgroundTest, SecondGenerationTileSetsAndDamagedRecords) {
