@@ -16,6 +16,7 @@
 #include "engine/data/sprite_table.h"
 #include "engine/graphics/batch.h"
 #include "engine/graphics/device.h"
+#include "engine/support/colour.h"
 #include "platform/video/null_gl.h"
 #include "tests/common/file_areas.h"
 #include "tests/common/graphics_fixture.h"
@@ -101,6 +102,40 @@ TEST_F(FontTest, RecordsGlyphsAndTheFallback) {
     EXPECT_FLOAT_EQ(Vertex(6).x, 18);
     EXPECT_FLOAT_EQ(Vertex(12).x, 25 + 1);  // B's offset
     EXPECT_FLOAT_EQ(Vertex(0).y, 20);
+}
+
+// Turned text advances along its turned x axis; the gradient spans the
+// text's width.
+TEST_F(FontTest, TransformedAndGradientText) {
+    ASSERT_TRUE(Load(FileWithFont(false).Build())) << LoadGame_Error();
+    CFontVT* font = Font_Data(1);
+    struct Case {
+        float angle;
+        float bx, by;  // B's top-left corner: A's shift 8 and B's offset 1, times x scale 2
+    };
+    for (const Case& c : {Case{90, 10, 2}, Case{0.0005f, 28, 20}, Case{180, -8, 20}}) {
+        SCOPED_TRACE(c.angle);
+        GR_Batch_Reset();
+        font->DrawTransformed(u"AB", 0xffffff, 10, 20, 2, 1, c.angle, 1);
+        ASSERT_EQ(Batch.count, 12);
+        EXPECT_NEAR(Vertex(0).x, 10, 1e-4);
+        EXPECT_NEAR(Vertex(0).y, 20, 1e-4);
+        EXPECT_NEAR(Vertex(6).x, c.bx, 1e-4);
+        EXPECT_NEAR(Vertex(6).y, c.by, 1e-4);
+    }
+
+    // Red to blue along the top, white to black along the bottom: A spans
+    // 0 .. 8 of the 17 pixels, B 8 .. 17.
+    GR_Batch_Reset();
+    font->DrawColour(u"AB", 0x0000ff, 0xff0000, 0x000000, 0xffffff, 10, 20, 1);
+    ASSERT_EQ(Batch.count, 12);
+    const uint32_t top8 = 0xFF000000u | MergeColour(0x0000ff, 0xff0000, 8.0f / 17);
+    EXPECT_EQ(Vertex(0).colour, 0xFF0000FFu);
+    EXPECT_EQ(Vertex(1).colour, top8);
+    EXPECT_EQ(Vertex(6).colour, top8);
+    EXPECT_EQ(Vertex(7).colour, 0xFFFF0000u);
+    EXPECT_EQ(Vertex(9).colour, 0xFF000000u);  // bottom right of B: colour 3
+    EXPECT_FLOAT_EQ(Vertex(6).x, 19);
 }
 
 TEST_F(FontTest, WithoutTheFallbackMissingCharactersCountNothing) {
