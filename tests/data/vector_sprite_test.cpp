@@ -69,6 +69,27 @@ void Shape(Block& b, int32_t id, uint32_t colour, const std::vector<SubshapeSpec
     }
 }
 
+// A shape item (id) of one group with a linear gradient fill from black at
+// x = 0 to white at x = 400 units, over the subshape.
+void GradientShape(Block& b, int32_t id, const SubshapeSpec& sub) {
+    b.W(1);
+    b.W(uint32_t(id));
+    for (int i = 0; i < 4; ++i) b.F(0);
+    b.W(1);  // groups
+    b.W(1), b.W(0), b.W(1);
+    b.W(2), b.W(0), b.W(uint32_t(-1));  // gradient, linear, no page (version >= 8)
+    // Shape x 0..400 onto the gradient square -16384..16384.
+    b.F(32768.0f / 400), b.F(0), b.F(-16384), b.F(0), b.F(1), b.F(0);
+    b.W(0), b.W(0), b.W(0);
+    b.W(2), b.W(0), b.W(0xff000000u), b.W(255), b.W(0xffffffffu);
+    b.W(0), b.W(0), b.W(uint32_t(-1));
+    b.W(uint32_t(sub.points.size())), b.W(0), b.W(uint32_t(sub.triangles.size())), b.W(0), b.W(0);
+    b.W(0), b.W(0);
+    b.W(0), b.W(0);
+    for (auto [x, y] : sub.points) b.F(x), b.F(y);
+    for (auto t : sub.triangles) b.W(t[0]), b.W(t[1]), b.W(t[2]);
+}
+
 // A square of side 20 px (400 units) with its corner at the origin.
 SubshapeSpec Square() {
     return {{{0, 0}, {400, 0}, {400, 400}, {0, 400}}, {{0, 1, 2}, {0, 2, 3}}, {{0, 1}, {1, 2}}};
@@ -388,6 +409,21 @@ TEST_F(VectorSpritePixelTest, ASolidSquareIsDrawnWhereItsMatrixPutsIt) {
     EXPECT_TRUE(Near(px, kSize, 18, 25, kBlack));
     EXPECT_TRUE(Near(px, kSize, 42, 25, kBlack));
     EXPECT_TRUE(Near(px, kSize, 30, 37, kBlack));
+}
+
+TEST_F(VectorSpritePixelTest, AGradientFillRampsAcrossTheShape) {
+    const auto s =
+        LoadSprite(Build([](Block& b) { GradientShape(b, 3, Square()); }, 1, {{0, 1, 0}}));
+    GR_D3D_Clear(kBlack, 0, 7, 1);
+    s->DrawVector(0, 0xffffff, 0, 0, 8, 8, 1, 1, 0, 1);
+    const std::vector<uint8_t> px = Screen();
+    // Red of row 18 from x = 9 to 26: rising from near black to near white.
+    const auto red = [&](int x) { return int(px[size_t(18 * kSize + x) * 4]); };
+    EXPECT_LT(red(9), 40);
+    EXPECT_NEAR(red(18), 128, 20);
+    EXPECT_GT(red(26), 215);
+    for (int x = 9; x < 27; ++x) EXPECT_LE(red(x), red(x + 1)) << x;
+    EXPECT_EQ(red(30), 0);  // outside the square
 }
 
 TEST_F(VectorSpritePixelTest, AMaskClipsTheObjectsAboveItThroughTheStencil) {
