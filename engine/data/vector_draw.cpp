@@ -11,6 +11,7 @@
 #include "engine/graphics/batch.h"
 #include "engine/graphics/matrices.h"
 #include "engine/graphics/render_state.h"
+#include "engine/graphics/shader.h"
 #include "engine/graphics/texture_table.h"
 #include "engine/graphics/viewport.h"
 #include "engine/runtime/console.h"
@@ -259,8 +260,10 @@ Channels TexturedChannels(const Channels& draw, const Channels& mul, const Chann
     return c;
 }
 
+// solid: the texture solid fills and lines are sent with (null: untextured).
 void DrawShapeItem(const CSprite& sprite, const SwfData& data, const SwfItem& item,
-                   const SwfMatrix& m, bool aa, float fringe, const ObjectColours& oc) {
+                   const SwfMatrix& m, bool aa, float fringe, const ObjectColours& oc,
+                   const FillTexture* solid = nullptr) {
     if (item.type != SWF_ITEM_SHAPE) return;
     for (const SwfStyleGroup& group : item.groups) {
         for (const SwfSubshape& s : group.subshapes) {
@@ -281,7 +284,7 @@ void DrawShapeItem(const CSprite& sprite, const SwfData& data, const SwfItem& it
                         in, m, fringe, aa,
                         Pack(SolidChannels(fill.colour, oc.draw, oc.multiply, oc.add)),
                         Pack(SolidChannels(fill.colour, oc.fringeDraw, oc.multiply, oc.fringeAdd)),
-                        nullptr);
+                        solid);
                 } else if (fill.type == SWF_FILL_GRADIENT || fill.type == SWF_FILL_BITMAP) {
                     FillTexture tex;
                     // Without its texture the rest of the group is not drawn.
@@ -298,7 +301,7 @@ void DrawShapeItem(const CSprite& sprite, const SwfData& data, const SwfItem& it
                 DrawPart(in, m, fringe, aa && s.lineFringeVectors.size() <= kMaxPoints,
                          Pack(SolidChannels(line, oc.draw, oc.multiply, oc.add)),
                          Pack(SolidChannels(line, oc.fringeDraw, oc.multiply, oc.fringeAdd)),
-                         nullptr);
+                         solid);
             }
         }
     }
@@ -337,8 +340,17 @@ void DrawObject(const CSprite& sprite, const SwfData& data, const SwfObject& o,
     if (!o.drawFlag) return;
     const SwfMatrix m = o.matrix.Then(world);
     const ObjectColours oc{draw, fringeDraw, o.colourMultiply, o.colourAdd, o.fringeColourAdd};
+    // A game shader may sample the sprite's page: solid fills then carry the
+    // first page's texture, every vertex at the page entry's corner.
+    FillTexture page;
+    float tw = 0, th = 0;
+    const ZKTPageEntry* first = Shaders.user ? SpritePage(sprite, 0, &tw, &th) : nullptr;
+    if (first) {
+        page.texture = first->texturePage;
+        page.matrix = SwfMatrix{0, 0, first->x / tw, 0, 0, first->y / th};
+    }
     DrawShapeItem(sprite, data, data.items[static_cast<size_t>(o.dictionaryIndex)], m, aa,
-                  FringeWidth(m, aa), oc);
+                  FringeWidth(m, aa), oc, first ? &page : nullptr);
 }
 
 // The stencil passes around masks. A mask drawn again decrements where it

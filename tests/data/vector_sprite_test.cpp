@@ -20,6 +20,7 @@
 #include "engine/graphics/device.h"
 #include "engine/graphics/matrices.h"
 #include "engine/graphics/matrix_math.h"
+#include "engine/graphics/shader.h"
 #include "engine/graphics/texture_table.h"
 #include "engine/graphics/viewport.h"
 #include "tests/common/file_areas.h"
@@ -297,6 +298,38 @@ TEST_F(VectorSpriteTest, TheFringeIsMeasuredInScreenPixelsThroughTheProjection) 
     }
     Viewport = savedViewport;
     MatrixState = savedMatrices;
+}
+
+// Under a game shader solid fills carry the sprite's first page, every
+// vertex at its entry's corner; without one they are untextured.
+TEST_F(VectorSpriteTest, SolidFillsCarryThePageUnderAGameShader) {
+    static int32_t g_texture;
+    static float g_u, g_v;
+    VectorDraw.output.drawTriangles = [](const SwfVertex* v, int32_t, int32_t texture) {
+        g_texture = texture;
+        g_u = v[0].u;
+        g_v = v[0].v;
+    };
+    const uint8_t pixels[64 * 32 * 4] = {};
+    const int32_t texture = GR_Texture_Create_From_Pixels(64, 32, pixels, sizeof pixels);
+    ASSERT_GE(texture, 0);
+    const ZKTPageEntry entry{16, 8, 4, 4, 0, 0, 4, 4, 4, 4, static_cast<int16_t>(texture)};
+    auto s = LoadSprite(OneSquare());
+    s->m_ppTPE = {&entry};
+    ShaderProgram program;
+    for (ShaderProgram* user : {static_cast<ShaderProgram*>(nullptr), &program}) {
+        Shaders.user = user;
+        g_texture = -2;
+        s->DrawVector(0, 0xffffff, 0, 0, 0, 0, 1, 1, 0, 1);
+        EXPECT_EQ(g_texture, user ? texture : -1);
+        if (user) {
+            EXPECT_FLOAT_EQ(g_u, 16.0f / 64);
+            EXPECT_FLOAT_EQ(g_v, 8.0f / 32);
+        }
+    }
+    Shaders.user = nullptr;
+    s->m_ppTPE.clear();
+    GR_Texture_Free(texture);
 }
 
 TEST_F(VectorSpriteTest, ASubshapeWithTooManyPointsIsSkipped) {
