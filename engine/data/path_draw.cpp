@@ -9,7 +9,7 @@ void CPath::Draw(bool absolute, float x, float y, uint32_t colour) const {
     const std::vector<PathPoint> points = DrawPoints(absolute, x, y);
     const auto total = static_cast<int32_t>(points.size());
     const float z = MatrixState.depth;
-    // A strip longer than a batch goes in pieces; each piece starts on the
+    // A strip longer than a batch goes in runs; each run starts on the
     // last point of the one before so that the line stays joined.
     for (int32_t first = 0; first < total;) {
         const int32_t n = std::min(total - first, GR_Batch_Max_Vertices());

@@ -198,7 +198,7 @@ TEST_F(PathDrawTest, ThePathIsDrawnAsALineStripInTheColour) {
     }
 }
 
-TEST_F(PathDrawTest, AStripLongerThanABatchGoesInJoinedPieces) {
+TEST_F(PathDrawTest, AStripLongerThanABatchGoesInJoinedRuns) {
     CPath p;
     p.SetClosed(false);
     p.AddPoint(0, 0, 100);
