@@ -26,6 +26,7 @@
 #include "engine/data/sound_asset.h"
 #include "engine/data/sprite_table.h"
 #include "engine/data/timeline.h"
+#include "engine/effects/effects_install.h"
 #include "engine/effects/particle_stub.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/graphics_stub.h"
@@ -113,7 +114,7 @@ const EngineModule kModules[] = {
     {"instance queues", Run_Install, RunQueues_Clear, RunQueues_Clear},
     {"event lists", nullptr, nullptr, Object_FreeEventLists},
     {"objects", nullptr, nullptr, Object_FreeAll},
-    {"particles", nullptr, Particle_InitAll, Particle_FreeAll},
+    {"particles", Effects_Install, Particle_InitAll, Particle_FreeAll},
     {"run state", nullptr, RunState_Init, nullptr},
     {"frame loop", nullptr, FrameLoop_Init, nullptr},
     {"built-in variables", nullptr, InitBuiltinVariables, nullptr},

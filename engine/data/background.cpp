@@ -134,7 +134,18 @@ bool CBackground::LoadFromFile(const char* path, bool removeBack, bool smooth, b
 void CBackground::CreateColour(int32_t width, int32_t height, uint32_t colour, bool preload) {
     Delete();
     m_preload = preload;
-    m_bitmap = CBitmap32::CBitmap32Filled(width, height, colour);
+    TakeBitmap(CBitmap32::CBitmap32Filled(width, height, colour));
+}
+
+void CBackground::CreateGradient(int32_t width, int32_t height, uint32_t colour1, uint32_t colour2,
+                                 int32_t kind, bool preload) {
+    Delete();
+    m_preload = preload;
+    TakeBitmap(CBitmap32::CBitmap32Gradient(width, height, colour1, colour2, kind));
+}
+
+void CBackground::TakeBitmap(std::unique_ptr<CBitmap32> bitmap) {
+    m_bitmap = std::move(bitmap);
     m_width = m_bitmap->GetWidth();
     m_height = m_bitmap->GetHeight();
     CreateTexture();
@@ -258,6 +269,16 @@ bool CBackground::DrawPart(uint32_t colour, float left, float top, float width, 
                                           yscale, colour, alpha)
                        : GR_Texture_Draw_Part(m_texture, left, top, width, height, x, y, xscale,
                                               yscale, colour, alpha);
+}
+
+bool CBackground::DrawGeneral(float left, float top, float width, float height, float x, float y,
+                              float xscale, float yscale, float angle, uint32_t c1, uint32_t c2,
+                              uint32_t c3, uint32_t c4, float alpha) const {
+    const float a = angle * kDegreesToRadians;
+    return m_pageEntry ? GR_TPE_Draw_General(m_pageEntry, left, top, width, height, x, y, xscale,
+                                             yscale, a, c1, c2, c3, c4, alpha)
+                       : GR_Texture_Draw_General(m_texture, left, top, width, height, x, y, xscale,
+                                                 yscale, a, c1, c2, c3, c4, alpha);
 }
 
 bool CBackground::DrawTiled(bool htiled, bool vtiled, uint32_t colour, float x, float y,

@@ -43,6 +43,9 @@ public:
     void CreateFromBitmap(IBitmap* image, bool transparent, bool smooth, bool preload,
                           bool keepAlpha);
     void CreateColour(int32_t width, int32_t height, uint32_t colour, bool preload);
+    // Kinds 0 .. 5 of the gradient bitmap.
+    void CreateGradient(int32_t width, int32_t height, uint32_t colour1, uint32_t colour2,
+                        int32_t kind, bool preload);
     // Alpha = min(alpha, brightness of other's pixel); both need bitmaps.
     void SetAlphaFromBackground(const CBackground& other);
     void Assign(const CBackground& source);
@@ -73,6 +76,11 @@ public:
                        float alpha) const;
     bool DrawPart(uint32_t colour, float left, float top, float width, float height, float x,
                   float y, float xscale, float yscale, float alpha) const;
+    // A part with four corner colours (top-left, top-right, bottom-right,
+    // bottom-left), scaled and turned about (x, y).
+    bool DrawGeneral(float left, float top, float width, float height, float x, float y,
+                     float xscale, float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3,
+                     uint32_t c4, float alpha) const;
     bool DrawTiled(bool htiled, bool vtiled, uint32_t colour, float x, float y, float xscale,
                    float yscale, float alpha, float areaLeft, float areaTop, float areaWidth,
                    float areaHeight) const;
@@ -91,6 +99,8 @@ public:
 
 private:
     void ClearTileSet();
+    // A made bitmap becomes the image: size, texture, own page entry.
+    void TakeBitmap(std::unique_ptr<CBitmap32> bitmap);
 
     bool m_transparent = false;
     bool m_smooth = false;
@@ -115,8 +125,12 @@ int32_t Background_Find(const char* name);
 // Appends an empty background named "__newbackground<index>".
 int32_t Background_AddNew();
 // From an image file (save area, else bundle); -1 when it is missing or does
-// not decode. Addresses (http://, https://) are not fetched by this runner:
-// they give -1 / false.
+// not decode. An address (http://, https://) is downloaded: add returns the
+// new, still empty background at once, replace returns false at once (an
+// empty slot gets an empty background), and the image arrives with an
+// asynchronous event of sub-type 60 whose map holds "filename" (the
+// address), "id" (the index), "http_status" and "status" (0 when bytes
+// arrived, else -1). The alpha forms never download.
 int32_t Background_Add(const char* name, bool removeBack, bool smooth, bool preload);
 int32_t Background_AddAlpha(const char* name, bool preload);
 bool Background_Replace(int32_t index, const char* name, bool removeBack, bool smooth,

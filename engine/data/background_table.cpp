@@ -1,11 +1,18 @@
 // The background table, the "BGND" chunk loader and the table operations of
 // the background built-ins.
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+
 #include "engine/data/background.h"
 #include "engine/data/resource_files.h"
 #include "engine/data/resource_table.h"
 #include "engine/runtime/data_view.h"
 #include "engine/runtime/header_flags.h"
+#include "engine/support/async_requests.h"
+#include "engine/support/ds_map.h"
+#include "engine/support/http_bridge.h"
 
 namespace {
 
@@ -34,6 +41,49 @@ int32_t AddFromFile(const char* name, bool transparent, bool smooth, bool preloa
         return index;
     g_backgrounds.table.PopBack();
     return -1;
+}
+
+bool WebAddress(const char* name) {
+    return name &&
+           (std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0);
+}
+
+// What a download must know when it completes: the slot it fills (found
+// again by index, so a slot deleted meanwhile is left alone) and the flags
+// of the call that started it.
+struct BackgroundDownload {
+    std::string url;
+    int32_t index;
+    bool removeBack, smooth, preload;
+};
+
+// The event (sub-type 60) is sent whatever happened to the download.
+int32_t DownloadLoaded(HTTP_REQ_CONTEXT* r, void* userData, int32_t* map) {
+    const auto* d = static_cast<const BackgroundDownload*>(userData);
+    const int32_t received = std::min(r->received, static_cast<int32_t>(r->data.size()));
+    if (r->httpStatus == 200 && received > 0) {
+        if (CBackground* b = Background_Data(d->index))
+            b->LoadFromData(d->url.c_str(), r->data.data(), static_cast<size_t>(received),
+                            d->removeBack, d->smooth, d->preload, !d->removeBack);
+    }
+    const DsMapPair pairs[] = {
+        {"filename", 0.0, d->url.c_str()},
+        {"id", static_cast<double>(d->index), nullptr},
+        {"http_status", static_cast<double>(r->httpStatus), nullptr},
+        {"status", received > 0 ? 0.0 : -1.0, nullptr},
+    };
+    *map = CreateDsMapFromPairs(pairs, 4);
+    return ASYNC_EVENT_IMAGE_LOADED;
+}
+
+void FreeDownload(HTTP_REQ_CONTEXT* r) {
+    delete static_cast<BackgroundDownload*>(r->userData);
+    r->userData = nullptr;
+}
+
+void StartDownload(const char* url, int32_t index, bool removeBack, bool smooth, bool preload) {
+    auto* d = new BackgroundDownload{url, index, removeBack, smooth, preload};
+    HttpGet(url, DownloadLoaded, FreeDownload, d);
 }
 
 bool ReplaceFromFile(int32_t index, const char* name, bool transparent, bool smooth, bool preload,
@@ -94,6 +144,11 @@ int32_t Background_AddNew() {
 }
 
 int32_t Background_Add(const char* name, bool removeBack, bool smooth, bool preload) {
+    if (WebAddress(name)) {
+        const int32_t index = Background_AddNew();
+        StartDownload(name, index, removeBack, smooth, preload);
+        return index;
+    }
     return AddFromFile(name, removeBack, smooth, preload, !removeBack);
 }
 
@@ -103,6 +158,12 @@ int32_t Background_AddAlpha(const char* name, bool preload) {
 
 bool Background_Replace(int32_t index, const char* name, bool removeBack, bool smooth,
                         bool preload) {
+    if (WebAddress(name)) {
+        if (index < 0 || index >= Background_Count()) return false;
+        SlotBackground(index);
+        StartDownload(name, index, removeBack, smooth, preload);
+        return false;
+    }
     return ReplaceFromFile(index, name, removeBack, smooth, preload, !removeBack);
 }
 

@@ -61,6 +61,7 @@ void EmptyResourceTables() {
     Font_Init();
     SoundAssets_Clear();
     GR_Texture_Clear_Embedded_Images();
+    if (DataLoadHooks.embeddedImagesChanged) DataLoadHooks.embeddedImagesChanged();
     TimeLine_Init();
     if (DataLoadHooks.emptyRoomTables) DataLoadHooks.emptyRoomTables();
     Script_FreeAll();
@@ -134,6 +135,7 @@ bool ProcessGameChunks(uint8_t* image, size_t size) {
         MemoryManager::PopContext();
         if (!ok) return false;
     }
+    if (DataLoadHooks.embeddedImagesChanged) DataLoadHooks.embeddedImagesChanged();
     if (ScriptObjects.on && DataLoadHooks.createResourceObject)
         DataLoadHooks.createResourceObject();
     if (CompiledGameLink* link = CompiledGame_CurrentLink()) {
@@ -197,8 +199,8 @@ bool TextureChunk_Load(CDataView& v) {
     if (v.Failed()) return false;
     g_walk.textureIds.assign(count, -1);
     for (uint32_t i = 0; i < count; ++i) {
-        const size_t entry = v.RecordAt(v.U32(base + 4 + 4 * size_t{i}, "texture entry"),
-                                          entrySize, "texture entry");
+        const size_t entry = v.RecordAt(v.U32(base + 4 + 4 * size_t{i}, "texture entry"), entrySize,
+                                        "texture entry");
         if (v.Failed()) return false;
         if (entry == 0) continue;  // an empty slot keeps id -1
         const uint32_t flags = v.U32(entry, "texture flags");

@@ -2,7 +2,9 @@
 // and the library it is opened with.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/data/resource_files.h"
@@ -15,6 +17,19 @@ struct FT_FaceRec_;
 // on failure; fonts then stay without glyphs). Stop releases it.
 void FontFreeType_Start();
 void FontFreeType_Stop();
+
+// One character of a face's character map and its glyph index.
+struct FontMapEntry {
+    uint32_t character;
+    uint32_t glyph;
+};
+// Other character, amount in whole pixels (rounded up).
+using FontKerning = std::vector<std::pair<int16_t, int16_t>>;
+// For each entry of the map, the pairs (d, kerning of d followed by it) of
+// every other character d of the map whose kerning is not zero, in map
+// order, at most maxPairs of them. Empty lists for a face without kerning.
+std::vector<FontKerning> FontKerningPairs(FT_FaceRec_* face, const std::vector<FontMapEntry>& map,
+                                          size_t maxPairs);
 
 struct FontFace {
     FontFace() = default;

@@ -110,10 +110,11 @@ bool CFontVT::LoadFreeTypeFace() {
     face->ascender = static_cast<int32_t>(metrics.ascender);
 
     // The map's characters that fit the 16-bit strings of this runner.
-    std::vector<FT_ULong> characters;
+    std::vector<FontMapEntry> characters;
     FT_UInt index = 0;
     for (FT_ULong c = FT_Get_First_Char(f, &index); index != 0; c = FT_Get_Next_Char(f, c, &index))
-        if (c <= 0xffff) characters.push_back(c);
+        if (c <= 0xffff) characters.push_back({static_cast<uint32_t>(c), index});
+    std::vector<FontKerning> kerning = FontKerningPairs(f, characters, kMaxKerningPairs);
 
     std::vector<FontGlyph> glyphs;
     glyphs.reserve(characters.size() + 1);
@@ -122,30 +123,17 @@ bool CFontVT::LoadFreeTypeFace() {
     if (FT_Load_Char(f, ' ', FT_LOAD_DEFAULT) == 0)
         space.shift = static_cast<int16_t>(Ceil26(f->glyph->metrics.horiAdvance));
     glyphs.push_back(space);
-    const bool kerning = FT_HAS_KERNING(f);
-    for (const FT_ULong c : characters) {
-        if (FT_Load_Char(f, c, FT_LOAD_DEFAULT) != 0) continue;
+    for (size_t i = 0; i < characters.size(); ++i) {
+        if (FT_Load_Char(f, characters[i].character, FT_LOAD_DEFAULT) != 0) continue;
         const FT_Glyph_Metrics& m = f->glyph->metrics;
         FontGlyph g;
-        g.character = static_cast<uint16_t>(c);
+        g.character = static_cast<uint16_t>(characters[i].character);
         g.x = g.y = -1;
         g.width = static_cast<int16_t>(Ceil26(m.width));
         g.height = static_cast<int16_t>(Ceil26(metrics.ascender + m.height - m.horiBearingY));
         g.shift = static_cast<int16_t>(Ceil26(m.horiAdvance));
         g.offset = static_cast<int16_t>(Ceil26(m.horiBearingX));
-        // Pairs are only looked for inside the font's character range: the
-        // whole map squared is millions of look-ups for a large face.
-        if (kerning && static_cast<int32_t>(c) >= m_first && static_cast<int32_t>(c) <= m_last) {
-            const FT_UInt right = FT_Get_Char_Index(f, c);
-            for (int32_t d = m_first; d <= m_last && g.kerning.size() < kMaxKerningPairs; ++d) {
-                const FT_UInt left = FT_Get_Char_Index(f, static_cast<FT_ULong>(d));
-                FT_Vector k{};
-                if (!left || FT_Get_Kerning(f, left, right, FT_KERNING_DEFAULT, &k) != 0) continue;
-                if (k.x != 0)
-                    g.kerning.emplace_back(static_cast<int16_t>(d),
-                                           static_cast<int16_t>(Ceil26(k.x)));
-            }
-        }
+        g.kerning = std::move(kerning[i]);
         glyphs.push_back(std::move(g));
     }
     // The space record stands first; a map entry for the space is dropped.

@@ -78,6 +78,9 @@ public:
     // by (x, y), or so that the start lies at (x, y) unless absolute. Empty
     // when k is 0.
     std::vector<PathPoint> DrawPoints(bool absolute, float x, float y) const;
+    // draw_path: those points as a line strip in the colour (0xAABBGGRR, the
+    // draw colour with its alpha) at the 2D drawing depth.
+    void Draw(bool absolute, float x, float y, uint32_t colour) const;
 
 private:
     struct InternalPoint {

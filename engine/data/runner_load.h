@@ -31,6 +31,10 @@ struct CDataLoadHooks {
     // its resource object, after every chunk (engine/objrt).
     void (*initScriptObjects)() = nullptr;
     void (*createResourceObject)() = nullptr;
+    // The embedded images were emptied (before the chunks) or read (after
+    // the last chunk): the particle shapes look theirs up again
+    // (engine/effects).
+    void (*embeddedImagesChanged)() = nullptr;
     // The virtual buttons of the options file at that path (engine/run).
     void (*readVirtualButtons)(const char* optionsPath) = nullptr;
     // The options file's window caption, copyright, allowed orientations

@@ -11,7 +11,9 @@
 #include "engine/graphics/batch.h"
 #include "engine/graphics/matrices.h"
 #include "engine/graphics/render_state.h"
+#include "engine/graphics/shader.h"
 #include "engine/graphics/texture_table.h"
+#include "engine/graphics/viewport.h"
 #include "engine/runtime/console.h"
 
 CVectorDraw VectorDraw;
@@ -258,8 +260,10 @@ Channels TexturedChannels(const Channels& draw, const Channels& mul, const Chann
     return c;
 }
 
+// solid: the texture solid fills and lines are sent with (null: untextured).
 void DrawShapeItem(const CSprite& sprite, const SwfData& data, const SwfItem& item,
-                   const SwfMatrix& m, bool aa, float fringe, const ObjectColours& oc) {
+                   const SwfMatrix& m, bool aa, float fringe, const ObjectColours& oc,
+                   const FillTexture* solid = nullptr) {
     if (item.type != SWF_ITEM_SHAPE) return;
     for (const SwfStyleGroup& group : item.groups) {
         for (const SwfSubshape& s : group.subshapes) {
@@ -280,7 +284,7 @@ void DrawShapeItem(const CSprite& sprite, const SwfData& data, const SwfItem& it
                         in, m, fringe, aa,
                         Pack(SolidChannels(fill.colour, oc.draw, oc.multiply, oc.add)),
                         Pack(SolidChannels(fill.colour, oc.fringeDraw, oc.multiply, oc.fringeAdd)),
-                        nullptr);
+                        solid);
                 } else if (fill.type == SWF_FILL_GRADIENT || fill.type == SWF_FILL_BITMAP) {
                     FillTexture tex;
                     // Without its texture the rest of the group is not drawn.
@@ -297,18 +301,38 @@ void DrawShapeItem(const CSprite& sprite, const SwfData& data, const SwfItem& it
                 DrawPart(in, m, fringe, aa && s.lineFringeVectors.size() <= kMaxPoints,
                          Pack(SolidChannels(line, oc.draw, oc.multiply, oc.add)),
                          Pack(SolidChannels(line, oc.fringeDraw, oc.multiply, oc.fringeAdd)),
-                         nullptr);
+                         solid);
             }
         }
     }
 }
 
-// The fringe width in shape units: the anti-aliasing level in pixels.
+// The fringe width in shape units: the anti-aliasing level in screen pixels.
+// Shape space goes through the object matrix, then the world, view and
+// projection matrices and the perspective divide; clip space spans 2 across
+// the viewport, so 2 / P is one pixel.
 float FringeWidth(const SwfMatrix& m, bool aa) {
     if (!aa) return 1.0f;
-    const SwfPoint ux = Linear(m, 1, 0), uy = Linear(m, 0, 1);
-    const float p = std::max(std::hypot(ux.x, ux.y), std::hypot(uy.x, uy.y));
-    return (p > 0 ? 1.0f / p : 1.0f) * VectorDraw.antialiasLevel;
+    const float* t = MatrixState.slots[kMatrixWorldViewProjection];
+    const float z = MatrixState.depth;
+    auto project = [&](float sx, float sy, float* px, float* py) {
+        const float x = m.X(sx, sy), y = m.Y(sx, sy);
+        const float cx = x * t[0] + y * t[4] + z * t[8] + t[12];
+        const float cy = x * t[1] + y * t[5] + z * t[9] + t[13];
+        const float cw = x * t[3] + y * t[7] + z * t[11] + t[15];
+        if (cw == 0.0f) return false;
+        *px = cx / cw;
+        *py = cy / cw;
+        return true;
+    };
+    float ox = 0, oy = 0, ax = 0, ay = 0, bx = 0, by = 0;
+    float p = 0.0f;
+    if (project(0, 0, &ox, &oy) && project(1, 0, &ax, &ay) && project(0, 1, &bx, &by)) {
+        const auto w = static_cast<float>(Viewport.width), h = static_cast<float>(Viewport.height);
+        p = std::max(std::hypot((ax - ox) * w, (ay - oy) * h),
+                     std::hypot((bx - ox) * w, (by - oy) * h));
+    }
+    return (p > 0 && std::isfinite(p) ? 2.0f / p : 1.0f) * VectorDraw.antialiasLevel;
 }
 
 void DrawObject(const CSprite& sprite, const SwfData& data, const SwfObject& o,
@@ -316,8 +340,17 @@ void DrawObject(const CSprite& sprite, const SwfData& data, const SwfObject& o,
     if (!o.drawFlag) return;
     const SwfMatrix m = o.matrix.Then(world);
     const ObjectColours oc{draw, fringeDraw, o.colourMultiply, o.colourAdd, o.fringeColourAdd};
+    // A game shader may sample the sprite's page: solid fills then carry the
+    // first page's texture, every vertex at the page entry's corner.
+    FillTexture page;
+    float tw = 0, th = 0;
+    const ZKTPageEntry* first = Shaders.user ? SpritePage(sprite, 0, &tw, &th) : nullptr;
+    if (first) {
+        page.texture = first->texturePage;
+        page.matrix = SwfMatrix{0, 0, first->x / tw, 0, 0, first->y / th};
+    }
     DrawShapeItem(sprite, data, data.items[static_cast<size_t>(o.dictionaryIndex)], m, aa,
-                  FringeWidth(m, aa), oc);
+                  FringeWidth(m, aa), oc, first ? &page : nullptr);
 }
 
 // The stencil passes around masks. A mask drawn again decrements where it

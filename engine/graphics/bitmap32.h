@@ -32,6 +32,12 @@ public:
                                                     int32_t w, int32_t h);
     // Every pixel the colour (0xBBGGRR) with alpha 255; sides below 1 become 1.
     static std::unique_ptr<CBitmap32> CBitmap32Filled(int32_t w, int32_t h, uint32_t colour);
+    // A gradient from colour1 (0xBBGGRR) towards colour2, alpha 255; sides
+    // below 1 become 1. Kinds: 0 horizontal, 1 vertical, 2 rectangle, 3
+    // ellipse, 4 double horizontal, 5 double vertical; any other kind gives
+    // a black picture.
+    static std::unique_ptr<CBitmap32> CBitmap32Gradient(int32_t w, int32_t h, uint32_t colour1,
+                                                        uint32_t colour2, int32_t kind);
     // From a 24- or 32-bit image with alpha 255; other formats give an invalid
     // bitmap.
     static std::unique_ptr<CBitmap32> CBitmap32FromTBitmap(IBitmap* image, bool removeBackground,

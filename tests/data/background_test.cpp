@@ -7,9 +7,13 @@
 
 #include "engine/data/background.h"
 #include "engine/data/runner_load.h"
-#include "engine/graphics/bitmap32.h"
 #include "engine/graphics/batch.h"
+#include "engine/graphics/bitmap32.h"
 #include "engine/graphics/texture_table.h"
+#include "engine/support/async_requests.h"
+#include "engine/support/ds_handles.h"
+#include "engine/support/ds_map.h"
+#include "engine/support/http_bridge.h"
 #include "tests/common/file_areas.h"
 #include "tests/common/loader_fixture.h"
 #include "tools/writer/corrupt.h"
@@ -112,12 +116,108 @@ TEST_F(BackgroundTest, ImagesFromFiles) {
     EXPECT_EQ(Background_Add("junk.png", false, false, false), -1);
     EXPECT_NE(Log().find("Failed to decode background data in junk.png"), std::string::npos);
     EXPECT_EQ(Background_Add("missing.png", false, false, false), -1);
-    EXPECT_EQ(Background_Add("https://example.com/bg.png", false, false, false), -1);
+    EXPECT_EQ(Background_AddAlpha("https://example.com/bg.png", false), -1);  // never downloads
     EXPECT_EQ(Background_Count(), count);  // failed adds leave no slot
 
     EXPECT_TRUE(Background_ReplaceAlpha(index, "bg.png", false));
     EXPECT_TRUE(Background_Data(index)->GetTransparent());
     EXPECT_FALSE(Background_Replace(99, "bg.png", false, false, false));
+}
+
+// The "image loaded" events the asynchronous phase delivers, as text.
+std::vector<std::string> g_loaded;
+
+std::string MapEntry(int32_t map, const char* key) {
+    DsLock lock;
+    const CDS_Map* m = Ds.maps.Get(map);
+    const RValue k = RValue::Text(key);
+    const DsMapNode* n = m ? m->Find(&k) : nullptr;
+    if (!n) return "-";
+    if (n->value.Kind() == VALUE_STRING) return n->value.pString->Text();
+    return std::to_string(static_cast<int>(n->value.val));
+}
+
+void RecordLoaded(int32_t subtype) {
+    const int32_t m = AsyncRequests.loadMap;
+    g_loaded.push_back(std::to_string(subtype) + " " + MapEntry(m, "filename") + " id " +
+                       MapEntry(m, "id") + " http " + MapEntry(m, "http_status") + " status " +
+                       MapEntry(m, "status"));
+}
+
+TEST_F(BackgroundTest, AddressesAreDownloadedAndArriveAsAnEvent) {
+    const std::vector<uint8_t> png = vtwriter::SolidPng(3, 5, 10, 20, 30);
+    const std::string junk = "not an image";
+    struct Case {
+        int32_t status;
+        bool image;     // the body is the PNG, else junk
+        bool complete;  // answered by the server, else failed by the client
+        bool drawn;     // the background then has a texture
+        const char* event;
+    };
+    const Case cases[] = {
+        {200, true, true, true, "60 http://host/a.png id 0 http 200 status 0"},
+        {404, true, true, false, "60 http://host/a.png id 0 http 404 status 0"},
+        {200, false, true, false, "60 http://host/a.png id 0 http 200 status 0"},
+        {0, true, false, false, "60 http://host/a.png id 0 http 0 status 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        Background_DeleteAll();
+        g_loaded.clear();
+        const int32_t request = AsyncRequest_CurrentId();
+        ASSERT_EQ(Background_Add("http://host/a.png", true, false, false), 0);
+        const CBackground* b = Background_Data(0);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->GetTextureId(), -1);  // empty until the answer
+        if (c.complete) {
+            const uint8_t* body =
+                c.image ? png.data() : reinterpret_cast<const uint8_t*>(junk.data());
+            const size_t length = c.image ? png.size() : junk.size();
+            HttpRequestComplete(body, static_cast<int32_t>(length), c.status, "", request, nullptr);
+        } else {
+            HttpBridge_Poll();  // the client without a network fails it
+        }
+        AsyncRequests_Deliver(RecordLoaded);
+        ASSERT_EQ(g_loaded.size(), 1u);
+        EXPECT_EQ(g_loaded[0], c.event);
+        EXPECT_EQ(b->GetTextureId() >= 0, c.drawn);
+        EXPECT_EQ(b->GetWidth(), c.drawn ? 3 : 0);
+        if (c.drawn) {
+            EXPECT_TRUE(b->GetTransparent());
+        }
+    }
+    EXPECT_NE(Log().find("Failed to decode background data in http://host/a.png"),
+              std::string::npos);
+
+    // Replace answers false at once; the image still arrives in the slot.
+    Background_DeleteAll();
+    Background_AddNew();
+    EXPECT_TRUE(Background_Delete(0));
+    const int32_t request = AsyncRequest_CurrentId();
+    EXPECT_FALSE(Background_Replace(0, "https://host/b.png", false, false, false));
+    ASSERT_TRUE(Background_Exists(0));
+    EXPECT_FALSE(Background_Replace(4, "https://host/b.png", false, false, false));
+    HttpRequestComplete(png.data(), static_cast<int32_t>(png.size()), 200, "", request, nullptr);
+    g_loaded.clear();
+    AsyncRequests_Deliver(RecordLoaded);
+    EXPECT_EQ(g_loaded, std::vector<std::string>{"60 https://host/b.png id 0 http 200 status 0"});
+    EXPECT_EQ(Background_Data(0)->GetHeight(), 5);
+    AsyncRequest_FreeAll();
+    DS_FreeAll();
+}
+
+TEST_F(BackgroundTest, ColourAndGradientBackgroundsOwnTheirImage) {
+    CBackground b;
+    b.CreateGradient(8, 0, 0x0000FF, 0xFF0000, 0, true);
+    EXPECT_EQ(b.GetWidth(), 8);
+    EXPECT_EQ(b.GetHeight(), 1);
+    EXPECT_TRUE(b.GetPreload());
+    ASSERT_NE(b.GetBitmap(), nullptr);
+    EXPECT_EQ(b.GetBitmap()->GetData()[0], 0xFFFF0000u);  // red at the left edge
+    EXPECT_EQ(b.GetBitmap()->GetData()[4], 0xFF800080u);  // halfway to blue
+    EXPECT_GE(b.GetTextureId(), 0);
+    EXPECT_EQ(b.GetPageEntry()->texturePage, b.GetTextureId());
+    EXPECT_EQ(b.GetPageEntry()->originalWidth, 8);
 }
 
 TEST_F(BackgroundTest, DrawsGoThroughThePageOrTheTexture) {
@@ -137,6 +237,15 @@ TEST_F(BackgroundTest, DrawsGoThroughThePageOrTheTexture) {
     // 90 degrees counter-clockwise: the top-right corner turns up above the pivot.
     EXPECT_NEAR(Vertex(6 + 1).x, 0, 1e-4);
     EXPECT_NEAR(Vertex(6 + 1).y, -8, 1e-4);
+
+    // Four corner colours over a 2 x 2 part, turned 90 degrees.
+    GR_Batch_Reset();
+    EXPECT_TRUE(
+        b.DrawGeneral(1, 1, 2, 2, 10, 10, 1, 1, 90, 0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF, 1));
+    ASSERT_EQ(Batch.count, 6);
+    EXPECT_EQ(Vertex(0).colour, 0xFF0000FFu);
+    EXPECT_NEAR(Vertex(1).x, 10, 1e-4);
+    EXPECT_NEAR(Vertex(1).y, 8, 1e-4);
 }
 
 TEST_F(BackgroundTest, SecondGenerationTileSetsAndDamagedRecords) {

@@ -1,6 +1,8 @@
 // Fonts: "FONT" records and their checks, glyph lookup with the U+25AF
 // fallback, sprite fonts, run-time fonts rendered with FreeType from
 // fonts-dejavu-core, and the glyph cache's sizing and eviction.
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include "engine/data/sprite_table.h"
 #include "engine/graphics/batch.h"
 #include "engine/graphics/device.h"
+#include "engine/support/colour.h"
 #include "platform/video/null_gl.h"
 #include "tests/common/file_areas.h"
 #include "tests/common/graphics_fixture.h"
@@ -99,6 +102,40 @@ TEST_F(FontTest, RecordsGlyphsAndTheFallback) {
     EXPECT_FLOAT_EQ(Vertex(6).x, 18);
     EXPECT_FLOAT_EQ(Vertex(12).x, 25 + 1);  // B's offset
     EXPECT_FLOAT_EQ(Vertex(0).y, 20);
+}
+
+// Turned text advances along its turned x axis; the gradient spans the
+// text's width.
+TEST_F(FontTest, TransformedAndGradientText) {
+    ASSERT_TRUE(Load(FileWithFont(false).Build())) << LoadGame_Error();
+    CFontVT* font = Font_Data(1);
+    struct Case {
+        float angle;
+        float bx, by;  // B's top-left corner: A's shift 8 and B's offset 1, times x scale 2
+    };
+    for (const Case& c : {Case{90, 10, 2}, Case{0.0005f, 28, 20}, Case{180, -8, 20}}) {
+        SCOPED_TRACE(c.angle);
+        GR_Batch_Reset();
+        font->DrawTransformed(u"AB", 0xffffff, 10, 20, 2, 1, c.angle, 1);
+        ASSERT_EQ(Batch.count, 12);
+        EXPECT_NEAR(Vertex(0).x, 10, 1e-4);
+        EXPECT_NEAR(Vertex(0).y, 20, 1e-4);
+        EXPECT_NEAR(Vertex(6).x, c.bx, 1e-4);
+        EXPECT_NEAR(Vertex(6).y, c.by, 1e-4);
+    }
+
+    // Red to blue along the top, white to black along the bottom: A spans
+    // 0 .. 8 of the 17 pixels, B 8 .. 17.
+    GR_Batch_Reset();
+    font->DrawColour(u"AB", 0x0000ff, 0xff0000, 0x000000, 0xffffff, 10, 20, 1);
+    ASSERT_EQ(Batch.count, 12);
+    const uint32_t top8 = 0xFF000000u | MergeColour(0x0000ff, 0xff0000, 8.0f / 17);
+    EXPECT_EQ(Vertex(0).colour, 0xFF0000FFu);
+    EXPECT_EQ(Vertex(1).colour, top8);
+    EXPECT_EQ(Vertex(6).colour, top8);
+    EXPECT_EQ(Vertex(7).colour, 0xFFFF0000u);
+    EXPECT_EQ(Vertex(9).colour, 0xFF000000u);  // bottom right of B: colour 3
+    EXPECT_FLOAT_EQ(Vertex(6).x, 19);
 }
 
 TEST_F(FontTest, WithoutTheFallbackMissingCharactersCountNothing) {
@@ -284,6 +321,47 @@ TEST_F(FontTest, FontFilesFreeTypeCannotUseGiveFontsWithoutGlyphs) {
     EXPECT_EQ(broken->GetGlyphCount(), 0);
     broken->Draw(u"text", 0, 0, 0, 1);
     EXPECT_NE(Log().find("Unable to open font file broken.ttf"), std::string::npos);
+}
+
+// Each glyph lists the pairs of every other character of the face's map,
+// inside the font's range or not: the same pairs, in the same order, as
+// asking the face about every character before it.
+TEST_F(FontTest, KerningPairsComeFromTheWholeCharacterMap) {
+    ScopedFileAreas areas;
+    BundleDejaVu(areas, "sans.ttf");
+    CFontVT* font = Font_Data(Font_Add("sans.ttf", 12, false, false, 65, 90));
+
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    FT_Face face = nullptr;
+    ASSERT_EQ(
+        FT_New_Face(library, (std::string(VT_DEJAVU_DIR) + "/DejaVuSans.ttf").c_str(), 0, &face),
+        0);
+    ASSERT_EQ(FT_Set_Char_Size(face, 12 * 64, 0, 96, 96), 0);
+    ASSERT_EQ(FT_Select_Charmap(face, FT_ENCODING_UNICODE), 0);
+    std::vector<std::pair<FT_ULong, FT_UInt>> map;
+    FT_UInt index = 0;
+    for (FT_ULong c = FT_Get_First_Char(face, &index); index != 0;
+         c = FT_Get_Next_Char(face, c, &index))
+        if (c <= 0xffff) map.emplace_back(c, index);
+    for (const char16_t c : {u'o', u'A', u'.', u'y', u'T', u'\u00e9'}) {
+        SCOPED_TRACE(static_cast<int>(c));
+        std::vector<std::pair<int16_t, int16_t>> expected;
+        const FT_UInt right = FT_Get_Char_Index(face, c);
+        for (const auto& [d, left] : map) {
+            FT_Vector k{};
+            if (d == c || expected.size() == 128 ||
+                FT_Get_Kerning(face, left, right, FT_KERNING_DEFAULT, &k) != 0 || k.x == 0)
+                continue;
+            expected.emplace_back(static_cast<int16_t>(d), static_cast<int16_t>((k.x + 63) >> 6));
+        }
+        EXPECT_EQ(font->GetGlyph(c)->kerning, expected);
+    }
+    // "To" kerns, though 'o' lies outside the font's range.
+    const auto& o = font->GetGlyph(u'o')->kerning;
+    EXPECT_NE(std::find_if(o.begin(), o.end(), [](auto p) { return p.first == 'T'; }), o.end());
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
 }
 
 }  // namespace

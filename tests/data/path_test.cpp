@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "engine/data/path.h"
+#include "engine/graphics/batch.h"
+#include "engine/graphics/matrices.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/script/error_report.h"
 #include "tests/common/error_recording.h"
 #include "tests/common/fixture_game.h"
+#include "tests/common/graphics_fixture.h"
 #include "tools/writer/corrupt.h"
 
 namespace {
@@ -158,6 +161,57 @@ TEST(PathTest, DrawPoints) {
     EXPECT_FLOAT_EQ(v[1].y, 50);
     p.ChangePoint(1, 1, 0, 100);
     EXPECT_TRUE(p.DrawPoints(true, 0, 0).empty());
+}
+
+using PathDrawTest = PixelTest;
+
+// A 48-unit line drawn at 12 points (the last 4 units short of its end),
+// placed by its own coordinates or with its start at the given point; and a
+// closed triangle drawn back to its start.
+TEST_F(PathDrawTest, ThePathIsDrawnAsALineStripInTheColour) {
+    constexpr uint32_t kRed = 0xFF0000FF, kBlack = 0xFF000000, kGreen = 0x8000FF00;
+    struct Case {
+        bool absolute, closed;
+        float x, y;
+        std::vector<std::array<int, 2>> lit, dark;
+    };
+    const Case cases[] = {
+        {true, false, 0, 0, {{8, 20}, {30, 20}, {51, 20}}, {{55, 20}, {30, 30}}},
+        {true, false, 100, 0, {}, {{30, 20}}},
+        {false, false, 2, 40, {{3, 40}, {40, 40}}, {{30, 20}, {50, 40}}},
+        {true, true, 0, 0, {{30, 20}, {56, 30}, {32, 30}}, {{10, 40}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "absolute " << c.absolute << " x " << c.x);
+        CPath p;
+        p.SetClosed(c.closed);
+        p.AddPoint(8.5f, 20.5f, 100);
+        p.AddPoint(56.5f, 20.5f, 100);
+        if (c.closed) p.AddPoint(56.5f, 40.5f, 100);
+        GR_D3D_Clear(kBlack, 0, 7, 1);
+        p.Draw(c.absolute, c.x, c.y, c.closed ? kGreen : kRed);
+        const std::vector<uint8_t> s = Screen();
+        // Half-transparent green over black.
+        const uint32_t lit = c.closed ? 0xBF008000 : kRed;
+        for (auto [x, y] : c.lit) EXPECT_TRUE(Near(s, kSize, x, y, lit)) << x << "," << y;
+        for (auto [x, y] : c.dark) EXPECT_TRUE(Near(s, kSize, x, y, kBlack)) << x << "," << y;
+    }
+}
+
+TEST_F(PathDrawTest, AStripLongerThanABatchGoesInJoinedRuns) {
+    CPath p;
+    p.SetClosed(false);
+    p.AddPoint(0, 0, 100);
+    p.AddPoint(80000, 0, 100);  // 20000 points
+    MatrixState.depth = -3;
+    p.Draw(true, 0, 0, 0xFFFFFFFF);
+    ASSERT_EQ(Batch.kind, kPrimLineStrip);
+    ASSERT_EQ(Batch.count, 20000 - GR_Batch_Max_Vertices() + 1);
+    const auto* v = reinterpret_cast<const Vertex16*>(Batch.store.data());
+    EXPECT_FLOAT_EQ(v[0].x, 4.0f * (GR_Batch_Max_Vertices() - 1));
+    EXPECT_FLOAT_EQ(v[0].z, -3);
+    EXPECT_EQ(v[0].colour, 0xFFFFFFFFu);
+    MatrixState.depth = 0;
 }
 
 class PathTableTest : public RecordErrorsTest {

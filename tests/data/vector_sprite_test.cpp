@@ -4,6 +4,7 @@
 // and drawn for real on Mesa's off-screen context.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -18,7 +19,10 @@
 #include "engine/data/vector_draw.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/matrices.h"
+#include "engine/graphics/matrix_math.h"
+#include "engine/graphics/shader.h"
 #include "engine/graphics/texture_table.h"
+#include "engine/graphics/viewport.h"
 #include "tests/common/file_areas.h"
 #include "tests/common/graphics_fixture.h"
 #include "tests/common/loader_fixture.h"
@@ -64,6 +68,27 @@ void Shape(Block& b, int32_t id, uint32_t colour, const std::vector<SubshapeSpec
         for (auto e : s.fringeEdges) b.W(e[0]), b.W(e[1]);
         for (uint32_t i = 0; i < fringe; ++i) b.F(1), b.F(0);
     }
+}
+
+// A shape item (id) of one group with a linear gradient fill from black at
+// x = 0 to white at x = 400 units, over the subshape.
+void GradientShape(Block& b, int32_t id, const SubshapeSpec& sub) {
+    b.W(1);
+    b.W(uint32_t(id));
+    for (int i = 0; i < 4; ++i) b.F(0);
+    b.W(1);  // groups
+    b.W(1), b.W(0), b.W(1);
+    b.W(2), b.W(0), b.W(uint32_t(-1));  // gradient, linear, no page (version >= 8)
+    // Shape x 0..400 onto the gradient square -16384..16384.
+    b.F(32768.0f / 400), b.F(0), b.F(-16384), b.F(0), b.F(1), b.F(0);
+    b.W(0), b.W(0), b.W(0);
+    b.W(2), b.W(0), b.W(0xff000000u), b.W(255), b.W(0xffffffffu);
+    b.W(0), b.W(0), b.W(uint32_t(-1));
+    b.W(uint32_t(sub.points.size())), b.W(0), b.W(uint32_t(sub.triangles.size())), b.W(0), b.W(0);
+    b.W(0), b.W(0);
+    b.W(0), b.W(0);
+    for (auto [x, y] : sub.points) b.F(x), b.F(y);
+    for (auto t : sub.triangles) b.W(t[0]), b.W(t[1]), b.W(t[2]);
 }
 
 // A square of side 20 px (400 units) with its corner at the origin.
@@ -237,6 +262,76 @@ TEST_F(VectorSpriteTest, FillsAndTheFringe) {
     EXPECT_EQ(g_rec.triangles, 2 + 2 * 2);  // two fringe edges, two triangles each
 }
 
+// The fringe is the anti-aliasing level wide in screen pixels, whatever the
+// projection makes of a unit: the outer point of the corner at the origin
+// (fringe vector (1, 0)) lies that far out in world units.
+TEST_F(VectorSpriteTest, TheFringeIsMeasuredInScreenPixelsThroughTheProjection) {
+    static float g_offset;
+    VectorDraw.output.drawTriangles = [](const SwfVertex* v, int32_t, int32_t) {
+        if (std::isnan(g_offset)) g_offset = v[2].x - v[0].x;
+    };
+    const auto s = LoadSprite(OneSquare());
+    VectorDraw.antialias = true;
+    const CViewport savedViewport = Viewport;
+    const CMatrixState savedMatrices = MatrixState;
+    struct Case {
+        float orthoSide, level, offset;
+    };
+    const Case cases[] = {
+        {64, 1, 1},     // one world unit per pixel
+        {32, 1, 0.5f},  // two pixels per unit
+        {128, 2, 4},    // half a pixel per unit, two pixels wide
+        {0, 1, 0.05f},  // nothing projects: one shape unit
+    };
+    Viewport.width = Viewport.height = 64;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.orthoSide);
+        if (c.orthoSide > 0)
+            Matrix_Ortho(MatrixState.slots[kMatrixWorldViewProjection], c.orthoSide, c.orthoSide, 0,
+                         1);
+        else
+            std::memset(MatrixState.slots[kMatrixWorldViewProjection], 0, sizeof(float) * 16);
+        VectorDraw.antialiasLevel = c.level;
+        g_offset = NAN;
+        s->DrawVector(0, 0xffffff, 0, 0, 0, 0, 1, 1, 0, 1);
+        EXPECT_NEAR(g_offset, c.offset, 1e-4);
+    }
+    Viewport = savedViewport;
+    MatrixState = savedMatrices;
+}
+
+// Under a game shader solid fills carry the sprite's first page, every
+// vertex at its entry's corner; without one they are untextured.
+TEST_F(VectorSpriteTest, SolidFillsCarryThePageUnderAGameShader) {
+    static int32_t g_texture;
+    static float g_u, g_v;
+    VectorDraw.output.drawTriangles = [](const SwfVertex* v, int32_t, int32_t texture) {
+        g_texture = texture;
+        g_u = v[0].u;
+        g_v = v[0].v;
+    };
+    const uint8_t pixels[64 * 32 * 4] = {};
+    const int32_t texture = GR_Texture_Create_From_Pixels(64, 32, pixels, sizeof pixels);
+    ASSERT_GE(texture, 0);
+    const ZKTPageEntry entry{16, 8, 4, 4, 0, 0, 4, 4, 4, 4, static_cast<int16_t>(texture)};
+    auto s = LoadSprite(OneSquare());
+    s->m_ppTPE = {&entry};
+    ShaderProgram program;
+    for (ShaderProgram* user : {static_cast<ShaderProgram*>(nullptr), &program}) {
+        Shaders.user = user;
+        g_texture = -2;
+        s->DrawVector(0, 0xffffff, 0, 0, 0, 0, 1, 1, 0, 1);
+        EXPECT_EQ(g_texture, user ? texture : -1);
+        if (user) {
+            EXPECT_FLOAT_EQ(g_u, 16.0f / 64);
+            EXPECT_FLOAT_EQ(g_v, 8.0f / 32);
+        }
+    }
+    Shaders.user = nullptr;
+    s->m_ppTPE.clear();
+    GR_Texture_Free(texture);
+}
+
 TEST_F(VectorSpriteTest, ASubshapeWithTooManyPointsIsSkipped) {
     SubshapeSpec big;
     big.points.assign(65537, {0, 0});
@@ -349,6 +444,21 @@ TEST_F(VectorSpritePixelTest, ASolidSquareIsDrawnWhereItsMatrixPutsIt) {
     EXPECT_TRUE(Near(px, kSize, 30, 37, kBlack));
 }
 
+TEST_F(VectorSpritePixelTest, AGradientFillRampsAcrossTheShape) {
+    const auto s =
+        LoadSprite(Build([](Block& b) { GradientShape(b, 3, Square()); }, 1, {{0, 1, 0}}));
+    GR_D3D_Clear(kBlack, 0, 7, 1);
+    s->DrawVector(0, 0xffffff, 0, 0, 8, 8, 1, 1, 0, 1);
+    const std::vector<uint8_t> px = Screen();
+    // Red of row 18 from x = 9 to 26: rising from near black to near white.
+    const auto red = [&](int x) { return int(px[size_t(18 * kSize + x) * 4]); };
+    EXPECT_LT(red(9), 40);
+    EXPECT_NEAR(red(18), 128, 20);
+    EXPECT_GT(red(26), 215);
+    for (int x = 9; x < 27; ++x) EXPECT_LE(red(x), red(x + 1)) << x;
+    EXPECT_EQ(red(30), 0);  // outside the square
+}
+
 TEST_F(VectorSpritePixelTest, AMaskClipsTheObjectsAboveItThroughTheStencil) {
     // Shape 1 is the 20 px square, shape 2 a green 40 px one; the square
     // masks depth 2 and is not itself seen.
@@ -368,8 +478,8 @@ TEST_F(VectorSpritePixelTest, AMaskClipsTheObjectsAboveItThroughTheStencil) {
     EXPECT_TRUE(Near(px, kSize, 32, 32, kBlack));
     EXPECT_TRUE(Near(px, kSize, 40, 12, kBlack));
     // Colour writes and the stencil test come back: a white quad drawn next is seen.
-    ASSERT_TRUE(GR_Texture_Draw_Stretched_Simple(GraphicsDevice.whiteTexture, 0xffffff, 0, 0,
-                                                 kSize, kSize, 1));
+    ASSERT_TRUE(GR_Texture_Draw_Stretched_Simple(GraphicsDevice.whiteTexture, 0xffffff, 0, 0, kSize,
+                                                 kSize, 1));
     EXPECT_TRUE(Near(Screen(), kSize, 40, 40, 0xFFFFFFFF));
     EXPECT_TRUE(Near(Screen(), kSize, 10, 10, 0xFFFFFFFF));
 }

@@ -92,6 +92,36 @@ TEST(CBitmap32, ConstructorsRefuseWhatDoesNotFitAndFillColoursAsWords) {
     EXPECT_FALSE(CBitmap32::CBitmap32FromTBitmap(eight.get(), false, false)->IsValid());
 }
 
+// Black towards red: each kind's red values, row by row.
+TEST(CBitmap32, GradientKindsMixTheColoursByPosition) {
+    struct Case {
+        int32_t kind, w, h;
+        std::vector<uint32_t> reds;
+    };
+    const Case cases[] = {
+        {0, 4, 1, {0, 64, 128, 191}},
+        {1, 1, 4, {0, 64, 128, 191}},
+        {2, 4, 4, {0, 0, 0, 0, 0, 128, 128, 0, 0, 128, 128, 0, 0, 0, 0, 0}},
+        {3, 4, 4, {0, 0, 0, 0, 0, 0, 128, 0, 0, 128, 128, 0, 0, 0, 0, 0}},
+        {4, 4, 1, {0, 128, 128, 0}},
+        {5, 1, 4, {0, 128, 128, 0}},
+        {9, 2, 1, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const std::unique_ptr<CBitmap32> b =
+            CBitmap32::CBitmap32Gradient(c.w, c.h, 0, 0x0000FF, c.kind);
+        ASSERT_EQ(b->GetWidth() * b->GetHeight(), static_cast<int32_t>(c.reds.size()));
+        for (size_t i = 0; i < c.reds.size(); ++i)
+            EXPECT_EQ(b->GetData()[i], 0xFF000000u | c.reds[i] << 16) << "pixel " << i;
+    }
+    // Any other kind is black, whatever the colours.
+    EXPECT_EQ(CBitmap32::CBitmap32Gradient(0, 0, 0xFFFFFF, 0xFFFFFF, 6)->GetData()[0], 0xFF000000u);
+    // A large ellipse stays quick: one search per pixel, not a pass per ring.
+    const std::unique_ptr<CBitmap32> big = CBitmap32::CBitmap32Gradient(1024, 1024, 0, 0xFFFFFF, 3);
+    EXPECT_EQ(big->GetData()[512 * 1024 + 512], 0xFFFFFFFFu);  // t = 511 / 512
+}
+
 TEST(CBitmap32, StretchRepeatsPixelsAndOpaqueBoundsFindTheVisibleArea) {
     const uint32_t words[4] = {1, 2, 3, 4};
     std::unique_ptr<CBitmap32> b = CBitmap32::FromWords(2, 2, words);
