@@ -45,6 +45,7 @@ protected:
     void SetUp() override {
         ALContextTest::SetUp();
         CommandLine_Settings().noAudio = false;
+        AsyncRequest_FreeAll();
         Audio_Init(true, false);
     }
     void TearDown() override {
