@@ -254,7 +254,63 @@ void PlayAsset(int32_t index) {
     alSourcePlay(source);
 }
 
+// A 16-bit mono WAV at 48 kHz: 1 s of a 440 Hz sine at full scale (440
+// whole periods, so it loops without a seam).
+std::vector<uint8_t> SineWave() {
+    constexpr uint32_t kFrames = 48000;
+    std::vector<uint8_t> w;
+    auto raw = [&w](const char* t) { w.insert(w.end(), t, t + 4); };
+    auto u32 = [&w](uint32_t v) {
+        for (int i = 0; i < 4; ++i) w.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    raw("RIFF"), u32(36 + 2 * kFrames), raw("WAVE"), raw("fmt "), u32(16);
+    const uint8_t fmt[16] = {1, 0, 1, 0, 0x80, 0xBB, 0, 0, 0x00, 0x77, 1, 0, 2, 0, 16, 0};
+    w.insert(w.end(), fmt, fmt + 16);
+    raw("data"), u32(2 * kFrames);
+    for (uint32_t i = 0; i < kFrames; ++i) {
+        const auto v = static_cast<int16_t>(
+            std::lround(32767 * std::sin(2 * 3.14159265358979323846 * 440.0 * i / kFrames)));
+        w.push_back(static_cast<uint8_t>(v));
+        w.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
+    }
+    return w;
+}
+
+// A built-in called by name, as compiled code calls one.
+RValue CallByName(const char* name, std::vector<RValue> args) {
+    RValue result;
+    int32_t index = -1;
+    const BuiltinFunctionEntry* e =
+        FindBuiltinFunction(name, &index) ? GetBuiltinFunctionEntry(index) : nullptr;
+    if (e) e->function(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
+    return result;
+}
+
 }  // namespace
+
+void MakeSineFromStep(FixtureGame& g) {
+    g.file.options.flags |= vtwriter::option_bit::kAudioEngine;
+    g.file.audioGroups = {"audiogroup_default"};
+    vtwriter::SoundDesc sine;
+    sine.name = "snd_sine";
+    sine.kind = 101;
+    sine.fileName = "snd_sine.wav";
+    sine.audioIndex = 0;
+    g.file.sounds.push_back(sine);
+    g.file.audio.push_back(SineWave());
+    const int a = g.file.AddObject("obj_player");
+    g.On(a, EVENT_STEP, EVENT_STEP_NORMAL, "", [](CInstance*) {
+        static int step = 0;
+        if (++step != kSineStep) return;
+        EventLog_Add("play " + std::to_string(Timing_Time()));
+        const RValue voice =
+            CallByName("audio_play_sound", {RValue::Real(0), RValue::Real(1), RValue::Real(1)});
+        CallByName("audio_sound_gain", {voice, RValue::Real(0.5), RValue::Real(0)});
+    });
+    const int room = g.file.AddRoom("rm_only");
+    g.Place(room, a, 0, 0);
+    g.RoomCode(room, "", [](CInstance*) { EventLog_Add("start " + std::to_string(Timing_Time())); });
+}
 
 void MakeSoundAtStep(FixtureGame& g) {
     g.file.options.flags |= vtwriter::option_bit::kAudioEngine;
@@ -325,6 +381,8 @@ bool FixtureGame_Make(const std::string& name, FixtureGame* game) {
         MakeGotoMissing(*game);
     } else if (name == "sound_at_step") {
         vttest::MakeSoundAtStep(*game);
+    } else if (name == "sine_from_step") {
+        vttest::MakeSineFromStep(*game);
     } else if (name == "compiled_calls") {
         vttest::MakeCompiledCalls(*game);
     } else {

@@ -257,3 +257,39 @@ TEST_F(RunnerProcessTest, WavOutputPlaysTheSoundFromItsStep) {
     EXPECT_NEAR(rms, 0.5 / std::sqrt(2.0), 0.01 * 0.5 / std::sqrt(2.0));
     for (size_t i = onset + 12000; i < frames; ++i) ASSERT_EQ(s[2 * i], 0.0f) << i;
 }
+
+// The sound engine end to end: a game plays a looping 440 Hz sine through the
+// audio built-ins from its tenth step, at gain 0.5, into a WAV file.
+TEST_F(RunnerProcessTest, AudioBuiltinsPlayTheSineFromItsStepAtItsGain) {
+    const std::string game = WriteGame("sine_from_step");
+    const std::string wav = temp.File("out.wav");
+    ASSERT_EQ(Run("sine_from_step", {"-game", game, "--video=null", "--audio=wav:" + wav,
+                                     "--clock=virtual", "--no-splash", "--max-steps=40"}),
+              0)
+        << Output();
+    const Lines events = Events();
+    ASSERT_EQ(events.size(), 2u) << Output();
+    const int64_t start = std::stoll(events[0].substr(6)), play = std::stoll(events[1].substr(5));
+    int channels = 0, rate = 0;
+    const std::vector<float> s = ReadFloatWave(wav, &channels, &rate);
+    ASSERT_EQ(channels, 2) << Output();
+    ASSERT_EQ(rate, 48000);
+    const size_t frames = s.size() / 2;
+    size_t onset = 0;
+    while (onset < frames && s[2 * onset] == 0.0f && s[2 * onset + 1] == 0.0f) ++onset;
+    // Nine steps of silence at 30 steps a second; sin(0) is the first frame.
+    EXPECT_EQ(onset, static_cast<size_t>((play - start) * 48000 / 1000000) + 1) << frames;
+    EXPECT_NEAR(static_cast<double>(onset), 9 * 1600.0, 1600.0);
+    // Half a second of whole periods, well past the start.
+    constexpr size_t kWindow = 24000;
+    const size_t from = onset + 4800;
+    ASSERT_LT(from + kWindow, frames);
+    double sum[2] = {0, 0};
+    for (size_t i = from; i < from + kWindow; ++i)
+        for (int c = 0; c < 2; ++c) sum[c] += s[2 * i + c] * s[2 * i + c];
+    // A sine's RMS is 1/sqrt(2) of its peak, and a mono voice at the
+    // listener is panned to the centre with equal power: 1/sqrt(2) a side.
+    for (int c = 0; c < 2; ++c)
+        EXPECT_NEAR(std::sqrt(sum[c] / kWindow), 0.5 / std::sqrt(2.0) / std::sqrt(2.0), 0.0025)
+            << "channel " << c;
+}
