@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,7 +17,10 @@
 #include "engine/support/buffer.h"
 #include "engine/support/buffer_table.h"
 #include "tests/audio/audio_fixture.h"
+#include "engine/support/save_area.h"
 #include "tests/common/builtin_call.h"
+#include "tests/common/console_capture.h"
+#include "tests/common/temp_dir.h"
 
 namespace {
 
@@ -191,6 +195,47 @@ TEST_F(MadeSoundsTest, UnknownAndStaleIdsGiveTheirNeutralResults) {
         {"a buffer sound id never exists", [] { return Audio_Exists(100001); }, 0},
     };
     for (const Row& r : rows) EXPECT_EQ(r.call(), r.result) << r.what;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MadeSoundsTest, ADestroyedStreamNoLongerResolvesAndItsSlotIsReused) {
+    TempDir bundle;
+    Bundle_SetDirectory(bundle.Path().c_str());
+    std::ofstream(bundle.File("music.ogg")) << "not decoded here";
+    EXPECT_EQ(Audio_CreateStream("missing.ogg"), -1);
+    const int32_t stream = Audio_CreateStream("music.ogg");
+    ASSERT_EQ(stream, 300000);
+    EXPECT_EQ(Audio_GetType(stream), 1);
+    EXPECT_EQ(Audio_DestroyStream(stream), 1);
+    EXPECT_EQ(Audio_PlaySimpleSound(stream, 1, false), 0);
+    // Freed once nothing streams it; the next stream takes its slot.
+    Audio_Tick();
+    EXPECT_EQ(Audio_DestroyStream(stream), -1);
+    EXPECT_EQ(Audio_CreateStream("music.ogg"), 300000);
+    Bundle_SetDirectory(nullptr);
+}
+
+TEST_F(MadeSoundsTest, SyncGroupsTakeOnlyCompressedSoundsAndStartOnlyWithOne) {
+    const int32_t group = Audio_CreateSyncGroup(false);
+    ASSERT_EQ(group, 0);
+    Audio_StartSyncGroup(group);
+    EXPECT_FALSE(Audio_SyncGroupIsPlaying(group));
+    const int32_t wav = Audio_CreateBufferSound(Samples(100, 1), buffer_s16, 8000, 0, 0, 0);
+    EXPECT_EQ(CapturedLog([&] { EXPECT_EQ(Audio_PlayInSyncGroup(group, wav), -1); }),
+              "Error: cannot play uncompressed sounds in a sync group\n");
+    EXPECT_DOUBLE_EQ(Audio_SyncGroupGetTrackPos(group), 0.0);
+    Audio_DestroySyncGroup(group);
+    EXPECT_EQ(Audio_SyncGroupGetTrackPos(group), -1);
+    // Each debug switch replaces the whole overlay word.
+    Audio_SyncGroupDebug(group);
+    EXPECT_EQ(AudioSyncGroups.overlayFlags, 32);
+    Audio_Debug(1);
+    EXPECT_EQ(AudioSyncGroups.overlayFlags, 16);
+    Audio_SyncGroupDebug(-1);
+    EXPECT_EQ(AudioSyncGroups.overlayFlags, 0);
 }
 
 }  // namespace
