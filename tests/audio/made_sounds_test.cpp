@@ -44,21 +44,8 @@ std::string QueueEvent(int32_t buffer, int shutdown) {
 }
 
 // The engine over a memory-mixed context, without sounds of the data file.
-class MadeSoundsTest : public ALContextTest {
+class MadeSoundsTest : public SoundEngineContextTest {
 protected:
-    void SetUp() override {
-        ALContextTest::SetUp();
-        CommandLine_Settings().noAudio = false;
-        AsyncRequest_FreeAll();
-        Audio_Init(true, false);
-    }
-    void TearDown() override {
-        Audio_Quit();
-        SoundEngine = CSoundEngine{};
-        AsyncRequest_FreeAll();
-        FreeAllBuffers();
-        ALContextTest::TearDown();
-    }
     // A binary buffer of 16-bit mono samples, all of one value.
     int32_t Samples(int32_t count, int16_t value) {
         const int32_t b = CreateBuffer(2 * count, buffer_fixed, 1);

@@ -65,24 +65,17 @@ void WriteRamp(const std::string& path, int32_t count) {
         .write(reinterpret_cast<const char*>(w.data()), static_cast<std::streamsize>(w.size()));
 }
 
-class RecordingTest : public ALContextTest {
+class RecordingTest : public SoundEngineContextTest {
 protected:
     void SetUp() override {
-        ALContextTest::SetUp();
-        CommandLine_Settings().noAudio = false;
-        AsyncRequest_FreeAll();
-        Audio_Init(true, false);
+        SoundEngineContextTest::SetUp();
         WriteRamp(dir.File("in.wav"), 8000);
         Engine.audioIn = AudioIn_CreateWav(dir.File("in.wav"));
     }
     void TearDown() override {
-        Audio_Quit();
-        SoundEngine = CSoundEngine{};
-        AsyncRequest_FreeAll();
-        FreeAllBuffers();
+        SoundEngineContextTest::TearDown();
         AL_FreeCaptureDevice();
         Engine.audioIn.reset();
-        ALContextTest::TearDown();
     }
     TempDir dir;
 };
