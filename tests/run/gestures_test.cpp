@@ -58,6 +58,8 @@ protected:
         ViewInput_Reset();
         EventLog().clear();
         UseSystemClock();
+        // The game's room lets go of its instances before the loader's reset deletes them.
+        game.Reset();
         LoaderTest::TearDown();
     }
 
