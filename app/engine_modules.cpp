@@ -9,7 +9,6 @@
 #include "app/engine_modules.h"
 
 #include "engine/audio/audio_assets.h"
-#include "engine/audio/audio_stub.h"
 #include "engine/audio/legacy_sound.h"
 #include "engine/audio/sound_system.h"
 #include "engine/builtins/builtin_constants.h"

@@ -187,7 +187,8 @@ uint32_t alcGetError(ALCdevice* device) {
 const char* alcGetString(ALCdevice* device, ALenum parameter) {
     if (parameter == ALC_DEVICE_SPECIFIER) return device ? "ZKOpenAL Device" : nullptr;
     if (parameter == ALC_CAPTURE_DEVICE_SPECIFIER) {
-        if (!device) return "default";
+        // A list of names, each ending in NUL, ended by an empty name.
+        if (!device) return "default\0";
         ReleaseConsole.Output(
             "ZKOpenAl alcGetString currently does not support getting the name of a device\n");
         return nullptr;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/audio_assets.h"
 #include "engine/audio/audio_emitters.h"
 #include "engine/audio/audio_sound.h"
 #include "engine/audio/audio_voices.h"
@@ -300,4 +301,10 @@ bool Audio_IsPaused(int32_t id) {
         any = any || (v.active && SourceState(Audio_VoiceSource(v)) == AL_PAUSED);
     });
     return any;
+}
+
+void Audio_SetGroupGain(int32_t group, float gain, int32_t timeMs) {
+    for (int32_t i = 0; i < Audio_AssetCount(); ++i)
+        if (const CAudioSound* s = Audio_Asset(i); s && s->audioGroup == group)
+            Audio_SoundGain(i, timeMs, gain);
 }

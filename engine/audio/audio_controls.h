@@ -29,5 +29,8 @@ bool Audio_IsPaused(int32_t id);
 // looping, held at the end otherwise.
 float Audio_OggPositionInLength(float position, float length, bool loop);
 
+// The gain of every asset of the audio group.
+void Audio_SetGroupGain(int32_t group, float gain, int32_t timeMs);
+
 void Audio_ApplyVoiceGain(CAudioVoice* voice);
 void Audio_ApplySoundGain(int32_t soundId);

@@ -15,6 +15,7 @@ struct CAudioSound {
     const uint8_t* audioData = nullptr;
     uint32_t audioLength = 0;
     int32_t bufferIndex = -1;
+    uint64_t bufferSerial = 0;  // of the binary buffer at bufferIndex
     int32_t audioEntryIndex = -1;
     int32_t libraryBuffer = 0;  // 0 or -1: none
     float gainStep = 0.0f;
@@ -34,6 +35,8 @@ struct CAudioSound {
     int32_t audioGroup = 0;
     int32_t queueFormat = 0;
     int32_t queueChannelLayout = 0;
-    void* queueVoice = nullptr;
+    // The source slot of the voice a play queue plays on, -1 none; that voice
+    // is the queue's only while its sound id is still the queue's.
+    int32_t queueVoiceSlot = -1;
     bool queueFlag = false;
 };

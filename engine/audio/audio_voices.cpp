@@ -6,10 +6,13 @@
 #include <cstdio>
 
 #include "engine/audio/audio_assets.h"
+#include "engine/audio/audio_buffer_sounds.h"
 #include "engine/audio/audio_emitters.h"
 #include "engine/audio/audio_groups.h"
+#include "engine/audio/audio_recording.h"
 #include "engine/audio/audio_sound.h"
 #include "engine/audio/ogg_audio.h"
+#include "engine/audio/ogg_decode.h"
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/timing.h"
@@ -129,9 +132,16 @@ void Audio_ChannelNum(int32_t count) {
 
 void Audio_Quit() {
     CSoundEngine& e = SoundEngine;
-    if (!e.enabled) return;
+    // Made sounds exist without the engine too: their creators only check
+    // their arguments.
+    if (!e.enabled) {
+        Audio_FreeMadeSounds();
+        return;
+    }
+    Audio_EndRecorders();
     Audio_StopAll(1);
     OggAudio.Shutdown();
+    Audio_FreeMadeSounds();
     DeleteSources();
     AudioGroups.voices = AudioGroupVoiceHooks{};
     Audio_FreeEmitters();
@@ -143,7 +153,7 @@ void Audio_Quit() {
 CAudioSound* Audio_ResolveSound(int32_t id) {
     if (id < 0 || id >= kVoiceBase) return nullptr;
     if (id < Audio_AssetCount()) return Audio_Asset(id);
-    return nullptr;
+    return Audio_ResolveMadeSound(id);
 }
 
 CAudioVoice* Audio_FindVoice(int32_t voiceId) {
@@ -166,6 +176,7 @@ void ResetVoice(CAudioVoice& v) {
     v.stopCountdown = 0;
     v.stopRequested = false;
     Audio_DetachVoice(v);
+    Audio_ProcessQueue(&v, v.soundId, 1);
     alSourcei(Audio_VoiceSource(v), AL_BUFFER, 0);
 }
 
@@ -232,13 +243,10 @@ CAudioVoice* Audio_AllocateVoice(int32_t soundId, float priority) {
 bool Audio_StartVoice(CAudioSound* sound, CAudioVoice* voice) {
     if (NoAudio() || !sound || !voice) return false;
     const ALuint source = Audio_VoiceSource(*voice);
-    if (IsOgg(sound)) {
-        if (sound->streamed && sound->resolvedPath.empty()) {
-            if (FILE* f = std::fopen(sound->fileName.c_str(), "rb")) {
-                std::fclose(f);
-                sound->resolvedPath = sound->fileName;
-            }
-        }
+    if (sound->queueFlag) {
+        alSourcePlay(source);
+    } else if (IsOgg(sound)) {
+        ResolveStreamedPath(sound);
         if (OggAudio.PlaySound(voice->sourceSlot, sound, voice->loop, voice->listenerMask, -1,
                                sound->startOffset) == -1)
             return false;
@@ -266,6 +274,7 @@ void Audio_ReleaseVoice(CAudioVoice* voice) {
     voice->stopCountdown = 0;
     voice->stopRequested = false;
     Audio_DetachVoice(*voice);
+    Audio_ProcessQueue(voice, voice->soundId, 1);
     alSourcei(Audio_VoiceSource(*voice), AL_BUFFER, 0);
 }
 
@@ -342,6 +351,8 @@ CAudioVoice* PrepareVoice(int32_t soundId, float priority, bool loop, int32_t gr
     CAudioVoice* v = Audio_AllocateVoice(soundId, priority);
     result = -1;
     if (!v) return nullptr;
+    // A queue is started once: its voice keeps playing what is queued next.
+    if (IsQueueId(soundId) && SourceState(Audio_VoiceSource(*v)) == AL_PLAYING) return nullptr;
     v->id = SoundEngine.nextVoiceId++;
     v->soundId = soundId;
     v->loop = loop;
@@ -465,8 +476,13 @@ void Audio_Tick() {
     CheckError("Audio_Tick Start");
     OggAudio.Update(static_cast<int32_t>(e.voices.size()),
                     OggVoiceAccess{VoiceOnChannelPlaysOgg, ReleaseVoiceOnChannel});
+    Audio_CollectStreams();
     for (int32_t i = 0; i < Audio_AssetCount(); ++i)
         if (CAudioSound* s = Audio_Asset(i)) AdvanceSoundFade(*s);
+    for (auto& s : AudioMadeSounds.bufferSounds)
+        if (s) AdvanceSoundFade(*s);
+    for (auto& s : AudioMadeSounds.queues)
+        if (s) AdvanceSoundFade(*s);
     for (const auto& vp : e.voices) {
         CAudioVoice& v = *vp;
         if (!v.active) continue;
@@ -488,5 +504,7 @@ void Audio_Tick() {
                   (s ? s->gain : 1.0f) * v.gain * Audio_VoiceEmitterGain(v));
     }
     Audio_UpdateEmitters();
+    Audio_TickRecorders();
+    Audio_ProcessQueues();
     CheckError("Audio_Tick End");
 }

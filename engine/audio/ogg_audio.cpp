@@ -197,6 +197,37 @@ int32_t COggAudio::PlaySound(int32_t channel, CAudioSound* sound, bool loop, int
     return channel / m_threadCount;
 }
 
+namespace {
+
+// Under the channels' mutex; see ForgetSound.
+bool ForgetIn(std::vector<std::unique_ptr<SOggChannel>>& channels, Mutex& mutex,
+              const CAudioSound* sound) {
+    MutexLock lock(mutex);
+    for (const auto& ch : channels)
+        if (ch->active && (ch->current == sound || ch->pending == sound)) return false;
+    for (const auto& ch : channels) {
+        if (ch->current == sound) ch->current = nullptr;
+        if (ch->pending == sound) ch->pending = nullptr;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool COggAudio::ForgetSound(const CAudioSound* sound) {
+    // A group's thread reads its channels' sounds outside its mutex, so a
+    // sound a group holds stays until the group is destroyed.
+    for (auto& g : m_syncGroups) {
+        if (!g) continue;
+        MutexLock lock(g->mutex);
+        for (const auto& ch : g->channels)
+            if (ch->current == sound || ch->pending == sound) return false;
+    }
+    for (auto& th : m_threads)
+        if (!ForgetIn(th->channels, th->mutex, sound)) return false;
+    return true;
+}
+
 SOggChannel* COggAudio::FindChannel(int32_t id, int32_t syncGroup) {
     if (syncGroup != -1) {
         COggSyncThread* g = SyncGroup(syncGroup);

@@ -101,6 +101,9 @@ public:
     void PauseSound(int32_t channel);
     void ResumeSound(int32_t channel);
     SOggChannel* FindChannel(int32_t id, int32_t syncGroup);
+    // False while a channel (of the pool or a sync group) is active with the
+    // sound; otherwise drops every channel's pointer to it and is true.
+    bool ForgetSound(const CAudioSound* sound);
     void SuspendAll();
     void ResumeAll();
     void Update(int32_t voiceCount, const OggVoiceAccess& voices);

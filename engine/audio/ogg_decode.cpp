@@ -80,12 +80,17 @@ int OggOpenFile(OggVorbis_File* vf, const char* path) {
     return CheckChannels(vf);
 }
 
+void ResolveStreamedPath(CAudioSound* sound) {
+    if (!sound->streamed || !sound->resolvedPath.empty()) return;
+    char path[2048];
+    if (MakeBundlePath(path, sizeof(path), sound->fileName.c_str()) && File_IsRegular(path))
+        sound->resolvedPath = path;
+    else if (File_IsRegular(sound->fileName))
+        sound->resolvedPath = sound->fileName;
+}
+
 void GetOggSoundInfo(CAudioSound* sound) {
-    if (sound->streamed && sound->resolvedPath.empty()) {
-        char path[2048];
-        if (MakeBundlePath(path, sizeof(path), sound->fileName.c_str()) && File_IsRegular(path))
-            sound->resolvedPath = path;
-    }
+    ResolveStreamedPath(sound);
     ReadOggSoundInfo(sound);
 }
 

@@ -32,9 +32,11 @@ extern const ov_callbacks kOggMemCallbacks;
 // refused (OV_EIMPL): the library plays mono and stereo only.
 int OggOpenMemory(OggVorbis_File* vf, OggMemSource* source);
 int OggOpenFile(OggVorbis_File* vf, const char* path);
+// A streamed sound's file: its name mapped into the bundle, else the name
+// as given; left unresolved when neither is a file.
+void ResolveStreamedPath(CAudioSound* sound);
 
-// For a streamed sound without a resolved path: maps its file name into the
-// bundle and keeps the path when the file exists; then ReadOggSoundInfo.
+// ResolveStreamedPath, then ReadOggSoundInfo.
 void GetOggSoundInfo(CAudioSound* sound);
 // Rate, channels, total samples and length in seconds of the sound's stream.
 void ReadOggSoundInfo(CAudioSound* sound);

@@ -1,7 +1,6 @@
 // InitVTLFunctions: every built-in family in its fixed order.
 #include "engine/builtins/builtin_families.h"
 
-#include "engine/audio/audio_stub.h"
 #include "engine/builtins/buffer_builtins.h"
 #include "engine/builtins/builtin_families_stub.h"
 #include "engine/builtins/ds_builtins.h"
@@ -9,6 +8,7 @@
 #include "engine/builtins/gesture_builtins.h"
 #include "engine/builtins/graphics_builtins.h"
 #include "engine/builtins/platform_builtins.h"
+#include "engine/builtins/sound_builtins.h"
 #include "engine/effects/particle_stub.h"
 #include "engine/effects/physics_stub.h"
 #include "engine/graphics/graphics_stub.h"

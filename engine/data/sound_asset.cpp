@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "engine/audio/audio_stub.h"
 #include "engine/audio/legacy_sound.h"
 #include "engine/data/resource_files.h"
 #include "engine/data/resource_table.h"

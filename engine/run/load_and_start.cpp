@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "engine/audio/audio_assets.h"
-#include "engine/audio/audio_stub.h"
 #include "engine/audio/audio_voices.h"
 #include "engine/audio/sound_system.h"
 #include "engine/data/options.h"
@@ -31,7 +30,7 @@ bool PrepareSounds() {
     SND_Init();
     Audio_Init(Options_AudioEngine());
     SoundAssets_Prepare();
-    return Sound_Prepare();
+    return true;
 }
 
 }  // namespace

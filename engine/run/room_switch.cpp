@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/audio/audio_stub.h"
 #include "engine/audio/audio_voices.h"
 #include "engine/data/game_header.h"
 #include "engine/data/options.h"

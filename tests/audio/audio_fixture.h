@@ -11,6 +11,10 @@
 #include "engine/audio/al.h"
 #include "engine/audio/al_device.h"
 #include "engine/audio/al_records.h"
+#include "engine/audio/audio_voices.h"
+#include "engine/runtime/command_line.h"
+#include "engine/support/async_requests.h"
+#include "engine/support/buffer_table.h"
 
 class ALContextTest : public ::testing::Test {
 protected:
@@ -52,4 +56,23 @@ protected:
 
     ALCdevice device;
     ALCcontext* m_context = nullptr;
+};
+
+// The sound engine over that context, with no sounds of a data file, no
+// pending events and no buffers before and after.
+class SoundEngineContextTest : public ALContextTest {
+protected:
+    void SetUp() override {
+        ALContextTest::SetUp();
+        CommandLine_Settings().noAudio = false;
+        AsyncRequest_FreeAll();
+        Audio_Init(true, false);
+    }
+    void TearDown() override {
+        Audio_Quit();
+        SoundEngine = CSoundEngine{};
+        AsyncRequest_FreeAll();
+        FreeAllBuffers();
+        ALContextTest::TearDown();
+    }
 };

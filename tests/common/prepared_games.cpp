@@ -222,21 +222,20 @@ void MakeCompiledCalls(FixtureGame& g) {
 
 namespace {
 
-// A 16-bit mono WAV at 48 kHz: 0.25 s of a 480 Hz sine at half scale (120
-// whole periods).
-std::vector<uint8_t> ToneWave() {
-    constexpr uint32_t kFrames = 12000;
+// A 16-bit mono WAV at 48 kHz of frames samples of a sine with the period
+// and the peak given.
+std::vector<uint8_t> SineWave(uint32_t frames, double period, double peak) {
     std::vector<uint8_t> w;
     auto raw = [&w](const char* t) { w.insert(w.end(), t, t + 4); };
     auto u32 = [&w](uint32_t v) {
         for (int i = 0; i < 4; ++i) w.push_back(static_cast<uint8_t>(v >> (8 * i)));
     };
-    raw("RIFF"), u32(36 + 2 * kFrames), raw("WAVE"), raw("fmt "), u32(16);
+    raw("RIFF"), u32(36 + 2 * frames), raw("WAVE"), raw("fmt "), u32(16);
     const uint8_t fmt[16] = {1, 0, 1, 0, 0x80, 0xBB, 0, 0, 0x00, 0x77, 1, 0, 2, 0, 16, 0};
     w.insert(w.end(), fmt, fmt + 16);
-    raw("data"), u32(2 * kFrames);
-    for (uint32_t i = 0; i < kFrames; ++i) {
-        const auto v = static_cast<int16_t>(std::lround(16384 * std::sin(2 * 3.14159265358979323846 * i / 100.0)));
+    raw("data"), u32(2 * frames);
+    for (uint32_t i = 0; i < frames; ++i) {
+        const auto v = static_cast<int16_t>(std::lround(peak * std::sin(2 * 3.14159265358979323846 * i / period)));
         w.push_back(static_cast<uint8_t>(v));
         w.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
     }
@@ -254,29 +253,56 @@ void PlayAsset(int32_t index) {
     alSourcePlay(source);
 }
 
-}  // namespace
+// A built-in called by name, as compiled code calls one.
+RValue CallByName(const char* name, std::vector<RValue> args) {
+    RValue result;
+    int32_t index = -1;
+    const BuiltinFunctionEntry* e =
+        FindBuiltinFunction(name, &index) ? GetBuiltinFunctionEntry(index) : nullptr;
+    if (e) e->function(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
+    return result;
+}
 
-void MakeSoundAtStep(FixtureGame& g) {
+// The audio engine on, one uncompressed sound, obj_player in rm_only running
+// play at its step; the room's creation code logs its start, the step its play.
+template <int Step>
+void MakeSoundGame(FixtureGame& g, const char* name, std::vector<uint8_t> wave, void (*play)()) {
     g.file.options.flags |= vtwriter::option_bit::kAudioEngine;
     g.file.audioGroups = {"audiogroup_default"};
-    vtwriter::SoundDesc tone;
-    tone.name = "snd_tone";
-    tone.kind = 101;
-    tone.fileName = "snd_tone.wav";
-    tone.audioIndex = 0;
-    g.file.sounds.push_back(tone);
-    g.file.audio.push_back(ToneWave());
+    vtwriter::SoundDesc sound;
+    sound.name = name;
+    sound.kind = 101;
+    sound.fileName = std::string(name) + ".wav";
+    sound.audioIndex = 0;
+    g.file.sounds.push_back(sound);
+    g.file.audio.push_back(std::move(wave));
     const int a = g.file.AddObject("obj_player");
-    g.On(a, EVENT_STEP, EVENT_STEP_NORMAL, "", [](CInstance*) {
+    g.On(a, EVENT_STEP, EVENT_STEP_NORMAL, "", [play](CInstance*) {
         static int step = 0;
-        if (++step == vttest::kSoundStep) {
-            EventLog_Add("play " + std::to_string(Timing_Time()));
-            PlayAsset(0);
-        }
+        if (++step != Step) return;
+        EventLog_Add("play " + std::to_string(Timing_Time()));
+        play();
     });
     const int room = g.file.AddRoom("rm_only");
     g.Place(room, a, 0, 0);
     g.RoomCode(room, "", [](CInstance*) { EventLog_Add("start " + std::to_string(Timing_Time())); });
+}
+
+}  // namespace
+
+void MakeSoundAtStep(FixtureGame& g) {
+    // 0.25 s of a 480 Hz sine at half scale (120 whole periods).
+    MakeSoundGame<kSoundStep>(g, "snd_tone", SineWave(12000, 100.0, 16384), [] { PlayAsset(0); });
+}
+
+void MakeSineFromStep(FixtureGame& g) {
+    // 1 s of a 440 Hz sine at full scale: whole periods, so it loops without
+    // a seam.
+    MakeSoundGame<kSineStep>(g, "snd_sine", SineWave(48000, 48000.0 / 440, 32767), [] {
+        const RValue voice =
+            CallByName("audio_play_sound", {RValue::Real(0), RValue::Real(1), RValue::Real(1)});
+        CallByName("audio_sound_gain", {voice, RValue::Real(0.5), RValue::Real(0)});
+    });
 }
 
 // [fixture] -------------------------------------------------------------------
@@ -325,6 +351,8 @@ bool FixtureGame_Make(const std::string& name, FixtureGame* game) {
         MakeGotoMissing(*game);
     } else if (name == "sound_at_step") {
         vttest::MakeSoundAtStep(*game);
+    } else if (name == "sine_from_step") {
+        vttest::MakeSineFromStep(*game);
     } else if (name == "compiled_calls") {
         vttest::MakeCompiledCalls(*game);
     } else {

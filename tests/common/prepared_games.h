@@ -11,6 +11,10 @@
 //     plays on a non-positional source at step kSoundStep; the room's
 //     creation code logs "start <time>" and the play "play <time>" (engine
 //     time in microseconds).
+//   "sine_from_step": as "sound_at_step", with snd_sine (1 s of a 440 Hz
+//     sine at full scale, 48 kHz mono) that obj_player's step event plays
+//     looping through audio_play_sound at step kSineStep, then sets that
+//     voice's gain to 0.5 through audio_sound_gain.
 //   "compiled_calls": a compiled game in miniature, its functions written the
 //     way the compiled game writes them (a stack-trace frame per function,
 //     ids and indices read from the name records at each use, built-ins
@@ -44,6 +48,8 @@ namespace vttest {
 
 constexpr int kSoundStep = 5;
 void MakeSoundAtStep(FixtureGame& g);
+constexpr int kSineStep = 10;
+void MakeSineFromStep(FixtureGame& g);
 
 // Name records of the compiled calls game; making the game puts them back at
 // their compiled values.

@@ -76,6 +76,17 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
+    // Runs a sound game for steps steps with the WAV output and reads the
+    // file back: stereo samples at 48 kHz, the frame of the first sound and
+    // the frame of the game's time at which it logged the play.
+    struct SoundRun {
+        std::vector<float> samples;
+        size_t frames = 0;
+        size_t onset = 0;
+        size_t playFrame = 0;
+    };
+    void RunSoundGame(const std::string& name, int steps, SoundRun* run);
+
     TempDir temp;
     const std::vector<std::string> headlessRun = {"--video=null", "--audio=null", "--clock=virtual",
                                                   "--no-splash"};
@@ -222,11 +233,11 @@ std::vector<float> ReadFloatWave(const std::string& path, int* channels, int* ra
 
 }  // namespace
 
-TEST_F(RunnerProcessTest, WavOutputPlaysTheSoundFromItsStep) {
-    const std::string game = WriteGame("sound_at_step");
+void RunnerProcessTest::RunSoundGame(const std::string& name, int steps, SoundRun* run) {
+    const std::string game = WriteGame(name);
     const std::string wav = temp.File("out.wav");
-    ASSERT_EQ(Run("sound_at_step", {"-game", game, "--video=null", "--audio=wav:" + wav,
-                                    "--clock=virtual", "--no-splash", "--max-steps=20"}),
+    ASSERT_EQ(Run(name, {"-game", game, "--video=null", "--audio=wav:" + wav, "--clock=virtual",
+                         "--no-splash", "--max-steps=" + std::to_string(steps)}),
               0)
         << Output();
     const Lines events = Events();
@@ -234,19 +245,28 @@ TEST_F(RunnerProcessTest, WavOutputPlaysTheSoundFromItsStep) {
     ASSERT_EQ(events[0].rfind("start ", 0), 0u);
     ASSERT_EQ(events[1].rfind("play ", 0), 0u);
     const int64_t start = std::stoll(events[0].substr(6)), play = std::stoll(events[1].substr(5));
+    run->playFrame = static_cast<size_t>((play - start) * 48000 / 1000000);
     int channels = 0, rate = 0;
-    const std::vector<float> s = ReadFloatWave(wav, &channels, &rate);
+    run->samples = ReadFloatWave(wav, &channels, &rate);
     ASSERT_EQ(channels, 2) << Output();
     ASSERT_EQ(rate, 48000);
-    const size_t frames = s.size() / 2;
+    const std::vector<float>& s = run->samples;
+    run->frames = s.size() / 2;
+    while (run->onset < run->frames && s[2 * run->onset] == 0.0f && s[2 * run->onset + 1] == 0.0f)
+        ++run->onset;
+}
+
+TEST_F(RunnerProcessTest, WavOutputPlaysTheSoundFromItsStep) {
+    SoundRun run;
+    ASSERT_NO_FATAL_FAILURE(RunSoundGame("sound_at_step", 20, &run));
+    const std::vector<float>& s = run.samples;
+    const size_t frames = run.frames, onset = run.onset;
     // About 20 frames of the game at 30 steps a second.
     EXPECT_NEAR(static_cast<double>(frames), 19 * 1600.0, 1600.0);
-    size_t onset = 0;
-    while (onset < frames && s[2 * onset] == 0.0f && s[2 * onset + 1] == 0.0f) ++onset;
     // The output renders the frames of the game's time up to each step; a
     // sound played in a step starts the next block. sin(0) is silent, so the
     // first sound is the second sample.
-    EXPECT_EQ(onset, static_cast<size_t>((play - start) * 48000 / 1000000) + 1) << frames;
+    EXPECT_EQ(onset, run.playFrame + 1) << frames;
     ASSERT_LT(onset + 12000, frames);
     double sum = 0;
     for (size_t i = onset - 1; i < onset - 1 + 12000; ++i) {
@@ -256,4 +276,27 @@ TEST_F(RunnerProcessTest, WavOutputPlaysTheSoundFromItsStep) {
     const double rms = std::sqrt(sum / 12000);
     EXPECT_NEAR(rms, 0.5 / std::sqrt(2.0), 0.01 * 0.5 / std::sqrt(2.0));
     for (size_t i = onset + 12000; i < frames; ++i) ASSERT_EQ(s[2 * i], 0.0f) << i;
+}
+
+// The sound engine end to end: a game plays a looping 440 Hz sine through the
+// audio built-ins from its tenth step, at gain 0.5, into a WAV file.
+TEST_F(RunnerProcessTest, AudioBuiltinsPlayTheSineFromItsStepAtItsGain) {
+    SoundRun run;
+    ASSERT_NO_FATAL_FAILURE(RunSoundGame("sine_from_step", 40, &run));
+    const std::vector<float>& s = run.samples;
+    // Nine steps of silence at 30 steps a second; sin(0) is the first frame.
+    EXPECT_EQ(run.onset, run.playFrame + 1) << run.frames;
+    EXPECT_NEAR(static_cast<double>(run.onset), 9 * 1600.0, 1600.0);
+    // Half a second of whole periods, well past the start.
+    constexpr size_t kWindow = 24000;
+    const size_t from = run.onset + 4800;
+    ASSERT_LT(from + kWindow, run.frames);
+    double sum[2] = {0, 0};
+    for (size_t i = from; i < from + kWindow; ++i)
+        for (int c = 0; c < 2; ++c) sum[c] += s[2 * i + c] * s[2 * i + c];
+    // A sine's RMS is 1/sqrt(2) of its peak, and a mono voice at the
+    // listener is panned to the centre with equal power: 1/sqrt(2) a side.
+    for (int c = 0; c < 2; ++c)
+        EXPECT_NEAR(std::sqrt(sum[c] / kWindow), 0.5 / std::sqrt(2.0) / std::sqrt(2.0), 0.0025)
+            << "channel " << c;
 }
