@@ -14,6 +14,7 @@
 #include "engine/script/builtin_functions.h"
 #include "engine/support/buffer.h"
 #include "engine/support/buffer_table.h"
+#include "tests/common/builtin_call.h"
 #include "tests/common/error_recording.h"
 
 namespace {
@@ -38,13 +39,7 @@ protected:
         RecordErrorsTest::TearDown();
     }
     static double Call(const char* name, std::vector<RValue> args = {}) {
-        int32_t index = -1;
-        EXPECT_TRUE(FindBuiltinFunction(name, &index)) << name;
-        const BuiltinFunctionEntry* entry = GetBuiltinFunctionEntry(index);
-        RValue result;
-        if (!entry) return -1;
-        entry->function(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
-        return result.val;
+        return CallBuiltin(name, std::move(args)).val;
     }
     // position3d (12) + colour (4) + texcoord (8): stride 24.
     static uint32_t PositionColourTexcoord() {
