@@ -121,8 +121,19 @@ TEST_F(Model3DTest, StripsAndFansAreUnrolledKeepingTheirWinding) {
         EXPECT_EQ(Xs(r.triangles), c.triangles) << c.kind << " " << c.n;
         EXPECT_EQ(Xs(r.lines), c.lines) << c.kind << " " << c.n;
     }
-    std::vector<RecorderChunk> chunks = GraphicsRecorder_BuildVBOs(nullptr, 0);
-    EXPECT_TRUE(chunks.empty());
+    EXPECT_TRUE(GraphicsRecorder_BuildVBOs(nullptr, 0).empty());
+    // Chunks of at most 999,999 vertices, a multiple of 3.
+    const std::vector<Vertex36> many(2500000);
+    const std::vector<RecorderChunk> chunks =
+        GraphicsRecorder_BuildVBOs(many.data(), static_cast<int64_t>(many.size()));
+    ASSERT_EQ(chunks.size(), 3u);
+    EXPECT_EQ(chunks[0].count, 999999);
+    EXPECT_EQ(chunks[1].count, 999999);
+    EXPECT_EQ(chunks[2].count, 500002);
+    GraphicsRecorder owner;
+    owner.chunks = chunks;
+    GraphicsRecorder_ReleaseVBOs(&owner);
+    EXPECT_TRUE(owner.chunks.empty());
 }
 
 TEST_F(Model3DTest, LongStripsContinueAcrossTheStore) {
