@@ -89,9 +89,10 @@ void GraphicsRecorder_ReleaseVBOs(GraphicsRecorder* r) {
 
 namespace {
 
-// A list through the batcher in pieces of whole primitives.
+// A list through the batcher in pieces of whole primitives; a final part
+// primitive is not drawn.
 void BatchList(int32_t kind, GLTexture* texture, const std::vector<Vertex36>& list) {
-    const int32_t per = kind == kPrimLineList ? 2 : 1;
+    const int32_t per = kind == kPrimTriangleList ? 3 : kind == kPrimLineList ? 2 : 1;
     int64_t left = static_cast<int64_t>(list.size());
     left -= left % per;
     for (int64_t done = 0; done < left;) {
@@ -127,14 +128,18 @@ void GraphicsRecorder_Draw(GraphicsRecorder* r, float x, float y, float z) {
                                                    static_cast<int64_t>(r->triangles.size()));
             r->chunksBuilt = true;
         }
-        GR_GL_Set_Texture(Batch.stage, r->texture);
-        for (const RecorderChunk& c : r->chunks) {
-            if (!c.buffer) continue;
-            vtgl::BindBuffer(GL_ARRAY_BUFFER, c.buffer);
-            GR_GL_Draw_Vertices(kPrimTriangleList, c.count, nullptr, 36);
+        if (r->chunks.empty() || !r->chunks[0].buffer) {
+            // No buffer objects: the triangles go through the batcher too.
+            BatchList(kPrimTriangleList, r->texture, r->triangles);
+        } else {
+            GR_GL_Set_Texture(Batch.stage, r->texture);
+            for (const RecorderChunk& c : r->chunks) {
+                vtgl::BindBuffer(GL_ARRAY_BUFFER, c.buffer);
+                GR_GL_Draw_Vertices(kPrimTriangleList, c.count, nullptr, 36);
+            }
+            GR_GL_Disable_Attributes();
+            vtgl::BindBuffer(GL_ARRAY_BUFFER, 0);
         }
-        GR_GL_Disable_Attributes();
-        vtgl::BindBuffer(GL_ARRAY_BUFFER, 0);
     }
     BatchList(kPrimLineList, r->texture, r->lines);
     BatchList(kPrimPointList, r->texture, r->points);

@@ -3,6 +3,7 @@
 // continuation of long strips, and light counting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "engine/graphics/primitives_3d.h"
 #include "engine/graphics/shader.h"
 #include "engine/support/buffer.h"
+#include "platform/video/null_gl.h"
 #include "tests/common/graphics_fixture.h"
 #include "tests/common/temp_dir.h"
 
@@ -190,6 +192,23 @@ TEST_F(Model3DTest, ModelsRecordOncePerTextureAndRecolourOnlyDrawColouredVertice
     GraphicsRecorder_Recolour(&own, 0xFF00FF00u);
     EXPECT_TRUE(own.chunksBuilt);
     EXPECT_EQ(own.colourKey, 1u);
+}
+
+TEST_F(Model3DTest, LinesAreDrawnInWholePairsAndTrianglesFromTheirChunk) {
+    const int32_t m = D3DModel_Create();
+    D3DModel_Add(m, kModelBegin, {kPrimLineList});
+    for (int i = 0; i < 3; ++i) D3DModel_Add(m, kModelVertex, {static_cast<double>(i), 0, 0});
+    D3DModel_Add(m, kModelEnd, {});
+    D3DModel_Add(m, kModelBlock, {0, 0, 0, 1, 1, 1, 1, 1});
+    ClearCalls();
+    D3DModel_Draw(m, -1, 0, 0, 0);
+    const std::vector<std::string>& log = NullGL_Log();
+    auto drawn = [&log](const std::string& call) {
+        return std::count(log.begin(), log.end(), call);
+    };
+    EXPECT_EQ(drawn("DrawArrays(" + std::to_string(GL_LINES) + ", 0, 2)"), 1);
+    EXPECT_EQ(drawn("DrawArrays(" + std::to_string(GL_TRIANGLES) + ", 0, 36)"), 1);
+    EXPECT_EQ(Calls("DrawArrays"), 2);
 }
 
 TEST_F(Model3DTest, ShapesClampTheirStepsAndTakeTheDrawColour) {
