@@ -89,7 +89,7 @@ void GraphicsRecorder_ReleaseVBOs(GraphicsRecorder* r) {
 
 namespace {
 
-// A list through the batcher in pieces of whole primitives; a final part
+// A list through the batcher in slices of whole primitives; a final unfinished
 // primitive is not drawn.
 void BatchList(int32_t kind, GLTexture* texture, const std::vector<Vertex36>& list) {
     const int32_t per = kind == kPrimTriangleList ? 3 : kind == kPrimLineList ? 2 : 1;

@@ -32,7 +32,7 @@ void Emit() {
     if (to) std::memcpy(to, p.store, sizeof(Vertex36) * static_cast<size_t>(p.count));
 }
 
-// A full store is emitted, keeping what the next piece needs to continue a
+// A full store is emitted, keeping what the next slice needs to continue a
 // strip or fan where this one ended.
 void EmitFull() {
     Primitive3DState& p = Primitive3D;

@@ -147,10 +147,10 @@ VertexStatus VertexBuffer_Freeze(int32_t id) {
     return VertexStatus::Ok;
 }
 
-int32_t VertexBuffer_PieceSize(int32_t kind, int32_t stride) {
+int32_t VertexBuffer_SliceSize(int32_t kind, int32_t stride) {
     const int32_t perPrimitive = kind == kPrimTriangleList ? 3 : kind == kPrimLineList ? 2 : 1;
-    int32_t piece = std::min(GR_Batch_Max_Vertices(), GR_Batch_Max_Bytes() / std::max(stride, 1));
-    return piece - piece % perPrimitive;
+    int32_t slice = std::min(GR_Batch_Max_Vertices(), GR_Batch_Max_Bytes() / std::max(stride, 1));
+    return slice - slice % perPrimitive;
 }
 
 VertexStatus VertexBuffer_Submit(int32_t id, int32_t kind, GLTexture* texture) {
@@ -179,10 +179,10 @@ VertexStatus VertexBuffer_Submit(int32_t id, int32_t kind, GLTexture* texture) {
     }
     if (kind != kPrimPointList && kind != kPrimLineList && kind != kPrimTriangleList)
         return VertexStatus::Ok;
-    const int32_t piece = VertexBuffer_PieceSize(kind, static_cast<int32_t>(stride));
-    if (piece <= 0) return VertexStatus::Ok;
+    const int32_t slice = VertexBuffer_SliceSize(kind, static_cast<int32_t>(stride));
+    if (slice <= 0) return VertexStatus::Ok;
     for (int64_t done = 0; done < count;) {
-        const int32_t n = static_cast<int32_t>(std::min<int64_t>(piece, count - done));
+        const int32_t n = static_cast<int32_t>(std::min<int64_t>(slice, count - done));
         void* to = GR_Batch_Alloc(kind, texture, formatId, n);
         if (!to) break;
         std::memcpy(to, from + done * stride, static_cast<size_t>(n * stride));

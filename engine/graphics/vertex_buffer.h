@@ -111,11 +111,11 @@ inline uint32_t Vertex_ArgbWord(uint32_t argb) {
 
 VertexStatus VertexBuffer_Freeze(int32_t id);
 // Draws the last finished build as primitive kind 1..6 (1..5 once frozen).
-// Unfrozen buffers past one batch are drawn in pieces for point, line and
+// Unfrozen buffers past one batch are drawn in slices for point, line and
 // triangle lists; larger strips and fans draw nothing.
 VertexStatus VertexBuffer_Submit(int32_t id, int32_t kind, GLTexture* texture);
-// The vertices of one batch piece for a list of the kind and stride.
-int32_t VertexBuffer_PieceSize(int32_t kind, int32_t stride);
+// The vertices of one batch slice for a list of the kind and stride.
+int32_t VertexBuffer_SliceSize(int32_t kind, int32_t stride);
 
 // A new buffer of blockSize zero bytes holding a finished build in the format
 // (the caller fills the bytes); -1 when the format does not exist.

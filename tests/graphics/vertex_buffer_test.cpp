@@ -1,5 +1,5 @@
 // Vertex buffers drawn through the batcher on the null GL table: one batch
-// while the build fits, pieces of whole primitives past it, nothing for
+// while the build fits, slices of whole primitives past it, nothing for
 // strips and fans past it.
 #include <gtest/gtest.h>
 
@@ -53,13 +53,13 @@ protected:
     }
 };
 
-TEST_F(VertexSubmitTest, LargeListsAreDrawnInPiecesOfWholePrimitives) {
+TEST_F(VertexSubmitTest, LargeListsAreDrawnInSlicesOfWholePrimitives) {
     struct Case {
         int32_t kind;
         int32_t vertices;
         int glMode;
-        int piece;  // draws of this size, then one of the rest
-        int pieces;
+        int slice;  // draws of this size, then one of the rest
+        int slices;
     } cases[] = {
         {kPrimTriangleList, 20000, GL_TRIANGLES, 16383, 1},
         {kPrimLineList, 40000, GL_LINES, 16384, 2},
@@ -70,15 +70,15 @@ TEST_F(VertexSubmitTest, LargeListsAreDrawnInPiecesOfWholePrimitives) {
         ClearCalls();
         ASSERT_EQ(VertexBuffer_Submit(b, c.kind, nullptr), VertexStatus::Ok);
         GR_Batch_Flush();
-        EXPECT_EQ(Draws(c.glMode, c.piece), c.pieces) << c.kind;
-        const int rest = c.vertices - c.piece * c.pieces;
+        EXPECT_EQ(Draws(c.glMode, c.slice), c.slices) << c.kind;
+        const int rest = c.vertices - c.slice * c.slices;
         if (rest > 0) {
             EXPECT_EQ(Draws(c.glMode, rest), 1) << c.kind;
         }
-        EXPECT_EQ(Calls("DrawArrays"), c.pieces + (rest > 0 ? 1 : 0)) << c.kind;
+        EXPECT_EQ(Calls("DrawArrays"), c.slices + (rest > 0 ? 1 : 0)) << c.kind;
     }
-    EXPECT_EQ(VertexBuffer_PieceSize(kPrimTriangleList, 36), 16383);
-    EXPECT_EQ(VertexBuffer_PieceSize(kPrimTriangleList, 64), 9216);
+    EXPECT_EQ(VertexBuffer_SliceSize(kPrimTriangleList, 36), 16383);
+    EXPECT_EQ(VertexBuffer_SliceSize(kPrimTriangleList, 64), 9216);
 }
 
 TEST_F(VertexSubmitTest, LargeStripsAndFansDrawNothingSmallOnesOneBatch) {
