@@ -30,6 +30,8 @@
 #include "engine/graphics/device.h"
 #include "engine/graphics/graphics_stub.h"
 #include "engine/graphics/texture_table.h"
+#include "engine/graphics/model_3d.h"
+#include "engine/graphics/vertex_buffer.h"
 #include "engine/graphics/vertex_format.h"
 #include "engine/net/net_install.h"
 #include "engine/net/net_stub.h"
@@ -120,6 +122,8 @@ const EngineModule kModules[] = {
     {"paths", nullptr, Path_Init, Path_FreeAll},
     {"cameras", nullptr, GR_Camera_Register_Builtins, nullptr},
     {"sprites", nullptr, nullptr, Sprite_Free},
+    {"vertex buffers", nullptr, nullptr, VertexBuffer_FreeAll},
+    {"3D models", nullptr, nullptr, D3DModel_FreeAll},
     {"vertex formats", nullptr, nullptr, VertexFormat_Free_All},
     {"device objects", nullptr, nullptr, GR_D3D_FreeDeviceObjects},
     {"backgrounds", nullptr, nullptr, Background_DeleteAll},

@@ -6,6 +6,7 @@
 
 #include <gif_lib.h>
 #include <jpeglib.h>
+#include <zlib.h>
 
 #include <string>
 #include <vector>
@@ -106,6 +107,30 @@ Bytes Dib() {
     return b;
 }
 
+// A 32-bit bitmap stream of 2 x 2 pixels: raw (800) or zlib (540).
+Bytes Bitmap32Stream(bool compressed) {
+    Bytes pixels;
+    for (int i = 0; i < 16; ++i) pixels.push_back(static_cast<uint8_t>(i * 17));
+    Bytes block = pixels;
+    if (compressed) {
+        uLongf length = compressBound(pixels.size());
+        block.resize(length);
+        compress(block.data(), &length, pixels.data(), pixels.size());
+        block.resize(length);
+    }
+    Bytes out;
+    auto put = [&out](uint32_t v) {
+        for (int k = 0; k < 4; ++k) out.push_back(static_cast<uint8_t>(v >> (8 * k)));
+    };
+    put(compressed ? 540 : 800);
+    if (compressed) put(1);
+    put(2);
+    put(2);
+    put(static_cast<uint32_t>(block.size()));
+    out.insert(out.end(), block.begin(), block.end());
+    return out;
+}
+
 Bytes With(uint8_t path, const Bytes& data) {
     Bytes out = {path};
     out.insert(out.end(), data.begin(), data.end());
@@ -136,6 +161,8 @@ int main(int argc, char** argv) {
         {"pvrtc2_8x8", With(4, Pvrtc(0x33, 4))},
         {"pvrtc4_16x32", With(3, Pvrtc(0x54, 32))},
         {"dib", With(5, Dib())},
+        {"bitmap32_raw", With(6, Bitmap32Stream(false))},
+        {"bitmap32_zlib", With(6, Bitmap32Stream(true))},
     };
     for (const auto& s : seeds) {
         const std::string path = std::string(argv[1]) + "/" + s.name;

@@ -4,6 +4,7 @@
 //   3, 4 PVRTC at 4 or 2 bits per pixel: the next byte gives log2 of the
 //        width (low nibble) and height (high nibble)
 //   5 a device-independent bitmap block attached and converted
+//   6 a 32-bit bitmap stream (raw or zlib layout)
 // Every input must be decoded or refused without a stray access or a hang.
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "engine/graphics/bitmap.h"
 #include "engine/graphics/bitmap32.h"
 #include "engine/graphics/pvrtc.h"
+#include "engine/runtime/byte_stream.h"
 #include "engine/runtime/console.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -25,7 +27,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
-    const uint8_t path = data[0] % 6;
+    const uint8_t path = data[0] % 7;
     const uint8_t* d = data + 1;
     const size_t n = size - 1;
     if (path <= 2) {
@@ -46,6 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int32_t w = 1 << (d[0] & 0x7), h = 1 << (d[0] >> 4 & 0x7);
         std::vector<uint8_t> out(static_cast<size_t>(w) * h * 4);
         PVRTC_Decompress(d + 1, n - 1, path == 4, w, h, out.data());
+        return 0;
+    }
+    if (path == 6) {
+        CByteStream stream;
+        stream.Write(d, static_cast<int64_t>(n));
+        stream.SetPosition(0);
+        std::unique_ptr<CBitmap32> b = CBitmap32::CBitmap32FromStream(&stream);
+        b->GetOpaqueBounds();
         return 0;
     }
     std::unique_ptr<TBitmap> image = TBitmap::Create();

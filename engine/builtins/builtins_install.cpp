@@ -3,6 +3,7 @@
 #include "engine/builtins/builtin_families.h"
 #include "engine/builtins/ds_builtins.h"
 #include "engine/builtins/game_end.h"
+#include "engine/builtins/graphics_builtins.h"
 #include "engine/data/runner_load.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/runner_startup.h"
@@ -13,5 +14,6 @@ void Builtins_Install() {
     DataLoadHooks.registerBuiltins = InitVTLFunctions;
     RuntimeErrors.sink.endLaunchedGame = game_end_direct;
     ReleaseModeHooks.bindGridAccessors = DS_BindGridAccessors;
+    ReleaseModeHooks.bindVertexWriters = SelectVertexWriters;
     FrameLoopHooks.pollHttp = HttpBridge_Poll;
 }

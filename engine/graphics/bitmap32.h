@@ -15,6 +15,7 @@
 
 #include "engine/runtime/zk_rect.h"
 
+class CByteStream;
 class IBitmap;
 class TBitmap;
 
@@ -49,6 +50,15 @@ public:
     static std::unique_ptr<CBitmap32> CBitmap32FromTBitmapFrame(IBitmap* image,
                                                                 bool removeBackground, bool smooth,
                                                                 bool keepAlpha);
+    // Version 800 (raw pixel block) or 540 (valid word, then a zlib block).
+    // A missing image, an unknown version or a size over the limits gives an
+    // invalid bitmap; a short or broken pixel block leaves pixels zero.
+    static std::unique_ptr<CBitmap32> CBitmap32FromStream(CByteStream* stream);
+    // A gradient from colour1 to colour2 (0xBBGGRR), alpha 255: kind 0
+    // horizontal, 1 vertical, 2 rectangle, 3 ellipse, 4 double horizontal,
+    // 5 double vertical; another kind gives black.
+    static std::unique_ptr<CBitmap32> CBitmap32Gradient(int32_t w, int32_t h, uint32_t colour1,
+                                                        uint32_t colour2, int32_t kind);
     // A w x h bitmap of the given words (w x h of them), or an invalid one.
     static std::unique_ptr<CBitmap32> FromWords(int32_t w, int32_t h, const uint32_t* words);
 

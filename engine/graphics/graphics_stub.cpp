@@ -26,5 +26,3 @@ ZKObjectBase* CameraManager_ScriptObject() {
 }
 
 void GR_Shader_Register_Builtins() {}
-void RegisterVertexFunctions() {}
-void SelectVertexWriters(bool) {}

@@ -84,7 +84,7 @@ CReleaseModeHooks ReleaseModeHooks;
 void Runner_SetReleaseMode(bool checks) {
     BoundsChecking.enabled = checks;
     if (ReleaseModeHooks.bindGridAccessors) ReleaseModeHooks.bindGridAccessors(checks);
-    SelectVertexWriters(checks);
+    if (ReleaseModeHooks.bindVertexWriters) ReleaseModeHooks.bindVertexWriters(checks);
 }
 
 // [start-up] ------------------------------------------------------------------

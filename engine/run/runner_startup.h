@@ -71,6 +71,7 @@ void Runner_SetReleaseMode(bool checks);
 // The grid accessors live with the built-ins, which fill this in.
 struct CReleaseModeHooks {
     void (*bindGridAccessors)(bool checking) = nullptr;
+    void (*bindVertexWriters)(bool checking) = nullptr;
 };
 extern CReleaseModeHooks ReleaseModeHooks;
 

@@ -11,6 +11,15 @@
 TEST(ReleaseMode, ATrueArgumentSelectsTheFastForms) {
     FreeBuiltinFunctions();
     InitVTLFunctions();
+    // The vertex writers follow the switch, each name on its own form.
+    auto writer = [](const char* name) {
+        int32_t at = -1;
+        BuiltinFunction f = nullptr;
+        EXPECT_TRUE(FindBuiltinFunction(name, &at)) << name;
+        GetBuiltinFunctionInfo(at, nullptr, &f, nullptr, nullptr);
+        return f;
+    };
+    const BuiltinFunction validating = writer("vertex_position_3d");
     int32_t index = -1;
     ASSERT_TRUE(FindBuiltinFunction("vtl_release_mode", &index));
     BuiltinFunction function = nullptr;
@@ -28,7 +37,9 @@ TEST(ReleaseMode, ATrueArgumentSelectsTheFastForms) {
         RValue argument = RValue::Real(c.argument);
         function(result, nullptr, nullptr, 1, &argument);
         EXPECT_EQ(BoundsChecking.enabled, c.checks) << c.argument;
+        EXPECT_EQ(writer("vertex_position_3d") == validating, c.checks) << c.argument;
     }
+    EXPECT_NE(writer("vertex_texcoord"), writer("vertex_position_3d"));
     BoundsChecking_Reset();
     FreeBuiltinFunctions();
 }

@@ -3,6 +3,11 @@
 
 #include "engine/graphics/bitmap.h"
 #include "engine/graphics/bitmap32.h"
+#include "engine/runtime/byte_stream.h"
+
+#include <zlib.h>
+
+#include <vector>
 
 namespace {
 
@@ -157,6 +162,87 @@ TEST(CBitmap32, BackgroundRemovalKeysOnTheBottomLeftAndSmoothsEdges) {
     // transparent neighbours while 32 are left: 255 - 7 x 32.
     std::unique_ptr<CBitmap32> smooth = CBitmap32::CBitmap32FromTBitmap(image.get(), true, true);
     EXPECT_EQ(smooth->GetData()[4] >> 24, 31u);
+}
+
+}  // namespace
+
+namespace {
+
+// A stream of the integers, then raw bytes, read from its start.
+std::unique_ptr<CByteStream> StreamOf(std::initializer_list<int32_t> words,
+                                      const std::vector<uint8_t>& bytes = {}) {
+    auto s = std::make_unique<CByteStream>();
+    for (int32_t w : words) s->WriteInteger(w);
+    if (!bytes.empty()) s->Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+    const int64_t end = s->GetPosition();
+    auto r = std::make_unique<CByteStream>();
+    r->Write(s->GetData(), end);
+    r->SetPosition(0);
+    return r;
+}
+
+TEST(CBitmap32, StreamsGiveTheirPicturesOrAnInvalidBitmap) {
+    const std::vector<uint8_t> raw = {1, 2, 3, 4, 5, 6, 7, 8};
+    uLongf packedLength = compressBound(8);
+    std::vector<uint8_t> packed(packedLength);
+    ASSERT_EQ(compress(packed.data(), &packedLength, raw.data(), 8), Z_OK);
+    packed.resize(packedLength);
+    const int32_t n = static_cast<int32_t>(packedLength);
+    struct Case {
+        const char* label;
+        std::unique_ptr<CByteStream> stream;
+        bool valid;
+        uint32_t second;  // the second pixel word
+        int64_t consumed;
+    } cases[] = {
+        {"raw", StreamOf({800, 2, 1, 8}, raw), true, 0x08070605u, 24},
+        {"raw short", StreamOf({800, 2, 1, 6}, raw), true, 0x00000605u, 22},
+        {"raw length past the end", StreamOf({800, 2, 1, 1000}, raw), true, 0x08070605u, 24},
+        {"compressed", StreamOf({540, 1, 2, 1, n}, packed), true, 0x08070605u, 20 + n},
+        {"compressed broken", StreamOf({540, 1, 2, 1, 3}, {9, 9, 9}), true, 0, 23},
+        {"no image", StreamOf({540, 0, 2, 1}), false, 0, 8},
+        {"unknown version", StreamOf({801, 2, 1, 8}, raw), false, 0, 4},
+        {"negative size", StreamOf({800, -2, 1, 8}, raw), false, 0, 24},
+        {"huge size", StreamOf({800, 65536, 65536, 8}, raw), false, 0, 24},
+        {"truncated header", StreamOf({800, 2}), false, 0, 4},
+    };
+    for (Case& c : cases) {
+        std::unique_ptr<CBitmap32> b = CBitmap32::CBitmap32FromStream(c.stream.get());
+        EXPECT_EQ(b->IsValid(), c.valid) << c.label;
+        EXPECT_EQ(c.stream->GetPosition(), c.consumed) << c.label;
+        if (c.valid && b->IsValid()) {
+            EXPECT_EQ(b->GetData()[1], c.second) << c.label;
+        }
+    }
+}
+
+TEST(CBitmap32, GradientsMixTheTwoColoursByKind) {
+    struct Case {
+        int32_t w, h, kind;
+        std::vector<uint32_t> reds;  // red of the pixels of the first row
+    } cases[] = {
+        {4, 1, 0, {0, 64, 128, 191}}, {1, 4, 1, {0}}, {4, 4, 2, {0, 0, 0, 0}},
+        {4, 1, 4, {0, 128, 128, 0}},  {1, 1, 2, {0}}, {1, 1, 3, {0}},
+        {3, 1, 9, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<CBitmap32> b =
+            CBitmap32::CBitmap32Gradient(c.w, c.h, 0x000000, 0xFFFFFF, c.kind);
+        ASSERT_TRUE(b->IsValid());
+        for (size_t x = 0; x < c.reds.size(); ++x) {
+            EXPECT_EQ(b->GetData()[x] >> 16 & 0xFF, c.reds[x]) << c.kind << " " << x;
+            EXPECT_EQ(b->GetData()[x] >> 24, 0xFFu);
+        }
+    }
+    std::unique_ptr<CBitmap32> v = CBitmap32::CBitmap32Gradient(1, 4, 0x000000, 0x0000FF, 1);
+    EXPECT_EQ(v->GetData()[3], 0xFFBF0000u);  // t = 3 / 4 of pure red
+    // The rectangle kind grows towards the middle; the ellipse's centre ring
+    // is the last drawn.
+    std::unique_ptr<CBitmap32> r = CBitmap32::CBitmap32Gradient(8, 8, 0x000000, 0xFFFFFF, 2);
+    EXPECT_GT(r->GetData()[3 * 8 + 3] & 0xFF, r->GetData()[1 * 8 + 1] & 0xFF);
+    std::unique_ptr<CBitmap32> e = CBitmap32::CBitmap32Gradient(8, 8, 0x000000, 0xFFFFFF, 3);
+    EXPECT_EQ(e->GetData()[0] & 0xFF, 0u);
+    EXPECT_EQ(e->GetData()[4 * 8 + 4] & 0xFF, 191u);
 }
 
 }  // namespace

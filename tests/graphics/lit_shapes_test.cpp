@@ -1,0 +1,108 @@
+// A lit cube and cylinder in perspective on Mesa's off-screen context, with
+// the depth buffer on, compared with a stored picture (every channel within
+// a small tolerance). VT_UPDATE_GOLDEN=1 writes the picture anew.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "engine/graphics/batch.h"
+#include "engine/graphics/image_png.h"
+#include "engine/graphics/lights.h"
+#include "engine/graphics/matrices.h"
+#include "engine/graphics/png_writer.h"
+#include "engine/graphics/primitives_3d.h"
+#include "engine/graphics/render_state_frontend.h"
+#include "engine/graphics/viewport.h"
+#include "engine/runtime/memory_manager.h"
+#include "tests/common/graphics_fixture.h"
+
+namespace {
+
+constexpr uint32_t kBlack = 0xFF000000;
+
+class LitShapesTest : public PixelTest {
+protected:
+    void TearDown() override {
+        GR_Light_Reset();
+        GR_D3D_Set_Lighting(false);
+        GR_D3D_Set_3D_Mode(false);
+        Primitive3D.drawColour = 0xFFFFFFFFu;
+        PixelTest::TearDown();
+    }
+    // The scene: camera above and in front, light falling down and to the
+    // side, a red cube on the left in front of a green cylinder on the right.
+    void DrawScene() {
+        GR_D3D_Set_3D_Mode(true);
+        GR_D3D_Clear(kBlack, 1, 7, 1);
+        GR_D3D_Set_Projection_Ext(0, -70, 55, 0, 0, 8, 0, 0, 1, 60, 1, 1, 1000);
+        GR_D3D_Set_Lighting(true);
+        GR_Light_Set_Ambient(0x303030);
+        GR_Light_Define_Direction(0, 0xFFFFFF, 0.4f, 0.5f, -1.0f);
+        GR_Light_Enable(0, true);
+        Primitive3D.drawColour = 0xFF3030FFu;
+        GR_3D_Draw_Block(-1, -30, -20, 0, -6, 4, 24, 1, 1);
+        Primitive3D.drawColour = 0xFF30FF30u;
+        GR_3D_Draw_Cylinder(-1, true, 24, 2, -4, 0, 28, 22, 30, 1, 1);
+        GR_Batch_Flush();
+    }
+    static std::string GoldenPath() {
+        return std::string(VT_SOURCE_DIR) + "/tests/graphics/golden/lit_shapes.png";
+    }
+};
+
+TEST_F(LitShapesTest, ALitCubeAndCylinderMatchTheStoredPicture) {
+    DrawScene();
+    const std::vector<uint8_t> got = Screen();
+    const char* update = std::getenv("VT_UPDATE_GOLDEN");
+    if (update && std::string(update) == "1") {
+        const std::vector<uint8_t> png = Png_Encode(got.data(), kSize, kSize);
+        std::ofstream(GoldenPath(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()),
+                   static_cast<std::streamsize>(png.size()));
+    }
+    std::ifstream in(GoldenPath(), std::ios::binary);
+    ASSERT_TRUE(in) << GoldenPath();
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    int32_t w = 0, h = 0;
+    uint8_t* want = PNG_Decode(file.data(), file.size(), &w, &h, false);
+    ASSERT_NE(want, nullptr);
+    ASSERT_EQ(w, kSize);
+    ASSERT_EQ(h, kSize);
+    // Rasterisers may differ by a pixel on an edge: a few edge pixels may be
+    // off, no pixel inside a face may.
+    int off = 0;
+    for (size_t i = 0; i < got.size(); i += 4) {
+        for (size_t c = 0; c < 3; ++c) {
+            if (std::abs(got[i + c] - want[i + c]) > 8) {
+                ++off;
+                break;
+            }
+        }
+    }
+    PNG_Free_Decoded();
+    EXPECT_LE(off, kSize * kSize / 100) << off << " pixels differ";
+
+    // What the picture must show whatever is stored: corners empty, both
+    // shapes drawn.
+    EXPECT_TRUE(Near(got, kSize, 0, 0, kBlack));
+    EXPECT_TRUE(Near(got, kSize, kSize - 1, kSize - 1, kBlack));
+    int red = 0, green = 0;
+    for (size_t i = 0; i < got.size(); i += 4) {
+        red += got[i] > 100 && got[i + 1] < 80;
+        green += got[i + 1] > 100 && got[i] < 80;
+    }
+    EXPECT_GT(red, 100);
+    EXPECT_GT(green, 100);
+    // The cube's faces: the top square to the light (its colour plus the
+    // ambient, clamped), the front at a slant, the side turned away (ambient
+    // only).
+    EXPECT_TRUE(Near(got, kSize, 44, 25, 0xFF6060FF));
+    EXPECT_TRUE(Near(got, kSize, 44, 34, 0xFF4848AF));
+    EXPECT_TRUE(Near(got, kSize, 36, 34, 0xFF303030));
+}
+
+}  // namespace
