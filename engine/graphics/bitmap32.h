@@ -54,11 +54,6 @@ public:
     // A missing image, an unknown version or a size over the limits gives an
     // invalid bitmap; a short or broken pixel block leaves pixels zero.
     static std::unique_ptr<CBitmap32> CBitmap32FromStream(CByteStream* stream);
-    // A gradient from colour1 to colour2 (0xBBGGRR), alpha 255: kind 0
-    // horizontal, 1 vertical, 2 rectangle, 3 ellipse, 4 double horizontal,
-    // 5 double vertical; another kind gives black.
-    static std::unique_ptr<CBitmap32> CBitmap32Gradient(int32_t w, int32_t h, uint32_t colour1,
-                                                        uint32_t colour2, int32_t kind);
     // A w x h bitmap of the given words (w x h of them), or an invalid one.
     static std::unique_ptr<CBitmap32> FromWords(int32_t w, int32_t h, const uint32_t* words);
 
