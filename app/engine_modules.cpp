@@ -16,6 +16,7 @@
 #include "engine/builtins/builtin_families.h"
 #include "engine/builtins/builtins_install.h"
 #include "engine/builtins/file_builtins.h"
+#include "engine/builtins/graphics_builtins.h"
 #include "engine/data/background.h"
 #include "engine/data/data_image.h"
 #include "engine/data/data_install.h"
@@ -28,7 +29,9 @@
 #include "engine/data/timeline.h"
 #include "engine/effects/particle_stub.h"
 #include "engine/graphics/device.h"
+#include "engine/graphics/camera.h"
 #include "engine/graphics/graphics_stub.h"
+#include "engine/graphics/view_table.h"
 #include "engine/graphics/texture_table.h"
 #include "engine/graphics/vertex_format.h"
 #include "engine/net/net_install.h"
@@ -118,7 +121,7 @@ const EngineModule kModules[] = {
     {"frame loop", nullptr, FrameLoop_Init, nullptr},
     {"built-in variables", nullptr, InitBuiltinVariables, nullptr},
     {"paths", nullptr, Path_Init, Path_FreeAll},
-    {"cameras", nullptr, GR_Camera_Register_Builtins, nullptr},
+    {"cameras", nullptr, GR_Camera_Register_Builtins, CameraManager_FreeAll},
     {"sprites", nullptr, nullptr, Sprite_Free},
     {"vertex formats", nullptr, nullptr, VertexFormat_Free_All},
     {"device objects", nullptr, nullptr, GR_D3D_FreeDeviceObjects},

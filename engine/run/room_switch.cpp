@@ -11,7 +11,9 @@
 #include "engine/data/game_header.h"
 #include "engine/data/options.h"
 #include "engine/effects/particle_stub.h"
+#include "engine/graphics/camera.h"
 #include "engine/graphics/graphics_stub.h"
+#include "engine/graphics/window_state.h"
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/render_state_frontend.h"
 #include "engine/room/collision_index.h"
@@ -181,7 +183,7 @@ void StartRoom(int32_t index, bool gameStart) {
     CRoom* room = slot;
     if (!Collision_HasTree()) Collision_BuildTree();
 
-    if (Header_IsSecondGeneration()) CameraManager_RoomStart(room);
+    if (Header_IsSecondGeneration()) CameraManager_OnRoomStart();
     Layer_RoomStart(room);
     ParticleSystem_RoomStart();
     Room_ResizeWindow();
@@ -237,7 +239,7 @@ void KeepRoom(CRoom* room) {
 }  // namespace
 
 void EndRoom(bool gameEnd) {
-    if (Header_IsSecondGeneration()) CameraManager_RoomEnd();
+    if (Header_IsSecondGeneration()) CameraManager_OnRoomEnd();
     CRoom* room = RunRooms.current;
     if (!room) return;
 
