@@ -29,6 +29,7 @@
 #include "engine/data/timeline.h"
 #include "engine/effects/particle_stub.h"
 #include "engine/graphics/device.h"
+#include "engine/data/text_draw.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/graphics_stub.h"
 #include "engine/graphics/view_table.h"

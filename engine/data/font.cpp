@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "engine/data/builtin_font_glyphs.h"
+#include "engine/data/embedded_images.h"
 #include "engine/data/font_face.h"
 #include "engine/data/glyph_cache.h"
 #include "engine/data/sprite.h"
@@ -45,6 +47,29 @@ void CFontVT::Clear() {
     m_pageEntry = nullptr;
     m_xscale = m_yscale = 1.0f;
     m_margin = 0.0f;
+}
+
+void CFontVT::InitDebugFont() {
+    Clear();
+    m_name = "debug";
+    m_size = 10;
+    m_first = kBuiltinFontFirst;
+    m_last = kBuiltinFontLast;
+    m_imageWidth = kBuiltinFontImageWidth;
+    m_imageHeight = kBuiltinFontImageHeight;
+    for (int32_t c = kBuiltinFontFirst; c <= kBuiltinFontLast; ++c) {
+        const BuiltinGlyphRect& r = kBuiltinGlyphs[c - kBuiltinFontFirst];
+        FontGlyph g;
+        g.character = static_cast<uint16_t>(c);
+        g.x = r.x;
+        g.y = r.y;
+        g.width = r.width;
+        g.height = r.height;
+        g.shift = r.width;
+        m_glyphs.push_back(g);
+        m_height = std::max<int32_t>(m_height, r.height);
+    }
+    m_texture = EmbeddedImage_CreateTexture(kEmbeddedDebugTexture);
 }
 
 bool CFontVT::LoadFromChunk(CDataView& v, uint32_t rec) {

@@ -60,6 +60,9 @@ public:
     void CreateFromFile(const char* fileName, int32_t size, bool bold, bool italic, int32_t first,
                         int32_t last);
     void Clear();
+    // The built-in font "debug": characters 32 to 136 of the built-in glyph
+    // image (embedded image 15), each advancing by its width.
+    void InitDebugFont();
 
     // The glyph of a character, else the U+25AF glyph, else null. A rendered
     // font's glyph is cached first and stamped with the current frame.
