@@ -32,6 +32,7 @@
 #include "engine/data/text_draw.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/graphics_stub.h"
+#include "engine/graphics/primitives.h"
 #include "engine/graphics/view_table.h"
 #include "engine/graphics/texture_table.h"
 #include "engine/graphics/vertex_format.h"
@@ -92,7 +93,7 @@ const EngineModule kModules[] = {
     {"timing", nullptr, Timing_Init, nullptr},
     {"bounds checking", nullptr, BoundsChecking_Reset, nullptr},
     {"crc", nullptr, Crc32_BuildTable, nullptr},
-    {"primitive drawing", nullptr, GR_Circle_InitTable, nullptr},
+    {"primitive drawing", nullptr, GR_Init_Circle_Table, nullptr},
     {"script execution", Script_Install, nullptr, nullptr},
     {"script objects", JS_Install, nullptr, nullptr},
     {"gestures", nullptr, nullptr, Gesture_FreeAll},

@@ -1,14 +1,11 @@
-// Stand-ins for the rendering modules not built yet in this folder: primitive
-// drawing's circle table, the debug overlay's timing markers and the built-in
-// families of shaders and vertex formats. Each is replaced by the module named beside it when that is
+// Stand-ins for the rendering modules not built yet in this folder: the debug
+// overlay's timing markers and the built-in families of shaders and vertex
+// formats. Each is replaced by the module named beside it when that is
 // built; the calls do nothing.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-
-// --- Primitive drawing (replaced by the primitive module) -------------------
-void GR_Circle_InitTable();  // the circle table of primitive drawing
 
 // Debug-overlay timing markers around the phases of a step (replaced by the
 // debug overlay).
