@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/data/builtin_font_glyphs.h"
+#include "engine/graphics/builtin_font_glyphs.h"
 #include "engine/data/embedded_images.h"
 
 namespace {

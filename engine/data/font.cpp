@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "engine/data/builtin_font_glyphs.h"
+#include "engine/graphics/builtin_font_glyphs.h"
 #include "engine/data/embedded_images.h"
 #include "engine/data/font_face.h"
 #include "engine/data/glyph_cache.h"

@@ -5,7 +5,7 @@
 
 #include "engine/data/font.h"
 #include "engine/graphics/draw_colour.h"
-#include "engine/graphics/graphics_stub.h"
+#include "engine/graphics/debug_overlay.h"
 #include "engine/runtime/support_various.h"
 #include "engine/runtime/utf8.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/data/builtin_font_glyphs.h"
+#include "engine/graphics/builtin_font_glyphs.h"
 #include "engine/data/embedded_images.h"
 #include "engine/data/text_draw.h"
 #include "engine/graphics/draw_colour.h"

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/data/builtin_font_glyphs.h"
+#include "engine/graphics/builtin_font_glyphs.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     if (!out) return 1;
     std::fprintf(out,
                  "// Generated at build time by make_builtin_font; do not edit.\n"
-                 "#include \"engine/data/builtin_font_glyphs.h\"\n\n"
+                 "#include \"engine/graphics/builtin_font_glyphs.h\"\n\n"
                  "const uint8_t kBuiltinFontAlpha[kBuiltinFontImageWidth * "
                  "kBuiltinFontImageHeight] = {\n");
     for (size_t i = 0; i < image.size(); ++i)
