@@ -73,6 +73,11 @@ public:
 
     // Draws the text with the top of the line at y; colours 0xBBGGRR.
     void Draw(std::u16string_view text, uint32_t colour, float x, float y, float alpha);
+    // Draws the text turned by angle degrees about (x, y), scaled, its colours
+    // (0xBBGGRR) top-left, top-right, bottom-right and bottom-left shading the
+    // line from its left end (at 0) to width.
+    void DrawTransformed(std::u16string_view text, float x, float y, float xscale, float yscale,
+                         float angle, const uint32_t colours[4], float width, float alpha);
     // The texture id of the glyph image (a page's or the font's own), -1 none.
     int32_t GlyphTexture() const;
 

@@ -1,6 +1,7 @@
 #include "engine/data/text_draw.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/data/font.h"
@@ -158,8 +159,13 @@ int32_t GR_Text_String_Height(const char* text, int32_t separation, int32_t widt
     return n > 0 ? font->TextHeight() + separation * (n - 1) : 0;
 }
 
-void GR_Text_Draw(const char* text, int32_t separation, int32_t width, float x, float y) {
-    DebugTiming_Begin(0xFFFF00, "Text");
+namespace {
+
+// Lines placed on whole pixels: the block moved up for middle and bottom
+// alignment (integer halves), each line left of x by its alignment. Without
+// colours the draw colour and alpha are used.
+void DrawPlaced(const char* text, int32_t separation, int32_t width, float x, float y,
+                const uint32_t* colours, float alpha) {
     CFontVT* font = GR_Text_Select_Font();
     const std::vector<std::u16string> lines = GR_Text_Split_Lines(text, width);
     if (separation < 0) separation = font->TextHeight();
@@ -168,17 +174,86 @@ void GR_Text_Draw(const char* text, int32_t separation, int32_t width, float x, 
         y -= static_cast<float>(block);
     else if (TextState.valign == 1)
         y -= static_cast<float>(block / 2);
-    const uint32_t colour = GR_Draw_Get_Colour() & 0xFFFFFFu;
-    const float alpha = GR_Draw_Get_Alpha();
     for (const std::u16string& line : lines) {
         if (!line.empty()) {
             const int32_t w = font->TextWidth(line);
             const int32_t dx = TextState.halign == 1 ? -(w / 2) : TextState.halign == 2 ? -w : 0;
-            font->Draw(line, colour, x + static_cast<float>(dx), y, alpha);
+            const float lx = x + static_cast<float>(dx);
+            if (colours)
+                font->DrawTransformed(line, lx, y, 1, 1, 0, colours, static_cast<float>(w), alpha);
+            else
+                font->Draw(line, GR_Draw_Get_Colour() & 0xFFFFFFu, lx, y, GR_Draw_Get_Alpha());
         }
         y += static_cast<float>(separation);
     }
+}
+
+// Lines stepped along the turned axis; alignment in floating point.
+void DrawTurned(const char* text, int32_t separation, int32_t width, float x, float y, float xs,
+                float ys, float angle, const uint32_t colours[4], float alpha) {
+    CFontVT* font = GR_Text_Select_Font();
+    const std::vector<std::u16string> lines = GR_Text_Split_Lines(text, width);
+    const float a = angle * 3.14159265358979323846f / 180.0f;
+    const float s = std::sin(a), c = std::cos(a);
+    if (separation < 0) separation = font->TextHeight();
+    const float sep = static_cast<float>(separation);
+    const float mx = sep * ys * s, my = sep * ys * c;
+    const float n = static_cast<float>(lines.size());
+    float ox = x, oy = y;
+    if (TextState.valign == 2) {
+        ox -= n * mx;
+        oy -= n * my;
+    } else if (TextState.valign == 1) {
+        ox -= n * 0.5f * mx;
+        oy -= n * 0.5f * my;
+    }
+    for (const std::u16string& line : lines) {
+        if (!line.empty()) {
+            const float w = static_cast<float>(font->TextWidth(line));
+            const float dx = TextState.halign == 1 ? w * (-0.5f * xs)
+                             : TextState.halign == 2 ? -(w * xs)
+                                                     : 0.0f;
+            font->DrawTransformed(line, ox + dx * c, oy - dx * s, xs, ys, angle, colours, w, alpha);
+        }
+        ox += mx;
+        oy += my;
+    }
+}
+
+void DrawColourCorners(uint32_t out[4]) {
+    const uint32_t colour = GR_Draw_Get_Colour() & 0xFFFFFFu;
+    for (int i = 0; i < 4; ++i) out[i] = colour;
+}
+
+}  // namespace
+
+void GR_Text_Draw(const char* text, int32_t separation, int32_t width, float x, float y) {
+    DebugTiming_Begin(0xFFFF00, "Text");
+    DrawPlaced(text, separation, width, x, y, nullptr, 0.0f);
     DebugTiming_End();
+}
+
+void GR_Text_Draw_Colour(const char* text, int32_t separation, int32_t width, uint32_t c1,
+                         uint32_t c2, uint32_t c3, float x, float y, float alpha, uint32_t c4) {
+    const uint32_t colours[4] = {c1, c2, c3, c4};
+    DrawPlaced(text, separation, width, x, y, colours, alpha);
+}
+
+void GR_Text_Draw_Transformed(const char* text, int32_t separation, int32_t width, float x, float y,
+                              float xscale, float yscale, float angle) {
+    DebugTiming_Begin(0xFFFF00, "Text");
+    uint32_t colours[4];
+    DrawColourCorners(colours);
+    DrawTurned(text, separation, width, x, y, xscale, yscale, angle, colours, GR_Draw_Get_Alpha());
+    DebugTiming_End();
+}
+
+void GR_Text_Draw_Transformed_Colour(const char* text, int32_t separation, int32_t width,
+                                     uint32_t c1, uint32_t c2, uint32_t c3, float x, float y,
+                                     float xscale, float yscale, float angle, float alpha,
+                                     uint32_t c4) {
+    const uint32_t colours[4] = {c1, c2, c3, c4};
+    DrawTurned(text, separation, width, x, y, xscale, yscale, angle, colours, alpha);
 }
 
 void GR_Text_Reset() {

@@ -34,6 +34,17 @@ int32_t GR_Text_String_Width(const char* text, int32_t separation, int32_t width
 // A negative separation is the font's height.
 int32_t GR_Text_String_Height(const char* text, int32_t separation, int32_t width);
 void GR_Text_Draw(const char* text, int32_t separation, int32_t width, float x, float y);
+// Colours 0xBBGGRR: top-left, top-right, bottom-right, bottom-left of each
+// line; the given alpha instead of the draw alpha.
+void GR_Text_Draw_Colour(const char* text, int32_t separation, int32_t width, uint32_t c1,
+                         uint32_t c2, uint32_t c3, float x, float y, float alpha, uint32_t c4);
+// Lines scaled and turned by angle degrees about (x, y).
+void GR_Text_Draw_Transformed(const char* text, int32_t separation, int32_t width, float x, float y,
+                              float xscale, float yscale, float angle);
+void GR_Text_Draw_Transformed_Colour(const char* text, int32_t separation, int32_t width,
+                                     uint32_t c1, uint32_t c2, uint32_t c3, float x, float y,
+                                     float xscale, float yscale, float angle, float alpha,
+                                     uint32_t c4);
 
 // Game end: the built-in font chosen, alignments 0, opaque black drawing.
 void GR_Text_Reset();

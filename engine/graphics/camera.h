@@ -112,6 +112,13 @@ void Camera_CreateDefault();
 // The whole table back to its first state (shutdown and tests).
 void CameraManager_FreeAll();
 
+// The camera block of a saved game. Reading replaces every camera only when
+// the whole block is well formed; otherwise it answers false and changes
+// nothing. Ids are those of the save; the next id stays.
+class IBuffer;
+void CameraManager_Serialise(IBuffer* buffer);
+bool CameraManager_Deserialise(IBuffer* buffer);
+
 // A view's area: the four corners of clip space through the camera's inverse
 // view-projection, as x0, y0 .. x3, y3. False when the camera does not exist.
 bool CameraManager_GetViewCorners(int32_t cameraId, float corners[8]);

@@ -158,4 +158,25 @@ TEST_F(TextDrawTest, RightAlignmentEndsTheLineAtX) {
     EXPECT_EQ(Mismatches(Expected("ab", 20, 10)), 0);
 }
 
+TEST_F(TextDrawTest, TransformedTextAtScaleOneMatchesThePlainForm) {
+    GR_Text_Draw_Transformed("Hi!", -1, -1, 3, 4, 1, 1, 0);
+    EXPECT_EQ(Mismatches(Expected("Hi!", 3, 4)), 0);
+}
+
+TEST_F(TextDrawTest, ColouredTextShadesFromItsCorners) {
+    GR_Text_Draw_Colour("Hi!", -1, -1, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 3, 4, 1.0f, 0xFFFFFF);
+    EXPECT_EQ(Mismatches(Expected("Hi!", 3, 4)), 0);
+}
+
+TEST_F(TextDrawTest, ScaledTextCoversTwiceTheGlyph) {
+    GR_Text_Draw_Transformed("A", -1, -1, 4, 2, 2, 2, 0);
+    const std::vector<int> one = Expected("A", 0, 0);
+    std::vector<int> expected(kSize * kSize, 0);
+    for (int y = 0; y + 2 < kSize / 2; ++y)
+        for (int x = 0; x + 4 < kSize / 2; ++x)
+            for (int k = 0; k < 4; ++k)
+                expected[(2 + 2 * y + k / 2) * kSize + 4 + 2 * x + k % 2] = one[y * kSize + x];
+    EXPECT_EQ(Mismatches(expected), 0);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/graphics/camera.h"
+#include "engine/support/buffer.h"
 
 namespace {
 
@@ -94,6 +95,40 @@ TEST_F(CameraTest, ASingularMatrixStaysUninverted) {
     float zero[16] = {};
     c->SetViewMat(zero);
     for (float v : c->m_invView) EXPECT_EQ(v, 0.0f);
+}
+
+TEST_F(CameraTest, TheSaveBlockRestoresIdsAndKeepsTheNextId) {
+    Camera_CreateForView(0, 0, 640, 480, 4, -1, 32, 0, 100005);
+    Camera_Create();
+    Camera_Destroy(0);
+    IBuffer buffer(16, buffer_grow, 1);
+    CameraManager_Serialise(&buffer);
+    CameraManager_Clear();
+    Camera_Create();
+    Camera_Create();
+    Camera_Create();
+    buffer.Seek(0, 0);
+    ASSERT_TRUE(CameraManager_Deserialise(&buffer));
+    ASSERT_EQ(CameraManager.cameras.size(), 1u);
+    EXPECT_EQ(CameraManager.cameras[0]->m_id, 1);
+    EXPECT_EQ(Camera_Create()->m_id, 3);
+}
+
+TEST_F(CameraTest, ABadSaveBlockChangesNothing) {
+    Camera_CreateForView(0, 0, 640, 480, 4, -1, 32, 0, 100005);
+    IBuffer buffer(16, buffer_grow, 1);
+    CameraManager_Serialise(&buffer);
+    // Cut the block inside its record, then claim more entries than bytes.
+    buffer.Resize(100);
+    buffer.Seek(0, 0);
+    EXPECT_FALSE(CameraManager_Deserialise(&buffer));
+    IBuffer huge(16, buffer_grow, 1);
+    const RValue count = RValue::Real(1 << 30);
+    huge.Write(6, &count);
+    huge.Seek(0, 0);
+    EXPECT_FALSE(CameraManager_Deserialise(&huge));
+    ASSERT_EQ(CameraManager.cameras.size(), 1u);
+    EXPECT_FLOAT_EQ(CameraManager.cameras[0]->m_speedX, 4.0f);
 }
 
 }  // namespace
