@@ -15,6 +15,7 @@
 #include "engine/builtins/builtin_families.h"
 #include "engine/builtins/builtins_install.h"
 #include "engine/builtins/file_builtins.h"
+#include "engine/builtins/graphics_builtins.h"
 #include "engine/data/background.h"
 #include "engine/data/data_image.h"
 #include "engine/data/data_install.h"
@@ -28,7 +29,11 @@
 #include "engine/effects/effects_install.h"
 #include "engine/effects/particle_stub.h"
 #include "engine/graphics/device.h"
+#include "engine/data/text_draw.h"
+#include "engine/graphics/camera.h"
 #include "engine/graphics/graphics_stub.h"
+#include "engine/graphics/primitives.h"
+#include "engine/graphics/view_table.h"
 #include "engine/graphics/texture_table.h"
 #include "engine/graphics/model_3d.h"
 #include "engine/graphics/vertex_buffer.h"
@@ -90,7 +95,7 @@ const EngineModule kModules[] = {
     {"timing", nullptr, Timing_Init, nullptr},
     {"bounds checking", nullptr, BoundsChecking_Reset, nullptr},
     {"crc", nullptr, Crc32_BuildTable, nullptr},
-    {"primitive drawing", nullptr, GR_Circle_InitTable, nullptr},
+    {"primitive drawing", nullptr, GR_Init_Circle_Table, nullptr},
     {"script execution", Script_Install, nullptr, nullptr},
     {"script objects", JS_Install, nullptr, nullptr},
     {"gestures", nullptr, nullptr, Gesture_FreeAll},
@@ -120,7 +125,7 @@ const EngineModule kModules[] = {
     {"frame loop", nullptr, FrameLoop_Init, nullptr},
     {"built-in variables", nullptr, InitBuiltinVariables, nullptr},
     {"paths", nullptr, Path_Init, Path_FreeAll},
-    {"cameras", nullptr, GR_Camera_Register_Builtins, nullptr},
+    {"cameras", nullptr, GR_Camera_Register_Builtins, CameraManager_FreeAll},
     {"sprites", nullptr, nullptr, Sprite_Free},
     {"vertex buffers", nullptr, nullptr, VertexBuffer_FreeAll},
     {"3D models", nullptr, nullptr, D3DModel_FreeAll},

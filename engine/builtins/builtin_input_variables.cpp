@@ -8,6 +8,7 @@
 
 #include "engine/builtins/builtin_variable_parts.h"
 #include "engine/graphics/display_state_stub.h"
+#include "engine/room/window_mapping.h"
 #include "engine/run/input_state.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/memory_manager.h"

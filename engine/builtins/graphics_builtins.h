@@ -27,3 +27,6 @@ void vertex_float4_direct(int32_t buffer, float a, float b, float c, float d);
 void vertex_colour_direct(int32_t buffer, uint32_t colour, double alpha);
 void vertex_argb_direct(int32_t buffer, uint32_t argb);
 void vertex_ubyte4_direct(int32_t buffer, uint32_t b0, uint32_t b1, uint32_t b2, uint32_t b3);
+
+// camera_* and view_*, in their fixed order.
+void GR_Camera_Register_Builtins();

@@ -7,6 +7,7 @@
 #include "engine/data/runner_load.h"
 #include "engine/graphics/display.h"
 #include "engine/graphics/display_state_stub.h"
+#include "engine/room/window_mapping.h"
 #include "engine/graphics/view_input.h"
 #include "engine/room/room_table.h"
 #include "engine/run/input_state.h"
@@ -204,13 +205,13 @@ PLATFORM_BUILTIN(F_MouseYRaw) {
 // Devices 0-9; any other leaves the result untouched.
 PLATFORM_BUILTIN(F_DeviceMouseXToGui) {
     const int32_t device = GetArgInt32(args, 0);
-    if (device < 0 || device >= CDisplayState::kMouseDevices) return;
+    if (device < 0 || device >= CWindowMapping::kMouseDevices) return;
     result = RValue::Real(std::floor(static_cast<double>(RawX(device))));
 }
 
 PLATFORM_BUILTIN(F_DeviceMouseYToGui) {
     const int32_t device = GetArgInt32(args, 0);
-    if (device < 0 || device >= CDisplayState::kMouseDevices) return;
+    if (device < 0 || device >= CWindowMapping::kMouseDevices) return;
     result = RValue::Real(std::floor(static_cast<double>(RawY(device))));
 }
 

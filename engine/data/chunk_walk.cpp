@@ -16,7 +16,7 @@
 #include "engine/data/sound_asset.h"
 #include "engine/data/sprite_table.h"
 #include "engine/data/timeline.h"
-#include "engine/graphics/graphics_stub.h"
+#include "engine/graphics/camera.h"
 #include "engine/graphics/texture_table.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/data_view.h"

@@ -1,5 +1,5 @@
 // This runner's embedded image table, made once on first use: simple shapes
-// for the particle textures, a plain debug-overlay texture and a plain splash
+// for the particle textures, the built-in font's glyph image and a plain splash
 // image (any images of the listed sizes serve; the texture layer reads them).
 // The start-up only registers it; it is made when an image is first wanted.
 #include <zlib.h>
@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/graphics/builtin_font_glyphs.h"
 #include "engine/data/embedded_images.h"
 
 namespace {
@@ -198,7 +199,11 @@ std::vector<Bytes> Entries() {
     }));
     e.push_back(
         Raw(64, 64, [&](double x, double y, int, int) { return r(x, y) < 0.3 ? 1.0 : 0.0; }));
-    e.push_back(Raw(256, 128, [](double, double, int, int) { return 1.0; }));
+    // The debug texture is the built-in font's glyph image.
+    e.push_back(Raw(kBuiltinFontImageWidth, kBuiltinFontImageHeight,
+                    [](double, double, int x, int y) {
+                        return kBuiltinFontAlpha[y * kBuiltinFontImageWidth + x] / 255.0;
+                    }));
     const uint8_t white[4] = {255, 255, 255, 255};
     const uint8_t splash[4] = {16, 20, 24, 255};
     e.push_back(SolidPng(64, 64, white));

@@ -3,7 +3,10 @@
 #include "engine/data/font.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/graphics/builtin_font_glyphs.h"
+#include "engine/data/embedded_images.h"
 #include "engine/data/font_face.h"
 #include "engine/data/glyph_cache.h"
 #include "engine/data/sprite.h"
@@ -11,6 +14,7 @@
 #include "engine/graphics/device.h"
 #include "engine/graphics/texture_table.h"
 #include "engine/runtime/data_view.h"
+#include "engine/support/colour.h"
 #include "engine/runtime/utf8.h"
 
 namespace {
@@ -45,6 +49,29 @@ void CFontVT::Clear() {
     m_pageEntry = nullptr;
     m_xscale = m_yscale = 1.0f;
     m_margin = 0.0f;
+}
+
+void CFontVT::InitDebugFont() {
+    Clear();
+    m_name = "debug";
+    m_size = 10;
+    m_first = kBuiltinFontFirst;
+    m_last = kBuiltinFontLast;
+    m_imageWidth = kBuiltinFontImageWidth;
+    m_imageHeight = kBuiltinFontImageHeight;
+    for (int32_t c = kBuiltinFontFirst; c <= kBuiltinFontLast; ++c) {
+        const BuiltinGlyphRect& r = kBuiltinGlyphs[c - kBuiltinFontFirst];
+        FontGlyph g;
+        g.character = static_cast<uint16_t>(c);
+        g.x = r.x;
+        g.y = r.y;
+        g.width = r.width;
+        g.height = r.height;
+        g.shift = r.width;
+        m_glyphs.push_back(g);
+        m_height = std::max<int32_t>(m_height, r.height);
+    }
+    m_texture = EmbeddedImage_CreateTexture(kEmbeddedDebugTexture);
 }
 
 bool CFontVT::LoadFromChunk(CDataView& v, uint32_t rec) {
@@ -188,6 +215,46 @@ int32_t CFontVT::TextWidth(std::u16string_view text) {
         width += GetShift(static_cast<uint16_t>(c));
     }
     return width;
+}
+
+void CFontVT::DrawTransformed(std::u16string_view text, float x, float y, float xscale,
+                              float yscale, float angle, const uint32_t colours[4], float width,
+                              float alpha) {
+    CSprite* sprite = m_sprite >= 0 ? Sprite_Data(m_sprite) : nullptr;
+    if (m_sprite >= 0 && !sprite) return;
+    const float radians = angle * 3.14159265358979323846f / 180.0f;
+    const float c = std::cos(radians), s = std::sin(radians);
+    const float xs = xscale * m_xscale, ys = yscale * m_yscale;
+    // The shade at a distance along the line, top and bottom.
+    auto shade = [&](float along, uint32_t a, uint32_t b) {
+        const float t = width > 0 ? std::clamp(along / width, 0.0f, 1.0f) : 0.0f;
+        return MergeColour(a, b, t);
+    };
+    float pen = 0;
+    for (const char16_t ch : text) {
+        if (ch == 0) break;
+        const FontGlyph* g = GetGlyph(static_cast<uint16_t>(ch));
+        if (!g) continue;
+        const float left = (pen + static_cast<float>(g->offset)) * xs;
+        const float gx = x + c * left, gy = y - s * left;
+        if (sprite) {
+            if (g->character != u' ' && g->width >= 0)
+                SpriteDraw(sprite, g->width, colours[0], gx, gy, xs, ys, angle, alpha);
+        } else if (g->width > 0 && g->height > 0) {
+            const float right = left + static_cast<float>(g->width) * xs;
+            const uint32_t tl = shade(left, colours[0], colours[1]);
+            const uint32_t tr = shade(right, colours[0], colours[1]);
+            const uint32_t br = shade(right, colours[3], colours[2]);
+            const uint32_t bl = shade(left, colours[3], colours[2]);
+            if (m_pageEntry)
+                GR_TPE_Draw_General(m_pageEntry, g->x, g->y, g->width, g->height, gx, gy, xs, ys,
+                                    radians, tl, tr, br, bl, alpha);
+            else
+                GR_Texture_Draw_General(GlyphTexture(), g->x, g->y, g->width, g->height, gx, gy, xs,
+                                        ys, radians, tl, tr, br, bl, alpha);
+        }
+        pen += static_cast<float>(g->shift);
+    }
 }
 
 int32_t CFontVT::GlyphTexture() const {

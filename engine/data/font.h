@@ -60,6 +60,9 @@ public:
     void CreateFromFile(const char* fileName, int32_t size, bool bold, bool italic, int32_t first,
                         int32_t last);
     void Clear();
+    // The built-in font "debug": characters 32 to 136 of the built-in glyph
+    // image (embedded image 15), each advancing by its width.
+    void InitDebugFont();
 
     // The glyph of a character, else the U+25AF glyph, else null. A rendered
     // font's glyph is cached first and stamped with the current frame.
@@ -82,6 +85,11 @@ public:
     void DrawTransformedColour(std::u16string_view text, uint32_t c1, uint32_t c2, uint32_t c3,
                                uint32_t c4, float x, float y, float xscale, float yscale,
                                float angle, float alpha);
+    // The line turned and scaled on top of the font's own scales, its four
+    // corner colours (top-left, top-right, bottom-right, bottom-left) shading
+    // it from its left end (0) to width: the text module's form.
+    void DrawTransformed(std::u16string_view text, float x, float y, float xscale, float yscale,
+                         float angle, const uint32_t colours[4], float width, float alpha);
     // The texture id of the glyph image (a page's or the font's own), -1 none.
     int32_t GlyphTexture() const;
 

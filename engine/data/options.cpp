@@ -5,6 +5,8 @@
 
 #include "engine/data/game_header.h"
 #include "engine/graphics/graphics_stub.h"
+#include "engine/graphics/window_state.h"
+#include "engine/graphics/draw_colour.h"
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/data_view.h"

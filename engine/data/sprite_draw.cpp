@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "engine/data/sprite.h"
+#include "engine/graphics/camera.h"
 #include "engine/graphics/display_state_stub.h"
 #include "engine/graphics/graphics_stub.h"
 #include "engine/graphics/matrices.h"

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "engine/graphics/batch.h"
+#include "engine/graphics/debug_overlay.h"
 #include "engine/graphics/gl_caps.h"
 #include "engine/graphics/gl_render_state.h"
 #include "engine/graphics/gl_texture.h"
@@ -39,6 +40,7 @@ void ReadDisplaySize() {
 bool GR_D3D_Device_Init(int32_t width, int32_t height, uint32_t flags) {
     CGraphicsDevice& d = GraphicsDevice;
     d.initialised = true;
+    DebugOverlay_Init();
     d.windowWidth = width;
     d.windowHeight = height;
     vtgl::DepthRange(0.0, 1.0);
@@ -102,6 +104,7 @@ bool Start_Frame() {
     if (!d.inFrame) {
         d.inFrame = true;
         ++d.frameNumber;
+        DebugTiming_FrameStart();
         d.presentRequest = false;
         Batch.batchesFlushed = 0;
         GLTextures.binds = 0;
@@ -115,6 +118,7 @@ bool End_Frame(bool present) {
     if (!d.initialised) return false;
     const auto start = std::chrono::steady_clock::now();
     if (d.inFrame) {
+        DebugOverlay_Draw();
         GR_Batch_Flush();
         GR_Batch_Reset();
         vtgl::ActiveTexture(GL_TEXTURE0);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/graphics/batch.h"
+#include "engine/graphics/draw_colour.h"
 #include "engine/graphics/gl_texture.h"
 #include "engine/graphics/graphics_stub.h"
 #include "engine/graphics/matrices.h"

@@ -9,6 +9,7 @@
 #include "engine/graphics/matrices.h"
 #include "engine/graphics/viewport.h"
 #include "engine/room/room.h"
+#include "engine/room/room_views.h"
 #include "engine/room/run_rooms.h"
 #include "engine/runtime/instance.h"
 #include "engine/script/event.h"
@@ -18,6 +19,7 @@
 void DrawRoom() {
     CRoom* room = RunRooms.current;
     if (!room || !GraphicsDevice.initialised) return;
+    Room_UpdateViews();
     GR_D3D_Set_View_Port(0, 0, GraphicsDevice.windowWidth, GraphicsDevice.windowHeight);
     GR_D3D_Set_View_Area(0, 0, static_cast<float>(room->m_width),
                          static_cast<float>(room->m_height), 0);

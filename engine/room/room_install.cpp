@@ -8,6 +8,7 @@
 #include "engine/room/room.h"
 #include "engine/room/room_gc.h"
 #include "engine/room/room_table.h"
+#include "engine/room/room_views.h"
 #include "engine/room/run_rooms.h"
 #include "engine/script/constants.h"
 #include "engine/script/gc_collector.h"
@@ -41,4 +42,5 @@ void Room_Install() {
     RunningRoom.persistent = CurrentRoomPersistent;
     ConstantAssetFinders.room = Room_Find;
     SpriteHooks.markInstancesDirty = Room_MarkSpriteInstancesDirty;
+    RoomViews_Install();
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/room/room.h"
+#include "engine/room/room_views.h"
 #include "engine/room/run_rooms.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/data_view.h"
@@ -248,6 +249,7 @@ void Room_FreeAll() {
 
 void Room_Shutdown() {
     Room_FreeAll();
+    ViewCameraCache_Free();
     RunRooms.current = nullptr;
     Table().display = RoomDisplayState{};
 }

@@ -7,7 +7,7 @@
 #include "engine/data/sprite_table.h"
 #include "engine/data/timeline.h"
 #include "engine/effects/physics_stub.h"
-#include "engine/graphics/graphics_stub.h"
+#include "engine/graphics/camera.h"
 #include "engine/room/room.h"
 #include "engine/room/run_rooms.h"
 #include "engine/run/frame_loop.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "engine/graphics/display_state_stub.h"
+#include "engine/room/window_mapping.h"
 #include "engine/graphics/view_input.h"
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/console.h"
@@ -127,9 +127,7 @@ void IO_LatchViewState() {
     ViewInputState& view = ViewInput.state;
     Input.pointerX[0] = view.mouseX;
     Input.pointerY[0] = view.mouseY;
-    // Until the window mapping places the pointer in the room, window pixels
-    // stand for room coordinates.
-    GR_Window_SetMouseRoomPosition(0, view.mouseX, view.mouseY);
+    GR_Window_SetMouseWindowPosition(0, view.mouseX, view.mouseY);
     const int32_t mask = view.mouseButtons;
     // The left (bit 0) and right (bit 1) buttons; the view reports no middle one.
     for (int32_t bit = 0; bit < 2; ++bit) {
@@ -295,7 +293,7 @@ void IO_DecodeFrame(const uint8_t* record) {
     p += 8;
     Input.pointerX[0] = Get32(p);
     Input.pointerY[0] = Get32(p);
-    GR_Window_SetMouseRoomPosition(0, Input.pointerX[0], Input.pointerY[0]);
+    GR_Window_SetMouseWindowPosition(0, Input.pointerX[0], Input.pointerY[0]);
 }
 
 void IO_WriteFrame() {

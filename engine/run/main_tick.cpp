@@ -6,7 +6,7 @@
 #include "engine/audio/sound_system.h"
 #include "engine/effects/particle_stub.h"
 #include "engine/graphics/device.h"
-#include "engine/graphics/graphics_stub.h"
+#include "engine/graphics/debug_overlay.h"
 #include "engine/graphics/render_state.h"
 #include "engine/room/collision_index.h"
 #include "engine/room/room.h"

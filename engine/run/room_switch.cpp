@@ -10,7 +10,11 @@
 #include "engine/data/game_header.h"
 #include "engine/data/options.h"
 #include "engine/effects/particle_stub.h"
+#include "engine/data/text_draw.h"
+#include "engine/graphics/camera.h"
 #include "engine/graphics/graphics_stub.h"
+#include "engine/graphics/window_state.h"
+#include "engine/graphics/draw_colour.h"
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/render_state_frontend.h"
 #include "engine/room/collision_index.h"
@@ -180,7 +184,7 @@ void StartRoom(int32_t index, bool gameStart) {
     CRoom* room = slot;
     if (!Collision_HasTree()) Collision_BuildTree();
 
-    if (Header_IsSecondGeneration()) CameraManager_RoomStart(room);
+    if (Header_IsSecondGeneration()) CameraManager_OnRoomStart();
     Layer_RoomStart(room);
     ParticleSystem_RoomStart();
     Room_ResizeWindow();
@@ -236,7 +240,7 @@ void KeepRoom(CRoom* room) {
 }  // namespace
 
 void EndRoom(bool gameEnd) {
-    if (Header_IsSecondGeneration()) CameraManager_RoomEnd();
+    if (Header_IsSecondGeneration()) CameraManager_OnRoomEnd();
     CRoom* room = RunRooms.current;
     if (!room) return;
 
@@ -287,7 +291,7 @@ void SwitchRoom(int32_t room) {
 // [game start and end] ----------------------------------------------------
 
 bool StartGame() {
-    if (Header_IsSecondGeneration()) GR_Draw_SetColour(Options_Get().initialDrawColour);
+    if (Header_IsSecondGeneration()) GR_Draw_Set_Colour(Options_Get().initialDrawColour);
     Object_BuildEventLists(Options_TreeFindsPairs());
     RunState.score = 0;
     RunState.lives = -1;

@@ -3,9 +3,11 @@
 #include "engine/audio/audio_voices.h"
 #include "engine/data/runner_load.h"
 #include "engine/graphics/view_input.h"
+#include "engine/room/window_mapping.h"
 #include "engine/run/dialog_panels.h"
 #include "engine/run/dialog_requests.h"
 #include "engine/run/frame_loop.h"
+#include "engine/run/gestures.h"
 #include "engine/run/input_state.h"
 #include "engine/runtime/instance.h"
 #include "engine/script/error_report.h"
@@ -24,4 +26,19 @@ void Run_Install() {
     DialogPanelHooks.dialogCompleted = InputQuery_Complete;
     SoundEngine.hooks.frameRate = [] { return static_cast<int32_t>(FrameLoop.timing.GetFPS()); };
     ErrorReportHooks.stopRunner = [] { Run_Stop(nullptr, 0); };
+    // Gestures see the window through the views; positions arrive as floats
+    // and are mapped as whole pixels.
+    GestureHooks.windowToRoom = [](float x, float y, float* rx, float* ry) {
+        int32_t ix = 0, iy = 0;
+        GR_Window_To_Room_Coords(static_cast<int32_t>(x), static_cast<int32_t>(y), &ix, &iy);
+        *rx = static_cast<float>(ix);
+        *ry = static_cast<float>(iy);
+    };
+    GestureHooks.viewAt = GR_Window_Find_View_At;
+    GestureHooks.windowToView = [](int32_t view, float x, float y, float* rx, float* ry) {
+        int32_t ix = static_cast<int32_t>(x), iy = static_cast<int32_t>(y);
+        GR_Window_To_View_Coords(view, ix, iy, &ix, &iy);
+        *rx = static_cast<float>(ix);
+        *ry = static_cast<float>(iy);
+    };
 }

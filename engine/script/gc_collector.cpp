@@ -3,7 +3,8 @@
 
 #include <vector>
 
-#include "engine/graphics/graphics_stub.h"
+#include "engine/graphics/camera.h"
+#include "engine/runtime/instance.h"
 #include "engine/runtime/gc_context.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/object_base.h"
@@ -85,7 +86,7 @@ bool GC_Collect(ZKObjectBase* object) {
 
     GC_MarkObject(g_pGlobal, bitmap, bitCount);
     if (GCRoots.markRooms) GCRoots.markRooms(bitmap, bitCount);
-    GC_MarkObject(CameraManager_ScriptObject(), bitmap, bitCount);
+    GC_MarkObject(CameraManager_ScriptInstance(), bitmap, bitCount);
     DS_Lock();
     DS_MarkAll(GC_MarkValue, bitmap, bitCount);
     DS_Unlock();

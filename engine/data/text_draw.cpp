@@ -1,0 +1,271 @@
+#include "engine/data/text_draw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/data/font.h"
+#include "engine/graphics/draw_colour.h"
+#include "engine/graphics/debug_overlay.h"
+#include "engine/runtime/support_various.h"
+#include "engine/runtime/utf8.h"
+
+CTextState TextState;
+
+namespace {
+
+constexpr char16_t kLineFeed = 10, kReturn = 13, kSpace = 32;
+constexpr int32_t kNoWrap = 10000000;
+
+bool IsBreak(char16_t c) {
+    return c == kLineFeed || c == kReturn;
+}
+
+// A line feed after a carriage return, or the other way round.
+bool IsPair(char16_t previous, char16_t c) {
+    return (previous == kReturn && c == kLineFeed) || (previous == kLineFeed && c == kReturn);
+}
+
+// The text as 16-bit characters with a terminating 0 (so s[n] reads 0).
+std::u16string Decode(const char* text) {
+    std::string copy = text ? text : "";
+    const int count = Support_ConvertHashNewlines(copy.data());
+    std::u16string s;
+    const char* p = copy.c_str();
+    for (int k = 0; k < count && *p; ++k) s.push_back(static_cast<char16_t>(UTF8_GetChar(&p)));
+    return s;
+}
+
+void SplitUnwrapped(const std::u16string& s, std::vector<std::u16string>& lines) {
+    const size_t n = s.size();
+    size_t start = 0;
+    while (start < n) {
+        size_t e = start;
+        for (;;) {
+            while (e < n && !IsBreak(s[e])) ++e;
+            // The second half of a CR LF (or LF CR) pair ends no line of its own.
+            if (e == start && e < n && start > 0 && IsPair(s[start - 1], s[e])) {
+                ++e;
+                continue;
+            }
+            break;
+        }
+        lines.push_back(s.substr(start, e - start));
+        start = e + 1;
+    }
+}
+
+void SplitWrapped(const std::u16string& s, int32_t width, CFontVT& font,
+                  std::vector<std::u16string>& lines) {
+    const size_t n = s.size();
+    auto at = [&](size_t i) { return i < n ? s[i] : u'\0'; };
+    size_t start = 0;
+    while (start < n) {
+        size_t i = start;
+        while (i < n && s[i] == kSpace) ++i;
+        if (i < n && width > 0) {
+            int32_t sum = 0;
+            while (i < n && s[i] != kReturn) {
+                sum += font.GetShift(static_cast<uint16_t>(s[i]));
+                ++i;
+                if (sum >= width) break;
+            }
+            if (sum > width) --i;
+        }
+        if (at(i) == kReturn) {
+            lines.push_back(s.substr(start, i - start));
+            start = i + 1;
+            continue;
+        }
+        // Not even the first character fits: the rest of the text is dropped.
+        if (i == start) break;
+        if (i != n && s[i] != kSpace) {
+            size_t j = i;
+            while (j > start && s[j] != kSpace) --j;
+            i = j;
+        }
+        if (i > start)
+            while (i > start && s[i - 1] == kSpace) --i;
+        // A word wider than the width stays whole on a line of its own.
+        if (i == start)
+            while (i < n && s[i] != kSpace) ++i;
+        if (i == start) {
+            ++start;
+            continue;
+        }
+        lines.push_back(s.substr(start, i - start));
+        start = i + 1;
+    }
+}
+
+}  // namespace
+
+void GR_Text_Create_Default_Font() {
+    if (TextState.builtinFont) return;
+    TextState.builtinFont = new CFontVT();
+    TextState.builtinFont->InitDebugFont();
+}
+
+void GR_Text_Set_Font(int32_t font) {
+    if (!Font_Exists(font)) {
+        GR_Text_Create_Default_Font();
+        font = -1;
+    }
+    TextState.font = font;
+}
+
+void GR_Text_Set_HAlign(int32_t value) {
+    TextState.halign = (value == 1 || value == 2) ? value : 0;
+}
+
+void GR_Text_Set_VAlign(int32_t value) {
+    TextState.valign = (value == 1 || value == 2) ? value : 0;
+}
+
+CFontVT* GR_Text_Select_Font() {
+    CFontVT* font = Font_Exists(TextState.font) ? Font_Data(TextState.font) : nullptr;
+    if (!font) {
+        GR_Text_Create_Default_Font();
+        font = TextState.builtinFont;
+    }
+    TextState.inUse = font;
+    return font;
+}
+
+std::vector<std::u16string> GR_Text_Split_Lines(const char* text, int32_t width) {
+    std::vector<std::u16string> lines;
+    const std::u16string s = Decode(text);
+    if (s.empty()) return lines;
+    const int32_t w = width < 0 ? kNoWrap : width;
+    if (w == kNoWrap)
+        SplitUnwrapped(s, lines);
+    else
+        SplitWrapped(s, w, *GR_Text_Select_Font(), lines);
+    return lines;
+}
+
+int32_t GR_Text_String_Width(const char* text, int32_t, int32_t width) {
+    CFontVT* font = GR_Text_Select_Font();
+    int32_t widest = 0;
+    for (const std::u16string& line : GR_Text_Split_Lines(text, width))
+        widest = std::max(widest, font->TextWidth(line));
+    return widest;
+}
+
+int32_t GR_Text_String_Height(const char* text, int32_t separation, int32_t width) {
+    CFontVT* font = GR_Text_Select_Font();
+    const int32_t n = static_cast<int32_t>(GR_Text_Split_Lines(text, width).size());
+    if (separation < 0) separation = font->TextHeight();
+    return n > 0 ? font->TextHeight() + separation * (n - 1) : 0;
+}
+
+namespace {
+
+// Lines placed on whole pixels: the block moved up for middle and bottom
+// alignment (integer halves), each line left of x by its alignment. Without
+// colours the draw colour and alpha are used.
+void DrawPlaced(const char* text, int32_t separation, int32_t width, float x, float y,
+                const uint32_t* colours, float alpha) {
+    CFontVT* font = GR_Text_Select_Font();
+    const std::vector<std::u16string> lines = GR_Text_Split_Lines(text, width);
+    if (separation < 0) separation = font->TextHeight();
+    const int32_t block = static_cast<int32_t>(lines.size()) * separation;
+    if (TextState.valign == 2)
+        y -= static_cast<float>(block);
+    else if (TextState.valign == 1)
+        y -= static_cast<float>(block / 2);
+    for (const std::u16string& line : lines) {
+        if (!line.empty()) {
+            const int32_t w = font->TextWidth(line);
+            const int32_t dx = TextState.halign == 1 ? -(w / 2) : TextState.halign == 2 ? -w : 0;
+            const float lx = x + static_cast<float>(dx);
+            if (colours)
+                font->DrawTransformed(line, lx, y, 1, 1, 0, colours, static_cast<float>(w), alpha);
+            else
+                font->Draw(line, GR_Draw_Get_Colour() & 0xFFFFFFu, lx, y, GR_Draw_Get_Alpha());
+        }
+        y += static_cast<float>(separation);
+    }
+}
+
+// Lines stepped along the turned axis; alignment in floating point.
+void DrawTurned(const char* text, int32_t separation, int32_t width, float x, float y, float xs,
+                float ys, float angle, const uint32_t colours[4], float alpha) {
+    CFontVT* font = GR_Text_Select_Font();
+    const std::vector<std::u16string> lines = GR_Text_Split_Lines(text, width);
+    const float a = angle * 3.14159265358979323846f / 180.0f;
+    const float s = std::sin(a), c = std::cos(a);
+    if (separation < 0) separation = font->TextHeight();
+    const float sep = static_cast<float>(separation);
+    const float mx = sep * ys * s, my = sep * ys * c;
+    const float n = static_cast<float>(lines.size());
+    float ox = x, oy = y;
+    if (TextState.valign == 2) {
+        ox -= n * mx;
+        oy -= n * my;
+    } else if (TextState.valign == 1) {
+        ox -= n * 0.5f * mx;
+        oy -= n * 0.5f * my;
+    }
+    for (const std::u16string& line : lines) {
+        if (!line.empty()) {
+            const float w = static_cast<float>(font->TextWidth(line));
+            const float dx = TextState.halign == 1 ? w * (-0.5f * xs)
+                             : TextState.halign == 2 ? -(w * xs)
+                                                     : 0.0f;
+            font->DrawTransformed(line, ox + dx * c, oy - dx * s, xs, ys, angle, colours, w, alpha);
+        }
+        ox += mx;
+        oy += my;
+    }
+}
+
+void DrawColourCorners(uint32_t out[4]) {
+    const uint32_t colour = GR_Draw_Get_Colour() & 0xFFFFFFu;
+    for (int i = 0; i < 4; ++i) out[i] = colour;
+}
+
+}  // namespace
+
+void GR_Text_Draw(const char* text, int32_t separation, int32_t width, float x, float y) {
+    DebugTiming_Begin(0xFFFF00, "Text");
+    DrawPlaced(text, separation, width, x, y, nullptr, 0.0f);
+    DebugTiming_End();
+}
+
+void GR_Text_Draw_Colour(const char* text, int32_t separation, int32_t width, uint32_t c1,
+                         uint32_t c2, uint32_t c3, float x, float y, float alpha, uint32_t c4) {
+    const uint32_t colours[4] = {c1, c2, c3, c4};
+    DrawPlaced(text, separation, width, x, y, colours, alpha);
+}
+
+void GR_Text_Draw_Transformed(const char* text, int32_t separation, int32_t width, float x, float y,
+                              float xscale, float yscale, float angle) {
+    DebugTiming_Begin(0xFFFF00, "Text");
+    uint32_t colours[4];
+    DrawColourCorners(colours);
+    DrawTurned(text, separation, width, x, y, xscale, yscale, angle, colours, GR_Draw_Get_Alpha());
+    DebugTiming_End();
+}
+
+void GR_Text_Draw_Transformed_Colour(const char* text, int32_t separation, int32_t width,
+                                     uint32_t c1, uint32_t c2, uint32_t c3, float x, float y,
+                                     float xscale, float yscale, float angle, float alpha,
+                                     uint32_t c4) {
+    const uint32_t colours[4] = {c1, c2, c3, c4};
+    DrawTurned(text, separation, width, x, y, xscale, yscale, angle, colours, alpha);
+}
+
+void GR_Text_Reset() {
+    TextState.font = -1;
+    TextState.halign = 0;
+    TextState.valign = 0;
+    DrawColour.colour = 0xFF000000u;
+}
+
+void GR_Text_Free() {
+    delete TextState.builtinFont;
+    TextState.builtinFont = nullptr;
+    TextState.inUse = nullptr;
+    GR_Text_Reset();
+}

@@ -1,0 +1,151 @@
+// The application surface placed in the window (letterboxing) and window
+// pixels mapped through the current room's views.
+#include <gtest/gtest.h>
+
+#include "engine/graphics/device.h"
+#include "engine/graphics/display_state_stub.h"
+#include "engine/graphics/view_table.h"
+#include "engine/room/room.h"
+#include "engine/room/room_views.h"
+#include "engine/room/run_rooms.h"
+#include "engine/room/window_mapping.h"
+
+namespace {
+
+class WindowMappingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = GraphicsDevice;
+        GR_Window_Reset_Views();
+    }
+    void TearDown() override {
+        RunRooms.current = nullptr;
+        GraphicsDevice = saved;
+        DisplayState = CDisplayState();
+        GR_Window_Reset_Views();
+    }
+    static void Frame(int32_t w, int32_t h, int32_t sw, int32_t sh, bool keepAspect) {
+        GraphicsDevice.windowWidth = w;
+        GraphicsDevice.windowHeight = h;
+        GraphicsDevice.keepAspect = keepAspect;
+        DisplayState.appSurfaceWidth = sw;
+        DisplayState.appSurfaceHeight = sh;
+    }
+    CGraphicsDevice saved;
+};
+
+struct LetterboxCase {
+    const char* name;
+    int32_t w, h, sw, sh;
+    bool keepAspect, inUse;
+    int32_t left, top, right, bottom;
+};
+
+class LetterboxTest : public WindowMappingTest,
+                      public ::testing::WithParamInterface<LetterboxCase> {};
+
+TEST_P(LetterboxTest, PlacesTheSurfaceInTheWindow) {
+    const LetterboxCase& c = GetParam();
+    Frame(c.w, c.h, c.sw, c.sh, c.keepAspect);
+    ViewTable.appSurfaceInUse = c.inUse;
+    int32_t l = -1, t = -1, r = -1, b = -1;
+    GR_Window_Get_Letterbox(&l, &t, &r, &b);
+    EXPECT_EQ(l, c.left);
+    EXPECT_EQ(t, c.top);
+    EXPECT_EQ(r, c.right);
+    EXPECT_EQ(b, c.bottom);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LetterboxTest,
+    ::testing::Values(
+        LetterboxCase{"BarsTopAndBottom", 1920, 1200, 1280, 720, true, true, 0, 60, 1920, 1140},
+        LetterboxCase{"BarsLeftAndRight", 2560, 1440, 1024, 768, true, true, 320, 0, 2240, 1440},
+        LetterboxCase{"KeepAspectOff", 1920, 1200, 1280, 720, false, true, 0, 0, 1920, 1200},
+        LetterboxCase{"SurfaceNotInUse", 1920, 1200, 1280, 720, true, false, 0, 0, 1920, 1200}),
+    [](const ::testing::TestParamInfo<LetterboxCase>& info) { return info.param.name; });
+
+// A 1480 x 720 window showing a 1280 x 720 surface (bars of 100) with two
+// views side by side, each 640 wide on the surface.
+class TwoViewsTest : public WindowMappingTest {
+protected:
+    void SetUp() override {
+        WindowMappingTest::SetUp();
+        Frame(1480, 720, 1280, 720, true);
+        room.m_width = 4000;
+        room.m_height = 2000;
+        room.m_enableViews = true;
+        for (int i = 0; i < 2; ++i) {
+            RoomView& v = room.m_Views[i];
+            v = RoomView();
+            v.visible = true;
+            v.portX = 640 * i;
+            v.portY = 0;
+            v.portWidth = 640;
+            v.portHeight = 720;
+            v.viewX = 1000.0f * static_cast<float>(i + 1);
+            v.viewY = 500;
+            v.viewWidth = 640;
+            v.viewHeight = 720;
+        }
+        RunRooms.current = &room;
+        Room_UpdateViews();
+    }
+    CRoom room;
+};
+
+TEST_F(TwoViewsTest, AClickIsMappedThroughTheViewUnderIt) {
+    EXPECT_FLOAT_EQ(ViewTable.portScaleX, 1.0f);
+    // Window x 700 is surface x 600: inside the left view.
+    EXPECT_EQ(GR_Window_Find_View_At(700, 100), 0);
+    int32_t x = 0, y = 0;
+    GR_Window_To_Room_Coords(700, 100, &x, &y);
+    EXPECT_EQ(x, 1600);
+    EXPECT_EQ(y, 600);
+    EXPECT_EQ(GR_Window_Find_View_At(800, 100), 1);
+    GR_Window_To_Room_Coords(800, 100, &x, &y);
+    EXPECT_EQ(x, 2060);
+    GR_Window_SetMouseWindowPosition(0, 700, 100);
+    EXPECT_EQ(GR_Window_Mouse_Room_X(0), 1600);
+    EXPECT_EQ(GR_Window_Mouse_Room_Y(0), 600);
+    EXPECT_EQ(GR_Window_Mouse_Room_X(10), 0);
+}
+
+TEST_F(TwoViewsTest, ViewsDrawnIntoSurfacesAreNeverHit) {
+    room.m_Views[0].surfaceId = 3;
+    Room_UpdateViews();
+    EXPECT_EQ(GR_Window_Find_View_At(700, 100), -1);
+}
+
+TEST_F(TwoViewsTest, APositionOverNoViewMapsThroughTheLowestCandidate) {
+    // The left bar lies in no view.
+    int32_t x = 0, y = 0;
+    GR_Window_To_Room_Coords(50, 100, &x, &y);
+    EXPECT_EQ(GR_Window_Find_View_At(50, 100), -1);
+    EXPECT_EQ(x, 950);
+    EXPECT_EQ(y, 600);
+}
+
+TEST_F(TwoViewsTest, RoomToWindowInvertsTheView) {
+    int32_t x = 0, y = 0;
+    GR_View_Room_To_Window(1, &x, &y, 2060.0f, 600.0f);
+    EXPECT_EQ(x, 700);
+    EXPECT_EQ(y, 100);
+}
+
+TEST_F(WindowMappingTest, WithoutViewsTheImageStretchesOverTheRoom) {
+    Frame(1480, 720, 1280, 720, true);
+    CRoom room;
+    room.m_width = 640;
+    room.m_height = 360;
+    RunRooms.current = &room;
+    int32_t x = 0, y = 0;
+    GR_Window_To_Room_Coords(740, 360, &x, &y);
+    EXPECT_EQ(x, 320);
+    EXPECT_EQ(y, 180);
+    RunRooms.current = nullptr;
+    GR_Window_To_Room_Coords(740, 360, &x, &y);
+    EXPECT_EQ(x, 640);
+}
+
+}  // namespace
