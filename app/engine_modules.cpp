@@ -28,6 +28,7 @@
 #include "engine/data/timeline.h"
 #include "engine/effects/particle_stub.h"
 #include "engine/graphics/device.h"
+#include "engine/graphics/graphics_install.h"
 #include "engine/graphics/graphics_stub.h"
 #include "engine/graphics/texture_table.h"
 #include "engine/graphics/vertex_format.h"
@@ -89,6 +90,7 @@ const EngineModule kModules[] = {
     {"bounds checking", nullptr, BoundsChecking_Reset, nullptr},
     {"crc", nullptr, Crc32_BuildTable, nullptr},
     {"primitive drawing", nullptr, GR_Circle_InitTable, nullptr},
+    {"surface pixels", Graphics_Install, nullptr, nullptr},
     {"script execution", Script_Install, nullptr, nullptr},
     {"script objects", JS_Install, nullptr, nullptr},
     {"gestures", nullptr, nullptr, Gesture_FreeAll},

@@ -13,6 +13,7 @@
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/render_state_frontend.h"
 #include "engine/graphics/shader.h"
+#include "engine/graphics/shader_assets.h"
 #include "engine/graphics/surfaces.h"
 #include "engine/graphics/texture_table.h"
 #include "engine/graphics/vertex_format.h"
@@ -172,6 +173,7 @@ void GR_D3D_FreeDeviceObjects() {
     GLTextures.releasingSurfaces = false;
     GR_GL_Reset_Default_Shaders();
     Shader_Reset();
+    ShaderAssets_Forget_Programs();
 }
 
 void GR_Device_Reset() {
@@ -179,6 +181,7 @@ void GR_Device_Reset() {
     GR_Texture_Reset_Table();
     GR_Batch_Reset();
     Shader_Reset();
+    ShaderAssets_Free();
     GR_GL_Textures_Reset();
     VertexFormat_Free_All();
     GraphicsDevice = CGraphicsDevice{};

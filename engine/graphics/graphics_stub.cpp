@@ -25,6 +25,5 @@ ZKObjectBase* CameraManager_ScriptObject() {
     return nullptr;
 }
 
-void GR_Shader_Register_Builtins() {}
 void RegisterVertexFunctions() {}
 void SelectVertexWriters(bool) {}

@@ -1,8 +1,7 @@
 // Stand-ins for the rendering modules not built yet in this folder: primitive
 // drawing and the window's drawing state, text drawing, cameras, the debug
-// overlay's timing markers and the built-in families of shaders and vertex
-// formats. Each is replaced by the module named beside it when that is
-// built; the calls do nothing.
+// overlay's timing markers and the vertex built-in family. Each is replaced
+// by the module named beside it when that is built; the calls do nothing.
 #pragma once
 
 #include <cstddef>
@@ -55,8 +54,7 @@ bool CameraManager_ActiveCameraNot2D();
 // null when it has not been made. The collector keeps it alive.
 ZKObjectBase* CameraManager_ScriptObject();
 
-// --- Built-in families (replaced by the shader and vertex modules) ------------
-void GR_Shader_Register_Builtins();
+// --- Built-in families (replaced by the vertex module) ------------
 void RegisterVertexFunctions();
 // Binds the vertex writers (vertex_position ... vertex_freeze) to their
 // validating forms (validate) or their fast ones.
