@@ -4,6 +4,7 @@
 // the console lines of a failed compile.
 #include <gtest/gtest.h>
 
+#include "engine/data/runner_load.h"
 #include "engine/graphics/batch.h"
 #include "engine/graphics/matrices.h"
 #include "engine/graphics/render_state_frontend.h"
@@ -13,6 +14,7 @@
 #include "engine/script/constants.h"
 #include "platform/video/null_gl.h"
 #include "tests/common/graphics_fixture.h"
+#include "tools/writer/corrupt.h"
 #include "tools/writer/data_file.h"
 
 namespace {
@@ -204,6 +206,36 @@ TEST_F(ShaderNullTest, FailedAndMissingSourcesLeaveAnErrorText) {
     Shader_Set_Direct(failed);
     EXPECT_EQ(Batch.stage, -1);
     Shader_Set_Direct(-1);
+}
+
+TEST_F(ShaderNullTest, OffsetsAndCountsOutsideTheFileFailTheLoad) {
+    struct Case {
+        const char* what;
+        size_t word;  // of the entry
+        uint32_t value;
+    };
+    const Case cases[] = {
+        {"attribute count", 10, 0x40000000},
+        {"name", 0, 0xFFFFFF00},
+        {"GLSL vertex source", 4, 0x7FFFFFF0},
+        {"attribute name", 11, 0xFFFFFFF0},
+    };
+    for (const Case& c : cases) {
+        vtwriter::DataFile f;
+        f.shaders.push_back(vtwriter::ShaderDesc{"sh_a", 2, "v", "f", {"in_Position"}});
+        std::vector<uint8_t> bytes = f.Build();
+        const size_t entry = vtwriter::ListRecord(bytes, "SHDR", 0);
+        vtwriter::WriteU32(bytes, entry + 4 * c.word, c.value);
+        EXPECT_FALSE(Load(bytes)) << c.what;
+        EXPECT_NE(LoadGame_Error().find("SHDR"), std::string::npos) << c.what << ": "
+                                                                    << LoadGame_Error();
+    }
+    // An entry offset past the end of the file.
+    vtwriter::DataFile f;
+    f.shaders.push_back(vtwriter::ShaderDesc{"sh_a", 2, "v", "f", {}});
+    std::vector<uint8_t> bytes = f.Build();
+    vtwriter::WriteU32(bytes, vtwriter::ListSlot(bytes, "SHDR", 0), 0xFFFFFFF0);
+    EXPECT_FALSE(Load(bytes));
 }
 
 }  // namespace
