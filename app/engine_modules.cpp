@@ -31,7 +31,7 @@
 #include "engine/graphics/device.h"
 #include "engine/data/text_draw.h"
 #include "engine/graphics/camera.h"
-#include "engine/graphics/graphics_stub.h"
+#include "engine/graphics/graphics_install.h"
 #include "engine/graphics/primitives.h"
 #include "engine/graphics/view_table.h"
 #include "engine/graphics/texture_table.h"
@@ -96,6 +96,7 @@ const EngineModule kModules[] = {
     {"bounds checking", nullptr, BoundsChecking_Reset, nullptr},
     {"crc", nullptr, Crc32_BuildTable, nullptr},
     {"primitive drawing", nullptr, GR_Init_Circle_Table, nullptr},
+    {"surface pixels", Graphics_Install, nullptr, nullptr},
     {"script execution", Script_Install, nullptr, nullptr},
     {"script objects", JS_Install, nullptr, nullptr},
     {"gestures", nullptr, nullptr, Gesture_FreeAll},

@@ -16,7 +16,6 @@
 #include "bench/bench_game.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/display.h"
-#include "engine/graphics/graphics_stub.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/main_tick.h"
 #include "engine/run/runner_startup.h"

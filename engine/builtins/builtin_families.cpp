@@ -11,7 +11,6 @@
 #include "engine/builtins/sound_builtins.h"
 #include "engine/effects/particle_stub.h"
 #include "engine/effects/physics_stub.h"
-#include "engine/graphics/graphics_stub.h"
 #include "engine/net/net_stub.h"
 #include "engine/room/room_layers_stub.h"
 #include "engine/run/high_score.h"

@@ -30,3 +30,6 @@ void vertex_ubyte4_direct(int32_t buffer, uint32_t b0, uint32_t b1, uint32_t b2,
 
 // camera_* and view_*, in their fixed order.
 void GR_Camera_Register_Builtins();
+
+// shader_* and the texture-stage built-ins.
+void GR_Shader_Register_Builtins();

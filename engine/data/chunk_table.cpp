@@ -14,6 +14,7 @@
 #include "engine/data/sound_asset.h"
 #include "engine/data/sprite_table.h"
 #include "engine/data/timeline.h"
+#include "engine/graphics/shader_assets.h"
 #include "engine/script/scripts.h"
 #include "engine/support/language.h"
 
@@ -33,7 +34,7 @@ ChunkHandler g_handlers[] = {
     {"PATH", Path_Load, "Path_Load"},
     {"SCPT", Script_Load, "Script_Load"},
     {"GLOB", GlobChunk_Load, "GLOB"},
-    {"SHDR", nullptr, "Shader_Load_Chunk"},
+    {"SHDR", Shader_Load_Chunk, "Shader_Load_Chunk"},
     {"FONT", Font_Load, "Font_Load"},
     {"TMLN", TimeLine_Load, "TimeLine_Load"},
     {"OBJT", ObjectChunk_Load, "Object_Load"},

@@ -2,6 +2,7 @@
 
 #include "engine/data/options.h"
 #include "engine/data/timeline.h"
+#include "engine/graphics/shader_assets.h"
 #include "engine/script/constants.h"
 #include "engine/script/error_report.h"
 
@@ -9,4 +10,5 @@ void Data_Install() {
     ErrorReportHooks.timelineName = TimeLine_GetName;
     ErrorReportHooks.abortOnEveryError = Options_AbortOnError;
     ConstantAssetFinders.timeline = TimeLine_Find;
+    ConstantAssetFinders.shader = Shader_Find;
 }

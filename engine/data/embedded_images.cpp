@@ -1,6 +1,5 @@
 #include "engine/data/embedded_images.h"
 
-#include "engine/graphics/graphics_stub.h"
 #include "engine/graphics/texture_table.h"
 #include "engine/runtime/data_view.h"
 

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "engine/data/game_header.h"
-#include "engine/graphics/graphics_stub.h"
 #include "engine/graphics/window_state.h"
 #include "engine/graphics/draw_colour.h"
 #include "engine/runtime/command_line.h"

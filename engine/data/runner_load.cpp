@@ -20,7 +20,6 @@
 #include "engine/data/sprite_table.h"
 #include "engine/data/timeline.h"
 #include "engine/graphics/device.h"
-#include "engine/graphics/graphics_stub.h"
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/data_view.h"

@@ -12,7 +12,6 @@
 #include "engine/data/sprite.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/display_state_stub.h"
-#include "engine/graphics/graphics_stub.h"
 #include "engine/graphics/matrices.h"
 #include "engine/graphics/texture_table.h"
 #include "engine/graphics/viewport.h"

@@ -14,6 +14,7 @@
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/render_state_frontend.h"
 #include "engine/graphics/shader.h"
+#include "engine/graphics/shader_assets.h"
 #include "engine/graphics/surfaces.h"
 #include "engine/graphics/texture_table.h"
 #include "engine/graphics/vertex_format.h"
@@ -176,6 +177,7 @@ void GR_D3D_FreeDeviceObjects() {
     GLTextures.releasingSurfaces = false;
     GR_GL_Reset_Default_Shaders();
     Shader_Reset();
+    ShaderAssets_Forget_Programs();
 }
 
 void GR_Device_Reset() {
@@ -183,6 +185,7 @@ void GR_Device_Reset() {
     GR_Texture_Reset_Table();
     GR_Batch_Reset();
     Shader_Reset();
+    ShaderAssets_Free();
     GR_GL_Textures_Reset();
     VertexFormat_Free_All();
     GraphicsDevice = CGraphicsDevice{};

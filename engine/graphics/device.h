@@ -25,6 +25,8 @@ struct CGraphicsDevice {
     int64_t frameNumber = 0;
     bool presentRequest = false;
     int64_t presentMicros = 0;
+    // Textured quads tag their corners in the colour's low bits.
+    bool cornerIds = false;
 };
 extern CGraphicsDevice GraphicsDevice;
 

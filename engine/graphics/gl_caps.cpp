@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/runtime/console.h"
+#include "engine/support/ds_map.h"
 #include "platform/video/gl_dispatch.h"
 
 CGLCaps GLCaps;
@@ -21,6 +22,26 @@ bool GR_GL_Version_At_Least(int32_t major, int32_t minor) {
 
 bool GR_GL_Has_Extension(const char* text, const char* name) {
     return text && name && std::strstr(text, name) != nullptr;
+}
+
+void GR_GL_Get_Info_Strings(CDS_Map* map) {
+    if (!map) return;
+    static const struct {
+        const char* key;
+        GLenum name;
+    } kStrings[] = {{"GL_VERSION", GL_VERSION},
+                    {"GL_VENDOR", GL_VENDOR},
+                    {"GL_RENDERER", GL_RENDERER},
+                    {"GL_EXTENSIONS", GL_EXTENSIONS},
+                    {"GL_SHADING_LANGUAGE_VERSION", GL_SHADING_LANGUAGE_VERSION}};
+    for (const auto& s : kStrings) {
+        const char* text = GLText(s.name);
+        DsMapAddKeyValue(map, s.key, text ? text : "", 0);
+    }
+    // A driver that leaves the query unanswered keeps the value given here.
+    GLint maxSize = 1024;
+    vtgl::GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    DsMapAddKeyValue(map, "GL_MAX_TEXTURE_SIZE", nullptr, maxSize);
 }
 
 void GR_GL_Check_Error(const char* label) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+class CDS_Map;
+
 struct CGLCaps {
     int32_t major = 1;
     int32_t minor = 0;
@@ -30,3 +32,6 @@ bool GR_GL_Version_At_Least(int32_t major, int32_t minor);
 bool GR_GL_Has_Extension(const char* text, const char* name);
 // Logs "OpenGL Error: <label>  -  0x...." when GL reports an error.
 void GR_GL_Check_Error(const char* label);
+// Adds the GL version, vendor, renderer, extension and shading-language
+// strings and the maximum texture size to a ds map; null does nothing.
+void GR_GL_Get_Info_Strings(CDS_Map* map);

@@ -663,6 +663,13 @@ void GR_GL_Set_Render_Target(GLuint framebuffer, int32_t width, int32_t height) 
     SetDrawBuffers(top);
 }
 
+void GR_GL_Restore_Stage_Texture() {
+    const CGLTextures& g = GLTextures;
+    const GLTexture* t = g.activeStage >= 0 ? g.bound[g.activeStage] : nullptr;
+    if (!t) t = g.white;
+    vtgl::BindTexture(GL_TEXTURE_2D, t ? t->name : 0);
+}
+
 void GR_GL_Bind_Framebuffer(GLuint framebuffer) {
     vtgl::BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
 }

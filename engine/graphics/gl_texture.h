@@ -132,6 +132,8 @@ bool GR_GL_Attach_Surface(int32_t slot, GLTexture* texture);
 bool GR_GL_End_Surface_Target();
 void GR_GL_Set_Render_Target(GLuint framebuffer, int32_t width, int32_t height);
 void GR_GL_Bind_Framebuffer(GLuint framebuffer);
+// Binds the active stage's own texture again after work on another one.
+void GR_GL_Restore_Stage_Texture();
 // The current target's size and framebuffer.
 const RenderTargetEntry& GR_GL_Current_Target();
 // Forgets every texture record and binding (tests and the device's end).

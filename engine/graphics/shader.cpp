@@ -1,6 +1,7 @@
 #include "engine/graphics/shader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "engine/graphics/batch.h"
@@ -35,6 +36,13 @@ std::string ShaderLog(GLuint object, bool program) {
 
 GLuint Compile(GLenum type, const std::string& source, std::string* error) {
     const GLuint shader = vtgl::CreateShader(type);
+    if (shader == 0) {
+        if (error) {
+            *error = "Could not create GL shader object\n";
+            ReleaseConsole.Output("Copying error %s\n", error->c_str());
+        }
+        return 0;
+    }
     const GLchar* text = source.c_str();
     const GLint length = static_cast<GLint>(source.size());
     vtgl::ShaderSource(shader, 1, &text, &length);
@@ -42,14 +50,106 @@ GLuint Compile(GLenum type, const std::string& source, std::string* error) {
     GLint ok = GL_FALSE;
     vtgl::GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (ok == GL_TRUE) return shader;
-    if (error) *error = ShaderLog(shader, false);
+    const std::string log = ShaderLog(shader, false);
+    ReleaseConsole.Output("Error compiling shader:\n%s\n", log.c_str());
+    ReleaseConsole.Output("\n%s\n", source.c_str());
+    if (error) {
+        ReleaseConsole.Output("Copying error %s\n", log.c_str());
+        *error = log;
+    }
     vtgl::DeleteShader(shader);
     return 0;
 }
 
+// Components of one element of a uniform (matrices: per column).
+int32_t ComponentsOf(GLenum type) {
+    switch (type) {
+        case GL_FLOAT:
+        case GL_INT:
+        case GL_BOOL:
+            return 1;
+        case GL_FLOAT_VEC2:
+        case GL_INT_VEC2:
+        case GL_BOOL_VEC2:
+        case GL_FLOAT_MAT2:
+            return 2;
+        case GL_FLOAT_VEC3:
+        case GL_INT_VEC3:
+        case GL_BOOL_VEC3:
+        case GL_FLOAT_MAT3:
+            return 3;
+        default:
+            return 4;
+    }
+}
+
+int32_t ColumnsOf(GLenum type) {
+    return type == GL_FLOAT_MAT2 ? 2 : type == GL_FLOAT_MAT3 ? 3 : type == GL_FLOAT_MAT4 ? 4 : 1;
+}
+
+// Samplers read stages in the order GL reports them, except that the base
+// texture always reads stage 0 (the batch binds its texture there).
+void BuildTables(ShaderProgram& p) {
+    vtgl::UseProgram(p.program);
+    GLint count = 0;
+    vtgl::GetProgramiv(p.program, GL_ACTIVE_UNIFORMS, &count);
+    bool hasBase = false;
+    for (GLint i = 0; i < count; ++i) {
+        char name[129] = {};
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        vtgl::GetActiveUniform(p.program, static_cast<GLuint>(i), sizeof name - 1, &length, &size,
+                               &type, name);
+        if (type == GL_SAMPLER_CUBE) continue;
+        std::string text(name, static_cast<size_t>(std::clamp<GLsizei>(length, 0, 128)));
+        // Arrays report their first element as "name[0]".
+        if (text.size() > 3 && text.compare(text.size() - 3, 3, "[0]") == 0)
+            text.resize(text.size() - 3);
+        const GLint location = vtgl::GetUniformLocation(p.program, text.c_str());
+        if (type == GL_SAMPLER_2D) {
+            hasBase = hasBase || text == "vt_BaseTexture";
+            p.samplers.push_back(ShaderSampler{std::move(text), location, 0});
+            continue;
+        }
+        ShaderUniform u;
+        u.name = std::move(text);
+        u.location = location;
+        u.type = type;
+        u.components = ComponentsOf(type);
+        u.columns = ColumnsOf(type);
+        u.size = size;
+        if (u.name == "vt_Matrices") p.matricesAreMatrices = type == GL_FLOAT_MAT4;
+        p.uniforms.push_back(std::move(u));
+    }
+    int32_t next = hasBase ? 1 : 0;
+    for (ShaderSampler& s : p.samplers) {
+        s.stage = s.name == "vt_BaseTexture" ? 0 : next++;
+        vtgl::Uniform1i(s.location, s.stage);
+    }
+    // Drawing tracks the bound program: leave that one bound.
+    vtgl::UseProgram(Shaders.bound);
+}
+
+int32_t UsageOf(const std::string& name) {
+    if (name == "in_Position") return kUsagePosition;
+    if (name == "in_Normal") return kUsageNormal;
+    for (const char* stem : {"in_Colour", "in_Color"}) {
+        const size_t n = std::strlen(stem);
+        if (name.compare(0, n, stem) != 0) continue;
+        const std::string rest = name.substr(n);
+        if (rest.empty()) return kUsageColour;
+        if (rest.size() <= 2 && std::all_of(rest.begin(), rest.end(), [](unsigned char c) { return std::isdigit(c) != 0; }) &&
+            std::stoi(rest) <= 16 && (rest.size() == 1 || rest[0] != '0'))
+            return kUsageColour;
+    }
+    return kUsageTexcoord;
+}
+
 }  // namespace
 
-int32_t Shader_Create_Program(const std::string& vs, const std::string& fs, std::string* error) {
+int32_t Shader_Create_Program(const std::string& vs, const std::string& fs, std::string* error,
+                              const std::vector<std::string>* attributeNames) {
     const GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
     if (!v) return -1;
     const GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error);
@@ -58,13 +158,27 @@ int32_t Shader_Create_Program(const std::string& vs, const std::string& fs, std:
         return -1;
     }
     const GLuint program = vtgl::CreateProgram();
+    if (program == 0) {
+        if (error) {
+            *error = "Could not create GL program object\n";
+            ReleaseConsole.Output("Copying error %s\n", error->c_str());
+        }
+        vtgl::DeleteShader(v);
+        vtgl::DeleteShader(f);
+        return -1;
+    }
     vtgl::AttachShader(program, v);
     vtgl::AttachShader(program, f);
     vtgl::LinkProgram(program);
     GLint ok = GL_FALSE;
     vtgl::GetProgramiv(program, GL_LINK_STATUS, &ok);
     if (ok != GL_TRUE) {
-        if (error) *error = ShaderLog(program, true);
+        const std::string log = ShaderLog(program, true);
+        ReleaseConsole.Output("Error linking program:\n%s\n", log.c_str());
+        if (error) {
+            ReleaseConsole.Output("Copying error %s\n", log.c_str());
+            *error = log;
+        }
         vtgl::DeleteProgram(program);
         vtgl::DeleteShader(v);
         vtgl::DeleteShader(f);
@@ -94,25 +208,17 @@ int32_t Shader_Create_Program(const std::string& vs, const std::string& fs, std:
     p->uDirColour = uniform("u_LightEnv.m_dirLights_diffusecol");
     p->uPointPosRange = uniform("u_LightEnv.m_pointLights_posrange");
     p->uPointColour = uniform("u_LightEnv.m_pointLights_diffusecol");
-    GLint count = 0;
-    vtgl::GetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
-    for (GLint i = 0; i < count; ++i) {
-        char name[256] = {};
-        GLsizei length = 0;
-        GLint size = 0;
-        GLenum type = 0;
-        vtgl::GetActiveUniform(program, static_cast<GLuint>(i), sizeof name - 1, &length, &size,
-                               &type, name);
-        ShaderUniform u;
-        u.name.assign(name, static_cast<size_t>(std::clamp<GLsizei>(length, 0, 255)));
-        // Arrays report their first element as "name[0]".
-        if (u.name.size() > 3 && u.name.compare(u.name.size() - 3, 3, "[0]") == 0)
-            u.name.resize(u.name.size() - 3);
-        u.location = vtgl::GetUniformLocation(program, u.name.c_str());
-        u.type = type;
-        u.size = size;
-        if (u.name == "vt_Matrices") p->matricesAreMatrices = type == GL_FLOAT_MAT4;
-        p->uniforms.push_back(u);
+    BuildTables(*p);
+    if (attributeNames) {
+        for (const std::string& name : *attributeNames) {
+            ShaderAttribute a;
+            a.name = name;
+            a.location = vtgl::GetAttribLocation(program, name.c_str());
+            a.usage = UsageOf(name);
+            for (const ShaderAttribute& earlier : p->attributes)
+                if (earlier.usage == a.usage) ++a.usageIndex;
+            p->attributes.push_back(std::move(a));
+        }
     }
     if (p->uMatrices >= 0 && p->uniforms.empty()) p->matricesAreMatrices = true;
     Shaders.programs.push_back(std::move(p));

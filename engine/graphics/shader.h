@@ -18,11 +18,22 @@ struct ShaderAttribute {
     int32_t usageIndex = 0;
 };
 
+// A plain (non-sampler) uniform; scripts hold its index in the table as a
+// handle. components x columns values make one element.
 struct ShaderUniform {
     std::string name;
     GLint location = -1;
     GLenum type = 0;
+    int32_t components = 1;
+    int32_t columns = 1;
     int32_t size = 0;  // array length
+};
+
+// A 2D sampler and the texture stage it reads.
+struct ShaderSampler {
+    std::string name;
+    GLint location = -1;
+    int32_t stage = 0;
 };
 
 struct ShaderProgram {
@@ -39,6 +50,7 @@ struct ShaderProgram {
     // the built-in programs.
     std::vector<ShaderAttribute> attributes;
     std::vector<ShaderUniform> uniforms;
+    std::vector<ShaderSampler> samplers;
     // Whether vt_Matrices is a mat4 array.
     bool matricesAreMatrices = false;
 };
@@ -75,9 +87,11 @@ struct CShaders {
 extern CShaders Shaders;
 
 // Compiles and links a program -> its index in the table, or -1 with the
-// compiler's or linker's log in *error (when given).
+// compiler's or linker's log in *error (when given). Attribute names, when
+// given, are matched to vertex format usages in their order.
 int32_t Shader_Create_Program(const std::string& vertexSource, const std::string& fragmentSource,
-                              std::string* error);
+                              std::string* error,
+                              const std::vector<std::string>* attributeNames = nullptr);
 ShaderProgram* Shader_Program(int32_t index);
 // The GLSL text of built-in program i (bits: 0 fog, 1 alpha test, 2..3 the
 // light-count variant when lit).

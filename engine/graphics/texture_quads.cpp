@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "engine/graphics/batch.h"
+#include "engine/graphics/device.h"
 #include "engine/graphics/draw_colour.h"
 #include "engine/graphics/gl_texture.h"
-#include "engine/graphics/graphics_stub.h"
 #include "engine/graphics/matrices.h"
 #include "engine/graphics/page_entry.h"
 #include "engine/graphics/texture_table.h"
@@ -76,6 +76,26 @@ bool Emit1(GLTexture* texture, const Corner c[4], float u0, float v0, float u1, 
     return Emit(texture, c, u0, v0, u1, v1, colours, order);
 }
 
+// Corner ids: while the mode is on, bit 0 (red) and bit 16 (blue) of each
+// corner's colour name the corner, so that a shader can tell them apart.
+constexpr uint32_t kCornerIdBits = 0x10001;
+uint32_t CornerId(uint32_t colour, uint32_t bits) {
+    return GraphicsDevice.cornerIds ? (colour & ~kCornerIdBits) | bits : colour;
+}
+
+// TL, TR, BR, BL get 0/0, 1/0, 0/1, 1/1.
+void TagCorners(uint32_t colours[4]) {
+    const uint32_t bits[4] = {0, 1, 0x10000, 0x10001};
+    for (int i = 0; i < 4; ++i) colours[i] = CornerId(colours[i], bits[i]);
+}
+
+bool EmitIds(GLTexture* texture, const Corner c[4], float u0, float v0, float u1, float v1,
+             uint32_t colour, const int order[6] = kStandard) {
+    uint32_t colours[4] = {colour, colour, colour, colour};
+    TagCorners(colours);
+    return Emit(texture, c, u0, v0, u1, v1, colours, order);
+}
+
 const TextureTableEntry* Usable(int32_t handle) {
     const TextureTableEntry* e = GR_Texture_Entry(handle);
     return e && e->texture ? e : nullptr;
@@ -124,7 +144,7 @@ bool GR_Texture_Draw(int32_t handle, float x, float y) {
     if (!e) return false;
     Corner c[4];
     Place(c, x, y, 0, 0, e->width, e->height, 0, 1);
-    return Emit1(e->texture, c, 0, 0, e->width * e->texelWidth, e->height * e->texelHeight,
+    return EmitIds(e->texture, c, 0, 0, e->width * e->texelWidth, e->height * e->texelHeight,
                  DrawAlphaColour());
 }
 
@@ -133,7 +153,7 @@ bool GR_TPE_Draw(const ZKTPageEntry* entry, float x, float y) {
     if (!t) return false;
     Corner c[4];
     Place(c, x + entry->xOffset, y + entry->yOffset, 0, 0, CropW(entry), CropH(entry), 0, 1);
-    return Emit1(t->texture, c, entry->x * t->texelWidth, entry->y * t->texelHeight,
+    return EmitIds(t->texture, c, entry->x * t->texelWidth, entry->y * t->texelHeight,
                  (entry->x + entry->width) * t->texelWidth,
                  (entry->y + entry->height) * t->texelHeight, DrawAlphaColour());
 }
@@ -153,7 +173,7 @@ bool GR_Texture_Draw_Pos(const ZKTPageEntry* entry, float x1, float y1, float x2
     const TextureTableEntry* t = Usable(entry);
     if (!t) return false;
     const Corner c[4] = {{x1, y1}, {x2, y2}, {x3, y3}, {x4, y4}};
-    return Emit1(t->texture, c, entry->x * t->texelWidth, entry->y * t->texelHeight,
+    return EmitIds(t->texture, c, entry->x * t->texelWidth, entry->y * t->texelHeight,
                  (entry->x + entry->width) * t->texelWidth,
                  (entry->y + entry->height) * t->texelHeight, Truncating(0xFFFFFF, alpha));
 }
@@ -180,7 +200,7 @@ bool GR_TPE_Draw_Ext(const ZKTPageEntry* entry, float xo, float yo, float x, flo
     Corner c[4];
     Place(c, x, y, -ox * xs, -oy * ys, (CropW(entry) - ox) * xs, (CropH(entry) - oy) * ys, angle,
           0.001f);
-    return Emit1(t->texture, c, entry->x * t->texelWidth, entry->y * t->texelHeight,
+    return EmitIds(t->texture, c, entry->x * t->texelWidth, entry->y * t->texelHeight,
                  (entry->x + entry->width) * t->texelWidth,
                  (entry->y + entry->height) * t->texelHeight, Truncating(colour, alpha));
 }
@@ -208,7 +228,7 @@ bool GR_TPE_Draw_Part(const ZKTPageEntry* entry, float left, float top, float wi
     Corner c[4];
     Place(c, x, y, 0, 0, w * xs, h * ys, 0, 0.001f);
     const float rx = entry->width / cw, ry = entry->height / ch;
-    return Emit1(
+    return EmitIds(
         t->texture, c, (entry->x + left * rx) * t->texelWidth,
         (entry->y + top * ry) * t->texelHeight, (entry->x + (left + w) * rx) * t->texelWidth,
         (entry->y + (top + h) * ry) * t->texelHeight, Truncating(colour, alpha), kPartOrder);
@@ -236,8 +256,9 @@ bool GR_TPE_Draw_General(const ZKTPageEntry* entry, float left, float top, float
     const float w = std::min<float>(CropW(entry), width), h = std::min<float>(CropH(entry), height);
     Corner c[4];
     Place(c, x, y, 0, 0, w * xs, h * ys, angle, 0.0001f);
-    const uint32_t colours[4] = {Rounding(c1, alpha), Rounding(c2, alpha), Rounding(c3, alpha),
-                                 Rounding(c4, alpha)};
+    uint32_t colours[4] = {Rounding(c1, alpha), Rounding(c2, alpha), Rounding(c3, alpha),
+                           Rounding(c4, alpha)};
+    TagCorners(colours);
     return Emit(t->texture, c, (entry->x + left) * t->texelWidth, (entry->y + top) * t->texelHeight,
                 (entry->x + left + w) * t->texelWidth, (entry->y + top + h) * t->texelHeight,
                 colours);
@@ -306,6 +327,9 @@ bool GR_TPE_Draw_Tiled(const ZKTPageEntry* entry, float xo, float yo, float x, f
     // A tile pitch far below a pixel would ask for millions of tiles.
     if (cols * rows > 1000000) return true;
     const uint32_t c = Truncating(colour, alpha);
+    // Tiles name their corners BL 0/0, TL 1/0, TR 0/1, BR 1/1.
+    const uint32_t cBL = CornerId(c, 0), cTL = CornerId(c, 1);
+    const uint32_t cTR = CornerId(c, 0x10000), cBR = CornerId(c, 0x10001);
     const float u0 = entry->x * t->texelWidth, v0 = entry->y * t->texelHeight;
     const float u1 = (entry->x + entry->width) * t->texelWidth;
     const float v1 = (entry->y + entry->height) * t->texelHeight;
@@ -324,12 +348,12 @@ bool GR_TPE_Draw_Tiled(const ZKTPageEntry* entry, float xo, float yo, float x, f
             const float l = x1 + col * pw + entry->xOffset * xs;
             const float tp = y1 + row * ph + entry->yOffset * ys;
             const float r = l + cw, b = tp + ch;
-            v[i] = {l, b, z, c, u0, v1};
-            v[i + 1] = {l, tp, z, c, u0, v0};
-            v[i + 2] = {r, tp, z, c, u1, v0};
-            v[i + 3] = {r, tp, z, c, u1, v0};
-            v[i + 4] = {r, b, z, c, u1, v1};
-            v[i + 5] = {l, b, z, c, u0, v1};
+            v[i] = {l, b, z, cBL, u0, v1};
+            v[i + 1] = {l, tp, z, cTL, u0, v0};
+            v[i + 2] = {r, tp, z, cTR, u1, v0};
+            v[i + 3] = {r, tp, z, cTR, u1, v0};
+            v[i + 4] = {r, b, z, cBR, u1, v1};
+            v[i + 5] = {l, b, z, cBL, u0, v1};
         }
         left6 -= chunk;
     }

@@ -12,7 +12,6 @@
 #include "engine/effects/particle_stub.h"
 #include "engine/data/text_draw.h"
 #include "engine/graphics/camera.h"
-#include "engine/graphics/graphics_stub.h"
 #include "engine/graphics/window_state.h"
 #include "engine/graphics/draw_colour.h"
 #include "engine/graphics/render_state.h"

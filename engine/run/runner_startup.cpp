@@ -11,7 +11,6 @@
 #include "engine/effects/particle_stub.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/display.h"
-#include "engine/graphics/graphics_stub.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/high_score.h"
 #include "engine/run/input_state.h"

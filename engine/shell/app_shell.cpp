@@ -8,7 +8,6 @@
 #include "engine/data/game_header.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/display.h"
-#include "engine/graphics/graphics_stub.h"
 #include "engine/graphics/view_input.h"
 #include "engine/room/room_table.h"
 #include "engine/run/frame_loop.h"

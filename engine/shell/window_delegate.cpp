@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/graphics/display.h"
-#include "engine/graphics/graphics_stub.h"
 #include "engine/graphics/render_state_frontend.h"
 #include "engine/run/frame_loop.h"
 #include "engine/runtime/console.h"

@@ -35,13 +35,13 @@ int16_t PageIndexOf(int entry) {
 TEST_F(ChunkWalkTest, EveryChunkIsLoggedAndKnownLoadersNotBuiltAreSkipped) {
     vtwriter::DataFile f;
     f.AddObject("obj_player");
-    // Shaders have no loader yet: their chunk is walked past.
-    f.extraChunks.push_back(vtwriter::RawChunk("SHDR", {0, 0, 0, 0}));
+    // Extensions have no loader yet: their chunk is walked past.
+    f.extraChunks.push_back(vtwriter::RawChunk("EXTN", {0, 0, 0, 0}));
     ASSERT_TRUE(Load(f.Build())) << LoadGame_Error();
     for (const char* tag : {"GEN8", "OPTN", "OBJT", "ROOM", "CODE", "STRG"})
         EXPECT_NE(Log().find(std::string("Process Chunk: ") + tag + "   "), std::string::npos)
             << tag;
-    EXPECT_EQ(CountLines("Chunk SHDR: Shader_Load_Chunk is not built yet, skipped"), 1);
+    EXPECT_EQ(CountLines("Chunk EXTN: Extension_LoadChunk is not built yet, skipped"), 1);
     EXPECT_NE(Log().find("initialise everything!"), std::string::npos);
 }
 

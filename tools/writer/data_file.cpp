@@ -179,6 +179,7 @@ ChunkList DataFile::Chunks() const {
     add(PathsChunk(paths));
     add(ScriptsChunk(scripts));
     add(GlobalInitialisersChunk(globalInitialisers));
+    if (!shaders.empty()) add(ShadersChunk(shaders));
     add(FontsChunk(fonts));
     add(TimelinesChunk(timelines));
     add(ObjectsChunk(objects));

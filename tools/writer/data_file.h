@@ -11,10 +11,11 @@
 //   std::vector<uint8_t> bytes = f.Build();
 //
 // Chunk order: "GEN8", "OPTN", the extra chunks, "SOND", "AGRP", "SPRT",
-// "BGND", "PATH", "SCPT", "GLOB", "FONT", "TMLN", "OBJT", "ROOM", "TPAG",
-// "CODE", "VARI", "FUNC", "STRG", "TXTR", "AUDO", "EMBI" ("OPTN" before the
-// sound chunks and "TPAG" before "TXTR", as the reader needs). Every chunk is
-// written, empty lists included, unless its tag is in `omit`.
+// "BGND", "PATH", "SCPT", "GLOB", "SHDR" (only with shaders), "FONT", "TMLN",
+// "OBJT", "ROOM", "TPAG", "CODE", "VARI", "FUNC", "STRG", "TXTR", "AUDO",
+// "EMBI" ("OPTN" before the sound chunks and "TPAG" before "TXTR", as the
+// reader needs). Every chunk is written, empty lists included, unless its
+// tag is in `omit`.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,7 @@
 #include "tools/writer/header_chunk.h"
 #include "tools/writer/object_chunk.h"
 #include "tools/writer/room_chunk.h"
+#include "tools/writer/shader_chunk.h"
 #include "tools/writer/sound_chunks.h"
 #include "tools/writer/sprite_chunk.h"
 #include "tools/writer/sprite_masks.h"
@@ -54,6 +56,7 @@ public:
     std::vector<std::optional<PathDesc>> paths;
     std::vector<std::optional<ScriptDesc>> scripts;
     std::vector<int32_t> globalInitialisers;
+    std::vector<std::optional<ShaderDesc>> shaders;
     FontsDesc fonts;
     std::vector<std::optional<TimelineDesc>> timelines;
     std::vector<std::optional<ObjectDesc>> objects;

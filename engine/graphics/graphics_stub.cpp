@@ -1,3 +1,0 @@
-#include "engine/graphics/graphics_stub.h"
-
-void GR_Shader_Register_Builtins() {}

@@ -1,0 +1,126 @@
+// The GL information map, corner ids on textured quads, and surfaces read and
+// written through buffers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/graphics/batch.h"
+#include "engine/graphics/device.h"
+#include "engine/graphics/gl_caps.h"
+#include "engine/graphics/gl_render_target.h"
+#include "engine/graphics/page_entry.h"
+#include "engine/graphics/surfaces.h"
+#include "engine/graphics/texture_table.h"
+#include "engine/support/buffer.h"
+#include "engine/support/ds_map.h"
+#include "platform/video/null_gl.h"
+#include "tests/common/graphics_fixture.h"
+
+namespace {
+
+std::string MapText(const CDS_Map& map, const char* key) {
+    const RValue k = RValue::Text(key);
+    const DsMapNode* n = map.Find(&k);
+    if (!n) return "<none>";
+    if (n->value.Kind() == VALUE_STRING) return n->value.pString ? n->value.pString->Text() : "";
+    return std::to_string(static_cast<int64_t>(n->value.val));
+}
+
+using InfoStringsTest = PixelTest;
+
+TEST_F(InfoStringsTest, TheMapHoldsTheDriverStringsAndTheTextureLimit) {
+    CDS_Map map;
+    GR_GL_Get_Info_Strings(&map);
+    EXPECT_EQ(map.Size(), 6);
+    EXPECT_NE(MapText(map, "GL_VERSION").find("Mesa"), std::string::npos);
+    EXPECT_NE(MapText(map, "GL_SHADING_LANGUAGE_VERSION"), "<none>");
+    EXPECT_NE(MapText(map, "GL_EXTENSIONS").find("GL_"), std::string::npos);
+    EXPECT_GE(std::stoll(MapText(map, "GL_MAX_TEXTURE_SIZE")), 1024);
+    GR_GL_Get_Info_Strings(nullptr);
+}
+
+class CornerIdTest : public NullDeviceTest {
+protected:
+    void SetUp() override {
+        NullDeviceTest::SetUp();
+        texture = GR_Texture_Create(8, 8, false, 0, 0);
+    }
+    void TearDown() override {
+        GraphicsDevice.cornerIds = false;
+        NullDeviceTest::TearDown();
+    }
+    // Low bits (red bit 0 | blue bit 0) of the batch's first six vertices.
+    static std::vector<uint32_t> Ids() {
+        std::vector<uint32_t> ids;
+        const auto* v = reinterpret_cast<const Vertex24*>(Batch.store.data());
+        for (int i = 0; i < 6; ++i) ids.push_back(v[i].colour & 0x10001);
+        GR_Batch_Reset();
+        return ids;
+    }
+    int32_t texture = -1;
+};
+
+TEST_F(CornerIdTest, MarkedDrawersTagTheirCornersWhileTheModeIsOn) {
+    ZKTPageEntry entry{0, 0, 8, 8, 0, 0, 8, 8, 8, 8, static_cast<int16_t>(texture)};
+    const std::vector<uint32_t> none(6, 0x10001);
+    // Vertex order TL, TR, BR, BR, BL, TL.
+    const std::vector<uint32_t> tagged = {0, 1, 0x10000, 0x10000, 0x10001, 0};
+    GraphicsDevice.cornerIds = true;
+    ASSERT_TRUE(GR_TPE_Draw_Ext(&entry, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1));
+    EXPECT_EQ(Ids(), tagged);
+    ASSERT_TRUE(GR_Texture_Draw(texture, 0, 0));
+    EXPECT_EQ(Ids(), tagged);
+    // An unmarked drawer keeps one colour.
+    ASSERT_TRUE(GR_Texture_Draw_Ext(texture, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1));
+    EXPECT_EQ(Ids(), none);
+    // Tiles: BL, TL, TR, TR, BR, BL.
+    ASSERT_TRUE(GR_TPE_Draw_Tiled(&entry, 0, 0, 0, 0, 1, 1, true, false, 0, 0, 8, 8, 0xFFFFFF, 1));
+    EXPECT_EQ(Ids(), (std::vector<uint32_t>{0, 1, 0x10000, 0x10000, 0x10001, 0}));
+    GraphicsDevice.cornerIds = false;
+    ASSERT_TRUE(GR_TPE_Draw_Ext(&entry, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1));
+    EXPECT_EQ(Ids(), none);
+}
+
+using RenderTargetTest = NullDeviceTest;
+
+TEST_F(RenderTargetTest, AnIncompleteFramebufferIsReportedAndEverythingIsDeletedAtTheEnd) {
+    {
+        GLRenderTarget target(8, 4);
+        EXPECT_TRUE(target.IsOk());
+        EXPECT_EQ(target.AspectWbyH(), 2.0f);
+        EXPECT_NE(target.RenderBuffer(), 0u);
+    }
+    EXPECT_EQ(Calls("DeleteFramebuffers"), 1);
+    EXPECT_EQ(Calls("DeleteRenderbuffers"), 1);
+    EXPECT_EQ(Calls("DeleteTextures"), 1);
+    NullGL_SetFramebufferStatus(GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT);
+    GLRenderTarget broken(8, 4);
+    EXPECT_FALSE(broken.IsOk());
+    EXPECT_FALSE(broken.SaveToPng("never.png"));
+    EXPECT_EQ(CountLines("Ooops frame buffer Kaput 0x8cd6 (36054)"), 1);
+}
+
+using SurfaceBufferTest = PixelTest;
+
+TEST_F(SurfaceBufferTest, ABufferWrittenToASurfaceReadsBackRowForRow) {
+    const int32_t surface = GR_Surface_Create(4, 2, -1);
+    ASSERT_TRUE(GR_Surface_Exists(surface));
+    std::vector<uint8_t> pattern(4 * 2 * 4);
+    for (size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<uint8_t>(i * 7 + 1);
+    IBuffer source(static_cast<int32_t>(pattern.size()) + 8, 0, 1);
+    std::memcpy(source.m_pData + 8, pattern.data(), pattern.size());
+    source.SetSurface(surface, 8);
+    // Rows from the top, as the grab gives them.
+    EXPECT_EQ(GR_Surface_Grab_Pixels(surface, 0, 0, 4, 2), pattern);
+    // With a gap of 4 bytes after each row.
+    IBuffer target(48, 0, 1);
+    target.GetSurface(surface, 0, 4);
+    EXPECT_EQ(std::memcmp(target.m_pData, pattern.data(), 16), 0);
+    EXPECT_EQ(std::memcmp(target.m_pData + 20, pattern.data() + 16, 16), 0);
+    // A range past the buffer's end changes nothing.
+    IBuffer small(16, 0, 1);
+    small.GetSurface(surface, 0, 0);
+    EXPECT_EQ(small.m_pData[0], 0);
+}
+
+}  // namespace
