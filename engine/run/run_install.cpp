@@ -7,6 +7,9 @@
 #include "engine/run/dialog_requests.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/input_state.h"
+#include "engine/run/instance_commands.h"
+#include "engine/room/layers.h"
+#include "engine/runtime/chash.h"
 #include "engine/runtime/instance.h"
 #include "engine/script/error_report.h"
 #include "engine/script/running_room.h"
@@ -24,4 +27,8 @@ void Run_Install() {
     DialogPanelHooks.dialogCompleted = InputQuery_Complete;
     SoundEngine.hooks.frameRate = [] { return static_cast<int32_t>(FrameLoop.timing.GetFPS()); };
     ErrorReportHooks.stopRunner = [] { Run_Stop(nullptr, 0); };
+    LayerHooks.destroyInstances = [](int32_t id) {
+        Command_InstanceDestroy(InstanceIdMap().Find(id));
+    };
+    LayerHooks.fps = [] { return FrameLoop.timing.GetFPS(); };
 }
