@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "engine/room/room.h"
+#include "engine/room/room_table.h"
+#include "engine/room/run_rooms.h"
 #include "engine/runtime/header_flags.h"
 #include "engine/runtime/instance.h"
 
@@ -84,6 +86,7 @@ struct LayerModuleState {
     int32_t nextElementId = 0;
     int32_t lastLayerId = 0;
     int32_t dataMaxLayerId = 0;
+    int32_t targetRoom = -1;
 };
 
 LayerModuleState& State() {
@@ -131,6 +134,20 @@ RoomLayerState::~RoomLayerState() = default;
 void CLayer::SetOwnedName(const char* name) {
     m_ownedName = name ? name : "";
     m_name = name ? m_ownedName.c_str() : nullptr;
+}
+
+void Layer_SetTargetRoom(int32_t room) {
+    State().targetRoom = room;
+}
+
+int32_t Layer_GetTargetRoomIndex() {
+    return State().targetRoom;
+}
+
+CRoom* Layer_GetTargetRoom() {
+    const int32_t target = State().targetRoom;
+    CRoom* room = target != -1 ? Room_Data(target) : nullptr;
+    return room ? room : RunRooms.current;
 }
 
 bool Layer_RuntimeOn() {

@@ -167,6 +167,12 @@ struct LayerHookTable {
 };
 extern LayerHookTable LayerHooks;
 
+// The room every layer built-in acts on: the template of the target room
+// when one is set and exists, else the current room.
+void Layer_SetTargetRoom(int32_t room);
+int32_t Layer_GetTargetRoomIndex();
+CRoom* Layer_GetTargetRoom();
+
 // The layer format: rooms on layers. Follows the second-generation flag.
 bool Layer_RuntimeOn();
 

@@ -8,6 +8,7 @@
 
 #include "engine/room/layers.h"
 #include "engine/room/room.h"
+#include "engine/room/room_table.h"
 #include "engine/room/run_rooms.h"
 #include "engine/run/instance_commands.h"
 #include "engine/runtime/data_view.h"
@@ -272,6 +273,20 @@ TEST_F(LayersTest, ClearingATemplateLeavesTheLiveInstancesOnTheirLayers) {
     Layer_DestroyAll(&templ);
     EXPECT_TRUE(a->i_onlayer);
     EXPECT_EQ(a->i_layer, layer);
+}
+
+TEST_F(LayersTest, LayerCallsActOnTheTargetRoomsTemplateWhenItExists) {
+    const int r = game.file.AddRoom("rm_target");
+    std::string error;
+    ASSERT_TRUE(LoadRooms(&error)) << error;
+    RunRooms.current = &room;
+    const std::vector<std::pair<int32_t, CRoom*>> cases = {
+        {-1, &room}, {r, Room_Data(r)}, {r + 40, &room}};
+    for (const auto& [target, expected] : cases) {
+        Layer_SetTargetRoom(target);
+        EXPECT_EQ(Layer_GetTargetRoom(), expected) << target;
+    }
+    Layer_SetTargetRoom(-1);
 }
 
 // A data image holding one layer list at offset 4 and one layer record.
