@@ -13,7 +13,7 @@
 #include "engine/builtins/builtin_variable_parts.h"
 #include "engine/data/sprite_table.h"
 #include "engine/graphics/display_state_stub.h"
-#include "engine/room/room_layers_stub.h"
+#include "engine/room/layers.h"
 #include "engine/room/run_rooms.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/run_state.h"
@@ -286,7 +286,7 @@ bool Set_Layer(I* s, uint32_t, V* v) {
     Layer_RemoveInstance(RunRooms.current, s);
     s->i_layer = DoubleToInt32(BuiltinValue_Real(v));
     if (CLayer* layer = Layer_FindById(RunRooms.current, s->i_layer)) {
-        Layer_AddInstanceTo(RunRooms.current, layer, s);
+        Layer_AddInstanceToLayer(RunRooms.current, layer, s);
     }
     return true;
 }

@@ -12,7 +12,7 @@
 #include "engine/effects/skeleton_stub.h"
 #include "engine/room/collision_index.h"
 #include "engine/room/room.h"
-#include "engine/room/room_layers_stub.h"
+#include "engine/room/layers.h"
 #include "engine/room/run_rooms.h"
 #include "engine/script/object.h"
 
@@ -270,7 +270,7 @@ void CInstance::SetPosition(float x, float y) {
 void CInstance::SetDeactivated(bool value) {
     if (Options_CollisionTree() && i_deactivated && !value) Collision_MarkDirty(this);
     i_deactivated = value;
-    if (Layer_RuntimeOn()) Layer_UpdateInstanceElement(RunRooms.current, this);
+    if (Layer_RuntimeOn()) Layer_UpdateInstanceOrder(RunRooms.current, this);
 }
 
 CSkeletonInstance* CInstance::GetSkeletonInstance() {

@@ -4,7 +4,7 @@
 
 #include "engine/effects/physics_stub.h"
 #include "engine/room/collision_index.h"
-#include "engine/room/room_layers_stub.h"
+#include "engine/room/layers.h"
 #include "engine/room/room_table.h"
 #include "engine/room/run_rooms.h"
 #include "engine/runtime/instance.h"
@@ -117,6 +117,8 @@ void CRoom::CopyFromTemplate(const CRoom* source, bool clear, bool instantiate) 
         m_hasEntry = source->m_hasEntry;
     }
 
+    Layer_CopyFromTemplate(this, source);
+
     if (instantiate && source->m_hasEntry) {
         if (source->m_pInstanceEntries) {
             m_CreationIds.reserve(source->m_pInstanceEntries->size());
@@ -159,6 +161,9 @@ void CRoom::InsertTemplateInstance(const RoomInstanceEntry& e) {
     instance->i_imagealpha = static_cast<float>(e.colour >> 24) * kAlphaPerUnit;
     EventState.current.objectIndex = instance->i_objindex;
     instance->CreatePhysicsFixture(this);
+    // On the layer whose copied element names it, before it is filed by depth.
+    if (CLayer* layer = Layer_FindById(this, Layer_GetInstanceLayerId(this, e.id)))
+        Layer_AddInstanceToLayer(this, layer, instance);
     AddToActiveByDepth(instance);
     InstanceIdMap().Insert(instance->i_id, instance);
     Collision_AddInstance(instance);

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/room/layers.h"
+
 class CCode;
 class CDataView;
 class CInstance;
@@ -157,6 +159,27 @@ public:
                     uint32_t colour);
     void ClearTileEntries();
 
+    // --- Legacy tiles of a live room (room_tiles.cpp) --------------------------
+    // Depth selections match a depth exactly. A tile's box runs from x to
+    // x + width x xscale (and likewise in y), the ends ordered; a point is
+    // inside when low <= p < high.
+    // Appends a tile with a new tile id; answers its index.
+    int32_t AddTileRecord(const RoomTile& tile);
+    int32_t FindTileIndex(int32_t id);
+    void DeleteTileAt(int32_t index);
+    // Stable, by descending depth; nothing moves when already in order.
+    void SortTiles();
+    void HideTilesAtDepth(float depth);
+    void ShowTilesAtDepth(float depth);
+    void DeleteTilesAtDepth(float depth);
+    void ShiftTilesAtDepth(float depth, float dx, float dy);
+    // The tile at the depth holding the point whose box centre is nearest
+    // (the earlier on a tie), or -1.
+    int32_t FindTileAt(float depth, float x, float y);
+    void DeleteTilesAt(float depth, float x, float y);
+    void SetTilesDepth(float depth, float newDepth);
+    void ClearTiles();
+
     // --- Instance lists (room_instances.cpp) ----------------------------------
     // instance_create: the next instance id, the object's properties, the
     // physics fixture, filed by depth, registered, in the collision index.
@@ -233,6 +256,9 @@ public:
 
     int32_t m_tileCacheIndex = -1;  // a hint: the tile last found by id
     std::vector<RoomTile> m_Tiles;
+
+    // The layer format's layers, owned by this room.
+    RoomLayerState m_Layers;
 
     // The entry: set for templates and for the rooms built from them. A
     // template keeps its records in the two tables (null: no table); a live

@@ -35,7 +35,9 @@ CObject* ListedObject(const CInstance* instance) {
     return instance->i_oldobject ? instance->i_oldobject : instance->i_object;
 }
 
-void Unregister(CInstance* instance) {
+// An instance leaving its room leaves its layer too.
+void Unregister(CRoom* room, CInstance* instance) {
+    if (instance->i_onlayer) Layer_RemoveInstance(room, instance);
     InstanceIdMap().Delete(instance->i_id, instance);
 }
 
@@ -164,7 +166,7 @@ CInstance* CRoom::AddInstanceAtDepth(int32_t depth, int32_t objectIndex, float x
 
 void CRoom::DeleteInstance(CInstance* instance) {
     if (!instance) return;
-    Unregister(instance);
+    Unregister(this, instance);
     // The flag may have changed since the last reactivation pass, so the
     // list is found by the links, not by i_deactivated.
     UnlinkInstance(instance);
@@ -179,7 +181,7 @@ void CRoom::RemoveDeadInstances() {
         CInstance* next = i->i_roomnext;
         if (i->i_marked) {
             if (Instances.depthChangeQueue) Instances.depthChangeQueue->Remove(i);
-            Unregister(i);
+            Unregister(this, i);
             Unlink(m_ActiveFirst, m_ActiveLast, m_ActiveCount, i);
             delete i;
         }
@@ -212,7 +214,7 @@ void CRoom::ReactivateInstances() {
 
 void CRoom::DeleteActiveInstances() {
     while (CInstance* i = m_ActiveFirst) {
-        Unregister(i);
+        Unregister(this, i);
         Unlink(m_ActiveFirst, m_ActiveLast, m_ActiveCount, i);
         // The destructor also takes the instance out of the frame loop's queues.
         delete i;
@@ -221,7 +223,7 @@ void CRoom::DeleteActiveInstances() {
 
 void CRoom::DeleteInactiveInstances() {
     while (CInstance* i = m_InactiveFirst) {
-        Unregister(i);
+        Unregister(this, i);
         Unlink(m_InactiveFirst, m_InactiveLast, m_InactiveCount, i);
         delete i;
     }

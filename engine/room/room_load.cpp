@@ -26,6 +26,7 @@
 #include "engine/data/background.h"
 #include "engine/data/game_header.h"
 #include "engine/effects/physics_stub.h"
+#include "engine/room/layers.h"
 #include "engine/room/room.h"
 #include "engine/room/room_table.h"
 #include "engine/runtime/data_view.h"
@@ -88,16 +89,15 @@ bool CRoom::LoadFromChunk(CDataView& v, size_t entry) {
     const uint32_t colour = v.U32(entry + 24, "room colour");
     const bool showColour = Flag(v, entry + 28, "room show colour");
     const int32_t codeIndex = v.I32(entry + 32, "room creation code");
-    std::vector<uint32_t> backgrounds, views, instances, tiles, layers;
+    std::vector<uint32_t> backgrounds, views, instances, tiles;
+    uint32_t layerList = 0;
     ReadList(v, v.U32(entry + 40, "room backgrounds"), kBackgroundSize, "room backgrounds",
              &backgrounds);
     ReadList(v, v.U32(entry + 44, "room views"), kViewSize, "room views", &views);
     const size_t instanceList = v.U32(entry + 48, "room instances");
     ReadList(v, instanceList, kInstanceSize, "room instances", &instances);
     ReadList(v, v.U32(entry + 52, "room tiles"), kTileSize, "room tiles", &tiles);
-    // Layers are built by the layer module; here the list only has to be sound.
-    if (roomFormat >= kLayerRoomFormat)
-        ReadList(v, v.U32(entry + 88, "room layers"), 4, "room layers", &layers);
+    if (roomFormat >= kLayerRoomFormat) layerList = v.U32(entry + 88, "room layers");
     if (v.Failed()) return false;
     if (!name) return v.Fail("room name", "a room record at %zu has no name", entry);
     if (backgrounds.size() > ROOM_BACKGROUND_COUNT)
@@ -214,6 +214,12 @@ bool CRoom::LoadFromChunk(CDataView& v, size_t entry) {
         t.colour = v.U32(r + 44, "room tile");
     }
     if (v.Failed()) return false;
+
+    // The layers are checked as they are built; a rejected list leaves none.
+    if (!Layer_LoadFromRoomData(this, v, layerList)) {
+        Layer_DestroyAll(this);
+        return false;
+    }
 
     // Everything is read and checked: the code objects are made now, so a
     // rejected record leaves none behind.

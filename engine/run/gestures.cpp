@@ -2,7 +2,7 @@
 // new touches; shared helpers for the gesture objects.
 #include <cmath>
 
-#include "engine/room/room_layers_stub.h"
+#include "engine/room/layers.h"
 #include "engine/run/gesture_objects.h"
 #include "engine/run/input_events.h"
 #include "engine/run/input_state.h"

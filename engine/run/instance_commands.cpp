@@ -7,7 +7,7 @@
 #include "engine/data/sprite.h"
 #include "engine/data/sprite_table.h"
 #include "engine/room/room.h"
-#include "engine/room/room_layers_stub.h"
+#include "engine/room/layers.h"
 #include "engine/room/run_rooms.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/instance.h"
@@ -179,8 +179,9 @@ CInstance* Command_InstanceCreateDepth(int32_t object, float depth, float x, flo
 CInstance* Command_InstanceCreateLayer(int32_t object, int32_t layerId, const char* layerName,
                                        float x, float y) {
     CRoom* room = RunRooms.current;
-    // Layers have no names yet: a name finds no layer.
-    CLayer* layer = layerName || !room ? nullptr : Layer_FindById(room, layerId);
+    CLayer* layer = !room       ? nullptr
+                    : layerName ? Layer_FindByName(room, layerName)
+                                : Layer_FindById(room, layerId);
     if (!layer) {
         if (layerName)
             RuntimeError("instance_create_layer :: specified layer \"%s\" does not exist",
@@ -191,7 +192,7 @@ CInstance* Command_InstanceCreateLayer(int32_t object, int32_t layerId, const ch
     }
     if (!CheckObject(object, "Creating instance for non-existing object: ")) return nullptr;
     CInstance* instance = room->AddInstanceAtDepth(layer->m_depth, object, x, y);
-    Layer_AddInstanceTo(room, layer, instance);
+    Layer_AddInstanceToLayer(room, layer, instance);
     return Created(instance);
 }
 

@@ -11,7 +11,7 @@
 #include "engine/room/collision_index.h"
 #include "engine/room/room.h"
 #include "engine/room/room_draw_stub.h"
-#include "engine/room/room_layers_stub.h"
+#include "engine/room/layers.h"
 #include "engine/room/run_rooms.h"
 #include "engine/run/event_phases.h"
 #include "engine/run/frame_loop.h"

@@ -19,7 +19,7 @@
 #include "engine/room/collision_index.h"
 #include "engine/room/room.h"
 #include "engine/room/room_draw_stub.h"
-#include "engine/room/room_layers_stub.h"
+#include "engine/room/layers.h"
 #include "engine/room/room_table.h"
 #include "engine/room/run_rooms.h"
 #include "engine/run/frame_loop.h"

@@ -9,6 +9,9 @@
 #include "engine/run/frame_loop.h"
 #include "engine/run/gestures.h"
 #include "engine/run/input_state.h"
+#include "engine/run/instance_commands.h"
+#include "engine/room/layers.h"
+#include "engine/runtime/chash.h"
 #include "engine/runtime/instance.h"
 #include "engine/script/error_report.h"
 #include "engine/script/running_room.h"
@@ -41,4 +44,8 @@ void Run_Install() {
         *rx = static_cast<float>(ix);
         *ry = static_cast<float>(iy);
     };
+    LayerHooks.destroyInstances = [](int32_t id) {
+        Command_InstanceDestroy(InstanceIdMap().Find(id));
+    };
+    LayerHooks.fps = [] { return FrameLoop.timing.GetFPS(); };
 }

@@ -6,7 +6,7 @@
 #include "engine/builtins/builtin_variable_parts.h"
 #include "engine/data/sprite_table.h"
 #include "engine/effects/physics_stub.h"
-#include "engine/room/room_layers_stub.h"
+#include "engine/room/layers.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/instance.h"
@@ -247,16 +247,16 @@ TEST_F(InstanceVariableTest, PhysicsNeedsAWorldAndABody) {
 
 TEST_F(InstanceVariableTest, LayerReadsOnlyLayersOfTheRoom) {
     EXPECT_EQ(Num("layer"), -1);
-    Layer_Create(&game.room, 5, 100, false);
-    Layer_Create(&game.room, 6, 200, true);
-    ASSERT_TRUE(Set("layer", 5));
-    EXPECT_EQ(Num("layer"), 5);
+    const int32_t named = Layer_Create(&game.room, 100, nullptr)->m_id;
+    const int32_t dynamic = Layer_CreateDynamic(&game.room, 200)->m_id;
+    ASSERT_TRUE(Set("layer", named));
+    EXPECT_EQ(Num("layer"), named);
     EXPECT_EQ(inst->i_depth, 100.0f);
-    ASSERT_TRUE(Set("layer", 6));  // made for a depth: not reported
+    ASSERT_TRUE(Set("layer", dynamic));  // made for a depth: not reported
     EXPECT_EQ(Num("layer"), -1);
-    ASSERT_TRUE(Set("layer", 9));  // no such layer: on none, the id kept
+    ASSERT_TRUE(Set("layer", dynamic + 50));  // no such layer: on none, the id kept
     EXPECT_FALSE(inst->i_onlayer);
-    EXPECT_EQ(inst->i_layer, 9);
+    EXPECT_EQ(inst->i_layer, dynamic + 50);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/room/room.h"
-#include "engine/room/room_layers_stub.h"
+#include "engine/room/layers.h"
 #include "engine/room/room_table.h"
 #include "engine/room/run_rooms.h"
 #include "engine/run/frame_loop.h"
@@ -198,14 +198,14 @@ TEST_F(RoomListsTest, ClearingDeletesEveryInstanceOfBothLists) {
     room.ReactivateInstances();
     RunQueues.depthChange.AppendOnce(a);
     RunQueues.objectChange.AppendOnce(a);
-    Layer_Create(&room, 7, 100, false);
+    const int32_t layerId = Layer_Create(&room, 100, nullptr)->m_id;
     room.Clear();
     EXPECT_EQ(room.m_ActiveFirst, nullptr);
     EXPECT_EQ(room.m_InactiveFirst, nullptr);
     EXPECT_EQ(room.m_ActiveCount + room.m_InactiveCount, 0);
     EXPECT_EQ(InstanceIdMap().Count(), 0);
     EXPECT_EQ(RunQueues.depthChange.Count() + RunQueues.objectChange.Count(), 0);
-    EXPECT_EQ(Layer_FindById(&room, 7), nullptr);  // the layers go with the room's state
+    EXPECT_EQ(Layer_FindById(&room, layerId), nullptr);  // the layers go with the room's state
 }
 
 TEST_F(RoomListsTest, GameEndCleansUpPersistentInstancesInListOrder) {
