@@ -55,10 +55,6 @@ size_t TakeSlot(Table& table, size_t step) {
     return slot;
 }
 
-bool IsQueueId(int32_t id) {
-    return id >= kQueueBase && id < kStreamBase;
-}
-
 void StopVoicesOf(int32_t soundId) {
     for (const auto& v : SoundEngine.voices)
         if (v->soundId == soundId) Audio_StopVoice(v.get(), true);
@@ -89,7 +85,7 @@ void UnqueueProcessed(ALuint source, int32_t voiceSoundId, int32_t shutdown) {
                 break;
             }
         }
-        if (IsQueueId(voiceSoundId)) PostQueueEvent(voiceSoundId, bufferIndex, shutdown);
+        if (Audio_IsQueueId(voiceSoundId)) PostQueueEvent(voiceSoundId, bufferIndex, shutdown);
     }
 }
 
@@ -98,7 +94,7 @@ void UnqueueProcessed(ALuint source, int32_t voiceSoundId, int32_t shutdown) {
 CAudioSound* Audio_ResolveMadeSound(int32_t id) {
     CAudioMadeSounds& m = AudioMadeSounds;
     if (id >= kBufferSoundBase && id < kQueueBase) return InTable(m.bufferSounds, id, kBufferSoundBase);
-    if (IsQueueId(id)) return InTable(m.queues, id, kQueueBase);
+    if (Audio_IsQueueId(id)) return InTable(m.queues, id, kQueueBase);
     if (id >= kStreamBase && id < kVoiceBase) {
         CAudioSound* s = InTable(m.streams, id, kStreamBase);
         return s && !s->deleted ? s : nullptr;
@@ -224,7 +220,7 @@ CAudioVoice* Audio_QueueVoice(int32_t queueId) {
 
 int32_t Audio_QueueSound(int32_t queue, int32_t buffer, int32_t offset, int32_t length) {
     if (!Audio_Enabled()) return -1;
-    CAudioSound* q = IsQueueId(queue) ? InTable(AudioMadeSounds.queues, queue, kQueueBase) : nullptr;
+    CAudioSound* q = Audio_IsQueueId(queue) ? InTable(AudioMadeSounds.queues, queue, kQueueBase) : nullptr;
     if (!q) {
         ReleaseConsole.Output("audio_queue_buffer_sound : Invalid queue id: %d\n", queue);
         return -1;
@@ -295,7 +291,7 @@ void Audio_ProcessQueues() {
 }
 
 int32_t Audio_FreePlayQueue(int32_t queue) {
-    if (!IsQueueId(queue) || !InTable(AudioMadeSounds.queues, queue, kQueueBase)) return 0;
+    if (!Audio_IsQueueId(queue) || !InTable(AudioMadeSounds.queues, queue, kQueueBase)) return 0;
     if (CAudioVoice* v = Audio_QueueVoice(queue)) {
         // Playing and stopping marks every queued buffer processed.
         const ALuint source = Audio_VoiceSource(*v);

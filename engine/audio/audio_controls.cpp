@@ -13,20 +13,6 @@
 
 namespace {
 
-bool IsQueueId(int32_t id) {
-    return id >= kQueueBase && id < kStreamBase;
-}
-
-bool IsOgg(const CAudioSound* s) {
-    return s && (s->streamed || s->compressed);
-}
-
-ALint SourceState(ALuint source) {
-    ALint state = AL_INITIAL;
-    alGetSourcei(source, AL_SOURCE_STATE, &state);
-    return state;
-}
-
 int32_t FadeFrameRate() {
     const auto rate = SoundEngine.hooks.frameRate;
     const int32_t fps = rate ? rate() : 0;
@@ -138,7 +124,7 @@ float Audio_SoundLength(int32_t id) {
     CAudioSound* s = Audio_ResolveSound(id);
     if (!s) return -1.0f;
     if (s->length >= 0.0f) return s->length;
-    if (IsOgg(s)) return s->length;
+    if (Audio_IsOgg(s)) return s->length;
     if (s->libraryBuffer < 1) return -1.0f;
     const auto buffer = static_cast<ALuint>(s->libraryBuffer);
     ALint size = 0, bits = 0, channels = 0, frequency = 0;
@@ -156,7 +142,7 @@ float Audio_SoundLength(int32_t id) {
 void Audio_SetTrackPos(int32_t id, float seconds) {
     if (!Audio_Enabled()) return;
     seconds = std::max(seconds, 0.0f);
-    if (IsQueueId(id)) {
+    if (Audio_IsQueueId(id)) {
         ReleaseConsole.Output("Error: audio_sound_set_track_position not supported on sound queues.\n");
         return;
     }
@@ -168,12 +154,12 @@ void Audio_SetTrackPos(int32_t id, float seconds) {
     CAudioVoice* v = Audio_FindVoice(id);
     const CAudioSound* s = v ? Audio_ResolveSound(v->soundId) : nullptr;
     if (!s) return;
-    if (IsOgg(s)) {
+    if (Audio_IsOgg(s)) {
         OggAudio.SetTrackPosition(v->sourceSlot, seconds);
         return;
     }
     const ALuint source = Audio_VoiceSource(*v);
-    const ALint st = SourceState(source);
+    const ALint st = Audio_SourceState(source);
     if (st != AL_PLAYING && st != AL_PAUSED) return;
     alSourcef(source, AL_SEC_OFFSET, seconds);
     const ALenum e = alGetError();
@@ -183,11 +169,11 @@ void Audio_SetTrackPos(int32_t id, float seconds) {
 float Audio_GetTrackPos(int32_t id) {
     if (!Audio_Enabled()) return 0.0f;
     const CAudioVoice* v = nullptr;
-    if (id < kVoiceBase && !IsQueueId(id)) {
+    if (id < kVoiceBase && !Audio_IsQueueId(id)) {
         const CAudioSound* s = Audio_ResolveSound(id);
         return s ? s->startOffset : 0.0f;
     }
-    if (IsQueueId(id)) {
+    if (Audio_IsQueueId(id)) {
         for (const auto& vp : SoundEngine.voices)
             if (vp->stopCountdown == 0 && vp->soundId == id) {
                 v = vp.get();
@@ -200,7 +186,7 @@ float Audio_GetTrackPos(int32_t id) {
     CAudioSound* s = Audio_ResolveSound(v->soundId);
     if (!s) return 0.0f;
     const ALuint source = Audio_VoiceSource(*v);
-    if (!IsOgg(s)) {
+    if (!Audio_IsOgg(s)) {
         ALfloat pos = 0.0f;
         alGetSourcef(source, AL_SEC_OFFSET, &pos);
         return pos;
@@ -234,12 +220,12 @@ namespace {
 void PauseVoice(CAudioVoice& v) {
     const CAudioSound* s = Audio_ResolveSound(v.soundId);
     if (!v.active || !s) return;
-    if (IsOgg(s)) {
+    if (Audio_IsOgg(s)) {
         OggAudio.PauseSound(v.sourceSlot);
         return;
     }
     const ALuint source = Audio_VoiceSource(v);
-    if (SourceState(source) != AL_PLAYING) return;
+    if (Audio_SourceState(source) != AL_PLAYING) return;
     alSourcePause(source);
     const ALenum e = alGetError();
     if (e != AL_NO_ERROR) ReleaseConsole.Output("Error pausing sound %d error code %d\n", v.soundId, e);
@@ -248,12 +234,12 @@ void PauseVoice(CAudioVoice& v) {
 void ResumeVoice(CAudioVoice& v) {
     const CAudioSound* s = Audio_ResolveSound(v.soundId);
     if (!v.active || !s) return;
-    if (IsOgg(s)) {
+    if (Audio_IsOgg(s)) {
         OggAudio.ResumeSound(v.sourceSlot);
         return;
     }
     const ALuint source = Audio_VoiceSource(v);
-    if (SourceState(source) != AL_PAUSED) return;
+    if (Audio_SourceState(source) != AL_PAUSED) return;
     alSetPlayListenerMask(v.listenerMask);
     alSourcePlay(source);
     const ALenum e = alGetError();
@@ -298,7 +284,7 @@ bool Audio_IsPaused(int32_t id) {
     if (!Audio_Enabled()) return false;
     bool any = false;
     ForIdVoices(id, [&any](CAudioVoice& v) {
-        any = any || (v.active && SourceState(Audio_VoiceSource(v)) == AL_PAUSED);
+        any = any || (v.active && Audio_SourceState(Audio_VoiceSource(v)) == AL_PAUSED);
     });
     return any;
 }

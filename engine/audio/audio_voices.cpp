@@ -30,20 +30,6 @@ void CheckError(const char* where) {
     if (e != AL_NO_ERROR) ReleaseConsole.Output("OpenAL error: %d (%s)\n", e, where);
 }
 
-bool IsQueueId(int32_t id) {
-    return id >= kQueueBase && id < kStreamBase;
-}
-
-bool IsOgg(const CAudioSound* s) {
-    return s && (s->streamed || s->compressed);
-}
-
-ALint SourceState(ALuint source) {
-    ALint state = AL_INITIAL;
-    alGetSourcei(source, AL_SOURCE_STATE, &state);
-    return state;
-}
-
 bool VoiceOnChannelPlaysOgg(int32_t channel) {
     if (channel < 0 || channel >= static_cast<int32_t>(SoundEngine.voices.size())) return false;
     const CAudioVoice& v = *SoundEngine.voices[static_cast<size_t>(channel)];
@@ -181,7 +167,7 @@ void ResetVoice(CAudioVoice& v) {
 }
 
 bool SourceIdle(const CAudioVoice& v) {
-    const ALint st = SourceState(Audio_VoiceSource(v));
+    const ALint st = Audio_SourceState(Audio_VoiceSource(v));
     return st == AL_INITIAL || st == AL_STOPPED;
 }
 
@@ -190,13 +176,13 @@ bool SourceIdle(const CAudioVoice& v) {
 CAudioVoice* Audio_AllocateVoice(int32_t soundId, float priority) {
     if (NoAudio()) return nullptr;
     CSoundEngine& e = SoundEngine;
-    const bool ogg = IsOgg(Audio_ResolveSound(soundId));
-    if (IsQueueId(soundId))
+    const bool ogg = Audio_IsOgg(Audio_ResolveSound(soundId));
+    if (Audio_IsQueueId(soundId))
         for (const auto& v : e.voices)
             if (v->stopCountdown == 0 && v->soundId == soundId) return v.get();
     for (const auto& vp : e.voices) {
         CAudioVoice& v = *vp;
-        if (IsQueueId(v.soundId)) {
+        if (Audio_IsQueueId(v.soundId)) {
             ALint queued = 0;
             alGetSourcei(Audio_VoiceSource(v), AL_BUFFERS_QUEUED, &queued);
             if (queued > 0) continue;
@@ -245,7 +231,7 @@ bool Audio_StartVoice(CAudioSound* sound, CAudioVoice* voice) {
     const ALuint source = Audio_VoiceSource(*voice);
     if (sound->queueFlag) {
         alSourcePlay(source);
-    } else if (IsOgg(sound)) {
+    } else if (Audio_IsOgg(sound)) {
         ResolveStreamedPath(sound);
         if (OggAudio.PlaySound(voice->sourceSlot, sound, voice->loop, voice->listenerMask, -1,
                                sound->startOffset) == -1)
@@ -263,7 +249,7 @@ bool Audio_StartVoice(CAudioSound* sound, CAudioVoice* voice) {
         alSourcePlay(source);
     }
     voice->stopRequested = false;
-    voice->oggVoice = IsOgg(sound);
+    voice->oggVoice = Audio_IsOgg(sound);
     voice->active = true;
     return true;
 }
@@ -279,7 +265,7 @@ void Audio_ReleaseVoice(CAudioVoice* voice) {
 }
 
 void Audio_StopVoice(CAudioVoice* voice, bool immediate) {
-    if (NoAudio() || !voice || (!voice->active && !IsQueueId(voice->soundId))) return;
+    if (NoAudio() || !voice || (!voice->active && !Audio_IsQueueId(voice->soundId))) return;
     const ALuint source = Audio_VoiceSource(*voice);
     if (!immediate) {
         if (voice->stopCountdown != 0) return;
@@ -290,7 +276,7 @@ void Audio_StopVoice(CAudioVoice* voice, bool immediate) {
         return;
     }
     voice->stopRequested = true;
-    if (IsOgg(Audio_ResolveSound(voice->soundId))) {
+    if (Audio_IsOgg(Audio_ResolveSound(voice->soundId))) {
         OggAudio.StopSound(voice->sourceSlot);
         return;
     }
@@ -305,8 +291,8 @@ bool Audio_VoiceIsPlaying(const CAudioVoice* voice) {
     if (!voice || !voice->active || voice->stopCountdown != 0) return false;
     const CAudioSound* s = Audio_ResolveSound(voice->soundId);
     if (!s) return false;
-    if (IsOgg(s)) return true;
-    const ALint st = SourceState(Audio_VoiceSource(*voice));
+    if (Audio_IsOgg(s)) return true;
+    const ALint st = Audio_SourceState(Audio_VoiceSource(*voice));
     return st == AL_PLAYING || st == AL_PAUSED;
 }
 
@@ -318,7 +304,7 @@ void Audio_StopSound(int32_t id) {
     }
     for (const auto& v : SoundEngine.voices)
         if (v->soundId == id && !v->stopRequested && v->stopCountdown == 0 &&
-            (v->active || IsQueueId(id)))
+            (v->active || Audio_IsQueueId(id)))
             Audio_StopVoice(v.get(), false);
 }
 
@@ -352,7 +338,7 @@ CAudioVoice* PrepareVoice(int32_t soundId, float priority, bool loop, int32_t gr
     result = -1;
     if (!v) return nullptr;
     // A queue is started once: its voice keeps playing what is queued next.
-    if (IsQueueId(soundId) && SourceState(Audio_VoiceSource(*v)) == AL_PLAYING) return nullptr;
+    if (Audio_IsQueueId(soundId) && Audio_SourceState(Audio_VoiceSource(*v)) == AL_PLAYING) return nullptr;
     v->id = SoundEngine.nextVoiceId++;
     v->soundId = soundId;
     v->loop = loop;
@@ -507,4 +493,8 @@ void Audio_Tick() {
     Audio_TickRecorders();
     Audio_ProcessQueues();
     CheckError("Audio_Tick End");
+}
+
+bool Audio_IsOgg(const CAudioSound* s) {
+    return s && (s->streamed || s->compressed);
 }

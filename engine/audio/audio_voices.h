@@ -23,6 +23,19 @@ constexpr int32_t kVoiceBase = 400000;
 // stolen first.
 constexpr float kStoppingPriority = -1000000000.0f;
 
+inline bool Audio_IsQueueId(int32_t id) {
+    return id >= kQueueBase && id < kStreamBase;
+}
+
+// A sound played through the Ogg streaming channels rather than a buffer.
+bool Audio_IsOgg(const CAudioSound* sound);
+
+inline ALint Audio_SourceState(ALuint source) {
+    ALint state = AL_INITIAL;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    return state;
+}
+
 struct CAudioVoice {
     bool loop = false;
     bool active = false;
