@@ -12,7 +12,7 @@
 #include "engine/effects/particle_stub.h"
 #include "engine/effects/physics_stub.h"
 #include "engine/net/net_stub.h"
-#include "engine/builtins/layer_functions_stub.h"
+#include "engine/builtins/layer_builtins.h"
 #include "engine/run/high_score.h"
 #include "engine/runtime/console.h"
 #include "engine/script/builtin_functions.h"
