@@ -154,12 +154,7 @@ void CCamera::Apply() {
         w = static_cast<float>(rw);
         h = static_cast<float>(rh);
     }
-    Viewport.areaX = x;
-    Viewport.areaY = y;
-    Viewport.areaWidth = w;
-    Viewport.areaHeight = h;
-    Viewport.areaAngle = angle;
-    GR_D3D_Set_View_Bounds(x, y, w, h, angle);
+    GR_D3D_Record_View_Area(x, y, w, h, angle);
     float proj[16];
     std::memcpy(proj, m_proj, sizeof proj);
     // The window is drawn with y flipped so surfaces keep their first row on top.

@@ -75,7 +75,7 @@ void GR_D3D_Set_View_Bounds(float x, float y, float w, float h, float angle) {
     b.bottom = static_cast<int32_t>(y + (h + bh) / 2);
 }
 
-void GR_D3D_Set_View_Area(float x, float y, float w, float h, float angle) {
+void GR_D3D_Record_View_Area(float x, float y, float w, float h, float angle) {
     CViewport& v = Viewport;
     v.areaX = x;
     v.areaY = y;
@@ -83,6 +83,10 @@ void GR_D3D_Set_View_Area(float x, float y, float w, float h, float angle) {
     v.areaHeight = h;
     v.areaAngle = angle;
     GR_D3D_Set_View_Bounds(x, y, w, h, angle);
+}
+
+void GR_D3D_Set_View_Area(float x, float y, float w, float h, float angle) {
+    GR_D3D_Record_View_Area(x, y, w, h, angle);
     const float a = angle * kPi / 180.0f;
     const float cx = x + w / 2, cy = y + h / 2;
     const float up[3] = {std::sin(-a), std::cos(-a), 0};

@@ -29,6 +29,9 @@ void GR_GL_Set_Viewport(int32_t x, int32_t y, int32_t w, int32_t h);
 // Applies the back end's remembered viewport again.
 void GR_GL_Restore_Viewport();
 void GR_D3D_Set_View_Area(float x, float y, float w, float h, float angle);
+// Records the view area and its culling bounds without touching the
+// matrices (for callers that set their own).
+void GR_D3D_Record_View_Area(float x, float y, float w, float h, float angle);
 void GR_D3D_Set_View_Bounds(float x, float y, float w, float h, float angle);
 void GR_D3D_Invalidate_View_Bounds();
 void GR_D3D_Update_View_Bounds();
