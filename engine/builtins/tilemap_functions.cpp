@@ -31,9 +31,12 @@ CLayerTilemapElement* MapArg(RValue& result, const RValue& fallback, int argc, R
                              int wanted, const char* name, bool report,
                              CLayer** layer = nullptr) {
     result = fallback;
+    if (layer) *layer = nullptr;
     if (!TileArgCountOf(argc, wanted, name)) return nullptr;
+    CRoom* room = Layer_GetTargetRoom();
+    if (!room) return nullptr;
     auto* map = static_cast<CLayerTilemapElement*>(
-        TileElementArg(Layer_GetTargetRoom(), args, 0, LAYER_ELEMENT_TILEMAP, layer));
+        TileElementArg(room, args, 0, LAYER_ELEMENT_TILEMAP, layer));
     if (!map && report) TileConsoleLine(name, kNotFound);
     return map;
 }
@@ -279,8 +282,10 @@ LAYER_BUILTIN(F_TilemapSet) {
     (void)self, (void)other;
     result = RValue::Bool(false);
     if (!TileArgCount(argc, 4, "tilemap_set() - wrong number of arguments\n")) return;
-    auto* map = static_cast<CLayerTilemapElement*>(
-        TileElementArg(Layer_GetTargetRoom(), args, 0, LAYER_ELEMENT_TILEMAP));
+    CRoom* room = Layer_GetTargetRoom();
+    if (!room) return;
+    auto* map =
+        static_cast<CLayerTilemapElement*>(TileElementArg(room, args, 0, LAYER_ELEMENT_TILEMAP));
     if (!map) {
         TileConsoleLine("tilemap_set", kNotFound);
         return;

@@ -235,6 +235,14 @@ TEST_F(TilemapBuiltins, MissingMapsAndWrongCountsSayWhich) {
               "tilemap_set() - couldn't find specified tilemap\n"
               "draw_tile() - couldn't find specified tilemap\n"
               "layer_tilemap_create() - could not find specified layer in current room\n");
+    // Without a room every one keeps its default, silently.
+    RunRooms.current = nullptr;
+    EXPECT_EQ(Logged([&] {
+                  EXPECT_EQ(Call("tilemap_get_frame", {R(12345)}), -1);
+                  EXPECT_EQ(Call("tilemap_set", {R(12345), R(1), R(0), R(0)}), 0);
+              }),
+              "");
+    RunRooms.current = &room;
     EXPECT_EQ(Call("tilemap_set", {R(1), R(2)}), 0);
     EXPECT_TRUE(Raised("tilemap_set() - wrong number of arguments\n"));
     EXPECT_EQ(Call("layer_tilemap_get_id"), -1);
