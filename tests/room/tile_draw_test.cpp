@@ -7,6 +7,7 @@
 #include "engine/data/background.h"
 #include "engine/graphics/batch.h"
 #include "engine/graphics/matrices.h"
+#include "engine/graphics/page_entry.h"
 #include "engine/graphics/png_writer.h"
 #include "engine/graphics/render_state_frontend.h"
 #include "engine/room/tile_draw.h"
@@ -76,6 +77,39 @@ TEST_F(TileDrawTest, MirroredAndTurnedTilesMoveTheirCorners) {
     GR_D3D_Clear(kBlack, 0, 7, 1);
     Tile_DrawSingle(set, 1 | kTileFlip, 0, 8, 8, 0);
     ExpectQuarters(kWhite, kRed, kBlue, kGreen);
+}
+
+// A page entry whose frame is larger than its cropped area is drawn tile by
+// tile through the general drawer, to the same pixels.
+TEST_F(TileDrawTest, TrimmedImagesDrawTheSameCorners) {
+    auto* entry = const_cast<ZKTPageEntry*>(set->GetPageEntry());
+    ASSERT_NE(entry, nullptr);
+    entry->originalWidth = 20;
+    TilesetTexture g;
+    ASSERT_TRUE(Tileset_TextureGeometry(set, &g));
+    ASSERT_FALSE(g.untrimmed);
+    Tile_DrawSingle(set, 1, 0, 8, 8, 0);
+    ExpectQuarters(kGreen, kBlue, kRed, kWhite);
+    struct Case {
+        uint32_t flags;
+        uint32_t tl, tr, br, bl;
+    } cases[] = {
+        {kTileMirror | kTileRotate, kRed, kBlue, kGreen, kWhite},
+        {kTileFlip, kWhite, kRed, kBlue, kGreen},
+        {kTileRotate, kWhite, kGreen, kBlue, kRed},
+        {kTileMirror | kTileFlip | kTileRotate, kBlue, kRed, kWhite, kGreen},
+    };
+    for (const Case& c : cases) {
+        GR_D3D_Clear(kBlack, 0, 7, 1);
+        Tile_DrawSingle(set, 1 | c.flags, 0, 8, 8, 0);
+        SCOPED_TRACE(c.flags);
+        ExpectQuarters(c.tl, c.tr, c.br, c.bl);
+        entry->originalWidth = 16;
+        GR_D3D_Clear(kBlack, 0, 7, 1);
+        Tile_DrawSingle(set, 1 | c.flags, 0, 8, 8, 0);
+        ExpectQuarters(c.tl, c.tr, c.br, c.bl);
+        entry->originalWidth = 20;
+    }
 }
 
 TEST_F(TileDrawTest, EmptyFramesIndicesAndMaskedTilesDrawNothing) {
