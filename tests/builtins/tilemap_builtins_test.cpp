@@ -121,6 +121,12 @@ TEST_F(TilemapBuiltins, AFreshMapIsEmptyAndSetCellsReadBackRaw) {
     EXPECT_EQ(Call("tilemap_get_mask", {R(id)}), 2147483647.0);
     EXPECT_EQ(Call("tilemap_get_global_mask"), 2147483647.0);
     EXPECT_EQ(Call("tilemap_get", {R(id), R(3), R(2)}), 0);
+    EXPECT_EQ(Call("tilemap_get_tile_width", {R(id)}), 16);
+    EXPECT_EQ(Call("tilemap_get_tile_height", {R(id)}), 8);
+    EXPECT_EQ(Call("tilemap_get_frame", {R(id)}), 0);
+    Call("tilemap_y", {R(id), R(-7.5)});
+    EXPECT_EQ(Call("tilemap_get_y", {R(id)}), -7.5);
+    EXPECT_EQ(Call("tilemap_get_x", {R(id)}), 100);
 
     EXPECT_EQ(Call("tilemap_set", {R(id), R(0x90000003u), R(3), R(2)}), 1);
     EXPECT_EQ(Call("tilemap_get", {R(id), R(3), R(2)}), 2415919107.0);
@@ -138,10 +144,13 @@ TEST_F(TilemapBuiltins, SettersRefuseIndicesPastTheTileSet) {
     std::string log = Logged([&] {
         EXPECT_EQ(Call("tilemap_set", {R(id), R(4), R(0), R(0)}), 0);
         EXPECT_EQ(Call("tilemap_set_at_pixel", {R(id), R(4), R(100), R(50)}), 0);
+        // No mask in draw_tile's check: bit 31 does not hide the index.
+        EXPECT_EQ(Call("draw_tile", {R(tileset), R(0x80000004u), R(0), R(0), R(0)}), -1);
     });
     EXPECT_EQ(log,
               "tilemap_set() - tile index outside tile set size\n"
-              "tilemap_set_at_pixel() - tile index outside tile set count\n");
+              "tilemap_set_at_pixel() - tile index outside tile set count\n"
+              "draw_tile() - tile index outside tile set count\n");
     EXPECT_EQ(Call("tilemap_get", {R(id), R(0), R(0)}), 0);
 
     // The masks apply to the check: with the index masked away any word fits.
