@@ -17,6 +17,7 @@
 // Every record is checked against the image before any element is made.
 #include "engine/room/layers.h"
 #include "engine/room/room.h"
+#include "engine/room/tilemaps.h"
 #include "engine/runtime/data_view.h"
 
 namespace {
@@ -25,8 +26,6 @@ constexpr size_t kLayerHeader = 36;
 constexpr size_t kTileRecord = 48;
 constexpr size_t kSpriteRecord = 44;
 constexpr float kAlphaPerUnit = 0.003921569f;
-// Cells a tile map read from the data file may hold.
-constexpr int64_t kMaxCells = int64_t{1} << 26;
 
 const char* const kField = "room layers";
 
@@ -136,7 +135,7 @@ bool Tilemap(CRoom* room, CLayer* layer, CDataView& v, uint32_t r) {
     const int32_t width = v.I32(r + 40, kField);
     const int32_t height = v.I32(r + 44, kField);
     const int64_t cells = int64_t{width} * height;
-    if (width < 0 || height < 0 || cells > kMaxCells ||
+    if (width < 0 || height < 0 || cells > kTilemapMaxCells ||
         !v.InImage(r + 48, 4 * static_cast<size_t>(cells)))
         return v.Fail(kField, "tile map of layer %d is %d x %d cells", layer->m_id, width, height);
     auto* e = static_cast<CLayerTilemapElement*>(Layer_NewElement(LAYER_ELEMENT_TILEMAP));

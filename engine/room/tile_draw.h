@@ -1,0 +1,31 @@
+// Drawing one tile of a tile set (draw_tile) and where a tile set's tiles
+// lie on its texture.
+#pragma once
+
+#include <cstdint>
+
+class CBackground;
+struct GLTexture;
+
+// A tile set's tiles in texture units: the first tile's top-left corner
+// (base), the step from one image tile to the next (stride), one tile's
+// size, and the page scale (page pixels per image pixel). Untrimmed: the
+// image is a whole rectangle on its page, so tiles can be batched.
+struct TilesetTexture {
+    GLTexture* texture = nullptr;
+    float baseU = 0.0f, baseV = 0.0f;
+    float strideU = 0.0f, strideV = 0.0f;
+    float sizeU = 0.0f, sizeV = 0.0f;
+    float ratioX = 1.0f, ratioY = 1.0f;
+    bool untrimmed = false;
+};
+
+// False when the set has no texture to draw with.
+bool Tileset_TextureGeometry(const CBackground* set, TilesetTexture* out);
+
+// Draws the tile of a data word (the global mask applied) at frame of its
+// animation with its top-left corner at (x, y), depth z. An empty index, an
+// index outside the set or an empty frame entry draws nothing; the frame
+// wraps into the set's frames.
+void Tile_DrawSingle(const CBackground* set, uint32_t data, int32_t frame, float x, float y,
+                     float z);
