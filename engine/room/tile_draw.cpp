@@ -2,6 +2,8 @@
 // untrimmed on its page, else through the background's general drawer.
 #include "engine/room/tile_draw.h"
 
+#include <algorithm>
+
 #include "engine/data/background.h"
 #include "engine/graphics/batch.h"
 #include "engine/graphics/page_entry.h"
@@ -21,8 +23,8 @@ bool Tileset_TextureGeometry(const CBackground* set, TilesetTexture* out) {
         top = e->y;
         out->ratioX = e->cropWidth > 0 ? static_cast<float>(e->width) / e->cropWidth : 1.0f;
         out->ratioY = e->cropHeight > 0 ? static_cast<float>(e->height) / e->cropHeight : 1.0f;
-        out->untrimmed = e->xOffset == 0 && e->yOffset == 0 &&
-                         e->cropWidth == e->originalWidth && e->cropHeight == e->originalHeight;
+        out->untrimmed = e->xOffset == 0 && e->yOffset == 0 && e->cropWidth == e->originalWidth &&
+                         e->cropHeight == e->originalHeight;
     } else {
         out->untrimmed = true;
     }
@@ -99,8 +101,9 @@ void Tile_DrawSingle(const CBackground* set, uint32_t data, int32_t frame, float
     const uint32_t index = word & kTileIndexMask;
     if (index == 0 || static_cast<int64_t>(index) >= set->m_tileCount) return;
     const int32_t frames = set->m_framesPerTile;
-    // A negative frame counts back from the last one.
-    const int32_t column = ((frame % frames) + frames) % frames;
+    // A negative frame's remainder would read the previous tile's entries:
+    // it is held at the first frame.
+    const int32_t column = std::max(frame % frames, 0);
     const uint32_t entry = set->m_tiles[int64_t{index} * frames + column];
     if (entry == 0) return;
     if (g.untrimmed)

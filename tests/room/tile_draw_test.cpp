@@ -71,6 +71,11 @@ TEST_F(TileDrawTest, ATileShowsItsImageTileForTheFrame) {
     ExpectQuarters(kGreen, kBlue, kRed, kWhite);
 }
 
+TEST_F(TileDrawTest, ANegativeFrameIsHeldAtTheFirst) {
+    Tile_DrawSingle(set, 1, -1, 8, 8, 0);
+    ExpectQuarters(kGreen, kBlue, kRed, kWhite);
+}
+
 TEST_F(TileDrawTest, MirroredAndTurnedTilesMoveTheirCorners) {
     Tile_DrawSingle(set, 1 | kTileMirror | kTileRotate, 0, 8, 8, 0);
     ExpectQuarters(kRed, kBlue, kGreen, kWhite);
@@ -113,10 +118,9 @@ TEST_F(TileDrawTest, TrimmedImagesDrawTheSameCorners) {
 }
 
 TEST_F(TileDrawTest, EmptyFramesIndicesAndMaskedTilesDrawNothing) {
-    Tile_DrawSingle(set, 1, 1, 8, 8, 0);   // an empty frame entry
-    Tile_DrawSingle(set, 1, -1, 8, 8, 0);  // counts back to that frame
+    Tile_DrawSingle(set, 1, 1, 8, 8, 0);  // an empty frame entry
     Tile_DrawSingle(set, 0, 0, 8, 8, 0);
-    Tile_DrawSingle(set, 2, 0, 8, 8, 0);   // past the tile count
+    Tile_DrawSingle(set, 2, 0, 8, 8, 0);  // past the tile count
     Tilemap_SetGlobalMask(0x7FF80000);
     Tile_DrawSingle(set, 1, 0, 8, 8, 0);
     ExpectQuarters(kBlack, kBlack, kBlack, kBlack);
