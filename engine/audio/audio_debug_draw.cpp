@@ -104,6 +104,9 @@ AudioDebugItems Audio_SyncGroupDebugItems() {
     alGetSourcei(g->source, AL_SOURCE_STATE, &state);
     alGetSourcei(g->source, AL_BUFFERS_QUEUED, &queued);
     alGetSourcei(g->source, AL_SAMPLE_OFFSET, &offset);
+    // The channels' sounds, rates and lengths are the group thread's own: a
+    // display may show them a pass old. Sounds outlive the channels playing
+    // them, so their names stay readable.
     MutexLock lock(g->mutex);
     Text(items, 10, 100, kWhite, "Audio Sync Count %d Debug %d, %d channels, %d fails", count,
          index, g->soundsAdded, g->fails);
@@ -120,7 +123,8 @@ AudioDebugItems Audio_SyncGroupDebugItems() {
     float y = 100 + 4 * line;
     for (size_t i = 0; i < g->channels.size(); ++i, y += line) {
         const SOggChannel& ch = *g->channels[i];
-        // The decoder's length, as the group's thread recorded it.
+        // The decoder's length, as the group's thread recorded it when it
+        // opened the sound (the decoder itself is the thread's alone).
         const long long length = ch.lengthFrames == INT64_MAX ? 0 : ch.lengthFrames;
         const float gain = ch.current ? ch.current->gain : 0.0f;
         uint32_t colour = 0xFF00FFFFu;
