@@ -9,6 +9,7 @@
 #include "app/engine_modules.h"
 
 #include "engine/audio/audio_assets.h"
+#include "engine/audio/audio_install.h"
 #include "engine/audio/legacy_sound.h"
 #include "engine/audio/sound_system.h"
 #include "engine/builtins/builtin_constants.h"
@@ -149,7 +150,7 @@ const EngineModule kModules[] = {
     {"data loader", Data_Install, nullptr, LoadGame_Free},
     {"sounds", nullptr, nullptr, Sound_Free},
     {"sound assets", nullptr, nullptr, SoundAssets_Clear},
-    {"audio assets", nullptr, nullptr, Audio_Free},
+    {"audio assets", Audio_Install, nullptr, Audio_Free},
     {"profiler", nullptr, nullptr, Profiler_Free},
     {"graphics device", nullptr, nullptr, GR_D3D_Shutdown},
     {"buffers", nullptr, nullptr, FreeAllBuffers},

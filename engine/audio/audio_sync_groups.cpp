@@ -7,6 +7,7 @@
 #include "engine/audio/audio_voices.h"
 #include "engine/audio/ogg_audio.h"
 #include "engine/audio/ogg_decode.h"
+#include "engine/graphics/debug_overlay.h"
 #include "engine/runtime/console.h"
 
 CAudioSyncGroups AudioSyncGroups;
@@ -72,10 +73,10 @@ double Audio_SyncGroupGetTrackPos(int32_t group) {
 }
 
 void Audio_SyncGroupDebug(int32_t group) {
-    AudioSyncGroups.overlayFlags = group != -1 ? 32 : 0;
+    DebugOverlay.flags = group != -1 ? kOverlaySyncGroups : 0;
     AudioSyncGroups.debugGroup = group;
 }
 
 void Audio_Debug(int32_t enable) {
-    AudioSyncGroups.overlayFlags = static_cast<uint8_t>(enable << 4);
+    DebugOverlay.flags = static_cast<uint8_t>(enable << 4);
 }

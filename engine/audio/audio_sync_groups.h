@@ -1,14 +1,14 @@
 // Sync groups as scripts see them: several compressed or streamed sounds
 // decoded by one streaming thread of the group's own and mixed into one
 // source, so they start, pause and stop together (ogg_sync.cpp does the
-// work). Also the audio debug overlay's flags: 16 draws the library's
-// per-source overlay, 32 the chosen sync group's.
+// work). Also the switches of the audio debug displays: each replaces the
+// whole overlay flags word (16 shows the library's sources, 32 the chosen
+// sync group).
 #pragma once
 
 #include <cstdint>
 
 struct CAudioSyncGroups {
-    int32_t overlayFlags = 0;
     int32_t debugGroup = -1;
 };
 extern CAudioSyncGroups AudioSyncGroups;
@@ -25,6 +25,5 @@ void Audio_ResumeSyncGroup(int32_t group);
 bool Audio_SyncGroupIsPlaying(int32_t group);
 // Seconds; -1 for a group that does not exist.
 double Audio_SyncGroupGetTrackPos(int32_t group);
-// Each replaces the whole overlay flags word.
 void Audio_SyncGroupDebug(int32_t group);
 void Audio_Debug(int32_t enable);

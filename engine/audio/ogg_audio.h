@@ -121,6 +121,7 @@ public:
     double GetSyncGroupTrackPos(int32_t group);
     void DestroySyncGroup(int32_t group);
     COggSyncThread* SyncGroup(int32_t group);
+    int32_t SyncGroupCount() const { return static_cast<int32_t>(m_syncGroups.size()); }
 
     // One pass of a pool thread or a group thread, as the thread runs it.
     // False once the thread has ended.

@@ -1,7 +1,9 @@
 #include "engine/data/data_install.h"
 
+#include "engine/data/game_header.h"
 #include "engine/data/options.h"
 #include "engine/data/timeline.h"
+#include "engine/graphics/debug_overlay.h"
 #include "engine/graphics/shader_assets.h"
 #include "engine/script/constants.h"
 #include "engine/script/error_report.h"
@@ -11,4 +13,12 @@ void Data_Install() {
     ErrorReportHooks.abortOnEveryError = Options_AbortOnError;
     ConstantAssetFinders.timeline = TimeLine_Find;
     ConstantAssetFinders.shader = Shader_Find;
+    DebugOverlayHooks.gameInfo = [](const char** name, int32_t* major, int32_t* minor) {
+        const GameHeaderInfo& header = Header_Info();
+        if (!header.present) return false;
+        *name = header.gameFileName.c_str();
+        *major = Options_Get().versionMajor;
+        *minor = Options_Get().versionMinor;
+        return true;
+    };
 }

@@ -129,13 +129,21 @@ void DebugOverlay_Draw() {
     o.frameRate = withPresent > 0 ? 1000000.0f / static_cast<float>(withPresent) : 0.0f;
     o.fpsReal = total > 0 ? 1000000.0f / static_cast<float>(total) : 0.0f;
     DisplayState.fpsReal = o.fpsReal;
-    if (GraphicsDevice.initialised && (o.flags & kOverlayFps)) {
+    DebugOverlay_HandleInput();
+    constexpr uint8_t kDrawn = kOverlayFps | kOverlayHeader | kOverlayAudio | kOverlaySyncGroups;
+    if (GraphicsDevice.initialised && (o.flags & kDrawn)) {
         DebugOverlay_Begin2D();
-        DrawTimingBars();
-        DebugOverlay_DrawText(kShadow, kWhite, 0, 0, "%dfps\t\t(%d)(%d)",
-                              static_cast<int32_t>(o.frameRate),
-                              static_cast<int32_t>(GLTextures.binds),
-                              static_cast<int32_t>(Batch.batchesFlushed));
+        if (o.flags & kOverlayFps) {
+            DrawTimingBars();
+            DebugOverlay_DrawText(kShadow, kWhite, 0, 0, "%dfps\t\t(%d)(%d)",
+                                  static_cast<int32_t>(o.frameRate),
+                                  static_cast<int32_t>(GLTextures.binds),
+                                  static_cast<int32_t>(Batch.batchesFlushed));
+        }
+        if (o.flags & kOverlayHeader) DebugOverlay_DrawHeader();
+        if ((o.flags & kOverlayAudio) && DebugOverlayHooks.drawAudio) DebugOverlayHooks.drawAudio();
+        if ((o.flags & kOverlaySyncGroups) && DebugOverlayHooks.drawSyncGroups)
+            DebugOverlayHooks.drawSyncGroups();
         DebugOverlay_End2D();
     }
     o.frameOpen = false;

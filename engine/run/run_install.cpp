@@ -2,6 +2,8 @@
 
 #include "engine/audio/audio_voices.h"
 #include "engine/data/runner_load.h"
+#include "engine/graphics/debug_overlay.h"
+#include "engine/graphics/device.h"
 #include "engine/graphics/view_input.h"
 #include "engine/room/window_mapping.h"
 #include "engine/run/dialog_panels.h"
@@ -11,12 +13,38 @@
 #include "engine/run/input_state.h"
 #include "engine/run/instance_commands.h"
 #include "engine/room/layers.h"
+#include "engine/room/room.h"
+#include "engine/room/run_rooms.h"
 #include "engine/runtime/chash.h"
 #include "engine/runtime/instance.h"
 #include "engine/script/error_report.h"
 #include "engine/script/running_room.h"
 
+namespace {
+
+// The overlay draws in room (or first port) pixels stretched over the device,
+// so a window position is scaled by room size over device size.
+bool OverlayTap(float* x, float* y) {
+    if (!IO_MouseButtonReleased(1, 0)) return false;
+    const int32_t w = GraphicsDevice.windowWidth, h = GraphicsDevice.windowHeight;
+    int32_t s = w, t = h;
+    if (const CRoom* room = RunRooms.current) {
+        const RoomView& v = room->m_Views[0];
+        const bool port = room->m_enableViews && v.visible;
+        s = port ? v.portWidth : room->m_width;
+        t = port ? v.portHeight : room->m_height;
+    }
+    *x = w > 0 ? static_cast<float>(IO_PointerX(0)) * static_cast<float>(s) / static_cast<float>(w)
+               : 0.0f;
+    *y = h > 0 ? static_cast<float>(IO_PointerY(0)) * static_cast<float>(t) / static_cast<float>(h)
+               : 0.0f;
+    return true;
+}
+
+}  // namespace
+
 void Run_Install() {
+    DebugOverlayHooks.tap = OverlayTap;
     Instances.objectChangeQueue = &RunQueues.objectChange;
     Instances.depthChangeQueue = &RunQueues.depthChange;
     Instances.activationQueue = &RunQueues.activation;

@@ -12,6 +12,7 @@
 #include "engine/audio/audio_recording.h"
 #include "engine/audio/audio_sync_groups.h"
 #include "engine/audio/audio_voices.h"
+#include "engine/graphics/debug_overlay.h"
 #include "engine/runtime/command_line.h"
 #include "engine/support/async_requests.h"
 #include "engine/support/buffer.h"
@@ -218,11 +219,11 @@ TEST_F(MadeSoundsTest, SyncGroupsTakeOnlyCompressedSoundsAndStartOnlyWithOne) {
     EXPECT_EQ(Audio_SyncGroupGetTrackPos(group), -1);
     // Each debug switch replaces the whole overlay word.
     Audio_SyncGroupDebug(group);
-    EXPECT_EQ(AudioSyncGroups.overlayFlags, 32);
+    EXPECT_EQ(DebugOverlay.flags, 32);
     Audio_Debug(1);
-    EXPECT_EQ(AudioSyncGroups.overlayFlags, 16);
+    EXPECT_EQ(DebugOverlay.flags, 16);
     Audio_SyncGroupDebug(-1);
-    EXPECT_EQ(AudioSyncGroups.overlayFlags, 0);
+    EXPECT_EQ(DebugOverlay.flags, 0);
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
+#include "engine/audio/audio_debug_draw.h"
 #include "engine/audio/audio_sound.h"
+#include "engine/audio/audio_sync_groups.h"
 #include "engine/audio/ogg_audio.h"
 #include "engine/audio/ogg_sync.h"
+#include "engine/graphics/debug_overlay.h"
 #include "tests/audio/audio_fixture.h"
 
 namespace {
@@ -188,6 +193,55 @@ TEST_F(OggTest, SyncGroupMixSaturatesAndRejectsExtraSounds) {
     EXPECT_NE(group.messages.text.find("OggSyncThread already playing"), std::string::npos);
     OggAudio.DestroySyncGroup(g);
     EXPECT_EQ(OggAudio.SyncGroup(g), nullptr);
+}
+
+TEST_F(OggTest, TheSyncGroupDisplayShowsTheChosenGroupsChannels) {
+    DebugOverlay_Init();
+    Pool();  // groups of 2 channels
+    auto lines = [] {
+        std::vector<std::pair<std::string, uint32_t>> out;
+        for (const AudioDebugItem& item : Audio_SyncGroupDebugItems())
+            if (!item.text.empty()) out.emplace_back(item.text, item.colour);
+        return out;
+    };
+    using Lines = std::vector<std::pair<std::string, uint32_t>>;
+    AudioSyncGroups.debugGroup = -1;
+    EXPECT_EQ(lines(), (Lines{{"Audio Sync Count 0", 0xFFFFFFFFu}}));
+
+    const int32_t g = OggAudio.CreateSyncGroupThread(true);
+    ASSERT_EQ(OggAudio.AddSyncGroupSound(g, &sound, true, 1, 0), 0);
+    AudioSyncGroups.debugGroup = g;
+    // Before the group starts its channels hold nothing and read as initial.
+    const std::string idle = " : NULL : 0 bytes 0 channels 0 hz synclen 0 (0)";
+    EXPECT_EQ(lines(), (Lines{{"Audio Sync Count 1 Debug 0, 1 channels, 0 fails", 0xFFFFFFFFu},
+                              {"0 buffers queued", 0xFFFFFFFFu},
+                              {"Channel 0" + idle, 0xFF00FFFFu},
+                              {"Channel 1" + idle, 0xFF00FFFFu}}));
+
+    OggAudio.PlaySyncGroup(g);
+    ASSERT_TRUE(OggAudio.RunSyncPass(g));
+    const COggSyncThread& group = *OggAudio.SyncGroup(g);
+    const int64_t length = group.channels[0]->lengthFrames;
+    ASSERT_GT(length, 40000);
+    ASSERT_LT(length, 50000);
+    const Lines playing = lines();
+    ASSERT_EQ(playing.size(), 4u);
+    EXPECT_EQ(playing[1].first, "2 buffers queued");
+    char expected[160];
+    std::snprintf(expected, sizeof expected,
+                  "Channel 0 : snd_tone : %lld bytes 1 channels 44100 hz synclen %lld (%lld)",
+                  static_cast<long long>(length), static_cast<long long>(length),
+                  static_cast<long long>(group.decodedFrames % length));
+    EXPECT_EQ(playing[2], std::make_pair(std::string(expected), 0xFF00FF00u));
+    // A channel without a sound is silent.
+    EXPECT_EQ(playing[3].second, 0xFF0000FFu);
+    // One box per queued buffer, 105 pixels apart, and the position marker.
+    std::vector<float> boxes;
+    for (const AudioDebugItem& item : Audio_SyncGroupDebugItems())
+        if (item.text.empty() && item.w == 100) boxes.push_back(item.x);
+    EXPECT_EQ(boxes, (std::vector<float>{10, 115}));
+    AudioSyncGroups.debugGroup = -1;
+    OggAudio.DestroySyncGroup(g);
 }
 
 }  // namespace

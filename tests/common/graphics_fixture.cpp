@@ -45,11 +45,12 @@ void PixelTest::SetUp() {
     LoaderTest::SetUp();
     video = Video_CreateOffscreen(OffscreenKind::Auto);
     VideoConfig config;
-    config.width = config.height = kSize;
+    config.width = screenWidth;
+    config.height = screenHeight;
     std::string error;
     ASSERT_TRUE(video->Open(config, &error)) << error;
     GR_Device_Reset();
-    ASSERT_TRUE(GR_D3D_Init(kSize, kSize, 0));
+    ASSERT_TRUE(GR_D3D_Init(screenWidth, screenHeight, 0));
     Start_Frame();
 }
 
@@ -62,8 +63,8 @@ void PixelTest::TearDown() {
 }
 
 std::vector<uint8_t> PixelTest::Screen() {
-    uint8_t* block = GR_GL_Read_Screen_Pixels(0, 0, kSize, kSize);
-    std::vector<uint8_t> rgba(block, block + kSize * kSize * 4);
+    uint8_t* block = GR_GL_Read_Screen_Pixels(0, 0, screenWidth, screenHeight);
+    std::vector<uint8_t> rgba(block, block + static_cast<size_t>(screenWidth) * screenHeight * 4);
     VT_FREE(block);
     return rgba;
 }

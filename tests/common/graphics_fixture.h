@@ -32,6 +32,8 @@ protected:
                                            int32_t x, int32_t y, uint32_t expected);
 
     std::unique_ptr<IVideo> video;
+    // A fixture may ask for another window size in its constructor.
+    int32_t screenWidth = kSize, screenHeight = kSize;
 };
 
 // An RGBA block of w x h pixels filled from 0xAABBGGRR words.

@@ -4,6 +4,7 @@
 
 #include "engine/data/options.h"
 #include "engine/data/runner_load.h"
+#include "engine/graphics/debug_overlay.h"
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/timing.h"
 #include "tests/common/loader_fixture.h"
@@ -48,6 +49,21 @@ TEST_F(OptionsTest, NewLayoutStoresFlagsNumbersAndConstants) {
     EXPECT_STREQ(Options_ConstantValue(1), "12");
     EXPECT_EQ(o.versionMajor, 3);
     EXPECT_EQ(o.versionMinor, 7);
+}
+
+TEST_F(OptionsTest, TheOverlayHeaderShowsTheGamesNameAndVersionOnceLoaded) {
+    const char* name = nullptr;
+    int32_t major = 0, minor = 0;
+    ASSERT_NE(DebugOverlayHooks.gameInfo, nullptr);
+    EXPECT_FALSE(DebugOverlayHooks.gameInfo(&name, &major, &minor));
+    vtwriter::DataFile f;
+    f.header.gameFileName = "tessrift";
+    f.options.constants = {{"VersionMajor", "3"}, {"VersionMinor", "7"}};
+    ASSERT_TRUE(Load(f.Build())) << LoadGame_Error();
+    ASSERT_TRUE(DebugOverlayHooks.gameInfo(&name, &major, &minor));
+    EXPECT_STREQ(name, "tessrift");
+    EXPECT_EQ(major, 3);
+    EXPECT_EQ(minor, 7);
 }
 
 TEST_F(OptionsTest, NewLayoutOfAnotherVersionKeepsTheDefaults) {

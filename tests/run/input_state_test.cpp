@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/graphics/debug_overlay.h"
+#include "engine/graphics/device.h"
 #include "engine/graphics/view_input.h"
+#include "engine/room/room.h"
+#include "engine/room/run_rooms.h"
 #include "engine/run/input_state.h"
 #include "engine/runtime/command_line.h"
 #include "engine/script/constants.h"
@@ -234,6 +238,44 @@ TEST_F(InputStateTest, KeyboardStringKeepsTheFirst1024Characters) {
     EXPECT_EQ(IO_GetKeyMap(300), 300);
     IO_ResetKeyMap();
     EXPECT_EQ(IO_MapKey(65), 65);
+}
+
+TEST_F(InputStateTest, OverlayTapsAreReleasesScaledToTheRoomOrFirstPort) {
+    ASSERT_NE(DebugOverlayHooks.tap, nullptr);
+    GraphicsDevice.windowWidth = 640;
+    GraphicsDevice.windowHeight = 480;
+    CRoom room;
+    room.m_width = 1280;
+    room.m_height = 960;
+    room.m_Views[0].portWidth = 320;
+    room.m_Views[0].portHeight = 240;
+    struct Case {
+        const char* name;
+        CRoom* current;
+        bool views, visible;
+        float x, y;
+    } cases[] = {
+        {"outside a room", nullptr, false, false, 320, 240},
+        {"the room's size", &room, false, true, 640, 480},
+        {"the first port", &room, true, true, 160, 120},
+        {"a hidden first view", &room, true, false, 640, 480},
+    };
+    Input.pointerX[0] = 320;
+    Input.pointerY[0] = 240;
+    for (const Case& c : cases) {
+        RunRooms.current = c.current;
+        room.m_enableViews = c.views;
+        room.m_Views[0].visible = c.visible;
+        float x = 0, y = 0;
+        Input.buttonReleased[0][0] = 1;
+        EXPECT_TRUE(DebugOverlayHooks.tap(&x, &y)) << c.name;
+        EXPECT_EQ(x, c.x) << c.name;
+        EXPECT_EQ(y, c.y) << c.name;
+        Input.buttonReleased[0][0] = 0;
+        EXPECT_FALSE(DebugOverlayHooks.tap(&x, &y)) << c.name;
+    }
+    RunRooms.current = nullptr;
+    GraphicsDevice = CGraphicsDevice();
 }
 
 }  // namespace
