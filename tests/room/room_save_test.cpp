@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/effects/physics_stub.h"
 #include "engine/room/layers.h"
 #include "engine/room/room.h"
 #include "engine/room/room_save.h"
@@ -239,4 +240,14 @@ TEST_F(RoomSaveTest, DamagedRecordsAreRefused) {
     EXPECT_EQ(loaded.m_Layers.count, 0);
     EXPECT_EQ(loaded.m_ActiveCount, 0);
     EXPECT_TRUE(ReadBack(good));
+}
+
+TEST_F(RoomSaveTest, PhysicsRoomIsNotWrittenAndItsErrorEndsTheGame) {
+    room->m_pPhysicsWorld = CPhysicsWorld::Create(60, 0.1f);
+    IBuffer buffer(64, buffer_grow, 1);
+    buffer.m_UsedSize = 0;
+    EXPECT_FALSE(room->Save(&buffer));
+    EXPECT_EQ(buffer.m_UsedSize, 0);
+    EXPECT_EQ(Error_RecordedAborts(), 1);
+    EXPECT_TRUE(Raised("ERROR: game_save unavailable for rooms using physics"));
 }
