@@ -27,6 +27,7 @@
 #include "engine/script/declared_globals.h"
 #include "engine/script/event_info.h"
 #include "engine/support/buffer.h"
+#include "engine/support/buffer_table.h"
 #include "tests/common/builtin_call.h"
 #include "tests/common/file_areas.h"
 #include "tests/common/fixture_game.h"
@@ -168,18 +169,22 @@ TEST_F(GameSaveTest, BufferSaveAndLoadRoundTrip) {
 
 TEST_F(GameSaveTest, DamagedSavesAreRefusedAndTheGameGoesOnUnchanged) {
     MakeGame([this](int step) {
+        if (step == 2) EventLog_Add(Snapshot());
         if (step != 1) return;
+        SetScoreCaption("Points: ");
         IBuffer save(16, buffer_grow, 1);
         save.m_UsedSize = 0;
         ASSERT_TRUE(GameSave_Write(&save));
         const std::vector<uint8_t> good = BytesOf(save);
+        EventLog_Add(Snapshot());
         ChangeTheGame();
         const std::string before = Snapshot();
 
         // Offsets: the state's fixed words and texts, then the globals and the
         // camera block, then the live-room count; the virtual buttons close
         // the save and are never read back.
-        const size_t state = 14 * 4 + 8 + 1 + 1 + std::strlen("Health: ") + 1;
+        const size_t state =
+            14 * 4 + 8 + std::strlen("Points: ") + 1 + 1 + std::strlen("Health: ") + 1;
         IBuffer pieces(16, buffer_grow, 1);
         pieces.m_UsedSize = 0;
         SaveGlobalVariables(&pieces, Vari_GlobalCount());
@@ -238,13 +243,18 @@ TEST_F(GameSaveTest, DamagedSavesAreRefusedAndTheGameGoesOnUnchanged) {
         EXPECT_NE(Log().find("game_load unavailable for rooms using physics"), std::string::npos);
         EXPECT_EQ(Snapshot(), before);
 
-        // The untouched save still loads.
-        IBuffer whole(static_cast<int32_t>(good.size()), buffer_fixed, 1);
-        std::memcpy(whole.m_pData, good.data(), good.size());
-        EXPECT_TRUE(GameLoad_FromBuffer(&whole));
-        EXPECT_NE(Snapshot(), before);
+        // The untouched save still loads, at the start of the next step (a
+        // load never runs inside an event).
+        const auto index = static_cast<int32_t>(
+            CallBuiltin("buffer_create", {RValue::Real(16), RValue::Real(1), RValue::Real(1)}).val);
+        IBuffer* queued = GetBuffer(index);
+        queued->WriteBytes(good.data(), 1, static_cast<int32_t>(good.size()));
+        queued->Seek(buffer_seek_start, 0);
+        ASSERT_TRUE(GameLoad_QueueBuffer(index));
         EventLog_Add("checked");
     });
-    EXPECT_EQ(Run(1), 0);
-    EXPECT_EQ(EventLog(), Lines{"checked"});
+    EXPECT_EQ(Run(2), 0);
+    ASSERT_EQ(EventLog().size(), 3u);
+    EXPECT_EQ(EventLog()[1], "checked");
+    EXPECT_EQ(EventLog()[2], EventLog()[0]);
 }
