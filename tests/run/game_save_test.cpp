@@ -124,6 +124,7 @@ TEST_F(GameSaveTest, FileSaveAndLoadBringTheSavedGameBackOnTheNextStep) {
             EventLog_Add(Snapshot());
             ChangeTheGame();
             Command_RoomGoto(1);
+            CallBuiltin("game_load", {RValue::Text("missing.sav")});
             CallBuiltin("game_load", {RValue::Text("slot.sav")});
             CallBuiltin("game_load", {RValue::Text("slot.sav")});
         } else {
@@ -138,6 +139,8 @@ TEST_F(GameSaveTest, FileSaveAndLoadBringTheSavedGameBackOnTheNextStep) {
     // The room switch of the saving step happened; the load took it back.
     EXPECT_EQ(EventLog()[1], EventLog()[0]);
     EXPECT_EQ(CountLines("WARNING: Load game being ignored due to load game already queued"), 1);
+    EXPECT_NE(Log().find("WARNING: Game load failed, missing.sav not found"), std::string::npos)
+        << Log();
     EXPECT_EQ(Errors(), "");
 }
 
