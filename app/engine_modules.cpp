@@ -48,6 +48,7 @@
 #include "engine/room/run_rooms.h"
 #include "engine/run/dialog_requests.h"
 #include "engine/run/frame_loop.h"
+#include "engine/run/game_save.h"
 #include "engine/run/high_score.h"
 #include "engine/run/gestures.h"
 #include "engine/run/input_state.h"
@@ -116,6 +117,7 @@ const EngineModule kModules[] = {
     {"motion grids", nullptr, nullptr, Motion_GridFreeAll},
     {"rooms", Room_Install, nullptr, Room_Shutdown},
     {"live rooms", nullptr, nullptr, RunRooms_FreeAll},
+    {"game load queue", nullptr, nullptr, GameLoad_ClearQueue},
     {"instances", nullptr, nullptr, CInstance::DeleteAll},
     {"collision index", nullptr, nullptr, Collision_Free},
     {"carried instances", nullptr, nullptr, Run_FreeCarriedInstances},

@@ -24,7 +24,7 @@ cmake -S fuzz -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPIL
 cmake --build build/fuzz -j "$jobs"
 # Each fuzz target: replay its seed corpus, then a short seeded run on a
 # scratch copy of it, capped in time so a slow target cannot eat CI's budget.
-for target in chunk_walk images ds_text ini json_decode buffer_load audio; do
+for target in chunk_walk images ds_text ini json_decode buffer_load audio game_load; do
   build/fuzz/fuzz_$target build/fuzz/corpus/$target -runs=0
   rm -rf build/fuzz/scratch && cp -r build/fuzz/corpus/$target build/fuzz/scratch
   build/fuzz/fuzz_$target build/fuzz/scratch -runs=20000 -max_total_time=60 -seed=1 \

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CInstance;
@@ -118,6 +119,10 @@ void CameraManager_FreeAll();
 class IBuffer;
 void CameraManager_Serialise(IBuffer* buffer);
 bool CameraManager_Deserialise(IBuffer* buffer);
+// Deserialise in two steps: the block read and checked into cameras of no
+// table, then those cameras made the table.
+bool CameraManager_ReadSaved(IBuffer* buffer, std::vector<std::unique_ptr<CCamera>>* out);
+void CameraManager_ApplySaved(std::vector<std::unique_ptr<CCamera>>& cameras);
 
 // A view's area: the four corners of clip space through the camera's inverse
 // view-projection, as x0, y0 .. x3, y3. False when the camera does not exist.

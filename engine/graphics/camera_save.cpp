@@ -79,11 +79,18 @@ void CameraManager_Serialise(IBuffer* buffer) {
 }
 
 bool CameraManager_Deserialise(IBuffer* buffer) {
+    std::vector<std::unique_ptr<CCamera>> read;
+    if (!CameraManager_ReadSaved(buffer, &read)) return false;
+    CameraManager_ApplySaved(read);
+    return true;
+}
+
+bool CameraManager_ReadSaved(IBuffer* buffer, std::vector<std::unique_ptr<CCamera>>* out) {
+    std::vector<std::unique_ptr<CCamera>>& read = *out;
     Reader r{buffer};
     const int32_t count = r.I();
     // Every entry takes at least its 4-byte flag.
     if (!r.ok || count < 0 || count > buffer->BytesLeft() / 4) return false;
-    std::vector<std::unique_ptr<CCamera>> read;
     for (int32_t i = 0; i < count && r.ok; ++i) {
         if (r.I() == 0) continue;
         auto c = std::make_unique<CCamera>();
@@ -100,7 +107,10 @@ bool CameraManager_Deserialise(IBuffer* buffer) {
         c->m_dirty = r.I() != 0;
         read.push_back(std::move(c));
     }
-    if (!r.ok) return false;
+    return r.ok;
+}
+
+void CameraManager_ApplySaved(std::vector<std::unique_ptr<CCamera>>& read) {
     // Lookups stop past the wanted id: keep the table in id order whatever
     // order the block holds.
     std::stable_sort(read.begin(), read.end(),
@@ -114,6 +124,6 @@ bool CameraManager_Deserialise(IBuffer* buffer) {
         const int32_t id = c->m_id;
         Camera_Add(c.release(), id);
     }
+    read.clear();
     Camera_RefreshCache();
-    return true;
 }

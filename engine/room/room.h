@@ -31,6 +31,7 @@
 class CCode;
 class CDataView;
 class CInstance;
+class IBuffer;
 class CPhysicsWorld;
 
 constexpr int32_t ROOM_BACKGROUND_COUNT = 8;
@@ -158,6 +159,11 @@ public:
                     int32_t x, int32_t y, int32_t depth, float xscale, float yscale,
                     uint32_t colour);
     void ClearTileEntries();
+
+    // --- Saved games (room_save.cpp, record in room_save.h) --------------------
+    // Appends the room record. A room with a physics world cannot be saved:
+    // the error is reported and false returned, nothing written.
+    bool Save(IBuffer* buffer);
 
     // --- Legacy tiles of a live room (room_tiles.cpp) --------------------------
     // Depth selections match a depth exactly. A tile's box runs from x to

@@ -16,7 +16,7 @@
 #include "engine/run/event_phases.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/frame_pacing.h"
-#include "engine/run/game_load_stub.h"
+#include "engine/run/game_save.h"
 #include "engine/run/input_events.h"
 #include "engine/run/input_state.h"
 #include "engine/run/profiler.h"
@@ -269,8 +269,9 @@ bool ActOnPendingRoom() {
             return true;
         case PENDING_ROOM_LOAD_GAME:
             FrameLoop.pendingRoom = PENDING_ROOM_NONE;
+            // game_load queues its file itself: this code names no file,
+            // so only the input is cleared.
             IO_Clear();
-            GameLoad_Queue();
             return true;
         default:
             break;

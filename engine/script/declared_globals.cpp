@@ -89,37 +89,50 @@ void SaveGlobalVariables(IBuffer* buffer, int32_t globals) {
     for (int32_t i = 0; i < g_declared.count; ++i) WriteS32(buffer, g_declared.flags[i] ? 1 : 0);
 }
 
-bool LoadGlobalVariables(IBuffer* buffer, int32_t globals) {
+bool ReadSavedGlobals(IBuffer* buffer, int32_t globals, SavedGlobals* out) {
     RValue word;
-    if (!ReadS32(buffer, &word)) return Damaged();
-    if (GetArgInt32(&word, 0) != globals) RuntimeError("Save game format has changed");
+    if (!ReadS32(buffer, &word)) return false;
+    out->counted = true;
+    out->savedCount = GetArgInt32(&word, 0);
+    out->values.assign(static_cast<size_t>(globals > 0 ? globals : 0), RValue{});
+    for (RValue& value : out->values)
+        if (!ReadValueFromBuffer(&value, buffer)) return false;
 
-    // The whole record is read and checked before anything is replaced: a
-    // damaged one leaves the globals and the flags as they were.
-    std::vector<RValue> values(static_cast<size_t>(globals > 0 ? globals : 0));
-    for (RValue& value : values)
-        if (!ReadValueFromBuffer(&value, buffer)) return Damaged();
-
-    if (!ReadS32(buffer, &word)) return Damaged();
+    if (!ReadS32(buffer, &word)) return false;
     const int32_t flagCount = GetArgInt32(&word, 0);
     if (flagCount < 0 || flagCount > GLOBAL_DECLARED_RESET_COUNT ||
         flagCount > buffer->BytesLeft() / kWordSize) {
-        return Damaged();
+        return false;
     }
-    std::vector<uint8_t> flags(static_cast<size_t>(flagCount));
-    for (uint8_t& flag : flags) {
-        if (!ReadS32(buffer, &word)) return Damaged();
+    out->flags.assign(static_cast<size_t>(flagCount), 0);
+    for (uint8_t& flag : out->flags) {
+        if (!ReadS32(buffer, &word)) return false;
         flag = GetArgBool(&word, 0) ? 1 : 0;
     }
-    if (flagCount > 0 && !g_declared.Resize(flagCount)) return Damaged();
+    return true;
+}
 
-    for (int32_t slot = 0; slot < globals; ++slot) {
-        if (RValue* cell = g_pGlobal ? g_pGlobal->LocateSlot(slot) : nullptr)
-            *cell = values[static_cast<size_t>(slot)];
+void ApplySavedGlobals(const SavedGlobals& saved) {
+    const auto flagCount = static_cast<int32_t>(saved.flags.size());
+    if (flagCount > 0 && !g_declared.Resize(flagCount)) return;
+    for (size_t slot = 0; slot < saved.values.size(); ++slot) {
+        if (RValue* cell = g_pGlobal ? g_pGlobal->LocateSlot(static_cast<int32_t>(slot)) : nullptr)
+            *cell = saved.values[slot];
     }
     if (flagCount == 0)
         g_declared.Free();
     else
-        std::memcpy(g_declared.flags, flags.data(), flags.size());
+        std::memcpy(g_declared.flags, saved.flags.data(), saved.flags.size());
+}
+
+bool LoadGlobalVariables(IBuffer* buffer, int32_t globals) {
+    // The whole record is read and checked before anything is replaced: a
+    // damaged one leaves the globals and the flags as they were.
+    SavedGlobals saved;
+    const bool read = ReadSavedGlobals(buffer, globals, &saved);
+    if (saved.counted && saved.savedCount != globals)
+        RuntimeError("Save game format has changed");
+    if (!read) return Damaged();
+    ApplySavedGlobals(saved);
     return true;
 }

@@ -10,6 +10,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "engine/runtime/rvalue.h"
 
 class IBuffer;
 
@@ -33,3 +36,16 @@ void SaveGlobalVariables(IBuffer* buffer, int32_t globalCount);
 // bytes left allow, raises "Save game globals record is damaged" and gives
 // false, the globals and the flags left as they were.
 bool LoadGlobalVariables(IBuffer* buffer, int32_t globalCount);
+
+// A saved-globals record read and checked but not yet applied (saved games
+// check the whole save before they change anything).
+struct SavedGlobals {
+    bool counted = false;        // the global count was there
+    int32_t savedCount = 0;      // the record's global count
+    std::vector<RValue> values;  // globalCount values, slot 0 first
+    std::vector<uint8_t> flags;
+};
+// Reads the record as LoadGlobalVariables does, without raising anything or
+// changing any global: false when it is damaged.
+bool ReadSavedGlobals(IBuffer* buffer, int32_t globalCount, SavedGlobals* out);
+void ApplySavedGlobals(const SavedGlobals& saved);

@@ -1,0 +1,45 @@
+// Writes the seed corpus of the saved-game fuzzer: a save of the fuzzer's
+// game, and the same save cut short.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/engine_modules.h"
+#include "engine/run/game_save.h"
+#include "engine/runtime/console.h"
+#include "engine/runtime/runtime_error.h"
+#include "engine/support/buffer.h"
+#include "fuzz/save_game.h"
+
+namespace {
+
+bool Write(const std::string& path, const uint8_t* data, size_t size) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(data, 1, size, f) == size;
+    return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: save_seeds <corpus dir>\n");
+        return 2;
+    }
+    Engine_InstallHooks();
+    RuntimeError_SetPolicy(RuntimeErrorPolicy::Record);
+    Console_SetSilent(true);
+    if (!SaveFuzz_StartGame()) return 1;
+    IBuffer save(16, buffer_grow, 1);
+    save.m_UsedSize = 0;
+    if (!GameSave_Write(&save)) return 1;
+    const std::string dir = argv[1];
+    const auto size = static_cast<size_t>(save.m_UsedSize);
+    if (!Write(dir + "/save", save.m_pData, size) ||
+        !Write(dir + "/save_cut", save.m_pData, size / 2))
+        return 1;
+    // The seed must reach the applying half of a load.
+    save.m_Position = 0;
+    return GameLoad_FromBuffer(&save) ? 0 : 1;
+}
