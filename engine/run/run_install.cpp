@@ -11,6 +11,8 @@
 #include "engine/run/input_state.h"
 #include "engine/run/instance_commands.h"
 #include "engine/room/layers.h"
+#include "engine/room/room_draw.h"
+#include "engine/run/run_state.h"
 #include "engine/runtime/chash.h"
 #include "engine/runtime/instance.h"
 #include "engine/script/error_report.h"
@@ -48,4 +50,5 @@ void Run_Install() {
         Command_InstanceDestroy(InstanceIdMap().Find(id));
     };
     LayerHooks.fps = [] { return FrameLoop.timing.GetFPS(); };
+    RoomDraw.cursorSprite = [] { return RunState.cursorSprite; };
 }
