@@ -101,8 +101,8 @@ void Setup() {
         r.AddTileRecord(t);
     }
     for (int i = 0; i < kInstances; ++i) {
-        auto* instance = new CInstance(Random(kWidth - kSide), Random(kHeight - kSide),
-                                       1000000 + i, -1, false);
+        auto* instance =
+            new CInstance(Random(kWidth - kSide), Random(kHeight - kSide), 1000000 + i, -1, false);
         instance->i_spriteindex = sprite;
         instance->i_depth = static_cast<float>(10 * (i % 2));
         r.AddToActiveByDepth(instance);

@@ -39,29 +39,29 @@ void DrawSpriteElement(const CLayer& layer, const CLayerSpriteElement& e) {
 void DrawElements(const RoomDrawRect& rect, const CLayer& layer) {
     for (CLayerElementBase* e = layer.m_last; e; e = e->m_prev) {
         switch (e->m_type) {
-        case LAYER_ELEMENT_BACKGROUND:
-            Layer_DrawBackgroundElement(rect, &layer, static_cast<CLayerBackgroundElement*>(e));
-            break;
-        case LAYER_ELEMENT_INSTANCE: {
-            CInstance* i = static_cast<CLayerInstanceElement*>(e)->m_instance;
-            if (i && i->i_deactivated) return;
-            if (i && i->i_object) Room_DrawInstance(i, false);
-            break;
-        }
-        case LAYER_ELEMENT_SPRITE:
-            DrawSpriteElement(layer, *static_cast<CLayerSpriteElement*>(e));
-            break;
-        case LAYER_ELEMENT_TILEMAP:
-            Layer_DrawTilemapElement(rect, &layer, static_cast<CLayerTilemapElement*>(e));
-            break;
-        case LAYER_ELEMENT_PARTICLES:
-            ParticleSystem_DrawElement(static_cast<CLayerParticleElement*>(e)->m_system);
-            break;
-        case LAYER_ELEMENT_TILE:
-            Layer_DrawTileElement(rect, &layer, static_cast<CLayerTileElement*>(e));
-            break;
-        default:
-            break;
+            case LAYER_ELEMENT_BACKGROUND:
+                Layer_DrawBackgroundElement(rect, &layer, static_cast<CLayerBackgroundElement*>(e));
+                break;
+            case LAYER_ELEMENT_INSTANCE: {
+                CInstance* i = static_cast<CLayerInstanceElement*>(e)->m_instance;
+                if (i && i->i_deactivated) return;
+                if (i && i->i_object) Room_DrawInstance(i, false);
+                break;
+            }
+            case LAYER_ELEMENT_SPRITE:
+                DrawSpriteElement(layer, *static_cast<CLayerSpriteElement*>(e));
+                break;
+            case LAYER_ELEMENT_TILEMAP:
+                Layer_DrawTilemapElement(rect, &layer, static_cast<CLayerTilemapElement*>(e));
+                break;
+            case LAYER_ELEMENT_PARTICLES:
+                ParticleSystem_DrawElement(static_cast<CLayerParticleElement*>(e)->m_system);
+                break;
+            case LAYER_ELEMENT_TILE:
+                Layer_DrawTileElement(rect, &layer, static_cast<CLayerTileElement*>(e));
+                break;
+            default:
+                break;
         }
     }
 }
@@ -103,7 +103,8 @@ void FillTarget(uint32_t colour) {
         if (auto* v = static_cast<Vertex24*>(GR_Batch_Alloc(kPrimTriangleStrip, white, 24, 4)))
             for (int i = 0; i < 4; ++i)
                 v[i] = {kCorners[i][0], kCorners[i][1], 1.0f, colour, kUV[i][0], kUV[i][1]};
-    } else if (auto* v = static_cast<Vertex16*>(GR_Batch_Alloc(kPrimTriangleStrip, nullptr, 16, 4))) {
+    } else if (auto* v =
+                   static_cast<Vertex16*>(GR_Batch_Alloc(kPrimTriangleStrip, nullptr, 16, 4))) {
         for (int i = 0; i < 4; ++i) v[i] = {kCorners[i][0], kCorners[i][1], 1.0f, colour};
     }
     GR_Batch_Flush();
@@ -132,10 +133,10 @@ void Layer_DrawBackgroundElement(const RoomDrawRect& rect, const CLayer* layer,
     // Tiling starts at the image's corner, not its origin.
     const int32_t ox = sprite->m_xorigin, oy = sprite->m_yorigin;
     sprite->m_xorigin = sprite->m_yorigin = 0;
-    sprite->DrawTiled(static_cast<int32_t>(b->imageIndex), static_cast<uint32_t>(b->blend) & 0xFFFFFFu,
-                      layer ? layer->m_x : 0.0f, layer ? layer->m_y : 0.0f, xscale, yscale,
-                      b->htiled, b->vtiled, rect.left, rect.top, rect.right - rect.left,
-                      rect.bottom - rect.top, b->alpha);
+    sprite->DrawTiled(static_cast<int32_t>(b->imageIndex),
+                      static_cast<uint32_t>(b->blend) & 0xFFFFFFu, layer ? layer->m_x : 0.0f,
+                      layer ? layer->m_y : 0.0f, xscale, yscale, b->htiled, b->vtiled, rect.left,
+                      rect.top, rect.right - rect.left, rect.bottom - rect.top, b->alpha);
     sprite->m_xorigin = ox;
     sprite->m_yorigin = oy;
 }

@@ -215,8 +215,8 @@ void DrawRoom() {
     WholeWindowPass(layers);
     ViewTable.portScaleX = ViewTable.portScaleY = 1.0f;
     const bool clearFirst = room && room->m_clearDisplayBuffer && inUse;
-    const bool cleared = Room_PerformPreDrawEvent(WindowRect(), EVENT_DRAW, EVENT_DRAW_PRE,
-                                                  clearFirst);
+    const bool cleared =
+        Room_PerformPreDrawEvent(WindowRect(), EVENT_DRAW, EVENT_DRAW_PRE, clearFirst);
     if (layers) MatrixState.mode3D = mode3D;
 
     if (inUse) GR_Surface_Set_Target(0, Surfaces.applicationSurface);
@@ -355,8 +355,22 @@ GuiTransform GUI_ComputeTransform() {
     if (g.sy == 0) g.sy = 1.0f;
     const float m[16] = {g.sx, 0, 0, 0, 0, g.sy, 0, 0, 0, 0, 1, 0, g.ox, g.oy, 1, 1};
     std::copy(m, m + 16, g.matrix);
-    const float inv[16] = {1 / g.sx, 0, 0, 0, 0, 1 / g.sy, 0, 0, 0, 0, 1, 0,
-                           -(ww * 0.5f + g.ox) / g.sx, -(wh * 0.5f + g.oy) / g.sy, -1, 1};
+    const float inv[16] = {1 / g.sx,
+                           0,
+                           0,
+                           0,
+                           0,
+                           1 / g.sy,
+                           0,
+                           0,
+                           0,
+                           0,
+                           1,
+                           0,
+                           -(ww * 0.5f + g.ox) / g.sx,
+                           -(wh * 0.5f + g.oy) / g.sy,
+                           -1,
+                           1};
     std::copy(inv, inv + 16, RoomDraw.guiInverse);
     return g;
 }

@@ -133,7 +133,8 @@ void Room_DrawInstance(CInstance* i, bool truncate) {
     } else if (CSprite* sprite = Sprite_Data(i->i_spriteindex)) {
         if (i->i_imagescalex == 1.0f && i->i_imagescaley == 1.0f && i->i_imageangle == 0.0f &&
             i->i_imageblend == 0xFFFFFF && i->i_imagealpha == 1.0f) {
-            const float frame = truncate ? std::trunc(i->i_imageindex) : std::floor(i->i_imageindex);
+            const float frame =
+                truncate ? std::trunc(i->i_imageindex) : std::floor(i->i_imageindex);
             SpriteDrawSimple(sprite, static_cast<int32_t>(frame), i->i_x, i->i_y);
         } else {
             SpriteDraw(sprite, static_cast<int32_t>(i->i_imageindex), i->i_imageblend, i->i_x,

@@ -39,8 +39,7 @@ bool TextureCoords(const CBackground& set, TileUV* uv) {
     float scaleX = 1, scaleY = 1;
     if (e) {
         const bool trimmed = e->xOffset != 0 || e->yOffset != 0 ||
-                             e->cropWidth != e->originalWidth ||
-                             e->cropHeight != e->originalHeight;
+                             e->cropWidth != e->originalWidth || e->cropHeight != e->originalHeight;
         if (trimmed || e->cropWidth <= 0 || e->cropHeight <= 0) return false;
         uv->texture = GR_Texture_Get(e->texturePage);
         scaleX = static_cast<float>(e->width) / static_cast<float>(e->cropWidth);
@@ -144,14 +143,14 @@ void DrawPerTile(const CLayerTilemapElement& e, const TileLookup& lookup, float 
             const float cx = ox + static_cast<float>(c) * w, cy = oy + static_cast<float>(r) * h;
             const float x = rotate ? cx + h / 2 * (1 + sy) : cx + (w / 2 - w / 2 * sx);
             const float y = rotate ? cy + w / 2 * (1 - sx) : cy + (h / 2 - h / 2 * sy);
-            const float left = static_cast<float>(
-                static_cast<int32_t>(tile % static_cast<uint32_t>(columns)) *
-                    (set.m_tileWidth + 2 * set.m_horizontalBorder) +
-                set.m_horizontalBorder);
-            const float top = static_cast<float>(
-                static_cast<int32_t>(tile / static_cast<uint32_t>(columns)) *
-                    (set.m_tileHeight + 2 * set.m_verticalBorder) +
-                set.m_verticalBorder);
+            const float left =
+                static_cast<float>(static_cast<int32_t>(tile % static_cast<uint32_t>(columns)) *
+                                       (set.m_tileWidth + 2 * set.m_horizontalBorder) +
+                                   set.m_horizontalBorder);
+            const float top =
+                static_cast<float>(static_cast<int32_t>(tile / static_cast<uint32_t>(columns)) *
+                                       (set.m_tileHeight + 2 * set.m_verticalBorder) +
+                                   set.m_verticalBorder);
             set.DrawGeneral(left, top, w, h, x, y, sx, sy, rotate ? -90.0f : 0.0f, 0xFFFFFF,
                             0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 1.0f);
         }
@@ -188,11 +187,10 @@ void Layer_DrawTilemapElement(const RoomDrawRect& rect, const CLayer* layer,
     const auto clampTo = [](int64_t v, int64_t hi) {
         return static_cast<int32_t>(std::clamp<int64_t>(v, 0, hi));
     };
-    const CellRange range{
-        clampTo((static_cast<int64_t>(rect.left) - ix) / tw, e->m_width),
-        clampTo((tw - ix + static_cast<int64_t>(rect.right)) / tw, e->m_width),
-        clampTo((static_cast<int64_t>(rect.top) - iy) / th, e->m_height),
-        clampTo((th - iy + static_cast<int64_t>(rect.bottom)) / th, e->m_height)};
+    const CellRange range{clampTo((static_cast<int64_t>(rect.left) - ix) / tw, e->m_width),
+                          clampTo((tw - ix + static_cast<int64_t>(rect.right)) / tw, e->m_width),
+                          clampTo((static_cast<int64_t>(rect.top) - iy) / th, e->m_height),
+                          clampTo((th - iy + static_cast<int64_t>(rect.bottom)) / th, e->m_height)};
     if (range.r1 <= range.r0 || range.c1 <= range.c0) return;
     DrawBatched(*e, lookup, uv, range, ox, oy, depth);
 }

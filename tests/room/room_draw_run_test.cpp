@@ -41,10 +41,10 @@ TEST_F(RoomDrawRunTest, EachStepRunsTheDrawEventsInTheirOrder) {
         int subtype;
         const char* label;
     } events[] = {
-        {EVENT_DRAW_PRE, "pre"},       {EVENT_DRAW_BEGIN, "begin"},
-        {EVENT_DRAW_NORMAL, "draw"},   {EVENT_DRAW_END, "end"},
-        {EVENT_DRAW_POST, "post"},     {EVENT_DRAW_GUI_BEGIN, "gui begin"},
-        {EVENT_DRAW_GUI, "gui"},       {EVENT_DRAW_GUI_END, "gui end"},
+        {EVENT_DRAW_PRE, "pre"},     {EVENT_DRAW_BEGIN, "begin"},
+        {EVENT_DRAW_NORMAL, "draw"}, {EVENT_DRAW_END, "end"},
+        {EVENT_DRAW_POST, "post"},   {EVENT_DRAW_GUI_BEGIN, "gui begin"},
+        {EVENT_DRAW_GUI, "gui"},     {EVENT_DRAW_GUI_END, "gui end"},
     };
     for (const auto& e : events) game.On(obj, EVENT_DRAW, e.subtype, e.label);
     const int room = game.file.AddRoom("rm_a", 160, 120);
@@ -52,7 +52,8 @@ TEST_F(RoomDrawRunTest, EachStepRunsTheDrawEventsInTheirOrder) {
     EXPECT_EQ(Run("null", 2), 0);
     Lines expected;
     for (int step = 0; step < 2; ++step)
-        for (const auto& e : events) expected.push_back(std::string(e.label) + " " + std::to_string(id));
+        for (const auto& e : events)
+            expected.push_back(std::string(e.label) + " " + std::to_string(id));
     EXPECT_EQ(EventLog(), expected);
 }
 
@@ -88,10 +89,12 @@ vtwriter::RgbaImage Halves(int w, int h, uint32_t left, uint32_t right) {
 // a tile behind and one in front of the red instances, a green instance.
 TEST_F(RoomDrawRunTest, TwoViewsOfARoomMatchTheStoredImage) {
     vtwriter::DataFile& f = game.file;
-    const int checker = f.AddImageBackground("bg_checker", Checker(16, 8, 0xFF404040u, 0xFF808080u));
+    const int checker =
+        f.AddImageBackground("bg_checker", Checker(16, 8, 0xFF404040u, 0xFF808080u));
     const int tiles = f.AddImageBackground("bg_tiles", Halves(32, 16, 0xFF00A0FFu, 0xFFA000A0u));
     const int red = f.AddObject("obj_red", -1, f.AddSolidSprite("spr_red", 16, 16, 255, 0, 0));
-    const int green = f.AddObject("obj_green", -1, f.AddSolidSprite("spr_green", 12, 12, 0, 255, 0));
+    const int green =
+        f.AddObject("obj_green", -1, f.AddSolidSprite("spr_green", 12, 12, 0, 255, 0));
     const int capture = f.AddObject("obj_capture");
     game.On(capture, EVENT_DRAW, EVENT_DRAW_GUI_END, "", [](CInstance*) {
         g_windowWidth = GraphicsDevice.windowWidth;
@@ -147,7 +150,8 @@ TEST_F(RoomDrawRunTest, TwoViewsOfARoomMatchTheStoredImage) {
     if (std::getenv("VT_WRITE_IMAGES")) {
         const std::vector<uint8_t> png = Png_Encode(g_window.data(), 128, 64);
         std::ofstream(stored, std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+            .write(reinterpret_cast<const char*>(png.data()),
+                   static_cast<std::streamsize>(png.size()));
     }
     std::ifstream in(stored, std::ios::binary);
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};

@@ -4,6 +4,7 @@
 // short by a surface target left set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,53 @@ TEST_F(RoomDrawTest, ASurfaceTargetLeftSetEndsTheFrameWithAMessage) {
         const Lines gui = {"gui " + std::to_string(i->i_id)};
         EXPECT_EQ(EventLog(), balanced ? gui : Lines{});
         while (Surfaces.length > 0) GR_Surface_Reset_Target();
+    }
+}
+
+// A tile set of two 16 x 16 tiles cut from a left-to-right ramp of grey;
+// tile 1 is the brighter half. The cell's red channel at two points tells
+// which way the tile was laid.
+TEST_F(RoomDrawTest, TileMapCellsAreMirroredFlippedAndTurnedByTheirBits) {
+    static const uint32_t kTable[2] = {0, 1};
+    CBackground* set = Background_Data(Background_AddNew());
+    set->CreateGradient(32, 16, 0xFF000000u, 0xFFFFFFFFu, 0, true);
+    set->m_tileWidth = set->m_tileHeight = 16;
+    set->m_columns = 2;
+    set->m_framesPerTile = 1;
+    set->m_tileCount = 2;
+    set->m_tiles = kTable;
+    CLayerTilemapElement map;
+    map.m_tileset = Background_Count() - 1;
+    map.m_width = map.m_height = 1;
+    constexpr uint32_t kMirror = 1u << 28, kFlip = 1u << 29, kRotate = 1u << 30;
+    // first and second: the points compared; order: -1 darker, 1 brighter,
+    // 0 nothing drawn at either.
+    const struct {
+        uint32_t cell;
+        int x1, y1, x2, y2, order;
+    } cases[] = {
+        {1, 1, 8, 14, 8, -1},
+        {1 | kMirror, 1, 8, 14, 8, 1},
+        {1 | kFlip, 1, 8, 14, 8, -1},
+        {1 | kRotate, 8, 1, 8, 14, -1},
+        {1 | kMirror | kRotate, 8, 1, 8, 14, 1},
+        {2, 1, 8, 14, 8, 0},                       // beyond the set's tiles
+        {1u << 19, 1, 8, 14, 8, 0},                // tile bits 0
+        {0xFFFFFFFFu & ~kRotate, 1, 8, 14, 8, 0},  // tile 0x7FFFF
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.cell);
+        map.m_cells = {c.cell};
+        GR_D3D_Clear(kBlack, 0, 7, 1.0f);
+        Layer_DrawTilemapElement({0, 0, kSize, kSize}, nullptr, &map, 0, 0, 0);
+        const std::vector<uint8_t> s = Screen();
+        const int a = s[(c.y1 * kSize + c.x1) * 4], b = s[(c.y2 * kSize + c.x2) * 4];
+        if (c.order == 0) {
+            EXPECT_EQ(a + b, 0);
+        } else {
+            EXPECT_GT(std::min(a, b), 100);
+            EXPECT_EQ(a < b ? -1 : 1, c.order) << a << " " << b;
+        }
     }
 }
 
