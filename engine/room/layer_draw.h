@@ -19,8 +19,8 @@ struct RoomDrawRect {
 // the element's position plus the layer's offset, at the current drawing
 // depth. Without one (the tile map built-ins): at (x, y) and depth z.
 void Layer_DrawTilemapElement(const RoomDrawRect& rect, const CLayer* layer,
-                              const CLayerTilemapElement* element, float x = 0.0f, float y = 0.0f,
-                              float z = 0.0f);
+                              const CLayerTilemapElement* element, float x = 0.0f,
+                              float y = 0.0f, float z = 0.0f);
 // A background element: its sprite tiled from the layer's offset over the
 // rectangle, or without a sprite the whole target filled with its colour.
 void Layer_DrawBackgroundElement(const RoomDrawRect& rect, const CLayer* layer,
