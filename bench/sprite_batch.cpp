@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
+#include "bench/raw_quads.h"
 #include "engine/graphics/batch.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/gl_texture.h"
@@ -72,72 +73,18 @@ void BM_BatchedSprites(benchmark::State& state) {
 }
 
 // The raw harness: its own program and buffer, the same vertices.
-struct Raw {
-    GLuint program = 0, buffer = 0, texture = 0;
-    GLint position = -1, colour = -1, uv = -1, matrix = -1;
-    std::vector<Vertex24> vertices;
-};
-Raw g_raw;
-
-GLuint CompileRaw(GLenum type, const char* text) {
-    const GLuint s = vtgl::CreateShader(type);
-    vtgl::ShaderSource(s, 1, &text, nullptr);
-    vtgl::CompileShader(s);
-    return s;
-}
+RawQuads g_raw;
 
 void SetupRaw() {
-    const char* vs =
-        "#version 120\nuniform mat4 m;\nattribute vec3 p;\nattribute vec4 c;\nattribute vec2 t;\n"
-        "varying vec4 vc;\nvarying vec2 vt;\nvoid main() { gl_Position = m * vec4(p, 1.0); vc = c; "
-        "vt = t; }\n";
-    const char* fs =
-        "#version 120\nuniform sampler2D s;\nvarying vec4 vc;\nvarying vec2 vt;\n"
-        "void main() { gl_FragColor = vc * texture2D(s, vt); }\n";
-    Raw& r = g_raw;
-    r.program = vtgl::CreateProgram();
-    vtgl::AttachShader(r.program, CompileRaw(GL_VERTEX_SHADER, vs));
-    vtgl::AttachShader(r.program, CompileRaw(GL_FRAGMENT_SHADER, fs));
-    vtgl::LinkProgram(r.program);
-    r.position = vtgl::GetAttribLocation(r.program, "p");
-    r.colour = vtgl::GetAttribLocation(r.program, "c");
-    r.uv = vtgl::GetAttribLocation(r.program, "t");
-    r.matrix = vtgl::GetUniformLocation(r.program, "m");
-    vtgl::GenBuffers(1, &r.buffer);
-    r.texture = GR_Texture_Get(g_entry.texturePage)->name;
+    g_raw.Setup(GR_Texture_Get(g_entry.texturePage)->name);
     const float u = 0.5f;
-    for (int i = 0; i < kSprites; ++i) {
-        const float x = g_positions[2 * i], y = g_positions[2 * i + 1];
-        const Vertex24 tl{x, y, 0, 0xFFFFFFFF, 0, 0}, tr{x + kSide, y, 0, 0xFFFFFFFF, u, 0};
-        const Vertex24 br{x + kSide, y + kSide, 0, 0xFFFFFFFF, u, u};
-        const Vertex24 bl{x, y + kSide, 0, 0xFFFFFFFF, 0, u};
-        for (const Vertex24& v : {tl, tr, br, br, bl, tl}) r.vertices.push_back(v);
-    }
+    for (int i = 0; i < kSprites; ++i)
+        g_raw.Add(g_positions[2 * i], g_positions[2 * i + 1], kSide, kSide, 0, 0, u, u);
 }
 
 void BM_RawQuads(benchmark::State& state) {
-    Raw& r = g_raw;
-    vtgl::UseProgram(r.program);
-    vtgl::UniformMatrix4fv(r.matrix, 1, GL_FALSE, MatrixState.slots[kMatrixWorldViewProjection]);
-    vtgl::ActiveTexture(GL_TEXTURE0);
-    vtgl::BindTexture(GL_TEXTURE_2D, r.texture);
-    for (auto _ : state) {
-        vtgl::BindBuffer(GL_ARRAY_BUFFER, r.buffer);
-        vtgl::BufferData(GL_ARRAY_BUFFER,
-                         static_cast<GLsizeiptr>(r.vertices.size() * sizeof(Vertex24)),
-                         r.vertices.data(), GL_STREAM_DRAW);
-        const auto* base = static_cast<const uint8_t*>(nullptr);
-        vtgl::EnableVertexAttribArray(static_cast<GLuint>(r.position));
-        vtgl::EnableVertexAttribArray(static_cast<GLuint>(r.colour));
-        vtgl::EnableVertexAttribArray(static_cast<GLuint>(r.uv));
-        vtgl::VertexAttribPointer(static_cast<GLuint>(r.position), 3, GL_FLOAT, GL_FALSE, 24, base);
-        vtgl::VertexAttribPointer(static_cast<GLuint>(r.colour), 4, GL_UNSIGNED_BYTE, GL_TRUE, 24,
-                                  base + 12);
-        vtgl::VertexAttribPointer(static_cast<GLuint>(r.uv), 2, GL_FLOAT, GL_FALSE, 24, base + 16);
-        vtgl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(r.vertices.size()));
-        vtgl::BindBuffer(GL_ARRAY_BUFFER, 0);
-        vtgl::Finish();
-    }
+    g_raw.Begin();
+    for (auto _ : state) g_raw.Frame();
     state.SetItemsProcessed(state.iterations());
 }
 

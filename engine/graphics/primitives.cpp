@@ -7,8 +7,11 @@
 #include "engine/graphics/batch.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/draw_colour.h"
+#include "engine/graphics/gl_texture.h"
 #include "engine/graphics/matrices.h"
+#include "engine/graphics/surfaces.h"
 #include "engine/graphics/texture_table.h"
+#include "engine/graphics/viewport.h"
 #include "engine/support/colour.h"
 
 CCircleTable CircleTable;
@@ -336,6 +339,20 @@ void GR_Draw_Healthbar(uint32_t back, uint32_t minColour, uint32_t midColour, ui
 
 void GR_Draw_Clear(uint32_t colour) {
     GR_Batch_Flush();
+    // A surface whose texture is larger than itself also gets the row and
+    // column just outside it cleared, so filtering at its edge reads the
+    // clear colour rather than old pixels.
+    const int32_t id = Surfaces.slots[0];
+    const GLTexture* t = id >= 0 ? GR_Texture_Get(GR_Surface_Get_Texture(id)) : nullptr;
+    const CViewport v = Viewport;
+    const int32_t sw = GR_Surface_Get_Width(id), sh = GR_Surface_Get_Height(id);
+    if (t && v.x == 0 && v.y == 0 && v.width == sw && v.height == sh &&
+        (t->width > sw || t->height > sh)) {
+        GR_D3D_Set_View_Port(0, 0, std::min(t->width, sw + 1), std::min(t->height, sh + 1));
+        GR_D3D_Clear(colour, 0, 7, 1.0f);
+        GR_D3D_Set_View_Port(v.x, v.y, sw, sh);
+        return;
+    }
     GR_D3D_Clear(colour, 0, 7, 1.0f);
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 
 class CLayer;
+struct CLayerBackgroundElement;
+struct CLayerTileElement;
 struct CLayerTilemapElement;
 
 // A view's rectangle in room coordinates.
@@ -19,3 +21,10 @@ struct RoomDrawRect {
 void Layer_DrawTilemapElement(const RoomDrawRect& rect, const CLayer* layer,
                               const CLayerTilemapElement* element, float x = 0.0f,
                               float y = 0.0f, float z = 0.0f);
+// A background element: its sprite tiled from the layer's offset over the
+// rectangle, or without a sprite the whole target filled with its colour.
+void Layer_DrawBackgroundElement(const RoomDrawRect& rect, const CLayer* layer,
+                                 const CLayerBackgroundElement* element);
+// A single tile element, culled by its own box against the rectangle.
+void Layer_DrawTileElement(const RoomDrawRect& rect, const CLayer* layer,
+                           const CLayerTileElement* element);

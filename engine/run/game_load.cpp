@@ -11,7 +11,7 @@
 #include "engine/room/collision_index.h"
 #include "engine/room/layers.h"
 #include "engine/room/room.h"
-#include "engine/room/room_draw_stub.h"
+#include "engine/room/room_draw.h"
 #include "engine/room/room_save.h"
 #include "engine/room/room_table.h"
 #include "engine/room/run_rooms.h"

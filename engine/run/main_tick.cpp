@@ -10,7 +10,7 @@
 #include "engine/graphics/render_state.h"
 #include "engine/room/collision_index.h"
 #include "engine/room/room.h"
-#include "engine/room/room_draw_stub.h"
+#include "engine/room/room_draw.h"
 #include "engine/room/layers.h"
 #include "engine/room/run_rooms.h"
 #include "engine/run/event_phases.h"

@@ -18,7 +18,7 @@
 #include "engine/graphics/render_state_frontend.h"
 #include "engine/room/collision_index.h"
 #include "engine/room/room.h"
-#include "engine/room/room_draw_stub.h"
+#include "engine/room/room_draw.h"
 #include "engine/room/layers.h"
 #include "engine/room/room_table.h"
 #include "engine/room/run_rooms.h"

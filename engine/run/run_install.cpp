@@ -15,6 +15,8 @@
 #include "engine/room/layers.h"
 #include "engine/room/room.h"
 #include "engine/room/run_rooms.h"
+#include "engine/room/room_draw.h"
+#include "engine/run/run_state.h"
 #include "engine/runtime/chash.h"
 #include "engine/runtime/instance.h"
 #include "engine/script/error_report.h"
@@ -76,4 +78,5 @@ void Run_Install() {
         Command_InstanceDestroy(InstanceIdMap().Find(id));
     };
     LayerHooks.fps = [] { return FrameLoop.timing.GetFPS(); };
+    RoomDraw.cursorSprite = [] { return RunState.cursorSprite; };
 }

@@ -4,8 +4,15 @@
 
 #include "engine/graphics/batch.h"
 #include "engine/graphics/draw_colour.h"
+#include "engine/graphics/gl_caps.h"
+#include "engine/graphics/gl_texture.h"
+#include "engine/graphics/matrices.h"
 #include "engine/graphics/primitives.h"
 #include "engine/graphics/render_state_frontend.h"
+#include "engine/graphics/surfaces.h"
+#include "engine/graphics/texture_table.h"
+#include "engine/graphics/viewport.h"
+#include "engine/runtime/memory_manager.h"
 #include "tests/common/graphics_fixture.h"
 
 namespace {
@@ -111,6 +118,31 @@ TEST_F(PrimitivesTest, ATextureThatIsNoHandleIsRefused) {
     EXPECT_FALSE(GR_Draw_Primitive_Begin(kPrimTriangleList, 100));
     EXPECT_FALSE(GR_Draw_Primitive_Begin(kPrimTriangleList, 0x5000));
     EXPECT_TRUE(GR_Draw_Primitive_Begin(kPrimTriangleList, -1));
+}
+
+// A 20 x 20 surface on a 32 x 32 texture: clearing it also clears the row
+// and the column just outside it, and nothing further.
+TEST_F(PrimitivesTest, ClearingASurfaceOnALargerTextureTakesOneMoreRowAndColumn) {
+    const bool npot = GLCaps.npot;
+    GLCaps.npot = false;
+    const int32_t id = GR_Surface_Create(20, 20, -1);
+    GLCaps.npot = npot;
+    GLTexture* texture = GR_Texture_Get(GR_Surface_Get_Texture(id));
+    ASSERT_TRUE(texture);
+    ASSERT_EQ(texture->width, 32);
+    ASSERT_TRUE(GR_Surface_Set_Target(0, id));
+    GR_D3D_Set_View_Port(0, 0, 32, 32);
+    GR_D3D_Clear(0xFF0000FFu, 0, 7, 1.0f);
+    GR_D3D_Set_View_Port(0, 0, 20, 20);
+    GR_Draw_Clear(0xFFFF0000u);
+    uint8_t* pixels = GR_GL_Read_Surface_Pixels(texture, 0, 0, 32, 32);
+    ASSERT_TRUE(pixels);
+    int blue = 0;
+    for (int i = 0; i < 32 * 32; ++i) blue += pixels[i * 4 + 2] == 0xFF;
+    VT_FREE(pixels);
+    EXPECT_EQ(blue, 21 * 21);
+    GR_Surface_Reset_Target();
+    GR_Surface_Free(id, true);
 }
 
 }  // namespace

@@ -1,0 +1,110 @@
+// Draw events over the room's instances, deepest first: a room without layers
+// walks its active list from the last entry; a room with layers walks its
+// layers from the deepest, each inside its shader and its begin and end
+// scripts, and each layer's elements from the most recently added.
+#include <cstdint>
+
+#include "engine/graphics/camera.h"
+#include "engine/graphics/primitives.h"
+#include "engine/graphics/shader_assets.h"
+#include "engine/graphics/viewport.h"
+#include "engine/graphics/window_state.h"
+#include "engine/room/room.h"
+#include "engine/room/room_draw.h"
+#include "engine/room/run_rooms.h"
+#include "engine/runtime/instance.h"
+#include "engine/runtime/rvalue.h"
+#include "engine/script/event.h"
+#include "engine/script/event_info.h"
+#include "engine/script/object.h"
+#include "engine/script/scripts.h"
+
+namespace {
+
+void StoreBounds(const RoomDrawRect& rect) {
+    Viewport.bounds = {static_cast<int32_t>(rect.left), static_cast<int32_t>(rect.top),
+                       static_cast<int32_t>(rect.right), static_cast<int32_t>(rect.bottom)};
+    GR_D3D_Invalidate_View_Bounds();
+}
+
+bool Performs(const CInstance* i, int32_t type, int32_t subtype) {
+    return !i->i_marked && !i->i_deactivated && i->i_visible && i->i_object &&
+           Object_HasEvent(i->i_object, type, subtype);
+}
+
+// The event for every instance that has it, with a clear of the target before
+// the first one when asked. Whether it cleared.
+struct EventWalk {
+    int32_t type, subtype;
+    bool clearFirst;
+    bool cleared = false;
+
+    void Visit(CInstance* i) {
+        if (!Performs(i, type, subtype)) return;
+        if (clearFirst && !cleared) {
+            GR_Draw_Clear(WindowState.colour);
+            cleared = true;
+        }
+        PerformInstanceEvent(i, i, type, subtype);
+    }
+};
+
+void WalkLayer(const CLayer& layer, EventWalk& walk) {
+    for (CLayerElementBase* e = layer.m_last; e; e = e->m_prev) {
+        if (e->m_type != LAYER_ELEMENT_INSTANCE) continue;
+        CInstance* i = static_cast<CLayerInstanceElement*>(e)->m_instance;
+        if (!i) continue;
+        // A deactivated instance ends the layer's walk: what lies before it
+        // in the list was filed while it was active.
+        if (i->i_deactivated) break;
+        walk.Visit(i);
+    }
+}
+
+bool Walk(const RoomDrawRect& rect, EventWalk& walk) {
+    StoreBounds(rect);
+    CRoom* room = RunRooms.current;
+    if (!room) return false;
+    if (!room->m_Layers.first) {
+        for (CInstance* i = room->m_ActiveLast; i;) {
+            CInstance* const previous = i->i_roomprev;
+            walk.Visit(i);
+            i = previous;
+        }
+        return walk.cleared;
+    }
+    for (CLayer* layer = room->m_Layers.last; layer; layer = layer->m_prev) {
+        if (!layer->m_visible) continue;
+        if (layer->m_shader != -1) Shader_Set_Direct(layer->m_shader);
+        Layer_RunScript(layer->m_id, layer->m_beginScript, walk.type, walk.subtype);
+        WalkLayer(*layer, walk);
+        Layer_RunScript(layer->m_id, layer->m_endScript, walk.type, walk.subtype);
+        if (layer->m_shader != -1) Shader_Reset_Direct();
+    }
+    return walk.cleared;
+}
+
+}  // namespace
+
+void Room_PerformDrawEvent(const RoomDrawRect& rect, int32_t type, int32_t subtype) {
+    EventWalk walk{type, subtype, false};
+    Walk(rect, walk);
+}
+
+bool Room_PerformPreDrawEvent(const RoomDrawRect& rect, int32_t type, int32_t subtype,
+                              bool clearFirst) {
+    EventWalk walk{type, subtype, clearFirst};
+    return Walk(rect, walk);
+}
+
+void Layer_RunScript(int32_t layerId, int32_t script, int32_t type, int32_t subtype) {
+    if (script == -1) return;
+    CInstance* self = CameraManager.scriptInstance;
+    if (!self) return;
+    const CurrentEventInfo saved = EventState.current;
+    EventState.current = {layerId, type, subtype};
+    RValue result;
+    Script_Perform(script, self, self, 0, &result, nullptr);
+    result.Free();
+    EventState.current = saved;
+}

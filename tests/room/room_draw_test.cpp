@@ -1,0 +1,278 @@
+// Drawing a frame of the current room on Mesa's off-screen context: the depth
+// merge of a room without layers, the layers of a room with them, the
+// application surface presented with its aspect kept, and the frame cut
+// short by a surface target left set.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/data/background.h"
+#include "engine/effects/particle_stub.h"
+#include "engine/graphics/device.h"
+#include "engine/graphics/display_state_stub.h"
+#include "engine/graphics/draw_colour.h"
+#include "engine/graphics/matrices.h"
+#include "engine/graphics/primitives.h"
+#include "engine/graphics/render_state_frontend.h"
+#include "engine/graphics/surfaces.h"
+#include "engine/graphics/view_table.h"
+#include "engine/room/layers.h"
+#include "engine/room/room.h"
+#include "engine/room/room_draw.h"
+#include "engine/room/run_rooms.h"
+#include "engine/runtime/instance.h"
+#include "engine/script/event_info.h"
+#include "tests/common/fixture_game.h"
+#include "tests/common/graphics_fixture.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+constexpr uint32_t kBlack = 0xFF000000u, kRed = 0xFF0000FFu, kGreen = 0xFF00FF00u,
+                   kBlue = 0xFFFF0000u;
+
+// The top-left quarter of the window in a colour (0xBBGGRR).
+void FillQuarter(uint32_t bgr) {
+    GR_Draw_Set_Colour(bgr);
+    GR_Draw_Set_Alpha(1.0f);
+    GR_Draw_Rectangle(false, 0, 0, 31, 31);
+}
+
+class RoomDrawTest : public PixelTest {
+protected:
+    void SetUp() override {
+        PixelTest::SetUp();
+        EventLog().clear();
+        GR_Surface_Reset();
+        DisplayState = CDisplayState{};
+        ViewTable.appSurfaceInUse = true;
+        ParticleDrawStub = {};
+        GR_Texture_Set_Interpolation(false);
+    }
+    void TearDown() override {
+        ParticleDrawStub = {};
+        EventLog().clear();
+        game.Reset();
+        GR_Surface_Reset();
+        PixelTest::TearDown();
+    }
+    // The room: 64 x 64 in black, no views.
+    CRoom& Room() {
+        CRoom& r = game.room;
+        RunRooms.current = &r;
+        r.m_width = r.m_height = kSize;
+        r.m_colour = 0;
+        r.m_showColour = true;
+        return r;
+    }
+    // A 32 x 32 background of one colour (0xAABBGGRR).
+    static int32_t SolidBackground(uint32_t colour) {
+        const int32_t index = Background_AddNew();
+        Background_Data(index)->CreateColour(32, 32, colour, true);
+        return index;
+    }
+    // Draws one frame and reads the window back.
+    std::vector<uint8_t> Frame() {
+        GR_D3D_Clear(kBlack, 0, 7, 1.0f);
+        DrawRoom();
+        return Screen();
+    }
+
+    FixtureGame game;
+};
+
+// Stands in for particle systems at one depth that draw the quarter green.
+float g_particleDepth = 0;
+
+void StubParticlesAt(float depth) {
+    g_particleDepth = depth;
+    ParticleDrawStub.maxDepth = [] { return g_particleDepth; };
+    ParticleDrawStub.nextDepth = [](float) { return kNoParticleDepth; };
+    ParticleDrawStub.drawAtDepth = [](float) {
+        EventLog_Add("particles");
+        FillQuarter(0x00FF00);
+    };
+}
+
+// An instance, particle systems and a tile at equal depth draw in that order;
+// otherwise the deeper first.
+TEST_F(RoomDrawTest, InstancesParticlesAndTilesMergeByDepth) {
+    const int obj = game.AddObject("obj_red");
+    game.On(obj, EVENT_DRAW, EVENT_DRAW_NORMAL, "instance", [](CInstance*) { FillQuarter(0xFF); });
+    ASSERT_TRUE(game.Load());
+    const struct {
+        float instance, particles;
+        bool tile;  // at depth 100
+        Lines log;
+        uint32_t last;
+    } cases[] = {
+        {100, 100, true, {"instance", "particles"}, kBlue},
+        {100, 100, false, {"instance", "particles"}, kGreen},
+        {50, 100, true, {"particles", "instance"}, kRed},
+        {100, 50, true, {"instance", "particles"}, kGreen},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.instance << " " << c.particles << " " << c.tile);
+        CRoom& room = Room();
+        room.ClearTiles();
+        room.DeleteActiveInstances();
+        CInstance* i = game.Spawn(obj);
+        i->i_depth = c.instance;
+        StubParticlesAt(c.particles);
+        if (c.tile) {
+            RoomTile t;
+            t.background = SolidBackground(0xFFFF0000u);
+            t.width = t.height = 32;
+            t.depth = 100;
+            room.AddTileRecord(t);
+        }
+        EventLog().clear();
+        const std::vector<uint8_t> screen = Frame();
+        Lines log = EventLog();
+        for (std::string& line : log) line = line.substr(0, line.find(' '));
+        EXPECT_EQ(log, c.log);
+        EXPECT_TRUE(Near(screen, kSize, 10, 10, c.last));
+        EXPECT_TRUE(Near(screen, kSize, 50, 50, kBlack));
+    }
+}
+
+// Layers draw from the deepest; a layer's elements from the most recently
+// added, up to an instance that was deactivated.
+TEST_F(RoomDrawTest, LayersDrawDeepestFirstAndStopAtADeactivatedInstance) {
+    const int obj = game.AddObject("obj_blue");
+    game.On(obj, EVENT_DRAW, EVENT_DRAW_NORMAL, "draw", [](CInstance*) { FillQuarter(0xFF0000); });
+    ASSERT_TRUE(game.Load());
+    CRoom& room = Room();
+    CLayer* front = Layer_Create(&room, 0, "front");
+    CLayer* back = Layer_Create(&room, 10, "back");
+    for (int32_t colour : {0x0000FF, 0x00FF00}) {
+        auto* e = static_cast<CLayerBackgroundElement*>(Layer_NewElement(LAYER_ELEMENT_BACKGROUND));
+        if (!e->m_data) e->m_data = std::make_unique<CLayerBackgroundData>();
+        e->m_data->blend = colour;
+        Layer_AddElement(&room, back, e, true);
+    }
+    CInstance* older = game.Spawn(obj);
+    CInstance* middle = game.Spawn(obj);
+    CInstance* newest = game.Spawn(obj);
+    for (CInstance* i : {older, middle, newest}) Layer_AddInstanceToLayer(&room, front, i);
+    middle->i_deactivated = true;
+
+    const std::vector<uint8_t> screen = Frame();
+    EXPECT_EQ(EventLog(), (Lines{"draw " + std::to_string(newest->i_id)}));
+    // The red background was added first, so it is drawn last of its layer.
+    EXPECT_TRUE(Near(screen, kSize, 50, 50, kRed));
+    EXPECT_TRUE(Near(screen, kSize, 10, 10, kBlue));
+    middle->i_deactivated = false;
+}
+
+TEST(RoomDrawFit, KeepAspectCentresTheSurfaceInProportion) {
+    const struct {
+        float sw, sh, w, h;
+        float expected[4];
+    } cases[] = {
+        {400, 300, 1000, 600, {100, 0, 800, 600}},
+        {400, 300, 800, 900, {0, 150, 800, 600}},
+        {400, 300, 800, 600, {0, 0, 800, 600}},
+    };
+    for (const auto& c : cases) {
+        float out[4];
+        Room_FitRectangle(c.sw, c.sh, 0, 0, c.w, c.h, out);
+        for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(out[k], c.expected[k]) << c.w << "x" << c.h;
+    }
+}
+
+// A 64 x 32 surface in the 64 x 64 window: bars of 16 rows above and below.
+TEST_F(RoomDrawTest, TheApplicationSurfaceIsPresentedWithItsAspectKept) {
+    ASSERT_TRUE(game.Load());
+    Room().m_colour = 0x0000FF;
+    DisplayState.appSurfaceWidth = kSize;
+    DisplayState.appSurfaceHeight = kSize / 2;
+    GraphicsDevice.keepAspect = true;
+    const std::vector<uint8_t> screen = Frame();
+    EXPECT_EQ(Surfaces.applicationWidth, kSize);
+    EXPECT_EQ(Surfaces.applicationHeight, kSize / 2);
+    EXPECT_TRUE(Near(screen, kSize, 32, 8, kBlack));
+    EXPECT_TRUE(Near(screen, kSize, 32, 17, kRed));
+    EXPECT_TRUE(Near(screen, kSize, 32, 46, kRed));
+    EXPECT_TRUE(Near(screen, kSize, 32, 56, kBlack));
+}
+
+// A surface target set in the draw event and never reset: the message, and
+// no GUI events that frame; with the reset the GUI events run.
+TEST_F(RoomDrawTest, ASurfaceTargetLeftSetEndsTheFrameWithAMessage) {
+    const int obj = game.AddObject("obj_target");
+    static bool reset = false;
+    static int32_t surface = -1;
+    game.On(obj, EVENT_DRAW, EVENT_DRAW_NORMAL, "", [](CInstance*) {
+        GR_Surface_Set_Target(0, surface);
+        if (reset) GR_Surface_Reset_Target();
+    });
+    game.On(obj, EVENT_DRAW, EVENT_DRAW_GUI, "gui");
+    ASSERT_TRUE(game.Load());
+    Room();
+    const CInstance* i = game.Spawn(obj);
+    surface = GR_Surface_Create(16, 16, -1);
+    for (const bool balanced : {true, false}) {
+        reset = balanced;
+        EventLog().clear();
+        ClearLog();
+        Frame();
+        const bool message = Log().find(kUnbalancedSurfaceStack) != std::string::npos;
+        EXPECT_EQ(message, !balanced);
+        const Lines gui = {"gui " + std::to_string(i->i_id)};
+        EXPECT_EQ(EventLog(), balanced ? gui : Lines{});
+        while (Surfaces.length > 0) GR_Surface_Reset_Target();
+    }
+}
+
+// A tile set of two 16 x 16 tiles cut from a left-to-right ramp of grey;
+// tile 1 is the brighter half. The cell's red channel at two points tells
+// which way the tile was laid.
+TEST_F(RoomDrawTest, TileMapCellsAreMirroredFlippedAndTurnedByTheirBits) {
+    static const uint32_t kTable[2] = {0, 1};
+    CBackground* set = Background_Data(Background_AddNew());
+    set->CreateGradient(32, 16, 0xFF000000u, 0xFFFFFFFFu, 0, true);
+    set->m_tileWidth = set->m_tileHeight = 16;
+    set->m_columns = 2;
+    set->m_framesPerTile = 1;
+    set->m_tileCount = 2;
+    set->m_tiles = kTable;
+    CLayerTilemapElement map;
+    map.m_tileset = Background_Count() - 1;
+    map.m_width = map.m_height = 1;
+    constexpr uint32_t kMirror = 1u << 28, kFlip = 1u << 29, kRotate = 1u << 30;
+    // first and second: the points compared; order: -1 darker, 1 brighter,
+    // 0 nothing drawn at either.
+    const struct {
+        uint32_t cell;
+        int x1, y1, x2, y2, order;
+    } cases[] = {
+        {1, 1, 8, 14, 8, -1},
+        {1 | kMirror, 1, 8, 14, 8, 1},
+        {1 | kFlip, 1, 8, 14, 8, -1},
+        {1 | kRotate, 8, 1, 8, 14, -1},
+        {1 | kMirror | kRotate, 8, 1, 8, 14, 1},
+        {2, 1, 8, 14, 8, 0},                       // beyond the set's tiles
+        {1u << 19, 1, 8, 14, 8, 0},                // tile bits 0
+        {0xFFFFFFFFu & ~kRotate, 1, 8, 14, 8, 0},  // tile 0x7FFFF
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.cell);
+        map.m_cells = {c.cell};
+        GR_D3D_Clear(kBlack, 0, 7, 1.0f);
+        Layer_DrawTilemapElement({0, 0, kSize, kSize}, nullptr, &map, 0, 0, 0);
+        const std::vector<uint8_t> s = Screen();
+        const int a = s[(c.y1 * kSize + c.x1) * 4], b = s[(c.y2 * kSize + c.x2) * 4];
+        if (c.order == 0) {
+            EXPECT_EQ(a + b, 0);
+        } else {
+            EXPECT_GT(std::min(a, b), 100);
+            EXPECT_EQ(a < b ? -1 : 1, c.order) << a << " " << b;
+        }
+    }
+}
+
+}  // namespace
