@@ -3,11 +3,8 @@
 // that is a background with its data block and say nothing otherwise.
 //
 // Sections: [lookups, create and destroy] [setters] [getters]
-#include <strings.h>
-
 #include <cstdint>
 #include <memory>
-#include <type_traits>
 
 #include "engine/builtins/layer_builtin_args.h"
 #include "engine/builtins/layer_builtins.h"
@@ -41,12 +38,8 @@ LAYER_BUILTIN(F_LayerBackgroundGetId) {
     if (!LayerArgCountIs(argc, 1, "layer_background_get_id")) return;
     // The background built from a layer of the room data carries the layer's name.
     const CLayer* layer = LayerArg(Layer_GetTargetRoom(), args, 0);
-    if (!layer || !layer->m_name) return;
-    for (const CLayerElementBase* e = layer->m_last; e; e = e->m_prev) {
-        if (!e->m_name || strcasecmp(e->m_name, layer->m_name) != 0) continue;
-        if (e->m_type == LAYER_ELEMENT_BACKGROUND) result = RValue::Real(e->m_id);
-        return;
-    }
+    const CLayerElementBase* e = layer ? LayerNewestNamed(layer, layer->m_name) : nullptr;
+    if (e && e->m_type == LAYER_ELEMENT_BACKGROUND) result = RValue::Real(e->m_id);
 }
 
 LAYER_BUILTIN(F_LayerBackgroundExists) {
@@ -54,12 +47,8 @@ LAYER_BUILTIN(F_LayerBackgroundExists) {
     if (!LayerArgCountIs(argc, 2, "layer_background_exists")) return;
     const CLayer* layer = LayerArg(Layer_GetTargetRoom(), args, 0);
     if (!layer) return;
-    const int32_t id = GetArgInt32(args, 1);
-    for (const CLayerElementBase* e = layer->m_last; e; e = e->m_prev) {
-        if (e->m_id != id) continue;
-        if (e->m_type == LAYER_ELEMENT_BACKGROUND) result = RValue::Real(1.0);
-        return;
-    }
+    const CLayerElementBase* e = LayerNewestWithId(layer, GetArgInt32(args, 1));
+    if (e && e->m_type == LAYER_ELEMENT_BACKGROUND) result = RValue::Real(1.0);
 }
 
 LAYER_BUILTIN(F_LayerBackgroundCreate) {
@@ -99,15 +88,8 @@ namespace {
 
 template <typename T, T CLayerBackgroundData::*Field>
 void SetField(RValue& result, int argc, RValue* args, const char* name) {
-    CLayerBackgroundData* d = DataOf(result, argc, args, 2, name, -1.0, -1.0);
-    if (!d) return;
-    if constexpr (std::is_same_v<T, float>) {
-        d->*Field = GetArgFloat(args, 1);
-    } else if constexpr (std::is_same_v<T, bool>) {
-        d->*Field = GetArgBool(args, 1);
-    } else {
-        d->*Field = GetArgInt32(args, 1);
-    }
+    if (CLayerBackgroundData* d = DataOf(result, argc, args, 2, name, -1.0, -1.0))
+        LayerReadArg(d->*Field, args, 1);
 }
 
 template <typename T, T CLayerBackgroundData::*Field>

@@ -1,6 +1,8 @@
 // Argument checks and lookups shared by the layer family's built-ins.
 #include "engine/builtins/layer_builtin_args.h"
 
+#include <strings.h>
+
 #include <string>
 
 #include "engine/room/run_rooms.h"
@@ -23,6 +25,21 @@ CLayer* LayerArg(CRoom* room, RValue* args, int n) {
 CLayerElementBase* LayerElementArg(CRoom* room, RValue* args, int32_t type) {
     CLayerElementBase* e = Layer_FindElement(room, GetArgInt32(args, 0));
     return e && e->m_type == type ? e : nullptr;
+}
+
+const CLayerElementBase* LayerNewestWithId(const CLayer* layer, int32_t id) {
+    for (const CLayerElementBase* e = layer ? layer->m_last : nullptr; e; e = e->m_prev) {
+        if (e->m_id == id) return e;
+    }
+    return nullptr;
+}
+
+const CLayerElementBase* LayerNewestNamed(const CLayer* layer, const char* name) {
+    if (!name) return nullptr;
+    for (const CLayerElementBase* e = layer ? layer->m_last : nullptr; e; e = e->m_prev) {
+        if (e->m_name && strcasecmp(e->m_name, name) == 0) return e;
+    }
+    return nullptr;
 }
 
 bool LayerRoomIsRunning(const CRoom* room) {

@@ -5,7 +5,6 @@
 //
 // Sections: [lookups] [create and destroy] [instances] [fields]
 #include <cstdint>
-#include <type_traits>
 #include <vector>
 
 #include "engine/builtins/layer_builtin_args.h"
@@ -224,13 +223,8 @@ namespace {
 
 template <typename T, T CLayer::*Field>
 void SetField(RValue& result, int argc, RValue* args, const char* name) {
-    CLayer* layer = LayerOf(result, -1.0, argc, args, 2, name);
-    if (!layer) return;
-    if constexpr (std::is_same_v<T, float>) {
-        layer->*Field = GetArgFloat(args, 1);
-    } else {
-        layer->*Field = GetArgInt32(args, 1);
-    }
+    if (CLayer* layer = LayerOf(result, -1.0, argc, args, 2, name))
+        LayerReadArg(layer->*Field, args, 1);
 }
 
 template <typename T, T CLayer::*Field>

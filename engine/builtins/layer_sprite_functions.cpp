@@ -4,10 +4,7 @@
 // storing what they are given without range checks.
 //
 // Sections: [lookups, create and destroy] [setters] [getters]
-#include <strings.h>
-
 #include <cstdint>
-#include <type_traits>
 
 #include "engine/builtins/layer_builtin_args.h"
 #include "engine/builtins/layer_builtins.h"
@@ -35,14 +32,9 @@ LAYER_BUILTIN(F_LayerSpriteGetId) {
     result = RValue::Real(-1.0);
     if (!LayerArgCountIs(argc, 2, "layer_sprite_get_id")) return;
     const CLayer* layer = LayerArg(Layer_GetTargetRoom(), args, 0);
-    const char* name = layer ? GetArgString(args, 1) : nullptr;
-    if (!name) return;
     // The newest element of that name decides, whatever its type.
-    for (const CLayerElementBase* e = layer->m_last; e; e = e->m_prev) {
-        if (!e->m_name || strcasecmp(e->m_name, name) != 0) continue;
-        if (e->m_type == LAYER_ELEMENT_SPRITE) result = RValue::Real(e->m_id);
-        return;
-    }
+    const CLayerElementBase* e = layer ? LayerNewestNamed(layer, GetArgString(args, 1)) : nullptr;
+    if (e && e->m_type == LAYER_ELEMENT_SPRITE) result = RValue::Real(e->m_id);
 }
 
 LAYER_BUILTIN(F_LayerSpriteExists) {
@@ -51,12 +43,8 @@ LAYER_BUILTIN(F_LayerSpriteExists) {
     result = RValue::Real(0.0);
     const CLayer* layer = LayerArg(Layer_GetTargetRoom(), args, 0);
     if (!layer) return;
-    const int32_t id = GetArgInt32(args, 1);
-    for (const CLayerElementBase* e = layer->m_last; e; e = e->m_prev) {
-        if (e->m_id != id) continue;
-        if (e->m_type == LAYER_ELEMENT_SPRITE) result = RValue::Real(1.0);
-        return;
-    }
+    const CLayerElementBase* e = LayerNewestWithId(layer, GetArgInt32(args, 1));
+    if (e && e->m_type == LAYER_ELEMENT_SPRITE) result = RValue::Real(1.0);
 }
 
 LAYER_BUILTIN(F_LayerSpriteCreate) {
@@ -88,14 +76,8 @@ namespace {
 
 template <typename T, T CLayerSpriteElement::*Field>
 void SetField(RValue& result, int argc, RValue* args, const char* name) {
-    CLayerSpriteElement* e = SpriteOf(result, argc, args, 2, name, -1.0);
-    if (!e) return;
-    if constexpr (std::is_same_v<T, float>) {
-        e->*Field = GetArgFloat(args, 1);
-    } else {
-        // All 32 bits of a colour are kept.
-        e->*Field = static_cast<T>(GetArgInt32(args, 1));
-    }
+    if (CLayerSpriteElement* e = SpriteOf(result, argc, args, 2, name, -1.0))
+        LayerReadArg(e->*Field, args, 1);
 }
 
 template <typename T, T CLayerSpriteElement::*Field>
