@@ -389,6 +389,13 @@ TEST_F(LayerBuiltins, ATargetRoomTakesChangesIntoItsTemplateUnbuilt) {
     Call(F_LayerAddInstance, {R(layer), R(live->i_id)});
     EXPECT_EQ(Layer_FindById(templ, int32_t(layer))->m_count, 2);
     EXPECT_EQ(live->i_layer, liveLayer);
+    // Adding again to a dynamic layer it alone is on keeps that layer.
+    const int32_t dynamic = Layer_CreateDynamic(templ, 9)->m_id;
+    Call(F_LayerAddInstance, {R(dynamic), R(live->i_id)});
+    Call(F_LayerAddInstance, {R(dynamic), R(live->i_id)});
+    ASSERT_NE(Layer_FindById(templ, dynamic), nullptr);
+    EXPECT_EQ(Layer_FindById(templ, dynamic)->m_count, 1);
+    EXPECT_EQ(Layer_FindById(templ, int32_t(layer))->m_count, 1);
 
     // An index that names no room acts on the current room.
     Call(F_LayerSetTargetRoom, {R(r + 40)});
