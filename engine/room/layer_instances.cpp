@@ -275,12 +275,13 @@ void DestroyIfEmptyDynamic(CRoom* room, CLayer* layer) {
 
 }  // namespace
 
-void Layer_RemoveInstanceFromLayer(CRoom* room, CLayer* layer, CInstance* instance) {
+void Layer_RemoveInstanceFromLayer(CRoom* room, CLayer* layer, CInstance* instance,
+                                   bool destroyEmptyDynamic) {
     if (!room || !layer || !instance || !instance->i_onlayer) return;
     if (!RemoveElementOf(room, layer, instance->i_id)) return;
     instance->i_onlayer = false;
     instance->i_layer = -1;
-    DestroyIfEmptyDynamic(room, layer);
+    if (destroyEmptyDynamic) DestroyIfEmptyDynamic(room, layer);
 }
 
 void Layer_RemoveInstanceElement(CRoom* room, CLayer* layer, int32_t instanceId) {

@@ -87,6 +87,8 @@ struct LayerModuleState {
     int32_t lastLayerId = 0;
     int32_t dataMaxLayerId = 0;
     int32_t targetRoom = -1;
+    bool drawDepthForced = false;
+    int32_t forcedDrawDepth = 0;
 };
 
 LayerModuleState& State() {
@@ -148,6 +150,19 @@ CRoom* Layer_GetTargetRoom() {
     const int32_t target = State().targetRoom;
     CRoom* room = target != -1 ? Room_Data(target) : nullptr;
     return room ? room : RunRooms.current;
+}
+
+void Layer_ForceDrawDepth(bool forced, int32_t depth) {
+    State().drawDepthForced = forced;
+    State().forcedDrawDepth = depth;
+}
+
+bool Layer_IsDrawDepthForced() {
+    return State().drawDepthForced;
+}
+
+int32_t Layer_GetForcedDrawDepth() {
+    return State().forcedDrawDepth;
 }
 
 bool Layer_RuntimeOn() {

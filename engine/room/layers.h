@@ -173,6 +173,11 @@ void Layer_SetTargetRoom(int32_t room);
 int32_t Layer_GetTargetRoomIndex();
 CRoom* Layer_GetTargetRoom();
 
+// One drawing depth for every layer while forced; kept across rooms.
+void Layer_ForceDrawDepth(bool forced, int32_t depth);
+bool Layer_IsDrawDepthForced();
+int32_t Layer_GetForcedDrawDepth();
+
 // The layer format: rooms on layers. Follows the second-generation flag.
 bool Layer_RuntimeOn();
 
@@ -233,7 +238,9 @@ void Layer_CleanElement(CLayerElementBase* element);
 void Layer_AddInstance(CRoom* room, CInstance* instance);
 void Layer_AddInstanceToLayer(CRoom* room, CLayer* layer, CInstance* instance);
 void Layer_RemoveInstance(CRoom* room, CInstance* instance);
-void Layer_RemoveInstanceFromLayer(CRoom* room, CLayer* layer, CInstance* instance);
+// An emptied dynamic layer goes unless destroyEmptyDynamic is false.
+void Layer_RemoveInstanceFromLayer(CRoom* room, CLayer* layer, CInstance* instance,
+                                   bool destroyEmptyDynamic = true);
 void Layer_RemoveInstanceElement(CRoom* room, CLayer* layer, int32_t instanceId);
 void Layer_InstanceDepthChanged(CRoom* room, CInstance* instance);
 void Layer_UpdateInstanceOrder(CRoom* room, CInstance* instance);

@@ -1,0 +1,517 @@
+// The layer family's built-ins on a running room and on a template: layers,
+// background and sprite elements, instances on layers, element moves, the
+// target room and the forced draw depth, with their count and lookup messages.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/builtins/layer_builtins.h"
+#include "engine/room/layers.h"
+#include "engine/room/room.h"
+#include "engine/room/room_table.h"
+#include "engine/room/run_rooms.h"
+#include "engine/run/instance_commands.h"
+#include "engine/runtime/header_flags.h"
+#include "engine/runtime/instance.h"
+#include "engine/runtime/instance_queue.h"
+#include "engine/runtime/ref_array.h"
+#include "engine/script/builtin_args.h"
+#include "tests/room/room_fixture.h"
+
+namespace {
+
+using Builtin = void (*)(RValue&, CInstance*, CInstance*, int, RValue*);
+
+std::vector<int32_t> g_destroyed;
+
+RValue S(const char* text) {
+    return RValue::Text(text);
+}
+RValue R(double v) {
+    return RValue::Real(v);
+}
+
+class LayerBuiltins : public RoomTest {
+protected:
+    void SetUp() override {
+        RoomTest::SetUp();
+        parent = game.AddObject("obj_parent");
+        child = game.AddObject("obj_child", parent);
+        other = game.AddObject("obj_other");
+        std::string error;
+        ASSERT_TRUE(game.Load(&error)) << error;
+        Header_SetSecondGeneration(true);
+        g_destroyed.clear();
+        savedHooks = LayerHooks;
+        LayerHooks.destroyInstances = [](int32_t id) { g_destroyed.push_back(id); };
+        savedQueues[0] = Instances.activationQueue;
+        savedQueues[1] = Instances.depthChangeQueue;
+        Instances.activationQueue = &activations;
+        Instances.depthChangeQueue = &depthChanges;
+        RunRooms.current = &room;
+        // Instance ids above every object index, as a data file's are.
+        Room_SetLastInstanceId(100000);
+        ClearLog();
+    }
+    void TearDown() override {
+        Instances.activationQueue = savedQueues[0];
+        Instances.depthChangeQueue = savedQueues[1];
+        activations.Clear();
+        depthChanges.Clear();
+        Layer_SetTargetRoom(-1);
+        Layer_ForceDrawDepth(false, 0);
+        LayerHooks = savedHooks;
+        Header_SetSecondGeneration(false);
+        RoomTest::TearDown();
+    }
+
+    static RValue CallValue(Builtin f, std::vector<RValue> args = {}) {
+        BuiltinTextScope texts;
+        RValue result;
+        f(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
+        return result;
+    }
+    static double Call(Builtin f, std::vector<RValue> args = {}) {
+        return CallValue(f, std::move(args)).val;
+    }
+    // The reals of a one-row array result.
+    static std::vector<double> Reals(Builtin f, std::vector<RValue> args = {}) {
+        RValue array = CallValue(f, std::move(args));
+        std::vector<double> out;
+        const ArrayRow* row = array.IsArray() ? ArrayRowAt(array.pArray, 0) : nullptr;
+        for (int32_t i = 0; row && i < row->m_Length; ++i) out.push_back(row->m_Elements[i].val);
+        if (!array.IsArray()) out.push_back(array.val);
+        return out;
+    }
+    bool Logged(const std::string& text) const { return Log().find(text) != std::string::npos; }
+
+    std::vector<int32_t> LayerIds() const {
+        std::vector<int32_t> ids;
+        for (const CLayer* l = room.m_Layers.first; l; l = l->m_next) ids.push_back(l->m_id);
+        return ids;
+    }
+
+    CRoom& room = game.room;
+    int parent = 0, child = 0, other = 0;
+    LayerHookTable savedHooks;
+    InstanceQueue activations{2};
+    InstanceQueue depthChanges{1};
+    InstanceQueue* savedQueues[2] = {};
+};
+
+TEST_F(LayerBuiltins, LayersAreMadeFoundAndDestroyed) {
+    const double nameless = Call(F_LayerCreate, {R(50)});
+    const double top = Call(F_LayerCreate, {R(50), S("Top")});
+    const double five = Call(F_LayerCreate, {R(-10), S("5")});
+    EXPECT_EQ(LayerIds(), (std::vector<int32_t>{int32_t(five), int32_t(nameless), int32_t(top)}));
+    EXPECT_EQ(Layer_FindById(&room, int32_t(nameless))->m_name, nullptr);
+
+    // A number given to layer_get_id is a name.
+    EXPECT_EQ(Call(F_LayerGetId, {S("tOP")}), top);
+    EXPECT_EQ(Call(F_LayerGetId, {R(5)}), five);
+    EXPECT_EQ(Call(F_LayerGetId, {S("missing")}), -1);
+    EXPECT_EQ(Call(F_LayerExists, {S("TOP")}), 1);
+    EXPECT_EQ(Call(F_LayerExists, {R(top + 100)}), 0);
+    EXPECT_EQ(Call(F_LayerGetDepth, {R(top)}), 50);
+
+    // Dynamic layers are never listed by depth; no layer gives [-1].
+    Command_InstanceCreateDepth(parent, 50, 0, 0);
+    ASSERT_EQ(room.m_Layers.count, 4);
+    EXPECT_EQ(Reals(F_LayerGetIdAtDepth, {R(50)}), (std::vector<double>{nameless, top}));
+    EXPECT_EQ(Reals(F_LayerGetIdAtDepth, {R(7)}), (std::vector<double>{-1}));
+    EXPECT_EQ(Reals(F_LayerGetIdAtDepth), (std::vector<double>{-1}));
+    EXPECT_TRUE(Logged("layer_get_id_at_depth() - takes a single argument"));
+
+    CInstance* onTop = Command_InstanceCreateDepth(parent, 0, 0, 0);
+    Call(F_LayerAddInstance, {R(top), R(onTop->i_id)});
+    EXPECT_EQ(Call(F_LayerDestroy, {S("top")}), -1);
+    EXPECT_EQ(g_destroyed, (std::vector<int32_t>{onTop->i_id}));
+    EXPECT_EQ(Call(F_LayerExists, {R(top)}), 0);
+    EXPECT_EQ(Call(F_LayerGetDepth, {R(top)}), -1);
+    EXPECT_TRUE(Logged("layer_get_depth() - layer not found in current room\n"));
+    Call(F_LayerDestroy, {R(top)});
+    EXPECT_TRUE(Logged("layer_destroy() - layer not found in current room\n"));
+    EXPECT_EQ(Call(F_LayerCreate), -1);
+    EXPECT_TRUE(Logged("layer_create() - must have at least 1 argument"));
+}
+
+TEST_F(LayerBuiltins, LayerFieldsAreSetAndRead) {
+    const double id = Call(F_LayerCreate, {R(0), S("fields")});
+    const double missing = id + 100;
+    struct Case {
+        Builtin set;
+        Builtin get;
+        double value;
+        double missingValue;
+    };
+    const std::vector<Case> cases = {
+        {F_LayerX, F_LayerGetX, 2.5, 0},
+        {F_LayerY, F_LayerGetY, -3, 0},
+        {F_LayerHspeed, F_LayerGetHspeed, 0.25, 0},
+        {F_LayerVspeed, F_LayerGetVspeed, 4, 0},
+        {F_LayerScriptBegin, F_LayerGetScriptBegin, 3, -1},
+        {F_LayerScriptEnd, F_LayerGetScriptEnd, 6, -1},
+        {F_LayerShader, F_LayerGetShader, 2, -1},
+        {F_LayerSetVisible, F_LayerGetVisible, 0, 0},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(Call(c.set, {R(id), R(c.value)}), -1) << i;
+        EXPECT_EQ(Call(c.get, {S("FIELDS")}), c.value) << i;
+        EXPECT_EQ(Call(c.get, {R(missing)}), c.missingValue) << i;
+        EXPECT_EQ(Call(c.set, {R(missing), R(c.value)}), -1) << i;
+    }
+    EXPECT_TRUE(Logged("layer_get_visible() - could not find specified layer in current room\n"));
+    EXPECT_TRUE(Logged("layer_set_visible() - could not find specified layer in current room\n"));
+    ClearLog();
+    EXPECT_EQ(Call(F_LayerGetVisible, {R(id)}), 0);
+    Call(F_LayerScriptBegin, {R(id), R(-1)});
+    EXPECT_EQ(Call(F_LayerGetScriptBegin, {R(id)}), -1);
+
+    // A wrong count shows the member's message and returns its preset.
+    EXPECT_EQ(Call(F_LayerX, {R(id)}), -1);
+    EXPECT_TRUE(Logged("ERROR!!! :: layer_x() - wrong number of arguments"));
+    EXPECT_EQ(Call(F_LayerGetVisible, {}), 0);
+    EXPECT_TRUE(Logged("layer_get_visible() - wrong number of arguments"));
+    EXPECT_EQ(Layer_FindById(&room, int32_t(id))->m_x, 2.5f);
+}
+
+TEST_F(LayerBuiltins, InstancesMoveBetweenLayersAndAreFoundByObject) {
+    const double named = Call(F_LayerCreate, {R(10), S("named")});
+    CInstance* a = Command_InstanceCreateDepth(child, 30, 0, 0);
+    const int32_t dynamic = a->i_layer;
+
+    // Re-adding to its own dynamic layer keeps the layer.
+    Call(F_LayerAddInstance, {R(dynamic), R(a->i_id)});
+    ASSERT_NE(Layer_FindById(&room, dynamic), nullptr);
+    EXPECT_EQ(a->i_layer, dynamic);
+    EXPECT_EQ(Layer_FindById(&room, dynamic)->m_count, 1);
+
+    // Moving it empties the dynamic layer, which goes.
+    Call(F_LayerAddInstance, {S("Named"), R(a->i_id)});
+    EXPECT_EQ(Layer_FindById(&room, dynamic), nullptr);
+    EXPECT_EQ(a->i_layer, int32_t(named));
+    EXPECT_EQ(a->i_depth, 10.0f);
+
+    struct Case {
+        double which;
+        double expected;
+    };
+    const std::vector<Case> cases = {
+        {double(a->i_id), 1}, {double(child), 1}, {double(parent), 1}, {double(other), -1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(Call(F_LayerHasInstance, {R(named), R(c.which)}), c.expected) << c.which;
+    }
+    CInstance* b = Command_InstanceCreateDepth(other, 99, 0, 0);
+    EXPECT_EQ(Call(F_LayerHasInstance, {R(named), R(b->i_id)}), -1);
+    EXPECT_EQ(Call(F_LayerHasInstance, {R(named), R(123456)}), -1);
+    EXPECT_TRUE(Logged("layer_has_instance() - could not find specified instance\n"));
+
+    Call(F_LayerAddInstance, {R(named), R(123456)});
+    EXPECT_TRUE(Logged("layer_add_instance() - could not find specified instance"));
+    Call(F_LayerAddInstance, {S("nowhere"), R(a->i_id)});
+    EXPECT_TRUE(Logged("layer_add_instance() - could not find specified layer in current room"));
+
+    // layer_destroy_instances leaves the layer and its other elements.
+    Call(F_LayerAddInstance, {R(named), R(b->i_id)});
+    const double sprite = Call(F_LayerSpriteCreate, {R(named), R(0), R(0), R(1)});
+    Call(F_LayerDestroyInstances, {R(named)});
+    EXPECT_EQ(g_destroyed, (std::vector<int32_t>{b->i_id, a->i_id}));
+    EXPECT_EQ(Reals(F_LayerGetAllElements, {R(named)}), (std::vector<double>{sprite}));
+    EXPECT_FALSE(a->i_onlayer);
+    Call(F_LayerDestroyInstances, {R(named + 100)});
+    EXPECT_TRUE(Logged("layer_destroy_instances() - can't find specified layer\n"));
+}
+
+TEST_F(LayerBuiltins, BackgroundElementsAreMadeChangedAndRead) {
+    const double layer = Call(F_LayerCreate, {R(0), S("sky")});
+    const double bg = Call(F_LayerBackgroundCreate, {S("SKY"), R(3)});
+    ASSERT_GE(bg, 0);
+    EXPECT_TRUE(Layer_FindElement(&room, int32_t(bg))->m_built);
+    // Defaults of a new element.
+    EXPECT_EQ(Call(F_LayerBackgroundGetSprite, {R(bg)}), 3);
+    EXPECT_EQ(Call(F_LayerBackgroundGetVisible, {R(bg)}), 1);
+    EXPECT_EQ(Call(F_LayerBackgroundGetBlend, {R(bg)}), -1);
+    EXPECT_EQ(Call(F_LayerBackgroundGetSpeed, {R(bg)}), 1);
+    EXPECT_EQ(Call(F_LayerBackgroundGetHtiled, {R(bg)}), 0);
+    EXPECT_EQ(Call(F_LayerBackgroundExists, {R(layer), R(bg)}), 1);
+    // Nameless: never found by the layer's name.
+    EXPECT_EQ(Call(F_LayerBackgroundGetId, {R(layer)}), -1);
+
+    struct Case {
+        Builtin set;
+        Builtin get;
+        double value;
+        double missing;
+    };
+    const std::vector<Case> cases = {
+        {F_LayerBackgroundVisible, F_LayerBackgroundGetVisible, 0, 1},
+        {F_LayerBackgroundHtiled, F_LayerBackgroundGetHtiled, 1, -1},
+        {F_LayerBackgroundVtiled, F_LayerBackgroundGetVtiled, 1, -1},
+        {F_LayerBackgroundStretch, F_LayerBackgroundGetStretch, 1, -1},
+        {F_LayerBackgroundXscale, F_LayerBackgroundGetXscale, 2.5, 1},
+        {F_LayerBackgroundYscale, F_LayerBackgroundGetYscale, -1.5, 1},
+        {F_LayerBackgroundBlend, F_LayerBackgroundGetBlend, 0x00FF00, -1},
+        {F_LayerBackgroundAlpha, F_LayerBackgroundGetAlpha, 0.5, -1},
+        {F_LayerBackgroundIndex, F_LayerBackgroundGetIndex, 7, -1},
+        {F_LayerBackgroundSpeed, F_LayerBackgroundGetSpeed, 0.25, -1},
+        {F_LayerBackgroundSprite, F_LayerBackgroundGetSprite, 9, -1},
+    };
+    const double sprite = Call(F_LayerSpriteCreate, {R(layer), R(0), R(0), R(1)});
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(Call(c.set, {R(bg), R(c.value)}), -1) << i;
+        EXPECT_EQ(Call(c.get, {R(bg)}), c.value) << i;
+        // A missing id and an element of another type read the same.
+        EXPECT_EQ(Call(c.get, {R(12345)}), c.missing) << i;
+        EXPECT_EQ(Call(c.get, {R(sprite)}), c.missing) << i;
+        EXPECT_EQ(Call(c.get, {}), -1) << i;
+    }
+    EXPECT_TRUE(Logged("layer_background_get_xscale() - wrong number of arguments"));
+    EXPECT_EQ(Call(F_LayerBackgroundExists, {R(layer), R(sprite)}), 0);
+
+    // Destroying takes any element; the last one of a dynamic layer takes it along.
+    Call(F_LayerBackgroundDestroy, {R(sprite)});
+    EXPECT_EQ(Layer_FindElement(&room, int32_t(sprite)), nullptr);
+    CInstance* i = Command_InstanceCreateDepth(parent, 77, 0, 0);
+    const int32_t dynamic = i->i_layer;
+    const double onDynamic = Call(F_LayerBackgroundCreate, {R(dynamic), R(1)});
+    Call(F_LayerBackgroundDestroy, {R(Layer_FindById(&room, dynamic)->m_first->m_id)});
+    EXPECT_TRUE(i->i_onlayer == false && g_destroyed.empty());
+    Call(F_LayerBackgroundDestroy, {R(onDynamic)});
+    EXPECT_EQ(Layer_FindById(&room, dynamic), nullptr);
+
+    Call(F_LayerBackgroundCreate, {S("nowhere"), R(1)});
+    EXPECT_TRUE(
+        Logged("layer_background_create() - could not find specified layer in current room"));
+}
+
+TEST_F(LayerBuiltins, ABackgroundFromTheRoomDataCarriesItsLayersName) {
+    CLayer* layer = Layer_Create(&room, 0, "Backdrop");
+    auto* e = static_cast<CLayerBackgroundElement*>(Layer_NewElement(LAYER_ELEMENT_BACKGROUND));
+    e->m_data = std::make_unique<CLayerBackgroundData>();
+    e->m_name = layer->m_name;
+    const int32_t id = Layer_AddElement(&room, layer, e, true);
+    EXPECT_EQ(Call(F_LayerBackgroundGetId, {S("backdrop")}), id);
+    // A newer element of the same name of another type hides it.
+    auto* s = static_cast<CLayerSpriteElement*>(Layer_NewElement(LAYER_ELEMENT_SPRITE));
+    s->m_name = layer->m_name;
+    Layer_AddElement(&room, layer, s, true);
+    EXPECT_EQ(Call(F_LayerBackgroundGetId, {R(layer->m_id)}), -1);
+    EXPECT_EQ(Call(F_LayerSpriteGetId, {R(layer->m_id), S("BACKDROP")}), s->m_id);
+}
+
+TEST_F(LayerBuiltins, SpriteElementsAreMadeChangedAndRead) {
+    const double layer = Call(F_LayerCreate, {R(0), S("props")});
+    const double sp = Call(F_LayerSpriteCreate, {S("props"), R(12), R(-4), R(5)});
+    ASSERT_GE(sp, 0);
+    struct Field {
+        Builtin get;
+        double initial;
+        double missing;
+    };
+    const std::vector<Field> fresh = {
+        {F_LayerSpriteGetSprite, 5, -1},
+        {F_LayerSpriteGetIndex, 0, -1},
+        {F_LayerSpriteGetSpeed, 1, 0},
+        {F_LayerSpriteGetXscale, 1, 1},
+        {F_LayerSpriteGetYscale, 1, 1},
+        {F_LayerSpriteGetAngle, 0, 0},
+        {F_LayerSpriteGetBlend, 4294967295.0, 0},
+        {F_LayerSpriteGetAlpha, 1, 0},
+        {F_LayerSpriteGetX, 12, 0},
+        {F_LayerSpriteGetY, -4, 0},
+    };
+    const double background = Call(F_LayerBackgroundCreate, {R(layer), R(1)});
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        EXPECT_EQ(Call(fresh[i].get, {R(sp)}), fresh[i].initial) << i;
+        EXPECT_EQ(Call(fresh[i].get, {R(background)}), fresh[i].missing) << i;
+        EXPECT_EQ(Call(fresh[i].get, {R(sp), R(1)}), -1) << i;
+    }
+    struct Case {
+        Builtin set;
+        Builtin get;
+        double value;
+        double read;
+    };
+    // Stored as given: a negative colour keeps its 32-bit pattern.
+    const std::vector<Case> cases = {
+        {F_LayerSpriteChange, F_LayerSpriteGetSprite, 8, 8},
+        {F_LayerSpriteIndex, F_LayerSpriteGetIndex, 99, 99},
+        {F_LayerSpriteSpeed, F_LayerSpriteGetSpeed, -2, -2},
+        {F_LayerSpriteXscale, F_LayerSpriteGetXscale, 3, 3},
+        {F_LayerSpriteYscale, F_LayerSpriteGetYscale, 0.5, 0.5},
+        {F_LayerSpriteAngle, F_LayerSpriteGetAngle, 450, 450},
+        {F_LayerSpriteBlend, F_LayerSpriteGetBlend, -256, 4294967040.0},
+        {F_LayerSpriteAlpha, F_LayerSpriteGetAlpha, 7, 7},
+        {F_LayerSpriteX, F_LayerSpriteGetX, -1, -1},
+        {F_LayerSpriteY, F_LayerSpriteGetY, 1e6, 1e6},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(Call(cases[i].set, {R(sp), R(cases[i].value)}), -1) << i;
+        EXPECT_EQ(Call(cases[i].get, {R(sp)}), cases[i].read) << i;
+        EXPECT_EQ(Call(cases[i].set, {R(sp)}), -1) << i;
+    }
+    EXPECT_TRUE(Logged("ERROR!!! :: layer_sprite_angle() - wrong number of arguments"));
+
+    EXPECT_EQ(Call(F_LayerSpriteExists, {R(layer), R(sp)}), 1);
+    EXPECT_EQ(Call(F_LayerSpriteExists, {R(layer), R(background)}), 0);
+    EXPECT_EQ(Call(F_LayerSpriteExists, {S("nowhere"), R(sp)}), 0);
+    Call(F_LayerSpriteCreate, {S("nowhere"), R(0), R(0), R(1)});
+    EXPECT_TRUE(Logged("layer_sprite_create() - could not find specified layer in current room\n"));
+
+    // The sprite element left alone on a layer made by layer_create keeps it.
+    Call(F_LayerBackgroundDestroy, {R(background)});
+    Call(F_LayerSpriteDestroy, {R(sp)});
+    EXPECT_EQ(Call(F_LayerSpriteExists, {R(layer), R(sp)}), 0);
+    EXPECT_EQ(Call(F_LayerExists, {R(layer)}), 1);
+}
+
+TEST_F(LayerBuiltins, ATargetRoomTakesChangesIntoItsTemplateUnbuilt) {
+    const int r = game.file.AddRoom("rm_other");
+    std::string error;
+    ASSERT_TRUE(LoadRooms(&error)) << error;
+    RunRooms.current = &room;
+    CRoom* templ = Room_Data(r);
+    ASSERT_NE(templ, nullptr);
+    CInstance* live = Command_InstanceCreateDepth(parent, 0, 0, 0);
+    const int32_t liveLayer = live->i_layer;
+
+    Call(F_LayerSetTargetRoom, {R(r)});
+    EXPECT_EQ(Call(F_LayerGetTargetRoom), r);
+    const double layer = Call(F_LayerCreate, {R(5), S("far")});
+    const double sp = Call(F_LayerSpriteCreate, {R(layer), R(0), R(0), R(2)});
+    EXPECT_FALSE(Layer_FindElement(templ, int32_t(sp))->m_built);
+    EXPECT_EQ(Layer_FindElement(&room, int32_t(sp)), nullptr);
+    // Any instance id is taken: it waits for an instance in a live copy.
+    Call(F_LayerAddInstance, {R(layer), R(live->i_id)});
+    Call(F_LayerAddInstance, {R(layer), R(live->i_id)});
+    EXPECT_EQ(Layer_FindById(templ, int32_t(layer))->m_count, 2);
+    EXPECT_EQ(live->i_layer, liveLayer);
+    // Adding again to a dynamic layer it alone is on keeps that layer.
+    const int32_t dynamic = Layer_CreateDynamic(templ, 9)->m_id;
+    Call(F_LayerAddInstance, {R(dynamic), R(live->i_id)});
+    Call(F_LayerAddInstance, {R(dynamic), R(live->i_id)});
+    ASSERT_NE(Layer_FindById(templ, dynamic), nullptr);
+    EXPECT_EQ(Layer_FindById(templ, dynamic)->m_count, 1);
+    EXPECT_EQ(Layer_FindById(templ, int32_t(layer))->m_count, 1);
+
+    // An index that names no room acts on the current room.
+    Call(F_LayerSetTargetRoom, {R(r + 40)});
+    EXPECT_EQ(Call(F_LayerGetTargetRoom), r + 40);
+    EXPECT_EQ(Call(F_LayerExists, {S("far")}), 0);
+    Call(F_LayerResetTargetRoom);
+    EXPECT_EQ(Call(F_LayerGetTargetRoom), -1);
+    Layer_DestroyAll(templ);
+}
+
+TEST_F(LayerBuiltins, ListsNamesAndElementMoves) {
+    const double b = Call(F_LayerCreate, {R(20), S("B")});
+    const double a = Call(F_LayerCreate, {R(-5), S("A")});
+    const double unnamed = Call(F_LayerCreate, {R(30)});
+    CInstance* i = Command_InstanceCreateDepth(parent, 25, 0, 0);
+    EXPECT_EQ(Reals(F_LayerGetAll), (std::vector<double>{a, b, unnamed}));
+    EXPECT_EQ(Reals(F_LayerGetAll, {R(1)}), (std::vector<double>{-1}));
+    EXPECT_TRUE(Logged("layer_get_all() - doesn't take any arguments"));
+
+    const double e1 = Call(F_LayerSpriteCreate, {R(a), R(0), R(0), R(1)});
+    const double e2 = Call(F_LayerBackgroundCreate, {R(a), R(1)});
+    const double e3 = Call(F_LayerSpriteCreate, {R(a), R(0), R(0), R(1)});
+    EXPECT_EQ(Reals(F_LayerGetAllElements, {S("a")}), (std::vector<double>{e3, e2, e1}));
+    EXPECT_EQ(Reals(F_LayerGetAllElements, {R(b)}), (std::vector<double>{}));
+    EXPECT_EQ(Reals(F_LayerGetAllElements, {R(999)}), (std::vector<double>{-1}));
+    EXPECT_TRUE(Logged("layer_get_all_elements() - can't find specified layer\n"));
+
+    RValue name = CallValue(F_LayerGetName, {S("b")});
+    ASSERT_EQ(name.Kind(), VALUE_STRING);
+    EXPECT_STREQ(name.pString->Text(), "B");
+    name = CallValue(F_LayerGetName, {R(unnamed)});
+    ASSERT_EQ(name.Kind(), VALUE_STRING);
+    EXPECT_STREQ(name.pString->Text(), "");
+    EXPECT_EQ(Call(F_LayerGetName, {R(999)}), -1);
+    EXPECT_TRUE(Logged("layer_get_name() - can't find specified layer\n"));
+
+    const double instanceElement = Layer_FindById(&room, i->i_layer)->m_last->m_id;
+    EXPECT_EQ(Call(F_LayerGetElementType, {R(e2)}), 1);
+    EXPECT_EQ(Call(F_LayerGetElementType, {R(instanceElement)}), 2);
+    EXPECT_EQ(Call(F_LayerGetElementType, {R(e1)}), 4);
+    EXPECT_EQ(Call(F_LayerGetElementType, {R(12345)}), -1);
+    EXPECT_TRUE(Logged("layer_get_element_type() - can't find specified element\n"));
+    EXPECT_EQ(Call(F_LayerInstanceGetInstance, {R(instanceElement)}), i->i_id);
+    EXPECT_EQ(Call(F_LayerInstanceGetInstance, {R(e1)}), -4);
+    EXPECT_EQ(Call(F_LayerInstanceGetInstance, {}), -4);
+
+    // Moving by layer id only; onto its own layer changes nothing.
+    Call(F_LayerElementMove, {R(e1), R(a)});
+    EXPECT_EQ(Reals(F_LayerGetAllElements, {R(a)}), (std::vector<double>{e3, e2, e1}));
+    Call(F_LayerElementMove, {R(e1), R(999)});
+    EXPECT_TRUE(Logged("layer_element_move() - can't find target layer\n"));
+    Call(F_LayerElementMove, {R(e1), R(b)});
+    EXPECT_EQ(Call(F_LayerGetElementLayer, {R(e1)}), b);
+    EXPECT_EQ(Reals(F_LayerGetAllElements, {R(a)}), (std::vector<double>{e3, e2}));
+    Call(F_LayerElementMove, {R(instanceElement), R(b)});
+    EXPECT_EQ(Call(F_LayerGetElementLayer, {R(instanceElement)}), b);
+    EXPECT_EQ(i->i_layer, int32_t(b));
+    Call(F_LayerElementMove, {R(e1)});
+    EXPECT_TRUE(Logged("layer_element_move() - takes two parameters"));
+}
+
+TEST_F(LayerBuiltins, LayerDepthMovesTheLayerAndQueuesItsInstancesOnce) {
+    const double a = Call(F_LayerCreate, {R(10), S("a")});
+    const double b = Call(F_LayerCreate, {R(20), S("b")});
+    CInstance* i = Command_InstanceCreateDepth(parent, 0, 0, 0);
+    Call(F_LayerAddInstance, {R(a), R(i->i_id)});
+    Call(F_LayerDepth, {R(a), R(10)});
+    EXPECT_EQ(depthChanges.Count(), 0);
+    Call(F_LayerDepth, {S("A"), R(30)});
+    EXPECT_EQ(LayerIds(), (std::vector<int32_t>{int32_t(b), int32_t(a)}));
+    EXPECT_EQ(i->i_depth, 30.0f);
+    Call(F_LayerDepth, {R(a), R(40)});
+    EXPECT_EQ(depthChanges.Count(), 1);
+    Call(F_LayerDepth, {R(999), R(1)});
+    EXPECT_TRUE(Logged("layer_depth() - can't find specified layer\n"));
+    Call(F_LayerDepth, {R(a)});
+    EXPECT_TRUE(Logged("layer_depth() - wrong number of parameters"));
+
+    EXPECT_EQ(Call(F_LayerIsDrawDepthForced), 0);
+    EXPECT_EQ(Call(F_LayerGetForcedDepth), 0);
+    Call(F_LayerForceDrawDepth, {R(1), R(-7)});
+    EXPECT_EQ(Call(F_LayerIsDrawDepthForced), 1);
+    Call(F_LayerForceDrawDepth, {R(0), R(3)});
+    EXPECT_EQ(Call(F_LayerIsDrawDepthForced), 0);
+    EXPECT_EQ(Call(F_LayerGetForcedDepth), 3);
+    Call(F_LayerForceDrawDepth, {R(1)});
+    EXPECT_TRUE(Logged("layer_force_draw_depth() - takes two parameters"));
+    EXPECT_EQ(Call(F_LayerIsDrawDepthForced), 0);
+}
+
+TEST_F(LayerBuiltins, ALayersInstancesAreActivatedAndDeactivatedTogether) {
+    const double layer = Call(F_LayerCreate, {R(0), S("crowd")});
+    std::vector<CInstance*> all;
+    for (int n = 0; n < 3; ++n) {
+        all.push_back(Command_InstanceCreateDepth(parent, 0, 0, 0));
+        Call(F_LayerAddInstance, {R(layer), R(all.back()->i_id)});
+    }
+    // The newest is deactivated but still at the newest end: the walk stops at once.
+    all[2]->i_deactivated = true;
+    Call(F_InstanceDeactivateLayer, {R(layer)});
+    EXPECT_FALSE(all[0]->i_deactivated);
+    EXPECT_EQ(activations.Count(), 0);
+
+    all[2]->i_deactivated = false;
+    EXPECT_EQ(Call(F_InstanceDeactivateLayer, {S("CROWD")}), 0);
+    for (CInstance* i : all) EXPECT_TRUE(i->i_deactivated);
+    EXPECT_EQ(activations.Count(), 3);
+    activations.Clear();
+    Call(F_InstanceActivateLayer, {R(layer)});
+    for (CInstance* i : all) EXPECT_FALSE(i->i_deactivated);
+    ASSERT_EQ(activations.Count(), 3);
+    // Oldest first: the deactivation left them in the layer's first-to-last order.
+    EXPECT_EQ(activations.At(0), all[0]);
+    EXPECT_EQ(Layer_FindById(&room, int32_t(layer))->m_count, 3);
+    Call(F_InstanceActivateLayer, {});
+    EXPECT_TRUE(Logged("instance_activate_layer() - wrong number of arguments"));
+}
+
+}  // namespace
