@@ -71,8 +71,8 @@ void DrawElements(const RoomDrawRect& rect, const CLayer& layer) {
 void Room_DrawLayers(CRoom* room, const RoomDrawRect& rect) {
     for (CLayer* layer = room->m_Layers.last; layer; layer = layer->m_prev) {
         if (!layer->m_visible) continue;
-        GR_D3D_Set_Depth(RoomDraw.forceDepth ? RoomDraw.forcedDepth
-                                             : static_cast<float>(layer->m_depth));
+        GR_D3D_Set_Depth(static_cast<float>(Layer_IsDrawDepthForced() ? Layer_GetForcedDrawDepth()
+                                                                      : layer->m_depth));
         if (layer->m_shader != -1) Shader_Set_Direct(layer->m_shader);
         Layer_RunScript(layer->m_id, layer->m_beginScript, EVENT_DRAW, EVENT_DRAW_NORMAL);
         DrawElements(rect, *layer);

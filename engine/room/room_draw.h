@@ -27,9 +27,6 @@ struct CRoomDrawState {
     int32_t viewTexture = -1;
     // The instance whose draw event or default drawing runs, null otherwise.
     CInstance* drawnInstance = nullptr;
-    // Layer drawing at one depth for every layer (layer_force_draw_depth).
-    bool forceDepth = false;
-    float forcedDepth = 0.0f;
     // The cursor sprite (-1: none), kept by the frame loop above.
     int32_t (*cursorSprite)() = nullptr;
 };

@@ -38,12 +38,8 @@ bool Tileset_TextureGeometry(const CBackground* set, TilesetTexture* out) {
     return true;
 }
 
-namespace {
-
-void DrawBatched(const TilesetTexture& g, const CBackground& set, uint32_t word, uint32_t entry,
-                 float x, float y, float z) {
-    auto* v = static_cast<Vertex24*>(GR_Batch_Alloc(kPrimTriangleList, g.texture, 24, 6));
-    if (!v) return;
+void Tile_WriteQuad(Vertex24* v, const TilesetTexture& g, const CBackground& set, uint32_t word,
+                    uint32_t entry, float x, float y, float z) {
     const auto columns = static_cast<uint32_t>(set.m_columns);
     const float ul = g.baseU + static_cast<float>(entry % columns) * g.strideU;
     const float vt = g.baseV + static_cast<float>(entry / columns) * g.strideV;
@@ -72,8 +68,8 @@ void DrawBatched(const TilesetTexture& g, const CBackground& set, uint32_t word,
     }
 }
 
-void DrawGeneral(const TilesetTexture& g, const CBackground& set, uint32_t word, uint32_t entry,
-                 float x, float y) {
+void Tile_DrawGeneral(const TilesetTexture& g, const CBackground& set, uint32_t word,
+                      uint32_t entry, float x, float y) {
     const auto columns = static_cast<uint32_t>(set.m_columns);
     const float rx = g.ratioX, ry = g.ratioY;
     const float tw = static_cast<float>(set.m_tileWidth), th = static_cast<float>(set.m_tileHeight);
@@ -90,8 +86,6 @@ void DrawGeneral(const TilesetTexture& g, const CBackground& set, uint32_t word,
                     0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 1.0f);
 }
 
-}  // namespace
-
 void Tile_DrawSingle(const CBackground* set, uint32_t data, int32_t frame, float x, float y,
                      float z) {
     if (!set || !set->m_tiles || set->m_framesPerTile <= 0 || set->m_columns <= 0) return;
@@ -106,8 +100,10 @@ void Tile_DrawSingle(const CBackground* set, uint32_t data, int32_t frame, float
     const int32_t column = std::max(frame % frames, 0);
     const uint32_t entry = set->m_tiles[int64_t{index} * frames + column];
     if (entry == 0) return;
-    if (g.untrimmed)
-        DrawBatched(g, *set, word, entry, x, y, z);
-    else
-        DrawGeneral(g, *set, word, entry, x, y);
+    if (!g.untrimmed) {
+        Tile_DrawGeneral(g, *set, word, entry, x, y);
+        return;
+    }
+    if (auto* v = static_cast<Vertex24*>(GR_Batch_Alloc(kPrimTriangleList, g.texture, 24, 6)))
+        Tile_WriteQuad(v, g, *set, word, entry, x, y, z);
 }

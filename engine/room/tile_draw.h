@@ -6,6 +6,7 @@
 
 class CBackground;
 struct GLTexture;
+struct Vertex24;
 
 // A tile set's tiles in texture units: the first tile's top-left corner
 // (base), the step from one image tile to the next (stride), one tile's
@@ -23,9 +24,18 @@ struct TilesetTexture {
 // False when the set has no texture to draw with.
 bool Tileset_TextureGeometry(const CBackground* set, TilesetTexture* out);
 
+// The six vertices (two triangles) of one image tile of a batchable set
+// with its top-left corner at (x, y), turned by the word's mirror, flip and
+// rotate bits.
+void Tile_WriteQuad(Vertex24* out, const TilesetTexture& g, const CBackground& set, uint32_t word,
+                    uint32_t entry, float x, float y, float z);
+// One image tile of a trimmed set, through the set's general drawer.
+void Tile_DrawGeneral(const TilesetTexture& g, const CBackground& set, uint32_t word,
+                      uint32_t entry, float x, float y);
+
 // Draws the tile of a data word (the global mask applied) at frame of its
 // animation with its top-left corner at (x, y), depth z. An empty index, an
-// index outside the set or an empty frame entry draws nothing; the frame
-// wraps into the set's frames.
+// index outside the set or an empty frame entry draws nothing; a negative
+// frame is held at the first.
 void Tile_DrawSingle(const CBackground* set, uint32_t data, int32_t frame, float x, float y,
                      float z);
