@@ -22,9 +22,15 @@ CLayer* LayerArg(CRoom* room, RValue* args, int n) {
     return Layer_FindById(room, GetArgInt32(args, n));
 }
 
-CLayerElementBase* LayerElementArg(CRoom* room, RValue* args, int32_t type) {
-    CLayerElementBase* e = Layer_FindElement(room, GetArgInt32(args, 0));
-    return e && e->m_type == type ? e : nullptr;
+CLayerElementBase* LayerElementArg(CRoom* room, RValue* args, int32_t type, int n,
+                                   CLayer** layerOut) {
+    if (layerOut) *layerOut = nullptr;
+    if (!room) return nullptr;
+    CLayer* layer = nullptr;
+    CLayerElementBase* e = Layer_FindElement(room, GetArgInt32(args, n), &layer);
+    if (!e || e->m_type != type) return nullptr;
+    if (layerOut) *layerOut = layer;
+    return e;
 }
 
 const CLayerElementBase* LayerNewestWithId(const CLayer* layer, int32_t id) {

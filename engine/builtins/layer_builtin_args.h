@@ -18,8 +18,10 @@ bool LayerArgCountIs(int argc, int wanted, const char* name);
 // layer order, ignoring case), anything else a layer id. Null when none.
 CLayer* LayerArg(CRoom* room, RValue* args, int n);
 
-// The element with the id of argument 0 when it has that type, else null.
-CLayerElementBase* LayerElementArg(CRoom* room, RValue* args, int32_t type);
+// The element whose id is argument n when it has that type (and, with
+// layerOut, its layer); null for no room, no element or another type.
+CLayerElementBase* LayerElementArg(CRoom* room, RValue* args, int32_t type, int n = 0,
+                                   CLayer** layerOut = nullptr);
 
 // The newest element of the layer with that id, or with that name ignoring
 // case (null name: none); null when there is none.

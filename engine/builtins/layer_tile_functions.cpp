@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/builtins/layer_builtin_args.h"
 #include "engine/builtins/layer_builtins.h"
 #include "engine/builtins/tile_builtin_parts.h"
 #include "engine/room/layers.h"
@@ -28,7 +29,7 @@ CLayerTileElement* TileArg(RValue& result, double fallback, int argc, RValue* ar
     result = RValue::Real(fallback);
     if (!QuotedCount(argc, wanted, name)) return nullptr;
     return static_cast<CLayerTileElement*>(
-        TileElementArg(Layer_GetTargetRoom(), args, 0, LAYER_ELEMENT_TILE));
+        LayerElementArg(Layer_GetTargetRoom(), args, LAYER_ELEMENT_TILE, 0));
 }
 
 // A float truncated to a 32-bit word; values no integer holds give 0.
@@ -63,7 +64,7 @@ LAYER_BUILTIN(F_LayerTileExists) {
         if (Layer_FindElement(room, GetArgInt32(args, 0))) result = RValue::Real(1.0);
         return;
     }
-    const CLayer* layer = TileLayerArg(room, args, 0);
+    const CLayer* layer = LayerArg(room, args, 0);
     if (!layer) return;
     const int32_t id = GetArgInt32(args, 1);
     for (const CLayerElementBase* e = layer->m_last; e; e = e->m_prev) {
@@ -79,7 +80,7 @@ LAYER_BUILTIN(F_LayerTileCreate) {
     if (!TileArgCount(argc, 8, "layer_tile_create() - wrong number of arguments")) return;
     CRoom* room = Layer_GetTargetRoom();
     if (!room) return;
-    CLayer* layer = TileLayerArg(room, args, 0);
+    CLayer* layer = LayerArg(room, args, 0);
     if (!layer) {
         TileConsoleLine("layer_tile_create", "could not find specified layer in current room");
         return;
@@ -136,12 +137,14 @@ LAYER_BUILTIN(F_LayerTileAlpha) {
 
 LAYER_BUILTIN(F_LayerTileX) {
     (void)self, (void)other;
-    if (auto* t = TileArg(result, -1.0, argc, args, 2, "layer_tile_x")) t->m_x = GetArgFloat(args, 1);
+    if (auto* t = TileArg(result, -1.0, argc, args, 2, "layer_tile_x"))
+        t->m_x = GetArgFloat(args, 1);
 }
 
 LAYER_BUILTIN(F_LayerTileY) {
     (void)self, (void)other;
-    if (auto* t = TileArg(result, -1.0, argc, args, 2, "layer_tile_y")) t->m_y = GetArgFloat(args, 1);
+    if (auto* t = TileArg(result, -1.0, argc, args, 2, "layer_tile_y"))
+        t->m_y = GetArgFloat(args, 1);
 }
 
 LAYER_BUILTIN(F_LayerTileRegion) {
@@ -149,7 +152,7 @@ LAYER_BUILTIN(F_LayerTileRegion) {
     result = RValue::Real(-1.0);
     if (!TileArgCount(argc, 5, "layer_tile_region() - wrong number of arguments")) return;
     auto* t = static_cast<CLayerTileElement*>(
-        TileElementArg(Layer_GetTargetRoom(), args, 0, LAYER_ELEMENT_TILE));
+        LayerElementArg(Layer_GetTargetRoom(), args, LAYER_ELEMENT_TILE, 0));
     if (!t) return;
     t->m_left = GetArgInt32(args, 1);
     t->m_top = GetArgInt32(args, 2);
@@ -212,7 +215,7 @@ LAYER_BUILTIN(F_LayerTileGetRegion) {
     result = RValue::Real(-1.0);
     if (!TileArgCount(argc, 1, "layer_tile_get_region() - wrong number of arguments")) return;
     const auto* t = static_cast<const CLayerTileElement*>(
-        TileElementArg(Layer_GetTargetRoom(), args, 0, LAYER_ELEMENT_TILE));
+        LayerElementArg(Layer_GetTargetRoom(), args, LAYER_ELEMENT_TILE, 0));
     if (!t) return;
     const double region[4] = {static_cast<double>(t->m_left), static_cast<double>(t->m_top),
                               static_cast<double>(t->m_width), static_cast<double>(t->m_height)};

@@ -1,5 +1,6 @@
 // tile_set_* and tile_get_*: the fields of a tile data word. The setters
 // hand the word back read as a signed 32-bit number.
+#include "engine/builtins/layer_builtin_args.h"
 #include "engine/builtins/layer_builtins.h"
 #include "engine/builtins/tile_builtin_parts.h"
 #include "engine/room/tilemaps.h"
@@ -15,7 +16,7 @@ void SignedWord(RValue& result, uint32_t word) {
 // The word of argument 0 with one flag set (argument 1 above 0.5) or cleared.
 void SetFlag(RValue& result, int argc, RValue* args, const char* name, uint32_t flag) {
     result = RValue::Real(-1.0);
-    if (!TileArgCountOf(argc, 2, name)) return;
+    if (!LayerArgCountIs(argc, 2, name)) return;
     const uint32_t word = GetArgUInt32(args, 0);
     SignedWord(result, GetArgFloat(args, 1) > 0.5f ? word | flag : word & ~flag);
 }
@@ -25,7 +26,7 @@ void SetFlag(RValue& result, int argc, RValue* args, const char* name, uint32_t 
 void GetBits(RValue& result, int argc, RValue* args, const char* name, uint32_t bits,
              bool whenClear) {
     result = RValue::Real(-1.0);
-    if (!TileArgCountOf(argc, 1, name)) return;
+    if (!LayerArgCountIs(argc, 1, name)) return;
     const bool set = (GetArgUInt32(args, 0) & bits) != 0;
     result = RValue::Real(set != whenClear ? 1.0 : 0.0);
 }
@@ -35,7 +36,7 @@ void GetBits(RValue& result, int argc, RValue* args, const char* name, uint32_t 
 LAYER_BUILTIN(F_TileSetEmpty) {
     (void)self, (void)other;
     result = RValue::Real(-1.0);
-    if (TileArgCountOf(argc, 1, "tile_set_empty"))
+    if (LayerArgCountIs(argc, 1, "tile_set_empty"))
         SignedWord(result, GetArgUInt32(args, 0) & kTileFlagsMask);
 }
 
@@ -43,7 +44,7 @@ LAYER_BUILTIN(F_TileSetIndex) {
     (void)self, (void)other;
     result = RValue::Real(-1.0);
     // The index is not masked: its bits above the index field reach the flags.
-    if (TileArgCountOf(argc, 2, "tile_set_index"))
+    if (LayerArgCountIs(argc, 2, "tile_set_index"))
         SignedWord(result, (GetArgUInt32(args, 0) & kTileFlagsMask) | GetArgUInt32(args, 1));
 }
 
@@ -70,7 +71,7 @@ LAYER_BUILTIN(F_TileGetEmpty) {
 LAYER_BUILTIN(F_TileGetIndex) {
     (void)self, (void)other;
     result = RValue::Real(-1.0);
-    if (TileArgCountOf(argc, 1, "tilemap_tile_get_index"))
+    if (LayerArgCountIs(argc, 1, "tilemap_tile_get_index"))
         result = RValue::Real(GetArgUInt32(args, 0) & kTileIndexMask);
 }
 

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "engine/builtins/layer_builtin_args.h"
 #include "engine/builtins/layer_builtins.h"
 #include "engine/builtins/tile_builtin_parts.h"
 #include "engine/data/background.h"
@@ -28,15 +29,14 @@ constexpr const char* kNotFound = "couldn't find specified tilemap";
 // The tile map of argument 0 once the count is right; result holds the
 // fallback first. With report, a missing map prints the not-found line.
 CLayerTilemapElement* MapArg(RValue& result, const RValue& fallback, int argc, RValue* args,
-                             int wanted, const char* name, bool report,
-                             CLayer** layer = nullptr) {
+                             int wanted, const char* name, bool report, CLayer** layer = nullptr) {
     result = fallback;
     if (layer) *layer = nullptr;
-    if (!TileArgCountOf(argc, wanted, name)) return nullptr;
+    if (!LayerArgCountIs(argc, wanted, name)) return nullptr;
     CRoom* room = Layer_GetTargetRoom();
     if (!room) return nullptr;
     auto* map = static_cast<CLayerTilemapElement*>(
-        TileElementArg(room, args, 0, LAYER_ELEMENT_TILEMAP, layer));
+        LayerElementArg(room, args, LAYER_ELEMENT_TILEMAP, 0, layer));
     if (!map && report) TileConsoleLine(name, kNotFound);
     return map;
 }
@@ -92,7 +92,7 @@ LAYER_BUILTIN(F_LayerTilemapGetId) {
     if (!TileArgCount(argc, 1, "layer_tilemap_get_id() - wrong number of arguments")) return;
     CRoom* room = Layer_GetTargetRoom();
     if (!room) return;
-    const CLayer* layer = TileLayerArg(room, args, 0);
+    const CLayer* layer = LayerArg(room, args, 0);
     if (!layer) {
         TileConsoleLine("layer_tilemap_get_id", "specified tilemap not found");
         return;
@@ -110,13 +110,13 @@ LAYER_BUILTIN(F_LayerTilemapExists) {
     if (!TileArgCount(argc, 2, "layer_tilemap_exists() - wrong number of arguments")) return;
     CRoom* room = Layer_GetTargetRoom();
     if (!room) return;
-    const CLayer* layer = TileLayerArg(room, args, 0);
+    const CLayer* layer = LayerArg(room, args, 0);
     if (!layer) {
         TileConsoleLine("layer_tilemap_exists", "specified tilemap not found");
         return;
     }
     CLayer* on = nullptr;
-    if (TileElementArg(room, args, 1, LAYER_ELEMENT_TILEMAP, &on) && on == layer)
+    if (LayerElementArg(room, args, LAYER_ELEMENT_TILEMAP, 1, &on) && on == layer)
         result = RValue::Real(1.0);
 }
 
@@ -126,7 +126,7 @@ LAYER_BUILTIN(F_LayerTilemapCreate) {
     if (!TileArgCount(argc, 6, "layer_tilemap_create() - wrong number of arguments")) return;
     CRoom* room = Layer_GetTargetRoom();
     if (!room) return;
-    CLayer* layer = TileLayerArg(room, args, 0);
+    CLayer* layer = LayerArg(room, args, 0);
     if (!layer) {
         TileConsoleLine("layer_tilemap_create", "could not find specified layer in current room");
         return;
@@ -249,7 +249,7 @@ LAYER_BUILTIN(F_TilemapGetY) {
 LAYER_BUILTIN(F_TilemapSetGlobalMask) {
     (void)self, (void)other;
     result = kMinusOne;
-    if (TileArgCountOf(argc, 1, "tilemap_set_global_mask"))
+    if (LayerArgCountIs(argc, 1, "tilemap_set_global_mask"))
         Tilemap_SetGlobalMask(GetArgUInt32(args, 0));
 }
 
@@ -285,7 +285,7 @@ LAYER_BUILTIN(F_TilemapSet) {
     CRoom* room = Layer_GetTargetRoom();
     if (!room) return;
     auto* map =
-        static_cast<CLayerTilemapElement*>(TileElementArg(room, args, 0, LAYER_ELEMENT_TILEMAP));
+        static_cast<CLayerTilemapElement*>(LayerElementArg(room, args, LAYER_ELEMENT_TILEMAP, 0));
     if (!map) {
         TileConsoleLine("tilemap_set", kNotFound);
         return;
@@ -401,7 +401,7 @@ LAYER_BUILTIN(F_DrawTilemap) {
 LAYER_BUILTIN(F_DrawTile) {
     (void)other;
     result = kMinusOne;
-    if (!TileArgCountOf(argc, 5, "draw_tile")) return;
+    if (!LayerArgCountIs(argc, 5, "draw_tile")) return;
     const int32_t index = GetArgInt32(args, 0);
     const CBackground* set = Background_Exists(index) ? Background_Data(index) : nullptr;
     if (!set) {

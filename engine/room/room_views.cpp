@@ -170,12 +170,7 @@ void Room_SetViewCamera(float x, float y, float w, float h, float angle) {
         camera->SetViewMat(view);
         camera->SetProjMat(proj);
         camera->Apply();
-        Viewport.areaX = x;
-        Viewport.areaY = y;
-        Viewport.areaWidth = w;
-        Viewport.areaHeight = h;
-        Viewport.areaAngle = angle;
-        GR_D3D_Set_View_Bounds(x, y, w, h, angle);
+        GR_D3D_Record_View_Area(x, y, w, h, angle);
     }
     CameraManager.active = camera;
     camera->Apply();
