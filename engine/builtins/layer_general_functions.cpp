@@ -248,8 +248,15 @@ LAYER_SETTER(F_LayerX, float, m_x, "layer_x")
 LAYER_SETTER(F_LayerY, float, m_y, "layer_y")
 LAYER_SETTER(F_LayerHspeed, float, m_hspeed, "layer_hspeed")
 LAYER_SETTER(F_LayerVspeed, float, m_vspeed, "layer_vspeed")
-LAYER_SETTER(F_LayerScriptBegin, int32_t, m_beginScript, "layer_script_begin")
-LAYER_SETTER(F_LayerScriptEnd, int32_t, m_endScript, "layer_script_end")
+// A script other than -1 makes the instance the layer's scripts run as.
+LAYER_BUILTIN(F_LayerScriptBegin) {
+    SetField<int32_t, &CLayer::m_beginScript>(result, argc, args, "layer_script_begin");
+    if (argc == 2) Layer_NoteScripts(LayerArg(Layer_GetTargetRoom(), args, 0));
+}
+LAYER_BUILTIN(F_LayerScriptEnd) {
+    SetField<int32_t, &CLayer::m_endScript>(result, argc, args, "layer_script_end");
+    if (argc == 2) Layer_NoteScripts(LayerArg(Layer_GetTargetRoom(), args, 0));
+}
 LAYER_SETTER(F_LayerShader, int32_t, m_shader, "layer_shader")
 LAYER_GETTER(F_LayerGetX, float, m_x, 0.0, "layer_get_x")
 LAYER_GETTER(F_LayerGetY, float, m_y, 0.0, "layer_get_y")

@@ -187,6 +187,7 @@ void Layer_RoomEnd(CRoom* room) {
     for (CLayer* l = room->m_Layers.first; l; l = l->m_next) {
         for (CLayerElementBase* e = l->m_first; e; e = e->m_next) Layer_CleanElement(e);
     }
+    Layer_FreeScriptInstance();
 }
 
 // [instances on layers] ------------------------------------------------------------------
@@ -342,6 +343,7 @@ void Layer_CopyFromTemplate(CRoom* room, const CRoom* source) {
         layer->m_beginScript = from->m_beginScript;
         layer->m_endScript = from->m_endScript;
         layer->m_shader = from->m_shader;
+        Layer_NoteScripts(layer);
         if (from->m_name && from->m_name == from->m_ownedName.c_str()) {
             layer->SetOwnedName(from->m_name);
         } else {

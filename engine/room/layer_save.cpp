@@ -239,6 +239,7 @@ void Layer_AddSaved(CRoom* room, const SavedLayer& saved, bool build) {
     layer->m_beginScript = saved.beginScript;
     layer->m_endScript = saved.endScript;
     layer->m_shader = saved.shader;
+    Layer_NoteScripts(layer);
     Layer_InsertByDepth(room, layer);
 
     for (const CLayerBackgroundData& d : saved.backgrounds) {

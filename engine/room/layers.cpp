@@ -89,6 +89,9 @@ struct LayerModuleState {
     int32_t targetRoom = -1;
     bool drawDepthForced = false;
     int32_t forcedDrawDepth = 0;
+    // The instance layer begin and end scripts run as: made when a layer
+    // first has one, deleted at room end.
+    CInstance* scriptInstance = nullptr;
 };
 
 LayerModuleState& State() {
@@ -165,6 +168,22 @@ int32_t Layer_GetForcedDrawDepth() {
     return State().forcedDrawDepth;
 }
 
+CInstance* Layer_ScriptInstance() {
+    return State().scriptInstance;
+}
+
+void Layer_NoteScripts(const CLayer* layer) {
+    LayerModuleState& st = State();
+    if (!layer || st.scriptInstance) return;
+    if (layer->m_beginScript == -1 && layer->m_endScript == -1) return;
+    st.scriptInstance = new CInstance(0.0f, 0.0f, 0, -1, false);
+}
+
+void Layer_FreeScriptInstance() {
+    delete State().scriptInstance;
+    State().scriptInstance = nullptr;
+}
+
 bool Layer_RuntimeOn() {
     return Header_IsSecondGeneration();
 }
@@ -189,13 +208,20 @@ CLayer* Layer_TakeLayer() {
 CLayerElementBase* Layer_NewElement(int32_t type) {
     LayerModuleState& st = State();
     switch (type) {
-        case LAYER_ELEMENT_BACKGROUND: return st.backgrounds.Take();
-        case LAYER_ELEMENT_INSTANCE: return st.instances.Take();
-        case LAYER_ELEMENT_SPRITE: return st.sprites.Take();
-        case LAYER_ELEMENT_TILEMAP: return st.tilemaps.Take();
-        case LAYER_ELEMENT_PARTICLES: return st.particles.Take();
-        case LAYER_ELEMENT_TILE: return st.tiles.Take();
-        default: return nullptr;
+        case LAYER_ELEMENT_BACKGROUND:
+            return st.backgrounds.Take();
+        case LAYER_ELEMENT_INSTANCE:
+            return st.instances.Take();
+        case LAYER_ELEMENT_SPRITE:
+            return st.sprites.Take();
+        case LAYER_ELEMENT_TILEMAP:
+            return st.tilemaps.Take();
+        case LAYER_ELEMENT_PARTICLES:
+            return st.particles.Take();
+        case LAYER_ELEMENT_TILE:
+            return st.tiles.Take();
+        default:
+            return nullptr;
     }
 }
 
@@ -212,29 +238,42 @@ void Layer_ReleaseElement(CLayerElementBase* e) {
         case LAYER_ELEMENT_INSTANCE:
             st.instances.Release(static_cast<CLayerInstanceElement*>(e));
             break;
-        case LAYER_ELEMENT_SPRITE: st.sprites.Release(static_cast<CLayerSpriteElement*>(e)); break;
+        case LAYER_ELEMENT_SPRITE:
+            st.sprites.Release(static_cast<CLayerSpriteElement*>(e));
+            break;
         case LAYER_ELEMENT_TILEMAP:
             st.tilemaps.Release(static_cast<CLayerTilemapElement*>(e));
             break;
         case LAYER_ELEMENT_PARTICLES:
             st.particles.Release(static_cast<CLayerParticleElement*>(e));
             break;
-        case LAYER_ELEMENT_TILE: st.tiles.Release(static_cast<CLayerTileElement*>(e)); break;
-        default: break;
+        case LAYER_ELEMENT_TILE:
+            st.tiles.Release(static_cast<CLayerTileElement*>(e));
+            break;
+        default:
+            break;
     }
 }
 
 int32_t Layer_PoolFree(int32_t type) {
     LayerModuleState& st = State();
     switch (type) {
-        case 0: return st.layers.Free();
-        case LAYER_ELEMENT_BACKGROUND: return st.backgrounds.Free();
-        case LAYER_ELEMENT_INSTANCE: return st.instances.Free();
-        case LAYER_ELEMENT_SPRITE: return st.sprites.Free();
-        case LAYER_ELEMENT_TILEMAP: return st.tilemaps.Free();
-        case LAYER_ELEMENT_PARTICLES: return st.particles.Free();
-        case LAYER_ELEMENT_TILE: return st.tiles.Free();
-        default: return 0;
+        case 0:
+            return st.layers.Free();
+        case LAYER_ELEMENT_BACKGROUND:
+            return st.backgrounds.Free();
+        case LAYER_ELEMENT_INSTANCE:
+            return st.instances.Free();
+        case LAYER_ELEMENT_SPRITE:
+            return st.sprites.Free();
+        case LAYER_ELEMENT_TILEMAP:
+            return st.tilemaps.Free();
+        case LAYER_ELEMENT_PARTICLES:
+            return st.particles.Free();
+        case LAYER_ELEMENT_TILE:
+            return st.tiles.Free();
+        default:
+            return 0;
     }
 }
 

@@ -178,6 +178,13 @@ void Layer_ForceDrawDepth(bool forced, int32_t depth);
 bool Layer_IsDrawDepthForced();
 int32_t Layer_GetForcedDrawDepth();
 
+// The instance (id 0, no object) that layer begin and end scripts run as;
+// null until a layer has such a script.
+CInstance* Layer_ScriptInstance();
+// Makes that instance when the layer has a begin or end script.
+void Layer_NoteScripts(const CLayer* layer);
+void Layer_FreeScriptInstance();
+
 // The layer format: rooms on layers. Follows the second-generation flag.
 bool Layer_RuntimeOn();
 
@@ -209,8 +216,8 @@ void Layer_NoteDataLayerId(int32_t id);
 
 // --- Elements --------------------------------------------------------------------------
 int32_t Layer_AddElement(CRoom* room, CLayer* layer, CLayerElementBase* element, bool build);
-int32_t Layer_AddElementAtDepth(CRoom* room, int32_t depth, CLayerElementBase* element,
-                                bool build, bool dynamicOnly);
+int32_t Layer_AddElementAtDepth(CRoom* room, int32_t depth, CLayerElementBase* element, bool build,
+                                bool dynamicOnly);
 // The element with that id and (through layerOut when given) its layer.
 CLayerElementBase* Layer_FindElement(CRoom* room, int32_t id, CLayer** layerOut = nullptr);
 void Layer_RemoveElement(CRoom* room, CLayer* layer, CLayerElementBase* element,

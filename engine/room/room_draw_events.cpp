@@ -99,7 +99,7 @@ bool Room_PerformPreDrawEvent(const RoomDrawRect& rect, int32_t type, int32_t su
 
 void Layer_RunScript(int32_t layerId, int32_t script, int32_t type, int32_t subtype) {
     if (script == -1) return;
-    CInstance* self = CameraManager.scriptInstance;
+    CInstance* self = Layer_ScriptInstance();
     if (!self) return;
     const CurrentEventInfo saved = EventState.current;
     EventState.current = {layerId, type, subtype};

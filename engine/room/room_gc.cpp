@@ -1,5 +1,6 @@
 #include "engine/room/room_gc.h"
 
+#include "engine/room/layers.h"
 #include "engine/room/room.h"
 #include "engine/room/room_table.h"
 #include "engine/room/run_rooms.h"
@@ -27,4 +28,6 @@ void Room_MarkInstances(uint32_t* bitmap, int32_t bitCount) {
         if (RunRooms_Get(r) != RunRooms.current) MarkRoom(RunRooms_Get(r), bitmap, bitCount);
     }
     for (int32_t r = 0; r < Room_Count(); ++r) MarkRoom(Room_Data(r), bitmap, bitCount);
+    if (CInstance* layerScripts = Layer_ScriptInstance())
+        GC_MarkObject(layerScripts, bitmap, bitCount);
 }

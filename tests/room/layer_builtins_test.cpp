@@ -61,6 +61,7 @@ protected:
         depthChanges.Clear();
         Layer_SetTargetRoom(-1);
         Layer_ForceDrawDepth(false, 0);
+        Layer_FreeScriptInstance();
         LayerHooks = savedHooks;
         Header_SetSecondGeneration(false);
         RoomTest::TearDown();
@@ -175,6 +176,21 @@ TEST_F(LayerBuiltins, LayerFieldsAreSetAndRead) {
     EXPECT_EQ(Call(F_LayerGetVisible, {}), 0);
     EXPECT_TRUE(Logged("layer_get_visible() - wrong number of arguments"));
     EXPECT_EQ(Layer_FindById(&room, int32_t(id))->m_x, 2.5f);
+}
+
+TEST_F(LayerBuiltins, AScriptMakesTheInstanceLayerScriptsRunAsUntilRoomEnd) {
+    const double id = Call(F_LayerCreate, {R(0), S("scripted")});
+    Call(F_LayerScriptBegin, {R(id), R(-1)});
+    EXPECT_EQ(Layer_ScriptInstance(), nullptr);
+    Call(F_LayerScriptEnd, {R(id), R(2)});
+    CInstance* made = Layer_ScriptInstance();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->i_id, 0);
+    EXPECT_EQ(made->i_object, nullptr);
+    Call(F_LayerScriptBegin, {R(id), R(3)});
+    EXPECT_EQ(Layer_ScriptInstance(), made);
+    Layer_RoomEnd(&room);
+    EXPECT_EQ(Layer_ScriptInstance(), nullptr);
 }
 
 TEST_F(LayerBuiltins, InstancesMoveBetweenLayersAndAreFoundByObject) {
