@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/engine_modules.h"
+#include "engine/room/run_rooms.h"
 #include "engine/run/game_save.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/runtime_error.h"
@@ -19,6 +20,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     RuntimeError_SetPolicy(RuntimeErrorPolicy::Record);
     Console_SetSilent(true);
     if (!SaveFuzz_StartGame()) std::abort();
+    // Kept rooms other than the current one are held only by the live-room
+    // array, which exit destroys before the leak check: free them first.
+    std::atexit(RunRooms_FreeAll);
     return 0;
 }
 

@@ -401,17 +401,23 @@ void GUI_BeginDraw() {
 void Room_ResizeWindow() {
     const CRoom* room = RunRooms.current;
     if (!room) return;
-    int32_t w = room->m_width, h = room->m_height;
+    // Ports come from saved games too: their sums are taken in 64 bits and
+    // the size is held between 1 and the display's.
+    int64_t w = room->m_width, h = room->m_height;
     if (room->m_enableViews) {
         w = h = 8;
         for (int32_t i = 0; i < ROOM_VIEW_COUNT; ++i) {
             const RoomView& v = room->m_Views[i];
             if (!v.visible) continue;
-            w = std::max(w, v.portX + v.portWidth);
-            h = std::max(h, v.portY + v.portHeight);
+            w = std::max(w, int64_t{v.portX} + v.portWidth);
+            h = std::max(h, int64_t{v.portY} + v.portHeight);
         }
     }
-    w = std::min(w, GraphicsDevice.displayWidth);
-    h = std::min(h, GraphicsDevice.displayHeight);
-    if (w != GraphicsDevice.windowWidth || h != GraphicsDevice.windowHeight) GR_D3D_Resize(w, h);
+    const auto fit = [](int64_t size, int32_t display) {
+        return static_cast<int32_t>(std::clamp<int64_t>(size, 1, std::max(display, 1)));
+    };
+    const int32_t width = fit(w, GraphicsDevice.displayWidth);
+    const int32_t height = fit(h, GraphicsDevice.displayHeight);
+    if (width != GraphicsDevice.windowWidth || height != GraphicsDevice.windowHeight)
+        GR_D3D_Resize(width, height);
 }

@@ -275,4 +275,25 @@ TEST_F(RoomDrawTest, TileMapCellsAreMirroredFlippedAndTurnedByTheirBits) {
     }
 }
 
+// The window follows the visible ports' extent, held within the display;
+// ports from a damaged save cannot overflow it.
+TEST_F(RoomDrawTest, TheWindowFitsTheVisiblePortsWithinTheDisplay) {
+    CRoom& r = Room();
+    r.m_enableViews = true;
+    const int32_t display[2] = {GraphicsDevice.displayWidth, GraphicsDevice.displayHeight};
+    GraphicsDevice.displayWidth = GraphicsDevice.windowWidth;
+    GraphicsDevice.displayHeight = GraphicsDevice.windowHeight;
+    RoomView& v = r.m_Views[0];
+    v.visible = true;
+    v.portX = v.portY = 1414812756;
+    v.portWidth = v.portHeight = 1414812756;
+    Room_ResizeWindow();
+    EXPECT_EQ(GraphicsDevice.windowWidth, GraphicsDevice.displayWidth);
+    EXPECT_EQ(GraphicsDevice.windowHeight, GraphicsDevice.displayHeight);
+    GraphicsDevice.displayWidth = display[0];
+    GraphicsDevice.displayHeight = display[1];
+    v = RoomView{};
+    r.m_enableViews = false;
+}
+
 }  // namespace
