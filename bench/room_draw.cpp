@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/frame_rates.h"
 #include "bench/ratio_reporter.h"
 #include "bench/raw_quads.h"
 #include "engine/data/background.h"
@@ -146,22 +147,13 @@ BENCHMARK(BM_RawQuads)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 int main(int argc, char** argv) {
     Setup();
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto room = reporter.times.find("BM_RoomFrame");
-    const auto raw = reporter.times.find("BM_RawQuads");
-    if (room != reporter.times.end() && raw != reporter.times.end()) {
-        const double scale = 1e3;  // times are in milliseconds
-        std::printf(
-            "\nroom of %d x %d, 2 views, %d tiles, %d instances (%zu quads raw) on %s: room "
-            "drawing %.1f frames/s, raw GL %.1f frames/s, ratio %.2f\n",
-            kWidth, kHeight, kTiles, kInstances, g_raw.vertices.size() / 6,
-            Video_OffscreenKind(*Engine.video) == OffscreenKind::Egl ? "surfaceless EGL" : "OSMesa",
-            scale / room->second, scale / raw->second, raw->second / room->second);
-    }
-    std::fflush(stdout);
-    benchmark::Shutdown();
+    if (!RunBenchmarks(&argc, argv, &reporter)) return 1;
+    char what[128];
+    std::snprintf(what, sizeof what,
+                  "room of %d x %d, 2 views, %d tiles, %d instances (%zu quads raw)", kWidth,
+                  kHeight, kTiles, kInstances, g_raw.vertices.size() / 6);
+    PrintFrameRates(reporter, what, "BM_RoomFrame", "room drawing", "BM_RawQuads", "raw GL");
     // The room and its instances are left to the process's end: they were
     // never registered where a room's clean-up looks for them.
     RunRooms.current = nullptr;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/frame_rates.h"
 #include "bench/ratio_reporter.h"
 #include "engine/graphics/batch.h"
 #include "engine/graphics/device.h"
@@ -133,19 +134,11 @@ BENCHMARK(BM_OneRecording)->Unit(benchmark::kMillisecond)->Repetitions(5);
 int main(int argc, char** argv) {
     Setup();
     RatioReporter reporter;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto props = reporter.times.find("BM_Props");
-    const auto one = reporter.times.find("BM_OneRecording");
-    if (props != reporter.times.end() && one != reporter.times.end()) {
-        std::printf(
-            "\n%d props (%zu triangles) on %s: props %.1f frames/s, one recording %.1f "
-            "frames/s, ratio %.2f\n",
-            kProps, g_whole.triangles.size() / 3,
-            Video_OffscreenKind(*Engine.video) == OffscreenKind::Egl ? "surfaceless EGL" : "OSMesa",
-            1e3 / props->second, 1e3 / one->second, one->second / props->second);
-    }
-    benchmark::Shutdown();
+    if (!RunBenchmarks(&argc, argv, &reporter)) return 1;
+    PrintFrameRates(reporter,
+                    std::to_string(kProps) + " props (" +
+                        std::to_string(g_whole.triangles.size() / 3) + " triangles)",
+                    "BM_Props", "props", "BM_OneRecording", "one recording");
     D3DModel_FreeAll();
     GraphicsRecorder_ReleaseVBOs(&g_whole);
     Engine_ReleasePlatform();

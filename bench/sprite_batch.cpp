@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/frame_rates.h"
 #include "bench/ratio_reporter.h"
 #include "bench/raw_quads.h"
 #include "engine/graphics/batch.h"
@@ -96,20 +97,10 @@ BENCHMARK(BM_RawQuads)->Unit(benchmark::kMillisecond)->Repetitions(5);
 int main(int argc, char** argv) {
     Setup();
     SetupRaw();
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto batched = reporter.times.find("BM_BatchedSprites");
-    const auto raw = reporter.times.find("BM_RawQuads");
-    if (batched != reporter.times.end() && raw != reporter.times.end()) {
-        const double scale = 1e3;  // times are in milliseconds
-        std::printf(
-            "\n%d sprites a frame on %s: batcher %.1f frames/s, raw GL %.1f frames/s, ratio %.2f\n",
-            kSprites,
-            Video_OffscreenKind(*Engine.video) == OffscreenKind::Egl ? "surfaceless EGL" : "OSMesa",
-            scale / batched->second, scale / raw->second, raw->second / batched->second);
-    }
-    benchmark::Shutdown();
+    if (!RunBenchmarks(&argc, argv, &reporter)) return 1;
+    PrintFrameRates(reporter, std::to_string(kSprites) + " sprites a frame", "BM_BatchedSprites",
+                    "batcher", "BM_RawQuads", "raw GL");
     Engine_ReleasePlatform();
     return 0;
 }
