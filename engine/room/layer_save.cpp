@@ -6,6 +6,7 @@
 #include "engine/room/layers.h"
 #include "engine/room/room.h"
 #include "engine/room/room_save.h"
+#include "engine/room/tilemaps.h"
 #include "engine/support/buffer_fields.h"
 
 namespace {
@@ -15,8 +16,6 @@ constexpr int32_t kBackgroundBytes = 13 * 4;
 constexpr int32_t kTilemapBytes = 8 * 4 + 1;
 constexpr int32_t kSpriteBytes = 10 * 4;
 constexpr int32_t kTileBytes = 13 * 4;
-// As many cells as a data file's tile map may have.
-constexpr int64_t kMaxCells = int64_t{1} << 26;
 
 // Element names are borrowed texts: those read from saves are kept here, one
 // copy per distinct text, until the process ends.
@@ -86,7 +85,7 @@ void ReadTilemap(BufferFieldReader& r, SavedTilemap* t) {
     if (!r.Ok()) return;
     const int64_t cells = int64_t{t->width} * t->height;
     // The cells and the mask must all be there before anything is sized.
-    if (t->width < 0 || t->height < 0 || cells > kMaxCells ||
+    if (t->width < 0 || t->height < 0 || cells > kTilemapMaxCells ||
         cells + 1 > r.BytesLeft() / 4) {
         r.Fail();
         return;
@@ -158,22 +157,22 @@ void Room_SaveLayer(const CLayer* layer, BufferFieldWriter& w) {
         w, layer, LAYER_ELEMENT_BACKGROUND, [&w](const CLayerBackgroundElement& e) {
             WriteBackground(w, e.m_data ? *e.m_data : CLayerBackgroundData{});
         });
-    WriteGroup<CLayerTilemapElement>(w, layer, LAYER_ELEMENT_TILEMAP,
-                                     [&w](const CLayerTilemapElement& e) {
-                                         w.S32(e.m_tileset);
-                                         w.Text(e.m_name);
-                                         w.F32(e.m_x);
-                                         w.F32(e.m_y);
-                                         // The cells written are the cells held.
-                                         const bool whole = int64_t{e.m_width} * e.m_height ==
-                                                            static_cast<int64_t>(e.m_cells.size());
-                                         w.S32(whole ? e.m_width : 0);
-                                         w.S32(whole ? e.m_height : 0);
-                                         w.F32(e.m_frame);
-                                         if (whole)
-                                             for (uint32_t cell : e.m_cells) w.U32(cell);
-                                         w.U32(e.m_mask);
-                                     });
+    WriteGroup<CLayerTilemapElement>(
+        w, layer, LAYER_ELEMENT_TILEMAP, [&w](const CLayerTilemapElement& e) {
+            w.S32(e.m_tileset);
+            w.Text(e.m_name);
+            w.F32(e.m_x);
+            w.F32(e.m_y);
+            // The cells written are the cells held.
+            const bool whole =
+                int64_t{e.m_width} * e.m_height == static_cast<int64_t>(e.m_cells.size());
+            w.S32(whole ? e.m_width : 0);
+            w.S32(whole ? e.m_height : 0);
+            w.F32(e.m_frame);
+            if (whole)
+                for (uint32_t cell : e.m_cells) w.U32(cell);
+            w.U32(e.m_mask);
+        });
     WriteGroup<CLayerSpriteElement>(w, layer, LAYER_ELEMENT_SPRITE,
                                     [&w](const CLayerSpriteElement& e) {
                                         w.S32(e.m_sprite);

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr uint32_t kTileBits = 0x7FFFF;
 constexpr int32_t kQuadsPerRun = kBatchMaxVertices / 6;
 
 // The tile drawn for a cell, 0 for none. Tiles outside the set's table draw
@@ -29,7 +28,7 @@ struct TileLookup {
 
     uint32_t operator()(uint32_t cell) const {
         const uint32_t value = cell & mask;
-        const uint32_t tile = value & kTileBits;
+        const uint32_t tile = value & kTileIndexMask;
         if (tile == 0 || tile >= static_cast<uint32_t>(set.m_tileCount)) return 0;
         return set.m_tiles[tile * static_cast<uint32_t>(set.m_framesPerTile) +
                            static_cast<uint32_t>(frame)];
