@@ -33,12 +33,15 @@ vt_phase_summary() {
   printf '%6d s  all\n' "$SECONDS"
 }
 trap vt_phase_summary EXIT
+vt_quiet() {
+  "$@" >/dev/null
+}
 
 vt_phase "layers" python3 tools/checks/check_layers.py
 
 jobs=$(nproc)
 for preset in debug asan; do
-  vt_phase "$preset: configure" cmake --preset "$preset" >/dev/null
+  vt_phase "$preset: configure" vt_quiet cmake --preset "$preset"
   vt_phase "$preset: build" cmake --build --preset "$preset" -j "$jobs"
   vt_phase "$preset: tests" ctest --preset "$preset" -j "$jobs"
 done
