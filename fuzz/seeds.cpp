@@ -111,7 +111,9 @@ int main(int argc, char** argv) {
     seeds.push_back(old);
     Seed audio{"audio_engine", Game(15, 1)};
     audio.file.options.flags |= vtwriter::option_bit::kAudioEngine;
-    audio.file.sounds.push_back(vtwriter::SoundDesc{"snd_a"});
+    vtwriter::SoundDesc sound;
+    sound.name = "snd_a";
+    audio.file.sounds.push_back(sound);
     seeds.push_back(audio);
     seeds.push_back({"sprites", Sprites(1)});
     seeds.push_back({"sprites_second_generation", Sprites(2)});

@@ -10,6 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
 vt_install_deps
+source scripts/build_env.sh
 
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)" --target tessrift game_data

@@ -1,33 +1,64 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the include order of the layers, builds,
-# and runs every test: once in the debug preset and once under
-# AddressSanitizer + UndefinedBehaviorSanitizer.
+# and runs every test: once in the debug preset (g++, the pooled memory
+# manager) and once in the sanitizer preset (clang, AddressSanitizer +
+# UndefinedBehaviorSanitizer), which also builds the fuzz targets; then
+# replays each fuzz target's seeds. Prints the time of each phase.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
 vt_install_deps
+source scripts/build_env.sh
 
-echo "=== layers ==="
-python3 tools/checks/check_layers.py
+# Each phase's name and seconds, printed as they end and again at exit (also
+# when a phase fails), so every log shows where the time went.
+phase_names=()
+phase_secs=()
+vt_phase() {
+  local name=$1
+  shift
+  echo "=== $name ==="
+  local start=$SECONDS
+  "$@"
+  phase_names+=("$name")
+  phase_secs+=($((SECONDS - start)))
+  echo "=== $name: $((SECONDS - start)) s ==="
+}
+vt_phase_summary() {
+  echo "--- phase times ---"
+  local i
+  for i in "${!phase_names[@]}"; do
+    printf '%6d s  %s\n' "${phase_secs[$i]}" "${phase_names[$i]}"
+  done
+  printf '%6d s  all\n' "$SECONDS"
+}
+trap vt_phase_summary EXIT
+vt_quiet() {
+  "$@" >/dev/null
+}
+
+vt_phase "layers" python3 tools/checks/check_layers.py
 
 jobs=$(nproc)
 for preset in debug asan; do
-  echo "=== $preset ==="
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" -j "$jobs"
+  vt_phase "$preset: configure" vt_quiet cmake --preset "$preset"
+  vt_phase "$preset: build" cmake --build --preset "$preset" -j "$jobs"
+  vt_phase "$preset: tests" ctest --preset "$preset" -j "$jobs"
 done
-# The fuzzers (clang, a project of their own): replay each seed corpus, then a
-# short seeded run on a scratch copy of it.
-echo "=== fuzz ==="
-cmake -S fuzz -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build build/fuzz -j "$jobs"
-# Each fuzz target: replay its seed corpus, then a short seeded run on a
-# scratch copy of it, capped in time so a slow target cannot eat CI's budget.
-for target in chunk_walk images ds_text ini json_decode buffer_load audio game_load; do
-  build/fuzz/fuzz_$target build/fuzz/corpus/$target -runs=0
-  rm -rf build/fuzz/scratch && cp -r build/fuzz/corpus/$target build/fuzz/scratch
-  build/fuzz/fuzz_$target build/fuzz/scratch -runs=20000 -max_total_time=60 -seed=1 \
-    -artifact_prefix=build/fuzz/
-done
+
+# The fuzz targets link the sanitizer build's engine. Each one: replay its
+# seed corpus, then a short seeded run on a scratch copy of it, capped in time
+# so a slow target cannot eat CI's budget. Crash files go beside the targets.
+vt_phase "fuzz: build" cmake --build --preset asan -j "$jobs" --target fuzz
+fuzz=build/asan/fuzz
+vt_fuzz() {
+  local target
+  for target in chunk_walk images ds_text ini json_decode buffer_load audio game_load; do
+    $fuzz/fuzz_$target $fuzz/corpus/$target -runs=0 -artifact_prefix=$fuzz/
+    rm -rf $fuzz/scratch && cp -r $fuzz/corpus/$target $fuzz/scratch
+    $fuzz/fuzz_$target $fuzz/scratch -runs=20000 -max_total_time=60 -seed=1 \
+      -artifact_prefix=$fuzz/
+  done
+}
+vt_phase "fuzz: replay and seeded runs" vt_fuzz
 echo "All tests passed."

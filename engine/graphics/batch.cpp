@@ -132,32 +132,35 @@ void GR_Batch_Forget_Texture(const GLTexture* texture) {
 void GR_GL_Draw_Vertices(int32_t kind, int32_t count, const void* data, uint32_t format) {
     const ShaderProgram* p = GR_GL_Select_Program(format);
     if (!p) return;
-    const auto* base = static_cast<const uint8_t*>(data);
-    auto point = [](GLint location, GLint size, GLenum type, bool norm, GLsizei stride,
-                    const uint8_t* at) {
+    // With a buffer object bound, data is null and each attribute's pointer
+    // is its byte offset into the buffer, so the addresses are summed as
+    // integers (an offset added to a null pointer is undefined).
+    const uintptr_t base = reinterpret_cast<uintptr_t>(data);
+    auto point = [base](GLint location, GLint size, GLenum type, bool norm, GLsizei stride,
+                        uintptr_t offset) {
         if (location >= 0)
             vtgl::VertexAttribPointer(static_cast<GLuint>(location), size, type,
-                                      norm ? GL_TRUE : GL_FALSE, stride, at);
+                                      norm ? GL_TRUE : GL_FALSE, stride,
+                                      reinterpret_cast<const void*>(base + offset));
     };
     if (format == 16) {
-        point(p->aPosition, 3, GL_FLOAT, false, 16, base);
-        point(p->aColour, 4, GL_UNSIGNED_BYTE, true, 16, base + 12);
+        point(p->aPosition, 3, GL_FLOAT, false, 16, 0);
+        point(p->aColour, 4, GL_UNSIGNED_BYTE, true, 16, 12);
     } else if (format == 24) {
-        point(p->aPosition, 3, GL_FLOAT, false, 24, base);
-        point(p->aColour, 4, GL_UNSIGNED_BYTE, true, 24, base + 12);
-        point(p->aTexcoord, 2, GL_FLOAT, false, 24, base + 16);
+        point(p->aPosition, 3, GL_FLOAT, false, 24, 0);
+        point(p->aColour, 4, GL_UNSIGNED_BYTE, true, 24, 12);
+        point(p->aTexcoord, 2, GL_FLOAT, false, 24, 16);
     } else if (format == 36) {
-        point(p->aPosition, 3, GL_FLOAT, false, 36, base);
-        point(p->aNormal, 3, GL_FLOAT, false, 36, base + 12);
-        point(p->aColour, 4, GL_UNSIGNED_BYTE, true, 36, base + 24);
-        point(p->aTexcoord, 2, GL_FLOAT, false, 36, base + 28);
+        point(p->aPosition, 3, GL_FLOAT, false, 36, 0);
+        point(p->aNormal, 3, GL_FLOAT, false, 36, 12);
+        point(p->aColour, 4, GL_UNSIGNED_BYTE, true, 36, 24);
+        point(p->aTexcoord, 2, GL_FLOAT, false, 36, 28);
     } else if (const ZKVertexFormat* f = VertexFormat_Find(format)) {
         if (!p->attributes.empty()) {
             for (const ShaderAttribute& a : p->attributes) {
                 for (const VertexElement& e : f->elements) {
                     if (e.usage != a.usage || e.usageIndex != a.usageIndex) continue;
-                    point(a.location, e.components, e.glType, e.normalised, f->stride,
-                          base + e.offset);
+                    point(a.location, e.components, e.glType, e.normalised, f->stride, e.offset);
                     break;
                 }
             }
@@ -168,7 +171,7 @@ void GR_GL_Draw_Vertices(int32_t kind, int32_t count, const void* data, uint32_t
                                        : e.usage == kUsageNormal   ? p->aNormal
                                        : e.usage == kUsageTexcoord ? p->aTexcoord
                                                                    : -1;
-                point(location, e.components, e.glType, e.normalised, f->stride, base + e.offset);
+                point(location, e.components, e.glType, e.normalised, f->stride, e.offset);
             }
         }
     } else {

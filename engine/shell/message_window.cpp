@@ -14,7 +14,6 @@ _windowMessage WindowMessage;
 namespace {
 
 constexpr int64_t kMessageSleepMicros = 50000;
-constexpr float kInsetX = 30.0f, kInsetY = 50.0f;
 constexpr int32_t kButtonRowGap = 20;
 constexpr int32_t kDefaultButtonHeight = 20;
 

@@ -12,10 +12,9 @@
 #include "engine/graphics/device.h"
 #include "tests/audio/audio_fixture.h"
 #include "tests/common/graphics_fixture.h"
+#include "tests/common/pixel_colours.h"
 
 namespace {
-
-constexpr uint32_t kWhite = 0xFFFFFFFFu, kYellow = 0xFF00FFFFu, kBlue = 0xFFFF0000u;
 
 // Two sources: one playing through two queued buffers, half way into the
 // first; one paused on a named buffer. A third, never played, is not listed.

@@ -56,7 +56,7 @@ struct DeliveredEvent {
 std::vector<DeliveredEvent> g_delivered;
 
 // Runs the asynchronous phase, keeping what each event's async_load held.
-std::vector<DeliveredEvent> Deliver() {
+std::vector<DeliveredEvent> DeliverGroupEvents() {
     g_delivered.clear();
     AsyncRequests_Deliver([](int32_t subtype) {
         DeliveredEvent e;
@@ -122,10 +122,10 @@ TEST_F(AudioGroupTest, DefaultGroupIsAlwaysLoadedAndOthersLoadFromTheirFile) {
     // The loader has finished, but the group becomes loaded only in the next frame.
     EXPECT_FALSE(AudioGroup_IsLoaded(2));
     EXPECT_EQ(AudioGroup_LoadProgress(2), 100);
-    EXPECT_TRUE(Deliver().empty());
+    EXPECT_TRUE(DeliverGroupEvents().empty());
     AudioGroup_Tick();
     EXPECT_TRUE(AudioGroup_IsLoaded(2));
-    const std::vector<DeliveredEvent> events = Deliver();
+    const std::vector<DeliveredEvent> events = DeliverGroupEvents();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].subtype, 72);
     EXPECT_EQ(events[0].type, "audiogroup_load");

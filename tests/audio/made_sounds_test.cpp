@@ -31,7 +31,7 @@ std::vector<std::string>& Delivered() {
 }
 
 // The asynchronous phase: each event as "subtype: its map".
-std::vector<std::string> Deliver() {
+std::vector<std::string> DeliverSoundEvents() {
     Delivered().clear();
     AsyncRequests_Deliver([](int32_t subtype) {
         Delivered().push_back(std::to_string(subtype) + ": " + DsMapText(AsyncRequests.loadMap));
@@ -74,7 +74,7 @@ TEST_F(MadeSoundsTest, QueuedBuffersPlayInOrderAndAreReportedInOrder) {
         const std::vector<float> out = Mix(4800);
         levels.push_back(out[2 * 4000]);
         Audio_Tick();
-        for (const std::string& e : Deliver()) events.push_back(e);
+        for (const std::string& e : DeliverSoundEvents()) events.push_back(e);
     }
     EXPECT_TRUE(levels[0] > 0.05f && levels[1] > 2.5f * levels[0] && levels[2] > 1.5f * levels[1])
         << levels[0] << " " << levels[1] << " " << levels[2];
@@ -91,7 +91,7 @@ TEST_F(MadeSoundsTest, FreeingAQueueReportsItsUnplayedBuffers) {
     ASSERT_GT(Audio_QueueSound(q, b, 0, 0), 0);
     EXPECT_EQ(GetBuffer(a)->m_UseCount, 1);
     EXPECT_EQ(Audio_FreePlayQueue(q), 1);
-    EXPECT_EQ(Deliver(), (std::vector<std::string>{QueueEvent(a, 1), QueueEvent(b, 1)}));
+    EXPECT_EQ(DeliverSoundEvents(), (std::vector<std::string>{QueueEvent(a, 1), QueueEvent(b, 1)}));
     EXPECT_EQ(GetBuffer(a)->m_UseCount, 0);
     EXPECT_EQ(GetBuffer(b)->m_UseCount, 0);
     EXPECT_EQ(Audio_FreePlayQueue(q), 0);

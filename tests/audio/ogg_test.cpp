@@ -12,11 +12,12 @@
 #include "engine/audio/ogg_sync.h"
 #include "engine/graphics/debug_overlay.h"
 #include "tests/audio/audio_fixture.h"
+#include "tests/common/build_paths.h"
 
 namespace {
 
 std::vector<uint8_t> ReadSound(const char* name) {
-    std::ifstream in(std::string(VT_TEST_SOUNDS) + "/" + name, std::ios::binary);
+    std::ifstream in(std::string(vttest::TestSoundsDir()) + "/" + name, std::ios::binary);
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 

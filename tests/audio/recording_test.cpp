@@ -32,7 +32,7 @@ std::vector<Captured>& Events() {
 
 // The asynchronous phase: each recording event's map and its buffer's
 // samples (the buffer is freed after the event).
-std::vector<Captured> Deliver() {
+std::vector<Captured> DeliverCaptures() {
     Events().clear();
     AsyncRequests_Deliver([](int32_t subtype) {
         if (subtype != ASYNC_EVENT_AUDIO_RECORDING) return;
@@ -103,10 +103,10 @@ TEST_F(RecordingTest, EventsOnlyPastATenthOfASecondWaiting) {
     // Exactly 1600 samples waiting: nothing yet, and they stay waiting.
     Engine.audioIn->Pump(1600);
     Audio_Tick();
-    EXPECT_TRUE(Deliver().empty());
+    EXPECT_TRUE(DeliverCaptures().empty());
     Engine.audioIn->Pump(1);
     Audio_Tick();
-    const std::vector<Captured> events = Deliver();
+    const std::vector<Captured> events = DeliverCaptures();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].map, "buffer_id=0 channel_index=0 data_len=3202");
     ASSERT_EQ(events[0].samples.size(), 1601u);
@@ -116,7 +116,7 @@ TEST_F(RecordingTest, EventsOnlyPastATenthOfASecondWaiting) {
     // The buffer went with the event; the ring is empty again.
     EXPECT_EQ(GetBuffer(0), nullptr);
     Audio_Tick();
-    EXPECT_TRUE(Deliver().empty());
+    EXPECT_TRUE(DeliverCaptures().empty());
     EXPECT_EQ(Audio_StopRecording(0), 0);
     EXPECT_EQ(Audio_StopRecording(0), -1);
 }

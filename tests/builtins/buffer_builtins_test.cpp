@@ -25,7 +25,7 @@
 
 namespace {
 
-const char* const kGolden =
+const char* const kBufferFamily =
     "buffer_create 3,buffer_delete 1,buffer_write 3,buffer_read 2,buffer_poke 4,buffer_peek 3,"
     "buffer_seek 3,buffer_save 2,buffer_save_ext 4,buffer_load 1,buffer_load_ext 3,"
     "buffer_load_partial 5,buffer_save_async 4,buffer_load_async 4,buffer_async_group_begin 1,"
@@ -36,13 +36,6 @@ const char* const kGolden =
     "buffer_set_surface 5,buffer_create_from_vertex_buffer 3,"
     "buffer_create_from_vertex_buffer_ext 5,buffer_copy_from_vertex_buffer 5,buffer_compress 3,"
     "buffer_decompress 1,";
-
-RValue N(double d) {
-    return RValue::Real(d);
-}
-RValue S(const char* t) {
-    return RValue::Text(t);
-}
 
 // The events of one asynchronous phase: sub-type and async_load.
 std::vector<std::string> g_events;
@@ -79,7 +72,7 @@ protected:
 };
 
 TEST_F(BufferBuiltins, TheFamilyIsRegisteredInOrder) {
-    EXPECT_EQ(RegisteredBuiltins(), kGolden);
+    EXPECT_EQ(RegisteredBuiltins(), kBufferFamily);
 }
 
 TEST_F(BufferBuiltins, TheTableHandsOutTheLowestFreeIndexAndGrowsByDoubling) {

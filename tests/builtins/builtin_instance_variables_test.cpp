@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr uint32_t kWhole = BUILTIN_NO_INDEX;
+constexpr uint32_t kWholeVariable = BUILTIN_NO_INDEX;
 
 // The full built-in table and one instance of "obj_thing" in the room.
 class InstanceVariableTest : public RecordErrorsTest {
@@ -39,18 +39,18 @@ protected:
         RecordErrorsTest::TearDown();
     }
 
-    RValue Get(const char* name, uint32_t index = kWhole) {
+    RValue Get(const char* name, uint32_t index = kWholeVariable) {
         RValue out;
         const int32_t id = FindBuiltinVariable(name);
         EXPECT_GE(id, 0) << name;
         EXPECT_TRUE(GetVariableById(inst, id, index, &out)) << name;
         return out;
     }
-    double Num(const char* name, uint32_t index = kWhole) { return Get(name, index).val; }
-    bool Set(const char* name, const RValue& v, uint32_t index = kWhole) {
+    double Num(const char* name, uint32_t index = kWholeVariable) { return Get(name, index).val; }
+    bool Set(const char* name, const RValue& v, uint32_t index = kWholeVariable) {
         return SetVariableById(inst, FindBuiltinVariable(name), index, &v);
     }
-    bool Set(const char* name, double v, uint32_t index = kWhole) {
+    bool Set(const char* name, double v, uint32_t index = kWholeVariable) {
         return Set(name, RValue::Real(v), index);
     }
 
@@ -121,7 +121,7 @@ TEST_F(InstanceVariableTest, FlagConventions) {
 TEST_F(InstanceVariableTest, AlarmsImagesAndDepth) {
     ASSERT_TRUE(Set("alarm", 7.5, 12));  // index 12 addresses alarm 0
     EXPECT_EQ(inst->GetAlarm(0), 8);     // nearest, halves to even
-    ASSERT_TRUE(Set("alarm", 3, kWhole));
+    ASSERT_TRUE(Set("alarm", 3, kWholeVariable));
     EXPECT_EQ(Num("alarm", 5), -1);
     EXPECT_EQ(Num("alarm"), 3);
     ASSERT_TRUE(Set("alarm", 4, 11));

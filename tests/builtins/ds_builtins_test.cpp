@@ -28,7 +28,7 @@
 namespace {
 
 // Names and argument counts of the family, in registration order.
-const char* const kGolden =
+const char* const kDsFamily =
     "ds_set_precision 1,ds_exists 2,ds_stack_create 0,ds_stack_destroy 1,ds_stack_clear 1,"
     "ds_stack_copy 2,ds_stack_size 1,ds_stack_empty 1,ds_stack_push -1,ds_stack_pop 1,"
     "ds_stack_top 1,ds_stack_write 1,ds_stack_read 2,ds_queue_create 0,ds_queue_destroy 1,"
@@ -93,7 +93,7 @@ TEST_F(DsBuiltins, TheFamilyIsRegisteredInOrder) {
         EXPECT_TRUE(e->flag) << e->name;
     }
     EXPECT_EQ(BuiltinFunctionCount(), 130);
-    EXPECT_EQ(registered, kGolden);
+    EXPECT_EQ(registered, kDsFamily);
 }
 
 // Every built-in that takes a handle refuses one never made and one

@@ -21,7 +21,7 @@
 
 namespace {
 
-const char* const kGolden =
+const char* const kFileFamily =
     "file_bin_open 2,file_bin_rewrite 1,file_bin_close 1,file_bin_position 1,file_bin_size 1,"
     "file_bin_seek 2,file_bin_read_byte 1,file_bin_write_byte 2,file_text_open_from_string 1,"
     "file_text_open_read 1,file_text_open_write 1,file_text_open_append 1,file_text_close 1,"
@@ -39,12 +39,6 @@ const char* const kGolden =
     "ini_section_delete 1,http_post_string 2,http_get 1,http_get_file 2,http_request 4,"
     "json_encode 1,json_decode 1,zip_unzip 2,load_csv 1,";
 
-RValue N(double d) {
-    return RValue::Real(d);
-}
-RValue S(const char* t) {
-    return RValue::Text(t);
-}
 std::string Call(const char* name, std::vector<RValue> args = {}) {
     return ResultText(CallBuiltin(name, std::move(args)));
 }
@@ -76,7 +70,7 @@ protected:
 };
 
 TEST_F(FileBuiltins, TheFamilyIsRegisteredInOrder) {
-    EXPECT_EQ(RegisteredBuiltins(), kGolden);
+    EXPECT_EQ(RegisteredBuiltins(), kFileFamily);
 }
 
 TEST_F(FileBuiltins, TextFilesReadLinesWordsAndNumbers) {

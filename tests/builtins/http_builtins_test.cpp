@@ -26,13 +26,6 @@
 
 namespace {
 
-RValue N(double d) {
-    return RValue::Real(d);
-}
-RValue S(const std::string& t) {
-    return RValue::Text(t.c_str());
-}
-
 // Each event of the asynchronous phases: its map's entries, and the
 // response headers read while it runs.
 struct Event {
@@ -43,7 +36,7 @@ struct Event {
         return e == entries.end() ? "-" : e->second;
     }
 };
-std::vector<Event> g_events;
+std::vector<Event> g_httpEvents;
 
 std::map<std::string, std::string> Entries(int32_t handle) {
     DsLock lock;
@@ -54,11 +47,11 @@ std::map<std::string, std::string> Entries(int32_t handle) {
     return entries;
 }
 
-void Record(int32_t subtype) {
+void RecordHttpEvent(int32_t subtype) {
     if (subtype != ASYNC_EVENT_HTTP) return;
     Event e{Entries(AsyncRequests.loadMap), ""};
     if (e["response_headers"] != "-") e.headers = DsMapText(std::stoi(e["response_headers"]));
-    g_events.push_back(e);
+    g_httpEvents.push_back(e);
 }
 
 class HttpBuiltins : public RecordErrorsTest {
@@ -72,7 +65,7 @@ protected:
         std::string error;
         Engine.http = HttpClient_CreateCurl(settings, &error);
         ASSERT_NE(Engine.http, nullptr) << error;
-        g_events.clear();
+        g_httpEvents.clear();
     }
     void TearDown() override {
         Engine.http.reset();
@@ -90,13 +83,13 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < deadline) {
             HttpBridge_Poll();
-            AsyncRequests_Deliver(Record);
-            for (const Event& e : g_events)
-                if (e["id"] == wanted && e["status"] != "1") return g_events;
+            AsyncRequests_Deliver(RecordHttpEvent);
+            for (const Event& e : g_httpEvents)
+                if (e["id"] == wanted && e["status"] != "1") return g_httpEvents;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         ADD_FAILURE() << "no final event for " << wanted;
-        return g_events;
+        return g_httpEvents;
     }
     static Event Final(double id) {
         const std::vector<Event> events = RunUntilDone(id);

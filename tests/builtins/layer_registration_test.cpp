@@ -176,10 +176,10 @@ protected:
     void TearDown() override { FreeBuiltinFunctions(); }
 };
 
-void Nothing(RValue&, CInstance*, CInstance*, int, RValue*) {}
+void NoLayerBuiltin(RValue&, CInstance*, CInstance*, int, RValue*) {}
 
 TEST_F(LayerRegistration, AllEntriesInOrderAfterTheFamilyBefore) {
-    AddBuiltinFunction("before_layers", Nothing, 0, false);
+    AddBuiltinFunction("before_layers", NoLayerBuiltin, 0, false);
     InitLayerFunctions();
     constexpr int32_t kCount = sizeof(kOrder) / sizeof(kOrder[0]);
     ASSERT_EQ(kCount, 153);

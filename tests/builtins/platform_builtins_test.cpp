@@ -23,6 +23,7 @@
 #include "engine/support/ds_handles.h"
 #include "engine/support/ds_map.h"
 #include "engine/support/save_area.h"
+#include "tests/common/build_paths.h"
 #include "tests/common/builtin_call.h"
 #include "tests/common/error_recording.h"
 #include "tests/common/file_areas.h"
@@ -64,7 +65,8 @@ protected:
 };
 
 TEST_F(PlatformBuiltins, TheFamilyIsRegisteredInOrder) {
-    std::ifstream golden(std::string(VT_SOURCE_DIR) + "/tests/builtins/golden/platform_family.txt");
+    std::ifstream golden(std::string(vttest::SourceDir()) +
+                         "/tests/builtins/golden/platform_family.txt");
     ASSERT_TRUE(golden.good());
     std::stringstream expected;
     expected << golden.rdbuf();

@@ -19,10 +19,6 @@
 
 namespace {
 
-RValue N(double v) {
-    return RValue::Real(v);
-}
-
 class VertexBuiltins : public RecordErrorsTest {
 protected:
     void SetUp() override {

@@ -8,6 +8,14 @@
 
 #include "engine/runtime/rvalue.h"
 
+// Argument values: a number, a string.
+inline RValue N(double d) {
+    return RValue::Real(d);
+}
+inline RValue S(const std::string& text) {
+    return RValue::Text(text.c_str());
+}
+
 // Calls a built-in by name as a call by index does: the entry becomes the
 // current one (argument errors name it) and its texts live for the call.
 // Returns its result, or `result` when it sets none; a name nothing has

@@ -3,8 +3,17 @@
 // reset deletes them.
 #pragma once
 
+#include <string>
+
+#include "engine/run/frame_loop.h"
 #include "tests/common/fixture_game.h"
 #include "tests/common/loader_fixture.h"
+
+// The step being run, as text: the counter rises at the end of each complete
+// step.
+inline std::string StepNumber() {
+    return std::to_string(FrameLoop.stepCounter);
+}
 
 class GameTest : public LoaderTest {
 protected:

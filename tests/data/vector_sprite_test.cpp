@@ -26,6 +26,7 @@
 #include "tests/common/file_areas.h"
 #include "tests/common/graphics_fixture.h"
 #include "tests/common/loader_fixture.h"
+#include "tests/common/pixel_colours.h"
 #include "tools/writer/data_file.h"
 
 namespace {
@@ -428,8 +429,6 @@ protected:
         return s;
     }
 };
-
-constexpr uint32_t kRed = 0xFF0000FF, kGreen = 0xFF00FF00, kBlack = 0xFF000000;
 
 TEST_F(VectorSpritePixelTest, ASolidSquareIsDrawnWhereItsMatrixPutsIt) {
     const auto s = LoadSprite(OneSquare());

@@ -23,6 +23,7 @@
 #include "engine/script/variable_names.h"
 #include "game/game_link.h"
 #include "game/game_names.h"
+#include "tests/common/build_paths.h"
 #include "tests/common/loader_fixture.h"
 #include "tests/common/run_program.h"
 #include "tools/writer/corrupt.h"
@@ -30,7 +31,7 @@
 namespace {
 
 std::vector<uint8_t> GameBytes() {
-    std::ifstream in(VT_GAME_DATA, std::ios::binary);
+    std::ifstream in(vttest::GameDataFile(), std::ios::binary);
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
                                 std::istreambuf_iterator<char>());
 }
@@ -60,7 +61,7 @@ protected:
 };
 
 TEST_F(PackedGameTest, EveryNameTheGameCodeUsesIsBound) {
-    CommandLine_Settings().gameFile = VT_GAME_DATA;
+    CommandLine_Settings().gameFile = vttest::GameDataFile();
     ASSERT_EQ(RunnerLoadGame(CompiledGame_GetLink), 0);
     ASSERT_TRUE(ScanGameHeader(DataImage_Start(), DataImage_Size())) << LoadGame_Error();
     ASSERT_TRUE(LoadGameData()) << LoadGame_Error();
@@ -97,7 +98,8 @@ TEST(PackedGameRun, SwappedCodeEntriesStopTheRunnerWithStatus1) {
     TempDir dir;
     dir.Write("swapped.ios", std::string(bytes.begin(), bytes.end()));
     std::string out;
-    EXPECT_EQ(RunProgram(VT_RUNNER, HeadlessRun(dir.File("swapped.ios"), 10), &out), 1);
+    EXPECT_EQ(RunProgram(vttest::RunnerProgram(), HeadlessRun(dir.File("swapped.ios"), 10), &out),
+              1);
     const size_t at = out.find("Code entry 0 is ");
     ASSERT_NE(at, std::string::npos) << out;
     EXPECT_NE(out.find(" in the data file but ", at), std::string::npos) << out;
@@ -108,7 +110,9 @@ TEST(PackedGameRun, SwappedCodeEntriesStopTheRunnerWithStatus1) {
 
 TEST(PackedGameRun, TheIntroPlaysToTheNextRoom) {
     std::string out;
-    EXPECT_EQ(RunProgram(VT_RUNNER, HeadlessRun(VT_GAME_DATA, 200), &out), 0) << out;
+    EXPECT_EQ(RunProgram(vttest::RunnerProgram(), HeadlessRun(vttest::GameDataFile(), 200), &out),
+              0)
+        << out;
     EXPECT_NE(out.find("Stopped after 200 steps in room rm_language"), std::string::npos) << out;
 }
 
@@ -117,11 +121,11 @@ TEST(PackedGameRun, TheIntroPlaysToTheNextRoom) {
 TEST(PackedGameRun, TheIntroDrawsItsLogo) {
     TempDir dir;
     const std::string shot = dir.File("intro.png");
-    std::vector<std::string> args = HeadlessRun(VT_GAME_DATA, 12);
+    std::vector<std::string> args = HeadlessRun(vttest::GameDataFile(), 12);
     args[2] = "--video=egl";
     args.push_back("--screenshot=10:" + shot);
     std::string out;
-    ASSERT_EQ(RunProgram(VT_RUNNER, args, &out), 0) << out;
+    ASSERT_EQ(RunProgram(vttest::RunnerProgram(), args, &out), 0) << out;
     std::ifstream in(shot, std::ios::binary);
     const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)),
                                    std::istreambuf_iterator<char>());

@@ -14,11 +14,9 @@
 #include "engine/graphics/viewport.h"
 #include "engine/runtime/memory_manager.h"
 #include "tests/common/graphics_fixture.h"
+#include "tests/common/pixel_colours.h"
 
 namespace {
-
-constexpr uint32_t kRed = 0xFF0000FF, kGreen = 0xFF00FF00, kBlue = 0xFFFF0000;
-constexpr uint32_t kWhite = 0xFFFFFFFF, kBlack = 0xFF000000;
 
 using DrawingTest = PixelTest;
 

@@ -17,11 +17,11 @@
 #include "engine/graphics/render_state_frontend.h"
 #include "engine/graphics/viewport.h"
 #include "engine/runtime/memory_manager.h"
+#include "tests/common/build_paths.h"
 #include "tests/common/graphics_fixture.h"
+#include "tests/common/pixel_colours.h"
 
 namespace {
-
-constexpr uint32_t kBlack = 0xFF000000;
 
 class LitShapesTest : public PixelTest {
 protected:
@@ -49,7 +49,7 @@ protected:
         GR_Batch_Flush();
     }
     static std::string GoldenPath() {
-        return std::string(VT_SOURCE_DIR) + "/tests/graphics/golden/lit_shapes.png";
+        return std::string(vttest::SourceDir()) + "/tests/graphics/golden/lit_shapes.png";
     }
 };
 

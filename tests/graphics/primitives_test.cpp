@@ -14,10 +14,9 @@
 #include "engine/graphics/viewport.h"
 #include "engine/runtime/memory_manager.h"
 #include "tests/common/graphics_fixture.h"
+#include "tests/common/pixel_colours.h"
 
 namespace {
-
-constexpr uint32_t kBlack = 0xFF000000, kWhite = 0xFFFFFFFF, kRed = 0xFF0000FF;
 
 TEST(DrawColourTest, AlphaIsClampedAndKeepsTheColour) {
     GR_Draw_Set_Colour(0x123456);

@@ -14,12 +14,11 @@
 #include "engine/script/constants.h"
 #include "platform/video/null_gl.h"
 #include "tests/common/graphics_fixture.h"
+#include "tests/common/pixel_colours.h"
 #include "tools/writer/corrupt.h"
 #include "tools/writer/data_file.h"
 
 namespace {
-
-constexpr uint32_t kGreen = 0xFF00FF00, kBlack = 0xFF000000, kRed = 0xFF0000FF;
 
 const char kVertex[] = R"(#version 120
 attribute vec3 in_Position;

@@ -17,6 +17,7 @@
 #include "engine/runtime/instance_queue.h"
 #include "engine/runtime/ref_array.h"
 #include "engine/script/builtin_args.h"
+#include "tests/common/builtin_call.h"
 #include "tests/room/room_fixture.h"
 
 namespace {
@@ -24,13 +25,6 @@ namespace {
 using Builtin = void (*)(RValue&, CInstance*, CInstance*, int, RValue*);
 
 std::vector<int32_t> g_destroyed;
-
-RValue S(const char* text) {
-    return RValue::Text(text);
-}
-RValue R(double v) {
-    return RValue::Real(v);
-}
 
 class LayerBuiltins : public RoomTest {
 protected:
@@ -102,43 +96,43 @@ protected:
 };
 
 TEST_F(LayerBuiltins, LayersAreMadeFoundAndDestroyed) {
-    const double nameless = Call(F_LayerCreate, {R(50)});
-    const double top = Call(F_LayerCreate, {R(50), S("Top")});
-    const double five = Call(F_LayerCreate, {R(-10), S("5")});
+    const double nameless = Call(F_LayerCreate, {N(50)});
+    const double top = Call(F_LayerCreate, {N(50), S("Top")});
+    const double five = Call(F_LayerCreate, {N(-10), S("5")});
     EXPECT_EQ(LayerIds(), (std::vector<int32_t>{int32_t(five), int32_t(nameless), int32_t(top)}));
     EXPECT_EQ(Layer_FindById(&room, int32_t(nameless))->m_name, nullptr);
 
     // A number given to layer_get_id is a name.
     EXPECT_EQ(Call(F_LayerGetId, {S("tOP")}), top);
-    EXPECT_EQ(Call(F_LayerGetId, {R(5)}), five);
+    EXPECT_EQ(Call(F_LayerGetId, {N(5)}), five);
     EXPECT_EQ(Call(F_LayerGetId, {S("missing")}), -1);
     EXPECT_EQ(Call(F_LayerExists, {S("TOP")}), 1);
-    EXPECT_EQ(Call(F_LayerExists, {R(top + 100)}), 0);
-    EXPECT_EQ(Call(F_LayerGetDepth, {R(top)}), 50);
+    EXPECT_EQ(Call(F_LayerExists, {N(top + 100)}), 0);
+    EXPECT_EQ(Call(F_LayerGetDepth, {N(top)}), 50);
 
     // Dynamic layers are never listed by depth; no layer gives [-1].
     Command_InstanceCreateDepth(parent, 50, 0, 0);
     ASSERT_EQ(room.m_Layers.count, 4);
-    EXPECT_EQ(Reals(F_LayerGetIdAtDepth, {R(50)}), (std::vector<double>{nameless, top}));
-    EXPECT_EQ(Reals(F_LayerGetIdAtDepth, {R(7)}), (std::vector<double>{-1}));
+    EXPECT_EQ(Reals(F_LayerGetIdAtDepth, {N(50)}), (std::vector<double>{nameless, top}));
+    EXPECT_EQ(Reals(F_LayerGetIdAtDepth, {N(7)}), (std::vector<double>{-1}));
     EXPECT_EQ(Reals(F_LayerGetIdAtDepth), (std::vector<double>{-1}));
     EXPECT_TRUE(Logged("layer_get_id_at_depth() - takes a single argument"));
 
     CInstance* onTop = Command_InstanceCreateDepth(parent, 0, 0, 0);
-    Call(F_LayerAddInstance, {R(top), R(onTop->i_id)});
+    Call(F_LayerAddInstance, {N(top), N(onTop->i_id)});
     EXPECT_EQ(Call(F_LayerDestroy, {S("top")}), -1);
     EXPECT_EQ(g_destroyed, (std::vector<int32_t>{onTop->i_id}));
-    EXPECT_EQ(Call(F_LayerExists, {R(top)}), 0);
-    EXPECT_EQ(Call(F_LayerGetDepth, {R(top)}), -1);
+    EXPECT_EQ(Call(F_LayerExists, {N(top)}), 0);
+    EXPECT_EQ(Call(F_LayerGetDepth, {N(top)}), -1);
     EXPECT_TRUE(Logged("layer_get_depth() - layer not found in current room\n"));
-    Call(F_LayerDestroy, {R(top)});
+    Call(F_LayerDestroy, {N(top)});
     EXPECT_TRUE(Logged("layer_destroy() - layer not found in current room\n"));
     EXPECT_EQ(Call(F_LayerCreate), -1);
     EXPECT_TRUE(Logged("layer_create() - must have at least 1 argument"));
 }
 
 TEST_F(LayerBuiltins, LayerFieldsAreSetAndRead) {
-    const double id = Call(F_LayerCreate, {R(0), S("fields")});
+    const double id = Call(F_LayerCreate, {N(0), S("fields")});
     const double missing = id + 100;
     struct Case {
         Builtin set;
@@ -158,20 +152,20 @@ TEST_F(LayerBuiltins, LayerFieldsAreSetAndRead) {
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
-        EXPECT_EQ(Call(c.set, {R(id), R(c.value)}), -1) << i;
+        EXPECT_EQ(Call(c.set, {N(id), N(c.value)}), -1) << i;
         EXPECT_EQ(Call(c.get, {S("FIELDS")}), c.value) << i;
-        EXPECT_EQ(Call(c.get, {R(missing)}), c.missingValue) << i;
-        EXPECT_EQ(Call(c.set, {R(missing), R(c.value)}), -1) << i;
+        EXPECT_EQ(Call(c.get, {N(missing)}), c.missingValue) << i;
+        EXPECT_EQ(Call(c.set, {N(missing), N(c.value)}), -1) << i;
     }
     EXPECT_TRUE(Logged("layer_get_visible() - could not find specified layer in current room\n"));
     EXPECT_TRUE(Logged("layer_set_visible() - could not find specified layer in current room\n"));
     ClearLog();
-    EXPECT_EQ(Call(F_LayerGetVisible, {R(id)}), 0);
-    Call(F_LayerScriptBegin, {R(id), R(-1)});
-    EXPECT_EQ(Call(F_LayerGetScriptBegin, {R(id)}), -1);
+    EXPECT_EQ(Call(F_LayerGetVisible, {N(id)}), 0);
+    Call(F_LayerScriptBegin, {N(id), N(-1)});
+    EXPECT_EQ(Call(F_LayerGetScriptBegin, {N(id)}), -1);
 
     // A wrong count shows the member's message and returns its preset.
-    EXPECT_EQ(Call(F_LayerX, {R(id)}), -1);
+    EXPECT_EQ(Call(F_LayerX, {N(id)}), -1);
     EXPECT_TRUE(Logged("ERROR!!! :: layer_x() - wrong number of arguments"));
     EXPECT_EQ(Call(F_LayerGetVisible, {}), 0);
     EXPECT_TRUE(Logged("layer_get_visible() - wrong number of arguments"));
@@ -179,33 +173,33 @@ TEST_F(LayerBuiltins, LayerFieldsAreSetAndRead) {
 }
 
 TEST_F(LayerBuiltins, AScriptMakesTheInstanceLayerScriptsRunAsUntilRoomEnd) {
-    const double id = Call(F_LayerCreate, {R(0), S("scripted")});
-    Call(F_LayerScriptBegin, {R(id), R(-1)});
+    const double id = Call(F_LayerCreate, {N(0), S("scripted")});
+    Call(F_LayerScriptBegin, {N(id), N(-1)});
     EXPECT_EQ(Layer_ScriptInstance(), nullptr);
-    Call(F_LayerScriptEnd, {R(id), R(2)});
+    Call(F_LayerScriptEnd, {N(id), N(2)});
     CInstance* made = Layer_ScriptInstance();
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->i_id, 0);
     EXPECT_EQ(made->i_object, nullptr);
-    Call(F_LayerScriptBegin, {R(id), R(3)});
+    Call(F_LayerScriptBegin, {N(id), N(3)});
     EXPECT_EQ(Layer_ScriptInstance(), made);
     Layer_RoomEnd(&room);
     EXPECT_EQ(Layer_ScriptInstance(), nullptr);
 }
 
 TEST_F(LayerBuiltins, InstancesMoveBetweenLayersAndAreFoundByObject) {
-    const double named = Call(F_LayerCreate, {R(10), S("named")});
+    const double named = Call(F_LayerCreate, {N(10), S("named")});
     CInstance* a = Command_InstanceCreateDepth(child, 30, 0, 0);
     const int32_t dynamic = a->i_layer;
 
     // Re-adding to its own dynamic layer keeps the layer.
-    Call(F_LayerAddInstance, {R(dynamic), R(a->i_id)});
+    Call(F_LayerAddInstance, {N(dynamic), N(a->i_id)});
     ASSERT_NE(Layer_FindById(&room, dynamic), nullptr);
     EXPECT_EQ(a->i_layer, dynamic);
     EXPECT_EQ(Layer_FindById(&room, dynamic)->m_count, 1);
 
     // Moving it empties the dynamic layer, which goes.
-    Call(F_LayerAddInstance, {S("Named"), R(a->i_id)});
+    Call(F_LayerAddInstance, {S("Named"), N(a->i_id)});
     EXPECT_EQ(Layer_FindById(&room, dynamic), nullptr);
     EXPECT_EQ(a->i_layer, int32_t(named));
     EXPECT_EQ(a->i_depth, 10.0f);
@@ -217,43 +211,43 @@ TEST_F(LayerBuiltins, InstancesMoveBetweenLayersAndAreFoundByObject) {
     const std::vector<Case> cases = {
         {double(a->i_id), 1}, {double(child), 1}, {double(parent), 1}, {double(other), -1}};
     for (const Case& c : cases) {
-        EXPECT_EQ(Call(F_LayerHasInstance, {R(named), R(c.which)}), c.expected) << c.which;
+        EXPECT_EQ(Call(F_LayerHasInstance, {N(named), N(c.which)}), c.expected) << c.which;
     }
     CInstance* b = Command_InstanceCreateDepth(other, 99, 0, 0);
-    EXPECT_EQ(Call(F_LayerHasInstance, {R(named), R(b->i_id)}), -1);
-    EXPECT_EQ(Call(F_LayerHasInstance, {R(named), R(123456)}), -1);
+    EXPECT_EQ(Call(F_LayerHasInstance, {N(named), N(b->i_id)}), -1);
+    EXPECT_EQ(Call(F_LayerHasInstance, {N(named), N(123456)}), -1);
     EXPECT_TRUE(Logged("layer_has_instance() - could not find specified instance\n"));
 
-    Call(F_LayerAddInstance, {R(named), R(123456)});
+    Call(F_LayerAddInstance, {N(named), N(123456)});
     EXPECT_TRUE(Logged("layer_add_instance() - could not find specified instance"));
-    Call(F_LayerAddInstance, {S("nowhere"), R(a->i_id)});
+    Call(F_LayerAddInstance, {S("nowhere"), N(a->i_id)});
     EXPECT_TRUE(Logged("layer_add_instance() - could not find specified layer in current room"));
 
     // layer_destroy_instances leaves the layer and its other elements.
-    Call(F_LayerAddInstance, {R(named), R(b->i_id)});
-    const double sprite = Call(F_LayerSpriteCreate, {R(named), R(0), R(0), R(1)});
-    Call(F_LayerDestroyInstances, {R(named)});
+    Call(F_LayerAddInstance, {N(named), N(b->i_id)});
+    const double sprite = Call(F_LayerSpriteCreate, {N(named), N(0), N(0), N(1)});
+    Call(F_LayerDestroyInstances, {N(named)});
     EXPECT_EQ(g_destroyed, (std::vector<int32_t>{b->i_id, a->i_id}));
-    EXPECT_EQ(Reals(F_LayerGetAllElements, {R(named)}), (std::vector<double>{sprite}));
+    EXPECT_EQ(Reals(F_LayerGetAllElements, {N(named)}), (std::vector<double>{sprite}));
     EXPECT_FALSE(a->i_onlayer);
-    Call(F_LayerDestroyInstances, {R(named + 100)});
+    Call(F_LayerDestroyInstances, {N(named + 100)});
     EXPECT_TRUE(Logged("layer_destroy_instances() - can't find specified layer\n"));
 }
 
 TEST_F(LayerBuiltins, BackgroundElementsAreMadeChangedAndRead) {
-    const double layer = Call(F_LayerCreate, {R(0), S("sky")});
-    const double bg = Call(F_LayerBackgroundCreate, {S("SKY"), R(3)});
+    const double layer = Call(F_LayerCreate, {N(0), S("sky")});
+    const double bg = Call(F_LayerBackgroundCreate, {S("SKY"), N(3)});
     ASSERT_GE(bg, 0);
     EXPECT_TRUE(Layer_FindElement(&room, int32_t(bg))->m_built);
     // Defaults of a new element.
-    EXPECT_EQ(Call(F_LayerBackgroundGetSprite, {R(bg)}), 3);
-    EXPECT_EQ(Call(F_LayerBackgroundGetVisible, {R(bg)}), 1);
-    EXPECT_EQ(Call(F_LayerBackgroundGetBlend, {R(bg)}), -1);
-    EXPECT_EQ(Call(F_LayerBackgroundGetSpeed, {R(bg)}), 1);
-    EXPECT_EQ(Call(F_LayerBackgroundGetHtiled, {R(bg)}), 0);
-    EXPECT_EQ(Call(F_LayerBackgroundExists, {R(layer), R(bg)}), 1);
+    EXPECT_EQ(Call(F_LayerBackgroundGetSprite, {N(bg)}), 3);
+    EXPECT_EQ(Call(F_LayerBackgroundGetVisible, {N(bg)}), 1);
+    EXPECT_EQ(Call(F_LayerBackgroundGetBlend, {N(bg)}), -1);
+    EXPECT_EQ(Call(F_LayerBackgroundGetSpeed, {N(bg)}), 1);
+    EXPECT_EQ(Call(F_LayerBackgroundGetHtiled, {N(bg)}), 0);
+    EXPECT_EQ(Call(F_LayerBackgroundExists, {N(layer), N(bg)}), 1);
     // Nameless: never found by the layer's name.
-    EXPECT_EQ(Call(F_LayerBackgroundGetId, {R(layer)}), -1);
+    EXPECT_EQ(Call(F_LayerBackgroundGetId, {N(layer)}), -1);
 
     struct Case {
         Builtin set;
@@ -274,31 +268,31 @@ TEST_F(LayerBuiltins, BackgroundElementsAreMadeChangedAndRead) {
         {F_LayerBackgroundSpeed, F_LayerBackgroundGetSpeed, 0.25, -1},
         {F_LayerBackgroundSprite, F_LayerBackgroundGetSprite, 9, -1},
     };
-    const double sprite = Call(F_LayerSpriteCreate, {R(layer), R(0), R(0), R(1)});
+    const double sprite = Call(F_LayerSpriteCreate, {N(layer), N(0), N(0), N(1)});
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
-        EXPECT_EQ(Call(c.set, {R(bg), R(c.value)}), -1) << i;
-        EXPECT_EQ(Call(c.get, {R(bg)}), c.value) << i;
+        EXPECT_EQ(Call(c.set, {N(bg), N(c.value)}), -1) << i;
+        EXPECT_EQ(Call(c.get, {N(bg)}), c.value) << i;
         // A missing id and an element of another type read the same.
-        EXPECT_EQ(Call(c.get, {R(12345)}), c.missing) << i;
-        EXPECT_EQ(Call(c.get, {R(sprite)}), c.missing) << i;
+        EXPECT_EQ(Call(c.get, {N(12345)}), c.missing) << i;
+        EXPECT_EQ(Call(c.get, {N(sprite)}), c.missing) << i;
         EXPECT_EQ(Call(c.get, {}), -1) << i;
     }
     EXPECT_TRUE(Logged("layer_background_get_xscale() - wrong number of arguments"));
-    EXPECT_EQ(Call(F_LayerBackgroundExists, {R(layer), R(sprite)}), 0);
+    EXPECT_EQ(Call(F_LayerBackgroundExists, {N(layer), N(sprite)}), 0);
 
     // Destroying takes any element; the last one of a dynamic layer takes it along.
-    Call(F_LayerBackgroundDestroy, {R(sprite)});
+    Call(F_LayerBackgroundDestroy, {N(sprite)});
     EXPECT_EQ(Layer_FindElement(&room, int32_t(sprite)), nullptr);
     CInstance* i = Command_InstanceCreateDepth(parent, 77, 0, 0);
     const int32_t dynamic = i->i_layer;
-    const double onDynamic = Call(F_LayerBackgroundCreate, {R(dynamic), R(1)});
-    Call(F_LayerBackgroundDestroy, {R(Layer_FindById(&room, dynamic)->m_first->m_id)});
+    const double onDynamic = Call(F_LayerBackgroundCreate, {N(dynamic), N(1)});
+    Call(F_LayerBackgroundDestroy, {N(Layer_FindById(&room, dynamic)->m_first->m_id)});
     EXPECT_TRUE(i->i_onlayer == false && g_destroyed.empty());
-    Call(F_LayerBackgroundDestroy, {R(onDynamic)});
+    Call(F_LayerBackgroundDestroy, {N(onDynamic)});
     EXPECT_EQ(Layer_FindById(&room, dynamic), nullptr);
 
-    Call(F_LayerBackgroundCreate, {S("nowhere"), R(1)});
+    Call(F_LayerBackgroundCreate, {S("nowhere"), N(1)});
     EXPECT_TRUE(
         Logged("layer_background_create() - could not find specified layer in current room"));
 }
@@ -314,13 +308,13 @@ TEST_F(LayerBuiltins, ABackgroundFromTheRoomDataCarriesItsLayersName) {
     auto* s = static_cast<CLayerSpriteElement*>(Layer_NewElement(LAYER_ELEMENT_SPRITE));
     s->m_name = layer->m_name;
     Layer_AddElement(&room, layer, s, true);
-    EXPECT_EQ(Call(F_LayerBackgroundGetId, {R(layer->m_id)}), -1);
-    EXPECT_EQ(Call(F_LayerSpriteGetId, {R(layer->m_id), S("BACKDROP")}), s->m_id);
+    EXPECT_EQ(Call(F_LayerBackgroundGetId, {N(layer->m_id)}), -1);
+    EXPECT_EQ(Call(F_LayerSpriteGetId, {N(layer->m_id), S("BACKDROP")}), s->m_id);
 }
 
 TEST_F(LayerBuiltins, SpriteElementsAreMadeChangedAndRead) {
-    const double layer = Call(F_LayerCreate, {R(0), S("props")});
-    const double sp = Call(F_LayerSpriteCreate, {S("props"), R(12), R(-4), R(5)});
+    const double layer = Call(F_LayerCreate, {N(0), S("props")});
+    const double sp = Call(F_LayerSpriteCreate, {S("props"), N(12), N(-4), N(5)});
     ASSERT_GE(sp, 0);
     struct Field {
         Builtin get;
@@ -339,11 +333,11 @@ TEST_F(LayerBuiltins, SpriteElementsAreMadeChangedAndRead) {
         {F_LayerSpriteGetX, 12, 0},
         {F_LayerSpriteGetY, -4, 0},
     };
-    const double background = Call(F_LayerBackgroundCreate, {R(layer), R(1)});
+    const double background = Call(F_LayerBackgroundCreate, {N(layer), N(1)});
     for (size_t i = 0; i < fresh.size(); ++i) {
-        EXPECT_EQ(Call(fresh[i].get, {R(sp)}), fresh[i].initial) << i;
-        EXPECT_EQ(Call(fresh[i].get, {R(background)}), fresh[i].missing) << i;
-        EXPECT_EQ(Call(fresh[i].get, {R(sp), R(1)}), -1) << i;
+        EXPECT_EQ(Call(fresh[i].get, {N(sp)}), fresh[i].initial) << i;
+        EXPECT_EQ(Call(fresh[i].get, {N(background)}), fresh[i].missing) << i;
+        EXPECT_EQ(Call(fresh[i].get, {N(sp), N(1)}), -1) << i;
     }
     struct Case {
         Builtin set;
@@ -365,23 +359,23 @@ TEST_F(LayerBuiltins, SpriteElementsAreMadeChangedAndRead) {
         {F_LayerSpriteY, F_LayerSpriteGetY, 1e6, 1e6},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
-        EXPECT_EQ(Call(cases[i].set, {R(sp), R(cases[i].value)}), -1) << i;
-        EXPECT_EQ(Call(cases[i].get, {R(sp)}), cases[i].read) << i;
-        EXPECT_EQ(Call(cases[i].set, {R(sp)}), -1) << i;
+        EXPECT_EQ(Call(cases[i].set, {N(sp), N(cases[i].value)}), -1) << i;
+        EXPECT_EQ(Call(cases[i].get, {N(sp)}), cases[i].read) << i;
+        EXPECT_EQ(Call(cases[i].set, {N(sp)}), -1) << i;
     }
     EXPECT_TRUE(Logged("ERROR!!! :: layer_sprite_angle() - wrong number of arguments"));
 
-    EXPECT_EQ(Call(F_LayerSpriteExists, {R(layer), R(sp)}), 1);
-    EXPECT_EQ(Call(F_LayerSpriteExists, {R(layer), R(background)}), 0);
-    EXPECT_EQ(Call(F_LayerSpriteExists, {S("nowhere"), R(sp)}), 0);
-    Call(F_LayerSpriteCreate, {S("nowhere"), R(0), R(0), R(1)});
+    EXPECT_EQ(Call(F_LayerSpriteExists, {N(layer), N(sp)}), 1);
+    EXPECT_EQ(Call(F_LayerSpriteExists, {N(layer), N(background)}), 0);
+    EXPECT_EQ(Call(F_LayerSpriteExists, {S("nowhere"), N(sp)}), 0);
+    Call(F_LayerSpriteCreate, {S("nowhere"), N(0), N(0), N(1)});
     EXPECT_TRUE(Logged("layer_sprite_create() - could not find specified layer in current room\n"));
 
     // The sprite element left alone on a layer made by layer_create keeps it.
-    Call(F_LayerBackgroundDestroy, {R(background)});
-    Call(F_LayerSpriteDestroy, {R(sp)});
-    EXPECT_EQ(Call(F_LayerSpriteExists, {R(layer), R(sp)}), 0);
-    EXPECT_EQ(Call(F_LayerExists, {R(layer)}), 1);
+    Call(F_LayerBackgroundDestroy, {N(background)});
+    Call(F_LayerSpriteDestroy, {N(sp)});
+    EXPECT_EQ(Call(F_LayerSpriteExists, {N(layer), N(sp)}), 0);
+    EXPECT_EQ(Call(F_LayerExists, {N(layer)}), 1);
 }
 
 TEST_F(LayerBuiltins, ATargetRoomTakesChangesIntoItsTemplateUnbuilt) {
@@ -394,27 +388,27 @@ TEST_F(LayerBuiltins, ATargetRoomTakesChangesIntoItsTemplateUnbuilt) {
     CInstance* live = Command_InstanceCreateDepth(parent, 0, 0, 0);
     const int32_t liveLayer = live->i_layer;
 
-    Call(F_LayerSetTargetRoom, {R(r)});
+    Call(F_LayerSetTargetRoom, {N(r)});
     EXPECT_EQ(Call(F_LayerGetTargetRoom), r);
-    const double layer = Call(F_LayerCreate, {R(5), S("far")});
-    const double sp = Call(F_LayerSpriteCreate, {R(layer), R(0), R(0), R(2)});
+    const double layer = Call(F_LayerCreate, {N(5), S("far")});
+    const double sp = Call(F_LayerSpriteCreate, {N(layer), N(0), N(0), N(2)});
     EXPECT_FALSE(Layer_FindElement(templ, int32_t(sp))->m_built);
     EXPECT_EQ(Layer_FindElement(&room, int32_t(sp)), nullptr);
     // Any instance id is taken: it waits for an instance in a live copy.
-    Call(F_LayerAddInstance, {R(layer), R(live->i_id)});
-    Call(F_LayerAddInstance, {R(layer), R(live->i_id)});
+    Call(F_LayerAddInstance, {N(layer), N(live->i_id)});
+    Call(F_LayerAddInstance, {N(layer), N(live->i_id)});
     EXPECT_EQ(Layer_FindById(templ, int32_t(layer))->m_count, 2);
     EXPECT_EQ(live->i_layer, liveLayer);
     // Adding again to a dynamic layer it alone is on keeps that layer.
     const int32_t dynamic = Layer_CreateDynamic(templ, 9)->m_id;
-    Call(F_LayerAddInstance, {R(dynamic), R(live->i_id)});
-    Call(F_LayerAddInstance, {R(dynamic), R(live->i_id)});
+    Call(F_LayerAddInstance, {N(dynamic), N(live->i_id)});
+    Call(F_LayerAddInstance, {N(dynamic), N(live->i_id)});
     ASSERT_NE(Layer_FindById(templ, dynamic), nullptr);
     EXPECT_EQ(Layer_FindById(templ, dynamic)->m_count, 1);
     EXPECT_EQ(Layer_FindById(templ, int32_t(layer))->m_count, 1);
 
     // An index that names no room acts on the current room.
-    Call(F_LayerSetTargetRoom, {R(r + 40)});
+    Call(F_LayerSetTargetRoom, {N(r + 40)});
     EXPECT_EQ(Call(F_LayerGetTargetRoom), r + 40);
     EXPECT_EQ(Call(F_LayerExists, {S("far")}), 0);
     Call(F_LayerResetTargetRoom);
@@ -423,95 +417,95 @@ TEST_F(LayerBuiltins, ATargetRoomTakesChangesIntoItsTemplateUnbuilt) {
 }
 
 TEST_F(LayerBuiltins, ListsNamesAndElementMoves) {
-    const double b = Call(F_LayerCreate, {R(20), S("B")});
-    const double a = Call(F_LayerCreate, {R(-5), S("A")});
-    const double unnamed = Call(F_LayerCreate, {R(30)});
+    const double b = Call(F_LayerCreate, {N(20), S("B")});
+    const double a = Call(F_LayerCreate, {N(-5), S("A")});
+    const double unnamed = Call(F_LayerCreate, {N(30)});
     CInstance* i = Command_InstanceCreateDepth(parent, 25, 0, 0);
     EXPECT_EQ(Reals(F_LayerGetAll), (std::vector<double>{a, b, unnamed}));
-    EXPECT_EQ(Reals(F_LayerGetAll, {R(1)}), (std::vector<double>{-1}));
+    EXPECT_EQ(Reals(F_LayerGetAll, {N(1)}), (std::vector<double>{-1}));
     EXPECT_TRUE(Logged("layer_get_all() - doesn't take any arguments"));
 
-    const double e1 = Call(F_LayerSpriteCreate, {R(a), R(0), R(0), R(1)});
-    const double e2 = Call(F_LayerBackgroundCreate, {R(a), R(1)});
-    const double e3 = Call(F_LayerSpriteCreate, {R(a), R(0), R(0), R(1)});
+    const double e1 = Call(F_LayerSpriteCreate, {N(a), N(0), N(0), N(1)});
+    const double e2 = Call(F_LayerBackgroundCreate, {N(a), N(1)});
+    const double e3 = Call(F_LayerSpriteCreate, {N(a), N(0), N(0), N(1)});
     EXPECT_EQ(Reals(F_LayerGetAllElements, {S("a")}), (std::vector<double>{e3, e2, e1}));
-    EXPECT_EQ(Reals(F_LayerGetAllElements, {R(b)}), (std::vector<double>{}));
-    EXPECT_EQ(Reals(F_LayerGetAllElements, {R(999)}), (std::vector<double>{-1}));
+    EXPECT_EQ(Reals(F_LayerGetAllElements, {N(b)}), (std::vector<double>{}));
+    EXPECT_EQ(Reals(F_LayerGetAllElements, {N(999)}), (std::vector<double>{-1}));
     EXPECT_TRUE(Logged("layer_get_all_elements() - can't find specified layer\n"));
 
     RValue name = CallValue(F_LayerGetName, {S("b")});
     ASSERT_EQ(name.Kind(), VALUE_STRING);
     EXPECT_STREQ(name.pString->Text(), "B");
-    name = CallValue(F_LayerGetName, {R(unnamed)});
+    name = CallValue(F_LayerGetName, {N(unnamed)});
     ASSERT_EQ(name.Kind(), VALUE_STRING);
     EXPECT_STREQ(name.pString->Text(), "");
-    EXPECT_EQ(Call(F_LayerGetName, {R(999)}), -1);
+    EXPECT_EQ(Call(F_LayerGetName, {N(999)}), -1);
     EXPECT_TRUE(Logged("layer_get_name() - can't find specified layer\n"));
 
     const double instanceElement = Layer_FindById(&room, i->i_layer)->m_last->m_id;
-    EXPECT_EQ(Call(F_LayerGetElementType, {R(e2)}), 1);
-    EXPECT_EQ(Call(F_LayerGetElementType, {R(instanceElement)}), 2);
-    EXPECT_EQ(Call(F_LayerGetElementType, {R(e1)}), 4);
-    EXPECT_EQ(Call(F_LayerGetElementType, {R(12345)}), -1);
+    EXPECT_EQ(Call(F_LayerGetElementType, {N(e2)}), 1);
+    EXPECT_EQ(Call(F_LayerGetElementType, {N(instanceElement)}), 2);
+    EXPECT_EQ(Call(F_LayerGetElementType, {N(e1)}), 4);
+    EXPECT_EQ(Call(F_LayerGetElementType, {N(12345)}), -1);
     EXPECT_TRUE(Logged("layer_get_element_type() - can't find specified element\n"));
-    EXPECT_EQ(Call(F_LayerInstanceGetInstance, {R(instanceElement)}), i->i_id);
-    EXPECT_EQ(Call(F_LayerInstanceGetInstance, {R(e1)}), -4);
+    EXPECT_EQ(Call(F_LayerInstanceGetInstance, {N(instanceElement)}), i->i_id);
+    EXPECT_EQ(Call(F_LayerInstanceGetInstance, {N(e1)}), -4);
     EXPECT_EQ(Call(F_LayerInstanceGetInstance, {}), -4);
 
     // Moving by layer id only; onto its own layer changes nothing.
-    Call(F_LayerElementMove, {R(e1), R(a)});
-    EXPECT_EQ(Reals(F_LayerGetAllElements, {R(a)}), (std::vector<double>{e3, e2, e1}));
-    Call(F_LayerElementMove, {R(e1), R(999)});
+    Call(F_LayerElementMove, {N(e1), N(a)});
+    EXPECT_EQ(Reals(F_LayerGetAllElements, {N(a)}), (std::vector<double>{e3, e2, e1}));
+    Call(F_LayerElementMove, {N(e1), N(999)});
     EXPECT_TRUE(Logged("layer_element_move() - can't find target layer\n"));
-    Call(F_LayerElementMove, {R(e1), R(b)});
-    EXPECT_EQ(Call(F_LayerGetElementLayer, {R(e1)}), b);
-    EXPECT_EQ(Reals(F_LayerGetAllElements, {R(a)}), (std::vector<double>{e3, e2}));
-    Call(F_LayerElementMove, {R(instanceElement), R(b)});
-    EXPECT_EQ(Call(F_LayerGetElementLayer, {R(instanceElement)}), b);
+    Call(F_LayerElementMove, {N(e1), N(b)});
+    EXPECT_EQ(Call(F_LayerGetElementLayer, {N(e1)}), b);
+    EXPECT_EQ(Reals(F_LayerGetAllElements, {N(a)}), (std::vector<double>{e3, e2}));
+    Call(F_LayerElementMove, {N(instanceElement), N(b)});
+    EXPECT_EQ(Call(F_LayerGetElementLayer, {N(instanceElement)}), b);
     EXPECT_EQ(i->i_layer, int32_t(b));
-    Call(F_LayerElementMove, {R(e1)});
+    Call(F_LayerElementMove, {N(e1)});
     EXPECT_TRUE(Logged("layer_element_move() - takes two parameters"));
 }
 
 TEST_F(LayerBuiltins, LayerDepthMovesTheLayerAndQueuesItsInstancesOnce) {
-    const double a = Call(F_LayerCreate, {R(10), S("a")});
-    const double b = Call(F_LayerCreate, {R(20), S("b")});
+    const double a = Call(F_LayerCreate, {N(10), S("a")});
+    const double b = Call(F_LayerCreate, {N(20), S("b")});
     CInstance* i = Command_InstanceCreateDepth(parent, 0, 0, 0);
-    Call(F_LayerAddInstance, {R(a), R(i->i_id)});
-    Call(F_LayerDepth, {R(a), R(10)});
+    Call(F_LayerAddInstance, {N(a), N(i->i_id)});
+    Call(F_LayerDepth, {N(a), N(10)});
     EXPECT_EQ(depthChanges.Count(), 0);
-    Call(F_LayerDepth, {S("A"), R(30)});
+    Call(F_LayerDepth, {S("A"), N(30)});
     EXPECT_EQ(LayerIds(), (std::vector<int32_t>{int32_t(b), int32_t(a)}));
     EXPECT_EQ(i->i_depth, 30.0f);
-    Call(F_LayerDepth, {R(a), R(40)});
+    Call(F_LayerDepth, {N(a), N(40)});
     EXPECT_EQ(depthChanges.Count(), 1);
-    Call(F_LayerDepth, {R(999), R(1)});
+    Call(F_LayerDepth, {N(999), N(1)});
     EXPECT_TRUE(Logged("layer_depth() - can't find specified layer\n"));
-    Call(F_LayerDepth, {R(a)});
+    Call(F_LayerDepth, {N(a)});
     EXPECT_TRUE(Logged("layer_depth() - wrong number of parameters"));
 
     EXPECT_EQ(Call(F_LayerIsDrawDepthForced), 0);
     EXPECT_EQ(Call(F_LayerGetForcedDepth), 0);
-    Call(F_LayerForceDrawDepth, {R(1), R(-7)});
+    Call(F_LayerForceDrawDepth, {N(1), N(-7)});
     EXPECT_EQ(Call(F_LayerIsDrawDepthForced), 1);
-    Call(F_LayerForceDrawDepth, {R(0), R(3)});
+    Call(F_LayerForceDrawDepth, {N(0), N(3)});
     EXPECT_EQ(Call(F_LayerIsDrawDepthForced), 0);
     EXPECT_EQ(Call(F_LayerGetForcedDepth), 3);
-    Call(F_LayerForceDrawDepth, {R(1)});
+    Call(F_LayerForceDrawDepth, {N(1)});
     EXPECT_TRUE(Logged("layer_force_draw_depth() - takes two parameters"));
     EXPECT_EQ(Call(F_LayerIsDrawDepthForced), 0);
 }
 
 TEST_F(LayerBuiltins, ALayersInstancesAreActivatedAndDeactivatedTogether) {
-    const double layer = Call(F_LayerCreate, {R(0), S("crowd")});
+    const double layer = Call(F_LayerCreate, {N(0), S("crowd")});
     std::vector<CInstance*> all;
     for (int n = 0; n < 3; ++n) {
         all.push_back(Command_InstanceCreateDepth(parent, 0, 0, 0));
-        Call(F_LayerAddInstance, {R(layer), R(all.back()->i_id)});
+        Call(F_LayerAddInstance, {N(layer), N(all.back()->i_id)});
     }
     // The newest is deactivated but still at the newest end: the walk stops at once.
     all[2]->i_deactivated = true;
-    Call(F_InstanceDeactivateLayer, {R(layer)});
+    Call(F_InstanceDeactivateLayer, {N(layer)});
     EXPECT_FALSE(all[0]->i_deactivated);
     EXPECT_EQ(activations.Count(), 0);
 
@@ -520,7 +514,7 @@ TEST_F(LayerBuiltins, ALayersInstancesAreActivatedAndDeactivatedTogether) {
     for (CInstance* i : all) EXPECT_TRUE(i->i_deactivated);
     EXPECT_EQ(activations.Count(), 3);
     activations.Clear();
-    Call(F_InstanceActivateLayer, {R(layer)});
+    Call(F_InstanceActivateLayer, {N(layer)});
     for (CInstance* i : all) EXPECT_FALSE(i->i_deactivated);
     ASSERT_EQ(activations.Count(), 3);
     // Oldest first: the deactivation left them in the layer's first-to-last order.

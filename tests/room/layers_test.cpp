@@ -18,7 +18,7 @@
 
 namespace {
 
-std::vector<int32_t> g_destroyed;
+std::vector<int32_t> g_layerDestroyed;
 
 class LayersTest : public RoomTest {
 protected:
@@ -28,9 +28,9 @@ protected:
         std::string error;
         ASSERT_TRUE(game.Load(&error)) << error;
         Header_SetSecondGeneration(true);
-        g_destroyed.clear();
+        g_layerDestroyed.clear();
         savedHooks = LayerHooks;
-        LayerHooks.destroyInstances = [](int32_t id) { g_destroyed.push_back(id); };
+        LayerHooks.destroyInstances = [](int32_t id) { g_layerDestroyed.push_back(id); };
     }
     void TearDown() override {
         LayerHooks = savedHooks;
@@ -127,7 +127,7 @@ TEST_F(LayersTest, DestroyingALayerDestroysItsInstancesClearingTheRoomDoesNot) {
     e->m_instanceId = 100123;
     Layer_AddElement(&room, layer, e, false);
     Layer_Destroy(&room, layer->m_id);
-    EXPECT_EQ(g_destroyed, (std::vector<int32_t>{100123}));
+    EXPECT_EQ(g_layerDestroyed, (std::vector<int32_t>{100123}));
     EXPECT_EQ(room.m_Layers.count, 0);
 
     layer = Layer_Create(&room, 0, nullptr);
@@ -135,7 +135,7 @@ TEST_F(LayersTest, DestroyingALayerDestroysItsInstancesClearingTheRoomDoesNot) {
     e->m_instanceId = 100124;
     Layer_AddElement(&room, layer, e, false);
     Layer_DestroyAll(&room);
-    EXPECT_EQ(g_destroyed, (std::vector<int32_t>{100123}));
+    EXPECT_EQ(g_layerDestroyed, (std::vector<int32_t>{100123}));
     EXPECT_EQ(room.m_Layers.first, nullptr);
 }
 

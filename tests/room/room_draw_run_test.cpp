@@ -16,6 +16,7 @@
 #include "engine/graphics/viewport.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/script/event_info.h"
+#include "tests/common/build_paths.h"
 #include "tests/common/fixture_game.h"
 #include "tests/common/game_test.h"
 
@@ -146,7 +147,8 @@ TEST_F(RoomDrawRunTest, TwoViewsOfARoomMatchTheStoredImage) {
     ASSERT_EQ(g_windowHeight, 64);
     ASSERT_EQ(g_window.size(), 128u * 64 * 4);
 
-    const std::string stored = std::string(VT_SOURCE_DIR) + "/tests/room/images/two_views.png";
+    const std::string stored =
+        std::string(vttest::SourceDir()) + "/tests/room/images/two_views.png";
     if (std::getenv("VT_WRITE_IMAGES")) {
         const std::vector<uint8_t> png = Png_Encode(g_window.data(), 128, 64);
         std::ofstream(stored, std::ios::binary)

@@ -26,13 +26,11 @@
 #include "engine/script/event_info.h"
 #include "tests/common/fixture_game.h"
 #include "tests/common/graphics_fixture.h"
+#include "tests/common/pixel_colours.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-constexpr uint32_t kBlack = 0xFF000000u, kRed = 0xFF0000FFu, kGreen = 0xFF00FF00u,
-                   kBlue = 0xFFFF0000u;
 
 // The top-left quarter of the window in a colour (0xBBGGRR).
 void FillQuarter(uint32_t bgr) {

@@ -13,11 +13,9 @@
 #include "engine/room/tile_draw.h"
 #include "engine/room/tilemaps.h"
 #include "tests/common/graphics_fixture.h"
+#include "tests/common/pixel_colours.h"
 
 namespace {
-
-constexpr uint32_t kRed = 0xFF0000FF, kGreen = 0xFF00FF00, kBlue = 0xFFFF0000;
-constexpr uint32_t kWhite = 0xFFFFFFFF, kBlack = 0xFF000000, kGrey = 0xFF808080;
 
 // Tile 1 shows image tile 1 at frame 0 and nothing at frame 1.
 const uint32_t kTileIds[4] = {0, 0, 1, 0};

@@ -17,10 +17,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-std::string Step() {
-    return std::to_string(FrameLoop.stepCounter);
-}
-
 class CollisionPhaseTest : public GameTest, public ::testing::WithParamInterface<bool> {
 protected:
     int Run(int steps) {
@@ -45,10 +41,10 @@ TEST_P(CollisionPhaseTest, AMoverHittingASolidInstanceIsHeldAtItsPreviousPositio
     const int mover = game.file.AddObject("obj_mover", -1, sprite);
     game.On(mover, EVENT_CREATE, 0, "", [](CInstance* self) { self->SetHSpeed(4); });
     game.On(mover, EVENT_COLLISION, wall, "", [](CInstance* self) {
-        EventLog_Add("hit at step " + Step() + " x " + std::to_string(self->i_x));
+        EventLog_Add("hit at step " + StepNumber() + " x " + std::to_string(self->i_x));
     });
     game.On(mover, EVENT_STEP, EVENT_STEP_END, "", [](CInstance* self) {
-        EventLog_Add("end of step " + Step() + " x " + std::to_string(self->i_x));
+        EventLog_Add("end of step " + StepNumber() + " x " + std::to_string(self->i_x));
     });
     const int room = game.file.AddRoom("rm_a", 200, 100);
     game.Place(room, mover, 0, 40);

@@ -49,11 +49,6 @@ protected:
     }
 };
 
-// The step being run: the counter rises at the end of each complete step.
-std::string Step() {
-    return std::to_string(FrameLoop.stepCounter);
-}
-
 }  // namespace
 
 TEST_F(FrameLoopTest, RoomIsBuiltInOrderAndTheGameEndsInOrder) {
@@ -283,13 +278,14 @@ TEST_F(FrameLoopTest, GamePathsTheCommandLineCannotCarryAreRefused) {
 TEST_F(FrameLoopTest, AlarmSetToThreeFiresOnTheThirdStep) {
     const int a = game.file.AddObject("obj_a");
     game.On(a, EVENT_STEP, EVENT_STEP_BEGIN, "",
-            [](CInstance*) { EventLog_Add("begin " + Step()); });
-    game.On(a, EVENT_ALARM, 0, "", [](CInstance*) { EventLog_Add("alarm " + Step()); });
+            [](CInstance*) { EventLog_Add("begin " + StepNumber()); });
+    game.On(a, EVENT_ALARM, 0, "", [](CInstance*) { EventLog_Add("alarm " + StepNumber()); });
     game.On(a, EVENT_STEP, EVENT_STEP_NORMAL, "", [](CInstance* self) {
-        EventLog_Add("step " + Step());
+        EventLog_Add("step " + StepNumber());
         if (FrameLoop.stepCounter == 0) self->SetAlarm(0, 3);
     });
-    game.On(a, EVENT_STEP, EVENT_STEP_END, "", [](CInstance*) { EventLog_Add("end " + Step()); });
+    game.On(a, EVENT_STEP, EVENT_STEP_END, "",
+            [](CInstance*) { EventLog_Add("end " + StepNumber()); });
     game.Place(game.file.AddRoom("rm_a"), a, 0, 0);
 
     EXPECT_EQ(Run({"--max-steps=5"}), 0);
@@ -307,10 +303,10 @@ TEST_F(FrameLoopTest, InstanceOnAPathReachesItsEndOnTheExpectedStep) {
     game.On(a, EVENT_CREATE, 0, "",
             [](CInstance* self) { self->StartPath(0, 25, false, 0, 1, 0); });
     game.On(a, EVENT_STEP, EVENT_STEP_END, "", [](CInstance* self) {
-        EventLog_Add("end_step " + Step() + " x " + std::to_string(int(self->i_x)));
+        EventLog_Add("end_step " + StepNumber() + " x " + std::to_string(int(self->i_x)));
     });
     game.On(a, EVENT_OTHER, EVENT_OTHER_END_OF_PATH, "", [](CInstance* self) {
-        EventLog_Add("path_end " + Step() + " index " + std::to_string(self->i_pathindex));
+        EventLog_Add("path_end " + StepNumber() + " index " + std::to_string(self->i_pathindex));
     });
     game.Place(game.file.AddRoom("rm_a"), a, 0, 0);
 
@@ -332,7 +328,7 @@ TEST_F(FrameLoopTest, TimelineWithNegativeSpeedRunsItsMomentsBackwardsAndLoops) 
     for (const vtwriter::MomentDesc& m : game.file.timelines[timeline]->moments) {
         const int32_t moment = m.step;
         game.SetCode(m.code, "", [moment](CInstance*) {
-            EventLog_Add("moment " + std::to_string(moment) + " in step " + Step());
+            EventLog_Add("moment " + std::to_string(moment) + " in step " + StepNumber());
         });
     }
     game.Place(game.file.AddRoom("rm_a"), a, 0, 0);
@@ -393,9 +389,9 @@ TEST_F(FrameLoopTest, OutsideRoomOncePerLeavingAndBoundaryWhileOutside) {
         self->SetPosition(kX[FrameLoop.stepCounter % 4], 10);
     });
     game.On(a, EVENT_OTHER, EVENT_OTHER_OUTSIDE, "",
-            [](CInstance*) { EventLog_Add("outside " + Step()); });
+            [](CInstance*) { EventLog_Add("outside " + StepNumber()); });
     game.On(a, EVENT_OTHER, EVENT_OTHER_BOUNDARY, "",
-            [](CInstance*) { EventLog_Add("boundary " + Step()); });
+            [](CInstance*) { EventLog_Add("boundary " + StepNumber()); });
     game.Place(game.file.AddRoom("rm_a"), a, 100, 100);
 
     EXPECT_EQ(Run({"--max-steps=4"}), 0);
@@ -439,9 +435,10 @@ TEST_F(FrameLoopTest, AsyncResultsArriveAsOtherEvents) {
             nullptr, true);
         done->status = ASYNC_STATUS_COMPLETE;
     });
-    game.On(a, EVENT_OTHER, 62, "", [](CInstance*) { EventLog_Add("progress " + Step()); });
+    game.On(a, EVENT_OTHER, 62, "", [](CInstance*) { EventLog_Add("progress " + StepNumber()); });
     game.On(a, EVENT_OTHER, 63, "", [](CInstance*) {
-        EventLog_Add("result " + Step() + " async_load " + std::to_string(AsyncRequests.loadMap));
+        EventLog_Add("result " + StepNumber() + " async_load " +
+                     std::to_string(AsyncRequests.loadMap));
     });
     game.Place(game.file.AddRoom("rm_a"), a, 0, 0);
 
@@ -516,7 +513,7 @@ public:
     const char* Name() const override { return "answering"; }
     void Start(HttpTransfer transfer) override { m_pending.push_back(transfer.id); }
     void Poll(IHttpEvents& events) override {
-        EventLog_Add("poll " + Step());
+        EventLog_Add("poll " + StepNumber());
         for (int32_t id : m_pending) {
             HttpResponse r;
             r.id = id;
@@ -543,7 +540,7 @@ TEST_F(FrameLoopTest, HttpIsPolledOncePerStepBeforeTheAsynchronousPhase) {
         EventLog_Add("request " + ResultText(CallBuiltin("http_get", {url})));
     });
     game.On(a, EVENT_OTHER, 62, "", [](CInstance*) {
-        EventLog_Add("answer " + Step() + " " + DsMapText(AsyncRequests.loadMap));
+        EventLog_Add("answer " + StepNumber() + " " + DsMapText(AsyncRequests.loadMap));
     });
     game.Place(game.file.AddRoom("rm_a"), a, 0, 0);
 

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int32_t kRight = 39;
+constexpr int32_t kRightKey = 39;
 
 class InputStateTest : public ::testing::Test {
 protected:
@@ -59,7 +59,7 @@ protected:
 const std::vector<std::string> kPressHoldRelease = {"pd-", "-d-", "--r", "---"};
 
 TEST_F(InputStateTest, AKeyIsPressedOnceHeldAndReleasedTheStepAfter) {
-    EXPECT_EQ(PressHoldRelease(kRight), kPressHoldRelease);
+    EXPECT_EQ(PressHoldRelease(kRightKey), kPressHoldRelease);
     // Key 255 never reaches the tables.
     EXPECT_EQ(PressHoldRelease(255), (std::vector<std::string>{"---", "---", "---", "---"}));
 }
@@ -86,7 +86,7 @@ TEST_F(InputStateTest, MouseButtonsAndWheelAreLatchedOnDeviceZero) {
 TEST_F(InputStateTest, ARecordedFilePlaysBackAsPressHeldRelease) {
     const std::string file = dir.File("input.rec");
     Start("-record " + file);
-    EXPECT_EQ(PressHoldRelease(kRight), kPressHoldRelease);
+    EXPECT_EQ(PressHoldRelease(kRightKey), kPressHoldRelease);
     IO_End();
     std::ifstream in(file, std::ios::binary | std::ios::ate);
     EXPECT_EQ(static_cast<size_t>(in.tellg()), 4 * IO_RECORD_SIZE);
@@ -97,7 +97,7 @@ TEST_F(InputStateTest, ARecordedFilePlaysBackAsPressHeldRelease) {
     for (int step = 1; step <= 5; ++step) {
         FakeKeyDown(65);
         IO_Update();
-        states.push_back(KeyState(kRight));
+        states.push_back(KeyState(kRightKey));
         EXPECT_FALSE(IO_KeyCheck(65));
     }
     EXPECT_EQ(states, (std::vector<std::string>{"pd-", "-d-", "--r", "---", "---"}));
@@ -137,7 +137,7 @@ TEST_F(InputStateTest, DamagedPlaybackFilesAreCheckedBeforeUse) {
     // A missing playback file falls back to live input.
     Start("-playback " + dir.File("missing.rec"));
     EXPECT_FALSE(Input.playback);
-    EXPECT_EQ(PressHoldRelease(kRight), kPressHoldRelease);
+    EXPECT_EQ(PressHoldRelease(kRightKey), kPressHoldRelease);
     // Both options: the file is only read.
     Start("-record " + file + " -playback " + file);
     EXPECT_TRUE(Input.playback);
@@ -147,7 +147,7 @@ TEST_F(InputStateTest, DamagedPlaybackFilesAreCheckedBeforeUse) {
 TEST_F(InputStateTest, AVirtualButtonIsPressedThenDownThenReleased) {
     // Slot 40 reacts too: the hit mask covers all 128 slots.
     for (int32_t i = 0; i < 40; ++i) IO_AddVirtualButton(1000, 1000, 1, 1, 0);
-    const int32_t handle = IO_AddVirtualButton(10, 10, 20, 20, kRight);
+    const int32_t handle = IO_AddVirtualButton(10, 10, 20, 20, kRightKey);
     ASSERT_EQ(handle, 41);
     const int32_t mouseButton = IO_AddVirtualButton(100, 10, 20, 20, 0);
     Input.slots[mouseButton - 1].button = 2;
@@ -157,7 +157,7 @@ TEST_F(InputStateTest, AVirtualButtonIsPressedThenDownThenReleased) {
         ViewInput_MouseButton(1, true, false, p[0], p[1]);
         ViewInput_UpdateMouseEvents();
         IO_Update();
-        states.push_back(KeyState(kRight));
+        states.push_back(KeyState(kRightKey));
     }
     EXPECT_EQ(states, (std::vector<std::string>{"p--", "-d-", "--r", "---"}));
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/build_paths.h"
 #include "tests/common/fixture_game.h"
 #include "tests/common/prepared_games.h"
 #include "tests/common/temp_dir.h"
@@ -39,7 +40,7 @@ protected:
     // instead when one is named).
     int Run(const std::string& game, const std::vector<std::string>& options,
             const char* stdoutFile = nullptr) {
-        std::vector<std::string> args = {VT_FIXTURE_RUNNER, game, Log()};
+        std::vector<std::string> args = {vttest::FixtureRunnerProgram(), game, Log()};
         args.insert(args.end(), options.begin(), options.end());
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());

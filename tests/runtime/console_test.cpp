@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
+std::string ReadConsoleLog(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
@@ -85,8 +85,8 @@ TEST_F(ConsoleRoutingTest, RoutesEachLineAsTheOptionsSay) {
         const std::string printed = testing::internal::GetCapturedStdout();
 
         EXPECT_EQ(printed, message.substr(0, c.onStdout));
-        EXPECT_EQ(ReadFile(outputPath), message.substr(0, c.inOutputFile));
-        EXPECT_EQ(ReadFile(debugPath), message.substr(0, c.inDebugFile));
+        EXPECT_EQ(ReadConsoleLog(outputPath), message.substr(0, c.inOutputFile));
+        EXPECT_EQ(ReadConsoleLog(debugPath), message.substr(0, c.inDebugFile));
     }
 }
 
@@ -95,12 +95,17 @@ TEST_F(ConsoleRoutingTest, LinesAppendToTheLogFileAndNullFormatPrintsNothing) {
     const char* noFormat = nullptr;
     testing::internal::CaptureStdout();
     ReleaseConsole.Output("first %d\n", 1);
+    // A null format on purpose: clang warns of any format that is not a
+    // literal.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
     ReleaseConsole.Output(noFormat);
+#pragma GCC diagnostic pop
     ErrorConsole.Output("second %s\n", "line");
     ReportSpineError("bad bone");
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "first 1\nsecond line\nSpine Error:bad bone\n");
-    EXPECT_EQ(ReadFile(debugPath), "first 1\nsecond line\nSpine Error:bad bone\n");
+    EXPECT_EQ(ReadConsoleLog(debugPath), "first 1\nsecond line\nSpine Error:bad bone\n");
 }
 
 TEST_F(ConsoleRoutingTest, ResetDropsDebugLinesAgain) {

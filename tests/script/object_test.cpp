@@ -11,7 +11,7 @@
 
 namespace {
 
-void Nothing(CInstance*, CInstance*) {}
+void NoObjectEvent(CInstance*, CInstance*) {}
 
 using ObjectTest = RecordErrorsTest;
 
@@ -29,7 +29,7 @@ TEST_F(ObjectTest, EntryFieldsBecomeFlagsAndProperties) {
     d.physics.friction = 0.75f;
     d.physics.points = {{1, 2}, {3, 4}, {5, 6}};
     const int orphan = game.AddObject("obj_orphan", 40);  // no object 40
-    game.AddEvent(wall, EVENT_ALARM, 3, &Nothing);
+    game.AddEvent(wall, EVENT_ALARM, 3, &NoObjectEvent);
     ASSERT_TRUE(game.Load());
 
     const CObject* o = Object_Data(wall);
@@ -64,7 +64,7 @@ TEST_F(ObjectTest, OlderFormatsTakePhysicsDefaultsAndNoPhysicsBlock) {
         const int obj = game.AddObject("obj_old");
         game.file.objects[obj]->physics.friction = 0.9f;
         game.file.objects[obj]->physics.points = {{7, 8}};
-        game.AddEvent(obj, EVENT_CREATE, 0, &Nothing);
+        game.AddEvent(obj, EVENT_CREATE, 0, &NoObjectEvent);
         ASSERT_TRUE(game.Load()) << int(version);
         const CObject* o = Object_Data(obj);
         EXPECT_EQ(o->m_Physics.friction, 0.2f);
@@ -164,7 +164,7 @@ TEST_F(ObjectTest, ParentCycleIsRefused) {
     FixtureGame later;
     const int x = later.AddObject("obj_x");
     const int y = later.AddObject("obj_y", x);
-    later.AddEvent(x, EVENT_STEP, 0, &Nothing);
+    later.AddEvent(x, EVENT_STEP, 0, &NoObjectEvent);
     ASSERT_TRUE(later.Load());
     Object_Data(x)->m_ParentIndex = y;
     EXPECT_FALSE(Object_ResolveParents());
@@ -207,7 +207,7 @@ TEST_F(ObjectTest, BadEventTypesAndSubTypesAreRefused) {
 TEST_F(ObjectTest, OffsetsOutsideTheDataAreRefused) {
     FixtureGame game;
     const int obj = game.AddObject("obj_a");
-    game.AddEvent(obj, EVENT_STEP, 0, &Nothing);
+    game.AddEvent(obj, EVENT_STEP, 0, &NoObjectEvent);
     std::vector<uint8_t> bytes = game.file.Build();
     const size_t record = vtwriter::ListRecord(bytes, "OBJT", 0);
     // The name offset, then the event table's type-0 offset pushed past the end.
@@ -227,7 +227,7 @@ TEST_F(ObjectTest, OffsetsOutsideTheDataAreRefused) {
 TEST_F(ObjectTest, OffsetsNearTheTopOfTheirRangeDoNotWrap) {
     FixtureGame game;
     const int obj = game.AddObject("obj_a");
-    game.AddEvent(obj, EVENT_STEP, 0, &Nothing);
+    game.AddEvent(obj, EVENT_STEP, 0, &NoObjectEvent);
     const std::vector<uint8_t> bytes = game.file.Build();
     const size_t entry = vtwriter::ListRecord(bytes, "OBJT", 0);
     const size_t list = vtwriter::ReadU32(bytes, entry + 80 + 4 + 4 * EVENT_STEP);

@@ -26,8 +26,8 @@ protected:
     }
 };
 
-const std::string kHashes(92, '#');
-const std::string kDashes(92, '-');
+const std::string kHashLine(92, '#');
+const std::string kDashLine(92, '-');
 
 TEST_F(RuntimeErrorTest, ReportNamesTheEventAndEveryFrameInnermostFirst) {
     EventState.current = {3, 3, 0};
@@ -44,10 +44,10 @@ TEST_F(RuntimeErrorTest, ReportNamesTheEventAndEveryFrameInnermostFirst) {
 
     ASSERT_EQ(RuntimeError_RecordedReports().size(), 1u);
     EXPECT_EQ(RuntimeError_RecordedReports()[0],
-              kHashes +
+              kHashLine +
                   "\nFATAL ERROR in\naction number 1\nof  Step Event0\nfor object "
                   "<undefined>:\n\n\nboom 7\n" +
-                  kHashes + "\n" + kDashes +
+                  kHashLine + "\n" + kDashLine +
                   "\ncalled from - vtl_Object_obj_c_Step_0 (line 12)\n"
                   "called from - vtl_Script_b (line 5)\ncalled from - vtl_Script_a\n");
     EXPECT_EQ(Errors(), "boom 7");
@@ -61,10 +61,10 @@ TEST_F(RuntimeErrorTest, TimelineMomentHeaderAndNonFatalReport) {
     RaiseError("late", false);
     ASSERT_EQ(RuntimeError_RecordedReports().size(), 1u);
     EXPECT_EQ(RuntimeError_RecordedReports()[0],
-              kHashes +
+              kHashLine +
                   "\nERROR in\naction number 1\nat time step30\nof time line <undefined>:\n\n\n"
                   "late\n" +
-                  kHashes + "\n" + kDashes + "\n");
+                  kHashLine + "\n" + kDashLine + "\n");
 }
 
 TEST_F(RuntimeErrorTest, SuppressedErrorsOnlySetTheFlag) {

@@ -16,6 +16,7 @@
 #include "engine/shell/png_file.h"
 #include "engine/support/save_area.h"
 #include "platform/video/offscreen_video.h"
+#include "tests/common/build_paths.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ TEST_F(SplashDrawTest, LetterboxMatchesTheGoldenImage) {
     ASSERT_EQ(w, 64);
     ASSERT_EQ(h, 48);
     const std::string golden =
-        std::string(VT_SOURCE_DIR) + "/tests/shell/golden/splash_letterbox.png";
+        std::string(vttest::SourceDir()) + "/tests/shell/golden/splash_letterbox.png";
     if (std::getenv("VT_WRITE_GOLDEN")) {
         ASSERT_TRUE(Png_WriteFile(golden, shot.data(), w, h, nullptr));
     }

@@ -11,16 +11,13 @@
 #include "engine/runtime/console.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/support/buffer.h"
+#include "tests/common/builtin_call.h"
 #include "tests/common/console_capture.h"
 #include "tests/common/error_recording.h"
 
 namespace {
 
 using BufferTest = RecordErrorsTest;
-
-RValue N(double d) {
-    return RValue::Real(d);
-}
 
 std::string Bytes(const IBuffer& b, int32_t from, int32_t count) {
     std::string out;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/common/build_paths.h"
 #include "tests/common/temp_dir.h"
 #include "tests/tools/description_dir.h"
 #include "tests/tools/tool_run.h"
@@ -73,7 +74,7 @@ TEST(GamepackRoundTrip, EveryKindPacksToTheExpectedDump) {
     dump = Stable(dump);
 
     const std::string expectedPath =
-        std::string(VT_SOURCE_DIR) + "/tests/tools/data/full_game.dump";
+        std::string(vttest::SourceDir()) + "/tests/tools/data/full_game.dump";
     if (std::getenv("VT_WRITE_EXPECTED")) {
         std::ofstream(expectedPath, std::ios::binary) << dump;
         GTEST_SKIP() << "wrote " << expectedPath;

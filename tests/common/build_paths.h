@@ -1,0 +1,20 @@
+// Where the tests find what the build made and the files kept in the
+// checkout. The values are compiled into one generated file of the test
+// support library, so that the test sources themselves carry no folder name
+// and compile to the same objects in any checkout (which lets a compiler
+// cache made in one folder serve another).
+#pragma once
+
+namespace vttest {
+
+// The checkout (golden images and tables under tests/).
+const char* SourceDir();
+// The packed game data file and the runner program beside it.
+const char* GameDataFile();
+const char* RunnerProgram();
+// The runner program with the fixture game linked in.
+const char* FixtureRunnerProgram();
+// The WAV and Ogg sounds made for the audio tests.
+const char* TestSoundsDir();
+
+}  // namespace vttest
