@@ -62,11 +62,30 @@ void InitVTLFunctions() {
     f.start = BuiltinFunctionCount();
     for (const Family& family : kFamilies) {
         DebugConsole.Output("%s", family.label);
+        BuiltinFunctions.registeringFamily = family.label;
         for (void (*step)() : family.steps)
             if (step) step();
     }
+    BuiltinFunctions.registeringFamily = nullptr;
     f.end = BuiltinFunctionCount();
     first = GetBuiltinFunctionEntry(f.start);
     f.firstFunction = first ? first->function : nullptr;
     DebugConsole.Output("Fini\n");
+}
+
+std::string BuiltinFamilies_Listing() {
+    std::string text;
+    for (int32_t i = 0; i < BuiltinFunctionCount(); ++i) {
+        const BuiltinFunctionEntry* e = GetBuiltinFunctionEntry(i);
+        const BuiltinFunctionEntry* shared = GetBuiltinFunctionEntry(BuiltinFunctionSharedWith(i));
+        text += e->family ? e->family : "";
+        text += '\t';
+        text += e->name;
+        text += '\t';
+        text += std::to_string(e->argumentCount);
+        text += '\t';
+        text += shared ? shared->name : "";
+        text += '\n';
+    }
+    return text;
 }

@@ -17,17 +17,11 @@ RValue CallBuiltin(const char* name, std::vector<RValue> args, RValue result) {
     if (!entry) return result;
     BuiltinFunctions.current = entry;
     BuiltinTextScope texts;
-    entry->function(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
+    // Undefined values up to the registered count, as a call by index pads.
+    const int argc = static_cast<int>(args.size());
+    if (entry->argumentCount > argc) args.resize(static_cast<size_t>(entry->argumentCount));
+    entry->function(result, nullptr, nullptr, argc, args.data());
     return result;
-}
-
-std::string RegisteredBuiltins() {
-    std::string registered;
-    for (int32_t i = 0; i < BuiltinFunctionCount(); ++i) {
-        const BuiltinFunctionEntry* e = GetBuiltinFunctionEntry(i);
-        registered += std::string(e->name) + " " + std::to_string(e->argumentCount) + ",";
-    }
-    return registered;
 }
 
 std::string ResultText(const RValue& value) {
