@@ -7,16 +7,17 @@
 #include "engine/builtins/file_builtins.h"
 #include "engine/builtins/gesture_builtins.h"
 #include "engine/builtins/graphics_builtins.h"
+#include "engine/builtins/layer_builtins.h"
+#include "engine/builtins/misc_builtins.h"
 #include "engine/builtins/platform_builtins.h"
+#include "engine/builtins/push_win8_builtins.h"
 #include "engine/builtins/sound_builtins.h"
 #include "engine/effects/particle_stub.h"
 #include "engine/effects/physics_stub.h"
 #include "engine/net/net_stub.h"
-#include "engine/builtins/layer_builtins.h"
 #include "engine/run/high_score.h"
 #include "engine/runtime/console.h"
 #include "engine/script/builtin_functions.h"
-#include "engine/shell/os_stub.h"
 
 CBuiltinFamilies BuiltinFamilies;
 
