@@ -1,6 +1,7 @@
-// The push-notification and Windows 8 families: their registrations in order
-// (the Windows 8 names all on one function), their fixed answers, and the
-// log lines written on every call or never.
+// The push-notification and Windows 8 families (their names and counts are
+// in the golden lists): the announcement, the Windows 8 names all on one
+// function, their fixed answers, and the log lines written on every call or
+// never.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -39,7 +40,7 @@ protected:
     }
 };
 
-TEST_F(PushWin8Builtins, PushFamilyAnnouncesItselfAndRegistersInOrder) {
+TEST_F(PushWin8Builtins, PushFamilyAnnouncesItselfOnTheDebugConsole) {
     // The announcement goes to the debug console only, which is off by default.
     auto& debug = dynamic_cast<DummyConsole&>(DebugConsole);
     debug.Enable(true);
@@ -48,50 +49,12 @@ TEST_F(PushWin8Builtins, PushFamilyAnnouncesItselfAndRegistersInOrder) {
     EXPECT_EQ(announced, "InitPushFunctions...");
     FreeBuiltinFunctions();
     EXPECT_EQ(Logged(InitPushFunctions), "");
-    EXPECT_EQ(RegisteredBuiltins(),
-              "push_local_notification 4,"
-              "push_get_first_local_notification 1,"
-              "push_get_next_local_notification 1,"
-              "push_cancel_local_notification 1,");
+    EXPECT_EQ(BuiltinFunctionCount(), 4);
     EXPECT_TRUE(AllFlagsClear());
 }
 
-TEST_F(PushWin8Builtins, Win8NamesAreRegisteredInOrderOnOneFunction) {
+TEST_F(PushWin8Builtins, Win8NamesShareOneFunction) {
     EXPECT_EQ(Logged(InitWin8Functions), "");
-    EXPECT_EQ(RegisteredBuiltins(),
-              "win8_livetile_tile_notification 4,"
-              "win8_livetile_tile_clear 0,"
-              "win8_livetile_badge_notification 1,"
-              "win8_livetile_badge_clear 0,"
-              "win8_livetile_queue_enable 1,"
-              "win8_appbar_enable 1,"
-              "win8_appbar_add_element 6,"
-              "win8_appbar_remove_element 1,"
-              "win8_share_image 3,"
-              "win8_share_screenshot 2,"
-              "win8_share_file 3,"
-              "win8_share_url 3,"
-              "win8_share_text 3,"
-              "win8_settingscharm_add_entry 2,"
-              "win8_settingscharm_add_html_entry 3,"
-              "win8_settingscharm_add_xaml_entry 4,"
-              "win8_settingscharm_set_xaml_property 4,"
-              "win8_settingscharm_get_xaml_property 3,"
-              "win8_settingscharm_remove_entry 1,"
-              "win8_search_enable 1,"
-              "win8_search_disable 0,"
-              "win8_search_add_suggestions 1,"
-              "win8_device_touchscreen_available 0,"
-              "win8_secondarytile_pin 8,"
-              "win8_secondarytile_delete 1,"
-              "win8_secondarytile_badge_notification 2,"
-              "win8_livetile_notification_begin 1,"
-              "win8_livetile_notification_secondary_begin 2,"
-              "win8_livetile_notification_expiry 1,"
-              "win8_livetile_notification_tag 1,"
-              "win8_livetile_notification_text_add 1,"
-              "win8_livetile_notification_image_add 1,"
-              "win8_livetile_notification_end 0,");
     ASSERT_EQ(BuiltinFunctionCount(), 33);
     const BuiltinFunction shared = GetBuiltinFunctionEntry(0)->function;
     for (int32_t i = 1; i < BuiltinFunctionCount(); ++i)
