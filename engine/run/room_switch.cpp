@@ -138,6 +138,7 @@ void RunCreationEvents(CRoom* room) {
         if (instance->i_precreatecode)
             RunCode(instance, instance, instance->i_precreatecode, &result);
         PerformEventChecked(instance, instance, instance->i_objindex, EVENT_CREATE, 0);
+        instance->i_created = true;
         if (instance->i_creationcode)
             RunCode(instance, instance, instance->i_creationcode, &result);
     }

@@ -149,7 +149,11 @@ public:
     bool i_persistent = false;
     bool i_marked = false;
     bool i_deactivated = false;
+    // Set when the destroy event is about to run: a second destroy request
+    // (from that very event, say) then does nothing.
     bool i_destroycalled = false;
+    // Set right after the create event has run.
+    bool i_created = false;
     bool i_addedbyroomstart = false;
     int64_t i_createcounter;
     int32_t i_id;
