@@ -183,7 +183,7 @@ void DestroyWithoutEvent(CInstance* instance) {
     instance->i_destroycalled = true;
     PerformInstanceEvent(instance, instance, EVENT_CLEANUP, 0);
     instance->i_marked = true;
-    ++RunRooms.destroyedInstances;
+    RunRooms_NoteDestroyed(instance);
 }
 
 void DestroyOne(CInstance* instance, bool perform) {
@@ -253,7 +253,7 @@ void Command_InstanceDestroy(CInstance* instance) {
     PerformInstanceEvent(instance, instance, EVENT_DESTROY, 0);
     PerformInstanceEvent(instance, instance, EVENT_CLEANUP, 0);
     instance->i_marked = true;
-    ++RunRooms.destroyedInstances;
+    RunRooms_NoteDestroyed(instance);
 }
 
 void Command_DestroyInstances(CInstance* self, CInstance* other, int32_t target, bool perform) {

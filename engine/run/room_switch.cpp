@@ -218,7 +218,7 @@ void CarryPersistentInstances(CRoom* room) {
         copy->CopyFrom(i, false);
         g_carried.push_back(copy);
         i->i_marked = true;
-        ++RunRooms.destroyedInstances;
+        RunRooms_NoteDestroyed(i);
     }
     room->RemoveDeadInstances();
 }

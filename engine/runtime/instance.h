@@ -227,10 +227,12 @@ public:
     uint32_t i_queuestamps[INSTANCE_QUEUE_SLOTS] = {};
     // Whether the collision index's tree holds the instance.
     bool i_intree = false;
-    // Two links of the collision index (the dirty and the moved list), then
-    // the with-statement collection.
+    // Two links of the collision index (the dirty and the moved list), the
+    // with-statement collection, and the list of instances destroyed since
+    // the last sweep (engine/room/run_rooms.h).
     InstanceLink i_collisionlinks[2];
     InstanceLink i_withlink;
+    InstanceLink i_destroyedlink;
 
 private:
     // The definition whose instance lists hold the instance.
