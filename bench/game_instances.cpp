@@ -6,11 +6,11 @@
 //   - a step's worth of instance_create and instance_destroy (10,000 of each,
 //     through the table; each new instance, known to its own create event,
 //     destroys itself as a bullet does) and the step's removal pass, ns per
-//     instance, among 1,000 and
-//     10,000 live instances whose depths are spread as a top-down game
-//     spreads them (depth = -y); the new instances' object lies at a depth
-//     in the middle of theirs. The cost per instance should not grow with
-//     the live count.
+//     instance, among 1,000, 10,000 and 30,000 live instances whose depths
+//     are spread as a top-down game spreads them (depth = -y); the new
+//     instances' object lies at a depth in the middle of theirs. The cost
+//     per instance should not grow with the live count (beyond the step
+//     where the instances stop fitting the processor's caches).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -45,7 +45,7 @@ namespace {
 
 constexpr int kPerStep = 10000;
 constexpr int kExistsCalls = 1000;
-const std::vector<long> kLiveCounts = {1000, 10000};
+const std::vector<long> kLiveCounts = {1000, 10000, 30000};
 
 vtwriter::DataFile g_file;
 RunnerConfig g_config;

@@ -194,11 +194,10 @@ public:
     CInstance* AddInstanceAtDepth(int32_t depth, int32_t objectIndex, float x, float y);
     // Unregisters, unlinks (from whichever list holds it) and deletes.
     void DeleteInstance(CInstance* instance);
-    // Deletes the destroyed instances of the active list.
+    // Deletes the destroyed instances of the active list: those listed by
+    // RunRooms_NoteDestroyed; the whole list is searched as well when the
+    // destroyed-instance count says more were marked, or some arrived marked.
     void RemoveDeadInstances();
-    // One destroyed instance of the active list: out of the queues, the id
-    // map, its layer and the list, then deleted.
-    void DeleteDeadInstance(CInstance* instance);
     // Moves instances between the lists to follow i_deactivated: first the
     // reactivated ones back into the active list, then the deactivated out.
     void ReactivateInstances();
@@ -284,6 +283,9 @@ private:
     void LinkActiveAfter(CInstance* after, CInstance* instance);
     // Takes an instance out of the active list.
     void UnlinkActive(CInstance* instance);
+    // One destroyed instance of the active list: out of the queues, the id
+    // map, its layer and the list, then deleted.
+    void DeleteDeadInstance(CInstance* instance);
     // The last active entry whose sort depth is exactly depth, when a run
     // tail slot knows it; null otherwise (and for NaN).
     CInstance* KnownRunTail(float depth) const;

@@ -19,6 +19,7 @@
 #include "engine/run/main_tick.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/runtime_error.h"
+#include "engine/runtime/script_objects.h"
 #include "engine/script/builtin_functions.h"
 #include "engine/script/event_info.h"
 #include "engine/script/object.h"
@@ -352,6 +353,26 @@ TEST_F(GameInstanceBuiltins, MissingObjectsSpritesAndLayersAreReported) {
     EXPECT_EQ(Errors(), "");
     EXPECT_EQ(create("instance_create_layer", {N(0), N(0), S("Missing"), N(kGameA)}), "-4");
     EXPECT_EQ(Errors(), "instance_create_layer :: specified layer \"Missing\" does not exist");
+}
+
+TEST_F(GameInstanceBuiltins, ScriptObjectModeYieldsObjectValuesFromCreationOnly) {
+    ScriptObjects.on = true;
+    const RValue made = CallBuiltinAs(nullptr, nullptr, "instance_create", {N(0), N(0), N(kGameA)});
+    const RValue none =
+        CallBuiltinAs(nullptr, nullptr, "instance_create_layer", {N(0), N(0), N(3), N(99)});
+    CInstance* instance = Instance_FindById(INSTANCE_ID_FIRST + 1);
+    const RValue copy = CallBuiltinAs(instance, instance, "instance_copy", {N(0)});
+    const int32_t direct = instance_create_direct(kGameA, 0, 0);
+    ScriptObjects.on = false;
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(made.Kind(), VALUE_OBJECT);
+    EXPECT_EQ(made.pObj, instance);
+    EXPECT_EQ(none.Kind(), VALUE_OBJECT);
+    EXPECT_EQ(none.pObj, nullptr);
+    // The copy's id and the typed form's are numbers in both modes.
+    EXPECT_EQ(copy.Kind(), VALUE_REAL);
+    EXPECT_EQ(copy.val, INSTANCE_ID_FIRST + 2);
+    EXPECT_EQ(direct, INSTANCE_ID_FIRST + 3);
 }
 
 TEST_F(GameInstanceBuiltins, TheTypedDestroyConvertsItsValues) {
