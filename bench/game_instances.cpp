@@ -112,14 +112,6 @@ void Setup() {
     g_exists = IndexOf("instance_exists");
 }
 
-void Teardown() {
-    FrameLoop.running = false;
-    ShutdownGame(g_config);
-    Runner_Reset();
-    Engine_SetClock(nullptr);
-    std::remove(g_path.c_str());
-}
-
 // The room's live instances: count of them, depth = -y, then filed.
 void Populate(int count) {
     std::mt19937 rng(11);
@@ -214,6 +206,6 @@ int main(int argc, char** argv) {
                     table->second, typed->second, table->second / typed->second);
     }
     reporter.PrintPerItem("BM_CreateDestroyStep", "create + destroy, live instances:", kLiveCounts);
-    Teardown();
+    BenchGame_Stop(g_config, g_path);
     return 0;
 }
