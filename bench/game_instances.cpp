@@ -1,8 +1,9 @@
 // The Game family's instance built-ins in a game started as the runner starts
 // one (memory manager on, virtual clock, null video and audio):
-//   - instance_exists through the table (CallBuiltinByIndex, as compiled code
-//     calls a built-in by name) against its typed form instance_exists_direct,
-//     ns per call and their ratio;
+//   - instance_exists through the table (as compiled code calls a built-in
+//     through its name record, CallBuiltin, and by a table position,
+//     CallBuiltinByIndex) against its typed form instance_exists_direct, ns
+//     per call and their ratios;
 //   - a step's worth of instance_create and instance_destroy (10,000 of each,
 //     through the table; each new instance, known to its own create event,
 //     destroys itself as a bullet does) and the step's removal pass, ns per
@@ -130,15 +131,23 @@ void Clear() {
     room->RemoveDeadInstances();
 }
 
+// Through the table as compiled code calls a built-in by its bound name
+// record (CallBuiltin), or by a table position (CallBuiltinByIndex).
+template <bool ByRecord>
 void BM_InstanceExistsTable(benchmark::State& state) {
     Populate(static_cast<int>(kLiveCounts.front()));
+    CompiledFunctionRef ref = {"instance_exists", g_exists};
     RValue target = RValue::Real(g_liveObject);
     RValue* argv[] = {&target, nullptr};
     RValue result;
     double found = 0;
     for (auto _ : state) {
         for (int k = 0; k < kExistsCalls; ++k) {
-            CallBuiltinByIndex(nullptr, nullptr, &result, 1, g_exists, argv);
+            if constexpr (ByRecord) {
+                CallBuiltin(ref, nullptr, nullptr, result, target);
+            } else {
+                CallBuiltinByIndex(nullptr, nullptr, &result, 1, g_exists, argv);
+            }
             found += result.val;
         }
     }
@@ -191,19 +200,25 @@ void BM_CreateDestroyStep(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     Setup();
-    benchmark::RegisterBenchmark("BM_InstanceExistsTable", BM_InstanceExistsTable)
+    benchmark::RegisterBenchmark("BM_InstanceExistsRecord", BM_InstanceExistsTable<true>)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_InstanceExistsIndex", BM_InstanceExistsTable<false>)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_InstanceExistsTyped", BM_InstanceExistsTyped)
         ->Unit(benchmark::kMicrosecond);
     RegisterSizes("BM_CreateDestroyStep", BM_CreateDestroyStep, kLiveCounts);
     RatioReporter reporter;
     if (!RunBenchmarks(&argc, argv, &reporter)) return 1;
-    const auto table = reporter.nsPerItem.find("BM_InstanceExistsTable");
     const auto typed = reporter.nsPerItem.find("BM_InstanceExistsTyped");
     std::printf("\n");
-    if (table != reporter.nsPerItem.end() && typed != reporter.nsPerItem.end()) {
-        std::printf("instance_exists: table %.2f ns, typed form %.2f ns per call, ratio %.2f\n",
-                    table->second, typed->second, table->second / typed->second);
+    for (const char* road : {"Record", "Index"}) {
+        const auto table = reporter.nsPerItem.find(std::string("BM_InstanceExists") + road);
+        if (table == reporter.nsPerItem.end() || typed == reporter.nsPerItem.end()) continue;
+        std::printf(
+            "instance_exists by %s: table %.2f ns, typed form %.2f ns per call, ratio %.2f\n",
+            std::string(road) == "Record" ? "name record (CallBuiltin)"
+                                          : "index (CallBuiltinByIndex)",
+            table->second, typed->second, table->second / typed->second);
     }
     reporter.PrintPerItem("BM_CreateDestroyStep", "create + destroy, live instances:", kLiveCounts);
     BenchGame_Stop(g_config, g_path);

@@ -1,4 +1,4 @@
-// Sections: [results] [creating] [copying, changing and destroying]
+// Sections: [creating] [copying, changing and destroying]
 // [typed forms]
 //
 // The built-ins that make, copy, change and destroy instances, thin over the
@@ -10,36 +10,17 @@
 #include "engine/run/instance_commands.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/rvalue.h"
-#include "engine/runtime/script_objects.h"
 #include "engine/runtime/value_conversions.h"
 #include "engine/script/builtin_args.h"
-
-namespace {
-
-// [results] -----------------------------------------------------------------------
-
-// A creation's result: the new instance's id, or failed when none was made.
-// In script-object mode an object value holding the instance instead, which
-// holds none when none was made.
-void CreatedResult(RValue& result, CInstance* instance, double failed) {
-    if (ScriptObjects.on) {
-        RValue object;
-        object.kind = VALUE_OBJECT;
-        object.pObj = instance;
-        result = object;
-        return;
-    }
-    result = RValue::Real(instance ? instance->i_id : failed);
-}
-
-}  // namespace
+#include "engine/script/builtin_results.h"
 
 // [creating] --------------------------------------------------------------------------
 
 GAME_BUILTIN(F_InstanceCreate) {
     const float x = GetArgFloat(args, 0);
     const float y = GetArgFloat(args, 1);
-    CreatedResult(result, Command_InstanceCreate(GetArgInt32(args, 2), x, y), -1.0);
+    Builtin_SetInstanceObjectResult(result, Command_InstanceCreate(GetArgInt32(args, 2), x, y),
+                                    -1.0);
 }
 
 GAME_BUILTIN(F_InstanceCreateDepth) {
@@ -48,7 +29,7 @@ GAME_BUILTIN(F_InstanceCreateDepth) {
     // The depth is read as an integer: 10.7 places the instance at 10.
     const int32_t depth = GetArgInt32(args, 2);
     const int32_t object = GetArgInt32(args, 3);
-    CreatedResult(result, Command_InstanceCreateDepth(object, depth, x, y), -1.0);
+    Builtin_SetInstanceObjectResult(result, Command_InstanceCreateDepth(object, depth, x, y), -1.0);
 }
 
 GAME_BUILTIN(F_InstanceCreateLayer) {
@@ -64,7 +45,8 @@ GAME_BUILTIN(F_InstanceCreateLayer) {
     } else {
         layerId = GetArgInt32(args, 2);
     }
-    CreatedResult(result, Command_InstanceCreateLayer(object, layerId, name, x, y), INSTANCE_NONE);
+    Builtin_SetInstanceObjectResult(
+        result, Command_InstanceCreateLayer(object, layerId, name, x, y), INSTANCE_NONE);
 }
 
 // [copying, changing and destroying] --------------------------------------------------
