@@ -7,6 +7,7 @@
 
 #include "engine/script/builtin_args.h"
 #include "engine/script/builtin_functions.h"
+#include "engine/script/compiled_calls.h"
 #include "engine/support/ds_handles.h"
 #include "engine/support/ds_map.h"
 
@@ -21,6 +22,18 @@ RValue CallBuiltin(const char* name, std::vector<RValue> args, RValue result) {
     const int argc = static_cast<int>(args.size());
     if (entry->argumentCount > argc) args.resize(static_cast<size_t>(entry->argumentCount));
     entry->function(result, nullptr, nullptr, argc, args.data());
+    return result;
+}
+
+RValue CallBuiltinAs(CInstance* self, CInstance* other, const char* name,
+                     std::vector<RValue> args) {
+    RValue result;
+    int32_t index = -1;
+    EXPECT_TRUE(FindBuiltinFunction(name, &index)) << name;
+    std::vector<RValue*> pointers;
+    for (RValue& a : args) pointers.push_back(&a);
+    pointers.push_back(nullptr);
+    CallBuiltinByIndex(self, other, &result, static_cast<int>(args.size()), index, pointers.data());
     return result;
 }
 
