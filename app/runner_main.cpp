@@ -1,11 +1,15 @@
 #include "app/runner_main.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/engine_modules.h"
+#include "engine/builtins/builtin_families.h"
+#include "engine/data/runner_load.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/runner_options.h"
 #include "engine/run/runner_startup.h"
@@ -44,6 +48,9 @@ constexpr const char kHelp[] =
     "  --screenshot=STEP:FILE.png  save the frame of step STEP (repeatable)\n"
     "  --input=FILE                scripted input by step\n"
     "  --no-splash                 no splash screen\n"
+    "  --list-builtins             print the built-in functions the data file gets, one a\n"
+    "                              line (family, name, argument count, the earlier name\n"
+    "                              sharing its function; tab-separated), and stop\n"
     "  --help, --version           this text, the version\n"
     "\n"
     "Game options:\n"
@@ -96,6 +103,42 @@ void GiveEnginePlatform(const RunnerOptions& options) {
                                                                              : GamepadsKind::Null);
 }
 
+// The engine back in the state of a fresh process; the exit status.
+int Finish(int status) {
+    Engine_ReleasePlatform();
+    Runner_Reset();
+    FrameLoop_Reset();
+    Timing_Init();
+    return status;
+}
+
+// --list-builtins: the runner's start-up up to the data file's header, which
+// registers the built-ins, then the table on standard output instead of the
+// game. The video and audio back ends are the null ones. Meanwhile the
+// runner's log, a failure's message included, goes to standard error, so
+// that standard output holds the table alone.
+int ListBuiltins(const RunnerConfig& config) {
+    std::fflush(stdout);
+    const int out = dup(STDOUT_FILENO);
+    if (out >= 0) dup2(STDERR_FILENO, STDOUT_FILENO);
+    const bool loaded = RunnerStartup(config);
+    const std::string listing = loaded ? BuiltinFamilies_Listing() : std::string();
+    const std::string why = LoadGame_Error();
+    ShutdownGame(config);
+    std::fflush(stdout);
+    if (out >= 0) {
+        dup2(out, STDOUT_FILENO);
+        close(out);
+    }
+    if (!loaded) {
+        std::fprintf(stderr, "tessrift: the data file could not be loaded%s%s\n",
+                     why.empty() ? "" : ": ", why.c_str());
+        return kStatusNoGame;
+    }
+    std::fputs(listing.c_str(), stdout);
+    return 0;
+}
+
 }  // namespace
 
 int Runner_Main(int argc, const char* const* argv, CompiledGame_GetLinkFn getLink) {
@@ -116,6 +159,10 @@ int Runner_Main(int argc, const char* const* argv, CompiledGame_GetLinkFn getLin
     if (options.version) {
         std::printf("tessrift %s\n", kRunnerVersion);
         return 0;
+    }
+    if (options.listBuiltins) {
+        options.video = VideoBackendKind::Null;
+        options.audio = AudioOutKind::Null;
     }
     GiveEnginePlatform(options);
 
@@ -140,6 +187,7 @@ int Runner_Main(int argc, const char* const* argv, CompiledGame_GetLinkFn getLin
             config.arguments.emplace_back(argv[i] ? argv[i] : "");
         config.shellGamePath = gamePath;
         config.seed = options.seed;
+        if (options.listBuiltins) return Finish(ListBuiltins(config));
 
         ShellOptions shellOptions;
         shellOptions.splash = !options.noSplash;
@@ -150,10 +198,5 @@ int Runner_Main(int argc, const char* const* argv, CompiledGame_GetLinkFn getLin
         while (!shell.Finished()) shell.Tick();
         status = shell.ExitStatus();
     }
-
-    Engine_ReleasePlatform();
-    Runner_Reset();
-    FrameLoop_Reset();
-    Timing_Init();
-    return status;
+    return Finish(status);
 }

@@ -39,3 +39,13 @@ inline bool BenchGame_Start(RunnerConfig& config, const char* program, const std
     config.arguments = {program, "-game", path};
     return RunnerStartup(config) && Runner_StartupPhase(config) && FrameLoop.running;
 }
+
+// Ends the game BenchGame_Start started, puts the system clock back and
+// removes the data file.
+inline void BenchGame_Stop(RunnerConfig& config, const std::string& path) {
+    FrameLoop.running = false;
+    ShutdownGame(config);
+    Runner_Reset();
+    Engine_SetClock(nullptr);
+    std::remove(path.c_str());
+}

@@ -89,14 +89,6 @@ void Setup() {
     for (CInstance* i = RunRooms.current->m_ActiveFirst; i; i = i->i_roomnext) i->i_hspeed = 1.0f;
 }
 
-void Teardown() {
-    FrameLoop.running = false;
-    ShutdownGame(g_config);
-    Runner_Reset();
-    Engine_SetClock(nullptr);
-    std::remove(g_path.c_str());
-}
-
 // One frame of the main tick: every phase of a game step.
 void BM_FrameLoopStep(benchmark::State& state) {
     for (auto _ : state) Runner_Tick();
@@ -140,6 +132,6 @@ int main(int argc, char** argv) {
             perEventStep / perEventDispatch);
     }
     benchmark::Shutdown();
-    Teardown();
+    BenchGame_Stop(g_config, g_path);
     return 0;
 }

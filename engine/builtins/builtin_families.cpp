@@ -7,16 +7,17 @@
 #include "engine/builtins/file_builtins.h"
 #include "engine/builtins/gesture_builtins.h"
 #include "engine/builtins/graphics_builtins.h"
+#include "engine/builtins/layer_builtins.h"
+#include "engine/builtins/misc_builtins.h"
 #include "engine/builtins/platform_builtins.h"
+#include "engine/builtins/push_win8_builtins.h"
 #include "engine/builtins/sound_builtins.h"
 #include "engine/effects/particle_stub.h"
 #include "engine/effects/physics_stub.h"
 #include "engine/net/net_stub.h"
-#include "engine/builtins/layer_builtins.h"
 #include "engine/run/high_score.h"
 #include "engine/runtime/console.h"
 #include "engine/script/builtin_functions.h"
-#include "engine/shell/os_stub.h"
 
 CBuiltinFamilies BuiltinFamilies;
 
@@ -62,11 +63,30 @@ void InitVTLFunctions() {
     f.start = BuiltinFunctionCount();
     for (const Family& family : kFamilies) {
         DebugConsole.Output("%s", family.label);
+        BuiltinFunctions.registeringFamily = family.label;
         for (void (*step)() : family.steps)
             if (step) step();
     }
+    BuiltinFunctions.registeringFamily = nullptr;
     f.end = BuiltinFunctionCount();
     first = GetBuiltinFunctionEntry(f.start);
     f.firstFunction = first ? first->function : nullptr;
     DebugConsole.Output("Fini\n");
+}
+
+std::string BuiltinFamilies_Listing() {
+    std::string text;
+    for (int32_t i = 0; i < BuiltinFunctionCount(); ++i) {
+        const BuiltinFunctionEntry* e = GetBuiltinFunctionEntry(i);
+        const BuiltinFunctionEntry* shared = GetBuiltinFunctionEntry(BuiltinFunctionSharedWith(i));
+        text += e->family ? e->family : "";
+        text += '\t';
+        text += e->name;
+        text += '\t';
+        text += std::to_string(e->argumentCount);
+        text += '\t';
+        text += shared ? shared->name : "";
+        text += '\n';
+    }
+    return text;
 }

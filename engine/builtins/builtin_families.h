@@ -1,8 +1,10 @@
 // The built-in families of the first and second built-in libraries, one
 // registration function each, and InitVTLFunctions, which registers them all
-// in their fixed order. Only the Game family registers anything yet (its room
-// and game requests); the others are filled in as their families are built.
+// in their fixed order, each entry marked with its family's label. Families
+// not built yet register nothing (builtin_families_stub.h) until they are.
 #pragma once
+
+#include <string>
 
 #include "engine/script/builtin_functions.h"
 
@@ -21,6 +23,12 @@ struct CBuiltinFamilies {
 extern CBuiltinFamilies BuiltinFamilies;
 
 void InitGameFunctions();  // "Game.."
+
+// The table as registered, one line per entry in table order: the label of
+// the family that registered it, its name, its argument count and the name
+// of the first earlier entry sharing its function, joined by tabs (a field
+// is empty for an entry outside the families or with a function of its own).
+std::string BuiltinFamilies_Listing();
 
 // Empties the table, starts a new name map and registers every built-in
 // variable: the instance variables (x is 0, y is 1), then the globals, which

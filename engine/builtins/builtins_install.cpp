@@ -2,8 +2,8 @@
 
 #include "engine/builtins/builtin_families.h"
 #include "engine/builtins/ds_builtins.h"
-#include "engine/builtins/game_end.h"
 #include "engine/builtins/graphics_builtins.h"
+#include "engine/builtins/typed_forms.h"
 #include "engine/data/runner_load.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/runner_startup.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/run/gestures.h"
+#include "engine/runtime/header_flags.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/script/builtin_args.h"
 #include "engine/script/builtin_functions.h"
@@ -58,6 +59,8 @@ constexpr Threshold kThresholds[] = {
 }  // namespace
 
 void RegisterGestureFunctions() {
+    // Only games whose rooms are built from layers have gestures.
+    if (!Header_IsSecondGeneration()) return;
     for (const Threshold& t : kThresholds)
         AddBuiltinFunction((std::string("gesture_") + t.name).c_str(), t.set, 1, false);
     for (const Threshold& t : kThresholds)

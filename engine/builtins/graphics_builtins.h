@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+class CInstance;
+struct RValue;
+
 // vertex_format_begin, vertex_format_add_* and vertex_format_end/delete.
 void GR_VertexFormat_Register_Builtins();
 
@@ -33,3 +36,6 @@ void GR_Camera_Register_Builtins();
 
 // shader_* and the texture-stage built-ins.
 void GR_Shader_Register_Builtins();
+// shader_enable_corner_id, a name of the Graphic family's registration.
+void F_ShaderEnableCornerId(RValue& result, CInstance* self, CInstance* other, int argc,
+                            RValue* args);

@@ -178,12 +178,12 @@ SHADER_BUILTIN(F_TextureGetTexelHeight) {
     result = RValue::Real(t && t->height > 0 ? 1.0 / t->height : 1.0);
 }
 
+}  // namespace
+
 // Textured quads tag their corners while it is on.
 SHADER_BUILTIN(F_ShaderEnableCornerId) {
     GraphicsDevice.cornerIds = GetArgBool(args, 0);
 }
-
-}  // namespace
 
 void GR_Shader_Register_Builtins() {
     AddBuiltinFunction("shader_set", F_ShaderSet, 1, true);
@@ -203,5 +203,4 @@ void GR_Shader_Register_Builtins() {
     AddBuiltinFunction("texture_set_stage", F_TextureSetStage, 2, true);
     AddBuiltinFunction("texture_get_texel_width", F_TextureGetTexelWidth, 1, true);
     AddBuiltinFunction("texture_get_texel_height", F_TextureGetTexelHeight, 1, true);
-    AddBuiltinFunction("shader_enable_corner_id", F_ShaderEnableCornerId, 1, true);
 }

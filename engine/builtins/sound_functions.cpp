@@ -88,17 +88,36 @@ void SoundGlobalVolume(RValue&, CInstance*, CInstance*, int, Args args) {
 void SoundSetSearchDirectory(RValue&, CInstance*, CInstance*, int, Args args) {
     if (!LegacyOff()) GetArgString(args, 0);
 }
-// Effects and 3-D settings have no effect beyond the look-up.
+// Effects and 3-D settings have no effect beyond the look-up. Each is a
+// built-in of its own (no name of the family shares another's function).
+enum class SoundSetting {
+    EffectSet,
+    EffectChorus,
+    EffectCompressor,
+    EffectEcho,
+    EffectFlanger,
+    EffectGargle,
+    EffectEqualizer,
+    EffectReverb,
+    Position3D,
+    Velocity3D,
+    Distance3D,
+    Cone3D,
+};
+template <SoundSetting>
 void SoundLookUpOnly(RValue&, CInstance*, CInstance*, int, Args args) {
     if (LegacyOff()) return;
     int32_t slot = -1;
     LookUp(args, &slot);
 }
+// These look the sound up with the sound engine on too.
+template <SoundSetting>
 void Sound3DLookUp(RValue&, CInstance*, CInstance*, int, Args args) {
     if (CommandLine_Settings().noAudio) return;
     int32_t slot = -1;
     LookUp(args, &slot);
 }
+using S = SoundSetting;
 
 void CdInit(RValue&, CInstance*, CInstance*, int, Args) {
     CD_Init();
@@ -150,18 +169,18 @@ void InitSoundFunctions() {
         {"sound_background_tempo", SoundBackgroundTempo, 1, false},
         {"sound_global_volume", SoundGlobalVolume, 1, false},
         {"sound_set_search_directory", SoundSetSearchDirectory, 1, false},
-        {"sound_effect_set", SoundLookUpOnly, 2, true},
-        {"sound_effect_chorus", SoundLookUpOnly, 8, true},
-        {"sound_effect_compressor", SoundLookUpOnly, 7, true},
-        {"sound_effect_echo", SoundLookUpOnly, 6, true},
-        {"sound_effect_flanger", SoundLookUpOnly, 8, true},
-        {"sound_effect_gargle", SoundLookUpOnly, 3, true},
-        {"sound_effect_equalizer", SoundLookUpOnly, 4, true},
-        {"sound_effect_reverb", SoundLookUpOnly, 5, true},
-        {"sound_3d_set_sound_position", SoundLookUpOnly, 4, true},
-        {"sound_3d_set_sound_velocity", Sound3DLookUp, 4, true},
-        {"sound_3d_set_sound_distance", Sound3DLookUp, 3, true},
-        {"sound_3d_set_sound_cone", Sound3DLookUp, 7, true},
+        {"sound_effect_set", SoundLookUpOnly<S::EffectSet>, 2, true},
+        {"sound_effect_chorus", SoundLookUpOnly<S::EffectChorus>, 8, true},
+        {"sound_effect_compressor", SoundLookUpOnly<S::EffectCompressor>, 7, true},
+        {"sound_effect_echo", SoundLookUpOnly<S::EffectEcho>, 6, true},
+        {"sound_effect_flanger", SoundLookUpOnly<S::EffectFlanger>, 8, true},
+        {"sound_effect_gargle", SoundLookUpOnly<S::EffectGargle>, 3, true},
+        {"sound_effect_equalizer", SoundLookUpOnly<S::EffectEqualizer>, 4, true},
+        {"sound_effect_reverb", SoundLookUpOnly<S::EffectReverb>, 5, true},
+        {"sound_3d_set_sound_position", SoundLookUpOnly<S::Position3D>, 4, true},
+        {"sound_3d_set_sound_velocity", Sound3DLookUp<S::Velocity3D>, 4, true},
+        {"sound_3d_set_sound_distance", Sound3DLookUp<S::Distance3D>, 3, true},
+        {"sound_3d_set_sound_cone", Sound3DLookUp<S::Cone3D>, 7, true},
         {"cd_init", CdInit, 0, true},
         {"cd_present", CdQuery<CD_Present>, 0, true},
         {"cd_number", CdQuery<CD_Number>, 0, true},

@@ -95,7 +95,7 @@ VF_BUILTIN(F_AddCustom) {
 }  // namespace
 
 void GR_VertexFormat_Register_Builtins() {
-    AddBuiltinFunction("vertex_format_begin", F_VertexFormatBegin, -1, true);
+    AddBuiltinFunction("vertex_format_begin", F_VertexFormatBegin, 0, true);
     AddBuiltinFunction("vertex_format_delete", F_VertexFormatDelete, 1, true);
     AddBuiltinFunction("vertex_format_end", F_VertexFormatEnd, 0, true);
     AddBuiltinFunction("vertex_format_add_position", F_AddPosition, 0, true);

@@ -6,6 +6,7 @@
 #include "engine/data/resource_files.h"
 #include "engine/data/sprite.h"
 #include "engine/data/vector_data.h"
+#include "engine/runtime/plane_geometry.h"
 
 namespace {
 
@@ -104,19 +105,9 @@ bool CSprite::ShapeCollision(int32_t shapeId, float x, float y, float angle, flo
             for (const SwfTriangle& tri : sub.fillTriangles) {
                 if (tri[0] >= n || tri[1] >= n || tri[2] >= n) continue;
                 const SwfPoint p0 = placed[tri[0]], p1 = placed[tri[1]], p2 = placed[tri[2]];
-                // Barycentric: u along p2 - p0, v along p1 - p0; the edge
-                // between the second and third corners counts as outside.
-                const float v0x = p2.x - p0.x, v0y = p2.y - p0.y;
-                const float v1x = p1.x - p0.x, v1y = p1.y - p0.y;
-                const float v2x = px - p0.x, v2y = py - p0.y;
-                const float d00 = v0x * v0x + v0y * v0y, d01 = v0x * v1x + v0y * v1y;
-                const float d11 = v1x * v1x + v1y * v1y, d02 = v0x * v2x + v0y * v2y;
-                const float d12 = v1x * v2x + v1y * v2y;
-                const float denom = d00 * d11 - d01 * d01;
-                if (denom == 0) continue;
-                const float u = (d11 * d02 - d01 * d12) / denom;
-                const float v = (d00 * d12 - d01 * d02) / denom;
-                if (u >= 0 && v >= 0 && u + v < 1) return true;
+                // The edge between the second and third corners counts as
+                // outside.
+                if (PointInTriangle(px, py, p0.x, p0.y, p1.x, p1.y, p2.x, p2.y)) return true;
             }
         }
     return false;

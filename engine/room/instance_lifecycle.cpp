@@ -59,11 +59,13 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool lin
     SelfLink(i_collisionlinks[0], this);
     SelfLink(i_collisionlinks[1], this);
     SelfLink(i_withlink, this);
+    SelfLink(i_destroyedlink, this);
     SetObjectIndex(objectIndex, link);
 }
 
 CInstance::~CInstance() {
     LeavePendingLists(this);
+    RunRooms_ForgetDestroyed(this);
     DeletePhysicsBody(this);
     Object_RemoveInstance(ListedObject(), this);
     i_object = nullptr;
@@ -190,6 +192,8 @@ void CInstance::CopyFrom(CInstance* s, bool link) {
     if (link && i_object) Object_AddInstance(i_object, this);
     for (int32_t n = 0; n < INSTANCE_ALARM_COUNT; ++n) i_timer[n] = s->i_timer[n];
     i_marked = s->i_marked;
+    // A destroyed instance that no destroy listed: the sweep must look for it.
+    if (i_marked) RunRooms.sweepWholeList = true;
     i_deactivated = s->i_deactivated;
     i_pathindex = s->i_pathindex;
     i_pathposition = s->i_pathposition;

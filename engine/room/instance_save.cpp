@@ -12,6 +12,7 @@
 //   timeline index, previous position, position, speed (f32), running, loop,
 //   outside room; layer;
 //   then, when the instance has slots: s32 n and n values in slot order.
+#include "engine/room/run_rooms.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/value_conversions.h"
@@ -148,6 +149,8 @@ bool CInstance::Load(IBuffer* buffer, bool link) {
     i_persistent = r.Bool();
     for (int32_t& alarm : i_timer) alarm = r.S32();
     i_marked = r.Bool();
+    // A destroyed instance that no destroy listed: the sweep must look for it.
+    if (i_marked) RunRooms.sweepWholeList = true;
     i_pathindex = r.S32();
     i_pathposition = r.F32();
     i_pathpositionprevious = r.F32();

@@ -194,7 +194,9 @@ public:
     CInstance* AddInstanceAtDepth(int32_t depth, int32_t objectIndex, float x, float y);
     // Unregisters, unlinks (from whichever list holds it) and deletes.
     void DeleteInstance(CInstance* instance);
-    // Deletes the destroyed instances of the active list.
+    // Deletes the destroyed instances of the active list: those listed by
+    // RunRooms_NoteDestroyed; the whole list is searched as well when the
+    // destroyed-instance count says more were marked, or some arrived marked.
     void RemoveDeadInstances();
     // Moves instances between the lists to follow i_deactivated: first the
     // reactivated ones back into the active list, then the deactivated out.
@@ -279,6 +281,30 @@ private:
     // Links an instance into the active list right after another (null: at
     // the head), taking its depth as its sort depth.
     void LinkActiveAfter(CInstance* after, CInstance* instance);
+    // Takes an instance out of the active list.
+    void UnlinkActive(CInstance* instance);
+    // One destroyed instance of the active list: out of the queues, the id
+    // map, its layer and the list, then deleted.
+    void DeleteDeadInstance(CInstance* instance);
+    // The last active entry whose sort depth is exactly depth, when a run
+    // tail slot knows it; null otherwise (and for NaN).
+    CInstance* KnownRunTail(float depth) const;
+    void ForgetRunTails();
+
+    // Run tails: for a few sort depths, the last entry of the active list
+    // with that sort depth. The list's sort depths ascend (NaN entries
+    // aside), so that entry is where a new instance of that depth is filed:
+    // filing at a depth the list already holds (the bullets of a step, say)
+    // starts there instead of walking from the last entry past every deeper
+    // instance. A slot is chosen by the depth. Every link and unlink of the
+    // active list keeps the slots exact: a slot is overwritten or emptied,
+    // never left naming the wrong entry; refiling empties them all.
+    struct RunTail {
+        float depth;
+        CInstance* tail;  // null: the slot is empty
+    };
+    static constexpr int32_t kRunTailSlots = 16;
+    RunTail m_runTails[kRunTailSlots] = {};
     void InsertTemplateInstance(const RoomInstanceEntry& entry);
     void TilesFromEntries(const std::vector<RoomTileEntry>& entries);
 };

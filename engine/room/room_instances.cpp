@@ -2,6 +2,7 @@
 // the destroyed-instance sweep and the reactivation pass.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/data/options.h"
@@ -51,11 +52,29 @@ bool CRoom::HoldsInactive(const CInstance* instance) const {
     return instance && instance->i_listroom == this && instance->i_listinactive;
 }
 
+namespace {
+
+// The run tail slot of a depth: its bits (0 and -0 alike) mixed.
+int32_t RunTailSlot(float depth, int32_t slots) {
+    const float d = depth + 0.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return static_cast<int32_t>((bits * 2654435761u) >> 16) & (slots - 1);
+}
+
+}  // namespace
+
 void CRoom::AddToActiveByDepth(CInstance* instance) {
-    // Walks from the last entry: an instance as deep as or deeper than all
-    // others is filed at once. A NaN depth never compares and goes first.
-    CInstance* after = m_ActiveLast;
-    while (after && !(instance->i_depth >= after->i_sortdepth)) after = after->i_roomprev;
+    // After the last entry whose sort depth is at most the instance's depth:
+    // the tail of the run of that very depth, when a slot knows it. Else the
+    // list is walked from the last entry: an instance as deep as or deeper
+    // than all others is filed at once. A NaN depth never compares and goes
+    // first.
+    CInstance* after = KnownRunTail(instance->i_depth);
+    if (!after) {
+        after = m_ActiveLast;
+        while (after && !(instance->i_depth >= after->i_sortdepth)) after = after->i_roomprev;
+    }
     LinkActiveAfter(after, instance);
 }
 
@@ -68,17 +87,49 @@ void CRoom::LinkActiveAfter(CInstance* after, CInstance* instance) {
     instance->i_listroom = this;
     instance->i_listinactive = false;
     ++m_ActiveCount;
+    // Filed after the last entry of at most its depth: the new tail of its
+    // depth's run.
+    if (!std::isnan(instance->i_sortdepth)) {
+        m_runTails[RunTailSlot(instance->i_sortdepth, kRunTailSlots)] =
+            RunTail{instance->i_sortdepth, instance};
+    }
+}
+
+void CRoom::UnlinkActive(CInstance* instance) {
+    if (!std::isnan(instance->i_sortdepth)) {
+        RunTail& slot = m_runTails[RunTailSlot(instance->i_sortdepth, kRunTailSlots)];
+        if (slot.tail == instance) {
+            // The run goes on with the entry before, or ends.
+            CInstance* prev = instance->i_roomprev;
+            slot.tail = prev && prev->i_sortdepth == instance->i_sortdepth ? prev : nullptr;
+        }
+    }
+    Unlink(m_ActiveFirst, m_ActiveLast, m_ActiveCount, instance);
+}
+
+CInstance* CRoom::KnownRunTail(float depth) const {
+    if (std::isnan(depth)) return nullptr;
+    const RunTail& slot = m_runTails[RunTailSlot(depth, kRunTailSlots)];
+    const CInstance* tail = slot.tail;
+    if (!tail || !(slot.depth == depth) || !HoldsActive(tail) || !(tail->i_sortdepth == depth))
+        return nullptr;
+    return slot.tail;
+}
+
+void CRoom::ForgetRunTails() {
+    for (RunTail& slot : m_runTails) slot = RunTail{0.0f, nullptr};
 }
 
 void CRoom::RefileByDepth(std::vector<CInstance*>& instances) {
+    // The whole list may be made again below without unlinking each entry.
+    ForgetRunTails();
     if (static_cast<int32_t>(instances.size()) == m_ActiveCount) {
         // The whole list (every instance of a top-down game each step): it is
         // simply made again, without unlinking each entry from its neighbours.
         m_ActiveFirst = m_ActiveLast = nullptr;
         m_ActiveCount = 0;
     } else {
-        for (CInstance* instance : instances)
-            Unlink(m_ActiveFirst, m_ActiveLast, m_ActiveCount, instance);
+        for (CInstance* instance : instances) UnlinkActive(instance);
     }
     const auto isNaN = [](float v) { return std::isnan(v); };
     // A NaN depth goes first whenever it is filed, so the order of filing
@@ -135,11 +186,11 @@ void CRoom::AddToInactive(CInstance* instance) {
 
 void CRoom::UnlinkInstance(CInstance* instance) {
     if (HoldsInactive(instance)) Unlink(m_InactiveFirst, m_InactiveLast, m_InactiveCount, instance);
-    if (HoldsActive(instance)) Unlink(m_ActiveFirst, m_ActiveLast, m_ActiveCount, instance);
+    if (HoldsActive(instance)) UnlinkActive(instance);
 }
 
 void CRoom::UnlinkAll() {
-    while (m_ActiveFirst) Unlink(m_ActiveFirst, m_ActiveLast, m_ActiveCount, m_ActiveFirst);
+    while (m_ActiveFirst) UnlinkActive(m_ActiveFirst);
     while (m_InactiveFirst) {
         Unlink(m_InactiveFirst, m_InactiveLast, m_InactiveCount, m_InactiveFirst);
     }
@@ -173,19 +224,41 @@ void CRoom::DeleteInstance(CInstance* instance) {
     delete instance;
 }
 
+void CRoom::DeleteDeadInstance(CInstance* instance) {
+    if (Instances.depthChangeQueue) Instances.depthChangeQueue->Remove(instance);
+    Unregister(this, instance);
+    UnlinkActive(instance);
+    // The destructor takes it off the destroyed list.
+    delete instance;
+}
+
 void CRoom::RemoveDeadInstances() {
     const bool rebuild =
         RunRooms.destroyedInstances > kSweepRebuildThreshold && Options_CollisionTree();
     if (rebuild) Collision_DeleteTree();
-    for (CInstance* i = m_ActiveFirst; i;) {
-        CInstance* next = i->i_roomnext;
-        if (i->i_marked) {
-            if (Instances.depthChangeQueue) Instances.depthChangeQueue->Remove(i);
-            Unregister(this, i);
-            Unlink(m_ActiveFirst, m_ActiveLast, m_ActiveCount, i);
-            delete i;
+    // The destroyed list names the instances the destroys marked, so the
+    // live ones need not be walked. Those that lie elsewhere (deactivated, in
+    // another room) stay on it for a later sweep. When it accounts for fewer
+    // instances than were counted destroyed, or destroyed instances arrived
+    // otherwise, the whole list is walked as well.
+    int32_t deleted = 0;
+    for (CInstance* i = RunRooms.destroyedFirst; i;) {
+        CInstance* next = i->i_destroyedlink.next;
+        if (!i->i_marked) {
+            RunRooms_ForgetDestroyed(i);
+        } else if (HoldsActive(i)) {
+            DeleteDeadInstance(i);
+            ++deleted;
         }
         i = next;
+    }
+    if (RunRooms.sweepWholeList || deleted < RunRooms.destroyedInstances) {
+        for (CInstance* i = m_ActiveFirst; i;) {
+            CInstance* next = i->i_roomnext;
+            if (i->i_marked) DeleteDeadInstance(i);
+            i = next;
+        }
+        RunRooms.sweepWholeList = false;
     }
     if (rebuild) Collision_BuildTree();
     RunRooms.destroyedInstances = 0;
@@ -204,7 +277,7 @@ void CRoom::ReactivateInstances() {
     for (CInstance* i = m_ActiveFirst; i;) {
         CInstance* next = i->i_roomnext;
         if (i->i_deactivated) {
-            Unlink(m_ActiveFirst, m_ActiveLast, m_ActiveCount, i);
+            UnlinkActive(i);
             AddToInactive(i);
             Object_RemoveInstance(ListedObject(i), i);
         }
@@ -215,7 +288,7 @@ void CRoom::ReactivateInstances() {
 void CRoom::DeleteActiveInstances() {
     while (CInstance* i = m_ActiveFirst) {
         Unregister(this, i);
-        Unlink(m_ActiveFirst, m_ActiveLast, m_ActiveCount, i);
+        UnlinkActive(i);
         // The destructor also takes the instance out of the frame loop's queues.
         delete i;
     }

@@ -1,6 +1,7 @@
 #include "engine/room/run_rooms.h"
 
 #include "engine/room/room.h"
+#include "engine/runtime/instance.h"
 
 CRunRooms RunRooms;
 
@@ -37,4 +38,22 @@ CRoom* RunRooms_Get(int32_t room) {
 
 void RunRooms_FreeAll() {
     RunRooms_SetLength(0);
+}
+
+void RunRooms_NoteDestroyed(CInstance* instance) {
+    ++RunRooms.destroyedInstances;
+    InstanceLink& link = instance->i_destroyedlink;
+    if (link.list == &RunRooms) return;
+    link = InstanceLink{RunRooms.destroyedLast, nullptr, &RunRooms};
+    (RunRooms.destroyedLast ? RunRooms.destroyedLast->i_destroyedlink.next
+                            : RunRooms.destroyedFirst) = instance;
+    RunRooms.destroyedLast = instance;
+}
+
+void RunRooms_ForgetDestroyed(CInstance* instance) {
+    InstanceLink& link = instance->i_destroyedlink;
+    if (link.list != &RunRooms) return;
+    (link.prev ? link.prev->i_destroyedlink.next : RunRooms.destroyedFirst) = link.next;
+    (link.next ? link.next->i_destroyedlink.prev : RunRooms.destroyedLast) = link.prev;
+    link = InstanceLink{instance, instance, nullptr};
 }

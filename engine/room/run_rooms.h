@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+class CInstance;
 class CRoom;
 
 struct CRunRooms {
@@ -23,6 +24,14 @@ struct CRunRooms {
     // sweep that follows many destructions rebuilds the collision tree
     // instead of updating it.
     int32_t destroyedInstances = 0;
+    // The instances destroyed through RunRooms_NoteDestroyed and not yet
+    // swept out, in the order destroyed, linked through i_destroyedlink: the
+    // sweep deletes these without walking every live instance of the room.
+    CInstance* destroyedFirst = nullptr;
+    CInstance* destroyedLast = nullptr;
+    // Set when destroyed instances arrived otherwise (a loaded game, a copy
+    // of a destroyed instance): the next sweep walks the whole list.
+    bool sweepWholeList = false;
 };
 extern CRunRooms RunRooms;
 
@@ -34,3 +43,9 @@ int32_t RunRooms_Length();
 CRoom* RunRooms_Get(int32_t room);
 // Destroys every live room (RunRooms_SetLength(0)).
 void RunRooms_FreeAll();
+
+// An instance just marked destroyed: counted, and listed for the sweep (once).
+void RunRooms_NoteDestroyed(CInstance* instance);
+// Takes the instance off the destroyed list (it is being deleted); nothing
+// when it is not on it.
+void RunRooms_ForgetDestroyed(CInstance* instance);

@@ -331,6 +331,14 @@ bool IO_ReadFrame() {
 bool IO_KeyCheck(int32_t key) {
     return ValidKey(key) && Input.keyDown[key];
 }
+bool IO_KeyboardCheck(int32_t key) {
+    constexpr int32_t kNoKey = 0, kAnyKey = 1;
+    if (key != kNoKey && key != kAnyKey)
+        return key > kAnyKey && key < IO_KEYS && Input.keyDown[key];
+    bool any = false;
+    for (int32_t k = 0; k < IO_KEYS && !any; ++k) any = Input.keyDown[k] != 0;
+    return key == kAnyKey ? any : !any;
+}
 bool IO_KeyPressed(int32_t key) {
     return ValidKey(key) && Input.keyPressed[key];
 }

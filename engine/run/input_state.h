@@ -112,6 +112,10 @@ void IO_DrawVirtualButtons();
 
 // --- Keyboard (keys outside 0-255 read false or are ignored) -----------------
 bool IO_KeyCheck(int32_t key);
+// The keyboard check of the built-ins: key 0 (no key) true while no key 0-255
+// is down, key 1 (any key) while one is, keys 2-255 while that key is, any
+// other key false.
+bool IO_KeyboardCheck(int32_t key);
 bool IO_KeyPressed(int32_t key);
 bool IO_KeyReleased(int32_t key);
 void IO_ClearKey(int32_t key);

@@ -6,8 +6,8 @@
 
 #include "engine/data/sprite.h"
 #include "engine/data/sprite_table.h"
-#include "engine/room/room.h"
 #include "engine/room/layers.h"
+#include "engine/room/room.h"
 #include "engine/room/run_rooms.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/instance.h"
@@ -16,6 +16,7 @@
 #include "engine/script/event.h"
 #include "engine/script/event_info.h"
 #include "engine/script/object.h"
+#include "engine/script/with_iterator.h"
 
 namespace {
 
@@ -148,10 +149,21 @@ void Command_MoveBounce(CInstance* self, bool precise, bool all) {
 
 namespace {
 
-CInstance* Created(CInstance* instance) {
-    if (Layer_RuntimeOn() && !instance->i_onlayer) Layer_AddInstance(RunRooms.current, instance);
+bool Live(const CInstance* instance) {
+    return instance && !instance->i_marked && !instance->i_deactivated;
+}
+
+// Pre-create, then create, each with the new instance as self and other; the
+// created flag follows the create event.
+void RunCreateEvents(CInstance* instance) {
     PerformInstanceEvent(instance, instance, EVENT_PRECREATE, 0);
     PerformInstanceEvent(instance, instance, EVENT_CREATE, 0);
+    instance->i_created = true;
+}
+
+CInstance* Created(CInstance* instance) {
+    if (Layer_RuntimeOn() && !instance->i_onlayer) Layer_AddInstance(RunRooms.current, instance);
+    RunCreateEvents(instance);
     return instance;
 }
 
@@ -159,6 +171,28 @@ bool CheckObject(int32_t object, const char* message) {
     if (Object_Exists(object)) return true;
     RaiseNonFatal(message + std::to_string(object));
     return false;
+}
+
+// The destroy road without the destroy event: only the clean-up event, then
+// the mark. The destroy-begun flag guards it as it guards the full road, so
+// that a request reaching an instance whose destruction has begun (from its
+// own destroy or clean-up event) cannot run the clean-up twice or count the
+// instance twice.
+void DestroyWithoutEvent(CInstance* instance) {
+    if (instance->i_destroycalled) return;
+    instance->i_destroycalled = true;
+    PerformInstanceEvent(instance, instance, EVENT_CLEANUP, 0);
+    instance->i_marked = true;
+    RunRooms_NoteDestroyed(instance);
+}
+
+void DestroyOne(CInstance* instance, bool perform) {
+    if (!Live(instance)) return;
+    if (perform) {
+        Command_InstanceDestroy(instance);
+    } else {
+        DestroyWithoutEvent(instance);
+    }
 }
 
 }  // namespace
@@ -169,15 +203,16 @@ CInstance* Command_InstanceCreate(int32_t object, float x, float y) {
     return Created(RunRooms.current->AddInstance(object, x, y));
 }
 
-CInstance* Command_InstanceCreateDepth(int32_t object, float depth, float x, float y) {
+CInstance* Command_InstanceCreateDepth(int32_t object, int32_t depth, float x, float y) {
     if (!CheckObject(object, "Creating instance for non-existing object: ") || !RunRooms.current)
         return nullptr;
-    return Created(
-        RunRooms.current->AddInstanceAtDepth(static_cast<int32_t>(depth), object, x, y));
+    return Created(RunRooms.current->AddInstanceAtDepth(depth, object, x, y));
 }
 
 CInstance* Command_InstanceCreateLayer(int32_t object, int32_t layerId, const char* layerName,
                                        float x, float y) {
+    // The object is checked before the layer is looked for.
+    if (!CheckObject(object, "Creating instance for non-existing object: ")) return nullptr;
     CRoom* room = RunRooms.current;
     CLayer* layer = !room       ? nullptr
                     : layerName ? Layer_FindByName(room, layerName)
@@ -190,10 +225,26 @@ CInstance* Command_InstanceCreateLayer(int32_t object, int32_t layerId, const ch
             ReleaseConsole.Output("Specified layer does not exist\n");
         return nullptr;
     }
-    if (!CheckObject(object, "Creating instance for non-existing object: ")) return nullptr;
     CInstance* instance = room->AddInstanceAtDepth(layer->m_depth, object, x, y);
     Layer_AddInstanceToLayer(room, layer, instance);
     return Created(instance);
+}
+
+CInstance* Command_InstanceCopy(CInstance* source, bool perform) {
+    CRoom* room = RunRooms.current;
+    if (!source || !room) return nullptr;
+    CInstance* copy = room->AddInstance(source->i_objindex, source->i_x, source->i_y);
+    const int32_t id = copy->i_id;
+    copy->CopyFrom(source, true);
+    copy->i_id = id;
+    // The copy was filed at its object's depth; the copied depth is filed by
+    // the next list update.
+    Instance_Queue(Instances.depthChangeQueue, copy);
+    // In the layer format the copy joins the source's layer (its layer id
+    // came with the copy).
+    if (Layer_RuntimeOn() && !copy->i_onlayer) Layer_AddInstance(room, copy);
+    if (perform) RunCreateEvents(copy);
+    return copy;
 }
 
 void Command_InstanceDestroy(CInstance* instance) {
@@ -202,7 +253,26 @@ void Command_InstanceDestroy(CInstance* instance) {
     PerformInstanceEvent(instance, instance, EVENT_DESTROY, 0);
     PerformInstanceEvent(instance, instance, EVENT_CLEANUP, 0);
     instance->i_marked = true;
-    ++RunRooms.destroyedInstances;
+    RunRooms_NoteDestroyed(instance);
+}
+
+void Command_DestroyInstances(CInstance* self, CInstance* other, int32_t target, bool perform) {
+    // One instance needs no iteration list.
+    if (target == -1) return DestroyOne(self, perform);
+    if (target == -2) return DestroyOne(other, perform);
+    if (target >= INSTANCE_ID_FIRST) return DestroyOne(Instance_FindById(target), perform);
+    // The set is taken first, so destroy events that make, destroy or
+    // deactivate instances do not change it; an instance that such an event
+    // destroyed or deactivated is passed over when its turn comes.
+    CInstance* visited = self;
+    CInstance* previous = other;
+    WithIterator it;
+    if (WithIteratorBegin(&it, &visited, &previous, target) > 0) {
+        do {
+            DestroyOne(visited, perform);
+        } while (WithIteratorNext(&it, &visited));
+    }
+    WithIteratorEnd(&it, &visited, &previous);
 }
 
 void Command_InstanceChange(CInstance* instance, int32_t object, bool perform) {
@@ -219,11 +289,14 @@ void Command_InstanceChange(CInstance* instance, int32_t object, bool perform) {
     }
 }
 
+// The room's active list may still hold instances deactivated during the
+// step; like destroyed ones they are passed over.
 void Command_PositionDestroy(float x, float y) {
     CRoom* room = RunRooms.current;
     for (CInstance* i = room ? room->m_ActiveFirst : nullptr; i;) {
         CInstance* next = i->i_roomnext;
-        if (!i->i_destroycalled && i->CollisionPoint(true, x, y)) Command_InstanceDestroy(i);
+        if (Live(i) && !i->i_destroycalled && i->CollisionPoint(true, x, y))
+            Command_InstanceDestroy(i);
         i = next;
     }
 }
@@ -233,7 +306,7 @@ void Command_PositionChange(int32_t object, bool perform, float x, float y) {
     CRoom* room = RunRooms.current;
     for (CInstance* i = room ? room->m_ActiveFirst : nullptr; i;) {
         CInstance* next = i->i_roomnext;
-        if (i->CollisionPoint(true, x, y)) Command_InstanceChange(i, object, perform);
+        if (Live(i) && i->CollisionPoint(true, x, y)) Command_InstanceChange(i, object, perform);
         i = next;
     }
 }
@@ -244,4 +317,12 @@ void Command_InstanceSetSprite(CInstance* instance, int32_t sprite) {
         return;
     }
     if (instance) instance->SetSpriteIndex(sprite);
+}
+
+int32_t Command_InstanceIdGet(int32_t n) {
+    const CRoom* room = RunRooms.current;
+    if (!room || n < 0 || n >= room->m_ActiveCount) return INSTANCE_NONE;
+    const CInstance* i = room->m_ActiveFirst;
+    for (int32_t k = 0; k < n && i; ++k) i = i->i_roomnext;
+    return i ? i->i_id : INSTANCE_NONE;
 }

@@ -23,6 +23,8 @@ class CInstance;
 
 enum : int32_t {
     TARGET_ALL = -3,
+    // noone: the id that stands for no instance.
+    INSTANCE_NONE = -4,
 };
 
 using InstanceHits = std::vector<CInstance*>;
@@ -66,16 +68,32 @@ void Command_MoveBounce(CInstance* self, bool precise, bool all);
 constexpr int32_t MOVE_DEFAULT_STEPS = 1000;
 
 // --- Life cycle ---------------------------------------------------------------------
-// The instance with its pre-create and create events; null (after a
-// non-fatal error) for an object that does not exist.
+// The instance with its pre-create and create events (self and other both the
+// new instance), then its created flag; null (after a non-fatal error) for an
+// object that does not exist, or outside a room.
 CInstance* Command_InstanceCreate(int32_t object, float x, float y);
-CInstance* Command_InstanceCreateDepth(int32_t object, float depth, float x, float y);
+CInstance* Command_InstanceCreateDepth(int32_t object, int32_t depth, float x, float y);
 // On the layer with that id, or (name not null) that name.
 CInstance* Command_InstanceCreateLayer(int32_t object, int32_t layerId, const char* layerName,
                                        float x, float y);
+// instance_copy: a new instance of the source's object where the source
+// stands, with everything of the source copied into it but its id; the
+// copied depth is filed at the next list update. With perform, its
+// pre-create and create events run and its created flag is set. Null
+// without a source or a room.
+CInstance* Command_InstanceCopy(CInstance* source, bool perform);
 // Destroy and clean-up events once; the instance is swept out later.
 void Command_InstanceDestroy(CInstance* instance);
+// instance_destroy: every live instance of the target (-1 self, -2 other, -3
+// all, an object with its descendants, an instance id), destroyed with the
+// destroy event (Command_InstanceDestroy) or, without perform, with only the
+// clean-up event. An instance whose destruction has begun is left alone.
+void Command_DestroyInstances(CInstance* self, CInstance* other, int32_t target, bool perform);
 void Command_InstanceChange(CInstance* instance, int32_t object, bool perform);
+// Every live instance of the active list covering the point (precise test).
 void Command_PositionDestroy(float x, float y);
 void Command_PositionChange(int32_t object, bool perform, float x, float y);
 void Command_InstanceSetSprite(CInstance* instance, int32_t sprite);
+// The id of the n-th entry (from 0) of the current room's active list, from
+// its head; INSTANCE_NONE when n lies outside the list.
+int32_t Command_InstanceIdGet(int32_t n);

@@ -8,6 +8,7 @@
 
 namespace {
 
+// A request at an end of the room order: a fatal error, then the runner stops.
 void StopWith(const char* message) {
     RuntimeError("%s", message);
     Run_Stop(nullptr, 0);
@@ -25,6 +26,7 @@ void Command_RoomGoto(int32_t room) {
 }
 
 void Command_RoomGotoPrevious() {
+    RunState.transitionKind = 0;
     if (RunState.room == Room_First()) {
         StopWith("Moving to previous room before the first room.");
         return;
@@ -33,6 +35,7 @@ void Command_RoomGotoPrevious() {
 }
 
 void Command_RoomGotoNext() {
+    RunState.transitionKind = 0;
     if (RunState.room == Room_Last()) {
         StopWith("Moving to next room after the last room.");
         return;

@@ -6,7 +6,8 @@
 
 #include <cstdint>
 
-// Pending room := room and the transition kind := 0.
+// Every room request sets the transition kind to 0.
+// Pending room := room (the current room restarts it).
 void Command_RoomGoto(int32_t room);
 // The room before (after) the current one in the room order; refused in the
 // first (last) room of the order.

@@ -138,6 +138,7 @@ void RunCreationEvents(CRoom* room) {
         if (instance->i_precreatecode)
             RunCode(instance, instance, instance->i_precreatecode, &result);
         PerformEventChecked(instance, instance, instance->i_objindex, EVENT_CREATE, 0);
+        instance->i_created = true;
         if (instance->i_creationcode)
             RunCode(instance, instance, instance->i_creationcode, &result);
     }
@@ -217,7 +218,7 @@ void CarryPersistentInstances(CRoom* room) {
         copy->CopyFrom(i, false);
         g_carried.push_back(copy);
         i->i_marked = true;
-        ++RunRooms.destroyedInstances;
+        RunRooms_NoteDestroyed(i);
     }
     room->RemoveDeadInstances();
 }

@@ -8,6 +8,7 @@
 //   --screenshot=STEP:FILE.png  save the frame drawn at step STEP (repeatable)
 //   --input=FILE              scripted input, by step
 //   --no-splash               no splash screen
+//   --list-builtins           print the built-in table the data file gets, and stop
 //   --help, --version         print the options or the version and stop
 // Every value is checked: a bad one is reported, never guessed. The options
 // leave the single-dash options (ProcessCommandLine) alone; "-headless" keeps
@@ -41,6 +42,7 @@ struct RunnerOptions {
     bool noSplash = false;
     bool help = false;
     bool version = false;
+    bool listBuiltins = false;
 };
 
 // Reads every token that starts with "--" into options (a repeated option

@@ -70,9 +70,18 @@ public:
     }
 
     // Unlinks the node that holds exactly this value under the key (two
-    // values may share a key); false when there is none.
+    // values may share a key); false when there is none. Searched from the
+    // bucket's tail: the value deleted is most often one inserted lately
+    // (an instance made and destroyed within a few steps), and nodes of the
+    // same key and value are alike whichever goes.
     bool Delete(int32_t key, const T* value) {
-        return DeleteFirst(key, [value](const Node* n) { return n->value == value; });
+        Bucket& b = m_buckets[key & m_mask];
+        for (Node* n = b.tail; n; n = n->prev) {
+            if (n->key != key || n->value != value) continue;
+            Unlink(b, n);
+            return true;
+        }
+        return false;
     }
 
     // Calls f(key, value) for every node, bucket by bucket, each bucket from
@@ -111,13 +120,17 @@ private:
         Bucket& b = m_buckets[key & m_mask];
         for (Node* n = b.head; n; n = n->next) {
             if (n->key != key || !match(n)) continue;
-            (n->prev ? n->prev->next : b.head) = n->next;
-            (n->next ? n->next->prev : b.tail) = n->prev;
-            MemoryManager::Free(n);
-            --m_count;
+            Unlink(b, n);
             return true;
         }
         return false;
+    }
+
+    void Unlink(Bucket& b, Node* n) {
+        (n->prev ? n->prev->next : b.head) = n->next;
+        (n->next ? n->next->prev : b.tail) = n->prev;
+        MemoryManager::Free(n);
+        --m_count;
     }
 
     Bucket* m_buckets = nullptr;

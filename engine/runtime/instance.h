@@ -149,7 +149,11 @@ public:
     bool i_persistent = false;
     bool i_marked = false;
     bool i_deactivated = false;
+    // Set when the destroy event is about to run: a second destroy request
+    // (from that very event, say) then does nothing.
     bool i_destroycalled = false;
+    // Set right after the create event has run.
+    bool i_created = false;
     bool i_addedbyroomstart = false;
     int64_t i_createcounter;
     int32_t i_id;
@@ -223,10 +227,12 @@ public:
     uint32_t i_queuestamps[INSTANCE_QUEUE_SLOTS] = {};
     // Whether the collision index's tree holds the instance.
     bool i_intree = false;
-    // Two links of the collision index (the dirty and the moved list), then
-    // the with-statement collection.
+    // Two links of the collision index (the dirty and the moved list), the
+    // with-statement collection, and the list of instances destroyed since
+    // the last sweep (engine/room/run_rooms.h).
     InstanceLink i_collisionlinks[2];
     InstanceLink i_withlink;
+    InstanceLink i_destroyedlink;
 
 private:
     // The definition whose instance lists hold the instance.

@@ -72,6 +72,12 @@ uint32_t RandomInt(int32_t n) {
     return bound == 0 ? 0 : u % bound;
 }
 
+int64_t RandomInt63() {
+    const uint64_t low = NextRandom();
+    const uint64_t high = NextRandom() & 0x7FFFFFFFu;
+    return static_cast<int64_t>(high << 32 | low);
+}
+
 void SetOldRandomMode(bool old) {
     g_random.oldMode = old;
 }

@@ -16,6 +16,9 @@ uint32_t NextRandom();
 double RandomReal(double x);
 // The next output modulo |n|; n = 0 gives 0 (the draw still happens).
 uint32_t RandomInt(int32_t n);
+// A non-negative 63-bit draw from the next two outputs: the first gives the
+// low 32 bits, the second, its top bit cleared, the high 31.
+int64_t RandomInt63();
 // Picks the older tempering mask. Both masks differ only in bits the shifted
 // value never has, so the outputs are the same either way.
 void SetOldRandomMode(bool old);

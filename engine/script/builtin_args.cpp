@@ -56,10 +56,8 @@ int64_t Truncate(double d) {
     return DoubleToInt64(d);
 }
 
-}  // namespace
-
-double GetArgReal(RValue* args, int n) {
-    const RValue* v = &args[n];
+// GetArgReal's reading of argument n, wherever its value lies.
+double ReadReal(const RValue* v, int n) {
     switch (v->Kind()) {
         case VALUE_REAL:
         case VALUE_BOOL:
@@ -79,7 +77,17 @@ double GetArgReal(RValue* args, int n) {
     }
 }
 
-float GetArgFloat(RValue* args, int n) {
+}  // namespace
+
+double GetArgRealOfOther(RValue* args, int n) {
+    return ReadReal(&args[n], n);
+}
+
+double GetArgRealAt(RValue* const* values, int n) {
+    return ReadReal(values[n], n);
+}
+
+float GetArgFloatOfOther(RValue* args, int n) {
     const RValue* v = &args[n];
     switch (v->Kind()) {
         case VALUE_REAL:
@@ -199,6 +207,7 @@ const char* GetArgString(RValue* args, int n) {
             char* cursor = start;
             ValueToText(&cursor, &start, &capacity, v);
             PendingTexts().push_back(start);
+            BuiltinArgTexts.pending = PendingTexts().size();
             return start;
         }
         default:
@@ -207,14 +216,11 @@ const char* GetArgString(RValue* args, int n) {
     }
 }
 
-BuiltinTextScope::BuiltinTextScope() : m_mark(PendingTexts().size()) {}
+CBuiltinArgTexts BuiltinArgTexts;
 
-BuiltinTextScope::~BuiltinTextScope() {
+void BuiltinArgs_FreeTexts(size_t mark) {
     std::vector<char*>& texts = PendingTexts();
-    for (size_t i = m_mark; i < texts.size(); ++i) MemoryManager::Free(texts[i]);
-    if (m_mark < texts.size()) texts.resize(m_mark);
-}
-
-size_t BuiltinArgs_PendingTexts() {
-    return PendingTexts().size();
+    for (size_t i = mark; i < texts.size(); ++i) MemoryManager::Free(texts[i]);
+    if (mark < texts.size()) texts.resize(mark);
+    BuiltinArgTexts.pending = texts.size();
 }

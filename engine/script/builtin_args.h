@@ -10,12 +10,24 @@
 #include <cstddef>
 #include <cstdint>
 
-struct RValue;
+#include "engine/runtime/rvalue.h"
+
+// The getters' readings of anything but a real (out of line).
+double GetArgRealOfOther(RValue* args, int n);
+float GetArgFloatOfOther(RValue* args, int n);
 
 // real, bool; int32, int64 converted; string through number conversion.
-double GetArgReal(RValue* args, int n);
+inline double GetArgReal(RValue* args, int n) {
+    return args[n].Kind() == VALUE_REAL ? args[n].val : GetArgRealOfOther(args, n);
+}
+// The same for argument n of an array of pointers to the values (the typed
+// forms' argument arrays).
+double GetArgRealAt(RValue* const* values, int n);
 // real, bool narrowed; int32, int64 converted.
-float GetArgFloat(RValue* args, int n);
+inline float GetArgFloat(RValue* args, int n) {
+    return args[n].Kind() == VALUE_REAL ? static_cast<float>(args[n].val)
+                                        : GetArgFloatOfOther(args, n);
+}
 // real, bool truncated toward zero (the low 32 bits of the 64-bit truncation);
 // int32; int64's low 32 bits; string through number conversion.
 int32_t GetArgInt32(RValue* args, int n);
@@ -33,12 +45,23 @@ int64_t GetArgPtrOrInt(RValue* args, int n);
 // built-in call that read it returns (or the enclosing BuiltinTextScope ends).
 const char* GetArgString(RValue* args, int n);
 
+// The number of converted argument texts not yet freed, kept by the getters;
+// read inline so that a scope that made none costs two loads.
+struct CBuiltinArgTexts {
+    size_t pending = 0;
+};
+extern CBuiltinArgTexts BuiltinArgTexts;
+// Frees the converted texts from position mark on.
+void BuiltinArgs_FreeTexts(size_t mark);
+
 // Frees the converted argument texts made during its lifetime. Calls by index
 // open one around every built-in; direct callers of built-ins may open their own.
 class BuiltinTextScope {
 public:
-    BuiltinTextScope();
-    ~BuiltinTextScope();
+    BuiltinTextScope() : m_mark(BuiltinArgTexts.pending) {}
+    ~BuiltinTextScope() {
+        if (BuiltinArgTexts.pending > m_mark) BuiltinArgs_FreeTexts(m_mark);
+    }
     BuiltinTextScope(const BuiltinTextScope&) = delete;
     BuiltinTextScope& operator=(const BuiltinTextScope&) = delete;
 
@@ -46,4 +69,6 @@ private:
     size_t m_mark;
 };
 // Converted texts not yet freed (for tests).
-size_t BuiltinArgs_PendingTexts();
+inline size_t BuiltinArgs_PendingTexts() {
+    return BuiltinArgTexts.pending;
+}

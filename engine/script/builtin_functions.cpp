@@ -48,6 +48,7 @@ void AddBuiltinFunction(const char* name, BuiltinFunction function, int32_t argu
     e.argumentCount = argumentCount;
     e.flag = flag;
     e.reserved = -1;
+    e.family = t.registeringFamily;
 }
 
 void ReplaceBuiltinFunction(const char* name, BuiltinFunction function) {
@@ -101,6 +102,14 @@ bool GetBuiltinFunctionInfo(int32_t index, const char** name, BuiltinFunction* f
 
 int32_t BuiltinFunctionCount() {
     return BuiltinFunctions.count;
+}
+
+int32_t BuiltinFunctionSharedWith(int32_t index) {
+    const BuiltinFunctionEntry* e = GetBuiltinFunctionEntry(index);
+    if (!e) return -1;
+    for (int32_t i = 0; i < index; ++i)
+        if (BuiltinFunctions.entries[i].function == e->function) return i;
+    return -1;
 }
 
 void TruncateBuiltinFunctions(int32_t count) {

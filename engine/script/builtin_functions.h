@@ -26,6 +26,9 @@ struct BuiltinFunctionEntry {
     int32_t argumentCount;  // -1: any number of arguments
     bool flag;              // kept for GetBuiltinFunctionInfo, acted on by nothing
     int32_t reserved;       // -1, never read
+    // The label of the family whose registration added the entry ("Game..",
+    // "Math.." ...), null for an entry added outside the families.
+    const char* family;
 };
 
 // The registry's record. The table is read and extended through the
@@ -40,6 +43,9 @@ struct CBuiltinFunctionTable {
     // The id of the first native extension function of that name, or -1;
     // filled in by the native extensions (engine/net) when installed.
     int32_t (*findExtensionFunction)(const char* name) = nullptr;
+    // The label of the family registering now (a string that outlives the
+    // table), given to every entry added meanwhile; null outside the families.
+    const char* registeringFamily = nullptr;
 
     ~CBuiltinFunctionTable();
 };
@@ -62,6 +68,9 @@ bool GetBuiltinFunctionInfo(int32_t index, const char** name, BuiltinFunction* f
 // The entry of a table position, or null.
 const BuiltinFunctionEntry* GetBuiltinFunctionEntry(int32_t index);
 int32_t BuiltinFunctionCount();
+// The first position before index whose entry has the same function (the
+// name index is an alias of), or -1.
+int32_t BuiltinFunctionSharedWith(int32_t index);
 // Frees the entries from position count on; the earlier ones stay.
 void TruncateBuiltinFunctions(int32_t count);
 // Shutdown: frees every name and the table.

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/runtime_error.h"
@@ -22,47 +23,29 @@ void ClearResult(RValue* result) {
 
 }  // namespace
 
-bool Builtin_IndexValid(int32_t index) {
-    return index >= 0 && index < BuiltinFunctionCount();
-}
-
 void Builtin_NotAvailable(const char* name, RValue* result) {
     if (result) ClearResult(result);
     RuntimeError("built-in %s is not available", name ? name : "");
 }
 
-RValue* CallBuiltinByIndex(CInstance* self, CInstance* other, RValue* result, int argc, int index,
-                           RValue** args) {
-    const BuiltinFunctionEntry* entry = GetBuiltinFunctionEntry(index);
-    if (!entry) {
-        char name[32];
-        std::snprintf(name, sizeof name, "index %d", index);
-        Builtin_NotAvailable(name, result);
-        return result;
-    }
-    if (argc < 0) argc = 0;
+namespace {
 
-    // Bitwise copies: the built-in borrows what the caller's values own.
-    alignas(RValue) unsigned char inlineArgs[sizeof(RValue) * kInlineArguments];
-    void* storage = inlineArgs;
-    if (argc > kInlineArguments) {
-        storage = MemoryManager::Alloc(sizeof(RValue) * static_cast<size_t>(argc), __FILE__,
-                                       __LINE__, false);
+// Runs the entry on argument copies that hold at least as many values as
+// the entry reads (the arguments, then undefined padding): the result is
+// undefined while it runs and the entry current.
+inline void RunEntry(const BuiltinFunctionEntry* entry, CInstance* self, CInstance* other,
+                     RValue* result, int argc, RValue* copies) {
+    // What the result held is released only after the call: compiled code
+    // may name one value record both as the result and as an argument (a
+    // nested call through one result record), and the copies borrow it.
+    RValueBits previous{};
+    const bool owned = result->OwnsMemory();
+    if (owned) {
+        previous = RValueBits{result->v64, result->flags, result->kind};
+        if (result->Kind() == VALUE_ARRAY && result->pArray && result->pArray->m_Owner == result)
+            result->pArray->m_Owner = nullptr;
     }
-    auto* copies = static_cast<RValue*>(storage);
-    for (int i = 0; i < argc; ++i)
-        std::memcpy(static_cast<void*>(&copies[i]), args[i], sizeof(RValue));
-
-    // The result starts undefined, but what it held is released only after
-    // the call: compiled code may name one value record both as the result
-    // and as an argument (a nested call through one result record), and the
-    // argument copies borrow that content.
-    RValue previous;
-    std::memcpy(static_cast<void*>(&previous), result, sizeof(RValue));
     result->SetCleared();
-    if (previous.Kind() == VALUE_ARRAY && previous.pArray && previous.pArray->m_Owner == result) {
-        previous.pArray->m_Owner = nullptr;
-    }
     const BuiltinFunctionEntry* saved = BuiltinFunctions.current;
     BuiltinFunctions.current = entry;
     {
@@ -70,9 +53,82 @@ RValue* CallBuiltinByIndex(CInstance* self, CInstance* other, RValue* result, in
         entry->function(*result, self, other, argc, copies);
     }
     BuiltinFunctions.current = saved;
+    if (owned) RValue::DropCopy(previous);
+}
 
-    if (storage != inlineArgs) MemoryManager::Free(storage);
+// The copies in a block of slots values: inline up to kInlineArguments.
+class ArgumentBlock {
+public:
+    explicit ArgumentBlock(int slots) {
+        if (slots > kInlineArguments)
+            m_heap = MemoryManager::Alloc(sizeof(RValue) * static_cast<size_t>(slots), __FILE__,
+                                          __LINE__, false);
+    }
+    ~ArgumentBlock() {
+        if (m_heap) MemoryManager::Free(m_heap);
+    }
+    ArgumentBlock(const ArgumentBlock&) = delete;
+    ArgumentBlock& operator=(const ArgumentBlock&) = delete;
+    RValue* Values() { return static_cast<RValue*>(m_heap ? m_heap : m_inline); }
+
+private:
+    alignas(RValue) unsigned char m_inline[sizeof(RValue) * kInlineArguments];
+    void* m_heap = nullptr;
+};
+
+// A fixed-count built-in reads its arguments by position without looking
+// at the count: a call with fewer arguments gets undefined values up to the
+// registered count, never memory past the caller's arguments.
+int Slots(const BuiltinFunctionEntry* entry, int argc) {
+    return entry->argumentCount > argc ? entry->argumentCount : argc;
+}
+
+}  // namespace
+
+RValue* CallBuiltinByIndex(CInstance* self, CInstance* other, RValue* result, int argc, int index,
+                           RValue** args) {
+    if (!Builtin_IndexValid(index)) {
+        char name[32];
+        std::snprintf(name, sizeof name, "index %d", index);
+        Builtin_NotAvailable(name, result);
+        return result;
+    }
+    const BuiltinFunctionEntry* entry = &BuiltinFunctions.entries[index];
+    if (argc < 0) argc = 0;
+    const int slots = Slots(entry, argc);
+    // Bitwise copies: the built-in borrows what the caller's values own.
+    ArgumentBlock block(slots);
+    RValue* copies = block.Values();
+    for (int i = 0; i < argc; ++i)
+        std::memcpy(static_cast<void*>(&copies[i]), args[i], sizeof(RValue));
+    for (int i = argc; i < slots; ++i) new (&copies[i]) RValue();
+    RunEntry(entry, self, other, result, argc, copies);
     return result;
+}
+
+namespace {
+
+// The copies moved into a block with room for the padding (kept out of the
+// common path, which needs no block).
+[[gnu::noinline]] void RunPadded(const BuiltinFunctionEntry* entry, CInstance* self,
+                                 CInstance* other, RValue* result, int argc, RValue* copies) {
+    const int slots = Slots(entry, argc);
+    ArgumentBlock block(slots);
+    RValue* padded = block.Values();
+    std::memcpy(static_cast<void*>(padded), copies, sizeof(RValue) * static_cast<size_t>(argc));
+    for (int i = argc; i < slots; ++i) new (&padded[i]) RValue();
+    RunEntry(entry, self, other, result, argc, padded);
+}
+
+}  // namespace
+
+void Builtin_CallWithCopies(int32_t index, CInstance* self, CInstance* other, RValue* result,
+                            int argc, RValue* copies) {
+    const BuiltinFunctionEntry* entry = &BuiltinFunctions.entries[index];
+    if (entry->argumentCount > argc)
+        RunPadded(entry, self, other, result, argc, copies);
+    else
+        RunEntry(entry, self, other, result, argc, copies);
 }
 
 RValue* CallScriptByIndex(CInstance* self, CInstance* other, RValue* result, int argc,

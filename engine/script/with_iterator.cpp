@@ -151,3 +151,45 @@ int32_t WithIteratorCollectObject(WithIterator* it, CInstance** self, CInstance*
     it->cursor = it->list + count;
     return count;
 }
+
+namespace {
+
+bool AnyInQueue(const InstanceQueue& queue, int32_t objectIndex) {
+    for (int32_t i = 0; i < queue.Count(); ++i) {
+        const CInstance* instance = queue.At(i);
+        if (instance->i_objindex == objectIndex && Visitable(instance)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool WithIteratorHasLive(CInstance* self, CInstance* other, int32_t target) {
+    switch (target) {
+        case -1:
+        case -6:
+            return self && Visitable(self);
+        case -2:
+            return other && Visitable(other);
+        case -3:
+            for (const CInstance* i = RunningRoom_FirstActive(); i; i = i->i_roomnext) {
+                if (Visitable(i)) return true;
+            }
+            return false;
+        default:
+            break;
+    }
+    if (target < 0) return false;
+    if (target >= INSTANCE_ID_FIRST) {
+        const CInstance* instance = Instance_FindById(target);
+        return instance && Visitable(instance);
+    }
+    const CObject* definition = Object_Data(target);
+    if (!definition) return false;
+    for (const ObjectInstanceNode* node = definition->m_InstancesAll.head; node;
+         node = node->next) {
+        if (node->instance && Visitable(node->instance)) return true;
+    }
+    return AnyInQueue(Instance_PendingList(Instances.objectChangeQueue), target) ||
+           AnyInQueue(Instance_PendingList(Instances.activationQueue), target);
+}

@@ -36,6 +36,10 @@ int32_t WithIteratorBegin(WithIterator* it, CInstance** self, CInstance** other,
 bool WithIteratorNext(WithIterator* it, CInstance** self);
 // Frees the list and restores self and other.
 void WithIteratorEnd(WithIterator* it, CInstance** self, CInstance** other);
+// Whether the iteration of the target holds an instance that is neither
+// destroyed nor deactivated (self and other count only as such), answered
+// without making its list: instance_exists.
+bool WithIteratorHasLive(CInstance* self, CInstance* other, int32_t target);
 // The object branch of WithIteratorBegin: the live, active instances of the
 // object's all-instances list, then those of the object-change and
 // activation queues whose object index is exactly the object, each once.

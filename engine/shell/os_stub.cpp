@@ -7,5 +7,3 @@ void GameDirectory_Invalidate() {
     // working_directory is derived from the game directory.
     ResetWorkingDirectory();
 }
-void InitPushFunctions() {}
-void InitWin8Functions() {}

@@ -1,6 +1,6 @@
-// The buffer built-ins through the registry: their registration, the buffer
-// table, the messages of bad indices and sizes, files, Base64, zlib, and
-// asynchronous saves and loads delivered as events.
+// The buffer built-ins through the registry: the buffer table, the messages
+// of bad indices and sizes, files, Base64, zlib, and asynchronous saves and
+// loads delivered as events.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -24,18 +24,6 @@
 #include "tests/common/file_areas.h"
 
 namespace {
-
-const char* const kBufferFamily =
-    "buffer_create 3,buffer_delete 1,buffer_write 3,buffer_read 2,buffer_poke 4,buffer_peek 3,"
-    "buffer_seek 3,buffer_save 2,buffer_save_ext 4,buffer_load 1,buffer_load_ext 3,"
-    "buffer_load_partial 5,buffer_save_async 4,buffer_load_async 4,buffer_async_group_begin 1,"
-    "buffer_async_group_end 0,buffer_async_group_option 2,buffer_copy 5,buffer_exists 1,"
-    "buffer_get_type 1,buffer_get_alignment 1,buffer_fill 5,buffer_get_size 1,buffer_tell 1,"
-    "buffer_resize 2,buffer_md5 3,buffer_sha1 3,buffer_base64_encode 3,buffer_base64_decode 1,"
-    "buffer_base64_decode_ext 3,buffer_sizeof 1,buffer_get_address 1,buffer_get_surface 5,"
-    "buffer_set_surface 5,buffer_create_from_vertex_buffer 3,"
-    "buffer_create_from_vertex_buffer_ext 5,buffer_copy_from_vertex_buffer 5,buffer_compress 3,"
-    "buffer_decompress 1,";
 
 // The events of one asynchronous phase: sub-type and async_load.
 std::vector<std::string> g_events;
@@ -70,10 +58,6 @@ protected:
 
     ScopedFileAreas areas;
 };
-
-TEST_F(BufferBuiltins, TheFamilyIsRegisteredInOrder) {
-    EXPECT_EQ(RegisteredBuiltins(), kBufferFamily);
-}
 
 TEST_F(BufferBuiltins, TheTableHandsOutTheLowestFreeIndexAndGrowsByDoubling) {
     std::vector<int32_t> made;

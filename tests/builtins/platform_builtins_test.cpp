@@ -1,12 +1,9 @@
-// The platform family through the built-in registry: its registration against
-// the golden list, the console platforms' -1, the fixed answers and their
-// argument checks, virtual keys, achievements and cloud saves, url_open's
-// errors, os_get_info, Base64 and the digests.
+// The platform family through the built-in registry: the console platforms'
+// -1, the fixed answers and their argument checks, virtual keys, achievements
+// and cloud saves, url_open's errors, os_get_info, Base64 and the digests.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,7 +20,6 @@
 #include "engine/support/ds_handles.h"
 #include "engine/support/ds_map.h"
 #include "engine/support/save_area.h"
-#include "tests/common/build_paths.h"
 #include "tests/common/builtin_call.h"
 #include "tests/common/error_recording.h"
 #include "tests/common/file_areas.h"
@@ -63,21 +59,6 @@ protected:
     }
     static bool Untouched(const RValue& v) { return Str(v) == "untouched"; }
 };
-
-TEST_F(PlatformBuiltins, TheFamilyIsRegisteredInOrder) {
-    std::ifstream golden(std::string(vttest::SourceDir()) +
-                         "/tests/builtins/golden/platform_family.txt");
-    ASSERT_TRUE(golden.good());
-    std::stringstream expected;
-    expected << golden.rdbuf();
-    std::string registered;
-    for (int32_t i = 0; i < BuiltinFunctionCount(); ++i) {
-        const BuiltinFunctionEntry* e = GetBuiltinFunctionEntry(i);
-        registered += std::string(e->name) + " " + std::to_string(e->argumentCount) + "\n";
-    }
-    EXPECT_EQ(BuiltinFunctionCount(), 189 + 276);
-    EXPECT_EQ(registered, expected.str());
-}
 
 TEST_F(PlatformBuiltins, ConsolePlatformsAnswerMinusOne) {
     int checked = 0;

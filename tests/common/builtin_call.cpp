@@ -7,6 +7,7 @@
 
 #include "engine/script/builtin_args.h"
 #include "engine/script/builtin_functions.h"
+#include "engine/script/compiled_calls.h"
 #include "engine/support/ds_handles.h"
 #include "engine/support/ds_map.h"
 
@@ -17,17 +18,23 @@ RValue CallBuiltin(const char* name, std::vector<RValue> args, RValue result) {
     if (!entry) return result;
     BuiltinFunctions.current = entry;
     BuiltinTextScope texts;
-    entry->function(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
+    // Undefined values up to the registered count, as a call by index pads.
+    const int argc = static_cast<int>(args.size());
+    if (entry->argumentCount > argc) args.resize(static_cast<size_t>(entry->argumentCount));
+    entry->function(result, nullptr, nullptr, argc, args.data());
     return result;
 }
 
-std::string RegisteredBuiltins() {
-    std::string registered;
-    for (int32_t i = 0; i < BuiltinFunctionCount(); ++i) {
-        const BuiltinFunctionEntry* e = GetBuiltinFunctionEntry(i);
-        registered += std::string(e->name) + " " + std::to_string(e->argumentCount) + ",";
-    }
-    return registered;
+RValue CallBuiltinAs(CInstance* self, CInstance* other, const char* name,
+                     std::vector<RValue> args) {
+    RValue result;
+    int32_t index = -1;
+    EXPECT_TRUE(FindBuiltinFunction(name, &index)) << name;
+    std::vector<RValue*> pointers;
+    for (RValue& a : args) pointers.push_back(&a);
+    pointers.push_back(nullptr);
+    CallBuiltinByIndex(self, other, &result, static_cast<int>(args.size()), index, pointers.data());
+    return result;
 }
 
 std::string ResultText(const RValue& value) {

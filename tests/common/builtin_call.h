@@ -8,6 +8,8 @@
 
 #include "engine/runtime/rvalue.h"
 
+class CInstance;
+
 // Argument values: a number, a string.
 inline RValue N(double d) {
     return RValue::Real(d);
@@ -17,13 +19,15 @@ inline RValue S(const std::string& text) {
 }
 
 // Calls a built-in by name as a call by index does: the entry becomes the
-// current one (argument errors name it) and its texts live for the call.
+// current one (argument errors name it), arguments short of its registered
+// count are undefined, and its texts live for the call.
 // Returns its result, or `result` when it sets none; a name nothing has
 // registered fails the test.
 RValue CallBuiltin(const char* name, std::vector<RValue> args = {}, RValue result = RValue());
-// The names and argument counts of the registry, "name count," each, in
-// registration order.
-std::string RegisteredBuiltins();
+// Calls a built-in by name with self and other through the call by index,
+// as compiled code calls it; its result (undefined when it sets none).
+RValue CallBuiltinAs(CInstance* self, CInstance* other, const char* name,
+                     std::vector<RValue> args = {});
 // A result as text: a string's text, a number with %.10g, "undefined".
 std::string ResultText(const RValue& value);
 // A ds map's entries as "key=value" sorted by key and joined by " ";

@@ -204,6 +204,7 @@ TEST_F(LayersTest, ScriptInstancesShareADynamicLayerAndFollowTheirDepth) {
     EXPECT_EQ(Layer_FindById(&room, onLayer), nullptr);
     b->i_destroycalled = true;
     b->i_marked = true;
+    ++RunRooms.destroyedInstances;  // as every destroy counts itself
     room.RemoveDeadInstances();
     EXPECT_EQ(Layers(room), (std::vector<CLayer*>{named}));
 }

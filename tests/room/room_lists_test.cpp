@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,110 @@ TEST_F(RoomListsTest, SweepDeletesDestroyedInstancesOnly) {
     EXPECT_EQ(RunQueues.depthChange.Count(), 0);
     EXPECT_EQ(RunRooms.destroyedInstances, 0);
     EXPECT_EQ(Object_Data(obj)->m_Instances.count, 1);
+}
+
+TEST_F(RoomListsTest, SweepFollowsTheDestroyedListAndWhatItCannotName) {
+    CInstance* a = room.AddInstance(obj, 0, 0);
+    CInstance* b = room.AddInstance(obj, 0, 0);
+    CInstance* c = room.AddInstance(obj, 0, 0);
+    const auto destroy = [](CInstance* i) {
+        i->i_marked = true;
+        RunRooms_NoteDestroyed(i);
+    };
+    // c is destroyed, then deactivated into the inactive list: it is not
+    // swept there, but once it is back.
+    destroy(a);
+    destroy(c);
+    c->SetDeactivated(true);
+    room.ReactivateInstances();
+    room.RemoveDeadInstances();
+    EXPECT_EQ(Active(room), (std::vector<CInstance*>{b}));
+    EXPECT_TRUE(room.HoldsInactive(c));
+    EXPECT_EQ(RunRooms.destroyedFirst, c);
+    c->SetDeactivated(false);
+    room.ReactivateInstances();
+    room.RemoveDeadInstances();
+    EXPECT_EQ(Active(room), (std::vector<CInstance*>{b}));
+    EXPECT_EQ(RunRooms.destroyedFirst, nullptr);
+
+    // A destroyed instance deleted otherwise leaves the list at once.
+    CInstance* d = room.AddInstance(obj, 0, 0);
+    destroy(d);
+    room.DeleteInstance(d);
+    EXPECT_EQ(RunRooms.destroyedFirst, nullptr);
+    EXPECT_EQ(RunRooms.destroyedLast, nullptr);
+
+    // A copy of a destroyed instance (as a copy or a loaded game makes one)
+    // is on no list and counted nowhere: the sweep walks the room for it.
+    CInstance source(0, 0, 100990, obj, false);
+    source.i_marked = true;
+    CInstance* e = room.AddInstance(obj, 0, 0);
+    const int32_t eId = e->i_id;
+    e->CopyFrom(&source, true);
+    e->i_id = eId;
+    RunRooms.destroyedInstances = 0;
+    room.RemoveDeadInstances();
+    EXPECT_EQ(Active(room), (std::vector<CInstance*>{b}));
+    EXPECT_FALSE(RunRooms.sweepWholeList);
+}
+
+// Filing by depth, whether found through the run tails or by walking,
+// against the rule applied to a model of the list, over a long mixed run of
+// filings, unlinks, deletions and refilings, NaN depths included.
+TEST_F(RoomListsTest, FilingMatchesTheWalkingRuleOverAMixedRun) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float depths[] = {-500, 0, 0.0f * -1, 3, 3.5f, 7, -20, 100, nan};
+    std::vector<CInstance*> model;        // the list, first to last
+    std::map<CInstance*, float> filedAt;  // the model's sort depths
+    uint32_t seed = 12345;
+    const auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    const auto file = [&](CInstance* i, float depth) {
+        i->i_depth = depth;
+        size_t at = model.size();
+        while (at > 0 && !(depth >= filedAt[model[at - 1]])) --at;
+        model.insert(model.begin() + static_cast<long>(at), i);
+        filedAt[i] = depth;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const uint32_t op = model.empty() ? 0 : next(10);
+        if (op < 5) {
+            CInstance* i = room.AddInstance(obj, 0, 0);
+            room.UnlinkInstance(i);
+            const float depth = depths[next(sizeof depths / sizeof depths[0])];
+            file(i, depth);
+            room.AddToActiveByDepth(i);
+            // The model's sort depth is the one filed.
+            ASSERT_TRUE(std::isnan(depth) ? std::isnan(i->i_sortdepth) : i->i_sortdepth == depth);
+        } else if (op < 7) {
+            CInstance* i = model[next(static_cast<uint32_t>(model.size()))];
+            model.erase(std::find(model.begin(), model.end(), i));
+            room.DeleteInstance(i);
+        } else if (op < 8) {
+            // Refiled one by one after a depth change (an object change).
+            CInstance* i = model[next(static_cast<uint32_t>(model.size()))];
+            model.erase(std::find(model.begin(), model.end(), i));
+            room.UnlinkInstance(i);
+            file(i, depths[next(sizeof depths / sizeof depths[0])]);
+            room.AddToActiveByDepth(i);
+        } else {
+            // A batch refiled, as the depth changes of a phase are.
+            std::vector<CInstance*> batch;
+            for (uint32_t k = next(4) + 1; k > 0 && !model.empty(); --k) {
+                CInstance* i = model[next(static_cast<uint32_t>(model.size()))];
+                if (std::find(batch.begin(), batch.end(), i) != batch.end()) continue;
+                batch.push_back(i);
+                i->i_depth = depths[next(sizeof depths / sizeof depths[0])];
+            }
+            for (CInstance* i : batch) model.erase(std::find(model.begin(), model.end(), i));
+            for (CInstance* i : batch) file(i, i->i_depth);
+            room.RefileByDepth(batch);
+        }
+        ASSERT_EQ(Active(room), model) << "step " << step;
+    }
+    for (CInstance* i : model) room.DeleteInstance(i);
 }
 
 TEST_F(RoomListsTest, ReactivationFollowsTheFlagsAndRefilesByDepth) {

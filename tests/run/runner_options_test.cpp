@@ -20,6 +20,7 @@ TEST(RunnerOptions, DefaultsWhenNoneAreGiven) {
     EXPECT_TRUE(o.screenshots.empty());
     EXPECT_EQ(o.inputFile, "");
     EXPECT_FALSE(o.noSplash);
+    EXPECT_FALSE(o.listBuiltins);
 }
 
 TEST(RunnerOptions, EveryOptionIsRead) {
@@ -28,7 +29,7 @@ TEST(RunnerOptions, EveryOptionIsRead) {
     EXPECT_TRUE(RunnerOptions_ParseLine(
         "--video=null --audio=wav:\"/tmp/out put.wav\" --clock=virtual --max-steps=600 "
         "--seed=-42 --screenshot=10:a.png --screenshot=0:/shots/B.PNG --input=keys.txt "
-        "--no-splash -game g.ios",
+        "--no-splash --list-builtins -game g.ios",
         &o, &errors));
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(o.video, VideoBackendKind::Null);
@@ -44,6 +45,7 @@ TEST(RunnerOptions, EveryOptionIsRead) {
     EXPECT_EQ(o.screenshots[1].file, "/shots/B.PNG");
     EXPECT_EQ(o.inputFile, "keys.txt");
     EXPECT_TRUE(o.noSplash);
+    EXPECT_TRUE(o.listBuiltins);
 
     // A later value replaces an earlier one.
     EXPECT_TRUE(RunnerOptions_ParseLine("--audio=null --video=egl --clock=real", &o, &errors));
@@ -75,6 +77,7 @@ TEST(RunnerOptions, BadValuesAreReportedNotGuessed) {
         "--screenshot=-1:a.png",
         "--input=",
         "--no-splash=1",
+        "--list-builtins=yes",
         "--vidoe=null",
         "--Video=null",
     };

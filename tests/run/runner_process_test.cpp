@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -165,11 +166,70 @@ TEST_F(RunnerProcessTest, HelpListsTheOptionsAndVersionPrintsIt) {
     const std::string game = WriteGame("build_order");
     EXPECT_EQ(Run("build_order", {"-game", game, "--help"}), 0);
     for (const char* option : {"--video=sdl|egl|null", "--screenshot=STEP:FILE.png", "--no-splash",
-                               "-game FILE", "-headless", "-debugoutput FILE"})
+                               "--list-builtins", "-game FILE", "-headless", "-debugoutput FILE"})
         EXPECT_NE(Output().find(option), std::string::npos) << option;
     EXPECT_EQ(Run("build_order", {"-game", game, "--version"}), 0);
     EXPECT_EQ(Output().rfind("tessrift ", 0), 0u) << Output();
     EXPECT_TRUE(Events().empty());
+}
+
+TEST_F(RunnerProcessTest, ListBuiltinsPrintsTheTableTheDataFileGets) {
+    // Standard output holds the table alone: one line per entry with the
+    // family, the name, the argument count and the earlier name sharing its
+    // function. The runner's log goes to standard error; the game does not run.
+    const std::string table = temp.File("table.txt");
+    auto list = [&](const std::string& game) {
+        std::ofstream(table, std::ios::trunc);
+        const int status = Run("build_order", {"-game", game, "--list-builtins"}, table.c_str());
+        std::vector<std::vector<std::string>> rows;
+        std::ifstream in(table);
+        for (std::string line; std::getline(in, line);) {
+            std::vector<std::string> fields;
+            size_t at = 0;
+            for (size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1)
+                fields.push_back(line.substr(at, tab - at));
+            fields.push_back(line.substr(at));
+            EXPECT_EQ(fields.size(), 4u) << game << ": " << line;
+            rows.push_back(fields);
+        }
+        EXPECT_EQ(status, 0) << Output();
+        return rows;
+    };
+    auto has = [](const std::vector<std::vector<std::string>>& rows,
+                  const std::vector<std::string>& row) {
+        return std::find(rows.begin(), rows.end(), row) != rows.end();
+    };
+    const auto legacy = list(WriteGame("build_order"));
+    ASSERT_GT(legacy.size(), 1000u);
+    // Entries registered outside the families come first, without a family.
+    EXPECT_EQ(legacy.front(), (std::vector<std::string>{"", "camera_create", "0", ""}));
+    EXPECT_TRUE(has(legacy, {"Game..", "room_goto", "1", ""}));
+    EXPECT_TRUE(has(legacy, {"Buffers..", "vertex_color", "3", "vertex_colour"}));
+    EXPECT_TRUE(has(legacy, {"Zeko..", "device_mouse_x", "1", "Zeko_MouseX"}));
+    EXPECT_FALSE(has(legacy, {"Interaction..", "gesture_drag_time", "1", ""}));
+    EXPECT_NE(Output().find("ZKG Game launching"), std::string::npos) << Output();
+    EXPECT_TRUE(Events().empty());
+
+    // A data file whose rooms are built from layers gets the gestures too,
+    // and no instance_create.
+    FixtureGame layers;
+    ASSERT_TRUE(FixtureGame_Make("build_order", &layers));
+    layers.file.header.projectGeneration = 2;
+    const std::string layered = temp.File("layers.ios");
+    ASSERT_TRUE(layers.file.WriteTo(layered));
+    const auto layerRows = list(layered);
+    EXPECT_TRUE(has(layerRows, {"Interaction..", "gesture_drag_time", "1", ""}));
+    EXPECT_TRUE(has(legacy, {"Game..", "instance_create", "3", ""}));
+    EXPECT_FALSE(has(layerRows, {"Game..", "instance_create", "3", ""}));
+    EXPECT_EQ(layerRows.size(), legacy.size() + 22 - 1);
+
+    // A file that cannot be read: its message, status 1 and no table.
+    std::ofstream(table, std::ios::trunc);
+    EXPECT_EQ(
+        Run("build_order", {"-game", temp.File("missing.ios"), "--list-builtins"}, table.c_str()),
+        1);
+    EXPECT_NE(Output().find("Unable to find game!!"), std::string::npos) << Output();
+    EXPECT_EQ(temp.Read("table.txt"), "");
 }
 
 TEST_F(RunnerProcessTest, OffscreenRunSavesAScreenshotOfTheWindowsSize) {

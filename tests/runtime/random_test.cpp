@@ -139,4 +139,17 @@ TEST(Random, ZeroBoundsGiveZeroAndStillAdvance) {
     EXPECT_EQ(NextRandom(), ref.Next());
 }
 
+TEST(Random, The63BitDrawTakesTheLowWordFirstAndClearsTheTopBit) {
+    SeedRandom(555);
+    ReferenceWell512 ref(555);
+    for (int i = 0; i < 100; ++i) {
+        const uint64_t low = ref.Next();
+        const uint64_t high = ref.Next() & 0x7FFFFFFFu;
+        const int64_t v = RandomInt63();
+        EXPECT_EQ(v, static_cast<int64_t>(high << 32 | low)) << i;
+        EXPECT_GE(v, 0);
+    }
+    EXPECT_EQ(NextRandom(), ref.Next());
+}
+
 }  // namespace

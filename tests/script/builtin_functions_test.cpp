@@ -2,13 +2,17 @@
 
 #include <limits>
 #include <string>
+#include <vector>
 
+#include "engine/runtime/instance.h"
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/ref_array.h"
 #include "engine/runtime/rvalue.h"
+#include "engine/runtime/script_objects.h"
 #include "engine/runtime/string_values.h"
 #include "engine/script/builtin_args.h"
 #include "engine/script/builtin_functions.h"
+#include "engine/script/builtin_results.h"
 #include "engine/script/compiled_calls.h"
 #include "engine/script/scripts.h"
 #include "tests/common/chunk_image.h"
@@ -142,6 +146,68 @@ TEST_F(BuiltinFunctionTest, CallsPassBitwiseCopiesAndClearTheResultFirst) {
     EXPECT_EQ(number.val, 2.0);
 }
 
+// Whatever the result held, a built-in that writes nothing leaves undefined.
+TEST_F(BuiltinFunctionTest, ABuiltinThatWritesNothingLeavesUndefinedWhateverTheResultHeld) {
+    AddBuiltinFunction("writes_nothing", Nothing, 0, false);
+    RValue array;
+    const RValue one = RValue::Real(1);
+    SetValueAtIndex(&array, &one, 0);
+    RValue object;
+    MakeObjectValue(&object);
+    ZKObjectBase* held = object.pObj;
+    const RValue before[] = {
+        RValue::Real(3), RValue::Bool(true), RValue::Int64(-7), RValue::Text("text"), array,
+        object,          RValue::Unset()};
+    for (const RValue& value : before) {
+        RValue result = value;
+        CallBuiltinByIndex(nullptr, nullptr, &result, 0, 0, nullptr);
+        EXPECT_EQ(result.kind, static_cast<uint32_t>(VALUE_UNDEFINED)) << value.kind;
+        EXPECT_EQ(result.v64, 0) << value.kind;
+    }
+    ZKObjectBase::Release(held);
+}
+
+// The kinds of the arguments a built-in reads by position, as many as its
+// entry registers.
+std::vector<uint32_t> g_readKinds;
+void ReadsItsRegisteredCount(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    g_seenArgc = argc;
+    g_readKinds.clear();
+    for (int i = 0; i < BuiltinFunctions.current->argumentCount; ++i)
+        g_readKinds.push_back(args[i].Kind());
+}
+
+TEST_F(BuiltinFunctionTest, FewerArgumentsThanRegisteredArePaddedWithUndefinedValues) {
+    AddBuiltinFunction("reads_three", ReadsItsRegisteredCount, 3, false);
+    // More than the call copies without a heap block.
+    AddBuiltinFunction("reads_twenty", ReadsItsRegisteredCount, 20, false);
+    RValue result;
+    RValue text = RValue::Text("first");
+    RValue* args[] = {&text};
+    CallBuiltinByIndex(nullptr, nullptr, &result, 1, 0, args);
+    EXPECT_EQ(g_seenArgc, 1);
+    EXPECT_EQ(g_readKinds, (std::vector<uint32_t>{VALUE_STRING, VALUE_UNDEFINED, VALUE_UNDEFINED}));
+
+    CallBuiltinByIndex(nullptr, nullptr, &result, 1, 1, args);
+    EXPECT_EQ(g_seenArgc, 1);
+    std::vector<uint32_t> expected(20, VALUE_UNDEFINED);
+    expected[0] = VALUE_STRING;
+    EXPECT_EQ(g_readKinds, expected);
+    EXPECT_EQ(text.pString->m_RefCount, 1);
+
+    // Compiled code's calls through a bound reference are padded alike.
+    const CompiledFunctionRef three = {"reads_three", 0};
+    const CompiledFunctionRef twenty = {"reads_twenty", 1};
+    CallBuiltin(three, nullptr, nullptr, result, text, text);
+    EXPECT_EQ(g_seenArgc, 2);
+    EXPECT_EQ(g_readKinds, (std::vector<uint32_t>{VALUE_STRING, VALUE_STRING, VALUE_UNDEFINED}));
+    CallBuiltin(twenty, nullptr, nullptr, result, text);
+    EXPECT_EQ(g_seenArgc, 1);
+    EXPECT_EQ(g_readKinds, expected);
+    EXPECT_EQ(text.pString->m_RefCount, 1);
+    EXPECT_EQ(Errors(), "");
+}
+
 void Echo(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc > 0) result = args[0];
 }
@@ -165,6 +231,16 @@ TEST_F(BuiltinFunctionTest, ResultThatIsAlsoAnArgumentStaysReadableDuringTheCall
     ASSERT_TRUE(array.IsArray());
     EXPECT_EQ(array.pArray->m_RefCount, 1);
     EXPECT_EQ(array.pArray->m_Rows[0].m_Elements[0].val, 1.0);
+
+    // The same through a bound reference, as compiled code calls.
+    const CompiledFunctionRef echo = {"echo", 0};
+    CallBuiltin(echo, nullptr, nullptr, record, record);
+    ASSERT_EQ(record.Kind(), static_cast<uint32_t>(VALUE_STRING));
+    EXPECT_STREQ(record.pString->Text(), "passed on");
+    EXPECT_EQ(record.pString->m_RefCount, 1);
+    CallBuiltin(echo, nullptr, nullptr, array, array);
+    ASSERT_TRUE(array.IsArray());
+    EXPECT_EQ(array.pArray->m_RefCount, 1);
     EXPECT_EQ(Errors(), "");
 }
 
@@ -202,6 +278,38 @@ TEST_F(BuiltinFunctionTest, ArgumentErrorsNameTheBuiltinRunningAtTheTime) {
     EXPECT_EQ(Errors(),
               "inner_fn argument 1 incorrect type (undefined) expecting a Number (ZKGR)|"
               "outer_fn argument 1 incorrect type (undefined) expecting a Number (ZKGB)");
+}
+
+// [results] -------------------------------------------------------------------
+
+TEST_F(BuiltinFunctionTest, InstancesAreIdsOrObjectValuesInScriptObjectMode) {
+    CInstance instance(0, 0, 100007, -1, false);
+    RValue result = RValue::Text("old");
+    Builtin_SetInstanceResult(result, &instance);
+    EXPECT_EQ(result.Kind(), static_cast<uint32_t>(VALUE_REAL));
+    EXPECT_EQ(result.val, 100007.0);
+    Builtin_SetInstanceResult(result, nullptr);
+    EXPECT_EQ(result.val, -4.0);
+    // A creation that made nothing has its own number.
+    Builtin_SetInstanceObjectResult(result, nullptr, -1.0);
+    EXPECT_EQ(result.Kind(), static_cast<uint32_t>(VALUE_REAL));
+    EXPECT_EQ(result.val, -1.0);
+    Builtin_SetInstanceObjectResult(result, &instance, -1.0);
+    EXPECT_EQ(result.val, 100007.0);
+
+    ScriptObjects.on = true;
+    result = RValue::Text("old");
+    Builtin_SetInstanceObjectResult(result, &instance, -4.0);
+    EXPECT_EQ(result.Kind(), static_cast<uint32_t>(VALUE_OBJECT));
+    EXPECT_EQ(result.pObj, &instance);
+    Builtin_SetInstanceObjectResult(result, nullptr, -4.0);
+    EXPECT_EQ(result.Kind(), static_cast<uint32_t>(VALUE_OBJECT));
+    EXPECT_EQ(result.pObj, nullptr);
+    // Every other built-in yields ids in both modes.
+    Builtin_SetInstanceResult(result, &instance);
+    EXPECT_EQ(result.Kind(), static_cast<uint32_t>(VALUE_REAL));
+    EXPECT_EQ(result.val, 100007.0);
+    ScriptObjects.on = false;
 }
 
 // [argument getters] --------------------------------------------------------
