@@ -257,4 +257,24 @@ TEST_F(SoundEngineTest, EmitterVoicesComposePitchMaskAndFollowAtTheNextFrame) {
     EXPECT_NE(State(Voice(0)), AL_PLAYING);
 }
 
+// A voice stopped on an emitter that stays active finishes its stop like
+// any other: its source stops two frames later and the slot plays the next
+// sound's buffer.
+TEST_F(SoundEngineTest, AVoiceStoppedOnALiveEmitterStopsItsSource) {
+    const int32_t other = AddSound(std::vector<int16_t>(48000, -8192), AL_FORMAT_MONO16, 48000);
+    const int32_t e = Audio_CreateEmitter();
+    const int32_t id = Audio_PlaySound(e, 0, true, 1);
+    ASSERT_EQ(id, 400001);
+    Audio_StopSound(id);
+    Audio_Tick();
+    Audio_Tick();
+    EXPECT_NE(State(Voice(0)), AL_PLAYING);
+    EXPECT_FALSE(Voice(0).active);
+    EXPECT_EQ(Voice(0).emitter, -1);
+    ASSERT_EQ(Audio_PlaySimpleSound(other, 1, true), 400002);
+    EXPECT_EQ(Voice(0).id, 400002);
+    // The other sound's tone is negative.
+    EXPECT_LT(Mix(1024)[2046], -0.1f);
+}
+
 }  // namespace
