@@ -41,10 +41,13 @@ void ReleaseVoiceOnChannel(int32_t channel) {
     Audio_ReleaseVoice(SoundEngine.voices[static_cast<size_t>(channel)].get());
 }
 
-bool GroupHasPlayingVoice(int32_t group) {
+// Any active voice counts, a stopping one too: an Ogg voice being stopped
+// still decodes from its group's data until its stream ends.
+bool GroupHasActiveVoice(int32_t group) {
     for (const auto& v : SoundEngine.voices) {
+        if (!v->active) continue;
         const CAudioSound* s = Audio_ResolveSound(v->soundId);
-        if (s && s->audioGroup == group && Audio_VoiceIsPlaying(v.get())) return true;
+        if (s && s->audioGroup == group) return true;
     }
     return false;
 }
@@ -92,7 +95,7 @@ void Audio_Init(bool engineFlag, bool startThreads) {
     e.nextVoiceId = kVoiceBase + 1;
     e.startTimeTaken = false;
     AudioEmitters.listener = CAudioListener{};
-    AudioGroups.voices.anyVoicePlays = GroupHasPlayingVoice;
+    AudioGroups.voices.anyVoiceActive = GroupHasActiveVoice;
     AudioGroups.voices.softStopGroup = SoftStopGroup;
     Audio_CreateSources(e.storedMaxVoices + 1);
     alDistanceModel(AL_INVERSE_DISTANCE);
