@@ -1,12 +1,17 @@
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 
 #include "engine/audio/audio_assets.h"
 #include "engine/audio/audio_controls.h"
 #include "engine/audio/audio_emitters.h"
 #include "engine/audio/audio_voices.h"
+#include "engine/audio/ogg_audio.h"
 #include "engine/runtime/command_line.h"
 #include "tests/audio/audio_fixture.h"
+#include "tests/common/build_paths.h"
 
 namespace {
 
@@ -59,6 +64,7 @@ protected:
     }
 
     std::vector<std::vector<int16_t>> m_samples;
+    std::vector<uint8_t> m_ogg;
 };
 
 TEST_F(SoundEngineTest, VoiceIdsCountUpAndBothVoicesMix) {
@@ -166,6 +172,36 @@ TEST_F(SoundEngineTest, LengthIsComputedOnceAndBoundsTheStartOffset) {
     EXPECT_FLOAT_EQ(Audio_GetTrackPos(s), 0.5f);
     Audio_SetTrackPos(s, 3.0f);
     EXPECT_FLOAT_EQ(Audio_GetTrackPos(s), 0.5f);
+}
+
+// An Ogg sound's length comes from its stream: it bounds the start offset
+// and wraps a looping voice's position.
+TEST_F(SoundEngineTest, AnOggSoundsLengthComesFromItsStream) {
+    std::ifstream in(std::string(vttest::TestSoundsDir()) + "/tone_1s_mono.ogg", std::ios::binary);
+    m_ogg.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    ASSERT_GT(m_ogg.size(), 100u);
+    auto tone = std::make_unique<CAudioSound>();
+    tone->compressed = true;
+    tone->oggData = m_ogg.data();
+    tone->oggLength = static_cast<int32_t>(m_ogg.size());
+    AudioAssets.sounds.push_back(std::move(tone));
+    const auto s = static_cast<int32_t>(AudioAssets.sounds.size()) - 1;
+    EXPECT_NEAR(Audio_SoundLength(s), 1.0f, 1e-3);
+    Audio_SetTrackPos(s, 0.5f);
+    EXPECT_FLOAT_EQ(Audio_GetTrackPos(s), 0.5f);
+    Audio_SetTrackPos(s, 3.0f);
+    EXPECT_FLOAT_EQ(Audio_GetTrackPos(s), 0.5f);
+
+    // A fresh record of the same stream, played looping from 2.25 s in.
+    AudioAssets.sounds[static_cast<size_t>(s)]->length = -1.0f;
+    AudioAssets.sounds[static_cast<size_t>(s)]->sampleRate = 0;
+    AudioAssets.sounds[static_cast<size_t>(s)]->startOffset = 0.0f;
+    const int32_t voice = Audio_PlaySimpleSound(s, 1, true);
+    ASSERT_GE(voice, 400001);
+    SOggChannel* ch = OggAudio.FindChannel(Audio_FindVoice(voice)->sourceSlot, -1);
+    ASSERT_NE(ch, nullptr);
+    ch->seekSeconds = 2.25f;
+    EXPECT_NEAR(Audio_GetTrackPos(voice), 0.25f, 1e-3);
 }
 
 TEST_F(SoundEngineTest, PausedVoiceCountsAsPlayingAndPaused) {
