@@ -1,5 +1,6 @@
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "engine/runtime/command_line.h"
 #include "tests/audio/audio_fixture.h"
 #include "tests/common/build_paths.h"
+#include "tests/common/console_capture.h"
 
 namespace {
 
@@ -202,6 +204,45 @@ TEST_F(SoundEngineTest, AnOggSoundsLengthComesFromItsStream) {
     ASSERT_NE(ch, nullptr);
     ch->seekSeconds = 2.25f;
     EXPECT_NEAR(Audio_GetTrackPos(voice), 0.25f, 1e-3);
+}
+
+// Each play operation reports a library error pending at each of its
+// checks in its own words (40963: invalid value).
+TEST_F(SoundEngineTest, PlaysReportPendingLibraryErrorsInTheirOwnWords) {
+    const int32_t e = Audio_CreateEmitter();
+    const auto pending = [] { alDistanceModel(-5); };
+    const auto negativeGain = [] { AudioAssets.sounds[0]->gain = -1.0f; };
+    struct Row {
+        const char* what;
+        std::function<void()> before;
+        std::function<void()> play;
+        const char* log;
+    };
+    const Row rows[] = {
+        {"simple play", pending, [] { Audio_PlaySimpleSound(0, 1, false); },
+         "Error before playing sample 40963\n"},
+        {"positional play", pending,
+         [] { Audio_PlaySoundAt(0, 0, 0, 0, 100, 1000, 1, 0, false, 1); },
+         "Error prior to playing sample\n"},
+        {"positional gain", negativeGain,
+         [] { Audio_PlaySoundAt(0, 0, 0, 0, 100, 1000, 1, 0, false, 1); },
+         "Error setting sample buffer\n"},
+        {"positional falloff", [] {},
+         [] { Audio_PlaySoundAt(0, 0, 0, 0, -100, 1000, 1, 0, false, 1); },
+         "Error playing sample\n"},
+        {"emitter play", pending, [e] { Audio_PlaySound(e, 0, false, 1); },
+         "Error prior to playing sample 2 40963\n"},
+        // Found by the start, which checks the buffer it sets.
+        {"emitter gain", negativeGain, [e] { Audio_PlaySound(e, 0, false, 1); },
+         "Error setting sample buffer\n"},
+    };
+    for (const Row& r : rows) {
+        AudioAssets.sounds[0]->gain = 1.0f;
+        r.before();
+        EXPECT_EQ(CapturedLog(r.play), r.log) << r.what;
+        Audio_StopAll(1);
+    }
+    AudioAssets.sounds[0]->gain = 1.0f;
 }
 
 TEST_F(SoundEngineTest, PausedVoiceCountsAsPlayingAndPaused) {
