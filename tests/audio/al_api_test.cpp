@@ -42,7 +42,8 @@ TEST_F(ALApiTest, SourcefAcceptsOnlyItsRanges) {
 // source stores, integer reads at the largest int32, and the mix wraps the
 // looping source back into its buffer.
 TEST_F(ALApiTest, HugeOffsetsAreHeldAtTheirLargestValues) {
-    const ALuint b = Buffer(AL_FORMAT_MONO16, std::vector<int16_t>(100, 1000), 100);
+    const std::vector<int16_t> samples(100, 1000);
+    const ALuint b = Buffer(AL_FORMAT_MONO16, samples, 100);
     const ALuint s = Source();
     alSourcei(s, AL_BUFFER, static_cast<ALint>(b));
     alSourcei(s, AL_LOOPING, 1);
