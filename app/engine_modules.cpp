@@ -56,7 +56,6 @@
 #include "engine/run/room_switch.h"
 #include "engine/run/run_install.h"
 #include "engine/run/run_state.h"
-#include "engine/run/virtual_keys.h"
 #include "engine/runtime/bounds_checking.h"
 #include "engine/runtime/crc32.h"
 #include "engine/runtime/instance.h"
@@ -89,7 +88,6 @@ namespace {
 const EngineModule kModules[] = {
     {"input", nullptr, nullptr, IO_End},
     {"gamepads", nullptr, nullptr, GamepadQuitM},
-    {"virtual keys", nullptr, VirtualKeys_Clear, nullptr},
     {"sound hardware", nullptr, nullptr, SND_Quit},
     {"profiler dump", nullptr, nullptr, Profiler_FinalDump},
     {"log console", Runtime_Install, nullptr, nullptr},
