@@ -2,6 +2,7 @@
 // save and bundle folders.
 #include <gtest/gtest.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "engine/support/ini_file.h"
 #include "engine/support/load_save_stream.h"
 #include "engine/support/zip_unzip.h"
+#include "tests/common/console_capture.h"
 #include "tests/common/file_areas.h"
 
 namespace {
@@ -192,6 +194,109 @@ TEST_F(FileStreams, ZipEntriesLandInTheFolderAndNamesThatClimbOutAreRefused) {
     // A destination outside the save area takes nothing.
     EXPECT_EQ(Command_ZipUnzip("pack.zip", "../../elsewhere"), 6);
     EXPECT_EQ(areas.save.Read("../elsewhere/a.txt"), "<missing>");
+}
+
+void PutLe(std::string* out, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out->push_back(static_cast<char>(v >> (8 * i) & 0xff));
+}
+
+// A 64-bit-free archive whose `entries` central-directory entries ("f0",
+// "f1" ...) all point at one local entry: `size` zero bytes, deflated.
+std::string SharedBlockZip(uint32_t size, int entries) {
+    const std::string zeros(size, '\0');
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string packed(deflateBound(&z, size), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+    z.avail_in = size;
+    z.next_out = reinterpret_cast<Bytef*>(packed.data());
+    z.avail_out = static_cast<uInt>(packed.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    packed.resize(z.total_out);
+    deflateEnd(&z);
+    const auto crc = static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(zeros.data()), static_cast<uInt>(size)));
+    const auto packedSize = static_cast<uint32_t>(packed.size());
+
+    std::string zip;
+    PutLe(&zip, 0x04034b50, 4);
+    PutLe(&zip, 20, 2);    // version needed
+    PutLe(&zip, 0, 2);     // flags
+    PutLe(&zip, 8, 2);     // deflated
+    PutLe(&zip, 0, 2);     // time
+    PutLe(&zip, 0x21, 2);  // date: 1980-01-01
+    PutLe(&zip, crc, 4);
+    PutLe(&zip, packedSize, 4);
+    PutLe(&zip, size, 4);
+    PutLe(&zip, 1, 2);  // name length
+    PutLe(&zip, 0, 2);
+    zip += "a" + packed;
+    const auto directoryAt = static_cast<uint32_t>(zip.size());
+    for (int i = 0; i < entries; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        PutLe(&zip, 0x02014b50, 4);
+        PutLe(&zip, 20, 2);  // made by
+        PutLe(&zip, 20, 2);  // version needed
+        PutLe(&zip, 0, 2);
+        PutLe(&zip, 8, 2);
+        PutLe(&zip, 0, 2);
+        PutLe(&zip, 0x21, 2);
+        PutLe(&zip, crc, 4);
+        PutLe(&zip, packedSize, 4);
+        PutLe(&zip, size, 4);
+        PutLe(&zip, static_cast<uint32_t>(name.size()), 2);
+        for (int k = 0; k < 4; ++k) PutLe(&zip, 0, 2);  // extra, comment, disk, attributes
+        PutLe(&zip, 0, 4);                              // external attributes
+        PutLe(&zip, 0, 4);                              // the one local entry
+        zip += name;
+    }
+    const auto directorySize = static_cast<uint32_t>(zip.size()) - directoryAt;
+    PutLe(&zip, 0x06054b50, 4);
+    PutLe(&zip, 0, 2);
+    PutLe(&zip, 0, 2);
+    PutLe(&zip, static_cast<uint32_t>(entries), 2);
+    PutLe(&zip, static_cast<uint32_t>(entries), 2);
+    PutLe(&zip, directorySize, 4);
+    PutLe(&zip, directoryAt, 4);
+    PutLe(&zip, 0, 2);
+    return zip;
+}
+
+// 50 entries sharing one 10 MiB block: a 12.8 KB archive that would write
+// 500 MB. It is refused whole; so is an archive listing 65,536 entries.
+TEST_F(FileStreams, ZipArchivesThatWouldWriteTooMuchAreRefusedWhole) {
+    const std::string bomb = SharedBlockZip(10u << 20, 50);
+    EXPECT_LT(bomb.size(), 13000u);
+    areas.save.Write("bomb.zip", bomb);
+    int32_t result = -1;
+    std::string log = CapturedLog([&] { result = Command_ZipUnzip("bomb.zip", "out"); });
+    EXPECT_EQ(result, 0);
+    EXPECT_NE(log.find("UNZIP: Refused bomb.zip: its entries would write 524288000 bytes from an "
+                       "archive of " +
+                       std::to_string(bomb.size())),
+              std::string::npos)
+        << log;
+    EXPECT_FALSE(std::ifstream(SavePath("out/f0")).good());
+
+    // The same block listed twice stays within bounds and is written twice.
+    areas.save.Write("pair.zip", SharedBlockZip(1000, 2));
+    EXPECT_EQ(Command_ZipUnzip("pair.zip", "pair"), 2);
+    EXPECT_TRUE(areas.save.Read("pair/f1") == std::string(1000, '\0'));
+
+    int error = 0;
+    zip_t* z = zip_open(SavePath("many.zip").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(z, nullptr);
+    for (int i = 0; i < 65536; ++i) {
+        zip_source_t* s = zip_source_buffer(z, "x", 1, 0);
+        ASSERT_GE(zip_file_add(z, std::to_string(i).c_str(), s, 0), 0);
+    }
+    ASSERT_EQ(zip_close(z), 0);
+    log = CapturedLog([&] { result = Command_ZipUnzip("many.zip", "many"); });
+    EXPECT_EQ(result, 0);
+    EXPECT_NE(log.find("UNZIP: Refused many.zip: it lists 65536 entries, more than 65535"),
+              std::string::npos)
+        << log;
+    EXPECT_FALSE(std::ifstream(SavePath("many/0")).good());
 }
 
 }  // namespace
