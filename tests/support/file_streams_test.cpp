@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/runtime/console.h"
+#include "engine/runtime/memory_manager.h"
 #include "engine/support/ini_file.h"
 #include "engine/support/load_save_stream.h"
 #include "engine/support/zip_unzip.h"
@@ -158,6 +159,31 @@ TEST_F(FileStreams, AFileBackedDocumentWritesOnlyAfterAChange) {
     EXPECT_EQ(areas.save.Read("sub/dir/new.ini"), "[w]\r\nk=\"1\"\r\n");
     EXPECT_FALSE(fresh.SectionExists("SYSTEM_COMMAND"));
     EXPECT_FALSE(fresh.Dirty());
+}
+
+// A file the stream cannot hold (its block, or the buffer's, cannot be had)
+// gives no stream, whatever the mode: never bytes copied past a buffer that
+// did not grow, never an empty stream that would write over the file.
+TEST_F(FileStreams, AFileThatCannotBeHeldGivesNoStream) {
+    const std::string bytes(1000, 'x');
+    areas.save.Write("big.txt", bytes);
+    int refused = 0;
+    for (int64_t allocations = 0; allocations < 4; ++allocations) {
+        for (const char* mode : {"rb", "a+"}) {
+            SCOPED_TRACE(std::to_string(allocations) + " " + mode);
+            MemoryManager::FailHeapAfter(allocations);
+            LoadSaveStreamPtr s = LoadSave_fopen(SavePath("big.txt").c_str(), mode);
+            MemoryManager::FailHeapAfter(-1);
+            if (!s) {
+                ++refused;
+                continue;
+            }
+            ASSERT_EQ(s->buffer.m_Size, 1000);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(s->buffer.m_pData), 1000), bytes);
+        }
+    }
+    EXPECT_GE(refused, 4);  // at least the file's block and the buffer's, for both modes
+    EXPECT_EQ(areas.save.Read("big.txt"), bytes);
 }
 
 // [zip] -------------------------------------------------------------------------
