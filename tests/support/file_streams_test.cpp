@@ -17,6 +17,7 @@
 #include "engine/support/zip_unzip.h"
 #include "tests/common/console_capture.h"
 #include "tests/common/file_areas.h"
+#include "tests/common/file_size_limit.h"
 
 namespace {
 
@@ -159,6 +160,24 @@ TEST_F(FileStreams, AFileBackedDocumentWritesOnlyAfterAChange) {
     EXPECT_EQ(areas.save.Read("sub/dir/new.ini"), "[w]\r\nk=\"1\"\r\n");
     EXPECT_FALSE(fresh.SectionExists("SYSTEM_COMMAND"));
     EXPECT_FALSE(fresh.Dirty());
+}
+
+// A write that fails (the disk is full) keeps the changes unsaved: the old
+// file stays whole, and the next flush writes them.
+TEST_F(FileStreams, AFailedIniWriteKeepsTheChangesUnsaved) {
+    areas.save.Write("prefs.ini", "[a]\r\nk=\"old\"\r\n");
+    IniFile ini;
+    ini.Open("prefs.ini");
+    ini.WriteString("a", "k", "a much longer new value");
+    {
+        ScopedFileSizeLimit disk(8);
+        ini.WriteString("SYSTEM_COMMAND", "INI_FILE_FLUSH", "NOW");
+    }
+    EXPECT_TRUE(ini.Dirty());
+    EXPECT_EQ(areas.save.Read("prefs.ini"), "[a]\r\nk=\"old\"\r\n");
+    ini.GetText();
+    EXPECT_FALSE(ini.Dirty());
+    EXPECT_EQ(areas.save.Read("prefs.ini"), "[a]\r\nk=\"a much longer new value\"\r\n");
 }
 
 // A file the stream cannot hold (its block, or the buffer's, cannot be had)
