@@ -333,7 +333,10 @@ TEST_F(FileStreams, ZipArchivesThatWouldWriteTooMuchAreRefusedWhole) {
     ASSERT_NE(z, nullptr);
     for (int i = 0; i < 65536; ++i) {
         zip_source_t* s = zip_source_buffer(z, "x", 1, 0);
-        ASSERT_GE(zip_file_add(z, std::to_string(i).c_str(), s, 0), 0);
+        const zip_int64_t entry = zip_file_add(z, std::to_string(i).c_str(), s, 0);
+        ASSERT_GE(entry, 0);
+        ASSERT_EQ(zip_set_file_compression(z, static_cast<zip_uint64_t>(entry), ZIP_CM_STORE, 0),
+                  0);
     }
     ASSERT_EQ(zip_close(z), 0);
     log = CapturedLog([&] { result = Command_ZipUnzip("many.zip", "many"); });
