@@ -79,6 +79,7 @@
 #include "engine/support/buffer_table.h"
 #include "engine/support/ds_handles.h"
 #include "engine/support/language.h"
+#include "engine/support/save_area.h"
 
 // [the table] -----------------------------------------------------------------
 
@@ -108,6 +109,7 @@ const EngineModule kModules[] = {
     {"async requests", nullptr, nullptr, AsyncRequest_FreeAll},
     {"async buffer groups", nullptr, nullptr, BufferAsync_Reset},
     {"steam", nullptr, nullptr, Steam_Shutdown},
+    {"save area", nullptr, SaveArea_ClearPartialWrites, nullptr},
     {"high scores", nullptr, HighScore_Init, HighScore_Save},
     {"constants", nullptr, RegisterBuiltinConstants, ClearConstants},
     {"window views", nullptr, GR_Window_Reset_Views, nullptr},
