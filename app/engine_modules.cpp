@@ -56,7 +56,6 @@
 #include "engine/run/room_switch.h"
 #include "engine/run/run_install.h"
 #include "engine/run/run_state.h"
-#include "engine/run/virtual_keys.h"
 #include "engine/runtime/bounds_checking.h"
 #include "engine/runtime/crc32.h"
 #include "engine/runtime/instance.h"
@@ -80,6 +79,7 @@
 #include "engine/support/buffer_table.h"
 #include "engine/support/ds_handles.h"
 #include "engine/support/language.h"
+#include "engine/support/save_area.h"
 
 // [the table] -----------------------------------------------------------------
 
@@ -89,7 +89,6 @@ namespace {
 const EngineModule kModules[] = {
     {"input", nullptr, nullptr, IO_End},
     {"gamepads", nullptr, nullptr, GamepadQuitM},
-    {"virtual keys", nullptr, VirtualKeys_Clear, nullptr},
     {"sound hardware", nullptr, nullptr, SND_Quit},
     {"profiler dump", nullptr, nullptr, Profiler_FinalDump},
     {"log console", Runtime_Install, nullptr, nullptr},
@@ -110,6 +109,7 @@ const EngineModule kModules[] = {
     {"async requests", nullptr, nullptr, AsyncRequest_FreeAll},
     {"async buffer groups", nullptr, nullptr, BufferAsync_Reset},
     {"steam", nullptr, nullptr, Steam_Shutdown},
+    {"save area", nullptr, SaveArea_ClearPartialWrites, nullptr},
     {"high scores", nullptr, HighScore_Init, HighScore_Save},
     {"constants", nullptr, RegisterBuiltinConstants, ClearConstants},
     {"window views", nullptr, GR_Window_Reset_Views, nullptr},

@@ -68,8 +68,9 @@ constexpr const char kHelp[] =
     "  -exit FILE                  the game to go back to when this one ends\n"
     "\n"
     "Exit status: 0 the game ended or reached --max-steps; 1 the game could not be\n"
-    "loaded or started, the window could not open, or a fatal error stopped it;\n"
-    "2 a bad runner option.\n";
+    "loaded or started, the window could not open, a fatal error stopped it, or a\n"
+    "--screenshot could not be saved or its step was never reached; 2 a bad runner\n"
+    "option.\n";
 
 // The --input script; a bad one is reported and the run goes on without it.
 std::vector<InputScriptEvent> LoadInputScript(const RunnerOptions& options) {

@@ -9,9 +9,10 @@
 // installed first (Engine_InstallHooks).
 //
 // Exit status: 0 when the game ended or reached the step limit; 1 when the
-// game file is missing or cannot be loaded or started, or the runner stopped
-// on an error (a fatal runtime error ends the process with 1 by itself); 2
-// for a bad runner option or a back end that is not built.
+// game file is missing or cannot be loaded or started, the runner stopped on
+// an error (a fatal runtime error ends the process with 1 by itself), or a
+// screenshot asked for was not saved; 2 for a bad runner option or a back end
+// that is not built.
 #pragma once
 
 #include "engine/script/compiled_link.h"

@@ -28,13 +28,15 @@ namespace {
 
 std::string g_file;
 
-// A signed offset or size from the file, within +-16 MiB: far past the end of
-// every buffer here, yet small enough that grow buffers asked to reach it
-// stay within the fuzzer's memory limit (the 2 GiB cap has its own tests).
+// A signed offset or size from the file, within +-64 KiB: far past the end of
+// every buffer here (files of a few KiB, a second buffer of at most 1 KiB),
+// yet small enough that a grow buffer asked to reach it, and a whole-buffer
+// digest or compression of what it grew to, stays cheap, so the fuzzer
+// spends its time on new inputs (the 2 GiB cap has its own tests).
 int32_t Word(const uint8_t* data, size_t size, size_t at) {
     uint32_t w = 0;
     for (size_t i = 0; i < 4 && at + i < size; ++i) w |= static_cast<uint32_t>(data[at + i]) << (8 * i);
-    return static_cast<int32_t>(w) % (1 << 24);
+    return static_cast<int32_t>(w) % (1 << 16);
 }
 
 void Exercise(IBuffer& b, const uint8_t* data, size_t size) {

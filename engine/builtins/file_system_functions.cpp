@@ -115,7 +115,7 @@ void AddMatches(const std::string& pattern) {
     if (glob(pattern.c_str(), 0, nullptr, &g) == 0) {
         for (size_t i = 0; i < g.gl_pathc; ++i) {
             const std::string name = FilenameName(g.gl_pathv[i]);
-            if (name == "." || name == "..") continue;
+            if (name == "." || name == ".." || SaveArea_IsPartialWrite(name.c_str())) continue;
             bool seen = false;
             for (const std::string& f : FileHandles.found) seen = seen || f == name;
             if (!seen) FileHandles.found.push_back(name);
@@ -124,8 +124,9 @@ void AddMatches(const std::string& pattern) {
     globfree(&g);
 }
 
-// Save-area matches first, then bundle matches not seen before, each sorted.
-// The attributes are not used.
+// Save-area matches first, then bundle matches not seen before, each sorted;
+// a copy the save-area writer has not finished is never listed. The
+// attributes are not used.
 FILE_BUILTIN(F_FileFindFirst) {
     SetTextResult(result, "");
     FileHandles.finding = false;

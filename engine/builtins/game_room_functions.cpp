@@ -55,8 +55,9 @@ GAME_BUILTIN(F_GameRestart) {
 
 // [saved games] ------------------------------------------------------------------------
 
+// 1 when the file was written, 0 when not (a full disk, a refused name).
 GAME_BUILTIN(F_GameSave) {
-    GameSave_ToFile(GetArgString(args, 0));
+    result = RValue::Real(GameSave_ToFile(GetArgString(args, 0)) ? 1 : 0);
 }
 
 GAME_BUILTIN(F_GameLoad) {

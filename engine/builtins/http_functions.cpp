@@ -1,7 +1,9 @@
 // The HTTP built-ins: each request is answered later by an event of
 // sub-type 62 whose map carries "id", "url", "result", "http_status",
-// "response_headers" and "status" (0 when bytes arrived, else -1); a request
-// into a buffer adds "contentLength" and "sizeDownloaded". Only addresses
+// "response_headers" and "status" (0 when bytes arrived, else -1; -1 for a
+// failed transfer, whose error text is the "result" of a text answer and
+// which leaves a target buffer or file untouched); a request into a buffer
+// adds "contentLength" and "sizeDownloaded". Only addresses
 // starting "http://" or "https://" are requested; any other gives -1 and no
 // event.
 #include <algorithm>
@@ -47,7 +49,8 @@ int32_t Received(const HTTP_REQ_CONTEXT& r) {
 int32_t StringResult(HTTP_REQ_CONTEXT* r, void*, int32_t* map) {
     const std::string body(reinterpret_cast<const char*>(r->data.data()),
                            static_cast<size_t>(Received(*r)));
-    *map = ResultMap(*r, {"result", 0.0, body.c_str()}, Received(*r) > 0 ? 0 : -1, nullptr, 0);
+    *map = ResultMap(*r, {"result", 0.0, body.c_str()}, Received(*r) > 0 && !r->failed ? 0 : -1,
+                     nullptr, 0);
     return ASYNC_EVENT_HTTP;
 }
 
@@ -62,8 +65,8 @@ int32_t BufferResult(HTTP_REQ_CONTEXT* r, void* userData, int32_t* map) {
     const auto* target = static_cast<const BufferTarget*>(userData);
     IBuffer* b = GetBufferSerial(target->index) == target->serial ? GetBuffer(target->index) : nullptr;
     const int32_t n = Received(*r);
-    double position = -1;
-    if (b) {
+    double position = b ? b->m_Position : -1;
+    if (b && !r->failed) {
         const int32_t end = CopyMemoryToBuffer(b, r->data.data(), n, 0, n, b->m_Position, true,
                                                false, false);
         if (end >= 0) b->m_Position = end;
@@ -71,14 +74,18 @@ int32_t BufferResult(HTTP_REQ_CONTEXT* r, void* userData, int32_t* map) {
     }
     const DsMapPair sizes[] = {{"contentLength", static_cast<double>(n), nullptr},
                                {"sizeDownloaded", static_cast<double>(n), nullptr}};
-    *map = ResultMap(*r, {"result", position, nullptr}, n > 0 && b ? 0 : -1, sizes, 2);
+    *map =
+        ResultMap(*r, {"result", position, nullptr}, n > 0 && b && !r->failed ? 0 : -1, sizes, 2);
     return ASYNC_EVENT_HTTP;
 }
 
+// An answer replaces the file whole (the save-area writer puts it beside the
+// file and renames it over); a failed transfer leaves the file as it was.
 int32_t FileResult(HTTP_REQ_CONTEXT* r, void* userData, int32_t* map) {
     const auto* path = static_cast<const std::string*>(userData);
-    const bool written = !path->empty() && WriteSaveFile(path->c_str(), r->data.data(),
-                                                         static_cast<size_t>(Received(*r)));
+    const bool written =
+        !r->failed && !path->empty() &&
+        WriteSaveFile(path->c_str(), r->data.data(), static_cast<size_t>(Received(*r)));
     *map = ResultMap(*r, {"result", 0.0, path->c_str()}, written ? 0 : -1, nullptr, 0);
     return ASYNC_EVENT_HTTP;
 }

@@ -7,12 +7,12 @@
 #include "engine/data/runner_load.h"
 #include "engine/graphics/display.h"
 #include "engine/graphics/display_state_stub.h"
-#include "engine/room/window_mapping.h"
-#include "engine/graphics/view_input.h"
+#include "engine/graphics/surfaces.h"
+#include "engine/room/room_draw.h"
 #include "engine/room/room_table.h"
+#include "engine/room/window_mapping.h"
 #include "engine/run/input_state.h"
 #include "engine/run/runner_startup.h"
-#include "engine/run/virtual_keys.h"
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/ref_array.h"
@@ -36,35 +36,48 @@ void DrawableSize(int32_t* width, int32_t* height) {
     GR_Display_GetDrawableSize(width, height);
 }
 
-// The raw window position of a pointer device; the view's pointer is
-// device 0.
+// The raw window position of a pointer device as the input step left it
+// (played back under -playback).
 int32_t RawX(int32_t device) {
-    return device == 0 ? ViewInput.state.mouseX : 0;
+    return IO_PointerX(device);
 }
 int32_t RawY(int32_t device) {
-    return device == 0 ? ViewInput.state.mouseY : 0;
+    return IO_PointerY(device);
+}
+
+// The record of a virtual key's handle (1-128), or -1 with the runtime error.
+int32_t VirtualKeySlot(RValue* args) {
+    const int32_t handle = GetArgInt32(args, 0);
+    if (handle >= 1 && handle <= IO_VIRTUAL_BUTTONS) return handle - 1;
+    RaiseError("Illegal virtual key handle", false);
+    return -1;
 }
 
 }  // namespace
 
 // [virtual keys] ----------------------------------------------------------------
 
+// The keys live in the input step's virtual-button table, which hit-tests
+// and draws them.
 PLATFORM_BUILTIN(F_VirtualKeyAdd) {
-    result = RValue::Real(VirtualKeys_Add(GetArgInt32(args, 0), GetArgInt32(args, 1),
-                                          GetArgInt32(args, 2), GetArgInt32(args, 3),
-                                          GetArgInt32(args, 4)));
+    result = RValue::Real(IO_AddVirtualButton(GetArgInt32(args, 0), GetArgInt32(args, 1),
+                                              GetArgInt32(args, 2), GetArgInt32(args, 3),
+                                              GetArgInt32(args, 4)));
 }
 
 PLATFORM_BUILTIN(F_VirtualKeyDelete) {
-    if (!VirtualKeys_Delete(GetArgInt32(args, 0))) RaiseError("Illegal virtual key handle", false);
+    const int32_t slot = VirtualKeySlot(args);
+    if (slot >= 0) IO_FreeVirtualButton(slot);
 }
 
 PLATFORM_BUILTIN(F_VirtualKeyShow) {
-    if (!VirtualKeys_Show(GetArgInt32(args, 0))) RaiseError("Illegal virtual key handle", false);
+    const int32_t slot = VirtualKeySlot(args);
+    if (slot >= 0) IO_ShowVirtualButton(slot, true);
 }
 
 PLATFORM_BUILTIN(F_VirtualKeyHide) {
-    if (!VirtualKeys_Hide(GetArgInt32(args, 0))) RaiseError("Illegal virtual key handle", false);
+    const int32_t slot = VirtualKeySlot(args);
+    if (slot >= 0) IO_ShowVirtualButton(slot, false);
 }
 
 // [URLs] --------------------------------------------------------------------------
@@ -168,20 +181,19 @@ PLATFORM_BUILTIN(F_DisplayGetGuiHeight) {
 
 // [device mice] ---------------------------------------------------------------------
 
-// Button -1 (any), 0 (none) or 1-3, held on that device.
+// (device, button): button -1 (any), 0 (none) or 1-3, held, pressed this
+// step or released this step on that device.
 PLATFORM_BUILTIN(F_MouseCheckButton) {
-    const int32_t held = IO_GetMouseButton(GetArgInt32(args, 0));
-    const int32_t button = GetArgInt32(args, 1);
-    const bool down = button == -1 ? held != 0 : button == 0 ? held == 0 : held == button;
-    result = RValue::Real(down ? 1.0 : 0.0);
+    result = RValue::Real(IO_MouseCheckDown(GetArgInt32(args, 1), GetArgInt32(args, 0)) ? 1 : 0);
 }
 
 PLATFORM_BUILTIN(F_MouseCheckButtonPressed) {
-    result = RValue::Real(0.0);
+    result = RValue::Real(IO_MouseCheckPressed(GetArgInt32(args, 1), GetArgInt32(args, 0)) ? 1 : 0);
 }
 
 PLATFORM_BUILTIN(F_MouseCheckButtonReleased) {
-    result = RValue::Real(0.0);
+    result =
+        RValue::Real(IO_MouseCheckReleased(GetArgInt32(args, 1), GetArgInt32(args, 0)) ? 1 : 0);
 }
 
 PLATFORM_BUILTIN(F_MouseX) {
@@ -202,17 +214,22 @@ PLATFORM_BUILTIN(F_MouseYRaw) {
     result = RValue::Real(device >= 0 && device < kRawDevices ? RawY(device) : 0);
 }
 
-// Devices 0-9; any other leaves the result untouched.
+// Devices 0-9 through the GUI transform, rounded down; any other device
+// leaves the result untouched.
 PLATFORM_BUILTIN(F_DeviceMouseXToGui) {
     const int32_t device = GetArgInt32(args, 0);
     if (device < 0 || device >= CWindowMapping::kMouseDevices) return;
-    result = RValue::Real(std::floor(static_cast<double>(RawX(device))));
+    float gx = 0.0f, gy = 0.0f;
+    GUI_DeviceToGui(static_cast<float>(RawX(device)), static_cast<float>(RawY(device)), &gx, &gy);
+    result = RValue::Real(std::floor(gx));
 }
 
 PLATFORM_BUILTIN(F_DeviceMouseYToGui) {
     const int32_t device = GetArgInt32(args, 0);
     if (device < 0 || device >= CWindowMapping::kMouseDevices) return;
-    result = RValue::Real(std::floor(static_cast<double>(RawY(device))));
+    float gx = 0.0f, gy = 0.0f;
+    GUI_DeviceToGui(static_cast<float>(RawX(device)), static_cast<float>(RawY(device)), &gx, &gy);
+    result = RValue::Real(std::floor(gy));
 }
 
 // [application surface, release mode] -----------------------------------------------
@@ -222,9 +239,12 @@ PLATFORM_BUILTIN(F_AppSurfaceDrawEnable) {
 }
 
 PLATFORM_BUILTIN(F_AppSurfaceEnable) {
-    // The size in use is kept for the room drawing to give the surface again.
-    if (DisplayState.appSurfaceEnabled)
-        DrawableSize(&DisplayState.appSurfaceWidth, &DisplayState.appSurfaceHeight);
+    // The surface's own size is kept for the room drawing to give it again.
+    const int32_t id = Surfaces.applicationSurface;
+    if (DisplayState.appSurfaceEnabled && id >= 0 && GR_Surface_Exists(id)) {
+        DisplayState.appSurfaceWidth = GR_Surface_Get_Width(id);
+        DisplayState.appSurfaceHeight = GR_Surface_Get_Height(id);
+    }
     DisplayState.appSurfaceEnabled = GetArgReal(args, 0) > 0.5;
 }
 
@@ -232,11 +252,13 @@ PLATFORM_BUILTIN(F_AppSurfaceIsEnabled) {
     result = RValue::Real(DisplayState.appSurfaceEnabled ? 1.0 : 0.0);
 }
 
-// Left, top, right and bottom of the area the surface covers in the window.
+// Left, top, right and bottom of the area the surface covers in the window,
+// inside the bars when it is kept in proportion.
 PLATFORM_BUILTIN(F_AppGetPosition) {
-    int32_t w = 0, h = 0;
-    DrawableSize(&w, &h);
-    const double edges[4] = {0.0, 0.0, static_cast<double>(w), static_cast<double>(h)};
+    int32_t l = 0, t = 0, r = 0, b = 0;
+    GR_Window_Get_Letterbox(&l, &t, &r, &b);
+    const double edges[4] = {static_cast<double>(l), static_cast<double>(t), static_cast<double>(r),
+                             static_cast<double>(b)};
     result = RValue();
     for (int32_t i = 0; i < 4; ++i) *GetArrayElementRef(&result, i) = RValue::Real(edges[i]);
 }
@@ -249,7 +271,8 @@ PLATFORM_BUILTIN(F_ReleaseMode) {
 // [player launch] -------------------------------------------------------------------
 
 // Reads the game and its arguments although four are declared; the runner
-// restarts on the game with a way back to the first game file.
+// restarts on the game with a way back to the first game file. The request
+// also keeps the arguments file and the save folder.
 PLATFORM_BUILTIN(F_PlayerRun) {
     const char* game = GetArgString(args, 0);
     if (!game) return;
@@ -261,6 +284,11 @@ PLATFORM_BUILTIN(F_PlayerRun) {
     LaunchRequest request;
     request.gameFile = path;
     request.returnFile = LoadGame_FirstFileName();
+    const char* arguments = argc > 1 ? GetArgString(args, 1) : nullptr;
+    char argumentsPath[2048] = {};
+    if (arguments && MakeSaveAreaPath(argumentsPath, sizeof argumentsPath, arguments))
+        request.argumentsFile = argumentsPath;
+    request.saveDirectory = SaveArea_GetDirectory();
     Runner_RequestLaunch(request);
     ReleaseConsole.Output("Launching game from zkg_player_run..\n");
 }

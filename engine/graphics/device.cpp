@@ -19,6 +19,7 @@
 #include "engine/graphics/texture_table.h"
 #include "engine/graphics/vertex_format.h"
 #include "engine/graphics/viewport.h"
+#include "engine/graphics/window_hooks.h"
 #include "engine/runtime/engine.h"
 #include "platform/video/gl_dispatch.h"
 
@@ -155,7 +156,9 @@ void GR_D3D_Prepare_Reset() {}
 
 bool GR_D3D_Reset_Display() {
     GR_Surface_Free_All();
-    if (Engine.video) Engine.video->SetFullScreen(Engine.video->Window().fullScreen);
+    // The shell brings the window to the full-screen state asked for and
+    // applies the vertical-blank wait.
+    if (WindowHooks.toggleFullScreen) WindowHooks.toggleFullScreen();
     GR_D3D_Clear(0, 0, 7, 1.0f);
     if (GraphicsDevice.newMode)
         RenderStateManager.ForceFlush();

@@ -16,12 +16,15 @@ bool Open() {
     return Engine.video && Engine.video->IsOpen();
 }
 
-// The pointer is scaled from window points to drawable pixels.
+// The pointer is scaled from window points to drawable pixels; the
+// drawable's size is kept for the frame.
 void SyncViewSize() {
     int32_t points[2] = {0, 0}, pixels[2] = {0, 0};
     Engine.video->GetWindowSize(&points[0], &points[1]);
     Engine.video->GetDrawableSize(&pixels[0], &pixels[1]);
     ViewInput_SetViewSize(points[0], points[1], pixels[0], pixels[1]);
+    GLView.frameWidth = pixels[0];
+    GLView.frameHeight = pixels[1];
 }
 
 void SetFullViewport() {

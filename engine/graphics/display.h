@@ -25,12 +25,15 @@ void GR_Display_GetDrawableSize(int32_t* width, int32_t* height);
 // Framebuffer 0 as RGBA rows from the top; false without an open surface.
 bool GR_Display_ReadPixels(std::vector<uint8_t>* rgba, int32_t* width, int32_t* height);
 
-// The game view: its logical render size (points) and whether its next
-// frame starts with a clear.
+// The game view: its logical render size (points), whether its next frame
+// starts with a clear, and the drawable's size in pixels as it was when the
+// current frame began (pointer positions are in these pixels).
 struct CGLView {
     int32_t renderWidth = 0;
     int32_t renderHeight = 0;
     bool requiresClear = true;
+    int32_t frameWidth = 0;
+    int32_t frameHeight = 0;
 };
 extern CGLView GLView;
 

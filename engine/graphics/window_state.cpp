@@ -1,6 +1,7 @@
 #include "engine/graphics/window_state.h"
 
 #include "engine/graphics/device.h"
+#include "engine/graphics/display.h"
 #include "engine/graphics/window_hooks.h"
 
 CWindowState WindowState;
@@ -58,11 +59,13 @@ void GR_Window_Set_Limits(int32_t minWidth, int32_t maxWidth, int32_t minHeight,
 }
 
 int32_t GR_Window_Get_Width() {
-    return GraphicsDevice.windowWidth;
+    return GR_Display_IsOpen() && GLView.frameWidth > 0 ? GLView.frameWidth
+                                                        : GraphicsDevice.windowWidth;
 }
 
 int32_t GR_Window_Get_Height() {
-    return GraphicsDevice.windowHeight;
+    return GR_Display_IsOpen() && GLView.frameHeight > 0 ? GLView.frameHeight
+                                                         : GraphicsDevice.windowHeight;
 }
 
 void GR_Window_ResetState() {

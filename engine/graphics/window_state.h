@@ -11,8 +11,11 @@ struct CWindowState {
     bool hasCaption = false;
     std::string caption;
     int32_t cursor = 0;
+    // The full-screen state asked for; the display reset brings the window
+    // to it.
     bool fullscreen = false;
-    // A display reset waits for the next frame.
+    // A pending display reset: the main tick counts it down at the start of
+    // each tick and resets the display when it reaches 1.
     int32_t resetCountdown = 0;
     int32_t minWidth = -1, maxWidth = -1, minHeight = -1, maxHeight = -1;
 };
@@ -25,6 +28,8 @@ int32_t GR_Window_Get_Colour();
 void GR_Window_Set_Caption(const char* text);
 // Null before any caption was set.
 const char* GR_Window_Get_Caption();
+// Asks for full screen or the window; the display reset of the next tick
+// applies it.
 void GR_Window_Set_Fullscreen(bool fullscreen);
 bool GR_Window_Get_Fullscreen();
 // Kinds -1 (no cursor) and -5 hide the system cursor; every other shows it.
@@ -34,6 +39,8 @@ int32_t GR_Window_Get_Cursor();
 void GR_Window_Set_Size(int32_t width, int32_t height);
 void GR_Window_Set_Limits(int32_t minWidth, int32_t maxWidth, int32_t minHeight,
                           int32_t maxHeight);
+// The window's drawable as recorded at the start of the frame; the engine's
+// drawing size while no display is open.
 int32_t GR_Window_Get_Width();
 int32_t GR_Window_Get_Height();
 // Back to the state of a fresh process.

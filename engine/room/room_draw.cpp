@@ -384,6 +384,13 @@ GuiTransform GUI_ComputeTransform() {
     return g;
 }
 
+void GUI_DeviceToGui(float x, float y, float* gx, float* gy) {
+    GUI_ComputeTransform();
+    const float* m = RoomDraw.guiInverse;
+    *gx = m[0] * x + m[4] * y + m[12];
+    *gy = m[1] * x + m[5] * y + m[13];
+}
+
 void GUI_UpdateBounds() {
     const GuiTransform g = GUI_ComputeTransform();
     const float ww = static_cast<float>(WindowW()), wh = static_cast<float>(WindowH());

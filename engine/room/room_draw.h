@@ -21,7 +21,7 @@ constexpr const char* kUnbalancedSurfaceStack =
     "Unbalanced surface stack. You MUST use surface_reset_target() for each set.";
 
 struct CRoomDrawState {
-    // The GUI matrix's inverse: window pixels (centred) to GUI space.
+    // The GUI matrix's inverse: window pixels to GUI space.
     float guiInverse[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     // The texture of the surface the view being drawn goes into, -1 otherwise.
     int32_t viewTexture = -1;
@@ -60,6 +60,9 @@ struct GuiTransform {
     float sx, sy, ox, oy;
 };
 GuiTransform GUI_ComputeTransform();
+// A window pixel in GUI space through the inverse of the GUI matrix, single
+// precision, unrounded.
+void GUI_DeviceToGui(float x, float y, float* gx, float* gy);
 void GUI_BeginDraw();
 // The GUI view bounds again (after the GUI size changed).
 void GUI_UpdateBounds();

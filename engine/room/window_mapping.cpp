@@ -9,6 +9,7 @@
 #include "engine/graphics/device.h"
 #include "engine/graphics/display_state_stub.h"
 #include "engine/graphics/view_table.h"
+#include "engine/graphics/window_state.h"
 #include "engine/room/room.h"
 #include "engine/room/run_rooms.h"
 #include "engine/runtime/header_flags.h"
@@ -29,13 +30,16 @@ int32_t Nearest(double v) {
     return static_cast<int32_t>(std::nearbyint(v));
 }
 
+// The window is the frame's drawable, in whose pixels the pointer arrives
+// (the engine's drawing size may differ, as in full screen).
 Frame CurrentFrame() {
     Frame f;
-    f.w = static_cast<float>(GraphicsDevice.windowWidth);
-    f.h = static_cast<float>(GraphicsDevice.windowHeight);
+    f.w = static_cast<float>(GR_Window_Get_Width());
+    f.h = static_cast<float>(GR_Window_Get_Height());
+    // A surface of no size of its own is made at the engine's drawing size.
     const int32_t sw = DisplayState.appSurfaceWidth, sh = DisplayState.appSurfaceHeight;
-    f.sw = sw > 0 ? static_cast<float>(sw) : f.w;
-    f.sh = sh > 0 ? static_cast<float>(sh) : f.h;
+    f.sw = static_cast<float>(sw > 0 ? sw : GraphicsDevice.windowWidth);
+    f.sh = static_cast<float>(sh > 0 ? sh : GraphicsDevice.windowHeight);
     if (!GraphicsDevice.keepAspect || !ViewTable.appSurfaceInUse || f.sw <= 0 || f.sh <= 0)
         return f;
     const float a = f.sw / f.sh;

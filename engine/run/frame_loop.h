@@ -36,7 +36,6 @@ struct CFrameLoopState {
     uint8_t verticalSync = 1;     // the game's vertical-sync switch
     uint8_t timingMethod = 0;     // 0: frames paced by sleeping
     int32_t swapInterval = 0;     // vertical blanks the presentation waits for
-    int32_t displayResetCountdown = 0;
 
     // Kept for the whole process, across restarts (FrameLoop_Init keeps
     // them): the game's frame timing source, updated once per main tick (its
@@ -92,8 +91,9 @@ struct CFrameLoopHooks {
     void (*osTick)() = nullptr;
     void (*runDeferredCalls)() = nullptr;
     void (*restartGamepads)() = nullptr;
-    // The gamepads take the controllers' state, once per step before the
-    // input latch (engine/shell).
+    // The gamepads take the controllers' state, once per step in the input
+    // update, after the view's input is latched and never while a -playback
+    // file gives the input (engine/shell).
     void (*updateGamepads)() = nullptr;
     void (*gameDirectoryChanged)() = nullptr;
     // The HTTP client's answers and received bytes reach their requests, once

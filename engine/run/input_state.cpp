@@ -1,13 +1,21 @@
 // Sections: [life cycle] [the step] [record and playback] [keyboard] [mouse]
 #include "engine/run/input_state.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
 
-#include "engine/room/window_mapping.h"
+#include "engine/graphics/batch.h"
+#include "engine/graphics/debug_overlay.h"
 #include "engine/graphics/view_input.h"
+#include "engine/graphics/window_state.h"
+#include "engine/room/room_draw.h"
+#include "engine/room/room_table.h"
+#include "engine/room/window_mapping.h"
+#include "engine/run/frame_loop.h"
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/utf8.h"
@@ -54,6 +62,15 @@ void OpenRecordFile() {
         Input.playback = Input.recording = false;
         return;
     }
+    // A folder opens for reading but reads as empty: a playback would
+    // silently take no input at all.
+    struct stat st;
+    if (stat(Input.recordPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        ErrorConsole.Output("Input %s: %s is a directory; the live input is used\n",
+                            Input.playback ? "playback" : "recording", Input.recordPath.c_str());
+        Input.playback = Input.recording = false;
+        return;
+    }
     Input.recordFile = std::fopen(Input.recordPath.c_str(), Input.playback ? "rb" : "w+b");
     if (!Input.recordFile) {
         // Without its file a playback would leave the game with no input at all.
@@ -71,7 +88,14 @@ void OpenRecordFile() {
 
 void IO_Init() {
     CloseRecordFile();
+    // The options file was read while the game loaded, before this.
+    std::vector<VirtualButton> optionButtons = std::move(Input.optionButtons);
+    std::string texture = std::move(Input.buttonTexture);
+    const int32_t clickOnTap = Input.clickOnTap;
     Input = CInputState{};
+    Input.optionButtons = std::move(optionButtons);
+    Input.buttonTexture = std::move(texture);
+    Input.clickOnTap = clickOnTap;
     IO_Clear();
     IO_ResetKeyMap();
     OpenRecordFile();
@@ -80,12 +104,15 @@ void IO_Init() {
         Input.slots[i] = VirtualButton{};
         Input.slots[i].index = static_cast<uint16_t>(i);
     }
+    IO_PlaceOptionButtons();
 }
 
 void IO_End() {
     CloseRecordFile();
     Input.recording = Input.playback = false;
     Input.slotsAllocated = false;
+    for (VirtualButton& b : Input.slots) b.flags = 0;
+    Input.optionButtons.clear();
 }
 
 void IO_Clear() {
@@ -114,9 +141,11 @@ void IO_Clear() {
 void IO_Update() {
     ClearStepFlags();
     if (Input.playback) {
+        // The step is the file's alone: no view, pad or virtual-button input.
         IO_ReadFrame();
     } else {
         IO_LatchViewState();
+        if (FrameLoopHooks.updateGamepads) FrameLoopHooks.updateGamepads();
         IO_UpdateVirtualButtons();
     }
     if (Input.recording) IO_WriteFrame();
@@ -167,9 +196,12 @@ void IO_UpdateVirtualButtons() {
         ViewLock lock(ViewInput.lock);
         ViewPointerEvent& sample = ViewInput.state.pointerEvent;
         if (sample.state < 0) {
-            // GUI space is the window's pixels until a GUI size is set.
-            const int32_t gx = sample.x;
-            const int32_t gy = sample.y;
+            // The buttons are placed in GUI space; the sample is in window
+            // pixels. Single precision, truncated toward zero.
+            float fx = 0.0f, fy = 0.0f;
+            GUI_DeviceToGui(static_cast<float>(sample.x), static_cast<float>(sample.y), &fx, &fy);
+            const int32_t gx = static_cast<int32_t>(fx);
+            const int32_t gy = static_cast<int32_t>(fy);
             for (const VirtualButton& slot : Input.slots) {
                 if ((slot.flags & 1) && slot.x <= gx && gx < slot.right && slot.y <= gy &&
                     gy < slot.bottom)
@@ -204,7 +236,44 @@ void IO_UpdateVirtualButtons() {
     Input.previousHits = hits;
 }
 
-void IO_DrawVirtualButtons() {}
+void IO_DrawVirtualButtons() {
+    int32_t shown = 0;
+    for (const VirtualButton& slot : Input.slots)
+        if (slot.flags & 2) ++shown;
+    if (shown == 0) return;
+    DebugOverlay_Begin2D();
+    // Six vertices (two triangles) per button in one reservation.
+    auto* v = static_cast<Vertex24*>(GR_Batch_Alloc(kPrimTriangleList, nullptr, 24, 6 * shown));
+    if (v) {
+        // GUI units to window pixels: the GUI size (the window's while none
+        // is set) spread over the application surface's place in the window.
+        const RoomDisplayState& display = Room_DisplayState();
+        const float ww = static_cast<float>(GR_Window_Get_Width());
+        const float wh = static_cast<float>(GR_Window_Get_Height());
+        // A GUI size of 0 would divide by zero: it counts as not set.
+        const float rw = display.guiWidth > 0 ? static_cast<float>(display.guiWidth) : ww;
+        const float rh = display.guiHeight > 0 ? static_cast<float>(display.guiHeight) : wh;
+        int32_t l = 0, t = 0, r = 0, b = 0;
+        GR_Window_Get_Letterbox(&l, &t, &r, &b);
+        const float lx = static_cast<float>(l), ly = static_cast<float>(t);
+        const auto mapX = [&](int32_t x) {
+            return static_cast<float>(x) * (ww - 2 * lx) / rw + lx;
+        };
+        const auto mapY = [&](int32_t y) {
+            return static_cast<float>(y) * (wh - 2 * ly) / rh + ly;
+        };
+        constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
+        for (const VirtualButton& slot : Input.slots) {
+            if (!(slot.flags & 2)) continue;
+            const float x1 = mapX(slot.x), y1 = mapY(slot.y);
+            const float x2 = mapX(slot.right), y2 = mapY(slot.bottom);
+            const float corners[6][2] = {{x1, y1}, {x2, y1}, {x2, y2},
+                                         {x2, y2}, {x1, y2}, {x1, y1}};
+            for (const auto& c : corners) *v++ = {c[0], c[1], 0.5f, kOpaqueWhite, 0.0f, 0.0f};
+        }
+    }
+    DebugOverlay_End2D();
+}
 
 // [record and playback] -------------------------------------------------------------
 
@@ -424,6 +493,30 @@ bool IO_MouseButtonPressed(int32_t button, int32_t device) {
 bool IO_MouseButtonReleased(int32_t button, int32_t device) {
     return ValidDevice(device) && ValidButton(button) && Input.buttonReleased[device][button - 1];
 }
+
+namespace {
+
+bool MouseCheck(const uint8_t (&flags)[IO_DEVICES][IO_BUTTONS], int32_t button, int32_t device) {
+    if (!ValidDevice(device)) return false;
+    const uint8_t* f = flags[device];
+    const bool any = f[0] || f[1] || f[2];
+    if (button == -1) return any;
+    if (button == 0) return !any;
+    return ValidButton(button) && f[button - 1];
+}
+
+}  // namespace
+
+bool IO_MouseCheckDown(int32_t button, int32_t device) {
+    return MouseCheck(Input.buttonDown, button, device);
+}
+bool IO_MouseCheckPressed(int32_t button, int32_t device) {
+    return MouseCheck(Input.buttonPressed, button, device);
+}
+bool IO_MouseCheckReleased(int32_t button, int32_t device) {
+    return MouseCheck(Input.buttonReleased, button, device);
+}
+
 void IO_ClearMouseButton(int32_t button, int32_t device) {
     if (!ValidDevice(device) || !ValidButton(button)) return;
     Input.buttonDown[device][button - 1] = 0;

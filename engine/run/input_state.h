@@ -79,6 +79,9 @@ struct CInputState {
 
     bool slotsAllocated = false;
     VirtualButton slots[IO_VIRTUAL_BUTTONS];
+    // The options file's buttons: read while the game loads, before IO_Init
+    // makes the slots, and placed in free slots once they exist.
+    std::vector<VirtualButton> optionButtons;
     std::string buttonTexture;
     int32_t clickOnTap = 0;
     std::bitset<IO_VIRTUAL_BUTTONS> previousHits;
@@ -89,11 +92,14 @@ extern CInputState Input;
 
 // --- Life cycle and the step -------------------------------------------------
 // Start-up: cleared, the key map set to identity, the -record or -playback
-// file opened (playback wins when both are given), the slots made.
+// file opened (playback wins when both are given), the slots made and the
+// options file's buttons placed in them.
 void IO_Init();
-// Shutdown: the file closed, the slots freed.
+// Shutdown: the file closed, the slots and the options file's buttons freed.
 void IO_End();
-// The input phase of every step.
+// The input phase of every step: the one-step flags cleared, then either the
+// -playback file's record, or the view's input, the gamepads' state and the
+// virtual buttons' hits; then the -record file's record.
 void IO_Update();
 // io_clear, and after every dialog and error message.
 void IO_Clear();
@@ -106,8 +112,8 @@ void IO_WriteFrame();
 // One record of the current state, and the state from a record.
 void IO_EncodeFrame(uint8_t* record);
 void IO_DecodeFrame(const uint8_t* record);
-// After every step: the shown virtual buttons (nothing is drawn until the
-// overlay batcher exists).
+// After every step: the shown virtual buttons as opaque white rectangles over
+// the window, placed from GUI space as the application surface is.
 void IO_DrawVirtualButtons();
 
 // --- Keyboard (keys outside 0-255 read false or are ignored) -----------------
@@ -138,6 +144,12 @@ void IO_ResetKeyMap();
 bool IO_MouseButtonDown(int32_t button, int32_t device);
 bool IO_MouseButtonPressed(int32_t button, int32_t device);
 bool IO_MouseButtonReleased(int32_t button, int32_t device);
+// The mouse checks of the built-ins on one device: button -1 asks for any of
+// buttons 1-3, 0 for none of them, 1-3 for that one; any other button or
+// device answers false.
+bool IO_MouseCheckDown(int32_t button, int32_t device);
+bool IO_MouseCheckPressed(int32_t button, int32_t device);
+bool IO_MouseCheckReleased(int32_t button, int32_t device);
 void IO_ClearMouseButton(int32_t button, int32_t device);
 bool IO_WheelUp(int32_t device);
 bool IO_WheelDown(int32_t device);
@@ -158,8 +170,12 @@ void IO_FreeVirtualButton(int32_t slot);
 void IO_ShowVirtualButton(int32_t slot, bool shown);
 // Room end: every slot freed.
 void IO_FreeAllVirtualButtons();
-// The options file's "IO_VIRTUAL_BUTTONS", "IO_BUTTON_%d" and "IPAD_OPTIONS".
+// The options file's "IO_VIRTUAL_BUTTONS", "IO_BUTTON_%d" and "IPAD_OPTIONS";
+// the buttons take free slots at once when the slots exist, else at IO_Init.
 void IO_ReadVirtualButtonOptions(const char* optionsPath);
+// The options file's buttons into the first free slots; those beyond the
+// free slots are skipped.
+void IO_PlaceOptionButtons();
 // The "KEY" rule: "VK_" and "MB_" names, else the first byte.
 int32_t IO_KeyFromName(const char* text);
 // The saved-game block: 851, the slot count, then the slots. Load refuses a

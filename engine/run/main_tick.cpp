@@ -8,6 +8,7 @@
 #include "engine/graphics/device.h"
 #include "engine/graphics/debug_overlay.h"
 #include "engine/graphics/render_state.h"
+#include "engine/graphics/window_state.h"
 #include "engine/room/collision_index.h"
 #include "engine/room/room.h"
 #include "engine/room/room_draw.h"
@@ -117,7 +118,6 @@ void DoAStep() {
     RenderStateManager.ForceFlush();
     GameLoad_Perform();
     DebugTiming_Begin(0xff00ff00, "IO&Zeko");
-    if (FrameLoopHooks.updateGamepads) FrameLoopHooks.updateGamepads();
     IO_Update();
     if (FrameLoopHooks.osTick) FrameLoopHooks.osTick();
     if (FrameLoopHooks.pollHttp) FrameLoopHooks.pollHttp();
@@ -239,13 +239,14 @@ void CountFrame(int64_t now) {
 }
 
 void ResetDisplayWhenAsked() {
-    while (FrameLoop.displayResetCountdown >= 2) {
+    int32_t& countdown = WindowState.resetCountdown;
+    while (countdown >= 2) {
         GR_D3D_Prepare_Reset();
-        --FrameLoop.displayResetCountdown;
+        --countdown;
     }
-    if (FrameLoop.displayResetCountdown == 1) {
+    if (countdown == 1) {
         GR_D3D_Reset_Display();
-        FrameLoop.displayResetCountdown = 0;
+        countdown = 0;
     }
 }
 

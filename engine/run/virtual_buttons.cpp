@@ -118,11 +118,11 @@ void IO_ReadVirtualButtonOptions(const char* optionsPath) {
     const int32_t count = IniInt(ini, "IO_VIRTUAL_BUTTONS", "NUM_BUTTONS");
     if (const std::string* texture = ini.FindKey("IO_VIRTUAL_BUTTONS", "TEXTURE"))
         Input.buttonTexture = *texture;
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t slot = IO_FindFreeVirtualButton();
-        if (slot < 0) break;
+    // No more buttons than slots can ever be placed.
+    Input.optionButtons.clear();
+    for (int32_t i = 0; i < count && i < IO_VIRTUAL_BUTTONS; ++i) {
         const std::string section = "IO_BUTTON_" + std::to_string(i);
-        VirtualButton& b = Input.slots[slot];
+        VirtualButton b;
         b.x = IniInt(ini, section, "X");
         b.y = IniInt(ini, section, "Y");
         b.w = IniInt(ini, section, "W");
@@ -136,8 +136,19 @@ void IO_ReadVirtualButtonOptions(const char* optionsPath) {
         const std::string* button = ini.FindKey(section, "BUTTON");
         b.button = button && StartsWith(button->c_str(), "MB_") ? ConstantByte(button->c_str()) : 0;
         b.flags = 1;
+        Input.optionButtons.push_back(b);
     }
     Input.clickOnTap = IniInt(ini, "IPAD_OPTIONS", "CLICK_ON_TAP");
+    if (Input.slotsAllocated) IO_PlaceOptionButtons();
+}
+
+void IO_PlaceOptionButtons() {
+    for (const VirtualButton& b : Input.optionButtons) {
+        const int32_t slot = IO_FindFreeVirtualButton();
+        if (slot < 0) break;
+        Input.slots[slot] = b;
+        Input.slots[slot].index = static_cast<uint16_t>(slot);
+    }
 }
 
 void IO_SaveVirtualButtons(std::vector<uint8_t>* out) {

@@ -133,6 +133,10 @@ std::string CommandLine_Build(int argc, const char* const* argv, const char* she
 struct LaunchRequest {
     std::string gameFile;
     std::string returnFile;  // empty: no way back
+    // The launching game's arguments file and save folder in its save area
+    // (empty: none given).
+    std::string argumentsFile;
+    std::string saveDirectory;
 };
 
 // What the shell does once a game has been shut down.

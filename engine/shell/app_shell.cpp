@@ -132,6 +132,7 @@ void CAppShell::RequestTerminate() {
         return;
     }
     if (!m_runnerStarted) {
+        EndScreenshots();
         Enter(ShellState::Quit);
         return;
     }
@@ -228,12 +229,28 @@ void CAppShell::TakeScreenshots() {
             Png_WriteFile(shot.file, pixels.data(), w, h, &error))
             ReleaseConsole.Output("Screenshot of step %lld saved to %s\n",
                                   static_cast<long long>(FrameLoop.stepsRun), shot.file.c_str());
-        else
+        else {
             ErrorConsole.Output("The screenshot %s could not be saved: %s\n", shot.file.c_str(),
                                 error.c_str());
+            m_screenshotFailed = true;
+        }
         // Each request is met once.
         shot.file.clear();
     }
+}
+
+void CAppShell::EndScreenshots() {
+    for (ScreenshotRequest& shot : m_options.screenshots) {
+        if (shot.file.empty()) continue;
+        ErrorConsole.Output(
+            "The screenshot %s was not taken: the run ended after %lld steps, before step %lld\n",
+            shot.file.c_str(), static_cast<long long>(FrameLoop.stepsRun),
+            static_cast<long long>(shot.step));
+        shot.file.clear();
+        m_screenshotFailed = true;
+    }
+    // A screenshot asked for and not delivered fails the run.
+    if (m_screenshotFailed && m_exitStatus == 0) m_exitStatus = 1;
 }
 
 void CAppShell::Stop(bool mayRestart) {
@@ -246,6 +263,7 @@ void CAppShell::Stop(bool mayRestart) {
         Enter(ShellState::Start);
     } else {
         Splash_FreeTexture(&m_splash);
+        EndScreenshots();
         Enter(ShellState::Quit);
     }
 }

@@ -78,7 +78,8 @@ public:
     ShellState State() const { return m_state; }
     bool Finished() const { return m_state == ShellState::Quit; }
     // 0 after a game that ended or reached the step limit; 1 when the game
-    // could not be loaded or started, or stopped on an error.
+    // could not be loaded or started, stopped on an error, or a screenshot
+    // asked for could not be saved or its step was never reached.
     int32_t ExitStatus() const { return m_exitStatus; }
     // Every state entered, oldest first.
     const std::vector<ShellTransition>& Trace() const { return m_trace; }
@@ -100,6 +101,9 @@ private:
     void SecondPhase();
     void RunFrame();
     void TakeScreenshots();
+    // At the quit: every request not met is reported; a screenshot that was
+    // not delivered makes the exit status 1.
+    void EndScreenshots();
     // ShutdownGame, then a restart (when allowed and prepared) or the quit.
     void Stop(bool mayRestart = true);
 
@@ -114,4 +118,5 @@ private:
     _tTexture m_splash;
     std::vector<ShellTransition> m_trace;
     size_t m_inputNext = 0;  // the next scripted input event
+    bool m_screenshotFailed = false;
 };

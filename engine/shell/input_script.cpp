@@ -1,5 +1,7 @@
 #include "engine/shell/input_script.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <charconv>
 #include <fstream>
@@ -146,6 +148,12 @@ bool InputScript_Parse(const std::string& text, std::vector<InputScriptEvent>* e
 
 bool InputScript_Load(const std::string& path, std::vector<InputScriptEvent>* events,
                       std::string* error) {
+    // A folder would open and report a nonsense size.
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        *error = path + " is a directory";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         *error = "cannot read " + path;

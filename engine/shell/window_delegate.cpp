@@ -4,6 +4,7 @@
 
 #include "engine/graphics/display.h"
 #include "engine/graphics/render_state_frontend.h"
+#include "engine/graphics/window_state.h"
 #include "engine/run/frame_loop.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/engine.h"
@@ -51,6 +52,9 @@ void SetWindowOptions() {
 void ToggleFullScreen() {
     CWindowDelegate& d = WindowDelegate;
     d.fullScreenActive = !d.fullScreenActive;
+    // What the window shows is what is asked for from now on (a start in full
+    // screen included), so a later display reset keeps it.
+    WindowState.fullscreen = d.fullScreenActive;
     if (IVideo* video = Video()) video->SetFullScreen(d.fullScreenActive);
     if (!d.fullScreenActive && d.needsResize) {
         ReleaseConsole.Output("Call to updateRoomSize as we exited full screen\n");

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/graphics/window_state.h"
 #include "engine/run/frame_loop.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/engine.h"
@@ -135,9 +136,7 @@ void SetCopyrightM(const char* text) {
 }
 
 void ToggleFullScreenM() {
-    IVideo* video = Video();
-    if (video && WindowDelegate.fullScreenActive != video->Window().fullScreen)
-        SafeToggleFullScreen();
+    if (WindowDelegate.fullScreenActive != GR_Window_Get_Fullscreen()) SafeToggleFullScreen();
     ReleaseConsole.Output("Calling GraphicsResetM\n");
     WindowDelegate.waitForVBlank = FrameLoop.verticalSync != 0;
 }

@@ -82,6 +82,9 @@ struct HTTP_REQ_CONTEXT {
     std::vector<uint8_t> data;
     int32_t received = 0;
     int32_t contentLength = -1;
+    // The transfer failed (no answer, or the client gave up on it): the data
+    // is an error text, not an answer, and goes into no file or buffer.
+    bool failed = false;
 };
 
 // The module's record.

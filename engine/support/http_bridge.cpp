@@ -28,6 +28,11 @@ bool IsToken(const char* text) {
     return true;
 }
 
+void MarkFailed(int32_t id) {
+    MutexLock http(HttpMutex());
+    if (HTTP_REQ_CONTEXT* r = AsyncRequest_Find(id)) r->failed = true;
+}
+
 class Events final : public IHttpEvents {
 public:
     void Received(int32_t id, int64_t bytes, int64_t contentLength) override {
@@ -50,6 +55,7 @@ public:
                 none ? static_cast<int32_t>(sizeof kUnknown - 1)
                      : static_cast<int32_t>(response.body.size()),
                 response.status, "", response.id, response.finalUrl.c_str());
+            MarkFailed(response.id);
             return;
         }
         HttpRequestComplete(response.body.data(), static_cast<int32_t>(response.body.size()),

@@ -230,7 +230,11 @@ std::string IniFile::GetText() {
             text += "\"\r\n";
         }
     }
-    if (m_dirty && !m_path.empty()) WriteSaveFile(m_path.c_str(), text.data(), text.size());
-    m_dirty = false;
+    // A write that fails (a full disk) keeps the changes marked unsaved, so
+    // a later flush or close tries again.
+    if (m_dirty && !m_path.empty())
+        m_dirty = !WriteSaveFile(m_path.c_str(), text.data(), text.size());
+    else
+        m_dirty = false;
     return text;
 }

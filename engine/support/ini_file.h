@@ -44,7 +44,8 @@ public:
     bool DeleteKey(const char* section, const char* key);
     bool DeleteSection(const char* section);
     // The document's text; written to its file when it changed since the last
-    // text was produced.
+    // text was produced. The changes stay unsaved (Dirty) while that write
+    // fails.
     std::string GetText();
 
     bool Dirty() const { return m_dirty; }

@@ -11,5 +11,6 @@
 // inside stands for one. Every field becomes a string cell; cells of missing
 // fields, and every cell of an empty line, keep their initial value 0.
 // Returns the grid's index, or -1 when the file is missing, empty or has no
-// line break.
+// line break, or (with a line on the log console) when the grid would have
+// far more cells than the text has fields.
 int32_t Support_LoadCsv(const char* name);

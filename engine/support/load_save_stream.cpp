@@ -5,17 +5,21 @@
 #include <cstring>
 #include <string>
 
+#include "engine/runtime/console.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/support/save_area.h"
 
 namespace {
 
 // The whole file, read as the bundle reader takes a path, else from the save
-// area; null when neither has it.
-void* ReadForStream(const char* path, int64_t* length) {
+// area; null when neither has it (found false) or when the file that is
+// there cannot be read (found true; the reader has said why).
+void* ReadForStream(const char* path, int64_t* length, bool* found) {
+    *found = true;
     if ((path[0] == '/' && File_IsRegular(path)) || BundleFileExists(path))
         return ReadBundleFile(path, length);
     if (SaveFileExists(path)) return ReadSaveFile(path, length);
+    *found = false;
     return nullptr;
 }
 
@@ -31,10 +35,22 @@ LoadSaveStreamPtr LoadSave_fopen(const char* path, const char* mode) {
     bool loaded = false;
     if (read || append) {
         int64_t length = 0;
-        if (void* file = ReadForStream(path, &length)) {
-            loaded = stream->buffer.Resize(static_cast<int32_t>(length)) || length == 0;
-            if (length > 0) std::memcpy(stream->buffer.m_pData, file, static_cast<size_t>(length));
+        bool found = false;
+        void* file = ReadForStream(path, &length, &found);
+        // A file that is there but cannot be held gives no stream at all: an
+        // empty writable one would replace it with only what is written.
+        if (found && !file) return nullptr;
+        if (file) {
+            loaded = length == 0 || (length <= kMaxBufferSize &&
+                                     stream->buffer.Resize(static_cast<int32_t>(length)));
+            if (loaded && length > 0)
+                std::memcpy(stream->buffer.m_pData, file, static_cast<size_t>(length));
             MemoryManager::Free(file);
+            if (!loaded) {
+                ReleaseConsole.Output("LoadSave_fopen : %s (%lld bytes) does not fit in a stream\n",
+                                      path, static_cast<long long>(length));
+                return nullptr;
+            }
             stream->buffer.m_UsedSize = stream->buffer.m_Size;
             stream->buffer.m_Position = 0;
             if (text && length >= 3 && std::memcmp(stream->buffer.m_pData, "\xEF\xBB\xBF", 3) == 0)

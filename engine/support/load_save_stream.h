@@ -27,7 +27,9 @@ using LoadSaveStreamPtr = std::unique_ptr<LoadSaveStream>;
 //   buffer, the position starts after it);
 // - w, a or + make the stream writable (empty when nothing was read); a
 //   starts at the end of what was read.
-// Null when nothing was read and the stream is not writable.
+// Null when nothing was read and the stream is not writable, and whatever
+// the mode when a file is there but cannot be read whole into the buffer
+// (too large, out of memory; said on the log console).
 LoadSaveStreamPtr LoadSave_fopen(const char* path, const char* mode);
 // Writes a writable stream back (false when that failed) and frees it.
 bool LoadSave_fclose(LoadSaveStreamPtr stream);

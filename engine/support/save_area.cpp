@@ -2,7 +2,9 @@
 #include "engine/support/save_area.h"
 
 #include <fcntl.h>
+#include <ftw.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +26,10 @@
 namespace {
 
 constexpr const char* kAppFolder = "com.valmorth.tessrift";
+// A whole-file write goes to "<name>" kPartialMarker "XXXXXX" (mkstemp's six
+// letters and digits) beside its target, then is renamed over it.
+constexpr const char kPartialMarker[] = ".vt-partial-";
+constexpr size_t kPartialSuffix = sizeof kPartialMarker - 1 + 6;
 
 // Folders set by the runner or tests; empty means the default. Loader threads
 // read them, so they are copied out under the lock.
@@ -86,19 +92,65 @@ std::string Fold(std::string text) {
     return text;
 }
 
+// The absolute, standardised path with the links of its existing part
+// resolved: the longest prefix that exists goes through realpath and the
+// rest, which does not exist and so holds no link, is appended. Empty when a
+// prefix exists but cannot be resolved (a link that leads nowhere, a loop, a
+// file where a folder should be, no permission).
+std::string ResolveExisting(std::string head) {
+    std::string tail;
+    for (;;) {
+        char resolved[PATH_MAX];
+        if (realpath(head.c_str(), resolved)) {
+            const std::string r = resolved;
+            return r == "/" ? (tail.empty() ? r : tail) : r + tail;
+        }
+        struct stat st;
+        if (errno != ENOENT || lstat(head.c_str(), &st) == 0) return std::string();
+        const size_t slash = head.rfind('/');
+        if (slash == std::string::npos || head == "/") return std::string();
+        tail = head.substr(slash) + tail;
+        head = slash == 0 ? "/" : head.substr(0, slash);
+    }
+}
+
+// True when the path, its links resolved, still lies below the save area
+// (itself resolved, so a save area reached through a link works): a link
+// planted inside cannot lead a read or a write elsewhere.
+bool ResolvesInside(const std::string& path, const std::string& saveArea) {
+    const std::string root = ResolveExisting(saveArea.substr(0, saveArea.size() - 1));
+    const std::string real = ResolveExisting(path);
+    return !root.empty() && !real.empty() && StartsWith(real, root == "/" ? root : root + "/") &&
+           real != root;
+}
+
 bool MapSaveArea(const char* name, std::string* out) {
     if (!name) return false;
     const std::string p = StandardizePath(name);
     const std::string w = Bundle_GetDirectory();
     const std::string s = SaveArea_GetDirectory();
     // The game's own folder stands for the save area: relative names land there.
+    bool chosen = false;
     if (StartsWith(p, w))
         *out = s + p.substr(w.size());
-    else if (StartsWith(p, s) || Allowed(&FolderOverrides::saveAllowed, p))
+    else if (StartsWith(p, s))
+        *out = p;
+    else if ((chosen = Allowed(&FolderOverrides::saveAllowed, p)))
         *out = p;
     else
         return false;
-    return *out != s && *out + "/" != s;
+    return *out != s && *out + "/" != s && (chosen || ResolvesInside(*out, s));
+}
+
+// nftw step of SaveArea_ClearPartialWrites. A copy its writer still holds
+// (locked) is left alone.
+int RemovePartialWrite(const char* path, const struct stat*, int type, struct FTW* at) {
+    if (type != FTW_F || !SaveArea_IsPartialWrite(path + at->base)) return 0;
+    const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return 0;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) unlink(path);
+    close(fd);
+    return 0;
 }
 
 bool MapBundle(const char* name, std::string* out) {
@@ -282,10 +334,11 @@ bool WriteSaveFile(const char* name, const void* data, size_t length) {
         return false;
     }
     // Written beside the target and renamed over it, so a crash part way
-    // leaves the old file whole.
-    std::string temp = path + ".XXXXXX";
+    // leaves the old file whole. The copy is locked while it is written, so
+    // another runner starting up does not take it for one a crash left.
+    std::string temp = path + kPartialMarker + "XXXXXX";
     const int fd = mkstemp(temp.data());
-    bool ok = fd >= 0;
+    bool ok = fd >= 0 && flock(fd, LOCK_EX) == 0;
     const auto* bytes = static_cast<const uint8_t*>(data);
     size_t done = 0;
     while (ok && done < length) {
@@ -303,6 +356,21 @@ bool WriteSaveFile(const char* name, const void* data, size_t length) {
         if (fd >= 0) unlink(temp.c_str());
     }
     return ok;
+}
+
+bool SaveArea_IsPartialWrite(const char* name) {
+    const size_t length = name ? std::strlen(name) : 0;
+    if (length <= kPartialSuffix) return false;
+    const char* suffix = name + length - kPartialSuffix;
+    if (std::strncmp(suffix, kPartialMarker, sizeof kPartialMarker - 1) != 0) return false;
+    for (const char* c = suffix + sizeof kPartialMarker - 1; *c; ++c)
+        if (!std::isalnum(static_cast<unsigned char>(*c))) return false;
+    return true;
+}
+
+void SaveArea_ClearPartialWrites() {
+    const std::string dir = SaveArea_GetDirectory();
+    nftw(dir.c_str(), RemovePartialWrite, 16, FTW_PHYS);
 }
 
 bool DeleteSaveFile(const char* name) {

@@ -10,6 +10,8 @@
 // save-area mapping then puts a name inside the game's folder at the same
 // place inside the save area, keeps a name already inside the save area, and
 // refuses (maps to "") anything else unless the user chose it (allow-list).
+// A save-area name is checked once more with the links of its existing part
+// resolved: one that a link leads out of the save area is refused too.
 // The bundle mapping keeps names inside the game's folder, with the part
 // below the folder in lower case and "_" for blanks ("My Level.txt" ->
 // "my_level.txt"), and refuses the rest likewise. A name that would leave
@@ -68,6 +70,13 @@ void* ReadBundleFile(const char* name, int64_t* length);
 // whole when the write fails. False (after a "_WriteFile" line) for a
 // refused name or a failed write.
 bool WriteSaveFile(const char* name, const void* data, size_t length);
+// True for the name of a copy the writer above had not finished
+// ("<name>.vt-partial-" and six letters or digits): such files are never
+// listed, and the ones a crash left are removed at start-up.
+bool SaveArea_IsPartialWrite(const char* name);
+// Start-up: removes unfinished copies anywhere below the save area (links
+// are not followed); a copy another runner is still writing is left alone.
+void SaveArea_ClearPartialWrites();
 // Removes the name's save-area file; false when refused or not removed.
 bool DeleteSaveFile(const char* name);
 

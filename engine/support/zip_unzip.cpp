@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,17 @@ namespace {
 // One entry bigger than this is refused: its size is taken from the archive
 // before anything is inflated.
 constexpr zip_uint64_t kMaxEntryBytes = 256u << 20;
+// An archive listing more entries than a zip without its 64-bit extension
+// can hold is refused whole: each entry may become a file.
+constexpr zip_int64_t kMaxEntries = 65535;
+// Deflate turns one byte into at most 1032 (a 258-byte match costs at least
+// two bits), so entries that do not share their compressed bytes never write
+// more than this many times the archive's size. Entries that all point at one
+// compressed block can; an archive whose entries add up to more is refused
+// whole, before anything is written. Small archives may always write ...
+constexpr zip_uint64_t kMaxInflation = 1032;
+// ... this much (for methods that compress better than deflate).
+constexpr zip_uint64_t kTotalAlwaysAllowed = 64u << 20;
 
 // The entry name as a relative path that stays inside the destination:
 // '\\' counts as '/', no leading separator, no ".." component.
@@ -36,6 +48,43 @@ bool ExtractEntry(zip_t* archive, zip_uint64_t index, const zip_stat_t& st,
     zip_fclose(file);
     if (got < 0 || static_cast<zip_uint64_t>(got) != st.size) return false;
     return WriteSaveFile(target.c_str(), bytes.data(), bytes.size());
+}
+
+// The bytes the entries that would be written claim together.
+zip_uint64_t TotalToWrite(zip_t* archive, zip_int64_t count) {
+    zip_uint64_t total = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        std::string name;
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) != 0 ||
+            !(st.valid & ZIP_STAT_SIZE) || st.size == 0 || st.size > kMaxEntryBytes ||
+            !SafeEntryName(st.name, &name))
+            continue;
+        total += st.size;
+    }
+    return total;
+}
+
+// False, after a console line, for an archive of too many entries or whose
+// entries would write too much.
+bool WithinLimits(zip_t* archive, zip_int64_t count, int64_t archiveBytes, const char* name) {
+    if (count > kMaxEntries) {
+        ReleaseConsole.Output("UNZIP: Refused %s: it lists %lld entries, more than %lld\n", name,
+                              static_cast<long long>(count), static_cast<long long>(kMaxEntries));
+        return false;
+    }
+    const zip_uint64_t limit =
+        std::max(kTotalAlwaysAllowed, kMaxInflation * static_cast<zip_uint64_t>(archiveBytes));
+    const zip_uint64_t total = TotalToWrite(archive, count);
+    if (total > limit) {
+        ReleaseConsole.Output(
+            "UNZIP: Refused %s: its entries would write %llu bytes from an archive of %lld, more "
+            "than %llu\n",
+            name, static_cast<unsigned long long>(total), static_cast<long long>(archiveBytes),
+            static_cast<unsigned long long>(limit));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -62,6 +111,11 @@ int32_t Command_ZipUnzip(const char* archiveName, const char* destination) {
     const std::string folder =
         destination && *destination ? std::string(destination) + "/" : std::string();
     const zip_int64_t count = zip_get_num_entries(archive, 0);
+    if (!WithinLimits(archive, count, length, archiveName ? archiveName : "")) {
+        zip_close(archive);
+        MemoryManager::Free(bytes);
+        return 0;
+    }
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) != 0) continue;

@@ -8,6 +8,9 @@
 // of the save area joined with the entry's name, creating folders. Entries
 // whose name is absolute or climbs out of the folder ("..") are refused with
 // a console line; files are created 0644 (stored permissions are not
-// applied). Returns the number of entries in the archive, 0 when it cannot
-// be opened ("Unable to open %s for decompression").
+// applied). An archive that lists more than 65,535 entries, or whose
+// entries would write more than 1032 times its size (and over 64 MiB), is
+// refused whole with a console line ("UNZIP: Refused ..."). Returns the
+// number of entries in the archive, 0 when it cannot be opened ("Unable to
+// open %s for decompression") or is refused.
 int32_t Command_ZipUnzip(const char* archive, const char* destination);

@@ -1,8 +1,9 @@
 // HTTP client: transfers started by id and pumped by Poll on the calling
 // thread, which reports received bytes and completions there. Back ends:
 // - "curl": a libcurl multi handle; http and https only (redirects too),
-//   TLS peers and host names verified, connect and low-speed time-outs, the
-//   body kept up to a cap (the announced length is only a hint);
+//   TLS peers and host names verified, connect, low-speed and overall
+//   time-outs, the body kept up to a cap (the announced length is only a
+//   hint);
 // - "null": no network; every transfer fails at the next poll.
 #pragma once
 
@@ -51,6 +52,10 @@ struct HttpClientSettings {
     // fails.
     int64_t lowSpeedBytes = 1;
     int64_t lowSpeedSeconds = 60;
+    // Every transfer ends by then, whatever its speed: a server that drips a
+    // byte now and then never trips the low-speed rule. Ten minutes bring
+    // the largest body allowed at about 450 KB/s.
+    int64_t totalTimeoutMs = 600000;
     int64_t maxBodyBytes = int64_t{256} << 20;
     int32_t maxRedirects = 10;
 };

@@ -200,6 +200,17 @@ TEST_F(FileBuiltins, FilesAndDirectoriesAsWholes) {
     EXPECT_EQ(Call("file_find_first", {S("../*"), N(0)}), "");
 }
 
+// The copy a save-area write makes before it replaces its file is never
+// listed, whatever the mask; a name that only looks alike is.
+TEST_F(FileBuiltins, UnfinishedCopiesAreNeverListed) {
+    for (const char* f : {"s.dat", "s.dat.vt-partial-Ab12Cd", "s.dat.partial"})
+        areas.save.Write(f, "1");
+    std::vector<std::string> found = {Call("file_find_first", {S("s.dat*"), N(0)})};
+    for (std::string next; !(next = Call("file_find_next")).empty();) found.push_back(next);
+    EXPECT_EQ(found, (std::vector<std::string>{"s.dat", "s.dat.partial"}));
+    Call("file_find_close");
+}
+
 TEST_F(FileBuiltins, FileNames) {
     struct Case {
         const char* function;

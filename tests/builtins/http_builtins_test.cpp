@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <string>
 #include <thread>
@@ -206,6 +207,45 @@ TEST_F(HttpBuiltins, AnswersIntoABufferAndIntoAFile) {
     EXPECT_EQ(written["result"], areas.save.File("down/loads/f.bin"));
     EXPECT_EQ(areas.save.Read("down/loads/f.bin"), bytes);
     EXPECT_EQ(Final(CallBuiltin("http_get_file", {S(server.Url("/f")), S("../../x.bin")}).val)["status"], "-1");
+}
+
+// A transfer that fails (nothing listens, or it outlasts the client's
+// overall time limit while the server drips its bytes) reports "status" -1
+// and leaves the file or buffer it was to fill as it was.
+TEST_F(HttpBuiltins, AFailedTransferReportsFailureAndTouchesNoTarget) {
+    std::string closed;
+    {
+        LoopbackHttpServer gone([](const HttpTestRequest&, HttpTestReply&) {});
+        closed = gone.Url("/");
+    }
+    EXPECT_EQ(Final(CallBuiltin("http_get", {S(closed)}).val)["status"], "-1");
+    areas.save.Write("keep.txt", "precious");
+    const Event file = Final(CallBuiltin("http_get_file", {S(closed), S("keep.txt")}).val);
+    EXPECT_EQ(file["status"], "-1");
+    EXPECT_EQ(areas.save.Read("keep.txt"), "precious");
+    const int32_t buffer = CreateBuffer(4, buffer_grow, 1);
+    std::memcpy(GetBuffer(buffer)->m_pData, "abcd", 4);
+    const int32_t noHeaders = Ds.maps.Store(new CDS_Map());
+    const Event into =
+        Final(CallBuiltin("http_request", {S(closed), S("GET"), N(noHeaders), N(buffer)}).val);
+    EXPECT_EQ(into["status"], "-1");
+    EXPECT_EQ(into["result"], "0");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(GetBuffer(buffer)->m_pData), 4), "abcd");
+    EXPECT_EQ(GetBuffer(buffer)->m_Position, 0);
+
+    HttpClientSettings settings;
+    settings.totalTimeoutMs = 300;
+    std::string error;
+    Engine.http = HttpClient_CreateCurl(settings, &error);
+    ASSERT_NE(Engine.http, nullptr) << error;
+    LoopbackHttpServer drip([](const HttpTestRequest&, HttpTestReply& reply) {
+        reply.SendSlowly(200, std::string(20, 'x'), 20, 100);
+    });
+    areas.save.Write("slow.txt", "old");
+    const Event late =
+        Final(CallBuiltin("http_get_file", {S(drip.Url("/drip")), S("slow.txt")}).val);
+    EXPECT_EQ(late["status"], "-1");
+    EXPECT_EQ(areas.save.Read("slow.txt"), "old");
 }
 
 }  // namespace

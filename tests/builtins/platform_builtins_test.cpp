@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "engine/builtins/platform_builtins.h"
-#include "engine/run/virtual_keys.h"
+#include "engine/graphics/view_input.h"
+#include "engine/run/input_state.h"
+#include "engine/runtime/command_line.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/script/builtin_args.h"
@@ -36,12 +38,14 @@ protected:
         RecordErrorsTest::SetUp();
         FreeBuiltinFunctions();
         RegisterOSFunctions();
-        VirtualKeys_Clear();
+        CommandLine_ResetAll();
+        IO_Init();
         UrlOpener.launch = RecordNothing;
     }
     void TearDown() override {
         UrlOpener.launch = nullptr;
-        VirtualKeys_Clear();
+        IO_End();
+        ViewInput_Reset();
         AchievementCache_Clear();
         DS_FreeAll();
         FreeBuiltinFunctions();
@@ -58,6 +62,24 @@ protected:
         return v.Kind() == VALUE_STRING && v.pString ? v.pString->Text() : "<not a string>";
     }
     static bool Untouched(const RValue& v) { return Str(v) == "untouched"; }
+    // The key's state after each input step with the left button held at the
+    // window position: p pressed, d held, r released, - none.
+    static std::string VirtualKeyStates(int32_t key, std::vector<std::pair<int, int>> positions) {
+        std::string states;
+        for (const auto& [x, y] : positions) {
+            ViewInput_MouseButton(1, true, false, x, y);
+            ViewInput_UpdateMouseEvents();
+            IO_Update();
+            states += IO_KeyPressed(key)    ? 'p'
+                      : IO_KeyCheck(key)    ? 'd'
+                      : IO_KeyReleased(key) ? 'r'
+                                            : '-';
+        }
+        ViewInput_MouseButton(1, false, false, 0, 0);
+        ViewInput_UpdateMouseEvents();
+        IO_Update();
+        return states;
+    }
 };
 
 TEST_F(PlatformBuiltins, ConsolePlatformsAnswerMinusOne) {
@@ -140,22 +162,21 @@ TEST_F(PlatformBuiltins, VirtualKeys) {
         EXPECT_TRUE(Raised("Illegal virtual key handle"));
     }
     // Showing a deleted key takes its record again, drawn but never hit.
-    VirtualKeys_Clear();
+    IO_FreeAllVirtualButtons();
     Call("virtual_key_add", {N(10), N(10), N(5), N(5), N(65)});
-    EXPECT_EQ(VirtualKeys_HitTest(12, 12), 0);
-    EXPECT_EQ(VirtualKeys_HitTest(15, 12), -1);  // right edge excluded
+    EXPECT_EQ(VirtualKeyStates(65, {{12, 12}, {15, 12}}), "pr");  // right edge excluded
     Call("virtual_key_delete", {N(1)});
     Call("virtual_key_show", {N(1)});
-    EXPECT_EQ(VirtualKeys_HitTest(12, 12), -1);
-    EXPECT_EQ(Call("virtual_key_add", {N(0), N(0), N(1), N(1), N(1)}).val, 2.0);
+    EXPECT_EQ(VirtualKeyStates(65, {{12, 12}}), "-");
+    EXPECT_EQ(Call("virtual_key_add", {N(0), N(0), N(1), N(1), N(66)}).val, 2.0);
     Call("virtual_key_hide", {N(1)});
-    EXPECT_EQ(Call("virtual_key_add", {N(0), N(0), N(0), N(9), N(1)}).val, 1.0);
-    EXPECT_EQ(VirtualKeys_HitTest(0, 0), 1);  // width 0 is never hit
-    // Only the first 32 records are hit-tested.
-    VirtualKeys_Clear();
-    for (int i = 0; i < 33; ++i) Call("virtual_key_add", {N(100), N(100), N(5), N(5), N(i)});
+    EXPECT_EQ(Call("virtual_key_add", {N(0), N(0), N(0), N(9), N(67)}).val, 1.0);
+    EXPECT_EQ(VirtualKeyStates(67, {{0, 0}}), "-");  // width 0 is never hit
+    // The 33rd key reacts too: every record is hit-tested.
+    IO_FreeAllVirtualButtons();
+    for (int i = 0; i < 33; ++i) Call("virtual_key_add", {N(100), N(100), N(5), N(5), N(i + 2)});
     for (int i = 1; i <= 32; ++i) Call("virtual_key_delete", {N(i)});
-    EXPECT_EQ(VirtualKeys_HitTest(101, 101), -1);
+    EXPECT_EQ(VirtualKeyStates(34, {{101, 101}}), "p");
 }
 
 TEST_F(PlatformBuiltins, AchievementsCheckTheirArgumentsAndPostNothing) {

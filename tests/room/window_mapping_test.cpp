@@ -2,13 +2,20 @@
 // pixels mapped through the current room's views.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/graphics/device.h"
+#include "engine/graphics/display.h"
 #include "engine/graphics/display_state_stub.h"
 #include "engine/graphics/view_table.h"
+#include "engine/graphics/window_state.h"
 #include "engine/room/room.h"
 #include "engine/room/room_views.h"
 #include "engine/room/run_rooms.h"
 #include "engine/room/window_mapping.h"
+#include "engine/runtime/engine.h"
+#include "platform/video/video.h"
 
 namespace {
 
@@ -146,6 +153,41 @@ TEST_F(WindowMappingTest, WithoutViewsTheImageStretchesOverTheRoom) {
     RunRooms.current = nullptr;
     GR_Window_To_Room_Coords(740, 360, &x, &y);
     EXPECT_EQ(x, 640);
+}
+
+// Full screen: the drawable is larger than the engine's drawing size. The
+// pointer arrives in the drawable's pixels, so the mapping uses its size.
+TEST_F(WindowMappingTest, TheWindowIsTheDrawableOfTheFrame) {
+    std::string error;
+    Engine.video = Video_Create(VideoBackendKind::Null, &error);
+    ASSERT_TRUE(Engine.video) << error;
+    VideoConfig config;
+    config.width = 1920;
+    config.height = 1200;
+    ASSERT_TRUE(Engine.video->Open(config, &error)) << error;
+    GR_View_BeginRender(false);
+    Frame(1280, 720, 1280, 720, true);
+    ViewTable.appSurfaceInUse = true;
+    EXPECT_EQ(GR_Window_Get_Width(), 1920);
+    EXPECT_EQ(GR_Window_Get_Height(), 1200);
+    int32_t l = -1, t = -1, r = -1, b = -1;
+    GR_Window_Get_Letterbox(&l, &t, &r, &b);
+    EXPECT_EQ((std::vector<int32_t>{l, t, r, b}), (std::vector<int32_t>{0, 60, 1920, 1140}));
+    // A room of the surface's size without views: the drawable's centre is
+    // the room's.
+    CRoom room;
+    room.m_width = 1280;
+    room.m_height = 720;
+    RunRooms.current = &room;
+    int32_t x = 0, y = 0;
+    GR_Window_To_Room_Coords(960, 600, &x, &y);
+    EXPECT_EQ(x, 640);
+    EXPECT_EQ(y, 360);
+    Engine.video->Close();
+    Engine.video.reset();
+    GLView = CGLView();
+    // Without a display the engine's drawing size stands in.
+    EXPECT_EQ(GR_Window_Get_Width(), 1280);
 }
 
 }  // namespace

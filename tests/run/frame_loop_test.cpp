@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/data/runner_load.h"
+#include "engine/graphics/window_state.h"
 #include "engine/room/room.h"
 #include "engine/room/run_rooms.h"
 #include "engine/run/frame_loop.h"
@@ -21,6 +22,7 @@
 #include "engine/runtime/timing.h"
 #include "engine/script/event_info.h"
 #include "engine/script/object.h"
+#include "engine/shell/window_delegate.h"
 #include "engine/support/async_requests.h"
 #include "platform/http/http_client.h"
 #include "tests/common/builtin_call.h"
@@ -552,4 +554,44 @@ TEST_F(FrameLoopTest, HttpIsPolledOncePerStepBeforeTheAsynchronousPhase) {
     EXPECT_EQ(log[2].rfind("answer 1 http_status=200 id=" + log[0].substr(8), 0), 0u) << log[2];
     EXPECT_NE(log[2].find("result=ok status=0"), std::string::npos) << log[2];
     EXPECT_EQ(log[3], "poll 2");
+}
+
+TEST_F(FrameLoopTest, FullScreenAskedForTakesEffectAtTheNextTick) {
+    const int a = game.file.AddObject("obj_a");
+    game.On(a, EVENT_STEP, EVENT_STEP_BEGIN, "", [](CInstance*) {
+        const bool shown = Engine.video->Window().fullScreen;
+        EventLog_Add("step " + StepNumber() + (shown ? " full screen" : " windowed"));
+        if (FrameLoop.stepCounter == 0) GR_Window_Set_Fullscreen(true);
+        if (FrameLoop.stepCounter == 2) GR_Window_Set_Fullscreen(false);
+    });
+    game.Place(game.file.AddRoom("rm_a"), a, 0, 0);
+    const Lines switched = {"step 0 windowed", "step 1 full screen", "step 2 full screen",
+                            "step 3 windowed"};
+    const Lines kept = {"step 0 windowed", "step 1 windowed", "step 2 windowed", "step 3 windowed"};
+    // The game allows switching; without that the window stays as it is.
+    for (const bool allowed : {true, false}) {
+        game.file.header.infoFlags = allowed ? 0x82 : 0x02;
+        EventLog().clear();
+        EXPECT_EQ(Run({"--max-steps=4"}), 0);
+        EXPECT_EQ(EventLog(), allowed ? switched : kept);
+        GR_Window_ResetState();
+        WindowDelegate_Reset();
+    }
+}
+
+TEST_F(FrameLoopTest, ADisplayResetKeepsAGameStartedInFullScreen) {
+    const int a = game.file.AddObject("obj_a");
+    game.On(a, EVENT_STEP, EVENT_STEP_BEGIN, "", [](CInstance*) {
+        const bool shown = Engine.video->Window().fullScreen;
+        EventLog_Add("step " + StepNumber() + (shown ? " full screen" : " windowed"));
+        // As display_reset asks for one.
+        if (FrameLoop.stepCounter == 0) WindowState.resetCountdown = 1;
+    });
+    game.Place(game.file.AddRoom("rm_a"), a, 0, 0);
+    game.file.header.infoFlags = 0x83;
+    EXPECT_EQ(Run({"--max-steps=2"}), 0);
+    EXPECT_EQ(EventLog(), (Lines{"step 0 full screen", "step 1 full screen"}));
+    EXPECT_TRUE(GR_Window_Get_Fullscreen());
+    GR_Window_ResetState();
+    WindowDelegate_Reset();
 }

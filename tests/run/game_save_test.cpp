@@ -30,6 +30,7 @@
 #include "engine/support/buffer_table.h"
 #include "tests/common/builtin_call.h"
 #include "tests/common/file_areas.h"
+#include "tests/common/file_size_limit.h"
 #include "tests/common/fixture_game.h"
 #include "tests/common/game_test.h"
 
@@ -297,4 +298,28 @@ TEST_F(GameSaveTest, DamagedSavesAreRefusedAndTheGameGoesOnUnchanged) {
     ASSERT_EQ(EventLog().size(), 3u);
     EXPECT_EQ(EventLog()[1], "checked");
     EXPECT_EQ(EventLog()[2], EventLog()[0]);
+}
+
+// A save on a full disk answers 0 and leaves the old save whole; one that
+// fits answers 1. The unfinished copy a save killed midway left beside its
+// file is gone once the runner has started.
+TEST_F(GameSaveTest, AFailedSaveAnswersZeroAndLeftoverCopiesGoAtStartUp) {
+    areas.save.Write("slot.sav", "old save");
+    areas.save.Write("slot.sav.vt-partial-Ab12Cd", "killed midway");
+    MakeGame([](int step) {
+        if (step != 1) return;
+        double full = -1;
+        {
+            ScopedFileSizeLimit disk(64);
+            full = CallBuiltin("game_save", {RValue::Text("slot.sav")}).val;
+        }
+        const double written = CallBuiltin("game_save", {RValue::Text("other.sav")}).val;
+        EventLog_Add(std::to_string(full) + " " + std::to_string(written));
+    });
+    EXPECT_EQ(Run(1), 0);
+    ASSERT_EQ(EventLog().size(), 1u);
+    EXPECT_EQ(EventLog()[0], "0.000000 1.000000");
+    EXPECT_EQ(areas.save.Read("slot.sav"), "old save");
+    EXPECT_EQ(areas.save.Read("slot.sav.vt-partial-Ab12Cd"), "<missing>");
+    EXPECT_NE(areas.save.Read("other.sav"), "<missing>");
 }

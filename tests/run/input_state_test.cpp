@@ -11,9 +11,12 @@
 #include "engine/graphics/device.h"
 #include "engine/graphics/view_input.h"
 #include "engine/room/room.h"
+#include "engine/room/room_table.h"
 #include "engine/room/run_rooms.h"
+#include "engine/run/frame_loop.h"
 #include "engine/run/input_state.h"
 #include "engine/runtime/command_line.h"
+#include "engine/runtime/console.h"
 #include "engine/script/constants.h"
 #include "tests/common/temp_dir.h"
 
@@ -193,6 +196,87 @@ TEST_F(InputStateTest, OptionsFileDefinesButtonsByKeyName) {
     EXPECT_EQ(Input.slots[3].flags, 0);
     EXPECT_EQ(IO_KeyFromName(" A"), 0);
     EXPECT_EQ(IO_KeyFromName("VK_NOSUCH"), 0);
+}
+
+TEST_F(InputStateTest, OptionsFileButtonsReadBeforeStartUpTakeTheirSlots) {
+    // The game loads (and reads the options file) before the input starts.
+    dir.Write("options.ini",
+              "[IO_VIRTUAL_BUTTONS]\nNUM_BUTTONS=1\n"
+              "[IO_BUTTON_0]\nX=10\nY=10\nW=20\nH=20\nKEY=A\n");
+    IO_End();
+    IO_ReadVirtualButtonOptions(dir.File("options.ini").c_str());
+    IO_Init();
+    EXPECT_EQ(Input.slots[0].flags, 1);
+    EXPECT_EQ(IO_AddVirtualButton(0, 0, 1, 1, 0), 2);
+    ViewInput_MouseButton(1, true, false, 15, 15);
+    ViewInput_UpdateMouseEvents();
+    IO_Update();
+    EXPECT_EQ(KeyState('A'), "p--");
+    // They last until a room ends, and are not placed again by a new start.
+    IO_FreeAllVirtualButtons();
+    IO_End();
+    IO_Init();
+    EXPECT_EQ(Input.slots[0].flags, 0);
+}
+
+TEST_F(InputStateTest, ButtonsAreHitInGuiSpace) {
+    // A GUI of half the window's size: GUI units are two window pixels.
+    GraphicsDevice.windowWidth = 640;
+    GraphicsDevice.windowHeight = 480;
+    Room_DisplayState().guiWidth = 320;
+    Room_DisplayState().guiHeight = 240;
+    IO_AddVirtualButton(10, 10, 20, 20, kRightKey);
+    const struct { int32_t x, y; } touches[] = {{30, 30}, {58, 58}, {15, 15}, {200, 200}};
+    std::vector<std::string> states;
+    for (const auto& t : touches) {
+        ViewInput_MouseButton(1, true, false, t.x, t.y);
+        ViewInput_UpdateMouseEvents();
+        IO_Update();
+        states.push_back(KeyState(kRightKey));
+    }
+    // GUI (15, 15), (29, 29): in; (7, 7): out.
+    EXPECT_EQ(states, (std::vector<std::string>{"p--", "-d-", "--r", "---"}));
+    Room_DisplayState() = RoomDisplayState{};
+    GraphicsDevice = CGraphicsDevice();
+}
+
+int g_padUpdates = 0;
+
+TEST_F(InputStateTest, PadsAreReadInTheInputStepButNotDuringPlayback) {
+    void (*const saved)() = FrameLoopHooks.updateGamepads;
+    FrameLoopHooks.updateGamepads = [] { ++g_padUpdates; };
+    g_padUpdates = 0;
+    IO_Update();
+    IO_Update();
+    EXPECT_EQ(g_padUpdates, 2);
+
+    const std::string file = dir.File("pads.rec");
+    Start("-record " + file);
+    IO_Update();
+    Start("-playback " + file);
+    ASSERT_TRUE(Input.playback);
+    g_padUpdates = 0;
+    IO_Update();
+    IO_Update();
+    EXPECT_EQ(g_padUpdates, 0);
+    FrameLoopHooks.updateGamepads = saved;
+}
+
+TEST_F(InputStateTest, APlaybackOrRecordPathThatIsADirectoryIsRefused) {
+    for (const char* option : {"-playback ", "-record "}) {
+        Console_SetSilent(false);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        Start(option + dir.Path());
+        const std::string said =
+            testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        Console_SetSilent(true);
+        EXPECT_NE(said.find(dir.Path() + " is a directory; the live input is used"),
+                  std::string::npos)
+            << option << said;
+        EXPECT_FALSE(Input.playback || Input.recording) << option;
+        EXPECT_EQ(PressHoldRelease(kRightKey), kPressHoldRelease) << option;
+    }
 }
 
 TEST_F(InputStateTest, SavedButtonBlocksAreRefusedUnlessWhole) {

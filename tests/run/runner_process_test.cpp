@@ -254,6 +254,46 @@ TEST_F(RunnerProcessTest, OffscreenRunSavesAScreenshotOfTheWindowsSize) {
     EXPECT_EQ(be32(20), static_cast<int>(fixture.file.header.windowHeight));
 }
 
+TEST_F(RunnerProcessTest, ScreenshotsNotDeliveredAreReportedAndFailTheRun) {
+    const std::string game = WriteGame("build_order");
+    // A file that cannot be written: its folder does not exist.
+    const std::string unwritable = temp.File("no such folder/shot.png");
+    EXPECT_EQ(Run("build_order", With(headlessRun, {"-game", game, "--max-steps=3",
+                                                    "--screenshot=2:" + unwritable})),
+              1);
+    EXPECT_NE(Output().find("The screenshot " + unwritable + " could not be saved"),
+              std::string::npos)
+        << Output();
+    // A step the run never reaches.
+    const std::string late = temp.File("late.png");
+    EXPECT_EQ(Run("build_order",
+                  With(headlessRun, {"-game", game, "--max-steps=3", "--screenshot=9:" + late})),
+              1);
+    EXPECT_NE(Output().find("The screenshot " + late +
+                            " was not taken: the run ended after 3 steps, before step 9"),
+              std::string::npos)
+        << Output();
+    // The game itself still ran to its end.
+    EXPECT_EQ(Events().back(), "game_end 100002");
+}
+
+TEST_F(RunnerProcessTest, InputFilesThatAreDirectoriesAreReported) {
+    const std::string game = WriteGame("build_order");
+    EXPECT_EQ(Run("build_order",
+                  With(headlessRun, {"-game", game, "--max-steps=2", "-playback", temp.Path()})),
+              0);
+    EXPECT_NE(
+        Output().find("Input playback: " + temp.Path() + " is a directory; the live input is used"),
+        std::string::npos)
+        << Output();
+    EXPECT_EQ(Run("build_order",
+                  With(headlessRun, {"-game", game, "--max-steps=2", "--input=" + temp.Path()})),
+              0);
+    EXPECT_NE(Output().find("--input ignored: " + temp.Path() + " is a directory"),
+              std::string::npos)
+        << Output();
+}
+
 TEST_F(RunnerProcessTest, WindowThatCannotOpenStopsWithStatusOne) {
     const std::string game = WriteGame("build_order");
     // No display at all: SDL has no desktop to open a window on.

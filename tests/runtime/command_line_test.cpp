@@ -289,7 +289,7 @@ TEST_F(CommandLineTest, RestartLines) {
     ProcessCommandLine(r.commandLine.c_str());
     EXPECT_EQ(S().gameFile, "other.ios");
 
-    LaunchRequest launch{"/games/next game.ios", ""};
+    LaunchRequest launch{"/games/next game.ios", "", "", ""};
     r = Runner_RestartCommandLine(&launch, "other.ios");
     EXPECT_TRUE(r.restart && r.launchedGame && !r.dropGameFile);
     EXPECT_EQ(r.commandLine, "-game \"/games/next game.ios\"");
@@ -309,20 +309,20 @@ TEST_F(CommandLineTest, RestartLines) {
 TEST_F(CommandLineTest, RestartRefusesNamesThatWouldAddOptions) {
     // A quote in a script-supplied name would close the quoting and smuggle in
     // an option of its own ("-output" here).
-    LaunchRequest launch{"x.ios\" -output \"/tmp/stolen", ""};
+    LaunchRequest launch{"x.ios\" -output \"/tmp/stolen", "", "", ""};
     testing::internal::CaptureStdout();
     RestartCommand r = Runner_RestartCommandLine(&launch, "back.ios");
     EXPECT_NE(testing::internal::GetCapturedStdout().find("Cannot launch"), std::string::npos);
     EXPECT_EQ(r.commandLine, "-game \"back.ios\"");
     EXPECT_FALSE(r.launchedGame);
 
-    launch = LaunchRequest{"ok.ios", "ret\".ios"};
+    launch = LaunchRequest{"ok.ios", "ret\".ios", "", ""};
     testing::internal::CaptureStdout();
     r = Runner_RestartCommandLine(&launch, "");
     testing::internal::GetCapturedStdout();
     EXPECT_FALSE(r.restart);
 
-    launch = LaunchRequest{"", ""};
+    launch = LaunchRequest{"", "", "", ""};
     testing::internal::CaptureStdout();
     r = Runner_RestartCommandLine(&launch, "");
     testing::internal::GetCapturedStdout();

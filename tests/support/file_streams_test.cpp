@@ -2,6 +2,7 @@
 // save and bundle folders.
 #include <gtest/gtest.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <fstream>
@@ -10,10 +11,13 @@
 #include <vector>
 
 #include "engine/runtime/console.h"
+#include "engine/runtime/memory_manager.h"
 #include "engine/support/ini_file.h"
 #include "engine/support/load_save_stream.h"
 #include "engine/support/zip_unzip.h"
+#include "tests/common/console_capture.h"
 #include "tests/common/file_areas.h"
+#include "tests/common/file_size_limit.h"
 
 namespace {
 
@@ -158,6 +162,49 @@ TEST_F(FileStreams, AFileBackedDocumentWritesOnlyAfterAChange) {
     EXPECT_FALSE(fresh.Dirty());
 }
 
+// A write that fails (the disk is full) keeps the changes unsaved: the old
+// file stays whole, and the next flush writes them.
+TEST_F(FileStreams, AFailedIniWriteKeepsTheChangesUnsaved) {
+    areas.save.Write("prefs.ini", "[a]\r\nk=\"old\"\r\n");
+    IniFile ini;
+    ini.Open("prefs.ini");
+    ini.WriteString("a", "k", "a much longer new value");
+    {
+        ScopedFileSizeLimit disk(8);
+        ini.WriteString("SYSTEM_COMMAND", "INI_FILE_FLUSH", "NOW");
+    }
+    EXPECT_TRUE(ini.Dirty());
+    EXPECT_EQ(areas.save.Read("prefs.ini"), "[a]\r\nk=\"old\"\r\n");
+    ini.GetText();
+    EXPECT_FALSE(ini.Dirty());
+    EXPECT_EQ(areas.save.Read("prefs.ini"), "[a]\r\nk=\"a much longer new value\"\r\n");
+}
+
+// A file the stream cannot hold (its block, or the buffer's, cannot be had)
+// gives no stream, whatever the mode: never bytes copied past a buffer that
+// did not grow, never an empty stream that would write over the file.
+TEST_F(FileStreams, AFileThatCannotBeHeldGivesNoStream) {
+    const std::string bytes(1000, 'x');
+    areas.save.Write("big.txt", bytes);
+    int refused = 0;
+    for (int64_t allocations = 0; allocations < 4; ++allocations) {
+        for (const char* mode : {"rb", "a+"}) {
+            SCOPED_TRACE(std::to_string(allocations) + " " + mode);
+            MemoryManager::FailHeapAfter(allocations);
+            LoadSaveStreamPtr s = LoadSave_fopen(SavePath("big.txt").c_str(), mode);
+            MemoryManager::FailHeapAfter(-1);
+            if (!s) {
+                ++refused;
+                continue;
+            }
+            ASSERT_EQ(s->buffer.m_Size, 1000);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(s->buffer.m_pData), 1000), bytes);
+        }
+    }
+    EXPECT_GE(refused, 4);  // at least the file's block and the buffer's, for both modes
+    EXPECT_EQ(areas.save.Read("big.txt"), bytes);
+}
+
 // [zip] -------------------------------------------------------------------------
 
 // Writes an archive of (name, contents) entries into the save area.
@@ -192,6 +239,112 @@ TEST_F(FileStreams, ZipEntriesLandInTheFolderAndNamesThatClimbOutAreRefused) {
     // A destination outside the save area takes nothing.
     EXPECT_EQ(Command_ZipUnzip("pack.zip", "../../elsewhere"), 6);
     EXPECT_EQ(areas.save.Read("../elsewhere/a.txt"), "<missing>");
+}
+
+void PutLe(std::string* out, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out->push_back(static_cast<char>(v >> (8 * i) & 0xff));
+}
+
+// A 64-bit-free archive whose `entries` central-directory entries ("f0",
+// "f1" ...) all point at one local entry: `size` zero bytes, deflated.
+std::string SharedBlockZip(uint32_t size, int entries) {
+    const std::string zeros(size, '\0');
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string packed(deflateBound(&z, size), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+    z.avail_in = size;
+    z.next_out = reinterpret_cast<Bytef*>(packed.data());
+    z.avail_out = static_cast<uInt>(packed.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    packed.resize(z.total_out);
+    deflateEnd(&z);
+    const auto crc = static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(zeros.data()), static_cast<uInt>(size)));
+    const auto packedSize = static_cast<uint32_t>(packed.size());
+
+    std::string zip;
+    PutLe(&zip, 0x04034b50, 4);
+    PutLe(&zip, 20, 2);    // version needed
+    PutLe(&zip, 0, 2);     // flags
+    PutLe(&zip, 8, 2);     // deflated
+    PutLe(&zip, 0, 2);     // time
+    PutLe(&zip, 0x21, 2);  // date: 1980-01-01
+    PutLe(&zip, crc, 4);
+    PutLe(&zip, packedSize, 4);
+    PutLe(&zip, size, 4);
+    PutLe(&zip, 1, 2);  // name length
+    PutLe(&zip, 0, 2);
+    zip += "a" + packed;
+    const auto directoryAt = static_cast<uint32_t>(zip.size());
+    for (int i = 0; i < entries; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        PutLe(&zip, 0x02014b50, 4);
+        PutLe(&zip, 20, 2);  // made by
+        PutLe(&zip, 20, 2);  // version needed
+        PutLe(&zip, 0, 2);
+        PutLe(&zip, 8, 2);
+        PutLe(&zip, 0, 2);
+        PutLe(&zip, 0x21, 2);
+        PutLe(&zip, crc, 4);
+        PutLe(&zip, packedSize, 4);
+        PutLe(&zip, size, 4);
+        PutLe(&zip, static_cast<uint32_t>(name.size()), 2);
+        for (int k = 0; k < 4; ++k) PutLe(&zip, 0, 2);  // extra, comment, disk, attributes
+        PutLe(&zip, 0, 4);                              // external attributes
+        PutLe(&zip, 0, 4);                              // the one local entry
+        zip += name;
+    }
+    const auto directorySize = static_cast<uint32_t>(zip.size()) - directoryAt;
+    PutLe(&zip, 0x06054b50, 4);
+    PutLe(&zip, 0, 2);
+    PutLe(&zip, 0, 2);
+    PutLe(&zip, static_cast<uint32_t>(entries), 2);
+    PutLe(&zip, static_cast<uint32_t>(entries), 2);
+    PutLe(&zip, directorySize, 4);
+    PutLe(&zip, directoryAt, 4);
+    PutLe(&zip, 0, 2);
+    return zip;
+}
+
+// 50 entries sharing one 10 MiB block: a 12.8 KB archive that would write
+// 500 MB. It is refused whole; so is an archive listing 65,536 entries.
+TEST_F(FileStreams, ZipArchivesThatWouldWriteTooMuchAreRefusedWhole) {
+    const std::string bomb = SharedBlockZip(10u << 20, 50);
+    EXPECT_LT(bomb.size(), 13000u);
+    areas.save.Write("bomb.zip", bomb);
+    int32_t result = -1;
+    std::string log = CapturedLog([&] { result = Command_ZipUnzip("bomb.zip", "out"); });
+    EXPECT_EQ(result, 0);
+    EXPECT_NE(log.find("UNZIP: Refused bomb.zip: its entries would write 524288000 bytes from an "
+                       "archive of " +
+                       std::to_string(bomb.size())),
+              std::string::npos)
+        << log;
+    EXPECT_FALSE(std::ifstream(SavePath("out/f0")).good());
+
+    // The same block listed twice stays within bounds and is written twice.
+    areas.save.Write("pair.zip", SharedBlockZip(1000, 2));
+    EXPECT_EQ(Command_ZipUnzip("pair.zip", "pair"), 2);
+    EXPECT_TRUE(areas.save.Read("pair/f1") == std::string(1000, '\0'));
+
+    int error = 0;
+    zip_t* z = zip_open(SavePath("many.zip").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(z, nullptr);
+    for (int i = 0; i < 65536; ++i) {
+        zip_source_t* s = zip_source_buffer(z, "x", 1, 0);
+        const zip_int64_t entry = zip_file_add(z, std::to_string(i).c_str(), s, 0);
+        ASSERT_GE(entry, 0);
+        ASSERT_EQ(zip_set_file_compression(z, static_cast<zip_uint64_t>(entry), ZIP_CM_STORE, 0),
+                  0);
+    }
+    ASSERT_EQ(zip_close(z), 0);
+    log = CapturedLog([&] { result = Command_ZipUnzip("many.zip", "many"); });
+    EXPECT_EQ(result, 0);
+    EXPECT_NE(log.find("UNZIP: Refused many.zip: it lists 65536 entries, more than 65535"),
+              std::string::npos)
+        << log;
+    EXPECT_FALSE(std::ifstream(SavePath("many/0")).good());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/support/ds_grid.h"
 #include "engine/support/ds_handles.h"
 #include "engine/support/load_csv.h"
+#include "tests/common/console_capture.h"
 #include "tests/common/file_areas.h"
 
 namespace {
@@ -89,5 +90,28 @@ TEST(LoadCsv, SaveAreaWinsOverBundle) {
     const int32_t index = Support_LoadCsv("s.csv");
     ASSERT_NE(Grid(index), nullptr);
     EXPECT_EQ(Cells(Grid(index)), std::vector<std::string>{"save"});
+    DS_DestroyGrid(index);
+}
+
+// A long first line over many empty lines: the grid takes its width from the
+// one and its height from the other. Far more cells than the text has
+// fields are refused; a sparse grid of modest size still loads.
+TEST(LoadCsv, GridsFarLargerThanTheirTextAreRefused) {
+    ScopedFileAreas areas;
+    const std::string wide = std::string(11000, ',') + "\n" + std::string(11000, '\n');
+    areas.bundle.Write("wide.csv", wide);  // 22 KB: 11,001 x 11,001 cells, 22,001 fields
+    int32_t index = 0;
+    const std::string log = CapturedLog([&] { index = Support_LoadCsv("wide.csv"); });
+    EXPECT_EQ(index, -1);
+    EXPECT_NE(log.find("load_csv: wide.csv would make a grid of 11001 x 11001 cells from 22001 "
+                       "fields; refused"),
+              std::string::npos)
+        << log;
+
+    areas.bundle.Write("sparse.csv", std::string(999, ',') + "\n" + std::string(999, '\n'));
+    index = Support_LoadCsv("sparse.csv");
+    ASSERT_NE(Grid(index), nullptr);
+    EXPECT_EQ(Grid(index)->m_Width, 1000);
+    EXPECT_EQ(Grid(index)->m_Height, 1000);
     DS_DestroyGrid(index);
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -208,3 +211,64 @@ TEST_F(SaveArea, WriteCreatesFoldersReplacesWholeAndRefusesEscapes) {
 }
 
 }  // namespace
+
+// Unfinished copies ("<name>.vt-partial-" and six letters or digits) left
+// anywhere below the save area go at start-up; names that only look alike,
+// a copy another writer still holds, and what a link leads to stay.
+TEST_F(SaveArea, UnfinishedCopiesAreClearedButNotOthers) {
+    TempDir outside;
+    outside.Write("far.dat.vt-partial-Qq1Ww2", "not ours");
+    ASSERT_EQ(symlink(outside.Path().c_str(), save.File("link").c_str()), 0);
+    const char* gone[] = {"s.dat.vt-partial-Ab12Cd", "slots/x.ini.vt-partial-000000"};
+    const char* kept[] = {"s.dat", "s.dat.vt-partial-Ab12C", "s.dat.vt-partial-Ab12C!",
+                          "notes.vt-partial-", "held.dat.vt-partial-zzzzzz"};
+    for (const char* f : gone) save.Write(f, "half");
+    for (const char* f : kept) save.Write(f, "keep");
+    const int held = open(save.File("held.dat.vt-partial-zzzzzz").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    SaveArea_ClearPartialWrites();
+    close(held);
+    for (const char* f : gone) EXPECT_EQ(save.Read(f), "<missing>") << f;
+    for (const char* f : kept) EXPECT_EQ(save.Read(f), "keep") << f;
+    EXPECT_EQ(outside.Read("far.dat.vt-partial-Qq1Ww2"), "not ours");
+    // A write leaves no copy behind.
+    ASSERT_TRUE(WriteSaveFile("s.dat", "new", 3));
+    EXPECT_TRUE(SaveArea_IsPartialWrite("s.dat.vt-partial-Ab12Cd"));
+    EXPECT_FALSE(SaveArea_IsPartialWrite("s.dat.vt-partial-Ab12C"));
+}
+
+// A link planted in the save area leads no read or write outside it: a name
+// is checked again with its links resolved. Links that stay inside, and a
+// save area that is itself reached through a link, still work.
+TEST_F(SaveArea, LinksOutOfTheAreaAreRefused) {
+    TempDir outside;
+    outside.Write("secret.txt", "secret");
+    ASSERT_EQ(symlink(outside.Path().c_str(), save.File("out").c_str()), 0);
+    ASSERT_EQ(symlink(outside.File("secret.txt").c_str(), save.File("peek.txt").c_str()), 0);
+    ASSERT_EQ(symlink(outside.File("none.txt").c_str(), save.File("dangling.txt").c_str()), 0);
+    EXPECT_EQ(Read(ReadSaveFile, "peek.txt"), "<null>");
+    EXPECT_EQ(Read(ReadSaveFile, "out/secret.txt"), "<null>");
+    EXPECT_FALSE(SaveFileExists("out/secret.txt"));
+    EXPECT_FALSE(WriteSaveFile("out/new.txt", "x", 1));
+    EXPECT_FALSE(WriteSaveFile("dangling.txt", "x", 1));
+    EXPECT_EQ(outside.Read("new.txt"), "<missing>");
+    EXPECT_EQ(outside.Read("none.txt"), "<missing>");
+    char path[4096];
+    EXPECT_FALSE(MakeSaveAreaPath(path, sizeof path, "out/secret.txt"));
+
+    save.Write("real/inside.txt", "in");
+    ASSERT_EQ(symlink(save.File("real").c_str(), save.File("alias").c_str()), 0);
+    EXPECT_EQ(Read(ReadSaveFile, "alias/inside.txt"), "in");
+    EXPECT_TRUE(WriteSaveFile("alias/more.txt", "m", 1));
+    EXPECT_EQ(save.Read("real/more.txt"), "m");
+
+    TempDir elsewhere;
+    const std::string viaLink = elsewhere.File("area");
+    ASSERT_EQ(symlink(save.Path().c_str(), viaLink.c_str()), 0);
+    SaveArea_SetDirectory(viaLink.c_str());
+    EXPECT_TRUE(WriteSaveFile("through.txt", "t", 1));
+    EXPECT_EQ(save.Read("through.txt"), "t");
+    EXPECT_EQ(Read(ReadSaveFile, "peek.txt"), "<null>");
+    SaveArea_SetDirectory(save.Path().c_str());
+}

@@ -77,6 +77,19 @@ TEST(GamepackRefusals, BrokenInputIsNamedAndNothingIsWritten) {
              t.Write("description/sprites.json", R"([{"name": "spr_a", "file": "nope.png"}])");
          },
          d + "sprites.json: sprites[0] (spr_a): \"file\" names \"nope.png\", which is in none of"},
+        {"an absolute file name",
+         [](const TempDir& t) {
+             t.Write("description/sprites.json",
+                     R"([{"name": "spr_a", "file": ")" + t.File("art/a.png") + R"("}])");
+         },
+         d + "sprites.json: sprites[0] (spr_a): \"file\" names \"/"},
+        {"a file name that climbs out of its folder",
+         [](const TempDir& t) {
+             t.Write("description/sprites.json",
+                     R"([{"name": "spr_a", "file": "x/../../art/a.png"}])");
+         },
+         d + "sprites.json: sprites[0] (spr_a): \"file\" names \"x/../../art/a.png\", which is "
+             "not a relative name inside its folder"},
         {"a file that is not an image", [](const TempDir& t) { t.Write("art/a.png", "not a png"); },
          d + "sprites.json: sprites[0] (spr_a): \"file\" "},
         {"an image larger than a texture page",

@@ -149,6 +149,16 @@ std::optional<std::string> Builder::FindFile(Fields& f, const char* key, bool re
 std::optional<std::string> Builder::FindFileNamed(Fields& f, const char* key,
                                                   const std::string& name) {
     namespace fs = std::filesystem;
+    // A name is looked up inside the description's folder and the file
+    // folders only: an absolute name or one that climbs out would let a
+    // description pack any file of the machine.
+    const fs::path given(name);
+    const fs::path normal = given.lexically_normal();
+    if (given.is_absolute() || (!normal.empty() && *normal.begin() == "..")) {
+        f.Error(std::string("\"") + key + "\" names \"" + name +
+                "\", which is not a relative name inside its folder");
+        return std::nullopt;
+    }
     std::error_code ec;
     std::vector<std::string> folders{m_description.BaseDirectory()};
     folders.insert(folders.end(), m_settings.fileDirectories.begin(),

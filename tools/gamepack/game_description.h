@@ -44,7 +44,8 @@
 // instance's "id" N is stored as 100000 + N; its creation code (true, or the
 // function's name) is "vtl_RoomCC_<room>_<N>_Create", a room's is
 // "vtl_Room_<room>_Create". Files are looked up in the description's folder,
-// then in the file folders given.
+// then in the file folders given; a file name is relative and stays inside
+// the folder (an absolute name, or one that climbs out, is refused).
 //
 // The data file uses format version 15 and project generation 1. Code
 // entries, which the compiled function table follows index by index: scripts
