@@ -2,9 +2,10 @@
 // each step and sets depth = -y through the built-in variable, then the
 // queued changes are applied as after an event phase. Rooms of 100, 1,000 and
 // 10,000 instances; the cost per instance and step is printed after the runs
-// (it should not grow with the room).
+// (it should not grow with the room), also with one instance at a NaN depth.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -25,7 +26,9 @@ namespace {
 
 const std::vector<long> kSizes = {100, 1000, 10000};
 
-void BM_DepthEveryStep(benchmark::State& state) {
+// With nanFirst, the first instance sets a NaN depth each step: the others
+// still move as before.
+void DepthEveryStep(benchmark::State& state, bool nanFirst) {
     const auto count = static_cast<int>(state.range(0));
     const int32_t depthId = FindBuiltinVariable("depth");
     CRoom room;
@@ -44,7 +47,8 @@ void BM_DepthEveryStep(benchmark::State& state) {
     for (auto _ : state) {
         for (CInstance* instance : instances) {
             instance->i_y += static_cast<float>(drift(rng));
-            const RValue depth = RValue::Real(-instance->i_y);
+            const RValue depth = RValue::Real(
+                nanFirst && instance == instances.front() ? std::nan("") : -instance->i_y);
             SetVariableById(instance, depthId, BUILTIN_NO_INDEX, &depth);
         }
         UpdateActiveLists();
@@ -52,6 +56,14 @@ void BM_DepthEveryStep(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
     room.DeleteActiveInstances();
     RunRooms.current = nullptr;
+}
+
+void BM_DepthEveryStep(benchmark::State& state) {
+    DepthEveryStep(state, false);
+}
+
+void BM_DepthEveryStepOneNaN(benchmark::State& state) {
+    DepthEveryStep(state, true);
 }
 
 }  // namespace
@@ -63,10 +75,12 @@ int main(int argc, char** argv) {
     objects.file.AddObject("obj_walker");
     objects.Load();
     RegisterSizes("depth_every_step", BM_DepthEveryStep, kSizes);
+    RegisterSizes("depth_every_step_one_nan", BM_DepthEveryStepOneNaN, kSizes);
     RatioReporter reporter;
     if (!RunBenchmarks(&argc, argv, &reporter)) return 1;
     std::printf("\n");
     reporter.PrintPerItem("depth_every_step", "depth = -y each step, per instance", kSizes);
+    reporter.PrintPerItem("depth_every_step_one_nan", "the same with one NaN depth", kSizes);
     FreeBuiltinVariables();
     return 0;
 }

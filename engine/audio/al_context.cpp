@@ -404,6 +404,20 @@ bool InRange(float v, float lo, float hi) {
     return v >= lo && v <= hi;  // false for NaN
 }
 
+// A play position in frames from a non-negative count, held at the largest
+// the position can store (an offset far past any buffer then wraps or ends
+// as the mixer advances it).
+uint32_t PositionFrames(double frames) {
+    constexpr double kMost = 4294967295.0;
+    return frames < kMost ? static_cast<uint32_t>(frames) : 4294967295u;
+}
+
+// An integer property read of a non-negative double, held at the largest
+// int32.
+ALint HeldInt(double v) {
+    return v < 2147483647.0 ? static_cast<ALint>(v) : 2147483647;
+}
+
 }  // namespace
 
 void alSourcef(ALuint id, ALenum parameter, ALfloat value) {
@@ -433,10 +447,9 @@ void alSourcef(ALuint id, ALenum parameter, ALfloat value) {
         *field = parameter == AL_PITCH ? std::max(value, 0.001f) : value;
     } else if (parameter == AL_SEC_OFFSET) {
         if (!s->currentBuffer) return l.Error(AL_INVALID_VALUE);
-        s->playPosition = static_cast<uint32_t>(
-            static_cast<double>(s->currentBuffer->frequency) * value);
+        s->playPosition = PositionFrames(static_cast<double>(s->currentBuffer->frequency) * value);
     } else if (parameter == AL_SAMPLE_OFFSET) {
-        s->playPosition = static_cast<uint32_t>(value);
+        s->playPosition = PositionFrames(value);
     }
 }
 
@@ -534,7 +547,7 @@ void alGetSourcei(ALuint id, ALenum parameter, ALint* value) {
     if (!value) return l.Error(AL_INVALID_VALUE);
     float f = 0;
     if (FloatProperty(s, parameter, &f)) {
-        *value = static_cast<ALint>(f);
+        *value = HeldInt(f);
         return;
     }
     switch (parameter) {
@@ -546,8 +559,12 @@ void alGetSourcei(ALuint id, ALenum parameter, ALint* value) {
         case AL_SOURCE_TYPE: *value = s->sourceType; break;
         case AL_DISTANCE_MODEL: *value = s->distanceModel; break;
         case AL_BUFFER: *value = s->currentBuffer ? 1 : 0; break;
-        case AL_SAMPLE_OFFSET: *value = static_cast<ALint>(Offset(s, false)); break;
-        case AL_SEC_OFFSET: *value = static_cast<ALint>(Offset(s, true)); break;
+        case AL_SAMPLE_OFFSET:
+            *value = HeldInt(Offset(s, false));
+            break;
+        case AL_SEC_OFFSET:
+            *value = HeldInt(Offset(s, true));
+            break;
         case AL_BYTE_OFFSET: *value = 0; break;
         default: l.Error(AL_INVALID_ENUM);
     }

@@ -9,6 +9,7 @@
 #include "engine/audio/audio_sound.h"
 #include "engine/audio/audio_voices.h"
 #include "engine/audio/ogg_audio.h"
+#include "engine/audio/ogg_decode.h"
 #include "engine/runtime/console.h"
 
 namespace {
@@ -124,7 +125,10 @@ float Audio_SoundLength(int32_t id) {
     CAudioSound* s = Audio_ResolveSound(id);
     if (!s) return -1.0f;
     if (s->length >= 0.0f) return s->length;
-    if (Audio_IsOgg(s)) return s->length;
+    if (Audio_IsOgg(s)) {
+        GetOggSoundInfo(s);
+        return s->length;
+    }
     if (s->libraryBuffer < 1) return -1.0f;
     const auto buffer = static_cast<ALuint>(s->libraryBuffer);
     ALint size = 0, bits = 0, channels = 0, frequency = 0;
@@ -192,6 +196,8 @@ float Audio_GetTrackPos(int32_t id) {
         return pos;
     }
     if (v->stopRequested) return 0.0f;
+    // The length a looping voice's position wraps at comes with the rate.
+    if (s->sampleRate < 1) GetOggSoundInfo(s);
     SOggChannel* ch = OggAudio.FindChannel(v->sourceSlot, -1);
     if (!ch) return 0.0f;
     const int32_t rate = s->sampleRate > 0 ? s->sampleRate : ch->rate;

@@ -200,6 +200,11 @@ void Audio_UpdateEmitters() {
                 CheckEmitterError();
                 continue;
             }
+            // A voice still stopping is left to finish its stop, which stops
+            // its source and takes it off the emitter. Dropped here, its
+            // source would play on at gain 0 and be handed out again with its
+            // old buffer.
+            if (v->active && v->stopCountdown != 0) continue;
             v->active = false;
             v->stopCountdown = 0;
             v->stopRequested = false;

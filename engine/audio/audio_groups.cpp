@@ -176,7 +176,7 @@ void AudioGroup_Tick() {
 }
 
 bool Audio_GroupIsSilent(int32_t group) {
-    return !(AudioGroups.voices.anyVoicePlays && AudioGroups.voices.anyVoicePlays(group));
+    return !(AudioGroups.voices.anyVoiceActive && AudioGroups.voices.anyVoiceActive(group));
 }
 
 void Audio_StopGroup(int32_t group) {

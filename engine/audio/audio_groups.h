@@ -40,7 +40,7 @@ struct CAudioGroup {
 // What the groups need of the sound engine's voices; without it no voice
 // plays.
 struct AudioGroupVoiceHooks {
-    bool (*anyVoicePlays)(int32_t group) = nullptr;
+    bool (*anyVoiceActive)(int32_t group) = nullptr;
     void (*softStopGroup)(int32_t group) = nullptr;
 };
 

@@ -42,8 +42,8 @@ int32_t Audio_PlayInSyncGroup(int32_t group, int32_t soundId) {
         return -1;
     }
     ResolveStreamedPath(sound);
-    // A group that does not exist takes nothing.
-    if (!OggAudio.SyncGroup(group)) return -1;
+    // A group that does not exist takes nothing and answers 0; -1 names no
+    // group, and no channel either.
     return OggAudio.PlaySound(-1, sound, false, 1, group, 0.0f);
 }
 

@@ -30,6 +30,17 @@ void CheckError(const char* where) {
     if (e != AL_NO_ERROR) ReleaseConsole.Output("OpenAL error: %d (%s)\n", e, where);
 }
 
+// The play operations' own reports of a pending library error: the text
+// alone, or the text followed by the error code.
+void ReportPlayError(const char* text) {
+    if (alGetError() != AL_NO_ERROR) ReleaseConsole.Output("%s\n", text);
+}
+
+void ReportPlayErrorCode(const char* text) {
+    const ALenum e = alGetError();
+    if (e != AL_NO_ERROR) ReleaseConsole.Output("%s %d\n", text, e);
+}
+
 bool VoiceOnChannelPlaysOgg(int32_t channel) {
     if (channel < 0 || channel >= static_cast<int32_t>(SoundEngine.voices.size())) return false;
     const CAudioVoice& v = *SoundEngine.voices[static_cast<size_t>(channel)];
@@ -41,10 +52,13 @@ void ReleaseVoiceOnChannel(int32_t channel) {
     Audio_ReleaseVoice(SoundEngine.voices[static_cast<size_t>(channel)].get());
 }
 
-bool GroupHasPlayingVoice(int32_t group) {
+// Any active voice counts, a stopping one too: an Ogg voice being stopped
+// still decodes from its group's data until its stream ends.
+bool GroupHasActiveVoice(int32_t group) {
     for (const auto& v : SoundEngine.voices) {
+        if (!v->active) continue;
         const CAudioSound* s = Audio_ResolveSound(v->soundId);
-        if (s && s->audioGroup == group && Audio_VoiceIsPlaying(v.get())) return true;
+        if (s && s->audioGroup == group) return true;
     }
     return false;
 }
@@ -92,7 +106,7 @@ void Audio_Init(bool engineFlag, bool startThreads) {
     e.nextVoiceId = kVoiceBase + 1;
     e.startTimeTaken = false;
     AudioEmitters.listener = CAudioListener{};
-    AudioGroups.voices.anyVoicePlays = GroupHasPlayingVoice;
+    AudioGroups.voices.anyVoiceActive = GroupHasActiveVoice;
     AudioGroups.voices.softStopGroup = SoftStopGroup;
     Audio_CreateSources(e.storedMaxVoices + 1);
     alDistanceModel(AL_INVERSE_DISTANCE);
@@ -239,7 +253,7 @@ bool Audio_StartVoice(CAudioSound* sound, CAudioVoice* voice) {
     } else {
         if (sound->libraryBuffer < 1) return false;
         alSourcei(source, AL_BUFFER, sound->libraryBuffer);
-        if (alGetError() != AL_NO_ERROR) ReleaseConsole.Output("Error setting sample buffer\n");
+        ReportPlayError("Error setting sample buffer");
         alSourcei(source, AL_LOOPING, voice->loop ? 1 : 0);
         if (sound->startOffset > 0) {
             alSourcef(source, AL_SEC_OFFSET, sound->startOffset);
@@ -366,7 +380,7 @@ int32_t Audio_PlaySimpleSound(int32_t soundId, float priority, bool loop) {
     CAudioVoice* v = PrepareVoice(soundId, priority, loop, -1, sound, result);
     if (!v) return result;
     const ALuint s = Audio_VoiceSource(*v);
-    CheckError("Error before playing sample");
+    ReportPlayErrorCode("Error before playing sample");
     alSourceListenerMask(s, v->listenerMask);
     alSourcei(s, AL_SOURCE_RELATIVE, 1);
     alSourcef(s, AL_MAX_DISTANCE, 100000.0f);
@@ -375,8 +389,7 @@ int32_t Audio_PlaySimpleSound(int32_t soundId, float priority, bool loop) {
     alSource3f(s, AL_POSITION, 0, 0, 0);
     alSource3f(s, AL_VELOCITY, 0, 0, 0);
     Audio_StartVoice(sound, v);
-    const ALenum err = alGetError();
-    if (err != AL_NO_ERROR) ReleaseConsole.Output("Error playing simple sound %d\n", err);
+    ReportPlayErrorCode("Error playing simple sound");
     return v->id;
 }
 
@@ -389,24 +402,27 @@ int32_t Audio_PlaySoundAt(int32_t soundId, float x, float y, float z, float fall
     CAudioVoice* v = PrepareVoice(soundId, priority, loop, 0, sound, result);
     if (!v) return result;
     const ALuint s = Audio_VoiceSource(*v);
+    ReportPlayError("Error prior to playing sample");
     alSourceListenerMask(s, v->listenerMask);
     alSourcei(s, AL_SOURCE_RELATIVE, 0);
     alSourcef(s, AL_MAX_DISTANCE, falloffMax);
-    SetSourceModel(s, falloffModel);
     alSourcef(s, AL_GAIN, sound->gain);
     alSourcef(s, AL_PITCH, sound->pitch);
+    ReportPlayError("Error setting sample buffer");
+    SetSourceModel(s, falloffModel);
     alSourcef(s, AL_REFERENCE_DISTANCE, falloffRef);
     alSourcef(s, AL_ROLLOFF_FACTOR, falloffFactor);
+    ReportPlayError("Error playing sample");
     alSource3f(s, AL_POSITION, x, y, z);
     alSource3f(s, AL_VELOCITY, 0, 0, 0);
-    if (alGetError() != AL_NO_ERROR) ReleaseConsole.Output("Error updating sample position\n");
+    ReportPlayError("Error updating sample position");
     Audio_StartVoice(sound, v);
     return v->id;
 }
 
 int32_t Audio_PlaySound(int32_t emitterIndex, int32_t soundId, bool loop, float priority) {
     if (!Audio_Enabled()) return -1;
-    CheckError("Error prior to playing sample 2");
+    ReportPlayErrorCode("Error prior to playing sample 2");
     CAudioEmitter* em = Audio_Emitter(emitterIndex);
     if (!em) return -1;
     if (!em->active) {
@@ -420,6 +436,7 @@ int32_t Audio_PlaySound(int32_t emitterIndex, int32_t soundId, bool loop, float 
     if (!v) return result;
     em->AddVoice(v, emitterIndex);
     const ALuint s = Audio_VoiceSource(*v);
+    ReportPlayErrorCode("Error prior to playing sample");
     alSourceListenerMask(s, v->listenerMask);
     alSourcei(s, AL_SOURCE_RELATIVE, 0);
     alSourcef(s, AL_MAX_DISTANCE, em->falloffMax);
@@ -431,8 +448,7 @@ int32_t Audio_PlaySound(int32_t emitterIndex, int32_t soundId, bool loop, float 
     alSource3f(s, AL_POSITION, em->x, em->y, em->z);
     alSource3f(s, AL_VELOCITY, em->vx, em->vy, em->vz);
     Audio_StartVoice(sound, v);
-    const ALenum err = alGetError();
-    if (err != AL_NO_ERROR) ReleaseConsole.Output("Error playing sample %d\n", err);
+    ReportPlayErrorCode("Error playing sample");
     return v->id;
 }
 

@@ -37,6 +37,12 @@ void FlushOggThreadMessages(Mutex& mutex, OggMessages& messages, int32_t index) 
     messages.pending = false;
 }
 
+int32_t OggSeekMilliseconds(float seconds) {
+    const double ms = static_cast<double>(seconds) * 1000.0;
+    if (!(ms > 0.0)) return 0;
+    return ms < 2147483647.0 ? static_cast<int32_t>(ms) : 2147483647;
+}
+
 int OggOpenChannel(SOggChannel& ch, Mutex& mutex, OggMessages& messages) {
     CAudioSound* s = ch.current;
     if (!s) return OV_EREAD;
@@ -413,7 +419,7 @@ bool StreamPass(COggThread& th, bool suspended) {
             th.commandCopies[k * 16] = ch.command;
             ch.command = 0;
             ch.current = ch.pending ? ch.pending : ch.current;
-            ch.seekMs = static_cast<int32_t>(ch.seekSeconds * 1000.0f);
+            ch.seekMs = OggSeekMilliseconds(ch.seekSeconds);
         }
         stop = th.stopRequest;
     }

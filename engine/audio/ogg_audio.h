@@ -153,6 +153,9 @@ void OggThreadPrintf(Mutex& mutex, OggMessages& messages, const char* fmt, ...)
     __attribute__((format(printf, 3, 4)));
 // Prints and clears a thread's messages with its "(%d): " prefix.
 void FlushOggThreadMessages(Mutex& mutex, OggMessages& messages, int32_t index);
+// A seek position in whole milliseconds for the decoder: 0 for a negative or
+// NaN position, the largest int32 for one beyond it.
+int32_t OggSeekMilliseconds(float seconds);
 // Opens the channel's current sound (memory or its resolved file); 0 or the
 // error, with the message printed into messages.
 int OggOpenChannel(SOggChannel& ch, Mutex& mutex, OggMessages& messages);

@@ -267,7 +267,7 @@ bool SyncPass(COggSyncThread& g, bool suspended) {
         for (size_t k = 0; k < g.channels.size(); ++k) {
             g.commandCopies[k * 16] = g.channels[k]->command;
             g.channels[k]->command = 0;
-            g.channels[k]->seekMs = static_cast<int32_t>(g.channels[k]->seekSeconds * 1000.0f);
+            g.channels[k]->seekMs = OggSeekMilliseconds(g.channels[k]->seekSeconds);
         }
     }
     if (end) {

@@ -64,12 +64,13 @@ GAME_BUILTIN(F_GameLoad) {
     GameLoad_Queue(GetArgString(args, 0));
 }
 
+// The buffer forms answer whether the buffer was written or queued.
 GAME_BUILTIN(F_GameSaveBuffer) {
-    GameSave_ToBuffer(GetArgInt32(args, 0));
+    result = RValue::Bool(GameSave_ToBuffer(GetArgInt32(args, 0)));
 }
 
 GAME_BUILTIN(F_GameLoadBuffer) {
-    GameLoad_QueueBuffer(GetArgInt32(args, 0));
+    result = RValue::Bool(GameLoad_QueueBuffer(GetArgInt32(args, 0)));
 }
 
 // [the rest] ---------------------------------------------------------------------------

@@ -151,8 +151,10 @@ LAYER_BUILTIN(F_LayerTilemapDestroy) {
     (void)self, (void)other;
     result = kMinusOne;
     if (!TileArgCount(argc, 1, "layer_tilemap_destroy() - wrong number of arguments")) return;
-    if (CRoom* room = Layer_GetTargetRoom())
-        Layer_DeleteElement(room, GetArgInt32(args, 0), true, false);
+    // Only a tile map goes: an id of another kind of element counts as not found.
+    CRoom* room = Layer_GetTargetRoom();
+    if (CLayerElementBase* map = LayerElementArg(room, args, LAYER_ELEMENT_TILEMAP))
+        Layer_DeleteElement(room, map->m_id, true, false);
 }
 
 // [fields] -------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "engine/data/resource_files.h"
 #include "engine/graphics/bitmap.h"
 #include "engine/graphics/bitmap32.h"
+#include "engine/graphics/gl_texture.h"
 #include "engine/graphics/image_jpeg_gif.h"
 #include "engine/graphics/image_limits.h"
 #include "engine/graphics/image_png.h"
@@ -79,13 +80,16 @@ void CBackground::CreateFromBitmap(IBitmap* image, bool transparent, bool smooth
     if (!image) return;
     m_width = image->GetWidth();
     m_height = image->GetHeight();
-    if (m_width > kMaxImageSide || m_height > kMaxImageSide) {
+    // The device's own limit; the placeholder never exceeds the image limit
+    // either, whatever the device claims.
+    const int32_t most = std::min(GR_GL_Get_Max_Texture_Size(), kMaxImageSide);
+    if (m_width > most || m_height > most) {
         ReleaseConsole.Output(
             "Error creating background: image width or height exceeds maximum texture size of "
             "%d\n",
-            kMaxImageSide);
-        m_width = std::min(m_width, kMaxImageSide);
-        m_height = std::min(m_height, kMaxImageSide);
+            most);
+        m_width = std::min(m_width, most);
+        m_height = std::min(m_height, most);
         m_bitmap = CBitmap32::CBitmap32Filled(m_width, m_height, kOversizeColour);
     } else {
         m_bitmap = CBitmap32::CBitmap32FromTBitmapFrame(image, transparent, smooth, keepAlpha);

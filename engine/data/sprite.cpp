@@ -2,6 +2,7 @@
 // and page entries of frames held as bitmaps.
 #include "engine/data/sprite.h"
 
+#include <array>
 #include <cmath>
 
 #include "engine/data/vector_data.h"
@@ -67,6 +68,14 @@ int32_t CSprite::GetFrameTexture(int32_t frame) const {
 
 tagZKRECT CSprite::GetFrameBounds(int32_t frame) const {
     if (frame < 0 || frame >= m_numb) return {0, 0, 0, 0};
+    // A vector sprite's page entries hold its bitmaps, not its frames.
+    if (m_kind == SPRITE_KIND_VECTOR) {
+        const SwfData* data = m_vectorData.get();
+        if (!data || static_cast<size_t>(frame) >= data->timeline.frames.size())
+            return {0, 0, 0, 0};
+        const std::array<float, 4>& b = data->timeline.frames[static_cast<size_t>(frame)].bounds;
+        return Sprite_VectorBox(b[0], b[2], b[1], b[3]);
+    }
     if (!HasPageEntries()) {
         if (static_cast<size_t>(frame) >= m_bitmaps.size() || !m_bitmaps[frame])
             return {0, 0, 0, 0};

@@ -202,6 +202,11 @@ public:
                    float areaHeight, float alpha);
     void DrawPos(int32_t frame, float x1, float y1, float x2, float y2, float x3, float y3,
                  float x4, float y4, float alpha);
+    // DrawTiled of a vector sprite: one DrawVector per tile; nothing for a
+    // scale of 0.
+    void DrawVectorTiled(int32_t frame, uint32_t colour, float x, float y, float xscale,
+                         float yscale, bool htiled, bool vtiled, float areaLeft, float areaTop,
+                         float areaWidth, float areaHeight, float alpha) const;
 
     int32_t m_bboxmode = BBOX_MODE_AUTOMATIC;
     tagZKRECT m_bbox = {0, 0, 0, 0};
@@ -258,6 +263,10 @@ void SpriteDraw(CSprite* sprite, int32_t frame, uint32_t colour, float x, float 
                 float yscale, float angle, float alpha);
 // draw_sprite: unscaled at (x, y) less the origin, culled by the radius.
 void SpriteDrawSimple(CSprite* sprite, int32_t frame, float x, float y);
+
+// A box from vector bounds in pixels, each side truncated toward zero (a
+// side beyond an int32, or NaN, gives the most negative one).
+tagZKRECT Sprite_VectorBox(float xmin, float ymin, float xmax, float ymax);
 
 // value - floor(value / period) x period when the period is above 0, else
 // the value (single precision).

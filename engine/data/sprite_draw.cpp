@@ -21,6 +21,11 @@
 namespace {
 
 constexpr float kToRadians = 0.017453292f;
+// The simple forms draw in white.
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+// Tiles one tiled drawing of a vector sprite lays at most, as many as the
+// bitmap tiling of the back end draws.
+constexpr double kMaxVectorTiles = 1000000.0;
 
 bool Culled(float cx, float cy, float radius) {
     const tagZKRECT& v = Viewport.cull;
@@ -68,9 +73,15 @@ void SpriteDrawSimple(CSprite* sprite, int32_t frame, float x, float y) {
     if (!MatrixState.ortho && sprite->m_kind != SPRITE_KIND_SKELETON &&
         Culled(x, y, static_cast<float>(sprite->m_boundingRadius)))
         return;
+    const float xo = static_cast<float>(sprite->m_xorigin);
+    const float yo = static_cast<float>(sprite->m_yorigin);
+    if (sprite->m_kind == SPRITE_KIND_VECTOR) {
+        sprite->DrawVector(frame, kWhite, xo, yo, x, y, 1, 1, 0, 1);
+        return;
+    }
     if (sprite->m_kind != SPRITE_KIND_BITMAP) return;
-    const float dx = x - static_cast<float>(sprite->m_xorigin);
-    const float dy = y - static_cast<float>(sprite->m_yorigin);
+    const float dx = x - xo;
+    const float dy = y - yo;
     const bool ok = sprite->HasPageEntries()
                         ? GR_TPE_Draw(sprite->GetFramePageEntry(frame), dx, dy)
                         : GR_Texture_Draw(sprite->GetFrameTexture(frame), dx, dy);
@@ -80,9 +91,13 @@ void SpriteDrawSimple(CSprite* sprite, int32_t frame, float x, float y) {
 void CSprite::DrawStretched(int32_t frame, uint32_t colour, float x, float y, float width,
                             float height, float alpha) {
     if (!(width > 0.0f) || !(height > 0.0f) || m_numb < 1 || m_width < 1 || m_height < 1) return;
-    if (m_kind != SPRITE_KIND_BITMAP) return;
     const float xs = width / static_cast<float>(m_width);
     const float ys = height / static_cast<float>(m_height);
+    if (m_kind == SPRITE_KIND_VECTOR) {
+        DrawVector(frame, colour, 0, 0, x, y, xs, ys, 0, alpha);
+        return;
+    }
+    if (m_kind != SPRITE_KIND_BITMAP) return;
     const bool ok =
         HasPageEntries()
             ? GR_TPE_Draw_Ext(GetFramePageEntry(frame), 0, 0, x, y, xs, ys, 0, colour, alpha)
@@ -124,7 +139,13 @@ void CSprite::DrawGeneral(int32_t frame, float left, float top, float width, flo
 void CSprite::DrawTiled(int32_t frame, uint32_t colour, float x, float y, float xscale,
                         float yscale, bool htiled, bool vtiled, float areaLeft, float areaTop,
                         float areaWidth, float areaHeight, float alpha) {
-    if (m_numb < 1 || m_kind != SPRITE_KIND_BITMAP) return;
+    if (m_numb < 1) return;
+    if (m_kind == SPRITE_KIND_VECTOR) {
+        DrawVectorTiled(frame, colour, x, y, xscale, yscale, htiled, vtiled, areaLeft, areaTop,
+                        areaWidth, areaHeight, alpha);
+        return;
+    }
+    if (m_kind != SPRITE_KIND_BITMAP) return;
     const float xo = static_cast<float>(m_xorigin), yo = static_cast<float>(m_yorigin);
     const bool ok =
         HasPageEntries()
@@ -134,6 +155,41 @@ void CSprite::DrawTiled(int32_t frame, uint32_t colour, float x, float y, float 
                                     vtiled, areaLeft, areaTop, areaWidth, areaHeight, colour,
                                     alpha);
     if (!ok) ReportFailure(*this);
+}
+
+// Vector tiles are laid on a grid through the point where the sprite's
+// left (top) edge would be drawn at (x, y), from the tile reaching the area's
+// edge across the area; an axis that is not tiled keeps the one tile at its
+// own position.
+void CSprite::DrawVectorTiled(int32_t frame, uint32_t colour, float x, float y, float xscale,
+                              float yscale, bool htiled, bool vtiled, float areaLeft, float areaTop,
+                              float areaWidth, float areaHeight, float alpha) const {
+    if (xscale == 0.0f || yscale == 0.0f) return;
+    const float xo = static_cast<float>(m_xorigin), yo = static_cast<float>(m_yorigin);
+    const float tw = std::fabs(xscale) * static_cast<float>(m_width);
+    const float th = std::fabs(yscale) * static_cast<float>(m_height);
+    // The edge's distance from the drawing position; a mirrored sprite
+    // reaches its edge from the other side.
+    const float ox = xo * xscale < 0.0f ? xo * xscale + tw : xo * xscale;
+    const float oy = yo * yscale < 0.0f ? yo * yscale + th : yo * yscale;
+    const auto first = [](float at, float edge, float offset, float pitch) {
+        float f = at - edge - offset;
+        if (pitch > 0.0f) f -= std::floor(f / pitch) * pitch;
+        return offset + edge + (f > 0.0f ? f - pitch : f);
+    };
+    const float x0 = htiled ? first(x, areaLeft, ox, tw) : x;
+    const float y0 = vtiled ? first(y, areaTop, oy, th) : y;
+    const double columns = htiled ? std::ceil(areaWidth / tw) + 1.0 : 1.0;
+    const double rows = vtiled ? std::ceil(areaHeight / th) + 1.0 : 1.0;
+    // A pitch far below a pixel (or an area of no size) asks for no tiles
+    // that could be drawn.
+    if (!(columns >= 1.0 && rows >= 1.0 && columns * rows <= kMaxVectorTiles)) return;
+    for (int32_t i = 0; i < static_cast<int32_t>(rows); ++i) {
+        for (int32_t j = 0; j < static_cast<int32_t>(columns); ++j) {
+            DrawVector(frame, colour, xo, yo, x0 + static_cast<float>(j) * tw,
+                       y0 + static_cast<float>(i) * th, xscale, yscale, 0, alpha);
+        }
+    }
 }
 
 void CSprite::DrawPos(int32_t frame, float x1, float y1, float x2, float y2, float x3, float y3,

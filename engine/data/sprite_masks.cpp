@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/data/sprite.h"
+#include "engine/data/vector_data.h"
 #include "engine/graphics/bitmap32.h"
 
 namespace {
@@ -96,7 +97,13 @@ void CSprite::ComputeBounds() {
     }
     // Vector sprites take their timeline's bounds; without vector data
     // they keep their box.
-    if (m_kind == SPRITE_KIND_VECTOR) return;
+    if (m_kind == SPRITE_KIND_VECTOR) {
+        if (const SwfData* data = m_vectorData.get()) {
+            const SwfTimeline& t = data->timeline;
+            m_bbox = Sprite_VectorBox(t.xmin, t.ymin, t.xmax, t.ymax);
+        }
+        return;
+    }
     tagZKRECT box{w - 1, h - 1, 0, 0};
     for (const auto& frame : m_bitmaps) {
         if (!frame) continue;

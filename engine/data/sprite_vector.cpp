@@ -7,6 +7,7 @@
 #include "engine/data/sprite.h"
 #include "engine/data/vector_data.h"
 #include "engine/runtime/plane_geometry.h"
+#include "engine/runtime/value_conversions.h"
 
 namespace {
 
@@ -16,6 +17,10 @@ constexpr float kDegreesToRadians = 0.017453292f;
 constexpr size_t kMaxShapePoints = 65536;
 
 }  // namespace
+
+tagZKRECT Sprite_VectorBox(float xmin, float ymin, float xmax, float ymax) {
+    return {DoubleToInt32(xmin), DoubleToInt32(ymin), DoubleToInt32(xmax), DoubleToInt32(ymax)};
+}
 
 void CSprite::FreeVectorData() {
     m_vectorData.reset();
@@ -41,8 +46,7 @@ bool CSprite::LoadVectorData(const uint8_t* block, size_t length, int32_t xorigi
         m_separateMasks = true;
     }
     if (!m_vectorFromDataFile || m_precise) {
-        m_bbox = {static_cast<int32_t>(t.xmin), static_cast<int32_t>(t.ymin),
-                  static_cast<int32_t>(t.xmax), static_cast<int32_t>(t.ymax)};
+        m_bbox = Sprite_VectorBox(t.xmin, t.ymin, t.xmax, t.ymax);
         m_xorigin = xorigin;
         m_yorigin = yorigin;
     }

@@ -112,7 +112,7 @@ struct SwfObject {
 };
 
 struct SwfFrame {
-    std::array<float, 4> bounds{};  // pixels
+    std::array<float, 4> bounds{};  // pixels: xmin, xmax, ymin, ymax as the timeline's
     std::vector<SwfObject> objects;
 };
 

@@ -30,6 +30,11 @@ struct CSurfaces {
     int32_t applicationSurface = kApplicationSurfaceNone;
     int32_t applicationWidth = -1;
     int32_t applicationHeight = -1;
+    // A resize of the application surface waits for the next room drawing,
+    // so the surface drawn into keeps one size for the whole frame.
+    bool applicationResizePending = false;
+    int32_t applicationPendingWidth = 0;
+    int32_t applicationPendingHeight = 0;
     int32_t slots[4] = {-1, -1, -1, -1};
     // Each level: viewport x, y, w, h; view area x, y, w, h, angle (float
     // bits); orthographic flag; slots 0..3.

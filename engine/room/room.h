@@ -218,8 +218,7 @@ public:
     // result of taking them all out and then filing them one after another,
     // in the order given, by AddToActiveByDepth: at equal depths the others
     // first, then these in the given order. One sort of the instances and
-    // one walk of the list, unless a depth is NaN (then one by one). The
-    // vector is reordered.
+    // one walk of the list (NaN depths included). The vector is reordered.
     void RefileByDepth(std::vector<CInstance*>& instances);
     // Appends the instance to the inactive list.
     void AddToInactive(CInstance* instance);
@@ -290,6 +289,8 @@ private:
     // tail slot knows it; null otherwise (and for NaN).
     CInstance* KnownRunTail(float depth) const;
     void ForgetRunTails();
+    // RefileByDepth when a depth is NaN; the instances are out of the list.
+    void RefileWithNaN(std::vector<CInstance*>& instances);
 
     // Run tails: for a few sort depths, the last entry of the active list
     // with that sort depth. The list's sort depths ascend (NaN entries

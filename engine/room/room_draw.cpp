@@ -70,6 +70,15 @@ void KeepApplicationSurface() {
             if (w != s.applicationWidth || h != s.applicationHeight)
                 GR_Surface_Resize(s.applicationSurface, w, h);
         }
+        // The asked-for size becomes the one the surface is given while in use.
+        if (s.applicationResizePending) {
+            s.applicationResizePending = false;
+            const int32_t w = s.applicationPendingWidth, h = s.applicationPendingHeight;
+            if (GR_Surface_Resize(s.applicationSurface, w, h)) {
+                DisplayState.appSurfaceWidth = w;
+                DisplayState.appSurfaceHeight = h;
+            }
+        }
     } else {
         DisplayState.appSurfaceWidth = WindowW();
         DisplayState.appSurfaceHeight = WindowH();

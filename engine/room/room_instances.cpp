@@ -2,6 +2,7 @@
 // the destroyed-instance sweep and the reactivation pass.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -133,10 +134,10 @@ void CRoom::RefileByDepth(std::vector<CInstance*>& instances) {
     }
     const auto isNaN = [](float v) { return std::isnan(v); };
     // A NaN depth goes first whenever it is filed, so the order of filing
-    // decides where it ends up: file them one by one.
+    // decides where it ends up.
     if (std::any_of(instances.begin(), instances.end(),
                     [&](const CInstance* i) { return isNaN(i->i_depth); })) {
-        for (CInstance* instance : instances) AddToActiveByDepth(instance);
+        RefileWithNaN(instances);
         return;
     }
     // The sort depths of the list never decrease (NaN entries aside), so the
@@ -172,6 +173,107 @@ void CRoom::RefileByDepth(std::vector<CInstance*>& instances) {
         LinkActiveAfter(after, instance);
         after = instance;
     }
+}
+
+// Filed one by one, a NaN instance goes first and any other after the last
+// entry of at most its depth (never a NaN entry), so the entries that are not
+// NaN end in the order of one stable merge, and only where the NaN entries
+// fall depends on the order of filing. Their places are worked out here
+// instead of walking the list once per instance:
+// - Number the entries by the time they are filed: the staying ones 0, the
+//   instances 1, 2, ... in the given order. An entry lands before a NaN
+//   instance exactly when every entry up to it in the merged order was filed
+//   after that instance: it then went first itself, or right after one that
+//   lies before the NaN instance. So a NaN instance falls after the longest
+//   run of the merged order, from its start, filed after it.
+// - A staying NaN entry stays just before the staying entry that followed
+//   it; whatever lands before that entry lands before it too.
+// - NaN entries that fall in one place: the instances first, the last filed
+//   first (each went first when it was filed), then the staying ones in
+//   their order.
+void CRoom::RefileWithNaN(std::vector<CInstance*>& instances) {
+    struct Filed {
+        CInstance* instance;
+        float depth;
+        uint32_t time;
+    };
+    struct Place {
+        size_t before;  // index in the merged order
+        uint32_t time;
+        CInstance* instance;
+    };
+    std::vector<Filed> moved;
+    std::vector<Place> nanMoved;
+    for (size_t k = 0; k < instances.size(); ++k) {
+        CInstance* i = instances[k];
+        const auto time = static_cast<uint32_t>(k + 1);
+        if (std::isnan(i->i_depth))
+            nanMoved.push_back(Place{0, time, i});
+        else
+            moved.push_back(Filed{i, i->i_depth, time});
+    }
+    std::stable_sort(moved.begin(), moved.end(),
+                     [](const Filed& a, const Filed& b) { return a.depth < b.depth; });
+
+    // The merge: at equal depths the staying entries first.
+    std::vector<Filed> merged;
+    merged.reserve(moved.size() + static_cast<size_t>(m_ActiveCount));
+    std::vector<size_t> stayingAt;  // where each staying non-NaN entry went
+    std::vector<CInstance*> nanStaying;
+    std::vector<size_t> nanStayingBefore;
+    size_t m = 0;
+    for (CInstance* s = m_ActiveFirst; s; s = s->i_roomnext) {
+        if (std::isnan(s->i_sortdepth)) {
+            nanStaying.push_back(s);
+            nanStayingBefore.push_back(stayingAt.size());
+            continue;
+        }
+        while (m < moved.size() && moved[m].depth < s->i_sortdepth) merged.push_back(moved[m++]);
+        stayingAt.push_back(merged.size());
+        merged.push_back(Filed{s, s->i_sortdepth, 0});
+    }
+    while (m < moved.size()) merged.push_back(moved[m++]);
+    for (size_t& n : nanStayingBefore) n = n < stayingAt.size() ? stayingAt[n] : merged.size();
+
+    std::vector<uint32_t> earliest(merged.size());
+    uint32_t low = UINT32_MAX;
+    for (size_t k = 0; k < merged.size(); ++k) earliest[k] = low = std::min(low, merged[k].time);
+    for (Place& p : nanMoved) {
+        p.before =
+            static_cast<size_t>(std::partition_point(earliest.begin(), earliest.end(),
+                                                     [&p](uint32_t t) { return t > p.time; }) -
+                                earliest.begin());
+    }
+    std::sort(nanMoved.begin(), nanMoved.end(), [](const Place& a, const Place& b) {
+        return a.before < b.before || (a.before == b.before && a.time > b.time);
+    });
+
+    std::vector<CInstance*> order;
+    order.reserve(merged.size() + nanMoved.size() + nanStaying.size());
+    size_t a = 0, b = 0;
+    for (size_t k = 0; k <= merged.size(); ++k) {
+        for (; a < nanMoved.size() && nanMoved[a].before == k; ++a)
+            order.push_back(nanMoved[a].instance);
+        for (; b < nanStaying.size() && nanStayingBefore[b] == k; ++b)
+            order.push_back(nanStaying[b]);
+        if (k < merged.size()) order.push_back(merged[k].instance);
+    }
+    for (CInstance* i : instances) i->i_sortdepth = i->i_depth;
+
+    // The list made again in that order; the staying entries keep their
+    // sort depths.
+    m_ActiveFirst = m_ActiveLast = nullptr;
+    for (CInstance* i : order) {
+        i->i_roomprev = m_ActiveLast;
+        i->i_roomnext = nullptr;
+        (m_ActiveLast ? m_ActiveLast->i_roomnext : m_ActiveFirst) = i;
+        m_ActiveLast = i;
+        i->i_listroom = this;
+        i->i_listinactive = false;
+    }
+    m_ActiveCount = static_cast<int32_t>(order.size());
+    // Filled only by later filings.
+    ForgetRunTails();
 }
 
 void CRoom::AddToInactive(CInstance* instance) {

@@ -188,7 +188,10 @@ void Apply(SavedGame& g) {
     }
 
     // The loaded room is entered as a kept room is: its instances join the
-    // object lists, the id map, the collision tree and their layers.
+    // object lists, the id map, the collision tree and their layers. The
+    // deactivated ones join the id map and their layers too (activation puts
+    // them back on their object lists), or activating them later would
+    // bring back instances that no id finds and no layer draws.
     s.room = g.room;
     CRoom* room = RunRooms.live[static_cast<size_t>(g.room)];
     RunRooms.current = room;
@@ -197,6 +200,9 @@ void Apply(SavedGame& g) {
         if (InstanceIdMap().Find(i->i_id)) continue;
         if (i->i_object) Object_AddInstance(i->i_object, i);
         InstanceIdMap().Insert(i->i_id, i);
+    }
+    for (CInstance* i = room->m_InactiveFirst; i; i = i->i_roomnext) {
+        if (!InstanceIdMap().Find(i->i_id)) InstanceIdMap().Insert(i->i_id, i);
     }
     // Instances read for other rooms were filed as dirty: only the current
     // room's belong to the index.

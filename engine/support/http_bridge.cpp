@@ -47,10 +47,14 @@ public:
     void Completed(HttpResponse& response) override {
         if (response.failed) {
             ReleaseConsole.Output("Download Error : %s\n", response.error.c_str());
+            // The text that arrived, or the stand-in when nothing did.
             static const char kUnknown[] = "unknown error";
-            HttpRequestComplete(reinterpret_cast<const uint8_t*>(kUnknown),
-                                static_cast<int32_t>(sizeof kUnknown - 1), response.status, "",
-                                response.id, response.finalUrl.c_str());
+            const bool none = response.body.empty();
+            HttpRequestComplete(
+                none ? reinterpret_cast<const uint8_t*>(kUnknown) : response.body.data(),
+                none ? static_cast<int32_t>(sizeof kUnknown - 1)
+                     : static_cast<int32_t>(response.body.size()),
+                response.status, "", response.id, response.finalUrl.c_str());
             MarkFailed(response.id);
             return;
         }

@@ -6,9 +6,10 @@
 // next asynchronous phase delivers through the record's result step.
 //
 // A failed transfer completes with the client's status (often 0), no
-// headers and the body "unknown error", and its record is marked failed.
-// The record keeps the body as it arrived; nothing is allocated from the
-// length the server announces.
+// headers and as body the text that arrived before the failure, or "unknown
+// error" when none did, and its record is marked failed. The record keeps the
+// body as it arrived; nothing is allocated from the length the server
+// announces.
 #pragma once
 
 #include <cstdint>

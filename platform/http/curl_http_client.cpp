@@ -169,6 +169,9 @@ private:
         if (result != CURLE_OK) {
             r.failed = true;
             r.error = t.tooLong ? "the response is too long" : curl_easy_strerror(result);
+            // What arrived before the failure is the answer's text, unless
+            // the answer was refused for its length.
+            if (!t.tooLong) r.body = std::move(t.body);
             return r;
         }
         r.headers = std::move(t.headers);

@@ -27,7 +27,8 @@ struct HttpTransfer {
 struct HttpResponse {
     int32_t id = -1;
     // A transport failure (no connection, time-out, refused scheme, a body
-    // over the cap); the status is then what arrived, often 0.
+    // over the cap); the status is then what arrived, often 0, and the body
+    // what arrived before the failure (nothing for a body over the cap).
     bool failed = false;
     std::string error;
     int32_t status = 0;

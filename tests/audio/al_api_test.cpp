@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "tests/audio/audio_fixture.h"
 
@@ -34,6 +36,50 @@ TEST_F(ALApiTest, SourcefAcceptsOnlyItsRanges) {
     const ALuint s = Source();
     alSourcef(s, 0x1234, 1.0f);
     EXPECT_EQ(alGetError(), AL_INVALID_ENUM);
+}
+
+// Offsets far past a buffer's end are held at the largest position the
+// source stores, integer reads at the largest int32, and the mix wraps the
+// looping source back into its buffer.
+TEST_F(ALApiTest, HugeOffsetsAreHeldAtTheirLargestValues) {
+    const std::vector<int16_t> samples(100, 1000);
+    const ALuint b = Buffer(AL_FORMAT_MONO16, samples, 100);
+    const ALuint s = Source();
+    alSourcei(s, AL_BUFFER, static_cast<ALint>(b));
+    alSourcei(s, AL_LOOPING, 1);
+    alSourcePlay(s);
+    struct Row {
+        ALenum parameter;
+        float value;
+        float samples;  // read back with alGetSourcef
+        ALint seconds;  // read back with alGetSourcei
+    };
+    const Row rows[] = {
+        {AL_SEC_OFFSET, 1e30f, 4294967295.0f, 42949672},
+        {AL_SAMPLE_OFFSET, 3e9f, 3e9f, 30000000},
+        {AL_SEC_OFFSET, 0.5f, 50.0f, 0},
+    };
+    for (const Row& r : rows) {
+        alSourcef(s, r.parameter, r.value);
+        EXPECT_EQ(alGetError(), AL_NO_ERROR) << r.value;
+        float samples = 0;
+        alGetSourcef(s, AL_SAMPLE_OFFSET, &samples);
+        EXPECT_FLOAT_EQ(samples, r.samples) << r.value;
+        ALint whole = 0, seconds = 0;
+        alGetSourcei(s, AL_SAMPLE_OFFSET, &whole);
+        EXPECT_EQ(whole, std::min<double>(r.samples, 2147483647.0)) << r.value;
+        alGetSourcei(s, AL_SEC_OFFSET, &seconds);
+        EXPECT_EQ(seconds, r.seconds) << r.value;
+    }
+    alSourcef(s, AL_SAMPLE_OFFSET, 3e9f);
+    Mix(10);
+    ALint wrapped = -1;
+    alGetSourcei(s, AL_SAMPLE_OFFSET, &wrapped);
+    EXPECT_TRUE(wrapped >= 0 && wrapped < 100) << wrapped;
+    alSourcef(s, AL_MAX_DISTANCE, 1e30f);
+    ALint distance = 0;
+    alGetSourcei(s, AL_MAX_DISTANCE, &distance);
+    EXPECT_EQ(distance, 2147483647);
 }
 
 TEST_F(ALApiTest, ErrorsAreReturnedOnceAndUnknownIdsAreNamed) {

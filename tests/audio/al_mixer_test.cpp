@@ -31,6 +31,21 @@ TEST_F(MixerTest, HalfRateBufferConsumesHalfTheFrames) {
     EXPECT_EQ(Offset(s), 256 + 384);
 }
 
+// A source without a position has no doppler shift, but its own pitch
+// still sets the rate it is read and advanced at.
+TEST_F(MixerTest, ANonPositionalSourcePlaysAtItsPitch) {
+    std::vector<int16_t> ramp(64);
+    for (int i = 0; i < 64; ++i) ramp[i] = static_cast<int16_t>(i * 256);
+    const ALuint s = Source();
+    alSourcei(s, AL_BUFFER, static_cast<ALint>(Buffer(AL_FORMAT_MONO16, ramp, 48000)));
+    alSourcei(s, AL_NON_POSITIONAL, 1);
+    alSourcef(s, AL_PITCH, 2.0f);
+    alSourcePlay(s);
+    const std::vector<float> out = Mix(8);
+    for (int k : {1, 3, 7}) EXPECT_NEAR(out[2 * k], 2 * k * 256 / 32768.0f, 1e-6f) << k;
+    EXPECT_EQ(Offset(s), 16);
+}
+
 TEST_F(MixerTest, CentredMonoSourceReachesBothSpeakersAt0_7071) {
     const std::vector<int16_t> data(1024, 16384);  // 0.5
     struct Row {

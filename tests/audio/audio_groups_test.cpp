@@ -3,7 +3,10 @@
 #include <string>
 
 #include "engine/audio/audio_assets.h"
+#include "engine/audio/audio_controls.h"
 #include "engine/audio/audio_groups.h"
+#include "engine/audio/audio_voices.h"
+#include "engine/runtime/command_line.h"
 #include "engine/support/async_requests.h"
 #include "engine/support/ds_map.h"
 #include "engine/support/save_area.h"
@@ -145,6 +148,37 @@ TEST_F(AudioGroupTest, DefaultGroupIsAlwaysLoadedAndOthersLoadFromTheirFile) {
     AudioGroup_JoinLoaders();
     AudioGroup_Tick();
     EXPECT_TRUE(AudioGroup_IsLoaded(2));
+}
+
+// Unloading soft-stops the group's voices; its data goes only in a frame
+// where none of them is active any more, a stopping one included.
+TEST_F(AudioGroupTest, UnloadingWaitsForTheLastActiveVoiceOfTheGroup) {
+    CommandLine_Settings().noAudio = false;
+    Audio_Init(true, false);
+    struct EngineOff {
+        ~EngineOff() {
+            Audio_Quit();
+            SoundEngine = CSoundEngine{};
+        }
+    } engineOff;
+    WriteFile(GroupFile("AUDO", {Wave(48000), Wave(100), Wave(100)}));
+    ASSERT_TRUE(AudioGroup_StartLoad(2));
+    AudioGroup_JoinLoaders();
+    Audio_Tick();
+    ASSERT_TRUE(AudioGroup_IsLoaded(2));
+    const int32_t voice = Audio_PlaySimpleSound(0, 1, true);
+    ASSERT_GE(voice, 400001);
+    EXPECT_TRUE(AudioGroup_Unload(2));
+    EXPECT_FALSE(Audio_IsPlaying(voice));
+    // Two frames of soft stop: the voice is still active, so the group waits.
+    for (int frame = 0; frame < 2; ++frame) {
+        Audio_Tick();
+        EXPECT_EQ(AudioGroups.groups[2]->state, 3) << frame;
+        EXPECT_GT(AudioAssets.sounds[0]->libraryBuffer, 0) << frame;
+    }
+    Audio_Tick();
+    EXPECT_EQ(AudioGroups.groups[2]->state, 0);
+    EXPECT_EQ(AudioAssets.sounds[0]->libraryBuffer, -1);
 }
 
 TEST_F(AudioGroupTest, BadFilesLeaveTheGroupUnloaded) {

@@ -206,6 +206,32 @@ TEST_F(MadeSoundsTest, ADestroyedStreamNoLongerResolvesAndItsSlotIsReused) {
     Bundle_SetDirectory(nullptr);
 }
 
+// A compressed sound played into a sync group that does not exist, or no
+// longer does, is given channel 0 of no group: nothing plays. Without a
+// group it has no channel at all.
+TEST_F(MadeSoundsTest, PlayingIntoAMissingSyncGroupAnswersZero) {
+    TempDir bundle;
+    Bundle_SetDirectory(bundle.Path().c_str());
+    std::ofstream(bundle.File("layer.ogg")) << "not decoded here";
+    const int32_t stream = Audio_CreateStream("layer.ogg");
+    ASSERT_EQ(stream, 300000);
+    const int32_t destroyed = Audio_CreateSyncGroup(false);
+    ASSERT_EQ(destroyed, 0);
+    Audio_DestroySyncGroup(destroyed);
+    const struct {
+        int32_t group;
+        int32_t result;
+    } rows[] = {{4, 0}, {destroyed, 0}, {-2, 0}, {-1, -1}};
+    for (const auto& r : rows) {
+        int32_t result = 99;
+        EXPECT_EQ(CapturedLog([&] { result = Audio_PlayInSyncGroup(r.group, stream); }), "")
+            << r.group;
+        EXPECT_EQ(result, r.result) << r.group;
+    }
+    EXPECT_FALSE(Audio_SyncGroupIsPlaying(4));
+    Bundle_SetDirectory(nullptr);
+}
+
 TEST_F(MadeSoundsTest, SyncGroupsTakeOnlyCompressedSoundsAndStartOnlyWithOne) {
     const int32_t group = Audio_CreateSyncGroup(false);
     ASSERT_EQ(group, 0);

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -140,6 +141,29 @@ TEST_F(OggTest, PoolServesChannelsByThreadAndSlot) {
     OggAudio.StopSound(1);
     ASSERT_TRUE(OggAudio.RunPass(1));
     EXPECT_EQ(OggAudio.FindChannel(1, -1)->streamState, 0);
+}
+
+// A track position beyond what whole milliseconds hold reaches the decoder
+// as the largest one; a NaN or negative one as the start.
+TEST_F(OggTest, HugeTrackPositionsAreHeldAtTheLargestMillisecond) {
+    const std::vector<ALuint> sources = Pool();
+    ASSERT_EQ(OggAudio.PlaySound(0, &sound, true, 1, -1, 0), 0);
+    ASSERT_TRUE(OggAudio.RunPass(0));
+    SOggChannel* ch = OggAudio.FindChannel(0, -1);
+    ASSERT_NE(ch, nullptr);
+    const struct {
+        float seconds;
+        int32_t ms;
+    } rows[] = {{1e30f, 2147483647},
+                {2147483.75f, 2147483647},
+                {0.25f, 250},
+                {std::numeric_limits<float>::quiet_NaN(), 0},
+                {-3.0f, 0}};
+    for (const auto& r : rows) {
+        OggAudio.SetTrackPosition(0, r.seconds);
+        ASSERT_TRUE(OggAudio.RunPass(0));
+        EXPECT_EQ(ch->seekMs, r.ms) << r.seconds;
+    }
 }
 
 TEST_F(OggTest, StreamPlaysThroughTheMixerToItsEnd) {

@@ -1,12 +1,19 @@
 #include <cmath>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
+#include <string>
 
 #include "engine/audio/audio_assets.h"
 #include "engine/audio/audio_controls.h"
 #include "engine/audio/audio_emitters.h"
 #include "engine/audio/audio_voices.h"
+#include "engine/audio/ogg_audio.h"
 #include "engine/runtime/command_line.h"
 #include "tests/audio/audio_fixture.h"
+#include "tests/common/build_paths.h"
+#include "tests/common/console_capture.h"
 
 namespace {
 
@@ -59,6 +66,7 @@ protected:
     }
 
     std::vector<std::vector<int16_t>> m_samples;
+    std::vector<uint8_t> m_ogg;
 };
 
 TEST_F(SoundEngineTest, VoiceIdsCountUpAndBothVoicesMix) {
@@ -168,6 +176,75 @@ TEST_F(SoundEngineTest, LengthIsComputedOnceAndBoundsTheStartOffset) {
     EXPECT_FLOAT_EQ(Audio_GetTrackPos(s), 0.5f);
 }
 
+// An Ogg sound's length comes from its stream: it bounds the start offset
+// and wraps a looping voice's position.
+TEST_F(SoundEngineTest, AnOggSoundsLengthComesFromItsStream) {
+    std::ifstream in(std::string(vttest::TestSoundsDir()) + "/tone_1s_mono.ogg", std::ios::binary);
+    m_ogg.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    ASSERT_GT(m_ogg.size(), 100u);
+    auto tone = std::make_unique<CAudioSound>();
+    tone->compressed = true;
+    tone->oggData = m_ogg.data();
+    tone->oggLength = static_cast<int32_t>(m_ogg.size());
+    AudioAssets.sounds.push_back(std::move(tone));
+    const auto s = static_cast<int32_t>(AudioAssets.sounds.size()) - 1;
+    EXPECT_NEAR(Audio_SoundLength(s), 1.0f, 1e-3);
+    Audio_SetTrackPos(s, 0.5f);
+    EXPECT_FLOAT_EQ(Audio_GetTrackPos(s), 0.5f);
+    Audio_SetTrackPos(s, 3.0f);
+    EXPECT_FLOAT_EQ(Audio_GetTrackPos(s), 0.5f);
+
+    // A fresh record of the same stream, played looping from 2.25 s in.
+    AudioAssets.sounds[static_cast<size_t>(s)]->length = -1.0f;
+    AudioAssets.sounds[static_cast<size_t>(s)]->sampleRate = 0;
+    AudioAssets.sounds[static_cast<size_t>(s)]->startOffset = 0.0f;
+    const int32_t voice = Audio_PlaySimpleSound(s, 1, true);
+    ASSERT_GE(voice, 400001);
+    SOggChannel* ch = OggAudio.FindChannel(Audio_FindVoice(voice)->sourceSlot, -1);
+    ASSERT_NE(ch, nullptr);
+    ch->seekSeconds = 2.25f;
+    EXPECT_NEAR(Audio_GetTrackPos(voice), 0.25f, 1e-3);
+}
+
+// Each play operation reports a library error pending at each of its
+// checks in its own words (40963: invalid value).
+TEST_F(SoundEngineTest, PlaysReportPendingLibraryErrorsInTheirOwnWords) {
+    const int32_t e = Audio_CreateEmitter();
+    const auto pending = [] { alDistanceModel(-5); };
+    const auto negativeGain = [] { AudioAssets.sounds[0]->gain = -1.0f; };
+    struct Row {
+        const char* what;
+        std::function<void()> before;
+        std::function<void()> play;
+        const char* log;
+    };
+    const Row rows[] = {
+        {"simple play", pending, [] { Audio_PlaySimpleSound(0, 1, false); },
+         "Error before playing sample 40963\n"},
+        {"positional play", pending,
+         [] { Audio_PlaySoundAt(0, 0, 0, 0, 100, 1000, 1, 0, false, 1); },
+         "Error prior to playing sample\n"},
+        {"positional gain", negativeGain,
+         [] { Audio_PlaySoundAt(0, 0, 0, 0, 100, 1000, 1, 0, false, 1); },
+         "Error setting sample buffer\n"},
+        {"positional falloff", [] {},
+         [] { Audio_PlaySoundAt(0, 0, 0, 0, -100, 1000, 1, 0, false, 1); },
+         "Error playing sample\n"},
+        {"emitter play", pending, [e] { Audio_PlaySound(e, 0, false, 1); },
+         "Error prior to playing sample 2 40963\n"},
+        // Found by the start, which checks the buffer it sets.
+        {"emitter gain", negativeGain, [e] { Audio_PlaySound(e, 0, false, 1); },
+         "Error setting sample buffer\n"},
+    };
+    for (const Row& r : rows) {
+        AudioAssets.sounds[0]->gain = 1.0f;
+        r.before();
+        EXPECT_EQ(CapturedLog(r.play), r.log) << r.what;
+        Audio_StopAll(1);
+    }
+    AudioAssets.sounds[0]->gain = 1.0f;
+}
+
 TEST_F(SoundEngineTest, PausedVoiceCountsAsPlayingAndPaused) {
     const int32_t id = Audio_PlaySimpleSound(0, 1, true);
     Audio_PauseSound(id);
@@ -255,6 +332,26 @@ TEST_F(SoundEngineTest, EmitterVoicesComposePitchMaskAndFollowAtTheNextFrame) {
     Audio_Tick();
     Audio_Tick();
     EXPECT_NE(State(Voice(0)), AL_PLAYING);
+}
+
+// A voice stopped on an emitter that stays active finishes its stop like
+// any other: its source stops two frames later and the slot plays the next
+// sound's buffer.
+TEST_F(SoundEngineTest, AVoiceStoppedOnALiveEmitterStopsItsSource) {
+    const int32_t other = AddSound(std::vector<int16_t>(48000, -8192), AL_FORMAT_MONO16, 48000);
+    const int32_t e = Audio_CreateEmitter();
+    const int32_t id = Audio_PlaySound(e, 0, true, 1);
+    ASSERT_EQ(id, 400001);
+    Audio_StopSound(id);
+    Audio_Tick();
+    Audio_Tick();
+    EXPECT_NE(State(Voice(0)), AL_PLAYING);
+    EXPECT_FALSE(Voice(0).active);
+    EXPECT_EQ(Voice(0).emitter, -1);
+    ASSERT_EQ(Audio_PlaySimpleSound(other, 1, true), 400002);
+    EXPECT_EQ(Voice(0).id, 400002);
+    // The other sound's tone is negative.
+    EXPECT_LT(Mix(1024)[2046], -0.1f);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // secure map files.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -297,6 +298,25 @@ TEST_F(DsBuiltins, SecureMapFilesBelongToTheirDevice) {
     ASSERT_GE(fromBuffer, 0);
     EXPECT_EQ(Call("ds_map_find_value", {N(fromBuffer), S("score")}).val, 1250);
     EXPECT_EQ(Call("ds_map_secure_load_buffer", {N(0)}).val, -1);  // no such buffer
+}
+
+// Secure map files are read from the save area, where they are written: a
+// file of the same name in the bundle neither shadows one there nor stands
+// in for a missing one.
+TEST_F(DsBuiltins, SecureMapFilesAreReadFromTheSaveAreaOnly) {
+    ScopedFileAreas areas;
+    DeviceId_Set("0123456789abcdef0123456789abcdef01234567");
+    const int32_t m = Handle("ds_map_create");
+    Call("ds_map_add", {N(m), S("from"), S("bundle")});
+    const std::string shipped = DsMapSecureText(m);
+    for (const char* name : {"shared.dat", "shipped.dat"})
+        std::ofstream(areas.bundle.File(name), std::ios::binary) << shipped;
+    Call("ds_map_replace", {N(m), S("from"), S("save area")});
+    EXPECT_EQ(Call("ds_map_secure_save", {N(m), S("shared.dat")}).val, 0);
+    const int32_t loaded = Handle("ds_map_secure_load", {S("shared.dat")});
+    ASSERT_GE(loaded, 0);
+    EXPECT_STREQ(Call("ds_map_find_value", {N(loaded), S("from")}).pString->Text(), "save area");
+    EXPECT_EQ(Call("ds_map_secure_load", {S("shipped.dat")}).val, -1);
 }
 
 }  // namespace

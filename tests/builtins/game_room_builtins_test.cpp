@@ -139,18 +139,33 @@ TEST_F(GameRoomBuiltins, LoadWarnings) {
               "WARNING: No buffer available for 77\n");
     EXPECT_FALSE(GameLoadQueue.file);
     EXPECT_EQ(GameLoadQueue.buffer, -1);
+    // The buffer forms answer whether they wrote or queued.
+    const auto answer = [](const char* name, int32_t buffer) {
+        const RValue r = CallBuiltinAs(nullptr, nullptr, name, {N(buffer)});
+        return r.Kind() == VALUE_BOOL ? r.val : -1.0;
+    };
+    double refused[2] = {-1, -1};
+    EXPECT_EQ(Logged([&answer, &refused] {
+                  refused[0] = answer("game_save_buffer", 77);
+                  refused[1] = answer("game_load_buffer", 77);
+              }),
+              "WARNING: No buffer available for 77\n");
+    EXPECT_EQ(refused[0], 0);
+    EXPECT_EQ(refused[1], 0);
 
     // A saved buffer queued; then a file load, which a buffer load is
     // ignored after.
     const int32_t buffer = CreateBuffer(1024, buffer_grow, 1);
-    CallBuiltinAs(nullptr, nullptr, "game_save_buffer", {N(buffer)});
-    CallBuiltinAs(nullptr, nullptr, "game_load_buffer", {N(buffer)});
+    EXPECT_EQ(answer("game_save_buffer", buffer), 1);
+    EXPECT_EQ(answer("game_load_buffer", buffer), 1);
     EXPECT_EQ(GameLoadQueue.buffer, buffer);
     CallBuiltinAs(nullptr, nullptr, "game_save", {S("slot.sav")});
-    const std::string queued = Logged([buffer] {
+    double ignored = -1;
+    const std::string queued = Logged([buffer, &answer, &ignored] {
         CallBuiltinAs(nullptr, nullptr, "game_load", {S("slot.sav")});
-        CallBuiltinAs(nullptr, nullptr, "game_load_buffer", {N(buffer)});
+        ignored = answer("game_load_buffer", buffer);
     });
+    EXPECT_EQ(ignored, 0);
     EXPECT_TRUE(GameLoadQueue.file);
     EXPECT_EQ(queued, "WARNING: Load game being ignored due to load game already queued\n");
     FreeAllBuffers();

@@ -169,6 +169,12 @@ TEST_F(HttpBuiltins, ErrorStatusesAndFailedTransfers) {
     EXPECT_EQ(failed["http_status"], "0");
     EXPECT_EQ(failed["result"], "unknown error");
 
+    // An answer cut short fails with the text that did arrive.
+    LoopbackHttpServer cut([](const HttpTestRequest&, HttpTestReply& reply) {
+        reply.Raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npartial text");
+    });
+    EXPECT_EQ(Final(CallBuiltin("http_get", {S(cut.Url("/cut"))}).val)["result"], "partial text");
+
     // Other schemes, and the scheme in capitals, start nothing.
     for (const char* url : {"ftp://127.0.0.1/", "HTTP://127.0.0.1/", "file:///etc/passwd", ""})
         EXPECT_EQ(CallBuiltin("http_get", {S(url)}).val, -1) << url;

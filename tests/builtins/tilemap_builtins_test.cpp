@@ -273,6 +273,18 @@ TEST_F(TilemapBuiltins, GetIdFindsTheMapNamedLikeItsLayer) {
     EXPECT_EQ(Call("layer_tilemap_exists", {R(layer->m_id), R(unnamed)}), 0);
 }
 
+TEST_F(TilemapBuiltins, TilemapDestroyLeavesOtherKindsOfElement) {
+    const double tile =
+        Call("layer_tile_create", {R(layer->m_id), R(0), R(0), R(7), R(0), R(0), R(8), R(8)});
+    const int32_t map = NewMap();
+    ASSERT_GE(tile, 0);
+    EXPECT_EQ(Call("layer_tilemap_destroy", {R(tile)}), -1);
+    EXPECT_EQ(Call("layer_tile_exists", {R(layer->m_id), R(tile)}), 1);
+    Call("layer_tilemap_destroy", {R(map)});
+    EXPECT_EQ(Call("layer_tilemap_exists", {R(layer->m_id), R(map)}), 0);
+    EXPECT_EQ(Call("layer_tile_exists", {R(layer->m_id), R(tile)}), 1);
+}
+
 TEST_F(TilemapBuiltins, TileElementsKeepTheirFields) {
     const double id = Call("layer_tile_create",
                            {R(layer->m_id), R(4), R(5), R(7), R(1), R(2), R(30), R(40)});

@@ -9,6 +9,7 @@
 #include "engine/data/runner_load.h"
 #include "engine/graphics/batch.h"
 #include "engine/graphics/bitmap32.h"
+#include "engine/graphics/gl_caps.h"
 #include "engine/graphics/texture_table.h"
 #include "engine/support/async_requests.h"
 #include "engine/support/ds_handles.h"
@@ -122,6 +123,33 @@ TEST_F(BackgroundTest, ImagesFromFiles) {
     EXPECT_TRUE(Background_ReplaceAlpha(index, "bg.png", false));
     EXPECT_TRUE(Background_Data(index)->GetTransparent());
     EXPECT_FALSE(Background_Replace(99, "bg.png", false, false, false));
+}
+
+// An image larger than the device's largest texture becomes a background
+// of the clamped size showing the placeholder colour.
+TEST_F(BackgroundTest, ImagesLargerThanTheDevicesTexturesBecomeThePlaceholder) {
+    ScopedFileAreas areas;
+    {
+        const std::vector<uint8_t> png = vtwriter::SolidPng(6, 3, 10, 20, 30);
+        std::ofstream(areas.save.File("wide.png"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    }
+    const CGLCaps saved = GLCaps;
+    GLCaps.maxTextureSize = 4;
+    ClearLog();
+    const int32_t index = Background_Add("wide.png", false, false, false);
+    GLCaps = saved;
+    ASSERT_GE(index, 0);
+    const CBackground* b = Background_Data(index);
+    EXPECT_EQ(b->GetWidth(), 4);
+    EXPECT_EQ(b->GetHeight(), 3);
+    ASSERT_NE(b->GetBitmap(), nullptr);
+    const uint32_t placeholder = CBitmap32::CBitmap32Filled(1, 1, 0xff0000ff)->GetData()[0];
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(b->GetBitmap()->GetData()[i], placeholder) << i;
+    EXPECT_NE(Log().find("Error creating background: image width or height exceeds maximum "
+                         "texture size of 4"),
+              std::string::npos)
+        << Log();
 }
 
 // The "image loaded" events the asynchronous phase delivers, as text.

@@ -321,6 +321,20 @@ TEST_F(FontTest, FontFilesFreeTypeCannotUseGiveFontsWithoutGlyphs) {
     EXPECT_EQ(broken->GetGlyphCount(), 0);
     broken->Draw(u"text", 0, 0, 0, 1);
     EXPECT_NE(Log().find("Unable to open font file broken.ttf"), std::string::npos);
+    // A font without glyphs has no texture of its own either: no alpha image
+    // to make one from, and no glyph cache. Made again from a file that fails,
+    // a working font gives up its cache and texture.
+    for (const CFontVT* f : {missing, broken}) {
+        EXPECT_EQ(f->GetTextureId(), -1);
+        EXPECT_EQ(f->GlyphTexture(), -1);
+    }
+    BundleDejaVu(areas, "sans.ttf");
+    CFontVT* remade = Font_Data(Font_Add("sans.ttf", 12, false, false, 32, 127));
+    ASSERT_GE(remade->GlyphTexture(), 0);
+    remade->CreateFromFile("missing.ttf", 12, false, false, 32, 127);
+    EXPECT_EQ(remade->GetGlyphCount(), 0);
+    EXPECT_EQ(remade->GetGlyphCache(), nullptr);
+    EXPECT_EQ(remade->GlyphTexture(), -1);
 }
 
 // Each glyph lists the pairs of every other character of the face's map,

@@ -101,20 +101,25 @@ struct ObjectSpec {
     int32_t dictionary, depth, clipDepth;
 };
 
+// Bounds in shape units: xmin, xmax, ymin, ymax.
+using UnitBounds = std::array<float, 4>;
+
 // Version 8 header, the items, one frame of objects, masks of w x h.
 std::vector<uint8_t> Build(const std::function<void(Block&)>& items, int32_t itemCount,
-                           const std::vector<ObjectSpec>& objects, int32_t masks = 0) {
+                           const std::vector<ObjectSpec>& objects, int32_t masks = 0,
+                           const UnitBounds& timeline = {0, 400, 0, 400},
+                           const UnitBounds& frame = {0, 0, 0, 0}) {
     Block b;
     b.W(0x80000000u);
     b.W(8);
     b.W(uint32_t(itemCount));
     items(b);
-    b.W(0);                              // timeline word
-    b.W(1);                              // frames
-    b.F(0), b.F(400), b.F(0), b.F(400);  // xmin xmax ymin ymax (units)
+    b.W(0);  // timeline word
+    b.W(1);  // frames
+    for (float f : timeline) b.F(f);
     b.W(uint32_t(masks)), b.W(20), b.W(20);
     b.W(uint32_t(objects.size()));
-    for (int i = 0; i < 4; ++i) b.F(0);
+    for (float f : frame) b.F(f);
     for (const ObjectSpec& o : objects) {
         b.W(1), b.W(uint32_t(o.dictionary)), b.W(uint32_t(o.depth)), b.W(uint32_t(o.clipDepth));
         for (int i = 0; i < 4; ++i) b.W(256);
@@ -367,6 +372,75 @@ TEST_F(VectorSpriteTest, MasksClipTheObjectsUpToTheirClipDepth) {
         // the saved states come back
         "30=0", "25=0", "29=0", "28=0", "24=15", "4=1"};
     EXPECT_EQ(g_rec.events, expected);
+}
+
+// The simple, stretched and tiled drawers draw a vector sprite: where the
+// square's corners land tells where each copy went.
+TEST_F(VectorSpriteTest, TheSimpleStretchedAndTiledDrawersDrawVectorSprites) {
+    static std::vector<std::string> g_corners;
+    VectorDraw.output.drawTriangles = [](const SwfVertex* v, int32_t, int32_t) {
+        // The first triangle's corners are the square's (0, 0) and (20, 20).
+        g_corners.push_back(std::to_string(int(std::lround(v[0].x))) + "," +
+                            std::to_string(int(std::lround(v[0].y))) + " " +
+                            std::to_string(int(std::lround(v[2].x))) + "," +
+                            std::to_string(int(std::lround(v[2].y))));
+    };
+    const CViewport saved = Viewport;
+    Viewport.cull = {0, 0, 64, 64};
+    auto s = std::make_unique<CSprite>();
+    std::string error;
+    const std::vector<uint8_t> block = OneSquare();
+    ASSERT_TRUE(s->LoadVectorData(block.data(), block.size(), 5, 5, &error)) << error;
+    const auto drawn = [](const std::function<void()>& draw) {
+        g_corners.clear();
+        draw();
+        return g_corners;
+    };
+    using Corners = std::vector<std::string>;
+    CSprite* sprite = s.get();
+    EXPECT_EQ(drawn([&] { SpriteDrawSimple(sprite, 0, 30, 20); }), (Corners{"25,15 45,35"}));
+    EXPECT_EQ(drawn([&] { s->DrawStretched(0, 0xffffff, 40, 10, 40, 10, 1); }),
+              (Corners{"40,10 80,20"}));
+    EXPECT_EQ(drawn([&] { s->DrawStretched(0, 0xffffff, 40, 10, 0, 10, 1); }), Corners{});
+
+    // Tiled across the 64 x 64 area through the square's edge at x = 25; the
+    // axis that is not tiled keeps its one row where it was asked.
+    EXPECT_EQ(drawn([&] { s->DrawTiled(0, 0xffffff, 30, 20, 1, 1, true, false, 0, 0, 64, 64, 1); }),
+              (Corners{"-15,15 5,35", "5,15 25,35", "25,15 45,35", "45,15 65,35", "65,15 85,35"}));
+    // Mirrored, the tile reaches its left edge from its right.
+    EXPECT_EQ(
+        drawn([&] { s->DrawTiled(0, 0xffffff, 30, 20, -1, 1, true, false, 0, 0, 40, 64, 1); }),
+        (Corners{"15,15 -5,35", "35,15 15,35", "55,15 35,35"}));
+    const Corners both =
+        drawn([&] { s->DrawTiled(0, 0xffffff, 30, 20, 1, 1, true, true, 0, 0, 64, 64, 1); });
+    ASSERT_EQ(both.size(), 25u);
+    EXPECT_EQ(both.front(), "-15,-5 5,15");
+    EXPECT_EQ(both.back(), "65,75 85,95");
+    EXPECT_EQ(drawn([&] { s->DrawTiled(0, 0xffffff, 30, 20, 0, 1, true, true, 0, 0, 64, 64, 1); }),
+              Corners{});
+    // A pitch far below a pixel lays no tiles at all.
+    EXPECT_EQ(
+        drawn([&] { s->DrawTiled(0, 0xffffff, 30, 20, 1e-9f, 1, true, true, 0, 0, 64, 64, 1); }),
+        Corners{});
+    Viewport = saved;
+}
+
+// The box and a frame's bounds come from the timeline, also for a sprite
+// whose page entries hold its bitmaps.
+TEST_F(VectorSpriteTest, BoxAndFrameBoundsComeFromTheTimeline) {
+    const auto s = LoadSprite(Build([](Block& b) { Shape(b, 7, 0xff0000ff, {Square()}); }, 1,
+                                    {{0, 1, 0}}, 0, {-40, 400, 20, 300}, {20, 380, 40, 361}));
+    const ZKTPageEntry entry{0, 0, 4, 4, 1, 1, 4, 4, 4, 4, 0};
+    s->m_ppTPE = {&entry};
+    const auto box = [](const tagZKRECT& r) {
+        return std::vector<int32_t>{r.left, r.top, r.right, r.bottom};
+    };
+    s->m_bbox = {1, 2, 3, 4};
+    s->ComputeBounds();
+    EXPECT_EQ(box(s->m_bbox), (std::vector<int32_t>{-2, 1, 20, 15}));
+    EXPECT_EQ(box(s->GetFrameBounds(0)), (std::vector<int32_t>{1, 2, 19, 18}));
+    EXPECT_EQ(box(s->GetFrameBounds(1)), (std::vector<int32_t>{0, 0, 0, 0}));
+    s->m_ppTPE.clear();
 }
 
 TEST_F(VectorSpriteTest, DrawShapeRefusesMasksPastItsQueue) {

@@ -198,6 +198,30 @@ TEST_F(RoomDrawTest, TheApplicationSurfaceIsPresentedWithItsAspectKept) {
     EXPECT_TRUE(Near(screen, kSize, 32, 56, kBlack));
 }
 
+// A resize asked for between frames is made by the next frame, and the
+// surface keeps that size in the frames after it, also when made again.
+TEST_F(RoomDrawTest, APendingResizeOfTheApplicationSurfaceIsMadeByTheNextFrame) {
+    ASSERT_TRUE(game.Load());
+    Room().m_colour = 0x0000FF;
+    Frame();
+    ASSERT_EQ(Surfaces.applicationWidth, kSize);
+    Surfaces.applicationResizePending = true;
+    Surfaces.applicationPendingWidth = kSize / 2;
+    Surfaces.applicationPendingHeight = kSize / 4;
+    EXPECT_EQ(GR_Surface_Get_Width(Surfaces.applicationSurface), kSize);
+    for (int frame = 0; frame < 2; ++frame) {
+        Frame();
+        EXPECT_FALSE(Surfaces.applicationResizePending);
+        EXPECT_EQ(GR_Surface_Get_Width(Surfaces.applicationSurface), kSize / 2) << frame;
+        EXPECT_EQ(GR_Surface_Get_Height(Surfaces.applicationSurface), kSize / 4) << frame;
+    }
+    // Lost (as a display reset loses it), it is made again at that size.
+    GR_Surface_Free(Surfaces.applicationSurface, true);
+    Frame();
+    EXPECT_EQ(GR_Surface_Get_Width(Surfaces.applicationSurface), kSize / 2);
+    EXPECT_EQ(GR_Surface_Get_Height(Surfaces.applicationSurface), kSize / 4);
+}
+
 // A surface target set in the draw event and never reset: the message, and
 // no GUI events that frame; with the reset the GUI events run.
 TEST_F(RoomDrawTest, ASurfaceTargetLeftSetEndsTheFrameWithAMessage) {

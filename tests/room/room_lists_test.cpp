@@ -250,6 +250,64 @@ TEST_F(RoomListsTest, FilingMatchesTheWalkingRuleOverAMixedRun) {
     for (CInstance* i : model) room.DeleteInstance(i);
 }
 
+// Batches of every size, the whole list among them, with NaN depths in the
+// batch and in the list: the list ends as filing the batch one by one leaves
+// it, the staying entries keep their sort depths, and filing goes on from it.
+TEST_F(RoomListsTest, RefilingWithNaNDepthsMatchesFilingOneByOne) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float depths[] = {-5, 0, 1, 1, 2, 9, nan, nan};
+    uint32_t seed = 777;
+    const auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    const auto pick = [&] { return depths[next(sizeof depths / sizeof depths[0])]; };
+    for (int round = 0; round < 300; ++round) {
+        std::vector<CInstance*> model;
+        std::map<CInstance*, float> filedAt;
+        const auto file = [&](CInstance* i, float depth) {
+            size_t at = model.size();
+            while (at > 0 && !(depth >= filedAt[model[at - 1]])) --at;
+            model.insert(model.begin() + static_cast<long>(at), i);
+            filedAt[i] = depth;
+        };
+        const uint32_t size = next(40) + 1;
+        for (uint32_t k = 0; k < size; ++k) {
+            CInstance* i = room.AddInstance(obj, 0, 0);
+            room.UnlinkInstance(i);
+            i->i_depth = pick();
+            file(i, i->i_depth);
+            room.AddToActiveByDepth(i);
+        }
+        // A batch in an order of its own; the staying entries' depths move
+        // too, but only their sort depths count.
+        std::vector<CInstance*> batch;
+        const bool whole = next(4) == 0;
+        for (CInstance* i : model)
+            if (whole || next(3) == 0) batch.push_back(i);
+        for (size_t k = batch.size(); k > 1; --k)
+            std::swap(batch[k - 1], batch[next(static_cast<uint32_t>(k))]);
+        for (CInstance* i : model) i->i_depth = pick();
+        for (CInstance* i : batch) model.erase(std::find(model.begin(), model.end(), i));
+        for (CInstance* i : batch) file(i, i->i_depth);
+        room.RefileByDepth(batch);
+        ASSERT_EQ(Active(room), model) << "round " << round << " batch " << batch.size();
+        for (CInstance* i : model) {
+            const float filed = filedAt[i];
+            ASSERT_TRUE(std::isnan(filed) ? std::isnan(i->i_sortdepth) : i->i_sortdepth == filed)
+                << "round " << round;
+        }
+        EXPECT_EQ(room.m_ActiveCount, static_cast<int32_t>(model.size()));
+        CInstance* later = room.AddInstance(obj, 0, 0);
+        room.UnlinkInstance(later);
+        later->i_depth = pick();
+        file(later, later->i_depth);
+        room.AddToActiveByDepth(later);
+        ASSERT_EQ(Active(room), model) << "round " << round << " filed after";
+        for (CInstance* i : model) room.DeleteInstance(i);
+    }
+}
+
 TEST_F(RoomListsTest, ReactivationFollowsTheFlagsAndRefilesByDepth) {
     CInstance* a = room.AddInstance(obj, 0, 0);
     CInstance* b = room.AddInstance(obj, 0, 0);

@@ -171,6 +171,43 @@ TEST_F(GameSaveTest, BufferSaveAndLoadRoundTrip) {
     EXPECT_EQ(CountLines("WARNING: No buffer available for 9999"), 1);
 }
 
+// The loaded room's deactivated instances are found by id and stand on their
+// layers as its active ones do, so activating them again brings them back whole.
+TEST_F(GameSaveTest, ALoadedRoomRegistersItsDeactivatedInstances) {
+    game.file.header.projectGeneration = 2;
+    MakeGame([](int step) {
+        CRoom* room = RunRooms.current;
+        if (step == 1) {
+            CInstance* b = InstanceIdMap().Find(100002);
+            b->SetDeactivated(true);
+            Instance_Queue(Instances.activationQueue, b);
+        } else if (step == 2) {
+            CallBuiltin("game_save", {RValue::Text("slot.sav")});
+            CallBuiltin("game_load", {RValue::Text("slot.sav")});
+        } else if (step == 3) {
+            std::string listed = "inactive";
+            for (CInstance* i = room->m_InactiveFirst; i; i = i->i_roomnext) {
+                listed += " " + std::to_string(i->i_id);
+                if (InstanceIdMap().Find(i->i_id) != i) listed += "(unregistered)";
+                if (!i->i_onlayer) listed += "(off its layer)";
+            }
+            EventLog_Add(listed);
+            if (CInstance* b = InstanceIdMap().Find(100002)) {
+                b->SetDeactivated(false);
+                Instance_Queue(Instances.activationQueue, b);
+            }
+        } else if (step == 4) {
+            EventLog_Add(Snapshot());
+        }
+    });
+    EXPECT_EQ(Run(4), 0);
+    ASSERT_EQ(EventLog().size(), 2u);
+    EXPECT_EQ(EventLog()[0], "inactive 100002");
+    // Activated again, it is filed after the others of its depth.
+    EXPECT_NE(EventLog()[1].find("ids 100001 100003 100002 tiles"), std::string::npos)
+        << EventLog()[1];
+}
+
 TEST_F(GameSaveTest, DamagedSavesAreRefusedAndTheGameGoesOnUnchanged) {
     MakeGame([this](int step) {
         if (step == 2) EventLog_Add(Snapshot());
