@@ -131,26 +131,20 @@ TEST_F(MathStrings, MalformedTextMatchesByCharacter) {
         const char* text;
         double count, position;
     } cases[] = {
-        {"\x82", "\xE2\x82\xAC", 0, 0},  // inside the euro sign
-        {"\xA9", "\xC3\xA9\xA9", 1, 2},  // a stray continuation byte is a character
-        {"A",
-         "x\xC1\x81"
-         "A",
-         2, 2},                        // C1 81 decodes to A
-        {"\x82", "ab\xE2\x82", 1, 4},  // cut short: two single bytes
-        {"ab",
-         "ab\xC3"
-         "ab\xE2",
-         2, 1},
+        {"\x82", "\xE2\x82\xAC", 0, 0},      // inside the euro sign
+        {"\xA9", "\xC3\xA9\xA9", 1, 2},      // a stray continuation byte is a character
+        {"A", "x\xC1\x81\x41", 2, 2},        // C1 81 decodes to A
+        {"A", "x\xE0\x81\x81", 1, 2},        // and so does E0 81 81
+        {"\xDF\x98", "\xF0\x9F\x98", 1, 1},  // F0 9F 98 is read as U+07D8
+        {"\x82", "ab\xE2\x82", 1, 4},        // cut short: two single bytes
+        {"\xC3\x83", "ab\xC3", 1, 3},        // cut by the end: the byte as U+00C3
+        {"ab", "ab\xC3\x61\x62\xE2", 2, 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Number("string_count", {S(c.pattern), S(c.text)}), c.count) << c.text;
         EXPECT_EQ(Number("string_pos", {S(c.pattern), S(c.text)}), c.position) << c.text;
     }
-    EXPECT_EQ(Text("string_replace_all", {S("x\xC1\x81"
-                                            "A"),
-                                          S("A"), S("-")}),
-              "x--");
+    EXPECT_EQ(Text("string_replace_all", {S("x\xC1\x81\x41"), S("A"), S("-")}), "x--");
 }
 
 // The byte road and the character road give the same answers: one stray
@@ -269,26 +263,15 @@ private:
 TEST_F(MathStringCase, AccentedLettersMapUnderAUtf8LocaleAndTheProcessLocaleStays) {
     ASSERT_NE(setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
     setenv("LC_ALL", "C.UTF-8", 1);
-    EXPECT_EQ(Text("string_lower", {S("\xC3\x80"
-                                      "B")}),
-              "\xC3\xA0"
-              "b");
-    EXPECT_EQ(Text("string_upper", {S("\xC3\xA0"
-                                      "b\xC3\xA9!")}),
-              "\xC3\x80"
-              "B\xC3\x89!");
-    EXPECT_EQ(Text("string_lower", {S("\xE2\x82\xAC"
-                                      "1")}),
-              "\xE2\x82\xAC"
-              "1");
+    // Capital A grave and B; small a grave, b and e acute.
+    EXPECT_EQ(Text("string_lower", {S("\xC3\x80\x42")}), "\xC3\xA0\x62");
+    EXPECT_EQ(Text("string_upper", {S("\xC3\xA0\x62\xC3\xA9!")}), "\xC3\x80\x42\xC3\x89!");
+    EXPECT_EQ(Text("string_lower", {S("\xE2\x82\xAC\x31")}), "\xE2\x82\xAC\x31");
     EXPECT_STREQ(setlocale(LC_CTYPE, nullptr), "C.UTF-8");
 
     setlocale(LC_CTYPE, "C");
     setenv("LC_ALL", "C", 1);
-    EXPECT_EQ(Text("string_lower", {S("\xC3\x80"
-                                      "B")}),
-              "\xC3\x80"
-              "b");  // ASCII only
+    EXPECT_EQ(Text("string_lower", {S("\xC3\x80\x42")}), "\xC3\x80\x62");  // ASCII only
     setenv("LC_ALL", "no_SUCH.locale", 1);
     EXPECT_EQ(Text("string_upper", {S("a\xC3\xA0")}), "A\xC3\xA0");
     EXPECT_STREQ(setlocale(LC_CTYPE, nullptr), "C");
