@@ -8,6 +8,7 @@
 
 #include "engine/builtins/math_builtins.h"
 #include "engine/builtins/math_text.h"
+#include "engine/runtime/memory_manager.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/string_values.h"
 #include "engine/runtime/utf8.h"
@@ -15,6 +16,9 @@
 #include "engine/script/builtin_args.h"
 
 namespace {
+
+// string()'s first block: room for any number's text but the longest.
+constexpr int kFirstTextBytes = 32;
 
 // string_format's text is cut to this many characters.
 constexpr int64_t kFormatLimit = 255;
@@ -48,10 +52,15 @@ MATH_BUILTIN(F_Bool) {
     result = RValue::Bool(ValueToBool(&own));
 }
 
+// The text is made where the new string will keep it: one block, grown as
+// the text needs, handed over without a copy.
 MATH_BUILTIN(F_String) {
-    MathText text;
-    text.AppendValue(&args[0]);
-    text.SetResult(result, "string");
+    int capacity = kFirstTextBytes;
+    char* start = static_cast<char*>(
+        MemoryManager::Alloc(static_cast<size_t>(capacity), __FILE__, __LINE__, true));
+    char* cursor = start;
+    ValueToText(&cursor, &start, &capacity, &args[0]);
+    SetStringValueTaking(&result, start, static_cast<int32_t>(cursor - start));
 }
 
 MATH_BUILTIN(F_Int64) {

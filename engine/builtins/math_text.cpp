@@ -34,12 +34,6 @@ void MathText::AppendChar(uint32_t codePoint) {
     Append(bytes, end - bytes);
 }
 
-void MathText::AppendValue(const RValue* value) {
-    StringBuilder text;
-    text.AppendValue(value);
-    Append(text.Text(), text.Length());
-}
-
 void MathText::SetResult(RValue& result, const char* name) {
     if (m_tooLong) {
         MathText_Refuse(result, name);

@@ -25,8 +25,6 @@ public:
     // A code point encoded as UTF-8 (1 to 3 bytes). A code point 0 ends the
     // text, as its NUL byte would: nothing appended after it is kept.
     void AppendChar(uint32_t codePoint);
-    // The value's text form (the one string() gives).
-    void AppendValue(const RValue* value);
 
     bool TooLong() const { return m_tooLong; }
     int64_t Length() const { return m_text.Length(); }
