@@ -15,7 +15,6 @@
 #include "engine/builtins/typed_forms.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/rvalue.h"
-#include "engine/script/builtin_args.h"
 #include "engine/script/builtin_functions.h"
 #include "engine/script/compiled_calls.h"
 #include "engine/script/compiled_link.h"
@@ -27,12 +26,6 @@ CompiledFunctionRef g_lengthdirX = {"lengthdir_x", -1};
 
 void GetLink(CompiledGameLink* link) {
     *link = CompiledGameLink{};
-}
-
-// The registered form: reads its two arguments in single precision and
-// writes the typed form's answer as a real.
-void LengthdirX(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    result = RValue::Real(lengthdir_x_direct(GetArgFloat(args, 0), GetArgFloat(args, 1)));
 }
 
 // The next direction, 0 ... 359 degrees.
@@ -80,11 +73,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::remove(path.c_str());
-    // The family's own entry once the Math family registers it; until then
-    // one registered here.
     if (!FindBuiltinFunction(g_lengthdirX.name, &g_lengthdirX.index)) {
-        AddBuiltinFunction(g_lengthdirX.name, LengthdirX, 2, false);
-        FindBuiltinFunction(g_lengthdirX.name, &g_lengthdirX.index);
+        std::fprintf(stderr, "%s is not registered\n", g_lengthdirX.name);
+        return 1;
     }
     benchmark::RegisterBenchmark("by_index", BM_ByIndex);
     benchmark::RegisterBenchmark("typed", BM_Typed);

@@ -23,6 +23,7 @@ struct CBuiltinFamilies {
 extern CBuiltinFamilies BuiltinFamilies;
 
 void InitGameFunctions();  // "Game.."
+void InitMathFunctions();  // "Math.."
 
 // The table as registered, one line per entry in table order: the label of
 // the family that registered it, its name, its argument count and the name

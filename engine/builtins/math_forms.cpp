@@ -134,10 +134,16 @@ double random_direct(double upper) {
     return RandomReal(1.0) * upper;
 }
 
-// An integer from 0 to n, both included (n to 0 for a negative n): a 63-bit
-// draw modulo |n| + 1, carrying n's sign; in 64 bits, narrowed at the end.
+// A 63-bit draw modulo |n| + 1, carrying n's sign. The modulus is unsigned:
+// it reaches 2^63 + 1 for the most negative n. The remainder is below 2^63,
+// so negating it stays in range.
+int64_t Math_IRandom(int64_t n) {
+    const uint64_t magnitude = n >= 0 ? static_cast<uint64_t>(n) : 0 - static_cast<uint64_t>(n);
+    const uint64_t v = static_cast<uint64_t>(RandomInt63()) % (magnitude + 1);
+    return n >= 0 ? static_cast<int64_t>(v) : -static_cast<int64_t>(v);
+}
+
+// In 64 bits, narrowed at the end.
 int32_t irandom_direct(int32_t n) {
-    const int64_t m = n >= 0 ? int64_t{n} + 1 : int64_t{n} - 1;
-    const int64_t sign = m < 0 ? -1 : 1;
-    return static_cast<int32_t>(RandomInt63() % (m * sign) * sign);
+    return static_cast<int32_t>(Math_IRandom(n));
 }

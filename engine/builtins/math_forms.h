@@ -5,6 +5,8 @@
 // rather than as pointers, share the selection below.
 #pragma once
 
+#include <cstdint>
+
 struct RValue;
 
 // A copy of the smallest (largest) of argc values into result, the first of
@@ -14,3 +16,8 @@ struct RValue;
 // never takes it.
 void Math_Min(RValue& result, int argc, RValue* args);
 void Math_Max(RValue& result, int argc, RValue* args);
+
+// An integer from 0 to n, both included (from n to 0 for a negative n), from
+// one 63-bit draw. |n| + 1 is formed without overflow, so the extremes of
+// the 64-bit range are bounds like any other.
+int64_t Math_IRandom(int64_t n);

@@ -67,9 +67,11 @@ bool PrepareGame() {
 bool LoadAndStartGame(std::optional<int32_t> seed) {
     // The C library's generator takes the time; the engine's keeps its state
     // (the state of seed 0 in a fresh process) until the game seeds it, so a
-    // run repeats itself unless the game asks otherwise. --seed seeds it.
+    // run repeats itself unless the game asks otherwise. --seed seeds it,
+    // and keeps the game's own seeding from the clock from undoing that.
     std::srand(static_cast<unsigned>(Engine_Clock().WallMicros() / 1000000));
     if (seed) SeedRandom(*seed);
+    SetRandomRepeatable(seed.has_value());
     if (!LoadGameData()) {
         ReleaseConsole.Output("Failed to load the game\n");
         return false;

@@ -12,6 +12,7 @@ struct RandomState {
     int32_t index = 0;
     int32_t seed = 0;
     bool oldMode = false;
+    bool repeatable = false;
 };
 
 RandomState g_random;
@@ -84,4 +85,12 @@ void SetOldRandomMode(bool old) {
 
 bool GetOldRandomMode() {
     return g_random.oldMode;
+}
+
+void SetRandomRepeatable(bool repeatable) {
+    g_random.repeatable = repeatable;
+}
+
+bool GetRandomRepeatable() {
+    return g_random.repeatable;
 }

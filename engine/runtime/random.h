@@ -23,3 +23,8 @@ int64_t RandomInt63();
 // value never has, so the outputs are the same either way.
 void SetOldRandomMode(bool old);
 bool GetOldRandomMode();
+// A repeatable run (the runner was given a fixed seed): whatever would seed
+// the generator from the clock takes its seed from the generator instead, so
+// the run still draws the same numbers every time.
+void SetRandomRepeatable(bool repeatable);
+bool GetRandomRepeatable();

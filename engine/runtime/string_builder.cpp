@@ -32,6 +32,21 @@ void StringBuilder::Append(const char* text) {
     m_length += n;
 }
 
+void StringBuilder::Append(const char* bytes, int32_t n) {
+    char* at = Reserve(n + 1);
+    if (n > 0) std::memcpy(at, bytes, static_cast<size_t>(n));
+    at[n] = '\0';
+    m_length += n;
+}
+
+char* StringBuilder::TakeBuffer() {
+    char* buffer = m_buffer;
+    m_buffer = nullptr;
+    m_capacity = 0;
+    m_length = 0;
+    return buffer;
+}
+
 void StringBuilder::AppendValue(const RValue* value) {
     int capacity = 256;
     char* start = static_cast<char*>(

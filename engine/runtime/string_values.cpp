@@ -46,6 +46,17 @@ void SetStringValue(RValue* value, const char* text) {
     made.SetCleared();
 }
 
+void SetStringValueTaking(RValue* value, char* text, int32_t length) {
+    auto* s =
+        static_cast<RefString*>(MemoryManager::Alloc(sizeof(RefString), __FILE__, __LINE__, false));
+    s->m_Text = text;
+    s->m_RefCount = 1;
+    s->m_Length = length;
+    value->ReleaseAndClear();
+    value->pString = s;
+    value->kind = VALUE_STRING;
+}
+
 void MakeStringValueFromRef(RValue* value, RefString* stored) {
     if (stored) ++stored->m_RefCount;
     value->ReleaseAndClear();

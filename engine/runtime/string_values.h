@@ -19,6 +19,9 @@ char* ConcatStrings(const char* first, const char* second);
 void MakeStringValue(RValue* value, const char* text);
 // Releases the old content, then as MakeStringValue with flags 0.
 void SetStringValue(RValue* value, const char* text);
+// Releases the old content and makes value a new string that takes text, a
+// memory-manager block of length bytes and a NUL, without copying it.
+void SetStringValueTaking(RValue* value, char* text, int32_t length);
 // Releases the old content and makes value share the stored string.
 void MakeStringValueFromRef(RValue* value, RefString* stored);
 

@@ -246,6 +246,27 @@ TEST_F(FrameLoopTest, RandomNumbersRepeatWithoutASeedAndFollowTheSeedGiven) {
     EXPECT_EQ(EventLog(), Lines{firstDraw(12345)});
 }
 
+// The game seeds from the clock itself (randomize): on the real clock two
+// runs then differ, unless --seed asked for a repeatable run.
+TEST_F(FrameLoopTest, ASeededRunStaysRepeatableThroughTheGamesOwnRandomize) {
+    const int a = game.file.AddObject("obj_a");
+    game.On(a, EVENT_CREATE, 0, "", [](CInstance*) {
+        CallBuiltin("randomize");
+        EventLog_Add(std::to_string(NextRandom()));
+    });
+    game.Place(game.file.AddRoom("rm_a"), a, 0, 0);
+    auto draws = [this](std::vector<std::string> options) {
+        EventLog().clear();
+        options.insert(options.end(), {"--max-steps=0", "--clock=real"});
+        EXPECT_EQ(Run(options), 0);
+        return EventLog();
+    };
+    const Lines seeded = draws({"--seed=77"});
+    ASSERT_EQ(seeded.size(), 1u);
+    EXPECT_EQ(draws({"--seed=77"}), seeded);
+    EXPECT_NE(draws({}), draws({}));
+}
+
 // A path the command line cannot carry is refused, never changed into
 // another: a double quote (dropped by the tokens), a path longer than a token
 // (cut), and a -game at the end (it would take what the start-up appends).
