@@ -91,9 +91,9 @@ void PlanPath(RValue& result, CInstance* self, RValue* args, bool potential, boo
     const int32_t target = byObject ? GetArgInt32(args, last) : TARGET_ALL;
     const bool checkAll = byObject ? false : GetArgBool(args, last);
     if (!self) return;
-    const bool found =
-        potential ? Motion_PotentialPath(self, path, target, checkAll, x, y, size, factor)
-                  : Motion_LinearPath(self, path, target, checkAll, x, y, size);
+    const bool found = potential
+                           ? Motion_PotentialPath(self, path, target, checkAll, x, y, size, factor)
+                           : Motion_LinearPath(self, path, target, checkAll, x, y, size);
     result = RValue::Real(Truth(found));
 }
 

@@ -358,9 +358,7 @@ void Motion_GridDraw(int32_t grid) {
 
 void Motion_GridToDsGrid(int32_t grid, int32_t dsGrid) {
     const CGrid* g = Motion_Grid(grid);
-    int32_t count = 0;
-    CDS_Grid** table = DS_GetGridTable(&count);
-    CDS_Grid* ds = dsGrid >= 0 && dsGrid < count ? table[dsGrid] : nullptr;
+    CDS_Grid* ds = Ds.grids.Get(dsGrid);
     if (!g || !ds) {
         RaiseError("Invalid source or destination grid", false);
         return;

@@ -163,12 +163,14 @@ TEST_F(GameActivationBuiltins, ActivationTestsAnInstanceWithoutSpriteByItsPositi
     Make(kActA, 500, 500, false);
     Make(kActA, 20, 20, false);
     Make(kActA, 10, 10, false);  // on the region's corner: inside
-    SetStates("111");
+    // Right of the region, although its point box (truncated) lies on the edge.
+    Make(kActA, 40.4f, 20, false);
+    SetStates("1111");
     Call(nullptr, "instance_activate_region", {N(10), N(10), N(30), N(30), N(0)});
-    EXPECT_EQ(States(), "011");
-    SetStates("111");
+    EXPECT_EQ(States(), "0110");
+    SetStates("1111");
     Call(nullptr, "instance_activate_region", {N(10), N(10), N(30), N(30), N(1)});
-    EXPECT_EQ(States(), "100");
+    EXPECT_EQ(States(), "1001");
 }
 
 TEST_F(GameActivationBuiltins, ForceOutranksKeepAndBothNameObjectsIdsAndAncestors) {

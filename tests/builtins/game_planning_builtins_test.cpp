@@ -127,6 +127,21 @@ TEST_F(GamePlanningBuiltins, ThePotentialStepTurnsAtMostMaxRotation) {
     // Turned round toward the goal (which the turning moved a little).
     EXPECT_NEAR(walker->i_direction, 180.0f, 15.0f);
 
+    // A solid ahead: the look-ahead place (three steps on) meets it first,
+    // so the walker turns from 12 on; the next place alone would let it go on
+    // to 24.
+    MakeScaled(kPlanWall, 38, 600, true, 1);
+    walker->SetPosition(0, 600);
+    walker->SetDirection(0);
+    std::vector<std::string> route;
+    for (int k = 0; k < 4; ++k) {
+        Call("mp_potential_step", {N(100), N(600), N(4), N(0)});
+        route.push_back(Where());
+    }
+    EXPECT_EQ(route[2], "12,600");
+    EXPECT_NE(route[3], "16,600");
+    EXPECT_NE(walker->i_direction, 0.0f);
+
     // Shut in by a solid: no direction works; on the spot it turns by the
     // maximum each call, otherwise it keeps its direction.
     MakeScaled(kPlanWall, 0, 400, true, 10);

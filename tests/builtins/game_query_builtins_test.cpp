@@ -75,6 +75,8 @@ TEST_P(GameQueryBuiltins, EachQueryFindsWhatItsShapeMeets) {
     CInstance* a = Make(kQueryA, 0, 0);
     CInstance* b = Make(kQueryB, 100, 0);
     CInstance* child = Make(kQueryChild, 200, 0);
+    // Left of the origin: the index must round its query down, not toward 0.
+    CInstance* left = Make(kQueryB, -16, 300);
     ChooseRoad();
     struct Case {
         const char* name;
@@ -87,6 +89,15 @@ TEST_P(GameQueryBuiltins, EachQueryFindsWhatItsShapeMeets) {
         {"collision_point", {N(5), N(5), N(kQueryB), N(0), N(0)}, nullptr, nullptr},
         {"collision_point", {N(5), N(5), N(-3), N(0), N(1)}, a, nullptr},
         {"collision_point", {N(-0.5), N(5), N(-3), N(0), N(0)}, nullptr, nullptr},
+        {"collision_point", {N(-0.5), N(305), N(-3), N(0), N(0)}, nullptr, left},
+        {"collision_rectangle",
+         {N(-0.9), N(320), N(-0.1), N(330), N(-3), N(0), N(0)},
+         nullptr,
+         nullptr},
+        {"collision_rectangle",
+         {N(-0.9), N(315.5), N(-0.1), N(330), N(-3), N(0), N(0)},
+         nullptr,
+         left},
         {"collision_point", {N(15.9), N(15.9), N(-3), N(1), N(0)}, nullptr, a},
         // The shapes pass the target on: self (-1) finds nothing.
         {"collision_point", {N(5), N(5), N(-1), N(0), N(0)}, a, nullptr},
@@ -105,9 +116,11 @@ TEST_P(GameQueryBuiltins, EachQueryFindsWhatItsShapeMeets) {
         {"instance_place", {N(110), N(10), N(kQueryA)}, a, nullptr},
         {"instance_place", {N(0), N(0), N(-3)}, a, nullptr},
         {"instance_nearest", {N(130), N(0), N(-3)}, nullptr, b},
+        {"instance_nearest", {N(-10), N(290), N(-3)}, nullptr, left},
         {"instance_nearest", {N(130), N(0), N(kQueryA)}, nullptr, child},
         {"instance_nearest", {N(130), N(0), N(a->i_id)}, nullptr, nullptr},
-        {"instance_furthest", {N(130), N(0), N(-3)}, nullptr, a},
+        {"instance_furthest", {N(130), N(0), N(-3)}, nullptr, left},
+        {"instance_furthest", {N(130), N(0), N(kQueryA)}, nullptr, a},
         {"instance_furthest", {N(130), N(0), N(kQueryNone)}, nullptr, nullptr},
     };
     for (const Case& c : cases) {

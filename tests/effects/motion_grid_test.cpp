@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/data/path.h"
 #include "engine/effects/motion_planning.h"
@@ -135,6 +137,37 @@ TEST_F(MotionGridTest, RoutesNeverCutABlockedCorner) {
     EXPECT_GT(diagonalSteps, 100);
 }
 
+// A grid where cells of equal distance meet diagonally across a blocked
+// corner: at cell (10, 8) the first diagonal neighbour one step nearer the
+// start, (9, 7), lies across the blocked (9, 8); the trace must take the one
+// the wave came from instead.
+TEST_F(MotionGridTest, TheTraceGoesRoundTheCornersTheWaveWentRound) {
+    const char* const rows[] = {
+        ".....#....#.#..#..#.", "#.............###.#.", "#......##.....#...#.",
+        "##.#.#..####.##.#...", ".......##.##...#.#..", "..........#..#......",
+        ".##...#...#.#..#.##.", "#..#####.........#..", "##....#.##..#...##..",
+        "#........#.#...#..##", "##...#.##....#.#..#.", "..#....#..#.##......",
+        ".##.....#..##.##....", "#..##..#....##..#...", "..........#.##.####.",
+        "#.###..#....#.#.....", "##.....#.#.#...#.###", "#.#..#....#.....##.#",
+        "...#........###.##..", "##......##...#...#.#",
+    };
+    const int32_t grid = Motion_GridCreate(0, 0, 20, 20, 10, 10);
+    for (int32_t cy = 0; cy < 20; ++cy)
+        for (int32_t cx = 0; cx < 20; ++cx)
+            if (rows[cy][cx] == '#') Motion_GridAddCell(grid, cx, cy);
+    CPath path;
+    ASSERT_TRUE(Motion_GridPath(grid, &path, 95, 5, 35, 85, true));
+    for (int32_t k = 1; k < path.GetPointCount(); ++k) {
+        const int32_t ax = static_cast<int32_t>(path.GetControlPoint(k - 1).x) / 10;
+        const int32_t ay = static_cast<int32_t>(path.GetControlPoint(k - 1).y) / 10;
+        const int32_t bx = static_cast<int32_t>(path.GetControlPoint(k).x) / 10;
+        const int32_t by = static_cast<int32_t>(path.GetControlPoint(k).y) / 10;
+        SCOPED_TRACE(testing::Message() << ax << "," << ay << " -> " << bx << "," << by);
+        EXPECT_EQ(Motion_GridGetCell(grid, bx, ay), 0);
+        EXPECT_EQ(Motion_GridGetCell(grid, ax, by), 0);
+    }
+}
+
 TEST_F(MotionGridTest, AFailedSearchLeavesThePathAsItWas) {
     const int32_t grid = Motion_GridCreate(0, 0, 10, 10, 32, 32);
     Motion_GridAddCell(grid, 2, 0);
@@ -168,16 +201,24 @@ TEST_F(MotionGridTest, AFailedSearchLeavesThePathAsItWas) {
 }
 
 // From the middle of a wide open grid the wave's front holds thousands of
-// cells at once: the shared queue grows past its first size.
+// cells at once: the shared queue grows past its first size, keeping every
+// entry in order, so the route to each corner is still the straight diagonal.
 TEST_F(MotionGridTest, AWideWaveGrowsTheQueue) {
-    constexpr int32_t kSide = 1201;
+    constexpr int32_t kSide = 1101, kMiddle = kSide / 2;
     const int32_t grid = Motion_GridCreate(0, 0, kSide, kSide, 1, 1);
-    CPath path;
-    ASSERT_TRUE(Motion_GridPath(grid, &path, kSide / 2, kSide / 2, 0, kSide - 1, true));
-    EXPECT_GT(Motion.queue.size(), 4096u);
-    // The route goes diagonally: one centre per cell between.
-    EXPECT_EQ(path.GetPointCount(), kSide / 2 + 1);
-    EXPECT_EQ(GridPathText(path).substr(0, 16), "600,600 599,601 ");
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{kSide - 1, 0}, std::pair{0, kSide - 1},
+                               std::pair{kSide - 1, kSide - 1}}) {
+        SCOPED_TRACE(testing::Message() << "to " << x << "," << y);
+        std::vector<int32_t>().swap(Motion.queue);  // first use: 4096 entries
+        CPath path;
+        ASSERT_TRUE(Motion_GridPath(grid, &path, kMiddle, kMiddle, x, y, true));
+        EXPECT_GT(Motion.queue.size(), 4096u);
+        // One centre per cell between.
+        EXPECT_EQ(path.GetPointCount(), kMiddle + 1);
+        const PathPoint second = path.GetControlPoint(1);
+        EXPECT_EQ(second.x, static_cast<float>(x < kMiddle ? kMiddle - 1 : kMiddle + 1));
+        EXPECT_EQ(second.y, static_cast<float>(y < kMiddle ? kMiddle - 1 : kMiddle + 1));
+    }
 }
 
 TEST_F(MotionGridTest, RectanglesTakeTheirCornersInAnyOrderAndTruncateTowardZero) {
@@ -276,11 +317,16 @@ TEST_F(MotionGridTest, CopyingIntoADsGridNeedsOneOfTheSameSize) {
     EXPECT_EQ(Ds.grids.Get(same)->Cell(0, 1)->val, 0.0);
     EXPECT_EQ(Ds.grids.Get(same)->Cell(2, 1)->Kind(), VALUE_REAL);
 
-    Motion_GridToDsGrid(grid, other);
-    EXPECT_TRUE(Raised("\n\nError, grid sizes do not match (mp_grid_to_ds_grid) \n"));
-    EXPECT_EQ(Ds.grids.Get(other)->Cell(0, 0)->val, 7.0);
+    // Smaller or larger: refused, nothing copied.
+    const int32_t bigger = Ds.grids.Store(new CDS_Grid(4, 3));
+    Ds.grids.Get(bigger)->Clear(&seven);
+    for (const int32_t ds : {other, bigger}) {
+        Motion_GridToDsGrid(grid, ds);
+        EXPECT_TRUE(Raised("\n\nError, grid sizes do not match (mp_grid_to_ds_grid) \n"));
+        EXPECT_EQ(Ds.grids.Get(ds)->Cell(0, 0)->val, 7.0);
+    }
     for (const auto& [g, ds] : {std::pair{grid + 1, same}, std::pair{grid, -1},
-                                std::pair{grid, other + 1}, std::pair{-1, same}}) {
+                                std::pair{grid, bigger + 1}, std::pair{-1, same}}) {
         Motion_GridToDsGrid(g, ds);
         EXPECT_TRUE(Raised("Invalid source or destination grid")) << g << " " << ds;
     }
