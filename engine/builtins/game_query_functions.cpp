@@ -226,7 +226,8 @@ GAME_BUILTIN(F_InstanceFind) {
     CInstance* found = nullptr;
     CInstance* visited = self;
     CInstance* previous = other;
-    WithIterator it;
+    // Empty, so that its end frees nothing when a negative n skips the walk.
+    WithIterator it{self, other, nullptr, nullptr};
     if (n >= 0 && WithIteratorBegin(&it, &visited, &previous, target) > 0) {
         int32_t count = -1;
         do {

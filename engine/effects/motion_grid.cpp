@@ -197,12 +197,47 @@ void QueueGrow() {
     Motion.tail = n;
 }
 
-inline void QueuePush(int32_t cell) {
-    const uint32_t mask = static_cast<uint32_t>(Motion.queue.size()) - 1;
-    if (((Motion.tail + 1) & mask) == Motion.head) QueueGrow();
-    Motion.queue[Motion.tail] = cell;
-    Motion.tail = (Motion.tail + 1) & (static_cast<uint32_t>(Motion.queue.size()) - 1);
-}
+// The shared queue held in locals for one search, so that the wave's loop
+// keeps them in registers; the ends go back to the record when the buffer
+// grows and when the search ends.
+class QueueView {
+public:
+    QueueView() { Load(); }
+    ~QueueView() { Store(); }
+    QueueView(const QueueView&) = delete;
+    QueueView& operator=(const QueueView&) = delete;
+
+    bool Empty() const { return m_head == m_tail; }
+    int32_t Pop() {
+        const int32_t cell = m_data[m_head];
+        m_head = (m_head + 1) & m_mask;
+        return cell;
+    }
+    void Push(int32_t cell) {
+        if (((m_tail + 1) & m_mask) == m_head) {
+            Store();
+            QueueGrow();
+            Load();
+        }
+        m_data[m_tail] = cell;
+        m_tail = (m_tail + 1) & m_mask;
+    }
+
+private:
+    void Load() {
+        m_data = Motion.queue.data();
+        m_mask = static_cast<uint32_t>(Motion.queue.size()) - 1;
+        m_head = Motion.head;
+        m_tail = Motion.tail;
+    }
+    void Store() const {
+        Motion.head = m_head;
+        Motion.tail = m_tail;
+    }
+
+    int32_t* m_data;
+    uint32_t m_mask, m_head, m_tail;
+};
 
 bool Inside(const CGrid& g, int32_t x, int32_t y) {
     return x >= g.m_left && int64_t{x} < g.m_left + int64_t{g.m_cellWidth} * g.m_columns &&
@@ -226,11 +261,11 @@ bool Wave(CGrid& g, int32_t start, int32_t goal, bool diagonal) {
     int32_t* cells = g.m_cells.data();
     const int32_t rows = g.m_rows;
     const int32_t lastColumnStart = (g.m_columns - 1) * rows;
+    QueueView queue;
     cells[start] = 1;
-    QueuePush(start);
-    while (Motion.head != Motion.tail) {
-        const int32_t c = Motion.queue[Motion.head];
-        Motion.head = (Motion.head + 1) & (static_cast<uint32_t>(Motion.queue.size()) - 1);
+    queue.Push(start);
+    while (!queue.Empty()) {
+        const int32_t c = queue.Pop();
         if (c == goal) return true;
         const int32_t cy = c % rows;
         const int32_t next = cells[c] + 1;
@@ -248,7 +283,7 @@ bool Wave(CGrid& g, int32_t start, int32_t goal, bool diagonal) {
         const auto reach = [&](bool noted, int32_t cell) {
             if (!noted) return;
             cells[cell] = next;
-            QueuePush(cell);
+            queue.Push(cell);
         };
         reach(left, c - rows);
         reach(right, c + rows);
