@@ -88,8 +88,7 @@ void Setup() {
     g_path = BenchGame_Write(g_file, "bench_motion_planning");
     Console_SetSilent(true);
     Engine_InstallHooks();
-    if (!BenchGame_Start(g_config, "bench_motion_planning", g_path, GetLink) ||
-        !RunRooms.current) {
+    if (!BenchGame_Start(g_config, "bench_motion_planning", g_path, GetLink) || !RunRooms.current) {
         std::fprintf(stderr, "the benchmark game did not start\n");
         std::exit(1);
     }
@@ -146,8 +145,7 @@ size_t PlainSearch(const std::vector<uint8_t>& blocked, int32_t side, std::vecto
 
 std::vector<uint8_t> BlockedCells(int32_t side) {
     const int32_t count = side * side;
-    std::vector<int32_t> dist(static_cast<size_t>(count)), queue(static_cast<size_t>(count)),
-        route;
+    std::vector<int32_t> dist(static_cast<size_t>(count)), queue(static_cast<size_t>(count)), route;
     for (uint32_t seed = 1;; ++seed) {
         std::mt19937 rng(seed);
         std::vector<uint8_t> blocked(static_cast<size_t>(count));
@@ -171,11 +169,11 @@ void BM_GridPath(benchmark::State& state) {
     const int32_t grid = MakeGrid(BlockedCells(side), side);
     const int32_t path = Path_Add();
     const double far = (side - 1) * kCell + kCell / 2;
-    RValue args[7] = {RValue::Real(grid), RValue::Real(path),  RValue::Real(kCell / 2),
-                      RValue::Real(kCell / 2), RValue::Real(far), RValue::Real(far),
+    RValue args[7] = {RValue::Real(grid),      RValue::Real(path), RValue::Real(kCell / 2),
+                      RValue::Real(kCell / 2), RValue::Real(far),  RValue::Real(far),
                       RValue::Real(0)};
-    RValue* argv[8] = {&args[0], &args[1], &args[2], &args[3], &args[4], &args[5], &args[6],
-                       nullptr};
+    RValue* argv[8] = {&args[0], &args[1], &args[2], &args[3],
+                       &args[4], &args[5], &args[6], nullptr};
     RValue result;
     for (auto _ : state) {
         CallBuiltinByIndex(nullptr, nullptr, &result, 7, g_gridPath, argv);
@@ -231,8 +229,7 @@ void BM_PotentialStep(benchmark::State& state) {
     Options_SetBit(kOptionCollisionTree, Index);
     Collision_BuildTree();
     const std::vector<CInstance*> chasers = MakeArena(static_cast<int>(state.range(0)));
-    RValue args[4] = {RValue::Real(0), RValue::Real(0), RValue::Real(kChaserStep),
-                      RValue::Real(0)};
+    RValue args[4] = {RValue::Real(0), RValue::Real(0), RValue::Real(kChaserStep), RValue::Real(0)};
     RValue* argv[5] = {&args[0], &args[1], &args[2], &args[3], nullptr};
     RValue result;
     int64_t step = 0;
@@ -263,20 +260,22 @@ int main(int argc, char** argv) {
         const auto grid = reporter.times.find("BM_GridPath/" + std::to_string(side));
         const auto plain = reporter.times.find("BM_PlainSearch/" + std::to_string(side));
         if (grid == reporter.times.end() || plain == reporter.times.end()) continue;
-        std::printf("mp_grid_path %ld x %ld, 30 %% blocked: %.1f us, plain search %.1f us, "
-                    "ratio %.2f\n",
-                    side, side, grid->second, plain->second, grid->second / plain->second);
+        std::printf(
+            "mp_grid_path %ld x %ld, 30 %% blocked: %.1f us, plain search %.1f us, "
+            "ratio %.2f\n",
+            side, side, grid->second, plain->second, grid->second / plain->second);
     }
     for (const char* road : {"index", "lists"}) {
         for (long n : kChaserCounts) {
-            const std::string name = std::string("BM_PotentialStep/") + road + "/" +
-                                     std::to_string(n);
+            const std::string name =
+                std::string("BM_PotentialStep/") + road + "/" + std::to_string(n);
             const auto t = reporter.times.find(name);
             const auto per = reporter.nsPerItem.find(name);
             if (t == reporter.times.end() || per == reporter.nsPerItem.end()) continue;
-            std::printf("mp_potential_step (%s), %5ld chasers: %9.1f us per step, %7.1f ns per "
-                        "chaser\n",
-                        road, n, t->second, per->second);
+            std::printf(
+                "mp_potential_step (%s), %5ld chasers: %9.1f us per step, %7.1f ns per "
+                "chaser\n",
+                road, n, t->second, per->second);
         }
     }
     BenchGame_Stop(g_config, g_path);
