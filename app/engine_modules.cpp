@@ -28,6 +28,7 @@
 #include "engine/data/sprite_table.h"
 #include "engine/data/timeline.h"
 #include "engine/effects/effects_install.h"
+#include "engine/effects/motion_planning.h"
 #include "engine/effects/particle_stub.h"
 #include "engine/graphics/device.h"
 #include "engine/data/text_draw.h"
@@ -114,7 +115,7 @@ const EngineModule kModules[] = {
     {"constants", nullptr, RegisterBuiltinConstants, ClearConstants},
     {"window views", nullptr, GR_Window_Reset_Views, nullptr},
     {"built-in functions", Builtins_Install, nullptr, FreeBuiltinFunctions},
-    {"motion grids", nullptr, nullptr, Motion_GridFreeAll},
+    {"motion planning", nullptr, nullptr, Motion_FreeAll},
     {"rooms", Room_Install, nullptr, Room_Shutdown},
     {"live rooms", nullptr, nullptr, RunRooms_FreeAll},
     {"game load queue", nullptr, nullptr, GameLoad_ClearQueue},

@@ -34,7 +34,6 @@
 #include "engine/runtime/engine.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/rvalue.h"
-#include "engine/script/builtin_args.h"
 #include "engine/script/builtin_functions.h"
 #include "engine/script/compiled_calls.h"
 #include "engine/script/compiled_link.h"
@@ -74,13 +73,6 @@ void GetLink(CompiledGameLink* link) {
     link->stackTraceTop = &g_stackTop;
 }
 
-// instance_exists is registered with the instance queries; until then the
-// benchmark registers it as they will: the target read, the typed form's
-// answer as a real.
-void F_BenchInstanceExists(RValue& result, CInstance* self, CInstance* other, int, RValue* args) {
-    result = RValue::Real(instance_exists_direct(self, other, GetArgInt32(args, 0)) ? 1 : 0);
-}
-
 int32_t IndexOf(const char* name) {
     int32_t index = -1;
     if (!FindBuiltinFunction(name, &index)) {
@@ -107,7 +99,6 @@ void Setup() {
         std::fprintf(stderr, "the benchmark game did not start\n");
         std::exit(1);
     }
-    AddBuiltinFunction("instance_exists", F_BenchInstanceExists, 1, false);
     g_create = IndexOf("instance_create");
     g_destroy = IndexOf("instance_destroy");
     g_exists = IndexOf("instance_exists");

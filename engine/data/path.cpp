@@ -65,6 +65,12 @@ int32_t CPath::AddPoint(float x, float y, float speed) {
     return GetPointCount() - 1;
 }
 
+void CPath::AddPoints(const PathPoint* points, int32_t count) {
+    if (!points || count <= 0) return;
+    m_control.insert(m_control.end(), points, points + count);
+    Rebuild();
+}
+
 void CPath::InsertPoint(int32_t n, float x, float y, float speed) {
     if (n < 0 || n > GetPointCount()) return;
     m_control.insert(m_control.begin() + n, PathPoint{x, y, speed});

@@ -39,6 +39,8 @@ public:
     void SetPrecision(int32_t precision);
     // Returns the new point's index.
     int32_t AddPoint(float x, float y, float speed);
+    // Appends the points and rebuilds once (a planner's whole route).
+    void AddPoints(const PathPoint* points, int32_t count);
     // Nothing for n outside 0..count.
     void InsertPoint(int32_t n, float x, float y, float speed);
     // Nothing for n outside the control points.

@@ -1,4 +1,4 @@
-// Particle and motion-planning calls of the frame loop (stand-in).
+// Particle calls of the frame loop (stand-in).
 #include "engine/effects/particle_stub.h"
 
 void Particle_InitAll() {}
@@ -8,7 +8,6 @@ void ParticleSystem_RoomStart() {}
 void ParticleSystem_RoomEnd() {}
 void ParticleSystem_UpdateAll() {}
 void Particle_FreeAll() {}
-void Motion_GridFreeAll() {}
 void InitParticleFunctions() {}
 
 CParticleDrawStub ParticleDrawStub;

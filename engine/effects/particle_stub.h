@@ -1,6 +1,6 @@
 // What start-up, room changes, the game step and shutdown ask of particles
-// and motion planning (stand-in until they are built in this folder). No
-// particle system or motion grid exists yet, so each call does nothing.
+// (stand-in until they are built in this folder). No particle system exists
+// yet, so each call does nothing.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +17,8 @@ void ParticleSystem_RoomStart();
 void ParticleSystem_RoomEnd();
 // Once per game step: every system with automatic update on is updated.
 void ParticleSystem_UpdateAll();
-// Shutdown: every system, emitter, particle and type freed; every motion grid.
+// Shutdown: every system, emitter, particle and type freed.
 void Particle_FreeAll();
-void Motion_GridFreeAll();
 // Registers the part_* and effect_* built-ins (the "Particle.." family).
 void InitParticleFunctions();
 

@@ -1,4 +1,9 @@
 // Sections: [targets] [queries] [counting and nearest] [placing]
+//
+// An instance (de)activated during a step stays in the room list of its old
+// state until the list update after the phase; the walks below skip what is
+// deactivated and add what was reactivated, so that the lists answer as the
+// collision index, which follows the flags at once.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +16,7 @@
 #include "engine/run/instance_commands.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/instance.h"
+#include "engine/runtime/value_conversions.h"
 #include "engine/script/object.h"
 
 namespace {
@@ -25,28 +31,51 @@ bool IsInstanceId(int32_t target) {
     return target >= INSTANCE_ID_FIRST;
 }
 
-// Calls f(instance) for every live instance of the target in list order
-// until f returns false; successors are taken before each call.
+bool MatchesObject(const CInstance* instance, int32_t object) {
+    return instance->i_objindex == object || Object_InheritsFrom(instance->i_object, object);
+}
+
+// Reactivated this step and still filed in the room's inactive list (so in
+// no object's list either).
+bool FiledInactive(const CInstance* instance) {
+    return instance->i_listroom == RunRooms.current && instance->i_listinactive;
+}
+
+// Calls f(instance) for every live instance of the target in list order,
+// then for those of the target reactivated this step, until f returns false;
+// successors are taken before each call. False when f stopped the walk.
 template <typename F>
-void ForEachTarget(int32_t target, F&& f) {
+bool ForEachTarget(int32_t target, F&& f) {
     if (target == TARGET_ALL) {
         CRoom* room = RunRooms.current;
         for (CInstance* i = room ? room->m_ActiveFirst : nullptr; i;) {
             CInstance* next = i->i_roomnext;
-            if (Live(i) && !f(i)) return;
+            if (Live(i) && !f(i)) return false;
             i = next;
         }
     } else if (IsInstanceId(target)) {
         CInstance* i = Instance_FindById(target);
-        if (i && Live(i)) f(i);
+        if (i && Live(i)) return f(i);
+        return true;
     } else if (target >= 0) {
         const CObject* object = Object_Data(target);
-        for (ObjectInstanceNode* n = object ? object->m_InstancesAll.head : nullptr; n;) {
+        if (!object) return true;
+        for (ObjectInstanceNode* n = object->m_InstancesAll.head; n;) {
             ObjectInstanceNode* next = n->next;
-            if (Live(n->instance) && !f(n->instance)) return;
+            if (Live(n->instance) && !f(n->instance)) return false;
             n = next;
         }
+    } else {
+        return true;
     }
+    const InstanceQueue& reactivated = Instance_PendingList(Instances.activationQueue);
+    for (int32_t k = 0; k < reactivated.Count(); ++k) {
+        CInstance* i = reactivated.At(k);
+        if (!Live(i) || !FiledInactive(i)) continue;
+        if (target != TARGET_ALL && !MatchesObject(i, target)) continue;
+        if (!f(i)) return false;
+    }
+    return true;
 }
 
 int32_t TreeRootLevel() {
@@ -65,7 +94,7 @@ bool MatchesTarget(const CInstance* instance, int32_t target) {
     if (target == TARGET_ALL) return true;
     if (IsInstanceId(target)) return instance->i_id == target;
     if (target < 0) ReleaseConsole.Output("not sure if this should happen\n");
-    return instance->i_objindex == target || Object_InheritsFrom(instance->i_object, target);
+    return MatchesObject(instance, target);
 }
 
 // One query on the tree: the candidates that pass the filter and the test.
@@ -114,9 +143,20 @@ CInstance* SearchLists(int32_t target, const CInstance* skip, InstanceHits* list
     return found;
 }
 
+// A whole pixel of a query edge, rounded down: a box covers x when left <=
+// floor(x) <= right, so the tree is searched with every box the exact test
+// can accept. Values beyond 32 bits (and undefined ones) become the nearest
+// limit, for which the exact test decides alone.
+int32_t QueryEdge(float v) {
+    const double d = std::floor(static_cast<double>(v));
+    if (!(d > -2147483648.0)) return INT32_MIN;
+    if (!(d < 2147483647.0)) return INT32_MAX;
+    return DoubleToInt32(d);
+}
+
 tagZKRECT QueryBox(float x1, float y1, float x2, float y2) {
-    return {static_cast<int32_t>(std::min(x1, x2)), static_cast<int32_t>(std::min(y1, y2)),
-            static_cast<int32_t>(std::max(x1, x2)), static_cast<int32_t>(std::max(y1, y2))};
+    return {QueryEdge(std::min(x1, x2)), QueryEdge(std::min(y1, y2)), QueryEdge(std::max(x1, x2)),
+            QueryEdge(std::max(y1, y2))};
 }
 
 // The shape queries share everything but the test and whether the tree may
@@ -139,7 +179,8 @@ CInstance* ShapeQuery(CInstance* self, int32_t target, bool notme, InstanceHits*
 
 CInstance* Command_CollisionPoint(CInstance* self, int32_t target, bool precise, bool notme,
                                   InstanceHits* list, float x, float y) {
-    return ShapeQuery(self, target, notme, list, nullptr,
+    const tagZKRECT box = QueryBox(x, y, x, y);
+    return ShapeQuery(self, target, notme, list, &box,
                       [&](CInstance* i) { return i->CollisionPoint(precise, x, y); });
 }
 
@@ -153,9 +194,10 @@ CInstance* Command_CollisionRectangle(CInstance* self, int32_t target, bool prec
 
 CInstance* Command_CollisionEllipse(CInstance* self, int32_t target, bool precise, bool notme,
                                     InstanceHits* list, float x1, float y1, float x2, float y2) {
-    return ShapeQuery(self, target, notme, list, nullptr, [&](CInstance* i) {
-        return i->CollisionEllipse(precise, x1, y1, x2, y2);
-    });
+    // The ellipse lies inside the rectangle of its corners.
+    const tagZKRECT box = QueryBox(x1, y1, x2, y2);
+    return ShapeQuery(self, target, notme, list, &box,
+                      [&](CInstance* i) { return i->CollisionEllipse(precise, x1, y1, x2, y2); });
 }
 
 CInstance* Command_CollisionLine(CInstance* self, int32_t target, bool precise, bool notme,
@@ -186,18 +228,39 @@ int32_t Command_InstanceNumber(int32_t target) {
     });
     if (target >= 0 && !IsInstanceId(target) && Object_Data(target)) {
         // Changed into exactly this object this step, not yet in its lists.
+        // (One reactivated this step was counted with the reactivated ones.)
         const InstanceQueue& changed = Instance_PendingList(Instances.objectChangeQueue);
         for (int32_t k = 0; k < changed.Count(); ++k) {
             const CInstance* i = changed.At(k);
-            if (Live(i) && i->i_objindex == target) ++count;
+            if (Live(i) && i->i_objindex == target && !FiledInactive(i)) ++count;
         }
     }
     return count;
 }
 
 CInstance* Command_InstancePosition(int32_t target, InstanceHits* list, float x, float y) {
-    return SearchLists(target, nullptr, list,
-                       [&](CInstance* i) { return i->CollisionPoint(true, x, y); });
+    return Command_CollisionPoint(nullptr, target, true, false, list, x, y);
+}
+
+bool Command_PositionMeeting(int32_t target, float x, float y) {
+    const int32_t road = Command_CollisionStrategy(target);
+    if (road == 2 || (road == 1 && !Collision_HasTree()))
+        return Command_InstancePosition(target, nullptr, x, y) != nullptr;
+    switch (road) {
+        case 1: {
+            Collision_UpdateDirtyBoxes();
+            // The tree road tests the whole pixel the point lies in.
+            const int32_t px = DoubleToInt32(std::trunc(static_cast<double>(x)));
+            const int32_t py = DoubleToInt32(std::trunc(static_cast<double>(y)));
+            const float fx = static_cast<float>(px);
+            const float fy = static_cast<float>(py);
+            return SearchTree(tagZKRECT{px, py, px, py}, target, nullptr, nullptr,
+                              [&](CInstance* i) { return i->CollisionPoint(true, fx, fy); }) !=
+                   nullptr;
+        }
+        default:
+            return false;
+    }
 }
 
 namespace {
@@ -228,6 +291,40 @@ CInstance* Command_InstanceNearest(int32_t target, float x, float y) {
 
 CInstance* Command_InstanceFurthest(int32_t target, float x, float y) {
     return Extreme(target, x, y, -1.0f, [](float d, float best) { return d > best; });
+}
+
+namespace {
+
+// The gap between two box edges along one axis: 0 when they overlap.
+int64_t Gap(int32_t nearMin, int32_t nearMax, int32_t farMin, int32_t farMax) {
+    if (int64_t{farMax} - nearMin < 0) return int64_t{farMax} - nearMin;
+    if (int64_t{farMin} - nearMax > 0) return int64_t{farMin} - nearMax;
+    return 0;
+}
+
+tagZKRECT& CurrentBox(CInstance* instance) {
+    if (instance->i_bboxdirty) instance->ComputeBoundingBox(true);
+    return instance->i_bbox;
+}
+
+}  // namespace
+
+float Command_DistanceToObject(CInstance* self, int32_t target) {
+    float best = DISTANCE_NONE;
+    if (!self) return best;
+    ForEachTarget(target, [&](CInstance* i) {
+        if (i == self) return true;
+        const tagZKRECT a = CurrentBox(i);
+        const tagZKRECT& b = CurrentBox(self);
+        const double dx = static_cast<double>(Gap(b.left, b.right, a.left, a.right));
+        const double dy = static_cast<double>(Gap(b.top, b.bottom, a.top, a.bottom));
+        // The squares are whole numbers, exact in a double far beyond any room.
+        const double sum = dx * dx + dy * dy;
+        const float d = sum == 0.0 ? 0.0f : std::sqrt(static_cast<float>(sum));
+        if (d < best) best = d;
+        return true;
+    });
+    return best;
 }
 
 // [placing] ---------------------------------------------------------------------------

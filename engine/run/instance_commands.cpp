@@ -1,6 +1,7 @@
 // Sections: [motion] [bounce] [life cycle]
 #include "engine/run/instance_commands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -11,7 +12,9 @@
 #include "engine/room/run_rooms.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/instance.h"
+#include "engine/runtime/random.h"
 #include "engine/runtime/runtime_error.h"
+#include "engine/runtime/value_conversions.h"
 #include "engine/script/error_report.h"
 #include "engine/script/event.h"
 #include "engine/script/event_info.h"
@@ -22,6 +25,7 @@ namespace {
 
 constexpr float kDegToRad = 0.017453292f;
 constexpr int32_t kBounceTries = 35;
+constexpr int32_t kRandomPlaceTries = 100;
 
 int32_t StepCount(float maxdist) {
     return maxdist > 0.0f ? static_cast<int32_t>(std::nearbyint(maxdist)) : MOVE_DEFAULT_STEPS;
@@ -47,7 +51,7 @@ void Command_MoveSnap(CInstance* self, float hsnap, float vsnap) {
     self->SetPosition(x, y);
 }
 
-void Command_MoveWrap(CInstance* self, bool horizontal, bool vertical) {
+void Command_ActionWrap(CInstance* self, bool horizontal, bool vertical) {
     const CSprite* sprite = Sprite_Data(self->i_spriteindex);
     const float w = sprite ? static_cast<float>(sprite->m_width) * self->i_imagescalex : 0.0f;
     const float h = sprite ? static_cast<float>(sprite->m_height) * self->i_imagescaley : 0.0f;
@@ -65,6 +69,72 @@ void Command_MoveWrap(CInstance* self, bool horizontal, bool vertical) {
         if (self->i_vspeed > 0.0f && y >= roomHeight) y -= h + roomHeight;
     }
     self->SetPosition(x, y);
+}
+
+void Command_MoveWrap(CInstance* self, bool horizontal, bool vertical, float margin) {
+    const CRoom* room = RunRooms.current;
+    const float roomWidth = room ? static_cast<float>(room->m_width) : 0.0f;
+    const float roomHeight = room ? static_cast<float>(room->m_height) : 0.0f;
+    // Each axis: first in from the low side, then, with the new value, from
+    // the high side.
+    const auto wrap = [margin](float v, float size) {
+        if (v < -margin) v = v + 2.0f * margin + size;
+        if (v > size + margin) v = v - 2.0f * margin - size;
+        return v;
+    };
+    const float x = horizontal ? wrap(self->i_x, roomWidth) : self->i_x;
+    const float y = vertical ? wrap(self->i_y, roomHeight) : self->i_y;
+    self->SetPosition(x, y);
+}
+
+namespace {
+
+// The nearest whole number of a coordinate, held within 32 bits.
+int64_t NearestWhole(float v) {
+    return DoubleToInt32(std::nearbyint(static_cast<double>(v)));
+}
+
+// A random offset 0 ... |span| - 1 from the shared generator; 0 for an empty
+// span.
+int64_t RandomOffset(int64_t span) {
+    const int64_t bounded = std::clamp<int64_t>(span, -INT32_MAX, INT32_MAX);
+    return RandomInt(static_cast<int32_t>(bounded));
+}
+
+// The coordinate floored to a multiple of the snap (the quotient floored in
+// single precision); unchanged for a snap of 0 or less.
+float SnappedDown(float v, int32_t snap) {
+    if (snap <= 0) return v;
+    const float s = static_cast<float>(snap);
+    return std::floor(v / s) * s;
+}
+
+}  // namespace
+
+void Command_MoveRandom(CInstance* self, int32_t hsnap, int32_t vsnap) {
+    const CRoom* room = RunRooms.current;
+    const int32_t roomWidth = room ? room->m_width : 0;
+    const int32_t roomHeight = room ? room->m_height : 0;
+    int64_t xmin = 0, xmax = roomWidth, ymin = 0, ymax = roomHeight;
+    if (Sprite_Exists(self->i_spriteindex) || Sprite_Exists(self->i_maskindex)) {
+        if (self->i_bboxdirty) self->ComputeBoundingBox(true);
+        const tagZKRECT& b = self->i_bbox;
+        const float x = self->i_x, y = self->i_y;
+        xmin = NearestWhole(x - static_cast<float>(b.left));
+        xmax = NearestWhole(static_cast<float>(roomWidth) + x - static_cast<float>(b.right));
+        ymin = NearestWhole(y - static_cast<float>(b.top));
+        ymax = NearestWhole(static_cast<float>(roomHeight) + y - static_cast<float>(b.bottom));
+    }
+    for (int32_t k = 0; k < kRandomPlaceTries; ++k) {
+        const int64_t px = xmin + RandomOffset(xmax - xmin);
+        const int64_t py = ymin + RandomOffset(ymax - ymin);
+        const float x = SnappedDown(static_cast<float>(px), hsnap);
+        const float y = SnappedDown(static_cast<float>(py), vsnap);
+        if (Command_PlaceFree(self, x, y)) {
+            self->SetPosition(x, y);
+            return;
+        }
+    }
 }
 
 void Command_MoveTowardsPoint(CInstance* self, float x, float y, float speed) {
@@ -109,8 +179,9 @@ void Command_MoveBounce(CInstance* self, bool precise, bool all) {
     if (precise) {
         const float speed = self->i_speed;
         auto freeAt = [&](float angle) {
-            const float a = angle * kDegToRad;
-            return Free(self, all, x + std::cos(a) * speed, y - std::sin(a) * speed);
+            const double a = static_cast<double>(angle * kDegToRad);
+            return Free(self, all, static_cast<float>(x + std::cos(a) * speed),
+                        static_cast<float>(y - std::sin(a) * speed));
         };
         const float d = 10.0f * std::nearbyint(self->i_direction / 10.0f);
         float g = d;

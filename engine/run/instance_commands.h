@@ -9,8 +9,9 @@
 //
 // Collision-tree mode: a query on -3, or on an object with at least as many
 // instances as the tree root's level, searches the collision index; the rest
-// walk the lists. Both give the same hits; without a hit list the first hit
-// ends the search.
+// walk the lists (adding the instances reactivated since the last list
+// update). Both give the same hits; without a hit list the first hit ends the
+// search, so which of several hits comes first may differ.
 //
 // Queries return the first hit (null for none); with a hit list every hit is
 // appended to it and the result is null.
@@ -43,7 +44,13 @@ int32_t Command_CollisionStrategy(int32_t target);
 // Live instances; for an object also those changed into exactly it this
 // step and not yet moved into its lists.
 int32_t Command_InstanceNumber(int32_t target);
+// Precise; through the collision index as Command_CollisionPoint.
 CInstance* Command_InstancePosition(int32_t target, InstanceHits* list, float x, float y);
+// Whether an instance of the target covers the point (precise). Through the
+// lists as Command_InstancePosition when Command_CollisionStrategy says 2,
+// else the collision index answers for the whole pixel the point lies in;
+// false for an object that does not exist.
+bool Command_PositionMeeting(int32_t target, float x, float y);
 // The first in list order wins a tie; an instance-id target finds none.
 CInstance* Command_InstanceNearest(int32_t target, float x, float y);
 CInstance* Command_InstanceFurthest(int32_t target, float x, float y);
@@ -54,10 +61,24 @@ bool Command_PlaceEmpty(CInstance* self, float x, float y);
 bool Command_PlaceFree(CInstance* self, float x, float y);
 bool Command_PlaceMeeting(CInstance* self, int32_t target, float x, float y);
 bool Command_PositionEmpty(int32_t target, float x, float y);
+// The smallest gap between self's bounding box and that of a live instance of
+// the target other than self (0 where they touch or overlap);
+// DISTANCE_NONE when there is none.
+float Command_DistanceToObject(CInstance* self, int32_t target);
+constexpr float DISTANCE_NONE = 1000000.0f;
 
 // --- Motion --------------------------------------------------------------------------
 void Command_MoveSnap(CInstance* self, float hsnap, float vsnap);
-void Command_MoveWrap(CInstance* self, bool horizontal, bool vertical);
+// action_wrap: an instance moving out past an edge of the room comes back in
+// at the other, by the room's size plus its sprite's (scaled) size.
+void Command_ActionWrap(CInstance* self, bool horizontal, bool vertical);
+// move_wrap: a position more than margin outside the room moves in by the
+// room's size plus twice the margin.
+void Command_MoveWrap(CInstance* self, bool horizontal, bool vertical, float margin);
+// move_random: up to 100 random places inside the room (where the bounding
+// box fits, for an instance with a sprite or mask), snapped down to the
+// steps when they are positive; the first free one is taken.
+void Command_MoveRandom(CInstance* self, int32_t hsnap, int32_t vsnap);
 void Command_MoveTowardsPoint(CInstance* self, float x, float y, float speed);
 // One-pixel steps in the direction, at most maxdist rounded (1000 when
 // maxdist <= 0); all: every instance blocks, else only solid ones.

@@ -2,6 +2,7 @@
 
 #include "engine/audio/audio_voices.h"
 #include "engine/data/runner_load.h"
+#include "engine/effects/motion_planning.h"
 #include "engine/graphics/debug_overlay.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/view_input.h"
@@ -50,6 +51,7 @@ void Run_Install() {
     Instances.objectChangeQueue = &RunQueues.objectChange;
     Instances.depthChangeQueue = &RunQueues.depthChange;
     Instances.activationQueue = &RunQueues.activation;
+    Motion.hooks = {Command_PlaceFree, Command_PlaceEmpty, Command_PlaceMeeting};
     RunningRoom.roomChangePending = [] { return FrameLoop.pendingRoom != PENDING_ROOM_NONE; };
     ErrorReportHooks.clearInput = IO_Clear;
     DataLoadHooks.readVirtualButtons = IO_ReadVirtualButtonOptions;
