@@ -6,6 +6,7 @@
 #include "engine/builtins/ds_builtins.h"
 #include "engine/builtins/file_builtins.h"
 #include "engine/builtins/gesture_builtins.h"
+#include "engine/builtins/graphic_builtins.h"
 #include "engine/builtins/graphics_builtins.h"
 #include "engine/builtins/layer_builtins.h"
 #include "engine/builtins/misc_builtins.h"

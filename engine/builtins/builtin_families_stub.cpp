@@ -2,7 +2,6 @@
 
 #include "engine/shell/gamepad.h"
 
-void InitGraphicFunctions() {}
 void InitActionFunctions() {}
 void InitResourceFunctions() {}
 void InitInteractionFunctions() {}

@@ -13,6 +13,7 @@
 #include "engine/data/sprite_table.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/texture_table.h"
+#include "engine/graphics/texture_values.h"
 #include "engine/runtime/data_view.h"
 #include "engine/support/colour.h"
 #include "engine/runtime/utf8.h"
@@ -30,6 +31,8 @@ CFontVT::~CFontVT() {
 }
 
 void CFontVT::Clear() {
+    // Values of its glyph image go stale with it.
+    GR_TextureValue_ReleaseOwner(this);
     m_slots.clear();
     m_cache.reset();
     m_face.reset();

@@ -166,6 +166,7 @@ namespace {
 // colours the draw colour and alpha are used.
 void DrawPlaced(const char* text, int32_t separation, int32_t width, float x, float y,
                 const uint32_t* colours, float alpha) {
+    if (!std::isfinite(x) || !std::isfinite(y)) return;
     CFontVT* font = GR_Text_Select_Font();
     const std::vector<std::u16string> lines = GR_Text_Split_Lines(text, width);
     if (separation < 0) separation = font->TextHeight();
@@ -191,6 +192,9 @@ void DrawPlaced(const char* text, int32_t separation, int32_t width, float x, fl
 // Lines stepped along the turned axis; alignment in floating point.
 void DrawTurned(const char* text, int32_t separation, int32_t width, float x, float y, float xs,
                 float ys, float angle, const uint32_t colours[4], float alpha) {
+    // Positions, scales or angles that are not finite draw nothing.
+    for (const float v : {x, y, xs, ys, angle})
+        if (!std::isfinite(v)) return;
     CFontVT* font = GR_Text_Select_Font();
     const std::vector<std::u16string> lines = GR_Text_Split_Lines(text, width);
     const float a = angle * 3.14159265358979323846f / 180.0f;

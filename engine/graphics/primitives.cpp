@@ -10,7 +10,9 @@
 #include "engine/graphics/gl_texture.h"
 #include "engine/graphics/matrices.h"
 #include "engine/graphics/surfaces.h"
+#include "engine/graphics/page_entry.h"
 #include "engine/graphics/texture_table.h"
+#include "engine/graphics/texture_values.h"
 #include "engine/graphics/viewport.h"
 #include "engine/support/colour.h"
 
@@ -40,10 +42,13 @@ GLTexture* White() {
 }
 
 // n vertices of a kind at the drawing depth, offset by off, each with its
-// colour; 16 or 24 bytes each.
+// colour; 16 or 24 bytes each. A shape with a coordinate that is not finite
+// (NaN or infinite arguments) reaches the batch as nothing.
 void Emit(int32_t kind, int32_t stride, const P* points, const uint32_t* colours, int32_t n,
           float off) {
     if (!GraphicsDevice.initialised) return;
+    for (int32_t i = 0; i < n; ++i)
+        if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y)) return;
     void* mem = GR_Batch_Alloc(kind, White(), static_cast<uint32_t>(stride), n);
     if (!mem) return;
     const float z = MatrixState.depth;
@@ -362,12 +367,27 @@ void GR_Draw_Clear_Alpha(uint32_t colour, float alpha) {
 
 // [user primitive] -----------------------------------------------------------------
 
-bool GR_Draw_Primitive_Begin(int32_t kind, int32_t texture) {
-    if (texture != -1 && !GR_Texture_Exists(texture)) return false;
-    UserPrimitive.kind = kind;
-    UserPrimitive.texture = texture;
-    UserPrimitive.count = 0;
-    return true;
+bool GR_Draw_Primitive_Begin(int32_t kind, int64_t texture) {
+    CUserPrimitive& p = UserPrimitive;
+    p.kind = kind;
+    p.count = 0;
+    p.texture = -1;
+    p.entry = nullptr;
+    const CTextureRef ref = GR_TextureValue_Resolve(texture);
+    switch (ref.kind) {
+        case TextureValueKind::None: return true;
+        case TextureValueKind::Handle: p.texture = ref.handle; return true;
+        case TextureValueKind::Entry: {
+            const TextureTableEntry* page = GR_Texture_Entry(ref.handle);
+            p.texture = ref.handle;
+            p.entry = ref.entry;
+            p.pageWidth = 1.0f / page->texelWidth;
+            p.pageHeight = 1.0f / page->texelHeight;
+            return true;
+        }
+        case TextureValueKind::Invalid: break;
+    }
+    return false;
 }
 
 void GR_Draw_Vertex_Texture_Colour(uint32_t colour, float x, float y, float u, float v,
@@ -375,6 +395,11 @@ void GR_Draw_Vertex_Texture_Colour(uint32_t colour, float x, float y, float u, f
     CUserPrimitive& p = UserPrimitive;
     if (p.count >= CUserPrimitive::kMaxVertices) return;
     const uint32_t word = (colour & 0xFFFFFFu) | static_cast<uint32_t>(AlphaByte(alpha)) << 24;
+    // On a page entry, 0..1 spans the entry's region of the page.
+    if (const ZKTPageEntry* e = p.entry) {
+        u = (static_cast<float>(e->cropWidth) * u + static_cast<float>(e->x)) / p.pageWidth;
+        v = (static_cast<float>(e->cropHeight) * v + static_cast<float>(e->y)) / p.pageHeight;
+    }
     float* out = p.vertices[p.count++];
     out[0] = x;
     out[1] = y;
@@ -411,7 +436,13 @@ void GR_Draw_Primitive_End() {
         default: break;
     }
     if (primitives <= 0 || !GraphicsDevice.initialised) return;
-    GLTexture* texture = p.texture == -1 ? White() : GR_Texture_Get(p.texture);
+    for (int32_t i = 0; i < n; ++i)
+        if (!std::isfinite(p.vertices[i][0]) || !std::isfinite(p.vertices[i][1]) ||
+            !std::isfinite(p.vertices[i][4]) || !std::isfinite(p.vertices[i][5]))
+            return;
+    // The texture is looked up again: it may have been freed since the begin.
+    GLTexture* texture = p.texture == -1 ? nullptr : GR_Texture_Get(p.texture);
+    if (!texture) texture = White();
     void* mem = GR_Batch_Alloc(p.kind, texture, 24, n);
     if (mem) std::memcpy(mem, p.vertices, sizeof(float) * 6 * static_cast<size_t>(n));
 }
