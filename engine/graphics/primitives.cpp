@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/graphics/batch.h"
 #include "engine/graphics/device.h"
@@ -68,6 +69,14 @@ void EmitOne(int32_t kind, int32_t stride, const P* points, uint32_t colour, int
     Emit(kind, stride, points, colours, n, off);
 }
 
+// Sorting corners with min and max would turn a NaN into the other corner,
+// so shapes that sort test their arguments first.
+bool AllFinite(std::initializer_list<float> values) {
+    for (const float v : values)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
 float OutIfWhole(float v) {
     return std::floor(v) == v ? v + kOffset : v;
 }
@@ -94,6 +103,7 @@ void Triangle(uint32_t c1, uint32_t c2, uint32_t c3, bool outline, float x1, flo
 
 // The filled box over inclusive edges, as the gradient rectangle fills it.
 void GradientBox(const uint32_t c[4], bool outline, float x1, float y1, float x2, float y2) {
+    if (!AllFinite({x1, y1, x2, y2})) return;
     if (outline) {
         x1 += kOffset;
         y1 += kOffset;
@@ -137,6 +147,7 @@ void RoundRectShape(uint32_t centre, uint32_t edge, bool outline, float l, float
 
 void RoundRect(uint32_t c1, uint32_t c2, bool outline, float x1, float y1, float x2, float y2,
                float rx, float ry) {
+    if (!AllFinite({x1, y1, x2, y2, rx, ry})) return;
     const float l = std::min(x1, x2), t = std::min(y1, y2);
     const float r = OutIfWhole(std::max(x1, x2)), b = OutIfWhole(std::max(y1, y2));
     RoundRectShape(c1, c2, outline, l, t, r, b, rx, ry);
@@ -210,6 +221,7 @@ void GR_Draw_Triangle_Colour(uint32_t c1, uint32_t c2, uint32_t c3, bool outline
 }
 
 void GR_Draw_Rectangle(bool outline, float x1, float y1, float x2, float y2) {
+    if (!AllFinite({x1, y1, x2, y2})) return;
     const float l = std::min(x1, x2), r = std::max(x1, x2);
     const float t = std::min(y1, y2), b = std::max(y1, y2);
     const uint32_t c = DrawColourWord();
@@ -218,7 +230,7 @@ void GR_Draw_Rectangle(bool outline, float x1, float y1, float x2, float y2) {
         EmitOne(kPrimLineStrip, 24, strip, c, 5, kOffset);
         // Points fill the corner pixels the strip may miss.
         const P corners[4] = {{l, t}, {r, t}, {r, b}, {l, b}};
-        EmitOne(kPrimPointList, 16, corners, c, 4, kOffset);
+        EmitOne(kPrimPointList, 24, corners, c, 4, kOffset);
         return;
     }
     const P p[6] = {{l, t}, {r + 1, t}, {r + 1, b + 1}, {r + 1, b + 1}, {l, b + 1}, {l, t}};
@@ -318,6 +330,7 @@ uint32_t GR_Healthbar_Colour(uint32_t minColour, uint32_t midColour, uint32_t ma
 void GR_Draw_Healthbar(uint32_t back, uint32_t minColour, uint32_t midColour, uint32_t maxColour,
                        int32_t direction, bool showBack, float x1, float y1, float x2, float y2,
                        float amount, bool showBorder) {
+    if (!AllFinite({x1, y1, x2, y2, amount})) return;
     auto box = [&](uint32_t colour, float l, float t, float r, float b) {
         const uint32_t c = WithAlpha(colour);
         const uint32_t fill[4] = {c, c, c, c};
