@@ -259,11 +259,18 @@ void GR_Draw_Ellipse_Shape(uint32_t centre, uint32_t edge, bool outline, float x
         EmitOne(kPrimLineStrip, 16, p, edge, steps + 1, 0.0f);
         return;
     }
+    // One reservation for the whole fan of triangles: the centre, then rim
+    // points i and i + 1 for each step.
+    P p[3 * 64];
+    uint32_t c[3 * 64];
     for (int32_t i = 0; i < steps; ++i) {
-        const P p[3] = {{cx, cy}, point(i), point(i + 1)};
-        const uint32_t c[3] = {centre, edge, edge};
-        Emit(kPrimTriangleList, 16, p, c, 3, 0.0f);
+        p[3 * i] = {cx, cy};
+        p[3 * i + 1] = point(i);
+        p[3 * i + 2] = point(i + 1);
+        c[3 * i] = centre;
+        c[3 * i + 1] = c[3 * i + 2] = edge;
     }
+    Emit(kPrimTriangleList, 16, p, c, 3 * steps, 0.0f);
 }
 
 void GR_Draw_Circle(bool outline, float x, float y, float r) {
