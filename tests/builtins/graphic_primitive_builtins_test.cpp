@@ -153,6 +153,24 @@ TEST_F(PrimitiveBuiltins, ANarrowRoundRectangleLimitsItsRadiusToTheBox) {
     EXPECT_NEAR(right, 16.01f, 1e-4);
 }
 
+// The _ext forms are registered with two arguments fewer than they read:
+// called with the registered count, the radii read as 0 (square corners)
+// and the outline as off, and nothing past the arguments is read.
+TEST_F(PrimitiveBuiltins, ExtRoundRectanglesCalledWithTheirRegisteredCountReadNoFurther) {
+    auto d = Draw("draw_roundrect_ext", {N(10), N(10), N(30), N(20), N(4)});
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].kind, kPrimTriangleFan);
+    EXPECT_FLOAT_EQ(d[0].vertices[1].x, 30.01f);
+    EXPECT_FLOAT_EQ(d[0].vertices[1].y, 20.01f);
+    d = Draw("draw_roundrect_colour_ext", {N(10), N(10), N(30), N(20), N(4), N(4), N(255)});
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].kind, kPrimTriangleFan);
+    // With all seven arguments of the plain one, the radii and outline count.
+    d = Draw("draw_roundrect_ext", {N(10), N(10), N(30), N(20), N(4), N(4), N(0.3)});
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].kind, kPrimLineStrip);
+}
+
 // Colours of the filled bar: the middle colour at 50, the maximum above 100;
 // below 0 only the back and its border.
 TEST_F(PrimitiveBuiltins, HealthBarColoursFollowTheAmount) {
