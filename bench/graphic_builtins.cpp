@@ -197,11 +197,10 @@ int main(int argc, char** argv) {
         const char* name;
         void (*fn)(benchmark::State&);
     };
-    for (const Run r : {Run{"BM_TableRectangles", BM_TableRectangles},
-                        Run{"BM_RawRectangles", BM_RawRectangles},
-                        Run{"BM_TableCircles", BM_TableCircles},
-                        Run{"BM_RawCircles", BM_RawCircles}, Run{"BM_TableText", BM_TableText},
-                        Run{"BM_RawText", BM_RawText}})
+    for (const Run r :
+         {Run{"BM_TableRectangles", BM_TableRectangles}, Run{"BM_RawRectangles", BM_RawRectangles},
+          Run{"BM_TableCircles", BM_TableCircles}, Run{"BM_RawCircles", BM_RawCircles},
+          Run{"BM_TableText", BM_TableText}, Run{"BM_RawText", BM_RawText}})
         benchmark::RegisterBenchmark(r.name, r.fn)->Unit(benchmark::kMillisecond)->Repetitions(5);
     RatioReporter reporter;
     if (!RunBenchmarks(&argc, argv, &reporter)) return 1;
@@ -209,8 +208,7 @@ int main(int argc, char** argv) {
                     "BM_TableRectangles", "built-ins", "BM_RawRectangles", "raw GL");
     PrintFrameRates(reporter, std::to_string(kShapes) + " draw_circle calls a frame",
                     "BM_TableCircles", "built-ins", "BM_RawCircles", "raw GL");
-    PrintFrameRates(reporter,
-                    std::to_string(kLines) + " draw_text_transformed lines of 20 a frame",
+    PrintFrameRates(reporter, std::to_string(kLines) + " draw_text_transformed lines of 20 a frame",
                     "BM_TableText", "built-ins", "BM_RawText", "raw GL");
     Teardown();
     return 0;

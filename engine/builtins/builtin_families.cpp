@@ -50,8 +50,7 @@ void InitVTLFunctions() {
         {"Shaders..",
          {GR_Shader_Register_Builtins, GR_VertexFormat_Register_Builtins, InitSteamFunctions,
           InitPushFunctions}},
-        {"Zeko..",
-         {RegisterOSFunctions, InitWin8Functions, InitLayerFunctions}},
+        {"Zeko..", {RegisterOSFunctions, InitWin8Functions, InitLayerFunctions}},
     };
     // A load after another without a shutdown between finds the families
     // still at the end of the table: they are registered again in their

@@ -100,9 +100,8 @@ GRAPHIC_BUILTIN(F_DrawButton) {
 GRAPHIC_BUILTIN(F_DrawHealthbar) {
     const uint32_t minColour = C(args, 6), maxColour = C(args, 7);
     const uint32_t middle = MergeColour(minColour, maxColour, 0.5f);
-    GR_Draw_Healthbar(C(args, 5), minColour, middle, maxColour, GetArgInt32(args, 8),
-                      Flag(args, 9), F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4),
-                      Flag(args, 10));
+    GR_Draw_Healthbar(C(args, 5), minColour, middle, maxColour, GetArgInt32(args, 8), Flag(args, 9),
+                      F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), Flag(args, 10));
 }
 
 GRAPHIC_BUILTIN(F_DrawPath) {

@@ -15,8 +15,8 @@
 #include "engine/graphics/page_entry.h"
 #include "engine/graphics/render_state_frontend.h"
 #include "engine/graphics/texture_table.h"
-#include "engine/runtime/ref_array.h"
 #include "engine/runtime/instance.h"
+#include "engine/runtime/ref_array.h"
 #include "engine/script/builtin_args.h"
 #include "engine/script/error_report.h"
 

@@ -5,18 +5,18 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/graphics/builtin_font_glyphs.h"
 #include "engine/data/embedded_images.h"
 #include "engine/data/font_face.h"
 #include "engine/data/glyph_cache.h"
 #include "engine/data/sprite.h"
 #include "engine/data/sprite_table.h"
+#include "engine/graphics/builtin_font_glyphs.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/texture_table.h"
 #include "engine/graphics/texture_values.h"
 #include "engine/runtime/data_view.h"
-#include "engine/support/colour.h"
 #include "engine/runtime/utf8.h"
+#include "engine/support/colour.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/data/font.h"
-#include "engine/graphics/draw_colour.h"
 #include "engine/graphics/debug_overlay.h"
+#include "engine/graphics/draw_colour.h"
 #include "engine/runtime/support_various.h"
 #include "engine/runtime/utf8.h"
 
@@ -214,7 +214,7 @@ void DrawTurned(const char* text, int32_t separation, int32_t width, float x, fl
     for (const std::u16string& line : lines) {
         if (!line.empty()) {
             const float w = static_cast<float>(font->TextWidth(line));
-            const float dx = TextState.halign == 1 ? w * (-0.5f * xs)
+            const float dx = TextState.halign == 1   ? w * (-0.5f * xs)
                              : TextState.halign == 2 ? -(w * xs)
                                                      : 0.0f;
             font->DrawTransformed(line, ox + dx * c, oy - dx * s, xs, ys, angle, colours, w, alpha);

@@ -10,8 +10,8 @@
 #include "engine/graphics/draw_colour.h"
 #include "engine/graphics/gl_texture.h"
 #include "engine/graphics/matrices.h"
-#include "engine/graphics/surfaces.h"
 #include "engine/graphics/page_entry.h"
+#include "engine/graphics/surfaces.h"
 #include "engine/graphics/texture_table.h"
 #include "engine/graphics/texture_values.h"
 #include "engine/graphics/viewport.h"
@@ -352,10 +352,18 @@ void GR_Draw_Healthbar(uint32_t back, uint32_t minColour, uint32_t midColour, ui
     if (amount == 0.0f) return;
     const float a = amount / 100.0f;
     switch (direction) {
-        case 1: x1 = x2 + (x1 - x2) * a; break;
-        case 2: y2 = y1 + (y2 - y1) * a; break;
-        case 3: y1 = y2 + (y1 - y2) * a; break;
-        default: x2 = x1 + (x2 - x1) * a; break;
+        case 1:
+            x1 = x2 + (x1 - x2) * a;
+            break;
+        case 2:
+            y2 = y1 + (y2 - y1) * a;
+            break;
+        case 3:
+            y1 = y2 + (y1 - y2) * a;
+            break;
+        default:
+            x2 = x1 + (x2 - x1) * a;
+            break;
     }
     box(GR_Healthbar_Colour(minColour, midColour, maxColour, amount), x1, y1, x2, y2);
 }
@@ -395,8 +403,11 @@ bool GR_Draw_Primitive_Begin(int32_t kind, int64_t texture) {
     p.entry = nullptr;
     const CTextureRef ref = GR_TextureValue_Resolve(texture);
     switch (ref.kind) {
-        case TextureValueKind::None: return true;
-        case TextureValueKind::Handle: p.texture = ref.handle; return true;
+        case TextureValueKind::None:
+            return true;
+        case TextureValueKind::Handle:
+            p.texture = ref.handle;
+            return true;
         case TextureValueKind::Entry: {
             const TextureTableEntry* page = GR_Texture_Entry(ref.handle);
             p.texture = ref.handle;
@@ -405,7 +416,8 @@ bool GR_Draw_Primitive_Begin(int32_t kind, int64_t texture) {
             p.pageHeight = 1.0f / page->texelHeight;
             return true;
         }
-        case TextureValueKind::Invalid: break;
+        case TextureValueKind::Invalid:
+            break;
     }
     return false;
 }
@@ -447,13 +459,24 @@ void GR_Draw_Primitive_End() {
     const int32_t n = p.count;
     int32_t primitives = 0;
     switch (p.kind) {
-        case kPrimPointList: primitives = n; break;
-        case kPrimLineList: primitives = n / 2; break;
-        case kPrimLineStrip: primitives = n - 1; break;
-        case kPrimTriangleList: primitives = n / 3; break;
+        case kPrimPointList:
+            primitives = n;
+            break;
+        case kPrimLineList:
+            primitives = n / 2;
+            break;
+        case kPrimLineStrip:
+            primitives = n - 1;
+            break;
+        case kPrimTriangleList:
+            primitives = n / 3;
+            break;
         case kPrimTriangleStrip:
-        case kPrimTriangleFan: primitives = n - 2; break;
-        default: break;
+        case kPrimTriangleFan:
+            primitives = n - 2;
+            break;
+        default:
+            break;
     }
     if (primitives <= 0 || !GraphicsDevice.initialised) return;
     for (int32_t i = 0; i < n; ++i)

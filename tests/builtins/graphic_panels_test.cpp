@@ -107,8 +107,8 @@ TEST_F(GraphicPanels, TextPanelMatchesItsGoldenImage) {
     CallBuiltin("draw_text_transformed_colour",
                 {N(84), N(84), S("Tilt"), N(1), N(1), N(15), N(0x00FFFF), N(0x00FFFF), N(0xFF00FF),
                  N(0xFF00FF), N(0.75)});
-    EXPECT_TRUE(MatchesGolden(Screen(), screenWidth, screenHeight,
-                              "tests/builtins/images/text_panel.png"));
+    EXPECT_TRUE(
+        MatchesGolden(Screen(), screenWidth, screenHeight, "tests/builtins/images/text_panel.png"));
 }
 
 }  // namespace

@@ -89,14 +89,13 @@ TEST_F(PrimitiveBuiltins, AnOutlineIsAStripAndFourPointsTheColouredOneOnlyTheStr
     auto d = Draw("draw_rectangle", {N(5), N(5), N(20), N(15), N(1)});
     ASSERT_EQ(d.size(), 2u);
     EXPECT_EQ(d[0].kind, kPrimLineStrip);
-    ExpectPoints(d[0], {{5.01f, 5.01f}, {20.01f, 5.01f}, {20.01f, 15.01f}, {5.01f, 15.01f},
-                        {5.01f, 5.01f}});
+    ExpectPoints(
+        d[0], {{5.01f, 5.01f}, {20.01f, 5.01f}, {20.01f, 15.01f}, {5.01f, 15.01f}, {5.01f, 5.01f}});
     EXPECT_EQ(d[1].kind, kPrimPointList);
     EXPECT_EQ(d[1].stride, 24);
     ExpectPoints(d[1], {{5.01f, 5.01f}, {20.01f, 5.01f}, {20.01f, 15.01f}, {5.01f, 15.01f}});
 
-    d = Draw("draw_rectangle_colour",
-             {N(5), N(5), N(20), N(15), N(1), N(2), N(3), N(4), N(1)});
+    d = Draw("draw_rectangle_colour", {N(5), N(5), N(20), N(15), N(1), N(2), N(3), N(4), N(1)});
     ASSERT_EQ(d.size(), 1u);
     EXPECT_EQ(d[0].kind, kPrimLineStrip);
     ASSERT_EQ(d[0].vertices.size(), 5u);
@@ -200,9 +199,9 @@ TEST_F(PrimitiveBuiltins, UserPrimitivesDrawWholePrimitivesOfKnownKindsOnly) {
         int kind, vertices;
         size_t drawn;
     };
-    for (const Row r : {Row{kPrimTriangleList, 4, 4}, Row{kPrimTriangleList, 2, 0},
-                        Row{kPrimLineStrip, 1, 0}, Row{9, 6, 0}, Row{0, 6, 0},
-                        Row{kPrimPointList, 1005, CUserPrimitive::kMaxVertices}}) {
+    for (const Row r :
+         {Row{kPrimTriangleList, 4, 4}, Row{kPrimTriangleList, 2, 0}, Row{kPrimLineStrip, 1, 0},
+          Row{9, 6, 0}, Row{0, 6, 0}, Row{kPrimPointList, 1005, CUserPrimitive::kMaxVertices}}) {
         SCOPED_TRACE(r.kind);
         CallBuiltin("draw_primitive_begin", {N(r.kind)});
         for (int i = 0; i < r.vertices; ++i) CallBuiltin("draw_vertex", {N(i % 60), N(i / 60)});
@@ -220,8 +219,8 @@ TEST_F(PrimitiveBuiltins, CoordinatesThatAreNotFiniteDrawNothing) {
     EXPECT_TRUE(Draw("draw_roundrect", {N(0), N(0), N(5), N(kNaN), N(0)}).empty());
     EXPECT_TRUE(Draw("draw_circle", {N(10), N(10), N(kInf), N(0)}).empty());
     EXPECT_TRUE(Draw("draw_line_width", {N(0), N(0), N(kInf), N(5), N(2)}).empty());
-    EXPECT_TRUE(Draw("draw_healthbar", {N(0), N(0), N(20), N(4), N(kNaN), N(0), N(0), N(0), N(0),
-                                        N(0), N(0)})
+    EXPECT_TRUE(Draw("draw_healthbar",
+                     {N(0), N(0), N(20), N(4), N(kNaN), N(0), N(0), N(0), N(0), N(0), N(0)})
                     .empty());
     CallBuiltin("draw_primitive_begin", {N(kPrimLineList)});
     CallBuiltin("draw_vertex", {N(0), N(0)});

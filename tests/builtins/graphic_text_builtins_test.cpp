@@ -96,16 +96,16 @@ TEST_F(TextBuiltins, MeasuringRows) {
         {"string_height", "abc", 0, 0, 10},
         {"string_width", "", 0, 0, 0},
         {"string_height", "", 0, 0, 0},
-        {"string_height", "a#b", 0, 0, 20},          // "#" breaks the line
-        {"string_width", "ab#abW", 0, 0, 21},        // the widest line
-        {"string_width", "a\\#b", 0, 0, 18},         // "\#" is a "#"
-        {"string_height", "a\r\nb", 0, 0, 20},       // a CR LF pair is one break
-        {"string_height", "a\n\nb", 0, 0, 30},       // two line feeds, an empty line
-        {"string_height_ext", "a#b#c", 20, -1, 50},  // the font's height + 2 x 20
-        {"string_height_ext", "ab cd", -1, 0, 0},    // width 0: no lines at all
-        {"string_width_ext", "aa bb", -1, 14, 12},   // wraps at the space
-        {"string_height_ext", "aa\nbb", -1, 100, 10},  // wrapping ignores line feeds
-        {"string_height_ext", "aa#bb", -1, 100, 20},   // but not "#"
+        {"string_height", "a#b", 0, 0, 20},                 // "#" breaks the line
+        {"string_width", "ab#abW", 0, 0, 21},               // the widest line
+        {"string_width", "a\\#b", 0, 0, 18},                // "\#" is a "#"
+        {"string_height", "a\r\nb", 0, 0, 20},              // a CR LF pair is one break
+        {"string_height", "a\n\nb", 0, 0, 30},              // two line feeds, an empty line
+        {"string_height_ext", "a#b#c", 20, -1, 50},         // the font's height + 2 x 20
+        {"string_height_ext", "ab cd", -1, 0, 0},           // width 0: no lines at all
+        {"string_width_ext", "aa bb", -1, 14, 12},          // wraps at the space
+        {"string_height_ext", "aa\nbb", -1, 100, 10},       // wrapping ignores line feeds
+        {"string_height_ext", "aa#bb", -1, 100, 20},        // but not "#"
         {"string_width_ext", "iiiiiiii wide", -1, 10, 24},  // a long word stays whole
     };
     for (const Row& r : rows) {
@@ -163,9 +163,8 @@ TEST_F(TextBuiltins, VerticalAlignmentUsesTheSeparation) {
 }
 
 TEST_F(TextBuiltins, TurnedLinesStepAlongTheTurnedAxis) {
-    const std::vector<Quad> q =
-        Quads("draw_text_ext_transformed", {N(20), N(20), S("a#b"), N(-1), N(-1), N(2), N(2),
-                                            N(90)});
+    const std::vector<Quad> q = Quads("draw_text_ext_transformed",
+                                      {N(20), N(20), S("a#b"), N(-1), N(-1), N(2), N(2), N(90)});
     ASSERT_EQ(q.size(), 2u);
     // Turned by 90 degrees, the second line starts 10 x 2 to the right.
     EXPECT_NEAR(q[0].left, 20, 1e-3);

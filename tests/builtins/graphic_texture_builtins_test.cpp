@@ -101,7 +101,8 @@ TEST_F(TextureBuiltins, WhatNamesNoEntryGivesTheDefaultUVs) {
 
 TEST_F(TextureBuiltins, FramesWrapAndANegativeFrameIsTheCallersImage) {
     std::vector<ZKTPageEntry> frames;
-    for (int16_t k = 0; k < 3; ++k) frames.push_back({int16_t(8 * k), 0, 8, 8, 0, 0, 8, 8, 8, 8, 0});
+    for (int16_t k = 0; k < 3; ++k)
+        frames.push_back({int16_t(8 * k), 0, 8, 8, 0, 0, 8, 8, 8, 8, 0});
     const int32_t s = SpriteOn(32, 8, frames);
     EXPECT_EQ(Texture(s, 7).v64, Texture(s, 1).v64);
     EXPECT_NE(Texture(s, 0).v64, Texture(s, 1).v64);

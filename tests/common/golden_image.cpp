@@ -8,8 +8,7 @@
 #include "tests/common/build_paths.h"
 
 ::testing::AssertionResult MatchesGolden(const std::vector<uint8_t>& rgba, int32_t width,
-                                         int32_t height, const std::string& path,
-                                         int tolerance) {
+                                         int32_t height, const std::string& path, int tolerance) {
     const std::string file = std::string(vttest::SourceDir()) + "/" + path;
     if (std::getenv("VT_WRITE_GOLDEN") && !Png_WriteFile(file, rgba.data(), width, height, nullptr))
         return ::testing::AssertionFailure() << "cannot write " << file;
