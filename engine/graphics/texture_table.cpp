@@ -209,6 +209,7 @@ bool GR_Texture_Update_Rect(int32_t handle, int32_t x, int32_t y, int32_t w, int
 }
 
 void GR_Texture_Free_Handles() {
+    GR_TextureValue_ReleaseAll();
     TextureTable.entries.clear();
 }
 

@@ -24,6 +24,13 @@
 // it: the slot's generation moves on, so every value made before is stale
 // and resolves to nothing. The same owner, entry and handle always give the
 // same value while the slot lives, so values can be compared.
+//
+// A taker reads its argument with GetArgPtrOrInt and resolves it here on
+// every use (never keeping the entry pointer past the call): None draws
+// untextured, Handle with that texture, Entry with its page's texture
+// (ref.handle), mapping coordinates through the entry where its built-in
+// does so; Invalid is the taker's "Illegal texture supplied." or untextured
+// drawing.
 #pragma once
 
 #include <cstdint>
