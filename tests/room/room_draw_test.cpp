@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/data/background.h"
+#include "engine/data/sprite.h"
+#include "engine/graphics/debug_overlay.h"
 #include "engine/effects/particle_stub.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/display_state_stub.h"
@@ -27,6 +29,7 @@
 #include "tests/common/fixture_game.h"
 #include "tests/common/graphics_fixture.h"
 #include "tests/common/pixel_colours.h"
+#include "tests/common/profiled_frame.h"
 
 namespace {
 
@@ -316,6 +319,32 @@ TEST_F(RoomDrawTest, TheWindowFitsTheVisiblePortsWithinTheDisplay) {
     GraphicsDevice.displayHeight = display[1];
     v = RoomView{};
     r.m_enableViews = false;
+}
+
+// A profiled frame times the room drawing with the room's own pass inside it,
+// the frame brackets and the sprite drawers; the clear opens its timing bar.
+TEST_F(RoomDrawTest, AProfiledFrameTimesTheRoomDrawingRegions) {
+    ASSERT_TRUE(game.Load());
+    Room();
+    End_Frame(false);
+    ProfiledFrame frame;
+    Start_Frame();
+    const int32_t before = DebugOverlay.count;
+    GR_D3D_Clear(kBlack, 0, 7, 1.0f);
+    ASSERT_EQ(DebugOverlay.count, before + 1);
+    const TimingMarker& clear = DebugOverlay.markers[before];
+    EXPECT_STREQ(clear.name, "Clear");
+    EXPECT_EQ(clear.colour, 0xFF808080u);
+    EXPECT_EQ(DebugOverlay.top, 1) << "the clear's bar is closed again";
+    DrawRoom();
+    SpriteDraw(nullptr, 0, 0xFFFFFF, 0, 0, 1, 1, 0, 1);
+    SpriteDrawSimple(nullptr, 0, 0, 0);
+    End_Frame(false);
+    const int32_t once[] = {PROFILE_START_FRAME, PROFILE_END_FRAME, PROFILE_DRAW_ROOM,
+                            PROFILE_SPRITE_DRAW, PROFILE_SPRITE_DRAW_SIMPLE};
+    for (int32_t id : once) EXPECT_EQ(ProfiledFrame::Calls(id), 1) << id;
+    EXPECT_TRUE(ProfiledFrame::Inside(PROFILE_DRAW_ROOM, PROFILE_DRAW_THE_ROOM));
+    EXPECT_TRUE(ProfiledFrame::Balanced());
 }
 
 }  // namespace
