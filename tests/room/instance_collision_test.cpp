@@ -160,6 +160,25 @@ TEST_F(InstanceCollisionTest, PreciseTestsReadTheMaskOfTheFrame) {
     EXPECT_TRUE(i->CollisionInstance(d, true));
 }
 
+// A line is clipped to the box columns with the slope (dy + 1) / (dx + 1),
+// which decides lines that pass just above the box: each of these would get
+// the other answer with the plain slope dy / dx.
+TEST_F(InstanceCollisionTest, LinesAreClippedWithThePlusOneSlope) {
+    CInstance* i = NewInstance(MakeSprite({}), 0, 0);  // box 0..15
+    const struct {
+        const char* name;
+        float x1, y1, x2, y2;
+        bool hit;
+    } lines[] = {
+        {"clipped on the left, numerator", -10, 0.5f, 5, -0.5f, true},
+        {"clipped on the left, denominator", -10, 0.3f, 5, -1.165f, true},
+        {"clipped on the right", 5, -0.5f, 20, 0.3f, false},
+        {"clipped on the right, drawn backwards", 20, 0.3f, 5, -0.5f, false},
+    };
+    for (const auto& l : lines)
+        EXPECT_EQ(i->CollisionLine(false, l.x1, l.y1, l.x2, l.y2), l.hit) << l.name;
+}
+
 // An instance test, its lazy box update and its mask test are timed regions,
 // the mask test inside the instance test; an early way out still pops.
 TEST_F(InstanceCollisionTest, TheProfilerTimesInstanceBoxAndMaskTests) {
