@@ -20,6 +20,7 @@
 #include "engine/graphics/render_state_frontend.h"
 #include "engine/graphics/surfaces.h"
 #include "engine/graphics/view_table.h"
+#include "engine/graphics/window_state.h"
 #include "engine/room/layers.h"
 #include "engine/room/room.h"
 #include "engine/room/room_draw.h"
@@ -223,6 +224,42 @@ TEST_F(RoomDrawTest, APendingResizeOfTheApplicationSurfaceIsMadeByTheNextFrame) 
     Frame();
     EXPECT_EQ(GR_Surface_Get_Width(Surfaces.applicationSurface), kSize / 2);
     EXPECT_EQ(GR_Surface_Get_Height(Surfaces.applicationSurface), kSize / 4);
+}
+
+// A room that clears the display buffer clears the window with the window
+// colour before the first pre-draw event; when no instance has one, the clear
+// comes after the room is drawn instead, before the post-draw events. The
+// application surface is not presented here, so the window shows only those.
+TEST_F(RoomDrawTest, ClearingTheDisplayBufferFallsToThePostDrawPass) {
+    const int obj = game.AddObject("obj_pre");
+    game.On(obj, EVENT_DRAW, EVENT_DRAW_PRE, "pre", [](CInstance*) { FillQuarter(0xFF0000); });
+    ASSERT_TRUE(game.Load());
+    const uint32_t savedColour = WindowState.colour;
+    WindowState.colour = 0xFF00FF00u;
+    DisplayState.appSurfaceDrawEnable = false;
+    const struct {
+        const char* name;
+        bool clear, preDraw;
+        uint32_t quarter, rest;
+    } cases[] = {
+        {"cleared after drawing", true, false, kGreen, kGreen},
+        {"cleared before the pre-draw event", true, true, kBlue, kGreen},
+        {"kept", false, false, kRed, kBlack},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRoom& room = Room();
+        room.DeleteActiveInstances();
+        room.m_clearDisplayBuffer = c.clear;
+        if (c.preDraw) game.Spawn(obj);
+        GR_D3D_Clear(kBlack, 0, 7, 1.0f);
+        FillQuarter(0x0000FF);
+        DrawRoom();
+        const std::vector<uint8_t> screen = Screen();
+        EXPECT_TRUE(Near(screen, kSize, 10, 10, c.quarter));
+        EXPECT_TRUE(Near(screen, kSize, 50, 50, c.rest));
+    }
+    WindowState.colour = savedColour;
 }
 
 // A surface target set in the draw event and never reset: the message, and
