@@ -10,10 +10,12 @@
 #include "engine/audio/audio_emitters.h"
 #include "engine/audio/audio_voices.h"
 #include "engine/audio/ogg_audio.h"
+#include "engine/audio/sound_system.h"
 #include "engine/runtime/command_line.h"
 #include "tests/audio/audio_fixture.h"
 #include "tests/common/build_paths.h"
 #include "tests/common/console_capture.h"
+#include "tests/common/profiled_frame.h"
 
 namespace {
 
@@ -165,6 +167,14 @@ TEST_F(SoundEngineTest, SoundAndVoiceFadesStayBetweenZeroAndOne) {
         EXPECT_EQ(Audio_GetSoundGain(target), 0.0f);
         Audio_SoundGain(target, 0, 1.0f);
     }
+}
+
+TEST_F(SoundEngineTest, TheSoundTickIsATimedRegion) {
+    ProfiledFrame frame;
+    SND_Tick();
+    SND_Tick();
+    EXPECT_EQ(ProfiledFrame::Calls(PROFILE_SOUND_TICK), 2);
+    EXPECT_TRUE(ProfiledFrame::Balanced());
 }
 
 TEST_F(SoundEngineTest, PitchIsClamped) {
