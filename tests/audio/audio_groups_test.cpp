@@ -198,7 +198,8 @@ TEST_F(AudioGroupTest, OnlyActiveVoicesOfItsOwnSoundsKeepAGroupSounding) {
     Audio_Tick();
     ASSERT_TRUE(AudioGroup_IsLoaded(2));
     const std::vector<int16_t> tone(48000, 1000);
-    AudioAssets.sounds[3]->libraryBuffer = static_cast<int32_t>(Buffer(AL_FORMAT_MONO16, tone, 48000));
+    AudioAssets.sounds[3]->libraryBuffer =
+        static_cast<int32_t>(Buffer(AL_FORMAT_MONO16, tone, 48000));
     EXPECT_TRUE(Audio_GroupIsSilent(2));
     const int32_t other = Audio_PlaySimpleSound(3, 1, true);
     ASSERT_GE(other, 400001);

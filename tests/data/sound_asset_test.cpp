@@ -116,15 +116,15 @@ TEST_F(SoundAssetTest, TheAudioEngineMapsEachKindToStreamedCompressedOrDecoded) 
         int32_t kind;
         bool streamed, compressed, decodeOnLoad;
     } cases[] = {
-        {0, false, false, false},  {1, true, true, false},    {99, true, true, false},
+        {0, false, false, false},  {1, true, true, false},     {99, true, true, false},
         {100, true, true, false},  {101, false, false, false}, {102, false, true, false},
         {103, false, false, true},
     };
     vtwriter::DataFile f;
     f.options.flags |= vtwriter::option_bit::kAudioEngine;
     for (const auto& c : cases)
-        f.sounds.push_back(vtwriter::SoundDesc{"snd_" + std::to_string(c.kind), c.kind, ".ogg",
-                                               "", 0, 1, 0, 0, -1});
+        f.sounds.push_back(vtwriter::SoundDesc{"snd_" + std::to_string(c.kind), c.kind, ".ogg", "",
+                                               0, 1, 0, 0, -1});
     ASSERT_TRUE(Load(f.Build())) << LoadGame_Error();
     ASSERT_EQ(Audio_AssetCount(), static_cast<int32_t>(std::size(cases)));
     for (int32_t i = 0; i < Audio_AssetCount(); ++i) {

@@ -10,8 +10,8 @@
 
 #include "engine/data/background.h"
 #include "engine/data/sprite.h"
-#include "engine/graphics/debug_overlay.h"
 #include "engine/effects/particle_stub.h"
+#include "engine/graphics/debug_overlay.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/display_state_stub.h"
 #include "engine/graphics/draw_colour.h"
