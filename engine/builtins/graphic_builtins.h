@@ -5,7 +5,12 @@
 // its neighbours, never appended out of turn.
 //
 // Index (blocks in table order)
-//   display settings, window, screen capture   (not registered yet)
+//   graphic_display_functions.cpp    display answers and modes, frame
+//                                    timing switches (and, last in the
+//                                    table, vector-sprite antialiasing)
+//   graphic_window_functions.cpp     window flags, caption, cursor, colour,
+//                                    size and position, mouse; screen capture
+//                                    and pixel reads
 //   graphic_colour_functions.cpp     colours, alpha, blend modes, colour-write
 //                                    mask, alpha test, clearing
 //   graphic_primitive_functions.cpp  points, lines, rectangles, triangles,
@@ -47,6 +52,9 @@ void RegisterGraphicEntries(const GraphicEntry (&entries)[N]) {
 
 // "Graphic..": the blocks below, in table order.
 void InitGraphicFunctions();
+void RegisterGraphicDisplayFunctions();
+void RegisterGraphicWindowFunctions();
+void RegisterGraphicCaptureFunctions();
 void RegisterGraphicColourFunctions();
 void RegisterGraphicPrimitiveFunctions();
 void RegisterGraphicTextureFunctions();

@@ -7,7 +7,9 @@ void RegisterGraphicEntries(const GraphicEntry* entries, int32_t count) {
 }
 
 void InitGraphicFunctions() {
-    // Display settings, window and screen capture come first when built.
+    RegisterGraphicDisplayFunctions();
+    RegisterGraphicWindowFunctions();
+    RegisterGraphicCaptureFunctions();
     RegisterGraphicColourFunctions();
     RegisterGraphicPrimitiveFunctions();
     RegisterGraphicTextureFunctions();
