@@ -20,8 +20,14 @@
 //                                    and fonts, their uvs, texture handles,
 //                                    texture-stage switches, global scale
 //   graphic_text_functions.cpp       font and alignment, measuring, drawing
-//   sprites, backgrounds, corner ids, tiles, surfaces, skeletons, vector-
-//   sprite antialiasing              (not registered yet)
+//   graphic_sprite_functions.cpp     sprites, vector shapes, backgrounds;
+//                                    the corner-id switch
+//   graphic_tile_functions.cpp       legacy tiles by id and by depth
+//   graphic_surface_functions.cpp    surfaces: lifetime, targets, drawing,
+//                                    pixels, saving, copies
+//   graphic_skeleton_functions.cpp   skeleton sprites (no skeleton runtime:
+//                                    the roads without a skeleton)
+//   graphic_display_functions.cpp    vector-sprite antialiasing
 //
 // Texture values (what sprite_get_texture and its siblings return) are
 // described in engine/graphics/texture_values.h.
@@ -59,6 +65,12 @@ void RegisterGraphicColourFunctions();
 void RegisterGraphicPrimitiveFunctions();
 void RegisterGraphicTextureFunctions();
 void RegisterGraphicTextFunctions();
+void RegisterGraphicSpriteFunctions();
+void RegisterGraphicCornerIdFunctions();
+void RegisterGraphicTileFunctions();
+void RegisterGraphicSurfaceFunctions();
+void RegisterGraphicSkeletonFunctions();
+void RegisterGraphicSwfAaFunctions();
 
 // The result becomes a new one-row array of the reals, in order.
 void SetResultRealArray(RValue& result, int32_t count, const double* reals);

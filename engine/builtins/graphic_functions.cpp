@@ -14,6 +14,10 @@ void InitGraphicFunctions() {
     RegisterGraphicPrimitiveFunctions();
     RegisterGraphicTextureFunctions();
     RegisterGraphicTextFunctions();
-    // Sprites and backgrounds, corner ids, tiles, surfaces, skeletons and
-    // vector-sprite antialiasing follow when built.
+    RegisterGraphicSpriteFunctions();
+    RegisterGraphicCornerIdFunctions();
+    RegisterGraphicTileFunctions();
+    RegisterGraphicSurfaceFunctions();
+    RegisterGraphicSkeletonFunctions();
+    RegisterGraphicSwfAaFunctions();
 }
