@@ -13,6 +13,7 @@
 #include "engine/graphics/batch.h"
 #include "engine/graphics/draw_colour.h"
 #include "engine/graphics/matrices.h"
+#include "engine/graphics/render_state_frontend.h"
 #include "engine/graphics/texture_table.h"
 #include "engine/graphics/viewport.h"
 #include "engine/room/room.h"
