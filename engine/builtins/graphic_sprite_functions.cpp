@@ -60,8 +60,9 @@ bool DrawsBitmapsOnly(const CSprite* sprite, const char* name) {
     if (sprite->m_kind == SPRITE_KIND_BITMAP) return true;
     char message[96];
     std::snprintf(message, sizeof message,
-                  sprite->m_kind == SPRITE_KIND_VECTOR ? "%s: not supported for vector sprites"
-                                                       : "%s: not supported for skeleton based sprites",
+                  sprite->m_kind == SPRITE_KIND_VECTOR
+                      ? "%s: not supported for vector sprites"
+                      : "%s: not supported for skeleton based sprites",
                   name);
     RaiseError(message, false);
     return false;
@@ -132,8 +133,8 @@ GRAPHIC_BUILTIN(F_DrawSpritePartExt) {
     const int32_t frame = SubImage(self, args, 1);
     CSprite* sprite = SpriteArg(args, 0);
     if (!sprite || !DrawsBitmapsOnly(sprite, "draw_sprite_part_ext")) return;
-    sprite->DrawPart(frame, C(args, 10), F(args, 2), F(args, 3), F(args, 4), F(args, 5),
-                     F(args, 6), F(args, 7), F(args, 8), F(args, 9), F(args, 11));
+    sprite->DrawPart(frame, C(args, 10), F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6),
+                     F(args, 7), F(args, 8), F(args, 9), F(args, 11));
 }
 
 GRAPHIC_BUILTIN(F_DrawSpriteGeneral) {
@@ -161,8 +162,8 @@ GRAPHIC_BUILTIN(F_DrawSpriteTiledExt) {
     if (!sprite) return;
     float w = 0, h = 0;
     RoomArea(&w, &h);
-    sprite->DrawTiled(frame, C(args, 6), F(args, 2), F(args, 3), F(args, 4), F(args, 5), true,
-                      true, 0, 0, w, h, F(args, 7));
+    sprite->DrawTiled(frame, C(args, 6), F(args, 2), F(args, 3), F(args, 4), F(args, 5), true, true,
+                      0, 0, w, h, F(args, 7));
 }
 
 // [vector shapes] -------------------------------------------------------------------
@@ -311,8 +312,7 @@ GRAPHIC_BUILTIN(F_DrawBackgroundTiled) {
 GRAPHIC_BUILTIN(F_DrawBackgroundTiledExt) {
     const BackgroundArg b = ResolveBackground(args);
     if (!b) return;
-    DrawBackgroundTiled(b, C(args, 5), F(args, 1), F(args, 2), F(args, 3), F(args, 4),
-                        F(args, 6));
+    DrawBackgroundTiled(b, C(args, 5), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 6));
 }
 
 constexpr GraphicEntry kSpriteEntries[] = {

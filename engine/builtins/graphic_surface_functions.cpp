@@ -187,8 +187,7 @@ GRAPHIC_BUILTIN(F_SurfaceGetDepthDisable) {
 GRAPHIC_BUILTIN(F_DrawSurface) {
     int32_t id = 0;
     if (!SurfaceArg(args, 0, &id)) return;
-    GR_Surface_Draw_Ext(id, kWhite, F(args, 1), F(args, 2), 1.0f, 1.0f, 0.0f,
-                        GR_Draw_Get_Alpha());
+    GR_Surface_Draw_Ext(id, kWhite, F(args, 1), F(args, 2), 1.0f, 1.0f, 0.0f, GR_Draw_Get_Alpha());
 }
 
 GRAPHIC_BUILTIN(F_DrawSurfaceExt) {

@@ -284,8 +284,7 @@ bool GR_Surface_Draw_General(int32_t id, float left, float top, float w, float h
                              uint32_t c3, uint32_t c4, float alpha) {
     const SurfaceRecord* r = Find(id);
     return r && GR_Texture_Draw_General(r->texture, left, top, w, h, x, y, xscale, yscale,
-                                        angle * 3.14159265358979f / 180.0f, c1, c2, c3, c4,
-                                        alpha);
+                                        angle * 3.14159265358979f / 180.0f, c1, c2, c3, c4, alpha);
 }
 
 bool GR_Surface_Draw_Tiled(int32_t id, uint32_t colour, float x, float y, float xscale,

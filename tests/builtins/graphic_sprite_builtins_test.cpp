@@ -59,8 +59,8 @@ protected:
         const std::vector<uint8_t> rgba =
             RgbaOf(std::vector<uint32_t>(static_cast<size_t>(w) * h, colour));
         const int32_t index = Sprite_AddNew();
-        EXPECT_TRUE(
-            Sprite_Data(index)->LoadFromPixels(rgba.data(), w, h, 1, false, false, false, xo, yo, true));
+        EXPECT_TRUE(Sprite_Data(index)->LoadFromPixels(rgba.data(), w, h, 1, false, false, false,
+                                                       xo, yo, true));
         return index;
     }
     bool At(int32_t x, int32_t y, uint32_t colour) {
@@ -91,7 +91,8 @@ TEST_F(SpriteBuiltins, ExtScalesTurnsTintsAndFadesAboutTheOrigin) {
     const int32_t s = Solid(8, 4, kWhite);
     // Turned 90 degrees counter-clockwise about (20, 40) and scaled by 2 x 1:
     // the 16 x 4 strip now runs upward from the pivot, 4 wide to its right.
-    CallBuiltin("draw_sprite_ext", {N(s), N(0), N(20), N(40), N(2), N(1), N(90), N(0x0000FF), N(0.5)});
+    CallBuiltin("draw_sprite_ext",
+                {N(s), N(0), N(20), N(40), N(2), N(1), N(90), N(0x0000FF), N(0.5)});
     // Half of red over black; the alpha channel blends as well.
     EXPECT_TRUE(At(21, 30, 0xBF00007Fu));
     EXPECT_TRUE(At(21, 25, 0xBF00007Fu));
@@ -114,7 +115,8 @@ TEST_F(SpriteBuiltins, StretchedIgnoresTheOriginAndAZeroSizeDrawsNothing) {
     CallBuiltin("draw_sprite", {N(s), N(0), N(50), N(50)});
     EXPECT_TRUE(At(46, 46, kGreen));
     EXPECT_TRUE(At(45, 45, kBlack));
-    CallBuiltin("draw_sprite_stretched_ext", {N(s), N(0), N(40), N(20), N(0), N(10), N(0xFF), N(1)});
+    CallBuiltin("draw_sprite_stretched_ext",
+                {N(s), N(0), N(40), N(20), N(0), N(10), N(0xFF), N(1)});
     EXPECT_TRUE(At(40, 22, kBlack));
     EXPECT_EQ(Errors(), "");
 }
@@ -134,16 +136,15 @@ TEST_F(SpriteBuiltins, PartCutsTheFrameAndTiledCoversTheRoom) {
     EXPECT_TRUE(At(63, 63, kBlue));
     // A negative scale draws nothing.
     GR_D3D_Clear(kBlack, 0, 7, 1.0f);
-    CallBuiltin("draw_sprite_tiled_ext",
-                {N(s), N(0), N(0), N(0), N(-1), N(1), N(0xFFFFFF), N(1)});
+    CallBuiltin("draw_sprite_tiled_ext", {N(s), N(0), N(0), N(0), N(-1), N(1), N(0xFFFFFF), N(1)});
     EXPECT_TRUE(At(10, 10, kBlack));
 }
 
 TEST_F(SpriteBuiltins, GeneralGivesEachCornerItsColour) {
     const int32_t s = Solid(8, 8, kWhite);
-    CallBuiltin("draw_sprite_general", {N(s), N(0), N(0), N(0), N(8), N(8), N(0), N(0), N(4), N(4),
-                                        N(0), N(0x0000FF), N(0x0000FF), N(0xFF0000), N(0xFF0000),
-                                        N(1)});
+    CallBuiltin("draw_sprite_general",
+                {N(s), N(0), N(0), N(0), N(8), N(8), N(0), N(0), N(4), N(4), N(0), N(0x0000FF),
+                 N(0x0000FF), N(0xFF0000), N(0xFF0000), N(1)});
     // Red along the top edge, blue along the bottom, mixed between.
     const std::vector<uint8_t> screen = Screen();
     const uint8_t* top = screen.data() + (0 * kSize + 16) * 4;
@@ -186,7 +187,8 @@ TEST_F(SpriteBuiltins, WhatCannotBeDrawnIsReported) {
     };
     const Row rows[] = {
         {"draw_sprite", {N(999), N(0), N(0), N(0)}, "Trying to draw non-existing sprite."},
-        {"draw_sprite_stretched", {N(-1), N(0), N(0), N(0), N(4), N(4)},
+        {"draw_sprite_stretched",
+         {N(-1), N(0), N(0), N(0), N(4), N(4)},
          "Trying to draw non-existing sprite."},
         {"draw_background", {N(999), N(0), N(0)}, "Trying to draw non-existing background."},
         {"draw_self", {}, "Trying to draw non-existing sprite."},

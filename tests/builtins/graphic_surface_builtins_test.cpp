@@ -96,8 +96,7 @@ TEST_F(SurfaceBuiltins, TheTargetStackHoldsThirtySixLevels) {
         ASSERT_EQ(Call("surface_set_target", {N(id)}), 1) << level;
     EXPECT_EQ(Call("surface_set_target", {N(id)}), 0);
     EXPECT_FALSE(Error_Occurred());
-    for (int level = 0; level < 36; ++level)
-        ASSERT_EQ(Call("surface_reset_target"), 1) << level;
+    for (int level = 0; level < 36; ++level) ASSERT_EQ(Call("surface_reset_target"), 1) << level;
     EXPECT_EQ(Call("surface_reset_target"), 0);
     EXPECT_EQ(Call("surface_set_target_ext", {N(4), N(id)}), 0);
 }
@@ -131,8 +130,8 @@ TEST_F(SurfaceBuiltins, TheApplicationSurfaceResizesAtTheNextFrameAndIsNotFreed)
     EXPECT_EQ(Surfaces.applicationPendingWidth, 8192);
     EXPECT_EQ(Call("surface_get_width", {N(app)}), 32);
     for (const auto& size : {std::pair{8193, 10}, std::pair{10, 0}}) {
-        EXPECT_TRUE(CallBuiltin("surface_resize", {N(app), N(size.first), N(size.second)})
-                        .Kind() == VALUE_UNDEFINED);
+        EXPECT_TRUE(CallBuiltin("surface_resize", {N(app), N(size.first), N(size.second)}).Kind() ==
+                    VALUE_UNDEFINED);
         EXPECT_TRUE(Raised("Invalid surface dimensions"));
     }
     CallBuiltin("surface_free", {N(app)});
@@ -148,8 +147,7 @@ TEST_F(SurfaceBuiltins, TheApplicationSurfaceResizesAtTheNextFrameAndIsNotFreed)
 
 TEST_F(SurfaceBuiltins, SurfacesDrawScaledStretchedAndTiled) {
     const int32_t id = Filled(4, 4, 0x0000FF, 1);
-    CallBuiltin("draw_surface_ext",
-                {N(id), N(10), N(10), N(2), N(2), N(0), N(0xFFFFFF), N(1)});
+    CallBuiltin("draw_surface_ext", {N(id), N(10), N(10), N(2), N(2), N(0), N(0xFFFFFF), N(1)});
     std::vector<uint8_t> screen = Screen();
     EXPECT_TRUE(Near(screen, kSize, 10, 10, kRed));
     EXPECT_TRUE(Near(screen, kSize, 17, 17, kRed));
@@ -195,8 +193,8 @@ TEST_F(SurfaceBuiltins, ASavedPartIsClippedToTheSurfaceAndStaysInTheSaveArea) {
     EXPECT_FALSE(std::filesystem::exists(areas.save.File("none.png")));
     // A name leaving the save area is refused.
     CallBuiltin("surface_save", {N(id), S("../escaped.png")});
-    EXPECT_FALSE(std::filesystem::exists(
-        std::filesystem::path(areas.save.Path()).parent_path() / "escaped.png"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(areas.save.Path()).parent_path() /
+                                         "escaped.png"));
 }
 
 TEST_F(SurfaceBuiltins, ADisplayModeChangeFreesEverySurfaceAtOnce) {
