@@ -30,6 +30,7 @@
 #include "engine/graphics/gl_texture.h"
 #include "engine/graphics/surfaces.h"
 #include "engine/graphics/texture_table.h"
+#include "engine/graphics/viewport.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/engine.h"
 #include "engine/runtime/rvalue.h"
@@ -99,7 +100,7 @@ void Teardown() {
     std::remove(g_path.c_str());
 }
 
-void Sprites() {
+void DrawSprites() {
     RValue result;
     const RValue sprite = RValue::Real(g_sprite), frame = RValue::Real(0);
     const RValue colour = RValue::Real(0x40C0FF), alpha = RValue::Real(0.8);
@@ -112,8 +113,12 @@ void Sprites() {
     }
 }
 
+// The whole window is the view, as a room without views draws it (sprites
+// outside the view would be culled).
 void Frame(void (*draw)()) {
     Start_Frame();
+    GR_D3D_Set_View_Port(0, 0, kWidth, kHeight);
+    GR_D3D_Set_View_Area(0, 0, kWidth, kHeight, 0);
     draw();
     End_Frame(false);
     vtgl::Finish();
@@ -146,7 +151,7 @@ void TakeBaseline(RawQuads* raw, void (*draw)()) {
 }
 
 void BM_TableSpriteExt(benchmark::State& state) {
-    for (auto _ : state) Frame(Sprites);
+    for (auto _ : state) Frame(DrawSprites);
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -208,8 +213,17 @@ void BM_RawTargetPairs(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     Setup();
-    TakeBaseline(&g_rawSprites, Sprites);
+    TakeBaseline(&g_rawSprites, DrawSprites);
     TakeBaseline(&g_rawRectangle, OneRectangle);
+    if (g_rawSprites.vertices.size() != 6u * kSprites) Fail("not every sprite was drawn");
+    {
+        RValue result;
+        Start_Frame();
+        CallBuiltin(g_setTarget, nullptr, nullptr, result, RValue::Real(g_surface));
+        if (result.val != 1) Fail("the surface did not become the target");
+        CallBuiltin(g_resetTarget, nullptr, nullptr, result);
+        End_Frame(false);
+    }
     // The raw pairs reuse the rectangle program's attribute layout.
     g_rawRectangle.Begin();
     g_rawRectangle.Frame();
