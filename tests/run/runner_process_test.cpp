@@ -221,7 +221,9 @@ TEST_F(RunnerProcessTest, ListBuiltinsPrintsTheTableTheDataFileGets) {
     EXPECT_TRUE(has(layerRows, {"Interaction..", "gesture_drag_time", "1", ""}));
     EXPECT_TRUE(has(legacy, {"Game..", "instance_create", "3", ""}));
     EXPECT_FALSE(has(layerRows, {"Game..", "instance_create", "3", ""}));
-    EXPECT_EQ(layerRows.size(), legacy.size() + 22 - 1);
+    // 22 gesture names and 4 virtual-keyboard names in, instance_create and
+    // the 14 joystick names out.
+    EXPECT_EQ(layerRows.size(), legacy.size() + 22 + 4 - 1 - 14);
 
     // A file that cannot be read: its message, status 1 and no table.
     std::ofstream(table, std::ios::trunc);
