@@ -8,6 +8,7 @@
 
 #include "engine/builtins/gamepad_builtins.h"
 #include "engine/runtime/console.h"
+#include "engine/runtime/engine.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/string_values.h"
 #include "engine/script/builtin_args.h"
@@ -15,6 +16,7 @@
 #include "engine/script/error_report.h"
 #include "engine/shell/gamepad.h"
 #include "engine/shell/gamepad_mappings.h"
+#include "platform/input/gamepads.h"
 
 class CInstance;
 
@@ -128,14 +130,27 @@ GAMEPAD_BUILTIN(F_GamepadAxisValue) {
 
 // [mappings] ------------------------------------------------------------------
 
+// Mappings from scripts also go to the controller back end, so that the
+// pads they name are read through them.
+void ForwardMappings(const std::string& text) {
+    if (Engine.gamepads) Engine.gamepads->AddMappings(text);
+}
+
 // Refused lines are logged by the parser; nothing is returned.
 GAMEPAD_BUILTIN(F_GamepadAddMappingFromString) {
     const char* text = GetArgString(args, 0);
     if (!text) text = "";
-    SGamepadMapping::CreateFromString(text, std::strlen(text));
+    if (SGamepadMapping::CreateFromString(text, std::strlen(text))) ForwardMappings(text);
 }
 GAMEPAD_BUILTIN(F_GamepadAddMappingFromFile) {
-    result = RValue::Real(SGamepadMapping::CreateFromFile(GetArgString(args, 0)));
+    std::string text;
+    int32_t made = 0;
+    if (GamepadMappings_ReadFile(GetArgString(args, 0), &text)) {
+        made =
+            SGamepadMapping::CreateFromFileAsString(text.data(), static_cast<int64_t>(text.size()));
+        ForwardMappings(text);
+    }
+    result = RValue::Real(made);
 }
 GAMEPAD_BUILTIN(F_GamepadGetHardwareMappings) {
     SetStringValue(&result, GamepadMappings_Text().c_str());

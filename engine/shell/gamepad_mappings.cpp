@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <memory>
 #include <string_view>
-#include <vector>
 
 #include "engine/runtime/console.h"
 #include "engine/runtime/memory_manager.h"
@@ -210,7 +209,7 @@ namespace {
 
 // The file at path, at most kMappingFileLimit bytes; false when it cannot
 // be read or is larger.
-bool ReadCapped(const char* path, std::vector<char>* out) {
+bool ReadCapped(const char* path, std::string* out) {
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "rb"), std::fclose);
     if (!file) return false;
     out->resize(static_cast<size_t>(kMappingFileLimit) + 1);
@@ -218,6 +217,7 @@ bool ReadCapped(const char* path, std::vector<char>* out) {
     if (got > static_cast<size_t>(kMappingFileLimit)) {
         ReleaseConsole.Output("Gamepad mapping file %s is larger than %lld bytes; not read\n", path,
                               static_cast<long long>(kMappingFileLimit));
+        out->clear();
         return false;
     }
     out->resize(got);
@@ -226,13 +226,17 @@ bool ReadCapped(const char* path, std::vector<char>* out) {
 
 }  // namespace
 
-int32_t SGamepadMapping::CreateFromFile(const char* name) {
-    if (!name || !*name) return 0;
+bool GamepadMappings_ReadFile(const char* name, std::string* text) {
+    if (!name || !*name) return false;
     char path[4096];
     bool found = SaveFileExists(name) && MakeSaveAreaPath(path, sizeof path, name);
     if (!found) found = BundleFileExists(name) && MakeBundlePath(path, sizeof path, name);
-    std::vector<char> text;
-    if (!found || !ReadCapped(path, &text)) return 0;
+    return found && ReadCapped(path, text);
+}
+
+int32_t SGamepadMapping::CreateFromFile(const char* name) {
+    std::string text;
+    if (!GamepadMappings_ReadFile(name, &text)) return 0;
     return CreateFromFileAsString(text.data(), static_cast<int64_t>(text.size()));
 }
 

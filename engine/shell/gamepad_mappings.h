@@ -99,6 +99,9 @@ struct CGamepadMappingDatabase {
 };
 extern CGamepadMappingDatabase GamepadMappings;
 
+// A mapping file's text (save area, else bundle); false when neither has it
+// or it is larger than kMappingFileLimit.
+bool GamepadMappings_ReadFile(const char* name, std::string* text);
 // Every entry freed (shutdown, tests).
 void GamepadMappings_Clear();
 // The start-up filling: the built-in text, the file, the variable.

@@ -35,8 +35,13 @@ public:
         for (int32_t i = 0; i < n && i < capacity; ++i) out[i] = pads[static_cast<size_t>(i)];
         return n;
     }
+    int32_t AddMappings(const std::string& text) override {
+        added.push_back(text);
+        return 1;
+    }
     bool open = false;
     std::vector<GamepadSnapshot> pads;
+    std::vector<std::string> added;
 };
 
 class GamepadBuiltins : public RecordErrorsTest {
@@ -206,6 +211,11 @@ TEST_F(GamepadBuiltins, MappingsAddedByScriptsComeFirst) {
     areas->save.Write("pads.txt", "# two pads\r\n\r\n01,One,a:b1\n02,Two,a:b2");
     EXPECT_EQ(Call("gamepad_add_hardware_mapping_from_file", {S("pads.txt")}), 2);
     EXPECT_EQ(Call("gamepad_add_hardware_mapping_from_file", {S("missing.txt")}), 0);
+    // What made entries also reaches the controller back end; the refused
+    // line does not.
+    EXPECT_EQ(source->added,
+              (std::vector<std::string>{"0300AA,Script Pad,B:b2,platform:MAC OS X,a:b0",
+                                        "# two pads\r\n\r\n01,One,a:b1\n02,Two,a:b2"}));
 }
 
 }  // namespace

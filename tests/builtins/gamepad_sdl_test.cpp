@@ -82,6 +82,15 @@ TEST(GamepadSdlBuiltins, AVirtualControllerIsReadThroughTheFixturesMapping) {
     SDL_JoystickSetVirtualButton(joystick, 1, 1);
     GamepadUpdateM();
     EXPECT_EQ(Call("gamepad_button_check_pressed", {N(0), N(kFace1)}), 1);
+    // A mapping added by a script takes over the open controller: raw
+    // button 0 is A again.
+    SDL_JoystickSetVirtualButton(joystick, 1, 0);
+    CallBuiltin("gamepad_add_hardware_mapping_from_string",
+                {S(std::string(guid) + ",Fixture Pad,a:b0,b:b1,leftx:a0,lefty:a1,rightx:a2,"
+                                       "righty:a3,platform:Linux,")});
+    GamepadUpdateM();
+    EXPECT_EQ(Call("gamepad_button_check", {N(0), N(kFace1)}), 1);
+    EXPECT_EQ(Call("gamepad_button_check", {N(0), N(kFace2)}), 0);
     SdlEvents_DropDeviceEvents();
 
     SDL_JoystickClose(joystick);
