@@ -205,6 +205,18 @@ TEST_F(InteractionBuiltins, ACancelledFilePanelAnswersEmptyAndAllowsNothing) {
     EXPECT_FALSE(MakeBundlePath(path, sizeof path, "/nowhere/a.txt"));
 }
 
+TEST_F(InteractionBuiltins, ShowMessageShowsTheTextOfItsValue) {
+    // Without a window the error window's text goes to the error console.
+    EXPECT_NE(Logged([] { CallBuiltin("show_message", {N(3)}); }).find("3\n"), std::string::npos);
+    EXPECT_NE(Logged([] { CallBuiltin("show_message", {N(2.5)}); }).find("2.50\n"),
+              std::string::npos);
+    // The keys held before are cleared.
+    FakeKeyDown(kKeyA);
+    Step();
+    CallBuiltin("show_message", {S("hello")});
+    EXPECT_EQ(Call("keyboard_check", {N(kKeyA)}), 0);
+}
+
 TEST_F(InteractionBuiltins, SplashSettingsAreStoredAndTheShowsSetFullScreen) {
     CallBuiltin("splash_set_caption", {S("Intro")});
     CallBuiltin("splash_set_size", {N(320), N(200)});

@@ -11,9 +11,11 @@
 #include "engine/run/dialog_panels.h"
 #include "engine/run/dialog_requests.h"
 #include "engine/run/event_phases.h"
+#include "engine/runtime/console.h"
 #include "engine/script/event_info.h"
 #include "engine/support/async_requests.h"
 #include "tests/common/builtin_call.h"
+#include "tests/common/console_capture.h"
 #include "tests/common/fixture_game.h"
 #include "tests/common/game_test.h"
 
@@ -78,6 +80,20 @@ TEST_F(InteractionDialogs, EachDialogAnswersWithItsOwnKeys) {
               "id=# result=10 status=1 value=10");
     EXPECT_EQ(Answer("get_login_async", {S("ann"), S("secret")}),
               "id=# password=secret status=1 username=ann");
+}
+
+TEST_F(InteractionDialogs, TextsFollowTheLegacyHashRuleAndPasswordsAreNeverLogged) {
+    g_messages.clear();
+    Answer("show_message_async", {S("one#two")});
+    EXPECT_EQ(g_messages, (Lines{"Made with Vantor: Kadmor|one\rtwo"}));
+    // Every console on, the debug one too: the password shows up nowhere.
+    auto& debug = dynamic_cast<DummyConsole&>(DebugConsole);
+    debug.Enable(true);
+    const std::string logged = CapturedLog([] {
+        Answer("get_login_async", {S("ann"), S("hunter2")});
+    });
+    debug.Enable(false);
+    EXPECT_EQ(logged.find("hunter2"), std::string::npos) << logged;
 }
 
 TEST_F(InteractionDialogs, BlockingFormsShowTheirDeprecationAndReturnNothing) {
