@@ -95,7 +95,7 @@ GAMEPAD_BUILTIN(F_GamepadSetVibration) {
 GAMEPAD_BUILTIN(F_GamepadSetColour) {
     VTGamePad* pad = PadOf(result, args);
     if (!pad) return;
-    const uint32_t colour = (GetArgUInt32(args, 1) & 0xFFFFFFu) | 0x1000000u;
+    const uint32_t colour = (static_cast<uint32_t>(GetArgInt32(args, 1)) & 0xFFFFFFu) | 0x1000000u;
     ReleaseConsole.Output("setting pad color to 0x%x\n", colour);
     pad->SetColour(GetArgInt32(args, 0), static_cast<int32_t>(colour));
 }
