@@ -29,7 +29,7 @@
 #include "engine/data/timeline.h"
 #include "engine/effects/effects_install.h"
 #include "engine/effects/motion_planning.h"
-#include "engine/effects/particle_stub.h"
+#include "engine/effects/particles.h"
 #include "engine/graphics/device.h"
 #include "engine/data/text_draw.h"
 #include "engine/graphics/camera.h"
