@@ -130,6 +130,11 @@ void ParticleSystem_Destroy(int32_t system) {
     if (!ParticleSystem_Exists(system)) return;
     ParticleSystem_Clear(system);
     Particles.systems[static_cast<size_t>(system)].reset();
+    // The effects forget a destroyed system of theirs: its slot may go to a
+    // script's next system, which effects must not take for their own.
+    CEffectState& e = Particles.effects;
+    if (e.below == system) e.below = -1;
+    if (e.above == system) e.above = -1;
 }
 
 void ParticleSystem_DestroyAll() {
