@@ -13,6 +13,9 @@
 #include "engine/runtime/random.h"
 #include "tests/common/graphics_fixture.h"
 #include "tests/common/pixel_colours.h"
+#include "tools/writer/data_file.h"
+#include "tools/writer/sprite_chunk.h"
+#include "tools/writer/texture_chunks.h"
 
 namespace {
 
@@ -158,6 +161,51 @@ TEST_F(ParticleDrawTest, TheDepthWalkFindsSystemsWithAutomaticDrawWithinAToleran
     EXPECT_TRUE(Near(Screen(), kSize, 56, 32, kBlack));
     ParticleSystem_DrawIt(3);
     EXPECT_TRUE(Near(Screen(), kSize, 56, 32, kWhite));
+}
+
+// A data file's image named after a shape replaces the built-in texture,
+// drawn at the shape's 64 x 64 size; sprite types draw the frame of their age.
+TEST_F(ParticleDrawTest, ReplacementImagesAndSpriteFramesAreDrawn) {
+    vtwriter::DataFile f;
+    const int green = f.AddTexture(vtwriter::SolidPng(64, 64, 0, 255, 0));
+    const int red = f.AddTexture(vtwriter::SolidPng(16, 16, 255, 0, 0));
+    const int blue = f.AddTexture(vtwriter::SolidPng(16, 16, 0, 0, 255));
+    const int square = f.AddPageEntry(vtwriter::WholeFrameEntry(0, 0, 64, 64, int16_t(green)));
+    f.embeddedImages = {{"pt_shape_square", square}};
+    vtwriter::SpriteDesc sprite;
+    sprite.name = "spr_two";
+    sprite.width = sprite.height = 16;
+    sprite.xOrigin = sprite.yOrigin = 8;
+    for (int page : {red, blue})
+        sprite.frames.push_back(
+            f.AddPageEntry(vtwriter::WholeFrameEntry(0, 0, 16, 16, int16_t(page))));
+    f.sprites.push_back(sprite);
+    ASSERT_TRUE(Load(f.Build()));
+    Particle_InitAll();
+
+    const int32_t s = ParticleSystem_Create(-1, true);
+    ParticleSystem_CreateParticles(s, Square(0xFFFFFF, 1), 1, 32, 32);
+    ParticleSystem_DrawIt(s);
+    // The built-in square leaves its border clear; the image fills it all.
+    EXPECT_TRUE(Near(Screen(), kSize, 2, 2, kGreen));
+
+    GR_Draw_Clear(kBlack);
+    ParticleSystem_ClearParticles(s);
+    const int32_t t = ParticleType_Create();
+    ParticleType_SetSprite(t, 0, true, false, false);
+    ParticleSystem_CreateParticles(s, t, 1, 32, 32);
+    ParticleSystem_DrawIt(s);
+    std::vector<uint8_t> px = Screen();
+    EXPECT_TRUE(Near(px, kSize, 32, 32, kRed));
+    EXPECT_TRUE(Near(px, kSize, 22, 32, kBlack));
+    ParticleSystem_Update(s);
+    ParticleSystem_Update(s);
+    ParticleSystem_DrawIt(s);
+    // Age 2 wraps to the first frame again; age 1 was the second.
+    EXPECT_TRUE(Near(Screen(), kSize, 32, 32, kRed));
+    ParticleSystem_Get(s)->particles[0].age = 1;
+    ParticleSystem_DrawIt(s);
+    EXPECT_TRUE(Near(Screen(), kSize, 32, 32, kBlue));
 }
 
 }  // namespace
