@@ -78,6 +78,9 @@ void Run_Install() {
         *rx = static_cast<float>(ix);
         *ry = static_cast<float>(iy);
     };
+    // Gesture positions in GUI space go through the same transform as the
+    // device mice's GUI positions.
+    GestureHooks.windowToGui = GUI_DeviceToGui;
     LayerHooks.destroyInstances = [](int32_t id) {
         Command_InstanceDestroy(InstanceIdMap().Find(id));
     };
