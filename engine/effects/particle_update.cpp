@@ -1,6 +1,6 @@
 // One step of a particle system, in four passes: ageing with death and step
-// spawning (then compaction), motion, look (size, colour, alpha) and the
-// emitters' streams. Particles of a destroyed type still age and die but are
+// spawning, then compaction, motion and look (size, colour, alpha) in one
+// walk, then the emitters' streams. Particles of a destroyed type still age and die but are
 // neither moved nor recoloured and spawn nothing.
 #include <algorithm>
 #include <cmath>
@@ -47,10 +47,15 @@ void AgeParticles(int32_t system, CParticleSystem& s) {
     SpawnBudget budget;
     // The count is read every round: particles spawned here are aged in the
     // same pass. Spawning may grow the array, so particles are reached by index.
+    int32_t lastType = -1;
+    const CParticleType* t = nullptr;
     for (int32_t i = 0; i < s.count; ++i) {
         CParticle& p = s.particles[static_cast<size_t>(i)];
         ++p.age;
-        const CParticleType* t = ParticleType_Get(p.type);
+        if (p.type != lastType) {
+            lastType = p.type;
+            t = ParticleType_Get(p.type);
+        }
         const float x = p.x, y = p.y;
         const int32_t type = p.type;
         if (p.age >= p.lifetime) {
@@ -65,15 +70,6 @@ void AgeParticles(int32_t system, CParticleSystem& s) {
         }
         budget.Spawn(system, t->stepType, t->stepNumber, x, y);
     }
-    // Survivors move down over the dead, keeping their order.
-    int32_t kept = 0;
-    for (int32_t i = 0; i < s.count; ++i) {
-        const CParticle& p = s.particles[static_cast<size_t>(i)];
-        if (!p.alive) continue;
-        if (kept != i) s.particles[static_cast<size_t>(kept)] = p;
-        ++kept;
-    }
-    s.count = kept;
 }
 
 // A triangle wave in [-1, 1]: p in 0..4 rises from -1 to 1 and falls back.
@@ -123,20 +119,30 @@ void UpdateLook(const CParticleType& t, CParticle& p) {
                     : (2 - f) * t.alphaMiddle + (f - 1) * t.alphaEnd;
 }
 
-// Runs f on every live particle whose type exists. The type is looked up
-// once per run of particles of the same type.
-template <typename F>
-void ForEachTyped(CParticleSystem& s, F f) {
-    int32_t lastType = -1;
+// Compaction, motion and look in one walk: survivors move down over the
+// dead, keeping their order (oldest first), then each is moved and given its
+// look. Motion and look read and write only the particle itself and draw no
+// random numbers (a survivor has a positive lifetime and age), so one walk
+// gives what three passes would, reading each particle once. Particles of a
+// destroyed type are kept but neither moved nor recoloured. The type is
+// looked up once per run of particles of the same type.
+void CompactMoveAndLook(CParticleSystem& s) {
+    int32_t kept = 0, lastType = -1;
     const CParticleType* t = nullptr;
     for (int32_t i = 0; i < s.count; ++i) {
-        CParticle& p = s.particles[static_cast<size_t>(i)];
+        if (!s.particles[static_cast<size_t>(i)].alive) continue;
+        CParticle& p = s.particles[static_cast<size_t>(kept)];
+        if (kept != i) p = s.particles[static_cast<size_t>(i)];
+        ++kept;
         if (p.type != lastType) {
             lastType = p.type;
             t = ParticleType_Get(p.type);
         }
-        if (t) f(*t, p);
+        if (!t) continue;
+        MoveParticle(*t, p);
+        UpdateLook(*t, p);
     }
+    s.count = kept;
 }
 
 }  // namespace
@@ -145,8 +151,7 @@ void ParticleSystem_Update(int32_t system) {
     CParticleSystem* s = ParticleSystem_Get(system);
     if (!s) return;
     AgeParticles(system, *s);
-    ForEachTyped(*s, MoveParticle);
-    ForEachTyped(*s, UpdateLook);
+    CompactMoveAndLook(*s);
     // Streams: bursts every step. Particles made here are drawn this frame
     // but aged, moved and recoloured from the next step on.
     for (size_t e = 0; e < s->emitters.size(); ++e) {
