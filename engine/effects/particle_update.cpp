@@ -7,6 +7,7 @@
 
 #include "engine/effects/particles.h"
 #include "engine/runtime/console.h"
+#include "engine/runtime/profiler_markers.h"
 #include "engine/runtime/random.h"
 #include "engine/script/error_report.h"
 
@@ -162,6 +163,7 @@ void ParticleSystem_Update(int32_t system) {
 }
 
 void ParticleSystem_UpdateAll() {
+    ProfilerScope marker(PROFILE_CATEGORY_RUNNER, PROFILE_PARTICLE_UPDATE_ALL);
     // The table may grow while a system updates (nothing here makes systems,
     // but the size is read again each round all the same).
     for (size_t i = 0; i < Particles.systems.size(); ++i) {

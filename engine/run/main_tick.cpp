@@ -165,10 +165,7 @@ void DoAStep() {
     }
     HandleStep(EVENT_STEP_END);
     if (PhaseEndsStep()) return;
-    {
-        ProfilerScope marker(PROFILE_CATEGORY_RUNNER, PROFILE_PARTICLES_UPDATE_ALL);
-        ParticleSystem_UpdateAll();
-    }
+    ParticleSystem_UpdateAll();
     update.open = false;
     DebugTiming_End();
 
