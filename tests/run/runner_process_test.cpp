@@ -224,7 +224,9 @@ TEST_F(RunnerProcessTest, ListBuiltinsPrintsTheTableTheDataFileGets) {
     EXPECT_FALSE(has(layerRows, {"Game..", "instance_create", "3", ""}));
     EXPECT_TRUE(has(layerRows, {"Particle..", "part_system_layer", "2", ""}));
     EXPECT_FALSE(has(legacy, {"Particle..", "part_system_layer", "2", ""}));
-    EXPECT_EQ(layerRows.size(), legacy.size() + 22 + 3 - 1);
+    // 22 gesture names, 3 particle-layer names and 4 virtual-keyboard names
+    // in; instance_create and the 14 joystick names out.
+    EXPECT_EQ(layerRows.size(), legacy.size() + 22 + 3 + 4 - 1 - 14);
 
     // A file that cannot be read: its message, status 1 and no table.
     std::ofstream(table, std::ios::trunc);
