@@ -4,7 +4,6 @@
 
 void InitGraphicFunctions() {}
 void InitActionFunctions() {}
-void InitResourceFunctions() {}
 void InitInteractionFunctions() {}
 void Init3DFunctions() {}
 // The family's names are not registered yet; the gamepad layer it starts at

@@ -4,7 +4,6 @@
 
 void InitGraphicFunctions();      // "Graphic.."
 void InitActionFunctions();       // "Action.."
-void InitResourceFunctions();     // "Resource.."
 void InitInteractionFunctions();  // "Interaction.."
 void Init3DFunctions();           // "3D.."
 void InitGamepadFunctions();      // "Gamepad.."
