@@ -16,11 +16,12 @@
 #include "engine/data/sprite_table.h"
 #include "engine/graphics/bitmap.h"
 #include "engine/graphics/bitmap32.h"
-#include "engine/graphics/display.h"
 #include "engine/graphics/image_limits.h"
 #include "engine/graphics/png_writer.h"
 #include "engine/graphics/surfaces.h"
+#include "engine/graphics/viewport.h"
 #include "engine/runtime/console.h"
+#include "engine/runtime/memory_manager.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/script/builtin_args.h"
 #include "engine/script/error_report.h"
@@ -303,25 +304,22 @@ std::unique_ptr<TBitmap> BitmapOf(const uint8_t* rgba, int32_t w, int32_t h) {
 }
 }  // namespace
 
-// The back buffer is read whole and the rectangle clipped to it, so no size a
-// script gives reaches an allocation.
+// The rectangle is clipped to the back buffer (the window's size) before
+// anything is read, so no size a script gives reaches an allocation.
 std::unique_ptr<TBitmap> ResourceGrabScreen(int32_t x, int32_t y, int32_t w, int32_t h) {
-    std::vector<uint8_t> screen;
     int32_t sw = 0, sh = 0;
-    if (!GR_Display_ReadPixels(&screen, &sw, &sh) || sw < 1 || sh < 1) return nullptr;
+    GR_D3D_Get_Window_Size(&sw, &sh);
     const int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
     const int64_t right = std::min<int64_t>(int64_t{x} + w, sw);
     const int64_t bottom = std::min<int64_t>(int64_t{y} + h, sh);
     if (right <= left || bottom <= top) return nullptr;
     const int32_t cw = static_cast<int32_t>(right - left), ch = static_cast<int32_t>(bottom - top);
-    std::vector<uint8_t> part(static_cast<size_t>(cw) * static_cast<size_t>(ch) * 4);
-    for (int32_t row = 0; row < ch; ++row)
-        std::memcpy(&part[static_cast<size_t>(row) * static_cast<size_t>(cw) * 4],
-                    &screen[(static_cast<size_t>(top + row) * static_cast<size_t>(sw) +
-                             static_cast<size_t>(left)) *
-                            4],
-                    static_cast<size_t>(cw) * 4);
-    return BitmapOf(part.data(), cw, ch);
+    uint8_t* block =
+        GR_GL_Read_Screen_Pixels(static_cast<int32_t>(left), static_cast<int32_t>(top), cw, ch);
+    if (!block) return nullptr;
+    std::unique_ptr<TBitmap> bitmap = BitmapOf(block, cw, ch);
+    VT_FREE(block);
+    return bitmap;
 }
 
 // A rectangle that is empty or leaves the surface is refused before any
