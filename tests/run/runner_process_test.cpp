@@ -221,7 +221,10 @@ TEST_F(RunnerProcessTest, ListBuiltinsPrintsTheTableTheDataFileGets) {
     EXPECT_TRUE(has(layerRows, {"Interaction..", "gesture_drag_time", "1", ""}));
     EXPECT_TRUE(has(legacy, {"Game..", "instance_create", "3", ""}));
     EXPECT_FALSE(has(layerRows, {"Game..", "instance_create", "3", ""}));
-    EXPECT_EQ(layerRows.size(), legacy.size() + 22 - 1);
+    // The Resource family adds the three sprite speed names and the room
+    // viewport and camera names (seven) and drops the two object depth names
+    // and room_set_view.
+    EXPECT_EQ(layerRows.size(), legacy.size() + 22 - 1 + 7 - 3);
 
     // A file that cannot be read: its message, status 1 and no table.
     std::ofstream(table, std::ios::trunc);
