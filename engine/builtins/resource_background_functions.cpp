@@ -117,6 +117,7 @@ void BackgroundReplace(RValue& result, CInstance*, CInstance*, int argc, Args ar
         return;
     }
     const bool preload = argc >= 5 ? Flag(args, 4) : true;
+    ResourceNames_Changed();
     result = RValue::Real(
         Background_Replace(index, GetArgString(args, 1), Flag(args, 2), Flag(args, 3), preload)
             ? 1
@@ -148,6 +149,7 @@ void BackgroundDelete(RValue& result, CInstance*, CInstance*, int, Args args) {
         RaiseError("Trying to delete non-existing background.", false);
         return;
     }
+    ResourceNames_Changed();
     result = RValue::Real(Background_Delete(index) ? 1 : 0);
 }
 void BackgroundDuplicate(RValue& result, CInstance*, CInstance*, int, Args args) {
@@ -160,6 +162,7 @@ void BackgroundDuplicate(RValue& result, CInstance*, CInstance*, int, Args args)
     result = RValue::Real(Background_Duplicate(index));
 }
 void BackgroundAssign(RValue&, CInstance*, CInstance*, int, Args args) {
+    ResourceNames_Changed();
     if (!Background_Assign(GetArgInt32(args, 0), GetArgInt32(args, 1)))
         RaiseError("Error assigning a background.", false);
 }

@@ -50,6 +50,14 @@ void ResourceTouchTexture(int32_t handle, bool prefetch);
 // sprite_save, registered among the copies but made with the image members.
 void ResourceSpriteSave(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 
+// The asset look-ups by name (resource_asset_names.cpp): the index
+// asset_get_index finds among the assets (-1 when none has the name) and
+// the type number asset_get_type answers (-1 likewise). Built-ins that
+// delete, replace or assign assets call ResourceNames_Changed.
+int32_t ResourceAsset_Index(const char* name);
+int32_t ResourceAsset_Type(const char* name);
+void ResourceNames_Changed();
+
 // Sprites: queries and setters, creation and replacement, then copying,
 // saving, prefetching and flushing (resource_sprite_functions.cpp,
 // resource_sprite_images.cpp).

@@ -4,6 +4,8 @@
 #include "engine/builtins/resource_builtins.h"
 
 void InitResourceFunctions() {
+    // A new registration comes with every data load: the assets are new.
+    ResourceNames_Changed();
     RegisterSpriteResourceFunctions();
     RegisterBackgroundResourceFunctions();
     RegisterSoundResourceFunctions();

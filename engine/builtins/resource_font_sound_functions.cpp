@@ -59,6 +59,7 @@ void SoundReplace(RValue& result, CInstance*, CInstance*, int, Args args) {
     result = RValue::Real(0);
     if (!SoundAssets_Data(index)) return;
     const char* file = GetArgString(args, 1);
+    ResourceNames_Changed();
     result = RValue::Real(
         SoundAssets_Replace(index, file, GetArgInt32(args, 2), GetArgBool(args, 3)) ? 1 : 0);
 }
@@ -70,6 +71,7 @@ void SoundDelete(RValue& result, CInstance*, CInstance*, int, Args args) {
         RaiseError("Trying to delete non-existing sound.", false);
         return;
     }
+    ResourceNames_Changed();
     result = RValue::Real(SoundAssets_Delete(index) ? 1 : 0);
 }
 
@@ -131,6 +133,7 @@ void FontAddSpriteExt(RValue& result, CInstance*, CInstance*, int, Args args) {
 // A missing font is reported and the replacement still tried: an index
 // inside the table (an emptied slot) takes the new font.
 bool ReplaceChecks(int32_t font, int32_t sprite) {
+    ResourceNames_Changed();
     if (!Font_Exists(font)) RaiseError("Trying to replace non-existing font.", false);
     if (Sprite_Exists(sprite)) return true;
     RaiseError("Trying to replace font from non-existing sprite.", false);
@@ -162,6 +165,7 @@ void FontDelete(RValue& result, CInstance*, CInstance*, int, Args args) {
         RaiseError("Trying to delete non-existing font.", false);
         return;
     }
+    ResourceNames_Changed();
     result = RValue::Real(Font_Delete(font) ? 1 : 0);
 }
 void FontSetDynamicTextureSize(RValue&, CInstance*, CInstance*, int, Args args) {

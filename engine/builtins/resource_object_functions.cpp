@@ -104,6 +104,7 @@ void ObjectDelete(RValue& result, CInstance*, CInstance*, int, Args args) {
         RaiseError("Trying to delete non-existing object.", false);
         return;
     }
+    ResourceNames_Changed();
     result = RValue::Real(Object_Delete(index) ? 1 : 0);
 }
 // The handler stays (removing it is not part of this built-in); the lists

@@ -73,6 +73,7 @@ void PathDuplicate(RValue& result, CInstance*, CInstance*, int, Args args) {
     result = RValue::Real(Path_Duplicate(index));
 }
 void PathAssign(RValue&, CInstance*, CInstance*, int, Args args) {
+    ResourceNames_Changed();
     if (!Path_Assign(GetArgInt32(args, 0), GetArgInt32(args, 1)))
         RaiseError("Error assigning a path.", false);
 }
@@ -92,6 +93,7 @@ void PathDelete(RValue& result, CInstance*, CInstance*, int, Args args) {
         RaiseError("Trying to delete non-existing path.", false);
         return;
     }
+    ResourceNames_Changed();
     result = RValue::Real(Path_Delete(index) ? 1 : 0);
 }
 

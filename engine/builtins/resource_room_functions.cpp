@@ -139,6 +139,7 @@ void RoomDuplicate(RValue& result, CInstance*, CInstance*, int, Args args) {
     result = RValue::Real(Room_Duplicate(GetArgInt32(args, 0)));
 }
 void RoomAssign(RValue&, CInstance*, CInstance*, int, Args args) {
+    ResourceNames_Changed();
     if (!Room_Assign(GetArgInt32(args, 0), GetArgInt32(args, 1)))
         RaiseError("Error assigning a room.", false);
 }

@@ -2,17 +2,9 @@
 // name.
 #include <algorithm>
 
-#include "engine/audio/audio_assets.h"
 #include "engine/builtins/resource_builtin_parts.h"
-#include "engine/data/background.h"
-#include "engine/data/font.h"
-#include "engine/data/path.h"
-#include "engine/data/sound_asset.h"
-#include "engine/data/sprite_table.h"
 #include "engine/data/timeline.h"
-#include "engine/graphics/shader_assets.h"
 #include "engine/objrt/js_stub.h"
-#include "engine/room/room_table.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/memory_manager.h"
@@ -21,7 +13,6 @@
 #include "engine/script/builtin_args.h"
 #include "engine/script/constants.h"
 #include "engine/script/error_report.h"
-#include "engine/script/object.h"
 #include "engine/script/scripts.h"
 
 namespace {
@@ -85,6 +76,7 @@ void TimelineDelete(RValue& result, CInstance*, CInstance*, int, Args args) {
         RaiseError("Trying to delete non-existing timeline.", false);
         return;
     }
+    ResourceNames_Changed();
     result = RValue::Real(TimeLine_Delete(index) ? 1 : 0);
 }
 void TimelineMomentClear(RValue&, CInstance*, CInstance*, int, Args args) {
@@ -121,55 +113,21 @@ void TimelineMaxMoment(RValue& result, CInstance*, CInstance*, int, Args args) {
 
 // --- Assets by name ----------------------------------------------------------
 
-// The first kind with an asset of the name, in the look-up order of asset
-// names, else the newest constant of that name, else -1.
+// The first kind with an asset of the name, else the newest constant of that
+// name, else -1.
 void AssetGetIndex(RValue& result, CInstance*, CInstance*, int, Args args) {
-    RValue found;
-    FindConstant(GetArgString(args, 0), &found);
-    result = found;
+    const char* name = GetArgString(args, 0);
+    const int32_t index = ResourceAsset_Index(name);
+    if (index >= 0) {
+        result = RValue::Real(index);
+        return;
+    }
+    RValue constant;
+    FindConstantValue(name, &constant);
+    result = constant;
 }
-
-enum : int32_t {
-    ASSET_UNKNOWN = -1,
-    ASSET_OBJECT = 0,
-    ASSET_SPRITE = 1,
-    ASSET_SOUND = 2,
-    ASSET_ROOM = 3,
-    ASSET_BACKGROUND = 4,
-    ASSET_PATH = 5,
-    ASSET_SCRIPT = 6,
-    ASSET_FONT = 7,
-    ASSET_TIMELINE = 8,
-    ASSET_SHADER = 10,
-};
-
-int32_t AssetType(const char* name) {
-    if (!name) return ASSET_UNKNOWN;
-    struct Kind {
-        int32_t (*find)(const char*);
-        int32_t type;
-    };
-    // Objects come first here, unlike the index look-up.
-    static const Kind kKinds[] = {
-        {Object_FindByName, ASSET_OBJECT},
-        {Sprite_Find, ASSET_SPRITE},
-        {SoundAssets_Find, ASSET_SOUND},
-        {Audio_Find, ASSET_SOUND},
-        {Background_Find, ASSET_BACKGROUND},
-        {Path_Find, ASSET_PATH},
-        {Font_Find, ASSET_FONT},
-        {TimeLine_Find, ASSET_TIMELINE},
-        {Script_Find, ASSET_SCRIPT},
-        {Room_Find, ASSET_ROOM},
-        {Shader_Find, ASSET_SHADER},
-    };
-    for (const Kind& k : kKinds)
-        if (k.find(name) >= 0) return k.type;
-    return ASSET_UNKNOWN;
-}
-
 void AssetGetType(RValue& result, CInstance*, CInstance*, int, Args args) {
-    result = RValue::Real(AssetType(GetArgString(args, 0)));
+    result = RValue::Real(ResourceAsset_Type(GetArgString(args, 0)));
 }
 
 }  // namespace

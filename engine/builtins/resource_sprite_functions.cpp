@@ -172,6 +172,7 @@ void SpriteDelete(RValue& result, CInstance*, CInstance*, int, Args args) {
         result = RValue::Real(-1);
         return;
     }
+    ResourceNames_Changed();
     result = RValue::Real(Sprite_Delete(index) ? 1 : 0);
 }
 void SpriteDuplicate(RValue& result, CInstance*, CInstance*, int, Args args) {
@@ -226,6 +227,7 @@ void SpriteAssign(RValue&, CInstance*, CInstance*, int, Args args) {
         return;
     }
     if (RefusedKinds("sprite_assign", *Sprite_Data(to), *Sprite_Data(from))) return;
+    ResourceNames_Changed();
     if (!Sprite_Assign(to, from)) RaiseError("Error assigning a sprite.", false);
     NotifyChanged(to);
 }

@@ -57,6 +57,7 @@ void SpriteReplace(RValue& result, CInstance*, CInstance*, int argc, Args args) 
     if (!Sprite_Exists(index)) return;
     const char* name = GetArgString(args, 1);
     const int32_t count = GetArgInt32(args, 2);
+    ResourceNames_Changed();
     bool ok = false;
     if (argc == 7) {
         ok = Sprite_Replace(index, name, count, true, Flag(args, 3), Flag(args, 4), true,
@@ -238,6 +239,7 @@ void SpriteAddAlpha(RValue& result, CInstance*, CInstance*, int, Args args) {
 }
 // The replacement happens; the answer is -1 whatever its outcome.
 void SpriteReplaceAlpha(RValue& result, CInstance*, CInstance*, int, Args args) {
+    ResourceNames_Changed();
     Sprite_ReplaceAlpha(GetArgInt32(args, 0), GetArgString(args, 1), GetArgInt32(args, 2),
                         Flag(args, 3), Flag(args, 4), GetArgInt32(args, 5), GetArgInt32(args, 6));
     result = RValue::Real(-1);

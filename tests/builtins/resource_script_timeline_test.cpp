@@ -119,6 +119,38 @@ TEST_F(ResourceScriptTest, AssetLookUpsFollowTheirOwnPrecedence) {
     }
 }
 
+// The name index answers what asking each table in turn answers, names held
+// twice and assets deleted or added after a look-up included.
+TEST_F(ResourceScriptTest, TheNameIndexAgreesWithEveryTablesOwnLookUp) {
+    for (int i = 0; i < 2; ++i) {
+        vtwriter::PathDesc p;
+        p.name = "twice";
+        game.file.paths.push_back(p);
+        game.AddScript("scr_twice", RecordArguments);
+    }
+    game.file.AddTimeline("twice", {1});
+    game.file.AddRoom("rm_only");
+    LoadGame();
+    const std::vector<std::string> names = {"twice",   "scr_twice", "thing",     "spr_only",
+                                            "tl_walk", "rm_only",   "scr_count", "none"};
+    const auto agree = [&](const char* when) {
+        for (const std::string& name : names) {
+            RValue direct;
+            FindConstant(name.c_str(), &direct);
+            EXPECT_EQ(Call("asset_get_index", {S(name)}), ResultText(direct)) << name << when;
+        }
+    };
+    agree(" after the load");
+    EXPECT_EQ(Call("asset_get_type", {S("twice")}), "5");  // a path before a timeline
+    CallBuiltin("path_delete", {N(0)});
+    CallBuiltin("path_delete", {N(1)});
+    agree(" after deleting the paths");
+    EXPECT_EQ(Call("asset_get_type", {S("twice")}), "8");
+    CallBuiltin("room_add");
+    EXPECT_EQ(Call("asset_get_index", {S("__newroom1")}), "1");
+    agree(" after adding a room");
+}
+
 TEST_F(ResourceScriptTest, FontsAnswerForMissingOnesAndSpriteFontsNeedTheirSprite) {
     LoadGame();
     struct Row {
