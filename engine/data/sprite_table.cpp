@@ -12,7 +12,6 @@
 #include "engine/runtime/data_view.h"
 #include "engine/runtime/header_flags.h"
 #include "engine/support/async_requests.h"
-#include "engine/support/ds_map.h"
 #include "engine/support/http_bridge.h"
 
 CSpriteHooks SpriteHooks;
@@ -85,11 +84,6 @@ CSprite& SlotSprite(int32_t index) {
     return *slot;
 }
 
-bool WebAddress(const char* name) {
-    return name &&
-           (std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0);
-}
-
 // What a download must know when it completes: the slot it fills (found
 // again by index, so a slot deleted meanwhile is left alone) and the
 // arguments of the call that started it.
@@ -129,14 +123,7 @@ int32_t DownloadLoaded(HTTP_REQ_CONTEXT* r, void* userData, int32_t* map) {
             }
         }
     }
-    const DsMapPair pairs[] = {
-        {"filename", 0.0, d->url.c_str()},
-        {"id", static_cast<double>(d->index), nullptr},
-        {"http_status", static_cast<double>(r->httpStatus), nullptr},
-        {"status", received > 0 ? 0.0 : -1.0, nullptr},
-    };
-    *map = CreateDsMapFromPairs(pairs, 4);
-    return ASYNC_EVENT_IMAGE_LOADED;
+    return ResourceImageLoadedEvent(d->url, d->index, r->httpStatus, received, map);
 }
 
 void FreeDownload(HTTP_REQ_CONTEXT* r) {
@@ -226,7 +213,7 @@ int32_t Sprite_AddNew() {
 
 int32_t Sprite_Add(const char* name, int32_t count, bool precise, bool transparent, bool smooth,
                    bool preload, int32_t xorigin, int32_t yorigin) {
-    if (WebAddress(name)) {
+    if (ResourceIsWebAddress(name)) {
         const int32_t index = Sprite_AddNew();
         StartDownload(
             {name, index, count, precise, transparent, smooth, preload, xorigin, yorigin});
@@ -246,7 +233,7 @@ int32_t Sprite_Add(const char* name, int32_t count, bool precise, bool transpare
 
 bool Sprite_Replace(int32_t index, const char* name, int32_t count, bool precise, bool transparent,
                     bool smooth, bool preload, int32_t xorigin, int32_t yorigin) {
-    if (InRange(index) && WebAddress(name)) {
+    if (InRange(index) && ResourceIsWebAddress(name)) {
         SlotSprite(index);
         if (!Sprites.names[static_cast<size_t>(index)]) {
             char fresh[256];
