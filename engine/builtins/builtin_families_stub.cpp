@@ -2,5 +2,4 @@
 
 void InitGraphicFunctions() {}
 void InitActionFunctions() {}
-void InitResourceFunctions() {}
 void Init3DFunctions() {}

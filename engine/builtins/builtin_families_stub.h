@@ -2,7 +2,6 @@
 // registration does nothing until its family is built and replaces it.
 #pragma once
 
-void InitGraphicFunctions();   // "Graphic.."
-void InitActionFunctions();    // "Action.."
-void InitResourceFunctions();  // "Resource.."
-void Init3DFunctions();        // "3D.."
+void InitGraphicFunctions();  // "Graphic.."
+void InitActionFunctions();   // "Action.."
+void Init3DFunctions();       // "3D.."

@@ -225,8 +225,10 @@ TEST_F(RunnerProcessTest, ListBuiltinsPrintsTheTableTheDataFileGets) {
     EXPECT_TRUE(has(layerRows, {"Particle..", "part_system_layer", "2", ""}));
     EXPECT_FALSE(has(legacy, {"Particle..", "part_system_layer", "2", ""}));
     // 22 gesture names, 3 particle-layer names and 4 virtual-keyboard names
-    // in; instance_create and the 14 joystick names out.
-    EXPECT_EQ(layerRows.size(), legacy.size() + 22 + 3 + 4 - 1 - 14);
+    // in; instance_create and the 14 joystick names out. The Resource family
+    // adds the three sprite speed names and the room viewport and camera
+    // names (seven) and drops the two object depth names and room_set_view.
+    EXPECT_EQ(layerRows.size(), legacy.size() + 22 + 3 + 4 - 1 - 14 + 7 - 3);
 
     // A file that cannot be read: its message, status 1 and no table.
     std::ofstream(table, std::ios::trunc);
