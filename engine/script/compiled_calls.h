@@ -29,8 +29,8 @@ class CInstance;
 // number passed. The result is released and set to undefined first. An index
 // outside the built-in table raises "built-in %s is not available" and leaves
 // the result undefined. An extension function's index (500000 + id) calls it
-// on copies of the arguments: the result is the function's (undefined for an
-// unbound id). Returns result.
+// on copies of the arguments: the result is the function's; an unbound id
+// raises the error above. Returns result.
 RValue* CallBuiltinByIndex(CInstance* self, CInstance* other, RValue* result, int argc, int index,
                            RValue** args);
 // The same error for a reference whose name no registry had at binding.
