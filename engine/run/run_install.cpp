@@ -6,6 +6,10 @@
 #include "engine/graphics/debug_overlay.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/view_input.h"
+#include "engine/room/layers.h"
+#include "engine/room/room.h"
+#include "engine/room/room_draw.h"
+#include "engine/room/run_rooms.h"
 #include "engine/room/window_mapping.h"
 #include "engine/run/dialog_panels.h"
 #include "engine/run/dialog_requests.h"
@@ -13,10 +17,6 @@
 #include "engine/run/gestures.h"
 #include "engine/run/input_state.h"
 #include "engine/run/instance_commands.h"
-#include "engine/room/layers.h"
-#include "engine/room/room.h"
-#include "engine/room/run_rooms.h"
-#include "engine/room/room_draw.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/chash.h"
 #include "engine/runtime/instance.h"
@@ -76,6 +76,9 @@ void Run_Install() {
         *rx = static_cast<float>(ix);
         *ry = static_cast<float>(iy);
     };
+    // Gesture positions in GUI space go through the same transform as the
+    // device mice's GUI positions.
+    GestureHooks.windowToGui = GUI_DeviceToGui;
     LayerHooks.destroyInstances = [](int32_t id) {
         Command_InstanceDestroy(InstanceIdMap().Find(id));
     };
