@@ -28,8 +28,9 @@ bool ReadGlobal(const char* name, RValue* out) {
     if (!name || !g_pGlobal) return false;
     const int32_t builtin = FindBuiltinVariable(name);
     if (builtin >= 0) {
+        // A global built-in ignores the object it is read for: none is given.
         if (IsInstanceBuiltin(builtin)) return false;
-        return GetVariableById(g_pGlobal, builtin, BUILTIN_NO_INDEX, out);
+        return GetVariableById(nullptr, builtin, BUILTIN_NO_INDEX, out);
     }
     const int32_t slot = FindVariableSlot(g_pGlobal, name);
     if (slot < 0) return false;
@@ -85,7 +86,7 @@ MISC_BUILTIN(F_VariableGlobalSet) {
         // An instance built-in has no global to write; a read-only global
         // built-in refuses the write itself.
         if (!IsInstanceBuiltin(builtin))
-            SetVariableById(g_pGlobal, builtin, BUILTIN_NO_INDEX, &args[1]);
+            SetVariableById(nullptr, builtin, BUILTIN_NO_INDEX, &args[1]);
         return;
     }
     const int32_t slot = GetOrAddVariableSlot(g_pGlobal, name);

@@ -38,7 +38,8 @@ const char* vt_repeat(const char* text, double n) {
     return g_text.c_str();
 }
 // Overwrites the text it was given, as a careless library might.
-double vt_scribble(char* text) {
+double vt_scribble(const char* given) {
+    char* text = const_cast<char*>(given);
     const size_t length = text ? std::strlen(text) : 0;
     if (text) std::memset(text, 'X', length);
     return static_cast<double>(length);
