@@ -121,11 +121,10 @@ void* External_LoadLibrary(const char* name, std::string* path) {
 
 int32_t External_Define(const char* library, const char* function, int32_t callType,
                         int32_t argumentCount, const bool* argumentIsText, bool resultIsText) {
-    if (argumentCount < 0 || argumentCount > EXTERNAL_MAX_ARGUMENTS) return -1;
-    if (argumentCount > EXTERNAL_MAX_MIXED_ARGUMENTS)
-        for (int32_t i = 0; i < argumentCount; ++i)
-            if (argumentIsText[i]) return -1;
-    if (!library || !function) return -1;
+    // The limits: at most 16 arguments, texts only among the first four.
+    const ExternalInvoker invoke =
+        External_FindInvoker(argumentCount, argumentIsText, resultIsText);
+    if (!invoke || !library || !function) return -1;
     std::string path;
     void* handle = External_LoadLibrary(library, &path);
     // A name with an extension of another platform ("x.dll") is tried as
@@ -152,41 +151,61 @@ int32_t External_Define(const char* library, const char* function, int32_t callT
     entry->address = address;
     entry->callType = callType;
     entry->argumentCount = argumentCount;
-    for (int32_t i = 0; i < argumentCount; ++i) entry->argumentIsText[i] = argumentIsText[i];
+    for (int32_t i = 0; i < argumentCount; ++i) {
+        entry->argumentIsText[i] = argumentIsText[i];
+        entry->anyText = entry->anyText || argumentIsText[i];
+    }
     entry->resultIsText = resultIsText;
+    entry->invoke = invoke;
     ExternalFunctions.entries.push_back(std::move(entry));
     if (std::strstr(function, "RegisterCallbacks")) External_RegisterCallbacks(address);
     return static_cast<int32_t>(ExternalFunctions.entries.size() - 1);
 }
 
-void External_Call(int32_t index, int32_t argc, const RValue* args, RValue* result) {
-    if (index < 0 || static_cast<size_t>(index) >= ExternalFunctions.entries.size()) {
-        *result = RValue::Real(0);
-        return;
-    }
-    const CExternalFunction& f = *ExternalFunctions.entries[index];
-    if (argc != f.argumentCount || !f.handle) {
-        *result = RValue::Real(0);
-        return;
-    }
-    double numbers[EXTERNAL_MAX_ARGUMENTS] = {};
+namespace {
+
+// The text forms of the arguments, each text a copy the call may write into.
+struct TextArguments {
     std::string copies[EXTERNAL_MAX_MIXED_ARGUMENTS];
-    const char* texts[EXTERNAL_MAX_ARGUMENTS] = {};
-    for (int32_t i = 0; i < argc; ++i) {
-        if (!f.argumentIsText[i]) {
-            numbers[i] = NumberOf(args[i]);
-        } else if (args[i].Kind() == VALUE_STRING) {
-            copies[i] = args[i].pString ? args[i].pString->Text() : "";
-            texts[i] = copies[i].c_str();
-        } else if (args[i].Kind() == VALUE_PTR) {
-            texts[i] = static_cast<const char*>(args[i].ptr);
+    const char* pointers[EXTERNAL_MAX_MIXED_ARGUMENTS] = {};
+
+    void Fill(const CExternalFunction& f, const RValue* args) {
+        for (int32_t i = 0; i < f.argumentCount; ++i) {
+            if (!f.argumentIsText[i]) continue;
+            if (args[i].Kind() == VALUE_STRING) {
+                copies[i] = args[i].pString ? args[i].pString->Text() : "";
+                pointers[i] = copies[i].c_str();
+            } else if (args[i].Kind() == VALUE_PTR) {
+                pointers[i] = static_cast<const char*>(args[i].ptr);
+            }
         }
     }
+};
+
+}  // namespace
+
+void External_Call(int32_t index, int32_t argc, const RValue* args, RValue* result) {
+    const CExternalFunction* f =
+        index >= 0 && static_cast<size_t>(index) < ExternalFunctions.entries.size()
+            ? ExternalFunctions.entries[index].get()
+            : nullptr;
+    if (!f || argc != f->argumentCount || !f->handle) {
+        *result = RValue::Real(0);
+        return;
+    }
+    double numbers[EXTERNAL_MAX_ARGUMENTS];
+    for (int32_t i = 0; i < argc; ++i) numbers[i] = f->argumentIsText[i] ? 0.0 : NumberOf(args[i]);
     double real = 0.0;
     const char* text = nullptr;
-    External_Invoke(f, numbers, texts, &real, &text);
+    if (f->anyText) {
+        TextArguments texts;
+        texts.Fill(*f, args);
+        f->invoke(f->address, numbers, texts.pointers, &real, &text);
+    } else {
+        f->invoke(f->address, numbers, nullptr, &real, &text);
+    }
     // The arguments may share storage with the result: it is written last.
-    if (f.resultIsText)
+    if (f->resultIsText)
         SetStringValue(result, text ? text : "");
     else
         *result = RValue::Real(real);

@@ -23,6 +23,11 @@ constexpr int32_t EXTERNAL_MAX_ARGUMENTS = 16;
 // Texts may be mixed with reals only up to this many arguments.
 constexpr int32_t EXTERNAL_MAX_MIXED_ARGUMENTS = 4;
 
+// Makes the native call of one signature: the address, the arguments as
+// numbers and as texts (each position read in its own type), the result.
+using ExternalInvoker = void (*)(void* address, const double* numbers, const char* const* texts,
+                                 double* realResult, const char** textResult);
+
 struct CExternalFunction {
     std::string libraryPath;  // the resolved path the library was opened with
     void* handle = nullptr;   // null once the library has been freed
@@ -32,6 +37,8 @@ struct CExternalFunction {
     int32_t argumentCount = 0;
     bool argumentIsText[EXTERNAL_MAX_ARGUMENTS] = {};
     bool resultIsText = false;
+    bool anyText = false;  // some argument is a text
+    ExternalInvoker invoke = nullptr;
 };
 
 // Indexes are handed out in definition order from 0 and never reused.
@@ -65,8 +72,9 @@ void External_FreeAll();
 // Test and shutdown: unbinds and closes everything and empties the table.
 void External_Reset();
 
-// The raw native call of an entry on prepared arguments (external_calls.cpp).
-void External_Invoke(const CExternalFunction& f, const double* numbers, const char* const* texts,
-                     double* realResult, const char** textResult);
+// The routine of a signature (external_calls.cpp); null for one the limits
+// refuse.
+ExternalInvoker External_FindInvoker(int32_t argumentCount, const bool* argumentIsText,
+                                     bool resultIsText);
 // The four services handed over by "RegisterCallbacks" (external_services.cpp).
 void External_RegisterCallbacks(void* address);
