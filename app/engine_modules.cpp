@@ -30,7 +30,7 @@
 #include "engine/data/timeline.h"
 #include "engine/effects/effects_install.h"
 #include "engine/effects/motion_planning.h"
-#include "engine/effects/particle_stub.h"
+#include "engine/effects/particles.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/graphics_install.h"
