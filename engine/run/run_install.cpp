@@ -3,6 +3,7 @@
 #include "engine/audio/audio_voices.h"
 #include "engine/data/runner_load.h"
 #include "engine/effects/motion_planning.h"
+#include "engine/effects/particles.h"
 #include "engine/graphics/debug_overlay.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/view_input.h"
@@ -19,6 +20,7 @@
 #include "engine/run/instance_commands.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/chash.h"
+#include "engine/runtime/header_flags.h"
 #include "engine/runtime/instance.h"
 #include "engine/script/error_report.h"
 #include "engine/script/running_room.h"
@@ -83,5 +85,11 @@ void Run_Install() {
         Command_InstanceDestroy(InstanceIdMap().Find(id));
     };
     LayerHooks.fps = [] { return FrameLoop.timing.GetFPS(); };
+    // Effects scale to the game speed in the layer format, else the room's.
+    Particles.hooks.speed = [] {
+        if (Header_IsSecondGeneration()) return static_cast<int32_t>(FrameLoop.timing.GetFPS());
+        return RunRooms.current ? RunRooms.current->m_speed : 30;
+    };
+    Particles.hooks.measuredFps = [] { return RunState.fps; };
     RoomDraw.cursorSprite = [] { return RunState.cursorSprite; };
 }

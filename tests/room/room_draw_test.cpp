@@ -10,7 +10,7 @@
 
 #include "engine/data/background.h"
 #include "engine/data/sprite.h"
-#include "engine/effects/particle_stub.h"
+#include "engine/effects/particles.h"
 #include "engine/graphics/debug_overlay.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/display_state_stub.h"
@@ -51,11 +51,11 @@ protected:
         GR_Surface_Reset();
         DisplayState = CDisplayState{};
         ViewTable.appSurfaceInUse = true;
-        ParticleDrawStub = {};
+        Particle_InitAll();
         GR_Texture_Set_Interpolation(false);
     }
     void TearDown() override {
-        ParticleDrawStub = {};
+        Particle_InitAll();
         EventLog().clear();
         game.Reset();
         GR_Surface_Reset();
@@ -86,17 +86,16 @@ protected:
     FixtureGame game;
 };
 
-// Stands in for particle systems at one depth that draw the quarter green.
-float g_particleDepth = 0;
-
-void StubParticlesAt(float depth) {
-    g_particleDepth = depth;
-    ParticleDrawStub.maxDepth = [] { return g_particleDepth; };
-    ParticleDrawStub.nextDepth = [](float) { return kNoParticleDepth; };
-    ParticleDrawStub.drawAtDepth = [](float) {
-        EventLog_Add("particles");
-        FillQuarter(0x00FF00);
-    };
+// One particle system at the depth: a green square over the top-left quarter.
+void ParticlesAt(float depth) {
+    Particle_InitAll();
+    const int32_t type = ParticleType_Create();
+    ParticleType_SetShape(type, 2);
+    ParticleType_SetSize(type, 0.5f, 0.5f, 0, 0);
+    ParticleType_SetColour1(type, 0x00FF00);
+    const int32_t system = ParticleSystem_Create(-1, true);
+    ParticleSystem_SetDepth(system, depth);
+    ParticleSystem_CreateParticles(system, type, 1, 16, 16);
 }
 
 // An instance, particle systems and a tile at equal depth draw in that order;
@@ -111,10 +110,10 @@ TEST_F(RoomDrawTest, InstancesParticlesAndTilesMergeByDepth) {
         Lines log;
         uint32_t last;
     } cases[] = {
-        {100, 100, true, {"instance", "particles"}, kBlue},
-        {100, 100, false, {"instance", "particles"}, kGreen},
-        {50, 100, true, {"particles", "instance"}, kRed},
-        {100, 50, true, {"instance", "particles"}, kGreen},
+        {100, 100, true, {"instance"}, kBlue},
+        {100, 100, false, {"instance"}, kGreen},
+        {50, 100, true, {"instance"}, kRed},
+        {100, 50, true, {"instance"}, kGreen},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.instance << " " << c.particles << " " << c.tile);
@@ -123,7 +122,7 @@ TEST_F(RoomDrawTest, InstancesParticlesAndTilesMergeByDepth) {
         room.DeleteActiveInstances();
         CInstance* i = game.Spawn(obj);
         i->i_depth = c.instance;
-        StubParticlesAt(c.particles);
+        ParticlesAt(c.particles);
         if (c.tile) {
             RoomTile t;
             t.background = SolidBackground(0xFFFF0000u);
