@@ -145,6 +145,22 @@ TEST_F(SurfaceBuiltins, TheApplicationSurfaceResizesAtTheNextFrameAndIsNotFreed)
     Surfaces.applicationSurface = kApplicationSurfaceNone;
 }
 
+// Drawn the way up it was drawn into: the surface's top row at the top.
+TEST_F(SurfaceBuiltins, ASurfaceIsDrawnTheWayUpItWasDrawnInto) {
+    const int32_t id = Filled(8, 8, 0x00FF00, 1);
+    ASSERT_EQ(Call("surface_set_target", {N(id)}), 1);
+    CallBuiltin("draw_set_colour", {N(0x0000FF)});
+    CallBuiltin("draw_rectangle", {N(0), N(0), N(7), N(1), N(0)});
+    CallBuiltin("draw_set_colour", {N(0xFFFFFF)});
+    ASSERT_EQ(Call("surface_reset_target"), 1);
+    EXPECT_EQ(Call("surface_getpixel", {N(id), N(3), N(0)}), 255);
+    EXPECT_EQ(Call("surface_getpixel", {N(id), N(3), N(7)}), 0x00FF00);
+    CallBuiltin("draw_surface", {N(id), N(20), N(20)});
+    const std::vector<uint8_t> screen = Screen();
+    EXPECT_TRUE(Near(screen, kSize, 23, 20, kRed));
+    EXPECT_TRUE(Near(screen, kSize, 23, 27, kGreen));
+}
+
 TEST_F(SurfaceBuiltins, SurfacesDrawScaledStretchedAndTiled) {
     const int32_t id = Filled(4, 4, 0x0000FF, 1);
     CallBuiltin("draw_surface_ext", {N(id), N(10), N(10), N(2), N(2), N(0), N(0xFFFFFF), N(1)});
