@@ -224,17 +224,15 @@ int main(int argc, char** argv) {
         CallBuiltin(g_resetTarget, nullptr, nullptr, result);
         End_Frame(false);
     }
-    // The raw pairs reuse the rectangle program's attribute layout.
-    g_rawRectangle.Begin();
-    g_rawRectangle.Frame();
-    vtgl::UseProgram(0);
+    // The raw runs come last: they bind programs of their own behind the
+    // renderer's back, which would leave its cached bindings wrong.
     struct Run {
         const char* name;
         void (*fn)(benchmark::State&);
     };
     for (const Run r :
-         {Run{"BM_TableSpriteExt", BM_TableSpriteExt}, Run{"BM_RawSpriteExt", BM_RawSpriteExt},
-          Run{"BM_TableTargetPairs", BM_TableTargetPairs},
+         {Run{"BM_TableSpriteExt", BM_TableSpriteExt},
+          Run{"BM_TableTargetPairs", BM_TableTargetPairs}, Run{"BM_RawSpriteExt", BM_RawSpriteExt},
           Run{"BM_RawTargetPairs", BM_RawTargetPairs}})
         benchmark::RegisterBenchmark(r.name, r.fn)->Unit(benchmark::kMillisecond)->Repetitions(5);
     RatioReporter reporter;
