@@ -22,8 +22,8 @@
 #include "engine/runtime/engine.h"
 #include "engine/runtime/ref_array.h"
 #include "engine/runtime/timing.h"
-#include "engine/shell/shell_install.h"
 #include "engine/shell/window_delegate.h"
+#include "engine/shell/window_glue.h"
 #include "tests/common/builtin_call.h"
 #include "tests/common/file_areas.h"
 #include "tests/common/graphics_fixture.h"
@@ -53,7 +53,19 @@ protected:
         WindowDelegate_Reset();
         CommandLine_Settings().headless = false;
         GR_GL_Set_Display_Size(640, 480);
-        Shell_Install();
+        // The shell's window glue only (its other hooks stay out of the
+        // process's later tests).
+        WindowHooks.hideMouseCursor = HideMouseCursorM;
+        WindowHooks.showMouseCursor = ShowMouseCursorM;
+        WindowHooks.getScreenList = GetScreenListM;
+        WindowHooks.setWindowSize = SetWindowSizeM;
+        WindowHooks.setWindowPosition = SetWindowPositionM;
+        WindowHooks.getWindowX = GetWindowXM;
+        WindowHooks.getWindowY = GetWindowYM;
+        WindowHooks.setMousePosition = SetMousePositionM;
+        WindowHooks.setWindowCaption = SetWindowCaptionM;
+        WindowHooks.setWindowLimits = SetWindowLimitsM;
+        WindowHooks.setWindowCursor = SetWindowCursorM;
         FreeBuiltinFunctions();
         InitGraphicFunctions();
     }
