@@ -2,6 +2,7 @@
 #include "engine/builtins/builtin_families.h"
 
 #include "engine/builtins/buffer_builtins.h"
+#include "engine/builtins/d3d_builtins.h"
 #include "engine/builtins/builtin_families_stub.h"
 #include "engine/builtins/ds_builtins.h"
 #include "engine/builtins/file_builtins.h"

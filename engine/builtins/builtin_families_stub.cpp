@@ -5,7 +5,6 @@
 void InitActionFunctions() {}
 void InitResourceFunctions() {}
 void InitInteractionFunctions() {}
-void Init3DFunctions() {}
 // The family's names are not registered yet; the gamepad layer it starts at
 // the end of its registration is.
 void InitGamepadFunctions() {

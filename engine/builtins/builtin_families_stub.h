@@ -5,5 +5,4 @@
 void InitActionFunctions();       // "Action.."
 void InitResourceFunctions();     // "Resource.."
 void InitInteractionFunctions();  // "Interaction.."
-void Init3DFunctions();           // "3D.."
 void InitGamepadFunctions();      // "Gamepad.."
