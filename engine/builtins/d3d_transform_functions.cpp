@@ -199,7 +199,8 @@ D3D_BUILTIN(F_MatrixBuildPerspectiveFov) {
         return;
     }
     float m[16];
-    Matrix_PerspectiveFov(m, fov, aspect, F(args, 2), F(args, 3));
+    // Degrees to radians by the single-precision factor.
+    Matrix_PerspectiveFov(m, fov * 0.0174532924f, aspect, F(args, 2), F(args, 3));
     SetMatrixResult(result, m);
 }
 
