@@ -10,14 +10,14 @@
 
 namespace {
 
-using StateBuiltins = D3DBuiltinsTest;
-using LayerStateBuiltins = D3DLayerBuiltinsTest;
+using D3DStateBuiltins = D3DBuiltinsTest;
+using D3DLayerStateBuiltins = D3DLayerBuiltinsTest;
 
 uint32_t Rs(int32_t id) {
     return RenderStateManager.GetRenderState(id);
 }
 
-TEST_F(StateBuiltins, EnteringThreeDModeForcesDepthTestAndPerspective) {
+TEST_F(D3DStateBuiltins, EnteringThreeDModeForcesDepthTestAndPerspective) {
     Call("d3d_set_hidden", {N(1)});
     EXPECT_EQ(Rs(kRsZTestEnable), 0u);  // outside 3D mode
     EXPECT_EQ(Call("d3d_start"), 1);
@@ -36,7 +36,7 @@ TEST_F(StateBuiltins, EnteringThreeDModeForcesDepthTestAndPerspective) {
     EXPECT_EQ(Rs(kRsZTestEnable), 0u);
 }
 
-TEST_F(StateBuiltins, TheTwoDDepthMovesOnlyInThreeDModeAndIsClamped) {
+TEST_F(D3DStateBuiltins, TheTwoDDepthMovesOnlyInThreeDModeAndIsClamped) {
     Call("d3d_set_depth", {N(20000)});
     EXPECT_EQ(MatrixState.depth, 0);
     Call("d3d_start");
@@ -46,7 +46,7 @@ TEST_F(StateBuiltins, TheTwoDDepthMovesOnlyInThreeDModeAndIsClamped) {
     EXPECT_EQ(MatrixState.depth, -123.5f);
 }
 
-TEST_F(StateBuiltins, SwitchesRequestTheirRenderStates) {
+TEST_F(D3DStateBuiltins, SwitchesRequestTheirRenderStates) {
     struct Row {
         const char* name;
         double arg;
@@ -65,7 +65,7 @@ TEST_F(StateBuiltins, SwitchesRequestTheirRenderStates) {
     }
 }
 
-TEST_F(StateBuiltins, FogEndsAreSixteenBitAndColoursRoundToEven) {
+TEST_F(D3DStateBuiltins, FogEndsAreSixteenBitAndColoursRoundToEven) {
     Call("d3d_set_fog", Ns({1, 255.5, 10, 40000}));
     EXPECT_EQ(Rs(kRsFogEnable), 1u);
     EXPECT_EQ(Rs(kRsFogMode), 3u);
@@ -81,7 +81,7 @@ TEST_F(StateBuiltins, FogEndsAreSixteenBitAndColoursRoundToEven) {
     EXPECT_EQ(RenderStateFloat(Rs(kRsFogEnd)), 100.0f);
 }
 
-TEST_F(StateBuiltins, LightsGoToTheRendererAndBadIndicesChangeNothing) {
+TEST_F(D3DStateBuiltins, LightsGoToTheRendererAndBadIndicesChangeNothing) {
     Call("d3d_light_define_point", Ns({2, 10, 20, 30, -5, 0x0000FF}));
     const ShaderLight& l = Shaders.lights[2];
     EXPECT_EQ(l.type, 1);
@@ -105,7 +105,7 @@ TEST_F(StateBuiltins, LightsGoToTheRendererAndBadIndicesChangeNothing) {
     EXPECT_NEAR(Shaders.ambient[0], 0x30 / 255.0, 1e-6);
 }
 
-TEST_F(LayerStateBuiltins, LightCopiesReadBackAsDefined) {
+TEST_F(D3DLayerStateBuiltins, LightCopiesReadBackAsDefined) {
     EXPECT_EQ(Call("draw_light_get_ambient"), 4294967295.0);
     Call("draw_light_define_ambient", {N(-2)});
     EXPECT_EQ(Call("draw_light_get_ambient"), 4294967294.0);
@@ -128,7 +128,7 @@ TEST_F(LayerStateBuiltins, LightCopiesReadBackAsDefined) {
     EXPECT_EQ(DrawColour.colour, 0xFFFFFFFFu);
 }
 
-TEST_F(LayerStateBuiltins, GpuSettersAndGettersByRow) {
+TEST_F(D3DLayerStateBuiltins, GpuSettersAndGettersByRow) {
     CallBuiltin("gpu_set_blendenable", {N(0.7)});
     EXPECT_EQ(Rs(kRsBlendEnable), 0u);  // truncated
     CallBuiltin("gpu_set_zwriteenable", {N(0.7)});
@@ -169,7 +169,7 @@ TEST_F(LayerStateBuiltins, GpuSettersAndGettersByRow) {
     EXPECT_EQ(Call("gpu_get_texrepeat"), 1);
 }
 
-TEST_F(LayerStateBuiltins, TheStateMapRoundTripsAndNamesStagesByNumber) {
+TEST_F(D3DLayerStateBuiltins, TheStateMapRoundTripsAndNamesStagesByNumber) {
     CallBuiltin("gpu_set_cullmode", {N(1)});
     const int32_t map = static_cast<int32_t>(Call("gpu_get_state"));
     const std::string before = DsMapText(map);
@@ -194,7 +194,7 @@ TEST_F(LayerStateBuiltins, TheStateMapRoundTripsAndNamesStagesByNumber) {
     EXPECT_TRUE(Raised("gpu_set_state() - ds_map index is invalid"));
 }
 
-TEST_F(LayerStateBuiltins, TheStateStackHoldsThirtyTwoLevels) {
+TEST_F(D3DLayerStateBuiltins, TheStateStackHoldsThirtyTwoLevels) {
     for (int i = 0; i < 33; ++i) {
         CallBuiltin("gpu_set_alphatestref", {N(i)});
         Call("gpu_push_state");

@@ -7,8 +7,8 @@
 
 namespace {
 
-using TransformBuiltins = D3DBuiltinsTest;
-using MatrixStackBuiltins = D3DLayerBuiltinsTest;
+using D3DTransformBuiltins = D3DBuiltinsTest;
+using D3DMatrixStackBuiltins = D3DLayerBuiltinsTest;
 
 void ExpectNear(const std::vector<double>& got, const std::vector<double>& want, const char* what) {
     ASSERT_EQ(got.size(), want.size()) << what;
@@ -19,7 +19,7 @@ std::vector<double> Vertex(double x, double y, double z) {
     return D3DBuiltinsTest::Reals(CallBuiltin("d3d_transform_vertex", {N(x), N(y), N(z)}));
 }
 
-TEST_F(TransformBuiltins, SetReplacesAndAddAppliesAfterWhatIsThere) {
+TEST_F(D3DTransformBuiltins, SetReplacesAndAddAppliesAfterWhatIsThere) {
     Call("d3d_transform_set_rotation_z", {N(90)});
     ExpectNear(Vertex(1, 0, 0), {0, -1, 0}, "turned");
     Call("d3d_transform_add_translation", Ns({5, 0, 0}));
@@ -36,7 +36,7 @@ TEST_F(TransformBuiltins, SetReplacesAndAddAppliesAfterWhatIsThere) {
     ExpectNear(Vertex(7, 8, 9), {7, 8, 9}, "identity");
 }
 
-TEST_F(TransformBuiltins, AnAxisRotationAboutXOfAnyLengthIsRotationX) {
+TEST_F(D3DTransformBuiltins, AnAxisRotationAboutXOfAnyLengthIsRotationX) {
     for (double angle : {30.0, -75.0, 180.0}) {
         Call("d3d_transform_set_rotation_x", {N(angle)});
         const std::vector<double> x = World();
@@ -55,7 +55,7 @@ TEST_F(TransformBuiltins, AnAxisRotationAboutXOfAnyLengthIsRotationX) {
     ExpectNear(Vertex(0, 0, 0), {1, 0, 0}, "moved then turned about z");
 }
 
-TEST_F(TransformBuiltins, TheStackHoldsFiftyOneMatricesAndRefusesTheFiftySecond) {
+TEST_F(D3DTransformBuiltins, TheStackHoldsFiftyOneMatricesAndRefusesTheFiftySecond) {
     EXPECT_EQ(Call("d3d_transform_stack_empty"), 1);
     for (int i = 0; i < 51; ++i) {
         Call("d3d_transform_set_translation", Ns({static_cast<double>(i), 0, 0}));
@@ -75,7 +75,7 @@ TEST_F(TransformBuiltins, TheStackHoldsFiftyOneMatricesAndRefusesTheFiftySecond)
     EXPECT_EQ(World()[12], 3);
 }
 
-TEST_F(TransformBuiltins, TopRestoresWithoutDroppingAndDiscardDropsWithoutRestoring) {
+TEST_F(D3DTransformBuiltins, TopRestoresWithoutDroppingAndDiscardDropsWithoutRestoring) {
     Call("d3d_transform_set_translation", Ns({1, 2, 3}));
     Call("d3d_transform_stack_push");
     for (int i = 0; i < 2; ++i) {
@@ -93,7 +93,7 @@ TEST_F(TransformBuiltins, TopRestoresWithoutDroppingAndDiscardDropsWithoutRestor
     EXPECT_EQ(Call("d3d_transform_stack_empty"), 1);
 }
 
-TEST_F(TransformBuiltins, MatrixBuildTurnsAboutYThenXThenZScalesAndMoves) {
+TEST_F(D3DTransformBuiltins, MatrixBuildTurnsAboutYThenXThenZScalesAndMoves) {
     auto Build = [](std::initializer_list<double> a) {
         return CallBuiltin("matrix_build", D3DBuiltinsTest::Ns(a));
     };
@@ -116,7 +116,7 @@ TEST_F(TransformBuiltins, MatrixBuildTurnsAboutYThenXThenZScalesAndMoves) {
     EXPECT_TRUE(Raised("Illegal argument count or type"));
 }
 
-TEST_F(TransformBuiltins, MatrixSetAndGetRoundTripAndRefuseBadMatrices) {
+TEST_F(D3DTransformBuiltins, MatrixSetAndGetRoundTripAndRefuseBadMatrices) {
     std::vector<double> values;
     for (int i = 0; i < 16; ++i) values.push_back(i + 0.1);
     CallBuiltin("matrix_set", {N(2), Array(values)});
@@ -140,7 +140,7 @@ TEST_F(TransformBuiltins, MatrixSetAndGetRoundTripAndRefuseBadMatrices) {
     EXPECT_TRUE(Raised("Illegal argument type"));
 }
 
-TEST_F(TransformBuiltins, ProjectionsAndTheirZeroChecks) {
+TEST_F(D3DTransformBuiltins, ProjectionsAndTheirZeroChecks) {
     ExpectNear(Reals(CallBuiltin("matrix_build_projection_ortho", Ns({640, 480, 1, 11}))),
                {2.0 / 640, 0, 0, 0, 0, 2.0 / 480, 0, 0, 0, 0, 0.1, 0, 0, 0, -0.1, 1}, "ortho");
     ExpectNear(Reals(CallBuiltin("matrix_build_projection_perspective", Ns({2, 4, 1, 3}))),
@@ -158,7 +158,7 @@ TEST_F(TransformBuiltins, ProjectionsAndTheirZeroChecks) {
                {0.5, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1.5, 1, 0, 0, -1.5, 0}, "fov");
 }
 
-TEST_F(TransformBuiltins, MatrixMultiplyAppliesTheFirstFirst) {
+TEST_F(D3DTransformBuiltins, MatrixMultiplyAppliesTheFirstFirst) {
     const RValue move = CallBuiltin("matrix_build", Ns({1, 0, 0, 0, 0, 0, 1, 1, 1}));
     const RValue turn = CallBuiltin("matrix_build", Ns({0, 0, 0, 0, 0, 90, 1, 1, 1}));
     const RValue both = CallBuiltin("matrix_multiply", {move, turn});
@@ -172,7 +172,7 @@ TEST_F(TransformBuiltins, MatrixMultiplyAppliesTheFirstFirst) {
     EXPECT_TRUE(Raised("Illegal matrix expected array with 16 elements"));
 }
 
-TEST_F(TransformBuiltins, TheFrustumCullsSpheresAgainstTheCamera) {
+TEST_F(D3DTransformBuiltins, TheFrustumCullsSpheresAgainstTheCamera) {
     // Before any build every plane is (-99999, -99999, -99999, 0).
     EXPECT_EQ(Call("frustum_test_sphere", Ns({0, 0, 0, 0})), 1);
     EXPECT_EQ(Call("frustum_test_sphere", Ns({1, 0, 0, 0})), 0);
@@ -195,7 +195,7 @@ TEST_F(TransformBuiltins, TheFrustumCullsSpheresAgainstTheCamera) {
             << r.x << " " << r.y << " " << r.z;
 }
 
-TEST_F(MatrixStackBuiltins, PushesMultiplyOntoTheTopAndTheFiftyFirstIsRefused) {
+TEST_F(D3DMatrixStackBuiltins, PushesMultiplyOntoTheTopAndTheFiftyFirstIsRefused) {
     EXPECT_EQ(Call("matrix_stack_is_empty"), 1);
     const RValue move = CallBuiltin("matrix_build", Ns({1, 0, 0, 0, 0, 0, 1, 1, 1}));
     const RValue turn = CallBuiltin("matrix_build", Ns({0, 0, 0, 0, 0, 90, 1, 1, 1}));
