@@ -36,6 +36,7 @@ protected:
         ResetAll();
         NullDeviceTest::TearDown();
     }
+public:
     static void ResetAll() {
         D3DLights_Reset();
         D3DMatrixStack_Reset();
@@ -57,8 +58,6 @@ protected:
         Primitive3D.count = 0;
         Primitive3D.capacity = 0;
     }
-
-public:
     static double Call(const char* name, std::vector<RValue> args = {}) {
         return CallBuiltin(name, std::move(args)).val;
     }
