@@ -2,7 +2,5 @@
 // registration does nothing until its family is built and replaces it.
 #pragma once
 
-void InitActionFunctions();       // "Action.."
-void InitResourceFunctions();     // "Resource.."
-void InitInteractionFunctions();  // "Interaction.."
-void InitGamepadFunctions();      // "Gamepad.."
+void InitActionFunctions();    // "Action.."
+void InitResourceFunctions();  // "Resource.."
