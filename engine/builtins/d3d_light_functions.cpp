@@ -123,8 +123,8 @@ D3D_BUILTIN(F_LightGet) {
     const float* v = l.type == 0 ? l.direction : l.position;
     const double colour = ColourByte(l.colour[0]) + ColourByte(l.colour[1]) * 256.0 +
                           ColourByte(l.colour[2]) * 65536.0 + 255.0 * 16777216.0;
-    const double out[7] = {l.enabled ? 1.0 : 0.0, static_cast<double>(l.type), v[0], v[1], v[2],
-                           v[3], colour};
+    const double out[7] = {
+        l.enabled ? 1.0 : 0.0, static_cast<double>(l.type), v[0], v[1], v[2], v[3], colour};
     SetResultRealArray(result, 7, out);
 }
 

@@ -11,11 +11,11 @@
 #include "engine/graphics/model_3d.h"
 #include "engine/graphics/primitives_3d.h"
 #include "engine/runtime/console.h"
+#include "engine/runtime/memory_manager.h"
 #include "engine/script/builtin_args.h"
 #include "engine/support/buffer.h"
 #include "engine/support/buffer_table.h"
 #include "engine/support/file_paths.h"
-#include "engine/runtime/memory_manager.h"
 #include "engine/support/save_area.h"
 
 namespace {
@@ -64,8 +64,7 @@ D3D_BUILTIN(F_VertexNormalTexture) {
 }
 D3D_BUILTIN(F_VertexNormalTextureColour) {
     GR_3D_Vertex_Normal_Texture_Colour(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4),
-                                       F(args, 5), F(args, 6), F(args, 7), C(args, 8),
-                                       F(args, 9));
+                                       F(args, 5), F(args, 6), F(args, 7), C(args, 8), F(args, 9));
 }
 
 // [shapes] ---------------------------------------------------------------------
@@ -81,9 +80,9 @@ D3D_BUILTIN(F_DrawCylinder) {
                         F(args, 7), F(args, 8));
 }
 D3D_BUILTIN(F_DrawCone) {
-    GR_3D_Draw_Cone(GetArgPtrOrInt(args, 6), GetArgBool(args, 9), GetArgInt32(args, 10),
-                    F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5),
-                    F(args, 7), F(args, 8));
+    GR_3D_Draw_Cone(GetArgPtrOrInt(args, 6), GetArgBool(args, 9), GetArgInt32(args, 10), F(args, 0),
+                    F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 7),
+                    F(args, 8));
 }
 D3D_BUILTIN(F_DrawEllipsoid) {
     GR_3D_Draw_Ellipsoid(GetArgPtrOrInt(args, 6), GetArgInt32(args, 9), F(args, 0), F(args, 1),
@@ -177,10 +176,10 @@ D3D_BUILTIN(F_ModelFloor) {
 }
 
 void AddRound(RValue* args, int32_t type) {
-    D3DModel_Add(ModelArg(args), type,
-                 {F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6),
-                  F(args, 7), F(args, 8), GetArgBool(args, 9) ? 1.0 : 0.0,
-                  static_cast<double>(GetArgInt32(args, 10))});
+    D3DModel_Add(
+        ModelArg(args), type,
+        {F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6), F(args, 7),
+         F(args, 8), GetArgBool(args, 9) ? 1.0 : 0.0, static_cast<double>(GetArgInt32(args, 10))});
 }
 
 D3D_BUILTIN(F_ModelCylinder) {

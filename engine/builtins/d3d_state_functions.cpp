@@ -50,8 +50,9 @@ D3D_BUILTIN(F_SetFog) {
     const int16_t start = static_cast<int16_t>(GetArgInt32(args, 2));
     const int16_t end = static_cast<int16_t>(GetArgInt32(args, 3));
     const uint32_t word =
-        std::isfinite(colour) ? static_cast<uint32_t>(static_cast<int64_t>(std::fmod(colour, 4294967296.0)))
-                              : 0u;
+        std::isfinite(colour)
+            ? static_cast<uint32_t>(static_cast<int64_t>(std::fmod(colour, 4294967296.0)))
+            : 0u;
     GR_D3D_Set_Fog(on, word, start, end);
 }
 

@@ -194,8 +194,8 @@ D3D_BUILTIN(F_MatrixBuildPerspective) {
 D3D_BUILTIN(F_MatrixBuildPerspectiveFov) {
     const float fov = F(args, 0), aspect = F(args, 1);
     if (IsZeroOrNaN(fov) || IsZeroOrNaN(aspect)) {
-        RaiseError(
-            "matrix_build_projection_perspective_fov() - can't have fov or aspect of zero", true);
+        RaiseError("matrix_build_projection_perspective_fov() - can't have fov or aspect of zero",
+                   true);
         return;
     }
     float m[16];
@@ -242,9 +242,10 @@ D3D_BUILTIN(F_MatrixTransformVertex) {
 // [frustum] --------------------------------------------------------------------
 
 // Before the first build every plane is (-99999, -99999, -99999, 0).
-float g_frustum[6][4] = {{-99999.0f, -99999.0f, -99999.0f, 0.0f}, {-99999.0f, -99999.0f, -99999.0f, 0.0f},
-                         {-99999.0f, -99999.0f, -99999.0f, 0.0f}, {-99999.0f, -99999.0f, -99999.0f, 0.0f},
-                         {-99999.0f, -99999.0f, -99999.0f, 0.0f}, {-99999.0f, -99999.0f, -99999.0f, 0.0f}};
+float g_frustum[6][4] = {
+    {-99999.0f, -99999.0f, -99999.0f, 0.0f}, {-99999.0f, -99999.0f, -99999.0f, 0.0f},
+    {-99999.0f, -99999.0f, -99999.0f, 0.0f}, {-99999.0f, -99999.0f, -99999.0f, 0.0f},
+    {-99999.0f, -99999.0f, -99999.0f, 0.0f}, {-99999.0f, -99999.0f, -99999.0f, 0.0f}};
 
 D3D_BUILTIN(F_FrustumBuild) {
     float view[16] = {}, projection[16] = {}, m[16];
@@ -386,12 +387,9 @@ const D3DEntry kMatrixEntries[] = {
 };
 
 const D3DEntry kMatrixStackEntriesTable[] = {
-    {"matrix_stack_push", F_MatrixStackPush, 0},
-    {"matrix_stack_pop", F_MatrixStackPop, 0},
-    {"matrix_stack_set", F_MatrixStackSet, 1},
-    {"matrix_stack_clear", F_MatrixStackClear, 0},
-    {"matrix_stack_top", F_MatrixStackTop, 0},
-    {"matrix_stack_is_empty", F_MatrixStackIsEmpty, 0},
+    {"matrix_stack_push", F_MatrixStackPush, 0}, {"matrix_stack_pop", F_MatrixStackPop, 0},
+    {"matrix_stack_set", F_MatrixStackSet, 1},   {"matrix_stack_clear", F_MatrixStackClear, 0},
+    {"matrix_stack_top", F_MatrixStackTop, 0},   {"matrix_stack_is_empty", F_MatrixStackIsEmpty, 0},
 };
 
 }  // namespace

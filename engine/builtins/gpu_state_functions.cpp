@@ -58,8 +58,8 @@ RValue* ArgsOrArray(int argc, RValue* args, int count, bool atLeast, const char*
         return nullptr;
     }
     const ArrayRow* row = args[0].IsArray() ? ArrayRowAt(args[0].pArray, 0) : nullptr;
-    const bool fits = row && row->m_Elements &&
-                      (atLeast ? row->m_Length >= count : row->m_Length == count);
+    const bool fits =
+        row && row->m_Elements && (atLeast ? row->m_Length >= count : row->m_Length == count);
     if (!fits) {
         RaiseError(arrayMessage, false);
         return nullptr;
@@ -153,8 +153,7 @@ D3D_BUILTIN(F_SetBlendModeExtSepAlpha) {
                             "gpu_set_blendmode_ext_sepalpha() - should be passed four parameters",
                             "gpu_set_blendmode_ext_sepalpha() - invalid array (must be 4 values)");
     if (!v) return;
-    static const int32_t kIds[4] = {kRsSrcBlend, kRsDestBlend, kRsSrcBlendAlpha,
-                                    kRsDestBlendAlpha};
+    static const int32_t kIds[4] = {kRsSrcBlend, kRsDestBlend, kRsSrcBlendAlpha, kRsDestBlendAlpha};
     for (int i = 0; i < 4; ++i) SetRender(kIds[i], static_cast<uint32_t>(GetArgInt32(v, i)));
     SetRender(kRsSepAlphaEnable, 1);
 }
@@ -347,10 +346,9 @@ D3D_BUILTIN(F_GetZWriteEnable) {
 }
 
 D3D_BUILTIN(F_GetFog) {
-    const double out[4] = {Render(kRsFogEnable) != 0 ? 1.0 : 0.0,
-                           static_cast<double>(Render(kRsFogColour)),
-                           RenderStateFloat(Render(kRsFogStart)),
-                           RenderStateFloat(Render(kRsFogEnd))};
+    const double out[4] = {
+        Render(kRsFogEnable) != 0 ? 1.0 : 0.0, static_cast<double>(Render(kRsFogColour)),
+        RenderStateFloat(Render(kRsFogStart)), RenderStateFloat(Render(kRsFogEnd))};
     SetResultRealArray(result, 4, out);
 }
 
@@ -383,8 +381,7 @@ D3D_BUILTIN(F_GetBlendMode) {
 }
 
 D3D_BUILTIN(F_GetBlendModeExt) {
-    if (!NoArgs(result, -1, argc, "gpu_get_blendmode_ext() - shouldn't take any arguments"))
-        return;
+    if (!NoArgs(result, -1, argc, "gpu_get_blendmode_ext() - shouldn't take any arguments")) return;
     const double out[2] = {static_cast<double>(Render(kRsSrcBlend)),
                            static_cast<double>(Render(kRsDestBlend))};
     SetResultRealArray(result, 2, out);
@@ -394,9 +391,10 @@ D3D_BUILTIN(F_GetBlendModeExtSepAlpha) {
     if (!NoArgs(result, -1, argc,
                 "gpu_get_blendmode_ext_sepalpha() - shouldn't take any arguments"))
         return;
-    const double out[4] = {
-        static_cast<double>(Render(kRsSrcBlend)), static_cast<double>(Render(kRsDestBlend)),
-        static_cast<double>(Render(kRsSrcBlendAlpha)), static_cast<double>(Render(kRsDestBlendAlpha))};
+    const double out[4] = {static_cast<double>(Render(kRsSrcBlend)),
+                           static_cast<double>(Render(kRsDestBlend)),
+                           static_cast<double>(Render(kRsSrcBlendAlpha)),
+                           static_cast<double>(Render(kRsDestBlendAlpha))};
     SetResultRealArray(result, 4, out);
 }
 
@@ -470,36 +468,65 @@ void GetSamplerExt(const SamplerGetter& g, RValue& result, int argc, RValue* arg
 }
 
 const SamplerGetter kGetFilter = {
-    kSsMagFilter, false, 0, "gpu_get_texfilter() - shouldn't take any arguments",
-    "gpu_get_texfilter_ext() - wrong number of arguments - should take stage index", 1};
+    kSsMagFilter,
+    false,
+    0,
+    "gpu_get_texfilter() - shouldn't take any arguments",
+    "gpu_get_texfilter_ext() - wrong number of arguments - should take stage index",
+    1};
 const SamplerGetter kGetRepeat = {
-    kSsAddressU, false, 0, "gpu_get_texrepeat() - shouldn't take any arguments",
-    "gpu_get_texrepeat_ext() - wrong number of arguments - should take stage index", 0};
+    kSsAddressU,
+    false,
+    0,
+    "gpu_get_texrepeat() - shouldn't take any arguments",
+    "gpu_get_texrepeat_ext() - wrong number of arguments - should take stage index",
+    0};
 const SamplerGetter kGetMipFilter = {
-    kSsMipFilter, false, -1, "gpu_get_texmipfilter() - shouldn't take any arguments",
-    "gpu_get_texmipfilter_ext() - incorrect number of parameters, should take stage index", -1};
+    kSsMipFilter,
+    false,
+    -1,
+    "gpu_get_texmipfilter() - shouldn't take any arguments",
+    "gpu_get_texmipfilter_ext() - incorrect number of parameters, should take stage index",
+    -1};
 const SamplerGetter kGetMipBias = {
-    kSsMipBias, true, -1, "gpu_get_texmipbias() - shouldn't take any parameters",
-    "gpu_get_texmipbias_ext() - incorrect number of parameters, should take stage index", -1};
+    kSsMipBias,
+    true,
+    -1,
+    "gpu_get_texmipbias() - shouldn't take any parameters",
+    "gpu_get_texmipbias_ext() - incorrect number of parameters, should take stage index",
+    -1};
 const SamplerGetter kGetMinMip = {
-    kSsMinMip, true, -1, "gpu_get_texminmip() - shouldn't take any parameters",
-    "gpu_get_texminmip_ext() - incorrect number of parameters, should take stage index", -1};
-const SamplerGetter kGetMaxMip = {kSsMaxMip, true, -1,
+    kSsMinMip,
+    true,
+    -1,
+    "gpu_get_texminmip() - shouldn't take any parameters",
+    "gpu_get_texminmip_ext() - incorrect number of parameters, should take stage index",
+    -1};
+const SamplerGetter kGetMaxMip = {kSsMaxMip,
+                                  true,
+                                  -1,
                                   "gpu_get_texmaxmip() - shouldn't take any parameters",
-                                  "gpu_get_texmaxmip_ext() - should take stage index", -1};
-const SamplerGetter kGetMaxAniso = {kSsMaxAniso, false, -1,
+                                  "gpu_get_texmaxmip_ext() - should take stage index",
+                                  -1};
+const SamplerGetter kGetMaxAniso = {kSsMaxAniso,
+                                    false,
+                                    -1,
                                     "gpu_get_texmaxaniso() - shouldn't take any parameters",
-                                    "gpu_get_texmaxaniso_ext() - should take stage index", -1};
-const SamplerGetter kGetMipEnable = {kSsMipEnable, false, -1,
+                                    "gpu_get_texmaxaniso_ext() - should take stage index",
+                                    -1};
+const SamplerGetter kGetMipEnable = {kSsMipEnable,
+                                     false,
+                                     -1,
                                      "gpu_get_texmipenable() - shouldn't take any parameters",
-                                     "gpu_get_texmipenable_ext() - should take stage index", -1};
+                                     "gpu_get_texmipenable_ext() - should take stage index",
+                                     -1};
 
-#define SAMPLER_GETTERS(Name, getter)               \
-    D3D_BUILTIN(F_Get##Name) {                      \
-        GetSampler(getter, result, argc);           \
-    }                                               \
-    D3D_BUILTIN(F_Get##Name##Ext) {                 \
-        GetSamplerExt(getter, result, argc, args);  \
+#define SAMPLER_GETTERS(Name, getter)              \
+    D3D_BUILTIN(F_Get##Name) {                     \
+        GetSampler(getter, result, argc);          \
+    }                                              \
+    D3D_BUILTIN(F_Get##Name##Ext) {                \
+        GetSamplerExt(getter, result, argc, args); \
     }
 SAMPLER_GETTERS(TexFilter, kGetFilter)
 SAMPLER_GETTERS(TexRepeat, kGetRepeat)

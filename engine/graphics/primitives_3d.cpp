@@ -1,5 +1,5 @@
-#include "engine/graphics/draw_colour.h"
 #include "engine/graphics/primitives_3d.h"
+#include "engine/graphics/draw_colour.h"
 
 #include <algorithm>
 #include <cmath>

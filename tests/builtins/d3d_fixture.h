@@ -36,6 +36,7 @@ protected:
         ResetAll();
         NullDeviceTest::TearDown();
     }
+
 public:
     static void ResetAll() {
         D3DLights_Reset();
@@ -81,7 +82,8 @@ public:
         return a;
     }
     static std::vector<double> World() {
-        return std::vector<double>(MatrixState.slots[kMatrixWorld], MatrixState.slots[kMatrixWorld] + 16);
+        return std::vector<double>(MatrixState.slots[kMatrixWorld],
+                                   MatrixState.slots[kMatrixWorld] + 16);
     }
 
 private:

@@ -123,7 +123,8 @@ TEST_F(D3DModelBuiltins, EveryCommandSurvivesTheFileAndTheBuffer) {
     Call("d3d_model_vertex_texture", Ns({static_cast<double>(m), 1, 2, 3, 0.125, 0.25}));
     Call("d3d_model_vertex_texture_color", Ns({static_cast<double>(m), 1, 2, 3, 4, 5, 255, 1}));
     Call("d3d_model_vertex_normal", Ns({static_cast<double>(m), 1, 2, 3, 0, 0, 1}));
-    Call("d3d_model_vertex_normal_colour", Ns({static_cast<double>(m), 1, 2, 3, 0, 1, 0, 65280, 1}));
+    Call("d3d_model_vertex_normal_colour",
+         Ns({static_cast<double>(m), 1, 2, 3, 0, 1, 0, 65280, 1}));
     Call("d3d_model_vertex_normal_texture", Ns({static_cast<double>(m), 1, 2, 3, 1, 0, 0, 0.5, 1}));
     Call("d3d_model_vertex_normal_texture_colour",
          Ns({static_cast<double>(m), 1, 2, 3, 1, 0, 0, 0.5, 1, 0x123456, 0.75}));
@@ -145,7 +146,8 @@ TEST_F(D3DModelBuiltins, EveryCommandSurvivesTheFileAndTheBuffer) {
     ASSERT_GE(buffer, 0);
     Call("d3d_model_save_buffer", Ns({static_cast<double>(m), static_cast<double>(buffer)}));
     const int32_t fromBuffer = Create();
-    Call("d3d_model_load_buffer", Ns({static_cast<double>(fromBuffer), static_cast<double>(buffer)}));
+    Call("d3d_model_load_buffer",
+         Ns({static_cast<double>(fromBuffer), static_cast<double>(buffer)}));
     for (int32_t loaded : {fromFile, fromBuffer}) {
         ASSERT_EQ(Model(loaded).commands.size(), 16u) << loaded;
         for (size_t k = 0; k < 16; ++k)
@@ -155,8 +157,8 @@ TEST_F(D3DModelBuiltins, EveryCommandSurvivesTheFileAndTheBuffer) {
         EXPECT_EQ(Model(loaded).commands[1].s[0], 10);
         EXPECT_EQ(Model(loaded).commands[2].s[3], 16777215);  // colours as integers
         EXPECT_EQ(Model(loaded).commands[8].s[8], 0x123456);
-        EXPECT_EQ(Model(loaded).commands[11].s[8], 1);  // closed
-        EXPECT_EQ(Model(loaded).commands[12].s[9], 7);  // steps
+        EXPECT_EQ(Model(loaded).commands[11].s[8], 1);        // closed
+        EXPECT_EQ(Model(loaded).commands[12].s[9], 7);        // steps
         EXPECT_EQ(Model(loaded).commands[15].s[6], 1.2346f);  // four decimals
     }
     // The file's own text: the begin line is the digit, blanks and 4.0000.
@@ -178,10 +180,10 @@ TEST_F(D3DModelBuiltins, FilesFromOutsideLoadWhatTheyHoldAndNeverMore) {
         const char* text;
         size_t commands;
     } cases[] = {
-        {"101\n1\n2 1 2 3 0 0 0 0 0 0 0\n", 0},              // another version
-        {"100\n5\n2 1 2 3 0 0 0 0 0 0 0\n", 1},              // fewer lines than the count
-        {"100\n2000000000\n2 1 2 3 0 0 0 0 0 0 0\n", 1},     // a count nothing holds
-        {"100\n1\n3 1 2", 1},                                // a short last line, no line feed
+        {"101\n1\n2 1 2 3 0 0 0 0 0 0 0\n", 0},           // another version
+        {"100\n5\n2 1 2 3 0 0 0 0 0 0 0\n", 1},           // fewer lines than the count
+        {"100\n2000000000\n2 1 2 3 0 0 0 0 0 0 0\n", 1},  // a count nothing holds
+        {"100\n1\n3 1 2", 1},                             // a short last line, no line feed
         {"100\n-3\n2 1 2 3 0 0 0 0 0 0 0\n", 0},
         {"100\r\n\r\n2\r\n2 1 2 3 0 0 0 0 0 0 0\r\n1 0 0 0 0 0 0 0 0 0 0", 2},
         {"", 0},
@@ -217,8 +219,9 @@ TEST_F(D3DModelBuiltins, FilesFromOutsideLoadWhatTheyHoldAndNeverMore) {
 TEST_F(D3DModelBuiltins, ABufferOfAnotherKindOrNoneLeavesTheModelEmpty) {
     const int32_t m = Create();
     Call("d3d_model_vertex", Ns({static_cast<double>(m), 1, 2, 3}));
-    const std::string logged =
-        Logged([&] { Call("d3d_model_load_buffer", Ns({static_cast<double>(m), 5})); });
+    const std::string logged = Logged([&] {
+        Call("d3d_model_load_buffer", Ns({static_cast<double>(m), 5}));
+    });
     EXPECT_NE(logged.find("Calling d3d_model_load_buffer"), std::string::npos);
     EXPECT_TRUE(Model(m).commands.empty());
 }

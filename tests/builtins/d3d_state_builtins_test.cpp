@@ -53,11 +53,14 @@ TEST_F(D3DStateBuiltins, SwitchesRequestTheirRenderStates) {
         int32_t id;
         uint32_t want;
     } rows[] = {
-        {"d3d_set_culling", 1, kRsCullMode, 2},       {"d3d_set_culling", 0, kRsCullMode, 0},
+        {"d3d_set_culling", 1, kRsCullMode, 2},
+        {"d3d_set_culling", 0, kRsCullMode, 0},
         {"d3d_set_zwriteenable", 0, kRsZWriteEnable, 0},
         {"d3d_set_zwriteenable", 0.7, kRsZWriteEnable, 1},
-        {"d3d_set_shading", 1, kRsShading, 2},        {"d3d_set_shading", 0, kRsShading, 1},
-        {"d3d_set_lighting", 1, kRsLighting, 1},      {"d3d_set_lighting", 0.2, kRsLighting, 0},
+        {"d3d_set_shading", 1, kRsShading, 2},
+        {"d3d_set_shading", 0, kRsShading, 1},
+        {"d3d_set_lighting", 1, kRsLighting, 1},
+        {"d3d_set_lighting", 0.2, kRsLighting, 0},
     };
     for (const Row& r : rows) {
         Call(r.name, {N(r.arg)});

@@ -69,8 +69,8 @@ TEST_F(D3DTransformBuiltins, TheStackHoldsFiftyOneMatricesAndRefusesTheFiftySeco
         EXPECT_EQ(World()[12], i);
     }
     Call("d3d_transform_set_translation", Ns({3, 0, 0}));
-    for (const char* name : {"d3d_transform_stack_pop", "d3d_transform_stack_top",
-                             "d3d_transform_stack_discard"})
+    for (const char* name :
+         {"d3d_transform_stack_pop", "d3d_transform_stack_top", "d3d_transform_stack_discard"})
         EXPECT_EQ(Call(name), 0) << name;
     EXPECT_EQ(World()[12], 3);
 }
@@ -104,7 +104,8 @@ TEST_F(D3DTransformBuiltins, MatrixBuildTurnsAboutYThenXThenZScalesAndMoves) {
         double x, y, z;
         std::vector<double> want;
     };
-    for (const Row& r : {Row{1, 0, 0, {0, -1, 0}}, Row{0, 1, 0, {0, 0, -1}}, Row{0, 0, 1, {1, 0, 0}}})
+    for (const Row& r :
+         {Row{1, 0, 0, {0, -1, 0}}, Row{0, 1, 0, {0, 0, -1}}, Row{0, 0, 1, {1, 0, 0}}})
         ExpectNear(Reals(CallBuiltin("matrix_transform_vertex", {m, N(r.x), N(r.y), N(r.z)})),
                    r.want, "x and z turned");
     m = Build({0, 0, 0, 0, 0, 90, 2, 1, 1});
@@ -179,16 +180,16 @@ TEST_F(D3DTransformBuiltins, TheFrustumCullsSpheresAgainstTheCamera) {
     EXPECT_EQ(Call("frustum_test_sphere", Ns({1, 0, 0, 99999})), 1);
     // A camera at the origin looking along +z, 90 degrees wide and high.
     CallBuiltin("matrix_set", {N(0), CallBuiltin("matrix_build_identity")});
-    CallBuiltin("matrix_set",
-                {N(1), CallBuiltin("matrix_build_projection_perspective_fov", Ns({90, 1, 1, 100}))});
+    CallBuiltin("matrix_set", {N(1), CallBuiltin("matrix_build_projection_perspective_fov",
+                                                 Ns({90, 1, 1, 100}))});
     EXPECT_EQ(Call("frustum_build"), 0);
     struct Row {
         double x, y, z, r;
         double in;
     } rows[] = {
-        {0, 0, 50, 1, 1},    {0, 0, -5, 1, 0},  {0, 0, 200, 1, 0},
-        {12, 0, 10, 1, 0},   {11, 0, 10, 1, 1},  // just outside the right side, radius reaching in
-        {0, -12, 10, 1, 0},  {0, 0, 0.5, 0.6, 1},
+        {0, 0, 50, 1, 1},   {0, 0, -5, 1, 0},    {0, 0, 200, 1, 0},
+        {12, 0, 10, 1, 0},  {11, 0, 10, 1, 1},  // just outside the right side, radius reaching in
+        {0, -12, 10, 1, 0}, {0, 0, 0.5, 0.6, 1},
     };
     for (const Row& r : rows)
         EXPECT_EQ(Call("frustum_test_sphere", Ns({r.x, r.y, r.z, r.r})), r.in)

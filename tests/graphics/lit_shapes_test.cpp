@@ -9,11 +9,11 @@
 #include <string>
 
 #include "engine/graphics/batch.h"
+#include "engine/graphics/draw_colour.h"
 #include "engine/graphics/image_png.h"
 #include "engine/graphics/lights.h"
 #include "engine/graphics/matrices.h"
 #include "engine/graphics/png_writer.h"
-#include "engine/graphics/draw_colour.h"
 #include "engine/graphics/primitives_3d.h"
 #include "engine/graphics/render_state_frontend.h"
 #include "engine/graphics/viewport.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/graphics/draw_colour.h"
 #include "engine/graphics/graphics_recorder.h"
 #include "engine/graphics/lights.h"
 #include "engine/graphics/model_3d.h"
-#include "engine/graphics/draw_colour.h"
 #include "engine/graphics/primitives_3d.h"
 #include "engine/graphics/shader.h"
 #include "engine/support/buffer.h"
