@@ -182,6 +182,7 @@ TEST_F(D3DModelBuiltins, FilesFromOutsideLoadWhatTheyHoldAndNeverMore) {
     } cases[] = {
         {"101\n1\n2 1 2 3 0 0 0 0 0 0 0\n", 0},           // another version
         {"100\n5\n2 1 2 3 0 0 0 0 0 0 0\n", 1},           // fewer lines than the count
+        {"100\n1\n2 1 2 3 0 0 0 0 0 0 0\n2 4 5 6\n", 1},  // more lines than the count
         {"100\n2000000000\n2 1 2 3 0 0 0 0 0 0 0\n", 1},  // a count nothing holds
         {"100\n1\n3 1 2", 1},                             // a short last line, no line feed
         {"100\n-3\n2 1 2 3 0 0 0 0 0 0 0\n", 0},

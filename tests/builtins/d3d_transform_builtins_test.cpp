@@ -108,6 +108,10 @@ TEST_F(D3DTransformBuiltins, MatrixBuildTurnsAboutYThenXThenZScalesAndMoves) {
          {Row{1, 0, 0, {0, -1, 0}}, Row{0, 1, 0, {0, 0, -1}}, Row{0, 0, 1, {1, 0, 0}}})
         ExpectNear(Reals(CallBuiltin("matrix_transform_vertex", {m, N(r.x), N(r.y), N(r.z)})),
                    r.want, "x and z turned");
+    // Turned about y before x: (1, 0, 0) goes to (0, 0, 1), then to (0, 1, 0).
+    m = Build({0, 0, 0, 90, 90, 0, 1, 1, 1});
+    ExpectNear(Reals(CallBuiltin("matrix_transform_vertex", {m, N(1), N(0), N(0)})), {0, 1, 0},
+               "y turned before x");
     m = Build({0, 0, 0, 0, 0, 90, 2, 1, 1});
     ExpectNear(Reals(CallBuiltin("matrix_transform_vertex", {m, N(1), N(0), N(0)})), {0, -1, 0},
                "stretched after the turn");
