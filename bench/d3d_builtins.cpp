@@ -21,6 +21,7 @@
 #include "bench/frame_rates.h"
 #include "bench/ratio_reporter.h"
 #include "engine/graphics/batch.h"
+#include "engine/graphics/device.h"
 #include "engine/graphics/display.h"
 #include "engine/graphics/graphics_recorder.h"
 #include "engine/graphics/matrices.h"

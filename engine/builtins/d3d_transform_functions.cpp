@@ -397,7 +397,10 @@ const D3DEntry kMatrixStackEntriesTable[] = {
 bool D3DMatrixArg(RValue* value, float out[16]) {
     const ArrayRow* row = value->IsArray() ? ArrayRowAt(value->pArray, 0) : nullptr;
     if (!row || row->m_Length != 16 || !row->m_Elements) return false;
-    for (int i = 0; i < 16; ++i) out[i] = static_cast<float>(ValueToReal(&row->m_Elements[i]));
+    for (int i = 0; i < 16; ++i) {
+        const RValue& e = row->m_Elements[i];
+        out[i] = static_cast<float>(e.Kind() == VALUE_REAL ? e.val : ValueToReal(&e));
+    }
     return true;
 }
 
