@@ -40,6 +40,7 @@
 #include "engine/graphics/vertex_buffer.h"
 #include "engine/graphics/vertex_format.h"
 #include "engine/graphics/view_table.h"
+#include "engine/net/extension_packages.h"
 #include "engine/net/net_install.h"
 #include "engine/net/net_stub.h"
 #include "engine/objrt/objrt_install.h"
@@ -106,6 +107,7 @@ const EngineModule kModules[] = {
     {"ds", nullptr, DS_Init, DS_FreeAll},
     {"os functions", Shell_Install, nullptr, OSFunctions_Quit},
     {"networking", Net_Install, nullptr, Network_Shutdown},
+    {"extension packages", nullptr, nullptr, Extension_Reset},
     {"dialog requests", nullptr, nullptr, InputQuery_Reset},
     {"async requests", nullptr, nullptr, AsyncRequest_FreeAll},
     {"async buffer groups", nullptr, nullptr, BufferAsync_Reset},

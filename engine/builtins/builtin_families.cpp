@@ -16,6 +16,7 @@
 #include "engine/builtins/particle_builtins.h"
 #include "engine/builtins/platform_builtins.h"
 #include "engine/builtins/push_win8_builtins.h"
+#include "engine/builtins/resource_builtins.h"
 #include "engine/builtins/sound_builtins.h"
 #include "engine/effects/physics_stub.h"
 #include "engine/net/net_stub.h"

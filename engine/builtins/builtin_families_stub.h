@@ -2,5 +2,4 @@
 // registration does nothing until its family is built and replaces it.
 #pragma once
 
-void InitActionFunctions();    // "Action.."
-void InitResourceFunctions();  // "Resource.."
+void InitActionFunctions();  // "Action.."

@@ -228,8 +228,12 @@ void CFontVT::DrawTransformed(std::u16string_view text, float x, float y, float 
     const float radians = angle * 3.14159265358979323846f / 180.0f;
     const float c = std::cos(radians), s = std::sin(radians);
     const float xs = xscale * m_xscale, ys = yscale * m_yscale;
-    // The shade at an unscaled distance along the line, top and bottom.
+    // The shade at an unscaled distance along the line, top and bottom; one
+    // colour needs no mixing.
+    const bool uniform =
+        colours[1] == colours[0] && colours[2] == colours[0] && colours[3] == colours[0];
     auto shade = [&](float along, uint32_t a, uint32_t b) {
+        if (uniform) return a & 0xFFFFFFu;
         const float t = width > 0 ? std::clamp(along / width, 0.0f, 1.0f) : 0.0f;
         return MergeColour(a, b, t);
     };

@@ -170,4 +170,16 @@ TEST_F(TextureBuiltins, VertexSubmitTakesASpritesTextureValue) {
     EXPECT_TRUE(Raised("vertex_submit: Illegal texture supplied."));
 }
 
+// The shader texture takers take a sprite's texture value as its page.
+TEST_F(TextureBuiltins, ShaderTexelSizesTakeATextureValue) {
+    GR_Shader_Register_Builtins();
+    const int32_t s = SpriteOn(64, 32, {ZKTPageEntry{8, 8, 8, 8, 0, 0, 8, 8, 8, 8, 0}});
+    const RValue texture = Texture(s, 0);
+    EXPECT_EQ(CallBuiltin("texture_get_texel_width", {texture}).val,
+              1.0 / GR_Texture_Get(page)->width);
+    EXPECT_FALSE(Error_Occurred());
+    ASSERT_TRUE(Sprite_Delete(s));
+    EXPECT_EQ(CallBuiltin("texture_get_texel_height", {texture}).val, 1.0);
+}
+
 }  // namespace
