@@ -160,7 +160,9 @@ TEST_F(D3DLayerStateBuiltins, GpuSettersAndGettersByRow) {
     CallBuiltin("gpu_set_tex_max_aniso_ext", Ns({3, 4}));
     EXPECT_EQ(Call("gpu_get_tex_max_aniso_ext", {N(3)}), 4);
     EXPECT_EQ(Call("gpu_get_tex_max_aniso"), 16);
-    CallBuiltin("gpu_set_tex_max_aniso", {N(0)});
+    const std::string logged = Logged([] { CallBuiltin("gpu_set_tex_max_aniso", {N(0)}); });
+    EXPECT_NE(logged.find("gpu_set_tex_max_aniso() - value must be between 1 and 16"),
+              std::string::npos);
     for (int s = 0; s < kTextureStages; ++s)
         EXPECT_EQ(RenderStateManager.GetSamplerState(s, kSsMaxAniso), s == 3 ? 4u : 16u);
     CallBuiltin("gpu_set_texfilter_ext", Ns({8, 0}));
