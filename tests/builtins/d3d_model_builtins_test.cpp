@@ -4,6 +4,7 @@
 // buffers, files from outside that are short, odd or of another version,
 // and the per-texture recordings with their recolouring.
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "engine/graphics/batch.h"
@@ -202,13 +203,17 @@ TEST_F(D3DModelBuiltins, FilesFromOutsideLoadWhatTheyHoldAndNeverMore) {
     EXPECT_EQ(Model(m).commands[0].s[1], 2);
     EXPECT_EQ(Model(m).commands[0].s[2], 0);
     EXPECT_EQ(Model(m).commands[0].s[3], 0);
+    // The bundle is read when the save area has no such file.
+    std::ofstream(areas.bundle.File("shipped.txt")) << "100\n2\n2 1 2 3\n1\n";
+    EXPECT_EQ(CallBuiltin("d3d_model_load", {N(m), S("shipped.txt")}).val, 1);
+    EXPECT_EQ(Model(m).commands.size(), 2u);
     // A missing file answers 0, says so and leaves the model alone.
     std::string logged;
     double found = -1;
     logged = Logged([&] { found = CallBuiltin("d3d_model_load", {N(m), S("gone.txt")}).val; });
     EXPECT_EQ(found, 0);
     EXPECT_NE(logged.find("d3d_model_load - unable to find file gone.txt"), std::string::npos);
-    EXPECT_EQ(Model(m).commands.size(), 1u);
+    EXPECT_EQ(Model(m).commands.size(), 2u);
     // Unknown models: nothing happens.
     for (double bad : {-1.0, 77.0}) {
         CallBuiltin("d3d_model_load", {N(bad), S("odd.txt")});
