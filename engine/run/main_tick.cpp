@@ -5,14 +5,14 @@
 
 #include "engine/audio/sound_system.h"
 #include "engine/effects/particle_stub.h"
-#include "engine/graphics/device.h"
 #include "engine/graphics/debug_overlay.h"
+#include "engine/graphics/device.h"
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/window_state.h"
 #include "engine/room/collision_index.h"
+#include "engine/room/layers.h"
 #include "engine/room/room.h"
 #include "engine/room/room_draw.h"
-#include "engine/room/layers.h"
 #include "engine/room/run_rooms.h"
 #include "engine/run/event_phases.h"
 #include "engine/run/frame_loop.h"
@@ -182,6 +182,7 @@ void DoAStep() {
     UpdateActiveLists();
     ++FrameLoop.stepCounter;
     DebugTiming_End();
+    if (FrameLoopHooks.stepEnded) FrameLoopHooks.stepEnded();
 }
 
 // [the main tick] ---------------------------------------------------------

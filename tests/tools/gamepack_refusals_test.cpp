@@ -29,7 +29,7 @@ bool Pack(const TempDir& dir, std::string* out) {
     o.description = a[0];
     o.output = a[2];
     o.fileDirectories = {a[4]};
-    o.gameSources = a[6];
+    o.gameSources = {a[6]};
     o.linkOutput = a[8];
     std::vector<std::string> errors;
     const bool ok = gamepack::Pack(o, &errors);

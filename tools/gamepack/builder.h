@@ -53,7 +53,7 @@ private:
     std::optional<std::string> FindFileNamed(Fields& f, const char* key, const std::string& name);
     int AddCode(Fields& f, const std::string& name);
     // The image's page entry, or -1 (reported) when it is larger than a page.
-    int AddImage(Fields& f, const vtwriter::RgbaImage& image, bool trim);
+    int AddImage(Fields& f, const vtwriter::RgbaImage& image, bool trim, bool ownPage = false);
     template <class T>
     void Resize(std::vector<std::optional<T>>& list, const std::vector<Entry>& entries) {
         if (!entries.empty()) list.resize(static_cast<size_t>(entries.back().index) + 1);
