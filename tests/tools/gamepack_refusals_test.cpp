@@ -139,6 +139,19 @@ TEST(GamepackRefusals, BrokenInputIsNamedAndNothingIsWritten) {
          },
          "/game/extra.cpp: vtl_Script_scr_gone is compiled, but no description gives that code "
          "entry"},
+        {"a sprite with fewer sub-images than its stated minimum",
+         [](const TempDir& t) {
+             t.Write("description/sprites.json",
+                     R"([{"name": "spr_a", "file": "a.png", "min_frames": 3}])");
+         },
+         d + "sprites.json: sprites[0] (spr_a): has 1 sub-images, fewer than its \"min_frames\" "
+             "3"},
+        {"a function both a stub and a written body",
+         [](const TempDir& t) {
+             t.Write("game/zz_stubs.cpp",
+                     "void vtl_Object_obj_a_Step_0(CInstance*, CInstance*) { }\n");
+         },
+         "/game/zz_stubs.cpp: vtl_Object_obj_a_Step_0 is defined here and in "},
         {"a variable used as a built-in and as the game's own",
          [](const TempDir& t) { t.Write("game/more.cpp", "int f() { return uv::x; }\n"); },
          "/game: \"x\" is used both as bv::x and as uv::x"},
