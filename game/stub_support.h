@@ -1,13 +1,20 @@
 // What the generated stand-in bodies of not-yet-written game functions share
-// (game/stubs.txt lists them): a log line at a stub's first call, and the
-// default drawing their draw events fall back on.
+// (game/stubs.txt lists them): a log line at a stub's first call, a count of
+// its calls for tests, and the default drawing their draw events fall back on.
 #pragma once
+
+#include <cstdint>
 
 class CInstance;
 
-// Logs "Game function NAME is a stub" the first time *called is false, then
-// sets it.
-void GameStub_FirstCall(bool* called, const char* name);
+// Counts a call of the stub named (its __func__, whose address stays the
+// same for the run); the first call logs "Game function NAME is a stub".
+void GameStub_Called(const char* name);
+// Calls of the stub of that name since the last reset (0 for a name never
+// called).
+int64_t GameStub_CallCount(const char* name);
+// Forgets the counts and the logged names.
+void GameStub_ResetCounts();
 // The instance's sprite at its frame, position, scales, angle, colour and
 // alpha, as an instance without a draw event is drawn.
 void GameStub_DrawDefault(CInstance* self);

@@ -1,8 +1,6 @@
 // Scenario runs (see scenario.h).
 #include "engine/shell/scenario.h"
 
-#include <cstring>
-
 #include "engine/room/room_table.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/room_commands.h"
@@ -12,7 +10,6 @@
 #include "engine/script/compiled_link.h"
 #include "engine/script/global_object.h"
 #include "engine/script/variable_access.h"
-#include "engine/script/variable_names.h"
 
 namespace {
 
@@ -30,16 +27,6 @@ void Refuse(const std::string& why) {
     Run_Stop(nullptr, 2);
 }
 
-// The compiled game's id of a user variable, or -1: the link's first
-// references are the user variables, reference i in slot i.
-int32_t UserVariableId(const char* name) {
-    const CompiledGameLink* link = CompiledGame_CurrentLink();
-    if (!link || !link->variableRefs) return -1;
-    for (int32_t i = 0; i < link->instanceVariableCount && link->variableRefs[i]; ++i)
-        if (std::strcmp(link->variableRefs[i]->name, name) == 0) return VARIABLE_ID_USER_BASE + i;
-    return -1;
-}
-
 // After the first complete step: the room is looked up and requested.
 void StepEnded() {
     if (Scenario.requested) return;
@@ -48,7 +35,7 @@ void StepEnded() {
     if (Scenario.room < 0)
         return Refuse("--room=" + Scenario.options.room + ": the game has no such room");
     for (const ScenarioGlobal& g : Scenario.options.globals)
-        if (UserVariableId(g.name.c_str()) < 0)
+        if (CompiledGame_UserVariableId(g.name.c_str()) < 0)
             return Refuse("--global=" + g.name + "=...: the game's code uses no variable " +
                           g.name);
     ReleaseConsole.Output("Scenario: going to room %s (--room)\n", Scenario.options.room.c_str());
@@ -60,7 +47,8 @@ void BetweenRooms(int32_t nextRoom) {
     Scenario.applied = true;
     for (const ScenarioGlobal& g : Scenario.options.globals) {
         const RValue value = g.isText ? RValue::Text(g.text.c_str()) : RValue::Real(g.number);
-        SetVariableById(g_pGlobal, UserVariableId(g.name.c_str()), BUILTIN_NO_INDEX, &value);
+        SetVariableById(g_pGlobal, CompiledGame_UserVariableId(g.name.c_str()), BUILTIN_NO_INDEX,
+                        &value);
         ReleaseConsole.Output("Scenario: global %s = %s (--global)\n", g.name.c_str(),
                               g.text.c_str());
     }

@@ -8,7 +8,7 @@ becomes a definition with the signature its prefix gives: vtl_Script_ names
 are scripts (they answer undefined), every other name an event, moment or
 creation code; the draw events of sub-type 0 draw the instance as default
 drawing would, so rooms built from stubs are visible. Each stub logs its
-first call once. The output is rewritten only when its bytes change, so an
+first call once; the calls are counted, for tests. The output is rewritten only when its bytes change, so an
 unchanged list does not rebuild the game.
 """
 import os
@@ -38,16 +38,14 @@ def stub(name):
     if name.startswith("vtl_Script_"):
         return ("RValue* %s(CInstance*, CInstance*, RValue* result, int, RValue**) {\n"
                 "    StackTraceScope frame(__func__);\n"
-                "    static bool called = false;\n"
-                "    GameStub_FirstCall(&called, __func__);\n"
+                "    GameStub_Called(__func__);\n"
                 "    *result = RValue();\n"
                 "    return result;\n"
                 "}\n" % name)
     draw = name.startswith("vtl_Object_") and name.endswith("_Draw_0")
     return ("void %s(CInstance* self, CInstance*) {\n"
             "    StackTraceScope frame(__func__);\n"
-            "    static bool called = false;\n"
-            "    GameStub_FirstCall(&called, __func__);\n"
+            "    GameStub_Called(__func__);\n"
             "%s"
             "    (void)self;\n"
             "}\n" % (name, "    GameStub_DrawDefault(self);\n" if draw else ""))
