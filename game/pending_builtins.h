@@ -29,9 +29,8 @@ inline constexpr const char* kPendingBuiltins[] = {
     "keyboard_check", "keyboard_check_pressed", "keyboard_check_released"};
 
 template <typename... Args>
-inline RValue& CallPending(const CompiledFunctionRef& ref, const RValue& fallback,
-                           CInstance* self, CInstance* other, RValue& result,
-                           const Args&... args) {
+inline RValue& CallPending(const CompiledFunctionRef& ref, const RValue& fallback, CInstance* self,
+                           CInstance* other, RValue& result, const Args&... args) {
     if (Builtin_IndexValid(ref.index)) return CallBuiltin(ref, self, other, result, args...);
     result = fallback;
     return result;

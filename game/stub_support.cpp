@@ -1,6 +1,7 @@
 // Stand-in bodies' shared helpers (see stub_support.h).
 #include "game/stub_support.h"
 
+#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 
@@ -8,6 +9,8 @@
 #include "engine/data/sprite_table.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/instance.h"
+#include "engine/runtime/rvalue.h"
+#include "engine/runtime/value_conversions.h"
 
 namespace {
 
@@ -17,10 +20,38 @@ std::unordered_map<const char*, int64_t>& Counts() {
     return counts;
 }
 
+struct Recording {
+    bool on = false;
+    std::vector<std::string> calls;
+};
+Recording& Recorded() {
+    static Recording recording;
+    return recording;
+}
+
 }  // namespace
 
-void GameStub_Called(const char* name) {
+void GameStub_Called(const char* name, int argc, RValue** args) {
     if (++Counts()[name] == 1) ReleaseConsole.Output("Game function %s is a stub\n", name);
+    if (!Recorded().on) return;
+    std::string line = name;
+    for (int i = 0; i < argc && args; ++i) {
+        const RValue* a = args[i];
+        const uint32_t kind = a ? a->Kind() : VALUE_UNDEFINED;
+        char number[32] = " ?";
+        if (kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL)
+            std::snprintf(number, sizeof number, " %g", ValueToReal(a));
+        line += number;
+    }
+    Recorded().calls.push_back(line);
+}
+
+void GameStub_Record(bool on) {
+    Recorded().on = on;
+}
+
+const std::vector<std::string>& GameStub_Recorded() {
+    return Recorded().calls;
 }
 
 int64_t GameStub_CallCount(const char* name) {
@@ -31,6 +62,7 @@ int64_t GameStub_CallCount(const char* name) {
 
 void GameStub_ResetCounts() {
     Counts().clear();
+    Recorded().calls.clear();
 }
 
 // As default drawing, an instance without a sprite draws nothing (draw_self

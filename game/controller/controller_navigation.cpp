@@ -31,10 +31,9 @@ constexpr double kLeftKeys[] = {37, 65, 100};      // vk_left, A, numpad 4
 constexpr double kRightKeys[] = {39, 68, 102};     // vk_right, D, numpad 6
 constexpr double kPressKeys[] = {13, 32, 90, 88};  // vk_enter, vk_space, Z, X
 
-const CompiledVariableRef* const kFlags[] = {&uv::gp_nav_up,    &uv::gp_nav_down,
-                                             &uv::gp_nav_left,  &uv::gp_nav_right,
-                                             &uv::gp_nav_press, &uv::gp_nav_pressed_down,
-                                             &uv::gp_nav_back};
+const CompiledVariableRef* const kFlags[] = {
+    &uv::gp_nav_up,    &uv::gp_nav_down,         &uv::gp_nav_left, &uv::gp_nav_right,
+    &uv::gp_nav_press, &uv::gp_nav_pressed_down, &uv::gp_nav_back};
 
 bool IsSet(const RValue& flag) {
     return Num(flag) > 0.5;
@@ -61,8 +60,8 @@ bool Pad(CompiledScriptFn check, CInstance* self, CInstance* other, int32_t slot
 double Axis(CInstance* self, CInstance* other, int32_t slot, const CompiledVariableRef& table) {
     RValue result;
     const RValue code = Var(g_pGlobal, table, static_cast<uint32_t>(slot));
-    return Num(CallScript(vtl_Script_gamepad_axis_value_2, self, other, result,
-                          RValue::Real(slot), code));
+    return Num(
+        CallScript(vtl_Script_gamepad_axis_value_2, self, other, result, RValue::Real(slot), code));
 }
 
 void DirectionFromPad(const CompiledVariableRef& flag, CInstance* self, int32_t slot) {
@@ -102,7 +101,8 @@ void PollPad(CInstance* self, CInstance* other, int32_t slot, bool menu, bool* a
         GlobalVar(uv::input_mode) = 1;
         GlobalVar(uv::latest_gp) = slot;
     }
-    if (held(uv::gp_face1_2) || (menu && held(uv::gp_start_2))) GlobalVar(uv::gp_nav_pressed_down) = 1;
+    if (held(uv::gp_face1_2) || (menu && held(uv::gp_start_2)))
+        GlobalVar(uv::gp_nav_pressed_down) = 1;
     if (Num(GetVar(self, bv::room)) != kTitleRoom &&
         (released(uv::gp_face2_2) || released(uv::gp_select_2))) {
         GlobalVar(uv::gp_nav_back) = 1;
@@ -194,8 +194,8 @@ void vtl_Object_obj_score_control_Step_1(CInstance* self, CInstance* other) {
         for (const CompiledVariableRef* flag : kFlags) GlobalVar(*flag) = 0;
         bool allReset = true;
         frame.SetLine(5);
-        for (int32_t slot = static_cast<int32_t>(Num(GlobalVar(uv::gamepad_devices)));
-             slot >= 0; --slot)
+        for (int32_t slot = static_cast<int32_t>(Num(GlobalVar(uv::gamepad_devices))); slot >= 0;
+             --slot)
             PollPad(self, other, slot, menu, &allReset);
         frame.SetLine(6);
         if (allReset) Var(self, uv::gp_axis_are_reset) = 1;

@@ -35,19 +35,44 @@ constexpr int32_t kSavedShader = 0;
 
 // The prop models built once for the run, in the order alarm 1 destroys them.
 const CompiledVariableRef* const kPropModels[] = {
-    &uv::mod_bush,           &uv::mod_big_leaves,     &uv::mod_mushroom,
-    &uv::mod_bush_yellow_flower, &uv::mod_tree,       &uv::mod_cactus,
-    &uv::mod_car,            &uv::mod_car_2,          &uv::mod_car_3,
-    &uv::mod_light_pole,     &uv::mod_light_pole_light, &uv::mod_fire_hydrant,
-    &uv::mod_big_rock,       &uv::mod_plant_potted,   &uv::mod_desk,
-    &uv::mod_zombie_spawner, &uv::mod_broken_crate,   &uv::mod_hay_pile,
-    &uv::mod_crate,          &uv::mod_crate_cracked,  &uv::mod_metal_crate,
-    &uv::mod_door,           &uv::mod_ground_fog,     &uv::mod_bales,
-    &uv::mod_round_bale,     &uv::mod_tractor,        &uv::mod_palm_tree,
-    &uv::mod_beach_umbrella, &uv::mod_cooler,         &uv::mod_terminal,
-    &uv::mod_water_raft,     &uv::mod_pine_tree,      &uv::mod_bush_red_fruit,
-    &uv::mod_road_block,     &uv::mod_couch,          &uv::mod_tall_grass,
-    &uv::mod_paper_on_floor, &uv::mod_door_floor,
+    &uv::mod_bush,
+    &uv::mod_big_leaves,
+    &uv::mod_mushroom,
+    &uv::mod_bush_yellow_flower,
+    &uv::mod_tree,
+    &uv::mod_cactus,
+    &uv::mod_car,
+    &uv::mod_car_2,
+    &uv::mod_car_3,
+    &uv::mod_light_pole,
+    &uv::mod_light_pole_light,
+    &uv::mod_fire_hydrant,
+    &uv::mod_big_rock,
+    &uv::mod_plant_potted,
+    &uv::mod_desk,
+    &uv::mod_zombie_spawner,
+    &uv::mod_broken_crate,
+    &uv::mod_hay_pile,
+    &uv::mod_crate,
+    &uv::mod_crate_cracked,
+    &uv::mod_metal_crate,
+    &uv::mod_door,
+    &uv::mod_ground_fog,
+    &uv::mod_bales,
+    &uv::mod_round_bale,
+    &uv::mod_tractor,
+    &uv::mod_palm_tree,
+    &uv::mod_beach_umbrella,
+    &uv::mod_cooler,
+    &uv::mod_terminal,
+    &uv::mod_water_raft,
+    &uv::mod_pine_tree,
+    &uv::mod_bush_red_fruit,
+    &uv::mod_road_block,
+    &uv::mod_couch,
+    &uv::mod_tall_grass,
+    &uv::mod_paper_on_floor,
+    &uv::mod_door_floor,
 };
 
 bool IsSet(const RValue& flag) {
@@ -179,7 +204,8 @@ void vtl_Object_obj_score_control_Other_5(CInstance* self, CInstance* other) {
 void vtl_Object_obj_score_control_Other_10(CInstance* self, CInstance*) {
     StackTraceScope frame(__func__);
     frame.SetLine(1);
-    const double w = InMenu() ? Num(GetVar(self, bv::room_width)) : Num(Var(self, bv::view_wview, 0));
+    const double w =
+        InMenu() ? Num(GetVar(self, bv::room_width)) : Num(Var(self, bv::view_wview, 0));
     const double h =
         InMenu() ? Num(GetVar(self, bv::room_height)) : Num(Var(self, bv::view_hview, 0));
     if (!(w > 0) || !(h > 0)) return;
@@ -234,8 +260,9 @@ void vtl_Object_obj_score_control_Draw_64(CInstance* self, CInstance* other) {
             CallPending(bf::window_mouse_get_x, Real(0), self, other, mouse);
             CallPending(bf::window_get_width, Real(0), self, other, width);
             if (Num(mouse) >= Num(width) / 2)
-                x = Real(Num(CallScript(vtl_Script_device_mouse_x_2, self, other, result, Real(0))) +
-                         Num(Var(self, bv::view_wview, 0)));
+                x = Real(
+                    Num(CallScript(vtl_Script_device_mouse_x_2, self, other, result, Real(0))) +
+                    Num(Var(self, bv::view_wview, 0)));
         }
         RValue y;
         CallScript(vtl_Script_device_mouse_y_2, self, other, y, Real(0));
@@ -253,8 +280,8 @@ void vtl_Object_obj_score_control_Draw_64(CInstance* self, CInstance* other) {
         CallBuiltin(bf::display_set_gui_maximise, self, other, result, Real(1), Real(1), Real(0),
                     Real(0));
     } else {
-        CallBuiltin(bf::display_set_gui_size, self, other, result, RValue(GetVar(self, bv::room_width)),
-                    RValue(GetVar(self, bv::room_height)));
+        CallBuiltin(bf::display_set_gui_size, self, other, result,
+                    RValue(GetVar(self, bv::room_width)), RValue(GetVar(self, bv::room_height)));
     }
 }
 

@@ -23,8 +23,8 @@ constexpr int32_t kOsMac = 1;
 
 // Mission challenge times alone, in seconds, for missions 1 to 16; co-op
 // gets 0.7 of each, rounded halves to even.
-constexpr double kChallengeTimes[kLevels] = {133, 125, 60,  150, 155, 143, 125, 127,
-                                             277, 148, 76,  236, 158, 201, 229, 163};
+constexpr double kChallengeTimes[kLevels] = {133, 125, 60, 150, 155, 143, 125, 127,
+                                             277, 148, 76, 236, 158, 201, 229, 163};
 
 enum class Source { Background, Sprite };
 struct TextureTake {
@@ -106,13 +106,13 @@ struct BatchModel {
     int32_t first;  // the highest element, or -1 for a plain global
 };
 const BatchModel kBatchModels[] = {
-    {&uv::mod_heli_pad, -1},   {&uv::mod_grass_floor, -1},  {&uv::mod_dirt_floor, -1},
-    {&uv::mod_road_floor, -1}, {&uv::mod_wood_floor, -1},   {&uv::mod_wood_varnish_floor, -1},
-    {&uv::mod_sand_floor, -1}, {&uv::mod_snow_floor, -1},   {&uv::mod_floor, 8},
-    {&uv::mod_block, 4},       {&uv::mod_sheet_rock, -1},   {&uv::mod_wall, -1},
+    {&uv::mod_heli_pad, -1},   {&uv::mod_grass_floor, -1},   {&uv::mod_dirt_floor, -1},
+    {&uv::mod_road_floor, -1}, {&uv::mod_wood_floor, -1},    {&uv::mod_wood_varnish_floor, -1},
+    {&uv::mod_sand_floor, -1}, {&uv::mod_snow_floor, -1},    {&uv::mod_floor, 8},
+    {&uv::mod_block, 4},       {&uv::mod_sheet_rock, -1},    {&uv::mod_wall, -1},
     {&uv::mod_rock_wall, -1},  {&uv::mod_beach_towel_1, -1}, {&uv::mod_beach_towel_2, -1},
-    {&uv::mod_metal_mesh, -1}, {&uv::mod_rock, -1},         {&uv::mod_cement, -1},
-    {&uv::mod_grass_edge, -1}, {&uv::mod_snow_edge, -1},    {&uv::mod_water, -1},
+    {&uv::mod_metal_mesh, -1}, {&uv::mod_rock, -1},          {&uv::mod_cement, -1},
+    {&uv::mod_grass_edge, -1}, {&uv::mod_snow_edge, -1},     {&uv::mod_water, -1},
     {&uv::mod_water_edge, -1},
 };
 

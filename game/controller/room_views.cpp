@@ -53,7 +53,8 @@ RValue* vtl_Script_scr_resize_room_views(CInstance* self, CInstance* other, RVal
     }
     frame.SetLine(2);
     if (Num(GlobalVar(uv::coop)) > 0.5) {
-        ForGameRooms([&](int32_t room) { SetView(self, other, room, 0, vw / 2, vh, 0, pw / 2, ph); });
+        ForGameRooms(
+            [&](int32_t room) { SetView(self, other, room, 0, vw / 2, vh, 0, pw / 2, ph); });
         ForGameRooms(
             [&](int32_t room) { SetView(self, other, room, 1, vw / 2, vh, pw / 2, pw / 2, ph); });
     } else {

@@ -11,16 +11,15 @@
 namespace {
 
 // A built-in of one or two arguments passed straight through.
-RValue* PassKey(const CompiledFunctionRef& ref, CInstance* self, CInstance* other,
-                RValue* result, int argc, RValue** args) {
+RValue* PassKey(const CompiledFunctionRef& ref, CInstance* self, CInstance* other, RValue* result,
+                int argc, RValue** args) {
     CallPending(ref, RValue::Real(0), self, other, *result, Arg(argc, args, 1));
     return result;
 }
 
-RValue* PassPad(const CompiledFunctionRef& ref, CInstance* self, CInstance* other,
-                RValue* result, int argc, RValue** args) {
-    CallPending(ref, RValue::Real(0), self, other, *result, Arg(argc, args, 0),
-                Arg(argc, args, 1));
+RValue* PassPad(const CompiledFunctionRef& ref, CInstance* self, CInstance* other, RValue* result,
+                int argc, RValue** args) {
+    CallPending(ref, RValue::Real(0), self, other, *result, Arg(argc, args, 0), Arg(argc, args, 1));
     return result;
 }
 
@@ -42,8 +41,8 @@ RValue* vtl_Script_keyboard_check_released_2(CInstance* self, CInstance* other, 
     return PassKey(bf::keyboard_check_released, self, other, result, argc, args);
 }
 
-RValue* vtl_Script_gamepad_is_supported_2(CInstance* self, CInstance* other, RValue* result,
-                                          int, RValue**) {
+RValue* vtl_Script_gamepad_is_supported_2(CInstance* self, CInstance* other, RValue* result, int,
+                                          RValue**) {
     StackTraceScope frame(__func__);
     CallPending(bf::gamepad_is_supported, RValue::Real(0), self, other, *result);
     return result;
@@ -55,8 +54,8 @@ RValue* vtl_Script_gamepad_is_connected_2(CInstance* self, CInstance* other, RVa
                 Arg(argc, args, 0));
     return result;
 }
-RValue* vtl_Script_gamepad_axis_value_2(CInstance* self, CInstance* other, RValue* result,
-                                        int argc, RValue** args) {
+RValue* vtl_Script_gamepad_axis_value_2(CInstance* self, CInstance* other, RValue* result, int argc,
+                                        RValue** args) {
     StackTraceScope frame(__func__);
     return PassPad(bf::gamepad_axis_value, self, other, result, argc, args);
 }
@@ -65,8 +64,8 @@ RValue* vtl_Script_gamepad_button_check_2(CInstance* self, CInstance* other, RVa
     StackTraceScope frame(__func__);
     return PassPad(bf::gamepad_button_check, self, other, result, argc, args);
 }
-RValue* vtl_Script_gamepad_button_check_pressed_2(CInstance* self, CInstance* other,
-                                                  RValue* result, int argc, RValue** args) {
+RValue* vtl_Script_gamepad_button_check_pressed_2(CInstance* self, CInstance* other, RValue* result,
+                                                  int argc, RValue** args) {
     StackTraceScope frame(__func__);
     return PassPad(bf::gamepad_button_check_pressed, self, other, result, argc, args);
 }
@@ -117,8 +116,7 @@ RValue* vtl_Script_device_has_touchscreen(CInstance*, CInstance*, RValue* result
 
 // os_type 0, 6 or 18, or macOS (1) above 10.6.8 (major * 2^24 + minor * 2^12
 // + patch level).
-RValue* vtl_Script_scr_is_windowed_os(CInstance* self, CInstance*, RValue* result, int,
-                                      RValue**) {
+RValue* vtl_Script_scr_is_windowed_os(CInstance* self, CInstance*, RValue* result, int, RValue**) {
     StackTraceScope frame(__func__);
     constexpr double kSnowLeopardLast = 167796744;
     const double type = Num(GetVar(self, bv::os_type));

@@ -15,6 +15,7 @@
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/value_conversions.h"
+#include "engine/script/builtin_functions.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/compiled_link.h"
 #include "engine/script/global_object.h"
@@ -23,6 +24,7 @@
 #include "engine/script/with_iterator.h"
 #include "game/game_link.h"
 #include "tests/common/build_paths.h"
+#include "tests/game/harness_answers.h"
 
 namespace {
 
@@ -45,8 +47,11 @@ void GameHarness::SetUp() {
     CommandLine_Settings().gameFile = vttest::GameDataFile();
     ASSERT_EQ(RunnerLoadGame(CompiledGame_GetLink), 0);
     ASSERT_TRUE(ScanGameHeader(DataImage_Start(), DataImage_Size())) << LoadGame_Error();
+    // Before the binding, so that the compiled game's names find them.
+    HarnessAnswers_Install();
     ASSERT_TRUE(LoadGameData()) << LoadGame_Error();
     ASSERT_TRUE(PrepareGame());
+    BeforeStart();
     Run_Start();
     ASSERT_TRUE(FrameLoop.running);
 }
@@ -58,6 +63,9 @@ void GameHarness::TearDown() {
     LoadGame_Free();
     LoaderTest::TearDown();
     FreeBuiltinVariables();
+    // The answers registered names no family has: the next load starts from
+    // an empty table.
+    FreeBuiltinFunctions();
 }
 
 void GameHarness::GotoRoom(const char* name) {
@@ -100,7 +108,9 @@ void GameHarness::Step(int n) {
         ViewInput_UpdateMouseEvents();
         const bool draw = FrameLoop.drawEventSwitch;
         FrameLoop.drawEventSwitch = drawFrames;
+        HarnessAnswers_BeginStep();
         DoAStep();
+        HarnessAnswers_EndStep();
         FrameLoop.drawEventSwitch = draw;
         const int32_t pending = FrameLoop.pendingRoom;
         if (pending >= 0 && Run_CheckRoomIndex(pending)) SwitchRoom(pending);

@@ -33,6 +33,9 @@ class GameHarness : public LoaderTest {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Runs after the game is loaded and before it starts (the controller's
+    // create event): forced random results for start-up go here.
+    virtual void BeforeStart() {}
 
     // room_goto and the switch at the end of a step, at once.
     void GotoRoom(const char* name);

@@ -36,9 +36,9 @@ def read_names(path):
 
 def stub(name):
     if name.startswith("vtl_Script_"):
-        return ("RValue* %s(CInstance*, CInstance*, RValue* result, int, RValue**) {\n"
+        return ("RValue* %s(CInstance*, CInstance*, RValue* result, int argc, RValue** args) {\n"
                 "    StackTraceScope frame(__func__);\n"
-                "    GameStub_Called(__func__);\n"
+                "    GameStub_Called(__func__, argc, args);\n"
                 "    *result = RValue();\n"
                 "    return result;\n"
                 "}\n" % name)
