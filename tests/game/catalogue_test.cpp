@@ -15,6 +15,7 @@
 #include "engine/data/sprite_table.h"
 #include "engine/data/timeline.h"
 #include "engine/graphics/page_entry.h"
+#include "engine/graphics/shader_assets.h"
 #include "engine/room/room.h"
 #include "engine/room/room_table.h"
 #include "engine/script/object.h"
@@ -197,6 +198,8 @@ TEST_F(CatalogueTest, EveryIndexTheGameBindsToHoldsItsResource) {
             EXPECT_STREQ(name, r.name);
         }
     }
+    ASSERT_FALSE(ShaderAssets.assets.empty());
+    EXPECT_EQ(ShaderAssets.assets[0].name, "shd_game");
     EXPECT_EQ(Sprite_Exists(141), false);
     EXPECT_FALSE(Audio_Exists(85));
 }

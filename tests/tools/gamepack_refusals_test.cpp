@@ -152,6 +152,14 @@ TEST(GamepackRefusals, BrokenInputIsNamedAndNothingIsWritten) {
                      "void vtl_Object_obj_a_Step_0(CInstance*, CInstance*) { }\n");
          },
          "/game/zz_stubs.cpp: vtl_Object_obj_a_Step_0 is defined here and in "},
+        {"a shader that fails to parse",
+         [](const TempDir& t) {
+             t.Write("art/s.vsh", "void main() {\n  gl_Position = vec4(0.0;\n}\n");
+             t.Write("art/s.fsh", "void main() { }\n");
+             t.Write("description/shaders.json",
+                     R"([{"name": "shd_a", "vertex": "s.vsh", "fragment": "s.fsh"}])");
+         },
+         d + "shaders.json: shaders[0] (shd_a): \"vertex\" "},
         {"a variable used as a built-in and as the game's own",
          [](const TempDir& t) { t.Write("game/more.cpp", "int f() { return uv::x; }\n"); },
          "/game: \"x\" is used both as bv::x and as uv::x"},

@@ -53,6 +53,7 @@ void Builder::Run() {
     Fonts();
     Sounds();
     Paths();
+    Shaders();
     Scripts();
     GlobalInitialisers();
     Timelines();

@@ -70,9 +70,10 @@ private:
     void Backgrounds();
     void Fonts();
 
-    // build_assets.cpp: sounds and paths.
+    // build_assets.cpp: sounds, paths and shaders.
     void Sounds();
     void Paths();
+    void Shaders();
 
     // build_code.cpp: scripts, global initialisers, timelines, objects.
     void Scripts();
@@ -97,7 +98,7 @@ private:
     Messages& m_messages;
     vtwriter::TexturePacker m_packer;
     std::map<std::string, std::string> m_names;  // resource name -> "a sprite", ...
-    NameTable m_sprites, m_backgrounds, m_sounds, m_fonts, m_paths, m_timelines, m_scripts,
+    NameTable m_sprites, m_backgrounds, m_sounds, m_fonts, m_paths, m_shaders, m_timelines, m_scripts,
         m_objects, m_rooms;
     std::set<std::string> m_codes;
     std::set<int32_t> m_placedIds;

@@ -26,6 +26,8 @@
 //            audio engine on: decompress_on_load (Ogg); off: kind 0-3, preload
 // paths:     name*, index, points* [[x, y(, speed)], ...], smooth, closed,
 //            precision 0-8
+// shaders:   name*, index, vertex*, fragment* (GLSL 1.20 files; the
+//            attributes are those the vertex source declares)
 // timelines: name*, index, moments [step, ...] (ascending)
 // scripts:   "name" or {name*, index}
 // global_initialisers: ["name", ...], each the code "vtl_GlobalInit_<name>"
