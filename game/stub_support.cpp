@@ -41,7 +41,10 @@ void GameStub_Called(const char* name, int argc, RValue** args) {
         char number[32] = " ?";
         if (kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL)
             std::snprintf(number, sizeof number, " %g", ValueToReal(a));
-        line += number;
+        if (kind == VALUE_STRING && a->pString)
+            line += std::string(" \"") + a->pString->Text() + "\"";
+        else
+            line += number;
     }
     Recorded().calls.push_back(line);
 }

@@ -13,7 +13,7 @@ struct RValue;
 // Counts a call of the stub named (its __func__, whose address stays the
 // same for the run); the first call logs "Game function NAME is a stub".
 // While recording is on, a script stub's call is also kept as
-// "NAME arg arg ..." (numbers; other values as "?").
+// "NAME arg arg ..." (numbers, texts in quotes; other values as "?").
 void GameStub_Called(const char* name, int argc = 0, RValue** args = nullptr);
 void GameStub_Record(bool on);
 const std::vector<std::string>& GameStub_Recorded();

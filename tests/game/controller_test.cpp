@@ -23,6 +23,23 @@ protected:
     void SetUp() override {
         GameHarness::SetUp();
         ASSERT_NE(First("obj_score_control"), nullptr);
+        // The per-slot control tables of slots 0 to 3, as the remapping
+        // (not written yet) fills them from the pads' descriptions.
+        const struct {
+            const char* table;
+            double code;
+        } codes[] = {{"gp_axislh_2", kPadAxisLH}, {"gp_axislv_2", kPadAxisLV},
+                     {"gp_padu_2", kPadUp},       {"gp_padd_2", kPadDown},
+                     {"gp_padl_2", kPadLeft},     {"gp_padr_2", kPadRight},
+                     {"gp_face1_2", kPadFace1},   {"gp_face2_2", kPadFace2},
+                     {"gp_select_2", kPadSelect}, {"gp_start_2", kPadStart}};
+        for (const auto& c : codes)
+            for (int slot = 0; slot < 4; ++slot) SetGlobal(c.table, RValue::Real(c.code), slot);
+    }
+    // No step raised an error.
+    void TearDown() override {
+        EXPECT_EQ(Errors(), "");
+        GameHarness::TearDown();
     }
     // Found again at each use: a room change carries the persistent
     // controller over as another record.
@@ -97,19 +114,10 @@ protected:
         ControllerTest::SetUp();
         GotoRoom("rm_language");
         SetGlobal("is_menu", 1);
-        // The per-slot tables the remapping fills, for slot 0.
-        const struct {
-            const char* table;
-            double code;
-        } codes[] = {{"gp_axislh_2", kPadAxisLH}, {"gp_axislv_2", kPadAxisLV},
-                     {"gp_padu_2", kPadUp},       {"gp_padd_2", kPadDown},
-                     {"gp_padl_2", kPadLeft},     {"gp_padr_2", kPadRight},
-                     {"gp_face1_2", kPadFace1},   {"gp_face2_2", kPadFace2},
-                     {"gp_select_2", kPadSelect}, {"gp_start_2", kPadStart}};
-        for (const auto& c : codes) SetGlobal(c.table, RValue::Real(c.code), 0);
         HarnessAnswers.pads[0].connected = true;
         SetGlobal("gamepad_devices", 1);
     }
+
     HarnessPad& pad = HarnessAnswers.pads[0];
     double Flag(const char* name) { return GlobalReal(name); }
 };
@@ -217,13 +225,25 @@ TEST_F(ControllerTest, TheSwayTurnsAtTheFortyFirstEndStep) {
 }
 
 TEST_F(ControllerTest, EachFullScreenChangeIsWrittenOnce) {
+    SetGlobal("user", 3);  // the save slot the start-up sequence loads
     GameStub_ResetCounts();
+    GameStub_Record(true);
     Step(3);
     EXPECT_EQ(GameStub_CallCount("vtl_Script_ini_write_real2"), 0);
     HarnessAnswers.fullScreen = true;
     Step(3);
     EXPECT_EQ(GameStub_CallCount("vtl_Script_ini_write_real2"), 1);
     EXPECT_EQ(GameStub_CallCount("vtl_Script_close_savefile"), 1);
+    std::vector<std::string> saves;
+    for (const std::string& call : GameStub_Recorded())
+        if (call.find("savefile") != std::string::npos ||
+            call.find("ini_write") != std::string::npos)
+            saves.push_back(call);
+    EXPECT_EQ(saves,
+              (std::vector<std::string>{"vtl_Script_open_savefile \"Valmorth_Tessrift_Save_3\"",
+                                        "vtl_Script_ini_write_real2 \"Options\" \"Fullscreen\" 1",
+                                        "vtl_Script_close_savefile 1"}));
+    GameStub_Record(false);
     EXPECT_EQ(GlobalReal("window_fullscreen"), 1);
     HarnessAnswers.fullScreen = false;
     Step(3);
