@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/runtime/instance.h"
+#include "engine/runtime/ref_array.h"
 #include "engine/script/compiled_variables.h"
 #include "engine/script/global_object.h"
 #include "engine/script/stack_trace.h"
@@ -49,17 +50,29 @@ bool AnyKey(CompiledScriptFn check, CInstance* self, CInstance* other, const dou
     return false;
 }
 
+// The control code the slot's table holds. The pass polls slots 0 to
+// gamepad_devices, one past the highest connected pad; a table the remapping
+// has not filled that far (or not at all) gives code 0, which every pad query
+// answers with 0, instead of stopping the game on an index past its end.
+RValue TableCode(const CompiledVariableRef& table, int32_t slot) {
+    const RValue whole = GlobalVar(table);
+    if (!whole.IsArray()) return RValue::Real(0);
+    const ArrayRow* row = ArrayRowAt(whole.pArray, 0);
+    if (!row || slot < 0 || slot >= row->m_Length) return RValue::Real(0);
+    return Var(g_pGlobal, table, static_cast<uint32_t>(slot));
+}
+
 // A pad's button by the code its slot's table holds.
 bool Pad(CompiledScriptFn check, CInstance* self, CInstance* other, int32_t slot,
          const CompiledVariableRef& table) {
     RValue result;
-    const RValue code = Var(g_pGlobal, table, static_cast<uint32_t>(slot));
+    const RValue code = TableCode(table, slot);
     return IsSet(CallScript(check, self, other, result, RValue::Real(slot), code));
 }
 
 double Axis(CInstance* self, CInstance* other, int32_t slot, const CompiledVariableRef& table) {
     RValue result;
-    const RValue code = Var(g_pGlobal, table, static_cast<uint32_t>(slot));
+    const RValue code = TableCode(table, slot);
     return Num(
         CallScript(vtl_Script_gamepad_axis_value_2, self, other, result, RValue::Real(slot), code));
 }

@@ -273,10 +273,13 @@ void vtl_Object_obj_score_control_Draw_64(CInstance* self, CInstance* other) {
         if (level) CallPending(bf::d3d_set_lighting, Real(0), self, other, result, Real(1));
     }
     frame.SetLine(2);
+    // A zero-sized view or room would make the GUI layer zero-sized (its
+    // scale then divides by 0): the GUI keeps the size it had.
     if (Whole(GlobalVar(uv::is_menu)) < 1 && !firstRoom) {
+        const double w = Num(Var(self, bv::view_wview, 0)), h = Num(Var(self, bv::view_hview, 0));
+        if (!(w > 0) || !(h > 0)) return;
         CallBuiltin(bf::display_set_gui_size, self, other, result,
-                    Real(Num(Var(self, bv::view_wview, 0)) * (1 + Num(GlobalVar(uv::coop)))),
-                    RValue(Var(self, bv::view_hview, 0)));
+                    Real(w * (1 + Num(GlobalVar(uv::coop)))), Real(h));
         CallBuiltin(bf::display_set_gui_maximise, self, other, result, Real(1), Real(1), Real(0),
                     Real(0));
     } else {

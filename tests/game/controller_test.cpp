@@ -340,9 +340,28 @@ TEST_F(ControllerTest, MarginsFollowTheViewAndSurviveAZeroSize) {
     Step(1);
     EXPECT_NEAR(GlobalReal("overscan_h"), 1280 * 0.035, 1e-9);
     EXPECT_NEAR(GlobalReal("overscan_v"), 720 * 0.035, 1e-9);
+    HarnessAnswers.calls.clear();
+    // The GUI event, called directly: the harness's steps do not draw.
+    vtl_Object_obj_score_control_Draw_64(Controller(), Controller());
+    EXPECT_EQ(HarnessAnswers_Calls("display_set_gui_size"),
+              std::vector<std::string>{"display_set_gui_size 1280 720"});
     SetVar(Controller(), "view_wview", RValue::Real(0), 0);
+    HarnessAnswers.calls.clear();
     Step(1);
+    vtl_Object_obj_score_control_Draw_64(Controller(), Controller());
     EXPECT_NEAR(GlobalReal("overscan_h"), 1280 * 0.035, 1e-9);
+    EXPECT_TRUE(HarnessAnswers_Calls("display_set_gui_size").empty());
+}
+
+// The pass polls one slot past the highest pad; a table the remapping has
+// not filled that far reads as code 0, without an error.
+TEST_F(ControllerTest, ASlotPastTheTablesReadsZero) {
+    GotoRoom("rm_language");
+    SetGlobal("is_menu", 1);
+    SetGlobal("gamepad_devices", 9);            // the tables hold slots 0 to 3
+    SetGlobal("gp_select_2", RValue::Real(0));  // not an array at all
+    Step(2);
+    EXPECT_EQ(GlobalReal("gp_nav_down"), 0);
 }
 
 // pw = 1025 in co-op: two ports 512 wide (cut to whole numbers by
