@@ -58,8 +58,8 @@ RValue TableCode(const CompiledVariableRef& table, int32_t slot) {
     const RValue whole = GlobalVar(table);
     if (!whole.IsArray()) return RValue::Real(0);
     const ArrayRow* row = ArrayRowAt(whole.pArray, 0);
-    if (!row || slot < 0 || slot >= row->m_Length) return RValue::Real(0);
-    return Var(g_pGlobal, table, static_cast<uint32_t>(slot));
+    if (!row || !row->m_Elements || slot < 0 || slot >= row->m_Length) return RValue::Real(0);
+    return row->m_Elements[slot];
 }
 
 // A pad's button by the code its slot's table holds.
