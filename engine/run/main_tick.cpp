@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/audio/sound_system.h"
-#include "engine/effects/particle_stub.h"
+#include "engine/effects/particles.h"
 #include "engine/graphics/debug_overlay.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/render_state.h"
