@@ -17,12 +17,12 @@
 #include "engine/runtime/console.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/runtime_error.h"
+#include "engine/script/compiled_calls.h"
 #include "engine/script/compiled_variables.h"
 #include "engine/script/global_object.h"
 #include "engine/script/object.h"
 #include "game/game_link.h"
 #include "game/game_names.h"
-#include "game/pending_builtins.h"
 
 namespace {
 
@@ -52,23 +52,20 @@ void DirectReads(CInstance* self) {
     RValue r;
     for (int slot = kSlots - 1; slot >= 0; --slot) {
         const RValue s = RValue::Real(slot);
-        CallPending(bf::gamepad_axis_value, RValue::Real(0), self, self, r, s, RValue::Real(32785));
-        CallPending(bf::gamepad_axis_value, RValue::Real(0), self, self, r, s, RValue::Real(32786));
+        CallBuiltin(bf::gamepad_axis_value, self, self, r, s, RValue::Real(32785));
+        CallBuiltin(bf::gamepad_axis_value, self, self, r, s, RValue::Real(32786));
         for (int b = 32781; b <= 32784; ++b)
-            CallPending(bf::gamepad_button_check_pressed, RValue::Real(0), self, self, r, s,
-                        RValue::Real(b));
+            CallBuiltin(bf::gamepad_button_check_pressed, self, self, r, s, RValue::Real(b));
         for (int b : {32769, 32778, 32770, 32777})
-            CallPending(bf::gamepad_button_check_released, RValue::Real(0), self, self, r, s,
-                        RValue::Real(b));
+            CallBuiltin(bf::gamepad_button_check_released, self, self, r, s, RValue::Real(b));
         for (int b : {32769, 32778})
-            CallPending(bf::gamepad_button_check, RValue::Real(0), self, self, r, s,
-                        RValue::Real(b));
+            CallBuiltin(bf::gamepad_button_check, self, self, r, s, RValue::Real(b));
     }
     for (int key : {40, 83, 98, 101, 38, 87, 104, 37, 65, 100, 39, 68, 102, 13})
-        CallPending(bf::keyboard_check_pressed, RValue::Real(0), self, self, r, RValue::Real(key));
+        CallBuiltin(bf::keyboard_check_pressed, self, self, r, RValue::Real(key));
     for (int key : {13, 32, 90, 88}) {
-        CallPending(bf::keyboard_check_released, RValue::Real(0), self, self, r, RValue::Real(key));
-        CallPending(bf::keyboard_check, RValue::Real(0), self, self, r, RValue::Real(key));
+        CallBuiltin(bf::keyboard_check_released, self, self, r, RValue::Real(key));
+        CallBuiltin(bf::keyboard_check, self, self, r, RValue::Real(key));
     }
 }
 

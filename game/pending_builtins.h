@@ -11,22 +11,14 @@
 #include "engine/script/compiled_calls.h"
 #include "engine/script/compiled_link.h"
 
-// Family that will register each (for the report of what waits on what).
 inline constexpr const char* kPendingBuiltins[] = {
     // window and cursor
     "window_get_fullscreen", "window_set_cursor", "window_get_width", "window_mouse_get_x",
-    // resources
-    "background_get_texture", "sprite_get_texture", "room_set_width", "room_set_height",
-    "room_set_view",
+    // texture handles of resources
+    "background_get_texture", "sprite_get_texture",
     // drawing and legacy 3D
     "d3d_set_lighting", "draw_background_stretched", "d3d_transform_set_identity",
-    "draw_sprite_ext",
-    // gamepad
-    "gamepad_is_supported", "gamepad_get_device_count", "gamepad_is_connected",
-    "gamepad_axis_value", "gamepad_button_check", "gamepad_button_check_pressed",
-    "gamepad_button_check_released",
-    // keyboard
-    "keyboard_check", "keyboard_check_pressed", "keyboard_check_released"};
+    "draw_sprite_ext"};
 
 template <typename... Args>
 inline RValue& CallPending(const CompiledFunctionRef& ref, const RValue& fallback, CInstance* self,

@@ -2,11 +2,11 @@
 // to the view (the first room to the port) and lays out the views of every
 // game room, one full view alone or two side-by-side halves in co-op. It
 // changes room templates only, so a room takes it when next built.
+#include "engine/script/compiled_calls.h"
 #include "engine/script/compiled_variables.h"
 #include "engine/script/stack_trace.h"
 #include "game/game_names.h"
 #include "game/game_values.h"
-#include "game/pending_builtins.h"
 
 namespace {
 
@@ -25,9 +25,9 @@ RValue Real(double value) {
 void SetView(CInstance* self, CInstance* other, int32_t room, int32_t view, double vw, double vh,
              double px, double pw, double ph) {
     RValue result;
-    CallPending(bf::room_set_view, Real(0), self, other, result, Real(room), Real(view), Real(1),
-                Real(0), Real(0), Real(vw), Real(vh), Real(px), Real(0), Real(pw), Real(ph),
-                Real(0), Real(0), Real(0), Real(0), Real(kNoObject));
+    CallBuiltin(bf::room_set_view, self, other, result, Real(room), Real(view), Real(1), Real(0),
+                Real(0), Real(vw), Real(vh), Real(px), Real(0), Real(pw), Real(ph), Real(0),
+                Real(0), Real(0), Real(0), Real(kNoObject));
 }
 
 template <typename F>
@@ -45,11 +45,11 @@ RValue* vtl_Script_scr_resize_room_views(CInstance* self, CInstance* other, RVal
     const double pw = Num(Arg(argc, args, 2)), ph = Num(Arg(argc, args, 3));
     RValue ignored;
     frame.SetLine(1);
-    CallPending(bf::room_set_width, Real(0), self, other, ignored, Real(kFirstRoom), Real(pw));
-    CallPending(bf::room_set_height, Real(0), self, other, ignored, Real(kFirstRoom), Real(ph));
+    CallBuiltin(bf::room_set_width, self, other, ignored, Real(kFirstRoom), Real(pw));
+    CallBuiltin(bf::room_set_height, self, other, ignored, Real(kFirstRoom), Real(ph));
     for (int32_t room : kMenuRooms) {
-        CallPending(bf::room_set_width, Real(0), self, other, ignored, Real(room), Real(vw));
-        CallPending(bf::room_set_height, Real(0), self, other, ignored, Real(room), Real(vh));
+        CallBuiltin(bf::room_set_width, self, other, ignored, Real(room), Real(vw));
+        CallBuiltin(bf::room_set_height, self, other, ignored, Real(room), Real(vh));
     }
     frame.SetLine(2);
     if (Num(GlobalVar(uv::coop)) > 0.5) {

@@ -2,24 +2,24 @@
 // each answers what the built-in of the same name without the "_2" suffix
 // answers (the keyboard ones ignore their first argument, a device the
 // callers pass as -1), and the platform questions the controller asks.
+#include "engine/script/compiled_calls.h"
 #include "engine/script/compiled_variables.h"
 #include "engine/script/stack_trace.h"
 #include "game/game_names.h"
 #include "game/game_values.h"
-#include "game/pending_builtins.h"
 
 namespace {
 
 // A built-in of one or two arguments passed straight through.
 RValue* PassKey(const CompiledFunctionRef& ref, CInstance* self, CInstance* other, RValue* result,
                 int argc, RValue** args) {
-    CallPending(ref, RValue::Real(0), self, other, *result, Arg(argc, args, 1));
+    CallBuiltin(ref, self, other, *result, Arg(argc, args, 1));
     return result;
 }
 
 RValue* PassPad(const CompiledFunctionRef& ref, CInstance* self, CInstance* other, RValue* result,
                 int argc, RValue** args) {
-    CallPending(ref, RValue::Real(0), self, other, *result, Arg(argc, args, 0), Arg(argc, args, 1));
+    CallBuiltin(ref, self, other, *result, Arg(argc, args, 0), Arg(argc, args, 1));
     return result;
 }
 
@@ -44,14 +44,13 @@ RValue* vtl_Script_keyboard_check_released_2(CInstance* self, CInstance* other, 
 RValue* vtl_Script_gamepad_is_supported_2(CInstance* self, CInstance* other, RValue* result, int,
                                           RValue**) {
     StackTraceScope frame(__func__);
-    CallPending(bf::gamepad_is_supported, RValue::Real(0), self, other, *result);
+    CallBuiltin(bf::gamepad_is_supported, self, other, *result);
     return result;
 }
 RValue* vtl_Script_gamepad_is_connected_2(CInstance* self, CInstance* other, RValue* result,
                                           int argc, RValue** args) {
     StackTraceScope frame(__func__);
-    CallPending(bf::gamepad_is_connected, RValue::Real(0), self, other, *result,
-                Arg(argc, args, 0));
+    CallBuiltin(bf::gamepad_is_connected, self, other, *result, Arg(argc, args, 0));
     return result;
 }
 RValue* vtl_Script_gamepad_axis_value_2(CInstance* self, CInstance* other, RValue* result, int argc,
@@ -80,12 +79,11 @@ RValue* vtl_Script_scr_gamepad_last(CInstance* self, CInstance* other, RValue* r
                                     RValue**) {
     StackTraceScope frame(__func__);
     RValue count;
-    CallPending(bf::gamepad_get_device_count, RValue::Real(0), self, other, count);
+    CallBuiltin(bf::gamepad_get_device_count, self, other, count);
     *result = RValue::Real(-1);
     for (int32_t slot = static_cast<int32_t>(Num(count)) - 1; slot >= 0; --slot) {
         RValue connected;
-        CallPending(bf::gamepad_is_connected, RValue::Real(0), self, other, connected,
-                    RValue::Real(slot));
+        CallBuiltin(bf::gamepad_is_connected, self, other, connected, RValue::Real(slot));
         if (Num(connected) > 0.5) {
             *result = RValue::Real(slot);
             break;
