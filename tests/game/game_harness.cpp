@@ -43,6 +43,7 @@ uint32_t ArrayIndex(int32_t index) {
 
 void GameHarness::SetUp() {
     LoaderTest::SetUp();
+    files = std::make_unique<ScopedFileAreas>();
     InitBuiltinVariables();
     CommandLine_Settings().gameFile = vttest::GameDataFile();
     ASSERT_EQ(RunnerLoadGame(CompiledGame_GetLink), 0);
@@ -61,6 +62,7 @@ void GameHarness::TearDown() {
     FrameLoop.running = false;
     FrameLoop.pendingRoom = PENDING_ROOM_NONE;
     LoadGame_Free();
+    files.reset();
     LoaderTest::TearDown();
     FreeBuiltinVariables();
     // The answers registered names no family has: the next load starts from

@@ -20,11 +20,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/runtime/rvalue.h"
 #include "engine/shell/input_script.h"
+#include "tests/common/file_areas.h"
 #include "tests/common/loader_fixture.h"
 
 class CInstance;
@@ -61,6 +63,9 @@ protected:
     void SetGlobal(const char* name, const RValue& value, int32_t index = -1);
     void SetGlobal(const char* name, double value) { SetGlobal(name, RValue::Real(value)); }
 
+    // The save area and the bundle of the run: fresh temporary folders, so
+    // the game's save files can be read back (files->save.File("name")).
+    std::unique_ptr<ScopedFileAreas> files;
     // Steps run since SetUp.
     int64_t steps = 0;
     bool drawFrames = false;

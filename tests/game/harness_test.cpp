@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/runtime/instance.h"
+#include "engine/support/save_area.h"
 #include "engine/runtime/value_conversions.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/object.h"
@@ -107,6 +108,12 @@ TEST_F(HarnessTest, AVariableOfAMissingInstanceReadsZero) {
         EXPECT_EQ(ValueToReal(&out), 0.0);
     }
     EXPECT_EQ(Real(nullptr, "x"), 0.0);
+}
+
+// The game's save files go to a temporary save area of the harness.
+TEST_F(HarnessTest, TheSaveAreaIsTheHarnessOwn) {
+    const std::string area = SaveArea_GetDirectory();
+    EXPECT_EQ(area.rfind(files->save.Path(), 0), 0u) << area;
 }
 
 // Input in the --input format arrives in its step; a room change asked for
