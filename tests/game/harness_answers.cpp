@@ -44,12 +44,30 @@ void Record(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
                                          "room_set_height",
                                          "room_set_view",
                                          "d3d_transform_set_identity",
-                                         "draw_sprite_ext"};
+                                         "draw_sprite_ext",
+                                         "audio_play_sound",
+                                         "audio_stop_sound",
+                                         "audio_sound_gain",
+                                         "audio_stop_all"};
+    static_assert(kKind < sizeof kNames / sizeof kNames[0], "a recorder without its name");
     Log(kNames[kKind], argc, args);
     double answer = 0;
     if (kKind == 1) answer = 1000 + ArgAt(argc, args, 0);
     if (kKind == 2) answer = 100000 + 100 * ArgAt(argc, args, 0) + ArgAt(argc, args, 1);
+    // A played sound is playing from then on (its voice id is the sound's);
+    // a stop ends it.
+    if (kKind == 14) {
+        HarnessAnswers.playing.insert(static_cast<int32_t>(ArgAt(argc, args, 0)));
+        answer = ArgAt(argc, args, 0);
+    }
+    if (kKind == 15) HarnessAnswers.playing.erase(static_cast<int32_t>(ArgAt(argc, args, 0)));
+    if (kKind == 17) HarnessAnswers.playing.clear();
     result = RValue::Real(answer);
+}
+
+void AudioIsPlaying(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    result = RValue::Real(
+        HarnessAnswers.playing.count(static_cast<int32_t>(ArgAt(argc, args, 0))) ? 1 : 0);
 }
 
 void WindowGetFullscreen(RValue& result, CInstance*, CInstance*, int, RValue*) {
@@ -173,6 +191,11 @@ void HarnessAnswers_Install() {
     Answer("room_set_view", Record<11>, 16);
     Answer("d3d_transform_set_identity", Record<12>, 0);
     Answer("draw_sprite_ext", Record<13>, 9);
+    Answer("audio_play_sound", Record<14>, 3);
+    Answer("audio_stop_sound", Record<15>, 1);
+    Answer("audio_sound_gain", Record<16>, 3);
+    Answer("audio_stop_all", Record<17>, 0);
+    Answer("audio_is_playing", AudioIsPlaying, 1);
     Answer("window_get_fullscreen", WindowGetFullscreen, 0);
     Answer("window_get_width", WindowGetWidth, 0);
     Answer("window_mouse_get_x", WindowMouseGetX, 0);

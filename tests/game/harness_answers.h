@@ -7,8 +7,9 @@
 //     registers them yet;
 //   - forced results for random, irandom and choose, taken in queue order
 //     (the real generator once a queue is empty);
-//   - recorders: each call of the drawing, texture, room and cursor
-//     built-ins the controller makes is logged as "name arg arg ...".
+//   - recorders: each call of the drawing, texture, room, cursor and audio
+//     built-ins is logged as "name arg arg ..."; audio_is_playing answers
+//     from the sounds played and not stopped (a test may change the set).
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,7 @@ struct CHarnessAnswers {
     int32_t padSlots = 4;         // gamepad_get_device_count
     HarnessPad pads[12];
     std::deque<double> forcedRandom, forcedIrandom, forcedChoose;
+    std::set<int32_t> playing;  // sounds audio_is_playing answers true for
     std::vector<std::string> calls;
 };
 extern CHarnessAnswers HarnessAnswers;

@@ -5,15 +5,26 @@
 #include <gtest/gtest.h>
 
 #include "engine/runtime/instance.h"
-#include "engine/support/save_area.h"
 #include "engine/runtime/value_conversions.h"
+#include "engine/script/builtin_functions.h"
 #include "engine/script/builtin_variables.h"
+#include "engine/script/compiled_calls.h"
 #include "engine/script/object.h"
 #include "engine/script/variable_access.h"
+#include "engine/support/save_area.h"
+#include "game/game_values.h"
 #include "game/stub_support.h"
 #include "tests/game/game_harness.h"
+#include "tests/game/harness_answers.h"
 
 namespace {
+
+// A name record of a built-in, bound by name as compiled code's are.
+CompiledFunctionRef Bound(const char* name) {
+    int32_t index = -1;
+    FindBuiltinFunction(name, &index);
+    return CompiledFunctionRef{name, index};
+}
 
 class HarnessTest : public GameHarness {
 protected:
@@ -108,6 +119,34 @@ TEST_F(HarnessTest, AVariableOfAMissingInstanceReadsZero) {
         EXPECT_EQ(ValueToReal(&out), 0.0);
     }
     EXPECT_EQ(Real(nullptr, "x"), 0.0);
+}
+
+// Forced draws come out in queue order, then the generator takes over; the
+// audio built-ins are recorded and audio_is_playing follows plays and stops.
+TEST_F(HarnessTest, ForcedDrawsAndAudioUnderTestControl) {
+    CInstance* self = First("obj_score_control");
+    const CompiledFunctionRef irandom = Bound("irandom"), choose = Bound("choose"),
+                              play = Bound("audio_play_sound"), stop = Bound("audio_stop_sound"),
+                              playing = Bound("audio_is_playing");
+    HarnessAnswers.forcedIrandom = {7, 2};
+    HarnessAnswers.forcedChoose = {1};
+    RValue r;
+    EXPECT_EQ(Num(CallBuiltin(irandom, self, self, r, RValue::Real(9))), 7);
+    EXPECT_EQ(Num(CallBuiltin(irandom, self, self, r, RValue::Real(9))), 2);
+    EXPECT_EQ(Num(CallBuiltin(choose, self, self, r, RValue::Real(10), RValue::Real(20),
+                              RValue::Real(30))),
+              20);
+    const double free = Num(CallBuiltin(irandom, self, self, r, RValue::Real(9)));
+    EXPECT_GE(free, 0);
+    EXPECT_LE(free, 9);
+
+    HarnessAnswers.calls.clear();
+    CallBuiltin(play, self, self, r, RValue::Real(57), RValue::Real(1), RValue::Real(0));
+    EXPECT_EQ(Num(CallBuiltin(playing, self, self, r, RValue::Real(57))), 1);
+    CallBuiltin(stop, self, self, r, RValue::Real(57));
+    EXPECT_EQ(Num(CallBuiltin(playing, self, self, r, RValue::Real(57))), 0);
+    EXPECT_EQ(HarnessAnswers.calls,
+              (std::vector<std::string>{"audio_play_sound 57 1 0", "audio_stop_sound 57"}));
 }
 
 // The game's save files go to a temporary save area of the harness.
