@@ -98,8 +98,8 @@ private:
     Messages& m_messages;
     vtwriter::TexturePacker m_packer;
     std::map<std::string, std::string> m_names;  // resource name -> "a sprite", ...
-    NameTable m_sprites, m_backgrounds, m_sounds, m_fonts, m_paths, m_shaders, m_timelines, m_scripts,
-        m_objects, m_rooms;
+    NameTable m_sprites, m_backgrounds, m_sounds, m_fonts, m_paths, m_shaders, m_timelines,
+        m_scripts, m_objects, m_rooms;
     std::set<std::string> m_codes;
     std::set<int32_t> m_placedIds;
     struct BackgroundSize {
