@@ -14,8 +14,6 @@
 inline constexpr const char* kPendingBuiltins[] = {
     // window and cursor
     "window_get_fullscreen", "window_set_cursor", "window_get_width", "window_mouse_get_x",
-    // texture handles of resources
-    "background_get_texture", "sprite_get_texture",
     // drawing and legacy 3D
     "d3d_set_lighting", "draw_background_stretched", "d3d_transform_set_identity",
     "draw_sprite_ext"};

@@ -126,11 +126,11 @@ void TakeTextures(CInstance* self, CInstance* other) {
         for (int32_t k = last; k >= 0; --k) {
             RValue texture;
             if (t.source == Source::Background)
-                CallPending(bf::background_get_texture, RValue::Real(-1), self, other, texture,
+                CallBuiltin(bf::background_get_texture, self, other, texture,
                             RValue::Real(t.resource));
             else
-                CallPending(bf::sprite_get_texture, RValue::Real(-1), self, other, texture,
-                            RValue::Real(t.resource), RValue::Real(t.first < 0 ? t.image : k));
+                CallBuiltin(bf::sprite_get_texture, self, other, texture, RValue::Real(t.resource),
+                            RValue::Real(t.first < 0 ? t.image : k));
             if (t.first < 0)
                 GlobalVar(*t.global) = texture;
             else
