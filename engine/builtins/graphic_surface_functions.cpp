@@ -19,6 +19,7 @@
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/surfaces.h"
 #include "engine/graphics/texture_table.h"
+#include "engine/graphics/texture_values.h"
 #include "engine/room/room.h"
 #include "engine/room/run_rooms.h"
 #include "engine/run/frame_loop.h"
@@ -146,17 +147,20 @@ GRAPHIC_BUILTIN(F_SurfaceGetHeight) {
     result = RValue::Real(GR_Surface_Get_Height(I(args, 0)));
 }
 
-// A pointer-kind value holding the texture handle; -1 for no surface.
+// A texture value of the surface's texture (-1 for no surface): checked on
+// every use, so once the surface or its texture is freed the value draws
+// nothing, never a texture that took the handle over.
 GRAPHIC_BUILTIN(F_SurfaceGetTexture) {
     const int32_t id = I(args, 0);
-    if (!GR_Surface_Exists(id)) {
+    const auto it = Surfaces.table.find(id);
+    if (it == Surfaces.table.end()) {
         result = RValue::Real(-1);
         return;
     }
     result.Free();
     result.kind = VALUE_PTR;
     result.flags = 0;
-    result.v64 = GR_Surface_Get_Texture(id);
+    result.v64 = GR_TextureValue_Make(&it->second, nullptr, it->second.texture);
 }
 
 // [targets] ------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "engine/graphics/render_state_frontend.h"
 #include "engine/graphics/surfaces.h"
 #include "engine/graphics/texture_table.h"
+#include "engine/graphics/texture_values.h"
 #include "engine/room/room.h"
 #include "engine/room/run_rooms.h"
 #include "tests/common/builtin_call.h"
@@ -72,7 +73,16 @@ TEST_F(SurfaceBuiltins, SizesTheTextureCannotHaveMakeNoSurface) {
     EXPECT_EQ(Call("surface_create_ext", {N(4), N(4), N(0)}), -1);
     EXPECT_TRUE(Raised("surface_create_ext() not supported"));
 
+    // The texture value goes stale with the surface, even when a new texture
+    // takes its handle over.
+    const RValue texture = CallBuiltin("surface_get_texture", {N(id)});
+    const int32_t handle = GR_Surface_Get_Texture(static_cast<int32_t>(id));
+    EXPECT_EQ(GR_TextureValue_Resolve(texture.v64).kind, TextureValueKind::Handle);
+    EXPECT_EQ(GR_TextureValue_Resolve(texture.v64).handle, handle);
     CallBuiltin("surface_free", {N(id)});
+    const double next = Call("surface_create", {N(16), N(8)});
+    EXPECT_EQ(GR_Surface_Get_Texture(static_cast<int32_t>(next)), handle);
+    EXPECT_EQ(GR_TextureValue_Resolve(texture.v64).kind, TextureValueKind::Invalid);
     EXPECT_EQ(Call("surface_exists", {N(id)}), 0);
     EXPECT_EQ(Call("surface_get_width", {N(id)}), -1);
     EXPECT_EQ(Call("surface_get_texture", {N(id)}), -1);
