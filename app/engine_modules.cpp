@@ -26,20 +26,21 @@
 #include "engine/data/runner_load.h"
 #include "engine/data/sound_asset.h"
 #include "engine/data/sprite_table.h"
+#include "engine/data/text_draw.h"
 #include "engine/data/timeline.h"
 #include "engine/effects/effects_install.h"
 #include "engine/effects/motion_planning.h"
-#include "engine/effects/particle_stub.h"
-#include "engine/graphics/device.h"
-#include "engine/data/text_draw.h"
+#include "engine/effects/particles.h"
 #include "engine/graphics/camera.h"
+#include "engine/graphics/device.h"
 #include "engine/graphics/graphics_install.h"
-#include "engine/graphics/primitives.h"
-#include "engine/graphics/view_table.h"
-#include "engine/graphics/texture_table.h"
 #include "engine/graphics/model_3d.h"
+#include "engine/graphics/primitives.h"
+#include "engine/graphics/texture_table.h"
 #include "engine/graphics/vertex_buffer.h"
 #include "engine/graphics/vertex_format.h"
+#include "engine/graphics/view_table.h"
+#include "engine/net/extension_packages.h"
 #include "engine/net/net_install.h"
 #include "engine/net/net_stub.h"
 #include "engine/objrt/objrt_install.h"
@@ -50,8 +51,8 @@
 #include "engine/run/dialog_requests.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/game_save.h"
-#include "engine/run/high_score.h"
 #include "engine/run/gestures.h"
+#include "engine/run/high_score.h"
 #include "engine/run/input_state.h"
 #include "engine/run/profiler.h"
 #include "engine/run/room_switch.h"
@@ -106,6 +107,7 @@ const EngineModule kModules[] = {
     {"ds", nullptr, DS_Init, DS_FreeAll},
     {"os functions", Shell_Install, nullptr, OSFunctions_Quit},
     {"networking", Net_Install, nullptr, Network_Shutdown},
+    {"extension packages", nullptr, nullptr, Extension_Reset},
     {"dialog requests", nullptr, nullptr, InputQuery_Reset},
     {"async requests", nullptr, nullptr, AsyncRequest_FreeAll},
     {"async buffer groups", nullptr, nullptr, BufferAsync_Reset},

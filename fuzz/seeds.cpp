@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/writer/data_file.h"
+#include "tools/writer/extension_chunk.h"
 
 namespace {
 
@@ -118,6 +119,18 @@ int main(int argc, char** argv) {
     seeds.push_back({"sprites", Sprites(1)});
     seeds.push_back({"sprites_second_generation", Sprites(2)});
     seeds.push_back({"resources", Resources()});
+    // Extension packages: an absent package, a file without functions and one
+    // with functions of text and real arguments. Their library is not in the
+    // game's folder, so nothing native is loaded.
+    Seed extensions{"extensions", Game(15, 1)};
+    vtwriter::ExtensionFileDesc file;
+    file.fileName = "ext_a.so";
+    file.functions = {{"ext_f", 0, 12, 1, "f", {1, 2}}, {"ext_g", 2, 11, 2, "g", {}}};
+    vtwriter::ExtensionPackageDesc package;
+    package.name1 = "pkg_a";
+    package.files = {vtwriter::ExtensionFileDesc{}, file};
+    extensions.file.extraChunks.push_back(vtwriter::ExtensionChunk({std::nullopt, package}));
+    seeds.push_back(extensions);
     for (const Seed& s : seeds) {
         const std::string path = dir + "/" + s.name;
         std::string error;

@@ -128,8 +128,10 @@ void COggAudio::DestroySyncGroup(int32_t group) {
         MutexLock lock(g->mutex);
         g->destroyRequest = true;
     }
-    if (m_startThreads && g->created) g->worker.Join();
-    else RunSyncPass(group);
+    if (m_startThreads && g->created)
+        g->worker.Join();
+    else
+        RunSyncPass(group);
     FlushOggThreadMessages(g->mutex, g->messages, group);
     alDeleteBuffers(2, g->buffers);
     alDeleteSources(1, &g->source);
@@ -151,8 +153,11 @@ int32_t FillAndMixSyncChannel(SOggChannel& ch, COggSyncThread& group, int16_t* h
         int16_t sample;
         std::memcpy(&sample, src + 2 * i, 2);
         const float gain = g0 + (g1 - g0) * static_cast<float>(i) / static_cast<float>(n);
-        const int32_t sum = half[i] + static_cast<int32_t>(static_cast<float>(sample) * gain);
-        half[i] = static_cast<int16_t>(std::clamp(sum, -32767, 32767));
+        // Summed and held within 16 bits in float, before any conversion: a
+        // script may set a sound's gain far above 1, where the product no
+        // longer fits an integer. A gain that is not a number adds nothing.
+        const float sum = static_cast<float>(half[i]) + static_cast<float>(sample) * gain;
+        if (sum == sum) half[i] = static_cast<int16_t>(std::clamp(sum, -32767.0f, 32767.0f));
     }
     ch.appliedGain = g1;
     return bytes;

@@ -7,6 +7,7 @@
 #include "engine/audio/legacy_sound.h"
 #include "engine/audio/ogg_audio.h"
 #include "engine/runtime/command_line.h"
+#include "engine/runtime/profiler_markers.h"
 #include "engine/runtime/timing.h"
 
 void SND_Init() {
@@ -15,6 +16,7 @@ void SND_Init() {
 }
 
 void SND_Tick() {
+    ProfilerScope marker(PROFILE_CATEGORY_RUNNER, PROFILE_SOUND_TICK);
     const int64_t now = Timing_Time();
     AL_SetFrameTimeStamp(now);
     SoundHardware_Tick();

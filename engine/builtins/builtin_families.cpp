@@ -5,14 +5,18 @@
 #include "engine/builtins/builtin_families_stub.h"
 #include "engine/builtins/ds_builtins.h"
 #include "engine/builtins/file_builtins.h"
+#include "engine/builtins/gamepad_builtins.h"
 #include "engine/builtins/gesture_builtins.h"
+#include "engine/builtins/graphic_builtins.h"
 #include "engine/builtins/graphics_builtins.h"
+#include "engine/builtins/interaction_builtins.h"
 #include "engine/builtins/layer_builtins.h"
 #include "engine/builtins/misc_builtins.h"
+#include "engine/builtins/particle_builtins.h"
 #include "engine/builtins/platform_builtins.h"
 #include "engine/builtins/push_win8_builtins.h"
+#include "engine/builtins/resource_builtins.h"
 #include "engine/builtins/sound_builtins.h"
-#include "engine/effects/particle_stub.h"
 #include "engine/effects/physics_stub.h"
 #include "engine/net/net_stub.h"
 #include "engine/run/high_score.h"
@@ -49,8 +53,7 @@ void InitVTLFunctions() {
         {"Shaders..",
          {GR_Shader_Register_Builtins, GR_VertexFormat_Register_Builtins, InitSteamFunctions,
           InitPushFunctions}},
-        {"Zeko..",
-         {RegisterOSFunctions, InitWin8Functions, InitLayerFunctions}},
+        {"Zeko..", {RegisterOSFunctions, InitWin8Functions, InitLayerFunctions}},
     };
     // A load after another without a shutdown between finds the families
     // still at the end of the table: they are registered again in their

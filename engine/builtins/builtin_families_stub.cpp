@@ -1,14 +1,4 @@
 #include "engine/builtins/builtin_families_stub.h"
 
-#include "engine/shell/gamepad.h"
-
-void InitGraphicFunctions() {}
 void InitActionFunctions() {}
-void InitResourceFunctions() {}
-void InitInteractionFunctions() {}
 void Init3DFunctions() {}
-// The family's names are not registered yet; the gamepad layer it starts at
-// the end of its registration is.
-void InitGamepadFunctions() {
-    GamepadInitM();
-}

@@ -2,9 +2,5 @@
 // registration does nothing until its family is built and replaces it.
 #pragma once
 
-void InitGraphicFunctions();      // "Graphic.."
-void InitActionFunctions();       // "Action.."
-void InitResourceFunctions();     // "Resource.."
-void InitInteractionFunctions();  // "Interaction.."
-void Init3DFunctions();           // "3D.."
-void InitGamepadFunctions();      // "Gamepad.."
+void InitActionFunctions();  // "Action.."
+void Init3DFunctions();      // "3D.."

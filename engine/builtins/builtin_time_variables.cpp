@@ -3,7 +3,7 @@
 #include <ctime>
 
 #include "engine/builtins/builtin_variable_parts.h"
-#include "engine/builtins/date_time_stub.h"
+#include "engine/builtins/date_time.h"
 #include "engine/data/font.h"
 #include "engine/graphics/display_state_stub.h"
 #include "engine/run/run_state.h"

@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "engine/builtins/own_function.h"
 #include "engine/builtins/platform_builtin_parts.h"
 #include "engine/script/builtin_functions.h"
 #include "engine/shell/achievement_cache.h"
@@ -21,13 +22,6 @@ struct Row {
     int argumentCount;
     const char* aliasOf = nullptr;  // an earlier row whose function this name shares
 };
-
-// F under a function of its own: each use of OWN makes another one.
-template <BuiltinFunction F, int>
-void Own(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
-    F(result, self, other, argc, args);
-}
-#define OWN(F) Own<F, __COUNTER__>
 
 }  // namespace
 

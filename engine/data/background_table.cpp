@@ -11,7 +11,6 @@
 #include "engine/runtime/data_view.h"
 #include "engine/runtime/header_flags.h"
 #include "engine/support/async_requests.h"
-#include "engine/support/ds_map.h"
 #include "engine/support/http_bridge.h"
 
 namespace {
@@ -43,11 +42,6 @@ int32_t AddFromFile(const char* name, bool transparent, bool smooth, bool preloa
     return -1;
 }
 
-bool WebAddress(const char* name) {
-    return name &&
-           (std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0);
-}
-
 // What a download must know when it completes: the slot it fills (found
 // again by index, so a slot deleted meanwhile is left alone) and the flags
 // of the call that started it.
@@ -66,14 +60,7 @@ int32_t DownloadLoaded(HTTP_REQ_CONTEXT* r, void* userData, int32_t* map) {
             b->LoadFromData(d->url.c_str(), r->data.data(), static_cast<size_t>(received),
                             d->removeBack, d->smooth, d->preload, !d->removeBack);
     }
-    const DsMapPair pairs[] = {
-        {"filename", 0.0, d->url.c_str()},
-        {"id", static_cast<double>(d->index), nullptr},
-        {"http_status", static_cast<double>(r->httpStatus), nullptr},
-        {"status", received > 0 ? 0.0 : -1.0, nullptr},
-    };
-    *map = CreateDsMapFromPairs(pairs, 4);
-    return ASYNC_EVENT_IMAGE_LOADED;
+    return ResourceImageLoadedEvent(d->url, d->index, r->httpStatus, received, map);
 }
 
 void FreeDownload(HTTP_REQ_CONTEXT* r) {
@@ -144,7 +131,7 @@ int32_t Background_AddNew() {
 }
 
 int32_t Background_Add(const char* name, bool removeBack, bool smooth, bool preload) {
-    if (WebAddress(name)) {
+    if (ResourceIsWebAddress(name)) {
         const int32_t index = Background_AddNew();
         StartDownload(name, index, removeBack, smooth, preload);
         return index;
@@ -158,7 +145,7 @@ int32_t Background_AddAlpha(const char* name, bool preload) {
 
 bool Background_Replace(int32_t index, const char* name, bool removeBack, bool smooth,
                         bool preload) {
-    if (WebAddress(name)) {
+    if (ResourceIsWebAddress(name)) {
         if (index < 0 || index >= Background_Count()) return false;
         SlotBackground(index);
         StartDownload(name, index, removeBack, smooth, preload);

@@ -1,5 +1,12 @@
 #include "engine/data/data_install.h"
 
+#include "engine/audio/audio_assets.h"
+#include "engine/data/background.h"
+#include "engine/data/font.h"
+#include "engine/data/path.h"
+#include "engine/data/sound_asset.h"
+#include "engine/data/sprite_table.h"
+
 #include "engine/data/game_header.h"
 #include "engine/data/options.h"
 #include "engine/data/timeline.h"
@@ -11,6 +18,12 @@
 void Data_Install() {
     ErrorReportHooks.timelineName = TimeLine_GetName;
     ErrorReportHooks.abortOnEveryError = Options_AbortOnError;
+    ConstantAssetFinders.sprite = Sprite_Find;
+    ConstantAssetFinders.sound = SoundAssets_Find;
+    ConstantAssetFinders.audio = Audio_Find;
+    ConstantAssetFinders.background = Background_Find;
+    ConstantAssetFinders.path = Path_Find;
+    ConstantAssetFinders.font = Font_Find;
     ConstantAssetFinders.timeline = TimeLine_Find;
     ConstantAssetFinders.shader = Shader_Find;
     DebugOverlayHooks.gameInfo = [](const char** name, int32_t* major, int32_t* minor) {

@@ -3,11 +3,30 @@
 #include <cstring>
 
 #include "engine/runtime/console.h"
+#include "engine/support/async_requests.h"
+#include "engine/support/ds_map.h"
 #include "engine/support/file_paths.h"
+
+bool ResourceIsWebAddress(const char* name) {
+    return name &&
+           (std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0);
+}
+
+int32_t ResourceImageLoadedEvent(const std::string& url, int32_t index, int32_t httpStatus,
+                                 int32_t received, int32_t* map) {
+    const DsMapPair pairs[] = {
+        {"filename", 0.0, url.c_str()},
+        {"id", static_cast<double>(index), nullptr},
+        {"http_status", static_cast<double>(httpStatus), nullptr},
+        {"status", received > 0 ? 0.0 : -1.0, nullptr},
+    };
+    *map = CreateDsMapFromPairs(pairs, 4);
+    return ASYNC_EVENT_IMAGE_LOADED;
+}
 
 bool ResourceFileFound(const char* kind, const char* name) {
     if (!name) return false;
-    if (std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0) {
+    if (ResourceIsWebAddress(name)) {
         DebugConsole.Output("%s: %s is not fetched by this runner\n", kind, name);
         return false;
     }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/runtime/memory_manager.h"
 
@@ -14,6 +15,13 @@ struct ResourceBlockFree {
 };
 using ResourceBlock = std::unique_ptr<uint8_t, ResourceBlockFree>;
 
+// Whether a name is an http:// or https:// address.
+bool ResourceIsWebAddress(const char* name);
+// The map of the "image loaded" event (sub-type 60) of a download into the
+// asset at index: "filename" (the address), "id", "http_status" and
+// "status" (0 when bytes arrived, else -1); returns the event's sub-type.
+int32_t ResourceImageLoadedEvent(const std::string& url, int32_t index, int32_t httpStatus,
+                                 int32_t received, int32_t* map);
 // Whether a file name is in the save area or the bundle. Addresses (http://,
 // https://) are not fetched by this runner, so they count as missing (a
 // debug line names the kind of resource asked for).

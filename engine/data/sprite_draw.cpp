@@ -17,6 +17,7 @@
 #include "engine/graphics/viewport.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/header_flags.h"
+#include "engine/runtime/profiler_markers.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ void ReportFailure(const CSprite& sprite) {
 
 void SpriteDraw(CSprite* sprite, int32_t frame, uint32_t colour, float x, float y, float xscale,
                 float yscale, float angle, float alpha) {
+    ProfilerScope marker(PROFILE_CATEGORY_RUNNER, PROFILE_SPRITE_DRAW);
     if (!sprite || sprite->m_numb < 1) return;
     GR_D3D_Update_View_Bounds();
     if (!MatrixState.ortho && !MatrixState.mode3D && sprite->m_kind != SPRITE_KIND_SKELETON) {
@@ -68,6 +70,7 @@ void SpriteDraw(CSprite* sprite, int32_t frame, uint32_t colour, float x, float 
 }
 
 void SpriteDrawSimple(CSprite* sprite, int32_t frame, float x, float y) {
+    ProfilerScope marker(PROFILE_CATEGORY_RUNNER, PROFILE_SPRITE_DRAW_SIMPLE);
     if (!sprite || sprite->m_numb < 1) return;
     GR_D3D_Update_View_Bounds();
     if (!MatrixState.ortho && sprite->m_kind != SPRITE_KIND_SKELETON &&

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "engine/data/sprite.h"
+#include "engine/runtime/profiler_markers.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ bool PreciseCollision(CSprite* sprite1, int32_t frame1, const tagZKRECT& box1, i
                       int32_t y1, CSprite* sprite2, float xscale1, float yscale1, float angle1,
                       float xscale2, float yscale2, float angle2, int32_t frame2,
                       const tagZKRECT& box2, int32_t x2, int32_t y2) {
+    ProfilerScope marker(PROFILE_CATEGORY_RUNNER, PROFILE_PRECISE_COLLISION);
     if (!sprite1 || !sprite2) return false;
     sprite1->UnpackStoredMasks();
     sprite2->UnpackStoredMasks();

@@ -5,9 +5,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include <algorithm>
+#include <string>
+
 #include "engine/data/resource_files.h"
 #include "engine/runtime/data_view.h"
 #include "engine/runtime/header_flags.h"
+#include "engine/support/async_requests.h"
+#include "engine/support/http_bridge.h"
 
 CSpriteHooks SpriteHooks;
 CSpriteTable Sprites;
@@ -77,6 +82,58 @@ CSprite& SlotSprite(int32_t index) {
     auto& slot = Sprites.sprites[static_cast<size_t>(index)];
     if (!slot) slot = std::make_unique<CSprite>();
     return *slot;
+}
+
+// What a download must know when it completes: the slot it fills (found
+// again by index, so a slot deleted meanwhile is left alone) and the
+// arguments of the call that started it.
+struct SpriteDownload {
+    std::string url;
+    int32_t index;
+    int32_t count;
+    bool precise, transparent, smooth, preload;
+    int32_t xorigin, yorigin;
+};
+
+// Downloaded bytes go through the same bounded decoders as files, chosen by
+// their first bytes; anything else leaves the sprite as it was.
+bool LoadDownloaded(CSprite* sprite, const SpriteDownload& d, const uint8_t* data, size_t length) {
+    const bool keepAlpha = !d.transparent;
+    if (IsPngData(data, length))
+        return sprite->LoadFromPNG(data, length, d.count, d.precise, d.transparent, d.smooth,
+                                   d.xorigin, d.yorigin, keepAlpha);
+    if (IsJpegData(data, length))
+        return sprite->LoadFromJPEG(data, length, d.count, d.precise, d.transparent, d.smooth,
+                                    d.xorigin, d.yorigin, keepAlpha);
+    if (IsGifData(data, length))
+        return sprite->LoadFromGIF(data, length, d.count, d.precise, d.transparent, d.smooth,
+                                   d.xorigin, d.yorigin, keepAlpha);
+    return false;
+}
+
+// The event (sub-type 60) is sent whatever happened to the download.
+int32_t DownloadLoaded(HTTP_REQ_CONTEXT* r, void* userData, int32_t* map) {
+    const auto* d = static_cast<const SpriteDownload*>(userData);
+    const int32_t received = std::min(r->received, static_cast<int32_t>(r->data.size()));
+    if (r->httpStatus == 200 && received > 0) {
+        if (CSprite* s = Sprite_Data(d->index)) {
+            if (LoadDownloaded(s, *d, r->data.data(), static_cast<size_t>(received))) {
+                s->m_preload = d->preload;
+                MarkInstances(d->index);
+            }
+        }
+    }
+    return ResourceImageLoadedEvent(d->url, d->index, r->httpStatus, received, map);
+}
+
+void FreeDownload(HTTP_REQ_CONTEXT* r) {
+    delete static_cast<SpriteDownload*>(r->userData);
+    r->userData = nullptr;
+}
+
+void StartDownload(const SpriteDownload& download) {
+    auto* d = new SpriteDownload(download);
+    HttpGet(d->url.c_str(), DownloadLoaded, FreeDownload, d);
 }
 
 }  // namespace
@@ -156,6 +213,12 @@ int32_t Sprite_AddNew() {
 
 int32_t Sprite_Add(const char* name, int32_t count, bool precise, bool transparent, bool smooth,
                    bool preload, int32_t xorigin, int32_t yorigin) {
+    if (ResourceIsWebAddress(name)) {
+        const int32_t index = Sprite_AddNew();
+        StartDownload(
+            {name, index, count, precise, transparent, smooth, preload, xorigin, yorigin});
+        return index;
+    }
     if (!FileFound(name)) return -1;
     const int32_t index = AppendSlot();
     CSprite& sprite = SlotSprite(index);
@@ -170,6 +233,18 @@ int32_t Sprite_Add(const char* name, int32_t count, bool precise, bool transpare
 
 bool Sprite_Replace(int32_t index, const char* name, int32_t count, bool precise, bool transparent,
                     bool smooth, bool preload, int32_t xorigin, int32_t yorigin) {
+    if (InRange(index) && ResourceIsWebAddress(name)) {
+        SlotSprite(index);
+        if (!Sprites.names[static_cast<size_t>(index)]) {
+            char fresh[256];
+            std::snprintf(fresh, sizeof fresh, "__newsprite%d", index);
+            Sprites.names[static_cast<size_t>(index)] = CopyName(fresh);
+        }
+        Register(index);
+        StartDownload(
+            {name, index, count, precise, transparent, smooth, preload, xorigin, yorigin});
+        return false;
+    }
     if (!InRange(index) || !FileFound(name)) return false;
     CSprite& sprite = SlotSprite(index);
     const bool ok = sprite.LoadFromFile(name, count, precise, transparent, smooth, preload, xorigin,

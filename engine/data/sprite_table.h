@@ -4,9 +4,14 @@
 // sprite leaves an empty slot and other indices never change. Sprites added at
 // run time are named "__newsprite<index>". A name map finds an index by name.
 //
-// Run-time files are looked up in the save area, then in the bundle. Images
-// given as http:// or https:// addresses are not fetched by this runner: such
-// a call fails as a missing file does.
+// Run-time files are looked up in the save area, then in the bundle. An
+// image given as an http:// or https:// address is downloaded: add returns
+// the new, still empty sprite at once, replace returns false at once (an
+// empty slot gets an empty sprite), and the image arrives with an
+// asynchronous event of sub-type 60 whose map holds "filename" (the
+// address), "id" (the index), "http_status" and "status" (0 when bytes
+// arrived, else -1); the instances showing the sprite are then marked for
+// new boxes. The alpha forms never download.
 #pragma once
 
 #include <cstdint>

@@ -21,6 +21,7 @@
 #include "engine/graphics/viewport.h"
 #include "engine/graphics/window_hooks.h"
 #include "engine/runtime/engine.h"
+#include "engine/runtime/profiler_markers.h"
 #include "platform/video/gl_dispatch.h"
 
 CGraphicsDevice GraphicsDevice;
@@ -103,6 +104,7 @@ void GR_D3D_Free_White_Texture() {
 bool Start_Frame() {
     CGraphicsDevice& d = GraphicsDevice;
     if (!d.initialised) return false;
+    ProfilerScope marker(PROFILE_CATEGORY_RUNNER, PROFILE_START_FRAME);
     if (!d.inFrame) {
         d.inFrame = true;
         ++d.frameNumber;
@@ -120,6 +122,7 @@ bool End_Frame(bool present) {
     if (!d.initialised) return false;
     const auto start = std::chrono::steady_clock::now();
     if (d.inFrame) {
+        ProfilerScope marker(PROFILE_CATEGORY_RUNNER, PROFILE_END_FRAME);
         DebugOverlay_Draw();
         GR_Batch_Flush();
         GR_Batch_Reset();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/graphics/batch.h"
+#include "engine/graphics/debug_overlay.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/gl_render_state.h"
 #include "engine/graphics/gl_texture.h"
@@ -327,6 +328,7 @@ void GR_D3D_Clear(uint32_t colour, int32_t stencil, uint32_t flags, float depth)
         mask |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
     }
     RenderStateManager.Flush();
+    DebugTiming_Begin(0xFF808080u, "Clear");
     const CViewport& vp = Viewport;
     const RenderTargetEntry& target = GR_GL_Current_Target();
     const bool whole = vp.x == 0 && vp.y == 0 &&
@@ -339,5 +341,6 @@ void GR_D3D_Clear(uint32_t colour, int32_t stencil, uint32_t flags, float depth)
     } else {
         vtgl::Clear(mask);
     }
+    DebugTiming_End();
     RenderStateManager.PopStates();
 }

@@ -1,6 +1,7 @@
 #include "engine/net/net_install.h"
 
-#include "engine/net/extension_stub.h"
+#include "engine/data/chunk_walk.h"
+#include "engine/net/extension_packages.h"
 #include "engine/net/net_stub.h"
 #include "engine/run/frame_loop.h"
 #include "engine/script/builtin_functions.h"
@@ -15,4 +16,6 @@ void Net_Install() {
     FrameLoopHooks.runExtensionInit = Extension_RunInitFunctions;
     FrameLoopHooks.runExtensionFinal = Extension_RunFinalFunctions;
     BuiltinFunctions.findExtensionFunction = Extension_FindFunctionId;
+    BuiltinFunctions.callExtensionFunction = Extension_CallFunction;
+    Chunk_SetLoader("EXTN", Extension_LoadChunk);
 }

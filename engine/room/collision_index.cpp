@@ -12,6 +12,7 @@
 #include "engine/room/room.h"
 #include "engine/room/run_rooms.h"
 #include "engine/runtime/instance.h"
+#include "engine/runtime/profiler_markers.h"
 #include "engine/script/event.h"
 #include "engine/script/event_info.h"
 #include "engine/script/object.h"
@@ -294,6 +295,7 @@ bool Collision_Query(const tagZKRECT& box, bool (*callback)(CInstance*, void*), 
 }
 
 void HandleCollision() {
+    ProfilerScope marker(PROFILE_CATEGORY_RUNNER, PROFILE_HANDLE_COLLISION);
     if (Options_CollisionTree())
         TreePass();
     else

@@ -14,6 +14,7 @@
 #include "engine/room/collision_index.h"
 #include "engine/room/instance_collision.h"
 #include "engine/runtime/instance.h"
+#include "engine/runtime/profiler_markers.h"
 #include "engine/runtime/value_conversions.h"
 
 namespace {
@@ -42,6 +43,7 @@ int32_t Instance_Frame(const CInstance* instance) {
 }
 
 void CInstance::ComputeBoundingBox(bool updateTree) {
+    ProfilerScope marker(PROFILE_CATEGORY_RUNNER, PROFILE_COMPUTE_BOUNDING_BOX);
     const tagZKRECT previous = i_bbox;
     const CSprite* mask = Instance_MaskSprite(this);
     if (!mask) {

@@ -15,6 +15,7 @@
 #include "engine/effects/skeleton_stub.h"
 #include "engine/room/instance_collision.h"
 #include "engine/runtime/instance.h"
+#include "engine/runtime/profiler_markers.h"
 
 namespace {
 
@@ -242,6 +243,7 @@ bool CInstance::CollisionLine(bool precise, float x1, float y1, float x2, float 
 }
 
 bool CInstance::CollisionInstance(CInstance* other, bool precise) {
+    ProfilerScope marker(PROFILE_CATEGORY_RUNNER, PROFILE_COLLISION_INSTANCE);
     CInstance* a = this;
     CInstance* b = other;
     if (!b || a == b || a->i_marked || b->i_marked) return false;

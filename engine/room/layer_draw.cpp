@@ -8,7 +8,7 @@
 #include "engine/data/background.h"
 #include "engine/data/sprite.h"
 #include "engine/data/sprite_table.h"
-#include "engine/effects/particle_stub.h"
+#include "engine/effects/particles.h"
 #include "engine/graphics/batch.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/matrices.h"

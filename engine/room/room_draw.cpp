@@ -26,6 +26,7 @@
 #include "engine/room/run_rooms.h"
 #include "engine/room/window_mapping.h"
 #include "engine/runtime/header_flags.h"
+#include "engine/runtime/profiler_markers.h"
 #include "engine/script/error_report.h"
 #include "engine/script/event_info.h"
 
@@ -212,6 +213,7 @@ void DrawCursor() {
 // [frame] ---------------------------------------------------------------------
 
 void DrawRoom() {
+    ProfilerScope marker(PROFILE_CATEGORY_RUNNER, PROFILE_DRAW_ROOM);
     if (!GraphicsDevice.initialised) return;
     CRoom* room = RunRooms.current;
     const bool layers = Header_IsSecondGeneration();
@@ -277,6 +279,7 @@ void DrawRoom() {
 }
 
 void DrawTheRoom(const RoomDrawRect& rect) {
+    ProfilerScope marker(PROFILE_CATEGORY_RUNNER, PROFILE_DRAW_THE_ROOM);
     CRoom* room = RunRooms.current;
     if (!room) return;
     const tagZKRECT b = {static_cast<int32_t>(rect.left), static_cast<int32_t>(rect.top),

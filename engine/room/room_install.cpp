@@ -5,6 +5,7 @@
 #include "engine/data/runner_load.h"
 #include "engine/data/sprite_table.h"
 #include "engine/room/collision_index.h"
+#include "engine/room/particle_elements.h"
 #include "engine/room/room.h"
 #include "engine/room/room_gc.h"
 #include "engine/room/room_table.h"
@@ -43,4 +44,5 @@ void Room_Install() {
     ConstantAssetFinders.room = Room_Find;
     SpriteHooks.markInstancesDirty = Room_MarkSpriteInstancesDirty;
     RoomViews_Install();
+    ParticleElements_Install();
 }

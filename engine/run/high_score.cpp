@@ -66,6 +66,7 @@ void HighScore_Add(const char* name, int32_t score) {
     entry.name = name ? name : "";
     entry.score = score;
     HighScores.changed = true;
+    HighScores.newestPlace = p + 1;
 }
 
 int32_t HighScore_GetValue(int32_t position) {
@@ -107,7 +108,8 @@ std::vector<uint8_t> HighScore_Serialise() {
     }
     const int32_t size = static_cast<int32_t>(out.size());
     for (int shift = 0; shift < 32; shift += 8)
-        out[4 + static_cast<size_t>(shift / 8)] = static_cast<uint8_t>(static_cast<uint32_t>(size) >> shift);
+        out[4 + static_cast<size_t>(shift / 8)] =
+            static_cast<uint8_t>(static_cast<uint32_t>(size) >> shift);
     return out;
 }
 
@@ -138,7 +140,8 @@ bool HighScore_Parse(const uint8_t* data, size_t length) {
 void HighScore_Load() {
     int64_t length = 0;
     std::unique_ptr<uint8_t, FreeBlock> data;
-    if (SaveFileExists(kFileName)) data.reset(static_cast<uint8_t*>(ReadSaveFile(kFileName, &length)));
+    if (SaveFileExists(kFileName))
+        data.reset(static_cast<uint8_t*>(ReadSaveFile(kFileName, &length)));
     if (data && length > 0 && !HighScore_Parse(data.get(), static_cast<size_t>(length)))
         ReleaseConsole.Output("%s is not a high-score table; it is ignored\n", kFileName);
     HighScores.changed = false;

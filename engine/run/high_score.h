@@ -32,6 +32,13 @@ struct CHighScores {
     std::string caption = "Top Ten Players";
     std::string defaultName = "<nobody>";
     std::string closeHint = "press <Escape> to close";
+    // Display settings with no effect on this platform: stored only.
+    int32_t background = -1;
+    bool border = false;
+    int32_t fontSize = 0;
+    int32_t backColour = 0, newColour = 0, otherColour = 0;
+    // The place (1-10) the last added entry took, 0 before any.
+    int32_t newestPlace = 0;
 };
 extern CHighScores HighScores;
 

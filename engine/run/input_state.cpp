@@ -384,9 +384,10 @@ bool IO_ReadFrame() {
     const size_t got = std::fread(record, 1, sizeof record, Input.recordFile);
     if (got != sizeof record) {
         if (got > 0)
-            ErrorConsole.Output("Input playback: %s ends in a cut-short record (%zu of %zu "
-                                "bytes); it is ignored\n",
-                                Input.recordPath.c_str(), got, sizeof record);
+            ErrorConsole.Output(
+                "Input playback: %s ends in a cut-short record (%zu of %zu "
+                "bytes); it is ignored\n",
+                Input.recordPath.c_str(), got, sizeof record);
         // The end of the file: the state stays as the last record left it.
         CloseRecordFile();
         return false;
@@ -400,13 +401,27 @@ bool IO_ReadFrame() {
 bool IO_KeyCheck(int32_t key) {
     return ValidKey(key) && Input.keyDown[key];
 }
-bool IO_KeyboardCheck(int32_t key) {
+namespace {
+
+// The pseudo-keys ask about every code 0-255, their own codes included.
+bool KeyboardCheck(const uint8_t (&flags)[IO_KEYS], int32_t key) {
     constexpr int32_t kNoKey = 0, kAnyKey = 1;
-    if (key != kNoKey && key != kAnyKey)
-        return key > kAnyKey && key < IO_KEYS && Input.keyDown[key];
+    if (key != kNoKey && key != kAnyKey) return key > kAnyKey && key < IO_KEYS && flags[key];
     bool any = false;
-    for (int32_t k = 0; k < IO_KEYS && !any; ++k) any = Input.keyDown[k] != 0;
+    for (int32_t k = 0; k < IO_KEYS && !any; ++k) any = flags[k] != 0;
     return key == kAnyKey ? any : !any;
+}
+
+}  // namespace
+
+bool IO_KeyboardCheck(int32_t key) {
+    return KeyboardCheck(Input.keyDown, key);
+}
+bool IO_KeyboardCheckPressed(int32_t key) {
+    return KeyboardCheck(Input.keyPressed, key);
+}
+bool IO_KeyboardCheckReleased(int32_t key) {
+    return KeyboardCheck(Input.keyReleased, key);
 }
 bool IO_KeyPressed(int32_t key) {
     return ValidKey(key) && Input.keyPressed[key];

@@ -122,6 +122,9 @@ bool IO_KeyCheck(int32_t key);
 // is down, key 1 (any key) while one is, keys 2-255 while that key is, any
 // other key false.
 bool IO_KeyboardCheck(int32_t key);
+// The same rule for the pressed and released flags of this step.
+bool IO_KeyboardCheckPressed(int32_t key);
+bool IO_KeyboardCheckReleased(int32_t key);
 bool IO_KeyPressed(int32_t key);
 bool IO_KeyReleased(int32_t key);
 void IO_ClearKey(int32_t key);

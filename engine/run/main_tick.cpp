@@ -4,15 +4,15 @@
 #include <vector>
 
 #include "engine/audio/sound_system.h"
-#include "engine/effects/particle_stub.h"
-#include "engine/graphics/device.h"
+#include "engine/effects/particles.h"
 #include "engine/graphics/debug_overlay.h"
+#include "engine/graphics/device.h"
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/window_state.h"
 #include "engine/room/collision_index.h"
+#include "engine/room/layers.h"
 #include "engine/room/room.h"
 #include "engine/room/room_draw.h"
-#include "engine/room/layers.h"
 #include "engine/room/run_rooms.h"
 #include "engine/run/event_phases.h"
 #include "engine/run/frame_loop.h"

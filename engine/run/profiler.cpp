@@ -113,6 +113,7 @@ void Profiler_Pop() {
 
 void Profiler_Start(const char* file, int32_t period) {
     Profiler = CProfiler{};
+    ProfilerMarkers = CProfilerMarkers{false, Profiler_Push, Profiler_Pop};
     Profiler.initialised = true;
     Profiler.dumping = file && *file;
     Profiler.recording = !Header_IsSecondGeneration() && !Profiler.dumping;
@@ -132,11 +133,11 @@ void Profiler_Start(const char* file, int32_t period) {
 
 int64_t Profiler_FrameStart() {
     if (!Profiler.enabled || Profiler.paused) {
-        if (!Profiler.enabled) Profiler.active = false;
+        if (!Profiler.enabled) ProfilerMarkers.active = false;
         Profiler.frameStart = 0;
         return 0;
     }
-    Profiler.active = true;
+    ProfilerMarkers.active = true;
     Profiler.inFrame = true;
     const int64_t overhead = Profiler.overhead;
     Profiler.overhead = 0;
@@ -162,7 +163,7 @@ void Profiler_StepEnd() {
 
 void Profiler_FrameEnd() {
     Profiler.inFrame = false;
-    if (!Profiler.active) return;
+    if (!ProfilerMarkers.active) return;
     ++Profiler.frames;
     const int64_t now = Timing_Time();
     Profiler.frameTotal += now - Profiler.frameStart - Profiler.overhead;
@@ -192,12 +193,12 @@ void Profiler_FrameEnd() {
 
 void Profiler_SetPaused(bool paused) {
     Profiler.paused = paused;
-    if (paused) Profiler.active = false;
+    if (paused) ProfilerMarkers.active = false;
 }
 
 void Profiler_SetActive(bool active) {
     Profiler.enabled = active;
-    if (!active) Profiler.active = false;
+    if (!active) ProfilerMarkers.active = false;
 }
 
 // [dump] -------------------------------------------------------------------------
@@ -284,4 +285,5 @@ void Profiler_FinalDump() {
 
 void Profiler_Free() {
     Profiler = CProfiler{};
+    ProfilerMarkers.active = false;
 }

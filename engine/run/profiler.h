@@ -4,8 +4,9 @@
 //
 // The profiler's own push and pop time is measured as overhead and kept out
 // of every region, frame and step time, and out of the main tick's wait.
-// Profiling runs only with a dump file (or Profiler_SetActive); callers test
-// Profiler_On() before pushing, so a disabled profiler costs one flag test.
+// Profiling runs only with a dump file (or Profiler_SetActive). Start fills in
+// the marker record every layer pushes through (engine/runtime/profiler_markers.h)
+// and the frame start raises its flag.
 // Main thread only.
 #pragma once
 
@@ -13,21 +14,7 @@
 #include <string>
 #include <vector>
 
-// Marker categories, and the ids of category 6 (engine phases).
-enum : int32_t {
-    PROFILE_CATEGORY_BUILTIN = 0,
-    PROFILE_CATEGORY_CODE = 1,
-    PROFILE_CATEGORY_RUNNER = 6,
-    PROFILE_HANDLE_COLLISION = 0,
-    PROFILE_HANDLE_STEP = 4,
-    PROFILE_HANDLE_MOVEMENT = 5,
-    PROFILE_UPDATE_ACTIVE_LISTS = 7,
-    PROFILE_HANDLE_ALARM = 8,
-    PROFILE_HANDLE_MOUSE = 9,
-    PROFILE_HANDLE_OTHER = 10,
-    PROFILE_ROOM_SPEED_SYNC = 20,
-    PROFILE_DO_A_STEP = 21,
-};
+#include "engine/runtime/profiler_markers.h"
 
 struct ProfileMarker {
     int32_t category;
@@ -69,14 +56,9 @@ struct CProfiler {
     int64_t lastStep = 0;
     int32_t currentNode = 0;
     std::vector<int32_t> record;  // per-frame node records (recording only)
-    // The process-wide flag: on while profiling runs in the current frame.
-    bool active = false;
 };
 extern CProfiler Profiler;
 
-inline bool Profiler_On() {
-    return Profiler.active;
-}
 // Run_Start: (re)starts with the dump file (null: none; a bare name goes
 // into the save area) and its period in seconds (0: only at shutdown).
 void Profiler_Start(const char* file, int32_t period);
@@ -96,20 +78,3 @@ bool Profiler_Dump();
 // Shutdown: the dump when a file is named, then the storage freed.
 void Profiler_FinalDump();
 void Profiler_Free();
-
-// Pushes a marker while profiling and pops it when the scope ends, also when
-// the scope is left early.
-class ProfilerScope {
-public:
-    ProfilerScope(int32_t category, int32_t id) : m_pushed(Profiler_On()) {
-        if (m_pushed) Profiler_Push(category, id);
-    }
-    ~ProfilerScope() {
-        if (m_pushed) Profiler_Pop();
-    }
-    ProfilerScope(const ProfilerScope&) = delete;
-    ProfilerScope& operator=(const ProfilerScope&) = delete;
-
-private:
-    bool m_pushed;
-};

@@ -9,17 +9,17 @@
 #include "engine/audio/audio_voices.h"
 #include "engine/data/game_header.h"
 #include "engine/data/options.h"
-#include "engine/effects/particle_stub.h"
 #include "engine/data/text_draw.h"
+#include "engine/effects/particles.h"
 #include "engine/graphics/camera.h"
-#include "engine/graphics/window_state.h"
 #include "engine/graphics/draw_colour.h"
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/render_state_frontend.h"
+#include "engine/graphics/window_state.h"
 #include "engine/room/collision_index.h"
+#include "engine/room/layers.h"
 #include "engine/room/room.h"
 #include "engine/room/room_draw.h"
-#include "engine/room/layers.h"
 #include "engine/room/room_table.h"
 #include "engine/room/run_rooms.h"
 #include "engine/run/frame_loop.h"
@@ -163,7 +163,7 @@ void StartRoom(int32_t index, bool gameStart) {
     if (index < 0) return;
     FrameLoop.pendingRoom = PENDING_ROOM_NONE;
     if (gameStart) IO_Clear();
-    Effects_ClearParticles();
+    Effect_Clear();
 
     if (RunRooms_Length() < index + 1) RunRooms_SetLength(index + 1);
     RunState.room = index;

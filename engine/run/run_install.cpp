@@ -3,9 +3,14 @@
 #include "engine/audio/audio_voices.h"
 #include "engine/data/runner_load.h"
 #include "engine/effects/motion_planning.h"
+#include "engine/effects/particles.h"
 #include "engine/graphics/debug_overlay.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/view_input.h"
+#include "engine/room/layers.h"
+#include "engine/room/room.h"
+#include "engine/room/room_draw.h"
+#include "engine/room/run_rooms.h"
 #include "engine/room/window_mapping.h"
 #include "engine/run/dialog_panels.h"
 #include "engine/run/dialog_requests.h"
@@ -13,12 +18,9 @@
 #include "engine/run/gestures.h"
 #include "engine/run/input_state.h"
 #include "engine/run/instance_commands.h"
-#include "engine/room/layers.h"
-#include "engine/room/room.h"
-#include "engine/room/run_rooms.h"
-#include "engine/room/room_draw.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/chash.h"
+#include "engine/runtime/header_flags.h"
 #include "engine/runtime/instance.h"
 #include "engine/script/error_report.h"
 #include "engine/script/running_room.h"
@@ -76,9 +78,18 @@ void Run_Install() {
         *rx = static_cast<float>(ix);
         *ry = static_cast<float>(iy);
     };
+    // Gesture positions in GUI space go through the same transform as the
+    // device mice's GUI positions.
+    GestureHooks.windowToGui = GUI_DeviceToGui;
     LayerHooks.destroyInstances = [](int32_t id) {
         Command_InstanceDestroy(InstanceIdMap().Find(id));
     };
     LayerHooks.fps = [] { return FrameLoop.timing.GetFPS(); };
+    // Effects scale to the game speed in the layer format, else the room's.
+    Particles.hooks.speed = [] {
+        if (Header_IsSecondGeneration()) return static_cast<int32_t>(FrameLoop.timing.GetFPS());
+        return RunRooms.current ? RunRooms.current->m_speed : 30;
+    };
+    Particles.hooks.measuredFps = [] { return RunState.fps; };
     RoomDraw.cursorSprite = [] { return RunState.cursorSprite; };
 }

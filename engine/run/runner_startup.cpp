@@ -8,7 +8,7 @@
 #include "engine/data/data_image.h"
 #include "engine/data/game_header.h"
 #include "engine/data/runner_load.h"
-#include "engine/effects/particle_stub.h"
+#include "engine/effects/particles.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/display.h"
 #include "engine/run/frame_loop.h"

@@ -43,6 +43,10 @@ struct CBuiltinFunctionTable {
     // The id of the first native extension function of that name, or -1;
     // filled in by the native extensions (engine/net) when installed.
     int32_t (*findExtensionFunction)(const char* name) = nullptr;
+    // Calls extension function id with argc values; false when the id is
+    // unbound. Filled in with the lookup above.
+    bool (*callExtensionFunction)(int32_t id, int32_t argc, const RValue* args,
+                                  RValue* result) = nullptr;
     // The label of the family registering now (a string that outlives the
     // table), given to every entry added meanwhile; null outside the families.
     const char* registeringFamily = nullptr;

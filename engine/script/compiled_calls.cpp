@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/runtime_error.h"
@@ -85,8 +86,29 @@ int Slots(const BuiltinFunctionEntry* entry, int argc) {
 
 }  // namespace
 
+namespace {
+
+// The arguments are copied first, so a result that is also an argument is
+// read before it is written; the copies are released afterwards.
+// False, touching nothing, for an unbound id.
+bool CallExtension(int32_t id, RValue* result, int argc, RValue** args) {
+    std::vector<RValue> copies;
+    copies.reserve(argc > 0 ? argc : 0);
+    for (int i = 0; i < argc; ++i) copies.push_back(*args[i]);
+    RValue value;
+    if (!BuiltinFunctions.callExtensionFunction(id, argc, copies.data(), &value)) return false;
+    *result = value;
+    return true;
+}
+
+}  // namespace
+
 RValue* CallBuiltinByIndex(CInstance* self, CInstance* other, RValue* result, int argc, int index,
                            RValue** args) {
+    if (!Builtin_IndexValid(index) && index >= FUNCTION_INDEX_EXTENSION_BASE &&
+        BuiltinFunctions.callExtensionFunction &&
+        CallExtension(index - FUNCTION_INDEX_EXTENSION_BASE, result, argc, args))
+        return result;
     if (!Builtin_IndexValid(index)) {
         char name[32];
         std::snprintf(name, sizeof name, "index %d", index);

@@ -28,7 +28,9 @@ class CInstance;
 // to its registered argument count when argc is smaller; its argc stays the
 // number passed. The result is released and set to undefined first. An index
 // outside the built-in table raises "built-in %s is not available" and leaves
-// the result undefined. Returns result.
+// the result undefined. An extension function's index (500000 + id) calls it
+// on copies of the arguments: the result is the function's; an unbound id
+// raises the error above. Returns result.
 RValue* CallBuiltinByIndex(CInstance* self, CInstance* other, RValue* result, int argc, int index,
                            RValue** args);
 // The same error for a reference whose name no registry had at binding.
@@ -55,12 +57,17 @@ void Builtin_CallWithCopies(int32_t index, CInstance* self, CInstance* other, RV
 template <typename... Args>
 inline RValue& CallBuiltin(const CompiledFunctionRef& ref, CInstance* self, CInstance* other,
                            RValue& result, const Args&... args) {
-    if (!Builtin_IndexValid(ref.index)) {
-        Builtin_NotAvailable(ref.name, &result);
-        return result;
-    }
     static_assert((std::is_same_v<Args, RValue> && ...), "built-in arguments are values");
     constexpr size_t kCount = sizeof...(Args);
+    if (!Builtin_IndexValid(ref.index)) {
+        if (ref.index >= FUNCTION_INDEX_EXTENSION_BASE) {
+            RValue* argv[kCount + 1] = {const_cast<RValue*>(&args)..., nullptr};
+            CallBuiltinByIndex(self, other, &result, static_cast<int>(kCount), ref.index, argv);
+        } else {
+            Builtin_NotAvailable(ref.name, &result);
+        }
+        return result;
+    }
     alignas(RValue) unsigned char copies[sizeof(RValue) * (kCount ? kCount : 1)];
     [[maybe_unused]] size_t at = 0;
     ((std::memcpy(copies + sizeof(RValue) * at++, static_cast<const void*>(&args), sizeof(RValue))),

@@ -67,8 +67,8 @@ std::string Trim(const char* text) {
 int32_t FindAsset(const char* name) {
     const CConstantAssetFinders& f = ConstantAssetFinders;
     int32_t (*const families[])(const char*) = {
-        f.sprite, f.sound, Object_FindByName, f.audio, f.background, f.path,
-        f.font,   f.timeline, Script_Find,    f.room,  f.shader};
+        f.sprite, f.sound,    Object_FindByName, f.audio, f.background, f.path,
+        f.font,   f.timeline, Script_Find,       f.room,  f.shader};
     for (int32_t (*find)(const char*) : families) {
         if (!find) continue;
         const int32_t index = find(name);
@@ -118,6 +118,12 @@ bool FindConstant(const char* name, RValue* out) {
         *out = RValue::Real(asset);
         return true;
     }
+    return FindConstantValue(name, out);
+}
+
+bool FindConstantValue(const char* name, RValue* out) {
+    *out = RValue::Real(-1.0);
+    if (!name) return false;
     for (int32_t i = g_constants.count - 1; i >= 0; --i) {
         if (std::strcmp(g_constants.names[i], name) == 0) {
             *out = *g_constants.values[i];

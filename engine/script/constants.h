@@ -38,6 +38,9 @@ extern CConstantAssetFinders ConstantAssetFinders;
 // path, font, timeline, script, room, shader; else the newest constant of
 // that exact name. False, with out the real -1, when nothing has it.
 bool FindConstant(const char* name, RValue* out);
+// The value of the newest constant of that exact name, assets not asked;
+// false, with out the real -1, when none has it.
+bool FindConstantValue(const char* name, RValue* out);
 // The stored value of the newest constant whose name matches ignoring ASCII
 // case, or null; the value stays the registry's.
 const RValue* FindConstantNoCase(const char* name);

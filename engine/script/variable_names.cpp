@@ -277,13 +277,19 @@ const char* GetVariableName(const char* scriptName, int32_t scope, int32_t id) {
         return name ? name : kUnknownVariable;
     }
     if (IsInstanceScope(scope)) {
-        if (const char* name = r.instances.At(index)) return name;
-        const auto* entries = r.Map().Entries();
-        for (int32_t i = 0; i < r.Map().Capacity(); ++i) {
-            if (entries[i].hash != 0 && entries[i].value == index) return entries[i].key;
-        }
+        if (const char* name = Variable_InstanceSlotName(index)) return name;
     }
     return kUnknownVariable;
+}
+
+const char* Variable_InstanceSlotName(int32_t slot) {
+    Registries& r = Names();
+    if (const char* name = r.instances.At(slot)) return name;
+    const auto* entries = r.Map().Entries();
+    for (int32_t i = 0; i < r.Map().Capacity(); ++i) {
+        if (entries[i].hash != 0 && entries[i].value == slot) return entries[i].key;
+    }
+    return nullptr;
 }
 
 const char* GetVariableOrBuiltinName(const char* scriptName, int32_t scope, int32_t id) {

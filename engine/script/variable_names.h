@@ -74,6 +74,9 @@ int32_t Variable_GlobalNameCount();
 // The name of a variable id in a scope, "<unknown variable>" when none.
 // scriptName selects the local names for scopes -7 and -12.
 const char* GetVariableName(const char* scriptName, int32_t scope, int32_t id);
+// The name of an instance slot in either data format (the instance names,
+// then the name map), or null.
+const char* Variable_InstanceSlotName(int32_t slot);
 // Ids below 100000 through the built-in variable table, others as above.
 const char* GetVariableOrBuiltinName(const char* scriptName, int32_t scope, int32_t id);
 

@@ -145,17 +145,25 @@ float VTGamePad::GetButtonValueFromAxis(int32_t code, const float* values) const
     return CodeValue(code | kAxisAsButton, m_buttons, axes);
 }
 
+bool VTGamePad::NamesControl(int32_t code) const {
+    if (code < 0) return false;
+    if ((code & kAxisAsButton) == 0) return code < m_buttonCount;
+    return (code & ~(kAxisAsButton | kNegativeSide | kAxisFlagUnused)) < m_axisCount;
+}
+
+// A code naming no control of the pad is never down, whatever the threshold
+// (a threshold of 0 would otherwise count its value 0 as down).
 bool VTGamePad::ButtonDown(int32_t code) const {
-    return CodeValue(code, m_buttons, m_axes) >= buttonThreshold;
+    return NamesControl(code) && CodeValue(code, m_buttons, m_axes) >= buttonThreshold;
 }
 
 bool VTGamePad::ButtonPressed(int32_t code) const {
-    return CodeValue(code, m_buttons, m_axes) >= buttonThreshold &&
+    return NamesControl(code) && CodeValue(code, m_buttons, m_axes) >= buttonThreshold &&
            CodeValue(code, m_previousButtons, m_previousAxes) < buttonThreshold;
 }
 
 bool VTGamePad::ButtonReleased(int32_t code) const {
-    return CodeValue(code, m_buttons, m_axes) < buttonThreshold &&
+    return NamesControl(code) && CodeValue(code, m_buttons, m_axes) < buttonThreshold &&
            CodeValue(code, m_previousButtons, m_previousAxes) >= buttonThreshold;
 }
 

@@ -76,6 +76,9 @@ public:
     float rightMotor = 0.0f;
 
 private:
+    // The code is a button index below the button count, or (with 0x1000)
+    // an axis index below the axis count.
+    bool NamesControl(int32_t code) const;
     // The value of a button code from the given button and axis arrays.
     float CodeValue(int32_t code, const std::vector<float>& buttons,
                     const std::vector<float>& axes) const;

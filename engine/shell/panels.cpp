@@ -8,6 +8,7 @@
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/engine.h"
+#include "engine/shell/entry_panel.h"
 #include "engine/shell/shell_events.h"
 
 CShellPanels ShellPanels;
@@ -36,10 +37,7 @@ std::string Caption() {
 }  // namespace
 
 void ShowMessagePanelM(const char* label, const char* message) {
-    const std::string text = message ? message : "";
-    const int32_t answer =
-        Ask(MessageBoxKind::Information, label ? label : "", text, {"OK", "Exit"}, 0);
-    const std::string reply = answer == 0 ? text : std::string();
+    const std::string reply = EntryPanel_Run(label, message);
     if (DialogPanelHooks.messageClosed)
         DialogPanelHooks.messageClosed(reply.c_str(), !reply.empty());
 }

@@ -4,8 +4,8 @@
 // (off-screen and null back ends, or -headless) the answer policy answers at
 // once: OK, with the default text.
 //
-// The message box has no text field, so the message panel's OK gives back
-// the default text unchanged.
+// The message panel is the engine's own text entry in the window
+// (entry_panel.h), where the player types the answer.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +17,8 @@ struct CShellPanels {
 };
 extern CShellPanels ShellPanels;
 
-// Label and message (the default text); OK closes with the text, Exit with
-// the empty text.
+// Label and message (the default text); Return closes with the typed text,
+// Escape with the empty text.
 void ShowMessagePanelM(const char* label, const char* message);
 // OK answers 1, No answers 0.
 void ShowQuestionPanelM(const char* question);

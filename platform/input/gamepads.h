@@ -72,6 +72,10 @@ public:
     virtual bool Open(const std::string& mappingFile, std::string* error) = 0;
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
+    // Mapping lines added while the service runs (one line or a whole text
+    // of them); a later mapping wins for its controller. The number taken;
+    // 0 while closed or for a back end without mappings.
+    virtual int32_t AddMappings(const std::string& text) { return 0; }
     // Takes the controllers' current state: at most capacity snapshots, in
     // attach order; returns the number of controllers attached (which may be
     // more than capacity).

@@ -1,6 +1,7 @@
 // The "sdl" gamepad back end on SDL2's GameController.
 #include <SDL2/SDL.h>
 
+#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -69,6 +70,7 @@ public:
     void Close() override;
     bool IsOpen() const override { return m_open; }
     int32_t Poll(GamepadSnapshot* snapshots, int32_t capacity) override;
+    int32_t AddMappings(const std::string& text) override;
 
 private:
     void Refresh();
@@ -176,6 +178,16 @@ void TSdlGamepads::Fill(const OpenPad& pad, GamepadSnapshot* out) {
         // Triggers rest at 0 and never go below it.
         out->axes[a] = a >= kPadLeftTrigger && v < 0.0f ? 0.0f : v;
     }
+}
+
+// SDL keeps the lines for its own platform ("platform:Linux") and skips the
+// others; controllers attached later, and those already open as controllers,
+// use the new mapping.
+int32_t TSdlGamepads::AddMappings(const std::string& text) {
+    if (!m_open || text.empty() || text.size() > static_cast<size_t>(INT32_MAX)) return 0;
+    const int added = SDL_GameControllerAddMappingsFromRW(
+        SDL_RWFromConstMem(text.data(), static_cast<int>(text.size())), 1);
+    return added > 0 ? added : 0;
 }
 
 int32_t TSdlGamepads::Poll(GamepadSnapshot* snapshots, int32_t capacity) {

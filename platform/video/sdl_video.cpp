@@ -51,6 +51,7 @@ public:
     bool Open(const VideoConfig& config, std::string* error) override;
     void Close() override;
     bool IsOpen() const override { return m_context != nullptr; }
+    void* GLContext() const override { return m_context; }
     void GetDrawableSize(int32_t* width, int32_t* height) const override;
     void Present(int32_t swapInterval) override;
     double RefreshRate() const override;

@@ -129,6 +129,9 @@ public:
     virtual void Present(int32_t swapInterval) = 0;
     // Refresh rate of the display in Hz.
     virtual double RefreshRate() const = 0;
+    // The back end's OpenGL context handle (SDL_GLContext, EGLContext), null
+    // without one; only handed to scripts as an opaque pointer.
+    virtual void* GLContext() const { return nullptr; }
 
     // --- Desktop events (none without a window system) -----------------------
     // The next pending event; false when there is none.

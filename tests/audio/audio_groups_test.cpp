@@ -181,6 +181,41 @@ TEST_F(AudioGroupTest, UnloadingWaitsForTheLastActiveVoiceOfTheGroup) {
     EXPECT_EQ(AudioAssets.sounds[0]->libraryBuffer, -1);
 }
 
+// A group is silent while no active voice plays one of its own sounds; voices
+// of other groups do not count.
+TEST_F(AudioGroupTest, OnlyActiveVoicesOfItsOwnSoundsKeepAGroupSounding) {
+    CommandLine_Settings().noAudio = false;
+    Audio_Init(true, false);
+    struct EngineOff {
+        ~EngineOff() {
+            Audio_Quit();
+            SoundEngine = CSoundEngine{};
+        }
+    } engineOff;
+    WriteFile(GroupFile("AUDO", {Wave(48000), Wave(100), Wave(100)}));
+    ASSERT_TRUE(AudioGroup_StartLoad(2));
+    AudioGroup_JoinLoaders();
+    Audio_Tick();
+    ASSERT_TRUE(AudioGroup_IsLoaded(2));
+    const std::vector<int16_t> tone(48000, 1000);
+    AudioAssets.sounds[3]->libraryBuffer =
+        static_cast<int32_t>(Buffer(AL_FORMAT_MONO16, tone, 48000));
+    EXPECT_TRUE(Audio_GroupIsSilent(2));
+    const int32_t other = Audio_PlaySimpleSound(3, 1, true);
+    ASSERT_GE(other, 400001);
+    EXPECT_TRUE(Audio_GroupIsSilent(2));
+    EXPECT_FALSE(Audio_GroupIsSilent(0));
+    const int32_t own = Audio_PlaySimpleSound(0, 1, true);
+    ASSERT_GE(own, 400001);
+    EXPECT_FALSE(Audio_GroupIsSilent(2));
+    // Unloading waits for the group's own voice only.
+    EXPECT_TRUE(AudioGroup_Unload(2));
+    for (int frame = 0; frame < 3; ++frame) Audio_Tick();
+    EXPECT_TRUE(Audio_GroupIsSilent(2));
+    EXPECT_EQ(AudioGroups.groups[2]->state, 0);
+    EXPECT_TRUE(Audio_IsPlaying(other));
+}
+
 TEST_F(AudioGroupTest, BadFilesLeaveTheGroupUnloaded) {
     testing::internal::CaptureStdout();
     EXPECT_FALSE(AudioGroup_StartLoad(2));  // missing

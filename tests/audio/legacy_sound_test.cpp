@@ -90,4 +90,23 @@ TEST_F(LegacySoundTest, VolumeFadesOnlyPlayingSourcesAtTheNextFrame) {
     EXPECT_EQ(gain(e.sources[1]), 1.0f);
 }
 
+// Each frame of a fade is clamped to 0..1.
+TEST_F(LegacySoundTest, VolumeFadesStayBetweenZeroAndOne) {
+    const std::vector<uint8_t> wav = WaveImage(48000);
+    const int32_t slot = SND_LoadFromMemory(wav.data(), wav.size(), 0);
+    const LegacyEffect& e = *LegacySound.slots[0].effect;
+    SND_Play(nullptr, slot, true);
+    auto gain = [this](ALuint s) { return AL_FindSource(m_context, s)->gain; };
+    for (const double target : {3.0, -2.0}) {
+        SCOPED_TRACE(target);
+        SND_SetVolume(slot, 0, 0.5);
+        SoundHardware_Tick();
+        SND_SetVolume(slot, 100, target);
+        for (int frame = 0; frame < 10; ++frame) SoundHardware_Tick();
+        const float expected = target > 1 ? 1.0f : 0.0f;
+        EXPECT_EQ(e.volume, expected);
+        EXPECT_EQ(gain(e.sources[0]), expected);
+    }
+}
+
 }  // namespace

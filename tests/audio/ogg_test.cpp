@@ -19,7 +19,8 @@ namespace {
 
 std::vector<uint8_t> ReadSound(const char* name) {
     std::ifstream in(std::string(vttest::TestSoundsDir()) + "/" + name, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
 }
 
 class OggTest : public ALContextTest {
@@ -67,7 +68,8 @@ TEST_F(OggTest, LoopingStreamRewindsAndKeepsItsHalvesFull) {
     ch.current = &sound;
     ASSERT_EQ(OggOpenChannel(ch, mutex, messages), 0);
     ch.streamState = 2;
-    for (int i = 0; i < 12; ++i) EXPECT_EQ(FillStreamBuffer(ch, 0, true, mutex, messages), 16384) << i;
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(FillStreamBuffer(ch, 0, true, mutex, messages), 16384) << i;
     EXPECT_FALSE(messages.pending) << messages.text;
     OggCloseChannel(ch);
 }
@@ -102,12 +104,15 @@ TEST_F(OggTest, DecompressAndInfoReadTheWholeSound) {
 TEST_F(OggTest, DamagedOggIsRefusedWithAMessage) {
     struct Row {
         const char* what;
-        size_t keep;     // bytes kept
-        size_t flip;     // a byte flipped (0: none)
-    } rows[] = {{"empty", 0, 0}, {"header only", 40, 0}, {"cut in the setup", 3000, 0},
+        size_t keep;  // bytes kept
+        size_t flip;  // a byte flipped (0: none)
+    } rows[] = {{"empty", 0, 0},
+                {"header only", 40, 0},
+                {"cut in the setup", 3000, 0},
                 {"capture pattern broken", tone.size(), 1}};
     for (const Row& r : rows) {
-        std::vector<uint8_t> bad(tone.begin(), tone.begin() + static_cast<long>(std::min(r.keep, tone.size())));
+        std::vector<uint8_t> bad(tone.begin(),
+                                 tone.begin() + static_cast<long>(std::min(r.keep, tone.size())));
         if (r.flip) bad[r.flip] ^= 0xFF;
         CAudioSound s = sound;
         s.oggData = bad.data();
@@ -207,6 +212,22 @@ TEST_F(OggTest, SyncGroupMixSaturatesAndRejectsExtraSounds) {
     }
     EXPECT_GT(saturated, 1000);
     EXPECT_EQ(*std::max_element(half.begin(), half.end()), 32767);
+
+    // A gain far above 1 drives each sample to the rail of its own sign.
+    const float gain = sound.gain;
+    sound.gain = 1e9f;
+    ch.appliedGain = 1e9f;
+    std::fill(half.begin(), half.end(), int16_t{0});
+    ASSERT_EQ(FillAndMixSyncChannel(ch, group, half.data(), true), kOggHalfBytes);
+    int high = 0, low = 0;
+    for (int16_t v : half) {
+        EXPECT_TRUE(v == 32767 || v == -32767 || v == 0) << v;
+        high += v == 32767;
+        low += v == -32767;
+    }
+    EXPECT_GT(high, 1000);
+    EXPECT_GT(low, 1000);
+    sound.gain = gain;
 
     OggAudio.PlaySyncGroup(g);
     ASSERT_TRUE(OggAudio.RunSyncPass(g));

@@ -10,10 +10,12 @@
 #include "engine/audio/audio_emitters.h"
 #include "engine/audio/audio_voices.h"
 #include "engine/audio/ogg_audio.h"
+#include "engine/audio/sound_system.h"
 #include "engine/runtime/command_line.h"
 #include "tests/audio/audio_fixture.h"
 #include "tests/common/build_paths.h"
 #include "tests/common/console_capture.h"
+#include "tests/common/profiled_frame.h"
 
 namespace {
 
@@ -142,6 +144,37 @@ TEST_F(SoundEngineTest, GainAboveOneOnlyAtOnceAndShortFadesTakeOneFrame) {
     EXPECT_EQ(Voice(0).fadeFrames, 1);
     Audio_Tick();
     EXPECT_EQ(Audio_GetSoundGain(id), 0.25f);
+}
+
+// Every frame of a fade is clamped to 0..1, for a sound's gain and for a
+// voice's: a fade towards a gain above 1 stops at 1, a step past 0 stops at 0.
+TEST_F(SoundEngineTest, SoundAndVoiceFadesStayBetweenZeroAndOne) {
+    const int32_t id = Audio_PlaySimpleSound(0, 1, true);
+    for (const int32_t target : {0, id}) {
+        SCOPED_TRACE(target == 0 ? "sound" : "voice");
+        Audio_SoundGain(target, 0, 0.5f);
+        Audio_SoundGain(target, 100, 3.0f);
+        for (int frame = 0; frame < 10; ++frame) Audio_Tick();
+        EXPECT_EQ(Audio_GetSoundGain(target), 1.0f);
+        // A step that would end below 0.
+        Audio_SoundGain(target, 0, 0.25f);
+        Audio_SoundGain(target, 100, 0.0f);
+        if (target == 0)
+            AudioAssets.sounds[0]->gainStep = -0.2f;
+        else
+            Voice(0).gainStep = -0.2f;
+        for (int frame = 0; frame < 3; ++frame) Audio_Tick();
+        EXPECT_EQ(Audio_GetSoundGain(target), 0.0f);
+        Audio_SoundGain(target, 0, 1.0f);
+    }
+}
+
+TEST_F(SoundEngineTest, TheSoundTickIsATimedRegion) {
+    ProfiledFrame frame;
+    SND_Tick();
+    SND_Tick();
+    EXPECT_EQ(ProfiledFrame::Calls(PROFILE_SOUND_TICK), 2);
+    EXPECT_TRUE(ProfiledFrame::Balanced());
 }
 
 TEST_F(SoundEngineTest, PitchIsClamped) {

@@ -125,6 +125,11 @@ TEST_F(FileBuiltins, BinaryFilesByTheByte) {
     EXPECT_EQ(areas.save.Read("b.bin"), std::string("\x01\x02\x03", 3));
 
     const std::string r = Call("file_bin_open", {S("b.bin"), N(0)});
+    // Asking the size leaves the position where it was.
+    Call("file_bin_seek", {S(r.c_str()), N(1)});
+    EXPECT_EQ(Call("file_bin_size", {S(r.c_str())}), "3");
+    EXPECT_EQ(Call("file_bin_position", {S(r.c_str())}), "1");
+    EXPECT_EQ(Call("file_bin_read_byte", {S(r.c_str())}), "2");
     Call("file_bin_seek", {S(r.c_str()), N(2)});
     Call("file_bin_write_byte", {S(r.c_str()), N(9)});  // read-only: ignored
     EXPECT_EQ(Call("file_bin_read_byte", {S(r.c_str())}), "3");
@@ -275,6 +280,30 @@ TEST_F(FileBuiltins, IniBuiltinsWorkOnOneDocument) {
     Call("ini_open_from_string", {S("[q]\nw=2")});
     Call("ini_write_string", {S("q"), S("w"), S("5")});
     EXPECT_EQ(Call("ini_close"), "[q]\r\nw=\"5\"\r\n");
+}
+
+// A delete that removed something is a change: closing writes the file. One
+// that found nothing leaves the file as it was.
+TEST_F(FileBuiltins, IniDeletesMarkTheDocumentChanged) {
+    const std::string original = "[a]\nb=1\nc=2\n";
+    const struct {
+        const char* name;
+        std::vector<RValue> args;
+        std::string file;
+    } cases[] = {
+        {"ini_key_delete", {S("a"), S("b")}, "[a]\r\nc=\"2\"\r\n"},
+        {"ini_section_delete", {S("a")}, ""},
+        {"ini_key_delete", {S("a"), S("none")}, original},
+        {"ini_section_delete", {S("none")}, original},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        areas.save.Write("del.ini", original);
+        Call("ini_open", {S("del.ini")});
+        Call(c.name, c.args);
+        Call("ini_close");
+        EXPECT_EQ(areas.save.Read("del.ini"), c.file);
+    }
 }
 
 TEST_F(FileBuiltins, JsonTextOfMapsAndBack) {

@@ -145,6 +145,13 @@ TEST_F(HttpBuiltins, PostsCarryTheFormTypeAndRequestsOnlyTheirHeaders) {
     Ds.maps.Get(headers)->Add(&name, &value);
     const double put = CallBuiltin("http_request", {S(server.Url("/r")), S("PUT"), N(headers), S("data")}).val;
     EXPECT_EQ(Final(put)["result"], "PUT|none|yes|data");
+    // A header line that splits into more than two parts at ": " is not sent.
+    const int32_t split = Ds.maps.Store(new CDS_Map());
+    const RValue twoParts = RValue::Text("a: b");
+    Ds.maps.Get(split)->Add(&name, &twoParts);
+    const double dropped =
+        CallBuiltin("http_request", {S(server.Url("/r")), S("PUT"), N(split), S("data")}).val;
+    EXPECT_EQ(Final(dropped)["result"], "PUT|none|none|data");
     // A method that is not a plain token is not sent at all.
     EXPECT_EQ(CallBuiltin("http_request", {S(server.Url("/r")), S("GET /x HTTP/1.1\r\n"), N(headers), S("")}).val, -1);
 }

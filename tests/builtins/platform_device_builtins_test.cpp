@@ -13,6 +13,7 @@
 #include "engine/graphics/view_input.h"
 #include "engine/graphics/view_table.h"
 #include "engine/room/room_table.h"
+#include "engine/run/gesture_objects.h"
 #include "engine/run/input_state.h"
 #include "engine/run/runner_startup.h"
 #include "engine/runtime/command_line.h"
@@ -107,6 +108,11 @@ TEST_F(PlatformDeviceBuiltins, GuiPositionsGoThroughTheGuiTransform) {
     EXPECT_EQ(Real("device_mouse_y_to_gui", {N(0)}), 25.0);
     const RValue kept = CallBuiltin("device_mouse_x_to_gui", {N(10)}, RValue::Text("kept"));
     EXPECT_EQ(kept.Kind(), VALUE_STRING);
+    // Gestures report their GUI positions through the same transform.
+    float gx = 0.0f, gy = 0.0f;
+    Gesture_WindowToGui(101.0f, 51.0f, &gx, &gy);
+    EXPECT_FLOAT_EQ(gx, 50.5f);
+    EXPECT_FLOAT_EQ(gy, 25.5f);
 
     // Kept in proportion: a 400 x 300 surface in a 1000 x 600 window sits
     // between bars 100 wide; the GUI spans the surface.

@@ -10,6 +10,7 @@
 #include "engine/data/data_image.h"
 #include "engine/data/options.h"
 #include "engine/data/runner_load.h"
+#include "engine/net/extension_packages.h"
 #include "engine/script/global_init.h"
 #include "tests/common/loader_fixture.h"
 #include "tools/writer/corrupt.h"
@@ -35,9 +36,13 @@ int16_t PageIndexOf(int entry) {
 TEST_F(ChunkWalkTest, EveryChunkIsLoggedAndKnownLoadersNotBuiltAreSkipped) {
     vtwriter::DataFile f;
     f.AddObject("obj_player");
-    // Extensions have no loader yet: their chunk is walked past.
+    // A known tag whose loader is not entered is walked past: the
+    // extensions' chunk with its loader taken out for the test.
     f.extraChunks.push_back(vtwriter::RawChunk("EXTN", {0, 0, 0, 0}));
-    ASSERT_TRUE(Load(f.Build())) << LoadGame_Error();
+    Chunk_SetLoader("EXTN", nullptr);
+    const bool loaded = Load(f.Build());
+    Chunk_SetLoader("EXTN", Extension_LoadChunk);
+    ASSERT_TRUE(loaded) << LoadGame_Error();
     for (const char* tag : {"GEN8", "OPTN", "OBJT", "ROOM", "CODE", "STRG"})
         EXPECT_NE(Log().find(std::string("Process Chunk: ") + tag + "   "), std::string::npos)
             << tag;

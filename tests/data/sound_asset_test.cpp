@@ -1,10 +1,12 @@
 // Sound assets of the legacy list: "SOND" records bound to their "AUDO"
 // entries, registration with the legacy layer, sounds added from files, and
-// the records the loader refuses.
+// the records the loader refuses. With the audio engine on: how a record's
+// kind decides whether the sound streams, stays compressed or is decoded.
 #include <gtest/gtest.h>
 
 #include <fstream>
 
+#include "engine/audio/audio_assets.h"
 #include "engine/data/embedded_images.h"
 #include "engine/data/runner_load.h"
 #include "engine/data/sound_asset.h"
@@ -105,6 +107,35 @@ TEST_F(SoundAssetTest, EmbeddedImagesAreFoundByName) {
     vtwriter::WriteU32(bad, vtwriter::FindChunk(bytes, "EMBI").data + 4, 0x1000000);
     EXPECT_FALSE(Load(bad));
     EXPECT_NE(LoadGame_Error().find("embedded image count"), std::string::npos) << LoadGame_Error();
+}
+
+// Kinds 100-103 each name one way of keeping the sound; an older kind below
+// 100 streams any sound but kind 0.
+TEST_F(SoundAssetTest, TheAudioEngineMapsEachKindToStreamedCompressedOrDecoded) {
+    const struct {
+        int32_t kind;
+        bool streamed, compressed, decodeOnLoad;
+    } cases[] = {
+        {0, false, false, false},  {1, true, true, false},     {99, true, true, false},
+        {100, true, true, false},  {101, false, false, false}, {102, false, true, false},
+        {103, false, false, true},
+    };
+    vtwriter::DataFile f;
+    f.options.flags |= vtwriter::option_bit::kAudioEngine;
+    for (const auto& c : cases)
+        f.sounds.push_back(vtwriter::SoundDesc{"snd_" + std::to_string(c.kind), c.kind, ".ogg", "",
+                                               0, 1, 0, 0, -1});
+    ASSERT_TRUE(Load(f.Build())) << LoadGame_Error();
+    ASSERT_EQ(Audio_AssetCount(), static_cast<int32_t>(std::size(cases)));
+    for (int32_t i = 0; i < Audio_AssetCount(); ++i) {
+        const CAudioSound* s = Audio_Asset(i);
+        ASSERT_NE(s, nullptr);
+        SCOPED_TRACE(s->name);
+        EXPECT_EQ(s->streamed, cases[i].streamed);
+        EXPECT_EQ(s->compressed, cases[i].compressed);
+        EXPECT_EQ(s->decompressOnLoad, cases[i].decodeOnLoad);
+    }
+    Audio_Free();
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/graphics/camera.h"
+#include "engine/graphics/gl_render_state.h"
+#include "engine/graphics/matrices.h"
 #include "engine/support/buffer.h"
+#include "tests/common/graphics_fixture.h"
 
 namespace {
 
@@ -129,6 +132,35 @@ TEST_F(CameraTest, ABadSaveBlockChangesNothing) {
     EXPECT_FALSE(CameraManager_Deserialise(&huge));
     ASSERT_EQ(CameraManager.cameras.size(), 1u);
     EXPECT_FLOAT_EQ(CameraManager.cameras[0]->m_speedX, 4.0f);
+}
+
+// Applying a camera loads its view as it is and its projection with y
+// negated when drawing to the window; into a surface (orientation -1) the
+// projection is loaded unchanged.
+class CameraApplyTest : public NullDeviceTest {
+protected:
+    void TearDown() override {
+        GLRenderState.orientation = 1;
+        CameraManager_FreeAll();
+        NullDeviceTest::TearDown();
+    }
+};
+
+TEST_F(CameraApplyTest, TheProjectionIsFlippedInYOnlyForTheWindow) {
+    CCamera* c = Camera_CreateForView(10, 20, 640, 480, -1, -1, 0, 0, -1);
+    for (const int32_t orientation : {1, -1}) {
+        SCOPED_TRACE(orientation);
+        GLRenderState.orientation = orientation;
+        c->Apply();
+        const float* view = MatrixState.slots[kMatrixView];
+        const float* projection = MatrixState.slots[kMatrixProjection];
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_EQ(view[i], c->m_view[i]) << i;
+            const bool flipped = orientation != -1 && i % 4 == 1;
+            EXPECT_EQ(projection[i], flipped ? -c->m_proj[i] : c->m_proj[i]) << i;
+        }
+        EXPECT_NE(c->m_proj[5], 0.0f);
+    }
 }
 
 }  // namespace

@@ -81,6 +81,40 @@ TEST_F(CornerIdTest, MarkedDrawersTagTheirCornersWhileTheModeIsOn) {
     EXPECT_EQ(Ids(), none);
 }
 
+// A handle tiled across a view: its first column is the last one at or before
+// the view's left edge in the tile grid through x, and columns follow until
+// one reaches the right edge. Each tile is a batch of its own, so the number
+// of batches and the left edge of the last tile fix the first column.
+class HandleTilingTest : public NullDeviceTest {};
+
+TEST_F(HandleTilingTest, TheFirstColumnIsTheLastOneAtOrBeforeTheViewsLeftEdge) {
+    const int32_t texture = GR_Texture_Create(32, 8, false, 0, 0);
+    const struct {
+        float x, viewX;
+        int64_t firstColumn;
+    } cases[] = {
+        {100, 50, 36},   // 100 mod 32 = 4, back to -28, forward to 36
+        {64, 50, 32},    // on the grid: a remainder of 0 is not moved back
+        {-10, 0, -10},   // a negative remainder stays
+        {-50, 20, 14},   // -50 mod 32 = -18, forward to 14
+        {5.5f, 0, -26},  // x is rounded to the nearest integer first (6)
+    };
+    constexpr float kViewWidth = 100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        GR_Batch_Reset();
+        const int64_t before = Batch.drawCalls;
+        ASSERT_TRUE(GR_Texture_Draw_Tiled(texture, 0, 0, c.x, 0, 1, 1, true, false, c.viewX, 0,
+                                          kViewWidth, 8, 0xFFFFFF, 1));
+        const float lastLeft = reinterpret_cast<const Vertex24*>(Batch.store.data())[0].x;
+        GR_Batch_Flush();
+        int64_t columns = 0;
+        for (int64_t at = c.firstColumn; at < c.viewX + kViewWidth; at += 32) ++columns;
+        EXPECT_EQ(Batch.drawCalls - before, columns);
+        EXPECT_EQ(lastLeft, static_cast<float>(c.firstColumn + 32 * (columns - 1)));
+    }
+}
+
 using RenderTargetTest = NullDeviceTest;
 
 TEST_F(RenderTargetTest, AnIncompleteFramebufferIsReportedAndEverythingIsDeletedAtTheEnd) {

@@ -6,6 +6,7 @@
 #include "engine/room/room.h"
 #include "engine/room/run_rooms.h"
 #include "engine/script/event_info.h"
+#include "tests/common/profiled_frame.h"
 #include "tests/room/collision_fixture.h"
 
 namespace {
@@ -72,6 +73,22 @@ TEST_F(CollisionIndexTest, AnOverlapThatLastsRaisesItsEventsEveryStep) {
     game.room.m_ActiveFirst->SetPosition(100, 100);
     HandleCollision();
     EXPECT_EQ(Count("a "), 3);
+}
+
+// The phase is one timed region in both modes, with the pair tests inside it.
+TEST_F(CollisionIndexTest, TheProfilerTimesThePhaseAndItsPairTests) {
+    for (bool tree : {true, false}) {
+        SCOPED_TRACE(tree ? "tree" : "pairwise");
+        Restart();
+        LoadGame(tree);
+        Add(a, 0, 0);
+        Add(b, 10, 10);
+        ProfiledFrame frame;
+        HandleCollision();
+        EXPECT_EQ(ProfiledFrame::Calls(PROFILE_HANDLE_COLLISION), 1);
+        EXPECT_TRUE(ProfiledFrame::Inside(PROFILE_HANDLE_COLLISION, PROFILE_COLLISION_INSTANCE));
+        EXPECT_TRUE(ProfiledFrame::Balanced());
+    }
 }
 
 TEST_F(CollisionIndexTest, ASolidPairEndsTheStepAtItsPreviousPositions) {

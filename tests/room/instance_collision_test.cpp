@@ -3,6 +3,7 @@
 // and the rotated-box and mask steps.
 #include <functional>
 
+#include "tests/common/profiled_frame.h"
 #include "tests/room/collision_fixture.h"
 
 namespace {
@@ -157,6 +158,46 @@ TEST_F(InstanceCollisionTest, PreciseTestsReadTheMaskOfTheFrame) {
     EXPECT_FALSE(i->CollisionInstance(d, true));
     d->SetPosition(12, 12);
     EXPECT_TRUE(i->CollisionInstance(d, true));
+}
+
+// A line is clipped to the box columns with the slope (dy + 1) / (dx + 1),
+// which decides lines that pass just above the box: each of these would get
+// the other answer with the plain slope dy / dx.
+TEST_F(InstanceCollisionTest, LinesAreClippedWithThePlusOneSlope) {
+    CInstance* i = NewInstance(MakeSprite({}), 0, 0);  // box 0..15
+    const struct {
+        const char* name;
+        float x1, y1, x2, y2;
+        bool hit;
+    } lines[] = {
+        {"clipped on the left, numerator", -10, 0.5f, 5, -0.5f, true},
+        {"clipped on the left, denominator", -10, 0.3f, 5, -1.165f, true},
+        {"clipped on the right", 5, -0.5f, 20, 0.3f, false},
+        {"clipped on the right, drawn backwards", 20, 0.3f, 5, -0.5f, false},
+    };
+    for (const auto& l : lines)
+        EXPECT_EQ(i->CollisionLine(false, l.x1, l.y1, l.x2, l.y2), l.hit) << l.name;
+}
+
+// An instance test, its lazy box update and its mask test are timed regions,
+// the mask test inside the instance test; an early way out still pops.
+TEST_F(InstanceCollisionTest, TheProfilerTimesInstanceBoxAndMaskTests) {
+    SpriteSpec solid;
+    solid.precise = true;
+    solid.masks = {std::vector<std::string>(16, std::string(16, '#'))};
+    const int32_t sprite = MakeSprite(solid);
+    CInstance* a = NewInstance(sprite, 0, 0);
+    CInstance* b = NewInstance(sprite, 8, 8);
+    a->i_bboxdirty = b->i_bboxdirty = true;
+    ProfiledFrame frame;
+    EXPECT_TRUE(a->CollisionInstance(b, true));
+    EXPECT_EQ(ProfiledFrame::Calls(PROFILE_COLLISION_INSTANCE), 1);
+    EXPECT_EQ(ProfiledFrame::Calls(PROFILE_COMPUTE_BOUNDING_BOX), 2);
+    EXPECT_TRUE(ProfiledFrame::Inside(PROFILE_COLLISION_INSTANCE, PROFILE_COMPUTE_BOUNDING_BOX));
+    EXPECT_TRUE(ProfiledFrame::Inside(PROFILE_COLLISION_INSTANCE, PROFILE_PRECISE_COLLISION));
+    EXPECT_FALSE(a->CollisionInstance(a, true));
+    EXPECT_EQ(ProfiledFrame::Calls(PROFILE_COLLISION_INSTANCE), 2);
+    EXPECT_TRUE(ProfiledFrame::Balanced());
 }
 
 }  // namespace

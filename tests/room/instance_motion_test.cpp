@@ -155,6 +155,35 @@ TEST_F(InstanceMotionTest, EndActions) {
     }
 }
 
+// At path speed 0 an instance resting on an end reaches it every step but
+// never reports it; the stop action then does nothing, the others still act.
+TEST_F(InstanceMotionTest, AtSpeedZeroAnEndIsNeverReported) {
+    const int32_t line = LinePath(100);
+    const struct {
+        const char* name;
+        int32_t action;
+        float startPosition;
+        bool following;
+        float positionAfter, xAfter;
+    } rows[] = {
+        {"stop, at the end", 0, 1, true, 1, 100},
+        {"stop, at the start", 0, 0, true, 0, 0},
+        {"restart, at the end", 1, 1, true, 0, 0},
+        {"other values, at the start", 9, 0, false, 1, 100},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        CInstance i(0, 0, 100009, obj, true);
+        i.StartPath(line, 0, false, r.action, 1, 0);
+        i.i_pathposition = r.startPosition;
+        EXPECT_FALSE(i.AdvancePath());
+        EXPECT_EQ(i.i_pathindex, r.following ? line : -1);
+        EXPECT_EQ(i.i_pathposition, r.positionAfter);
+        EXPECT_EQ(i.i_pathspeed, 0.0f);
+        EXPECT_NEAR(i.i_x, r.xAfter, 1e-3);
+    }
+}
+
 TEST_F(InstanceMotionTest, ContinuingShiftsTheOriginByTheRoute) {
     const int32_t line = LinePath(100);
     CInstance i(0, 0, 100008, obj, true);

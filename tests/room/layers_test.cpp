@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/sprite.h"
+#include "engine/data/sprite_table.h"
 #include "engine/room/layers.h"
 #include "engine/room/room.h"
 #include "engine/room/room_table.h"
@@ -262,6 +264,46 @@ TEST_F(LayersTest, AnimationScrollsLayersAndStopsAtDeactivatedInstances) {
     Room_UpdateLayerAnimation(&room);
     EXPECT_EQ(perSecond->m_imageIndex, -0.5f);
     sleeper->i_deactivated = false;
+}
+
+// After its advance an image index outside [0, frames) is brought back by
+// one frame count, once per step: sprite elements and backgrounds alike.
+TEST_F(LayersTest, AnimationWrapsImageIndicesOnceByTheFrameCount) {
+    RunRooms.current = &room;
+    const int32_t sprite = Sprite_AddNew();
+    Sprite_Data(sprite)->m_numb = 4;
+    CLayer* layer = Layer_Create(&room, 10, nullptr);
+    ASSERT_NE(layer, nullptr);
+    const struct {
+        float index, speed;
+        float expected;
+    } cases[] = {
+        {5.5f, 0, 1.5f}, {-1, 0, 3}, {9, 0, 5}, {3.5f, 0.5f, 0}, {0, -0.25f, 3.75f}, {2, 1, 3},
+    };
+    std::vector<CLayerSpriteElement*> sprites;
+    std::vector<CLayerBackgroundData*> backgrounds;
+    for (const auto& c : cases) {
+        CLayerSpriteElement* e = Sprite(sprite);
+        e->m_speedType = 1;
+        e->m_imageIndex = c.index;
+        e->m_imageSpeed = c.speed;
+        Layer_AddElement(&room, layer, e, false);
+        sprites.push_back(e);
+        auto* b = static_cast<CLayerBackgroundElement*>(Layer_NewElement(LAYER_ELEMENT_BACKGROUND));
+        b->m_data = std::make_unique<CLayerBackgroundData>();
+        b->m_data->sprite = sprite;
+        b->m_data->speedType = 1;
+        b->m_data->imageIndex = c.index;
+        b->m_data->imageSpeed = c.speed;
+        Layer_AddElement(&room, layer, b, false);
+        backgrounds.push_back(b->m_data.get());
+    }
+    Room_UpdateLayerAnimation(&room);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(testing::Message() << cases[i].index << " + " << cases[i].speed);
+        EXPECT_EQ(sprites[i]->m_imageIndex, cases[i].expected);
+        EXPECT_EQ(backgrounds[i]->imageIndex, cases[i].expected);
+    }
 }
 
 TEST_F(LayersTest, ClearingATemplateLeavesTheLiveInstancesOnTheirLayers) {

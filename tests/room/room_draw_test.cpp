@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "engine/data/background.h"
-#include "engine/effects/particle_stub.h"
+#include "engine/data/sprite.h"
+#include "engine/effects/particles.h"
+#include "engine/graphics/debug_overlay.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/display_state_stub.h"
 #include "engine/graphics/draw_colour.h"
@@ -18,6 +20,7 @@
 #include "engine/graphics/render_state_frontend.h"
 #include "engine/graphics/surfaces.h"
 #include "engine/graphics/view_table.h"
+#include "engine/graphics/window_state.h"
 #include "engine/room/layers.h"
 #include "engine/room/room.h"
 #include "engine/room/room_draw.h"
@@ -27,6 +30,7 @@
 #include "tests/common/fixture_game.h"
 #include "tests/common/graphics_fixture.h"
 #include "tests/common/pixel_colours.h"
+#include "tests/common/profiled_frame.h"
 
 namespace {
 
@@ -47,11 +51,11 @@ protected:
         GR_Surface_Reset();
         DisplayState = CDisplayState{};
         ViewTable.appSurfaceInUse = true;
-        ParticleDrawStub = {};
+        Particle_InitAll();
         GR_Texture_Set_Interpolation(false);
     }
     void TearDown() override {
-        ParticleDrawStub = {};
+        Particle_InitAll();
         EventLog().clear();
         game.Reset();
         GR_Surface_Reset();
@@ -82,17 +86,16 @@ protected:
     FixtureGame game;
 };
 
-// Stands in for particle systems at one depth that draw the quarter green.
-float g_particleDepth = 0;
-
-void StubParticlesAt(float depth) {
-    g_particleDepth = depth;
-    ParticleDrawStub.maxDepth = [] { return g_particleDepth; };
-    ParticleDrawStub.nextDepth = [](float) { return kNoParticleDepth; };
-    ParticleDrawStub.drawAtDepth = [](float) {
-        EventLog_Add("particles");
-        FillQuarter(0x00FF00);
-    };
+// One particle system at the depth: a green square over the top-left quarter.
+void ParticlesAt(float depth) {
+    Particle_InitAll();
+    const int32_t type = ParticleType_Create();
+    ParticleType_SetShape(type, 2);
+    ParticleType_SetSize(type, 0.5f, 0.5f, 0, 0);
+    ParticleType_SetColour1(type, 0x00FF00);
+    const int32_t system = ParticleSystem_Create(-1, true);
+    ParticleSystem_SetDepth(system, depth);
+    ParticleSystem_CreateParticles(system, type, 1, 16, 16);
 }
 
 // An instance, particle systems and a tile at equal depth draw in that order;
@@ -107,10 +110,10 @@ TEST_F(RoomDrawTest, InstancesParticlesAndTilesMergeByDepth) {
         Lines log;
         uint32_t last;
     } cases[] = {
-        {100, 100, true, {"instance", "particles"}, kBlue},
-        {100, 100, false, {"instance", "particles"}, kGreen},
-        {50, 100, true, {"particles", "instance"}, kRed},
-        {100, 50, true, {"instance", "particles"}, kGreen},
+        {100, 100, true, {"instance"}, kBlue},
+        {100, 100, false, {"instance"}, kGreen},
+        {50, 100, true, {"instance"}, kRed},
+        {100, 50, true, {"instance"}, kGreen},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.instance << " " << c.particles << " " << c.tile);
@@ -119,7 +122,7 @@ TEST_F(RoomDrawTest, InstancesParticlesAndTilesMergeByDepth) {
         room.DeleteActiveInstances();
         CInstance* i = game.Spawn(obj);
         i->i_depth = c.instance;
-        StubParticlesAt(c.particles);
+        ParticlesAt(c.particles);
         if (c.tile) {
             RoomTile t;
             t.background = SolidBackground(0xFFFF0000u);
@@ -222,6 +225,42 @@ TEST_F(RoomDrawTest, APendingResizeOfTheApplicationSurfaceIsMadeByTheNextFrame) 
     EXPECT_EQ(GR_Surface_Get_Height(Surfaces.applicationSurface), kSize / 4);
 }
 
+// A room that clears the display buffer clears the window with the window
+// colour before the first pre-draw event; when no instance has one, the clear
+// comes after the room is drawn instead, before the post-draw events. The
+// application surface is not presented here, so the window shows only those.
+TEST_F(RoomDrawTest, ClearingTheDisplayBufferFallsToThePostDrawPass) {
+    const int obj = game.AddObject("obj_pre");
+    game.On(obj, EVENT_DRAW, EVENT_DRAW_PRE, "pre", [](CInstance*) { FillQuarter(0xFF0000); });
+    ASSERT_TRUE(game.Load());
+    const uint32_t savedColour = WindowState.colour;
+    WindowState.colour = 0xFF00FF00u;
+    DisplayState.appSurfaceDrawEnable = false;
+    const struct {
+        const char* name;
+        bool clear, preDraw;
+        uint32_t quarter, rest;
+    } cases[] = {
+        {"cleared after drawing", true, false, kGreen, kGreen},
+        {"cleared before the pre-draw event", true, true, kBlue, kGreen},
+        {"kept", false, false, kRed, kBlack},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRoom& room = Room();
+        room.DeleteActiveInstances();
+        room.m_clearDisplayBuffer = c.clear;
+        if (c.preDraw) game.Spawn(obj);
+        GR_D3D_Clear(kBlack, 0, 7, 1.0f);
+        FillQuarter(0x0000FF);
+        DrawRoom();
+        const std::vector<uint8_t> screen = Screen();
+        EXPECT_TRUE(Near(screen, kSize, 10, 10, c.quarter));
+        EXPECT_TRUE(Near(screen, kSize, 50, 50, c.rest));
+    }
+    WindowState.colour = savedColour;
+}
+
 // A surface target set in the draw event and never reset: the message, and
 // no GUI events that frame; with the reset the GUI events run.
 TEST_F(RoomDrawTest, ASurfaceTargetLeftSetEndsTheFrameWithAMessage) {
@@ -316,6 +355,32 @@ TEST_F(RoomDrawTest, TheWindowFitsTheVisiblePortsWithinTheDisplay) {
     GraphicsDevice.displayHeight = display[1];
     v = RoomView{};
     r.m_enableViews = false;
+}
+
+// A profiled frame times the room drawing with the room's own pass inside it,
+// the frame brackets and the sprite drawers; the clear opens its timing bar.
+TEST_F(RoomDrawTest, AProfiledFrameTimesTheRoomDrawingRegions) {
+    ASSERT_TRUE(game.Load());
+    Room();
+    End_Frame(false);
+    ProfiledFrame frame;
+    Start_Frame();
+    const int32_t before = DebugOverlay.count;
+    GR_D3D_Clear(kBlack, 0, 7, 1.0f);
+    ASSERT_EQ(DebugOverlay.count, before + 1);
+    const TimingMarker& clear = DebugOverlay.markers[before];
+    EXPECT_STREQ(clear.name, "Clear");
+    EXPECT_EQ(clear.colour, 0xFF808080u);
+    EXPECT_EQ(DebugOverlay.top, 1) << "the clear's bar is closed again";
+    DrawRoom();
+    SpriteDraw(nullptr, 0, 0xFFFFFF, 0, 0, 1, 1, 0, 1);
+    SpriteDrawSimple(nullptr, 0, 0, 0);
+    End_Frame(false);
+    const int32_t once[] = {PROFILE_START_FRAME, PROFILE_END_FRAME, PROFILE_DRAW_ROOM,
+                            PROFILE_SPRITE_DRAW, PROFILE_SPRITE_DRAW_SIMPLE};
+    for (int32_t id : once) EXPECT_EQ(ProfiledFrame::Calls(id), 1) << id;
+    EXPECT_TRUE(ProfiledFrame::Inside(PROFILE_DRAW_ROOM, PROFILE_DRAW_THE_ROOM));
+    EXPECT_TRUE(ProfiledFrame::Balanced());
 }
 
 }  // namespace

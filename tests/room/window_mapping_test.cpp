@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/graphics/camera.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/display.h"
 #include "engine/graphics/display_state_stub.h"
@@ -15,6 +16,7 @@
 #include "engine/room/run_rooms.h"
 #include "engine/room/window_mapping.h"
 #include "engine/runtime/engine.h"
+#include "engine/runtime/header_flags.h"
 #include "platform/video/video.h"
 
 namespace {
@@ -136,6 +138,56 @@ TEST_F(TwoViewsTest, APositionOverNoViewMapsThroughTheLowestCandidate) {
 TEST_F(TwoViewsTest, RoomToWindowInvertsTheView) {
     int32_t x = 0, y = 0;
     GR_View_Room_To_Window(1, &x, &y, 2060.0f, 600.0f);
+    EXPECT_EQ(x, 700);
+    EXPECT_EQ(y, 100);
+}
+
+// In the layer format a view maps through its camera, not through the room
+// view's rectangle: here the cameras look at other places than the views
+// name, at half the port's size (so positions land between pixels and the
+// truncation shows). A view is hit where its port is.
+class TwoCameraViewsTest : public TwoViewsTest {
+protected:
+    void SetUp() override {
+        TwoViewsTest::SetUp();
+        Header_SetSecondGeneration(true);
+        const float lookX[2] = {3000, 200};
+        for (int i = 0; i < 2; ++i)
+            room.m_Views[i].cameraId =
+                Camera_CreateForView(lookX[i], 100, 320, 360, -1, -1, 0, 0, -1)->m_id;
+        Room_UpdateViews();
+    }
+    void TearDown() override {
+        CameraManager_FreeAll();
+        Header_SetSecondGeneration(false);
+        TwoViewsTest::TearDown();
+    }
+};
+
+TEST_F(TwoCameraViewsTest, AClickIsMappedThroughTheCameraOfTheViewUnderIt) {
+    const struct {
+        int32_t wx, wy;
+        int32_t view, x, y;
+    } clicks[] = {
+        {701, 101, 0, 3300, 150},  // surface (601, 101): 601 into the left port
+        {801, 101, 1, 230, 150},   // surface (701, 101): 61 into the right port
+        {801, 621, 1, 230, 410},
+    };
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(testing::Message() << c.wx << ", " << c.wy);
+        EXPECT_EQ(GR_Window_Find_View_At(c.wx, c.wy), c.view);
+        int32_t x = 0, y = 0;
+        GR_Window_To_Room_Coords(c.wx, c.wy, &x, &y);
+        EXPECT_EQ(x, c.x);
+        EXPECT_EQ(y, c.y);
+    }
+    GR_Window_SetMouseWindowPosition(0, 801, 101);
+    EXPECT_EQ(GR_Window_Mouse_Room_X(0), 230);
+    EXPECT_EQ(GR_Window_Mouse_Room_Y(0), 150);
+    // Back through the camera into the port: 30.25 and 50.25 room pixels
+    // from the camera's corner are 60.5 and 100.5 port pixels.
+    int32_t x = 0, y = 0;
+    GR_View_Room_To_Window(1, &x, &y, 230.25f, 150.25f);
     EXPECT_EQ(x, 700);
     EXPECT_EQ(y, 100);
 }

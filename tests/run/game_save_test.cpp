@@ -13,6 +13,7 @@
 
 #include "engine/data/code_chunks.h"
 #include "engine/graphics/camera.h"
+#include "engine/room/layers.h"
 #include "engine/room/room.h"
 #include "engine/room/room_table.h"
 #include "engine/room/run_rooms.h"
@@ -206,6 +207,40 @@ TEST_F(GameSaveTest, ALoadedRoomRegistersItsDeactivatedInstances) {
     // Activated again, it is filed after the others of its depth.
     EXPECT_NE(EventLog()[1].find("ids 100001 100003 100002 tiles"), std::string::npos)
         << EventLog()[1];
+}
+
+// In the layer format a loaded room's instances are put back on their layers:
+// each is on its layer's element list once, and no layer keeps an element of
+// an instance that is gone.
+TEST_F(GameSaveTest, ALoadedLayerRoomPutsItsInstancesOnTheirLayers) {
+    game.file.header.projectGeneration = 2;
+    MakeGame([](int step) {
+        if (step == 1) {
+            CallBuiltin("game_save", {RValue::Text("slot.sav")});
+            CallBuiltin("game_load", {RValue::Text("slot.sav")});
+            return;
+        }
+        CRoom* room = RunRooms.current;
+        std::string listed = "step " + std::to_string(step) + ":";
+        for (CInstance* i = room->m_ActiveFirst; i; i = i->i_roomnext) {
+            listed += " " + std::to_string(i->i_id);
+            if (!i->i_onlayer) listed += "(off its layer)";
+        }
+        listed += " | elements";
+        for (CLayer* l = room->m_Layers.first; l; l = l->m_next)
+            for (CLayerElementBase* e = l->m_first; e; e = e->m_next) {
+                if (e->m_type != LAYER_ELEMENT_INSTANCE) continue;
+                const CInstance* i = static_cast<CLayerInstanceElement*>(e)->m_instance;
+                listed += " " + (i && InstanceIdMap().Find(i->i_id) == i && i->i_layer == l->m_id
+                                     ? std::to_string(i->i_id)
+                                     : std::string("stale"));
+            }
+        EventLog_Add(listed);
+    });
+    EXPECT_EQ(Run(2), 0);
+    ASSERT_EQ(EventLog().size(), 1u);
+    EXPECT_EQ(EventLog()[0], "step 2: 100001 100002 100003 | elements 100001 100002 100003");
+    EXPECT_EQ(Errors(), "");
 }
 
 TEST_F(GameSaveTest, DamagedSavesAreRefusedAndTheGameGoesOnUnchanged) {

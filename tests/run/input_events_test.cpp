@@ -11,6 +11,7 @@
 #include "engine/run/frame_loop.h"
 #include "engine/run/input_events.h"
 #include "engine/run/input_state.h"
+#include "engine/runtime/header_flags.h"
 #include "engine/runtime/instance.h"
 #include "engine/script/event_info.h"
 #include "engine/shell/input_script.h"
@@ -105,6 +106,44 @@ TEST_F(InputEventsTest, MouseEventsGoToInstancesUnderThePointerAndEnterOnce) {
     ViewInput_MouseButton(3, false, false, 200, 200);
     Step();
     EXPECT_EQ(EventLog(), (Lines{"leave " + u}));
+}
+
+// A click raises the held and the pressed events of its button in the same
+// step: held first in legacy rooms, pressed first in the layer format.
+TEST_F(InputEventsTest, TheLayerFormatRaisesPressedBeforeHeld) {
+    const int obj = game.AddObject("obj_a");
+    game.On(obj, EVENT_MOUSE, EV_LEFT_BUTTON, "button");
+    game.On(obj, EVENT_MOUSE, EV_LEFT_PRESS, "press");
+    game.On(obj, EVENT_MOUSE, EV_GLOBAL_LEFT_BUTTON, "global_button");
+    game.On(obj, EVENT_MOUSE, EV_GLOBAL_LEFT_PRESS, "global_press");
+    std::string error;
+    ASSERT_TRUE(game.Load(&error)) << error;
+    const int32_t sprite = Sprite_AddNew();
+    Sprite_Data(sprite)->m_width = Sprite_Data(sprite)->m_height = 16;
+    Sprite_Data(sprite)->m_bbox = {0, 0, 15, 15};
+    Sprite_Data(sprite)->m_numb = 1;
+    CInstance* under = game.Spawn(obj, 0, 0);
+    under->SetSpriteIndex(sprite);
+    const std::string u = std::to_string(under->i_id);
+    const struct {
+        bool layers;
+        Lines log;
+    } cases[] = {
+        {false, {"button " + u, "global_button " + u, "press " + u, "global_press " + u}},
+        {true, {"press " + u, "global_press " + u, "button " + u, "global_button " + u}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layers ? "layers" : "legacy");
+        Header_SetSecondGeneration(c.layers);
+        ViewInput_MouseMove(5, 5);
+        ViewInput_MouseButton(1, true, false, 5, 5);
+        EventLog().clear();
+        Step();
+        EXPECT_EQ(EventLog(), c.log);
+        ViewInput_MouseButton(1, false, false, 5, 5);
+        Step();
+    }
+    Header_SetSecondGeneration(false);
 }
 
 // A headless run of a player object moved by its right-arrow keyboard event,

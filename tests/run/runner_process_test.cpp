@@ -210,8 +210,9 @@ TEST_F(RunnerProcessTest, ListBuiltinsPrintsTheTableTheDataFileGets) {
     EXPECT_NE(Output().find("ZKG Game launching"), std::string::npos) << Output();
     EXPECT_TRUE(Events().empty());
 
-    // A data file whose rooms are built from layers gets the gestures too,
-    // and no instance_create.
+    // A data file whose rooms are built from layers gets the gestures (22)
+    // and the particle systems' three layer built-ins too, and no
+    // instance_create.
     FixtureGame layers;
     ASSERT_TRUE(FixtureGame_Make("build_order", &layers));
     layers.file.header.projectGeneration = 2;
@@ -221,7 +222,13 @@ TEST_F(RunnerProcessTest, ListBuiltinsPrintsTheTableTheDataFileGets) {
     EXPECT_TRUE(has(layerRows, {"Interaction..", "gesture_drag_time", "1", ""}));
     EXPECT_TRUE(has(legacy, {"Game..", "instance_create", "3", ""}));
     EXPECT_FALSE(has(layerRows, {"Game..", "instance_create", "3", ""}));
-    EXPECT_EQ(layerRows.size(), legacy.size() + 22 - 1);
+    EXPECT_TRUE(has(layerRows, {"Particle..", "part_system_layer", "2", ""}));
+    EXPECT_FALSE(has(legacy, {"Particle..", "part_system_layer", "2", ""}));
+    // 22 gesture names, 3 particle-layer names and 4 virtual-keyboard names
+    // in; instance_create and the 14 joystick names out. The Resource family
+    // adds the three sprite speed names and the room viewport and camera
+    // names (seven) and drops the two object depth names and room_set_view.
+    EXPECT_EQ(layerRows.size(), legacy.size() + 22 + 3 + 4 - 1 - 14 + 7 - 3);
 
     // A file that cannot be read: its message, status 1 and no table.
     std::ofstream(table, std::ios::trunc);

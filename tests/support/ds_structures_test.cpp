@@ -376,6 +376,70 @@ TEST_F(DsStructures, PriorityTiesGoToTheLowerIndex) {
     EXPECT_EQ(Text(out), "0");
 }
 
+// The highest priority mirrors the lowest: ties keep the lower index and a
+// removal moves the last pair into the hole. Changing or deleting by value
+// touches only the first equal value in index order.
+TEST_F(DsStructures, PriorityMaximumChangesAndDeletionsByValue) {
+    auto make = [](CDS_Priority& p, std::vector<std::pair<const char*, double>> pairs) {
+        for (auto& [v, pr] : pairs) {
+            const RValue value = RValue::Text(v), priority = RValue::Real(pr);
+            p.Add(&value, &priority);
+        }
+    };
+    auto drainMax = [](CDS_Priority& p) {
+        std::string order;
+        while (!p.Empty()) {
+            const std::string top = Text(*p.FindMax());
+            RValue out;
+            p.DeleteMax(&out);
+            EXPECT_EQ(Text(out), top);
+            order += Text(out);
+        }
+        return order;
+    };
+    {
+        // d moves into b's index when b goes, so d is the next maximum.
+        CDS_Priority p;
+        make(p, {{"a", 1}, {"b", 9}, {"c", 9}, {"d", 9}});
+        EXPECT_EQ(Text(*p.FindMax()), "b");
+        EXPECT_EQ(drainMax(p), "bdca");
+        RValue out = RValue::Text("old");
+        p.DeleteMax(&out);
+        EXPECT_EQ(Text(out), "0");
+        EXPECT_EQ(p.FindMax(), nullptr);
+    }
+    {
+        // The second "x" keeps its priority; the change lifts the first.
+        CDS_Priority p;
+        make(p, {{"x", 1}, {"y", 5}, {"x", 2}});
+        const RValue x = RValue::Text("x"), high = RValue::Real(10), missing = RValue::Text("z");
+        p.ChangePriority(&x, &high);
+        p.ChangePriority(&missing, &high);
+        EXPECT_EQ(p.FindPriority(&x)->val, 10.0);
+        EXPECT_EQ(Text(*p.FindMax()), "x");
+        RValue out;
+        p.DeleteMax(&out);
+        EXPECT_EQ(Text(out), "x");
+        EXPECT_EQ(p.FindPriority(&x)->val, 2.0);
+        EXPECT_EQ(Text(*p.FindMax()), "y");
+    }
+    {
+        // Deleting a moves c into index 0; the first "b" goes, the second stays.
+        CDS_Priority p;
+        make(p, {{"a", 3}, {"b", 3}, {"b", 4}, {"c", 3}});
+        const RValue a = RValue::Text("a"), b = RValue::Text("b"), z = RValue::Text("z");
+        p.DeleteValue(&z);
+        EXPECT_EQ(p.Size(), 4);
+        p.DeleteValue(&a);
+        EXPECT_EQ(p.Size(), 3);
+        EXPECT_EQ(Text(*p.FindMin()), "c");
+        p.DeleteValue(&b);
+        EXPECT_EQ(p.Size(), 2);
+        EXPECT_EQ(p.FindPriority(&b)->val, 4.0);
+        EXPECT_EQ(drainMax(p), "bc");
+    }
+}
+
 RValue Marked(int32_t handle, uint32_t mark) {
     RValue v = RValue::Real(handle);
     v.kind |= mark;

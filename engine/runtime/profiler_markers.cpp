@@ -1,0 +1,3 @@
+#include "engine/runtime/profiler_markers.h"
+
+CProfilerMarkers ProfilerMarkers;

@@ -1,0 +1,72 @@
+// The built-in program chosen for a lit draw on the null GL table: the number
+// of lights in use picks the program variant and how many lights of each kind
+// are uploaded.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/graphics/lights.h"
+#include "engine/graphics/render_state.h"
+#include "engine/graphics/render_state_frontend.h"
+#include "engine/graphics/shader.h"
+#include "platform/video/null_gl.h"
+#include "tests/common/graphics_fixture.h"
+
+namespace {
+
+class BuiltinProgramTest : public NullDeviceTest {
+protected:
+    void TearDown() override {
+        GR_Light_Reset();
+        GR_D3D_Set_Lighting(false);
+        NullDeviceTest::TearDown();
+    }
+    // The counts of the Uniform4fv calls since the log was cleared.
+    static std::vector<int> Uniform4Counts() {
+        std::vector<int> counts;
+        for (const std::string& line : NullGL_Log())
+            if (line.rfind("Uniform4fv(", 0) == 0)
+                counts.push_back(std::stoi(line.substr(line.find(", ") + 2)));
+        return counts;
+    }
+};
+
+// n = the larger of the enabled directional and point light counts; family C
+// starts at slot 8 and the variant sits in bits 2-3 of the slot.
+TEST_F(BuiltinProgramTest, TheLightsInUsePickTheVariantAndTheUploadCount) {
+    const int32_t kVariant[9] = {0, 0, 1, 2, 2, 3, 3, 3, 3};
+    const int kUploaded[9] = {1, 1, 2, 4, 4, 8, 8, 8, 8};
+    GR_D3D_Set_Lighting(true);
+    for (int32_t n = 0; n <= 8; ++n) {
+        for (const bool pointsLead : {false, true}) {
+            SCOPED_TRACE(testing::Message() << n << (pointsLead ? " point" : " directional"));
+            GR_Light_Reset();
+            // n lights of the leading kind, n / 2 of the other, in slots 0..7.
+            const int32_t others = n / 2;
+            for (int32_t i = 0; i < n; ++i) {
+                if (pointsLead)
+                    GR_Light_Define_Point(i, 0xFFFFFF, 0, 0, 0, 100);
+                else
+                    GR_Light_Define_Direction(i, 0xFFFFFF, 0, 0, 1);
+                GR_Light_Enable(i, true);
+            }
+            for (int32_t i = n; i < n + others && i < 8; ++i) {
+                if (pointsLead)
+                    GR_Light_Define_Direction(i, 0xFFFFFF, 0, 0, 1);
+                else
+                    GR_Light_Define_Point(i, 0xFFFFFF, 0, 0, 0, 100);
+                GR_Light_Enable(i, true);
+            }
+            RenderStateManager.Flush();
+            NullGL_ClearLog();
+            const ShaderProgram* chosen = GR_GL_Select_Program(0);
+            ASSERT_NE(chosen, nullptr);
+            EXPECT_EQ(chosen, Shader_Program(Shaders.builtin[8 + (kVariant[n] << 2)]));
+            const int u = kUploaded[n];
+            EXPECT_EQ(Uniform4Counts(), (std::vector<int>{1, u, u, u, u}));
+        }
+    }
+}
+
+}  // namespace
