@@ -78,7 +78,7 @@ void SetStringValueBytes(RValue* value, const char* bytes, int32_t n) {
     s->m_RefCount = 1;
     s->m_Length = s->m_Text ? static_cast<int32_t>(length) : 0;
     if (s->m_Text) {
-        std::memcpy(s->m_Text, bytes, length);
+        if (length > 0) std::memcpy(s->m_Text, bytes, length);
         s->m_Text[length] = '\0';
     }
     value->ReleaseAndClear();

@@ -226,8 +226,9 @@ IniFile::Key* IniFile::FindKey(Section& section, const char* name) const {
 
 void IniFile::Keep(std::string_view* a, std::string_view* b) {
     auto block = std::make_unique<char[]>(a->size() + b->size() + 1);
-    std::memcpy(block.get(), a->data(), a->size());
-    std::memcpy(block.get() + a->size(), b->data(), b->size());
+    // An empty view may have no bytes at all (a null pointer).
+    if (!a->empty()) std::memcpy(block.get(), a->data(), a->size());
+    if (!b->empty()) std::memcpy(block.get() + a->size(), b->data(), b->size());
     *a = std::string_view(block.get(), a->size());
     *b = std::string_view(block.get() + a->size(), b->size());
     m_written.emplace(block.get(), std::move(block));
