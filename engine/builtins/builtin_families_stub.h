@@ -3,5 +3,4 @@
 #pragma once
 
 void InitGraphicFunctions();  // "Graphic.."
-void InitActionFunctions();   // "Action.."
 void Init3DFunctions();       // "3D.."

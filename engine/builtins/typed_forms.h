@@ -25,6 +25,14 @@ int32_t instance_number_direct(CInstance* self, CInstance* other, int32_t target
 void game_end_direct();
 void game_restart_direct();
 
+// --- Actions (Action family) ---------------------------------------------------
+// The cores of action_move and the two creating actions; relative as the
+// flag stands.
+void action_move_direct(CInstance* self, const char* directions, float speed);
+void action_create_object_direct(CInstance* self, int32_t object, float x, float y);
+void action_create_object_motion_direct(CInstance* self, int32_t object, float x, float y,
+                                        float speed, float direction);
+
 // --- Input (Interaction family) ------------------------------------------------
 bool keyboard_check_typed(int32_t key);
 
