@@ -8,6 +8,7 @@
 #include "engine/builtins/file_builtins.h"
 #include "engine/builtins/gamepad_builtins.h"
 #include "engine/builtins/gesture_builtins.h"
+#include "engine/builtins/graphic_builtins.h"
 #include "engine/builtins/graphics_builtins.h"
 #include "engine/builtins/interaction_builtins.h"
 #include "engine/builtins/layer_builtins.h"

@@ -2,5 +2,4 @@
 // registration does nothing until its family is built and replaces it.
 #pragma once
 
-void InitGraphicFunctions();  // "Graphic.."
-void Init3DFunctions();       // "3D.."
+void Init3DFunctions();  // "3D.."
