@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "engine/builtins/action_builtins.h"
+#include "engine/builtins/interaction_builtins.h"
+#include "engine/data/embedded_images.h"
 #include "engine/data/sprite_table.h"
 #include "engine/data/text_draw.h"
 #include "engine/graphics/batch.h"
@@ -20,6 +22,9 @@
 #include "engine/graphics/texture_table.h"
 #include "engine/graphics/viewport.h"
 #include "engine/graphics/window_state.h"
+#include "engine/room/room.h"
+#include "engine/room/run_rooms.h"
+#include "engine/run/high_score.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/instance.h"
 #include "engine/script/builtin_functions.h"
@@ -247,6 +252,33 @@ TEST_F(ActionPixels, FullScreenModeZeroSwitchesTheStateLastAskedFor) {
     Act("action_fullscreen", {N(1)});
     EXPECT_FALSE(GR_Window_Get_Fullscreen());
     GR_Window_ResetState();
+}
+
+// The box is 200 x 200 about the room's centre, the room's size halved in
+// whole pixels: in a room of 205 x 201 it is (2, 0) .. (202, 200), which
+// puts the names and the first rows in the 64 x 64 window.
+TEST_F(ActionPixels, TheHighScoreBoxIsCentredInTheRoom) {
+    EmbeddedImages_InitRunnerTable();
+    HighScore_Init();
+    HighScore_Add("Zed", 9);
+    CRoom room;
+    room.m_width = 205;
+    room.m_height = 201;
+    RunRooms.current = &room;
+    GR_Draw_Clear(kBlack);
+    HighScore_DrawTable(2, 0, 202, 200);
+    const std::vector<uint8_t> expected = Screen();
+    GR_Draw_Clear(kBlack);
+    std::vector<RValue> unread(11, N(5000));
+    Act("action_highscore_show", unread);
+    const std::vector<uint8_t> drawn = Screen();
+    RunRooms.current = nullptr;
+    HighScore_Init();
+    GR_Text_Free();
+    int lit = 0;
+    for (size_t i = 0; i < drawn.size(); i += 4) lit += drawn[i] > 128;
+    EXPECT_GT(lit, 20);
+    EXPECT_TRUE(drawn == expected);
 }
 
 }  // namespace
