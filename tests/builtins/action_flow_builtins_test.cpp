@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/run/input_state.h"
 #include "engine/run/instance_commands.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/random.h"
@@ -205,6 +206,65 @@ TEST_F(ActionFlow, AQuestionsAnswerGatesTheNextAction) {
         if (Ask(c.question, args)) Act(maker, "action_move_to", {N(c.dx), N(0)});
         EXPECT_EQ(PositionText(maker), c.where);
     }
+}
+
+void ClearButtons() {
+    for (int d = 0; d < IO_DEVICES; ++d) {
+        Input.currentButton[d] = 0;
+        for (int b = 0; b < IO_BUTTONS; ++b)
+            Input.buttonDown[d][b] = Input.buttonReleased[d][b] = Input.buttonPressed[d][b] = 0;
+    }
+}
+
+// Buttons 1-3 answer held or released this step; anything else answers
+// whether no button is held.
+TEST_F(ActionFlow, MouseQuestionsReadDeviceZero) {
+    struct Case {
+        int held, released, current;
+        int button;
+        bool answer;
+    };
+    const Case cases[] = {
+        {1, 0, 1, 1, true},  {0, 1, 0, 1, true},  {2, 0, 2, 1, false},
+        {2, 0, 2, 2, true},  {0, 0, 0, 3, false}, {0, 0, 0, 0, true},
+        {1, 0, 1, 0, false}, {0, 2, 0, -1, true}, {3, 0, 3, 5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "button " << c.button << " held " << c.held);
+        ClearButtons();
+        if (c.held) Input.buttonDown[0][c.held - 1] = 1;
+        if (c.released) Input.buttonReleased[0][c.released - 1] = 1;
+        Input.currentButton[0] = c.current;
+        EXPECT_EQ(Ask("action_if_mouse", {N(c.button)}), c.answer);
+    }
+    ClearButtons();
+}
+
+TEST_F(ActionFlow, SpriteSettingsAndSoundsOfTheCaller) {
+    Act(maker, "action_sprite_transform", {N(2), N(3), N(45), N(3)});
+    EXPECT_FLOAT_EQ(maker->i_imagescalex, -2);
+    EXPECT_FLOAT_EQ(maker->i_imagescaley, -3);
+    EXPECT_FLOAT_EQ(maker->i_imageangle, 45);
+    Act(maker, "action_sprite_transform", {N(2), N(3), N(0), N(2)});
+    EXPECT_FLOAT_EQ(maker->i_imagescalex, 2);
+    EXPECT_FLOAT_EQ(maker->i_imagescaley, -3);
+    Act(maker, "action_sprite_colour", {N(0x00FF00), N(0.25)});
+    EXPECT_EQ(maker->i_imageblend, 0x00FF00u);
+    EXPECT_FLOAT_EQ(maker->i_imagealpha, 0.25f);
+    Act(maker, "action_sprite_set", {N(sprite), N(1.5), N(0.5)});
+    EXPECT_FLOAT_EQ(maker->i_imageindex, 1.5f);
+    EXPECT_FLOAT_EQ(maker->i_imagespeed, 0.5f);
+    Act(maker, "action_set_sprite", {N(sprite + 3), N(4)});
+    EXPECT_TRUE(Raised("Setting instance to non-existing sprite: "));
+    EXPECT_FLOAT_EQ(maker->i_imagescalex, 2);
+    Act(maker, "action_set_sprite", {N(sprite), N(4)});
+    EXPECT_FLOAT_EQ(maker->i_imagescaley, 4);
+    Act(maker, "action_sound", {N(7), N(0)});
+    EXPECT_TRUE(Raised("Trying to play non-existing sound."));
+    Act(maker, "action_end_sound", {N(7)});
+    EXPECT_TRUE(Raised("Trying to stop non-existing sound."));
+    EXPECT_FALSE(Ask("action_if_sound", {N(7)}));
+    EXPECT_FALSE(Error_Occurred());
 }
 
 }  // namespace
