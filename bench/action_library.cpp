@@ -3,8 +3,9 @@
 // (memory manager on, virtual clock, null video and audio, collision index
 // on): one step for each of 500 chasers after a target circling the room
 // among solid walls, through the table as compiled code calls it, against
-// mp_potential_step called through the table on the same arena. The ratio
-// of the two is printed (aim: at most 1.1).
+// mp_potential_step called through the table on the same arena, the same
+// number of steps each. The ratio of their CPU times is printed (aim: at
+// most 1.1).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_game.h"
@@ -35,6 +37,7 @@ namespace {
 constexpr long kChasers = 500;
 constexpr float kRoomSide = 2000.0f;
 constexpr double kChaserStep = 2.0;
+constexpr int64_t kSteps = 1000;
 
 vtwriter::DataFile g_file;
 RunnerConfig g_config;
@@ -140,17 +143,24 @@ void BM_MpPotentialStep(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     Setup();
-    RegisterSizes("BM_ActionPotentialStep", BM_ActionPotentialStep, {kChasers});
-    RegisterSizes("BM_MpPotentialStep", BM_MpPotentialStep, {kChasers});
+    // The same number of steps for both: the chasers' places, and with them
+    // the cost of a step, change as the target circles.
+    using Bench = void (*)(benchmark::State&);
+    const std::pair<const char*, Bench> benches[] = {
+        {"BM_ActionPotentialStep", BM_ActionPotentialStep},
+        {"BM_MpPotentialStep", BM_MpPotentialStep}};
+    for (const auto& [name, fn] : benches)
+        benchmark::RegisterBenchmark(name, fn)->Arg(kChasers)->Iterations(kSteps)->Unit(
+            benchmark::kMicrosecond);
     RatioReporter reporter;
     if (!RunBenchmarks(&argc, argv, &reporter)) return 1;
-    const std::string n = "/" + std::to_string(kChasers);
-    const auto action = reporter.times.find("BM_ActionPotentialStep" + n);
-    const auto direct = reporter.times.find("BM_MpPotentialStep" + n);
-    if (action != reporter.times.end() && direct != reporter.times.end())
+    const std::string n = "/" + std::to_string(kChasers) + "/iterations:" + std::to_string(kSteps);
+    const auto action = reporter.nsPerItem.find("BM_ActionPotentialStep" + n);
+    const auto direct = reporter.nsPerItem.find("BM_MpPotentialStep" + n);
+    if (action != reporter.nsPerItem.end() && direct != reporter.nsPerItem.end())
         std::printf(
-            "\naction_potential_step, %ld chasers: %.1f us per step; mp_potential_step %.1f us; "
-            "ratio %.3f\n",
+            "\naction_potential_step, %ld chasers: %.1f ns CPU per chaser; mp_potential_step "
+            "%.1f ns; ratio %.3f\n",
             kChasers, action->second, direct->second, action->second / direct->second);
     BenchGame_Stop(g_config, g_path);
     return 0;
