@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/builtins/action_builtins.h"
+#include "engine/builtins/typed_forms.h"
 #include "engine/data/background.h"
 #include "engine/data/sprite.h"
 #include "engine/data/sprite_table.h"
@@ -211,9 +212,7 @@ ACTION_BUILTIN(F_ActionFont) {
 // Mode 1 windowed, 2 full screen, any other the opposite of the state last
 // asked for.
 ACTION_BUILTIN(F_ActionFullscreen) {
-    const int32_t mode = I(0);
-    const bool fullscreen = mode == 1 ? false : mode == 2 ? true : !GR_Window_Get_Fullscreen();
-    GR_Window_Set_Fullscreen(fullscreen);
+    action_fullscreen_direct(I(0));
 }
 
 ACTION_BUILTIN(F_ActionSnapshot) {
@@ -262,4 +261,9 @@ constexpr ActionName kDraw[] = {
 
 ActionNames Action_DrawNames() {
     return kDraw;
+}
+
+void action_fullscreen_direct(int32_t mode) {
+    const bool fullscreen = mode == 1 ? false : mode == 2 ? true : !GR_Window_Get_Fullscreen();
+    GR_Window_Set_Fullscreen(fullscreen);
 }

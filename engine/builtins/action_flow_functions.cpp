@@ -66,10 +66,10 @@ ACTION_BUILTIN(F_ActionShowVideo) {
 // [game control] ---------------------------------------------------------------------
 
 ACTION_BUILTIN(F_ActionEndGame) {
-    Command_GameEnd();
+    action_end_game_direct();
 }
 ACTION_BUILTIN(F_ActionRestartGame) {
-    Command_GameRestart();
+    action_restart_game_direct();
 }
 ACTION_BUILTIN(F_ActionSaveGame) {
     GameSave_ToFile(GetArgString(args, 0));
@@ -147,8 +147,7 @@ ACTION_BUILTIN(F_ActionIf) {
 ACTION_BUILTIN(F_ActionIfNumber) {
     const int32_t object = I(0);
     const double number = GetArgReal(args, 1);
-    const int32_t operation = I(2);
-    Action_Answer(result, Action_Compare(Command_InstanceNumber(object), number, operation));
+    Action_Answer(result, action_if_number_direct(object, number, I(2)));
 }
 
 // The object goes to the meeting test as given: -1, -2 and -4 are not
@@ -218,19 +217,7 @@ ACTION_BUILTIN(F_ActionInherited) {
 // Operation 1 a < b, 2 a > b, 3 a <= b, 4 a >= b, anything else a = b, with
 // values of any kind compared within the equality epsilon.
 ACTION_BUILTIN(F_ActionIfVariable) {
-    const int32_t order = CompareValues(&args[0], &args[1], ValueSettings.epsilon);
-    switch (I(2)) {
-        case 1:
-            return Action_Answer(result, order < 0);
-        case 2:
-            return Action_Answer(result, order > 0);
-        case 3:
-            return Action_Answer(result, order <= 0);
-        case 4:
-            return Action_Answer(result, order >= 0);
-        default:
-            return Action_Answer(result, order == 0);
-    }
+    Action_Answer(result, action_if_variable_direct(&args[0], &args[1], I(2)));
 }
 
 constexpr ActionName kFlow[] = {
@@ -262,4 +249,32 @@ constexpr ActionName kFlow[] = {
 
 ActionNames Action_FlowNames() {
     return kFlow;
+}
+
+void action_end_game_direct() {
+    Command_GameEnd();
+}
+
+void action_restart_game_direct() {
+    Command_GameRestart();
+}
+
+bool action_if_number_direct(int32_t object, double number, int32_t operation) {
+    return Action_Compare(Command_InstanceNumber(object), number, operation);
+}
+
+bool action_if_variable_direct(const RValue* a, const RValue* b, int32_t operation) {
+    const int32_t order = CompareValues(a, b, ValueSettings.epsilon);
+    switch (operation) {
+        case 1:
+            return order < 0;
+        case 2:
+            return order > 0;
+        case 3:
+            return order <= 0;
+        case 4:
+            return order >= 0;
+        default:
+            return order == 0;
+    }
 }

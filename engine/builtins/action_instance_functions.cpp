@@ -40,7 +40,7 @@ constexpr int kRandomObjects = 4;
 // [instances] ------------------------------------------------------------------------
 
 ACTION_BUILTIN(F_ActionKillObject) {
-    if (self) Command_InstanceDestroy(self);
+    action_kill_object_direct(self);
 }
 
 ACTION_BUILTIN(F_ActionCreateObject) {
@@ -74,8 +74,7 @@ ACTION_BUILTIN(F_ActionCreateObjectRandom) {
 
 ACTION_BUILTIN(F_ActionChangeObject) {
     const int32_t object = I(0);
-    const bool perform = B(1);
-    if (self) Command_InstanceChange(self, object, perform);
+    action_change_object_direct(self, object, B(1));
 }
 
 ACTION_BUILTIN(F_ActionKillPosition) {
@@ -121,32 +120,19 @@ ACTION_BUILTIN(F_ActionSpriteColour) {
 // [sounds] ---------------------------------------------------------------------------
 
 // The legacy sound of an index, or null after the report.
-CSound* LegacySound(int32_t index, const char* missing) {
+CSound* SoundToUse(int32_t index, const char* missing) {
     CSound* s = SoundAssets_Data(index);
     if (!s) RaiseError(missing, false);
     return s;
 }
 
-// The sound's stored volume is not applied.
 ACTION_BUILTIN(F_ActionSound) {
     const int32_t sound = I(0);
-    const bool loop = B(1);
-    if (Options_AudioEngine()) {
-        Audio_PlaySimpleSound(sound, 1.0f, loop);
-        return;
-    }
-    if (CSound* s = LegacySound(sound, "Trying to play non-existing sound."))
-        SND_Play(s->m_fileName.c_str(), s->GetSoundId(), loop);
+    action_sound_direct(sound, B(1));
 }
 
 ACTION_BUILTIN(F_ActionEndSound) {
-    const int32_t sound = I(0);
-    if (Options_AudioEngine()) {
-        Audio_StopSound(sound);
-        return;
-    }
-    if (CSound* s = LegacySound(sound, "Trying to stop non-existing sound."))
-        SND_Stop(s->m_fileName.c_str(), s->GetSoundId());
+    action_end_sound_direct(I(0));
 }
 
 ACTION_BUILTIN(F_ActionIfSound) {
@@ -171,7 +157,7 @@ ACTION_BUILTIN(F_ActionPreviousRoom) {
     Command_RoomGotoPrevious();
 }
 ACTION_BUILTIN(F_ActionNextRoom) {
-    Command_RoomGotoNext();
+    action_next_room_direct();
 }
 ACTION_BUILTIN(F_ActionIfPreviousRoom) {
     Action_Answer(result, RunState.room != Room_First());
@@ -186,10 +172,7 @@ ACTION_BUILTIN(F_ActionIfNextRoom) {
 // An alarm number outside 0-11 changes nothing.
 ACTION_BUILTIN(F_ActionSetAlarm) {
     const int32_t steps = I(0);
-    const int32_t alarm = I(1);
-    if (!self) return;
-    const int32_t current = self->GetAlarm(alarm);
-    self->SetAlarm(alarm, Action_Relative() && current >= 0 ? steps + current : steps);
+    action_set_alarm_direct(self, steps, I(1));
 }
 
 // The frame loop stands still meanwhile; with redraw the room is drawn and
@@ -316,4 +299,41 @@ void action_create_object_motion_direct(CInstance* self, int32_t object, float x
                                         float speed, float direction) {
     Command_InstanceCreateMoving(object, Action_RelX(self, x), Action_RelY(self, y), speed,
                                  direction);
+}
+
+void action_kill_object_direct(CInstance* self) {
+    if (self) Command_InstanceDestroy(self);
+}
+
+void action_change_object_direct(CInstance* self, int32_t object, bool perform) {
+    if (self) Command_InstanceChange(self, object, perform);
+}
+
+// The sound's stored volume is not applied.
+void action_sound_direct(int32_t sound, bool loop) {
+    if (Options_AudioEngine()) {
+        Audio_PlaySimpleSound(sound, 1.0f, loop);
+        return;
+    }
+    if (CSound* s = SoundToUse(sound, "Trying to play non-existing sound."))
+        SND_Play(s->m_fileName.c_str(), s->GetSoundId(), loop);
+}
+
+void action_end_sound_direct(int32_t sound) {
+    if (Options_AudioEngine()) {
+        Audio_StopSound(sound);
+        return;
+    }
+    if (CSound* s = SoundToUse(sound, "Trying to stop non-existing sound."))
+        SND_Stop(s->m_fileName.c_str(), s->GetSoundId());
+}
+
+void action_next_room_direct() {
+    Command_RoomGotoNext();
+}
+
+void action_set_alarm_direct(CInstance* self, int32_t steps, int32_t alarm) {
+    if (!self) return;
+    const int32_t current = self->GetAlarm(alarm);
+    self->SetAlarm(alarm, Action_Relative() && current >= 0 ? steps + current : steps);
 }

@@ -28,7 +28,7 @@ constexpr float kGridDirections[9] = {225, 270, 315, 180, -1, 0, 135, 90, 45};
 constexpr int kGridCells = 9;
 
 ACTION_BUILTIN(F_ActionSetRelative) {
-    SetArgumentRelative(B(0) ? 1 : 0);
+    action_set_relative_direct(B(0));
 }
 
 ACTION_BUILTIN(F_ActionMove) {
@@ -62,10 +62,7 @@ ACTION_BUILTIN(F_ActionSetVSpeed) {
 // The direction is not wrapped into 0-360.
 ACTION_BUILTIN(F_ActionSetGravity) {
     const float direction = F(0);
-    const float amount = F(1);
-    if (!self) return;
-    self->i_gravitydir = Action_Rel(direction, self->i_gravitydir);
-    self->i_gravity = Action_Rel(amount, self->i_gravity);
+    action_set_gravity_direct(self, direction, F(1));
 }
 
 ACTION_BUILTIN(F_ActionSetFriction) {
@@ -76,8 +73,7 @@ ACTION_BUILTIN(F_ActionSetFriction) {
 ACTION_BUILTIN(F_ActionMovePoint) {
     const float x = F(0);
     const float y = F(1);
-    const float speed = F(2);
-    if (self) Command_MoveTowardsPoint(self, Action_RelX(self, x), Action_RelY(self, y), speed);
+    action_move_point_direct(self, x, y, F(2));
 }
 
 ACTION_BUILTIN(F_ActionMoveTo) {
@@ -110,11 +106,11 @@ ACTION_BUILTIN(F_ActionWrap) {
 }
 
 ACTION_BUILTIN(F_ActionReverseXDir) {
-    if (self) self->SetHSpeed(-self->i_hspeed);
+    action_reverse_xdir_direct(self);
 }
 
 ACTION_BUILTIN(F_ActionReverseYDir) {
-    if (self) self->SetVSpeed(-self->i_vspeed);
+    action_reverse_ydir_direct(self);
 }
 
 ACTION_BUILTIN(F_ActionMoveContact) {
@@ -134,8 +130,7 @@ ACTION_BUILTIN(F_ActionPath) {
     const int32_t path = I(0);
     const float speed = F(1);
     const int32_t endAction = I(2);
-    const bool absolute = B(3);
-    if (self) self->StartPath(path, speed, !absolute, endAction, 1.0f, 0.0f);
+    action_path_direct(self, path, endAction, B(3), speed);
 }
 
 ACTION_BUILTIN(F_ActionPathEnd) {
@@ -158,9 +153,7 @@ ACTION_BUILTIN(F_ActionLinearStep) {
     const float x = F(0);
     const float y = F(1);
     const float size = F(2);
-    const bool all = B(3);
-    if (self)
-        Motion_LinearStep(self, TARGET_ALL, all, Action_RelX(self, x), Action_RelY(self, y), size);
+    action_linear_step_direct(self, x, y, size, B(3));
 }
 
 ACTION_BUILTIN(F_ActionPotentialStep) {
@@ -223,4 +216,37 @@ void action_move_direct(CInstance* self, const char* directions, float speed) {
     }
     self->SetDirection(0.0f);
     self->SetSpeed(0.0f);
+}
+
+void action_set_relative_direct(bool relative) {
+    SetArgumentRelative(relative ? 1 : 0);
+}
+
+void action_set_gravity_direct(CInstance* self, float direction, float amount) {
+    if (!self) return;
+    self->i_gravitydir = Action_Rel(direction, self->i_gravitydir);
+    self->i_gravity = Action_Rel(amount, self->i_gravity);
+}
+
+void action_move_point_direct(CInstance* self, float x, float y, float speed) {
+    if (self) Command_MoveTowardsPoint(self, Action_RelX(self, x), Action_RelY(self, y), speed);
+}
+
+void action_reverse_xdir_direct(CInstance* self) {
+    if (self) self->SetHSpeed(-self->i_hspeed);
+}
+
+void action_reverse_ydir_direct(CInstance* self) {
+    if (self) self->SetVSpeed(-self->i_vspeed);
+}
+
+void action_path_direct(CInstance* self, int32_t path, int32_t endAction, bool absolute,
+                        float speed) {
+    if (self) self->StartPath(path, speed, !absolute, endAction, 1.0f, 0.0f);
+}
+
+void action_linear_step_direct(CInstance* self, float x, float y, float stepSize, bool checkAll) {
+    if (self)
+        Motion_LinearStep(self, TARGET_ALL, checkAll, Action_RelX(self, x), Action_RelY(self, y),
+                          stepSize);
 }

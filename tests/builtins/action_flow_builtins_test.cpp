@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/builtins/typed_forms.h"
 #include "engine/run/input_state.h"
 #include "engine/run/instance_commands.h"
 #include "engine/runtime/instance.h"
@@ -265,6 +266,26 @@ TEST_F(ActionFlow, SpriteSettingsAndSoundsOfTheCaller) {
     EXPECT_TRUE(Raised("Trying to stop non-existing sound."));
     EXPECT_FALSE(Ask("action_if_sound", {N(7)}));
     EXPECT_FALSE(Error_Occurred());
+}
+
+// The typed forms behave as their actions.
+TEST_F(ActionFlow, TypedFormsAnswerAsTheirActions) {
+    const RValue one = N(1), near = N(1.00000000001), two = N(2);
+    EXPECT_TRUE(action_if_variable_direct(&one, &near, 0));
+    EXPECT_TRUE(action_if_variable_direct(&one, &two, 3));
+    EXPECT_FALSE(action_if_variable_direct(&two, &one, 1));
+    EXPECT_TRUE(action_if_number_direct(kMaker, 1, 0));
+    EXPECT_TRUE(action_if_number_direct(kMade, 1, 1));
+    maker->SetAlarm(2, 4);
+    action_set_relative_direct(true);
+    action_set_alarm_direct(maker, 3, 2);
+    action_create_object_direct(maker, kMade, 1, 1);
+    action_set_relative_direct(false);
+    EXPECT_EQ(maker->GetAlarm(2), 7);
+    EXPECT_EQ(Joined(), "precreate|at 101,51 speed 0");
+    action_kill_object_direct(maker);
+    action_kill_object_direct(maker);
+    EXPECT_EQ(Joined(), "destroy|cleanup");
 }
 
 }  // namespace
