@@ -146,9 +146,10 @@ ACTION_BUILTIN(F_ActionDrawLifeImages) {
     const float y = Action_RelY(self, F(1));
     CSprite* sprite = Sprite_Data(I(2));
     if (!sprite) return;
+    // The offset in floating point: i x width may not fit in 32 bits.
+    const float width = static_cast<float>(sprite->m_width);
     for (int32_t i = 0; i < RunState.lives; ++i)
-        SpriteDraw(sprite, 0, kWhite, x + static_cast<float>(i * sprite->m_width), y, 1.0f, 1.0f,
-                   0.0f, 1.0f);
+        SpriteDraw(sprite, 0, kWhite, x + static_cast<float>(i) * width, y, 1.0f, 1.0f, 0.0f, 1.0f);
 }
 
 // [health] ---------------------------------------------------------------------------
