@@ -268,6 +268,17 @@ TEST_F(ActionFlow, SpriteSettingsAndSoundsOfTheCaller) {
     EXPECT_FALSE(Error_Occurred());
 }
 
+// The shown text is the value's text with "#" read as a line break; the
+// input state is cleared afterwards.
+TEST_F(ActionFlow, MessagesShowTheValuesTextAndClearTheInput) {
+    Input.buttonDown[0][0] = 1;
+    const std::string log = Logged([&] { Act(maker, "action_message", {S("one#two")}); });
+    EXPECT_NE(log.find("one\rtwo"), std::string::npos) << log;
+    EXPECT_EQ(Input.buttonDown[0][0], 0);
+    Logged([&] { Act(maker, "action_message", {N(2.5)}); });
+    EXPECT_FALSE(Error_Occurred());
+}
+
 // The typed forms behave as their actions.
 TEST_F(ActionFlow, TypedFormsAnswerAsTheirActions) {
     const RValue one = N(1), near = N(1.00000000001), two = N(2);
