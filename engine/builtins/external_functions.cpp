@@ -71,13 +71,14 @@ MISC_BUILTIN(F_ExternalDefine) {
 }
 
 MISC_BUILTIN(F_ExternalCall) {
-    if (argc < 1 || GetArgInt32(args, 0) < 0) {
+    const int32_t id = argc < 1 ? -1 : GetArgInt32(args, 0);
+    if (id < 0) {
         result = RValue::Real(-1);
         return;
     }
-    RValue local;
-    External_Call(GetArgInt32(args, 0), argc - 1, args + 1, &local);
-    result = local;
+    // The result record is cleared and apart from the argument copies while
+    // a built-in runs, and External_Call writes it last.
+    External_Call(id, argc - 1, args + 1, &result);
 }
 
 MISC_BUILTIN(F_ExternalFree) {

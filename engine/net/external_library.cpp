@@ -38,7 +38,7 @@ bool IsBelow(const std::string& path, const std::string& folder) {
 }
 
 // A number for every argument kind the getters convert; 0 for the others.
-double NumberOf(const RValue& value) {
+[[gnu::noinline]] double NumberOf(const RValue& value) {
     switch (value.Kind()) {
         case VALUE_REAL:
         case VALUE_BOOL:
@@ -182,6 +182,15 @@ struct TextArguments {
     }
 };
 
+// The call of a function with text arguments, its copies of the texts in a
+// frame of their own (kept out of the all-number road).
+[[gnu::noinline]] void InvokeWithTexts(const CExternalFunction& f, const RValue* args,
+                                       const double* numbers, double* real, const char** text) {
+    TextArguments texts;
+    texts.Fill(f, args);
+    f.invoke(f.address, numbers, texts.pointers, real, text);
+}
+
 }  // namespace
 
 void External_Call(int32_t index, int32_t argc, const RValue* args, RValue* result) {
@@ -194,16 +203,16 @@ void External_Call(int32_t index, int32_t argc, const RValue* args, RValue* resu
         return;
     }
     double numbers[EXTERNAL_MAX_ARGUMENTS];
-    for (int32_t i = 0; i < argc; ++i) numbers[i] = f->argumentIsText[i] ? 0.0 : NumberOf(args[i]);
+    for (int32_t i = 0; i < argc; ++i) {
+        const RValue& a = args[i];
+        numbers[i] = f->argumentIsText[i] ? 0.0 : a.Kind() == VALUE_REAL ? a.val : NumberOf(a);
+    }
     double real = 0.0;
     const char* text = nullptr;
-    if (f->anyText) {
-        TextArguments texts;
-        texts.Fill(*f, args);
-        f->invoke(f->address, numbers, texts.pointers, &real, &text);
-    } else {
+    if (f->anyText)
+        InvokeWithTexts(*f, args, numbers, &real, &text);
+    else
         f->invoke(f->address, numbers, nullptr, &real, &text);
-    }
     // The arguments may share storage with the result: it is written last.
     if (f->resultIsText)
         SetStringValue(result, text ? text : "");

@@ -28,9 +28,20 @@ inline float GetArgFloat(RValue* args, int n) {
     return args[n].Kind() == VALUE_REAL ? static_cast<float>(args[n].val)
                                         : GetArgFloatOfOther(args, n);
 }
-// real, bool truncated toward zero (the low 32 bits of the 64-bit truncation);
-// int32; int64's low 32 bits; string through number conversion.
-int32_t GetArgInt32(RValue* args, int n);
+// GetArgInt32's reading of any kind (out of line).
+int32_t GetArgInt32OfOther(RValue* args, int n);
+// real, bool truncated toward zero (the low 32 bits of the 64-bit truncation;
+// NaN and reals beyond int64 give 0); int32; int64's low 32 bits; string
+// through number conversion.
+inline int32_t GetArgInt32(RValue* args, int n) {
+    if (args[n].Kind() == VALUE_REAL) {
+        const double d = args[n].val;
+        if (d >= -9223372036854775808.0 && d < 9223372036854775808.0)
+            return static_cast<int32_t>(
+                static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(d))));
+    }
+    return GetArgInt32OfOther(args, n);
+}
 uint32_t GetArgUInt32(RValue* args, int n);
 // real, bool truncated; int32 sign-extended; int64; string through number conversion.
 int64_t GetArgInt64(RValue* args, int n);
