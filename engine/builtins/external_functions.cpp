@@ -77,8 +77,12 @@ MISC_BUILTIN(F_ExternalCall) {
         return;
     }
     // The result record is cleared and apart from the argument copies while
-    // a built-in runs, and External_Call writes it last.
-    External_Call(id, argc - 1, args + 1, &result);
+    // a built-in runs, and both roads write it last.
+    double real;
+    if (External_CallReals(id, argc - 1, args + 1, &real))
+        result = RValue::Real(real);
+    else
+        External_Call(id, argc - 1, args + 1, &result);
 }
 
 MISC_BUILTIN(F_ExternalFree) {

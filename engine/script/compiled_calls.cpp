@@ -29,6 +29,10 @@ void Builtin_NotAvailable(const char* name, RValue* result) {
     RuntimeError("built-in %s is not available", name ? name : "");
 }
 
+void Builtin_ReplaceWithReal(RValue* result, double value) {
+    *result = RValue::Real(value);
+}
+
 // The result's previous value is held aside while the entry runs on the
 // cleared record, and released afterwards.
 void Builtin_RunEntryOverValue(const BuiltinFunctionEntry* entry, CInstance* self, CInstance* other,

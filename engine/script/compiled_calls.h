@@ -33,7 +33,8 @@ RValue* CallScriptByIndex(CInstance* self, CInstance* other, RValue* result, int
 
 // True for a position of the built-in table.
 inline bool Builtin_IndexValid(int32_t index) {
-    return index >= 0 && index < BuiltinFunctions.count;
+    // One unsigned comparison: a negative index wraps above any count.
+    return static_cast<uint32_t>(index) < static_cast<uint32_t>(BuiltinFunctions.count);
 }
 
 // The call by index (below) for a valid index whose caller has made the bitwise
@@ -90,6 +91,76 @@ inline void Builtin_CopyArgument(RValue* to, const RValue& from) {
     to->kind = kind;
 }
 
+// A typed form's result written over a result that owns memory (out of line).
+void Builtin_ReplaceWithReal(RValue* result, double value);
+
+// The result of a typed form: a number, whatever the record held released.
+inline void Builtin_SetRealResult(RValue* result, double value) {
+    if (result->OwnsMemory()) {
+        Builtin_ReplaceWithReal(result, value);
+        return;
+    }
+    result->val = value;
+    result->flags = 0;
+    result->kind = VALUE_REAL;
+}
+
+// Runs the entry's typed form on N number arguments when it has one of that
+// arity (the entry's argument count): true with *out its result.
+template <int N>
+inline bool Builtin_RunTypedForm(const BuiltinFunctionEntry* entry, CInstance* self,
+                                 CInstance* other, const double* v, double* out) {
+    const BuiltinTypedFunction& f = entry->typedForm.function;
+    const BuiltinTypedSignature signature = entry->typedForm.signature;
+    if constexpr (N == 1) {
+        if (signature == BUILTIN_TYPED_REAL1) {
+            *out = f.real1(v[0]);
+            return true;
+        }
+        if (signature == BUILTIN_TYPED_TARGET) {
+            *out = f.target(self, other, Builtin_RealToInt32(v[0])) ? 1.0 : 0.0;
+            return true;
+        }
+    } else if constexpr (N == 2) {
+        if (signature == BUILTIN_TYPED_FLOAT2) {
+            *out = f.float2(static_cast<float>(v[0]), static_cast<float>(v[1]));
+            return true;
+        }
+    } else if constexpr (N == 3) {
+        if (signature == BUILTIN_TYPED_REAL3) {
+            *out = f.real3(v[0], v[1], v[2]);
+            return true;
+        }
+    } else if constexpr (N == 4) {
+        if (signature == BUILTIN_TYPED_FLOAT4) {
+            *out = f.float4(static_cast<float>(v[0]), static_cast<float>(v[1]),
+                            static_cast<float>(v[2]), static_cast<float>(v[3]));
+            return true;
+        }
+    }
+    return false;
+}
+
+// The most arguments a typed form takes.
+constexpr int kBuiltinTypedFormArguments = 4;
+
+// Builtin_RunTypedForm for a count known only at run time.
+inline bool Builtin_RunTypedFormOf(int argc, const BuiltinFunctionEntry* entry, CInstance* self,
+                                   CInstance* other, const double* v, double* out) {
+    switch (argc) {
+        case 1:
+            return Builtin_RunTypedForm<1>(entry, self, other, v, out);
+        case 2:
+            return Builtin_RunTypedForm<2>(entry, self, other, v, out);
+        case 3:
+            return Builtin_RunTypedForm<3>(entry, self, other, v, out);
+        case 4:
+            return Builtin_RunTypedForm<4>(entry, self, other, v, out);
+        default:
+            return false;
+    }
+}
+
 // The arguments a call by index copies without a heap block, padding included.
 constexpr int kBuiltinInlineArguments = 8;
 
@@ -101,13 +172,29 @@ constexpr int kBuiltinInlineArguments = 8;
 // outside the built-in table raises "built-in %s is not available" and leaves
 // the result undefined. An extension function's index (500000 + id) calls it
 // on copies of the arguments: the result is the function's; an unbound id
-// raises the error above. Returns result.
+// raises the error above. A built-in with a typed form called with numbers
+// only, as many as it registers, runs that form (the entry is not made
+// current: nothing in the form can see it). Returns result.
 inline RValue* CallBuiltinByIndex(CInstance* self, CInstance* other, RValue* result, int argc,
                                   int index, RValue** args) {
-    if (!Builtin_IndexValid(index) || argc < 0 || argc > kBuiltinInlineArguments)
+    if (!Builtin_IndexValid(index))
         return Builtin_CallByIndexSlow(self, other, result, argc, index, args);
     const BuiltinFunctionEntry* entry = &BuiltinFunctions.entries[index];
-    if (entry->argumentCount > argc)
+    // Numbers only, as many as registered (a typed form's arity, 1 ... 4): the
+    // typed form.
+    if (entry->typedForm.signature != BUILTIN_TYPED_NONE && entry->argumentCount == argc &&
+        argc <= kBuiltinTypedFormArguments) {
+        double reals[kBuiltinTypedFormArguments];
+        int i = 0;
+        for (; i < argc && args[i]->Kind() == VALUE_REAL; ++i) reals[i] = args[i]->val;
+        double value;
+        if (i == argc && Builtin_RunTypedFormOf(argc, entry, self, other, reals, &value)) {
+            Builtin_SetRealResult(result, value);
+            return result;
+        }
+    }
+    if (static_cast<uint32_t>(argc) > static_cast<uint32_t>(kBuiltinInlineArguments) ||
+        entry->argumentCount > argc)
         return Builtin_CallByIndexSlow(self, other, result, argc, index, args);
     alignas(RValue) unsigned char copies[sizeof(RValue) * kBuiltinInlineArguments];
     RValue* values = reinterpret_cast<RValue*>(copies);
@@ -117,8 +204,8 @@ inline RValue* CallBuiltinByIndex(CInstance* self, CInstance* other, RValue* res
 }
 
 // The call by index as compiled code makes it: the copies are made here,
-// where their number is known, and a call that needs no padding runs the
-// entry inline.
+// where their number is known; a call that needs no padding runs the entry
+// inline, and one of numbers only runs the entry's typed form when it has one.
 template <typename... Args>
 inline RValue& CallBuiltin(const CompiledFunctionRef& ref, CInstance* self, CInstance* other,
                            RValue& result, const Args&... args) {
@@ -134,11 +221,23 @@ inline RValue& CallBuiltin(const CompiledFunctionRef& ref, CInstance* self, CIns
         }
         return result;
     }
+    const BuiltinFunctionEntry* entry = &BuiltinFunctions.entries[index];
+    // Numbers only, as many as registered: the typed form.
+    if constexpr (kCount > 0 && kCount <= kBuiltinTypedFormArguments) {
+        if (entry->typedForm.signature != BUILTIN_TYPED_NONE &&
+            ((args.Kind() == VALUE_REAL) && ...)) {
+            const double reals[kCount] = {args.val...};
+            double value;
+            if (Builtin_RunTypedForm<static_cast<int>(kCount)>(entry, self, other, reals, &value)) {
+                Builtin_SetRealResult(&result, value);
+                return result;
+            }
+        }
+    }
     alignas(RValue) unsigned char copies[sizeof(RValue) * (kCount ? kCount : 1)];
     RValue* values = reinterpret_cast<RValue*>(copies);
     [[maybe_unused]] size_t at = 0;
     (Builtin_CopyArgument(&values[at++], args), ...);
-    const BuiltinFunctionEntry* entry = &BuiltinFunctions.entries[index];
     if (entry->argumentCount > static_cast<int32_t>(kCount))
         Builtin_CallWithCopies(index, self, other, &result, static_cast<int>(kCount), values);
     else

@@ -218,4 +218,125 @@ TEST_F(BuiltinCallRoadTest, Int32ReadingOfRealsTruncatesAndKeepsTheLow32Bits) {
     EXPECT_EQ(Errors(), "");
 }
 
+// A built-in and typed forms that say which ran and what they were given.
+std::string g_roadRan;
+double g_roadGiven[4];
+CInstance* g_roadSelf = nullptr;
+
+void HalfBuiltin(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    g_roadRan = "built-in";
+    result = RValue::Real(argc > 0 ? GetArgReal(args, 0) / 2 : -1);
+}
+double HalfTyped(double x) {
+    g_roadRan = "typed";
+    g_roadGiven[0] = x;
+    return x / 2;
+}
+float SumTyped(float a, float b) {
+    g_roadRan = "typed";
+    g_roadGiven[0] = a;
+    g_roadGiven[1] = b;
+    return a + b;
+}
+bool TargetTyped(CInstance* self, CInstance*, int32_t target) {
+    g_roadRan = "typed";
+    g_roadSelf = self;
+    g_roadGiven[0] = target;
+    return target == 1;
+}
+void Replacement(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    g_roadRan = "replacement";
+    result = RValue::Real(0);
+}
+
+// Calls entry 0 with the values on both roads; what ran on each.
+struct RoadRun {
+    std::string byIndex, byReference;
+    RValue resultByIndex, resultByReference;
+};
+template <typename... V>
+RoadRun RunBothRoads(CInstance* self, const V&... values) {
+    RoadRun run;
+    RValue copies[] = {values..., RValue()};
+    RValue* argv[] = {&copies[0], &copies[sizeof...(V) > 1 ? 1 : 0], nullptr};
+    g_roadRan.clear();
+    run.resultByIndex = RValue::Text("owned");
+    CallBuiltinByIndex(self, nullptr, &run.resultByIndex, static_cast<int>(sizeof...(V)), 0, argv);
+    run.byIndex = g_roadRan;
+    g_roadRan.clear();
+    run.resultByReference = RValue::Text("owned");
+    const CompiledFunctionRef ref = {"typed_road", 0};
+    CallBuiltin(ref, self, nullptr, run.resultByReference, values...);
+    run.byReference = g_roadRan;
+    return run;
+}
+
+// A typed form runs for numbers only, exactly as many as registered, on
+// either road; anything else runs the built-in, and a replaced function
+// loses its typed form.
+TEST_F(BuiltinCallRoadTest, TypedFormsRunForNumbersOnlyAsManyAsRegistered) {
+    const BuiltinFunctionEntry* before = nullptr;
+    AddBuiltinFunction("typed_road", HalfBuiltin, 1, false);
+    SetBuiltinTypedForm(0, BuiltinTypedReal1(HalfTyped));
+    BuiltinFunctions.current = before;
+    RoadRun run = RunBothRoads(nullptr, RValue::Real(5));
+    EXPECT_EQ(run.byIndex, "typed");
+    EXPECT_EQ(run.byReference, "typed");
+    EXPECT_EQ(run.resultByIndex.Kind(), static_cast<uint32_t>(VALUE_REAL));
+    EXPECT_EQ(run.resultByIndex.val, 2.5);
+    EXPECT_EQ(run.resultByReference.val, 2.5);
+    EXPECT_EQ(BuiltinFunctions.current, before);
+
+    // Other kinds and other counts: the built-in (padded, or with the extra value).
+    for (const RValue& other : {RValue::Bool(true), RValue::Int32(4), RValue::Text("6")}) {
+        run = RunBothRoads(nullptr, other);
+        EXPECT_EQ(run.byIndex, "built-in") << other.kind;
+        EXPECT_EQ(run.byReference, "built-in") << other.kind;
+    }
+    run = RunBothRoads(nullptr, RValue::Real(5), RValue::Real(6));
+    EXPECT_EQ(run.byIndex, "built-in");
+    EXPECT_EQ(run.byReference, "built-in");
+    g_roadRan.clear();
+    RValue result;
+    CallBuiltinByIndex(nullptr, nullptr, &result, 0, 0, nullptr);
+    EXPECT_EQ(g_roadRan, "built-in");
+    EXPECT_EQ(result.val, -1);
+
+    // A form of another arity is refused; a replaced function drops its form.
+    SetBuiltinTypedForm(0, BuiltinTypedFloat2(SumTyped));
+    run = RunBothRoads(nullptr, RValue::Real(5));
+    EXPECT_EQ(run.byIndex, "typed");
+    ReplaceBuiltinFunction("typed_road", Replacement);
+    run = RunBothRoads(nullptr, RValue::Real(5));
+    EXPECT_EQ(run.byIndex, "replacement");
+    EXPECT_EQ(run.byReference, "replacement");
+    EXPECT_EQ(Errors(), "");
+}
+
+// Each signature reads its numbers as the getters read a real.
+TEST_F(BuiltinCallRoadTest, TypedFormsReadNumbersAsTheGettersDo) {
+    AddBuiltinFunction("typed_road", HalfBuiltin, 2, false);
+    SetBuiltinTypedForm(0, BuiltinTypedFloat2(SumTyped));
+    RoadRun run = RunBothRoads(nullptr, RValue::Real(0.1), RValue::Real(1e40));
+    EXPECT_EQ(run.byIndex, "typed");
+    EXPECT_EQ(g_roadGiven[0], static_cast<double>(0.1f));
+    EXPECT_EQ(g_roadGiven[1], static_cast<double>(static_cast<float>(1e40)));
+    EXPECT_EQ(run.resultByReference.val, static_cast<double>(0.1f + static_cast<float>(1e40)));
+
+    FreeBuiltinFunctions();
+    AddBuiltinFunction("typed_road", HalfBuiltin, 1, false);
+    SetBuiltinTypedForm(0, BuiltinTypedTarget(TargetTyped));
+    CInstance* const self = reinterpret_cast<CInstance*>(&g_roadSelf);
+    run = RunBothRoads(self, RValue::Real(4294967297.5));
+    EXPECT_EQ(run.byIndex, "typed");
+    EXPECT_EQ(g_roadSelf, self);
+    EXPECT_EQ(g_roadGiven[0], 1);
+    EXPECT_EQ(run.resultByIndex.val, 1.0);
+    EXPECT_EQ(run.resultByReference.val, 1.0);
+    run = RunBothRoads(self, RValue::Real(std::nan("")));
+    EXPECT_EQ(g_roadGiven[0], 0);
+    EXPECT_EQ(run.resultByIndex.val, 0.0);
+    EXPECT_EQ(Errors(), "");
+}
+
 }  // namespace
