@@ -3,10 +3,12 @@
 
 #include "engine/builtins/buffer_builtins.h"
 #include "engine/builtins/builtin_families_stub.h"
+#include "engine/builtins/d3d_builtins.h"
 #include "engine/builtins/ds_builtins.h"
 #include "engine/builtins/file_builtins.h"
 #include "engine/builtins/gamepad_builtins.h"
 #include "engine/builtins/gesture_builtins.h"
+#include "engine/builtins/graphic_builtins.h"
 #include "engine/builtins/graphics_builtins.h"
 #include "engine/builtins/interaction_builtins.h"
 #include "engine/builtins/layer_builtins.h"

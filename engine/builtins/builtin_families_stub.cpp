@@ -1,5 +1,3 @@
 #include "engine/builtins/builtin_families_stub.h"
 
-void InitGraphicFunctions() {}
 void InitActionFunctions() {}
-void Init3DFunctions() {}

@@ -2,6 +2,4 @@
 // registration does nothing until its family is built and replaces it.
 #pragma once
 
-void InitGraphicFunctions();  // "Graphic.."
-void InitActionFunctions();   // "Action.."
-void Init3DFunctions();       // "3D.."
+void InitActionFunctions();  // "Action.."

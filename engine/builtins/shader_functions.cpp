@@ -11,6 +11,7 @@
 #include "engine/graphics/matrices.h"
 #include "engine/graphics/shader_assets.h"
 #include "engine/graphics/texture_table.h"
+#include "engine/graphics/texture_values.h"
 #include "engine/runtime/runtime_error.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/value_conversions.h"
@@ -157,10 +158,12 @@ SHADER_BUILTIN(F_ShaderSetUniformMatrixArray) {
     Shader_Set_Uniform_Matrix(GetArgInt32(args, 0), matrices, values.data());
 }
 
-// A texture argument: a texture handle, else none (the white texture).
+// A texture argument: a texture handle or a texture value (a page entry's
+// value stands for its page's texture), else none (the white texture).
 GLTexture* TextureArgument(RValue* args, int n) {
-    const int32_t handle = GetArgInt32(args, n);
-    return GR_Texture_Exists(handle) ? GR_Texture_Get(handle) : nullptr;
+    const CTextureRef ref = GR_TextureValue_Resolve(GetArgPtrOrInt(args, n));
+    const bool live = ref.kind == TextureValueKind::Handle || ref.kind == TextureValueKind::Entry;
+    return live ? GR_Texture_Get(ref.handle) : nullptr;
 }
 
 SHADER_BUILTIN(F_TextureSetStage) {

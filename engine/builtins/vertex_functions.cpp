@@ -7,6 +7,7 @@
 
 #include "engine/builtins/graphics_builtins.h"
 #include "engine/graphics/texture_table.h"
+#include "engine/graphics/texture_values.h"
 #include "engine/graphics/vertex_buffer.h"
 #include "engine/runtime/runtime_error.h"
 #include "engine/runtime/rvalue.h"
@@ -53,15 +54,15 @@ bool ReportWriter(VertexStatus s) {
     return true;
 }
 
-// A texture argument: -1 for none or a texture handle in use. Anything else
-// is refused rather than read as an address.
+// A texture argument: -1 for none, a texture handle in use, or a texture
+// value of a sprite, background, font or surface (its page's texture: the
+// buffer's own coordinates address the whole page). Anything else is refused
+// rather than read as an address.
 bool TextureOf(RValue* args, int n, GLTexture** texture) {
-    const int64_t value = GetArgPtrOrInt(args, n);
+    const CTextureRef ref = GR_TextureValue_Resolve(GetArgPtrOrInt(args, n));
     *texture = nullptr;
-    if (value == -1) return true;
-    if (value < 0 || value > INT32_MAX || !GR_Texture_Exists(static_cast<int32_t>(value)))
-        return false;
-    *texture = GR_Texture_Get(static_cast<int32_t>(value));
+    if (ref.kind == TextureValueKind::Invalid) return false;
+    if (ref.kind != TextureValueKind::None) *texture = GR_Texture_Get(ref.handle);
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/graphics/image_limits.h"
 #include "engine/graphics/image_png.h"
 #include "engine/graphics/texture_table.h"
+#include "engine/graphics/texture_values.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/data_view.h"
 
@@ -235,11 +236,14 @@ void CBackground::InitPageEntry() {
 }
 
 void CBackground::FreeTexture() {
+    GR_TextureValue_ReleaseOwner(this);
     if (m_texture >= 0) GR_Texture_Free(m_texture);
     m_texture = -1;
 }
 
 void CBackground::Delete() {
+    // Values of its texture go stale with the entry they name.
+    GR_TextureValue_ReleaseOwner(this);
     FreeTexture();
     m_bitmap.reset();
     m_ownPageEntry.reset();

@@ -5,17 +5,18 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/graphics/builtin_font_glyphs.h"
 #include "engine/data/embedded_images.h"
 #include "engine/data/font_face.h"
 #include "engine/data/glyph_cache.h"
 #include "engine/data/sprite.h"
 #include "engine/data/sprite_table.h"
+#include "engine/graphics/builtin_font_glyphs.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/texture_table.h"
+#include "engine/graphics/texture_values.h"
 #include "engine/runtime/data_view.h"
-#include "engine/support/colour.h"
 #include "engine/runtime/utf8.h"
+#include "engine/support/colour.h"
 
 namespace {
 
@@ -30,6 +31,8 @@ CFontVT::~CFontVT() {
 }
 
 void CFontVT::Clear() {
+    // Values of its glyph image go stale with it.
+    GR_TextureValue_ReleaseOwner(this);
     m_slots.clear();
     m_cache.reset();
     m_face.reset();
@@ -225,8 +228,12 @@ void CFontVT::DrawTransformed(std::u16string_view text, float x, float y, float 
     const float radians = angle * 3.14159265358979323846f / 180.0f;
     const float c = std::cos(radians), s = std::sin(radians);
     const float xs = xscale * m_xscale, ys = yscale * m_yscale;
-    // The shade at a distance along the line, top and bottom.
+    // The shade at an unscaled distance along the line, top and bottom; one
+    // colour needs no mixing.
+    const bool uniform =
+        colours[1] == colours[0] && colours[2] == colours[0] && colours[3] == colours[0];
     auto shade = [&](float along, uint32_t a, uint32_t b) {
+        if (uniform) return a & 0xFFFFFFu;
         const float t = width > 0 ? std::clamp(along / width, 0.0f, 1.0f) : 0.0f;
         return MergeColour(a, b, t);
     };
@@ -235,17 +242,18 @@ void CFontVT::DrawTransformed(std::u16string_view text, float x, float y, float 
         if (ch == 0) break;
         const FontGlyph* g = GetGlyph(static_cast<uint16_t>(ch));
         if (!g) continue;
-        const float left = (pen + static_cast<float>(g->offset)) * xs;
+        const float start = pen + static_cast<float>(g->offset);
+        const float left = start * xs;
         const float gx = x + c * left, gy = y - s * left;
         if (sprite) {
             if (g->character != u' ' && g->width >= 0)
                 SpriteDraw(sprite, g->width, colours[0], gx, gy, xs, ys, angle, alpha);
         } else if (g->width > 0 && g->height > 0) {
-            const float right = left + static_cast<float>(g->width) * xs;
-            const uint32_t tl = shade(left, colours[0], colours[1]);
-            const uint32_t tr = shade(right, colours[0], colours[1]);
-            const uint32_t br = shade(right, colours[3], colours[2]);
-            const uint32_t bl = shade(left, colours[3], colours[2]);
+            const float end = start + static_cast<float>(g->width);
+            const uint32_t tl = shade(start, colours[0], colours[1]);
+            const uint32_t tr = shade(end, colours[0], colours[1]);
+            const uint32_t br = shade(end, colours[3], colours[2]);
+            const uint32_t bl = shade(start, colours[3], colours[2]);
             if (m_pageEntry)
                 GR_TPE_Draw_General(m_pageEntry, g->x, g->y, g->width, g->height, gx, gy, xs, ys,
                                     radians, tl, tr, br, bl, alpha);

@@ -73,21 +73,12 @@ public:
 
     // Draws the text with the top of the line at y; colours 0xBBGGRR.
     void Draw(std::u16string_view text, uint32_t colour, float x, float y, float alpha);
-    // Scaled by the given scales (in place of the font's) and turned by the
-    // angle in degrees about (x, y), the advance following the turned x axis;
-    // below 0.001 degrees nothing is turned.
-    void DrawTransformed(std::u16string_view text, uint32_t colour, float x, float y, float xscale,
-                         float yscale, float angle, float alpha);
-    // A gradient across the text's width: colour 1 to colour 2 along the top,
-    // colour 4 to colour 3 along the bottom.
-    void DrawColour(std::u16string_view text, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
-                    float x, float y, float alpha);
-    void DrawTransformedColour(std::u16string_view text, uint32_t c1, uint32_t c2, uint32_t c3,
-                               uint32_t c4, float x, float y, float xscale, float yscale,
-                               float angle, float alpha);
-    // The line turned and scaled on top of the font's own scales, its four
-    // corner colours (top-left, top-right, bottom-right, bottom-left) shading
-    // it from its left end (0) to width: the text module's form.
+    // The one road of turned, scaled or coloured text: the line turned by
+    // the angle in degrees about (x, y) and scaled on top of the font's own
+    // scales, the advance following the turned x axis. Its four corner
+    // colours (top-left, top-right, bottom-right, bottom-left) shade it by
+    // each glyph's unscaled position from its left end (0) to width, so every
+    // line gets the whole gradient at any scale.
     void DrawTransformed(std::u16string_view text, float x, float y, float xscale, float yscale,
                          float angle, const uint32_t colours[4], float width, float alpha);
     // The texture id of the glyph image (a page's or the font's own), -1 none.
@@ -113,10 +104,6 @@ public:
 
 private:
     bool LoadFreeTypeFace();
-    // The shared walk of the transformed and gradient draws.
-    void DrawGeneral(std::u16string_view text, const uint32_t colours[4], bool gradient, float x,
-                     float y, float xscale, float yscale, float angle, float alpha,
-                     bool unscaledAdvance);
 
     std::string m_name;
     int32_t m_size = 12;

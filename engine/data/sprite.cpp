@@ -9,6 +9,7 @@
 #include "engine/graphics/bitmap.h"
 #include "engine/graphics/bitmap32.h"
 #include "engine/graphics/texture_table.h"
+#include "engine/graphics/texture_values.h"
 
 CSprite::CSprite() {
     Clear();
@@ -19,6 +20,8 @@ CSprite::~CSprite() {
 }
 
 void CSprite::Clear() {
+    // Values of the frames' textures go stale with the entries they name.
+    GR_TextureValue_ReleaseOwner(this);
     FreeVectorData();
     m_pSkeletonSprite.reset();
     m_ppTPE.clear();
@@ -93,6 +96,7 @@ std::unique_ptr<TBitmap> CSprite::GetFrameBitmap32(int32_t frame) const {
 }
 
 void CSprite::FreeTextures() {
+    GR_TextureValue_ReleaseOwner(this);
     for (int32_t& texture : m_textures) {
         if (texture >= 0) GR_Texture_Free(texture);
         texture = -1;

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/data/font.h"
-#include "engine/graphics/draw_colour.h"
 #include "engine/graphics/debug_overlay.h"
+#include "engine/graphics/draw_colour.h"
 #include "engine/runtime/support_various.h"
 #include "engine/runtime/utf8.h"
 
@@ -166,6 +166,7 @@ namespace {
 // colours the draw colour and alpha are used.
 void DrawPlaced(const char* text, int32_t separation, int32_t width, float x, float y,
                 const uint32_t* colours, float alpha) {
+    if (!std::isfinite(x) || !std::isfinite(y)) return;
     CFontVT* font = GR_Text_Select_Font();
     const std::vector<std::u16string> lines = GR_Text_Split_Lines(text, width);
     if (separation < 0) separation = font->TextHeight();
@@ -191,6 +192,9 @@ void DrawPlaced(const char* text, int32_t separation, int32_t width, float x, fl
 // Lines stepped along the turned axis; alignment in floating point.
 void DrawTurned(const char* text, int32_t separation, int32_t width, float x, float y, float xs,
                 float ys, float angle, const uint32_t colours[4], float alpha) {
+    // Positions, scales or angles that are not finite draw nothing.
+    for (const float v : {x, y, xs, ys, angle})
+        if (!std::isfinite(v)) return;
     CFontVT* font = GR_Text_Select_Font();
     const std::vector<std::u16string> lines = GR_Text_Split_Lines(text, width);
     const float a = angle * 3.14159265358979323846f / 180.0f;
@@ -210,7 +214,7 @@ void DrawTurned(const char* text, int32_t separation, int32_t width, float x, fl
     for (const std::u16string& line : lines) {
         if (!line.empty()) {
             const float w = static_cast<float>(font->TextWidth(line));
-            const float dx = TextState.halign == 1 ? w * (-0.5f * xs)
+            const float dx = TextState.halign == 1   ? w * (-0.5f * xs)
                              : TextState.halign == 2 ? -(w * xs)
                                                      : 0.0f;
             font->DrawTransformed(line, ox + dx * c, oy - dx * s, xs, ys, angle, colours, w, alpha);

@@ -103,6 +103,7 @@ void GR_Batch_Flush() {
     if (b.kind != -1) {
         if (b.kind == kPrimTriangleStrip) FillJoin();
         GR_GL_Set_Texture(b.stage, b.texture);
+        if (b.drawObserver && b.count > 0) b.drawObserver(b);
         if (b.count > 0) GR_GL_Draw_Vertices(b.kind, b.count, b.store.data(), b.format);
         b.kind = -1;
         b.count = 0;

@@ -64,6 +64,9 @@ struct CBatch {
     int64_t drawCalls = 0;
     // Every flush request, whether or not it drew; never cleared.
     int64_t flushCalls = 0;
+    // Called with each batch just before it is drawn (tests watch the
+    // vertices the shapes produce); null when nobody watches.
+    void (*drawObserver)(const CBatch& batch) = nullptr;
 };
 extern CBatch Batch;
 

@@ -23,6 +23,8 @@ uint32_t GR_Draw_Get_Colour() {
     return DrawColour.colour;
 }
 
+// Times the single-precision 1/255, so the byte 127 reads back as
+// 0.49803924560546875 (not the nearest float to 127/255).
 float GR_Draw_Get_Alpha() {
-    return static_cast<float>(DrawColour.colour >> 24) / 255.0f;
+    return static_cast<float>(DrawColour.colour >> 24) * (1.0f / 255.0f);
 }

@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/graphics/batch.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/draw_colour.h"
 #include "engine/graphics/gl_texture.h"
 #include "engine/graphics/matrices.h"
+#include "engine/graphics/page_entry.h"
 #include "engine/graphics/surfaces.h"
 #include "engine/graphics/texture_table.h"
+#include "engine/graphics/texture_values.h"
 #include "engine/graphics/viewport.h"
 #include "engine/support/colour.h"
 
@@ -40,10 +43,13 @@ GLTexture* White() {
 }
 
 // n vertices of a kind at the drawing depth, offset by off, each with its
-// colour; 16 or 24 bytes each.
+// colour; 16 or 24 bytes each. A shape with a coordinate that is not finite
+// (NaN or infinite arguments) reaches the batch as nothing.
 void Emit(int32_t kind, int32_t stride, const P* points, const uint32_t* colours, int32_t n,
           float off) {
     if (!GraphicsDevice.initialised) return;
+    for (int32_t i = 0; i < n; ++i)
+        if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y)) return;
     void* mem = GR_Batch_Alloc(kind, White(), static_cast<uint32_t>(stride), n);
     if (!mem) return;
     const float z = MatrixState.depth;
@@ -61,6 +67,14 @@ void EmitOne(int32_t kind, int32_t stride, const P* points, uint32_t colour, int
     uint32_t colours[70];
     std::fill(colours, colours + n, colour);
     Emit(kind, stride, points, colours, n, off);
+}
+
+// Sorting corners with min and max would turn a NaN into the other corner,
+// so shapes that sort test their arguments first.
+bool AllFinite(std::initializer_list<float> values) {
+    for (const float v : values)
+        if (!std::isfinite(v)) return false;
+    return true;
 }
 
 float OutIfWhole(float v) {
@@ -89,6 +103,7 @@ void Triangle(uint32_t c1, uint32_t c2, uint32_t c3, bool outline, float x1, flo
 
 // The filled box over inclusive edges, as the gradient rectangle fills it.
 void GradientBox(const uint32_t c[4], bool outline, float x1, float y1, float x2, float y2) {
+    if (!AllFinite({x1, y1, x2, y2})) return;
     if (outline) {
         x1 += kOffset;
         y1 += kOffset;
@@ -132,6 +147,7 @@ void RoundRectShape(uint32_t centre, uint32_t edge, bool outline, float l, float
 
 void RoundRect(uint32_t c1, uint32_t c2, bool outline, float x1, float y1, float x2, float y2,
                float rx, float ry) {
+    if (!AllFinite({x1, y1, x2, y2, rx, ry})) return;
     const float l = std::min(x1, x2), t = std::min(y1, y2);
     const float r = OutIfWhole(std::max(x1, x2)), b = OutIfWhole(std::max(y1, y2));
     RoundRectShape(c1, c2, outline, l, t, r, b, rx, ry);
@@ -205,6 +221,7 @@ void GR_Draw_Triangle_Colour(uint32_t c1, uint32_t c2, uint32_t c3, bool outline
 }
 
 void GR_Draw_Rectangle(bool outline, float x1, float y1, float x2, float y2) {
+    if (!AllFinite({x1, y1, x2, y2})) return;
     const float l = std::min(x1, x2), r = std::max(x1, x2);
     const float t = std::min(y1, y2), b = std::max(y1, y2);
     const uint32_t c = DrawColourWord();
@@ -213,7 +230,7 @@ void GR_Draw_Rectangle(bool outline, float x1, float y1, float x2, float y2) {
         EmitOne(kPrimLineStrip, 24, strip, c, 5, kOffset);
         // Points fill the corner pixels the strip may miss.
         const P corners[4] = {{l, t}, {r, t}, {r, b}, {l, b}};
-        EmitOne(kPrimPointList, 16, corners, c, 4, kOffset);
+        EmitOne(kPrimPointList, 24, corners, c, 4, kOffset);
         return;
     }
     const P p[6] = {{l, t}, {r + 1, t}, {r + 1, b + 1}, {r + 1, b + 1}, {l, b + 1}, {l, t}};
@@ -242,11 +259,18 @@ void GR_Draw_Ellipse_Shape(uint32_t centre, uint32_t edge, bool outline, float x
         EmitOne(kPrimLineStrip, 16, p, edge, steps + 1, 0.0f);
         return;
     }
+    // One reservation for the whole fan of triangles: the centre, then rim
+    // points i and i + 1 for each step.
+    P p[3 * 64];
+    uint32_t c[3 * 64];
     for (int32_t i = 0; i < steps; ++i) {
-        const P p[3] = {{cx, cy}, point(i), point(i + 1)};
-        const uint32_t c[3] = {centre, edge, edge};
-        Emit(kPrimTriangleList, 16, p, c, 3, 0.0f);
+        p[3 * i] = {cx, cy};
+        p[3 * i + 1] = point(i);
+        p[3 * i + 2] = point(i + 1);
+        c[3 * i] = centre;
+        c[3 * i + 1] = c[3 * i + 2] = edge;
     }
+    Emit(kPrimTriangleList, 16, p, c, 3 * steps, 0.0f);
 }
 
 void GR_Draw_Circle(bool outline, float x, float y, float r) {
@@ -313,6 +337,7 @@ uint32_t GR_Healthbar_Colour(uint32_t minColour, uint32_t midColour, uint32_t ma
 void GR_Draw_Healthbar(uint32_t back, uint32_t minColour, uint32_t midColour, uint32_t maxColour,
                        int32_t direction, bool showBack, float x1, float y1, float x2, float y2,
                        float amount, bool showBorder) {
+    if (!AllFinite({x1, y1, x2, y2, amount})) return;
     auto box = [&](uint32_t colour, float l, float t, float r, float b) {
         const uint32_t c = WithAlpha(colour);
         const uint32_t fill[4] = {c, c, c, c};
@@ -327,10 +352,18 @@ void GR_Draw_Healthbar(uint32_t back, uint32_t minColour, uint32_t midColour, ui
     if (amount == 0.0f) return;
     const float a = amount / 100.0f;
     switch (direction) {
-        case 1: x1 = x2 + (x1 - x2) * a; break;
-        case 2: y2 = y1 + (y2 - y1) * a; break;
-        case 3: y1 = y2 + (y1 - y2) * a; break;
-        default: x2 = x1 + (x2 - x1) * a; break;
+        case 1:
+            x1 = x2 + (x1 - x2) * a;
+            break;
+        case 2:
+            y2 = y1 + (y2 - y1) * a;
+            break;
+        case 3:
+            y1 = y2 + (y1 - y2) * a;
+            break;
+        default:
+            x2 = x1 + (x2 - x1) * a;
+            break;
     }
     box(GR_Healthbar_Colour(minColour, midColour, maxColour, amount), x1, y1, x2, y2);
 }
@@ -362,12 +395,31 @@ void GR_Draw_Clear_Alpha(uint32_t colour, float alpha) {
 
 // [user primitive] -----------------------------------------------------------------
 
-bool GR_Draw_Primitive_Begin(int32_t kind, int32_t texture) {
-    if (texture != -1 && !GR_Texture_Exists(texture)) return false;
-    UserPrimitive.kind = kind;
-    UserPrimitive.texture = texture;
-    UserPrimitive.count = 0;
-    return true;
+bool GR_Draw_Primitive_Begin(int32_t kind, int64_t texture) {
+    CUserPrimitive& p = UserPrimitive;
+    p.kind = kind;
+    p.count = 0;
+    p.texture = -1;
+    p.entry = nullptr;
+    const CTextureRef ref = GR_TextureValue_Resolve(texture);
+    switch (ref.kind) {
+        case TextureValueKind::None:
+            return true;
+        case TextureValueKind::Handle:
+            p.texture = ref.handle;
+            return true;
+        case TextureValueKind::Entry: {
+            const TextureTableEntry* page = GR_Texture_Entry(ref.handle);
+            p.texture = ref.handle;
+            p.entry = ref.entry;
+            p.pageWidth = 1.0f / page->texelWidth;
+            p.pageHeight = 1.0f / page->texelHeight;
+            return true;
+        }
+        case TextureValueKind::Invalid:
+            break;
+    }
+    return false;
 }
 
 void GR_Draw_Vertex_Texture_Colour(uint32_t colour, float x, float y, float u, float v,
@@ -375,6 +427,11 @@ void GR_Draw_Vertex_Texture_Colour(uint32_t colour, float x, float y, float u, f
     CUserPrimitive& p = UserPrimitive;
     if (p.count >= CUserPrimitive::kMaxVertices) return;
     const uint32_t word = (colour & 0xFFFFFFu) | static_cast<uint32_t>(AlphaByte(alpha)) << 24;
+    // On a page entry, 0..1 spans the entry's region of the page.
+    if (const ZKTPageEntry* e = p.entry) {
+        u = (static_cast<float>(e->cropWidth) * u + static_cast<float>(e->x)) / p.pageWidth;
+        v = (static_cast<float>(e->cropHeight) * v + static_cast<float>(e->y)) / p.pageHeight;
+    }
     float* out = p.vertices[p.count++];
     out[0] = x;
     out[1] = y;
@@ -402,16 +459,33 @@ void GR_Draw_Primitive_End() {
     const int32_t n = p.count;
     int32_t primitives = 0;
     switch (p.kind) {
-        case kPrimPointList: primitives = n; break;
-        case kPrimLineList: primitives = n / 2; break;
-        case kPrimLineStrip: primitives = n - 1; break;
-        case kPrimTriangleList: primitives = n / 3; break;
+        case kPrimPointList:
+            primitives = n;
+            break;
+        case kPrimLineList:
+            primitives = n / 2;
+            break;
+        case kPrimLineStrip:
+            primitives = n - 1;
+            break;
+        case kPrimTriangleList:
+            primitives = n / 3;
+            break;
         case kPrimTriangleStrip:
-        case kPrimTriangleFan: primitives = n - 2; break;
-        default: break;
+        case kPrimTriangleFan:
+            primitives = n - 2;
+            break;
+        default:
+            break;
     }
     if (primitives <= 0 || !GraphicsDevice.initialised) return;
-    GLTexture* texture = p.texture == -1 ? White() : GR_Texture_Get(p.texture);
+    for (int32_t i = 0; i < n; ++i)
+        if (!std::isfinite(p.vertices[i][0]) || !std::isfinite(p.vertices[i][1]) ||
+            !std::isfinite(p.vertices[i][4]) || !std::isfinite(p.vertices[i][5]))
+            return;
+    // The texture is looked up again: it may have been freed since the begin.
+    GLTexture* texture = p.texture == -1 ? nullptr : GR_Texture_Get(p.texture);
+    if (!texture) texture = White();
     void* mem = GR_Batch_Alloc(p.kind, texture, 24, n);
     if (mem) std::memcpy(mem, p.vertices, sizeof(float) * 6 * static_cast<size_t>(n));
 }

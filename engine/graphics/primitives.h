@@ -60,21 +60,33 @@ void GR_Draw_Healthbar(uint32_t back, uint32_t minColour, uint32_t midColour, ui
 void GR_Draw_Clear(uint32_t colour);
 void GR_Draw_Clear_Alpha(uint32_t colour, float alpha);
 
+struct ZKTPageEntry;
+
+// The one user primitive. Its texture is a texture handle or -1 (none); a
+// primitive begun on a page entry also keeps the entry and its page
+// texture's allocated size, so that u and v of 0..1 span the entry's region.
 struct CUserPrimitive {
     static constexpr int32_t kMaxVertices = 1001;
     int32_t kind = 0;
     int32_t texture = -1;
+    const ZKTPageEntry* entry = nullptr;
+    float pageWidth = 1.0f, pageHeight = 1.0f;
     int32_t count = 0;
     float vertices[kMaxVertices][6] = {};  // x, y, z, colour bits, u, v
 };
 extern CUserPrimitive UserPrimitive;
 
-// A texture handle or -1; any other value is refused (false, nothing begun):
-// script numbers are never taken for addresses.
-bool GR_Draw_Primitive_Begin(int32_t kind, int32_t texture);
+// Empties the store and takes the texture argument (a texture value or
+// handle as GetArgPtrOrInt reads it, engine/graphics/texture_values.h). A
+// value naming no live texture begins the primitive untextured and gives
+// false, for the caller's error: script numbers are never taken for
+// addresses.
+bool GR_Draw_Primitive_Begin(int32_t kind, int64_t texture);
 void GR_Draw_Vertex(float x, float y);
 void GR_Draw_Vertex_Colour(uint32_t colour, float x, float y, float alpha);
 void GR_Draw_Vertex_Texture(float x, float y, float u, float v);
 void GR_Draw_Vertex_Texture_Colour(uint32_t colour, float x, float y, float u, float v,
                                    float alpha);
+// Draws nothing for a kind outside 1..6, too few vertices for one
+// primitive, or a stored vertex that is not finite.
 void GR_Draw_Primitive_End();

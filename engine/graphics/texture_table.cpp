@@ -6,6 +6,7 @@
 #include "engine/graphics/bitmap32.h"
 #include "engine/graphics/gl_texture.h"
 #include "engine/graphics/surfaces.h"
+#include "engine/graphics/texture_values.h"
 #include "engine/graphics/viewport.h"
 #include "engine/runtime/memory_manager.h"
 
@@ -138,6 +139,8 @@ int32_t GR_Texture_Wrap(GLTexture* texture, int32_t width, int32_t height) {
 void GR_Texture_Free(int32_t handle) {
     TextureTableEntry* e = Entry(handle);
     if (!e) return;
+    // Values naming the texture go stale before the handle can be reused.
+    GR_TextureValue_ReleaseHandle(handle);
     if (e->texture) GLTexture_Free(e->texture);
     e->texture = nullptr;
     e->used = false;
@@ -206,10 +209,12 @@ bool GR_Texture_Update_Rect(int32_t handle, int32_t x, int32_t y, int32_t w, int
 }
 
 void GR_Texture_Free_Handles() {
+    GR_TextureValue_ReleaseAll();
     TextureTable.entries.clear();
 }
 
 void GR_Texture_FreeAll() {
+    GR_TextureValue_ReleaseAll();
     for (auto& e : TextureTable.entries)
         if (e->used && e->texture) GLTexture_Free(e->texture);
     TextureTable.entries.clear();
@@ -222,6 +227,7 @@ void GR_Texture_Flush(bool all) {
 }
 
 void GR_Texture_Reset_Table() {
+    GR_TextureValue_ReleaseAll();
     TextureTable.entries.clear();
     TextureTable.surfaceDepth = true;
 }

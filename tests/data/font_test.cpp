@@ -105,7 +105,7 @@ TEST_F(FontTest, RecordsGlyphsAndTheFallback) {
 }
 
 // Turned text advances along its turned x axis; the gradient spans the
-// text's width.
+// text's width whatever the scale.
 TEST_F(FontTest, TransformedAndGradientText) {
     ASSERT_TRUE(Load(FileWithFont(false).Build())) << LoadGame_Error();
     CFontVT* font = Font_Data(1);
@@ -113,10 +113,11 @@ TEST_F(FontTest, TransformedAndGradientText) {
         float angle;
         float bx, by;  // B's top-left corner: A's shift 8 and B's offset 1, times x scale 2
     };
-    for (const Case& c : {Case{90, 10, 2}, Case{0.0005f, 28, 20}, Case{180, -8, 20}}) {
+    const uint32_t white[4] = {0xffffff, 0xffffff, 0xffffff, 0xffffff};
+    for (const Case& c : {Case{90, 10, 2}, Case{0, 28, 20}, Case{180, -8, 20}}) {
         SCOPED_TRACE(c.angle);
         GR_Batch_Reset();
-        font->DrawTransformed(u"AB", 0xffffff, 10, 20, 2, 1, c.angle, 1);
+        font->DrawTransformed(u"AB", 10, 20, 2, 1, c.angle, white, 17, 1);
         ASSERT_EQ(Batch.count, 12);
         EXPECT_NEAR(Vertex(0).x, 10, 1e-4);
         EXPECT_NEAR(Vertex(0).y, 20, 1e-4);
@@ -124,18 +125,24 @@ TEST_F(FontTest, TransformedAndGradientText) {
         EXPECT_NEAR(Vertex(6).y, c.by, 1e-4);
     }
 
-    // Red to blue along the top, white to black along the bottom: A spans
-    // 0 .. 8 of the 17 pixels, B 8 .. 17.
-    GR_Batch_Reset();
-    font->DrawColour(u"AB", 0x0000ff, 0xff0000, 0x000000, 0xffffff, 10, 20, 1);
-    ASSERT_EQ(Batch.count, 12);
-    const uint32_t top8 = 0xFF000000u | MergeColour(0x0000ff, 0xff0000, 8.0f / 17);
-    EXPECT_EQ(Vertex(0).colour, 0xFF0000FFu);
-    EXPECT_EQ(Vertex(1).colour, top8);
-    EXPECT_EQ(Vertex(6).colour, top8);
-    EXPECT_EQ(Vertex(7).colour, 0xFFFF0000u);
-    EXPECT_EQ(Vertex(9).colour, 0xFF000000u);  // bottom right of B: colour 3
-    EXPECT_FLOAT_EQ(Vertex(6).x, 19);
+    // Red to blue along the top, white to black along the bottom, at x
+    // scale 1 and 2 alike: A's glyph covers 0 .. 7 of the 17 pixels, B's
+    // 9 .. 17 (A's advance 8, B's offset 1 and width 8).
+    const uint32_t colours[4] = {0x0000ff, 0xff0000, 0x000000, 0xffffff};
+    for (const float xscale : {1.0f, 2.0f}) {
+        SCOPED_TRACE(xscale);
+        GR_Batch_Reset();
+        font->DrawTransformed(u"AB", 10, 20, xscale, 1, 0, colours, 17, 1);
+        ASSERT_EQ(Batch.count, 12);
+        const uint32_t top7 = 0xFF000000u | MergeColour(0x0000ff, 0xff0000, 7.0f / 17);
+        const uint32_t top9 = 0xFF000000u | MergeColour(0x0000ff, 0xff0000, 9.0f / 17);
+        EXPECT_EQ(Vertex(0).colour, 0xFF0000FFu);
+        EXPECT_EQ(Vertex(1).colour, top7);
+        EXPECT_EQ(Vertex(6).colour, top9);
+        EXPECT_EQ(Vertex(7).colour, 0xFFFF0000u);
+        EXPECT_EQ(Vertex(9).colour, 0xFF000000u);  // bottom right of B: colour 3
+        EXPECT_FLOAT_EQ(Vertex(6).x, 10 + 9 * xscale);
+    }
 }
 
 TEST_F(FontTest, WithoutTheFallbackMissingCharactersCountNothing) {

@@ -1,0 +1,17 @@
+// The Graphic family's registration: its blocks in their fixed order.
+#include "engine/builtins/graphic_builtins.h"
+
+void RegisterGraphicEntries(const GraphicEntry* entries, int32_t count) {
+    for (int32_t i = 0; i < count; ++i)
+        AddBuiltinFunction(entries[i].name, entries[i].function, entries[i].count, false);
+}
+
+void InitGraphicFunctions() {
+    // Display settings, window and screen capture come first when built.
+    RegisterGraphicColourFunctions();
+    RegisterGraphicPrimitiveFunctions();
+    RegisterGraphicTextureFunctions();
+    RegisterGraphicTextFunctions();
+    // Sprites and backgrounds, corner ids, tiles, surfaces, skeletons and
+    // vector-sprite antialiasing follow when built.
+}
