@@ -47,6 +47,9 @@ constexpr const char kHelp[] =
     "  --seed=N                    fixed seed of the random generator\n"
     "  --screenshot=STEP:FILE.png  save the frame of step STEP (repeatable)\n"
     "  --input=FILE                scripted input by step\n"
+    "  --room=NAME                 after the first step, go to room NAME (logged)\n"
+    "  --global=NAME=VALUE         set game global NAME (a number, else text) as\n"
+    "                              --room's room starts (repeatable)\n"
     "  --no-splash                 no splash screen\n"
     "  --list-builtins             print the built-in functions the data file gets, one a\n"
     "                              line (family, name, argument count, the earlier name\n"
@@ -195,6 +198,8 @@ int Runner_Main(int argc, const char* const* argv, CompiledGame_GetLinkFn getLin
         shellOptions.maxSteps = options.maxSteps;
         shellOptions.screenshots = options.screenshots;
         shellOptions.input = LoadInputScript(options);
+        shellOptions.scenario.room = options.room;
+        shellOptions.scenario.globals = options.globals;
         CAppShell shell(shellOptions, std::move(config));
         while (!shell.Finished()) shell.Tick();
         status = shell.ExitStatus();

@@ -11,7 +11,7 @@ VT_PACKAGES=(
   libvorbisidec-dev libogg-dev libbox2d-dev libsdl2-dev
   libegl-dev libgl-dev libgl1-mesa-dri libegl-mesa0 libosmesa6-dev
   fonts-dejavu-core xvfb xauth
-  vorbis-tools libopenal-dev
+  vorbis-tools espeak-ng libopenal-dev
 )
 
 vt_install_deps() {

@@ -99,6 +99,11 @@ struct CFrameLoopHooks {
     // The HTTP client's answers and received bytes reach their requests, once
     // per step before the asynchronous phase (engine/builtins).
     void (*pollHttp)() = nullptr;
+    // A scenario run (--room, --global): called after every step that ran to
+    // its end, and in every room switch between the old room's end events and
+    // the new room's start (engine/shell).
+    void (*stepEnded)() = nullptr;
+    void (*betweenRooms)(int32_t nextRoom) = nullptr;
 };
 extern CFrameLoopHooks FrameLoopHooks;
 

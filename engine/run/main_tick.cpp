@@ -182,6 +182,7 @@ void DoAStep() {
     UpdateActiveLists();
     ++FrameLoop.stepCounter;
     DebugTiming_End();
+    if (FrameLoopHooks.stepEnded) FrameLoopHooks.stepEnded();
 }
 
 // [the main tick] ---------------------------------------------------------

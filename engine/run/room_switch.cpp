@@ -285,6 +285,7 @@ void SwitchRoom(int32_t room) {
         FrameLoopHooks.debuggerTag(2, tag);
     }
     EndRoom(false);
+    if (FrameLoopHooks.betweenRooms) FrameLoopHooks.betweenRooms(room);
     StartRoom(room, false);
 }
 

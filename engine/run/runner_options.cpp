@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstdlib>
 
 #include "engine/runtime/command_line.h"
 
@@ -50,7 +51,7 @@ public:
         }
         const bool known = name == "video" || name == "audio" || name == "clock" ||
                            name == "max-steps" || name == "seed" || name == "screenshot" ||
-                           name == "input";
+                           name == "input" || name == "room" || name == "global";
         if (!known) return Fail("is not a runner option");
         if (!hasValue || value.empty()) return Fail("needs a value (--" + name + "=...)");
 
@@ -79,6 +80,10 @@ public:
             Screenshot(value);
         } else if (name == "input") {
             m_options->inputFile = value;
+        } else if (name == "room") {
+            m_options->room = value;
+        } else if (name == "global") {
+            Global(value);
         }
     }
 
@@ -102,6 +107,27 @@ private:
         } else {
             Fail("must be sdl, wav:FILE or null");
         }
+    }
+
+    void Global(const std::string& value) {
+        const size_t eq = value.find('=');
+        ScenarioGlobal global;
+        global.name = value.substr(0, eq);
+        if (eq == std::string::npos) return Fail("must be NAME=VALUE");
+        bool identifier =
+            !global.name.empty() && !std::isdigit(static_cast<unsigned char>(global.name[0]));
+        for (char c : global.name)
+            identifier = identifier && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
+        if (!identifier)
+            return Fail("the name must be letters, digits and _, not starting with a digit");
+        global.text = value.substr(eq + 1);
+        const char* begin = global.text.c_str();
+        char* end = nullptr;
+        global.number = std::strtod(begin, &end);
+        global.isText = global.text.empty() || end != begin + global.text.size() ||
+                        std::isspace(static_cast<unsigned char>(global.text[0]));
+        if (global.isText) global.number = 0.0;
+        m_options->globals.push_back(std::move(global));
     }
 
     void Screenshot(const std::string& value) {
@@ -128,6 +154,12 @@ bool RunnerOptions_Parse(const std::vector<std::string>& tokens, RunnerOptions* 
     Parser parser(options, errors);
     for (const std::string& token : tokens)
         if (token.size() > 2 && token.compare(0, 2, "--") == 0) parser.Token(token);
+    // The globals are set as the scenario's room starts: without one there
+    // is no moment to set them.
+    if (!options->globals.empty() && options->room.empty()) {
+        if (errors) errors->push_back("--global: needs --room=NAME");
+        return false;
+    }
     return !parser.Failed();
 }
 

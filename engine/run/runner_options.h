@@ -7,6 +7,9 @@
 //   --seed=N                  seed of the random generator (an int32)
 //   --screenshot=STEP:FILE.png  save the frame drawn at step STEP (repeatable)
 //   --input=FILE              scripted input, by step
+//   --room=NAME               after the first step, go to room NAME
+//   --global=NAME=VALUE       set a game global as --room's room starts
+//                             (a number, else text; repeatable)
 //   --no-splash               no splash screen
 //   --list-builtins           print the built-in table the data file gets, and stop
 //   --help, --version         print the options or the version and stop
@@ -30,6 +33,15 @@ struct ScreenshotRequest {
     std::string file;
 };
 
+// A game global set by --global: VALUE is a number when all of it reads as
+// one, else text.
+struct ScenarioGlobal {
+    std::string name;
+    bool isText = false;
+    double number = 0.0;
+    std::string text;
+};
+
 struct RunnerOptions {
     VideoBackendKind video = VideoBackendKind::Sdl;
     AudioOutKind audio = AudioOutKind::Sdl;
@@ -39,6 +51,8 @@ struct RunnerOptions {
     std::optional<int32_t> seed;
     std::vector<ScreenshotRequest> screenshots;  // in command-line order
     std::string inputFile;                       // empty: live input
+    std::string room;                            // --room; empty: none
+    std::vector<ScenarioGlobal> globals;         // --global, in command-line order
     bool noSplash = false;
     bool help = false;
     bool version = false;

@@ -33,6 +33,15 @@ CompiledGameLink* CompiledGame_CurrentLink() {
     return g_link.current;
 }
 
+// The link's first references are the user variables, reference i in slot i.
+int32_t CompiledGame_UserVariableId(const char* name) {
+    const CompiledGameLink* link = CompiledGame_CurrentLink();
+    if (!link || !link->variableRefs || !name) return -1;
+    for (int32_t i = 0; i < link->instanceVariableCount && link->variableRefs[i]; ++i)
+        if (std::strcmp(link->variableRefs[i]->name, name) == 0) return VARIABLE_ID_USER_BASE + i;
+    return -1;
+}
+
 void CompiledGame_SetCurrentLink(CompiledGameLink* link) {
     g_link.current = link;
 }

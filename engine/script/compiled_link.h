@@ -63,6 +63,9 @@ using CompiledGame_GetLinkFn = void (*)(CompiledGameLink* link);
 
 // The record the loader received, kept until the game is unloaded (null before).
 CompiledGameLink* CompiledGame_CurrentLink();
+// The id of the compiled game's user variable of that name (global or
+// instance: they share the slots), or -1 when its code uses no such name.
+int32_t CompiledGame_UserVariableId(const char* name);
 void CompiledGame_SetCurrentLink(CompiledGameLink* link);
 
 // Receives a filled record: keeps it, points the stack-trace top at the

@@ -38,10 +38,15 @@ constexpr const char kSplashFile[] = "splash.png";
 
 CAppShell::CAppShell(const ShellOptions& options, RunnerConfig config)
     : m_options(options), m_config(std::move(config)) {
+    Scenario_Install(m_options.scenario);
     const double rate = GR_Display_RefreshRate();
     if (rate > 0.0) m_refreshRate = rate;
     ShellEvents = CShellEvents{};
     Enter(ShellState::Start);
+}
+
+CAppShell::~CAppShell() {
+    Scenario_Uninstall();
 }
 
 void CAppShell::Enter(ShellState state) {

@@ -37,6 +37,7 @@
 #include "engine/run/runner_options.h"
 #include "engine/run/runner_startup.h"
 #include "engine/shell/input_script.h"
+#include "engine/shell/scenario.h"
 #include "engine/shell/splash.h"
 
 enum class ShellState : int32_t {
@@ -65,6 +66,8 @@ struct ShellOptions {
     std::vector<ScreenshotRequest> screenshots;
     // Scripted input (--input), fed before each step.
     std::vector<InputScriptEvent> input;
+    // --room and --global.
+    ScenarioOptions scenario;
 };
 
 class CAppShell {
@@ -72,6 +75,9 @@ public:
     // The runner is started with the configuration, which the shell keeps
     // for every start-up and shutdown.
     CAppShell(const ShellOptions& options, RunnerConfig config);
+    ~CAppShell();
+    CAppShell(const CAppShell&) = delete;
+    CAppShell& operator=(const CAppShell&) = delete;
 
     // One timer callback.
     void Tick();

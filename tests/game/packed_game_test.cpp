@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,14 @@
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/data_view.h"
 #include "engine/runtime/value_conversions.h"
+#include "engine/script/builtin_functions.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/compiled_link.h"
 #include "engine/script/compiled_variables.h"
 #include "engine/script/variable_names.h"
 #include "game/game_link.h"
 #include "game/game_names.h"
+#include "game/pending_builtins.h"
 #include "tests/common/build_paths.h"
 #include "tests/common/loader_fixture.h"
 #include "tests/common/run_program.h"
@@ -69,11 +72,27 @@ TEST_F(PackedGameTest, EveryNameTheGameCodeUsesIsBound) {
     const CompiledGameLink* link = CompiledGame_CurrentLink();
     ASSERT_NE(link, nullptr);
     EXPECT_GT(link->compiledFunctionCount, 0);
-    for (int32_t i = 0; i < CompiledGame_UnboundBuiltinCount(); ++i)
-        ADD_FAILURE() << "built-in " << CompiledGame_UnboundBuiltin(i) << " is unbound";
+    // Unbound only while its family is not registered: the game calls those
+    // through its seam (game/pending_builtins.h), which goes once they bind.
+    std::set<std::string> pending(std::begin(kPendingBuiltins), std::end(kPendingBuiltins));
+    for (int32_t i = 0; i < CompiledGame_UnboundBuiltinCount(); ++i) {
+        const std::string name = CompiledGame_UnboundBuiltin(i);
+        EXPECT_EQ(pending.erase(name), 1u) << "built-in " << name << " is unbound";
+    }
+    for (const std::string& name : pending) {
+        int32_t index = -1;
+        if (FindBuiltinFunction(name.c_str(), &index)) {
+            ADD_FAILURE() << name << " is registered now: call it with CallBuiltin and take it "
+                          << "out of kPendingBuiltins";
+        }
+    }
     ASSERT_NE(link->functionRefs, nullptr);
-    for (CompiledFunctionRef** f = link->functionRefs; *f; ++f)
-        EXPECT_GE((*f)->index, 0) << (*f)->name;
+    const std::set<std::string> seam(std::begin(kPendingBuiltins), std::end(kPendingBuiltins));
+    for (CompiledFunctionRef** f = link->functionRefs; *f; ++f) {
+        if (!seam.count((*f)->name)) {
+            EXPECT_GE((*f)->index, 0) << (*f)->name;
+        }
+    }
     // The user variables first, each at its slot; every other record a
     // built-in variable the runner has.
     int32_t slot = 0;

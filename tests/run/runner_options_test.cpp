@@ -76,6 +76,11 @@ TEST(RunnerOptions, BadValuesAreReportedNotGuessed) {
         "--screenshot=5:.png",
         "--screenshot=-1:a.png",
         "--input=",
+        "--room=",
+        "--global=map",
+        "--global==1",
+        "--global=2map=1",
+        "--global=game mode=1",
         "--no-splash=1",
         "--list-builtins=yes",
         "--vidoe=null",
@@ -95,6 +100,44 @@ TEST(RunnerOptions, BadValuesAreReportedNotGuessed) {
         EXPECT_FALSE(o.maxSteps || o.seed);
         EXPECT_TRUE(o.screenshots.empty());
     }
+}
+
+// A scenario names a room and the globals it starts with: numbers where the
+// whole value reads as one, text otherwise, in command-line order.
+TEST(RunnerOptions, ScenarioRoomAndGlobals) {
+    RunnerOptions o;
+    std::vector<std::string> errors;
+    EXPECT_TRUE(RunnerOptions_ParseLine(
+        "--room=rm_onslaught_facility --global=game_mode=1 --global=weather=-2.5 "
+        "--global=name=Ana --global=empty= --global=gap=\" 3\"",
+        &o, &errors));
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(o.room, "rm_onslaught_facility");
+    ASSERT_EQ(o.globals.size(), 5u);
+    const struct {
+        const char* name;
+        bool isText;
+        double number;
+        const char* text;
+    } expected[] = {{"game_mode", false, 1.0, "1"},
+                    {"weather", false, -2.5, "-2.5"},
+                    {"name", true, 0.0, "Ana"},
+                    {"empty", true, 0.0, ""},
+                    {"gap", true, 0.0, " 3"}};
+    for (size_t i = 0; i < o.globals.size(); ++i) {
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(o.globals[i].name, expected[i].name);
+        EXPECT_EQ(o.globals[i].isText, expected[i].isText);
+        EXPECT_EQ(o.globals[i].number, expected[i].number);
+        EXPECT_EQ(o.globals[i].text, expected[i].text);
+    }
+
+    // Globals are set as the scenario's room starts: without a room they
+    // are refused.
+    RunnerOptions alone;
+    errors.clear();
+    EXPECT_FALSE(RunnerOptions_ParseLine("--global=map=3", &alone, &errors));
+    EXPECT_EQ(errors, std::vector<std::string>{"--global: needs --room=NAME"});
 }
 
 TEST(RunnerOptions, ErrorsAreCollectedAndGoodOptionsStillApply) {

@@ -29,7 +29,7 @@ bool Pack(const TempDir& dir, std::string* out) {
     o.description = a[0];
     o.output = a[2];
     o.fileDirectories = {a[4]};
-    o.gameSources = a[6];
+    o.gameSources = {a[6]};
     o.linkOutput = a[8];
     std::vector<std::string> errors;
     const bool ok = gamepack::Pack(o, &errors);
@@ -139,6 +139,27 @@ TEST(GamepackRefusals, BrokenInputIsNamedAndNothingIsWritten) {
          },
          "/game/extra.cpp: vtl_Script_scr_gone is compiled, but no description gives that code "
          "entry"},
+        {"a sprite with fewer sub-images than its stated minimum",
+         [](const TempDir& t) {
+             t.Write("description/sprites.json",
+                     R"([{"name": "spr_a", "file": "a.png", "min_frames": 3}])");
+         },
+         d + "sprites.json: sprites[0] (spr_a): has 1 sub-images, fewer than its \"min_frames\" "
+             "3"},
+        {"a function both a stub and a written body",
+         [](const TempDir& t) {
+             t.Write("game/zz_stubs.cpp",
+                     "void vtl_Object_obj_a_Step_0(CInstance*, CInstance*) { }\n");
+         },
+         "/game/zz_stubs.cpp: vtl_Object_obj_a_Step_0 is defined here and in "},
+        {"a shader that fails to parse",
+         [](const TempDir& t) {
+             t.Write("art/s.vsh", "void main() {\n  gl_Position = vec4(0.0;\n}\n");
+             t.Write("art/s.fsh", "void main() { }\n");
+             t.Write("description/shaders.json",
+                     R"([{"name": "shd_a", "vertex": "s.vsh", "fragment": "s.fsh"}])");
+         },
+         d + "shaders.json: shaders[0] (shd_a): \"vertex\" "},
         {"a variable used as a built-in and as the game's own",
          [](const TempDir& t) { t.Write("game/more.cpp", "int f() { return uv::x; }\n"); },
          "/game: \"x\" is used both as bv::x and as uv::x"},

@@ -31,7 +31,7 @@ gamepack::PackOptions Options(const TempDir& dir) {
     o.description = dir.File("description");
     o.output = dir.File("out/game.ios");
     o.fileDirectories = {dir.File("art"), VT_DEJAVU_DIR};
-    o.gameSources = dir.File("game");
+    o.gameSources = {dir.File("game")};
     o.linkOutput = dir.File("out/link");
     return o;
 }

@@ -138,7 +138,7 @@ TEST(Gamepack, BrokenDescriptionsAreNamedPrecisely) {
         {"[1, 2]", "test.json: the description must be a JSON object"},
         {"{} x", "test.json: line 1, column 4"},
         {"{" + room + ", \"object\": []}", "test.json: unknown key \"object\""},
-        {"{" + room + ", \"shaders\": []}", "test.json: unknown key \"shaders\""},
+        {"{" + room + ", \"extensions\": []}", "test.json: unknown key \"extensions\""},
         {"{\"objects\": []}", "test.json: the game has no rooms"},
         {"{" + room + ", \"objects\": [" + obj + ", {\"index\": 2, \"name\": \"obj_a\"}]}",
          "test.json: objects[1]: name \"obj_a\" is already used by an object"},

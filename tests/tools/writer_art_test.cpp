@@ -98,6 +98,27 @@ TEST(WriterTexturePages, FullPagesOpenAnotherAndOversizedImagesAreRefused) {
     EXPECT_EQ(file.textures.size(), 2u);
 }
 
+// A texture that models repeat fills a page of its own, exactly its size and
+// from its corner, so UVs 0..1 cover it and nothing else; the shared page
+// keeps the other images.
+TEST(WriterTexturePages, OwnPageImagesFillAPageOfTheirOwn) {
+    DataFile file;
+    TexturePacker packer;
+    const RgbaImage tile = Painted(8, 6, 0, 0, 7, 5);
+    const int shared = packer.Add(file, Painted(4, 4, 0, 0, 3, 3), false);
+    const int own = packer.Add(file, tile, true, true);
+    std::string error;
+    ASSERT_TRUE(packer.Pack(file, &error)) << error;
+    ASSERT_EQ(file.textures.size(), 2u);
+    const PageEntryDesc& e = file.pageEntries[static_cast<size_t>(own)];
+    EXPECT_NE(e.texturePage, file.pageEntries[static_cast<size_t>(shared)].texturePage);
+    RgbaImage page;
+    ASSERT_TRUE(DecodePng(file.textures[static_cast<size_t>(e.texturePage)].image, &page, &error));
+    EXPECT_EQ(std::vector<int>({page.width, page.height, e.x, e.y, e.width, e.height}),
+              std::vector<int>({8, 6, 0, 0, 8, 6}));
+    EXPECT_TRUE(SameRegion(page, e, tile));
+}
+
 int Solid(const std::vector<uint8_t>& mask) {
     int n = 0;
     for (uint8_t b : mask) n += b != 0;

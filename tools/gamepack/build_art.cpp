@@ -53,7 +53,8 @@ void Builder::Sprites() {
         Fields f(e.json, e.where, m_messages);
         if (!f.IsObject()) continue;
         f.CheckKeys({"index", "name", "file", "frames", "size", "colour", "origin", "collision",
-                     "bbox", "mask", "transparent", "smooth", "preload", "trim"});
+                     "bbox", "mask", "transparent", "smooth", "preload", "trim", "own_page",
+                     "min_frames"});
         const size_t before = m_messages.list.size();
         std::vector<vtwriter::RgbaImage> frames;
         json_object* framesValue = f.Raw("frames");
@@ -115,6 +116,15 @@ void Builder::Sprites() {
             f.Error("\"file\", \"frames\" or \"size\" is missing");
         }
         if (m_messages.list.size() != before || frames.empty()) continue;
+        // Game code draws some sprites at fixed sub-images; the description
+        // states how many it needs, so a shorter strip is refused here rather
+        // than wrapping silently at run time.
+        if (const int64_t least = f.Integer("min_frames", 1, kMaxStripFrames).value_or(1);
+            static_cast<int64_t>(frames.size()) < least) {
+            f.Error("has " + std::to_string(frames.size()) +
+                    " sub-images, fewer than its \"min_frames\" " + std::to_string(least));
+            continue;
+        }
 
         const int w = frames[0].width, h = frames[0].height;
         if (w > kMaxSpriteSide || h > kMaxSpriteSide) {
@@ -160,8 +170,9 @@ void Builder::Sprites() {
         s.smooth = f.Bool("smooth", false);
         s.preload = f.Bool("preload", true);
         const bool trim = f.Bool("trim", true);
+        const bool ownPage = f.Bool("own_page", false);
         for (const vtwriter::RgbaImage& frame : frames)
-            s.frames.push_back(AddImage(f, frame, trim));
+            s.frames.push_back(AddImage(f, frame, trim, ownPage));
         m_file.sprites[static_cast<size_t>(e.index)] = std::move(s);
     }
 }
@@ -172,7 +183,7 @@ void Builder::Backgrounds() {
     for (const Entry& e : entries) {
         Fields f(e.json, e.where, m_messages);
         if (!f.IsObject()) continue;
-        f.CheckKeys({"index", "name", "file", "transparent", "smooth", "preload"});
+        f.CheckKeys({"index", "name", "file", "transparent", "smooth", "preload", "own_page"});
         const std::optional<std::string> path = FindFile(f, "file");
         vtwriter::RgbaImage image;
         std::string why;
@@ -186,7 +197,7 @@ void Builder::Backgrounds() {
         b.transparent = f.Bool("transparent", false);
         b.smooth = f.Bool("smooth", false);
         b.preload = f.Bool("preload", true);
-        b.pageEntry = AddImage(f, image, false);
+        b.pageEntry = AddImage(f, image, false, f.Bool("own_page", false));
         m_backgroundSizes[e.index] = BackgroundSize{image.width, image.height};
         m_file.backgrounds[static_cast<size_t>(e.index)] = std::move(b);
     }

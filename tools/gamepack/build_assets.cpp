@@ -1,5 +1,8 @@
-// Sounds (from WAV and Ogg Vorbis files) and paths.
+// Sounds (from WAV and Ogg Vorbis files), paths and shaders.
 #include <filesystem>
+
+#include "engine/support/file_reader.h"
+#include "tools/gamepack/glsl_check.h"
 
 #include "tools/gamepack/builder.h"
 #include "tools/gamepack/sound_files.h"
@@ -102,6 +105,44 @@ void Builder::Paths() {
             p.points.push_back(vtwriter::PathPointDesc{values[0], values[1], values[2]});
         }
         m_file.paths[static_cast<size_t>(e.index)] = std::move(p);
+    }
+}
+
+// A shader is a GLSL 1.20 pair read from its "vertex" and "fragment" files,
+// checked for its shape here (no GL context exists at build time); its
+// attributes are those its vertex source declares.
+void Builder::Shaders() {
+    const std::vector<Entry> entries = Indexed("shaders", "a shader", m_shaders, false);
+    Resize(m_file.shaders, entries);
+    for (const Entry& e : entries) {
+        Fields f(e.json, e.where, m_messages);
+        if (!f.IsObject()) continue;
+        f.CheckKeys({"index", "name", "vertex", "fragment"});
+        vtwriter::ShaderDesc d;
+        d.name = e.name;
+        bool ok = true;
+        for (const char* key : {"vertex", "fragment"}) {
+            const std::optional<std::string> path = FindFile(f, key);
+            std::string text, error;
+            if (!path) {
+                ok = false;
+                continue;
+            }
+            if (!File_ReadText(path->c_str(), FileKind::ToolInput, &text, &error)) {
+                f.Error(std::string("\"") + key + "\" " + *path + ": " + error);
+                ok = false;
+                continue;
+            }
+            if (!GlslCheck(text, &error)) {
+                f.Error(std::string("\"") + key + "\" " + *path + ": " + error);
+                ok = false;
+                continue;
+            }
+            (std::string(key) == "vertex" ? d.vertex : d.fragment) = text;
+        }
+        if (!ok) continue;
+        d.attributes = GlslAttributes(*d.vertex);
+        m_file.shaders[static_cast<size_t>(e.index)] = std::move(d);
     }
 }
 

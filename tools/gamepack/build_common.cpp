@@ -53,6 +53,7 @@ void Builder::Run() {
     Fonts();
     Sounds();
     Paths();
+    Shaders();
     Scripts();
     GlobalInitialisers();
     Timelines();
@@ -173,15 +174,15 @@ std::optional<std::string> Builder::FindFileNamed(Fields& f, const char* key,
     return std::nullopt;
 }
 
-int Builder::AddImage(Fields& f, const vtwriter::RgbaImage& image, bool trim) {
-    if (!m_packer.Fits(image.width, image.height)) {
+int Builder::AddImage(Fields& f, const vtwriter::RgbaImage& image, bool trim, bool ownPage) {
+    if (!ownPage && !m_packer.Fits(image.width, image.height)) {
         const std::string side = std::to_string(m_packer.PageSide());
         f.Error("an image of " + std::to_string(image.width) + " x " +
                 std::to_string(image.height) + " pixels does not fit on a " + side + " x " + side +
                 " texture page");
         return -1;
     }
-    return m_packer.Add(m_file, image, trim);
+    return m_packer.Add(m_file, image, trim, ownPage);
 }
 
 int Builder::AddCode(Fields& f, const std::string& name) {

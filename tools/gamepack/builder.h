@@ -53,7 +53,7 @@ private:
     std::optional<std::string> FindFileNamed(Fields& f, const char* key, const std::string& name);
     int AddCode(Fields& f, const std::string& name);
     // The image's page entry, or -1 (reported) when it is larger than a page.
-    int AddImage(Fields& f, const vtwriter::RgbaImage& image, bool trim);
+    int AddImage(Fields& f, const vtwriter::RgbaImage& image, bool trim, bool ownPage = false);
     template <class T>
     void Resize(std::vector<std::optional<T>>& list, const std::vector<Entry>& entries) {
         if (!entries.empty()) list.resize(static_cast<size_t>(entries.back().index) + 1);
@@ -70,9 +70,10 @@ private:
     void Backgrounds();
     void Fonts();
 
-    // build_assets.cpp: sounds and paths.
+    // build_assets.cpp: sounds, paths and shaders.
     void Sounds();
     void Paths();
+    void Shaders();
 
     // build_code.cpp: scripts, global initialisers, timelines, objects.
     void Scripts();
@@ -97,8 +98,8 @@ private:
     Messages& m_messages;
     vtwriter::TexturePacker m_packer;
     std::map<std::string, std::string> m_names;  // resource name -> "a sprite", ...
-    NameTable m_sprites, m_backgrounds, m_sounds, m_fonts, m_paths, m_timelines, m_scripts,
-        m_objects, m_rooms;
+    NameTable m_sprites, m_backgrounds, m_sounds, m_fonts, m_paths, m_shaders, m_timelines,
+        m_scripts, m_objects, m_rooms;
     std::set<std::string> m_codes;
     std::set<int32_t> m_placedIds;
     struct BackgroundSize {

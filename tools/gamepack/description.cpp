@@ -34,8 +34,8 @@ std::string Joined(const std::vector<std::string>& names) {
 
 const std::vector<std::string>& Description::ListKinds() {
     static const std::vector<std::string> kinds = {
-        "sprites", "backgrounds",         "sounds",  "fonts", "paths", "timelines",
-        "scripts", "global_initialisers", "objects", "rooms"};
+        "sprites", "backgrounds",         "sounds",  "fonts", "paths",  "timelines",
+        "scripts", "global_initialisers", "objects", "rooms", "shaders"};
     return kinds;
 }
 

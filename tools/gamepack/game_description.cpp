@@ -89,7 +89,10 @@ bool Pack(const PackOptions& options, std::vector<std::string>* errors) {
     GameSources sources;
     BuildSettings settings;
     settings.fileDirectories = options.fileDirectories;
-    if (withLink && ScanGameSources(options.gameSources, &sources, messages))
+    bool scanned = withLink;
+    for (const std::string& folder : options.gameSources)
+        scanned = ScanGameSources(folder, &sources, messages) && scanned;
+    if (scanned)
         settings.userVariables.assign(sources.userVariables.begin(), sources.userVariables.end());
 
     vtwriter::DataFile file;
@@ -98,7 +101,7 @@ bool Pack(const PackOptions& options, std::vector<std::string>* errors) {
     LinkInputs link;
     if (withLink) {
         link = MakeLinkInputs(file.codes, sources, resources);
-        CheckDefinitions(link, sources, options.gameSources, messages);
+        CheckDefinitions(link, sources, options.gameSources.front(), messages);
     }
     std::vector<uint8_t> bytes;
     std::string why;

@@ -14,14 +14,20 @@
 //            bbox "auto" | "full" | [left, top, right, bottom];
 //            mask {shape "precise" | "rectangle" | "ellipse" | "diamond",
 //            separate, tolerance 0-255}; transparent, smooth, preload; trim
-//            (true: frames are stored without their transparent border)
-// backgrounds: name*, index, file* (PNG), transparent, smooth, preload
+//            (true: frames are stored without their transparent border);
+//            own_page (the image fills a texture page of its own, for textures
+//            whose UVs repeat on models); min_frames (fewer sub-images are
+//            refused)
+// backgrounds: name*, index, file* (PNG), transparent, smooth, preload,
+//            own_page
 // fonts:     name*, index, file* (TrueType), size* (points), bold, italic,
 //            antialias (true), ranges [[first, last], ...] ([[32, 127]])
 // sounds:    name*, index, file* (WAV or Ogg Vorbis), volume, pan, effects;
 //            audio engine on: decompress_on_load (Ogg); off: kind 0-3, preload
 // paths:     name*, index, points* [[x, y(, speed)], ...], smooth, closed,
 //            precision 0-8
+// shaders:   name*, index, vertex*, fragment* (GLSL 1.20 files; the
+//            attributes are those the vertex source declares)
 // timelines: name*, index, moments [step, ...] (ascending)
 // scripts:   "name" or {name*, index}
 // global_initialisers: ["name", ...], each the code "vtl_GlobalInit_<name>"
@@ -82,8 +88,9 @@ struct PackOptions {
     std::string output;       // the data file
     std::vector<std::string> fileDirectories;
     // With both set, the link record is written from the sources of the
-    // compiled game into linkOutput (game_names.h, game_link.cpp).
-    std::string gameSources;
+    // compiled game (every folder given, one game) into linkOutput
+    // (game_names.h, game_link.cpp).
+    std::vector<std::string> gameSources;
     std::string linkOutput;
 };
 

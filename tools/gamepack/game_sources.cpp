@@ -158,7 +158,8 @@ void ScanSourceText(const std::string& text, const std::string& file, GameSource
                 if (code[at] == ')' && --depth == 0) break;
             }
             at = SkipBlanks(code, at + 1);
-            if (at < code.size() && code[at] == '{') out->definitions.emplace(word, file);
+            if (at < code.size() && code[at] == '{' && !out->definitions.emplace(word, file).second)
+                out->redefinitions.emplace_back(word, file);
         }
     }
 }
@@ -182,6 +183,7 @@ bool ScanGameSources(const std::string& folder, GameSources* out, Messages& mess
     }
     std::sort(files.begin(), files.end());
     const size_t before = messages.list.size();
+    const size_t redefinedBefore = out->redefinitions.size();
     for (const fs::path& p : files) {
         std::string text, error;
         if (!File_ReadText(p.c_str(), FileKind::ToolInput, &text, &error)) {
@@ -189,6 +191,11 @@ bool ScanGameSources(const std::string& folder, GameSources* out, Messages& mess
             continue;
         }
         ScanSourceText(text, p.string(), out);
+    }
+    for (size_t i = redefinedBefore; i < out->redefinitions.size(); ++i) {
+        const auto& [name, file] = out->redefinitions[i];
+        messages.Add(file, name + " is defined here and in " + out->definitions.at(name) +
+                               " (a stub listed in stubs.txt and a real body at once?)");
     }
     for (const std::string& name : out->userVariables)
         if (out->builtinVariables.count(name))

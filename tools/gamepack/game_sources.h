@@ -19,6 +19,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tools/gamepack/json_fields.h"
 
@@ -29,10 +31,14 @@ struct GameSources {
     std::set<std::string> userVariables;
     std::set<std::string> builtinFunctions;
     std::map<std::string, std::string> definitions;  // function name -> file
+    // A function defined a second time: its name and the second file.
+    std::vector<std::pair<std::string, std::string>> redefinitions;
 };
 
-// Scans every .cpp and .h file under the folder (in name order). False when
-// the folder cannot be read or a file uses a name two ways (reported).
+// Scans every .cpp and .h file under the folder (in name order), adding to
+// what out already holds, so several folders make one game. False when the
+// folder cannot be read, a file uses a name two ways or a function is defined
+// twice (reported).
 bool ScanGameSources(const std::string& folder, GameSources* out, Messages& messages);
 // Scans one file's text into out.
 void ScanSourceText(const std::string& text, const std::string& file, GameSources* out);

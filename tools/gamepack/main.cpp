@@ -2,12 +2,13 @@
 // compiled game's sources, the link record the runner binds it by.
 //
 //   gamepack DESCRIPTION -o OUTPUT.ios [--files FOLDER]...
-//            [--game-sources FOLDER --link-out FOLDER]
+//            [--game-sources FOLDER... --link-out FOLDER]
 //
 // DESCRIPTION is a folder split by kind or one JSON document. Art, sound and
 // font files are looked up beside the description, then in each --files
-// folder. Every problem is printed, one per line, on standard error; the
-// status is then 1 and nothing is written. Status 2 is a usage error.
+// folder. The compiled game's sources may span several --game-sources
+// folders (the written code and the generated stubs). Every problem is printed, one per line, on
+// standard error; the status is then 1 and nothing is written. Status 2 is a usage error.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,7 +21,7 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: gamepack DESCRIPTION -o OUTPUT.ios [--files FOLDER]...\n"
-                 "                [--game-sources FOLDER --link-out FOLDER]\n");
+                 "                [--game-sources FOLDER... --link-out FOLDER]\n");
     return 2;
 }
 
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--files") == 0 && hasValue) {
             options.fileDirectories.push_back(argv[++i]);
         } else if (std::strcmp(argv[i], "--game-sources") == 0 && hasValue) {
-            options.gameSources = argv[++i];
+            options.gameSources.push_back(argv[++i]);
         } else if (std::strcmp(argv[i], "--link-out") == 0 && hasValue) {
             options.linkOutput = argv[++i];
         } else if (options.description.empty() && argv[i][0] != '-') {

@@ -8,8 +8,10 @@
 
 namespace vtwriter {
 
-int TexturePacker::Add(DataFile& file, const RgbaImage& image, bool trim) {
+int TexturePacker::Add(DataFile& file, const RgbaImage& image, bool trim, bool ownPage) {
     Item item;
+    item.ownPage = ownPage;
+    if (ownPage) trim = false;
     item.entry = file.AddPageEntry(PageEntryDesc{});
     item.originalWidth = image.width;
     item.originalHeight = image.height;
@@ -28,7 +30,10 @@ int TexturePacker::Add(DataFile& file, const RgbaImage& image, bool trim) {
 
 bool TexturePacker::Pack(DataFile& file, std::string* error) {
     for (const Item& item : m_items) {
-        if (!Fits(item.stored.width, item.stored.height)) {
+        const bool fits = item.ownPage
+                              ? item.stored.width <= m_pageSide && item.stored.height <= m_pageSide
+                              : Fits(item.stored.width, item.stored.height);
+        if (!fits) {
             *error = "an image of " + std::to_string(item.stored.width) + " x " +
                      std::to_string(item.stored.height) + " pixels does not fit on a " +
                      std::to_string(m_pageSide) + " x " + std::to_string(m_pageSide) +
@@ -50,8 +55,13 @@ bool TexturePacker::Pack(DataFile& file, std::string* error) {
         int x, y;
     };
     std::vector<std::vector<Placed>> pages;
+    std::vector<size_t> ownPages;
     int shelfX = 0, shelfY = 0, shelfHeight = 0;
     for (size_t index : order) {
+        if (m_items[index].ownPage) {
+            ownPages.push_back(index);
+            continue;
+        }
         const RgbaImage& image = m_items[index].stored;
         const int w = image.width + m_padding, h = image.height + m_padding;
         if (pages.empty()) pages.emplace_back();
@@ -71,11 +81,16 @@ bool TexturePacker::Pack(DataFile& file, std::string* error) {
         shelfHeight = std::max(shelfHeight, h);
     }
 
+    // Own pages follow the shared ones, in the order the images were added.
+    std::sort(ownPages.begin(), ownPages.end());
+    for (size_t index : ownPages) pages.push_back({{index, 0, 0}});
     for (const std::vector<Placed>& placed : pages) {
+        const bool own = placed.size() == 1 && m_items[placed[0].item].ownPage;
+        const int pad = own ? 0 : m_padding;
         int width = 1, height = 1;
         for (const Placed& p : placed) {
-            width = std::max(width, p.x + m_items[p.item].stored.width + m_padding);
-            height = std::max(height, p.y + m_items[p.item].stored.height + m_padding);
+            width = std::max(width, p.x + m_items[p.item].stored.width + pad);
+            height = std::max(height, p.y + m_items[p.item].stored.height + pad);
         }
         RgbaImage page(width, height);
         const auto pageIndex = static_cast<int16_t>(file.textures.size());

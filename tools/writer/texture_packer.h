@@ -17,6 +17,10 @@
 // stored size and its original size the frame's. A frame with no visible pixel
 // keeps one transparent pixel. Untrimmed images (backgrounds, glyph sheets)
 // are stored whole.
+//
+// An image added with ownPage fills a page of its own, exactly its size and
+// without padding: a texture drawn on models repeats its UVs over 0..1, which
+// on a shared page would sample the neighbours.
 #pragma once
 
 #include <string>
@@ -39,7 +43,8 @@ public:
     }
     int PageSide() const { return m_pageSide; }
     // Adds a page entry to the file for the image and returns its index.
-    int Add(DataFile& file, const RgbaImage& image, bool trim);
+    // An own-page image is stored whole (trim is ignored).
+    int Add(DataFile& file, const RgbaImage& image, bool trim, bool ownPage = false);
     // Lays out every image added since the last Pack, appends the pages to the
     // file's textures and fills the entries. False with *error set (nothing
     // appended) when an image does not fit on a page.
@@ -51,6 +56,7 @@ private:
         int entry = 0;
         int xOffset = 0, yOffset = 0;
         int originalWidth = 0, originalHeight = 0;
+        bool ownPage = false;
     };
     int m_pageSide;
     int m_padding;

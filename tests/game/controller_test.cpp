@@ -1,0 +1,386 @@
+// The game controller on the packed game: its start-up values, the menu
+// navigation table, the per-frame services (sway, full-screen memory, model
+// rebuild after a focus loss, margins), the heart-beat pass and the room
+// views script.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/runtime/instance.h"
+#include "engine/script/compiled_calls.h"
+#include "game/game_names.h"
+#include "game/stub_support.h"
+#include "tests/game/game_harness.h"
+#include "tests/game/harness_answers.h"
+
+namespace {
+
+class ControllerTest : public GameHarness {
+protected:
+    void SetUp() override {
+        GameHarness::SetUp();
+        ASSERT_NE(First("obj_score_control"), nullptr);
+        // The per-slot control tables of slots 0 to 3, as the remapping
+        // (not written yet) fills them from the pads' descriptions.
+        const struct {
+            const char* table;
+            double code;
+        } codes[] = {{"gp_axislh_2", kPadAxisLH}, {"gp_axislv_2", kPadAxisLV},
+                     {"gp_padu_2", kPadUp},       {"gp_padd_2", kPadDown},
+                     {"gp_padl_2", kPadLeft},     {"gp_padr_2", kPadRight},
+                     {"gp_face1_2", kPadFace1},   {"gp_face2_2", kPadFace2},
+                     {"gp_select_2", kPadSelect}, {"gp_start_2", kPadStart}};
+        for (const auto& c : codes)
+            for (int slot = 0; slot < 4; ++slot) SetGlobal(c.table, RValue::Real(c.code), slot);
+    }
+    // No step raised an error.
+    void TearDown() override {
+        EXPECT_EQ(Errors(), "");
+        GameHarness::TearDown();
+    }
+    // Found again at each use: a room change carries the persistent
+    // controller over as another record.
+    CInstance* Controller() const { return First("obj_score_control"); }
+};
+
+TEST_F(ControllerTest, StartUpValues) {
+    EXPECT_EQ(GlobalReal("time_challenges", 1 * 32000 + 5), 108);
+    EXPECT_EQ(GlobalReal("time_challenges", 1 * 32000 + 2), 88);
+    EXPECT_EQ(GlobalReal("time_challenges", 0 * 32000 + 16), 163);
+    EXPECT_EQ(GlobalReal("best_times", 0 * 32000 + 1), -1);
+    EXPECT_EQ(GlobalReal("best_times", 1 * 32000 + 16), -1);
+    EXPECT_EQ(GlobalReal("best_times", 0), 0);
+    EXPECT_EQ(GlobalReal("gold", 1 * 32000 + 16), 0);
+    EXPECT_EQ(GlobalReal("gp_sprites", 0), 18);
+    EXPECT_EQ(GlobalReal("gp_sprites", 1), 18);
+    EXPECT_EQ(GlobalReal("is_spanish"), 1);
+    EXPECT_EQ(GlobalReal("input_mode"), 3);
+    EXPECT_EQ(GlobalReal("heart_scale"), 4);
+    EXPECT_EQ(Real(Controller(), "timeline_index"), res::tml_heart_rhythm);
+    EXPECT_NEAR(Real(Controller(), "timeline_speed"), 0.333, 1e-6);
+    // The 22 batch-model globals, two of them arrays.
+    for (const char* name : {"mod_heli_pad",      "mod_grass_floor", "mod_dirt_floor",
+                             "mod_road_floor",    "mod_wood_floor",  "mod_wood_varnish_floor",
+                             "mod_sand_floor",    "mod_snow_floor",  "mod_sheet_rock",
+                             "mod_wall",          "mod_rock_wall",   "mod_beach_towel_1",
+                             "mod_beach_towel_2", "mod_metal_mesh",  "mod_rock",
+                             "mod_cement",        "mod_grass_edge",  "mod_snow_edge",
+                             "mod_water",         "mod_water_edge"})
+        EXPECT_EQ(GlobalReal(name), -1) << name;
+    for (int k = 0; k <= 8; ++k) EXPECT_EQ(GlobalReal("mod_floor", k), -1) << k;
+    for (int k = 0; k <= 4; ++k) EXPECT_EQ(GlobalReal("mod_block", k), -1) << k;
+    // The textures in the table's order, arrays from the top down.
+    const std::vector<std::string> textures = HarnessAnswers_Calls("");
+    std::vector<std::string> taken;
+    for (const std::string& c : textures)
+        if (c.find("_get_texture") != std::string::npos) taken.push_back(c);
+    ASSERT_EQ(taken.size(), 57u + 9u + 5u);
+    EXPECT_EQ(taken[0], "background_get_texture 39");
+    EXPECT_EQ(taken[5], "sprite_get_texture 114 0");
+    EXPECT_EQ(taken[7], "sprite_get_texture 109 8");
+    EXPECT_EQ(taken[15], "sprite_get_texture 109 0");
+    EXPECT_EQ(taken.back(), "background_get_texture 58");
+    EXPECT_EQ(GlobalReal("txt_grass"), 1039);
+    EXPECT_EQ(GlobalReal("txt_floor", 3), 100000 + 10900 + 3);
+    EXPECT_EQ(HarnessAnswers_Calls("window_set_cursor"),
+              std::vector<std::string>{"window_set_cursor -1"});
+    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_load_models"), 1);
+}
+
+// weather = 2, 0, 1 for irandom(2) = 2, 1, 0.
+class ControllerWeatherTest : public ControllerTest {
+protected:
+    void BeforeStart() override { HarnessAnswers.forcedIrandom = {forced}; }
+    static inline double forced = 0;
+};
+
+TEST_F(ControllerWeatherTest, WeatherFromTheForcedDraw) {
+    const double expected[] = {1, 0, 2};
+    for (int r = 0; r <= 2; ++r) {
+        SCOPED_TRACE(r);
+        GameHarness::TearDown();
+        forced = r;
+        SetUp();
+        EXPECT_EQ(GlobalReal("weather"), expected[r]);
+    }
+}
+
+class NavigationTest : public ControllerTest {
+protected:
+    void SetUp() override {
+        ControllerTest::SetUp();
+        GotoRoom("rm_language");
+        SetGlobal("is_menu", 1);
+        HarnessAnswers.pads[0].connected = true;
+        SetGlobal("gamepad_devices", 1);
+    }
+
+    HarnessPad& pad = HarnessAnswers.pads[0];
+    double Flag(const char* name) { return GlobalReal(name); }
+};
+
+// The stick arms after one step at rest, navigates once past 0.45, and
+// arms again only when it is back within 0.3.
+TEST_F(NavigationTest, StickArmingAndTrigger) {
+    Step(1);
+    EXPECT_EQ(Real(Controller(), "gp_axis_are_reset"), 1);
+    const struct {
+        double v;
+        double down;  // gp_nav_down after the step
+        double armed;
+    } rows[] = {{0.44, 0, 1}, {0.46, 1, 0}, {0.9, 0, 0},   {0.35, 0, 0},
+                {0.29, 0, 1}, {0.5, 1, 0},  {-0.29, 0, 1}, {-0.5, 0, 0}};
+    int step = 0;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(++step);
+        pad.axes[1] = r.v;
+        Step(1);
+        EXPECT_EQ(Flag("gp_nav_down"), r.down);
+        EXPECT_EQ(Real(Controller(), "gp_axis_are_reset"), r.armed);
+    }
+    EXPECT_EQ(Flag("gp_nav_up"), 1);
+    EXPECT_EQ(GlobalReal("input_mode"), 1);
+    EXPECT_EQ(GlobalReal("latest_gp"), 0);
+}
+
+TEST_F(NavigationTest, VerticalBeforeHorizontalAndKeyboardLast) {
+    Step(1);
+    pad.axes[0] = 0.8;  // right
+    pad.axes[1] = 0.8;  // down
+    Step(1);
+    EXPECT_EQ(Flag("gp_nav_down"), 1);
+    EXPECT_EQ(Flag("gp_nav_right"), 0);
+    EXPECT_EQ(GlobalReal("input_mode"), 1);
+    // A key in the same step as a pad event leaves the keyboard's mode.
+    pad.axes[0] = pad.axes[1] = 0;
+    Step(1);
+    pad.down.insert(kPadUp);
+    Input("1 key down left\n");
+    Step(1);
+    EXPECT_EQ(Flag("gp_nav_up"), 1);
+    EXPECT_EQ(Flag("gp_nav_left"), 1);
+    EXPECT_EQ(GlobalReal("input_mode"), 0);
+}
+
+TEST_F(NavigationTest, ConfirmOnReleaseAndNoBackOnTheTitle) {
+    pad.down = {kPadFace1};
+    Step(1);
+    EXPECT_EQ(Flag("gp_nav_pressed_down"), 1);
+    EXPECT_EQ(Flag("gp_nav_press"), 0);
+    pad.down = {kPadFace2};
+    Step(1);
+    EXPECT_EQ(Flag("gp_nav_press"), 1);
+    EXPECT_EQ(Flag("gp_nav_back"), 0);
+    pad.down.clear();
+    Step(1);
+    EXPECT_EQ(Flag("gp_nav_back"), 1);
+
+    GotoRoom("rm_title");
+    SetGlobal("is_menu", 1);
+    pad.down = {kPadFace2};
+    Step(1);
+    pad.down.clear();
+    Step(1);
+    EXPECT_EQ(Flag("gp_nav_back"), 0);
+}
+
+// The first key after pointer use only highlights the default button.
+TEST_F(NavigationTest, TheDefaultButtonSwallowsTheFirstInput) {
+    CInstance* button = Create("obj_btn_back", 100, 100);
+    SetVar(button, "is_default", RValue::Real(1));
+    SetVar(button, "image_speed", RValue::Real(0));  // as the button parent's create sets it
+    GameStub_ResetCounts();
+    Input("1 key down down\n");
+    Step(1);
+    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_select_by_default"), 1);
+    EXPECT_EQ(Flag("gp_nav_down"), 0);
+    EXPECT_EQ(GlobalReal("input_mode"), 0);
+    // A highlighted button: the input moves.
+    SetVar(button, "image_index", RValue::Real(1));
+    Input("1 key up down\n2 key down down\n");
+    Step(2);
+    EXPECT_EQ(Flag("gp_nav_down"), 1);
+    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_select_by_default"), 1);
+}
+
+// From 1, 1 and wind_up 1 the sway turns at the 41st unpaused end step.
+TEST_F(ControllerTest, TheSwayTurnsAtTheFortyFirstEndStep) {
+    GotoRoom("rm_onslaught_facility");
+    SetGlobal("pause", 1);
+    Step(5);
+    EXPECT_EQ(GlobalReal("sizex"), 1);
+    SetGlobal("pause", 0);
+    Step(40);
+    EXPECT_EQ(Real(Controller(), "wind_up"), 1);
+    EXPECT_NEAR(GlobalReal("sizex"), 1.1, 1e-9);
+    EXPECT_NEAR(GlobalReal("sizey"), 0.9, 1e-9);
+    Step(1);
+    EXPECT_EQ(Real(Controller(), "wind_up"), 0);
+    EXPECT_NEAR(GlobalReal("sizex"), 1.1, 1e-12);
+    Step(1);
+    EXPECT_NEAR(GlobalReal("sizex"), 1.0975, 1e-9);
+}
+
+TEST_F(ControllerTest, EachFullScreenChangeIsWrittenOnce) {
+    SetGlobal("user", 3);  // the save slot the start-up sequence loads
+    GameStub_ResetCounts();
+    GameStub_Record(true);
+    Step(3);
+    EXPECT_EQ(GameStub_CallCount("vtl_Script_ini_write_real2"), 0);
+    HarnessAnswers.fullScreen = true;
+    Step(3);
+    EXPECT_EQ(GameStub_CallCount("vtl_Script_ini_write_real2"), 1);
+    EXPECT_EQ(GameStub_CallCount("vtl_Script_close_savefile"), 1);
+    std::vector<std::string> saves;
+    for (const std::string& call : GameStub_Recorded())
+        if (call.find("savefile") != std::string::npos ||
+            call.find("ini_write") != std::string::npos)
+            saves.push_back(call);
+    EXPECT_EQ(saves,
+              (std::vector<std::string>{"vtl_Script_open_savefile \"Valmorth_Tessrift_Save_3\"",
+                                        "vtl_Script_ini_write_real2 \"Options\" \"Fullscreen\" 1",
+                                        "vtl_Script_close_savefile 1"}));
+    GameStub_Record(false);
+    EXPECT_EQ(GlobalReal("window_fullscreen"), 1);
+    HarnessAnswers.fullScreen = false;
+    Step(3);
+    EXPECT_EQ(GameStub_CallCount("vtl_Script_ini_write_real2"), 2);
+    EXPECT_EQ(GlobalReal("window_fullscreen"), 0);
+}
+
+// A focus loss sets alarm 1 to 60; when it fires the 38 prop models are
+// destroyed in their order and built again once.
+TEST_F(ControllerTest, AFocusLossRebuildsTheModels) {
+    const char* models[] = {"mod_bush",
+                            "mod_big_leaves",
+                            "mod_mushroom",
+                            "mod_bush_yellow_flower",
+                            "mod_tree",
+                            "mod_cactus",
+                            "mod_car",
+                            "mod_car_2",
+                            "mod_car_3",
+                            "mod_light_pole",
+                            "mod_light_pole_light",
+                            "mod_fire_hydrant",
+                            "mod_big_rock",
+                            "mod_plant_potted",
+                            "mod_desk",
+                            "mod_zombie_spawner",
+                            "mod_broken_crate",
+                            "mod_hay_pile",
+                            "mod_crate",
+                            "mod_crate_cracked",
+                            "mod_metal_crate",
+                            "mod_door",
+                            "mod_ground_fog",
+                            "mod_bales",
+                            "mod_round_bale",
+                            "mod_tractor",
+                            "mod_palm_tree",
+                            "mod_beach_umbrella",
+                            "mod_cooler",
+                            "mod_terminal",
+                            "mod_water_raft",
+                            "mod_pine_tree",
+                            "mod_bush_red_fruit",
+                            "mod_road_block",
+                            "mod_couch",
+                            "mod_tall_grass",
+                            "mod_paper_on_floor",
+                            "mod_door_floor"};
+    for (int k = 0; k < 38; ++k) SetGlobal(models[k], 500 + k);
+    GameStub_ResetCounts();
+    GameStub_Record(true);
+    HarnessAnswers.pausedNextStep = true;
+    Step(1);
+    EXPECT_EQ(Real(Controller(), "alarm", 1), 59);  // set in the begin step, counted this step
+    Step(58);
+    EXPECT_EQ(GameStub_CallCount("vtl_Script_d3d_model_destroy_2"), 0);
+    Step(1);
+    std::vector<std::string> destroyed;
+    for (const std::string& call : GameStub_Recorded())
+        if (call.rfind("vtl_Script_d3d_model_destroy_2", 0) == 0) destroyed.push_back(call);
+    ASSERT_EQ(destroyed.size(), 38u);
+    for (int k = 0; k < 38; ++k)
+        EXPECT_EQ(destroyed[k], "vtl_Script_d3d_model_destroy_2 " + std::to_string(500 + k));
+    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_load_models"), 1);
+    GameStub_Record(false);
+}
+
+// One pass of the heart-beat timeline moves heart_scale and its last moment
+// puts it back at 4, whatever it was.
+TEST_F(ControllerTest, OneHeartBeatPassEndsAtFour) {
+    GotoRoom("rm_language");
+    SetVar(Controller(), "timeline_running", RValue::Real(1));
+    SetVar(Controller(), "timeline_position", RValue::Real(0));
+    double highest = 0;
+    for (int k = 0; k < 95; ++k) {
+        Step(1);
+        highest = std::max(highest, GlobalReal("heart_scale"));
+    }
+    EXPECT_GT(highest, 4.5);
+    SetGlobal("heart_scale", 5);
+    int steps = 0;
+    while (GlobalReal("heart_scale") != 4 && steps < 10) {
+        Step(1);
+        ++steps;
+    }
+    EXPECT_EQ(GlobalReal("heart_scale"), 4);
+    EXPECT_GE(95 + steps, 100);  // moment 11 at timeline step 33, 0.333 a game step
+    EXPECT_LE(95 + steps, 101);
+}
+
+// A zero-sized view leaves the margins as they were (never 0 or NaN).
+TEST_F(ControllerTest, MarginsFollowTheViewAndSurviveAZeroSize) {
+    GotoRoom("rm_onslaught_facility");
+    Step(1);
+    EXPECT_NEAR(GlobalReal("overscan_h"), 1280 * 0.035, 1e-9);
+    EXPECT_NEAR(GlobalReal("overscan_v"), 720 * 0.035, 1e-9);
+    HarnessAnswers.calls.clear();
+    // The GUI event, called directly: the harness's steps do not draw.
+    vtl_Object_obj_score_control_Draw_64(Controller(), Controller());
+    EXPECT_EQ(HarnessAnswers_Calls("display_set_gui_size"),
+              std::vector<std::string>{"display_set_gui_size 1280 720"});
+    SetVar(Controller(), "view_wview", RValue::Real(0), 0);
+    HarnessAnswers.calls.clear();
+    Step(1);
+    vtl_Object_obj_score_control_Draw_64(Controller(), Controller());
+    EXPECT_NEAR(GlobalReal("overscan_h"), 1280 * 0.035, 1e-9);
+    EXPECT_TRUE(HarnessAnswers_Calls("display_set_gui_size").empty());
+}
+
+// The pass polls one slot past the highest pad; a table the remapping has
+// not filled that far reads as code 0, without an error.
+TEST_F(ControllerTest, ASlotPastTheTablesReadsZero) {
+    GotoRoom("rm_language");
+    SetGlobal("is_menu", 1);
+    SetGlobal("gamepad_devices", 9);            // the tables hold slots 0 to 3
+    SetGlobal("gp_select_2", RValue::Real(0));  // not an array at all
+    Step(2);
+    EXPECT_EQ(GlobalReal("gp_nav_down"), 0);
+}
+
+// pw = 1025 in co-op: two ports 512 wide (cut to whole numbers by
+// room_set_view), the second at x 512; onslaught and defence rooms first.
+TEST_F(ControllerTest, RoomViewsAt1025Wide) {
+    SetGlobal("coop", 1);
+    HarnessAnswers.calls.clear();
+    RValue result;
+    CallScript(vtl_Script_scr_resize_room_views, Controller(), Controller(), result,
+               RValue::Real(1024), RValue::Real(768), RValue::Real(1025), RValue::Real(768));
+    const std::vector<std::string> views = HarnessAnswers_Calls("room_set_view");
+    ASSERT_EQ(views.size(), 2u * 33u);
+    EXPECT_EQ(views[0], "room_set_view 31 0 1 0 0 512 768 0 0 512.5 768 0 0 0 0 -1");
+    EXPECT_EQ(views[33], "room_set_view 31 1 1 0 0 512 768 512.5 0 512.5 768 0 0 0 0 -1");
+    EXPECT_EQ(views[16].substr(0, 17), "room_set_view 15 ");
+    EXPECT_EQ(views[32].substr(0, 17), "room_set_view 47 ");
+    EXPECT_EQ(std::trunc(512.5), 512);
+    EXPECT_EQ(HarnessAnswers_Calls("room_set_width 0 ")[0], "room_set_width 0 1025");
+    EXPECT_EQ(HarnessAnswers_Calls("room_set_width").size(), 15u);
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+// The harness for the compiled game's code (see game_harness.h).
+#include "tests/game/game_harness.h"
+
+#include "engine/builtins/builtin_families.h"
+#include "engine/data/data_image.h"
+#include "engine/data/runner_load.h"
+#include "engine/graphics/view_input.h"
+#include "engine/room/room_table.h"
+#include "engine/run/frame_loop.h"
+#include "engine/run/instance_commands.h"
+#include "engine/run/load_and_start.h"
+#include "engine/run/main_tick.h"
+#include "engine/run/room_commands.h"
+#include "engine/run/room_switch.h"
+#include "engine/runtime/command_line.h"
+#include "engine/runtime/instance.h"
+#include "engine/runtime/value_conversions.h"
+#include "engine/script/builtin_functions.h"
+#include "engine/script/builtin_variables.h"
+#include "engine/script/compiled_link.h"
+#include "engine/script/global_object.h"
+#include "engine/script/object.h"
+#include "engine/script/variable_access.h"
+#include "engine/script/with_iterator.h"
+#include "game/game_link.h"
+#include "tests/common/build_paths.h"
+#include "tests/game/harness_answers.h"
+
+namespace {
+
+// The id of a variable by name: built-in first, then the game's own.
+int32_t VariableId(const char* name) {
+    const int32_t builtin = FindBuiltinVariable(name);
+    if (builtin >= 0) return builtin;
+    return CompiledGame_UserVariableId(name);
+}
+
+uint32_t ArrayIndex(int32_t index) {
+    return index < 0 ? BUILTIN_NO_INDEX : static_cast<uint32_t>(index);
+}
+
+}  // namespace
+
+void GameHarness::SetUp() {
+    LoaderTest::SetUp();
+    files = std::make_unique<ScopedFileAreas>();
+    InitBuiltinVariables();
+    CommandLine_Settings().gameFile = vttest::GameDataFile();
+    ASSERT_EQ(RunnerLoadGame(CompiledGame_GetLink), 0);
+    ASSERT_TRUE(ScanGameHeader(DataImage_Start(), DataImage_Size())) << LoadGame_Error();
+    // Before the binding, so that the compiled game's names find them.
+    HarnessAnswers_Install();
+    ASSERT_TRUE(LoadGameData()) << LoadGame_Error();
+    ASSERT_TRUE(PrepareGame());
+    BeforeStart();
+    Run_Start();
+    ASSERT_TRUE(FrameLoop.running);
+}
+
+void GameHarness::TearDown() {
+    if (FrameLoop.running) EndGame();
+    FrameLoop.running = false;
+    FrameLoop.pendingRoom = PENDING_ROOM_NONE;
+    LoadGame_Free();
+    files.reset();
+    LoaderTest::TearDown();
+    FreeBuiltinVariables();
+    // The answers registered names no family has: the next load starts from
+    // an empty table.
+    FreeBuiltinFunctions();
+}
+
+void GameHarness::GotoRoom(const char* name) {
+    const int32_t room = Room_Find(name);
+    ASSERT_GE(room, 0) << name << " is no room of the game";
+    Command_RoomGoto(room);
+    SwitchRoom(FrameLoop.pendingRoom);
+}
+
+CInstance* GameHarness::Create(const char* object, float x, float y) {
+    const int32_t index = Object_FindByName(object);
+    EXPECT_GE(index, 0) << object << " is no object of the game";
+    return index < 0 ? nullptr : Command_InstanceCreate(index, x, y);
+}
+
+std::vector<CInstance*> GameHarness::Instances(const char* object) const {
+    std::vector<CInstance*> found;
+    const int32_t index = Object_FindByName(object);
+    if (index < 0) return found;
+    CInstance* self = nullptr;
+    CInstance* other = nullptr;
+    WithIterator it;
+    if (WithIteratorBegin(&it, &self, &other, index) > 0) {
+        do found.push_back(self);
+        while (WithIteratorNext(&it, &self));
+    }
+    WithIteratorEnd(&it, &self, &other);
+    return found;
+}
+
+CInstance* GameHarness::First(const char* object) const {
+    const std::vector<CInstance*> all = Instances(object);
+    return all.empty() ? nullptr : all.front();
+}
+
+void GameHarness::Step(int n) {
+    for (int i = 0; i < n && FrameLoop.running; ++i) {
+        ++steps;
+        InputScript_Feed(m_input, &m_inputNext, steps);
+        ViewInput_UpdateMouseEvents();
+        const bool draw = FrameLoop.drawEventSwitch;
+        FrameLoop.drawEventSwitch = drawFrames;
+        HarnessAnswers_BeginStep();
+        DoAStep();
+        HarnessAnswers_EndStep();
+        FrameLoop.drawEventSwitch = draw;
+        const int32_t pending = FrameLoop.pendingRoom;
+        if (pending >= 0 && Run_CheckRoomIndex(pending)) SwitchRoom(pending);
+    }
+}
+
+void GameHarness::Input(const std::string& script) {
+    std::vector<InputScriptEvent> events;
+    std::string error;
+    ASSERT_TRUE(InputScript_Parse(script, &events, &error)) << error;
+    for (InputScriptEvent& e : events) e.step += steps;
+    m_input.insert(m_input.end(), events.begin(), events.end());
+}
+
+RValue GameHarness::Var(CInstance* instance, const char* name, int32_t index) const {
+    RValue value = RValue::Real(0);
+    const int32_t id = VariableId(name);
+    if (id < 0) {
+        ADD_FAILURE() << name << " is no variable of the runner or the game";
+        return value;
+    }
+    if (!instance) return value;
+    GetVariableById(instance, id, ArrayIndex(index), &value);
+    return value;
+}
+
+double GameHarness::Real(CInstance* instance, const char* name, int32_t index) const {
+    const RValue value = Var(instance, name, index);
+    return ValueToReal(&value);
+}
+
+void GameHarness::SetVar(CInstance* instance, const char* name, const RValue& value,
+                         int32_t index) {
+    const int32_t id = VariableId(name);
+    ASSERT_GE(id, 0) << name << " is no variable of the runner or the game";
+    ASSERT_NE(instance, nullptr);
+    SetVariableById(instance, id, ArrayIndex(index), &value);
+}
+
+RValue GameHarness::Global(const char* name, int32_t index) const {
+    RValue value = RValue::Real(0);
+    const int32_t id = VariableId(name);
+    if (id < 0) {
+        ADD_FAILURE() << name << " is no variable of the runner or the game";
+        return value;
+    }
+    GetVariableById(g_pGlobal, id, ArrayIndex(index), &value);
+    return value;
+}
+
+double GameHarness::GlobalReal(const char* name, int32_t index) const {
+    const RValue value = Global(name, index);
+    return ValueToReal(&value);
+}
+
+void GameHarness::SetGlobal(const char* name, const RValue& value, int32_t index) {
+    const int32_t id = VariableId(name);
+    ASSERT_GE(id, 0) << name << " is no variable of the runner or the game";
+    SetVariableById(g_pGlobal, id, ArrayIndex(index), &value);
+}

@@ -1,0 +1,76 @@
+// A harness for the compiled game's code: the packed game (build/.../game.ios)
+// loaded with the compiled game's link record, prepared and started as the
+// runner starts it (its first room, rm_intro, entered with the game-start
+// flag, so the persistent controller exists), with null video and audio. A
+// test moves to a room, places instances, sets globals, feeds input in the
+// --input format and steps; then it reads variables by name.
+//
+//   class ControllerTest : public GameHarness {};
+//   TEST_F(ControllerTest, ...) {
+//       GotoRoom("rm_language");               // an empty menu room
+//       CInstance* z = Create("obj_zombie", 100, 100);
+//       SetGlobal("pause", 1);
+//       Input("1 key down down\n");            // steps count from the next one
+//       Step(3);
+//       EXPECT_EQ(Real(z, "alarm", 3), -1);
+//   }
+//
+// Steps run their phases as the runner's main tick does, then act on a
+// pending room change; drawing is skipped unless drawFrames is set.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/runtime/rvalue.h"
+#include "engine/shell/input_script.h"
+#include "tests/common/file_areas.h"
+#include "tests/common/loader_fixture.h"
+
+class CInstance;
+
+class GameHarness : public LoaderTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Runs after the game is loaded and before it starts (the controller's
+    // create event): forced random results for start-up go here.
+    virtual void BeforeStart() {}
+
+    // room_goto and the switch at the end of a step, at once.
+    void GotoRoom(const char* name);
+    // instance_create: pre-create and create events run before it returns.
+    CInstance* Create(const char* object, float x, float y);
+    // The live instances of the object and its descendants, in iteration order.
+    std::vector<CInstance*> Instances(const char* object) const;
+    CInstance* First(const char* object) const;
+
+    // Runs n steps; each feeds the input queued for it first.
+    void Step(int n = 1);
+    // Queues input events in the --input format; step 1 is the next step.
+    void Input(const std::string& script);
+
+    // A variable by name: a built-in variable, else the game's own
+    // (ADD_FAILURE when the game's code uses no such name). index selects an
+    // array element (-1: none).
+    RValue Var(CInstance* instance, const char* name, int32_t index = -1) const;
+    double Real(CInstance* instance, const char* name, int32_t index = -1) const;
+    void SetVar(CInstance* instance, const char* name, const RValue& value, int32_t index = -1);
+    RValue Global(const char* name, int32_t index = -1) const;
+    double GlobalReal(const char* name, int32_t index = -1) const;
+    void SetGlobal(const char* name, const RValue& value, int32_t index = -1);
+    void SetGlobal(const char* name, double value) { SetGlobal(name, RValue::Real(value)); }
+
+    // The save area and the bundle of the run: fresh temporary folders, so
+    // the game's save files can be read back (files->save.File("name")).
+    std::unique_ptr<ScopedFileAreas> files;
+    // Steps run since SetUp.
+    int64_t steps = 0;
+    bool drawFrames = false;
+
+private:
+    std::vector<InputScriptEvent> m_input;
+    size_t m_inputNext = 0;
+};

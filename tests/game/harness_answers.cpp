@@ -1,0 +1,235 @@
+// The harness's built-in answers (see harness_answers.h).
+#include "tests/game/harness_answers.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/run/input_state.h"
+#include "engine/runtime/rvalue.h"
+#include "engine/runtime/value_conversions.h"
+#include "engine/script/builtin_functions.h"
+
+CHarnessAnswers HarnessAnswers;
+
+namespace {
+
+double ArgAt(int argc, RValue* args, int n) {
+    return n < argc ? ValueToReal(&args[n]) : 0.0;
+}
+
+void Log(const char* name, int argc, RValue* args) {
+    std::string line = name;
+    for (int i = 0; i < argc; ++i) {
+        char number[32];
+        std::snprintf(number, sizeof number, " %g", ValueToReal(&args[i]));
+        line += number;
+    }
+    HarnessAnswers.calls.push_back(line);
+}
+
+// A recorder answering 0 and, for the texture getters, a handle made from
+// the resource: backgrounds 1000 + b, sprites 100000 + 100 s + image.
+template <int kKind>
+void Record(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    static const char* const kNames[] = {"window_set_cursor",
+                                         "background_get_texture",
+                                         "sprite_get_texture",
+                                         "d3d_set_lighting",
+                                         "draw_background_stretched",
+                                         "display_set_gui_size",
+                                         "display_set_gui_maximise",
+                                         "shader_set",
+                                         "shader_reset",
+                                         "room_set_width",
+                                         "room_set_height",
+                                         "room_set_view",
+                                         "d3d_transform_set_identity",
+                                         "draw_sprite_ext",
+                                         "audio_play_sound",
+                                         "audio_stop_sound",
+                                         "audio_sound_gain",
+                                         "audio_stop_all"};
+    static_assert(kKind < sizeof kNames / sizeof kNames[0], "a recorder without its name");
+    Log(kNames[kKind], argc, args);
+    double answer = 0;
+    if (kKind == 1) answer = 1000 + ArgAt(argc, args, 0);
+    if (kKind == 2) answer = 100000 + 100 * ArgAt(argc, args, 0) + ArgAt(argc, args, 1);
+    // A played sound is playing from then on (its voice id is the sound's);
+    // a stop ends it.
+    if (kKind == 14) {
+        HarnessAnswers.playing.insert(static_cast<int32_t>(ArgAt(argc, args, 0)));
+        answer = ArgAt(argc, args, 0);
+    }
+    if (kKind == 15) HarnessAnswers.playing.erase(static_cast<int32_t>(ArgAt(argc, args, 0)));
+    if (kKind == 17) HarnessAnswers.playing.clear();
+    result = RValue::Real(answer);
+}
+
+void AudioIsPlaying(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    result = RValue::Real(
+        HarnessAnswers.playing.count(static_cast<int32_t>(ArgAt(argc, args, 0))) ? 1 : 0);
+}
+
+void WindowGetFullscreen(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    result = RValue::Real(HarnessAnswers.fullScreen ? 1 : 0);
+}
+void WindowGetWidth(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    result = RValue::Real(HarnessAnswers.windowWidth);
+}
+void WindowMouseGetX(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    result = RValue::Real(0);
+}
+void OsIsPaused(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    result = RValue::Real(HarnessAnswers.paused ? 1 : 0);
+}
+
+// A slot past the pads the harness has, or one not connected, reads 0.
+HarnessPad* Pad(int argc, RValue* args) {
+    const double slot = ArgAt(argc, args, 0);
+    if (!(slot >= 0) || slot >= HarnessAnswers.padSlots || slot >= 12) return nullptr;
+    HarnessPad* pad = &HarnessAnswers.pads[static_cast<int>(slot)];
+    return pad->connected ? pad : nullptr;
+}
+void PadSupported(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    result = RValue::Real(1);
+}
+void PadCount(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    result = RValue::Real(HarnessAnswers.padSlots);
+}
+void PadConnected(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    result = RValue::Real(Pad(argc, args) ? 1 : 0);
+}
+void PadAxis(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    const HarnessPad* pad = Pad(argc, args);
+    const int axis = static_cast<int>(ArgAt(argc, args, 1)) - kPadAxisLH;
+    result = RValue::Real(pad && axis >= 0 && axis < 4 ? pad->axes[axis] : 0);
+}
+template <int kEdge>  // 0 held, 1 pressed, 2 released
+void PadButton(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    const HarnessPad* pad = Pad(argc, args);
+    const int32_t button = static_cast<int32_t>(ArgAt(argc, args, 1));
+    bool answer = false;
+    if (pad) {
+        const bool now = pad->down.count(button) != 0, before = pad->wasDown.count(button) != 0;
+        answer = kEdge == 0 ? now : kEdge == 1 ? now && !before : !now && before;
+    }
+    result = RValue::Real(answer ? 1 : 0);
+}
+
+void KeyCheck(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    result = RValue::Real(IO_KeyboardCheck(static_cast<int32_t>(ArgAt(argc, args, 0))) ? 1 : 0);
+}
+void KeyPressed(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    result = RValue::Real(IO_KeyPressed(static_cast<int32_t>(ArgAt(argc, args, 0))) ? 1 : 0);
+}
+void KeyReleased(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    result = RValue::Real(IO_KeyReleased(static_cast<int32_t>(ArgAt(argc, args, 0))) ? 1 : 0);
+}
+
+// The generator's own functions, kept when the forced ones replace them.
+BuiltinFunction g_random = nullptr, g_irandom = nullptr, g_choose = nullptr;
+
+void Forced(std::deque<double>& queue, BuiltinFunction real, RValue& result, CInstance* self,
+            CInstance* other, int argc, RValue* args) {
+    if (queue.empty()) return real(result, self, other, argc, args);
+    result = RValue::Real(queue.front());
+    queue.pop_front();
+}
+void ForcedRandom(RValue& r, CInstance* s, CInstance* o, int argc, RValue* args) {
+    Forced(HarnessAnswers.forcedRandom, g_random, r, s, o, argc, args);
+}
+void ForcedIrandom(RValue& r, CInstance* s, CInstance* o, int argc, RValue* args) {
+    Forced(HarnessAnswers.forcedIrandom, g_irandom, r, s, o, argc, args);
+}
+// A forced choose gives the argument at the forced position.
+void ForcedChoose(RValue& r, CInstance* s, CInstance* o, int argc, RValue* args) {
+    if (HarnessAnswers.forcedChoose.empty()) return g_choose(r, s, o, argc, args);
+    const int k = static_cast<int>(HarnessAnswers.forcedChoose.front());
+    HarnessAnswers.forcedChoose.pop_front();
+    r = k >= 0 && k < argc ? args[k] : RValue::Real(0);
+}
+
+BuiltinFunction Original(const char* name) {
+    int32_t index = -1;
+    BuiltinFunction function = nullptr;
+    if (FindBuiltinFunction(name, &index))
+        GetBuiltinFunctionInfo(index, nullptr, &function, nullptr, nullptr);
+    return function;
+}
+
+// Replaces the registered built-in, or registers it when no family has.
+void Answer(const char* name, BuiltinFunction function, int32_t argumentCount) {
+    int32_t index = -1;
+    if (FindBuiltinFunction(name, &index))
+        ReplaceBuiltinFunction(name, function);
+    else
+        AddBuiltinFunction(name, function, argumentCount, false);
+}
+
+// The keyboard answers only where no family reads the input state yet.
+void AnswerWhenMissing(const char* name, BuiltinFunction function, int32_t argumentCount) {
+    int32_t index = -1;
+    if (!FindBuiltinFunction(name, &index))
+        AddBuiltinFunction(name, function, argumentCount, false);
+}
+
+}  // namespace
+
+void HarnessAnswers_Install() {
+    HarnessAnswers = CHarnessAnswers{};
+    Answer("window_set_cursor", Record<0>, 1);
+    Answer("background_get_texture", Record<1>, 1);
+    Answer("sprite_get_texture", Record<2>, 2);
+    Answer("d3d_set_lighting", Record<3>, 1);
+    Answer("draw_background_stretched", Record<4>, 5);
+    Answer("display_set_gui_size", Record<5>, 2);
+    Answer("display_set_gui_maximise", Record<6>, -1);
+    Answer("shader_set", Record<7>, 1);
+    Answer("shader_reset", Record<8>, 0);
+    Answer("room_set_width", Record<9>, 2);
+    Answer("room_set_height", Record<10>, 2);
+    Answer("room_set_view", Record<11>, 16);
+    Answer("d3d_transform_set_identity", Record<12>, 0);
+    Answer("draw_sprite_ext", Record<13>, 9);
+    Answer("audio_play_sound", Record<14>, 3);
+    Answer("audio_stop_sound", Record<15>, 1);
+    Answer("audio_sound_gain", Record<16>, 3);
+    Answer("audio_stop_all", Record<17>, 0);
+    Answer("audio_is_playing", AudioIsPlaying, 1);
+    Answer("window_get_fullscreen", WindowGetFullscreen, 0);
+    Answer("window_get_width", WindowGetWidth, 0);
+    Answer("window_mouse_get_x", WindowMouseGetX, 0);
+    Answer("os_is_paused", OsIsPaused, 0);
+    Answer("gamepad_is_supported", PadSupported, 0);
+    Answer("gamepad_get_device_count", PadCount, 0);
+    Answer("gamepad_is_connected", PadConnected, 1);
+    Answer("gamepad_axis_value", PadAxis, 2);
+    Answer("gamepad_button_check", PadButton<0>, 2);
+    Answer("gamepad_button_check_pressed", PadButton<1>, 2);
+    Answer("gamepad_button_check_released", PadButton<2>, 2);
+    AnswerWhenMissing("keyboard_check", KeyCheck, 1);
+    AnswerWhenMissing("keyboard_check_pressed", KeyPressed, 1);
+    AnswerWhenMissing("keyboard_check_released", KeyReleased, 1);
+    g_random = Original("random");
+    g_irandom = Original("irandom");
+    g_choose = Original("choose");
+    ReplaceBuiltinFunction("random", ForcedRandom);
+    ReplaceBuiltinFunction("irandom", ForcedIrandom);
+    ReplaceBuiltinFunction("choose", ForcedChoose);
+}
+
+void HarnessAnswers_BeginStep() {
+    HarnessAnswers.paused = HarnessAnswers.pausedNextStep;
+    HarnessAnswers.pausedNextStep = false;
+}
+
+void HarnessAnswers_EndStep() {
+    for (HarnessPad& pad : HarnessAnswers.pads) pad.wasDown = pad.down;
+}
+
+std::vector<std::string> HarnessAnswers_Calls(const std::string& prefix) {
+    std::vector<std::string> found;
+    for (const std::string& call : HarnessAnswers.calls)
+        if (call.compare(0, prefix.size(), prefix) == 0) found.push_back(call);
+    return found;
+}

@@ -1,0 +1,119 @@
+// Scenario runs of the packed game through the runner program: the boot
+// script during the demo intro, and a level skeleton entered with --room and
+// --global, drawn off-screen with the generated sprites.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/graphics/image_png.h"
+#include "tests/common/build_paths.h"
+#include "tests/common/run_program.h"
+#include "tests/common/temp_dir.h"
+
+namespace {
+
+std::vector<std::string> Offscreen(const std::vector<std::string>& more) {
+    std::vector<std::string> args = {"--video=egl", "--clock=virtual", "--no-splash"};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+struct Shot {
+    std::vector<uint8_t> rgba;
+    int32_t w = 0, h = 0;
+    const uint8_t* At(int x, int y) const {
+        return &rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) *
+                     4];
+    }
+};
+
+bool ReadShot(const std::string& file, Shot* shot) {
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+    const uint8_t* px = PNG_Decode(png.data(), png.size(), &shot->w, &shot->h, false);
+    if (!px) return false;
+    shot->rgba.assign(px, px + static_cast<size_t>(shot->w) * static_cast<size_t>(shot->h) * 4);
+    PNG_Free_Decoded();
+    return true;
+}
+
+// The boot script plays through the intro to the next room; the controller
+// draws nothing over the intro's frame.
+TEST(ScenarioRun, BootPlaysTheIntro) {
+    TempDir dir;
+    std::string out;
+    const std::string script =
+        std::string(vttest::SourceDir()) + "/tests/game/scenarios/01-boot.txt";
+    ASSERT_EQ(
+        RunProgram(vttest::RunnerProgram(),
+                   Offscreen({"--audio=wav:" + dir.File("boot.wav"), "--max-steps=400",
+                              "--screenshot=100:" + dir.File("boot.png"), "--input=" + script}),
+                   &out),
+        0)
+        << out;
+    EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
+    EXPECT_NE(out.find("Stopped after 400 steps"), std::string::npos) << out;
+    Shot shot;
+    ASSERT_TRUE(ReadShot(dir.File("boot.png"), &shot));
+    // The logo in the middle, black corners.
+    EXPECT_GT(shot.At(shot.w / 2, shot.h / 2)[0], 128);
+    EXPECT_EQ(shot.At(2, 2)[0], 0);
+}
+
+// A level skeleton entered straight from the command line: status 0, and
+// its player and display drawn with the generated sprites, frame numbers in
+// white on them.
+TEST(ScenarioRun, ASkeletonRoomFromTheCommandLine) {
+    TempDir dir;
+    std::string out;
+    ASSERT_EQ(RunProgram(vttest::RunnerProgram(),
+                         Offscreen({"--audio=null", "--max-steps=12",
+                                    "--room=rm_onslaught_facility", "--global=game_mode=1",
+                                    "--screenshot=10:" + dir.File("skeleton.png")}),
+                         &out),
+              0)
+        << out;
+    EXPECT_NE(out.find("Scenario: going to room rm_onslaught_facility (--room)"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Scenario: global game_mode = 1 (--global)"), std::string::npos) << out;
+    Shot shot;
+    ASSERT_TRUE(ReadShot(dir.File("skeleton.png"), &shot));
+    // Player 1's disc (blue) around (640, 360), its frame number in white.
+    int blue = 0, white = 0;
+    for (int y = 344; y < 376; ++y)
+        for (int x = 624; x < 656; ++x) {
+            const uint8_t* p = shot.At(x, y);
+            blue += p[0] == 64 && p[1] == 160 && p[2] == 255;
+            white += p[0] == 255 && p[1] == 255 && p[2] == 255;
+        }
+    EXPECT_GT(blue, 300);
+    EXPECT_GT(white, 10);
+    EXPECT_EQ(shot.At(32, 32)[0], 230);  // the display's plate
+}
+
+TEST(ScenarioRun, ANamelessRoomOrABadGlobalEndsWithStatus2) {
+    std::string out;
+    EXPECT_EQ(RunProgram(vttest::RunnerProgram(),
+                         {"--video=null", "--audio=null", "--clock=virtual", "--no-splash",
+                          "--max-steps=10", "--room=rm_nowhere"},
+                         &out),
+              2);
+    EXPECT_NE(out.find("--room=rm_nowhere: the game has no such room"), std::string::npos) << out;
+    EXPECT_EQ(
+        RunProgram(vttest::RunnerProgram(),
+                   {"--video=null", "--audio=null", "--room=rm_title", "--global=2x=1"}, &out),
+        2);
+    EXPECT_NE(out.find("--global=2x=1: the name must be"), std::string::npos) << out;
+    EXPECT_EQ(RunProgram(vttest::RunnerProgram(),
+                         {"--video=null", "--audio=null", "--clock=virtual", "--no-splash",
+                          "--max-steps=10", "--room=rm_title", "--global=no_such_global=1"},
+                         &out),
+              2);
+    EXPECT_NE(out.find("uses no variable no_such_global"), std::string::npos) << out;
+}
+
+}  // namespace
