@@ -7,6 +7,7 @@
 #include "engine/graphics/view_input.h"
 #include "engine/room/room_table.h"
 #include "engine/run/frame_loop.h"
+#include "engine/run/input_state.h"
 #include "engine/run/instance_commands.h"
 #include "engine/run/load_and_start.h"
 #include "engine/run/main_tick.h"
@@ -44,6 +45,12 @@ uint32_t ArrayIndex(int32_t index) {
 void GameHarness::SetUp() {
     LoaderTest::SetUp();
     files = std::make_unique<ScopedFileAreas>();
+    // Keys and buttons an earlier test left held are let go.
+    {
+        std::lock_guard<std::recursive_mutex> lock(ViewInput.lock);
+        ViewInput.state = ViewInputState{};
+    }
+    IO_Clear();
     InitBuiltinVariables();
     CommandLine_Settings().gameFile = vttest::GameDataFile();
     ASSERT_EQ(RunnerLoadGame(CompiledGame_GetLink), 0);
