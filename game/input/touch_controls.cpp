@@ -10,6 +10,7 @@
 #include "engine/script/variable_access.h"
 #include "engine/script/with_iterator.h"
 #include "game/input/input_support.h"
+#include "game/pending_builtins.h"
 
 using namespace gameinput;
 
@@ -38,8 +39,24 @@ double ViewSize(CInstance* self, const CompiledVariableRef& ref) {
     return Num(Var(self, ref, 0));
 }
 
-// A finger outside view 0 is read as lifted: stray coordinates never steer.
-Finger ReadFinger(CInstance* self, CInstance* other, int32_t i, double w, double h) {
+double WindowSize(const CompiledFunctionRef& ref, CInstance* self, CInstance* other) {
+    RValue result;
+    return Num(CallPending(ref, Real(0), self, other, result));
+}
+
+// A finger outside the window (in window pixels, when the window's size is
+// known) is read as lifted: stray coordinates never steer or fire.
+bool InsideWindow(CInstance* self, CInstance* other, const RValue& device) {
+    const double w = WindowSize(bf::window_get_width, self, other);
+    const double h = WindowSize(bf::window_get_height, self, other);
+    if (!(w > 0) || !(h > 0)) return true;
+    RValue raw;
+    const double x = Num(CallBuiltin(bf::device_mouse_raw_x, self, other, raw, device));
+    const double y = Num(CallBuiltin(bf::device_mouse_raw_y, self, other, raw, device));
+    return x >= 0 && x < w && y >= 0 && y < h;
+}
+
+Finger ReadFinger(CInstance* self, CInstance* other, int32_t i) {
     Finger f;
     RValue value;
     const RValue device = Real(i);
@@ -47,7 +64,7 @@ Finger ReadFinger(CInstance* self, CInstance* other, int32_t i, double w, double
     f.onButton = IsSet(value);
     f.x = Num(CallScript(vtl_Script_device_touch_x_2, self, other, value, device));
     f.y = Num(CallScript(vtl_Script_device_touch_y_2, self, other, value, device));
-    const bool inside = f.x >= 0 && f.x <= w && f.y >= 0 && f.y <= h;
+    const bool inside = InsideWindow(self, other, device);
     f.down = inside && IsSet(CallBuiltin(bf::device_mouse_check_button, self, other, value, device,
                                          Real(kTouchButton)));
     f.pressed = inside && IsSet(CallBuiltin(bf::device_mouse_check_button_pressed, self, other,
@@ -175,7 +192,7 @@ RValue* vtl_Script_scr_touch_controls(CInstance* self, CInstance* other, RValue*
     const double w = ViewSize(self, bv::view_wview), h = ViewSize(self, bv::view_hview);
     const double half = w / 2;
     Finger fingers[kFingers];
-    for (int32_t i = 0; i < kFingers; ++i) fingers[i] = ReadFinger(self, other, i, w, h);
+    for (int32_t i = 0; i < kFingers; ++i) fingers[i] = ReadFinger(self, other, i);
 
     Var(self, uv::mouse_press) = 0;
     Var(self, uv::draw_touch_joy, 0) = 0;

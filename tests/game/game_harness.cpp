@@ -24,6 +24,7 @@
 #include "engine/script/variable_access.h"
 #include "engine/script/with_iterator.h"
 #include "game/game_link.h"
+#include "game/stub_support.h"
 #include "tests/common/build_paths.h"
 #include "tests/game/harness_answers.h"
 
@@ -51,6 +52,9 @@ void GameHarness::SetUp() {
         ViewInput.state = ViewInputState{};
     }
     IO_Clear();
+    ::Input.previousButtonMask = 0;
+    // Stub counts start with this game's start-up.
+    GameStub_ResetCounts();
     InitBuiltinVariables();
     CommandLine_Settings().gameFile = vttest::GameDataFile();
     ASSERT_EQ(RunnerLoadGame(CompiledGame_GetLink), 0);
