@@ -1,11 +1,14 @@
 // Stand-in for the player's begin step and user event 0 until the player
 // object is built: the begin step decides which control scripts run (how two
 // players share the devices) and then moves the player by its velocity
-// (friction and walls come with the player itself); user event 0 turns
+// (slowed first as the player's friction will; walls come with the player
+// itself); user event 0 turns
 // direction and _speed into the velocity. Values the player's creation
 // would set are given here the first time a player steps.
 #include <cmath>
+#include <initializer_list>
 
+#include "engine/runtime/console.h"
 #include "engine/script/stack_trace.h"
 #include "game/input/input_support.h"
 
@@ -14,6 +17,10 @@ using namespace gameinput;
 namespace {
 
 constexpr double kWalkSpeed = 5;
+// Without input the velocity shrinks by this factor each step and stops
+// once it is this small.
+constexpr double kFriction = 0.6;
+constexpr double kStopBelow = 0.06;
 constexpr double kPi = 3.14159265358979;
 constexpr int32_t kTouchDevice = 1;
 constexpr int32_t kMouseDevice = 2;
@@ -76,12 +83,25 @@ void Dispatch(CInstance* self, CInstance* other) {
 
 }  // namespace
 
+// A change of input mode is logged with where the player stands and aims,
+// so a scripted run shows the controls at work.
 void vtl_Object_obj_player_Step_1(CInstance* self, CInstance* other) {
     StackTraceScope frame(__func__);
     StartValues(self);
+    for (const CompiledVariableRef* v : {&uv::_hspeed, &uv::_vspeed}) {
+        const double slowed = Num(GetVar(self, *v)) * kFriction;
+        Var(self, *v) = std::fabs(slowed) <= kStopBelow ? 0.0 : slowed;
+    }
+    const double modeBefore = Num(GlobalVar(uv::input_mode));
     Dispatch(self, other);
     Var(self, bv::x) = Num(GetVar(self, bv::x)) + Num(GetVar(self, uv::_hspeed));
     Var(self, bv::y) = Num(GetVar(self, bv::y)) + Num(GetVar(self, uv::_vspeed));
+    const double mode = Num(GlobalVar(uv::input_mode));
+    if (mode != modeBefore)
+        ReleaseConsole.Output("Player %g: input_mode %g -> %g at (%g, %g), direction_aim %g\n",
+                              Num(GetVar(self, uv::player)), modeBefore, mode,
+                              Num(GetVar(self, bv::x)), Num(GetVar(self, bv::y)),
+                              Num(GetVar(self, uv::direction_aim)));
 }
 
 void vtl_Object_obj_player_Other_10(CInstance* self, CInstance*) {
