@@ -5,7 +5,6 @@
 // the mouse the input mode, so the next steps aim with the pointer again.
 #include "engine/script/stack_trace.h"
 #include "game/input/input_support.h"
-#include "game/pending_builtins.h"
 
 using namespace gameinput;
 
@@ -40,7 +39,7 @@ bool AnyDown(CInstance* self, CInstance* other, const DirectionKeys& keys, bool 
 
 double Window(const CompiledFunctionRef& ref, CInstance* self, CInstance* other) {
     RValue result;
-    return Num(CallPending(ref, Real(0), self, other, result));
+    return Num(CallBuiltin(ref, self, other, result));
 }
 
 void AimAtPointer(CInstance* self, CInstance* other) {

@@ -10,7 +10,6 @@
 #include "engine/script/variable_access.h"
 #include "engine/script/with_iterator.h"
 #include "game/input/input_support.h"
-#include "game/pending_builtins.h"
 
 using namespace gameinput;
 
@@ -41,7 +40,7 @@ double ViewSize(CInstance* self, const CompiledVariableRef& ref) {
 
 double WindowSize(const CompiledFunctionRef& ref, CInstance* self, CInstance* other) {
     RValue result;
-    return Num(CallPending(ref, Real(0), self, other, result));
+    return Num(CallBuiltin(ref, self, other, result));
 }
 
 // A finger outside the window (in window pixels, when the window's size is
