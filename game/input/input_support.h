@@ -65,11 +65,6 @@ inline void UserEvent(CInstance* self, CInstance* other, int32_t n) {
     CallBuiltin(bf::event_user, self, other, result, Real(n));
 }
 
-inline double Builtin1(const CompiledFunctionRef& ref, CInstance* self, CInstance* other,
-                       const RValue& a) {
-    RValue result;
-    return Num(CallBuiltin(ref, self, other, result, a));
-}
 inline double PointDirection(CInstance* self, CInstance* other, double x1, double y1, double x2,
                              double y2) {
     RValue result;
