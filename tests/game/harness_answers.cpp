@@ -48,7 +48,14 @@ void Record(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
                                          "audio_play_sound",
                                          "audio_stop_sound",
                                          "audio_sound_gain",
-                                         "audio_stop_all"};
+                                         "audio_stop_all",
+                                         "draw_text_transformed_colour",
+                                         "draw_text_transformed",
+                                         "draw_rectangle_colour",
+                                         "d3d_transform_add_translation",
+                                         "draw_healthbar",
+                                         "draw_set_font",
+                                         "draw_text_ext_transformed"};
     static_assert(kKind < sizeof kNames / sizeof kNames[0], "a recorder without its name");
     Log(kNames[kKind], argc, args);
     double answer = 0;
@@ -214,6 +221,13 @@ void HarnessAnswers_Install() {
     Answer("audio_stop_sound", Record<15>, 1);
     Answer("audio_sound_gain", Record<16>, 3);
     Answer("audio_stop_all", Record<17>, 0);
+    Answer("draw_text_transformed_colour", Record<18>, 11);
+    Answer("draw_text_transformed", Record<19>, 6);
+    Answer("draw_rectangle_colour", Record<20>, 9);
+    Answer("d3d_transform_add_translation", Record<21>, 3);
+    Answer("draw_healthbar", Record<22>, 11);
+    Answer("draw_set_font", Record<23>, 1);
+    Answer("draw_text_ext_transformed", Record<24>, 8);
     Answer("audio_is_playing", AudioIsPlaying, 1);
     Answer("window_get_fullscreen", WindowGetFullscreen, 0);
     Answer("window_get_width", WindowGetWidth, 0);

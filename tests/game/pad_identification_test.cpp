@@ -175,6 +175,40 @@ TEST_F(PadScriptsTest, WrappersPassTheirArguments) {
     EXPECT_EQ(Text(Call(vtl_Script_keyboard_get_description_2)), "");
 }
 
+// Shadowed text: two black copies one pixel below, left and right, then the
+// text; the bordered bar: a black rectangle one pixel larger, then the bar
+// without its own border one unit along z. The controls page: labels left
+// of x, controls right, at half scale in font 2. (Texts log as numbers.)
+TEST_F(PadScriptsTest, DisplayScriptsDrawWhatTheyWrap) {
+    HarnessAnswers.calls.clear();
+    Call(vtl_Script_draw_text_transformed_2, PadN(10), PadN(20), PadS("hi"), PadN(2), PadN(3),
+         PadN(45));
+    Call(vtl_Script_draw_healthbar_2, PadN(1), PadN(2), PadN(30), PadN(8), PadN(50), PadN(0),
+         PadN(255), PadN(65280), PadN(0), PadN(1), PadN(1));
+    Call(vtl_Script_draw_healthbar_2, PadN(1), PadN(2), PadN(30), PadN(8), PadN(50), PadN(0),
+         PadN(255), PadN(65280), PadN(0), PadN(1), PadN(0));
+    Call(vtl_Script_scr_strings_for_controls_list);
+    Call(vtl_Script_scr_c_key_1, PadN(100), PadN(50));
+    const std::vector<std::string> expected = {
+        "draw_text_transformed_colour 9 21 0 2 3 45 0 0 0 0 0.8",
+        "draw_text_transformed_colour 11 21 0 2 3 45 0 0 0 0 0.8",
+        "draw_text_transformed 10 20 0 2 3 45",
+        "draw_rectangle_colour 0 1 31 9 0 0 0 0 0",
+        "d3d_transform_add_translation 0 0 1",
+        "draw_healthbar 1 2 30 8 50 0 255 65280 0 1 0",
+        "d3d_transform_add_translation 0 0 -1",
+        "d3d_transform_add_translation 0 0 1",
+        "draw_healthbar 1 2 30 8 50 0 255 65280 0 1 0",
+        "d3d_transform_add_translation 0 0 -1",
+        "draw_set_font 2",
+        "draw_text_ext_transformed 18 50 0 27 1000 0.5 0.5 0",
+        "draw_text_ext_transformed 182 50 0 27 1000 0.5 0.5 0"};
+    std::vector<std::string> drawn;
+    for (const std::string& c : HarnessAnswers.calls)
+        if (c.rfind("draw_", 0) == 0 || c.rfind("d3d_transform_add", 0) == 0) drawn.push_back(c);
+    EXPECT_EQ(drawn, expected);
+}
+
 // The runner reports the desktop platform it was written for.
 TEST_F(PadScriptsTest, PlatformQuestions) {
     EXPECT_EQ(Num(Call(vtl_Script_device_can_quit_game)), 1);
