@@ -292,21 +292,27 @@ TEST_F(ControllerTest, AFocusLossRebuildsTheModels) {
                             "mod_tall_grass",
                             "mod_paper_on_floor",
                             "mod_door_floor"};
-    for (int k = 0; k < 38; ++k) SetGlobal(models[k], 500 + k);
+    // Real (empty) models, so their destruction is a clean delete.
+    std::vector<double> handles;
+    for (int k = 0; k < 38; ++k) {
+        RValue model;
+        CallScript(vtl_Script_d3d_model_create_2, Controller(), Controller(), model);
+        handles.push_back(model.val);
+        SetGlobal(models[k], model);
+    }
     GameStub_ResetCounts();
     GameStub_Record(true);
+    HarnessAnswers_RecordVertices();
     HarnessAnswers.pausedNextStep = true;
     Step(1);
     EXPECT_EQ(Real(Controller(), "alarm", 1), 59);  // set in the begin step, counted this step
     Step(58);
-    EXPECT_EQ(GameStub_CallCount("vtl_Script_d3d_model_destroy_2"), 0);
+    EXPECT_TRUE(HarnessAnswers_Calls("vertex_delete_buffer").empty());
     Step(1);
-    std::vector<std::string> destroyed;
-    for (const std::string& call : GameStub_Recorded())
-        if (call.rfind("vtl_Script_d3d_model_destroy_2", 0) == 0) destroyed.push_back(call);
+    const std::vector<std::string> destroyed = HarnessAnswers_Calls("vertex_delete_buffer");
     ASSERT_EQ(destroyed.size(), 38u);
     for (int k = 0; k < 38; ++k)
-        EXPECT_EQ(destroyed[k], "vtl_Script_d3d_model_destroy_2 " + std::to_string(500 + k));
+        EXPECT_EQ(destroyed[k], "vertex_delete_buffer " + std::to_string(int(handles[k])));
     EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_load_models"), 1);
     GameStub_Record(false);
 }

@@ -3,11 +3,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "engine/run/input_state.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/value_conversions.h"
 #include "engine/script/builtin_functions.h"
+#include "engine/script/builtin_variables.h"
 
 CHarnessAnswers HarnessAnswers;
 
@@ -21,7 +23,7 @@ void Log(const char* name, int argc, RValue* args) {
     std::string line = name;
     for (int i = 0; i < argc; ++i) {
         char number[32];
-        std::snprintf(number, sizeof number, " %g", ValueToReal(&args[i]));
+        std::snprintf(number, sizeof number, " %.12g", ValueToReal(&args[i]));
         line += number;
     }
     HarnessAnswers.calls.push_back(line);
@@ -157,6 +159,63 @@ BuiltinFunction Original(const char* name) {
     return function;
 }
 
+// The vertex and legacy model built-ins, logged while recordVertices is on
+// and then run as registered.
+const char* const kVertexLayer[] = {"vertex_format_begin",
+                                    "vertex_format_add_position_3d",
+                                    "vertex_format_add_colour",
+                                    "vertex_format_add_textcoord",
+                                    "vertex_format_add_normal",
+                                    "vertex_format_end",
+                                    "vertex_create_buffer",
+                                    "vertex_begin",
+                                    "vertex_position_3d",
+                                    "vertex_colour",
+                                    "vertex_texcoord",
+                                    "vertex_normal",
+                                    "vertex_end",
+                                    "vertex_freeze",
+                                    "vertex_submit",
+                                    "vertex_delete_buffer",
+                                    "d3d_model_create",
+                                    "d3d_model_primitive_begin",
+                                    "d3d_model_primitive_end",
+                                    "d3d_model_vertex",
+                                    "d3d_model_vertex_colour",
+                                    "d3d_model_vertex_normal",
+                                    "d3d_model_vertex_normal_colour",
+                                    "d3d_model_vertex_texture",
+                                    "d3d_model_vertex_texture_colour",
+                                    "d3d_model_vertex_normal_texture",
+                                    "d3d_model_vertex_normal_texture_colour",
+                                    "d3d_model_draw",
+                                    "d3d_model_destroy"};
+constexpr int kVertexLayerCount = sizeof kVertexLayer / sizeof kVertexLayer[0];
+BuiltinFunction g_vertexLayer[kVertexLayerCount] = {};
+
+template <int kAt>
+void RecordVertexLayer(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+    if (HarnessAnswers.recordVertices) Log(kVertexLayer[kAt], argc, args);
+    if (g_vertexLayer[kAt]) g_vertexLayer[kAt](result, self, other, argc, args);
+}
+
+// Wraps what is registered now; a wrapper already in place is kept.
+template <int... kAt>
+void WrapVertexLayer(std::integer_sequence<int, kAt...>) {
+    const auto wrap = [](int at, BuiltinFunction recorder) {
+        const BuiltinFunction now = Original(kVertexLayer[at]);
+        if (!now || now == recorder) return;
+        g_vertexLayer[at] = now;
+        ReplaceBuiltinFunction(kVertexLayer[at], recorder);
+    };
+    (wrap(kAt, RecordVertexLayer<kAt>), ...);
+}
+
+bool ForcedOsType(CInstance*, uint32_t, RValue* out) {
+    *out = RValue::Real(HarnessAnswers.osType);
+    return true;
+}
+
 // Replaces the registered built-in, or registers it when no family has.
 void Answer(const char* name, BuiltinFunction function, int32_t argumentCount) {
     int32_t index = -1;
@@ -216,6 +275,10 @@ void HarnessAnswers_Install() {
     ReplaceBuiltinFunction("random", ForcedRandom);
     ReplaceBuiltinFunction("irandom", ForcedIrandom);
     ReplaceBuiltinFunction("choose", ForcedChoose);
+    // The game reads os_type at every model call: a test picks the system.
+    if (auto* entry =
+            const_cast<BuiltinVariableEntry*>(GetBuiltinVariable(FindBuiltinVariable("os_type"))))
+        entry->getter = ForcedOsType;
 }
 
 void HarnessAnswers_BeginStep() {
@@ -232,4 +295,11 @@ std::vector<std::string> HarnessAnswers_Calls(const std::string& prefix) {
     for (const std::string& call : HarnessAnswers.calls)
         if (call.compare(0, prefix.size(), prefix) == 0) found.push_back(call);
     return found;
+}
+
+void HarnessAnswers_RecordVertices() {
+    // The writers are bound again when the game starts (the release-mode
+    // switch), so the wrapping is done now rather than at install.
+    WrapVertexLayer(std::make_integer_sequence<int, kVertexLayerCount>());
+    HarnessAnswers.recordVertices = true;
 }

@@ -1,0 +1,296 @@
+// The game's model layer: scripts named after the legacy model built-ins
+// with "_2" appended. On three Windows-family systems they pass their
+// arguments to the legacy built-in; everywhere else a model is a vertex
+// buffer, a primitive one begin/end pass followed by a freeze, and a vertex a
+// fixed sequence of element writes in the order position, colour, texture
+// coordinates, normal. os_type is read again at every call.
+//
+// Sections: [platform] [formats] [lifecycle] [vertices].
+#include <array>
+
+#include "engine/graphics/vertex_format.h"
+#include "engine/script/compiled_calls.h"
+#include "engine/script/compiled_variables.h"
+#include "engine/script/stack_trace.h"
+#include "game/game_names.h"
+#include "game/game_values.h"
+
+namespace {
+
+// [platform] ------------------------------------------------------------------
+
+constexpr double kOsMac = 1, kOsAndroid = 4, kOsLinux = 6;
+constexpr double kOsWinPhone = 7, kOsWin8Native = 9, kOsUwp = 18;
+constexpr double kWhite = 16777215;
+
+double OsType(CInstance* self) {
+    return Num(GetVar(self, bv::os_type));
+}
+
+// Tested in the order uwp, win8native, winphone.
+bool LegacyPath(CInstance* self) {
+    const double os = OsType(self);
+    return os == kOsUwp || os == kOsWin8Native || os == kOsWinPhone;
+}
+
+// The systems whose every format carries texture coordinates.
+bool TexcoordSystem(CInstance* self) {
+    const double os = OsType(self);
+    return os == kOsMac || os == kOsAndroid || os == kOsLinux;
+}
+
+bool Flag(const RValue& value) {
+    return Num(value) > 0.5;
+}
+
+RValue Real(double value) {
+    return RValue::Real(value);
+}
+
+// [formats] ---------------------------------------------------------------------
+
+// One format per element set. The game asks for a format at every model
+// build and never deletes one, so every rebuild (a focus loss rebuilds 38
+// prop models) would otherwise grow the format table. A cached id is taken
+// again only while the table still holds a format with those elements (a
+// new game or a test may have emptied it).
+struct FormatKey {
+    bool coloured, textured, normals;
+};
+std::array<double, 8> g_formats = {-1, -1, -1, -1, -1, -1, -1, -1};
+
+int KeyIndex(const FormatKey& k) {
+    return (k.coloured ? 1 : 0) | (k.textured ? 2 : 0) | (k.normals ? 4 : 0);
+}
+
+bool FormatMatches(double id, const FormatKey& k) {
+    if (id < 0) return false;
+    const ZKVertexFormat* f = VertexFormat_Find(static_cast<uint32_t>(id));
+    if (!f) return false;
+    std::vector<int32_t> expected = {kUsagePosition};
+    if (k.coloured) expected.push_back(kUsageColour);
+    if (k.textured) expected.push_back(kUsageTexcoord);
+    if (k.normals) expected.push_back(kUsageNormal);
+    if (f->elements.size() != expected.size()) return false;
+    for (size_t i = 0; i < expected.size(); ++i)
+        if (f->elements[i].usage != expected[i]) return false;
+    return true;
+}
+
+double MakeFormat(CInstance* self, CInstance* other, const FormatKey& k) {
+    double& cached = g_formats[KeyIndex(k)];
+    if (FormatMatches(cached, k)) return cached;
+    RValue r;
+    CallBuiltin(bf::vertex_format_begin, self, other, r);
+    CallBuiltin(bf::vertex_format_add_position_3d, self, other, r);
+    if (k.coloured) CallBuiltin(bf::vertex_format_add_colour, self, other, r);
+    if (k.textured) CallBuiltin(bf::vertex_format_add_textcoord, self, other, r);
+    if (k.normals) CallBuiltin(bf::vertex_format_add_normal, self, other, r);
+    cached = Num(CallBuiltin(bf::vertex_format_end, self, other, r));
+    return cached;
+}
+
+// [vertices] --------------------------------------------------------------------
+
+// The elements of one vertex on the vertex path; a missing texture pair is
+// (0.5, 0.5) on the texture-coordinate systems and absent elsewhere.
+struct VertexWrite {
+    RValue x, y, z;
+    RValue colour = Real(kWhite), alpha = Real(1);
+    bool hasUv = false;
+    RValue u, v;
+    bool hasNormal = false;
+    RValue nx, ny, nz;
+};
+
+void WriteVertex(CInstance* self, CInstance* other, const RValue& model, const VertexWrite& w) {
+    RValue r;
+    CallBuiltin(bf::vertex_position_3d, self, other, r, model, w.x, w.y, w.z);
+    CallBuiltin(bf::vertex_colour, self, other, r, model, w.colour, w.alpha);
+    if (w.hasUv)
+        CallBuiltin(bf::vertex_texcoord, self, other, r, model, w.u, w.v);
+    else if (TexcoordSystem(self))
+        CallBuiltin(bf::vertex_texcoord, self, other, r, model, Real(0.5), Real(0.5));
+    if (w.hasNormal) CallBuiltin(bf::vertex_normal, self, other, r, model, w.nx, w.ny, w.nz);
+}
+
+// Which arguments a vertex script takes after the model, in order.
+enum Parts : unsigned { kNormal = 1, kTexture = 2, kColour = 4 };
+
+// Reads the script's arguments (model, x, y, z[, nx, ny, nz][, u, v][,
+// colour, alpha]) and takes the path of the system.
+RValue* VertexScript(unsigned parts, const CompiledFunctionRef& legacy, CInstance* self,
+                     CInstance* other, RValue* result, int argc, RValue** args) {
+    *result = Real(0);
+    if (LegacyPath(self)) {
+        CallBuiltinByIndex(self, other, result, argc, legacy.index, args);
+        *result = Real(0);
+        return result;
+    }
+    VertexWrite w;
+    int k = 1;
+    w.x = Arg(argc, args, k++), w.y = Arg(argc, args, k++), w.z = Arg(argc, args, k++);
+    if (parts & kNormal) {
+        w.hasNormal = true;
+        w.nx = Arg(argc, args, k++), w.ny = Arg(argc, args, k++), w.nz = Arg(argc, args, k++);
+    }
+    if (parts & kTexture) {
+        w.hasUv = true;
+        w.u = Arg(argc, args, k++), w.v = Arg(argc, args, k++);
+    }
+    if (parts & kColour) w.colour = Arg(argc, args, k++), w.alpha = Arg(argc, args, k++);
+    WriteVertex(self, other, Arg(argc, args, 0), w);
+    return result;
+}
+
+}  // namespace
+
+// [lifecycle] -------------------------------------------------------------------
+
+RValue* vtl_Script_d3d_model_create_2(CInstance* self, CInstance* other, RValue* result, int,
+                                      RValue**) {
+    StackTraceScope frame(__func__);
+    if (LegacyPath(self))
+        CallBuiltin(bf::d3d_model_create, self, other, *result);
+    else
+        CallBuiltin(bf::vertex_create_buffer, self, other, *result);
+    return result;
+}
+
+RValue* vtl_Script_d3d_model_create_format_2(CInstance* self, CInstance* other, RValue* result,
+                                             int argc, RValue** args) {
+    StackTraceScope frame(__func__);
+    const FormatKey key = {Flag(Arg(argc, args, 1)),
+                           Flag(Arg(argc, args, 0)) || TexcoordSystem(self),
+                           Flag(Arg(argc, args, 2))};
+    *result = Real(MakeFormat(self, other, key));
+    return result;
+}
+
+RValue* vtl_Script_d3d_model_primitive_begin_2(CInstance* self, CInstance* other, RValue* result,
+                                               int argc, RValue** args) {
+    StackTraceScope frame(__func__);
+    RValue r;
+    if (LegacyPath(self))
+        CallBuiltin(bf::d3d_model_primitive_begin, self, other, r, Arg(argc, args, 0),
+                    Arg(argc, args, 2));
+    else
+        CallBuiltin(bf::vertex_begin, self, other, r, Arg(argc, args, 0), Arg(argc, args, 1));
+    *result = Real(0);
+    return result;
+}
+
+RValue* vtl_Script_d3d_model_primitive_end_2(CInstance* self, CInstance* other, RValue* result,
+                                             int argc, RValue** args) {
+    StackTraceScope frame(__func__);
+    RValue r;
+    const RValue model = Arg(argc, args, 0);
+    if (LegacyPath(self)) {
+        CallBuiltin(bf::d3d_model_primitive_end, self, other, r, model);
+    } else {
+        CallBuiltin(bf::vertex_end, self, other, r, model);
+        CallBuiltin(bf::vertex_freeze, self, other, r, model);
+    }
+    *result = Real(0);
+    return result;
+}
+
+RValue* vtl_Script_d3d_model_draw_2(CInstance* self, CInstance* other, RValue* result, int argc,
+                                    RValue** args) {
+    StackTraceScope frame(__func__);
+    RValue r;
+    const RValue model = Arg(argc, args, 0), texture = Arg(argc, args, 2);
+    if (LegacyPath(self))
+        CallBuiltin(bf::d3d_model_draw, self, other, r, model, Real(0), Real(0), Real(0), texture);
+    else
+        CallBuiltin(bf::vertex_submit, self, other, r, model, Arg(argc, args, 1), texture);
+    *result = Real(0);
+    return result;
+}
+
+RValue* vtl_Script_d3d_model_destroy_2(CInstance* self, CInstance* other, RValue* result, int argc,
+                                       RValue** args) {
+    StackTraceScope frame(__func__);
+    RValue r;
+    if (LegacyPath(self))
+        CallBuiltin(bf::d3d_model_destroy, self, other, r, Arg(argc, args, 0));
+    else
+        CallBuiltin(bf::vertex_delete_buffer, self, other, r, Arg(argc, args, 0));
+    *result = Real(0);
+    return result;
+}
+
+// [vertices] --------------------------------------------------------------------
+
+RValue* vtl_Script_d3d_model_vertex_2(CInstance* self, CInstance* other, RValue* result, int argc,
+                                      RValue** args) {
+    StackTraceScope frame(__func__);
+    return VertexScript(0, bf::d3d_model_vertex, self, other, result, argc, args);
+}
+
+RValue* vtl_Script_d3d_model_vertex_color_2(CInstance* self, CInstance* other, RValue* result,
+                                            int argc, RValue** args) {
+    StackTraceScope frame(__func__);
+    return VertexScript(kColour, bf::d3d_model_vertex_colour, self, other, result, argc, args);
+}
+
+RValue* vtl_Script_d3d_model_vertex_normal_2(CInstance* self, CInstance* other, RValue* result,
+                                             int argc, RValue** args) {
+    StackTraceScope frame(__func__);
+    return VertexScript(kNormal, bf::d3d_model_vertex_normal, self, other, result, argc, args);
+}
+
+RValue* vtl_Script_d3d_model_vertex_normal_color_2(CInstance* self, CInstance* other,
+                                                   RValue* result, int argc, RValue** args) {
+    StackTraceScope frame(__func__);
+    return VertexScript(kNormal | kColour, bf::d3d_model_vertex_normal_colour, self, other, result,
+                        argc, args);
+}
+
+RValue* vtl_Script_d3d_model_vertex_texture_2(CInstance* self, CInstance* other, RValue* result,
+                                              int argc, RValue** args) {
+    StackTraceScope frame(__func__);
+    return VertexScript(kTexture, bf::d3d_model_vertex_texture, self, other, result, argc, args);
+}
+
+RValue* vtl_Script_d3d_model_vertex_texture_color_2(CInstance* self, CInstance* other,
+                                                    RValue* result, int argc, RValue** args) {
+    StackTraceScope frame(__func__);
+    return VertexScript(kTexture | kColour, bf::d3d_model_vertex_texture_colour, self, other,
+                        result, argc, args);
+}
+
+RValue* vtl_Script_d3d_model_vertex_normal_texture_2(CInstance* self, CInstance* other,
+                                                     RValue* result, int argc, RValue** args) {
+    StackTraceScope frame(__func__);
+    return VertexScript(kNormal | kTexture, bf::d3d_model_vertex_normal_texture, self, other,
+                        result, argc, args);
+}
+
+RValue* vtl_Script_d3d_model_vertex_normal_texture_color_2(CInstance* self, CInstance* other,
+                                                           RValue* result, int argc,
+                                                           RValue** args) {
+    StackTraceScope frame(__func__);
+    return VertexScript(kNormal | kTexture | kColour, bf::d3d_model_vertex_normal_texture_colour,
+                        self, other, result, argc, args);
+}
+
+// The position moved by global.cur_matrix (row-vector order: translation in
+// elements 12-14), summed left to right in double precision, then written as
+// by the coloured vertex script on both paths.
+RValue* vtl_Script_d3d_model_vertex_color_baked(CInstance* self, CInstance* other, RValue* result,
+                                                int argc, RValue** args) {
+    StackTraceScope frame(__func__);
+    double m[16];
+    for (int i = 0; i < 16; ++i) m[i] = Num(Var(g_pGlobal, uv::cur_matrix, i));
+    const double x = Num(Arg(argc, args, 1)), y = Num(Arg(argc, args, 2)),
+                 z = Num(Arg(argc, args, 3));
+    RValue moved[6] = {Arg(argc, args, 0),
+                       Real(m[0] * x + m[1] * y + m[2] * z + m[12]),
+                       Real(m[4] * x + m[5] * y + m[6] * z + m[13]),
+                       Real(m[8] * x + m[9] * y + m[10] * z + m[14]),
+                       Arg(argc, args, 4),
+                       Arg(argc, args, 5)};
+    RValue* argv[6] = {&moved[0], &moved[1], &moved[2], &moved[3], &moved[4], &moved[5]};
+    return VertexScript(kColour, bf::d3d_model_vertex_colour, self, other, result, 6, argv);
+}
