@@ -13,7 +13,10 @@
 
 inline constexpr const char* kPendingBuiltins[] = {
     // window and cursor
-    "window_get_fullscreen", "window_set_cursor", "window_get_width", "window_mouse_get_x",
+    "window_get_fullscreen", "window_set_cursor", "window_get_width", "window_get_height",
+    "window_mouse_get_x",
+    // surfaces
+    "surface_resize",
     // drawing
     "draw_background_stretched", "draw_sprite_ext"};
 

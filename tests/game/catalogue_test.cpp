@@ -200,7 +200,7 @@ TEST_F(CatalogueTest, EveryIndexTheGameBindsToHoldsItsResource) {
     }
     ASSERT_FALSE(ShaderAssets.assets.empty());
     EXPECT_EQ(ShaderAssets.assets[0].name, "shd_game");
-    EXPECT_EQ(Sprite_Exists(141), false);
+    EXPECT_EQ(Sprite_Exists(142), false);
     EXPECT_FALSE(Audio_Exists(85));
 }
 

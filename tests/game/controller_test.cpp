@@ -302,7 +302,7 @@ TEST_F(ControllerTest, AFocusLossRebuildsTheModels) {
     }
     GameStub_ResetCounts();
     GameStub_Record(true);
-    HarnessAnswers_RecordVertices();
+    HarnessAnswers_RecordRendering();
     HarnessAnswers.pausedNextStep = true;
     Step(1);
     EXPECT_EQ(Real(Controller(), "alarm", 1), 59);  // set in the begin step, counted this step

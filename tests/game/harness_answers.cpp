@@ -50,7 +50,8 @@ void Record(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
                                          "audio_play_sound",
                                          "audio_stop_sound",
                                          "audio_sound_gain",
-                                         "audio_stop_all"};
+                                         "audio_stop_all",
+                                         "surface_resize"};
     static_assert(kKind < sizeof kNames / sizeof kNames[0], "a recorder without its name");
     Log(kNames[kKind], argc, args);
     double answer = 0;
@@ -77,6 +78,9 @@ void WindowGetFullscreen(RValue& result, CInstance*, CInstance*, int, RValue*) {
 }
 void WindowGetWidth(RValue& result, CInstance*, CInstance*, int, RValue*) {
     result = RValue::Real(HarnessAnswers.windowWidth);
+}
+void WindowGetHeight(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    result = RValue::Real(HarnessAnswers.windowHeight);
 }
 void WindowMouseGetX(RValue& result, CInstance*, CInstance*, int, RValue*) {
     result = RValue::Real(0);
@@ -159,8 +163,8 @@ BuiltinFunction Original(const char* name) {
     return function;
 }
 
-// The vertex and legacy model built-ins, logged while recordVertices is on
-// and then run as registered.
+// The vertex, legacy model, light and projection built-ins, logged while
+// recordRendering is on and then run as registered.
 const char* const kVertexLayer[] = {"vertex_format_begin",
                                     "vertex_format_add_position_3d",
                                     "vertex_format_add_colour",
@@ -189,13 +193,21 @@ const char* const kVertexLayer[] = {"vertex_format_begin",
                                     "d3d_model_vertex_normal_texture",
                                     "d3d_model_vertex_normal_texture_colour",
                                     "d3d_model_draw",
-                                    "d3d_model_destroy"};
+                                    "d3d_model_destroy",
+                                    "d3d_start",
+                                    "d3d_light_define_direction",
+                                    "d3d_light_define_point",
+                                    "d3d_light_enable",
+                                    "d3d_set_projection_ext",
+                                    "draw_set_alpha_test_ref_value",
+                                    "texture_set_repeat",
+                                    "matrix_set"};
 constexpr int kVertexLayerCount = sizeof kVertexLayer / sizeof kVertexLayer[0];
 BuiltinFunction g_vertexLayer[kVertexLayerCount] = {};
 
 template <int kAt>
 void RecordVertexLayer(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
-    if (HarnessAnswers.recordVertices) Log(kVertexLayer[kAt], argc, args);
+    if (HarnessAnswers.recordRendering) Log(kVertexLayer[kAt], argc, args);
     if (g_vertexLayer[kAt]) g_vertexLayer[kAt](result, self, other, argc, args);
 }
 
@@ -257,7 +269,9 @@ void HarnessAnswers_Install() {
     Answer("audio_is_playing", AudioIsPlaying, 1);
     Answer("window_get_fullscreen", WindowGetFullscreen, 0);
     Answer("window_get_width", WindowGetWidth, 0);
+    Answer("window_get_height", WindowGetHeight, 0);
     Answer("window_mouse_get_x", WindowMouseGetX, 0);
+    Answer("surface_resize", Record<18>, 3);
     Answer("os_is_paused", OsIsPaused, 0);
     Answer("gamepad_is_supported", PadSupported, 0);
     Answer("gamepad_get_device_count", PadCount, 0);
@@ -297,9 +311,9 @@ std::vector<std::string> HarnessAnswers_Calls(const std::string& prefix) {
     return found;
 }
 
-void HarnessAnswers_RecordVertices() {
+void HarnessAnswers_RecordRendering() {
     // The writers are bound again when the game starts (the release-mode
     // switch), so the wrapping is done now rather than at install.
     WrapVertexLayer(std::make_integer_sequence<int, kVertexLayerCount>());
-    HarnessAnswers.recordVertices = true;
+    HarnessAnswers.recordRendering = true;
 }

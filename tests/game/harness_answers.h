@@ -1,7 +1,7 @@
 // What the game-code harness answers at the built-in boundary, installed
 // between the header scan (which registers the built-in families) and the
 // binding of the compiled game:
-//   - the operating system: full screen, window width, os_is_paused for one
+//   - the operating system: full screen, window width and height, os_is_paused for one
 //     step, the gamepads (slots, descriptions, axes, buttons);
 //   - the keyboard built-ins from the engine's input state, where no family
 //     registers them yet;
@@ -10,7 +10,8 @@
 //   - recorders: each call of the drawing, texture, room, cursor and audio
 //     built-ins is logged as "name arg arg ..."; audio_is_playing answers
 //     from the sounds played and not stopped (a test may change the set);
-//     the vertex and legacy model built-ins are logged on request;
+//     the vertex, model, light and projection built-ins are logged on
+//     request;
 //   - os_type, which a test may set.
 #pragma once
 
@@ -30,6 +31,7 @@ struct HarnessPad {
 struct CHarnessAnswers {
     bool fullScreen = false;
     double windowWidth = 1280;
+    double windowHeight = 720;
     bool pausedNextStep = false;  // os_is_paused answers true in the next step
     bool paused = false;          // ... the step being run
     int32_t padSlots = 4;         // gamepad_get_device_count
@@ -37,9 +39,9 @@ struct CHarnessAnswers {
     std::deque<double> forcedRandom, forcedIrandom, forcedChoose;
     std::set<int32_t> playing;  // sounds audio_is_playing answers true for
     std::vector<std::string> calls;
-    // The vertex and legacy model built-ins are logged too while this is on
-    // (HarnessAnswers_RecordVertices).
-    bool recordVertices = false;
+    // The vertex, legacy model, light and projection built-ins are logged
+    // too while this is on (HarnessAnswers_RecordRendering).
+    bool recordRendering = false;
     double osType = 1;  // what os_type reads
 };
 extern CHarnessAnswers HarnessAnswers;
@@ -57,5 +59,5 @@ void HarnessAnswers_BeginStep();
 void HarnessAnswers_EndStep();
 // The logged calls whose text starts with the prefix.
 std::vector<std::string> HarnessAnswers_Calls(const std::string& prefix);
-// Logs the vertex and legacy model built-ins from now on.
-void HarnessAnswers_RecordVertices();
+// Logs the vertex, legacy model, light and projection built-ins from now on.
+void HarnessAnswers_RecordRendering();

@@ -12,14 +12,11 @@
 #include "engine/runtime/instance.h"
 #include "engine/script/compiled_calls.h"
 #include "game/game_names.h"
+#include "tests/common/builtin_call.h"
 #include "tests/game/game_harness.h"
 #include "tests/game/harness_answers.h"
 
 namespace {
-
-RValue R(double value) {
-    return RValue::Real(value);
-}
 
 class WorldModelsTest : public GameHarness {
 protected:
@@ -28,7 +25,7 @@ protected:
         self = First("obj_score_control");
         ASSERT_NE(self, nullptr);
         HarnessAnswers.calls.clear();
-        HarnessAnswers_RecordVertices();
+        HarnessAnswers_RecordRendering();
     }
     // The recorded calls of the vertex layer (those starting "vertex_" or
     // "d3d_model_"), forgotten afterwards.
@@ -49,8 +46,8 @@ protected:
     double Open(double textured, double normals) {
         const double model = Script(vtl_Script_d3d_model_create_2);
         const double format =
-            Script(vtl_Script_d3d_model_create_format_2, R(textured), R(1), R(normals));
-        Script(vtl_Script_d3d_model_primitive_begin_2, R(model), R(format), R(4));
+            Script(vtl_Script_d3d_model_create_format_2, N(textured), N(1), N(normals));
+        Script(vtl_Script_d3d_model_primitive_begin_2, N(model), N(format), N(4));
         return model;
     }
     CInstance* self = nullptr;
@@ -73,8 +70,8 @@ TEST_F(WorldModelsTest, FormatElementsPerSystem) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.os);
         HarnessAnswers.osType = c.os;
-        const double first = Script(vtl_Script_d3d_model_create_format_2, R(c.textured),
-                                    R(c.coloured), R(c.normals));
+        const double first = Script(vtl_Script_d3d_model_create_format_2, N(c.textured),
+                                    N(c.coloured), N(c.normals));
         const ZKVertexFormat* format = VertexFormat_Find(static_cast<uint32_t>(first));
         ASSERT_NE(format, nullptr);
         std::vector<std::string> adds;
@@ -82,8 +79,8 @@ TEST_F(WorldModelsTest, FormatElementsPerSystem) {
         EXPECT_EQ(adds, c.adds);
         Taken();
         // A second request for the same elements reuses the format.
-        const double again = Script(vtl_Script_d3d_model_create_format_2, R(c.textured),
-                                    R(c.coloured), R(c.normals));
+        const double again = Script(vtl_Script_d3d_model_create_format_2, N(c.textured),
+                                    N(c.coloured), N(c.normals));
         EXPECT_EQ(again, first);
         EXPECT_TRUE(Taken().empty());
     }
@@ -96,28 +93,28 @@ TEST_F(WorldModelsTest, UntexturedVerticesEndWithTheCentreOnTexcoordSystems) {
         const bool texcoords = os == 1 || os == 4 || os == 6;
         const double m = Open(0, 0);
         Taken();
-        Script(vtl_Script_d3d_model_vertex_color_2, R(m), R(1), R(2), R(3), R(255), R(0.5));
+        Script(vtl_Script_d3d_model_vertex_color_2, N(m), N(1), N(2), N(3), N(255), N(0.5));
         std::vector<std::string> expected = {
             "vertex_position_3d " + std::to_string(int(m)) + " 1 2 3",
             "vertex_colour " + std::to_string(int(m)) + " 255 0.5"};
         if (texcoords) expected.push_back("vertex_texcoord " + std::to_string(int(m)) + " 0.5 0.5");
         EXPECT_EQ(Taken(), expected);
-        Script(vtl_Script_d3d_model_primitive_end_2, R(m));
+        Script(vtl_Script_d3d_model_primitive_end_2, N(m));
         const double n = Open(0, 1);
         Taken();
-        Script(vtl_Script_d3d_model_vertex_normal_2, R(n), R(1), R(2), R(3), R(0), R(0), R(1));
+        Script(vtl_Script_d3d_model_vertex_normal_2, N(n), N(1), N(2), N(3), N(0), N(0), N(1));
         const std::vector<std::string> calls = Taken();
         ASSERT_EQ(calls.size(), texcoords ? 4u : 3u);
         EXPECT_EQ(calls[1], "vertex_colour " + std::to_string(int(n)) + " 16777215 1");
         EXPECT_EQ(calls.back(), "vertex_normal " + std::to_string(int(n)) + " 0 0 1");
-        Script(vtl_Script_d3d_model_primitive_end_2, R(n));
+        Script(vtl_Script_d3d_model_primitive_end_2, N(n));
     }
     EXPECT_EQ(Errors(), "");
 }
 
 TEST_F(WorldModelsTest, WhiteFloorFanHasFourVerticesAndExactUvs) {
-    const double m = Script(vtl_Script_d3d_create_floor, R(-17), R(-17), R(1), R(17), R(17), R(1),
-                            R(1), R(1), R(16777215), R(1));
+    const double m = Script(vtl_Script_d3d_create_floor, N(-17), N(-17), N(1), N(17), N(17), N(1),
+                            N(1), N(1), N(16777215), N(1));
     const std::string b = " " + std::to_string(int(m));
     const std::vector<std::string> calls = Taken();
     std::vector<std::string> vertices;
@@ -137,8 +134,8 @@ TEST_F(WorldModelsTest, WhiteFloorFanHasFourVerticesAndExactUvs) {
     EXPECT_EQ(calls.back(), "vertex_freeze" + b);
     // Coloured and legacy variants: alpha 0.5 writes the colour; alpha -1
     // makes a legacy model whatever the colour.
-    Script(vtl_Script_d3d_create_floor, R(0), R(0), R(0), R(1), R(1), R(10), R(1), R(1),
-           R(16777215), R(0.5));
+    Script(vtl_Script_d3d_create_floor, N(0), N(0), N(0), N(1), N(1), N(10), N(1), N(1),
+           N(16777215), N(0.5));
     std::vector<std::string> coloured = Taken();
     const std::string c = " " + std::to_string(int(m) + 1);
     const auto has = [&](const std::string& call) {
@@ -149,8 +146,8 @@ TEST_F(WorldModelsTest, WhiteFloorFanHasFourVerticesAndExactUvs) {
     EXPECT_TRUE(has("vertex_position_3d" + c + " 1 1 10"));
     EXPECT_TRUE(has("vertex_position_3d" + c + " 0 1 0"));
     for (double colour : {255.0, 16777215.0}) {
-        Script(vtl_Script_d3d_create_floor, R(0), R(0), R(0), R(1), R(1), R(0), R(1), R(1),
-               R(colour), R(-1));
+        Script(vtl_Script_d3d_create_floor, N(0), N(0), N(0), N(1), N(1), N(0), N(1), N(1),
+               N(colour), N(-1));
         const std::vector<std::string> legacy = Taken();
         ASSERT_EQ(legacy.size(), 7u);
         EXPECT_EQ(legacy[0], "d3d_model_create");
@@ -162,15 +159,15 @@ TEST_F(WorldModelsTest, WhiteFloorFanHasFourVerticesAndExactUvs) {
 }
 
 TEST_F(WorldModelsTest, BakedVertexMovesByTheStoredMatrix) {
-    for (int i = 0; i < 16; ++i) SetGlobal("cur_matrix", R(i % 5 == 0 ? 1 : 0), i);
-    SetGlobal("cur_matrix", R(10), 12);
+    for (int i = 0; i < 16; ++i) SetGlobal("cur_matrix", N(i % 5 == 0 ? 1 : 0), i);
+    SetGlobal("cur_matrix", N(10), 12);
     const double m = Open(0, 0);
     Taken();
-    Script(vtl_Script_d3d_model_vertex_color_baked, R(m), R(1), R(2), R(3), R(65280), R(1));
+    Script(vtl_Script_d3d_model_vertex_color_baked, N(m), N(1), N(2), N(3), N(65280), N(1));
     const std::vector<std::string> calls = Taken();
     ASSERT_GE(calls.size(), 1u);
     EXPECT_EQ(calls[0], "vertex_position_3d " + std::to_string(int(m)) + " 11 2 3");
-    Script(vtl_Script_d3d_model_primitive_end_2, R(m));
+    Script(vtl_Script_d3d_model_primitive_end_2, N(m));
 }
 
 TEST_F(WorldModelsTest, LegacySystemsPassTheArgumentsToTheLegacyBuiltins) {
@@ -178,11 +175,11 @@ TEST_F(WorldModelsTest, LegacySystemsPassTheArgumentsToTheLegacyBuiltins) {
         SCOPED_TRACE(os);
         HarnessAnswers.osType = os;
         const double m = Script(vtl_Script_d3d_model_create_2);
-        Script(vtl_Script_d3d_model_primitive_begin_2, R(m), R(12345), R(4));
-        Script(vtl_Script_d3d_model_vertex_texture_2, R(m), R(1), R(2), R(3), R(0.25), R(0.5));
-        Script(vtl_Script_d3d_model_primitive_end_2, R(m));
-        Script(vtl_Script_d3d_model_draw_2, R(m), R(6), R(-1));
-        Script(vtl_Script_d3d_model_destroy_2, R(m));
+        Script(vtl_Script_d3d_model_primitive_begin_2, N(m), N(12345), N(4));
+        Script(vtl_Script_d3d_model_vertex_texture_2, N(m), N(1), N(2), N(3), N(0.25), N(0.5));
+        Script(vtl_Script_d3d_model_primitive_end_2, N(m));
+        Script(vtl_Script_d3d_model_draw_2, N(m), N(6), N(-1));
+        Script(vtl_Script_d3d_model_destroy_2, N(m));
         const std::string b = " " + std::to_string(int(m));
         const std::vector<std::string> expected = {
             "d3d_model_create",
@@ -197,7 +194,7 @@ TEST_F(WorldModelsTest, LegacySystemsPassTheArgumentsToTheLegacyBuiltins) {
 }
 
 TEST_F(WorldModelsTest, AnUnknownModelIsAnIllegalBuffer) {
-    Script(vtl_Script_d3d_model_primitive_begin_2, R(987), R(0), R(4));
+    Script(vtl_Script_d3d_model_primitive_begin_2, N(987), N(0), N(4));
     EXPECT_NE(Errors().find("Illegal vertex buffer specified"), std::string::npos);
 }
 
@@ -235,13 +232,13 @@ TEST_F(WorldModelsTest, WallBoxSpansTheScaledHalfLengths) {
         {16, 16, 32, 3, 0.5, 52, 148, 192, 208, 3, 0.5, 1},
     };
     for (const auto& c : cases) {
-        SetVar(wall, "image_xscale", R(c.sx));
-        SetVar(wall, "image_yscale", R(c.sy));
+        SetVar(wall, "image_xscale", N(c.sx));
+        SetVar(wall, "image_yscale", N(c.sy));
         const double m = Open(1, 1);
         Taken();
         RValue result;
-        CallScript(vtl_Script_scr_add_to_block_model, wall, wall, result, R(m), R(c.lx), R(c.ly),
-                   R(c.h));
+        CallScript(vtl_Script_scr_add_to_block_model, wall, wall, result, N(m), N(c.lx), N(c.ly),
+                   N(c.h));
         const Written w = Read(Taken());
         ASSERT_EQ(w.positions.size(), 30u);
         double lo[3] = {1e9, 1e9, 1e9}, hi[3] = {-1e9, -1e9, -1e9};
@@ -262,7 +259,7 @@ TEST_F(WorldModelsTest, WallBoxSpansTheScaledHalfLengths) {
             if (w.positions[i][2] == c.h) {
                 EXPECT_EQ(w.uvs[i][1], c.t) << i;
             }
-        Script(vtl_Script_d3d_model_primitive_end_2, R(m));
+        Script(vtl_Script_d3d_model_primitive_end_2, N(m));
     }
     EXPECT_EQ(Errors(), "");
 }
@@ -278,12 +275,12 @@ TEST_F(WorldModelsTest, FloorTileIsTwoTrianglesRepeatingPerUnscaledTile) {
         {8, 1, 1, 92, 192, 108, 208},
     };
     for (const auto& c : cases) {
-        SetVar(tile, "image_xscale", R(c.sx));
-        SetVar(tile, "image_yscale", R(c.sy));
+        SetVar(tile, "image_xscale", N(c.sx));
+        SetVar(tile, "image_yscale", N(c.sy));
         const double m = Open(1, 1);
         Taken();
         RValue result;
-        CallScript(vtl_Script_scr_add_floor_to_model, tile, tile, result, R(m), R(c.half), R(0));
+        CallScript(vtl_Script_scr_add_floor_to_model, tile, tile, result, N(m), N(c.half), N(0));
         const Written w = Read(Taken());
         const std::vector<std::vector<double>> positions = {
             {c.left, c.top, 0},     {c.right, c.top, 0},   {c.right, c.bottom, 0},
@@ -292,7 +289,7 @@ TEST_F(WorldModelsTest, FloorTileIsTwoTrianglesRepeatingPerUnscaledTile) {
                                                       {c.sx, c.sy}, {0, c.sy}, {0, 0}};
         EXPECT_EQ(w.positions, positions);
         EXPECT_EQ(w.uvs, uvs);
-        Script(vtl_Script_d3d_model_primitive_end_2, R(m));
+        Script(vtl_Script_d3d_model_primitive_end_2, N(m));
     }
     EXPECT_EQ(Errors(), "");
 }
