@@ -7,8 +7,12 @@
 //
 // Sections: [platform] [formats] [lifecycle] [vertices].
 #include <array>
+#include <cstring>
+
+#include "engine/graphics/vertex_buffer.h"
 
 #include "engine/graphics/vertex_format.h"
+#include "engine/script/builtin_args.h"
 #include "engine/script/compiled_calls.h"
 #include "engine/script/compiled_variables.h"
 #include "engine/script/stack_trace.h"
@@ -103,13 +107,63 @@ struct VertexWrite {
     RValue nx, ny, nz;
 };
 
+// The whole vertex in one store, when the buffer has a build open in a
+// format of exactly these elements (position, colour, texture coordinates
+// when written, normal when written) and no vertex is partly written: the
+// values are converted as the vertex built-ins convert them. Anything else
+// returns false and goes through the built-ins, which report the misuse.
+bool WriteWhole(const RValue& model, const VertexWrite& w, bool uv) {
+    RValue args[3] = {model};
+    CVertexBuffer* b = GetVertexBuffer(GetArgInt32(args, 0));
+    if (!b || b->frozen || !b->data || b->buildingFormat < 0 || b->writtenMask != 0 ||
+        b->elementCounter != 0)
+        return false;
+    const ZKVertexFormat* f = VertexFormat_Find(static_cast<uint32_t>(b->buildingFormat));
+    struct Want {
+        int32_t usage, type;
+    };
+    Want want[4] = {{kUsagePosition, 3}, {kUsageColour, 5}};
+    size_t n = 2;
+    if (uv) want[n++] = {kUsageTexcoord, 2};
+    if (w.hasNormal) want[n++] = {kUsageNormal, 3};
+    const uint32_t stride = 12 + 4 + (uv ? 8 : 0) + (w.hasNormal ? 12 : 0);
+    if (!f || f->elements.size() != n || static_cast<uint32_t>(f->stride) != stride) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (f->elements[i].usage != want[i].usage || f->elements[i].type != want[i].type)
+            return false;
+    float v[10];
+    size_t k = 0;
+    args[0] = w.x, args[1] = w.y, args[2] = w.z;
+    for (int i = 0; i < 3; ++i) v[k++] = GetArgFloat(args, i);
+    args[0] = w.colour, args[1] = w.alpha;
+    const uint32_t colour = Vertex_ColourWord(GetArgUInt32(args, 0), GetArgReal(args, 1));
+    std::memcpy(&v[k++], &colour, sizeof colour);
+    if (uv) {
+        args[0] = w.hasUv ? w.u : Real(0.5), args[1] = w.hasUv ? w.v : Real(0.5);
+        v[k++] = GetArgFloat(args, 0);
+        v[k++] = GetArgFloat(args, 1);
+    }
+    if (w.hasNormal) {
+        args[0] = w.nx, args[1] = w.ny, args[2] = w.nz;
+        for (int i = 0; i < 3; ++i) v[k++] = GetArgFloat(args, i);
+    }
+    if (b->capacity < b->writeOffset + stride) VertexBuffer_Reserve(b, stride);
+    if (b->writeOffset + stride > b->capacity) return false;
+    std::memcpy(b->data + b->writeOffset, v, stride);
+    b->writeOffset += stride;
+    ++b->vertexCount;
+    return true;
+}
+
 void WriteVertex(CInstance* self, CInstance* other, const RValue& model, const VertexWrite& w) {
+    const bool uv = w.hasUv || TexcoordSystem(self);
+    if (WriteWhole(model, w, uv)) return;
     RValue r;
     CallBuiltin(bf::vertex_position_3d, self, other, r, model, w.x, w.y, w.z);
     CallBuiltin(bf::vertex_colour, self, other, r, model, w.colour, w.alpha);
     if (w.hasUv)
         CallBuiltin(bf::vertex_texcoord, self, other, r, model, w.u, w.v);
-    else if (TexcoordSystem(self))
+    else if (uv)
         CallBuiltin(bf::vertex_texcoord, self, other, r, model, Real(0.5), Real(0.5));
     if (w.hasNormal) CallBuiltin(bf::vertex_normal, self, other, r, model, w.nx, w.ny, w.nz);
 }

@@ -3,8 +3,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <utility>
 
+#include "engine/graphics/vertex_buffer.h"
+#include "engine/graphics/vertex_format.h"
 #include "engine/run/input_state.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/value_conversions.h"
@@ -173,10 +177,6 @@ const char* const kVertexLayer[] = {"vertex_format_begin",
                                     "vertex_format_end",
                                     "vertex_create_buffer",
                                     "vertex_begin",
-                                    "vertex_position_3d",
-                                    "vertex_colour",
-                                    "vertex_texcoord",
-                                    "vertex_normal",
                                     "vertex_end",
                                     "vertex_freeze",
                                     "vertex_submit",
@@ -205,9 +205,61 @@ const char* const kVertexLayer[] = {"vertex_format_begin",
 constexpr int kVertexLayerCount = sizeof kVertexLayer / sizeof kVertexLayer[0];
 BuiltinFunction g_vertexLayer[kVertexLayerCount] = {};
 
+void LogLine(const std::string& line) {
+    HarnessAnswers.calls.push_back(line);
+}
+
+std::string Numbers(const float* v, int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+        char number[32];
+        std::snprintf(number, sizeof number, " %.12g", static_cast<double>(v[i]));
+        text += number;
+    }
+    return text;
+}
+
+// The vertices of a build about to end, as the writer calls that would make
+// them: "vertex_position_3d B x y z", "vertex_colour B colour alpha" (alpha
+// as stored, a 255th), "vertex_texcoord B u v", "vertex_normal B x y z".
+// However the game wrote them (element by element or whole), the log shows
+// what the buffer holds.
+void LogBuild(int32_t id) {
+    const CVertexBuffer* b = GetVertexBuffer(id);
+    if (!b || !b->data || b->buildingFormat < 0) return;
+    const ZKVertexFormat* f = VertexFormat_Find(static_cast<uint32_t>(b->buildingFormat));
+    if (!f || f->stride <= 0) return;
+    const std::string buffer = " " + std::to_string(id);
+    for (uint32_t at = 0; at + f->stride <= b->writeOffset; at += f->stride) {
+        for (const VertexElement& e : f->elements) {
+            const uint8_t* p = b->data + at + e.offset;
+            float v[4] = {};
+            if (e.usage == kUsageColour) {
+                uint32_t word = 0;
+                std::memcpy(&word, p, 4);
+                char text[64];
+                std::snprintf(text, sizeof text, " %u %.12g", word & 0xFFFFFFu,
+                              (word >> 24) / 255.0);
+                LogLine("vertex_colour" + buffer + text);
+                continue;
+            }
+            const int n = e.usage == kUsageTexcoord ? 2 : 3;
+            std::memcpy(v, p, sizeof(float) * n);
+            const char* name = e.usage == kUsagePosition ? "vertex_position_3d"
+                               : e.usage == kUsageNormal ? "vertex_normal"
+                                                         : "vertex_texcoord";
+            LogLine(name + buffer + Numbers(v, n));
+        }
+    }
+}
+
 template <int kAt>
 void RecordVertexLayer(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
-    if (HarnessAnswers.recordRendering) Log(kVertexLayer[kAt], argc, args);
+    if (HarnessAnswers.recordRendering) {
+        if (std::string(kVertexLayer[kAt]) == "vertex_end" && argc > 0)
+            LogBuild(static_cast<int32_t>(ValueToReal(&args[0])));
+        Log(kVertexLayer[kAt], argc, args);
+    }
     if (g_vertexLayer[kAt]) g_vertexLayer[kAt](result, self, other, argc, args);
 }
 

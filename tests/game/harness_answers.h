@@ -40,7 +40,9 @@ struct CHarnessAnswers {
     std::set<int32_t> playing;  // sounds audio_is_playing answers true for
     std::vector<std::string> calls;
     // The vertex, legacy model, light and projection built-ins are logged
-    // too while this is on (HarnessAnswers_RecordRendering).
+    // too while this is on (HarnessAnswers_RecordRendering); a build's
+    // vertices are logged at its vertex_end as the writer calls that make
+    // them, whichever way they were written.
     bool recordRendering = false;
     double osType = 1;  // what os_type reads
 };
