@@ -12,7 +12,6 @@
 
 #include "engine/graphics/image_png.h"
 #include "game/camera/camera_lens.h"
-#include "game/pending_builtins.h"
 #include "tests/common/build_paths.h"
 #include "tests/common/run_program.h"
 #include "tests/common/temp_dir.h"
@@ -143,13 +142,9 @@ TEST(ScenarioRun, TheYardAtNoonAndAtNight) {
     ASSERT_EQ(noon.w, 1280);
     ASSERT_EQ(noon.h, 720);
     // Ground units to pixels. The view fitting makes view 0 r * 480 units
-    // wide over the room's 720 when the runner can read the window's size;
-    // until then view 0 stays the room's 1280 x 720. The projection takes
-    // view 0's aspect, the port is 1280 x 720.
-    const bool fitted =
-        std::none_of(std::begin(kPendingBuiltins), std::end(kPendingBuiltins),
-                     [](const char* n) { return std::string(n) == "window_get_height"; });
-    const double aspect = fitted ? 1280.0 / 720.0 * 480.0 / 720.0 : 1280.0 / 720.0;
+    // wide over the room's 720 high view; the projection takes that aspect,
+    // and the port is the window's 1280 x 720.
+    const double aspect = 1280.0 / 720.0 * 480.0 / 720.0;
     const CameraLens lens = CameraLens_ForAspect(aspect);
     const double scaleY = 360.0 / (600.0 * std::tan(lens.verticalFov / 2 * M_PI / 180));
     const double scaleX = scaleY * (1280.0 / 720.0) / aspect;
@@ -159,8 +154,12 @@ TEST(ScenarioRun, TheYardAtNoonAndAtNight) {
     const auto screenY = [&](double world) {
         return static_cast<int>(360 + (world - 360) * scaleY);
     };
+    int bandsSeen = 0;
     for (const YardBand& band : kYardBands) {
         SCOPED_TRACE(band.kind);
+        // The narrowest view shows the bands near the player only.
+        if (screenX(band.worldX - 32) < 0 || screenX(band.worldX + 32) >= 1280) continue;
+        ++bandsSeen;
         // Near a tile's corner, clear of its number and of the towels.
         for (double worldY : {264.0 - 24, 520.0 - 24}) {
             const uint8_t* p = noon.At(screenX(band.worldX - 24), screenY(worldY));
@@ -169,6 +168,7 @@ TEST(ScenarioRun, TheYardAtNoonAndAtNight) {
             EXPECT_NEAR(p[2], band.b, 6);
         }
     }
+    EXPECT_GE(bandsSeen, 5);
     // The wall run along y 216 stands 32 high: its top, nearer the camera,
     // lies above the first row of tiles; the ground beyond it is not drawn.
     const int wallTopY = static_cast<int>(360 + (216 - 360) * scaleY * 600 / (600 - 32));
