@@ -15,6 +15,7 @@
 #include "bench/ratio_reporter.h"
 #include "engine/graphics/batch.h"
 #include "engine/graphics/device.h"
+#include "engine/graphics/draw_colour.h"
 #include "engine/graphics/graphics_recorder.h"
 #include "engine/graphics/lights.h"
 #include "engine/graphics/matrices.h"
@@ -52,7 +53,7 @@ void Camera() {
 }
 
 void DrawProp(const Prop& p) {
-    Primitive3D.drawColour = p.colour;
+    DrawColour.colour = p.colour;
     switch (p.kind) {
         case 0:
             GR_3D_Draw_Block(-1, p.x - 8, p.y - 8, 0, p.x + 8, p.y + 8, 16, 1, 1);
@@ -89,7 +90,7 @@ void Setup() {
     // The baseline: every prop's triangles in one recording.
     Primitive3D.recording = &g_whole;
     for (const Prop& p : g_props) {
-        Primitive3D.drawColour = p.colour;
+        DrawColour.colour = p.colour;
         if (p.kind == 0)
             GR_3D_Draw_Block(-1, p.x - 8, p.y - 8, 0, p.x + 8, p.y + 8, 16, 1, 1);
         else if (p.kind == 1)

@@ -3,6 +3,7 @@
 
 #include "engine/builtins/buffer_builtins.h"
 #include "engine/builtins/builtin_families_stub.h"
+#include "engine/builtins/d3d_builtins.h"
 #include "engine/builtins/ds_builtins.h"
 #include "engine/builtins/file_builtins.h"
 #include "engine/builtins/gamepad_builtins.h"

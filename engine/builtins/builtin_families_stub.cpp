@@ -1,4 +1,3 @@
 #include "engine/builtins/builtin_families_stub.h"
 
 void InitActionFunctions() {}
-void Init3DFunctions() {}

@@ -3,4 +3,3 @@
 #pragma once
 
 void InitActionFunctions();  // "Action.."
-void Init3DFunctions();      // "3D.."

@@ -25,10 +25,13 @@ void SetResultRealArray(RValue& result, int32_t count, const double* reals) {
     result.kind = VALUE_ARRAY;
     result.flags = 0;
     result.pArray = CreateArray(&result);
-    for (int32_t i = 0; i < count; ++i) {
-        const RValue v = RValue::Real(reals[i]);
-        SetArrayElement(&result, &v, i);
-    }
+    if (count <= 0) return;
+    // The last element first allocates the row at its full length; the rest
+    // of the new row (plain zero cells) then takes its reals in place.
+    const RValue last = RValue::Real(reals[count - 1]);
+    SetArrayElement(&result, &last, count - 1);
+    RValue* row = result.pArray->m_Rows[0].m_Elements;
+    for (int32_t i = 0; i < count - 1; ++i) row[i] = RValue::Real(reals[i]);
 }
 
 CTextureRef GraphicTextureArg(RValue* args, int n) {

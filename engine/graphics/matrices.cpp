@@ -150,7 +150,9 @@ void GR_D3D_Set_Projection_Perspective(float x, float y, float w, float h, float
     const float up[3] = {std::sin(-a), std::cos(-a), 0};
     float view[16], projection[16];
     Matrix_LookAt(view, eye, at, up);
-    Matrix_Perspective(projection, 1.0f, static_cast<float>(GLRenderState.orientation) * (h / w),
+    // Flipped like the orthographic camera's, so that both show the plane
+    // z = 0 the same way up (y growing downwards on the window).
+    Matrix_Perspective(projection, 1.0f, -(static_cast<float>(GLRenderState.orientation) * (h / w)),
                        1.0f, 32000.0f);
     GR_D3D_Set_Matrices(nullptr, view, projection);
     MatrixState.ortho = false;

@@ -1,13 +1,16 @@
 #include "engine/graphics/model_3d.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 
+#include "engine/graphics/draw_colour.h"
 #include "engine/graphics/primitives_3d.h"
 #include "engine/graphics/texture_table.h"
+#include "engine/graphics/texture_values.h"
 #include "engine/support/buffer.h"
 
 CD3DModels D3DModels;
@@ -140,24 +143,20 @@ bool D3DModel_FromText(int32_t id, const char* text, size_t length) {
     const std::vector<std::string> lines = Lines(text, text ? length : 0);
     if (lines.empty() || lines[0] != "100") return false;
     const long count = lines.size() > 1 ? std::atol(lines[1].c_str()) : 0;
-    // The count must be what the text holds, so a stray number cannot size
-    // anything.
-    if (count < 0 || count > kModelMaxCommands || static_cast<size_t>(count) > lines.size() - 2)
-        return false;
-    std::vector<D3DModelCommand> commands;
-    commands.reserve(static_cast<size_t>(count));
-    for (long k = 0; k < count; ++k) {
+    // The count is a bound only: the commands are the lines the text really
+    // holds, so a file shorter than its count loads what it has, and nothing
+    // is sized from the number. A short line keeps 0 for its missing numbers.
+    const size_t available = lines.size() > 2 ? lines.size() - 2 : 0;
+    const size_t n = count > 0 ? std::min(static_cast<size_t>(count), available) : 0;
+    for (size_t k = 0; k < n; ++k) {
         int type = 0;
-        float v[10];
-        const int got = std::sscanf(lines[static_cast<size_t>(k) + 2].c_str(),
-                                    "%d %f %f %f %f %f %f %f %f %f %f", &type, &v[0], &v[1], &v[2],
-                                    &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9]);
-        if (got != 11) return false;
+        float v[10] = {};
+        std::sscanf(lines[k + 2].c_str(), "%d %f %f %f %f %f %f %f %f %f %f", &type, &v[0], &v[1],
+                    &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9]);
         double d[10];
         for (int i = 0; i < 10; ++i) d[i] = v[i];
-        commands.push_back(MakeCommand(type, d, 10));
+        m->commands.push_back(MakeCommand(type, d, 10));
     }
-    m->commands = std::move(commands);
     return true;
 }
 
@@ -276,9 +275,12 @@ void Replay(const D3DModelCommand& c, int64_t texture) {
     }
 }
 
+// The texture a texture argument draws with now (null for none): a handle's,
+// or the page of a texture value's entry.
 GLTexture* TextureOf(int64_t texture) {
-    return texture >= 0 && texture <= INT32_MAX ? GR_Texture_Get(static_cast<int32_t>(texture))
-                                                : nullptr;
+    const CTextureRef ref = GR_TextureValue_Resolve(texture);
+    if (ref.kind != TextureValueKind::Handle && ref.kind != TextureValueKind::Entry) return nullptr;
+    return GR_Texture_Get(ref.handle);
 }
 
 }  // namespace
@@ -286,16 +288,16 @@ GLTexture* TextureOf(int64_t texture) {
 void D3DModel_Draw(int32_t id, int64_t texture, float x, float y, float z) {
     D3DModel* m = D3DModel_Get(id);
     if (!m) return;
-    const uint32_t drawKey = Primitive3D.drawColour & ~1u;
+    const uint32_t drawKey = DrawColour.colour & ~1u;
     for (auto it = m->recordings.begin(); it != m->recordings.end(); ++it) {
         GraphicsRecorder* r = it->get();
         if (r->textureKey != texture) continue;
-        // A handle whose texture was replaced needs a new recording.
-        if (texture < 0 ||
-            (texture <= INT32_MAX && GR_Texture_Exists(static_cast<int32_t>(texture)) &&
-             TextureOf(texture) == r->texture)) {
+        // A recording stays valid while the argument still draws with the
+        // texture it was made with: a freed handle or a value gone stale
+        // needs a new one.
+        if (TextureOf(texture) == r->texture) {
             if (r->colourKey != 1 && r->colourKey != drawKey)
-                GraphicsRecorder_Recolour(r, Primitive3D.drawColour);
+                GraphicsRecorder_Recolour(r, DrawColour.colour);
             GraphicsRecorder_Draw(r, x, y, z);
             return;
         }

@@ -52,9 +52,6 @@ struct CD3DModels {
 };
 extern CD3DModels D3DModels;
 
-// No model text may announce more commands than this.
-constexpr int32_t kModelMaxCommands = 1 << 22;
-
 int32_t D3DModel_Create();
 void D3DModel_Destroy(int32_t id);
 // Null for an id outside the table or an empty slot.
@@ -66,8 +63,9 @@ void D3DModel_FreeAll();
 bool D3DModel_Add(int32_t id, int32_t type, std::initializer_list<double> values);
 
 // The model as text; and a model read back from text, false (the model left
-// empty) for a wrong version, a count that does not fit the text, or a
-// command line that does not hold a type and ten numbers.
+// empty) for a wrong version. The count line bounds the commands read but
+// sizes nothing: a text with fewer command lines loads those it has, and a
+// line with fewer than eleven numbers keeps 0 for the missing ones.
 std::string D3DModel_ToText(const D3DModel& model);
 bool D3DModel_FromText(int32_t id, const char* text, size_t length);
 bool D3DModel_SaveFile(int32_t id, const char* path);
@@ -75,5 +73,5 @@ bool D3DModel_LoadFile(int32_t id, const char* path);
 bool D3DModel_SaveBuffer(int32_t id, IBuffer* buffer);
 bool D3DModel_LoadBuffer(int32_t id, IBuffer* buffer);
 
-// texture: a texture handle or -1.
+// texture: a texture handle or texture value, or -1 (none).
 void D3DModel_Draw(int32_t id, int64_t texture, float x, float y, float z);

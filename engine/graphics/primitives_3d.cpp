@@ -1,4 +1,5 @@
 #include "engine/graphics/primitives_3d.h"
+#include "engine/graphics/draw_colour.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,6 +8,7 @@
 #include "engine/graphics/graphics_recorder.h"
 #include "engine/graphics/render_state_frontend.h"
 #include "engine/graphics/texture_table.h"
+#include "engine/graphics/texture_values.h"
 
 Primitive3DState Primitive3D;
 
@@ -73,17 +75,34 @@ void Add(const Vertex36& v) {
     Primitive3DState& p = Primitive3D;
     if (p.capacity <= 0) return;
     if (p.count >= p.capacity) EmitFull();
-    p.store[p.count++] = v;
+    Vertex36& to = p.store[p.count++];
+    to = v;
+    // On a page entry, 0..1 spans the entry's region of its page.
+    if (p.mapped) {
+        to.u = p.region[0] + v.u * (p.region[2] - p.region[0]);
+        to.v = p.region[1] + v.v * (p.region[3] - p.region[1]);
+    }
 }
 
 uint32_t DrawWord() {
-    return Primitive3D.drawColour & ~1u;
+    return DrawColour.colour & ~1u;
 }
 
-int32_t HandleOf(int64_t texture) {
-    return texture >= 0 && texture <= INT32_MAX && GR_Texture_Exists(static_cast<int32_t>(texture))
-               ? static_cast<int32_t>(texture)
-               : -1;
+// The texture the primitive draws with: a live handle, the page of a live
+// texture value (its region mapped), or none for -1 and for anything that
+// names no texture (a stale value, a made-up number, a freed handle).
+void SetTexture(int64_t texture) {
+    Primitive3DState& p = Primitive3D;
+    p.texture = -1;
+    p.mapped = false;
+    const CTextureRef ref = GR_TextureValue_Resolve(texture);
+    if (ref.kind == TextureValueKind::Handle) {
+        p.texture = ref.handle;
+    } else if (ref.kind == TextureValueKind::Entry &&
+               GR_TextureValue_EntryUVs(ref.entry, p.region)) {
+        p.texture = ref.handle;
+        p.mapped = true;
+    }
 }
 
 // The frame every shape draws in: the batch flushed, texture repeat on.
@@ -92,7 +111,7 @@ public:
     explicit ShapeScope(int64_t texture) : m_repeat(GR_Texture_Get_Repeat()) {
         GR_Batch_Flush();
         GR_Texture_Set_Repeat(true);
-        Primitive3D.texture = HandleOf(texture);
+        SetTexture(texture);
     }
     ~ShapeScope() {
         GR_Batch_Flush();
@@ -150,7 +169,7 @@ uint32_t GR_3D_Own_Colour(uint32_t colour, float alpha) {
 
 void GR_3D_Primitive_Begin(int32_t kind, int64_t texture) {
     Start(kind);
-    Primitive3D.texture = HandleOf(texture);
+    SetTexture(texture);
 }
 
 void GR_3D_Primitive_End() {

@@ -3,7 +3,8 @@
 // 36-byte layout (position, normal, colour, texture coordinate), handed to
 // the batcher or, while a model is being recorded, to its recording.
 //
-// A vertex without a colour of its own takes the draw colour word with bit 0
+// A vertex without a colour of its own takes the draw colour word
+// (engine/graphics/draw_colour.h, with its alpha) with bit 0
 // cleared; one with its own colour has bit 0 set, so a recording can tell
 // the two apart when the draw colour changes.
 #pragma once
@@ -20,18 +21,20 @@ constexpr int32_t kPrimitive3DStore = 1000;
 struct Primitive3DState {
     int32_t kind = 0;
     int32_t texture = -1;  // a texture handle in use, or -1
+    // While mapped, texture coordinates 0..1 span this region (left, top,
+    // right, bottom) of the page: the primitive was given a page entry.
+    bool mapped = false;
+    float region[4] = {0, 0, 1, 1};
     int32_t count = 0;
     int32_t capacity = 0;
     Vertex36 store[kPrimitive3DStore];
-    // The draw colour word (0xAABBGGRR) vertices without a colour take; the
-    // primitive drawing module keeps it current.
-    uint32_t drawColour = 0xFFFFFFFFu;
     // While set, finished primitives go to this recording.
     GraphicsRecorder* recording = nullptr;
 };
 extern Primitive3DState Primitive3D;
 
-// texture: a texture handle, or -1 for none; anything else draws untextured.
+// texture: a texture handle or texture value (engine/graphics/texture_values.h),
+// or -1 for none; anything naming no texture draws untextured.
 void GR_3D_Primitive_Begin(int32_t kind, int64_t texture);
 void GR_3D_Primitive_End();
 void GR_3D_Vertex(float x, float y, float z);

@@ -9,6 +9,7 @@
 #include "engine/builtins/graphic_builtins.h"
 #include "engine/data/embedded_images.h"
 #include "engine/data/text_draw.h"
+#include "engine/graphics/batch.h"
 #include "engine/graphics/draw_colour.h"
 #include "engine/graphics/primitives.h"
 #include "engine/graphics/render_state_frontend.h"

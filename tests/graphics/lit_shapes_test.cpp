@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/graphics/batch.h"
+#include "engine/graphics/draw_colour.h"
 #include "engine/graphics/image_png.h"
 #include "engine/graphics/lights.h"
 #include "engine/graphics/matrices.h"
@@ -29,7 +30,7 @@ protected:
         GR_Light_Reset();
         GR_D3D_Set_Lighting(false);
         GR_D3D_Set_3D_Mode(false);
-        Primitive3D.drawColour = 0xFFFFFFFFu;
+        DrawColour.colour = 0xFFFFFFFFu;
         PixelTest::TearDown();
     }
     // The scene: camera above and in front, light falling down and to the
@@ -42,9 +43,9 @@ protected:
         GR_Light_Set_Ambient(0x303030);
         GR_Light_Define_Direction(0, 0xFFFFFF, 0.4f, 0.5f, -1.0f);
         GR_Light_Enable(0, true);
-        Primitive3D.drawColour = 0xFF3030FFu;
+        DrawColour.colour = 0xFF3030FFu;
         GR_3D_Draw_Block(-1, -30, -20, 0, -6, 4, 24, 1, 1);
-        Primitive3D.drawColour = 0xFF30FF30u;
+        DrawColour.colour = 0xFF30FF30u;
         GR_3D_Draw_Cylinder(-1, true, 24, 2, -4, 0, 28, 22, 30, 1, 1);
         GR_Batch_Flush();
     }

@@ -1,5 +1,5 @@
 // Legacy 3D models and their recordings on the null GL table: text save and
-// load, refused texts, the unrolling of strips and fans, recolouring, the
+// load, odd and refused texts, the unrolling of strips and fans, recolouring, the
 // continuation of long strips, and light counting.
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/graphics/draw_colour.h"
 #include "engine/graphics/graphics_recorder.h"
 #include "engine/graphics/lights.h"
 #include "engine/graphics/model_3d.h"
@@ -22,10 +23,14 @@ namespace {
 
 class Model3DTest : public NullDeviceTest {
 protected:
+    void SetUp() override {
+        NullDeviceTest::SetUp();
+        DrawColour.colour = 0xFFFFFFFFu;
+    }
     void TearDown() override {
         D3DModel_FreeAll();
         Primitive3D.recording = nullptr;
-        Primitive3D.drawColour = 0xFFFFFFFFu;
+        DrawColour.colour = 0xFFFFFFFFu;
         GR_Light_Reset();
         NullDeviceTest::TearDown();
     }
@@ -77,27 +82,38 @@ TEST_F(Model3DTest, ASavedModelLoadsBackTheSame) {
     EXPECT_EQ(D3DModel_Create(), m);
 }
 
-TEST_F(Model3DTest, BadTextsAreRefusedAndLeaveTheModelEmpty) {
+// Model files come from outside: only a wrong version refuses the text. The
+// count bounds the lines read but sizes nothing, so a huge count in a short
+// file loads the lines that are there; short lines keep 0 for what they lack.
+TEST_F(Model3DTest, OddTextsLoadWhatTheyHoldAndWrongVersionsNothing) {
     struct Case {
         const char* text;
         bool ok;
         size_t commands;
+        double lastSlot2;  // slot 2 of the last command read
     } cases[] = {
-        {"100\n1\n2 1 2 3 0 0 0 0 0 0 0", true, 1},  // no final line feed
-        {"100\r\n\r\n1\r\n2 1 2 3 0 0 0 0 0 0 0\r\n", true, 1},
-        {"100", true, 0},
-        {"101\n1\n2 1 2 3 0 0 0 0 0 0 0\n", false, 0},
-        {"100\n-4\n", false, 0},
-        {"100\n999999999\n2 1 2 3 0 0 0 0 0 0 0\n", false, 0},
-        {"100\n2\n2 1 2 3 0 0 0 0 0 0 0\n", false, 0},
-        {"100\n1\n2 1 2 3\n", false, 0},
-        {"", false, 0},
+        {"100\n1\n2 1 2 3 0 0 0 0 0 0 0", true, 1, 3},  // no final line feed
+        {"100\r\n\r\n1\r\n2 1 2 3 0 0 0 0 0 0 0\r\n", true, 1, 3},
+        {"100", true, 0, 0},
+        {"101\n1\n2 1 2 3 0 0 0 0 0 0 0\n", false, 0, 0},
+        {"100\n-4\n2 1 2 3 0 0 0 0 0 0 0\n", true, 0, 0},
+        {"100\n2147483647\n2 1 2 3 0 0 0 0 0 0 0\n", true, 1, 3},
+        {"100\n999999999999999999999\n2 1 2 5\n", true, 1, 5},
+        {"100\n2\n2 1 2 3 0 0 0 0 0 0 0\n", true, 1, 3},
+        {"100\n1\n2 1 2\n", true, 1, 0},
+        {"100\n1\n2 1 2 3 0 0 0 0 0 0 0\n2 7 7 7\n", true, 1, 3},
+        {"100\n1\nnot a command\n", true, 1, 0},
+        {"", false, 0, 0},
     };
     const int32_t m = D3DModel_Create();
     for (const Case& c : cases) {
         D3DModel_Add(m, kModelVertex, {9, 9, 9});
         EXPECT_EQ(D3DModel_FromText(m, c.text, std::string(c.text).size()), c.ok) << c.text;
-        EXPECT_EQ(D3DModel_Get(m)->commands.size(), c.commands) << c.text;
+        const D3DModel* model = D3DModel_Get(m);
+        ASSERT_EQ(model->commands.size(), c.commands) << c.text;
+        if (c.commands) {
+            EXPECT_EQ(model->commands.back().s[2], c.lastSlot2) << c.text;
+        }
     }
     EXPECT_FALSE(D3DModel_LoadFile(m, "/nonexistent/model.txt"));
     EXPECT_FALSE(D3DModel_LoadFile(m + 5, "x"));
@@ -169,7 +185,7 @@ TEST_F(Model3DTest, ModelsRecordOncePerTextureAndRecolourOnlyDrawColouredVertice
     D3DModel_Add(m, kModelVertex, {1, 0, 0});
     D3DModel_Add(m, kModelVertexColour, {0, 1, 0, 0x00FF00, 1});
     D3DModel_Add(m, kModelEnd, {});
-    Primitive3D.drawColour = 0xFF0000FFu;  // red
+    DrawColour.colour = 0xFF0000FFu;  // red
     D3DModel_Draw(m, -1, 0, 0, 0);
     D3DModel* model = D3DModel_Get(m);
     ASSERT_EQ(model->recordings.size(), 1u);
@@ -178,7 +194,7 @@ TEST_F(Model3DTest, ModelsRecordOncePerTextureAndRecolourOnlyDrawColouredVertice
     EXPECT_EQ(r->triangles[0].colour, 0xFF0000FEu);
     EXPECT_EQ(r->triangles[2].colour, 0xFF00FF01u);
     EXPECT_TRUE(r->chunksBuilt);
-    Primitive3D.drawColour = 0xFFFF0000u;  // blue
+    DrawColour.colour = 0xFFFF0000u;  // blue
     D3DModel_Draw(m, -1, 5, 0, 0);
     ASSERT_EQ(model->recordings.size(), 1u);
     EXPECT_EQ(r->triangles[1].colour, 0xFFFF0000u);

@@ -224,11 +224,15 @@ TEST_F(RunnerProcessTest, ListBuiltinsPrintsTheTableTheDataFileGets) {
     EXPECT_FALSE(has(layerRows, {"Game..", "instance_create", "3", ""}));
     EXPECT_TRUE(has(layerRows, {"Particle..", "part_system_layer", "2", ""}));
     EXPECT_FALSE(has(legacy, {"Particle..", "part_system_layer", "2", ""}));
+    EXPECT_TRUE(has(legacy, {"3D..", "d3d_start", "0", ""}));
+    EXPECT_FALSE(has(layerRows, {"3D..", "d3d_start", "0", ""}));
+    EXPECT_TRUE(has(layerRows, {"3D..", "gpu_push_state", "0", ""}));
     // 22 gesture names, 3 particle-layer names and 4 virtual-keyboard names
     // in; instance_create and the 14 joystick names out. The Resource family
     // adds the three sprite speed names and the room viewport and camera
-    // names (seven) and drops the two object depth names and room_set_view.
-    EXPECT_EQ(layerRows.size(), legacy.size() + 22 + 3 + 4 - 1 - 14 + 7 - 3);
+    // names (seven) and drops the two object depth names and room_set_view;
+    // the 3D family has 104 layer-format names for its 103 older ones.
+    EXPECT_EQ(layerRows.size(), legacy.size() + 22 + 3 + 4 - 1 - 14 + 7 - 3 + 104 - 103);
 
     // A file that cannot be read: its message, status 1 and no table.
     std::ofstream(table, std::ios::trunc);
