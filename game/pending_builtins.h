@@ -14,9 +14,9 @@
 inline constexpr const char* kPendingBuiltins[] = {
     // window and cursor
     "window_get_fullscreen", "window_set_cursor", "window_get_width", "window_mouse_get_x",
+    "window_get_height", "window_set_fullscreen",
     // drawing and legacy 3D
-    "d3d_set_lighting", "draw_background_stretched", "d3d_transform_set_identity",
-    "draw_sprite_ext"};
+    "draw_background_stretched", "draw_sprite_ext", "draw_self"};
 
 template <typename... Args>
 inline RValue& CallPending(const CompiledFunctionRef& ref, const RValue& fallback, CInstance* self,

@@ -119,6 +119,8 @@ void RememberFullScreen(CInstance* self, CInstance* other) {
     if (Num(full) == Num(Var(self, uv::prev_fullscreen))) return;
     Var(self, uv::prev_fullscreen) = full;
     GlobalVar(uv::window_fullscreen) = full;
+    // Slot 0 is "no slot chosen yet": there is no save to remember it in.
+    if (Num(GlobalVar(uv::user)) < 1) return;
     RValue file = GlobalVar(uv::str_save_file_name);
     RValue user;
     file += CallBuiltin(bf::string, self, other, user, RValue(GlobalVar(uv::user)));
@@ -252,7 +254,7 @@ void vtl_Object_obj_score_control_Draw_64(CInstance* self, CInstance* other) {
         Whole(GlobalVar(uv::mouse_is_hovering)) > 0 &&
         Num(GlobalVar(uv::input_mode)) == kMouseInput;
     if (pointerShown) {
-        if (level) CallPending(bf::d3d_set_lighting, Real(0), self, other, result, Real(0));
+        if (level) CallBuiltin(bf::d3d_set_lighting, self, other, result, Real(0));
         RValue x;
         CallScript(vtl_Script_device_mouse_x_2, self, other, x, Real(0));
         if (!firstRoom && Whole(GlobalVar(uv::is_menu)) < 1 && IsSet(GlobalVar(uv::coop))) {
@@ -270,7 +272,7 @@ void vtl_Object_obj_score_control_Draw_64(CInstance* self, CInstance* other) {
             firstRoom ? Num(GetVar(self, bv::room_height)) * kFirstRoomPointer : kPointerSide;
         CallPending(bf::draw_background_stretched, Real(0), self, other, result,
                     Real(kPointerBackground), x, y, Real(side), Real(side));
-        if (level) CallPending(bf::d3d_set_lighting, Real(0), self, other, result, Real(1));
+        if (level) CallBuiltin(bf::d3d_set_lighting, self, other, result, Real(1));
     }
     frame.SetLine(2);
     // A zero-sized view or room would make the GUI layer zero-sized (its
@@ -293,7 +295,7 @@ void vtl_Object_obj_html_bug_fix_Draw_0(CInstance* self, CInstance* other) {
     StackTraceScope frame(__func__);
     RValue result;
     frame.SetLine(1);
-    CallPending(bf::d3d_transform_set_identity, Real(0), self, other, result);
+    CallBuiltin(bf::d3d_transform_set_identity, self, other, result);
     CallPending(bf::draw_sprite_ext, Real(0), self, other, result, Real(27), Real(0), Real(0),
                 Real(0), Real(0.01), Real(0.01), Real(0), Real(0xFFFFFF), Real(0.01));
 }

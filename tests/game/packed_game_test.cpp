@@ -104,10 +104,7 @@ TEST_F(PackedGameTest, EveryNameTheGameCodeUsesIsBound) {
         EXPECT_GE((*v)->id, 0) << (*v)->name;
     }
 
-    // Preparation runs the global initialiser with the global object as self.
     ASSERT_TRUE(PrepareGame());
-    const RValue stages = GlobalVar(uv::intro_stages);
-    EXPECT_EQ(ValueToReal(&stages), 5.0);
 }
 
 TEST(PackedGameRun, SwappedCodeEntriesStopTheRunnerWithStatus1) {

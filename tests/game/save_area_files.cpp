@@ -1,0 +1,58 @@
+#include "tests/game/save_area_files.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+int Sextet(char c) {
+    for (int i = 0; i < 64; ++i)
+        if (kAlphabet[i] == c) return i;
+    return -1;
+}
+
+}  // namespace
+
+std::string TestBase64Encode(const std::string& bytes) {
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const size_t n = bytes.size() - i < 3 ? bytes.size() - i : 3;
+        uint32_t v = 0;
+        for (size_t k = 0; k < 3; ++k)
+            v = (v << 8) | (k < n ? static_cast<uint8_t>(bytes[i + k]) : 0u);
+        for (size_t k = 0; k < 4; ++k) out += k <= n ? kAlphabet[(v >> (18 - 6 * k)) & 63] : '=';
+    }
+    return out;
+}
+
+std::string TestBase64Decode(const std::string& text) {
+    std::string out;
+    uint32_t v = 0;
+    int bits = 0;
+    for (char c : text) {
+        const int s = Sextet(c);
+        if (s < 0) break;
+        v = (v << 6) | static_cast<uint32_t>(s);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out += static_cast<char>((v >> bits) & 0xff);
+        }
+    }
+    return out;
+}
+
+void WriteSaveText(const std::string& path, const std::string& ini) {
+    std::ofstream(path, std::ios::binary) << TestBase64Encode(ini);
+}
+
+std::string ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string ReadSaveText(const std::string& path) {
+    return TestBase64Decode(ReadFileBytes(path));
+}

@@ -1,0 +1,16 @@
+// The game's save files as a test writes and reads them in the harness's
+// save area: one line of Base64 text holding an INI document. The coder here
+// is the test's own, so a test checks the game's bytes against it.
+#pragma once
+
+#include <string>
+
+std::string TestBase64Encode(const std::string& bytes);
+// The decoding of the text up to its first character outside the alphabet.
+std::string TestBase64Decode(const std::string& text);
+
+// Writes the INI text as a save file's content (Base64, no line end).
+void WriteSaveText(const std::string& path, const std::string& ini);
+// The file's bytes ("" when absent), and the INI text they decode to.
+std::string ReadFileBytes(const std::string& path);
+std::string ReadSaveText(const std::string& path);
