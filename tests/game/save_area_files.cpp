@@ -1,5 +1,7 @@
 #include "tests/game/save_area_files.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -55,4 +57,23 @@ std::string ReadFileBytes(const std::string& path) {
 
 std::string ReadSaveText(const std::string& path) {
     return TestBase64Decode(ReadFileBytes(path));
+}
+
+ScopedRunnerSaveArea::ScopedRunnerSaveArea() {
+    const char* old = std::getenv("XDG_DATA_HOME");
+    m_hadOld = old != nullptr;
+    if (old) m_old = old;
+    setenv("XDG_DATA_HOME", m_home.Path().c_str(), 1);
+    std::filesystem::create_directories(File(""));
+}
+
+ScopedRunnerSaveArea::~ScopedRunnerSaveArea() {
+    if (m_hadOld)
+        setenv("XDG_DATA_HOME", m_old.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+}
+
+std::string ScopedRunnerSaveArea::File(const std::string& name) const {
+    return m_home.File("com.valmorth.tessrift/" + name);
 }

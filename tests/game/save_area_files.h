@@ -14,3 +14,22 @@ void WriteSaveText(const std::string& path, const std::string& ini);
 // The file's bytes ("" when absent), and the INI text they decode to.
 std::string ReadFileBytes(const std::string& path);
 std::string ReadSaveText(const std::string& path);
+
+#include "tests/common/temp_dir.h"
+
+// The save area of runner processes started in this scope: XDG_DATA_HOME
+// points at a fresh folder, so no real save of the machine is read.
+class ScopedRunnerSaveArea {
+public:
+    ScopedRunnerSaveArea();
+    ~ScopedRunnerSaveArea();
+    ScopedRunnerSaveArea(const ScopedRunnerSaveArea&) = delete;
+    ScopedRunnerSaveArea& operator=(const ScopedRunnerSaveArea&) = delete;
+    // A file of the save area.
+    std::string File(const std::string& name) const;
+
+private:
+    TempDir m_home;
+    std::string m_old;
+    bool m_hadOld = false;
+};
