@@ -18,6 +18,7 @@
 #include "bench/ratio_reporter.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/runtime_error.h"
+#include "engine/runtime/value_conversions.h"
 #include "engine/script/compiled_calls.h"
 #include "engine/script/compiled_variables.h"
 #include "engine/script/global_object.h"

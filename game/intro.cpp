@@ -17,8 +17,6 @@
 #include "game/game_names.h"
 #include "game/game_values.h"
 #include "game/input/pad_tables.h"
-#include "game/pending_builtins.h"
-#include "game/stub_support.h"
 
 namespace {
 
@@ -70,8 +68,8 @@ void PlayVoice(CInstance* self, CInstance* other, int32_t sound, const char* nam
 // The window's size; a window of zero size (minimised) keeps the room's.
 void WindowSize(CInstance* self, CInstance* other, double* w, double* h) {
     RValue width, height;
-    CallPending(bf::window_get_width, Real(0), self, other, width);
-    CallPending(bf::window_get_height, Real(0), self, other, height);
+    CallBuiltin(bf::window_get_width, self, other, width);
+    CallBuiltin(bf::window_get_height, self, other, height);
     if (Num(width) >= 1 && Num(height) >= 1) {
         *w = Num(width);
         *h = Num(height);
@@ -309,7 +307,7 @@ void vtl_Object_obj_intro_Alarm_4(CInstance* self, CInstance* other) {
     StackTraceScope frame(__func__);
     frame.SetLine(1);
     RValue r;
-    CallPending(bf::window_set_fullscreen, Real(0), self, other, r,
+    CallBuiltin(bf::window_set_fullscreen, self, other, r,
                 RValue(GlobalVar(uv::window_fullscreen)));
 }
 
@@ -321,15 +319,11 @@ void vtl_Object_obj_intro_Draw_0(CInstance* self, CInstance* other) {
     const double backW = Num(Var(self, uv::_back_w)), backH = Num(Var(self, uv::_back_h));
     frame.SetLine(1);
     Call(bf::draw_set_alpha, self, other, kBackdropAlpha);
-    CallPending(bf::draw_background_stretched, Real(0), self, other, r, Real(kMenuBackdrop),
+    CallBuiltin(bf::draw_background_stretched, self, other, r, Real(kMenuBackdrop),
                 Real(rw / 2 - backW / 2), Real(rh / 2 - backH / 2), Real(backW), Real(backH));
     Call(bf::draw_set_alpha, self, other, 1);
     frame.SetLine(2);
-    // SEAM: draw_self until its family is registered: the default drawing.
-    if (Builtin_IndexValid(bf::draw_self.index))
-        CallBuiltin(bf::draw_self, self, other, r);
-    else
-        GameStub_DrawDefault(self);
+    CallBuiltin(bf::draw_self, self, other, r);
     frame.SetLine(3);
     const double shade = Num(Var(self, uv::shade_alpha));
     if (shade > kEpsilon) {

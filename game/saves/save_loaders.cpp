@@ -12,7 +12,6 @@
 #include "engine/script/stack_trace.h"
 #include "game/game_names.h"
 #include "game/game_values.h"
-#include "game/pending_builtins.h"
 
 namespace {
 
@@ -131,8 +130,7 @@ RValue* vtl_Script_scr_load_savefile(CInstance* self, CInstance* other, RValue* 
         const double full = in.Clamp(in.Read("Options", "Fullscreen", current), 0, 1);
         if (std::fabs(full - current) > kEpsilon) {
             GlobalVar(uv::window_fullscreen) = full;
-            CallPending(bf::window_set_fullscreen, RValue::Real(0), self, other, r,
-                        RValue::Real(full));
+            CallBuiltin(bf::window_set_fullscreen, self, other, r, RValue::Real(full));
         }
     }
     frame.SetLine(6);

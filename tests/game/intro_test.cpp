@@ -185,6 +185,20 @@ TEST_F(EnglishIntroTest, TheFadeTimeline) {
     EXPECT_EQ(Real(intro, "x"), 640);
 }
 
+// The room follows the window each step; a window of zero size (minimised)
+// keeps the last room size.
+TEST_F(EnglishIntroTest, TheRoomFollowsTheWindow) {
+    CInstance* intro = First("obj_intro");
+    HarnessAnswers.windowWidth = 1000;
+    Step(1);
+    EXPECT_EQ(Real(intro, "room_width"), 1000);
+    EXPECT_EQ(Real(intro, "x"), 500);
+    HarnessAnswers.windowWidth = 0;
+    Step(1);
+    EXPECT_EQ(Real(intro, "room_width"), 1000);
+    EXPECT_EQ(Real(intro, "x"), 500);
+}
+
 // Damaged settings send the player to the language choice.
 class DamagedSettingsTest : public IntroTest {
 protected:

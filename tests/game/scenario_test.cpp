@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/graphics/image_png.h"
@@ -43,6 +44,17 @@ bool ReadShot(const std::string& file, Shot* shot) {
     return true;
 }
 
+// The backdrop covers the window, drawn at 0.34 over black: every corner
+// shows something of it, none more than a third of full brightness.
+void ExpectDimmedBackdrop(const Shot& shot) {
+    for (const auto& [x, y] : {std::pair{2, 2}, std::pair{shot.w - 3, 2}, std::pair{2, shot.h - 3},
+                               std::pair{shot.w - 3, shot.h - 3}}) {
+        const uint8_t* p = shot.At(x, y);
+        EXPECT_GT(p[0] + p[1] + p[2], 0) << x << "," << y;
+        for (int c = 0; c < 3; ++c) EXPECT_LE(p[c], 0.34 * 255 + 1) << x << "," << y;
+    }
+}
+
 // The boot script plays through the intro to the next room; the controller
 // draws nothing over the intro's frame.
 TEST(ScenarioRun, BootPlaysTheIntro) {
@@ -63,9 +75,9 @@ TEST(ScenarioRun, BootPlaysTheIntro) {
     EXPECT_NE(out.find("Stopped after 400 steps"), std::string::npos) << out;
     Shot shot;
     ASSERT_TRUE(ReadShot(dir.File("boot.png"), &shot));
-    // The logo in the middle, black corners.
+    // The logo in the middle; at the corners the backdrop at 0.34.
     EXPECT_GT(shot.At(shot.w / 2, shot.h / 2)[0], 128);
-    EXPECT_EQ(shot.At(2, 2)[0], 0);
+    ExpectDimmedBackdrop(shot);
 }
 
 // The intro with a stored language and slot, nothing pressed: the logo
@@ -101,7 +113,7 @@ TEST(ScenarioRun, TheIntroWithAStoredLanguage) {
     const int red = shot.At(shot.w / 2, shot.h / 2)[0];
     EXPECT_GT(red, 150);
     EXPECT_LT(red, 215);
-    EXPECT_EQ(shot.At(2, 2)[0], 0);
+    ExpectDimmedBackdrop(shot);
 }
 
 // A level skeleton entered straight from the command line: status 0, and
