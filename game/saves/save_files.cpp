@@ -35,6 +35,19 @@ bool IsSaveName(const std::string& name) {
     return false;
 }
 
+// An INI document holds at least one "[section]" line.
+bool HasSection(const std::string& ini) {
+    size_t line = 0;
+    while (line < ini.size()) {
+        size_t end = ini.find_first_of("\r\n", line);
+        if (end == std::string::npos) end = ini.size();
+        const size_t first = ini.find_first_not_of(" \t", line);
+        if (first < end && ini[first] == '[' && ini.find(']', first) < end) return true;
+        line = end + 1;
+    }
+    return false;
+}
+
 }  // namespace
 
 RValue* vtl_Script_open_savefile(CInstance* self, CInstance* other, RValue* result, int argc,
@@ -67,11 +80,14 @@ RValue* vtl_Script_open_savefile(CInstance* self, CInstance* other, RValue* resu
     frame.SetLine(3);
     RValue ini;
     CallBuiltin(bf::base64_decode, self, other, ini, RValue::Text(text.c_str()));
-    // Text that is there but decodes to nothing is a damaged file: it loads
-    // as defaults, and says so once.
-    if (unreadable || (!text.empty() && Text(ini).empty()))
+    // Text that is there but decodes to nothing, or to something without a
+    // single section, is a damaged file: it loads as defaults, and says so
+    // once.
+    if (unreadable || (!text.empty() && !HasSection(Text(ini)))) {
         ReleaseConsole.Output("Save file %s is unreadable: it loads as defaults\n",
                               Text(name).c_str());
+        ini = RValue::Text("");
+    }
     CallBuiltin(bf::ini_open_from_string, self, other, r, ini);
     return result;
 }

@@ -288,7 +288,7 @@ TEST_F(SavesTest, ADamagedSlotLoadsAsDefaults) {
     } rows[] = {{"not Base64", "%%%% not a save %%%%", true},
                 {"binary", std::string("\x01\x02\xff\xfe", 4), true},
                 {"empty", "", false},
-                {"not INI", TestBase64Encode("Turn=12 and some words\r\n[[[\r\n"), false},
+                {"not INI", TestBase64Encode("Turn=12 and some words\r\n[[[\r\n"), true},
                 {"too many lines", manyLines, true}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
