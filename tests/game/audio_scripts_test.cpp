@@ -1,5 +1,6 @@
 // The music, volume and voice-stop scripts, seen through the calls they make
-// of the audio wrapper scripts (recorded as "name arg arg ...").
+// of the audio built-ins through the wrapper scripts, as the harness records
+// them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,9 +8,9 @@
 
 #include "engine/script/compiled_calls.h"
 #include "game/game_names.h"
-#include "game/stub_support.h"
 #include "tests/game/game_harness.h"
 #include "tests/game/harness_answers.h"
+#include "tests/game/save_area_files.h"
 
 namespace {
 
@@ -17,11 +18,9 @@ class AudioScriptsTest : public GameHarness {
 protected:
     void SetUp() override {
         GameHarness::SetUp();
-        GameStub_ResetCounts();
-        GameStub_Record(true);
+        HarnessAnswers.calls.clear();
     }
     void TearDown() override {
-        GameStub_Record(false);
         EXPECT_EQ(Errors(), "");
         GameHarness::TearDown();
     }
@@ -31,14 +30,9 @@ protected:
         CInstance* self = First("obj_score_control");
         CallScript(script, self, self, result, args...);
     }
-    // The recorded calls of one wrapper, without its name; forgets them all.
-    std::vector<std::string> Take(const std::string& wrapper) {
-        std::vector<std::string> out;
-        for (const std::string& call : GameStub_Recorded())
-            if (call.rfind(wrapper + " ", 0) == 0) out.push_back(call.substr(wrapper.size() + 1));
-        GameStub_ResetCounts();
-        return out;
-    }
+    // The recorded calls of one audio built-in as "sound args \"name\"";
+    // forgets every recorded call.
+    std::vector<std::string> Take(const std::string& builtin) { return TakeAudioCalls(builtin); }
 };
 
 TEST_F(AudioScriptsTest, TheNextTrackIsNeverThePreviousOne) {
@@ -47,7 +41,7 @@ TEST_F(AudioScriptsTest, TheNextTrackIsNeverThePreviousOne) {
     for (int k = 0; k < 200; ++k) {
         const double previous = GlobalReal("previous_music");
         Run(vtl_Script_scr_play_music);
-        const std::vector<std::string> played = Take("vtl_Script_audio_play_sound_2");
+        const std::vector<std::string> played = Take("audio_play_sound");
         ASSERT_EQ(played.size(), 1u);
         const int track = static_cast<int>(GlobalReal("previous_music"));
         ASSERT_GE(track, 1);
@@ -69,7 +63,7 @@ TEST_F(AudioScriptsTest, ARepeatedDrawIsDrawnAgain) {
     Run(vtl_Script_scr_play_music);
     EXPECT_EQ(GlobalReal("previous_music"), 8);
     Run(vtl_Script_scr_stop_music);
-    const std::vector<std::string> stops = Take("vtl_Script_audio_stop_sound_2");
+    const std::vector<std::string> stops = Take("audio_stop_sound");
     ASSERT_EQ(stops.size(), 8u);
     EXPECT_EQ(stops[0], "46 \"snd_music_1\"");
     EXPECT_EQ(stops[7], "53 \"snd_music_8\"");
@@ -78,7 +72,7 @@ TEST_F(AudioScriptsTest, ARepeatedDrawIsDrawnAgain) {
 
 TEST_F(AudioScriptsTest, EffectsGainsCarryTheirFactors) {
     Run(vtl_Script_scr_set_effects_gain, RValue::Real(1));
-    const std::vector<std::string> gains = Take("vtl_Script_audio_sound_gain_2");
+    const std::vector<std::string> gains = Take("audio_sound_gain");
     const std::vector<std::string> expected = {"71 0.8 0 \"snd_squish\"",
                                                "72 1 0 \"snd_spider_web\"",
                                                "73 1 0 \"snd_zombie_attack_1\"",
@@ -112,7 +106,7 @@ TEST_F(AudioScriptsTest, EffectsGainsCarryTheirFactors) {
                                                "83 1 0 \"snd_key_fail\""};
     EXPECT_EQ(gains, expected);
     Run(vtl_Script_scr_set_effects_gain, RValue::Real(0.5));
-    const std::vector<std::string> half = Take("vtl_Script_audio_sound_gain_2");
+    const std::vector<std::string> half = Take("audio_sound_gain");
     ASSERT_EQ(half.size(), 31u);
     EXPECT_EQ(half[9], "57 0.175 0 \"snd_gun\"");
 }
@@ -121,12 +115,12 @@ TEST_F(AudioScriptsTest, EffectsGainsCarryTheirFactors) {
 // 22 Spanish, each at the volume itself; sounds 0-53 all covered once.
 TEST_F(AudioScriptsTest, MusicAndVoiceGainsAreTheVolume) {
     Run(vtl_Script_scr_set_music_gain, RValue::Real(0.3));
-    const std::vector<std::string> music = Take("vtl_Script_audio_sound_gain_2");
+    const std::vector<std::string> music = Take("audio_sound_gain");
     ASSERT_EQ(music.size(), 9u);
     EXPECT_EQ(music[0], "45 0.3 0 \"snd_heart_beat\"");
     EXPECT_EQ(music[8], "53 0.3 0 \"snd_music_8\"");
     Run(vtl_Script_scr_set_voice_gain, RValue::Real(0.25));
-    const std::vector<std::string> voice = Take("vtl_Script_audio_sound_gain_2");
+    const std::vector<std::string> voice = Take("audio_sound_gain");
     ASSERT_EQ(voice.size(), 45u);
     std::vector<bool> covered(54, false);
     for (size_t k = 0; k < voice.size(); ++k) {
@@ -217,10 +211,10 @@ TEST_F(AudioScriptsTest, VoiceLinesStoppedBySituation) {
         SetGlobal("is_spanish", r.spanish);
         SetGlobal("game_mode", r.mode);
         SetGlobal("coop", r.coop ? 1 : 0);
-        GameStub_ResetCounts();
+        HarnessAnswers.calls.clear();
         Run(vtl_Script_scr_dialog_stop);
         std::vector<std::string> names;
-        for (const std::string& call : Take("vtl_Script_audio_stop_sound_2")) {
+        for (const std::string& call : Take("audio_stop_sound")) {
             const size_t q = call.find('"');
             names.push_back(call.substr(q + 1, call.size() - q - 2));
         }

@@ -48,7 +48,14 @@ void Record(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
                                          "audio_play_sound",
                                          "audio_stop_sound",
                                          "audio_sound_gain",
-                                         "audio_stop_all"};
+                                         "audio_stop_all",
+                                         "draw_text_transformed_colour",
+                                         "draw_text_transformed",
+                                         "draw_rectangle_colour",
+                                         "d3d_transform_add_translation",
+                                         "draw_healthbar",
+                                         "draw_set_font",
+                                         "draw_text_ext_transformed"};
     static_assert(kKind < sizeof kNames / sizeof kNames[0], "a recorder without its name");
     Log(kNames[kKind], argc, args);
     double answer = 0;
@@ -76,8 +83,14 @@ void WindowGetFullscreen(RValue& result, CInstance*, CInstance*, int, RValue*) {
 void WindowGetWidth(RValue& result, CInstance*, CInstance*, int, RValue*) {
     result = RValue::Real(HarnessAnswers.windowWidth);
 }
+void WindowGetHeight(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    result = RValue::Real(HarnessAnswers.windowHeight);
+}
 void WindowMouseGetX(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    result = RValue::Real(0);
+    result = RValue::Real(HarnessAnswers.mouseX);
+}
+void WindowMouseGetY(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    result = RValue::Real(HarnessAnswers.mouseY);
 }
 void OsIsPaused(RValue& result, CInstance*, CInstance*, int, RValue*) {
     result = RValue::Real(HarnessAnswers.paused ? 1 : 0);
@@ -98,6 +111,19 @@ void PadCount(RValue& result, CInstance*, CInstance*, int, RValue*) {
 }
 void PadConnected(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     result = RValue::Real(Pad(argc, args) ? 1 : 0);
+}
+void PadDescription(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    const HarnessPad* pad = Pad(argc, args);
+    result = RValue::Text(pad ? pad->description.c_str() : "");
+}
+template <int kButtons>
+void PadCountOf(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    const HarnessPad* pad = Pad(argc, args);
+    result = RValue::Real(!pad ? 0 : kButtons ? pad->buttonCount : pad->axisCount);
+}
+void PadThreshold(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    Log("gamepad_set_button_threshold", argc, args);
+    result = RValue::Real(0);
 }
 void PadAxis(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     const HarnessPad* pad = Pad(argc, args);
@@ -195,14 +221,27 @@ void HarnessAnswers_Install() {
     Answer("audio_stop_sound", Record<15>, 1);
     Answer("audio_sound_gain", Record<16>, 3);
     Answer("audio_stop_all", Record<17>, 0);
+    Answer("draw_text_transformed_colour", Record<18>, 11);
+    Answer("draw_text_transformed", Record<19>, 6);
+    Answer("draw_rectangle_colour", Record<20>, 9);
+    Answer("d3d_transform_add_translation", Record<21>, 3);
+    Answer("draw_healthbar", Record<22>, 11);
+    Answer("draw_set_font", Record<23>, 1);
+    Answer("draw_text_ext_transformed", Record<24>, 8);
     Answer("audio_is_playing", AudioIsPlaying, 1);
     Answer("window_get_fullscreen", WindowGetFullscreen, 0);
     Answer("window_get_width", WindowGetWidth, 0);
+    Answer("window_get_height", WindowGetHeight, 0);
     Answer("window_mouse_get_x", WindowMouseGetX, 0);
+    Answer("window_mouse_get_y", WindowMouseGetY, 0);
     Answer("os_is_paused", OsIsPaused, 0);
     Answer("gamepad_is_supported", PadSupported, 0);
     Answer("gamepad_get_device_count", PadCount, 0);
     Answer("gamepad_is_connected", PadConnected, 1);
+    Answer("gamepad_get_description", PadDescription, 1);
+    Answer("gamepad_axis_count", PadCountOf<0>, 1);
+    Answer("gamepad_button_count", PadCountOf<1>, 1);
+    Answer("gamepad_set_button_threshold", PadThreshold, 2);
     Answer("gamepad_axis_value", PadAxis, 2);
     Answer("gamepad_button_check", PadButton<0>, 2);
     Answer("gamepad_button_check_pressed", PadButton<1>, 2);

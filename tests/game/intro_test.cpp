@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "game/stub_support.h"
 #include "tests/game/game_harness.h"
 #include "tests/game/harness_answers.h"
 #include "tests/game/save_area_files.h"
@@ -20,24 +19,22 @@ constexpr int kIntroRoom = 0, kLanguageRoom = 1, kTitleRoom = 2;
 class IntroTest : public GameHarness {
 protected:
     void BeforeStart() override {
-        GameStub_ResetCounts();
-        GameStub_Record(true);
+        HarnessAnswers.calls.clear();
+        played.clear();
         if (!settings.empty()) WriteSaveText(files->save.File("Valmorth_Tessrift_Temp"), settings);
         if (!slot.empty()) WriteSaveText(files->save.File("Valmorth_Tessrift_Save_2"), slot);
     }
     void TearDown() override {
-        GameStub_Record(false);
         EXPECT_EQ(Errors(), "");
         GameHarness::TearDown();
     }
     double Room() const { return Real(First("obj_score_control"), "room"); }
-    std::vector<std::string> Played() const {
-        std::vector<std::string> out;
-        for (const std::string& call : GameStub_Recorded())
-            if (call.rfind("vtl_Script_audio_play_sound_2 ", 0) == 0)
-                out.push_back(call.substr(30));
-        return out;
+    // The sounds started since the last look, kept in order.
+    std::vector<std::string> Played() {
+        for (const std::string& call : TakeAudioCalls("audio_play_sound")) played.push_back(call);
+        return played;
     }
+    std::vector<std::string> played;
     std::string settings, slot;
 };
 
@@ -83,8 +80,8 @@ TEST_F(SpanishIntroTest, TheSlotAndLanguageAreLoadedAndTheLineAndTrackPlay) {
     EXPECT_EQ(GlobalReal("op_voice_volume"), 1);
     EXPECT_EQ(GlobalReal("op_effects_volume"), 0.7);
     bool musicGain = false;
-    for (const std::string& call : GameStub_Recorded())
-        musicGain = musicGain || call == "vtl_Script_audio_sound_gain_2 46 0.3 0 \"snd_music_1\"";
+    for (const std::string& call : HarnessAnswers.calls)
+        musicGain = musicGain || call == "audio_sound_gain 46 0.3 0";
     EXPECT_TRUE(musicGain);
     Step(1);
     EXPECT_EQ(Played(), std::vector<std::string>{});
@@ -116,20 +113,21 @@ TEST_F(SpanishIntroTest, EverySkipInputIsTakenAtStep162) {
     struct Row {
         const char* what;
         std::string script;
-        int pad, button;
+        int pad;
+        const char* table;  // the pad's button: the code this table holds for it
     };
-    const Row rows[] = {{"Enter", "161 key down #13\n162 key up #13\n", -1, 0},
-                        {"Space", "161 key down #32\n162 key up #32\n", -1, 0},
-                        {"Z", "161 key down #90\n162 key up #90\n", -1, 0},
-                        {"X", "161 key down #88\n162 key up #88\n", -1, 0},
-                        {"Backspace", "161 key down #8\n162 key up #8\n", -1, 0},
-                        {"Escape", "161 key down #27\n162 key up #27\n", -1, 0},
-                        {"left button", "161 mouse down left\n162 mouse up left\n", -1, 0},
-                        {"right button", "161 mouse down right\n162 mouse up right\n", -1, 0},
-                        {"face 1", "", 0, kPadFace1},
-                        {"face 2", "", 0, kPadFace2},
-                        {"start", "", 1, kPadStart},
-                        {"select", "", 1, kPadSelect}};
+    const Row rows[] = {{"Enter", "161 key down #13\n162 key up #13\n", -1, ""},
+                        {"Space", "161 key down #32\n162 key up #32\n", -1, ""},
+                        {"Z", "161 key down #90\n162 key up #90\n", -1, ""},
+                        {"X", "161 key down #88\n162 key up #88\n", -1, ""},
+                        {"Backspace", "161 key down #8\n162 key up #8\n", -1, ""},
+                        {"Escape", "161 key down #27\n162 key up #27\n", -1, ""},
+                        {"left button", "161 mouse down left\n162 mouse up left\n", -1, ""},
+                        {"right button", "161 mouse down right\n162 mouse up right\n", -1, ""},
+                        {"face 1", "", 0, "gp_face1_2"},
+                        {"face 2", "", 1, "gp_face2_2"},
+                        {"start", "", 1, "gp_start_2"},
+                        {"select", "", 0, "gp_select_2"}};
     bool first = true;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -140,9 +138,10 @@ TEST_F(SpanishIntroTest, EverySkipInputIsTakenAtStep162) {
         first = false;
         Input(r.script);
         Step(160);
-        if (r.pad >= 0) HarnessAnswers.pads[r.pad].down.insert(r.button);
+        const int button = r.pad >= 0 ? static_cast<int>(GlobalReal(r.table, r.pad)) : 0;
+        if (r.pad >= 0) HarnessAnswers.pads[r.pad].down.insert(button);
         Step(1);
-        if (r.pad >= 0) HarnessAnswers.pads[r.pad].down.erase(r.button);
+        if (r.pad >= 0) HarnessAnswers.pads[r.pad].down.erase(button);
         EXPECT_EQ(Room(), kIntroRoom);
         Step(1);
         EXPECT_EQ(Room(), kTitleRoom);

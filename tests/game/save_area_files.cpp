@@ -4,6 +4,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <regex>
+
+#include "tests/common/build_paths.h"
+#include "tests/game/harness_answers.h"
 
 namespace {
 
@@ -76,4 +81,35 @@ ScopedRunnerSaveArea::~ScopedRunnerSaveArea() {
 
 std::string ScopedRunnerSaveArea::File(const std::string& name) const {
     return m_home.File("com.valmorth.tessrift/" + name);
+}
+
+namespace {
+
+// Sound names by index, from the game's description.
+const std::map<int, std::string>& SoundNames() {
+    static const std::map<int, std::string> names = [] {
+        std::map<int, std::string> all;
+        const std::string json =
+            ReadFileBytes(std::string(vttest::SourceDir()) + "/assets/game/sounds.json");
+        const std::regex entry(R"re("index": (\d+), "name": "([a-z0-9_]+)")re");
+        for (auto m = std::sregex_iterator(json.begin(), json.end(), entry);
+             m != std::sregex_iterator(); ++m)
+            all[std::stoi((*m)[1])] = (*m)[2];
+        return all;
+    }();
+    return names;
+}
+
+}  // namespace
+
+std::vector<std::string> TakeAudioCalls(const std::string& builtin) {
+    std::vector<std::string> out;
+    for (const std::string& call : HarnessAnswers.calls) {
+        if (call.rfind(builtin + " ", 0) != 0) continue;
+        const std::string args = call.substr(builtin.size() + 1);
+        const auto name = SoundNames().find(std::stoi(args));
+        out.push_back(args + " \"" + (name != SoundNames().end() ? name->second : "?") + "\"");
+    }
+    HarnessAnswers.calls.clear();
+    return out;
 }

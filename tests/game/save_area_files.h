@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 std::string TestBase64Encode(const std::string& bytes);
 // The decoding of the text up to its first character outside the alphabet.
@@ -16,6 +17,11 @@ std::string ReadFileBytes(const std::string& path);
 std::string ReadSaveText(const std::string& path);
 
 #include "tests/common/temp_dir.h"
+
+// The harness's recorded calls of one audio built-in, each as its arguments
+// followed by the sound's name in quotes ("46 1 1 \"snd_music_1\""); every
+// recorded call is forgotten.
+std::vector<std::string> TakeAudioCalls(const std::string& builtin);
 
 // The save area of runner processes started in this scope: XDG_DATA_HOME
 // points at a fresh folder, so no real save of the machine is read.

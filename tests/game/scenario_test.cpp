@@ -1,8 +1,10 @@
 // Scenario runs of the packed game through the runner program: the boot
-// script during the intro, and a level skeleton entered with --room and
-// --global, drawn off-screen with the generated sprites.
+// script during the intro, a level skeleton entered with --room and
+// --global, drawn off-screen with the generated sprites, and the player
+// walked by the keys and a scripted pad.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -145,6 +147,59 @@ TEST(ScenarioRun, ASkeletonRoomFromTheCommandLine) {
     EXPECT_GT(blue, 300);
     EXPECT_GT(white, 10);
     EXPECT_EQ(shot.At(32, 32)[0], 230);  // the display's plate
+}
+
+// The centre of player 1's blue disc.
+bool DiscCentre(const Shot& shot, double* x, double* y) {
+    double sx = 0, sy = 0;
+    int n = 0;
+    for (int py = 0; py < shot.h; ++py)
+        for (int px = 0; px < shot.w; ++px) {
+            const uint8_t* p = shot.At(px, py);
+            if (p[0] == 64 && p[1] == 160 && p[2] == 255) {
+                sx += px;
+                sy += py;
+                ++n;
+            }
+        }
+    if (n < 100) return false;
+    *x = sx / n;
+    *y = sy / n;
+    return true;
+}
+
+// The controls script: W and D walk player 1 up and right from (640, 360)
+// for 50 steps (5 px a step, then slowing to a stop); the pad's left stick
+// then walks it towards the aim while the right stick turns the aim 3.5
+// degrees a step clockwise, so it walks a half circle down. The pad's first
+// step makes it the input mode.
+TEST(ScenarioRun, TheKeysThenThePadWalkThePlayer) {
+    TempDir dir;
+    std::string out;
+    const std::string script =
+        std::string(vttest::SourceDir()) + "/tests/game/scenarios/02-controls.txt";
+    ASSERT_EQ(RunProgram(vttest::RunnerProgram(),
+                         Offscreen({"--audio=null", "--max-steps=300",
+                                    "--room=rm_onslaught_facility", "--global=turn_speed=3.5",
+                                    "--input=" + script, "--screenshot=120:" + dir.File("keys.png"),
+                                    "--screenshot=280:" + dir.File("pad.png")}),
+                         &out),
+              0)
+        << out;
+    EXPECT_NE(out.find("Player 1: input_mode 3 -> 1 at (826.431, 178.069), direction_aim -3.5"),
+              std::string::npos)
+        << out;
+    Shot keys, pad;
+    ASSERT_TRUE(ReadShot(dir.File("keys.png"), &keys));
+    ASSERT_TRUE(ReadShot(dir.File("pad.png"), &pad));
+    double kx = 0, ky = 0, px = 0, py = 0;
+    ASSERT_TRUE(DiscCentre(keys, &kx, &ky));
+    ASSERT_TRUE(DiscCentre(pad, &px, &py));
+    const double diagonal = 50 * 5 / std::sqrt(2.0) + 5;  // ~5 px of slowing
+    EXPECT_NEAR(kx, 640 + diagonal, 3);
+    EXPECT_NEAR(ky, 360 - diagonal, 3);
+    EXPECT_GT(py - ky, 100);  // half a circle of 50 * 4.5 px: 143 px across
+    EXPECT_NEAR(px, kx, 20);
 }
 
 TEST(ScenarioRun, ANamelessRoomOrABadGlobalEndsWithStatus2) {
