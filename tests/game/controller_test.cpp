@@ -299,21 +299,27 @@ TEST_F(ControllerTest, AFocusLossRebuildsTheModels) {
                             "mod_tall_grass",
                             "mod_paper_on_floor",
                             "mod_door_floor"};
-    for (int k = 0; k < 38; ++k) SetGlobal(models[k], 500 + k);
+    // Real (empty) models, so their destruction is a clean delete.
+    std::vector<double> handles;
+    for (int k = 0; k < 38; ++k) {
+        RValue model;
+        CallScript(vtl_Script_d3d_model_create_2, Controller(), Controller(), model);
+        handles.push_back(model.val);
+        SetGlobal(models[k], model);
+    }
     GameStub_ResetCounts();
     GameStub_Record(true);
+    HarnessAnswers_RecordRendering();
     HarnessAnswers.pausedNextStep = true;
     Step(1);
     EXPECT_EQ(Real(Controller(), "alarm", 1), 59);  // set in the begin step, counted this step
     Step(58);
-    EXPECT_EQ(GameStub_CallCount("vtl_Script_d3d_model_destroy_2"), 0);
+    EXPECT_TRUE(HarnessAnswers_Calls("vertex_delete_buffer").empty());
     Step(1);
-    std::vector<std::string> destroyed;
-    for (const std::string& call : GameStub_Recorded())
-        if (call.rfind("vtl_Script_d3d_model_destroy_2", 0) == 0) destroyed.push_back(call);
+    const std::vector<std::string> destroyed = HarnessAnswers_Calls("vertex_delete_buffer");
     ASSERT_EQ(destroyed.size(), 38u);
     for (int k = 0; k < 38; ++k)
-        EXPECT_EQ(destroyed[k], "vtl_Script_d3d_model_destroy_2 " + std::to_string(500 + k));
+        EXPECT_EQ(destroyed[k], "vertex_delete_buffer " + std::to_string(int(handles[k])));
     EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_load_models"), 1);
     GameStub_Record(false);
 }
@@ -345,18 +351,24 @@ TEST_F(ControllerTest, OneHeartBeatPassEndsAtFour) {
 TEST_F(ControllerTest, MarginsFollowTheViewAndSurviveAZeroSize) {
     GotoRoom("rm_onslaught_facility");
     Step(1);
-    EXPECT_NEAR(GlobalReal("overscan_h"), 1280 * 0.035, 1e-9);
+    // The level's view fitting makes view 0 1280 / 720 * 480 units wide in
+    // a 1280 x 720 window; its height stays the room's 720.
+    const double wide = 1280.0 / 720.0 * 480.0;
+    EXPECT_NEAR(GlobalReal("overscan_h"), wide * 0.035, 1e-4);
     EXPECT_NEAR(GlobalReal("overscan_v"), 720 * 0.035, 1e-9);
     HarnessAnswers.calls.clear();
     // The GUI event, called directly: the harness's steps do not draw.
     vtl_Object_obj_score_control_Draw_64(Controller(), Controller());
     EXPECT_EQ(HarnessAnswers_Calls("display_set_gui_size"),
-              std::vector<std::string>{"display_set_gui_size 1280 720"});
+              std::vector<std::string>{"display_set_gui_size 853.333312988 720"});
+    // A window with no area leaves the views alone; a zero view is survived.
+    HarnessAnswers.windowWidth = 0;
+    HarnessAnswers.windowHeight = 0;
     SetVar(Controller(), "view_wview", RValue::Real(0), 0);
     HarnessAnswers.calls.clear();
     Step(1);
     vtl_Object_obj_score_control_Draw_64(Controller(), Controller());
-    EXPECT_NEAR(GlobalReal("overscan_h"), 1280 * 0.035, 1e-9);
+    EXPECT_NEAR(GlobalReal("overscan_h"), wide * 0.035, 1e-4);
     EXPECT_TRUE(HarnessAnswers_Calls("display_set_gui_size").empty());
 }
 

@@ -3,11 +3,17 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
 
+#include "engine/graphics/vertex_buffer.h"
+#include "engine/graphics/vertex_format.h"
 #include "engine/run/input_state.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/value_conversions.h"
 #include "engine/script/builtin_functions.h"
+#include "engine/script/builtin_variables.h"
 
 CHarnessAnswers HarnessAnswers;
 
@@ -21,7 +27,7 @@ void Log(const char* name, int argc, RValue* args) {
     std::string line = name;
     for (int i = 0; i < argc; ++i) {
         char number[32];
-        std::snprintf(number, sizeof number, " %g", ValueToReal(&args[i]));
+        std::snprintf(number, sizeof number, " %.12g", ValueToReal(&args[i]));
         line += number;
     }
     HarnessAnswers.calls.push_back(line);
@@ -55,7 +61,8 @@ void Record(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
                                          "d3d_transform_add_translation",
                                          "draw_healthbar",
                                          "draw_set_font",
-                                         "draw_text_ext_transformed"};
+                                         "draw_text_ext_transformed",
+                                         "surface_resize"};
     static_assert(kKind < sizeof kNames / sizeof kNames[0], "a recorder without its name");
     Log(kNames[kKind], argc, args);
     double answer = 0;
@@ -183,6 +190,119 @@ BuiltinFunction Original(const char* name) {
     return function;
 }
 
+// The vertex, legacy model, light and projection built-ins, logged while
+// recordRendering is on and then run as registered.
+const char* const kVertexLayer[] = {"vertex_format_begin",
+                                    "vertex_format_add_position_3d",
+                                    "vertex_format_add_colour",
+                                    "vertex_format_add_textcoord",
+                                    "vertex_format_add_normal",
+                                    "vertex_format_end",
+                                    "vertex_create_buffer",
+                                    "vertex_begin",
+                                    "vertex_end",
+                                    "vertex_freeze",
+                                    "vertex_submit",
+                                    "vertex_delete_buffer",
+                                    "d3d_model_create",
+                                    "d3d_model_primitive_begin",
+                                    "d3d_model_primitive_end",
+                                    "d3d_model_vertex",
+                                    "d3d_model_vertex_colour",
+                                    "d3d_model_vertex_normal",
+                                    "d3d_model_vertex_normal_colour",
+                                    "d3d_model_vertex_texture",
+                                    "d3d_model_vertex_texture_colour",
+                                    "d3d_model_vertex_normal_texture",
+                                    "d3d_model_vertex_normal_texture_colour",
+                                    "d3d_model_draw",
+                                    "d3d_model_destroy",
+                                    "d3d_start",
+                                    "d3d_light_define_direction",
+                                    "d3d_light_define_point",
+                                    "d3d_light_enable",
+                                    "d3d_set_projection_ext",
+                                    "draw_set_alpha_test_ref_value",
+                                    "texture_set_repeat",
+                                    "matrix_set"};
+constexpr int kVertexLayerCount = sizeof kVertexLayer / sizeof kVertexLayer[0];
+BuiltinFunction g_vertexLayer[kVertexLayerCount] = {};
+
+void LogLine(const std::string& line) {
+    HarnessAnswers.calls.push_back(line);
+}
+
+std::string Numbers(const float* v, int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+        char number[32];
+        std::snprintf(number, sizeof number, " %.12g", static_cast<double>(v[i]));
+        text += number;
+    }
+    return text;
+}
+
+// The vertices of a build about to end, as the writer calls that would make
+// them: "vertex_position_3d B x y z", "vertex_colour B colour alpha" (alpha
+// as stored, a 255th), "vertex_texcoord B u v", "vertex_normal B x y z".
+// However the game wrote them (element by element or whole), the log shows
+// what the buffer holds.
+void LogBuild(int32_t id) {
+    const CVertexBuffer* b = GetVertexBuffer(id);
+    if (!b || !b->data || b->buildingFormat < 0) return;
+    const ZKVertexFormat* f = VertexFormat_Find(static_cast<uint32_t>(b->buildingFormat));
+    if (!f || f->stride <= 0) return;
+    const std::string buffer = " " + std::to_string(id);
+    for (uint32_t at = 0; at + f->stride <= b->writeOffset; at += f->stride) {
+        for (const VertexElement& e : f->elements) {
+            const uint8_t* p = b->data + at + e.offset;
+            float v[4] = {};
+            if (e.usage == kUsageColour) {
+                uint32_t word = 0;
+                std::memcpy(&word, p, 4);
+                char text[64];
+                std::snprintf(text, sizeof text, " %u %.12g", word & 0xFFFFFFu,
+                              (word >> 24) / 255.0);
+                LogLine("vertex_colour" + buffer + text);
+                continue;
+            }
+            const int n = e.usage == kUsageTexcoord ? 2 : 3;
+            std::memcpy(v, p, sizeof(float) * n);
+            const char* name = e.usage == kUsagePosition ? "vertex_position_3d"
+                               : e.usage == kUsageNormal ? "vertex_normal"
+                                                         : "vertex_texcoord";
+            LogLine(name + buffer + Numbers(v, n));
+        }
+    }
+}
+
+template <int kAt>
+void RecordVertexLayer(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+    if (HarnessAnswers.recordRendering) {
+        if (std::string(kVertexLayer[kAt]) == "vertex_end" && argc > 0)
+            LogBuild(static_cast<int32_t>(ValueToReal(&args[0])));
+        Log(kVertexLayer[kAt], argc, args);
+    }
+    if (g_vertexLayer[kAt]) g_vertexLayer[kAt](result, self, other, argc, args);
+}
+
+// Wraps what is registered now; a wrapper already in place is kept.
+template <int... kAt>
+void WrapVertexLayer(std::integer_sequence<int, kAt...>) {
+    const auto wrap = [](int at, BuiltinFunction recorder) {
+        const BuiltinFunction now = Original(kVertexLayer[at]);
+        if (!now || now == recorder) return;
+        g_vertexLayer[at] = now;
+        ReplaceBuiltinFunction(kVertexLayer[at], recorder);
+    };
+    (wrap(kAt, RecordVertexLayer<kAt>), ...);
+}
+
+bool ForcedOsType(CInstance*, uint32_t, RValue* out) {
+    *out = RValue::Real(HarnessAnswers.osType);
+    return true;
+}
+
 // Replaces the registered built-in, or registers it when no family has.
 void Answer(const char* name, BuiltinFunction function, int32_t argumentCount) {
     int32_t index = -1;
@@ -234,6 +354,7 @@ void HarnessAnswers_Install() {
     Answer("window_get_height", WindowGetHeight, 0);
     Answer("window_mouse_get_x", WindowMouseGetX, 0);
     Answer("window_mouse_get_y", WindowMouseGetY, 0);
+    Answer("surface_resize", Record<25>, 3);
     Answer("os_is_paused", OsIsPaused, 0);
     Answer("gamepad_is_supported", PadSupported, 0);
     Answer("gamepad_get_device_count", PadCount, 0);
@@ -255,6 +376,10 @@ void HarnessAnswers_Install() {
     ReplaceBuiltinFunction("random", ForcedRandom);
     ReplaceBuiltinFunction("irandom", ForcedIrandom);
     ReplaceBuiltinFunction("choose", ForcedChoose);
+    // The game reads os_type at every model call: a test picks the system.
+    if (auto* entry =
+            const_cast<BuiltinVariableEntry*>(GetBuiltinVariable(FindBuiltinVariable("os_type"))))
+        entry->getter = ForcedOsType;
 }
 
 void HarnessAnswers_BeginStep() {
@@ -271,4 +396,11 @@ std::vector<std::string> HarnessAnswers_Calls(const std::string& prefix) {
     for (const std::string& call : HarnessAnswers.calls)
         if (call.compare(0, prefix.size(), prefix) == 0) found.push_back(call);
     return found;
+}
+
+void HarnessAnswers_RecordRendering() {
+    // The writers are bound again when the game starts (the release-mode
+    // switch), so the wrapping is done now rather than at install.
+    WrapVertexLayer(std::make_integer_sequence<int, kVertexLayerCount>());
+    HarnessAnswers.recordRendering = true;
 }

@@ -10,7 +10,10 @@
 //     (the real generator once a queue is empty);
 //   - recorders: each call of the drawing, texture, room, cursor and audio
 //     built-ins is logged as "name arg arg ..."; audio_is_playing answers
-//     from the sounds played and not stopped (a test may change the set).
+//     from the sounds played and not stopped (a test may change the set);
+//     the vertex, model, light and projection built-ins are logged on
+//     request;
+//   - os_type, which a test may set.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +41,12 @@ struct CHarnessAnswers {
     std::deque<double> forcedRandom, forcedIrandom, forcedChoose;
     std::set<int32_t> playing;  // sounds audio_is_playing answers true for
     std::vector<std::string> calls;
+    // The vertex, legacy model, light and projection built-ins are logged
+    // too while this is on (HarnessAnswers_RecordRendering); a build's
+    // vertices are logged at its vertex_end as the writer calls that make
+    // them, whichever way they were written.
+    bool recordRendering = false;
+    double osType = 1;  // what os_type reads
 };
 extern CHarnessAnswers HarnessAnswers;
 
@@ -54,3 +63,5 @@ void HarnessAnswers_BeginStep();
 void HarnessAnswers_EndStep();
 // The logged calls whose text starts with the prefix.
 std::vector<std::string> HarnessAnswers_Calls(const std::string& prefix);
+// Logs the vertex, legacy model, light and projection built-ins from now on.
+void HarnessAnswers_RecordRendering();

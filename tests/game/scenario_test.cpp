@@ -4,7 +4,9 @@
 // walked by the keys and a scripted pad.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "engine/graphics/image_png.h"
+#include "game/camera/camera_lens.h"
 #include "tests/common/build_paths.h"
 #include "tests/common/run_program.h"
 #include "tests/common/temp_dir.h"
@@ -119,8 +122,8 @@ TEST(ScenarioRun, TheIntroWithAStoredLanguage) {
 }
 
 // A level skeleton entered straight from the command line: status 0, and
-// its player and display drawn with the generated sprites, frame numbers in
-// white on them.
+// its player drawn with the generated sprite, its frame number in white, over
+// the ground.
 TEST(ScenarioRun, ASkeletonRoomFromTheCommandLine) {
     TempDir dir;
     std::string out;
@@ -146,58 +149,125 @@ TEST(ScenarioRun, ASkeletonRoomFromTheCommandLine) {
         }
     EXPECT_GT(blue, 300);
     EXPECT_GT(white, 10);
-    EXPECT_EQ(shot.At(32, 32)[0], 230);  // the display's plate
+    // The ground below, seen through the level's camera.
+    const uint8_t* ground = shot.At(700, 600);
+    EXPECT_GT(ground[0] + ground[1] + ground[2], 0);
 }
 
-// The centre of player 1's blue disc.
-bool DiscCentre(const Shot& shot, double* x, double* y) {
-    double sx = 0, sy = 0;
-    int n = 0;
-    for (int py = 0; py < shot.h; ++py)
-        for (int px = 0; px < shot.w; ++px) {
-            const uint8_t* p = shot.At(px, py);
-            if (p[0] == 64 && p[1] == 160 && p[2] == 255) {
-                sx += px;
-                sy += py;
-                ++n;
-            }
+// The yard scenario: the placeholder ground at noon and at night. At noon
+// each band of floor shows its texture's own colour where the camera puts
+// it (600 units above the player at (640, 360), looking straight down) and
+// the wall run's top shows above the bands; the night frame's corners are
+// darker.
+struct YardBand {
+    const char* kind;
+    double worldX;
+    uint8_t r, g, b;  // the placeholder texture's colour, fully lit
+};
+const YardBand kYardBands[] = {{"cement", 352, 108, 218, 192},       {"dirt", 416, 137, 92, 133},
+                               {"grass", 480, 63, 48, 187},          {"sand", 544, 146, 86, 134},
+                               {"snow", 608, 172, 122, 88},          {"indoor", 672, 120, 110, 90},
+                               {"varnished wood", 736, 72, 42, 188}, {"wood", 800, 155, 80, 135},
+                               {"water", 864, 174, 214, 186}};
+
+std::string RunYard(TempDir& dir, const std::string& name, const std::string& weather) {
+    std::string out;
+    const std::string script =
+        std::string(vttest::SourceDir()) + "/tests/game/scenarios/04-yard.txt";
+    const int status =
+        RunProgram(vttest::RunnerProgram(),
+                   Offscreen({"--audio=null", "--input=" + script, "--room=rm_onslaught_facility",
+                              "--global=weather=" + weather, "--max-steps=60",
+                              "--screenshot=40:" + dir.File(name)}),
+                   &out);
+    EXPECT_EQ(status, 0) << out;
+    return dir.File(name);
+}
+
+int Brightness(const uint8_t* p) {
+    return p[0] + p[1] + p[2];
+}
+
+TEST(ScenarioRun, TheYardAtNoonAndAtNight) {
+    TempDir dir;
+    Shot noon, night;
+    ASSERT_TRUE(ReadShot(RunYard(dir, "noon.png", "0"), &noon));
+    ASSERT_TRUE(ReadShot(RunYard(dir, "night.png", "2"), &night));
+    ASSERT_EQ(noon.w, 1280);
+    ASSERT_EQ(noon.h, 720);
+    // Ground units to pixels. The view fitting makes view 0 r * 480 units
+    // wide over the room's 720 high view; the projection takes that aspect,
+    // and the port is the window's 1280 x 720.
+    const double aspect = 1280.0 / 720.0 * 480.0 / 720.0;
+    const CameraLens lens = CameraLens_ForAspect(aspect);
+    const double scaleY = 360.0 / (600.0 * std::tan(lens.verticalFov / 2 * M_PI / 180));
+    const double scaleX = scaleY * (1280.0 / 720.0) / aspect;
+    const auto screenX = [&](double world) {
+        return static_cast<int>(640 + (world - 640) * scaleX);
+    };
+    const auto screenY = [&](double world) {
+        return static_cast<int>(360 + (world - 360) * scaleY);
+    };
+    int bandsSeen = 0;
+    for (const YardBand& band : kYardBands) {
+        SCOPED_TRACE(band.kind);
+        // The narrowest view shows the bands near the player only.
+        if (screenX(band.worldX - 32) < 0 || screenX(band.worldX + 32) >= 1280) continue;
+        ++bandsSeen;
+        // Near a tile's corner, clear of its number and of the towels.
+        for (double worldY : {264.0 - 24, 520.0 - 24}) {
+            const uint8_t* p = noon.At(screenX(band.worldX - 24), screenY(worldY));
+            EXPECT_NEAR(p[0], band.r, 6);
+            EXPECT_NEAR(p[1], band.g, 6);
+            EXPECT_NEAR(p[2], band.b, 6);
         }
-    if (n < 100) return false;
-    *x = sx / n;
-    *y = sy / n;
-    return true;
+    }
+    EXPECT_GE(bandsSeen, 5);
+    // The wall run along y 216 stands 32 high: its top, nearer the camera,
+    // lies above the first row of tiles; the ground beyond it is not drawn.
+    const int wallTopY = static_cast<int>(360 + (216 - 360) * scaleY * 600 / (600 - 32));
+    const uint8_t* wall = noon.At(screenX(576), wallTopY);
+    EXPECT_GT(Brightness(wall), 150);
+    EXPECT_EQ(Brightness(noon.At(640, 4)), 0);
+    for (const auto& corner :
+         {std::pair{40, 700}, std::pair{1000, 700}, std::pair{40, 130}, std::pair{1000, 130}})
+        EXPECT_LT(Brightness(night.At(corner.first, corner.second)) + 60,
+                  Brightness(noon.At(corner.first, corner.second)))
+            << corner.first << "," << corner.second;
 }
 
 // The controls script: W and D walk player 1 up and right from (640, 360)
 // for 50 steps (5 px a step, then slowing to a stop); the pad's left stick
 // then walks it towards the aim while the right stick turns the aim 3.5
 // degrees a step clockwise, so it walks a half circle down. The pad's first
-// step makes it the input mode.
+// step makes it the input mode, and a key at step 280 takes it back: the
+// player logs where it stands at each change.
 TEST(ScenarioRun, TheKeysThenThePadWalkThePlayer) {
-    TempDir dir;
     std::string out;
     const std::string script =
         std::string(vttest::SourceDir()) + "/tests/game/scenarios/02-controls.txt";
     ASSERT_EQ(RunProgram(vttest::RunnerProgram(),
-                         Offscreen({"--audio=null", "--max-steps=300",
-                                    "--room=rm_onslaught_facility", "--global=turn_speed=3.5",
-                                    "--input=" + script, "--screenshot=120:" + dir.File("keys.png"),
-                                    "--screenshot=280:" + dir.File("pad.png")}),
+                         {"--video=null", "--audio=null", "--clock=virtual", "--no-splash",
+                          "--max-steps=300", "--room=rm_onslaught_facility",
+                          "--global=turn_speed=3.5", "--input=" + script},
                          &out),
               0)
         << out;
-    EXPECT_NE(out.find("Player 1: input_mode 3 -> 1 at (826.431, 178.069), direction_aim -3.5"),
-              std::string::npos)
-        << out;
-    Shot keys, pad;
-    ASSERT_TRUE(ReadShot(dir.File("keys.png"), &keys));
-    ASSERT_TRUE(ReadShot(dir.File("pad.png"), &pad));
-    double kx = 0, ky = 0, px = 0, py = 0;
-    ASSERT_TRUE(DiscCentre(keys, &kx, &ky));
-    ASSERT_TRUE(DiscCentre(pad, &px, &py));
-    const double diagonal = 50 * 5 / std::sqrt(2.0) + 5;  // ~5 px of slowing
-    EXPECT_NEAR(kx, 640 + diagonal, 3);
-    EXPECT_NEAR(ky, 360 - diagonal, 3);
+    double kx = 0, ky = 0, px = 0, py = 0, aim = 0;
+    const size_t keys = out.find("Player 1: input_mode 3 -> 1 at (");
+    ASSERT_NE(keys, std::string::npos) << out;
+    ASSERT_EQ(
+        std::sscanf(out.c_str() + keys,
+                    "Player 1: input_mode 3 -> 1 at (%lf, %lf), direction_aim %lf", &kx, &ky, &aim),
+        3);
+    const size_t pad = out.find("Player 1: input_mode 1 -> 3 at (");
+    ASSERT_NE(pad, std::string::npos) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + pad, "Player 1: input_mode 1 -> 3 at (%lf, %lf)", &px, &py),
+              2);
+    // 50 steps of 5 px on the diagonal (177 px each way), then the slowing.
+    EXPECT_NEAR(kx, 826.4, 0.5);
+    EXPECT_NEAR(ky, 178.1, 0.5);
+    EXPECT_DOUBLE_EQ(aim, -3.5);
     EXPECT_GT(py - ky, 100);  // half a circle of 50 * 4.5 px: 143 px across
     EXPECT_NEAR(px, kx, 20);
 }

@@ -1,0 +1,228 @@
+// The ground of a level built at room entry, on the packed game's
+// placeholder layout of rm_onslaught_facility: one builder left per floor
+// kind (the with reaching tiles whose Create has not run), 6 vertices a tile
+// in each model, the wood beside water raised, water hidden not destroyed,
+// the block and wall families merged; then the walk-animated floor and the
+// towel split under a forced draw.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/runtime/instance.h"
+#include "engine/runtime/runtime_error.h"
+#include "engine/script/compiled_calls.h"
+#include "game/game_names.h"
+#include "tests/common/builtin_call.h"
+#include "tests/game/game_harness.h"
+#include "tests/game/harness_answers.h"
+
+namespace {
+
+class LevelGroundTest : public GameHarness {
+protected:
+    void Enter() {
+        HarnessAnswers_RecordRendering();
+        HarnessAnswers.calls.clear();
+        GotoRoom("rm_onslaught_facility");
+    }
+    // Positions written per buffer, in order.
+    std::vector<std::string> Positions(double model) const {
+        std::vector<std::string> found;
+        const std::string prefix = "vertex_position_3d " + std::to_string(int(model)) + " ";
+        for (const std::string& c : HarnessAnswers.calls)
+            if (c.rfind(prefix, 0) == 0) found.push_back(c.substr(prefix.size()));
+        return found;
+    }
+    void TearDown() override {
+        EXPECT_EQ(Errors(), "");
+        GameHarness::TearDown();
+    }
+};
+
+TEST_F(LevelGroundTest, EachFloorKindLeavesOneBuilderHoldingEveryTile) {
+    Enter();
+    const struct {
+        const char* object;
+        const char* model;
+        size_t tiles;
+    } kinds[] = {{"obj_cement", "mod_cement", 6},
+                 {"obj_dirt", "mod_dirt_floor", 6},
+                 {"obj_grass", "mod_grass_floor", 6},
+                 {"obj_sand", "mod_sand_floor", 6},
+                 {"obj_snow", "mod_snow_floor", 6},
+                 {"obj_wood_varnish_floor", "mod_wood_varnish_floor", 6},
+                 {"obj_wood_floor", "mod_wood_floor", 6},
+                 {"obj_road", "mod_road_floor", 1},
+                 {"obj_heli_pad", "mod_heli_pad", 1},
+                 {"obj_metal_mesh", "mod_metal_mesh", 2},
+                 {"obj_rock", "mod_rock", 2},
+                 {"obj_grass_edge", "mod_grass_edge", 3},
+                 {"obj_snow_edge", "mod_snow_edge", 3}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.object);
+        EXPECT_EQ(Instances(k.object).size(), 1u);
+        const double model = GlobalReal(k.model);
+        ASSERT_GE(model, 0);
+        EXPECT_EQ(Positions(model).size(), 6 * k.tiles);
+    }
+    // Wood at x 800 beside water at 864 lies at 8; varnished wood at 0.
+    for (const std::string& p : Positions(GlobalReal("mod_wood_floor")))
+        EXPECT_EQ(p.substr(p.rfind(' ') + 1), "8") << p;
+    for (const std::string& p : Positions(GlobalReal("mod_wood_varnish_floor")))
+        EXPECT_EQ(p.substr(p.rfind(' ') + 1), "0") << p;
+    // The raised kinds keep their translation for the draw.
+    EXPECT_EQ(Real(First("obj_rock"), "my_matrix", 14), 31);
+    EXPECT_EQ(Real(First("obj_grass_edge"), "my_matrix", 14), 2);
+}
+
+TEST_F(LevelGroundTest, WaterIsHiddenNotDestroyedAndEdgesTurnByDirection) {
+    Enter();
+    const std::vector<CInstance*> tiles = Instances("obj_water");
+    ASSERT_EQ(tiles.size(), 6u);
+    int visible = 0;
+    for (CInstance* w : tiles) visible += Real(w, "visible") > 0.5;
+    EXPECT_EQ(visible, 1);
+    EXPECT_EQ(Positions(GlobalReal("mod_water")).size(), 36u);
+    EXPECT_EQ(Instances("obj_water_edge").size(), 1u);
+    EXPECT_EQ(Positions(GlobalReal("mod_water_edge")).size(), 36u);
+    // A 64 x 64 water tile at (864, 264), at height 7.5.
+    const std::vector<std::string> water = Positions(GlobalReal("mod_water"));
+    EXPECT_NE(std::find(water.begin(), water.end(), "832 232 7.5"), water.end());
+}
+
+TEST_F(LevelGroundTest, WaterEdgeUvRowsFollowDirection) {
+    GotoRoom("rm_onslaught_facility");
+    HarnessAnswers_RecordRendering();
+    CInstance* edge = First("obj_water_edge");
+    ASSERT_NE(edge, nullptr);
+    const struct {
+        double direction;
+        const char* uvs;  // corners A B C C D A
+    } cases[] = {{90, "0 0|1 0|1 1|1 1|0 1|0 0|"},
+                 {0, "1 1|1 0|0 0|0 0|0 1|1 1|"},
+                 {270, "1 1|0 1|0 0|0 0|1 0|1 1|"},
+                 {180, "0 0|0 1|1 1|1 1|1 0|0 0|"},
+                 {45, "0 0|0 1|1 1|1 1|1 0|0 0|"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.direction);
+        SetVar(edge, "direction", N(c.direction));
+        RValue model, format, r;
+        CallScript(vtl_Script_d3d_model_create_2, edge, edge, model);
+        CallScript(vtl_Script_d3d_model_create_format_2, edge, edge, format, N(1), N(1), N(1));
+        CallScript(vtl_Script_d3d_model_primitive_begin_2, edge, edge, r, model, format, N(4));
+        SetGlobal("mod_water_edge", model);
+        HarnessAnswers.calls.clear();
+        vtl_Object_obj_water_edge_Other_10(edge, edge);
+        CallScript(vtl_Script_d3d_model_primitive_end_2, edge, edge, r, model);
+        std::string uvs;
+        const std::string prefix = "vertex_texcoord " + std::to_string(int(model.val)) + " ";
+        for (const std::string& call : HarnessAnswers.calls)
+            if (call.rfind(prefix, 0) == 0) uvs += call.substr(prefix.size()) + "|";
+        EXPECT_EQ(uvs, c.uvs);
+    }
+}
+
+TEST_F(LevelGroundTest, BlocksAndWallsMergeIntoOneModelPerFamily) {
+    Enter();
+    // Eight blocks: five models of 240 vertices, one block left visible.
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(Positions(GlobalReal("mod_block", k)).size(), 240u) << k;
+    int visible = 0;
+    for (CInstance* b : Instances("obj_block")) visible += Real(b, "visible") > 0.5;
+    EXPECT_EQ(visible, 1);
+    // Nine horizontal walls and one vertical: 300 vertices; two plus one
+    // for each of the rock and sheet-rock runs.
+    EXPECT_EQ(Positions(GlobalReal("mod_wall")).size(), 300u);
+    EXPECT_EQ(Positions(GlobalReal("mod_rock_wall")).size(), 90u);
+    EXPECT_EQ(Positions(GlobalReal("mod_sheet_rock")).size(), 90u);
+    EXPECT_EQ(Real(Instances("obj_ver_wall")[0], "visible"), 0);
+}
+
+TEST_F(LevelGroundTest, TheBuilderBlockDrawsTheModelOfItsFrame) {
+    Enter();
+    CInstance* builder = nullptr;
+    for (CInstance* b : Instances("obj_block"))
+        if (Real(b, "visible") > 0.5) builder = b;
+    ASSERT_NE(builder, nullptr);
+    SetVar(builder, "image_index", N(3.7));
+    HarnessAnswers.calls.clear();
+    vtl_Object_obj_block_Draw_0(builder, builder);
+    const std::vector<std::string> submits = HarnessAnswers_Calls("vertex_submit");
+    ASSERT_EQ(submits.size(), 1u);
+    EXPECT_EQ(submits[0], "vertex_submit " + std::to_string(int(GlobalReal("mod_block", 3))) +
+                              " 4 " + std::to_string(int(GlobalReal("txt_block", 3))));
+    // A frame past the five models is a runtime error, not a read outside
+    // the array.
+    SetVar(builder, "image_index", N(7));
+    vtl_Object_obj_block_Draw_0(builder, builder);
+    EXPECT_NE(Errors(), "");
+    RuntimeError_ClearRecorded();
+    // Paused, the blocks stand still.
+    SetGlobal("pause", 1);
+    vtl_Object_obj_block_Step_0(builder, builder);
+    EXPECT_EQ(Real(builder, "image_speed"), 0);
+}
+
+TEST_F(LevelGroundTest, IndoorFloorFrameFollowsTheDistanceWalked) {
+    Enter();
+    CInstance* floor = First("obj_floor");
+    ASSERT_EQ(Instances("obj_floor").size(), 1u);
+    for (int k = 0; k < 9; ++k) EXPECT_EQ(Positions(GlobalReal("mod_floor", k)).size(), 36u) << k;
+    CInstance* player = First("obj_player");
+    ASSERT_NE(player, nullptr);
+    const auto move = [&](double dx) {
+        SetVar(player, "xprevious", N(Real(player, "x")));
+        SetVar(player, "yprevious", N(Real(player, "y")));
+        SetVar(player, "x", N(Real(player, "x") + dx));
+        vtl_Object_obj_floor_Step_0(floor, floor);
+    };
+    const auto drawn = [&]() {
+        HarnessAnswers.calls.clear();
+        vtl_Object_obj_floor_Draw_0(floor, floor);
+        const std::vector<std::string> s = HarnessAnswers_Calls("vertex_submit");
+        for (int k = 0; k < 9; ++k)
+            if (!s.empty() &&
+                s[0].rfind("vertex_submit " + std::to_string(int(GlobalReal("mod_floor", k))) + " ",
+                           0) == 0)
+                return k;
+        return -1;
+    };
+    move(0);
+    EXPECT_EQ(drawn(), 0);
+    move(12);
+    EXPECT_NEAR(Real(floor, "img_number", 0), 2.4, 1e-9);
+    EXPECT_EQ(drawn(), 2);
+    SetVar(floor, "img_number", N(8.6), 0);
+    move(3);
+    EXPECT_NEAR(Real(floor, "img_number", 0), 9.2, 1e-9);
+    EXPECT_EQ(drawn(), 8);
+    move(1);
+    EXPECT_EQ(Real(floor, "img_number", 0), 0);
+}
+
+// irandom(1) answers 1 for every towel: the first the with yields still
+// goes into the first model, the other into the second model and survives
+// until that build destroys it.
+TEST_F(LevelGroundTest, ForcedDrawsShareTheTowelsOut) {
+    GotoRoom("rm_onslaught_facility");
+    HarnessAnswers_RecordRendering();
+    ASSERT_EQ(Instances("obj_beach_towel").size(), 1u);  // the layout's builder
+    // Placed while a model exists, so their own Create builds nothing.
+    CInstance* a = Create("obj_beach_towel", 100, 100);
+    Create("obj_beach_towel", 200, 100);
+    ASSERT_EQ(Instances("obj_beach_towel").size(), 3u);
+    SetGlobal("mod_beach_towel_1", -1);
+    SetGlobal("mod_beach_towel_2", -1);
+    HarnessAnswers.forcedIrandom = {1, 1, 1, 1};
+    HarnessAnswers.calls.clear();
+    vtl_Object_obj_beach_towel_Create_0(a, a);
+    EXPECT_EQ(Instances("obj_beach_towel").size(), 1u);
+    const size_t first = Positions(GlobalReal("mod_beach_towel_1")).size();
+    const size_t second = Positions(GlobalReal("mod_beach_towel_2")).size();
+    // Three towels: one in the first model, two in the second.
+    EXPECT_EQ(first, 6u);
+    EXPECT_EQ(second, 12u);
+}
+
+}  // namespace
