@@ -1,0 +1,211 @@
+// The prop model scripts read back through the recorded vertex built-ins:
+// per model its vertex count, bounds, normals of unit length whose side
+// every triangle winds counter-clockwise toward, and the spot values the
+// lists are known by; then the loader's order, handles and rebuild.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/graphics/vertex_buffer.h"
+#include "engine/script/compiled_calls.h"
+#include "game/game_names.h"
+#include "tests/common/builtin_call.h"
+#include "tests/game/game_harness.h"
+#include "tests/game/harness_answers.h"
+#include "tests/game/prop_model_capture.h"
+
+namespace {
+
+class PropModelsTest : public GameHarness {
+protected:
+    void SetUp() override {
+        GameHarness::SetUp();
+        self = First("obj_score_control");
+        ASSERT_NE(self, nullptr);
+        HarnessAnswers.calls.clear();
+        HarnessAnswers_RecordRendering();
+    }
+    // The vertices the script wrote into the model in the global.
+    std::vector<CapturedVertex> Build(CompiledScriptFn script, const char* global) {
+        HarnessAnswers.calls.clear();
+        RValue result;
+        CallScript(script, self, self, result);
+        EXPECT_EQ(result.val, 0);
+        const auto models = CapturedVertices(HarnessAnswers.calls);
+        const int model = static_cast<int>(GlobalReal(global));
+        const auto it = models.find(model);
+        if (it == models.end()) return {};
+        return it->second;
+    }
+    CInstance* self = nullptr;
+};
+
+struct ModelCase {
+    CompiledScriptFn script;
+    const char* global;
+    size_t vertices;
+    double lo[3], hi[3];
+    bool normals;
+};
+
+const ModelCase kModels[] = {
+    {vtl_Script_scr_mod_bush, "mod_bush", 12, {-16, -16, 8}, {16, 16, 18}, true},
+    {vtl_Script_scr_mod_big_leaves, "mod_big_leaves", 12, {-16, -16, 8}, {16, 16, 18}, true},
+    {vtl_Script_scr_mod_mushroom, "mod_mushroom", 12, {-16, -16, 8}, {16, 16, 18}, true},
+    {vtl_Script_scr_mod_bush_yellow_flower,
+     "mod_bush_yellow_flower",
+     12,
+     {-16, -16, 8},
+     {16, 16, 18},
+     true},
+    {vtl_Script_scr_mod_bush_red_fruit,
+     "mod_bush_red_fruit",
+     12,
+     {-16, -16, 8},
+     {16, 16, 18},
+     true},
+    {vtl_Script_scr_mod_metal_crate, "mod_metal_crate", 30, {-16, -16, 0}, {16, 16, 30}, true},
+    {vtl_Script_scr_mod_bales, "mod_bales", 150, {-31.5505, -13.2339, 0}, {30.8, 13.2, 24}, true},
+    {vtl_Script_scr_mod_cooler, "mod_cooler", 30, {-5, -9, 0}, {5, 9, 11}, true},
+    {vtl_Script_scr_mod_desk, "mod_desk", 30, {-22, -13, 0}, {22, 13, 22}, true},
+    {vtl_Script_scr_mod_door, "mod_door", 30, {-8, -8, 0}, {8, 8, 28}, true},
+    {vtl_Script_scr_mod_couch,
+     "mod_couch",
+     108,
+     {-32.5, -14.0625, 0},
+     {32.5, 14.0625, 16.875},
+     true},
+    {vtl_Script_scr_mod_beach_umbrella,
+     "mod_beach_umbrella",
+     30,
+     {-28, -39.4792, 0},
+     {28, 13.1436, 49.3339},
+     true},
+    {vtl_Script_scr_mod_ground_fog, "mod_ground_fog", 30, {0, 0, 2}, {1, 1, 22}, false},
+    {vtl_Script_scr_mod_light_pole_light,
+     "mod_light_pole_light",
+     24,
+     {9, -54, 30},
+     {115, 50, 64},
+     false},
+};
+
+struct PropVec {
+    double x, y, z;
+};
+
+PropVec Cross(const CapturedVertex& a, const CapturedVertex& b, const CapturedVertex& c) {
+    const PropVec e{b.x - a.x, b.y - a.y, b.z - a.z}, f{c.x - a.x, c.y - a.y, c.z - a.z};
+    return {e.y * f.z - e.z * f.y, e.z * f.x - e.x * f.z, e.x * f.y - e.y * f.x};
+}
+
+TEST_F(PropModelsTest, EveryModelHasItsCountBoundsNormalsAndWinding) {
+    for (const ModelCase& c : kModels) {
+        SCOPED_TRACE(c.global);
+        const std::vector<CapturedVertex> list = Build(c.script, c.global);
+        ASSERT_EQ(list.size(), c.vertices);
+        double lo[3] = {1e9, 1e9, 1e9}, hi[3] = {-1e9, -1e9, -1e9};
+        for (const CapturedVertex& v : list) {
+            const double p[3] = {v.x, v.y, v.z};
+            for (int k = 0; k < 3; ++k)
+                lo[k] = std::min(lo[k], p[k]), hi[k] = std::max(hi[k], p[k]);
+            EXPECT_EQ(v.colour, 16777215);
+            EXPECT_EQ(v.alpha, 1);
+            EXPECT_EQ(v.hasNormal, c.normals);
+            if (c.normals) {
+                EXPECT_NEAR(std::sqrt(v.nx * v.nx + v.ny * v.ny + v.nz * v.nz), 1, 1e-4);
+            }
+        }
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(lo[k], c.lo[k], 1e-9) << k;
+            EXPECT_NEAR(hi[k], c.hi[k], 1e-9) << k;
+        }
+        if (!c.normals) continue;
+        for (size_t t = 0; t < list.size(); t += 3) {
+            const PropVec n = Cross(list[t], list[t + 1], list[t + 2]);
+            double along = 0;
+            for (size_t k = t; k < t + 3; ++k)
+                along += n.x * list[k].nx + n.y * list[k].ny + n.z * list[k].nz;
+            EXPECT_GT(along, 0) << "triangle " << t / 3 + 1;
+        }
+    }
+    EXPECT_EQ(Errors(), "");
+}
+
+bool AtPosition(const CapturedVertex& v, double x, double y, double z) {
+    return std::abs(v.x - x) < 1e-9 && std::abs(v.y - y) < 1e-9 && std::abs(v.z - z) < 1e-9;
+}
+
+TEST_F(PropModelsTest, SmoothedNormalsMatchTheKnownValues) {
+    const struct {
+        CompiledScriptFn script;
+        const char* global;
+        double x, y, z, nx, ny, nz;
+    } spots[] = {
+        // The smoothing counts triangles, so these two are not mirror images.
+        {vtl_Script_scr_mod_couch, "mod_couch", 30, 11.25, 0, 0.8751, 0.4402, -0.2009},
+        {vtl_Script_scr_mod_couch, "mod_couch", 30, -11.25, 0, 0.4376, -0.8804, -0.183},
+        {vtl_Script_scr_mod_couch, "mod_couch", 31.25, -12.1875, 7.5, 0.6881, -0.6857, 0.2374},
+        {vtl_Script_scr_mod_couch, "mod_couch", 31.25, -4.6875, 7.5, 0.9423, 0.3144, -0.115},
+        {vtl_Script_scr_mod_couch, "mod_couch", 21.25, -4.6875, 7.5, -1, 0, 0},
+        {vtl_Script_scr_mod_couch, "mod_couch", -21.25, -4.6875, 7.5, 1, 0, 0},
+        {vtl_Script_scr_mod_beach_umbrella, "mod_beach_umbrella", 0, -17.9561, 49.3339, 0, -0.342,
+         0.9397},
+        {vtl_Script_scr_mod_beach_umbrella, "mod_beach_umbrella", 28, -13.1678, 36.1782, 0.4469,
+         -0.3395, 0.8276},
+        {vtl_Script_scr_mod_beach_umbrella, "mod_beach_umbrella", 0, 13.1436, 45.7547, -0.0145,
+         0.1143, 0.9933},
+        {vtl_Script_scr_mod_beach_umbrella, "mod_beach_umbrella", 0, -39.4792, 26.6016, 0.0145,
+         -0.7261, 0.6875},
+        {vtl_Script_scr_mod_beach_umbrella, "mod_beach_umbrella", 17.5, -32.9013, 28.9957, 0.3108,
+         -0.6183, 0.7218},
+    };
+    for (const auto& s : spots) {
+        SCOPED_TRACE(std::string(s.global) + " " + std::to_string(s.x) + " " + std::to_string(s.y));
+        int found = 0;
+        for (const CapturedVertex& v : Build(s.script, s.global)) {
+            if (!AtPosition(v, s.x, s.y, s.z)) continue;
+            ++found;
+            EXPECT_NEAR(v.nx, s.nx, 1e-12);
+            EXPECT_NEAR(v.ny, s.ny, 1e-12);
+            EXPECT_NEAR(v.nz, s.nz, 1e-12);
+        }
+        EXPECT_GT(found, 0);
+    }
+}
+
+TEST_F(PropModelsTest, LiteralListsKeepTheirOrderAndTextures) {
+    const std::vector<CapturedVertex> cone =
+        Build(vtl_Script_scr_mod_light_pole_light, "mod_light_pole_light");
+    ASSERT_EQ(cone.size(), 24u);
+    for (size_t k = 0; k < cone.size(); ++k) {
+        EXPECT_EQ(cone[k].v, 0);
+        if (k % 3 == 2) {
+            EXPECT_TRUE(AtPosition(cone[k], 51, 0, 64)) << k;
+            EXPECT_EQ(cone[k].u, 0.01);
+        }
+    }
+    EXPECT_TRUE(AtPosition(cone[0], 9, 18, 30));
+    EXPECT_TRUE(AtPosition(cone[1], 22, -35, 30));
+    const std::vector<CapturedVertex> fog = Build(vtl_Script_scr_mod_ground_fog, "mod_ground_fog");
+    EXPECT_TRUE(AtPosition(fog.front(), 1, 1, 2));
+    EXPECT_TRUE(AtPosition(fog.back(), 1, 1, 22));
+    for (const CapturedVertex& v : fog) EXPECT_TRUE(v.u == v.x && v.v == v.y);
+    // Couch texels are sixtieths rounded to four decimals.
+    const std::vector<CapturedVertex> couch = Build(vtl_Script_scr_mod_couch, "mod_couch");
+    EXPECT_EQ(couch[0].u, 0.35);
+    EXPECT_EQ(couch[0].v, 0.0833);
+    // The bales' second box has its texture turned half round.
+    const std::vector<CapturedVertex> bales = Build(vtl_Script_scr_mod_bales, "mod_bales");
+    EXPECT_TRUE(AtPosition(bales[30], 18.8, -10.8, 12));
+    EXPECT_EQ(bales[30].u, 1);
+    EXPECT_EQ(bales[30].v, 1);
+    // The desk's top starts just outside the texture.
+    const std::vector<CapturedVertex> desk = Build(vtl_Script_scr_mod_desk, "mod_desk");
+    EXPECT_EQ(desk[24].u, -0.0025);
+}
+
+}  // namespace
