@@ -354,18 +354,24 @@ TEST_F(ControllerTest, OneHeartBeatPassEndsAtFour) {
 TEST_F(ControllerTest, MarginsFollowTheViewAndSurviveAZeroSize) {
     GotoRoom("rm_onslaught_facility");
     Step(1);
-    EXPECT_NEAR(GlobalReal("overscan_h"), 1280 * 0.035, 1e-9);
+    // The level's view fitting makes view 0 1280 / 720 * 480 units wide in
+    // a 1280 x 720 window; its height stays the room's 720.
+    const double wide = 1280.0 / 720.0 * 480.0;
+    EXPECT_NEAR(GlobalReal("overscan_h"), wide * 0.035, 1e-4);
     EXPECT_NEAR(GlobalReal("overscan_v"), 720 * 0.035, 1e-9);
     HarnessAnswers.calls.clear();
     // The GUI event, called directly: the harness's steps do not draw.
     vtl_Object_obj_score_control_Draw_64(Controller(), Controller());
     EXPECT_EQ(HarnessAnswers_Calls("display_set_gui_size"),
-              std::vector<std::string>{"display_set_gui_size 1280 720"});
+              std::vector<std::string>{"display_set_gui_size 853.333312988 720"});
+    // A window with no area leaves the views alone; a zero view is survived.
+    HarnessAnswers.windowWidth = 0;
+    HarnessAnswers.windowHeight = 0;
     SetVar(Controller(), "view_wview", RValue::Real(0), 0);
     HarnessAnswers.calls.clear();
     Step(1);
     vtl_Object_obj_score_control_Draw_64(Controller(), Controller());
-    EXPECT_NEAR(GlobalReal("overscan_h"), 1280 * 0.035, 1e-9);
+    EXPECT_NEAR(GlobalReal("overscan_h"), wide * 0.035, 1e-4);
     EXPECT_TRUE(HarnessAnswers_Calls("display_set_gui_size").empty());
 }
 

@@ -3,12 +3,16 @@
 // --global, drawn off-screen with the generated sprites.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/graphics/image_png.h"
+#include "game/camera/camera_lens.h"
+#include "game/pending_builtins.h"
 #include "tests/common/build_paths.h"
 #include "tests/common/run_program.h"
 #include "tests/common/temp_dir.h"
@@ -65,8 +69,8 @@ TEST(ScenarioRun, BootPlaysTheIntro) {
 }
 
 // A level skeleton entered straight from the command line: status 0, and
-// its player and display drawn with the generated sprites, frame numbers in
-// white on them.
+// its player drawn with the generated sprite, its frame number in white, over
+// the ground.
 TEST(ScenarioRun, ASkeletonRoomFromTheCommandLine) {
     TempDir dir;
     std::string out;
@@ -92,7 +96,90 @@ TEST(ScenarioRun, ASkeletonRoomFromTheCommandLine) {
         }
     EXPECT_GT(blue, 300);
     EXPECT_GT(white, 10);
-    EXPECT_EQ(shot.At(32, 32)[0], 230);  // the display's plate
+    // The ground below, seen through the level's camera.
+    const uint8_t* ground = shot.At(700, 600);
+    EXPECT_GT(ground[0] + ground[1] + ground[2], 0);
+}
+
+// The yard scenario: the placeholder ground at noon and at night. At noon
+// each band of floor shows its texture's own colour where the camera puts
+// it (600 units above the player at (640, 360), looking straight down) and
+// the wall run's top shows above the bands; the night frame's corners are
+// darker.
+struct YardBand {
+    const char* kind;
+    double worldX;
+    uint8_t r, g, b;  // the placeholder texture's colour, fully lit
+};
+const YardBand kYardBands[] = {{"cement", 352, 108, 218, 192},       {"dirt", 416, 137, 92, 133},
+                               {"grass", 480, 63, 48, 187},          {"sand", 544, 146, 86, 134},
+                               {"snow", 608, 172, 122, 88},          {"indoor", 672, 120, 110, 90},
+                               {"varnished wood", 736, 72, 42, 188}, {"wood", 800, 155, 80, 135},
+                               {"water", 864, 174, 214, 186}};
+
+std::string RunYard(TempDir& dir, const std::string& name, const std::string& weather) {
+    std::string out;
+    const std::string script =
+        std::string(vttest::SourceDir()) + "/tests/game/scenarios/04-yard.txt";
+    const int status =
+        RunProgram(vttest::RunnerProgram(),
+                   Offscreen({"--audio=null", "--input=" + script, "--room=rm_onslaught_facility",
+                              "--global=weather=" + weather, "--max-steps=60",
+                              "--screenshot=40:" + dir.File(name)}),
+                   &out);
+    EXPECT_EQ(status, 0) << out;
+    return dir.File(name);
+}
+
+int Brightness(const uint8_t* p) {
+    return p[0] + p[1] + p[2];
+}
+
+TEST(ScenarioRun, TheYardAtNoonAndAtNight) {
+    TempDir dir;
+    Shot noon, night;
+    ASSERT_TRUE(ReadShot(RunYard(dir, "noon.png", "0"), &noon));
+    ASSERT_TRUE(ReadShot(RunYard(dir, "night.png", "2"), &night));
+    ASSERT_EQ(noon.w, 1280);
+    ASSERT_EQ(noon.h, 720);
+    // Ground units to pixels. The view fitting makes view 0 r * 480 units
+    // wide over the room's 720 when the runner can read the window's size;
+    // until then view 0 stays the room's 1280 x 720. The projection takes
+    // view 0's aspect, the port is 1280 x 720.
+    const bool fitted =
+        std::none_of(std::begin(kPendingBuiltins), std::end(kPendingBuiltins),
+                     [](const char* n) { return std::string(n) == "window_get_height"; });
+    const double aspect = fitted ? 1280.0 / 720.0 * 480.0 / 720.0 : 1280.0 / 720.0;
+    const CameraLens lens = CameraLens_ForAspect(aspect);
+    const double scaleY = 360.0 / (600.0 * std::tan(lens.verticalFov / 2 * M_PI / 180));
+    const double scaleX = scaleY * (1280.0 / 720.0) / aspect;
+    const auto screenX = [&](double world) {
+        return static_cast<int>(640 + (world - 640) * scaleX);
+    };
+    const auto screenY = [&](double world) {
+        return static_cast<int>(360 + (world - 360) * scaleY);
+    };
+    for (const YardBand& band : kYardBands) {
+        SCOPED_TRACE(band.kind);
+        // Near a tile's corner, clear of its number and of the towels.
+        for (double worldY : {264.0 - 24, 520.0 - 24}) {
+            const uint8_t* p = noon.At(screenX(band.worldX - 24), screenY(worldY));
+            EXPECT_NEAR(p[0], band.r, 6);
+            EXPECT_NEAR(p[1], band.g, 6);
+            EXPECT_NEAR(p[2], band.b, 6);
+        }
+    }
+    // The wall run along y 216 stands 32 high: its top, nearer the camera,
+    // lies above the first row of tiles; the ground beyond it is not drawn.
+    const int wallTopY = static_cast<int>(360 + (216 - 360) * scaleY * 600 / (600 - 32));
+    const uint8_t* wall = noon.At(screenX(576), wallTopY);
+    EXPECT_GT(Brightness(wall), 150);
+    EXPECT_EQ(Brightness(noon.At(640, 4)), 0);
+    for (const auto& corner :
+         {std::pair{40, 700}, std::pair{1000, 700}, std::pair{40, 130}, std::pair{1000, 130}})
+        EXPECT_LT(Brightness(night.At(corner.first, corner.second)) + 60,
+                  Brightness(noon.At(corner.first, corner.second)))
+            << corner.first << "," << corner.second;
 }
 
 TEST(ScenarioRun, ANamelessRoomOrABadGlobalEndsWithStatus2) {

@@ -1,0 +1,191 @@
+// The level camera on the packed game: the field of view per aspect, the
+// view fitting table, the lights per weather and co-op, the projection from
+// 600 units above the player, the room end's sound stops, and the culling
+// by the gap to the nearest player.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/runtime/instance.h"
+#include "engine/script/compiled_calls.h"
+#include "game/camera/camera_lens.h"
+#include "game/camera/view_fit.h"
+#include "game/game_names.h"
+#include "game/stub_support.h"
+#include "tests/common/builtin_call.h"
+#include "tests/game/game_harness.h"
+#include "tests/game/harness_answers.h"
+
+namespace {
+
+TEST(CameraLens, VerticalFieldPerAspect) {
+    const struct {
+        double aspect, degrees;
+    } cases[] = {{4.0 / 3.0, 38.0}, {16.0 / 9.0, 34.1}, {8.0 / 9.0, 45.6}};
+    for (const auto& c : cases) {
+        const CameraLens lens = CameraLens_ForAspect(c.aspect);
+        EXPECT_TRUE(lens.valid);
+        EXPECT_NEAR(lens.verticalFov, c.degrees, 0.05) << c.aspect;
+    }
+    for (double bad : {0.0, -1.0, std::nan(""), std::numeric_limits<double>::infinity()})
+        EXPECT_FALSE(CameraLens_ForAspect(bad).valid);
+    EXPECT_EQ(CameraLens_NightLightRange(1.8), 500);
+    EXPECT_EQ(CameraLens_NightLightRange(1.81), 550);
+}
+
+TEST(ViewFit, WindowTable) {
+    const struct {
+        double w, h;
+        bool coop;
+        double wview, wport, hport, xport1, surfaceW, surfaceH;
+        bool boxed;
+    } cases[] = {
+        {1280, 720, false, 853.333, 1280, 720, 0, 1280, 720, false},
+        {1024, 768, false, 640, 1024, 768, 0, 1024, 768, false},
+        {800, 800, false, 639.84, 800, 600, 0, 800, 600, true},
+        {2560, 1080, false, 912, 2052, 1080, 0, 2052, 1080, true},
+        {2560, 1080, true, 568.889, 1280, 1080, 1280, 2560, 1080, false},
+        {4000, 1000, true, 912, 1900, 1000, 1900, 3800, 1000, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + (c.coop ? " co-op" : ""));
+        const ViewFit fit = ViewFit_ForWindow(c.w, c.h, c.coop);
+        ASSERT_EQ(fit.views, c.coop ? 2 : 1);
+        EXPECT_EQ(fit.boxed, c.boxed);
+        for (int v = 0; v < fit.views; ++v) {
+            EXPECT_NEAR(fit.view[v].wview, c.wview, 1e-3);
+            EXPECT_NEAR(fit.view[v].wport, c.wport, 1e-3);
+            EXPECT_NEAR(fit.view[v].hport, c.hport, 1e-3);
+        }
+        if (c.coop) {
+            EXPECT_NEAR(fit.view[1].xport, c.xport1, 1e-3);
+        }
+        EXPECT_NEAR(fit.surfaceWidth, c.surfaceW, 1e-3);
+        EXPECT_NEAR(fit.surfaceHeight, c.surfaceH, 1e-3);
+    }
+    // No area: nothing is changed, never a NaN size.
+    for (const auto& [w, h] : {std::pair{0.0, 0.0}, std::pair{1280.0, 0.0}, std::pair{-5.0, 720.0}})
+        EXPECT_EQ(ViewFit_ForWindow(w, h, false).views, 0);
+}
+
+class CameraTest : public GameHarness {
+protected:
+    // Enters the level with the weather and co-op given; the lights and
+    // projection the camera sets are recorded from then on.
+    void Enter(double weather, double coop) {
+        SetGlobal("game_mode", 0);
+        SetGlobal("weather", weather);
+        SetGlobal("coop", coop);
+        HarnessAnswers_RecordRendering();
+        HarnessAnswers.calls.clear();
+        GotoRoom("rm_onslaught_facility");
+    }
+    std::vector<std::string> Lights() const {
+        std::vector<std::string> lights;
+        for (const std::string& c : HarnessAnswers.calls)
+            if (c.rfind("d3d_light_", 0) == 0) lights.push_back(c);
+        return lights;
+    }
+    CInstance* Cam() const { return First("obj_cam"); }
+};
+
+TEST_F(CameraTest, LightsPerWeatherAndCoop) {
+    const struct {
+        double weather, coop;
+        std::vector<std::string> lights;
+    } cases[] = {
+        {0,
+         0,
+         {"d3d_light_define_direction 1 1 1 -1 16777215",
+          "d3d_light_define_direction 2 -1 -1 -1 16777215", "d3d_light_enable 1 1",
+          "d3d_light_enable 2 1"}},
+        {1,
+         0,
+         {"d3d_light_define_point 2 -1000 -1000 1000 5 0", "d3d_light_enable 1 1",
+          "d3d_light_enable 2 1"}},
+        {2,
+         0,
+         {"d3d_light_define_point 2 -1000 -1000 1000 5 0", "d3d_light_enable 1 1",
+          "d3d_light_enable 2 1"}},
+        {2, 1, {"d3d_light_enable 1 1", "d3d_light_enable 2 1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.weather) + (c.coop ? " co-op" : ""));
+        GotoRoom("rm_language");
+        Enter(c.weather, c.coop);
+        EXPECT_EQ(Lights(), c.lights);
+        EXPECT_EQ(Instances("obj_fog").size(), c.weather == 1 ? 1u : 0u);
+        EXPECT_GE(Real(Cam(), "alarm", 2), 1);
+    }
+    EXPECT_EQ(Errors(), "");
+}
+
+TEST_F(CameraTest, ProjectionFromAboveThePlayerAndTheNightLight) {
+    Enter(2, 0);
+    CInstance* player = First("obj_player");
+    SetGlobal("player1", Real(player, "id"));
+    SetVar(player, "x", N(300));
+    SetVar(player, "y", N(400));
+    HarnessAnswers.calls.clear();
+    vtl_Object_obj_cam_Draw_0(Cam(), Cam());
+    const std::vector<std::string> projection = HarnessAnswers_Calls("d3d_set_projection_ext");
+    ASSERT_EQ(projection.size(), 1u);
+    // Heading 90: the look-at point one unit towards smaller y.
+    EXPECT_EQ(projection[0].substr(0, 50), "d3d_set_projection_ext 300 400 600 300 399 0 0 0 1");
+    EXPECT_NE(projection[0].find(" 1 750"), std::string::npos) << projection[0];
+    EXPECT_EQ(GlobalReal("cam_rotating"), 0);
+    // The room's view is 1280 x 720: aspect 1.78, range 500 (1.8 or less).
+    EXPECT_EQ(HarnessAnswers_Calls("d3d_light_define_point"),
+              std::vector<std::string>{"d3d_light_define_point 1 300 400 192 500 12303291"});
+    EXPECT_EQ(Errors(), "");
+}
+
+TEST_F(CameraTest, RoomEndStopsTheSoundsInOrder) {
+    Enter(0, 0);
+    GameStub_ResetCounts();
+    GameStub_Record(true);
+    vtl_Object_obj_cam_Other_5(Cam(), Cam());
+    std::vector<std::string> stops;
+    for (const std::string& c : GameStub_Recorded())
+        if (c.rfind("vtl_Script_audio_stop_sound_2", 0) == 0) stops.push_back(c);
+    GameStub_Record(false);
+    ASSERT_EQ(stops.size(), 23u);
+    EXPECT_EQ(stops[0], "vtl_Script_audio_stop_sound_2 77 \"snd_zombie_1\"");
+    EXPECT_EQ(stops[8], "vtl_Script_audio_stop_sound_2 71 \"snd_squish\"");
+    EXPECT_EQ(stops[22], "vtl_Script_audio_stop_sound_2 59 \"snd_turret\"");
+}
+
+// The gap between bounding boxes against draw_distance: equal hides.
+TEST_F(CameraTest, CullingHidesAtTheDrawDistance) {
+    Enter(0, 0);
+    CInstance* player = First("obj_player");
+    ASSERT_NE(player, nullptr);
+    SetVar(player, "x", N(1000));
+    SetVar(player, "y", N(1000));
+    CInstance* prop = Create("obj_water", 1000, 1000);
+    // The prop moved along x until its box is the wanted gap from the
+    // player's, as the engine measures it.
+    SetVar(prop, "x", N(1200));
+    const double base = CallBuiltinAs(prop, prop, "distance_to_object", {N(0)}).val;
+    ASSERT_GT(base, 0);
+    const struct {
+        double distance, gap;
+        bool visible;
+    } cases[] = {{520, 519, true},  {520, 520, false}, {410, 409, true}, {410, 410, false},
+                 {410, 450, false}, {520, 450, true},  {410, -10, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.distance) + " " + std::to_string(c.gap));
+        SetGlobal("draw_distance", c.distance);
+        SetVar(prop, "x", N(1200 - base + c.gap));
+        ASSERT_NEAR(CallBuiltinAs(prop, prop, "distance_to_object", {N(0)}).val,
+                    c.gap < 0 ? 0 : c.gap, 1e-9);
+        RValue r;
+        CallScript(vtl_Script_scr_visible_if_close, prop, prop, r);
+        EXPECT_EQ(Real(prop, "visible"), c.visible ? 1 : 0);
+    }
+}
+
+}  // namespace
