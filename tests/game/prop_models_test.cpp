@@ -84,6 +84,11 @@ const ModelCase kModels[] = {
      {-28, -39.4792, 0},
      {28, 13.1436, 49.3339},
      true},
+    {vtl_Script_scr_mod_big_rock, "mod_big_rock", 96, {-2, -2, 0}, {218, 136, 70}, true},
+    {vtl_Script_scr_mod_car, "mod_car", 60, {-40, -20, 0}, {40, 20, 20}, true},
+    {vtl_Script_scr_mod_car_2, "mod_car_2", 60, {-40, -20, 0}, {40, 20, 20}, true},
+    {vtl_Script_scr_mod_car_3, "mod_car_3", 60, {-40, -20, 0}, {40, 20, 20}, true},
+    {vtl_Script_scr_mod_cactus, "mod_cactus", 135, {-6.68, -3.2946, 0}, {3.8834, 3.8834, 18}, true},
     {vtl_Script_scr_mod_ground_fog, "mod_ground_fog", 30, {0, 0, 2}, {1, 1, 22}, false},
     {vtl_Script_scr_mod_light_pole_light,
      "mod_light_pole_light",
@@ -194,6 +199,32 @@ TEST_F(PropModelsTest, LiteralListsKeepTheirOrderAndTextures) {
     EXPECT_TRUE(AtPosition(fog.front(), 1, 1, 2));
     EXPECT_TRUE(AtPosition(fog.back(), 1, 1, 22));
     for (const CapturedVertex& v : fog) EXPECT_TRUE(v.u == v.x && v.v == v.y);
+    // The rock's halfway texture values, written differently in one triangle.
+    const std::vector<CapturedVertex> rock = Build(vtl_Script_scr_mod_big_rock, "mod_big_rock");
+    for (size_t k = 0; k < rock.size(); ++k) {
+        const size_t triangle = k / 3 + 1;
+        if (AtPosition(rock[k], 30, 30, 50)) {
+            EXPECT_EQ(rock[k].v, triangle == 21 ? 0.2188 : 0.2187);
+        }
+        if (AtPosition(rock[k], 8, 104, 0)) {
+            EXPECT_EQ(rock[k].v, triangle == 5 ? 0.7437 : 0.7438);
+        }
+    }
+    // The cactus: the high arm's first vertex and corner B2 of the low arm's
+    // second side.
+    const std::vector<CapturedVertex> cactus = Build(vtl_Script_scr_mod_cactus, "mod_cactus");
+    ASSERT_EQ(cactus.size(), 135u);
+    EXPECT_TRUE(AtPosition(cactus[45], -1.4665, 0, 10.308));
+    EXPECT_EQ(cactus[45].nx, 0.8989);
+    EXPECT_EQ(cactus[45].ny, 0.2334);
+    EXPECT_EQ(cactus[45].nz, 0.3707);
+    EXPECT_EQ(cactus[45].u, 0.8296);
+    EXPECT_TRUE(AtPosition(cactus[108], 0.7436, 0.1317, 3.4806));
+    EXPECT_EQ(cactus[108].u, 0.7969);
+    EXPECT_EQ(cactus[108].v, 0.2813);
+    EXPECT_TRUE(AtPosition(cactus[2], 0.5705, 3.2946, 13));
+    EXPECT_EQ(cactus[5].nx, 0.038);  // the trunk's apex
+    EXPECT_EQ(cactus[5].nz, 0.9993);
     // Couch texels are sixtieths rounded to four decimals.
     const std::vector<CapturedVertex> couch = Build(vtl_Script_scr_mod_couch, "mod_couch");
     EXPECT_EQ(couch[0].u, 0.35);
