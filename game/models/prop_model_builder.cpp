@@ -94,26 +94,35 @@ void PropModel_Quad(std::vector<PropVertex>& out, const PropCorner& a, const Pro
 }
 
 void PropModel_Smooth(std::vector<PropVertex>& vertices, size_t first, size_t last) {
+    PropModel_SmoothGroup(vertices, {{first, last}});
+}
+
+void PropModel_SmoothGroup(std::vector<PropVertex>& vertices,
+                           const std::vector<std::pair<size_t, size_t>>& ranges) {
     using Key = std::tuple<double, double, double>;
     std::map<Key, Vec> sums;
-    for (size_t t = first; t + 2 < last; t += 3) {
-        const Vec n =
-            Unit(Cross(Sub(vertices[t + 1], vertices[t]), Sub(vertices[t + 2], vertices[t])));
-        // A triangle counts once at a position even if two of its corners
-        // coincide there.
-        std::map<Key, bool> seen;
-        for (size_t k = t; k < t + 3; ++k) {
-            const Key key{vertices[k].x, vertices[k].y, vertices[k].z};
-            if (seen[key]) continue;
-            seen[key] = true;
-            Vec& s = sums[key];
-            s.x += n.x, s.y += n.y, s.z += n.z;
+    for (const auto& [first, last] : ranges) {
+        for (size_t t = first; t + 2 < last; t += 3) {
+            const Vec n =
+                Unit(Cross(Sub(vertices[t + 1], vertices[t]), Sub(vertices[t + 2], vertices[t])));
+            // A triangle counts once at a position even if two of its
+            // corners coincide there.
+            std::map<Key, bool> seen;
+            for (size_t k = t; k < t + 3; ++k) {
+                const Key key{vertices[k].x, vertices[k].y, vertices[k].z};
+                if (seen[key]) continue;
+                seen[key] = true;
+                Vec& s = sums[key];
+                s.x += n.x, s.y += n.y, s.z += n.z;
+            }
         }
     }
-    for (size_t k = first; k < last; ++k) {
-        const Vec n = Unit(sums[Key{vertices[k].x, vertices[k].y, vertices[k].z}]);
-        vertices[k].nx = PropModel_Round4(n.x);
-        vertices[k].ny = PropModel_Round4(n.y);
-        vertices[k].nz = PropModel_Round4(n.z);
+    for (const auto& [first, last] : ranges) {
+        for (size_t k = first; k < last; ++k) {
+            const Vec n = Unit(sums[Key{vertices[k].x, vertices[k].y, vertices[k].z}]);
+            vertices[k].nx = PropModel_Round4(n.x);
+            vertices[k].ny = PropModel_Round4(n.y);
+            vertices[k].nz = PropModel_Round4(n.z);
+        }
     }
 }

@@ -5,6 +5,7 @@
 // expand quads and smooth normals exactly as the literal lists were made.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "engine/runtime/rvalue.h"
@@ -48,6 +49,10 @@ void PropModel_Triangle(std::vector<PropVertex>& out, const PropCorner& a, const
 // with a corner there (each triangle once), normalised and rounded to four
 // decimals.
 void PropModel_Smooth(std::vector<PropVertex>& vertices, size_t first, size_t last);
+
+// The same over several ranges forming one smoothing group.
+void PropModel_SmoothGroup(std::vector<PropVertex>& vertices,
+                           const std::vector<std::pair<size_t, size_t>>& ranges);
 
 // Rounds to four decimals, as every literal of the lists is written.
 double PropModel_Round4(double value);

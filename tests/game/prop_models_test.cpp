@@ -89,6 +89,18 @@ const ModelCase kModels[] = {
     {vtl_Script_scr_mod_car_2, "mod_car_2", 60, {-40, -20, 0}, {40, 20, 20}, true},
     {vtl_Script_scr_mod_car_3, "mod_car_3", 60, {-40, -20, 0}, {40, 20, 20}, true},
     {vtl_Script_scr_mod_cactus, "mod_cactus", 135, {-6.68, -3.2946, 0}, {3.8834, 3.8834, 18}, true},
+    {vtl_Script_scr_mod_fire_hydrant,
+     "mod_fire_hydrant",
+     177,
+     {-7.5, -7.26, 0},
+     {7.5, 7.5, 21},
+     true},
+    {vtl_Script_scr_mod_light_pole,
+     "mod_light_pole",
+     204,
+     {-10, -9.5106, 0},
+     {60, 9.5106, 90},
+     true},
     {vtl_Script_scr_mod_ground_fog, "mod_ground_fog", 30, {0, 0, 2}, {1, 1, 22}, false},
     {vtl_Script_scr_mod_light_pole_light,
      "mod_light_pole_light",
@@ -167,6 +179,15 @@ TEST_F(PropModelsTest, SmoothedNormalsMatchTheKnownValues) {
          -0.7261, 0.6875},
         {vtl_Script_scr_mod_beach_umbrella, "mod_beach_umbrella", 17.5, -32.9013, 28.9957, 0.3108,
          -0.6183, 0.7218},
+        {vtl_Script_scr_mod_fire_hydrant, "mod_fire_hydrant", 0, -6, 18, -0.1572, -0.8765, 0.455},
+        {vtl_Script_scr_mod_fire_hydrant, "mod_fire_hydrant", 2.2042, 1.5, 6.7162, 0.9511, 0,
+         -0.309},
+        {vtl_Script_scr_mod_fire_hydrant, "mod_fire_hydrant", 3.5665, 1.5, 10.9088, 0.9971, 0,
+         0.0765},
+        {vtl_Script_scr_mod_light_pole, "mod_light_pole", -8.1, 0, 5, -0.62, 0.1502, 0.7701},
+        {vtl_Script_scr_mod_light_pole, "mod_light_pole", -3.5355, 0, 73.5355, -0.9193, 0.0247,
+         0.3927},
+        {vtl_Script_scr_mod_light_pole, "mod_light_pole", 60, 0, 61.9239, 0.9364, 0.3024, 0.1779},
     };
     for (const auto& s : spots) {
         SCOPED_TRACE(std::string(s.global) + " " + std::to_string(s.x) + " " + std::to_string(s.y));
@@ -179,6 +200,14 @@ TEST_F(PropModelsTest, SmoothedNormalsMatchTheKnownValues) {
             EXPECT_NEAR(v.nz, s.nz, 1e-12);
         }
         EXPECT_GT(found, 0);
+    }
+    // The pole's end corner (55, 0, 71.9239): the rule gives ny 0.325551...,
+    // written 0.3256; the value quoted beside the rule reads 0.3255.
+    for (const CapturedVertex& v : Build(vtl_Script_scr_mod_light_pole, "mod_light_pole")) {
+        if (!AtPosition(v, 55, 0, 71.9239)) continue;
+        EXPECT_EQ(v.nx, 0.6247);
+        EXPECT_NEAR(v.ny, 0.3255, 1.01e-4);
+        EXPECT_EQ(v.nz, 0.7098);
     }
 }
 
@@ -225,6 +254,24 @@ TEST_F(PropModelsTest, LiteralListsKeepTheirOrderAndTextures) {
     EXPECT_TRUE(AtPosition(cactus[2], 0.5705, 3.2946, 13));
     EXPECT_EQ(cactus[5].nx, 0.038);  // the trunk's apex
     EXPECT_EQ(cactus[5].nz, 0.9993);
+    // First and last vertices of the hydrant and the light pole.
+    const std::vector<CapturedVertex> hydrant =
+        Build(vtl_Script_scr_mod_fire_hydrant, "mod_fire_hydrant");
+    const std::vector<CapturedVertex> pole = Build(vtl_Script_scr_mod_light_pole, "mod_light_pole");
+    const struct {
+        const CapturedVertex* v;
+        double p[8];
+    } ends[] = {
+        {&hydrant.front(), {0, -6, 0, 0.2354, -0.9719, 0, 0.5547, 0.7031}},
+        {&hydrant.back(), {0, 0, 15, 0, 0, 1, 0.5547, 0.7031}},
+        {&pole.front(), {-10, 0, 0, -0.9117, -0.2208, 0.3465, 0.85, 0.9531}},
+        {&pole.back(), {58.1, 0, 71.9239, 0.649, -0.2096, 0.7313, 0.15, 0.2339}},
+    };
+    for (const auto& e : ends) {
+        const CapturedVertex& v = *e.v;
+        const double got[8] = {v.x, v.y, v.z, v.nx, v.ny, v.nz, v.u, v.v};
+        for (int k = 0; k < 8; ++k) EXPECT_NEAR(got[k], e.p[k], 1e-12) << &e - ends << " " << k;
+    }
     // Couch texels are sixtieths rounded to four decimals.
     const std::vector<CapturedVertex> couch = Build(vtl_Script_scr_mod_couch, "mod_couch");
     EXPECT_EQ(couch[0].u, 0.35);
