@@ -113,6 +113,22 @@ const ModelCase kModels[] = {
      {-15.3054, -12.2579, 0},
      {9.4128, 13.5839, 23.7277},
      true},
+    {vtl_Script_scr_mod_round_bale,
+     "mod_round_bale",
+     66,
+     {-19.5335, -20, -0.0889},
+     {19.4559, 20, 38.096},
+     true},
+    {vtl_Script_scr_mod_tractor, "mod_tractor", 345, {-44.5096, -25, 1.3397}, {45, 25, 50}, true},
+    {vtl_Script_scr_mod_road_block, "mod_road_block", 54, {-7, -22, 0}, {7, 22, 22}, true},
+    {vtl_Script_scr_mod_terminal, "mod_terminal", 48, {-24, -13.5, 0}, {24, 13.5, 24}, true},
+    {vtl_Script_scr_mod_snow_pile, "mod_snow_pile", 138, {-38, -70, 1}, {41, 76, 22}, true},
+    {vtl_Script_scr_mod_water_raft,
+     "mod_water_raft",
+     84,
+     {-15.8571, -17.1587, 0},
+     {17.6, 17.1587, 4},
+     true},
     {vtl_Script_scr_mod_ground_fog, "mod_ground_fog", 30, {0, 0, 2}, {1, 1, 22}, false},
     {vtl_Script_scr_mod_light_pole_light,
      "mod_light_pole_light",
@@ -191,6 +207,19 @@ TEST_F(PropModelsTest, SmoothedNormalsMatchTheKnownValues) {
          -0.7261, 0.6875},
         {vtl_Script_scr_mod_beach_umbrella, "mod_beach_umbrella", 17.5, -32.9013, 28.9957, 0.3108,
          -0.6183, 0.7218},
+        {vtl_Script_scr_mod_round_bale, "mod_round_bale", 19.4559, -20, 13.2615, 0.9197, 0,
+         -0.3927},
+        {vtl_Script_scr_mod_round_bale, "mod_round_bale", 19.4559, 20, 13.2615, 0.9964, 0, -0.0851},
+        {vtl_Script_scr_mod_round_bale, "mod_round_bale", 8.3665, 20, -0.0889, 0.7692, 0, -0.639},
+        {vtl_Script_scr_mod_road_block, "mod_road_block", -7, 22, 0, 0, 1, 0},
+        {vtl_Script_scr_mod_snow_pile, "mod_snow_pile", 4.5, 33.75, 22, 0.4339, 0.0544, 0.8993},
+        {vtl_Script_scr_mod_snow_pile, "mod_snow_pile", 4.5, 3.375, 22, 0.3638, -0.0002, 0.9315},
+        {vtl_Script_scr_mod_snow_pile, "mod_snow_pile", -18, 76, 1, -0.1116, 0.1193, 0.9866},
+        {vtl_Script_scr_mod_water_raft, "mod_water_raft", 17.6, 0, 0, 0.6494, 0.1042, 0.7533},
+        {vtl_Script_scr_mod_water_raft, "mod_water_raft", 8.0804, 10.1325, 4, -0.0466, -0.0424,
+         0.998},
+        {vtl_Script_scr_mod_water_raft, "mod_water_raft", 5.8906, -7.3866, 0, -0.5588, 0.5086,
+         0.655},
         {vtl_Script_scr_mod_fire_hydrant, "mod_fire_hydrant", 0, -6, 18, -0.1572, -0.8765, 0.455},
         {vtl_Script_scr_mod_fire_hydrant, "mod_fire_hydrant", 2.2042, 1.5, 6.7162, 0.9511, 0,
          -0.309},
@@ -203,14 +232,12 @@ TEST_F(PropModelsTest, SmoothedNormalsMatchTheKnownValues) {
     };
     for (const auto& s : spots) {
         SCOPED_TRACE(std::string(s.global) + " " + std::to_string(s.x) + " " + std::to_string(s.y));
+        // A position shared with another smoothing group (a cap, an end)
+        // carries that group's normal there too.
         int found = 0;
-        for (const CapturedVertex& v : Build(s.script, s.global)) {
-            if (!AtPosition(v, s.x, s.y, s.z)) continue;
-            ++found;
-            EXPECT_NEAR(v.nx, s.nx, 1e-12);
-            EXPECT_NEAR(v.ny, s.ny, 1e-12);
-            EXPECT_NEAR(v.nz, s.nz, 1e-12);
-        }
+        for (const CapturedVertex& v : Build(s.script, s.global))
+            if (AtPosition(v, s.x, s.y, s.z) && v.nx == s.nx && v.ny == s.ny && v.nz == s.nz)
+                ++found;
         EXPECT_GT(found, 0);
     }
     // The pole's end corner (55, 0, 71.9239): the rule gives ny 0.325551...,
@@ -284,6 +311,43 @@ TEST_F(PropModelsTest, LiteralListsKeepTheirOrderAndTextures) {
         const double got[8] = {v.x, v.y, v.z, v.nx, v.ny, v.nz, v.u, v.v};
         for (int k = 0; k < 8; ++k) EXPECT_NEAR(got[k], e.p[k], 1e-12) << &e - ends << " " << k;
     }
+    // The road block's ends: the two corners at z = 9 of one end differ,
+    // and the sides are not mirror images.
+    const std::vector<CapturedVertex> block =
+        Build(vtl_Script_scr_mod_road_block, "mod_road_block");
+    const struct {
+        size_t index;
+        double n[3];
+    } blockSpots[] = {
+        {2, {0, 0.9941, 0.1081}},    // (-4, 22, 9) in the +y end
+        {5, {0, 0.9763, 0.2163}},    // (4, 22, 9) in the +y end
+        {24, {0.9713, 0, 0.238}},    // (4, 22, 9) in the +x side
+        {50, {-0.9875, 0, 0.1576}},  // (-4, 22, 9) in the -x side
+        {0, {0, 1, 0}},              // (7, 22, 0) in the +y end
+        {29, {0.9487, 0, 0.3162}},   // (7, -22, 0) in the +x side
+    };
+    for (const auto& b : blockSpots) {
+        SCOPED_TRACE(b.index);
+        EXPECT_EQ(block[b.index].nx, b.n[0]);
+        EXPECT_EQ(block[b.index].ny, b.n[1]);
+        EXPECT_EQ(block[b.index].nz, b.n[2]);
+    }
+    // Tractor: the rear wheel's first tread corner, the hood's +y side.
+    const std::vector<CapturedVertex> tractor = Build(vtl_Script_scr_mod_tractor, "mod_tractor");
+    EXPECT_TRUE(AtPosition(tractor[30], -5.5126, 15, 15.501));
+    EXPECT_EQ(tractor[30].nx, 0.9264);
+    EXPECT_EQ(tractor[30].nz, -0.3765);
+    EXPECT_TRUE(AtPosition(tractor[7], 2, 10, 44.5));  // b of the +y side
+    EXPECT_EQ(tractor[7].nx, 0.0458);
+    EXPECT_EQ(tractor[7].ny, 0.9989);
+    EXPECT_EQ(tractor[7].nz, -0.0104);
+    EXPECT_EQ(tractor[186].nx, -0.1707);  // chassis top at T+
+    EXPECT_EQ(tractor[188].nx, 0.2425);   // and at F
+    // The snow pile's projected texture.
+    const std::vector<CapturedVertex> snow = Build(vtl_Script_scr_mod_snow_pile, "mod_snow_pile");
+    EXPECT_TRUE(AtPosition(snow[1], 4.5, 33.75, 22));
+    EXPECT_EQ(snow[1].u, 1.1786);
+    EXPECT_EQ(snow[1].v, 2.6991);
     // Couch texels are sixtieths rounded to four decimals.
     const std::vector<CapturedVertex> couch = Build(vtl_Script_scr_mod_couch, "mod_couch");
     EXPECT_EQ(couch[0].u, 0.35);
