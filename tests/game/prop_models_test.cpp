@@ -129,6 +129,12 @@ const ModelCase kModels[] = {
      {-15.8571, -17.1587, 0},
      {17.6, 17.1587, 4},
      true},
+    {vtl_Script_scr_mod_zombie_spawner,
+     "mod_zombie_spawner",
+     81,
+     {-47.53, -53.1693, 0},
+     {44.55, 44.62, 41.58},
+     true},  // spike bases reach past the plate
     {vtl_Script_scr_mod_ground_fog, "mod_ground_fog", 30, {0, 0, 2}, {1, 1, 22}, false},
     {vtl_Script_scr_mod_light_pole_light,
      "mod_light_pole_light",
@@ -348,6 +354,17 @@ TEST_F(PropModelsTest, LiteralListsKeepTheirOrderAndTextures) {
     EXPECT_TRUE(AtPosition(snow[1], 4.5, 33.75, 22));
     EXPECT_EQ(snow[1].u, 1.1786);
     EXPECT_EQ(snow[1].v, 2.6991);
+    // The spawner's third vertex is spike 1's apex; every spike's second
+    // triangle takes apex u 0.3662.
+    const std::vector<CapturedVertex> spawner =
+        Build(vtl_Script_scr_mod_zombie_spawner, "mod_zombie_spawner");
+    ASSERT_EQ(spawner.size(), 81u);
+    EXPECT_TRUE(AtPosition(spawner[2], -29.997, -14.85, 41.58));
+    EXPECT_EQ(spawner[2].u, 0.2263);
+    EXPECT_EQ(spawner[2].v, 0.8875);
+    EXPECT_TRUE(AtPosition(spawner[3], -39.7444, -18.1107, 0));
+    for (int spike = 0; spike < 5; ++spike) EXPECT_EQ(spawner[spike * 15 + 5].u, 0.3662);
+    EXPECT_TRUE(AtPosition(spawner[80], 43.65, 44.62, 0));
     // Couch texels are sixtieths rounded to four decimals.
     const std::vector<CapturedVertex> couch = Build(vtl_Script_scr_mod_couch, "mod_couch");
     EXPECT_EQ(couch[0].u, 0.35);
