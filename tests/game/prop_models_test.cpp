@@ -226,6 +226,13 @@ TEST_F(PropModelsTest, SmoothedNormalsMatchTheKnownValues) {
          0.998},
         {vtl_Script_scr_mod_water_raft, "mod_water_raft", 5.8906, -7.3866, 0, -0.5588, 0.5086,
          0.655},
+        {vtl_Script_scr_mod_plant_potted, "mod_plant_potted", 10, 0, -11, 0.9808, 0.1888, 0.049},
+        {vtl_Script_scr_mod_plant_potted, "mod_plant_potted", 9, 0, 9, 0.9808, -0.1888, 0.049},
+        {vtl_Script_scr_mod_plant_potted, "mod_plant_potted", 4.5, 7.7942, 9, 0.6539, 0.755, 0.049},
+        {vtl_Script_scr_mod_plant_potted, "mod_plant_potted", 2.9568, -2.112, 10.88, 0, 0.3581,
+         0.9337},
+        {vtl_Script_scr_mod_pine_tree, "mod_pine_tree", -4.29, 11.22, 9.9, -0.0084, 0.2354, 0.9719},
+        {vtl_Script_scr_mod_pine_tree, "mod_pine_tree", 0.2112, -2.7456, 25.74, 0.4735, 0, 0.8808},
         {vtl_Script_scr_mod_fire_hydrant, "mod_fire_hydrant", 0, -6, 18, -0.1572, -0.8765, 0.455},
         {vtl_Script_scr_mod_fire_hydrant, "mod_fire_hydrant", 2.2042, 1.5, 6.7162, 0.9511, 0,
          -0.309},
@@ -377,6 +384,109 @@ TEST_F(PropModelsTest, LiteralListsKeepTheirOrderAndTextures) {
     // The desk's top starts just outside the texture.
     const std::vector<CapturedVertex> desk = Build(vtl_Script_scr_mod_desk, "mod_desk");
     EXPECT_EQ(desk[24].u, -0.0025);
+}
+
+// The cards and leaves laid out within their stated measures: per quad
+// (a, b, c, d) the heights, edge lengths, heading, reach or length and
+// bend; every normal of unit length on the side the quad winds toward.
+struct QuadMeasure {
+    double inner, outer, heading, reachOrLength, bend;
+};
+
+double Distance(const CapturedVertex& a, const CapturedVertex& b) {
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
+                     (a.z - b.z) * (a.z - b.z));
+}
+
+double PlaneAngle(const CapturedVertex& a, const CapturedVertex& b, const CapturedVertex& c,
+                  const CapturedVertex& d) {
+    const PropVec n1 = Cross(a, b, c), n2 = Cross(c, d, a);
+    const double dot = n1.x * n2.x + n1.y * n2.y + n1.z * n2.z;
+    const double l1 = std::sqrt(n1.x * n1.x + n1.y * n1.y + n1.z * n1.z);
+    const double l2 = std::sqrt(n2.x * n2.x + n2.y * n2.y + n2.z * n2.z);
+    return std::acos(std::min(1.0, dot / (l1 * l2))) * 180 / M_PI;
+}
+
+double HeadingDifference(double a, double b) {
+    double d = std::fmod(a - b + 540, 360) - 180;
+    return std::abs(d);
+}
+
+TEST_F(PropModelsTest, PineCardsAndPottedLeavesKeepTheirMeasures) {
+    const std::vector<CapturedVertex> pine = Build(vtl_Script_scr_mod_pine_tree, "mod_pine_tree");
+    ASSERT_EQ(pine.size(), 81u);
+    const QuadMeasure cards[12] = {
+        {8.25, 9.2459, 89, 11.39, 0.6}, {8.25, 8.2592, 330, 12.28, 2.1},
+        {8.25, 8.25, 208, 12.27, 0},    {6.6, 6.5971, 30, 10.67, 2.6},
+        {6.6, 6.2787, 271, 10.46, 1.3}, {6.6, 5.7036, 147, 10.19, 1.1},
+        {5.28, 5.3211, 0, 7.91, 3.7},   {5.28, 5.1789, 240, 8.46, 2.5},
+        {5.28, 5.28, 116, 7.94, 0},     {4.224, 3.6673, 302, 6.3, 3.3},
+        {4.224, 3.908, 179, 6.43, 3.1}, {4.224, 4.0691, 61, 6.28, 2.6},
+    };
+    const double tierIn[4] = {12.54, 19.14, 25.74, 32.34}, tierOut[4] = {9.9, 15.18, 21.78, 27.72};
+    for (int k = 0; k < 12; ++k) {
+        SCOPED_TRACE(k + 1);
+        const CapturedVertex &a = pine[9 + 6 * k], &b = pine[9 + 6 * k + 1],
+                             &c = pine[9 + 6 * k + 2], &d = pine[9 + 6 * k + 4];
+        EXPECT_EQ(a.z, tierOut[k / 3]);
+        EXPECT_EQ(b.z, tierOut[k / 3]);
+        EXPECT_EQ(c.z, tierIn[k / 3]);
+        EXPECT_EQ(d.z, tierIn[k / 3]);
+        EXPECT_NEAR(Distance(c, d), cards[k].inner, 1e-3);
+        EXPECT_NEAR(Distance(a, b), cards[k].outer, 1e-3);
+        const double ox = (a.x + b.x) / 2, oy = (a.y + b.y) / 2;
+        const double ix = (c.x + d.x) / 2, iy = (c.y + d.y) / 2;
+        EXPECT_LT(std::hypot(ix, iy), 0.37);
+        EXPECT_LT(HeadingDifference(std::atan2(oy - iy, ox - ix) * 180 / M_PI, cards[k].heading),
+                  1);
+        EXPECT_NEAR(std::hypot(ox, oy), cards[k].reachOrLength, 0.01);
+        EXPECT_NEAR(PlaneAngle(a, b, c, d), cards[k].bend, 0.1);
+        EXPECT_EQ(a.u, 0.9956);
+        EXPECT_EQ(b.u, 0);
+        EXPECT_EQ(c.v, 1);
+        EXPECT_GT(a.nz, 0);
+    }
+    const std::vector<CapturedVertex> plant =
+        Build(vtl_Script_scr_mod_plant_potted, "mod_plant_potted");
+    ASSERT_EQ(plant.size(), 102u);
+    const QuadMeasure leaves[8] = {
+        {7.04, 7.0767, 270, 18.23, 5.8},   {6.336, 6.3768, 229, 16.98, 5.9},
+        {6.6528, 6.6528, 175, 17.51, 0},   {5.3223, 5.3222, 130, 14.5, 0},
+        {6.3867, 6.3867, 89, 16.46, 0},    {5.9396, 5.9396, 44, 15.97, 0},
+        {6.1178, 6.1272, 354, 15.94, 4.1}, {4.8942, 4.9308, 314, 12.58, 7},
+    };
+    for (int k = 0; k < 8; ++k) {
+        SCOPED_TRACE(k + 1);
+        const CapturedVertex &a = plant[54 + 6 * k], &b = plant[54 + 6 * k + 1],
+                             &c = plant[54 + 6 * k + 2], &d = plant[54 + 6 * k + 4];
+        EXPECT_NEAR(Distance(a, d), leaves[k].inner, 2e-3);
+        EXPECT_NEAR(Distance(b, c), leaves[k].outer, 2e-3);
+        const double ix = (a.x + d.x) / 2, iy = (a.y + d.y) / 2;
+        const double ox = (b.x + c.x) / 2, oy = (b.y + c.y) / 2;
+        EXPECT_LT(std::hypot(ix, iy), 2.7);
+        EXPECT_LT(HeadingDifference(std::atan2(oy - iy, ox - ix) * 180 / M_PI, leaves[k].heading),
+                  1);
+        const double length = std::sqrt((ox - ix) * (ox - ix) + (oy - iy) * (oy - iy) +
+                                        std::pow((b.z + c.z) / 2 - a.z, 2));
+        EXPECT_NEAR(length, leaves[k].reachOrLength, 0.01);
+        EXPECT_NEAR(PlaneAngle(a, b, c, d), leaves[k].bend, 0.6);
+        EXPECT_EQ(a.u, 0.505);
+        EXPECT_EQ(c.u, 1);
+        EXPECT_EQ(b.v, 1);
+        // Up and toward the axis.
+        EXPECT_GT(a.nz, 0);
+        EXPECT_LT(a.nx * ix + a.ny * iy + c.nx * ox + c.ny * oy, 0);
+    }
+    for (const auto* list : {&pine, &plant}) {
+        for (size_t t = 0; t < list->size(); t += 3) {
+            const PropVec n = Cross((*list)[t], (*list)[t + 1], (*list)[t + 2]);
+            for (size_t k = t; k < t + 3; ++k) {
+                const CapturedVertex& v = (*list)[k];
+                EXPECT_GT(n.x * v.nx + n.y * v.ny + n.z * v.nz, 0) << t / 3;
+                EXPECT_NEAR(std::sqrt(v.nx * v.nx + v.ny * v.ny + v.nz * v.nz), 1, 1e-4);
+            }
+        }
+    }
 }
 
 }  // namespace
