@@ -489,4 +489,103 @@ TEST_F(PropModelsTest, PineCardsAndPottedLeavesKeepTheirMeasures) {
     }
 }
 
+const char* const kLoaded[38] = {"mod_bush",
+                                 "mod_big_leaves",
+                                 "mod_mushroom",
+                                 "mod_bush_yellow_flower",
+                                 "mod_tree",
+                                 "mod_cactus",
+                                 "mod_car",
+                                 "mod_car_2",
+                                 "mod_car_3",
+                                 "mod_light_pole",
+                                 "mod_light_pole_light",
+                                 "mod_fire_hydrant",
+                                 "mod_big_rock",
+                                 "mod_plant_potted",
+                                 "mod_desk",
+                                 "mod_zombie_spawner",
+                                 "mod_broken_crate",
+                                 "mod_hay_pile",
+                                 "mod_crate",
+                                 "mod_crate_cracked",
+                                 "mod_metal_crate",
+                                 "mod_door",
+                                 "mod_ground_fog",
+                                 "mod_bales",
+                                 "mod_round_bale",
+                                 "mod_tractor",
+                                 "mod_palm_tree",
+                                 "mod_beach_umbrella",
+                                 "mod_cooler",
+                                 "mod_terminal",
+                                 "mod_water_raft",
+                                 "mod_pine_tree",
+                                 "mod_bush_red_fruit",
+                                 "mod_road_block",
+                                 "mod_couch",
+                                 "mod_tall_grass",
+                                 "mod_paper_on_floor",
+                                 "mod_door_floor"};
+const int kLoadedCounts[38] = {12,  12, 12, 12, 33, 135, 60, 60, 60,  204, 24,  177, 96,
+                               102, 30, 81, 12, 12, 30,  30, 30, 30,  30,  150, 66,  345,
+                               54,  30, 30, 48, 84, 81,  12, 54, 108, 4,   4,   4};
+
+TEST_F(PropModelsTest, TheLoaderBuildsEveryModelInOrderAndAgainAfterAFocusLoss) {
+    SetGlobal("mod_snow_pile", -7);
+    HarnessAnswers.calls.clear();
+    RValue result;
+    CallScript(vtl_Script_scr_load_models, self, self, result);
+    EXPECT_EQ(result.val, 0);
+    const auto first = CapturedVertices(HarnessAnswers.calls);
+    std::set<double> handles;
+    std::vector<double> firstHandles;
+    for (int k = 0; k < 38; ++k) {
+        SCOPED_TRACE(kLoaded[k]);
+        const double h = GlobalReal(kLoaded[k]);
+        handles.insert(h);
+        firstHandles.push_back(h);
+        const CVertexBuffer* buffer = GetVertexBuffer(static_cast<int32_t>(h));
+        ASSERT_NE(buffer, nullptr);
+        EXPECT_EQ(buffer->vertexCount, kLoadedCounts[k]);
+        // Built in the order of the list: each handle after the one before.
+        if (k > 0) {
+            EXPECT_GT(h, firstHandles[k - 1]);
+        }
+    }
+    EXPECT_EQ(handles.size(), 38u);
+    EXPECT_EQ(GlobalReal("mod_snow_pile"), -7);
+    // Equal lists from the same script into two models.
+    EXPECT_EQ(first.at(int(GlobalReal("mod_crate"))).size(),
+              first.at(int(GlobalReal("mod_crate_cracked"))).size());
+
+    // The controller's focus-loss rebuild: every model destroyed, then built
+    // again with the same vertex lists; no old buffer stays alive.
+    HarnessAnswers.calls.clear();
+    HarnessAnswers.pausedNextStep = true;
+    Step(61);
+    const auto second = CapturedVertices(HarnessAnswers.calls);
+    for (int k = 0; k < 38; ++k) {
+        SCOPED_TRACE(kLoaded[k]);
+        const double h = GlobalReal(kLoaded[k]);
+        ASSERT_NE(GetVertexBuffer(static_cast<int32_t>(h)), nullptr);
+        const auto& before = first.at(static_cast<int>(firstHandles[k]));
+        const auto& after = second.at(static_cast<int>(h));
+        ASSERT_EQ(before.size(), after.size());
+        for (size_t i = 0; i < before.size(); ++i) {
+            EXPECT_EQ(before[i].x, after[i].x);
+            EXPECT_EQ(before[i].nz, after[i].nz);
+            EXPECT_EQ(before[i].u, after[i].u);
+        }
+    }
+    for (double h : firstHandles) {
+        bool reused = false;
+        for (int k = 0; k < 38; ++k) reused = reused || GlobalReal(kLoaded[k]) == h;
+        if (!reused) {
+            EXPECT_EQ(GetVertexBuffer(static_cast<int32_t>(h)), nullptr) << h;
+        }
+    }
+    EXPECT_EQ(Errors(), "");
+}
+
 }  // namespace
