@@ -317,12 +317,14 @@ TEST_F(ControllerTest, AFocusLossRebuildsTheModels) {
     ASSERT_EQ(destroyed.size(), 38u);
     for (int k = 0; k < 38; ++k)
         EXPECT_EQ(destroyed[k], "vertex_delete_buffer " + std::to_string(int(handles[k])));
-    // Rebuilt into new live buffers.
-    for (int k : {17, 19, 20, 21, 22, 35, 37}) {
+    // Rebuilt: 38 new buffers (the freed slots are taken again), each live
+    // and filled.
+    EXPECT_EQ(HarnessAnswers_Calls("vertex_create_buffer").size(), 38u);
+    for (int k = 0; k < 38; ++k) {
         SCOPED_TRACE(models[k]);
-        const double now = GlobalReal(models[k]);
-        EXPECT_NE(now, handles[k]);
-        EXPECT_NE(GetVertexBuffer(static_cast<int32_t>(now)), nullptr);
+        const CVertexBuffer* now = GetVertexBuffer(static_cast<int32_t>(GlobalReal(models[k])));
+        ASSERT_NE(now, nullptr);
+        EXPECT_GT(now->vertexCount, 0);
     }
     GameStub_Record(false);
 }
