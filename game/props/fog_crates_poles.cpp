@@ -7,10 +7,10 @@
 #include "engine/script/stack_trace.h"
 #include "game/game_names.h"
 #include "game/game_values.h"
+#include "game/props/prop_matrix.h"
 
 namespace {
 
-constexpr double kMatrixWorld = 2;
 constexpr double kTriangleList = 4;
 constexpr double kFogMargin = 600, kFogHeight = 1.65;
 constexpr double kCrateHp = 5;
@@ -33,8 +33,11 @@ RValue Matrix(CInstance* self, CInstance* other, double x, double y, double z, d
 }
 
 void SetWorld(CInstance* self, CInstance* other) {
-    RValue r;
-    CallBuiltin(bf::matrix_set, self, other, r, Real(kMatrixWorld), GetVar(self, uv::my_matrix));
+    PropMatrix_SetWorld(self, other);
+}
+
+void StoreMatrix(CInstance* self, RValue matrix) {
+    PropMatrix_Store(self, matrix);
 }
 
 void DrawModel(CInstance* self, CInstance* other, const CompiledVariableRef& model,
@@ -67,9 +70,8 @@ void DrawSeeThrough(CInstance* self, CInstance* other, const CompiledVariableRef
 void vtl_Object_obj_fog_Create_0(CInstance* self, CInstance* other) {
     StackTraceScope frame(__func__);
     const double w = Num(GetVar(self, bv::room_width)), h = Num(GetVar(self, bv::room_height));
-    SetVar(self, uv::my_matrix,
-           Matrix(self, other, -kFogMargin, -kFogMargin, 0, 0, w + 2 * kFogMargin,
-                  h + 2 * kFogMargin, kFogHeight));
+    StoreMatrix(self, Matrix(self, other, -kFogMargin, -kFogMargin, 0, 0, w + 2 * kFogMargin,
+                             h + 2 * kFogMargin, kFogHeight));
 }
 
 // The fog's order: world matrix, lighting off, reference 1, draw, lighting
@@ -94,7 +96,7 @@ void vtl_Object_obj_crate_Create_0(CInstance* self, CInstance*) {
 void vtl_Object_obj_crate_Other_4(CInstance* self, CInstance* other) {
     StackTraceScope frame(__func__);
     const double x = Num(GetVar(self, bv::x)), y = Num(GetVar(self, bv::y));
-    SetVar(self, uv::my_matrix, Matrix(self, other, x, y, 0, 0, 1, 1, 1));
+    StoreMatrix(self, Matrix(self, other, x, y, 0, 0, 1, 1, 1));
 }
 
 void vtl_Object_obj_crate_Step_2(CInstance* self, CInstance* other) {
@@ -123,9 +125,8 @@ void vtl_Object_obj_crate_broken_Create_0(CInstance* self, CInstance* other) {
     SetVar(self, bv::image_yscale, Real(s));
     const double x = Num(GetVar(self, bv::x)), y = Num(GetVar(self, bv::y));
     const double spread = kBrokenSpread * Num(GetVar(self, bv::image_xscale));
-    SetVar(self, uv::my_matrix,
-           Matrix(self, other, x, y, 0, Num(GetVar(self, bv::direction)), spread, spread,
-                  kBrokenHeight));
+    StoreMatrix(self, Matrix(self, other, x, y, 0, Num(GetVar(self, bv::direction)), spread, spread,
+                             kBrokenHeight));
 }
 
 void vtl_Object_obj_crate_broken_Step_2(CInstance* self, CInstance* other) {

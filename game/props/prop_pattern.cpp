@@ -10,10 +10,10 @@
 #include "engine/script/stack_trace.h"
 #include "game/game_names.h"
 #include "game/game_values.h"
+#include "game/props/prop_matrix.h"
 
 namespace {
 
-constexpr double kMatrixWorld = 2;
 constexpr double kTriangleList = 4, kTriangleFan = 6;
 constexpr double kRockReach = 720, kLargeRock = 1.5;
 
@@ -78,7 +78,7 @@ void RoomStart(CInstance* self, CInstance* other, const Member& m) {
     CallBuiltin(bf::matrix_build, self, other, matrix, GetVar(self, bv::x), GetVar(self, bv::y),
                 Real(m.z), Real(0), Real(0), Real(angle), Real(ScaleOf(self, m.scales, 0)),
                 Real(ScaleOf(self, m.scales, 1)), Real(ScaleOf(self, m.scales, 2)));
-    SetVar(self, uv::my_matrix, matrix);
+    PropMatrix_Store(self, matrix);
 }
 
 void Cull(CInstance* self, CInstance* other) {
@@ -88,7 +88,7 @@ void Cull(CInstance* self, CInstance* other) {
 
 void Draw(CInstance* self, CInstance* other, const Member& m) {
     RValue r;
-    CallBuiltin(bf::matrix_set, self, other, r, Real(kMatrixWorld), GetVar(self, uv::my_matrix));
+    PropMatrix_SetWorld(self, other);
     // Read at every draw: a focus-loss rebuild replaces the handle.
     CallScript(vtl_Script_d3d_model_draw_2, self, other, r, GlobalVar(*m.model).Get(),
                Real(m.primitive), GlobalVar(*m.texture).Get());

@@ -1,0 +1,165 @@
+// The prop objects on the recording renderer: the matrices they build, the
+// models and textures they submit, the crates' looks and the light pole's
+// cone at night.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/runtime/instance.h"
+#include "engine/script/compiled_calls.h"
+#include "game/game_names.h"
+#include "tests/common/builtin_call.h"
+#include "tests/game/game_harness.h"
+#include "tests/game/harness_answers.h"
+
+namespace {
+
+class PropsTest : public GameHarness {
+protected:
+    void SetUp() override {
+        GameHarness::SetUp();
+        GotoRoom("rm_onslaught_facility");
+        HarnessAnswers_RecordRendering();
+        HarnessAnswers.calls.clear();
+    }
+    // The recorded draw-state and submission calls, forgotten afterwards.
+    std::vector<std::string> Drawn() {
+        std::vector<std::string> out;
+        for (const std::string& c : HarnessAnswers.calls)
+            if (c.rfind("vertex_submit", 0) == 0 || c.rfind("d3d_set_lighting", 0) == 0 ||
+                c.rfind("draw_set_alpha_test_ref_value", 0) == 0)
+                out.push_back(c);
+        HarnessAnswers.calls.clear();
+        return out;
+    }
+    std::string Submit(const char* model, const char* texture) {
+        return "vertex_submit " + std::to_string(int(GlobalReal(model))) + " 4 " +
+               std::to_string(int(GlobalReal(texture)));
+    }
+};
+
+TEST_F(PropsTest, TheFogSpansTheRoomAndAMarginAndDrawsUnlit) {
+    CInstance* fog = Create("obj_fog", 0, 0);
+    const double w = Real(fog, "room_width"), h = Real(fog, "room_height");
+    EXPECT_EQ(Real(fog, "my_matrix", 0), w + 1200);
+    EXPECT_EQ(Real(fog, "my_matrix", 5), h + 1200);
+    EXPECT_NEAR(Real(fog, "my_matrix", 10), 1.65, 1e-6);
+    EXPECT_EQ(Real(fog, "my_matrix", 12), -600);
+    EXPECT_EQ(Real(fog, "my_matrix", 13), -600);
+    HarnessAnswers.calls.clear();
+    vtl_Object_obj_fog_Draw_0(fog, fog);
+    const std::vector<std::string> expected = {
+        "d3d_set_lighting 0", "draw_set_alpha_test_ref_value 1",
+        Submit("mod_ground_fog", "txt_fog"), "d3d_set_lighting 1",
+        "draw_set_alpha_test_ref_value 128"};
+    EXPECT_EQ(Drawn(), expected);
+}
+
+TEST_F(PropsTest, ACrateCracksAfterItsFirstHitAndBreaksFlatAndTurned) {
+    CInstance* crate = Create("obj_crate", 300, 300);
+    EXPECT_EQ(Real(crate, "hp"), 5);
+    vtl_Object_obj_crate_Other_4(crate, crate);
+    HarnessAnswers.calls.clear();
+    vtl_Object_obj_crate_Draw_0(crate, crate);
+    EXPECT_EQ(Drawn(), std::vector<std::string>{Submit("mod_crate", "txt_crate")});
+    SetVar(crate, "hp", RValue::Real(4));
+    vtl_Object_obj_crate_Draw_0(crate, crate);
+    EXPECT_EQ(Drawn(), std::vector<std::string>{Submit("mod_crate_cracked", "txt_crate_cracked")});
+    for (int k = 0; k < 20; ++k) {
+        CInstance* broken = Create("obj_crate_broken", 100, 200);
+        const double s = Real(broken, "image_xscale");
+        EXPECT_GE(s, 1);
+        EXPECT_LT(s, 1.3);
+        EXPECT_EQ(Real(broken, "image_yscale"), s);
+        const double d = Real(broken, "direction");
+        EXPECT_GE(d, 0);
+        EXPECT_LT(d, 360);
+        // Spread 2.5 s on the ground, a quarter high, unturned about x, y.
+        EXPECT_NEAR(Real(broken, "my_matrix", 10), 0.25, 1e-6);
+        const double c = Real(broken, "my_matrix", 0), sn = Real(broken, "my_matrix", 1);
+        EXPECT_NEAR(std::hypot(c, sn), 2.5 * s, 1e-5);
+        EXPECT_EQ(Real(broken, "my_matrix", 12), 100);
+    }
+    HarnessAnswers.calls.clear();
+    CInstance* broken = Create("obj_crate_broken", 100, 200);
+    vtl_Object_obj_crate_broken_Draw_0(broken, broken);
+    EXPECT_EQ(Drawn(), std::vector<std::string>{Submit("mod_broken_crate", "txt_crate_broken")});
+}
+
+TEST_F(PropsTest, TheLightPoleDrawsItsConeOnlyAtNight) {
+    CInstance* pole = Create("obj_light_pole", 200, 200);
+    vtl_Object_obj_light_pole_Other_4(pole, pole);
+    for (double weather : {0.0, 1.0, 2.0}) {
+        SCOPED_TRACE(weather);
+        SetGlobal("weather", weather);
+        HarnessAnswers.calls.clear();
+        vtl_Object_obj_light_pole_Draw_0(pole, pole);
+        std::vector<std::string> expected = {Submit("mod_light_pole", "txt_light_pole")};
+        if (weather == 2) {
+            expected.push_back("draw_set_alpha_test_ref_value 1");
+            expected.push_back("d3d_set_lighting 0");
+            expected.push_back(Submit("mod_light_pole_light", "txt_light"));
+            expected.push_back("d3d_set_lighting 1");
+            expected.push_back("draw_set_alpha_test_ref_value 128");
+        }
+        EXPECT_EQ(Drawn(), expected);
+    }
+}
+
+TEST_F(PropsTest, JitteredPropsTurnWithinTheirBounds) {
+    const struct {
+        const char* object;
+        double jitter, z;
+    } cases[] = {{"obj_couch", 1, 0},           {"obj_desk", 1, 0},  {"obj_tractor", 2, 0},
+                 {"obj_road_block", 3, 0},      {"obj_bales", 0, 0}, {"obj_water_raft", 180, 5},
+                 {"obj_paper_on_floor", 180, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.object);
+        for (int k = 0; k < 10; ++k) {
+            CInstance* prop = Create(c.object, 64, 96);
+            SetVar(prop, "image_angle", RValue::Real(90));
+            if (std::string(c.object) == "obj_couch") vtl_Object_obj_couch_Other_4(prop, prop);
+            if (std::string(c.object) == "obj_desk") vtl_Object_obj_desk_Other_4(prop, prop);
+            if (std::string(c.object) == "obj_tractor") vtl_Object_obj_tractor_Other_4(prop, prop);
+            if (std::string(c.object) == "obj_road_block")
+                vtl_Object_obj_road_block_Other_4(prop, prop);
+            if (std::string(c.object) == "obj_bales") vtl_Object_obj_bales_Other_4(prop, prop);
+            if (std::string(c.object) == "obj_water_raft")
+                vtl_Object_obj_water_raft_Other_4(prop, prop);
+            if (std::string(c.object) == "obj_paper_on_floor")
+                vtl_Object_obj_paper_on_floor_Other_4(prop, prop);
+            // The engine's matrices hold the turn as row vectors: element 1
+            // is -sin.
+            const double angle =
+                std::atan2(-Real(prop, "my_matrix", 1), Real(prop, "my_matrix", 0)) * 180 / M_PI;
+            if (c.jitter < 180) {
+                EXPECT_LE(std::abs(angle - 90), c.jitter + 1e-4);
+            }
+            EXPECT_EQ(Real(prop, "my_matrix", 14), c.z);
+            EXPECT_EQ(Real(prop, "my_matrix", 12), 64);
+        }
+    }
+}
+
+TEST_F(PropsTest, TheBigRockCullsAt720UnlessLarge) {
+    CInstance* player = First("obj_player");
+    ASSERT_NE(player, nullptr);
+    SetGlobal("player1", Real(player, "id"));
+    const double px = Real(player, "x"), py = Real(player, "y");
+    SetGlobal("coop", 0);
+    const struct {
+        double scale, dx;
+        bool visible;
+    } cases[] = {{1.5, 719, true}, {1.5, 720, false}, {1.5, 1000, false}, {1.6, 1000, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.scale) + " " + std::to_string(c.dx));
+        CInstance* rock = Create("obj_big_rock", float(px + c.dx), float(py));
+        SetVar(rock, "image_xscale", RValue::Real(c.scale));
+        SetVar(rock, "visible", RValue::Real(1));
+        vtl_Object_obj_big_rock_Step_2(rock, rock);
+        EXPECT_EQ(Real(rock, "visible") > 0.5, c.visible);
+    }
+}
+
+}  // namespace
