@@ -12,6 +12,7 @@
 #include "bench/ratio_reporter.h"
 #include "engine/audio/al.h"
 #include "engine/audio/al_device.h"
+#include "engine/runtime/memory_manager.h"
 
 namespace {
 
@@ -30,7 +31,8 @@ Voices MakeVoices(int n) {
         std::vector<int16_t>& d = v.data[static_cast<size_t>(i)];
         d.resize(static_cast<size_t>(44100 * channels));
         for (size_t k = 0; k < d.size(); ++k)
-            d[k] = static_cast<int16_t>(12000 * std::sin(0.01 * static_cast<double>(k) * (1 + i % 5)));
+            d[k] =
+                static_cast<int16_t>(12000 * std::sin(0.01 * static_cast<double>(k) * (1 + i % 5)));
         const float angle = 6.2831853f * static_cast<float>(i) / static_cast<float>(n);
         v.voices.push_back({&d, channels, 44100, 0.9f + 0.3f * static_cast<float>(i % 4) / 3.0f,
                             3.0f * std::sin(angle), 3.0f * std::cos(angle)});
@@ -51,7 +53,8 @@ void BM_Ours(benchmark::State& state) {
         alGenSources(1, &source);
         alGenBuffers(1, &buffer);
         alBufferData(buffer, voice.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16,
-                     voice.samples->data(), static_cast<ALsizei>(voice.samples->size() * 2), voice.rate);
+                     voice.samples->data(), static_cast<ALsizei>(voice.samples->size() * 2),
+                     voice.rate);
         alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
         alSourcei(source, AL_LOOPING, 1);
         alSourcef(source, AL_PITCH, voice.pitch);
@@ -64,9 +67,9 @@ void BM_Ours(benchmark::State& state) {
         UpdateSourcePositions(&device, kFrames);
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["ns_per_voice_frame"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * state.range(0) * kFrames,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_voice_frame"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * state.range(0) * kFrames,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(context);
 }
@@ -83,17 +86,27 @@ void BM_OpenALSoft(benchmark::State& state) {
         OpenALMix_Render(mix, out.data(), kFrames);
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["ns_per_voice_frame"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * state.range(0) * kFrames,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_voice_frame"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * state.range(0) * kFrames,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     OpenALMix_Destroy(mix);
 }
 
 }  // namespace
 
 // Each figure is the median of five repetitions.
-BENCHMARK(BM_Ours)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_OpenALSoft)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Ours)
+    ->Arg(64)
+    ->Arg(256)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_OpenALSoft)
+    ->Arg(64)
+    ->Arg(256)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 namespace {
 
@@ -117,6 +130,8 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The pools on, as the runner sets the memory manager up.
+    MemoryManager::Init();
     benchmark::Initialize(&argc, argv);
     MixerReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -124,9 +139,11 @@ int main(int argc, char** argv) {
     for (const char* n : {"64", "256"}) {
         const auto ours = reporter.perVoiceFrame.find(std::string("BM_Ours/") + n);
         const auto openal = reporter.perVoiceFrame.find(std::string("BM_OpenALSoft/") + n);
-        if (ours == reporter.perVoiceFrame.end() || openal == reporter.perVoiceFrame.end()) continue;
-        std::printf("mixer, %s voices: %.2f ns per voice per frame (OpenAL Soft %.2f); ratio %.2f\n",
-                    n, ours->second * 1e9, openal->second * 1e9, ours->second / openal->second);
+        if (ours == reporter.perVoiceFrame.end() || openal == reporter.perVoiceFrame.end())
+            continue;
+        std::printf(
+            "mixer, %s voices: %.2f ns per voice per frame (OpenAL Soft %.2f); ratio %.2f\n", n,
+            ours->second * 1e9, openal->second * 1e9, ours->second / openal->second);
     }
     benchmark::Shutdown();
     return 0;

@@ -3,6 +3,7 @@
 // virtual clock, so the main tick never sleeps.
 #pragma once
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -16,11 +17,18 @@
 #include "platform/clock.h"
 #include "tools/writer/data_file.h"
 
-// Writes the game as $TMPDIR/<name>.ios (/tmp without TMPDIR) and returns the
-// path; a write that fails ends the program.
+// Writes the game as a new file $TMPDIR/<name>-XXXXXX.ios (/tmp without
+// TMPDIR; the X's made unique, so that runs side by side never share a file)
+// and returns the path; a write that fails ends the program.
 inline std::string BenchGame_Write(const vtwriter::DataFile& file, const std::string& name) {
     const char* tmp = std::getenv("TMPDIR");
-    const std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name + ".ios";
+    std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name + "-XXXXXX.ios";
+    const int made = mkstemps(path.data(), 4);
+    if (made < 0) {
+        std::fprintf(stderr, "cannot make a file like %s\n", path.c_str());
+        std::exit(1);
+    }
+    close(made);
     std::string error;
     if (!file.WriteTo(path, &error)) {
         std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), error.c_str());

@@ -1,8 +1,9 @@
 // Buffers against memcpy into a plain byte vector: 100,000 sequential typed
 // writes and reads of u8, u32, f64 and short strings. And an INI document of
 // about 1 MB opened (read and parsed) against reading the same file whole.
-// Each figure is the median of the repetitions; the table at the end gives
-// the buffer (or INI) time over the baseline's (above 1 = slower).
+// The memory manager is set up as the runner sets it up. Each figure is the
+// median of the repetitions in CPU time; the table at the end gives the
+// buffer (or INI) time over the baseline's (above 1 = slower).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -126,35 +127,20 @@ void BM_ReadWholeFile(benchmark::State& state) {
     }
 }
 
-// [medians and the table] ---------------------------------------------------------------
-
-// Keeps every repetition's time by benchmark name.
-class RepetitionReporter : public RatioReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        RatioReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                samples[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
-    }
-    double MedianOf(const std::string& name) const {
-        const auto found = samples.find(name);
-        if (found == samples.end() || found->second.empty()) return 0;
-        std::vector<double> v = found->second;
-        std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
-        return v[v.size() / 2];
-    }
-    std::map<std::string, std::vector<double>> samples;
-};
+// [the table] -------------------------------------------------------------------------
 
 template <typename F>
 void Add(const std::string& name, F fn) {
-    benchmark::RegisterBenchmark(name.c_str(), fn)->Repetitions(kRepetitions)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(name.c_str(), fn)
+        ->Repetitions(kRepetitions)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    MemoryManager::Init();
     char dir[] = "/tmp/vt-bench-ini-XXXXXX";
     if (!mkdtemp(dir)) return 1;
     SaveArea_SetDirectory(dir);
@@ -162,30 +148,36 @@ int main(int argc, char** argv) {
     if (!WriteSaveFile("bench.ini", text.data(), text.size())) return 1;
 
     for (const TypeCase& t : kTypes) {
-        Add(std::string("buffer/write/") + t.name, [&t](benchmark::State& s) { BM_BufferWrite(s, t); });
-        Add(std::string("vector/write/") + t.name, [&t](benchmark::State& s) { BM_VectorWrite(s, t); });
-        Add(std::string("buffer/read/") + t.name, [&t](benchmark::State& s) { BM_BufferRead(s, t); });
-        Add(std::string("vector/read/") + t.name, [&t](benchmark::State& s) { BM_VectorRead(s, t); });
+        Add(std::string("buffer/write/") + t.name,
+            [&t](benchmark::State& s) { BM_BufferWrite(s, t); });
+        Add(std::string("vector/write/") + t.name,
+            [&t](benchmark::State& s) { BM_VectorWrite(s, t); });
+        Add(std::string("buffer/read/") + t.name,
+            [&t](benchmark::State& s) { BM_BufferRead(s, t); });
+        Add(std::string("vector/read/") + t.name,
+            [&t](benchmark::State& s) { BM_VectorRead(s, t); });
     }
     Add("ini/open", BM_IniOpen);
     Add("file/read", BM_ReadWholeFile);
-    benchmark::Initialize(&argc, argv);
-    RepetitionReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    RatioReporter reporter;
+    const bool ran = RunBenchmarks(&argc, argv, &reporter);
 
-    std::printf("\n%-44s %12s %12s %8s\n", "median of 5", "measured", "baseline", "ratio");
+    std::printf("\n%-44s %12s %12s %8s\n", "CPU time, median of 5", "measured", "baseline",
+                "ratio");
     auto row = [&reporter](const std::string& label, const std::string& a, const std::string& b) {
-        const double x = reporter.MedianOf(a), y = reporter.MedianOf(b);
-        if (x > 0 && y > 0) std::printf("%-44s %9.3f ms %9.3f ms %8.2f\n", label.c_str(), x, y, x / y);
+        const auto x = reporter.cpuTimes.find(a), y = reporter.cpuTimes.find(b);
+        if (x == reporter.cpuTimes.end() || y == reporter.cpuTimes.end()) return;
+        std::printf("%-44s %9.3f ms %9.3f ms %8.2f\n", label.c_str(), x->second, y->second,
+                    x->second / y->second);
     };
     for (const TypeCase& t : kTypes)
         for (const char* op : {"write", "read"})
             row(std::string("100,000 buffer ") + op + "s of " + t.name + " / memcpy",
-                std::string("buffer/") + op + "/" + t.name, std::string("vector/") + op + "/" + t.name);
+                std::string("buffer/") + op + "/" + t.name,
+                std::string("vector/") + op + "/" + t.name);
     row("INI open of " + std::to_string(text.size() / 1024) + " KiB / reading the file", "ini/open",
         "file/read");
-    benchmark::Shutdown();
     unlink((std::string(dir) + "/bench.ini").c_str());
     rmdir(dir);
-    return 0;
+    return ran ? 0 : 1;
 }

@@ -29,6 +29,7 @@
 #include "engine/runtime/console.h"
 #include "engine/runtime/data_view.h"
 #include "engine/runtime/instance.h"
+#include "engine/runtime/memory_manager.h"
 #include "engine/script/compiled_link.h"
 #include "engine/script/event_info.h"
 #include "engine/script/object.h"
@@ -322,6 +323,8 @@ BENCHMARK(BM_PreciseMaskPairs)
     ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
+    // The pools on, as the runner sets the memory manager up.
+    MemoryManager::Init();
     Engine_InstallHooks();
     SetupEngine();
     benchmark::Initialize(&argc, argv);

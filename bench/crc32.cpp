@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/runtime/crc32.h"
+#include "engine/runtime/memory_manager.h"
 
 namespace {
 
@@ -80,6 +81,8 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The pools on, as the runner sets the memory manager up.
+    MemoryManager::Init();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

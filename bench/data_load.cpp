@@ -3,8 +3,10 @@
 // reading the same file into memory. Each is one run (one iteration),
 // repeated five times; the ratio of the medians is printed after the table.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -131,7 +133,10 @@ int main(int argc, char** argv) {
     Engine_InstallHooks();
     MemoryManager::Init();
     RuntimeError_SetPolicy(RuntimeErrorPolicy::Record);
-    g_path = "/tmp/vt_bench_data_load.ios";
+    // A folder of its own, so that runs side by side never share the file.
+    char dir[] = "/tmp/vt-bench-data-load-XXXXXX";
+    if (!mkdtemp(dir)) return 1;
+    g_path = std::string(dir) + "/game.ios";
     WriteGame(g_path);
     // One untimed read first, so that neither run pays for the freshly
     // written file reaching the page cache.
@@ -158,6 +163,7 @@ int main(int argc, char** argv) {
         std::fclose(f);
     }
     std::remove(g_path.c_str());
+    rmdir(dir);
     if (g_seconds[0] > 0)
         std::printf("file %ld bytes: read %.3f ms, load and prepare %.3f ms: ratio %.2f\n", size,
                     g_seconds[0] * 1e3, g_seconds[1] * 1e3, g_seconds[1] / g_seconds[0]);

@@ -1,20 +1,24 @@
-// ds maps against absl::flat_hash_map holding the same value records (add,
-// find and delete of 100,000 text and number keys), and ds lists against
-// std::vector with std::stable_sort (appending and sorting 100,000 values).
-// Maps are measured with the default 256 buckets, which never grow, and
-// with a bucket count given at creation (131072). Each figure is the median
-// of the repetitions; the table at the end gives the ds time over the
-// baseline's time (above 1 = the ds structure is slower).
+// ds maps against absl::flat_hash_map holding the same value records:
+// adding, finding and deleting 1,000, 100,000 and 1,000,000 text and number
+// keys in maps of the default 256 buckets; ds lists against std::vector with
+// std::stable_sort (appending and sorting 100,000 values). Lookups and
+// deletes use keys made apart from the stored ones (each text its own string
+// record, as a script's keys are), so no side can match a key by address,
+// in an order of their own (not the order they were stored in), and each
+// find reads the value it found.
+// The memory manager is set up as the runner sets it up. Each figure is the
+// median of the repetitions in CPU time; the table at the end gives the ds
+// time over the baseline's time (above 1 = the ds structure is slower).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "bench/ratio_reporter.h"
+#include "engine/runtime/memory_manager.h"
 #include "engine/support/ds_handles.h"
 #include "engine/support/ds_list.h"
 #include "engine/support/ds_map.h"
@@ -27,23 +31,36 @@
 namespace {
 
 constexpr int kCount = 100000;
-constexpr int kRepetitions = 5;
-constexpr int32_t kManyBuckets = 131072;
+constexpr int kRepetitions = 3;
+const std::vector<long> kMapSizes = {1000, 100000, 1000000};
 
-const std::vector<RValue>& Keys(bool text) {
-    static std::vector<RValue> texts, numbers;
-    std::vector<RValue>& keys = text ? texts : numbers;
-    if (keys.empty()) {
-        std::mt19937 rng(7);
-        for (int i = 0; i < kCount; ++i) {
-            if (text) {
-                const std::string s = "key_" + std::to_string(rng()) + "_" + std::to_string(i);
-                keys.push_back(RValue::Text(s.c_str()));
-            } else {
-                keys.push_back(RValue::Real(static_cast<double>(i) * 1.5 + (rng() % 7)));
-            }
-        }
+std::string KeyText(uint32_t random, int i) {
+    return "key_" + std::to_string(random) + "_" + std::to_string(i);
+}
+
+// The n keys of a kind, made afresh on each call: a stored set and a lookup
+// set are two calls. A lookup set is shuffled before its records are made,
+// so that its texts lie in memory in the order they are looked up, as the
+// baseline's copies do.
+std::vector<RValue> MakeKeys(bool text, long n, bool shuffled = false) {
+    std::vector<std::string> texts;
+    std::vector<double> numbers;
+    std::mt19937 rng(7);
+    for (int i = 0; i < n; ++i) {
+        const uint32_t r = rng();
+        if (text)
+            texts.push_back(KeyText(r, i));
+        else
+            numbers.push_back(static_cast<double>(i) * 1.5 + (r % 7) * 0.25);
     }
+    if (shuffled) {
+        std::shuffle(texts.begin(), texts.end(), std::mt19937(3));
+        std::shuffle(numbers.begin(), numbers.end(), std::mt19937(3));
+    }
+    std::vector<RValue> keys;
+    keys.reserve(static_cast<size_t>(n));
+    for (const std::string& t : texts) keys.push_back(RValue::Text(t.c_str()));
+    for (double d : numbers) keys.push_back(RValue::Real(d));
     return keys;
 }
 
@@ -53,32 +70,37 @@ void FillMap(CDS_Map& map, const std::vector<RValue>& keys) {
     for (const RValue& k : keys) map.Add(&k, &k);
 }
 
-void BM_DsMapAdd(benchmark::State& state, bool text, int32_t buckets) {
-    const auto& keys = Keys(text);
+void BM_DsMapAdd(benchmark::State& state, bool text) {
+    const auto keys = MakeKeys(text, state.range(0));
     for (auto _ : state) {
-        CDS_Map map(buckets);
+        CDS_Map map;
         FillMap(map, keys);
         benchmark::DoNotOptimize(map.Size());
     }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_DsMapFind(benchmark::State& state, bool text, int32_t buckets) {
-    const auto& keys = Keys(text);
-    CDS_Map map(buckets);
-    FillMap(map, keys);
+void BM_DsMapFind(benchmark::State& state, bool text) {
+    const auto stored = MakeKeys(text, state.range(0));
+    const auto keys = MakeKeys(text, state.range(0), true);
+    CDS_Map map;
+    FillMap(map, stored);
     for (auto _ : state)
-        for (const RValue& k : keys) benchmark::DoNotOptimize(map.Find(&k));
+        for (const RValue& k : keys) benchmark::DoNotOptimize(map.Find(&k)->value.kind);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_DsMapDelete(benchmark::State& state, bool text, int32_t buckets) {
-    const auto& keys = Keys(text);
+void BM_DsMapDelete(benchmark::State& state, bool text) {
+    const auto stored = MakeKeys(text, state.range(0));
+    const auto keys = MakeKeys(text, state.range(0), true);
     for (auto _ : state) {
         state.PauseTiming();
-        CDS_Map map(buckets);
-        FillMap(map, keys);
+        CDS_Map map;
+        FillMap(map, stored);
         state.ResumeTiming();
         for (const RValue& k : keys) map.Delete(&k);
     }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 // [absl::flat_hash_map] ---------------------------------------------------------
@@ -95,49 +117,60 @@ double KeyOf<double>(const RValue& v) {
     return v.val;
 }
 
-// The same record per entry as the ds map: the key's value and a value copy.
 template <typename K>
-std::vector<K> NativeKeys(bool text) {
+std::vector<K> NativeKeys(const std::vector<RValue>& values) {
     std::vector<K> out;
-    for (const RValue& v : Keys(text)) out.push_back(KeyOf<K>(v));
+    out.reserve(values.size());
+    for (const RValue& v : values) out.push_back(KeyOf<K>(v));
     return out;
+}
+
+// The same record per entry as the ds map: the key and a copy of its value.
+template <typename K>
+void FillAbsl(absl::flat_hash_map<K, RValue>& map, const std::vector<K>& keys,
+              const std::vector<RValue>& values) {
+    for (size_t i = 0; i < keys.size(); ++i) map.emplace(keys[i], values[i]);
 }
 
 template <typename K>
 void BM_AbslAdd(benchmark::State& state) {
-    const bool text = std::is_same_v<K, std::string>;
-    const auto& values = Keys(text);
-    const std::vector<K> keys = NativeKeys<K>(text);
+    const auto values = MakeKeys(std::is_same_v<K, std::string>, state.range(0));
+    const std::vector<K> keys = NativeKeys<K>(values);
     for (auto _ : state) {
         absl::flat_hash_map<K, RValue> map;
-        for (size_t i = 0; i < keys.size(); ++i) map.emplace(keys[i], values[i]);
+        FillAbsl(map, keys, values);
         benchmark::DoNotOptimize(map.size());
     }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 template <typename K>
 void BM_AbslFind(benchmark::State& state) {
-    const bool text = std::is_same_v<K, std::string>;
-    const auto& values = Keys(text);
-    const std::vector<K> keys = NativeKeys<K>(text);
+    const auto values = MakeKeys(std::is_same_v<K, std::string>, state.range(0));
+    const std::vector<K> stored = NativeKeys<K>(values);
+    const std::vector<K> keys =
+        NativeKeys<K>(MakeKeys(std::is_same_v<K, std::string>, state.range(0), true));
     absl::flat_hash_map<K, RValue> map;
-    for (size_t i = 0; i < keys.size(); ++i) map.emplace(keys[i], values[i]);
+    FillAbsl(map, stored, values);
     for (auto _ : state)
-        for (const K& k : keys) benchmark::DoNotOptimize(map.find(k));
+        for (const K& k : keys) benchmark::DoNotOptimize(map.find(k)->second.kind);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 template <typename K>
 void BM_AbslDelete(benchmark::State& state) {
-    const bool text = std::is_same_v<K, std::string>;
-    const auto& values = Keys(text);
-    const std::vector<K> keys = NativeKeys<K>(text);
+    const auto values = MakeKeys(std::is_same_v<K, std::string>, state.range(0));
+    const std::vector<K> stored = NativeKeys<K>(values);
+    const std::vector<K> keys =
+        NativeKeys<K>(MakeKeys(std::is_same_v<K, std::string>, state.range(0), true));
     for (auto _ : state) {
         state.PauseTiming();
         absl::flat_hash_map<K, RValue> map;
-        for (size_t i = 0; i < keys.size(); ++i) map.emplace(keys[i], values[i]);
+        FillAbsl(map, stored, values);
         state.ResumeTiming();
         for (const K& k : keys) map.erase(k);
     }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 #endif
 
@@ -193,85 +226,77 @@ void BM_VectorStableSort(benchmark::State& state) {
     }
 }
 
-// Medians of the repetitions, by run name.
-class MedianReporter : public RatioReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        RatioReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                medians[r.run_name.str()] = r.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> medians;
-};
-
-void PrintRatio(const MedianReporter& r, const char* label, const std::string& ds,
+void PrintRatio(const RatioReporter& r, const std::string& label, const std::string& ds,
                 const std::string& base) {
-    const auto a = r.medians.find(ds), b = r.medians.find(base);
-    if (a == r.medians.end() || b == r.medians.end()) return;
-    std::printf("%-52s %10.3f ms %10.3f ms %8.2f\n", label, a->second, b->second,
+    const auto a = r.cpuTimes.find(ds), b = r.cpuTimes.find(base);
+    if (a == r.cpuTimes.end() || b == r.cpuTimes.end()) return;
+    std::printf("%-52s %12.3f %12.3f %8.2f\n", label.c_str(), a->second, b->second,
                 a->second / b->second);
 }
 
-template <typename F>
-void Register(const std::string& name, F fn) {
-    benchmark::RegisterBenchmark(name.c_str(), fn)
-        ->Repetitions(kRepetitions)
-        ->ReportAggregatesOnly(true)
-        ->Unit(benchmark::kMillisecond);
+void Register(const std::string& name, void (*fn)(benchmark::State&), long n = -1) {
+    auto* b = benchmark::RegisterBenchmark(name.c_str(), fn);
+    if (n >= 0) b->Arg(n);
+    b->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 }
 
-std::string Median(const std::string& name) {
-    return name + "/repeats:" + std::to_string(kRepetitions);
+template <bool kText>
+void DsAdd(benchmark::State& s) {
+    BM_DsMapAdd(s, kText);
+}
+template <bool kText>
+void DsFind(benchmark::State& s) {
+    BM_DsMapFind(s, kText);
+}
+template <bool kText>
+void DsDelete(benchmark::State& s) {
+    BM_DsMapDelete(s, kText);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    MemoryManager::Init();
     const char* kinds[] = {"number", "text"};
     const char* ops[] = {"add", "find", "delete"};
-    using MapBench = void (*)(benchmark::State&, bool, int32_t);
-    const MapBench mapBenches[] = {BM_DsMapAdd, BM_DsMapFind, BM_DsMapDelete};
-    const int32_t bucketCounts[] = {CDS_Map::kDefaultBuckets, kManyBuckets};
+    using Fn = void (*)(benchmark::State&);
+    const Fn ds[2][3] = {{DsAdd<false>, DsFind<false>, DsDelete<false>},
+                         {DsAdd<true>, DsFind<true>, DsDelete<true>}};
+#if defined(VT_HAVE_ABSL)
+    const Fn absl[2][3] = {
+        {BM_AbslAdd<double>, BM_AbslFind<double>, BM_AbslDelete<double>},
+        {BM_AbslAdd<std::string>, BM_AbslFind<std::string>, BM_AbslDelete<std::string>}};
+#endif
     for (int text = 0; text < 2; ++text)
         for (int op = 0; op < 3; ++op)
-            for (int32_t buckets : bucketCounts)
-                Register(std::string("ds_map/") + ops[op] + "/" + kinds[text] + "/" +
-                             std::to_string(buckets),
-                         [=](benchmark::State& s) { mapBenches[op](s, text != 0, buckets); });
+            for (long n : kMapSizes) {
+                const std::string what = std::string(ops[op]) + "/" + kinds[text];
+                Register("ds_map/" + what, ds[text][op], n);
 #if defined(VT_HAVE_ABSL)
-    Register("absl/add/number", BM_AbslAdd<double>);
-    Register("absl/find/number", BM_AbslFind<double>);
-    Register("absl/delete/number", BM_AbslDelete<double>);
-    Register("absl/add/text", BM_AbslAdd<std::string>);
-    Register("absl/find/text", BM_AbslFind<std::string>);
-    Register("absl/delete/text", BM_AbslDelete<std::string>);
+                Register("absl/" + what, absl[text][op], n);
 #endif
+            }
     Register("ds_list/insert", BM_DsListInsert);
     Register("vector/insert", BM_VectorInsert);
     Register("ds_list/sort", BM_DsListSort);
     Register("vector/stable_sort", BM_VectorStableSort);
-    benchmark::Initialize(&argc, argv);
-    MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    RatioReporter reporter;
+    if (!RunBenchmarks(&argc, argv, &reporter)) return 1;
 
-    std::printf("\n%-52s %13s %13s %8s\n", "100,000 values (median of 5)", "ds", "baseline",
-                "ratio");
+    std::printf("\n%-52s %12s %12s %8s\n", "CPU time, median of 3 (us)", "ds", "baseline", "ratio");
     for (int text = 0; text < 2; ++text)
         for (const char* op : ops)
-            for (int32_t buckets : bucketCounts) {
-                const std::string label = std::string("map ") + op + ", " + kinds[text] +
-                                          " keys, " + std::to_string(buckets) +
-                                          " buckets / absl";
-                PrintRatio(reporter, label.c_str(),
-                           Median(std::string("ds_map/") + op + "/" + kinds[text] + "/" +
-                                  std::to_string(buckets)),
-                           Median(std::string("absl/") + op + "/" + kinds[text]));
+            for (long n : kMapSizes) {
+                const std::string what =
+                    std::string(op) + "/" + kinds[text] + "/" + std::to_string(n);
+                PrintRatio(reporter,
+                           std::string("map ") + op + ", " + std::to_string(n) + " " + kinds[text] +
+                               " keys / absl",
+                           "ds_map/" + what, "absl/" + what);
             }
-    PrintRatio(reporter, "list insert / vector push_back", Median("ds_list/insert"),
-               Median("vector/insert"));
-    PrintRatio(reporter, "list sort / std::stable_sort", Median("ds_list/sort"),
-               Median("vector/stable_sort"));
-    benchmark::Shutdown();
+    PrintRatio(reporter, "list insert, 100000 / vector push_back", "ds_list/insert",
+               "vector/insert");
+    PrintRatio(reporter, "list sort, 100000 / std::stable_sort", "ds_list/sort",
+               "vector/stable_sort");
     return 0;
 }

@@ -1,8 +1,10 @@
-// Step-event dispatch to the instances of the leaf object of a three-level
-// hierarchy whose root alone has the step event, against a plain loop that
-// calls the same compiled function through a pointer on the same instances.
-// Rooms of 100, 1,000 and 10,000 instances; the cost per instance and the
-// ratio (dispatch time / loop time) are printed after the runs.
+// The step phase (HandleStep) on rooms of instances of the leaf object of a
+// three-level hierarchy whose root alone has the step event, against a plain
+// loop that walks the same object list with the same liveness test and calls
+// the same compiled function through a pointer. The general path (one
+// PerformInstanceEvent per instance of the room list) is measured too.
+// Rooms of 100, 1,000 and 10,000 instances; the CPU cost per instance and
+// the ratios (phase time / loop time) are printed after the runs.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -13,10 +15,12 @@
 #include "bench/ratio_reporter.h"
 #include "engine/room/room.h"
 #include "engine/room/run_rooms.h"
+#include "engine/run/event_phases.h"
 #include "engine/runtime/instance.h"
 #include "engine/script/compiled_link.h"
 #include "engine/script/event.h"
 #include "engine/script/event_info.h"
+#include "engine/script/object.h"
 #include "engine/script/stack_trace.h"
 
 namespace {
@@ -49,8 +53,15 @@ struct Crowd {
     CRoom room;
 };
 
-// The step phase's work: each live, active instance of the room performs
-// its step event.
+// The step phase as the main tick runs it.
+void BM_StepPhase(benchmark::State& state) {
+    Crowd crowd(static_cast<int>(state.range(0)));
+    for (auto _ : state) HandleStep(EVENT_STEP_NORMAL);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The general path: PerformInstanceEvent for each live, active instance of
+// the room.
 void BM_Dispatch(benchmark::State& state) {
     Crowd crowd(static_cast<int>(state.range(0)));
     for (auto _ : state) {
@@ -65,16 +76,21 @@ void BM_Dispatch(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// The same function called directly on the same instances.
+// The same function called directly on the same instances, walked as the
+// phase walks them: the object's own list, live instances made before the
+// pass.
 void BM_DirectCalls(benchmark::State& state) {
     Crowd crowd(static_cast<int>(state.range(0)));
     CompiledEventFn volatile fn = &RootStep;
+    const CObject* leaf = Object_Data(g_leaf);
     for (auto _ : state) {
         const CompiledEventFn call = fn;
-        for (CInstance* i = crowd.room.m_ActiveFirst; i;) {
-            CInstance* next = i->i_roomnext;
-            if (!i->i_marked && !i->i_deactivated) call(i, i);
-            i = next;
+        const int64_t stamp = Instances.eventPassCounter++;
+        for (ObjectInstanceNode* node = leaf->m_Instances.head; node;) {
+            ObjectInstanceNode* next = node->next;
+            CInstance* i = node->instance;
+            if (!i->i_marked && !i->i_deactivated && i->i_createcounter <= stamp) call(i, i);
+            node = next;
         }
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -90,20 +106,25 @@ int main(int argc, char** argv) {
     g_leaf = objects.file.AddObject("obj_leaf", mid);
     objects.file.AddEvent(root, EVENT_STEP, EVENT_STEP_NORMAL);
     objects.Load(&RootStep);
+    RegisterSizes("phase", BM_StepPhase, kSizes);
     RegisterSizes("dispatch", BM_Dispatch, kSizes);
     RegisterSizes("direct", BM_DirectCalls, kSizes);
     RatioReporter reporter;
     if (!RunBenchmarks(&argc, argv, &reporter)) return 1;
     std::printf("\n");
-    reporter.PrintPerItem("dispatch", "step event, handler 2 parents up", kSizes);
+    reporter.PrintPerItem("phase", "step phase, handler 2 parents up", kSizes);
+    reporter.PrintPerItem("dispatch", "PerformInstanceEvent each", kSizes);
     reporter.PrintPerItem("direct", "direct call", kSizes);
     for (long n : kSizes) {
         const std::string arg = "/" + std::to_string(n);
-        const auto d = reporter.nsPerItem.find("dispatch" + arg);
-        const auto c = reporter.nsPerItem.find("direct" + arg);
-        if (d != reporter.nsPerItem.end() && c != reporter.nsPerItem.end())
-            std::printf("dispatch / direct calls at %ld instances: %.2f\n", n,
-                        d->second / c->second);
+        const auto c = reporter.cpuTimes.find("direct" + arg);
+        if (c == reporter.cpuTimes.end()) continue;
+        for (const char* what : {"phase", "dispatch"}) {
+            const auto d = reporter.cpuTimes.find(what + arg);
+            if (d != reporter.cpuTimes.end())
+                std::printf("%s / direct calls at %ld instances (CPU time): %.2f\n", what, n,
+                            d->second / c->second);
+        }
     }
     return 0;
 }

@@ -17,6 +17,7 @@
 #include "engine/data/path.h"
 #include "engine/graphics/device.h"
 #include "engine/runtime/console.h"
+#include "engine/runtime/memory_manager.h"
 #include "engine/support/save_area.h"
 
 namespace {
@@ -126,6 +127,8 @@ BENCHMARK(BM_PathPositionLinearScan)->Repetitions(3)->ReportAggregatesOnly(true)
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The pools on, as the runner sets the memory manager up.
+    MemoryManager::Init();
     Engine_InstallHooks();
     Console_SetSilent(true);
     Bundle_SetDirectory(VT_DEJAVU_DIR);

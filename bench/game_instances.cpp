@@ -131,7 +131,10 @@ void BM_InstanceExistsTable(benchmark::State& state) {
     RValue target = RValue::Real(g_liveObject);
     RValue* argv[] = {&target, nullptr};
     RValue result;
-    double found = 0;
+    // Counted in an integer as the typed run counts: a double accumulator
+    // lives in memory across the calls (no register keeps a double across a
+    // call), which would add a store and reload to every call of this run only.
+    int found = 0;
     for (auto _ : state) {
         for (int k = 0; k < kExistsCalls; ++k) {
             if constexpr (ByRecord) {
@@ -139,7 +142,7 @@ void BM_InstanceExistsTable(benchmark::State& state) {
             } else {
                 CallBuiltinByIndex(nullptr, nullptr, &result, 1, g_exists, argv);
             }
-            found += result.val;
+            found += result.val != 0.0;
         }
     }
     benchmark::DoNotOptimize(found);

@@ -24,6 +24,7 @@
 #include "engine/runtime/console.h"
 #include "engine/runtime/data_view.h"
 #include "engine/runtime/instance.h"
+#include "engine/runtime/memory_manager.h"
 #include "engine/script/object.h"
 #include "engine/script/object_lists.h"
 #include "tools/writer/corrupt.h"
@@ -110,8 +111,9 @@ void BM_InstanceNearest(benchmark::State& state, bool index) {
     int64_t sum = 0;
     for (auto _ : state) {
         for (int q = 0; q < kQueries; ++q) {
-            const CInstance* i = Command_InstanceNearest(
-                TARGET_ALL, g_world->qx[static_cast<size_t>(q)], g_world->qy[static_cast<size_t>(q)]);
+            const CInstance* i =
+                Command_InstanceNearest(TARGET_ALL, g_world->qx[static_cast<size_t>(q)],
+                                        g_world->qy[static_cast<size_t>(q)]);
             sum += i ? i->i_id : 0;
         }
     }
@@ -127,6 +129,8 @@ BENCHMARK_CAPTURE(BM_InstanceNearest, index, true)->Repetitions(5)->ReportAggreg
 BENCHMARK_CAPTURE(BM_InstanceNearest, linear, false)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
+    // The pools on, as the runner sets the memory manager up.
+    MemoryManager::Init();
     Engine_InstallHooks();
     Setup();
     benchmark::Initialize(&argc, argv);
@@ -137,8 +141,8 @@ int main(int argc, char** argv) {
         const auto index = reporter.times.find(std::string(what) + "/index");
         const auto linear = reporter.times.find(std::string(what) + "/linear");
         if (index == reporter.times.end() || linear == reporter.times.end()) continue;
-        std::printf("%s, %d instances, collision index / linear scan: %.3f\n", what + 3,
-                    kInstances, index->second / linear->second);
+        std::printf("%s, %d instances, collision index / linear scan: %.3f\n", what + 3, kInstances,
+                    index->second / linear->second);
     }
     benchmark::Shutdown();
     return 0;

@@ -24,6 +24,7 @@
 #include "engine/graphics/texture_table.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/engine.h"
+#include "engine/runtime/memory_manager.h"
 #include "engine/runtime/random.h"
 #include "engine/support/colour.h"
 #include "platform/video/gl_dispatch.h"
@@ -205,6 +206,8 @@ void PrintRatios(const RatioReporter& reporter) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The pools on, as the runner sets the memory manager up.
+    MemoryManager::Init();
     SetupVideo();
     RegisterSizes("BM_ParticleUpdate", BM_ParticleUpdate, kCounts);
     RegisterSizes("BM_PlainUpdate", BM_PlainUpdate, kCounts);

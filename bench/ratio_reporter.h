@@ -1,6 +1,8 @@
 // A console reporter that also keeps, by run name (the benchmark's name with
-// its arguments), each run's adjusted real time and its time per item, so a
-// program can print ratios and per-item costs at the end.
+// its arguments), each run's adjusted real time, its CPU time and its time
+// per item, so a program can print ratios and per-item costs at the end. On
+// a busy machine the CPU time is the steadier figure: a thread that waits
+// for a core is not charged for the wait.
 //
 // With repetitions the median stands for the run: the single repetitions are
 // reported first and the aggregates after them (in a call of their own), so a
@@ -31,6 +33,7 @@ public:
             if (!median && m_fromMedian.count(name) != 0) continue;
             if (median) m_fromMedian.insert(name);
             times[name] = r.GetAdjustedRealTime();
+            cpuTimes[name] = r.GetAdjustedCPUTime();
             const auto items = r.counters.find("items_per_second");
             if (items != r.counters.end() && items->second.value > 0)
                 nsPerItem[name] = 1e9 / items->second.value;
@@ -48,6 +51,7 @@ public:
     }
 
     std::map<std::string, double> times;      // in each benchmark's own time unit
+    std::map<std::string, double> cpuTimes;   // the same unit, CPU time of the timed thread
     std::map<std::string, double> nsPerItem;  // from items_per_second
 
 private:

@@ -29,6 +29,7 @@
 #include "engine/runtime/console.h"
 #include "engine/runtime/engine.h"
 #include "engine/runtime/instance.h"
+#include "engine/runtime/memory_manager.h"
 #include "platform/video/offscreen_video.h"
 
 namespace {
@@ -146,6 +147,8 @@ BENCHMARK(BM_RoomFrame)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_RawQuads)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 int main(int argc, char** argv) {
+    // The pools on, as the runner sets the memory manager up.
+    MemoryManager::Init();
     Setup();
     RatioReporter reporter;
     if (!RunBenchmarks(&argc, argv, &reporter)) return 1;

@@ -24,6 +24,7 @@
 #include "engine/graphics/render_state_frontend.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/engine.h"
+#include "engine/runtime/memory_manager.h"
 #include "platform/video/gl_dispatch.h"
 #include "platform/video/offscreen_video.h"
 
@@ -133,6 +134,8 @@ BENCHMARK(BM_Props)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_OneRecording)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 int main(int argc, char** argv) {
+    // The pools on, as the runner sets the memory manager up.
+    MemoryManager::Init();
     Setup();
     RatioReporter reporter;
     if (!RunBenchmarks(&argc, argv, &reporter)) return 1;

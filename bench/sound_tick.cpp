@@ -14,6 +14,7 @@
 #include "engine/audio/audio_emitters.h"
 #include "engine/audio/audio_voices.h"
 #include "engine/audio/sound_system.h"
+#include "engine/runtime/memory_manager.h"
 
 namespace {
 
@@ -47,8 +48,10 @@ struct Scene {
         }
         for (int e = 0; e < kEmitters; ++e) Audio_CreateEmitter();
         for (int i = 0; i < kVoices; ++i) {
-            if (i < kEmitters) Audio_PlaySound(i, i % 4, true, 1);
-            else Audio_PlaySimpleSound(i % 4, 1, true);
+            if (i < kEmitters)
+                Audio_PlaySound(i, i % 4, true, 1);
+            else
+                Audio_PlaySimpleSound(i % 4, 1, true);
         }
     }
     ~Scene() {
@@ -84,18 +87,24 @@ void BM_MixOneFrame(benchmark::State& state) {
 
 // Each figure is the median of five repetitions.
 BENCHMARK(BM_SndTick)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_MixOneFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MixOneFrame)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
+    // The pools on, as the runner sets the memory manager up.
+    MemoryManager::Init();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto tick = reporter.times.find("BM_SndTick");
     const auto mix = reporter.times.find("BM_MixOneFrame");
     if (tick != reporter.times.end() && mix != reporter.times.end())
-        std::printf("\nSND_Tick, %d voices and %d emitters: %.2f us a frame; mixing them: %.2f us; "
-                    "ratio %.3f\n",
-                    kVoices, kEmitters, tick->second, mix->second, tick->second / mix->second);
+        std::printf(
+            "\nSND_Tick, %d voices and %d emitters: %.2f us a frame; mixing them: %.2f us; "
+            "ratio %.3f\n",
+            kVoices, kEmitters, tick->second, mix->second, tick->second / mix->second);
     benchmark::Shutdown();
     return 0;
 }

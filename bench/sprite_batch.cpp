@@ -23,6 +23,7 @@
 #include "engine/graphics/texture_table.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/engine.h"
+#include "engine/runtime/memory_manager.h"
 #include "platform/video/gl_dispatch.h"
 #include "platform/video/offscreen_video.h"
 
@@ -95,6 +96,8 @@ BENCHMARK(BM_BatchedSprites)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_RawQuads)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 int main(int argc, char** argv) {
+    // The pools on, as the runner sets the memory manager up.
+    MemoryManager::Init();
     Setup();
     SetupRaw();
     RatioReporter reporter;

@@ -1,7 +1,10 @@
 // Vertices per second written into a vertex buffer: through the direct entry
-// points compiled scripts call, through the fast and the validating built-in
-// writers, and, as the baseline, a plain memcpy of the same vertex stream.
-// Each vertex is position 3D, colour and texture coordinate (24 bytes).
+// points compiled scripts call and through the fast and the validating
+// built-in writers, against the baseline of a hand-written loop that stores
+// the same fields of each vertex at a running offset and counts the vertices
+// (a memcpy of the finished stream is shown for scale). Each vertex is
+// position 3D, colour and texture coordinate (24 bytes). The memory manager
+// is set up as the runner sets it up; ratios are of CPU time.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,6 +15,7 @@
 #include "engine/builtins/graphics_builtins.h"
 #include "engine/graphics/vertex_buffer.h"
 #include "engine/graphics/vertex_format.h"
+#include "engine/runtime/memory_manager.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/script/builtin_functions.h"
 
@@ -60,6 +64,28 @@ void BM_Memcpy(benchmark::State& state) {
     const auto& s = Stream();
     for (auto _ : state) {
         std::memcpy(out.data(), s.data(), out.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kVertices);
+}
+
+void BM_HandLoop(benchmark::State& state) {
+    std::vector<uint8_t> out(kVertices * 24);
+    const auto& s = Stream();
+    for (auto _ : state) {
+        uint8_t* p = out.data();
+        int32_t count = 0;
+        for (const Source& v : s) {
+            const float position[3] = {v.x, v.y, v.z};
+            const uint32_t word = Vertex_ArgbWord(v.colour);
+            const float uv[2] = {v.u, v.v};
+            std::memcpy(p, position, sizeof position);
+            std::memcpy(p + 12, &word, sizeof word);
+            std::memcpy(p + 16, uv, sizeof uv);
+            p += 24;
+            ++count;
+        }
+        benchmark::DoNotOptimize(count);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kVertices);
@@ -119,23 +145,25 @@ void BM_ValidatingBuiltins(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_HandLoop)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_Direct)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_FastBuiltins)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_ValidatingBuiltins)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 int main(int argc, char** argv) {
+    MemoryManager::Init();
     Setup();
     RatioReporter reporter;
     if (!RunBenchmarks(&argc, argv, &reporter)) return 1;
-    const auto base = reporter.times.find("BM_Memcpy");
-    if (base == reporter.times.end()) return 0;
-    std::printf("\n%d vertices of 24 bytes (median of 5):\n", kVertices);
+    const auto base = reporter.cpuTimes.find("BM_HandLoop");
+    if (base == reporter.cpuTimes.end()) return 0;
+    std::printf("\n%d vertices of 24 bytes (CPU time, median of 5):\n", kVertices);
     for (const char* name :
-         {"BM_Memcpy", "BM_Direct", "BM_FastBuiltins", "BM_ValidatingBuiltins"}) {
-        const auto t = reporter.times.find(name);
-        if (t == reporter.times.end()) continue;
-        std::printf("%-24s %8.1f M vertices/s  %6.1f x memcpy time\n", name, kVertices / t->second,
-                    t->second / base->second);
+         {"BM_Memcpy", "BM_HandLoop", "BM_Direct", "BM_FastBuiltins", "BM_ValidatingBuiltins"}) {
+        const auto t = reporter.cpuTimes.find(name);
+        if (t == reporter.cpuTimes.end()) continue;
+        std::printf("%-24s %8.1f M vertices/s  %6.2f x the hand-written loop\n", name,
+                    kVertices / t->second, t->second / base->second);
     }
     return 0;
 }

@@ -1,19 +1,22 @@
 // Frames per second of an empty 1280 x 720 room under the off-screen video
 // back end (Mesa, surfaceless EGL or OSMesa), each frame as the shell runs
 // it (the view's begin, one main tick, the view's end, the swap), against a
-// bare clear-and-swap loop on the same surface. The game runs on the virtual
-// clock, so the main tick never sleeps. Five repetitions each; the medians'
-// frames per second and their ratio are printed after the table.
+// bare clear-and-swap loop on the same surface that, like the frame, waits
+// for the drawing to finish (glFinish) before the swap. The game runs on the
+// virtual clock, so the main tick never sleeps. Five repetitions each; the
+// medians' frames per second and the ratios of frame time, in real time and
+// in the main thread's CPU time (the rendering threads of Mesa are not in
+// it), are printed after the table.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <string>
 
 #include "app/engine_modules.h"
 #include "bench/bench_game.h"
+#include "bench/ratio_reporter.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/display.h"
 #include "engine/run/frame_loop.h"
@@ -78,30 +81,16 @@ void BM_EmptyRoomFrame(benchmark::State& state) {
                                     static_cast<double>(state.iterations());
 }
 
-// The baseline: clear and swap on the same surface.
+// The baseline: clear, wait for the drawing and swap on the same surface.
 void BM_ClearAndSwap(benchmark::State& state) {
     for (auto _ : state) {
         vtgl::ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         vtgl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        vtgl::Finish();
         Engine.video->Present(0);
     }
     state.SetItemsProcessed(state.iterations());
 }
-
-// Keeps the median frame time of each benchmark.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
-            const auto items = run.counters.find("items_per_second");
-            if (items != run.counters.end() && items->second.value > 0)
-                fps[run.run_name.function_name] = items->second.value;
-        }
-    }
-    std::map<std::string, double> fps;
-};
 
 }  // namespace
 
@@ -110,19 +99,19 @@ BENCHMARK(BM_ClearAndSwap)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 int main(int argc, char** argv) {
     Setup();
-    benchmark::Initialize(&argc, argv);
-    MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto frame = reporter.fps.find("BM_EmptyRoomFrame");
-    const auto bare = reporter.fps.find("BM_ClearAndSwap");
-    if (frame != reporter.fps.end() && bare != reporter.fps.end()) {
+    RatioReporter reporter;
+    const bool ran = RunBenchmarks(&argc, argv, &reporter);
+    const char* frame = "BM_EmptyRoomFrame";
+    const char* bare = "BM_ClearAndSwap";
+    if (reporter.times.count(frame) && reporter.times.count(bare)) {
+        const double frameUs = reporter.times[frame], bareUs = reporter.times[bare];
         std::printf(
-            "\n%s at %d x %d: empty room %.0f frames/s, clear and swap %.0f frames/s, "
-            "ratio %.2f\n",
+            "\n%s at %d x %d: empty room %.0f frames/s, clear and swap %.0f frames/s\n"
+            "frame time / baseline: real time %.2f, CPU time %.2f\n",
             Video_OffscreenKind(*Engine.video) == OffscreenKind::Egl ? "surfaceless EGL" : "OSMesa",
-            kWidth, kHeight, frame->second, bare->second, frame->second / bare->second);
+            kWidth, kHeight, 1e6 / frameUs, 1e6 / bareUs, frameUs / bareUs,
+            reporter.cpuTimes[frame] / reporter.cpuTimes[bare]);
     }
-    benchmark::Shutdown();
     Teardown();
-    return 0;
+    return ran ? 0 : 1;
 }

@@ -1,8 +1,8 @@
 // InitVTLFunctions: every built-in family in its fixed order.
 #include "engine/builtins/builtin_families.h"
 
+#include "engine/builtins/action_builtins.h"
 #include "engine/builtins/buffer_builtins.h"
-#include "engine/builtins/builtin_families_stub.h"
 #include "engine/builtins/d3d_builtins.h"
 #include "engine/builtins/ds_builtins.h"
 #include "engine/builtins/file_builtins.h"

@@ -1,7 +1,6 @@
 // The built-in families of the first and second built-in libraries, one
 // registration function each, and InitVTLFunctions, which registers them all
-// in their fixed order, each entry marked with its family's label. Families
-// not built yet register nothing (builtin_families_stub.h) until they are.
+// in their fixed order, each entry marked with its family's label.
 #pragma once
 
 #include <string>

@@ -170,11 +170,9 @@ bool Set_Score(I*, uint32_t, V* v) {
 bool Get_Lives(I*, uint32_t, RValue* o) {
     return BuiltinResult(o, RunState.lives);
 }
-// Running out of lives (from above 0 to 0 or less) tells every instance once.
+// Running out of lives or health tells every instance once.
 bool Set_Lives(I*, uint32_t, V* v) {
-    const int32_t old = RunState.lives;
-    RunState.lives = BuiltinValue_Int(v);
-    if (old > 0 && RunState.lives <= 0) PerformEventAll(EVENT_OTHER, EVENT_OTHER_NO_MORE_LIVES);
+    RunState_SetLives(BuiltinValue_Int(v));
     return true;
 }
 
@@ -182,10 +180,7 @@ bool Get_Health(I*, uint32_t, RValue* o) {
     return BuiltinResult(o, RunState.health);
 }
 bool Set_Health(I*, uint32_t, V* v) {
-    const double old = RunState.health;
-    const double health = BuiltinValue_Real(v);
-    RunState.health = health;
-    if (old > 0.0 && !(health > 0.0)) PerformEventAll(EVENT_OTHER, EVENT_OTHER_NO_MORE_HEALTH);
+    RunState_SetHealth(BuiltinValue_Real(v));
     return true;
 }
 

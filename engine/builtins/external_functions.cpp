@@ -71,13 +71,18 @@ MISC_BUILTIN(F_ExternalDefine) {
 }
 
 MISC_BUILTIN(F_ExternalCall) {
-    if (argc < 1 || GetArgInt32(args, 0) < 0) {
+    const int32_t id = argc < 1 ? -1 : GetArgInt32(args, 0);
+    if (id < 0) {
         result = RValue::Real(-1);
         return;
     }
-    RValue local;
-    External_Call(GetArgInt32(args, 0), argc - 1, args + 1, &local);
-    result = local;
+    // The result record is cleared and apart from the argument copies while
+    // a built-in runs, and both roads write it last.
+    double real;
+    if (External_CallReals(id, argc - 1, args + 1, &real))
+        result = RValue::Real(real);
+    else
+        External_Call(id, argc - 1, args + 1, &result);
 }
 
 MISC_BUILTIN(F_ExternalFree) {

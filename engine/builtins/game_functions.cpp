@@ -6,6 +6,7 @@
 
 #include "engine/builtins/builtin_families.h"
 #include "engine/builtins/game_builtins.h"
+#include "engine/builtins/typed_forms.h"
 #include "engine/runtime/header_flags.h"
 #include "engine/script/builtin_functions.h"
 
@@ -15,6 +16,7 @@ struct GameEntry {
     const char* name;
     BuiltinFunction function;
     int32_t count;
+    BuiltinTypedForm typedForm = {};
 };
 
 // Making, copying, changing and destroying instances.
@@ -49,7 +51,7 @@ constexpr GameEntry kQueryEntries[] = {
     {"instance_nearest", F_InstanceNearest, 3},
     {"instance_furthest", F_InstanceFurthest, 3},
     {"instance_find", F_InstanceFind, 2},
-    {"instance_exists", F_InstanceExists, 1},
+    {"instance_exists", F_InstanceExists, 1, BuiltinTypedTarget(instance_exists_direct)},
     {"instance_number", F_InstanceNumber, 1},
     {"position_empty", F_PositionEmpty, 2},
     {"position_meeting", F_PositionMeeting, 3},
@@ -145,7 +147,10 @@ constexpr GameEntry kRoomAndGeometryEntries[] = {
 
 template <std::size_t N>
 void Register(const GameEntry (&entries)[N]) {
-    for (const GameEntry& e : entries) AddBuiltinFunction(e.name, e.function, e.count, false);
+    for (const GameEntry& e : entries) {
+        AddBuiltinFunction(e.name, e.function, e.count, false);
+        SetBuiltinTypedForm(BuiltinFunctionCount() - 1, e.typedForm);
+    }
 }
 
 }  // namespace

@@ -5,7 +5,12 @@
 // its neighbours, never appended out of turn.
 //
 // Index (blocks in table order)
-//   display settings, window, screen capture   (not registered yet)
+//   graphic_display_functions.cpp    display answers and modes, frame
+//                                    timing switches (and, last in the
+//                                    table, vector-sprite antialiasing)
+//   graphic_window_functions.cpp     window flags, caption, cursor, colour,
+//                                    size and position, mouse; screen capture
+//                                    and pixel reads
 //   graphic_colour_functions.cpp     colours, alpha, blend modes, colour-write
 //                                    mask, alpha test, clearing
 //   graphic_primitive_functions.cpp  points, lines, rectangles, triangles,
@@ -15,8 +20,14 @@
 //                                    and fonts, their uvs, texture handles,
 //                                    texture-stage switches, global scale
 //   graphic_text_functions.cpp       font and alignment, measuring, drawing
-//   sprites, backgrounds, corner ids, tiles, surfaces, skeletons, vector-
-//   sprite antialiasing              (not registered yet)
+//   graphic_sprite_functions.cpp     sprites, vector shapes, backgrounds;
+//                                    the corner-id switch
+//   graphic_tile_functions.cpp       legacy tiles by id and by depth
+//   graphic_surface_functions.cpp    surfaces: lifetime, targets, drawing,
+//                                    pixels, saving, copies
+//   graphic_skeleton_functions.cpp   skeleton sprites (no skeleton runtime:
+//                                    the roads without a skeleton)
+//   graphic_display_functions.cpp    vector-sprite antialiasing
 //
 // Texture values (what sprite_get_texture and its siblings return) are
 // described in engine/graphics/texture_values.h.
@@ -47,10 +58,19 @@ void RegisterGraphicEntries(const GraphicEntry (&entries)[N]) {
 
 // "Graphic..": the blocks below, in table order.
 void InitGraphicFunctions();
+void RegisterGraphicDisplayFunctions();
+void RegisterGraphicWindowFunctions();
+void RegisterGraphicCaptureFunctions();
 void RegisterGraphicColourFunctions();
 void RegisterGraphicPrimitiveFunctions();
 void RegisterGraphicTextureFunctions();
 void RegisterGraphicTextFunctions();
+void RegisterGraphicSpriteFunctions();
+void RegisterGraphicCornerIdFunctions();
+void RegisterGraphicTileFunctions();
+void RegisterGraphicSurfaceFunctions();
+void RegisterGraphicSkeletonFunctions();
+void RegisterGraphicSwfAaFunctions();
 
 // The result becomes a new one-row array of the reals, in order.
 void SetResultRealArray(RValue& result, int32_t count, const double* reals);

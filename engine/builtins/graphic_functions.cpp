@@ -7,11 +7,17 @@ void RegisterGraphicEntries(const GraphicEntry* entries, int32_t count) {
 }
 
 void InitGraphicFunctions() {
-    // Display settings, window and screen capture come first when built.
+    RegisterGraphicDisplayFunctions();
+    RegisterGraphicWindowFunctions();
+    RegisterGraphicCaptureFunctions();
     RegisterGraphicColourFunctions();
     RegisterGraphicPrimitiveFunctions();
     RegisterGraphicTextureFunctions();
     RegisterGraphicTextFunctions();
-    // Sprites and backgrounds, corner ids, tiles, surfaces, skeletons and
-    // vector-sprite antialiasing follow when built.
+    RegisterGraphicSpriteFunctions();
+    RegisterGraphicCornerIdFunctions();
+    RegisterGraphicTileFunctions();
+    RegisterGraphicSurfaceFunctions();
+    RegisterGraphicSkeletonFunctions();
+    RegisterGraphicSwfAaFunctions();
 }

@@ -50,16 +50,16 @@ FILE_BUILTIN(F_IniClose) {
 FILE_BUILTIN(F_IniReadString) {
     const IniFile* ini = Document(kUndefinedRead);
     if (!ini) return;
-    const std::string* value = ini->ReadString(GetArgString(args, 0), GetArgString(args, 1));
+    const std::string_view* value = ini->ReadString(GetArgString(args, 0), GetArgString(args, 1));
     if (value)
-        SetTextResult(result, *value);
+        SetTextResult(result, std::string(*value));
     else
         SetTextResult(result, GetArgString(args, 2) ? GetArgString(args, 2) : "");
 }
 
 FILE_BUILTIN(F_IniReadReal) {
-    result = RValue::Real(ini_read_real_typed(GetArgString(args, 0), GetArgString(args, 1),
-                                              GetArgReal(args, 2)));
+    result = RValue::Real(
+        ini_read_real_typed(GetArgString(args, 0), GetArgString(args, 1), GetArgReal(args, 2)));
 }
 
 FILE_BUILTIN(F_IniWriteString) {
@@ -98,8 +98,8 @@ FILE_BUILTIN(F_IniSectionDelete) {
 
 double ini_read_real_typed(const char* section, const char* key, double fallback) {
     const IniFile* ini = Document(kUndefinedRead);
-    const std::string* value = ini ? ini->ReadString(section, key) : nullptr;
-    return value ? std::atof(value->c_str()) : fallback;
+    const std::string_view* value = ini ? ini->ReadString(section, key) : nullptr;
+    return value ? std::atof(std::string(*value).c_str()) : fallback;
 }
 
 void RegisterIniFunctions() {

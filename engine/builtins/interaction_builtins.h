@@ -43,6 +43,9 @@ extern CInteractionFamily InteractionFamily;
 // caption stored at registration.
 const char* Interaction_DialogCaption();
 
+// draw_highscore: the table's ten rows between y1 and y2, names from x1 and
+// scores ending at x2.
+void HighScore_DrawTable(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // The y of row place (1-10) of draw_highscore between y1 and y2: rows are
 // (y2 - y1) / 10 apart, divided in integers.
 int32_t HighScore_RowY(int32_t y1, int32_t y2, int32_t place);

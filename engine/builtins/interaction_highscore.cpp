@@ -39,22 +39,11 @@ HIGHSCORE_BUILTIN(F_HighScoreName) {
     SetStringValue(&result, name ? name : "");
 }
 
-// Row by row: the name from x1, the score ending at x2, in the current
-// font, colour and alpha.
 HIGHSCORE_BUILTIN(F_DrawHighScore) {
     const int32_t x1 = GetArgInt32(args, 0);
     const int32_t y1 = GetArgInt32(args, 1);
     const int32_t x2 = GetArgInt32(args, 2);
-    const int32_t y2 = GetArgInt32(args, 3);
-    for (int32_t place = 1; place <= HIGHSCORE_ENTRIES; ++place) {
-        const float y = static_cast<float>(HighScore_RowY(y1, y2, place));
-        const char* name = HighScore_GetName(place);
-        if (name) GR_Text_Draw(name, -1, -1, static_cast<float>(x1), y);
-        char score[16];
-        std::snprintf(score, sizeof score, "%d", HighScore_GetValue(place));
-        const int32_t width = GR_Text_String_Width(score, -1, -1);
-        GR_Text_Draw(score, -1, -1, static_cast<float>(x2 - width), y);
-    }
+    HighScore_DrawTable(x1, y1, x2, GetArgInt32(args, 3));
 }
 
 // No table display on this platform: only the input a display would have
@@ -112,6 +101,20 @@ constexpr InteractionName kHighScores[] = {
 };
 
 }  // namespace
+
+// Row by row: the name from x1, the score ending at x2, in the current
+// font, colour and alpha.
+void HighScore_DrawTable(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    for (int32_t place = 1; place <= HIGHSCORE_ENTRIES; ++place) {
+        const float y = static_cast<float>(HighScore_RowY(y1, y2, place));
+        const char* name = HighScore_GetName(place);
+        if (name) GR_Text_Draw(name, -1, -1, static_cast<float>(x1), y);
+        char score[16];
+        std::snprintf(score, sizeof score, "%d", HighScore_GetValue(place));
+        const int32_t width = GR_Text_String_Width(score, -1, -1);
+        GR_Text_Draw(score, -1, -1, static_cast<float>(x2 - width), y);
+    }
+}
 
 int32_t HighScore_RowY(int32_t y1, int32_t y2, int32_t place) {
     // In 64 bits: far-apart coordinates from a script must not overflow.

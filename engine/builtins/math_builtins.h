@@ -118,6 +118,9 @@ MATH_BUILTIN(F_Mean);
 MATH_BUILTIN(F_Median);
 MATH_BUILTIN(F_Choose);
 MATH_BUILTIN(F_Clamp);
+// clamp's computation on numbers (its typed form in the table): a NaN bound
+// or value passes through as the comparisons leave it.
+double Math_Clamp(double value, double lower, double upper);
 MATH_BUILTIN(F_Lerp);
 
 // Conversions

@@ -7,6 +7,7 @@
 
 #include "engine/builtins/builtin_families.h"
 #include "engine/builtins/math_builtins.h"
+#include "engine/builtins/typed_forms.h"
 #include "engine/script/builtin_functions.h"
 
 namespace {
@@ -16,6 +17,7 @@ struct MathEntry {
     BuiltinFunction function;
     int32_t count;
     bool flag = false;
+    BuiltinTypedForm typedForm = {};
 };
 
 // Kind tests, typeof and the arrays.
@@ -54,7 +56,7 @@ constexpr MathEntry kTypeAndArrayEntries[] = {
 
 constexpr MathEntry kRandomEntries[] = {
     // Draws
-    {"random", F_Random, 1},
+    {"random", F_Random, 1, false, BuiltinTypedReal1(random_direct)},
     {"random_range", F_RandomRange, 2},
     {"irandom", F_IRandom, 1},
     {"irandom_range", F_IRandomRange, 2},
@@ -109,7 +111,7 @@ constexpr MathEntry kArithmeticEntries[] = {
     {"mean", F_Mean, -1},
     {"median", F_Median, -1},
     {"choose", F_Choose, -1},
-    {"clamp", F_Clamp, 3, true},
+    {"clamp", F_Clamp, 3, true, BuiltinTypedReal3(Math_Clamp)},
     {"lerp", F_Lerp, 3, true},
 };
 
@@ -152,9 +154,9 @@ constexpr MathEntry kConversionAndStringEntries[] = {
 constexpr MathEntry kGeometryEntries[] = {
     // Distances, directions and dot products
     {"point_distance", F_PointDistance, 4},
-    {"point_direction", F_PointDirection, 4},
-    {"lengthdir_x", F_LengthdirX, 2},
-    {"lengthdir_y", F_LengthdirY, 2},
+    {"point_direction", F_PointDirection, 4, false, BuiltinTypedFloat4(point_direction_direct)},
+    {"lengthdir_x", F_LengthdirX, 2, false, BuiltinTypedFloat2(lengthdir_x_direct)},
+    {"lengthdir_y", F_LengthdirY, 2, false, BuiltinTypedFloat2(lengthdir_y_direct)},
     {"point_distance_3d", F_PointDistance3D, 6},
     {"dot_product", F_DotProduct, 4},
     {"dot_product_normalised", F_DotProductNormalised, 4},
@@ -172,7 +174,10 @@ constexpr MathEntry kGeometryEntries[] = {
 
 template <std::size_t N>
 void Register(const MathEntry (&entries)[N]) {
-    for (const MathEntry& e : entries) AddBuiltinFunction(e.name, e.function, e.count, e.flag);
+    for (const MathEntry& e : entries) {
+        AddBuiltinFunction(e.name, e.function, e.count, e.flag);
+        SetBuiltinTypedForm(BuiltinFunctionCount() - 1, e.typedForm);
+    }
 }
 
 }  // namespace

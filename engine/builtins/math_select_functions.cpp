@@ -65,13 +65,15 @@ MATH_BUILTIN(F_Choose) {
 // The larger of lower and value, then the smaller of that and upper: crossed
 // bounds give upper. A not-a-number beside value keeps value in the first
 // step; beside upper, upper wins the second.
+double Math_Clamp(double value, double lower, double upper) {
+    const double raised = (std::isnan(lower) || std::isnan(value)) ? value : std::max(lower, value);
+    return (std::isnan(raised) || std::isnan(upper)) ? upper : std::min(raised, upper);
+}
+
 MATH_BUILTIN(F_Clamp) {
     const double value = GetArgReal(args, 0);
     const double lower = GetArgReal(args, 1);
-    const double upper = GetArgReal(args, 2);
-    const double raised = (std::isnan(lower) || std::isnan(value)) ? value : std::max(lower, value);
-    result =
-        RValue::Real((std::isnan(raised) || std::isnan(upper)) ? upper : std::min(raised, upper));
+    result = RValue::Real(Math_Clamp(value, lower, GetArgReal(args, 2)));
 }
 
 MATH_BUILTIN(F_Lerp) {

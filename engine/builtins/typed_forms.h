@@ -25,6 +25,33 @@ int32_t instance_number_direct(CInstance* self, CInstance* other, int32_t target
 void game_end_direct();
 void game_restart_direct();
 
+// --- Actions (Action family) ---------------------------------------------------
+// Each as its action, relative as the flag stands; the first three are also
+// the cores of their registered actions.
+void action_move_direct(CInstance* self, const char* directions, float speed);
+void action_create_object_direct(CInstance* self, int32_t object, float x, float y);
+void action_create_object_motion_direct(CInstance* self, int32_t object, float x, float y,
+                                        float speed, float direction);
+void action_set_gravity_direct(CInstance* self, float direction, float amount);
+void action_move_point_direct(CInstance* self, float x, float y, float speed);
+void action_reverse_xdir_direct(CInstance* self);
+void action_reverse_ydir_direct(CInstance* self);
+void action_path_direct(CInstance* self, int32_t path, int32_t endAction, bool absolute,
+                        float speed);
+void action_linear_step_direct(CInstance* self, float x, float y, float stepSize, bool checkAll);
+void action_change_object_direct(CInstance* self, int32_t object, bool perform);
+void action_kill_object_direct(CInstance* self);
+void action_sound_direct(int32_t sound, bool loop);
+void action_end_sound_direct(int32_t sound);
+void action_next_room_direct();
+void action_set_alarm_direct(CInstance* self, int32_t steps, int32_t alarm);
+void action_end_game_direct();
+void action_restart_game_direct();
+bool action_if_number_direct(int32_t object, double number, int32_t operation);
+bool action_if_variable_direct(const RValue* a, const RValue* b, int32_t operation);
+void action_fullscreen_direct(int32_t mode);
+void action_set_relative_direct(bool relative);
+
 // --- Input (Interaction family) ------------------------------------------------
 bool keyboard_check_typed(int32_t key);
 

@@ -79,51 +79,63 @@ void CBackground::CreateFromBitmap(IBitmap* image, bool transparent, bool smooth
     m_smooth = smooth;
     m_preload = preload;
     if (!image) return;
-    m_width = image->GetWidth();
-    m_height = image->GetHeight();
-    // The device's own limit; the placeholder never exceeds the image limit
-    // either, whatever the device claims.
-    const int32_t most = std::min(GR_GL_Get_Max_Texture_Size(), kMaxImageSide);
-    if (m_width > most || m_height > most) {
-        ReleaseConsole.Output(
-            "Error creating background: image width or height exceeds maximum texture size of "
-            "%d\n",
-            most);
-        m_width = std::min(m_width, most);
-        m_height = std::min(m_height, most);
-        m_bitmap = CBitmap32::CBitmap32Filled(m_width, m_height, kOversizeColour);
-    } else {
+    if (!TakeOversize(image->GetWidth(), image->GetHeight()))
         m_bitmap = CBitmap32::CBitmap32FromTBitmapFrame(image, transparent, smooth, keepAlpha);
+    CreateTexture();
+    InitPageEntry();
+}
+
+void CBackground::CreateFromDecoded(std::unique_ptr<CBitmap32> picture, bool transparent,
+                                    bool smooth, bool preload, bool keepAlpha) {
+    Delete();
+    m_transparent = transparent;
+    m_smooth = smooth;
+    m_preload = preload;
+    if (!TakeOversize(picture->GetWidth(), picture->GetHeight())) {
+        picture->ApplyLoadOptions(transparent, smooth, keepAlpha);
+        m_bitmap = std::move(picture);
     }
     CreateTexture();
     InitPageEntry();
 }
 
+bool CBackground::TakeOversize(int32_t width, int32_t height) {
+    m_width = width;
+    m_height = height;
+    // The device's own limit; the placeholder never exceeds the image limit
+    // either, whatever the device claims.
+    const int32_t most = std::min(GR_GL_Get_Max_Texture_Size(), kMaxImageSide);
+    if (m_width <= most && m_height <= most) return false;
+    ReleaseConsole.Output(
+        "Error creating background: image width or height exceeds maximum texture size of %d\n",
+        most);
+    m_width = std::min(m_width, most);
+    m_height = std::min(m_height, most);
+    m_bitmap = CBitmap32::CBitmap32Filled(m_width, m_height, kOversizeColour);
+    return true;
+}
+
 bool CBackground::LoadFromData(const char* path, const uint8_t* data, size_t length,
                                bool removeBack, bool smooth, bool preload, bool keepAlpha) {
     int32_t w = 0, h = 0;
-    ResourceBlock owned;
-    const uint8_t* pixels = nullptr;
-    bool png = false;
+    std::unique_ptr<CBitmap32> picture;
     if (IsJpegData(data, length)) {
-        owned.reset(JPEG_Decode(data, length, &w, &h));
-        pixels = owned.get();
+        const ResourceBlock pixels(JPEG_Decode(data, length, &w, &h));
+        if (pixels) picture = CBitmap32::FromRGBA(pixels.get(), w, h);
     } else if (IsGifData(data, length)) {
-        owned.reset(GIF_Decode(data, length, &w, &h));
-        pixels = owned.get();
+        const ResourceBlock pixels(GIF_Decode(data, length, &w, &h));
+        if (pixels) picture = CBitmap32::FromRGBA(pixels.get(), w, h);
     } else if (IsPngData(data, length)) {
-        pixels = PNG_Decode(data, length, &w, &h, false);
-        png = true;
+        // Straight into the bitmap; a held decode slot answers its image and
+        // is given back, as after any decode.
+        picture = PNG_DecodeBitmap32(data, length);
+        if (picture) PNG_Free_Decoded();
     }
-    std::unique_ptr<BitmapLoader> loader =
-        pixels ? BitmapLoader::CreateFromRGBA(pixels, w, h) : nullptr;
-    std::unique_ptr<TBitmap> image = loader ? loader->GetFrame(0) : nullptr;
-    if (png && pixels) PNG_Free_Decoded();
-    if (!image) {
+    if (!picture || !picture->IsValid()) {
         ReleaseConsole.Output("Failed to decode background data in %s\n", path ? path : "");
         return false;
     }
-    CreateFromBitmap(image.get(), removeBack, smooth, preload, keepAlpha);
+    CreateFromDecoded(std::move(picture), removeBack, smooth, preload, keepAlpha);
     return true;
 }
 

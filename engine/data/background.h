@@ -42,6 +42,10 @@ public:
     // placeholder of the clamped size.
     void CreateFromBitmap(IBitmap* image, bool transparent, bool smooth, bool preload,
                           bool keepAlpha);
+    // The same from a picture already decoded into a valid bitmap, which the
+    // background takes as its own (the load options applied to it in place).
+    void CreateFromDecoded(std::unique_ptr<CBitmap32> picture, bool transparent, bool smooth,
+                           bool preload, bool keepAlpha);
     void CreateColour(int32_t width, int32_t height, uint32_t colour, bool preload);
     // Kinds 0 .. 5 of the gradient bitmap.
     void CreateGradient(int32_t width, int32_t height, uint32_t colour1, uint32_t colour2,
@@ -101,6 +105,9 @@ private:
     void ClearTileSet();
     // A made bitmap becomes the image: size, texture, own page entry.
     void TakeBitmap(std::unique_ptr<CBitmap32> bitmap);
+    // Sets the size; a picture over the largest texture side gets the filled
+    // placeholder of the clamped size instead (true, after a console line).
+    bool TakeOversize(int32_t width, int32_t height);
 
     bool m_transparent = false;
     bool m_smooth = false;

@@ -34,7 +34,6 @@
 class CDataView;
 class IBitmap;
 struct SwfData;
-class IBitmapLoader;
 class TBitmap;
 
 // A skeleton sprite's data as its sprite holds it: the frame count of its
@@ -173,8 +172,17 @@ public:
     bool LoadFromPixels(const uint8_t* rgba, int32_t width, int32_t height, int32_t count,
                         bool precise, bool transparent, bool smooth, int32_t xorigin,
                         int32_t yorigin, bool keepAlpha);
-    void LoadStrip(const IBitmapLoader& loader, bool transparent, bool smooth, int32_t count,
-                   bool keepAlpha);
+    // The strip's frames (the load options of the TBitmap forms applied to
+    // the whole strip first) made the sprite's by TakeFrames; none for a
+    // missing or invalid picture.
+    void LoadFromBitmap32(std::unique_ptr<CBitmap32> whole, int32_t count, bool precise,
+                          bool transparent, bool smooth, int32_t xorigin, int32_t yorigin,
+                          bool keepAlpha);
+    // Clears the sprite and makes it these frames (one size), or leaves it
+    // without frames after a console line when there are none; then the
+    // rebuild.
+    void TakeFrames(std::vector<std::unique_ptr<CBitmap32>> frames, bool precise, bool transparent,
+                    bool smooth, int32_t xorigin, int32_t yorigin);
     void CreateFromBitmap(IBitmap* image, bool precise, bool transparent, bool smooth, bool preload,
                           int32_t xorigin, int32_t yorigin, bool keepAlpha);
     void AddFrameFromBitmap(IBitmap* image, bool transparent, bool smooth, bool keepAlpha);

@@ -78,27 +78,125 @@ bool CSprite::LoadFromGIF(const uint8_t* data, size_t length, int32_t count, boo
                        yorigin, keepAlpha);
 }
 
+namespace {
+
+// A count below 1 is one frame; one above the width would make frames
+// without pixels, so it stops at one frame per column. Frames are width /
+// count wide; columns left over are dropped.
+int32_t StripFrameCount(int32_t count, int32_t width) {
+    return std::clamp(count, 1, std::max(width, 1));
+}
+
+std::vector<std::unique_ptr<CBitmap32>> CutStrip(const CBitmap32& whole, int32_t count) {
+    count = StripFrameCount(count, whole.GetWidth());
+    const int32_t fw = whole.GetWidth() / count, fh = whole.GetHeight();
+    std::vector<std::unique_ptr<CBitmap32>> frames;
+    for (int32_t i = 0; i < count; ++i)
+        frames.push_back(CBitmap32::CBitmap32Part(whole, fw * i, 0, fw, fh));
+    return frames;
+}
+
+// A strip's frames made from the decoded rows as they arrive, so no bitmap of
+// the whole strip is made: each row is cut into the frames at once (a
+// single frame takes the rows in place).
+class StripSink final : public IPngRowSink {
+public:
+    StripSink(int32_t count, bool opaque) : m_count(count), m_orMask(opaque ? 0xFF000000u : 0) {}
+
+    bool Start(int32_t width, int32_t height) override {
+        m_count = StripFrameCount(m_count, width);
+        m_frameWidth = width / m_count;
+        for (int32_t i = 0; i < m_count; ++i) {
+            frames.push_back(CBitmap32::ForOverwrite(m_frameWidth, height));
+            if (!frames.back()) return false;
+        }
+        return true;
+    }
+    uint8_t* RowPlace(int32_t y) override {
+        return m_count == 1 ? reinterpret_cast<uint8_t*>(FrameRow(0, y)) : nullptr;
+    }
+    void Row(int32_t y, const uint8_t* rgba) override {
+        const size_t frameBytes = size_t{4} * static_cast<size_t>(m_frameWidth);
+        for (int32_t i = 0; i < m_count; ++i)
+            CBitmap32::RGBAToWords(rgba + frameBytes * static_cast<size_t>(i), FrameRow(i, y),
+                                   m_frameWidth, m_orMask);
+    }
+
+    std::vector<std::unique_ptr<CBitmap32>> frames;
+
+private:
+    uint32_t* FrameRow(int32_t frame, int32_t y) {
+        return frames[static_cast<size_t>(frame)]->GetData() +
+               static_cast<size_t>(y) * static_cast<size_t>(m_frameWidth);
+    }
+
+    int32_t m_count;
+    uint32_t m_orMask;
+    int32_t m_frameWidth = 0;
+};
+
+}  // namespace
+
+// Background removal looks across the whole strip (its key is the strip's
+// bottom-left pixel, and edge colours cross frame borders), so only then is
+// the strip decoded whole and cut afterwards. A decode slot held by someone
+// else answers its image instead, as it always has, and is given back.
 bool CSprite::LoadFromPNG(const uint8_t* data, size_t length, int32_t count, bool precise,
                           bool transparent, bool smooth, int32_t xorigin, int32_t yorigin,
                           bool keepAlpha) {
-    int32_t w = 0, h = 0;
-    const uint8_t* pixels = PNG_Decode(data, length, &w, &h, false);
-    if (!pixels) return false;
-    const bool ok = LoadFromPixels(pixels, w, h, count, precise, transparent, smooth, xorigin,
-                                   yorigin, keepAlpha);
+    if (transparent && !keepAlpha) {
+        std::unique_ptr<CBitmap32> whole = PNG_DecodeBitmap32(data, length);
+        if (!whole) return false;
+        PNG_Free_Decoded();
+        LoadFromBitmap32(std::move(whole), count, precise, transparent, smooth, xorigin, yorigin,
+                         keepAlpha);
+        return true;
+    }
+    StripSink sink(count, !keepAlpha);
+    if (!PNG_DecodeRows(data, length, &sink)) return false;
     PNG_Free_Decoded();
-    return ok;
+    TakeFrames(std::move(sink.frames), precise, transparent, smooth, xorigin, yorigin);
+    return true;
 }
 
 bool CSprite::LoadFromPixels(const uint8_t* rgba, int32_t width, int32_t height, int32_t count,
                              bool precise, bool transparent, bool smooth, int32_t xorigin,
                              int32_t yorigin, bool keepAlpha) {
-    std::unique_ptr<BitmapLoader> loader = BitmapLoader::CreateFromRGBA(rgba, width, height);
-    if (loader) {
-        LoadStrip(*loader, transparent, smooth, count, keepAlpha);
-    } else {
-        Clear();
+    LoadFromBitmap32(CBitmap32::FromRGBA(rgba, width, height), count, precise, transparent, smooth,
+                     xorigin, yorigin, keepAlpha);
+    return true;
+}
+
+void CSprite::LoadFromBitmap32(std::unique_ptr<CBitmap32> whole, int32_t count, bool precise,
+                               bool transparent, bool smooth, int32_t xorigin, int32_t yorigin,
+                               bool keepAlpha) {
+    std::vector<std::unique_ptr<CBitmap32>> frames;
+    if (whole && whole->IsValid()) {
+        // A strip keeping its alpha keeps its background too.
+        if (keepAlpha)
+            whole->ApplyLoadOptions(false, false, true);
+        else
+            whole->ApplyLoadOptions(transparent, smooth, false);
+        if (StripFrameCount(count, whole->GetWidth()) == 1)
+            frames.push_back(std::move(whole));  // a single frame is the picture itself
+        else
+            frames = CutStrip(*whole, count);
+    }
+    TakeFrames(std::move(frames), precise, transparent, smooth, xorigin, yorigin);
+}
+
+void CSprite::TakeFrames(std::vector<std::unique_ptr<CBitmap32>> frames, bool precise,
+                         bool transparent, bool smooth, int32_t xorigin, int32_t yorigin) {
+    Clear();
+    if (frames.empty()) {
         ErrorConsole.Output("CSprite::LoadStrip :: Unable to load sprite data\n");
+    } else {
+        m_transparent = transparent;
+        m_smooth = smooth;
+        m_numb = static_cast<int32_t>(frames.size());
+        m_width = frames[0]->GetWidth();
+        m_height = frames[0]->GetHeight();
+        m_bitmaps = std::move(frames);
     }
     m_bboxmode = BBOX_MODE_AUTOMATIC;
     m_preload = true;
@@ -106,32 +204,6 @@ bool CSprite::LoadFromPixels(const uint8_t* rgba, int32_t width, int32_t height,
     m_xorigin = xorigin;
     m_yorigin = yorigin;
     Rebuild();
-    return true;
-}
-
-void CSprite::LoadStrip(const IBitmapLoader& loader, bool transparent, bool smooth, int32_t count,
-                        bool keepAlpha) {
-    std::unique_ptr<TBitmap> image = loader.GetFrame(0);
-    Clear();
-    m_transparent = transparent;
-    m_smooth = smooth;
-    if (!image) {
-        ErrorConsole.Output("CSprite::LoadStrip :: Unable to load sprite data\n");
-        return;
-    }
-    // A count below 1 is one frame; one above the width would make frames
-    // without pixels, so it stops at one frame per column.
-    count = std::clamp(count, 1, std::max(image->GetWidth(), 1));
-    const int32_t fw = image->GetWidth() / count, fh = image->GetHeight();
-    std::unique_ptr<CBitmap32> whole =
-        keepAlpha ? CBitmap32::CBitmap32FromTBitmapFrame(image.get(), false, false, true)
-                  : CBitmap32::CBitmap32FromTBitmapFrame(image.get(), transparent, smooth, false);
-    m_numb = count;
-    m_width = fw;
-    m_height = fh;
-    m_bitmaps.clear();
-    for (int32_t i = 0; i < count; ++i)
-        m_bitmaps.push_back(CBitmap32::CBitmap32Part(*whole, fw * i, 0, fw, fh));
 }
 
 void CSprite::CreateFromBitmap(IBitmap* image, bool precise, bool transparent, bool smooth,

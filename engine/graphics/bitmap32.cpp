@@ -22,16 +22,46 @@ uint32_t Alpha(uint32_t p) {
 
 }  // namespace
 
-bool CBitmap32::Allocate(int32_t w, int32_t h) {
+bool CBitmap32::AllocateForOverwrite(int32_t w, int32_t h) {
     m_valid = false;
     m_width = m_height = 0;
     m_pixels.clear();
     if (!Image_SizeAllowed(w, h)) return false;
-    m_pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0u);
+    m_pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
     m_width = w;
     m_height = h;
     m_valid = true;
     return true;
+}
+
+bool CBitmap32::Allocate(int32_t w, int32_t h) {
+    if (!AllocateForOverwrite(w, h)) return false;
+    std::fill(m_pixels.begin(), m_pixels.end(), 0u);
+    return true;
+}
+
+void CBitmap32::RGBAToWords(const uint8_t* rgba, uint32_t* words, int32_t count, uint32_t orMask) {
+    // R, G, B, A bytes read as a little-endian word are 0xAABBGGRR: red and
+    // blue swap places. Word-wide (not byte by byte) the loop vectorises.
+    for (int32_t i = 0; i < count; ++i) {
+        uint32_t v;
+        std::memcpy(&v, rgba + 4 * static_cast<size_t>(i), 4);
+        v = (v & 0xFF00FF00u) | (v >> 16 & 0xFFu) | (v & 0xFFu) << 16 | orMask;
+        std::memcpy(words + i, &v, 4);
+    }
+}
+
+std::unique_ptr<CBitmap32> CBitmap32::ForOverwrite(int32_t w, int32_t h) {
+    auto b = std::make_unique<CBitmap32>();
+    if (!b->AllocateForOverwrite(w, h)) return nullptr;
+    return b;
+}
+
+std::unique_ptr<CBitmap32> CBitmap32::FromRGBA(const uint8_t* rgba, int32_t w, int32_t h) {
+    auto b = std::make_unique<CBitmap32>();
+    if (!rgba || !b->AllocateForOverwrite(w, h)) return b;
+    RGBAToWords(rgba, b->m_pixels.data(), w * h, 0);
+    return b;
 }
 
 std::unique_ptr<CBitmap32> CBitmap32::CBitmap32Copy(const CBitmap32& other) {
@@ -50,18 +80,19 @@ std::unique_ptr<CBitmap32> CBitmap32::CBitmap32Part(const CBitmap32& other, int3
     auto b = std::make_unique<CBitmap32>();
     if (!other.m_valid || x < 0 || y < 0 || w < 1 || h < 1) return b;
     if (int64_t{x} + w > other.m_width || int64_t{y} + h > other.m_height) return b;
-    if (!b->Allocate(w, h)) return b;
+    if (!b->AllocateForOverwrite(w, h)) return b;
     for (int32_t row = 0; row < h; ++row) {
         const uint32_t* src =
             other.m_pixels.data() + static_cast<size_t>(y + row) * other.m_width + x;
-        std::copy(src, src + w, b->m_pixels.data() + static_cast<size_t>(row) * w);
+        std::memcpy(b->m_pixels.data() + static_cast<size_t>(row) * w, src,
+                    static_cast<size_t>(w) * 4);
     }
     return b;
 }
 
 std::unique_ptr<CBitmap32> CBitmap32::CBitmap32Filled(int32_t w, int32_t h, uint32_t colour) {
     auto b = std::make_unique<CBitmap32>();
-    if (!b->Allocate(std::max(w, 1), std::max(h, 1))) return b;
+    if (!b->AllocateForOverwrite(std::max(w, 1), std::max(h, 1))) return b;
     // The engine's colours are 0xBBGGRR; the pixel word is 0xAARRGGBB.
     const uint32_t word =
         kAlphaMask | (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
@@ -71,7 +102,7 @@ std::unique_ptr<CBitmap32> CBitmap32::CBitmap32Filled(int32_t w, int32_t h, uint
 
 std::unique_ptr<CBitmap32> CBitmap32::FromWords(int32_t w, int32_t h, const uint32_t* words) {
     auto b = std::make_unique<CBitmap32>();
-    if (!words || !b->Allocate(w, h)) return b;
+    if (!words || !b->AllocateForOverwrite(w, h)) return b;
     std::copy(words, words + b->m_pixels.size(), b->m_pixels.begin());
     return b;
 }
@@ -84,7 +115,7 @@ std::unique_ptr<CBitmap32> CBitmap32::CBitmap32FromTBitmap(IBitmap* image, bool 
     if (format != BITMAP_FORMAT_24 && format != BITMAP_FORMAT_32) return b;
     const int32_t bytes = format == BITMAP_FORMAT_24 ? 3 : 4;
     const int32_t w = image->GetWidth(), h = image->GetHeight();
-    if (!b->Allocate(w, h)) return b;
+    if (!b->AllocateForOverwrite(w, h)) return b;
     for (int32_t y = 0; y < h; ++y) {
         uint8_t* row = nullptr;
         int32_t stride = 0;
@@ -106,7 +137,7 @@ std::unique_ptr<CBitmap32> CBitmap32::CBitmap32FromTBitmapAlpha(IBitmap* image,
     auto b = std::make_unique<CBitmap32>();
     if (!image || image->GetPixelFormat() != BITMAP_FORMAT_32) return b;
     const int32_t w = image->GetWidth(), h = image->GetHeight();
-    if (!b->Allocate(w, h)) return b;
+    if (!b->AllocateForOverwrite(w, h)) return b;
     for (int32_t y = 0; y < h; ++y) {
         uint8_t* row = nullptr;
         int32_t stride = 0;
@@ -124,6 +155,12 @@ std::unique_ptr<CBitmap32> CBitmap32::CBitmap32FromTBitmapFrame(IBitmap* image,
                                                                 bool keepAlpha) {
     return keepAlpha ? CBitmap32FromTBitmapAlpha(image, removeBackground, smooth)
                      : CBitmap32FromTBitmap(image, removeBackground, smooth);
+}
+
+void CBitmap32::ApplyLoadOptions(bool removeBackground, bool smooth, bool keepAlpha) {
+    if (!keepAlpha)
+        for (uint32_t& q : m_pixels) q |= kAlphaMask;
+    if (removeBackground) RemoveBackground(smooth);
 }
 
 void CBitmap32::RemoveBackground(bool smooth) {
@@ -188,7 +225,7 @@ void CBitmap32::SetAlphaFromBitmap(const CBitmap32* other) {
 void CBitmap32::Stretch(int32_t width, int32_t height) {
     if (!m_valid || (width == m_width && height == m_height)) return;
     if (!Image_SizeAllowed(width, height)) return;
-    std::vector<uint32_t> out(static_cast<size_t>(width) * static_cast<size_t>(height));
+    PixelVector<uint32_t> out(static_cast<size_t>(width) * static_cast<size_t>(height));
     for (int32_t i = 0; i < height; ++i) {
         const int64_t sy = int64_t{m_height} * i / height;
         for (int32_t j = 0; j < width; ++j) {
@@ -206,15 +243,19 @@ tagZKRECT CBitmap32::GetOpaqueBounds() const {
     tagZKRECT r{0, 0, 0, 0};
     if (!m_valid || m_width == 0 || m_height == 0) return r;
     r = {m_width - 1, m_height - 1, 0, 0};
+    // One pass: a row's first and last opaque pixels are all it adds to the
+    // box, so the scan from the right stops at the last one.
     for (int32_t y = 0; y < m_height; ++y) {
         const uint32_t* row = m_pixels.data() + static_cast<size_t>(y) * m_width;
-        for (int32_t x = 0; x < m_width; ++x) {
-            if (Alpha(row[x]) == 0) continue;
-            r.left = std::min(r.left, x);
-            r.top = std::min(r.top, y);
-            r.right = std::max(r.right, x);
-            r.bottom = std::max(r.bottom, y);
-        }
+        int32_t first = 0;
+        while (first < m_width && Alpha(row[first]) == 0) ++first;
+        if (first == m_width) continue;
+        int32_t last = m_width - 1;
+        while (Alpha(row[last]) == 0) --last;
+        r.left = std::min(r.left, first);
+        r.right = std::max(r.right, last);
+        r.top = std::min(r.top, y);
+        r.bottom = std::max(r.bottom, y);
     }
     return r;
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/runtime/pixel_storage.h"
 #include "engine/runtime/zk_rect.h"
 
 class CByteStream;
@@ -56,6 +57,16 @@ public:
     static std::unique_ptr<CBitmap32> CBitmap32FromStream(CByteStream* stream);
     // A w x h bitmap of the given words (w x h of them), or an invalid one.
     static std::unique_ptr<CBitmap32> FromWords(int32_t w, int32_t h, const uint32_t* words);
+    // From w x h pixels of R, G, B, A bytes, alpha kept; invalid for a null
+    // block or a refused size.
+    static std::unique_ptr<CBitmap32> FromRGBA(const uint8_t* rgba, int32_t w, int32_t h);
+    // count R, G, B, A pixels as words, each ORed with orMask (0xFF000000
+    // makes them opaque); rgba may be the words themselves.
+    static void RGBAToWords(const uint8_t* rgba, uint32_t* words, int32_t count, uint32_t orMask);
+    // A valid w x h bitmap whose pixels are left unspecified, for a producer
+    // (a decoder) that writes every one of them before anything reads it;
+    // null when the size is refused.
+    static std::unique_ptr<CBitmap32> ForOverwrite(int32_t w, int32_t h);
 
     bool IsValid() const { return m_valid; }
     int32_t GetWidth() const { return m_width; }
@@ -68,6 +79,11 @@ public:
     // Each pixel's alpha becomes min(alpha, (R + G + B) / 3 of other's pixel)
     // over the common area.
     void SetAlphaFromBitmap(const CBitmap32* other);
+    // What CBitmap32FromTBitmapFrame does to the picture it takes in: without
+    // keepAlpha every alpha becomes 255; then, with removeBackground, the
+    // background is removed (and smoothed). A picture decoded straight into a
+    // bitmap goes through this to match the forms that copy a TBitmap.
+    void ApplyLoadOptions(bool removeBackground, bool smooth, bool keepAlpha);
     // Nearest-pixel resize in place; nothing for sizes below 1 or over the
     // limits.
     void Stretch(int32_t width, int32_t height);
@@ -82,11 +98,13 @@ public:
 private:
     // Valid and zero-filled at w x h, or left invalid when the size is refused.
     bool Allocate(int32_t w, int32_t h);
+    // The same with the pixels unspecified, for callers that write them all.
+    bool AllocateForOverwrite(int32_t w, int32_t h);
     // Background removal, edge colour bleed and smoothing of the TBitmap forms.
     void RemoveBackground(bool smooth);
 
     bool m_valid = false;
     int32_t m_width = 0;
     int32_t m_height = 0;
-    std::vector<uint32_t> m_pixels;
+    PixelVector<uint32_t> m_pixels;
 };

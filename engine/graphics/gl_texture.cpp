@@ -159,8 +159,12 @@ void AllocateTarget(GLTexture* t) {
 
 // [creation] ------------------------------------------------------------------
 
-GLTexture* GLTexture_Create(int32_t width, int32_t height, int32_t value, uint32_t flags,
-                            int32_t format) {
+namespace {
+
+// clearPixels false leaves a plain texture's block unspecified, for the
+// makers that write all of it at once (WritePixels).
+GLTexture* CreateTexture(int32_t width, int32_t height, int32_t value, uint32_t flags,
+                         int32_t format, bool clearPixels) {
     auto t = std::make_unique<GLTexture>();
     t->value = value;
     t->format = format;
@@ -180,10 +184,48 @@ GLTexture* GLTexture_Create(int32_t width, int32_t height, int32_t value, uint32
         raw->depth = (flags & kGLCreateDepth) != 0;
         SetupTargetStack();
         AllocateTarget(raw);
-    } else {
+    } else if (clearPixels) {
         raw->pixels.assign(static_cast<size_t>(raw->width) * raw->height * 4, 0);
+    } else {
+        raw->pixels.resize(static_cast<size_t>(raw->width) * raw->height * 4);
     }
     return raw;
+}
+
+// Rows of width RGBA pixels, one after another; none for a null block.
+GLTextureRowWriter CopyRows(const uint8_t* pixels, int32_t width) {
+    if (!pixels) return {};
+    const size_t rowBytes = static_cast<size_t>(std::max(width, 0)) * 4;
+    return [pixels, rowBytes](int32_t y, uint8_t* row) {
+        std::memcpy(row, pixels + static_cast<size_t>(y) * rowBytes, rowBytes);
+    };
+}
+
+// Fills the block with a width x height picture whose rows write gives,
+// clearing first only when the picture leaves part of a larger texture
+// uncovered, then drops the GL object and uploads again. False (nothing
+// changed) without a writer or for a picture larger than the texture.
+bool WritePixels(GLTexture* t, int32_t width, int32_t height, const GLTextureRowWriter& write) {
+    if (!t || !write || width <= 0 || height <= 0 || t->renderTarget) return false;
+    if (t->width == 0 || width > t->width || height > t->height) return false;
+    if (width < t->width || height < t->height) std::fill(t->pixels.begin(), t->pixels.end(), 0);
+    for (int32_t y = 0; y < height; ++y)
+        write(y, t->pixels.data() + static_cast<size_t>(y) * t->width * 4);
+    if (t->name) {
+        vtgl::DeleteTextures(1, &t->name);
+        t->name = 0;
+        for (GLTexture*& b : GLTextures.bound)
+            if (b == t) b = nullptr;
+    }
+    if (GraphicsDevice.initialised) GLTexture_EnsureUploaded(t, true, -1);
+    return true;
+}
+
+}  // namespace
+
+GLTexture* GLTexture_Create(int32_t width, int32_t height, int32_t value, uint32_t flags,
+                            int32_t format) {
+    return CreateTexture(width, height, value, flags, format, true);
 }
 
 GLTexture* GLTexture_CreateFromData(const uint8_t* data, size_t size, GLTextureDesc* desc,
@@ -233,11 +275,11 @@ GLTexture* GLTexture_CreateFromData(const uint8_t* data, size_t size, GLTextureD
     return Link(std::move(t));
 }
 
-GLTexture* GLTexture_CreateFromRGBA(const uint8_t* pixels, int32_t width, int32_t height,
-                                    GLTextureDesc* desc) {
-    GLTexture* t = GLTexture_Create(width, height, 0, 0, kGLFormatRGBA8888);
+GLTexture* GLTexture_CreateFromRows(int32_t width, int32_t height, GLTextureDesc* desc,
+                                    const GLTextureRowWriter& write) {
+    GLTexture* t = CreateTexture(width, height, 0, 0, kGLFormatRGBA8888, false);
     if (!t) return nullptr;
-    if (!GLTexture_SetPixels(t, width, height, pixels)) {
+    if (!WritePixels(t, width, height, write)) {
         GLTexture_Free(t);
         return nullptr;
     }
@@ -245,21 +287,13 @@ GLTexture* GLTexture_CreateFromRGBA(const uint8_t* pixels, int32_t width, int32_
     return t;
 }
 
+GLTexture* GLTexture_CreateFromRGBA(const uint8_t* pixels, int32_t width, int32_t height,
+                                    GLTextureDesc* desc) {
+    return GLTexture_CreateFromRows(width, height, desc, CopyRows(pixels, width));
+}
+
 bool GLTexture_SetPixels(GLTexture* t, int32_t width, int32_t height, const uint8_t* pixels) {
-    if (!t || !pixels || width <= 0 || height <= 0 || t->renderTarget) return false;
-    if (t->width == 0 || width > t->width || height > t->height) return false;
-    if (width < t->width || height < t->height) std::fill(t->pixels.begin(), t->pixels.end(), 0);
-    for (int32_t y = 0; y < height; ++y)
-        std::memcpy(t->pixels.data() + static_cast<size_t>(y) * t->width * 4,
-                    pixels + static_cast<size_t>(y) * width * 4, static_cast<size_t>(width) * 4);
-    if (t->name) {
-        vtgl::DeleteTextures(1, &t->name);
-        t->name = 0;
-        for (GLTexture*& b : GLTextures.bound)
-            if (b == t) b = nullptr;
-    }
-    if (GraphicsDevice.initialised) GLTexture_EnsureUploaded(t, true, -1);
-    return true;
+    return WritePixels(t, width, height, CopyRows(pixels, width));
 }
 
 bool GLTexture_UpdateRect(GLTexture* t, int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -477,10 +511,9 @@ const uint8_t* GLTexture_DecodePixels(const GLTexture* t, bool* decoded, int32_t
 
 void GR_GL_Recreate_White_Texture() {
     GR_GL_Free_White_Texture();
-    std::vector<uint8_t> white(16 * 16 * 4, 0xFF);
     GLTexture* t = GLTexture_Create(16, 16, 1, 0, kGLFormatRGBA8888);
     if (!t) return;
-    t->pixels = white;
+    t->pixels.assign(16 * 16 * 4, 0xFF);
     GLTexture_EnsureUploaded(t, false, 0);
     DebugConsole.Output("finished(2)!!\n");
     GLTextures.white = t;

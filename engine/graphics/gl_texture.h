@@ -8,8 +8,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
+
+#include "engine/runtime/pixel_storage.h"
 
 #include "platform/video/gl_functions.h"
 
@@ -44,7 +47,7 @@ struct GLTexture {
     GLuint stencilBuffer = 0;
     // RGBA 8888 rows of the texture's width; empty for page data and pure
     // render targets.
-    std::vector<uint8_t> pixels;
+    PixelVector<uint8_t> pixels;
     // Encoded page data inside the loaded data file (not owned).
     const uint8_t* pageData = nullptr;
     size_t pageSize = 0;
@@ -99,6 +102,12 @@ GLTexture* GLTexture_CreateFromData(const uint8_t* data, size_t size, GLTextureD
 // A texture over an RGBA block, uploaded at once.
 GLTexture* GLTexture_CreateFromRGBA(const uint8_t* pixels, int32_t width, int32_t height,
                                     GLTextureDesc* desc);
+// Writes picture row y (width RGBA pixels) at row.
+using GLTextureRowWriter = std::function<void(int32_t y, uint8_t* row)>;
+// The same with the rows written by the caller straight into the texture's
+// block, for pixels that are not RGBA bytes yet (no block in between).
+GLTexture* GLTexture_CreateFromRows(int32_t width, int32_t height, GLTextureDesc* desc,
+                                    const GLTextureRowWriter& write);
 bool GLTexture_SetPixels(GLTexture* texture, int32_t width, int32_t height, const uint8_t* pixels);
 bool GLTexture_UpdateRect(GLTexture* texture, int32_t x, int32_t y, int32_t width, int32_t height);
 void GLTexture_Free(GLTexture* texture);

@@ -9,6 +9,7 @@
 #include <csetjmp>
 #include <cstring>
 
+#include "engine/graphics/bitmap32.h"
 #include "engine/graphics/image_limits.h"
 #include "engine/runtime/console.h"
 
@@ -44,6 +45,9 @@ struct PngRead {
     png_infop info = nullptr;
     png_infop endInfo = nullptr;
     std::vector<png_bytep> rows;
+    // The row a sink leaves to the decoder, or the whole picture of an
+    // interlaced file (whose rows are complete only after the last pass).
+    PixelVector<uint8_t> own;
 };
 
 bool CreateStructs(PngRead* r) {
@@ -96,9 +100,9 @@ void RequestRgba(png_structp png, png_infop info) {
     png_read_update_info(png, info);
 }
 
-// Decodes into out; false on any failure. Everything that outlives a jump
-// lives in the caller's records, none in this frame.
-bool DecodeInto(PngRead* r, std::vector<uint8_t>* out, int32_t* width, int32_t* height) {
+// Decodes row by row into the sink; false on any failure. Everything that
+// outlives a jump lives in the caller's records, none in this frame.
+bool DecodeInto(PngRead* r, IPngRowSink* sink, int32_t* width, int32_t* height) {
     if (!CreateStructs(r)) return false;
     if (setjmp(png_jmpbuf(r->png))) return false;
     png_set_user_limits(r->png, kMaxImageSide, kMaxImageSide);
@@ -111,15 +115,68 @@ bool DecodeInto(PngRead* r, std::vector<uint8_t>* out, int32_t* width, int32_t* 
     RequestRgba(r->png, r->info);
     const size_t rowBytes = png_get_rowbytes(r->png, r->info);
     if (rowBytes != size_t{4} * w) png_error(r->png, "unexpected row length");
-    out->assign(rowBytes * h, 0);
-    r->rows.resize(h);
-    for (png_uint_32 y = 0; y < h; ++y) r->rows[y] = out->data() + rowBytes * y;
-    png_read_image(r->png, r->rows.data());
+    const int32_t sw = static_cast<int32_t>(w), sh = static_cast<int32_t>(h);
+    if (!sink->Start(sw, sh)) png_error(r->png, "no room for the picture");
+    // Nothing is cleared first: every row is written whole by the read.
+    if (png_get_interlace_type(r->png, r->info) == PNG_INTERLACE_NONE) {
+        r->own.resize(rowBytes);
+        for (int32_t y = 0; y < sh; ++y) {
+            uint8_t* place = sink->RowPlace(y);
+            if (!place) place = r->own.data();
+            png_read_row(r->png, place, nullptr);
+            sink->Row(y, place);
+        }
+    } else {
+        r->own.resize(rowBytes * h);
+        r->rows.resize(h);
+        for (png_uint_32 y = 0; y < h; ++y) r->rows[y] = r->own.data() + rowBytes * y;
+        png_read_image(r->png, r->rows.data());
+        for (int32_t y = 0; y < sh; ++y) sink->Row(y, r->rows[static_cast<size_t>(y)]);
+    }
     png_read_end(r->png, r->endInfo);
-    *width = static_cast<int32_t>(w);
-    *height = static_cast<int32_t>(h);
+    *width = sw;
+    *height = sh;
     return true;
 }
+
+// The decode slot: rows decoded in place.
+class SlotSink final : public IPngRowSink {
+public:
+    bool Start(int32_t width, int32_t height) override {
+        m_rowBytes = size_t{4} * static_cast<size_t>(width);
+        PngState.pixels.resize(m_rowBytes * static_cast<size_t>(height));
+        return true;
+    }
+    uint8_t* RowPlace(int32_t y) override {
+        return PngState.pixels.data() + m_rowBytes * static_cast<size_t>(y);
+    }
+    void Row(int32_t y, const uint8_t* rgba) override {
+        if (rgba != RowPlace(y)) std::memcpy(RowPlace(y), rgba, m_rowBytes);
+    }
+
+private:
+    size_t m_rowBytes = 0;
+};
+
+// A new bitmap: rows decoded in place, then made words there.
+class BitmapSink final : public IPngRowSink {
+public:
+    bool Start(int32_t width, int32_t height) override {
+        bitmap = CBitmap32::ForOverwrite(width, height);
+        return bitmap != nullptr;
+    }
+    uint8_t* RowPlace(int32_t y) override { return reinterpret_cast<uint8_t*>(Words(y)); }
+    void Row(int32_t y, const uint8_t* rgba) override {
+        CBitmap32::RGBAToWords(rgba, Words(y), bitmap->GetWidth(), 0);
+    }
+
+    std::unique_ptr<CBitmap32> bitmap;
+
+private:
+    uint32_t* Words(int32_t y) {
+        return bitmap->GetData() + static_cast<size_t>(y) * static_cast<size_t>(bitmap->GetWidth());
+    }
+};
 
 bool ReadSizeInto(PngRead* r, int32_t* width, int32_t* height) {
     if (!CreateStructs(r)) return false;
@@ -142,6 +199,23 @@ int32_t HalvingPasses(int32_t scale) {
     return passes;
 }
 
+// The data checked and decoded into the sink, with the console lines of a
+// failure.
+bool DecodeData(const uint8_t* data, size_t length, IPngRowSink* sink, int32_t* width,
+                int32_t* height) {
+    if (!HasSignature(data, length)) {
+        ReleaseConsole.Output("Not a PNG\n");
+        ReleaseConsole.Output("ReadPNG :: a PNG error occured\n");
+        return false;
+    }
+    PngRead r;
+    r.reader = {data, length, kSignatureBytes};
+    const bool ok = DecodeInto(&r, sink, width, height);
+    DestroyStructs(&r);
+    if (!ok) ReleaseConsole.Output("ReadPNG :: a PNG error occured\n");
+    return ok;
+}
+
 }  // namespace
 
 uint8_t* PNG_Decode(const uint8_t* data, size_t length, int32_t* width, int32_t* height,
@@ -152,20 +226,11 @@ uint8_t* PNG_Decode(const uint8_t* data, size_t length, int32_t* width, int32_t*
         return PngState.pixels.data();
     }
     *width = *height = -1;
-    if (!HasSignature(data, length)) {
-        ReleaseConsole.Output("Not a PNG\n");
-        ReleaseConsole.Output("ReadPNG :: a PNG error occured\n");
-        return nullptr;
-    }
-    PngRead r;
-    r.reader = {data, length, kSignatureBytes};
     int32_t w = 0, h = 0;
-    const bool ok = DecodeInto(&r, &PngState.pixels, &w, &h);
-    DestroyStructs(&r);
-    if (!ok) {
+    SlotSink slot;
+    if (!DecodeData(data, length, &slot, &w, &h)) {
         PngState.pixels.clear();
         PngState.pixels.shrink_to_fit();
-        ReleaseConsole.Output("ReadPNG :: a PNG error occured\n");
         return nullptr;
     }
     if (halve && PngState.globalTextureScale > 1) {
@@ -181,6 +246,23 @@ uint8_t* PNG_Decode(const uint8_t* data, size_t length, int32_t* width, int32_t*
     PngState.width = *width = w;
     PngState.height = *height = h;
     return PngState.pixels.data();
+}
+
+bool PNG_DecodeRows(const uint8_t* data, size_t length, IPngRowSink* sink) {
+    if (PngState.held) {
+        if (!sink->Start(PngState.width, PngState.height)) return false;
+        const size_t rowBytes = size_t{4} * static_cast<size_t>(PngState.width);
+        for (int32_t y = 0; y < PngState.height; ++y)
+            sink->Row(y, PngState.pixels.data() + rowBytes * static_cast<size_t>(y));
+        return true;
+    }
+    int32_t w = 0, h = 0;
+    return DecodeData(data, length, sink, &w, &h);
+}
+
+std::unique_ptr<CBitmap32> PNG_DecodeBitmap32(const uint8_t* data, size_t length) {
+    BitmapSink sink;
+    return PNG_DecodeRows(data, length, &sink) ? std::move(sink.bitmap) : nullptr;
 }
 
 void PNG_Free_Decoded() {

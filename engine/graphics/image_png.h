@@ -15,12 +15,16 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
+
+#include "engine/runtime/pixel_storage.h"
+
+class CBitmap32;
 
 // The PNG module's record.
 struct CPngState {
     bool held = false;
-    std::vector<uint8_t> pixels;
+    PixelVector<uint8_t> pixels;
     int32_t width = 0;
     int32_t height = 0;
     // texture_global_scale: a power of two; above 1 decoded textures are
@@ -34,6 +38,29 @@ extern CPngState PngState;
 uint8_t* PNG_Decode(const uint8_t* data, size_t length, int32_t* width, int32_t* height,
                     bool halve);
 void PNG_Free_Decoded();
+
+// A picture received row by row (PNG_DecodeRows).
+class IPngRowSink {
+public:
+    virtual ~IPngRowSink() = default;
+    // The checked size, before any row; false refuses the picture.
+    virtual bool Start(int32_t width, int32_t height) = 0;
+    // Where row y may be decoded (4 x width bytes), or null to let the
+    // decoder use a row of its own.
+    virtual uint8_t* RowPlace(int32_t) { return nullptr; }
+    // Row y is complete: width pixels of R, G, B, A bytes, at RowPlace(y)
+    // when that gave a place. Rows come top to bottom, each once.
+    virtual void Row(int32_t y, const uint8_t* rgba) = 0;
+};
+
+// The picture handed to the sink row by row (no halving), without passing
+// through the slot, so no block of the whole picture is made for a sink that
+// does not ask for one. The same failures and console lines as PNG_Decode
+// give false; a failure may come after some rows were handed over. While the
+// slot is held, the held image is handed over, as PNG_Decode would answer it.
+bool PNG_DecodeRows(const uint8_t* data, size_t length, IPngRowSink* sink);
+// PNG_DecodeRows into a new bitmap (alpha kept); null on failure.
+std::unique_ptr<CBitmap32> PNG_DecodeBitmap32(const uint8_t* data, size_t length);
 // Only the header: the size, or false (with "getTextureInfo :: a PNG error
 // occured") when the data is not a readable PNG.
 bool PNG_ReadSize(const uint8_t* data, size_t length, int32_t* width, int32_t* height);

@@ -277,6 +277,23 @@ bool GR_Surface_Draw_Part(int32_t id, uint32_t colour, float left, float top, fl
     return GR_Texture_Draw_Part(r->texture, left, top, w, h, x, y, xscale, yscale, colour, alpha);
 }
 
+// A part with a colour per corner, scaled and turned about (x, y); the
+// angle in degrees.
+bool GR_Surface_Draw_General(int32_t id, float left, float top, float w, float h, float x, float y,
+                             float xscale, float yscale, float angle, uint32_t c1, uint32_t c2,
+                             uint32_t c3, uint32_t c4, float alpha) {
+    const SurfaceRecord* r = Find(id);
+    return r && GR_Texture_Draw_General(r->texture, left, top, w, h, x, y, xscale, yscale,
+                                        angle * 3.14159265358979f / 180.0f, c1, c2, c3, c4, alpha);
+}
+
+bool GR_Surface_Draw_Tiled(int32_t id, uint32_t colour, float x, float y, float xscale,
+                           float yscale, float areaWidth, float areaHeight, float alpha) {
+    const SurfaceRecord* r = Find(id);
+    return r && GR_Texture_Draw_Tiled(r->texture, 0, 0, x, y, xscale, yscale, true, true, 0, 0,
+                                      areaWidth, areaHeight, colour, alpha);
+}
+
 // [pixels and copies] ---------------------------------------------------------
 
 uint8_t* GR_GL_Read_Surface_Pixels(GLTexture* t, int32_t x, int32_t y, int32_t w, int32_t h) {

@@ -68,6 +68,15 @@ bool GR_Surface_Draw_Stretched(int32_t id, uint32_t colour, float x, float y, fl
 bool GR_Surface_Draw_Part(int32_t id, uint32_t colour, float left, float top, float w, float h,
                           float x, float y, float xscale, float yscale, float alpha);
 
+// Angle in degrees; corner colours top-left, top-right, bottom-right,
+// bottom-left.
+bool GR_Surface_Draw_General(int32_t id, float left, float top, float w, float h, float x, float y,
+                             float xscale, float yscale, float angle, uint32_t c1, uint32_t c2,
+                             uint32_t c3, uint32_t c4, float alpha);
+// Tiled both ways from (x, y) over the area from (0, 0).
+bool GR_Surface_Draw_Tiled(int32_t id, uint32_t colour, float x, float y, float xscale,
+                           float yscale, float areaWidth, float areaHeight, float alpha);
+
 // A new block of w x h RGBA pixels of the surface, rows bottom-up as GL
 // gives them (the caller frees it); null when nothing can be read.
 uint8_t* GR_GL_Read_Surface_Pixels(GLTexture* texture, int32_t x, int32_t y, int32_t w, int32_t h);

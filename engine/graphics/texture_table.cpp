@@ -38,6 +38,17 @@ int32_t Fill(int32_t handle, GLTexture* texture, int32_t width, int32_t height) 
     return handle;
 }
 
+// The words are 0xAARRGGBB; textures keep R, G, B, A bytes, which on this
+// little-endian platform is the word 0xAABBGGRR: red and blue swap places.
+// Word-wide (rather than byte by byte) the loop vectorises.
+void WordsToRGBA(const uint32_t* words, int32_t count, uint8_t* out) {
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t w = words[i];
+        const uint32_t rgba = (w & 0xFF00FF00u) | (w >> 16 & 0xFFu) | (w & 0xFFu) << 16;
+        std::memcpy(out + 4 * static_cast<size_t>(i), &rgba, 4);
+    }
+}
+
 }  // namespace
 
 int32_t GR_Texture_Alloc_Handle() {
@@ -103,16 +114,12 @@ int32_t GR_Texture_Create_From_Pixels(int32_t width, int32_t height, const uint8
 int32_t GR_Texture_Create_From_Bitmap32(const CBitmap32* bitmap) {
     if (!bitmap || !bitmap->IsValid()) return -1;
     const int32_t w = bitmap->GetWidth(), h = bitmap->GetHeight();
-    // CBitmap32 words are 0xAARRGGBB; textures take R, G, B, A bytes.
-    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+    // The words go straight into the texture's block, row by row.
     const uint32_t* words = bitmap->GetData();
-    for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i) {
-        rgba[4 * i] = static_cast<uint8_t>(words[i] >> 16);
-        rgba[4 * i + 1] = static_cast<uint8_t>(words[i] >> 8);
-        rgba[4 * i + 2] = static_cast<uint8_t>(words[i]);
-        rgba[4 * i + 3] = static_cast<uint8_t>(words[i] >> 24);
-    }
-    return GR_Texture_Create_From_Pixels(w, h, rgba.data(), rgba.size());
+    GLTexture* t = GLTexture_CreateFromRows(w, h, nullptr, [words, w](int32_t y, uint8_t* row) {
+        WordsToRGBA(words + static_cast<size_t>(y) * w, w, row);
+    });
+    return Fill(GR_Texture_Alloc_Handle(), t, w, h);
 }
 
 int32_t GR_Texture_Create_From_Alpha8(int32_t width, int32_t height, const uint8_t* coverage) {
@@ -194,17 +201,9 @@ bool GR_Texture_Update_Rect(int32_t handle, int32_t x, int32_t y, int32_t w, int
     if (t->pixels.empty() || x < 0 || y < 0 || w < 0 || h < 0 || stride < w ||
         int64_t{x} + w > t->width || int64_t{y} + h > t->height)
         return false;
-    // The words are 0xAARRGGBB; the texture keeps R, G, B, A bytes.
-    for (int32_t row = 0; row < h; ++row) {
-        const uint32_t* src = pixels + static_cast<size_t>(row) * static_cast<size_t>(stride);
-        uint8_t* dst = t->pixels.data() + (static_cast<size_t>(y + row) * t->width + x) * 4;
-        for (int32_t i = 0; i < w; ++i, dst += 4) {
-            dst[0] = static_cast<uint8_t>(src[i] >> 16);
-            dst[1] = static_cast<uint8_t>(src[i] >> 8);
-            dst[2] = static_cast<uint8_t>(src[i]);
-            dst[3] = static_cast<uint8_t>(src[i] >> 24);
-        }
-    }
+    for (int32_t row = 0; row < h; ++row)
+        WordsToRGBA(pixels + static_cast<size_t>(row) * static_cast<size_t>(stride), w,
+                    t->pixels.data() + (static_cast<size_t>(y + row) * t->width + x) * 4);
     return GLTexture_UpdateRect(t, x, y, w, h);
 }
 

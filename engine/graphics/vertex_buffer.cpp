@@ -26,12 +26,6 @@ int32_t VertexBuffer_Create(uint32_t size) {
     return static_cast<int32_t>(id);
 }
 
-CVertexBuffer* GetVertexBuffer(int32_t id) {
-    const auto& slots = VertexBuffers.slots;
-    if (id < 0 || static_cast<size_t>(id) >= slots.size()) return nullptr;
-    return slots[static_cast<size_t>(id)].get();
-}
-
 bool VertexBuffer_Delete(int32_t id) {
     if (!GetVertexBuffer(id)) return false;
     VertexBuffers.slots[static_cast<size_t>(id)].reset();

@@ -67,7 +67,12 @@ int32_t VertexBuffer_Create(uint32_t size);
 // False when the id names no buffer.
 bool VertexBuffer_Delete(int32_t id);
 // The buffer of an id; null for an id outside the table or an empty slot.
-CVertexBuffer* GetVertexBuffer(int32_t id);
+// Inline: every write of the direct entry points looks its buffer up.
+inline CVertexBuffer* GetVertexBuffer(int32_t id) {
+    const auto& slots = VertexBuffers.slots;
+    if (id < 0 || static_cast<size_t>(id) >= slots.size()) return nullptr;
+    return slots[static_cast<size_t>(id)].get();
+}
 void VertexBuffer_FreeAll();
 // Graphics shutdown: every GPU buffer object goes (the bytes stay).
 void VertexBuffer_ReleaseAllGPU();
@@ -86,18 +91,32 @@ VertexStatus VertexBuffer_Write(CVertexBuffer* b, int32_t usage, int32_t type, c
 
 // The fast writer. Writes nothing unless a build is open on an unfrozen
 // buffer: the one test that keeps it inside the block.
+//
+// The fields are read once into locals and written back once: the copy into
+// the block is a byte store the compiler must assume may touch them.
 inline void VertexBuffer_WriteFast(CVertexBuffer* b, const void* value, uint32_t size) {
     const uint32_t stride = b->buildStride;
-    if (stride == 0 || !b->data) return;
-    if (b->capacity < b->writeOffset + stride) VertexBuffer_Reserve(b, stride);
+    uint8_t* data = b->data;
+    if (stride == 0 || !data) return;
+    uint32_t offset = b->writeOffset;
+    uint32_t capacity = b->capacity;
+    if (capacity < offset + stride) {
+        VertexBuffer_Reserve(b, stride);
+        data = b->data;
+        capacity = b->capacity;
+    }
     // A call that would pass the vertex's end (more elements than the format
     // has, or wider ones) is dropped.
-    if (b->writeOffset + size > b->capacity) return;
-    std::memcpy(b->data + b->writeOffset, value, size);
-    b->writeOffset += size;
-    if (++b->elementCounter >= b->elementsPerVertex) {
+    if (offset + size > capacity) return;
+    const uint32_t element = b->elementCounter + 1;
+    const uint32_t perVertex = b->elementsPerVertex;
+    std::memcpy(data + offset, value, size);
+    b->writeOffset = offset + size;
+    if (element >= perVertex) {
         b->elementCounter = 0;
         ++b->vertexCount;
+    } else {
+        b->elementCounter = element;
     }
 }
 

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "engine/net/external_library.h"
+#include "engine/runtime/rvalue.h"
 
 namespace {
 
@@ -49,6 +50,33 @@ void RunSignature(void* address, const double* numbers, const Text* texts, doubl
                   Text* text) {
     Run<R, Mask>(address, numbers, texts, real, text, std::make_index_sequence<Count>{});
 }
+
+// Reals only, read from the values themselves.
+inline double RealOf(const RValue& value) {
+    return value.Kind() == VALUE_REAL ? value.val : External_NumberOf(value);
+}
+
+template <size_t I>
+using Real = double;
+
+template <size_t... I>
+double RunReals(void* address, const RValue* args, std::index_sequence<I...>) {
+    using Fn = double (*)(Real<I>...);
+    // Read in order before the call (a braced list is evaluated left to right).
+    [[maybe_unused]] const double values[sizeof...(I) + 1] = {RealOf(args[I])..., 0.0};
+    return reinterpret_cast<Fn>(address)(values[I]...);
+}
+
+template <size_t Count>
+double RunRealSignature(void* address, const RValue* args) {
+    return RunReals(address, args, std::make_index_sequence<Count>{});
+}
+
+template <size_t... C>
+constexpr std::array<ExternalRealInvoker, sizeof...(C)> RealRoutines(std::index_sequence<C...>) {
+    return {&RunRealSignature<C>...};
+}
+constexpr auto kRealRoutines = RealRoutines(std::make_index_sequence<EXTERNAL_MAX_ARGUMENTS + 1>{});
 
 // The routines of one count, indexed by the text mask.
 template <typename R, size_t Count, unsigned... Masks>
@@ -93,6 +121,11 @@ struct Table {
 };
 
 }  // namespace
+
+ExternalRealInvoker External_FindRealInvoker(int32_t argumentCount) {
+    if (argumentCount < 0 || argumentCount > EXTERNAL_MAX_ARGUMENTS) return nullptr;
+    return kRealRoutines[static_cast<size_t>(argumentCount)];
+}
 
 ExternalInvoker External_FindInvoker(int32_t argumentCount, const bool* argumentIsText,
                                      bool resultIsText) {

@@ -37,8 +37,9 @@ bool IsBelow(const std::string& path, const std::string& folder) {
     return path.compare(0, prefix.size(), prefix) == 0;
 }
 
-// A number for every argument kind the getters convert; 0 for the others.
-double NumberOf(const RValue& value) {
+}  // namespace
+
+double External_NumberOf(const RValue& value) {
     switch (value.Kind()) {
         case VALUE_REAL:
         case VALUE_BOOL:
@@ -52,6 +53,8 @@ double NumberOf(const RValue& value) {
             return 0.0;
     }
 }
+
+namespace {
 
 void* TryOpen(const std::string& name, std::string* path) {
     std::string error;
@@ -157,6 +160,8 @@ int32_t External_Define(const char* library, const char* function, int32_t callT
     }
     entry->resultIsText = resultIsText;
     entry->invoke = invoke;
+    if (!entry->anyText && !resultIsText)
+        entry->invokeReals = External_FindRealInvoker(argumentCount);
     ExternalFunctions.entries.push_back(std::move(entry));
     if (std::strstr(function, "RegisterCallbacks")) External_RegisterCallbacks(address);
     return static_cast<int32_t>(ExternalFunctions.entries.size() - 1);
@@ -182,6 +187,15 @@ struct TextArguments {
     }
 };
 
+// The call of a function with text arguments, its copies of the texts in a
+// frame of their own (kept out of the all-number road).
+[[gnu::noinline]] void InvokeWithTexts(const CExternalFunction& f, const RValue* args,
+                                       const double* numbers, double* real, const char** text) {
+    TextArguments texts;
+    texts.Fill(f, args);
+    f.invoke(f.address, numbers, texts.pointers, real, text);
+}
+
 }  // namespace
 
 void External_Call(int32_t index, int32_t argc, const RValue* args, RValue* result) {
@@ -193,17 +207,25 @@ void External_Call(int32_t index, int32_t argc, const RValue* args, RValue* resu
         *result = RValue::Real(0);
         return;
     }
+    // The arguments may share storage with the result: it is written last.
+    if (f->invokeReals) {
+        const double real = f->invokeReals(f->address, args);
+        *result = RValue::Real(real);
+        return;
+    }
     double numbers[EXTERNAL_MAX_ARGUMENTS];
-    for (int32_t i = 0; i < argc; ++i) numbers[i] = f->argumentIsText[i] ? 0.0 : NumberOf(args[i]);
+    for (int32_t i = 0; i < argc; ++i) {
+        const RValue& a = args[i];
+        numbers[i] = f->argumentIsText[i]     ? 0.0
+                     : a.Kind() == VALUE_REAL ? a.val
+                                              : External_NumberOf(a);
+    }
     double real = 0.0;
     const char* text = nullptr;
-    if (f->anyText) {
-        TextArguments texts;
-        texts.Fill(*f, args);
-        f->invoke(f->address, numbers, texts.pointers, &real, &text);
-    } else {
+    if (f->anyText)
+        InvokeWithTexts(*f, args, numbers, &real, &text);
+    else
         f->invoke(f->address, numbers, nullptr, &real, &text);
-    }
     // The arguments may share storage with the result: it is written last.
     if (f->resultIsText)
         SetStringValue(result, text ? text : "");

@@ -12,6 +12,7 @@
 // of a refused library runs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,6 +29,11 @@ constexpr int32_t EXTERNAL_MAX_MIXED_ARGUMENTS = 4;
 using ExternalInvoker = void (*)(void* address, const double* numbers, const char* const* texts,
                                  double* realResult, const char** textResult);
 
+// Makes the native call of a signature of reals only with a real result,
+// reading each argument value as a number itself (External_NumberOf): no
+// argument array is filled and the result is returned.
+using ExternalRealInvoker = double (*)(void* address, const RValue* args);
+
 struct CExternalFunction {
     std::string libraryPath;  // the resolved path the library was opened with
     void* handle = nullptr;   // null once the library has been freed
@@ -39,6 +45,9 @@ struct CExternalFunction {
     bool resultIsText = false;
     bool anyText = false;  // some argument is a text
     ExternalInvoker invoke = nullptr;
+    // For reals only with a real result (null otherwise): the call above
+    // without the argument arrays.
+    ExternalRealInvoker invokeReals = nullptr;
 };
 
 // Indexes are handed out in definition order from 0 and never reused.
@@ -46,6 +55,18 @@ struct CExternalFunctions {
     std::vector<std::unique_ptr<CExternalFunction>> entries;
 };
 extern CExternalFunctions ExternalFunctions;
+
+// External_Call's road for a bound function of reals only with a real
+// result, called with its argument count: true after the call with the
+// result written (last: the arguments may share storage with it); false,
+// touching nothing, for any other call, which External_Call makes.
+inline bool External_CallReals(int32_t index, int32_t argc, const RValue* args, double* result) {
+    if (index < 0 || static_cast<size_t>(index) >= ExternalFunctions.entries.size()) return false;
+    const CExternalFunction* f = ExternalFunctions.entries[static_cast<size_t>(index)].get();
+    if (!f || !f->invokeReals || argc != f->argumentCount || !f->handle) return false;
+    *result = f->invokeReals(f->address, args);
+    return true;
+}
 
 // The path of a library name inside the bundle, or "" with the reason in
 // *error for a name or file that may not be loaded.
@@ -74,6 +95,12 @@ void External_Reset();
 
 // The routine of a signature (external_calls.cpp); null for one the limits
 // refuse.
+// The routine of a count of real arguments with a real result; null beyond
+// the limit.
+ExternalRealInvoker External_FindRealInvoker(int32_t argumentCount);
+// An argument as a native call reads a real: real and bool their value;
+// string, object, int32 and int64 converted; 0 for the others.
+double External_NumberOf(const RValue& value);
 ExternalInvoker External_FindInvoker(int32_t argumentCount, const bool* argumentIsText,
                                      bool resultIsText);
 // The four services handed over by "RegisterCallbacks" (external_services.cpp).

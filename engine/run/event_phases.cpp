@@ -93,19 +93,20 @@ void UpdateInstanceAnimation(CInstance* instance) {
 void HandleStep(int32_t subtype) {
     ProfilerScope marker(PROFILE_CATEGORY_RUNNER, PROFILE_HANDLE_STEP);
     const int64_t stamp = NewPassStamp();
-    ForEachListed(EVENT_STEP, subtype, stamp, [subtype](CInstance* instance) {
-        PerformInstanceEvent(instance, instance, EVENT_STEP, subtype);
-    });
+    CEventPass pass(EVENT_STEP, subtype);
+    ForEachListed(EVENT_STEP, subtype, stamp,
+                  [&pass](CInstance* instance) { pass.Perform(instance, instance); });
 }
 
 void HandleAlarm() {
     ProfilerScope marker(PROFILE_CATEGORY_RUNNER, PROFILE_HANDLE_ALARM);
     const int64_t stamp = NewPassStamp();
     for (int32_t alarm = 0; alarm < INSTANCE_ALARM_COUNT; ++alarm) {
-        ForEachListed(EVENT_ALARM, alarm, stamp, [alarm](CInstance* instance) {
+        CEventPass pass(EVENT_ALARM, alarm);
+        ForEachListed(EVENT_ALARM, alarm, stamp, [alarm, &pass](CInstance* instance) {
             int32_t& timer = instance->i_timer[alarm];
             if (timer >= 0) --timer;
-            if (timer == 0) PerformInstanceEvent(instance, instance, EVENT_ALARM, alarm);
+            if (timer == 0) pass.Perform(instance, instance);
         });
     }
 }

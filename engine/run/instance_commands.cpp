@@ -274,6 +274,17 @@ CInstance* Command_InstanceCreate(int32_t object, float x, float y) {
     return Created(RunRooms.current->AddInstance(object, x, y));
 }
 
+// The motion is set before the create events run, so they see it.
+CInstance* Command_InstanceCreateMoving(int32_t object, float x, float y, float speed,
+                                        float direction) {
+    if (!CheckObject(object, "Creating instance for non-existing object: ") || !RunRooms.current)
+        return nullptr;
+    CInstance* instance = RunRooms.current->AddInstance(object, x, y);
+    instance->SetSpeed(speed);
+    instance->SetDirection(direction);
+    return Created(instance);
+}
+
 CInstance* Command_InstanceCreateDepth(int32_t object, int32_t depth, float x, float y) {
     if (!CheckObject(object, "Creating instance for non-existing object: ") || !RunRooms.current)
         return nullptr;

@@ -93,6 +93,10 @@ constexpr int32_t MOVE_DEFAULT_STEPS = 1000;
 // new instance), then its created flag; null (after a non-fatal error) for an
 // object that does not exist, or outside a room.
 CInstance* Command_InstanceCreate(int32_t object, float x, float y);
+// The same with speed and then direction set (through the setters) before
+// the events.
+CInstance* Command_InstanceCreateMoving(int32_t object, float x, float y, float speed,
+                                        float direction);
 CInstance* Command_InstanceCreateDepth(int32_t object, int32_t depth, float x, float y);
 // On the layer with that id, or (name not null) that name.
 CInstance* Command_InstanceCreateLayer(int32_t object, int32_t layerId, const char* layerName,

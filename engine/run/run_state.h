@@ -28,6 +28,12 @@ struct CRunState {
 };
 extern CRunState RunState;
 
+// lives and health as their variables and actions set them: going from above
+// 0 to 0 or less runs every instance's no-more-lives (no-more-health) event
+// once. Health is compared in double precision.
+void RunState_SetLives(int32_t lives);
+void RunState_SetHealth(double health);
+
 // The run initialisation's values (captions released).
 void RunState_Reset();
 // The start-up values: those of RunState_Reset, with the health caption

@@ -32,6 +32,16 @@ static_assert(std::endian::native == std::endian::little, "word loads assume lit
 
 }  // namespace
 
+uint32_t Crc32Eight(const void* bytes) {
+    const auto& t = kCrc.t;
+    uint32_t lo, hi;
+    std::memcpy(&lo, bytes, 4);
+    std::memcpy(&hi, static_cast<const uint8_t*>(bytes) + 4, 4);
+    lo ^= 0xFFFFFFFFu;
+    return t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^
+           t[3][hi & 0xFF] ^ t[2][(hi >> 8) & 0xFF] ^ t[1][(hi >> 16) & 0xFF] ^ t[0][hi >> 24];
+}
+
 uint32_t Crc32Data(const void* bytes, int64_t n, uint32_t seed) {
     if (!bytes || n <= 0) return seed;
     const auto* p = static_cast<const uint8_t*>(bytes);

@@ -10,6 +10,9 @@
 uint32_t Crc32Data(const void* bytes, int64_t n, uint32_t seed);
 // Crc32Data from 0xFFFFFFFF.
 uint32_t Crc32Buffer(const void* bytes, int64_t n);
+// Crc32Buffer of exactly eight bytes (a number key's double, a payload),
+// without the length loop.
+uint32_t Crc32Eight(const void* bytes);
 // Over the bytes of a zero-terminated text from 0xFFFFFFFF; null gives 0xFFFFFFFF.
 uint32_t Crc32String(const char* text);
 // Over the bytes of a zero-terminated text from seed; null gives the seed.

@@ -15,7 +15,7 @@ void ValueEpsilon_Set(double e) {
 void RefString::Release() {
     RefCount_Lock();
     if (--m_RefCount <= 0) {
-        MemoryManager::Free(m_Text);
+        if (m_Text != InlineText()) MemoryManager::Free(m_Text);
         m_Text = nullptr;
         m_Length = 0;
         MemoryManager::Free(this);

@@ -64,7 +64,12 @@ void ValueEpsilon_Set(double e);
 inline void RefCount_Lock() {}
 inline void RefCount_Unlock() {}
 
-// An immutable shared text: every "change" makes a new one.
+// An immutable shared text: every "change" makes a new one. A short text
+// may sit in the record's own block (InlineText): the record and its text are
+// then one allocation, freed together. The inline text starts one byte after
+// the record, at an odd address, where no block of its own can start (every
+// block the memory manager hands out is 8-byte aligned): a text that merely
+// follows its record in memory is never taken for an inline one.
 struct RefString {
     char* m_Text;  // NUL-terminated, may be null
     int32_t m_RefCount;
@@ -72,6 +77,7 @@ struct RefString {
 
     // Drops one reference; at zero frees the text and the record.
     void Release();
+    char* InlineText() { return reinterpret_cast<char*>(this) + sizeof(RefString) + 1; }
     const char* Text() const { return m_Text ? m_Text : ""; }
 };
 

@@ -57,6 +57,35 @@ void SetStringValueTaking(RValue* value, char* text, int32_t length) {
     value->kind = VALUE_STRING;
 }
 
+void SetStringValueBytes(RValue* value, const char* bytes, int32_t n) {
+    // The largest request the small pools serve (memory_manager.h).
+    constexpr size_t kLargestSmallBlock = 256;
+    const size_t length = n > 0 ? static_cast<size_t>(n) : 0;
+    RefString* s = nullptr;
+    // The record, the byte that keeps the text at an odd address, the text.
+    const size_t inlineBytes = sizeof(RefString) + 1 + length + 1;
+    if (inlineBytes <= kLargestSmallBlock) {
+        s = static_cast<RefString*>(MemoryManager::Alloc(inlineBytes, __FILE__, __LINE__, false));
+        if (s) s->m_Text = s->InlineText();
+    } else {
+        s = static_cast<RefString*>(
+            MemoryManager::Alloc(sizeof(RefString), __FILE__, __LINE__, false));
+        if (s)
+            s->m_Text =
+                static_cast<char*>(MemoryManager::Alloc(length + 1, __FILE__, __LINE__, false));
+    }
+    if (!s) return;
+    s->m_RefCount = 1;
+    s->m_Length = s->m_Text ? static_cast<int32_t>(length) : 0;
+    if (s->m_Text) {
+        if (length > 0) std::memcpy(s->m_Text, bytes, length);
+        s->m_Text[length] = '\0';
+    }
+    value->ReleaseAndClear();
+    value->pString = s;
+    value->kind = VALUE_STRING;
+}
+
 void MakeStringValueFromRef(RValue* value, RefString* stored) {
     if (stored) ++stored->m_RefCount;
     value->ReleaseAndClear();

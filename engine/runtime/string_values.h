@@ -22,6 +22,10 @@ void SetStringValue(RValue* value, const char* text);
 // Releases the old content and makes value a new string that takes text, a
 // memory-manager block of length bytes and a NUL, without copying it.
 void SetStringValueTaking(RValue* value, char* text, int32_t length);
+// Releases the old content and makes value a new string of the n bytes
+// (none of them zero) and a NUL. A text that fits a small pool element with
+// its record shares the record's block: one pooled allocation, not two.
+void SetStringValueBytes(RValue* value, const char* bytes, int32_t n);
 // Releases the old content and makes value share the stored string.
 void MakeStringValueFromRef(RValue* value, RefString* stored);
 

@@ -133,7 +133,7 @@ bool ReadInt64(const RValue* v, int n, const char* expecting, int64_t* out) {
 
 }  // namespace
 
-int32_t GetArgInt32(RValue* args, int n) {
+int32_t GetArgInt32OfOther(RValue* args, int n) {
     int64_t i = 0;
     if (!ReadInt64(&args[n], n, "Number (ZKGI32)", &i)) return 0;
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(i)));

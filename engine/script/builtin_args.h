@@ -9,6 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/runtime/rvalue.h"
 
@@ -28,9 +31,30 @@ inline float GetArgFloat(RValue* args, int n) {
     return args[n].Kind() == VALUE_REAL ? static_cast<float>(args[n].val)
                                         : GetArgFloatOfOther(args, n);
 }
-// real, bool truncated toward zero (the low 32 bits of the 64-bit truncation);
-// int32; int64's low 32 bits; string through number conversion.
-int32_t GetArgInt32(RValue* args, int n);
+// GetArgInt32's reading of any kind (out of line).
+int32_t GetArgInt32OfOther(RValue* args, int n);
+// GetArgInt32's reading of a real: truncated toward zero, the low 32 bits of
+// the 64-bit truncation; NaN and reals beyond int64 give 0 (the low bits of
+// int64's most negative value, which they convert to).
+inline int32_t Builtin_RealToInt32(double d) {
+#if defined(__x86_64__)
+    // The processor's truncation gives int64's most negative value for NaN and
+    // reals beyond int64 itself.
+    return static_cast<int32_t>(
+        static_cast<uint32_t>(static_cast<uint64_t>(_mm_cvttsd_si64(_mm_set_sd(d)))));
+#else
+    if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) return 0;
+    return static_cast<int32_t>(
+        static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(d))));
+#endif
+}
+// real, bool truncated toward zero (the low 32 bits of the 64-bit truncation;
+// NaN and reals beyond int64 give 0); int32; int64's low 32 bits; string
+// through number conversion.
+inline int32_t GetArgInt32(RValue* args, int n) {
+    return args[n].Kind() == VALUE_REAL ? Builtin_RealToInt32(args[n].val)
+                                        : GetArgInt32OfOther(args, n);
+}
 uint32_t GetArgUInt32(RValue* args, int n);
 // real, bool truncated; int32 sign-extended; int64; string through number conversion.
 int64_t GetArgInt64(RValue* args, int n);

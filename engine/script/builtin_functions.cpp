@@ -49,6 +49,13 @@ void AddBuiltinFunction(const char* name, BuiltinFunction function, int32_t argu
     e.flag = flag;
     e.reserved = -1;
     e.family = t.registeringFamily;
+    e.typedForm = BuiltinTypedForm{};
+}
+
+void SetBuiltinTypedForm(int32_t index, BuiltinTypedForm form) {
+    if (index < 0 || index >= BuiltinFunctions.count) return;
+    BuiltinFunctionEntry& e = BuiltinFunctions.entries[index];
+    if (BuiltinTypedArity(form.signature) == e.argumentCount) e.typedForm = form;
 }
 
 void ReplaceBuiltinFunction(const char* name, BuiltinFunction function) {
@@ -56,6 +63,7 @@ void ReplaceBuiltinFunction(const char* name, BuiltinFunction function) {
     for (int32_t i = 0; i < BuiltinFunctions.count; ++i) {
         if (std::strcmp(BuiltinFunctions.entries[i].name, name) == 0) {
             BuiltinFunctions.entries[i].function = function;
+            BuiltinFunctions.entries[i].typedForm = BuiltinTypedForm{};
             return;
         }
     }

@@ -20,6 +20,81 @@ constexpr int32_t FUNCTION_INDEX_EXTENSION_BASE = 500000;
 using BuiltinFunction = void (*)(RValue& result, CInstance* self, CInstance* other, int argc,
                                  RValue* args);
 
+// A built-in's typed form: the same computation on native arguments, which a
+// call whose arguments are all numbers (kind real), exactly as many as the
+// entry registers, runs instead of the built-in; the result is a number. Given
+// only for a built-in that on such arguments raises no error, converts no text
+// and calls no other built-in: nothing it does can see whether its entry is
+// current, so the call skips that step. The signature names the member of the
+// function that is set; each reads its arguments as the built-in's getters
+// read a real (float: narrowed; target: GetArgInt32's truncation).
+enum BuiltinTypedSignature : uint8_t {
+    BUILTIN_TYPED_NONE,
+    BUILTIN_TYPED_REAL1,   // double (double)
+    BUILTIN_TYPED_REAL3,   // double (double, double, double)
+    BUILTIN_TYPED_FLOAT2,  // float (float, float)
+    BUILTIN_TYPED_FLOAT4,  // float (float, float, float, float)
+    BUILTIN_TYPED_TARGET,  // bool (self, other, int32 target): 1 or 0
+};
+union BuiltinTypedFunction {
+    double (*real1)(double);
+    double (*real3)(double, double, double);
+    float (*float2)(float, float);
+    float (*float4)(float, float, float, float);
+    bool (*target)(CInstance* self, CInstance* other, int32_t target);
+};
+struct BuiltinTypedForm {
+    BuiltinTypedSignature signature = BUILTIN_TYPED_NONE;
+    BuiltinTypedFunction function = {nullptr};
+};
+// The typed forms of each signature.
+constexpr BuiltinTypedForm BuiltinTypedReal1(double (*f)(double)) {
+    BuiltinTypedForm t;
+    t.signature = BUILTIN_TYPED_REAL1;
+    t.function.real1 = f;
+    return t;
+}
+constexpr BuiltinTypedForm BuiltinTypedReal3(double (*f)(double, double, double)) {
+    BuiltinTypedForm t;
+    t.signature = BUILTIN_TYPED_REAL3;
+    t.function.real3 = f;
+    return t;
+}
+constexpr BuiltinTypedForm BuiltinTypedFloat2(float (*f)(float, float)) {
+    BuiltinTypedForm t;
+    t.signature = BUILTIN_TYPED_FLOAT2;
+    t.function.float2 = f;
+    return t;
+}
+constexpr BuiltinTypedForm BuiltinTypedFloat4(float (*f)(float, float, float, float)) {
+    BuiltinTypedForm t;
+    t.signature = BUILTIN_TYPED_FLOAT4;
+    t.function.float4 = f;
+    return t;
+}
+constexpr BuiltinTypedForm BuiltinTypedTarget(bool (*f)(CInstance*, CInstance*, int32_t)) {
+    BuiltinTypedForm t;
+    t.signature = BUILTIN_TYPED_TARGET;
+    t.function.target = f;
+    return t;
+}
+// The number of arguments of a signature (0 for none).
+constexpr int32_t BuiltinTypedArity(BuiltinTypedSignature signature) {
+    switch (signature) {
+        case BUILTIN_TYPED_REAL1:
+        case BUILTIN_TYPED_TARGET:
+            return 1;
+        case BUILTIN_TYPED_FLOAT2:
+            return 2;
+        case BUILTIN_TYPED_REAL3:
+            return 3;
+        case BUILTIN_TYPED_FLOAT4:
+            return 4;
+        default:
+            return 0;
+    }
+}
+
 struct BuiltinFunctionEntry {
     char* name;  // the registry's own copy, of any length
     BuiltinFunction function;
@@ -29,6 +104,9 @@ struct BuiltinFunctionEntry {
     // The label of the family whose registration added the entry ("Game..",
     // "Math.." ...), null for an entry added outside the families.
     const char* family;
+    // The typed form (signature none: none); dropped when the function is
+    // replaced. Its arity is the argument count.
+    BuiltinTypedForm typedForm;
 };
 
 // The registry's record. The table is read and extended through the
@@ -59,7 +137,11 @@ extern CBuiltinFunctionTable BuiltinFunctions;
 // Built-in families register through this during the header pre-scan.
 void AddBuiltinFunction(const char* name, BuiltinFunction function, int32_t argumentCount,
                         bool flag);
-// Replaces the function of the first entry with exactly that name, if any.
+// Gives the entry at a table position its typed form; nothing for any other
+// index or for a form whose arity is not the entry's argument count.
+void SetBuiltinTypedForm(int32_t index, BuiltinTypedForm form);
+// Replaces the function of the first entry with exactly that name, if any
+// (and drops its typed form, which computed the replaced function).
 void ReplaceBuiltinFunction(const char* name, BuiltinFunction function);
 // The function index of a name: a script (100000 + index), else an extension
 // function (500000 + id), else the first built-in of that exact name. False

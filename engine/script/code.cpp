@@ -16,15 +16,13 @@ const CompiledScriptEntry* CallableEntry(int32_t codeIndex) {
     return (entry && entry->event) ? entry : nullptr;
 }
 
-// The code module's state: the code table, the list of live code objects and
-// the arguments' relative flag.
+// The code module's state: the code table and the list of live code objects.
 struct CodeState {
     CCode** entries = nullptr;
     int32_t count = 0;
     int32_t capacity = 0;
     CCode* liveHead = nullptr;
     int32_t liveCount = 0;
-    bool argumentRelative = false;
 };
 CodeState g_code;
 
@@ -129,10 +127,4 @@ void CodeFree(void* block) {
     MemoryManager::Free(block);
 }
 
-bool GetArgumentRelative() {
-    return g_code.argumentRelative;
-}
-
-void SetArgumentRelative(int32_t argument) {
-    g_code.argumentRelative = argument == 1;
-}
+CArgumentState ArgumentState;

@@ -83,7 +83,15 @@ void* CodeRealloc(void* block, size_t size);
 void CodeFree(void* block);
 
 // The "relative" flag of action arguments; event dispatch clears it while an
-// event's code runs.
-bool GetArgumentRelative();
+// event's code runs (inline: dispatch touches it around every handler).
+struct CArgumentState {
+    bool relative = false;
+};
+extern CArgumentState ArgumentState;
+inline bool GetArgumentRelative() {
+    return ArgumentState.relative;
+}
 // Sets the flag to (argument == 1).
-void SetArgumentRelative(int32_t argument);
+inline void SetArgumentRelative(int32_t argument) {
+    ArgumentState.relative = argument == 1;
+}

@@ -29,33 +29,23 @@ void Builtin_NotAvailable(const char* name, RValue* result) {
     RuntimeError("built-in %s is not available", name ? name : "");
 }
 
-namespace {
-
-// Runs the entry on argument copies that hold at least as many values as
-// the entry reads (the arguments, then undefined padding): the result is
-// undefined while it runs and the entry current.
-inline void RunEntry(const BuiltinFunctionEntry* entry, CInstance* self, CInstance* other,
-                     RValue* result, int argc, RValue* copies) {
-    // What the result held is released only after the call: compiled code
-    // may name one value record both as the result and as an argument (a
-    // nested call through one result record), and the copies borrow it.
-    RValueBits previous{};
-    const bool owned = result->OwnsMemory();
-    if (owned) {
-        previous = RValueBits{result->v64, result->flags, result->kind};
-        if (result->Kind() == VALUE_ARRAY && result->pArray && result->pArray->m_Owner == result)
-            result->pArray->m_Owner = nullptr;
-    }
-    result->SetCleared();
-    const BuiltinFunctionEntry* saved = BuiltinFunctions.current;
-    BuiltinFunctions.current = entry;
-    {
-        BuiltinTextScope texts;
-        entry->function(*result, self, other, argc, copies);
-    }
-    BuiltinFunctions.current = saved;
-    if (owned) RValue::DropCopy(previous);
+void Builtin_ReplaceWithReal(RValue* result, double value) {
+    *result = RValue::Real(value);
 }
+
+// The result's previous value is held aside while the entry runs on the
+// cleared record, and released afterwards.
+void Builtin_RunEntryOverValue(const BuiltinFunctionEntry* entry, CInstance* self, CInstance* other,
+                               RValue* result, int argc, RValue* copies) {
+    const RValueBits previous{result->v64, result->flags, result->kind};
+    if (result->Kind() == VALUE_ARRAY && result->pArray && result->pArray->m_Owner == result)
+        result->pArray->m_Owner = nullptr;
+    result->SetCleared();
+    Builtin_RunEntry(entry, self, other, result, argc, copies);
+    RValue::DropCopy(previous);
+}
+
+namespace {
 
 // The copies in a block of slots values: inline up to kInlineArguments.
 class ArgumentBlock {
@@ -103,8 +93,8 @@ bool CallExtension(int32_t id, RValue* result, int argc, RValue** args) {
 
 }  // namespace
 
-RValue* CallBuiltinByIndex(CInstance* self, CInstance* other, RValue* result, int argc, int index,
-                           RValue** args) {
+RValue* Builtin_CallByIndexSlow(CInstance* self, CInstance* other, RValue* result, int argc,
+                                int index, RValue** args) {
     if (!Builtin_IndexValid(index) && index >= FUNCTION_INDEX_EXTENSION_BASE &&
         BuiltinFunctions.callExtensionFunction &&
         CallExtension(index - FUNCTION_INDEX_EXTENSION_BASE, result, argc, args))
@@ -121,10 +111,9 @@ RValue* CallBuiltinByIndex(CInstance* self, CInstance* other, RValue* result, in
     // Bitwise copies: the built-in borrows what the caller's values own.
     ArgumentBlock block(slots);
     RValue* copies = block.Values();
-    for (int i = 0; i < argc; ++i)
-        std::memcpy(static_cast<void*>(&copies[i]), args[i], sizeof(RValue));
+    for (int i = 0; i < argc; ++i) Builtin_CopyArgument(&copies[i], *args[i]);
     for (int i = argc; i < slots; ++i) new (&copies[i]) RValue();
-    RunEntry(entry, self, other, result, argc, copies);
+    Builtin_RunEntry(entry, self, other, result, argc, copies);
     return result;
 }
 
@@ -139,7 +128,7 @@ namespace {
     RValue* padded = block.Values();
     std::memcpy(static_cast<void*>(padded), copies, sizeof(RValue) * static_cast<size_t>(argc));
     for (int i = argc; i < slots; ++i) new (&padded[i]) RValue();
-    RunEntry(entry, self, other, result, argc, padded);
+    Builtin_RunEntry(entry, self, other, result, argc, padded);
 }
 
 }  // namespace
@@ -150,7 +139,7 @@ void Builtin_CallWithCopies(int32_t index, CInstance* self, CInstance* other, RV
     if (entry->argumentCount > argc)
         RunPadded(entry, self, other, result, argc, copies);
     else
-        RunEntry(entry, self, other, result, argc, copies);
+        Builtin_RunEntry(entry, self, other, result, argc, copies);
 }
 
 RValue* CallScriptByIndex(CInstance* self, CInstance* other, RValue* result, int argc,

@@ -6,6 +6,7 @@
 #include "engine/runtime/instance.h"
 #include "engine/runtime/runtime_error.h"
 #include "engine/script/code.h"
+#include "engine/script/compiled_link.h"
 #include "engine/script/object.h"
 #include "engine/script/running_room.h"
 #include "engine/script/scripts.h"
@@ -34,7 +35,7 @@ void RunHandler(CEvent* handler, int32_t owner, int32_t type, int32_t subtype, C
 }
 
 // Whether an event may run now (the filter of PerformEventChecked).
-bool EventAllowed(const CInstance* self, int32_t type) {
+inline bool EventAllowed(const CInstance* self, int32_t type) {
     if (type == EVENT_CLEANUP) return !RuntimeErrors.flag;
     if (!RunningRoom_ChangePending()) return true;
     switch (type) {
@@ -121,6 +122,39 @@ void PerformEventAll(int32_t type, int32_t subtype) {
         }
         instance = next;
     }
+}
+
+void CEventPass::Resolve(int32_t objectIndex) {
+    m_object = objectIndex;
+    m_generation = Object_HandlersGeneration();
+    m_handler = FindEventHandler(objectIndex, m_type, m_subtype, &m_owner);
+    const CCode* code = m_handler ? m_handler->Code() : nullptr;
+    // Only a compiled code object's function is called directly; constants
+    // and code without a function take RunCode's path.
+    const bool compiled = code && code->m_kind != CODE_KIND_CONSTANT && code->m_pCompiledEntry;
+    m_function = compiled ? code->m_pCompiledEntry->event : nullptr;
+}
+
+void CEventPass::Perform(CInstance* instance, CInstance* other) {
+    if (!instance || !EventAllowed(instance, m_type)) return;
+    if (instance->i_objindex != m_object || m_generation != Object_HandlersGeneration())
+        Resolve(instance->i_objindex);
+    if (!m_handler) return;
+    if (!m_function || g_depth >= EVENT_MAX_DEPTH) {
+        RunHandler(m_handler, m_owner, m_type, m_subtype, instance, other);
+        return;
+    }
+    // RunHandler, ExecuteEventCode and RunCode for a compiled event, in one.
+    ++g_depth;
+    const CurrentEventInfo saved = EventState.current;
+    EventState.current = CurrentEventInfo{m_owner, m_type, m_subtype};
+    const bool relative = GetArgumentRelative();
+    SetArgumentRelative(0);
+    RuntimeErrors.flag = false;
+    m_function(instance, other);
+    SetArgumentRelative(relative ? 1 : 0);
+    EventState.current = saved;
+    --g_depth;
 }
 
 int32_t Event_Depth() {

@@ -69,5 +69,29 @@ void PerformInstanceEvent(CInstance* instance, CInstance* other, int32_t type, i
 // order, each as self and other; nothing while a room change is pending.
 void PerformEventAll(int32_t type, int32_t subtype);
 
+// One event dispatched to many instances in a row, as a phase's pass over
+// each object's own instances does: Perform is PerformInstanceEvent of the
+// pass's (type, sub-type), with the handler and its compiled function kept
+// from the previous instance while the instance's object and the handler
+// generation (Object_HandlersGeneration) are the same. Everything that a
+// handler may change between two instances (a pending room change, the
+// nesting depth, the current event, the relative flag) is read per call.
+class CEventPass {
+public:
+    CEventPass(int32_t type, int32_t subtype) : m_type(type), m_subtype(subtype) {}
+    void Perform(CInstance* instance, CInstance* other);
+
+private:
+    void Resolve(int32_t objectIndex);
+
+    int32_t m_type;
+    int32_t m_subtype;
+    int32_t m_object = -1;
+    uint32_t m_generation = 0;  // 0: nothing resolved yet
+    CEvent* m_handler = nullptr;
+    int32_t m_owner = -1;
+    void (*m_function)(CInstance*, CInstance*) = nullptr;  // null: the general path
+};
+
 // The current nesting depth of dispatches.
 int32_t Event_Depth();

@@ -29,11 +29,14 @@ struct ObjectRegistryState {
     CObject** byIndex = nullptr;
     int32_t byIndexCapacity = 0;
     int32_t count = 0;
-    // Raised by every change that can move a handler; a definition whose
-    // resolved tables carry another value makes them again.
-    uint32_t handlersGeneration = 1;
 };
 ObjectRegistryState g_objects;
+
+}  // namespace
+
+CObjectHandlerState ObjectHandlers;
+
+namespace {
 
 void EnsureIndexCapacity(int32_t count) {
     if (count <= g_objects.byIndexCapacity) return;
@@ -226,7 +229,7 @@ void CObject::ResolveHandlers() const {
             entry.event = FindOwnOrInherited(this, type, subtype, &entry.owner);
         }
     }
-    m_ResolvedGeneration = g_objects.handlersGeneration;
+    m_ResolvedGeneration = ObjectHandlers.generation;
 }
 
 CEvent* CObject::FindEvent(const CObject* object, int32_t type, int32_t subtype, int32_t* owner) {
@@ -235,7 +238,7 @@ CEvent* CObject::FindEvent(const CObject* object, int32_t type, int32_t subtype,
     }
     if (!object) return nullptr;
     if (type != EVENT_COLLISION) {
-        if (object->m_ResolvedGeneration != g_objects.handlersGeneration) object->ResolveHandlers();
+        if (object->m_ResolvedGeneration != ObjectHandlers.generation) object->ResolveHandlers();
         const ObjectResolvedTable& table = object->m_Resolved[type];
         if (subtype >= table.count) return nullptr;
         const ObjectResolvedEvent& entry = table.entries[subtype];
@@ -256,7 +259,7 @@ CEvent* CObject::FindEvent(const CObject* object, int32_t type, int32_t subtype,
 
 void Object_HandlersChanged() {
     // 0 is the value of a definition that never resolved.
-    if (++g_objects.handlersGeneration == 0) g_objects.handlersGeneration = 1;
+    if (++ObjectHandlers.generation == 0) ObjectHandlers.generation = 1;
 }
 
 void Object_InitRegistry() {

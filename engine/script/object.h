@@ -66,8 +66,8 @@ struct ObjectInstanceNode {
     ObjectInstanceNode* next;
     ObjectInstanceNode* prev;
     CInstance* instance;
-    ObjectInstanceList* list;              // the list that holds the node
-    ObjectInstanceNode* nextOfInstance;    // the instance's next node
+    ObjectInstanceList* list;            // the list that holds the node
+    ObjectInstanceNode* nextOfInstance;  // the instance's next node
 };
 
 struct ObjectInstanceList {
@@ -211,6 +211,16 @@ void Object_ClearInstanceLists();
 // its code, a parent index changed, a definition added or removed) calls
 // this: each definition resolves its handlers again on its next lookup.
 void Object_HandlersChanged();
+// Raised by every Object_HandlersChanged: a definition whose resolved tables
+// carry another value makes them again, and a handler found while it had one
+// value is still the handler while it has it. Read inline by dispatch.
+struct CObjectHandlerState {
+    uint32_t generation = 1;
+};
+extern CObjectHandlerState ObjectHandlers;
+inline uint32_t Object_HandlersGeneration() {
+    return ObjectHandlers.generation;
+}
 
 // True when the object or an ancestor has the event with code.
 bool Object_HasEvent(const CObject* object, int32_t type, int32_t subtype);

@@ -7,6 +7,7 @@
 
 #include "engine/runtime/console.h"
 #include "engine/runtime/engine.h"
+#include "engine/shell/input_script.h"
 #include "engine/support/async_requests.h"
 #include "engine/support/ds_map.h"
 #include "engine/support/save_area.h"
@@ -203,6 +204,38 @@ std::string MappingFilePath() {
     return "";
 }
 
+// Pads played by --input: a scripted slot takes the place of whatever the
+// back end reports there, as a mapped controller with sticks and triggers.
+struct ScriptedPads {
+    bool active[kGamepadSlots] = {};
+    GamepadSnapshot snapshot[kGamepadSlots];
+};
+ScriptedPads g_scripted;
+
+GamepadSnapshot& ScriptedSlot(int32_t slot) {
+    GamepadSnapshot& s = g_scripted.snapshot[slot];
+    if (!g_scripted.active[slot]) {
+        g_scripted.active[slot] = true;
+        s = GamepadSnapshot{};
+        s.id = 1000 + slot;
+        s.mapped = s.hasSticks = s.hasTriggers = true;
+        s.name = "Scripted Gamepad";
+    }
+    return s;
+}
+
+// Buttons of the standard layout (0 A ... 14 d-pad right); devices past the
+// slots and other buttons are dropped.
+void ScriptedButton(int32_t device, int32_t button, bool down) {
+    if (device < 0 || device >= kGamepadSlots || button < 0 || button >= kPadButtonCount) return;
+    ScriptedSlot(device).buttons[button] = down ? 1.0f : 0.0f;
+}
+
+void ScriptedAxis(int32_t device, int32_t axis, float value) {
+    if (device < 0 || device >= kGamepadSlots || axis < 0 || axis >= kPadAxisCount) return;
+    ScriptedSlot(device).axes[axis] = value;
+}
+
 // The 23 buttons and 4 axes of a controller's snapshot.
 void FillRecord(const GamepadSnapshot& s, float pause, float* b, float* a) {
     const int32_t faces[4] = {kPadA, kPadB, kPadX, kPadY};
@@ -255,7 +288,7 @@ void UpdateSlot(int32_t slot, VTGamePad& pad, const GamepadSnapshot* s) {
         profile = 2;
         pad.UpdateCounts(kGamepadButtons, kGamepadAxes);
         if (!pad.Connected()) {
-            pad.SetDeviceId("iOS Extended Controller");
+            pad.SetDeviceId(s->name.empty() ? "iOS Extended Controller" : s->name.c_str());
             pad.SetConnected(true);
         }
         if (!s->hasTriggers) buttons[21] = buttons[22] = 0.0f;
@@ -264,7 +297,7 @@ void UpdateSlot(int32_t slot, VTGamePad& pad, const GamepadSnapshot* s) {
         profile = 1;
         pad.UpdateCounts(kStandardButtons, 0);
         if (!pad.Connected()) {
-            pad.SetDeviceId("iOS Standard Controller");
+            pad.SetDeviceId(s->name.empty() ? "iOS Standard Controller" : s->name.c_str());
             pad.SetConnected(true);
         }
         pad.Update(buttons, nullptr);
@@ -282,6 +315,9 @@ void UpdateSlot(int32_t slot, VTGamePad& pad, const GamepadSnapshot* s) {
 void GamepadInitM() {
     ReleaseConsole.Output("GamepadInitM");
     GamepadLayer = CGamepadLayer{};
+    g_scripted = ScriptedPads{};
+    InputScriptHooks.padButton = ScriptedButton;
+    InputScriptHooks.padAxis = ScriptedAxis;
     VTGamePad::SetGamePadCount(kGamepadSlots);
     for (auto& slot : GamepadLayer.slots) {
         slot = std::make_unique<VTGamePad>(kGamepadButtons, kGamepadAxes);
@@ -297,6 +333,8 @@ void GamepadInitM() {
 void GamepadQuitM() {
     // Nothing to end where the layer never started (tools, early failures).
     if (GamepadLayer.slots.empty()) return;
+    InputScriptHooks.padButton = nullptr;
+    InputScriptHooks.padAxis = nullptr;
     if (Engine.gamepads) Engine.gamepads->Close();
     GamepadLayer.slots.clear();
     VTGamePad::SetGamePadCount(0);
@@ -310,7 +348,9 @@ void GamepadUpdateM() {
     for (int32_t slot = 0; slot < kGamepadSlots; ++slot) {
         VTGamePad* pad = VTGamePad::Slot(slot);
         if (!pad) continue;
-        UpdateSlot(slot, *pad, slot < attached ? &snapshots[slot] : nullptr);
+        const GamepadSnapshot* s = slot < attached ? &snapshots[slot] : nullptr;
+        if (g_scripted.active[slot]) s = &g_scripted.snapshot[slot];
+        UpdateSlot(slot, *pad, s);
     }
 }
 

@@ -17,6 +17,7 @@ namespace {
 constexpr std::streamoff kMaxScriptBytes = 4 << 20;
 constexpr int32_t kPadDevices = 12;
 constexpr int32_t kPadButtons = 32;
+constexpr int32_t kPadAxes = 6;
 // The view's button numbers.
 constexpr int32_t kViewLeft = 1, kViewMiddle = 2, kViewRight = 3;
 
@@ -25,11 +26,11 @@ struct NamedKey {
     int32_t key;
 };
 constexpr NamedKey kKeys[] = {
-    {"backspace", 8}, {"tab", 9},       {"enter", 13},     {"shift", 16},     {"control", 17},
-    {"alt", 18},      {"pause", 19},    {"escape", 27},    {"space", 32},     {"pageup", 33},
-    {"pagedown", 34}, {"end", 35},      {"home", 36},      {"left", 37},      {"up", 38},
-    {"right", 39},    {"down", 40},     {"insert", 45},    {"delete", 46},    {"lshift", 160},
-    {"rshift", 161},  {"lcontrol", 162}, {"rcontrol", 163}, {"lalt", 164},     {"ralt", 165},
+    {"backspace", 8}, {"tab", 9},        {"enter", 13},     {"shift", 16},  {"control", 17},
+    {"alt", 18},      {"pause", 19},     {"escape", 27},    {"space", 32},  {"pageup", 33},
+    {"pagedown", 34}, {"end", 35},       {"home", 36},      {"left", 37},   {"up", 38},
+    {"right", 39},    {"down", 40},      {"insert", 45},    {"delete", 46}, {"lshift", 160},
+    {"rshift", 161},  {"lcontrol", 162}, {"rcontrol", 163}, {"lalt", 164},  {"ralt", 165},
 };
 
 std::string Lower(std::string s) {
@@ -89,6 +90,19 @@ bool ParseLine(const std::vector<std::string>& w, InputScriptEvent* e, std::stri
         *why = "pad DEVICE down|up BUTTON expected (device 0-11, button 0-31)";
         return false;
     }
+    if (what == "pad" && w.size() == 6 && w[3] == "axis") {
+        e->kind = InputScriptKind::PadAxis;
+        double value = 0;
+        // A value outside -1..1 (or not a number) is refused, not clamped:
+        // a script that asks for it is wrong.
+        if (Number(w[2], &e->a) && Number(w[4], &e->b) && Number(w[5], &value) && e->a >= 0 &&
+            e->a < kPadDevices && e->b >= 0 && e->b < kPadAxes && value >= -1 && value <= 1) {
+            e->value = static_cast<float>(value);
+            return true;
+        }
+        *why = "pad DEVICE axis AXIS VALUE expected (device 0-11, axis 0-5, value -1..1)";
+        return false;
+    }
     *why = "unknown event \"" + what + "\"";
     return false;
 }
@@ -106,8 +120,7 @@ int32_t InputScript_KeyCode(const std::string& name) {
         return std::toupper(static_cast<unsigned char>(n[0]));
     if (n.size() == 1 && std::isdigit(static_cast<unsigned char>(n[0]))) return n[0];
     int32_t f = 0;
-    if (n.size() > 1 && n[0] == 'f' && Number(n.substr(1), &f) && f >= 1 && f <= 12)
-        return 111 + f;
+    if (n.size() > 1 && n[0] == 'f' && Number(n.substr(1), &f) && f >= 1 && f <= 12) return 111 + f;
     for (const NamedKey& k : kKeys)
         if (n == k.name) return k.key;
     return -1;
@@ -212,8 +225,17 @@ void InputScript_Feed(const std::vector<InputScriptEvent>& events, size_t* next,
                 if (InputScriptHooks.padButton)
                     InputScriptHooks.padButton(e.a, e.b, e.down);
                 else
-                    ErrorConsole.Output("--input: no gamepad layer; pad event of step %lld dropped\n",
-                                        static_cast<long long>(e.step));
+                    ErrorConsole.Output(
+                        "--input: no gamepad layer; pad event of step %lld dropped\n",
+                        static_cast<long long>(e.step));
+                break;
+            case InputScriptKind::PadAxis:
+                if (InputScriptHooks.padAxis)
+                    InputScriptHooks.padAxis(e.a, e.b, e.value);
+                else
+                    ErrorConsole.Output(
+                        "--input: no gamepad layer; pad event of step %lld dropped\n",
+                        static_cast<long long>(e.step));
                 break;
         }
     }

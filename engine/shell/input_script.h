@@ -8,6 +8,7 @@
 //   STEP mouse down|up BUTTON     left, right or middle, at the pointer
 //   STEP wheel up|down
 //   STEP pad DEVICE down|up BUTTON a gamepad button (device 0-11, button 0-31)
+//   STEP pad DEVICE axis AXIS VALUE a gamepad axis (axis 0-5) to VALUE, -1..1
 //
 // STEP counts from 1 (the first game step); an event is fed just before its
 // step runs. Lines must come in step order. A file with any bad line, or
@@ -18,20 +19,31 @@
 #include <string>
 #include <vector>
 
-enum class InputScriptKind : int32_t { KeyDown, KeyUp, MouseMove, MouseDown, MouseUp, Wheel, Pad };
+enum class InputScriptKind : int32_t {
+    KeyDown,
+    KeyUp,
+    MouseMove,
+    MouseDown,
+    MouseUp,
+    Wheel,
+    Pad,
+    PadAxis
+};
 
 struct InputScriptEvent {
     int64_t step = 0;
     InputScriptKind kind = InputScriptKind::KeyDown;
-    int32_t a = 0;  // key, x, button, wheel direction (+1 up, -1 down), pad device
-    int32_t b = 0;  // y, pad button
+    int32_t a = 0;      // key, x, button, wheel direction (+1 up, -1 down), pad device
+    int32_t b = 0;      // y, pad button
     bool down = false;  // pad buttons
+    float value = 0;    // pad axes
 };
 
 // What the gamepad layer offers scripted input; an empty entry drops pad
 // events with a message.
 struct CInputScriptHooks {
     void (*padButton)(int32_t device, int32_t button, bool down) = nullptr;
+    void (*padAxis)(int32_t device, int32_t axis, float value) = nullptr;
 };
 extern CInputScriptHooks InputScriptHooks;
 

@@ -131,9 +131,10 @@ bool MoveAtPosition(IBuffer& b, int32_t length, Copy copy) {
 }  // namespace
 
 void IBuffer::StoreAtPosition(const uint8_t* bytes, int32_t length) {
-    const bool wrapped = MoveAtPosition(*this, length, [bytes](uint8_t* at, int32_t done, int32_t n) {
-        std::memcpy(at, bytes + done, static_cast<size_t>(n));
-    });
+    const bool wrapped =
+        MoveAtPosition(*this, length, [bytes](uint8_t* at, int32_t done, int32_t n) {
+            std::memcpy(at, bytes + done, static_cast<size_t>(n));
+        });
     MarkUsed(wrapped ? m_Size : m_Position);
 }
 
@@ -180,8 +181,9 @@ int32_t IBuffer::Read(int32_t type, RValue* result) {
                               ? static_cast<int32_t>(BoundedTextLength(
                                     start, static_cast<size_t>(m_UsedSize - m_Position)))
                               : 0;
-        SetStringValueN(result, start, n);
-        m_Position = static_cast<int32_t>(std::min<int64_t>(int64_t{m_Position} + n + 1, INT32_MAX));
+        SetStringValueBytes(result, start, n);
+        m_Position =
+            static_cast<int32_t>(std::min<int64_t>(int64_t{m_Position} + n + 1, INT32_MAX));
         return 0;
     }
     const int32_t width = BufferSizeOfType(type);

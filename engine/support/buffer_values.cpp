@@ -124,16 +124,6 @@ bool DecodeBufferValue(int32_t type, const uint8_t* bytes, RValue* result) {
 }
 
 void SetStringValueN(RValue* value, const char* bytes, int32_t n) {
-    RValue made;
-    MakeStringValue(&made, "");
-    char* text = static_cast<char*>(
-        MemoryManager::Alloc(static_cast<size_t>(n) + 1, __FILE__, __LINE__, false));
-    if (text) {
-        std::memcpy(text, bytes, static_cast<size_t>(n));
-        text[n] = '\0';
-        MemoryManager::Free(made.pString->m_Text);
-        made.pString->m_Text = text;
-        made.pString->m_Length = static_cast<int32_t>(std::strlen(text));
-    }
-    *value = made;
+    const size_t length = n > 0 ? BoundedTextLength(bytes, static_cast<size_t>(n)) : 0;
+    SetStringValueBytes(value, bytes, static_cast<int32_t>(length));
 }

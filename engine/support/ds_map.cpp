@@ -1,6 +1,7 @@
 // Maps: hashing, matching, iteration, copying, clearing and the text forms.
 #include "engine/support/ds_map.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/runtime/crc32.h"
@@ -17,8 +18,8 @@ namespace {
 constexpr int32_t kMaxBuckets = 1 << 24;
 
 DsMapNode* NewNode(uint32_t hash) {
-    auto* node = static_cast<DsMapNode*>(
-        MemoryManager::Alloc(sizeof(DsMapNode), __FILE__, __LINE__, true));
+    auto* node =
+        static_cast<DsMapNode*>(MemoryManager::Alloc(sizeof(DsMapNode), __FILE__, __LINE__, true));
     if (!node) return nullptr;
     node->hash = hash;
     node->key.SetCleared();
@@ -33,8 +34,26 @@ void FreeNode(DsMapNode* node) {
 }
 
 bool IsNumberKind(uint32_t kind) {
-    return kind == VALUE_REAL || kind == VALUE_BOOL || kind == VALUE_INT32 ||
-           kind == VALUE_INT64;
+    return kind == VALUE_REAL || kind == VALUE_BOOL || kind == VALUE_INT32 || kind == VALUE_INT64;
+}
+
+// CompareValues (stored, key) == 0, with the common pairs decided here: two
+// reals by the tolerance, two texts of one record or of equal bytes (equal
+// bytes up to equal lengths are equal texts; texts that differ only after a
+// zero byte are left to CompareValues).
+inline bool KeysMatch(const RValue* stored, const RValue* key, double epsilon) {
+    const uint32_t a = stored->Kind();
+    const uint32_t b = key->Kind();
+    if (a == VALUE_REAL && b == VALUE_REAL) return !(std::fabs(stored->val - key->val) > epsilon);
+    if (a == VALUE_STRING && b == VALUE_STRING && stored->pString && key->pString) {
+        const RefString* x = stored->pString;
+        const RefString* y = key->pString;
+        if (x == y) return true;
+        if (x->m_Length == y->m_Length && x->m_Length > 0 && x->m_Text && y->m_Text &&
+            std::memcmp(x->m_Text, y->m_Text, static_cast<size_t>(x->m_Length)) == 0)
+            return true;
+    }
+    return CompareValues(stored, key, epsilon) == 0;
 }
 
 int HexDigit(char c) {
@@ -107,7 +126,7 @@ uint32_t CDS_Map::HashKey(const RValue* key) {
         case VALUE_VEC4:
         case VALUE_VEC44:
         case VALUE_ACCESSOR:
-            return Crc32Buffer(&key->v64, sizeof key->v64);
+            return Crc32Eight(&key->v64);
         default: {
             double d = 0.0;
             switch (key->Kind()) {
@@ -124,16 +143,15 @@ uint32_t CDS_Map::HashKey(const RValue* key) {
                 default:
                     break;  // null and iterator keys have no number: 0
             }
-            return Crc32Buffer(&d, sizeof d);
+            return Crc32Eight(&d);
         }
     }
 }
 
 DsMapNode* CDS_Map::FindFrom(const RValue* key, uint32_t hash) const {
-    if (m_mask < 0) return nullptr;
     const double epsilon = Ds.precision;
-    for (DsMapNode* n = m_buckets[hash & static_cast<uint32_t>(m_mask)].head; n; n = n->next)
-        if (n->hash == hash && CompareValues(&n->key, key, epsilon) == 0) return n;
+    for (DsMapNode* n = m_index.First(hash); n; n = n->sameHash)
+        if (KeysMatch(&n->key, key, epsilon)) return n;
     return nullptr;
 }
 
@@ -141,7 +159,8 @@ DsMapNode* CDS_Map::Find(const RValue* key) const {
     return FindFrom(key, HashKey(key));
 }
 
-void CDS_Map::Append(DsMapNode* node) {
+bool CDS_Map::Append(DsMapNode* node) {
+    if (!m_index.Insert(node)) return false;
     Bucket& b = m_buckets[node->hash & static_cast<uint32_t>(m_mask)];
     node->next = nullptr;
     node->prev = b.tail;
@@ -151,9 +170,11 @@ void CDS_Map::Append(DsMapNode* node) {
         b.head = node;
     b.tail = node;
     ++m_count;
+    return true;
 }
 
 void CDS_Map::Unlink(DsMapNode* node) {
+    m_index.Remove(node);
     Bucket& b = m_buckets[node->hash & static_cast<uint32_t>(m_mask)];
     if (node->prev)
         node->prev->next = node->next;
@@ -173,8 +194,9 @@ bool CDS_Map::Add(const RValue* key, const RValue* value) {
     if (!node) return false;
     node->key = *key;
     node->value = *value;
-    Append(node);
-    return true;
+    if (Append(node)) return true;
+    FreeNode(node);
+    return false;
 }
 
 void CDS_Map::AppendMoved(RValue* key, RValue* value) {
@@ -186,7 +208,7 @@ void CDS_Map::AppendMoved(RValue* key, RValue* value) {
     }
     DsMoveSlot(&node->key, key);
     DsMoveSlot(&node->value, value);
-    Append(node);
+    if (!Append(node)) FreeNode(node);
 }
 
 void CDS_Map::Set(const RValue* key, const RValue* value, RValue* out) {
@@ -233,31 +255,28 @@ DsMapNode* CDS_Map::Last() const {
 
 DsMapNode* CDS_Map::Next(const DsMapNode* node) const {
     if (node->next) return node->next;
-    for (auto b = static_cast<int32_t>(node->hash & static_cast<uint32_t>(m_mask)) + 1;
-         b <= m_mask; ++b)
+    for (auto b = static_cast<int32_t>(node->hash & static_cast<uint32_t>(m_mask)) + 1; b <= m_mask;
+         ++b)
         if (m_buckets[b].head) return m_buckets[b].head;
     return nullptr;
 }
 
 DsMapNode* CDS_Map::Previous(const DsMapNode* node) const {
     if (node->prev) return node->prev;
-    for (auto b = static_cast<int32_t>(node->hash & static_cast<uint32_t>(m_mask)) - 1; b >= 0;
-         --b)
+    for (auto b = static_cast<int32_t>(node->hash & static_cast<uint32_t>(m_mask)) - 1; b >= 0; --b)
         if (m_buckets[b].tail) return m_buckets[b].tail;
     return nullptr;
 }
 
 // Only numbers can equal a key of another hash (a tolerance, or int64
-// truncation); every other key can only match in its own bucket, so the walk
-// is limited to it.
+// truncation); every other key can only equal a key of its own stored hash
+// (texts by their bytes, pointers and arrays by their address, undefined
+// only undefined), so the lookup finds the same first match a walk would.
 DsMapNode* CDS_Map::FindNext(const RValue* key) const {
     const double epsilon = Ds.precision;
     if (!IsNumberKind(key->Kind())) {
-        const uint32_t hash = HashKey(key);
-        for (DsMapNode* n = m_mask < 0 ? nullptr : m_buckets[hash & static_cast<uint32_t>(m_mask)].head;
-             n; n = n->next)
-            if (CompareValues(key, &n->key, epsilon) == 0) return Next(n);
-        return nullptr;
+        const DsMapNode* n = FindFrom(key, HashKey(key));
+        return n ? Next(n) : nullptr;
     }
     for (DsMapNode* n = First(); n; n = Next(n))
         if (CompareValues(key, &n->key, epsilon) == 0) return Next(n);
@@ -267,11 +286,8 @@ DsMapNode* CDS_Map::FindNext(const RValue* key) const {
 DsMapNode* CDS_Map::FindPrevious(const RValue* key) const {
     const double epsilon = Ds.precision;
     if (!IsNumberKind(key->Kind())) {
-        const uint32_t hash = HashKey(key);
-        for (DsMapNode* n = m_mask < 0 ? nullptr : m_buckets[hash & static_cast<uint32_t>(m_mask)].head;
-             n; n = n->next)
-            if (CompareValues(key, &n->key, epsilon) == 0) return Previous(n);
-        return nullptr;
+        const DsMapNode* n = FindFrom(key, HashKey(key));
+        return n ? Previous(n) : nullptr;
     }
     for (DsMapNode* n = First(); n; n = Next(n))
         if (CompareValues(key, &n->key, epsilon) == 0) return Previous(n);
@@ -288,6 +304,7 @@ void CDS_Map::FreeNodes() {
         }
         m_buckets[b].head = m_buckets[b].tail = nullptr;
     }
+    m_index.Reset();
     m_count = 0;
 }
 
@@ -300,7 +317,10 @@ void CDS_Map::Copy(const CDS_Map* source) {
         if (!node) return;
         node->key = n->key;
         node->value = n->value;
-        Append(node);
+        if (!Append(node)) {
+            FreeNode(node);
+            return;
+        }
     }
 }
 
@@ -320,6 +340,7 @@ void CDS_Map::SwapEntries(CDS_Map& other) {
     std::swap(m_buckets, other.m_buckets);
     std::swap(m_mask, other.m_mask);
     std::swap(m_count, other.m_count);
+    m_index.Swap(other.m_index);
 }
 
 char* CDS_Map::Write() const {
@@ -372,8 +393,7 @@ bool CDS_Map::Read(const char* text, std::string* why) {
         if (!in.Count(&count, 8, "map count")) return refuse(in.Error());
         for (int32_t i = 0; i < count; ++i) {
             RValue key, value;
-            if (!in.Value(&key, DsGeneration::Current) ||
-                !in.Value(&value, DsGeneration::Current))
+            if (!in.Value(&key, DsGeneration::Current) || !in.Value(&value, DsGeneration::Current))
                 return refuse(in.Error());
             // A repeated key keeps its first value.
             if (!read.FindFrom(&key, HashKey(&key))) read.AppendMoved(&key, &value);

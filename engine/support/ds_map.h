@@ -10,16 +10,20 @@
 //
 // Iteration order, which first, last, next, previous and the text form
 // follow: buckets 0 ... mask, each from head to tail (insertion order).
+// Lookups go through the map's hash index (ds_map_index.h), so they cost the
+// same whatever the bucket count; the buckets only keep the order.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "engine/runtime/rvalue.h"
+#include "engine/support/ds_map_index.h"
 
 struct DsMapNode {
     DsMapNode* prev;
     DsMapNode* next;
+    DsMapNode* sameHash;  // the next node of the same stored hash, in bucket order
     uint32_t hash;
     RValue key;
     RValue value;
@@ -84,7 +88,9 @@ public:
 
 private:
     DsMapNode* FindFrom(const RValue* key, uint32_t hash) const;
-    void Append(DsMapNode* node);
+    // Links a node at its bucket's tail and into the index; false (the node
+    // not linked) when the index cannot grow.
+    bool Append(DsMapNode* node);
     void Unlink(DsMapNode* node);
     // Frees every node; nested structures are left alone.
     void FreeNodes();
@@ -96,6 +102,7 @@ private:
         DsMapNode* tail;
     };
     Bucket* m_buckets = nullptr;
+    DsMapIndex m_index;
     int32_t m_mask = 0;
     int32_t m_count = 0;
     bool m_clearing = false;

@@ -1,7 +1,9 @@
 #include "engine/support/ini_file.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "engine/runtime/memory_manager.h"
 #include "engine/support/file_paths.h"
@@ -13,8 +15,34 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-bool IsLineEnd(char c) {
-    return c == '\r' || c == '\n';
+// The offset of the first byte at or after pos that is one of the stops, or
+// length. Eight bytes at a time: a byte equal to a stop is a zero byte of
+// (word XOR stop in every byte), and (x - 0x01..) & ~x & 0x80.. marks the
+// lowest zero byte of x exactly (bytes above it may be marked falsely, and
+// only the lowest mark is used).
+template <size_t N>
+size_t FindFirstOf(const char* text, size_t pos, size_t length, const char (&stops)[N]) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHighs = 0x8080808080808080ull;
+    for (; pos + 8 <= length; pos += 8) {
+        uint64_t word;
+        std::memcpy(&word, text + pos, 8);
+        uint64_t marks = 0;
+        for (char stop : stops) {
+            const uint64_t x = word ^ (kOnes * static_cast<uint8_t>(stop));
+            marks |= (x - kOnes) & ~x & kHighs;
+        }
+        if (marks) return pos + static_cast<size_t>(std::countr_zero(marks) >> 3);
+    }
+    for (; pos < length; ++pos)
+        for (char stop : stops)
+            if (text[pos] == stop) return pos;
+    return length;
+}
+
+size_t LineEnd(const char* text, size_t pos, size_t length) {
+    const char stops[] = {'\r', '\n'};
+    return FindFirstOf(text, pos, length, stops);
 }
 
 struct Cursor {
@@ -33,7 +61,7 @@ struct Cursor {
         while (pos < length) {
             const char c = text[pos];
             if (c == ';' || c == '#') {
-                while (pos < length && !IsLineEnd(text[pos])) ++pos;
+                pos = LineEnd(text, pos, length);
                 ended = true;
             } else if (IsBlank(c)) {
                 ended = ended || c == '\n';
@@ -53,10 +81,12 @@ struct Cursor {
 
 // Reads one "name = value" at the cursor; false when none is there (at the
 // end, at a section header, or a key with nothing after '=' on its line).
-bool ParseKey(Cursor& c, std::string* name, std::string* value) {
+bool ParseKey(Cursor& c, std::string_view* name, std::string_view* value) {
     c.Skip();
     if (c.AtEnd() || c.Peek() == '[') return false;
-    const size_t equals = c.Find('=');
+    // Usually a few bytes on: the inline scan beats a library call here.
+    const char equalsSign[] = {'='};
+    const size_t equals = FindFirstOf(c.text, c.pos, c.length, equalsSign);
     if (equals == c.length) {
         c.pos = c.length;
         return false;
@@ -65,39 +95,69 @@ bool ParseKey(Cursor& c, std::string* name, std::string* value) {
     while (nameEnd > c.pos && (IsBlank(c.text[nameEnd - 1]) || c.text[nameEnd - 1] == ';' ||
                                c.text[nameEnd - 1] == '#'))
         --nameEnd;
-    name->assign(c.text + c.pos, nameEnd - c.pos);
+    *name = std::string_view(c.text + c.pos, nameEnd - c.pos);
     c.pos = equals + 1;
     if (c.Skip()) return false;
-    value->clear();
+    *value = std::string_view();
     if (c.AtEnd()) return true;
     const char quote = c.Peek();
     if (quote == '"' || quote == '\'') {
-        size_t end = c.pos + 1;
-        while (end < c.length && c.text[end] != quote && !IsLineEnd(c.text[end])) ++end;
-        value->assign(c.text + c.pos + 1, end - c.pos - 1);
+        const char stops[] = {quote, '\r', '\n'};
+        const size_t end = FindFirstOf(c.text, c.pos + 1, c.length, stops);
+        *value = std::string_view(c.text + c.pos + 1, end - c.pos - 1);
         c.pos = end;
         // After the closing quote the rest of the line is ignored.
-        if (end < c.length && c.text[end] == quote)
-            while (c.pos < c.length && !IsLineEnd(c.text[c.pos])) ++c.pos;
+        if (end < c.length && c.text[end] == quote) c.pos = LineEnd(c.text, end, c.length);
         return true;
     }
-    size_t end = c.pos;
-    while (end < c.length && !IsLineEnd(c.text[end]) && c.text[end] != ';' && c.text[end] != '#')
-        ++end;
+    const char stops[] = {'\r', '\n', ';', '#'};
+    const size_t end = FindFirstOf(c.text, c.pos, c.length, stops);
     size_t trimmed = end;
     while (trimmed > c.pos && (c.text[trimmed - 1] == ' ' || c.text[trimmed - 1] == '\t'))
         --trimmed;
-    value->assign(c.text + c.pos, trimmed - c.pos);
+    *value = std::string_view(c.text + c.pos, trimmed - c.pos);
     c.pos = end;
     return true;
 }
 
 }  // namespace
 
-void IniFile::Parse(const char* text, size_t length) {
+void IniFile::FreeText::operator()(char* text) const {
+    MemoryManager::Free(text);
+}
+
+// Tables above this many keys go back to the system when closed.
+constexpr size_t kMostSpareKeys = 1 << 18;
+
+std::vector<IniFile::Key>& IniFile::SpareKeys() {
+    // Never destroyed: a document may still close while statics are torn down.
+    static auto* spare = new std::vector<Key>();
+    return *spare;
+}
+
+IniFile::~IniFile() {
+    Reset();
+}
+
+void IniFile::Reset() {
+    std::vector<Key>& spare = SpareKeys();
+    if (m_parsed.capacity() > spare.capacity() && m_parsed.capacity() <= kMostSpareKeys)
+        spare.swap(m_parsed);
+    m_parsed.clear();
+    m_sections.clear();
+    m_written.clear();
+    m_text.reset();
+    m_dirty = false;
+}
+
+void IniFile::Parse(size_t length) {
+    const char* text = m_text.get();
+    if (!text) return;
     Cursor c{text, length};
     if (length >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) c.pos = 3;
-    std::string name, value;
+    m_parsed.swap(SpareKeys());
+    m_parsed.clear();
+    std::string_view name, value;
     for (;;) {
         c.Skip();
         c.pos = c.Find('[');
@@ -105,14 +165,17 @@ void IniFile::Parse(const char* text, size_t length) {
         ++c.pos;
         const size_t close = c.Find(']');
         if (close == c.length) return;
-        m_sections.push_back({std::string(text + c.pos, close - c.pos), {}});
+        Section& section = m_sections.emplace_back();
+        section.name = std::string_view(text + c.pos, close - c.pos);
+        section.first = static_cast<uint32_t>(m_parsed.size());
         c.pos = close + 1;
-        Section& section = m_sections.back();
         while (!c.AtEnd()) {
-            if (ParseKey(c, &name, &value))
-                section.keys.push_back({name, value});
-            else if (!c.AtEnd() && c.Peek() == '[')
+            if (ParseKey(c, &name, &value)) {
+                m_parsed.push_back({name, value});
+                ++section.count;
+            } else if (!c.AtEnd() && c.Peek() == '[') {
                 break;
+            }
         }
         if (c.AtEnd()) return;
     }
@@ -120,21 +183,23 @@ void IniFile::Parse(const char* text, size_t length) {
 
 bool IniFile::Open(const char* fileName) {
     m_path = fileName ? fileName : "";
-    m_sections.clear();
-    m_dirty = false;
+    Reset();
     int64_t length = 0;
     void* file = ReadSaveOrBundleFile(fileName, &length);
     if (!file) return false;
-    Parse(static_cast<const char*>(file), static_cast<size_t>(length));
-    MemoryManager::Free(file);
+    m_text.reset(static_cast<char*>(file));
+    Parse(static_cast<size_t>(length));
     return true;
 }
 
 void IniFile::ParseText(const char* text, size_t length) {
     m_path.clear();
-    m_sections.clear();
-    m_dirty = false;
-    if (text) Parse(text, length);
+    Reset();
+    if (!text || length == 0) return;
+    m_text.reset(static_cast<char*>(MemoryManager::Alloc(length, __FILE__, __LINE__, false)));
+    if (!m_text) return;
+    std::memcpy(m_text.get(), text, length);
+    Parse(length);
 }
 
 const IniFile::Section* IniFile::FindSection(const char* name) const {
@@ -148,22 +213,40 @@ IniFile::Section* IniFile::FindSection(const char* name) {
     return const_cast<Section*>(static_cast<const IniFile*>(this)->FindSection(name));
 }
 
-const IniFile::Key* IniFile::FindKey(const Section& section, const char* name) {
+IniFile::Key* IniFile::FindKey(Section& section, const char* name) const {
     if (!name) return nullptr;
-    for (auto k = section.keys.rbegin(); k != section.keys.rend(); ++k)
-        if (k->name == name) return &*k;
+    const std::string_view wanted(name);
+    for (auto k = section.added.rbegin(); k != section.added.rend(); ++k)
+        if (k->name == wanted) return &*k;
+    Key* parsed = const_cast<Key*>(m_parsed.data()) + section.first;
+    for (uint32_t i = section.count; i-- > 0;)
+        if (parsed[i].name.data() && parsed[i].name == wanted) return &parsed[i];
     return nullptr;
 }
 
-const std::string* IniFile::ReadString(const char* section, const char* key) const {
+void IniFile::Keep(std::string_view* a, std::string_view* b) {
+    auto block = std::make_unique<char[]>(a->size() + b->size() + 1);
+    // An empty view may have no bytes at all (a null pointer).
+    if (!a->empty()) std::memcpy(block.get(), a->data(), a->size());
+    if (!b->empty()) std::memcpy(block.get() + a->size(), b->data(), b->size());
+    *a = std::string_view(block.get(), a->size());
+    *b = std::string_view(block.get() + a->size(), b->size());
+    m_written.emplace(block.get(), std::move(block));
+}
+
+void IniFile::Forget(std::string_view name) {
+    if (!m_written.empty()) m_written.erase(name.data());
+}
+
+const std::string_view* IniFile::ReadString(const char* section, const char* key) const {
     const Section* s = FindSection(section);
-    const Key* k = s ? FindKey(*s, key) : nullptr;
+    const Key* k = s ? FindKey(*const_cast<Section*>(s), key) : nullptr;
     return k ? &k->value : nullptr;
 }
 
 int32_t IniFile::ReadInt(const char* section, const char* key, int32_t fallback) const {
-    const std::string* v = ReadString(section, key);
-    return v ? std::atoi(v->c_str()) : fallback;
+    const std::string_view* v = ReadString(section, key);
+    return v ? std::atoi(std::string(*v).c_str()) : fallback;
 }
 
 bool IniFile::KeyExists(const char* section, const char* key) const {
@@ -177,28 +260,40 @@ bool IniFile::SectionExists(const char* section) const {
 bool IniFile::WriteString(const char* section, const char* key, const char* value) {
     m_dirty = true;
     if (section && std::strcmp(section, "SYSTEM_COMMAND") == 0) {
-        if (key && value && std::strcmp(key, "INI_FILE_FLUSH") == 0 && std::strcmp(value, "NOW") == 0)
+        if (key && value && std::strcmp(key, "INI_FILE_FLUSH") == 0 &&
+            std::strcmp(value, "NOW") == 0)
             GetText();
         return true;
     }
     if (!section || !key) return false;
     Section* s = FindSection(section);
     if (!s) {
-        m_sections.push_back({section, {}});
-        s = &m_sections.back();
+        s = &m_sections.emplace_back();
+        s->name = section;
+        std::string_view none;
+        Keep(&s->name, &none);
     }
-    if (Key* k = const_cast<Key*>(FindKey(*s, key)))
+    if (Key* k = FindKey(*s, key)) {
+        const std::string_view old = k->name;
         k->value = value ? value : "";
-    else
-        s->keys.push_back({key, value ? value : ""});
+        Keep(&k->name, &k->value);
+        Forget(old);
+    } else {
+        Key& added = s->added.emplace_back(Key{key, value ? value : ""});
+        Keep(&added.name, &added.value);
+    }
     return true;
 }
 
 bool IniFile::DeleteKey(const char* section, const char* key) {
     Section* s = FindSection(section);
-    const Key* k = s ? FindKey(*s, key) : nullptr;
+    Key* k = s ? FindKey(*s, key) : nullptr;
     if (!k) return false;
-    s->keys.erase(s->keys.begin() + (k - s->keys.data()));
+    Forget(k->name);
+    if (k >= s->added.data() && k < s->added.data() + s->added.size())
+        s->added.erase(s->added.begin() + (k - s->added.data()));
+    else
+        *k = Key{};  // a parsed key leaves its place empty
     m_dirty = true;
     return true;
 }
@@ -206,16 +301,25 @@ bool IniFile::DeleteKey(const char* section, const char* key) {
 bool IniFile::DeleteSection(const char* section) {
     const Section* s = FindSection(section);
     if (!s) return false;
+    for (const Key& k : s->added) Forget(k.name);
+    for (uint32_t i = 0; i < s->count; ++i) Forget(m_parsed[s->first + i].name);
+    Forget(s->name);
     m_sections.erase(m_sections.begin() + (s - m_sections.data()));
     m_dirty = true;
     return true;
 }
 
 std::string IniFile::GetText() {
+    // Calls f for the section's keys, newest first.
+    auto forKeys = [this](const Section& s, auto&& f) {
+        for (auto k = s.added.rbegin(); k != s.added.rend(); ++k) f(*k);
+        for (uint32_t i = s.count; i-- > 0;)
+            if (const Key& k = m_parsed[s.first + i]; k.name.data()) f(k);
+    };
     size_t length = 0;
     for (const Section& s : m_sections) {
         length += s.name.size() + 4;
-        for (const Key& k : s.keys) length += k.name.size() + k.value.size() + 5;
+        forKeys(s, [&length](const Key& k) { length += k.name.size() + k.value.size() + 5; });
     }
     std::string text;
     text.reserve(length);
@@ -223,12 +327,12 @@ std::string IniFile::GetText() {
         text += '[';
         text += s->name;
         text += "]\r\n";
-        for (auto k = s->keys.rbegin(); k != s->keys.rend(); ++k) {
-            text += k->name;
+        forKeys(*s, [&text](const Key& k) {
+            text += k.name;
             text += "=\"";
-            text += k->value;
+            text += k.value;
             text += "\"\r\n";
-        }
+        });
     }
     // A write that fails (a full disk) keeps the changes marked unsaved, so
     // a later flush or close tries again.

@@ -17,15 +17,24 @@
 // Text form written: "[name]" CR LF, then per key name="value" CR LF; no
 // comments, no blank lines. A document read from a file writes itself back
 // to that name in the save area when its text is produced after a change.
+//
+// Storage: the document keeps the text it was parsed from, and names and
+// values are views of it; a name or value a script writes gets a block of
+// its own. Opening a file therefore makes no string per key.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class IniFile {
 public:
     IniFile() = default;
+    IniFile(const IniFile&) = delete;
+    IniFile& operator=(const IniFile&) = delete;
 
     // A document backed by the file name: parsed from the save area when the
     // name exists there, else from the bundle; empty when neither has it.
@@ -34,7 +43,8 @@ public:
     // A document parsed from the text; never written to a file.
     void ParseText(const char* text, size_t length);
 
-    const std::string* ReadString(const char* section, const char* key) const;
+    // The value, valid until the document next changes; null when absent.
+    const std::string_view* ReadString(const char* section, const char* key) const;
     int32_t ReadInt(const char* section, const char* key, int32_t fallback) const;
     bool KeyExists(const char* section, const char* key) const;
     bool SectionExists(const char* section) const;
@@ -52,21 +62,46 @@ public:
     const std::string& Path() const { return m_path; }
     size_t SectionCount() const { return m_sections.size(); }
 
+    ~IniFile();
+
 private:
+    // A name and its value: views of the parsed text, or of a block of
+    // m_written once a script wrote the key (the block starts with the
+    // name). A deleted parsed key has a null name view (an empty name read
+    // from the text is not null).
     struct Key {
-        std::string name, value;
+        std::string_view name, value;
     };
     struct Section {
-        std::string name;
-        std::vector<Key> keys;  // oldest first: lookups walk from the back
+        std::string_view name;  // of the text, or a block of m_written
+        uint32_t first = 0;     // its parsed keys: m_parsed[first, first + count)
+        uint32_t count = 0;
+        std::vector<Key> added;  // keys written later; all oldest first
+    };
+    struct FreeText {
+        void operator()(char* text) const;
     };
 
-    void Parse(const char* text, size_t length);
+    // Parses the document's own text (m_text, length bytes).
+    void Parse(size_t length);
+    void Reset();
     const Section* FindSection(const char* name) const;
     Section* FindSection(const char* name);
-    static const Key* FindKey(const Section& section, const char* name);
+    // Newest first: the added keys from the back, then the parsed ones.
+    Key* FindKey(Section& section, const char* name) const;
+    // Copies a and b into one new block of m_written and points them at it.
+    void Keep(std::string_view* a, std::string_view* b);
+    // Frees the block of m_written that starts at the view, if it is one.
+    void Forget(std::string_view name);
+    // The parsed-key table of the last document closed, kept for the next
+    // one: a document of many keys then fills memory the process already
+    // has, instead of pages the system maps afresh on every open.
+    static std::vector<Key>& SpareKeys();
 
     std::string m_path;
-    std::vector<Section> m_sections;  // oldest first
+    std::unique_ptr<char, FreeText> m_text;  // a memory-manager block
+    std::vector<Section> m_sections;         // oldest first
+    std::vector<Key> m_parsed;
+    std::unordered_map<const char*, std::unique_ptr<char[]>> m_written;
     bool m_dirty = false;
 };

@@ -12,7 +12,6 @@
 #include "game/camera/view_fit.h"
 #include "game/game_names.h"
 #include "game/game_values.h"
-#include "game/pending_builtins.h"
 
 namespace {
 
@@ -45,7 +44,7 @@ void ApplyFit(CInstance* self, CInstance* other, const ViewFit& fit) {
         CallBuiltin(bf::application_surface_enable, self, other, r, Real(1));
         CallBuiltin(bf::application_surface_draw_enable, self, other, r, Real(1));
     }
-    CallPending(bf::surface_resize, Real(0), self, other, r, GetVar(self, bv::application_surface),
+    CallBuiltin(bf::surface_resize, self, other, r, GetVar(self, bv::application_surface),
                 Real(fit.surfaceWidth), Real(fit.surfaceHeight));
 }
 
@@ -55,8 +54,8 @@ void vtl_Object_obj_hud_Step_2(CInstance* self, CInstance* other) {
     StackTraceScope frame(__func__);
     Pulse(self);
     RValue w, h;
-    CallPending(bf::window_get_width, Real(0), self, other, w);
-    CallPending(bf::window_get_height, Real(0), self, other, h);
+    CallBuiltin(bf::window_get_width, self, other, w);
+    CallBuiltin(bf::window_get_height, self, other, h);
     const ViewFit fit = ViewFit_ForWindow(Num(w), Num(h), Num(GlobalVar(uv::coop)) > 0.5);
     if (fit.views > 0) ApplyFit(self, other, fit);
     // The margins follow view 0's size, also when the fitting was skipped.

@@ -8,13 +8,13 @@
 
 #include "engine/runtime/instance.h"
 #include "engine/runtime/ref_array.h"
+#include "engine/script/compiled_calls.h"
 #include "engine/script/compiled_variables.h"
 #include "engine/script/global_object.h"
 #include "engine/script/stack_trace.h"
 #include "engine/script/with_iterator.h"
 #include "game/game_names.h"
 #include "game/game_values.h"
-#include "game/pending_builtins.h"
 
 namespace {
 

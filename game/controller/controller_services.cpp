@@ -6,13 +6,13 @@
 // own pointer and the GUI size). Also the two helper objects that belong
 // with it: obj_html_bug_fix and obj_view_fix.
 #include "engine/runtime/instance.h"
+#include "engine/script/compiled_calls.h"
 #include "engine/script/compiled_variables.h"
 #include "engine/script/global_object.h"
 #include "engine/script/stack_trace.h"
 #include "engine/script/with_iterator.h"
 #include "game/game_names.h"
 #include "game/game_values.h"
-#include "game/pending_builtins.h"
 
 namespace {
 
@@ -115,7 +115,7 @@ void RememberFullScreen(CInstance* self, CInstance* other) {
     RValue result;
     if (!IsSet(CallScript(vtl_Script_scr_is_windowed_os, self, other, result))) return;
     RValue full;
-    CallPending(bf::window_get_fullscreen, Real(0), self, other, full);
+    CallBuiltin(bf::window_get_fullscreen, self, other, full);
     if (Num(full) == Num(Var(self, uv::prev_fullscreen))) return;
     Var(self, uv::prev_fullscreen) = full;
     GlobalVar(uv::window_fullscreen) = full;
@@ -257,8 +257,8 @@ void vtl_Object_obj_score_control_Draw_64(CInstance* self, CInstance* other) {
         CallScript(vtl_Script_device_mouse_x_2, self, other, x, Real(0));
         if (!firstRoom && Whole(GlobalVar(uv::is_menu)) < 1 && IsSet(GlobalVar(uv::coop))) {
             RValue mouse, width;
-            CallPending(bf::window_mouse_get_x, Real(0), self, other, mouse);
-            CallPending(bf::window_get_width, Real(0), self, other, width);
+            CallBuiltin(bf::window_mouse_get_x, self, other, mouse);
+            CallBuiltin(bf::window_get_width, self, other, width);
             if (Num(mouse) >= Num(width) / 2)
                 x = Real(
                     Num(CallScript(vtl_Script_device_mouse_x_2, self, other, result, Real(0))) +
@@ -268,8 +268,8 @@ void vtl_Object_obj_score_control_Draw_64(CInstance* self, CInstance* other) {
         CallScript(vtl_Script_device_mouse_y_2, self, other, y, Real(0));
         const double side =
             firstRoom ? Num(GetVar(self, bv::room_height)) * kFirstRoomPointer : kPointerSide;
-        CallPending(bf::draw_background_stretched, Real(0), self, other, result,
-                    Real(kPointerBackground), x, y, Real(side), Real(side));
+        CallBuiltin(bf::draw_background_stretched, self, other, result, Real(kPointerBackground), x,
+                    y, Real(side), Real(side));
         if (level) CallBuiltin(bf::d3d_set_lighting, self, other, result, Real(1));
     }
     frame.SetLine(2);
@@ -294,8 +294,8 @@ void vtl_Object_obj_html_bug_fix_Draw_0(CInstance* self, CInstance* other) {
     RValue result;
     frame.SetLine(1);
     CallBuiltin(bf::d3d_transform_set_identity, self, other, result);
-    CallPending(bf::draw_sprite_ext, Real(0), self, other, result, Real(27), Real(0), Real(0),
-                Real(0), Real(0.01), Real(0.01), Real(0), Real(0xFFFFFF), Real(0.01));
+    CallBuiltin(bf::draw_sprite_ext, self, other, result, Real(27), Real(0), Real(0), Real(0),
+                Real(0.01), Real(0.01), Real(0), Real(0xFFFFFF), Real(0.01));
 }
 
 // Per view drawn: user event 2 of the player whose view it is.

@@ -4,12 +4,12 @@
 // runs once per run, in the first room, before that room's game-start event
 // (which then loads the settings file and the last save over several of
 // these defaults).
+#include "engine/script/compiled_calls.h"
 #include "engine/script/compiled_variables.h"
 #include "engine/script/global_object.h"
 #include "engine/script/stack_trace.h"
 #include "game/game_names.h"
 #include "game/game_values.h"
-#include "game/pending_builtins.h"
 
 namespace {
 
@@ -164,7 +164,7 @@ void vtl_Object_obj_score_control_Create_0(CInstance* self, CInstance* other) {
     GlobalVar(uv::not_hit) = 1;
     GlobalVar(uv::wave_started) = 1;
     frame.SetLine(4);
-    CallPending(bf::window_get_fullscreen, RValue::Real(0), self, other, result);
+    CallBuiltin(bf::window_get_fullscreen, self, other, result);
     Var(self, uv::prev_fullscreen) = result;
     GlobalVar(uv::is_spanish) = 1;
     frame.SetLine(5);
@@ -210,8 +210,7 @@ void vtl_Object_obj_score_control_Create_0(CInstance* self, CInstance* other) {
     GlobalVar(uv::sizex) = 1;
     GlobalVar(uv::sizey) = 1;
     frame.SetLine(13);
-    CallPending(bf::window_set_cursor, RValue::Real(0), self, other, result,
-                RValue::Real(kNoWindowsCursor));
+    CallBuiltin(bf::window_set_cursor, self, other, result, RValue::Real(kNoWindowsCursor));
     frame.SetLine(14);
     CallBuiltin(bf::randomize, self, other, result);
     frame.SetLine(15);

@@ -79,6 +79,14 @@ void DrawBatch(CInstance* self, CInstance* other, const RValue& model, const RVa
     BatchModel_DrawRepeated(self, other, model, texture);
 }
 
+// Element k of a global array, read as compiled array reads are: an index
+// outside the array is a runtime error (a block sprite of other than five
+// frames would ask for one), never a read past its end.
+RValue GlobalElement(const CompiledVariableRef& ref, int32_t k) {
+    RValue array = GlobalVar(ref).Get();
+    return *array[k];
+}
+
 const WallFamily kRockWall = {res::obj_ver_rock_wall, &uv::mod_rock_wall, &uv::txt_rock_wall, 26};
 const WallFamily kSheetRock = {res::obj_ver_sheet_rock, &uv::mod_sheet_rock, &uv::txt_sheet_rock,
                                32};
@@ -110,7 +118,7 @@ void vtl_Object_obj_block_Step_0(CInstance* self, CInstance*) {
 void vtl_Object_obj_block_Draw_0(CInstance* self, CInstance* other) {
     StackTraceScope frame(__func__);
     const int32_t k = static_cast<int32_t>(Num(GetVar(self, bv::image_index)));
-    DrawBatch(self, other, Var(g_pGlobal, uv::mod_block, k), Var(g_pGlobal, uv::txt_block, k));
+    DrawBatch(self, other, GlobalElement(uv::mod_block, k), GlobalElement(uv::txt_block, k));
 }
 
 void vtl_Object_obj_hoz_rock_wall_Other_4(CInstance* self, CInstance* other) {

@@ -7,8 +7,12 @@
 //
 // Sections: [platform] [formats] [lifecycle] [vertices].
 #include <array>
+#include <cstring>
+
+#include "engine/graphics/vertex_buffer.h"
 
 #include "engine/graphics/vertex_format.h"
+#include "engine/script/builtin_args.h"
 #include "engine/script/compiled_calls.h"
 #include "engine/script/compiled_variables.h"
 #include "engine/script/stack_trace.h"
@@ -92,54 +96,119 @@ double MakeFormat(CInstance* self, CInstance* other, const FormatKey& k) {
 
 // [vertices] --------------------------------------------------------------------
 
-// The elements of one vertex on the vertex path; a missing texture pair is
-// (0.5, 0.5) on the texture-coordinate systems and absent elsewhere.
+// The elements of one vertex on the vertex path, pointing at the script's
+// arguments; a missing texture pair is (0.5, 0.5) on the texture-coordinate
+// systems and absent elsewhere.
+const RValue kWhiteValue = RValue::Real(kWhite);
+const RValue kOne = RValue::Real(1);
+const RValue kHalf = RValue::Real(0.5);
+const RValue kUndefined;
+
 struct VertexWrite {
-    RValue x, y, z;
-    RValue colour = Real(kWhite), alpha = Real(1);
+    const RValue* model = &kUndefined;
+    const RValue *x = &kUndefined, *y = &kUndefined, *z = &kUndefined;
+    const RValue *colour = &kWhiteValue, *alpha = &kOne;
     bool hasUv = false;
-    RValue u, v;
+    const RValue *u = &kHalf, *v = &kHalf;
     bool hasNormal = false;
-    RValue nx, ny, nz;
+    const RValue *nx = &kUndefined, *ny = &kUndefined, *nz = &kUndefined;
 };
 
-void WriteVertex(CInstance* self, CInstance* other, const RValue& model, const VertexWrite& w) {
+float Float(const RValue* value) {
+    return GetArgFloat(const_cast<RValue*>(value), 0);
+}
+
+// The whole vertex in one store, when the buffer has a build open in a
+// format of exactly these elements (position, colour, texture coordinates
+// when written, normal when written) and no vertex is partly written: the
+// values are converted as the vertex built-ins convert them. Anything else
+// returns false and goes through the built-ins, which report the misuse.
+bool WriteWhole(const VertexWrite& w, bool uv) {
+    CVertexBuffer* b = GetVertexBuffer(GetArgInt32(const_cast<RValue*>(w.model), 0));
+    if (!b || b->frozen || !b->data || b->buildingFormat < 0 || b->writtenMask != 0 ||
+        b->elementCounter != 0)
+        return false;
+    const ZKVertexFormat* f = VertexFormat_Find(static_cast<uint32_t>(b->buildingFormat));
+    struct Want {
+        int32_t usage, type;
+    };
+    Want want[4] = {{kUsagePosition, 3}, {kUsageColour, 5}};
+    size_t n = 2;
+    if (uv) want[n++] = {kUsageTexcoord, 2};
+    if (w.hasNormal) want[n++] = {kUsageNormal, 3};
+    const uint32_t stride = 12 + 4 + (uv ? 8 : 0) + (w.hasNormal ? 12 : 0);
+    if (!f || f->elements.size() != n || static_cast<uint32_t>(f->stride) != stride) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (f->elements[i].usage != want[i].usage || f->elements[i].type != want[i].type)
+            return false;
+    float v[10];
+    size_t k = 0;
+    v[k++] = Float(w.x);
+    v[k++] = Float(w.y);
+    v[k++] = Float(w.z);
+    const uint32_t colour = Vertex_ColourWord(GetArgUInt32(const_cast<RValue*>(w.colour), 0),
+                                              GetArgReal(const_cast<RValue*>(w.alpha), 0));
+    std::memcpy(&v[k++], &colour, sizeof colour);
+    if (uv) {
+        v[k++] = Float(w.u);
+        v[k++] = Float(w.v);
+    }
+    if (w.hasNormal) {
+        v[k++] = Float(w.nx);
+        v[k++] = Float(w.ny);
+        v[k++] = Float(w.nz);
+    }
+    if (b->capacity < b->writeOffset + stride) VertexBuffer_Reserve(b, stride);
+    if (b->writeOffset + stride > b->capacity) return false;
+    std::memcpy(b->data + b->writeOffset, v, stride);
+    b->writeOffset += stride;
+    ++b->vertexCount;
+    return true;
+}
+
+void WriteVertex(CInstance* self, CInstance* other, const VertexWrite& w, bool texcoordSystem) {
+    const bool uv = w.hasUv || texcoordSystem;
+    if (WriteWhole(w, uv)) return;
     RValue r;
-    CallBuiltin(bf::vertex_position_3d, self, other, r, model, w.x, w.y, w.z);
-    CallBuiltin(bf::vertex_colour, self, other, r, model, w.colour, w.alpha);
-    if (w.hasUv)
-        CallBuiltin(bf::vertex_texcoord, self, other, r, model, w.u, w.v);
-    else if (TexcoordSystem(self))
-        CallBuiltin(bf::vertex_texcoord, self, other, r, model, Real(0.5), Real(0.5));
-    if (w.hasNormal) CallBuiltin(bf::vertex_normal, self, other, r, model, w.nx, w.ny, w.nz);
+    const RValue& m = *w.model;
+    CallBuiltin(bf::vertex_position_3d, self, other, r, m, *w.x, *w.y, *w.z);
+    CallBuiltin(bf::vertex_colour, self, other, r, m, *w.colour, *w.alpha);
+    if (uv) CallBuiltin(bf::vertex_texcoord, self, other, r, m, *w.u, *w.v);
+    if (w.hasNormal) CallBuiltin(bf::vertex_normal, self, other, r, m, *w.nx, *w.ny, *w.nz);
 }
 
 // Which arguments a vertex script takes after the model, in order.
 enum Parts : unsigned { kNormal = 1, kTexture = 2, kColour = 4 };
 
+const RValue* ArgAt(int argc, RValue** args, int k) {
+    return k < argc && args && args[k] ? args[k] : &kUndefined;
+}
+
 // Reads the script's arguments (model, x, y, z[, nx, ny, nz][, u, v][,
-// colour, alpha]) and takes the path of the system.
+// colour, alpha]) and takes the path of the system, os_type read once.
 RValue* VertexScript(unsigned parts, const CompiledFunctionRef& legacy, CInstance* self,
                      CInstance* other, RValue* result, int argc, RValue** args) {
     *result = Real(0);
-    if (LegacyPath(self)) {
+    const double os = OsType(self);
+    if (os == kOsUwp || os == kOsWin8Native || os == kOsWinPhone) {
         CallBuiltinByIndex(self, other, result, argc, legacy.index, args);
         *result = Real(0);
         return result;
     }
     VertexWrite w;
-    int k = 1;
-    w.x = Arg(argc, args, k++), w.y = Arg(argc, args, k++), w.z = Arg(argc, args, k++);
+    int k = 0;
+    w.model = ArgAt(argc, args, k++);
+    w.x = ArgAt(argc, args, k++), w.y = ArgAt(argc, args, k++), w.z = ArgAt(argc, args, k++);
     if (parts & kNormal) {
         w.hasNormal = true;
-        w.nx = Arg(argc, args, k++), w.ny = Arg(argc, args, k++), w.nz = Arg(argc, args, k++);
+        w.nx = ArgAt(argc, args, k++), w.ny = ArgAt(argc, args, k++), w.nz = ArgAt(argc, args, k++);
     }
     if (parts & kTexture) {
         w.hasUv = true;
-        w.u = Arg(argc, args, k++), w.v = Arg(argc, args, k++);
+        w.u = ArgAt(argc, args, k++), w.v = ArgAt(argc, args, k++);
     }
-    if (parts & kColour) w.colour = Arg(argc, args, k++), w.alpha = Arg(argc, args, k++);
-    WriteVertex(self, other, Arg(argc, args, 0), w);
+    if (parts & kColour) w.colour = ArgAt(argc, args, k++), w.alpha = ArgAt(argc, args, k++);
+    WriteVertex(self, other, w, os == kOsMac || os == kOsAndroid || os == kOsLinux);
     return result;
 }
 

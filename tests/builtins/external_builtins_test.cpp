@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/net/external_library.h"
+#include "engine/script/compiled_calls.h"
 #include "engine/support/save_area.h"
 #include "tests/builtins/misc_builtins_fixture.h"
 
@@ -74,6 +75,39 @@ TEST_F(ExternalBuiltins, DefineCallAndFree) {
     CallBuiltin("external_free", {S(kLibrary)});
     EXPECT_EQ(Number("external_call", {N(add), N(2), N(40)}), 0);
     EXPECT_EQ(Number("external_call0", {N(calls)}), 0);
+}
+
+// Compiled code may pass its result record as an argument (f(f(x, y), z)):
+// the function reads the value the record held, and the result replaces it.
+// An id of a kind no number reading accepts is reported once.
+TEST_F(ExternalBuiltins, TheResultRecordMayBeAnArgumentAndABadIdIsReportedOnce) {
+    const double add =
+        Number("external_define", {S(kLibrary), S("vt_add"), N(0), N(0), N(2), N(0), N(0)});
+    ASSERT_GE(add, 0);
+    CompiledFunctionRef call = {"external_call", -1};
+    ASSERT_TRUE(FindBuiltinFunction(call.name, &call.index));
+    const RValue id = N(add), forty = N(40);
+    RValue record = N(2);
+    ::CallBuiltin(call, nullptr, nullptr, record, id, record, forty);
+    ASSERT_EQ(record.Kind(), static_cast<uint32_t>(VALUE_REAL));
+    EXPECT_EQ(record.val, 42);
+    ::CallBuiltin(call, nullptr, nullptr, record, id, record, record);
+    EXPECT_EQ(record.val, 84);
+
+    const double repeat =
+        Number("external_define2", {S(kLibrary), S("vt_repeat"), N(1), N(0), N(1)});
+    CompiledFunctionRef call2 = {"external_call2", -1};
+    ASSERT_TRUE(FindBuiltinFunction(call2.name, &call2.index));
+    RValue text = S("ab");
+    ::CallBuiltin(call2, nullptr, nullptr, text, N(repeat), text, N(3));
+    ASSERT_EQ(text.Kind(), static_cast<uint32_t>(VALUE_STRING));
+    EXPECT_STREQ(text.pString->Text(), "ababab");
+    EXPECT_EQ(text.pString->m_RefCount, 1);
+    EXPECT_EQ(Errors(), "");
+
+    CallBuiltin("external_call", {RValue(), N(1), N(2)});
+    EXPECT_EQ(Errors(),
+              "external_call argument 1 incorrect type (undefined) expecting a Number (ZKGI32)");
 }
 
 }  // namespace

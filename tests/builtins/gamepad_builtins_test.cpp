@@ -14,6 +14,7 @@
 #include "engine/script/builtin_functions.h"
 #include "engine/shell/gamepad.h"
 #include "engine/shell/gamepad_mappings.h"
+#include "engine/shell/input_script.h"
 #include "platform/input/gamepads.h"
 #include "tests/common/builtin_call.h"
 #include "tests/common/error_recording.h"
@@ -216,6 +217,49 @@ TEST_F(GamepadBuiltins, MappingsAddedByScriptsComeFirst) {
     EXPECT_EQ(source->added,
               (std::vector<std::string>{"0300AA,Script Pad,B:b2,platform:MAC OS X,a:b0",
                                         "# two pads\r\n\r\n01,One,a:b1\n02,Two,a:b2"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The description is the controller's own name when the back end gives one
+// (the game tells pad families by it), the profile's label otherwise.
+TEST_F(GamepadBuiltins, TheDescriptionIsTheControllersName) {
+    GamepadSnapshot s;
+    s.id = 1;
+    s.mapped = s.hasSticks = true;
+    s.name = "PS4 Controller";
+    source->pads = {s};
+    GamepadUpdateM();
+    EXPECT_EQ(ResultText(CallBuiltin("gamepad_get_description", {N(0)})), "PS4 Controller");
+    EXPECT_EQ(Call("gamepad_axis_count", {N(0)}), 4);
+    // A slot past the layer's count answers 0 and the empty text.
+    EXPECT_EQ(Call("gamepad_axis_count", {N(4)}), 0);
+    EXPECT_EQ(Call("gamepad_axis_value", {N(4), N(32785)}), 0);
+    EXPECT_EQ(ResultText(CallBuiltin("gamepad_get_description", {N(9)})), "");
+}
+
+// --input pad events take the slot over as a mapped controller with sticks.
+TEST_F(GamepadBuiltins, ScriptedPadEventsDriveTheirSlot) {
+    std::vector<InputScriptEvent> events;
+    std::string error;
+    ASSERT_TRUE(
+        InputScript_Parse("1 pad 1 axis 2 1.0\n1 pad 1 down 0\n2 pad 1 axis 2 -0.5\n"
+                          "2 pad 7 axis 0 1\n",
+                          &events, &error))
+        << error;
+    size_t next = 0;
+    InputScript_Feed(events, &next, 1);
+    GamepadUpdateM();
+    EXPECT_EQ(Call("gamepad_is_connected", {N(1)}), 1);
+    EXPECT_EQ(Call("gamepad_axis_value", {N(1), N(32787)}), 1.0);
+    EXPECT_EQ(Call("gamepad_button_check", {N(1), N(32769)}), 1);
+    EXPECT_EQ(ResultText(CallBuiltin("gamepad_get_description", {N(1)})), "Scripted Gamepad");
+    InputScript_Feed(events, &next, 2);
+    GamepadUpdateM();
+    EXPECT_EQ(Call("gamepad_axis_value", {N(1), N(32787)}), -0.5);
+    EXPECT_EQ(Call("gamepad_is_connected", {N(0)}), 0);
 }
 
 }  // namespace

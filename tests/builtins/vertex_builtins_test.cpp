@@ -169,6 +169,30 @@ TEST_F(VertexBuiltins, FastFormsWriteNothingWithoutAnOpenBuild) {
     EXPECT_EQ(GetVertexBuffer(b)->vertexCount, 1);
 }
 
+// The direct entry points fill a block that must grow many times (256 bytes
+// to begin with), each value where the call order puts it, and count a
+// vertex after every third element.
+TEST_F(VertexBuiltins, DirectWritersFillAGrowingBlockInCallOrder) {
+    const uint32_t f = PositionColourTexcoord();
+    const int32_t b = static_cast<int32_t>(Call("vertex_create_buffer_ext", {N(10)}));
+    vertex_begin_direct(b, f);
+    for (int i = 0; i < 100; ++i) {
+        vertex_position_3d_direct(b, static_cast<float>(i), 2, 3);
+        vertex_argb_direct(b, 0xFF112233u);
+        vertex_texcoord_direct(b, 0.5f, static_cast<float>(i) / 4);
+    }
+    vertex_end_direct(b);
+    EXPECT_FALSE(Error_Occurred());
+    ASSERT_EQ(Call("vertex_get_number", {N(b)}), 100);
+    for (int i = 0; i < 100; ++i) {
+        const V24 v = Vertex(b, i);
+        EXPECT_EQ(v.x, static_cast<float>(i));
+        EXPECT_EQ(v.z, 3.0f);
+        EXPECT_EQ(v.colour, 0xFF332211u);  // red and blue change places
+        EXPECT_EQ(v.v, static_cast<float>(i) / 4);
+    }
+}
+
 TEST_F(VertexBuiltins, BlocksGrowAndSizesAreChecked) {
     const uint32_t f = PositionColourTexcoord();
     const int32_t b = static_cast<int32_t>(Call("vertex_create_buffer_ext", {N(10)}));

@@ -9,6 +9,8 @@
 #include "engine/data/sprite_table.h"
 #include "engine/graphics/bitmap.h"
 #include "engine/graphics/bitmap32.h"
+#include "engine/graphics/texture_table.h"
+#include "engine/runtime/memory_manager.h"
 #include "tests/common/file_areas.h"
 #include "tests/common/loader_fixture.h"
 #include "tools/writer/data_file.h"
@@ -105,6 +107,70 @@ TEST_F(SpriteFramesTest, BackgroundRemovalMakesTheBottomLeftColourTransparent) {
     EXPECT_EQ(s->m_bitmaps[0]->GetData()[4], 0xFFFFFFFFu);
     EXPECT_EQ(s->m_bitmaps[0]->GetData()[1], 0x00FFFFFFu);
     EXPECT_EQ(s->m_masks[0], CMask({0, 0, 0, 0, 1, 0, 0, 0, 0}));
+}
+
+TEST_F(SpriteFramesTest, AStripsBoxJoinsItsFramesBoxesAndEachFrameHasItsMask) {
+    // An 8 x 4 strip of two frames: frame 0 opaque at (3, 1) on its right
+    // edge, frame 1 at (1, 2) and (2, 2). Elsewhere the key colour (keyed
+    // strip) or alpha 0 (alpha strip).
+    const uint8_t c0[] = {250, 40, 5}, c1[] = {10, 200, 60};
+    auto strip = [&](bool keyed) {
+        std::vector<uint8_t> rgba;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const uint8_t* c = x == 3 && y == 1               ? c0
+                                   : (x == 5 || x == 6) && y == 2 ? c1
+                                                                  : nullptr;
+                if (c)
+                    rgba.insert(rgba.end(), {c[0], c[1], c[2], 255});
+                else
+                    rgba.insert(rgba.end(), {255, 0, 255, uint8_t(keyed ? 255 : 0)});
+            }
+        return vtwriter::EncodePng(8, 4, rgba);
+    };
+    WriteFile(areas.bundle.File("keyed.png"), strip(true));
+    WriteFile(areas.bundle.File("alpha.png"), strip(false));
+    struct Row {
+        const char* name;
+        int32_t index;
+        // Frame 1's pixel (0, 1): removal on the whole strip gives it the
+        // colour of frame 0's pixel beside it across the border.
+        uint32_t frame1Edge;
+    } rows[] = {
+        {"keyed, background removed", Sprite_Add("keyed.png", 2, true, true, false, true, 0, 0),
+         0x00FA2805u},
+        {"alpha kept", Sprite_AddAlpha("alpha.png", 2, true, false, 0, 0), 0x00FF00FFu},
+    };
+    CMask mask0(16, 0), mask1(16, 0);
+    mask0[1 * 4 + 3] = 1;
+    mask1[2 * 4 + 1] = mask1[2 * 4 + 2] = 1;
+    for (const Row& r : rows) {
+        const CSprite* s = Sprite_Data(r.index);
+        ASSERT_NE(s, nullptr) << r.name;
+        ASSERT_EQ(s->m_numb, 2) << r.name;
+        EXPECT_EQ((std::vector<int32_t>{s->m_bbox.left, s->m_bbox.top, s->m_bbox.right,
+                                        s->m_bbox.bottom}),
+                  (std::vector<int32_t>{1, 1, 3, 2}))
+            << r.name;
+        ASSERT_TRUE(s->m_masksBuilt) << r.name;
+        EXPECT_EQ(s->m_masks[0], mask0) << r.name;
+        EXPECT_EQ(s->m_masks[1], mask1) << r.name;
+        const uint32_t* f0 = s->m_bitmaps[0]->GetData();
+        const uint32_t* f1 = s->m_bitmaps[1]->GetData();
+        EXPECT_EQ(f0[1 * 4 + 3], 0xFFFA2805u) << r.name;
+        EXPECT_EQ(f1[2 * 4 + 2], 0xFF0AC83Cu) << r.name;
+        EXPECT_EQ(f1[1 * 4 + 0], r.frame1Edge) << r.name;
+        // Each frame's texture holds the frame's own words.
+        for (int k = 0; k < 2; ++k) {
+            uint32_t* back = GR_GL_Read_Texture_Pixels(s->GetFrameTexture(k), 0, 0, 4, 4);
+            ASSERT_NE(back, nullptr) << r.name;
+            EXPECT_EQ(
+                std::vector<uint32_t>(back, back + 16),
+                std::vector<uint32_t>(s->m_bitmaps[k]->GetData(), s->m_bitmaps[k]->GetData() + 16))
+                << r.name << " frame " << k;
+            VT_FREE(back);
+        }
+    }
 }
 
 TEST_F(SpriteFramesTest, FramesFromBitmapsAreStretchedToTheSpritesSize) {

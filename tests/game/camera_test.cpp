@@ -145,17 +145,14 @@ TEST_F(CameraTest, ProjectionFromAboveThePlayerAndTheNightLight) {
 
 TEST_F(CameraTest, RoomEndStopsTheSoundsInOrder) {
     Enter(0, 0);
-    GameStub_ResetCounts();
-    GameStub_Record(true);
+    const size_t before = HarnessAnswers_Calls("audio_stop_sound ").size();
     vtl_Object_obj_cam_Other_5(Cam(), Cam());
-    std::vector<std::string> stops;
-    for (const std::string& c : GameStub_Recorded())
-        if (c.rfind("vtl_Script_audio_stop_sound_2", 0) == 0) stops.push_back(c);
-    GameStub_Record(false);
+    std::vector<std::string> stops = HarnessAnswers_Calls("audio_stop_sound ");
+    stops.erase(stops.begin(), stops.begin() + static_cast<std::ptrdiff_t>(before));
     ASSERT_EQ(stops.size(), 23u);
-    EXPECT_EQ(stops[0], "vtl_Script_audio_stop_sound_2 77 \"snd_zombie_1\"");
-    EXPECT_EQ(stops[8], "vtl_Script_audio_stop_sound_2 71 \"snd_squish\"");
-    EXPECT_EQ(stops[22], "vtl_Script_audio_stop_sound_2 59 \"snd_turret\"");
+    EXPECT_EQ(stops[0], "audio_stop_sound 77");
+    EXPECT_EQ(stops[8], "audio_stop_sound 71");
+    EXPECT_EQ(stops[22], "audio_stop_sound 59");
 }
 
 // The gap between bounding boxes against draw_distance: equal hides.

@@ -201,6 +201,11 @@ TEST_F(CatalogueTest, EveryIndexTheGameBindsToHoldsItsResource) {
     ASSERT_FALSE(ShaderAssets.assets.empty());
     EXPECT_EQ(ShaderAssets.assets[0].name, "shd_game");
     EXPECT_EQ(Sprite_Exists(142), false);
+    // The blocks pick one of five models and textures by their frame: the
+    // block's sprite has exactly five.
+    const int32_t blockSprite = Object_Data(42)->m_SpriteIndex;
+    ASSERT_TRUE(Sprite_Exists(blockSprite));
+    EXPECT_EQ(Sprite_Data(blockSprite)->GetCount(), 5);
     EXPECT_FALSE(Audio_Exists(85));
 }
 

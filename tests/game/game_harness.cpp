@@ -7,6 +7,7 @@
 #include "engine/graphics/view_input.h"
 #include "engine/room/room_table.h"
 #include "engine/run/frame_loop.h"
+#include "engine/run/input_state.h"
 #include "engine/run/instance_commands.h"
 #include "engine/run/load_and_start.h"
 #include "engine/run/main_tick.h"
@@ -23,6 +24,7 @@
 #include "engine/script/variable_access.h"
 #include "engine/script/with_iterator.h"
 #include "game/game_link.h"
+#include "game/stub_support.h"
 #include "tests/common/build_paths.h"
 #include "tests/game/harness_answers.h"
 
@@ -44,6 +46,15 @@ uint32_t ArrayIndex(int32_t index) {
 void GameHarness::SetUp() {
     LoaderTest::SetUp();
     files = std::make_unique<ScopedFileAreas>();
+    // Keys and buttons an earlier test left held are let go.
+    {
+        std::lock_guard<std::recursive_mutex> lock(ViewInput.lock);
+        ViewInput.state = ViewInputState{};
+    }
+    IO_Clear();
+    ::Input.previousButtonMask = 0;
+    // Stub counts start with this game's start-up.
+    GameStub_ResetCounts();
     InitBuiltinVariables();
     CommandLine_Settings().gameFile = vttest::GameDataFile();
     ASSERT_EQ(RunnerLoadGame(CompiledGame_GetLink), 0);

@@ -3,8 +3,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <utility>
 
+#include "engine/graphics/vertex_buffer.h"
+#include "engine/graphics/vertex_format.h"
 #include "engine/run/input_state.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/value_conversions.h"
@@ -57,6 +61,13 @@ void Record(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
                                          "audio_stop_sound",
                                          "audio_sound_gain",
                                          "audio_stop_all",
+                                         "draw_text_transformed_colour",
+                                         "draw_text_transformed",
+                                         "draw_rectangle_colour",
+                                         "d3d_transform_add_translation",
+                                         "draw_healthbar",
+                                         "draw_set_font",
+                                         "draw_text_ext_transformed",
                                          "surface_resize"};
     static_assert(kKind < sizeof kNames / sizeof kNames[0], "a recorder without its name");
     Log(kNames[kKind], argc, args);
@@ -89,7 +100,10 @@ void WindowGetHeight(RValue& result, CInstance*, CInstance*, int, RValue*) {
     result = RValue::Real(HarnessAnswers.windowHeight);
 }
 void WindowMouseGetX(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    result = RValue::Real(0);
+    result = RValue::Real(HarnessAnswers.mouseX);
+}
+void WindowMouseGetY(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    result = RValue::Real(HarnessAnswers.mouseY);
 }
 void OsIsPaused(RValue& result, CInstance*, CInstance*, int, RValue*) {
     result = RValue::Real(HarnessAnswers.paused ? 1 : 0);
@@ -110,6 +124,19 @@ void PadCount(RValue& result, CInstance*, CInstance*, int, RValue*) {
 }
 void PadConnected(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     result = RValue::Real(Pad(argc, args) ? 1 : 0);
+}
+void PadDescription(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    const HarnessPad* pad = Pad(argc, args);
+    result = RValue::Text(pad ? pad->description.c_str() : "");
+}
+template <int kButtons>
+void PadCountOf(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    const HarnessPad* pad = Pad(argc, args);
+    result = RValue::Real(!pad ? 0 : kButtons ? pad->buttonCount : pad->axisCount);
+}
+void PadThreshold(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    Log("gamepad_set_button_threshold", argc, args);
+    result = RValue::Real(0);
 }
 void PadAxis(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     const HarnessPad* pad = Pad(argc, args);
@@ -179,10 +206,6 @@ const char* const kVertexLayer[] = {"vertex_format_begin",
                                     "vertex_format_end",
                                     "vertex_create_buffer",
                                     "vertex_begin",
-                                    "vertex_position_3d",
-                                    "vertex_colour",
-                                    "vertex_texcoord",
-                                    "vertex_normal",
                                     "vertex_end",
                                     "vertex_freeze",
                                     "vertex_submit",
@@ -211,9 +234,61 @@ const char* const kVertexLayer[] = {"vertex_format_begin",
 constexpr int kVertexLayerCount = sizeof kVertexLayer / sizeof kVertexLayer[0];
 BuiltinFunction g_vertexLayer[kVertexLayerCount] = {};
 
+void LogLine(const std::string& line) {
+    HarnessAnswers.calls.push_back(line);
+}
+
+std::string Numbers(const float* v, int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+        char number[32];
+        std::snprintf(number, sizeof number, " %.12g", static_cast<double>(v[i]));
+        text += number;
+    }
+    return text;
+}
+
+// The vertices of a build about to end, as the writer calls that would make
+// them: "vertex_position_3d B x y z", "vertex_colour B colour alpha" (alpha
+// as stored, a 255th), "vertex_texcoord B u v", "vertex_normal B x y z".
+// However the game wrote them (element by element or whole), the log shows
+// what the buffer holds.
+void LogBuild(int32_t id) {
+    const CVertexBuffer* b = GetVertexBuffer(id);
+    if (!b || !b->data || b->buildingFormat < 0) return;
+    const ZKVertexFormat* f = VertexFormat_Find(static_cast<uint32_t>(b->buildingFormat));
+    if (!f || f->stride <= 0) return;
+    const std::string buffer = " " + std::to_string(id);
+    for (uint32_t at = 0; at + f->stride <= b->writeOffset; at += f->stride) {
+        for (const VertexElement& e : f->elements) {
+            const uint8_t* p = b->data + at + e.offset;
+            float v[4] = {};
+            if (e.usage == kUsageColour) {
+                uint32_t word = 0;
+                std::memcpy(&word, p, 4);
+                char text[64];
+                std::snprintf(text, sizeof text, " %u %.12g", word & 0xFFFFFFu,
+                              (word >> 24) / 255.0);
+                LogLine("vertex_colour" + buffer + text);
+                continue;
+            }
+            const int n = e.usage == kUsageTexcoord ? 2 : 3;
+            std::memcpy(v, p, sizeof(float) * n);
+            const char* name = e.usage == kUsagePosition ? "vertex_position_3d"
+                               : e.usage == kUsageNormal ? "vertex_normal"
+                                                         : "vertex_texcoord";
+            LogLine(name + buffer + Numbers(v, n));
+        }
+    }
+}
+
 template <int kAt>
 void RecordVertexLayer(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
-    if (HarnessAnswers.recordRendering) Log(kVertexLayer[kAt], argc, args);
+    if (HarnessAnswers.recordRendering) {
+        if (std::string(kVertexLayer[kAt]) == "vertex_end" && argc > 0)
+            LogBuild(static_cast<int32_t>(ValueToReal(&args[0])));
+        Log(kVertexLayer[kAt], argc, args);
+    }
     if (g_vertexLayer[kAt]) g_vertexLayer[kAt](result, self, other, argc, args);
 }
 
@@ -272,16 +347,28 @@ void HarnessAnswers_Install() {
     Answer("audio_stop_sound", Record<15>, 1);
     Answer("audio_sound_gain", Record<16>, 3);
     Answer("audio_stop_all", Record<17>, 0);
+    Answer("draw_text_transformed_colour", Record<18>, 11);
+    Answer("draw_text_transformed", Record<19>, 6);
+    Answer("draw_rectangle_colour", Record<20>, 9);
+    Answer("d3d_transform_add_translation", Record<21>, 3);
+    Answer("draw_healthbar", Record<22>, 11);
+    Answer("draw_set_font", Record<23>, 1);
+    Answer("draw_text_ext_transformed", Record<24>, 8);
     Answer("audio_is_playing", AudioIsPlaying, 1);
     Answer("window_get_fullscreen", WindowGetFullscreen, 0);
     Answer("window_get_width", WindowGetWidth, 0);
     Answer("window_get_height", WindowGetHeight, 0);
     Answer("window_mouse_get_x", WindowMouseGetX, 0);
-    Answer("surface_resize", Record<18>, 3);
+    Answer("window_mouse_get_y", WindowMouseGetY, 0);
+    Answer("surface_resize", Record<25>, 3);
     Answer("os_is_paused", OsIsPaused, 0);
     Answer("gamepad_is_supported", PadSupported, 0);
     Answer("gamepad_get_device_count", PadCount, 0);
     Answer("gamepad_is_connected", PadConnected, 1);
+    Answer("gamepad_get_description", PadDescription, 1);
+    Answer("gamepad_axis_count", PadCountOf<0>, 1);
+    Answer("gamepad_button_count", PadCountOf<1>, 1);
+    Answer("gamepad_set_button_threshold", PadThreshold, 2);
     Answer("gamepad_axis_value", PadAxis, 2);
     Answer("gamepad_button_check", PadButton<0>, 2);
     Answer("gamepad_button_check_pressed", PadButton<1>, 2);

@@ -1,8 +1,9 @@
 // What the game-code harness answers at the built-in boundary, installed
 // between the header scan (which registers the built-in families) and the
 // binding of the compiled game:
-//   - the operating system: full screen, window width and height, os_is_paused for one
-//     step, the gamepads (slots, descriptions, axes, buttons);
+//   - the operating system: full screen, window width, os_is_paused for one
+//     step, the window's size and pointer, the gamepads (slots, descriptions,
+//     axis and button counts, axes, buttons; thresholds are logged);
 //   - the keyboard built-ins from the engine's input state, where no family
 //     registers them yet;
 //   - forced results for random, irandom and choose, taken in queue order
@@ -26,21 +27,24 @@ struct HarnessPad {
     std::string description;
     double axes[4] = {};  // left h, left v, right h, right v
     std::set<int32_t> down, wasDown;
+    int32_t axisCount = 4, buttonCount = 16;
 };
 
 struct CHarnessAnswers {
     bool fullScreen = false;
-    double windowWidth = 1280;
-    double windowHeight = 720;
-    bool pausedNextStep = false;  // os_is_paused answers true in the next step
-    bool paused = false;          // ... the step being run
-    int32_t padSlots = 4;         // gamepad_get_device_count
+    double windowWidth = 1280, windowHeight = 720;
+    double mouseX = 0, mouseY = 0;  // window_mouse_get_x / _y
+    bool pausedNextStep = false;    // os_is_paused answers true in the next step
+    bool paused = false;            // ... the step being run
+    int32_t padSlots = 4;           // gamepad_get_device_count
     HarnessPad pads[12];
     std::deque<double> forcedRandom, forcedIrandom, forcedChoose;
     std::set<int32_t> playing;  // sounds audio_is_playing answers true for
     std::vector<std::string> calls;
     // The vertex, legacy model, light and projection built-ins are logged
-    // too while this is on (HarnessAnswers_RecordRendering).
+    // too while this is on (HarnessAnswers_RecordRendering); a build's
+    // vertices are logged at its vertex_end as the writer calls that make
+    // them, whichever way they were written.
     bool recordRendering = false;
     double osType = 1;  // what os_type reads
 };

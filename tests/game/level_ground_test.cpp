@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/runtime/instance.h"
+#include "engine/runtime/runtime_error.h"
 #include "engine/script/compiled_calls.h"
 #include "game/game_names.h"
 #include "tests/common/builtin_call.h"
@@ -114,12 +115,12 @@ TEST_F(LevelGroundTest, WaterEdgeUvRowsFollowDirection) {
         SetGlobal("mod_water_edge", model);
         HarnessAnswers.calls.clear();
         vtl_Object_obj_water_edge_Other_10(edge, edge);
+        CallScript(vtl_Script_d3d_model_primitive_end_2, edge, edge, r, model);
         std::string uvs;
         const std::string prefix = "vertex_texcoord " + std::to_string(int(model.val)) + " ";
         for (const std::string& call : HarnessAnswers.calls)
             if (call.rfind(prefix, 0) == 0) uvs += call.substr(prefix.size()) + "|";
         EXPECT_EQ(uvs, c.uvs);
-        CallScript(vtl_Script_d3d_model_primitive_end_2, edge, edge, r, model);
     }
 }
 
@@ -151,6 +152,12 @@ TEST_F(LevelGroundTest, TheBuilderBlockDrawsTheModelOfItsFrame) {
     ASSERT_EQ(submits.size(), 1u);
     EXPECT_EQ(submits[0], "vertex_submit " + std::to_string(int(GlobalReal("mod_block", 3))) +
                               " 4 " + std::to_string(int(GlobalReal("txt_block", 3))));
+    // A frame past the five models is a runtime error, not a read outside
+    // the array.
+    SetVar(builder, "image_index", N(7));
+    vtl_Object_obj_block_Draw_0(builder, builder);
+    EXPECT_NE(Errors(), "");
+    RuntimeError_ClearRecorded();
     // Paused, the blocks stand still.
     SetGlobal("pause", 1);
     vtl_Object_obj_block_Step_0(builder, builder);

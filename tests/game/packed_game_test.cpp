@@ -6,7 +6,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -25,7 +24,6 @@
 #include "engine/script/variable_names.h"
 #include "game/game_link.h"
 #include "game/game_names.h"
-#include "game/pending_builtins.h"
 #include "tests/common/build_paths.h"
 #include "tests/common/loader_fixture.h"
 #include "tests/common/run_program.h"
@@ -72,27 +70,12 @@ TEST_F(PackedGameTest, EveryNameTheGameCodeUsesIsBound) {
     const CompiledGameLink* link = CompiledGame_CurrentLink();
     ASSERT_NE(link, nullptr);
     EXPECT_GT(link->compiledFunctionCount, 0);
-    // Unbound only while its family is not registered: the game calls those
-    // through its seam (game/pending_builtins.h), which goes once they bind.
-    std::set<std::string> pending(std::begin(kPendingBuiltins), std::end(kPendingBuiltins));
-    for (int32_t i = 0; i < CompiledGame_UnboundBuiltinCount(); ++i) {
-        const std::string name = CompiledGame_UnboundBuiltin(i);
-        EXPECT_EQ(pending.erase(name), 1u) << "built-in " << name << " is unbound";
-    }
-    for (const std::string& name : pending) {
-        int32_t index = -1;
-        if (FindBuiltinFunction(name.c_str(), &index)) {
-            ADD_FAILURE() << name << " is registered now: call it with CallBuiltin and take it "
-                          << "out of kPendingBuiltins";
-        }
-    }
+    // Every built-in the game code calls is registered.
+    for (int32_t i = 0; i < CompiledGame_UnboundBuiltinCount(); ++i)
+        ADD_FAILURE() << "built-in " << CompiledGame_UnboundBuiltin(i) << " is unbound";
     ASSERT_NE(link->functionRefs, nullptr);
-    const std::set<std::string> seam(std::begin(kPendingBuiltins), std::end(kPendingBuiltins));
-    for (CompiledFunctionRef** f = link->functionRefs; *f; ++f) {
-        if (!seam.count((*f)->name)) {
-            EXPECT_GE((*f)->index, 0) << (*f)->name;
-        }
-    }
+    for (CompiledFunctionRef** f = link->functionRefs; *f; ++f)
+        EXPECT_GE((*f)->index, 0) << (*f)->name;
     // The user variables first, each at its slot; every other record a
     // built-in variable the runner has.
     int32_t slot = 0;
@@ -136,7 +119,8 @@ TEST(PackedGameRun, TheIntroPlaysToTheNextRoom) {
 }
 
 // Drawn off-screen, the intro's frame shows the logo sprite: a red block in
-// the middle of a black room.
+// the middle of a black room (the white mouse pointer at the window's corner
+// is not red).
 TEST(PackedGameRun, TheIntroDrawsItsLogo) {
     TempDir dir;
     const std::string shot = dir.File("intro.png");
@@ -155,7 +139,8 @@ TEST(PackedGameRun, TheIntroDrawsItsLogo) {
     int red = 0, redAtCorners = 0;
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) {
-            const bool isRed = px[(static_cast<size_t>(y) * w + x) * 4] > 128;
+            const uint8_t* p = px + (static_cast<size_t>(y) * w + x) * 4;
+            const bool isRed = p[0] > 128 && p[1] < 96 && p[2] < 96;
             red += isRed;
             if ((x < 100 || x >= w - 100) && (y < 100 || y >= h - 100)) redAtCorners += isRed;
         }

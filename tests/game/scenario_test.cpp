@@ -1,10 +1,12 @@
 // Scenario runs of the packed game through the runner program: the boot
-// script during the demo intro, and a level skeleton entered with --room and
-// --global, drawn off-screen with the generated sprites.
+// script during the demo intro, a level skeleton entered with --room and
+// --global, drawn off-screen with the generated sprites, and the player
+// walked by the keys and a scripted pad.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -12,7 +14,6 @@
 
 #include "engine/graphics/image_png.h"
 #include "game/camera/camera_lens.h"
-#include "game/pending_builtins.h"
 #include "tests/common/build_paths.h"
 #include "tests/common/run_program.h"
 #include "tests/common/temp_dir.h"
@@ -143,13 +144,9 @@ TEST(ScenarioRun, TheYardAtNoonAndAtNight) {
     ASSERT_EQ(noon.w, 1280);
     ASSERT_EQ(noon.h, 720);
     // Ground units to pixels. The view fitting makes view 0 r * 480 units
-    // wide over the room's 720 when the runner can read the window's size;
-    // until then view 0 stays the room's 1280 x 720. The projection takes
-    // view 0's aspect, the port is 1280 x 720.
-    const bool fitted =
-        std::none_of(std::begin(kPendingBuiltins), std::end(kPendingBuiltins),
-                     [](const char* n) { return std::string(n) == "window_get_height"; });
-    const double aspect = fitted ? 1280.0 / 720.0 * 480.0 / 720.0 : 1280.0 / 720.0;
+    // wide over the room's 720 high view; the projection takes that aspect,
+    // and the port is the window's 1280 x 720.
+    const double aspect = 1280.0 / 720.0 * 480.0 / 720.0;
     const CameraLens lens = CameraLens_ForAspect(aspect);
     const double scaleY = 360.0 / (600.0 * std::tan(lens.verticalFov / 2 * M_PI / 180));
     const double scaleX = scaleY * (1280.0 / 720.0) / aspect;
@@ -159,8 +156,12 @@ TEST(ScenarioRun, TheYardAtNoonAndAtNight) {
     const auto screenY = [&](double world) {
         return static_cast<int>(360 + (world - 360) * scaleY);
     };
+    int bandsSeen = 0;
     for (const YardBand& band : kYardBands) {
         SCOPED_TRACE(band.kind);
+        // The narrowest view shows the bands near the player only.
+        if (screenX(band.worldX - 32) < 0 || screenX(band.worldX + 32) >= 1280) continue;
+        ++bandsSeen;
         // Near a tile's corner, clear of its number and of the towels.
         for (double worldY : {264.0 - 24, 520.0 - 24}) {
             const uint8_t* p = noon.At(screenX(band.worldX - 24), screenY(worldY));
@@ -169,6 +170,7 @@ TEST(ScenarioRun, TheYardAtNoonAndAtNight) {
             EXPECT_NEAR(p[2], band.b, 6);
         }
     }
+    EXPECT_GE(bandsSeen, 5);
     // The wall run along y 216 stands 32 high: its top, nearer the camera,
     // lies above the first row of tiles; the ground beyond it is not drawn.
     const int wallTopY = static_cast<int>(360 + (216 - 360) * scaleY * 600 / (600 - 32));
@@ -180,6 +182,42 @@ TEST(ScenarioRun, TheYardAtNoonAndAtNight) {
         EXPECT_LT(Brightness(night.At(corner.first, corner.second)) + 60,
                   Brightness(noon.At(corner.first, corner.second)))
             << corner.first << "," << corner.second;
+}
+
+// The controls script: W and D walk player 1 up and right from (640, 360)
+// for 50 steps (5 px a step, then slowing to a stop); the pad's left stick
+// then walks it towards the aim while the right stick turns the aim 3.5
+// degrees a step clockwise, so it walks a half circle down. The pad's first
+// step makes it the input mode, and a key at step 280 takes it back: the
+// player logs where it stands at each change.
+TEST(ScenarioRun, TheKeysThenThePadWalkThePlayer) {
+    std::string out;
+    const std::string script =
+        std::string(vttest::SourceDir()) + "/tests/game/scenarios/02-controls.txt";
+    ASSERT_EQ(RunProgram(vttest::RunnerProgram(),
+                         {"--video=null", "--audio=null", "--clock=virtual", "--no-splash",
+                          "--max-steps=300", "--room=rm_onslaught_facility",
+                          "--global=turn_speed=3.5", "--input=" + script},
+                         &out),
+              0)
+        << out;
+    double kx = 0, ky = 0, px = 0, py = 0, aim = 0;
+    const size_t keys = out.find("Player 1: input_mode 3 -> 1 at (");
+    ASSERT_NE(keys, std::string::npos) << out;
+    ASSERT_EQ(
+        std::sscanf(out.c_str() + keys,
+                    "Player 1: input_mode 3 -> 1 at (%lf, %lf), direction_aim %lf", &kx, &ky, &aim),
+        3);
+    const size_t pad = out.find("Player 1: input_mode 1 -> 3 at (");
+    ASSERT_NE(pad, std::string::npos) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + pad, "Player 1: input_mode 1 -> 3 at (%lf, %lf)", &px, &py),
+              2);
+    // 50 steps of 5 px on the diagonal (177 px each way), then the slowing.
+    EXPECT_NEAR(kx, 826.4, 0.5);
+    EXPECT_NEAR(ky, 178.1, 0.5);
+    EXPECT_DOUBLE_EQ(aim, -3.5);
+    EXPECT_GT(py - ky, 100);  // half a circle of 50 * 4.5 px: 143 px across
+    EXPECT_NEAR(px, kx, 20);
 }
 
 TEST(ScenarioRun, ANamelessRoomOrABadGlobalEndsWithStatus2) {

@@ -36,6 +36,15 @@ protected:
         HarnessAnswers.calls.clear();
         return taken;
     }
+    // The element writes of the taken calls.
+    std::vector<std::string> Writes() {
+        std::vector<std::string> writes;
+        for (const std::string& c : Taken())
+            for (const char* w :
+                 {"vertex_position_3d ", "vertex_colour ", "vertex_texcoord ", "vertex_normal "})
+                if (c.rfind(w, 0) == 0) writes.push_back(c);
+        return writes;
+    }
     template <typename... Args>
     double Script(CompiledScriptFn script, const Args&... args) {
         RValue result;
@@ -94,20 +103,20 @@ TEST_F(WorldModelsTest, UntexturedVerticesEndWithTheCentreOnTexcoordSystems) {
         const double m = Open(0, 0);
         Taken();
         Script(vtl_Script_d3d_model_vertex_color_2, N(m), N(1), N(2), N(3), N(255), N(0.5));
+        Script(vtl_Script_d3d_model_primitive_end_2, N(m));
         std::vector<std::string> expected = {
             "vertex_position_3d " + std::to_string(int(m)) + " 1 2 3",
-            "vertex_colour " + std::to_string(int(m)) + " 255 0.5"};
+            "vertex_colour " + std::to_string(int(m)) + " 255 0.498039215686"};
         if (texcoords) expected.push_back("vertex_texcoord " + std::to_string(int(m)) + " 0.5 0.5");
-        EXPECT_EQ(Taken(), expected);
-        Script(vtl_Script_d3d_model_primitive_end_2, N(m));
+        EXPECT_EQ(Writes(), expected);
         const double n = Open(0, 1);
         Taken();
         Script(vtl_Script_d3d_model_vertex_normal_2, N(n), N(1), N(2), N(3), N(0), N(0), N(1));
-        const std::vector<std::string> calls = Taken();
+        Script(vtl_Script_d3d_model_primitive_end_2, N(n));
+        const std::vector<std::string> calls = Writes();
         ASSERT_EQ(calls.size(), texcoords ? 4u : 3u);
         EXPECT_EQ(calls[1], "vertex_colour " + std::to_string(int(n)) + " 16777215 1");
         EXPECT_EQ(calls.back(), "vertex_normal " + std::to_string(int(n)) + " 0 0 1");
-        Script(vtl_Script_d3d_model_primitive_end_2, N(n));
     }
     EXPECT_EQ(Errors(), "");
 }
@@ -141,7 +150,7 @@ TEST_F(WorldModelsTest, WhiteFloorFanHasFourVerticesAndExactUvs) {
     const auto has = [&](const std::string& call) {
         return std::find(coloured.begin(), coloured.end(), call) != coloured.end();
     };
-    EXPECT_TRUE(has("vertex_colour" + c + " 16777215 0.5"));
+    EXPECT_TRUE(has("vertex_colour" + c + " 16777215 0.498039215686"));
     // Heights follow x: the corner at x2 is ten units up.
     EXPECT_TRUE(has("vertex_position_3d" + c + " 1 1 10"));
     EXPECT_TRUE(has("vertex_position_3d" + c + " 0 1 0"));
@@ -164,10 +173,10 @@ TEST_F(WorldModelsTest, BakedVertexMovesByTheStoredMatrix) {
     const double m = Open(0, 0);
     Taken();
     Script(vtl_Script_d3d_model_vertex_color_baked, N(m), N(1), N(2), N(3), N(65280), N(1));
-    const std::vector<std::string> calls = Taken();
+    Script(vtl_Script_d3d_model_primitive_end_2, N(m));
+    const std::vector<std::string> calls = Writes();
     ASSERT_GE(calls.size(), 1u);
     EXPECT_EQ(calls[0], "vertex_position_3d " + std::to_string(int(m)) + " 11 2 3");
-    Script(vtl_Script_d3d_model_primitive_end_2, N(m));
 }
 
 TEST_F(WorldModelsTest, LegacySystemsPassTheArgumentsToTheLegacyBuiltins) {
@@ -239,6 +248,7 @@ TEST_F(WorldModelsTest, WallBoxSpansTheScaledHalfLengths) {
         RValue result;
         CallScript(vtl_Script_scr_add_to_block_model, wall, wall, result, N(m), N(c.lx), N(c.ly),
                    N(c.h));
+        Script(vtl_Script_d3d_model_primitive_end_2, N(m));
         const Written w = Read(Taken());
         ASSERT_EQ(w.positions.size(), 30u);
         double lo[3] = {1e9, 1e9, 1e9}, hi[3] = {-1e9, -1e9, -1e9};
@@ -259,7 +269,6 @@ TEST_F(WorldModelsTest, WallBoxSpansTheScaledHalfLengths) {
             if (w.positions[i][2] == c.h) {
                 EXPECT_EQ(w.uvs[i][1], c.t) << i;
             }
-        Script(vtl_Script_d3d_model_primitive_end_2, N(m));
     }
     EXPECT_EQ(Errors(), "");
 }
@@ -281,6 +290,7 @@ TEST_F(WorldModelsTest, FloorTileIsTwoTrianglesRepeatingPerUnscaledTile) {
         Taken();
         RValue result;
         CallScript(vtl_Script_scr_add_floor_to_model, tile, tile, result, N(m), N(c.half), N(0));
+        Script(vtl_Script_d3d_model_primitive_end_2, N(m));
         const Written w = Read(Taken());
         const std::vector<std::vector<double>> positions = {
             {c.left, c.top, 0},     {c.right, c.top, 0},   {c.right, c.bottom, 0},
@@ -289,7 +299,6 @@ TEST_F(WorldModelsTest, FloorTileIsTwoTrianglesRepeatingPerUnscaledTile) {
                                                       {c.sx, c.sy}, {0, c.sy}, {0, 0}};
         EXPECT_EQ(w.positions, positions);
         EXPECT_EQ(w.uvs, uvs);
-        Script(vtl_Script_d3d_model_primitive_end_2, N(m));
     }
     EXPECT_EQ(Errors(), "");
 }

@@ -1,10 +1,12 @@
 // PNG reading: every colour type and depth to 8-bit R, G, B, A, the decode
-// slot, halving by the global texture scale, and damaged data refused.
+// slot, rows handed to a sink and bitmaps decoded in place (interlaced files
+// too), halving by the global texture scale, and damaged data refused.
 #include <gtest/gtest.h>
 #include <png.h>
 
 #include <vector>
 
+#include "engine/graphics/bitmap32.h"
 #include "engine/graphics/image_png.h"
 #include "tests/common/loader_fixture.h"
 
@@ -18,6 +20,7 @@ struct PngSpec {
     std::vector<uint8_t> rows;  // packed rows as libpng takes them
     std::vector<png_color> palette;
     std::vector<uint8_t> trns;  // palette alpha
+    int interlace = PNG_INTERLACE_NONE;
 };
 
 void Append(png_structp png, png_bytep data, png_size_t n) {
@@ -30,15 +33,19 @@ std::vector<uint8_t> Encode(const PngSpec& s) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &out, Append, nullptr);
-    png_set_IHDR(png, info, s.width, s.height, s.depth, s.colourType, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, s.width, s.height, s.depth, s.colourType, s.interlace,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!s.palette.empty())
         png_set_PLTE(png, info, s.palette.data(), static_cast<int>(s.palette.size()));
     if (!s.trns.empty())
         png_set_tRNS(png, info, s.trns.data(), static_cast<int>(s.trns.size()), nullptr);
     png_write_info(png, info);
+    // The whole image at once: libpng writes an interlaced one pass by pass.
     const size_t rowBytes = s.rows.size() / s.height;
-    for (int y = 0; y < s.height; ++y) png_write_row(png, s.rows.data() + rowBytes * y);
+    std::vector<uint8_t> rows = s.rows;
+    std::vector<png_bytep> pointers;
+    for (int y = 0; y < s.height; ++y) pointers.push_back(rows.data() + rowBytes * y);
+    png_write_image(png, pointers.data());
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return out;
@@ -102,6 +109,68 @@ TEST_F(PngTest, TheSlotAnswersItsImageUntilFreed) {
     PNG_Free_Decoded();
     EXPECT_NE(PNG_Decode(db.data(), db.size(), &w, &h, false), nullptr);
     EXPECT_EQ(w, 2);
+}
+
+// Collects the rows a decode hands over, in order.
+class RowCollector final : public IPngRowSink {
+public:
+    bool Start(int32_t width, int32_t height) override {
+        size = {width, height};
+        return true;
+    }
+    void Row(int32_t y, const uint8_t* rgba) override {
+        EXPECT_EQ(y, next++);
+        pixels.insert(pixels.end(), rgba, rgba + 4 * size[0]);
+    }
+    std::vector<int32_t> size;
+    std::vector<uint8_t> pixels;
+    int32_t next = 0;
+};
+
+// A bitmap's words (0xAARRGGBB) as R, G, B, A bytes.
+std::vector<uint8_t> BitmapRgba(const CBitmap32& b) {
+    std::vector<uint8_t> out;
+    for (int32_t i = 0; i < b.GetWidth() * b.GetHeight(); ++i) {
+        const uint32_t w = b.GetData()[i];
+        out.insert(out.end(), {uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w), uint8_t(w >> 24)});
+    }
+    return out;
+}
+
+TEST_F(PngTest, RowsAndBitmapsGiveTheSlotsPixels) {
+    // Every pixel different, so a row or a pass out of place shows.
+    std::vector<uint8_t> rgba;
+    for (int i = 0; i < 9 * 7; ++i)
+        rgba.insert(rgba.end(), {uint8_t(i), uint8_t(3 * i), uint8_t(255 - i), uint8_t(7 * i)});
+    PngSpec plain{9, 7, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba};
+    PngSpec interlaced = plain;  // the same pixels in seven passes
+    interlaced.interlace = PNG_INTERLACE_ADAM7;
+    for (const PngSpec* spec : {&plain, &interlaced}) {
+        const std::vector<uint8_t> data = Encode(*spec);
+        int32_t w = 0, h = 0;
+        EXPECT_EQ(Decode(data, &w, &h), rgba) << spec->interlace;
+        RowCollector rows;
+        ASSERT_TRUE(PNG_DecodeRows(data.data(), data.size(), &rows));
+        EXPECT_EQ(rows.size, (std::vector<int32_t>{9, 7}));
+        EXPECT_EQ(rows.pixels, rgba) << spec->interlace;
+        const std::unique_ptr<CBitmap32> bitmap = PNG_DecodeBitmap32(data.data(), data.size());
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_EQ(BitmapRgba(*bitmap), rgba) << spec->interlace;
+        EXPECT_FALSE(PngState.held);
+    }
+    // A held slot answers its own image, as PNG_Decode does.
+    const std::vector<uint8_t> other = Encode(PngSpec{1, 1, PNG_COLOR_TYPE_GRAY, 8, {9}});
+    int32_t w = 0, h = 0;
+    ASSERT_NE(PNG_Decode(other.data(), other.size(), &w, &h, false), nullptr);
+    const std::vector<uint8_t> data = Encode(plain);
+    EXPECT_EQ(BitmapRgba(*PNG_DecodeBitmap32(data.data(), data.size())),
+              (std::vector<uint8_t>{9, 9, 9, 255}));
+    // Damaged data: null and the decoder's line.
+    ClearLog();
+    const std::vector<uint8_t> truncated(data.begin(), data.end() - 20);
+    PNG_Free_Decoded();
+    EXPECT_EQ(PNG_DecodeBitmap32(truncated.data(), truncated.size()), nullptr);
+    EXPECT_EQ(CountLines("ReadPNG :: a PNG error occured"), 1) << Log();
 }
 
 TEST_F(PngTest, TheGlobalTextureScaleHalvesWithABoxFilter) {

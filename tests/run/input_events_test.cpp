@@ -66,7 +66,8 @@ TEST_F(InputEventsTest, KeysRaiseTheirEventsAndEveryStepRaisesAnyOrNoKey) {
     EventLog().clear();
     FakeKeyUp(kRight);
     Step();
-    EXPECT_EQ(EventLog(), (Lines{"10/right " + id, "5/none " + id, "9/none " + id, "10/any " + id}));
+    EXPECT_EQ(EventLog(),
+              (Lines{"10/right " + id, "5/none " + id, "9/none " + id, "10/any " + id}));
 }
 
 TEST_F(InputEventsTest, MouseEventsGoToInstancesUnderThePointerAndEnterOnce) {
@@ -98,9 +99,9 @@ TEST_F(InputEventsTest, MouseEventsGoToInstancesUnderThePointerAndEnterOnce) {
     ViewInput_MouseButton(3, true, false, 5, 5);
     ViewInput_Wheel(-1);
     Step();
-    EXPECT_EQ(EventLog(), (Lines{"press " + u, "global_press " + u, "global_press " + a,
-                                 "global_press " + u, "global_press " + a, "wheel_down " + u,
-                                 "wheel_down " + a}));
+    EXPECT_EQ(EventLog(),
+              (Lines{"press " + u, "global_press " + u, "global_press " + a, "global_press " + u,
+                     "global_press " + a, "wheel_down " + u, "wheel_down " + a}));
     EventLog().clear();
     ViewInput_MouseButton(1, false, false, 200, 200);
     ViewInput_MouseButton(3, false, false, 200, 200);
@@ -152,12 +153,10 @@ TEST_F(InputEventsTest, AnInputScriptDrivesThePlayerInAHeadlessRun) {
     const int player = game.AddObject("obj_player");
     game.file.AddRoom("rm_a");
     game.Place(0, player, 100, 50);
-    game.On(player, EVENT_KEYBOARD, kRight, "", [](CInstance* self) {
-        self->SetPosition(self->i_x + 4, self->i_y);
-    });
-    game.On(player, EVENT_KEYPRESS, 38, "", [](CInstance* self) {
-        self->SetPosition(self->i_x, self->i_y - 10);
-    });
+    game.On(player, EVENT_KEYBOARD, kRight, "",
+            [](CInstance* self) { self->SetPosition(self->i_x + 4, self->i_y); });
+    game.On(player, EVENT_KEYPRESS, 38, "",
+            [](CInstance* self) { self->SetPosition(self->i_x, self->i_y - 10); });
     game.On(player, EVENT_STEP, EVENT_STEP_END, "", [](CInstance* self) {
         EventLog_Add(std::to_string(FrameLoop.stepsRun) + ": " +
                      std::to_string(static_cast<int>(self->i_x)) + "," +
@@ -172,10 +171,10 @@ TEST_F(InputEventsTest, AnInputScriptDrivesThePlayerInAHeadlessRun) {
     const std::string path = temp.File("game.ios");
     std::string error;
     ASSERT_TRUE(game.file.WriteTo(path, &error)) << error;
-    EXPECT_EQ(game.RunMain({"tessrift", "-game", path, "--video=null", "--audio=null",
-                            "--clock=virtual", "--no-splash", "--max-steps=6",
-                            "--input=" + temp.File("input.txt")}),
-              0);
+    EXPECT_EQ(
+        game.RunMain({"tessrift", "-game", path, "--video=null", "--audio=null", "--clock=virtual",
+                      "--no-splash", "--max-steps=6", "--input=" + temp.File("input.txt")}),
+        0);
     EXPECT_EQ(EventLog(), (Lines{"1: 100,50", "2: 104,50", "3: 108,50", "4: 112,40", "5: 112,40",
                                  "6: 112,40"}));
 }
@@ -183,11 +182,16 @@ TEST_F(InputEventsTest, AnInputScriptDrivesThePlayerInAHeadlessRun) {
 TEST(InputScriptTest, BadScriptsAreRefusedWithTheLineNamed) {
     std::vector<InputScriptEvent> events;
     std::string error;
-    ASSERT_TRUE(InputScript_Parse("1 mouse move 3 4\n1 mouse down left\n2 wheel up\n"
-                                  "3 pad 0 down 5\n\n# done\n",
-                                  &events, &error))
+    ASSERT_TRUE(
+        InputScript_Parse("1 mouse move 3 4\n1 mouse down left\n2 wheel up\n"
+                          "3 pad 0 down 5\n4 pad 1 axis 2 -0.75\n\n# done\n",
+                          &events, &error))
         << error;
-    EXPECT_EQ(events.size(), 4u);
+    ASSERT_EQ(events.size(), 5u);
+    EXPECT_EQ(events[4].kind, InputScriptKind::PadAxis);
+    EXPECT_EQ(events[4].a, 1);
+    EXPECT_EQ(events[4].b, 2);
+    EXPECT_EQ(events[4].value, -0.75f);
     const struct {
         const char* text;
         const char* error;
@@ -198,6 +202,9 @@ TEST(InputScriptTest, BadScriptsAreRefusedWithTheLineNamed) {
         {"1 mouse move 3\n", "line 1: unknown event"},
         {"1 mouse move 3 x\n", "line 1: mouse move X Y expected"},
         {"1 pad 99 down 1\n", "line 1: pad DEVICE"},
+        {"1 pad 0 axis 6 0.5\n", "line 1: pad DEVICE axis"},
+        {"1 pad 0 axis 2 1.5\n", "line 1: pad DEVICE axis"},
+        {"1 pad 0 axis 2 nan\n", "line 1: pad DEVICE axis"},
         {"99999999999999999999 key down a\n", "line 1: a step number"},
         {"1 key down #300\n", "line 1: unknown key"},
         {"1 jump\n", "line 1: a step number"},

@@ -29,6 +29,8 @@ TEST(Crc32, InvertedStandardCrcForEveryLengthAndAlignment) {
                 << start << " " << n;
         }
     }
+    for (size_t start = 0; start < 8; ++start)
+        EXPECT_EQ(Crc32Eight(bytes.data() + start), Crc32Buffer(bytes.data() + start, 8)) << start;
     // A running value continues across pieces.
     const uint32_t whole = Crc32Buffer(bytes.data(), 300);
     EXPECT_EQ(Crc32Data(bytes.data() + 101, 199, Crc32Buffer(bytes.data(), 101)), whole);

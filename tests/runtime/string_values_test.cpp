@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/ref_array.h"
@@ -37,6 +40,64 @@ TEST_F(StringValueTest, StringsAreFreshPrivateCopies) {
     EXPECT_EQ(none.pString->m_Text, nullptr);
     EXPECT_EQ(none.pString->m_Length, 0);
     EXPECT_STREQ(none.pString->Text(), "");
+}
+
+// Texts made from bytes: a short one shares its record's block, a long one
+// has a block of its own; releasing either gives every block back.
+TEST_F(StringValueTest, ShortTextsFromBytesShareTheRecordsBlock) {
+    const std::string source(1000, 'x');
+    struct Case {
+        size_t length;
+        bool inlined;
+    };
+    // 16 bytes of record, one byte, the text and its NUL: 256 is the largest
+    // pool block.
+    const Case cases[] = {{0, true}, {11, true}, {238, true}, {239, false}, {1000, false}};
+    for (const Case& c : cases) {
+        const int32_t blocks = MemoryManager::HeapBlockCount();
+        RValue v = RValue::Real(1);
+        SetStringValueBytes(&v, source.data(), static_cast<int32_t>(c.length));
+        ASSERT_EQ(v.Kind(), VALUE_STRING);
+        EXPECT_EQ(v.pString->m_Length, static_cast<int32_t>(c.length));
+        EXPECT_EQ(std::string(v.pString->Text()), source.substr(0, c.length));
+        EXPECT_EQ(v.pString->m_Text == v.pString->InlineText(), c.inlined) << c.length;
+        v.ReleaseAndClear();
+        EXPECT_EQ(MemoryManager::HeapBlockCount(), blocks) << c.length;
+    }
+}
+
+// A record whose separately allocated text is the next pool element in
+// memory still frees that text: only a text at the odd address is inline.
+TEST_F(StringValueTest, ATextThatFollowsItsRecordByChanceIsFreed) {
+    const bool poolsWereOn = MemoryManager::PoolsOn();
+    MemoryManager::SetPoolsOn(true);
+    if (!MemoryManager::PoolsOn()) GTEST_SKIP() << "a build without pools: no blocks back to back";
+    std::vector<void*> held;
+    RefString* record = nullptr;
+    char* text = nullptr;
+    for (int i = 0; i < 1000 && !text; ++i) {
+        void* r = MemoryManager::Alloc(sizeof(RefString), __FILE__, __LINE__, false);
+        void* t = MemoryManager::Alloc(sizeof(RefString), __FILE__, __LINE__, false);
+        // Pools may hand elements out upwards or downwards.
+        if (r == static_cast<char*>(t) + sizeof(RefString)) std::swap(r, t);
+        if (t == static_cast<char*>(r) + sizeof(RefString)) {
+            record = static_cast<RefString*>(r);
+            text = static_cast<char*>(t);
+        } else {
+            held.push_back(r);
+            held.push_back(t);
+        }
+    }
+    ASSERT_NE(text, nullptr) << "no two pool elements in a row";
+    std::strcpy(text, "adjacent");
+    record->m_Text = text;
+    record->m_RefCount = 1;
+    record->m_Length = 8;
+    const int32_t free = MemoryManager::FreeInPool(sizeof(RefString));
+    record->Release();
+    EXPECT_EQ(MemoryManager::FreeInPool(sizeof(RefString)), free + 2);
+    for (void* block : held) MemoryManager::Free(block);
+    MemoryManager::SetPoolsOn(poolsWereOn);
 }
 
 TEST_F(StringValueTest, SharedStoredStringSurvivesEitherReleaseOrder) {

@@ -315,4 +315,54 @@ TEST_F(EventDispatchTest, RelativeFlagIsClearedWhileAnEventRunsAndRestored) {
     EXPECT_FALSE(GetArgumentRelative());
 }
 
+// A pass of one event over many instances keeps the handler it found only
+// while nothing could have moved it: the first handler gives the child a
+// step event of its own (the next child runs that), an instance of another
+// object in between gets its own handler, and a room change asked for by a
+// handler stops the rest of the pass. Each handler starts with the relative
+// flag clear even when the previous one left it set.
+int g_child = -1;
+void ParentStepGivesChildItsOwn(CInstance* self, CInstance*) {
+    Log(GetArgumentRelative() ? "parent-on" : "parent-off", self);
+    SetArgumentRelative(1);
+    CEvent* own = Object_Data(g_child)->GetOrCreateEvent(EVENT_STEP, 0);
+    if (!own->HasCode()) own->SetCode(new CCode(1, 0));
+}
+void OtherStepEndsTheRoom(CInstance* self, CInstance*) {
+    Log(GetArgumentRelative() ? "other-on" : "other-off", self);
+    FrameLoop.pendingRoom = 3;
+}
+
+TEST_F(EventDispatchTest, APassFindsTheHandlerAgainWhenSomethingMovedIt) {
+    const int parent = game.AddObject("obj_parent");
+    g_child = game.AddObject("obj_child", parent);
+    const int other = game.AddObject("obj_other");
+    game.AddEvent(parent, EVENT_STEP, 0, &ParentStepGivesChildItsOwn);  // code 0
+    game.AddEvent(g_child, EVENT_DRAW, 0, &ChildDraw);                  // code 1
+    game.AddEvent(other, EVENT_STEP, 0, &OtherStepEndsTheRoom);         // code 2
+    ASSERT_TRUE(game.Load());
+    CInstance* first = game.Spawn(g_child);
+    CInstance* second = game.Spawn(g_child);
+    CInstance* elsewhere = game.Spawn(other);
+    CInstance* last = game.Spawn(g_child);
+    EventState.current = CurrentEventInfo{99, 98, 97};
+    SetArgumentRelative(1);
+    {
+        CEventPass pass(EVENT_STEP, 0);
+        for (CInstance* i : {first, second, elsewhere, last}) pass.Perform(i, i);
+    }
+    FrameLoop.pendingRoom = PENDING_ROOM_NONE;
+    auto entry = [](const char* what, int object, const CInstance* i) {
+        return std::string(what) + ":" + std::to_string(object) + ":" + std::to_string(i->i_id);
+    };
+    EXPECT_EQ(g_log, (std::vector<std::string>{entry("parent-off", parent, first),
+                                               entry("child-draw", g_child, second),
+                                               entry("other-off", other, elsewhere)}));
+    EXPECT_EQ(EventState.current.objectIndex, 99);
+    EXPECT_EQ(EventState.current.eventType, 98);
+    EXPECT_EQ(EventState.current.eventSubtype, 97);
+    EXPECT_TRUE(GetArgumentRelative());
+    EXPECT_EQ(Event_Depth(), 0);
+}
+
 }  // namespace

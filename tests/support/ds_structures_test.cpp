@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/support/async_requests.h"
@@ -230,6 +232,59 @@ TEST_F(DsStructures, DeletingACrcCollidingKeyRemovesTheRightOne) {
         EXPECT_EQ(map.Exists(&buckeroo), deleteFirst);
         const RValue absent = RValue::Text("absent");
         EXPECT_FALSE(map.Delete(&absent));
+    }
+}
+
+// Thousands of adds, sets and deletes of text and number keys (the lookup
+// index grows many times and empties slots) against a model of the order:
+// by bucket, then by insertion; a set keeps an entry's place.
+TEST_F(DsStructures, MapOrderAndLookupSurviveChurn) {
+    std::vector<RValue> keys;
+    for (int i = 0; i < 3000; ++i)
+        keys.push_back(i % 3 == 0 ? RValue::Real(i * 0.5)
+                                  : RValue::Text(("k" + std::to_string(i * 7919 % 3001)).c_str()));
+    // Two texts of one CRC-32: one stored hash, chained in the index.
+    keys.push_back(RValue::Text("plumless"));
+    keys.push_back(RValue::Text("buckeroo"));
+    for (int32_t buckets : {1, 256, 4096}) {
+        SCOPED_TRACE(buckets);
+        CDS_Map map(buckets);
+        std::vector<int> serial(keys.size(), -1);  // -1: absent
+        std::mt19937 rng(5);
+        int next = 0;
+        for (int step = 0; step < 20000; ++step) {
+            const size_t k = rng() % keys.size();
+            const RValue value = RValue::Real(step);
+            if (rng() % 3 == 0) {
+                EXPECT_EQ(map.Delete(&keys[k]), serial[k] >= 0);
+                serial[k] = -1;
+            } else {
+                map.Set(&keys[k], &value);
+                if (serial[k] < 0) serial[k] = next++;
+            }
+        }
+        std::vector<std::tuple<uint32_t, int, std::string>> model;
+        for (size_t k = 0; k < keys.size(); ++k)
+            if (serial[k] >= 0)
+                model.emplace_back(CDS_Map::HashKey(&keys[k]) & static_cast<uint32_t>(buckets - 1),
+                                   serial[k], Text(keys[k]));
+        std::sort(model.begin(), model.end());
+        std::vector<std::string> visited, wanted;
+        for (const DsMapNode* n = map.First(); n; n = map.Next(n)) visited.push_back(Text(n->key));
+        for (const auto& entry : model) wanted.push_back(std::get<2>(entry));
+        ASSERT_EQ(visited, wanted);
+        for (size_t k = 0; k < keys.size(); ++k) {
+            const DsMapNode* n = map.Find(&keys[k]);
+            ASSERT_EQ(n != nullptr, serial[k] >= 0) << Text(keys[k]);
+            if (n) {
+                EXPECT_EQ(Text(n->key), Text(keys[k]));
+            }
+        }
+        // Emptying the map and filling it again starts a fresh index.
+        for (const RValue& key : keys) map.Delete(&key);
+        EXPECT_EQ(map.First(), nullptr);
+        for (const RValue& key : keys) EXPECT_TRUE(map.Add(&key, &key));
+        for (const RValue& key : keys) EXPECT_EQ(Text(map.Find(&key)->value), Text(key));
     }
 }
 

@@ -108,12 +108,12 @@ TEST_F(FileStreams, IniParsingEdgeCases) {
         const char* value;  // null: no such key
     };
     const Case cases[] = {
-        {"[s]\nk=\nm=2", "s", "k", nullptr},        // nothing after '=' on its line
-        {"[s]\nk=", "s", "k", ""},                  // '=' is the last byte
+        {"[s]\nk=\nm=2", "s", "k", nullptr},          // nothing after '=' on its line
+        {"[s]\nk=", "s", "k", ""},                    // '=' is the last byte
         {"[s]\njunk\r\nx=1", "s", "junk\r\nx", "1"},  // a line without '=' joins the next
         {"[s]\nx=1", "s", "x", "1"},
         {"k=1\n[s]\nx=2", "s", "k", nullptr},  // keys before the first section
-        {"[s]\nq='it''s'", "s", "q", "it"},  // the rest after the closing quote goes
+        {"[s]\nq='it''s'", "s", "q", "it"},    // the rest after the closing quote goes
         {"[s]\nv=a \t;c\n", "s", "v", "a"},
         {"# c\n; c\r\n[s]\n#x=1\r\n;y=2\ny=3", "s", "y", "3"},
         {"[s]\nx=1\n[s]\nx=2", "s", "x", "2"},  // the later section wins
@@ -124,7 +124,7 @@ TEST_F(FileStreams, IniParsingEdgeCases) {
     for (const Case& c : cases) {
         IniFile ini;
         ini.ParseText(c.text, std::strlen(c.text));
-        const std::string* v = ini.ReadString(c.section, c.key);
+        const std::string_view* v = ini.ReadString(c.section, c.key);
         if (!c.value)
             EXPECT_EQ(v, nullptr) << c.text;
         else if (!v)
@@ -139,6 +139,42 @@ TEST_F(FileStreams, IniParsingEdgeCases) {
     IniFile back;
     back.ParseText(text.c_str(), text.size());
     EXPECT_EQ(*back.ReadString("s", "k"), "a");
+}
+
+// Names and values are views of the parsed text or of copies of what was
+// written: the caller's text may go away, and values written over parsed
+// ones, into parsed sections and again over written ones all read back.
+TEST_F(FileStreams, AnIniDocumentOwnsWhatItParsedAndWhatWasWritten) {
+    IniFile ini;
+    {
+        std::string text = "[a]\nx=1\ny=2\n[b]\nz=3\n";
+        ini.ParseText(text.c_str(), text.size());
+        text.assign(text.size(), '#');
+    }
+    std::string value = "first";
+    ini.WriteString("a", "x", value.c_str());
+    ini.WriteString("b", "new", value.c_str());
+    ini.WriteString("c", "k", value.c_str());
+    value = "second";
+    ini.WriteString("c", "k", value.c_str());
+    value.assign(value.size(), '#');
+    EXPECT_EQ(*ini.ReadString("a", "x"), "first");
+    EXPECT_EQ(*ini.ReadString("a", "y"), "2");
+    EXPECT_EQ(*ini.ReadString("b", "new"), "first");
+    EXPECT_EQ(*ini.ReadString("c", "k"), "second");
+    EXPECT_EQ(ini.ReadInt("b", "z", -1), 3);
+    EXPECT_EQ(ini.GetText(),
+              "[c]\r\nk=\"second\"\r\n[b]\r\nnew=\"first\"\r\nz=\"3\"\r\n"
+              "[a]\r\ny=\"2\"\r\nx=\"first\"\r\n");
+    // A deleted parsed key written again comes back as the newest; a deleted
+    // section takes its written keys with it.
+    EXPECT_TRUE(ini.DeleteKey("a", "y"));
+    EXPECT_EQ(ini.ReadString("a", "y"), nullptr);
+    ini.WriteString("a", "y", "again");
+    EXPECT_TRUE(ini.DeleteSection("c"));
+    EXPECT_FALSE(ini.KeyExists("c", "k"));
+    EXPECT_EQ(ini.GetText(),
+              "[b]\r\nnew=\"first\"\r\nz=\"3\"\r\n[a]\r\ny=\"again\"\r\nx=\"first\"\r\n");
 }
 
 TEST_F(FileStreams, AFileBackedDocumentWritesOnlyAfterAChange) {
@@ -208,7 +244,8 @@ TEST_F(FileStreams, AFileThatCannotBeHeldGivesNoStream) {
 // [zip] -------------------------------------------------------------------------
 
 // Writes an archive of (name, contents) entries into the save area.
-void WriteZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+void WriteZip(const std::string& path,
+              const std::vector<std::pair<std::string, std::string>>& entries) {
     int error = 0;
     zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     ASSERT_NE(z, nullptr);
@@ -221,8 +258,8 @@ void WriteZip(const std::string& path, const std::vector<std::pair<std::string, 
 
 TEST_F(FileStreams, ZipEntriesLandInTheFolderAndNamesThatClimbOutAreRefused) {
     const std::vector<std::pair<std::string, std::string>> entries = {
-        {"a.txt", "A"}, {"d/b.txt", "B"}, {"../evil.txt", "E"}, {"/abs.txt", "X"},
-        {"d/../../evil2.txt", "E"}, {"empty.txt", ""}};
+        {"a.txt", "A"},    {"d/b.txt", "B"},           {"../evil.txt", "E"},
+        {"/abs.txt", "X"}, {"d/../../evil2.txt", "E"}, {"empty.txt", ""}};
     WriteZip(SavePath("pack.zip"), entries);
     EXPECT_EQ(Command_ZipUnzip("pack.zip", "out"), 6);
     EXPECT_EQ(areas.save.Read("out/a.txt"), "A");

@@ -1,3 +1,0 @@
-#include "engine/builtins/builtin_families_stub.h"
-
-void InitActionFunctions() {}

@@ -1,0 +1,22 @@
+#include "engine/run/screen_save.h"
+
+#include <cstdint>
+
+#include "engine/graphics/device.h"
+#include "engine/graphics/png_writer.h"
+#include "engine/graphics/viewport.h"
+#include "engine/runtime/memory_manager.h"
+#include "engine/script/error_report.h"
+
+void Command_ScreenSave(const char* name) {
+    if (!name || !*name) {
+        RaiseError("Trying to save screen to empty image file name.", false);
+        return;
+    }
+    const int32_t width = GraphicsDevice.windowWidth;
+    const int32_t height = GraphicsDevice.windowHeight;
+    uint8_t* block = GR_GL_Read_Screen_Pixels(0, 0, width, height);
+    if (!block) return;
+    write_png_file_Support(name, block, width, height);
+    VT_FREE(block);
+}

@@ -1,0 +1,264 @@
+// The player's control scripts on the packed game with fake input and a
+// 1280x720 window: the keys and the pointer, a gamepad's sticks and buttons,
+// and the begin-step dispatch that picks the scripts for each player. What
+// they leave is the player's velocity (_hspeed, _vspeed), direction, aim
+// and the calls of the shooting and weapon scripts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "engine/runtime/instance.h"
+#include "engine/script/compiled_calls.h"
+#include "game/game_names.h"
+#include "game/stub_support.h"
+#include "tests/game/game_harness.h"
+#include "tests/game/harness_answers.h"
+
+namespace {
+
+constexpr int32_t kFace3 = 32771, kFace4 = 32772, kTriggerL = 32775, kTriggerR = 32776;
+
+class PlayerControlsTest : public GameHarness {
+protected:
+    void SetUp() override {
+        GameHarness::SetUp();
+        GotoRoom("rm_language");  // a menu room holding nothing
+        player = Create("obj_player", 640, 360);
+        ASSERT_NE(player, nullptr);
+        SetGlobal("player1", Real(player, "id"));
+        SetGlobal("coop", 0);
+        SetGlobal("gp_1", -2);
+        SetGlobal("input_mode", 3);
+        SetGlobal("turn_speed", 3.5);
+        SetGlobal("option_invert", 0);
+        SetVar(player, "player", RValue::Real(1));
+        SetVar(player, "_speed", RValue::Real(5));
+        SetVar(player, "can_fire", RValue::Real(1));
+        SetVar(player, "direction_aim", RValue::Real(30));
+        SetVar(player, "_hspeed", RValue::Real(0));
+        SetVar(player, "_vspeed", RValue::Real(0));
+        // The per-slot tables as the controller's remap fills them.
+        CallGame(vtl_Script_scr_remap_gamepads);
+        GameStub_ResetCounts();
+    }
+    void TearDown() override {
+        EXPECT_EQ(Errors(), "");
+        GameHarness::TearDown();
+    }
+    RValue CallGame(CompiledScriptFn script,
+                    double arg = std::numeric_limits<double>::quiet_NaN()) {
+        RValue result;
+        if (std::isnan(arg))
+            CallScript(script, player, player, result);
+        else
+            CallScript(script, player, player, result, RValue::Real(arg));
+        return result;
+    }
+    double WalkSpeed() const {
+        return std::hypot(Real(player, "_hspeed"), Real(player, "_vspeed"));
+    }
+    CInstance* player = nullptr;
+};
+
+// One step with the keys held: the walking direction, then 5 px/step that
+// way (user event 0), which the begin step adds to the position (kept in
+// single precision).
+TEST_F(PlayerControlsTest, KeysWalkInEightDirections) {
+    const struct {
+        const char* keys;  // virtual key codes
+        double direction;
+    } cases[] = {
+        {"#87 #83", 90},          // W + S: up wins
+        {"#65 #68", 0},           // A + D: right wins
+        {"#87 #65 #83 #68", 45},  // all four
+        {"#101", 270},            // keypad 5 walks down
+        {"#40 #37", 225},         // down + left arrows
+        {"#104", 90},             // keypad 8
+    };
+    for (const auto& c : cases) {
+        std::string down, up;
+        for (const char* k = c.keys; *k;) {
+            std::string key;
+            while (*k && *k != ' ') key += *k++;
+            while (*k == ' ') ++k;
+            down += "1 key down " + key + "\n";
+            up += "1 key up " + key + "\n";
+        }
+        SetGlobal("input_mode", 1);
+        const double x = Real(player, "x"), y = Real(player, "y");
+        Input(down);
+        Step(1);
+        EXPECT_EQ(Real(player, "direction"), c.direction) << c.keys;
+        EXPECT_EQ(GlobalReal("input_mode"), 3) << c.keys;
+        EXPECT_NEAR(WalkSpeed(), 5, 1e-9) << c.keys;
+        const double rad = c.direction / 180 * M_PI;
+        EXPECT_NEAR(Real(player, "x") - x, 5 * std::cos(rad), 1e-4) << c.keys;
+        EXPECT_NEAR(Real(player, "y") - y, -5 * std::sin(rad), 1e-4) << c.keys;
+        Input(up);
+        Step(1);
+    }
+    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_player_shoot"), 0);
+}
+
+TEST_F(PlayerControlsTest, NoKeyChangesNothing) {
+    SetVar(player, "direction", RValue::Real(123));
+    SetGlobal("input_mode", 1);
+    CallGame(vtl_Script_scr_mouse_controls);
+    EXPECT_EQ(Real(player, "direction"), 123);
+    EXPECT_EQ(GlobalReal("input_mode"), 1);
+    EXPECT_EQ(Real(player, "direction_aim"), 30);  // gamepad mode: the pointer does not aim
+}
+
+// The aim centre is the middle of the window, or of player 1's half in
+// co-op with the keyboard (even while another mode is current).
+TEST_F(PlayerControlsTest, ThePointerAimsFromTheCentreOfThePlayersView) {
+    const struct {
+        double coop, mode, mouseX, mouseY, aim;
+    } cases[] = {
+        {0, 3, 640, 0, 90},                        // above the centre (640, 360)
+        {0, 3, 1280, 360, 0}, {1, 1, 320, 0, 90},  // co-op: centre (320, 360)
+        {1, 2, 640, 360, 0},  {0, 1, 640, 0, 30},  // a pad was used last: no aiming
+        {0, 2, 640, 0, 30},                        // touch: no aiming
+    };
+    for (const auto& c : cases) {
+        SetVar(player, "direction_aim", RValue::Real(30));
+        SetGlobal("coop", c.coop);
+        SetGlobal("input_mode", c.mode);
+        HarnessAnswers.mouseX = c.mouseX;
+        HarnessAnswers.mouseY = c.mouseY;
+        CallGame(vtl_Script_scr_mouse_controls);
+        EXPECT_NEAR(Real(player, "direction_aim"), c.aim, 1e-4) << c.coop << " " << c.mode;
+    }
+}
+
+// The left button fires every step it is held, except in touch mode.
+TEST_F(PlayerControlsTest, TheLeftButtonFiresWhileHeld) {
+    Input("1 mouse down left\n");
+    Step(3);
+    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_player_shoot"), 3);
+    EXPECT_EQ(GlobalReal("input_mode"), 3);
+    GameStub_ResetCounts();
+    SetGlobal("input_mode", 2);
+    CallGame(vtl_Script_scr_mouse_controls);
+    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_player_shoot"), 0);
+}
+
+TEST_F(PlayerControlsTest, TheLeftStickWalksRelativeToTheAim) {
+    HarnessAnswers.pads[0].connected = true;
+    const struct {
+        double lh, lv;
+        bool walks;
+        double direction, speed;
+    } cases[] = {
+        {0.4, 0.45, false, 0, 0},       // inside the dead zone
+        {0.03, -0.99, true, 30, 4.32},  // near vertical: straight towards the aim
+        {0, -1, true, 30, 4.5},
+        {1, 0, true, 300, 4.5},  // strafe right of the aim (30 - 90)
+        {std::numeric_limits<double>::quiet_NaN(), 0, false, 0, 0},  // read as 0
+        {-7, 0, true, 30 + 90, 4.5},                                 // clamped to -1
+    };
+    for (const auto& c : cases) {
+        SetVar(player, "_hspeed", RValue::Real(99));
+        SetVar(player, "_vspeed", RValue::Real(99));
+        SetVar(player, "direction", RValue::Real(0));
+        SetGlobal("input_mode", 3);
+        SetGlobal("latest_gp", -1);
+        HarnessAnswers.pads[0].axes[0] = c.lh;
+        HarnessAnswers.pads[0].axes[1] = c.lv;
+        CallGame(vtl_Script_scr_joystick_con, 0);
+        if (!c.walks) {
+            EXPECT_EQ(Real(player, "_hspeed"), 99) << c.lh;
+            EXPECT_EQ(GlobalReal("input_mode"), 3) << c.lh;
+            continue;
+        }
+        EXPECT_NEAR(Real(player, "direction"), c.direction, 1e-4) << c.lh << " " << c.lv;
+        EXPECT_NEAR(WalkSpeed(), c.speed, 1e-4) << c.lh << " " << c.lv;
+        EXPECT_EQ(GlobalReal("input_mode"), 1);
+        EXPECT_EQ(GlobalReal("latest_gp"), 0);
+    }
+}
+
+// Full right at turn speed 3.5 turns 3.5 degrees clockwise; the player-2
+// invert option turns player 2 the other way; 0.3 is inside the dead zone.
+TEST_F(PlayerControlsTest, TheRightStickTurnsTheAim) {
+    HarnessAnswers.pads[1].connected = true;
+    SetGlobal("turn_speed_p2", 2);
+    SetGlobal("option_invert_p2", 1);
+    const struct {
+        double player, rh, aim;
+    } cases[] = {{1, 1, 26.5}, {1, 0.3, 30}, {2, 1, 32}, {2, -0.5, 29}};
+    for (const auto& c : cases) {
+        SetVar(player, "player", RValue::Real(c.player));
+        SetVar(player, "direction_aim", RValue::Real(30));
+        SetGlobal("input_mode", 3);
+        HarnessAnswers.pads[1].axes[2] = c.rh;
+        CallGame(vtl_Script_scr_joystick_con, 1);
+        EXPECT_NEAR(Real(player, "direction_aim"), c.aim, 1e-9) << c.player << " " << c.rh;
+        EXPECT_EQ(GlobalReal("input_mode"), 3);  // turning keeps the mode
+    }
+}
+
+TEST_F(PlayerControlsTest, PadButtonsFireChangeWeaponsAndPlaceTurrets) {
+    HarnessPad& pad = HarnessAnswers.pads[0];
+    pad.connected = true;
+    CInstance* hud = Create("obj_hud", 0, 0);
+    ASSERT_NE(hud, nullptr);
+    SetVar(hud, "turret", RValue::Real(2));
+    pad.down = {kTriggerR, kTriggerL, kFace3, kFace4, kPadUp, kPadRight};
+    CallGame(vtl_Script_scr_joystick_con, 0);
+    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_player_shoot"), 1);  // both triggers: once
+    EXPECT_EQ(Instances("obj_turret_ak").size(), 1u);
+    EXPECT_EQ(Instances("obj_turret_slow").size(), 1u);
+    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_previous_weapon"), 1);
+    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_next_weapon"), 0);
+    // No turret left to place; the held buttons are not pressed again.
+    pad.wasDown = pad.down;
+    CallGame(vtl_Script_scr_joystick_con, 0);
+    EXPECT_EQ(Instances("obj_par_turret").size(), 2u);
+    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_previous_weapon"), 1);
+    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_player_shoot"), 2);
+    // A player who cannot fire does not.
+    SetVar(player, "can_fire", RValue::Real(0.9));
+    CallGame(vtl_Script_scr_joystick_con, 0);
+    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_player_shoot"), 2);
+    // A vanished pad reads nothing.
+    pad.wasDown.clear();
+    pad.connected = false;
+    CallGame(vtl_Script_scr_joystick_con, 0);
+    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_next_weapon"), 0);
+    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_player_shoot"), 2);
+}
+
+// One player: keyboard and every connected pad; co-op: player 1's pad in
+// gp_1 replaces the keyboard, and player 2 plays only on gp_2.
+TEST_F(PlayerControlsTest, TheBeginStepPicksEachPlayersDevices) {
+    HarnessAnswers.pads[0].connected = true;
+    HarnessAnswers.pads[2].connected = true;
+    HarnessAnswers.pads[2].down = {kTriggerR};
+    Step(2);  // the controller counts the pads
+    EXPECT_EQ(GlobalReal("gamepad_devices"), 3);
+    GameStub_ResetCounts();
+    Step(1);
+    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_player_shoot"), 1);
+    EXPECT_EQ(GlobalReal("latest_gp"), 2);
+
+    SetGlobal("coop", 1);
+    SetGlobal("gp_1", 0);
+    SetGlobal("gp_2", 2);
+    CInstance* second = Create("obj_player", 600, 360);
+    SetVar(second, "player", RValue::Real(2));
+    SetVar(second, "can_fire", RValue::Real(1));
+    SetVar(second, "_speed", RValue::Real(5));
+    HarnessAnswers.pads[0].axes[0] = 1;
+    GameStub_ResetCounts();
+    Input("1 mouse down left\n");
+    Step(1);
+    // Player 1's pad walks it; the mouse does nothing for it; player 2 fires.
+    EXPECT_GT(Real(player, "_hspeed") * Real(player, "_hspeed"), 0);
+    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_player_shoot"), 1);
+    EXPECT_EQ(GlobalReal("latest_gp"), 2);
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+// The touch control script on the packed game: fingers are pointer devices,
+// read in room coordinates (the menu room has no views: view 0 is 640 wide,
+// so the right half starts at 320, and a window pixel is 1.25 room units
+// across). Floating sticks: a stick's centre is where its finger came down.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/runtime/instance.h"
+#include "engine/runtime/value_conversions.h"
+#include "engine/script/compiled_calls.h"
+#include "game/game_names.h"
+#include "game/stub_support.h"
+#include "tests/game/game_harness.h"
+#include "tests/game/harness_answers.h"
+
+namespace {
+
+class TouchControlsTest : public GameHarness {
+protected:
+    void SetUp() override {
+        GameHarness::SetUp();
+        GotoRoom("rm_language");
+        player = Create("obj_player", 640, 360);
+        ASSERT_NE(player, nullptr);
+        SetGlobal("player1", Real(player, "id"));
+        SetGlobal("coop", 0);
+        SetGlobal("input_mode", 2);
+        SetGlobal("option_floating_joys", 1);
+        SetVar(player, "_speed", RValue::Real(5));
+        SetVar(player, "control_start", RValue::Real(0));
+        SetVar(player, "fire", RValue::Real(0));
+        SetVar(player, "direction_aim", RValue::Real(90));
+        SetVar(player, "_hspeed", RValue::Real(0));
+        SetVar(player, "_vspeed", RValue::Real(0));
+        GameStub_ResetCounts();
+    }
+    void TearDown() override {
+        EXPECT_EQ(Errors(), "");
+        GameHarness::TearDown();
+    }
+    // One step (the player's begin step runs the touch script while the
+    // input mode is touch), from a standing start.
+    void Touch(const std::string& input = "") {
+        SetVar(player, "_hspeed", RValue::Real(0));
+        SetVar(player, "_vspeed", RValue::Real(0));
+        if (!input.empty()) Input(input);
+        Step(1);
+    }
+    // A finger comes down at window (x, y), then moves to (x + dx, y).
+    void PutDownAndDrag(int x, int y, int dx) {
+        Touch("1 mouse move " + std::to_string(x) + " " + std::to_string(y) +
+              "\n1 mouse down left\n");
+        Touch("1 mouse move " + std::to_string(x + dx) + " " + std::to_string(y) + "\n");
+    }
+    double Speed() const { return std::hypot(Real(player, "_hspeed"), Real(player, "_vspeed")); }
+    CInstance* player = nullptr;
+};
+
+// 30 room units from the centre: speed 30 / 40 * 5 = 3.75 for user event 0,
+// back to 5 after it; 15 units is inside the dead zone but draws the stick.
+// (Finger 1, lifted, is looked at after finger 0 and clears ms.)
+TEST_F(TouchControlsTest, TheMovementStickWalksBeyondTwentyPixels) {
+    PutDownAndDrag(40, 500, 24);
+    EXPECT_EQ(Real(player, "_ms"), 30);
+    EXPECT_EQ(Real(player, "direction"), 0);
+    EXPECT_NEAR(Speed(), 3.75, 1e-9);
+    EXPECT_EQ(Real(player, "_speed"), 5);
+    EXPECT_EQ(Real(player, "control_start"), 1);
+    EXPECT_EQ(Real(player, "draw_touch_joy", 0), 1);
+    Touch("1 mouse move 52 500\n");
+    EXPECT_EQ(Real(player, "_ms"), 15);
+    EXPECT_EQ(Speed(), 0);
+    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_player_shoot"), 0);
+}
+
+TEST_F(TouchControlsTest, NothingInCoop) {
+    SetGlobal("coop", 1);
+    SetVar(player, "draw_touch_joy", RValue::Real(7), 0);
+    PutDownAndDrag(40, 500, 24);
+    EXPECT_EQ(Real(player, "draw_touch_joy", 0), 7);
+    EXPECT_EQ(Speed(), 0);
+}
+
+// Dragging the aim finger more than 8 units fires every step; with no enemy
+// the aim snaps to the stick.
+TEST_F(TouchControlsTest, TheAimStickFiresAndAims) {
+    PutDownAndDrag(800, 300, 8);  // 10 units right
+    EXPECT_EQ(Real(player, "ss"), 10);
+    EXPECT_EQ(Real(player, "fire"), 1);
+    EXPECT_EQ(Real(player, "direction_aim"), 0);
+    EXPECT_EQ(GlobalReal("input_mode"), 2);
+    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_player_shoot"), 1);
+    Touch();
+    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_player_shoot"), 2);  // held: every step
+    Touch("1 mouse up left\n");
+    EXPECT_EQ(Real(player, "fire"), 0);
+    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_player_shoot"), 2);
+}
+
+// The nearest enemy within 25 degrees of the stick is aimed at, unless a
+// solid stands between or, with the saw out, it is 100 or more away.
+TEST_F(TouchControlsTest, AutoAimSkipsHiddenAndFarEnemies) {
+    CInstance* zombie = Create("obj_zombie", 840, 400);  // 200 right, 40 down
+    ASSERT_NE(zombie, nullptr);
+    const double towards = std::atan2(-40.0, 200.0) * 180 / M_PI + 360;  // 348.69
+    PutDownAndDrag(800, 300, 4);                                         // 5 units: aim only
+    EXPECT_NEAR(Real(player, "direction_aim"), towards, 1e-3);
+    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_player_shoot"), 0);
+
+    CInstance* wall = Create("obj_block", 740, 380);
+    SetVar(wall, "sprite_index", RValue::Real(res::spr_2));
+    SetVar(player, "direction_aim", RValue::Real(90));
+    Touch();
+    EXPECT_NEAR(Real(player, "direction_aim"), 0, 1e-3);
+
+    SetVar(wall, "x", RValue::Real(740));
+    SetVar(wall, "y", RValue::Real(100));  // out of the line
+    Create("obj_blade", 0, 0);
+    SetVar(player, "direction_aim", RValue::Real(90));
+    Touch();
+    EXPECT_NEAR(Real(player, "direction_aim"), 0, 1e-3);  // the saw reaches 100
+    CInstance* near = Create("obj_zombie", 700, 370);
+    ASSERT_NE(near, nullptr);
+    SetVar(player, "direction_aim", RValue::Real(90));
+    Touch();
+    EXPECT_NEAR(Real(player, "direction_aim"), std::atan2(-10.0, 60.0) * 180 / M_PI + 360, 1e-3);
+}
+
+// A finger outside the window works no stick.
+TEST_F(TouchControlsTest, AFingerOutsideTheWindowIsIgnored) {
+    HarnessAnswers.windowWidth = 30;
+    PutDownAndDrag(40, 500, 24);
+    EXPECT_EQ(Real(player, "control_start"), 0);
+    EXPECT_EQ(Speed(), 0);
+}
+
+}  // namespace
