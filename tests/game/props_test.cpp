@@ -163,3 +163,58 @@ TEST_F(PropsTest, TheBigRockCullsAt720UnlessLarge) {
 }
 
 }  // namespace
+
+namespace {
+
+class DoorTest : public PropsTest {};
+
+TEST_F(DoorTest, ANearPlayerOpensItToEighteenWithTwoSoundsThenItClosesInEighteenSteps) {
+    CInstance* player = First("obj_player");
+    ASSERT_NE(player, nullptr);
+    SetGlobal("pause", 0);
+    CInstance* door = Create("obj_door", Real(player, "x"), Real(player, "y"));
+    vtl_Object_obj_door_Other_4(door, door);
+    HarnessAnswers.calls.clear();
+    std::vector<double> ds;
+    for (int k = 0; k < 20; ++k) {
+        Step(1);
+        ds.push_back(Real(door, "d"));
+    }
+    for (int k = 0; k < 18; ++k) EXPECT_EQ(ds[k], k + 1) << k;
+    EXPECT_EQ(ds[18], 18);
+    EXPECT_EQ(ds[19], 18);
+    EXPECT_EQ(HarnessAnswers_Calls("audio_play_sound").size(), 2u);
+    HarnessAnswers.calls.clear();
+    // Everything gone: one step for open to fall, then 18 down to 0.
+    SetVar(player, "x", RValue::Real(Real(player, "x") + 5000));
+    int steps = 0;
+    while (Real(door, "d") > 0 && steps < 40) {
+        Step(1);
+        ++steps;
+    }
+    EXPECT_LE(steps, 19);
+    EXPECT_GE(steps, 18);
+    // Paused, nothing moves.
+    SetVar(player, "x", RValue::Real(Real(door, "x")));
+    SetGlobal("pause", 1);
+    Step(3);
+    EXPECT_EQ(Real(door, "d"), 0);
+    EXPECT_TRUE(HarnessAnswers_Calls("audio_play_sound").empty());
+}
+
+TEST_F(DoorTest, ThePanelsSlideApartAndTheFloorIsDrawnAsAFan) {
+    CInstance* door = Create("obj_door", 400, 400);
+    vtl_Object_obj_door_Other_4(door, door);
+    SetVar(door, "d", RValue::Real(18));
+    HarnessAnswers.calls.clear();
+    vtl_Object_obj_door_Draw_0(door, door);
+    const std::vector<std::string> drawn = Drawn();
+    ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_EQ(drawn[0], Submit("mod_door", "txt_door"));
+    EXPECT_EQ(drawn[1], Submit("mod_door", "txt_door"));
+    EXPECT_EQ(drawn[2].rfind(
+                  "vertex_submit " + std::to_string(int(GlobalReal("mod_door_floor"))) + " 6 ", 0),
+              0u);
+}
+
+}  // namespace
