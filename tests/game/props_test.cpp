@@ -218,3 +218,45 @@ TEST_F(DoorTest, ThePanelsSlideApartAndTheFloorIsDrawnAsAFan) {
 }
 
 }  // namespace
+
+namespace {
+
+class CarTest : public PropsTest {};
+
+TEST_F(CarTest, OneFlameAStepInsideItsSquareNoneWhilePausedAndThreeLooks) {
+    SetGlobal("pause", 0);
+    CInstance* car = Create("obj_car", 500, 600);
+    const double look = Real(car, "image_index");
+    EXPECT_TRUE(look == 0 || look == 1 || look == 2);
+    EXPECT_EQ(Real(car, "image_speed"), 0);
+    const size_t before = Instances("obj_fire").size();
+    for (int k = 0; k < 10; ++k) vtl_Object_obj_car_Step_0(car, car);
+    const std::vector<CInstance*> flames = Instances("obj_fire");
+    ASSERT_EQ(flames.size(), before + 10);
+    for (CInstance* f : flames) {
+        EXPECT_GE(Real(f, "x"), 480);
+        EXPECT_LT(Real(f, "x"), 520);
+        EXPECT_GE(Real(f, "y"), 580);
+        EXPECT_LT(Real(f, "y"), 620);
+    }
+    SetGlobal("pause", 1);
+    vtl_Object_obj_car_Step_0(car, car);
+    EXPECT_EQ(Instances("obj_fire").size(), before + 10);
+    vtl_Object_obj_car_Other_4(car, car);
+    EXPECT_NEAR(Real(car, "my_matrix", 14), 5, 1e-6);
+    const struct {
+        double look;
+        const char *model, *texture;
+    } looks[] = {{0, "mod_car", "txt_car"},
+                 {1, "mod_car_2", "txt_car_2"},
+                 {2, "mod_car_3", "txt_car_3"},
+                 {7, "mod_car_3", "txt_car_3"}};
+    for (const auto& l : looks) {
+        SetVar(car, "image_index", RValue::Real(l.look));
+        HarnessAnswers.calls.clear();
+        vtl_Object_obj_car_Draw_0(car, car);
+        EXPECT_EQ(Drawn(), std::vector<std::string>{Submit(l.model, l.texture)}) << l.look;
+    }
+}
+
+}  // namespace
