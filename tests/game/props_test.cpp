@@ -260,3 +260,40 @@ TEST_F(CarTest, OneFlameAStepInsideItsSquareNoneWhilePausedAndThreeLooks) {
 }
 
 }  // namespace
+
+namespace {
+
+class PlantsTest : public PropsTest {};
+
+TEST_F(PlantsTest, PlantsRollTheirSizesAndLowPlantsBuildTheirMatrices) {
+    for (int k = 0; k < 10; ++k) {
+        CInstance* palm = Create("obj_palm_tree", 10, 10);
+        EXPECT_GE(Real(palm, "scale"), 3);
+        EXPECT_LT(Real(palm, "scale"), 3.2);
+        CInstance* tree = Create("obj_tree", 10, 10);
+        EXPECT_GE(Real(tree, "scale"), 1.1);
+        EXPECT_LT(Real(tree, "scale"), 3);
+        CInstance* mushrooms = Create("obj_mushrooms", 40, 50);
+        const double s = Real(mushrooms, "image_xscale");
+        EXPECT_GE(s, 1);
+        EXPECT_LT(s, 1.3);
+        vtl_Object_obj_mushrooms_Other_4(mushrooms, mushrooms);
+        // Height is 0.5 s; across, 2 s whatever the heading.
+        EXPECT_NEAR(Real(mushrooms, "my_matrix", 10), 0.5 * s, 1e-5);
+        EXPECT_NEAR(std::hypot(Real(mushrooms, "my_matrix", 0), Real(mushrooms, "my_matrix", 1)),
+                    2 * s, 1e-5);
+        CInstance* grass = Create("obj_toll_grass", 40, 50);
+        vtl_Object_obj_toll_grass_Other_4(grass, grass);
+        EXPECT_GE(Real(grass, "z"), 0);
+        EXPECT_LT(Real(grass, "z"), 6);
+        EXPECT_NEAR(Real(grass, "my_matrix", 14), Real(grass, "z"), 1e-4);
+        HarnessAnswers.calls.clear();
+        vtl_Object_obj_toll_grass_Draw_0(grass, grass);
+        EXPECT_EQ(Drawn(),
+                  std::vector<std::string>{
+                      "vertex_submit " + std::to_string(int(GlobalReal("mod_tall_grass"))) + " 6 " +
+                      std::to_string(int(GlobalReal("txt_tall_grass")))});
+    }
+}
+
+}  // namespace
