@@ -1,5 +1,6 @@
 #include "engine/runtime/string_values.h"
 
+#include <bit>
 #include <cstring>
 
 #include "engine/runtime/memory_manager.h"
@@ -57,10 +58,29 @@ void SetStringValueTaking(RValue* value, char* text, int32_t length) {
     value->kind = VALUE_STRING;
 }
 
+bool StringValueFitsInPlace(const RValue* value, int32_t n) {
+    if (value->Kind() != VALUE_STRING || !value->pString) return false;
+    RefString* own = value->pString;
+    return own->m_RefCount == 1 && own->m_Text == own->InlineText() && own->m_Length >= n;
+}
+
 void SetStringValueBytes(RValue* value, const char* bytes, int32_t n) {
     // The largest request the small pools serve (memory_manager.h).
     constexpr size_t kLargestSmallBlock = 256;
     const size_t length = n > 0 ? static_cast<size_t>(n) : 0;
+    // A value that alone holds an inline text at least this long already has
+    // a block big enough (its record was sized for its own text): the new
+    // text is written over the old one, with no free and no allocation. No
+    // other value can see the change, as the count is 1.
+    if (StringValueFitsInPlace(value, n)) {
+        RefString* own = value->pString;
+        if (length > 0) std::memmove(own->m_Text, bytes, length);
+        own->m_Text[length] = '\0';
+        own->m_Length = static_cast<int32_t>(length);
+        value->flags = 0;
+        value->kind = VALUE_STRING;
+        return;
+    }
     RefString* s = nullptr;
     // The record, the byte that keeps the text at an odd address, the text.
     const size_t inlineBytes = sizeof(RefString) + 1 + length + 1;
@@ -126,8 +146,25 @@ void VMFree(void* block) {
 }
 
 size_t BoundedTextLength(const char* bytes, size_t n) {
+    // Short texts (names, keys, words read from buffers) end within a few
+    // bytes: eight bytes at a time (a zero byte is one whose high bit
+    // survives (v - 0x01..) & ~v; the lowest such byte is the first NUL on a
+    // little-endian machine) finds the NUL before a library call would start.
+    const size_t head = n < 32 ? n : 32;
+    size_t i = 0;
+    for (; i + 8 <= head; i += 8) {
+        uint64_t v;
+        std::memcpy(&v, bytes + i, 8);
+        const uint64_t zero = (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
+        if (zero) return i + static_cast<size_t>(std::countr_zero(zero) / 8);
+    }
+    for (; i < head; ++i)
+        if (bytes[i] == '\0') return i;
+    if (head == n) return n;
+    bytes += head;
+    n -= head;
     const void* nul = std::memchr(bytes, 0, n);
-    return nul ? static_cast<size_t>(static_cast<const char*>(nul) - bytes) : n;
+    return head + (nul ? static_cast<size_t>(static_cast<const char*>(nul) - bytes) : n);
 }
 
 int GetOperandSize(int typeCode) {

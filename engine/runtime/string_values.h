@@ -24,8 +24,13 @@ void SetStringValue(RValue* value, const char* text);
 void SetStringValueTaking(RValue* value, char* text, int32_t length);
 // Releases the old content and makes value a new string of the n bytes
 // (none of them zero) and a NUL. A text that fits a small pool element with
-// its record shares the record's block: one pooled allocation, not two.
+// its record shares the record's block: one pooled allocation, not two. A
+// value that alone holds an inline text no shorter than n bytes keeps its
+// record, rewritten in place.
 void SetStringValueBytes(RValue* value, const char* bytes, int32_t n);
+// True when SetStringValueBytes would rewrite value's own record for n bytes:
+// a string value holding the only reference to an inline text of n bytes or more.
+bool StringValueFitsInPlace(const RValue* value, int32_t n);
 // Releases the old content and makes value share the stored string.
 void MakeStringValueFromRef(RValue* value, RefString* stored);
 

@@ -81,7 +81,13 @@ void IBuffer::MarkUsed(int64_t end) {
 
 void IBuffer::AlignPosition() {
     const int64_t a = m_Alignment;
-    const int64_t aligned = ((m_Position + m_WrapPhase + a - 1) / a) * a - m_WrapPhase;
+    // Alignment 1 (most buffers) leaves every position as it is; a power of
+    // two rounds a non-negative offset up with a mask. Both give what the
+    // division gives, without its cost on every read and write.
+    if (a == 1) return;
+    const int64_t offset = m_Position + m_WrapPhase + a - 1;
+    const int64_t aligned =
+        ((a & (a - 1)) == 0 && offset >= 0 ? offset & ~(a - 1) : (offset / a) * a) - m_WrapPhase;
     m_Position = static_cast<int32_t>(std::min<int64_t>(aligned, INT32_MAX));
 }
 
@@ -168,19 +174,24 @@ int32_t IBuffer::Write(int32_t type, const RValue* value) {
 }
 
 int32_t IBuffer::Read(int32_t type, RValue* result) {
-    *result = RValue::Real(0);
+    // A text read leaves the old value in place until the new text replaces
+    // it, so that a string the result alone holds can take the new text in
+    // its own block (SetStringValueBytes) instead of a free and an allocation.
+    const bool text = type == buffer_string || type == buffer_text;
+    if (!text) *result = RValue::Real(0);
     AlignPosition();
     if (m_Type == buffer_wrap) WrapPosition();
     if (m_Position >= m_Size) {
-        result->val = -3.0;
+        *result = RValue::Real(-3.0);
         return -1;
     }
-    if (type == buffer_string || type == buffer_text) {
+    if (text) {
         const auto* start = reinterpret_cast<const char*>(m_pData + m_Position);
         const int32_t n = m_Position < m_UsedSize
                               ? static_cast<int32_t>(BoundedTextLength(
                                     start, static_cast<size_t>(m_UsedSize - m_Position)))
                               : 0;
+        if (!StringValueFitsInPlace(result, n)) *result = RValue::Real(0);
         SetStringValueBytes(result, start, n);
         m_Position =
             static_cast<int32_t>(std::min<int64_t>(int64_t{m_Position} + n + 1, INT32_MAX));

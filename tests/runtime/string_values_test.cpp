@@ -68,6 +68,41 @@ TEST_F(StringValueTest, ShortTextsFromBytesShareTheRecordsBlock) {
 
 // A record whose separately allocated text is the next pool element in
 // memory still frees that text: only a text at the odd address is inline.
+// A value that alone holds an inline text keeps its record for a text no
+// longer than the old one; a shared record, a longer text or a text in a
+// block of its own gets a new record, and the other holder keeps its text.
+TEST_F(StringValueTest, BytesRewriteOnlyARecordTheValueAloneHolds) {
+    const std::string longText(300, 'y');
+    struct Case {
+        const char* first;
+        const char* second;
+        bool shared;
+        bool sameRecord;
+    };
+    const Case cases[] = {
+        {"hello world", "hi", false, true},     {"hello", "hello", false, true},
+        {"hi", "hello world", false, false},    {"hello world", "hi", true, false},
+        {longText.c_str(), "hi", false, false}, {"", "", false, true},
+    };
+    for (const Case& c : cases) {
+        RValue v = RValue::Real(1);
+        SetStringValueBytes(&v, c.first, static_cast<int32_t>(std::strlen(c.first)));
+        RefString* before = v.pString;
+        RValue other;
+        if (c.shared) other = v;
+        v.flags = 3;
+        SetStringValueBytes(&v, c.second, static_cast<int32_t>(std::strlen(c.second)));
+        EXPECT_EQ(v.pString == before, c.sameRecord) << c.first << " -> " << c.second;
+        EXPECT_STREQ(v.pString->Text(), c.second);
+        EXPECT_EQ(v.pString->m_Length, static_cast<int32_t>(std::strlen(c.second)));
+        EXPECT_EQ(v.pString->m_RefCount, 1);
+        EXPECT_EQ(v.flags, 0u);
+        if (c.shared) {
+            EXPECT_STREQ(other.pString->Text(), c.first);
+        }
+    }
+}
+
 TEST_F(StringValueTest, ATextThatFollowsItsRecordByChanceIsFreed) {
     const bool poolsWereOn = MemoryManager::PoolsOn();
     MemoryManager::SetPoolsOn(true);
@@ -124,6 +159,17 @@ TEST_F(StringValueTest, TextHelpers) {
 
     EXPECT_EQ(BoundedTextLength("abc\0def", 7), 3u);
     EXPECT_EQ(BoundedTextLength("abcdef", 4), 4u);
+    // Every NUL position across the word-at-a-time head and the tail after it,
+    // with a later NUL and a 0x80 byte that must not be taken for one.
+    for (size_t at = 0; at <= 40; ++at) {
+        std::string bytes(40, 'a');
+        bytes[7] = '\x80';
+        bytes[8] = '\x01';
+        if (at < 40) bytes[at] = '\0';
+        if (at + 1 < 40) bytes[at + 1] = '\0';
+        EXPECT_EQ(BoundedTextLength(bytes.data(), 40), at) << at;
+        EXPECT_EQ(BoundedTextLength(bytes.data(), at / 2), at / 2) << at;
+    }
 
     const struct {
         int code, size;

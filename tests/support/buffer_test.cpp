@@ -63,9 +63,31 @@ TEST_F(BufferTest, EachKindAtTheEndOfItsData) {
     EXPECT_EQ(out.val, 7);
 }
 
+// Text reads may reuse the result's own record, never one another value
+// shares; a failed read leaves a number, not the old text.
+TEST_F(BufferTest, TextReadsLeaveTextsOtherValuesHoldAlone) {
+    Buffer_Standard b(37, buffer_fixed, 1);
+    for (const char* word : {"first word", "second", "a much longer word"}) {
+        const RValue v = RValue::Text(word);
+        ASSERT_EQ(b.Write(buffer_string, &v), 0);
+    }
+    b.Seek(buffer_seek_start, 0);
+    RValue out;
+    ASSERT_EQ(b.Read(buffer_string, &out), 0);
+    const RValue kept = out;
+    ASSERT_EQ(b.Read(buffer_string, &out), 0);
+    EXPECT_STREQ(out.pString->Text(), "second");
+    EXPECT_STREQ(kept.pString->Text(), "first word");
+    ASSERT_EQ(b.Read(buffer_string, &out), 0);
+    EXPECT_STREQ(out.pString->Text(), "a much longer word");
+    EXPECT_EQ(b.Read(buffer_string, &out), -1);
+    EXPECT_EQ(out.Kind(), VALUE_REAL);
+    EXPECT_EQ(out.val, -3.0);
+}
+
 TEST_F(BufferTest, AlignmentRoundsUpAndTypedValuesStartOnItsGrid) {
-    const std::pair<int32_t, int32_t> rounding[] = {{0, 1}, {1, 1}, {2, 2}, {3, 4},    {5, 8},
-                                                     {17, 32}, {512, 512}, {600, 1024}, {5000, 1024}};
+    const std::pair<int32_t, int32_t> rounding[] = {
+        {0, 1}, {1, 1}, {2, 2}, {3, 4}, {5, 8}, {17, 32}, {512, 512}, {600, 1024}, {5000, 1024}};
     for (auto [asked, got] : rounding) EXPECT_EQ(BufferRoundAlignment(asked), got) << asked;
 
     Buffer_Standard b(16, buffer_fixed, 4);
@@ -132,7 +154,8 @@ TEST_F(BufferTest, ValuesReadBackInTheirKinds) {
         RValue out;
         ASSERT_EQ(b.Read(c.read, &out), 0);
         EXPECT_EQ(out.Kind(), c.kind) << c.write << "->" << c.read;
-        EXPECT_EQ(c.kind == VALUE_INT32 ? out.v32 : out.v64, c.expected) << c.write << "->" << c.read;
+        EXPECT_EQ(c.kind == VALUE_INT32 ? out.v32 : out.v64, c.expected)
+            << c.write << "->" << c.read;
     }
     Buffer_Standard f(8, buffer_fixed, 1);
     const RValue d = N(-1.5);
@@ -207,8 +230,7 @@ TEST_F(BufferTest, FillsLayValuesOnTheGridAndZeroTheGaps) {
         const char* bytes;
     };
     const Case cases[] = {
-        {6, 1, 0, 6, "ababab"},
-        {8, 4, 0, 8, "ab00ab00"},
+        {6, 1, 0, 6, "ababab"},    {8, 4, 0, 8, "ab00ab00"},
         {8, 4, 1, -1, "x000ab00"},  // starts off the grid: zero up to it
         {8, 1, 6, 10, "xxxxxxab"},  // clipped at the end
         {7, 1, 0, 7, "ababab0"},    // a tail shorter than the value is zeroed
@@ -337,7 +359,8 @@ TEST_F(BufferTest, CompressedRangesInflateBackAndOtherBytesAreRefused) {
     Buffer_Standard junk(16, buffer_fixed, 1);
     std::memcpy(junk.m_pData, "not a zlib strea", 16);
     uint8_t* none = nullptr;
-    EXPECT_EQ(CapturedLog([&] { none = junk.Decompress(&out); }), "inflate failed with error:{0}\n");
+    EXPECT_EQ(CapturedLog([&] { none = junk.Decompress(&out); }),
+              "inflate failed with error:{0}\n");
     EXPECT_EQ(none, nullptr);
     // A stream cut short is refused the same way.
     Buffer_Standard cut(z ? length / 2 : 0, buffer_fixed, 1);
