@@ -1,0 +1,315 @@
+// The player object on the harness: its own velocity and friction, the web,
+// alarm 0 held over a pause, the weapon and turret keys, co-op creation, the
+// damage multiplier, harmful contact, the wall slide, revive and game over.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/runtime/instance.h"
+#include "game/game_names.h"
+#include "game/stub_support.h"
+#include "tests/game/game_harness.h"
+#include "tests/game/harness_answers.h"
+
+namespace {
+
+class PlayerTest : public GameHarness {
+protected:
+    void SetUp() override {
+        GameHarness::SetUp();
+        GotoRoom("rm_language");  // a menu room holding nothing
+        SetGlobal("coop", 0);
+        SetGlobal("game_mode", 0);
+        SetGlobal("difficulty", 0);
+        SetGlobal("gp_1", -2);
+        SetGlobal("input_mode", 3);
+        SetGlobal("pause", 0);
+        GameStub_ResetCounts();
+    }
+    void TearDown() override {
+        EXPECT_EQ(Errors(), "");
+        GameHarness::TearDown();
+    }
+    // Player 1 as the room would place it (room start sets `player`).
+    CInstance* Player(float x = 640, float y = 360) {
+        CInstance* p = Create("obj_player", x, y);
+        EXPECT_NE(p, nullptr);
+        SetVar(p, "player", RValue::Real(1));
+        return p;
+    }
+    // Player 2: the instance global.player2 names.
+    CInstance* Second() const {
+        for (CInstance* i : Instances("obj_player"))
+            if (Real(i, "id") == GlobalReal("player2")) return i;
+        return nullptr;
+    }
+    // The sounds started since the calls were last cleared.
+    std::vector<int> Sounds() const {
+        std::vector<int> sounds;
+        for (const std::string& c : HarnessAnswers.calls)
+            if (c.rfind("audio_play_sound ", 0) == 0) sounds.push_back(std::stoi(c.substr(17)));
+        return sounds;
+    }
+};
+
+// Released after a 5 px/step walk, the player glides on, each step 0.6 of
+// the last, and stops once the speed is at most 0.06.
+TEST_F(PlayerTest, ReleasedWalkGlidesToAStop) {
+    CInstance* p = Player();
+    Input("1 key down d\n2 key up d\n");
+    double x = Real(p, "x");
+    Step(1);
+    EXPECT_NEAR(Real(p, "x") - x, 5, 1e-4);
+    const double glide[] = {3, 1.8, 1.08, 0.648, 0.389, 0.233, 0.140, 0.084, 0, 0};
+    for (double expected : glide) {
+        x = Real(p, "x");
+        Step(1);
+        EXPECT_NEAR(Real(p, "x") - x, expected, 1e-3);
+    }
+    EXPECT_EQ(Real(p, "_hspeed"), 0);
+    EXPECT_EQ(Real(p, "image_speed"), 0);
+}
+
+TEST_F(PlayerTest, AWebbedWalkIsSlow) {
+    CInstance* p = Player();
+    SetVar(p, "webbed", RValue::Real(10));
+    Input("1 key down d\n");
+    const double x = Real(p, "x");
+    Step(1);
+    EXPECT_NEAR(Real(p, "x") - x, 1.35, 1e-4);
+    EXPECT_NEAR(Real(p, "image_speed"), 0.050625, 1e-6);
+    EXPECT_EQ(Real(p, "webbed"), 9);
+}
+
+// A NaN walking direction from a control script is ignored.
+TEST_F(PlayerTest, ANaNDirectionLeavesTheVelocity) {
+    CInstance* p = Player();
+    SetVar(p, "_hspeed", RValue::Real(2));
+    SetVar(p, "direction", RValue::Real(std::nan("")));
+    vtl_Object_obj_player_Other_10(p, p);
+    EXPECT_EQ(Real(p, "_hspeed"), 2);
+    SetVar(p, "direction", RValue::Real(90));
+    vtl_Object_obj_player_Other_10(p, p);
+    EXPECT_EQ(Real(p, "_hspeed"), 0);  // exactly: the axes snap to zero
+    EXPECT_EQ(Real(p, "_vspeed"), -5);
+}
+
+TEST_F(PlayerTest, AlarmZeroIsHeldOverAPause) {
+    for (double left : {1000.0, -1.0}) {
+        CInstance* p = Player();
+        SetVar(p, "alarm", RValue::Real(left), 0);
+        SetGlobal("pause", 1);
+        Step(3);
+        EXPECT_EQ(Real(p, "alarm", 0), -99);
+        SetGlobal("pause", 0);
+        Step(1);  // restored in the begin step, then counted in the alarm phase
+        EXPECT_EQ(Real(p, "alarm", 0), left > 0 ? left - 1 : -1) << left;
+        EXPECT_EQ(Real(p, "_alarm", 0), -99);
+    }
+}
+
+// Weapon 1 held and Q pressed in one step: the weapon key wins.
+TEST_F(PlayerTest, AWeaponKeyBeatsThePreviousWeaponKey) {
+    CInstance* p = Player();
+    for (int w : {1, 3, 5}) SetVar(p, "pistol", RValue::Real(1), w);
+    SetVar(p, "pistol", RValue::Real(5), 0);
+    Input("1 key down 1\n1 key down q\n");
+    Step(1);
+    EXPECT_EQ(Real(p, "pistol", 0), 1);
+    Input("1 key up 1\n1 key up q\n2 key down q\n");
+    Step(2);
+    EXPECT_EQ(Real(p, "pistol", 0), 5);  // previous from 1 wraps to the highest
+}
+
+// C places a slowing turret while obj_hud.turret exceeds the turrets
+// standing; with all placed, releasing C does nothing.
+TEST_F(PlayerTest, TurretKeysStopAtTheUnlockedCount) {
+    CInstance* p = Player();
+    CInstance* hud = Create("obj_hud", 0, 0);
+    ASSERT_NE(hud, nullptr);
+    SetVar(hud, "turret", RValue::Real(1));
+    Input("1 key down c\n2 key up c\n3 key down x\n4 key up x\n5 key down c\n6 key up c\n");
+    Step(6);
+    EXPECT_EQ(Instances("obj_turret_slow").size(), 1u);
+    EXPECT_EQ(Instances("obj_turret_ak").size(), 0u);
+    EXPECT_EQ(Real(Instances("obj_turret_slow")[0], "x"), Real(p, "x"));
+}
+
+// Co-op: player 2 at (x - 4, y + 32), the count written into each playing
+// save (one for a guest), awards 4 and 6 past 49 and 99 games.
+TEST_F(PlayerTest, CoopCreationCountsTheGame) {
+    const struct {
+        double userP2, playsBefore;
+        int writes;
+        double award4, award6;
+    } cases[] = {
+        {-1, 10, 1, 0, 0},
+        {3, 10, 2, 0, 0},
+        {-1, 49, 1, 1, 0},
+        {3, 99, 2, 1, 1},
+    };
+    for (const auto& c : cases) {
+        GotoRoom("rm_language");
+        SetGlobal("coop", 1);
+        SetGlobal("user", 0);
+        SetGlobal("user_p2", c.userP2);
+        SetGlobal("coop_plays", c.playsBefore);
+        SetGlobal("award", RValue::Real(0), 4);
+        SetGlobal("award", RValue::Real(0), 6);
+        GameStub_ResetCounts();
+        CInstance* first = Create("obj_player", 100, 100);
+        ASSERT_NE(first, nullptr);
+        ASSERT_EQ(Instances("obj_player").size(), 2u);
+        CInstance* second = Second();
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(GlobalReal("player1"), Real(first, "id"));
+        EXPECT_EQ(Real(second, "x"), 96);
+        EXPECT_EQ(Real(second, "y"), 132);
+        EXPECT_EQ(GlobalReal("coop_plays"), c.playsBefore + 1);
+        EXPECT_EQ(GameStub_CallCount("vtl_Script_ini_write_real2"), c.writes) << c.userP2;
+        EXPECT_EQ(GlobalReal("award", 4), c.award4) << c.playsBefore;
+        EXPECT_EQ(GlobalReal("award", 6), c.award6) << c.playsBefore;
+    }
+}
+
+TEST_F(PlayerTest, DamageMultiplierByModeAndDifficulty) {
+    const struct {
+        double mode, difficulty, multiplier;
+    } cases[] = {{0, 0, 1.517}, {0, 3, 2.517}, {0, 1, 1.517 + 1.0 / 3}, {1, 3, 1.75}, {2, 0, 1.75}};
+    for (const auto& c : cases) {
+        GotoRoom("rm_language");
+        SetGlobal("game_mode", c.mode);
+        SetGlobal("difficulty", c.difficulty);
+        Player();
+        EXPECT_NEAR(GlobalReal("damage_multiplier"), c.multiplier, 1e-9) << c.mode;
+    }
+}
+
+// One step of contact with each harmful thing.
+TEST_F(PlayerTest, HarmfulContactTable) {
+    const double m = 1.517;
+    const struct {
+        const char* object;
+        bool down;
+        double start, health, webbed;
+        bool gone, red;
+    } cases[] = {
+        {"obj_zombie", false, 100, 100 - 0.8 * m, 0, false, true},
+        {"obj_fire", false, 100, 100 - 0.175 * m, 0, false, true},
+        // Down (below full health, or the step event would stand it up).
+        {"obj_fire", true, 50, 50, 0, true, false},
+        {"obj_blood", false, 100, 100 - 0.8 * m - 5 * m, 0, true, true},
+        {"obj_web", false, 100, 100, 37, true, true},
+        {"obj_zombie", false, -1, -1, 0, false, true},  // below zero: no more damage
+    };
+    for (const auto& c : cases) {
+        GotoRoom("rm_language");
+        SetGlobal("not_hit", 1);
+        CInstance* hud = Create("obj_hud", 0, 0);
+        SetVar(hud, "red_tint", RValue::Real(0), 0);
+        CInstance* p = Player(200, 200);
+        SetVar(p, "down", RValue::Real(c.down ? 1 : 0));
+        SetVar(p, "health", RValue::Real(c.start));
+        SetVar(p, "alarm", RValue::Real(-1), 2);  // no music
+        CInstance* thing = Create(c.object, 200, 200);
+        ASSERT_NE(thing, nullptr) << c.object;
+        // Until their own events are written these carry no sprite: the
+        // player's gives them a mask.
+        SetVar(thing, "sprite_index", Var(p, "sprite_index"));
+        if (std::string(c.object) == "obj_blood") SetVar(thing, "my_damage", RValue::Real(5));
+        Step(1);
+        EXPECT_NEAR(Real(p, "health"), c.health, 1e-9) << c.object;
+        EXPECT_EQ(Real(p, "webbed"), c.webbed) << c.object;
+        EXPECT_EQ(Instances(c.object).empty(), c.gone) << c.object;
+        EXPECT_EQ(Real(hud, "red_tint", 0), c.red ? 1 : 0) << c.object;
+        EXPECT_EQ(GlobalReal("not_hit"), std::string(c.object) == "obj_web" ? 1 : 0) << c.object;
+    }
+}
+
+// A zombie held against the player: an attack sound at most every 15 steps.
+TEST_F(PlayerTest, TheAttackSoundWaitsFifteenSteps) {
+    Player(200, 200);
+    Create("obj_zombie", 200, 200);
+    HarnessAnswers.calls.clear();
+    Step(20);
+    int attacks = 0;
+    for (int s : Sounds()) attacks += s >= 73 && s <= 76;
+    EXPECT_EQ(attacks, 2);
+}
+
+// Nothing hurts while paused.
+TEST_F(PlayerTest, NoDamageWhilePaused) {
+    CInstance* p = Player(200, 200);
+    Create("obj_zombie", 200, 200);
+    SetGlobal("pause", 1);
+    Step(3);
+    EXPECT_EQ(Real(p, "health"), 100);
+}
+
+// Game over once, with one of three lines by forced random.
+TEST_F(PlayerTest, GameOverSetsItsFlagsOnce) {
+    CInstance* p = Player();
+    SetVar(p, "health", RValue::Real(0));
+    SetGlobal("is_spanish", 0);
+    HarnessAnswers.forcedRandom = {2.5};
+    HarnessAnswers.calls.clear();
+    Step(3);
+    EXPECT_EQ(GlobalReal("player_died"), 1);
+    EXPECT_EQ(GlobalReal("mission_complete"), 0);
+    EXPECT_EQ(GlobalReal("pause"), 1);
+    EXPECT_EQ(Sounds(), std::vector<int>{21});
+}
+
+// A downed co-op player touching its partner climbs 0.8 a step from 0.
+TEST_F(PlayerTest, ReviveAfter125ContactSteps) {
+    SetGlobal("coop", 1);
+    SetGlobal("user_p2", -1);
+    CInstance* first = Create("obj_player", 300, 300);
+    ASSERT_EQ(Instances("obj_player").size(), 2u);
+    CInstance* second = Second();
+    ASSERT_NE(second, nullptr);
+    SetVar(first, "player", RValue::Real(1));
+    SetVar(second, "x", RValue::Real(300));
+    SetVar(second, "y", RValue::Real(300));
+    SetVar(second, "down", RValue::Real(1));
+    SetGlobal("health2", -15);
+    Step(124);
+    EXPECT_EQ(Real(second, "down"), 1);
+    EXPECT_NEAR(GlobalReal("health2"), 124 * 0.8, 1e-6);
+    Step(1);
+    EXPECT_EQ(Real(second, "down"), 0);
+    EXPECT_EQ(GlobalReal("health2"), 100);
+}
+
+TEST_F(PlayerTest, PlayTimeIsWrittenAtTenSeconds) {
+    CInstance* p = Player();
+    const double tick = 1 / Real(p, "room_speed");
+    SetVar(p, "gameplay_time", RValue::Real(10 - 2.5 * tick));
+    Step(2);
+    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_record_play_time"), 0);
+    Step(1);
+    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_record_play_time"), 1);
+}
+
+// The Pacifist award in the arena modes once the accumulator passes
+// 60 x room_speed; never in missions.
+TEST_F(PlayerTest, PacifistAwardInArenasOnly) {
+    for (double mode : {1.0, 0.0}) {
+        GotoRoom("rm_language");
+        SetGlobal("game_mode", mode);
+        SetGlobal("award", RValue::Real(0), 9);
+        CInstance* p = Player();
+        SetVar(p, "gameplay_time_for_level", RValue::Real(60 * Real(p, "room_speed") - 0.001));
+        GameStub_ResetCounts();
+        Step(1);
+        EXPECT_EQ(GlobalReal("award", 9), mode == 1 ? 1 : 0);
+        EXPECT_EQ(Real(p, "gameplay_time_for_level"),
+                  mode == 1 ? -1 : 60 * Real(p, "room_speed") - 0.001);
+        EXPECT_EQ(GameStub_CallCount("vtl_Script_ini_write_real2"), mode == 1 ? 1 : 0);
+    }
+}
+
+}  // namespace
