@@ -312,4 +312,39 @@ TEST_F(PlayerTest, PacifistAwardInArenasOnly) {
     }
 }
 
+// Walking down-right into a wall on the right: back to where the step
+// began, then the vertical move alone (the player's box is 28 wide). The
+// engine's collision phase, unchanged, runs the slide.
+TEST_F(PlayerTest, AWallOnTheRightLeavesTheVerticalSlide) {
+    CInstance* p = Player(200, 200);
+    CInstance* wall = Create("obj_block", 228, 200);
+    ASSERT_NE(wall, nullptr);
+    SetVar(wall, "sprite_index", RValue::Real(res::spr_2));
+    Input("1 key down d\n1 key down s\n");
+    Step(1);
+    EXPECT_NEAR(Real(p, "x"), 200, 1e-9);
+    // The slide uses the velocity the begin step has already slowed.
+    EXPECT_NEAR(Real(p, "y"), 200 + 0.6 * 5 * std::sqrt(0.5), 1e-4);
+    // Paused, the wall does nothing.
+    SetGlobal("pause", 1);
+    SetVar(p, "x", RValue::Real(205));
+    vtl_Object_obj_player_Collision_173(p, wall);
+    EXPECT_EQ(Real(p, "x"), 205);
+}
+
+// A solid straddled at the start of the step (both single moves touch it):
+// the player stops where it was.
+TEST_F(PlayerTest, BothMovesBlockedStops) {
+    CInstance* p = Player(200, 200);
+    CInstance* wall = Create("obj_block", 210, 210);
+    SetVar(wall, "sprite_index", RValue::Real(res::spr_2));
+    SetVar(p, "_hspeed", RValue::Real(3));
+    SetVar(p, "_vspeed", RValue::Real(3));
+    vtl_Object_obj_player_Collision_173(p, wall);
+    EXPECT_EQ(Real(p, "_hspeed"), 0);
+    EXPECT_EQ(Real(p, "_vspeed"), 0);
+    EXPECT_EQ(Real(p, "x"), Real(p, "xprevious"));
+    EXPECT_EQ(Real(p, "y"), Real(p, "yprevious"));
+}
+
 }  // namespace
