@@ -15,6 +15,7 @@
 #include "game/stub_support.h"
 #include "tests/game/game_harness.h"
 #include "tests/game/harness_answers.h"
+#include "tests/game/save_area_files.h"
 
 namespace {
 
@@ -36,6 +37,8 @@ protected:
         for (const auto& c : codes)
             for (int slot = 0; slot < 4; ++slot) SetGlobal(c.table, RValue::Real(c.code), slot);
     }
+    // Counts from the start of this game, not of the test program.
+    void BeforeStart() override { GameStub_ResetCounts(); }
     // No step raised an error.
     void TearDown() override {
         EXPECT_EQ(Errors(), "");
@@ -56,7 +59,9 @@ TEST_F(ControllerTest, StartUpValues) {
     EXPECT_EQ(GlobalReal("gold", 1 * 32000 + 16), 0);
     EXPECT_EQ(GlobalReal("gp_sprites", 0), 18);
     EXPECT_EQ(GlobalReal("gp_sprites", 1), 18);
-    EXPECT_EQ(GlobalReal("is_spanish"), 1);
+    // The controller's 1 is replaced by the intro's read of the settings
+    // file: none in a fresh save area, so no language yet.
+    EXPECT_EQ(GlobalReal("is_spanish"), -1);
     EXPECT_EQ(GlobalReal("input_mode"), 3);
     EXPECT_EQ(GlobalReal("heart_scale"), 4);
     EXPECT_EQ(Real(Controller(), "timeline_index"), res::tml_heart_rhythm);
@@ -93,7 +98,10 @@ TEST_F(ControllerTest, StartUpValues) {
 // weather = 2, 0, 1 for irandom(2) = 2, 1, 0.
 class ControllerWeatherTest : public ControllerTest {
 protected:
-    void BeforeStart() override { HarnessAnswers.forcedIrandom = {forced}; }
+    void BeforeStart() override {
+        ControllerTest::BeforeStart();
+        HarnessAnswers.forcedIrandom = {forced};
+    }
     static inline double forced = 0;
 };
 
@@ -226,29 +234,28 @@ TEST_F(ControllerTest, TheSwayTurnsAtTheFortyFirstEndStep) {
 
 TEST_F(ControllerTest, EachFullScreenChangeIsWrittenOnce) {
     SetGlobal("user", 3);  // the save slot the start-up sequence loads
-    GameStub_ResetCounts();
-    GameStub_Record(true);
+    const std::string slot = files->save.File("Valmorth_Tessrift_Save_3");
     Step(3);
-    EXPECT_EQ(GameStub_CallCount("vtl_Script_ini_write_real2"), 0);
+    EXPECT_EQ(ReadFileBytes(slot), "");
     HarnessAnswers.fullScreen = true;
     Step(3);
-    EXPECT_EQ(GameStub_CallCount("vtl_Script_ini_write_real2"), 1);
-    EXPECT_EQ(GameStub_CallCount("vtl_Script_close_savefile"), 1);
-    std::vector<std::string> saves;
-    for (const std::string& call : GameStub_Recorded())
-        if (call.find("savefile") != std::string::npos ||
-            call.find("ini_write") != std::string::npos)
-            saves.push_back(call);
-    EXPECT_EQ(saves,
-              (std::vector<std::string>{"vtl_Script_open_savefile \"Valmorth_Tessrift_Save_3\"",
-                                        "vtl_Script_ini_write_real2 \"Options\" \"Fullscreen\" 1",
-                                        "vtl_Script_close_savefile 1"}));
-    GameStub_Record(false);
+    EXPECT_EQ(ReadSaveText(slot), "[Options]\r\nFullscreen=\"1\"\r\n");
     EXPECT_EQ(GlobalReal("window_fullscreen"), 1);
+    EXPECT_EQ(Global("current_file").Kind(), VALUE_STRING);
     HarnessAnswers.fullScreen = false;
     Step(3);
-    EXPECT_EQ(GameStub_CallCount("vtl_Script_ini_write_real2"), 2);
+    EXPECT_EQ(ReadSaveText(slot), "[Options]\r\nFullscreen=\"0\"\r\n");
     EXPECT_EQ(GlobalReal("window_fullscreen"), 0);
+}
+
+// Before a slot is chosen (slot 0) the change is kept in memory only: no
+// save file for a non-slot is ever created.
+TEST_F(ControllerTest, NoSlotNoFullScreenWrite) {
+    SetGlobal("user", 0);
+    HarnessAnswers.fullScreen = true;
+    Step(3);
+    EXPECT_EQ(GlobalReal("window_fullscreen"), 1);
+    EXPECT_EQ(ReadFileBytes(files->save.File("Valmorth_Tessrift_Save_0")), "");
 }
 
 // A focus loss sets alarm 1 to 60; when it fires the 38 prop models are
