@@ -13,6 +13,7 @@
 #include "game/stub_support.h"
 #include "tests/game/game_harness.h"
 #include "tests/game/harness_answers.h"
+#include "tests/game/save_area_files.h"
 
 namespace {
 
@@ -139,27 +140,33 @@ TEST_F(PlayerTest, TurretKeysStopAtTheUnlockedCount) {
 }
 
 // Co-op: player 2 at (x - 4, y + 32), the count written into each playing
-// save (one for a guest), awards 4 and 6 past 49 and 99 games.
+// save (player 2's own stored count plus one; a guest has none), awards 4
+// and 6 past 49 and 99 games.
 TEST_F(PlayerTest, CoopCreationCountsTheGame) {
     const struct {
         double userP2, playsBefore;
-        int writes;
+        const char* slot1;  // "Awards"/"coop_plays" in slot 1 and slot 4 after
+        const char* slot4;
         double award4, award6;
     } cases[] = {
-        {-1, 10, 1, 0, 0},
-        {3, 10, 2, 0, 0},
-        {-1, 49, 1, 1, 0},
-        {3, 99, 2, 1, 1},
+        {-1, 10, "11", nullptr, 0, 0},
+        {4, 10, "11", "8", 0, 0},  // slot 4 held 7
+        {-1, 49, "50", nullptr, 1, 0},
+        {4, 99, "100", "8", 1, 1},
     };
+    const std::string slot1 = files->save.File("Valmorth_Tessrift_Save_1");
+    const std::string slot4 = files->save.File("Valmorth_Tessrift_Save_4");
     for (const auto& c : cases) {
+        WriteSaveText(slot1, "[Awards]\r\ncoop_plays=\"3\"\r\n");
+        WriteSaveText(slot4, "[Awards]\r\ncoop_plays=\"7\"\r\n");
         GotoRoom("rm_language");
+        SetGlobal("str_save_file_name", RValue::Text("Valmorth_Tessrift_Save_"));
         SetGlobal("coop", 1);
-        SetGlobal("user", 0);
+        SetGlobal("user", 1);
         SetGlobal("user_p2", c.userP2);
         SetGlobal("coop_plays", c.playsBefore);
         SetGlobal("award", RValue::Real(0), 4);
         SetGlobal("award", RValue::Real(0), 6);
-        GameStub_ResetCounts();
         CInstance* first = Create("obj_player", 100, 100);
         ASSERT_NE(first, nullptr);
         ASSERT_EQ(Instances("obj_player").size(), 2u);
@@ -169,7 +176,12 @@ TEST_F(PlayerTest, CoopCreationCountsTheGame) {
         EXPECT_EQ(Real(second, "x"), 96);
         EXPECT_EQ(Real(second, "y"), 132);
         EXPECT_EQ(GlobalReal("coop_plays"), c.playsBefore + 1);
-        EXPECT_EQ(GameStub_CallCount("vtl_Script_ini_write_real2"), c.writes) << c.userP2;
+        EXPECT_NE(ReadSaveText(slot1).find(std::string("coop_plays=\"") + c.slot1 + "\""),
+                  std::string::npos)
+            << ReadSaveText(slot1);
+        const std::string expected4 =
+            std::string("coop_plays=\"") + (c.slot4 ? c.slot4 : "7") + "\"";
+        EXPECT_NE(ReadSaveText(slot4).find(expected4), std::string::npos) << ReadSaveText(slot4);
         EXPECT_EQ(GlobalReal("award", 4), c.award4) << c.playsBefore;
         EXPECT_EQ(GlobalReal("award", 6), c.award6) << c.playsBefore;
     }
@@ -253,6 +265,7 @@ TEST_F(PlayerTest, NoDamageWhilePaused) {
 TEST_F(PlayerTest, GameOverSetsItsFlagsOnce) {
     CInstance* p = Player();
     SetVar(p, "health", RValue::Real(0));
+    SetVar(p, "alarm", RValue::Real(-1), 2);  // no music
     SetGlobal("is_spanish", 0);
     HarnessAnswers.forcedRandom = {2.5};
     HarnessAnswers.calls.clear();
@@ -295,20 +308,23 @@ TEST_F(PlayerTest, PlayTimeIsWrittenAtTenSeconds) {
 }
 
 // The Pacifist award in the arena modes once the accumulator passes
-// 60 x room_speed; never in missions.
+// 60 x room_speed, written into the player's save; never in missions.
 TEST_F(PlayerTest, PacifistAwardInArenasOnly) {
-    for (double mode : {1.0, 0.0}) {
+    const std::string slot = files->save.File("Valmorth_Tessrift_Save_2");
+    for (double mode : {0.0, 1.0}) {
         GotoRoom("rm_language");
+        SetGlobal("str_save_file_name", RValue::Text("Valmorth_Tessrift_Save_"));
+        SetGlobal("user", 2);
         SetGlobal("game_mode", mode);
         SetGlobal("award", RValue::Real(0), 9);
         CInstance* p = Player();
-        SetVar(p, "gameplay_time_for_level", RValue::Real(60 * Real(p, "room_speed") - 0.001));
-        GameStub_ResetCounts();
+        const double limit = 60 * Real(p, "room_speed");
+        SetVar(p, "gameplay_time_for_level", RValue::Real(limit - 0.001));
         Step(1);
         EXPECT_EQ(GlobalReal("award", 9), mode == 1 ? 1 : 0);
-        EXPECT_EQ(Real(p, "gameplay_time_for_level"),
-                  mode == 1 ? -1 : 60 * Real(p, "room_speed") - 0.001);
-        EXPECT_EQ(GameStub_CallCount("vtl_Script_ini_write_real2"), mode == 1 ? 1 : 0);
+        EXPECT_EQ(Real(p, "gameplay_time_for_level"), mode == 1 ? -1 : limit - 0.001);
+        EXPECT_EQ(ReadSaveText(slot).find("9=\"1\"") != std::string::npos, mode == 1)
+            << ReadSaveText(slot);
     }
 }
 
