@@ -129,7 +129,7 @@ TEST_F(WeaponsTest, SpreadsAreCentredThreeQuartersOfADegreeLeft) {
             player = Create("obj_player", 640, 360);
             Arm(c.weapon);
             SetVar(player, "direction_aim", RValue::Real(100));
-            HarnessAnswers.forcedRandom.assign(8, draw);
+            HarnessAnswers.forcedRandom.assign(16, draw);  // pellets draw their speed too
             Shoot();
             ASSERT_FALSE(Instances(c.bullet).empty());
             CInstance* b = Instances(c.bullet)[0];
