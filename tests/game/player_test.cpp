@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/runtime/instance.h"
+#include "engine/runtime/value_conversions.h"
+#include "engine/script/compiled_calls.h"
 #include "game/game_names.h"
 #include "game/stub_support.h"
 #include "tests/game/game_harness.h"
@@ -361,6 +363,42 @@ TEST_F(PlayerTest, BothMovesBlockedStops) {
     EXPECT_EQ(Real(p, "_vspeed"), 0);
     EXPECT_EQ(Real(p, "x"), Real(p, "xprevious"));
     EXPECT_EQ(Real(p, "y"), Real(p, "yprevious"));
+}
+
+// The invisible-wall test uses an absolute 0.95 scale and restores the
+// caller's; scr_solid_collision slides along the one solid, or backs off 4.
+TEST_F(PlayerTest, SolidAndInvisibleWallScripts) {
+    CInstance* wall = Create("obj_invisible_wall", 300, 200);
+    ASSERT_NE(wall, nullptr);
+    SetVar(wall, "sprite_index", RValue::Real(res::spr_2));
+    CInstance* block = Create("obj_block", 272, 200);  // its box reaches 286 at 2x only
+    SetVar(block, "sprite_index", RValue::Real(res::spr_2));
+    SetVar(block, "image_xscale", RValue::Real(2));
+    SetVar(block, "image_yscale", RValue::Real(2));
+    RValue r;
+    CallScript(vtl_Script_scr_hitting_invisible_wall, block, block, r);
+    EXPECT_EQ(ValueToReal(&r), 0);
+    EXPECT_EQ(Real(block, "image_xscale"), 2);
+    SetVar(block, "x", RValue::Real(300));
+    CallScript(vtl_Script_scr_hitting_invisible_wall, block, block, r);
+    EXPECT_EQ(ValueToReal(&r), 1);
+
+    CInstance* mover = Player(200, 200);
+    CInstance* solid = Create("obj_block", 228, 200);
+    SetVar(solid, "sprite_index", RValue::Real(res::spr_2));
+    const struct {
+        double hspeed, vspeed, from, x, y;
+    } cases[] = {{3, 3, 200, 200, 203}, {3, 0, 202, 198, 200}};  // the second starts inside
+    for (const auto& c : cases) {
+        SetVar(mover, "hspeed", RValue::Real(c.hspeed));
+        SetVar(mover, "vspeed", RValue::Real(c.vspeed));
+        SetVar(mover, "xprevious", RValue::Real(c.from));
+        SetVar(mover, "yprevious", RValue::Real(200));
+        CallScript(vtl_Script_scr_solid_collision, mover, solid, r);
+        EXPECT_NEAR(Real(mover, "x"), c.x, 1e-4) << c.vspeed;
+        EXPECT_NEAR(Real(mover, "y"), c.y, 1e-4) << c.vspeed;
+    }
+    EXPECT_EQ(Real(mover, "speed"), 0);
 }
 
 }  // namespace
