@@ -401,4 +401,37 @@ TEST_F(PlayerTest, SolidAndInvisibleWallScripts) {
     EXPECT_EQ(Real(mover, "speed"), 0);
 }
 
+// The body sprite by weapon; the shotgun's pump sprite only while it
+// waits with alarm[1] at 12 or less; flashes with their sub-images.
+TEST_F(PlayerTest, TheBodyAndFlashesDrawn) {
+    CInstance* p = Player();
+    const struct {
+        double weapon, canFire, alarm1, flash;
+        std::vector<std::string> sprites;  // "sprite image" of each draw_sprite_ext
+    } cases[] = {
+        {0, 1, -1, 0, {"27"}},         {1, 1, -1, 2, {"28", "36 1", "36 2"}},
+        {3, 1, -1, 1, {"29", "36 0"}}, {4, 0, 13, 0, {"30"}},
+        {4, 0, 12, 0, {"31"}},         {4, 1, 5, 0, {"30"}},
+        {5, 1, -1, 3, {"33"}},
+    };
+    for (const auto& c : cases) {
+        SetVar(p, "pistol", RValue::Real(c.weapon), 0);
+        SetVar(p, "can_fire", RValue::Real(c.canFire));
+        SetVar(p, "alarm", RValue::Real(c.alarm1), 1);
+        SetVar(p, "gun_flash", RValue::Real(c.flash));
+        SetVar(p, "image_index", RValue::Real(0));
+        HarnessAnswers.calls.clear();
+        vtl_Object_obj_player_Draw_0(p, p);
+        std::vector<std::string> sprites;
+        for (const std::string& call : HarnessAnswers.calls) {
+            if (call.rfind("draw_sprite_ext ", 0) != 0) continue;
+            const std::string rest = call.substr(16);
+            const size_t a = rest.find(' '), b = rest.find(' ', a + 1);
+            const std::string image = rest.substr(a + 1, b - a - 1);
+            sprites.push_back(rest.substr(0, a) + (rest.rfind("36 ", 0) == 0 ? " " + image : ""));
+        }
+        EXPECT_EQ(sprites, c.sprites) << c.weapon << " " << c.alarm1;
+    }
+}
+
 }  // namespace
