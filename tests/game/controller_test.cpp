@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/graphics/vertex_buffer.h"
 #include "engine/runtime/instance.h"
 #include "engine/script/compiled_calls.h"
 #include "game/game_names.h"
@@ -92,7 +93,10 @@ TEST_F(ControllerTest, StartUpValues) {
     EXPECT_EQ(GlobalReal("txt_floor", 3), 100000 + 10900 + 3);
     EXPECT_EQ(HarnessAnswers_Calls("window_set_cursor"),
               std::vector<std::string>{"window_set_cursor -1"});
-    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_load_models"), 1);
+    // The prop models are built at start: the door's is a live buffer.
+    const CVertexBuffer* door = GetVertexBuffer(static_cast<int32_t>(GlobalReal("mod_door")));
+    ASSERT_NE(door, nullptr);
+    EXPECT_EQ(door->vertexCount, 30);
 }
 
 // weather = 2, 0, 1 for irandom(2) = 2, 1, 0.
@@ -320,7 +324,15 @@ TEST_F(ControllerTest, AFocusLossRebuildsTheModels) {
     ASSERT_EQ(destroyed.size(), 38u);
     for (int k = 0; k < 38; ++k)
         EXPECT_EQ(destroyed[k], "vertex_delete_buffer " + std::to_string(int(handles[k])));
-    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_load_models"), 1);
+    // Rebuilt: 38 new buffers (the freed slots are taken again), each live
+    // and filled.
+    EXPECT_EQ(HarnessAnswers_Calls("vertex_create_buffer").size(), 38u);
+    for (int k = 0; k < 38; ++k) {
+        SCOPED_TRACE(models[k]);
+        const CVertexBuffer* now = GetVertexBuffer(static_cast<int32_t>(GlobalReal(models[k])));
+        ASSERT_NE(now, nullptr);
+        EXPECT_GT(now->vertexCount, 0);
+    }
     GameStub_Record(false);
 }
 

@@ -234,6 +234,19 @@ TEST(ScenarioRun, TheYardAtNoonAndAtNight) {
         EXPECT_LT(Brightness(night.At(corner.first, corner.second)) + 60,
                   Brightness(noon.At(corner.first, corner.second)))
             << corner.first << "," << corner.second;
+    // The night light hangs 192 above the player with a range of 500: its
+    // cut-off circle on the ground lies beyond the frame, so what shows the
+    // light round the player is the angle of incidence. Beside the player the
+    // ground keeps about the light's grey (0.73 of noon), at the bottom
+    // corners about half of that.
+    const auto share = [&](int x, int y) {
+        return static_cast<double>(Brightness(night.At(x, y))) / Brightness(noon.At(x, y));
+    };
+    const double beside = share(600, 400);
+    EXPECT_NEAR(beside, 187.0 / 255.0, 0.05);
+    for (const auto& corner : {std::pair{40, 700}, std::pair{1000, 700}})
+        EXPECT_LT(share(corner.first, corner.second), 0.7 * beside)
+            << corner.first << "," << corner.second;
 }
 
 // The controls script: W and D walk player 1 up and right from (640, 360)
