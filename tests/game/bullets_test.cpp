@@ -108,7 +108,7 @@ TEST_F(BulletsTest, PenetrationAndDoors) {
         bool survives;
     } cases[] = {
         {"obj_crate", 1, 0, true},  {"obj_crate", 0, 0, false}, {"obj_zombie", 1, 0, true},
-        {"obj_block", 1, 0, false}, {"obj_door", 1, 0, false},  {"obj_door", 0, 1, true},
+        {"obj_block", 1, 0, false}, {"obj_door", 1, 0, false},
     };
     for (const auto& c : cases) {
         Fresh();
@@ -120,6 +120,19 @@ TEST_F(BulletsTest, PenetrationAndDoors) {
         Step(1);
         EXPECT_EQ(!Instances("obj_bullet").empty(), c.survives)
             << c.object << " " << c.penetration << " " << c.doorD;
+    }
+}
+
+// A door open by one step passes a bullet (the door's own step would set
+// its opening from the players around, so the contact is made directly).
+TEST_F(BulletsTest, AnOpenDoorPasses) {
+    for (double d : {1.0, 0.0}) {
+        Fresh();
+        CInstance* door = Thing("obj_door", 300, 300);
+        SetVar(door, "d", RValue::Real(d));
+        CInstance* b = Bullet("obj_bullet", 300, 300);
+        vtl_Object_obj_par_player_attacks_Collision_48(b, door);
+        EXPECT_EQ(Instances("obj_bullet").size(), d > 0 ? 1u : 0u) << d;
     }
 }
 
