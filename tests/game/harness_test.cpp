@@ -42,25 +42,28 @@ TEST_F(HarnessTest, StartsInTheFirstRoomWithTheController) {
     EXPECT_EQ(Instances("obj_intro").size(), 1u);
 }
 
-// alarm[3] = 3 fires in the third alarm phase after the write, where it
+// alarm[5] = 3 fires in the third alarm phase after the write, where it
 // reads 0, and goes to -1 in the next without firing again; alarm[0] = 0
-// becomes -1 without firing.
+// becomes -1 without firing (in onslaught it would bring a mother zombie).
 TEST_F(HarnessTest, AlarmsFireInTheirPhase) {
     CInstance* player = Create("obj_player", 64, 64);
     ASSERT_NE(player, nullptr);
-    SetVar(player, "alarm", RValue::Real(3), 3);
+    SetGlobal("game_mode", 1);
+    SetVar(player, "can_play_zombie_attack_sound", RValue::Real(0));
+    SetVar(player, "alarm", RValue::Real(3), 5);
     SetVar(player, "alarm", RValue::Real(0), 0);
     Step(2);
-    EXPECT_EQ(Real(player, "alarm", 3), 1.0);
-    EXPECT_EQ(GameStub_CallCount("vtl_Object_obj_player_Alarm_3"), 0);
+    EXPECT_EQ(Real(player, "alarm", 5), 1.0);
+    EXPECT_EQ(Real(player, "can_play_zombie_attack_sound"), 0);
     Step(1);
-    EXPECT_EQ(GameStub_CallCount("vtl_Object_obj_player_Alarm_3"), 1);
-    EXPECT_EQ(Real(player, "alarm", 3), 0.0);
+    EXPECT_EQ(Real(player, "can_play_zombie_attack_sound"), 1);
+    EXPECT_EQ(Real(player, "alarm", 5), 0.0);
     EXPECT_EQ(Real(player, "alarm", 0), -1.0);
+    SetVar(player, "can_play_zombie_attack_sound", RValue::Real(0));
     Step(3);
-    EXPECT_EQ(Real(player, "alarm", 3), -1.0);
-    EXPECT_EQ(GameStub_CallCount("vtl_Object_obj_player_Alarm_0"), 0);
-    EXPECT_EQ(GameStub_CallCount("vtl_Object_obj_player_Alarm_3"), 1);
+    EXPECT_EQ(Real(player, "alarm", 5), -1.0);
+    EXPECT_EQ(Instances("obj_mother_zombie").size(), 0u);
+    EXPECT_EQ(Real(player, "can_play_zombie_attack_sound"), 0);
 }
 
 // A written alarm is rounded to the nearest whole number, halves to even:

@@ -39,6 +39,10 @@ protected:
         SetVar(player, "direction_aim", RValue::Real(30));
         SetVar(player, "_hspeed", RValue::Real(0));
         SetVar(player, "_vspeed", RValue::Real(0));
+        // The rifle, made ready before each counted step, leaves one bullet
+        // per call of the shooting script.
+        SetVar(player, "pistol", RValue::Real(3), 0);
+        SetVar(player, "shoot", RValue::Real(1));
         // The per-slot tables as the controller's remap fills them.
         CallGame(vtl_Script_scr_remap_gamepads);
         GameStub_ResetCounts();
@@ -58,6 +62,13 @@ protected:
     }
     double WalkSpeed() const {
         return std::hypot(Real(player, "_hspeed"), Real(player, "_vspeed"));
+    }
+    size_t Shots() const { return Instances("obj_bullet").size(); }
+    void StepReady(int n) {
+        for (int k = 0; k < n; ++k) {
+            SetVar(player, "shoot", RValue::Real(1));
+            Step(1);
+        }
     }
     CInstance* player = nullptr;
 };
@@ -92,14 +103,15 @@ TEST_F(PlayerControlsTest, KeysWalkInEightDirections) {
         Step(1);
         EXPECT_EQ(Real(player, "direction"), c.direction) << c.keys;
         EXPECT_EQ(GlobalReal("input_mode"), 3) << c.keys;
-        EXPECT_NEAR(WalkSpeed(), 5, 1e-9) << c.keys;
+        // 5 px moved, then the friction leaves 3 for the next step.
+        EXPECT_NEAR(WalkSpeed(), 3, 1e-6) << c.keys;
         const double rad = c.direction / 180 * M_PI;
         EXPECT_NEAR(Real(player, "x") - x, 5 * std::cos(rad), 1e-4) << c.keys;
         EXPECT_NEAR(Real(player, "y") - y, -5 * std::sin(rad), 1e-4) << c.keys;
         Input(up);
         Step(1);
     }
-    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_player_shoot"), 0);
+    EXPECT_EQ(Shots(), 0u);
 }
 
 TEST_F(PlayerControlsTest, NoKeyChangesNothing) {
@@ -136,13 +148,13 @@ TEST_F(PlayerControlsTest, ThePointerAimsFromTheCentreOfThePlayersView) {
 // The left button fires every step it is held, except in touch mode.
 TEST_F(PlayerControlsTest, TheLeftButtonFiresWhileHeld) {
     Input("1 mouse down left\n");
-    Step(3);
-    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_player_shoot"), 3);
+    StepReady(3);
+    EXPECT_EQ(Shots(), 3u);
     EXPECT_EQ(GlobalReal("input_mode"), 3);
-    GameStub_ResetCounts();
     SetGlobal("input_mode", 2);
+    SetVar(player, "shoot", RValue::Real(1));
     CallGame(vtl_Script_scr_mouse_controls);
-    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_player_shoot"), 0);
+    EXPECT_EQ(Shots(), 3u);
 }
 
 TEST_F(PlayerControlsTest, TheLeftStickWalksRelativeToTheAim) {
@@ -206,29 +218,36 @@ TEST_F(PlayerControlsTest, PadButtonsFireChangeWeaponsAndPlaceTurrets) {
     CInstance* hud = Create("obj_hud", 0, 0);
     ASSERT_NE(hud, nullptr);
     SetVar(hud, "turret", RValue::Real(2));
+    // Owning the rifle and the shotgun: the previous weapon from the rifle
+    // is the shotgun (wrapping round), the next would be the shotgun too, so
+    // the weapon is put back to the rifle after each look.
+    SetVar(player, "pistol", RValue::Real(1), 3);
+    SetVar(player, "pistol", RValue::Real(1), 4);
     pad.down = {kTriggerR, kTriggerL, kFace3, kFace4, kPadUp, kPadRight};
     CallGame(vtl_Script_scr_joystick_con, 0);
-    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_player_shoot"), 1);  // both triggers: once
+    EXPECT_EQ(Shots(), 1u);  // both triggers: one bullet
     EXPECT_EQ(Instances("obj_turret_ak").size(), 1u);
     EXPECT_EQ(Instances("obj_turret_slow").size(), 1u);
-    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_previous_weapon"), 1);
-    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_next_weapon"), 0);
+    EXPECT_EQ(Real(player, "pistol", 0), 4);  // previous, not next as well
     // No turret left to place; the held buttons are not pressed again.
+    SetVar(player, "pistol", RValue::Real(3), 0);
+    SetVar(player, "shoot", RValue::Real(1));
     pad.wasDown = pad.down;
     CallGame(vtl_Script_scr_joystick_con, 0);
     EXPECT_EQ(Instances("obj_par_turret").size(), 2u);
-    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_previous_weapon"), 1);
-    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_player_shoot"), 2);
+    EXPECT_EQ(Real(player, "pistol", 0), 3);
+    EXPECT_EQ(Shots(), 2u);
     // A player who cannot fire does not.
+    SetVar(player, "shoot", RValue::Real(1));
     SetVar(player, "can_fire", RValue::Real(0.9));
     CallGame(vtl_Script_scr_joystick_con, 0);
-    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_player_shoot"), 2);
+    EXPECT_EQ(Shots(), 2u);
     // A vanished pad reads nothing.
     pad.wasDown.clear();
     pad.connected = false;
     CallGame(vtl_Script_scr_joystick_con, 0);
-    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_next_weapon"), 0);
-    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_player_shoot"), 2);
+    EXPECT_EQ(Real(player, "pistol", 0), 3);
+    EXPECT_EQ(Shots(), 2u);
 }
 
 // One player: keyboard and every connected pad; co-op: player 1's pad in
@@ -239,9 +258,9 @@ TEST_F(PlayerControlsTest, TheBeginStepPicksEachPlayersDevices) {
     HarnessAnswers.pads[2].down = {kTriggerR};
     Step(2);  // the controller counts the pads
     EXPECT_EQ(GlobalReal("gamepad_devices"), 3);
-    GameStub_ResetCounts();
-    Step(1);
-    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_player_shoot"), 1);
+    const size_t before = Shots();  // the trigger held while the pads were counted
+    StepReady(1);
+    EXPECT_EQ(Shots(), before + 1);
     EXPECT_EQ(GlobalReal("latest_gp"), 2);
 
     SetGlobal("coop", 1);
@@ -251,13 +270,14 @@ TEST_F(PlayerControlsTest, TheBeginStepPicksEachPlayersDevices) {
     SetVar(second, "player", RValue::Real(2));
     SetVar(second, "can_fire", RValue::Real(1));
     SetVar(second, "_speed", RValue::Real(5));
+    SetVar(second, "pistol", RValue::Real(3), 0);
+    SetVar(second, "shoot", RValue::Real(1));
     HarnessAnswers.pads[0].axes[0] = 1;
-    GameStub_ResetCounts();
     Input("1 mouse down left\n");
-    Step(1);
+    StepReady(1);
     // Player 1's pad walks it; the mouse does nothing for it; player 2 fires.
     EXPECT_GT(Real(player, "_hspeed") * Real(player, "_hspeed"), 0);
-    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_player_shoot"), 1);
+    EXPECT_EQ(Shots(), before + 2);
     EXPECT_EQ(GlobalReal("latest_gp"), 2);
 }
 

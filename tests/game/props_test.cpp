@@ -171,6 +171,7 @@ class DoorTest : public PropsTest {};
 TEST_F(DoorTest, ANearPlayerOpensItToEighteenWithTwoSoundsThenItClosesInEighteenSteps) {
     CInstance* player = First("obj_player");
     ASSERT_NE(player, nullptr);
+    SetVar(player, "alarm", RValue::Real(-1), 2);  // the player's music stays off
     SetGlobal("pause", 0);
     CInstance* door = Create("obj_door", Real(player, "x"), Real(player, "y"));
     vtl_Object_obj_door_Other_4(door, door);

@@ -122,8 +122,8 @@ TEST(ScenarioRun, TheIntroWithAStoredLanguage) {
 }
 
 // A level skeleton entered straight from the command line: status 0, and
-// its player drawn with the generated sprite, its frame number in white, over
-// the ground.
+// its player's body (the generated no-weapon sprite, a blue disc lying in its
+// plane above the floor) with its frame number in white, over the ground.
 TEST(ScenarioRun, ASkeletonRoomFromTheCommandLine) {
     TempDir dir;
     std::string out;
@@ -144,10 +144,10 @@ TEST(ScenarioRun, ASkeletonRoomFromTheCommandLine) {
     for (int y = 344; y < 376; ++y)
         for (int x = 624; x < 656; ++x) {
             const uint8_t* p = shot.At(x, y);
-            blue += p[0] == 64 && p[1] == 160 && p[2] == 255;
+            blue += p[2] > 180 && p[2] > p[0] + 80;
             white += p[0] == 255 && p[1] == 255 && p[2] == 255;
         }
-    EXPECT_GT(blue, 300);
+    EXPECT_GT(blue, 250);
     EXPECT_GT(white, 10);
     // The ground below, seen through the level's camera.
     const uint8_t* ground = shot.At(700, 600);

@@ -33,7 +33,9 @@ protected:
         SetVar(player, "direction_aim", RValue::Real(90));
         SetVar(player, "_hspeed", RValue::Real(0));
         SetVar(player, "_vspeed", RValue::Real(0));
-        GameStub_ResetCounts();
+        // The rifle, made ready before each step: one bullet per call of
+        // the shooting script.
+        SetVar(player, "pistol", RValue::Real(3), 0);
     }
     void TearDown() override {
         EXPECT_EQ(Errors(), "");
@@ -44,6 +46,7 @@ protected:
     void Touch(const std::string& input = "") {
         SetVar(player, "_hspeed", RValue::Real(0));
         SetVar(player, "_vspeed", RValue::Real(0));
+        SetVar(player, "shoot", RValue::Real(1));
         if (!input.empty()) Input(input);
         Step(1);
     }
@@ -53,6 +56,7 @@ protected:
               "\n1 mouse down left\n");
         Touch("1 mouse move " + std::to_string(x + dx) + " " + std::to_string(y) + "\n");
     }
+    size_t Shots() const { return Instances("obj_bullet").size(); }
     double Speed() const { return std::hypot(Real(player, "_hspeed"), Real(player, "_vspeed")); }
     CInstance* player = nullptr;
 };
@@ -64,14 +68,14 @@ TEST_F(TouchControlsTest, TheMovementStickWalksBeyondTwentyPixels) {
     PutDownAndDrag(40, 500, 24);
     EXPECT_EQ(Real(player, "_ms"), 30);
     EXPECT_EQ(Real(player, "direction"), 0);
-    EXPECT_NEAR(Speed(), 3.75, 1e-9);
+    EXPECT_NEAR(Speed(), 3.75 * 0.6, 1e-6);  // after the move, slowed by the friction
     EXPECT_EQ(Real(player, "_speed"), 5);
     EXPECT_EQ(Real(player, "control_start"), 1);
     EXPECT_EQ(Real(player, "draw_touch_joy", 0), 1);
     Touch("1 mouse move 52 500\n");
     EXPECT_EQ(Real(player, "_ms"), 15);
     EXPECT_EQ(Speed(), 0);
-    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_player_shoot"), 0);
+    EXPECT_EQ(Shots(), 0u);
 }
 
 TEST_F(TouchControlsTest, NothingInCoop) {
@@ -90,12 +94,12 @@ TEST_F(TouchControlsTest, TheAimStickFiresAndAims) {
     EXPECT_EQ(Real(player, "fire"), 1);
     EXPECT_EQ(Real(player, "direction_aim"), 0);
     EXPECT_EQ(GlobalReal("input_mode"), 2);
-    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_player_shoot"), 1);
+    EXPECT_EQ(Shots(), 1u);
     Touch();
-    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_player_shoot"), 2);  // held: every step
+    EXPECT_EQ(Shots(), 2u);  // held: every step
     Touch("1 mouse up left\n");
     EXPECT_EQ(Real(player, "fire"), 0);
-    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_player_shoot"), 2);
+    EXPECT_EQ(Shots(), 2u);
 }
 
 // The nearest enemy within 25 degrees of the stick is aimed at, unless a
@@ -106,7 +110,7 @@ TEST_F(TouchControlsTest, AutoAimSkipsHiddenAndFarEnemies) {
     const double towards = std::atan2(-40.0, 200.0) * 180 / M_PI + 360;  // 348.69
     PutDownAndDrag(800, 300, 4);                                         // 5 units: aim only
     EXPECT_NEAR(Real(player, "direction_aim"), towards, 1e-3);
-    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_player_shoot"), 0);
+    EXPECT_EQ(Shots(), 0u);
 
     CInstance* wall = Create("obj_block", 740, 380);
     SetVar(wall, "sprite_index", RValue::Real(res::spr_2));

@@ -1,0 +1,172 @@
+// Bullets on the harness: a hit's damage, red mark and turret bar, the
+// bars' limit, one-shot, penetration through crates and enemies but not
+// walls or closed doors, crates breaking on the fifth hit, and a bullet
+// holding still through a pause.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/runtime/instance.h"
+#include "game/game_names.h"
+#include "tests/game/game_harness.h"
+#include "tests/game/harness_answers.h"
+
+namespace {
+
+class BulletsTest : public GameHarness {
+protected:
+    void SetUp() override {
+        GameHarness::SetUp();
+        Fresh();
+    }
+    // An empty room with a HUD: one turret unlocked, the bars at 0.
+    void Fresh() {
+        GotoRoom("rm_language");
+        SetGlobal("pause", 0);
+        SetGlobal("penetration", 0);
+        SetGlobal("one_shot", 0);
+        SetGlobal("turret_bar_multiplier", 1.5);
+        hud = Create("obj_hud", 0, 0);
+        ASSERT_NE(hud, nullptr);
+        SetVar(hud, "turret", RValue::Real(1));
+        for (const char* bar : {"pistol", "ak", "smg", "shotgun"})
+            SetVar(hud, bar, RValue::Real(0));
+    }
+    void TearDown() override {
+        EXPECT_EQ(Errors(), "");
+        GameHarness::TearDown();
+    }
+    // A standing bullet (speed 0) flying right, over whatever is at (x, y).
+    CInstance* Bullet(const char* object, float x, float y) {
+        CInstance* b = Create(object, x, y);
+        EXPECT_NE(b, nullptr);
+        SetVar(b, "speed", RValue::Real(0));
+        SetVar(b, "_speed", RValue::Real(0));
+        if (Real(b, "sprite_index") < 0) SetVar(b, "sprite_index", RValue::Real(res::spr_2));
+        return b;
+    }
+    // Enemies and solids without their own events yet: a sprite for a mask.
+    CInstance* Thing(const char* object, float x, float y) {
+        CInstance* t = Create(object, x, y);
+        EXPECT_NE(t, nullptr);
+        SetVar(t, "sprite_index", RValue::Real(res::spr_2));
+        return t;
+    }
+    CInstance* hud = nullptr;
+};
+
+// One hit of each bullet: damage, red mark, the bar it feeds, the bullet gone.
+TEST_F(BulletsTest, AHitDamagesMarksAndFeedsItsBar) {
+    const struct {
+        const char* object;
+        double forSmg;
+        double damage;
+        const char* bar;
+        double grows;
+    } cases[] = {
+        {"obj_pistol_bullet", 0, 5, "pistol", 0.334 * 1.5},
+        {"obj_bullet", 0, 6, "ak", 0.4 * 1.5},
+        {"obj_bullet", 1, 6, "smg", 0.4 * 1.5},
+        {"obj_shotgut_bullet", 0, 12, "shotgun", 0.8 * 1.5},
+    };
+    for (const auto& c : cases) {
+        Fresh();
+        CInstance* zombie = Thing("obj_zombie", 300, 300);
+        SetVar(zombie, "hp", RValue::Real(40));
+        SetVar(zombie, "color", RValue::Real(16777215));
+        CInstance* b = Bullet(c.object, 300, 300);
+        SetVar(b, "for_smg", RValue::Real(c.forSmg));
+        const double before = Real(hud, c.bar);
+        Step(1);
+        EXPECT_EQ(Real(zombie, "hp"), 40 - c.damage) << c.object;
+        EXPECT_EQ(Real(zombie, "color"), 255) << c.object;
+        EXPECT_NEAR(Real(hud, c.bar) - before, c.grows, 1e-9) << c.bar;
+        EXPECT_TRUE(Instances(c.object).empty()) << c.object;
+    }
+}
+
+TEST_F(BulletsTest, OneShotAndTheBarLimit) {
+    SetGlobal("one_shot", 1);
+    CInstance* zombie = Thing("obj_zombie", 300, 300);
+    SetVar(zombie, "hp", RValue::Real(40));
+    Bullet("obj_pistol_bullet", 300, 300);
+    Step(1);
+    EXPECT_EQ(Real(zombie, "hp"), -6);
+    EXPECT_NEAR(Real(hud, "pistol"), 2.75 * 1.5, 1e-9);
+    SetVar(hud, "turret", RValue::Real(4));
+    Bullet("obj_pistol_bullet", 300, 300);
+    Step(1);
+    EXPECT_NEAR(Real(hud, "pistol"), 2.75 * 1.5, 1e-9);  // all unlocked: no growth
+}
+
+// Penetration passes crates and enemies, not walls or closed doors; an open
+// door (d = 1) passes every bullet.
+TEST_F(BulletsTest, PenetrationAndDoors) {
+    const struct {
+        const char* object;
+        double penetration, doorD;
+        bool survives;
+    } cases[] = {
+        {"obj_crate", 1, 0, true},  {"obj_crate", 0, 0, false}, {"obj_zombie", 1, 0, true},
+        {"obj_block", 1, 0, false}, {"obj_door", 1, 0, false},
+    };
+    for (const auto& c : cases) {
+        Fresh();
+        SetGlobal("penetration", c.penetration);
+        CInstance* t = Thing(c.object, 300, 300);
+        SetVar(t, "hp", RValue::Real(40));
+        SetVar(t, "d", RValue::Real(c.doorD));
+        Bullet("obj_bullet", 300, 300);
+        Step(1);
+        EXPECT_EQ(!Instances("obj_bullet").empty(), c.survives)
+            << c.object << " " << c.penetration << " " << c.doorD;
+    }
+}
+
+// A door open by one step passes a bullet (the door's own step would set
+// its opening from the players around, so the contact is made directly).
+TEST_F(BulletsTest, AnOpenDoorPasses) {
+    for (double d : {1.0, 0.0}) {
+        Fresh();
+        CInstance* door = Thing("obj_door", 300, 300);
+        SetVar(door, "d", RValue::Real(d));
+        CInstance* b = Bullet("obj_bullet", 300, 300);
+        vtl_Object_obj_par_player_attacks_Collision_48(b, door);
+        EXPECT_EQ(Instances("obj_bullet").size(), d > 0 ? 1u : 0u) << d;
+    }
+}
+
+TEST_F(BulletsTest, TheCrateBreaksOnTheFifthHit) {
+    CInstance* crate = Thing("obj_crate", 300, 300);
+    SetVar(crate, "hp", RValue::Real(5));
+    HarnessAnswers.calls.clear();
+    for (int hit = 1; hit <= 5; ++hit) {
+        ASSERT_TRUE(Instances("obj_crate_broken").empty()) << hit;
+        Bullet("obj_pistol_bullet", 300, 300);
+        Step(1);
+    }
+    EXPECT_TRUE(Instances("obj_crate").empty());
+    ASSERT_EQ(Instances("obj_crate_broken").size(), 1u);
+    EXPECT_EQ(Real(Instances("obj_crate_broken")[0], "x"), 300);
+    int crates = 0;
+    for (const std::string& c : HarnessAnswers.calls)
+        crates += c.rfind("audio_play_sound 64 ", 0) == 0;
+    EXPECT_EQ(crates, 1);
+}
+
+// Paused, a bullet stands; after the pause it flies on at its old speed.
+TEST_F(BulletsTest, ABulletHoldsThroughAPause) {
+    CInstance* b = Create("obj_bullet", 100, 100);
+    SetVar(b, "direction", RValue::Real(0));
+    Step(1);
+    const double x = Real(b, "x");
+    SetGlobal("pause", 1);
+    Step(3);
+    EXPECT_EQ(Real(b, "speed"), 0);
+    EXPECT_NEAR(Real(b, "x"), x, 1e-4);  // the step event stops it before the move
+    SetGlobal("pause", 0);
+    Step(2);
+    EXPECT_EQ(Real(b, "speed"), 20);
+}
+
+}  // namespace

@@ -1,0 +1,437 @@
+// The player object on the harness: its own velocity and friction, the web,
+// alarm 0 held over a pause, the weapon and turret keys, co-op creation, the
+// damage multiplier, harmful contact, the wall slide, revive and game over.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/runtime/instance.h"
+#include "engine/runtime/value_conversions.h"
+#include "engine/script/compiled_calls.h"
+#include "game/game_names.h"
+#include "game/stub_support.h"
+#include "tests/game/game_harness.h"
+#include "tests/game/harness_answers.h"
+#include "tests/game/save_area_files.h"
+
+namespace {
+
+class PlayerTest : public GameHarness {
+protected:
+    void SetUp() override {
+        GameHarness::SetUp();
+        GotoRoom("rm_language");  // a menu room holding nothing
+        SetGlobal("coop", 0);
+        SetGlobal("game_mode", 0);
+        SetGlobal("difficulty", 0);
+        SetGlobal("gp_1", -2);
+        SetGlobal("input_mode", 3);
+        SetGlobal("pause", 0);
+        GameStub_ResetCounts();
+    }
+    void TearDown() override {
+        EXPECT_EQ(Errors(), "");
+        GameHarness::TearDown();
+    }
+    // Player 1 as the room would place it (room start sets `player`).
+    CInstance* Player(float x = 640, float y = 360) {
+        CInstance* p = Create("obj_player", x, y);
+        EXPECT_NE(p, nullptr);
+        SetVar(p, "player", RValue::Real(1));
+        return p;
+    }
+    // Player 2: the instance global.player2 names.
+    CInstance* Second() const {
+        for (CInstance* i : Instances("obj_player"))
+            if (Real(i, "id") == GlobalReal("player2")) return i;
+        return nullptr;
+    }
+    // The sounds started since the calls were last cleared.
+    std::vector<int> Sounds() const {
+        std::vector<int> sounds;
+        for (const std::string& c : HarnessAnswers.calls)
+            if (c.rfind("audio_play_sound ", 0) == 0) sounds.push_back(std::stoi(c.substr(17)));
+        return sounds;
+    }
+};
+
+// Released after a 5 px/step walk, the player glides on, each step 0.6 of
+// the last, and stops once the speed is at most 0.06.
+TEST_F(PlayerTest, ReleasedWalkGlidesToAStop) {
+    CInstance* p = Player();
+    Input("1 key down d\n2 key up d\n");
+    double x = Real(p, "x");
+    Step(1);
+    EXPECT_NEAR(Real(p, "x") - x, 5, 1e-4);
+    const double glide[] = {3, 1.8, 1.08, 0.648, 0.389, 0.233, 0.140, 0.084, 0, 0};
+    for (double expected : glide) {
+        x = Real(p, "x");
+        Step(1);
+        EXPECT_NEAR(Real(p, "x") - x, expected, 1e-3);
+    }
+    EXPECT_EQ(Real(p, "_hspeed"), 0);
+    EXPECT_EQ(Real(p, "image_speed"), 0);
+}
+
+TEST_F(PlayerTest, AWebbedWalkIsSlow) {
+    CInstance* p = Player();
+    SetVar(p, "webbed", RValue::Real(10));
+    Input("1 key down d\n");
+    const double x = Real(p, "x");
+    Step(1);
+    EXPECT_NEAR(Real(p, "x") - x, 1.35, 1e-4);
+    EXPECT_NEAR(Real(p, "image_speed"), 0.050625, 1e-6);
+    EXPECT_EQ(Real(p, "webbed"), 9);
+}
+
+// A NaN walking direction from a control script is ignored.
+TEST_F(PlayerTest, ANaNDirectionLeavesTheVelocity) {
+    CInstance* p = Player();
+    SetVar(p, "_hspeed", RValue::Real(2));
+    SetVar(p, "direction", RValue::Real(std::nan("")));
+    vtl_Object_obj_player_Other_10(p, p);
+    EXPECT_EQ(Real(p, "_hspeed"), 2);
+    SetVar(p, "direction", RValue::Real(90));
+    vtl_Object_obj_player_Other_10(p, p);
+    EXPECT_EQ(Real(p, "_hspeed"), 0);  // exactly: the axes snap to zero
+    EXPECT_EQ(Real(p, "_vspeed"), -5);
+}
+
+TEST_F(PlayerTest, AlarmZeroIsHeldOverAPause) {
+    for (double left : {1000.0, -1.0}) {
+        CInstance* p = Player();
+        SetVar(p, "alarm", RValue::Real(left), 0);
+        SetGlobal("pause", 1);
+        Step(3);
+        EXPECT_EQ(Real(p, "alarm", 0), -99);
+        SetGlobal("pause", 0);
+        Step(1);  // restored in the begin step, then counted in the alarm phase
+        EXPECT_EQ(Real(p, "alarm", 0), left > 0 ? left - 1 : -1) << left;
+        EXPECT_EQ(Real(p, "_alarm", 0), -99);
+    }
+}
+
+// Weapon 1 held and Q pressed in one step: the weapon key wins.
+TEST_F(PlayerTest, AWeaponKeyBeatsThePreviousWeaponKey) {
+    CInstance* p = Player();
+    for (int w : {1, 3, 5}) SetVar(p, "pistol", RValue::Real(1), w);
+    SetVar(p, "pistol", RValue::Real(5), 0);
+    Input("1 key down 1\n1 key down q\n");
+    Step(1);
+    EXPECT_EQ(Real(p, "pistol", 0), 1);
+    Input("1 key up 1\n1 key up q\n2 key down q\n");
+    Step(2);
+    EXPECT_EQ(Real(p, "pistol", 0), 5);  // previous from 1 wraps to the highest
+}
+
+// C places a slowing turret while obj_hud.turret exceeds the turrets
+// standing; with all placed, releasing C does nothing.
+TEST_F(PlayerTest, TurretKeysStopAtTheUnlockedCount) {
+    CInstance* p = Player();
+    CInstance* hud = Create("obj_hud", 0, 0);
+    ASSERT_NE(hud, nullptr);
+    SetVar(hud, "turret", RValue::Real(1));
+    Input("1 key down c\n2 key up c\n3 key down x\n4 key up x\n5 key down c\n6 key up c\n");
+    Step(6);
+    EXPECT_EQ(Instances("obj_turret_slow").size(), 1u);
+    EXPECT_EQ(Instances("obj_turret_ak").size(), 0u);
+    EXPECT_EQ(Real(Instances("obj_turret_slow")[0], "x"), Real(p, "x"));
+}
+
+// Co-op: player 2 at (x - 4, y + 32), the count written into each playing
+// save (player 2's own stored count plus one; a guest has none), awards 4
+// and 6 past 49 and 99 games.
+TEST_F(PlayerTest, CoopCreationCountsTheGame) {
+    const struct {
+        double userP2, playsBefore;
+        const char* slot1;  // "Awards"/"coop_plays" in slot 1 and slot 4 after
+        const char* slot4;
+        double award4, award6;
+    } cases[] = {
+        {-1, 10, "11", nullptr, 0, 0},
+        {4, 10, "11", "8", 0, 0},  // slot 4 held 7
+        {-1, 49, "50", nullptr, 1, 0},
+        {4, 99, "100", "8", 1, 1},
+    };
+    const std::string slot1 = files->save.File("Valmorth_Tessrift_Save_1");
+    const std::string slot4 = files->save.File("Valmorth_Tessrift_Save_4");
+    for (const auto& c : cases) {
+        WriteSaveText(slot1, "[Awards]\r\ncoop_plays=\"3\"\r\n");
+        WriteSaveText(slot4, "[Awards]\r\ncoop_plays=\"7\"\r\n");
+        GotoRoom("rm_language");
+        SetGlobal("str_save_file_name", RValue::Text("Valmorth_Tessrift_Save_"));
+        SetGlobal("coop", 1);
+        SetGlobal("user", 1);
+        SetGlobal("user_p2", c.userP2);
+        SetGlobal("coop_plays", c.playsBefore);
+        SetGlobal("award", RValue::Real(0), 4);
+        SetGlobal("award", RValue::Real(0), 6);
+        CInstance* first = Create("obj_player", 100, 100);
+        ASSERT_NE(first, nullptr);
+        ASSERT_EQ(Instances("obj_player").size(), 2u);
+        CInstance* second = Second();
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(GlobalReal("player1"), Real(first, "id"));
+        EXPECT_EQ(Real(second, "x"), 96);
+        EXPECT_EQ(Real(second, "y"), 132);
+        EXPECT_EQ(GlobalReal("coop_plays"), c.playsBefore + 1);
+        EXPECT_NE(ReadSaveText(slot1).find(std::string("coop_plays=\"") + c.slot1 + "\""),
+                  std::string::npos)
+            << ReadSaveText(slot1);
+        const std::string expected4 =
+            std::string("coop_plays=\"") + (c.slot4 ? c.slot4 : "7") + "\"";
+        EXPECT_NE(ReadSaveText(slot4).find(expected4), std::string::npos) << ReadSaveText(slot4);
+        EXPECT_EQ(GlobalReal("award", 4), c.award4) << c.playsBefore;
+        EXPECT_EQ(GlobalReal("award", 6), c.award6) << c.playsBefore;
+    }
+}
+
+TEST_F(PlayerTest, DamageMultiplierByModeAndDifficulty) {
+    const struct {
+        double mode, difficulty, multiplier;
+    } cases[] = {{0, 0, 1.517}, {0, 3, 2.517}, {0, 1, 1.517 + 1.0 / 3}, {1, 3, 1.75}, {2, 0, 1.75}};
+    for (const auto& c : cases) {
+        GotoRoom("rm_language");
+        SetGlobal("game_mode", c.mode);
+        SetGlobal("difficulty", c.difficulty);
+        Player();
+        EXPECT_NEAR(GlobalReal("damage_multiplier"), c.multiplier, 1e-9) << c.mode;
+    }
+}
+
+// One step of contact with each harmful thing.
+TEST_F(PlayerTest, HarmfulContactTable) {
+    const double m = 1.517;
+    const struct {
+        const char* object;
+        bool down;
+        double start, health, webbed;
+        bool gone, red;
+    } cases[] = {
+        {"obj_zombie", false, 100, 100 - 0.8 * m, 0, false, true},
+        {"obj_fire", false, 100, 100 - 0.175 * m, 0, false, true},
+        // Down (below full health, or the step event would stand it up).
+        {"obj_fire", true, 50, 50, 0, true, false},
+        {"obj_blood", false, 100, 100 - 0.8 * m - 5 * m, 0, true, true},
+        {"obj_web", false, 100, 100, 37, true, true},
+        {"obj_zombie", false, -1, -1, 0, false, true},  // below zero: no more damage
+    };
+    for (const auto& c : cases) {
+        GotoRoom("rm_language");
+        SetGlobal("not_hit", 1);
+        CInstance* hud = Create("obj_hud", 0, 0);
+        SetVar(hud, "red_tint", RValue::Real(0), 0);
+        CInstance* p = Player(200, 200);
+        SetVar(p, "down", RValue::Real(c.down ? 1 : 0));
+        SetVar(p, "health", RValue::Real(c.start));
+        SetVar(p, "alarm", RValue::Real(-1), 2);  // no music
+        CInstance* thing = Create(c.object, 200, 200);
+        ASSERT_NE(thing, nullptr) << c.object;
+        // Until their own events are written these carry no sprite: the
+        // player's gives them a mask.
+        SetVar(thing, "sprite_index", Var(p, "sprite_index"));
+        if (std::string(c.object) == "obj_blood") SetVar(thing, "my_damage", RValue::Real(5));
+        Step(1);
+        EXPECT_NEAR(Real(p, "health"), c.health, 1e-9) << c.object;
+        EXPECT_EQ(Real(p, "webbed"), c.webbed) << c.object;
+        EXPECT_EQ(Instances(c.object).empty(), c.gone) << c.object;
+        EXPECT_EQ(Real(hud, "red_tint", 0), c.red ? 1 : 0) << c.object;
+        EXPECT_EQ(GlobalReal("not_hit"), std::string(c.object) == "obj_web" ? 1 : 0) << c.object;
+    }
+}
+
+// A zombie held against the player: an attack sound at most every 15 steps.
+TEST_F(PlayerTest, TheAttackSoundWaitsFifteenSteps) {
+    Player(200, 200);
+    Create("obj_zombie", 200, 200);
+    HarnessAnswers.calls.clear();
+    Step(20);
+    int attacks = 0;
+    for (int s : Sounds()) attacks += s >= 73 && s <= 76;
+    EXPECT_EQ(attacks, 2);
+}
+
+// Nothing hurts while paused.
+TEST_F(PlayerTest, NoDamageWhilePaused) {
+    CInstance* p = Player(200, 200);
+    Create("obj_zombie", 200, 200);
+    SetGlobal("pause", 1);
+    Step(3);
+    EXPECT_EQ(Real(p, "health"), 100);
+}
+
+// Game over once, with one of three lines by forced random.
+TEST_F(PlayerTest, GameOverSetsItsFlagsOnce) {
+    CInstance* p = Player();
+    SetVar(p, "health", RValue::Real(0));
+    SetVar(p, "alarm", RValue::Real(-1), 2);  // no music
+    SetGlobal("is_spanish", 0);
+    HarnessAnswers.forcedRandom = {2.5};
+    HarnessAnswers.calls.clear();
+    Step(3);
+    EXPECT_EQ(GlobalReal("player_died"), 1);
+    EXPECT_EQ(GlobalReal("mission_complete"), 0);
+    EXPECT_EQ(GlobalReal("pause"), 1);
+    EXPECT_EQ(Sounds(), std::vector<int>{21});
+}
+
+// A downed co-op player touching its partner climbs 0.8 a step from 0.
+TEST_F(PlayerTest, ReviveAfter125ContactSteps) {
+    SetGlobal("coop", 1);
+    SetGlobal("user_p2", -1);
+    CInstance* first = Create("obj_player", 300, 300);
+    ASSERT_EQ(Instances("obj_player").size(), 2u);
+    CInstance* second = Second();
+    ASSERT_NE(second, nullptr);
+    SetVar(first, "player", RValue::Real(1));
+    SetVar(second, "x", RValue::Real(300));
+    SetVar(second, "y", RValue::Real(300));
+    SetVar(second, "down", RValue::Real(1));
+    SetGlobal("health2", -15);
+    Step(124);
+    EXPECT_EQ(Real(second, "down"), 1);
+    EXPECT_NEAR(GlobalReal("health2"), 124 * 0.8, 1e-6);
+    Step(1);
+    EXPECT_EQ(Real(second, "down"), 0);
+    EXPECT_EQ(GlobalReal("health2"), 100);
+}
+
+TEST_F(PlayerTest, PlayTimeIsWrittenAtTenSeconds) {
+    CInstance* p = Player();
+    const double tick = 1 / Real(p, "room_speed");
+    SetVar(p, "gameplay_time", RValue::Real(10 - 2.5 * tick));
+    Step(2);
+    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_record_play_time"), 0);
+    Step(1);
+    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_record_play_time"), 1);
+}
+
+// The Pacifist award in the arena modes once the accumulator passes
+// 60 x room_speed, written into the player's save; never in missions.
+TEST_F(PlayerTest, PacifistAwardInArenasOnly) {
+    const std::string slot = files->save.File("Valmorth_Tessrift_Save_2");
+    for (double mode : {0.0, 1.0}) {
+        GotoRoom("rm_language");
+        SetGlobal("str_save_file_name", RValue::Text("Valmorth_Tessrift_Save_"));
+        SetGlobal("user", 2);
+        SetGlobal("game_mode", mode);
+        SetGlobal("award", RValue::Real(0), 9);
+        CInstance* p = Player();
+        const double limit = 60 * Real(p, "room_speed");
+        SetVar(p, "gameplay_time_for_level", RValue::Real(limit - 0.001));
+        Step(1);
+        EXPECT_EQ(GlobalReal("award", 9), mode == 1 ? 1 : 0);
+        EXPECT_EQ(Real(p, "gameplay_time_for_level"), mode == 1 ? -1 : limit - 0.001);
+        EXPECT_EQ(ReadSaveText(slot).find("9=\"1\"") != std::string::npos, mode == 1)
+            << ReadSaveText(slot);
+    }
+}
+
+// Walking down-right into a wall on the right: back to where the step
+// began, then the vertical move alone (the player's box is 28 wide). The
+// engine's collision phase, unchanged, runs the slide.
+TEST_F(PlayerTest, AWallOnTheRightLeavesTheVerticalSlide) {
+    CInstance* p = Player(200, 200);
+    CInstance* wall = Create("obj_block", 228, 200);
+    ASSERT_NE(wall, nullptr);
+    SetVar(wall, "sprite_index", RValue::Real(res::spr_2));
+    Input("1 key down d\n1 key down s\n");
+    Step(1);
+    EXPECT_NEAR(Real(p, "x"), 200, 1e-9);
+    // The slide uses the velocity the begin step has already slowed.
+    EXPECT_NEAR(Real(p, "y"), 200 + 0.6 * 5 * std::sqrt(0.5), 1e-4);
+    // Paused, the wall does nothing.
+    SetGlobal("pause", 1);
+    SetVar(p, "x", RValue::Real(205));
+    vtl_Object_obj_player_Collision_173(p, wall);
+    EXPECT_EQ(Real(p, "x"), 205);
+}
+
+// A solid straddled at the start of the step (both single moves touch it):
+// the player stops where it was.
+TEST_F(PlayerTest, BothMovesBlockedStops) {
+    CInstance* p = Player(200, 200);
+    CInstance* wall = Create("obj_block", 210, 210);
+    SetVar(wall, "sprite_index", RValue::Real(res::spr_2));
+    SetVar(p, "_hspeed", RValue::Real(3));
+    SetVar(p, "_vspeed", RValue::Real(3));
+    vtl_Object_obj_player_Collision_173(p, wall);
+    EXPECT_EQ(Real(p, "_hspeed"), 0);
+    EXPECT_EQ(Real(p, "_vspeed"), 0);
+    EXPECT_EQ(Real(p, "x"), Real(p, "xprevious"));
+    EXPECT_EQ(Real(p, "y"), Real(p, "yprevious"));
+}
+
+// The invisible-wall test uses an absolute 0.95 scale and restores the
+// caller's; scr_solid_collision slides along the one solid, or backs off 4.
+TEST_F(PlayerTest, SolidAndInvisibleWallScripts) {
+    CInstance* wall = Create("obj_invisible_wall", 300, 200);
+    ASSERT_NE(wall, nullptr);
+    SetVar(wall, "sprite_index", RValue::Real(res::spr_2));
+    CInstance* block = Create("obj_block", 272, 200);  // its box reaches 286 at 2x only
+    SetVar(block, "sprite_index", RValue::Real(res::spr_2));
+    SetVar(block, "image_xscale", RValue::Real(2));
+    SetVar(block, "image_yscale", RValue::Real(2));
+    RValue r;
+    CallScript(vtl_Script_scr_hitting_invisible_wall, block, block, r);
+    EXPECT_EQ(ValueToReal(&r), 0);
+    EXPECT_EQ(Real(block, "image_xscale"), 2);
+    SetVar(block, "x", RValue::Real(300));
+    CallScript(vtl_Script_scr_hitting_invisible_wall, block, block, r);
+    EXPECT_EQ(ValueToReal(&r), 1);
+
+    CInstance* mover = Player(200, 200);
+    CInstance* solid = Create("obj_block", 228, 200);
+    SetVar(solid, "sprite_index", RValue::Real(res::spr_2));
+    const struct {
+        double hspeed, vspeed, from, x, y;
+    } cases[] = {{3, 3, 200, 200, 203}, {3, 0, 202, 198, 200}};  // the second starts inside
+    for (const auto& c : cases) {
+        SetVar(mover, "hspeed", RValue::Real(c.hspeed));
+        SetVar(mover, "vspeed", RValue::Real(c.vspeed));
+        SetVar(mover, "xprevious", RValue::Real(c.from));
+        SetVar(mover, "yprevious", RValue::Real(200));
+        CallScript(vtl_Script_scr_solid_collision, mover, solid, r);
+        EXPECT_NEAR(Real(mover, "x"), c.x, 1e-4) << c.vspeed;
+        EXPECT_NEAR(Real(mover, "y"), c.y, 1e-4) << c.vspeed;
+    }
+    EXPECT_EQ(Real(mover, "speed"), 0);
+}
+
+// The body sprite by weapon; the shotgun's pump sprite only while it
+// waits with alarm[1] at 12 or less; flashes with their sub-images.
+TEST_F(PlayerTest, TheBodyAndFlashesDrawn) {
+    CInstance* p = Player();
+    const struct {
+        double weapon, canFire, alarm1, flash;
+        std::vector<std::string> sprites;  // "sprite image" of each draw_sprite_ext
+    } cases[] = {
+        {0, 1, -1, 0, {"27"}},         {1, 1, -1, 2, {"28", "36 1", "36 2"}},
+        {3, 1, -1, 1, {"29", "36 0"}}, {4, 0, 13, 0, {"30"}},
+        {4, 0, 12, 0, {"31"}},         {4, 1, 5, 0, {"30"}},
+        {5, 1, -1, 3, {"33"}},
+    };
+    for (const auto& c : cases) {
+        SetVar(p, "pistol", RValue::Real(c.weapon), 0);
+        SetVar(p, "can_fire", RValue::Real(c.canFire));
+        SetVar(p, "alarm", RValue::Real(c.alarm1), 1);
+        SetVar(p, "gun_flash", RValue::Real(c.flash));
+        SetVar(p, "image_index", RValue::Real(0));
+        HarnessAnswers.calls.clear();
+        vtl_Object_obj_player_Draw_0(p, p);
+        std::vector<std::string> sprites;
+        for (const std::string& call : HarnessAnswers.calls) {
+            if (call.rfind("draw_sprite_ext ", 0) != 0) continue;
+            const std::string rest = call.substr(16);
+            const size_t a = rest.find(' '), b = rest.find(' ', a + 1);
+            const std::string image = rest.substr(a + 1, b - a - 1);
+            sprites.push_back(rest.substr(0, a) + (rest.rfind("36 ", 0) == 0 ? " " + image : ""));
+        }
+        EXPECT_EQ(sprites, c.sprites) << c.weapon << " " << c.alarm1;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// The saw blade on the harness: where it stands, ten steps of contact, the
+// squish rhythm, and a wall between the enemy and the holder.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/runtime/instance.h"
+#include "engine/script/compiled_calls.h"
+#include "game/game_names.h"
+#include "tests/game/game_harness.h"
+#include "tests/game/harness_answers.h"
+
+namespace {
+
+class SawBladeTest : public GameHarness {
+protected:
+    void SetUp() override {
+        GameHarness::SetUp();
+        GotoRoom("rm_language");
+        SetGlobal("coop", 0);
+        SetGlobal("game_mode", 0);
+        SetGlobal("pause", 0);
+        SetGlobal("one_shot", 0);
+        SetGlobal("turret_bar_multiplier", 1.5);
+        SetGlobal("input_mode", 3);
+        HarnessAnswers.mouseX = 1280;  // the aim stays at 0
+        HarnessAnswers.mouseY = 360;
+        hud = Create("obj_hud", 0, 0);
+        SetVar(hud, "turret", RValue::Real(1));
+        SetVar(hud, "saw", RValue::Real(0));
+        player = Create("obj_player", 300, 300);
+        SetVar(player, "player", RValue::Real(1));
+        SetVar(player, "alarm", RValue::Real(-1), 2);
+        SetVar(player, "pistol", RValue::Real(1), 2);
+        RValue r;
+        CallScript(vtl_Script_scr_next_weapon, player, player, r);
+        ASSERT_EQ(Instances("obj_blade").size(), 1u);
+        blade = Instances("obj_blade")[0];
+        if (Real(blade, "sprite_index") < 0)
+            SetVar(blade, "sprite_index", RValue::Real(res::spr_2));
+    }
+    void TearDown() override {
+        EXPECT_EQ(Errors(), "");
+        GameHarness::TearDown();
+    }
+    CInstance* Zombie(float x, float y) {
+        CInstance* z = Create("obj_zombie", x, y);
+        SetVar(z, "sprite_index", RValue::Real(res::spr_2));
+        SetVar(z, "hp", RValue::Real(100));
+        return z;
+    }
+    CInstance* hud = nullptr;
+    CInstance* player = nullptr;
+    CInstance* blade = nullptr;
+};
+
+TEST_F(SawBladeTest, StandsAtTheAimMinusThirteenDegrees) {
+    SetVar(player, "direction_aim", RValue::Real(0));
+    Step(1);
+    const double a = -13 * M_PI / 180;
+    EXPECT_NEAR(Real(blade, "x"), Real(player, "x") + 42 * std::cos(a), 1e-3);
+    EXPECT_NEAR(Real(blade, "y"), Real(player, "y") - 42 * std::sin(a), 1e-3);
+}
+
+// Ten steps of contact: 24 hp, the bar + 10 x 0.125 x 1.5, squish at
+// contact steps 1, 5 and 9. The zombie is kept red, as a zombie's own
+// begin step would set it white again each step.
+TEST_F(SawBladeTest, TenContactStepsAndTheSquishRhythm) {
+    Step(1);
+    CInstance* z =
+        Zombie(static_cast<float>(Real(blade, "x")), static_cast<float>(Real(blade, "y")));
+    HarnessAnswers.calls.clear();
+    std::vector<int> squishes;
+    for (int s = 1; s <= 10; ++s) {
+        const size_t before = HarnessAnswers.calls.size();
+        Step(1);
+        for (size_t k = before; k < HarnessAnswers.calls.size(); ++k)
+            if (HarnessAnswers.calls[k].rfind("audio_play_sound 71 ", 0) == 0)
+                squishes.push_back(s);
+    }
+    EXPECT_NEAR(Real(z, "hp"), 100 - 24, 1e-9);
+    EXPECT_NEAR(Real(hud, "saw"), 1.25 * 1.5, 1e-9);
+    EXPECT_EQ(squishes, (std::vector<int>{1, 5, 9}));
+}
+
+TEST_F(SawBladeTest, OneShotLeavesMinusThreePointFour) {
+    SetGlobal("one_shot", 1);
+    Step(1);
+    CInstance* z =
+        Zombie(static_cast<float>(Real(blade, "x")), static_cast<float>(Real(blade, "y")));
+    Step(1);
+    EXPECT_NEAR(Real(z, "hp"), -3.4, 1e-9);
+}
+
+// A wall between the enemy and the holder: no hit.
+TEST_F(SawBladeTest, AWallInTheLineOfSightBlocksTheHit) {
+    Step(1);
+    const float bx = static_cast<float>(Real(blade, "x")),
+                by = static_cast<float>(Real(blade, "y"));
+    CInstance* z = Zombie(bx, by);
+    // Put the player behind a wall that the line from the zombie crosses.
+    SetVar(player, "x", RValue::Real(bx + 200));
+    SetVar(player, "y", RValue::Real(by));
+    CInstance* wall = Create("obj_block", bx + 100, by);
+    SetVar(wall, "sprite_index", RValue::Real(res::spr_2));
+    // The blade stays where it is while the holder aims away from it.
+    SetVar(player, "got_saw", RValue::Real(Real(blade, "id")));
+    vtl_Object_obj_blade_Collision_168(blade, z);
+    EXPECT_EQ(Real(z, "hp"), 100);
+}
+
+}  // namespace
