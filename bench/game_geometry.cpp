@@ -34,6 +34,9 @@ constexpr int kTiles = 2000, kBlocks = 500, kWalls = 200, kCulled = 500;
 constexpr int kBlockModels = 5;
 std::vector<CInstance*> g_tiles, g_blocks, g_walls, g_culled;
 CInstance* g_player = nullptr;
+// The vertices each side wrote in its last pass: the two must be equal for
+// the ratio to compare the same work.
+int64_t g_scriptVertices = -1, g_directVertices = -1;
 
 RValue Real(double v) {
     return RValue::Real(v);
@@ -81,6 +84,9 @@ void BM_GameScripts(benchmark::State& state) {
                            Real(8), Real(32));
         }));
         state.PauseTiming();
+        g_scriptVertices = 0;
+        for (const RValue& m : models)
+            g_scriptVertices += GetVertexBuffer(static_cast<int32_t>(m.val))->vertexCount;
         for (const RValue& m : models) VertexBuffer_Delete(static_cast<int32_t>(m.val));
         models.clear();
         state.ResumeTiming();
@@ -130,7 +136,9 @@ void DirectBox(int32_t b, const CInstance* i, float lx, float ly, float h) {
 
 template <typename Append>
 int32_t DirectModel(uint32_t format, Append append) {
-    const int32_t b = VertexBuffer_Create(0);
+    // The size vertex_create_buffer gives the scripts' models: a buffer
+    // created empty has no block, and the writers would store nothing.
+    const int32_t b = VertexBuffer_Create(kVertexBufferDefaultSize);
     vertex_begin_direct(b, format);
     append(b);
     vertex_end_direct(b);
@@ -164,6 +172,8 @@ void BM_DirectWriters(benchmark::State& state) {
             for (const CInstance* i : g_walls) DirectBox(b, i, 32, 8, 32);
         }));
         state.PauseTiming();
+        g_directVertices = 0;
+        for (int32_t m : models) g_directVertices += GetVertexBuffer(m)->vertexCount;
         for (int32_t m : models) VertexBuffer_Delete(m);
         models.clear();
         state.ResumeTiming();
@@ -229,6 +239,12 @@ int main(int argc, char** argv) {
     if (!RunBenchmarks(&argc, argv, &reporter)) return 1;
     Console_SetSilent(false);
     const auto& t = reporter.times;
+    if (g_scriptVertices >= 0 && g_directVertices >= 0 && g_scriptVertices != g_directVertices) {
+        std::fprintf(stderr, "the scripts wrote %lld vertices, the direct writers %lld\n",
+                     static_cast<long long>(g_scriptVertices),
+                     static_cast<long long>(g_directVertices));
+        return 1;
+    }
     if (t.count("BM_GameScripts") && t.count("BM_DirectWriters"))
         std::printf(
             "\nroom-entry geometry: game scripts %.3f ms, direct writers %.3f ms, ratio "

@@ -90,7 +90,7 @@ constexpr GameEntry kMotionEntries[] = {
     {"motion_set", F_MotionSet, 2},
     {"motion_add", F_MotionAdd, 2},
     {"distance_to_point", F_DistanceToPoint, 2},
-    {"distance_to_object", F_DistanceToObject, 1},
+    {"distance_to_object", F_DistanceToObject, 1, BuiltinTypedMeasure(distance_to_object_typed)},
     {"path_start", F_PathStart, 4},
     {"path_end", F_PathEnd, 0},
 };

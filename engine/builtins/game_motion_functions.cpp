@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "engine/builtins/game_builtins.h"
+#include "engine/builtins/typed_forms.h"
 #include "engine/run/instance_commands.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/rvalue.h"
@@ -166,6 +167,12 @@ GAME_BUILTIN(F_DistanceToPoint) {
     const double dx = px < b.left ? px - b.left : (px > b.right ? px - b.right : 0.0);
     const double dy = py < b.top ? py - b.top : (py > b.bottom ? py - b.bottom : 0.0);
     result = RValue::Real(std::sqrt(dx * dx + dy * dy));
+}
+
+bool distance_to_object_typed(CInstance* self, CInstance*, int32_t target, double* out) {
+    if (!self) return false;
+    *out = Command_DistanceToObject(self, target);
+    return true;
 }
 
 GAME_BUILTIN(F_DistanceToObject) {

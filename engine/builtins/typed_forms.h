@@ -21,6 +21,9 @@ int32_t instance_create_direct(int32_t object, float x, float y);
 // perform-destroy-event flag (converted with ValueToInt32 / ValueToBool).
 void instance_destroy_direct(CInstance* self, CInstance* other, int argc, RValue** values);
 bool instance_exists_direct(CInstance* self, CInstance* other, int32_t target);
+// distance_to_object's number into *out; false without a self (the built-in's
+// result is then undefined).
+bool distance_to_object_typed(CInstance* self, CInstance* other, int32_t target, double* out);
 int32_t instance_number_direct(CInstance* self, CInstance* other, int32_t target);
 void game_end_direct();
 void game_restart_direct();

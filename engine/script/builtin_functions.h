@@ -35,6 +35,9 @@ enum BuiltinTypedSignature : uint8_t {
     BUILTIN_TYPED_FLOAT2,  // float (float, float)
     BUILTIN_TYPED_FLOAT4,  // float (float, float, float, float)
     BUILTIN_TYPED_TARGET,  // bool (self, other, int32 target): 1 or 0
+    // bool (self, other, int32 target, double* out): false where the
+    // built-in's result is not a number (the built-in then runs instead)
+    BUILTIN_TYPED_MEASURE,
 };
 union BuiltinTypedFunction {
     double (*real1)(double);
@@ -42,6 +45,7 @@ union BuiltinTypedFunction {
     float (*float2)(float, float);
     float (*float4)(float, float, float, float);
     bool (*target)(CInstance* self, CInstance* other, int32_t target);
+    bool (*measure)(CInstance* self, CInstance* other, int32_t target, double* out);
 };
 struct BuiltinTypedForm {
     BuiltinTypedSignature signature = BUILTIN_TYPED_NONE;
@@ -78,11 +82,19 @@ constexpr BuiltinTypedForm BuiltinTypedTarget(bool (*f)(CInstance*, CInstance*, 
     t.function.target = f;
     return t;
 }
+constexpr BuiltinTypedForm BuiltinTypedMeasure(bool (*f)(CInstance*, CInstance*, int32_t,
+                                                         double*)) {
+    BuiltinTypedForm t;
+    t.signature = BUILTIN_TYPED_MEASURE;
+    t.function.measure = f;
+    return t;
+}
 // The number of arguments of a signature (0 for none).
 constexpr int32_t BuiltinTypedArity(BuiltinTypedSignature signature) {
     switch (signature) {
         case BUILTIN_TYPED_REAL1:
         case BUILTIN_TYPED_TARGET:
+        case BUILTIN_TYPED_MEASURE:
             return 1;
         case BUILTIN_TYPED_FLOAT2:
             return 2;

@@ -121,6 +121,8 @@ inline bool Builtin_RunTypedForm(const BuiltinFunctionEntry* entry, CInstance* s
             *out = f.target(self, other, Builtin_RealToInt32(v[0])) ? 1.0 : 0.0;
             return true;
         }
+        if (signature == BUILTIN_TYPED_MEASURE)
+            return f.measure(self, other, Builtin_RealToInt32(v[0]), out);
     } else if constexpr (N == 2) {
         if (signature == BUILTIN_TYPED_FLOAT2) {
             *out = f.float2(static_cast<float>(v[0]), static_cast<float>(v[1]));

@@ -44,8 +44,12 @@ void ApplyFit(CInstance* self, CInstance* other, const ViewFit& fit) {
         CallBuiltin(bf::application_surface_enable, self, other, r, Real(1));
         CallBuiltin(bf::application_surface_draw_enable, self, other, r, Real(1));
     }
-    CallBuiltin(bf::surface_resize, self, other, r, GetVar(self, bv::application_surface),
-                Real(fit.surfaceWidth), Real(fit.surfaceHeight));
+    // The intro draws without the application surface and it is made again
+    // at the next draw: a level entered straight after it has none yet.
+    const RValue surface = GetVar(self, bv::application_surface);
+    if (Num(CallBuiltin(bf::surface_exists, self, other, r, surface)) > 0.5)
+        CallBuiltin(bf::surface_resize, self, other, r, surface, Real(fit.surfaceWidth),
+                    Real(fit.surfaceHeight));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/script/with_iterator.h"
 #include "game/game_names.h"
 #include "game/game_values.h"
+#include "game/input/pad_tables.h"
 
 namespace {
 
@@ -50,29 +51,17 @@ bool AnyKey(CompiledScriptFn check, CInstance* self, CInstance* other, const dou
     return false;
 }
 
-// The control code the slot's table holds. The pass polls slots 0 to
-// gamepad_devices, one past the highest connected pad; a table the remapping
-// has not filled that far (or not at all) gives code 0, which every pad query
-// answers with 0, instead of stopping the game on an index past its end.
-RValue TableCode(const CompiledVariableRef& table, int32_t slot) {
-    const RValue whole = GlobalVar(table);
-    if (!whole.IsArray()) return RValue::Real(0);
-    const ArrayRow* row = ArrayRowAt(whole.pArray, 0);
-    if (!row || !row->m_Elements || slot < 0 || slot >= row->m_Length) return RValue::Real(0);
-    return row->m_Elements[slot];
-}
-
 // A pad's button by the code its slot's table holds.
 bool Pad(CompiledScriptFn check, CInstance* self, CInstance* other, int32_t slot,
          const CompiledVariableRef& table) {
     RValue result;
-    const RValue code = TableCode(table, slot);
+    const RValue code = PadTableCode(table, slot);
     return IsSet(CallScript(check, self, other, result, RValue::Real(slot), code));
 }
 
 double Axis(CInstance* self, CInstance* other, int32_t slot, const CompiledVariableRef& table) {
     RValue result;
-    const RValue code = TableCode(table, slot);
+    const RValue code = PadTableCode(table, slot);
     return Num(
         CallScript(vtl_Script_gamepad_axis_value_2, self, other, result, RValue::Real(slot), code));
 }

@@ -119,6 +119,8 @@ void RememberFullScreen(CInstance* self, CInstance* other) {
     if (Num(full) == Num(Var(self, uv::prev_fullscreen))) return;
     Var(self, uv::prev_fullscreen) = full;
     GlobalVar(uv::window_fullscreen) = full;
+    // Slot 0 is "no slot chosen yet": there is no save to remember it in.
+    if (Num(GlobalVar(uv::user)) < 1) return;
     RValue file = GlobalVar(uv::str_save_file_name);
     RValue user;
     file += CallBuiltin(bf::string, self, other, user, RValue(GlobalVar(uv::user)));

@@ -43,7 +43,9 @@ void StartValues(CInstance* self) {
     Var(self, uv::can_fire) = 1;
     if (GetVar(self, uv::direction_aim).Kind() == VALUE_UNSET) Var(self, uv::direction_aim) = 0;
     if (GetVar(self, uv::player).Kind() == VALUE_UNSET) Var(self, uv::player) = 1;
-    if (GlobalVar(uv::player1).Get().Kind() == VALUE_UNSET &&
+    // The intro starts the game with player1 at -1: no player yet.
+    const RValue player1 = GlobalVar(uv::player1);
+    if ((player1.Kind() == VALUE_UNSET || Num(player1) < 0) &&
         !Equal(Num(GetVar(self, uv::player)), 2))
         GlobalVar(uv::player1) = GetVar(self, bv::id);
 }

@@ -19,6 +19,7 @@
 #include "engine/run/main_tick.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/script_objects.h"
+#include "engine/script/builtin_functions.h"
 #include "engine/support/ds_handles.h"
 #include "engine/support/ds_list.h"
 #include "tests/common/builtin_call.h"
@@ -311,6 +312,33 @@ TEST_P(GameQueryBuiltins, QueriesFollowTheFlagsBeforeTheListsDo) {
     EXPECT_FALSE(back->i_listinactive);
     EXPECT_TRUE(leaving->i_listinactive);
     EXPECT_EQ(ResultText(Call(nullptr, "instance_nearest", {N(210), N(0), N(-3)})), Id(back));
+}
+
+// distance_to_object called with a number runs its typed form: the same
+// number as the built-in for an object met, one with no instance (1000000),
+// all (-3) and a fractional target (truncated); without a self the form
+// declines and the built-in's undefined result stands.
+TEST_P(GameQueryBuiltins, DistanceToObjectsTypedRoadGivesTheBuiltinsResult) {
+    CInstance* a = Make(kQueryA, 0, 0);
+    Make(kQueryB, 100, 0);
+    ChooseRoad();
+    int32_t index = -1;
+    ASSERT_TRUE(FindBuiltinFunction("distance_to_object", &index));
+    const BuiltinFunctionEntry* entry = GetBuiltinFunctionEntry(index);
+    ASSERT_EQ(entry->typedForm.signature, BUILTIN_TYPED_MEASURE);
+    for (CInstance* self : {a, static_cast<CInstance*>(nullptr)}) {
+        for (const double target : {double{kQueryB}, double{kQueryNone}, -3.0, 1.7}) {
+            SCOPED_TRACE(testing::Message() << (self ? "self " : "no self ") << target);
+            RValue args[1] = {RValue::Real(target)};
+            RValue builtin;
+            BuiltinFunctions.current = entry;
+            entry->function(builtin, self, nullptr, 1, args);
+            const RValue typed = Call(self, "distance_to_object", {N(target)});
+            EXPECT_EQ(ResultText(typed), ResultText(builtin));
+            EXPECT_EQ(typed.Kind(), builtin.Kind());
+        }
+    }
+    EXPECT_EQ(ResultText(Call(nullptr, "distance_to_object", {N(kQueryB)})), "undefined");
 }
 
 INSTANTIATE_TEST_SUITE_P(ListsAndIndex, GameQueryBuiltins, ::testing::Values(false, true));

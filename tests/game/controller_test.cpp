@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/graphics/vertex_buffer.h"
 #include "engine/runtime/instance.h"
 #include "engine/script/compiled_calls.h"
 #include "game/game_names.h"
 #include "game/stub_support.h"
 #include "tests/game/game_harness.h"
 #include "tests/game/harness_answers.h"
+#include "tests/game/save_area_files.h"
 
 namespace {
 
@@ -36,6 +38,8 @@ protected:
         for (const auto& c : codes)
             for (int slot = 0; slot < 4; ++slot) SetGlobal(c.table, RValue::Real(c.code), slot);
     }
+    // Counts from the start of this game, not of the test program.
+    void BeforeStart() override { GameStub_ResetCounts(); }
     // No step raised an error.
     void TearDown() override {
         EXPECT_EQ(Errors(), "");
@@ -56,7 +60,9 @@ TEST_F(ControllerTest, StartUpValues) {
     EXPECT_EQ(GlobalReal("gold", 1 * 32000 + 16), 0);
     EXPECT_EQ(GlobalReal("gp_sprites", 0), 18);
     EXPECT_EQ(GlobalReal("gp_sprites", 1), 18);
-    EXPECT_EQ(GlobalReal("is_spanish"), 1);
+    // The controller's 1 is replaced by the intro's read of the settings
+    // file: none in a fresh save area, so no language yet.
+    EXPECT_EQ(GlobalReal("is_spanish"), -1);
     EXPECT_EQ(GlobalReal("input_mode"), 3);
     EXPECT_EQ(GlobalReal("heart_scale"), 4);
     EXPECT_EQ(Real(Controller(), "timeline_index"), res::tml_heart_rhythm);
@@ -87,13 +93,19 @@ TEST_F(ControllerTest, StartUpValues) {
     EXPECT_EQ(GlobalReal("txt_floor", 3), 100000 + 10900 + 3);
     EXPECT_EQ(HarnessAnswers_Calls("window_set_cursor"),
               std::vector<std::string>{"window_set_cursor -1"});
-    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_load_models"), 1);
+    // The prop models are built at start: the door's is a live buffer.
+    const CVertexBuffer* door = GetVertexBuffer(static_cast<int32_t>(GlobalReal("mod_door")));
+    ASSERT_NE(door, nullptr);
+    EXPECT_EQ(door->vertexCount, 30);
 }
 
 // weather = 2, 0, 1 for irandom(2) = 2, 1, 0.
 class ControllerWeatherTest : public ControllerTest {
 protected:
-    void BeforeStart() override { HarnessAnswers.forcedIrandom = {forced}; }
+    void BeforeStart() override {
+        ControllerTest::BeforeStart();
+        HarnessAnswers.forcedIrandom = {forced};
+    }
     static inline double forced = 0;
 };
 
@@ -226,29 +238,28 @@ TEST_F(ControllerTest, TheSwayTurnsAtTheFortyFirstEndStep) {
 
 TEST_F(ControllerTest, EachFullScreenChangeIsWrittenOnce) {
     SetGlobal("user", 3);  // the save slot the start-up sequence loads
-    GameStub_ResetCounts();
-    GameStub_Record(true);
+    const std::string slot = files->save.File("Valmorth_Tessrift_Save_3");
     Step(3);
-    EXPECT_EQ(GameStub_CallCount("vtl_Script_ini_write_real2"), 0);
+    EXPECT_EQ(ReadFileBytes(slot), "");
     HarnessAnswers.fullScreen = true;
     Step(3);
-    EXPECT_EQ(GameStub_CallCount("vtl_Script_ini_write_real2"), 1);
-    EXPECT_EQ(GameStub_CallCount("vtl_Script_close_savefile"), 1);
-    std::vector<std::string> saves;
-    for (const std::string& call : GameStub_Recorded())
-        if (call.find("savefile") != std::string::npos ||
-            call.find("ini_write") != std::string::npos)
-            saves.push_back(call);
-    EXPECT_EQ(saves,
-              (std::vector<std::string>{"vtl_Script_open_savefile \"Valmorth_Tessrift_Save_3\"",
-                                        "vtl_Script_ini_write_real2 \"Options\" \"Fullscreen\" 1",
-                                        "vtl_Script_close_savefile 1"}));
-    GameStub_Record(false);
+    EXPECT_EQ(ReadSaveText(slot), "[Options]\r\nFullscreen=\"1\"\r\n");
     EXPECT_EQ(GlobalReal("window_fullscreen"), 1);
+    EXPECT_EQ(Global("current_file").Kind(), VALUE_STRING);
     HarnessAnswers.fullScreen = false;
     Step(3);
-    EXPECT_EQ(GameStub_CallCount("vtl_Script_ini_write_real2"), 2);
+    EXPECT_EQ(ReadSaveText(slot), "[Options]\r\nFullscreen=\"0\"\r\n");
     EXPECT_EQ(GlobalReal("window_fullscreen"), 0);
+}
+
+// Before a slot is chosen (slot 0) the change is kept in memory only: no
+// save file for a non-slot is ever created.
+TEST_F(ControllerTest, NoSlotNoFullScreenWrite) {
+    SetGlobal("user", 0);
+    HarnessAnswers.fullScreen = true;
+    Step(3);
+    EXPECT_EQ(GlobalReal("window_fullscreen"), 1);
+    EXPECT_EQ(ReadFileBytes(files->save.File("Valmorth_Tessrift_Save_0")), "");
 }
 
 // A focus loss sets alarm 1 to 60; when it fires the 38 prop models are
@@ -313,7 +324,15 @@ TEST_F(ControllerTest, AFocusLossRebuildsTheModels) {
     ASSERT_EQ(destroyed.size(), 38u);
     for (int k = 0; k < 38; ++k)
         EXPECT_EQ(destroyed[k], "vertex_delete_buffer " + std::to_string(int(handles[k])));
-    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_load_models"), 1);
+    // Rebuilt: 38 new buffers (the freed slots are taken again), each live
+    // and filled.
+    EXPECT_EQ(HarnessAnswers_Calls("vertex_create_buffer").size(), 38u);
+    for (int k = 0; k < 38; ++k) {
+        SCOPED_TRACE(models[k]);
+        const CVertexBuffer* now = GetVertexBuffer(static_cast<int32_t>(GlobalReal(models[k])));
+        ASSERT_NE(now, nullptr);
+        EXPECT_GT(now->vertexCount, 0);
+    }
     GameStub_Record(false);
 }
 

@@ -26,6 +26,12 @@ double ArgAt(int argc, RValue* args, int n) {
 void Log(const char* name, int argc, RValue* args) {
     std::string line = name;
     for (int i = 0; i < argc; ++i) {
+        // An array (a matrix) is named, not converted: the conversion would
+        // treat the borrowed argument as its own.
+        if (args[i].IsArray()) {
+            line += " array";
+            continue;
+        }
         char number[32];
         std::snprintf(number, sizeof number, " %.12g", ValueToReal(&args[i]));
         line += number;

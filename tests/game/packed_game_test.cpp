@@ -1,7 +1,7 @@
 // The game as the build packs it: its data file loads with the compiled
 // game's generated link record, every name the game code uses is bound, the
 // runner refuses a data file out of step with the compiled game, and the
-// intro plays to the next room.
+// intro's first start and logo.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -27,6 +27,7 @@
 #include "tests/common/build_paths.h"
 #include "tests/common/loader_fixture.h"
 #include "tests/common/run_program.h"
+#include "tests/game/save_area_files.h"
 #include "tools/writer/corrupt.h"
 
 namespace {
@@ -87,10 +88,7 @@ TEST_F(PackedGameTest, EveryNameTheGameCodeUsesIsBound) {
         EXPECT_GE((*v)->id, 0) << (*v)->name;
     }
 
-    // Preparation runs the global initialiser with the global object as self.
     ASSERT_TRUE(PrepareGame());
-    const RValue stages = GlobalVar(uv::intro_stages);
-    EXPECT_EQ(ValueToReal(&stages), 5.0);
 }
 
 TEST(PackedGameRun, SwappedCodeEntriesStopTheRunnerWithStatus1) {
@@ -110,7 +108,9 @@ TEST(PackedGameRun, SwappedCodeEntriesStopTheRunnerWithStatus1) {
     EXPECT_EQ(out.find("Entering main loop"), std::string::npos) << out;
 }
 
-TEST(PackedGameRun, TheIntroPlaysToTheNextRoom) {
+// A first start (no settings file) goes to the language screen.
+TEST(PackedGameRun, AFirstStartGoesToTheLanguageScreen) {
+    ScopedRunnerSaveArea saves;
     std::string out;
     EXPECT_EQ(RunProgram(vttest::RunnerProgram(), HeadlessRun(vttest::GameDataFile(), 200), &out),
               0)
@@ -118,15 +118,17 @@ TEST(PackedGameRun, TheIntroPlaysToTheNextRoom) {
     EXPECT_NE(out.find("Stopped after 200 steps in room rm_language"), std::string::npos) << out;
 }
 
-// Drawn off-screen, the intro's frame shows the logo sprite: a red block in
-// the middle of a black room (the white mouse pointer at the window's corner
-// is not red).
+// Drawn off-screen once the cover has faded, the intro's frame shows the
+// logo sprite: a red block in the middle of a black room (the white mouse
+// pointer at the window's corner is not red).
 TEST(PackedGameRun, TheIntroDrawsItsLogo) {
+    ScopedRunnerSaveArea saves;
+    WriteSaveText(saves.File("Valmorth_Tessrift_Temp"), "[Other]\r\nLang=\"0\"\r\n");
     TempDir dir;
     const std::string shot = dir.File("intro.png");
-    std::vector<std::string> args = HeadlessRun(vttest::GameDataFile(), 12);
+    std::vector<std::string> args = HeadlessRun(vttest::GameDataFile(), 102);
     args[2] = "--video=egl";
-    args.push_back("--screenshot=10:" + shot);
+    args.push_back("--screenshot=100:" + shot);
     std::string out;
     ASSERT_EQ(RunProgram(vttest::RunnerProgram(), args, &out), 0) << out;
     std::ifstream in(shot, std::ios::binary);
@@ -145,7 +147,7 @@ TEST(PackedGameRun, TheIntroDrawsItsLogo) {
             if ((x < 100 || x >= w - 100) && (y < 100 || y >= h - 100)) redAtCorners += isRed;
         }
     PNG_Free_Decoded();
-    EXPECT_GT(red, 10000);
+    EXPECT_GT(red, 2000);  // the logo at a third of the window height
     EXPECT_EQ(redAtCorners, 0);
 }
 

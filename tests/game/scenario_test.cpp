@@ -1,5 +1,5 @@
 // Scenario runs of the packed game through the runner program: the boot
-// script during the demo intro, a level skeleton entered with --room and
+// script during the intro, a level skeleton entered with --room and
 // --global, drawn off-screen with the generated sprites, and the player
 // walked by the keys and a scripted pad.
 #include <gtest/gtest.h>
@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/graphics/image_png.h"
@@ -17,6 +19,7 @@
 #include "tests/common/build_paths.h"
 #include "tests/common/run_program.h"
 #include "tests/common/temp_dir.h"
+#include "tests/game/save_area_files.h"
 
 namespace {
 
@@ -46,9 +49,22 @@ bool ReadShot(const std::string& file, Shot* shot) {
     return true;
 }
 
+// The backdrop covers the window, drawn at 0.34 over black: every corner
+// shows something of it, none more than a third of full brightness.
+void ExpectDimmedBackdrop(const Shot& shot) {
+    for (const auto& [x, y] : {std::pair{2, 2}, std::pair{shot.w - 3, 2}, std::pair{2, shot.h - 3},
+                               std::pair{shot.w - 3, shot.h - 3}}) {
+        const uint8_t* p = shot.At(x, y);
+        EXPECT_GT(p[0] + p[1] + p[2], 0) << x << "," << y;
+        for (int c = 0; c < 3; ++c) EXPECT_LE(p[c], 0.34 * 255 + 1) << x << "," << y;
+    }
+}
+
 // The boot script plays through the intro to the next room; the controller
 // draws nothing over the intro's frame.
 TEST(ScenarioRun, BootPlaysTheIntro) {
+    ScopedRunnerSaveArea saves;
+    WriteSaveText(saves.File("Valmorth_Tessrift_Temp"), "[Other]\r\nLang=\"0\"\r\n");
     TempDir dir;
     std::string out;
     const std::string script =
@@ -64,9 +80,45 @@ TEST(ScenarioRun, BootPlaysTheIntro) {
     EXPECT_NE(out.find("Stopped after 400 steps"), std::string::npos) << out;
     Shot shot;
     ASSERT_TRUE(ReadShot(dir.File("boot.png"), &shot));
-    // The logo in the middle, black corners.
+    // The logo in the middle; at the corners the backdrop at 0.34.
     EXPECT_GT(shot.At(shot.w / 2, shot.h / 2)[0], 128);
-    EXPECT_EQ(shot.At(2, 2)[0], 0);
+    ExpectDimmedBackdrop(shot);
+}
+
+// The intro with a stored language and slot, nothing pressed: the logo
+// fading in at step 60, the title from step 168. A store a crash cut
+// short (its temporary file beside slot 1) is cleared at the start and the
+// slot itself still loads.
+TEST(ScenarioRun, TheIntroWithAStoredLanguage) {
+    ScopedRunnerSaveArea saves;
+    WriteSaveText(saves.File("Valmorth_Tessrift_Temp"),
+                  "[Other]\r\nLang=\"0\"\r\nLastSave=\"1\"\r\n");
+    WriteSaveText(saves.File("Valmorth_Tessrift_Save_1"),
+                  "[Options]\r\nMusic=\"0.3\"\r\nVoice=\"1\"\r\n");
+    const std::string slot = ReadFileBytes(saves.File("Valmorth_Tessrift_Save_1"));
+    const std::string partial = saves.File("Valmorth_Tessrift_Save_1.vt-partial-Ab12Cd");
+    std::ofstream(partial) << "W09wdGlvbn";
+    TempDir dir;
+    std::string out;
+    const std::string script =
+        std::string(vttest::SourceDir()) + "/tests/game/scenarios/03-intro.txt";
+    ASSERT_EQ(
+        RunProgram(vttest::RunnerProgram(),
+                   Offscreen({"--audio=wav:" + dir.File("intro.wav"), "--max-steps=400",
+                              "--screenshot=60:" + dir.File("logo.png"), "--input=" + script}),
+                   &out),
+        0)
+        << out;
+    EXPECT_NE(out.find("Stopped after 400 steps in room rm_title"), std::string::npos) << out;
+    EXPECT_FALSE(std::filesystem::exists(partial));
+    EXPECT_EQ(ReadFileBytes(saves.File("Valmorth_Tessrift_Save_1")), slot);
+    Shot shot;
+    ASSERT_TRUE(ReadShot(dir.File("logo.png"), &shot));
+    // The logo under a cover at 0.28: red dimmed to about 0.72 of full.
+    const int red = shot.At(shot.w / 2, shot.h / 2)[0];
+    EXPECT_GT(red, 150);
+    EXPECT_LT(red, 215);
+    ExpectDimmedBackdrop(shot);
 }
 
 // A level skeleton entered straight from the command line: status 0, and
@@ -181,6 +233,19 @@ TEST(ScenarioRun, TheYardAtNoonAndAtNight) {
          {std::pair{40, 700}, std::pair{1000, 700}, std::pair{40, 130}, std::pair{1000, 130}})
         EXPECT_LT(Brightness(night.At(corner.first, corner.second)) + 60,
                   Brightness(noon.At(corner.first, corner.second)))
+            << corner.first << "," << corner.second;
+    // The night light hangs 192 above the player with a range of 500: its
+    // cut-off circle on the ground lies beyond the frame, so what shows the
+    // light round the player is the angle of incidence. Beside the player the
+    // ground keeps about the light's grey (0.73 of noon), at the bottom
+    // corners about half of that.
+    const auto share = [&](int x, int y) {
+        return static_cast<double>(Brightness(night.At(x, y))) / Brightness(noon.At(x, y));
+    };
+    const double beside = share(600, 400);
+    EXPECT_NEAR(beside, 187.0 / 255.0, 0.05);
+    for (const auto& corner : {std::pair{40, 700}, std::pair{1000, 700}})
+        EXPECT_LT(share(corner.first, corner.second), 0.7 * beside)
             << corner.first << "," << corner.second;
 }
 

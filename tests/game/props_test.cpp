@@ -1,0 +1,299 @@
+// The prop objects on the recording renderer: the matrices they build, the
+// models and textures they submit, the crates' looks and the light pole's
+// cone at night.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/runtime/instance.h"
+#include "engine/script/compiled_calls.h"
+#include "game/game_names.h"
+#include "tests/common/builtin_call.h"
+#include "tests/game/game_harness.h"
+#include "tests/game/harness_answers.h"
+
+namespace {
+
+class PropsTest : public GameHarness {
+protected:
+    void SetUp() override {
+        GameHarness::SetUp();
+        GotoRoom("rm_onslaught_facility");
+        HarnessAnswers_RecordRendering();
+        HarnessAnswers.calls.clear();
+    }
+    // The recorded draw-state and submission calls, forgotten afterwards.
+    std::vector<std::string> Drawn() {
+        std::vector<std::string> out;
+        for (const std::string& c : HarnessAnswers.calls)
+            if (c.rfind("vertex_submit", 0) == 0 || c.rfind("d3d_set_lighting", 0) == 0 ||
+                c.rfind("draw_set_alpha_test_ref_value", 0) == 0)
+                out.push_back(c);
+        HarnessAnswers.calls.clear();
+        return out;
+    }
+    std::string Submit(const char* model, const char* texture) {
+        return "vertex_submit " + std::to_string(int(GlobalReal(model))) + " 4 " +
+               std::to_string(int(GlobalReal(texture)));
+    }
+};
+
+TEST_F(PropsTest, TheFogSpansTheRoomAndAMarginAndDrawsUnlit) {
+    CInstance* fog = Create("obj_fog", 0, 0);
+    const double w = Real(fog, "room_width"), h = Real(fog, "room_height");
+    EXPECT_EQ(Real(fog, "my_matrix", 0), w + 1200);
+    EXPECT_EQ(Real(fog, "my_matrix", 5), h + 1200);
+    EXPECT_NEAR(Real(fog, "my_matrix", 10), 1.65, 1e-6);
+    EXPECT_EQ(Real(fog, "my_matrix", 12), -600);
+    EXPECT_EQ(Real(fog, "my_matrix", 13), -600);
+    HarnessAnswers.calls.clear();
+    vtl_Object_obj_fog_Draw_0(fog, fog);
+    const std::vector<std::string> expected = {
+        "d3d_set_lighting 0", "draw_set_alpha_test_ref_value 1",
+        Submit("mod_ground_fog", "txt_fog"), "d3d_set_lighting 1",
+        "draw_set_alpha_test_ref_value 128"};
+    EXPECT_EQ(Drawn(), expected);
+}
+
+TEST_F(PropsTest, ACrateCracksAfterItsFirstHitAndBreaksFlatAndTurned) {
+    CInstance* crate = Create("obj_crate", 300, 300);
+    EXPECT_EQ(Real(crate, "hp"), 5);
+    vtl_Object_obj_crate_Other_4(crate, crate);
+    HarnessAnswers.calls.clear();
+    vtl_Object_obj_crate_Draw_0(crate, crate);
+    EXPECT_EQ(Drawn(), std::vector<std::string>{Submit("mod_crate", "txt_crate")});
+    SetVar(crate, "hp", RValue::Real(4));
+    vtl_Object_obj_crate_Draw_0(crate, crate);
+    EXPECT_EQ(Drawn(), std::vector<std::string>{Submit("mod_crate_cracked", "txt_crate_cracked")});
+    for (int k = 0; k < 20; ++k) {
+        CInstance* broken = Create("obj_crate_broken", 100, 200);
+        const double s = Real(broken, "image_xscale");
+        EXPECT_GE(s, 1);
+        EXPECT_LT(s, 1.3);
+        EXPECT_EQ(Real(broken, "image_yscale"), s);
+        const double d = Real(broken, "direction");
+        EXPECT_GE(d, 0);
+        EXPECT_LT(d, 360);
+        // Spread 2.5 s on the ground, a quarter high, unturned about x, y.
+        EXPECT_NEAR(Real(broken, "my_matrix", 10), 0.25, 1e-6);
+        const double c = Real(broken, "my_matrix", 0), sn = Real(broken, "my_matrix", 1);
+        EXPECT_NEAR(std::hypot(c, sn), 2.5 * s, 1e-5);
+        EXPECT_EQ(Real(broken, "my_matrix", 12), 100);
+    }
+    HarnessAnswers.calls.clear();
+    CInstance* broken = Create("obj_crate_broken", 100, 200);
+    vtl_Object_obj_crate_broken_Draw_0(broken, broken);
+    EXPECT_EQ(Drawn(), std::vector<std::string>{Submit("mod_broken_crate", "txt_crate_broken")});
+}
+
+TEST_F(PropsTest, TheLightPoleDrawsItsConeOnlyAtNight) {
+    CInstance* pole = Create("obj_light_pole", 200, 200);
+    vtl_Object_obj_light_pole_Other_4(pole, pole);
+    for (double weather : {0.0, 1.0, 2.0}) {
+        SCOPED_TRACE(weather);
+        SetGlobal("weather", weather);
+        HarnessAnswers.calls.clear();
+        vtl_Object_obj_light_pole_Draw_0(pole, pole);
+        std::vector<std::string> expected = {Submit("mod_light_pole", "txt_light_pole")};
+        if (weather == 2) {
+            expected.push_back("draw_set_alpha_test_ref_value 1");
+            expected.push_back("d3d_set_lighting 0");
+            expected.push_back(Submit("mod_light_pole_light", "txt_light"));
+            expected.push_back("d3d_set_lighting 1");
+            expected.push_back("draw_set_alpha_test_ref_value 128");
+        }
+        EXPECT_EQ(Drawn(), expected);
+    }
+}
+
+TEST_F(PropsTest, JitteredPropsTurnWithinTheirBounds) {
+    const struct {
+        const char* object;
+        double jitter, z;
+    } cases[] = {{"obj_couch", 1, 0},           {"obj_desk", 1, 0},  {"obj_tractor", 2, 0},
+                 {"obj_road_block", 3, 0},      {"obj_bales", 0, 0}, {"obj_water_raft", 180, 5},
+                 {"obj_paper_on_floor", 180, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.object);
+        for (int k = 0; k < 10; ++k) {
+            CInstance* prop = Create(c.object, 64, 96);
+            SetVar(prop, "image_angle", RValue::Real(90));
+            if (std::string(c.object) == "obj_couch") vtl_Object_obj_couch_Other_4(prop, prop);
+            if (std::string(c.object) == "obj_desk") vtl_Object_obj_desk_Other_4(prop, prop);
+            if (std::string(c.object) == "obj_tractor") vtl_Object_obj_tractor_Other_4(prop, prop);
+            if (std::string(c.object) == "obj_road_block")
+                vtl_Object_obj_road_block_Other_4(prop, prop);
+            if (std::string(c.object) == "obj_bales") vtl_Object_obj_bales_Other_4(prop, prop);
+            if (std::string(c.object) == "obj_water_raft")
+                vtl_Object_obj_water_raft_Other_4(prop, prop);
+            if (std::string(c.object) == "obj_paper_on_floor")
+                vtl_Object_obj_paper_on_floor_Other_4(prop, prop);
+            // The engine's matrices hold the turn as row vectors: element 1
+            // is -sin.
+            const double angle =
+                std::atan2(-Real(prop, "my_matrix", 1), Real(prop, "my_matrix", 0)) * 180 / M_PI;
+            if (c.jitter < 180) {
+                EXPECT_LE(std::abs(angle - 90), c.jitter + 1e-4);
+            }
+            EXPECT_EQ(Real(prop, "my_matrix", 14), c.z);
+            EXPECT_EQ(Real(prop, "my_matrix", 12), 64);
+        }
+    }
+}
+
+TEST_F(PropsTest, TheBigRockCullsAt720UnlessLarge) {
+    CInstance* player = First("obj_player");
+    ASSERT_NE(player, nullptr);
+    SetGlobal("player1", Real(player, "id"));
+    const double px = Real(player, "x"), py = Real(player, "y");
+    SetGlobal("coop", 0);
+    const struct {
+        double scale, dx;
+        bool visible;
+    } cases[] = {{1.5, 719, true}, {1.5, 720, false}, {1.5, 1000, false}, {1.6, 1000, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.scale) + " " + std::to_string(c.dx));
+        CInstance* rock = Create("obj_big_rock", float(px + c.dx), float(py));
+        SetVar(rock, "image_xscale", RValue::Real(c.scale));
+        SetVar(rock, "visible", RValue::Real(1));
+        vtl_Object_obj_big_rock_Step_2(rock, rock);
+        EXPECT_EQ(Real(rock, "visible") > 0.5, c.visible);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class DoorTest : public PropsTest {};
+
+TEST_F(DoorTest, ANearPlayerOpensItToEighteenWithTwoSoundsThenItClosesInEighteenSteps) {
+    CInstance* player = First("obj_player");
+    ASSERT_NE(player, nullptr);
+    SetGlobal("pause", 0);
+    CInstance* door = Create("obj_door", Real(player, "x"), Real(player, "y"));
+    vtl_Object_obj_door_Other_4(door, door);
+    HarnessAnswers.calls.clear();
+    std::vector<double> ds;
+    for (int k = 0; k < 20; ++k) {
+        Step(1);
+        ds.push_back(Real(door, "d"));
+    }
+    for (int k = 0; k < 18; ++k) EXPECT_EQ(ds[k], k + 1) << k;
+    EXPECT_EQ(ds[18], 18);
+    EXPECT_EQ(ds[19], 18);
+    EXPECT_EQ(HarnessAnswers_Calls("audio_play_sound").size(), 2u);
+    HarnessAnswers.calls.clear();
+    // Everything gone: one step for open to fall, then 18 down to 0.
+    SetVar(player, "x", RValue::Real(Real(player, "x") + 5000));
+    int steps = 0;
+    while (Real(door, "d") > 0 && steps < 40) {
+        Step(1);
+        ++steps;
+    }
+    EXPECT_LE(steps, 19);
+    EXPECT_GE(steps, 18);
+    // Paused, nothing moves.
+    SetVar(player, "x", RValue::Real(Real(door, "x")));
+    SetGlobal("pause", 1);
+    Step(3);
+    EXPECT_EQ(Real(door, "d"), 0);
+    EXPECT_TRUE(HarnessAnswers_Calls("audio_play_sound").empty());
+}
+
+TEST_F(DoorTest, ThePanelsSlideApartAndTheFloorIsDrawnAsAFan) {
+    CInstance* door = Create("obj_door", 400, 400);
+    vtl_Object_obj_door_Other_4(door, door);
+    SetVar(door, "d", RValue::Real(18));
+    HarnessAnswers.calls.clear();
+    vtl_Object_obj_door_Draw_0(door, door);
+    const std::vector<std::string> drawn = Drawn();
+    ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_EQ(drawn[0], Submit("mod_door", "txt_door"));
+    EXPECT_EQ(drawn[1], Submit("mod_door", "txt_door"));
+    EXPECT_EQ(drawn[2].rfind(
+                  "vertex_submit " + std::to_string(int(GlobalReal("mod_door_floor"))) + " 6 ", 0),
+              0u);
+}
+
+}  // namespace
+
+namespace {
+
+class CarTest : public PropsTest {};
+
+TEST_F(CarTest, OneFlameAStepInsideItsSquareNoneWhilePausedAndThreeLooks) {
+    SetGlobal("pause", 0);
+    CInstance* car = Create("obj_car", 500, 600);
+    const double look = Real(car, "image_index");
+    EXPECT_TRUE(look == 0 || look == 1 || look == 2);
+    EXPECT_EQ(Real(car, "image_speed"), 0);
+    const size_t before = Instances("obj_fire").size();
+    for (int k = 0; k < 10; ++k) vtl_Object_obj_car_Step_0(car, car);
+    const std::vector<CInstance*> flames = Instances("obj_fire");
+    ASSERT_EQ(flames.size(), before + 10);
+    for (CInstance* f : flames) {
+        EXPECT_GE(Real(f, "x"), 480);
+        EXPECT_LT(Real(f, "x"), 520);
+        EXPECT_GE(Real(f, "y"), 580);
+        EXPECT_LT(Real(f, "y"), 620);
+    }
+    SetGlobal("pause", 1);
+    vtl_Object_obj_car_Step_0(car, car);
+    EXPECT_EQ(Instances("obj_fire").size(), before + 10);
+    vtl_Object_obj_car_Other_4(car, car);
+    EXPECT_NEAR(Real(car, "my_matrix", 14), 5, 1e-6);
+    const struct {
+        double look;
+        const char *model, *texture;
+    } looks[] = {{0, "mod_car", "txt_car"},
+                 {1, "mod_car_2", "txt_car_2"},
+                 {2, "mod_car_3", "txt_car_3"},
+                 {7, "mod_car_3", "txt_car_3"}};
+    for (const auto& l : looks) {
+        SetVar(car, "image_index", RValue::Real(l.look));
+        HarnessAnswers.calls.clear();
+        vtl_Object_obj_car_Draw_0(car, car);
+        EXPECT_EQ(Drawn(), std::vector<std::string>{Submit(l.model, l.texture)}) << l.look;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class PlantsTest : public PropsTest {};
+
+TEST_F(PlantsTest, PlantsRollTheirSizesAndLowPlantsBuildTheirMatrices) {
+    for (int k = 0; k < 10; ++k) {
+        CInstance* palm = Create("obj_palm_tree", 10, 10);
+        EXPECT_GE(Real(palm, "scale"), 3);
+        EXPECT_LT(Real(palm, "scale"), 3.2);
+        CInstance* tree = Create("obj_tree", 10, 10);
+        EXPECT_GE(Real(tree, "scale"), 1.1);
+        EXPECT_LT(Real(tree, "scale"), 3);
+        CInstance* mushrooms = Create("obj_mushrooms", 40, 50);
+        const double s = Real(mushrooms, "image_xscale");
+        EXPECT_GE(s, 1);
+        EXPECT_LT(s, 1.3);
+        vtl_Object_obj_mushrooms_Other_4(mushrooms, mushrooms);
+        // Height is 0.5 s; across, 2 s whatever the heading.
+        EXPECT_NEAR(Real(mushrooms, "my_matrix", 10), 0.5 * s, 1e-5);
+        EXPECT_NEAR(std::hypot(Real(mushrooms, "my_matrix", 0), Real(mushrooms, "my_matrix", 1)),
+                    2 * s, 1e-5);
+        CInstance* grass = Create("obj_toll_grass", 40, 50);
+        vtl_Object_obj_toll_grass_Other_4(grass, grass);
+        EXPECT_GE(Real(grass, "z"), 0);
+        EXPECT_LT(Real(grass, "z"), 6);
+        EXPECT_NEAR(Real(grass, "my_matrix", 14), Real(grass, "z"), 1e-4);
+        HarnessAnswers.calls.clear();
+        vtl_Object_obj_toll_grass_Draw_0(grass, grass);
+        EXPECT_EQ(Drawn(),
+                  std::vector<std::string>{
+                      "vertex_submit " + std::to_string(int(GlobalReal("mod_tall_grass"))) + " 6 " +
+                      std::to_string(int(GlobalReal("txt_tall_grass")))});
+    }
+}
+
+}  // namespace
