@@ -1,6 +1,7 @@
 // The vertex writers compiled scripts call with plain arguments: the fast
 // writer on the buffer of the id, nothing for an unknown one. Inline, so that
-// a script's loop of writes keeps no call per element.
+// a script's loop of writes keeps no call per element and advances the
+// writers' cursor only.
 #pragma once
 
 #include <cstdint>
@@ -11,11 +12,12 @@ namespace vertex_direct_detail {
 
 template <int kFloats>
 inline void Floats(int32_t buffer, const float (&v)[kFloats]) {
-    if (CVertexBuffer* b = GetVertexBuffer(buffer)) VertexBuffer_WriteFast(b, v, sizeof v);
+    VertexCursor_Put(buffer, v);
 }
 
 inline void Word(int32_t buffer, uint32_t word) {
-    if (CVertexBuffer* b = GetVertexBuffer(buffer)) VertexBuffer_WriteFast(b, &word, 4);
+    const uint32_t v[1] = {word};
+    VertexCursor_Put(buffer, v);
 }
 
 }  // namespace vertex_direct_detail

@@ -151,11 +151,10 @@ VB_BUILTIN(F_Ubyte4) {
 template <int kFloats>
 void WriteFloatsFast(RValue& result, int argc, RValue* args) {
     result = RValue::Real(0);
-    CVertexBuffer* b = GetVertexBuffer(GetArgInt32(args, 0));
-    if (!b || argc <= kFloats) return;
+    if (argc <= kFloats) return;
     float v[kFloats];
     for (int i = 0; i < kFloats; ++i) v[i] = GetArgFloat(args, i + 1);
-    VertexBuffer_WriteFast(b, v, sizeof v);
+    VertexCursor_Put(GetArgInt32(args, 0), v);
 }
 
 VB_BUILTIN(F_Float1Fast) {
@@ -172,25 +171,25 @@ VB_BUILTIN(F_Float4Fast) {
 }
 VB_BUILTIN(F_ColourFast) {
     result = RValue::Real(0);
-    CVertexBuffer* b = GetVertexBuffer(GetArgInt32(args, 0));
-    if (!b || argc < 3) return;
-    const uint32_t word = Vertex_ColourWord(GetArgUInt32(args, 1), GetArgReal(args, 2));
-    VertexBuffer_WriteFast(b, &word, 4);
+    if (argc < 3) return;
+    const uint32_t word[1] = {Vertex_ColourWord(GetArgUInt32(args, 1), GetArgReal(args, 2))};
+    VertexCursor_Put(GetArgInt32(args, 0), word);
 }
 VB_BUILTIN(F_ArgbFast) {
     result = RValue::Real(0);
-    CVertexBuffer* b = GetVertexBuffer(GetArgInt32(args, 0));
-    if (!b || argc < 2) return;
-    const uint32_t word = Vertex_ArgbWord(GetArgUInt32(args, 1));
-    VertexBuffer_WriteFast(b, &word, 4);
+    if (argc < 2) return;
+    const uint32_t word[1] = {Vertex_ArgbWord(GetArgUInt32(args, 1))};
+    VertexCursor_Put(GetArgInt32(args, 0), word);
 }
 VB_BUILTIN(F_Ubyte4Fast) {
     result = RValue::Real(0);
-    CVertexBuffer* b = GetVertexBuffer(GetArgInt32(args, 0));
-    if (!b || argc < 5) return;
-    uint8_t v[4];
-    for (int i = 0; i < 4; ++i) v[i] = static_cast<uint8_t>(GetArgUInt32(args, i + 1));
-    VertexBuffer_WriteFast(b, v, 4);
+    if (argc < 5) return;
+    uint8_t bytes[4];
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(GetArgUInt32(args, i + 1));
+    // The bytes in memory order as one word.
+    uint32_t word[1];
+    std::memcpy(word, bytes, 4);
+    VertexCursor_Put(GetArgInt32(args, 0), word);
 }
 
 // [buffers] -------------------------------------------------------------------------

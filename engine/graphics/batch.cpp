@@ -14,6 +14,40 @@ CBatch Batch;
 
 namespace {
 
+// The batches' stream: one buffer object each flush appends its vertices to.
+// When a batch no longer fits past the last one the storage is re-specified
+// empty (orphaned), so the driver hands out fresh memory instead of waiting
+// for draws still reading the old; appends are 64-byte aligned.
+struct CBatchStream {
+    GLuint buffer = 0;
+    int64_t used = 0;
+};
+CBatchStream BatchStream;
+constexpr int64_t kBatchStreamBytes = int64_t{kBatchMaxBytes} * 4;
+
+// Copies bytes of vertices into the stream, which is left bound; the byte
+// offset they start at, or -1 without buffer objects.
+int64_t StreamAppend(const void* data, int64_t bytes) {
+    if (!GLCaps.vbo) return -1;
+    CBatchStream& s = BatchStream;
+    if (!s.buffer) {
+        vtgl::GenBuffers(1, &s.buffer);
+        if (!s.buffer) return -1;
+        s.used = kBatchStreamBytes;
+    }
+    vtgl::BindBuffer(GL_ARRAY_BUFFER, s.buffer);
+    if (s.used + bytes > kBatchStreamBytes) {
+        vtgl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kBatchStreamBytes), nullptr,
+                         GL_STREAM_DRAW);
+        s.used = 0;
+    }
+    const int64_t at = s.used;
+    vtgl::BufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes),
+                        data);
+    s.used = (at + bytes + 63) & ~int64_t{63};
+    return at;
+}
+
 GLenum ModeOf(int32_t kind) {
     switch (kind) {
         case kPrimPointList:
@@ -104,7 +138,18 @@ void GR_Batch_Flush() {
         if (b.kind == kPrimTriangleStrip) FillJoin();
         GR_GL_Set_Texture(b.stage, b.texture);
         if (b.drawObserver && b.count > 0) b.drawObserver(b);
-        if (b.count > 0) GR_GL_Draw_Vertices(b.kind, b.count, b.store.data(), b.format);
+        if (b.count > 0) {
+            const int64_t at =
+                StreamAppend(b.store.data(), static_cast<int64_t>(b.count) * b.stride);
+            if (at < 0) {
+                GR_GL_Draw_Vertices(b.kind, b.count, b.store.data(), b.format);
+            } else {
+                GR_GL_Draw_Vertices(b.kind, b.count,
+                                    reinterpret_cast<const void*>(static_cast<uintptr_t>(at)),
+                                    b.format);
+                vtgl::BindBuffer(GL_ARRAY_BUFFER, 0);
+            }
+        }
         b.kind = -1;
         b.count = 0;
         b.join = 0;
@@ -119,6 +164,15 @@ void GR_Batch_Reset() {
     Batch.count = 0;
     Batch.join = 0;
     Batch.texture = nullptr;
+}
+
+void GR_Batch_Release_Stream() {
+    if (BatchStream.buffer) vtgl::DeleteBuffers(1, &BatchStream.buffer);
+    BatchStream = CBatchStream{};
+}
+
+void GR_Batch_Forget_Stream() {
+    BatchStream = CBatchStream{};
 }
 
 void GR_Batch_Unreserve(int32_t n) {

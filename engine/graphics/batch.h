@@ -80,6 +80,10 @@ inline int64_t GR_Batch_FlushCount() {
 }
 void GR_Batch_Reset();
 void GR_Batch_Unreserve(int32_t n);
+// The buffer object batches stream through: deleted with the device's other
+// objects, or forgotten with a context already gone.
+void GR_Batch_Release_Stream();
+void GR_Batch_Forget_Stream();
 inline int32_t GR_Batch_Max_Vertices() {
     return kBatchMaxVertices;
 }

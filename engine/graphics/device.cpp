@@ -177,6 +177,7 @@ void GR_D3D_Shutdown() {
 
 void GR_D3D_FreeDeviceObjects() {
     Shader_Release_Programs();
+    GR_Batch_Release_Stream();
     GR_GL_Free_White_Texture();
     GLTextures.releasingSurfaces = true;
     GR_Texture_Flush(true);
@@ -190,6 +191,7 @@ void GR_Device_Reset() {
     GR_Surface_Reset();
     GR_Texture_Reset_Table();
     GR_Batch_Reset();
+    GR_Batch_Forget_Stream();
     Shader_Reset();
     ShaderAssets_Free();
     GR_GL_Textures_Reset();

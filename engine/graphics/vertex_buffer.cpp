@@ -6,8 +6,11 @@
 #include "engine/runtime/memory_manager.h"
 
 CVertexBuffers VertexBuffers;
+CVertexCursor VertexCursor;
 
 CVertexBuffer::~CVertexBuffer() {
+    // Nothing to write back into a buffer going away.
+    if (VertexCursor.buffer == this) VertexCursor = CVertexCursor{};
     VT_FREE(data);
     if (gpu) GR_VBO_Release(gpu.get());
 }
@@ -39,6 +42,62 @@ void VertexBuffer_FreeAll() {
 void VertexBuffer_ReleaseAllGPU() {
     for (auto& b : VertexBuffers.slots)
         if (b && b->gpu) GR_VBO_Release(b->gpu.get());
+}
+
+// [the cursor] ----------------------------------------------------------------
+
+namespace {
+
+// The widest value a writer stores: four floats.
+constexpr uint64_t kWidestValue = 16;
+
+void TakeBlock(CVertexCursor& c, CVertexBuffer* b, uint32_t offset) {
+    c.base = b->data;
+    c.write = b->data + offset;
+    c.end = b->data + b->capacity;
+    const uint64_t margin = std::max(c.stride, kWidestValue);
+    c.limit = b->capacity >= margin ? reinterpret_cast<uintptr_t>(c.end) - margin : 0;
+}
+
+}  // namespace
+
+void VertexCursor_Flush() {
+    CVertexCursor& c = VertexCursor;
+    if (CVertexBuffer* b = c.buffer) {
+        b->writeOffset = static_cast<uint32_t>(c.write - c.base);
+        b->elementCounter = static_cast<uint32_t>(c.perVertex - c.left);
+        b->vertexCount = static_cast<int32_t>(c.vertices);
+    }
+    c = CVertexCursor{};
+}
+
+bool VertexCursor_Attach(int32_t id) {
+    if (VertexCursor.buffer) VertexCursor_Flush();
+    const auto& slots = VertexBuffers.slots;
+    if (id < 0 || static_cast<size_t>(id) >= slots.size()) return false;
+    CVertexBuffer* b = slots[static_cast<size_t>(id)].get();
+    if (!b || b->frozen || !b->data || b->buildStride == 0) return false;
+    CVertexCursor& c = VertexCursor;
+    c.buffer = b;
+    c.id = id;
+    c.stride = b->buildStride;
+    c.perVertex = std::max<uint32_t>(b->elementsPerVertex, 1);
+    c.left = c.perVertex - std::min<uint64_t>(b->elementCounter, c.perVertex - 1);
+    c.vertices = static_cast<uint64_t>(b->vertexCount);
+    TakeBlock(c, b, b->writeOffset);
+    return true;
+}
+
+bool VertexCursor_Room(uint32_t size) {
+    CVertexCursor& c = VertexCursor;
+    if (static_cast<uint64_t>(c.end - c.write) < c.stride) {
+        CVertexBuffer* b = c.buffer;
+        const uint32_t offset = static_cast<uint32_t>(c.write - c.base);
+        b->writeOffset = offset;
+        VertexBuffer_Reserve(b, static_cast<uint32_t>(c.stride));
+        TakeBlock(c, b, offset);
+    }
+    return static_cast<uint64_t>(c.end - c.write) >= size;
 }
 
 // [building] ------------------------------------------------------------------

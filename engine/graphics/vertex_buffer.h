@@ -6,8 +6,9 @@
 // first element of the format with the value's usage and type that the
 // current vertex has not had yet, so the elements of a vertex may come in
 // any order. The fast writer stores at the write offset in the order the
-// calls come, counting elements per vertex; it keeps only the tests that
-// stop it writing outside the block (a build must be open).
+// calls come, counting elements per vertex, through a cursor (below); it
+// keeps only the tests that stop it writing outside the block (a build must
+// be open).
 //
 // Buffer ids are table slots; a freed slot is reused, lowest first.
 #pragma once
@@ -66,9 +67,47 @@ enum class VertexStatus {
 int32_t VertexBuffer_Create(uint32_t size);
 // False when the id names no buffer.
 bool VertexBuffer_Delete(int32_t id);
+// The fast writers' cursor: the writing state of the one buffer a run of fast
+// writes goes to, kept apart from the buffer so that a run of writes reads and
+// advances this record only. While the cursor holds a buffer, the buffer's
+// write offset and counters are stale: every other use of a buffer goes
+// through GetVertexBuffer, which writes them back and lets the buffer go
+// first; a growing block has the offset written back before it moves.
+//
+// The counters and the id are 64-bit and the writers store typed float and
+// 32-bit words, so that the compiler may take no value store as touching the
+// record and keeps its fields in registers between the stores.
+struct CVertexCursor {
+    uint8_t* write = nullptr;  // the next byte of the build
+    // The highest write address with room for a whole vertex and for the
+    // widest value (16 bytes) both: a write at or below it needs no other
+    // test. 0 when the block has not that much room.
+    uintptr_t limit = 0;
+    uint8_t* end = nullptr;   // one past the block
+    uint8_t* base = nullptr;  // the block
+    CVertexBuffer* buffer = nullptr;
+    int64_t id = -1;  // the buffer held; -1 for none
+    uint64_t stride = 0;
+    uint64_t left = 0;       // elements still to write in the current vertex
+    uint64_t perVertex = 0;  // at least 1
+    uint64_t vertices = 0;   // vertices of the build
+};
+extern CVertexCursor VertexCursor;
+
+// Writes the cursor's offset and counters back to its buffer and lets it go.
+void VertexCursor_Flush();
+// Takes the buffer of the id; false (and no cursor) unless it has a build
+// open on an unfrozen block.
+bool VertexCursor_Attach(int32_t id);
+// The writers' room test past the limit: grows the block when less than a
+// vertex is left past the write offset (writing the offset back before the
+// block moves); false when a value of size bytes still does not fit.
+bool VertexCursor_Room(uint32_t size);
+
 // The buffer of an id; null for an id outside the table or an empty slot.
-// Inline: every write of the direct entry points looks its buffer up.
+// The fast writers' state goes back to the buffers first.
 inline CVertexBuffer* GetVertexBuffer(int32_t id) {
+    if (VertexCursor.buffer) VertexCursor_Flush();
     const auto& slots = VertexBuffers.slots;
     if (id < 0 || static_cast<size_t>(id) >= slots.size()) return nullptr;
     return slots[static_cast<size_t>(id)].get();
@@ -89,34 +128,26 @@ void VertexBuffer_Reserve(CVertexBuffer* b, uint32_t stride);
 VertexStatus VertexBuffer_Write(CVertexBuffer* b, int32_t usage, int32_t type, const void* value,
                                 uint32_t size);
 
-// The fast writer. Writes nothing unless a build is open on an unfrozen
-// buffer: the one test that keeps it inside the block.
-//
-// The fields are read once into locals and written back once: the copy into
-// the block is a byte store the compiler must assume may touch them.
-inline void VertexBuffer_WriteFast(CVertexBuffer* b, const void* value, uint32_t size) {
-    const uint32_t stride = b->buildStride;
-    uint8_t* data = b->data;
-    if (stride == 0 || !data) return;
-    uint32_t offset = b->writeOffset;
-    uint32_t capacity = b->capacity;
-    if (capacity < offset + stride) {
-        VertexBuffer_Reserve(b, stride);
-        data = b->data;
-        capacity = b->capacity;
-    }
-    // A call that would pass the vertex's end (more elements than the format
-    // has, or wider ones) is dropped.
-    if (offset + size > capacity) return;
-    const uint32_t element = b->elementCounter + 1;
-    const uint32_t perVertex = b->elementsPerVertex;
-    std::memcpy(data + offset, value, size);
-    b->writeOffset = offset + size;
-    if (element >= perVertex) {
-        b->elementCounter = 0;
-        ++b->vertexCount;
-    } else {
-        b->elementCounter = element;
+// The fast writer: the values at the write offset of the buffer of the id, in
+// the order the calls come, counting elements per vertex. Writes nothing
+// unless a build is open on an unfrozen buffer of that id: the one test that
+// keeps it inside the block. T is float or uint32_t.
+template <typename T, int kCount>
+inline void VertexCursor_Put(int32_t id, const T (&value)[kCount]) {
+    static_assert(sizeof(T) == 4, "the writers store 4-byte values");
+    CVertexCursor& c = VertexCursor;
+    if (c.id != id && !VertexCursor_Attach(id)) return;
+    // A call that would pass the block's end (more elements than the format
+    // has, or wider ones, on a block that could not grow) is dropped.
+    if (reinterpret_cast<uintptr_t>(c.write) > c.limit && !VertexCursor_Room(sizeof value)) return;
+    // Every element is a whole number of 4-byte values on a 4-byte aligned
+    // block, so the stores are aligned.
+    T* to = reinterpret_cast<T*>(c.write);
+    for (int i = 0; i < kCount; ++i) to[i] = value[i];
+    c.write += sizeof value;
+    if (--c.left == 0) {
+        c.left = c.perVertex;
+        ++c.vertices;
     }
 }
 

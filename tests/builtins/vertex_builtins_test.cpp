@@ -193,6 +193,66 @@ TEST_F(VertexBuiltins, DirectWritersFillAGrowingBlockInCallOrder) {
     }
 }
 
+// The fast writers advance a cursor that holds the offset and counters of
+// one buffer; anything that looks at a buffer sees them written back, a
+// block that grows between the vertices of a triangle keeps what was
+// written, and a buffer deleted under the cursor takes no more writes.
+TEST_F(VertexBuiltins, TheWritersCursorIsHandedBackBeforeTheBufferIsRead) {
+    const uint32_t f = PositionColourTexcoord();
+    const int32_t a = static_cast<int32_t>(Call("vertex_create_buffer_ext", {N(10)}));
+    const int32_t b = static_cast<int32_t>(Call("vertex_create_buffer_ext", {N(10)}));
+    vertex_begin_direct(a, f);
+    vertex_begin_direct(b, f);
+    // Eleven vertices into each, alternating buffers element by element:
+    // the 256-byte blocks grow at the second vertex of the fourth triangle.
+    for (int i = 0; i < 11; ++i) {
+        for (int32_t id : {a, b}) vertex_position_3d_direct(id, static_cast<float>(i + id), 2, 3);
+        if (i == 10) {
+            // Mid-vertex: ten whole vertices, the block already grown.
+            EXPECT_EQ(Call("vertex_get_number", {N(a)}), 10);
+            EXPECT_EQ(Call("vertex_get_buffer_size", {N(a)}), 408);
+            EXPECT_EQ(GetVertexBuffer(a)->writeOffset, 252u);
+        }
+        for (int32_t id : {a, b}) vertex_argb_direct(id, 0xFF000000u + i);
+        for (int32_t id : {a, b}) vertex_texcoord_direct(id, 0.5f, static_cast<float>(i));
+    }
+    vertex_end_direct(a);
+    vertex_end_direct(b);
+    for (int32_t id : {a, b}) {
+        ASSERT_EQ(Call("vertex_get_number", {N(id)}), 11);
+        EXPECT_EQ(GetVertexBuffer(id)->writeOffset, 11u * 24);
+        for (int i = 0; i < 11; ++i) {
+            const V24 v = Vertex(id, i);
+            EXPECT_EQ(v.x, static_cast<float>(i + id)) << id << " " << i;
+            EXPECT_EQ(v.colour, 0xFF000000u + (static_cast<uint32_t>(i) << 16)) << i;
+            EXPECT_EQ(v.v, static_cast<float>(i)) << id << " " << i;
+        }
+    }
+    // A build held by the cursor, then the buffer deleted and its id reused:
+    // the new buffer has no build open and takes nothing.
+    vertex_begin_direct(a, f);
+    vertex_position_3d_direct(a, 1, 2, 3);
+    Call("vertex_delete_buffer", {N(a)});
+    ASSERT_EQ(Call("vertex_create_buffer"), a);
+    vertex_position_3d_direct(a, 1, 2, 3);
+    EXPECT_EQ(GetVertexBuffer(a)->writeOffset, 0u);
+    // Fast, validating and fast writers again, a vertex each, in one build.
+    vertex_begin_direct(b, f);
+    for (int i = 0; i < 3; ++i) {
+        if (i == 1) {
+            Write(b, "tcp", 1);
+            continue;
+        }
+        vertex_position_3d_direct(b, static_cast<float>(i), 2, 3);
+        vertex_argb_direct(b, 0xFF000000u);
+        vertex_texcoord_direct(b, 0, 0);
+    }
+    vertex_end_direct(b);
+    EXPECT_FALSE(Error_Occurred());
+    ASSERT_EQ(Call("vertex_get_number", {N(b)}), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Vertex(b, i).x, static_cast<float>(i));
+}
+
 TEST_F(VertexBuiltins, BlocksGrowAndSizesAreChecked) {
     const uint32_t f = PositionColourTexcoord();
     const int32_t b = static_cast<int32_t>(Call("vertex_create_buffer_ext", {N(10)}));

@@ -153,4 +153,33 @@ TEST_F(DrawingTest, ARectangleOfWordsReplacesPixelsOfAnUploadedTexture) {
     VT_FREE(back);
 }
 
+// Batches stream through one buffer object that is re-specified when full:
+// twelve batches of 16383 vertices (four times past its end), each with one
+// coloured triangle last and the rest degenerate, all land in their cells.
+TEST_F(DrawingTest, BatchesDrawTheirOwnVerticesAfterTheStreamWraps) {
+    struct V16 {
+        float x, y, z;
+        uint32_t colour;
+    };
+    const uint32_t colours[] = {kRed, kGreen, kBlue, kYellow, kWhite, kGrey};
+    GR_D3D_Clear(kBlack, 0, 7, 1);
+    const int32_t n = GR_Batch_Max_Vertices() - 1;
+    for (int cell = 0; cell < 12; ++cell) {
+        auto* v = static_cast<V16*>(GR_Batch_Alloc(kPrimTriangleList, nullptr, 16, n));
+        ASSERT_NE(v, nullptr);
+        for (int32_t i = 0; i < n; ++i) v[i] = {0, 0, 0, 0};
+        const float x = static_cast<float>(cell % 4 * 16), y = static_cast<float>(cell / 4 * 16);
+        const uint32_t c = colours[cell % 6];
+        v[n - 3] = {x, y, 0, c};
+        v[n - 2] = {x + 16, y, 0, c};
+        v[n - 1] = {x, y + 16, 0, c};
+        GR_Batch_Flush();
+    }
+    const std::vector<uint8_t> s = Screen();
+    for (int cell = 0; cell < 12; ++cell)
+        EXPECT_TRUE(Near(s, kSize, cell % 4 * 16 + 4, cell / 4 * 16 + 4, colours[cell % 6]))
+            << cell;
+    EXPECT_TRUE(Near(s, kSize, 60, 60, kBlack));
+}
+
 }  // namespace

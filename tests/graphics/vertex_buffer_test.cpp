@@ -32,15 +32,16 @@ protected:
         const int32_t b = VertexBuffer_Create(kVertexBufferDefaultSize);
         EXPECT_EQ(VertexBuffer_Begin(b, f), VertexStatus::Ok);
         const float three[3] = {1, 2, 3};
-        const uint32_t colour = 0xFFFFFFFFu;
-        CVertexBuffer* vb = GetVertexBuffer(b);
+        const float two[2] = {1, 2};
+        const uint32_t colour[1] = {0xFFFFFFFFu};
         for (int32_t i = 0; i < n; ++i) {
-            VertexBuffer_WriteFast(vb, three, 12);
-            VertexBuffer_WriteFast(vb, three, 12);
-            VertexBuffer_WriteFast(vb, &colour, 4);
-            VertexBuffer_WriteFast(vb, three, 8);
+            VertexCursor_Put(b, three);
+            VertexCursor_Put(b, three);
+            VertexCursor_Put(b, colour);
+            VertexCursor_Put(b, two);
         }
         EXPECT_EQ(VertexBuffer_End(b), VertexStatus::Ok);
+        const CVertexBuffer* vb = GetVertexBuffer(b);
         EXPECT_EQ(vb->vertexCount, n);
         return b;
     }
