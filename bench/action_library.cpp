@@ -58,15 +58,6 @@ void GetLink(CompiledGameLink* link) {
     link->stackTraceTop = &g_stackTop;
 }
 
-int32_t IndexOf(const char* name) {
-    int32_t index = -1;
-    if (!FindBuiltinFunction(name, &index)) {
-        std::fprintf(stderr, "%s is not registered\n", name);
-        std::exit(1);
-    }
-    return index;
-}
-
 void Setup() {
     const int box = g_file.AddSolidSprite("spr_box", 16, 16, 90, 90, 90);
     g_chaserObject = g_file.AddObject("obj_chaser", -1, box);
@@ -81,8 +72,8 @@ void Setup() {
         std::fprintf(stderr, "the benchmark game did not start\n");
         std::exit(1);
     }
-    g_action = IndexOf("action_potential_step");
-    g_direct = IndexOf("mp_potential_step");
+    g_action = BenchGame_BuiltinIndex("action_potential_step");
+    g_direct = BenchGame_BuiltinIndex("mp_potential_step");
 }
 
 // Solid walls of four boxes in a loose grid, the chasers at random places

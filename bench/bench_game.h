@@ -13,6 +13,7 @@
 #include "engine/run/frame_loop.h"
 #include "engine/run/runner_startup.h"
 #include "engine/runtime/engine.h"
+#include "engine/script/builtin_functions.h"
 #include "engine/script/compiled_link.h"
 #include "platform/clock.h"
 #include "tools/writer/data_file.h"
@@ -56,4 +57,15 @@ inline void BenchGame_Stop(RunnerConfig& config, const std::string& path) {
     Runner_Reset();
     Engine_SetClock(nullptr);
     std::remove(path.c_str());
+}
+
+// The table position of a registered built-in; a name the table lacks ends
+// the program.
+inline int32_t BenchGame_BuiltinIndex(const char* name) {
+    int32_t index = -1;
+    if (!FindBuiltinFunction(name, &index)) {
+        std::fprintf(stderr, "%s is not registered\n", name);
+        std::exit(1);
+    }
+    return index;
 }

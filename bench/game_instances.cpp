@@ -73,15 +73,6 @@ void GetLink(CompiledGameLink* link) {
     link->stackTraceTop = &g_stackTop;
 }
 
-int32_t IndexOf(const char* name) {
-    int32_t index = -1;
-    if (!FindBuiltinFunction(name, &index)) {
-        std::fprintf(stderr, "%s is not registered\n", name);
-        std::exit(1);
-    }
-    return index;
-}
-
 void Setup() {
     g_liveObject = g_file.AddObject("obj_zombie");
     g_bulletObject = g_file.AddObject("obj_bullet");
@@ -99,9 +90,9 @@ void Setup() {
         std::fprintf(stderr, "the benchmark game did not start\n");
         std::exit(1);
     }
-    g_create = IndexOf("instance_create");
-    g_destroy = IndexOf("instance_destroy");
-    g_exists = IndexOf("instance_exists");
+    g_create = BenchGame_BuiltinIndex("instance_create");
+    g_destroy = BenchGame_BuiltinIndex("instance_destroy");
+    g_exists = BenchGame_BuiltinIndex("instance_exists");
 }
 
 // The room's live instances: count of them, depth = -y, then filed.

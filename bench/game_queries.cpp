@@ -69,15 +69,6 @@ void GetLink(CompiledGameLink* link) {
     link->stackTraceTop = &g_stackTop;
 }
 
-int32_t IndexOf(const char* name) {
-    int32_t index = -1;
-    if (!FindBuiltinFunction(name, &index)) {
-        std::fprintf(stderr, "%s is not registered\n", name);
-        std::exit(1);
-    }
-    return index;
-}
-
 void Setup() {
     const int box = g_file.AddSolidSprite("spr_box", 16, 16, 90, 90, 90);
     g_object = g_file.AddObject("obj_thing", -1, box);
@@ -90,8 +81,8 @@ void Setup() {
         std::fprintf(stderr, "the benchmark game did not start\n");
         std::exit(1);
     }
-    g_nearest = IndexOf("instance_nearest");
-    g_circle = IndexOf("collision_circle");
+    g_nearest = BenchGame_BuiltinIndex("instance_nearest");
+    g_circle = BenchGame_BuiltinIndex("collision_circle");
     std::mt19937 rng(17);
     std::uniform_real_distribution<float> at(0, kRoomSide);
     for (int q = 0; q < kQueries; ++q) {
