@@ -1,0 +1,212 @@
+// The zombie portal and the spawn animation on the harness: the pass
+// cadence per portal and player, the 60 < d < 600 window, the cap of basic
+// zombies, the kinds by forced randoms, one exploding zombie at a time, the
+// silence outside a wave and past 400 kills, and the hold of a new zombie
+// until its animation has played once.
+#include <initializer_list>
+#include <vector>
+
+#include "tests/game/zombies/zombie_fixture.h"
+
+namespace {
+
+class PortalTest : public ZombieFixture {
+protected:
+    // An onslaught wave running, with a HUD speed that leaves the cap open.
+    void Wave(double zombieSpeed = 10) {
+        Fresh(1);
+        SetGlobal("wave_started", 1);
+        SetVar(hud, "zombie_speed", RValue::Real(zombieSpeed));
+    }
+    // The exploding zombie a pass would otherwise make first, made in a
+    // mission so it takes no randoms.
+    void ExplodingZombieAlready() {
+        SetGlobal("game_mode", 0);
+        Create("obj_zombie_explosive", 2000, 2000);
+        SetGlobal("game_mode", 1);
+    }
+    size_t Spawned() const {
+        return Count("obj_zombie") + Count("obj_zombie_ranged") + Count("obj_zombie_crawling");
+    }
+    // The steps (1-based) in which zombies appeared, over n steps.
+    std::vector<int> PassSteps(int n) {
+        std::vector<int> passes;
+        for (int k = 1; k <= n; ++k) {
+            const size_t before = Spawned();
+            Step(1);
+            if (Spawned() > before) passes.push_back(k);
+        }
+        return passes;
+    }
+};
+
+TEST_F(PortalTest, CadencePerPlayer) {
+    Wave();
+    Create("obj_spawner", 300, 300);
+    Player(500, 300);
+    EXPECT_EQ(PassSteps(15), (std::vector<int>{5, 10, 15}));
+
+    Wave();
+    Create("obj_spawner", 300, 300);
+    Player(500, 300);
+    Player(500, 340);
+    EXPECT_EQ(PassSteps(10), (std::vector<int>{3, 5, 8, 10}));
+}
+
+// A pass skips a portal within 60 of the nearest player or 600 and more
+// from it; the counter goes round all the same.
+TEST_F(PortalTest, DistanceWindow) {
+    const struct {
+        float distance;  // between centres; the boxes are about 28 wide
+        size_t spawned;
+    } cases[] = {{75, 0}, {150, 1}, {620, 1}, {700, 0}};
+    for (const auto& c : cases) {
+        Wave();
+        ExplodingZombieAlready();
+        CInstance* portal = Create("obj_spawner", 300, 300);
+        Player(300 + c.distance, 300);
+        Step(5);
+        EXPECT_EQ(Spawned(), c.spawned) << c.distance;
+        EXPECT_EQ(Real(portal, "r"), 0) << c.distance;
+    }
+}
+
+// Below zombie_speed + 2 basic zombies a pass adds one at every portal, so
+// it may pass the cap by one per portal.
+TEST_F(PortalTest, CapOfBasicZombies) {
+    const struct {
+        int walkers, portals;
+        size_t after;
+    } cases[] = {{3, 1, 3}, {2, 1, 3}, {2, 2, 4}};
+    for (const auto& c : cases) {
+        Wave(1);
+        ExplodingZombieAlready();
+        SetGlobal("game_mode", 0);
+        for (int k = 0; k < c.walkers; ++k) Create("obj_zombie", 2000, 2000 + 40.0f * k);
+        SetGlobal("game_mode", 1);
+        for (int k = 0; k < c.portals; ++k) Create("obj_spawner", 300, 300 + 40.0f * k);
+        Player(500, 300);
+        // Each portal of the first pass (the player's music start takes a
+        // random before it) makes a walking zombie.
+        Step(c.portals == 1 ? 4 : 2);
+        for (int k = 0; k < c.portals; ++k) Force({5, 5, 25, 25, 0, 0, 0});
+        Step(c.portals == 1 ? 1 : 3);
+        EXPECT_EQ(Count("obj_zombie"), c.after) << c.walkers << " " << c.portals;
+    }
+}
+
+TEST_F(PortalTest, KindsByForcedRandoms) {
+    const struct {
+        std::initializer_list<double> rolls;
+        const char* kind;
+    } cases[] = {{{1.49}, "obj_zombie_ranged"},
+                 {{1.5, 2.49}, "obj_zombie_crawling"},
+                 {{1.5, 2.5}, "obj_zombie"},
+                 {{9.9, 9.9}, "obj_zombie"}};
+    for (const auto& c : cases) {
+        Wave();
+        ExplodingZombieAlready();
+        Create("obj_spawner", 300, 300);
+        Player(500, 300);
+        Step(4);  // the player's music start takes a random first
+        Force(c.rolls);
+        Force({10, 40, 0, 0, 0});  // x - 15, y + 15; the zombie's own randoms
+        Step(1);
+        ASSERT_EQ(Spawned(), 1u) << c.kind;
+        CInstance* z = First(c.kind);
+        ASSERT_NE(z, nullptr) << c.kind;
+        EXPECT_EQ(Real(z, "x"), 285);
+        EXPECT_EQ(Real(z, "y"), 315);
+    }
+}
+
+TEST_F(PortalTest, OneExplodingZombieAtATime) {
+    Wave();
+    Create("obj_spawner", 300, 300);
+    Create("obj_spawner", 300, 400);
+    Player(500, 350);
+    Step(3);  // two portals: the first pass in the third step
+    EXPECT_EQ(Count("obj_zombie_explosive"), 1u);
+    EXPECT_EQ(Spawned(), 2u);
+    EXPECT_EQ(Count("obj_zombie_explosive_hit_box"), 1u);
+    Step(2);
+    EXPECT_EQ(Count("obj_zombie_explosive"), 1u);
+    EXPECT_EQ(Spawned(), 4u);
+}
+
+// Outside a wave the counter stands; past 400 kills only survival spawns.
+TEST_F(PortalTest, SilentOutsideAWaveAndPast400) {
+    Wave();
+    CInstance* portal = Create("obj_spawner", 300, 300);
+    Player(500, 300);
+    Step(3);
+    SetGlobal("wave_started", 0);
+    Step(10);
+    EXPECT_EQ(Real(portal, "r"), 3);
+    EXPECT_EQ(Spawned(), 0u);
+    SetGlobal("wave_started", 1);
+    Step(2);
+    EXPECT_EQ(Spawned(), 1u);
+
+    const struct {
+        double score, survival;
+        size_t spawned;
+    } cases[] = {{399, 0, 1}, {400, 0, 0}, {400, 1, 1}, {999999, 1, 0}};
+    for (const auto& c : cases) {
+        Wave();
+        SetScore(c.score);
+        SetGlobal("survival_mode", c.survival);
+        ExplodingZombieAlready();
+        Create("obj_spawner", 300, 300);
+        Player(500, 300);
+        Step(5);
+        EXPECT_EQ(Spawned(), c.spawned) << c.score << " " << c.survival;
+    }
+}
+
+// The animation holds its zombie still, at 0.6 growing to 1, until its
+// sprite has played once; then the zombie walks.
+TEST_F(PortalTest, SpawnAnimationHoldsUntilItsEnd) {
+    Fresh(1);
+    SetScore(150);
+    Player(600, 300);
+    CInstance* z = Create("obj_zombie", 300, 300);
+    int released = 0;
+    for (int k = 1; k <= 40 && !released; ++k) {
+        Step(1);
+        if (Count("obj_zombie_spawned") == 0) {
+            released = k;
+            break;
+        }
+        EXPECT_EQ(Real(z, "finished_spawning"), 0) << k;
+        EXPECT_EQ(Real(z, "x"), 300) << k;
+    }
+    // Four frames: the first step at the default speed 1, then 0.2 a step.
+    EXPECT_GE(released, 15);
+    EXPECT_LE(released, 21);
+    EXPECT_EQ(Real(z, "finished_spawning"), 1);
+    EXPECT_NEAR(Real(z, "image_xscale"), 1, 1e-6);
+    Step(2);
+    EXPECT_GT(Real(z, "x"), 300);
+}
+
+// A master that dies while held leaves its animation to play out.
+TEST_F(PortalTest, AnimationOutlivesItsMaster) {
+    Fresh(1);
+    Player(600, 300);
+    CInstance* z = Create("obj_zombie", 300, 300);
+    Step(2);
+    Destroy(z);
+    Step(30);
+    EXPECT_EQ(Count("obj_zombie_spawned"), 0u);
+}
+
+TEST_F(PortalTest, NoPlayersNothingHappens) {
+    Wave();
+    CInstance* portal = Create("obj_spawner", 300, 300);
+    Step(20);
+    EXPECT_EQ(Real(portal, "r"), 0);
+    EXPECT_EQ(Spawned() + Count("obj_zombie_explosive"), 0u);
+}
+
+}  // namespace
