@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr int kSquish = 71;
-constexpr int kWebSound = 72;
-
 class SpittingZombieTest : public ZombieFixture {
 protected:
     // The steps (1-based) in which the sound started, over n steps.
@@ -42,7 +39,7 @@ TEST_F(SpittingZombieTest, RangedSpitCycle) {
     Player(300, 300);
     CInstance* z = Create("obj_zombie_ranged", 380, 300);
     SetVar(z, "attack", RValue::Real(1));
-    EXPECT_EQ(SoundSteps(kSquish, 200), (std::vector<int>{91, 182}));
+    EXPECT_EQ(SoundSteps(kSoundSquish, 200), (std::vector<int>{91, 182}));
 }
 
 TEST_F(SpittingZombieTest, TheSpitFliesAlongTheFacing) {
@@ -87,12 +84,12 @@ TEST_F(SpittingZombieTest, CrawlerWebCycle) {
     Player(300, 300);
     CInstance* z = Create("obj_zombie_crawling", 380, 300);
     SetVar(z, "attack", RValue::Real(1));
-    std::vector<int> webs = SoundSteps(kWebSound, 91);
+    std::vector<int> webs = SoundSteps(kSoundWeb, 91);
     EXPECT_EQ(webs, std::vector<int>{91});
     ASSERT_GE(Count("obj_web"), 1u);
     CInstance* web = First("obj_web");
     EXPECT_NEAR(Real(web, "old_speed"), 6.5, 1e-6);
-    EXPECT_EQ(SoundSteps(kWebSound, 91), std::vector<int>{91});
+    EXPECT_EQ(SoundSteps(kSoundWeb, 91), std::vector<int>{91});
 }
 
 // A mission crawler that is not alerted throws nothing, yet reloads.
@@ -101,7 +98,7 @@ TEST_F(SpittingZombieTest, UnalertedCrawlerHoldsItsWeb) {
     CInstance* z = Create("obj_zombie_crawling", 380, 300);
     SetVar(z, "range_x_right", RValue::Real(1));
     SetVar(z, "range_y_bottom", RValue::Real(1));
-    EXPECT_TRUE(SoundSteps(kWebSound, 120).empty());
+    EXPECT_TRUE(SoundSteps(kSoundWeb, 120).empty());
     EXPECT_EQ(Real(z, "can_shoot"), 1);
     EXPECT_EQ(Real(z, "image_speed"), 0);
 }

@@ -15,6 +15,9 @@
 #include "tests/game/game_harness.h"
 #include "tests/game/harness_answers.h"
 
+constexpr int kSoundSquish = 71;
+constexpr int kSoundWeb = 72;
+
 class ZombieFixture : public GameHarness {
 protected:
     void SetUp() override {
@@ -28,9 +31,14 @@ protected:
     // An empty room in the mode given (0 missions, 1 onslaught, 2 defence).
     void Fresh(double mode, const char* room = "rm_language") {
         GotoRoom(room);
-        for (const char* object : {"obj_player", "obj_par_enemy", "obj_dead_zombie", "obj_blood",
-                                   "obj_web", "obj_spawner", "obj_zombie_spawned"})
+        for (const char* object : {"obj_par_enemy", "obj_dead_zombie", "obj_blood", "obj_web",
+                                   "obj_spawner", "obj_zombie_spawned"})
             for (CInstance* i : Instances(object)) Destroy(i);
+        // A level room's own player stays (the camera follows it), far off.
+        for (CInstance* p : Instances("obj_player")) {
+            SetVar(p, "x", RValue::Real(5000));
+            SetVar(p, "y", RValue::Real(5000));
+        }
         SetGlobal("game_mode", mode);
         SetGlobal("map", 1);
         SetGlobal("coop", 0);
