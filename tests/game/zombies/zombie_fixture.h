@@ -11,6 +11,7 @@
 
 #include "engine/run/instance_commands.h"
 #include "engine/runtime/instance.h"
+#include "game/game_names.h"
 #include "game/stub_support.h"
 #include "tests/game/game_harness.h"
 #include "tests/game/harness_answers.h"
