@@ -52,13 +52,14 @@ void vtl_Object_obj_zombie_crawling_Step_1(CInstance* self, CInstance* other) {
     }
     const bool attacking = static_cast<int64_t>(Num(GetVar(self, uv::attack))) >= 1;
     const bool idle = Mission() && !attacking;
-    if (!idle) Var(self, bv::image_speed) = AnimationSpeed(self, other, Num(GetVar(self, uv::attack)));
+    if (!idle)
+        Var(self, bv::image_speed) = AnimationSpeed(self, other, Num(GetVar(self, uv::attack)));
     if (static_cast<int64_t>(Num(GetVar(self, uv::attack))) > 0 &&
         static_cast<int64_t>(Num(GetVar(self, uv::can_shoot))) > 0 &&
         DistanceTo(self, other, ToId(GetVar(self, uv::player))) < kWebRange - kEpsilon) {
         PlayerPlaySound(self, other, res::snd_spider_web, "snd_spider_web");
-        const int32_t web = ToId(Create(self, other, Num(GetVar(self, bv::x)),
-                                        Num(GetVar(self, bv::y)), res::obj_web));
+        const int32_t web = ToId(
+            Create(self, other, Num(GetVar(self, bv::x)), Num(GetVar(self, bv::y)), res::obj_web));
         SetVarOf(self, other, web, bv::direction, GetVar(self, bv::direction));
         SetVarOf(self, other, web, bv::speed, Real(kWebSpeed));
         Var(self, uv::can_shoot) = 0;
@@ -132,7 +133,7 @@ void vtl_Object_obj_zombie_crawling_Draw_0(CInstance* self, CInstance* other) {
     CallBuiltin(bf::d3d_transform_set_translation, self, other, r, GetVar(self, bv::x),
                 GetVar(self, bv::y), Real(kBodyHeight - 1 + z));
     CallBuiltin(bf::draw_sprite_ext, self, other, r, Real(kWebSprite), Real(0),
-                Real(kWebAhead * std::cos(radians)), Real(-kWebAhead * std::sin(radians)),
-                Real(1), Real(1), Real(facing), Real(kWhite), Real(1));
+                Real(kWebAhead * std::cos(radians)), Real(-kWebAhead * std::sin(radians)), Real(1),
+                Real(1), Real(facing), Real(kWhite), Real(1));
     CallBuiltin(bf::d3d_set_lighting, self, other, r, Real(1));
 }

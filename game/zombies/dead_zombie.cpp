@@ -20,8 +20,8 @@ void vtl_Object_obj_dead_zombie_Create_0(CInstance* self, CInstance* other) {
     StackTraceScope frame(__func__);
     const double x = Num(GetVar(self, bv::x)), y = Num(GetVar(self, bv::y));
     RValue r;
-    const int32_t nearest = ToId(CallBuiltin(bf::instance_nearest, self, other, r, Real(x),
-                                             Real(y), Real(res::obj_player)));
+    const int32_t nearest = ToId(
+        CallBuiltin(bf::instance_nearest, self, other, r, Real(x), Real(y), Real(res::obj_player)));
     if (Exists(self, other, nearest))
         Var(self, bv::image_angle) =
             PointDirection(self, other, x, y, Num(VarOf(self, other, nearest, bv::x)),

@@ -35,8 +35,8 @@ void Burst(CInstance* self, CInstance* other) {
 void vtl_Object_obj_zombie_explosive_Create_0(CInstance* self, CInstance* other) {
     StackTraceScope frame(__func__);
     CreateCommon(self, other, kFullScale, kArenaHp);
-    const int32_t box = ToId(Create(self, other, Num(GetVar(self, bv::x)),
-                                    Num(GetVar(self, bv::y)), res::obj_zombie_explosive_hit_box));
+    const int32_t box = ToId(Create(self, other, Num(GetVar(self, bv::x)), Num(GetVar(self, bv::y)),
+                                    res::obj_zombie_explosive_hit_box));
     Var(self, uv::my_mask) = box;
     SetVarOf(self, other, box, uv::master, GetVar(self, bv::id));
     SetVarOf(self, other, box, bv::image_angle, GetVar(self, bv::image_angle));
@@ -173,13 +173,12 @@ void vtl_Object_obj_zombie_bomb_Draw_0(CInstance* self, CInstance* other) {
     CallBuiltin(bf::d3d_transform_set_translation, self, other, r, GetVar(self, bv::x),
                 GetVar(self, bv::y), Real(kBodyHeight));
     double dx = 0, dy = 0;
-    if (IsSet(GetVar(self, uv::shake)) &&
-        static_cast<int64_t>(Num(GlobalVar(uv::pause))) < 1) {
+    if (IsSet(GetVar(self, uv::shake)) && static_cast<int64_t>(Num(GlobalVar(uv::pause))) < 1) {
         dx = Random(self, other, 2) - 1;
         dy = Random(self, other, 2) - 1;
     }
     CallBuiltin(bf::draw_sprite_ext, self, other, r, Real(kBombSprite), Real(-1), Real(dx),
-                Real(dy), Real(1), Real(1), GetVar(self, bv::direction),
-                Real(Shade(self, other)), Real(1));
+                Real(dy), Real(1), Real(1), GetVar(self, bv::direction), Real(Shade(self, other)),
+                Real(1));
     CallBuiltin(bf::d3d_set_lighting, self, other, r, Real(1));
 }

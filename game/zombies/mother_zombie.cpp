@@ -34,9 +34,9 @@ struct RoomPath {
     int32_t path;
 };
 constexpr RoomPath kPaths[] = {
-    {res::rm_onslaught_facility, 0}, {res::rm_onslaught_snow, 1}, {res::rm_onslaught_jungle, 2},
+    {res::rm_onslaught_facility, 0}, {res::rm_onslaught_snow, 1},   {res::rm_onslaught_jungle, 2},
     {res::rm_onslaught_office, 3},   {res::rm_onslaught_desert, 4}, {res::rm_onslaught_farm, 5},
-    {res::rm_onslaught_labs, 6},     {res::rm_onslaught_beach, 7}, {res::rm_survival_desert, 8},
+    {res::rm_onslaught_labs, 6},     {res::rm_onslaught_beach, 7},  {res::rm_survival_desert, 8},
 };
 
 int32_t PathOfRoom(int32_t room) {
@@ -70,10 +70,9 @@ void StartNearAPlayer(CInstance* self, CInstance* other, int32_t path) {
 
 void GiveBirth(CInstance* self, CInstance* other) {
     const double score = Score(self);
-    const bool allowed =
-        score < kBirthsUntilScore - kEpsilon ||
-        (static_cast<int64_t>(Num(GlobalVar(uv::survival_mode))) >= 1 &&
-         score < kSurvivalBirthsUntil - kEpsilon);
+    const bool allowed = score < kBirthsUntilScore - kEpsilon ||
+                         (static_cast<int64_t>(Num(GlobalVar(uv::survival_mode))) >= 1 &&
+                          score < kSurvivalBirthsUntil - kEpsilon);
     if (!allowed) return;
     RValue onSolid;
     CallBuiltin(bf::place_meeting, self, other, onSolid, GetVar(self, bv::x), GetVar(self, bv::y),
@@ -99,8 +98,7 @@ void vtl_Object_obj_mother_zombie_Create_0(CInstance* self, CInstance* other) {
     const int32_t path = PathOfRoom(ToId(GetVar(self, bv::room)));
     if (path >= 0) {
         RValue r;
-        CallBuiltin(bf::path_start, self, other, r, Real(path), Real(kPathSpeed), Real(1),
-                    Real(1));
+        CallBuiltin(bf::path_start, self, other, r, Real(path), Real(kPathSpeed), Real(1), Real(1));
         StartNearAPlayer(self, other, path);
     }
     Var(self, bv::timeline_index) = 0;

@@ -82,21 +82,20 @@ void vtl_Object_obj_spawner_Step_0(CInstance* self, CInstance* other) {
     StackTraceScope frame(__func__);
     if (Paused()) return;
     const double score = Score(self);
-    const bool open = Truly(GlobalVar(uv::wave_started)) &&
-                      (score < kSpawnsUntilScore - kEpsilon ||
-                       (Truly(GlobalVar(uv::survival_mode)) &&
-                        score < kSurvivalSpawnsUntil - kEpsilon));
+    const bool open =
+        Truly(GlobalVar(uv::wave_started)) &&
+        (score < kSpawnsUntilScore - kEpsilon ||
+         (Truly(GlobalVar(uv::survival_mode)) && score < kSurvivalSpawnsUntil - kEpsilon));
     if (!open) return;
     RValue r;
-    const int64_t players =
-        static_cast<int64_t>(Num(CallBuiltin(bf::instance_number, self, other, r,
-                                             Real(res::obj_player))));
+    const int64_t players = static_cast<int64_t>(
+        Num(CallBuiltin(bf::instance_number, self, other, r, Real(res::obj_player))));
     for (int64_t p = 0; p < players; ++p) {
         const double count = Num(GetVar(self, uv::r)) + 1;
         SetCounter(self, other, count);
         if (!Equal(count, kPassEvery)) continue;
-        const double walkers = Num(CallBuiltin(bf::instance_number, self, other, r,
-                                               Real(res::obj_zombie)));
+        const double walkers =
+            Num(CallBuiltin(bf::instance_number, self, other, r, Real(res::obj_zombie)));
         if (walkers < ZombieSpeed(self, other) + kCapAboveSpeed - kEpsilon) Pass(self, other);
         SetCounter(self, other, 0);
     }
@@ -148,8 +147,7 @@ void vtl_Object_obj_zombie_spawned_Other_7(CInstance* self, CInstance* other) {
     StackTraceScope frame(__func__);
     DestroySelf(self, other);
     const int32_t master = ToId(GetVar(self, uv::master));
-    if (Exists(self, other, master))
-        SetVarOf(self, other, master, uv::finished_spawning, Real(1));
+    if (Exists(self, other, master)) SetVarOf(self, other, master, uv::finished_spawning, Real(1));
 }
 
 void vtl_Object_obj_zombie_spawned_Step_2(CInstance* self, CInstance* other) {

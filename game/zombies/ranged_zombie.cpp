@@ -48,7 +48,8 @@ void vtl_Object_obj_zombie_ranged_Step_1(CInstance* self, CInstance* other) {
         return;
     }
     const bool idle = Mission() && !IsSet(GetVar(self, uv::attack));
-    if (!idle) Var(self, bv::image_speed) = AnimationSpeed(self, other, Num(GetVar(self, uv::attack)));
+    if (!idle)
+        Var(self, bv::image_speed) = AnimationSpeed(self, other, Num(GetVar(self, uv::attack)));
     const double distance = DistanceTo(self, other, ToId(GetVar(self, uv::player)));
     Var(self, uv::dis_to_player) = distance;
     if (IsSet(GetVar(self, uv::attack)) && IsSet(GetVar(self, uv::can_shoot)) &&
@@ -121,9 +122,8 @@ void DrawBlob(CInstance* self, CInstance* other, double facing, double offset, d
                 Real(Num(GetVar(self, bv::x)) + std::cos(radians) * kBlobDistance),
                 Real(Num(GetVar(self, bv::y)) + std::sin(radians) * -kBlobDistance),
                 Real(kBodyHeight - 1 + z));
-    CallBuiltin(bf::draw_sprite_ext, self, other, r, Real(kBlobSprite), Real(0), Real(0),
-                Real(0), Real(kBlobScale), Real(kBlobScale), Real(rotation), Real(kWhite),
-                Real(1));
+    CallBuiltin(bf::draw_sprite_ext, self, other, r, Real(kBlobSprite), Real(0), Real(0), Real(0),
+                Real(kBlobScale), Real(kBlobScale), Real(rotation), Real(kWhite), Real(1));
 }
 
 }  // namespace

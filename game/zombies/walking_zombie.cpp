@@ -37,7 +37,8 @@ void vtl_Object_obj_zombie_Step_1(CInstance* self, CInstance* other) {
         return;
     }
     const bool idle = Mission() && !IsSet(GetVar(self, uv::attack));
-    if (!idle) Var(self, bv::image_speed) = AnimationSpeed(self, other, Num(GetVar(self, uv::attack)));
+    if (!idle)
+        Var(self, bv::image_speed) = AnimationSpeed(self, other, Num(GetVar(self, uv::attack)));
     if (Num(GetVar(self, uv::hp)) < -kEpsilon) DieLeavingCorpse(self, other);
     Var(self, uv::color) = kWhite;
     if (IsSet(GetVar(self, uv::finished_spawning))) {

@@ -161,8 +161,7 @@ void CreateCommon(CInstance* self, CInstance* other, double missionScale, double
 
 void ChooseSprite(CInstance* self, CInstance* other, const int32_t (&sprites)[3]) {
     RValue r;
-    const double c =
-        Num(CallBuiltin(bf::ceil, self, other, r, Real(Random(self, other, 3))));
+    const double c = Num(CallBuiltin(bf::ceil, self, other, r, Real(Random(self, other, 3))));
     Var(self, uv::zombie_sprite) = Equal(c, 3) ? sprites[0] : Equal(c, 2) ? sprites[1] : sprites[2];
 }
 
@@ -172,9 +171,8 @@ void FirstTarget(CInstance* self, CInstance* other) {
         return;
     }
     RValue r;
-    Var(self, uv::player) = CallBuiltin(bf::instance_nearest, self, other, r,
-                                        GetVar(self, bv::x), GetVar(self, bv::y),
-                                        Real(res::obj_player));
+    Var(self, uv::player) = CallBuiltin(bf::instance_nearest, self, other, r, GetVar(self, bv::x),
+                                        GetVar(self, bv::y), Real(res::obj_player));
 }
 
 void CountKill(CInstance* self, CInstance* other, bool squish) {
@@ -270,8 +268,8 @@ void CloseRange(CInstance* self, CInstance* other, double distance) {
     double x = 0, y = 0;
     if (distance < kCloseRange - kEpsilon && TargetPosition(self, other, &x, &y) &&
         ClearLine(self, other, x, y, false)) {
-        Var(self, bv::direction) = PointDirection(self, other, Num(GetVar(self, bv::x)),
-                                                  Num(GetVar(self, bv::y)), x, y);
+        Var(self, bv::direction) =
+            PointDirection(self, other, Num(GetVar(self, bv::x)), Num(GetVar(self, bv::y)), x, y);
         Var(self, uv::too_close) = 1;
         return;
     }

@@ -6,7 +6,6 @@
 
 namespace {
 
-
 class BurstingZombieTest : public ZombieFixture {
 protected:
     CInstance* StandingBullet(float x, float y) {
@@ -49,8 +48,8 @@ TEST_F(BurstingZombieTest, ExplodingZombieBursts) {
         bool bursts;
         int records;
     } cases[] = {
-        {345, false, 0, 77, 0, true, 1},   {345, true, 1, 77, 0, false, 0},
-        {400, false, 0, 77, 0, false, 0},  {600, false, 0, 0.5, 0, true, 1},
+        {345, false, 0, 77, 0, true, 1},  {345, true, 1, 77, 0, false, 0},
+        {400, false, 0, 77, 0, false, 0}, {600, false, 0, 0.5, 0, true, 1},
         {600, false, 0, -99, 1, true, 0},
     };
     for (const auto& c : cases) {

@@ -119,7 +119,8 @@ TEST_F(WalkingZombieTest, ArenaChargeWithin150) {
         CInstance* z = Create("obj_zombie", 100, 500);
         // Boxes about 28 wide: centre distance = gap + the two half widths.
         const double half = (Real(p, "bbox_right") - Real(p, "bbox_left") + Real(z, "bbox_right") -
-                             Real(z, "bbox_left")) / 2;
+                             Real(z, "bbox_left")) /
+                            2;
         SetVar(z, "x", RValue::Real(100 + c.gap + half));
         SetVar(z, "attack", RValue::Real(c.attackBefore));
         Step(1);
@@ -134,7 +135,8 @@ TEST_F(WalkingZombieTest, Separation) {
         bool selfHigher;
         float dx, dy;
         bool back;
-    } cases[] = {{true, 1, 1, true}, {true, 1, 0, false}, {true, 0, 1, false}, {false, 1, 1, false}};
+    } cases[] = {
+        {true, 1, 1, true}, {true, 1, 0, false}, {true, 0, 1, false}, {false, 1, 1, false}};
     for (const auto& c : cases) {
         CInstance* low = Create("obj_zombie", 300, 300);
         CInstance* high = Create("obj_zombie", 302, 302);
