@@ -3,6 +3,7 @@
 // zombies, the kinds by forced randoms, one exploding zombie at a time, the
 // silence outside a wave and past 400 kills, and the hold of a new zombie
 // until its animation has played once.
+#include <cmath>
 #include <initializer_list>
 #include <vector>
 
@@ -86,11 +87,9 @@ TEST_F(PortalTest, CapOfBasicZombies) {
         SetGlobal("game_mode", 1);
         for (int k = 0; k < c.portals; ++k) Create("obj_spawner", 300, 300 + 40.0f * k);
         Player(500, 300);
-        // Each portal of the first pass (the player's music start takes a
-        // random before it) makes a walking zombie.
-        Step(c.portals == 1 ? 4 : 2);
+        // Each portal of the first pass makes a walking zombie.
         for (int k = 0; k < c.portals; ++k) Force({5, 5, 25, 25, 0, 0, 0});
-        Step(c.portals == 1 ? 1 : 3);
+        Step(5);
         EXPECT_EQ(Count("obj_zombie"), c.after) << c.walkers << " " << c.portals;
     }
 }
@@ -108,10 +107,9 @@ TEST_F(PortalTest, KindsByForcedRandoms) {
         ExplodingZombieAlready();
         Create("obj_spawner", 300, 300);
         Player(500, 300);
-        Step(4);  // the player's music start takes a random first
         Force(c.rolls);
         Force({10, 40, 0, 0, 0});  // x - 15, y + 15; the zombie's own randoms
-        Step(1);
+        Step(5);
         ASSERT_EQ(Spawned(), 1u) << c.kind;
         CInstance* z = First(c.kind);
         ASSERT_NE(z, nullptr) << c.kind;
@@ -186,8 +184,8 @@ TEST_F(PortalTest, SpawnAnimationHoldsUntilItsEnd) {
     EXPECT_LE(released, 21);
     EXPECT_EQ(Real(z, "finished_spawning"), 1);
     EXPECT_NEAR(Real(z, "image_xscale"), 1, 1e-6);
-    Step(2);
-    EXPECT_GT(Real(z, "x"), 300);
+    Step(2);  // released with a random heading: it walks, whichever way first
+    EXPECT_GT(std::hypot(Real(z, "x") - 300, Real(z, "y") - 300), 1);
 }
 
 // A master that dies while held leaves its animation to play out.

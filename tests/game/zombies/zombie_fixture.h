@@ -66,6 +66,8 @@ protected:
         CInstance* p = Create("obj_player", x, y);
         EXPECT_NE(p, nullptr);
         SetVar(p, "player", RValue::Real(1));
+        // No music start: its draw of a track would take forced randoms.
+        SetVar(p, "alarm", RValue::Real(-1), 2);
         return p;
     }
     // A column of 64-unit solid blocks from (x, y) down to y + 64 * n.
