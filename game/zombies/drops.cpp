@@ -16,7 +16,6 @@ constexpr double kSpeedAtLeast = 1.7;
 constexpr double kSpeedSpread = 0.6;
 constexpr double kFriction = 0.05;
 constexpr double kStartScale = 0.3;
-constexpr double kGrowth = 0.05;
 constexpr double kBloodDamage = 0.8;
 constexpr double kDrawHeight = 18;
 
