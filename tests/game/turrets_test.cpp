@@ -433,4 +433,38 @@ TEST_F(TurretsTest, Drawing) {
     }
 }
 
+// One turret unlocked (the bars' work is the HUD's): C sets down a slowing
+// turret and X a shooting one, each announcing itself. With a zombie in
+// sight the slowing turret's rays slow it, and the shooting turret fires
+// at its alarm's fifth count, heard near the player.
+TEST_F(TurretsTest, PlacedWithTheKeysTheyFire) {
+    const struct {
+        const char* key;
+        const char* object;
+    } cases[] = {{"c", "obj_turret_slow"}, {"x", "obj_turret_ak"}};
+    for (const auto& c : cases) {
+        Fresh();
+        CInstance* zombie = Thing("obj_zombie", 800, 360);
+        SetVar(zombie, "slow", RValue::Real(0));
+        Input(std::string("1 key down ") + c.key + "\n2 key up " + c.key + "\n");
+        Step(2);
+        ASSERT_EQ(Count(c.object), 1u) << c.key;
+        EXPECT_EQ(Sounds(res::snd_en_turret_placed), 1);
+        if (std::string(c.key) == "c") {
+            Step(8);  // the ray flies 23 a step
+            EXPECT_EQ(Real(zombie, "slow"), 2.7);
+            EXPECT_EQ(Real(First(c.object), "target"), Id(zombie));
+            continue;
+        }
+        // Placed in the begin step of step 2, before that step's alarm
+        // phase: the alarm's fifth count is in step 6.
+        Step(3);
+        EXPECT_EQ(Count("obj_turret_bullet"), 0u);
+        Step(1);
+        EXPECT_EQ(Count("obj_turret_bullet"), 1u);
+        EXPECT_EQ(Sounds(res::snd_turret), 1);
+        EXPECT_EQ(Real(First(c.object), "target"), Id(zombie));
+    }
+}
+
 }  // namespace
