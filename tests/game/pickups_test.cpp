@@ -237,4 +237,27 @@ TEST_F(PickupsTest, ACollectedSkullLiesTranslucent) {
     }
 }
 
+// Everything a player touches or a turret shoots has a mask of its own
+// definition, so the collisions happen; the crate's mask is wider than its
+// sprite, and the spawner is an invisible marker.
+TEST_F(PickupsTest, EveryPlacedThingHasAMask) {
+    for (const char* object :
+         {"obj_pistols", "obj_saw", "obj_ak", "obj_shot_gun", "obj_smg", "obj_turret_bullet",
+          "obj_slowing_ray", "obj_health", "obj_supples", "obj_turret_ak", "obj_turret_slow",
+          "obj_powerup_bomb", "obj_powerup_one_shot_kills", "obj_powerup_penetration",
+          "obj_gold_skull", "obj_invisible_wall"}) {
+        CInstance* i = Create(object, 3000, 3000);
+        ASSERT_NE(i, nullptr) << object;
+        EXPECT_GE(Real(i, "sprite_index"), 0) << object;
+        EXPECT_GT(Real(i, "bbox_right"), Real(i, "bbox_left")) << object;
+        EXPECT_GT(Real(i, "bbox_bottom"), Real(i, "bbox_top")) << object;
+    }
+    CInstance* crate = First("obj_supples");
+    EXPECT_EQ(Real(crate, "sprite_index"), res::spr_37);
+    EXPECT_EQ(Real(crate, "mask_index"), res::spr_supplies_mask);
+    EXPECT_EQ(Real(crate, "bbox_right") - Real(crate, "bbox_left") + 1, 48);
+    CInstance* spawner = Create("obj_pickup_spawner", 3000, 3000);
+    EXPECT_EQ(Real(spawner, "visible"), 0);
+}
+
 }  // namespace

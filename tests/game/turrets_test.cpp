@@ -366,7 +366,19 @@ TEST_F(TurretsTest, TheTurretBulletsHit) {
         for (const char* bar : {"pistol", "saw", "ak", "shotgun", "smg"})
             EXPECT_EQ(Real(hud, bar), 0) << bar;
     }
+    // Paused, a bullet standing in an enemy still deals its 12 (its damage
+    // does not test the pause), but the parent's hit leaves no red mark.
     SetGlobal("one_shot", 0);
+    SetGlobal("penetration", 0);
+    CInstance* z = Thing("obj_zombie", 300, 900);
+    SetVar(z, "hp", RValue::Real(40));
+    SetVar(z, "color", RValue::Real(16777215));
+    Create("obj_turret_bullet", 300, 900);
+    SetGlobal("pause", 1);
+    Step(1);
+    EXPECT_EQ(Real(z, "hp"), 28);
+    EXPECT_EQ(Real(z, "color"), 16777215);
+    SetGlobal("pause", 0);
     CInstance* body = Thing("obj_zombie_explosive", 300, 600);
     SetVar(body, "hp", RValue::Real(40));
     CInstance* b = Create("obj_turret_bullet", 300, 600);
