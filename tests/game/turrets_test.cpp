@@ -328,8 +328,11 @@ TEST_F(TurretsTest, ARaySlowsTheFirstEnemyItMeets) {
     for (CInstance* z : {near, far}) SetVar(z, "slow", RValue::Real(0));
     CInstance* ray = Create("obj_slowing_ray", 100, 300);
     SetVar(ray, "direction", RValue::Real(0));
-    Step(4);
+    // Checked in the step the ray ends: the enemy's alarm 1 ends the slow
+    // two steps later.
+    for (int s = 0; s < 10 && Count("obj_slowing_ray") == 1; ++s) Step(1);
     EXPECT_EQ(Real(near, "slow"), 2.7);
+    EXPECT_EQ(Real(near, "alarm", 1), 2);
     EXPECT_EQ(Real(far, "slow"), 0);
     EXPECT_EQ(Count("obj_slowing_ray"), 0u);
 
