@@ -35,13 +35,13 @@ TEST_F(ArsenalRunTest, EachPickupArmsItsWeaponWhichFires) {
         int weapon;
         const char* bullet;  // nullptr: the saw
         size_t firstVolley;
-        int sound;
+        int sound, otherSound;  // the SMG plays one of two
     } cases[] = {
-        {"obj_pistols", 1, "obj_pistol_bullet", 2, res::snd_gun},
-        {"obj_ak", 3, "obj_bullet", 1, 55},
-        {"obj_shot_gun", 4, "obj_shotgut_bullet", 6, 56},
-        {"obj_smg", 5, "obj_bullet", 1, 60},
-        {"obj_saw", 2, nullptr, 0, res::snd_saw},
+        {"obj_pistols", 1, "obj_pistol_bullet", 2, res::snd_gun, -1},
+        {"obj_ak", 3, "obj_bullet", 1, 55, -1},
+        {"obj_shot_gun", 4, "obj_shotgut_bullet", 6, 56, -1},
+        {"obj_smg", 5, "obj_bullet", 1, 60, 61},
+        {"obj_saw", 2, nullptr, 0, res::snd_saw, -1},
     };
     const double x0 = Real(player, "x"), y0 = Real(player, "y");
     std::vector<CInstance*> pickups;
@@ -72,7 +72,7 @@ TEST_F(ArsenalRunTest, EachPickupArmsItsWeaponWhichFires) {
             ASSERT_EQ(Count("obj_blade"), 1u);
             EXPECT_EQ(Real(player, "got_saw"), Real(First("obj_blade"), "id"));
         }
-        EXPECT_GE(Sounds(c.sound), 1) << c.pickup;
+        EXPECT_GE(Sounds(c.sound) + Sounds(c.otherSound), 1) << c.pickup;
         Step(40);  // the gun ready again (the shotgun's wait is the longest)
     }
     for (int w = 1; w <= 5; ++w) EXPECT_EQ(Real(player, "pistol", w), 1) << w;
