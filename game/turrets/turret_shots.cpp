@@ -8,7 +8,6 @@
 #include "engine/script/stack_trace.h"
 #include "game/input/input_support.h"
 #include "game/pickups/pickup_support.h"
-#include "game/player/player_support.h"
 #include "game/weapons/bullet_support.h"
 
 using namespace gameinput;
