@@ -440,7 +440,8 @@ def main():
         with open(os.path.join(description, kind + ".json"), encoding="utf-8") as f:
             return json.load(f)
 
-    for entry in entries("sprites"):
+    # A sprite given by "size" is a plain block built by gamepack itself.
+    for entry in (e for e in entries("sprites") if "file" in e):
         write_if_changed(os.path.join(out, entry["file"]), sprite_png(entry))
     for entry in entries("backgrounds"):
         write_if_changed(os.path.join(out, entry["file"]), background_png(entry))
