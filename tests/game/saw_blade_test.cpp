@@ -38,8 +38,6 @@ protected:
         CallScript(vtl_Script_scr_next_weapon, player, player, r);
         ASSERT_EQ(Instances("obj_blade").size(), 1u);
         blade = Instances("obj_blade")[0];
-        if (Real(blade, "sprite_index") < 0)
-            SetVar(blade, "sprite_index", RValue::Real(res::spr_2));
     }
     void TearDown() override {
         EXPECT_EQ(Errors(), "");
