@@ -49,6 +49,13 @@ void PlayerPlaySound(CInstance* self, CInstance* other, int32_t sound, const cha
                RValue::Text(name));
 }
 
+void PlayerStopSawWithoutBlades(CInstance* self, CInstance* other) {
+    RValue exists, r;
+    if (IsSet(CallBuiltin(bf::instance_exists, self, other, exists, Real(res::obj_blade)))) return;
+    CallScript(vtl_Script_audio_stop_sound_2, self, other, r, Real(res::snd_saw),
+               RValue::Text("snd_saw"));
+}
+
 double PlayerRandom(CInstance* self, CInstance* other, double range) {
     RValue r;
     return Num(CallBuiltin(bf::random, self, other, r, Real(range)));

@@ -31,5 +31,8 @@ void PlayerSave_Close(CInstance* self, CInstance* other, bool write);
 void PlayerLog_InputMode(CInstance* self, double modeBefore);
 // vtl_Script_audio_play_sound_2(sound, 1, 0, name).
 void PlayerPlaySound(CInstance* self, CInstance* other, int32_t sound, const char* name);
+// The looping saw sound stops once no blade is left (the other player may
+// still hold one).
+void PlayerStopSawWithoutBlades(CInstance* self, CInstance* other);
 // random(range), forced in tests through the harness.
 double PlayerRandom(CInstance* self, CInstance* other, double range);
