@@ -35,8 +35,8 @@
 #include "engine/script/compiled_variables.h"
 #include "engine/script/global_object.h"
 #include "game/game_link.h"
-#include "game/game_values.h"
 #include "game/game_names.h"
+#include "game/game_values.h"
 
 namespace {
 

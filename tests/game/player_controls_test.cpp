@@ -281,4 +281,57 @@ TEST_F(PlayerControlsTest, TheBeginStepPicksEachPlayersDevices) {
     EXPECT_EQ(GlobalReal("latest_gp"), 2);
 }
 
+// Co-op pads at their edges, each row from a fresh pair of players: player 2
+// with no slot, with a pad that disconnects after two steps, and both
+// players on one pad. None errors; a player reads only a connected pad, so
+// player 2 walks and fires while its pad is there and stops when it goes;
+// one pad drives both players.
+TEST_F(PlayerControlsTest, PadCornerCasesNeverError) {
+    const struct {
+        const char* what;
+        double gp1, gp2;
+        int disconnectAfter;  // steps; 0: stays connected
+        bool player2Walks, player1Walks;
+        size_t shots;  // rifle bullets over the steps (ready each step)
+    } cases[] = {
+        {"one pad for both", 0, 0, 0, true, true, 8},
+        {"no slot", -2, -1, 0, false, false, 0},
+        {"disconnects", -2, 0, 2, true, false, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GotoRoom("rm_language");
+        HarnessAnswers.pads[0] = HarnessPad{};
+        HarnessAnswers.pads[0].connected = true;
+        HarnessAnswers.pads[0].axes[1] = -1;  // left stick up
+        HarnessAnswers.pads[0].down = {kTriggerR};
+        Step(2);  // the controller counts the pads
+        CInstance* players[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            CInstance* p = Create("obj_player", 600.0f + 100 * k, 360);
+            SetVar(p, "player", RValue::Real(k + 1));
+            SetVar(p, "_speed", RValue::Real(5));
+            SetVar(p, "pistol", RValue::Real(3), 0);
+            players[k] = p;
+        }
+        SetGlobal("player1", Real(players[0], "id"));
+        SetGlobal("player2", Real(players[1], "id"));
+        SetGlobal("coop", 1);
+        SetGlobal("gp_1", c.gp1);
+        SetGlobal("gp_2", c.gp2);
+        const double x1 = Real(players[0], "x"), y1 = Real(players[0], "y");
+        const double x2 = Real(players[1], "x"), y2 = Real(players[1], "y");
+        for (int s = 1; s <= 4; ++s) {
+            if (c.disconnectAfter > 0 && s == c.disconnectAfter + 1)
+                HarnessAnswers.pads[0].connected = false;
+            for (CInstance* p : players) SetVar(p, "shoot", RValue::Real(1));
+            Step(1);
+        }
+        EXPECT_EQ(Errors(), "");
+        EXPECT_EQ(Real(players[1], "x") != x2 || Real(players[1], "y") != y2, c.player2Walks);
+        EXPECT_EQ(Real(players[0], "x") != x1 || Real(players[0], "y") != y1, c.player1Walks);
+        EXPECT_EQ(Shots(), c.shots);
+    }
+}
+
 }  // namespace
