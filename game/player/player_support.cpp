@@ -1,5 +1,6 @@
 #include "game/player/player_support.h"
 
+#include <cmath>
 #include <string>
 
 #include "engine/runtime/console.h"
@@ -41,6 +42,16 @@ void PlayerLog_InputMode(CInstance* self, double modeBefore) {
     ReleaseConsole.Output("Player %g: input_mode %g -> %g at (%g, %g), direction_aim %g\n",
                           Num(GetVar(self, uv::player)), modeBefore, mode, Num(GetVar(self, bv::x)),
                           Num(GetVar(self, bv::y)), Num(GetVar(self, uv::direction_aim)));
+}
+
+void PlayerLog_Progress(CInstance* self) {
+    constexpr int64_t kEvery = 30;
+    const double seconds = Num(GlobalVar(uv::level_time));
+    const int64_t steps = std::llround(seconds * Num(GetVar(self, bv::room_speed)));
+    if (steps <= 0 || steps % kEvery != 0) return;
+    ReleaseConsole.Output("Player %g: play time %.2f s, step %lld, at (%g, %g)\n",
+                          Num(GetVar(self, uv::player)), seconds, static_cast<long long>(steps),
+                          Num(GetVar(self, bv::x)), Num(GetVar(self, bv::y)));
 }
 
 void PlayerPlaySound(CInstance* self, CInstance* other, int32_t sound, const char* name) {

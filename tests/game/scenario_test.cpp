@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -374,6 +375,67 @@ TEST(ScenarioRun, TheKeysThenThePadWalkThePlayer) {
     EXPECT_DOUBLE_EQ(aim, -3.5);
     EXPECT_GT(py - ky, 100);  // half a circle of 50 * 4.5 px: 143 px across
     EXPECT_NEAR(px, kx, 20);
+}
+
+// Where each player stood at each 30th step, from the progress lines of
+// the log ("Player P: play time T s, step S, at (X, Y)").
+std::map<std::pair<int, int>, std::pair<double, double>> Progress(const std::string& log) {
+    std::map<std::pair<int, int>, std::pair<double, double>> at;
+    for (size_t from = log.find("Player "); from != std::string::npos;
+         from = log.find("Player ", from + 1)) {
+        int player = 0, step = 0;
+        double t = 0, x = 0, y = 0;
+        if (std::sscanf(log.c_str() + from, "Player %d: play time %lf s, step %d, at (%lf, %lf)",
+                        &player, &t, &step, &x, &y) == 5)
+            at[{player, step}] = {x, y};
+    }
+    return at;
+}
+
+std::string RunShoot(TempDir& dir, const char* script, const std::vector<std::string>& more) {
+    // No frames drawn: the walk is read from the log.
+    std::vector<std::string> args = {
+        "--video=null",
+        "--clock=virtual",
+        "--no-splash",
+        "--audio=wav:" + dir.File("shoot.wav"),
+        "--room=rm_onslaught_facility",
+        "--max-steps=400",
+        "--input=" + std::string(vttest::SourceDir()) + "/tests/game/scenarios/" + script};
+    args.insert(args.end(), more.begin(), more.end());
+    std::string out;
+    EXPECT_EQ(RunProgram(vttest::RunnerProgram(), args, &out), 0) << out;
+    EXPECT_NE(out.find("Stopped after 400 steps in room rm_onslaught_facility"), std::string::npos)
+        << out;
+    return out;
+}
+
+// The shooting scenario through the runner. The player starts unarmed (a
+// weapon pick-up arms it), so the run shows the walk: the log's progress
+// lines every 30 steps put player 1 against the blocks' face from step 120
+// (x held short of 1168) and sliding down it once S is added at step 160.
+// In co-op, player 2 on pad 0 walks too (its left stick, steps 30-60).
+TEST(ScenarioRun, TheShootingScenarioWalksIntoTheWallAndSlides) {
+    TempDir dir;
+    const auto one = Progress(RunShoot(dir, "06-shoot.txt", {}));
+    ASSERT_EQ(one.size(), 13u);  // steps 30 .. 390
+    const auto& [x120, y120] = one.at({1, 120});
+    const auto& [x150, y150] = one.at({1, 150});
+    const auto& [x180, y180] = one.at({1, 180});
+    EXPECT_LT(x120, 1168);
+    EXPECT_EQ(x150, x120);
+    EXPECT_EQ(y150, y120);
+    EXPECT_NEAR(x180, x150, 4);
+    EXPECT_GT(y180, y150 + 30);
+
+    const auto two =
+        Progress(RunShoot(dir, "06-shoot-coop.txt", {"--global=coop=1", "--global=gp_2=0"}));
+    ASSERT_EQ(two.size(), 26u);
+    EXPECT_EQ(two.at({1, 150}), one.at({1, 150}));
+    const auto& [p2x30, p2y30] = two.at({2, 30});
+    const auto& [p2x60, p2y60] = two.at({2, 60});
+    EXPECT_GT(std::hypot(p2x60 - p2x30, p2y60 - p2y30), 100);  // 4.5 a step, 30 steps
+    EXPECT_EQ(two.at({2, 120}), two.at({2, 90}));  // let go at step 60, glided to a stop
 }
 
 TEST(ScenarioRun, ANamelessRoomOrABadGlobalEndsWithStatus2) {
