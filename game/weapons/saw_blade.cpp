@@ -45,7 +45,7 @@ void Follow(CInstance* self, CInstance* other, const CompiledVariableRef& player
 
 // Whether a player still holds this blade. The holders' own step removes a
 // blade they let go of; a blade whose holder was destroyed would otherwise
-// stay in the room, hurting what walks into it, with its sound looping.
+// stay in the room, spinning where it was left, with its sound looping.
 bool Held(CInstance* self) {
     const double id = Num(GetVar(self, bv::id));
     CInstance* it_self = self;
