@@ -115,6 +115,8 @@ HarnessPad* Pad(int argc, RValue* args) {
     const double slot = ArgAt(argc, args, 0);
     if (!(slot >= 0) || slot >= HarnessAnswers.padSlots || slot >= 12) return nullptr;
     HarnessPad* pad = &HarnessAnswers.pads[static_cast<int>(slot)];
+    if (pad->connected && pad->readsLeft == 0) pad->connected = false;
+    if (pad->connected && pad->readsLeft > 0) --pad->readsLeft;
     return pad->connected ? pad : nullptr;
 }
 void PadSupported(RValue& result, CInstance*, CInstance*, int, RValue*) {

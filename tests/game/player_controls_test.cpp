@@ -334,4 +334,46 @@ TEST_F(PlayerControlsTest, PadCornerCasesNeverError) {
     }
 }
 
+// Both players on pad 0, which disconnects part way through a step: after
+// each number of reads in turn, so at every point of either player's
+// controls. Nothing errors, and no read after the pad went finds it.
+TEST_F(PlayerControlsTest, APadGoneMidStepNeverErrors) {
+    constexpr int32_t kMany = 1000000;
+    int32_t perStep = -1;  // the reads of one step, counted by the first round
+    for (int32_t reads = kMany; reads >= 0; reads = reads == kMany ? perStep : reads - 1) {
+        SCOPED_TRACE(reads);
+        GotoRoom("rm_language");
+        HarnessAnswers.pads[0] = HarnessPad{};
+        HarnessAnswers.pads[0].connected = true;
+        HarnessAnswers.pads[0].axes[1] = -1;
+        HarnessAnswers.pads[0].down = {kTriggerR};
+        Step(2);
+        CInstance* players[2] = {Create("obj_player", 600, 360), Create("obj_player", 700, 360)};
+        for (int k = 0; k < 2; ++k) {
+            SetVar(players[k], "player", RValue::Real(k + 1));
+            SetVar(players[k], "pistol", RValue::Real(3), 0);
+            SetVar(players[k], "shoot", RValue::Real(1));
+        }
+        SetGlobal("player1", Real(players[0], "id"));
+        SetGlobal("player2", Real(players[1], "id"));
+        SetGlobal("coop", 1);
+        SetGlobal("gp_1", 0);
+        SetGlobal("gp_2", 0);
+        HarnessAnswers.pads[0].readsLeft = reads;
+        Step(1);
+        if (reads == kMany) {
+            perStep = kMany - HarnessAnswers.pads[0].readsLeft;
+            ASSERT_GT(perStep, 4);
+            EXPECT_EQ(Shots(), 2u);  // one pad fires for both
+            continue;
+        }
+        const size_t shots = Shots();
+        EXPECT_LE(shots, 2u);
+        for (CInstance* p : players) SetVar(p, "shoot", RValue::Real(1));
+        Step(1);
+        EXPECT_EQ(Shots(), shots);  // gone for good
+        EXPECT_EQ(Errors(), "");
+    }
+}
+
 }  // namespace
