@@ -62,7 +62,9 @@ TEST_F(ArsenalRunTest, EachPickupArmsItsWeaponWhichFires) {
         EXPECT_EQ(Count(c.pickup), 0u) << c.pickup;
         EXPECT_EQ(Real(player, "pistol", 0), c.weapon) << c.pickup;
         EXPECT_EQ(Sounds(res::snd_pickup), 1) << c.pickup;
-        // Away from the pickups, then the button held for a step.
+        // Back to the start, away from the pickups and the room's walls,
+        // then the button held for a step.
+        SetVar(player, "x", RValue::Real(x0));
         SetVar(player, "y", RValue::Real(y0));
         Input("1 mouse down left\n2 mouse up left\n");
         Step(2);
