@@ -180,9 +180,14 @@ TEST_F(BulletsTest, FiredBulletsMeetAZombieAndAWallThroughTheCollisionPhase) {
     Step(1);
     ASSERT_EQ(Instances("obj_pistol_bullet").size(), 2u);
     for (CInstance* b : Instances("obj_pistol_bullet")) EXPECT_GE(Real(b, "sprite_index"), 0);
-    Step(20);
+    // The red mark lasts until the zombie's next begin step.
+    bool marked = false;
+    for (int k = 0; k < 20; ++k) {
+        Step(1);
+        marked = marked || Real(zombie, "color") == 255;
+    }
     EXPECT_EQ(Real(zombie, "hp"), 35);  // one bullet, not both
-    EXPECT_EQ(Real(zombie, "color"), 255);
+    EXPECT_TRUE(marked);
     EXPECT_NEAR(Real(hud, "pistol"), 0.334 * 1.5, 1e-9);
     EXPECT_TRUE(Instances("obj_pistol_bullet").empty());
     EXPECT_EQ(Instances("obj_block").size(), 1u);

@@ -110,16 +110,25 @@ TEST_F(PowerupsTest, TheBombMarksEveryZombieAndRecordsTheKillsOnce) {
     AtPlayer("obj_powerup_bomb");
     Step(1);
     EXPECT_EQ(Count("obj_par_powerup"), 0u);
+    // Exploding and bomb zombies burst in the same step's end step (health
+    // below 1); the others are marked and die in their next begin step.
     for (CInstance* z : marked) {
+        const double object = Real(z, "object_index");
+        if (object == res::obj_zombie_explosive || object == res::obj_zombie_bomb) continue;
         EXPECT_EQ(Real(z, "hp"), -99);
         EXPECT_EQ(Real(z, "bomb_marked"), 1);
     }
+    EXPECT_EQ(Count("obj_zombie_explosive") + Count("obj_zombie_bomb"), 0u);
     EXPECT_EQ(Real(spawned, "hp"), 5);
     EXPECT_EQ(RecordedKills(), (std::vector<std::string>{"vtl_Script_scr_record_kill 14"}));
     EXPECT_EQ(Real(hud, "skulls"), 1);
     // The bomb plays nothing itself; the taker's alarm 3 announces it.
     const double alarm1 = Real(player, "alarm", 3), alarm2 = Real(second, "alarm", 3);
     EXPECT_TRUE((alarm1 == 2) != (alarm2 == 2)) << alarm1 << " " << alarm2;
+    // The marked die in their next begin step without a record of their own.
+    Step(1);
+    EXPECT_EQ(Count("obj_par_enemy"), 0u);
+    EXPECT_EQ(RecordedKills(), (std::vector<std::string>{"vtl_Script_scr_record_kill 14"}));
 }
 
 // The bar of the taker's weapon fills to 100 while fewer than 4 turrets
