@@ -173,6 +173,9 @@ TEST_F(BulletsTest, FiredBulletsMeetAZombieAndAWallThroughTheCollisionPhase) {
     CInstance* zombie = Create("obj_zombie", 800, 340);
     SetVar(zombie, "hp", RValue::Real(40));
     SetVar(zombie, "color", RValue::Real(16777215));
+    // Its range box away from the player: it stands idle until hit.
+    SetVar(zombie, "range_x_right", RValue::Real(1));
+    SetVar(zombie, "range_y_bottom", RValue::Real(1));
     CInstance* block = Create("obj_block", 960, 364);
     ASSERT_GE(Real(zombie, "sprite_index"), 0);
     ASSERT_GE(Real(block, "sprite_index"), 0);
