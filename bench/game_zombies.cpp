@@ -49,10 +49,18 @@ CInstance* Place(int32_t object, double x, double y) {
     return nullptr;
 }
 
+// The n zombies stepped: every (400 / n)th of the 400 placed, so both
+// counts spread over the whole field alike (all 400 stay in the room).
+std::vector<Start> Chosen(long n) {
+    std::vector<Start> chosen;
+    for (long k = 0; k < kMaxZombies; k += kMaxZombies / n)
+        chosen.push_back(g_zombies[static_cast<size_t>(k)]);
+    return chosen;
+}
+
 // Both sides start every iteration from the same places and headings.
-void Reset(long n) {
-    for (long k = 0; k < n; ++k) {
-        const Start& s = g_zombies[static_cast<size_t>(k)];
+void Reset(const std::vector<Start>& zombies) {
+    for (const Start& s : zombies) {
         s.zombie->SetPosition(s.x, s.y);
         s.zombie->SetDirection(0);
     }
@@ -60,12 +68,10 @@ void Reset(long n) {
 
 void BM_ZombieBeginStep(benchmark::State& state) {
     const long n = state.range(0);
+    const std::vector<Start> zombies = Chosen(n);
     for (auto _ : state) {
-        Reset(n);
-        for (long k = 0; k < n; ++k) {
-            CInstance* z = g_zombies[static_cast<size_t>(k)].zombie;
-            vtl_Object_obj_zombie_Step_1(z, z);
-        }
+        Reset(zombies);
+        for (const Start& s : zombies) vtl_Object_obj_zombie_Step_1(s.zombie, s.zombie);
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
@@ -74,12 +80,12 @@ void BM_PotentialStepAlone(benchmark::State& state) {
     const long n = state.range(0);
     const RValue x = Real(g_player->i_x), y = Real(g_player->i_y);
     RValue r;
+    const std::vector<Start> zombies = Chosen(n);
     for (auto _ : state) {
-        Reset(n);
-        for (long k = 0; k < n; ++k) {
-            CInstance* z = g_zombies[static_cast<size_t>(k)].zombie;
-            CallBuiltin(bf::action_potential_step, z, z, r, x, y, Real(kStepLength), Real(0));
-        }
+        Reset(zombies);
+        for (const Start& s : zombies)
+            CallBuiltin(bf::action_potential_step, s.zombie, s.zombie, r, x, y, Real(kStepLength),
+                        Real(0));
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
