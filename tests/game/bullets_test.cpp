@@ -171,9 +171,10 @@ TEST_F(BulletsTest, FiredBulletsMeetAZombieAndAWallThroughTheCollisionPhase) {
     // The zombie's box spans y 324..356 (above the aim line at 360), the
     // block's 364..428 (below it).
     CInstance* zombie = Create("obj_zombie", 800, 340);
-    SetVar(zombie, "hp", RValue::Real(40));
     SetVar(zombie, "color", RValue::Real(16777215));
-    // Its range box away from the player: it stands idle until hit.
+    // At full health and with its range box away from the player, the
+    // mission zombie stands idle until hit.
+    const double full = Real(zombie, "hp");
     SetVar(zombie, "range_x_right", RValue::Real(1));
     SetVar(zombie, "range_y_bottom", RValue::Real(1));
     CInstance* block = Create("obj_block", 960, 364);
@@ -189,7 +190,7 @@ TEST_F(BulletsTest, FiredBulletsMeetAZombieAndAWallThroughTheCollisionPhase) {
         Step(1);
         marked = marked || Real(zombie, "color") == 255;
     }
-    EXPECT_EQ(Real(zombie, "hp"), 35);  // one bullet, not both
+    EXPECT_EQ(Real(zombie, "hp"), full - 5);  // one bullet, not both
     EXPECT_TRUE(marked);
     EXPECT_NEAR(Real(hud, "pistol"), 0.334 * 1.5, 1e-9);
     EXPECT_TRUE(Instances("obj_pistol_bullet").empty());
