@@ -102,6 +102,13 @@ def Sections(path):
     return sections
 
 
+def HasRoomCode(path):
+    for line in open(path, encoding="utf-8"):
+        if line.startswith("room code:"):
+            return line.split(":", 1)[1].strip() != "none"
+    return False
+
+
 def Number(cell):
     return None if cell in ("–", "-", "") else float(cell)
 
@@ -139,6 +146,7 @@ class Room:
 def Build(name, design):
     tables = Sections(os.path.join(TABLES, name + ".md"))
     room = Room(name, design)
+    room.room_code = HasRoomCode(os.path.join(TABLES, name + ".md"))
     w, h = room.w, room.h
     px, py = design["player"]
 
@@ -314,6 +322,9 @@ def Write(room, check):
     path = os.path.join(ROOMS, f"{room.d['index']:02d}_{room.name}.json")
     old = json.load(open(path))
     old["size"] = [room.w, room.h]
+    old.pop("creation_code", None)
+    if room.room_code:
+        old["creation_code"] = True
     old["instances"] = room.instances
     text = json.dumps(old, ensure_ascii=False, indent=None, separators=(", ", ": "))
     text = text.replace('"instances": [{', '"instances": [\n{').replace("}, {", "},\n{") + "\n"
