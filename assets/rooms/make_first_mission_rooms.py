@@ -12,7 +12,8 @@ closes a side passage and never the doorway; the instances a layout removes
 stand around the player's start, where the first frames show them. Zombies
 stand inside their range boxes (away from walls and from the start), every
 id the tables name carries its creation code, and instances without code
-take ids from <room index> * 10000 up, which no table uses.
+take ids from 50000 + 1000 per room after room 15 (the block of ids kept for
+these rooms; no table uses them).
 
   python3 assets/rooms/make_first_mission_rooms.py [--check]
 
@@ -120,11 +121,14 @@ class Room:
         self.walls = set()  # occupied cells (x // CELL, y // CELL)
         self.used = set()  # cells holding something other than a wall
         self.instances = []
-        self.next_id = design["index"] * 10000
+        # The uncoded ids of these rooms: 50000 + 1000 per room from room 15.
+        self.next_id = 50000 + (design["index"] - 15) * 1000
 
     def Add(self, obj, x, y, code_id=None, **extra):
         if code_id is None:
             self.next_id += 1
+            if self.next_id % 1000 == 999:
+                raise SystemExit(f"{self.name}: more than 998 instances without code")
             inst = {"id": self.next_id, "object": obj, "x": x, "y": y}
         else:
             inst = {"id": code_id, "object": obj, "x": x, "y": y, "creation_code": True}

@@ -413,7 +413,7 @@ def layout_statements(row, where):
         where.fail("the test \"%s\" holds for %s, the row says %s" % (
             row[2].strip(), sorted(computed), sorted(values)))
     action_text = plain(row[3])
-    m = re.fullmatch(r"(remove|block, then remove|remove, then block)"
+    m = re.fullmatch(r"(block, then remove|remove, then block|remove)"
                      r"(?:\s*[;,]\s*then\s+(.+))?", action_text)
     if not m:
         where.fail("the action \"%s\" is not remove; block, then remove; remove, then block"
