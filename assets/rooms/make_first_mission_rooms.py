@@ -245,20 +245,24 @@ def Build(name, design):
 
     # Props a layout removes (or moves), on a ring of 64-unit spots round
     # the start so the first frames show which of them stand.
+    # The rings are flattened like the view, which is wider than high.
     spots = []
-    for r in range(3, 30):
+    for r in range(2, 40):
         for a in range(0, 360, 15):
-            x = int(round((px + math.cos(math.radians(a)) * r * 48) / 64)) * 64
-            y = int(round((py + math.sin(math.radians(a)) * r * 48) / 64)) * 64
+            x = int(round((px + math.cos(math.radians(a)) * r * 64) / 64)) * 64
+            y = int(round((py + math.sin(math.radians(a)) * r * 40) / 32)) * 32
             if (x, y) not in spots:
                 spots.append((x, y))
     props = design["removed"]
+    placed = []
     for n, i in enumerate(removed_ids + moved):
         obj = design.get("moved_prop") if i in moved else props[n % len(props)]
         while True:
             x, y = spots.pop(0)
-            if room.Free(x, y) and room.Free(x, y + 96 if i in moved else y):
+            apart = all(abs(x - qx) >= 96 or abs(y - qy) >= 64 for qx, qy in placed)
+            if apart and room.Free(x, y) and room.Free(x, y + 96 if i in moved else y):
                 break
+        placed.append((x, y))
         room.Add(obj, x, y, i)
 
     # Facing props: along the walls, near the doorways.

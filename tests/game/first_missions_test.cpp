@@ -52,15 +52,28 @@ const BoxCase kBoxCases[] = {
     {"rm_mission_snow", 973, {{"range_x_left", 1312}}},
     {"rm_mission_snow", 990, {{"range_x_left", 1040}}},
     {"rm_mission_jungle", 1019, {{"range_x_right", 564}, {"range_y_bottom", 352}}},
-    {"rm_mission_jungle", 1051, {{"range_x_right", 552}, {"range_y_top", 208}, {"range_y_bottom", 956}}},
+    {"rm_mission_jungle",
+     1051,
+     {{"range_x_right", 552}, {"range_y_top", 208}, {"range_y_bottom", 956}}},
     {"rm_mission_farm",
      1271,
-     {{"range_x_left", 1048}, {"range_x_right", 1576}, {"range_y_top", 1184}, {"range_y_bottom", 1564}}},
-    {"rm_mission_farm", 1311, {{"range_x_left", 412}, {"range_x_right", 1184}, {"range_y_bottom", 640}}},
-    {"rm_mission_labs", 1387, {{"range_x_right", 168}, {"range_y_top", 608}, {"range_y_bottom", 1200}}},
+     {{"range_x_left", 1048},
+      {"range_x_right", 1576},
+      {"range_y_top", 1184},
+      {"range_y_bottom", 1564}}},
+    {"rm_mission_farm",
+     1311,
+     {{"range_x_left", 412}, {"range_x_right", 1184}, {"range_y_bottom", 640}}},
+    {"rm_mission_labs",
+     1387,
+     {{"range_x_right", 168}, {"range_y_top", 608}, {"range_y_bottom", 1200}}},
     {"rm_mission_beach", 1450, {{"range_y_top", 2064}}},
-    {"rm_mission_desert", 1209, {{"range_x_right", 2332}, {"range_y_top", 164}, {"range_y_bottom", 536}}},
-    {"rm_mission_office", 1129, {{"range_x_left", 164}, {"range_x_right", 536}, {"range_y_top", 416}}},
+    {"rm_mission_desert",
+     1209,
+     {{"range_x_right", 2332}, {"range_y_top", 164}, {"range_y_bottom", 536}}},
+    {"rm_mission_office",
+     1129,
+     {{"range_x_left", 164}, {"range_x_right", 536}, {"range_y_top", 416}}},
     // The facility has no room code: its bands stay as stored.
     {"rm_mission_facility", 925, {{"range_y_top", 1444}, {"range_y_bottom", 1632}}},
 };
@@ -110,8 +123,10 @@ TEST_F(FirstMissionsTest, AimsAndTurretLandOnThePlayerAndTheHud) {
         const char* room;
         int code;
         double aim;
-    } kAims[] = {{"rm_mission_facility", 885, 270}, {"rm_mission_snow", 971, 330},
-                 {"rm_mission_office", 1112, 90},   {"rm_mission_desert", 1184, 180},
+    } kAims[] = {{"rm_mission_facility", 885, 270},
+                 {"rm_mission_snow", 971, 330},
+                 {"rm_mission_office", 1112, 90},
+                 {"rm_mission_desert", 1184, 180},
                  {"rm_mission_labs", 1355, 180}};
     for (const auto& a : kAims) {
         SCOPED_TRACE(a.room);
