@@ -33,14 +33,15 @@ FLOOR_SCALE = 8  # a floor tile's 64-unit quad scaled to 512 units
 ZOMBIES = ("obj_zombie", "obj_zombie", "obj_zombie_crawling", "obj_zombie", "obj_zombie_ranged")
 
 # Partitions: ("h", y, doorway x) walls across the room at y, or ("v", x,
-# doorway y) walls down the room at x; the doorway is 5 cells wide.
+# doorway y) walls down the room at x, optionally only from one coordinate
+# to another; the doorway is 5 cells wide.
 DESIGNS = {
     "rm_mission_facility": dict(
         index=15, size=(1600, 2560), floor="obj_cement", player=(800, 128),
         walls=[("h", 256, 800), ("h", 640, 320), ("h", 1408, 1280), ("h", 1696, 480),
                ("h", 2240, 1120)],
-        gap_prop="obj_crate_broken", removed=("obj_metal_crate", "obj_crate"),
-        facing_prop="obj_door"),
+        gap_prop="obj_crate_broken", removed=("obj_metal_crate", "obj_crate"), doors=True,
+        facing_prop="obj_fire_hydrant"),
     "rm_mission_snow": dict(
         index=16, size=(2560, 1600), floor="obj_snow", player=(256, 800),
         walls=[("v", 544, 800), ("v", 960, 384), ("v", 1216, 1184), ("v", 1984, 640),
@@ -48,9 +49,9 @@ DESIGNS = {
         gap_prop="obj_crate_broken", removed=("obj_pine_tree",), facing_prop="obj_light_pole"),
     "rm_mission_jungle": dict(
         index=17, size=(1664, 1408), floor="obj_grass", player=(1536, 1280),
-        walls=[("v", 1440, 1120), ("h", 1184, 736), ("v", 960, 640), ("h", 512, 288)],
+        walls=[("h", 1184, 1216), ("v", 960, 800, 544, 1184), ("h", 512, 288, 32, 992)],
         gap_prop="obj_crate_broken", removed=("obj_tree", "obj_bush"),
-        facing_prop="obj_light_pole"),
+        facing_prop="obj_crate_broken"),
     "rm_mission_office": dict(
         index=18, size=(1280, 2560), floor="obj_wood_floor", player=(640, 2432),
         walls=[("h", 2304, 320), ("h", 1984, 896), ("h", 1440, 640), ("h", 768, 384),
@@ -65,14 +66,15 @@ DESIGNS = {
         facing_prop="obj_cactus"),
     "rm_mission_farm": dict(
         index=20, size=(1792, 1792), floor="obj_grass", player=(800, 928),
-        walls=[("h", 800, 1280), ("v", 992, 1344), ("h", 1120, 288), ("v", 544, 416)],
+        walls=[("h", 1120, 800), ("v", 896, 1344, 1152, 1760), ("h", 768, 1184),
+               ("v", 1120, 384, 32, 768), ("v", 384, 320, 32, 768), ("v", 416, 992, 800, 1120)],
         gap_prop="obj_crate_broken", removed=("obj_bales", "obj_round_bale"),
         facing_prop="obj_light_pole", moved_prop="obj_tractor"),
     "rm_mission_labs": dict(
         index=21, size=(1280, 1792), floor="obj_metal_mesh", player=(1152, 480),
-        walls=[("v", 736, 480), ("h", 1024, 224), ("h", 544, 896)],
-        gap_prop="obj_crate_broken", removed=("obj_metal_crate", "obj_terminal"),
-        facing_prop="obj_door"),
+        walls=[("v", 736, 480, 32, 1024), ("h", 1024, 224), ("h", 544, 896, 768, 1248)],
+        gap_prop="obj_crate_broken", removed=("obj_metal_crate", "obj_terminal"), doors=True,
+        facing_prop="obj_paper_on_floor"),
     "rm_mission_beach": dict(
         index=22, size=(1600, 2304), floor="obj_sand", player=(960, 128),
         walls=[("h", 288, 960), ("h", 736, 640), ("h", 1376, 1120), ("h", 1728, 800),
@@ -202,10 +204,14 @@ def Build(name, design):
 
     # Partitions: cells of each wall, its doorway and its narrow gaps.
     gaps_of = []
-    for kind, at, door in design["walls"]:
-        length = w if kind == "h" else h
+    for kind, at, door, *span in design["walls"]:
+        first, end = span if span else (CELL, w - CELL if kind == "h" else h - CELL)
         door_cells = set(range(door // CELL - 2, door // CELL + 3))
-        cells = [c for c in range(1, length // CELL - 1) if c not in door_cells]
+        cells = [c for c in range(first // CELL, end // CELL) if c not in door_cells]
+        # Nothing stands in a doorway or in front of it.
+        for c in door_cells:
+            for d in range(-3, 4):
+                room.used.add((c, at // CELL + d) if kind == "h" else (at // CELL + d, c))
         gaps_of.append((kind, at, door, cells))
     per_wall = {k: [] for k in range(len(gaps_of))}
     for n, i in enumerate(block_ids):
@@ -274,14 +280,27 @@ def Build(name, design):
             room.Add(design["facing_prop"], 168, 96 + n * 64, i, scale=[0.25, 1])
     else:
         walls = design["walls"]
-        for n, i in enumerate(sorted(facing)):
-            kind, at, door = walls[n % len(walls)]
+        ids = sorted(facing)
+        if design.get("doors"):
+            # Doors stand in the doorways, one to a doorway; the rest of
+            # the facing codes go to the extra prop.
+            for n, i in enumerate(ids[:len(walls)]):
+                kind, at, door = walls[n][:3]
+                room.Add("obj_door", *((door, at) if kind == "h" else (at, door)), i)
+            ids = ids[len(walls):]
+        for n, i in enumerate(ids):
+            kind, at, door = walls[n % len(walls)][:3]
             off = (n // len(walls)) * 96 + 112
             side = 1 if n % 2 == 0 else -1
             x, y = (door + side * off, at + 64) if kind == "h" else (at + 64, door + side * off)
             x, y = x // CELL * CELL, y // CELL * CELL
-            while not room.Free(x, y, 0):
-                x, y = (x + CELL, y) if kind == "h" else (x, y + CELL)
+            # Along the wall from there, first one way, then the other.
+            step = (CELL, 0) if kind == "h" else (0, CELL)
+            tries = [(x + k * step[0] * sign, y + k * step[1] * sign)
+                     for sign in (side, -side) for k in range(max(w, h) // CELL)]
+            x, y = next((t for t in tries if room.Free(t[0], t[1], 0)), (None, None))
+            if x is None:
+                raise SystemExit(f"{name}: no free spot for {i} along its wall")
             room.Add(design["facing_prop"], x, y, i)
 
     # Zombies inside their boxes, on free 16-unit spots away from the start.
@@ -298,8 +317,29 @@ def Build(name, design):
     for n in range(3):
         Place(room, "obj_zombie", (w // 2, w - 128, h // 2, h - 128), None, n * 7 + 3, (px, py))
 
+    CheckReachable(room, (px, py), block_ids)
     room.instances.sort(key=lambda inst: Order(inst))
     return room
+
+
+def CheckReachable(room, start, gap_ids):
+    """Every zombie can be reached from the start through doorways alone:
+    the one-block gaps may close, so they count as walls here."""
+    closed = set(room.walls)
+    for inst in room.instances:
+        if inst["id"] in gap_ids:
+            closed.add((inst["x"] // CELL, inst["y"] // CELL))
+    seen, todo = set(), [(start[0] // CELL, start[1] // CELL)]
+    while todo:
+        c = todo.pop()
+        if c in seen or c in closed:
+            continue
+        seen.add(c)
+        if 0 <= c[0] < room.w // CELL and 0 <= c[1] < room.h // CELL:
+            todo += [(c[0] + 1, c[1]), (c[0] - 1, c[1]), (c[0], c[1] + 1), (c[0], c[1] - 1)]
+    for inst in room.instances:
+        if "zombie" in inst["object"] and (inst["x"] // CELL, inst["y"] // CELL) not in seen:
+            raise SystemExit(f"{room.name}: zombie {inst['id']} cannot be reached from the start")
 
 
 def Order(inst):
