@@ -29,7 +29,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 TABLES = os.path.join(HERE, "tables")
 ROOMS = os.path.join(HERE, "..", "game", "rooms")
 CELL = 32  # the wall block's edge and the grid every wall and gap sits on
-FLOOR_SCALE = 8  # a floor tile's 64-unit quad scaled to 512 units
+FLOOR_SCALE = 8  # a floor tile's 64-unit quad scaled up to 512 units
 ZOMBIES = ("obj_zombie", "obj_zombie", "obj_zombie_crawling", "obj_zombie", "obj_zombie_ranged")
 
 # Partitions: ("h", y, doorway x) walls across the room at y, or ("v", x,
@@ -71,7 +71,7 @@ DESIGNS = {
         gap_prop="obj_crate_broken", removed=("obj_bales", "obj_round_bale"),
         facing_prop="obj_light_pole", moved_prop="obj_tractor"),
     "rm_mission_labs": dict(
-        index=21, size=(1280, 1792), floor="obj_metal_mesh", player=(1152, 480),
+        index=21, size=(1280, 1792), floor="obj_cement", player=(1152, 480),
         walls=[("v", 736, 480, 32, 1024), ("h", 1024, 224), ("h", 544, 896, 768, 1248)],
         gap_prop="obj_crate_broken", removed=("obj_metal_crate", "obj_terminal"), doors=True,
         facing_prop="obj_paper_on_floor"),
@@ -194,12 +194,13 @@ def Build(name, design):
     else:
         room.Add("obj_player", px, py)
 
-    # Floor tiles, centred on their 512-unit squares.
+    # Floor tiles, centred on their squares of up to 512 units; the last
+    # row and column are cut to the room's edge.
     span = 64 * FLOOR_SCALE
     for ty in range(0, h, span):
         for tx in range(0, w, span):
-            room.Add(design["floor"], tx + span // 2, ty + span // 2,
-                     scale=[FLOOR_SCALE, FLOOR_SCALE])
+            tw, th = min(span, w - tx), min(span, h - ty)
+            room.Add(design["floor"], tx + tw // 2, ty + th // 2, scale=[tw // 64, th // 64])
     room.used.clear()
 
     # Partitions: cells of each wall, its doorway and its narrow gaps.
