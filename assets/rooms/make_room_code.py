@@ -488,7 +488,9 @@ def check_against_room(room, data, path):
 def function(name, statements):
     out = ["void %s(CInstance* self, CInstance* other) {" % name]
     if statements:
+        # Every statement of a table's code stands on its first line.
         out.append('    StackTraceScope frame("%s");' % name)
+        out.append("    frame.SetLine(1);")
         out.extend("    " + s for s in statements)
     else:
         out.append("    (void)self;")

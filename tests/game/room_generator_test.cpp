@@ -75,6 +75,7 @@ TEST_F(RoomGeneratorTest, WritesEachFamilyAsItsPrimitivesAndTheSameBytesTwice) {
     for (const char* expected :
          {"void vtl_Room_rm_small_Create(CInstance* self, CInstance* other) {\n"
           "    StackTraceScope frame(\"vtl_Room_rm_small_Create\");\n"
+          "    frame.SetLine(1);\n"
           "    RoomBox_ShiftZombies(self, other, 32);\n"
           "    GlobalVar(uv::player2) = -1;\n}",
           "    RoomBox_Set(self, RoomEdge::Top, 7);\n"

@@ -143,6 +143,20 @@ TEST_F(RoomLintTest, EveryCodeIsBoundOnceAndEveryIdIsOfItsKind) {
     const std::vector<int>& settings = order["rm_settings"];
     EXPECT_LT(std::find(settings.begin(), settings.end(), 880) - settings.begin(),
               std::find(settings.begin(), settings.end(), 881) - settings.begin());
+    // The level buttons tell their two columns apart by x = 320: each map
+    // has its first mission left of it and its second right of it.
+    std::map<std::string, int> left, right;
+    for (const RoomInstanceEntry& e :
+         *Room_Data(Room_Find("rm_mission_select"))->m_pInstanceEntries) {
+        const std::string object = ObjectName(e.objectIndex);
+        if (object.rfind("obj_btn_map_", 0) != 0) continue;
+        ++(e.x < 320 ? left : right)[object];
+    }
+    EXPECT_EQ(left.size(), 8u);
+    for (const auto& [object, count] : left) {
+        EXPECT_EQ(count, 1) << object;
+        EXPECT_EQ(right[object], 1) << object;
+    }
     bool screen = false;
     for (const auto& [id, object] : objectOf["rm_gameover"])
         screen |= DescendsFrom(object, "obj_par_title");
