@@ -11,7 +11,9 @@
 //   - no map button stands at x = 320, the line between the two columns;
 //   - no wall or floor has a negative scale (it turns their faces inside
 //     out);
-//   - rm_gameover holds a menu screen (an obj_par_title descendant).
+//   - rm_gameover holds a menu screen (an obj_par_title descendant);
+//   - every path (the mother zombies' rounds) stays inside each arena's
+//     walls.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +25,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/data/path.h"
 #include "engine/room/room.h"
 #include "engine/room/room_table.h"
 #include "engine/script/code.h"
@@ -161,4 +164,24 @@ TEST_F(RoomLintTest, EveryCodeIsBoundOnceAndEveryIdIsOfItsKind) {
     for (const auto& [id, object] : objectOf["rm_gameover"])
         screen |= DescendsFrom(object, "obj_par_title");
     EXPECT_TRUE(screen);
+}
+
+// The arenas' border walls stand within 64 units of the room's edges.
+TEST_F(RoomLintTest, PathsStayInsideEveryArenasWalls) {
+    constexpr float kWalls = 64;
+    for (int32_t room = Room_Find("rm_onslaught_facility");
+         room >= 0 && room <= Room_Find("rm_survival_desert"); ++room) {
+        const CRoom* r = Room_Data(room);
+        ASSERT_NE(r, nullptr);
+        for (int32_t path = 0; path < Path_Count(); ++path) {
+            const CPath* p = Path_Data(path);
+            if (!p) continue;
+            for (int32_t k = 0; k < p->GetPointCount(); ++k) {
+                const PathPoint at = p->GetControlPoint(k);
+                EXPECT_TRUE(at.x >= kWalls && at.x <= r->m_width - kWalls && at.y >= kWalls &&
+                            at.y <= r->m_height - kWalls)
+                    << Room_GetName(room) << " " << Path_GetName(path) << " point " << k;
+            }
+        }
+    }
 }
