@@ -9,7 +9,10 @@ For each table file the script writes OUT_DIR/room_<room>.cpp with the
 room's vtl_Room_<room>_Create and one vtl_RoomCC_<room>_<id>_Create per
 coded instance, each a short list of calls to the family primitives of
 game/rooms/families.h. It also writes OUT_DIR/room_expectations.txt, the
-layout summaries and coded ids in a line format the room tests read.
+layout summaries, the coded ids and which of them are range-box, aim and
+turret codes, in a line format the room tests read:
+    room <name> / coded <ids> / layout <ids> / range <ids> / aim <ids> /
+    turret <ids> / r <value> <kind> [scope <lo> <hi>] : <ids>
 
 Sections of a table file, each optional, in this order:
   "room code: <statement>"     one line per statement of the room's code
@@ -287,6 +290,7 @@ class Room:
         self.codes = {}              # id -> list of C++ statements
         self.hand_written = set()
         self.layout_ids = set()
+        self.kinds = {"range": set(), "aim": set(), "turret": set()}
         self.summary = []            # (values, kind, scope, ids)
 
 
@@ -372,6 +376,12 @@ def add_row(room, section, header, row, where):
         statements = menu_statements(row[1], where)
     for code in codes:
         room.codes.setdefault(code, []).extend(statements)
+        for statement in statements:
+            kind = ("range" if statement.startswith("RoomBox_") else
+                    "aim" if statement.startswith("RoomFacing_Aim") else
+                    "turret" if statement.startswith("RoomFacing_Turret") else None)
+            if kind:
+                room.kinds[kind].add(code)
 
 
 def range_statements(header, row, where):
@@ -478,7 +488,9 @@ def check_against_room(room, data, path):
 def function(name, statements):
     out = ["void %s(CInstance* self, CInstance* other) {" % name]
     if statements:
+        # Every statement of a table's code stands on its first line.
         out.append('    StackTraceScope frame("%s");' % name)
+        out.append("    frame.SetLine(1);")
         out.extend("    " + s for s in statements)
     else:
         out.append("    (void)self;")
@@ -504,6 +516,8 @@ def expectations(room):
     out = ["room %s" % room.name,
            "coded %s" % " ".join(str(c) for c in sorted(set(room.codes) | room.hand_written)),
            "layout %s" % " ".join(str(c) for c in sorted(room.layout_ids))]
+    for kind in ("range", "aim", "turret"):
+        out.append("%s %s" % (kind, " ".join(str(c) for c in sorted(room.kinds[kind]))))
     for values, title, ids, cell in room.summary:
         kind = summary_kind(title)
         scope = ""
