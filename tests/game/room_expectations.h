@@ -21,6 +21,8 @@ struct RoomExpectation {
     };
     std::string room;
     std::set<int> coded, layout, range, aim, turret;
+    // What the room's code calls, in order (RoomBox_ShiftZombies ...).
+    std::vector<std::string> roomCode;
     std::vector<Row> rows;
 };
 

@@ -6,8 +6,10 @@
 // transcription fault in either shows here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "engine/room/room.h"
@@ -84,5 +86,20 @@ TEST_F(RoomLayoutTest, EveryLayoutSummaryMatchesWhatTheCodesDo) {
                 EXPECT_EQ(actual, row.ids);
             }
         }
+    }
+}
+
+// The missions whose room code moves every zombie's box by 32, pinned: a
+// table present that differs (a shift missing, or one too many, as desert_2
+// would have) shows here.
+TEST_F(RoomLayoutTest, TheRoomsWithTheShiftArePinned) {
+    const std::set<std::string> shifted = {
+        "rm_mission_snow",     "rm_mission_jungle",   "rm_mission_office", "rm_mission_desert",
+        "rm_mission_farm",     "rm_mission_labs",     "rm_mission_beach",  "rm_mission_facility_2",
+        "rm_mission_jungle_2", "rm_mission_office_2", "rm_mission_beach_2"};
+    for (const RoomExpectation& room : RoomExpectations_Read()) {
+        const bool shifts = std::count(room.roomCode.begin(), room.roomCode.end(),
+                                       std::string("RoomBox_ShiftZombies")) == 1;
+        EXPECT_EQ(shifts, shifted.count(room.room) == 1) << room.room;
     }
 }
