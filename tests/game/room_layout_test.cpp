@@ -41,6 +41,12 @@ std::set<int> InScope(const std::set<int>& ids, const RoomExpectation::Row& row)
 TEST_F(RoomLayoutTest, EveryLayoutSummaryMatchesWhatTheCodesDo) {
     for (const RoomExpectation& room : RoomExpectations_Read()) {
         if (room.rows.empty()) continue;
+        // The layout instances: those of the layout rows, and the hand-written
+        // codes the summary names (a code that moves its instance, say).
+        std::set<int> layout = room.layout;
+        for (const auto& row : room.rows)
+            for (int id : row.ids)
+                if (room.handWritten.count(id)) layout.insert(id);
         const int32_t index = Room_Find(room.room.c_str());
         ASSERT_GE(index, 0) << room.room;
         // Where each layout instance is placed.
@@ -48,7 +54,7 @@ TEST_F(RoomLayoutTest, EveryLayoutSummaryMatchesWhatTheCodesDo) {
         std::set<int> placedIds;
         for (const RoomInstanceEntry& e : *Room_Data(index)->m_pInstanceEntries) {
             placedIds.insert(e.id);
-            if (room.layout.count(e.id - kPlacedIdBase)) placed[e.id - kPlacedIdBase] = {e.x, e.y};
+            if (layout.count(e.id - kPlacedIdBase)) placed[e.id - kPlacedIdBase] = {e.x, e.y};
         }
         bool hasBlockColumn = false;
         for (const auto& row : room.rows) hasBlockColumn |= row.kind == "blocked";
@@ -62,10 +68,13 @@ TEST_F(RoomLayoutTest, EveryLayoutSummaryMatchesWhatTheCodesDo) {
             for (CInstance* b : Instances("obj_block"))
                 if (!placedIds.count(b->i_id))
                     newBlocks.insert({int(Real(b, "x")), int(Real(b, "y"))});
-            std::set<int> gone, blocked, present;
-            for (int id : room.layout) {
+            std::set<int> gone, blocked, present, moved;
+            for (int id : layout) {
                 if (Present(id)) {
                     present.insert(id);
+                    const CInstance* i = Instance_FindById(kPlacedIdBase + id);
+                    if (std::pair<int, int>{int(i->i_x), int(i->i_y)} != placed[id])
+                        moved.insert(id);
                     continue;
                 }
                 gone.insert(id);
@@ -82,6 +91,7 @@ TEST_F(RoomLayoutTest, EveryLayoutSummaryMatchesWhatTheCodesDo) {
                 if (row.kind == "removed")
                     actual = InScope(hasBlockColumn ? removedOnly : gone, row);
                 if (row.kind == "remain") actual = InScope(present, row);
+                if (row.kind == "moved") actual = InScope(moved, row);
                 if (row.kind == "count") actual = {int(gone.size())};
                 EXPECT_EQ(actual, row.ids);
             }
