@@ -28,11 +28,18 @@ bool Present(int id) {
     return i && !i->i_marked;
 }
 
-std::set<int> InScope(const std::set<int>& ids, const RoomExpectation::Row& row) {
-    if (row.low < 0) return ids;
+// A column limited to the ids a-b covers those alone; a column without a
+// limit covers the layout ids no limited column of the room covers (the
+// desert's "Removed" beside its "Kept of 1238-1249").
+std::set<int> InScope(const std::set<int>& ids, const RoomExpectation::Row& row,
+                      const RoomExpectation& room) {
     std::set<int> out;
-    for (int id : ids)
-        if (id >= row.low && id <= row.high) out.insert(id);
+    for (int id : ids) {
+        bool limited = false;
+        for (const auto& other : room.rows)
+            limited |= other.low >= 0 && id >= other.low && id <= other.high;
+        if (row.low < 0 ? !limited : id >= row.low && id <= row.high) out.insert(id);
+    }
     return out;
 }
 
@@ -87,11 +94,11 @@ TEST_F(RoomLayoutTest, EveryLayoutSummaryMatchesWhatTheCodesDo) {
                 if (row.r != r) continue;
                 SCOPED_TRACE(row.kind);
                 std::set<int> actual;
-                if (row.kind == "blocked") actual = InScope(blocked, row);
+                if (row.kind == "blocked") actual = InScope(blocked, row, room);
                 if (row.kind == "removed")
-                    actual = InScope(hasBlockColumn ? removedOnly : gone, row);
-                if (row.kind == "remain") actual = InScope(present, row);
-                if (row.kind == "moved") actual = InScope(moved, row);
+                    actual = InScope(hasBlockColumn ? removedOnly : gone, row, room);
+                if (row.kind == "remain") actual = InScope(present, row, room);
+                if (row.kind == "moved") actual = InScope(moved, row, room);
                 if (row.kind == "count") actual = {int(gone.size())};
                 EXPECT_EQ(actual, row.ids);
             }
