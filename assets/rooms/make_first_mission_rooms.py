@@ -174,13 +174,11 @@ def Build(name, design):
                 turrets.append(i)
             elif i not in block_ids and i not in removed_ids:
                 facing[i] = float(row[1].split()[-1])
-    hand = [i for row in tables.get("hand-written", []) for i in Ids(row[0])]
     # The hand-written codes of these rooms: the jungle's player (aim and
-    # health) and the farm's prop that a layout moves 96 down.
-    for i in hand:
-        (aims if name == "rm_mission_jungle" else removed_ids).append(i)
+    # health) and the farm's prop that layout 8 moves 96 down.
+    hand = [i for row in tables.get("hand-written", []) for i in Ids(row[0])]
+    aims += [i for i in hand if name == "rm_mission_jungle"]
     moved = [i for i in hand if name == "rm_mission_farm"]
-    removed_ids = [i for i in removed_ids if i not in moved]
 
     # The frame every room has: camera, HUD, pause and the player.
     room.Add("obj_cam", px, py)
@@ -220,12 +218,10 @@ def Build(name, design):
     for k, (kind, at, door, cells) in enumerate(gaps_of):
         mine = per_wall[k]
         gap_cells = {}
+        # Spread the gaps along the wall, never beside the doorway.
+        free = [c for c in cells if abs(c - door // CELL) >= 4]
         for n, i in enumerate(mine):
-            # Spread the gaps along the wall, never beside the doorway.
-            pick = cells[(n + 1) * len(cells) // (len(mine) + 1)]
-            while pick in gap_cells or any(abs(pick - d) < 4 for d in (door // CELL,)):
-                pick += 1
-            gap_cells[pick] = i
+            gap_cells[free[(n + 1) * len(free) // (len(mine) + 1)]] = i
         for c in cells:
             x, y = (c * CELL, at) if kind == "h" else (at, c * CELL)
             if c in gap_cells:
@@ -250,9 +246,9 @@ def Build(name, design):
             room.walls.add((x // CELL, y // CELL))
             room.Add("obj_block", x, y)
 
-    # Props a layout removes (or moves), on a ring of 64-unit spots round
-    # the start so the first frames show which of them stand.
-    # The rings are flattened like the view, which is wider than high.
+    # Props a layout removes (or moves), on rings of spots round the start
+    # so the first frames show which of them stand; the rings are flattened
+    # like the view, which is wider than high.
     spots = []
     for r in range(2, 40):
         for a in range(0, 360, 15):
@@ -265,6 +261,8 @@ def Build(name, design):
     for n, i in enumerate(removed_ids + moved):
         obj = design.get("moved_prop") if i in moved else props[n % len(props)]
         while True:
+            if not spots:
+                raise SystemExit(f"{name}: no free spot round the start for {i}")
             x, y = spots.pop(0)
             apart = all(abs(x - qx) >= 96 or abs(y - qy) >= 64 for qx, qy in placed)
             if apart and room.Free(x, y) and room.Free(x, y + 96 if i in moved else y):
