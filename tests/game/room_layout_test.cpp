@@ -28,11 +28,20 @@ bool Present(int id) {
     return i && !i->i_marked;
 }
 
-std::set<int> InScope(const std::set<int>& ids, const RoomExpectation::Row& row) {
-    if (row.low < 0) return ids;
+// A column "of a-b" covers the ids a to b; a column without a range covers
+// the ids no such column of the room covers.
+std::set<int> InScope(const std::set<int>& ids, const RoomExpectation::Row& row,
+                      const RoomExpectation& room) {
     std::set<int> out;
-    for (int id : ids)
-        if (id >= row.low && id <= row.high) out.insert(id);
+    for (int id : ids) {
+        bool inside = row.low < 0;
+        for (const auto& other : room.rows) {
+            if (row.low < 0 && other.low >= 0 && id >= other.low && id <= other.high)
+                inside = false;
+        }
+        if (row.low >= 0 && id >= row.low && id <= row.high) inside = true;
+        if (inside) out.insert(id);
+    }
     return out;
 }
 
@@ -87,11 +96,11 @@ TEST_F(RoomLayoutTest, EveryLayoutSummaryMatchesWhatTheCodesDo) {
                 if (row.r != r) continue;
                 SCOPED_TRACE(row.kind);
                 std::set<int> actual;
-                if (row.kind == "blocked") actual = InScope(blocked, row);
+                if (row.kind == "blocked") actual = InScope(blocked, row, room);
                 if (row.kind == "removed")
-                    actual = InScope(hasBlockColumn ? removedOnly : gone, row);
-                if (row.kind == "remain") actual = InScope(present, row);
-                if (row.kind == "moved") actual = InScope(moved, row);
+                    actual = InScope(hasBlockColumn ? removedOnly : gone, row, room);
+                if (row.kind == "remain") actual = InScope(present, row, room);
+                if (row.kind == "moved") actual = InScope(moved, row, room);
                 if (row.kind == "count") actual = {int(gone.size())};
                 EXPECT_EQ(actual, row.ids);
             }
