@@ -278,11 +278,12 @@ TEST_F(RoomCodesTest, ArenaPlayersAimAndPropsFaceAsTheirCodesSay) {
     GotoRoom("rm_onslaught_facility");
     EXPECT_EQ(Real(Placed(2147), "direction"), 270);
     EXPECT_EQ(Real(Placed(2149), "direction"), 270);
-    CInstance* empty = Placed(2148);
-    ASSERT_NE(empty, nullptr);
-    // The empty code leaves what the create event gave, as an unplaced one has.
-    EXPECT_EQ(Real(empty, "direction"),
-              Real(Create(Object_GetName(empty->i_objindex), 0, 0), "direction"));
+    ASSERT_NE(Placed(2148), nullptr);
+    // The empty code is there and leaves every variable as it was.
+    CInstance* prop = Create("obj_crate", 10, 10);
+    SetVar(prop, "direction", RValue::Real(123));
+    vtl_RoomCC_rm_onslaught_facility_2148_Create(prop, prop);
+    EXPECT_EQ(Real(prop, "direction"), 123);
 }
 
 // Every menu room and arena is entered and played a few steps without a
