@@ -28,17 +28,19 @@ bool Present(int id) {
     return i && !i->i_marked;
 }
 
-// A column limited to the ids a-b covers those alone; a column without a
-// limit covers the layout ids no limited column of the room covers (the
-// desert's "Removed" beside its "Kept of 1238-1249").
+// A column "of a-b" covers the ids a to b; a column without a range covers
+// the ids no such column of the room covers.
 std::set<int> InScope(const std::set<int>& ids, const RoomExpectation::Row& row,
                       const RoomExpectation& room) {
     std::set<int> out;
     for (int id : ids) {
-        bool limited = false;
-        for (const auto& other : room.rows)
-            limited |= other.low >= 0 && id >= other.low && id <= other.high;
-        if (row.low < 0 ? !limited : id >= row.low && id <= row.high) out.insert(id);
+        bool inside = row.low < 0;
+        for (const auto& other : room.rows) {
+            if (row.low < 0 && other.low >= 0 && id >= other.low && id <= other.high)
+                inside = false;
+        }
+        if (row.low >= 0 && id >= row.low && id <= row.high) inside = true;
+        if (inside) out.insert(id);
     }
     return out;
 }
