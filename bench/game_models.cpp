@@ -6,6 +6,9 @@
 // captured from one rebuild through the scripts, at each build's
 // vertex_end. Live vertex buffers and formats are counted before and after
 // 100 rebuilds: a rebuild must leave neither more buffers nor more formats.
+// Then a frame of rm_onslaught_facility (the runner's whole tick on the
+// off-screen context) with 500 props and plants placed round the player,
+// against the same room without them, with the vertex submissions counted.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -20,17 +23,26 @@
 #include "engine/graphics/vertex_buffer.h"
 #include "engine/graphics/vertex_format.h"
 #include "engine/room/room.h"
+#include "engine/room/room_table.h"
 #include "engine/room/run_rooms.h"
+#include "engine/run/frame_loop.h"
+#include "engine/run/instance_commands.h"
+#include "engine/run/main_tick.h"
+#include "engine/run/run_state.h"
 #include "engine/runtime/console.h"
+#include "engine/runtime/engine.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/runtime_error.h"
 #include "engine/runtime/value_conversions.h"
 #include "engine/script/builtin_functions.h"
 #include "engine/script/compiled_calls.h"
 #include "engine/script/compiled_variables.h"
+#include "engine/script/event.h"
+#include "engine/script/event_info.h"
 #include "engine/script/global_object.h"
 #include "game/game_link.h"
 #include "game/game_names.h"
+#include "platform/video/offscreen_video.h"
 
 namespace {
 
@@ -58,9 +70,9 @@ BuiltinFunction g_vertexEnd = nullptr;
 void CaptureEnd(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
     if (g_capturing && argc > 0) {
         const CVertexBuffer* b = GetVertexBuffer(static_cast<int32_t>(ValueToReal(&args[0])));
-        const ZKVertexFormat* f =
-            b && b->buildingFormat >= 0 ? VertexFormat_Find(static_cast<uint32_t>(b->buildingFormat))
-                                        : nullptr;
+        const ZKVertexFormat* f = b && b->buildingFormat >= 0
+                                      ? VertexFormat_Find(static_cast<uint32_t>(b->buildingFormat))
+                                      : nullptr;
         if (b && b->data && f && f->stride > 0) {
             CapturedModel m{f->id, {}, 0};
             for (uint32_t at = 0; at + f->stride <= b->writeOffset; at += f->stride, ++m.vertices)
@@ -132,15 +144,68 @@ void BM_DirectWriters(benchmark::State& state) {
     for (auto _ : state) DirectBuild();
 }
 
+// The props and plants placed for the frame, in turn, on a grid round the
+// player at (640, 360): most lie within the draw distance.
+constexpr int kPlaced = 500;
+const int32_t kPlacedKinds[] = {
+    res::obj_bales,        res::obj_beach_umbrella, res::obj_big_rock,    res::obj_cactus,
+    res::obj_car,          res::obj_couch,          res::obj_crate,       res::obj_desk,
+    res::obj_fire_hydrant, res::obj_light_pole,     res::obj_metal_crate, res::obj_palm_tree,
+    res::obj_pine_tree,    res::obj_potted_plant,   res::obj_road_block,  res::obj_round_bale,
+    res::obj_terminal,     res::obj_tractor,        res::obj_tree,        res::obj_big_leaves,
+    res::obj_bush,         res::obj_bush_red_fruit, res::obj_mushrooms,   res::obj_toll_grass,
+    res::obj_cooler,       res::obj_water_raft,     res::obj_hay_on_fire, res::obj_paper_on_floor};
+std::vector<CInstance*> g_placed;
+int64_t g_submits = 0;
+BuiltinFunction g_vertexSubmit = nullptr;
+
+void CountSubmit(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+    ++g_submits;
+    g_vertexSubmit(result, self, other, argc, args);
+}
+
+void Frame() {
+    Runner_Tick();
+}
+
+void BM_FrameWithout(benchmark::State& state) {
+    for (auto _ : state) Frame();
+}
+
+void PlaceProps() {
+    if (!g_placed.empty()) return;
+    for (int k = 0; k < kPlaced; ++k) {
+        RValue id;
+        const double x = 640 - 500 + 40 * (k % 25), y = 360 - 400 + 40 * (k / 25);
+        CallBuiltin(bf::instance_create, nullptr, nullptr, id, RValue::Real(x), RValue::Real(y),
+                    RValue::Real(kPlacedKinds[k % (sizeof kPlacedKinds / sizeof kPlacedKinds[0])]));
+        for (CInstance* i = RunRooms.current->m_ActiveFirst; i; i = i->i_roomnext)
+            if (i->i_id == static_cast<int32_t>(id.val)) g_placed.push_back(i);
+    }
+    // Their room start, as the room's own props get it.
+    for (CInstance* i : g_placed)
+        PerformEvent(i, i, i->i_objindex, EVENT_OTHER, EVENT_OTHER_ROOM_START);
+    Frame();
+}
+
+void BM_FrameWithProps(benchmark::State& state) {
+    PlaceProps();
+    for (auto _ : state) Frame();
+}
+
 }  // namespace
 
 BENCHMARK(BM_GameScripts)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_DirectWriters)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_FrameWithout)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_FrameWithProps)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 int main(int argc, char** argv) {
     Console_SetSilent(true);
     Engine_InstallHooks();
     RuntimeError_SetPolicy(RuntimeErrorPolicy::Record);
+    // The runner's --video=egl: start-up opens it at the game's window size.
+    Engine.video = Video_CreateOffscreen(OffscreenKind::Auto);
     if (!BenchGame_Start(g_config, "bench_game_models", VT_GAME_DATA, CompiledGame_GetLink)) {
         std::fprintf(stderr, "the packed game did not start\n");
         return 1;
@@ -176,6 +241,22 @@ int main(int argc, char** argv) {
     const int32_t buffersAfter = LiveBuffers();
     const size_t formatsAfter = LiveFormats();
 
+    // Into the level (weather at noon), a few frames to settle.
+    const int32_t level = Room_Find("rm_onslaught_facility");
+    if (level < 0) {
+        std::fprintf(stderr, "no rm_onslaught_facility\n");
+        return 1;
+    }
+    RValue r;
+    CallBuiltin(bf::room_goto, g_controller, g_controller, r, RValue::Real(level));
+    for (int k = 0; k < 3; ++k) Frame();
+    GlobalVar(uv::weather) = 0;
+    if (RunState.room != level) {
+        std::fprintf(stderr, "the level was not entered (%s, running %d)\n",
+                     RunState.room >= 0 ? Room_GetName(RunState.room) : "none", FrameLoop.running);
+        return 1;
+    }
+
     RatioReporter reporter;
     if (!RunBenchmarks(&argc, argv, &reporter)) return 1;
     Console_SetSilent(false);
@@ -187,10 +268,39 @@ int main(int argc, char** argv) {
                 buffersBefore, buffersAfter, kRebuildsCounted, formatsBefore, formatsAfter);
     if (t.count("BM_GameScripts") && t.count("BM_DirectWriters"))
         std::printf(
-            "prop model rebuild (CPU): game scripts %.3f ms, direct writers %.3f ms, ratio %.2f (aim: at "
+            "prop model rebuild (CPU): game scripts %.3f ms, direct writers %.3f ms, ratio %.2f "
+            "(aim: at "
             "most 3)\n",
             t.at("BM_GameScripts"), t.at("BM_DirectWriters"),
             t.at("BM_GameScripts") / t.at("BM_DirectWriters"));
+    // The submissions of one frame, with the props and without.
+    if (!FindBuiltinFunction("vertex_submit", &index) ||
+        !GetBuiltinFunctionInfo(index, nullptr, &g_vertexSubmit, nullptr, nullptr)) {
+        std::fprintf(stderr, "vertex_submit is not registered\n");
+        return 1;
+    }
+    const BuiltinFunctionEntry submit = BuiltinFunctions.entries[index];
+    ReplaceBuiltinFunction("vertex_submit", CountSubmit);
+    g_submits = 0;
+    Frame();
+    const int64_t withProps = g_submits;
+    int visible = 0;
+    for (CInstance* i : g_placed) visible += i->i_visible;
+    for (CInstance* i : g_placed) Command_DestroyInstances(i, i, i->i_id, true);
+    Frame();
+    g_submits = 0;
+    Frame();
+    const int64_t without = g_submits;
+    BuiltinFunctions.entries[index].function = submit.function;
+    BuiltinFunctions.entries[index].typedForm = submit.typedForm;
+    if (t.count("BM_FrameWithout") && t.count("BM_FrameWithProps"))
+        std::printf(
+            "frame (CPU) with %d props and plants (%d within the draw distance): %.3f ms, "
+            "without: %.3f ms, ratio %.2f; vertex submissions in the one view %lld with, %lld "
+            "without\n",
+            kPlaced, visible, t.at("BM_FrameWithProps"), t.at("BM_FrameWithout"),
+            t.at("BM_FrameWithProps") / t.at("BM_FrameWithout"), static_cast<long long>(withProps),
+            static_cast<long long>(without));
     for (int32_t b : g_direct) VertexBuffer_Delete(b);
     FrameLoop.running = false;
     ShutdownGame(g_config);
