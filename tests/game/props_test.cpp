@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/runtime/instance.h"
-#include "engine/script/object.h"
 #include "engine/script/compiled_calls.h"
+#include "engine/script/object.h"
 #include "game/game_names.h"
 #include "tests/common/builtin_call.h"
 #include "tests/game/game_harness.h"
@@ -170,20 +170,19 @@ TEST_F(PropsTest, TheBigRockCullsAt720UnlessLarge) {
 TEST_F(PropsTest, FurnitureAndVehiclesAreSolidFoliageIsNot) {
     const int32_t solids = Object_FindByName("obj_par_solid");
     ASSERT_GE(solids, 0);
-    for (const char* name :
-         {"obj_bales", "obj_big_rock", "obj_cactus", "obj_car", "obj_couch", "obj_desk",
-          "obj_fire_hydrant", "obj_light_pole", "obj_metal_crate", "obj_potted_plant",
-          "obj_road_block", "obj_round_bale", "obj_terminal", "obj_tractor", "obj_cooler",
-          "obj_hay_on_fire"}) {
+    for (const char* name : {"obj_bales", "obj_big_rock", "obj_cactus", "obj_car", "obj_couch",
+                             "obj_desk", "obj_fire_hydrant", "obj_light_pole", "obj_metal_crate",
+                             "obj_potted_plant", "obj_road_block", "obj_round_bale", "obj_terminal",
+                             "obj_tractor", "obj_cooler", "obj_hay_on_fire"}) {
         SCOPED_TRACE(name);
         const CObject* o = Object_Data(Object_FindByName(name));
         ASSERT_NE(o, nullptr);
         EXPECT_TRUE(o->IsSolid());
         EXPECT_EQ(o->m_ParentIndex, solids);
     }
-    for (const char* name : {"obj_tree", "obj_palm_tree", "obj_pine_tree", "obj_big_leaves",
-                             "obj_bush", "obj_bush_red_fruit", "obj_bush_yellow_flower",
-                             "obj_mushrooms", "obj_toll_grass"}) {
+    for (const char* name :
+         {"obj_tree", "obj_palm_tree", "obj_pine_tree", "obj_big_leaves", "obj_bush",
+          "obj_bush_red_fruit", "obj_bush_yellow_flower", "obj_mushrooms", "obj_toll_grass"}) {
         SCOPED_TRACE(name);
         const CObject* o = Object_Data(Object_FindByName(name));
         ASSERT_NE(o, nullptr);
