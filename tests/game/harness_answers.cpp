@@ -233,7 +233,10 @@ const char* const kVertexLayer[] = {"vertex_format_begin",
                                     "d3d_set_projection_ext",
                                     "draw_set_alpha_test_ref_value",
                                     "texture_set_repeat",
-                                    "matrix_set"};
+                                    "matrix_set",
+                                    "d3d_transform_set_translation",
+                                    "d3d_transform_set_rotation_z",
+                                    "d3d_transform_add_scaling"};
 constexpr int kVertexLayerCount = sizeof kVertexLayer / sizeof kVertexLayer[0];
 BuiltinFunction g_vertexLayer[kVertexLayerCount] = {};
 

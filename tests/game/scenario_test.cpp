@@ -22,34 +22,13 @@
 #include "tests/common/run_program.h"
 #include "tests/common/temp_dir.h"
 #include "tests/game/save_area_files.h"
+#include "tests/game/scenario_shots.h"
 
 namespace {
 
-std::vector<std::string> Offscreen(const std::vector<std::string>& more) {
-    std::vector<std::string> args = {"--video=egl", "--clock=virtual", "--no-splash"};
-    args.insert(args.end(), more.begin(), more.end());
-    return args;
-}
-
-struct Shot {
-    std::vector<uint8_t> rgba;
-    int32_t w = 0, h = 0;
-    const uint8_t* At(int x, int y) const {
-        return &rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) *
-                     4];
-    }
-};
-
-bool ReadShot(const std::string& file, Shot* shot) {
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
-    const uint8_t* px = PNG_Decode(png.data(), png.size(), &shot->w, &shot->h, false);
-    if (!px) return false;
-    shot->rgba.assign(px, px + static_cast<size_t>(shot->w) * static_cast<size_t>(shot->h) * 4);
-    PNG_Free_Decoded();
-    return true;
-}
+using scenario::Offscreen;
+using scenario::ReadShot;
+using scenario::Shot;
 
 // The backdrop covers the window, drawn at 0.34 over black: every corner
 // shows something of it, none more than a third of full brightness.
