@@ -282,7 +282,7 @@ TEST_F(HudDrawTest, AspectCompensation) {
         // The health bar script adds its own translations along z only.
         std::vector<std::string> flat;
         for (const std::string& m : moves)
-            if (Numbers(m)[2] == 0) flat.push_back(m);
+            if (Numbers(m).size() < 3 || Numbers(m)[2] == 0) flat.push_back(m);
         for (const std::string& c : HarnessAnswers.calls)
             EXPECT_EQ(c.find("nan"), std::string::npos) << c;
         if (!*row.scaling) {
