@@ -12,8 +12,8 @@ using namespace hud;
 
 namespace {
 
-constexpr int32_t kSprStick = 16, kSprFrame = 3, kSprButtonIcon = 17, kSprBase = 43,
-                  kSprGun = 44, kSprKeys = 19, kSprPointer = 5;
+constexpr int32_t kSprStick = 16, kSprFrame = 3, kSprButtonIcon = 17, kSprBase = 43, kSprGun = 44,
+                  kSprKeys = 19, kSprPointer = 5;
 constexpr double kStickScale = 0.5, kKnobReach = 53;
 constexpr double kFrameScale = 0.5, kTurretScale = 0.8, kGlyphScale = 0.33;
 constexpr double kPointerShare = 0.08;
@@ -25,8 +25,8 @@ void Plain(CInstance* self, CInstance* other, double sprite, double image, doubl
 }
 
 // Base and knob; the knob never leaves a circle of 53 around the base.
-void Stick(CInstance* player, CInstance* other, double x, double y, double reach,
-           double direction, double knobImage) {
+void Stick(CInstance* player, CInstance* other, double x, double y, double reach, double direction,
+           double knobImage) {
     DrawSpriteScaled(player, other, kSprStick, 0, x, y, kStickScale);
     const double length = Below(reach, kKnobReach) ? reach : kKnobReach;
     DrawSpriteScaled(player, other, kSprStick, knobImage,
@@ -122,8 +122,8 @@ void Pointer(CInstance* self, CInstance* other, const HudFrame& f) {
         x = Num(CallScript(vtl_Script_device_mouse_x_2, self, other, r, Real(0)));
     const double y = Num(CallScript(vtl_Script_device_mouse_y_2, self, other, r, Real(0)));
     const double side = kPointerShare * f.h;
-    Call(bf::draw_sprite_stretched, self, other, kSprPointer, -1, x - side / 2, y - side / 2,
-         side, side);
+    Call(bf::draw_sprite_stretched, self, other, kSprPointer, -1, x - side / 2, y - side / 2, side,
+         side);
 }
 
 }  // namespace

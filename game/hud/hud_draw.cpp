@@ -56,8 +56,8 @@ const WeaponIcon kWeaponIcons[] = {
 const struct {
     const CompiledVariableRef* fill;
     double offset;
-} kBars[] = {{&uv::pistol, 45}, {&uv::saw, 75}, {&uv::ak, 105}, {&uv::shotgun, 135},
-             {&uv::smg, 165}};
+} kBars[] = {
+    {&uv::pistol, 45}, {&uv::saw, 75}, {&uv::ak, 105}, {&uv::shotgun, 135}, {&uv::smg, 165}};
 
 void RenderState(CInstance* self, CInstance* other, const HudFrame& f) {
     Call(bf::d3d_transform_set_identity, self, other);
@@ -168,7 +168,8 @@ void HealthAndCaptions(CInstance* self, CInstance* other, const HudFrame& f, con
         }
         if (i == 0) {
             const double tx = f.c != 0 ? f.w : f.oh;
-            if (f.c == 0) DrawText(self, other, tx, f.ov + 39, GetVar(self, uv::str_health_packs_left));
+            if (f.c == 0)
+                DrawText(self, other, tx, f.ov + 39, GetVar(self, uv::str_health_packs_left));
             DrawText(self, other, tx, f.ov + 22, GetVar(self, uv::str_score));
             if (f.c == 0) {
                 DrawText(self, other, tx, f.ov + 5, GetVar(self, uv::str_health));

@@ -33,8 +33,7 @@ constexpr double kSkullsForAward = 19;
 constexpr double kLowHealth = 20;
 constexpr double kWaveEnds[] = {75, 150, 225, 300};
 
-const CompiledVariableRef* const kBars[] = {&uv::pistol, &uv::saw, &uv::ak, &uv::shotgun,
-                                             &uv::smg};
+const CompiledVariableRef* const kBars[] = {&uv::pistol, &uv::saw, &uv::ak, &uv::shotgun, &uv::smg};
 
 double GameMode() {
     return Num(GlobalVar(uv::game_mode));
@@ -69,7 +68,8 @@ void WonTest(CInstance* self, CInstance* other) {
     const double kills = Num(GetVar(self, bv::score));
     if (IsSet(GlobalVar(uv::survival_mode)) && Below(kills, kSurvivalWinKills)) return;
     const bool mission = Equal(GameMode(), 0);
-    const bool done = !Below(kills, kWinKills) || (mission && !Exists(self, other, res::obj_zombie_bomb));
+    const bool done =
+        !Below(kills, kWinKills) || (mission && !Exists(self, other, res::obj_zombie_bomb));
     if (!done || Exists(self, other, res::obj_par_zombie) ||
         Exists(self, other, res::obj_mother_zombie))
         return;
@@ -132,7 +132,8 @@ void HeartBeat(CInstance* self, CInstance* other) {
     const bool heart = IsSet(GetVar(self, uv::heart));
     RValue r;
     if ((AtMost(h1, kLowHealth) || AtMost(h2, kLowHealth)) && !heart &&
-        !IsSet(CallScript(vtl_Script_audio_is_playing_2, self, other, r, Real(res::snd_heart_beat)))) {
+        !IsSet(
+            CallScript(vtl_Script_audio_is_playing_2, self, other, r, Real(res::snd_heart_beat)))) {
         PlaySound(self, other, res::snd_heart_beat, true, "snd_heart_beat");
         SetVar(self, uv::heart, Real(1));
     } else if (Above(h1, kLowHealth) && Above(h2, kLowHealth) &&
@@ -152,7 +153,8 @@ std::string NumberText(CInstance* self, CInstance* other, const RValue& value) {
 
 void vtl_Object_obj_hud_Create_0(CInstance* self, CInstance* other) {
     StackTraceScope frame(__func__);
-    if (Equal(GameMode(), 0)) SetVar(self, uv::enemy_count, Real(Count(self, other, res::obj_par_enemy)));
+    if (Equal(GameMode(), 0))
+        SetVar(self, uv::enemy_count, Real(Count(self, other, res::obj_par_enemy)));
     SetVar(self, uv::zombie_speed, Real(1));
     for (const CompiledVariableRef* bar : kBars) SetVar(self, *bar, Real(0));
     SetVar(self, uv::turret, Real(1));

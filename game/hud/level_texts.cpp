@@ -40,10 +40,9 @@ struct Names {
 };
 
 // Maps 1-8; maps 9-16 are their second missions and add " 2".
-const Names kMaps[] = {{"Facility", "Complejo"},  {"Snow", "Nieve"},
-                       {"Jungle", "Jungla"},      {"Office", "Oficina"},
-                       {"Desert", "Desierto"},    {"Farm", "Granja"},
-                       {"Labs", "Laboratorios"},  {"Beach", "Playa"}};
+const Names kMaps[] = {{"Facility", "Complejo"}, {"Snow", "Nieve"},      {"Jungle", "Jungla"},
+                       {"Office", "Oficina"},    {"Desert", "Desierto"}, {"Farm", "Granja"},
+                       {"Labs", "Laboratorios"}, {"Beach", "Playa"}};
 constexpr int32_t kMapsPerSet = 8;
 
 bool Spanish() {

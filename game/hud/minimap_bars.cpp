@@ -26,8 +26,8 @@ double Radians(double degrees) {
 }  // namespace
 
 // Arguments: object (with its descendants), sprite, scale.
-RValue* vtl_Script_scr_draw_object_mini(CInstance* self, CInstance* other, RValue* result,
-                                        int argc, RValue** args) {
+RValue* vtl_Script_scr_draw_object_mini(CInstance* self, CInstance* other, RValue* result, int argc,
+                                        RValue** args) {
     StackTraceScope frame(__func__);
     const int32_t object = static_cast<int32_t>(Num(Arg(argc, args, 0)));
     const double sprite = Num(Arg(argc, args, 1)), scale = Num(Arg(argc, args, 2));
@@ -49,7 +49,8 @@ RValue* vtl_Script_scr_draw_object_mini(CInstance* self, CInstance* other, RValu
         const double dist =
             std::fmin(Call(bf::distance_to_point, it_self, it_other, px, py), kMapReach) /
             kMapScale;
-        DrawSpriteExt(it_self, it_other, sprite, kIconImage, cx + dist * std::cos(Radians(dir + turn)),
+        DrawSpriteExt(it_self, it_other, sprite, kIconImage,
+                      cx + dist * std::cos(Radians(dir + turn)),
                       cy + dist * std::sin(Radians(-dir - turn)), scale, scale, 0, kWhite, 1);
     }
     *result = Real(0);

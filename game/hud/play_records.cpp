@@ -27,8 +27,8 @@ double ReadStat(CInstance* self, CInstance* other, const char* key) {
 
 void Write(CInstance* self, CInstance* other, const char* section, const char* key, double value) {
     RValue r;
-    CallScript(vtl_Script_ini_write_real2, self, other, r, RValue::Text(section),
-               RValue::Text(key), Real(value));
+    CallScript(vtl_Script_ini_write_real2, self, other, r, RValue::Text(section), RValue::Text(key),
+               Real(value));
 }
 
 double Clamp(double value, double most) {
@@ -61,7 +61,8 @@ RValue* vtl_Script_scr_record_kill(CInstance* self, CInstance* other, RValue* re
     const bool alone = !IsSet(GlobalVar(uv::coop));
     for (const RValue& slot : PlayingSaves()) {
         PlayerSave_Open(self, other, slot);
-        const double kills = Clamp(Round(self, other, ReadStat(self, other, "Kills")) + n, kKillsMost);
+        const double kills =
+            Clamp(Round(self, other, ReadStat(self, other, "Kills")) + n, kKillsMost);
         Write(self, other, "Stats", "Kills", kills);
         if (alone) {
             const double single =

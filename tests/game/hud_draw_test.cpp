@@ -65,13 +65,25 @@ protected:
         const struct {
             const char* name;
             double value;
-        } globals[] = {{"coop", 0},         {"game_mode", 1},      {"is_spanish", 0},
-                       {"score", 0},        {"health", 100},       {"health2", 100},
-                       {"cam_rotating", 0}, {"input_mode", 3},     {"gp_1", -1},
-                       {"overscan_h", 10},  {"overscan_v", 8},     {"one_shot", 0},
-                       {"penetration", 0},  {"wave_started", 1},   {"weather", 0},
-                       {"turret_pickup", 2}, {"mouse_is_hovering", 0},
-                       {"supplies_under_attack", 0}, {"option_floating_joys", 1}};
+        } globals[] = {{"coop", 0},
+                       {"game_mode", 1},
+                       {"is_spanish", 0},
+                       {"score", 0},
+                       {"health", 100},
+                       {"health2", 100},
+                       {"cam_rotating", 0},
+                       {"input_mode", 3},
+                       {"gp_1", -1},
+                       {"overscan_h", 10},
+                       {"overscan_v", 8},
+                       {"one_shot", 0},
+                       {"penetration", 0},
+                       {"wave_started", 1},
+                       {"weather", 0},
+                       {"turret_pickup", 2},
+                       {"mouse_is_hovering", 0},
+                       {"supplies_under_attack", 0},
+                       {"option_floating_joys", 1}};
         for (const auto& g : globals) SetGlobal(g.name, g.value);
         g_browserWidth = 1280;
         g_browserHeight = 720;
@@ -213,7 +225,8 @@ TEST_F(HudDrawTest, TheMessageStack) {
     SetVar(hud, "message_scale", RValue::Real(1.2));
     Draw();
     EXPECT_EQ(TextOf("Supplies Under Attack!"), "text 320 280 0.6 'Supplies Under Attack!'");
-    EXPECT_EQ(TextOf("Intermission Remaining: 13"), "text 320 308 0.5 'Intermission Remaining: 13'");
+    EXPECT_EQ(TextOf("Intermission Remaining: 13"),
+              "text 320 308 0.5 'Intermission Remaining: 13'");
     EXPECT_EQ(TextOf("Extreme Penetration!"), "text 320 328 0.5 'Extreme Penetration!'");
     EXPECT_EQ(TextOf("One Shot Kills!"), "text 320 348 0.5 'One Shot Kills!'");
     SetVar(hud, "alarm", RValue::Real(1), 0);
@@ -277,7 +290,8 @@ TEST_F(HudDrawTest, AspectCompensation) {
         g_browserHeight = row.bh;
         View(640, row.viewHeight);
         Draw();
-        const std::vector<std::string> moves = HarnessAnswers_Calls("d3d_transform_add_translation");
+        const std::vector<std::string> moves =
+            HarnessAnswers_Calls("d3d_transform_add_translation");
         const std::vector<std::string> scales = HarnessAnswers_Calls("d3d_transform_add_scaling");
         // The health bar script adds its own translations along z only.
         std::vector<std::string> flat;
@@ -375,9 +389,9 @@ TEST_F(HudDrawTest, OverlaysAtLowHealthAndWhenHit) {
     Draw();
     EXPECT_EQ(HarnessAnswers_Calls("draw_background_stretched 30"),
               std::vector<std::string>{"draw_background_stretched 30 -1 -1 642 482"});
-    EXPECT_EQ(HarnessAnswers_Calls("draw_background_stretched_ext 31"),
-              std::vector<std::string>{
-                  "draw_background_stretched_ext 31 -1 -1 642 482 16777215 0.45"});
+    EXPECT_EQ(
+        HarnessAnswers_Calls("draw_background_stretched_ext 31"),
+        std::vector<std::string>{"draw_background_stretched_ext 31 -1 -1 642 482 16777215 0.45"});
     SetGlobal("health", 20.5);
     Draw();
     EXPECT_TRUE(HarnessAnswers_Calls("draw_background_stretched_ext 31").empty());
@@ -388,9 +402,7 @@ TEST_F(HudDrawTest, TouchStickKnobs) {
     SetGlobal("input_mode", 2);
     SetGlobal("option_floating_joys", 0);
     CInstance* p = Player(300, 300, 1);
-    const struct {
-        double reach, shown;
-    } rows[] = {{52.9, 52.9}, {53, 53}, {80, 53}};
+    const struct { double reach, shown; } rows[] = {{52.9, 52.9}, {53, 53}, {80, 53}};
     for (const auto& row : rows) {
         SetVar(p, "mx", RValue::Real(100));
         SetVar(p, "my", RValue::Real(400));
@@ -417,15 +429,21 @@ TEST_F(HudDrawTest, PlacementGlyphs) {
         double coop, pad;
         std::vector<std::string> glyphs;
     } rows[] = {
-        {"pad", 0, 1,
+        {"pad",
+         0,
+         1,
          {"draw_sprite_ext 60 3 307 460 0.33 0.33 0 16777215 1",
           "draw_sprite_ext 60 2 373 460 0.33 0.33 0 16777215 1"}},
-        {"co-op, keyboard and pad", 1, 0,
+        {"co-op, keyboard and pad",
+         1,
+         0,
          {"draw_sprite_ext 19 1 590 460 0.33 0.33 0 16777215 1",
           "draw_sprite_ext 19 2 656 460 0.33 0.33 0 16777215 1",
           "draw_sprite_ext 61 3 627 460 0.33 0.33 0 16777215 1",
           "draw_sprite_ext 61 2 693 460 0.33 0.33 0 16777215 1"}},
-        {"keyboard", 0, 0,
+        {"keyboard",
+         0,
+         0,
          {"draw_sprite_ext 19 1 307 460 0.33 0.33 0 16777215 1",
           "draw_sprite_ext 19 2 373 460 0.33 0.33 0 16777215 1"}},
     };

@@ -66,8 +66,8 @@ TEST_F(HudRecordsTest, KillsAreClampedAndGrantTheKillAwards) {
          false},
         {"a tampered huge total", "Kills=\"1e300\"\r\nKillsSP=\"12.6\"", 1, "999999", "14", false,
          false},
-        {"a tampered total that is no number", "Kills=\"nan\"\r\nKillsSP=\"inf\"", 2, "2",
-         "999999", true, true},
+        {"a tampered total that is no number", "Kills=\"nan\"\r\nKillsSP=\"inf\"", 2, "2", "999999",
+         true, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
@@ -136,8 +136,8 @@ TEST_F(HudRecordsTest, TheTimeFormat) {
         bool hours;
         const char* text;
     } rows[] = {
-        {-1, false, "--:--"},  {-1, true, "--:--:--"},  {65.9, false, "01:05"},
-        {0, false, "00:00"},   {6005, false, "100:05"}, {6005, true, "01:40:05"},
+        {-1, false, "--:--"},      {-1, true, "--:--:--"},  {65.9, false, "01:05"},
+        {0, false, "00:00"},       {6005, false, "100:05"}, {6005, true, "01:40:05"},
         {59.99, true, "00:00:59"},
     };
     for (const auto& row : rows) {

@@ -24,12 +24,11 @@ protected:
         const struct {
             const char* name;
             double value;
-        } globals[] = {{"coop", 0},       {"game_mode", 1}, {"survival_mode", 0},
-                       {"map", 1},        {"difficulty", 0}, {"is_spanish", 0},
-                       {"score", 0},      {"health", 100},  {"health2", 100},
-                       {"pause", 0},      {"cam_rotating", 0}, {"input_mode", 3},
-                       {"gp_1", -1},      {"user", 1},      {"user_p2", -1},
-                       {"health_packs", 0}};
+        } globals[] = {
+            {"coop", 0},       {"game_mode", 1},  {"survival_mode", 0}, {"map", 1},
+            {"difficulty", 0}, {"is_spanish", 0}, {"score", 0},         {"health", 100},
+            {"health2", 100},  {"pause", 0},      {"cam_rotating", 0},  {"input_mode", 3},
+            {"gp_1", -1},      {"user", 1},       {"user_p2", -1},      {"health_packs", 0}};
         for (const auto& g : globals) SetGlobal(g.name, g.value);
         for (int k = 1; k <= 9; ++k) SetGlobal("award", RValue::Real(0), k);
     }
@@ -139,16 +138,27 @@ TEST_F(HudRulesTest, ZombieSpeedFollowsModeDifficultyAndKills) {
         double mode, map, difficulty, coop;
         std::vector<std::pair<double, double>> steps;
     } rows[] = {
-        {"onslaught", 1, 1, 0, 0,
-         {{0, 1}, {24, 1}, {25, 2}, {50, 3}, {75, 4}, {99, 4}, {100, 5}, {100, 4.25},
-          {130, 4.25}}},
-        {"mission map 16 at difficulty 3", 0, 16, 3, 0,
+        {"onslaught",
+         1,
+         1,
+         0,
+         0,
+         {{0, 1}, {24, 1}, {25, 2}, {50, 3}, {75, 4}, {99, 4}, {100, 5}, {100, 4.25}, {130, 4.25}}},
+        {"mission map 16 at difficulty 3",
+         0,
+         16,
+         3,
+         0,
          {{0, 5.9}, {20, 6.9}, {40, 7.9}, {40, 7 + 32.0 / 35}, {99, 7 + 32.0 / 35}}},
         {"defence", 2, 1, 0, 0, {{0, k}, {25, 2 * k}, {249, 10 * k}}},
         {"co-op defence", 2, 1, 0, 1, {{0, kc}, {100, 5 * kc}}},
         // From 250 kills the product falls back under the hold: the speed
         // alternates step by step.
-        {"defence from 250", 2, 1, 0, 0,
+        {"defence from 250",
+         2,
+         1,
+         0,
+         0,
          {{250, 11 * k}, {250, 4.25 * k}, {250, 11 * k}, {260, 4.25 * k}}},
     };
     for (const auto& row : rows) {

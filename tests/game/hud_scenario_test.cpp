@@ -36,7 +36,8 @@ int CountGreen(const Shot& shot, int x0, int y0, int x1, int y1) {
 Shot RunHud(const std::string& global, const std::string& name) {
     TempDir dir;
     std::string out;
-    const std::string script = std::string(vttest::SourceDir()) + "/tests/game/scenarios/07-hud.txt";
+    const std::string script =
+        std::string(vttest::SourceDir()) + "/tests/game/scenarios/07-hud.txt";
     std::vector<std::string> args = {"--video=egl",
                                      "--clock=virtual",
                                      "--no-splash",
