@@ -348,6 +348,8 @@ TEST_F(HudDrawTest, MiniMapIcons) {
     Draw();
     e = Numbers(HarnessAnswers_Calls("draw_sprite_ext 9 ")[0]);
     EXPECT_NEAR(e[3], 380, 1e-9);
+    // The disc turns by -aim while the icons turn by 90 - aim.
+    EXPECT_EQ(Numbers(HarnessAnswers_Calls("draw_sprite_ext 6 ")[0])[6], -90);
     SetVar(p, "direction_aim", RValue::Real(0));
     Draw();
     e = Numbers(HarnessAnswers_Calls("draw_sprite_ext 9 ")[0]);
