@@ -68,8 +68,7 @@ protected:
         } globals[] = {{"coop", 0},
                        {"game_mode", 1},
                        {"is_spanish", 0},
-                       {"score", 0},
-                       {"health", 100},
+
                        {"health2", 100},
                        {"cam_rotating", 0},
                        {"input_mode", 3},
@@ -85,6 +84,8 @@ protected:
                        {"supplies_under_attack", 0},
                        {"option_floating_joys", 1}};
         for (const auto& g : globals) SetGlobal(g.name, g.value);
+        SetBuiltin("score", 0);
+        SetBuiltin("health", 100);
         g_browserWidth = 1280;
         g_browserHeight = 720;
         Override("browser_width", BrowserWidth);
@@ -104,6 +105,10 @@ protected:
         View(640, 480);
         SetGlobal("overscan_h", 10);
         SetGlobal("overscan_v", 8);
+    }
+    // The built-in globals score and health, set through an instance.
+    void SetBuiltin(const char* name, double value) {
+        SetVar(First("obj_score_control"), name, RValue::Real(value));
     }
     void TearDown() override {
         EXPECT_EQ(Errors(), "");
@@ -248,7 +253,7 @@ TEST_F(HudDrawTest, HintsNeverShowTogether) {
     ASSERT_NE(hud, nullptr);
     Begin();
     for (CInstance* p : Instances("obj_player")) SetVar(p, "pistol", RValue::Real(0), 0);
-    SetGlobal("health", 20);
+    SetBuiltin("health", 20);
     SetGlobal("health2", 21);
     Create("obj_health", 100, 100);
     Draw();
@@ -386,7 +391,7 @@ TEST_F(HudDrawTest, TurretBarColours) {
 }
 
 TEST_F(HudDrawTest, OverlaysAtLowHealthAndWhenHit) {
-    SetGlobal("health", 20);
+    SetBuiltin("health", 20);
     SetVar(hud, "red_tint", RValue::Real(1), 0);
     Draw();
     EXPECT_EQ(HarnessAnswers_Calls("draw_background_stretched 30"),
@@ -394,7 +399,7 @@ TEST_F(HudDrawTest, OverlaysAtLowHealthAndWhenHit) {
     EXPECT_EQ(
         HarnessAnswers_Calls("draw_background_stretched_ext 31"),
         std::vector<std::string>{"draw_background_stretched_ext 31 -1 -1 642 482 16777215 0.45"});
-    SetGlobal("health", 20.5);
+    SetBuiltin("health", 20.5);
     Draw();
     EXPECT_TRUE(HarnessAnswers_Calls("draw_background_stretched_ext 31").empty());
 }

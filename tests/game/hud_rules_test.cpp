@@ -24,13 +24,18 @@ protected:
         const struct {
             const char* name;
             double value;
-        } globals[] = {
-            {"coop", 0},       {"game_mode", 1},  {"survival_mode", 0}, {"map", 1},
-            {"difficulty", 0}, {"is_spanish", 0}, {"score", 0},         {"health", 100},
-            {"health2", 100},  {"pause", 0},      {"cam_rotating", 0},  {"input_mode", 3},
-            {"gp_1", -1},      {"user", 1},       {"user_p2", -1},      {"health_packs", 0}};
+        } globals[] = {{"coop", 0},         {"game_mode", 1},   {"survival_mode", 0}, {"map", 1},
+                       {"difficulty", 0},   {"is_spanish", 0},  {"health2", 100},     {"pause", 0},
+                       {"cam_rotating", 0}, {"input_mode", 3},  {"gp_1", -1},         {"user", 1},
+                       {"user_p2", -1},     {"health_packs", 0}};
         for (const auto& g : globals) SetGlobal(g.name, g.value);
+        SetBuiltin("score", 0);
+        SetBuiltin("health", 100);
         for (int k = 1; k <= 9; ++k) SetGlobal("award", RValue::Real(0), k);
+    }
+    // The built-in globals score and health, set through an instance.
+    void SetBuiltin(const char* name, double value) {
+        SetVar(First("obj_score_control"), name, RValue::Real(value));
     }
     void TearDown() override {
         EXPECT_EQ(Errors(), "");
@@ -90,7 +95,7 @@ TEST_F(HudRulesTest, TheWonTestByModeKillsAndWhoIsLeft) {
         SCOPED_TRACE(row.label);
         SetGlobal("game_mode", row.mode);
         SetGlobal("survival_mode", row.survival);
-        SetGlobal("score", row.kills);
+        SetBuiltin("score", row.kills);
         SetGlobal("pause", 0);
         CInstance* hud = Hud();
         CInstance* left = *row.left ? Create(row.left, 500, 500) : nullptr;
@@ -108,13 +113,13 @@ TEST_F(HudRulesTest, TheWonTestByModeKillsAndWhoIsLeft) {
 // 399 kills and one zombie: its death (the 400th kill) wins at the next
 // begin step; the win is tested once.
 TEST_F(HudRulesTest, TheFourHundredthKillWinsOnceTheLastZombieIsGone) {
-    SetGlobal("score", 399);
+    SetBuiltin("score", 399);
     Hud();
     CInstance* zombie = Create("obj_zombie", 400, 400);
     Step(2);
     EXPECT_EQ(GlobalReal("mission_complete"), 0);
     Destroy(zombie);
-    SetGlobal("score", 400);
+    SetBuiltin("score", 400);
     Step(1);
     EXPECT_EQ(GlobalReal("mission_complete"), 1);
     EXPECT_EQ(GlobalReal("player_died"), 0);
@@ -171,7 +176,7 @@ TEST_F(HudRulesTest, ZombieSpeedFollowsModeDifficultyAndKills) {
         CInstance* zombie = Create("obj_zombie", 900, 900);  // keeps the level running
         EXPECT_EQ(Real(hud, "zombie_speed"), 1);
         for (const auto& [kills, speed] : row.steps) {
-            SetGlobal("score", kills);
+            SetBuiltin("score", kills);
             Step(1);
             EXPECT_NEAR(Real(hud, "zombie_speed"), speed, 1e-9) << kills;
         }
@@ -187,7 +192,7 @@ TEST_F(HudRulesTest, WavesEndAtTheFourCounts) {
     Create("obj_zombie", 900, 900);
     std::vector<double> ends;
     for (double kills = 1; kills <= 420; ++kills) {
-        SetGlobal("score", kills);
+        SetBuiltin("score", kills);
         WaveEnd(hud);
         if (GlobalReal("wave_started") == 0) {
             ends.push_back(kills);
@@ -197,7 +202,7 @@ TEST_F(HudRulesTest, WavesEndAtTheFourCounts) {
     EXPECT_EQ(ends, (std::vector<double>{75, 150, 225, 300}));
     SetGlobal("game_mode", 0);
     SetVar(hud, "enemy_count", RValue::Real(80));
-    SetGlobal("score", 75);
+    SetBuiltin("score", 75);
     WaveEnd(hud);
     EXPECT_EQ(GlobalReal("wave_started"), 1) << "missions have no waves";
 }
@@ -208,9 +213,9 @@ TEST_F(HudRulesTest, WavesEndAtTheFourCounts) {
 TEST_F(HudRulesTest, AnIntermissionStartsOnceTheLastZombieIsDead) {
     CInstance* hud = Hud();
     CInstance* zombie = Create("obj_zombie", 900, 900);
-    SetGlobal("score", 74);
+    SetBuiltin("score", 74);
     WaveEnd(hud);
-    SetGlobal("score", 75);
+    SetBuiltin("score", 75);
     WaveEnd(hud);
     WaveEnd(hud);
     EXPECT_EQ(GlobalReal("wave_started"), 0);
@@ -282,14 +287,14 @@ TEST_F(HudRulesTest, TheHeartBeatFollowsTheLowerHealth) {
     SetGlobal("coop", 1);
     CInstance* hud = Hud();
     Create("obj_zombie", 900, 900);
-    SetGlobal("health", 21);
+    SetBuiltin("health", 21);
     Step(1);
     EXPECT_TRUE(Sounds().empty());
-    SetGlobal("health", 20);
+    SetBuiltin("health", 20);
     Step(2);
     EXPECT_EQ(Sounds(), std::vector<std::string>{"45 1"});
     EXPECT_EQ(Real(hud, "heart"), 1);
-    SetGlobal("health", 60);
+    SetBuiltin("health", 60);
     SetGlobal("health2", 20);
     Step(1);
     EXPECT_EQ(Real(hud, "heart"), 1) << "player 2 is still low";
@@ -300,7 +305,7 @@ TEST_F(HudRulesTest, TheHeartBeatFollowsTheLowerHealth) {
     // A beat still sounding is not started again.
     HarnessAnswers.calls.clear();
     HarnessAnswers.playing.insert(45);
-    SetGlobal("health", 3);
+    SetBuiltin("health", 3);
     Step(1);
     EXPECT_TRUE(Sounds().empty());
 }
@@ -311,7 +316,7 @@ TEST_F(HudRulesTest, TheCounterTextsFollowTheMode) {
     Create("obj_zombie", 900, 800);
     CInstance* hud = Hud();
     EXPECT_EQ(Real(hud, "enemy_count"), 2);
-    SetGlobal("score", 1);
+    SetBuiltin("score", 1);
     SetGlobal("health_packs", 3);
     WaveEnd(hud);
     EXPECT_STREQ(Var(hud, "str_score").pString->Text(), "Kills: 1/2");
@@ -319,7 +324,7 @@ TEST_F(HudRulesTest, TheCounterTextsFollowTheMode) {
     SetGlobal("game_mode", 1);
     SetGlobal("is_spanish", 1);
     CInstance* arena = Hud();
-    SetGlobal("score", 76);
+    SetBuiltin("score", 76);
     WaveEnd(arena);
     EXPECT_STREQ(Var(arena, "str_score").pString->Text(), "Muertes de zombis: 76");
 }
