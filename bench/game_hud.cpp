@@ -78,8 +78,8 @@ void BM_EndStepWithoutFitting(benchmark::State& state) {
             Var(g_hud, uv::message_scale_grow) = -1;
         else if (scale < 1)
             Var(g_hud, uv::message_scale_grow) = 1;
-        Var(g_hud, uv::message_scale) =
-            Var(g_hud, uv::message_scale).Get().val + Var(g_hud, uv::message_scale_grow).Get().val * 0.02;
+        Var(g_hud, uv::message_scale) = Var(g_hud, uv::message_scale).Get().val +
+                                        Var(g_hud, uv::message_scale_grow).Get().val * 0.02;
         CInstance* self = g_hud;
         CInstance* other = g_hud;
         for (WithStatement with(self, other, res::obj_score_control); with.More(); with.Next()) {

@@ -242,9 +242,8 @@ TEST(ScenarioRun, TheKeysThenThePadWalkThePlayer) {
         std::string(vttest::SourceDir()) + "/tests/game/scenarios/02-controls.txt";
     ASSERT_EQ(RunProgram(vttest::RunnerProgram(),
                          {"--video=null", "--audio=null", "--clock=virtual", "--no-splash",
-                          "--max-steps=300", "--room=rm_onslaught_facility",
-                          "--global=game_mode=1", "--global=turn_speed=3.5",
-                          "--input=" + script},
+                          "--max-steps=300", "--room=rm_onslaught_facility", "--global=game_mode=1",
+                          "--global=turn_speed=3.5", "--input=" + script},
                          &out),
               0)
         << out;
