@@ -199,7 +199,8 @@ TEST(ScenarioRun, ASkeletonRoomFromTheCommandLine) {
     std::string out;
     ASSERT_EQ(RunProgram(vttest::RunnerProgram(),
                          Offscreen({"--audio=null", "--max-steps=12",
-                                    "--room=rm_onslaught_facility", "--global=game_mode=1",
+                                    "--room=rm_onslaught_facility",
+        "--global=game_mode=1",  // an arena: never won for want of zombies "--global=game_mode=1",
                                     "--screenshot=10:" + dir.File("skeleton.png")}),
                          &out),
               0)
@@ -379,6 +380,7 @@ std::string RunShoot(TempDir& dir, const char* script, const std::vector<std::st
         "--no-splash",
         "--audio=wav:" + dir.File("shoot.wav"),
         "--room=rm_onslaught_facility",
+        "--global=game_mode=1",  // an arena: never won for want of zombies
         "--max-steps=400",
         "--input=" + std::string(vttest::SourceDir()) + "/tests/game/scenarios/" + script};
     args.insert(args.end(), more.begin(), more.end());
