@@ -29,7 +29,10 @@ protected:
     // The empty room again, with a fresh HUD and player 1 at (x, y).
     void Fresh(float x = 640, float y = 360) {
         GotoRoom("rm_language");
-        for (const char* g : {"coop", "game_mode", "pause", "penetration", "one_shot", "is_spanish",
+        // Onslaught: a mission room without zombies would be won (and
+        // paused) by the HUD at its first step.
+        SetGlobal("game_mode", 1);
+        for (const char* g : {"coop", "pause", "penetration", "one_shot", "is_spanish",
                               "cam_rotating", "difficulty", "health_packs"})
             SetGlobal(g, 0);
         SetGlobal("gp_1", -2);
