@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "engine/runtime/instance.h"
@@ -68,6 +69,15 @@ protected:
         EXPECT_NE(t, nullptr);
         if (Real(t, "sprite_index") < 0) SetVar(t, "sprite_index", RValue::Real(res::spr_2));
         return t;
+    }
+    // Removes the room's own instances of these objects (and their
+    // children), so a run holds only what the test places.
+    void Clear(std::initializer_list<const char*> objects) {
+        for (const char* object : objects)
+            for (CInstance* i : Instances(object)) {
+                RValue r;
+                CallBuiltin(bf::instance_destroy, i, i, r);
+            }
     }
     int Sounds(int sound) const {
         int n = 0;
