@@ -139,7 +139,7 @@ def sprite_kind(name, index, own_page):
         if name.startswith(prefix):
             return kind
     special = {"spr_player": "play", "spr_zombie": "zombie", "spr_hud": "hud",
-               "spr_button": "button", "spr_muzzle_flash": "flash"}
+               "spr_button": "button", "spr_muzzle_flash": "flash", "spr_fire": "flash"}
     if name in special:
         return special[name]
     if 27 <= index <= 34 or 58 <= index <= 74:

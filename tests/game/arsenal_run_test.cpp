@@ -17,6 +17,11 @@ protected:
         PlayFixture::SetUp();
         SetGlobal("game_mode", 1);
         GotoRoom("rm_onslaught_facility");
+        // The designed arena's own pickups, portals and spawner go: the run
+        // places its own.
+        Clear({"obj_pickup_spawner", "obj_spawner", "obj_par_powerup", "obj_par_gun_pickup",
+               "obj_health"});
+        Step(1);
         SetGlobal("pause", 0);
         SetGlobal("input_mode", 3);
         player = First("obj_player");

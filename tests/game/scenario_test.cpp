@@ -16,40 +16,18 @@
 #include <utility>
 #include <vector>
 
-#include "engine/graphics/image_png.h"
 #include "game/camera/camera_lens.h"
 #include "tests/common/build_paths.h"
 #include "tests/common/run_program.h"
 #include "tests/common/temp_dir.h"
 #include "tests/game/save_area_files.h"
+#include "tests/game/scenario_shots.h"
 
 namespace {
 
-std::vector<std::string> Offscreen(const std::vector<std::string>& more) {
-    std::vector<std::string> args = {"--video=egl", "--clock=virtual", "--no-splash"};
-    args.insert(args.end(), more.begin(), more.end());
-    return args;
-}
-
-struct Shot {
-    std::vector<uint8_t> rgba;
-    int32_t w = 0, h = 0;
-    const uint8_t* At(int x, int y) const {
-        return &rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) *
-                     4];
-    }
-};
-
-bool ReadShot(const std::string& file, Shot* shot) {
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
-    const uint8_t* px = PNG_Decode(png.data(), png.size(), &shot->w, &shot->h, false);
-    if (!px) return false;
-    shot->rgba.assign(px, px + static_cast<size_t>(shot->w) * static_cast<size_t>(shot->h) * 4);
-    PNG_Free_Decoded();
-    return true;
-}
+using scenario::Offscreen;
+using scenario::ReadShot;
+using scenario::Shot;
 
 // The backdrop covers the window, drawn at 0.34 over black: every corner
 // shows something of it, none more than a third of full brightness.
@@ -221,7 +199,8 @@ TEST(ScenarioRun, ASkeletonRoomFromTheCommandLine) {
     std::string out;
     ASSERT_EQ(RunProgram(vttest::RunnerProgram(),
                          Offscreen({"--audio=null", "--max-steps=12",
-                                    "--room=rm_onslaught_facility", "--global=game_mode=1",
+                                    "--room=rm_onslaught_facility",
+        "--global=game_mode=1",  // an arena: never won for want of zombies "--global=game_mode=1",
                                     "--screenshot=10:" + dir.File("skeleton.png")}),
                          &out),
               0)
@@ -346,14 +325,15 @@ TEST(ScenarioRun, TheYardAtNoonAndAtNight) {
 // then walks it towards the aim while the right stick turns the aim 3.5
 // degrees a step clockwise, so it walks a half circle down. The pad's first
 // step makes it the input mode, and a key at step 280 takes it back: the
-// player logs where it stands at each change.
+// player logs where it stands at each change. The arena runs in onslaught
+// (a mission room without zombies would be won, and paused, at once).
 TEST(ScenarioRun, TheKeysThenThePadWalkThePlayer) {
     std::string out;
     const std::string script =
         std::string(vttest::SourceDir()) + "/tests/game/scenarios/02-controls.txt";
     ASSERT_EQ(RunProgram(vttest::RunnerProgram(),
                          {"--video=null", "--audio=null", "--clock=virtual", "--no-splash",
-                          "--max-steps=300", "--room=rm_onslaught_facility",
+                          "--max-steps=300", "--room=rm_onslaught_facility", "--global=game_mode=1",
                           "--global=turn_speed=3.5", "--input=" + script},
                          &out),
               0)
@@ -400,6 +380,7 @@ std::string RunShoot(TempDir& dir, const char* script, const std::vector<std::st
         "--no-splash",
         "--audio=wav:" + dir.File("shoot.wav"),
         "--room=rm_onslaught_facility",
+        "--global=game_mode=1",  // an arena: never won for want of zombies
         "--max-steps=400",
         "--input=" + std::string(vttest::SourceDir()) + "/tests/game/scenarios/" + script};
     args.insert(args.end(), more.begin(), more.end());
