@@ -131,7 +131,7 @@ TEST_F(PowerupsTest, TheBombMarksEveryZombieAndRecordsTheKillsOnce) {
     // The marked die in their next begin step without a record of their own.
     Step(1);
     EXPECT_EQ(Count("obj_par_enemy"), 0u);
-    EXPECT_EQ(RecordedKills(), (std::vector<std::string>{"vtl_Script_scr_record_kill 14"}));
+    EXPECT_NE(SaveOne().find("Kills=\"14\""), std::string::npos) << SaveOne();
 }
 
 // The bar of the taker's weapon fills to 100 while fewer than 4 turrets

@@ -93,7 +93,7 @@ TEST_F(ZombieBadInputTest, StartedInsideASolid) {
     for (int k = 0; k < 30; ++k) {
         const double x = Real(z, "x"), y = Real(z, "y");
         Step(1);
-        EXPECT_LE(std::hypot(Real(z, "x") - x, Real(z, "y") - y), 1.5 + 1e-4) << k;
+        EXPECT_LE(std::hypot(Real(z, "x") - x, Real(z, "y") - y), StepLength() + 1e-4) << k;
     }
 }
 

@@ -63,15 +63,15 @@ TEST_F(BurstingZombieTest, ExplodingZombieBursts) {
         SetVar(z, "direction", RValue::Real(0));
         if (c.wall) Create("obj_block", 315, 270);
         HarnessAnswers.calls.clear();
+        const double before = KillsRecorded();
         Step(1);
         const bool burst = Count("obj_zombie_explosive") == 0;
         EXPECT_EQ(burst, c.bursts) << c.playerX << " " << c.hp;
         EXPECT_EQ(Count("obj_zombie_explosive_hit_box"), burst ? 0u : 1u);
         EXPECT_EQ(Count("obj_blood"), burst ? 15u : 0u) << c.playerX << " " << c.hp;
         EXPECT_EQ(Sounds(kSoundSquish), c.records) << c.playerX << " " << c.hp;
-        EXPECT_EQ(Calls("scr_record_kill"), c.records) << c.playerX << " " << c.hp;
+        EXPECT_EQ(KillsRecorded() - before, c.records) << c.playerX << " " << c.hp;
         EXPECT_EQ(Score(), burst ? 8 : 7);
-        EXPECT_EQ(Calls("scr_trigger_wave_end"), burst ? 1 : 0);
     }
 }
 
@@ -85,13 +85,14 @@ TEST_F(BurstingZombieTest, BombShakesAndBursts) {
         Fresh(0);
         Player(300 + c.centres, 300);
         CInstance* bomb = Create("obj_zombie_bomb", 300, 300);
+        const double before = KillsRecorded();
         Step(1);
         EXPECT_EQ(Count("obj_zombie_bomb"), c.bursts ? 0u : 1u) << c.centres;
         if (!c.bursts) {
             EXPECT_EQ(Real(bomb, "shake"), c.shake) << c.centres;
         } else {
             EXPECT_EQ(Count("obj_blood"), 15u);
-            EXPECT_EQ(Calls("scr_record_kill"), 1);
+            EXPECT_EQ(KillsRecorded() - before, 1);
         }
     }
 }
@@ -182,6 +183,7 @@ TEST_F(BurstingZombieTest, MotherDeath) {
         SetVar(mother, "direction", RValue::Real(120));
         SetVar(mother, "hp", RValue::Real(marked > 0 ? -99 : -1));
         SetVar(mother, "bomb_marked", RValue::Real(marked));
+        const double before = KillsRecorded();
         Step(1);
         EXPECT_EQ(Count("obj_mother_zombie"), 0u);
         EXPECT_EQ(Real(p, "alarm", 0), 5400 - 1);  // counted once in the alarm phase
@@ -189,7 +191,7 @@ TEST_F(BurstingZombieTest, MotherDeath) {
         CInstance* corpse = First("obj_dead_zombie");
         EXPECT_EQ(Real(corpse, "sprite_index"), 69);
         EXPECT_NEAR(Real(corpse, "image_angle"), 30, 1e-4);
-        EXPECT_EQ(Calls("scr_record_kill"), marked > 0 ? 0 : 1);
+        EXPECT_EQ(KillsRecorded() - before, marked > 0 ? 0 : 1);
         EXPECT_EQ(Score(), 1);
     }
 }

@@ -13,11 +13,13 @@ namespace {
 
 class PortalTest : public ZombieFixture {
 protected:
-    // An onslaught wave running, with a HUD speed that leaves the cap open.
-    void Wave(double zombieSpeed = 10) {
+    // An onslaught wave running. The HUD's speed follows the kills: 100
+    // kills hold it at 4.25, which leaves the cap open for these tests; 0
+    // kills keep it at 1 (a cap of 3).
+    void Wave(double kills = 100) {
         Fresh(1);
         SetGlobal("wave_started", 1);
-        SetVar(hud, "zombie_speed", RValue::Real(zombieSpeed));
+        SetScore(kills);
     }
     // The exploding zombie a pass would otherwise make first, made in a
     // mission so it takes no randoms.
@@ -80,7 +82,7 @@ TEST_F(PortalTest, CapOfBasicZombies) {
         size_t after;
     } cases[] = {{3, 1, 3}, {2, 1, 3}, {2, 2, 4}};
     for (const auto& c : cases) {
-        Wave(1);
+        Wave(0);
         ExplodingZombieAlready();
         SetGlobal("game_mode", 0);
         for (int k = 0; k < c.walkers; ++k) Create("obj_zombie", 2000, 2000 + 40.0f * k);

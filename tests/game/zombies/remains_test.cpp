@@ -5,7 +5,14 @@
 
 namespace {
 
-class RemainsTest : public ZombieFixture {};
+// In an arena: a mission room without zombies is a level won, and paused.
+class RemainsTest : public ZombieFixture {
+protected:
+    void SetUp() override {
+        ZombieFixture::SetUp();
+        Fresh(1);
+    }
+};
 
 TEST_F(RemainsTest, CorpseFacesTheNearestPlayer) {
     const struct {
@@ -13,7 +20,7 @@ TEST_F(RemainsTest, CorpseFacesTheNearestPlayer) {
         double angle;
     } cases[] = {{500, 300, 0}, {300, 100, 90}, {100, 300, 180}};
     for (const auto& c : cases) {
-        Fresh(0);
+        Fresh(1);
         Player(c.px, c.py);
         CInstance* corpse = Create("obj_dead_zombie", 300, 300);
         EXPECT_NEAR(Real(corpse, "image_angle"), c.angle, 1e-4) << c.px << "," << c.py;
@@ -28,7 +35,7 @@ TEST_F(RemainsTest, RaisedWoodFloorLiftsTheCorpse) {
         double z;
     } cases[] = {{false, 0, 1.9}, {true, 0, 1.9}, {true, 4, 2.0}};
     for (const auto& c : cases) {
-        Fresh(0);
+        Fresh(1);
         if (c.floor) {
             CInstance* tile = Create("obj_wood_floor", 300, 300);
             SetVar(tile, "z", RValue::Real(c.floorZ));
@@ -65,7 +72,7 @@ TEST_F(RemainsTest, DropLifetimeAndGrowth) {
         int life;
     } cases[] = {{"obj_blood", 0, 17}, {"obj_blood", 6, 23}, {"obj_web", 2.6, 20}};
     for (const auto& c : cases) {
-        Fresh(0);
+        Fresh(1);
         Force({c.roll, 90, 0});  // life, heading (up, away from everything), speed 1.7
         CInstance* drop = Create(c.object, 300, 800);
         for (int k = 1; k < c.life; ++k) {
@@ -78,7 +85,7 @@ TEST_F(RemainsTest, DropLifetimeAndGrowth) {
         Step(1);
         EXPECT_EQ(Count(c.object), 0u) << c.object;
     }
-    Fresh(0);
+    Fresh(1);
     EXPECT_EQ(Real(Create("obj_blood", 300, 300), "my_damage"), 0.8);
 }
 

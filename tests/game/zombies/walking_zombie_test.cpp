@@ -166,6 +166,7 @@ TEST_F(WalkingZombieTest, DeathRecordsTheKillUnlessBombMarked) {
     for (const auto& c : cases) {
         Fresh(0);
         SetScore(10);
+        const double before = KillsRecorded();
         CInstance* z = Create("obj_zombie", 300, 300);
         SetVar(z, "attack", RValue::Real(1));
         SetVar(z, "hp", RValue::Real(c.hp));
@@ -174,8 +175,22 @@ TEST_F(WalkingZombieTest, DeathRecordsTheKillUnlessBombMarked) {
         EXPECT_EQ(Count("obj_zombie"), c.dies ? 0u : 1u) << c.hp;
         EXPECT_EQ(Count("obj_dead_zombie"), c.dies ? 1u : 0u) << c.hp;
         EXPECT_EQ(Score(), c.dies ? 11 : 10) << c.hp;
-        EXPECT_EQ(Calls("scr_record_kill"), c.records) << c.hp;
-        EXPECT_EQ(Calls("scr_trigger_wave_end"), c.dies ? 1 : 0) << c.hp;
+        EXPECT_EQ(KillsRecorded() - before, c.records) << c.hp;
+    }
+}
+
+// The kill that brings the score to 75 ends the running wave: the score is
+// raised before the wave-end test reads it.
+TEST_F(WalkingZombieTest, TheSeventyFifthKillEndsTheWave) {
+    for (double score : {73.0, 74.0}) {
+        Fresh(1);
+        SetScore(score);
+        SetGlobal("wave_started", 1);
+        CInstance* z = Create("obj_zombie", 300, 300);
+        SetVar(z, "hp", RValue::Real(-1));
+        Step(1);
+        EXPECT_EQ(Score(), score + 1);
+        EXPECT_EQ(GlobalReal("wave_started"), score == 74 ? 0 : 1) << score;
     }
 }
 
@@ -188,15 +203,15 @@ TEST_F(WalkingZombieTest, SlowedForTwoBeginSteps) {
     SetVar(z, "finished_spawning", RValue::Real(1));
     for (CInstance* a : Instances("obj_zombie_spawned")) Destroy(a);
     SetVar(z, "direction", RValue::Real(0));  // already facing the player
-    Step(1);
+    Step(3);  // the HUD's speed settles at the 4.25 it holds from 150 kills
     SetVar(z, "slow", RValue::Real(2.7));
     SetVar(z, "alarm", RValue::Real(2), 1);
-    const double full = 1 + 1.0 / 2;  // attack + zombie_speed / 2
-    const double expected[] = {full / 3.7, full / 3.7, full, full};
-    for (double step : expected) {
+    // attack + zombie_speed / 2.
+    const double slowed[] = {3.7, 3.7, 1, 1};
+    for (double by : slowed) {
         const double x = Real(z, "x");
         Step(1);
-        EXPECT_NEAR(Real(z, "x") - x, step, 1e-4);
+        EXPECT_NEAR(Real(z, "x") - x, StepLength() / by, 1e-4);
     }
     EXPECT_EQ(Real(z, "slow"), 0);
 }

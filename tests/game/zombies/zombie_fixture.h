@@ -1,7 +1,8 @@
-// What the zombie tests share: an empty menu room with a HUD whose zombie
-// speed the test sets (the HUD's own events may still be stand-ins), the
-// level globals of a mission or an arena, players and walls placed by
-// position, and counts of instances and of the HUD scripts' calls.
+// What the zombie tests share: an empty menu room with a HUD (its begin step
+// sets the zombie speed from the mode and the kills: 1 in an arena below 25
+// kills), the level globals of a mission or an arena with player 1 on save
+// slot 1, players and walls placed by position, counts of instances and the
+// kills recorded in the slot.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "game/stub_support.h"
 #include "tests/game/game_harness.h"
 #include "tests/game/harness_answers.h"
+#include "tests/game/save_area_files.h"
 
 constexpr int kSoundSquish = 71;
 constexpr int kSoundWeb = 72;
@@ -41,6 +43,9 @@ protected:
             SetVar(p, "y", RValue::Real(5000));
         }
         SetGlobal("game_mode", mode);
+        // The HUD's creation starts a wave: the globals are set after it.
+        hud = First("obj_hud");
+        if (!hud) hud = Create("obj_hud", 0, 0);
         SetGlobal("map", 1);
         SetGlobal("coop", 0);
         SetGlobal("pause", 0);
@@ -50,9 +55,8 @@ protected:
         SetGlobal("survival_mode", 0);
         SetGlobal("input_mode", 3);
         SetGlobal("gp_1", -2);
-        hud = First("obj_hud");
-        if (!hud) hud = Create("obj_hud", 0, 0);
-        SetVar(hud, "zombie_speed", RValue::Real(1));
+        SetGlobal("user", 1);
+        SetGlobal("user_p2", -1);
         SetScore(0);
         GameStub_ResetCounts();
         HarnessAnswers.forcedRandom.clear();
@@ -60,6 +64,8 @@ protected:
     }
     void SetScore(double score) { SetVar(hud, "score", RValue::Real(score)); }
     double Score() const { return Real(hud, "score"); }
+    // What a zombie's walking step is with the HUD's current speed.
+    double StepLength() const { return 1 + Real(hud, "zombie_speed") / 2; }
     void Destroy(CInstance* instance) { Command_InstanceDestroy(instance); }
     // Player 1 (global.player1) standing at (x, y).
     CInstance* Player(float x, float y) {
@@ -75,8 +81,11 @@ protected:
         for (int k = 0; k < n; ++k) Create("obj_block", x, y + 64.0f * k);
     }
     size_t Count(const char* object) const { return Instances(object).size(); }
-    int64_t Calls(const char* script) const {
-        return GameStub_CallCount((std::string("vtl_Script_") + script).c_str());
+    // "Stats"/"Kills" of save slot 1 (0 before the first record).
+    double KillsRecorded() const {
+        const std::string text = ReadSaveText(files->save.File("Valmorth_Tessrift_Save_1"));
+        const size_t at = text.find("Kills=\"");
+        return at == std::string::npos ? 0 : std::stod(text.substr(at + 7));
     }
     int Sounds(int sound) const {
         int n = 0;
