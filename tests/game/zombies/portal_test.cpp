@@ -210,3 +210,45 @@ TEST_F(PortalTest, NoPlayersNothingHappens) {
 }
 
 }  // namespace
+
+namespace {
+
+// At 74 kills one zombie shot by a real bullet ends the wave once: one gong,
+// a 390-step intermission in which the portals spawn nothing, then the next
+// wave and the portals again.
+TEST_F(PortalTest, TheSeventyFifthKillStartsTheIntermission) {
+    Wave(74);
+    Player(200, 300);
+    CInstance* z = Create("obj_zombie", 400, 300);
+    SetVar(z, "hp", RValue::Real(1));
+    CInstance* bullet = Create("obj_pistol_bullet", 330, 300);
+    SetVar(bullet, "direction", RValue::Real(0));
+    HarnessAnswers.calls.clear();
+    int steps = 0;
+    while (Score() < 75 && steps < 20) {
+        Step(1);
+        ++steps;
+    }
+    ASSERT_EQ(Score(), 75);
+    EXPECT_EQ(GlobalReal("wave_started"), 0);
+    CInstance* portal = Create("obj_spawner", 300, 500);
+    int waited = 0;
+    while (GlobalReal("wave_started") < 0.5 && waited < 500) {
+        Step(1);
+        ++waited;
+        ASSERT_EQ(Spawned() + Count("obj_zombie_explosive"), 0u) << waited;
+    }
+    EXPECT_GE(waited, 389);
+    EXPECT_LE(waited, 391);
+    EXPECT_EQ(Sounds(res::snd_gong), 1);
+    // The counter stood through the intermission and goes on in the step
+    // the new wave starts (the HUD's alarm runs before the portals' steps).
+    EXPECT_EQ(Real(portal, "r"), 1);
+    Step(3);
+    EXPECT_EQ(Spawned(), 0u);
+    Step(1);
+    EXPECT_EQ(Spawned(), 1u);
+    EXPECT_EQ(Sounds(res::snd_gong), 1);
+}
+
+}  // namespace
