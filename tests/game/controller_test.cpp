@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/graphics/vertex_buffer.h"
+#include "engine/run/instance_commands.h"
 #include "engine/runtime/instance.h"
 #include "engine/script/compiled_calls.h"
 #include "game/game_names.h"
@@ -125,6 +126,8 @@ protected:
     void SetUp() override {
         ControllerTest::SetUp();
         GotoRoom("rm_language");
+        // The screen's own language button would answer the navigation too.
+        for (CInstance* button : Instances("obj_par_button")) Command_InstanceDestroy(button);
         SetGlobal("is_menu", 1);
         HarnessAnswers.pads[0].connected = true;
         SetGlobal("gamepad_devices", 1);
