@@ -17,8 +17,10 @@ to the player's start, so two layouts look different from the first frame.
 Zombies stand inside their range box (after the room's 32 shift, when the
 room has one), on the free 32-unit cell nearest the box's centre; zombies
 whose box is relative to their own position spread over the three quarters
-away from the start. Uncoded instances are numbered 10000 + 1000 x room
-index + k, clear of the coded ids (807-2279) and of other rooms.
+away from the start. Uncoded instances are numbered 60000 + 1000 x (room
+index - 23) + k, clear of the coded ids (807-2279) and of the other rooms'
+blocks; the camera, HUD, pause and player keep their skeleton ids unless a
+code belongs to them.
 """
 import json
 import os
@@ -111,7 +113,7 @@ class Design:
     def __init__(self, room, cfg):
         self.room, self.cfg = room, cfg
         self.instances, self.taken = [], set()
-        self.next_id = 10000 + 1000 * cfg["index"]
+        self.next_id = 60000 + 1000 * (cfg["index"] - 23)
 
     def add(self, obj, x, y, n=None, coded=False, scale=None, mark=True):
         if n is None:

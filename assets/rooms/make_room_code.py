@@ -80,16 +80,20 @@ def c_number(value):
 
 
 def codes_of(cell, where):
-    """The codes a Code cell names: "886" or "886-891"."""
-    text = plain(cell)
-    m = re.fullmatch(r"(\d+)(?:\s*-\s*(\d+))?", text)
-    if not m:
-        where.fail("the code \"%s\" must be a number or a range a\u2013b" % cell.strip())
-    first = int(m.group(1))
-    last = int(m.group(2)) if m.group(2) else first
-    if last < first:
-        where.fail("the range \"%s\" runs backwards" % cell.strip())
-    return list(range(first, last + 1))
+    """The codes a Code cell names: "886", "886-891" or such items joined by
+    commas ("1529, 1530, 1541-1544")."""
+    out = []
+    for part in plain(cell).split(","):
+        m = re.fullmatch(r"\s*(\d+)(?:\s*-\s*(\d+))?\s*", part)
+        if not m:
+            where.fail("the code \"%s\" must be numbers or ranges a\u2013b joined by commas"
+                       % cell.strip())
+        first = int(m.group(1))
+        last = int(m.group(2)) if m.group(2) else first
+        if last < first:
+            where.fail("the range \"%s\" runs backwards" % part.strip())
+        out.extend(range(first, last + 1))
+    return out
 
 
 def value_set(cell, where):
@@ -413,7 +417,8 @@ def layout_statements(row, where):
         where.fail("the test \"%s\" holds for %s, the row says %s" % (
             row[2].strip(), sorted(computed), sorted(values)))
     action_text = plain(row[3])
-    m = re.fullmatch(r"(remove|block, then remove|remove, then block)"
+    # The longer actions first: "remove" alone would take "remove, then block".
+    m = re.fullmatch(r"(block, then remove|remove, then block|remove)"
                      r"(?:\s*[;,]\s*then\s+(.+))?", action_text)
     if not m:
         where.fail("the action \"%s\" is not remove; block, then remove; remove, then block"
