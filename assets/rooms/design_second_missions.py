@@ -271,10 +271,15 @@ def design(room):
                       [(x, y) for y in range(176, MID * CELL - 64, 192)
                        for x in range(176, MID * CELL - 64, 192)])
     spots = cfg.get("spots", {})
+    same_box = {}
     for row in t.get("range boxes", []):
         code, cells = row[0], row[1:5]
         l, r, top_, b = (edge(v) for v in cells)
-        for k, n in enumerate(ids(code)):
+        for n in ids(code):
+            # Zombies sharing a box spread round its centre, whichever rows
+            # name them.
+            k = same_box.get(tuple(cells), 0)
+            same_box[tuple(cells)] = k + 1
             relative = any(isinstance(v, str) for v in (l, r, top_, b))
             if n in spots:
                 x, y = spots[n]

@@ -9,7 +9,10 @@ For each table file the script writes OUT_DIR/room_<room>.cpp with the
 room's vtl_Room_<room>_Create and one vtl_RoomCC_<room>_<id>_Create per
 coded instance, each a short list of calls to the family primitives of
 game/rooms/families.h. It also writes OUT_DIR/room_expectations.txt, the
-layout summaries and coded ids in a line format the room tests read.
+layout summaries, the coded ids and which of them are range-box, aim and
+turret codes, in a line format the room tests read:
+    room <name> / coded <ids> / layout <ids> / range <ids> / aim <ids> /
+    turret <ids> / r <value> <kind> [scope <lo> <hi>] : <ids>
 
 Sections of a table file, each optional, in this order:
   "room code: <statement>"     one line per statement of the room's code
@@ -80,20 +83,16 @@ def c_number(value):
 
 
 def codes_of(cell, where):
-    """The codes a Code cell names: "886", "886-891" or such items joined by
-    commas ("1529, 1530, 1541-1544")."""
-    out = []
-    for part in plain(cell).split(","):
-        m = re.fullmatch(r"\s*(\d+)(?:\s*-\s*(\d+))?\s*", part)
-        if not m:
-            where.fail("the code \"%s\" must be numbers or ranges a\u2013b joined by commas"
-                       % cell.strip())
-        first = int(m.group(1))
-        last = int(m.group(2)) if m.group(2) else first
-        if last < first:
-            where.fail("the range \"%s\" runs backwards" % part.strip())
-        out.extend(range(first, last + 1))
-    return out
+    """The codes a Code cell names: "886" or "886-891"."""
+    text = plain(cell)
+    m = re.fullmatch(r"(\d+)(?:\s*-\s*(\d+))?", text)
+    if not m:
+        where.fail("the code \"%s\" must be a number or a range a\u2013b" % cell.strip())
+    first = int(m.group(1))
+    last = int(m.group(2)) if m.group(2) else first
+    if last < first:
+        where.fail("the range \"%s\" runs backwards" % cell.strip())
+    return list(range(first, last + 1))
 
 
 def value_set(cell, where):
@@ -291,6 +290,7 @@ class Room:
         self.codes = {}              # id -> list of C++ statements
         self.hand_written = set()
         self.layout_ids = set()
+        self.kinds = {"range": set(), "aim": set(), "turret": set()}
         self.summary = []            # (values, kind, scope, ids)
 
 
@@ -376,6 +376,12 @@ def add_row(room, section, header, row, where):
         statements = menu_statements(row[1], where)
     for code in codes:
         room.codes.setdefault(code, []).extend(statements)
+        for statement in statements:
+            kind = ("range" if statement.startswith("RoomBox_") else
+                    "aim" if statement.startswith("RoomFacing_Aim") else
+                    "turret" if statement.startswith("RoomFacing_Turret") else None)
+            if kind:
+                room.kinds[kind].add(code)
 
 
 def range_statements(header, row, where):
@@ -417,7 +423,6 @@ def layout_statements(row, where):
         where.fail("the test \"%s\" holds for %s, the row says %s" % (
             row[2].strip(), sorted(computed), sorted(values)))
     action_text = plain(row[3])
-    # The longer actions first: "remove" alone would take "remove, then block".
     m = re.fullmatch(r"(block, then remove|remove, then block|remove)"
                      r"(?:\s*[;,]\s*then\s+(.+))?", action_text)
     if not m:
@@ -509,6 +514,8 @@ def expectations(room):
     out = ["room %s" % room.name,
            "coded %s" % " ".join(str(c) for c in sorted(set(room.codes) | room.hand_written)),
            "layout %s" % " ".join(str(c) for c in sorted(room.layout_ids))]
+    for kind in ("range", "aim", "turret"):
+        out.append("%s %s" % (kind, " ".join(str(c) for c in sorted(room.kinds[kind]))))
     for values, title, ids, cell in room.summary:
         kind = summary_kind(title)
         scope = ""
