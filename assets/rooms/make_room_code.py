@@ -11,7 +11,8 @@ coded instance, each a short list of calls to the family primitives of
 game/rooms/families.h. It also writes OUT_DIR/room_expectations.txt, the
 layout summaries, the coded ids and which of them are range-box, aim and
 turret codes, in a line format the room tests read:
-    room <name> / coded <ids> / layout <ids> / range <ids> / aim <ids> /
+    room <name> / coded <ids> / roomcode <primitives the room code calls> /
+    layout <ids> / handwritten <ids> / range <ids> / aim <ids> /
     turret <ids> / r <value> <kind> [scope <lo> <hi>] : <ids>
 
 Sections of a table file, each optional, in this order:
@@ -488,7 +489,9 @@ def check_against_room(room, data, path):
 def function(name, statements):
     out = ["void %s(CInstance* self, CInstance* other) {" % name]
     if statements:
+        # Every statement of a table's code stands on its first line.
         out.append('    StackTraceScope frame("%s");' % name)
+        out.append("    frame.SetLine(1);")
         out.extend("    " + s for s in statements)
     else:
         out.append("    (void)self;")
@@ -513,7 +516,9 @@ def room_source(room, table_name):
 def expectations(room):
     out = ["room %s" % room.name,
            "coded %s" % " ".join(str(c) for c in sorted(set(room.codes) | room.hand_written)),
-           "layout %s" % " ".join(str(c) for c in sorted(room.layout_ids))]
+           "roomcode %s" % " ".join(s.split("(")[0] for s in room.room_code),
+           "layout %s" % " ".join(str(c) for c in sorted(room.layout_ids)),
+           "handwritten %s" % " ".join(str(c) for c in sorted(room.hand_written))]
     for kind in ("range", "aim", "turret"):
         out.append("%s %s" % (kind, " ".join(str(c) for c in sorted(room.kinds[kind]))))
     for values, title, ids, cell in room.summary:
@@ -535,7 +540,9 @@ def summary_kind(title):
         return "blocked"
     if "removed" in t:
         return "removed"
-    if "remain" in t or "staying" in t:
+    if "moved" in t:
+        return "moved"
+    if any(word in t for word in ("remain", "staying", "survive", "kept")):
         return "remain"
     if t == "count":
         return "count"

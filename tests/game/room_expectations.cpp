@@ -44,7 +44,10 @@ std::vector<RoomExpectation> RoomExpectations_Read() {
         if (rooms.empty()) continue;
         RoomExpectation& room = rooms.back();
         if (word == "coded") room.coded = Ids(in);
+        if (word == "roomcode")
+            for (std::string call; in >> call;) room.roomCode.push_back(call);
         if (word == "layout") room.layout = Ids(in);
+        if (word == "handwritten") room.handWritten = Ids(in);
         if (word == "range") room.range = Ids(in);
         if (word == "aim") room.aim = Ids(in);
         if (word == "turret") room.turret = Ids(in);

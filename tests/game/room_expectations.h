@@ -20,7 +20,9 @@ struct RoomExpectation {
         std::set<int> ids;        // count: the one number
     };
     std::string room;
-    std::set<int> coded, layout, range, aim, turret;
+    std::set<int> coded, layout, handWritten, range, aim, turret;
+    // What the room's code calls, in order (RoomBox_ShiftZombies ...).
+    std::vector<std::string> roomCode;
     std::vector<Row> rows;
 };
 

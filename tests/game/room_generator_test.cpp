@@ -75,6 +75,7 @@ TEST_F(RoomGeneratorTest, WritesEachFamilyAsItsPrimitivesAndTheSameBytesTwice) {
     for (const char* expected :
          {"void vtl_Room_rm_small_Create(CInstance* self, CInstance* other) {\n"
           "    StackTraceScope frame(\"vtl_Room_rm_small_Create\");\n"
+          "    frame.SetLine(1);\n"
           "    RoomBox_ShiftZombies(self, other, 32);\n"
           "    GlobalVar(uv::player2) = -1;\n}",
           "    RoomBox_Set(self, RoomEdge::Top, 7);\n"
@@ -89,7 +90,8 @@ TEST_F(RoomGeneratorTest, WritesEachFamilyAsItsPrimitivesAndTheSameBytesTwice) {
         EXPECT_NE(code.find(expected), std::string::npos) << expected << "\nin\n" << code;
     EXPECT_EQ(code.find("_13_"), std::string::npos);
     const std::string expectations = dir.Read("out/room_expectations.txt");
-    EXPECT_NE(expectations.find("layout 11\nrange 10\naim 12\nturret 12\n"), std::string::npos)
+    EXPECT_NE(expectations.find("layout 11\nhandwritten \nrange 10\naim 12\nturret 12\n"),
+              std::string::npos)
         << expectations;
     EXPECT_NE(expectations.find("r 8 blocked : 11\n"), std::string::npos) << expectations;
     ASSERT_EQ(Generate(kTable, &out), 0) << out;

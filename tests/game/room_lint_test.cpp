@@ -11,7 +11,9 @@
 //   - no map button stands at x = 320, the line between the two columns;
 //   - no wall or floor has a negative scale (it turns their faces inside
 //     out);
-//   - rm_gameover holds a menu screen (an obj_par_title descendant).
+//   - rm_gameover holds a menu screen (an obj_par_title descendant);
+//   - every path (the mother zombies' rounds) stays inside each arena's
+//     walls.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +25,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/data/path.h"
 #include "engine/room/room.h"
 #include "engine/room/room_table.h"
 #include "engine/script/code.h"
@@ -143,8 +146,42 @@ TEST_F(RoomLintTest, EveryCodeIsBoundOnceAndEveryIdIsOfItsKind) {
     const std::vector<int>& settings = order["rm_settings"];
     EXPECT_LT(std::find(settings.begin(), settings.end(), 880) - settings.begin(),
               std::find(settings.begin(), settings.end(), 881) - settings.begin());
+    // The level buttons tell their two columns apart by x = 320: each map
+    // has its first mission left of it and its second right of it.
+    std::map<std::string, int> left, right;
+    for (const RoomInstanceEntry& e :
+         *Room_Data(Room_Find("rm_mission_select"))->m_pInstanceEntries) {
+        const std::string object = ObjectName(e.objectIndex);
+        if (object.rfind("obj_btn_map_", 0) != 0) continue;
+        ++(e.x < 320 ? left : right)[object];
+    }
+    EXPECT_EQ(left.size(), 8u);
+    for (const auto& [object, count] : left) {
+        EXPECT_EQ(count, 1) << object;
+        EXPECT_EQ(right[object], 1) << object;
+    }
     bool screen = false;
     for (const auto& [id, object] : objectOf["rm_gameover"])
         screen |= DescendsFrom(object, "obj_par_title");
     EXPECT_TRUE(screen);
+}
+
+// The arenas' border walls stand within 64 units of the room's edges.
+TEST_F(RoomLintTest, PathsStayInsideEveryArenasWalls) {
+    constexpr float kWalls = 64;
+    for (int32_t room = Room_Find("rm_onslaught_facility");
+         room >= 0 && room <= Room_Find("rm_survival_desert"); ++room) {
+        const CRoom* r = Room_Data(room);
+        ASSERT_NE(r, nullptr);
+        for (int32_t path = 0; path < Path_Count(); ++path) {
+            const CPath* p = Path_Data(path);
+            if (!p) continue;
+            for (int32_t k = 0; k < p->GetPointCount(); ++k) {
+                const PathPoint at = p->GetControlPoint(k);
+                EXPECT_TRUE(at.x >= kWalls && at.x <= r->m_width - kWalls && at.y >= kWalls &&
+                            at.y <= r->m_height - kWalls)
+                    << Room_GetName(room) << " " << Path_GetName(path) << " point " << k;
+            }
+        }
+    }
 }
