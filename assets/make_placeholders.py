@@ -139,7 +139,7 @@ def sprite_kind(name, index, own_page):
         if name.startswith(prefix):
             return kind
     special = {"spr_player": "play", "spr_zombie": "zombie", "spr_hud": "hud",
-               "spr_button": "button", "spr_muzzle_flash": "flash"}
+               "spr_button": "button", "spr_muzzle_flash": "flash", "spr_fire": "flash"}
     if name in special:
         return special[name]
     if 27 <= index <= 34 or 58 <= index <= 74:
@@ -188,10 +188,31 @@ def logo():
     return c
 
 
+# Projectiles are small: their collision box is the whole image, so the two
+# pistol bullets (20 units apart) and a pellet do not touch what lies beside
+# their path. Width and height before the objects' own x scale of 2.
+PROJECTILES = {"spr_pistol_bullet": (12, 4, (255, 230, 90, 255)),
+               "spr_bullet": (12, 4, (255, 170, 40, 255)),
+               "spr_pellet": (8, 4, (255, 120, 30, 255))}
+
+
+def blade():
+    """The saw blade: a light grey disc with a dark hub, 28 units across."""
+    c = Canvas(32, 32)
+    c.disc(16, 16, 14, (200, 200, 210, 255))
+    c.disc(16, 16, 4, (60, 60, 70, 255))
+    return c
+
+
 def sprite_png(entry):
     name, frames, index = entry["name"], entry.get("frames", 1), entry["index"]
     if name == "spr_logo":
         return logo().png()
+    if name in PROJECTILES:
+        w, h, colour = PROJECTILES[name]
+        return Canvas(w, h, colour).png()
+    if name == "spr_blade":
+        return blade().png()
     own = entry.get("own_page", False)
     kind = sprite_kind(name, index, own)
     size = 64 if own else 32
@@ -440,7 +461,8 @@ def main():
         with open(os.path.join(description, kind + ".json"), encoding="utf-8") as f:
             return json.load(f)
 
-    for entry in entries("sprites"):
+    # A sprite given by "size" is a plain block built by gamepack itself.
+    for entry in (e for e in entries("sprites") if "file" in e):
         write_if_changed(os.path.join(out, entry["file"]), sprite_png(entry))
     for entry in entries("backgrounds"):
         write_if_changed(os.path.join(out, entry["file"]), background_png(entry))

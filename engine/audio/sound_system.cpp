@@ -26,6 +26,12 @@ void SND_Tick() {
         AudioGroup_Tick();
         OggAudio.Update(0, OggVoiceAccess{});
     }
+    // Streaming without threads (output to a file): one pass of each
+    // stream before the step's frames are mixed.
+    if (Audio_Enabled() && !SoundEngine.startThreadsForOgg) {
+        for (int32_t t = 0; t < OggAudio.ThreadCount(); ++t) OggAudio.RunPass(t);
+        for (int32_t g = 0; g < OggAudio.SyncGroupCount(); ++g) OggAudio.RunSyncPass(g);
+    }
     AL_UtilPump(now);
 }
 

@@ -26,9 +26,15 @@ bool PrepareExtensions() {
     return !FrameLoopHooks.prepareExtensions || FrameLoopHooks.prepareExtensions();
 }
 
+// A WAV file takes exactly the frames each step mixes, so a run on the
+// virtual clock can repeat itself byte for byte; streamed sounds are then
+// decoded on the main thread in the sound tick, since a streaming thread
+// would race a step that takes no real time (a track heard late, in bursts
+// or not at all, and differently every run).
 bool PrepareSounds() {
     SND_Init();
-    Audio_Init(Options_AudioEngine());
+    const bool toFile = Engine.audioOut && Engine.audioOut->Kind() == AudioOutKind::Wav;
+    Audio_Init(Options_AudioEngine(), !toFile);
     SoundAssets_Prepare();
     return true;
 }

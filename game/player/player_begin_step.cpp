@@ -231,6 +231,7 @@ void vtl_Object_obj_player_Step_1(CInstance* self, CInstance* other) {
                  Real(2));
     Move(self, hBefore, vBefore);
     PlayerLog_InputMode(self, modeBefore);
+    PlayerLog_Progress(self);
 }
 
 // Keyboard and touch walk by setting direction and performing this event:

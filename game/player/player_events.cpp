@@ -20,11 +20,6 @@ bool Exists(CInstance* self, CInstance* other, const RValue& id) {
     return IsSet(CallBuiltin(bf::instance_exists, self, other, r, id));
 }
 
-void StopSound(CInstance* self, CInstance* other, int32_t sound, const char* name) {
-    RValue r;
-    CallScript(vtl_Script_audio_stop_sound_2, self, other, r, Real(sound), RValue::Text(name));
-}
-
 void DialogStop(CInstance* self, CInstance* other) {
     RValue r;
     CallScript(vtl_Script_scr_dialog_stop, self, other, r);
@@ -41,7 +36,7 @@ void RemoveBlade(CInstance* self, CInstance* other) {
             CallBuiltin(bf::instance_destroy, it_self, it_other, r);
         }
     }
-    if (!Exists(self, other, Real(res::obj_blade))) StopSound(self, other, res::snd_saw, "snd_saw");
+    PlayerStopSawWithoutBlades(self, other);
     Var(self, uv::got_saw) = 0;
 }
 

@@ -1,5 +1,6 @@
 #include "game/player/player_support.h"
 
+#include <cmath>
 #include <string>
 
 #include "engine/runtime/console.h"
@@ -43,10 +44,27 @@ void PlayerLog_InputMode(CInstance* self, double modeBefore) {
                           Num(GetVar(self, bv::y)), Num(GetVar(self, uv::direction_aim)));
 }
 
+void PlayerLog_Progress(CInstance* self) {
+    constexpr int64_t kEvery = 30;
+    const double seconds = Num(GlobalVar(uv::level_time));
+    const int64_t steps = std::llround(seconds * Num(GetVar(self, bv::room_speed)));
+    if (steps <= 0 || steps % kEvery != 0) return;
+    ReleaseConsole.Output("Player %g: play time %.2f s, step %lld, at (%g, %g)\n",
+                          Num(GetVar(self, uv::player)), seconds, static_cast<long long>(steps),
+                          Num(GetVar(self, bv::x)), Num(GetVar(self, bv::y)));
+}
+
 void PlayerPlaySound(CInstance* self, CInstance* other, int32_t sound, const char* name) {
     RValue result;
     CallScript(vtl_Script_audio_play_sound_2, self, other, result, Real(sound), Real(1), Real(0),
                RValue::Text(name));
+}
+
+void PlayerStopSawWithoutBlades(CInstance* self, CInstance* other) {
+    RValue exists, r;
+    if (IsSet(CallBuiltin(bf::instance_exists, self, other, exists, Real(res::obj_blade)))) return;
+    CallScript(vtl_Script_audio_stop_sound_2, self, other, r, Real(res::snd_saw),
+               RValue::Text("snd_saw"));
 }
 
 double PlayerRandom(CInstance* self, CInstance* other, double range) {

@@ -29,7 +29,13 @@ void PlayerSave_Close(CInstance* self, CInstance* other, bool write);
 // A change of input mode is logged with where the player stands and aims,
 // so a scripted run shows the controls at work.
 void PlayerLog_InputMode(CInstance* self, double modeBefore);
+// Every 30 steps of the level (global.level_time in steps), the level's
+// play time and where the player stands, so a scripted run shows the walk.
+void PlayerLog_Progress(CInstance* self);
 // vtl_Script_audio_play_sound_2(sound, 1, 0, name).
 void PlayerPlaySound(CInstance* self, CInstance* other, int32_t sound, const char* name);
+// The looping saw sound stops once no blade is left (the other player may
+// still hold one).
+void PlayerStopSawWithoutBlades(CInstance* self, CInstance* other);
 // random(range), forced in tests through the harness.
 double PlayerRandom(CInstance* self, CInstance* other, double range);

@@ -5,6 +5,7 @@
 #include "engine/script/stack_trace.h"
 #include "game/input/input_support.h"
 #include "game/player/player_support.h"
+#include "game/weapons/bullet_support.h"
 
 using namespace gameinput;
 
@@ -29,21 +30,6 @@ void Create(CInstance* self, CInstance* other, double speed) {
     Var(self, bv::image_xscale) = 2;
 }
 
-// An exploding zombie is hit only through its hit box.
-void HitEnemy(CInstance* self, CInstance* other, void (*damage)(CInstance*, CInstance*)) {
-    if (static_cast<int32_t>(Num(GetVar(other, bv::object_index))) == res::obj_zombie_explosive)
-        return;
-    Var(self, uv::my_other) = GetVar(other, bv::id);
-    vtl_Object_obj_par_player_attacks_Collision_168(self, other);
-    damage(self, other);
-}
-
-void HitBox(CInstance* self, CInstance* other, void (*damage)(CInstance*, CInstance*)) {
-    Var(self, uv::my_other) = GetVar(other, uv::master);
-    vtl_Object_obj_par_player_attacks_Collision_30(self, other);
-    damage(self, other);
-}
-
 // Damage, the bar and the end; it does not test the pause, so a bullet
 // standing in an enemy while paused goes on hurting it.
 void Damage(CInstance* self, CInstance* other, const BulletKind& kind,
@@ -63,7 +49,23 @@ void Damage(CInstance* self, CInstance* other, const BulletKind& kind,
     }
 }
 
-void Draw(CInstance* self, CInstance* other) {
+}  // namespace
+
+void Bullet_HitEnemy(CInstance* self, CInstance* other, void (*damage)(CInstance*, CInstance*)) {
+    if (static_cast<int32_t>(Num(GetVar(other, bv::object_index))) == res::obj_zombie_explosive)
+        return;
+    Var(self, uv::my_other) = GetVar(other, bv::id);
+    vtl_Object_obj_par_player_attacks_Collision_168(self, other);
+    damage(self, other);
+}
+
+void Bullet_HitBox(CInstance* self, CInstance* other, void (*damage)(CInstance*, CInstance*)) {
+    Var(self, uv::my_other) = GetVar(other, uv::master);
+    vtl_Object_obj_par_player_attacks_Collision_30(self, other);
+    damage(self, other);
+}
+
+void Bullet_Draw(CInstance* self, CInstance* other) {
     RValue r;
     CallBuiltin(bf::draw_set_alpha_test_ref_value, self, other, r, Real(kDrawnAlphaRef));
     CallBuiltin(bf::d3d_transform_set_translation, self, other, r, GetVar(self, bv::x),
@@ -74,8 +76,6 @@ void Draw(CInstance* self, CInstance* other) {
     CallBuiltin(bf::draw_set_alpha_test_ref_value, self, other, r, Real(kPlayAlphaRef));
 }
 
-}  // namespace
-
 // [pistol bullet]
 void vtl_Object_obj_pistol_bullet_Create_0(CInstance* self, CInstance* other) {
     StackTraceScope frame(__func__);
@@ -83,11 +83,11 @@ void vtl_Object_obj_pistol_bullet_Create_0(CInstance* self, CInstance* other) {
 }
 void vtl_Object_obj_pistol_bullet_Collision_168(CInstance* self, CInstance* other) {
     StackTraceScope frame(__func__);
-    HitEnemy(self, other, vtl_Object_obj_pistol_bullet_Other_10);
+    Bullet_HitEnemy(self, other, vtl_Object_obj_pistol_bullet_Other_10);
 }
 void vtl_Object_obj_pistol_bullet_Collision_30(CInstance* self, CInstance* other) {
     StackTraceScope frame(__func__);
-    HitBox(self, other, vtl_Object_obj_pistol_bullet_Other_10);
+    Bullet_HitBox(self, other, vtl_Object_obj_pistol_bullet_Other_10);
 }
 void vtl_Object_obj_pistol_bullet_Other_10(CInstance* self, CInstance* other) {
     StackTraceScope frame(__func__);
@@ -95,7 +95,7 @@ void vtl_Object_obj_pistol_bullet_Other_10(CInstance* self, CInstance* other) {
 }
 void vtl_Object_obj_pistol_bullet_Draw_0(CInstance* self, CInstance* other) {
     StackTraceScope frame(__func__);
-    Draw(self, other);
+    Bullet_Draw(self, other);
 }
 
 // [rifle and SMG bullet]
@@ -106,11 +106,11 @@ void vtl_Object_obj_bullet_Create_0(CInstance* self, CInstance* other) {
 }
 void vtl_Object_obj_bullet_Collision_168(CInstance* self, CInstance* other) {
     StackTraceScope frame(__func__);
-    HitEnemy(self, other, vtl_Object_obj_bullet_Other_10);
+    Bullet_HitEnemy(self, other, vtl_Object_obj_bullet_Other_10);
 }
 void vtl_Object_obj_bullet_Collision_30(CInstance* self, CInstance* other) {
     StackTraceScope frame(__func__);
-    HitBox(self, other, vtl_Object_obj_bullet_Other_10);
+    Bullet_HitBox(self, other, vtl_Object_obj_bullet_Other_10);
 }
 void vtl_Object_obj_bullet_Other_10(CInstance* self, CInstance* other) {
     StackTraceScope frame(__func__);
@@ -118,7 +118,7 @@ void vtl_Object_obj_bullet_Other_10(CInstance* self, CInstance* other) {
 }
 void vtl_Object_obj_bullet_Draw_0(CInstance* self, CInstance* other) {
     StackTraceScope frame(__func__);
-    Draw(self, other);
+    Bullet_Draw(self, other);
 }
 
 // [shotgun pellet]
@@ -128,11 +128,11 @@ void vtl_Object_obj_shotgut_bullet_Create_0(CInstance* self, CInstance* other) {
 }
 void vtl_Object_obj_shotgut_bullet_Collision_168(CInstance* self, CInstance* other) {
     StackTraceScope frame(__func__);
-    HitEnemy(self, other, vtl_Object_obj_shotgut_bullet_Other_10);
+    Bullet_HitEnemy(self, other, vtl_Object_obj_shotgut_bullet_Other_10);
 }
 void vtl_Object_obj_shotgut_bullet_Collision_30(CInstance* self, CInstance* other) {
     StackTraceScope frame(__func__);
-    HitBox(self, other, vtl_Object_obj_shotgut_bullet_Other_10);
+    Bullet_HitBox(self, other, vtl_Object_obj_shotgut_bullet_Other_10);
 }
 void vtl_Object_obj_shotgut_bullet_Other_10(CInstance* self, CInstance* other) {
     StackTraceScope frame(__func__);
@@ -140,5 +140,5 @@ void vtl_Object_obj_shotgut_bullet_Other_10(CInstance* self, CInstance* other) {
 }
 void vtl_Object_obj_shotgut_bullet_Draw_0(CInstance* self, CInstance* other) {
     StackTraceScope frame(__func__);
-    Draw(self, other);
+    Bullet_Draw(self, other);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/script/stack_trace.h"
+#include "engine/script/with_iterator.h"
 #include "game/input/input_support.h"
 #include "game/player/player_support.h"
 
@@ -42,6 +43,18 @@ void Follow(CInstance* self, CInstance* other, const CompiledVariableRef& player
     Var(self, uv::player) = role;
 }
 
+// Whether a player still holds this blade. The holders' own step removes a
+// blade they let go of; a blade whose holder was destroyed would otherwise
+// stay in the room, spinning where it was left, with its sound looping.
+bool Held(CInstance* self) {
+    const double id = Num(GetVar(self, bv::id));
+    CInstance* it_self = self;
+    CInstance* it_other = self;
+    for (WithStatement with(it_self, it_other, res::obj_player); with.More(); with.Next())
+        if (Equal(Num(GetVar(it_self, uv::got_saw)), id)) return true;
+    return false;
+}
+
 void Hit(CInstance* self, CInstance* other, const RValue& enemy) {
     Var(self, uv::my_other) = enemy;
     vtl_Object_obj_par_player_attacks_Collision_168(self, other);
@@ -66,6 +79,12 @@ void vtl_Object_obj_blade_Create_0(CInstance* self, CInstance* other) {
 
 void vtl_Object_obj_blade_Step_2(CInstance* self, CInstance* other) {
     StackTraceScope frame(__func__);
+    if (!Held(self)) {
+        RValue r;
+        CallBuiltin(bf::instance_destroy, self, other, r);
+        PlayerStopSawWithoutBlades(self, other);
+        return;
+    }
     if (Holds(self, other, uv::player1))
         Follow(self, other, uv::player1, 1);
     else if (Equal(Num(GlobalVar(uv::coop)), 1) && Holds(self, other, uv::player2))

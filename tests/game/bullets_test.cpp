@@ -42,7 +42,6 @@ protected:
         EXPECT_NE(b, nullptr);
         SetVar(b, "speed", RValue::Real(0));
         SetVar(b, "_speed", RValue::Real(0));
-        if (Real(b, "sprite_index") < 0) SetVar(b, "sprite_index", RValue::Real(res::spr_2));
         return b;
     }
     // Enemies and solids without their own events yet: a sprite for a mask.
@@ -152,6 +151,41 @@ TEST_F(BulletsTest, TheCrateBreaksOnTheFifthHit) {
     for (const std::string& c : HarnessAnswers.calls)
         crates += c.rfind("audio_play_sound 64 ", 0) == 0;
     EXPECT_EQ(crates, 1);
+}
+
+// Bullets as the game makes them, with nothing set by hand: the player holds
+// fire with the pistols, aiming right. The upper bullet (10 units above the
+// aim line) meets a zombie, the lower one a wall block, each through the
+// engine's collision phase with the masks of the object definitions.
+TEST_F(BulletsTest, FiredBulletsMeetAZombieAndAWallThroughTheCollisionPhase) {
+    SetGlobal("coop", 0);
+    SetGlobal("game_mode", 0);
+    SetGlobal("input_mode", 3);
+    HarnessAnswers.mouseX = 1280;  // the aim stays at 0
+    HarnessAnswers.mouseY = 360;
+    CInstance* player = Create("obj_player", 640, 360);
+    SetVar(player, "player", RValue::Real(1));
+    SetVar(player, "alarm", RValue::Real(-1), 2);  // no music
+    SetVar(player, "pistol", RValue::Real(1), 1);
+    SetVar(player, "pistol", RValue::Real(1), 0);
+    // The zombie's box spans y 324..356 (above the aim line at 360), the
+    // block's 364..428 (below it).
+    CInstance* zombie = Create("obj_zombie", 800, 340);
+    SetVar(zombie, "hp", RValue::Real(40));
+    SetVar(zombie, "color", RValue::Real(16777215));
+    CInstance* block = Create("obj_block", 960, 364);
+    ASSERT_GE(Real(zombie, "sprite_index"), 0);
+    ASSERT_GE(Real(block, "sprite_index"), 0);
+    Input("1 mouse down left\n2 mouse up left\n");
+    Step(1);
+    ASSERT_EQ(Instances("obj_pistol_bullet").size(), 2u);
+    for (CInstance* b : Instances("obj_pistol_bullet")) EXPECT_GE(Real(b, "sprite_index"), 0);
+    Step(20);
+    EXPECT_EQ(Real(zombie, "hp"), 35);  // one bullet, not both
+    EXPECT_EQ(Real(zombie, "color"), 255);
+    EXPECT_NEAR(Real(hud, "pistol"), 0.334 * 1.5, 1e-9);
+    EXPECT_TRUE(Instances("obj_pistol_bullet").empty());
+    EXPECT_EQ(Instances("obj_block").size(), 1u);
 }
 
 // Paused, a bullet stands; after the pause it flies on at its old speed.

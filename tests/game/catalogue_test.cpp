@@ -74,6 +74,7 @@ TEST_F(CatalogueTest, EveryIndexTheGameBindsToHoldsItsResource) {
         {K::Object, 33, "obj_spawner", "", 0, false, false},
         {K::Object, 35, "obj_blood", "obj_par_harmful", 0, false, false},
         {K::Object, 37, "obj_fire", "obj_par_harmful", 0, false, false},
+        {K::Object, 38, "obj_hay_on_fire", "obj_par_solid", 0, false, false},
         {K::Object, 46, "obj_crate", "obj_par_solid", 0, false, false},
         {K::Object, 48, "obj_door", "", 0, false, false},
         {K::Object, 53, "obj_invisible_wall", "obj_par_solid", 0, false, false},
@@ -115,6 +116,7 @@ TEST_F(CatalogueTest, EveryIndexTheGameBindsToHoldsItsResource) {
         {K::Sprite, 27, nullptr, nullptr, 4, false, false},
         {K::Sprite, 34, nullptr, nullptr, 4, false, false},
         {K::Sprite, 36, nullptr, nullptr, 3, true, false},
+        {K::Sprite, 37, nullptr, nullptr, 2, false, false},
         {K::Sprite, 45, nullptr, nullptr, 3, true, false},
         {K::Sprite, 49, nullptr, nullptr, 3, true, false},
         {K::Sprite, 58, nullptr, nullptr, 4, false, false},
@@ -206,6 +208,10 @@ TEST_F(CatalogueTest, EveryIndexTheGameBindsToHoldsItsResource) {
     const int32_t blockSprite = Object_Data(42)->m_SpriteIndex;
     ASSERT_TRUE(Sprite_Exists(blockSprite));
     EXPECT_EQ(Sprite_Data(blockSprite)->GetCount(), 5);
+    // A flame (object 37) lives one step per sub-image of its own sprite.
+    const int32_t flameSprite = Object_Data(37)->m_SpriteIndex;
+    ASSERT_TRUE(Sprite_Exists(flameSprite));
+    EXPECT_EQ(Sprite_Data(flameSprite)->GetCount(), 10);
     EXPECT_FALSE(Audio_Exists(85));
 }
 

@@ -114,9 +114,35 @@ CInstance* GameHarness::First(const char* object) const {
     return all.empty() ? nullptr : all.front();
 }
 
+// The pointer of window_mouse_get_x / _y and the pads are the harness's
+// answers, so scripted moves and pad axes set them as well: sticks are axes
+// 0-3, the triggers axes 4 and 5 (held from half way). A scripted pad is
+// connected from its first event.
+static void AnswerScripted(const InputScriptEvent& e) {
+    if (e.kind == InputScriptKind::MouseMove) {
+        HarnessAnswers.mouseX = e.a;
+        HarnessAnswers.mouseY = e.b;
+    }
+    if (e.kind != InputScriptKind::PadAxis || e.a < 0 || e.a >= 12) return;
+    HarnessPad& pad = HarnessAnswers.pads[e.a];
+    pad.connected = true;
+    if (e.b < 4) {
+        pad.axes[e.b] = e.value;
+    } else {
+        constexpr int32_t kTriggers[2] = {32775, 32776};  // gp_shoulderlb, gp_shoulderrb
+        const int32_t button = kTriggers[e.b == 5 ? 1 : 0];
+        if (e.value >= 0.5f)
+            pad.down.insert(button);
+        else
+            pad.down.erase(button);
+    }
+}
+
 void GameHarness::Step(int n) {
     for (int i = 0; i < n && FrameLoop.running; ++i) {
         ++steps;
+        for (size_t k = m_inputNext; k < m_input.size() && m_input[k].step <= steps; ++k)
+            AnswerScripted(m_input[k]);
         InputScript_Feed(m_input, &m_inputNext, steps);
         ViewInput_UpdateMouseEvents();
         const bool draw = FrameLoop.drawEventSwitch;

@@ -68,7 +68,8 @@ void Record(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
                                          "draw_healthbar",
                                          "draw_set_font",
                                          "draw_text_ext_transformed",
-                                         "surface_resize"};
+                                         "surface_resize",
+                                         "d3d_transform_add_rotation_z"};
     static_assert(kKind < sizeof kNames / sizeof kNames[0], "a recorder without its name");
     Log(kNames[kKind], argc, args);
     double answer = 0;
@@ -114,6 +115,8 @@ HarnessPad* Pad(int argc, RValue* args) {
     const double slot = ArgAt(argc, args, 0);
     if (!(slot >= 0) || slot >= HarnessAnswers.padSlots || slot >= 12) return nullptr;
     HarnessPad* pad = &HarnessAnswers.pads[static_cast<int>(slot)];
+    if (pad->connected && pad->readsLeft == 0) pad->connected = false;
+    if (pad->connected && pad->readsLeft > 0) --pad->readsLeft;
     return pad->connected ? pad : nullptr;
 }
 void PadSupported(RValue& result, CInstance*, CInstance*, int, RValue*) {
@@ -230,7 +233,10 @@ const char* const kVertexLayer[] = {"vertex_format_begin",
                                     "d3d_set_projection_ext",
                                     "draw_set_alpha_test_ref_value",
                                     "texture_set_repeat",
-                                    "matrix_set"};
+                                    "matrix_set",
+                                    "d3d_transform_set_translation",
+                                    "d3d_transform_set_rotation_z",
+                                    "d3d_transform_add_scaling"};
 constexpr int kVertexLayerCount = sizeof kVertexLayer / sizeof kVertexLayer[0];
 BuiltinFunction g_vertexLayer[kVertexLayerCount] = {};
 
@@ -361,6 +367,7 @@ void HarnessAnswers_Install() {
     Answer("window_mouse_get_x", WindowMouseGetX, 0);
     Answer("window_mouse_get_y", WindowMouseGetY, 0);
     Answer("surface_resize", Record<25>, 3);
+    Answer("d3d_transform_add_rotation_z", Record<26>, 1);
     Answer("os_is_paused", OsIsPaused, 0);
     Answer("gamepad_is_supported", PadSupported, 0);
     Answer("gamepad_get_device_count", PadCount, 0);

@@ -28,6 +28,9 @@ struct HarnessPad {
     double axes[4] = {};  // left h, left v, right h, right v
     std::set<int32_t> down, wasDown;
     int32_t axisCount = 4, buttonCount = 16;
+    // Reads of the pad answered before it disconnects, part way through a
+    // step (-1: it stays).
+    int32_t readsLeft = -1;
 };
 
 struct CHarnessAnswers {

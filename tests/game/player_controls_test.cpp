@@ -281,4 +281,99 @@ TEST_F(PlayerControlsTest, TheBeginStepPicksEachPlayersDevices) {
     EXPECT_EQ(GlobalReal("latest_gp"), 2);
 }
 
+// Co-op pads at their edges, each row from a fresh pair of players: player 2
+// with no slot, with a pad that disconnects after two steps, and both
+// players on one pad. None errors; a player reads only a connected pad, so
+// player 2 walks and fires while its pad is there and stops when it goes;
+// one pad drives both players.
+TEST_F(PlayerControlsTest, PadCornerCasesNeverError) {
+    const struct {
+        const char* what;
+        double gp1, gp2;
+        int disconnectAfter;  // steps; 0: stays connected
+        bool player2Walks, player1Walks;
+        size_t shots;  // rifle bullets over the steps (ready each step)
+    } cases[] = {
+        {"one pad for both", 0, 0, 0, true, true, 8},
+        {"no slot", -2, -1, 0, false, false, 0},
+        {"disconnects", -2, 0, 2, true, false, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GotoRoom("rm_language");
+        HarnessAnswers.pads[0] = HarnessPad{};
+        HarnessAnswers.pads[0].connected = true;
+        HarnessAnswers.pads[0].axes[1] = -1;  // left stick up
+        HarnessAnswers.pads[0].down = {kTriggerR};
+        Step(2);  // the controller counts the pads
+        CInstance* players[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            CInstance* p = Create("obj_player", 600.0f + 100 * k, 360);
+            SetVar(p, "player", RValue::Real(k + 1));
+            SetVar(p, "_speed", RValue::Real(5));
+            SetVar(p, "pistol", RValue::Real(3), 0);
+            players[k] = p;
+        }
+        SetGlobal("player1", Real(players[0], "id"));
+        SetGlobal("player2", Real(players[1], "id"));
+        SetGlobal("coop", 1);
+        SetGlobal("gp_1", c.gp1);
+        SetGlobal("gp_2", c.gp2);
+        const double x1 = Real(players[0], "x"), y1 = Real(players[0], "y");
+        const double x2 = Real(players[1], "x"), y2 = Real(players[1], "y");
+        for (int s = 1; s <= 4; ++s) {
+            if (c.disconnectAfter > 0 && s == c.disconnectAfter + 1)
+                HarnessAnswers.pads[0].connected = false;
+            for (CInstance* p : players) SetVar(p, "shoot", RValue::Real(1));
+            Step(1);
+        }
+        EXPECT_EQ(Errors(), "");
+        EXPECT_EQ(Real(players[1], "x") != x2 || Real(players[1], "y") != y2, c.player2Walks);
+        EXPECT_EQ(Real(players[0], "x") != x1 || Real(players[0], "y") != y1, c.player1Walks);
+        EXPECT_EQ(Shots(), c.shots);
+    }
+}
+
+// Both players on pad 0, which disconnects part way through a step: after
+// each number of reads in turn, so at every point of either player's
+// controls. Nothing errors, and no read after the pad went finds it.
+TEST_F(PlayerControlsTest, APadGoneMidStepNeverErrors) {
+    constexpr int32_t kMany = 1000000;
+    int32_t perStep = -1;  // the reads of one step, counted by the first round
+    for (int32_t reads = kMany; reads >= 0; reads = reads == kMany ? perStep : reads - 1) {
+        SCOPED_TRACE(reads);
+        GotoRoom("rm_language");
+        HarnessAnswers.pads[0] = HarnessPad{};
+        HarnessAnswers.pads[0].connected = true;
+        HarnessAnswers.pads[0].axes[1] = -1;
+        HarnessAnswers.pads[0].down = {kTriggerR};
+        Step(2);
+        CInstance* players[2] = {Create("obj_player", 600, 360), Create("obj_player", 700, 360)};
+        for (int k = 0; k < 2; ++k) {
+            SetVar(players[k], "player", RValue::Real(k + 1));
+            SetVar(players[k], "pistol", RValue::Real(3), 0);
+            SetVar(players[k], "shoot", RValue::Real(1));
+        }
+        SetGlobal("player1", Real(players[0], "id"));
+        SetGlobal("player2", Real(players[1], "id"));
+        SetGlobal("coop", 1);
+        SetGlobal("gp_1", 0);
+        SetGlobal("gp_2", 0);
+        HarnessAnswers.pads[0].readsLeft = reads;
+        Step(1);
+        if (reads == kMany) {
+            perStep = kMany - HarnessAnswers.pads[0].readsLeft;
+            ASSERT_GT(perStep, 4);
+            EXPECT_EQ(Shots(), 2u);  // one pad fires for both
+            continue;
+        }
+        const size_t shots = Shots();
+        EXPECT_LE(shots, 2u);
+        for (CInstance* p : players) SetVar(p, "shoot", RValue::Real(1));
+        Step(1);
+        EXPECT_EQ(Shots(), shots);  // gone for good
+        EXPECT_EQ(Errors(), "");
+    }
+}
+
 }  // namespace

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "engine/graphics/display_state_stub.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/value_conversions.h"
 #include "engine/script/compiled_calls.h"
@@ -18,6 +20,12 @@
 #include "tests/game/save_area_files.h"
 
 namespace {
+
+std::string RotationCall(double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "d3d_transform_add_rotation_z %.12g", v);
+    return text;
+}
 
 class PlayerTest : public GameHarness {
 protected:
@@ -365,6 +373,27 @@ TEST_F(PlayerTest, BothMovesBlockedStops) {
     EXPECT_EQ(Real(p, "y"), Real(p, "yprevious"));
 }
 
+// Walking down-right into an inside corner of two wall blocks (their own
+// 64-unit masks: one right of the player, one below), through the engine's
+// collision phase: each block blocks one of the single moves, and the
+// player ends the step where it began.
+TEST_F(PlayerTest, AnInsideCornerStopsTheWalkThroughTheCollisionPhase) {
+    CInstance* p = Player(200, 200);  // its box: 186 .. 213 on each axis
+    Create("obj_block", 215, 150);    // right: x from 215, y 150 .. 213
+    Create("obj_block", 150, 215);    // below: x 150 .. 213, y from 215
+    Input("1 key down d\n1 key down s\n");
+    Step(1);  // the first, slower move reaches the right block
+    const double x = Real(p, "x"), y = Real(p, "y");
+    EXPECT_EQ(y, 200);
+    for (int s = 2; s <= 4; ++s) {
+        Step(1);
+        EXPECT_EQ(Real(p, "x"), x) << s;
+        EXPECT_EQ(Real(p, "y"), y) << s;
+        EXPECT_EQ(Real(p, "_hspeed"), 0) << s;
+        EXPECT_EQ(Real(p, "_vspeed"), 0) << s;
+    }
+}
+
 // The invisible-wall test uses an absolute 0.95 scale and restores the
 // caller's; scr_solid_collision slides along the one solid, or backs off 4.
 TEST_F(PlayerTest, SolidAndInvisibleWallScripts) {
@@ -432,6 +461,38 @@ TEST_F(PlayerTest, TheBodyAndFlashesDrawn) {
         }
         EXPECT_EQ(sprites, c.sprites) << c.weapon << " " << c.alarm1;
     }
+}
+
+// A downed player's caption turns by the aim of the player whose view is
+// drawn: in view 1 always player 2's, in view 0 player 1's only while the
+// camera turns with it, else not at all. Only the lying body is drawn.
+TEST_F(PlayerTest, TheDownedCaptionFacesEachView) {
+    CInstance* p = Player();
+    CInstance* second = Create("obj_player", 600, 360);
+    SetGlobal("player1", Real(p, "id"));
+    SetGlobal("player2", Real(second, "id"));
+    SetVar(p, "direction_aim", RValue::Real(30));
+    SetVar(second, "direction_aim", RValue::Real(200));
+    SetVar(p, "down", RValue::Real(1));
+    SetVar(p, "gun_flash", RValue::Real(2));
+    SetVar(p, "pistol", RValue::Real(1), 0);
+    const struct {
+        int view;
+        double camRotating, turn;
+    } cases[] = {{0, 0, 0}, {0, 1, 30 - 90}, {1, 0, 200 - 90}, {1, 1, 200 - 90}};
+    for (const auto& c : cases) {
+        DisplayState.viewCurrent = c.view;
+        SetGlobal("cam_rotating", c.camRotating);
+        HarnessAnswers.calls.clear();
+        vtl_Object_obj_player_Draw_0(p, p);
+        EXPECT_EQ(HarnessAnswers_Calls("d3d_transform_add_rotation_z"),
+                  std::vector<std::string>{RotationCall(c.turn)})
+            << c.view << " " << c.camRotating;
+        const std::vector<std::string> sprites = HarnessAnswers_Calls("draw_sprite_ext");
+        ASSERT_EQ(sprites.size(), 1u);
+        EXPECT_EQ(sprites[0].rfind("draw_sprite_ext 34 ", 0), 0u) << sprites[0];
+    }
+    DisplayState.viewCurrent = 0;
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 // cone at night.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine/runtime/instance.h"
 #include "engine/script/compiled_calls.h"
+#include "engine/script/object.h"
 #include "game/game_names.h"
 #include "tests/common/builtin_call.h"
 #include "tests/game/game_harness.h"
@@ -162,6 +164,35 @@ TEST_F(PropsTest, TheBigRockCullsAt720UnlessLarge) {
     }
 }
 
+// Furniture and vehicles stop the player and steer the zombies (solid
+// children of the solids' parent, with a box to collide with); foliage is
+// walked through.
+TEST_F(PropsTest, FurnitureAndVehiclesAreSolidFoliageIsNot) {
+    const int32_t solids = Object_FindByName("obj_par_solid");
+    ASSERT_GE(solids, 0);
+    for (const char* name : {"obj_bales", "obj_big_rock", "obj_cactus", "obj_car", "obj_couch",
+                             "obj_desk", "obj_fire_hydrant", "obj_light_pole", "obj_metal_crate",
+                             "obj_potted_plant", "obj_road_block", "obj_round_bale", "obj_terminal",
+                             "obj_tractor", "obj_cooler", "obj_hay_on_fire"}) {
+        SCOPED_TRACE(name);
+        const CObject* o = Object_Data(Object_FindByName(name));
+        ASSERT_NE(o, nullptr);
+        EXPECT_TRUE(o->IsSolid());
+        EXPECT_EQ(o->m_ParentIndex, solids);
+    }
+    for (const char* name :
+         {"obj_tree", "obj_palm_tree", "obj_pine_tree", "obj_big_leaves", "obj_bush",
+          "obj_bush_red_fruit", "obj_bush_yellow_flower", "obj_mushrooms", "obj_toll_grass"}) {
+        SCOPED_TRACE(name);
+        const CObject* o = Object_Data(Object_FindByName(name));
+        ASSERT_NE(o, nullptr);
+        EXPECT_FALSE(o->IsSolid());
+        EXPECT_NE(o->m_ParentIndex, solids);
+    }
+    // The burning hay has a box: a player walking into it stops.
+    EXPECT_GE(Object_Data(res::obj_hay_on_fire)->m_SpriteIndex, 0);
+}
+
 }  // namespace
 
 namespace {
@@ -294,6 +325,47 @@ TEST_F(PlantsTest, PlantsRollTheirSizesAndLowPlantsBuildTheirMatrices) {
                   std::vector<std::string>{
                       "vertex_submit " + std::to_string(int(GlobalReal("mod_tall_grass"))) + " 6 " +
                       std::to_string(int(GlobalReal("txt_tall_grass")))});
+    }
+}
+
+// The trees and the umbrella build their transform at each draw: turned by
+// their heading, then stretched along the room's axes by the sway factors
+// (added to a tree's size, the umbrella's own), then placed.
+TEST_F(PlantsTest, SwayingPropsTurnThenStretchAlongTheRoomThenMove) {
+    const struct {
+        const char* object;
+        double scale, sx, sy, sz;
+    } cases[] = {{"obj_palm_tree", 3, 4.1, 3.9, 3},
+                 {"obj_pine_tree", 3.1, 4.2, 4.0, 3.1},
+                 {"obj_tree", 2, 3.1, 2.9, 2},
+                 {"obj_beach_umbrella", 0, 1.1, 0.9, 1}};
+    SetGlobal("sizex", 1.1);
+    SetGlobal("sizey", 0.9);
+    const auto Number = [](double v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.12g", v);
+        return std::string(text);
+    };
+    for (const auto& c : cases) {
+        HarnessAnswers.calls.clear();
+        SCOPED_TRACE(c.object);
+        CInstance* prop = Create(c.object, 100, 200);
+        if (c.scale > 0) SetVar(prop, "scale", RValue::Real(c.scale));
+        SetVar(prop, "direction", RValue::Real(90));
+        if (std::string(c.object) == "obj_palm_tree") vtl_Object_obj_palm_tree_Draw_0(prop, prop);
+        if (std::string(c.object) == "obj_pine_tree") vtl_Object_obj_pine_tree_Draw_0(prop, prop);
+        if (std::string(c.object) == "obj_tree") vtl_Object_obj_tree_Draw_0(prop, prop);
+        if (std::string(c.object) == "obj_beach_umbrella")
+            vtl_Object_obj_beach_umbrella_Draw_0(prop, prop);
+        const std::vector<std::string> transform = {
+            "d3d_transform_set_rotation_z 90",
+            "d3d_transform_add_scaling " + Number(c.sx) + " " + Number(c.sy) + " " + Number(c.sz),
+            "d3d_transform_add_translation 100 200 0"};
+        std::vector<std::string> drawn;
+        for (const std::string& call : HarnessAnswers.calls)
+            if (call.rfind("d3d_transform", 0) == 0) drawn.push_back(call);
+        EXPECT_EQ(drawn, transform);
+        HarnessAnswers.calls.clear();
     }
 }
 

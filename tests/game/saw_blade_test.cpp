@@ -38,8 +38,6 @@ protected:
         CallScript(vtl_Script_scr_next_weapon, player, player, r);
         ASSERT_EQ(Instances("obj_blade").size(), 1u);
         blade = Instances("obj_blade")[0];
-        if (Real(blade, "sprite_index") < 0)
-            SetVar(blade, "sprite_index", RValue::Real(res::spr_2));
     }
     void TearDown() override {
         EXPECT_EQ(Errors(), "");
@@ -109,6 +107,34 @@ TEST_F(SawBladeTest, AWallInTheLineOfSightBlocksTheHit) {
     SetVar(player, "got_saw", RValue::Real(Real(blade, "id")));
     vtl_Object_obj_blade_Collision_168(blade, z);
     EXPECT_EQ(Real(z, "hp"), 100);
+}
+
+// A holder destroyed while it holds the saw (a player removed by a room's
+// code) leaves no blade spinning on its own: the blade goes in the same
+// step's end step, and the looping sound stops with the last blade only.
+TEST_F(SawBladeTest, ABladeWhoseHolderIsDestroyedGoesTheSameStep) {
+    CInstance* other = Create("obj_player", 600, 600);
+    SetVar(other, "pistol", RValue::Real(1), 2);
+    RValue r;
+    CallScript(vtl_Script_scr_next_weapon, other, other, r);
+    ASSERT_EQ(Instances("obj_blade").size(), 2u);
+    Step(1);
+    const auto stops = [] {
+        int n = 0;
+        for (const std::string& c : HarnessAnswers.calls)
+            n += c.rfind("audio_stop_sound 54", 0) == 0;
+        return n;
+    };
+    HarnessAnswers.calls.clear();
+    CallBuiltin(bf::instance_destroy, player, player, r);
+    Step(1);
+    ASSERT_EQ(Instances("obj_blade").size(), 1u);
+    EXPECT_EQ(Real(Instances("obj_blade")[0], "id"), Real(other, "got_saw"));
+    EXPECT_EQ(stops(), 0);
+    CallBuiltin(bf::instance_destroy, other, other, r);
+    Step(1);
+    EXPECT_TRUE(Instances("obj_blade").empty());
+    EXPECT_EQ(stops(), 1);
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,34 +22,13 @@
 #include "tests/common/run_program.h"
 #include "tests/common/temp_dir.h"
 #include "tests/game/save_area_files.h"
+#include "tests/game/scenario_shots.h"
 
 namespace {
 
-std::vector<std::string> Offscreen(const std::vector<std::string>& more) {
-    std::vector<std::string> args = {"--video=egl", "--clock=virtual", "--no-splash"};
-    args.insert(args.end(), more.begin(), more.end());
-    return args;
-}
-
-struct Shot {
-    std::vector<uint8_t> rgba;
-    int32_t w = 0, h = 0;
-    const uint8_t* At(int x, int y) const {
-        return &rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) *
-                     4];
-    }
-};
-
-bool ReadShot(const std::string& file, Shot* shot) {
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
-    const uint8_t* px = PNG_Decode(png.data(), png.size(), &shot->w, &shot->h, false);
-    if (!px) return false;
-    shot->rgba.assign(px, px + static_cast<size_t>(shot->w) * static_cast<size_t>(shot->h) * 4);
-    PNG_Free_Decoded();
-    return true;
-}
+using scenario::Offscreen;
+using scenario::ReadShot;
+using scenario::Shot;
 
 // The backdrop covers the window, drawn at 0.34 over black: every corner
 // shows something of it, none more than a third of full brightness.
@@ -119,6 +100,96 @@ TEST(ScenarioRun, TheIntroWithAStoredLanguage) {
     EXPECT_GT(red, 150);
     EXPECT_LT(red, 215);
     ExpectDimmedBackdrop(shot);
+}
+
+// The samples of a WAV file (16-bit PCM or 32-bit float, as the runner's
+// WAV output writes it), channels interleaved, scaled to -1 .. 1, with its
+// rate and channel count; empty when the file is neither.
+struct Wav {
+    std::vector<double> samples;
+    uint32_t rate = 0;
+    uint16_t channels = 0;
+};
+
+Wav ReadWav(const std::string& file) {
+    const std::string b = ReadFileBytes(file);
+    Wav wav;
+    uint16_t tag = 0, bits = 0;
+    if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0) return wav;
+    for (size_t at = 12; at + 8 <= b.size();) {
+        uint32_t size = 0;
+        std::memcpy(&size, b.data() + at + 4, 4);
+        const size_t body = at + 8, end = std::min(b.size(), body + size);
+        if (b.compare(at, 4, "fmt ") == 0 && end - body >= 16) {
+            std::memcpy(&tag, b.data() + body, 2);
+            std::memcpy(&wav.channels, b.data() + body + 2, 2);
+            std::memcpy(&wav.rate, b.data() + body + 4, 4);
+            std::memcpy(&bits, b.data() + body + 14, 2);
+        } else if (b.compare(at, 4, "data") == 0) {
+            const bool pcm16 = tag == 1 && bits == 16, float32 = tag == 3 && bits == 32;
+            if (!pcm16 && !float32) return Wav{};
+            for (size_t k = body; k + bits / 8 <= end; k += bits / 8) {
+                if (pcm16) {
+                    int16_t v = 0;
+                    std::memcpy(&v, b.data() + k, 2);
+                    wav.samples.push_back(v / 32768.0);
+                } else {
+                    float v = 0;
+                    std::memcpy(&v, b.data() + k, 4);
+                    wav.samples.push_back(v);
+                }
+            }
+        }
+        at = body + size + (size & 1);
+    }
+    return wav;
+}
+
+// Root mean square of the samples from `from` to `to` seconds.
+double Rms(const Wav& wav, double from, double to) {
+    const size_t frame = wav.channels ? wav.channels : 1;
+    const size_t a = static_cast<size_t>(from * wav.rate) * frame;
+    const size_t b = std::min(wav.samples.size(), static_cast<size_t>(to * wav.rate) * frame);
+    double sum = 0;
+    for (size_t k = a; k < b; ++k) sum += wav.samples[k] * wav.samples[k];
+    return b > a ? std::sqrt(sum / static_cast<double>(b - a)) : 0;
+}
+
+// The intro's sound with slot 1's music volume at 0.3 and at 1. The first
+// track is drawn at random: both runs take the same --seed, so the same
+// track, and a run on the virtual clock writes the same WAV every time. The
+// company line (1.6 s from the start) is over by 1.8 s; from there to the
+// title (step 168, 2.8 s) only the track plays, at the gain its volume
+// gives (the volume times 1 for music).
+TEST(ScenarioRun, TheIntroMusicFollowsTheSlotsVolume) {
+    TempDir dir;
+    const auto run = [&](const char* music, const std::string& wav) {
+        ScopedRunnerSaveArea saves;
+        WriteSaveText(saves.File("Valmorth_Tessrift_Temp"),
+                      "[Other]\r\nLang=\"0\"\r\nLastSave=\"1\"\r\n");
+        WriteSaveText(saves.File("Valmorth_Tessrift_Save_1"),
+                      std::string("[Options]\r\nMusic=\"") + music + "\"\r\nVoice=\"1\"\r\n");
+        std::string out;
+        const std::string script =
+            std::string(vttest::SourceDir()) + "/tests/game/scenarios/03-intro.txt";
+        EXPECT_EQ(
+            RunProgram(vttest::RunnerProgram(),
+                       {"--video=null", "--clock=virtual", "--no-splash", "--seed=5",
+                        "--audio=wav:" + dir.File(wav), "--max-steps=200", "--input=" + script},
+                       &out),
+            0)
+            << out;
+        return ReadWav(dir.File(wav));
+    };
+    const Wav quiet = run("0.3", "quiet.wav"), full = run("1", "full.wav");
+    ASSERT_GT(quiet.rate, 0u);
+    ASSERT_EQ(quiet.rate, full.rate);
+    EXPECT_EQ(run("0.3", "again.wav").samples, quiet.samples);  // the run repeats itself
+    // The company line and the track from the start, then the track alone.
+    EXPECT_GT(Rms(full, 0.1, 1.6), Rms(full, 1.8, 2.7));
+    const double fullMusic = Rms(full, 1.8, 2.7);
+    ASSERT_GT(fullMusic, 0.01);
+    EXPECT_NEAR(Rms(quiet, 1.8, 2.7) / fullMusic, 0.3, 0.03);
 }
 
 // A level skeleton entered straight from the command line: status 0, and
@@ -283,6 +354,67 @@ TEST(ScenarioRun, TheKeysThenThePadWalkThePlayer) {
     EXPECT_DOUBLE_EQ(aim, -3.5);
     EXPECT_GT(py - ky, 100);  // half a circle of 50 * 4.5 px: 143 px across
     EXPECT_NEAR(px, kx, 20);
+}
+
+// Where each player stood at each 30th step, from the progress lines of
+// the log ("Player P: play time T s, step S, at (X, Y)").
+std::map<std::pair<int, int>, std::pair<double, double>> Progress(const std::string& log) {
+    std::map<std::pair<int, int>, std::pair<double, double>> at;
+    for (size_t from = log.find("Player "); from != std::string::npos;
+         from = log.find("Player ", from + 1)) {
+        int player = 0, step = 0;
+        double t = 0, x = 0, y = 0;
+        if (std::sscanf(log.c_str() + from, "Player %d: play time %lf s, step %d, at (%lf, %lf)",
+                        &player, &t, &step, &x, &y) == 5)
+            at[{player, step}] = {x, y};
+    }
+    return at;
+}
+
+std::string RunShoot(TempDir& dir, const char* script, const std::vector<std::string>& more) {
+    // No frames drawn: the walk is read from the log.
+    std::vector<std::string> args = {
+        "--video=null",
+        "--clock=virtual",
+        "--no-splash",
+        "--audio=wav:" + dir.File("shoot.wav"),
+        "--room=rm_onslaught_facility",
+        "--max-steps=400",
+        "--input=" + std::string(vttest::SourceDir()) + "/tests/game/scenarios/" + script};
+    args.insert(args.end(), more.begin(), more.end());
+    std::string out;
+    EXPECT_EQ(RunProgram(vttest::RunnerProgram(), args, &out), 0) << out;
+    EXPECT_NE(out.find("Stopped after 400 steps in room rm_onslaught_facility"), std::string::npos)
+        << out;
+    return out;
+}
+
+// The shooting scenario through the runner. The player starts unarmed (a
+// weapon pick-up arms it), so the run shows the walk: the log's progress
+// lines every 30 steps put player 1 against the blocks' face from step 120
+// (x held short of 1168) and sliding down it once S is added at step 160.
+// In co-op, player 2 on pad 0 walks too (its left stick, steps 30-60).
+TEST(ScenarioRun, TheShootingScenarioWalksIntoTheWallAndSlides) {
+    TempDir dir;
+    const auto one = Progress(RunShoot(dir, "06-shoot.txt", {}));
+    ASSERT_EQ(one.size(), 13u);  // steps 30 .. 390
+    const auto& [x120, y120] = one.at({1, 120});
+    const auto& [x150, y150] = one.at({1, 150});
+    const auto& [x180, y180] = one.at({1, 180});
+    EXPECT_LT(x120, 1168);
+    EXPECT_EQ(x150, x120);
+    EXPECT_EQ(y150, y120);
+    EXPECT_NEAR(x180, x150, 4);
+    EXPECT_GT(y180, y150 + 30);
+
+    const auto two =
+        Progress(RunShoot(dir, "06-shoot-coop.txt", {"--global=coop=1", "--global=gp_2=0"}));
+    ASSERT_EQ(two.size(), 26u);
+    EXPECT_EQ(two.at({1, 150}), one.at({1, 150}));
+    const auto& [p2x30, p2y30] = two.at({2, 30});
+    const auto& [p2x60, p2y60] = two.at({2, 60});
+    EXPECT_GT(std::hypot(p2x60 - p2x30, p2y60 - p2y30), 100);  // 4.5 a step, 30 steps
+    EXPECT_EQ(two.at({2, 120}), two.at({2, 90}));  // let go at step 60, glided to a stop
 }
 
 TEST(ScenarioRun, ANamelessRoomOrABadGlobalEndsWithStatus2) {

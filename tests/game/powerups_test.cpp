@@ -1,0 +1,246 @@
+// Power-ups and the pickup spawner on the harness: the timed effects'
+// durations through the camera's alarms (and a re-take restarting them),
+// the bomb's marks, kill record and bar, one take when both players touch
+// it, the spawner's timing with its wait clamped to at least one step, the
+// choice of power-up by mode, and the pause holding the alarms.
+#include <string>
+#include <vector>
+
+#include "tests/game/play_fixture.h"
+
+namespace {
+
+class PowerupsTest : public PlayFixture {
+protected:
+    void SetUp() override {
+        PlayFixture::SetUp();
+        GameStub_Record(true);
+    }
+    void TearDown() override {
+        GameStub_Record(false);
+        PlayFixture::TearDown();
+    }
+    // A camera whose alarms time the effects.
+    CInstance* Camera() {
+        CInstance* cam = Create("obj_cam", 0, 0);
+        EXPECT_NE(cam, nullptr);
+        return cam;
+    }
+    CInstance* AtPlayer(const char* object) {
+        return Create(object, static_cast<float>(Real(player, "x")),
+                      static_cast<float>(Real(player, "y")));
+    }
+    std::vector<std::string> RecordedKills() const {
+        std::vector<std::string> kills;
+        for (const std::string& c : GameStub_Recorded())
+            if (c.rfind("vtl_Script_scr_record_kill", 0) == 0) kills.push_back(c);
+        return kills;
+    }
+};
+
+// One-shot kills 375 steps (475 in defence), penetration 750 (850): the
+// flag is on from the take until the camera's alarm runs out.
+TEST_F(PowerupsTest, TimedEffectsLastTheirDurations) {
+    const struct {
+        const char* object;
+        const char* flag;
+        int alarm;
+        double mode;
+        int steps;
+        int voice;
+    } cases[] = {
+        {"obj_powerup_one_shot_kills", "one_shot", 0, 1, 375, res::snd_en_one_shot_kill},
+        {"obj_powerup_one_shot_kills", "one_shot", 0, 2, 475, res::snd_en_one_shot_kill},
+        {"obj_powerup_penetration", "penetration", 1, 0, 750, res::snd_en_penetration},
+        {"obj_powerup_penetration", "penetration", 1, 2, 850, res::snd_en_penetration},
+    };
+    for (const auto& c : cases) {
+        Fresh();
+        CInstance* cam = Camera();
+        SetGlobal("game_mode", c.mode);
+        AtPlayer(c.object);
+        HarnessAnswers.calls.clear();
+        Step(1);
+        EXPECT_EQ(Count("obj_par_powerup"), 0u) << c.object;
+        EXPECT_EQ(Real(cam, "alarm", c.alarm), c.steps) << c.object << " " << c.mode;
+        EXPECT_EQ(GlobalReal(c.flag), 1);
+        EXPECT_EQ(Sounds(c.voice), 1) << c.object;
+        EXPECT_EQ(Real(hud, "skulls"), 1);
+        Step(c.steps - 1);
+        EXPECT_EQ(GlobalReal(c.flag), 1) << c.object << " " << c.mode;
+        Step(1);
+        EXPECT_EQ(GlobalReal(c.flag), 0) << c.object << " " << c.mode;
+    }
+}
+
+// Taken again 300 steps later, one-shot kills starts from 375 again: 675
+// steps in all.
+TEST_F(PowerupsTest, ARetakeRestartsTheCount) {
+    CInstance* cam = Camera();
+    SetGlobal("game_mode", 1);
+    SetGlobal("is_spanish", 1);
+    AtPlayer("obj_powerup_one_shot_kills");
+    Step(1);
+    Step(300);
+    EXPECT_EQ(Real(cam, "alarm", 0), 75);
+    AtPlayer("obj_powerup_one_shot_kills");
+    Step(1);
+    EXPECT_EQ(Real(cam, "alarm", 0), 375);
+    EXPECT_EQ(Real(hud, "skulls"), 2);
+    EXPECT_EQ(Sounds(res::snd_es_one_shot_kill), 2);
+    Step(374);
+    EXPECT_EQ(GlobalReal("one_shot"), 1);
+    Step(1);
+    EXPECT_EQ(GlobalReal("one_shot"), 0);
+}
+
+// 12 zombies of the five kinds and 2 zombie bombs: all 14 marked (hp -99 and
+// bomb_marked), 14 kills recorded once, the player's alarm 3 at 2; both
+// players touching the bomb in the same step take it once.
+TEST_F(PowerupsTest, TheBombMarksEveryZombieAndRecordsTheKillsOnce) {
+    const char* kinds[] = {"obj_zombie", "obj_zombie_ranged", "obj_zombie_crawling",
+                           "obj_mother_zombie", "obj_zombie_explosive"};
+    std::vector<CInstance*> marked;
+    for (int k = 0; k < 12; ++k) marked.push_back(Create(kinds[k % 5], 100.0f + 40 * k, 100));
+    for (int k = 0; k < 2; ++k) marked.push_back(Create("obj_zombie_bomb", 100.0f + 40 * k, 900));
+    CInstance* spawned = Create("obj_zombie_spawned", 100, 1200);  // not a kind the bomb visits
+    SetVar(spawned, "hp", RValue::Real(5));
+    SetGlobal("coop", 1);
+    CInstance* second = Player(2, 640, 370);
+    AtPlayer("obj_powerup_bomb");
+    Step(1);
+    EXPECT_EQ(Count("obj_par_powerup"), 0u);
+    for (CInstance* z : marked) {
+        EXPECT_EQ(Real(z, "hp"), -99);
+        EXPECT_EQ(Real(z, "bomb_marked"), 1);
+    }
+    EXPECT_EQ(Real(spawned, "hp"), 5);
+    EXPECT_EQ(RecordedKills(), (std::vector<std::string>{"vtl_Script_scr_record_kill 14"}));
+    EXPECT_EQ(Real(hud, "skulls"), 1);
+    // The bomb plays nothing itself; the taker's alarm 3 announces it.
+    const double alarm1 = Real(player, "alarm", 3), alarm2 = Real(second, "alarm", 3);
+    EXPECT_TRUE((alarm1 == 2) != (alarm2 == 2)) << alarm1 << " " << alarm2;
+}
+
+// The bar of the taker's weapon fills to 100 while fewer than 4 turrets
+// are unlocked; no weapon, or all turrets unlocked, fills nothing.
+TEST_F(PowerupsTest, TheBombFillsTheHeldWeaponsBar) {
+    const struct {
+        double weapon, turrets;
+        const char* bar;  // nullptr: none changes
+    } cases[] = {{1, 1, "pistol"}, {2, 3, "saw"},   {3, 1, "ak"},   {4, 2, "shotgun"},
+                 {5, 1, "smg"},    {0, 1, nullptr}, {4, 4, nullptr}};
+    for (const auto& c : cases) {
+        Fresh();
+        SetVar(hud, "turret", RValue::Real(c.turrets));
+        SetVar(player, "pistol", RValue::Real(c.weapon), 0);
+        CInstance* bomb = AtPlayer("obj_powerup_bomb");
+        vtl_Object_obj_powerup_bomb_Collision_0(bomb, player);
+        for (const char* bar : {"pistol", "saw", "ak", "shotgun", "smg"})
+            EXPECT_EQ(Real(hud, bar), c.bar && std::string(c.bar) == bar ? 100 : 0)
+                << c.weapon << " " << bar;
+    }
+}
+
+// The first power-up 241 to 270 steps after the spawner's creation (76 to
+// 105 in defence); a wait drawn below 1 is clamped to 1 step, so the
+// spawner never stays idle.
+TEST_F(PowerupsTest, TheSpawnersFirstPowerup) {
+    const struct {
+        double mode, drawn;
+        int step;
+    } cases[] = {{1, 0.2, 241}, {1, 0, 241},    {1, 0.7, 241}, {1, 29.9, 270},
+                 {2, 0.3, 76},  {2, 29.9, 105}, {0, 12.4, 252}};
+    for (const auto& c : cases) {
+        Fresh();
+        SetGlobal("game_mode", c.mode);
+        HarnessAnswers.forcedRandom = {c.drawn};
+        CInstance* spawner = Create("obj_pickup_spawner", 200, 200);
+        EXPECT_GE(Real(spawner, "alarm", 1), 1) << c.drawn;
+        Step(c.step - 1);
+        EXPECT_EQ(Count("obj_par_powerup"), 0u) << c.mode << " " << c.drawn;
+        Step(1);
+        ASSERT_EQ(Count("obj_par_powerup"), 1u) << c.mode << " " << c.drawn;
+        EXPECT_EQ(Real(Instances("obj_par_powerup")[0], "x"), 200);
+    }
+}
+
+// Taking a power-up restarts every spawner with a fresh wait (clamped too);
+// a spawner finding a power-up in the room creates none; its countdown does
+// not start again by itself.
+TEST_F(PowerupsTest, TheSpawnersCycle) {
+    HarnessAnswers.forcedRandom = {5, 8};
+    CInstance* a = Create("obj_pickup_spawner", 200, 200);
+    CInstance* b = Create("obj_pickup_spawner", 400, 200);
+    SetGlobal("game_mode", 1);
+    Step(245);
+    ASSERT_EQ(Count("obj_par_powerup"), 1u);
+    EXPECT_EQ(Real(Instances("obj_par_powerup")[0], "x"), 200);
+    Step(3);  // b's countdown ends with a's power-up lying: nothing
+    EXPECT_EQ(Count("obj_par_powerup"), 1u);
+    EXPECT_EQ(Real(a, "alarm", 0), -1);
+    HarnessAnswers.forcedRandom = {0.1, 3};
+    CInstance* taken = Instances("obj_par_powerup")[0];
+    vtl_Object_obj_par_powerup_Destroy_0(taken, taken);
+    // Visited in the engine's order: one spawner got each draw.
+    EXPECT_EQ(Real(a, "alarm", 1) + Real(b, "alarm", 1), 4);
+    EXPECT_EQ(Real(a, "alarm", 1) * Real(b, "alarm", 1), 3);
+}
+
+// The kind by the forced irandom: elsewhere 0 bomb, 1-2 one-shot kills, 3-4
+// penetration; in defence 1 bomb, 2 one-shot kills, 0 penetration.
+TEST_F(PowerupsTest, TheSpawnersChoiceByMode) {
+    const struct {
+        double mode, n;
+        const char* object;
+    } cases[] = {{1, 0, "obj_powerup_bomb"},           {1, 1, "obj_powerup_one_shot_kills"},
+                 {1, 2, "obj_powerup_one_shot_kills"}, {1, 3, "obj_powerup_penetration"},
+                 {0, 4, "obj_powerup_penetration"},    {2, 0, "obj_powerup_penetration"},
+                 {2, 1, "obj_powerup_bomb"},           {2, 2, "obj_powerup_one_shot_kills"}};
+    for (const auto& c : cases) {
+        Fresh();
+        SetGlobal("game_mode", c.mode);
+        CInstance* spawner = Create("obj_pickup_spawner", 300, 300);
+        HarnessAnswers.forcedIrandom = {c.n};
+        vtl_Object_obj_pickup_spawner_Alarm_0(spawner, spawner);
+        EXPECT_EQ(Count(c.object), 1u) << c.mode << " " << c.n;
+        EXPECT_EQ(Count("obj_par_powerup"), 1u);
+        vtl_Object_obj_pickup_spawner_Alarm_0(spawner, spawner);  // one lies: none more
+        EXPECT_EQ(Count("obj_par_powerup"), 1u);
+    }
+}
+
+// While paused the spawner's alarms stand still.
+TEST_F(PowerupsTest, ThePauseHoldsTheSpawner) {
+    HarnessAnswers.forcedRandom = {10};
+    CInstance* spawner = Create("obj_pickup_spawner", 300, 300);
+    SetGlobal("game_mode", 1);
+    Step(12);
+    EXPECT_EQ(Real(spawner, "alarm", 0), 238);
+    SetGlobal("pause", 1);
+    Step(50);
+    EXPECT_EQ(Real(spawner, "alarm", 0), 238);
+    SetGlobal("pause", 0);
+    Step(238);
+    EXPECT_EQ(Count("obj_par_powerup"), 1u);
+}
+
+// Drawn flat at half size and 18 up; in player 1's view turned with its aim
+// only while the camera turns with it.
+TEST_F(PowerupsTest, Drawing) {
+    SetVar(player, "direction_aim", RValue::Real(120));
+    CInstance* p = Create("obj_powerup_bomb", 300, 300);
+    for (double rotating : {0.0, 1.0}) {
+        SetGlobal("cam_rotating", rotating);
+        HarnessAnswers.calls.clear();
+        vtl_Object_obj_par_powerup_Draw_0(p, p);
+        const std::vector<std::string> sprites = HarnessAnswers_Calls("draw_sprite_ext ");
+        ASSERT_EQ(sprites.size(), 1u);
+        const std::string turn = rotating > 0 ? "30" : "0";
+        EXPECT_EQ(sprites[0], "draw_sprite_ext " + std::to_string(res::spr_50) + " 0 0 0 0.5 0.5 " +
+                                  turn + " 16777215 1")
+            << sprites[0];
+    }
+}
+
+}  // namespace

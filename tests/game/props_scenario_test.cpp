@@ -1,0 +1,288 @@
+// The props scenario: the props test game (the real game with a row of every
+// prop, a burning car, burning hay and a sliding door in rm_onslaught_facility,
+// tests/game/fixtures/props_game) run through the runner off-screen. Each
+// prop shows its texture's colour where the camera puts it; the door opens
+// as the player walks into it, its panels apart, and the mix holds the door
+// sound at that opening only; the fog weather lays its colour over the room.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "game/camera/camera_lens.h"
+#include "tests/common/build_paths.h"
+#include "tests/common/run_program.h"
+#include "tests/common/temp_dir.h"
+#include "tests/game/scenario_shots.h"
+
+namespace {
+
+std::string PropsGame() {
+    return (std::filesystem::path(vttest::GameDataFile()).parent_path() / "props_game.ios")
+        .string();
+}
+
+// Runs the props scenario with the weather; the screenshots and the mix go
+// into dir.
+void RunProps(const TempDir& dir, const std::string& weather) {
+    std::string out;
+    const std::string script =
+        std::string(vttest::SourceDir()) + "/tests/game/scenarios/05-props.txt";
+    const int status =
+        RunProgram(vttest::RunnerProgram(),
+                   scenario::Offscreen(
+                       {"--audio=wav:" + dir.File("props.wav"), "--input=" + script,
+                        "--room=rm_onslaught_facility", "--global=weather=" + weather,
+                        "--max-steps=200", "--seed=1", "--screenshot=20:" + dir.File("row.png"),
+                        "--screenshot=150:" + dir.File("door.png"), "-game", PropsGame()}),
+                   &out);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
+}
+
+// Colour without brightness: lighting scales a texel's channels alike.
+bool SameHue(const uint8_t* p, const uint8_t* colour, double tolerance) {
+    const double ps = p[0] + p[1] + p[2], cs = colour[0] + colour[1] + colour[2];
+    if (ps < 60 || cs <= 0) return false;
+    for (int c = 0; c < 3; ++c)
+        if (std::abs(p[c] / ps - colour[c] / cs) > tolerance) return false;
+    return true;
+}
+
+// The placeholder texture's own colour, off its seams and label.
+std::vector<uint8_t> TextureColour(const std::string& image) {
+    scenario::Shot tile;
+    if (!scenario::ReadShot(std::string(VT_ART_DIR) + "/" + image, &tile)) return {};
+    const uint8_t* p = tile.At(8, tile.h - 8);
+    return {p[0], p[1], p[2]};
+}
+
+// Ground units to pixels of the 1280 x 720 frame with the camera over the
+// player at (640, 360), as the yard scenario works them out.
+struct Projection {
+    double scaleX = 0, scaleY = 0;
+    Projection() {
+        const double aspect = 1280.0 / 720.0 * 480.0 / 720.0;
+        const CameraLens lens = CameraLens_ForAspect(aspect);
+        scaleY = 360.0 / (600.0 * std::tan(lens.verticalFov / 2 * M_PI / 180));
+        scaleX = scaleY * (1280.0 / 720.0) / aspect;
+    }
+    int X(double world) const { return static_cast<int>(640 + (world - 640) * scaleX); }
+    int Y(double world) const { return static_cast<int>(360 + (world - 360) * scaleY); }
+};
+
+// Some pixel within reach of (x, y) has the colour's hue.
+bool HueNear(const scenario::Shot& shot, int x, int y, int reach, const uint8_t* colour) {
+    for (int yy = std::max(0, y - reach); yy <= std::min(shot.h - 1, y + reach); ++yy)
+        for (int xx = std::max(0, x - reach); xx <= std::min(shot.w - 1, x + reach); ++xx)
+            if (SameHue(shot.At(xx, yy), colour, 0.02)) return true;
+    return false;
+}
+
+// The fixture's rows: object, ground position, texture. The tall grass,
+// the paper and the door's floor are left out: their decals are drawn as
+// fans of frozen models, which the vertex layer does not draw.
+struct PlacedProp {
+    const char* object;
+    double x, y;
+    const char* texture;
+};
+const PlacedProp kRow[] = {
+    {"obj_bales", 416, 180, "bg_hay.png"},
+    {"obj_beach_umbrella", 480, 180, "bg_beach_umbrella.png"},
+    {"obj_cactus", 544, 180, "bg_cactus.png"},
+    {"obj_couch", 608, 180, "bg_couch.png"},
+    {"obj_desk", 672, 180, "bg_desk.png"},
+    {"obj_fire_hydrant", 736, 180, "bg_red_metal.png"},
+    {"obj_light_pole", 800, 180, "bg_light_pole.png"},
+    {"obj_metal_crate", 864, 180, "bg_metal_crate.png"},
+    {"obj_potted_plant", 416, 260, "bg_plant_potted.png"},
+    {"obj_road_block", 480, 260, "bg_cement_painted.png"},
+    {"obj_round_bale", 544, 260, "bg_bales.png"},
+    {"obj_terminal", 608, 260, "bg_terminal.png"},
+    {"obj_tractor", 672, 260, "bg_tractor.png"},
+    {"obj_cooler", 736, 260, "bg_cooler.png"},
+    {"obj_water_raft", 864, 260, "bg_water_raft.png"},
+    {"obj_crate", 416, 460, "bg_crate.png"},
+    {"obj_hay_on_fire", 544, 460, "bg_hay_pile.png"},
+    {"obj_big_leaves", 608, 460, "bg_big_leaves.png"},
+    {"obj_bush", 672, 460, "bg_bush.png"},
+    {"obj_bush_red_fruit", 736, 460, "bg_bush_red_fruit.png"},
+    {"obj_bush_yellow_flower", 800, 460, "bg_yellow_flower.png"},
+    {"obj_mushrooms", 864, 460, "bg_mushrooms.png"},
+    {"obj_tree", 480, 550, "bg_tree.png"},
+    {"obj_palm_tree", 608, 550, "bg_palm_tree.png"},
+    {"obj_pine_tree", 736, 550, "bg_pine_tree.png"},
+    {"obj_big_rock", 864, 550, "bg_brown_rock.png"},
+};
+
+// Mono samples of the runner's 32-bit float WAV, and its rate.
+std::vector<float> ReadMix(const std::string& path, int* rate) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), {});
+    std::vector<float> mono;
+    if (b.size() < 44 || std::memcmp(b.data(), "RIFF", 4) != 0) return mono;
+    uint16_t tag = 0, channels = 0;
+    uint32_t r = 0, size = 0;
+    std::memcpy(&tag, b.data() + 20, 2);
+    std::memcpy(&channels, b.data() + 22, 2);
+    std::memcpy(&r, b.data() + 24, 4);
+    std::memcpy(&size, b.data() + 40, 4);
+    if (tag != 3 || channels == 0 || size > b.size() - 44) return mono;
+    *rate = static_cast<int>(r);
+    const size_t frames = size / 4 / channels;
+    mono.resize(frames);
+    for (size_t i = 0; i < frames; ++i) {
+        float sum = 0;
+        for (uint16_t c = 0; c < channels; ++c) {
+            float v = 0;
+            std::memcpy(&v, b.data() + 44 + (i * channels + c) * 4, 4);
+            sum += v;
+        }
+        mono[i] = sum / channels;
+    }
+    return mono;
+}
+
+// The placeholder door sound (16-bit PCM) at the rate given, by nearest
+// sample.
+std::vector<float> DoorSound(int rate) {
+    std::ifstream in(std::string(VT_ART_DIR) + "/wav/snd_door.wav", std::ios::binary);
+    const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), {});
+    std::vector<float> out;
+    if (b.size() < 44) return out;
+    uint16_t channels = 0, bits = 0;
+    uint32_t own = 0;
+    std::memcpy(&channels, b.data() + 22, 2);
+    std::memcpy(&own, b.data() + 24, 4);
+    std::memcpy(&bits, b.data() + 34, 2);
+    size_t at = 12;  // the data chunk, after whatever chunks precede it
+    uint32_t size = 0;
+    while (at + 8 <= b.size()) {
+        std::memcpy(&size, b.data() + at + 4, 4);
+        if (std::memcmp(b.data() + at, "data", 4) == 0) break;
+        at += 8 + size + (size & 1);
+    }
+    if (bits != 16 || channels == 0 || at + 8 + size > b.size()) return out;
+    const size_t frames = size / 2 / channels;
+    const size_t n = frames * static_cast<size_t>(rate) / own;
+    for (size_t i = 0; i < n; ++i) {
+        int16_t v = 0;
+        std::memcpy(&v, b.data() + at + 8 + (i * own / rate) * channels * 2, 2);
+        out.push_back(v / 32768.0f);
+    }
+    return out;
+}
+
+// Normalised correlation of the sound with the mix at each step (one 30th
+// of a second), searched at a finer hop within the step: its best match
+// starting in that step.
+std::vector<double> MatchPerStep(const std::vector<float>& mix, const std::vector<float>& sound,
+                                 int rate) {
+    constexpr int kDecimate = 8;
+    // Averages of 8 samples: the sound's sweep lies far below their limit.
+    const auto decimate = [](const std::vector<float>& in) {
+        std::vector<float> out;
+        for (size_t i = 0; i + kDecimate <= in.size(); i += kDecimate) {
+            float sum = 0;
+            for (int k = 0; k < kDecimate; ++k) sum += in[i + k];
+            out.push_back(sum / kDecimate);
+        }
+        return out;
+    };
+    const std::vector<float> m = decimate(mix), s = decimate(sound);
+    double sn = 0;
+    for (float v : s) sn += v * v;
+    sn = std::sqrt(sn);
+    const double perStep = rate / 30.0 / kDecimate;
+    std::vector<double> best;
+    for (size_t off = 0; s.size() && off + s.size() <= m.size(); off += 4) {
+        double c = 0, n = 0;
+        for (size_t k = 0; k < s.size(); ++k) {
+            c += m[off + k] * s[k];
+            n += m[off + k] * m[off + k];
+        }
+        const size_t step = static_cast<size_t>(off / perStep);
+        if (best.size() <= step) best.resize(step + 1, 0);
+        best[step] = std::max(best[step], c / (std::sqrt(n) * sn + 1e-12));
+    }
+    return best;
+}
+
+TEST(PropsScenario, EachPropShowsItsTextureTheDoorOpensWithOneSoundAndFogLies) {
+    TempDir dir;
+    RunProps(dir, "0");
+    scenario::Shot row, door;
+    ASSERT_TRUE(scenario::ReadShot(dir.File("row.png"), &row));
+    ASSERT_TRUE(scenario::ReadShot(dir.File("door.png"), &door));
+    ASSERT_EQ(row.w, 1280);
+    const Projection at;
+    for (const PlacedProp& p : kRow) {
+        SCOPED_TRACE(p.object);
+        const std::vector<uint8_t> colour = TextureColour(p.texture);
+        ASSERT_EQ(colour.size(), 3u);
+        EXPECT_TRUE(HueNear(row, at.X(p.x), at.Y(p.y), 40, colour.data()));
+    }
+
+    // The door at (760, 360), in line with the player: closed, its two
+    // panels meet at its middle; open, 18 units further apart each, with
+    // the gap between them. The camera has followed the player right by
+    // then, so the panels are found along the door's row of pixels.
+    const std::vector<uint8_t> panel = TextureColour("spr_door.png");
+    ASSERT_EQ(panel.size(), 3u);
+    const auto runs = [&](const scenario::Shot& shot) {
+        std::vector<std::pair<int, int>> found;
+        const int y = at.Y(360) - 4;  // clear of the panels' labels
+        for (int x = 0; x < shot.w; ++x) {
+            if (!SameHue(shot.At(x, y), panel.data(), 0.03)) continue;
+            if (!found.empty() && x - found.back().second <= 3)
+                found.back().second = x;
+            else
+                found.push_back({x, x});
+        }
+        return found;
+    };
+    const std::vector<std::pair<int, int>> closed = runs(row), open = runs(door);
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_NEAR(closed[0].first + closed[0].second, 2 * at.X(760), 24);
+    ASSERT_EQ(open.size(), 2u);
+    const double gap = (open[1].first - open[0].second) / at.scaleX;
+    EXPECT_NEAR(gap, 36, 6);  // 2 * 18 units more than closed
+
+    // The door sound starts in the two opening steps only.
+    int rate = 0;
+    const std::vector<float> mix = ReadMix(dir.File("props.wav"), &rate);
+    ASSERT_GT(rate, 0);
+    const std::vector<double> match = MatchPerStep(mix, DoorSound(rate), rate);
+    std::vector<size_t> starts;
+    for (size_t step = 0; step < match.size(); ++step)
+        if (match[step] > 0.3) starts.push_back(step);
+    ASSERT_FALSE(starts.empty());
+    EXPECT_LE(starts.back() - starts.front(), 2u);
+    EXPECT_GT(starts.front(), 40u);  // after the walk begins
+    EXPECT_LT(starts.front(), 70u);
+    for (size_t step = 0; step < match.size(); ++step)
+        if (step + 3 < starts.front() || step > starts.back() + 3) {
+            EXPECT_LT(match[step], 0.25) << step;
+        }
+}
+
+TEST(PropsScenario, TheFogWeatherLaysItsColourOverTheRoom) {
+    TempDir dir;
+    RunProps(dir, "1");
+    scenario::Shot row;
+    ASSERT_TRUE(scenario::ReadShot(dir.File("row.png"), &row));
+    const std::vector<uint8_t> fog = TextureColour("bg_fog.png");
+    ASSERT_EQ(fog.size(), 3u);
+    // Between the rows, black at noon: fog everywhere there.
+    for (const int x : {100, 400, 900, 1200})
+        EXPECT_TRUE(SameHue(row.At(x, 300), fog.data(), 0.03));
+}
+
+}  // namespace
