@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/room/room_table.h"
 #include "engine/runtime/instance.h"
+#include "engine/runtime/runtime_error.h"
 #include "engine/script/object.h"
 #include "game/game_names.h"
 #include "game/rooms/families.h"
@@ -276,9 +278,30 @@ TEST_F(RoomCodesTest, ArenaPlayersAimAndPropsFaceAsTheirCodesSay) {
     GotoRoom("rm_onslaught_facility");
     EXPECT_EQ(Real(Placed(2147), "direction"), 270);
     EXPECT_EQ(Real(Placed(2149), "direction"), 270);
-    CInstance* empty = Placed(2148);
-    ASSERT_NE(empty, nullptr);
-    // The empty code leaves what the create event gave, as an unplaced one has.
-    EXPECT_EQ(Real(empty, "direction"),
-              Real(Create(Object_GetName(empty->i_objindex), 0, 0), "direction"));
+    ASSERT_NE(Placed(2148), nullptr);
+    // The empty code is there and leaves every variable as it was.
+    CInstance* prop = Create("obj_crate", 10, 10);
+    SetVar(prop, "direction", RValue::Real(123));
+    vtl_RoomCC_rm_onslaught_facility_2148_Create(prop, prop);
+    EXPECT_EQ(Real(prop, "direction"), 123);
+}
+
+// Every menu room and arena is entered and played a few steps without a
+// runtime error: the designs place nothing their objects cannot start with.
+TEST_F(RoomCodesTest, MenusAndArenasEnterAndRunCleanly) {
+    const int32_t first = Room_Find("rm_language"), lastMenu = Room_Find("rm_awards");
+    const int32_t arenas = Room_Find("rm_onslaught_facility"),
+                  last = Room_Find("rm_survival_desert");
+    for (int32_t room = first; room <= last; ++room) {
+        if (room > lastMenu && room < arenas) continue;
+        const std::string name = Room_GetName(room);
+        SCOPED_TRACE(name);
+        SetGlobal("game_mode", name.find("defence") != std::string::npos ? 2
+                               : room >= arenas                          ? 1
+                                                                         : 0);
+        GotoRoom(name.c_str());
+        Step(5);
+        EXPECT_EQ(Errors(), "");
+        RuntimeError_ClearRecorded();
+    }
 }
