@@ -17,6 +17,11 @@ protected:
         PlayFixture::SetUp();
         SetGlobal("game_mode", 1);
         GotoRoom("rm_onslaught_facility");
+        // The designed arena's own pickups, portals and spawner go: the run
+        // places its own.
+        Clear({"obj_pickup_spawner", "obj_spawner", "obj_par_powerup", "obj_par_gun_pickup",
+               "obj_health"});
+        Step(1);
         SetGlobal("pause", 0);
         SetGlobal("input_mode", 3);
         player = First("obj_player");
@@ -44,15 +49,10 @@ TEST_F(ArsenalRunTest, EachPickupArmsItsWeaponWhichFires) {
         {"obj_saw", 2, nullptr, 0, res::snd_saw, -1},
     };
     const double x0 = Real(player, "x"), y0 = Real(player, "y");
-    // The placed pickups by id: the room's pickup spawner may add pickups of
-    // the same objects elsewhere.
     std::vector<CInstance*> pickups;
-    std::vector<int32_t> ids;
-    for (size_t k = 0; k < std::size(cases); ++k) {
+    for (size_t k = 0; k < std::size(cases); ++k)
         pickups.push_back(Create(cases[k].pickup, static_cast<float>(x0 + 200 + 150 * k),
                                  static_cast<float>(y0 + 300)));
-        ids.push_back(static_cast<int32_t>(Real(pickups.back(), "id")));
-    }
     for (size_t k = 0; k < std::size(cases); ++k) {
         const auto& c = cases[k];
         for (const char* b : {"obj_pistol_bullet", "obj_bullet", "obj_shotgut_bullet"})
@@ -64,7 +64,7 @@ TEST_F(ArsenalRunTest, EachPickupArmsItsWeaponWhichFires) {
         SetVar(player, "x", RValue::Real(Real(pickups[k], "x")));
         SetVar(player, "y", RValue::Real(Real(pickups[k], "y")));
         Step(1);
-        EXPECT_EQ(Instance_FindById(ids[k]), nullptr) << c.pickup;
+        EXPECT_EQ(Count(c.pickup), 0u) << c.pickup;
         EXPECT_EQ(Real(player, "pistol", 0), c.weapon) << c.pickup;
         EXPECT_EQ(Sounds(res::snd_pickup), 1) << c.pickup;
         // Back to the start, away from the pickups and the room's walls,

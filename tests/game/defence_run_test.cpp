@@ -18,6 +18,11 @@ protected:
         PlayFixture::SetUp();
         SetGlobal("game_mode", 2);
         GotoRoom("rm_defence_facility");
+        // The designed room's crate (with its wall), portals and spawner go:
+        // the run places its own.
+        Clear({"obj_supples", "obj_invisible_wall", "obj_pickup_spawner", "obj_spawner",
+               "obj_par_powerup", "obj_par_gun_pickup", "obj_health"});
+        Step(1);
         SetGlobal("pause", 0);
         SetGlobal("draw_distance", 2000);
         HarnessAnswers.calls.clear();

@@ -21,6 +21,7 @@ class FlamesTest : public GameHarness {
 protected:
     void SetUp() override {
         GameHarness::SetUp();
+        SetGlobal("game_mode", 1);  // an arena: never won for want of zombies
         GotoRoom("rm_onslaught_facility");
         SetGlobal("pause", 0);
         // Only the flames under test burn.

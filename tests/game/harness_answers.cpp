@@ -199,7 +199,8 @@ BuiltinFunction Original(const char* name) {
     return function;
 }
 
-// The vertex, legacy model, light and projection built-ins, logged while
+// The vertex, legacy model, light and projection built-ins and the 2D draw
+// state and sprite draws the recorders above leave out, logged while
 // recordRendering is on and then run as registered.
 const char* const kVertexLayer[] = {"vertex_format_begin",
                                     "vertex_format_add_position_3d",
@@ -236,7 +237,14 @@ const char* const kVertexLayer[] = {"vertex_format_begin",
                                     "matrix_set",
                                     "d3d_transform_set_translation",
                                     "d3d_transform_set_rotation_z",
-                                    "d3d_transform_add_scaling"};
+                                    "d3d_transform_add_scaling",
+                                    "d3d_set_projection_ortho",
+                                    "draw_sprite",
+                                    "draw_sprite_stretched",
+                                    "draw_background_stretched_ext",
+                                    "draw_set_halign",
+                                    "draw_set_colour",
+                                    "texture_set_interpolation"};
 constexpr int kVertexLayerCount = sizeof kVertexLayer / sizeof kVertexLayer[0];
 BuiltinFunction g_vertexLayer[kVertexLayerCount] = {};
 

@@ -11,7 +11,8 @@
 //   - recorders: each call of the drawing, texture, room, cursor and audio
 //     built-ins is logged as "name arg arg ..."; audio_is_playing answers
 //     from the sounds played and not stopped (a test may change the set);
-//     the vertex, model, light and projection built-ins are logged on
+//     the vertex, model, light and projection built-ins (and the 2D draw
+//     state the recorders leave out) are logged on
 //     request;
 //   - os_type, which a test may set.
 #pragma once

@@ -140,13 +140,18 @@ TEST_F(PickupsTest, APackHealsBothPlayersStepByStep) {
     SetGlobal("coop", 1);
     EXPECT_EQ(GlobalReal("health_packs"), 1);
     SetVar(player, "health", RValue::Real(40));
-    GameStub_ResetCounts();
+    SetVar(hud, "str_health_packs_left", RValue::Text(""));
     Step(1);
     EXPECT_EQ(Real(pack, "heal"), 1);
     EXPECT_EQ(GlobalReal("health_packs"), 0);
     EXPECT_EQ(Real(second, "alarm", 4), 25);
     EXPECT_EQ(Sounds(res::snd_health_pack), 1);
-    EXPECT_EQ(GameStub_CallCount("vtl_Object_obj_hud_Other_10"), 1);
+    // The HUD's counter texts were refreshed with the new count.
+    const RValue left = Var(hud, "str_health_packs_left");
+    ASSERT_NE(left.pString, nullptr);
+    const std::string packs = left.pString->Text();
+    ASSERT_FALSE(packs.empty());
+    EXPECT_EQ(packs.back(), '0') << packs;
     Step(39);
     EXPECT_NEAR(Real(player, "health"), 98.5, 1e-9);
     EXPECT_EQ(GlobalReal("health2"), 100);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "engine/runtime/instance.h"
@@ -29,7 +30,10 @@ protected:
     // The empty room again, with a fresh HUD and player 1 at (x, y).
     void Fresh(float x = 640, float y = 360) {
         GotoRoom("rm_language");
-        for (const char* g : {"coop", "game_mode", "pause", "penetration", "one_shot", "is_spanish",
+        // Onslaught: a mission room without zombies would be won (and
+        // paused) by the HUD at its first step.
+        SetGlobal("game_mode", 1);
+        for (const char* g : {"coop", "pause", "penetration", "one_shot", "is_spanish",
                               "cam_rotating", "difficulty", "health_packs"})
             SetGlobal(g, 0);
         SetGlobal("gp_1", -2);
@@ -65,6 +69,15 @@ protected:
         EXPECT_NE(t, nullptr);
         if (Real(t, "sprite_index") < 0) SetVar(t, "sprite_index", RValue::Real(res::spr_2));
         return t;
+    }
+    // Removes the room's own instances of these objects (and their
+    // children), so a run holds only what the test places.
+    void Clear(std::initializer_list<const char*> objects) {
+        for (const char* object : objects)
+            for (CInstance* i : Instances(object)) {
+                RValue r;
+                CallBuiltin(bf::instance_destroy, i, i, r);
+            }
     }
     int Sounds(int sound) const {
         int n = 0;

@@ -136,8 +136,10 @@ TEST_F(PlayerTest, AWeaponKeyBeatsThePreviousWeaponKey) {
 }
 
 // C places a slowing turret while obj_hud.turret exceeds the turrets
-// standing; with all placed, releasing C does nothing.
+// standing; with all placed, releasing C does nothing. (An onslaught level:
+// a mission without zombies would be won, and paused, at once.)
 TEST_F(PlayerTest, TurretKeysStopAtTheUnlockedCount) {
+    SetGlobal("game_mode", 1);
     CInstance* p = Player();
     CInstance* hud = Create("obj_hud", 0, 0);
     ASSERT_NE(hud, nullptr);
@@ -210,7 +212,8 @@ TEST_F(PlayerTest, DamageMultiplierByModeAndDifficulty) {
     }
 }
 
-// One step of contact with each harmful thing.
+// One step of contact with each harmful thing. A zombie far off keeps the
+// mission running (one without zombies is won, and paused, at once).
 TEST_F(PlayerTest, HarmfulContactTable) {
     const double m = 1.517;
     const struct {
@@ -232,6 +235,7 @@ TEST_F(PlayerTest, HarmfulContactTable) {
         SetGlobal("not_hit", 1);
         CInstance* hud = Create("obj_hud", 0, 0);
         SetVar(hud, "red_tint", RValue::Real(0), 0);
+        Create("obj_zombie", 5000, 5000);
         CInstance* p = Player(200, 200);
         SetVar(p, "down", RValue::Real(c.down ? 1 : 0));
         SetVar(p, "health", RValue::Real(c.start));
@@ -308,13 +312,19 @@ TEST_F(PlayerTest, ReviveAfter125ContactSteps) {
 }
 
 TEST_F(PlayerTest, PlayTimeIsWrittenAtTenSeconds) {
+    SetGlobal("str_save_file_name", RValue::Text("Valmorth_Tessrift_Save_"));
+    SetGlobal("user", 2);
+    SetGlobal("user_p2", -1);
+    const std::string slot = files->save.File("Valmorth_Tessrift_Save_2");
     CInstance* p = Player();
     const double tick = 1 / Real(p, "room_speed");
     SetVar(p, "gameplay_time", RValue::Real(10 - 2.5 * tick));
     Step(2);
-    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_record_play_time"), 0);
+    EXPECT_NEAR(Real(p, "gameplay_time"), 10 - 0.5 * tick, 1e-9);
+    EXPECT_EQ(ReadSaveText(slot), "");
     Step(1);
-    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_record_play_time"), 1);
+    EXPECT_EQ(Real(p, "gameplay_time"), 0);
+    EXPECT_NE(ReadSaveText(slot).find("Time=\"10.0"), std::string::npos) << ReadSaveText(slot);
 }
 
 // The Pacifist award in the arena modes once the accumulator passes

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/game/play_fixture.h"
+#include "tests/game/save_area_files.h"
 
 namespace {
 
@@ -30,11 +31,9 @@ protected:
         return Create(object, static_cast<float>(Real(player, "x")),
                       static_cast<float>(Real(player, "y")));
     }
-    std::vector<std::string> RecordedKills() const {
-        std::vector<std::string> kills;
-        for (const std::string& c : GameStub_Recorded())
-            if (c.rfind("vtl_Script_scr_record_kill", 0) == 0) kills.push_back(c);
-        return kills;
+    // The "Stats" totals of save slot 1, as the kill records left them.
+    std::string SaveOne() const {
+        return ReadSaveText(files->save.File("Valmorth_Tessrift_Save_1"));
     }
 };
 
@@ -106,6 +105,8 @@ TEST_F(PowerupsTest, TheBombMarksEveryZombieAndRecordsTheKillsOnce) {
     CInstance* spawned = Create("obj_zombie_spawned", 100, 1200);  // not a kind the bomb visits
     SetVar(spawned, "hp", RValue::Real(5));
     SetGlobal("coop", 1);
+    SetGlobal("user", 1);  // player 1 plays on slot 1, player 2 on none
+    SetGlobal("user_p2", -1);
     CInstance* second = Player(2, 640, 370);
     AtPlayer("obj_powerup_bomb");
     Step(1);
@@ -115,7 +116,9 @@ TEST_F(PowerupsTest, TheBombMarksEveryZombieAndRecordsTheKillsOnce) {
         EXPECT_EQ(Real(z, "bomb_marked"), 1);
     }
     EXPECT_EQ(Real(spawned, "hp"), 5);
-    EXPECT_EQ(RecordedKills(), (std::vector<std::string>{"vtl_Script_scr_record_kill 14"}));
+    // One record of 14 kills (co-op: the total only).
+    EXPECT_NE(SaveOne().find("Kills=\"14\""), std::string::npos) << SaveOne();
+    EXPECT_EQ(SaveOne().find("KillsSP="), std::string::npos) << SaveOne();
     EXPECT_EQ(Real(hud, "skulls"), 1);
     // The bomb plays nothing itself; the taker's alarm 3 announces it.
     const double alarm1 = Real(player, "alarm", 3), alarm2 = Real(second, "alarm", 3);
@@ -154,6 +157,8 @@ TEST_F(PowerupsTest, TheSpawnersFirstPowerup) {
     for (const auto& c : cases) {
         Fresh();
         SetGlobal("game_mode", c.mode);
+        // A mission with no enemy left is won (and paused) at once.
+        if (c.mode == 0) Create("obj_zombie", 5000, 5000);
         HarnessAnswers.forcedRandom = {c.drawn};
         CInstance* spawner = Create("obj_pickup_spawner", 200, 200);
         EXPECT_GE(Real(spawner, "alarm", 1), 1) << c.drawn;

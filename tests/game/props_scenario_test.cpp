@@ -38,7 +38,9 @@ void RunProps(const TempDir& dir, const std::string& weather) {
         RunProgram(vttest::RunnerProgram(),
                    scenario::Offscreen(
                        {"--audio=wav:" + dir.File("props.wav"), "--input=" + script,
-                        "--room=rm_onslaught_facility", "--global=weather=" + weather,
+                        "--room=rm_onslaught_facility", "--global=game_mode=1",
+                        "--global=weatherSelected=0",  // an arena keeps the weather given
+                        "--global=weather=" + weather,
                         "--max-steps=200", "--seed=1", "--screenshot=20:" + dir.File("row.png"),
                         "--screenshot=150:" + dir.File("door.png"), "-game", PropsGame()}),
                    &out);

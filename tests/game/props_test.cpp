@@ -21,6 +21,9 @@ class PropsTest : public GameHarness {
 protected:
     void SetUp() override {
         GameHarness::SetUp();
+        // Onslaught: run as a mission, the arena without zombies would be
+        // won, and paused, at the first step.
+        SetGlobal("game_mode", 1);
         GotoRoom("rm_onslaught_facility");
         HarnessAnswers_RecordRendering();
         HarnessAnswers.calls.clear();

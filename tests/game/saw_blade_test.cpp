@@ -20,7 +20,9 @@ protected:
         GameHarness::SetUp();
         GotoRoom("rm_language");
         SetGlobal("coop", 0);
-        SetGlobal("game_mode", 0);
+        // Onslaught: a mission without zombies would be won, and paused,
+        // at the first step.
+        SetGlobal("game_mode", 1);
         SetGlobal("pause", 0);
         SetGlobal("one_shot", 0);
         SetGlobal("turret_bar_multiplier", 1.5);

@@ -16,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/graphics/image_png.h"
 #include "game/camera/camera_lens.h"
 #include "tests/common/build_paths.h"
 #include "tests/common/run_program.h"
@@ -200,7 +199,8 @@ TEST(ScenarioRun, ASkeletonRoomFromTheCommandLine) {
     std::string out;
     ASSERT_EQ(RunProgram(vttest::RunnerProgram(),
                          Offscreen({"--audio=null", "--max-steps=12",
-                                    "--room=rm_onslaught_facility", "--global=game_mode=1",
+                                    "--room=rm_onslaught_facility",
+        "--global=game_mode=1",  // an arena: never won for want of zombies "--global=game_mode=1",
                                     "--screenshot=10:" + dir.File("skeleton.png")}),
                          &out),
               0)
@@ -325,14 +325,15 @@ TEST(ScenarioRun, TheYardAtNoonAndAtNight) {
 // then walks it towards the aim while the right stick turns the aim 3.5
 // degrees a step clockwise, so it walks a half circle down. The pad's first
 // step makes it the input mode, and a key at step 280 takes it back: the
-// player logs where it stands at each change.
+// player logs where it stands at each change. The arena runs in onslaught
+// (a mission room without zombies would be won, and paused, at once).
 TEST(ScenarioRun, TheKeysThenThePadWalkThePlayer) {
     std::string out;
     const std::string script =
         std::string(vttest::SourceDir()) + "/tests/game/scenarios/02-controls.txt";
     ASSERT_EQ(RunProgram(vttest::RunnerProgram(),
                          {"--video=null", "--audio=null", "--clock=virtual", "--no-splash",
-                          "--max-steps=300", "--room=rm_onslaught_facility",
+                          "--max-steps=300", "--room=rm_onslaught_facility", "--global=game_mode=1",
                           "--global=turn_speed=3.5", "--input=" + script},
                          &out),
               0)
@@ -379,6 +380,7 @@ std::string RunShoot(TempDir& dir, const char* script, const std::vector<std::st
         "--no-splash",
         "--audio=wav:" + dir.File("shoot.wav"),
         "--room=rm_onslaught_facility",
+        "--global=game_mode=1",  // an arena: never won for want of zombies
         "--max-steps=400",
         "--input=" + std::string(vttest::SourceDir()) + "/tests/game/scenarios/" + script};
     args.insert(args.end(), more.begin(), more.end());

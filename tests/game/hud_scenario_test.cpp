@@ -1,0 +1,141 @@
+// The heads-up display in a run of the packed game: player 1 walking and
+// firing in an onslaught arena, drawn off-screen. The pixel checks find the
+// HUD's pieces where the layout puts them, in view units scaled to the
+// window: the 1280 x 720 window fits view 0 to 853.33 x 720 units (r * 480
+// wide over the room's 720 high view), so a unit is 1.5 pixels across and
+// 1 down; the margins are 3.5 % of the view (29.87 and 25.2).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/common/build_paths.h"
+#include "tests/common/golden_image.h"
+#include "tests/common/run_program.h"
+#include "tests/common/temp_dir.h"
+#include "tests/game/scenario_shots.h"
+
+namespace {
+
+using scenario::ReadShot;
+using scenario::Shot;
+
+constexpr double kUnitX = 1.5;
+constexpr double kMarginH = 853.333333 * 0.035, kMarginV = 720 * 0.035;
+
+// The health bar's full colour, 1751043 (red 3, green 184, blue 26).
+bool HealthGreen(const uint8_t* p) {
+    return p[0] == 3 && p[1] == 184 && p[2] == 26;
+}
+
+int CountGreen(const Shot& shot, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += HealthGreen(shot.At(x, y));
+    return n;
+}
+
+Shot RunHud(const std::string& global, const std::string& name) {
+    TempDir dir;
+    std::string out;
+    const std::string script =
+        std::string(vttest::SourceDir()) + "/tests/game/scenarios/07-hud.txt";
+    std::vector<std::string> args = {"--video=egl",
+                                     "--clock=virtual",
+                                     "--no-splash",
+                                     "--audio=null",
+                                     "--room=rm_onslaught_facility",
+                                     "--global=game_mode=1",
+                                     "--max-steps=300",
+                                     "--screenshot=60:" + dir.File(name),
+                                     "--input=" + script};
+    if (!global.empty()) args.push_back("--global=" + global);
+    EXPECT_EQ(RunProgram(vttest::RunnerProgram(), args, &out), 0) << out;
+    EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
+    Shot shot;
+    EXPECT_TRUE(ReadShot(dir.File(name), &shot)) << out;
+    return shot;
+}
+
+// The label texts as a mask: the HUD's red text (colour 255) is white, the
+// rest black, whatever the floor behind it.
+std::vector<uint8_t> LabelMask(const Shot& shot, int x0, int y0, int w, int h) {
+    std::vector<uint8_t> mask;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            const uint8_t* p = shot.At(x, y);
+            const uint8_t v = p[0] > 150 && p[1] < 60 && p[2] < 60 ? 255 : 0;
+            mask.insert(mask.end(), {v, v, v, 255});
+        }
+    return mask;
+}
+
+TEST(HudScenario, TheSinglePlayerLayout) {
+    const Shot shot = RunHud("", "hud.png");
+    ASSERT_EQ(shot.w, 1280);
+    ASSERT_EQ(shot.h, 720);
+    // The health bar, full: 100 x 10 units right of the label, its top at
+    // ov + 10 (the label's half width is about 30 units).
+    const int barTop = static_cast<int>(kMarginV + 10);
+    EXPECT_GT(CountGreen(shot, static_cast<int>((kMarginH + 30) * kUnitX), barTop,
+                         static_cast<int>((kMarginH + 140) * kUnitX), barTop + 11),
+              100 * kUnitX * 9);
+    // The weapon panel: five icons, 30 units apart from ov + 40, at the
+    // panel's left end W - 110 - oh; none is owned yet, so each shows at
+    // half alpha in its orange.
+    const int iconX = static_cast<int>((853.333333 - 110 - kMarginH) * kUnitX);
+    for (int dy : {40, 70, 100, 130, 160}) {
+        const uint8_t* p = shot.At(iconX, static_cast<int>(kMarginV + dy));
+        EXPECT_GT(p[0], 100) << dy;
+        EXPECT_GT(p[0], p[2] + 60) << dy;
+    }
+    // The mini-map's disc (the radar sprite, opaque) round its centre
+    // (oh + 52, h - ov - 52).
+    const int cx = static_cast<int>((kMarginH + 52) * kUnitX);
+    const int cy = static_cast<int>(720 - kMarginV - 52);
+    int disc = 0;
+    for (int y = cy - 8; y <= cy + 8; ++y)
+        for (int x = cx - 20; x <= cx + 20; ++x) {
+            const uint8_t* p = shot.At(x, y);
+            disc += p[0] == 180 && p[1] == 80 && p[2] == 140;
+        }
+    EXPECT_GT(disc, 300);
+}
+
+// Co-op: a health bar in each player's half, the shared bars' caption in the
+// middle, and no mini-map.
+TEST(HudScenario, TheCoopLayout) {
+    const Shot shot = RunHud("coop=1", "hud-coop.png");
+    const double w = 426.666667;  // each view: r * 480 / 2
+    const int barTop = static_cast<int>(kMarginV + 10);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const double v = w / 2 + i * w + 30 + 2 - 50;
+        EXPECT_GT(CountGreen(shot, static_cast<int>((v - 5) * kUnitX), barTop,
+                             static_cast<int>((v + 110) * kUnitX), barTop + 11),
+                  100 * kUnitX * 9);
+    }
+    const int cx = static_cast<int>((kMarginH + 52) * kUnitX);
+    const int cy = static_cast<int>(720 - kMarginV - 52);
+    int disc = 0;
+    for (int y = cy - 8; y <= cy + 8; ++y)
+        for (int x = cx - 20; x <= cx + 20; ++x) {
+            const uint8_t* p = shot.At(x, y);
+            disc += p[0] == 180 && p[1] == 80 && p[2] == 140;
+        }
+    EXPECT_EQ(disc, 0);
+}
+
+// The Spanish labels, against a golden mask of the label area; the English
+// labels differ from it.
+TEST(HudScenario, TheSpanishLabels) {
+    const int x0 = 40, y0 = 25, w = 220, h = 50;
+    const Shot spanish = RunHud("is_spanish=1", "hud-es.png");
+    EXPECT_TRUE(MatchesGolden(LabelMask(spanish, x0, y0, w, h), w, h,
+                              "tests/game/images/hud_labels_es.png", 0));
+    const Shot english = RunHud("", "hud-en.png");
+    EXPECT_NE(LabelMask(english, x0, y0, w, h), LabelMask(spanish, x0, y0, w, h));
+}
+
+}  // namespace
