@@ -88,7 +88,7 @@ TEST_F(ZombieBadInputTest, StartedInsideASolid) {
     Fresh(1);
     SetScore(200);
     Player(700, 330);
-    Create("obj_block", 270, 300);
+    Create("obj_block", 300, 330);
     CInstance* z = Released("obj_zombie", 300, 330);
     for (int k = 0; k < 30; ++k) {
         const double x = Real(z, "x"), y = Real(z, "y");

@@ -61,7 +61,7 @@ TEST_F(BurstingZombieTest, ExplodingZombieBursts) {
         SetVar(z, "hp", RValue::Real(c.hp));
         SetVar(z, "bomb_marked", RValue::Real(c.marked));
         SetVar(z, "direction", RValue::Real(0));
-        if (c.wall) Create("obj_block", 315, 270);
+        if (c.wall) Create("obj_block", 322, 300);
         HarnessAnswers.calls.clear();
         const double before = KillsRecorded();
         Step(1);
@@ -145,7 +145,7 @@ TEST_F(BurstingZombieTest, MotherBirths) {
         SetGlobal("survival_mode", c.survival);
         Player(900, 900);
         CInstance* mother = Create("obj_mother_zombie", 300, 300);
-        if (c.solid) Create("obj_block", 290, 290);
+        if (c.solid) Create("obj_block", 300, 300);
         Timeline_tml_babyzombie_spawn_2(mother, mother);
         ASSERT_EQ(Count("obj_zombie_explosive"), c.babies) << c.solid << " " << c.score;
         EXPECT_EQ(Real(mother, "babies_spawned"), c.babies);

@@ -114,7 +114,7 @@ TEST_F(RemainsTest, DropHoldsAcrossAPause) {
 TEST_F(RemainsTest, DropEndsOnASolid) {
     Force({6, 0, 0});  // flying right into the block
     Create("obj_blood", 300, 300);
-    Create("obj_block", 310, 280);
+    Create("obj_block", 330, 300);
     Step(10);
     EXPECT_EQ(Count("obj_blood"), 0u);
 }

@@ -67,7 +67,7 @@ TEST_F(SpittingZombieTest, StopWithin30InClearSight) {
             CInstance* z = Create(kind, 300, 300);  // boxes about 17 apart
             SetVar(z, "attack", RValue::Real(1));
             SetVar(z, "direction", RValue::Real(0));
-            if (wall) Create("obj_block", 270, 318);
+            if (wall) Create("obj_block", 300, 322);
             Step(1);
             EXPECT_EQ(Real(z, "too_close"), wall ? 0 : 1) << kind << " " << wall;
             if (!wall) {

@@ -231,7 +231,7 @@ TEST_F(WalkingZombieTest, ChasesAroundAWall) {
     Fresh(1);
     SetScore(200);  // always charging
     CInstance* p = Player(700, 330);
-    Wall(400, 200, 4);
+    Wall(432, 216, 8);  // x 416..447, y 200..455
     CInstance* z = Create("obj_zombie", 200, 330);
     SetVar(z, "finished_spawning", RValue::Real(1));
     for (CInstance* a : Instances("obj_zombie_spawned")) Destroy(a);
@@ -239,8 +239,8 @@ TEST_F(WalkingZombieTest, ChasesAroundAWall) {
     while (Real(z, "too_close") < 0.5 && steps < 1000) {
         Step(1);
         ++steps;
-        ASSERT_FALSE(Real(z, "x") > 399 && Real(z, "x") < 465 && Real(z, "y") > 199 &&
-                     Real(z, "y") < 457)
+        ASSERT_FALSE(Real(z, "x") >= 416 && Real(z, "x") < 448 && Real(z, "y") >= 200 &&
+                     Real(z, "y") < 456)
             << "inside the wall at step " << steps;
     }
     EXPECT_LT(steps, 700);

@@ -76,9 +76,10 @@ protected:
         SetVar(p, "alarm", RValue::Real(-1), 2);
         return p;
     }
-    // A column of 64-unit solid blocks from (x, y) down to y + 64 * n.
+    // A column of n solid blocks (32-unit squares centred on their
+    // positions) centred on x, the first centred on y.
     void Wall(float x, float y, int n) {
-        for (int k = 0; k < n; ++k) Create("obj_block", x, y + 64.0f * k);
+        for (int k = 0; k < n; ++k) Create("obj_block", x, y + 32.0f * k);
     }
     size_t Count(const char* object) const { return Instances(object).size(); }
     // "Stats"/"Kills" of save slot 1 (0 before the first record).
