@@ -3,6 +3,7 @@
 // cone at night.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
