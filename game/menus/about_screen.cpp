@@ -59,8 +59,7 @@ void vtl_Object_obj_mnu_about_Draw_0(CInstance* self, CInstance* other) {
     Call(bf::draw_set_font, self, other, res::fnt_text);
     const std::string developer = std::string(kCompany) + "#" +
                                   TextOf(GetVar(self, uv::str_my_website)) +
-                                  TextOf(GetVar(self, uv::str_copyright)) +
-                                  kCopyrightYearAndHolder;
+                                  TextOf(GetVar(self, uv::str_copyright)) + kCopyrightYearAndHolder;
     DrawText(self, other, cx, Line(self, 1), RValue::Text(developer.c_str()), 0.5);
     DrawText(self, other, cx, Line(self, 6), RValue::Text(kComposer), 0.5);
     std::string testers;

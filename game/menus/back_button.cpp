@@ -20,8 +20,8 @@ constexpr double kTitleDrop = 40;
 
 bool KeyPressed(CInstance* self, CInstance* other, double key) {
     RValue result;
-    return IsSet(CallScript(vtl_Script_keyboard_check_pressed_2, self, other, result, Real(-1),
-                            Real(key)));
+    return IsSet(
+        CallScript(vtl_Script_keyboard_check_pressed_2, self, other, result, Real(-1), Real(key)));
 }
 
 // The room before the current one; -1 ends the game.

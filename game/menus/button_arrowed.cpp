@@ -18,8 +18,8 @@ constexpr int32_t kPressedSteps = 4;
 constexpr int32_t kMouseLeft = 1;
 constexpr double kWhite = 16777215;
 
-void PressArrow(CInstance* self, CInstance* other, const CompiledVariableRef& state,
-                int32_t alarm, int32_t event) {
+void PressArrow(CInstance* self, CInstance* other, const CompiledVariableRef& state, int32_t alarm,
+                int32_t event) {
     Var(self, state) = 2;
     Var(self, bv::alarm, alarm) = kPressedSteps;
     UserEvent(self, other, event);

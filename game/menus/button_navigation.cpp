@@ -21,8 +21,7 @@ constexpr double kSideGap = 32;
 
 // The enabled button covering (px, py), other than self; null for none.
 CInstance* Probe(CInstance* self, CInstance* other, double px, double py) {
-    const double found =
-        Call(bf::collision_point, self, other, px, py, res::obj_par_button, 0, 1);
+    const double found = Call(bf::collision_point, self, other, px, py, res::obj_par_button, 0, 1);
     if (!Above(found, 0)) return nullptr;
     CInstance* button = Instance_FindById(static_cast<int32_t>(found));
     if (!button || IsSet(GetVar(button, uv::btn_disabled))) return nullptr;
@@ -58,14 +57,24 @@ void Search(CInstance* self, CInstance* other, int dir, const CompiledVariableRe
         // and the mirrored one on every row, a centre button 32 either side.
         const double offCentre = std::abs(x - w / 2) - 2;
         if (deleteScreen && !Equal(sx, w / 2) && offCentre > kEpsilon) {
-            if (side == 0) sx = x;
-            else if (side == 1) sx = x + (w / 2 - x) * 2;
-            else { ystep += kRowStep * dir; side = -1; }
+            if (side == 0)
+                sx = x;
+            else if (side == 1)
+                sx = x + (w / 2 - x) * 2;
+            else {
+                ystep += kRowStep * dir;
+                side = -1;
+            }
             ++side;
         } else if (deleteScreen && offCentre < -kEpsilon) {
-            if (side == 0) sx = x - kColumnOffset;
-            else if (side == 1) sx = x + kColumnOffset;
-            else { ystep += kRowStep * dir; side = -1; }
+            if (side == 0)
+                sx = x - kColumnOffset;
+            else if (side == 1)
+                sx = x + kColumnOffset;
+            else {
+                ystep += kRowStep * dir;
+                side = -1;
+            }
             ++side;
         } else {
             ystep += kRowStep * dir;
@@ -106,8 +115,8 @@ void vtl_Object_obj_par_button_Other_12(CInstance* self, CInstance* other) {
         !disabled) {
         Var(self, bv::image_index) = 2;
         Var(self, uv::i) = 1;
-    } else if (!IsSet(GlobalVar(uv::gp_nav_pressed_down)) &&
-               Equal(Get(self, bv::image_index), 2) && Equal(Get(self, uv::i), 1) && !disabled) {
+    } else if (!IsSet(GlobalVar(uv::gp_nav_pressed_down)) && Equal(Get(self, bv::image_index), 2) &&
+               Equal(Get(self, uv::i), 1) && !disabled) {
         Var(self, bv::alarm, 0) = 2;
         Var(self, uv::i) = 0;
     }

@@ -78,8 +78,8 @@ void vtl_Object_obj_par_button_Step_0(CInstance* self, CInstance* other) {
     const double py = Num(CallScript(vtl_Script_device_mouse_y_2, self, other, result, Real(0)));
     const double x = Get(self, bv::x), y = Get(self, bv::y);
     const double half = Get(self, bv::sprite_width) / 2;
-    const bool hovered = Above(px, x - half) && Below(px, x + half) &&
-                         Above(py, y - kHalfHeight) && Below(py, y + kHalfHeight);
+    const bool hovered = Above(px, x - half) && Below(px, x + half) && Above(py, y - kHalfHeight) &&
+                         Below(py, y + kHalfHeight);
     frame.SetLine(4);
     if (hovered) {
         if (Equal(Get(self, bv::image_index), 0)) {
@@ -105,8 +105,7 @@ void vtl_Object_obj_par_button_Step_2(CInstance* self, CInstance*) {
     if (IsSet(GlobalVar(uv::is_menu))) {
         Var(self, bv::x) = Get(self, bv::room_width) / 2 + Get(self, bv::xstart) - kLayoutCentre;
     } else {
-        Var(self, bv::x) =
-            Num(Var(self, bv::view_wview, 0).Get()) * (1 + Global(uv::coop)) / 2;
+        Var(self, bv::x) = Num(Var(self, bv::view_wview, 0).Get()) * (1 + Global(uv::coop)) / 2;
     }
 }
 
@@ -124,8 +123,7 @@ void vtl_Object_obj_par_button_Other_4(CInstance* self, CInstance* other) {
     if (Whole(GlobalVar(uv::went_back)) <= 0) return;
     const bool slot = Equal(Get(self, bv::object_index), res::obj_btn_save_file);
     const double prevRoom = Global(uv::prev_room);
-    if (!Equal(prevRoom, Get(self, uv::my_room)) &&
-        !(slot && Equal(prevRoom, res::rm_main_menu)))
+    if (!Equal(prevRoom, Get(self, uv::my_room)) && !(slot && Equal(prevRoom, res::rm_main_menu)))
         return;
     if (slot && !Equal(Get(self, uv::number), Global(uv::prev_save))) return;
     const double mode = Get(self, uv::my_game_mode);

@@ -21,8 +21,8 @@ void Choose(CInstance* self, CInstance* other, double language) {
 
 bool KeyPressed(CInstance* self, CInstance* other, double key) {
     RValue result;
-    return IsSet(CallScript(vtl_Script_keyboard_check_pressed_2, self, other, result, Real(-1),
-                            Real(key)));
+    return IsSet(
+        CallScript(vtl_Script_keyboard_check_pressed_2, self, other, result, Real(-1), Real(key)));
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ void SetAlign(CInstance* self, CInstance* other, double halign, double valign) {
 void DrawText(CInstance* self, CInstance* other, double x, double y, const RValue& text,
               double scale) {
     RValue result;
-    CallBuiltin(bf::draw_text_transformed, self, other, result, Real(x), Real(y), text,
-                Real(scale), Real(scale), Real(0));
+    CallBuiltin(bf::draw_text_transformed, self, other, result, Real(x), Real(y), text, Real(scale),
+                Real(scale), Real(0));
 }
 
 void DrawButtonWithLabel(CInstance* self, CInstance* other, const RValue& text) {
@@ -39,8 +39,8 @@ void DrawButtonWithLabel(CInstance* self, CInstance* other, const RValue& text) 
 
 void PlaceInTitleColumn(CInstance* self, CInstance* other) {
     vtl_Object_obj_par_button_Step_2(self, other);
-    Var(self, bv::y) = Get(self, bv::room_height) - Global(uv::overscan_v) - 16 -
-                       Get(self, uv::yshift);
+    Var(self, bv::y) =
+        Get(self, bv::room_height) - Global(uv::overscan_v) - 16 - Get(self, uv::yshift);
 }
 
 bool InRoom(CInstance* self, int32_t room) {
@@ -61,7 +61,8 @@ void FlickerCover(CInstance* self, CInstance* other) {
 
 void WriteSetting(CInstance* self, CInstance* other, const char* key, double value) {
     RValue result;
-    CallScript(vtl_Script_open_savefile, self, other, result, RValue(GlobalVar(uv::str_temp_file_name)));
+    CallScript(vtl_Script_open_savefile, self, other, result,
+               RValue(GlobalVar(uv::str_temp_file_name)));
     CallScript(vtl_Script_ini_write_real2, self, other, result, RValue::Text("Other"),
                RValue::Text(key), Real(value));
     CallScript(vtl_Script_close_savefile, self, other, result, Real(1));

@@ -22,11 +22,12 @@ constexpr int32_t kGameShader = 0;
 
 // The level rooms' batched models, released in this order.
 const CompiledVariableRef* const kModels[] = {
-    &uv::mod_grass_floor, &uv::mod_water,          &uv::mod_water_edge,  &uv::mod_grass_edge,
-    &uv::mod_heli_pad,    &uv::mod_snow_edge,      &uv::mod_dirt_floor,  &uv::mod_road_floor,
-    &uv::mod_wood_floor,  &uv::mod_wood_varnish_floor, &uv::mod_sand_floor, &uv::mod_snow_floor,
-    &uv::mod_sheet_rock,  &uv::mod_wall,           &uv::mod_rock_wall,   &uv::mod_metal_mesh,
-    &uv::mod_rock,        &uv::mod_cement};
+    &uv::mod_grass_floor,        &uv::mod_water,      &uv::mod_water_edge,
+    &uv::mod_grass_edge,         &uv::mod_heli_pad,   &uv::mod_snow_edge,
+    &uv::mod_dirt_floor,         &uv::mod_road_floor, &uv::mod_wood_floor,
+    &uv::mod_wood_varnish_floor, &uv::mod_sand_floor, &uv::mod_snow_floor,
+    &uv::mod_sheet_rock,         &uv::mod_wall,       &uv::mod_rock_wall,
+    &uv::mod_metal_mesh,         &uv::mod_rock,       &uv::mod_cement};
 
 void Release(CInstance* self, CInstance* other, const CompiledVar& model) {
     const RValue value = model.Get();
@@ -46,8 +47,8 @@ void ReleaseArray(CInstance* self, CInstance* other, const CompiledVariableRef& 
 
 void Background(CInstance* self, CInstance* other, double x, double y, double w, double h,
                 double alpha) {
-    Call(bf::draw_background_stretched_ext, self, other, res::bg_menu_backdrop, x, y, w, h,
-         kWhite, alpha);
+    Call(bf::draw_background_stretched_ext, self, other, res::bg_menu_backdrop, x, y, w, h, kWhite,
+         alpha);
 }
 
 RValue Join(const RValue& a, const RValue& b) {
@@ -134,8 +135,7 @@ void vtl_Object_obj_par_title_Step_1(CInstance* self, CInstance* other) {
         // A run without video has no surface to resize.
         const RValue surface = GetVar(self, bv::application_surface);
         if (IsSet(CallBuiltin(bf::surface_exists, self, other, result, surface)))
-            CallBuiltin(bf::surface_resize, self, other, result, surface, Real(wPort),
-                        Real(hPort));
+            CallBuiltin(bf::surface_resize, self, other, result, surface, Real(wPort), Real(hPort));
         Var(self, uv::my_mouse_x) = GetVar(self, bv::mouse_x);
         Var(self, uv::my_mouse_y) = GetVar(self, bv::mouse_y);
     }
@@ -163,8 +163,7 @@ void vtl_Object_obj_par_title_Draw_0(CInstance* self, CInstance* other) {
     Call(bf::draw_set_alpha_test_ref_value, self, other, 1);
     Background(self, other, 0, (rh - j) / 2, rw, j, 0.75);
     const double k = Global(uv::heart_scale) * j;
-    Background(self, other, -0.015 * k, (rh - j) / 2 - 0.015 * k, rw + 0.03 * k, j + 0.03 * k,
-               0.6);
+    Background(self, other, -0.015 * k, (rh - j) / 2 - 0.015 * k, rw + 0.03 * k, j + 0.03 * k, 0.6);
     if (Equal(Get(self, uv::bd), 1)) {
         const double fx = Call(bf::random, self, other, rw);
         const double fy = Call(bf::random, self, other, rh);
@@ -189,8 +188,8 @@ void vtl_Object_obj_par_title_Draw_0(CInstance* self, CInstance* other) {
                     : Join(GetVar(self, uv::str_file_p2), GlobalVar(uv::user_name_p2_file));
             DrawText(self, other, x, ov + 20, second, 0.5);
         } else {
-            DrawText(self, other, x, ov,
-                     Join(GetVar(self, uv::str_file), GlobalVar(uv::user_name)), 0.5);
+            DrawText(self, other, x, ov, Join(GetVar(self, uv::str_file), GlobalVar(uv::user_name)),
+                     0.5);
         }
     }
     Call(bf::draw_set_valign, self, other, 2);

@@ -109,6 +109,7 @@ TEST_F(FrontEndTest, TheLanguageButtonRebuildsTheTitleInTheOtherLanguage) {
 // An empty slot leads to the keyboard; Finish stores the trimmed name and the
 // marker and reaches the main menu.
 TEST_F(FrontEndTest, AnEmptySlotIsNamedAndReachesTheMainMenu) {
+    WriteSaveText(SettingsFile(), "[Other]\r\nLang=\"0\"\r\n");
     GotoRoom("rm_save_files");
     Step(1);
     EXPECT_STREQ(Var(Slot(1), "my_text").pString->Text(), "Create Save File");
@@ -116,6 +117,10 @@ TEST_F(FrontEndTest, AnEmptySlotIsNamedAndReachesTheMainMenu) {
     Step(1);
     EXPECT_EQ(Room(), 5);
     EXPECT_EQ(GlobalReal("user"), 1);
+    // The choice is recorded beside the language.
+    const std::string settings = ReadSaveText(SettingsFile());
+    EXPECT_NE(settings.find("Lang=\"0\""), std::string::npos) << settings;
+    EXPECT_NE(settings.find("LastSave=\"1\""), std::string::npos) << settings;
     for (const char* k : {"Space", "A", "Ñ", "A"}) Press(Letter(k));
     EXPECT_EQ(Typed(), " AÑA");
     Press(First("obj_btn_save_name"));

@@ -126,7 +126,6 @@ TEST_F(MenuButtonsTest, ConfirmShowsThePressedLookForTwoSteps) {
     EXPECT_EQ(Real(buttons[1], "image_index"), 1);
 }
 
-
 TEST_F(MenuButtonsTest, APointerDragReleasedOverTheSecondButtonPressesIt) {
     SetGlobal("input_mode", 3);
     Input("1 mouse move " + At(320, 100) + "\n1 mouse down left\n");
@@ -148,8 +147,8 @@ TEST_F(MenuButtonsTest, APointerOnTheEdgeIsOutside) {
     const struct {
         double x, y;
         bool inside;
-    } cases[] = {{320, 160, true}, {281.25, 160, true}, {280, 160, false}, {360, 160, false},
-                 {320, 144, false}, {320, 176, false}, {320, 174, true}};
+    } cases[] = {{320, 160, true},  {281.25, 160, true}, {280, 160, false}, {360, 160, false},
+                 {320, 144, false}, {320, 176, false},   {320, 174, true}};
     for (const auto& c : cases) {
         Select(0);
         Input("1 mouse move " + At(c.x, c.y) + "\n");

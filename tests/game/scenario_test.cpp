@@ -197,13 +197,14 @@ TEST(ScenarioRun, TheIntroMusicFollowsTheSlotsVolume) {
 TEST(ScenarioRun, ASkeletonRoomFromTheCommandLine) {
     TempDir dir;
     std::string out;
-    ASSERT_EQ(RunProgram(vttest::RunnerProgram(),
-                         Offscreen({"--audio=null", "--max-steps=12",
-                                    "--room=rm_onslaught_facility",
-        "--global=game_mode=1",  // an arena: never won for want of zombies "--global=game_mode=1",
-                                    "--screenshot=10:" + dir.File("skeleton.png")}),
-                         &out),
-              0)
+    ASSERT_EQ(
+        RunProgram(vttest::RunnerProgram(),
+                   Offscreen({"--audio=null", "--max-steps=12", "--room=rm_onslaught_facility",
+                              "--global=game_mode=1",  // an arena: never won for want of zombies
+                                                       // "--global=game_mode=1",
+                              "--screenshot=10:" + dir.File("skeleton.png")}),
+                   &out),
+        0)
         << out;
     EXPECT_NE(out.find("Scenario: going to room rm_onslaught_facility (--room)"), std::string::npos)
         << out;
@@ -450,14 +451,14 @@ TEST(ScenarioRun, AFirstStartReachesTheMainMenuWithANamedSlot) {
     std::string out;
     const std::string script =
         std::string(vttest::SourceDir()) + "/tests/game/scenarios/11-first-start.txt";
-    ASSERT_EQ(RunProgram(vttest::RunnerProgram(),
-                         Offscreen({"--audio=wav:" + dir.File("first.wav"), "--max-steps=1500",
-                                    "--screenshot=25:" + dir.File("language.png"),
-                                    "--screenshot=250:" + dir.File("title.png"),
-                                    "--screenshot=505:" + dir.File("name.png"),
-                                    "--input=" + script}),
-                         &out),
-              0)
+    ASSERT_EQ(
+        RunProgram(vttest::RunnerProgram(),
+                   Offscreen({"--audio=wav:" + dir.File("first.wav"), "--max-steps=1500",
+                              "--screenshot=25:" + dir.File("language.png"),
+                              "--screenshot=250:" + dir.File("title.png"),
+                              "--screenshot=505:" + dir.File("name.png"), "--input=" + script}),
+                   &out),
+        0)
         << out;
     EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
     EXPECT_NE(out.find("Stopped after 1500 steps in room rm_main_menu"), std::string::npos) << out;

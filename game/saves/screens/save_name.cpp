@@ -60,8 +60,7 @@ void Refused(CInstance* self, CInstance* other) {
 bool Override(CInstance* self, CInstance* other, const CompiledVariableRef& target,
               const CompiledVariableRef& flag) {
     const double object = Get(self, target);
-    if (Equal(object, -1) || Equal(Get(self, bv::image_index), 0) ||
-        Whole(GlobalVar(flag)) <= 0)
+    if (Equal(object, -1) || Equal(Get(self, bv::image_index), 0) || Whole(GlobalVar(flag)) <= 0)
         return false;
     Var(self, bv::image_index) = 0;
     ForEach(self, other, static_cast<int32_t>(object), [](CInstance* button) {
@@ -120,9 +119,8 @@ void vtl_Object_obj_mnu_save_name_Draw_0(CInstance* self, CInstance* other) {
         RValue width;
         CallBuiltin(bf::string_width, self, other, width, name);
         RValue result;
-        CallBuiltin(bf::draw_text_transformed, self, other, result,
-                    Real(cx + Num(width) / 4 + 3), Real(ty + 30), RValue::Text("|"), Real(1),
-                    Real(0.6), Real(0));
+        CallBuiltin(bf::draw_text_transformed, self, other, result, Real(cx + Num(width) / 4 + 3),
+                    Real(ty + 30), RValue::Text("|"), Real(1), Real(0.6), Real(0));
     }
     Call(bf::draw_set_valign, self, other, 1);
 }
@@ -206,8 +204,7 @@ void vtl_Object_obj_btn_save_name_Other_10(CInstance* self, CInstance* other) {
     RValue result;
     CallScript(vtl_Script_open_savefile, self, other, result, RValue::Text(file.c_str()));
     RValue trimmed;
-    CallScript(vtl_Script_string_trim, self, other, trimmed,
-               RValue(GlobalVar(uv::new_user_name)));
+    CallScript(vtl_Script_string_trim, self, other, trimmed, RValue(GlobalVar(uv::new_user_name)));
     CallBuiltin(bf::ini_write_string, self, other, result, RValue::Text("Other"),
                 RValue::Text("Name"), trimmed);
     CallScript(vtl_Script_ini_write_real2, self, other, result, RValue::Text("Other"),
@@ -223,8 +220,7 @@ void vtl_Object_obj_btn_save_name_Other_10(CInstance* self, CInstance* other) {
         GlobalVar(uv::user_name_file) = trimmed;
     }
     GotoRoom(self, other,
-             Equal(Global(uv::prev_room), res::rm_settings) ? res::rm_settings
-                                                            : res::rm_main_menu);
+             Equal(Global(uv::prev_room), res::rm_settings) ? res::rm_settings : res::rm_main_menu);
 }
 
 void vtl_Object_obj_btn_save_name_Draw_0(CInstance* self, CInstance* other) {

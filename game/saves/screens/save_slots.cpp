@@ -31,8 +31,8 @@ bool DeleteScreen(CInstance* self) {
 
 std::string ReadString(CInstance* self, CInstance* other, const char* key) {
     RValue value;
-    CallBuiltin(bf::ini_read_string, self, other, value, RValue::Text("Other"),
-                RValue::Text(key), RValue::Text(""));
+    CallBuiltin(bf::ini_read_string, self, other, value, RValue::Text("Other"), RValue::Text(key),
+                RValue::Text(""));
     return TextOf(value);
 }
 
