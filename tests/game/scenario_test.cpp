@@ -197,14 +197,13 @@ TEST(ScenarioRun, TheIntroMusicFollowsTheSlotsVolume) {
 TEST(ScenarioRun, ASkeletonRoomFromTheCommandLine) {
     TempDir dir;
     std::string out;
-    ASSERT_EQ(
-        RunProgram(vttest::RunnerProgram(),
-                   Offscreen({"--audio=null", "--max-steps=12", "--room=rm_onslaught_facility",
-                              "--global=game_mode=1",  // an arena: never won for want of zombies
-                                                       // "--global=game_mode=1",
-                              "--screenshot=10:" + dir.File("skeleton.png")}),
-                   &out),
-        0)
+    ASSERT_EQ(RunProgram(vttest::RunnerProgram(),
+                         Offscreen({"--audio=null", "--max-steps=12",
+                                    "--room=rm_onslaught_facility",
+        "--global=game_mode=1",  // an arena: never won for want of zombies "--global=game_mode=1",
+                                    "--screenshot=10:" + dir.File("skeleton.png")}),
+                         &out),
+              0)
         << out;
     EXPECT_NE(out.find("Scenario: going to room rm_onslaught_facility (--room)"), std::string::npos)
         << out;
