@@ -50,8 +50,7 @@ void WriteSlots() {
         for (const char* key : {"Turn", "Effects", "Music", "Voice", "Difficulty"})
             CallScript(vtl_Script_ini_write_real2, nullptr, nullptr, r, T("Options"), T(key),
                        RValue::Real(0.5));
-        CallBuiltin(bf::ini_write_string, nullptr, nullptr, r, T("Other"), T("Name"),
-                    T("PLAYER"));
+        CallBuiltin(bf::ini_write_string, nullptr, nullptr, r, T("Other"), T("Name"), T("PLAYER"));
         CallScript(vtl_Script_ini_write_real2, nullptr, nullptr, r, T("Other"),
                    RValue(GlobalVar(uv::str_valid_check)), RValue::Real(1));
         CallScript(vtl_Script_close_savefile, nullptr, nullptr, r, RValue::Real(1));

@@ -244,4 +244,41 @@ TEST_F(MenuButtonsTest, LevelModelsAreReleasedExactlyOnce) {
               0u);
 }
 
+// An option button (obj_par_button_arrowed's child, its own events aside):
+// right and left on keys press the arrows while it shows 1, for 4 steps; the
+// pointer hovers an arrow in its zone and presses it on the button's press.
+TEST_F(MenuButtonsTest, TheArrowsAnswerKeysAndThePointer) {
+    CInstance* option = Create("obj_btn_op_music", 320, 400);
+    vtl_Object_obj_par_button_arrowed_Create_0(option, option);
+    for (CInstance* b : buttons) SetVar(b, "image_index", RValue::Real(0));
+    SetVar(option, "image_index", RValue::Real(1));
+    Key("right");
+    EXPECT_EQ(Real(option, "b_right"), 2);
+    EXPECT_EQ(Real(option, "b_left"), 0);
+    Step(3);
+    EXPECT_EQ(Real(option, "b_right"), 0);
+    Key("left");
+    EXPECT_EQ(Real(option, "b_left"), 2);
+    Step(3);
+    EXPECT_EQ(Real(option, "b_left"), 0);
+    // The pointer: the left zone is x - 96 < px < x - 64.
+    SetVar(option, "image_index", RValue::Real(0));
+    SetGlobal("input_mode", 3);
+    Input("1 mouse move " + At(240, 400) + "\n");
+    Step(1);
+    EXPECT_EQ(Real(option, "b_left"), 1);
+    Input("1 mouse down left\n");
+    Step(1);
+    EXPECT_EQ(Real(option, "b_left"), 2);
+    Input("1 mouse up left\n1 mouse move " + At(400, 400) + "\n");
+    Step(1);
+    EXPECT_EQ(Real(option, "b_left"), 0);
+    EXPECT_EQ(Real(option, "b_right"), 1);
+    // A disabled option ignores everything.
+    SetVar(option, "btn_disabled", RValue::Real(1));
+    Input("1 mouse down left\n");
+    Step(1);
+    EXPECT_EQ(Real(option, "b_right"), 1);
+}
+
 }  // namespace
