@@ -202,4 +202,23 @@ TEST_F(FrontEndTest, ASecondBackInOneStepOnTheNamingScreenIsIgnored) {
     EXPECT_EQ(ReadFileBytes(SlotFile(1)), "");
 }
 
+// With keys, the slot screens move down a column and across a row; on the
+// delete screen the search also tries the mirrored column on every row.
+TEST_F(FrontEndTest, KeysMoveThroughTheSlotColumns) {
+    for (int n = 1; n <= 10; ++n)
+        WriteSaveText(SlotFile(n), std::string("[Other]\r\n") + kMarker + "=\"1\"\r\n");
+    for (const char* room : {"rm_save_files", "rm_delete_save_files"}) {
+        SetGlobal("input_mode", 0);
+        GotoRoom(room);
+        Step(1);
+        EXPECT_EQ(Real(Slot(1), "image_index"), 1) << room;
+        Key("down");
+        EXPECT_EQ(Real(Slot(3), "image_index"), 1) << room;
+        Key("right");
+        EXPECT_EQ(Real(Slot(4), "image_index"), 1) << room;
+        Key("up");
+        EXPECT_EQ(Real(Slot(2), "image_index"), 1) << room;
+    }
+}
+
 }  // namespace
