@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/run/frame_loop.h"
 #include "engine/script/compiled_calls.h"
@@ -66,6 +67,13 @@ TEST_F(FrontEndTest, PressingEspanolStoresTheLanguageAndReturnsToTheIntro) {
     EXPECT_EQ(Room(), 0);
     EXPECT_EQ(GlobalReal("is_spanish"), 1);
     EXPECT_EQ(ReadSaveText(SettingsFile()), "[Other]\r\nLang=\"1\"\r\n");
+    // The intro's company line is the Spanish one; a track starts with it.
+    TakeAudioCalls("audio_play_sound");
+    Step(3);
+    const std::vector<std::string> played = TakeAudioCalls("audio_play_sound");
+    ASSERT_EQ(played.size(), 2u);
+    EXPECT_EQ(played[0], "37 1 0 \"snd_es_company\"");
+    EXPECT_NE(played[1].find(" 1 1 \"snd_music_"), std::string::npos) << played[1];
 }
 
 TEST_F(FrontEndTest, BackspaceOrEscapeOnTheLanguageScreenEndsTheGame) {
