@@ -440,4 +440,42 @@ TEST(ScenarioRun, ANamelessRoomOrABadGlobalEndsWithStatus2) {
     EXPECT_NE(out.find("uses no variable no_such_global"), std::string::npos) << out;
 }
 
+// A first start with an empty save area, by keys only: the language screen,
+// Español, the intro again in Spanish (skipped by Space), Start, slot 1, the
+// name "AÑ" typed on the keyboard's keys and Finish; the run ends on the main
+// menu with the settings file and the named slot stored.
+TEST(ScenarioRun, AFirstStartReachesTheMainMenuWithANamedSlot) {
+    ScopedRunnerSaveArea saves;
+    TempDir dir;
+    std::string out;
+    const std::string script =
+        std::string(vttest::SourceDir()) + "/tests/game/scenarios/11-first-start.txt";
+    ASSERT_EQ(
+        RunProgram(vttest::RunnerProgram(),
+                   Offscreen({"--audio=wav:" + dir.File("first.wav"), "--max-steps=1500",
+                              "--screenshot=25:" + dir.File("language.png"),
+                              "--screenshot=250:" + dir.File("title.png"),
+                              "--screenshot=505:" + dir.File("name.png"), "--input=" + script}),
+                   &out),
+        0)
+        << out;
+    EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
+    EXPECT_NE(out.find("Stopped after 1500 steps in room rm_main_menu"), std::string::npos) << out;
+    const std::string settings = ReadSaveText(saves.File("Valmorth_Tessrift_Temp"));
+    EXPECT_NE(settings.find("Lang=\"1\""), std::string::npos) << settings;
+    EXPECT_NE(settings.find("LastSave=\"1\""), std::string::npos) << settings;
+    const std::string slot = ReadSaveText(saves.File("Valmorth_Tessrift_Save_1"));
+    EXPECT_NE(slot.find("Name=\"A\xC3\x91\""), std::string::npos) << slot;
+    EXPECT_NE(slot.find("com.valmorth.tessrift=\"1\""), std::string::npos) << slot;
+    for (const char* shot : {"language.png", "title.png", "name.png"}) {
+        Shot s;
+        EXPECT_TRUE(ReadShot(dir.File(shot), &s)) << shot;
+    }
+    // The Spanish intro (from about step 33) plays its company line and the
+    // first track.
+    const Wav wav = ReadWav(dir.File("first.wav"));
+    ASSERT_GT(wav.rate, 0u);
+    EXPECT_GT(Rms(wav, 0.6, 2.5), 0.01);
+}
+
 }  // namespace
