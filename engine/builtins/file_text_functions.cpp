@@ -19,7 +19,8 @@ constexpr char kEndMarker = '\xFF';
 
 TextFileEntry* EntryIn(RValue* args, int32_t state, const char* message) {
     const int32_t h = GetArgInt32(args, 0);
-    if (h < 1 || h >= kFileHandles || FileHandles.text[h].state != state || !FileHandles.text[h].stream) {
+    if (h < 1 || h >= kFileHandles || FileHandles.text[h].state != state ||
+        !FileHandles.text[h].stream) {
         RaiseError(message, false);
         return nullptr;
     }
@@ -162,10 +163,19 @@ FILE_BUILTIN(F_FileTextReadln) {
     if (!e) return;
     LoadSaveStream& s = *e->stream;
     std::string text;
-    for (;;) {
-        const int32_t c = LoadSave_fgetc(s);
-        text += static_cast<char>(c);
-        if (c == '\n' || LoadSave_feof(s)) break;
+    if (LoadSave_feof(s)) {
+        // Past the end: one read of the end marker.
+        text += static_cast<char>(LoadSave_fgetc(s));
+    } else {
+        // The rest of the line in one piece, its line feed included.
+        IBuffer& b = s.buffer;
+        const uint8_t* from = b.m_pData + b.m_Position;
+        const size_t left = static_cast<size_t>(b.m_Size - b.m_Position);
+        const void* feed = std::memchr(from, '\n', left);
+        const size_t n =
+            feed ? static_cast<size_t>(static_cast<const uint8_t*>(feed) - from) + 1 : left;
+        text.assign(reinterpret_cast<const char*>(from), n);
+        b.m_Position += static_cast<int32_t>(n);
     }
     // A zero byte ends the text, as in the zero-filled line buffer.
     text.resize(std::strlen(text.c_str()));

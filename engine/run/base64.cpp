@@ -1,19 +1,26 @@
 #include "engine/run/base64.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-// Value of an alphabet character, -1 for any other byte.
+// Value of each byte as an alphabet character, -1 for any other byte: one
+// table look-up per character on the decoding road.
+struct SextetTable {
+    int8_t value[256];
+    constexpr SextetTable() : value() {
+        for (int c = 0; c < 256; ++c) value[c] = -1;
+        for (int i = 0; i < 64; ++i)
+            value[static_cast<unsigned char>(kAlphabet[i])] = static_cast<int8_t>(i);
+    }
+};
+constexpr SextetTable kSextets;
+
 int Sextet(unsigned char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
+    return kSextets.value[c];
 }
 
 // Length of the run of alphabet characters at the start of the text.
