@@ -38,8 +38,12 @@ bool BuiltinApplies(const ZKObjectBase* object, int32_t id) {
            (object && object->m_ObjectKind == OBJECT_KIND_INSTANCE);
 }
 
+// A global built-in reached through the global object (or any plain object)
+// gets no instance: its getter and setter never read one, and the plain
+// object is not a CInstance to be cast to.
 CInstance* AsInstance(ZKObjectBase* object) {
-    return static_cast<CInstance*>(object);
+    return object && object->m_ObjectKind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(object)
+                                                                  : nullptr;
 }
 
 bool ReadUser(ZKObjectBase* object, int32_t id, uint32_t arrayIndex, RValue* out) {

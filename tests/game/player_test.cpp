@@ -384,13 +384,14 @@ TEST_F(PlayerTest, BothMovesBlockedStops) {
 }
 
 // Walking down-right into an inside corner of two wall blocks (their own
-// 64-unit masks: one right of the player, one below), through the engine's
-// collision phase: each block blocks one of the single moves, and the
-// player ends the step where it began.
+// 32-unit masks centred on them, as their boxes are drawn: one right of the
+// player, one below), through the engine's collision phase: each block
+// blocks one of the single moves, and the player ends the step where it
+// began.
 TEST_F(PlayerTest, AnInsideCornerStopsTheWalkThroughTheCollisionPhase) {
     CInstance* p = Player(200, 200);  // its box: 186 .. 213 on each axis
-    Create("obj_block", 215, 150);    // right: x from 215, y 150 .. 213
-    Create("obj_block", 150, 215);    // below: x 150 .. 213, y from 215
+    Create("obj_block", 231, 200);    // right: x 215 .. 246, y 184 .. 215
+    Create("obj_block", 200, 231);    // below: x 184 .. 215, y 215 .. 246
     Input("1 key down d\n1 key down s\n");
     Step(1);  // the first, slower move reaches the right block
     const double x = Real(p, "x"), y = Real(p, "y");

@@ -221,6 +221,14 @@ TEST_F(VariableAccessTest, ByObjectEdges) {
     // Instance built-ins do not apply to plain objects.
     EXPECT_FALSE(GetVariableById(bare, x, kWhole, &out));
     EXPECT_FALSE(SetVariableById(bare, x, kWhole, &v));
+    // Global built-ins do, as through the global object.
+    const int32_t score = FindBuiltinVariable("score");
+    ASSERT_GE(score, 0);
+    const RValue five = RValue::Real(5);
+    EXPECT_TRUE(SetVariableById(bare, score, kWhole, &five));
+    out = RValue::Real(0);
+    EXPECT_TRUE(GetVariableById(bare, score, kWhole, &out));
+    EXPECT_EQ(out.val, 5.0);
     ZKObjectBase::Release(bare);
 
     // Elements of a user array.
