@@ -49,11 +49,9 @@ RValue* vtl_Script_scr_draw_object_mini(CInstance* self, CInstance* other, RValu
         const double dist =
             std::fmin(Call(bf::distance_to_point, it_self, it_other, px, py), kMapReach) /
             kMapScale;
-        // sin(-a) is -sin(a) bit for bit (-dir - turn is -(dir + turn)
-        // exactly), so one sine-and-cosine of the same angle serves both.
-        const double angle = Radians(dir + turn);
-        DrawSpriteExt(it_self, it_other, sprite, kIconImage, cx + dist * std::cos(angle),
-                      cy - dist * std::sin(angle), scale, scale, 0, kWhite, 1);
+        DrawSpriteExt(it_self, it_other, sprite, kIconImage,
+                      cx + dist * std::cos(Radians(dir + turn)),
+                      cy + dist * std::sin(Radians(-dir - turn)), scale, scale, 0, kWhite, 1);
     }
     *result = Real(0);
     return result;
