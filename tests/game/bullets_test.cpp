@@ -171,8 +171,12 @@ TEST_F(BulletsTest, FiredBulletsMeetAZombieAndAWallThroughTheCollisionPhase) {
     // The zombie's box spans y 324..356 (above the aim line at 360), the
     // block's 364..428 (below it).
     CInstance* zombie = Create("obj_zombie", 800, 340);
-    SetVar(zombie, "hp", RValue::Real(40));
     SetVar(zombie, "color", RValue::Real(16777215));
+    // At full health and with its range box away from the player, the
+    // mission zombie stands idle until hit.
+    const double full = Real(zombie, "hp");
+    SetVar(zombie, "range_x_right", RValue::Real(1));
+    SetVar(zombie, "range_y_bottom", RValue::Real(1));
     CInstance* block = Create("obj_block", 960, 364);
     ASSERT_GE(Real(zombie, "sprite_index"), 0);
     ASSERT_GE(Real(block, "sprite_index"), 0);
@@ -180,9 +184,14 @@ TEST_F(BulletsTest, FiredBulletsMeetAZombieAndAWallThroughTheCollisionPhase) {
     Step(1);
     ASSERT_EQ(Instances("obj_pistol_bullet").size(), 2u);
     for (CInstance* b : Instances("obj_pistol_bullet")) EXPECT_GE(Real(b, "sprite_index"), 0);
-    Step(20);
-    EXPECT_EQ(Real(zombie, "hp"), 35);  // one bullet, not both
-    EXPECT_EQ(Real(zombie, "color"), 255);
+    // The red mark lasts until the zombie's next begin step.
+    bool marked = false;
+    for (int k = 0; k < 20; ++k) {
+        Step(1);
+        marked = marked || Real(zombie, "color") == 255;
+    }
+    EXPECT_EQ(Real(zombie, "hp"), full - 5);  // one bullet, not both
+    EXPECT_TRUE(marked);
     EXPECT_NEAR(Real(hud, "pistol"), 0.334 * 1.5, 1e-9);
     EXPECT_TRUE(Instances("obj_pistol_bullet").empty());
     EXPECT_EQ(Instances("obj_block").size(), 1u);

@@ -111,10 +111,15 @@ TEST_F(PowerupsTest, TheBombMarksEveryZombieAndRecordsTheKillsOnce) {
     AtPlayer("obj_powerup_bomb");
     Step(1);
     EXPECT_EQ(Count("obj_par_powerup"), 0u);
-    for (CInstance* z : marked) {
+    // Exploding and bomb zombies burst in the same step's end step (health
+    // below 1); the others are marked and die in their next begin step.
+    for (size_t k = 0; k < marked.size(); ++k) {
+        if (k >= 12 || k % 5 == 4) continue;  // gone: not to be read
+        CInstance* z = marked[k];
         EXPECT_EQ(Real(z, "hp"), -99);
         EXPECT_EQ(Real(z, "bomb_marked"), 1);
     }
+    EXPECT_EQ(Count("obj_zombie_explosive") + Count("obj_zombie_bomb"), 0u);
     EXPECT_EQ(Real(spawned, "hp"), 5);
     // One record of 14 kills (co-op: the total only).
     EXPECT_NE(SaveOne().find("Kills=\"14\""), std::string::npos) << SaveOne();
@@ -123,6 +128,10 @@ TEST_F(PowerupsTest, TheBombMarksEveryZombieAndRecordsTheKillsOnce) {
     // The bomb plays nothing itself; the taker's alarm 3 announces it.
     const double alarm1 = Real(player, "alarm", 3), alarm2 = Real(second, "alarm", 3);
     EXPECT_TRUE((alarm1 == 2) != (alarm2 == 2)) << alarm1 << " " << alarm2;
+    // The marked die in their next begin step without a record of their own.
+    Step(1);
+    EXPECT_EQ(Count("obj_par_enemy"), 0u);
+    EXPECT_NE(SaveOne().find("Kills=\"14\""), std::string::npos) << SaveOne();
 }
 
 // The bar of the taker's weapon fills to 100 while fewer than 4 turrets

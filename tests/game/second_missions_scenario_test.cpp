@@ -48,7 +48,9 @@ TEST_P(SecondMissionsScenario, TwoLayoutsRunCleanlyAndLookDifferent) {
             RunProgram(vttest::RunnerProgram(),
                        {"--video=egl", "--clock=virtual", "--no-splash", "--audio=null",
                         "--input=" + script, "--room=" + room, "--global=room_randomizer=" + r,
-                        "--global=weather=0", "--max-steps=90", "--screenshot=60:" + shot},
+                        // Early, before the nearest zombies reach the
+                        // player and the HUD's red hit overlay covers the view.
+                        "--global=weather=0", "--max-steps=90", "--screenshot=10:" + shot},
                        &out),
             0)
             << r << "\n"

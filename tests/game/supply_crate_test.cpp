@@ -174,6 +174,9 @@ TEST_F(SupplyCrateTest, TheInvisibleWallLiesInsideTheCratesMask) {
     EXPECT_GT(Real(crate, "bbox_right"), Real(wall, "bbox_right"));
     // A zombie whose box ends one unit outside the wall.
     CInstance* zombie = Thing("obj_zombie", 0, 0);
+    // Full size (an arena zombie starts at 0.6 and grows while it spawns).
+    SetVar(zombie, "image_xscale", RValue::Real(1));
+    SetVar(zombie, "image_yscale", RValue::Real(1));
     const double reach = Real(zombie, "x") - Real(zombie, "bbox_left");
     SetVar(zombie, "x", RValue::Real(Real(wall, "bbox_right") + 1 + reach));
     SetVar(zombie, "y", RValue::Real(kY));
