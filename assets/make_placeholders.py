@@ -204,8 +204,23 @@ def blade():
     return c
 
 
+def menu_button(frames, width):
+    """A menu button (or keyboard key) WIDTH x 64 a frame, drawn at half size
+    (a box of WIDTH / 2 x 32): grey normal, light selected, dark pressed."""
+    shades = [(150, 150, 150, 255), (235, 235, 235, 255), (90, 90, 90, 255)]
+    strip = Canvas(width * frames, 64)
+    for k in range(frames):
+        strip.rect(k * width, 0, k * width + width, 64, (40, 40, 40, 255))
+        strip.rect(k * width + 4, 4, k * width + width - 4, 60, shades[k % 3])
+    return strip
+
+
 def sprite_png(entry):
     name, frames, index = entry["name"], entry.get("frames", 1), entry["index"]
+    if name == "spr_button":
+        return menu_button(frames, 256).png()
+    if name == "spr_key":
+        return menu_button(frames, 160).png()
     if name == "spr_logo":
         return logo().png()
     if name in PROJECTILES:

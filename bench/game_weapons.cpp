@@ -153,7 +153,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the packed game did not start\n");
         return 1;
     }
-    Command_RoomGoto(Room_Find("rm_language"));
+    // An empty room of the bench's own: every room of the game holds
+    // something (the menu rooms their screens and buttons).
+    const int32_t blank = Room_Add();
+    Room_Data(blank)->m_width = 1280;
+    Room_Data(blank)->m_height = 720;
+    Room_Data(blank)->m_speed = 60;
+    Command_RoomGoto(blank);
     SwitchRoom(FrameLoop.pendingRoom);
     FrameLoop.drawEventSwitch = false;
     GlobalVar(uv::coop) = 1;

@@ -21,7 +21,7 @@ protected:
     }
     // An empty room with a HUD: one turret unlocked, the bars at 0.
     void Fresh() {
-        GotoRoom("rm_language");
+        GotoRoom(kBlankRoom);
         SetGlobal("pause", 0);
         SetGlobal("penetration", 0);
         SetGlobal("one_shot", 0);

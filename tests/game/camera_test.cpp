@@ -114,7 +114,7 @@ TEST_F(CameraTest, LightsPerWeatherAndCoop) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.weather) + (c.coop ? " co-op" : ""));
-        GotoRoom("rm_language");
+        GotoRoom(kBlankRoom);
         Enter(c.weather, c.coop);
         EXPECT_EQ(Lights(), c.lights);
         EXPECT_EQ(Instances("obj_fog").size(), c.weather == 1 ? 1u : 0u);

@@ -105,6 +105,7 @@ TEST_F(CatalogueTest, EveryIndexTheGameBindsToHoldsItsResource) {
         {K::Object, 176, "obj_par_zombie", "obj_par_enemy", 0, false, false},
         {K::Sprite, 0, "spr_player", nullptr, 4, true, false},
         {K::Sprite, 8, "spr_button", nullptr, 3, true, false},
+        {K::Sprite, 142, "spr_key", nullptr, 3, true, false},
         {K::Sprite, 14, nullptr, nullptr, 7, true, false},
         {K::Sprite, 15, nullptr, nullptr, 7, true, false},
         {K::Sprite, 18, nullptr, nullptr, 5, false, false},
@@ -202,7 +203,7 @@ TEST_F(CatalogueTest, EveryIndexTheGameBindsToHoldsItsResource) {
     }
     ASSERT_FALSE(ShaderAssets.assets.empty());
     EXPECT_EQ(ShaderAssets.assets[0].name, "shd_game");
-    EXPECT_EQ(Sprite_Exists(142), false);
+    EXPECT_EQ(Sprite_Exists(143), false);
     // The blocks pick one of five models and textures by their frame: the
     // block's sprite has exactly five.
     const int32_t blockSprite = Object_Data(42)->m_SpriteIndex;

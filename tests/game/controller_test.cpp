@@ -125,7 +125,7 @@ class NavigationTest : public ControllerTest {
 protected:
     void SetUp() override {
         ControllerTest::SetUp();
-        GotoRoom("rm_language");
+        GotoRoom(kBlankRoom);
         // The screen's own language button would answer the navigation too.
         for (CInstance* button : Instances("obj_par_button")) Command_InstanceDestroy(button);
         SetGlobal("is_menu", 1);
@@ -206,19 +206,16 @@ TEST_F(NavigationTest, ConfirmOnReleaseAndNoBackOnTheTitle) {
 TEST_F(NavigationTest, TheDefaultButtonSwallowsTheFirstInput) {
     CInstance* button = Create("obj_btn_back", 100, 100);
     SetVar(button, "is_default", RValue::Real(1));
-    SetVar(button, "image_speed", RValue::Real(0));  // as the button parent's create sets it
-    GameStub_ResetCounts();
     Input("1 key down down\n");
     Step(1);
-    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_select_by_default"), 1);
+    EXPECT_EQ(Real(button, "image_index"), 1);
     EXPECT_EQ(Flag("gp_nav_down"), 0);
     EXPECT_EQ(GlobalReal("input_mode"), 0);
-    // A highlighted button: the input moves.
-    SetVar(button, "image_index", RValue::Real(1));
+    // A highlighted button: the input moves (here nowhere: the flag stays).
     Input("1 key up down\n2 key down down\n");
     Step(2);
     EXPECT_EQ(Flag("gp_nav_down"), 1);
-    EXPECT_EQ(GameStub_CallCount("vtl_Script_scr_select_by_default"), 1);
+    EXPECT_EQ(Real(button, "image_index"), 1);
 }
 
 // From 1, 1 and wind_up 1 the sway turns at the 41st unpaused end step.
@@ -342,7 +339,7 @@ TEST_F(ControllerTest, AFocusLossRebuildsTheModels) {
 // One pass of the heart-beat timeline moves heart_scale and its last moment
 // puts it back at 4, whatever it was.
 TEST_F(ControllerTest, OneHeartBeatPassEndsAtFour) {
-    GotoRoom("rm_language");
+    GotoRoom(kBlankRoom);
     SetVar(Controller(), "timeline_running", RValue::Real(1));
     SetVar(Controller(), "timeline_position", RValue::Real(0));
     double highest = 0;
@@ -390,7 +387,7 @@ TEST_F(ControllerTest, MarginsFollowTheViewAndSurviveAZeroSize) {
 // The pass polls one slot past the highest pad; a table the remapping has
 // not filled that far reads as code 0, without an error.
 TEST_F(ControllerTest, ASlotPastTheTablesReadsZero) {
-    GotoRoom("rm_language");
+    GotoRoom(kBlankRoom);
     SetGlobal("is_menu", 1);
     SetGlobal("gamepad_devices", 9);            // the tables hold slots 0 to 3
     SetGlobal("gp_select_2", RValue::Real(0));  // not an array at all

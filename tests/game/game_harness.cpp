@@ -5,6 +5,7 @@
 #include "engine/data/data_image.h"
 #include "engine/data/runner_load.h"
 #include "engine/graphics/view_input.h"
+#include "engine/room/room.h"
 #include "engine/room/room_table.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/input_state.h"
@@ -82,7 +83,15 @@ void GameHarness::TearDown() {
 }
 
 void GameHarness::GotoRoom(const char* name) {
-    const int32_t room = Room_Find(name);
+    int32_t room = Room_Find(name);
+    if (room < 0 && std::string(name) == kBlankRoom) {
+        room = Room_Add();
+        CRoom* blank = Room_Data(room);
+        blank->m_name = kBlankRoom;
+        blank->m_width = 1280;
+        blank->m_height = 720;
+        blank->m_speed = 60;
+    }
     ASSERT_GE(room, 0) << name << " is no room of the game";
     Command_RoomGoto(room);
     SwitchRoom(FrameLoop.pendingRoom);

@@ -7,7 +7,7 @@
 //
 //   class ControllerTest : public GameHarness {};
 //   TEST_F(ControllerTest, ...) {
-//       GotoRoom("rm_language");               // an empty menu room
+//       GotoRoom(kBlankRoom);                  // an empty room
 //       CInstance* z = Create("obj_zombie", 100, 100);
 //       SetGlobal("pause", 1);
 //       Input("1 key down down\n");            // steps count from the next one
@@ -39,6 +39,10 @@ protected:
     // create event): forced random results for start-up go here.
     virtual void BeforeStart() {}
 
+    // An empty room of the harness's own, 1280 x 720 at 60 steps a second:
+    // every room of the game holds something (the menu rooms their screens
+    // and buttons). Added to the room table at its first use.
+    static constexpr const char* kBlankRoom = "rm_harness_blank";
     // room_goto and the switch at the end of a step, at once.
     void GotoRoom(const char* name);
     // instance_create: pre-create and create events run before it returns.

@@ -323,6 +323,11 @@ bool ForcedOsType(CInstance*, uint32_t, RValue* out) {
     return true;
 }
 
+bool ForcedOsVersion(CInstance*, uint32_t, RValue* out) {
+    *out = RValue::Real(HarnessAnswers.osVersion);
+    return true;
+}
+
 // Replaces the registered built-in, or registers it when no family has.
 void Answer(const char* name, BuiltinFunction function, int32_t argumentCount) {
     int32_t index = -1;
@@ -401,6 +406,9 @@ void HarnessAnswers_Install() {
     if (auto* entry =
             const_cast<BuiltinVariableEntry*>(GetBuiltinVariable(FindBuiltinVariable("os_type"))))
         entry->getter = ForcedOsType;
+    if (auto* entry = const_cast<BuiltinVariableEntry*>(
+            GetBuiltinVariable(FindBuiltinVariable("os_version"))))
+        entry->getter = ForcedOsVersion;
 }
 
 void HarnessAnswers_BeginStep() {

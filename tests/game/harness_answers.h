@@ -50,7 +50,8 @@ struct CHarnessAnswers {
     // vertices are logged at its vertex_end as the writer calls that make
     // them, whichever way they were written.
     bool recordRendering = false;
-    double osType = 1;  // what os_type reads
+    double osType = 1;             // what os_type reads
+    double osVersion = 167833600;  // what os_version reads: 10.15.0
 };
 extern CHarnessAnswers HarnessAnswers;
 

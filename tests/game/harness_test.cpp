@@ -31,7 +31,7 @@ protected:
     void SetUp() override {
         GameHarness::SetUp();
         GameStub_ResetCounts();
-        GotoRoom("rm_language");  // a menu room holding nothing
+        GotoRoom(kBlankRoom);
     }
 };
 

@@ -61,7 +61,7 @@ class HudDrawTest : public GameHarness {
 protected:
     void SetUp() override {
         GameHarness::SetUp();
-        GotoRoom("rm_language");  // a menu room holding nothing
+        GotoRoom(kBlankRoom);
         const struct {
             const char* name;
             double value;

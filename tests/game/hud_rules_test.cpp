@@ -20,7 +20,7 @@ class HudRulesTest : public GameHarness {
 protected:
     void SetUp() override {
         GameHarness::SetUp();
-        GotoRoom("rm_language");  // a menu room holding nothing
+        GotoRoom(kBlankRoom);
         const struct {
             const char* name;
             double value;

@@ -21,7 +21,7 @@ class PadScriptsTest : public GameHarness {
 protected:
     void SetUp() override {
         GameHarness::SetUp();
-        GotoRoom("rm_language");
+        GotoRoom(kBlankRoom);
         self = First("obj_score_control");
         ASSERT_NE(self, nullptr);
     }

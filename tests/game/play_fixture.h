@@ -29,7 +29,7 @@ protected:
     }
     // The empty room again, with a fresh HUD and player 1 at (x, y).
     void Fresh(float x = 640, float y = 360) {
-        GotoRoom("rm_language");
+        GotoRoom(kBlankRoom);
         // Onslaught: a mission room without zombies would be won (and
         // paused) by the HUD at its first step.
         SetGlobal("game_mode", 1);

@@ -24,7 +24,7 @@ class PlayerControlsTest : public GameHarness {
 protected:
     void SetUp() override {
         GameHarness::SetUp();
-        GotoRoom("rm_language");  // a menu room holding nothing
+        GotoRoom(kBlankRoom);
         player = Create("obj_player", 640, 360);
         ASSERT_NE(player, nullptr);
         SetGlobal("player1", Real(player, "id"));
@@ -300,7 +300,7 @@ TEST_F(PlayerControlsTest, PadCornerCasesNeverError) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        GotoRoom("rm_language");
+        GotoRoom(kBlankRoom);
         HarnessAnswers.pads[0] = HarnessPad{};
         HarnessAnswers.pads[0].connected = true;
         HarnessAnswers.pads[0].axes[1] = -1;  // left stick up
@@ -342,7 +342,7 @@ TEST_F(PlayerControlsTest, APadGoneMidStepNeverErrors) {
     int32_t perStep = -1;  // the reads of one step, counted by the first round
     for (int32_t reads = kMany; reads >= 0; reads = reads == kMany ? perStep : reads - 1) {
         SCOPED_TRACE(reads);
-        GotoRoom("rm_language");
+        GotoRoom(kBlankRoom);
         HarnessAnswers.pads[0] = HarnessPad{};
         HarnessAnswers.pads[0].connected = true;
         HarnessAnswers.pads[0].axes[1] = -1;

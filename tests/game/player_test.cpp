@@ -31,7 +31,7 @@ class PlayerTest : public GameHarness {
 protected:
     void SetUp() override {
         GameHarness::SetUp();
-        GotoRoom("rm_language");  // a menu room holding nothing
+        GotoRoom(kBlankRoom);
         SetGlobal("coop", 0);
         SetGlobal("game_mode", 0);
         SetGlobal("difficulty", 0);
@@ -171,7 +171,7 @@ TEST_F(PlayerTest, CoopCreationCountsTheGame) {
     for (const auto& c : cases) {
         WriteSaveText(slot1, "[Awards]\r\ncoop_plays=\"3\"\r\n");
         WriteSaveText(slot4, "[Awards]\r\ncoop_plays=\"7\"\r\n");
-        GotoRoom("rm_language");
+        GotoRoom(kBlankRoom);
         SetGlobal("str_save_file_name", RValue::Text("Valmorth_Tessrift_Save_"));
         SetGlobal("coop", 1);
         SetGlobal("user", 1);
@@ -204,7 +204,7 @@ TEST_F(PlayerTest, DamageMultiplierByModeAndDifficulty) {
         double mode, difficulty, multiplier;
     } cases[] = {{0, 0, 1.517}, {0, 3, 2.517}, {0, 1, 1.517 + 1.0 / 3}, {1, 3, 1.75}, {2, 0, 1.75}};
     for (const auto& c : cases) {
-        GotoRoom("rm_language");
+        GotoRoom(kBlankRoom);
         SetGlobal("game_mode", c.mode);
         SetGlobal("difficulty", c.difficulty);
         Player();
@@ -231,7 +231,7 @@ TEST_F(PlayerTest, HarmfulContactTable) {
         {"obj_zombie", false, -1, -1, 0, false, true},  // below zero: no more damage
     };
     for (const auto& c : cases) {
-        GotoRoom("rm_language");
+        GotoRoom(kBlankRoom);
         SetGlobal("not_hit", 1);
         CInstance* hud = Create("obj_hud", 0, 0);
         SetVar(hud, "red_tint", RValue::Real(0), 0);
@@ -332,7 +332,7 @@ TEST_F(PlayerTest, PlayTimeIsWrittenAtTenSeconds) {
 TEST_F(PlayerTest, PacifistAwardInArenasOnly) {
     const std::string slot = files->save.File("Valmorth_Tessrift_Save_2");
     for (double mode : {0.0, 1.0}) {
-        GotoRoom("rm_language");
+        GotoRoom(kBlankRoom);
         SetGlobal("str_save_file_name", RValue::Text("Valmorth_Tessrift_Save_"));
         SetGlobal("user", 2);
         SetGlobal("game_mode", mode);

@@ -99,7 +99,7 @@ TEST_F(RoomCodesTest, EveryTestFormHoldsForItsValuesAndTakesTheNonNumberRoad) {
 // every zombie, default whole-room boxes included; the enemies' relative
 // boxes replace what codes set.
 TEST_F(RoomCodesTest, RangeBoxesSetShiftAndCentre) {
-    GotoRoom("rm_language");
+    GotoRoom(kBlankRoom);
     CInstance* a = Create("obj_zombie", 100, 50);
     CInstance* b = Create("obj_zombie_crawling", 400, 500);
     RoomBox_Set(a, RoomEdge::Right, 700);
@@ -125,7 +125,7 @@ TEST_F(RoomCodesTest, RangeBoxesSetShiftAndCentre) {
 // Both block orders leave exactly one wall block where the instance stood;
 // an instance already removed gets no second block.
 TEST_F(RoomCodesTest, BlockActionsLeaveOneBlockOnTheSpot) {
-    GotoRoom("rm_language");
+    GotoRoom(kBlankRoom);
     using Action = void (*)(CInstance*, CInstance*);
     for (Action action : {Action(RoomLayout_RemoveThenBlock), Action(RoomLayout_BlockThenRemove)}) {
         const size_t before = Instances("obj_block").size();
@@ -143,7 +143,7 @@ TEST_F(RoomCodesTest, BlockActionsLeaveOneBlockOnTheSpot) {
 
 // The setter wraps a facing into [0, 360): -60 is kept as 300.
 TEST_F(RoomCodesTest, FacingsAimsAndTurretsAreStored) {
-    GotoRoom("rm_language");
+    GotoRoom(kBlankRoom);
     CInstance* prop = Create("obj_crate", 10, 10);
     RoomFacing_Direction(prop, -60);
     EXPECT_EQ(Real(prop, "direction"), 300);
@@ -172,7 +172,7 @@ TEST_F(RoomCodesTest, SaveFilesSetsDifficultyOneAndTheSlotNumbers) {
 
 // 880 is the default without a touch screen, 881 with one: exactly one.
 TEST_F(RoomCodesTest, SettingsDefaultFollowsTheTouchScreen) {
-    GotoRoom("rm_language");
+    GotoRoom(kBlankRoom);
     CInstance* button = Create("obj_btn_back", 100, 100);
     const struct {
         double hasTouch;
@@ -188,7 +188,7 @@ TEST_F(RoomCodesTest, SettingsDefaultFollowsTheTouchScreen) {
 // No default after a failed mission; after a completed one and in every
 // other mode, button 882.
 TEST_F(RoomCodesTest, GameOverDefaultsUnlessAMissionFailed) {
-    GotoRoom("rm_language");
+    GotoRoom(kBlankRoom);
     CInstance* button = Create("obj_btn_back", 100, 100);
     const struct {
         double gameMode, missionComplete;

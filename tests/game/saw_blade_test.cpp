@@ -18,7 +18,7 @@ class SawBladeTest : public GameHarness {
 protected:
     void SetUp() override {
         GameHarness::SetUp();
-        GotoRoom("rm_language");
+        GotoRoom(kBlankRoom);
         SetGlobal("coop", 0);
         // Onslaught: a mission without zombies would be won, and paused,
         // at the first step.

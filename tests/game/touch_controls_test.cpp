@@ -20,7 +20,7 @@ class TouchControlsTest : public GameHarness {
 protected:
     void SetUp() override {
         GameHarness::SetUp();
-        GotoRoom("rm_language");
+        GotoRoom(kBlankRoom);
         player = Create("obj_player", 640, 360);
         ASSERT_NE(player, nullptr);
         SetGlobal("player1", Real(player, "id"));

@@ -20,7 +20,7 @@ class WeaponsTest : public GameHarness {
 protected:
     void SetUp() override {
         GameHarness::SetUp();
-        GotoRoom("rm_language");
+        GotoRoom(kBlankRoom);
         SetGlobal("coop", 0);
         SetGlobal("game_mode", 0);
         SetGlobal("gp_1", -2);
@@ -74,7 +74,7 @@ TEST_F(WeaponsTest, HeldFireRates) {
     };
     Input("1 mouse down left\n");  // held through every case
     for (const auto& c : cases) {
-        GotoRoom("rm_language");
+        GotoRoom(kBlankRoom);
         player = Create("obj_player", 640, 360);
         SetVar(player, "player", RValue::Real(1));
         Arm(c.weapon);
@@ -125,7 +125,7 @@ TEST_F(WeaponsTest, SpreadsAreCentredThreeQuartersOfADegreeLeft) {
     } cases[] = {{3, "obj_bullet", 4}, {4, "obj_shotgut_bullet", 12}, {5, "obj_bullet", 8}};
     for (const auto& c : cases) {
         for (double draw : {0.0, c.range - 1e-9}) {
-            GotoRoom("rm_language");
+            GotoRoom(kBlankRoom);
             player = Create("obj_player", 640, 360);
             Arm(c.weapon);
             SetVar(player, "direction_aim", RValue::Real(100));

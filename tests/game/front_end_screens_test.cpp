@@ -1,0 +1,232 @@
+// The front end's screens in their rooms with a fresh save area: the
+// language choice, the title column, the save slots, the delete screen's
+// default, the naming keyboard's limit and Finish, and the naming screen's
+// back pressed twice in one step.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/run/frame_loop.h"
+#include "engine/script/compiled_calls.h"
+#include "game/game_names.h"
+#include "tests/game/game_harness.h"
+#include "tests/game/save_area_files.h"
+
+namespace {
+
+constexpr const char* kMarker = "com.valmorth.tessrift";
+
+class FrontEndTest : public GameHarness {
+protected:
+    double Room() const { return Real(First("obj_score_control"), "room"); }
+    std::string SlotFile(int n) const {
+        return files->save.File("Valmorth_Tessrift_Save_" + std::to_string(n));
+    }
+    std::string SettingsFile() const { return files->save.File("Valmorth_Tessrift_Temp"); }
+    void Key(const std::string& key) {
+        Input("1 key down " + key + "\n2 key up " + key + "\n");
+        Step(2);
+    }
+    CInstance* Slot(int number) const {
+        for (CInstance* b : Instances("obj_btn_save_file"))
+            if (Real(b, "number") == number) return b;
+        return nullptr;
+    }
+    CInstance* Letter(const char* letter) const {
+        for (CInstance* b : Instances("obj_btn_letter")) {
+            const RValue l = Var(b, "my_letter");
+            if (l.Kind() == VALUE_STRING && std::string(l.pString->Text()) == letter) return b;
+        }
+        return nullptr;
+    }
+    std::string Typed() const {
+        const RValue name = Global("new_user_name");
+        return name.Kind() == VALUE_STRING ? name.pString->Text() : "";
+    }
+    static void Press(CInstance* button) {
+        ASSERT_NE(button, nullptr);
+        UserEvent0(button);
+    }
+    static void UserEvent0(CInstance* button) {
+        RValue r;
+        CallBuiltin(bf::event_user, button, button, r, RValue::Real(0));
+    }
+};
+
+// Down moves from English to Español (the first key only shows the default),
+// Enter stores "Lang" 1 and goes back to the intro, which runs in Spanish.
+TEST_F(FrontEndTest, PressingEspanolStoresTheLanguageAndReturnsToTheIntro) {
+    GotoRoom("rm_language");
+    SetGlobal("is_spanish", -1);
+    Key("down");
+    EXPECT_EQ(Real(First("obj_btn_english"), "image_index"), 1);
+    Key("down");
+    EXPECT_EQ(Real(First("obj_btn_spanish"), "image_index"), 1);
+    Key("enter");
+    EXPECT_EQ(Room(), 0);
+    EXPECT_EQ(GlobalReal("is_spanish"), 1);
+    EXPECT_EQ(ReadSaveText(SettingsFile()), "[Other]\r\nLang=\"1\"\r\n");
+    // The intro's company line is the Spanish one; a track starts with it.
+    TakeAudioCalls("audio_play_sound");
+    Step(3);
+    const std::vector<std::string> played = TakeAudioCalls("audio_play_sound");
+    ASSERT_EQ(played.size(), 2u);
+    EXPECT_EQ(played[0], "37 1 0 \"snd_es_company\"");
+    EXPECT_NE(played[1].find(" 1 1 \"snd_music_"), std::string::npos) << played[1];
+}
+
+TEST_F(FrontEndTest, BackspaceOrEscapeOnTheLanguageScreenEndsTheGame) {
+    for (const char* key : {"#8", "#27"}) {
+        GotoRoom("rm_language");
+        FrameLoop.pendingRoom = PENDING_ROOM_NONE;
+        Input(std::string("1 key down ") + key + "\n");
+        Step(1);
+        EXPECT_EQ(FrameLoop.pendingRoom, PENDING_ROOM_END_GAME) << key;
+        Input(std::string("1 key up ") + key + "\n");
+        FrameLoop.pendingRoom = PENDING_ROOM_NONE;
+        Step(1);
+    }
+}
+
+TEST_F(FrontEndTest, TheTitleColumnStandsAboveTheBottomLine) {
+    GotoRoom("rm_title");
+    Step(1);
+    // With no safe margin: 344, 384, 424 and 464 in the 480-high room.
+    const double bottom = 480 - GlobalReal("overscan_v");
+    EXPECT_NEAR(Real(First("obj_btn_title_start"), "y"), bottom - 136, 1e-3);
+    EXPECT_NEAR(Real(First("obj_btn_language"), "y"), bottom - 96, 1e-3);
+    EXPECT_NEAR(Real(First("obj_btn_about"), "y"), bottom - 56, 1e-3);
+    EXPECT_NEAR(Real(First("obj_btn_back"), "y"), bottom - 16, 1e-3);
+    Press(First("obj_btn_title_start"));
+    Step(1);
+    EXPECT_EQ(Room(), 3);
+}
+
+// The language button switches, stores and rebuilds the title in place.
+TEST_F(FrontEndTest, TheLanguageButtonRebuildsTheTitleInTheOtherLanguage) {
+    SetGlobal("is_spanish", 0);
+    GotoRoom("rm_title");
+    Press(First("obj_btn_language"));
+    Step(1);
+    EXPECT_EQ(GlobalReal("is_spanish"), 1);
+    EXPECT_STREQ(Var(First("obj_btn_title_start"), "my_text").pString->Text(), "Empezar");
+    EXPECT_EQ(ReadSaveText(SettingsFile()), "[Other]\r\nLang=\"1\"\r\n");
+}
+
+// An empty slot leads to the keyboard; Finish stores the trimmed name and the
+// marker and reaches the main menu.
+TEST_F(FrontEndTest, AnEmptySlotIsNamedAndReachesTheMainMenu) {
+    WriteSaveText(SettingsFile(), "[Other]\r\nLang=\"0\"\r\n");
+    GotoRoom("rm_save_files");
+    Step(1);
+    EXPECT_STREQ(Var(Slot(1), "my_text").pString->Text(), "Create Save File");
+    Press(Slot(1));
+    Step(1);
+    EXPECT_EQ(Room(), 5);
+    EXPECT_EQ(GlobalReal("user"), 1);
+    // The choice is recorded beside the language.
+    const std::string settings = ReadSaveText(SettingsFile());
+    EXPECT_NE(settings.find("Lang=\"0\""), std::string::npos) << settings;
+    EXPECT_NE(settings.find("LastSave=\"1\""), std::string::npos) << settings;
+    for (const char* k : {"Space", "A", "Ñ", "A"}) Press(Letter(k));
+    EXPECT_EQ(Typed(), " AÑA");
+    Press(First("obj_btn_save_name"));
+    Step(1);
+    EXPECT_EQ(Room(), 7);
+    const std::string saved = ReadSaveText(SlotFile(1));
+    EXPECT_NE(saved.find("Name=\"AÑA\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find(std::string(kMarker) + "=\"1\""), std::string::npos) << saved;
+    EXPECT_STREQ(Global("user_name_file").pString->Text(), "AÑA");
+}
+
+// Twelve characters at most, "Ñ" counting one; Back removes it whole.
+TEST_F(FrontEndTest, TheNameStopsAtTwelveCharacters) {
+    SetGlobal("user", 2);
+    SetGlobal("prev_room", 3);
+    GotoRoom("rm_save_name");
+    for (int k = 0; k < 11; ++k) Press(Letter("Ñ"));
+    Press(Letter("A"));
+    EXPECT_EQ(Typed(), "ÑÑÑÑÑÑÑÑÑÑÑA");
+    Press(Letter("B"));
+    EXPECT_EQ(Typed(), "ÑÑÑÑÑÑÑÑÑÑÑA");
+    EXPECT_EQ(Real(First("obj_mnu_save_name"), "highlight_color"), 255);
+    Press(Letter("Back"));
+    Press(Letter("Back"));
+    EXPECT_EQ(Typed(), "ÑÑÑÑÑÑÑÑÑÑ");
+    EXPECT_EQ(Real(First("obj_mnu_save_name"), "highlight_color"), 16711680);
+}
+
+// No slot of 1-10 chosen: Finish writes no file at all.
+TEST_F(FrontEndTest, ASlotOutsideOneToTenNeverReachesAFileName) {
+    for (double user : {0.0, 11.0, 2.5}) {
+        SetGlobal("user", user);
+        SetGlobal("prev_room", 3);
+        GotoRoom("rm_save_name");
+        Press(Letter("A"));
+        Press(First("obj_btn_save_name"));
+        Step(1);
+        EXPECT_EQ(Room(), 5) << user;
+    }
+    EXPECT_EQ(ReadFileBytes(files->save.File("Valmorth_Tessrift_Save_0")), "");
+    EXPECT_EQ(ReadFileBytes(files->save.File("Valmorth_Tessrift_Save_11")), "");
+    EXPECT_EQ(ReadFileBytes(files->save.File("Valmorth_Tessrift_Save_2.5")), "");
+}
+
+// Saves in slots 7 and 9 only: the delete screen's default lands on 7, the
+// empty slots are greyed, and a press deletes slot 7's file.
+TEST_F(FrontEndTest, TheDeleteScreensDefaultLandsOnTheLowestSave) {
+    for (int n : {7, 9})
+        WriteSaveText(SlotFile(n), std::string("[Other]\r\n") + kMarker + "=\"1\"\r\n");
+    WriteSaveText(SlotFile(3), "[Other]\r\nName=\"Nomark\"\r\n");
+    SetGlobal("input_mode", 0);
+    GotoRoom("rm_delete_save_files");
+    for (int n = 1; n <= 10; ++n) {
+        const bool save = n == 7 || n == 9;
+        EXPECT_EQ(Real(Slot(n), "btn_disabled"), save ? 0 : 1) << n;
+        EXPECT_EQ(Real(Slot(n), "is_default"), n == 7 ? 1 : 0) << n;
+    }
+    EXPECT_STREQ(Var(Slot(3), "my_text").pString->Text(), "Nomark");
+    Press(Slot(7));
+    Step(1);
+    EXPECT_EQ(Room(), 3);
+    EXPECT_EQ(ReadFileBytes(SlotFile(7)), "");
+    EXPECT_NE(ReadFileBytes(SlotFile(9)), "");
+}
+
+// Backspace and the pad's back in one step: the naming screen is left once,
+// to the room that opened it, not restarted.
+TEST_F(FrontEndTest, ASecondBackInOneStepOnTheNamingScreenIsIgnored) {
+    SetGlobal("prev_room", 3);
+    SetGlobal("user", 1);
+    GotoRoom("rm_save_name");
+    CInstance* back = First("obj_btn_back");
+    Press(back);
+    Press(back);
+    EXPECT_EQ(GlobalReal("prev_room"), 5);
+    Step(1);
+    EXPECT_EQ(Room(), 3);
+    EXPECT_EQ(GlobalReal("went_back"), 1);
+    EXPECT_EQ(ReadFileBytes(SlotFile(1)), "");
+}
+
+// With keys, the slot screens move down a column and across a row; on the
+// delete screen the search also tries the mirrored column on every row.
+TEST_F(FrontEndTest, KeysMoveThroughTheSlotColumns) {
+    for (int n = 1; n <= 10; ++n)
+        WriteSaveText(SlotFile(n), std::string("[Other]\r\n") + kMarker + "=\"1\"\r\n");
+    for (const char* room : {"rm_save_files", "rm_delete_save_files"}) {
+        SetGlobal("input_mode", 0);
+        GotoRoom(room);
+        Step(1);
+        EXPECT_EQ(Real(Slot(1), "image_index"), 1) << room;
+        Key("down");
+        EXPECT_EQ(Real(Slot(3), "image_index"), 1) << room;
+        Key("right");
+        EXPECT_EQ(Real(Slot(4), "image_index"), 1) << room;
+        Key("up");
+        EXPECT_EQ(Real(Slot(2), "image_index"), 1) << room;
+    }
+}
+
+}  // namespace
