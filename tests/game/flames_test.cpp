@@ -145,11 +145,13 @@ TEST_F(FlamesTest, TheHayMakesAFlameInSixOfTenStepsInsideItsSquare) {
     flames = Instances("obj_fire");
     const double rate = double(flames.size() - 1) / kSteps;
     EXPECT_NEAR(rate, 0.6, 0.05);
+    // Positions are kept in single precision: a draw just short of 26 can
+    // land on the square's far edge.
     for (CInstance* f : flames) {
         EXPECT_GE(Real(f, "x"), 487);
-        EXPECT_LT(Real(f, "x"), 513);
+        EXPECT_LE(Real(f, "x"), 513);
         EXPECT_GE(Real(f, "y"), 587);
-        EXPECT_LT(Real(f, "y"), 613);
+        EXPECT_LE(Real(f, "y"), 613);
     }
     const size_t before = flames.size();
     SetGlobal("pause", 1);
