@@ -29,78 +29,16 @@ struct MapButton {
     int32_t defenceRoom;
 };
 
-constexpr MapButton kFacility{1,
-                              "Facility",
-                              "Complejo",
-                              res::rm_mission_facility,
-                              kNight,
-                              res::rm_mission_facility_2,
-                              kFoggy,
-                              res::rm_onslaught_facility,
-                              res::rm_defence_facility};
-constexpr MapButton kSnow{2,
-                          "Snow",
-                          "Nieve",
-                          res::rm_mission_snow,
-                          kMidday,
-                          res::rm_mission_snow_2,
-                          kNight,
-                          res::rm_onslaught_snow,
-                          res::rm_defence_snow};
-constexpr MapButton kJungle{3,
-                            "Jungle",
-                            "Jungla",
-                            res::rm_mission_jungle,
-                            kFoggy,
-                            res::rm_mission_jungle_2,
-                            kMidday,
-                            res::rm_onslaught_jungle,
-                            res::rm_defence_jungle};
-constexpr MapButton kOffice{4,
-                            "Office",
-                            "Oficina",
-                            res::rm_mission_office,
-                            kNight,
-                            res::rm_mission_office_2,
-                            kMidday,
-                            res::rm_onslaught_office,
-                            res::rm_defence_office};
-constexpr MapButton kDesert{5,
-                            "Desert",
-                            "Desierto",
-                            res::rm_mission_desert,
-                            kMidday,
-                            res::rm_mission_desert_2,
-                            kNight,
-                            res::rm_onslaught_desert,
-                            res::rm_defence_desert};
-constexpr MapButton kFarm{6,
-                          "Farm",
-                          "Granja",
-                          res::rm_mission_farm,
-                          kFoggy,
-                          res::rm_mission_farm_2,
-                          kMidday,
-                          res::rm_onslaught_farm,
-                          res::rm_defence_farm};
-constexpr MapButton kLabs{7,
-                          "Labs",
-                          "Labs",
-                          res::rm_mission_labs,
-                          kNight,
-                          res::rm_mission_labs_2,
-                          kMidday,
-                          res::rm_onslaught_labs,
-                          res::rm_defence_labs};
-constexpr MapButton kBeach{8,
-                           "Beach",
-                           "Playa",
-                           res::rm_mission_beach,
-                           kMidday,
-                           res::rm_mission_beach_2,
-                           kNight,
-                           res::rm_onslaught_beach,
-                           res::rm_defence_beach};
+// clang-format off
+constexpr MapButton kFacility{1, "Facility", "Complejo", res::rm_mission_facility, kNight, res::rm_mission_facility_2, kFoggy, res::rm_onslaught_facility, res::rm_defence_facility};
+constexpr MapButton kSnow{2, "Snow", "Nieve", res::rm_mission_snow, kMidday, res::rm_mission_snow_2, kNight, res::rm_onslaught_snow, res::rm_defence_snow};
+constexpr MapButton kJungle{3, "Jungle", "Jungla", res::rm_mission_jungle, kFoggy, res::rm_mission_jungle_2, kMidday, res::rm_onslaught_jungle, res::rm_defence_jungle};
+constexpr MapButton kOffice{4, "Office", "Oficina", res::rm_mission_office, kNight, res::rm_mission_office_2, kMidday, res::rm_onslaught_office, res::rm_defence_office};
+constexpr MapButton kDesert{5, "Desert", "Desierto", res::rm_mission_desert, kMidday, res::rm_mission_desert_2, kNight, res::rm_onslaught_desert, res::rm_defence_desert};
+constexpr MapButton kFarm{6, "Farm", "Granja", res::rm_mission_farm, kFoggy, res::rm_mission_farm_2, kMidday, res::rm_onslaught_farm, res::rm_defence_farm};
+constexpr MapButton kLabs{7, "Labs", "Labs", res::rm_mission_labs, kNight, res::rm_mission_labs_2, kMidday, res::rm_onslaught_labs, res::rm_defence_labs};
+constexpr MapButton kBeach{8, "Beach", "Playa", res::rm_mission_beach, kMidday, res::rm_mission_beach_2, kNight, res::rm_onslaught_beach, res::rm_defence_beach};
+// clang-format on
 
 double UnbrokenRun(CInstance* self, CInstance* other) {
     RValue result;
