@@ -1,6 +1,6 @@
 // The statistics screen from a save: the missions' percentage at its edges
 // (one mark of 112 shows 1 %, 111 show 99 %) and the choice of hint by the
-// progress.
+// progress; the awards screen's icons by the earned flags.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -107,6 +107,28 @@ TEST_F(StatsScreenTest, TheHintFollowsTheProgress) {
     EXPECT_FALSE(Has(frame, "big bonus")) << frame;
     EXPECT_TRUE(Has(frame, "concept art")) << frame;
     EXPECT_TRUE(Has(frame, "Survival:")) << frame;
+}
+
+// Award 5 earned: its icon in its own colours, the other eight black; the
+// names are drawn either way.
+TEST_F(StatsScreenTest, OnlyEarnedAwardsShowTheirColours) {
+    for (int k = 1; k <= 9; ++k) SetGlobal("award", RValue::Real(k == 5 ? 1 : 0), k);
+    SetGlobal("is_spanish", 1);
+    GotoRoom("rm_awards");
+    CInstance* screen = First("obj_mnu_awards");
+    ASSERT_NE(screen, nullptr);
+    HarnessAnswers.calls.clear();
+    vtl_Object_obj_mnu_awards_Draw_0(screen, screen);
+    const std::vector<std::string> icons = HarnessAnswers_Calls("draw_sprite_ext 13 ");
+    ASSERT_EQ(icons.size(), 9u);
+    for (size_t k = 0; k < 9; ++k) {
+        const bool white = icons[k].find(" 16777215 ") != std::string::npos;
+        EXPECT_EQ(white, k == 4) << icons[k];
+    }
+    std::string texts;
+    for (const std::string& call : HarnessAnswers_Calls("stats text ")) texts += call + "\n";
+    EXPECT_TRUE(Has(texts, "'F.U.N.'")) << texts;
+    EXPECT_TRUE(Has(texts, "'Zombiño'")) << texts;
 }
 
 }  // namespace
