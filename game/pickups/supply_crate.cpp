@@ -8,6 +8,7 @@
 // of health, at least 3 health apart.
 #include <cmath>
 
+#include "engine/runtime/console.h"
 #include "engine/script/stack_trace.h"
 #include "game/input/input_support.h"
 #include "game/pickups/pickup_support.h"
@@ -42,6 +43,7 @@ void LoseLevel(CInstance* self, CInstance* other) {
     GlobalVar(uv::supplies_destroyed) = 1;
     GlobalVar(uv::mission_complete) = 0;
     GlobalVar(uv::pause) = 1;
+    ReleaseConsole.Output("Supply crate destroyed: level lost\n");
     Pickup_Speak(self, other, res::snd_en_gameover_1, "snd_en_gameover_1", res::snd_es_gameover_1,
                  "snd_es_gameover_1");
 }
@@ -132,6 +134,7 @@ void vtl_Object_obj_supples_Collision_170(CInstance* self, CInstance* other) {
         const int32_t k = static_cast<int32_t>(Num(n));
         const Smash& smash = kSmashes[k >= 1 && k <= 2 ? k : 0];
         PlayerPlaySound(self, other, smash.sound, smash.name);
+        ReleaseConsole.Output("Supply crate smashed: hp %.2f\n", hp);
         Var(self, uv::last_sound) = hp;
     }
     Var(self, uv::damaged) = kHitSteps;

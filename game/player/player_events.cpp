@@ -1,6 +1,7 @@
 // The player's step (saw blade removal, revive by touching the partner), end
 // step (game over) and alarms 0-7 (mother zombie, fire rate, music, voice
 // lines, the attack sound's hold-off, the second and third SMG shots).
+#include "engine/runtime/console.h"
 #include "engine/script/stack_trace.h"
 #include "engine/script/with_iterator.h"
 #include "game/input/input_support.h"
@@ -112,6 +113,7 @@ void vtl_Object_obj_player_Step_2(CInstance* self, CInstance* other) {
     GlobalVar(uv::player_died) = 1;
     GlobalVar(uv::mission_complete) = 0;
     GlobalVar(uv::pause) = 1;
+    ReleaseConsole.Output("Player 1 down: game over\n");
     const double r = PlayerRandom(self, other, 3);
     DialogStop(self, other);
     const bool spanish = IsSet(GlobalVar(uv::is_spanish));

@@ -5,6 +5,7 @@
 // ranged, 21.25 % crawling, the rest walking), and the first of them an
 // exploding zombie while none lives. Each zombie made in an arena is held by
 // its spawn animation until the animation has played once.
+#include "engine/runtime/console.h"
 #include "engine/script/stack_trace.h"
 #include "engine/script/with_iterator.h"
 #include "game/zombies/zombie_support.h"
@@ -51,6 +52,7 @@ void SpawnAt(CInstance* portal, CInstance* other) {
     }
     const double at = x - kScatter + Random(portal, other, 2 * kScatter);
     Create(portal, other, at, y - kScatter + Random(portal, other, 2 * kScatter), kind);
+    ReleaseConsole.Output("Portal at (%g, %g): zombie spawned\n", x, y);
 }
 
 void Pass(CInstance* self, CInstance* other) {

@@ -1,5 +1,6 @@
 #include "game/zombies/zombie_support.h"
 
+#include "engine/runtime/console.h"
 #include "engine/script/with_iterator.h"
 
 using namespace gameinput;
@@ -192,6 +193,7 @@ void DieLeavingCorpse(CInstance* self, CInstance* other) {
 
 void ScoreKill(CInstance* self, CInstance* other) {
     Var(self, bv::score) = Score(self) + 1;
+    ReleaseConsole.Output("Zombie killed: kills %g\n", Score(self));
     RValue r;
     CallScript(vtl_Script_scr_trigger_wave_end, self, other, r);
 }

@@ -197,13 +197,14 @@ TEST(ScenarioRun, TheIntroMusicFollowsTheSlotsVolume) {
 TEST(ScenarioRun, ASkeletonRoomFromTheCommandLine) {
     TempDir dir;
     std::string out;
-    ASSERT_EQ(RunProgram(vttest::RunnerProgram(),
-                         Offscreen({"--audio=null", "--max-steps=12",
-                                    "--room=rm_onslaught_facility",
-        "--global=game_mode=1",  // an arena: never won for want of zombies "--global=game_mode=1",
-                                    "--screenshot=10:" + dir.File("skeleton.png")}),
-                         &out),
-              0)
+    ASSERT_EQ(
+        RunProgram(vttest::RunnerProgram(),
+                   Offscreen({"--audio=null", "--max-steps=12", "--room=rm_onslaught_facility",
+                              "--global=game_mode=1",  // an arena: never won for want of zombies
+                                                       // "--global=game_mode=1",
+                              "--screenshot=10:" + dir.File("skeleton.png")}),
+                   &out),
+        0)
         << out;
     EXPECT_NE(out.find("Scenario: going to room rm_onslaught_facility (--room)"), std::string::npos)
         << out;
@@ -241,14 +242,15 @@ const YardBand kYardBands[] = {{"cement", 352, 108, 218, 192},       {"dirt", 41
                                {"varnished wood", 736, 72, 42, 188}, {"wood", 800, 155, 80, 135},
                                {"water", 864, 174, 214, 186}};
 
-std::string RunYard(TempDir& dir, const std::string& name, const std::string& weather) {
+std::string RunYard(TempDir& dir, const std::string& name, const std::string& weather,
+                    const std::string& more = "--global=coop=0") {
     std::string out;
     const std::string script =
         std::string(vttest::SourceDir()) + "/tests/game/scenarios/04-yard.txt";
     const int status =
         RunProgram(vttest::RunnerProgram(),
                    Offscreen({"--audio=null", "--input=" + script, "--room=rm_onslaught_facility",
-                              "--global=weather=" + weather, "--max-steps=60",
+                              "--global=weather=" + weather, more, "--max-steps=60",
                               "--screenshot=40:" + dir.File(name)}),
                    &out);
     EXPECT_EQ(status, 0) << out;
@@ -318,6 +320,65 @@ TEST(ScenarioRun, TheYardAtNoonAndAtNight) {
     for (const auto& corner : {std::pair{40, 700}, std::pair{1000, 700}})
         EXPECT_LT(share(corner.first, corner.second), 0.7 * beside)
             << corner.first << "," << corner.second;
+}
+
+// Co-op: the HUD's create makes view 1 visible and the end step's fitting
+// splits the 1280 x 720 window into two 640 x 720 ports, view 0 following
+// player 1 at (640, 360) on the left and view 1 following player 2, made 32
+// units below it, on the right. Each half shows the ground round its
+// player, with the player's disc at the half's centre.
+TEST(ScenarioRun, TheYardInCoopIsSplitIntoTwoViews) {
+    TempDir dir;
+    Shot shot;
+    ASSERT_TRUE(ReadShot(RunYard(dir, "coop.png", "0", "--global=coop=1"), &shot));
+    ASSERT_EQ(shot.w, 1280);
+    ASSERT_EQ(shot.h, 720);
+    // The player's disc, (50, 110, 220).
+    const auto discAt = [](const Shot& shot, int cx, int cy) {
+        int blue = 0;
+        for (int y = cy - 8; y < cy + 8; ++y)
+            for (int x = cx - 12; x < cx + 12; ++x) {
+                const uint8_t* p = shot.At(x, y);
+                blue +=
+                    std::abs(p[0] - 50) < 8 && std::abs(p[1] - 110) < 8 && std::abs(p[2] - 220) < 8;
+            }
+        return blue;
+    };
+    // Each view 426.67 units wide (r * 480 / 2) over the room's 720 high
+    // view: the projection takes that aspect, the port is 640 x 720.
+    const double aspect = 1280.0 / 720.0 * 480.0 / 2 / 720.0;
+    const CameraLens lens = CameraLens_ForAspect(aspect);
+    const double scaleY = 360.0 / (600.0 * std::tan(lens.verticalFov / 2 * M_PI / 180));
+    const double scaleX = scaleY * (640.0 / 720.0) / aspect;
+    // View 0 does not turn (player 1 on the keyboard): the bands stand where
+    // the yard test finds them, at half the width round x = 320, and stop at
+    // the port's edge.
+    int bandsSeen = 0;
+    for (const YardBand& band : kYardBands) {
+        SCOPED_TRACE(band.kind);
+        const int x = static_cast<int>(320 + (band.worldX - 24 - 640) * scaleX);
+        if (x < 0 || x >= 640) continue;
+        ++bandsSeen;
+        const uint8_t* p = shot.At(x, static_cast<int>(360 + (240 - 360) * scaleY));
+        EXPECT_NEAR(p[0], band.r, 6);
+        EXPECT_NEAR(p[1], band.g, 6);
+        EXPECT_NEAR(p[2], band.b, 6);
+    }
+    EXPECT_GE(bandsSeen, 3);
+    EXPECT_GT(discAt(shot, 320, 360), 150);
+    // View 1 turns with player 2's aim: its half shows player 2's disc at its
+    // centre and lit ground all round it.
+    EXPECT_GT(discAt(shot, 960, 360), 150);
+    for (int k = 0; k < 8; ++k) {
+        const int x = static_cast<int>(960 + 200 * std::cos(k * M_PI / 4));
+        const int y = static_cast<int>(360 + 200 * std::sin(k * M_PI / 4));
+        EXPECT_GT(Brightness(shot.At(x, y)), 120) << x << "," << y;
+    }
+    // In one view 1280 wide the same spot shows the ground right of the
+    // player, not a disc.
+    Shot single;
+    ASSERT_TRUE(ReadShot(RunYard(dir, "single.png", "0"), &single));
+    EXPECT_EQ(discAt(single, 960, 360), 0);
 }
 
 // The controls script: W and D walk player 1 up and right from (640, 360)

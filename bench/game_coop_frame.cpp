@@ -1,0 +1,128 @@
+// A frame of the onslaught arena in co-op against the same frame alone, on
+// the packed game started as the runner starts it: each repetition enters
+// the arena afresh with the same seed and runs the same number of whole
+// steps (the game's events, the camera's projection and lights per view,
+// the ground's models, the HUD), so the two sides play the same opening and
+// differ only by player 2 and the second view.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/engine_modules.h"
+#include "bench/bench_game.h"
+#include "bench/ratio_reporter.h"
+#include "engine/run/main_tick.h"
+#include "engine/run/room_switch.h"
+#include "engine/runtime/console.h"
+#include "engine/runtime/random.h"
+#include "engine/runtime/runtime_error.h"
+#include "engine/script/compiled_calls.h"
+#include "engine/script/compiled_variables.h"
+#include "engine/script/global_object.h"
+#include "game/game_link.h"
+#include "game/game_names.h"
+
+namespace {
+
+RunnerConfig g_config;
+// Steps timed per repetition, after the entry and a few steps that let the
+// room-start work (batching, the first view fitting) settle.
+constexpr int kSteps = 300, kSettleSteps = 5;
+
+// The ground's batch models, which a level room builds only while they are
+// -1: the menu screens release them between two visits, so each entry here
+// releases them first, as a visit from a menu finds them.
+const CompiledVariableRef* const kBatchModels[] = {&uv::mod_cement,
+                                                   &uv::mod_dirt_floor,
+                                                   &uv::mod_grass_floor,
+                                                   &uv::mod_grass_edge,
+                                                   &uv::mod_heli_pad,
+                                                   &uv::mod_metal_mesh,
+                                                   &uv::mod_road_floor,
+                                                   &uv::mod_rock,
+                                                   &uv::mod_sand_floor,
+                                                   &uv::mod_snow_floor,
+                                                   &uv::mod_snow_edge,
+                                                   &uv::mod_wood_floor,
+                                                   &uv::mod_wood_varnish_floor,
+                                                   &uv::mod_rock_wall,
+                                                   &uv::mod_sheet_rock,
+                                                   &uv::mod_wall,
+                                                   &uv::mod_water,
+                                                   &uv::mod_water_edge,
+                                                   &uv::mod_beach_towel_1,
+                                                   &uv::mod_beach_towel_2};
+constexpr int kFloorModels = 9, kBlockModels = 5;
+
+void ReleaseModel(CInstance* self, const CompiledVariableRef& ref, int32_t index) {
+    const RValue model = index < 0 ? GlobalVar(ref).Get() : Var(g_pGlobal, ref, index).Get();
+    if (model.Kind() == VALUE_REAL && model.val == -1) return;
+    RValue r;
+    CallScript(vtl_Script_d3d_model_destroy_2, self, self, r, model);
+    if (index < 0)
+        GlobalVar(ref) = -1;
+    else
+        Var(g_pGlobal, ref, index) = -1;
+}
+
+void ReleaseBatchModels() {
+    for (const CompiledVariableRef* ref : kBatchModels) ReleaseModel(nullptr, *ref, -1);
+    for (int k = kFloorModels - 1; k >= 0; --k) ReleaseModel(nullptr, uv::mod_floor, k);
+    for (int k = kBlockModels - 1; k >= 0; --k) ReleaseModel(nullptr, uv::mod_block, k);
+}
+
+void Enter(bool coop) {
+    ReleaseBatchModels();
+    GlobalVar(uv::coop) = coop ? 1 : 0;
+    GlobalVar(uv::game_mode) = 1;
+    GlobalVar(uv::weather) = 0;
+    GlobalVar(uv::room_randomizer) = 3;
+    SeedRandom(12345);
+    SwitchRoom(res::rm_onslaught_facility);
+    for (int k = 0; k < kSettleSteps; ++k) DoAStep();
+}
+
+void Frames(benchmark::State& state, bool coop) {
+    Enter(coop);
+    for (auto _ : state) DoAStep();
+}
+
+void BM_SinglePlayerFrame(benchmark::State& state) {
+    Frames(state, false);
+}
+
+void BM_CoopFrame(benchmark::State& state) {
+    Frames(state, true);
+}
+
+}  // namespace
+
+BENCHMARK(BM_SinglePlayerFrame)->Unit(benchmark::kMicrosecond)->Iterations(kSteps)->Repetitions(3);
+BENCHMARK(BM_CoopFrame)->Unit(benchmark::kMicrosecond)->Iterations(kSteps)->Repetitions(3);
+
+int main(int argc, char** argv) {
+    Console_SetSilent(true);
+    Engine_InstallHooks();
+    RuntimeError_SetPolicy(RuntimeErrorPolicy::Record);
+    if (!BenchGame_Start(g_config, "bench_game_coop_frame", VT_GAME_DATA, CompiledGame_GetLink)) {
+        std::fprintf(stderr, "the packed game did not start\n");
+        return 1;
+    }
+    RatioReporter reporter;
+    if (!RunBenchmarks(&argc, argv, &reporter)) return 1;
+    Console_SetSilent(false);
+    const auto& t = reporter.cpuTimes;
+    const std::string runs = "/iterations:" + std::to_string(kSteps);
+    const std::string coop = "BM_CoopFrame" + runs, alone = "BM_SinglePlayerFrame" + runs;
+    if (t.count(coop) && t.count(alone))
+        std::printf(
+            "\nonslaught arena frame, CPU time: co-op %.1f us, alone %.1f us, ratio %.2f (aim: "
+            "at most 2.1)\n",
+            t.at(coop), t.at(alone), t.at(coop) / t.at(alone));
+    FrameLoop.running = false;
+    ShutdownGame(g_config);
+    Runner_Reset();
+    Engine_SetClock(nullptr);
+    return 0;
+}
