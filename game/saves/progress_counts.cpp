@@ -50,6 +50,25 @@ RValue* vtl_Script_scr_count_missions(CInstance*, CInstance*, RValue* result, in
     return result;
 }
 
+// The missions done, at any difficulty, in an unbroken run from mission 1 in
+// the row of the current coop flag: the locks of the mission select.
+RValue* vtl_Script_scr_count_missions_2(CInstance*, CInstance*, RValue* result, int, RValue**) {
+    StackTraceScope frame(__func__);
+    frame.SetLine(1);
+    const int32_t row = static_cast<int32_t>(Num(GlobalVar(uv::coop)));
+    int32_t count = 0;
+    for (int32_t mission = 1; mission <= kMissions; ++mission) {
+        bool done = false;
+        for (const CompiledVariableRef* table :
+             {&uv::mcompleteE, &uv::mcompleteN, &uv::mcompleteH, &uv::mcompleteVH})
+            done = done || Flag(*table, row, mission);
+        if (!done) break;
+        ++count;
+    }
+    *result = RValue::Real(count);
+    return result;
+}
+
 RValue* vtl_Script_scr_count_gold(CInstance*, CInstance*, RValue* result, int, RValue**) {
     StackTraceScope frame(__func__);
     frame.SetLine(1);

@@ -1,0 +1,191 @@
+// The way from the main menu to a level: the survival pair and the column's
+// shift by the completion totals of the save, the mission locks from the
+// unbroken run of the current coop row, the map presses with their rooms
+// and weathers, the option row's difficulty (saved at once) and weather.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/script/compiled_calls.h"
+#include "game/game_names.h"
+#include "game/game_values.h"
+#include "tests/game/game_harness.h"
+#include "tests/game/save_area_files.h"
+
+namespace {
+
+class ModeSelectTest : public GameHarness {
+protected:
+    double Room() const { return Real(First("obj_score_control"), "room"); }
+    std::string SlotFile(int n) const {
+        return files->save.File("Valmorth_Tessrift_Save_" + std::to_string(n));
+    }
+    static void Press(CInstance* button) {
+        ASSERT_NE(button, nullptr);
+        RValue r;
+        CallBuiltin(bf::event_user, button, button, r, RValue::Real(0));
+    }
+    CInstance* MapButton(const char* object, double map) const {
+        for (CInstance* b : Instances(object))
+            if (Real(b, "my_map") == map) return b;
+        return nullptr;
+    }
+    // Every map button of the room by its level number: locked or not.
+    std::vector<double> Locks() const {
+        std::vector<double> locks(17, -1);
+        for (CInstance* b : Instances("obj_par_button")) {
+            const double map = Real(b, "my_map");
+            if (map >= 1 && map <= 16) locks[static_cast<size_t>(map)] = Real(b, "btn_disabled");
+        }
+        return std::vector<double>(locks.begin() + 1, locks.end());
+    }
+    void ClearMissions() {
+        for (const char* table : {"mcompleteE", "mcompleteN", "mcompleteH", "mcompleteVH"})
+            for (int row = 0; row <= 1; ++row)
+                for (int level = 0; level <= 16; ++level)
+                    SetGlobal(table, RValue::Real(0), static_cast<int32_t>(At(row, level)));
+    }
+    void Complete(const char* table, int row, int level) {
+        SetGlobal(table, RValue::Real(1), static_cast<int32_t>(At(row, level)));
+    }
+    double UnbrokenRun() {
+        RValue r;
+        CInstance* self = First("obj_score_control");
+        return Num(CallScript(vtl_Script_scr_count_missions_2, self, self, r));
+    }
+};
+
+// The save's totals decide the survival pair when the menu is built: 16
+// missions and 8 + 8 arenas show both and lift the column 40; one mission
+// fewer removes both and leaves the column where the room put it.
+TEST_F(ModeSelectTest, SurvivalOpensWithEveryLevelDoneAndLiftsTheColumn) {
+    struct Case {
+        int missions;
+        bool shown;
+    };
+    for (const Case c : {Case{16, true}, Case{15, false}}) {
+        std::string ini = "[OnslaughtComplete]\r\n";
+        for (int m = 1; m <= 8; ++m) ini += "1" + std::to_string(m) + "=\"1\"\r\n";
+        ini += "[DefenseComplete]\r\n";
+        for (int m = 1; m <= 8; ++m) ini += "2" + std::to_string(m) + "=\"1\"\r\n";
+        ini += "[MissionsCompleteHard]\r\n";
+        for (int m = 1; m <= c.missions; ++m) ini += "1" + std::to_string(m) + "=\"1\"\r\n";
+        WriteSaveText(SlotFile(1), ini);
+        SetGlobal("user", 1);
+        SetGlobal("coop", 1);
+        GotoRoom("rm_main_menu");
+        EXPECT_EQ(GlobalReal("coop"), 0);
+        EXPECT_EQ(GlobalReal("total_missions_complete"), c.missions);
+        EXPECT_EQ(Instances("obj_btn_play_survival").size(), c.shown ? 1u : 0u) << c.missions;
+        EXPECT_EQ(Instances("obj_btn_coop_survival").size(), c.shown ? 1u : 0u) << c.missions;
+        for (const char* mode : {"obj_btn_play_missions", "obj_btn_coop_defence"}) {
+            CInstance* b = First(mode);
+            ASSERT_NE(b, nullptr);
+            EXPECT_EQ(Real(b, "y"), Real(b, "ystart") - (c.shown ? 40 : 0)) << mode;
+        }
+    }
+}
+
+TEST_F(ModeSelectTest, ModeButtonsWriteTheGameAndGoOn) {
+    struct Case {
+        const char* button;
+        double mode, coop, room;
+    };
+    for (const Case c :
+         {Case{"obj_btn_play_missions", 0, 0, 8}, Case{"obj_btn_coop_onslaught", 1, 1, 10},
+          Case{"obj_btn_play_defence", 2, 0, 9}}) {
+        GotoRoom("rm_main_menu");
+        Press(First(c.button));
+        EXPECT_EQ(GlobalReal("game_mode"), c.mode) << c.button;
+        EXPECT_EQ(GlobalReal("coop"), c.coop) << c.button;
+        Step(1);
+        EXPECT_EQ(Room(), c.room) << c.button;
+    }
+}
+
+// Missions open in groups of four by the run from mission 1 in the row of
+// the current coop flag; second missions stand right of x 320.
+TEST_F(ModeSelectTest, MissionLocksFollowTheUnbrokenRunOfTheCoopRow) {
+    using Row = std::vector<double>;
+    const Row firstFourOpen{0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    const Row firstEightOpen{0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1};
+    SetGlobal("game_mode", 0);
+    ClearMissions();
+    for (int level = 1; level <= 3; ++level) Complete("mcompleteE", 0, level);
+    GotoRoom("rm_mission_select");
+    EXPECT_EQ(Locks(), firstFourOpen);
+    // Mission 4 on the hardest difficulty only completes the first group.
+    Complete("mcompleteVH", 0, 4);
+    GotoRoom("rm_mission_select");
+    EXPECT_EQ(Locks(), firstEightOpen);
+    // The co-op row is its own.
+    SetGlobal("coop", 1);
+    GotoRoom("rm_mission_select");
+    EXPECT_EQ(Locks(), firstFourOpen);
+}
+
+TEST_F(ModeSelectTest, TheRunStopsAtTheFirstMissingMission) {
+    ClearMissions();
+    SetGlobal("coop", 0);
+    for (int level : {2, 3, 4, 5, 6, 7, 8}) Complete("mcompleteN", 0, level);
+    EXPECT_EQ(UnbrokenRun(), 0);
+    Complete("mcompleteE", 0, 1);
+    EXPECT_EQ(UnbrokenRun(), 8);
+    ClearMissions();
+    for (int level : {1, 2, 3, 4, 5, 7}) Complete("mcompleteH", 0, level);
+    EXPECT_EQ(UnbrokenRun(), 5);
+}
+
+TEST_F(ModeSelectTest, AMapPressSetsMapWeatherAndRoom) {
+    struct Case {
+        double mode;
+        const char* button;
+        double my_map, map, weather, room;
+    };
+    for (const Case c :
+         {Case{0, "obj_btn_map_facility", 1, 1, 2, 15},
+          Case{0, "obj_btn_map_facility", 9, 9, 1, 23}, Case{1, "obj_btn_map_desert", 5, 5, 7, 35},
+          Case{2, "obj_btn_map_desert", 5, 5, 7, 43}}) {
+        SetGlobal("game_mode", c.mode);
+        SetGlobal("coop", 0);
+        SetGlobal("weather", 7);
+        ClearMissions();
+        GotoRoom(c.mode == 0 ? "rm_mission_select" : "rm_level_select");
+        // One step centres the buttons on the room's width.
+        Step(1);
+        Press(MapButton(c.button, c.my_map));
+        EXPECT_EQ(GlobalReal("map"), c.map) << c.button << " " << c.my_map;
+        EXPECT_EQ(GlobalReal("weather"), c.weather) << c.button << " " << c.my_map;
+        Step(1);
+        EXPECT_EQ(Room(), c.room) << c.button << " " << c.my_map;
+    }
+}
+
+// In the mission select a difficulty is stored in player 1's file at once;
+// in the arena select the same button sets the weather and saves nothing.
+TEST_F(ModeSelectTest, TheOptionRowSetsDifficultyOrWeather) {
+    SetGlobal("user", 3);
+    SetGlobal("game_mode", 0);
+    SetGlobal("difficulty", 0);
+    GotoRoom("rm_mission_select");
+    EXPECT_EQ(Var(First("obj_btn_night"), "my_text").pString->Text(), std::string("Hard Life"));
+    Press(First("obj_btn_night"));
+    EXPECT_EQ(GlobalReal("difficulty"), 2);
+    EXPECT_EQ(ReadSaveText(SlotFile(3)), "[Options]\r\nDifficulty=\"2\"\r\n");
+
+    SetGlobal("game_mode", 1);
+    GotoRoom("rm_level_select");
+    EXPECT_EQ(Var(First("obj_btn_night"), "my_text").pString->Text(), std::string("Night"));
+    Press(First("obj_btn_fog"));
+    EXPECT_EQ(GlobalReal("weather"), 1);
+    EXPECT_EQ(GlobalReal("weatherSelected"), 1);
+    Press(First("obj_btn_random_weather"));
+    EXPECT_EQ(GlobalReal("weatherSelected"), 3);
+    const double weather = GlobalReal("weather");
+    EXPECT_TRUE(weather == 0 || weather == 1 || weather == 2) << weather;
+    EXPECT_EQ(GlobalReal("difficulty"), 2);
+    EXPECT_EQ(ReadSaveText(SlotFile(3)), "[Options]\r\nDifficulty=\"2\"\r\n");
+}
+
+}  // namespace
