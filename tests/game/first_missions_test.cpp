@@ -88,6 +88,28 @@ TEST_F(FirstMissionsTest, StoredBoxesEndShiftedByTheRoomCode) {
     }
 }
 
+// The edges a code leaves unset keep the zombie create event's whole room,
+// and a room code's shift moves them too: snow 973 stores only its left
+// edge; the facility (no room code) keeps 929's other edges as created.
+TEST_F(FirstMissionsTest, EdgesACodeLeavesAreTheWholeRoomShiftedAlike) {
+    Enter("rm_mission_snow", 0);
+    CInstance* zombie = Placed("obj_par_zombie", 973);
+    ASSERT_NE(zombie, nullptr);
+    const double w = GlobalReal("room_width"), h = GlobalReal("room_height");
+    EXPECT_EQ(Real(zombie, "range_x_left"), 1312);
+    EXPECT_EQ(Real(zombie, "range_x_right"), w + 32);
+    EXPECT_EQ(Real(zombie, "range_y_top"), 32);
+    EXPECT_EQ(Real(zombie, "range_y_bottom"), h + 32);
+
+    Enter("rm_mission_facility", 0);
+    zombie = Placed("obj_par_zombie", 929);
+    ASSERT_NE(zombie, nullptr);
+    EXPECT_EQ(Real(zombie, "range_x_left"), 0);
+    EXPECT_EQ(Real(zombie, "range_x_right"), GlobalReal("room_width"));
+    EXPECT_EQ(Real(zombie, "range_y_top"), 2304);
+    EXPECT_EQ(Real(zombie, "range_y_bottom"), GlobalReal("room_height"));
+}
+
 TEST_F(FirstMissionsTest, TheJunglePlayersStartOnTwentyHealth) {
     Enter("rm_mission_jungle", 4);
     CInstance* player = Placed("obj_player", 1018);
