@@ -82,13 +82,20 @@ TEST(HudScenario, TheSinglePlayerLayout) {
                          static_cast<int>((kMarginH + 140) * kUnitX), barTop + 11),
               100 * kUnitX * 9);
     // The weapon panel: five icons, 30 units apart from ov + 40, at the
-    // panel's left end W - 110 - oh; none is owned yet, so each shows at
-    // half alpha in its orange.
+    // panel's left end W - 110 - oh. The pistols, picked up on the way and
+    // held, show whole (their orange at full alpha, the held sub-image);
+    // the four weapons not owned show at half alpha. Sampled beside the
+    // icons' centres, clear of their numbers.
     const int iconX = static_cast<int>((853.333333 - 110 - kMarginH) * kUnitX);
     for (int dy : {40, 70, 100, 130, 160}) {
-        const uint8_t* p = shot.At(iconX, static_cast<int>(kMarginV + dy));
-        EXPECT_GT(p[0], 100) << dy;
+        const uint8_t* p = shot.At(iconX + 8, static_cast<int>(kMarginV + dy));
         EXPECT_GT(p[0], p[2] + 60) << dy;
+        if (dy == 40) {
+            EXPECT_GT(p[0], 200) << dy;
+        } else {
+            EXPECT_GT(p[0], 90) << dy;
+            EXPECT_LT(p[0], 130) << dy;
+        }
     }
     // The mini-map's disc (the radar sprite, opaque) round its centre
     // (oh + 52, h - ov - 52).
