@@ -37,7 +37,12 @@ bool PlayerInBox(CInstance* self, CInstance* other, const CompiledVariableRef& h
     return IsSet(r);
 }
 
+// A zombie waking is logged once, with where it stood: a run's log then
+// shows which range boxes a player's route crossed.
 void Alert(CInstance* self, CInstance* other) {
+    if (!IsSet(GetVar(self, uv::attack)))
+        ReleaseConsole.Output("Zombie %g woken at (%g, %g)\n", Num(GetVar(self, bv::id)),
+                              Num(GetVar(self, bv::x)), Num(GetVar(self, bv::y)));
     Var(self, uv::attack) = 1;
     Var(self, uv::wiggle) = 0;
     Var(self, bv::image_speed) = AnimationSpeed(self, other, 1);
