@@ -1,8 +1,8 @@
 // The onslaught scenario: player 1 picks up the arena's pistols, walks near
 // the portals' row and stands turning and firing. The log shows zombies
 // spawning at the four portals, the kills counted one by one with the
-// save's Kills agreeing with the last count, and game over at most once;
-// the mix holds the groans, the attack sounds and the squishes.
+// save's Kills agreeing with the last count, and game over once; the mix
+// holds the groans, the attack sounds, the squishes and a game-over line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -102,6 +102,12 @@ TEST(OnslaughtScenario, PortalsSpawnKillsRiseAndTheSaveAgrees) {
                         400, 600),
               0.3);
     EXPECT_GT(BestMatch(mix, rate, {"snd_squish"}, 380, 440), 0.3);
+    // The player goes down between the progress lines of steps 960 and 990;
+    // one of the three game-over lines starts then.
+    ASSERT_EQ(over, 1u);
+    EXPECT_GT(BestMatch(mix, rate, {"snd_en_gameover_1", "snd_en_gameover_2", "snd_en_gameover_3"},
+                        955, 995),
+              0.3);
 }
 
 }  // namespace
