@@ -11,6 +11,7 @@
 
 #include "app/engine_modules.h"
 #include "bench/bench_game.h"
+#include "bench/game_bench.h"
 #include "bench/ratio_reporter.h"
 #include "engine/room/room.h"
 #include "engine/room/run_rooms.h"
@@ -80,11 +81,9 @@ BENCHMARK(BM_DirectReads)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 int main(int argc, char** argv) {
     Console_SetSilent(true);
-    Engine_InstallHooks();
-    RuntimeError_SetPolicy(RuntimeErrorPolicy::Record);
-    if (!BenchGame_Start(g_config, "bench_game_controller", VT_GAME_DATA, CompiledGame_GetLink) ||
-        !(g_controller = FindController())) {
-        std::fprintf(stderr, "the packed game did not start\n");
+    if (!GameBench_Start(g_config, "bench_game_controller")) return 1;
+    if (!(g_controller = FindController())) {
+        std::fprintf(stderr, "the packed game has no controller\n");
         return 1;
     }
     // A menu with four polled pad slots, their control tables filled with

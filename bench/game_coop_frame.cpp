@@ -11,6 +11,7 @@
 
 #include "app/engine_modules.h"
 #include "bench/bench_game.h"
+#include "bench/game_bench.h"
 #include "bench/ratio_reporter.h"
 #include "engine/run/main_tick.h"
 #include "engine/run/room_switch.h"
@@ -103,12 +104,7 @@ BENCHMARK(BM_CoopFrame)->Unit(benchmark::kMicrosecond)->Iterations(kSteps)->Repe
 
 int main(int argc, char** argv) {
     Console_SetSilent(true);
-    Engine_InstallHooks();
-    RuntimeError_SetPolicy(RuntimeErrorPolicy::Record);
-    if (!BenchGame_Start(g_config, "bench_game_coop_frame", VT_GAME_DATA, CompiledGame_GetLink)) {
-        std::fprintf(stderr, "the packed game did not start\n");
-        return 1;
-    }
+    if (!GameBench_Start(g_config, "bench_game_coop_frame")) return 1;
     RatioReporter reporter;
     if (!RunBenchmarks(&argc, argv, &reporter)) return 1;
     Console_SetSilent(false);

@@ -13,6 +13,7 @@
 
 #include "app/engine_modules.h"
 #include "bench/bench_game.h"
+#include "bench/game_bench.h"
 #include "bench/ratio_reporter.h"
 #include "engine/builtins/graphics_builtins.h"
 #include "engine/graphics/vertex_buffer.h"
@@ -40,14 +41,6 @@ int64_t g_scriptVertices = -1, g_directVertices = -1;
 
 RValue Real(double v) {
     return RValue::Real(v);
-}
-
-CInstance* Place(int32_t object, double x, double y) {
-    RValue id;
-    CallBuiltin(bf::instance_create, nullptr, nullptr, id, Real(x), Real(y), Real(object));
-    for (CInstance* i = RunRooms.current->m_ActiveFirst; i; i = i->i_roomnext)
-        if (i->i_id == static_cast<int32_t>(id.val)) return i;
-    return nullptr;
 }
 
 // One model through the game's scripts: create, the shared format, a
@@ -216,24 +209,20 @@ BENCHMARK(BM_PlainGaps)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
 int main(int argc, char** argv) {
     Console_SetSilent(true);
-    Engine_InstallHooks();
-    RuntimeError_SetPolicy(RuntimeErrorPolicy::Record);
-    if (!BenchGame_Start(g_config, "bench_game_geometry", VT_GAME_DATA, CompiledGame_GetLink)) {
-        std::fprintf(stderr, "the packed game did not start\n");
-        return 1;
-    }
+    if (!GameBench_Start(g_config, "bench_game_geometry")) return 1;
     // Placed in the first room; the floor kind's model global is set so the
     // tiles' own Create builds nothing.
     GlobalVar(uv::mod_cement) = 0;
     for (int k = 0; k < kTiles; ++k)
-        g_tiles.push_back(Place(res::obj_cement, 32 + 64 * (k % 50), 32 + 64 * (k / 50)));
+        g_tiles.push_back(GameBench_Place(res::obj_cement, 32 + 64 * (k % 50), 32 + 64 * (k / 50)));
     for (int k = 0; k < kBlocks; ++k)
-        g_blocks.push_back(Place(res::obj_block, 16 + 32 * (k % 25), 16 + 32 * (k / 25)));
+        g_blocks.push_back(GameBench_Place(res::obj_block, 16 + 32 * (k % 25), 16 + 32 * (k / 25)));
     for (int k = 0; k < kWalls; ++k)
-        g_walls.push_back(Place(res::obj_hoz_wall, 32 + 64 * (k % 20), 8 + 16 * (k / 20)));
-    g_player = Place(res::obj_player, 800, 800);
+        g_walls.push_back(
+            GameBench_Place(res::obj_hoz_wall, 32 + 64 * (k % 20), 8 + 16 * (k / 20)));
+    g_player = GameBench_Place(res::obj_player, 800, 800);
     for (int k = 0; k < kCulled; ++k)
-        g_culled.push_back(Place(res::obj_water, 32 + 64 * (k % 25), 32 + 64 * (k / 25)));
+        g_culled.push_back(GameBench_Place(res::obj_water, 32 + 64 * (k % 25), 32 + 64 * (k / 25)));
     GlobalVar(uv::draw_distance) = 520;
     RatioReporter reporter;
     if (!RunBenchmarks(&argc, argv, &reporter)) return 1;

@@ -13,6 +13,7 @@
 
 #include "app/engine_modules.h"
 #include "bench/bench_game.h"
+#include "bench/game_bench.h"
 #include "bench/ratio_reporter.h"
 #include "engine/room/room.h"
 #include "engine/room/run_rooms.h"
@@ -37,24 +38,16 @@ RValue Real(double v) {
     return RValue::Real(v);
 }
 
-CInstance* Place(int32_t object, double x, double y) {
-    RValue id;
-    CallBuiltin(bf::instance_create, nullptr, nullptr, id, Real(x), Real(y), Real(object));
-    for (CInstance* i = RunRooms.current->m_ActiveFirst; i; i = i->i_roomnext)
-        if (i->i_id == static_cast<int32_t>(id.val)) return i;
-    return nullptr;
-}
-
 // Enemies in a ring round the player, some beyond the map's reach, and the
 // pick-ups of five kinds between them.
 void FillMap() {
     if (g_mapFilled) return;
     g_mapFilled = true;
     for (int k = 0; k < kEnemies; ++k)
-        Place(res::obj_zombie, 1000 + (k % 10) * 60 - 270, 1000 + (k / 10) * 60 - 270);
+        GameBench_Place(res::obj_zombie, 1000 + (k % 10) * 60 - 270, 1000 + (k / 10) * 60 - 270);
     const int32_t kinds[] = {res::obj_health, res::obj_pistols, res::obj_ak, res::obj_shot_gun,
                              res::obj_powerup_bomb};
-    for (int k = 0; k < kPickups; ++k) Place(kinds[k % 5], 700 + 70 * k, 1300);
+    for (int k = 0; k < kPickups; ++k) GameBench_Place(kinds[k % 5], 700 + 70 * k, 1300);
 }
 
 void BM_DrawEmptyMap(benchmark::State& state) {
@@ -98,20 +91,15 @@ BENCHMARK(BM_EndStepWithoutFitting)->Unit(benchmark::kMicrosecond)->Repetitions(
 
 int main(int argc, char** argv) {
     Console_SetSilent(true);
-    Engine_InstallHooks();
-    RuntimeError_SetPolicy(RuntimeErrorPolicy::Record);
-    if (!BenchGame_Start(g_config, "bench_game_hud", VT_GAME_DATA, CompiledGame_GetLink)) {
-        std::fprintf(stderr, "the packed game did not start\n");
-        return 1;
-    }
+    if (!GameBench_Start(g_config, "bench_game_hud")) return 1;
     // A single-player onslaught frame: the player owns four weapons, so four
     // turret bars show; the view is a 1280 x 720 window's fit.
     GlobalVar(uv::coop) = 0;
     GlobalVar(uv::game_mode) = 1;
     GlobalVar(uv::input_mode) = 3;
     GlobalVar(uv::health_packs) = 0;
-    g_hud = Place(res::obj_hud, 0, 0);
-    CInstance* player = Place(res::obj_player, 1000, 1000);
+    g_hud = GameBench_Place(res::obj_hud, 0, 0);
+    CInstance* player = GameBench_Place(res::obj_player, 1000, 1000);
     if (!g_hud || !player) {
         std::fprintf(stderr, "the HUD or the player was not placed\n");
         return 1;

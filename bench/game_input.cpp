@@ -11,6 +11,7 @@
 
 #include "app/engine_modules.h"
 #include "bench/bench_game.h"
+#include "bench/game_bench.h"
 #include "bench/ratio_reporter.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/instance.h"
@@ -99,12 +100,7 @@ BENCHMARK(BM_EmptyControlScripts)->Unit(benchmark::kMicrosecond)->Repetitions(5)
 
 int main(int argc, char** argv) {
     Console_SetSilent(true);
-    Engine_InstallHooks();
-    RuntimeError_SetPolicy(RuntimeErrorPolicy::Record);
-    if (!BenchGame_Start(g_config, "bench_game_input", VT_GAME_DATA, CompiledGame_GetLink)) {
-        std::fprintf(stderr, "the packed game did not start\n");
-        return 1;
-    }
+    if (!GameBench_Start(g_config, "bench_game_input")) return 1;
     g_players[0] = CreatePlayer(640, 1);
     g_players[1] = CreatePlayer(600, 2);
     if (!g_players[0] || !g_players[1]) {

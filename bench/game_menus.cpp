@@ -16,6 +16,7 @@
 
 #include "app/engine_modules.h"
 #include "bench/bench_game.h"
+#include "bench/game_bench.h"
 #include "bench/ratio_reporter.h"
 #include "engine/run/room_switch.h"
 #include "engine/runtime/console.h"
@@ -128,12 +129,7 @@ int main(int argc, char** argv) {
     char home[] = "/tmp/bench_game_menus_XXXXXX";
     if (!mkdtemp(home)) return 1;
     setenv("XDG_DATA_HOME", home, 1);
-    Engine_InstallHooks();
-    RuntimeError_SetPolicy(RuntimeErrorPolicy::Record);
-    if (!BenchGame_Start(g_config, "bench_game_menus", VT_GAME_DATA, CompiledGame_GetLink)) {
-        std::fprintf(stderr, "the packed game did not start\n");
-        return 1;
-    }
+    if (!GameBench_Start(g_config, "bench_game_menus")) return 1;
     WriteSlots();
     RatioReporter reporter;
     if (!RunBenchmarks(&argc, argv, &reporter)) return 1;

@@ -14,6 +14,7 @@
 
 #include "app/engine_modules.h"
 #include "bench/bench_game.h"
+#include "bench/game_bench.h"
 #include "bench/ratio_reporter.h"
 #include "engine/room/room.h"
 #include "engine/room/room_table.h"
@@ -85,12 +86,7 @@ BENCHMARK(BM_OneStep)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 int main(int argc, char** argv) {
     Console_SetSilent(true);
-    Engine_InstallHooks();
-    RuntimeError_SetPolicy(RuntimeErrorPolicy::Record);
-    if (!BenchGame_Start(g_config, "bench_game_rooms", VT_GAME_DATA, CompiledGame_GetLink)) {
-        std::fprintf(stderr, "the packed game did not start\n");
-        return 1;
-    }
+    if (!GameBench_Start(g_config, "bench_game_rooms")) return 1;
     int codes = 0;
     g_room = LargestCodedRoom(&codes);
     if (g_room < 0) {

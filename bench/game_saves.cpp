@@ -15,6 +15,7 @@
 
 #include "app/engine_modules.h"
 #include "bench/bench_game.h"
+#include "bench/game_bench.h"
 #include "bench/ratio_reporter.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/runtime_error.h"
@@ -118,12 +119,7 @@ int main(int argc, char** argv) {
     char home[] = "/tmp/bench_game_saves_XXXXXX";
     if (!mkdtemp(home)) return 1;
     setenv("XDG_DATA_HOME", home, 1);
-    Engine_InstallHooks();
-    RuntimeError_SetPolicy(RuntimeErrorPolicy::Record);
-    if (!BenchGame_Start(g_config, "bench_game_saves", VT_GAME_DATA, CompiledGame_GetLink)) {
-        std::fprintf(stderr, "the packed game did not start\n");
-        return 1;
-    }
+    if (!GameBench_Start(g_config, "bench_game_saves")) return 1;
     WriteRealisticSlot();
     char path[4096];
     if (!MakeSaveAreaPath(path, sizeof path, "Valmorth_Tessrift_Save_1")) return 1;

@@ -14,6 +14,7 @@
 
 #include "app/engine_modules.h"
 #include "bench/bench_game.h"
+#include "bench/game_bench.h"
 #include "bench/ratio_reporter.h"
 #include "engine/room/room.h"
 #include "engine/room/run_rooms.h"
@@ -40,20 +41,12 @@ RValue Real(double v) {
     return RValue::Real(v);
 }
 
-CInstance* Place(int32_t object, double x, double y) {
-    RValue id;
-    CallBuiltin(bf::instance_create, nullptr, nullptr, id, Real(x), Real(y), Real(object));
-    for (CInstance* i = RunRooms.current->m_ActiveFirst; i; i = i->i_roomnext)
-        if (i->i_id == static_cast<int32_t>(id.val)) return i;
-    return nullptr;
-}
-
 // A closed door over the turret: on every line that ends at it.
 CInstance* Turret(int32_t object, double x, double y) {
-    CInstance* door = Place(res::obj_door, x, y);
+    CInstance* door = GameBench_Place(res::obj_door, x, y);
     SetVar(door, bv::sprite_index, Real(res::spr_2));
     SetVar(door, uv::d, Real(0));
-    return Place(object, x, y);
+    return GameBench_Place(object, x, y);
 }
 
 void BM_TurretEndSteps(benchmark::State& state) {
@@ -118,16 +111,11 @@ BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
 int main(int argc, char** argv) {
     Console_SetSilent(true);
-    Engine_InstallHooks();
-    RuntimeError_SetPolicy(RuntimeErrorPolicy::Record);
-    if (!BenchGame_Start(g_config, "bench_game_turrets", VT_GAME_DATA, CompiledGame_GetLink)) {
-        std::fprintf(stderr, "the packed game did not start\n");
-        return 1;
-    }
+    if (!GameBench_Start(g_config, "bench_game_turrets")) return 1;
     GlobalVar(uv::pause) = 0;
     GlobalVar(uv::game_mode) = 1;
     GlobalVar(uv::draw_distance) = 600;
-    Place(res::obj_player, kCentreX, kCentreY);
+    GameBench_Place(res::obj_player, kCentreX, kCentreY);
     // The slowing turrets near the centre, the enemies on a ring round it
     // (within 200 of each slowing turret), the shooting turrets further out.
     for (int k = 0; k < kEach; ++k) {
@@ -139,8 +127,8 @@ int main(int argc, char** argv) {
     }
     for (int k = 0; k < kEnemies; ++k) {
         const double a = k * 2 * 3.14159265358979 / kEnemies;
-        g_enemies.push_back(
-            Place(res::obj_zombie, kCentreX + kRing * std::cos(a), kCentreY + kRing * std::sin(a)));
+        g_enemies.push_back(GameBench_Place(res::obj_zombie, kCentreX + kRing * std::cos(a),
+                                            kCentreY + kRing * std::sin(a)));
     }
     RatioReporter reporter;
     if (!RunBenchmarks(&argc, argv, &reporter)) return 1;

@@ -20,6 +20,7 @@
 
 #include "app/engine_modules.h"
 #include "bench/bench_game.h"
+#include "bench/game_bench.h"
 #include "bench/ratio_reporter.h"
 #include "engine/room/room.h"
 #include "engine/room/room_table.h"
@@ -147,12 +148,7 @@ BENCHMARK(BM_PlainOverlaps)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 int main(int argc, char** argv) {
     Console_SetSilent(true);
-    Engine_InstallHooks();
-    RuntimeError_SetPolicy(RuntimeErrorPolicy::Record);
-    if (!BenchGame_Start(g_config, "bench_game_weapons", VT_GAME_DATA, CompiledGame_GetLink)) {
-        std::fprintf(stderr, "the packed game did not start\n");
-        return 1;
-    }
+    if (!GameBench_Start(g_config, "bench_game_weapons")) return 1;
     // An empty room of the bench's own: every room of the game holds
     // something (the menu rooms their screens and buttons).
     const int32_t blank = Room_Add();

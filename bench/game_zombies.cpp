@@ -12,6 +12,7 @@
 
 #include "app/engine_modules.h"
 #include "bench/bench_game.h"
+#include "bench/game_bench.h"
 #include "bench/ratio_reporter.h"
 #include "engine/room/room.h"
 #include "engine/room/run_rooms.h"
@@ -39,14 +40,6 @@ CInstance* g_player = nullptr;
 
 RValue Real(double v) {
     return RValue::Real(v);
-}
-
-CInstance* Place(int32_t object, double x, double y) {
-    RValue id;
-    CallBuiltin(bf::instance_create, nullptr, nullptr, id, Real(x), Real(y), Real(object));
-    for (CInstance* i = RunRooms.current->m_ActiveFirst; i; i = i->i_roomnext)
-        if (i->i_id == static_cast<int32_t>(id.val)) return i;
-    return nullptr;
 }
 
 // The n zombies stepped: every (400 / n)th of the 400 placed, so both
@@ -97,27 +90,22 @@ BENCHMARK(BM_PotentialStepAlone)->Arg(100)->Arg(400)->Unit(benchmark::kMicroseco
 
 int main(int argc, char** argv) {
     Console_SetSilent(true);
-    Engine_InstallHooks();
-    RuntimeError_SetPolicy(RuntimeErrorPolicy::Record);
-    if (!BenchGame_Start(g_config, "bench_game_zombies", VT_GAME_DATA, CompiledGame_GetLink)) {
-        std::fprintf(stderr, "the packed game did not start\n");
-        return 1;
-    }
+    if (!GameBench_Start(g_config, "bench_game_zombies")) return 1;
     // An arena past 150 kills, so every zombie charges; the HUD only holds
     // the speed level.
     GlobalVar(uv::game_mode) = 1;
     GlobalVar(uv::pause) = 0;
-    CInstance* hud = Place(res::obj_hud, 0, 0);
+    CInstance* hud = GameBench_Place(res::obj_hud, 0, 0);
     SetVar(hud, uv::zombie_speed, Real(1));
     SetVar(hud, bv::score, Real(200));
     // Blocks on a 128 grid; the zombies and the player in the corridors.
     for (int k = 0; k < kBlocks; ++k)
-        Place(res::obj_block, kCell * (k % kColumns), kCell * (k / kColumns));
-    g_player = Place(res::obj_player, kCell * 12 + kCorridor, kCell * 10 + kCorridor);
+        GameBench_Place(res::obj_block, kCell * (k % kColumns), kCell * (k / kColumns));
+    g_player = GameBench_Place(res::obj_player, kCell * 12 + kCorridor, kCell * 10 + kCorridor);
     for (long k = 0; k < kMaxZombies; ++k) {
         const float x = static_cast<float>(kCell * (k % kColumns) + kCorridor);
         const float y = static_cast<float>(kCell * ((k / kColumns) % 20) + kCorridor);
-        CInstance* z = Place(res::obj_zombie, x, y);
+        CInstance* z = GameBench_Place(res::obj_zombie, x, y);
         SetVar(z, uv::finished_spawning, Real(1));
         SetVar(z, uv::player, Real(g_player->i_id));
         g_zombies.push_back({z, x, y});

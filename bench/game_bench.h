@@ -1,0 +1,36 @@
+// What the benchmarks of the packed game share: starting it as the runner
+// starts it (engine modules installed, runtime errors recorded, the game's
+// own compiled link record), and placing an instance in the current room.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "app/engine_modules.h"
+#include "bench/bench_game.h"
+#include "engine/room/room.h"
+#include "engine/room/run_rooms.h"
+#include "engine/runtime/instance.h"
+#include "engine/runtime/runtime_error.h"
+#include "engine/script/compiled_calls.h"
+#include "game/game_link.h"
+#include "game/game_names.h"
+
+// False (and a line on stderr) when the packed game does not start.
+inline bool GameBench_Start(RunnerConfig& config, const char* program) {
+    Engine_InstallHooks();
+    RuntimeError_SetPolicy(RuntimeErrorPolicy::Record);
+    if (BenchGame_Start(config, program, VT_GAME_DATA, CompiledGame_GetLink)) return true;
+    std::fprintf(stderr, "the packed game did not start\n");
+    return false;
+}
+
+// An instance of the object at (x, y), created as the game code creates one.
+inline CInstance* GameBench_Place(int32_t object, double x, double y) {
+    RValue id;
+    CallBuiltin(bf::instance_create, nullptr, nullptr, id, RValue::Real(x), RValue::Real(y),
+                RValue::Real(object));
+    for (CInstance* i = RunRooms.current->m_ActiveFirst; i; i = i->i_roomnext)
+        if (i->i_id == static_cast<int32_t>(id.val)) return i;
+    return nullptr;
+}
