@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -166,9 +167,15 @@ TEST_F(FlamesTest, ACulledHayPileStillMakesFlames) {
     SetVar(player, "alarm", RValue::Real(-1), 2);  // the player's music stays off
     SetGlobal("player1", Real(player, "id"));
     CInstance* hay = Create("obj_hay_on_fire", float(Real(player, "x") + 5000), 100);
-    Step(20);
+    // Flames live ten steps, so they are counted as they appear: twelve are
+    // expected over twenty steps, and fewer than three would mean none burn.
+    std::set<double> flames;
+    for (int k = 0; k < 20; ++k) {
+        Step(1);
+        for (CInstance* f : Instances("obj_fire")) flames.insert(Real(f, "id"));
+    }
     EXPECT_LT(Real(hay, "visible"), 0.5);
-    EXPECT_GE(Instances("obj_fire").size(), 3u);
+    EXPECT_GE(flames.size(), 3u);
 }
 
 }  // namespace
