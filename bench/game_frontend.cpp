@@ -242,9 +242,8 @@ int main(int argc, char** argv) {
     for (int m = 1; m <= kMissions; ++m) {
         const int32_t at = static_cast<int32_t>(At(0, m));
         bool all = true;
-        for (const CompiledVariableRef* table :
-             {&uv::mcompleteE, &uv::mcompleteN, &uv::mcompleteH, &uv::mcompleteVH, &uv::gold,
-              &uv::not_hit_levels})
+        for (const CompiledVariableRef* table : {&uv::mcompleteE, &uv::mcompleteN, &uv::mcompleteH,
+                                                 &uv::mcompleteVH, &uv::gold, &uv::not_hit_levels})
             all = all && Var(g_pGlobal, *table, at).Get().val > 0.5;
         const double best = Var(g_pGlobal, uv::best_times, at).Get().val;
         all = all && best >= 0 && best <= Var(g_pGlobal, uv::time_challenges, at).Get().val;

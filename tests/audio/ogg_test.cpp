@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <future>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <limits>
 #include <string>
