@@ -139,9 +139,7 @@ public:
 
     int32_t ThreadCount() const { return m_threadCount; }
     int32_t ServedChannels() const { return m_servedChannels; }
-    COggThread* PoolThread(int32_t t) {
-        return t >= 0 && t < static_cast<int32_t>(m_threads.size()) ? m_threads[t].get() : nullptr;
-    }
+    COggThread* PoolThread(int32_t t) { return t >= 0 && t < static_cast<int32_t>(m_threads.size()) ? m_threads[t].get() : nullptr; }
 
     // Written by the main thread, read by every streaming thread.
     std::atomic<bool> suspend{false};

@@ -106,14 +106,12 @@ TEST_F(FileBuiltins, TextFilesWriteCrLfIntoTheSaveAreaWhenClosed) {
 }
 
 TEST_F(FileBuiltins, HandlesRunOutAtThirtyOne) {
-    for (int i = 1; i <= 31; ++i)
-        ASSERT_EQ(Call("file_text_open_from_string", {S("x")}), std::to_string(i));
+    for (int i = 1; i <= 31; ++i) ASSERT_EQ(Call("file_text_open_from_string", {S("x")}), std::to_string(i));
     EXPECT_EQ(Call("file_text_open_from_string", {S("x")}), "-1");
     EXPECT_TRUE(Reported("Cannot open another file (maximum exceeded)."));
     Call("file_text_close", {N(7)});
     EXPECT_EQ(Call("file_text_open_from_string", {S("x")}), "7");
-    for (int i = 1; i <= 31; ++i)
-        ASSERT_EQ(Call("file_bin_open", {S("b.bin"), N(1)}), std::to_string(i));
+    for (int i = 1; i <= 31; ++i) ASSERT_EQ(Call("file_bin_open", {S("b.bin"), N(1)}), std::to_string(i));
     EXPECT_EQ(Call("file_bin_open", {S("b.bin"), N(1)}), "-1");
     EXPECT_TRUE(Reported("Cannot open another file (maximum exceeded)."));
 }
@@ -152,9 +150,7 @@ TEST_F(FileBuiltins, BinaryFilesByTheByte) {
     EXPECT_TRUE(Reported("Trying to close unopened file."));
     Call("file_bin_size", {N(40)});
     EXPECT_TRUE(Reported("File is not opened."));
-    EXPECT_EQ(CapturedLog([] {
-                  Call("file_bin_open", {S("none.bin"), N(0)});
-              }),
+    EXPECT_EQ(CapturedLog([] { Call("file_bin_open", {S("none.bin"), N(0)}); }),
               "Error opening binary file none.bin\n");
 }
 
@@ -238,20 +234,14 @@ TEST_F(FileBuiltins, FileNames) {
         {"filename_path", "/x", ""},
         {"filename_drive", "c/d", "c/d"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Call(c.function, {S(c.path)}), c.expected) << c.function << " " << c.path;
-    const std::string changes[][3] = {{"a.txt", ".dat", "a.dat"},
-                                      {"a.txt", "dat", "adat"},
-                                      {"a", "dat", "a.dat"},
-                                      {"a", ".dat", "a.dat"}};
-    for (const auto& c : changes)
-        EXPECT_EQ(Call("filename_change_ext", {S(c[0].c_str()), S(c[1].c_str())}), c[2]);
+    for (const Case& c : cases) EXPECT_EQ(Call(c.function, {S(c.path)}), c.expected) << c.function << " " << c.path;
+    const std::string changes[][3] = {
+        {"a.txt", ".dat", "a.dat"}, {"a.txt", "dat", "adat"}, {"a", "dat", "a.dat"}, {"a", ".dat", "a.dat"}};
+    for (const auto& c : changes) EXPECT_EQ(Call("filename_change_ext", {S(c[0].c_str()), S(c[1].c_str())}), c[2]);
     // A bare name that exists takes its folder from where it is.
     areas.save.Write("here.txt", "1");
     EXPECT_EQ(Call("filename_path", {S("here.txt")}), areas.save.Path() + "/");
-    EXPECT_EQ(CapturedLog([] {
-                  EXPECT_EQ(Call("execute_shell", {S("ls"), S("-l")}), "-1");
-              }),
+    EXPECT_EQ(CapturedLog([] { EXPECT_EQ(Call("execute_shell", {S("ls"), S("-l")}), "-1"); }),
               "Cannot execute ls\n");
     EXPECT_EQ(Call("execute_shell", {S(""), S("")}), "0");
     setenv("VT_FILE_TEST", "yes", 1);
