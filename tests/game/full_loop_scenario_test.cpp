@@ -1,0 +1,151 @@
+// The whole loop of the game by keys, drawn off-screen with its sound mixed
+// into a WAV file: from a save area holding slot 1, the title, the slot,
+// the main menu, the mission select, the facility's first mission (paused
+// on its start-up screen until Escape), standing among its zombies until
+// the game is over. The frames of the menu screens and of the level are
+// checked by simple pixel tests, the save afterwards holds the mission's
+// play time, and the mix holds the menu music, the missions voice line and
+// one of the game-over lines.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/common/build_paths.h"
+#include "tests/common/run_program.h"
+#include "tests/common/temp_dir.h"
+#include "tests/game/save_area_files.h"
+#include "tests/game/scenario_shots.h"
+#include "tests/game/scenario_sounds.h"
+
+namespace {
+
+using scenario::BestMatch;
+using scenario::Offscreen;
+using scenario::ReadShot;
+using scenario::Shot;
+
+// Steps of the script (tests/game/scenarios/12-full-loop.txt): the main
+// menu from 362, the mission select from 462, the level from 562, play from
+// the Escape release at 622.
+constexpr int kMainMenuShot = 440, kMissionSelectShot = 540, kLevelShot = 610;
+constexpr int kMissionSelect = 462, kLevel = 562, kSteps = 1200;
+
+// Where a step's sound lies in the mix: the menu rooms run 60 steps a
+// second, the level 30. MixTick counts thirtieths of a second (the unit of
+// BestMatch), MixFrame the mix's frames.
+double MixSeconds(int step) {
+    return step <= kLevel ? step / 60.0 : kLevel / 60.0 + (step - kLevel) / 30.0;
+}
+size_t MixTick(int step) {
+    return static_cast<size_t>(MixSeconds(step) * 30);
+}
+size_t MixFrame(int step, int rate) {
+    return static_cast<size_t>(MixSeconds(step) * rate);
+}
+
+int Sum(const Shot& s, int x, int y) {
+    const uint8_t* p = s.At(x, y);
+    return p[0] + p[1] + p[2];
+}
+
+// The screen's heading: black letters on the top bar, centred.
+int HeadingPixels(const Shot& s) {
+    int n = 0;
+    for (int y = 22; y < 52; ++y)
+        for (int x = 480; x < 800; ++x)
+            if (Sum(s, x, y) < 10) ++n;
+    return n;
+}
+
+// Pixels of the w x h box at (x, y) brighter than a third of white.
+int BrightPixels(const Shot& s, int x0, int y0, int w, int h) {
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x)
+            if (Sum(s, x, y) > 255) ++n;
+    return n;
+}
+
+// The play time the save's [Stats] section holds.
+double StoredTime(const std::string& ini) {
+    std::smatch m;
+    const std::regex time("\\[Stats\\][^\\[]*Time=\"([0-9.]+)\"");
+    return std::regex_search(ini, m, time) ? std::stod(m[1].str()) : -1;
+}
+
+TEST(FullLoopScenario, FromTheTitleToTheLevelsEnd) {
+    ScopedRunnerSaveArea saves;
+    WriteSaveText(saves.File("Valmorth_Tessrift_Temp"),
+                  "[Other]\r\nLang=\"0\"\r\nLastSave=\"1\"\r\n");
+    WriteSaveText(saves.File("Valmorth_Tessrift_Save_1"),
+                  "[Other]\r\nName=\"LOOP\"\r\ncom.valmorth.tessrift=\"1\"\r\n");
+    TempDir dir;
+    std::string out;
+    const std::string script =
+        std::string(vttest::SourceDir()) + "/tests/game/scenarios/12-full-loop.txt";
+    const auto shot = [&dir](int step, const char* name) {
+        return "--screenshot=" + std::to_string(step) + ":" + dir.File(name);
+    };
+    ASSERT_EQ(RunProgram(vttest::RunnerProgram(),
+                         Offscreen({"--audio=wav:" + dir.File("loop.wav"),
+                                    "--max-steps=" + std::to_string(kSteps), "--input=" + script,
+                                    shot(kMainMenuShot, "menu.png"),
+                                    shot(kMissionSelectShot, "missions.png"),
+                                    shot(kLevelShot, "level.png")}),
+                         &out),
+              0)
+        << out;
+    EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
+    EXPECT_EQ(out.find("ERROR!!!"), std::string::npos) << out;
+    EXPECT_NE(out.find("Player 1 down: game over"), std::string::npos) << out;
+
+    // The main menu: its heading, and the Missions button standing out from
+    // the backdrop between it and the next button.
+    Shot menu;
+    ASSERT_TRUE(ReadShot(dir.File("menu.png"), &menu));
+    ASSERT_EQ(menu.w, 1280);
+    EXPECT_GT(HeadingPixels(menu), 500);
+    EXPECT_GT(Sum(menu, 640, 200), Sum(menu, 640, 230) + 40);
+    // The mission select: its heading, and the locked second mission of
+    // the snow shows its "?" (a fresh slot opens missions 1-4 only).
+    Shot missions;
+    ASSERT_TRUE(ReadShot(dir.File("missions.png"), &missions));
+    EXPECT_GT(HeadingPixels(missions), 500);
+    int question = 0;
+    for (int x = 724; x < 750; ++x)
+        if (Sum(missions, x, 176) < Sum(missions, 700, 176) - 8) ++question;
+    EXPECT_GT(question, 2);
+    // The level: lit ground and the player round the centre of the frame.
+    Shot level;
+    ASSERT_TRUE(ReadShot(dir.File("level.png"), &level));
+    EXPECT_GT(BrightPixels(level, 540, 260, 200, 200), 400);
+
+    // The play time went into slot 1 when the player went down; nothing
+    // was killed, standing still.
+    const std::string slot = ReadSaveText(saves.File("Valmorth_Tessrift_Save_1"));
+    EXPECT_GT(StoredTime(slot), 5) << slot;
+    EXPECT_EQ(slot.find("Kills="), std::string::npos) << slot;
+
+    int rate = 0;
+    const std::vector<float> mix = scenario::ReadMix(dir.File("loop.wav"), &rate);
+    ASSERT_GT(rate, 0);
+    // The menu music under the main menu, before any voice.
+    double energy = 0;
+    const size_t from = MixFrame(380, rate), to = MixFrame(440, rate);
+    for (size_t k = from; k < to && k < mix.size(); ++k) energy += mix[k] * mix[k];
+    EXPECT_GT(energy / static_cast<double>(to - from), 1e-4);
+    // The missions line as the mission select opens; a game-over line as
+    // the player goes down.
+    EXPECT_GT(BestMatch(mix, rate, {"snd_en_missions"}, MixTick(kMissionSelect - 2),
+                        MixTick(kMissionSelect + 6)),
+              0.3);
+    EXPECT_GT(BestMatch(mix, rate, {"snd_en_gameover_1", "snd_en_gameover_2", "snd_en_gameover_3"},
+                        MixTick(kLevel + 100), MixTick(kSteps)),
+              0.3);
+}
+
+}  // namespace
