@@ -17,55 +17,56 @@ namespace {
 
 using GainScript = RValue* (*)(CInstance*, CInstance*, RValue*, int, RValue**);
 
+// A text in both languages.
+struct Words {
+    const char* english;
+    const char* spanish;
+};
+RValue Say(const Words& w) {
+    return Lang(w.english, w.spanish);
+}
+
 // Up: below `top` adds `step`, else wraps to `bottom`. Down: above
 // `lowest` subtracts `step`, else wraps to `top`. A volume's `lowest` is
 // 0.04, not 0.05, so that 0.05 (give or take the sums' rounding) steps down
 // to 0 and only the next step wraps.
+struct Steps {
+    double bottom, top, step, lowest;
+};
+constexpr Steps kTurnSteps{2.5, 4.5, 0.5, 2.5};
+constexpr Steps kVolumeSteps{0, 1, 0.05, 0.04};
+
+// `marked` is the value shown with the default marker.
 struct ValueOption {
     const CompiledVariableRef* global;
-    double bottom, top, step, lowest, marked;
+    Steps steps;
+    double marked;
     const char* key;
-    const char* english;
-    const char* spanish;
+    Words label;
     GainScript gain;  // null for the turn speed
 };
 
 const ValueOption kTurnSpeed{
-    &uv::turn_speed, 2.5, 4.5, 0.5, 2.5, 3.5, "Turn", "Turn Speed#", "Rapidez de vuelta#", nullptr};
+    &uv::turn_speed, kTurnSteps, 3.5, "Turn", {"Turn Speed#", "Rapidez de vuelta#"}, nullptr};
 const ValueOption kEffects{&uv::op_effects_volume,
-                           0,
-                           1,
-                           0.05,
-                           0.04,
+                           kVolumeSteps,
                            0.7,
                            "Effects",
-                           "Effects Volume#",
-                           "Volumen de efectos#",
+                           {"Effects Volume#", "Volumen de efectos#"},
                            vtl_Script_scr_set_effects_gain};
 const ValueOption kMusic{&uv::op_music_volume,
-                         0,
-                         1,
-                         0.05,
-                         0.04,
+                         kVolumeSteps,
                          0.9,
                          "Music",
-                         "Music Volume#",
-                         "Volumen de música#",
+                         {"Music Volume#", "Volumen de música#"},
                          vtl_Script_scr_set_music_gain};
-const ValueOption kVoice{&uv::op_voice_volume,
-                         0,
-                         1,
-                         0.05,
-                         0.04,
-                         0.8,
-                         "Voice",
-                         "Voice Volume#",
-                         "Volumen de voz#",
-                         vtl_Script_scr_set_voice_gain};
+const ValueOption kVoice{
+    &uv::op_voice_volume,         kVolumeSteps, 0.8, "Voice", {"Voice Volume#", "Volumen de voz#"},
+    vtl_Script_scr_set_voice_gain};
 
 void CreateValue(CInstance* self, CInstance* other, const ValueOption& o) {
     vtl_Object_obj_par_button_arrowed_Create_0(self, other);
-    Var(self, uv::my_text) = Lang(o.english, o.spanish);
+    Var(self, uv::my_text) = Say(o.label);
 }
 
 // The gains first, so the sounds already play at the new volume, then the
@@ -81,12 +82,14 @@ void Changed(CInstance* self, CInstance* other, const ValueOption& o, double val
 
 void StepUp(CInstance* self, CInstance* other, const ValueOption& o) {
     const double v = Global(*o.global);
-    Changed(self, other, o, Below(v, o.top) ? v + o.step : o.bottom);
+    const Steps& k = o.steps;
+    Changed(self, other, o, Below(v, k.top) ? v + k.step : k.bottom);
 }
 
 void StepDown(CInstance* self, CInstance* other, const ValueOption& o) {
     const double v = Global(*o.global);
-    Changed(self, other, o, Above(v, o.lowest) ? v - o.step : o.top);
+    const Steps& k = o.steps;
+    Changed(self, other, o, Above(v, k.lowest) ? v - k.step : k.top);
 }
 
 // "Turn Speed#3.5 (Default)": the number as the game prints it, whose half
@@ -117,39 +120,30 @@ void DrawValue(CInstance* self, CInstance* other, const ValueOption& o) {
 struct Switch {
     const CompiledVariableRef* global;
     const char* key;
-    const char* englishOn;
-    const char* englishOff;
-    const char* spanishOn;
-    const char* spanishOff;
+    Words on, off;
     bool window;  // the window's full-screen state follows the flag
 };
 
 const Switch kFloatingJoysticks{&uv::option_floating_joys,
                                 "TouchJoys",
-                                "Touch Joysticks#Floating",
-                                "Touch Joysticks#Fixed",
-                                "Joysticks táctiles#Flotante",
-                                "Joysticks táctiles#Fija",
+                                {"Touch Joysticks#Floating", "Joysticks táctiles#Flotante"},
+                                {"Touch Joysticks#Fixed", "Joysticks táctiles#Fija"},
                                 false};
 const Switch kInvert{&uv::option_invert,
                      "Invert",
-                     "Invert Camera Turn#On",
-                     "Invert Camera Turn#Off",
-                     "Invertir vuelta#Prendido",
-                     "Invertir vuelta#Apagado",
+                     {"Invert Camera Turn#On", "Invertir vuelta#Prendido"},
+                     {"Invert Camera Turn#Off", "Invertir vuelta#Apagado"},
                      false};
 const Switch kFullScreen{&uv::window_fullscreen,
                          "Fullscreen",
-                         "Fullscreen#On",
-                         "Fullscreen#Off",
-                         "Pantalla llena#Prendido",
-                         "Pantalla llena#Apagado",
+                         {"Fullscreen#On", "Pantalla llena#Prendido"},
+                         {"Fullscreen#Off", "Pantalla llena#Apagado"},
                          true};
 
 void CreateSwitch(CInstance* self, CInstance* other, const Switch& s) {
     vtl_Object_obj_par_button_Create_0(self, other);
-    Var(self, uv::my_text_on) = Lang(s.englishOn, s.spanishOn);
-    Var(self, uv::my_text_off) = Lang(s.englishOff, s.spanishOff);
+    Var(self, uv::my_text_on) = Say(s.on);
+    Var(self, uv::my_text_off) = Say(s.off);
 }
 
 // The flag flips; full screen also changes the window at once; then the save.

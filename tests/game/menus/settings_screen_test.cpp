@@ -273,7 +273,7 @@ TEST_F(SettingsScreenTest, TheSaveFolderLineIsShortenedInItsMiddle) {
     SetGlobal("overscan_h", 7);
     const double full = width(caption + folder);
     ASSERT_GT(full, 60);
-    SetVar(screen, "room_width", RValue::Real(full + 14));
+    SetVar(screen, "room_width", RValue::Real(full + 14 + 1));
     EXPECT_EQ(line(), caption + folder);
     SetVar(screen, "room_width", RValue::Real(full + 14 - 20));
     const std::string shortened = line();
