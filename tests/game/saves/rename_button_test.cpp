@@ -18,7 +18,7 @@ namespace {
 
 constexpr double kSettingsRoom = 11, kNamingRoom = 5;
 // Where rm_settings places its export button.
-constexpr double kExportX = 320, kExportY = 420;
+constexpr double kExportX = 160, kExportY = 420;
 
 class RenameButtonTest : public GameHarness {
 protected:
