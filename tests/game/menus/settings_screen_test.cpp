@@ -288,4 +288,25 @@ TEST_F(SettingsScreenTest, TheSaveFolderLineIsShortenedInItsMiddle) {
     EXPECT_GT(shortened.size() + 10, caption.size() + folder.size()) << shortened;
 }
 
+// By keys alone: the turn speed is selected first on a desktop; Right steps
+// it up, Down moves to the effects volume, Left steps that down; both are in
+// the save at once.
+TEST_F(SettingsScreenTest, KeysStepTheSelectedOption) {
+    SetGlobal("turn_speed", 3.5);
+    SetGlobal("op_effects_volume", 0.7);
+    SetGlobal("input_mode", 0);
+    GotoRoom("rm_settings");
+    Step(5);
+    EXPECT_EQ(Real(First("obj_btn_op_turn_speed"), "image_index"), 1);
+    for (const char* key : {"right", "down", "left"}) {
+        Input(std::string("1 key down ") + key + "\n2 key up " + key + "\n");
+        Step(2);
+    }
+    EXPECT_EQ(GlobalReal("turn_speed"), 4);
+    EXPECT_NEAR(GlobalReal("op_effects_volume"), 0.65, 1e-9);
+    const std::string saved = ReadSaveText(Slot());
+    EXPECT_NE(saved.find("Turn=\"4\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Effects=\"0.65\""), std::string::npos) << saved;
+}
+
 }  // namespace
