@@ -2,7 +2,8 @@
 // where the export button was placed, no export or import button (nor an
 // export helper) outlives its create event, the caption is chosen once and
 // drawn as two lines at 0.9 of the button's text scale, and a press leaves
-// for the naming screen with the settings room as the room to come back to.
+// for the naming screen with the settings room as the room to come back to,
+// where Finish brings the player with the new name beside the old options.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +14,7 @@
 #include "tests/game/game_harness.h"
 #include "tests/game/harness_answers.h"
 #include "tests/game/menus/caption_recorder.h"
+#include "tests/game/save_area_files.h"
 
 namespace {
 
@@ -80,6 +82,39 @@ TEST_F(RenameButtonTest, APressOpensTheNamingScreenAndRemembersTheSettings) {
     EXPECT_EQ(Room(), kSettingsRoom);  // the change waits for the step's end
     Step(1);
     EXPECT_EQ(Room(), kNamingRoom);
+}
+
+// The whole round: the naming screen starts from the save's name, Finish
+// stores the new one beside the options already in the file and comes back
+// to the settings.
+TEST_F(RenameButtonTest, ARenamedSaveKeepsItsOptionsAndReturnsToTheSettings) {
+    const std::string slot = files->save.File("Valmorth_Tessrift_Save_1");
+    WriteSaveText(slot, "[Options]\r\nTurn=\"4\"\r\n[Other]\r\nName=\"OLD\"\r\n");
+    SetGlobal("user", 1);
+    SetGlobal("user_name", RValue::Text("OLD"));
+    GotoRoom("rm_settings");
+    RValue r;
+    CInstance* button = First("obj_btn_op_save_name");
+    ASSERT_NE(button, nullptr);
+    CallBuiltin(bf::event_user, button, button, r, RValue::Real(0));
+    Step(1);
+    ASSERT_EQ(Room(), kNamingRoom);
+    EXPECT_STREQ(Global("new_user_name").pString->Text(), "OLD");
+    CInstance* b = nullptr;
+    for (CInstance* key : Instances("obj_btn_letter")) {
+        const RValue letter = Var(key, "my_letter");
+        if (letter.Kind() == VALUE_STRING && std::string(letter.pString->Text()) == "B") b = key;
+    }
+    ASSERT_NE(b, nullptr);
+    CallBuiltin(bf::event_user, b, b, r, RValue::Real(0));
+    CInstance* finish = First("obj_btn_save_name");
+    ASSERT_NE(finish, nullptr);
+    CallBuiltin(bf::event_user, finish, finish, r, RValue::Real(0));
+    Step(1);
+    EXPECT_EQ(Room(), kSettingsRoom);
+    const std::string saved = ReadSaveText(slot);
+    EXPECT_NE(saved.find("Name=\"OLDB\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Turn=\"4\""), std::string::npos) << saved;
 }
 
 }  // namespace
