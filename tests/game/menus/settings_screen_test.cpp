@@ -12,6 +12,7 @@
 
 #include "engine/script/builtin_functions.h"
 #include "engine/script/compiled_calls.h"
+#include "engine/support/save_area.h"
 #include "game/game_names.h"
 #include "tests/game/game_harness.h"
 #include "tests/game/harness_answers.h"
@@ -286,6 +287,21 @@ TEST_F(SettingsScreenTest, TheSaveFolderLineIsShortenedInItsMiddle) {
     EXPECT_LE(width(shortened), full - 20);
     // No more is cut than needed: a few characters, not the whole path.
     EXPECT_GT(shortened.size() + 10, caption.size() + folder.size()) << shortened;
+}
+
+// A "#" in the folder's path is shown as itself (escaped from the legacy
+// line break), not as a second line.
+TEST_F(SettingsScreenTest, AHashInTheSaveFolderIsShownAsItself) {
+    SetGlobal("has_touch", 1);
+    GotoRoom("rm_settings");
+    CInstance* screen = First("obj_mnu_settings");
+    SetVar(screen, "room_width", RValue::Real(4000));
+    SaveArea_SetDirectory((files->save.Path() + "/old#saves").c_str());
+    std::string shown = "none";
+    for (const std::string& call : DrawnCaptions(vtl_Object_obj_mnu_settings_Draw_0, screen))
+        if (call.find("Save File Location: ") != std::string::npos) shown = CaptionText(call);
+    SaveArea_SetDirectory(files->save.Path().c_str());
+    EXPECT_NE(shown.find("/old\\#saves/"), std::string::npos) << shown;
 }
 
 // By keys alone: the turn speed is selected first on a desktop; Right steps
