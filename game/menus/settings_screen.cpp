@@ -42,6 +42,16 @@ std::string Copy(CInstance* self, CInstance* other, const std::string& text, dou
                               Real(from), Real(count)));
 }
 
+// A "#" of the folder's name is drawn as itself, not as a line break.
+std::string Literal(const std::string& path) {
+    std::string out;
+    for (const char c : path) {
+        if (c == '#') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
 // The caption and the whole save folder (the save area's path, which the
 // player needs to find the files); when the line is wider than the screen
 // between its safe margins, characters go from the middle of the path and
@@ -51,14 +61,16 @@ std::string SaveLine(CInstance* self, CInstance* other) {
     const std::string caption = TextOf(GetVar(self, uv::str_save_location));
     const std::string folder = TextOf(GetVar(self, bv::game_save_id));
     const double room = Get(self, bv::room_width) - 2 * Global(uv::overscan_h);
-    if (Width(self, other, caption + folder) <= room) return caption + folder;
+    const std::string whole = caption + Literal(folder);
+    if (Width(self, other, whole) <= room) return whole;
     RValue result;
     const double length =
         Num(CallBuiltin(bf::string_length, self, other, result, RValue::Text(folder.c_str())));
     for (double kept = length - 1; kept > 1; --kept) {
         const double head = std::floor(kept / 2);
-        const std::string line = caption + Copy(self, other, folder, 1, head) + "…" +
-                                 Copy(self, other, folder, length - (kept - head) + 1, kept - head);
+        const std::string line =
+            caption + Literal(Copy(self, other, folder, 1, head)) + "…" +
+            Literal(Copy(self, other, folder, length - (kept - head) + 1, kept - head));
         if (Width(self, other, line) <= room) return line;
     }
     return caption + "…";
