@@ -184,6 +184,8 @@ TEST_F(PropsTest, FurnitureAndVehiclesAreSolidFoliageIsNot) {
         ASSERT_NE(o, nullptr);
         EXPECT_TRUE(o->IsSolid());
         EXPECT_EQ(o->m_ParentIndex, solids);
+        // Something to collide with: a mask of its own, or its sprite's.
+        EXPECT_GE(o->m_MaskIndex >= 0 ? o->m_MaskIndex : o->m_SpriteIndex, 0);
     }
     for (const char* name :
          {"obj_tree", "obj_palm_tree", "obj_pine_tree", "obj_big_leaves", "obj_bush",
@@ -194,8 +196,6 @@ TEST_F(PropsTest, FurnitureAndVehiclesAreSolidFoliageIsNot) {
         EXPECT_FALSE(o->IsSolid());
         EXPECT_NE(o->m_ParentIndex, solids);
     }
-    // The burning hay has a box: a player walking into it stops.
-    EXPECT_GE(Object_Data(res::obj_hay_on_fire)->m_SpriteIndex, 0);
 }
 
 }  // namespace
