@@ -1,11 +1,13 @@
-// The whole loop of the game by keys, drawn off-screen with its sound mixed
-// into a WAV file: from a save area holding slot 1, the title, the slot,
-// the main menu, the mission select, the facility's first mission (paused
-// on its start-up screen until Escape), standing among its zombies until
-// the game is over. The frames of the menu screens and of the level are
-// checked by simple pixel tests, the save afterwards holds the mission's
-// play time, and the mix holds the menu music, the missions voice line and
-// one of the game-over lines.
+// The whole loop of the game by keys and the pointer, drawn off-screen with
+// its sound mixed into a WAV file: from a save area holding slot 1, the
+// title, the slot, the main menu, the mission select, the facility's first
+// mission (paused on its start-up screen until Escape), standing among its
+// zombies until the game is over, the results screen, Exit and Back to the
+// main menu, and the statistics. The frames of the main menu, the mission
+// select, the start-up screen, the results and the statistics are checked
+// by simple pixel tests, the save afterwards holds the mission's play time
+// (and no kills: the player never fires), and the mix holds the menu
+// music, the missions voice line and one of the game-over lines.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -29,16 +31,20 @@ using scenario::ReadShot;
 using scenario::Shot;
 
 // Steps of the script (tests/game/scenarios/12-full-loop.txt): the main
-// menu from 362, the mission select from 462, the level from 562, play from
-// the Escape release at 622.
-constexpr int kMainMenuShot = 440, kMissionSelectShot = 540, kLevelShot = 610;
-constexpr int kMissionSelect = 462, kLevel = 562, kSteps = 1200;
+// menu from 362, the mission select from 462, the level from 562 (play
+// from the Escape release at 622, the player down at about 816), the
+// results from 876, the statistics from 1152.
+constexpr int kMainMenuShot = 440, kMissionSelectShot = 540, kStartUpShot = 600,
+              kResultsShot = 1000, kStatsShot = 1220;
+constexpr int kMissionSelect = 462, kLevel = 562, kDown = 816, kResults = 876, kSteps = 12000;
 
 // Where a step's sound lies in the mix: the menu rooms run 60 steps a
 // second, the level 30. MixTick counts thirtieths of a second (the unit of
 // BestMatch), MixFrame the mix's frames.
 double MixSeconds(int step) {
-    return step <= kLevel ? step / 60.0 : kLevel / 60.0 + (step - kLevel) / 30.0;
+    if (step <= kLevel) return step / 60.0;
+    if (step <= kResults) return kLevel / 60.0 + (step - kLevel) / 30.0;
+    return MixSeconds(kResults) + (step - kResults) / 60.0;
 }
 size_t MixTick(int step) {
     return static_cast<size_t>(MixSeconds(step) * 30);
@@ -52,22 +58,18 @@ int Sum(const Shot& s, int x, int y) {
     return p[0] + p[1] + p[2];
 }
 
-// The screen's heading: black letters on the top bar, centred.
-int HeadingPixels(const Shot& s) {
+// Black (text) pixels of the box from (x0, y0) to (x1, y1).
+int BlackPixels(const Shot& s, int x0, int y0, int x1, int y1) {
     int n = 0;
-    for (int y = 22; y < 52; ++y)
-        for (int x = 480; x < 800; ++x)
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
             if (Sum(s, x, y) < 10) ++n;
     return n;
 }
 
-// Pixels of the w x h box at (x, y) brighter than a third of white.
-int BrightPixels(const Shot& s, int x0, int y0, int w, int h) {
-    int n = 0;
-    for (int y = y0; y < y0 + h; ++y)
-        for (int x = x0; x < x0 + w; ++x)
-            if (Sum(s, x, y) > 255) ++n;
-    return n;
+// The screen's heading: black letters on the top bar, centred.
+int HeadingPixels(const Shot& s) {
+    return BlackPixels(s, 480, 22, 800, 52);
 }
 
 // The play time the save's [Stats] section holds.
@@ -77,7 +79,7 @@ double StoredTime(const std::string& ini) {
     return std::regex_search(ini, m, time) ? std::stod(m[1].str()) : -1;
 }
 
-TEST(FullLoopScenario, FromTheTitleToTheLevelsEnd) {
+TEST(FullLoopScenario, FromTheTitleThroughALostMissionToTheStatistics) {
     ScopedRunnerSaveArea saves;
     WriteSaveText(saves.File("Valmorth_Tessrift_Temp"),
                   "[Other]\r\nLang=\"0\"\r\nLastSave=\"1\"\r\n");
@@ -90,18 +92,21 @@ TEST(FullLoopScenario, FromTheTitleToTheLevelsEnd) {
     const auto shot = [&dir](int step, const char* name) {
         return "--screenshot=" + std::to_string(step) + ":" + dir.File(name);
     };
-    ASSERT_EQ(RunProgram(vttest::RunnerProgram(),
-                         Offscreen({"--audio=wav:" + dir.File("loop.wav"),
-                                    "--max-steps=" + std::to_string(kSteps), "--input=" + script,
-                                    shot(kMainMenuShot, "menu.png"),
-                                    shot(kMissionSelectShot, "missions.png"),
-                                    shot(kLevelShot, "level.png")}),
-                         &out),
-              0)
+    ASSERT_EQ(
+        RunProgram(
+            vttest::RunnerProgram(),
+            Offscreen({"--audio=wav:" + dir.File("loop.wav"),
+                       "--max-steps=" + std::to_string(kSteps), "--input=" + script,
+                       shot(kMainMenuShot, "menu.png"), shot(kMissionSelectShot, "missions.png"),
+                       shot(kStartUpShot, "startup.png"), shot(kResultsShot, "results.png"),
+                       shot(kStatsShot, "stats.png")}),
+            &out),
+        0)
         << out;
     EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
     EXPECT_EQ(out.find("ERROR!!!"), std::string::npos) << out;
     EXPECT_NE(out.find("Player 1 down: game over"), std::string::npos) << out;
+    EXPECT_NE(out.find("Stopped after 12000 steps in room rm_stats"), std::string::npos) << out;
 
     // The main menu: its heading, and the Missions button standing out from
     // the backdrop between it and the next button.
@@ -119,15 +124,36 @@ TEST(FullLoopScenario, FromTheTitleToTheLevelsEnd) {
     for (int x = 724; x < 750; ++x)
         if (Sum(missions, x, 176) < Sum(missions, 700, 176) - 8) ++question;
     EXPECT_GT(question, 2);
-    // The level: lit ground and the player round the centre of the frame.
-    Shot level;
-    ASSERT_TRUE(ReadShot(dir.File("level.png"), &level));
-    EXPECT_GT(BrightPixels(level, 540, 260, 200, 200), 400);
+    // The start-up screen: its Start button selected (near white), View Help
+    // below it in grey, the level dark between them.
+    Shot startUp;
+    ASSERT_TRUE(ReadShot(dir.File("startup.png"), &startUp));
+    EXPECT_GT(Sum(startUp, 640, 200), 540);
+    EXPECT_GT(Sum(startUp, 640, 240), 300);
+    EXPECT_LT(Sum(startUp, 640, 240), 540);
+    EXPECT_LT(Sum(startUp, 640, 220), 200);
+    // The results: the heading, the level line and the two goal rows of a
+    // failed mission (difficulty, golden skull), nothing below them.
+    Shot results;
+    ASSERT_TRUE(ReadShot(dir.File("results.png"), &results));
+    EXPECT_GT(HeadingPixels(results), 500);
+    EXPECT_GT(BlackPixels(results, 520, 100, 760, 120), 300);
+    EXPECT_GT(BlackPixels(results, 530, 140, 740, 158), 100);
+    EXPECT_GT(BlackPixels(results, 530, 165, 740, 183), 100);
+    EXPECT_EQ(BlackPixels(results, 520, 190, 760, 260), 0);
+    // The statistics: the heading and the rows from Missions to the total
+    // play time.
+    Shot stats;
+    ASSERT_TRUE(ReadShot(dir.File("stats.png"), &stats));
+    EXPECT_GT(HeadingPixels(stats), 300);
+    EXPECT_GT(BlackPixels(stats, 460, 80, 820, 100), 300);
+    EXPECT_GT(BlackPixels(stats, 460, 270, 820, 290), 300);
 
     // The play time went into slot 1 when the player went down; nothing
     // was killed, standing still.
     const std::string slot = ReadSaveText(saves.File("Valmorth_Tessrift_Save_1"));
     EXPECT_GT(StoredTime(slot), 5) << slot;
+    EXPECT_LT(StoredTime(slot), 10) << slot;
     EXPECT_EQ(slot.find("Kills="), std::string::npos) << slot;
 
     int rate = 0;
@@ -144,7 +170,7 @@ TEST(FullLoopScenario, FromTheTitleToTheLevelsEnd) {
                         MixTick(kMissionSelect + 6)),
               0.3);
     EXPECT_GT(BestMatch(mix, rate, {"snd_en_gameover_1", "snd_en_gameover_2", "snd_en_gameover_3"},
-                        MixTick(kLevel + 100), MixTick(kSteps)),
+                        MixTick(kDown - 10), MixTick(kDown + 10)),
               0.3);
 }
 
