@@ -18,8 +18,8 @@ TEST(FatalExit, AFatalErrorEndsTheRunWithStatusOne) {
     ScopedRunnerSaveArea saves;
     std::string out;
     EXPECT_EQ(RunProgram(vttest::RunnerProgram(),
-                         scenario::Offscreen({"--audio=null", "--room=rm_mission_select",
-                                              "--max-steps=60"}),
+                         scenario::Offscreen(
+                             {"--audio=null", "--room=rm_mission_select", "--max-steps=60"}),
                          &out),
               1)
         << out;
