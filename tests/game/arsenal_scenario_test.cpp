@@ -71,18 +71,27 @@ void RunArsenal(const TempDir& dir, ArsenalRun* run) {
     run->mix = scenario::ReadMix(dir.File("arsenal.wav"), &run->rate);
 }
 
-// Columns right of the player (x from 690, clear of the held weapon's disc
-// at x 780 and on) holding the colour within the rows [y0, y1): separate
-// runs of them, each a bullet or a few touching.
-int RunsAcross(const scenario::Shot& shot, const uint8_t* colour, int x0, int y0, int y1) {
-    int runs = 0, gap = 99;
+// Columns right of the player holding the colour within the rows [y0, y1):
+// the separate runs of them (each a bullet or a few touching), and the
+// first and last such column.
+struct Columns {
+    int runs = 0, first = -1, last = -1;
+};
+Columns ColumnsRightOf(const scenario::Shot& shot, const uint8_t* colour, int x0, int y0, int y1) {
+    Columns c;
+    int gap = 99;
     for (int x = x0; x < 1230; ++x) {
         bool is = false;
         for (int y = y0; y < y1 && !is; ++y) is = scenario::SameHue(shot.At(x, y), colour, 0.03);
-        if (is && gap > 6) ++runs;
+        if (is && gap > 6) ++c.runs;
+        if (is && c.first < 0) c.first = x;
+        if (is) c.last = x;
         gap = is ? 0 : gap + 1;
     }
-    return runs;
+    return c;
+}
+int RunsAcross(const scenario::Shot& shot, const uint8_t* colour, int x0, int y0, int y1) {
+    return ColumnsRightOf(shot, colour, x0, y0, y1).runs;
 }
 
 // The topmost and lowest rows of the colour right of the player.
@@ -144,12 +153,17 @@ TEST(ArsenalScenario, EachPickupFiresItsPatternWithItsSound) {
     EXPECT_GE(bottom - top, 16) << top << " " << bottom;
     EXPECT_LE(bottom - top, 80) << top << " " << bottom;
     EXPECT_EQ(RowSpan(run.shotgun, kBulletOrange).second, -1);
-    // The SMG's burst and the rifle's line: the rifle's bullets, 5 steps
-    // apart, in separate runs beyond the held weapon; the SMG's closer.
-    // Neither shows a pellet.
-    EXPECT_GE(RunsAcross(run.smg, kBulletOrange, 780, 330, 390), 1);
+    // The SMG's burst and the rifle's line, beyond the held weapon's disc
+    // (to x 780): the rifle's bullets, one every 3 steps (60 units), spread
+    // over the frame; the SMG's burst of three within four steps, close
+    // together. Neither shows a pellet.
+    const Columns smg = ColumnsRightOf(run.smg, kBulletOrange, 780, 330, 390);
+    EXPECT_GE(smg.runs, 2);
+    EXPECT_LT(smg.last - smg.first, 280);
     EXPECT_EQ(RowSpan(run.smg, kPelletOrange).second, -1);
-    EXPECT_GE(RunsAcross(run.rifle, kBulletOrange, 780, 330, 390), 3);
+    const Columns rifle = ColumnsRightOf(run.rifle, kBulletOrange, 780, 330, 390);
+    EXPECT_GE(rifle.runs, 3);
+    EXPECT_GT(rifle.last - rifle.first, 300);
     EXPECT_EQ(RowSpan(run.rifle, kPelletOrange).second, -1);
     for (const scenario::Shot* shot : {&run.smg, &run.rifle}) {
         const auto [t, b] = RowSpan(*shot, kBulletOrange);
