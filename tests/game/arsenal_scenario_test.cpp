@@ -3,10 +3,11 @@
 // firing each to the right, then across to the rifle by the east wall and
 // fires it. The frames show each weapon's pattern where its bullets fly
 // (the camera keeps the player at the frame's centre): the pistols' pair,
-// the shotgun's spread, the SMG's scattered burst, the rifle's straight
-// line and the saw blade beside the body. The mix holds a pickup sound at
-// each of the five pickups, each gun's sound while it fires, and the saw's
-// loop from its pickup until the rifle's replaces it.
+// the shotgun's fan of pellets, the SMG's burst of three close together,
+// the rifle's bullets strung along the aim and the saw blade beside the
+// body. The mix holds a pickup sound at each of the five pickups, each
+// gun's sound while it fires, and the saw's loop from its pickup until the
+// rifle's replaces it.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 // rm_defence_facility, then stands at its start while the portals' zombies
 // reach the crate. The log shows the crate's hp falling with each smash and
 // the level lost exactly once; the frame shows the crate's label and bar
-// where its drawing puts them; the mix holds a smash sound in each step the
-// log reports one, and none elsewhere.
+// where its drawing puts them; the mix holds a smash sound between the
+// progress lines around each logged smash, and none elsewhere.
 #include <gtest/gtest.h>
 
 #include <algorithm>
