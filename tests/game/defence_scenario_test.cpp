@@ -29,6 +29,9 @@ constexpr double kCrateX = 800, kCrateY = 640;
 // further north, the bar 64 x 8 round the lifted point.
 constexpr double kLift = 35, kBack = 32, kTextTop = 19, kBarHalfW = 32, kBarHalfH = 4;
 
+// The most steps the start-up screen holds play before Escape's release.
+constexpr int kStartUpSteps = 6;
+
 struct Smash {
     double hp;
     int progressStep;  // of the progress line before it: the smash is in the next 30 steps
@@ -131,14 +134,16 @@ TEST(DefenceScenario, TheCrateFallsSmashBySmashInViewAndInTheMix) {
     EXPECT_EQ(CountIn(shot, mid - 40, barB + 2, mid + 40, barB + 30, LabelRed), 0);
 
     // A smash sound starts in the 30 steps after the progress line before
-    // each logged smash (the mix may place a step's sounds up to a step
-    // early), and nowhere far from one.
+    // each logged smash, and nowhere far from one. The mix may place a
+    // step's sounds up to a step early; the progress lines count steps of
+    // play, behind the runner's steps by those of the start-up screen.
     int rate = 0;
     std::vector<float> mix = scenario::ReadMix(dir.File("defence.wav"), &rate);
     ASSERT_GT(rate, 0);
     // Up to a second past the last smash: the level is lost just after it.
-    mix.resize(std::min(mix.size(), static_cast<size_t>(run.smashes.back().progressStep + 60) *
-                                        static_cast<size_t>(rate) / 30));
+    mix.resize(std::min(mix.size(),
+                        static_cast<size_t>(run.smashes.back().progressStep + 60 + kStartUpSteps) *
+                            static_cast<size_t>(rate) / 30));
     std::vector<double> match;
     for (const char* name :
          {"snd_supplies_smash", "snd_supplies_smash_2", "snd_supplies_smash_3"}) {
@@ -150,14 +155,16 @@ TEST(DefenceScenario, TheCrateFallsSmashBySmashInViewAndInTheMix) {
     const auto near = [&](size_t step) {
         for (const Smash& s : run.smashes)
             if (step + 2 >= static_cast<size_t>(s.progressStep) &&
-                step <= static_cast<size_t>(s.progressStep) + 32)
+                step <= static_cast<size_t>(s.progressStep) + 32 + kStartUpSteps)
                 return true;
         return false;
     };
     for (const Smash& s : run.smashes) {
         double best = 0;
         for (size_t step = static_cast<size_t>(std::max(0, s.progressStep - 2));
-             step <= static_cast<size_t>(s.progressStep) + 31 && step < match.size(); ++step)
+             step <= static_cast<size_t>(s.progressStep) + 31 + kStartUpSteps &&
+             step < match.size();
+             ++step)
             best = std::max(best, match[step]);
         EXPECT_GT(best, 0.3) << "smash at hp " << s.hp;
     }
