@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <regex>
 #include <set>
 #include <string>
@@ -113,13 +114,39 @@ bool DamageTintCovers(const scenario::Shot& shot) {
     return scenario::HueCount(shot, 200, 200, 200, 200, tint.data(), 0.02) == 1;
 }
 
-// Where the seeded run has them. The exploding zombie of the first spawns
-// reaches the player and bursts about step 408, its kill logged between the
-// progress lines of steps 390 and 420; the damage tint covers steps 410 to
-// 420, and at 422 its drops, living 17 to 23 steps, still fly round the
-// player. At 470 the player stands 185 units above the portals' row and the
-// zombies spawned after step 450 at the two portals below it are in their
-// spawn animation (20 steps long).
+// The low-health tint: the placeholder's flat colour at alpha 0.45 over the
+// whole frame while the player's health is at most 20. Where it lies, the
+// room's own colours are worked back out of the blend. It is found at
+// (200, 200), where the frames of this run show no floor, black under it.
+constexpr double kLowHealthAlpha = 0.45;
+bool TakeOffLowHealthTint(scenario::Shot* shot) {
+    const std::vector<uint8_t> tint = scenario::TextureColour("bg_31.png");
+    if (tint.size() != 3) return false;
+    const uint8_t* corner = shot->At(200, 200);
+    for (int c = 0; c < 3; ++c)
+        if (std::abs(corner[c] - kLowHealthAlpha * tint[c]) > 2) return false;
+    for (size_t i = 0; i < shot->rgba.size(); i += 4)
+        for (size_t c = 0; c < 3; ++c) {
+            const double room =
+                (shot->rgba[i + c] - kLowHealthAlpha * tint[c]) / (1 - kLowHealthAlpha);
+            shot->rgba[i + c] = static_cast<uint8_t>(std::clamp(std::lround(room), 0L, 255L));
+        }
+    return true;
+}
+
+// Play starts at step 4, once Escape has left the start-up screen: the
+// progress lines count steps of play, the screenshots and the mix steps of
+// the runner, kPlayStart more.
+constexpr int kPlayStart = 3;
+
+// Where the seeded run has them, in steps of play. The exploding zombie of
+// the first spawns reaches the player and bursts about step 408, its kill
+// logged between the progress lines of steps 390 and 420; the damage tint
+// covers steps 410 to 420, and at 422 its drops, living 17 to 23 steps,
+// still fly round the player. At 470 the player stands 185 units above the
+// portals' row and the zombies spawned after step 450 at the two portals
+// below it are in their spawn animation (20 steps long); the player's health
+// is low by then, so the low-health tint lies over that frame.
 constexpr int kBurstFrom = 390;
 constexpr int kBloodStep = 422;
 constexpr int kSpawnStep = 470;
@@ -137,8 +164,10 @@ TEST(OnslaughtScenario, PortalsSpawnKillsRiseAndTheSaveAgrees) {
                         "--global=weatherSelected=0",  // an arena keeps the weather given
                         "--global=weather=0", "--global=user=1",
                         "--audio=wav:" + dir.File("onslaught.wav"), "--max-steps=3000", "--seed=7",
-                        "--screenshot=" + std::to_string(kBloodStep) + ":" + dir.File("blood.png"),
-                        "--screenshot=" + std::to_string(kSpawnStep) + ":" + dir.File("spawn.png"),
+                        "--screenshot=" + std::to_string(kPlayStart + kBloodStep) + ":" +
+                            dir.File("blood.png"),
+                        "--screenshot=" + std::to_string(kPlayStart + kSpawnStep) + ":" +
+                            dir.File("spawn.png"),
                         "--input=" + script}),
                    &out),
         0)
@@ -181,6 +210,8 @@ TEST(OnslaughtScenario, PortalsSpawnKillsRiseAndTheSaveAgrees) {
     ASSERT_EQ(spawned.w, 1280);
     EXPECT_FALSE(DamageTintCovers(blood)) << "the player is being hurt at step " << kBloodStep;
     EXPECT_FALSE(DamageTintCovers(spawned)) << "the player is being hurt at step " << kSpawnStep;
+    EXPECT_FALSE(TakeOffLowHealthTint(&blood));
+    EXPECT_TRUE(TakeOffLowHealthTint(&spawned));
 
     // The burst: its kill logged, and a cluster of drops round the player,
     // a few drops' worth (one full-size drop covers about 2,500 pixels). 48
@@ -229,22 +260,26 @@ TEST(OnslaughtScenario, PortalsSpawnKillsRiseAndTheSaveAgrees) {
     ASSERT_GT(rate, 0);
     EXPECT_GT(
         BestMatch(mix, rate, {"snd_zombies_1", "snd_zombies_2", "snd_zombies_3", "snd_zombies_4"},
-                  60, 600),
+                  kPlayStart + 60, kPlayStart + 600),
         0.3);
     EXPECT_GT(BestMatch(mix, rate,
                         {"snd_zombie_attack_1", "snd_zombie_attack_2", "snd_zombie_attack_3",
                          "snd_zombie_attack_4"},
-                        400, 600),
+                        kPlayStart + 400, kPlayStart + 600),
               0.3);
-    EXPECT_GT(BestMatch(mix, rate, {"snd_squish"}, kBurstFrom, kBurstFrom + 30), 0.3);
+    EXPECT_GT(
+        BestMatch(mix, rate, {"snd_squish"}, kPlayStart + kBurstFrom, kPlayStart + kBurstFrom + 30),
+        0.3);
     // The player goes down between two progress lines; one of the three
-    // game-over lines starts then.
+    // game-over lines starts then, over the zombies' attacks, and matches far
+    // better than anywhere in the hundred steps before.
     ASSERT_EQ(over, 1u);
-    const int down = log.StepBefore("Player 1 down");
-    ASSERT_GT(down, 0) << out;
-    EXPECT_GT(BestMatch(mix, rate, {"snd_en_gameover_1", "snd_en_gameover_2", "snd_en_gameover_3"},
-                        down - 5, down + 35),
-              0.3);
+    const int down = kPlayStart + log.StepBefore("Player 1 down");
+    ASSERT_GT(down, kPlayStart) << out;
+    const std::vector<std::string> lines = {"snd_en_gameover_1", "snd_en_gameover_2",
+                                            "snd_en_gameover_3"};
+    EXPECT_GT(BestMatch(mix, rate, lines, down - 5, down + 35), 0.2);
+    EXPECT_LT(BestMatch(mix, rate, lines, down - 105, down - 5), 0.1);
 }
 
 }  // namespace
