@@ -24,20 +24,7 @@
 
 namespace {
 
-// The best match of any of the sounds starting in steps [from, to).
-double BestMatch(const std::vector<float>& mix, int rate, const std::vector<std::string>& names,
-                 size_t from, size_t to) {
-    const size_t perStep = static_cast<size_t>(rate) / 30;
-    double best = 0;
-    for (const std::string& name : names) {
-        const std::vector<float> sound = scenario::PlaceholderSound(name, rate);
-        const size_t end = std::min(mix.size(), to * perStep + sound.size());
-        if (from * perStep >= end) continue;
-        const std::vector<float> part(mix.begin() + from * perStep, mix.begin() + end);
-        for (double m : scenario::MatchPerStep(part, sound, rate)) best = std::max(best, m);
-    }
-    return best;
-}
+using scenario::BestMatch;
 
 // The runner's log, each line with the step of player 1's last progress line
 // before it ("Player 1: play time 1.00 s, step 30, at (x, y)", one every 30
