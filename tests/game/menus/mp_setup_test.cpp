@@ -332,6 +332,22 @@ TEST_F(P2SaveTest, TheChosenSavesName) {
     EXPECT_EQ(Global("user_name_p2_file").pString->Text(), std::string("Kim"));
 }
 
+// In Spanish the glyphs stand two pixels further right, the chooser's label
+// is narrower and a nameless save is "Archivo" and its slot.
+TEST_F(P2SaveTest, SpanishTextsAndPlaces) {
+    SetGlobal("is_spanish", 1);
+    Saves({2});
+    Enter();
+    EXPECT_EQ(Real(screen, "button_glyph_x"), 37);
+    EXPECT_EQ(Text(screen, "text_2"), "Jugadores no est\u00e1n listos");
+    Release({{1, kSetupFace4}});
+    EXPECT_EQ(Text(screen, "text_2"), "Jugador 1 no est\u00e1 listo");
+    EXPECT_EQ(Text(start, "my_text"), "Empezar");
+    EXPECT_EQ(Real(Chooser(), "mya_text_scale"), 0.8);
+    Walk(0, 1);
+    EXPECT_EQ(Global("user_name_p2_file").pString->Text(), std::string("Archivo 2"));
+}
+
 // Only player 1's save: the chooser is disabled and player 2 is a guest; a
 // remembered choice that became player 1's slot falls back to guest.
 TEST_F(P2SaveTest, NoOtherSaveMeansGuest) {
