@@ -32,13 +32,14 @@ int DiscPixels(const Shot& shot, int cx, int cy) {
     return blue;
 }
 
-// Pixels that differ between two shots inside a rectangle.
-int Changed(const Shot& a, const Shot& b, int x0, int y0, int x1, int y1) {
-    int changed = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            changed += !std::equal(a.At(x, y), a.At(x, y) + 3, b.At(x, y));
-    return changed;
+// Mean brightness (r + g + b) of the 8 x 8 pixels round a point: a glyph's
+// white disc is bright, the screen's backdrop and text are not.
+int Brightness(const Shot& shot, int cx, int cy) {
+    int sum = 0;
+    for (int y = cy - 4; y < cy + 4; ++y)
+        for (int x = cx - 4; x < cx + 4; ++x)
+            sum += shot.At(x, y)[0] + shot.At(x, y)[1] + shot.At(x, y)[2];
+    return sum / 64;
 }
 
 TEST(CoopLoopScenario, TwoPadsClaimThePlayersAndTheArenaIsSplit) {
@@ -65,13 +66,20 @@ TEST(CoopLoopScenario, TwoPadsClaimThePlayersAndTheArenaIsSplit) {
         << out;
     EXPECT_NE(out.find("Player 2: "), std::string::npos) << out;
 
-    // The claims rewrite the players' text block: headings, prompts and
-    // glyphs, left of the screen's centre.
+    // The glyphs in the text block's gaps, 1.5 window pixels to a room unit
+    // across: before the claims face 3 in player 1's pad prompt and face 4 in
+    // player 2's (window rows 151 and 219); after them the glyphs of the two
+    // cancel prompts (player 2's at row 236).
     Shot setup, ready;
     ASSERT_TRUE(ReadShot(dir.File("setup.png"), &setup));
     ASSERT_TRUE(ReadShot(dir.File("ready.png"), &ready));
     ASSERT_EQ(setup.w, 1280);
-    EXPECT_GT(Changed(setup, ready, 440, 110, 760, 260), 200);
+    EXPECT_GT(Brightness(setup, 525, 151), 200);
+    EXPECT_GT(Brightness(setup, 525, 219), 200);
+    EXPECT_LT(Brightness(setup, 525, 236), 150);
+    EXPECT_LT(Brightness(ready, 525, 151), 150);
+    EXPECT_LT(Brightness(ready, 525, 219), 150);
+    EXPECT_GT(Brightness(ready, 525, 236), 200);
 
     // Two 640 x 720 ports: player 1's view on the left, player 2's on the
     // right, each with its player's disc at its centre.
