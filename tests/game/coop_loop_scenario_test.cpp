@@ -1,7 +1,7 @@
 // The co-op road through the runner: from the title with a save in slot 1,
 // the main menu's Onslaught Co-op, the two-player setup claimed by two
-// scripted pads, the map select and the facility arena, which shows its two
-// players in two views side by side.
+// scripted pads, the map select and the facility arena, which starts paused
+// until Escape and then shows its two players in two views side by side.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,6 +57,7 @@ TEST(CoopLoopScenario, TwoPadsClaimThePlayersAndTheArenaIsSplit) {
                              {"--audio=wav:" + dir.File("coop.wav"), "--max-steps=540",
                               "--screenshot=345:" + dir.File("setup.png"),
                               "--screenshot=370:" + dir.File("ready.png"),
+                              "--screenshot=436:" + dir.File("paused.png"),
                               "--screenshot=520:" + dir.File("arena.png"), "--input=" + script}),
                          &out),
               0)
@@ -81,12 +82,17 @@ TEST(CoopLoopScenario, TwoPadsClaimThePlayersAndTheArenaIsSplit) {
     EXPECT_LT(Brightness(ready, 525, 219), 150);
     EXPECT_GT(Brightness(ready, 525, 236), 200);
 
-    // Two 640 x 720 ports: player 1's view on the left, player 2's on the
-    // right, each with its player's disc at its centre.
-    Shot arena;
+    // The arena starts paused under the start-up screen's dark cover, so the
+    // discs show dimmed; Escape let go starts play. Then two 640 x 720
+    // ports: player 1's view on the left, player 2's on the right, each with
+    // its player's disc at its centre.
+    Shot paused, arena;
+    ASSERT_TRUE(ReadShot(dir.File("paused.png"), &paused));
     ASSERT_TRUE(ReadShot(dir.File("arena.png"), &arena));
     ASSERT_EQ(arena.w, 1280);
     ASSERT_EQ(arena.h, 720);
+    EXPECT_EQ(DiscPixels(paused, 320, 360), 0);
+    EXPECT_EQ(DiscPixels(paused, 960, 360), 0);
     EXPECT_GT(DiscPixels(arena, 320, 360), 150);
     EXPECT_GT(DiscPixels(arena, 960, 360), 150);
     EXPECT_EQ(DiscPixels(arena, 640, 360), 0);
