@@ -55,7 +55,7 @@ protected:
 
 // The packed game's header does not allow switching: the window stays as it
 // is, but the display reset runs all the same. Where switching is allowed the
-// window follows.
+// window follows and the level fills the screen.
 TEST_F(FullScreenFrameTest, TheFrameAfterEachToggleDrawsTheLevel) {
     for (const bool switching : {false, true}) {
         SCOPED_TRACE(switching ? "switching allowed" : "the packed game's header");
@@ -69,8 +69,13 @@ TEST_F(FullScreenFrameTest, TheFrameAfterEachToggleDrawsTheLevel) {
             CallBuiltin("window_set_fullscreen", {N(full ? 1 : 0)});
             Step();
             EXPECT_EQ(CallBuiltin("window_get_fullscreen").val, full ? 1 : 0);
-            // The window was told at this frame's start.
+            // The window was told at this frame's start, and the frame has
+            // the size it took: the screen's in full screen.
             EXPECT_EQ(OffscreenRunner_FullScreen(), switching && full);
+            int32_t w = 0, h = 0;
+            Screen(&w, &h);
+            EXPECT_EQ(w, switching && full ? 1920 : 1280);
+            EXPECT_EQ(h, switching && full ? 1080 : 720);
             EXPECT_EQ(FloorColoursShown(), before);
             // The reset freed it: the frame's draw made it again.
             EXPECT_EQ(CallBuiltin("surface_exists", {Global("application_surface")}).val, 1);
