@@ -210,8 +210,10 @@ VertexStatus VertexBuffer_Submit(int32_t id, int32_t kind, GLTexture* texture) {
     CVertexBuffer* b = GetVertexBuffer(id);
     if (!b) return VertexStatus::NoBuffer;
     if (b->lastFormat < 0) return VertexStatus::NotEnded;
-    if (kind < kPrimPointList || kind > (b->frozen ? kPrimTriangleStrip : kPrimTriangleFan))
-        return VertexStatus::BadKind;
+    // The GL object of a frozen buffer draws any of the six kinds; refusing
+    // a fan on a frozen buffer is the validating built-in's own rule. Only a
+    // kind with no GL mode is dropped here.
+    if (kind < kPrimPointList || kind > kPrimTriangleFan) return VertexStatus::BadKind;
     const uint32_t formatId = static_cast<uint32_t>(b->lastFormat);
     if (b->frozen) {
         GR_GL_Draw_Vertex_Buffer(kind, b->vertexCount, formatId, texture, b->gpu.get());

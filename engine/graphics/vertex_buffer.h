@@ -160,7 +160,8 @@ inline uint32_t Vertex_ArgbWord(uint32_t argb) {
 }
 
 VertexStatus VertexBuffer_Freeze(int32_t id);
-// Draws the last finished build as primitive kind 1..6 (1..5 once frozen).
+// Draws the last finished build as primitive kind 1..6, frozen or not (the
+// validating vertex_submit refuses a fan on a frozen buffer before this).
 // Unfrozen buffers past one batch are drawn in slices for point, line and
 // triangle lists; larger strips and fans draw nothing.
 VertexStatus VertexBuffer_Submit(int32_t id, int32_t kind, GLTexture* texture);

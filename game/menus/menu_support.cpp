@@ -1,6 +1,8 @@
 // The menus' shared helpers (menu_support.h).
 #include "game/menus/menu_support.h"
 
+#include <string>
+
 #include "game/game_names.h"
 
 namespace menus {
@@ -66,6 +68,30 @@ void WriteSetting(CInstance* self, CInstance* other, const char* key, double val
     CallScript(vtl_Script_ini_write_real2, self, other, result, RValue::Text("Other"),
                RValue::Text(key), Real(value));
     CallScript(vtl_Script_close_savefile, self, other, result, Real(1));
+}
+
+void WriteOption(CInstance* self, CInstance* other, const char* key, double value) {
+    RValue result;
+    const std::string file =
+        TextOf(GlobalVar(uv::str_save_file_name)) +
+        TextOf(CallBuiltin(bf::string, self, other, result, RValue(GlobalVar(uv::user))));
+    CallScript(vtl_Script_open_savefile, self, other, result, RValue::Text(file.c_str()));
+    CallScript(vtl_Script_ini_write_real2, self, other, result, RValue::Text("Options"),
+               RValue::Text(key), Real(value));
+    CallScript(vtl_Script_close_savefile, self, other, result, Real(1));
+}
+
+void DrawCaption(CInstance* self, CInstance* other, const RValue& text, double dy,
+                 double separation) {
+    constexpr double kWrapWidth = 10000, kCaptionScale = 0.9;
+    SetAlign(self, other, 1, 1);
+    const double scale = Get(self, uv::text_scale) * kCaptionScale;
+    RValue result;
+    CallBuiltin(bf::draw_text_ext_transformed, self, other, result, Real(Get(self, bv::x)),
+                Real(Get(self, bv::y) + dy), text, Real(separation), Real(kWrapWidth), Real(scale),
+                Real(scale), Real(0));
+    Call(bf::draw_set_valign, self, other, 2);
+    Call(bf::draw_set_halign, self, other, 0);
 }
 
 }  // namespace menus

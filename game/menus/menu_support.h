@@ -91,5 +91,13 @@ void FlickerCover(CInstance* self, CInstance* other);
 
 // The settings file: "Other"/key = value, written at once.
 void WriteSetting(CInstance* self, CInstance* other, const char* key, double value);
+// Player 1's save (slot `user`): "Options"/key = value, written at once.
+void WriteOption(CInstance* self, CInstance* other, const char* key, double value);
+
+// A two-line caption centred on the button, dy below its y, at 0.9 of
+// text_scale; the alignment back to left and bottom. Drawn in the colour
+// the button's own drawing leaves (black).
+void DrawCaption(CInstance* self, CInstance* other, const RValue& text, double dy,
+                 double separation);
 
 }  // namespace menus

@@ -50,14 +50,7 @@ void PressOption(CInstance* self, CInstance* other, const OptionButton& b) {
         return;
     }
     GlobalVar(uv::difficulty) = b.difficulty;
-    RValue result;
-    const std::string file =
-        TextOf(GlobalVar(uv::str_save_file_name)) +
-        TextOf(CallBuiltin(bf::string, self, other, result, RValue(GlobalVar(uv::user))));
-    CallScript(vtl_Script_open_savefile, self, other, result, RValue::Text(file.c_str()));
-    CallScript(vtl_Script_ini_write_real2, self, other, result, RValue::Text("Options"),
-               RValue::Text("Difficulty"), RValue(GlobalVar(uv::difficulty)));
-    CallScript(vtl_Script_close_savefile, self, other, result, Real(1));
+    WriteOption(self, other, "Difficulty", b.difficulty);
 }
 
 void DrawOption(CInstance* self, CInstance* other, const OptionButton& b) {

@@ -164,6 +164,8 @@ TEST_F(VertexBuiltins, FastFormsWriteNothingWithoutAnOpenBuild) {
     vertex_position_3d_direct(b, 0, 0, 0);
     Call("vertex_freeze", {N(b)});
     Call("vertex_submit", {N(b), N(9), N(-1)});
+    // A fan of a frozen buffer is the validating form's error only.
+    Call("vertex_submit", {N(b), N(6), N(-1)});
     SelectVertexWriters(true);
     EXPECT_FALSE(Error_Occurred());
     EXPECT_EQ(GetVertexBuffer(b)->vertexCount, 1);

@@ -87,9 +87,9 @@ bool HueNear(const scenario::Shot& shot, int x, int y, int reach, const uint8_t*
     return false;
 }
 
-// The fixture's rows: object, ground position, texture. The tall grass,
-// the paper and the door's floor are left out: their decals are drawn as
-// fans of frozen models, which the vertex layer does not draw.
+// The fixture's rows: object, ground position, texture. The tall grass and
+// the paper are flat fans on the ground; the door's floor is looked for
+// below, with the door.
 struct PlacedProp {
     const char* object;
     double x, y;
@@ -110,6 +110,7 @@ const PlacedProp kRow[] = {
     {"obj_terminal", 608, 260, "bg_terminal.png"},
     {"obj_tractor", 672, 260, "bg_tractor.png"},
     {"obj_cooler", 736, 260, "bg_cooler.png"},
+    {"obj_paper_on_floor", 800, 260, "bg_paper_on_floor.png"},
     {"obj_water_raft", 864, 260, "bg_water_raft.png"},
     {"obj_crate", 416, 460, "bg_crate.png"},
     {"obj_hay_on_fire", 544, 460, "bg_hay_pile.png"},
@@ -118,6 +119,7 @@ const PlacedProp kRow[] = {
     {"obj_bush_red_fruit", 736, 460, "bg_bush_red_fruit.png"},
     {"obj_bush_yellow_flower", 800, 460, "bg_yellow_flower.png"},
     {"obj_mushrooms", 864, 460, "bg_mushrooms.png"},
+    {"obj_toll_grass", 416, 550, "bg_tall_grass.png"},
     {"obj_tree", 480, 550, "bg_tree.png"},
     {"obj_palm_tree", 608, 550, "bg_palm_tree.png"},
     {"obj_pine_tree", 736, 550, "bg_pine_tree.png"},
@@ -139,18 +141,22 @@ TEST(PropsScenario, EachPropShowsItsTextureTheDoorOpensWithOneSoundAndFogLies) {
         EXPECT_TRUE(HueNear(row, at.X(p.x), at.Y(p.y), 40, colour.data()));
     }
 
-    // The door at (760, 360), in line with the player: closed, its two
-    // panels meet at its middle; open, 18 units further apart each, with
-    // the gap between them. The camera has followed the player right by
-    // then, so the panels are found along the door's row of pixels.
+    // The door at (760, 360), in line with the player, over its floor
+    // square (34 units, its texture the panels' colour): closed, the panels
+    // meet at its middle and cover it; open, they stand 18 units further out
+    // each (their outer edges 34 from the middle), and the floor shows in the
+    // gap. The camera has followed the player right by then, so the door is
+    // found along its row of pixels, labels and seams bridged.
     const std::vector<uint8_t> panel = TextureColour("spr_door.png");
+    const std::vector<uint8_t> floor = TextureColour("spr_floor.png");
     ASSERT_EQ(panel.size(), 3u);
+    ASSERT_EQ(floor.size(), 3u);
+    const int y = at.Y(360) - 4;  // clear of the panels' labels
     const auto runs = [&](const scenario::Shot& shot) {
         std::vector<std::pair<int, int>> found;
-        const int y = at.Y(360) - 4;  // clear of the panels' labels
         for (int x = 0; x < shot.w; ++x) {
             if (!SameHue(shot.At(x, y), panel.data(), 0.03)) continue;
-            if (!found.empty() && x - found.back().second <= 3)
+            if (!found.empty() && x - found.back().second <= 16)
                 found.back().second = x;
             else
                 found.push_back({x, x});
@@ -160,9 +166,10 @@ TEST(PropsScenario, EachPropShowsItsTextureTheDoorOpensWithOneSoundAndFogLies) {
     const std::vector<std::pair<int, int>> closed = runs(row), open = runs(door);
     ASSERT_EQ(closed.size(), 1u);
     EXPECT_NEAR(closed[0].first + closed[0].second, 2 * at.X(760), 24);
-    ASSERT_EQ(open.size(), 2u);
-    const double gap = (open[1].first - open[0].second) / at.scaleX;
-    EXPECT_NEAR(gap, 36, 6);  // 2 * 18 units more than closed
+    EXPECT_NEAR((closed[0].second - closed[0].first) / at.scaleX, 34, 6);
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_NEAR((open[0].second - open[0].first) / at.scaleX, 68, 6);
+    EXPECT_TRUE(HueNear(door, (open[0].first + open[0].second) / 2, y, 8, floor.data()));
 
     // The door sound starts in the two opening steps only.
     int rate = 0;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/graphics/vertex_buffer.h"
 #include "engine/runtime/instance.h"
 #include "engine/script/compiled_calls.h"
 #include "engine/script/object.h"
@@ -183,6 +184,8 @@ TEST_F(PropsTest, FurnitureAndVehiclesAreSolidFoliageIsNot) {
         ASSERT_NE(o, nullptr);
         EXPECT_TRUE(o->IsSolid());
         EXPECT_EQ(o->m_ParentIndex, solids);
+        // Something to collide with: a mask of its own, or its sprite's.
+        EXPECT_GE(o->m_MaskIndex >= 0 ? o->m_MaskIndex : o->m_SpriteIndex, 0);
     }
     for (const char* name :
          {"obj_tree", "obj_palm_tree", "obj_pine_tree", "obj_big_leaves", "obj_bush",
@@ -193,8 +196,6 @@ TEST_F(PropsTest, FurnitureAndVehiclesAreSolidFoliageIsNot) {
         EXPECT_FALSE(o->IsSolid());
         EXPECT_NE(o->m_ParentIndex, solids);
     }
-    // The burning hay has a box: a player walking into it stops.
-    EXPECT_GE(Object_Data(res::obj_hay_on_fire)->m_SpriteIndex, 0);
 }
 
 }  // namespace
@@ -251,6 +252,45 @@ TEST_F(DoorTest, ThePanelsSlideApartAndTheFloorIsDrawnAsAFan) {
     EXPECT_EQ(drawn[2].rfind(
                   "vertex_submit " + std::to_string(int(GlobalReal("mod_door_floor"))) + " 6 ", 0),
               0u);
+}
+
+// The three floor decals (tall grass, paper, door floor) are frozen
+// four-cornered models: each draw submits its model as a fan with its
+// texture, without a message (the fast vertex layer the game selects draws a
+// frozen fan from its GL object).
+TEST_F(DoorTest, TheFloorDecalsAreSubmittedAsFans) {
+    CInstance* grass = Create("obj_toll_grass", 100, 100);
+    CInstance* paper = Create("obj_paper_on_floor", 200, 100);
+    CInstance* door = Create("obj_door", 300, 100);
+    vtl_Object_obj_toll_grass_Other_4(grass, grass);
+    vtl_Object_obj_paper_on_floor_Other_4(paper, paper);
+    vtl_Object_obj_door_Other_4(door, door);
+    const struct {
+        CInstance* decal;
+        void (*draw)(CInstance*, CInstance*);
+        const char *model, *texture;
+        int32_t textureEntry;
+    } cases[] = {
+        {grass, vtl_Object_obj_toll_grass_Draw_0, "mod_tall_grass", "txt_tall_grass", -1},
+        {paper, vtl_Object_obj_paper_on_floor_Draw_0, "mod_paper_on_floor", "txt_paper_on_floor",
+         -1},
+        {door, vtl_Object_obj_door_Draw_0, "mod_door_floor", "txt_floor", 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        const int model = int(GlobalReal(c.model));
+        const CVertexBuffer* b = GetVertexBuffer(model);
+        ASSERT_NE(b, nullptr);
+        EXPECT_TRUE(b->frozen);
+        EXPECT_EQ(b->vertexCount, 4);
+        HarnessAnswers.calls.clear();
+        c.draw(c.decal, c.decal);
+        const std::vector<std::string> drawn = Drawn();
+        ASSERT_FALSE(drawn.empty());
+        EXPECT_EQ(drawn.back(), "vertex_submit " + std::to_string(model) + " 6 " +
+                                    std::to_string(int(GlobalReal(c.texture, c.textureEntry))));
+    }
+    EXPECT_EQ(Errors(), "");
 }
 
 }  // namespace

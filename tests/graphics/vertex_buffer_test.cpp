@@ -1,6 +1,6 @@
 // Vertex buffers drawn through the batcher on the null GL table: one batch
 // while the build fits, slices of whole primitives past it, nothing for
-// strips and fans past it.
+// strips and fans past it; frozen buffers straight from their GL object.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -93,6 +93,36 @@ TEST_F(VertexSubmitTest, LargeStripsAndFansDrawNothingSmallOnesOneBatch) {
     VertexBuffer_Submit(small, kPrimTriangleStrip, nullptr);
     GR_Batch_Flush();
     EXPECT_EQ(Draws(GL_TRIANGLE_STRIP, 300), 1);
+}
+
+// A frozen buffer is drawn from its GL object as any of the six kinds, the
+// fan of a four-cornered floor quad included (refusing that is left to the
+// validating built-in); a kind with no GL mode draws nothing.
+TEST_F(VertexSubmitTest, AFrozenBufferDrawsEveryKindFromItsObject) {
+    const int32_t quad = Build(4);
+    ASSERT_EQ(VertexBuffer_Freeze(quad), VertexStatus::Ok);
+    ASSERT_TRUE(GetVertexBuffer(quad)->frozen);
+    const struct {
+        int32_t kind;
+        int glMode;
+    } cases[] = {{kPrimPointList, GL_POINTS},
+                 {kPrimLineList, GL_LINES},
+                 {kPrimLineStrip, GL_LINE_STRIP},
+                 {kPrimTriangleList, GL_TRIANGLES},
+                 {kPrimTriangleStrip, GL_TRIANGLE_STRIP},
+                 {kPrimTriangleFan, GL_TRIANGLE_FAN}};
+    for (const auto& c : cases) {
+        ClearCalls();
+        EXPECT_EQ(VertexBuffer_Submit(quad, c.kind, nullptr), VertexStatus::Ok) << c.kind;
+        EXPECT_EQ(Draws(c.glMode, 4), 1) << c.kind;
+        EXPECT_EQ(Calls("DrawArrays"), 1) << c.kind;
+    }
+    for (const int32_t kind : {0, 7}) {
+        ClearCalls();
+        EXPECT_EQ(VertexBuffer_Submit(quad, kind, nullptr), VertexStatus::BadKind) << kind;
+        GR_Batch_Flush();
+        EXPECT_EQ(Calls("DrawArrays"), 0) << kind;
+    }
 }
 
 }  // namespace
