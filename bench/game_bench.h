@@ -1,6 +1,7 @@
 // What the benchmarks of the packed game share: starting it as the runner
 // starts it (engine modules installed, runtime errors recorded, the game's
-// own compiled link record), and placing an instance in the current room.
+// own compiled link record), placing an instance in the current room, and
+// leaving a level's start-up screen.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "engine/runtime/instance.h"
 #include "engine/runtime/runtime_error.h"
 #include "engine/script/compiled_calls.h"
+#include "engine/script/with_iterator.h"
 #include "game/game_link.h"
 #include "game/game_names.h"
 
@@ -33,4 +35,16 @@ inline CInstance* GameBench_Place(int32_t object, double x, double y) {
     for (CInstance* i = RunRooms.current->m_ActiveFirst; i; i = i->i_roomnext)
         if (i->i_id == static_cast<int32_t>(id.val)) return i;
     return nullptr;
+}
+
+// A level room starts paused on its start-up screen: this performs user
+// event n of its pause controller (0 leaves that screen as the first
+// Escape release does, 2 pauses as a pause key does). No controller: nothing.
+inline void GameBench_PauseEvent(int32_t n) {
+    CInstance* self = nullptr;
+    CInstance* other = nullptr;
+    for (WithStatement with(self, other, res::obj_pause); with.More(); with.Next()) {
+        RValue r;
+        CallBuiltin(bf::event_user, self, other, r, RValue::Real(n));
+    }
 }

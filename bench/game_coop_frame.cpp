@@ -81,6 +81,7 @@ void Enter(bool coop) {
     GlobalVar(uv::room_randomizer) = 3;
     SeedRandom(12345);
     SwitchRoom(res::rm_onslaught_facility);
+    GameBench_PauseEvent(0);
     for (int k = 0; k < kSettleSteps; ++k) DoAStep();
 }
 

@@ -17,6 +17,7 @@
 
 #include "app/engine_modules.h"
 #include "bench/bench_game.h"
+#include "bench/game_bench.h"
 #include "bench/ratio_reporter.h"
 #include "engine/builtins/graphics_builtins.h"
 #include "engine/builtins/vertex_direct.h"
@@ -249,7 +250,9 @@ int main(int argc, char** argv) {
     }
     RValue r;
     CallBuiltin(bf::room_goto, g_controller, g_controller, r, RValue::Real(level));
-    for (int k = 0; k < 3; ++k) Frame();
+    Frame();
+    GameBench_PauseEvent(0);
+    for (int k = 0; k < 2; ++k) Frame();
     GlobalVar(uv::weather) = 0;
     if (RunState.room != level) {
         std::fprintf(stderr, "the level was not entered (%s, running %d)\n",

@@ -75,6 +75,7 @@ void BM_EnterWithoutCodes(benchmark::State& state) {
 
 void BM_OneStep(benchmark::State& state) {
     Enter();
+    GameBench_PauseEvent(0);
     for (auto _ : state) DoAStep();
 }
 

@@ -107,7 +107,16 @@ int32_t FillStreamBuffer(SOggChannel& ch, ALuint buffer, bool looping, Mutex& mu
 // [the pool] ------------------------------------------------------------------
 
 COggAudio::COggAudio() = default;
-COggAudio::~COggAudio() = default;
+// At exit the pool threads may still run (a fatal error ends the process
+// through exit): each is told to stop before its worker is joined, or the
+// join would wait for ever.
+COggAudio::~COggAudio() {
+    suspend = false;
+    for (auto& th : m_threads) {
+        MutexLock lock(th->mutex);
+        th->stopRequest = true;
+    }
+}
 
 void COggAudio::Init(int32_t threadCount, const std::vector<ALuint>& sources, bool startThreads) {
     Shutdown();

@@ -186,12 +186,16 @@ void vtl_Object_obj_mnu_dead_Create_0(CInstance* self, CInstance* other) {
     const bool missions = Equal(mode, 0);
     const bool survival = Equal(mode, 1) && IsSet(GlobalVar(uv::survival_mode));
     const bool defence = !missions && !Equal(mode, 1);
+    // A level entered straight from the command line comes here without
+    // the progress tables the main menu loads: the slot's are read first.
+    RValue result;
+    if (!GlobalVar(uv::oscore).Get().IsArray())
+        CallScript(vtl_Script_scr_load_highscores, self, other, result);
     std::string modeName;
     if (!missions) {
         modeName = defence ? "Defense" : survival ? "Survival" : "Onslaught";
         Var(self, uv::my_scores) = RValue(GlobalVar(defence ? uv::dscore : uv::oscore));
     }
-    RValue result;
     CallScript(vtl_Script_scr_stop_music, self, other, result);
     CallScript(vtl_Script_scr_play_music, self, other, result);
     frame.SetLine(2);

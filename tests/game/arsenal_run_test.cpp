@@ -17,6 +17,7 @@ protected:
         PlayFixture::SetUp();
         SetGlobal("game_mode", 1);
         GotoRoom("rm_onslaught_facility");
+        StartPlay();
         // The designed arena's own pickups, portals and spawner go: the run
         // places its own.
         Clear({"obj_pickup_spawner", "obj_spawner", "obj_par_powerup", "obj_par_gun_pickup",

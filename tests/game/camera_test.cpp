@@ -82,6 +82,7 @@ protected:
         HarnessAnswers_RecordRendering();
         HarnessAnswers.calls.clear();
         GotoRoom("rm_onslaught_facility");
+        StartPlay();
     }
     std::vector<std::string> Lights() const {
         std::vector<std::string> lights;

@@ -221,6 +221,7 @@ TEST_F(NavigationTest, TheDefaultButtonSwallowsTheFirstInput) {
 // From 1, 1 and wind_up 1 the sway turns at the 41st unpaused end step.
 TEST_F(ControllerTest, TheSwayTurnsAtTheFortyFirstEndStep) {
     GotoRoom("rm_onslaught_facility");
+    StartPlay();
     SetGlobal("pause", 1);
     Step(5);
     EXPECT_EQ(GlobalReal("sizex"), 1);
@@ -362,6 +363,7 @@ TEST_F(ControllerTest, OneHeartBeatPassEndsAtFour) {
 // A zero-sized view leaves the margins as they were (never 0 or NaN).
 TEST_F(ControllerTest, MarginsFollowTheViewAndSurviveAZeroSize) {
     GotoRoom("rm_onslaught_facility");
+    StartPlay();
     Step(1);
     // The level's view fitting makes view 0 1280 / 720 * 480 units wide in
     // a 1280 x 720 window; its height stays the room's 720.

@@ -18,6 +18,7 @@ protected:
         PlayFixture::SetUp();
         SetGlobal("game_mode", 2);
         GotoRoom("rm_defence_facility");
+        StartPlay();
         // The designed room's crate (with its wall), portals and spawner go:
         // the run places its own.
         Clear({"obj_supples", "obj_invisible_wall", "obj_pickup_spawner", "obj_spawner",

@@ -30,6 +30,7 @@ protected:
         SetGlobal("game_mode", 0);
         HarnessAnswers.forcedIrandom = {layout};
         GotoRoom(room);
+        StartPlay();
         HarnessAnswers.forcedIrandom.clear();
         ASSERT_EQ(GlobalReal("room_randomizer"), layout);
     }

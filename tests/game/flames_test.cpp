@@ -24,7 +24,7 @@ protected:
         GameHarness::SetUp();
         SetGlobal("game_mode", 1);  // an arena: never won for want of zombies
         GotoRoom("rm_onslaught_facility");
-        SetGlobal("pause", 0);
+        StartPlay();
         // Only the flames under test burn.
         for (const char* burning : {"obj_car", "obj_hay_on_fire", "obj_fire"})
             for (CInstance* i : Instances(burning)) {

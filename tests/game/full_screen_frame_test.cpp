@@ -34,6 +34,7 @@ protected:
         SetGlobal("weather", 0);
         SetGlobal("weatherSelected", 0);
         GotoRoom("rm_onslaught_facility");
+        StartPlay();
     }
 
     // How many floor colours cover at least 1,000 pixels of the frame.

@@ -2,6 +2,7 @@
 #include "tests/game/game_harness.h"
 
 #include "engine/builtins/builtin_families.h"
+#include "engine/builtins/typed_forms.h"
 #include "engine/data/data_image.h"
 #include "engine/data/runner_load.h"
 #include "engine/graphics/display.h"
@@ -110,6 +111,10 @@ void GameHarness::GotoRoom(const char* name) {
     ASSERT_GE(room, 0) << name << " is no room of the game";
     Command_RoomGoto(room);
     SwitchRoom(FrameLoop.pendingRoom);
+}
+
+void GameHarness::StartPlay() {
+    for (CInstance* pause : Instances("obj_pause")) event_user_direct(pause, pause, 0);
 }
 
 CInstance* GameHarness::Create(const char* object, float x, float y) {

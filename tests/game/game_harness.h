@@ -52,6 +52,10 @@ protected:
     static constexpr const char* kBlankRoom = "rm_harness_blank";
     // room_goto and the switch at the end of a step, at once.
     void GotoRoom(const char* name);
+    // A level room starts paused on its start-up screen; this leaves it as
+    // the first release of Escape does (the pause controller's resume), at
+    // once and without a step. Nothing happens in a room without one.
+    void StartPlay();
     // instance_create: pre-create and create events run before it returns.
     CInstance* Create(const char* object, float x, float y);
     // The live instances of the object and its descendants, in iteration order.

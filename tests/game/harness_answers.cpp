@@ -69,7 +69,9 @@ void Record(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
                                          "draw_set_font",
                                          "draw_text_ext_transformed",
                                          "surface_resize",
-                                         "d3d_transform_add_rotation_z"};
+                                         "d3d_transform_add_rotation_z",
+                                         "audio_pause_all",
+                                         "audio_resume_all"};
     static_assert(kKind < sizeof kNames / sizeof kNames[0], "a recorder without its name");
     Log(kNames[kKind], argc, args);
     double answer = 0;
@@ -384,6 +386,8 @@ void HarnessAnswers_Install(bool drawn) {
     Answer("window_mouse_get_y", WindowMouseGetY, 0);
     graphic("surface_resize", Record<25>, 3);
     graphic("d3d_transform_add_rotation_z", Record<26>, 1);
+    Answer("audio_pause_all", Record<27>, 0);
+    Answer("audio_resume_all", Record<28>, 0);
     Answer("os_is_paused", OsIsPaused, 0);
     Answer("gamepad_is_supported", PadSupported, 0);
     Answer("gamepad_get_device_count", PadCount, 0);

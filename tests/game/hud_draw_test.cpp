@@ -249,6 +249,7 @@ TEST_F(HudDrawTest, TheMessageStack) {
 // pack; the weapon hint shows only when the health hint does not.
 TEST_F(HudDrawTest, HintsNeverShowTogether) {
     GotoRoom("rm_mission_jungle");
+    StartPlay();
     hud = First("obj_hud");
     ASSERT_NE(hud, nullptr);
     Begin();
@@ -263,6 +264,7 @@ TEST_F(HudDrawTest, HintsNeverShowTogether) {
     EXPECT_EQ(TextOf("Find a Health Pack"), "text 320 280 0.5 'Find a Health Pack'");
     EXPECT_EQ(TextOf("Find a Weapon"), "") << "not this room's hint";
     GotoRoom("rm_mission_labs");
+    StartPlay();
     hud = First("obj_hud");
     ASSERT_NE(hud, nullptr);
     Begin();

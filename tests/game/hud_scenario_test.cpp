@@ -48,7 +48,7 @@ Shot RunHud(const std::string& global, const std::string& name) {
                                      "--room=rm_onslaught_facility",
                                      "--global=game_mode=1",
                                      "--max-steps=300",
-                                     "--screenshot=60:" + dir.File(name),
+                                     "--screenshot=63:" + dir.File(name),
                                      "--input=" + script};
     if (!global.empty()) args.push_back("--global=" + global);
     EXPECT_EQ(RunProgram(vttest::RunnerProgram(), args, &out), 0) << out;

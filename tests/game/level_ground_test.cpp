@@ -26,6 +26,7 @@ protected:
         HarnessAnswers_RecordRendering();
         HarnessAnswers.calls.clear();
         GotoRoom("rm_onslaught_facility");
+        StartPlay();
     }
     // Positions written per buffer, in order.
     std::vector<std::string> Positions(double model) const {
@@ -94,6 +95,7 @@ TEST_F(LevelGroundTest, WaterIsHiddenNotDestroyedAndEdgesTurnByDirection) {
 
 TEST_F(LevelGroundTest, WaterEdgeUvRowsFollowDirection) {
     GotoRoom("rm_onslaught_facility");
+    StartPlay();
     HarnessAnswers_RecordRendering();
     CInstance* edge = First("obj_water_edge");
     ASSERT_NE(edge, nullptr);
@@ -206,6 +208,7 @@ TEST_F(LevelGroundTest, IndoorFloorFrameFollowsTheDistanceWalked) {
 // until that build destroys it.
 TEST_F(LevelGroundTest, ForcedDrawsShareTheTowelsOut) {
     GotoRoom("rm_onslaught_facility");
+    StartPlay();
     HarnessAnswers_RecordRendering();
     ASSERT_EQ(Instances("obj_beach_towel").size(), 1u);  // the layout's builder
     // Placed while a model exists, so their own Create builds nothing.

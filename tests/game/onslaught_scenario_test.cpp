@@ -46,8 +46,8 @@ TEST(OnslaughtScenario, PortalsSpawnKillsRiseAndTheSaveAgrees) {
                   scenario::Offscreen(
                       {"--room=rm_onslaught_facility", "--global=game_mode=1", "--global=weather=0",
                        "--global=user=1", "--audio=wav:" + dir.File("onslaught.wav"),
-                       "--max-steps=3000", "--seed=7", "--screenshot=400:" + dir.File("blood.png"),
-                       "--screenshot=440:" + dir.File("spawn.png"), "--input=" + script}),
+                       "--max-steps=3000", "--seed=7", "--screenshot=403:" + dir.File("blood.png"),
+                       "--screenshot=443:" + dir.File("spawn.png"), "--input=" + script}),
                   &out),
               0)
         << out;
@@ -94,20 +94,23 @@ TEST(OnslaughtScenario, PortalsSpawnKillsRiseAndTheSaveAgrees) {
     ASSERT_GT(rate, 0);
     EXPECT_GT(
         BestMatch(mix, rate, {"snd_zombies_1", "snd_zombies_2", "snd_zombies_3", "snd_zombies_4"},
-                  60, 260),
+                  63, 263),
         0.3);
     EXPECT_GT(BestMatch(mix, rate,
                         {"snd_zombie_attack_1", "snd_zombie_attack_2", "snd_zombie_attack_3",
                          "snd_zombie_attack_4"},
-                        400, 600),
+                        403, 603),
               0.3);
-    EXPECT_GT(BestMatch(mix, rate, {"snd_squish"}, 380, 440), 0.3);
-    // The player goes down between the progress lines of steps 960 and 990;
-    // one of the three game-over lines starts then.
+    EXPECT_GT(BestMatch(mix, rate, {"snd_squish"}, 383, 443), 0.3);
+    // The player goes down between the progress lines of play steps 660 and
+    // 690 (play starts at step 4); one of the three game-over lines starts
+    // then, over the zombies' attacks, and matches far better than anywhere
+    // in the hundred steps before.
     ASSERT_EQ(over, 1u);
-    EXPECT_GT(BestMatch(mix, rate, {"snd_en_gameover_1", "snd_en_gameover_2", "snd_en_gameover_3"},
-                        955, 995),
-              0.3);
+    const std::vector<std::string> lines = {"snd_en_gameover_1", "snd_en_gameover_2",
+                                            "snd_en_gameover_3"};
+    EXPECT_GT(BestMatch(mix, rate, lines, 658, 698), 0.2);
+    EXPECT_LT(BestMatch(mix, rate, lines, 558, 658), 0.1);
 }
 
 }  // namespace

@@ -109,6 +109,7 @@ TEST_F(PickupsTest, HealthPacksThinnedAtCreation) {
     for (const auto& c : cases) {
         if (c.jungle) {
             GotoRoom("rm_mission_jungle");
+            StartPlay();
             for (CInstance* pack : Instances("obj_health")) {
                 RValue r;
                 CallBuiltin(bf::instance_destroy, pack, pack, r);

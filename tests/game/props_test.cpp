@@ -27,6 +27,7 @@ protected:
         // won, and paused, at the first step.
         SetGlobal("game_mode", 1);
         GotoRoom("rm_onslaught_facility");
+        StartPlay();
         HarnessAnswers_RecordRendering();
         HarnessAnswers.calls.clear();
     }

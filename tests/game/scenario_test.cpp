@@ -191,17 +191,19 @@ TEST(ScenarioRun, TheIntroMusicFollowsTheSlotsVolume) {
     EXPECT_NEAR(Rms(quiet, 1.8, 2.7) / fullMusic, 0.3, 0.03);
 }
 
-// A level skeleton entered straight from the command line: status 0, and
-// its player's body (the generated no-weapon sprite, a blue disc lying in its
-// plane above the floor) with its frame number in white, over the ground.
+// A level skeleton entered straight from the command line and started with
+// Escape: status 0, and its player's body (the generated no-weapon sprite, a
+// blue disc lying in its plane above the floor) with its frame number in
+// white, over the ground.
 TEST(ScenarioRun, ASkeletonRoomFromTheCommandLine) {
     TempDir dir;
+    dir.Write("start.txt", "2 key down escape\n3 key up escape\n");
     std::string out;
     ASSERT_EQ(
         RunProgram(vttest::RunnerProgram(),
                    Offscreen({"--audio=null", "--max-steps=12", "--room=rm_onslaught_facility",
                               "--global=game_mode=1",  // an arena: never won for want of zombies
-                                                       // "--global=game_mode=1",
+                              "--input=" + dir.File("start.txt"),
                               "--screenshot=10:" + dir.File("skeleton.png")}),
                    &out),
         0)
@@ -250,6 +252,9 @@ std::string RunYard(TempDir& dir, const std::string& name, const std::string& we
     const int status =
         RunProgram(vttest::RunnerProgram(),
                    Offscreen({"--audio=null", "--input=" + script, "--room=rm_onslaught_facility",
+                              // An arena (never won for want of zombies) in the
+                              // weather given, not a random one.
+                              "--global=game_mode=1", "--global=weatherSelected=0",
                               "--global=weather=" + weather, more, "--max-steps=60",
                               "--screenshot=40:" + dir.File(name)}),
                    &out);

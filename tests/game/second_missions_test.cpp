@@ -28,6 +28,7 @@ protected:
     void Enter(const char* room, double r) {
         HarnessAnswers.forcedIrandom.push_back(r);
         GotoRoom(room);
+        StartPlay();
         ASSERT_EQ(GlobalReal("room_randomizer"), r) << room;
     }
     CInstance* Placed(int32_t n) const { return Instance_FindById(kPlacedIdBase + n); }

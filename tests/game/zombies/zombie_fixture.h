@@ -34,6 +34,7 @@ protected:
     // An empty room in the mode given (0 missions, 1 onslaught, 2 defence).
     void Fresh(double mode, const char* room = "rm_language") {
         GotoRoom(room);
+        StartPlay();
         for (const char* object : {"obj_par_enemy", "obj_dead_zombie", "obj_blood", "obj_web",
                                    "obj_spawner", "obj_zombie_spawned"})
             for (CInstance* i : Instances(object)) Destroy(i);
