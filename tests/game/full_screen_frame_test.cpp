@@ -29,7 +29,7 @@ protected:
     FullScreenFrameTest() { offscreen = true; }
 
     void EnterAtNoon() {
-        SetGlobal("game_mode", 0);
+        SetGlobal("game_mode", 1);
         SetGlobal("coop", 0);
         SetGlobal("weather", 0);
         SetGlobal("weatherSelected", 0);
