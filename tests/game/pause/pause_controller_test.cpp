@@ -163,6 +163,52 @@ TEST_F(PauseControllerTest, TheLevelEndFadesFiftyNineStepsAndLeavesInTheSixtieth
     EXPECT_EQ(GlobalReal("player_died"), 1);
 }
 
+struct EndSoundCase {
+    const char* name;
+    int playing;  // sound index playing at the room change, -1 none
+    bool kept;
+};
+
+class LevelEndSoundTest : public PauseControllerTest,
+                          public testing::WithParamInterface<EndSoundCase> {};
+
+// At the room change a playing third game-over line or result line plays on
+// into the end-of-level room in either language (only the music and the
+// heart beat stop); otherwise every sound stops.
+TEST_P(LevelEndSoundTest, AResultLinePlaysOnInEitherLanguage) {
+    const EndSoundCase& c = GetParam();
+    StartPlay();
+    SetGlobal("mission_complete", 1);
+    Step(59);
+    HarnessAnswers.playing.clear();
+    if (c.playing >= 0) HarnessAnswers.playing.insert(c.playing);
+    HarnessAnswers.calls.clear();
+    Step(1);
+    EXPECT_EQ(Room(), Room_Find("rm_gameover"));
+    const std::vector<std::string> stops = HarnessAnswers_Calls("audio_stop_sound");
+    if (c.kept) {
+        EXPECT_NE(std::find(stops.begin(), stops.end(), "audio_stop_sound 45"), stops.end());
+        EXPECT_TRUE(HarnessAnswers_Calls("audio_stop_all").empty());
+    } else {
+        EXPECT_EQ(HarnessAnswers_Calls("audio_stop_all").size(), 1u);
+    }
+}
+
+const EndSoundCase kEndSounds[] = {
+    {"nothing", -1, false},
+    {"es_gameover_3", 27, true},
+    {"en_gameover_3", 21, true},
+    {"en_mission_complete", 35, true},
+    {"en_objective_complete", 36, true},
+    {"es_objective_complete", 44, true},
+    {"en_gameover_1", 19, false},
+    {"es_gameover_2", 26, false},
+};
+INSTANTIATE_TEST_SUITE_P(Lines, LevelEndSoundTest, testing::ValuesIn(kEndSounds),
+                         [](const testing::TestParamInfo<EndSoundCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST_F(PauseControllerTest, QuitClearsTheLossAndLeavesAtTheEndOfTheStep) {
     StartPlay();
     Tap("escape");
