@@ -48,14 +48,7 @@ void RunProps(const TempDir& dir, const std::string& weather) {
     EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
 }
 
-// Colour without brightness: lighting scales a texel's channels alike.
-bool SameHue(const uint8_t* p, const uint8_t* colour, double tolerance) {
-    const double ps = p[0] + p[1] + p[2], cs = colour[0] + colour[1] + colour[2];
-    if (ps < 60 || cs <= 0) return false;
-    for (int c = 0; c < 3; ++c)
-        if (std::abs(p[c] / ps - colour[c] / cs) > tolerance) return false;
-    return true;
-}
+using scenario::SameHue;
 
 // The placeholder texture's own colour, off its seams and label.
 std::vector<uint8_t> TextureColour(const std::string& image) {

@@ -482,4 +482,35 @@ TEST_F(TurretsTest, PlacedWithTheKeysTheyFire) {
     }
 }
 
+// From the bars to a firing turret: with every bar full and no turret
+// unlocked, C places nothing; the HUD's step unlocks one and empties the
+// bars, C then sets a slowing turret down and its rays reach the zombie in
+// sight and slow it.
+TEST_F(TurretsTest, FullBarsUnlockATurretThatCPlacesAndFires) {
+    SetVar(hud, "turret", RValue::Real(0));
+    CInstance* zombie = Thing("obj_zombie", 800, 360);
+    SetVar(zombie, "slow", RValue::Real(0));
+    Input("1 key down c\n2 key up c\n");
+    Step(2);
+    EXPECT_EQ(Count("obj_turret_slow"), 0u);
+    for (const char* bar : {"pistol", "saw", "ak", "shotgun", "smg"})
+        SetVar(hud, bar, RValue::Real(100));
+    Step(1);
+    ASSERT_EQ(Real(hud, "turret"), 1);
+    EXPECT_EQ(Sounds(res::snd_en_turret_unlock), 1);
+    EXPECT_EQ(Real(hud, "smg"), 0);
+    Input("1 key down c\n2 key up c\n");
+    Step(2);
+    ASSERT_EQ(Count("obj_turret_slow"), 1u);
+    EXPECT_EQ(Sounds(res::snd_en_turret_placed), 1);
+    size_t rays = 0;
+    for (int s = 0; s < 8; ++s) {
+        Step(1);
+        rays = std::max(rays, Count("obj_slowing_ray"));
+    }
+    EXPECT_GE(rays, 1u);
+    EXPECT_EQ(Real(zombie, "slow"), 2.7);
+    EXPECT_EQ(Real(First("obj_turret_slow"), "target"), Id(zombie));
+}
+
 }  // namespace
