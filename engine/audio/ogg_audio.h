@@ -65,6 +65,15 @@ struct OggMessages {
 };
 
 struct COggThread {
+    // The worker's loop watches stopRequest, not the thread's own stop flag:
+    // it is raised here, before the worker member's destructor joins, so a
+    // pool torn down without Shutdown (the exit of a fatal runtime error)
+    // ends instead of waiting on a loop that never stops.
+    ~COggThread() { stopRequest = true; }
+    COggThread() = default;
+    COggThread(const COggThread&) = delete;
+    COggThread& operator=(const COggThread&) = delete;
+
     OggMessages messages;
     std::atomic<bool> stopRequest{false};
     bool created = false;

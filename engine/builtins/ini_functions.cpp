@@ -99,7 +99,16 @@ FILE_BUILTIN(F_IniSectionDelete) {
 double ini_read_real_typed(const char* section, const char* key, double fallback) {
     const IniFile* ini = Document(kUndefinedRead);
     const std::string_view* value = ini ? ini->ReadString(section, key) : nullptr;
-    return value ? std::atof(std::string(*value).c_str()) : fallback;
+    if (!value) return fallback;
+    // A value is read as atof reads its text; a short one (any number) is
+    // terminated in a stack buffer rather than a string of its own.
+    char text[64];
+    if (value->size() < sizeof text) {
+        std::memcpy(text, value->data(), value->size());
+        text[value->size()] = '\0';
+        return std::atof(text);
+    }
+    return std::atof(std::string(*value).c_str());
 }
 
 void RegisterIniFunctions() {

@@ -30,7 +30,10 @@ struct CTextureValues {
     std::vector<uint32_t> free;
     std::map<Key, uint32_t> index;
 };
-CTextureValues TextureValues;
+// Never destroyed: resources held by other statics (a sprite table torn down
+// by the exit of a fatal runtime error) release their values during static
+// destruction, in whatever order it runs.
+CTextureValues& TextureValues = *new CTextureValues;
 
 int64_t ValueOf(uint32_t slot) {
     const Slot& s = TextureValues.slots[slot];

@@ -24,10 +24,13 @@ struct Reader {
     CInstance* self;
     CInstance* other;
 
-    double Read(const char* section, const RValue& key, double fallback) const {
+    double Read(const RValue& section, const RValue& key, double fallback) const {
         RValue r;
-        return Num(CallBuiltin(bf::ini_read_real, self, other, r, RValue::Text(section), key,
-                               RValue::Real(fallback)));
+        return Num(
+            CallBuiltin(bf::ini_read_real, self, other, r, section, key, RValue::Real(fallback)));
+    }
+    double Read(const char* section, const RValue& key, double fallback) const {
+        return Read(RValue::Text(section), key, fallback);
     }
     double Read(const char* section, const char* key, double fallback) const {
         return Read(section, RValue::Text(key), fallback);
@@ -64,6 +67,18 @@ RValue LevelKey(int32_t coop, int32_t level) {
     return RValue::Text((std::to_string(coop + 1) + std::to_string(level)).c_str());
 }
 
+// The level keys of both rows, made once for a load's 290 table reads
+// instead of a new text for each.
+struct LevelKeys {
+    RValue key[2][kMissions + 1];
+    LevelKeys() {
+        for (int32_t coop = 0; coop <= 1; ++coop)
+            for (int32_t level = 1; level <= kMissions; ++level)
+                key[coop][level] = LevelKey(coop, level);
+    }
+    const RValue& operator()(int32_t coop, int32_t level) const { return key[coop][level]; }
+};
+
 enum class Conversion { Score, Flag, BestTime };
 
 double Convert(const Reader& in, Conversion how, double value) {
@@ -80,12 +95,13 @@ double Convert(const Reader& in, Conversion how, double value) {
 
 // One table, co-op row first; in each row the last level, then 1 up to the
 // one before it (the order the keys are read in).
-void ReadTable(const Reader& in, const char* section, const CompiledVariableRef& table,
-               int32_t levels, Conversion how) {
+void ReadTable(const Reader& in, const LevelKeys& keys, const char* section,
+               const CompiledVariableRef& table, int32_t levels, Conversion how) {
+    const RValue name = RValue::Text(section);
     for (int32_t coop = 1; coop >= 0; --coop)
         for (int32_t i = 0; i < levels; ++i) {
             const int32_t level = i == 0 ? levels : i;
-            const double value = in.Read(section, LevelKey(coop, level), 0);
+            const double value = in.Read(name, keys(coop, level), 0);
             Var(g_pGlobal, table, static_cast<int32_t>(At(coop, level))) = Convert(in, how, value);
         }
 }
@@ -158,6 +174,7 @@ RValue* vtl_Script_scr_load_highscores(CInstance* self, CInstance* other, RValue
                                        RValue**) {
     StackTraceScope frame(__func__);
     const Reader in{self, other};
+    const LevelKeys keys;
     *result = RValue::Real(0);
     RValue r;
     frame.SetLine(1);
@@ -171,28 +188,29 @@ RValue* vtl_Script_scr_load_highscores(CInstance* self, CInstance* other, RValue
     Var(g_pGlobal, uv::survival_score, 0) =
         Convert(in, Conversion::Score, in.Read("SurvivalScores", "15", 0));
     frame.SetLine(4);
-    ReadTable(in, "OnslaughtScores", uv::oscore, kMaps, Conversion::Score);
-    ReadTable(in, "OnslaughtComplete", uv::ocomplete, kMaps, Conversion::Flag);
-    ReadTable(in, "DefenseScores", uv::dscore, kMaps, Conversion::Score);
-    ReadTable(in, "DefenseComplete", uv::dcomplete, kMaps, Conversion::Flag);
+    ReadTable(in, keys, "OnslaughtScores", uv::oscore, kMaps, Conversion::Score);
+    ReadTable(in, keys, "OnslaughtComplete", uv::ocomplete, kMaps, Conversion::Flag);
+    ReadTable(in, keys, "DefenseScores", uv::dscore, kMaps, Conversion::Score);
+    ReadTable(in, keys, "DefenseComplete", uv::dcomplete, kMaps, Conversion::Flag);
     frame.SetLine(5);
-    ReadTable(in, "MissionsCompleteEasy", uv::mcompleteE, kMissions, Conversion::Flag);
-    ReadTable(in, "MissionsCompleteNormal", uv::mcompleteN, kMissions, Conversion::Flag);
-    ReadTable(in, "MissionsCompleteHard", uv::mcompleteH, kMissions, Conversion::Flag);
-    ReadTable(in, "MissionsCompleteVeryHard", uv::mcompleteVH, kMissions, Conversion::Flag);
+    ReadTable(in, keys, "MissionsCompleteEasy", uv::mcompleteE, kMissions, Conversion::Flag);
+    ReadTable(in, keys, "MissionsCompleteNormal", uv::mcompleteN, kMissions, Conversion::Flag);
+    ReadTable(in, keys, "MissionsCompleteHard", uv::mcompleteH, kMissions, Conversion::Flag);
+    ReadTable(in, keys, "MissionsCompleteVeryHard", uv::mcompleteVH, kMissions, Conversion::Flag);
     frame.SetLine(6);
     in.Script(vtl_Script_scr_count_missions);
     frame.SetLine(7);
-    ReadTable(in, "GoldSkull", uv::gold, kMissions, Conversion::Flag);
+    ReadTable(in, keys, "GoldSkull", uv::gold, kMissions, Conversion::Flag);
     in.Script(vtl_Script_scr_count_gold);
     frame.SetLine(8);
-    ReadTable(in, "NotHit", uv::not_hit_levels, kMissions, Conversion::Flag);
+    ReadTable(in, keys, "NotHit", uv::not_hit_levels, kMissions, Conversion::Flag);
     frame.SetLine(9);
     // Best times: each row from mission 16 down to 1; -1 means no time.
+    const RValue bestTime = RValue::Text("BestTime");
     for (int32_t coop = 1; coop >= 0; --coop)
         for (int32_t mission = kMissions; mission >= 1; --mission)
             Var(g_pGlobal, uv::best_times, static_cast<int32_t>(At(coop, mission))) =
-                Convert(in, Conversion::BestTime, in.Read("BestTime", LevelKey(coop, mission), -1));
+                Convert(in, Conversion::BestTime, in.Read(bestTime, keys(coop, mission), -1));
     in.Script(vtl_Script_scr_count_not_hit_levels);
     frame.SetLine(10);
     Var(self, uv::total_kills) = Convert(in, Conversion::Score, in.Read("Stats", "Kills", 0));

@@ -1,9 +1,12 @@
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <limits>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "engine/audio/audio_debug_draw.h"
@@ -186,6 +189,34 @@ TEST_F(OggTest, StreamPlaysThroughTheMixerToItsEnd) {
     EXPECT_EQ(ch->streamState, 0);
     // 1 s of a 20000/32768 sine on two channels: mean square 0.186 a channel.
     EXPECT_NEAR(energy / (2 * 44100.0), 0.5 * (20000.0 / 32768) * (20000.0 / 32768), 0.01);
+}
+
+// A pool whose streaming threads run is torn down without Shutdown, as the
+// exit of a fatal runtime error tears down the global one: the threads stop
+// and the teardown ends (a teardown still waiting after 5 s is left behind).
+TEST_F(OggTest, APoolWithRunningThreadsEndsWithoutShutdown) {
+    std::vector<ALuint> sources(4);
+    alGenSources(4, sources.data());
+    auto pool = std::make_unique<COggAudio>();
+    pool->Init(2, sources, true);
+    // A play on each thread's first channel starts that thread.
+    ASSERT_EQ(pool->PlaySound(0, &sound, true, 1, -1, 0), 0);
+    ASSERT_EQ(pool->PlaySound(1, &sound, true, 1, -1, 0), 0);
+    ASSERT_TRUE(pool->PoolThread(0)->created);
+    ASSERT_TRUE(pool->PoolThread(1)->created);
+    std::promise<void> ended;
+    std::future<void> done = ended.get_future();
+    std::thread teardown([&pool, &ended] {
+        pool.reset();
+        ended.set_value();
+    });
+    if (done.wait_for(std::chrono::seconds(5)) == std::future_status::ready) {
+        teardown.join();
+    } else {
+        teardown.detach();
+        (void)pool.release();
+        ADD_FAILURE() << "the pool's threads did not stop";
+    }
 }
 
 TEST_F(OggTest, SyncGroupMixSaturatesAndRejectsExtraSounds) {

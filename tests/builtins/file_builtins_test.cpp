@@ -261,6 +261,16 @@ TEST_F(FileBuiltins, IniBuiltinsWorkOnOneDocument) {
     Call("ini_write_real", {S("v"), S("three"), N(3)});
     EXPECT_EQ(Call("ini_read_string", {S("v"), S("three"), S("")}), "3.000000");
     EXPECT_EQ(Call("ini_read_real", {S("v"), S("three"), N(0)}), "3");
+    // Numbers are read as atof reads them, whatever the text's length: 63
+    // and 64 bytes (the short buffer's edge), and text after the number.
+    const std::string digits63 = "2." + std::string(61, '5'), digits64 = "7" + digits63;
+    Call("ini_write_string", {S("v"), S("d63"), S(digits63.c_str())});
+    Call("ini_write_string", {S("v"), S("d64"), S(digits64.c_str())});
+    Call("ini_write_string", {S("v"), S("tail"), S("12.5kg")});
+    EXPECT_EQ(Call("ini_read_real", {S("v"), S("d63"), N(0)}), "2.555555556");
+    EXPECT_EQ(Call("ini_read_real", {S("v"), S("d64"), N(0)}), "72.55555556");
+    EXPECT_EQ(Call("ini_read_real", {S("v"), S("tail"), N(0)}), "12.5");
+    for (const char* key : {"d63", "d64", "tail"}) Call("ini_key_delete", {S("v"), S(key)});
     EXPECT_EQ(Call("ini_read_string", {S("v"), S("none"), N(7)}), "7");
     EXPECT_EQ(Call("ini_key_exists", {S("v"), S("three")}), "1");
     EXPECT_EQ(areas.save.Read("game.ini"), "<missing>");

@@ -1,11 +1,14 @@
-// The onslaught scenario: player 1 picks up the arena's pistols, walks near
-// the portals' row and stands turning and firing. The log shows zombies
-// spawning at the four portals, the kills counted one by one with the
-// save's Kills agreeing with the last count, and game over once; the mix
-// holds the groans, the attack sounds, the squishes and a game-over line.
+// The onslaught scenario at noon: player 1 picks up the arena's pistols,
+// walks near the portals' row and stands turning and firing. The log shows
+// zombies spawning at the four portals, the kills counted one by one with the
+// save's Kills agreeing with the last count, and game over once; the frames
+// show a portal's spawn animation and a burst of blood where the log puts
+// them; the mix holds the groans, the attack sounds, the squishes and a
+// game-over line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <regex>
 #include <set>
 #include <string>
@@ -15,25 +18,125 @@
 #include "tests/common/run_program.h"
 #include "tests/common/temp_dir.h"
 #include "tests/game/save_area_files.h"
+#include "tests/game/scenario_pixels.h"
 #include "tests/game/scenario_shots.h"
 #include "tests/game/scenario_sounds.h"
 
 namespace {
 
-// The best match of any of the sounds starting in steps [from, to).
-double BestMatch(const std::vector<float>& mix, int rate, const std::vector<std::string>& names,
-                 size_t from, size_t to) {
-    const size_t perStep = static_cast<size_t>(rate) / 30;
-    double best = 0;
-    for (const std::string& name : names) {
-        const std::vector<float> sound = scenario::PlaceholderSound(name, rate);
-        const size_t end = std::min(mix.size(), to * perStep + sound.size());
-        if (from * perStep >= end) continue;
-        const std::vector<float> part(mix.begin() + from * perStep, mix.begin() + end);
-        for (double m : scenario::MatchPerStep(part, sound, rate)) best = std::max(best, m);
+using scenario::BestMatch;
+
+// The runner's log, each line with the step of player 1's last progress line
+// before it ("Player 1: play time 1.00 s, step 30, at (x, y)", one every 30
+// steps): the game's own lines carry no step.
+struct Progress {
+    int step = 0;
+    double x = 0, y = 0;
+};
+struct LogLine {
+    int after = 0;
+    std::string text;
+};
+struct ScenarioLog {
+    std::vector<Progress> progress;
+    std::vector<LogLine> lines;
+
+    explicit ScenarioLog(const std::string& out) {
+        const std::regex line(
+            R"(Player 1: play time [0-9.]+ s, step (\d+), at \(([-0-9.]+), ([-0-9.]+)\))");
+        size_t at = 0;
+        while (at < out.size()) {
+            size_t end = out.find('\n', at);
+            if (end == std::string::npos) end = out.size();
+            const std::string text = out.substr(at, end - at);
+            std::smatch m;
+            if (std::regex_search(text, m, line))
+                progress.push_back(
+                    {std::stoi(m[1].str()), std::stod(m[2].str()), std::stod(m[3].str())});
+            else
+                lines.push_back({progress.empty() ? 0 : progress.back().step, text});
+            at = end + 1;
+        }
     }
-    return best;
+    // The progress line of the step (step 0 when there is none).
+    Progress At(int step) const {
+        for (const Progress& p : progress)
+            if (p.step == step) return p;
+        return {};
+    }
+    // The lines starting with the text logged between the progress lines of
+    // steps from and from + 30.
+    int Count(const std::string& text, int from) const {
+        int n = 0;
+        for (const LogLine& l : lines) n += l.after == from && l.text.rfind(text, 0) == 0;
+        return n;
+    }
+    // The step of the progress line before the first line starting with the
+    // text, or -1.
+    int StepBefore(const std::string& text) const {
+        for (const LogLine& l : lines)
+            if (l.text.rfind(text, 0) == 0) return l.after;
+        return -1;
+    }
+};
+
+// The blood drop's placeholder colour: a disc with a label, drawn unlit.
+std::vector<uint8_t> BloodColour() {
+    return scenario::ImageColour("spr_55.png", 5, 16);
 }
+
+// The pixels of the drop's colour within reach (room units) of the player,
+// at the centre of the frame; the drops fly 18 above the floor.
+int BloodNearPlayer(const scenario::Shot& shot, double reach) {
+    const std::vector<uint8_t> blood = BloodColour();
+    const scenario::GroundProjection at;
+    return scenario::HueCount(shot, at.X(640 - reach, 18), at.Y(360 - reach, 18),
+                              at.X(640 + reach, 18), at.Y(360 + reach, 18), blood.data(), 0.03);
+}
+
+// The damage tint, the placeholder's flat colour, fills the whole frame
+// while the player is being hurt, hiding the room.
+bool DamageTintCovers(const scenario::Shot& shot) {
+    const std::vector<uint8_t> tint = scenario::TextureColour("bg_30.png");
+    return scenario::HueCount(shot, 200, 200, 200, 200, tint.data(), 0.02) == 1;
+}
+
+// The low-health tint: the placeholder's flat colour at alpha 0.45 over the
+// whole frame while the player's health is at most 20. Where it lies, the
+// room's own colours are worked back out of the blend. It is found at
+// (200, 200), where the frames of this run show no floor, black under it.
+constexpr double kLowHealthAlpha = 0.45;
+bool TakeOffLowHealthTint(scenario::Shot* shot) {
+    const std::vector<uint8_t> tint = scenario::TextureColour("bg_31.png");
+    if (tint.size() != 3) return false;
+    const uint8_t* corner = shot->At(200, 200);
+    for (int c = 0; c < 3; ++c)
+        if (std::abs(corner[c] - kLowHealthAlpha * tint[c]) > 2) return false;
+    for (size_t i = 0; i < shot->rgba.size(); i += 4)
+        for (size_t c = 0; c < 3; ++c) {
+            const double room =
+                (shot->rgba[i + c] - kLowHealthAlpha * tint[c]) / (1 - kLowHealthAlpha);
+            shot->rgba[i + c] = static_cast<uint8_t>(std::clamp(std::lround(room), 0L, 255L));
+        }
+    return true;
+}
+
+// Play starts at step 4, once Escape has left the start-up screen: the
+// progress lines count steps of play, the screenshots and the mix steps of
+// the runner, kPlayStart more.
+constexpr int kPlayStart = 3;
+
+// Where the seeded run has them, in steps of play. The exploding zombie of
+// the first spawns reaches the player and bursts about step 408, its kill
+// logged between the progress lines of steps 390 and 420; the damage tint
+// covers steps 410 to 420, and at 422 its drops, living 17 to 23 steps,
+// still fly round the player. At 470 the player stands 185 units above the
+// portals' row and the zombies spawned after step 450 at the two portals
+// below it are in their spawn animation (20 steps long); the player's health
+// is low by then, so the low-health tint lies over that frame.
+constexpr int kBurstFrom = 390;
+constexpr int kBloodStep = 422;
+constexpr int kSpawnStep = 470;
 
 TEST(OnslaughtScenario, PortalsSpawnKillsRiseAndTheSaveAgrees) {
     TempDir dir;
@@ -41,17 +144,23 @@ TEST(OnslaughtScenario, PortalsSpawnKillsRiseAndTheSaveAgrees) {
     std::string out;
     const std::string script =
         std::string(vttest::SourceDir()) + "/tests/game/scenarios/08-onslaught.txt";
-    ASSERT_EQ(RunProgram(
-                  vttest::RunnerProgram(),
-                  scenario::Offscreen(
-                      {"--room=rm_onslaught_facility", "--global=game_mode=1", "--global=weather=0",
-                       "--global=user=1", "--audio=wav:" + dir.File("onslaught.wav"),
-                       "--max-steps=3000", "--seed=7", "--screenshot=403:" + dir.File("blood.png"),
-                       "--screenshot=443:" + dir.File("spawn.png"), "--input=" + script}),
-                  &out),
-              0)
+    ASSERT_EQ(
+        RunProgram(vttest::RunnerProgram(),
+                   scenario::Offscreen(
+                       {"--room=rm_onslaught_facility", "--global=game_mode=1",
+                        "--global=weatherSelected=0",  // an arena keeps the weather given
+                        "--global=weather=0", "--global=user=1",
+                        "--audio=wav:" + dir.File("onslaught.wav"), "--max-steps=3000", "--seed=7",
+                        "--screenshot=" + std::to_string(kPlayStart + kBloodStep) + ":" +
+                            dir.File("blood.png"),
+                        "--screenshot=" + std::to_string(kPlayStart + kSpawnStep) + ":" +
+                            dir.File("spawn.png"),
+                        "--input=" + script}),
+                   &out),
+        0)
         << out;
     EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
+    const ScenarioLog log(out);
 
     // Spawns only at the design's portals, (160 + 240 k, 1120).
     const std::regex spawn(R"(Portal at \((\d+), (\d+)\): zombie spawned)");
@@ -81,36 +190,83 @@ TEST(OnslaughtScenario, PortalsSpawnKillsRiseAndTheSaveAgrees) {
         ++over;
     EXPECT_LE(over, 1u);
 
-    scenario::Shot shot;
-    for (const char* name : {"blood.png", "spawn.png"}) {
-        ASSERT_TRUE(scenario::ReadShot(dir.File(name), &shot)) << name;
-        EXPECT_EQ(shot.w, 1280);
-    }
+    scenario::Shot blood, spawned;
+    ASSERT_TRUE(scenario::ReadShot(dir.File("blood.png"), &blood));
+    ASSERT_TRUE(scenario::ReadShot(dir.File("spawn.png"), &spawned));
+    ASSERT_EQ(blood.w, 1280);
+    ASSERT_EQ(spawned.w, 1280);
+    EXPECT_FALSE(DamageTintCovers(blood)) << "the player is being hurt at step " << kBloodStep;
+    EXPECT_FALSE(DamageTintCovers(spawned)) << "the player is being hurt at step " << kSpawnStep;
+    EXPECT_FALSE(TakeOffLowHealthTint(&blood));
+    EXPECT_TRUE(TakeOffLowHealthTint(&spawned));
 
-    // Where the seeded run has them: groans from the first zombies on their
-    // way, their attacks once they reach the player, the first kills' squish.
+    // The burst: its kill logged, and a cluster of drops round the player,
+    // a few drops' worth (one full-size drop covers about 2,500 pixels). 48
+    // steps later none is left there.
+    EXPECT_GE(log.Count("Zombie killed: kills", kBurstFrom), 1) << out;
+    EXPECT_GT(BloodNearPlayer(blood, 100), 3000);
+    EXPECT_LT(BloodNearPlayer(spawned, 100), 100);
+
+    // The spawns: the player stands still over the screenshot's progress
+    // lines, so the camera is over it; each portal with a spawn logged
+    // between them and in view shows the portal model's texture at its place
+    // and the spawn animation's sprite within the zombies' scatter of 25
+    // round it, drawn 3.5 above the floor.
+    const int spawnFrom = kSpawnStep / 30 * 30;
+    const Progress before = log.At(spawnFrom), after = log.At(spawnFrom + 30);
+    ASSERT_EQ(before.step, spawnFrom) << out;
+    ASSERT_EQ(after.step, spawnFrom + 30) << out;
+    EXPECT_EQ(before.x, after.x);
+    EXPECT_EQ(before.y, after.y);
+    const scenario::GroundProjection at(before.x, before.y);
+    const std::vector<uint8_t> portal = scenario::TextureColour("bg_zombie_spawner.png");
+    const std::vector<uint8_t> animation = scenario::ImageColour("spr_71.png", 5, 16);
+    ASSERT_EQ(portal.size(), 3u);
+    ASSERT_EQ(animation.size(), 3u);
+    int portalsSeen = 0;
+    for (const double x : {160.0, 400.0, 640.0, 880.0}) {
+        const std::string text = "Portal at (" + std::to_string(static_cast<int>(x)) + ", 1120)";
+        if (log.Count(text, spawnFrom) == 0) continue;
+        const int sx = at.X(x), sy = at.Y(1120);
+        if (sx < 0 || sx >= spawned.w || sy < 0 || sy >= spawned.h) continue;
+        SCOPED_TRACE(text);
+        ++portalsSeen;
+        EXPECT_TRUE(scenario::HueNear(spawned, sx, sy, 30, portal.data()));
+        const double reach = 25 + 16;  // the scatter and the sprite's radius
+        EXPECT_GT(scenario::HueCount(spawned, at.X(x - reach, 3.5), at.Y(1120 - reach, 3.5),
+                                     at.X(x + reach, 3.5), at.Y(1120 + reach, 3.5),
+                                     animation.data(), 0.03),
+                  800);
+    }
+    EXPECT_GE(portalsSeen, 1) << out;
+
+    // Groans while zombies are about, their attacks once they reach the
+    // player, the burst's squish.
     int rate = 0;
     const std::vector<float> mix = scenario::ReadMix(dir.File("onslaught.wav"), &rate);
     ASSERT_GT(rate, 0);
     EXPECT_GT(
         BestMatch(mix, rate, {"snd_zombies_1", "snd_zombies_2", "snd_zombies_3", "snd_zombies_4"},
-                  63, 263),
+                  kPlayStart + 60, kPlayStart + 600),
         0.3);
     EXPECT_GT(BestMatch(mix, rate,
                         {"snd_zombie_attack_1", "snd_zombie_attack_2", "snd_zombie_attack_3",
                          "snd_zombie_attack_4"},
-                        403, 603),
+                        kPlayStart + 400, kPlayStart + 600),
               0.3);
-    EXPECT_GT(BestMatch(mix, rate, {"snd_squish"}, 383, 443), 0.3);
-    // The player goes down between the progress lines of play steps 660 and
-    // 690 (play starts at step 4); one of the three game-over lines starts
-    // then, over the zombies' attacks, and matches far better than anywhere
-    // in the hundred steps before.
+    EXPECT_GT(
+        BestMatch(mix, rate, {"snd_squish"}, kPlayStart + kBurstFrom, kPlayStart + kBurstFrom + 30),
+        0.3);
+    // The player goes down between two progress lines; one of the three
+    // game-over lines starts then, over the zombies' attacks, and matches far
+    // better than anywhere in the hundred steps before.
     ASSERT_EQ(over, 1u);
+    const int down = kPlayStart + log.StepBefore("Player 1 down");
+    ASSERT_GT(down, kPlayStart) << out;
     const std::vector<std::string> lines = {"snd_en_gameover_1", "snd_en_gameover_2",
                                             "snd_en_gameover_3"};
-    EXPECT_GT(BestMatch(mix, rate, lines, 658, 698), 0.2);
-    EXPECT_LT(BestMatch(mix, rate, lines, 558, 658), 0.1);
+    EXPECT_GT(BestMatch(mix, rate, lines, down - 5, down + 35), 0.2);
+    EXPECT_LT(BestMatch(mix, rate, lines, down - 105, down - 5), 0.1);
 }
 
 }  // namespace

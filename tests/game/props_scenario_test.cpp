@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "game/camera/camera_lens.h"
 #include "tests/common/build_paths.h"
 #include "tests/common/run_program.h"
 #include "tests/common/temp_dir.h"
+#include "tests/game/scenario_pixels.h"
 #include "tests/game/scenario_shots.h"
 #include "tests/game/scenario_sounds.h"
 
@@ -48,37 +48,10 @@ void RunProps(const TempDir& dir, const std::string& weather) {
     EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
 }
 
+using scenario::HueNear;
 using scenario::SameHue;
-
-// The placeholder texture's own colour, off its seams and label.
-std::vector<uint8_t> TextureColour(const std::string& image) {
-    scenario::Shot tile;
-    if (!scenario::ReadShot(std::string(VT_ART_DIR) + "/" + image, &tile)) return {};
-    const uint8_t* p = tile.At(8, tile.h - 8);
-    return {p[0], p[1], p[2]};
-}
-
-// Ground units to pixels of the 1280 x 720 frame with the camera over the
-// player at (640, 360), as the yard scenario works them out.
-struct Projection {
-    double scaleX = 0, scaleY = 0;
-    Projection() {
-        const double aspect = 1280.0 / 720.0 * 480.0 / 720.0;
-        const CameraLens lens = CameraLens_ForAspect(aspect);
-        scaleY = 360.0 / (600.0 * std::tan(lens.verticalFov / 2 * M_PI / 180));
-        scaleX = scaleY * (1280.0 / 720.0) / aspect;
-    }
-    int X(double world) const { return static_cast<int>(640 + (world - 640) * scaleX); }
-    int Y(double world) const { return static_cast<int>(360 + (world - 360) * scaleY); }
-};
-
-// Some pixel within reach of (x, y) has the colour's hue.
-bool HueNear(const scenario::Shot& shot, int x, int y, int reach, const uint8_t* colour) {
-    for (int yy = std::max(0, y - reach); yy <= std::min(shot.h - 1, y + reach); ++yy)
-        for (int xx = std::max(0, x - reach); xx <= std::min(shot.w - 1, x + reach); ++xx)
-            if (SameHue(shot.At(xx, yy), colour, 0.02)) return true;
-    return false;
-}
+using scenario::TextureColour;
+using Projection = scenario::GroundProjection;
 
 // The fixture's rows: object, ground position, texture. The tall grass and
 // the paper are flat fans on the ground; the door's floor is looked for

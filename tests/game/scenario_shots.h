@@ -59,7 +59,7 @@ struct LevelView {
     static constexpr double kEye = 600;
     double cx = 0, cy = 0;
     double scaleX = 0, scaleY = 0;  // pixels per ground unit
-    LevelView(double x, double y) : cx(x), cy(y) {
+    explicit LevelView(double x = 640, double y = 360) : cx(x), cy(y) {
         const double aspect = 1280.0 / 720.0 * 480.0 / 720.0;
         const CameraLens lens = CameraLens_ForAspect(aspect);
         scaleY = 360.0 / (kEye * std::tan(lens.verticalFov / 2 * M_PI / 180));

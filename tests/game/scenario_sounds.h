@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -102,6 +103,23 @@ inline std::vector<double> MatchPerStep(const std::vector<float>& mix,
         const size_t step = static_cast<size_t>(off / perStep);
         if (best.size() <= step) best.resize(step + 1, 0);
         best[step] = std::max(best[step], c / (std::sqrt(n) * sn + 1e-12));
+    }
+    return best;
+}
+
+// The best match of any of the sounds starting in steps [from, to) of the
+// mix.
+inline double BestMatch(const std::vector<float>& mix, int rate,
+                        const std::vector<std::string>& names, size_t from, size_t to) {
+    const size_t perStep = static_cast<size_t>(rate) / 30;
+    double best = 0;
+    for (const std::string& name : names) {
+        const std::vector<float> sound = PlaceholderSound(name, rate);
+        const size_t end = std::min(mix.size(), to * perStep + sound.size());
+        if (from * perStep >= end) continue;
+        const std::vector<float> part(mix.begin() + static_cast<std::ptrdiff_t>(from * perStep),
+                                      mix.begin() + static_cast<std::ptrdiff_t>(end));
+        for (double m : MatchPerStep(part, sound, rate)) best = std::max(best, m);
     }
     return best;
 }
