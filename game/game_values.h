@@ -13,6 +13,7 @@
 // level entered straight from a scenario run must not stop on them.
 inline double Num(const RValue& value) {
     const uint32_t kind = value.Kind();
+    if (kind == VALUE_REAL) return value.val;
     if (kind == VALUE_UNSET || kind == VALUE_UNDEFINED) return 0.0;
     return ValueToReal(&value);
 }

@@ -34,7 +34,7 @@ RefString* Builtin_CaptionString(const RValue* value);
 
 // The nearest integer to the value first narrowed to single precision.
 inline int32_t BuiltinValue_FNearest(const RValue* value) {
-    return DoubleToInt32(std::nearbyint(static_cast<double>(BuiltinValue_Float(value))));
+    return NearestToInt32(static_cast<double>(BuiltinValue_Float(value)));
 }
 
 // Steps per second of the game: the frame rate in second-generation games,

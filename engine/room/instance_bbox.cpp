@@ -26,11 +26,11 @@ constexpr float kDegreesToRadians = 0.017453292f;
 int32_t Collision_Round(float v) {
     const bool truncate = Options_CollisionTree() && !Options_Bit(kOptionBoxRounding);
     const double d = static_cast<double>(v);
-    return DoubleToInt32(truncate ? std::trunc(d) : std::nearbyint(d));
+    return truncate ? DoubleToInt32(std::trunc(d)) : NearestToInt32(d);
 }
 
 int32_t Collision_Nearest(float v) {
-    return DoubleToInt32(std::nearbyint(static_cast<double>(v)));
+    return NearestToInt32(static_cast<double>(v));
 }
 
 CSprite* Instance_MaskSprite(const CInstance* instance) {

@@ -68,7 +68,9 @@ bool ForEachTarget(int32_t target, F&& f) {
     } else {
         return true;
     }
-    const InstanceQueue& reactivated = Instance_PendingList(Instances.activationQueue);
+    // Most steps reactivate nothing.
+    if (!Instances.activationQueue || Instances.activationQueue->Count() == 0) return true;
+    const InstanceQueue& reactivated = *Instances.activationQueue;
     for (int32_t k = 0; k < reactivated.Count(); ++k) {
         CInstance* i = reactivated.At(k);
         if (!Live(i) || !FiledInactive(i)) continue;
@@ -187,9 +189,8 @@ CInstance* Command_CollisionPoint(CInstance* self, int32_t target, bool precise,
 CInstance* Command_CollisionRectangle(CInstance* self, int32_t target, bool precise, bool notme,
                                       InstanceHits* list, float x1, float y1, float x2, float y2) {
     const tagZKRECT box = QueryBox(x1, y1, x2, y2);
-    return ShapeQuery(self, target, notme, list, &box, [&](CInstance* i) {
-        return i->CollisionRectangle(precise, x1, y1, x2, y2);
-    });
+    return ShapeQuery(self, target, notme, list, &box,
+                      [&](CInstance* i) { return i->CollisionRectangle(precise, x1, y1, x2, y2); });
 }
 
 CInstance* Command_CollisionEllipse(CInstance* self, int32_t target, bool precise, bool notme,
@@ -205,9 +206,8 @@ CInstance* Command_CollisionLine(CInstance* self, int32_t target, bool precise, 
     // The segment's box holds every node the segment crosses; the line test
     // then keeps only what it meets.
     const tagZKRECT box = QueryBox(x1, y1, x2, y2);
-    return ShapeQuery(self, target, notme, list, &box, [&](CInstance* i) {
-        return i->CollisionLine(precise, x1, y1, x2, y2);
-    });
+    return ShapeQuery(self, target, notme, list, &box,
+                      [&](CInstance* i) { return i->CollisionLine(precise, x1, y1, x2, y2); });
 }
 
 int32_t Command_CollisionStrategy(int32_t target) {

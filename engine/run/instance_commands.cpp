@@ -91,7 +91,7 @@ namespace {
 
 // The nearest whole number of a coordinate, held within 32 bits.
 int64_t NearestWhole(float v) {
-    return DoubleToInt32(std::nearbyint(static_cast<double>(v)));
+    return NearestToInt32(static_cast<double>(v));
 }
 
 // A random offset 0 ... |span| - 1 from the shared generator; 0 for an empty

@@ -294,6 +294,16 @@ bool ActOnPendingRoom() {
 
 }  // namespace
 
+void RunFrame() {
+    ResetDisplayWhenAsked();
+    Start_Frame();
+    if (Profiler_On()) Profiler_StepBegin();
+    DoAStep();
+    if (Profiler_On()) Profiler_StepEnd();
+    IO_DrawVirtualButtons();
+    End_Frame(FrameLoop.pendingRoom < 0 && FrameLoop.drawEventSwitch);
+}
+
 int32_t MainTick() {
     const int64_t overhead = Profiler_FrameStart();
     FrameLoop.tickStartTime = Timing_Time();
@@ -307,13 +317,7 @@ int32_t MainTick() {
     SND_Tick();
 
     if (!FrameLoop.held) {
-        ResetDisplayWhenAsked();
-        Start_Frame();
-        if (Profiler_On()) Profiler_StepBegin();
-        DoAStep();
-        if (Profiler_On()) Profiler_StepEnd();
-        IO_DrawVirtualButtons();
-        End_Frame(FrameLoop.pendingRoom < 0 && FrameLoop.drawEventSwitch);
+        RunFrame();
         // Another game to launch stops this one.
         if (Runner_PendingLaunch()) {
             Run_Stop(nullptr, 0);

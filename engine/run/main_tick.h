@@ -27,6 +27,12 @@ int32_t Runner_Tick();
 // One frame; returns the frame rate in effect (60 without a room, or when
 // the game has just ended).
 int32_t MainTick();
+// The frame of a tick after its wait: the display reset a built-in asked for
+// (full screen, display settings) first, then the frame begun, one game
+// step, the virtual buttons, and the frame ended, marked to be shown unless
+// a room change is pending or drawing is off. The room change itself is left
+// to the caller.
+void RunFrame();
 // One game step.
 void DoAStep();
 // Applies the three instance queues: reactivations, object changes, then

@@ -8,16 +8,6 @@
 #include "engine/runtime/ref_array.h"
 #include "engine/runtime/runtime_error.h"
 
-int32_t DoubleToInt32(double d) {
-    if (!(d > -2147483649.0 && d < 2147483648.0)) return INT32_MIN;
-    return static_cast<int32_t>(d);
-}
-
-int64_t DoubleToInt64(double d) {
-    if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) return INT64_MIN;
-    return static_cast<int64_t>(d);
-}
-
 namespace {
 
 // The array held at element 0 of a, or null when that element is absent or

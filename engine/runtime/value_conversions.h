@@ -26,5 +26,23 @@ void ValueToText(char** cursor, char** start, int* capacity, const RValue* value
 
 // Doubles truncated toward zero; NaN and values out of range give the most
 // negative integer.
-int32_t DoubleToInt32(double d);
-int64_t DoubleToInt64(double d);
+inline int32_t DoubleToInt32(double d) {
+    if (!(d > -2147483649.0 && d < 2147483648.0)) return INT32_MIN;
+    return static_cast<int32_t>(d);
+}
+// The nearest integer with halves to even (nearbyint's answer in the default
+// rounding mode), then as DoubleToInt32. Below 2^52 in size, adding 2^52
+// (with the value's sign) rounds to a whole number in the current mode and
+// taking it away again is exact: no library call for the common case.
+inline int32_t NearestToInt32(double d) {
+    constexpr double kTwo52 = 4503599627370496.0;
+    if (d > -kTwo52 && d < kTwo52) {
+        const double shift = d < 0 ? -kTwo52 : kTwo52;
+        d = (d + shift) - shift;
+    }
+    return DoubleToInt32(d);
+}
+inline int64_t DoubleToInt64(double d) {
+    if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) return INT64_MIN;
+    return static_cast<int64_t>(d);
+}

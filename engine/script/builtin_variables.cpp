@@ -12,34 +12,32 @@
 #include "engine/script/declared_globals.h"
 #include "engine/script/error_report.h"
 
+CBuiltinVariables BuiltinVariables;
+
 namespace {
 
 constexpr int32_t kNameMapCapacity = 128;
 
-struct BuiltinVariableTable {
-    BuiltinVariableEntry entries[BUILTIN_VARIABLE_CAPACITY] = {};
-    int32_t count = 0;
-    // The number of instance built-ins: entries below it are instance variables.
-    int32_t firstGlobal = 0;
-    // Keys are the entries' own name copies, so the map never outlives the
-    // texts it points at: both are emptied together.
+// The name map beside the table. Keys are the entries' own name copies, so
+// the map never outlives the texts it points at: both are emptied together.
+struct BuiltinVariableNames {
     CHashMap<const char*, int32_t>* names = nullptr;
 
-    ~BuiltinVariableTable() { Clear(); }
+    ~BuiltinVariableNames() { Clear(); }
 
     void Clear() {
-        for (BuiltinVariableEntry& e : entries) {
+        for (BuiltinVariableEntry& e : BuiltinVariables.entries) {
             MemoryManager::Free(e.name);
             e = BuiltinVariableEntry{};
         }
-        count = 0;
-        firstGlobal = 0;
+        BuiltinVariables.count = 0;
+        BuiltinVariables.firstGlobal = 0;
         delete names;
         names = nullptr;
     }
 };
 
-BuiltinVariableTable g_table;
+BuiltinVariableNames g_table;
 
 CHashMap<const char*, int32_t>& NameMap() {
     if (!g_table.names) g_table.names = new CHashMap<const char*, int32_t>(kNameMapCapacity);
@@ -53,28 +51,24 @@ void BuiltinVariables_Clear() {
     NameMap();
 }
 
-int32_t BuiltinVariables_FirstGlobal() {
-    return g_table.firstGlobal;
-}
-
 void BuiltinVariables_StartGlobals() {
-    g_table.firstGlobal = g_table.count;
+    BuiltinVariables.firstGlobal = BuiltinVariables.count;
 }
 
 void AddBuiltinVariable(const char* name, BuiltinVariableGetter getter,
                         BuiltinVariableSetter setter, bool /*flag*/) {
-    if (g_table.count >= BUILTIN_VARIABLE_CAPACITY) {
+    if (BuiltinVariables.count >= BUILTIN_VARIABLE_CAPACITY) {
         Error_ShowWindow("INTERNAL ERROR: Adding too many variables");
         return;
     }
-    BuiltinVariableEntry& e = g_table.entries[g_table.count];
+    BuiltinVariableEntry& e = BuiltinVariables.entries[BuiltinVariables.count];
     MemoryManager::Free(e.name);
     e.name = DuplicateString(name ? name : "");
     e.getter = getter;
     e.setter = setter;
     e.canSet = setter != nullptr;
-    NameMap().InsertName(e.name, g_table.count);
-    ++g_table.count;
+    NameMap().InsertName(e.name, BuiltinVariables.count);
+    ++BuiltinVariables.count;
 }
 
 int32_t FindBuiltinVariable(const char* name) {
@@ -83,17 +77,13 @@ int32_t FindBuiltinVariable(const char* name) {
     return id ? *id : -1;
 }
 
-const BuiltinVariableEntry* GetBuiltinVariable(int32_t id) {
-    return (id >= 0 && id < g_table.count) ? &g_table.entries[id] : nullptr;
-}
-
 const char* GetBuiltinVariableName(int32_t id) {
     const BuiltinVariableEntry* e = GetBuiltinVariable(id);
     return e ? e->name : "<unknown built-in variable>";
 }
 
 int32_t BuiltinVariableCount() {
-    return g_table.count;
+    return BuiltinVariables.count;
 }
 
 void FreeBuiltinVariables() {
@@ -101,17 +91,9 @@ void FreeBuiltinVariables() {
     FreeGlobalVarDeclared();
 }
 
-double BuiltinValue_Real(const RValue* value) {
-    return value->Kind() == VALUE_REAL ? value->val : ValueToReal(value);
-}
-
 int32_t BuiltinValue_Int(const RValue* value) {
     // nearbyint rounds halves to even in the default rounding mode.
-    return DoubleToInt32(std::nearbyint(BuiltinValue_Real(value)));
-}
-
-float BuiltinValue_Float(const RValue* value) {
-    return static_cast<float>(BuiltinValue_Real(value));
+    return NearestToInt32(BuiltinValue_Real(value));
 }
 
 bool BuiltinValue_Flag(const RValue* value) {

@@ -7,8 +7,10 @@
 
 #include <cstdint>
 
+#include "engine/runtime/rvalue.h"
+#include "engine/runtime/value_conversions.h"
+
 class CInstance;
-struct RValue;
 
 constexpr int32_t BUILTIN_VARIABLE_CAPACITY = 500;
 // The array index of an access without an index.
@@ -27,8 +29,19 @@ struct BuiltinVariableEntry {
     bool canSet;                   // setter != null
 };
 
-// The number of instance built-ins: entries below it are instance variables.
-int32_t BuiltinVariables_FirstGlobal();
+// The table: entry id for each id below count. Variable reads and writes
+// look entries up at every access, so the lookup is inline.
+struct CBuiltinVariables {
+    BuiltinVariableEntry entries[BUILTIN_VARIABLE_CAPACITY] = {};
+    int32_t count = 0;
+    // The number of instance built-ins: entries below it are instance variables.
+    int32_t firstGlobal = 0;
+};
+extern CBuiltinVariables BuiltinVariables;
+
+inline int32_t BuiltinVariables_FirstGlobal() {
+    return BuiltinVariables.firstGlobal;
+}
 // The global registration starts: the count so far becomes the first global.
 void BuiltinVariables_StartGlobals();
 // Empties the table and starts a new name map (the registration of the
@@ -43,7 +56,12 @@ void AddBuiltinVariable(const char* name, BuiltinVariableGetter getter,
 // The id of the built-in variable with that name, or -1.
 int32_t FindBuiltinVariable(const char* name);
 // The entry of an id, or null outside the table.
-const BuiltinVariableEntry* GetBuiltinVariable(int32_t id);
+inline const BuiltinVariableEntry* GetBuiltinVariable(int32_t id) {
+    // One unsigned comparison: a negative id wraps above any count.
+    return static_cast<uint32_t>(id) < static_cast<uint32_t>(BuiltinVariables.count)
+               ? &BuiltinVariables.entries[id]
+               : nullptr;
+}
 // The name of an id, or "<unknown built-in variable>".
 const char* GetBuiltinVariableName(int32_t id);
 int32_t BuiltinVariableCount();
@@ -55,9 +73,13 @@ void FreeBuiltinVariables();
 // number, any other kind through ValueToReal. Integer fields store the nearest
 // integer with halves to even, float fields the single-precision number,
 // boolean fields nearest > 0.
-double BuiltinValue_Real(const RValue* value);
+inline double BuiltinValue_Real(const RValue* value) {
+    return value->Kind() == VALUE_REAL ? value->val : ValueToReal(value);
+}
 int32_t BuiltinValue_Int(const RValue* value);
-float BuiltinValue_Float(const RValue* value);
+inline float BuiltinValue_Float(const RValue* value) {
+    return static_cast<float>(BuiltinValue_Real(value));
+}
 bool BuiltinValue_Flag(const RValue* value);
 // Indexed variables: an index outside 0 ... count - 1 (the no-index value
 // included) selects 0.

@@ -97,6 +97,7 @@ void CompiledGame_BindFirstPass(CompiledGameLink* link, int32_t* globalCount,
     for (int32_t i = 0; i < *globalCount && refs[i]; ++i) Variable_AddGlobalName(refs[i]->name);
     for (CompiledVariableRef** r = refs; *r; ++r) {
         if ((*r)->id == -1) (*r)->id = FindBuiltinVariable((*r)->name);
+        (*r)->globalCell = nullptr;
     }
 }
 
@@ -106,6 +107,7 @@ void CompiledGame_BindSecondPass(CompiledGameLink* link) {
     if (link->variableRefs) {
         for (CompiledVariableRef** r = link->variableRefs; *r; ++r) {
             (*r)->id = BindVariableName((*r)->name);
+            (*r)->globalCell = nullptr;
         }
     }
     if (!link->functionRefs) return;

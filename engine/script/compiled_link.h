@@ -16,9 +16,15 @@ struct StackTraceFrame;
 // One per variable name the compiled code uses. As compiled, user variables
 // carry their slot number and built-in variables -1; after binding, the
 // runtime variable id (built-in index below 10000, or 100000 + slot).
+// A user variable read or written on the global object keeps the global
+// object's cell for it: the cell stays where it is for the global object's
+// life, so it is valid while the global generation it was found in lasts and
+// the binding has not changed the id (binding clears it).
 struct CompiledVariableRef {
     const char* name;
     int32_t id;
+    mutable RValue* globalCell = nullptr;
+    mutable uint32_t globalGeneration = 0;
 };
 
 // One per built-in the compiled code calls by index. 0 as compiled; after

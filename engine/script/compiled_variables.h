@@ -17,11 +17,13 @@
 #include <cstdint>
 
 #include "engine/runtime/instance.h"
+#include "engine/runtime/ref_array.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/compiled_link.h"
 #include "engine/script/global_object.h"
 #include "engine/script/variable_access.h"
+#include "engine/script/variable_names.h"
 
 // A variable of one object (and, optionally, one element of it) as an
 // assignable value.
@@ -32,11 +34,24 @@ public:
 
     RValue Get() const {
         RValue value;
+        if (RValue* cell = GlobalCell()) {
+            // As a read of the global object by id: the cell copied, or its
+            // element.
+            if (m_index == BUILTIN_NO_INDEX && !cell->IsArray())
+                value = *cell;
+            else
+                GetArrayElement(&value, cell, static_cast<int32_t>(m_index));
+            return value;
+        }
         GetVariableById(m_object, m_ref.id, m_index, &value);
         return value;
     }
     operator RValue() const { return Get(); }
     bool Set(const RValue& value) const {
+        if (RValue* cell = GlobalCell()) {
+            SetValueAtIndex(cell, &value, static_cast<int32_t>(m_index));
+            return true;
+        }
         return SetVariableById(m_object, m_ref.id, m_index, &value);
     }
 
@@ -68,6 +83,17 @@ public:
     }
 
 private:
+    // The global object's cell of a user variable, found once per global
+    // object; null for anything else (instances and built-ins go by id).
+    RValue* GlobalCell() const {
+        if (m_object != g_pGlobal || !m_object || m_ref.id < VARIABLE_ID_USER_BASE) return nullptr;
+        if (!m_ref.globalCell || m_ref.globalGeneration != g_globalGeneration) {
+            m_ref.globalCell = GlobalObject_Cell(m_ref.id);
+            m_ref.globalGeneration = g_globalGeneration;
+        }
+        return m_ref.globalCell;
+    }
+
     ZKObjectBase* m_object;
     const CompiledVariableRef& m_ref;
     uint32_t m_index;

@@ -31,21 +31,6 @@ bool IsBuiltinRead(int32_t id) {
     return static_cast<uint32_t>(id) < static_cast<uint32_t>(VARIABLE_ID_BUILTIN_LIMIT);
 }
 
-// An instance built-in only makes sense on an instance: the global object and
-// plain objects have none of the fields its getter and setter use.
-bool BuiltinApplies(const ZKObjectBase* object, int32_t id) {
-    return id >= BuiltinVariables_FirstGlobal() ||
-           (object && object->m_ObjectKind == OBJECT_KIND_INSTANCE);
-}
-
-// A global built-in reached through the global object (or any plain object)
-// gets no instance: its getter and setter never read one, and the plain
-// object is not a CInstance to be cast to.
-CInstance* AsInstance(ZKObjectBase* object) {
-    return object && object->m_ObjectKind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(object)
-                                                                  : nullptr;
-}
-
 bool ReadUser(ZKObjectBase* object, int32_t id, uint32_t arrayIndex, RValue* out) {
     if (object->m_SlotCount == 0) return false;
     RValue* cell = object->LocateSlot(Slot(id));
@@ -64,22 +49,12 @@ void WriteUser(ZKObjectBase* object, int32_t id, uint32_t arrayIndex, const RVal
 
 // [by object] ----------------------------------------------------------------
 
-bool GetVariableById(ZKObjectBase* object, int32_t id, uint32_t arrayIndex, RValue* out) {
-    if (IsBuiltinRead(id)) {
-        const BuiltinVariableEntry* entry = GetBuiltinVariable(id);
-        if (!entry || !BuiltinApplies(object, id)) return false;
-        return entry->getter(AsInstance(object), arrayIndex, out);
-    }
+bool GetUserVariable(ZKObjectBase* object, int32_t id, uint32_t arrayIndex, RValue* out) {
     if (!object) return false;
     return ReadUser(object, id, arrayIndex, out);
 }
 
-bool SetVariableById(ZKObjectBase* object, int32_t id, uint32_t arrayIndex, const RValue* value) {
-    if (id < VARIABLE_ID_BUILTIN_LIMIT) {
-        const BuiltinVariableEntry* entry = GetBuiltinVariable(id);
-        if (!entry || !entry->canSet || !BuiltinApplies(object, id)) return false;
-        return entry->setter(AsInstance(object), arrayIndex, value);
-    }
+bool SetUserVariable(ZKObjectBase* object, int32_t id, uint32_t arrayIndex, const RValue* value) {
     if (!object) return false;
     WriteUser(object, id, arrayIndex, value);
     return true;

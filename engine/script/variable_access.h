@@ -18,8 +18,11 @@
 
 #include <cstdint>
 
-class ZKObjectBase;
-struct RValue;
+#include "engine/runtime/instance.h"
+#include "engine/runtime/object_base.h"
+#include "engine/runtime/rvalue.h"
+#include "engine/script/builtin_variables.h"
+#include "engine/script/variable_names.h"
 
 // Set by GetVariableOfTarget (and what it hands over to) when no instance
 // matched; cleared on its entry. Meaningful only right after such a read.
@@ -28,15 +31,52 @@ struct CVariableAccess {
 };
 extern CVariableAccess VariableAccess;
 
+// A user variable (id from 100000) of one object, read or written as the two
+// below do.
+bool GetUserVariable(ZKObjectBase* object, int32_t id, uint32_t arrayIndex, RValue* out);
+bool SetUserVariable(ZKObjectBase* object, int32_t id, uint32_t arrayIndex, const RValue* value);
+
+// An instance built-in makes sense on an instance only: the global object and
+// plain objects have none of the fields its getter and setter use. A global
+// built-in reached through any object gets no instance (its getter and
+// setter never read one, and a plain object is not a CInstance).
+inline CInstance* BuiltinVariableSelf(ZKObjectBase* object, int32_t id, bool* applies) {
+    const bool instance = object && object->m_ObjectKind == OBJECT_KIND_INSTANCE;
+    *applies = instance || id >= BuiltinVariables_FirstGlobal();
+    return instance ? static_cast<CInstance*>(object) : nullptr;
+}
+
 // A variable of one object into out (copied by the value copy rule). A user
 // variable of an object with slot count 0 gives false and leaves out as it
 // was; an instance built-in asked of an object that is not an instance
-// gives false.
-bool GetVariableById(ZKObjectBase* object, int32_t id, uint32_t arrayIndex, RValue* out);
+// gives false. Built-ins go straight to their getter.
+inline bool GetVariableById(ZKObjectBase* object, int32_t id, uint32_t arrayIndex, RValue* out) {
+    // The unsigned test: every id below 0 is a user id for reads.
+    if (static_cast<uint32_t>(id) < static_cast<uint32_t>(VARIABLE_ID_BUILTIN_LIMIT)) {
+        const BuiltinVariableEntry* entry = GetBuiltinVariable(id);
+        bool applies = false;
+        CInstance* self = BuiltinVariableSelf(object, id, &applies);
+        if (!entry || !applies) return false;
+        return entry->getter(self, arrayIndex, out);
+    }
+    return GetUserVariable(object, id, arrayIndex, out);
+}
 // Writes a variable of one object. A read-only built-in refuses the write
 // (false, nothing changes); a user variable of an object with slot count 0
-// changes nothing and gives true.
-bool SetVariableById(ZKObjectBase* object, int32_t id, uint32_t arrayIndex, const RValue* value);
+// changes nothing and gives true. Built-ins go straight to their setter.
+inline bool SetVariableById(ZKObjectBase* object, int32_t id, uint32_t arrayIndex,
+                            const RValue* value) {
+    // The signed test: every id below 0 is a built-in id for writes, and none
+    // is in the table.
+    if (id < VARIABLE_ID_BUILTIN_LIMIT) {
+        const BuiltinVariableEntry* entry = GetBuiltinVariable(id);
+        bool applies = false;
+        CInstance* self = BuiltinVariableSelf(object, id, &applies);
+        if (!entry || !entry->canSet || !applies) return false;
+        return entry->setter(self, arrayIndex, value);
+    }
+    return SetUserVariable(object, id, arrayIndex, value);
+}
 
 // Reads from the first matching live instance (an instance id: the instance
 // if it is not destroyed). Never raises an error.

@@ -2,7 +2,8 @@
 // runs without a display. First choice: surfaceless EGL with a pbuffer as
 // framebuffer 0; when that cannot be had, OSMesa rendering into memory
 // (loaded at run time, so a machine without it still has the first).
-// Resizing the "window" makes a new surface of the new size.
+// Resizing the "window" makes a new surface of the new size; in full screen
+// the surface has the screen's size.
 //
 // Dependencies: libEGL (Mesa); libOSMesa, optional, through dlopen.
 #include <EGL/egl.h>
@@ -78,10 +79,13 @@ public:
     void Present(int32_t swapInterval) override;
     double RefreshRate() const override { return kOffscreenRefreshRate; }
     void SetWindowSize(int32_t width, int32_t height) override;
+    void GetWindowSize(int32_t* width, int32_t* height) const override;
+    void SetFullScreen(bool on) override;
 
     OffscreenKind Using() const { return m_using; }
 
 private:
+    void ResizeSurface(int32_t width, int32_t height);
     bool OpenEgl(int32_t width, int32_t height, std::string* error);
     bool MakeEglSurface(int32_t width, int32_t height, std::string* error);
     bool OpenOsMesa(int32_t width, int32_t height, std::string* error);
@@ -135,7 +139,7 @@ bool TEglVideo::Open(const VideoConfig& config, std::string* error) {
     m_window.title = config.title;
     m_window.width = config.width;
     m_window.height = config.height;
-    m_window.fullScreen = config.fullScreen;
+    if (config.fullScreen) SetFullScreen(true);
     return true;
 }
 
@@ -276,10 +280,30 @@ void TEglVideo::Present(int32_t swapInterval) {
         m_gl.Finish();
 }
 
+// A window in full screen covers the one screen, as a desktop full-screen
+// window does: the surface takes the screen's size, and a size asked for
+// meanwhile is kept for when full screen ends.
 void TEglVideo::SetWindowSize(int32_t width, int32_t height) {
     if (width <= 0 || height <= 0) return;
     IVideo::SetWindowSize(width, height);
-    if (!m_open || (width == m_width && height == m_height)) return;
+    if (!m_window.fullScreen) ResizeSurface(width, height);
+}
+
+void TEglVideo::GetWindowSize(int32_t* width, int32_t* height) const {
+    if (!m_open || !m_window.fullScreen) return IVideo::GetWindowSize(width, height);
+    const VideoRect screen = Video_HeadlessDisplay().bounds;
+    if (width) *width = screen.width;
+    if (height) *height = screen.height;
+}
+
+void TEglVideo::SetFullScreen(bool on) {
+    IVideo::SetFullScreen(on);
+    const VideoRect screen = Video_HeadlessDisplay().bounds;
+    ResizeSurface(on ? screen.width : m_window.width, on ? screen.height : m_window.height);
+}
+
+void TEglVideo::ResizeSurface(int32_t width, int32_t height) {
+    if (!m_open || width <= 0 || height <= 0 || (width == m_width && height == m_height)) return;
     std::string why;
     bool ok = true;
     if (m_using == OffscreenKind::Egl) {

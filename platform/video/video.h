@@ -12,7 +12,8 @@
 // the back end's window record, so the off-screen back ends answer them as a
 // window that does what it is told would; the sdl back end also passes them
 // to the window system. Off-screen back ends stand on one 1920 x 1080 screen
-// at 96 DPI and 60 Hz.
+// at 96 DPI and 60 Hz; the egl one in full screen covers it, as a desktop
+// full-screen window does.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include "engine/builtins/typed_forms.h"
 #include "engine/data/data_image.h"
 #include "engine/data/runner_load.h"
+#include "engine/graphics/display.h"
 #include "engine/graphics/view_input.h"
 #include "engine/room/room.h"
 #include "engine/room/room_table.h"
@@ -28,6 +29,7 @@
 #include "game/game_link.h"
 #include "game/stub_support.h"
 #include "tests/common/build_paths.h"
+#include "tests/common/offscreen_runner.h"
 #include "tests/game/harness_answers.h"
 
 namespace {
@@ -61,8 +63,13 @@ void GameHarness::SetUp() {
     CommandLine_Settings().gameFile = vttest::GameDataFile();
     ASSERT_EQ(RunnerLoadGame(CompiledGame_GetLink), 0);
     ASSERT_TRUE(ScanGameHeader(DataImage_Start(), DataImage_Size())) << LoadGame_Error();
+    if (offscreen) {
+        std::string error;
+        ASSERT_TRUE(OffscreenRunner_Open(&error)) << error;
+        drawFrames = true;
+    }
     // Before the binding, so that the compiled game's names find them.
-    HarnessAnswers_Install();
+    HarnessAnswers_Install(offscreen);
     ASSERT_TRUE(LoadGameData()) << LoadGame_Error();
     ASSERT_TRUE(PrepareGame());
     BeforeStart();
@@ -75,12 +82,20 @@ void GameHarness::TearDown() {
     FrameLoop.running = false;
     FrameLoop.pendingRoom = PENDING_ROOM_NONE;
     LoadGame_Free();
+    if (offscreen) OffscreenRunner_Close();
     files.reset();
     LoaderTest::TearDown();
     FreeBuiltinVariables();
     // The answers registered names no family has: the next load starts from
     // an empty table.
     FreeBuiltinFunctions();
+}
+
+std::vector<uint8_t> GameHarness::Screen(int32_t* width, int32_t* height) const {
+    std::vector<uint8_t> rgba;
+    *width = *height = 0;
+    GR_Display_ReadPixels(&rgba, width, height);
+    return rgba;
 }
 
 void GameHarness::GotoRoom(const char* name) {
@@ -162,7 +177,10 @@ void GameHarness::Step(int n) {
         const bool draw = FrameLoop.drawEventSwitch;
         FrameLoop.drawEventSwitch = drawFrames;
         HarnessAnswers_BeginStep();
-        DoAStep();
+        if (offscreen)
+            RunFrame();
+        else
+            DoAStep();
         HarnessAnswers_EndStep();
         FrameLoop.drawEventSwitch = draw;
         const int32_t pending = FrameLoop.pendingRoom;

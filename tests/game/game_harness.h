@@ -17,6 +17,13 @@
 //
 // Steps run their phases as the runner's main tick does, then act on a
 // pending room change; drawing is skipped unless drawFrames is set.
+//
+// A fixture that sets offscreen in its constructor gets the game drawn as the
+// runner draws it with --video=egl: Mesa's off-screen context at the game's
+// window size, every step a whole frame of the main tick (a display reset
+// asked for by window_set_fullscreen comes first), and the engine's own
+// window built-ins instead of the harness's answers (the full-screen state,
+// the window size, surface_resize). Screen() reads the last frame back.
 #pragma once
 
 #include <cstdint>
@@ -74,9 +81,13 @@ protected:
     // The save area and the bundle of the run: fresh temporary folders, so
     // the game's save files can be read back (files->save.File("name")).
     std::unique_ptr<ScopedFileAreas> files;
+    // The drawn frame as RGBA rows from the top (offscreen only).
+    std::vector<uint8_t> Screen(int32_t* width, int32_t* height) const;
+
     // Steps run since SetUp.
     int64_t steps = 0;
     bool drawFrames = false;
+    bool offscreen = false;
 
 private:
     std::vector<InputScriptEvent> m_input;

@@ -348,41 +348,44 @@ void AnswerWhenMissing(const char* name, BuiltinFunction function, int32_t argum
 
 }  // namespace
 
-void HarnessAnswers_Install() {
+void HarnessAnswers_Install(bool drawn) {
     HarnessAnswers = CHarnessAnswers{};
-    Answer("window_set_cursor", Record<0>, 1);
-    Answer("background_get_texture", Record<1>, 1);
-    Answer("sprite_get_texture", Record<2>, 2);
-    Answer("d3d_set_lighting", Record<3>, 1);
-    Answer("draw_background_stretched", Record<4>, 5);
-    Answer("display_set_gui_size", Record<5>, 2);
-    Answer("display_set_gui_maximise", Record<6>, -1);
-    Answer("shader_set", Record<7>, 1);
-    Answer("shader_reset", Record<8>, 0);
-    Answer("room_set_width", Record<9>, 2);
-    Answer("room_set_height", Record<10>, 2);
-    Answer("room_set_view", Record<11>, 16);
-    Answer("d3d_transform_set_identity", Record<12>, 0);
-    Answer("draw_sprite_ext", Record<13>, 9);
+    // A drawn game keeps the engine's own drawing, texture, room and window
+    // built-ins: a recorder in their place draws nothing.
+    const auto graphic = drawn ? AnswerWhenMissing : Answer;
+    graphic("window_set_cursor", Record<0>, 1);
+    graphic("background_get_texture", Record<1>, 1);
+    graphic("sprite_get_texture", Record<2>, 2);
+    graphic("d3d_set_lighting", Record<3>, 1);
+    graphic("draw_background_stretched", Record<4>, 5);
+    graphic("display_set_gui_size", Record<5>, 2);
+    graphic("display_set_gui_maximise", Record<6>, -1);
+    graphic("shader_set", Record<7>, 1);
+    graphic("shader_reset", Record<8>, 0);
+    graphic("room_set_width", Record<9>, 2);
+    graphic("room_set_height", Record<10>, 2);
+    graphic("room_set_view", Record<11>, 16);
+    graphic("d3d_transform_set_identity", Record<12>, 0);
+    graphic("draw_sprite_ext", Record<13>, 9);
     Answer("audio_play_sound", Record<14>, 3);
     Answer("audio_stop_sound", Record<15>, 1);
     Answer("audio_sound_gain", Record<16>, 3);
     Answer("audio_stop_all", Record<17>, 0);
-    Answer("draw_text_transformed_colour", Record<18>, 11);
-    Answer("draw_text_transformed", Record<19>, 6);
-    Answer("draw_rectangle_colour", Record<20>, 9);
-    Answer("d3d_transform_add_translation", Record<21>, 3);
-    Answer("draw_healthbar", Record<22>, 11);
-    Answer("draw_set_font", Record<23>, 1);
-    Answer("draw_text_ext_transformed", Record<24>, 8);
+    graphic("draw_text_transformed_colour", Record<18>, 11);
+    graphic("draw_text_transformed", Record<19>, 6);
+    graphic("draw_rectangle_colour", Record<20>, 9);
+    graphic("d3d_transform_add_translation", Record<21>, 3);
+    graphic("draw_healthbar", Record<22>, 11);
+    graphic("draw_set_font", Record<23>, 1);
+    graphic("draw_text_ext_transformed", Record<24>, 8);
     Answer("audio_is_playing", AudioIsPlaying, 1);
-    Answer("window_get_fullscreen", WindowGetFullscreen, 0);
-    Answer("window_get_width", WindowGetWidth, 0);
-    Answer("window_get_height", WindowGetHeight, 0);
+    graphic("window_get_fullscreen", WindowGetFullscreen, 0);
+    graphic("window_get_width", WindowGetWidth, 0);
+    graphic("window_get_height", WindowGetHeight, 0);
     Answer("window_mouse_get_x", WindowMouseGetX, 0);
     Answer("window_mouse_get_y", WindowMouseGetY, 0);
-    Answer("surface_resize", Record<25>, 3);
-    Answer("d3d_transform_add_rotation_z", Record<26>, 1);
+    graphic("surface_resize", Record<25>, 3);
+    graphic("d3d_transform_add_rotation_z", Record<26>, 1);
     Answer("audio_pause_all", Record<27>, 0);
     Answer("audio_resume_all", Record<28>, 0);
     Answer("os_is_paused", OsIsPaused, 0);

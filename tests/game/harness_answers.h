@@ -60,8 +60,11 @@ constexpr int32_t kPadFace1 = 32769, kPadFace2 = 32770, kPadSelect = 32777, kPad
                   kPadUp = 32781, kPadDown = 32782, kPadLeft = 32783, kPadRight = 32784,
                   kPadAxisLH = 32785, kPadAxisLV = 32786;
 
-// Fresh answers and the built-ins registered or replaced.
-void HarnessAnswers_Install();
+// Fresh answers and the built-ins registered or replaced. For a drawn game
+// the engine's own drawing, texture, room and window built-ins stay (the
+// recorders and the window answers stand in only where no family registers
+// the name).
+void HarnessAnswers_Install(bool drawn = false);
 // Before each step: the buttons' pressed and released edges, os_is_paused.
 void HarnessAnswers_BeginStep();
 // After each step: the buttons' state becomes the previous one.

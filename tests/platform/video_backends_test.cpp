@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/video/gl_dispatch.h"
 #include "platform/video/offscreen_video.h"
@@ -100,6 +101,37 @@ TEST(OffscreenVideo, EachMesaInterfaceGivesADesktopContext) {
         video->Close();
         EXPECT_FALSE(video->IsOpen());
     }
+}
+
+// As a desktop full-screen window: the screen's size while in full screen,
+// a size asked for meanwhile kept for when it ends.
+TEST(OffscreenVideo, FullScreenCoversTheScreen) {
+    std::unique_ptr<IVideo> video = Video_CreateOffscreen(OffscreenKind::Auto);
+    VideoConfig config;
+    config.width = 96;
+    config.height = 64;
+    std::string error;
+    ASSERT_TRUE(video->Open(config, &error)) << error;
+    const auto sizes = [&]() {
+        int32_t w = 0, h = 0, pw = 0, ph = 0;
+        video->GetWindowSize(&w, &h);
+        video->GetDrawableSize(&pw, &ph);
+        return std::vector<int32_t>{w, h, pw, ph};
+    };
+    video->SetFullScreen(true);
+    EXPECT_EQ(sizes(), (std::vector<int32_t>{1920, 1080, 1920, 1080}));
+    ExpectClearReadsBack(*video);
+    video->SetWindowSize(40, 30);
+    EXPECT_EQ(sizes(), (std::vector<int32_t>{1920, 1080, 1920, 1080}));
+    video->SetFullScreen(false);
+    EXPECT_EQ(sizes(), (std::vector<int32_t>{40, 30, 40, 30}));
+    ExpectClearReadsBack(*video);
+    video->Close();
+    // Opened in full screen, it covers the screen from the start.
+    config.fullScreen = true;
+    ASSERT_TRUE(video->Open(config, &error)) << error;
+    EXPECT_EQ(sizes(), (std::vector<int32_t>{1920, 1080, 1920, 1080}));
+    video->Close();
 }
 
 TEST(OffscreenVideo, BadSizeIsRefusedWithAReason) {

@@ -1,0 +1,53 @@
+#include "tests/common/offscreen_runner.h"
+
+#include <cstdint>
+
+#include "engine/data/game_header.h"
+#include "engine/data/runner_load.h"
+#include "engine/graphics/batch.h"
+#include "engine/graphics/device.h"
+#include "engine/graphics/display.h"
+#include "engine/graphics/texture_table.h"
+#include "engine/graphics/window_state.h"
+#include "engine/runtime/engine.h"
+#include "engine/shell/window_delegate.h"
+#include "platform/video/offscreen_video.h"
+
+bool OffscreenRunner_Open(std::string* error) {
+    Engine.video = Video_CreateOffscreen(OffscreenKind::Auto);
+    GR_Window_ResetState();
+    WindowDelegate_Reset();
+    GR_Device_Reset();
+    const GameHeaderInfo& header = Header_Info();
+    if (!GR_GL_Set_Display_Size(static_cast<int32_t>(header.windowWidth),
+                                static_cast<int32_t>(header.windowHeight))) {
+        *error = "the off-screen window did not open";
+        return false;
+    }
+    if (!GraphicsInit_Step()) {
+        *error = "the graphics device did not start";
+        return false;
+    }
+    // The window takes the game's options as the shell gives them.
+    WindowDelegate.optionFlags = header.infoFlags;
+    SetWindowOptions();
+    return true;
+}
+
+void OffscreenRunner_Close() {
+    GR_Batch_Reset();
+    GR_Texture_FreeAll();
+    GR_Device_Reset();
+    GR_Window_ResetState();
+    WindowDelegate_Reset();
+    if (Engine.video) Engine.video->Close();
+    Engine.video.reset();
+}
+
+bool OffscreenRunner_FullScreen() {
+    return Engine.video && Engine.video->Window().fullScreen;
+}
+
+void OffscreenRunner_AllowFullScreenSwitch() {
+    WindowDelegate.optionFlags |= kOptionFullScreenSwitch;
+}

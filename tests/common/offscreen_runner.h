@@ -1,0 +1,19 @@
+// The runner's window on Mesa's off-screen context, for tests that start a
+// game as the runner does with --video=egl.
+#pragma once
+
+#include <string>
+
+// After the header scan and before the game's data: the off-screen window
+// opened at the header's size, then the device and the resources' textures,
+// and the header's window options given to the shell's window record, as
+// the shell starts the runner. False with a reason.
+bool OffscreenRunner_Open(std::string* error);
+// The device and textures released and the window closed; the engine is
+// left without video, with a fresh window record.
+void OffscreenRunner_Close();
+// What the off-screen window was last told: full screen or not.
+bool OffscreenRunner_FullScreen();
+// Lets the game switch the window to full screen, as a data file whose
+// header allows it does (the packed game's does not).
+void OffscreenRunner_AllowFullScreenSwitch();
