@@ -1,11 +1,12 @@
 // What the benchmarks of the packed game share: starting it as the runner
 // starts it (engine modules installed, runtime errors recorded, the game's
-// own compiled link record), placing an instance in the current room, and
-// leaving a level's start-up screen.
+// own compiled link record), placing an instance in the current room,
+// leaving a level's start-up screen, and filling a save as the game does.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "app/engine_modules.h"
 #include "bench/bench_game.h"
@@ -47,4 +48,16 @@ inline void GameBench_PauseEvent(int32_t n) {
         RValue r;
         CallBuiltin(bf::event_user, self, other, r, RValue::Real(n));
     }
+}
+
+// A text argument for a script or built-in call.
+inline RValue GameBench_Text(const char* text) {
+    return RValue::Text(text);
+}
+
+// One real into the open save, through the game's own save writer.
+inline void GameBench_WriteReal(const char* section, const std::string& key, double value) {
+    RValue r;
+    CallScript(vtl_Script_ini_write_real2, nullptr, nullptr, r, GameBench_Text(section),
+               GameBench_Text(key.c_str()), RValue::Real(value));
 }

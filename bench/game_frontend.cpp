@@ -54,15 +54,9 @@ constexpr double kFaceLeft = 48, kThumbScale = 0.5;
 RunnerConfig g_config;
 std::string g_slotPath, g_slotIni;
 
-RValue T(const char* text) {
-    return RValue::Text(text);
-}
+constexpr auto& T = GameBench_Text;
 
-void Write(const char* section, const std::string& key, double value) {
-    RValue r;
-    CallScript(vtl_Script_ini_write_real2, nullptr, nullptr, r, T(section), T(key.c_str()),
-               RValue::Real(value));
-}
+constexpr auto& Write = GameBench_WriteReal;
 
 // Slot 1 with every mission done alone on every difficulty in 30 s, not hit
 // and with the golden skull; arenas and statistics filled as a long-played

@@ -38,9 +38,7 @@ constexpr int kProbes = 50;
 RunnerConfig g_config;
 std::string g_paths[kSlots];
 
-RValue T(const char* text) {
-    return RValue::Text(text);
-}
+constexpr auto& T = GameBench_Text;
 
 // Ten named, valid saves with their options.
 void WriteSlots() {

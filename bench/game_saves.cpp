@@ -32,15 +32,9 @@ namespace {
 RunnerConfig g_config;
 std::string g_slotPath, g_slotBytes, g_slotIni;
 
-RValue T(const char* text) {
-    return RValue::Text(text);
-}
+constexpr auto& T = GameBench_Text;
 
-void Write(const char* section, const std::string& key, double value) {
-    RValue r;
-    CallScript(vtl_Script_ini_write_real2, nullptr, nullptr, r, T(section), T(key.c_str()),
-               RValue::Real(value));
-}
+constexpr auto& Write = GameBench_WriteReal;
 
 // Options, awards, statistics and every level table filled.
 void WriteRealisticSlot() {
