@@ -89,7 +89,7 @@ std::vector<uint8_t> BloodColour() {
 // at the centre of the frame; the drops fly 18 above the floor.
 int BloodNearPlayer(const scenario::Shot& shot, double reach) {
     const std::vector<uint8_t> blood = BloodColour();
-    const scenario::GroundProjection at;
+    const scenario::LevelView at;
     return scenario::HueCount(shot, at.X(640 - reach, 18), at.Y(360 - reach, 18),
                               at.X(640 + reach, 18), at.Y(360 + reach, 18), blood.data(), 0.03);
 }
@@ -218,7 +218,7 @@ TEST(OnslaughtScenario, PortalsSpawnKillsRiseAndTheSaveAgrees) {
     ASSERT_EQ(after.step, spawnFrom + 30) << out;
     EXPECT_EQ(before.x, after.x);
     EXPECT_EQ(before.y, after.y);
-    const scenario::GroundProjection at(before.x, before.y);
+    const scenario::LevelView at(before.x, before.y);
     const std::vector<uint8_t> portal = scenario::TextureColour("bg_zombie_spawner.png");
     const std::vector<uint8_t> animation = scenario::ImageColour("spr_71.png", 5, 16);
     ASSERT_EQ(portal.size(), 3u);

@@ -51,7 +51,7 @@ void RunProps(const TempDir& dir, const std::string& weather) {
 using scenario::HueNear;
 using scenario::SameHue;
 using scenario::TextureColour;
-using Projection = scenario::GroundProjection;
+using Projection = scenario::LevelView;
 
 // The fixture's rows: object, ground position, texture. The tall grass and
 // the paper are flat fans on the ground; the door's floor is looked for

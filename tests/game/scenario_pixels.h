@@ -1,22 +1,16 @@
-// Reading the scenario screenshots of the game rooms: where the camera puts a
-// point of the room in the 1280 x 720 frame, the placeholder art's colours,
-// and hues found near a point.
+// Reading the scenario screenshots of the game rooms: the placeholder art's
+// colours, and hues found near a point (the camera's projection is
+// scenario::LevelView).
 #pragma once
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "game/camera/camera_lens.h"
 #include "tests/game/scenario_shots.h"
 
 namespace scenario {
-
-// The level camera's projection, over the player at (640, 360) unless told
-// otherwise.
-using GroundProjection = LevelView;
 
 // The colour of a placeholder image's pixel (x, y), counted from its bottom
 // left when y is negative; empty when the image cannot be read.
