@@ -53,11 +53,16 @@ vt_quiet() {
 
 vt_phase "layers" python3 tools/checks/check_layers.py
 
+# The long scenarios (label `scenario`: the runner or the game played through
+# many steps, drawn by Mesa) run once, in the sanitizer build, where a memory
+# fault they reach shows; every other test runs in both builds.
 jobs=$(nproc)
 for preset in debug asan; do
+  skip=()
+  [ "$preset" = debug ] && skip=(-LE scenario)
   vt_phase "$preset: configure" vt_quiet cmake --preset "$preset"
   vt_phase "$preset: build" cmake --build --preset "$preset" -j "$jobs"
-  vt_phase "$preset: tests" ctest --preset "$preset" -j "$jobs"
+  vt_phase "$preset: tests" ctest --preset "$preset" -j "$jobs" "${skip[@]}"
 done
 
 # The fuzz targets link the sanitizer build's engine. Each one: replay its
