@@ -1,7 +1,7 @@
 // The scenario tests' analysis of the runner's WAV mix (scenario_sounds.h).
 // Compiled optimised in every build (tests/CMakeLists.txt): the correlation
-// runs over minutes of samples, which at -O0, and under the sanitizers, took
-// longer than the runs it checks.
+// runs over minutes of samples, which at -O0 took a fifth of a scenario's
+// time.
 #include "tests/game/scenario_sounds.h"
 
 #include <algorithm>
