@@ -7,7 +7,9 @@
 
 #include "engine/support/async_requests.h"
 #include "engine/support/ds_handles.h"
+#include "engine/support/ds_list.h"
 #include "engine/support/ds_map.h"
+#include "engine/support/ds_values.h"
 #include "engine/support/save_area.h"
 #include "tests/common/builtin_call.h"
 
@@ -653,16 +655,55 @@ void FakeSteamTest::Tick(int n) {
     for (int i = 0; i < n; ++i) Steam_Tick();
 }
 
-std::vector<std::string> FakeSteamTest::SteamEvents() {
-    static std::vector<std::string> events;
-    events.clear();
-    AsyncRequests_Deliver([](int32_t subtype) {
-        if (subtype == ASYNC_EVENT_STEAM) events.push_back(DsMapText(AsyncRequests.loadMap));
-    });
+namespace {
+
+std::string ValueText(const RValue& v);
+
+std::string MapText(const CDS_Map* map) {
+    std::string text;
+    for (const DsMapNode* n = map->First(); n; n = map->Next(n))
+        text += (text.empty() ? "" : " ") + ResultText(n->key) + "=" + ValueText(n->value);
+    return text;
+}
+
+std::string ValueText(const RValue& v) {
+    if (v.kind & DS_MARK_LIST) {
+        const CDS_List* list = Ds.lists.Get(static_cast<int32_t>(v.val));
+        std::string text = "[";
+        for (int32_t i = 0; list && i < list->Size(); ++i) {
+            const RValue* e = list->GetItem(i);
+            const CDS_Map* map =
+                (e->kind & DS_MARK_MAP) ? Ds.maps.Get(static_cast<int32_t>(e->val)) : nullptr;
+            text += (i ? " " : "") + (map ? "{" + MapText(map) + "}" : ValueText(*e));
+        }
+        return text + "]";
+    }
+    if (v.Kind() == VALUE_INT64) return "int64 " + std::to_string(v.v64);
+    return ResultText(v);
+}
+
+std::vector<SteamEventFields>& Delivered() {
+    static std::vector<SteamEventFields> events;
     return events;
 }
 
-std::vector<std::string> FakeSteamTest::Settle() {
+}  // namespace
+
+std::vector<SteamEventFields> FakeSteamTest::SteamEvents() {
+    Delivered().clear();
+    AsyncRequests_Deliver([](int32_t subtype) {
+        if (subtype != ASYNC_EVENT_STEAM) return;
+        SteamEventFields fields;
+        DsLock lock;
+        if (const CDS_Map* map = Ds.maps.Get(AsyncRequests.loadMap))
+            for (const DsMapNode* n = map->First(); n; n = map->Next(n))
+                fields[ResultText(n->key)] = ValueText(n->value);
+        Delivered().push_back(fields);
+    });
+    return std::move(Delivered());
+}
+
+std::vector<SteamEventFields> FakeSteamTest::Settle() {
     for (int i = 0; i < 100 && !fake().Idle(); ++i) Tick();
     return SteamEvents();
 }

@@ -297,6 +297,8 @@ private:
     ISteamVideo m_video;
 };
 
+using SteamEventFields = std::map<std::string, std::string>;
+
 // The fake the loader hands out (one per test, made by FakeSteamTest).
 FakeSteam& TheFakeSteam();
 // A loader over the fake: its paths, entry points and client.
@@ -312,11 +314,12 @@ protected:
     bool Start(int32_t appId = 480);
     // Runs the tick n times.
     static void Tick(int n = 1);
-    // Delivers the pending asynchronous events; each Steam event's map as
-    // DsMapText gives it.
-    static std::vector<std::string> SteamEvents();
+    // Delivers the pending asynchronous events: each Steam event's map, key
+    // to value as text ("int64 N" for a 64-bit integer, "[{k=v ...} ...]"
+    // for a list of maps).
+    static std::vector<SteamEventFields> SteamEvents();
     // Ticks until the fake has nothing left to deliver, then takes the events.
-    std::vector<std::string> Settle();
+    std::vector<SteamEventFields> Settle();
 
     FakeSteam& fake() { return TheFakeSteam(); }
     TempDir save;

@@ -327,9 +327,11 @@ void Steam_WarningMessageHook(int32_t, const char* text) {
 
 void Steam_Tick() {
     if (!Steam.initialised) return;
+    // Lookups whose wait is over are asked again first, so that an answer
+    // the client already has arrives in this step's callbacks.
+    Steam_Leaderboards_Tick();
     Steam.api.runCallbacks();
     Steam_StoreStatsIfDirty();
-    Steam_Leaderboards_Tick();
 }
 
 void Steam_Shutdown() {
@@ -358,4 +360,5 @@ void Steam_Forget() {
     s.initFailed = false;
     s.wanted = false;
     s.errorText.clear();
+    SteamLeaderboards.nextPostId = 1;
 }
