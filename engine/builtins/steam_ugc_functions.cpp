@@ -58,8 +58,8 @@ STEAM_BUILTIN(F_SteamUGCSetItemTags) {
     if (SteamOff(result, SteamFailure::MinusOne)) return;
     const UGCUpdateHandle_t update = Id(args, 0);
     if (args[1].Kind() != VALUE_ARRAY) {
-        RuntimeError("%s argument %d incorrect type (%s) expecting a %s",
-                     "steam_ugc_set_item_tags", 2, GetValueKindName(&args[1]), "Array");
+        RuntimeError("%s argument %d incorrect type (%s) expecting a %s", "steam_ugc_set_item_tags",
+                     2, GetValueKindName(&args[1]), "Array");
         result = RValue::Real(0);
         return;
     }
@@ -140,8 +140,8 @@ STEAM_BUILTIN(F_SteamUGCCreateQueryUserEx) {
     if (SteamOff(result, SteamFailure::Int64MinusOne)) return;
     const uint32_t list = U32(args, 0), matching = U32(args, 1), sort = U32(args, 2);
     const uint32_t page = U32(args, 3), account = U32(args, 4), creator = U32(args, 5);
-    SetQuery(result, Steam_CreateQueryUserEx(list, matching, sort, page, account, creator,
-                                             U32(args, 6)));
+    SetQuery(result,
+             Steam_CreateQueryUserEx(list, matching, sort, page, account, creator, U32(args, 6)));
 }
 STEAM_BUILTIN(F_SteamUGCCreateQueryAll) {
     if (SteamOff(result, SteamFailure::Int64MinusOne)) return;

@@ -210,8 +210,7 @@ ISteamScreenshots* FakeSteam::GetISteamScreenshots(HSteamUser, HSteamPipe, const
 ISteamHTTP* FakeSteam::GetISteamHTTP(HSteamUser, HSteamPipe, const char* v) {
     return Offer(&m_http, v);
 }
-ISteamUnifiedMessages* FakeSteam::GetISteamUnifiedMessages(HSteamUser, HSteamPipe,
-                                                           const char* v) {
+ISteamUnifiedMessages* FakeSteam::GetISteamUnifiedMessages(HSteamUser, HSteamPipe, const char* v) {
     return Offer(&m_unifiedMessages, v);
 }
 ISteamController* FakeSteam::GetISteamController(HSteamUser, HSteamPipe, const char* v) {
@@ -339,8 +338,7 @@ bool FakeSteam::ResetAllStats(bool achievementsToo) {
     return true;
 }
 
-SteamAPICall_t FakeSteam::FindOrCreateLeaderboard(const char* name, int32_t sort,
-                                                  int32_t display) {
+SteamAPICall_t FakeSteam::FindOrCreateLeaderboard(const char* name, int32_t sort, int32_t display) {
     Log("FindOrCreateLeaderboard(" + Text(name) + "," + std::to_string(sort) + "," +
         std::to_string(display) + ")");
     if (!boards.count(name)) boards[name] = {m_nextHandle++, {}};
@@ -464,26 +462,25 @@ UGCQueryHandle_t FakeSteam::CreateQueryUserUGCRequest(AccountID_t account, uint3
                                                       uint32_t matching, uint32_t sort,
                                                       AppId_t creator, AppId_t consumer,
                                                       uint32_t page) {
-    Log("CreateQueryUserUGCRequest(" + std::to_string(account) + "," + std::to_string(list) +
-        "," + std::to_string(matching) + "," + std::to_string(sort) + "," +
-        std::to_string(creator) + "," + std::to_string(consumer) + "," + std::to_string(page) +
-        ")");
-    return m_nextHandle++;
+    Log("CreateQueryUserUGCRequest(" + std::to_string(account) + "," + std::to_string(list) + "," +
+        std::to_string(matching) + "," + std::to_string(sort) + "," + std::to_string(creator) +
+        "," + std::to_string(consumer) + "," + std::to_string(page) + ")");
+    return m_nextQuery++;
 }
 UGCQueryHandle_t FakeSteam::CreateQueryAllUGCRequest(uint32_t type, uint32_t matching,
                                                      AppId_t creator, AppId_t consumer,
                                                      uint32_t page) {
-    Log("CreateQueryAllUGCRequest(" + std::to_string(type) + "," + std::to_string(matching) +
-        "," + std::to_string(creator) + "," + std::to_string(consumer) + "," +
-        std::to_string(page) + ")");
-    return m_nextHandle++;
+    Log("CreateQueryAllUGCRequest(" + std::to_string(type) + "," + std::to_string(matching) + "," +
+        std::to_string(creator) + "," + std::to_string(consumer) + "," + std::to_string(page) +
+        ")");
+    return m_nextQuery++;
 }
 SteamAPICall_t FakeSteam::SendQueryUGCRequest(UGCQueryHandle_t query) {
     Log("SendQueryUGCRequest(" + std::to_string(query) + ")");
-    return Answer(SteamUGCQueryCompleted_t{query, queryResult,
-                                           static_cast<uint32_t>(queryResults.size()), queryTotal,
-                                           false},
-                  queryIoFailure);
+    return Answer(
+        SteamUGCQueryCompleted_t{query, queryResult, static_cast<uint32_t>(queryResults.size()),
+                                 queryTotal, false},
+        queryIoFailure);
 }
 bool FakeSteam::GetQueryUGCResult(UGCQueryHandle_t, uint32_t index, SteamUGCDetails_t* out) {
     if (index >= queryResults.size()) return false;
@@ -576,8 +573,7 @@ SteamAPICall_t FakeSteam::SubmitItemUpdate(UGCUpdateHandle_t u, const char* note
     Log("SubmitItemUpdate(" + std::to_string(u) + "," + Text(note) + ")");
     return Answer(SubmitItemUpdateResult_t{k_EResultOK, false});
 }
-int32_t FakeSteam::GetItemUpdateProgress(UGCUpdateHandle_t, uint64_t* processed,
-                                         uint64_t* total) {
+int32_t FakeSteam::GetItemUpdateProgress(UGCUpdateHandle_t, uint64_t* processed, uint64_t* total) {
     *processed = 3;
     *total = 0x100000000ull;
     return 3;
@@ -613,8 +609,7 @@ bool FakeSteam::GetItemInstallInfo(PublishedFileId_t item, uint64_t* size, char*
     folder[n] = '\0';
     return true;
 }
-bool FakeSteam::GetItemDownloadInfo(PublishedFileId_t item, uint64_t* downloaded,
-                                    uint64_t* total) {
+bool FakeSteam::GetItemDownloadInfo(PublishedFileId_t item, uint64_t* downloaded, uint64_t* total) {
     const auto found = items.find(item);
     if (found == items.end()) return false;
     *downloaded = found->second.downloaded;

@@ -76,7 +76,7 @@ public:
         std::vector<Entry> entries;
     };
     std::map<std::string, Board> boards;
-    int findIoFailures = 0;      // the next lookups answered with an I/O failure
+    int findIoFailures = 0;  // the next lookups answered with an I/O failure
     bool downloadIoFailure = false;
     struct Upload {
         std::string board;
@@ -149,8 +149,7 @@ public:
     ISteamRemoteStorage* GetISteamRemoteStorage(HSteamUser, HSteamPipe, const char* v) override;
     ISteamScreenshots* GetISteamScreenshots(HSteamUser, HSteamPipe, const char* v) override;
     ISteamHTTP* GetISteamHTTP(HSteamUser, HSteamPipe, const char* v) override;
-    ISteamUnifiedMessages* GetISteamUnifiedMessages(HSteamUser, HSteamPipe,
-                                                    const char* v) override;
+    ISteamUnifiedMessages* GetISteamUnifiedMessages(HSteamUser, HSteamPipe, const char* v) override;
     ISteamController* GetISteamController(HSteamUser, HSteamPipe, const char* v) override;
     ISteamUGC* GetISteamUGC(HSteamUser, HSteamPipe, const char* v) override;
     ISteamAppList* GetISteamAppList(HSteamUser, HSteamPipe, const char* v) override;
@@ -175,8 +174,8 @@ public:
     bool IsOverlayEnabled() override { return overlayEnabled; }
     const char* GetCurrentGameLanguage() override { return language.c_str(); }
     const char* GetAvailableGameLanguages() override { return languages.c_str(); }
-    ScreenshotHandle AddScreenshotToLibrary(const char* file, const char* thumbnail,
-                                            int32_t width, int32_t height) override;
+    ScreenshotHandle AddScreenshotToLibrary(const char* file, const char* thumbnail, int32_t width,
+                                            int32_t height) override;
     void HookScreenshots(bool hook) override;
 
     // --- ISteamUserStats ------------------------------------------------------------
@@ -195,14 +194,13 @@ public:
                                            int32_t display) override;
     SteamAPICall_t FindLeaderboard(const char* name) override;
     const char* GetLeaderboardName(SteamLeaderboard_t board) override;
-    SteamAPICall_t DownloadLeaderboardEntries(SteamLeaderboard_t board, int32_t type,
-                                              int32_t start, int32_t end) override;
+    SteamAPICall_t DownloadLeaderboardEntries(SteamLeaderboard_t board, int32_t type, int32_t start,
+                                              int32_t end) override;
     bool GetDownloadedLeaderboardEntry(SteamLeaderboardEntries_t entries, int32_t index,
                                        LeaderboardEntry_t* entry, int32_t* details,
                                        int32_t detailsMax) override;
-    SteamAPICall_t UploadLeaderboardScore(SteamLeaderboard_t board, int32_t method,
-                                          int32_t score, const int32_t* details,
-                                          int32_t count) override;
+    SteamAPICall_t UploadLeaderboardScore(SteamLeaderboard_t board, int32_t method, int32_t score,
+                                          const int32_t* details, int32_t count) override;
 
     // --- ISteamRemoteStorage ----------------------------------------------------------
     bool FileWrite(const char* name, const void* data, int32_t size) override;
@@ -226,14 +224,12 @@ public:
 
     // --- ISteamUGC ------------------------------------------------------------------------
     UGCQueryHandle_t CreateQueryUserUGCRequest(AccountID_t account, uint32_t list,
-                                               uint32_t matching, uint32_t sort,
-                                               AppId_t creator, AppId_t consumer,
-                                               uint32_t page) override;
+                                               uint32_t matching, uint32_t sort, AppId_t creator,
+                                               AppId_t consumer, uint32_t page) override;
     UGCQueryHandle_t CreateQueryAllUGCRequest(uint32_t type, uint32_t matching, AppId_t creator,
                                               AppId_t consumer, uint32_t page) override;
     SteamAPICall_t SendQueryUGCRequest(UGCQueryHandle_t query) override;
-    bool GetQueryUGCResult(UGCQueryHandle_t query, uint32_t index,
-                           SteamUGCDetails_t* out) override;
+    bool GetQueryUGCResult(UGCQueryHandle_t query, uint32_t index, SteamUGCDetails_t* out) override;
     bool ReleaseQueryUGCRequest(UGCQueryHandle_t query) override;
     bool AddRequiredTag(UGCQueryHandle_t q, const char* t) override;
     bool AddExcludedTag(UGCQueryHandle_t q, const char* t) override;
@@ -282,6 +278,7 @@ private:
     std::map<SteamAPICall_t, CSteamReceiver*> m_callResults;
     SteamAPICall_t m_nextCall = 1;
     uint64_t m_nextHandle = 1000;
+    UGCQueryHandle_t m_nextQuery = 5000;
     // Interfaces the layer fetches but never calls.
     ISteamMatchmaking m_matchmaking;
     ISteamMatchmakingServers m_matchmakingServers;

@@ -273,9 +273,8 @@ public:
                                                    int32_t displayType) = 0;
     virtual SteamAPICall_t FindLeaderboard(const char* name) = 0;
     virtual const char* GetLeaderboardName(SteamLeaderboard_t board) = 0;
-    virtual SteamAPICall_t DownloadLeaderboardEntries(SteamLeaderboard_t board,
-                                                      int32_t requestType, int32_t rangeStart,
-                                                      int32_t rangeEnd) = 0;
+    virtual SteamAPICall_t DownloadLeaderboardEntries(SteamLeaderboard_t board, int32_t requestType,
+                                                      int32_t rangeStart, int32_t rangeEnd) = 0;
     // Entry index of a download; up to detailsMax detail words into details.
     virtual bool GetDownloadedLeaderboardEntry(SteamLeaderboardEntries_t entries, int32_t index,
                                                LeaderboardEntry_t* entry, int32_t* details,
@@ -405,8 +404,7 @@ public:
     virtual ISteamUtils* GetISteamUtils(HSteamPipe pipe, const char* version) = 0;
     virtual ISteamMatchmaking* GetISteamMatchmaking(HSteamUser user, HSteamPipe pipe,
                                                     const char* version) = 0;
-    virtual ISteamMatchmakingServers* GetISteamMatchmakingServers(HSteamUser user,
-                                                                  HSteamPipe pipe,
+    virtual ISteamMatchmakingServers* GetISteamMatchmakingServers(HSteamUser user, HSteamPipe pipe,
                                                                   const char* version) = 0;
     virtual ISteamUserStats* GetISteamUserStats(HSteamUser user, HSteamPipe pipe,
                                                 const char* version) = 0;
@@ -425,16 +423,14 @@ public:
     virtual ISteamUGC* GetISteamUGC(HSteamUser user, HSteamPipe pipe, const char* version) = 0;
     virtual ISteamAppList* GetISteamAppList(HSteamUser user, HSteamPipe pipe,
                                             const char* version) = 0;
-    virtual ISteamMusic* GetISteamMusic(HSteamUser user, HSteamPipe pipe,
-                                        const char* version) = 0;
+    virtual ISteamMusic* GetISteamMusic(HSteamUser user, HSteamPipe pipe, const char* version) = 0;
     virtual ISteamMusicRemote* GetISteamMusicRemote(HSteamUser user, HSteamPipe pipe,
                                                     const char* version) = 0;
     virtual ISteamHTMLSurface* GetISteamHTMLSurface(HSteamUser user, HSteamPipe pipe,
                                                     const char* version) = 0;
     virtual ISteamInventory* GetISteamInventory(HSteamUser user, HSteamPipe pipe,
                                                 const char* version) = 0;
-    virtual ISteamVideo* GetISteamVideo(HSteamUser user, HSteamPipe pipe,
-                                        const char* version) = 0;
+    virtual ISteamVideo* GetISteamVideo(HSteamUser user, HSteamPipe pipe, const char* version) = 0;
     virtual void SetWarningMessageHook(SteamAPIWarningMessageHook_t hook) = 0;
 
 protected:

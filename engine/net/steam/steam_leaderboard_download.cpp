@@ -112,8 +112,8 @@ std::string Steam_LeaderboardEntriesText(const std::vector<LeaderboardDownloaded
     for (size_t i = 0; i < entries.size(); ++i) {
         const LeaderboardDownloadedEntry& e = entries[i];
         const char* name = friends ? friends->GetFriendPersonaName(e.entry.m_steamIDUser) : "";
-        text += "{ \"name\":" + JsonString(name) + " , \"score\":" +
-                std::to_string(e.entry.m_nScore) +
+        text += "{ \"name\":" + JsonString(name) +
+                " , \"score\":" + std::to_string(e.entry.m_nScore) +
                 " , \"rank\":" + std::to_string(e.entry.m_nGlobalRank);
         if (!e.details.empty()) text += ", \"data\":\"" + Base64(e.details) + "\"";
         text += i + 1 < entries.size() ? " },\n" : " }\n";

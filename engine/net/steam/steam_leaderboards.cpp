@@ -49,10 +49,9 @@ public:
           m_displayType(displayType) {}
 
     void Send() {
-        m_call.Set(m_createMode
-                       ? Stats()->FindOrCreateLeaderboard(m_name.c_str(), m_sortMethod,
-                                                          m_displayType)
-                       : Stats()->FindLeaderboard(m_name.c_str()));
+        m_call.Set(m_createMode ? Stats()->FindOrCreateLeaderboard(m_name.c_str(), m_sortMethod,
+                                                                   m_displayType)
+                                : Stats()->FindLeaderboard(m_name.c_str()));
     }
     // One step of the wait before asking again; true when it is over.
     bool WaitedOneStep() { return --m_wait <= 0; }
@@ -75,8 +74,9 @@ private:
                 SteamLeaderboards.retrying.push_back(this);
                 return;
             }
-            ReleaseConsole.Output("IO Error finding leaderboard \"%s\" - giving up after %d tries\n",
-                                  m_name.c_str(), m_retries + 1);
+            ReleaseConsole.Output(
+                "IO Error finding leaderboard \"%s\" - giving up after %d tries\n", m_name.c_str(),
+                m_retries + 1);
             Steam_DropLeaderboardRequests(m_name);
             RemoveEntry(index);
             delete this;
@@ -149,9 +149,9 @@ private:
 
 void Upload(SteamLeaderboard_t board, int32_t method, int32_t score,
             const std::vector<int32_t>& details, int32_t postId) {
-    const SteamAPICall_t call =
-        Stats()->UploadLeaderboardScore(board, method, score, details.empty() ? nullptr : details.data(),
-                                        static_cast<int32_t>(details.size()));
+    const SteamAPICall_t call = Stats()->UploadLeaderboardScore(
+        board, method, score, details.empty() ? nullptr : details.data(),
+        static_cast<int32_t>(details.size()));
     (new CLeaderboardUploadHandler(postId))->Arm(call);
 }
 

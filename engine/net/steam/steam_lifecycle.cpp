@@ -129,10 +129,10 @@ bool FetchInterfaces(SteamInterfaceContext* c) {
            (c->friends = client->GetISteamFriends(user, pipe, "SteamFriends015")) &&
            (c->utils = client->GetISteamUtils(pipe, "SteamUtils007")) &&
            (c->matchmaking = client->GetISteamMatchmaking(user, pipe, "SteamMatchMaking009")) &&
-           (c->matchmakingServers = client->GetISteamMatchmakingServers(
-                user, pipe, "SteamMatchMakingServers002")) &&
-           (c->userStats = client->GetISteamUserStats(user, pipe,
-                                                      "STEAMUSERSTATS_INTERFACE_VERSION011")) &&
+           (c->matchmakingServers =
+                client->GetISteamMatchmakingServers(user, pipe, "SteamMatchMakingServers002")) &&
+           (c->userStats =
+                client->GetISteamUserStats(user, pipe, "STEAMUSERSTATS_INTERFACE_VERSION011")) &&
            (c->apps = client->GetISteamApps(user, pipe, "STEAMAPPS_INTERFACE_VERSION007")) &&
            (c->networking = client->GetISteamNetworking(user, pipe, "SteamNetworking005")) &&
            (c->remoteStorage = client->GetISteamRemoteStorage(
@@ -144,15 +144,15 @@ bool FetchInterfaces(SteamInterfaceContext* c) {
                 user, pipe, "STEAMUNIFIEDMESSAGES_INTERFACE_VERSION001")) &&
            (c->controller = client->GetISteamController(user, pipe, "SteamController003")) &&
            (c->ugc = client->GetISteamUGC(user, pipe, "STEAMUGC_INTERFACE_VERSION007")) &&
-           (c->appList = client->GetISteamAppList(user, pipe,
-                                                  "STEAMAPPLIST_INTERFACE_VERSION001")) &&
+           (c->appList =
+                client->GetISteamAppList(user, pipe, "STEAMAPPLIST_INTERFACE_VERSION001")) &&
            (c->music = client->GetISteamMusic(user, pipe, "STEAMMUSIC_INTERFACE_VERSION001")) &&
            (c->musicRemote = client->GetISteamMusicRemote(
                 user, pipe, "STEAMMUSICREMOTE_INTERFACE_VERSION001")) &&
            (c->htmlSurface = client->GetISteamHTMLSurface(
                 user, pipe, "STEAMHTMLSURFACE_INTERFACE_VERSION_003")) &&
-           (c->inventory = client->GetISteamInventory(user, pipe,
-                                                      "STEAMINVENTORY_INTERFACE_V001")) &&
+           (c->inventory =
+                client->GetISteamInventory(user, pipe, "STEAMINVENTORY_INTERFACE_V001")) &&
            (c->video = client->GetISteamVideo(user, pipe, "STEAMVIDEO_INTERFACE_V001"));
 }
 
@@ -193,8 +193,8 @@ void Fail() {
 }  // namespace
 
 CSteamLoader SteamLoader_System() {
-    return {SystemOpen, SystemSymbol, SystemError, SystemClose, SystemExecutablePath,
-            SystemGameFilePath};
+    return {SystemOpen,  SystemSymbol,         SystemError,
+            SystemClose, SystemExecutablePath, SystemGameFilePath};
 }
 
 std::string Steam_AppIdFilePath() {

@@ -40,8 +40,8 @@ void PostItemEvent(const char* type, PublishedFileId_t item) {
 // text names its file, so its folder is taken; a folder no entry covers yet
 // is added.
 void AllowFolder(const char* folderText, uint32_t state) {
-    std::string folder = (state & k_EItemStateLegacyItem) ? FilenamePath(folderText)
-                                                          : std::string(folderText);
+    std::string folder =
+        (state & k_EItemStateLegacyItem) ? FilenamePath(folderText) : std::string(folderText);
     if (folder.empty() || folder[0] != '/') return;
     if (folder.back() != '/') folder += '/';
     if (SaveArea_FolderAllowed(folder.c_str())) return;
@@ -112,9 +112,9 @@ void Steam_UGC_Shutdown() {
 }
 
 const char* Steam_UGCUpdateStatusName(int32_t status) {
-    static const char* const kNames[] = {"Invalid",          "PreparingConfig",
-                                         "PreparingContent", "UploadingContent",
-                                         "UploadingPreviewFile", "CommittingChanges"};
+    static const char* const kNames[] = {
+        "Invalid",          "PreparingConfig",      "PreparingContent",
+        "UploadingContent", "UploadingPreviewFile", "CommittingChanges"};
     return status >= 0 && status < static_cast<int32_t>(std::size(kNames)) ? kNames[status]
                                                                            : "unknown";
 }
@@ -246,8 +246,8 @@ int32_t Steam_GetItemUpdateInfo(PublishedFileId_t item, int32_t map) {
     return ok ? 1 : 0;
 }
 
-UGCQueryHandle_t Steam_CreateQueryUser(uint32_t listType, uint32_t matchingType,
-                                       uint32_t sortOrder, uint32_t page) {
+UGCQueryHandle_t Steam_CreateQueryUser(uint32_t listType, uint32_t matchingType, uint32_t sortOrder,
+                                       uint32_t page) {
     const auto account = static_cast<AccountID_t>(Steam.context->user->GetSteamID());
     return UGC()->CreateQueryUserUGCRequest(account, listType, matchingType, sortOrder, 0,
                                             Steam.context->utils->GetAppID(), page);
@@ -256,8 +256,8 @@ UGCQueryHandle_t Steam_CreateQueryUser(uint32_t listType, uint32_t matchingType,
 UGCQueryHandle_t Steam_CreateQueryUserEx(uint32_t listType, uint32_t matchingType,
                                          uint32_t sortOrder, uint32_t page, uint32_t account,
                                          uint32_t creatorApp, uint32_t consumerApp) {
-    return UGC()->CreateQueryUserUGCRequest(account, listType, matchingType, sortOrder,
-                                            creatorApp, consumerApp, page);
+    return UGC()->CreateQueryUserUGCRequest(account, listType, matchingType, sortOrder, creatorApp,
+                                            consumerApp, page);
 }
 
 UGCQueryHandle_t Steam_CreateQueryAll(uint32_t queryType, uint32_t matchingType, uint32_t page) {
@@ -267,8 +267,7 @@ UGCQueryHandle_t Steam_CreateQueryAll(uint32_t queryType, uint32_t matchingType,
 
 UGCQueryHandle_t Steam_CreateQueryAllEx(uint32_t queryType, uint32_t matchingType, uint32_t page,
                                         uint32_t creatorApp, uint32_t consumerApp) {
-    return UGC()->CreateQueryAllUGCRequest(queryType, matchingType, creatorApp, consumerApp,
-                                           page);
+    return UGC()->CreateQueryAllUGCRequest(queryType, matchingType, creatorApp, consumerApp, page);
 }
 
 int32_t Steam_SetQueryText(UGCQueryHandle_t query, SteamQueryTextSetter set, const char* text) {

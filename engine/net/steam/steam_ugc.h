@@ -68,8 +68,8 @@ int32_t Steam_GetSubscribedItems(int32_t list);
 int32_t Steam_GetItemInstallInfo(PublishedFileId_t item, int32_t map);
 int32_t Steam_GetItemUpdateInfo(PublishedFileId_t item, int32_t map);
 
-UGCQueryHandle_t Steam_CreateQueryUser(uint32_t listType, uint32_t matchingType,
-                                       uint32_t sortOrder, uint32_t page);
+UGCQueryHandle_t Steam_CreateQueryUser(uint32_t listType, uint32_t matchingType, uint32_t sortOrder,
+                                       uint32_t page);
 UGCQueryHandle_t Steam_CreateQueryUserEx(uint32_t listType, uint32_t matchingType,
                                          uint32_t sortOrder, uint32_t page, uint32_t account,
                                          uint32_t creatorApp, uint32_t consumerApp);

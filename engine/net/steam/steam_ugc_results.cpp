@@ -213,8 +213,8 @@ int32_t Steam_CreateItem(uint32_t consumerApp, int32_t fileType) {
 
 int32_t Steam_SubmitItemUpdate(UGCUpdateHandle_t update, const char* note) {
     const int32_t id = AsyncRequest_TakeId();
-    return Call<SubmitItemUpdateResult_t>(UGC()->SubmitItemUpdate(update, Text(note)),
-                                          OnSubmitted, id);
+    return Call<SubmitItemUpdateResult_t>(UGC()->SubmitItemUpdate(update, Text(note)), OnSubmitted,
+                                          id);
 }
 
 int32_t Steam_SubscribeItem(PublishedFileId_t item) {

@@ -51,12 +51,11 @@ struct UserStatCallbacks {
         }
     }
 
-    SteamCallback<UserStatCallbacks, UserStatsStored_t> stored{
-        this, &UserStatCallbacks::OnStored};
+    SteamCallback<UserStatCallbacks, UserStatsStored_t> stored{this, &UserStatCallbacks::OnStored};
     SteamCallback<UserStatCallbacks, UserAchievementStored_t> achievementStored{
         this, &UserStatCallbacks::OnAchievementStored};
-    SteamCallback<UserStatCallbacks, UserStatsReceived_t> received{
-        this, &UserStatCallbacks::OnReceived};
+    SteamCallback<UserStatCallbacks, UserStatsReceived_t> received{this,
+                                                                   &UserStatCallbacks::OnReceived};
 };
 
 void Steam_UserStats_Init() {

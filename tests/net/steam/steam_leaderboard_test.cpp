@@ -118,8 +118,9 @@ TEST_F(SteamBoards, UploadDetailsAreTheBuffersWrittenBytesInWholeWords) {
         }
     }
     fake().uploads.clear();
-    EXPECT_NE(Logged([] { Steam_UploadScore("arena", 99, false, 1); })
-                  .find("buffer index 99 does not exist - no data will be uploaded\n"),
+    EXPECT_NE(Logged([] {
+                  Steam_UploadScore("arena", 99, false, 1);
+              }).find("buffer index 99 does not exist - no data will be uploaded\n"),
               std::string::npos);
     ASSERT_EQ(fake().uploads.size(), 1u);
     EXPECT_TRUE(fake().uploads[0].details.empty());
@@ -189,7 +190,7 @@ TEST_F(SteamBoards, ABoardThatDoesNotExistDropsItsQueueAndIsAskedForAgain) {
 TEST_F(SteamBoards, ALookupFailingForIOIsAskedAgainAfterGrowingWaitsThenGivenUp) {
     fake().findIoFailures = 1000;
     const int32_t id = Steam_DownloadScores("arena", 0, 1, 3);
-    Tick();  // the first answer: I/O failure
+    Tick();                  // the first answer: I/O failure
     std::vector<int> asked;  // lookups made by each later step
     std::vector<SteamEventFields> events;
     for (int step = 0; step < 200 && events.empty(); ++step) {

@@ -89,8 +89,9 @@ TEST_F(SteamStart, TheLibraryIsTakenFromBesideTheDataFileWhenNotBesideTheExecuta
     EXPECT_TRUE(Steam_IsInitialised()) << log;
     EXPECT_EQ(fake().opened, (std::vector<std::string>{"/opt/tessrift/libsteam_api.so",
                                                        "/games/zombies/libsteam_api.so"}));
-    EXPECT_TRUE(Has(log, "Error: Failed to load libsteam_api.so from  "
-                         "/opt/tessrift/libsteam_api.so\ndlerror:"))
+    EXPECT_TRUE(Has(log,
+                    "Error: Failed to load libsteam_api.so from  "
+                    "/opt/tessrift/libsteam_api.so\ndlerror:"))
         << log;
 }
 
@@ -130,8 +131,10 @@ TEST_F(SteamStart, AStartMissingAnythingItCallsFailsWithTheMissingName) {
          "The Steam library has no entry point SteamAPI_UnregisterCallResult", 0},
         {nullptr, nullptr, false,
          "Steam must be running to play this game (SteamAPI_InitSafe() failed)", 0},
-        {nullptr, "STEAMUGC_INTERFACE_VERSION007", true, "The Steam client gave no ISteamUGC "
-                                                         "interface", 1},
+        {nullptr, "STEAMUGC_INTERFACE_VERSION007", true,
+         "The Steam client gave no ISteamUGC "
+         "interface",
+         1},
         // An interface the services never call, fetched before the ones they
         // do: the fetch stops there.
         {nullptr, "SteamMatchMakingServers002", true,
