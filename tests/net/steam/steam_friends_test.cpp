@@ -70,6 +70,9 @@ TEST_F(SteamFriendsTest, TheScreenshotKeyIsReportedOncePerPress) {
 TEST_F(SteamFriendsTest, AKnownPersonaNameArrivesAsAnEventWithTheReturnedId) {
     fake().friendNames[77] = "Grace";
     const int32_t id = Steam_GetUserPersonaName(77);
+    // The event's record took the counter's value before it: the id is the
+    // counter's value after the posting.
+    EXPECT_EQ(AsyncRequest_CurrentId(), id);
     EXPECT_EQ(fake().Called("RequestUserInformation(77,1)"), 1);
     EXPECT_EQ(SteamEvents(), (std::vector<SteamEventFields>{{{"event_type", "user_persona_name"},
                                                              {"id", std::to_string(id)},
