@@ -6,9 +6,9 @@
 #include "engine/net/steam/steam.h"
 #include "engine/net/steam/steam_events.h"
 #include "engine/net/steam/steam_handlers.h"
+#include "engine/net/steam/steam_local_files.h"
 #include "engine/runtime/console.h"
 #include "engine/support/async_requests.h"
-#include "engine/support/save_area.h"
 
 CSteamFriends SteamFriends;
 
@@ -126,13 +126,12 @@ int32_t Steam_IsScreenshotRequested() {
 
 double Steam_SendScreenshot(const char* file, int32_t width, int32_t height) {
     file = Text(file);
-    char path[1024];
-    if (!(SaveFileExists(file) && MakeSaveAreaPath(path, sizeof path, file)) &&
-        !(BundleFileExists(file) && MakeBundlePath(path, sizeof path, file))) {
+    const std::string path = Steam_LocalFilePath(file);
+    if (path.empty()) {
         ReleaseConsole.Output("steam_send_screenshot: failed to find file %s\n", file);
         return -1;
     }
-    return Client().screenshots->AddScreenshotToLibrary(path, nullptr, width, height);
+    return Client().screenshots->AddScreenshotToLibrary(path.c_str(), nullptr, width, height);
 }
 
 std::string Steam_CurrentGameLanguage() {

@@ -8,8 +8,8 @@
 
 #include "engine/net/steam/steam.h"
 #include "engine/net/steam/steam_handlers.h"
+#include "engine/net/steam/steam_local_files.h"
 #include "engine/runtime/console.h"
-#include "engine/support/save_area.h"
 
 CSteamRemoteStorage SteamRemoteStorage;
 
@@ -176,15 +176,14 @@ int32_t Steam_FileWrite(const char* name, const char* text, int32_t size) {
 
 int32_t Steam_FileWriteFile(const char* name, const char* localFile) {
     localFile = Text(localFile);
-    char path[1024];
-    if (!(SaveFileExists(localFile) && MakeSaveAreaPath(path, sizeof path, localFile)) &&
-        !(BundleFileExists(localFile) && MakeBundlePath(path, sizeof path, localFile))) {
+    const std::string path = Steam_LocalFilePath(localFile);
+    if (path.empty()) {
         ReleaseConsole.Output("Failed to find local file %s\n", localFile);
         return 0;
     }
     std::vector<char> bytes;
     if (!ReadLocalFile(path, &bytes)) {
-        ReleaseConsole.Output("ERROR!!! :: Failed to open file: %s\n", path);
+        ReleaseConsole.Output("ERROR!!! :: Failed to open file: %s\n", path.c_str());
         return 0;
     }
     return Write(Text(name), bytes.data(), static_cast<int32_t>(bytes.size()));

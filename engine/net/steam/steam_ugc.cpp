@@ -9,6 +9,7 @@
 #include "engine/net/steam/steam.h"
 #include "engine/net/steam/steam_events.h"
 #include "engine/net/steam/steam_handlers.h"
+#include "engine/net/steam/steam_local_files.h"
 #include "engine/runtime/console.h"
 #include "engine/support/file_paths.h"
 #include "engine/support/save_area.h"
@@ -167,14 +168,13 @@ int32_t Steam_SetItemContent(UGCUpdateHandle_t update, const char* name) {
 
 int32_t Steam_SetItemPreview(UGCUpdateHandle_t update, const char* name) {
     name = Text(name);
-    char path[1024];
-    if (!(SaveFileExists(name) && MakeSaveAreaPath(path, sizeof path, name)) &&
-        !(BundleFileExists(name) && MakeBundlePath(path, sizeof path, name))) {
+    const std::string path = Steam_LocalFilePath(name);
+    if (path.empty()) {
         ReleaseConsole.Output("ERROR:failed to find preview file %s\n", name);
         return 0;
     }
-    ReleaseConsole.Output("found preview file: %s\n", path);
-    const bool ok = UGC()->SetItemPreview(update, path);
+    ReleaseConsole.Output("found preview file: %s\n", path.c_str());
+    const bool ok = UGC()->SetItemPreview(update, path.c_str());
     ReleaseConsole.Output("SetItemPreview result=%d\n", ok ? 1 : 0);
     return ok ? 1 : 0;
 }
