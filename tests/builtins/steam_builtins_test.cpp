@@ -20,11 +20,11 @@ namespace {
 
 // Failure values: "-1", "0", "" (empty text), "i-1" (the 64-bit -1), or
 // "keep" (nothing written).
-struct Failure {
+struct SteamFailureRow {
     const char* name;
     const char* value;
 };
-const Failure kFailures[] = {
+const SteamFailureRow kSteamFailures[] = {
     {"steam_activate_overlay", "-1"},
     {"steam_is_overlay_enabled", "-1"},
     {"steam_is_overlay_activated", "-1"},
@@ -110,14 +110,14 @@ const Failure kFailures[] = {
 };
 
 // A result as the failure table writes it.
-std::string Answer(const RValue& v) {
+std::string SteamAnswerText(const RValue& v) {
     if (v.Kind() == VALUE_REAL && v.val == 4242) return "keep";
     if (v.Kind() == VALUE_INT64) return "i" + ResultText(v);
     if (v.Kind() == VALUE_STRING) return ResultText(v);
     return v.Kind() == VALUE_REAL ? ResultText(v) : "kind " + std::to_string(v.Kind());
 }
 
-RValue I64(int64_t v) {
+RValue SteamInt64(int64_t v) {
     return RValue::Int64(v);
 }
 
@@ -142,15 +142,15 @@ TEST_F(SteamBuiltins, WithoutSteamEachAnswersItsFailureValueAndReadsNoArgument) 
     std::set<std::string> registered;
     for (int32_t i = 0; i < BuiltinFunctionCount(); ++i)
         registered.insert(GetBuiltinFunctionEntry(i)->name);
-    EXPECT_EQ(registered.size(), std::size(kFailures));
+    EXPECT_EQ(registered.size(), std::size(kSteamFailures));
     const RValue wrongKind = ArrayValueOf({N(1)});
-    for (const Failure& f : kFailures) {
+    for (const SteamFailureRow& f : kSteamFailures) {
         EXPECT_EQ(registered.count(f.name), 1u) << f.name;
         int32_t index = -1;
         ASSERT_TRUE(FindBuiltinFunction(f.name, &index)) << f.name;
         const int32_t count = GetBuiltinFunctionEntry(index)->argumentCount;
         const std::vector<RValue> args(static_cast<size_t>(count), wrongKind);
-        EXPECT_EQ(Answer(CallBuiltin(f.name, args, N(4242))), f.value) << f.name;
+        EXPECT_EQ(SteamAnswerText(CallBuiltin(f.name, args, N(4242))), f.value) << f.name;
         EXPECT_EQ(Errors(), "") << f.name;
     }
 }
@@ -173,7 +173,7 @@ TEST_F(SteamBuiltins, EachHandsItsArgumentsToTheClientInOrder) {
          "1",
          "ActivateGameOverlayToWebPage(https://a)"},
         {"steam_activate_overlay_user",
-         {S("chat"), I64(0x100000002)},
+         {S("chat"), SteamInt64(0x100000002)},
          "1",
          "ActivateGameOverlayToUser(chat,4294967298)"},
         {"steam_activate_overlay_store", {N(480)}, "1", "ActivateGameOverlayToStore(480,0)"},
@@ -188,17 +188,20 @@ TEST_F(SteamBuiltins, EachHandsItsArgumentsToTheClientInOrder) {
         {"steam_upload_score_buffer_ext", {S("c"), N(10), N(-1), N(1)}, "1", "FindLeaderboard(c)"},
         {"steam_download_friends_scores", {S("d")}, "", "FindLeaderboard(d)"},
         {"steam_ugc_download",
-         {I64(7), S("x.dat")},
+         {SteamInt64(7), S("x.dat")},
          "",
          "UGCDownloadToLocation(7," + save + "/x.dat,0)"},
         {"steam_ugc_create_item", {N(480), N(1)}, "", "CreateItem(480,1)"},
-        {"steam_ugc_start_item_update", {N(480), I64(5)}, "i8589934597", "StartItemUpdate(480,5)"},
-        {"steam_ugc_set_item_title", {I64(9), S("T")}, "1", "SetItemTitle(9,T)"},
-        {"steam_ugc_set_item_description", {I64(9), S("D")}, "1", "SetItemDescription(9,D)"},
-        {"steam_ugc_set_item_visibility", {I64(9), N(2)}, "1", "SetItemVisibility(9,2)"},
-        {"steam_ugc_submit_item_update", {I64(9), S("n")}, "", "SubmitItemUpdate(9,n)"},
-        {"steam_ugc_subscribe_item", {I64(0x100000001)}, "", "SubscribeItem(4294967297)"},
-        {"steam_ugc_request_item_details", {I64(3), N(60)}, "", "RequestUGCDetails(3,60)"},
+        {"steam_ugc_start_item_update",
+         {N(480), SteamInt64(5)},
+         "i8589934597",
+         "StartItemUpdate(480,5)"},
+        {"steam_ugc_set_item_title", {SteamInt64(9), S("T")}, "1", "SetItemTitle(9,T)"},
+        {"steam_ugc_set_item_description", {SteamInt64(9), S("D")}, "1", "SetItemDescription(9,D)"},
+        {"steam_ugc_set_item_visibility", {SteamInt64(9), N(2)}, "1", "SetItemVisibility(9,2)"},
+        {"steam_ugc_submit_item_update", {SteamInt64(9), S("n")}, "", "SubmitItemUpdate(9,n)"},
+        {"steam_ugc_subscribe_item", {SteamInt64(0x100000001)}, "", "SubscribeItem(4294967297)"},
+        {"steam_ugc_request_item_details", {SteamInt64(3), N(60)}, "", "RequestUGCDetails(3,60)"},
         {"steam_ugc_create_query_user",
          {N(0), N(1), N(2), N(3)},
          "i5000",
@@ -216,34 +219,46 @@ TEST_F(SteamBuiltins, EachHandsItsArgumentsToTheClientInOrder) {
          "i5003",
          "CreateQueryAllUGCRequest(4,5,7,8,6)"},
         {"steam_ugc_query_set_cloud_filename_filter",
-         {I64(5000), S("f")},
+         {SteamInt64(5000), S("f")},
          "1",
          "SetCloudFileNameFilter(5000,f)"},
-        {"steam_ugc_query_set_match_any_tag", {I64(5000), N(1)}, "1", "SetMatchAnyTag(5000,1)"},
-        {"steam_ugc_query_set_search_text", {I64(5000), S("s")}, "1", "SetSearchText(5000,s)"},
+        {"steam_ugc_query_set_match_any_tag",
+         {SteamInt64(5000), N(1)},
+         "1",
+         "SetMatchAnyTag(5000,1)"},
+        {"steam_ugc_query_set_search_text",
+         {SteamInt64(5000), S("s")},
+         "1",
+         "SetSearchText(5000,s)"},
         {"steam_ugc_query_set_ranked_by_trend_days",
-         {I64(5000), N(7)},
+         {SteamInt64(5000), N(7)},
          "1",
          "SetRankedByTrendDays(5000,7)"},
-        {"steam_ugc_query_add_required_tag", {I64(5000), S("r")}, "1", "AddRequiredTag(5000,r)"},
-        {"steam_ugc_query_add_excluded_tag", {I64(5000), S("e")}, "1", "AddExcludedTag(5000,e)"},
+        {"steam_ugc_query_add_required_tag",
+         {SteamInt64(5000), S("r")},
+         "1",
+         "AddRequiredTag(5000,r)"},
+        {"steam_ugc_query_add_excluded_tag",
+         {SteamInt64(5000), S("e")},
+         "1",
+         "AddExcludedTag(5000,e)"},
         {"steam_ugc_query_set_return_long_description",
-         {I64(5000), N(0)},
+         {SteamInt64(5000), N(0)},
          "1",
          "SetReturnLongDescription(5000,0)"},
         {"steam_ugc_query_set_return_total_only",
-         {I64(5000), N(1)},
+         {SteamInt64(5000), N(1)},
          "1",
          "SetReturnTotalOnly(5000,1)"},
         {"steam_ugc_query_set_allow_cached_response",
-         {I64(5000), N(30)},
+         {SteamInt64(5000), N(30)},
          "1",
          "SetAllowCachedResponse(5000,30)"},
-        {"steam_ugc_send_query", {I64(5000)}, "", "SendQueryUGCRequest(5000)"},
+        {"steam_ugc_send_query", {SteamInt64(5000)}, "", "SendQueryUGCRequest(5000)"},
     };
     for (const Case& c : cases) {
         fake().calls.clear();
-        const std::string answer = Answer(CallBuiltin(c.name, c.args));
+        const std::string answer = SteamAnswerText(CallBuiltin(c.name, c.args));
         // Asynchronous calls answer an id that depends on what ran before.
         if (*c.answer) {
             EXPECT_EQ(answer, c.answer) << c.name;
@@ -257,27 +272,31 @@ TEST_F(SteamBuiltins, EachHandsItsArgumentsToTheClientInOrder) {
 
 TEST_F(SteamBuiltins, TheResetsWriteNoResultWithOrWithoutSteam) {
     Register();
-    EXPECT_EQ(Answer(CallBuiltin("steam_reset_all_stats", {}, N(4242))), "keep");
+    EXPECT_EQ(SteamAnswerText(CallBuiltin("steam_reset_all_stats", {}, N(4242))), "keep");
     ASSERT_TRUE(Start());
     fake().Notify(UserStatsReceived_t{480, k_EResultOK});
     Tick();
-    EXPECT_EQ(Answer(CallBuiltin("steam_reset_all_stats_achievements", {}, N(4242))), "keep");
+    EXPECT_EQ(SteamAnswerText(CallBuiltin("steam_reset_all_stats_achievements", {}, N(4242))),
+              "keep");
     EXPECT_EQ(fake().Called("ResetAllStats(1)"), 1);
 }
 
 TEST_F(SteamBuiltins, ItemTagsAreTheTextsOfAnArray) {
     ASSERT_TRUE(Start());
     Register();
-    CallBuiltin("steam_ugc_set_item_tags", {I64(9), N(3)});
+    CallBuiltin("steam_ugc_set_item_tags", {SteamInt64(9), N(3)});
     EXPECT_EQ(Errors(),
               "steam_ugc_set_item_tags argument 2 incorrect type (number) expecting a "
               "Array");
     RuntimeError_ClearRecorded();
-    EXPECT_EQ(Answer(CallBuiltin("steam_ugc_set_item_tags",
-                                 {I64(9), ArrayValueOf({S("maps"), N(2), S("hard")})})),
-              "1");
+    EXPECT_EQ(
+        SteamAnswerText(CallBuiltin("steam_ugc_set_item_tags",
+                                    {SteamInt64(9), ArrayValueOf({S("maps"), N(2), S("hard")})})),
+        "1");
     EXPECT_EQ(fake().Called("SetItemTags(9,maps|hard)"), 1);
-    EXPECT_EQ(Answer(CallBuiltin("steam_ugc_set_item_tags", {I64(9), ArrayValueOf({N(2)})})), "0");
+    EXPECT_EQ(SteamAnswerText(
+                  CallBuiltin("steam_ugc_set_item_tags", {SteamInt64(9), ArrayValueOf({N(2)})})),
+              "0");
     EXPECT_EQ(fake().Called("SetItemTags"), 1);
 }
 
