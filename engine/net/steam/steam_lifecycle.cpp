@@ -25,8 +25,6 @@ CSteam Steam;
 namespace {
 
 constexpr const char* kLoadError = "Error loading libsteam_api.so";
-// Paths are cut to this many characters, as the file's path buffer holds.
-constexpr size_t kMaxPath = 1023;
 
 void* SystemOpen(const char* path) {
     return dlopen(path, RTLD_LAZY);
@@ -48,10 +46,12 @@ std::string SystemGameFilePath() {
 }
 
 // The library file beside a path: everything after its last '/' replaced by
-// the library's name (the whole text when it has none).
+// the library's name. A path without a folder names a file of the current
+// folder, and so does the library: a bare name would send the loader
+// searching the system's folders.
 std::string LibraryBeside(const std::string& path) {
     const size_t slash = path.rfind('/');
-    return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) +
+    return (slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1)) +
            kSteamLibraryName;
 }
 
@@ -198,9 +198,7 @@ CSteamLoader SteamLoader_System() {
 }
 
 std::string Steam_AppIdFilePath() {
-    std::string path = SaveArea_GetDirectory() + "steam_appid.txt";
-    if (path.size() > kMaxPath) path.resize(kMaxPath);
-    return path;
+    return SaveArea_GetDirectory() + "steam_appid.txt";
 }
 
 void Steam_SetApplicationId(int32_t id) {

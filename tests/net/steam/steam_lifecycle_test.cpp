@@ -93,6 +93,14 @@ TEST_F(SteamStart, TheLibraryIsTakenFromBesideTheDataFileWhenNotBesideTheExecuta
                     "Error: Failed to load libsteam_api.so from  "
                     "/opt/tessrift/libsteam_api.so\ndlerror:"))
         << log;
+    // A path without a folder: the current folder's library, never a search
+    // of the system's folders.
+    Steam_Forget();
+    fake().opened.clear();
+    fake().executablePath = "tessrift";
+    fake().gameFilePath = "game.ios";
+    StartLog(480);
+    EXPECT_EQ(fake().opened, (std::vector<std::string>{"./libsteam_api.so", "./libsteam_api.so"}));
 }
 
 TEST_F(SteamStart, NoLibraryLeavesSteamOffForGood) {
