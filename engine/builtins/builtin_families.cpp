@@ -13,6 +13,7 @@
 #include "engine/builtins/interaction_builtins.h"
 #include "engine/builtins/layer_builtins.h"
 #include "engine/builtins/misc_builtins.h"
+#include "engine/builtins/network_builtins.h"
 #include "engine/builtins/particle_builtins.h"
 #include "engine/builtins/platform_builtins.h"
 #include "engine/builtins/push_win8_builtins.h"
