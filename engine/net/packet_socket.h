@@ -160,11 +160,16 @@ public:
 private:
     // Reads through the byte source or the descriptor.
     int64_t ReadSome(uint8_t* into, int64_t max);
-    // Reads the first bytes of a packet; false when nothing could be read
-    // (*status says why).
-    bool ReadPacketHeader(StreamRead* status);
-    void Dispatch(zkServer* server, int64_t length);
-    void ResetReassembly() { m_expected = m_received = 0; }
+    // Decides what the buffered bytes at the head are once 12 of them are
+    // there: a packet (m_expected its whole length) or raw data (-1). False
+    // for a packet over the payload limit.
+    bool ReadPacketHeader();
+    void Dispatch(zkServer* server, const uint8_t* data, int64_t length);
+    // The first length buffered bytes are done with.
+    void Consume(int64_t length);
+    // Moves the buffered bytes to the buffer's start, making room behind them.
+    void Compact();
+    void ResetReassembly() { m_expected = m_received = m_head = 0; }
     bool GrowReceiveBuffer(int64_t size);
     // This frame's read budget, refilled on the first read of a new frame.
     void RefillBudget();
@@ -180,9 +185,11 @@ private:
 
     std::unique_ptr<uint8_t[]> m_receive;
     int64_t m_receiveSize = 0;
-    // Total length of the packet being reassembled: 0 none yet, -1 raw data.
+    // The buffered bytes are [m_head, m_received). Total length of the packet
+    // at the head: 0 not known yet, -1 raw data.
     int64_t m_expected = 0;
     int64_t m_received = 0;
+    int64_t m_head = 0;
     std::vector<uint8_t> m_send;
     NetByteSource* m_source = nullptr;
     // A receive is running (an event handler below it must not start another).

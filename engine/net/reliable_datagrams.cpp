@@ -234,7 +234,5 @@ void Rely_SetOption(const char* name, const char* value) {
 }
 
 void Rely_Reset() {
-    Rely.peers.clear();
-    Rely.pending.clear();
-    Rely.sequence = 1;
+    Rely = CRelyState();
 }

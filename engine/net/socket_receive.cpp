@@ -1,11 +1,11 @@
 // zkSocket's receive paths: stream reassembly, datagrams and delivery.
 //
-// Reassembly keeps one packet in the receive buffer: the expected length is
-// the whole packet (header included) once a header has been read, -1 for raw
-// data. Invariants before every read: 0 < wanted <= free space, and the
-// received length never passes the expected one. A header is believed only
-// when magic and header size both match and its payload is within the limit;
-// a larger one ends the connection before anything is allocated for it.
+// The receive buffer holds the bytes read and not yet delivered; the expected
+// length is the whole packet at their head (header included) once 12 bytes
+// are there, -1 for raw data. Invariant before every read: 0 < wanted <= free
+// space. A header is believed only when magic and header size both match and
+// its payload is within the limit; a larger one ends the connection before
+// anything is allocated for it.
 #include <arpa/inet.h>
 #include <sys/socket.h>
 
@@ -90,68 +90,83 @@ int64_t zkSocket::ReadSome(uint8_t* into, int64_t max) {
     return n;
 }
 
-bool zkSocket::ReadPacketHeader(StreamRead* status) {
-    const int64_t n = ReadSome(m_receive.get(), kPacketHeaderSize);
-    if (n <= 0) {
-        *status = n == kReadNothing ? StreamRead::Nothing : StreamRead::Ended;
-        return false;
+bool zkSocket::ReadPacketHeader() {
+    const int64_t payload = PacketPayloadLength(m_receive.get() + m_head);
+    if (payload < 0) {
+        m_expected = -1;
+        return true;
     }
-    m_received = n;
-    m_expected = -1;
-    if (n < kPacketHeaderSize) return true;
-    const int64_t payload = PacketPayloadLength(m_receive.get());
-    if (payload < 0) return true;
     if (payload > Network.limits.maxPayload) {
         ReleaseConsole.Output("Packet of %lld bytes from %s is over the limit of %lld: "
                               "connection closed\n",
                               static_cast<long long>(payload), addressText.c_str(),
                               static_cast<long long>(Network.limits.maxPayload));
-        ResetReassembly();
-        *status = StreamRead::Ended;
         return false;
     }
     m_expected = payload + kPacketHeaderSize;
-    return GrowReceiveBuffer(m_expected);
+    return true;
 }
 
-void zkSocket::Dispatch(zkServer* server, int64_t length) {
+void zkSocket::Dispatch(zkServer* server, const uint8_t* data, int64_t length) {
     if (server)
-        server->HandlePacket(this, m_receive.get(), length);
+        server->HandlePacket(this, data, length);
     else
-        DeliverPacket(m_receive.get(), length);
+        DeliverPacket(data, length);
 }
 
+void zkSocket::Consume(int64_t length) {
+    m_head += length;
+    m_expected = 0;
+    if (m_head >= m_received) m_head = m_received = 0;
+}
+
+void zkSocket::Compact() {
+    if (m_head == 0) return;
+    const int64_t buffered = m_received - m_head;
+    std::memmove(m_receive.get(), m_receive.get() + m_head, static_cast<size_t>(buffered));
+    m_received = buffered;
+    m_head = 0;
+}
+
+// Reads ahead as far as the buffer has room, so packets that came together
+// cost one read; whole packets at the head go out one by one. Raw data (or
+// fewer than 12 bytes with nothing more waiting) go out as they arrived,
+// in pieces of at most rawPiece bytes.
 StreamRead zkSocket::Receive(zkServer* server) {
     if (!m_receive) return StreamRead::Nothing;
     ReceiveGuard guard(m_receiving);
     if (!guard.Entered()) return StreamRead::Nothing;
     RefillBudget();
+    const int64_t rawPiece = Network.limits.rawPiece;
     bool any = false;
     StreamRead end = StreamRead::Nothing;
     while (!closing) {
-        if (m_expected == 0) {
-            if (!ReadPacketHeader(&end)) break;
-            any = true;
-        }
-        // A whole packet (a header with no payload is one already).
-        if (m_expected > 0 && m_received == m_expected) {
-            Dispatch(server, m_expected);
+        const int64_t buffered = m_received - m_head;
+        if (m_expected == 0 && buffered >= kPacketHeaderSize && !ReadPacketHeader()) {
+            // Refused before anything is allocated for it; nothing of it is delivered.
             ResetReassembly();
+            if (!server) Shut();
+            return StreamRead::Ended;
+        }
+        if (m_expected > 0 && buffered >= m_expected) {
+            const int64_t length = m_expected;
+            Dispatch(server, m_receive.get() + m_head, length);
+            Consume(length);
             continue;
         }
-        // Raw data is cut into pieces of at most rawPiece bytes.
-        const int64_t rawLimit = std::min(m_receiveSize, Network.limits.rawPiece);
-        const int64_t wanted = (m_expected > 0 ? m_expected : rawLimit) - m_received;
-        if (wanted <= 0) {
-            if (m_receiveSize < Network.limits.rawPiece) {
-                GrowReceiveBuffer(std::min(m_receiveSize * 2, Network.limits.rawPiece));
+        Compact();
+        if (m_expected > 0) GrowReceiveBuffer(m_expected);
+        if (m_expected < 0 && m_received >= std::min(m_receiveSize, rawPiece)) {
+            if (m_receiveSize < rawPiece) {
+                GrowReceiveBuffer(std::min(m_receiveSize * 2, rawPiece));
             } else {
-                Dispatch(server, m_received);
-                ResetReassembly();
+                Dispatch(server, m_receive.get(), m_received);
+                Consume(m_received);
             }
             continue;
         }
-        const int64_t n = ReadSome(m_receive.get() + m_received, wanted);
+        const int64_t room = m_expected < 0 ? std::min(m_receiveSize, rawPiece) : m_receiveSize;
+        const int64_t n = ReadSome(m_receive.get() + m_received, room - m_received);
         if (n == kReadNothing) break;
         if (n <= 0) {
             end = StreamRead::Ended;
@@ -160,11 +175,15 @@ StreamRead zkSocket::Receive(zkServer* server) {
         m_received += n;
         any = true;
     }
-    // Raw bytes go out as they arrived; a packet still short of its length
-    // stays buffered, unless the stream has ended.
-    if (!closing && m_expected <= 0 && m_received > 0) Dispatch(server, m_received);
-    if (m_expected <= 0 || end == StreamRead::Ended) ResetReassembly();
+    // Nothing more waiting: raw bytes, and fewer than 12 leading ones, go out
+    // as they are; a packet short of its length stays, unless the stream ended.
+    const int64_t buffered = m_received - m_head;
+    if (!closing && buffered > 0 && m_expected <= 0) {
+        Dispatch(server, m_receive.get() + m_head, buffered);
+        Consume(buffered);
+    }
     if (end == StreamRead::Ended) {
+        ResetReassembly();
         if (!server && !closing) Shut();
         return end;
     }

@@ -30,7 +30,7 @@ int64_t SteadyMillis() {
 
 void zkSocket::LogBytes(const char* label, const uint8_t* data, int64_t length) const {
     if (!CommandLine_Settings().networkDebug) return;
-    ReleaseConsole.Output("%s", label);
+    ReleaseConsole.Output("%s\n", label);
     Socket_HexDump(ReleaseConsole, data, length);
 }
 

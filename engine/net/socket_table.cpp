@@ -135,4 +135,5 @@ void Network_Shutdown() {
     Network.connectTimeoutMs = 50000;
     Network.nonBlockingConnect = false;
     Network.lastError = 0;
+    Network.limits = CNetworkLimits();
 }

@@ -1,0 +1,269 @@
+// Servers and their clients over loopback in one process: the greeting and
+// login, raw servers, the client limit, the login deadline, failed logins,
+// destroying servers and sockets (also from inside their own events),
+// non-blocking connects and datagram servers.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+
+#include <string>
+
+#include "engine/net/packet_format.h"
+#include "engine/net/packet_socket.h"
+#include "engine/net/socket_server.h"
+#include "engine/net/socket_table.h"
+#include "tests/common/builtin_call.h"
+#include "tests/net/network_fixture.h"
+
+namespace {
+
+using SocketServer = NetworkTest;
+
+std::string Id(int32_t id) {
+    return std::to_string(id);
+}
+
+// The entry of the first connection the server accepted, or -1.
+int32_t FirstClient() {
+    for (int32_t i = 0; i < NETWORK_SLOT_COUNT; ++i)
+        if (Network.slots[i].inUse && Network.slots[i].serverClient) return i;
+    return -1;
+}
+
+TEST_F(SocketServer, AClientGreetsLogsInAndTradesPackets) {
+    const int32_t server = MakeServer(SOCKET_TCP, 4);
+    ASSERT_GE(server, 0);
+    const int32_t port = ServerPort(server);
+    const int32_t client = static_cast<int32_t>(Call("network_create_socket", {N(SOCKET_TCP)}));
+    // The blocking login polls this program's server while it waits.
+    EXPECT_EQ(Call("network_connect", {N(client), S("127.0.0.1"), N(port)}), 0);
+    ASSERT_EQ(OfType(1).size(), 1u);
+    const NetEvent joined = OfType(1)[0];
+    const int32_t accepted = std::stoi(joined["socket"]);
+    EXPECT_EQ(joined["id"], Id(server));
+    EXPECT_EQ(joined["port"], Id(port));
+    EXPECT_EQ(joined["other_port"], Id(Network.slots[client].socket->BoundPort()));
+    EXPECT_EQ(joined["ip"], "127.0.0.1");
+    EXPECT_TRUE(Network.slots[accepted].serverClient);
+
+    EXPECT_EQ(Call("network_send_packet", {N(client), N(BufferOf("hello")), N(5)}), 17);
+    ASSERT_TRUE(PollUntil([this] { return OfType(3).size() == 1; }));
+    EXPECT_EQ(OfType(3)[0]["id"], Id(accepted));
+    EXPECT_EQ(OfType(3)[0].payload, "hello");
+    EXPECT_EQ(OfType(3)[0]["port"], Id(port));
+
+    EXPECT_EQ(Call("network_send_packet", {N(accepted), N(BufferOf("welcome")), N(7)}), 19);
+    ASSERT_TRUE(PollUntil([this] { return OfType(3).size() == 2; }));
+    EXPECT_EQ(OfType(3)[1]["id"], Id(client));
+    EXPECT_EQ(OfType(3)[1].payload, "welcome");
+    EXPECT_EQ(OfType(3)[1]["ip"], "127.0.0.1");
+
+    Call("network_destroy", {N(client)});
+    ASSERT_TRUE(PollUntil([this] { return OfType(2).size() == 1; }));
+    EXPECT_EQ(OfType(2)[0]["socket"], Id(accepted));
+    EXPECT_EQ(OfType(2)[0]["id"], Id(server));
+    EXPECT_FALSE(Network.slots[accepted].inUse);
+    EXPECT_EQ(Network.slots[server].server->ClientCount(), 0);
+    EXPECT_TRUE(Errors().empty()) << Errors();
+}
+
+TEST_F(SocketServer, ARawServerReportsTheConnectInTheAcceptingPoll) {
+    const int32_t server = MakeServer(SOCKET_TCP, 4, true);
+    TestPeer peer = TestPeer::Connect(ServerPort(server));
+    ASSERT_TRUE(PollUntil([] { return FirstClient() >= 0; }));
+    ASSERT_EQ(OfType(1).size(), 1u);
+    EXPECT_EQ(OfType(1)[0]["socket"], Id(FirstClient()));
+    // No greeting: the client's first bytes are data.
+    ASSERT_TRUE(peer.Send("hi there"));
+    ASSERT_TRUE(PollUntil([this] { return OfType(3).size() == 1; }));
+    EXPECT_EQ(OfType(3)[0].payload, "hi there");
+    EXPECT_TRUE(peer.Receive(1, 20).empty());
+}
+
+TEST_F(SocketServer, TheClientPastTheLimitIsRefusedUntilOneLeaves) {
+    const int32_t server = MakeServer(SOCKET_TCP, 2, true);
+    const int32_t port = ServerPort(server);
+    TestPeer a = TestPeer::Connect(port), b = TestPeer::Connect(port);
+    ASSERT_TRUE(PollUntil([this] { return OfType(1).size() == 2; }));
+    TestPeer c = TestPeer::Connect(port);
+    PollFrames(3);
+    EXPECT_EQ(c.Receive(kRefusalSize), "VT:BYE");
+    EXPECT_TRUE(c.SeesClose());
+    EXPECT_EQ(OfType(1).size(), 2u);
+    EXPECT_EQ(Network.slots[server].server->ClientCount(), 2);
+
+    a.Close();
+    ASSERT_TRUE(PollUntil([this] { return OfType(2).size() == 1; }));
+    TestPeer d = TestPeer::Connect(port);
+    ASSERT_TRUE(PollUntil([this] { return OfType(1).size() == 3; }));
+    EXPECT_EQ(Network.slots[server].server->ClientCount(), 2);
+}
+
+TEST_F(SocketServer, AFullTableRefusesWithoutCounting) {
+    const int32_t server = MakeServer(SOCKET_TCP, 10, true);
+    for (int32_t i = 1; i < NETWORK_SLOT_COUNT - 1; ++i)
+        ASSERT_EQ(Call("network_create_socket", {N(SOCKET_TCP)}), i);
+    TestPeer a = TestPeer::Connect(ServerPort(server));
+    ASSERT_TRUE(PollUntil([this] { return OfType(1).size() == 1; }));
+    TestPeer b = TestPeer::Connect(ServerPort(server));
+    PollFrames(3);
+    EXPECT_EQ(b.Receive(kRefusalSize), "VT:BYE");
+    EXPECT_EQ(Network.slots[server].server->ClientCount(), 1);
+}
+
+TEST_F(SocketServer, AClientThatNeverLogsInIsClosedAtTheDeadline) {
+    Call("network_set_config", {N(0), N(1000)});
+    const int32_t server = MakeServer(SOCKET_TCP, 4);
+    TestPeer peer = TestPeer::Connect(ServerPort(server));
+    ASSERT_TRUE(PollUntil([&] { return Network.slots[server].server->ClientCount() == 1; }));
+    EXPECT_EQ(peer.Receive(kGreetingSize), std::string(kGreeting, kGreetingSize));
+    const int32_t entry = FirstClient();
+    clock->Advance(1'000'000);
+    PollFrames(2);
+    EXPECT_EQ(Network.slots[server].server->ClientCount(), 1);
+    EXPECT_FALSE(peer.SeesClose(20));
+    clock->Advance(1);
+    PollFrames(1);
+    EXPECT_EQ(Network.slots[server].server->ClientCount(), 0);
+    EXPECT_FALSE(Network.slots[entry].inUse);
+    EXPECT_TRUE(peer.SeesClose());
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(SocketServer, AnythingButTheLoginClosesTheConnectionWithoutAnEvent) {
+    const std::string login = LoginBytes();
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"the login", login, true},
+        {"one byte", login.substr(0, 1), false},
+        {"its first twelve bytes", login.substr(0, 12), false},
+        {"a wrong word", Words({kLoginWordA, kLoginWordB + 1, 16, 0}), false},
+        {"the login with more behind it", login + "more", false},
+        {"a framed packet", Framed("let me in"), false},
+    };
+    const int32_t server = MakeServer(SOCKET_TCP, 8);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        TestPeer peer = TestPeer::Connect(ServerPort(server));
+        ASSERT_TRUE(PollUntil([&] { return Network.slots[server].server->ClientCount() == 1; }));
+        ASSERT_EQ(peer.Receive(kGreetingSize).size(), static_cast<size_t>(kGreetingSize));
+        ASSERT_TRUE(peer.Send(c.bytes));
+        if (c.accepted) {
+            ASSERT_TRUE(PollUntil([this] { return OfType(1).size() == 1; }));
+            EXPECT_EQ(peer.Receive(kAnswerSize), Words({kAnswerWordA, kAnswerWordB, 12}));
+            peer.Close();
+            ASSERT_TRUE(PollUntil([this] { return OfType(2).size() == 1; }));
+        } else {
+            ASSERT_TRUE(PollUntil([&] { return Network.slots[server].server->ClientCount() == 0; }));
+            EXPECT_TRUE(peer.SeesClose());
+            EXPECT_TRUE(events.empty());
+        }
+    }
+}
+
+TEST_F(SocketServer, DestroyingAServerLeavesItsClientsAsOrdinarySockets) {
+    const int32_t server = MakeServer(SOCKET_TCP, 4, true);
+    TestPeer peer = TestPeer::Connect(ServerPort(server));
+    ASSERT_TRUE(PollUntil([this] { return OfType(1).size() == 1; }));
+    const int32_t client = FirstClient();
+    Call("network_destroy", {N(server)});
+    ASSERT_TRUE(Network.slots[client].inUse);
+    EXPECT_FALSE(Network.slots[client].serverClient);
+    ASSERT_TRUE(peer.Send("still here"));
+    ASSERT_TRUE(PollUntil([this] { return OfType(3).size() == 1; }));
+    EXPECT_EQ(OfType(3)[0]["id"], Id(client));
+    EXPECT_EQ(Call("network_send_raw", {N(client), N(BufferOf("and you")), N(7)}), 7);
+    EXPECT_EQ(peer.Receive(7), "and you");
+}
+
+TEST_F(SocketServer, AHandlerMayDestroyItsOwnSocketAndServer) {
+    const int32_t server = MakeServer(SOCKET_TCP, 4, true);
+    onEvent = [server](const NetEvent& e) {
+        if (e.Type() != 3) return;
+        CallBuiltin("network_destroy", {N(std::stoi(e["id"]))});
+        CallBuiltin("network_destroy", {N(server)});
+    };
+    TestPeer peer = TestPeer::Connect(ServerPort(server));
+    ASSERT_TRUE(PollUntil([this] { return OfType(1).size() == 1; }));
+    ASSERT_TRUE(peer.Send(Framed("one") + Framed("two")));
+    ASSERT_TRUE(PollUntil([this] { return OfType(3).size() == 1; }));
+    PollFrames(3);
+    EXPECT_EQ(OfType(3).size(), 1u);
+    EXPECT_TRUE(peer.SeesClose());
+    for (const NetworkSlot& slot : Network.slots) EXPECT_FALSE(slot.inUse);
+
+    // The same from inside the connect event, while the server is accepting.
+    events.clear();
+    const int32_t second = MakeServer(SOCKET_TCP, 4, true);
+    onEvent = [second](const NetEvent& e) {
+        if (e.Type() == 1) CallBuiltin("network_destroy", {N(second)});
+    };
+    TestPeer early = TestPeer::Connect(ServerPort(second));
+    ASSERT_TRUE(PollUntil([this] { return OfType(1).size() == 1; }));
+    EXPECT_FALSE(Network.slots[second].inUse);
+}
+
+TEST_F(SocketServer, ANonBlockingConnectReportsOnceAfterTheHandshake) {
+    Call("network_set_config", {N(1), N(1)});
+    const int32_t server = MakeServer(SOCKET_TCP, 4);
+    const int32_t client = static_cast<int32_t>(Call("network_create_socket", {N(SOCKET_TCP)}));
+    EXPECT_EQ(Call("network_connect", {N(client), S("localhost"), N(ServerPort(server))}), 0);
+    ASSERT_TRUE(PollUntil([this] { return OfType(4).size() == 1; }));
+    PollFrames(5);
+    ASSERT_EQ(OfType(4).size(), 1u);
+    EXPECT_EQ(OfType(4)[0]["succeeded"], "1");
+    EXPECT_EQ(OfType(4)[0]["socket"], Id(client));
+    EXPECT_EQ(OfType(4)[0]["ip"], "127.0.0.1");
+    // The server had the login before the client had the answer.
+    EXPECT_EQ(events.front().Type(), 1);
+
+    // A peer that greets wrongly fails the handshake: one event, succeeded 0.
+    events.clear();
+    TestPeer listener = TestPeer::Listen();
+    const int32_t other = static_cast<int32_t>(Call("network_create_socket", {N(SOCKET_TCP)}));
+    EXPECT_EQ(Call("network_connect", {N(other), S("127.0.0.1"), N(listener.Port())}), 0);
+    TestPeer accepted = listener.Accept();
+    ASSERT_TRUE(accepted.Send(std::string("VT:Kadmor-Connecx", kGreetingSize)));
+    ASSERT_TRUE(PollUntil([this] { return OfType(4).size() == 1; }));
+    PollFrames(5);
+    ASSERT_EQ(OfType(4).size(), 1u);
+    EXPECT_EQ(OfType(4)[0]["succeeded"], "0");
+}
+
+TEST_F(SocketServer, ADatagramServerReportsEachDatagramUnderItsOwnId) {
+    const int32_t server = MakeServer(SOCKET_UDP, 4);
+    TestPeer peer = TestPeer::Udp();
+    ASSERT_TRUE(peer.SendTo(ServerPort(server), Framed("ping")));
+    ASSERT_TRUE(PollUntil([this] { return OfType(3).size() == 1; }));
+    EXPECT_EQ(OfType(3)[0]["id"], Id(server));
+    EXPECT_EQ(OfType(3)[0].payload, "ping");
+    EXPECT_EQ(OfType(3)[0]["ip"], "127.0.0.1");
+    EXPECT_EQ(OfType(3)[0]["port"], Id(peer.Port()));
+}
+
+TEST_F(SocketServer, EveryDescriptorIsClosedOnExec) {
+    const int32_t server = MakeServer(SOCKET_TCP, 4, true);
+    const int32_t udp = static_cast<int32_t>(Call("network_create_socket", {N(SOCKET_UDP)}));
+    Call("network_send_broadcast", {N(udp), N(9), N(BufferOf("x")), N(1)});
+    const int32_t client = static_cast<int32_t>(Call("network_create_socket", {N(SOCKET_TCP)}));
+    ASSERT_EQ(Call("network_connect_raw", {N(client), S("127.0.0.1"), N(ServerPort(server))}), 0);
+    ASSERT_TRUE(PollUntil([] { return FirstClient() >= 0; }));
+    const int descriptors[] = {
+        Network.slots[server].server->Listening()->descriptor,
+        Network.slots[udp].socket->descriptor,
+        Network.slots[udp].socket->broadcastDescriptor,
+        Network.slots[client].socket->descriptor,
+        Network.slots[FirstClient()].socket->descriptor,
+    };
+    for (const int fd : descriptors) {
+        ASSERT_GE(fd, 0);
+        EXPECT_TRUE(fcntl(fd, F_GETFD) & FD_CLOEXEC) << fd;
+    }
+}
+
+}  // namespace
