@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/net/packet_format.h"
 #include "engine/net/packet_socket.h"
@@ -233,6 +236,21 @@ TEST_F(SocketServer, ANonBlockingConnectReportsOnceAfterTheHandshake) {
     PollFrames(5);
     ASSERT_EQ(OfType(4).size(), 1u);
     EXPECT_EQ(OfType(4)[0]["succeeded"], "0");
+
+    // Nothing listens: the refusal is reported once, and not taken back by a
+    // later look at the cleared descriptor.
+    events.clear();
+    int32_t closedPort = 0;
+    {
+        TestPeer gone = TestPeer::Listen();
+        closedPort = gone.Port();
+    }
+    const int32_t third = static_cast<int32_t>(Call("network_create_socket", {N(SOCKET_TCP)}));
+    EXPECT_EQ(Call("network_connect_raw", {N(third), S("127.0.0.1"), N(closedPort)}), 0);
+    ASSERT_TRUE(PollUntil([this] { return OfType(4).size() == 1; }));
+    PollFrames(5);
+    ASSERT_EQ(OfType(4).size(), 1u);
+    EXPECT_EQ(OfType(4)[0]["succeeded"], "0");
 }
 
 TEST_F(SocketServer, ADatagramServerReportsEachDatagramUnderItsOwnId) {
@@ -244,6 +262,43 @@ TEST_F(SocketServer, ADatagramServerReportsEachDatagramUnderItsOwnId) {
     EXPECT_EQ(OfType(3)[0].payload, "ping");
     EXPECT_EQ(OfType(3)[0]["ip"], "127.0.0.1");
     EXPECT_EQ(OfType(3)[0]["port"], Id(peer.Port()));
+}
+
+// Descriptors above 1023 (beyond a select set) are served like any other.
+TEST_F(SocketServer, AConnectionWithAHighDescriptorIsServed) {
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    if (limit.rlim_cur < 1100) GTEST_SKIP() << "fewer than 1100 descriptors allowed";
+    const int32_t server = MakeServer(SOCKET_TCP, 4, true);
+    TestPeer peer = TestPeer::Connect(ServerPort(server));
+    std::vector<int> fillers;
+    for (int fd = dup(0); fd >= 0 && fd < 1030; fd = dup(0)) fillers.push_back(fd);
+    ASSERT_TRUE(PollUntil([] { return FirstClient() >= 0; }));
+    for (int fd : fillers) close(fd);
+    EXPECT_GE(Network.slots[FirstClient()].socket->descriptor, 1024);
+    ASSERT_TRUE(peer.Send("high"));
+    ASSERT_TRUE(PollUntil([this] { return OfType(3).size() == 1; }));
+    EXPECT_EQ(OfType(3)[0].payload, "high");
+}
+
+// An accept that fails takes no entry and counts nothing; the connection is
+// accepted once descriptors are to be had again.
+TEST_F(SocketServer, AFailedAcceptTakesNothing) {
+    const int32_t server = MakeServer(SOCKET_TCP, 4, true);
+    TestPeer peer = TestPeer::Connect(ServerPort(server));
+    rlimit saved{};
+    getrlimit(RLIMIT_NOFILE, &saved);
+    const int lowest = dup(0);
+    close(lowest);
+    rlimit none = saved;
+    none.rlim_cur = static_cast<rlim_t>(lowest);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    PollFrames(3);
+    setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_EQ(Network.slots[server].server->ClientCount(), 0);
+    for (int32_t i = 0; i < NETWORK_SLOT_COUNT; ++i) EXPECT_EQ(Network.slots[i].inUse, i == server);
+    ASSERT_TRUE(PollUntil([this] { return OfType(1).size() == 1; }));
+    EXPECT_EQ(Network.slots[server].server->ClientCount(), 1);
 }
 
 TEST_F(SocketServer, EveryDescriptorIsClosedOnExec) {
