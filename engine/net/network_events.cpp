@@ -1,6 +1,6 @@
 #include "engine/net/network_events.h"
 
-#include <string>
+#include <cstring>
 #include <vector>
 
 #include "engine/net/packet_socket.h"
@@ -13,6 +13,7 @@
 #include "engine/support/async_requests.h"
 #include "engine/support/ds_handles.h"
 #include "engine/support/ds_map.h"
+#include "engine/support/ds_values.h"
 
 CNetworkEvents NetworkEvents;
 
@@ -29,17 +30,46 @@ int32_t NewMap() {
     return Ds.maps.Store(new CDS_Map(8));
 }
 
-// The shared map, emptied; made again when its handle no longer names it.
-int32_t ReadyMap() {
+// The shared map; made again when its handle no longer names it.
+int32_t SharedMap() {
     DsLock lock;
     CDS_Map* map = Ds.maps.Get(NetworkEvents.map);
-    if (map && map == NetworkEvents.mapObject) {
-        map->Clear();
-        return NetworkEvents.map;
-    }
+    if (map && map == NetworkEvents.mapObject) return NetworkEvents.map;
     NetworkEvents.map = NewMap();
     NetworkEvents.mapObject = Ds.maps.Get(NetworkEvents.map);
     return NetworkEvents.map;
+}
+
+const char* TextOf(const RValue& v) {
+    return v.Kind() == VALUE_STRING && v.pString ? v.pString->Text() : nullptr;
+}
+
+const Entry* EntryOf(std::initializer_list<Entry> entries, const char* key) {
+    for (const Entry& e : entries)
+        if (std::strcmp(e.key, key) == 0) return &e;
+    return nullptr;
+}
+
+// When the map holds exactly these keys (the last event was of the same
+// type and its handler changed no key), only the values are put in: the same
+// map as clearing and adding them would give, without making its nodes and
+// key strings again. False, changing nothing, when the keys differ or a value
+// holds a structure that clearing would destroy.
+bool RefillInPlace(CDS_Map* map, std::initializer_list<Entry> entries) {
+    if (map->Size() != static_cast<int32_t>(entries.size())) return false;
+    for (const DsMapNode* n = map->First(); n; n = map->Next(n)) {
+        const char* key = TextOf(n->key);
+        if (!key || (n->value.kind & DS_MARKS) || !EntryOf(entries, key)) return false;
+    }
+    for (DsMapNode* n = map->First(); n; n = map->Next(n)) {
+        const Entry* e = EntryOf(entries, TextOf(n->key));
+        if (!e->text) {
+            n->value = RValue::Real(e->real);
+        } else if (const char* old = TextOf(n->value); !old || std::strcmp(old, e->text) != 0) {
+            n->value = e->text;
+        }
+    }
+    return true;
 }
 
 // Event (7, 68) on the own instances of every object that defines it, in
@@ -47,9 +77,19 @@ int32_t ReadyMap() {
 void PerformOnAll() {
     const int32_t count = Object_EventListCount(EVENT_OTHER, ASYNC_EVENT_NETWORKING);
     const int32_t* listed = Object_EventListItems(EVENT_OTHER, ASYNC_EVENT_NETWORKING);
-    // A handler may change which objects have the event.
-    const std::vector<int32_t> objects(listed, listed + count);
-    for (const int32_t index : objects) {
+    // A handler may change which objects have the event: the list is copied
+    // (on the stack while it is short).
+    int32_t local[16];
+    std::vector<int32_t> longer;
+    int32_t* objects = local;
+    if (count > 16) {
+        longer.assign(listed, listed + count);
+        objects = longer.data();
+    } else if (count > 0) {
+        std::memcpy(local, listed, sizeof(int32_t) * static_cast<size_t>(count));
+    }
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t index = objects[k];
         const CObject* object = Object_Data(index);
         if (!object) continue;
         for (ObjectInstanceNode* node = object->m_Instances.head; node;) {
@@ -64,12 +104,15 @@ void PerformOnAll() {
 
 void Post(std::initializer_list<Entry> entries) {
     const bool nested = NetworkEvents.depth > 0;
-    const int32_t map = nested ? NewMap() : ReadyMap();
+    const int32_t map = nested ? NewMap() : SharedMap();
     {
         DsLock lock;
         CDS_Map* m = Ds.maps.Get(map);
         if (!m) return;
-        for (const Entry& e : entries) DsMapAddKeyValue(m, e.key, e.text, e.real);
+        if (nested || !RefillInPlace(m, entries)) {
+            m->Clear();
+            for (const Entry& e : entries) DsMapAddKeyValue(m, e.key, e.text, e.real);
+        }
     }
     const int32_t outer = AsyncRequests.loadMap;
     AsyncRequests.loadMap = map;
@@ -80,11 +123,12 @@ void Post(std::initializer_list<Entry> entries) {
     if (nested) DS_DestroyMap(map);
 }
 
-// The address and port the entry's socket holds ("" and 0 for none).
-void AddressOf(int32_t id, std::string* address, int32_t* port) {
+// The address and port the entry's socket holds ("" and 0 for none); the
+// text lives as long as the socket (the poll keeps it).
+const char* AddressOf(int32_t id, int32_t* port) {
     const zkSocket* socket = Network_SocketOf(id);
-    *address = socket ? socket->addressText : std::string();
     *port = socket ? socket->port : 0;
+    return socket ? socket->addressText.c_str() : "";
 }
 
 }  // namespace
@@ -100,26 +144,24 @@ void Network_PostConnectEvent(int32_t serverId, int32_t socketId, int32_t port,
 }
 
 void Network_PostConnectResultEvent(int32_t id, bool succeeded) {
-    std::string address;
     int32_t port = 0;
-    AddressOf(id, &address, &port);
+    const char* address = AddressOf(id, &port);
     Post({{"type", 4, nullptr},
           {"socket", static_cast<double>(id), nullptr},
           {"id", static_cast<double>(id), nullptr},
           {"succeeded", succeeded ? 1.0 : 0.0, nullptr},
-          {"ip", 0, address.c_str()},
+          {"ip", 0, address},
           {"port", static_cast<double>(port), nullptr}});
 }
 
 void Network_PostDataEvent(int32_t id, int32_t buffer, int64_t size) {
-    std::string address;
     int32_t port = 0;
-    AddressOf(id, &address, &port);
+    const char* address = AddressOf(id, &port);
     Post({{"type", 3, nullptr},
           {"id", static_cast<double>(id), nullptr},
           {"buffer", static_cast<double>(buffer), nullptr},
           {"size", static_cast<double>(size), nullptr},
-          {"ip", 0, address.c_str()},
+          {"ip", 0, address},
           {"port", static_cast<double>(port), nullptr}});
 }
 

@@ -7,7 +7,8 @@
 //   "type" 3  data arrived                      id, buffer, size, ip, port
 //   "type" 4  a non-blocking connect finished   socket, id, succeeded, ip, port
 //
-// One map is reused for every event (cleared before each). An event raised
+// One map is reused for every event: emptied before each, or, when it holds
+// exactly the keys of the new event, given its values. An event raised
 // from inside another one's handler (a blocking login polls the servers)
 // gets a map of its own, destroyed after it, so the outer handler's map and
 // async_load stay as they were.

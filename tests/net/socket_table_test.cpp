@@ -9,6 +9,7 @@
 #include "engine/net/packet_socket.h"
 #include "engine/net/socket_table.h"
 #include "engine/support/async_requests.h"
+#include "engine/support/ds_map.h"
 #include "tests/common/builtin_call.h"
 #include "tests/net/network_fixture.h"
 
@@ -163,6 +164,28 @@ TEST_F(SocketTable, AnExtendedSocketReceivesOnItsPortAndAsyncLoadIsOnlyValidInTh
     EXPECT_EQ(OfType(3)[0]["port"], std::to_string(peer.Port()));
     EXPECT_GE(seen, 0);
     EXPECT_EQ(AsyncRequests.loadMap, -1);
+}
+
+TEST_F(SocketTable, EachEventsMapHoldsExactlyItsOwnKeys) {
+    TestPeer peer = TestPeer::Udp();
+    const double socket = Call("network_create_socket_ext", {N(SOCKET_UDP), N(0)});
+    const int32_t port = Network.slots[static_cast<int>(socket)].socket->BoundPort();
+    // A handler changes a value, the next one adds a key: neither outlives its event.
+    onEvent = [this](const NetEvent&) {
+        const RValue key = S("ip"), value = N(7);
+        if (events.size() == 1) GetDsMapLocked(AsyncRequests.loadMap)->Replace(&key, &value);
+        if (events.size() == 2) DsMapAddRealByHandle(AsyncRequests.loadMap, "extra", 1);
+    };
+    for (const char* text : {"one", "two", "three"}) ASSERT_TRUE(peer.SendTo(port, text));
+    ASSERT_TRUE(PollUntil([this] { return events.size() == 3; }));
+    for (const NetEvent& e : events) {
+        std::string keys;
+        for (const auto& [key, value] : e.keys) keys += key + " ";
+        EXPECT_EQ(keys, "buffer id ip port size type ");
+    }
+    EXPECT_EQ(events[1]["ip"], "127.0.0.1");
+    EXPECT_EQ(events[2].payload, "three");
+    EXPECT_EQ(events[2]["size"], "5");
 }
 
 TEST_F(SocketTable, APeerThatClosesBeforeWeSendCannotRaiseSigpipe) {
