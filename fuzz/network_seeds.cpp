@@ -52,7 +52,8 @@ Bytes Input(uint8_t selector, std::initializer_list<Bytes> pieces) {
 // A datagram of the reliable layer with its checksum (zlib's CRC-32, inverted).
 Bytes Reliable(uint8_t type, uint32_t sequence, const Bytes& body) {
     Bytes d = Words({0, type, sequence}) + body;
-    const uint32_t crc = ~static_cast<uint32_t>(crc32(0, d.data() + 4, static_cast<uInt>(d.size() - 4)));
+    const uint32_t crc =
+        ~static_cast<uint32_t>(crc32(0, d.data() + 4, static_cast<uInt>(d.size() - 4)));
     for (int i = 0; i < 4; ++i) d[i] = static_cast<uint8_t>(crc >> (8 * i));
     return d;
 }

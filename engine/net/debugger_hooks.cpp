@@ -27,9 +27,10 @@ bool Debug_WaitWhilePaused() {
 void Debug_AddTag(int32_t kind, const char* text) {
     if (static_cast<int32_t>(Debugger.tags.size()) >= DEBUG_MAX_TAGS) {
         if (!Debugger.tagLimitWarned)
-            ReleaseConsole.Output("Tag name array exceeds max length of %i per frame (reduce calls "
-                                  "to debug_event)\n",
-                                  DEBUG_MAX_TAGS);
+            ReleaseConsole.Output(
+                "Tag name array exceeds max length of %i per frame (reduce calls "
+                "to debug_event)\n",
+                DEBUG_MAX_TAGS);
         Debugger.tagLimitWarned = true;
         return;
     }

@@ -44,32 +44,41 @@ const char* TextOf(const RValue& v) {
     return v.Kind() == VALUE_STRING && v.pString ? v.pString->Text() : nullptr;
 }
 
-const Entry* EntryOf(std::initializer_list<Entry> entries, const char* key) {
-    for (const Entry& e : entries)
-        if (std::strcmp(e.key, key) == 0) return &e;
-    return nullptr;
-}
+// The kinds of event, each with its own list of keys.
+enum : int32_t { kConnectKeys = 1, kDataKeys = 3, kResultKeys = 4 };
 
-// When the map holds exactly these keys (the last event was of the same
-// type and its handler changed no key), only the values are put in: the same
-// map as clearing and adding them would give, without making its nodes and
-// key strings again. False, changing nothing, when the keys differ or a value
-// holds a structure that clearing would destroy.
-bool RefillInPlace(CDS_Map* map, std::initializer_list<Entry> entries) {
-    if (map->Size() != static_cast<int32_t>(entries.size())) return false;
-    for (const DsMapNode* n = map->First(); n; n = map->Next(n)) {
+// When the shared map holds the keys of the last event of this kind (and its
+// handler changed none), only the values are put in: the same map as
+// clearing and adding them would give, without making its nodes and key
+// strings again. False at the first node that differs, or whose value holds
+// a structure that clearing would destroy; the caller then clears the map.
+bool RefillInPlace(CDS_Map* map, int32_t kind, std::initializer_list<Entry> entries) {
+    if (NetworkEvents.layoutKind != kind || map->Size() != static_cast<int32_t>(entries.size()))
+        return false;
+    int32_t i = 0;
+    for (DsMapNode* n = map->First(); n; n = map->Next(n), ++i) {
+        const Entry& e = entries.begin()[NetworkEvents.layout[i]];
         const char* key = TextOf(n->key);
-        if (!key || (n->value.kind & DS_MARKS) || !EntryOf(entries, key)) return false;
-    }
-    for (DsMapNode* n = map->First(); n; n = map->Next(n)) {
-        const Entry* e = EntryOf(entries, TextOf(n->key));
-        if (!e->text) {
-            n->value = RValue::Real(e->real);
-        } else if (const char* old = TextOf(n->value); !old || std::strcmp(old, e->text) != 0) {
-            n->value = e->text;
+        if (!key || std::strcmp(key, e.key) != 0 || (n->value.kind & DS_MARKS)) return false;
+        if (!e.text) {
+            n->value = RValue::Real(e.real);
+        } else if (const char* old = TextOf(n->value); !old || std::strcmp(old, e.text) != 0) {
+            n->value = e.text;
         }
     }
     return true;
+}
+
+// Empties the map and adds the entries, noting where each landed.
+void Fill(CDS_Map* map, int32_t kind, std::initializer_list<Entry> entries) {
+    map->Clear();
+    for (const Entry& e : entries) DsMapAddKeyValue(map, e.key, e.text, e.real);
+    int32_t i = 0;
+    for (const DsMapNode* n = map->First(); n; n = map->Next(n), ++i)
+        for (size_t k = 0; k < entries.size(); ++k)
+            if (std::strcmp(TextOf(n->key), entries.begin()[k].key) == 0)
+                NetworkEvents.layout[i] = static_cast<int8_t>(k);
+    NetworkEvents.layoutKind = kind;
 }
 
 // Event (7, 68) on the own instances of every object that defines it, in
@@ -102,16 +111,17 @@ void PerformOnAll() {
     }
 }
 
-void Post(std::initializer_list<Entry> entries) {
+void Post(int32_t kind, std::initializer_list<Entry> entries) {
     const bool nested = NetworkEvents.depth > 0;
     const int32_t map = nested ? NewMap() : SharedMap();
     {
         DsLock lock;
         CDS_Map* m = Ds.maps.Get(map);
         if (!m) return;
-        if (nested || !RefillInPlace(m, entries)) {
-            m->Clear();
+        if (nested) {
             for (const Entry& e : entries) DsMapAddKeyValue(m, e.key, e.text, e.real);
+        } else if (!RefillInPlace(m, kind, entries)) {
+            Fill(m, kind, entries);
         }
     }
     const int32_t outer = AsyncRequests.loadMap;
@@ -133,36 +143,36 @@ const char* AddressOf(int32_t id, int32_t* port) {
 
 }  // namespace
 
-void Network_PostConnectEvent(int32_t serverId, int32_t socketId, int32_t port,
-                              int32_t otherPort, const char* address, bool connected) {
-    Post({{"type", connected ? 1.0 : 2.0, nullptr},
-          {"id", static_cast<double>(serverId), nullptr},
-          {"socket", static_cast<double>(socketId), nullptr},
-          {"port", static_cast<double>(port), nullptr},
-          {"other_port", static_cast<double>(otherPort), nullptr},
-          {"ip", 0, address ? address : ""}});
+void Network_PostConnectEvent(int32_t serverId, int32_t socketId, int32_t port, int32_t otherPort,
+                              const char* address, bool connected) {
+    Post(kConnectKeys, {{"type", connected ? 1.0 : 2.0, nullptr},
+                        {"id", static_cast<double>(serverId), nullptr},
+                        {"socket", static_cast<double>(socketId), nullptr},
+                        {"port", static_cast<double>(port), nullptr},
+                        {"other_port", static_cast<double>(otherPort), nullptr},
+                        {"ip", 0, address ? address : ""}});
 }
 
 void Network_PostConnectResultEvent(int32_t id, bool succeeded) {
     int32_t port = 0;
     const char* address = AddressOf(id, &port);
-    Post({{"type", 4, nullptr},
-          {"socket", static_cast<double>(id), nullptr},
-          {"id", static_cast<double>(id), nullptr},
-          {"succeeded", succeeded ? 1.0 : 0.0, nullptr},
-          {"ip", 0, address},
-          {"port", static_cast<double>(port), nullptr}});
+    Post(kResultKeys, {{"type", 4, nullptr},
+                       {"socket", static_cast<double>(id), nullptr},
+                       {"id", static_cast<double>(id), nullptr},
+                       {"succeeded", succeeded ? 1.0 : 0.0, nullptr},
+                       {"ip", 0, address},
+                       {"port", static_cast<double>(port), nullptr}});
 }
 
 void Network_PostDataEvent(int32_t id, int32_t buffer, int64_t size) {
     int32_t port = 0;
     const char* address = AddressOf(id, &port);
-    Post({{"type", 3, nullptr},
-          {"id", static_cast<double>(id), nullptr},
-          {"buffer", static_cast<double>(buffer), nullptr},
-          {"size", static_cast<double>(size), nullptr},
-          {"ip", 0, address},
-          {"port", static_cast<double>(port), nullptr}});
+    Post(kDataKeys, {{"type", 3, nullptr},
+                     {"id", static_cast<double>(id), nullptr},
+                     {"buffer", static_cast<double>(buffer), nullptr},
+                     {"size", static_cast<double>(size), nullptr},
+                     {"ip", 0, address},
+                     {"port", static_cast<double>(port), nullptr}});
 }
 
 void NetworkEvents_Reset() {

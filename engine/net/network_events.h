@@ -22,12 +22,17 @@ struct CNetworkEvents {
     // destroyed and made again for someone else is not reused.
     const void* mapObject = nullptr;
     int32_t depth = 0;
+    // The kind of event that last filled the shared map (0: none), and for
+    // each of its nodes, in iteration order, the index of its key in that
+    // kind's list: the next event of the kind finds its nodes without a search.
+    int32_t layoutKind = 0;
+    int8_t layout[8] = {};
 };
 extern CNetworkEvents NetworkEvents;
 
 // Type 1 when connected, else type 2.
-void Network_PostConnectEvent(int32_t serverId, int32_t socketId, int32_t port,
-                              int32_t otherPort, const char* address, bool connected);
+void Network_PostConnectEvent(int32_t serverId, int32_t socketId, int32_t port, int32_t otherPort,
+                              const char* address, bool connected);
 // Type 4 for the socket of the entry.
 void Network_PostConnectResultEvent(int32_t id, bool succeeded);
 // Type 3 for the socket of the entry.

@@ -146,7 +146,7 @@ public:
     int32_t handshakeState = 0;
     int64_t handshakeStart = 0;  // microseconds
     int64_t connectStart = 0;
-    int64_t acceptedAt = 0;      // when a server accepted it: its login deadline counts from here
+    int64_t acceptedAt = 0;  // when a server accepted it: its login deadline counts from here
     int32_t entryIndex = -1;
     std::string addressText;
     int32_t port = 0;

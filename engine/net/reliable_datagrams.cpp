@@ -69,8 +69,8 @@ void SendAcknowledgements(RelyPeer& peer) {
         list.insert(list.end(), word, word + 4);
     }
     RelyPending entry;
-    entry.datagram = Build(kAcknowledgement, list.data(), static_cast<int64_t>(list.size()),
-                           &entry.sequence);
+    entry.datagram =
+        Build(kAcknowledgement, list.data(), static_cast<int64_t>(list.size()), &entry.sequence);
     entry.address = peer.address;
     entry.port = peer.port;
     entry.socketId = peer.socketId;
@@ -131,8 +131,8 @@ void Acknowledge(const uint8_t* numbers, int64_t count, const char* address, int
                  int32_t socketId) {
     for (int64_t i = 0; i < count; ++i) {
         const uint32_t sequence = ReadWordLE(numbers + 4 * i);
-        const auto match = std::find_if(
-            Rely.pending.begin(), Rely.pending.end(), [&](const RelyPending& p) {
+        const auto match =
+            std::find_if(Rely.pending.begin(), Rely.pending.end(), [&](const RelyPending& p) {
                 return p.sequence == sequence && p.port == port && p.socketId == socketId &&
                        p.address == address;
             });
@@ -142,8 +142,8 @@ void Acknowledge(const uint8_t* numbers, int64_t count, const char* address, int
 
 }  // namespace
 
-int64_t Rely_SendReliable(int32_t socketId, const char* address, int32_t port,
-                          const uint8_t* data, int64_t size) {
+int64_t Rely_SendReliable(int32_t socketId, const char* address, int32_t port, const uint8_t* data,
+                          int64_t size) {
     RelyPending entry;
     entry.datagram = Build(kReliable, data, size, &entry.sequence);
     // Kept under the dotted address acknowledgements will come from.
@@ -168,16 +168,16 @@ const uint8_t* Rely_ReceiveDatagram(int32_t socketId, const uint8_t* data, int64
                                     const char* address, int32_t port, int64_t* payloadSize) {
     *payloadSize = 0;
     const uint8_t type = length > 4 ? data[4] : 0;
-    const int64_t header = type == kReliable || type == kAcknowledgement ? kSequencedHeader
-                                                                         : kPlainHeader;
+    const int64_t header =
+        type == kReliable || type == kAcknowledgement ? kSequencedHeader : kPlainHeader;
     if (length < header) {
         ReleaseConsole.Output("RELY: short packet (%lld bytes) from %s:%d, discarding!\n",
                               static_cast<long long>(length), address, port);
         return nullptr;
     }
     if (Crc32Buffer(data + 4, length - 4) != ReadWordLE(data)) {
-        ReleaseConsole.Output("RELY: crc on incoming packet from %s:%d does not match, discarding!\n",
-                              address, port);
+        ReleaseConsole.Output(
+            "RELY: crc on incoming packet from %s:%d does not match, discarding!\n", address, port);
         return nullptr;
     }
     switch (type) {
@@ -190,12 +190,12 @@ const uint8_t* Rely_ReceiveDatagram(int32_t socketId, const uint8_t* data, int64
             return data + kSequencedHeader;
         case kAcknowledgement:
             if (Record(ReadWordLE(data + 8), address, port, socketId))
-                Acknowledge(data + kSequencedHeader, (length - kSequencedHeader) / 4, address,
-                            port, socketId);
+                Acknowledge(data + kSequencedHeader, (length - kSequencedHeader) / 4, address, port,
+                            socketId);
             return nullptr;
         default:
-            ReleaseConsole.Output("RELY: malformed packet from %s:%d (unknown type).  discarding!\n",
-                                  address, port);
+            ReleaseConsole.Output(
+                "RELY: malformed packet from %s:%d (unknown type).  discarding!\n", address, port);
             return nullptr;
     }
 }

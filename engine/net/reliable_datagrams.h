@@ -48,10 +48,10 @@ struct RelyPending {
 
 struct CRelyState {
     uint32_t sequence = 1;
-    std::list<RelyPeer> peers;        // in order of first contact
-    std::list<RelyPending> pending;   // in order of last send
-    float resendTime = 3.0f;          // seconds ("resend_time", at most 30)
-    float acknowledgementTime = 1.0f; // seconds ("ack_send_time", at most 10)
+    std::list<RelyPeer> peers;         // in order of first contact
+    std::list<RelyPending> pending;    // in order of last send
+    float resendTime = 3.0f;           // seconds ("resend_time", at most 30)
+    float acknowledgementTime = 1.0f;  // seconds ("ack_send_time", at most 10)
     size_t maxPeers = 64;
     size_t maxPending = 1024;
     int32_t maxResends = 10;
@@ -63,8 +63,8 @@ extern CRelyState Rely;
 // Sends size bytes as a reliable datagram from the socket of the entry and
 // keeps it for resending: the payload bytes sent, -4 when 0-12 bytes went
 // out, or a negative send code less 12.
-int64_t Rely_SendReliable(int32_t socketId, const char* address, int32_t port,
-                          const uint8_t* data, int64_t size);
+int64_t Rely_SendReliable(int32_t socketId, const char* address, int32_t port, const uint8_t* data,
+                          int64_t size);
 // A received datagram: its payload inside data (with *payloadSize), or null
 // when it is dropped, a duplicate or an acknowledgement.
 const uint8_t* Rely_ReceiveDatagram(int32_t socketId, const uint8_t* data, int64_t length,

@@ -84,7 +84,7 @@ int64_t zkSocket::ReadSome(uint8_t* into, int64_t max) {
         n = recv(descriptor, into, static_cast<size_t>(max), MSG_DONTWAIT);
         if (n < 0)
             n = (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) ? kReadNothing
-                                                                           : kReadError;
+                                                                            : kReadError;
     }
     if (n > 0) m_bytesLeft -= n;
     return n;
@@ -97,10 +97,11 @@ bool zkSocket::ReadPacketHeader() {
         return true;
     }
     if (payload > Network.limits.maxPayload) {
-        ReleaseConsole.Output("Packet of %lld bytes from %s is over the limit of %lld: "
-                              "connection closed\n",
-                              static_cast<long long>(payload), addressText.c_str(),
-                              static_cast<long long>(Network.limits.maxPayload));
+        ReleaseConsole.Output(
+            "Packet of %lld bytes from %s is over the limit of %lld: "
+            "connection closed\n",
+            static_cast<long long>(payload), addressText.c_str(),
+            static_cast<long long>(Network.limits.maxPayload));
         return false;
     }
     m_expected = payload + kPacketHeaderSize;
@@ -201,9 +202,9 @@ void zkSocket::ReceiveDatagrams() {
         sockaddr_in from{};
         socklen_t fromSize = sizeof from;
         // MSG_TRUNC: the datagram's real length, so a cut one is seen and dropped.
-        const ssize_t n = recvfrom(descriptor, room, static_cast<size_t>(m_receiveSize),
-                                   MSG_DONTWAIT | MSG_TRUNC, reinterpret_cast<sockaddr*>(&from),
-                                   &fromSize);
+        const ssize_t n =
+            recvfrom(descriptor, room, static_cast<size_t>(m_receiveSize), MSG_DONTWAIT | MSG_TRUNC,
+                     reinterpret_cast<sockaddr*>(&from), &fromSize);
         if (n < 0) {
             if (errno == EINTR) continue;
             break;
@@ -231,9 +232,10 @@ void zkSocket::DeliverPacket(const uint8_t* data, int64_t length) {
     if (length >= kPacketHeaderSize) {
         const int64_t announced = PacketPayloadLength(data);
         if (announced > length - kPacketHeaderSize) {
-            ReleaseConsole.Output("Packet from %s:%d announces %lld bytes but holds %lld: dropped\n",
-                                  addressText.c_str(), port, static_cast<long long>(announced),
-                                  static_cast<long long>(length - kPacketHeaderSize));
+            ReleaseConsole.Output(
+                "Packet from %s:%d announces %lld bytes but holds %lld: dropped\n",
+                addressText.c_str(), port, static_cast<long long>(announced),
+                static_cast<long long>(length - kPacketHeaderSize));
             return;
         }
         if (announced >= 0) {

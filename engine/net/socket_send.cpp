@@ -72,7 +72,8 @@ int64_t zkSocket::SendPacket(const uint8_t* data, int64_t length) {
     WriteWordLE(m_send.data(), kPacketMagic);
     WriteWordLE(m_send.data() + 4, kPacketHeaderSize);
     WriteWordLE(m_send.data() + 8, static_cast<uint32_t>(length));
-    if (length > 0) std::memcpy(m_send.data() + kPacketHeaderSize, data, static_cast<size_t>(length));
+    if (length > 0)
+        std::memcpy(m_send.data() + kPacketHeaderSize, data, static_cast<size_t>(length));
     return SendAll(m_send.data(), static_cast<int64_t>(m_send.size()));
 }
 

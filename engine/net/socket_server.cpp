@@ -201,8 +201,7 @@ void zkServer::EndConnection(zkSocket* socket) {
     socket->Shut();
     socket->state = SOCKET_STATE_CLOSED;
     const int32_t index = Network_FreeSocketSlot(socket);
-    if (reported)
-        Network_PostConnectEvent(m_id, index, port, otherPort, address.c_str(), false);
+    if (reported) Network_PostConnectEvent(m_id, index, port, otherPort, address.c_str(), false);
 }
 
 void zkServer::EnforceLoginDeadline() {

@@ -240,7 +240,8 @@ bool TestPeer::SeesClose(int timeoutMs) {
 
 int64_t PieceSource::Read(uint8_t* into, int64_t max) {
     ++reads;
-    if (watched && max > watched->ReceiveCapacity() - watched->ReceivedLength()) askedTooMuch = true;
+    if (watched && max > watched->ReceiveCapacity() - watched->ReceivedLength())
+        askedTooMuch = true;
     if (waiting.empty()) return ended ? 0 : kReadNothing;
     const size_t n = std::min(waiting.size(), static_cast<size_t>(max));
     std::memcpy(into, waiting.data(), n);
@@ -256,7 +257,8 @@ std::string Words(std::initializer_list<uint32_t> words) {
 }
 
 std::string Framed(const std::string& payload) {
-    return Words({kPacketMagic, kPacketHeaderSize, static_cast<uint32_t>(payload.size())}) + payload;
+    return Words({kPacketMagic, kPacketHeaderSize, static_cast<uint32_t>(payload.size())}) +
+           payload;
 }
 
 std::string LoginBytes() {

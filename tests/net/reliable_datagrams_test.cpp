@@ -91,8 +91,7 @@ TEST_F(ReliableDatagrams, ADuplicateIsDeliveredOnce) {
     PollFrames(5);
     ASSERT_EQ(OfType(3).size(), 1u);
     EXPECT_EQ(OfType(3)[0].payload, "dup");
-    EXPECT_EQ(CountLines("Already received packet 7 from 127.0.0.1:" +
-                         std::to_string(peer.Port())),
+    EXPECT_EQ(CountLines("Already received packet 7 from 127.0.0.1:" + std::to_string(peer.Port())),
               1);
 }
 
@@ -131,7 +130,8 @@ TEST_F(ReliableDatagrams, DamagedShortAndUnknownDatagramsAreDropped) {
     const Case cases[] = {
         {"a flipped byte", flipped, "",
          "RELY: crc on incoming packet from 127.0.0.1:" + p + " does not match, discarding!"},
-        {"three bytes", "abc", "", "RELY: short packet (3 bytes) from 127.0.0.1:" + p + ", discarding!"},
+        {"three bytes", "abc", "",
+         "RELY: short packet (3 bytes) from 127.0.0.1:" + p + ", discarding!"},
         {"a reliable header of eight bytes", Datagram(1, 0, "", false), "",
          "RELY: short packet (8 bytes) from 127.0.0.1:" + p + ", discarding!"},
         {"an unknown type", Datagram(7, 9, "zz"), "",

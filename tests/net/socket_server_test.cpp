@@ -162,7 +162,8 @@ TEST_F(SocketServer, AnythingButTheLoginClosesTheConnectionWithoutAnEvent) {
             peer.Close();
             ASSERT_TRUE(PollUntil([this] { return OfType(2).size() == 1; }));
         } else {
-            ASSERT_TRUE(PollUntil([&] { return Network.slots[server].server->ClientCount() == 0; }));
+            ASSERT_TRUE(
+                PollUntil([&] { return Network.slots[server].server->ClientCount() == 0; }));
             EXPECT_TRUE(peer.SeesClose());
             EXPECT_TRUE(events.empty());
         }

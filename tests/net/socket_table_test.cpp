@@ -18,7 +18,8 @@ namespace {
 using SocketTable = NetworkTest;
 
 TEST_F(SocketTable, The65thEntryFailsAndAFreedIdIsHandedOutNext) {
-    for (int i = 0; i < NETWORK_SLOT_COUNT; ++i) ASSERT_EQ(Call("network_create_socket", {N(0)}), i);
+    for (int i = 0; i < NETWORK_SLOT_COUNT; ++i)
+        ASSERT_EQ(Call("network_create_socket", {N(0)}), i);
     EXPECT_EQ(Call("network_create_socket", {N(0)}), -1);
     EXPECT_TRUE(Raised("Cannot allocate any more sockets"));
     EXPECT_EQ(MakeServer(SOCKET_TCP, 4), -1);
@@ -95,14 +96,14 @@ TEST_F(SocketTable, SendersSendOnlyBytesInsideAnExistingBuffer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Call("network_send_udp", {N(c.socket), S("127.0.0.1"), N(peer.Port()),
-                                            N(c.buffer), N(c.size)}),
+        EXPECT_EQ(Call("network_send_udp",
+                       {N(c.socket), S("127.0.0.1"), N(peer.Port()), N(c.buffer), N(c.size)}),
                   c.result);
         EXPECT_EQ(peer.ReceiveDatagram(c.arrives.empty() ? 10 : 2000), c.arrives);
     }
-    EXPECT_EQ(Call("network_send_udp_raw",
-                   {N(udp), S("127.0.0.1"), N(peer.Port()), N(buffer), N(10)}),
-              10);
+    EXPECT_EQ(
+        Call("network_send_udp_raw", {N(udp), S("127.0.0.1"), N(peer.Port()), N(buffer), N(10)}),
+        10);
     EXPECT_EQ(peer.ReceiveDatagram(), "0123456789");
     EXPECT_EQ(Call("network_send_udp", {N(udp), S(""), N(peer.Port()), N(buffer), N(10)}), -1);
     EXPECT_EQ(Call("network_send_broadcast", {N(udp), N(9), N(999), N(1)}), -1);

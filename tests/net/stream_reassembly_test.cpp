@@ -63,12 +63,15 @@ TEST_F(StreamReassembly, PiecesBecomeEventsAsFramedOrRawData) {
         bool ends;
     };
     const Case cases[] = {
-        {"a packet in three pieces is one event",
-         {header + "abc", "defgh", "ij"},
-         {ten},
+        {"a packet in three pieces is one event", {header + "abc", "defgh", "ij"}, {ten}, false},
+        {"two packets in one read are two events",
+         {Framed("one") + Framed("two")},
+         {"one", "two"},
          false},
-        {"two packets in one read are two events", {Framed("one") + Framed("two")}, {"one", "two"}, false},
-        {"a packet and the start of the next", {Framed("one") + header + "ab", "cdefghij"}, {"one", ten}, false},
+        {"a packet and the start of the next",
+         {Framed("one") + header + "ab", "cdefghij"},
+         {"one", ten},
+         false},
         {"raw data arrives in the pieces it came in",
          {"raw data piece one", "and two"},
          {"raw data piece one", "and two"},
@@ -84,7 +87,10 @@ TEST_F(StreamReassembly, PiecesBecomeEventsAsFramedOrRawData) {
          {Header(kPacketMagic, 12, (1u << 20) + 1)},
          {},
          true},
-        {"a payload of 0xFFFFFFF0 ends the stream", {Header(kPacketMagic, 12, 0xFFFFFFF0u)}, {}, true},
+        {"a payload of 0xFFFFFFF0 ends the stream",
+         {Header(kPacketMagic, 12, 0xFFFFFFF0u)},
+         {},
+         true},
         {"a payload of 2^31 ends the stream", {Header(kPacketMagic, 12, 0x80000000u)}, {}, true},
         {"the stream's end drops a short packet", {header + "abc"}, {}, false},
     };
