@@ -4,7 +4,7 @@
 // loop that sends the same bytes and receives them with recv. A round is one
 // send of a burst (1 or 16 packets) and the receiving side's work until the
 // whole burst has arrived. Printed at the end: the cost per packet of each
-// and the ratio (table and events / plain loop), CPU time.
+// and the ratio (table and events / plain loop), CPU time, medians of five.
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -139,8 +139,19 @@ int main(int argc, char** argv) {
     if (connect(g_links.plainSender, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return 1;
     g_links.plainReceiver = accept4(plainListener, nullptr, nullptr, SOCK_CLOEXEC);
 
-    RegisterSizes("table", BM_TableAndEvents, kBursts);
-    RegisterSizes("plain", BM_PlainLoop, kBursts);
+    // The machine is shared: each figure is the median of five runs.
+    for (long n : kBursts) {
+        benchmark::RegisterBenchmark("table", BM_TableAndEvents)
+            ->Arg(n)
+            ->Unit(benchmark::kMicrosecond)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+        benchmark::RegisterBenchmark("plain", BM_PlainLoop)
+            ->Arg(n)
+            ->Unit(benchmark::kMicrosecond)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+    }
     RatioReporter reporter;
     const bool ran = RunBenchmarks(&argc, argv, &reporter);
     if (ran) {
