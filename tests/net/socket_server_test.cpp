@@ -15,6 +15,9 @@
 #include "engine/net/packet_socket.h"
 #include "engine/net/socket_server.h"
 #include "engine/net/socket_table.h"
+#include "engine/support/async_requests.h"
+#include "engine/support/ds_handles.h"
+#include "engine/support/ds_map.h"
 #include "tests/common/builtin_call.h"
 #include "tests/net/network_fixture.h"
 
@@ -170,6 +173,90 @@ TEST_F(SocketServer, AnythingButTheLoginClosesTheConnectionWithoutAnEvent) {
     }
 }
 
+TEST_F(SocketServer, HostilePacketsCloseTheConnectionOrAreDropped) {
+    enum Road { kStream, kLogin, kDatagram, kReliable };
+    struct Case {
+        const char* name;
+        Road road;
+        std::string bytes;
+        bool closes;
+        std::vector<size_t> delivered;  // the sizes of the data events
+    };
+    const Case cases[] = {
+        {"payload length 0", kStream, Framed(""), false, {0}},
+        {"payload length 0xFFFFFFF0", kStream, Words({kPacketMagic, 12, 0xFFFFFFF0u}), true, {}},
+        {"payload length 2^31", kStream, Words({kPacketMagic, 12, 0x80000000u}), true, {}},
+        {"the debugger's magic with size 5", kStream, Words({kDebuggerMagic, 44, 5}), false, {12}},
+        {"a 1-byte login", kLogin, "\x01", true, {}},
+        {"a datagram header longer than its datagram",
+         kDatagram,
+         Framed("data").substr(0, 14),
+         false,
+         {}},
+        {"a 3-byte reliable datagram", kReliable, "abc", false, {}},
+    };
+    const int32_t raw = MakeServer(SOCKET_TCP, 8, true), normal = MakeServer(SOCKET_TCP, 8);
+    const int32_t udp = static_cast<int32_t>(Call("network_create_socket_ext", {N(1), N(0)}));
+    const int32_t rely = static_cast<int32_t>(Call("network_create_socket_ext", {N(1), N(0)}));
+    Call("network_set_config", {N(2), N(rely)});
+    TestPeer sender = TestPeer::Udp();
+    const auto clients = [&] {
+        return Network.slots[raw].server->ClientCount() +
+               Network.slots[normal].server->ClientCount();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        TestPeer peer;
+        if (c.road == kStream || c.road == kLogin) {
+            peer = TestPeer::Connect(ServerPort(c.road == kStream ? raw : normal));
+            ASSERT_TRUE(PollUntil([&] { return clients() == 1; }));
+            if (c.road == kLogin) {
+                ASSERT_EQ(peer.Receive(kGreetingSize).size(), 18u);
+            }
+            ASSERT_TRUE(peer.Send(c.bytes));
+        } else {
+            const int32_t to = Network.slots[c.road == kDatagram ? udp : rely].socket->BoundPort();
+            ASSERT_TRUE(sender.SendTo(to, c.bytes));
+        }
+        PollFrames(5);
+        std::vector<size_t> delivered;
+        for (const NetEvent& e : OfType(3)) {
+            EXPECT_EQ(e["size"], std::to_string(e.payload.size()));
+            delivered.push_back(e.payload.size());
+        }
+        EXPECT_EQ(delivered, c.delivered);
+        if (peer.Valid()) {
+            EXPECT_EQ(peer.SeesClose(c.closes ? 2000 : 20), c.closes);
+            peer.Close();
+            ASSERT_TRUE(PollUntil([&] { return clients() == 0; }));
+        }
+        EXPECT_TRUE(Errors().empty()) << Errors();
+    }
+}
+
+TEST_F(SocketServer, AnEventInsideAnotherHasAMapOfItsOwn) {
+    const int32_t server = MakeServer(SOCKET_TCP, 4);
+    const int32_t raw = MakeServer(SOCKET_TCP, 4, true);
+    const int32_t client = static_cast<int32_t>(Call("network_create_socket", {N(SOCKET_TCP)}));
+    std::string outerType;
+    onEvent = [&](const NetEvent& e) {
+        if (e.Type() != 3) return;
+        // The blocking login polls the servers: the login's event runs in here.
+        CallBuiltin("network_connect", {N(client), S("127.0.0.1"), N(ServerPort(server))});
+        DsLock lock;
+        const CDS_Map* map = Ds.maps.Get(AsyncRequests.loadMap);
+        const RValue key = S("type");
+        const DsMapNode* found = map ? map->Find(&key) : nullptr;
+        outerType = found ? ResultText(found->value) : "-";
+    };
+    TestPeer peer = TestPeer::Connect(ServerPort(raw));
+    ASSERT_TRUE(PollUntil([this] { return OfType(1).size() == 1; }));
+    ASSERT_TRUE(peer.Send("data"));
+    ASSERT_TRUE(PollUntil([this] { return OfType(1).size() == 2; }));
+    EXPECT_EQ(outerType, "3");
+}
+
 TEST_F(SocketServer, DestroyingAServerLeavesItsClientsAsOrdinarySockets) {
     const int32_t server = MakeServer(SOCKET_TCP, 4, true);
     TestPeer peer = TestPeer::Connect(ServerPort(server));
@@ -300,6 +387,33 @@ TEST_F(SocketServer, AFailedAcceptTakesNothing) {
     for (int32_t i = 0; i < NETWORK_SLOT_COUNT; ++i) EXPECT_EQ(Network.slots[i].inUse, i == server);
     ASSERT_TRUE(PollUntil([this] { return OfType(1).size() == 1; }));
     EXPECT_EQ(Network.slots[server].server->ClientCount(), 1);
+}
+
+// A peer that reads nothing: a send that cannot finish within the write
+// time-out ends the stream instead of leaving half a packet in it.
+TEST_F(SocketServer, ASendThatCannotFinishEndsTheStream) {
+    TestPeer listener = TestPeer::Listen();
+    const int32_t client = static_cast<int32_t>(Call("network_create_socket", {N(SOCKET_TCP)}));
+    ASSERT_EQ(Call("network_connect_raw", {N(client), S("127.0.0.1"), N(listener.Port())}), 0);
+    TestPeer silent = listener.Accept();
+    EXPECT_EQ(Call("network_set_timeout", {N(client), N(120), N(20)}), 0);
+    const int32_t big = BufferOf(std::string(32 << 20, 'b'));
+    EXPECT_EQ(Call("network_send_packet", {N(client), N(big), N(32 << 20)}), -1);
+    EXPECT_EQ(Network.slots[client].socket->descriptor, -1);
+    EXPECT_EQ(Call("network_send_packet", {N(client), N(big), N(1)}), -1);
+}
+
+// A frame reads at most its datagram budget from one socket.
+TEST_F(SocketServer, AFrameTakesNoMoreThanItsDatagramBudget) {
+    Network.limits.frameDatagrams = 3;
+    const int32_t udp = static_cast<int32_t>(Call("network_create_socket_ext", {N(1), N(0)}));
+    TestPeer peer = TestPeer::Udp();
+    for (int i = 0; i < 7; ++i)
+        ASSERT_TRUE(peer.SendTo(Network.slots[udp].socket->BoundPort(), std::to_string(i)));
+    Network_Process();
+    EXPECT_EQ(OfType(3).size(), 3u);
+    ASSERT_TRUE(PollUntil([this] { return OfType(3).size() == 7; }));
+    EXPECT_EQ(OfType(3)[6].payload, "6");
 }
 
 TEST_F(SocketServer, EveryDescriptorIsClosedOnExec) {
