@@ -40,9 +40,10 @@
 #include "engine/graphics/vertex_buffer.h"
 #include "engine/graphics/vertex_format.h"
 #include "engine/graphics/view_table.h"
+#include "engine/net/debugger_hooks.h"
 #include "engine/net/extension_packages.h"
 #include "engine/net/net_install.h"
-#include "engine/net/net_stub.h"
+#include "engine/net/socket_table.h"
 #include "engine/net/steam/steam.h"
 #include "engine/objrt/objrt_install.h"
 #include "engine/room/collision_index.h"
@@ -108,6 +109,7 @@ const EngineModule kModules[] = {
     {"ds", nullptr, DS_Init, DS_FreeAll},
     {"os functions", Shell_Install, nullptr, OSFunctions_Quit},
     {"networking", Net_Install, nullptr, Network_Shutdown},
+    {"remote debugger", nullptr, nullptr, Debug_Reset},
     {"extension packages", nullptr, nullptr, Extension_Reset},
     {"dialog requests", nullptr, nullptr, InputQuery_Reset},
     {"async requests", nullptr, nullptr, AsyncRequest_FreeAll},
