@@ -115,6 +115,25 @@ TEST_F(PhysicsContactTest, APairRestingThroughThreeStepsMakesOneEntryAndOnePairO
     EXPECT_EQ(world->m_currentContact, nullptr);
 }
 
+// Far more pairs than the stack starts with, all in one frame.
+TEST_F(PhysicsContactTest, EveryPairOfAFrameIsPerformedOnce) {
+    const int box = game.AddObject("obj_box");
+    const int floor = game.AddObject("obj_floor");
+    game.On(box, EVENT_COLLISION, floor, "box");
+    game.On(floor, EVENT_COLLISION, box, "floor");
+    Start();
+    world->SetGravity(0, 10);
+    Box(floor, 1000, 110, 1000, 10, 0);
+    for (int i = 0; i < 100; ++i) Box(box, 10 + 20.0f * i, 90, 5, 10);
+    world->Step(30, false);
+    const Lines log = Sorted();
+    ASSERT_EQ(log.size(), 200u);
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(log[static_cast<size_t>(i)], "box " + std::to_string(100002 + i));
+        EXPECT_EQ(log[static_cast<size_t>(100 + i)], "floor 100001");
+    }
+}
+
 TEST_F(PhysicsContactTest, ASensorReportsOnlyTheFrameItsTouchingBegins) {
     const int box = game.AddObject("obj_box");
     const int sensor = game.AddObject("obj_sensor");

@@ -56,8 +56,20 @@ bool PhysicsContact::FindPoint(int32_t n, int32_t* manifold, int32_t* point) con
 
 // [the stack] ----------------------------------------------------------------------------
 
+namespace {
+
+// Slots of the pair index a stack of that many entries starts with: a power
+// of two (slots are masked) at least twice the entries.
+size_t IndexSlots(size_t entries) {
+    size_t slots = 16;
+    while (slots < 2 * entries) slots *= 2;
+    return slots;
+}
+
+}  // namespace
+
 CPhysicsContactStack::CPhysicsContactStack()
-    : m_entries(PHYSICS_CONTACT_START), m_index(4 * PHYSICS_CONTACT_START, -1) {}
+    : m_entries(PHYSICS_CONTACT_START), m_index(IndexSlots(PHYSICS_CONTACT_START), -1) {}
 
 int32_t CPhysicsContactStack::Find(const b2Fixture* a, const b2Fixture* b) const {
     const size_t mask = m_index.size() - 1;
@@ -77,9 +89,7 @@ void CPhysicsContactStack::Index(int32_t entry) {
 }
 
 void CPhysicsContactStack::RebuildIndex() {
-    size_t slots = m_index.size();
-    while (slots < 2 * m_entries.size()) slots *= 2;
-    m_index.assign(slots, -1);
+    m_index.assign(IndexSlots(m_entries.size()), -1);
     for (int32_t i = 0; i < m_count; ++i) Index(i);
 }
 
