@@ -14,7 +14,8 @@
 // performed (1,000 events) against the same 1,000 events performed directly.
 //
 // The ratios are printed after the table (runner over library; lower is
-// better).
+// better). The settling times are measured by the benchmark itself (CPU time
+// of its thread over the 60 frames, the scene's making left out).
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -150,7 +151,8 @@ std::vector<b2Vec2> Resting(float* halfWidth) {
 
 void BM_DispatchEvents(benchmark::State& state) {
     float halfWidth = 0;
-    RunnerScene scene(Resting(&halfWidth), halfWidth);
+    const std::vector<b2Vec2> centres = Resting(&halfWidth);
+    RunnerScene scene(centres, halfWidth);
     scene.world->m_world->SetAllowSleeping(false);
     for (auto _ : state) {
         state.PauseTiming();
@@ -167,7 +169,8 @@ void BM_DispatchEvents(benchmark::State& state) {
 
 void BM_DirectEvents(benchmark::State& state) {
     float halfWidth = 0;
-    RunnerScene scene(Resting(&halfWidth), halfWidth);
+    const std::vector<b2Vec2> centres = Resting(&halfWidth);
+    RunnerScene scene(centres, halfWidth);
     CInstance* floor = scene.instances[0].get();
     for (auto _ : state) {
         state.PauseTiming();
@@ -195,7 +198,12 @@ void PrintRatios(const RatioReporter& reporter) {
             std::printf("%5ld boxes settling: runner %.0f us a frame, library %.0f us, ratio %.2f\n",
                         n, runner, library, runner / library);
     }
-    const double dispatch = find("BM_DispatchEvents"), direct = find("BM_DirectEvents");
+    // CPU time of the timed thread for these two.
+    const auto cpu = [&](const std::string& name) {
+        const auto it = reporter.cpuTimes.find(name);
+        return it == reporter.cpuTimes.end() ? 0.0 : it->second;
+    };
+    const double dispatch = cpu("BM_DispatchEvents"), direct = cpu("BM_DirectEvents");
     if (dispatch > 0 && direct > 0)
         std::printf("%d resting contacts: dispatch %.1f us a step, the events alone %.1f us, "
                     "ratio %.2f\n",
