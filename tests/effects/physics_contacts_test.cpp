@@ -100,19 +100,33 @@ TEST_F(PhysicsContactTest, TheThirtyThirdCategoryIsRefusedAndCollidesWithNothing
                        "parenting to reduce collision overheads where possible."));
 }
 
-TEST_F(PhysicsContactTest, APairRestingThroughThreeStepsMakesOneEntryAndOnePairOfEvents) {
+TEST_F(PhysicsContactTest, APairRestingThroughSeveralStepsMakesOneEntryAndOnePairOfEvents) {
     const int box = game.AddObject("obj_box");
     const int floor = game.AddObject("obj_floor");
     game.On(box, EVENT_COLLISION, floor, "", [](CInstance* s) { LogContact("box", s); });
     game.On(floor, EVENT_COLLISION, box, "", [](CInstance* s) { LogContact("floor", s); });
-    Start(90);  // three library steps in a frame of 30
+    Start();
     world->SetGravity(0, 10);
     Box(floor, 100, 110, 100, 10, 0);
     Box(box, 100, 90, 10, 10);  // its bottom on the floor's top
-    world->Step(30, false);
-    EXPECT_EQ(Sorted(), (Lines{"box manifolds=3 points=6", "floor manifolds=3 points=6"}));
-    EXPECT_EQ(world->m_contacts.Count(), 0);
-    EXPECT_EQ(world->m_currentContact, nullptr);
+    // Library steps in a frame of 30: three, then nine (the ninth manifold
+    // of the pair is dropped with a warning).
+    const struct {
+        int32_t updateSpeed;
+        const char* manifolds;
+        bool warning;
+    } cases[] = {{90, "manifolds=3 points=6", false}, {270, "manifolds=8 points=16", true}};
+    for (const auto& c : cases) {
+        EventLog().clear();
+        ClearLog();
+        world->m_updateSpeed = c.updateSpeed;
+        world->Step(30, false);
+        EXPECT_EQ(Sorted(), (Lines{std::string("box ") + c.manifolds,
+                                   std::string("floor ") + c.manifolds}));
+        EXPECT_EQ(CountLines("WARNING: Too many manifolds in collision"), c.warning ? 1 : 0);
+        EXPECT_EQ(world->m_contacts.Count(), 0);
+        EXPECT_EQ(world->m_currentContact, nullptr);
+    }
 }
 
 // Far more pairs than the stack starts with, all in one frame.
