@@ -192,7 +192,7 @@ void PrintRatios(const RatioReporter& reporter) {
     std::printf("\n");
     for (long n : kCounts) {
         const std::string k = "/" + std::to_string(n) + "/iterations:" +
-                              std::to_string(n > 1000 ? 3 : 10) + "/manual_time";
+                              std::to_string(n > 1000 ? 6 : 20) + "/manual_time";
         const double runner = find("BM_RunnerWorld" + k), library = find("BM_LibraryWorld" + k);
         if (runner > 0 && library > 0)
             std::printf("%5ld boxes settling: runner %.0f us a frame, library %.0f us, ratio %.2f\n",
@@ -229,7 +229,7 @@ int main(int argc, char** argv) {
         for (const auto& [name, fn] : sides) {
             benchmark::RegisterBenchmark(name, fn)
                 ->Arg(n)
-                ->Iterations(n > 1000 ? 3 : 10)
+                ->Iterations(n > 1000 ? 6 : 20)
                 ->UseManualTime()
                 ->Unit(benchmark::kMicrosecond);
         }
