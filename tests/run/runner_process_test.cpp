@@ -306,6 +306,17 @@ TEST_F(RunnerProcessTest, InputFilesThatAreDirectoriesAreReported) {
     EXPECT_NE(Output().find("--input ignored: " + temp.Path() + " is a directory"),
               std::string::npos)
         << Output();
+    // A file with a bad line: the line is named on standard error and left out.
+    const std::string script = temp.File("input.txt");
+    std::ofstream(script) << "1 key down a\n2 key down nosuchkey\n2 key up a\n";
+    EXPECT_EQ(Run("build_order",
+                  With(headlessRun, {"-game", game, "--max-steps=2", "--input=" + script})),
+              0);
+    EXPECT_NE(Output().find("--input: " + script +
+                            ", line 2: unknown key \"nosuchkey\"; the line is left out\n"),
+              std::string::npos)
+        << Output();
+    EXPECT_EQ(Output().find("--input ignored"), std::string::npos) << Output();
 }
 
 TEST_F(RunnerProcessTest, WindowThatCannotOpenStopsWithStatusOne) {
