@@ -5,7 +5,6 @@
 #include "engine/builtins/typed_forms.h"
 #include "engine/data/data_image.h"
 #include "engine/data/runner_load.h"
-#include "engine/graphics/device.h"
 #include "engine/graphics/display.h"
 #include "engine/graphics/view_input.h"
 #include "engine/room/room.h"
@@ -29,7 +28,6 @@
 #include "engine/script/with_iterator.h"
 #include "game/game_link.h"
 #include "game/stub_support.h"
-#include "platform/video/video.h"
 #include "tests/common/build_paths.h"
 #include "tests/common/offscreen_runner.h"
 #include "tests/game/harness_answers.h"
@@ -69,12 +67,6 @@ void GameHarness::SetUp() {
         std::string error;
         ASSERT_TRUE(OffscreenRunner_Open(&error)) << error;
         drawFrames = true;
-    } else {
-        // Without a video back end the screen is the headless runner's, so
-        // rooms get the window size they ask for, as in the runner.
-        const VideoDisplay screen = Video_HeadlessDisplay();
-        GraphicsDevice.displayWidth = screen.bounds.width;
-        GraphicsDevice.displayHeight = screen.bounds.height;
     }
     // Before the binding, so that the compiled game's names find them.
     HarnessAnswers_Install(offscreen);
