@@ -4,7 +4,7 @@
 set -euo pipefail
 
 VT_PACKAGES=(
-  g++ cmake ninja-build pkg-config ccache clang libclang-rt-14-dev python3
+  g++ cmake ninja-build pkg-config ccache clang libclang-rt-14-dev lld python3
   libgtest-dev libgmock-dev libbenchmark-dev libabsl-dev
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libgif-dev libfreetype-dev
   libjson-c-dev libpcre3-dev libzip-dev libcurl4-openssl-dev
