@@ -8,6 +8,7 @@
 #include "engine/script/code.h"
 #include "engine/script/variable_names.h"
 #include "engine/script/vm/vm_buffer.h"
+#include "engine/script/vm/vm_code.h"
 #include "engine/script/vm/vm_frame.h"
 #include "tests/common/error_recording.h"
 #include "tests/common/vm_assembler.h"
@@ -50,7 +51,9 @@ protected:
         if (ok) *ok = ran;
         return result;
     }
-    static std::string Text(const RValue& v) {
+};
+
+std::string Text(const RValue& v) {
         if (v.Kind() == VALUE_STRING) return std::string("\"") + v.pString->Text() + "\"";
         char text[64];
         switch (v.Kind()) {
@@ -61,8 +64,7 @@ protected:
             default: std::snprintf(text, sizeof text, "kind %u", v.Kind()); break;
         }
         return text;
-    }
-};
+}
 
 TEST_F(VMExecuteTest, ReturnHandsTheTopEntryBackAsAValue) {
     EXPECT_EQ(Text(Run("push.d 2.5\nreturn.d")), "real 2.5");
@@ -187,6 +189,95 @@ TEST_F(VMExecuteTest, AStepLimitStopsALoopThatNeverEnds) {
     VMState.stepLimit = 0;
     EXPECT_FALSE(ok);
     EXPECT_NE(Errors().find("stopped after 1000 steps"), std::string::npos);
+}
+
+}  // namespace
+
+#include "engine/script/scripts.h"
+#include "tests/common/prepared_games.h"
+
+namespace {
+
+// The prepared game's two scripts, given bytecode.
+class VMCallTest : public vttest::CompiledGameTest {
+protected:
+    void SetUp() override {
+        vttest::CompiledGameTest::SetUp();
+        VMTables.stringCount = RunStringCount;
+        VMTables.stringText = RunStringText;
+        ASSERT_EQ(Script_Count(), 2);
+    }
+    void TearDown() override {
+        for (int i : {inner, outer}) Script_Get(i)->m_pCode = nullptr;
+        VMTables = CVMTables{};
+        vttest::CompiledGameTest::TearDown();
+    }
+    // Gives script index the bytecode, with a debug entry per line of it.
+    void Give(int index, const std::string& text, const char* name) {
+        std::string error;
+        std::unique_ptr<VMWriteBuffer> buffer = VM_Assemble(text, &error, 2);
+        ASSERT_TRUE(buffer) << error;
+        auto debug = std::make_unique<VMWriteBuffer>();
+        // Statement k starts at the k-th instruction word and lies on source line k + 1.
+        int32_t offset = 0;
+        int32_t position = 0;
+        for (int32_t k = 0; offset < buffer->m_length; ++k) {
+            debug->WriteWord(static_cast<uint32_t>(offset));
+            debug->WriteWord(static_cast<uint32_t>(position));
+            offset += VM_InstructionLength(VM_ReadWord(buffer->m_pCode + offset));
+            position += 2;
+        }
+        auto& code = codes.emplace_back(std::make_unique<CCode>(-1, 0));
+        code->m_pName = name;
+        code->m_pSource = "a\nb\nc\nd\ne\nf\ng\n";
+        code->m_pVMBuffer = buffer.release();
+        code->m_pVMDebug = debug.release();
+        Script_Get(index)->m_pCode = code.get();
+    }
+    int inner = 0, outer = 1;
+    std::vector<std::unique_ptr<CCode>> codes;
+};
+
+TEST_F(VMCallTest, ScriptCallsPassArgumentsAndReturnThroughTheRecord) {
+    const std::string innerId = std::to_string(100000 + inner);
+    // String arguments: each must be released once when the call returns.
+    const std::string call = "push.s 0\nconv.s.v\npush.s 1\nconv.s.v\ncall.i " + innerId + " #2\n";
+    struct Case {
+        const char* inner;
+        const char* result;
+    } cases[] = {
+        {"push.d 7\nreturn.d", "real 8"},
+        {"push.i 7\npopnull.i", "real 1"},  // ran off its end: 0
+        {"push.d 7\nexit", "real 1"},       // exit gives 0 (the pushed 7 is dropped)
+    };
+    for (const Case& c : cases) {
+        Give(inner, c.inner, "vtl_inner");
+        Give(outer, call + "push.d 1\nconv.d.v\nadd.v.v\nreturn.v", "vtl_outer");
+        bool ok = false;
+        RValue result;
+        ok = VMExecute(Script_Get(outer)->m_pCode, nullptr, nullptr, &result, nullptr, 0, nullptr);
+        EXPECT_TRUE(ok) << Errors();
+        EXPECT_EQ(Text(result), c.result) << c.inner;
+        EXPECT_EQ(StackTrace_Top(), nullptr);
+    }
+}
+
+TEST_F(VMCallTest, AnErrorInANestedCallNamesBothFramesWithTheirLines) {
+    const std::string innerId = std::to_string(100000 + inner);
+    Give(inner, "push.i 1\npush.i 0\ndiv.i.i\nreturn.i", "vtl_inner");
+    Give(outer, "push.i 5\npopnull.i\ncall.i " + innerId + " #0\nreturn.v", "vtl_outer");
+    bool ok = true;
+    CCode* entry = Script_Get(outer)->m_pCode;
+    RValue result;
+    ok = VMExecute(entry, nullptr, nullptr, &result, nullptr, 0, nullptr);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(Errors(), "DoDiv :: Divide by zero");
+    ASSERT_FALSE(RuntimeError_RecordedReports().empty());
+    const std::string report = RuntimeError_RecordedReports().back();
+    EXPECT_NE(report.find("called from - vtl_inner (line 3)"), std::string::npos) << report;
+    EXPECT_NE(report.find("called from - vtl_outer (line 3)"), std::string::npos) << report;
+    // The chain is back where it was.
+    EXPECT_EQ(StackTrace_Top(), nullptr);
 }
 
 }  // namespace
