@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "engine/runtime/bucket.h"
@@ -31,11 +32,11 @@ CBucket<32768u, 1048576u, false> g_blocks;
 
 // Call records of every running frame, by machine-wide index. Chunks never
 // move, so the stack-trace chain may link through them.
-std::vector<VMCallRecord*> g_recordChunks;
+std::vector<std::unique_ptr<VMCallRecord[]>> g_recordChunks;
 
 VMCallRecord* RecordAt(int32_t index) {
     const size_t chunk = static_cast<size_t>(index / kRecordsPerChunk);
-    while (g_recordChunks.size() <= chunk) g_recordChunks.push_back(new VMCallRecord[kRecordsPerChunk]);
+    while (g_recordChunks.size() <= chunk) g_recordChunks.push_back(std::make_unique<VMCallRecord[]>(kRecordsPerChunk));
     return &g_recordChunks[chunk][index % kRecordsPerChunk];
 }
 
