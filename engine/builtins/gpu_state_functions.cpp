@@ -16,7 +16,7 @@
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/render_state_frontend.h"
 #include "engine/graphics/texture_table.h"
-#include "engine/net/net_stub.h"
+#include "engine/net/debugger_hooks.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/header_flags.h"
 #include "engine/runtime/ref_array.h"
