@@ -113,6 +113,9 @@ SkeletonBusy::~SkeletonBusy() {
 
 void CSkeletonInstance::Update(const SkeletonPlacement& at, CInstance* instance) {
     if (!m_skeleton) return;
+    // Declared first, so that nothing here touches the skeleton after a
+    // release its events asked for has deleted it.
+    SkeletonBusy busy(this);
     SkBone& root = m_skeleton->bones.front();
     const float sx = std::fabs(m_setupScaleX * at.xscale);
     const float sy = std::fabs(m_setupScaleY * at.yscale);
