@@ -43,6 +43,25 @@ TEST(SkeletonPose, TheSetupPosePlacesTheLimbInRoomPixels) {
     EXPECT_NEAR(corners[4], 68, 1e-4);
 }
 
+// A weighted vertex is the weighted sum of its bones' placements of it.
+TEST(SkeletonPose, WeightedVerticesBlendTheirBones) {
+    std::string json = skeleton_fixture::Json();
+    const std::string plain = "[0, -6, 24, -6, 24, 6, 0, 6]";
+    json.replace(json.find(plain), plain.size(),
+                 "[2, 1, 0, -6, 0.5, 0, 0, 0, 0.5, 1, 1, 24, -6, 1, 1, 1, 24, 6, 1, "
+                 "1, 1, 0, 6, 1]");
+    SkSkeleton s(ReadDocument(json));
+    s.x = 100, s.y = 200;
+    s.UpdateWorldTransform();
+    float p[8];
+    s.VertexPositions(s.slots[0], *s.slots[0].attachment, p);
+    // The body's (0, -6) lies at (6, 0) of the root: half of it is (3, 0).
+    EXPECT_NEAR(p[0], 103, 1e-4);
+    EXPECT_NEAR(p[1], 200, 1e-4);
+    EXPECT_NEAR(p[2], 106, 1e-4);
+    EXPECT_NEAR(p[3], 176, 1e-4);
+}
+
 // A parent turned 90 degrees and scaled by 2 hands its child each share of
 // its transform the rule allows; the child's position always follows it.
 TEST(SkeletonPose, EachInheritanceRuleTakesItsShareOfTheParent) {
