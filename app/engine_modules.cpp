@@ -44,6 +44,7 @@
 #include "engine/net/extension_packages.h"
 #include "engine/net/net_install.h"
 #include "engine/net/net_stub.h"
+#include "engine/net/steam/steam.h"
 #include "engine/objrt/objrt_install.h"
 #include "engine/room/collision_index.h"
 #include "engine/room/room_install.h"

@@ -18,6 +18,7 @@
 #include "engine/builtins/push_win8_builtins.h"
 #include "engine/builtins/resource_builtins.h"
 #include "engine/builtins/sound_builtins.h"
+#include "engine/builtins/steam_builtins.h"
 #include "engine/effects/physics_stub.h"
 #include "engine/net/net_stub.h"
 #include "engine/run/high_score.h"

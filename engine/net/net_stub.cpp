@@ -1,11 +1,8 @@
 #include "engine/net/net_stub.h"
 
 void Network_Process() {}
-void Steam_Tick() {}
 void Network_Shutdown() {}
-void Steam_Shutdown() {}
 void Debug_AddTag(int32_t, const char*) {}
 void Debug_Update() {}
 void Debug_InitRemoteInterface() {}
 void InitNetworkingFunctions() {}
-void InitSteamFunctions() {}

@@ -121,6 +121,11 @@ int32_t AsyncRequest_CurrentId() {
     return AsyncRequests.nextId;
 }
 
+int32_t AsyncRequest_TakeId() {
+    MutexLock http(HttpMutex());
+    return AsyncRequests.nextId++;
+}
+
 void AsyncRequests_Deliver(void (*perform)(int32_t subtype)) {
     MutexLock http(HttpMutex());
     DsLock ds;

@@ -116,6 +116,9 @@ void ParseResponseHeaders(HTTP_REQ_CONTEXT* record, const char* text);
 HTTP_REQ_CONTEXT* AsyncRequest_Find(int32_t id);
 // The id the next record will take (built-ins that post later answer it).
 int32_t AsyncRequest_CurrentId();
+// Takes that id for a request that makes no record of its own (its answer
+// arrives as a posted event): the counter moves on.
+int32_t AsyncRequest_TakeId();
 
 // The asynchronous phase: walks the list as described above; perform runs
 // the "other" event of a sub-type on the instances (60 and up only).

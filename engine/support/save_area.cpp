@@ -289,6 +289,14 @@ void SaveArea_AllowPath(const char* path) {
     g_folders.saveAllowed.emplace_back(path);
 }
 
+bool SaveArea_FolderAllowed(const char* path) {
+    if (!path) return false;
+    std::lock_guard<std::mutex> lock(g_folders.lock);
+    for (const std::string& entry : g_folders.saveAllowed)
+        if (entry.back() == '/' && StartsWith(path, entry)) return true;
+    return false;
+}
+
 void Bundle_AllowPath(const char* path) {
     if (!path || path[0] != '/') return;
     std::lock_guard<std::mutex> lock(g_folders.lock);

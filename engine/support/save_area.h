@@ -46,6 +46,8 @@ std::string StandardizePath(const char* name);
 // admits everything below it; only absolute paths are taken.
 void SaveArea_AllowPath(const char* path);
 void Bundle_AllowPath(const char* path);
+// True when a folder entry of the save-area list already admits the path.
+bool SaveArea_FolderAllowed(const char* path);
 void FileAreas_ClearAllowed();
 
 // Writes the name's mapping into the buffer. False (and an empty buffer) for a

@@ -207,6 +207,16 @@ TEST_F(RunnerProcessTest, ListBuiltinsPrintsTheTableTheDataFileGets) {
     EXPECT_TRUE(has(legacy, {"Buffers..", "vertex_color", "3", "vertex_colour"}));
     EXPECT_TRUE(has(legacy, {"Zeko..", "device_mouse_x", "1", "Zeko_MouseX"}));
     EXPECT_FALSE(has(legacy, {"Interaction..", "gesture_drag_time", "1", ""}));
+    // The Steam family, registered within the shaders' step, in its order.
+    std::vector<std::vector<std::string>> steam;
+    for (const auto& row : legacy)
+        if (row[1].rfind("steam_", 0) == 0) steam.push_back(row);
+    ASSERT_EQ(steam.size(), 82u);
+    EXPECT_EQ(steam.front(),
+              (std::vector<std::string>{"Shaders..", "steam_activate_overlay", "1", ""}));
+    EXPECT_EQ(steam[50], (std::vector<std::string>{"Shaders..", "steam_ugc_download", "2", ""}));
+    EXPECT_EQ(steam.back(),
+              (std::vector<std::string>{"Shaders..", "steam_ugc_send_query", "1", ""}));
     EXPECT_NE(Output().find("ZKG Game launching"), std::string::npos) << Output();
     EXPECT_TRUE(Events().empty());
 
