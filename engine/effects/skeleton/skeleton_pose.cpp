@@ -90,7 +90,7 @@ void SkSkeleton::UpdateWorldTransform() {
         SkBone& bone = bones[i];
         const SkInherit inherit = m_data->bones[i].inherit;
         const Matrix l = Local(bone);
-        Matrix w;
+        Matrix w = l;
         if (bone.parent < 0) {
             w = {l.a * fx, l.b * fx, l.c * fy, l.d * fy};
             bone.worldX = bone.x * fx;
