@@ -1,9 +1,10 @@
 // 500 skeletons of the tests' skeleton (tests/fixtures/skeleton: three bones,
 // a mesh torso and a region limb, 12 vertices) posed at the next frame of
 // "wave" and drawn through the batcher each frame on the off-screen context,
-// against posing them alone, and against drawing 1,000 page-entry sprites of
-// the same two sizes from the same page (the same 6,000 vertices). Frames
-// that draw end with glFinish. Five repetitions each; the medians' times
+// against posing them alone, and against drawing the same picture as 1,000
+// page-entry sprites from the same page (the same 6,000 vertices). Frames
+// that draw end with glFinish; while llvmpipe rasterises, the calling thread
+// waits spinning, so CPU time also grows with the pixels drawn. Five repetitions each; the medians' times
 // per frame and the ratio of posing and drawing to the sprites are printed
 // after the table.
 #include <benchmark/benchmark.h>
@@ -118,13 +119,21 @@ void BM_PoseOnly(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kSkeletons);
 }
 
+// The same picture as sprites: the torso, and the limb turned and stretched
+// about its end as "wave" turns it (up to 90 degrees and 1.25 times at the
+// middle frame), so that the rasteriser has the same work.
 void BM_Sprites(benchmark::State& state) {
+    int32_t step = 0;
     for (auto _ : state) {
         Start_Frame();
+        ++step;
         for (int i = 0; i < kSkeletons; ++i) {
             const float x = g_positions[2 * i], y = g_positions[2 * i + 1];
+            const int32_t f = (step + i) % kFrames, half = kFrames / 2;
+            const float turn = static_cast<float>(f <= half ? f : kFrames - f) / half;
             GR_TPE_Draw_Ext(&g_torso, 0, 0, x - 6, y - 24, 0.75f, 0.75f, 0, 0xFFFFFF, 1);
-            GR_TPE_Draw_Ext(&g_limb, 0, 0, x, y - 28, 1, 1, 0, 0xFFFFFF, 1);
+            GR_TPE_Draw_Ext(&g_limb, 0, 4, x, y - 24, 1 + 0.25f * turn, 1, 1.5707964f * turn,
+                            0xFFFFFF, 1);
         }
         End_Frame(false);
         vtgl::Finish();
