@@ -31,6 +31,7 @@
 #include "engine/effects/effects_install.h"
 #include "engine/effects/motion_planning.h"
 #include "engine/effects/particles.h"
+#include "engine/effects/physics/physics_world.h"
 #include "engine/effects/skeleton/skeleton_module.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/device.h"
@@ -41,9 +42,10 @@
 #include "engine/graphics/vertex_buffer.h"
 #include "engine/graphics/vertex_format.h"
 #include "engine/graphics/view_table.h"
+#include "engine/net/debugger_hooks.h"
 #include "engine/net/extension_packages.h"
 #include "engine/net/net_install.h"
-#include "engine/net/net_stub.h"
+#include "engine/net/socket_table.h"
 #include "engine/net/steam/steam.h"
 #include "engine/objrt/objrt_install.h"
 #include "engine/room/collision_index.h"
@@ -109,6 +111,7 @@ const EngineModule kModules[] = {
     {"ds", nullptr, DS_Init, DS_FreeAll},
     {"os functions", Shell_Install, nullptr, OSFunctions_Quit},
     {"networking", Net_Install, nullptr, Network_Shutdown},
+    {"remote debugger", nullptr, nullptr, Debug_Reset},
     {"extension packages", nullptr, nullptr, Extension_Reset},
     {"dialog requests", nullptr, nullptr, InputQuery_Reset},
     {"async requests", nullptr, nullptr, AsyncRequest_FreeAll},
@@ -130,6 +133,7 @@ const EngineModule kModules[] = {
     {"event lists", nullptr, nullptr, Object_FreeEventLists},
     {"objects", nullptr, nullptr, Object_FreeAll},
     {"particles", Effects_Install, Particle_InitAll, Particle_FreeAll},
+    {"physics", nullptr, Physics_Startup, Physics_Shutdown},
     {"skeletons", Skeleton_Install, nullptr, Skeleton_Reset},
     {"run state", nullptr, RunState_Init, nullptr},
     {"frame loop", nullptr, FrameLoop_Init, nullptr},

@@ -16,7 +16,7 @@
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/render_state_frontend.h"
 #include "engine/graphics/texture_table.h"
-#include "engine/net/net_stub.h"
+#include "engine/net/debugger_hooks.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/header_flags.h"
 #include "engine/runtime/ref_array.h"
@@ -298,7 +298,7 @@ D3D_BUILTIN(F_SetMipEnableExt) {
 // The one range-checked value; the check comes before the stage's.
 bool AnisoOk(int32_t value) {
     if (value >= 1 && value <= 16) return true;
-    ReleaseConsole.Output("gpu_set_tex_max_aniso() - value must be between 1 and 16");
+    ReleaseConsole.Output("gpu_set_tex_max_aniso() - value must be between 1 and 16\n");
     return false;
 }
 

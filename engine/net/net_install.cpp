@@ -1,8 +1,9 @@
 #include "engine/net/net_install.h"
 
 #include "engine/data/chunk_walk.h"
+#include "engine/net/debugger_hooks.h"
 #include "engine/net/extension_packages.h"
-#include "engine/net/net_stub.h"
+#include "engine/net/socket_table.h"
 #include "engine/net/steam/steam.h"
 #include "engine/run/frame_loop.h"
 #include "engine/script/builtin_functions.h"

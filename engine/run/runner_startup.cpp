@@ -23,7 +23,7 @@
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/runtime_error.h"
 #include "engine/script/error_report.h"
-#include "engine/script/vm_stub.h"
+#include "engine/script/vm/vm_frame.h"
 
 // [module table] --------------------------------------------------------------
 

@@ -1,0 +1,98 @@
+// VMBuffer: the bytecode of one code object and what preparation makes of it
+// once: the handler of every instruction, the map from code word to
+// instruction index, and the checks that make running it safe.
+//
+// Preparation walks the code twice. The first walk steps by instruction
+// lengths from byte 0 and must land exactly on the length (no instruction
+// runs past the end). The second follows every path from the entry offset
+// and gives each instruction the stack depth (in bytes above the frame's
+// stack bottom) and the number of open with-blocks it starts with; paths
+// that meet must agree on both. It refuses branches outside the code or into
+// an instruction, operands that are missing, instructions whose operands the
+// stack does not hold, variable ids outside their tables, calls of scripts
+// or built-ins that do not exist and string constants outside the table.
+// Code that passes can only read the stack it pushed and the operand words
+// of its own instructions.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct VMFrame;
+
+// (instruction word, stack pointer, first operand byte, frame) -> new stack
+// pointer. The stack grows downwards; the stack pointer is the address of
+// the topmost entry.
+using VMHandler = uint8_t* (*)(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame);
+
+// The deepest stack a prepared code may use, in bytes above its stack bottom.
+// A frame's stack leaves at least this much room below the stack pointer at
+// every script call, so one code's pushes never leave its block.
+constexpr int32_t VM_MAX_CODE_STACK = 8192;
+
+class VMBuffer {
+public:
+    // code: length bytes (a multiple of 4), normally inside the loaded data
+    // image; ownsCode: the buffer frees them (through the memory manager).
+    // entryOffset: where execution starts (a child code entry starts inside
+    // its parent's bytecode).
+    VMBuffer(const uint8_t* code, int32_t length, int32_t localsCount, int32_t argumentsWord,
+             int32_t entryOffset = 0, bool ownsCode = false);
+    virtual ~VMBuffer();
+    VMBuffer(const VMBuffer&) = delete;
+    VMBuffer& operator=(const VMBuffer&) = delete;
+
+    bool IsPrepared() const { return m_pHandlers != nullptr; }
+
+    int32_t m_length;
+    int32_t m_localsCount;
+    int32_t m_argumentsWord;
+    const uint8_t* m_pCode;
+    // One entry per instruction plus a null one; null until prepared.
+    VMHandler* m_pHandlers = nullptr;
+    // Per code word plus one: the index of the instruction starting there
+    // (operand words hold 0).
+    int32_t* m_pOffsetMap = nullptr;
+    int32_t m_entryOffset;
+    // The deepest the stack gets above the stack bottom, in bytes.
+    int32_t m_maxStack = 0;
+    int32_t m_instructionCount = 0;
+    bool m_ownsCode;
+    // Set when preparation refused the code: it never runs.
+    bool m_rejected = false;
+    std::string m_error;
+};
+
+// Prepares the buffer once (later calls return the first outcome). False,
+// with the reason in buffer->m_error, for code that fails the checks.
+bool VMPrepareCode(VMBuffer* buffer);
+
+// The tables bytecode operands index that live above this module: the data
+// file's string constants. Filled in by the data module when installed; a
+// buffer that pushes a string constant is refused without it.
+struct CVMTables {
+    int32_t (*stringCount)() = nullptr;
+    const char* (*stringText)(int32_t index) = nullptr;
+};
+extern CVMTables VMTables;
+
+// A growable bytecode writer (capacity doubling); the buffer owns its bytes.
+class VMWriteBuffer : public VMBuffer {
+public:
+    VMWriteBuffer();
+    ~VMWriteBuffer() override = default;
+    void WriteWord(uint32_t word);
+    void WriteDouble(double value);
+    void WriteInt64(int64_t value);
+    void WriteByte(uint8_t value);
+    // Overwrites the word at a byte offset already written.
+    void PatchWord(int32_t offset, uint32_t word);
+    void SetLocals(int32_t localsCount, int32_t argumentsWord) {
+        m_localsCount = localsCount;
+        m_argumentsWord = argumentsWord;
+    }
+
+private:
+    void Reserve(int32_t bytes);
+    int32_t m_capacity = 0;
+};

@@ -1,0 +1,115 @@
+// Bytecode execution: the frame of one VMExecute, the call record every
+// running code keeps at its stack bottom, and the entry points.
+//
+// A frame's stack is one block; it grows downwards from the block's top.
+// Entries are 4, 8 or 16 bytes, so the stack pointer is only 4-byte aligned
+// (entries are read and written with memcpy). Layout at a script call, from
+// the top down: the caller's entries, the arguments (argument 0 lowest),
+// the call record (the callee's stack bottom), the callee's entries. Saved
+// positions are distances from the block's top, so they survive the block's
+// move to a larger one.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/runtime/rvalue.h"
+#include "engine/script/stack_trace.h"
+#include "engine/script/vm/vm_buffer.h"
+
+class CCode;
+class CInstance;
+class CScript;
+class ZKObjectBase;
+
+// One open with-block, kept beside the stack (never on it, so no stack
+// instruction can reach its pointers).
+struct VMWithRecord {
+    CInstance* savedSelf;
+    CInstance* savedOther;
+    CInstance** list;    // instances still to visit (null end mark first), or null
+    CInstance** cursor;  // steps downwards to the end mark
+    int32_t callDepth;   // the call whose code opened it
+};
+
+struct VMCallRecord {
+    int32_t returnOffset;
+    int32_t argumentCount;     // the caller's current-argument count
+    int32_t savedStackBottom;  // distance from the block's top, -1 for none
+    int32_t savedArguments;    // distance from the block's top to the caller's arguments
+    CInstance* self;
+    CInstance* other;
+    VMBuffer* buffer;  // null marks the outermost record
+    CCode* code;
+    int32_t localsSupplied;
+    ZKObjectBase* locals;
+    // The called code's place in the stack-trace chain.
+    StackTraceFrame trace;
+};
+
+struct VMFrame {
+    VMFrame* callee = nullptr;
+    VMFrame* caller = nullptr;
+    uint8_t* block = nullptr;
+    int32_t localsSupplied = 0;
+    ZKObjectBase* locals = nullptr;
+    CInstance* self = nullptr;
+    CInstance* other = nullptr;
+    RValue* arguments = nullptr;
+    int32_t argumentCount = 0;
+    const uint8_t* code = nullptr;
+    uint8_t* stackBottom = nullptr;
+    VMBuffer* buffer = nullptr;
+    CCode* codeObject = nullptr;
+    int32_t blockSize = 0;
+    int32_t pc = 0;
+    int32_t next = 0;
+    int32_t callDepth = 0;
+    int32_t length = 0;
+    int32_t current = 0;
+    VMHandler* handlers = nullptr;
+    int32_t* offsetMap = nullptr;
+    // Open with-blocks of every call of this frame, innermost last.
+    VMWithRecord* withs = nullptr;
+    int32_t withCount = 0;
+    int32_t withCapacity = 0;
+    // Set by an error the process survives (tests, suppressed errors, a
+    // launched game): the frame's code stops, every call unwinds.
+    bool stopped = false;
+    int64_t steps = 0;
+    StackTraceFrame trace{};
+};
+
+// The machine's record.
+struct CVMState {
+    VMFrame* current = nullptr;
+    // Instructions one VMExecute may run before it stops with an error; 0 is
+    // no limit (the runner sets none; fuzzing sets one).
+    int64_t stepLimit = 0;
+    // The largest stack block a frame may grow to.
+    int32_t maxBlockSize = 16 * 1024 * 1024;
+    bool trace = false;  // -trace: "script = %s" lines
+};
+extern CVMState VMState;
+
+// Runs the code object's bytecode for self and other with argc arguments
+// (copied; the caller keeps its own). result (may be null) receives the top
+// value left on the stack; locals (may be null) is used instead of a new
+// locals object. False when the buffer was refused by preparation (the
+// reason went to the error report) or the run ended by an error.
+bool VMExecute(CCode* code, CInstance* self, CInstance* other, RValue* result, ZKObjectBase* locals,
+               int32_t argc, RValue* args, ZKObjectBase* argumentsObject = nullptr);
+
+// A script call from bytecode: the argc values on top of the stack are its
+// arguments. Returns the new stack pointer.
+uint8_t* VMCallScript(CScript* script, int32_t argc, uint8_t* sp, VMFrame* frame,
+                      ZKObjectBase* locals, ZKObjectBase* argumentsObject);
+// Ends the innermost script call of the frame; the stack without its record
+// and arguments.
+uint8_t* VMReturnFromCall(VMFrame* frame);
+
+// A runtime error found by the machine: reported as compiled code's are,
+// with the bytecode's source lines in the trace; the frame's code stops.
+void VMRuntimeError(VMFrame* frame, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
+// Resets the machine's state (start-up's "VM Init").
+void VM_Init();

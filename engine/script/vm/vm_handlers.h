@@ -1,0 +1,39 @@
+// The instruction handlers, chosen once per instruction by preparation.
+#pragma once
+
+#include "engine/script/vm/vm_buffer.h"
+#include "engine/script/vm/vm_code.h"
+
+// By instruction index; index 31 sends 0xFF words to Break and the rest to
+// PopNull.
+extern const VMHandler VM_Handlers[VM_OP_COUNT];
+
+// Stack and variables.
+uint8_t* VM_Push(uint32_t w, uint8_t* sp, const uint8_t* op, VMFrame* f);
+uint8_t* VM_PushLocal(uint32_t w, uint8_t* sp, const uint8_t* op, VMFrame* f);
+uint8_t* VM_PushGlobal(uint32_t w, uint8_t* sp, const uint8_t* op, VMFrame* f);
+uint8_t* VM_PushBuiltin(uint32_t w, uint8_t* sp, const uint8_t* op, VMFrame* f);
+uint8_t* VM_PushShort(uint32_t w, uint8_t* sp, const uint8_t* op, VMFrame* f);
+uint8_t* VM_Pop(uint32_t w, uint8_t* sp, const uint8_t* op, VMFrame* f);
+uint8_t* VM_PopToLocal(uint32_t w, uint8_t* sp, const uint8_t* op, VMFrame* f);
+uint8_t* VM_Dup(uint32_t w, uint8_t* sp, const uint8_t* op, VMFrame* f);
+uint8_t* VM_PopNullOrBreak(uint32_t w, uint8_t* sp, const uint8_t* op, VMFrame* f);
+
+// Arithmetic, logic, comparison, conversion.
+uint8_t* VM_Conv(uint32_t w, uint8_t* sp, const uint8_t* op, VMFrame* f);
+uint8_t* VM_ConvIntToValue(uint32_t w, uint8_t* sp, const uint8_t* op, VMFrame* f);
+uint8_t* VM_Binary(uint32_t w, uint8_t* sp, const uint8_t* op, VMFrame* f);
+uint8_t* VM_Unary(uint32_t w, uint8_t* sp, const uint8_t* op, VMFrame* f);
+uint8_t* VM_Compare(uint32_t w, uint8_t* sp, const uint8_t* op, VMFrame* f);
+
+// Flow.
+uint8_t* VM_Branch(uint32_t w, uint8_t* sp, const uint8_t* op, VMFrame* f);
+uint8_t* VM_BranchTrue(uint32_t w, uint8_t* sp, const uint8_t* op, VMFrame* f);
+uint8_t* VM_BranchFalse(uint32_t w, uint8_t* sp, const uint8_t* op, VMFrame* f);
+uint8_t* VM_Call(uint32_t w, uint8_t* sp, const uint8_t* op, VMFrame* f);
+uint8_t* VM_CallBuiltinDirect(uint32_t w, uint8_t* sp, const uint8_t* op, VMFrame* f);
+uint8_t* VM_CallScriptDirect(uint32_t w, uint8_t* sp, const uint8_t* op, VMFrame* f);
+uint8_t* VM_PushWith(uint32_t w, uint8_t* sp, const uint8_t* op, VMFrame* f);
+uint8_t* VM_PopWith(uint32_t w, uint8_t* sp, const uint8_t* op, VMFrame* f);
+uint8_t* VM_Return(uint32_t w, uint8_t* sp, const uint8_t* op, VMFrame* f);
+uint8_t* VM_Exit(uint32_t w, uint8_t* sp, const uint8_t* op, VMFrame* f);

@@ -1,3 +1,0 @@
-#include "engine/script/vm_stub.h"
-
-void VM_Init() {}

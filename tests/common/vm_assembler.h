@@ -1,0 +1,29 @@
+// A small bytecode assembler for tests: one instruction a line, written as
+//     [label:] Name[.T1[.T2]] [operands...]   ; comment
+// Names are the instruction names (case-insensitive). Types are letters:
+// d double, f float, i int32, l int64, b bool, v value, s string, x debugger
+// string, e short, or a type number 0-15. Operands:
+//     #N        the 16-bit immediate
+//     @label    a branch offset to the label (Branch, BranchTrue/False, PushWith, PopWith)
+//     N         the operand word(s) of the first type (Push, PushLocal, PushGlobal,
+//               PushBuiltin, Call), else the immediate
+//     v:T:ID    a variable reference word: target T in the immediate (a number),
+//               or "s" for a target popped from the stack; "v:T:ID[]" pops an
+//               array index too
+//     lt le eq ne ge gt   Compare's kind
+//     |N        ORs N into the instruction word (bit 23 of PushWith, Dup modes ...)
+//     raw N     (as the whole line) one raw word
+// A line's instruction sets bit 30 whenever it has operand words. PushLocal,
+// PushGlobal and PushBuiltin take type v unless given one; a short is pushed
+// with Push.e #N.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/script/vm/vm_buffer.h"
+
+// The assembled code in a writer buffer that owns its bytes, or null with
+// error set (naming the line).
+std::unique_ptr<VMWriteBuffer> VM_Assemble(const std::string& text, std::string* error,
+                                           int32_t localsCount = 0);
