@@ -31,6 +31,7 @@
 #include "engine/effects/effects_install.h"
 #include "engine/effects/motion_planning.h"
 #include "engine/effects/particles.h"
+#include "engine/effects/physics/physics_world.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/graphics_install.h"
@@ -131,6 +132,7 @@ const EngineModule kModules[] = {
     {"event lists", nullptr, nullptr, Object_FreeEventLists},
     {"objects", nullptr, nullptr, Object_FreeAll},
     {"particles", Effects_Install, Particle_InitAll, Particle_FreeAll},
+    {"physics", nullptr, Physics_Startup, Physics_Shutdown},
     {"run state", nullptr, RunState_Init, nullptr},
     {"frame loop", nullptr, FrameLoop_Init, nullptr},
     {"built-in variables", nullptr, InitBuiltinVariables, nullptr},

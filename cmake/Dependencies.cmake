@@ -23,6 +23,9 @@ find_package(PNG REQUIRED)
 # Ogg Vorbis decoding: Tremor, the integer decoder, over libogg. No Vorbis
 # encoder is ever linked (the build makes Ogg files with oggenc).
 pkg_check_modules(TREMOR REQUIRED IMPORTED_TARGET vorbisidec ogg)
+# Box2D: the rigid-body simulation under the physics worlds (and the
+# collision benchmark's baseline tree).
+find_package(box2d REQUIRED)
 
 if(VT_BUILD_TESTS)
   find_package(GTest REQUIRED)
@@ -30,8 +33,6 @@ endif()
 if(VT_BUILD_BENCH)
   find_package(benchmark REQUIRED)
   find_package(absl QUIET)
-  # The collision benchmark's baseline (bench/collision.cpp).
-  find_package(box2d REQUIRED)
   # The audio mixer benchmark's baseline (bench/audio_mixer.cpp).
   pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 endif()

@@ -10,7 +10,7 @@ VT_PACKAGES=(
   libjson-c-dev libpcre3-dev libzip-dev libcurl4-openssl-dev
   libvorbisidec-dev libogg-dev libbox2d-dev libsdl2-dev
   libegl-dev libgl-dev libgl1-mesa-dri libegl-mesa0 libosmesa6-dev
-  fonts-dejavu-core xvfb xauth
+  fonts-dejavu-core xvfb xauth libx11-dev openbox
   vorbis-tools espeak-ng libopenal-dev
 )
 

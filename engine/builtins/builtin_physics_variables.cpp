@@ -10,7 +10,8 @@
 #include <cmath>
 
 #include "engine/builtins/builtin_variable_parts.h"
-#include "engine/effects/physics_stub.h"
+#include "engine/effects/physics/physics_object.h"
+#include "engine/effects/physics/physics_world.h"
 #include "engine/room/room.h"
 #include "engine/room/run_rooms.h"
 #include "engine/run/run_state.h"
@@ -29,8 +30,8 @@ CPhysicsWorld* World() {
     return RunRooms.current ? RunRooms.current->m_pPhysicsWorld : nullptr;
 }
 
-CPhysicsBody* BodyOf(I* s) {
-    return s->i_physicsbody ? &s->i_physicsbody->m_body : nullptr;
+b2Body* BodyOf(I* s) {
+    return s->i_physicsbody ? s->i_physicsbody->m_body : nullptr;
 }
 
 // The checks of a write, in order: the world (when the row needs it), then
@@ -51,7 +52,7 @@ bool BodyPresent(I* s) {
 }
 
 float Scale() {
-    return World()->m_pixelToMetre;
+    return World()->m_scale;
 }
 float Rate() {
     return static_cast<float>(Builtin_GameRate());
@@ -60,50 +61,50 @@ float Rate() {
 // Rows that need the body only.
 #define VT_BODY_GETTER(Name, expression)         \
     bool Get_##Name(I* s, uint32_t, RValue* o) { \
-        const CPhysicsBody* b = BodyOf(s);       \
+        const b2Body* b = BodyOf(s);       \
         if (!b) return BuiltinUndefined(o);      \
         return BuiltinResult(o, (expression));   \
     }
 // Rows that need the body and the world (marked W).
 #define VT_WORLD_GETTER(Name, expression)               \
     bool Get_##Name(I* s, uint32_t, RValue* o) {        \
-        const CPhysicsBody* b = BodyOf(s);              \
+        const b2Body* b = BodyOf(s);              \
         if (!b || !World()) return BuiltinUndefined(o); \
         return BuiltinResult(o, (expression));          \
     }
 
-VT_BODY_GETTER(Rotation, b->angle* kRadiansToDegrees)
-VT_WORLD_GETTER(PositionX, b->x / Scale())
-VT_WORLD_GETTER(PositionY, b->y / Scale())
-VT_BODY_GETTER(AngularVelocity, b->angularVelocity* kRadiansToDegrees)
-VT_WORLD_GETTER(LinearVelocityX, b->linearVelocityX / Scale())
-VT_WORLD_GETTER(LinearVelocityY, b->linearVelocityY / Scale())
-VT_WORLD_GETTER(SpeedX, b->linearVelocityX / Scale() / Rate())
-VT_WORLD_GETTER(SpeedY, b->linearVelocityY / Scale() / Rate())
-VT_BODY_GETTER(AngularDamping, b->angularDamping)
-VT_BODY_GETTER(LinearDamping, b->linearDamping)
-VT_BODY_GETTER(Bullet, b->bullet ? 1 : 0)
-VT_BODY_GETTER(FixedRotation, b->fixedRotation ? 1 : 0)
-VT_BODY_GETTER(Active, b->active ? 1 : 0)
-VT_BODY_GETTER(Mass, b->mass)
-VT_BODY_GETTER(Inertia, b->inertia + b->mass * (b->localCentreX * b->localCentreX +
-                                                b->localCentreY * b->localCentreY))
-VT_WORLD_GETTER(ComX, b->WorldCentreX() / Scale())
-VT_WORLD_GETTER(ComY, b->WorldCentreY() / Scale())
-VT_BODY_GETTER(Dynamic, b->type == PHYSICS_BODY_DYNAMIC ? 1 : 0)
-VT_BODY_GETTER(Kinematic, b->type == PHYSICS_BODY_KINEMATIC ? 1 : 0)
-VT_BODY_GETTER(Sleeping, b->awake ? 0 : 1)
+VT_BODY_GETTER(Rotation, b->GetAngle() * kRadiansToDegrees)
+VT_WORLD_GETTER(PositionX, b->GetPosition().x / Scale())
+VT_WORLD_GETTER(PositionY, b->GetPosition().y / Scale())
+VT_BODY_GETTER(AngularVelocity, b->GetAngularVelocity() * kRadiansToDegrees)
+VT_WORLD_GETTER(LinearVelocityX, b->GetLinearVelocity().x / Scale())
+VT_WORLD_GETTER(LinearVelocityY, b->GetLinearVelocity().y / Scale())
+VT_WORLD_GETTER(SpeedX, b->GetLinearVelocity().x / Scale() / Rate())
+VT_WORLD_GETTER(SpeedY, b->GetLinearVelocity().y / Scale() / Rate())
+VT_BODY_GETTER(AngularDamping, b->GetAngularDamping())
+VT_BODY_GETTER(LinearDamping, b->GetLinearDamping())
+VT_BODY_GETTER(Bullet, b->IsBullet() ? 1 : 0)
+VT_BODY_GETTER(FixedRotation, b->IsFixedRotation() ? 1 : 0)
+VT_BODY_GETTER(Active, b->IsEnabled() ? 1 : 0)
+VT_BODY_GETTER(Mass, b->GetMass())
+// The library's inertia is about the body origin already.
+VT_BODY_GETTER(Inertia, b->GetInertia())
+VT_WORLD_GETTER(ComX, b->GetWorldCenter().x / Scale())
+VT_WORLD_GETTER(ComY, b->GetWorldCenter().y / Scale())
+VT_BODY_GETTER(Dynamic, b->GetType() == b2_dynamicBody ? 1 : 0)
+VT_BODY_GETTER(Kinematic, b->GetType() == b2_kinematicBody ? 1 : 0)
+VT_BODY_GETTER(Sleeping, b->IsAwake() ? 0 : 1)
 VT_WORLD_GETTER(PositionXPrevious, s->i_physicsbody->m_previousX / Scale())
 VT_WORLD_GETTER(PositionYPrevious, s->i_physicsbody->m_previousY / Scale())
 #undef VT_BODY_GETTER
 #undef VT_WORLD_GETTER
 
 bool Get_Speed(I* s, uint32_t, RValue* o) {
-    const CPhysicsBody* b = BodyOf(s);
+    const b2Body* b = BodyOf(s);
     if (!b || !World()) return BuiltinUndefined(o);
     const float perStep = Rate() * Scale();
-    const float vx = b->linearVelocityX / perStep;
-    const float vy = b->linearVelocityY / perStep;
+    const float vx = b->GetLinearVelocity().x / perStep;
+    const float vy = b->GetLinearVelocity().y / perStep;
     return BuiltinResult(o, std::sqrt(vx * vx + vy * vy));
 }
 
@@ -133,12 +134,12 @@ bool Set_Rotation(I* s, uint32_t, V* v) {
 }
 bool Set_PositionX(I* s, uint32_t, V* v) {
     if (!WorldPresent() || !BodyPresent(s)) return false;
-    s->i_physicsbody->SetPosition(BuiltinValue_Float(v) * Scale(), BodyOf(s)->y);
+    s->i_physicsbody->SetPosition(BuiltinValue_Float(v) * Scale(), BodyOf(s)->GetPosition().y);
     return true;
 }
 bool Set_PositionY(I* s, uint32_t, V* v) {
     if (!WorldPresent() || !BodyPresent(s)) return false;
-    s->i_physicsbody->SetPosition(BodyOf(s)->x, BuiltinValue_Float(v) * Scale());
+    s->i_physicsbody->SetPosition(BodyOf(s)->GetPosition().x, BuiltinValue_Float(v) * Scale());
     return true;
 }
 bool Set_AngularVelocity(I* s, uint32_t, V* v) {
@@ -150,9 +151,9 @@ bool Set_AngularVelocity(I* s, uint32_t, V* v) {
 bool SetVelocityAxis(I* s, V* v, float factor, bool yAxis) {
     if (!WorldPresent() || !BodyPresent(s)) return false;
     const float value = BuiltinValue_Float(v) * factor;
-    const CPhysicsBody* b = BodyOf(s);
-    s->i_physicsbody->SetLinearVelocity(yAxis ? b->linearVelocityX : value,
-                                        yAxis ? value : b->linearVelocityY);
+    const b2Body* b = BodyOf(s);
+    s->i_physicsbody->SetLinearVelocity(yAxis ? b->GetLinearVelocity().x : value,
+                                        yAxis ? value : b->GetLinearVelocity().y);
     return true;
 }
 bool Set_LinearVelocityX(I* s, uint32_t, V* v) {
@@ -167,29 +168,43 @@ bool Set_SpeedX(I* s, uint32_t, V* v) {
 bool Set_SpeedY(I* s, uint32_t, V* v) {
     return SetVelocityAxis(s, v, World() ? Scale() * Rate() : 0.0f, true);
 }
+// Dampings the library would refuse in a new body (not finite, below 0) are
+// refused here too.
+bool SoundDamping(float value) {
+    return PhysicsCheck(PhysicsFinite(value) && value >= 0.0f, "b2IsValid(damping) && damping >= 0.0f");
+}
 bool Set_AngularDamping(I* s, uint32_t, V* v) {
     if (!BodyPresent(s)) return false;
-    BodyOf(s)->angularDamping = BuiltinValue_Float(v);
+    const float value = BuiltinValue_Float(v);
+    if (SoundDamping(value)) BodyOf(s)->SetAngularDamping(value);
     return true;
 }
 bool Set_LinearDamping(I* s, uint32_t, V* v) {
     if (!BodyPresent(s)) return false;
-    BodyOf(s)->linearDamping = BuiltinValue_Float(v);
+    const float value = BuiltinValue_Float(v);
+    if (SoundDamping(value)) BodyOf(s)->SetLinearDamping(value);
     return true;
 }
 bool Set_Bullet(I* s, uint32_t, V* v) {
     if (!BodyPresent(s)) return false;
-    BodyOf(s)->bullet = BuiltinValue_Real(v) > 0.5;
+    BodyOf(s)->SetBullet(BuiltinValue_Real(v) > 0.5);
     return true;
 }
+// Letting a dynamic body turn again weighs it afresh: refused when the
+// library would find no inertia about its centre.
 bool Set_FixedRotation(I* s, uint32_t, V* v) {
     if (!BodyPresent(s)) return false;
-    BodyOf(s)->SetFixedRotation(BuiltinValue_Real(v) > 0.5);
+    b2Body* body = BodyOf(s);
+    const bool fixed = BuiltinValue_Real(v) > 0.5;
+    if (fixed != body->IsFixedRotation() &&
+        !PhysicsAdapter_MassIsSound(body, body->GetType() == b2_dynamicBody, fixed, {}))
+        return true;
+    body->SetFixedRotation(fixed);
     return true;
 }
 bool Set_Active(I* s, uint32_t, V* v) {
     if (!BodyPresent(s)) return false;
-    BodyOf(s)->SetActive(BuiltinValue_Real(v) > 0.5);
+    BodyOf(s)->SetEnabled(BuiltinValue_Real(v) > 0.5);
     return true;
 }
 

@@ -8,7 +8,7 @@
 
 #include "engine/data/options.h"
 #include "engine/data/sprite_table.h"
-#include "engine/effects/physics_stub.h"
+#include "engine/effects/physics/physics_world.h"
 #include "engine/effects/skeleton_stub.h"
 #include "engine/room/collision_index.h"
 #include "engine/room/room.h"
@@ -22,12 +22,6 @@ void SelfLink(InstanceLink& link, CInstance* self) {
     link.prev = self;
     link.next = self;
     link.list = nullptr;
-}
-
-// Deletes the body; the body's own deletion takes it out of its world.
-void DeletePhysicsBody(CInstance* instance) {
-    delete instance->i_physicsbody;
-    instance->i_physicsbody = nullptr;
 }
 
 // Drops the instance from the frame loop's queues and unlinks it from the
@@ -66,7 +60,7 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool lin
 CInstance::~CInstance() {
     LeavePendingLists(this);
     RunRooms_ForgetDestroyed(this);
-    DeletePhysicsBody(this);
+    CPhysicsWorld::DestroyBody(this);
     Object_RemoveInstance(ListedObject(), this);
     i_object = nullptr;
     i_oldobject = nullptr;
@@ -121,14 +115,8 @@ void CInstance::ChangeObject(int32_t index) {
     SetSpriteIndex(definition->m_SpriteIndex);
     if (!layers) Instance_Queue(Instances.depthChangeQueue, this);
 
-    if (i_physicsbody) {
-        if (RunRooms.current && RunRooms.current->m_pPhysicsWorld) {
-            RunRooms.current->m_pPhysicsWorld->DestroyBody(i_physicsbody);
-            i_physicsbody = nullptr;
-        } else {
-            DeletePhysicsBody(this);
-        }
-    }
+    // The body leaves the world it is in, whichever room that belongs to.
+    CPhysicsWorld::DestroyBody(this);
     if (definition->m_Physics.uses) CreatePhysicsFixture(RunRooms.current);
     MarkBoxDirty();
 }

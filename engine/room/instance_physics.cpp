@@ -3,7 +3,8 @@
 #include <cstdio>
 
 #include "engine/data/sprite_table.h"
-#include "engine/effects/physics_stub.h"
+#include "engine/effects/physics/physics_fixture.h"
+#include "engine/effects/physics/physics_world.h"
 #include "engine/room/room.h"
 #include "engine/runtime/instance.h"
 #include "engine/script/error_report.h"
@@ -23,14 +24,8 @@ void ShowObjectMessage(const char* format, const CObject* definition) {
 }  // namespace
 
 void CInstance::RecreatePhysics(CRoom* room) {
-    if (i_physicsbody) {
-        if (room && room->m_pPhysicsWorld) {
-            room->m_pPhysicsWorld->DestroyBody(i_physicsbody);
-        } else {
-            delete i_physicsbody;
-        }
-        i_physicsbody = nullptr;
-    }
+    // The body leaves the world it is in, whichever room that belongs to.
+    CPhysicsWorld::DestroyBody(this);
     if (i_object && i_object->m_Physics.uses) CreatePhysicsFixture(room);
 }
 
@@ -42,20 +37,23 @@ void CInstance::CreatePhysicsFixture(CRoom* room) {
     }
     CPhysicsWorld* world = room->m_pPhysicsWorld;
     const CObjectPhysics& p = definition->m_Physics;
-    const float metres = world->m_pixelToMetre;
-    CPhysicsFixture fixture;
+    const float metres = world->m_scale;
+    // A template of its own, bound once and deleted.
+    const int32_t id = PhysicsFixture_Create();
+    CPhysicsFixture& fixture = *Fixture_Find(id);
     float offsetX = 0.0f;
     float offsetY = 0.0f;
 
     switch (p.shape) {
         case OBJECT_SHAPE_BOX:
         case OBJECT_SHAPE_POLYGON: {
+            fixture.SetPolygonShape();
             // A mirrored shape is added backwards so that it keeps its winding.
             const bool forward = i_imagescalex * i_imagescaley >= 0.0f;
             for (int32_t k = 0; k < p.pointCount; ++k) {
                 const int32_t i = forward ? k : p.pointCount - 1 - k;
-                fixture.AddPolygonPoint(p.points[2 * i] * metres * i_imagescalex,
-                                        p.points[2 * i + 1] * metres * i_imagescaley);
+                fixture.AddPoint(p.points[2 * i] * metres * i_imagescalex,
+                                 p.points[2 * i + 1] * metres * i_imagescaley);
             }
             break;
         }
@@ -63,6 +61,7 @@ void CInstance::CreatePhysicsFixture(CRoom* room) {
             // Centre x, centre y and radius are the first three numbers.
             if (p.pointCount < 2) {
                 ShowObjectMessage("Corrupt shape data for %s\n", definition);
+                Fixture_Delete(id);
                 return;
             }
             float scale = i_imagescalex;
@@ -81,14 +80,16 @@ void CInstance::CreatePhysicsFixture(CRoom* room) {
         default:
             break;
     }
-    fixture.m_sensor = p.sensor;
-    fixture.m_group = p.group;
-    fixture.m_density = p.density;
-    fixture.m_restitution = p.restitution;
+    b2FixtureDef& d = fixture.m_definition;
+    d.density = p.density;
+    d.restitution = p.restitution;
+    d.friction = p.friction;
+    d.isSensor = p.sensor;
+    d.filter.groupIndex = static_cast<int16_t>(p.group);
     fixture.m_linearDamping = p.linearDamping;
     fixture.m_angularDamping = p.angularDamping;
-    fixture.m_friction = p.friction;
     fixture.m_awake = p.awake;
     fixture.m_kinematic = p.kinematic;
     world->CreateBody(&fixture, this, offsetX, offsetY);
+    Fixture_Delete(id);
 }

@@ -2,7 +2,7 @@
 // room, the entry tables scripts edit, and background scrolling.
 #include "engine/room/room.h"
 
-#include "engine/effects/physics_stub.h"
+#include "engine/effects/physics/physics_world.h"
 #include "engine/room/collision_index.h"
 #include "engine/room/layers.h"
 #include "engine/room/room_table.h"
@@ -102,7 +102,7 @@ void CRoom::CopyFromTemplate(const CRoom* source, bool clear, bool instantiate) 
     }
     if (source->m_pPhysicsWorld) {
         delete m_pPhysicsWorld;
-        m_pPhysicsWorld = new CPhysicsWorld(*source->m_pPhysicsWorld);
+        m_pPhysicsWorld = CPhysicsWorld::Copy(*source->m_pPhysicsWorld);
     }
 
     // A room that owns its entry (room_duplicate) keeps copies of the

@@ -25,7 +25,7 @@
 
 #include "engine/data/background.h"
 #include "engine/data/game_header.h"
-#include "engine/effects/physics_stub.h"
+#include "engine/effects/physics/physics_world.h"
 #include "engine/room/layers.h"
 #include "engine/room/room.h"
 #include "engine/room/room_table.h"

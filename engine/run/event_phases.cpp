@@ -6,7 +6,7 @@
 
 #include "engine/data/sprite_table.h"
 #include "engine/data/timeline.h"
-#include "engine/effects/physics_stub.h"
+#include "engine/effects/physics/physics_world.h"
 #include "engine/graphics/camera.h"
 #include "engine/room/room.h"
 #include "engine/room/run_rooms.h"

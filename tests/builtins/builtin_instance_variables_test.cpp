@@ -5,7 +5,9 @@
 
 #include "engine/builtins/builtin_variable_parts.h"
 #include "engine/data/sprite_table.h"
-#include "engine/effects/physics_stub.h"
+#include "engine/effects/physics/physics_fixture.h"
+#include "engine/effects/physics/physics_object.h"
+#include "engine/effects/physics/physics_world.h"
 #include "engine/room/layers.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/run_state.h"
@@ -220,28 +222,33 @@ TEST_F(InstanceVariableTest, PhysicsNeedsAWorldAndABody) {
     EXPECT_FALSE(Set("phy_speed_x", 1));
     EXPECT_EQ(Errors(), "Can not set any physics properties as physics has not been in this room.");
 
-    CPhysicsWorld world;
-    world.m_pixelToMetre = 0.5f;
-    game.room.m_pPhysicsWorld = &world;
+    game.room.m_pPhysicsWorld = CPhysicsWorld::Create(30, 0.5f);
     RuntimeError_ClearRecorded();
     EXPECT_FALSE(Set("phy_rotation", 1));
     EXPECT_EQ(Errors(),
               "Can not set the physics property for object \"obj_thing\", as physics have not "
               "been enabled for this object.");
 
-    inst->i_physicsbody = new CPhysicsObject();
+    CPhysicsFixture fixture(1);
+    fixture.SetBoxShape(1, 1);
+    ASSERT_EQ(game.room.m_pPhysicsWorld->CreateBody(&fixture, inst, 0, 0), 0);
+    const b2Body* body = inst->i_physicsbody->m_body;
     ASSERT_TRUE(Set("phy_position_x", 10));
-    EXPECT_EQ(inst->i_physicsbody->m_body.x, 5.0f);
+    EXPECT_EQ(body->GetPosition().x, 5.0f);
     EXPECT_EQ(Num("phy_position_x"), 10.0);
     ASSERT_TRUE(Set("phy_rotation", 90));
     EXPECT_NEAR(Num("phy_rotation"), 90.0, 1e-4);
     ASSERT_TRUE(Set("phy_speed_x", 2));  // pixels per step at 30 steps a second
-    EXPECT_NEAR(inst->i_physicsbody->m_body.linearVelocityX, 2 * 0.5 * 30, 1e-4);
+    EXPECT_NEAR(body->GetLinearVelocity().x, 2 * 0.5 * 30, 1e-4);
+    EXPECT_EQ(Num("phy_kinematic"), 1);  // a static body given a speed moves as kinematic
     EXPECT_NEAR(Num("phy_speed"), 2.0, 1e-5);
     EXPECT_EQ(Num("phy_collision_points"), 0);
     RValue kept = RValue::Real(-7);
     ASSERT_TRUE(GetVariableById(inst, FindBuiltinVariable("phy_collision_x"), 0, &kept));
     EXPECT_EQ(kept.val, -7.0);  // not in the contact: left as it was
+    // The world takes the body along when it goes.
+    delete game.room.m_pPhysicsWorld;
+    EXPECT_EQ(inst->i_physicsbody, nullptr);
     game.room.m_pPhysicsWorld = nullptr;
 }
 

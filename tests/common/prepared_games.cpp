@@ -355,6 +355,8 @@ bool FixtureGame_Make(const std::string& name, FixtureGame* game) {
         vttest::MakeSineFromStep(*game);
     } else if (name == "compiled_calls") {
         vttest::MakeCompiledCalls(*game);
+    } else if (name == "physics_sandbox") {
+        vttest::MakePhysicsSandbox(*game);
     } else {
         return false;
     }

@@ -15,6 +15,16 @@
 //     sine at full scale, 48 kHz mono) that obj_player's step event plays
 //     looping through audio_play_sound at step kSineStep, then sets that
 //     voice's gain to 0.5 through audio_sound_gain.
+//   "physics_sandbox": rm_sandbox (320 x 240, black, speed 30), a physics
+//     room (gravity (0, 10), 10 pixels to the metre): a static grey floor
+//     300 x 16 centred at (160, 220), five red 16 x 16 boxes dropped above
+//     it (two of them stacked), two green balls of radius 8 and an invisible
+//     sensor 40 x 40 centred at (210, 150) that the first ball falls through.
+//     Boxes collide with the floor, each other and the balls; balls with the
+//     floor, each other and (events only) the sensor. Logged: "land
+//     <box id>" the first time a box meets the floor, "sensor <ball id>" on
+//     each sensor event, and at game end "rest <id> <x> <y> <image_angle>"
+//     (%.2f) for every box and ball.
 //   "compiled_calls": a compiled game in miniature, its functions written the
 //     way the compiled game writes them (a stack-trace frame per function,
 //     ids and indices read from the name records at each use, built-ins
@@ -50,6 +60,7 @@ constexpr int kSoundStep = 5;
 void MakeSoundAtStep(FixtureGame& g);
 constexpr int kSineStep = 10;
 void MakeSineFromStep(FixtureGame& g);
+void MakePhysicsSandbox(FixtureGame& g);
 
 // Name records of the compiled calls game; making the game puts them back at
 // their compiled values.

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
 
 #include "engine/data/sprite_table.h"
-#include "engine/effects/physics_stub.h"
+#include "engine/effects/physics/physics_fixture.h"
+#include "engine/effects/physics/physics_object.h"
+#include "engine/effects/physics/physics_world.h"
 #include "engine/effects/skeleton_stub.h"
 #include "engine/objrt/js_stub.h"
 #include "engine/run/frame_loop.h"
@@ -365,11 +368,9 @@ TEST_F(InstanceTest, CircleAndPolygonFixturesFollowTheImageScale) {
     vtwriter::PhysicsDesc& p = game.file.objects[obj]->physics;
     p.uses = true;
     p.shape = OBJECT_SHAPE_CIRCLE;
-    p.points = {{4, 6}, {10, 0}};  // centre (4, 6), radius 10
+    p.points = {{0, 0}, {10, 0}, {0, 10}};  // as a circle: centre (0, 0), radius 10
     ASSERT_TRUE(game.Load());
-    CPhysicsWorld world;
-    world.m_pixelToMetre = 0.5f;
-    game.room.m_pPhysicsWorld = &world;
+    game.room.m_pPhysicsWorld = CPhysicsWorld::Create(30, 0.5f);
 
     struct Case {
         float sx, sy;
@@ -385,8 +386,9 @@ TEST_F(InstanceTest, CircleAndPolygonFixturesFollowTheImageScale) {
         inst.i_imagescaley = c.sy;
         inst.CreatePhysicsFixture(&game.room);
         ASSERT_NE(inst.i_physicsbody, nullptr);
-        EXPECT_EQ(inst.i_physicsbody->m_fixture.m_shape, CPhysicsFixture::SHAPE_CIRCLE);
-        EXPECT_FLOAT_EQ(inst.i_physicsbody->m_fixture.m_radius, c.radius);
+        const b2Shape* shape = inst.i_physicsbody->m_body->GetFixtureList()->GetShape();
+        EXPECT_EQ(shape->GetType(), b2Shape::e_circle);
+        EXPECT_FLOAT_EQ(shape->m_radius, c.radius);
         EXPECT_EQ(RuntimeError_RecordedReports().size(), c.message ? 1u : 0u) << c.sy;
     }
 
@@ -399,18 +401,26 @@ TEST_F(InstanceTest, CircleAndPolygonFixturesFollowTheImageScale) {
     ASSERT_EQ(RuntimeError_RecordedReports().size(), 1u);
     EXPECT_EQ(RuntimeError_RecordedReports()[0], "Corrupt shape data for obj_body\n");
 
-    // A mirrored polygon is added backwards.
+    // A mirrored polygon is added backwards, so it stays clockwise on screen
+    // (forwards, its third point would raise the polygon error).
     CObjectPhysics& shape = Object_Data(obj)->m_Physics;
     shape.shape = OBJECT_SHAPE_POLYGON;
-    shape.pointCount = 2;  // the two stored points serve as a polygon
+    shape.pointCount = 3;
+    RuntimeError_ClearRecorded();
     CInstance mirrored(0, 0, 100003, obj, false);
     mirrored.i_imagescalex = -1;
     mirrored.CreatePhysicsFixture(&game.room);
+    EXPECT_EQ(RuntimeError_RecordedMessages().size(), 0u);
     ASSERT_NE(mirrored.i_physicsbody, nullptr);
-    const CPhysicsFixture& f = mirrored.i_physicsbody->m_fixture;
-    ASSERT_EQ(f.m_pointCount, 2);
-    EXPECT_FLOAT_EQ(f.m_pointX[0], 10 * 0.5f * -1);
-    EXPECT_FLOAT_EQ(f.m_pointX[1], 4 * 0.5f * -1);
+    const auto* polygon = static_cast<const b2PolygonShape*>(
+        mirrored.i_physicsbody->m_body->GetFixtureList()->GetShape());
+    ASSERT_EQ(polygon->m_count, 3);
+    float lowest = 0;
+    for (int i = 0; i < 3; ++i) lowest = std::min(lowest, polygon->m_vertices[i].x);
+    EXPECT_FLOAT_EQ(lowest, -10 * 0.5f);
+    // The definition's template went once bound.
+    EXPECT_TRUE(PhysicsFixtures.table.empty());
+    delete game.room.m_pPhysicsWorld;
     game.room.m_pPhysicsWorld = nullptr;
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/effects/physics_stub.h"
+#include "engine/effects/physics/physics_world.h"
 #include "engine/room/layers.h"
 #include "engine/room/room.h"
 #include "engine/room/room_save.h"

@@ -9,7 +9,7 @@
 
 #include "engine/data/background.h"
 #include "engine/data/runner_load.h"
-#include "engine/effects/physics_stub.h"
+#include "engine/effects/physics/physics_world.h"
 #include "engine/room/room.h"
 #include "engine/room/room_table.h"
 #include "engine/room/run_rooms.h"
@@ -96,9 +96,9 @@ TEST_F(RoomTemplateTest, TemplateTakesTheFieldsOfItsRecord) {
     EXPECT_EQ(t->m_physicsGravityY, 9);
     ASSERT_NE(t->m_pPhysicsWorld, nullptr);
     EXPECT_EQ(t->m_pPhysicsWorld->m_updateSpeed, 60);
-    EXPECT_FLOAT_EQ(t->m_pPhysicsWorld->m_pixelToMetre, 0.05f);
-    EXPECT_EQ(t->m_pPhysicsWorld->m_gravityX, -2.0f);
-    EXPECT_EQ(t->m_pPhysicsWorld->m_gravityY, 9.0f);
+    EXPECT_FLOAT_EQ(t->m_pPhysicsWorld->m_scale, 0.05f);
+    EXPECT_EQ(t->m_pPhysicsWorld->m_world->GetGravity().x, -2.0f);
+    EXPECT_EQ(t->m_pPhysicsWorld->m_world->GetGravity().y, 9.0f);
     ASSERT_NE(t->m_pCreationCode, nullptr);
     EXPECT_EQ(t->m_pCreationCode->m_CodeIndex, code);
     EXPECT_EQ(t->m_codeText, "");

@@ -1,0 +1,245 @@
+// The physics world through the runner against the physics library alone.
+//
+// Settling: 1,000 and 5,000 dynamic boxes (1 m, in columns of ten with gaps)
+// dropped onto a static floor, 60 frames from the drop, two library steps of
+// 1/60 s a frame (update speed 60 at 30 frames a second), 10 iterations,
+// sleeping allowed. The runner's world (CPhysicsWorld::Step: previous
+// positions, the steps with its contact listener and 32-bit filter, the
+// write-back into instances and every contact performed as a collision event
+// of an empty compiled function) against a b2World with the same bodies,
+// stepped the same way. Times are CPU time per frame.
+//
+// Dispatch: 500 boxes resting apart on a floor (sleep off), one library step
+// recording their 500 contacts, then the collision events of those contacts
+// performed (1,000 events) against the same 1,000 events performed directly.
+//
+// The ratios are printed after the table (runner over library; lower is
+// better). The settling times are measured by the benchmark itself (CPU time
+// of its thread over the 60 frames, the scene's making left out).
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/bench_objects.h"
+#include "bench/ratio_reporter.h"
+#include "engine/effects/physics/physics_fixture.h"
+#include "engine/effects/physics/physics_object.h"
+#include "engine/effects/physics/physics_world.h"
+#include "engine/runtime/instance.h"
+#include "engine/script/event.h"
+#include "engine/script/event_info.h"
+
+namespace {
+
+const std::vector<long> kCounts = {1000, 5000};
+constexpr int kFrames = 60;
+constexpr int kRows = 10;
+constexpr float kScale = 0.1f;  // metres per pixel
+constexpr float kFloorTop = 50.0f;
+constexpr float kHalf = 0.5f;  // boxes' half-size, metres
+constexpr int kBox = 0, kFloor = 1;
+constexpr int32_t kRestingBoxes = 500;
+
+void Nop(CInstance*, CInstance*) {}
+
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Box centres (metres) of n boxes in columns of kRows with gaps, the lowest
+// row resting on the floor; and the floor's half-width.
+std::vector<b2Vec2> Stacks(long n, float spacing, float* floorHalfWidth) {
+    std::vector<b2Vec2> centres;
+    const long columns = (n + kRows - 1) / kRows;
+    for (long i = 0; i < n; ++i) {
+        const float x = 2.0f + spacing * static_cast<float>(i / kRows);
+        const float y = kFloorTop - kHalf - 1.2f * static_cast<float>(i % kRows);
+        centres.emplace_back(x, y);
+    }
+    *floorHalfWidth = 2.0f + spacing * static_cast<float>(columns) / 2 + 2.0f;
+    return centres;
+}
+
+// The runner's side: instances bound to templates in a world of its own.
+struct RunnerScene {
+    std::unique_ptr<CPhysicsWorld> world;
+    std::vector<std::unique_ptr<CInstance>> instances;
+
+    RunnerScene(const std::vector<b2Vec2>& centres, float floorHalfWidth) {
+        world.reset(CPhysicsWorld::Create(60, kScale));
+        world->SetGravity(0, 10);
+        CPhysicsFixture floor(1);
+        floor.SetBoxShape(floorHalfWidth, kHalf);
+        Bind(floor, kFloor, b2Vec2(floorHalfWidth, kFloorTop + kHalf));
+        CPhysicsFixture box(2);
+        box.SetBoxShape(kHalf, kHalf);
+        box.m_definition.density = 1;
+        for (const b2Vec2& c : centres) Bind(box, kBox, c);
+    }
+    ~RunnerScene() {
+        world.reset();  // takes the bodies from the instances
+        instances.clear();
+    }
+    void Bind(CPhysicsFixture& fixture, int object, const b2Vec2& metres) {
+        const int32_t id = 100000 + static_cast<int32_t>(instances.size());
+        instances.push_back(
+            std::make_unique<CInstance>(metres.x / kScale, metres.y / kScale, id, object, false));
+        world->CreateBody(&fixture, instances.back().get(), 0, 0);
+    }
+};
+
+// The library's side: the same bodies in a bare b2World.
+struct LibraryScene {
+    b2World world{b2Vec2(0, 10)};
+
+    LibraryScene(const std::vector<b2Vec2>& centres, float floorHalfWidth) {
+        b2BodyDef def;
+        def.position.Set(floorHalfWidth, kFloorTop + kHalf);
+        b2PolygonShape floor;
+        floor.SetAsBox(floorHalfWidth, kHalf);
+        world.CreateBody(&def)->CreateFixture(&floor, 0.0f);
+        b2PolygonShape box;
+        box.SetAsBox(kHalf, kHalf);
+        def.type = b2_dynamicBody;
+        for (const b2Vec2& c : centres) {
+            def.position = c;
+            world.CreateBody(&def)->CreateFixture(&box, 1.0f);
+        }
+    }
+};
+
+void BM_RunnerWorld(benchmark::State& state) {
+    float halfWidth = 0;
+    const std::vector<b2Vec2> centres = Stacks(state.range(0), 1.5f, &halfWidth);
+    for (auto _ : state) {
+        RunnerScene scene(centres, halfWidth);
+        const double start = ThreadSeconds();
+        for (int frame = 0; frame < kFrames; ++frame) scene.world->Step(30, false);
+        state.SetIterationTime((ThreadSeconds() - start) / kFrames);
+    }
+}
+
+void BM_LibraryWorld(benchmark::State& state) {
+    float halfWidth = 0;
+    const std::vector<b2Vec2> centres = Stacks(state.range(0), 1.5f, &halfWidth);
+    for (auto _ : state) {
+        LibraryScene scene(centres, halfWidth);
+        const double start = ThreadSeconds();
+        for (int frame = 0; frame < kFrames; ++frame) {
+            scene.world.Step(1.0f / 60, 10, 10);
+            scene.world.Step(1.0f / 60, 10, 10);
+        }
+        state.SetIterationTime((ThreadSeconds() - start) / kFrames);
+    }
+}
+
+// 500 boxes resting apart on the floor, each in one contact with it.
+std::vector<b2Vec2> Resting(float* halfWidth) {
+    std::vector<b2Vec2> centres;
+    for (int32_t i = 0; i < kRestingBoxes; ++i)
+        centres.emplace_back(2.0f + 2.0f * static_cast<float>(i), kFloorTop - kHalf);
+    *halfWidth = 2.0f + kRestingBoxes + 2.0f;
+    return centres;
+}
+
+void BM_DispatchEvents(benchmark::State& state) {
+    float halfWidth = 0;
+    const std::vector<b2Vec2> centres = Resting(&halfWidth);
+    RunnerScene scene(centres, halfWidth);
+    scene.world->m_world->SetAllowSleeping(false);
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.world->m_world->Step(1.0f / 60, 10, 10);
+        if (scene.world->m_contacts.Count() != kRestingBoxes) {
+            state.SkipWithError("the boxes are not resting in one contact each");
+            break;
+        }
+        state.ResumeTiming();
+        scene.world->DispatchCollisionEvents();
+    }
+    state.SetItemsProcessed(state.iterations() * kRestingBoxes);
+}
+
+void BM_DirectEvents(benchmark::State& state) {
+    float halfWidth = 0;
+    const std::vector<b2Vec2> centres = Resting(&halfWidth);
+    RunnerScene scene(centres, halfWidth);
+    CInstance* floor = scene.instances[0].get();
+    for (auto _ : state) {
+        state.PauseTiming();
+        state.ResumeTiming();
+        for (size_t i = 1; i < scene.instances.size(); ++i) {
+            CInstance* box = scene.instances[i].get();
+            PerformInstanceEvent(floor, box, EVENT_COLLISION, box->i_objindex);
+            PerformInstanceEvent(box, floor, EVENT_COLLISION, floor->i_objindex);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRestingBoxes);
+}
+
+void PrintRatios(const RatioReporter& reporter) {
+    const auto find = [&](const std::string& name) {
+        const auto it = reporter.times.find(name);
+        return it == reporter.times.end() ? 0.0 : it->second;
+    };
+    std::printf("\n");
+    for (long n : kCounts) {
+        const std::string k = "/" + std::to_string(n) + "/iterations:" +
+                              std::to_string(n > 1000 ? 6 : 20) + "/manual_time";
+        const double runner = find("BM_RunnerWorld" + k), library = find("BM_LibraryWorld" + k);
+        if (runner > 0 && library > 0)
+            std::printf("%5ld boxes settling: runner %.0f us a frame, library %.0f us, ratio %.2f\n",
+                        n, runner, library, runner / library);
+    }
+    // CPU time of the timed thread for these two.
+    const auto cpu = [&](const std::string& name) {
+        const auto it = reporter.cpuTimes.find(name);
+        return it == reporter.cpuTimes.end() ? 0.0 : it->second;
+    };
+    const double dispatch = cpu("BM_DispatchEvents"), direct = cpu("BM_DirectEvents");
+    if (dispatch > 0 && direct > 0)
+        std::printf("%d resting contacts: dispatch %.1f us a step, the events alone %.1f us, "
+                    "ratio %.2f\n",
+                    kRestingBoxes, dispatch, direct, dispatch / direct);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    BenchEngine_Start();
+    BenchObjects objects;
+    const int box = objects.file.AddObject("obj_box");
+    const int floor = objects.file.AddObject("obj_floor");
+    objects.file.AddEvent(box, EVENT_COLLISION, box);
+    objects.file.AddEvent(box, EVENT_COLLISION, floor);
+    objects.file.AddEvent(floor, EVENT_COLLISION, box);
+    objects.Load(Nop);
+    for (long n : kCounts) {
+        using Bench = void (*)(benchmark::State&);
+        const std::pair<const char*, Bench> sides[] = {{"BM_RunnerWorld", BM_RunnerWorld},
+                                                       {"BM_LibraryWorld", BM_LibraryWorld}};
+        for (const auto& [name, fn] : sides) {
+            benchmark::RegisterBenchmark(name, fn)
+                ->Arg(n)
+                ->Iterations(n > 1000 ? 6 : 20)
+                ->UseManualTime()
+                ->Unit(benchmark::kMicrosecond);
+        }
+    }
+    benchmark::RegisterBenchmark("BM_DispatchEvents", BM_DispatchEvents)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_DirectEvents", BM_DirectEvents)
+        ->Unit(benchmark::kMicrosecond);
+    RatioReporter reporter;
+    if (!RunBenchmarks(&argc, argv, &reporter)) return 1;
+    PrintRatios(reporter);
+    return 0;
+}
