@@ -6,3 +6,4 @@
 // built-ins, then the joint and the soft-body particle built-ins.
 void InitPhysicsFunctions();
 void InitPhysicsJointFunctions();
+void InitPhysicsParticleFunctions();

@@ -102,6 +102,7 @@ void CPhysicsWorld::Step(int32_t frameRate, bool runPaths) {
         const float inverseSpeed = 1.0f / static_cast<float>(m_updateSpeed);
         const float timeStep = d > 1.0f ? inverseSpeed : d * inverseSpeed;
         m_world->Step(timeStep, m_iterations, m_iterations);
+        m_particles.Step(*m_world, timeStep);
     }
     m_world->ClearForces();
     UpdateInstances();

@@ -27,6 +27,7 @@
 #include "engine/effects/physics/physics_adapter.h"
 #include "engine/effects/physics/physics_contacts.h"
 #include "engine/effects/physics/physics_debug_draw.h"
+#include "engine/effects/physics/physics_particles.h"
 
 class CInstance;
 class CPhysicsFixture;
@@ -162,6 +163,16 @@ public:
 
     // Pixels per metre.
     float InverseScale() const { return 1.0f / m_scale; }
+
+    // The soft-body particles, stepped after the bodies in each library
+    // step, and the group the next group end makes: its definition and shape
+    // (null, a circle or a polygon of up to 8 points collected) carry over
+    // from one group to the next.
+    CPhysicsParticleSystem m_particles;
+    PhysicsParticleGroupDef m_pendingGroup;
+    std::unique_ptr<b2Shape> m_pendingShape;
+    b2Vec2 m_pendingPoints[b2_maxPolygonVertices];
+    int32_t m_pendingPointCount = 0;
 
     CPhysicsContactStack m_contacts;
     PhysicsContact* m_currentContact = nullptr;
