@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -75,12 +76,19 @@ constexpr const char kHelp[] =
     "--screenshot could not be saved or its step was never reached; 2 a bad runner\n"
     "option.\n";
 
-// The --input script; a bad one is reported and the run goes on without it.
+// The --input script: a file that cannot be read is reported and the run goes
+// on without it; a bad line is reported and left out.
 std::vector<InputScriptEvent> LoadInputScript(const RunnerOptions& options) {
     std::vector<InputScriptEvent> events;
     std::string error;
-    if (!options.inputFile.empty() && !InputScript_Load(options.inputFile, &events, &error))
-        ErrorConsole.Output("tessrift: --input ignored: %s\n", error.c_str());
+    if (options.inputFile.empty() || InputScript_Load(options.inputFile, &events, &error))
+        return events;
+    std::istringstream problems(error);
+    for (std::string line; std::getline(problems, line);)
+        ErrorConsole.Output(line.rfind(options.inputFile + ", line ", 0) == 0
+                                ? "tessrift: --input: %s; the line is left out\n"
+                                : "tessrift: --input ignored: %s\n",
+                            line.c_str());
     return events;
 }
 

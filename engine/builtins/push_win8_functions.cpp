@@ -35,7 +35,7 @@ void F_Win8NotSupported(RValue& result, CInstance*, CInstance*, int, RValue*) {
 }  // namespace
 
 void InitPushFunctions() {
-    DebugConsole.Output("InitPushFunctions...");
+    DebugConsole.Output("InitPushFunctions...\n");
     AddBuiltinFunction("push_local_notification", F_PushLocalNotification, 4, false);
     AddBuiltinFunction("push_get_first_local_notification", F_PushGetFirstLocalNotification, 1,
                        false);

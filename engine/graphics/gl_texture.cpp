@@ -392,7 +392,7 @@ bool GLTexture_EnsureUploaded(GLTexture* t, bool unbindFirst, int32_t mode) {
                 PNG_Decode(t->pageData, t->pageSize, &w, &h, (t->flags & kGLTexFullSize) == 0);
             if (!rgba) {
                 PNG_Free_Decoded();
-                DebugConsole.Output("LoadTextureFromPNG :: a PNG error occured");
+                DebugConsole.Output("LoadTextureFromPNG :: a PNG error occured\n");
                 return false;
             }
             t->width = w;

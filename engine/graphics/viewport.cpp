@@ -12,6 +12,8 @@
 #include "engine/graphics/matrices.h"
 #include "engine/graphics/matrix_math.h"
 #include "engine/graphics/render_state.h"
+#include "engine/graphics/window_hooks.h"
+#include "engine/graphics/window_state.h"
 #include "engine/runtime/memory_manager.h"
 #include "platform/video/gl_dispatch.h"
 
@@ -44,9 +46,10 @@ void GR_GL_Set_Viewport(int32_t x, int32_t y, int32_t w, int32_t h) {
     Viewport.glY = y;
     Viewport.glWidth = w;
     Viewport.glHeight = h;
-    // The window counts rows from the bottom; surfaces hold theirs the other
+    // The window counts rows from the bottom of its drawable (which is larger
+    // than the drawing area in full screen); surfaces hold theirs the other
     // way up and take the rectangle as it is.
-    const int32_t gy = GLRenderState.orientation == 1 ? GraphicsDevice.windowHeight - y - h : y;
+    const int32_t gy = GLRenderState.orientation == 1 ? GR_Window_Get_Height() - y - h : y;
     vtgl::Enable(GL_SCISSOR_TEST);
     vtgl::Viewport(x, gy, w, h);
     vtgl::Scissor(x, gy, w, h);
@@ -158,6 +161,8 @@ void GR_D3D_Resize(int32_t width, int32_t height) {
         GR_GL_Set_Viewport(0, 0, width, height);
     }
     GR_D3D_Set_View_Area(0, 0, static_cast<float>(width), static_cast<float>(height), 0);
+    // The window follows the drawing area (the shell fits it to its screen).
+    if (WindowHooks.setWindowSize) WindowHooks.setWindowSize(width, height);
 }
 
 void GR_D3D_Get_Window_Size(int32_t* width, int32_t* height) {
@@ -172,7 +177,7 @@ uint8_t* GR_GL_Read_Screen_Pixels(int32_t x, int32_t y, int32_t w, int32_t h) {
     const size_t row = static_cast<size_t>(w) * 4;
     std::vector<uint8_t> bottomUp(row * static_cast<size_t>(h));
     vtgl::PixelStorei(GL_PACK_ALIGNMENT, 4);
-    vtgl::ReadPixels(x, GraphicsDevice.windowHeight - y - h, w, h, GL_RGBA, GL_UNSIGNED_BYTE,
+    vtgl::ReadPixels(x, GR_Window_Get_Height() - y - h, w, h, GL_RGBA, GL_UNSIGNED_BYTE,
                      bottomUp.data());
     for (int32_t r = 0; r < h; ++r)
         std::memcpy(out + static_cast<size_t>(r) * row,

@@ -212,7 +212,7 @@ void Layer_AddInstanceToLayer(CRoom* room, CLayer* layer, CInstance* instance) {
     if (!room || !layer || !instance || instance->i_onlayer) return;
     CLayerInstanceElement* e = ElementOf(room, instance->i_id);
     if (e && e->m_instance) {
-        DebugConsole.Output("Attempting to add instance %d multiple times to a layer",
+        DebugConsole.Output("Attempting to add instance %d multiple times to a layer\n",
                             instance->i_id);
         return;
     }

@@ -36,27 +36,30 @@ namespace {
 
 // [application surface] -------------------------------------------------------
 
+// The window is the frame's drawable: the drawing area the room asked for,
+// or larger (full screen, a window the user resized, a screen smaller than
+// the room), so the frame covers it whatever its size.
 int32_t WindowW() {
-    return GraphicsDevice.windowWidth;
+    return GR_Window_Get_Width();
 }
 
 int32_t WindowH() {
-    return GraphicsDevice.windowHeight;
-}
-
-// The size the surface is made at: the one asked for, else the window's.
-void WantedSurfaceSize(int32_t* w, int32_t* h) {
-    *w = DisplayState.appSurfaceWidth > 0 ? DisplayState.appSurfaceWidth : WindowW();
-    *h = DisplayState.appSurfaceHeight > 0 ? DisplayState.appSurfaceHeight : WindowH();
+    return GR_Window_Get_Height();
 }
 
 void KeepApplicationSurface() {
     CSurfaces& s = Surfaces;
     if (DisplayState.appSurfaceEnabled) {
+        // Back in use after a pause: the surface takes its default size, the
+        // drawing area's, again.
+        const bool back = !ViewTable.appSurfaceInUse;
+        if (back || DisplayState.appSurfaceWidth <= 0 || DisplayState.appSurfaceHeight <= 0) {
+            DisplayState.appSurfaceWidth = GraphicsDevice.windowWidth;
+            DisplayState.appSurfaceHeight = GraphicsDevice.windowHeight;
+        }
+        const int32_t w = DisplayState.appSurfaceWidth, h = DisplayState.appSurfaceHeight;
         const bool exists = s.applicationSurface >= 0 && GR_Surface_Exists(s.applicationSurface);
         if (!exists) {
-            int32_t w = 0, h = 0;
-            WantedSurfaceSize(&w, &h);
             s.applicationSurface = -1;
             const int32_t id = GR_Surface_Create(w, h, -1);
             s.applicationSurface = id < 0 ? kApplicationSurfaceNone : id;
@@ -64,20 +67,16 @@ void KeepApplicationSurface() {
                 s.applicationWidth = w;
                 s.applicationHeight = h;
             }
-        } else if (!ViewTable.appSurfaceInUse) {
-            // Back in use after a pause: the surface takes its wanted size again.
-            int32_t w = 0, h = 0;
-            WantedSurfaceSize(&w, &h);
-            if (w != s.applicationWidth || h != s.applicationHeight)
-                GR_Surface_Resize(s.applicationSurface, w, h);
+        } else if (back && (w != s.applicationWidth || h != s.applicationHeight)) {
+            GR_Surface_Resize(s.applicationSurface, w, h);
         }
         // The asked-for size becomes the one the surface is given while in use.
         if (s.applicationResizePending) {
             s.applicationResizePending = false;
-            const int32_t w = s.applicationPendingWidth, h = s.applicationPendingHeight;
-            if (GR_Surface_Resize(s.applicationSurface, w, h)) {
-                DisplayState.appSurfaceWidth = w;
-                DisplayState.appSurfaceHeight = h;
+            const int32_t pw = s.applicationPendingWidth, ph = s.applicationPendingHeight;
+            if (GR_Surface_Resize(s.applicationSurface, pw, ph)) {
+                DisplayState.appSurfaceWidth = pw;
+                DisplayState.appSurfaceHeight = ph;
             }
         }
     } else {
@@ -320,6 +319,35 @@ void Room_FitRectangle(float sw, float sh, float x, float y, float width, float 
     out[3] = h;
 }
 
+namespace {
+
+// The parts of the window rectangle the fitted surface leaves uncovered are
+// cleared to black: what an earlier frame (or a larger room) left there must
+// not show beside the picture.
+void ClearBars(float x, float y, float width, float height, const float target[4]) {
+    const auto whole = [](float v) { return static_cast<int32_t>(std::floor(v)); };
+    const auto up = [](float v) { return static_cast<int32_t>(std::ceil(v)); };
+    const int32_t left = whole(x), top = whole(y), right = up(x + width), bottom = up(y + height);
+    const int32_t tl = std::clamp(whole(target[0]), left, right);
+    const int32_t tt = std::clamp(whole(target[1]), top, bottom);
+    const int32_t tr = std::clamp(up(target[0] + target[2]), tl, right);
+    const int32_t tb = std::clamp(up(target[1] + target[3]), tt, bottom);
+    const int32_t bars[4][4] = {{left, top, tl - left, bottom - top},
+                                {tr, top, right - tr, bottom - top},
+                                {tl, top, tr - tl, tt - top},
+                                {tl, tb, tr - tl, bottom - tb}};
+    bool cleared = false;
+    for (const auto& b : bars) {
+        if (b[2] <= 0 || b[3] <= 0) continue;
+        GR_D3D_Set_View_Port(b[0], b[1], b[2], b[3]);
+        GR_D3D_Clear(0xFF000000u, 0, 1, 1.0f);
+        cleared = true;
+    }
+    if (cleared) GR_D3D_Set_View_Port(left, top, right - left, bottom - top);
+}
+
+}  // namespace
+
 void Room_PresentApplicationSurface(float x, float y, float width, float height, bool keepAspect,
                                     bool resetStates) {
     GR_Batch_Flush();
@@ -327,12 +355,15 @@ void Room_PresentApplicationSurface(float x, float y, float width, float height,
     if (GR_Surface_Get_Texture(id) < 0) return;
     const float sw = static_cast<float>(GR_Surface_Get_Width(id));
     const float sh = static_cast<float>(GR_Surface_Get_Height(id));
+    float target[4] = {x, y, width, height};
+    if (keepAspect) {
+        Room_FitRectangle(sw, sh, x, y, width, height, target);
+        ClearBars(x, y, width, height, target);
+    }
     // Plain copy: no blending, alpha test, depth test or write, fog, culling.
     static constexpr int32_t kPlainStates[] = {8, 1, 21, 13, 12, 5, 25};
     if (resetStates)
         for (int32_t state : kPlainStates) GR_GL_Apply_Render_State(state, 0);
-    float target[4] = {x, y, width, height};
-    if (keepAspect) Room_FitRectangle(sw, sh, x, y, width, height, target);
     GR_Surface_Draw_Stretched(id, 0xFFFFFF, target[0], target[1], target[2], target[3], 1.0f);
     GR_Batch_Flush();
     if (resetStates) RenderStateManager.ForceFlush();
@@ -432,11 +463,18 @@ void Room_ResizeWindow() {
             h = std::max(h, int64_t{v.portY} + v.portHeight);
         }
     }
-    const auto fit = [](int64_t size, int32_t display) {
-        return static_cast<int32_t>(std::clamp<int64_t>(size, 1, std::max(display, 1)));
+    // A room larger than the screen is scaled down to it as a whole, so the
+    // picture keeps its proportions (clamping each side alone would squash it).
+    const double dw = std::max(GraphicsDevice.displayWidth, 1);
+    const double dh = std::max(GraphicsDevice.displayHeight, 1);
+    const double scale = std::min({1.0, dw / static_cast<double>(std::max<int64_t>(w, 1)),
+                                   dh / static_cast<double>(std::max<int64_t>(h, 1))});
+    const auto fit = [scale](int64_t size, double display) {
+        return static_cast<int32_t>(
+            std::clamp(std::floor(static_cast<double>(size) * scale), 1.0, display));
     };
-    const int32_t width = fit(w, GraphicsDevice.displayWidth);
-    const int32_t height = fit(h, GraphicsDevice.displayHeight);
+    const int32_t width = fit(w, dw);
+    const int32_t height = fit(h, dh);
     if (width != GraphicsDevice.windowWidth || height != GraphicsDevice.windowHeight)
         GR_D3D_Resize(width, height);
 }

@@ -8,6 +8,7 @@
 #include "engine/graphics/camera.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/display_state_stub.h"
+#include "engine/graphics/surfaces.h"
 #include "engine/graphics/view_table.h"
 #include "engine/graphics/window_state.h"
 #include "engine/room/room.h"
@@ -37,7 +38,14 @@ Frame CurrentFrame() {
     f.w = static_cast<float>(GR_Window_Get_Width());
     f.h = static_cast<float>(GR_Window_Get_Height());
     // A surface of no size of its own is made at the engine's drawing size.
-    const int32_t sw = DisplayState.appSurfaceWidth, sh = DisplayState.appSurfaceHeight;
+    // A resize asked for during the step is the size the next frame shows
+    // the room at: the pointer maps through it at once, so a pointer that
+    // stays put keeps its room position when the next frame applies it.
+    int32_t sw = DisplayState.appSurfaceWidth, sh = DisplayState.appSurfaceHeight;
+    if (Surfaces.applicationResizePending) {
+        sw = Surfaces.applicationPendingWidth;
+        sh = Surfaces.applicationPendingHeight;
+    }
     f.sw = static_cast<float>(sw > 0 ? sw : GraphicsDevice.windowWidth);
     f.sh = static_cast<float>(sh > 0 ? sh : GraphicsDevice.windowHeight);
     if (!GraphicsDevice.keepAspect || !ViewTable.appSurfaceInUse || f.sw <= 0 || f.sh <= 0)

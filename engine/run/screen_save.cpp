@@ -17,6 +17,9 @@ void Command_ScreenSave(const char* name) {
     const int32_t height = GraphicsDevice.windowHeight;
     uint8_t* block = GR_GL_Read_Screen_Pixels(0, 0, width, height);
     if (!block) return;
+    // Opaque, as the window shows it, whatever the drawing left in alpha.
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    for (size_t i = 0; i < count; ++i) block[i * 4 + 3] = 255;
     write_png_file_Support(name, block, width, height);
     VT_FREE(block);
 }

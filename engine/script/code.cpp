@@ -7,6 +7,7 @@
 #include "engine/runtime/runtime_error.h"
 #include "engine/script/compiled_link.h"
 #include "engine/script/error_report.h"
+#include "engine/script/vm/vm_frame.h"
 
 namespace {
 
@@ -42,6 +43,8 @@ CCode::CCode(int32_t codeIndex, int32_t kindFlag)
 }
 
 CCode::~CCode() {
+    delete m_pVMBuffer;
+    delete m_pVMDebug;
     if (m_detached || m_CodeIndex < 0) return;
     (m_pPrev ? m_pPrev->m_pNext : g_code.liveHead) = m_pNext;
     if (m_pNext) m_pNext->m_pPrev = m_pPrev;
@@ -49,7 +52,7 @@ CCode::~CCode() {
 }
 
 bool CCode::Prepare(const char* what) const {
-    if (m_pCompiledEntry || m_kind == CODE_KIND_CONSTANT) return true;
+    if (m_pCompiledEntry || m_kind == CODE_KIND_CONSTANT || m_pVMBuffer) return true;
     const std::string text =
         std::string(what ? what : "code") + ": " + CompiledGame_OutOfStepText(m_CodeIndex) + "\n";
     ShowErrorMessage(text.c_str(), true);
@@ -65,6 +68,9 @@ bool RunCode(CInstance* self, CInstance* other, CCode* code, RValue* result, int
     }
     if (code->m_pCompiledEntry) {
         code->m_pCompiledEntry->event(self, other);
+    } else if (code->m_pVMBuffer) {
+        if (code->m_pVMBuffer->m_length > 0)
+            VMExecute(code, self, other, result, nullptr, 0, nullptr);
     } else {
         RuntimeError("Code index %d has no compiled function to run", code->m_CodeIndex);
     }

@@ -14,6 +14,7 @@
 #include "engine/runtime/rvalue.h"
 
 class CInstance;
+class VMBuffer;
 struct CompiledScriptEntry;
 
 enum : int32_t {
@@ -55,11 +56,17 @@ public:
     int32_t m_localsCount = 0;
     int32_t m_argsCount = 0;
     int32_t m_argFlags = 0;
+    // Bytecode, for a code object that runs without a compiled function:
+    // the code and its debug entries (statement offsets and source
+    // positions). The code object owns and deletes both.
+    VMBuffer* m_pVMBuffer = nullptr;
+    VMBuffer* m_pVMDebug = nullptr;
 };
 
 // Runs the code for self and other. Compiled code leaves result untouched; a
 // constant code object copies its value into it. A code object without a
-// compiled function raises a runtime error. Always true; null code is "no code".
+// compiled function runs its bytecode (result receives the value it leaves),
+// or, without any, raises a runtime error. Always true; null code is "no code".
 bool RunCode(CInstance* self, CInstance* other, CCode* code, RValue* result, int32_t argument = 0);
 
 // The code table: appends a new code object (null for code index -1) and

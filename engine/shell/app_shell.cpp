@@ -230,8 +230,11 @@ void CAppShell::TakeScreenshots() {
         std::vector<uint8_t> pixels;
         int32_t w = 0, h = 0;
         std::string error = "no window is open";
-        if (GR_Display_ReadPixels(&pixels, &w, &h) &&
-            Png_WriteFile(shot.file, pixels.data(), w, h, &error))
+        const bool read = GR_Display_ReadPixels(&pixels, &w, &h);
+        // The window shows every pixel opaque, whatever the drawing left in
+        // the alpha channel; so does the file.
+        for (size_t a = 3; a < pixels.size(); a += 4) pixels[a] = 255;
+        if (read && Png_WriteFile(shot.file, pixels.data(), w, h, &error))
             ReleaseConsole.Output("Screenshot of step %lld saved to %s\n",
                                   static_cast<long long>(FrameLoop.stepsRun), shot.file.c_str());
         else {

@@ -313,7 +313,7 @@ void UpdateSlot(int32_t slot, VTGamePad& pad, const GamepadSnapshot* s) {
 }  // namespace
 
 void GamepadInitM() {
-    ReleaseConsole.Output("GamepadInitM");
+    ReleaseConsole.Output("GamepadInitM\n");
     GamepadLayer = CGamepadLayer{};
     g_scripted = ScriptedPads{};
     InputScriptHooks.padButton = ScriptedButton;

@@ -109,7 +109,7 @@ bool SGamepadEntry::FromString(const char* value, size_t len) {
         }
     }
     if (!ok) {
-        ReleaseConsole.Output("Unable to parse gamepad mapping value - %.*s", static_cast<int>(len),
+        ReleaseConsole.Output("Unable to parse gamepad mapping value - %.*s\n", static_cast<int>(len),
                               value);
         return false;
     }

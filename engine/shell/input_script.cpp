@@ -129,6 +129,7 @@ int32_t InputScript_KeyCode(const std::string& name) {
 bool InputScript_Parse(const std::string& text, std::vector<InputScriptEvent>* events,
                        std::string* error) {
     std::vector<InputScriptEvent> parsed;
+    std::string problems;
     std::istringstream lines(text);
     std::string line;
     int32_t number = 0;
@@ -145,18 +146,20 @@ bool InputScript_Parse(const std::string& text, std::vector<InputScriptEvent>* e
         if (w.empty()) continue;
         InputScriptEvent e;
         std::string why;
-        if (!ParseLine(w, &e, &why)) {
-            *error = "line " + std::to_string(number) + ": " + why;
-            return false;
-        }
-        if (!parsed.empty() && e.step < parsed.back().step) {
-            *error = "line " + std::to_string(number) + ": steps must not go back";
-            return false;
+        if (ParseLine(w, &e, &why) && !parsed.empty() && e.step < parsed.back().step)
+            why = "steps must not go back";
+        // A bad line is left out; the lines around it still play.
+        if (!why.empty()) {
+            if (!problems.empty()) problems += '\n';
+            problems += "line " + std::to_string(number) + ": " + why;
+            continue;
         }
         parsed.push_back(e);
     }
     *events = std::move(parsed);
-    return true;
+    if (problems.empty()) return true;
+    *error = problems;
+    return false;
 }
 
 bool InputScript_Load(const std::string& path, std::vector<InputScriptEvent>* events,
@@ -188,7 +191,12 @@ bool InputScript_Load(const std::string& path, std::vector<InputScriptEvent>* ev
         return false;
     }
     if (!InputScript_Parse(text, events, error)) {
-        *error = path + ", " + *error;
+        // Each bad line is named with the file.
+        std::string named;
+        std::istringstream lines(*error);
+        for (std::string line; std::getline(lines, line);)
+            named += (named.empty() ? "" : "\n") + path + ", " + line;
+        *error = named;
         return false;
     }
     return true;

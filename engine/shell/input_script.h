@@ -11,8 +11,9 @@
 //   STEP pad DEVICE axis AXIS VALUE a gamepad axis (axis 0-5) to VALUE, -1..1
 //
 // STEP counts from 1 (the first game step); an event is fed just before its
-// step runs. Lines must come in step order. A file with any bad line, or
-// larger than 4 MB, is refused as a whole with a message naming the line.
+// step runs. Lines must come in step order. A bad line (or one whose step
+// goes back) is left out and named; the others play. A file larger than
+// 4 MB, a folder or a file that is not text is refused as a whole.
 #pragma once
 
 #include <cstdint>
@@ -47,10 +48,13 @@ struct CInputScriptHooks {
 };
 extern CInputScriptHooks InputScriptHooks;
 
-// Parses the script text. False with *error naming the first bad line.
+// Parses the script text into the events of its good lines. False when a
+// line is bad, with *error naming each bad line ("line N: why"), one a line.
 bool InputScript_Parse(const std::string& text, std::vector<InputScriptEvent>* events,
                        std::string* error);
-// Reads and parses the file.
+// Reads and parses the file. False when it cannot be read (no events) or
+// has bad lines (the good lines' events); *error names the file with each
+// problem, one a line.
 bool InputScript_Load(const std::string& path, std::vector<InputScriptEvent>* events,
                       std::string* error);
 // The virtual key of a key name; -1 for an unknown name.

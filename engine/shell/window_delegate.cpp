@@ -21,6 +21,17 @@ bool Option(uint32_t bit) {
     return (WindowDelegate.optionFlags & bit) != 0;
 }
 
+// A window that grew past its screen's edge moves back onto it (its top-left
+// corner first, for a window larger than the screen).
+void KeepOnScreen(IVideo* video, const VideoRect& usable) {
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    video->GetWindowPosition(&x, &y);
+    video->GetWindowSize(&w, &h);
+    const int32_t nx = std::max(std::min(x, usable.x + usable.width - w), usable.x);
+    const int32_t ny = std::max(std::min(y, usable.y + usable.height - h), usable.y);
+    if (nx != x || ny != y) video->SetWindowPosition(nx, ny);
+}
+
 }  // namespace
 
 void WindowDelegate_Reset() {
@@ -93,6 +104,7 @@ void SetContentSize() {
                    screen.usable.height, video->Window().minHeight, &w, &h);
     ReleaseConsole.Output("Setting content size to %f %f\n", w, h);
     video->SetWindowSize(static_cast<int32_t>(w), static_cast<int32_t>(h));
+    if (!WindowDelegate.fullScreenActive) KeepOnScreen(video, screen.usable);
 }
 
 void UpdateRoomSize() {

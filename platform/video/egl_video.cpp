@@ -3,7 +3,9 @@
 // framebuffer 0; when that cannot be had, OSMesa rendering into memory
 // (loaded at run time, so a machine without it still has the first).
 // Resizing the "window" makes a new surface of the new size; in full screen
-// the surface has the screen's size.
+// the surface has the screen's size. The one screen is as large as the
+// window was when it opened, so a run that goes to full screen keeps the
+// frame size it started with; a test may ask for another screen.
 //
 // Dependencies: libEGL (Mesa); libOSMesa, optional, through dlopen.
 #include <EGL/egl.h>
@@ -81,8 +83,10 @@ public:
     void SetWindowSize(int32_t width, int32_t height) override;
     void GetWindowSize(int32_t* width, int32_t* height) const override;
     void SetFullScreen(bool on) override;
+    std::vector<VideoDisplay> Displays() const override;
 
     OffscreenKind Using() const { return m_using; }
+    void SetScreen(int32_t width, int32_t height);
 
 private:
     void ResizeSurface(int32_t width, int32_t height);
@@ -92,8 +96,13 @@ private:
     bool Finish(std::string* error);
     void Release();
 
+    VideoRect Screen() const { return Displays().front().bounds; }
+
     OffscreenKind m_want;
     OffscreenKind m_using = OffscreenKind::Auto;  // Auto: not open
+    // The screen's size; 0 x 0: the window's size when it opens.
+    int32_t m_screenWidth = 0, m_screenHeight = 0;
+    bool m_screenAsked = false;
     bool m_open = false;
     GLDispatch m_gl;
     int32_t m_width = 0, m_height = 0;
@@ -139,6 +148,10 @@ bool TEglVideo::Open(const VideoConfig& config, std::string* error) {
     m_window.title = config.title;
     m_window.width = config.width;
     m_window.height = config.height;
+    if (!m_screenAsked) {
+        m_screenWidth = config.width;
+        m_screenHeight = config.height;
+    }
     if (config.fullScreen) SetFullScreen(true);
     return true;
 }
@@ -291,15 +304,30 @@ void TEglVideo::SetWindowSize(int32_t width, int32_t height) {
 
 void TEglVideo::GetWindowSize(int32_t* width, int32_t* height) const {
     if (!m_open || !m_window.fullScreen) return IVideo::GetWindowSize(width, height);
-    const VideoRect screen = Video_HeadlessDisplay().bounds;
+    const VideoRect screen = Screen();
     if (width) *width = screen.width;
     if (height) *height = screen.height;
 }
 
 void TEglVideo::SetFullScreen(bool on) {
     IVideo::SetFullScreen(on);
-    const VideoRect screen = Video_HeadlessDisplay().bounds;
+    const VideoRect screen = Screen();
     ResizeSurface(on ? screen.width : m_window.width, on ? screen.height : m_window.height);
+}
+
+std::vector<VideoDisplay> TEglVideo::Displays() const {
+    VideoDisplay display = Video_HeadlessDisplay();
+    if (m_screenWidth > 0 && m_screenHeight > 0)
+        display.bounds = display.usable = {0, 0, m_screenWidth, m_screenHeight};
+    return {display};
+}
+
+void TEglVideo::SetScreen(int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0) return;
+    m_screenWidth = width;
+    m_screenHeight = height;
+    m_screenAsked = true;
+    if (m_window.fullScreen) ResizeSurface(width, height);
 }
 
 void TEglVideo::ResizeSurface(int32_t width, int32_t height) {
@@ -329,6 +357,11 @@ std::unique_ptr<IVideo> Video_CreateOffscreen(OffscreenKind kind) {
 OffscreenKind Video_OffscreenKind(const IVideo& video) {
     if (video.Kind() != VideoBackendKind::Egl) return OffscreenKind::Auto;
     return static_cast<const TEglVideo&>(video).Using();
+}
+
+void Video_SetOffscreenScreen(IVideo* video, int32_t width, int32_t height) {
+    if (video && video->Kind() == VideoBackendKind::Egl)
+        static_cast<TEglVideo*>(video)->SetScreen(width, height);
 }
 
 std::unique_ptr<IVideo> EglVideo_Create() {

@@ -11,9 +11,10 @@
 // Window requests (title, size, position, cursor, full screen) are kept in
 // the back end's window record, so the off-screen back ends answer them as a
 // window that does what it is told would; the sdl back end also passes them
-// to the window system. Off-screen back ends stand on one 1920 x 1080 screen
-// at 96 DPI and 60 Hz; the egl one in full screen covers it, as a desktop
-// full-screen window does.
+// to the window system. Off-screen back ends stand on one screen at 96 DPI
+// and 60 Hz: 1920 x 1080 for the null one; for the egl one the window's size
+// when it opened (offscreen_video.h), which it covers in full screen, as a
+// desktop full-screen window does.
 #pragma once
 
 #include <cstdint>
@@ -165,7 +166,8 @@ protected:
     VideoWindowRecord m_window;
 };
 
-// The one screen of the off-screen back ends.
+// The one screen of the null back end (and of the sdl one when SDL lists
+// none); the others take its DPI and refresh rate.
 VideoDisplay Video_HeadlessDisplay();
 
 // A back end, not yet open; null with a reason when it is not available in

@@ -218,9 +218,9 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The file keeps the alpha the drawing left: transparent where only the
-// clear reached, opaque under the rectangle.
-TEST_F(ActionPixels, ASnapshotKeepsTheAlphaOfTheDrawing) {
+// The file is what the window shows: opaque, also where only a transparent
+// clear reached.
+TEST_F(ActionPixels, ASnapshotIsOpaqueWhateverTheDrawingsAlpha) {
     ScopedFileAreas areas;
     GR_Draw_Clear_Alpha(0x000000, 0.0f);
     Act("action_draw_rectangle", {N(0), N(0), N(9), N(9), N(0)});
@@ -234,7 +234,8 @@ TEST_F(ActionPixels, ASnapshotKeepsTheAlphaOfTheDrawing) {
     EXPECT_EQ(h, kSize);
     EXPECT_EQ(rgba[(5 * w + 5) * 4 + 3], 255);
     EXPECT_EQ(rgba[(5 * w + 5) * 4 + 0], 255);
-    EXPECT_EQ(rgba[(30 * w + 30) * 4 + 3], 0);
+    EXPECT_EQ(rgba[(30 * w + 30) * 4 + 3], 255);
+    EXPECT_EQ(rgba[(30 * w + 30) * 4 + 0], 0);
     PNG_Free_Decoded();
     Act("action_snapshot", {S("")});
     EXPECT_TRUE(Raised("Trying to save screen to empty image file name."));

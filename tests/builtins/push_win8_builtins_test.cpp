@@ -46,7 +46,7 @@ TEST_F(PushWin8Builtins, PushFamilyAnnouncesItselfOnTheDebugConsole) {
     debug.Enable(true);
     const std::string announced = Logged(InitPushFunctions);
     debug.Enable(false);
-    EXPECT_EQ(announced, "InitPushFunctions...");
+    EXPECT_EQ(announced, "InitPushFunctions...\n");
     FreeBuiltinFunctions();
     EXPECT_EQ(Logged(InitPushFunctions), "");
     EXPECT_EQ(BuiltinFunctionCount(), 4);

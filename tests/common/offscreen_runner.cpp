@@ -51,3 +51,11 @@ bool OffscreenRunner_FullScreen() {
 void OffscreenRunner_AllowFullScreenSwitch() {
     WindowDelegate.optionFlags |= kOptionFullScreenSwitch;
 }
+
+void OffscreenRunner_RefuseFullScreenSwitch() {
+    WindowDelegate.optionFlags &= ~kOptionFullScreenSwitch;
+}
+
+void OffscreenRunner_SetScreen(int32_t width, int32_t height) {
+    Video_SetOffscreenScreen(Engine.video.get(), width, height);
+}

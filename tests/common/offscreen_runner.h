@@ -2,6 +2,7 @@
 // game as the runner does with --video=egl.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // After the header scan and before the game's data: the off-screen window
@@ -15,5 +16,8 @@ void OffscreenRunner_Close();
 // What the off-screen window was last told: full screen or not.
 bool OffscreenRunner_FullScreen();
 // Lets the game switch the window to full screen, as a data file whose
-// header allows it does (the packed game's does not).
+// header allows it does, or refuses it as one whose header does not.
 void OffscreenRunner_AllowFullScreenSwitch();
+void OffscreenRunner_RefuseFullScreenSwitch();
+// The off-screen window's screen (by default the size it opened at).
+void OffscreenRunner_SetScreen(int32_t width, int32_t height);

@@ -54,13 +54,17 @@ protected:
     }
 };
 
-// The packed game's header does not allow switching: the window stays as it
-// is, but the display reset runs all the same. Where switching is allowed the
-// window follows and the level fills the screen.
+// The packed game's header allows switching: the window follows and the
+// level fills a 1920 x 1080 screen. A header that does not allow it keeps the
+// window as it is, but the display reset runs all the same.
 TEST_F(FullScreenFrameTest, TheFrameAfterEachToggleDrawsTheLevel) {
+    OffscreenRunner_SetScreen(1920, 1080);
     for (const bool switching : {false, true}) {
-        SCOPED_TRACE(switching ? "switching allowed" : "the packed game's header");
-        if (switching) OffscreenRunner_AllowFullScreenSwitch();
+        SCOPED_TRACE(switching ? "the packed game's header" : "switching refused");
+        if (switching)
+            OffscreenRunner_AllowFullScreenSwitch();
+        else
+            OffscreenRunner_RefuseFullScreenSwitch();
         EnterAtNoon();
         Step(2);
         const int before = FloorColoursShown();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/graphics/device.h"
 #include "engine/script/compiled_calls.h"
 #include "game/game_names.h"
 #include "tests/game/game_harness.h"
@@ -21,6 +22,11 @@ class MenuButtonsTest : public GameHarness {
 protected:
     void SetUp() override {
         GameHarness::SetUp();
+        // A screen that takes the blank room's 1280 x 720 window unscaled:
+        // the edge points below land on whole window pixels at its scale.
+        savedDevice = GraphicsDevice;
+        GraphicsDevice.displayWidth = 1920;
+        GraphicsDevice.displayHeight = 1080;
         GotoRoom(kBlankRoom);
         CInstance* c = Controller();
         SetVar(c, "room_width", RValue::Real(640));
@@ -49,6 +55,11 @@ protected:
         return std::to_string(std::lround(x / roomPerPixelX)) + " " +
                std::to_string(std::lround(y / roomPerPixelY));
     }
+    void TearDown() override {
+        GameHarness::TearDown();
+        GraphicsDevice = savedDevice;
+    }
+    CGraphicsDevice savedDevice;
     double roomPerPixelX = 0, roomPerPixelY = 0;
     CInstance* Controller() const { return First("obj_score_control"); }
     void Select(int k) {

@@ -40,6 +40,14 @@ void ExpectDimmedBackdrop(const Shot& shot) {
     }
 }
 
+// A screenshot is what the window shows: opaque everywhere, whatever the
+// drawing left in the frame's alpha (the intro's and a level's leave less).
+void ExpectOpaque(const Shot& shot) {
+    size_t translucent = 0;
+    for (size_t a = 3; a < shot.rgba.size(); a += 4) translucent += shot.rgba[a] != 255;
+    EXPECT_EQ(translucent, 0u);
+}
+
 // The boot script plays through the intro to the next room; the controller
 // draws nothing over the intro's frame.
 TEST(ScenarioRun, BootPlaysTheIntro) {
@@ -63,6 +71,7 @@ TEST(ScenarioRun, BootPlaysTheIntro) {
     // The logo in the middle; at the corners the backdrop at 0.34.
     EXPECT_GT(shot.At(shot.w / 2, shot.h / 2)[0], 128);
     ExpectDimmedBackdrop(shot);
+    ExpectOpaque(shot);
 }
 
 // The intro with a stored language and slot, nothing pressed: the logo
@@ -226,6 +235,7 @@ TEST(ScenarioRun, ASkeletonRoomFromTheCommandLine) {
     // The ground below, seen through the level's camera.
     const uint8_t* ground = shot.At(700, 600);
     EXPECT_GT(ground[0] + ground[1] + ground[2], 0);
+    ExpectOpaque(shot);
 }
 
 // The yard scenario: the placeholder ground at noon and at night. At noon

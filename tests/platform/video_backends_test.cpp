@@ -10,7 +10,7 @@
 #include "platform/video/gl_dispatch.h"
 #include "platform/video/offscreen_video.h"
 #include "platform/video/video.h"
-#include "tests/platform/xvfb_display.h"
+#include "tests/common/xvfb_display.h"
 
 namespace {
 
@@ -84,9 +84,14 @@ TEST(OffscreenVideo, EachMesaInterfaceGivesADesktopContext) {
         EXPECT_NE(&GL_Current(), nullptr);
         ExpectDesktopGL21();
         ExpectClearReadsBack(*video);
-        // The off-screen screen is fixed.
-        const std::vector<VideoDisplay> displays = video->Displays();
+        // The off-screen screen is the window's size as it opened, unless
+        // another is asked for.
+        std::vector<VideoDisplay> displays = video->Displays();
         ASSERT_EQ(displays.size(), 1u);
+        EXPECT_EQ(displays[0].bounds.width, 96);
+        EXPECT_EQ(displays[0].bounds.height, 64);
+        Video_SetOffscreenScreen(video.get(), 1920, 1080);
+        displays = video->Displays();
         EXPECT_EQ(displays[0].bounds.width, 1920);
         EXPECT_EQ(displays[0].bounds.height, 1080);
         EXPECT_EQ(displays[0].dpi, 96.0);
@@ -104,7 +109,9 @@ TEST(OffscreenVideo, EachMesaInterfaceGivesADesktopContext) {
 }
 
 // As a desktop full-screen window: the screen's size while in full screen,
-// a size asked for meanwhile kept for when it ends.
+// a size asked for meanwhile kept for when it ends. The screen is the
+// window's size as it opened unless a larger one is asked for, so a run that
+// goes to full screen keeps its frame size.
 TEST(OffscreenVideo, FullScreenCoversTheScreen) {
     std::unique_ptr<IVideo> video = Video_CreateOffscreen(OffscreenKind::Auto);
     VideoConfig config;
@@ -118,6 +125,11 @@ TEST(OffscreenVideo, FullScreenCoversTheScreen) {
         video->GetDrawableSize(&pw, &ph);
         return std::vector<int32_t>{w, h, pw, ph};
     };
+    video->SetFullScreen(true);
+    EXPECT_EQ(sizes(), (std::vector<int32_t>{96, 64, 96, 64}));
+    video->SetFullScreen(false);
+    Video_SetOffscreenScreen(video.get(), 0, 0);  // refused: the screen stays
+    Video_SetOffscreenScreen(video.get(), 1920, 1080);
     video->SetFullScreen(true);
     EXPECT_EQ(sizes(), (std::vector<int32_t>{1920, 1080, 1920, 1080}));
     ExpectClearReadsBack(*video);

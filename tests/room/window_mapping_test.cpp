@@ -9,6 +9,7 @@
 #include "engine/graphics/device.h"
 #include "engine/graphics/display.h"
 #include "engine/graphics/display_state_stub.h"
+#include "engine/graphics/surfaces.h"
 #include "engine/graphics/view_table.h"
 #include "engine/graphics/window_state.h"
 #include "engine/room/room.h"
@@ -205,6 +206,33 @@ TEST_F(WindowMappingTest, WithoutViewsTheImageStretchesOverTheRoom) {
     RunRooms.current = nullptr;
     GR_Window_To_Room_Coords(740, 360, &x, &y);
     EXPECT_EQ(x, 640);
+}
+
+// A room that grew the window asks for a surface of the window's size during
+// its step; the frame applies it before drawing. A pointer that stays put
+// maps through the asked-for size at once, so its room position does not
+// change when the frame applies the resize (no letterbox that no frame shows).
+TEST_F(WindowMappingTest, AnAskedForSurfaceSizeMapsThePointerAtOnce) {
+    Frame(1280, 720, 640, 480, true);
+    ViewTable.appSurfaceInUse = true;
+    CRoom room;
+    room.m_width = 1280;
+    room.m_height = 720;
+    RunRooms.current = &room;
+    int32_t x = 1, y = 1;
+    GR_Window_To_Room_Coords(0, 0, &x, &y);
+    EXPECT_EQ(x, -213);
+    Surfaces.applicationResizePending = true;
+    Surfaces.applicationPendingWidth = 1280;
+    Surfaces.applicationPendingHeight = 720;
+    GR_Window_To_Room_Coords(0, 0, &x, &y);
+    const int32_t asked = x;
+    Surfaces.applicationResizePending = false;
+    DisplayState.appSurfaceWidth = 1280;
+    DisplayState.appSurfaceHeight = 720;
+    GR_Window_To_Room_Coords(0, 0, &x, &y);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(x, asked);
 }
 
 // Full screen: the drawable is larger than the engine's drawing size. The

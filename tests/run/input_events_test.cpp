@@ -214,6 +214,16 @@ TEST(InputScriptTest, BadScriptsAreRefusedWithTheLineNamed) {
         EXPECT_FALSE(InputScript_Parse(c.text, &events, &error)) << c.text;
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " -> " << error;
     }
+    // Bad lines are left out and each is named; the good ones around them play.
+    error.clear();
+    EXPECT_FALSE(InputScript_Parse("1 key down a\n2 jump\n3 key up a\n1 wheel up\n4 wheel down\n",
+                                   &events, &error));
+    EXPECT_EQ(error, "line 2: a step number of 1 or more and an event expected\n"
+                     "line 4: steps must not go back");
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].step, 1);
+    EXPECT_EQ(events[1].kind, InputScriptKind::KeyUp);
+    EXPECT_EQ(events[2].step, 4);
     EXPECT_EQ(InputScript_KeyCode("F5"), 116);
     EXPECT_EQ(InputScript_KeyCode("z"), 'Z');
 }

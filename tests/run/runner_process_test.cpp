@@ -253,14 +253,15 @@ TEST_F(RunnerProcessTest, ListBuiltinsPrintsTheTableTheDataFileGets) {
     EXPECT_EQ(temp.Read("table.txt"), "");
 }
 
-TEST_F(RunnerProcessTest, OffscreenRunSavesAScreenshotOfTheWindowsSize) {
+TEST_F(RunnerProcessTest, OffscreenRunSavesAScreenshotOfTheRoomsWindow) {
     const std::string game = WriteGame("build_order");
     const std::string shot = temp.File("shot.png");
     ASSERT_EQ(Run("build_order", {"-game", game, "--video=egl", "--audio=null", "--clock=virtual",
                                   "--no-splash", "--max-steps=12", "--screenshot=10:" + shot}),
               0)
         << Output();
-    // The PNG header's width and height: the fixture game's window.
+    // The PNG header's width and height: the window, which took the size of
+    // the room (not the header's).
     std::ifstream in(shot, std::ios::binary);
     unsigned char header[24] = {};
     in.read(reinterpret_cast<char*>(header), sizeof header);
@@ -271,8 +272,10 @@ TEST_F(RunnerProcessTest, OffscreenRunSavesAScreenshotOfTheWindowsSize) {
     };
     FixtureGame fixture;
     ASSERT_TRUE(FixtureGame_Make("build_order", &fixture));
-    EXPECT_EQ(be32(16), static_cast<int>(fixture.file.header.windowWidth));
-    EXPECT_EQ(be32(20), static_cast<int>(fixture.file.header.windowHeight));
+    const auto& room = *fixture.file.rooms.front();
+    ASSERT_NE(room.width, static_cast<int32_t>(fixture.file.header.windowWidth));
+    EXPECT_EQ(be32(16), room.width);
+    EXPECT_EQ(be32(20), room.height);
 }
 
 TEST_F(RunnerProcessTest, ScreenshotsNotDeliveredAreReportedAndFailTheRun) {
@@ -313,6 +316,17 @@ TEST_F(RunnerProcessTest, InputFilesThatAreDirectoriesAreReported) {
     EXPECT_NE(Output().find("--input ignored: " + temp.Path() + " is a directory"),
               std::string::npos)
         << Output();
+    // A file with a bad line: the line is named on standard error and left out.
+    const std::string script = temp.File("input.txt");
+    std::ofstream(script) << "1 key down a\n2 key down nosuchkey\n2 key up a\n";
+    EXPECT_EQ(Run("build_order",
+                  With(headlessRun, {"-game", game, "--max-steps=2", "--input=" + script})),
+              0);
+    EXPECT_NE(Output().find("--input: " + script +
+                            ", line 2: unknown key \"nosuchkey\"; the line is left out\n"),
+              std::string::npos)
+        << Output();
+    EXPECT_EQ(Output().find("--input ignored"), std::string::npos) << Output();
 }
 
 TEST_F(RunnerProcessTest, WindowThatCannotOpenStopsWithStatusOne) {

@@ -48,8 +48,8 @@ TEST_F(GamepadMappingsTest, LinesAreParsedFieldByField) {
         {"03ab,Pad,platform:Plan 9,a:a3~", "03ab,Pad,platform:Windows,a:a3,\n", ""},
         {"03ab,Pad,a:b1,a:b4,guide:,nokey:b1", "03ab,Pad,platform:Windows,a:b4,\n", ""},
         {"03ab,Pad,dpup:+a1,a:B1,x:b3", "03ab,Pad,platform:Windows,x:b3,\n",
-         "Unable to parse gamepad mapping value - +a1"
-         "Unable to parse gamepad mapping value - B1"},
+         "Unable to parse gamepad mapping value - +a1\n"
+         "Unable to parse gamepad mapping value - B1\n"},
         {"03ab,Pad,righty:a4,dpup:h0.1,platform:linux,leftx:a-2",
          "03ab,Pad,platform:linux,dpup:h0.1,leftx:a-2,righty:a4,\n", ""},
         // Hat values shorter than their form, or malformed, are refused
@@ -57,18 +57,18 @@ TEST_F(GamepadMappingsTest, LinesAreParsedFieldByField) {
         {"03ab,Pad,dpup:h,dpdown:h0,dpleft:h0.,dpright:h0.8",
          "03ab,Pad,platform:Windows,"
          "dpright:h0.8,\n",
-         "Unable to parse gamepad mapping value - h"
-         "Unable to parse gamepad mapping value - h0"
-         "Unable to parse gamepad mapping value - h0."},
+         "Unable to parse gamepad mapping value - h\n"
+         "Unable to parse gamepad mapping value - h0\n"
+         "Unable to parse gamepad mapping value - h0.\n"},
         {"03ab,Pad,dpup:h.4,dpdown:hx.4,dpleft:h12.4", "03ab,Pad,platform:Windows,\n",
-         "Unable to parse gamepad mapping value - h.4"
-         "Unable to parse gamepad mapping value - hx.4"
-         "Unable to parse gamepad mapping value - h12.4"},
+         "Unable to parse gamepad mapping value - h.4\n"
+         "Unable to parse gamepad mapping value - hx.4\n"
+         "Unable to parse gamepad mapping value - h12.4\n"},
         // Numbers beyond 32 bits are refused, not wrapped.
         {"03ab,Pad,a:b99999999999,dpup:h0.4294967296,b:b2147483647",
          "03ab,Pad,platform:Windows,b:b2147483647,\n",
-         "Unable to parse gamepad mapping value - b99999999999"
-         "Unable to parse gamepad mapping value - h0.4294967296"},
+         "Unable to parse gamepad mapping value - b99999999999\n"
+         "Unable to parse gamepad mapping value - h0.4294967296\n"},
         {"03ab, Spaced Name ,a:b0", "03ab, Spaced Name ,platform:Windows,a:b0,\n", ""},
     };
     for (const Case& c : cases) {

@@ -7,7 +7,8 @@ void Builder::Game() {
     const DescriptionEntry* game = m_description.Single("game");
     if (!game) return;
     Fields f(game->json, game->where, m_messages);
-    f.CheckKeys({"name", "display_name", "window", "game_id", "debug"});
+    f.CheckKeys({"name", "display_name", "window", "game_id", "debug", "resizable", "keep_aspect",
+                 "full_screen_switching"});
     vtwriter::HeaderDesc& h = m_file.header;
     if (auto name = f.String("name")) {
         if (IsIdentifier(*name))
@@ -16,14 +17,25 @@ void Builder::Game() {
             f.Error("name \"" + *name + "\" is not an identifier (letters, digits and _)");
     }
     if (auto display = f.String("display_name")) h.displayName = *display;
-    const std::vector<int32_t> window = f.Int32Array(
+    const std::vector<int32_t> size = f.Int32Array(
         "window", {static_cast<int32_t>(h.windowWidth), static_cast<int32_t>(h.windowHeight)}, 1,
         16384);
-    h.windowWidth = static_cast<uint32_t>(window[0]);
-    h.windowHeight = static_cast<uint32_t>(window[1]);
+    h.windowWidth = static_cast<uint32_t>(size[0]);
+    h.windowHeight = static_cast<uint32_t>(size[1]);
     h.gameId = static_cast<uint32_t>(f.Int32("game_id", 0, 0));
     // Bit 0 clear is debug mode.
     h.debugOff = f.Bool("debug", false) ? 0 : 1;
+    // The window's switches in the info flags.
+    const struct {
+        const char* key;
+        uint32_t bit;
+    } window[] = {{"keep_aspect", 1u << 4}, {"resizable", 1u << 6}, {"full_screen_switching", 1u << 7}};
+    for (const auto& w : window) {
+        if (f.Bool(w.key, false))
+            h.infoFlags |= w.bit;
+        else
+            h.infoFlags &= ~w.bit;
+    }
 }
 
 void Builder::Options() {

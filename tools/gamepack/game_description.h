@@ -2,7 +2,10 @@
 // record, from the game's description (description.h says how it is split
 // into files). Fields of each kind, all optional unless marked:
 //
-// game:      name, display_name, window [w, h], game_id, debug (false)
+// game:      name, display_name, window [w, h], game_id, debug (false);
+//            the window's switches (all false): keep_aspect (the picture
+//            keeps its proportions in a window of another shape), resizable,
+//            full_screen_switching
 // options:   audio_engine, cursor (true), full_screen, set_display_mode,
 //            abort_on_error, collision_tree, box_rounding (switches);
 //            window_colour "#RRGGBB"; constants {"name": "value", ...}

@@ -1,13 +1,16 @@
-// Bytecode execution: the frame of one VMExecute, the call record every
-// running code keeps at its stack bottom, and the entry points.
+// Bytecode execution: the frame of one VMExecute, the record of every script
+// call made inside it, and the entry points.
 //
 // A frame's stack is one block; it grows downwards from the block's top.
 // Entries are 4, 8 or 16 bytes, so the stack pointer is only 4-byte aligned
-// (entries are read and written with memcpy). Layout at a script call, from
-// the top down: the caller's entries, the arguments (argument 0 lowest),
-// the call record (the callee's stack bottom), the callee's entries. Saved
-// positions are distances from the block's top, so they survive the block's
-// move to a larger one.
+// (entries are read and written with memcpy). The arguments of a script
+// call are the 16-byte values on top of the caller's stack (argument 0
+// lowest); they are moved down 4 bytes when they do not start on an 8-byte
+// boundary, so that the argument built-ins can use them as values. The
+// callee's stack starts right below them. Call records live beside the
+// stack (never on it, so no stack instruction reaches their pointers and the
+// stack-trace chain through them survives the block's move to a larger one);
+// saved stack positions are distances from the block's top.
 #pragma once
 
 #include <cstdint>
@@ -34,11 +37,13 @@ struct VMWithRecord {
 struct VMCallRecord {
     int32_t returnOffset;
     int32_t argumentCount;     // the caller's current-argument count
-    int32_t savedStackBottom;  // distance from the block's top, -1 for none
+    int32_t savedStackBottom;  // distance from the block's top
     int32_t savedArguments;    // distance from the block's top to the caller's arguments
+    int32_t callerStack;       // distance from the block's top to the caller's stack without the arguments
+    int32_t calleeArguments;   // the callee's argument count
     CInstance* self;
     CInstance* other;
-    VMBuffer* buffer;  // null marks the outermost record
+    VMBuffer* buffer;
     CCode* code;
     int32_t localsSupplied;
     ZKObjectBase* locals;
@@ -54,6 +59,7 @@ struct VMFrame {
     ZKObjectBase* locals = nullptr;
     CInstance* self = nullptr;
     CInstance* other = nullptr;
+    // The current arguments (the outermost code's are a copy in the block).
     RValue* arguments = nullptr;
     int32_t argumentCount = 0;
     const uint8_t* code = nullptr;
@@ -68,6 +74,9 @@ struct VMFrame {
     int32_t current = 0;
     VMHandler* handlers = nullptr;
     int32_t* offsetMap = nullptr;
+    // This frame's call records are the machine's records from this index on
+    // (record k of the frame, k = 1 .. callDepth, is recordBase + k - 1).
+    int32_t recordBase = 0;
     // Open with-blocks of every call of this frame, innermost last.
     VMWithRecord* withs = nullptr;
     int32_t withCount = 0;
@@ -76,8 +85,17 @@ struct VMFrame {
     // launched game): the frame's code stops, every call unwinds.
     bool stopped = false;
     int64_t steps = 0;
+    // The block came from the machine's pool (a grown one from the memory manager).
+    bool pooled = false;
+    // What Return at the outermost call handed back; taken by VMExecute.
+    RValue result;
+    bool returned = false;
+    // The outermost code's place in the stack-trace chain.
     StackTraceFrame trace{};
 };
+
+// The record of call depth k (1-based) of the frame.
+VMCallRecord* VM_CallRecord(VMFrame* frame, int32_t depth);
 
 // The machine's record.
 struct CVMState {

@@ -1,4 +1,4 @@
-#include "tests/platform/xvfb_display.h"
+#include "tests/common/xvfb_display.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -15,10 +15,11 @@ namespace {
 
 // How long the server may take to say which display it took.
 constexpr int kStartTimeoutMs = 10000;
+constexpr useconds_t kManagerStartMicros = 300000;
 
 }  // namespace
 
-ScopedXDisplay::ScopedXDisplay() {
+ScopedXDisplay::ScopedXDisplay(int32_t screenWidth, int32_t screenHeight, bool windowManager) {
     if (const char* d = std::getenv("DISPLAY"); d && *d) {
         m_savedDisplay = d;
         m_hadDisplay = true;
@@ -31,8 +32,10 @@ ScopedXDisplay::ScopedXDisplay() {
     }
     // Xvfb writes the display number it chose to -displayfd.
     const std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb",        "-displayfd", fd.c_str(), "-screen", "0",
-                          "1280x800x24", "-nolisten",  "tcp",      nullptr};
+    const std::string screen =
+        std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24";
+    const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
+                          screen.c_str(), "-nolisten",  "tcp",      nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
@@ -60,13 +63,37 @@ ScopedXDisplay::ScopedXDisplay() {
         return;
     }
     setenv("DISPLAY", (":" + number).c_str(), 1);
+    if (!windowManager) return;
+    const char* wm[] = {"openbox", nullptr};
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", 0x1 /* O_WRONLY */, 0);
+    const int started =
+        posix_spawnp(&m_manager, "openbox", &quiet, nullptr, const_cast<char* const*>(wm), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (started != 0) {
+        m_manager = -1;
+        m_why = "openbox is not installed (scripts/deps.sh installs it)";
+        return;
+    }
+    // It takes the screen before the first window maps.
+    usleep(kManagerStartMicros);
 }
 
 ScopedXDisplay::~ScopedXDisplay() {
     if (m_hadDisplay) return;
     unsetenv("DISPLAY");
-    if (m_server > 0) {
-        kill(m_server, SIGTERM);
-        waitpid(m_server, nullptr, 0);
+    Stop();
+}
+
+void ScopedXDisplay::Stop() {
+    if (m_manager > 0) {
+        kill(m_manager, SIGTERM);
+        waitpid(m_manager, nullptr, 0);
+        m_manager = -1;
     }
+    if (m_server <= 0) return;
+    kill(m_server, SIGTERM);
+    waitpid(m_server, nullptr, 0);
+    m_server = -1;
 }

@@ -1,0 +1,371 @@
+// Bytecode execution: stack blocks, frames, the dispatch loop, script calls
+// and returns inside one frame, and the machine's runtime errors.
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "engine/runtime/bucket.h"
+#include "engine/runtime/console.h"
+#include "engine/runtime/memory_manager.h"
+#include "engine/runtime/object_base.h"
+#include "engine/runtime/runtime_error.h"
+#include "engine/runtime/string_values.h"
+#include "engine/script/code.h"
+#include "engine/script/scripts.h"
+#include "engine/script/source_lines.h"
+#include "engine/script/vm/vm_handlers.h"
+#include "engine/script/vm/vm_stack.h"
+
+CVMState VMState;
+
+namespace {
+
+// A frame's first stack: the low half of one pooled block.
+constexpr int32_t kFirstStackBytes = 16384;
+// Room kept below the deepest entry a code pushes.
+constexpr int32_t kStackSlack = 64;
+constexpr int32_t kRecordsPerChunk = 64;
+
+CBucket<32768u, 1048576u, false> g_blocks;
+
+// Call records of every running frame, by machine-wide index. Chunks never
+// move, so the stack-trace chain may link through them.
+std::vector<std::unique_ptr<VMCallRecord[]>> g_recordChunks;
+
+VMCallRecord* RecordAt(int32_t index) {
+    const size_t chunk = static_cast<size_t>(index / kRecordsPerChunk);
+    while (g_recordChunks.size() <= chunk) g_recordChunks.push_back(std::make_unique<VMCallRecord[]>(kRecordsPerChunk));
+    return &g_recordChunks[chunk][index % kRecordsPerChunk];
+}
+
+uint8_t* Top(const VMFrame* f) {
+    return f->block + f->blockSize;
+}
+int32_t Distance(const VMFrame* f, const void* at) {
+    return static_cast<int32_t>(Top(f) - static_cast<const uint8_t*>(at));
+}
+
+void SetCurrentArguments(VMFrame* f, RValue* values, int32_t count) {
+    f->arguments = values;
+    f->argumentCount = count;
+    Script_SetCurrentArguments({values, count});
+}
+
+void ReleaseBlock(VMFrame* f) {
+    if (f->pooled) {
+        g_blocks.PushFree(f->block);
+    } else {
+        MemoryManager::Free(f->block);
+    }
+    f->block = nullptr;
+}
+
+// Makes sure `need` bytes lie below sp, moving the stack to a larger block
+// when they do not. The new stack pointer, or null (with the error raised)
+// when the stack would outgrow its limit.
+uint8_t* EnsureRoom(VMFrame* f, uint8_t* sp, int32_t need) {
+    if (sp - f->block >= need) return sp;
+    const int32_t used = Distance(f, sp);
+    const int64_t wanted = (static_cast<int64_t>(used) + need + kFirstStackBytes) / kFirstStackBytes *
+                           kFirstStackBytes;
+    if (wanted > VMState.maxBlockSize) {
+        VMRuntimeError(f, "Bytecode stack overflow (%d bytes in use)", used);
+        return nullptr;
+    }
+    const auto size = static_cast<int32_t>(wanted);
+    auto* block = static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<size_t>(size), __FILE__, __LINE__, true));
+    std::memcpy(block + size - used, sp, static_cast<size_t>(used));
+    const ptrdiff_t delta = (block + size) - Top(f);
+    ReleaseBlock(f);
+    f->block = block;
+    f->blockSize = size;
+    f->pooled = false;
+    f->stackBottom += delta;
+    SetCurrentArguments(f, reinterpret_cast<RValue*>(reinterpret_cast<uint8_t*>(f->arguments) + delta),
+                        f->argumentCount);
+    return sp + delta;
+}
+
+void SwitchTo(VMFrame* f, CCode* code, VMBuffer* b, int32_t pc) {
+    f->codeObject = code;
+    f->buffer = b;
+    f->code = b->m_pCode;
+    f->length = b->m_length;
+    f->handlers = b->m_pHandlers;
+    f->offsetMap = b->m_pOffsetMap;
+    f->pc = pc;
+    f->next = f->offsetMap[pc / 4];
+}
+
+// Frees the instance lists of the with-blocks opened at the depth or deeper.
+void CloseWiths(VMFrame* f, int32_t depth) {
+    while (f->withCount > 0 && f->withs[f->withCount - 1].callDepth >= depth) {
+        VMWithRecord& w = f->withs[--f->withCount];
+        MemoryManager::Free(w.list);
+        f->self = w.savedSelf;
+        f->other = w.savedOther;
+    }
+}
+
+// The source line of a code offset, or -1 without debug entries.
+int32_t LineOf(const CCode* code, int32_t offset) {
+    if (!code || !code->m_pVMDebug) return -1;
+    const VMBuffer* d = code->m_pVMDebug;
+    const VMDebugEntry* entry = VM_FindDebugEntry(d->m_pCode, d->m_length, offset);
+    return entry ? VM_GetSourceLine(entry, code->m_pSource, nullptr) : -1;
+}
+
+// Every code of the frame names the line it is at in its trace frame.
+void SetTraceLines(VMFrame* f) {
+    for (int32_t d = f->callDepth; d >= 0; --d) {
+        const bool innermost = d == f->callDepth;
+        const VMCallRecord* inner = innermost ? nullptr : VM_CallRecord(f, d + 1);
+        const CCode* code = innermost ? f->codeObject : inner->code;
+        const int32_t offset = innermost ? f->current : inner->returnOffset - 4;
+        StackTraceFrame* trace = d == 0 ? &f->trace : &VM_CallRecord(f, d)->trace;
+        trace->line = LineOf(code, offset);
+    }
+}
+
+// The dispatch loop: runs until the outermost code ends or the frame stops.
+uint8_t* Dispatch(VMFrame* f, uint8_t* sp) {
+    for (;;) {
+        VMHandler handler = f->handlers[f->offsetMap[f->pc / 4]];
+        f->next = f->offsetMap[f->pc / 4] + 1;
+        while (f->pc < f->length) {
+            f->current = f->pc;
+            const uint32_t word = VM_ReadWord(f->code + f->pc);
+            f->pc += VM_InstructionLength(word);
+            sp = handler(word, sp, f->code + f->current + 4, f);
+            if (f->stopped) return sp;
+            if (VMState.stepLimit > 0 && ++f->steps > VMState.stepLimit) {
+                VMRuntimeError(f, "Bytecode stopped after %lld steps", static_cast<long long>(VMState.stepLimit));
+                return sp;
+            }
+            handler = f->handlers[f->next++];
+        }
+        if (f->callDepth == 0) return sp;
+        // A called script ran off its end: it returns the number 0.
+        sp = VMReturnFromCall(f);
+        RValue zero = RValue::Real(0);
+        sp = VM_PushValue(sp, &zero);
+    }
+}
+
+}  // namespace
+
+VMCallRecord* VM_CallRecord(VMFrame* frame, int32_t depth) {
+    return RecordAt(frame->recordBase + depth - 1);
+}
+
+void VM_Init() {
+    VMState = CVMState{};
+}
+
+RefString* VM_NewString(const char* text) {
+    RValue v;
+    MakeStringValue(&v, text);
+    RefString* s = v.pString;
+    v.SetCleared();
+    return s;
+}
+
+void VM_StringValue(RValue* out, RefString* s) {
+    if (s) {
+        out->pString = s;
+        out->flags = 0;
+        out->kind = VALUE_STRING;
+    } else {
+        MakeStringValue(out, nullptr);
+    }
+}
+
+bool VMExecute(CCode* code, CInstance* self, CInstance* other, RValue* result, ZKObjectBase* locals,
+               int32_t argc, RValue* args, ZKObjectBase*) {
+    VMBuffer* b = code ? code->m_pVMBuffer : nullptr;
+    if (!b) return false;
+    if (!VMPrepareCode(b)) {
+        VMRuntimeError(nullptr, "%s: %s", code->m_pName ? code->m_pName : "<code>", b->m_error.c_str());
+        return false;
+    }
+    if (VMState.trace) ErrorConsole.Output("script = %s\n", code->m_pName ? code->m_pName : "");
+    if (!args || argc < 0) argc = 0;
+
+    VMFrame f;
+    const int64_t need = 16 + 16 * static_cast<int64_t>(argc) + b->m_maxStack + kStackSlack;
+    if (need <= kFirstStackBytes) {
+        f.block = static_cast<uint8_t*>(g_blocks.Alloc());
+        f.blockSize = kFirstStackBytes;
+        f.pooled = f.block != nullptr;
+    }
+    if (!f.block) {
+        if (need > VMState.maxBlockSize) {
+            VMRuntimeError(nullptr, "Bytecode stack overflow (%d arguments)", argc);
+            return false;
+        }
+        f.blockSize = static_cast<int32_t>((need + kFirstStackBytes - 1) / kFirstStackBytes * kFirstStackBytes);
+        f.block = static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<size_t>(f.blockSize), __FILE__, __LINE__, true));
+    }
+    // The arguments, copied: the last one ends 16 bytes below the top.
+    uint8_t* argBase = Top(&f) - 16 - 16 * argc;
+    for (int32_t i = 0; i < argc; ++i) {
+        RValue copy(args[i]);
+        VM_PutValue(argBase + 16 * i, &copy);
+    }
+    const ScriptArguments savedArguments = Script_CurrentArguments();
+    SetCurrentArguments(&f, reinterpret_cast<RValue*>(argBase), argc);
+    f.stackBottom = argBase;
+
+    f.caller = VMState.current;
+    if (f.caller) {
+        f.caller->callee = &f;
+        f.recordBase = f.caller->recordBase + f.caller->callDepth;
+    }
+    VMState.current = &f;
+    SwitchTo(&f, code, b, b->m_entryOffset);
+    f.self = self;
+    f.other = other;
+    if (locals) {
+        f.locals = locals;
+        f.localsSupplied = 1;
+    } else {
+        f.locals = CreateLocalsObject(b->m_localsCount);
+    }
+    StackTrace_Push(&f.trace, code->m_pName);
+
+    uint8_t* sp = Dispatch(&f, f.stackBottom);
+    (void)sp;
+
+    // An error stops the frame wherever it was: unwind every call.
+    while (f.callDepth > 0) VMReturnFromCall(&f);
+    CloseWiths(&f, 0);
+    MemoryManager::Free(f.withs);
+    *StackTrace.top = f.trace.previous;
+    if (result && f.returned) {
+        result->ReleaseAndClear();
+        *result = f.result;
+    }
+    f.result.ReleaseAndClear();
+    uint8_t* copies = Top(&f) - 16 - 16 * argc;
+    for (int32_t i = 0; i < argc; ++i) VM_DropValue(copies + 16 * i);
+    ReleaseBlock(&f);
+    Script_SetCurrentArguments(savedArguments);
+    if (!f.localsSupplied && f.locals) ZKObjectBase::Release(f.locals);
+    if (f.caller) f.caller->callee = nullptr;
+    VMState.current = f.caller;
+    return !f.stopped;
+}
+
+uint8_t* VMCallScript(CScript* script, int32_t argc, uint8_t* sp, VMFrame* f, ZKObjectBase* locals,
+                      ZKObjectBase*) {
+    if (!script) {
+        VMRuntimeError(f, "call to non-existent script\n");
+        return sp;
+    }
+    CCode* code = script->GetCode();
+    VMBuffer* b = code ? code->m_pVMBuffer : nullptr;
+    if (!b) {
+        // A script without bytecode gives the number 0.
+        for (int32_t i = 0; i < argc; ++i) VM_DropValue(sp + 16 * i);
+        sp += 16 * argc;
+        RValue zero = RValue::Real(0);
+        return VM_PushValue(sp, &zero);
+    }
+    if (!VMPrepareCode(b)) {
+        VMRuntimeError(f, "%s: %s", script->m_pName ? script->m_pName : "<script>", b->m_error.c_str());
+        return sp;
+    }
+    if (VMState.trace) ErrorConsole.Output("script call = %s\n", script->m_pName ? script->m_pName : "");
+    const int32_t callerStack = Distance(f, sp + 16 * argc);
+    // Arguments are used as values in place: they start on an 8-byte boundary.
+    if (reinterpret_cast<uintptr_t>(sp) & 7) {
+        std::memmove(sp - 4, sp, static_cast<size_t>(16 * argc));
+        sp -= 4;
+    }
+    sp = EnsureRoom(f, sp, b->m_maxStack + kStackSlack);
+    if (!sp) return Top(f) - callerStack;
+
+    VMCallRecord* r = VM_CallRecord(f, f->callDepth + 1);
+    r->returnOffset = f->pc;
+    r->argumentCount = f->argumentCount;
+    r->savedStackBottom = Distance(f, f->stackBottom);
+    r->savedArguments = Distance(f, f->arguments);
+    r->callerStack = callerStack;
+    r->calleeArguments = argc;
+    r->self = f->self;
+    r->other = f->other;
+    r->buffer = f->buffer;
+    r->code = f->codeObject;
+    r->localsSupplied = f->localsSupplied;
+    r->locals = f->locals;
+    StackTrace_Push(&r->trace, code->m_pName);
+
+    SwitchTo(f, code, b, b->m_entryOffset);
+    f->stackBottom = sp;
+    SetCurrentArguments(f, reinterpret_cast<RValue*>(sp), argc);
+    if (locals) {
+        f->locals = locals;
+        f->localsSupplied = 1;
+    } else {
+        f->locals = CreateLocalsObject(b->m_localsCount);
+        f->localsSupplied = 0;
+    }
+    ++f->callDepth;
+    return sp;
+}
+
+uint8_t* VMReturnFromCall(VMFrame* f) {
+    if (f->callDepth <= 0) return f->stackBottom;
+    VMCallRecord* r = VM_CallRecord(f, f->callDepth);
+    CloseWiths(f, f->callDepth);
+    for (int32_t i = 0; i < r->calleeArguments; ++i)
+        VM_DropValue(reinterpret_cast<uint8_t*>(f->arguments) + 16 * i);
+    if (!f->localsSupplied && f->locals) ZKObjectBase::Release(f->locals);
+
+    f->self = r->self;
+    f->other = r->other;
+    SwitchTo(f, r->code, r->buffer, r->returnOffset);
+    f->stackBottom = Top(f) - r->savedStackBottom;
+    f->locals = r->locals;
+    f->localsSupplied = r->localsSupplied;
+    SetCurrentArguments(f, reinterpret_cast<RValue*>(Top(f) - r->savedArguments), r->argumentCount);
+    *StackTrace.top = r->trace.previous;
+    --f->callDepth;
+    return Top(f) - r->callerStack;
+}
+
+void VMRuntimeError(VMFrame* frame, const char* fmt, ...) {
+    RuntimeErrors.flag = true;
+    if (frame) frame->stopped = true;
+    if (RuntimeErrors.suppress) return;
+    char message[1024];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(message, sizeof message, fmt, args);
+    va_end(args);
+    for (VMFrame* f = frame; f; f = f->caller) SetTraceLines(f);
+
+    if (RuntimeErrors.policy == RuntimeErrorPolicy::Record) RuntimeErrors.messages.emplace_back(message);
+    if (RuntimeErrors.sink.raise) {
+        RuntimeErrors.sink.raise(message, true);
+    } else {
+        ErrorConsole.Output("FATAL ERROR: %s\n", message);
+    }
+    if (RuntimeErrors.policy == RuntimeErrorPolicy::Record) return;
+    if (RuntimeErrors.launchedGame && RuntimeErrors.sink.endLaunchedGame) {
+        RuntimeErrors.sink.endLaunchedGame();
+        return;
+    }
+    std::exit(255);
+}
+
+const VMHandler VM_Handlers[VM_OP_COUNT] = {
+    VM_Push,   VM_PushLocal,      VM_PushGlobal,     VM_PushBuiltin, VM_PushShort,
+    VM_Pop,    VM_Dup,            VM_Conv,           VM_Binary,      VM_Binary,
+    VM_Binary, VM_Binary,         VM_Binary,         VM_Binary,      VM_Binary,
+    VM_Binary, VM_Binary,         VM_Unary,          VM_Unary,       VM_Binary,
+    VM_Binary, VM_Compare,        VM_Branch,         VM_BranchTrue,  VM_BranchFalse,
+    VM_Call,   VM_PushWith,       VM_PopWith,        VM_Return,      VM_Exit,
+    VM_PopNullOrBreak, VM_PopNullOrBreak};

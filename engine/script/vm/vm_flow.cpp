@@ -1,0 +1,269 @@
+// Flow instructions: branches, calls (built-ins, scripts, extension
+// functions, callable values), with-blocks, returns and exits.
+#include <cstring>
+
+#include "engine/runtime/instance.h"
+#include "engine/runtime/memory_manager.h"
+#include "engine/runtime/object_base.h"
+#include "engine/runtime/script_objects.h"
+#include "engine/script/builtin_args.h"
+#include "engine/script/builtin_functions.h"
+#include "engine/script/compiled_calls.h"
+#include "engine/script/scripts.h"
+#include "engine/script/variable_names.h"
+#include "engine/script/vm/vm_handlers.h"
+#include "engine/script/vm/vm_stack.h"
+#include "engine/script/with_iterator.h"
+
+namespace {
+
+int32_t BranchTarget(const VMFrame* f, uint32_t word) {
+    return f->current + 4 * VM_BranchOffset(word);
+}
+
+// The argc values at sp, moved down 4 bytes when they do not start on an
+// 8-byte boundary, so that they can be used as values in place.
+RValue* AlignedArguments(uint8_t* sp, int32_t argc) {
+    if (reinterpret_cast<uintptr_t>(sp) & 7) {
+        std::memmove(sp - 4, sp, static_cast<size_t>(16 * argc));
+        sp -= 4;
+    }
+    return reinterpret_cast<RValue*>(sp);
+}
+
+// Releases the argc arguments and puts the result in their place: the new
+// stack pointer (the stack without the arguments, plus the result).
+uint8_t* ReplaceArguments(uint8_t* sp, RValue* args, int32_t argc, RValue* result) {
+    for (int32_t i = 0; i < argc; ++i) args[i].ReleaseAndClear();
+    return VM_PushValue(sp + 16 * argc, result);
+}
+
+uint8_t* CallBuiltin(int32_t index, int32_t argc, uint8_t* sp, VMFrame* f) {
+    const BuiltinFunctionEntry* entry = GetBuiltinFunctionEntry(index);
+    RValue* args = AlignedArguments(sp, argc);
+    RValue result;
+    StackTraceFrame trace;
+    StackTrace_Push(&trace, entry->name);
+    trace.line = -1;
+    Builtin_CallWithCopies(index, f->self, f->other, &result, argc, args);
+    *StackTrace.top = trace.previous;
+    VMState.current = f;
+    return ReplaceArguments(sp, args, argc, &result);
+}
+
+uint8_t* CallExtension(int32_t id, int32_t argc, uint8_t* sp, VMFrame* f) {
+    RValue* args = AlignedArguments(sp, argc);
+    RValue result = RValue::Real(0);
+    if (!BuiltinFunctions.callExtensionFunction || !BuiltinFunctions.callExtensionFunction(id, argc, args, &result))
+        VMRuntimeError(f, "Extension function %d is not available", id);
+    VMState.current = f;
+    return ReplaceArguments(sp, args, argc, &result);
+}
+
+// A call through a value: the callee on top, the "this" value below it, the
+// arguments below that.
+uint8_t* CallValue(int32_t argc, uint8_t* sp, VMFrame* f) {
+    RValue callee;
+    RValue thisValue;
+    VM_TakeValue(sp, &callee);
+    VM_TakeValue(sp + 16, &thisValue);
+    sp += 32;
+    if (callee.Kind() == VALUE_UNSET) {
+        VMRuntimeError(f, "Invalid callv target");
+        return sp;
+    }
+    if (!ScriptObjects.isCallable || !ScriptObjects.callValue || !ScriptObjects.isCallable(&callee)) {
+        VMRuntimeError(f, "Invalid callv target #2");
+        return sp;
+    }
+    // A bound function object calls with the instance it was bound to.
+    ZKObjectBase* self = nullptr;
+    if (thisValue.Kind() == VALUE_OBJECT) self = thisValue.pObj;
+    if (callee.Kind() == VALUE_OBJECT && callee.pObj && callee.pObj->m_ObjectKind == OBJECT_KIND_SCRIPTREF) {
+        const auto* ref = static_cast<const CScriptRef*>(callee.pObj);
+        if (ref->m_BoundSelf.Kind() == VALUE_OBJECT && ref->m_BoundSelf.pObj) self = ref->m_BoundSelf.pObj;
+    }
+    RValue* args = AlignedArguments(sp, argc);
+    RValue result;
+    ScriptObjects.callValue(self, &result, &callee, argc, args);
+    VMState.current = f;
+    return ReplaceArguments(sp, args, argc, &result);
+}
+
+VMWithRecord* OpenWith(VMFrame* f) {
+    if (f->withCount == f->withCapacity) {
+        const int32_t capacity = f->withCapacity ? 2 * f->withCapacity : 8;
+        auto* grown = static_cast<VMWithRecord*>(MemoryManager::Alloc(
+            sizeof(VMWithRecord) * static_cast<size_t>(capacity), __FILE__, __LINE__, false));
+        if (f->withCount) std::memcpy(grown, f->withs, sizeof(VMWithRecord) * static_cast<size_t>(f->withCount));
+        MemoryManager::Free(f->withs);
+        f->withs = grown;
+        f->withCapacity = capacity;
+    }
+    VMWithRecord* w = &f->withs[f->withCount++];
+    *w = VMWithRecord{f->self, f->other, nullptr, nullptr, f->callDepth};
+    return w;
+}
+
+void CloseWith(VMFrame* f) {
+    VMWithRecord& w = f->withs[--f->withCount];
+    MemoryManager::Free(w.list);
+    f->self = w.savedSelf;
+    f->other = w.savedOther;
+}
+
+// The top entry of the type as a value (a short gives undefined).
+void TakeAsValue(uint8_t* sp, uint32_t type, RValue* out) {
+    switch (type) {
+        case VM_TYPE_DOUBLE: *out = RValue::Real(VM_Get<double>(sp)); break;
+        case VM_TYPE_FLOAT: *out = RValue::Real(VM_Get<float>(sp)); break;
+        case VM_TYPE_INT32: *out = RValue::Int32(VM_Get<int32_t>(sp)); break;
+        case VM_TYPE_INT64: *out = RValue::Int64(VM_Get<int64_t>(sp)); break;
+        case VM_TYPE_BOOL: *out = RValue::Bool(VM_Get<int32_t>(sp) != 0); break;
+        case VM_TYPE_VALUE: VM_TakeValue(sp, out); break;
+        case VM_TYPE_STRING: VM_StringValue(out, VM_Get<RefString*>(sp)); break;
+        default: out->SetCleared(); break;
+    }
+}
+
+}  // namespace
+
+uint8_t* VM_Branch(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) {
+    VM_Goto(f, BranchTarget(f, w));
+    return sp;
+}
+
+uint8_t* VM_BranchTrue(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) {
+    if (VM_Get<int32_t>(sp) != 0) VM_Goto(f, BranchTarget(f, w));
+    return sp + 4;
+}
+
+uint8_t* VM_BranchFalse(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) {
+    if (VM_Get<int32_t>(sp) == 0) VM_Goto(f, BranchTarget(f, w));
+    return sp + 4;
+}
+
+uint8_t* VM_Call(uint32_t w, uint8_t* sp, const uint8_t* op, VMFrame* f) {
+    int32_t argc = VM_Immediate(w);
+    const uint32_t type = VM_Type1(w);
+    if (type == VM_TYPE_VALUE) return CallValue(argc, sp, f);
+    if (type != VM_TYPE_INT32) {
+        VMRuntimeError(f, "DoCall :: Execution Engine type error");
+        return sp;
+    }
+    const int32_t index = VM_Get<int32_t>(op);
+    if (index < FUNCTION_INDEX_SCRIPT_BASE) return CallBuiltin(index, argc, sp, f);
+    if (index > FUNCTION_INDEX_EXTENSION_BASE)
+        return CallExtension(index - FUNCTION_INDEX_EXTENSION_BASE, argc, sp, f);
+    int32_t script = index - FUNCTION_INDEX_SCRIPT_BASE;
+    if (index == VM_CALL_SCRIPT_EXECUTE) {
+        // Argument 0 names the script; the others are its arguments.
+        RValue* args = AlignedArguments(sp, argc);
+        script = GetArgInt32(args, 0);
+        if (reinterpret_cast<uint8_t*>(args) != sp) std::memmove(sp, args, static_cast<size_t>(16 * argc));
+        VM_DropValue(sp);
+        sp += 16;
+        --argc;
+        if (!Script_Get(script)) {
+            for (int32_t i = 0; i < argc; ++i) VM_DropValue(sp + 16 * i);
+            sp += 16 * argc;
+            RValue zero = RValue::Real(0);
+            sp = VM_PushValue(sp, &zero);
+            VMRuntimeError(f, "call to non-existent script\n");
+            return sp;
+        }
+    }
+    return VMCallScript(Script_Get(script), argc, sp, f, nullptr, nullptr);
+}
+
+uint8_t* VM_CallBuiltinDirect(uint32_t w, uint8_t* sp, const uint8_t* op, VMFrame* f) {
+    return CallBuiltin(VM_Get<int32_t>(op), VM_Immediate(w), sp, f);
+}
+
+uint8_t* VM_CallScriptDirect(uint32_t w, uint8_t* sp, const uint8_t* op, VMFrame* f) {
+    return VMCallScript(Script_Get(VM_Get<int32_t>(op) - FUNCTION_INDEX_SCRIPT_BASE), VM_Immediate(w), sp, f,
+                        nullptr, nullptr);
+}
+
+uint8_t* VM_PushWith(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) {
+    if (w & (1u << 23)) {
+        // With over an object value: the block runs once with it as self.
+        RValue value;
+        VM_TakeValue(sp, &value);
+        sp += 16;
+        if (value.Kind() != VALUE_OBJECT || !value.pObj) {
+            VMRuntimeError(f, "FOo");
+            return sp;
+        }
+        OpenWith(f);
+        f->other = f->self;
+        f->self = static_cast<CInstance*>(value.pObj);
+        return sp;
+    }
+    const int32_t target = VM_Get<int32_t>(sp);
+    sp += 4;
+    if (target == -5 || target == -7) {
+        VMRuntimeError(f, target == -5 ? "Cannot use global in with statement"
+                                       : "Cannot use local in with statement");
+        return sp;
+    }
+    VMWithRecord* record = OpenWith(f);
+    WithIterator it;
+    const int32_t count = WithIteratorBegin(&it, &f->self, &f->other, target);
+    record->list = it.list;
+    record->cursor = it.cursor;
+    if (count <= 0) {
+        VM_Goto(f, BranchTarget(f, w));
+    } else if (count == 2) {
+        // Two instances run in the order they were collected.
+        CInstance* first = it.list[1];
+        it.list[1] = f->self;
+        f->self = first;
+    }
+    return sp;
+}
+
+uint8_t* VM_PopWith(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) {
+    if (VM_TypeByte(w) == 0xF0) {
+        CloseWith(f);
+        return sp;
+    }
+    VMWithRecord& record = f->withs[f->withCount - 1];
+    WithIterator it{record.savedSelf, record.savedOther, record.list, record.cursor};
+    if (WithIteratorNext(&it, &f->self)) {
+        record.cursor = it.cursor;
+        VM_Goto(f, BranchTarget(f, w));
+        return sp;
+    }
+    CloseWith(f);
+    return sp;
+}
+
+uint8_t* VM_Return(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) {
+    const uint32_t type = VM_Type1(w);
+    RValue value;
+    if (sp < f->stackBottom) {
+        TakeAsValue(sp, type, &value);
+    } else {
+        value.SetCleared();
+    }
+    if (f->callDepth == 0) {
+        f->result.ReleaseAndClear();
+        f->result = value;
+        f->returned = true;
+        f->pc = f->length;
+        return sp + (type == VM_TYPE_SHORT ? 0 : VM_StackBytes(type));
+    }
+    sp = VMReturnFromCall(f);
+    return VM_PushValue(sp, &value);
+}
+
+uint8_t* VM_Exit(uint32_t, uint8_t* sp, const uint8_t*, VMFrame* f) {
+    if (f->callDepth == 0) {
+        f->pc = f->length;
+        return sp;
+    }
+    sp = VMReturnFromCall(f);
+    RValue zero = RValue::Real(0);
+    return VM_PushValue(sp, &zero);
+}

@@ -1,0 +1,63 @@
+// Internal header of the bytecode machine: reading and writing stack
+// entries, which are only 4-byte aligned and so are always moved with memcpy
+// (a value is never used in place on the stack).
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "engine/runtime/rvalue.h"
+#include "engine/script/vm/vm_code.h"
+#include "engine/script/vm/vm_frame.h"
+
+template <typename T>
+inline T VM_Get(const uint8_t* at) {
+    T v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+template <typename T>
+inline void VM_Set(uint8_t* at, const T& v) {
+    std::memcpy(at, &v, sizeof v);
+}
+
+// Moves the value entry at `at` into out (out's old content is not released);
+// the entry no longer owns anything.
+inline void VM_TakeValue(const uint8_t* at, RValue* out) {
+    std::memcpy(static_cast<void*>(out), at, sizeof(RValue));
+}
+// Moves value onto the stack entry; value is left cleared.
+inline void VM_PutValue(uint8_t* at, RValue* value) {
+    std::memcpy(at, static_cast<const void*>(value), sizeof(RValue));
+    value->SetCleared();
+}
+inline uint8_t* VM_PushValue(uint8_t* sp, RValue* value) {
+    sp -= sizeof(RValue);
+    VM_PutValue(sp, value);
+    return sp;
+}
+// Releases what a value entry owns.
+inline void VM_DropValue(const uint8_t* at) {
+    RValue v;
+    VM_TakeValue(at, &v);
+}
+// Releases what an entry of the type owns (a string entry holds one
+// reference to its text).
+inline void VM_DropEntry(const uint8_t* at, uint32_t type) {
+    if (type == VM_TYPE_VALUE) {
+        VM_DropValue(at);
+    } else if (type == VM_TYPE_STRING || type == VM_TYPE_DEBUGSTRING) {
+        if (RefString* s = VM_Get<RefString*>(at)) s->Release();
+    }
+}
+
+// A new string entry's text: one reference, owned by the entry.
+RefString* VM_NewString(const char* text);
+// A string value taking the entry's reference (null gives a string with no text).
+void VM_StringValue(RValue* out, RefString* s);
+
+// Jumps to a byte offset of the running code.
+inline void VM_Goto(VMFrame* f, int32_t offset) {
+    f->pc = offset;
+    f->next = f->offsetMap[offset / 4];
+}

@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "engine/runtime/rvalue.h"
+#include "engine/script/code.h"
+#include "engine/script/variable_names.h"
+#include "engine/script/vm/vm_buffer.h"
+#include "engine/script/vm/vm_code.h"
+#include "engine/script/vm/vm_frame.h"
+#include "tests/common/error_recording.h"
+#include "tests/common/vm_assembler.h"
+
+namespace {
+
+const char* const kRunStrings[] = {"alpha", "beta", "true", "True"};
+int32_t RunStringCount() {
+    return 4;
+}
+const char* RunStringText(int32_t i) {
+    return kRunStrings[i];
+}
+
+class VMExecuteTest : public RecordErrorsTest {
+protected:
+    void SetUp() override {
+        RecordErrorsTest::SetUp();
+        InitVariableNames(4, 4, 0);
+        VMTables.stringCount = RunStringCount;
+        VMTables.stringText = RunStringText;
+    }
+    void TearDown() override {
+        VMTables = CVMTables{};
+        Variable_FreeAll();
+        RecordErrorsTest::TearDown();
+    }
+    // Runs the text as one code object; the value it returned (undefined
+    // when none) and whether it ran without an error.
+    RValue Run(const std::string& text, bool* ok = nullptr, int32_t locals = 2) {
+        std::string error;
+        std::unique_ptr<VMWriteBuffer> buffer = VM_Assemble(text, &error, locals);
+        EXPECT_TRUE(buffer) << error;
+        RValue result;
+        if (!buffer) return result;
+        CCode code(-1, 0);
+        code.m_pName = "vtl_test_code";
+        code.m_pVMBuffer = buffer.release();
+        const bool ran = VMExecute(&code, nullptr, nullptr, &result, nullptr, 0, nullptr);
+        if (ok) *ok = ran;
+        return result;
+    }
+};
+
+std::string Text(const RValue& v) {
+        if (v.Kind() == VALUE_STRING) return std::string("\"") + v.pString->Text() + "\"";
+        char text[64];
+        switch (v.Kind()) {
+            case VALUE_REAL: std::snprintf(text, sizeof text, "real %.17g", v.val); break;
+            case VALUE_INT32: std::snprintf(text, sizeof text, "int32 %d", v.v32); break;
+            case VALUE_INT64: std::snprintf(text, sizeof text, "int64 %lld", static_cast<long long>(v.v64)); break;
+            case VALUE_BOOL: std::snprintf(text, sizeof text, "bool %g", v.val); break;
+            default: std::snprintf(text, sizeof text, "kind %u", v.Kind()); break;
+        }
+        return text;
+}
+
+TEST_F(VMExecuteTest, ReturnHandsTheTopEntryBackAsAValue) {
+    EXPECT_EQ(Text(Run("push.d 2.5\nreturn.d")), "real 2.5");
+    EXPECT_EQ(Text(Run("push.e #-7\nreturn.i")), "int32 -7");
+    EXPECT_EQ(Text(Run("push.l 5000000000\nreturn.l")), "int64 5000000000");
+    EXPECT_EQ(Text(Run("push.s 1\nreturn.s")), "\"beta\"");
+    // Code that ends without a return leaves the result untouched.
+    EXPECT_EQ(Run("push.i 1\npopnull.i").Kind(), VALUE_UNDEFINED);
+    EXPECT_EQ(Run("").Kind(), VALUE_UNDEFINED);
+}
+
+TEST_F(VMExecuteTest, ArithmeticFollowsTheKindsOfItsOperands) {
+    struct Case {
+        const char* code;
+        const char* result;
+    } cases[] = {
+        {"push.i 2147483647\npush.i 1\nadd.i.i\nreturn.i", "int32 -2147483648"},
+        {"push.i 7\npush.d 0.5\nadd.d.i\nreturn.d", "real 7.5"},
+        {"push.l 3\npush.i 4\nmul.i.l\nreturn.l", "int64 12"},
+        {"push.i -7\npush.i 2\ndiv.i.i\nreturn.i", "int32 -3"},
+        {"push.d 7.9\npush.d 2.5\nrem.d.d\nreturn.d", "real 3"},
+        {"push.d -7\npush.d 3\nmod.d.d\nreturn.d", "real -1"},
+        {"push.i -7\npush.i 3\nmod.i.i\nreturn.i", "int32 -1"},
+        {"push.i -8\npush.i 1\nshr.i.i\nreturn.i", "int32 -4"},
+        {"push.i -8\npush.i 1\nshr.i.i #0x8000\nreturn.i", "int32 2147483644"},
+        {"push.i 1\npush.i 33\nshl.i.i\nreturn.i", "int32 2"},
+        {"push.d 6.7\npush.i 3\nand.i.d\nreturn.d", "real 2"},
+        {"push.b 1\npush.b 0\nor.b.b\nreturn.b", "bool 1"},
+        {"push.b 0\nnot.b\nreturn.b", "bool 1"},
+        {"push.i 0\nnot.i\nreturn.i", "int32 -1"},
+        {"push.i 5\nneg.i\nreturn.i", "int32 -5"},
+        {"push.s 0\npush.s 1\nadd.s.s\nreturn.s", "\"alphabeta\""},
+        {"push.i 3\nconv.i.v\npush.s 0\nconv.s.v\nmul.v.v\nreturn.v", "\"alphaalphaalpha\""},
+        {"push.i 0\nconv.i.v\npush.s 0\nconv.s.v\nmul.v.v\nreturn.v", "\"\""},
+        {"push.i 2\nconv.i.v\npush.d 0.5\nconv.d.v\nsub.v.v\nreturn.v", "real 1.5"},
+        {"push.i 1\nconv.i.v\npush.d 0\ndiv.d.v\nreturn.v", "real inf"},
+    };
+    for (const Case& c : cases) {
+        bool ok = false;
+        EXPECT_EQ(Text(Run(c.code, &ok)), c.result) << c.code;
+        EXPECT_TRUE(ok) << c.code << ": " << Errors();
+    }
+}
+
+TEST_F(VMExecuteTest, ArithmeticErrorsNameTheHandler) {
+    struct Case {
+        const char* code;
+        const char* error;
+    } cases[] = {
+        {"push.i 1\npush.i 0\ndiv.i.i\nreturn.i", "DoDiv :: Divide by zero"},
+        {"push.d 7.9\npush.d 0.5\nrem.d.d\nreturn.d", "DoRem :: Divide by zero"},
+        {"push.d 1\npush.d 1e-11\nmod.d.d\nreturn.d", "DoMod :: Divide by zero"},
+        {"push.i 1\npush.i 0\nmod.i.i\nreturn.i", "DoMod :: Divide by zero"},
+        {"push.s 0\npush.s 1\nsub.s.s\nreturn.s", "DoSub :: Execution Engine - Cannot operate on string type"},
+        {"push.s 0\nconv.s.v\npush.i 1\nconv.i.v\nand.v.v\nreturn.v", "DoAnd :2: Execution Engine - Cannot operate on string type"},
+        {"push.s 0\npush.d 1\nadd.d.s\nreturn.d", "DoAdd :: Execution Error"},
+        {"push.f 1\npush.i 1\nadd.i.f\nreturn.i", "DoAdd :: Execution Error"},
+        {"push.s 0\nneg.s\nreturn.s", "DoNeg :: Execution Engine - Cannot operate on string type"},
+    };
+    for (const Case& c : cases) {
+        bool ok = true;
+        Run(c.code, &ok);
+        EXPECT_FALSE(ok) << c.code;
+        EXPECT_EQ(Errors(), c.error) << c.code;
+        RuntimeError_ClearRecorded();
+    }
+}
+
+TEST_F(VMExecuteTest, ComparisonsOfMixedKinds) {
+    struct Case {
+        const char* code;
+        int32_t result;
+    } cases[] = {
+        {"push.d 0.1\npush.d 0.2\nadd.d.d\npush.d 0.3\ncompare.d.d eq\nreturn.b", 1},
+        {"push.i 2\npush.d 2\ncompare.d.i eq\nreturn.b", 1},
+        {"push.l 2\npush.i 3\ncompare.i.l lt\nreturn.b", 1},
+        {"push.d 1.5\npush.b 1\ncompare.b.d eq\nreturn.b", 1},  // the difference truncates to 0
+        {"push.s 0\npush.s 1\ncompare.s.s lt\nreturn.b", 1},
+        {"push.s 1\npush.s 0\ncompare.s.s le\nreturn.b", 0},
+        {"push.s 0\npush.d 1\ncompare.d.s ne\nreturn.b", 1},  // a pair that never compares
+        {"push.s 0\npush.d 1\ncompare.d.s eq\nreturn.b", 0},
+        {"push.s 0\nconv.s.v\npush.s 0\nconv.s.v\ncompare.v.v eq\nreturn.b", 1},
+    };
+    for (const Case& c : cases) {
+        bool ok = false;
+        const RValue r = Run(c.code, &ok);
+        EXPECT_TRUE(ok) << c.code << ": " << Errors();
+        EXPECT_EQ(Text(r), std::string("bool ") + std::to_string(c.result)) << c.code;
+    }
+}
+
+TEST_F(VMExecuteTest, ConversionsBetweenEveryKind) {
+    struct Case {
+        const char* code;
+        const char* result;
+    } cases[] = {
+        {"push.s 2\nconv.s.b\nreturn.b", "bool 1"},
+        {"push.s 3\nconv.s.b\nreturn.b", "bool 0"},
+        {"push.d 0.5\nconv.d.b\nreturn.b", "bool 0"},
+        {"push.d 0.51\nconv.d.b\nreturn.b", "bool 1"},
+        {"push.d -2.7\nconv.d.i\nreturn.i", "int32 -2"},
+        {"push.l 4294967297\nconv.l.i\nreturn.i", "int32 1"},
+        {"push.i -3\nconv.i.l\nreturn.l", "int64 -3"},
+        {"push.i -3\nconv.i.v\nreturn.v", "real -3"},
+        {"push.l 9\nconv.l.v\nreturn.v", "int64 9"},
+        {"push.b 5\nconv.b.d\nreturn.d", "real 1"},
+        {"push.d 1.5\nconv.d.s\nreturn.s", "\"1.5\""},
+        {"push.b 1\nconv.b.s\nreturn.s", "\"true\""},
+        {"push.i 42\nconv.i.s\nconv.s.i\nreturn.i", "int32 42"},
+    };
+    for (const Case& c : cases) {
+        bool ok = false;
+        EXPECT_EQ(Text(Run(c.code, &ok)), c.result) << c.code;
+        EXPECT_TRUE(ok) << c.code << ": " << Errors();
+    }
+}
+
+TEST_F(VMExecuteTest, AStepLimitStopsALoopThatNeverEnds) {
+    VMState.stepLimit = 1000;
+    bool ok = true;
+    Run("here: branch @here", &ok);
+    VMState.stepLimit = 0;
+    EXPECT_FALSE(ok);
+    EXPECT_NE(Errors().find("stopped after 1000 steps"), std::string::npos);
+}
+
+}  // namespace
+
+#include "engine/script/scripts.h"
+#include "tests/common/prepared_games.h"
+
+namespace {
+
+// The prepared game's two scripts, given bytecode.
+class VMCallTest : public vttest::CompiledGameTest {
+protected:
+    void SetUp() override {
+        vttest::CompiledGameTest::SetUp();
+        VMTables.stringCount = RunStringCount;
+        VMTables.stringText = RunStringText;
+        ASSERT_EQ(Script_Count(), 2);
+    }
+    void TearDown() override {
+        for (int i : {inner, outer}) Script_Get(i)->m_pCode = nullptr;
+        VMTables = CVMTables{};
+        vttest::CompiledGameTest::TearDown();
+    }
+    // Gives script index the bytecode, with a debug entry per line of it.
+    void Give(int index, const std::string& text, const char* name) {
+        std::string error;
+        std::unique_ptr<VMWriteBuffer> buffer = VM_Assemble(text, &error, 2);
+        ASSERT_TRUE(buffer) << error;
+        auto debug = std::make_unique<VMWriteBuffer>();
+        // Statement k starts at the k-th instruction word and lies on source line k + 1.
+        int32_t offset = 0;
+        int32_t position = 0;
+        for (int32_t k = 0; offset < buffer->m_length; ++k) {
+            debug->WriteWord(static_cast<uint32_t>(offset));
+            debug->WriteWord(static_cast<uint32_t>(position));
+            offset += VM_InstructionLength(VM_ReadWord(buffer->m_pCode + offset));
+            position += 2;
+        }
+        auto& code = codes.emplace_back(std::make_unique<CCode>(-1, 0));
+        code->m_pName = name;
+        code->m_pSource = "a\nb\nc\nd\ne\nf\ng\n";
+        code->m_pVMBuffer = buffer.release();
+        code->m_pVMDebug = debug.release();
+        Script_Get(index)->m_pCode = code.get();
+    }
+    int inner = 0, outer = 1;
+    std::vector<std::unique_ptr<CCode>> codes;
+};
+
+TEST_F(VMCallTest, ScriptCallsPassArgumentsAndReturnThroughTheRecord) {
+    const std::string innerId = std::to_string(100000 + inner);
+    // String arguments: each must be released once when the call returns.
+    const std::string call = "push.s 0\nconv.s.v\npush.s 1\nconv.s.v\ncall.i " + innerId + " #2\n";
+    struct Case {
+        const char* inner;
+        const char* result;
+    } cases[] = {
+        {"push.d 7\nreturn.d", "real 8"},
+        {"push.i 7\npopnull.i", "real 1"},  // ran off its end: 0
+        {"push.d 7\nexit", "real 1"},       // exit gives 0 (the pushed 7 is dropped)
+    };
+    for (const Case& c : cases) {
+        Give(inner, c.inner, "vtl_inner");
+        Give(outer, call + "push.d 1\nconv.d.v\nadd.v.v\nreturn.v", "vtl_outer");
+        bool ok = false;
+        RValue result;
+        ok = VMExecute(Script_Get(outer)->m_pCode, nullptr, nullptr, &result, nullptr, 0, nullptr);
+        EXPECT_TRUE(ok) << Errors();
+        EXPECT_EQ(Text(result), c.result) << c.inner;
+        EXPECT_EQ(StackTrace_Top(), nullptr);
+    }
+}
+
+TEST_F(VMCallTest, AnErrorInANestedCallNamesBothFramesWithTheirLines) {
+    const std::string innerId = std::to_string(100000 + inner);
+    Give(inner, "push.i 1\npush.i 0\ndiv.i.i\nreturn.i", "vtl_inner");
+    Give(outer, "push.i 5\npopnull.i\ncall.i " + innerId + " #0\nreturn.v", "vtl_outer");
+    bool ok = true;
+    CCode* entry = Script_Get(outer)->m_pCode;
+    RValue result;
+    ok = VMExecute(entry, nullptr, nullptr, &result, nullptr, 0, nullptr);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(Errors(), "DoDiv :: Divide by zero");
+    ASSERT_FALSE(RuntimeError_RecordedReports().empty());
+    const std::string report = RuntimeError_RecordedReports().back();
+    EXPECT_NE(report.find("called from - vtl_inner (line 3)"), std::string::npos) << report;
+    EXPECT_NE(report.find("called from - vtl_outer (line 3)"), std::string::npos) << report;
+    // The chain is back where it was.
+    EXPECT_EQ(StackTrace_Top(), nullptr);
+}
+
+}  // namespace
