@@ -122,10 +122,11 @@ float CPhysicsJoint::GetValue(int32_t key) const {
     // Forces and torques over one library step, which lasts 1 / update speed.
     const float inverseStep = static_cast<float>(m_world->m_updateSpeed);
     b2Joint* const j = m_joint;
-    auto* revolute = static_cast<b2RevoluteJoint*>(j);
-    auto* prismatic = static_cast<b2PrismaticJoint*>(j);
-    auto* wheel = static_cast<b2WheelJoint*>(j);
-    auto* friction = static_cast<b2FrictionJoint*>(j);
+    // Cast only once the kind is known.
+    const auto revolute = [j] { return static_cast<b2RevoluteJoint*>(j); };
+    const auto prismatic = [j] { return static_cast<b2PrismaticJoint*>(j); };
+    const auto wheel = [j] { return static_cast<b2WheelJoint*>(j); };
+    const auto friction = [j] { return static_cast<b2FrictionJoint*>(j); };
     const K k = m_kind;
     switch (key) {
     case JOINT_ANCHOR_1_X: return j->GetAnchorA().x * pixels;
@@ -136,34 +137,34 @@ float CPhysicsJoint::GetValue(int32_t key) const {
     case JOINT_REACTION_FORCE_Y: return j->GetReactionForce(inverseStep).y;
     case JOINT_REACTION_TORQUE: return j->GetReactionTorque(inverseStep);
     case JOINT_MOTOR_SPEED:
-        if (k == K::Revolute) return revolute->GetMotorSpeed();
-        if (k == K::Prismatic) return prismatic->GetMotorSpeed();
-        if (k == K::Wheel) return wheel->GetMotorSpeed();
+        if (k == K::Revolute) return revolute()->GetMotorSpeed();
+        if (k == K::Prismatic) return prismatic()->GetMotorSpeed();
+        if (k == K::Wheel) return wheel()->GetMotorSpeed();
         return 0.0f;
     case JOINT_ANGLE:
-        if (k == K::Revolute) return revolute->GetJointAngle();
+        if (k == K::Revolute) return revolute()->GetJointAngle();
         if (k == K::Weld) return static_cast<b2WeldJoint*>(j)->GetReferenceAngle();
         return 0.0f;
     case JOINT_MOTOR_TORQUE:
-        if (k == K::Revolute) return revolute->GetMotorTorque(inverseStep);
-        if (k == K::Wheel) return wheel->GetMotorTorque(inverseStep);
+        if (k == K::Revolute) return revolute()->GetMotorTorque(inverseStep);
+        if (k == K::Wheel) return wheel()->GetMotorTorque(inverseStep);
         return 0.0f;
     case JOINT_MAX_MOTOR_TORQUE:
-        if (k == K::Revolute) return revolute->GetMaxMotorTorque();
-        if (k == K::Wheel) return wheel->GetMaxMotorTorque();
+        if (k == K::Revolute) return revolute()->GetMaxMotorTorque();
+        if (k == K::Wheel) return wheel()->GetMaxMotorTorque();
         return 0.0f;
     case JOINT_TRANSLATION:
-        if (k == K::Prismatic) return prismatic->GetJointTranslation() * pixels;
-        if (k == K::Wheel) return wheel->GetJointTranslation() * pixels;
+        if (k == K::Prismatic) return prismatic()->GetJointTranslation() * pixels;
+        if (k == K::Wheel) return wheel()->GetJointTranslation() * pixels;
         return 0.0f;
     case JOINT_SPEED:
-        if (k == K::Prismatic) return prismatic->GetJointSpeed();
-        if (k == K::Wheel) return wheel->GetJointLinearSpeed();
+        if (k == K::Prismatic) return prismatic()->GetJointSpeed();
+        if (k == K::Wheel) return wheel()->GetJointLinearSpeed();
         return 0.0f;
     case JOINT_MOTOR_FORCE:
-        return k == K::Prismatic ? prismatic->GetMotorForce(inverseStep) : 0.0f;
+        return k == K::Prismatic ? prismatic()->GetMotorForce(inverseStep) : 0.0f;
     case JOINT_MAX_MOTOR_FORCE:
-        return k == K::Prismatic ? prismatic->GetMaxMotorForce() : 0.0f;
+        return k == K::Prismatic ? prismatic()->GetMaxMotorForce() : 0.0f;
     case JOINT_LENGTH_1:
         if (k == K::Distance) return static_cast<b2DistanceJoint*>(j)->GetLength() * pixels;
         if (k == K::Pulley) return static_cast<b2PulleyJoint*>(j)->GetLengthA() * pixels;
@@ -175,17 +176,17 @@ float CPhysicsJoint::GetValue(int32_t key) const {
     case JOINT_FREQUENCY:
         return k == K::Distance || k == K::Wheel || k == K::Weld ? m_frequency : 0.0f;
     case JOINT_LOWER_ANGLE_LIMIT:
-        return k == K::Revolute ? revolute->GetLowerLimit() * kRadiansToDegrees : 0.0f;
+        return k == K::Revolute ? revolute()->GetLowerLimit() * kRadiansToDegrees : 0.0f;
     case JOINT_UPPER_ANGLE_LIMIT:
-        return k == K::Revolute ? revolute->GetUpperLimit() * kRadiansToDegrees : 0.0f;
+        return k == K::Revolute ? revolute()->GetUpperLimit() * kRadiansToDegrees : 0.0f;
     case JOINT_ANGLE_LIMIT_ENABLED:
-        return k == K::Revolute && revolute->IsLimitEnabled() ? 1.0f : 0.0f;
+        return k == K::Revolute && revolute()->IsLimitEnabled() ? 1.0f : 0.0f;
     case JOINT_ROPE_MAX_LENGTH:
         return k == K::Rope ? static_cast<b2DistanceJoint*>(j)->GetMaxLength() * pixels : 0.0f;
     case JOINT_FRICTION_MAX_TORQUE:
-        return k == K::Friction ? friction->GetMaxTorque() : 0.0f;
+        return k == K::Friction ? friction()->GetMaxTorque() : 0.0f;
     case JOINT_FRICTION_MAX_FORCE:
-        return k == K::Friction ? friction->GetMaxForce() : 0.0f;
+        return k == K::Friction ? friction()->GetMaxForce() : 0.0f;
     default:
         return 0.0f;
     }
@@ -197,19 +198,20 @@ void CPhysicsJoint::SetValue(int32_t key, float value) {
     if (!PhysicsCheck(PhysicsFinite(value), "b2IsValid(value)")) return;
     const float metres = value * m_world->m_scale;
     b2Joint* const j = m_joint;
-    auto* revolute = static_cast<b2RevoluteJoint*>(j);
-    auto* friction = static_cast<b2FrictionJoint*>(j);
+    // Cast only once the kind is known.
+    const auto revolute = [j] { return static_cast<b2RevoluteJoint*>(j); };
+    const auto friction = [j] { return static_cast<b2FrictionJoint*>(j); };
     const K k = m_kind;
     switch (key) {
     case JOINT_MOTOR_SPEED:
         if (k != K::Revolute && k != K::Prismatic && k != K::Wheel) return;
         WakeBoth(j);
-        if (k == K::Revolute) revolute->SetMotorSpeed(value);
+        if (k == K::Revolute) revolute()->SetMotorSpeed(value);
         if (k == K::Prismatic) static_cast<b2PrismaticJoint*>(j)->SetMotorSpeed(value);
         if (k == K::Wheel) static_cast<b2WheelJoint*>(j)->SetMotorSpeed(value);
         return;
     case JOINT_MAX_MOTOR_TORQUE:
-        if (k == K::Revolute) revolute->SetMaxMotorTorque(value);
+        if (k == K::Revolute) revolute()->SetMaxMotorTorque(value);
         if (k == K::Wheel) static_cast<b2WheelJoint*>(j)->SetMaxMotorTorque(value);
         return;
     case JOINT_MAX_MOTOR_FORCE:
@@ -229,24 +231,24 @@ void CPhysicsJoint::SetValue(int32_t key, float value) {
     case JOINT_LOWER_ANGLE_LIMIT:
     case JOINT_UPPER_ANGLE_LIMIT: {
         if (k != K::Revolute) return;
-        float lower = revolute->GetLowerLimit(), upper = revolute->GetUpperLimit();
+        float lower = revolute()->GetLowerLimit(), upper = revolute()->GetUpperLimit();
         (key == JOINT_LOWER_ANGLE_LIMIT ? lower : upper) = value * kDegreesToRadians;
-        if (PhysicsCheck(lower <= upper, "lower <= upper")) revolute->SetLimits(lower, upper);
+        if (PhysicsCheck(lower <= upper, "lower <= upper")) revolute()->SetLimits(lower, upper);
         return;
     }
     case JOINT_ANGLE_LIMIT_ENABLED:
-        if (k == K::Revolute) revolute->EnableLimit(value > 0.5f);
+        if (k == K::Revolute) revolute()->EnableLimit(value > 0.5f);
         return;
     case JOINT_ROPE_MAX_LENGTH:
         if (k == K::Rope) static_cast<b2DistanceJoint*>(j)->SetMaxLength(metres);
         return;
     case JOINT_FRICTION_MAX_TORQUE:
         if (k == K::Friction && PhysicsCheck(value >= 0.0f, "b2IsValid(torque) && torque >= 0.0f"))
-            friction->SetMaxTorque(value);
+            friction()->SetMaxTorque(value);
         return;
     case JOINT_FRICTION_MAX_FORCE:
         if (k == K::Friction && PhysicsCheck(value >= 0.0f, "b2IsValid(force) && force >= 0.0f"))
-            friction->SetMaxForce(value);
+            friction()->SetMaxForce(value);
         return;
     default:
         return;  // read-only keys
