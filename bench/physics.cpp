@@ -13,6 +13,14 @@
 // recording their 500 contacts, then the collision events of those contacts
 // performed (1,000 events) against the same 1,000 events performed directly.
 //
+// Particles: 10,000 soft-body particles of radius 0.1 m in one group (a
+// square of 100 x 100 on the particles' own lattice) falling into an open
+// box of three static walls, stepped by the runner's world (one step of 1/60
+// s a frame, the particles after the bodies); against the same box filled
+// with 10,000 circle bodies of the same radius (100 x 100, just apart)
+// stepped by the library, 10 iterations. CPU time per step over 60 steps
+// from the drop.
+//
 // The ratios are printed after the table (runner over library; lower is
 // better). The settling times are measured by the benchmark itself (CPU time
 // of its thread over the 60 frames, the scene's making left out).
@@ -184,6 +192,65 @@ void BM_DirectEvents(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRestingBoxes);
 }
 
+constexpr int32_t kParticleSide = 100;  // 10,000 particles or circles
+constexpr float kParticleRadius = 0.1f;
+
+// The open box: floor top at y = 30 m, inner walls at x = 2 and x = 26.
+void MakeBox(b2World& world) {
+    b2BodyDef def;
+    b2PolygonShape shape;
+    const b2Vec2 centres[] = {{14, 31}, {1, 15}, {27, 15}};
+    const b2Vec2 halves[] = {{14, 1}, {1, 16}, {1, 16}};
+    for (int i = 0; i < 3; ++i) {
+        def.position = centres[i];
+        shape.SetAsBox(halves[i].x, halves[i].y);
+        world.CreateBody(&def)->CreateFixture(&shape, 0.0f);
+    }
+}
+
+void BM_ParticleBox(benchmark::State& state) {
+    for (auto _ : state) {
+        std::unique_ptr<CPhysicsWorld> world(CPhysicsWorld::Create(60, kScale));
+        world->SetGravity(0, 10);
+        MakeBox(*world->m_world);
+        world->m_particles.m_radius = kParticleRadius;
+        PhysicsParticleGroupDef def;
+        def.position.Set(14, 18);
+        b2PolygonShape square;
+        // 100 lattice points a side at 0.75 diameters (0.15 m): -49 .. 50.
+        const float stride = 0.75f * 2 * kParticleRadius;
+        square.SetAsBox(49.75f * stride, 49.75f * stride, b2Vec2(0.5f * stride, 0.5f * stride), 0);
+        world->m_particles.CreateGroup(def, square);
+        if (world->m_particles.Count() != kParticleSide * kParticleSide) {
+            state.SkipWithError("the group does not hold 10,000 particles");
+            break;
+        }
+        const double start = ThreadSeconds();
+        for (int frame = 0; frame < kFrames; ++frame) world->Step(60, false);
+        state.SetIterationTime((ThreadSeconds() - start) / kFrames);
+    }
+}
+
+void BM_CircleBodyBox(benchmark::State& state) {
+    for (auto _ : state) {
+        b2World world(b2Vec2(0, 10));
+        MakeBox(world);
+        b2CircleShape circle;
+        circle.m_radius = kParticleRadius;
+        b2BodyDef def;
+        def.type = b2_dynamicBody;
+        const float spacing = 2 * kParticleRadius + 0.02f;
+        for (int32_t i = 0; i < kParticleSide * kParticleSide; ++i) {
+            def.position.Set(14 + spacing * (static_cast<float>(i % kParticleSide) - 49.5f),
+                             18 + spacing * (static_cast<float>(i / kParticleSide) - 49.5f));
+            world.CreateBody(&def)->CreateFixture(&circle, 1.0f);
+        }
+        const double start = ThreadSeconds();
+        for (int frame = 0; frame < kFrames; ++frame) world.Step(1.0f / 60, 10, 10);
+        state.SetIterationTime((ThreadSeconds() - start) / kFrames);
+    }
+}
+
 void PrintRatios(const RatioReporter& reporter) {
     const auto find = [&](const std::string& name) {
         const auto it = reporter.times.find(name);
@@ -198,6 +265,11 @@ void PrintRatios(const RatioReporter& reporter) {
             std::printf("%5ld boxes settling: runner %.0f us a frame, library %.0f us, ratio %.2f\n",
                         n, runner, library, runner / library);
     }
+    const std::string m = "/iterations:3/manual_time";
+    const double particles = find("BM_ParticleBox" + m), circles = find("BM_CircleBodyBox" + m);
+    if (particles > 0 && circles > 0)
+        std::printf("10,000 in a box: particles %.0f us a step, circle bodies %.0f us, ratio %.2f\n",
+                    particles, circles, particles / circles);
     // CPU time of the timed thread for these two.
     const auto cpu = [&](const std::string& name) {
         const auto it = reporter.cpuTimes.find(name);
@@ -234,6 +306,14 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMicrosecond);
         }
     }
+    using Bench = void (*)(benchmark::State&);
+    const std::pair<const char*, Bench> boxes[] = {{"BM_ParticleBox", BM_ParticleBox},
+                                                   {"BM_CircleBodyBox", BM_CircleBodyBox}};
+    for (const auto& [name, fn] : boxes)
+        benchmark::RegisterBenchmark(name, fn)
+            ->Iterations(3)
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_DispatchEvents", BM_DispatchEvents)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_DirectEvents", BM_DirectEvents)

@@ -3,5 +3,7 @@
 #pragma once
 
 // Registers the family in its fixed order: the world, fixture and body
-// built-ins.
+// built-ins, then the joint and the soft-body particle built-ins.
 void InitPhysicsFunctions();
+void InitPhysicsJointFunctions();
+void InitPhysicsParticleFunctions();

@@ -112,6 +112,9 @@ void CPhysicsWorld::DestroyLibraryBody(b2Body* body) {
     // a body runs between the frame's recording and the end of its dispatch)
     // must not keep the fixtures that go with the body.
     for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) ForgetFixture(f);
+    // The library would take the body's joints along without their records
+    // (and leave gears over them dangling).
+    DestroyBodyJoints(body);
     m_world->DestroyBody(body);
 }
 

@@ -3,6 +3,7 @@
 #include "engine/effects/physics/physics_world.h"
 
 #include "engine/effects/physics/physics_fixture.h"
+#include "engine/effects/physics/physics_joint.h"
 #include "engine/effects/physics/physics_object.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/profiler_markers.h"
@@ -24,6 +25,7 @@ void Physics_Startup() {
 
 void Physics_Shutdown() {
     PhysicsFixture_FreeAll();
+    PhysicsJoint_ClearTable();
     Physics_ResetAssertHandler();
 }
 
@@ -56,6 +58,7 @@ CPhysicsWorld* CPhysicsWorld::Copy(const CPhysicsWorld& source) {
 
 CPhysicsWorld::~CPhysicsWorld() {
     m_world->SetContactListener(nullptr);
+    DestroyAllJoints();
     // Every body belongs to a living instance (an instance that goes takes
     // its body along), wherever that instance is now: each loses its physics
     // object here, so none keeps a body of a world that is gone.
@@ -99,6 +102,7 @@ void CPhysicsWorld::Step(int32_t frameRate, bool runPaths) {
         const float inverseSpeed = 1.0f / static_cast<float>(m_updateSpeed);
         const float timeStep = d > 1.0f ? inverseSpeed : d * inverseSpeed;
         m_world->Step(timeStep, m_iterations, m_iterations);
+        m_particles.Step(*m_world, timeStep);
     }
     m_world->ClearForces();
     UpdateInstances();

@@ -27,9 +27,11 @@
 #include "engine/effects/physics/physics_adapter.h"
 #include "engine/effects/physics/physics_contacts.h"
 #include "engine/effects/physics/physics_debug_draw.h"
+#include "engine/effects/physics/physics_particles.h"
 
 class CInstance;
 class CPhysicsFixture;
+class CPhysicsJoint;
 class CPhysicsObject;
 
 constexpr int32_t PHYSICS_CATEGORY_COUNT = 32;
@@ -92,6 +94,43 @@ public:
     // for dispatch first. Every body of this world leaves through here.
     void DestroyLibraryBody(b2Body* body);
 
+    // --- Joints (physics_joints.cpp) -------------------------------------------
+    // Each wakes both bodies and joins body A (a) to body B (b); points and
+    // lengths in metres, angles in radians, the rest as the library takes
+    // them. The new joint id, or -1 when the library would refuse the joint
+    // (reported; a gear over joints that are not revolute or prismatic, or of
+    // another world, is refused silently).
+    int32_t CreateDistanceJoint(CPhysicsObject* a, CPhysicsObject* b, b2Vec2 anchorA,
+                                b2Vec2 anchorB, bool collide);
+    int32_t CreateRopeJoint(CPhysicsObject* a, CPhysicsObject* b, b2Vec2 anchorA, b2Vec2 anchorB,
+                            float maxLength, bool collide);
+    int32_t CreateRevoluteJoint(CPhysicsObject* a, CPhysicsObject* b, b2Vec2 anchor, float lower,
+                                float upper, bool limit, float maxTorque, float speed, bool motor,
+                                bool collide);
+    int32_t CreatePrismaticJoint(CPhysicsObject* a, CPhysicsObject* b, b2Vec2 anchor, b2Vec2 axis,
+                                 float lower, float upper, bool limit, float maxForce, float speed,
+                                 bool motor, bool collide);
+    int32_t CreatePulleyJoint(CPhysicsObject* a, CPhysicsObject* b, b2Vec2 groundA, b2Vec2 groundB,
+                              b2Vec2 localA, b2Vec2 localB, float ratio, bool collide);
+    int32_t CreateWheelJoint(CPhysicsObject* a, CPhysicsObject* b, b2Vec2 anchor, b2Vec2 axis,
+                             bool motor, float maxTorque, float speed, float frequency,
+                             float dampingRatio, bool collide);
+    int32_t CreateWeldJoint(CPhysicsObject* a, CPhysicsObject* b, b2Vec2 anchor,
+                            float referenceAngle, float frequency, float dampingRatio,
+                            bool collide);
+    int32_t CreateFrictionJoint(CPhysicsObject* a, CPhysicsObject* b, b2Vec2 anchor,
+                                float maxForce, float maxTorque, bool collide);
+    int32_t CreateGearJoint(CPhysicsObject* a, CPhysicsObject* b, const CPhysicsJoint& joint1,
+                            const CPhysicsJoint& joint2, float ratio);
+    // The joint of the id goes through the world it is in (which may be
+    // another room's); an unknown id does nothing.
+    void DeleteJoint(int32_t id);
+    // Every joint of this world, or of the body, goes with its record.
+    void DestroyAllJoints();
+    void DestroyBodyJoints(b2Body* body);
+    // The library joint's end: every gear coupling it first, then its record.
+    void DestroyLibraryJoint(b2Joint* joint);
+
     // --- Contacts and categories (physics_contacts.cpp, physics_categories.cpp)
     void RecordContact(b2Contact* contact);
     void ForgetFixture(const b2Fixture* fixture);
@@ -124,6 +163,16 @@ public:
 
     // Pixels per metre.
     float InverseScale() const { return 1.0f / m_scale; }
+
+    // The soft-body particles, stepped after the bodies in each library
+    // step, and the group the next group end makes: its definition and shape
+    // (null, a circle or a polygon of up to 8 points collected) carry over
+    // from one group to the next.
+    CPhysicsParticleSystem m_particles;
+    PhysicsParticleGroupDef m_pendingGroup;
+    std::unique_ptr<b2Shape> m_pendingShape;
+    b2Vec2 m_pendingPoints[b2_maxPolygonVertices];
+    int32_t m_pendingPointCount = 0;
 
     CPhysicsContactStack m_contacts;
     PhysicsContact* m_currentContact = nullptr;
