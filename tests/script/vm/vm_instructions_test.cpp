@@ -401,6 +401,36 @@ TEST_F(VMInstructionTest, ExitAndReturnInsideAWithBlockRestoreTheCaller) {
     EXPECT_TRUE(ok) << Errors();
 }
 
+// Every way out of a code releases the strings and values it leaves on the
+// stack (the leak checker of the sanitizer build sees any that are not).
+TEST_F(VMInstructionTest, EntriesLeftOnTheStackAreReleasedOnEveryWayOut) {
+    const std::string owned = "push.s 0\npush.s 1\nconv.s.v\npush.i 3\n";
+    struct Case {
+        const char* what;
+        std::string code;
+        bool ok;
+    } cases[] = {
+        {"return", owned + "push.d 1\nreturn.d", true},
+        {"exit", owned + "exit", true},
+        {"end", owned, true},
+        {"error", owned + "push.i 0\ndiv.i.i\npopnull.i", false},
+        {"error inside a with", "push.i $a\npushwith @e\nt: " + owned + "push.i 0\ndiv.i.i\npopnull.i\n"
+                                "popnull.v\npopnull.s\ne: popwith @t", false},
+        {"failed store", owned + "pop.v.i v:-3:100000\npopnull.v\npopnull.s", false},
+        {"callee returns", owned + "call.i $s0 #0\npopnull.v\npopnull.i\npopnull.v\npopnull.s", true},
+        {"callee fails", owned + "push.s 1\nconv.s.v\ncall.i $s1 #1\npopnull.v\npopnull.i\npopnull.v\npopnull.s",
+         false},
+    };
+    GiveScript(script0, owned + "push.d 1\nreturn.d");
+    GiveScript(script1, owned + "push.i 0\ndiv.i.i\nreturn.i");
+    for (const Case& c : cases) {
+        bool ok = !c.ok;
+        Run(c.code, &ok);
+        EXPECT_EQ(ok, c.ok) << c.what << ": " << Errors();
+        RuntimeError_ClearRecorded();
+    }
+}
+
 TEST_F(VMInstructionTest, DeepRecursionMovesTheStackAndKeepsTheCallersEntries) {
     // n <= 0 ? 0 : f(n - 1) + 1, on argument 0.
     GiveScript(script0,
