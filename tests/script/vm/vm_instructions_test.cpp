@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/runtime/instance.h"
+#include "engine/runtime/memory_manager.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/script_objects.h"
 #include "engine/script/builtin_functions.h"
@@ -402,7 +403,7 @@ TEST_F(VMInstructionTest, ExitAndReturnInsideAWithBlockRestoreTheCaller) {
 }
 
 // Every way out of a code releases the strings and values it leaves on the
-// stack (the leak checker of the sanitizer build sees any that are not).
+// stack: the memory in use is the same after the run as before it.
 TEST_F(VMInstructionTest, EntriesLeftOnTheStackAreReleasedOnEveryWayOut) {
     const std::string owned = "push.s 0\npush.s 1\nconv.s.v\npush.i 3\n";
     struct Case {
@@ -417,15 +418,24 @@ TEST_F(VMInstructionTest, EntriesLeftOnTheStackAreReleasedOnEveryWayOut) {
         {"error inside a with", "push.i $a\npushwith @e\nt: " + owned + "push.i 0\ndiv.i.i\npopnull.i\n"
                                 "popnull.v\npopnull.s\ne: popwith @t", false},
         {"failed store", owned + "pop.v.i v:-3:100000\npopnull.v\npopnull.s", false},
+        {"bare error", "push.i 0\npush.i 0\ndiv.i.i\npopnull.i", false},
         {"callee returns", owned + "call.i $s0 #0\npopnull.v\npopnull.i\npopnull.v\npopnull.s", true},
         {"callee fails", owned + "push.s 1\nconv.s.v\ncall.i $s1 #1\npopnull.v\npopnull.i\npopnull.v\npopnull.s",
          false},
     };
     GiveScript(script0, owned + "push.d 1\nreturn.d");
     GiveScript(script1, owned + "push.i 0\ndiv.i.i\nreturn.i");
+    for (CCode* script : {Script_Get(script0)->m_pCode, Script_Get(script1)->m_pCode})
+        ASSERT_TRUE(VMPrepareCode(script->m_pVMBuffer)) << script->m_pVMBuffer->m_error;
     for (const Case& c : cases) {
-        bool ok = !c.ok;
-        Run(c.code, &ok);
+        CCode* code = Code(c.code);
+        ASSERT_TRUE(VMPrepareCode(code->m_pVMBuffer)) << code->m_pVMBuffer->m_error;
+        // The second run: the error module then replaces a report it keeps
+        // by one of the same size.
+        VMExecute(code, A, B, nullptr, nullptr, 0, nullptr);
+        const int64_t before = MemoryManager::BytesInUse();
+        const bool ok = VMExecute(code, A, B, nullptr, nullptr, 0, nullptr);
+        EXPECT_EQ(MemoryManager::BytesInUse(), before) << c.what;
         EXPECT_EQ(ok, c.ok) << c.what << ": " << Errors();
         RuntimeError_ClearRecorded();
     }
