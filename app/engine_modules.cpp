@@ -32,6 +32,7 @@
 #include "engine/effects/motion_planning.h"
 #include "engine/effects/particles.h"
 #include "engine/effects/physics/physics_world.h"
+#include "engine/effects/skeleton/skeleton_module.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/graphics_install.h"
@@ -133,6 +134,7 @@ const EngineModule kModules[] = {
     {"objects", nullptr, nullptr, Object_FreeAll},
     {"particles", Effects_Install, Particle_InitAll, Particle_FreeAll},
     {"physics", nullptr, Physics_Startup, Physics_Shutdown},
+    {"skeletons", Skeleton_Install, nullptr, Skeleton_Reset},
     {"run state", nullptr, RunState_Init, nullptr},
     {"frame loop", nullptr, FrameLoop_Init, nullptr},
     {"built-in variables", nullptr, InitBuiltinVariables, nullptr},

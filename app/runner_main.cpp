@@ -57,6 +57,15 @@ constexpr const char kHelp[] =
     "                              sharing its function; tab-separated), and stop\n"
     "  --help, --version           this text, the version\n"
     "\n"
+    "Runner keys (in the window):\n"
+    "  Ctrl+F1                     About: the game's name, version and copyright\n"
+    "  Ctrl+F9                     run (end a pause)\n"
+    "  Ctrl+F10                    pause (not while a message window is open)\n"
+    "  Ctrl+F11                    single step: one game step, then paused (not\n"
+    "                              while a message window is open)\n"
+    "  Ctrl+F12                    stop the game and quit\n"
+    "  F5                          while a development download runs: retry now\n"
+    "\n"
     "Game options:\n"
     "  -game FILE                  the game data file (default <executable dir>/assets/game.ios)\n"
     "  -headless                   nothing on standard output, no windows or dialogs, no splash\n"
@@ -70,6 +79,11 @@ constexpr const char kHelp[] =
     "  -profiledump                write the profiler's figures at the end\n"
     "  -sleepmargin N              milliseconds the frame wait keeps awake\n"
     "  -exit FILE                  the game to go back to when this one ends\n"
+    "\n"
+    "Without a game file a run (not -headless, no --max-steps) downloads one:\n"
+    "http://HOST:PORT/GameAssetsMac.zip (host and port in runner_settings.ini in the\n"
+    "save area, 127.0.0.1 and 51268 at first) is unpacked into the save area and\n"
+    "its assets/game.ios played.\n"
     "\n"
     "Exit status: 0 the game ended or reached --max-steps; 1 the game could not be\n"
     "loaded or started, the window could not open, a fatal error stopped it, or a\n"
@@ -182,13 +196,23 @@ int Runner_Main(int argc, const char* const* argv, CompiledGame_GetLinkFn getLin
     // game file: the one the command line names, else the bundle's.
     const std::string firstLine = CommandLine_Build(argc, argv, nullptr, CommandLineSettings{});
     ProcessCommandLine(firstLine.c_str());
+    // Without one, a run a person watches fetches one from a development
+    // machine (the shell's download states); -headless runs, step-limited
+    // runs and --list-builtins stop here.
     std::string gamePath;
     int status = 0;
+    bool download = false;
     if (CommandLine_Settings().gameFile.empty()) {
         gamePath = Bundle_GetDirectory() + "game.ios";
         if (!File_IsRegular(gamePath)) {
-            ErrorConsole.Output("tessrift: game file not found: %s\n", gamePath.c_str());
-            status = kStatusNoGame;
+            download = !options.listBuiltins && !CommandLine_Settings().headless &&
+                       !options.maxSteps;
+            if (download) {
+                gamePath.clear();
+            } else {
+                ErrorConsole.Output("tessrift: game file not found: %s\n", gamePath.c_str());
+                status = kStatusNoGame;
+            }
         }
     }
     if (status == 0) {
@@ -208,6 +232,7 @@ int Runner_Main(int argc, const char* const* argv, CompiledGame_GetLinkFn getLin
         shellOptions.input = LoadInputScript(options);
         shellOptions.scenario.room = options.room;
         shellOptions.scenario.globals = options.globals;
+        shellOptions.download = download;
         CAppShell shell(shellOptions, std::move(config));
         while (!shell.Finished()) shell.Tick();
         status = shell.ExitStatus();

@@ -4,13 +4,13 @@
 set -euo pipefail
 
 VT_PACKAGES=(
-  g++ cmake ninja-build pkg-config ccache clang libclang-rt-14-dev python3
+  g++ cmake ninja-build pkg-config ccache clang libclang-rt-14-dev lld python3
   libgtest-dev libgmock-dev libbenchmark-dev libabsl-dev
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libgif-dev libfreetype-dev
   libjson-c-dev libpcre3-dev libzip-dev libcurl4-openssl-dev
   libvorbisidec-dev libogg-dev libbox2d-dev libsdl2-dev
   libegl-dev libgl-dev libgl1-mesa-dri libegl-mesa0 libosmesa6-dev
-  fonts-dejavu-core xvfb xauth libx11-dev openbox
+  fonts-dejavu-core fonts-dejavu-extra xvfb xauth libx11-dev openbox
   vorbis-tools espeak-ng libopenal-dev
 )
 

@@ -10,27 +10,41 @@ source scripts/deps.sh
 vt_install_deps
 source scripts/build_env.sh
 
-# Each phase's name and seconds, printed as they end and again at exit (also
-# when a phase fails), so every log shows where the time went.
+# Each phase's name, wall seconds and CPU seconds (user + system of the
+# programs it ran), printed as they end and again at exit (also when a phase
+# fails), so every log shows where the time went, even on a busy machine.
 phase_names=()
 phase_secs=()
+phase_cpu=()
+# CPU seconds used so far by this shell's finished children: user and system
+# clock ticks, fields 16 and 17 of /proc/PID/stat (the name field, "(bash)",
+# holds no space).
+vt_cpu_secs() {
+  local stat
+  read -r -a stat < /proc/$$/stat
+  echo $(((stat[15] + stat[16]) / $(getconf CLK_TCK)))
+}
 vt_phase() {
   local name=$1
   shift
   echo "=== $name ==="
   local start=$SECONDS
+  local cpu_start
+  cpu_start=$(vt_cpu_secs)
   "$@"
+  local cpu=$(($(vt_cpu_secs) - cpu_start))
   phase_names+=("$name")
   phase_secs+=($((SECONDS - start)))
-  echo "=== $name: $((SECONDS - start)) s ==="
+  phase_cpu+=("$cpu")
+  echo "=== $name: $((SECONDS - start)) s, CPU $cpu s ==="
 }
 vt_phase_summary() {
-  echo "--- phase times ---"
+  echo "--- phase times (wall, CPU) ---"
   local i
   for i in "${!phase_names[@]}"; do
-    printf '%6d s  %s\n' "${phase_secs[$i]}" "${phase_names[$i]}"
+    printf '%6d s %7d s  %s\n' "${phase_secs[$i]}" "${phase_cpu[$i]}" "${phase_names[$i]}"
   done
-  printf '%6d s  all\n' "$SECONDS"
+  printf '%6d s %7d s  all\n' "$SECONDS" "$(vt_cpu_secs)"
 }
 trap vt_phase_summary EXIT
 vt_quiet() {
@@ -39,11 +53,16 @@ vt_quiet() {
 
 vt_phase "layers" python3 tools/checks/check_layers.py
 
+# The long scenarios (label `scenario`: the runner or the game played through
+# many steps, drawn by Mesa) run once, in the sanitizer build, where a memory
+# fault they reach shows; every other test runs in both builds.
 jobs=$(nproc)
 for preset in debug asan; do
+  skip=()
+  [ "$preset" = debug ] && skip=(-LE scenario)
   vt_phase "$preset: configure" vt_quiet cmake --preset "$preset"
   vt_phase "$preset: build" cmake --build --preset "$preset" -j "$jobs"
-  vt_phase "$preset: tests" ctest --preset "$preset" -j "$jobs"
+  vt_phase "$preset: tests" ctest --preset "$preset" -j "$jobs" "${skip[@]}"
 done
 
 # The fuzz targets link the sanitizer build's engine. Each one: replay its
@@ -53,7 +72,8 @@ vt_phase "fuzz: build" cmake --build --preset asan -j "$jobs" --target fuzz
 fuzz=build/asan/fuzz
 vt_fuzz() {
   local target
-  for target in chunk_walk images ds_text ini json_decode buffer_load model_text audio game_load network; do
+  for target in chunk_walk images ds_text ini json_decode buffer_load model_text audio game_load \
+      network skeleton; do
     $fuzz/fuzz_$target $fuzz/corpus/$target -runs=0 -artifact_prefix=$fuzz/
     rm -rf $fuzz/scratch && cp -r $fuzz/corpus/$target $fuzz/scratch
     $fuzz/fuzz_$target $fuzz/scratch -runs=20000 -max_total_time=60 -seed=1 \

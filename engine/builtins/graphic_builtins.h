@@ -25,8 +25,9 @@
 //   graphic_tile_functions.cpp       legacy tiles by id and by depth
 //   graphic_surface_functions.cpp    surfaces: lifetime, targets, drawing,
 //                                    pixels, saving, copies
-//   graphic_skeleton_functions.cpp   skeleton sprites (no skeleton runtime:
-//                                    the roads without a skeleton)
+//   graphic_skeleton_functions.cpp   skeleton sprites: animation tracks,
+//                                    skins, attachments, bones, bounds,
+//                                    lists and drawing
 //   graphic_display_functions.cpp    vector-sprite antialiasing
 //
 // Texture values (what sprite_get_texture and its siblings return) are

@@ -52,11 +52,11 @@ int32_t ValueCount(int argc) {
 }
 
 SHADER_BUILTIN(F_ShaderSet) {
-    Shader_Set_Direct(GetArgInt32(args, 0));
+    shader_set_direct(GetArgInt32(args, 0));
 }
 
 SHADER_BUILTIN(F_ShaderReset) {
-    Shader_Reset_Direct();
+    shader_reset_direct();
 }
 
 SHADER_BUILTIN(F_ShaderCurrent) {

@@ -74,6 +74,9 @@ void draw_set_halign_direct(int32_t halign);
 void draw_set_valign_direct(int32_t valign);
 int32_t make_colour_rgb_direct(int32_t red, int32_t green, int32_t blue);
 
+// shader_set_direct and shader_reset_direct are with the shader assets
+// (engine/graphics/shader_assets.h).
+
 // --- Maths and random numbers (Math family) ------------------------------------
 double random_direct(double upper);
 int32_t irandom_direct(int32_t n);

@@ -11,6 +11,12 @@
 #include "engine/graphics/texture_table.h"
 #include "engine/graphics/texture_values.h"
 
+CSkeletonSpriteHooks SkeletonSpriteHooks;
+
+void SkeletonSpriteFree::operator()(CSkeletonSprite* sprite) const {
+    if (sprite && SkeletonSpriteHooks.free) SkeletonSpriteHooks.free(sprite);
+}
+
 CSprite::CSprite() {
     Clear();
 }

@@ -36,13 +36,33 @@ class IBitmap;
 struct SwfData;
 class TBitmap;
 
-// A skeleton sprite's data as its sprite holds it: the frame count of its
-// animation (the skeleton module makes each instance's skeleton state from
-// it).
-class CSkeletonSprite {
-public:
-    int32_t m_animationFrames = 1;
+// A skeleton sprite's skeleton data and atlas: the skeleton module's
+// (engine/effects/skeleton), owned by its sprite.
+class CSkeletonSprite;
+
+// What sprite loading and drawing ask of the skeleton module, filled in when
+// it is installed; without it a skeleton sprite has no skeleton and draws
+// nothing.
+struct CSkeletonSpriteHooks {
+    // A record's scrambled texts and page image (PNG) with its size, the
+    // lengths already checked against the chunk: always a skeleton sprite,
+    // valid or not.
+    CSkeletonSprite* (*loadFromData)(const uint8_t* json, size_t jsonLength, const uint8_t* atlas,
+                                     size_t atlasLength, const uint8_t* texture,
+                                     size_t textureLength, int32_t width,
+                                     int32_t height) = nullptr;
+    // A ".json" file with its ".atlas": a valid skeleton sprite, else null.
+    CSkeletonSprite* (*loadFromFile)(const char* path) = nullptr;
+    void (*free)(CSkeletonSprite* sprite) = nullptr;
+    void (*draw)(CSkeletonSprite* sprite, int32_t frame, uint32_t colour, float x, float y,
+                 float xscale, float yscale, float angle, float alpha) = nullptr;
 };
+extern CSkeletonSpriteHooks SkeletonSpriteHooks;
+
+struct SkeletonSpriteFree {
+    void operator()(CSkeletonSprite* sprite) const;
+};
+using SkeletonSpritePtr = std::unique_ptr<CSkeletonSprite, SkeletonSpriteFree>;
 
 enum : int32_t {
     SPRITE_KIND_BITMAP = 0,
@@ -240,7 +260,7 @@ public:
     // m_ownedEntries.
     std::vector<const ZKTPageEntry*> m_ppTPE;
     std::vector<ZKTPageEntry> m_ownedEntries;
-    std::unique_ptr<CSkeletonSprite> m_pSkeletonSprite;
+    SkeletonSpritePtr m_pSkeletonSprite;
     const char* m_pName = nullptr;  // the table's copy
     int32_t m_index = 0;
     int32_t m_storedMaskCount = 0;

@@ -36,6 +36,14 @@ bool Culled(float cx, float cy, float radius) {
     return outside && !(Header_IsSecondGeneration() && CameraManager_ActiveCameraNot2D());
 }
 
+// Skeleton sprites are drawn by the skeleton module.
+void DrawSkeleton(CSprite* sprite, int32_t frame, uint32_t colour, float x, float y, float xscale,
+                  float yscale, float angle, float alpha) {
+    if (sprite->m_pSkeletonSprite && SkeletonSpriteHooks.draw)
+        SkeletonSpriteHooks.draw(sprite->m_pSkeletonSprite.get(), frame, colour, x, y, xscale,
+                                 yscale, angle, alpha);
+}
+
 void ReportFailure(const CSprite& sprite) {
     ErrorConsole.Output("Error attempting to draw sprite %s\n",
                         sprite.m_pName ? sprite.m_pName : "<undefined>");
@@ -58,7 +66,10 @@ void SpriteDraw(CSprite* sprite, int32_t frame, uint32_t colour, float x, float 
         sprite->DrawVector(frame, colour, xo, yo, x, y, xscale, yscale, angle, alpha);
         return;
     }
-    // Skeletons are drawn by the skeleton module.
+    if (sprite->m_kind == SPRITE_KIND_SKELETON) {
+        DrawSkeleton(sprite, frame, colour, x, y, xscale, yscale, angle, alpha);
+        return;
+    }
     if (sprite->m_kind != SPRITE_KIND_BITMAP) return;
     const float radians = angle * kToRadians;
     const bool ok = sprite->HasPageEntries()
@@ -80,6 +91,10 @@ void SpriteDrawSimple(CSprite* sprite, int32_t frame, float x, float y) {
     const float yo = static_cast<float>(sprite->m_yorigin);
     if (sprite->m_kind == SPRITE_KIND_VECTOR) {
         sprite->DrawVector(frame, kWhite, xo, yo, x, y, 1, 1, 0, 1);
+        return;
+    }
+    if (sprite->m_kind == SPRITE_KIND_SKELETON) {
+        DrawSkeleton(sprite, frame, kWhite, x, y, 1, 1, 0, 1);
         return;
     }
     if (sprite->m_kind != SPRITE_KIND_BITMAP) return;

@@ -4,6 +4,7 @@
 // ends with the rebuild (textures, page entries, bounds, alpha masks).
 #include <algorithm>
 #include <cstring>
+#include <strings.h>
 
 #include "engine/data/resource_files.h"
 #include "engine/data/sprite.h"
@@ -32,6 +33,19 @@ std::unique_ptr<CBitmap32> FrameFromImage(IBitmap* image, bool transparent, bool
 
 bool CSprite::LoadFromFile(const char* name, int32_t count, bool precise, bool transparent,
                            bool smooth, bool, int32_t xorigin, int32_t yorigin, bool keepAlpha) {
+    // A ".json" file is a skeleton when its atlas and skeleton load; any
+    // other is tried as an image.
+    const size_t length = name ? std::strlen(name) : 0;
+    if (length > 4 && strcasecmp(name + length - 5, ".json") == 0 &&
+        SkeletonSpriteHooks.loadFromFile) {
+        if (CSkeletonSprite* skeleton = SkeletonSpriteHooks.loadFromFile(name)) {
+            Clear();
+            m_pSkeletonSprite.reset(skeleton);
+            m_kind = SPRITE_KIND_SKELETON;
+            m_numb = kSkeletonFrameCount;
+            return true;
+        }
+    }
     size_t n = 0;
     const Block data = ReadResourceFile(name, &n);
     if (!data) return false;

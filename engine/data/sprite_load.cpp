@@ -28,8 +28,8 @@ namespace {
 constexpr int32_t kMaxFrameSide = 32767;
 constexpr size_t kFixedFields = 60;
 constexpr size_t kPageEntrySize = sizeof(ZKTPageEntry);
-// A skeleton body: one word not read, the JSON and atlas lengths, three
-// words for the skeleton loader, then the two texts.
+// A skeleton body: one word not read, the JSON, atlas and page image
+// lengths, the page's width and height, then the two texts and the image.
 constexpr size_t kSkeletonHeader = 24;
 
 }  // namespace
@@ -98,9 +98,19 @@ bool CSprite::LoadFromChunk(CDataView& v, uint32_t rec, bool secondGeneration) {
         } else if (m_kind == SPRITE_KIND_SKELETON) {
             const uint32_t json = v.U32(at + 4, "skeleton json length");
             const uint32_t atlas = v.U32(at + 8, "skeleton atlas length");
-            if (!v.CheckInChunk(at, kSkeletonHeader + uint64_t{json} + atlas, "skeleton texts"))
+            const uint32_t texture = v.U32(at + 12, "skeleton texture length");
+            const int32_t width = v.I32(at + 16, "skeleton texture width");
+            const int32_t height = v.I32(at + 20, "skeleton texture height");
+            if (v.Failed() ||
+                !v.CheckInChunk(at, kSkeletonHeader + uint64_t{json} + atlas + texture,
+                                "skeleton texts"))
                 return false;
-            m_pSkeletonSprite = std::make_unique<CSkeletonSprite>();
+            if (SkeletonSpriteHooks.loadFromData) {
+                const uint8_t* texts = v.Image() + at + kSkeletonHeader;
+                m_pSkeletonSprite.reset(SkeletonSpriteHooks.loadFromData(
+                    texts, json, texts + json, atlas, texts + json + atlas, texture, width,
+                    height));
+            }
             m_numb = kSkeletonFrameCount;
         }
     } else {

@@ -192,7 +192,7 @@ void ShaderAssets_Forget_Programs() {
 
 // [selection] -----------------------------------------------------------------
 
-void Shader_Set_Direct(int32_t index) {
+void shader_set_direct(int32_t index) {
     CShaderAssets& s = ShaderAssets;
     if (index != -1 && !ShaderAsset_Exists(index)) {
         RuntimeError("Illegal shader handle");
@@ -208,9 +208,9 @@ void Shader_Set_Direct(int32_t index) {
     Shader_Apply_Requested();
 }
 
-void Shader_Reset_Direct() {
+void shader_reset_direct() {
     GR_Batch_Flush();
-    Shader_Set_Direct(-1);
+    shader_set_direct(-1);
 }
 
 void Shader_Apply_Requested() {

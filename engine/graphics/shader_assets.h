@@ -52,10 +52,13 @@ void ShaderAssets_Free();
 // but draw with the built-in programs from now on.
 void ShaderAssets_Forget_Programs();
 
-// shader_set: -1 none; another index outside the table raises "Illegal
-// shader handle" and changes nothing.
-void Shader_Set_Direct(int32_t index);
-void Shader_Reset_Direct();
+// The typed forms of shader_set and shader_reset that compiled code calls
+// with a native index; the built-ins read their argument and call them.
+// -1 selects none; another index outside the table raises "Illegal shader
+// handle" and changes nothing. The reset flushes the batch first, even when
+// nothing was selected.
+void shader_set_direct(int32_t index);
+void shader_reset_direct();
 // Makes the requested asset the applied one: flushes the batch, then sends
 // matrices and lights to its program.
 void Shader_Apply_Requested();

@@ -7,7 +7,7 @@
 
 #include "engine/data/options.h"
 #include "engine/data/sprite_table.h"
-#include "engine/effects/skeleton_stub.h"
+#include "engine/effects/skeleton/skeleton_instance.h"
 #include "engine/room/instance_collision.h"
 #include "engine/room/room.h"
 #include "engine/room/run_rooms.h"
@@ -239,8 +239,7 @@ void Collision_UpdateDirtyBoxes() {
         if (i->i_marked || i->i_deactivated) continue;
         if (CSkeletonInstance* skeleton = i->GetSkeletonInstance()) {
             const tagZKRECT previous = i->i_bbox;
-            if (skeleton->GetBoundingBox(&i->i_bbox, Instance_Frame(i), i->i_x, i->i_y,
-                                         i->i_imagescalex, i->i_imagescaley, i->i_imageangle)) {
+            if (skeleton->GetBoundingBox(&i->i_bbox, Instance_SkeletonPlacement(i), i)) {
                 i->i_bboxdirty = false;
                 Collision_UpdateInstanceBox(i, &previous);
                 continue;

@@ -42,6 +42,11 @@ int32_t Instance_Frame(const CInstance* instance) {
     return DoubleToInt32(static_cast<double>(instance->i_imageindex));
 }
 
+SkeletonPlacement Instance_SkeletonPlacement(const CInstance* instance) {
+    return {Instance_Frame(instance), instance->i_x,           instance->i_y,
+            instance->i_imagescalex,  instance->i_imagescaley, instance->i_imageangle};
+}
+
 void CInstance::ComputeBoundingBox(bool updateTree) {
     ProfilerScope marker(PROFILE_CATEGORY_RUNNER, PROFILE_COMPUTE_BOUNDING_BOX);
     const tagZKRECT previous = i_bbox;

@@ -12,7 +12,6 @@
 #include <cmath>
 
 #include "engine/data/sprite_table.h"
-#include "engine/effects/skeleton_stub.h"
 #include "engine/room/instance_collision.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/profiler_markers.h"
@@ -25,8 +24,7 @@ constexpr float kToRadians = 0.017453292f;
 void PoseSkeleton(CInstance* i) {
     CSkeletonInstance* skeleton = i->GetSkeletonInstance();
     if (!skeleton) return;
-    if (skeleton->GetBoundingBox(&i->i_bbox, Instance_Frame(i), i->i_x, i->i_y, i->i_imagescalex,
-                                 i->i_imagescaley, i->i_imageangle)) {
+    if (skeleton->GetBoundingBox(&i->i_bbox, Instance_SkeletonPlacement(i), i)) {
         i->i_bboxdirty = false;
         i->i_precise = true;
     }
@@ -130,8 +128,7 @@ bool CInstance::CollisionPoint(bool precise, float x, float y) {
     if (!mask || mask->m_numb == 0) return false;
     if (!precise || !mask->m_precise) return true;
     if (i_skeleton)
-        return i_skeleton->PointCollision(Instance_Frame(this), i_x, i_y, i_imagescalex,
-                                          i_imagescaley, i_imageangle, x, y);
+        return i_skeleton->PointCollision(this, Instance_SkeletonPlacement(this), x, y);
     return mask->PointCollision(Instance_Frame(this), i_bbox, Collision_Nearest(i_x),
                                 Collision_Nearest(i_y), Collision_Nearest(x), i_imagescalex,
                                 i_imagescaley, i_imageangle, Collision_Nearest(y));
@@ -144,8 +141,8 @@ bool CInstance::CollisionRectangle(bool precise, float x1, float y1, float x2, f
     CSprite* mask = Instance_MaskSprite(this);
     if (!mask || mask->m_numb == 0) return false;
     if (i_skeleton)
-        return i_skeleton->RectangleCollision(Instance_Frame(this), i_x, i_y, i_imagescalex,
-                                              i_imagescaley, i_imageangle, x1, y1, x2, y2);
+        return i_skeleton->RectangleCollision(this, Instance_SkeletonPlacement(this), x1, y1, x2,
+                                              y2);
     const tagZKRECT rect{Collision_Nearest(std::min(x1, x2)), Collision_Nearest(std::min(y1, y2)),
                          Collision_Nearest(std::max(x1, x2)), Collision_Nearest(std::max(y1, y2))};
     return mask->RectangleCollision(Instance_Frame(this), i_bbox, Collision_Nearest(i_x),
@@ -193,10 +190,12 @@ bool CInstance::CollisionEllipse(bool precise, float x1, float y1, float x2, flo
     if (!precise || !i_precise) return true;
     const tagZKRECT rect{static_cast<int32_t>(rl), static_cast<int32_t>(rt),
                          static_cast<int32_t>(rr), static_cast<int32_t>(rb)};
-    if (i_skeleton)
-        return i_skeleton->EllipseCollision(Instance_Frame(this), rect, Collision_Nearest(i_x),
-                                            Collision_Nearest(i_y), i_imagescalex, i_imagescaley,
-                                            i_imageangle);
+    if (i_skeleton) {
+        SkeletonPlacement at = Instance_SkeletonPlacement(this);
+        at.x = static_cast<float>(Collision_Nearest(i_x));
+        at.y = static_cast<float>(Collision_Nearest(i_y));
+        return i_skeleton->EllipseCollision(this, at, rect);
+    }
     CSprite* mask = Instance_MaskSprite(this);
     if (!mask || mask->m_numb == 0) return false;
     return mask->EllipseCollision(Instance_Frame(this), i_bbox, Collision_Nearest(i_x),
@@ -234,8 +233,7 @@ bool CInstance::CollisionLine(bool precise, float x1, float y1, float x2, float 
     }
     if (!precise || !i_precise) return true;
     if (i_skeleton)
-        return i_skeleton->LineCollision(Instance_Frame(this), i_x, i_y, i_imagescalex,
-                                         i_imagescaley, i_imageangle, xa, ya, xb, yb);
+        return i_skeleton->LineCollision(this, Instance_SkeletonPlacement(this), xa, ya, xb, yb);
     return mask->LineCollision(Instance_Frame(this), i_bbox, Collision_Nearest(i_x),
                                Collision_Nearest(i_y), Collision_Nearest(xa), i_imagescalex,
                                i_imagescaley, i_imageangle, Collision_Nearest(ya),
@@ -289,6 +287,8 @@ bool CInstance::CollisionSkeleton(CInstance* other, bool precise) {
     CSkeletonInstance* skeleton = s->GetSkeletonInstance();
     if (!skeleton) return true;
     if (o->i_skeleton)
-        return skeleton->CollisionWithSkeleton(Instance_Frame(s), o->i_skeleton, Instance_Frame(o));
-    return skeleton->CollisionWithSprite(Instance_Frame(s), mo, o->i_bbox, Instance_Frame(o));
+        return skeleton->CollisionWithSkeleton(s, Instance_SkeletonPlacement(s), o, o->i_skeleton,
+                                               Instance_SkeletonPlacement(o));
+    return skeleton->CollisionWithSprite(s, Instance_SkeletonPlacement(s), mo, o->i_bbox,
+                                         Instance_SkeletonPlacement(o));
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "engine/effects/skeleton/skeleton_instance.h"
+
 class CInstance;
 class CSprite;
 
@@ -27,6 +29,8 @@ int32_t Collision_Nearest(float v);
 CSprite* Instance_MaskSprite(const CInstance* instance);
 // i_imageindex truncated toward zero.
 int32_t Instance_Frame(const CInstance* instance);
+// The frame, position, scales and angle its skeleton is posed at.
+SkeletonPlacement Instance_SkeletonPlacement(const CInstance* instance);
 
 // Separating-axis tests in single precision: intervals that only touch, or
 // any comparison with an undefined value, count as apart.

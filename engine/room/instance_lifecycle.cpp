@@ -9,7 +9,7 @@
 #include "engine/data/options.h"
 #include "engine/data/sprite_table.h"
 #include "engine/effects/physics/physics_world.h"
-#include "engine/effects/skeleton_stub.h"
+#include "engine/effects/skeleton/skeleton_instance.h"
 #include "engine/room/collision_index.h"
 #include "engine/room/room.h"
 #include "engine/room/layers.h"
@@ -64,7 +64,7 @@ CInstance::~CInstance() {
     Object_RemoveInstance(ListedObject(), this);
     i_object = nullptr;
     i_oldobject = nullptr;
-    delete i_skeleton;
+    SkeletonInstance_Release(i_skeleton);
     i_skeleton = nullptr;
     Collision_RemoveInstance(this);
 }
@@ -203,7 +203,7 @@ void CInstance::CopyFrom(CInstance* s, bool link) {
 
     if (s->m_VarMap) ZKObjectBase::CopyVarMap(this, s);
     if (s->i_skeleton) {
-        delete i_skeleton;
+        SkeletonInstance_Release(i_skeleton);
         i_skeleton = new CSkeletonInstance(*s->i_skeleton);
     }
 }
@@ -213,7 +213,8 @@ void CInstance::SetSpriteIndex(int32_t index) {
     double frames = 0.0;
     if (CSprite* sprite = Sprite_Data(index)) {
         frames = sprite->GetCount();
-        delete i_skeleton;
+        // A skeleton whose animation event is running goes when it returns.
+        SkeletonInstance_Release(i_skeleton);
         i_skeleton = nullptr;
         if (sprite->m_kind == SPRITE_KIND_SKELETON && sprite->m_pSkeletonSprite) {
             i_skeleton = new CSkeletonInstance(sprite->m_pSkeletonSprite.get());
@@ -279,7 +280,7 @@ int32_t CInstance::GetImageNumber() {
     if (!sprite) return 0;
     if (sprite->m_kind == SPRITE_KIND_SKELETON) {
         CSkeletonInstance* skeleton = GetSkeletonInstance();
-        return skeleton ? skeleton->GetFrameCount() : 0;
+        return skeleton ? skeleton->FrameCount(0) : 0;
     }
     return sprite->GetCount();
 }

@@ -73,11 +73,11 @@ void Room_DrawLayers(CRoom* room, const RoomDrawRect& rect) {
         if (!layer->m_visible) continue;
         GR_D3D_Set_Depth(static_cast<float>(Layer_IsDrawDepthForced() ? Layer_GetForcedDrawDepth()
                                                                       : layer->m_depth));
-        if (layer->m_shader != -1) Shader_Set_Direct(layer->m_shader);
+        if (layer->m_shader != -1) shader_set_direct(layer->m_shader);
         Layer_RunScript(layer->m_id, layer->m_beginScript, EVENT_DRAW, EVENT_DRAW_NORMAL);
         DrawElements(rect, *layer);
         Layer_RunScript(layer->m_id, layer->m_endScript, EVENT_DRAW, EVENT_DRAW_NORMAL);
-        if (layer->m_shader != -1) Shader_Reset_Direct();
+        if (layer->m_shader != -1) shader_reset_direct();
     }
     GR_Batch_Flush();
 }

@@ -75,11 +75,11 @@ bool Walk(const RoomDrawRect& rect, EventWalk& walk) {
     }
     for (CLayer* layer = room->m_Layers.last; layer; layer = layer->m_prev) {
         if (!layer->m_visible) continue;
-        if (layer->m_shader != -1) Shader_Set_Direct(layer->m_shader);
+        if (layer->m_shader != -1) shader_set_direct(layer->m_shader);
         Layer_RunScript(layer->m_id, layer->m_beginScript, walk.type, walk.subtype);
         WalkLayer(*layer, walk);
         Layer_RunScript(layer->m_id, layer->m_endScript, walk.type, walk.subtype);
-        if (layer->m_shader != -1) Shader_Reset_Direct();
+        if (layer->m_shader != -1) shader_reset_direct();
     }
     return walk.cleared;
 }

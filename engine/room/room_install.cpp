@@ -4,9 +4,11 @@
 #include "engine/data/game_header.h"
 #include "engine/data/runner_load.h"
 #include "engine/data/sprite_table.h"
+#include "engine/effects/skeleton/skeleton_module.h"
 #include "engine/room/collision_index.h"
 #include "engine/room/particle_elements.h"
 #include "engine/room/room.h"
+#include "engine/room/room_draw.h"
 #include "engine/room/room_gc.h"
 #include "engine/room/room_table.h"
 #include "engine/room/room_views.h"
@@ -43,6 +45,7 @@ void Room_Install() {
     RunningRoom.persistent = CurrentRoomPersistent;
     ConstantAssetFinders.room = Room_Find;
     SpriteHooks.markInstancesDirty = Room_MarkSpriteInstancesDirty;
+    Skeletons.hooks.drawnInstance = [] { return RoomDraw.drawnInstance; };
     RoomViews_Install();
     ParticleElements_Install();
 }

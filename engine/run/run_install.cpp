@@ -3,6 +3,7 @@
 #include "engine/audio/audio_voices.h"
 #include "engine/data/runner_load.h"
 #include "engine/effects/motion_planning.h"
+#include "engine/effects/skeleton/skeleton_module.h"
 #include "engine/effects/particles.h"
 #include "engine/graphics/debug_overlay.h"
 #include "engine/graphics/device.h"
@@ -62,6 +63,13 @@ void Run_Install() {
     DialogPanelHooks.questionAnswered = InputQuery_OnQuestionAnswered;
     DialogPanelHooks.dialogCompleted = InputQuery_Complete;
     SoundEngine.hooks.frameRate = [] { return static_cast<int32_t>(FrameLoop.timing.GetFPS()); };
+    // Animation frames follow the game speed in the layer format, else the
+    // room's speed.
+    Skeletons.hooks.frameRate = [] {
+        if (Header_IsSecondGeneration()) return FrameLoop.timing.GetFPS();
+        return RunRooms.current ? static_cast<double>(RunRooms.current->m_speed) : 30.0;
+    };
+    Skeletons.hooks.setEventData = [](int32_t map) { RunState.eventDataMap = map; };
     ErrorReportHooks.stopRunner = [] { Run_Stop(nullptr, 0); };
     // Gestures see the window through the views; positions arrive as floats
     // and are mapped as whole pixels.

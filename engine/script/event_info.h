@@ -40,6 +40,8 @@ enum : int32_t {
     EVENT_OTHER_END_OF_PATH = 8,
     EVENT_OTHER_NO_MORE_HEALTH = 9,
     EVENT_OTHER_USER0 = 10,  // user events 0-15: 10-25
+    EVENT_OTHER_ANIMATION_UPDATE = 58,  // a skeleton posed for its instance
+    EVENT_OTHER_ANIMATION_EVENT = 59,   // an event of a skeleton's animation
     EVENT_OTHER_ASYNC_FIRST = 60,
     EVENT_OTHER_ASYNC_LAST = 75,
 };

@@ -18,8 +18,10 @@
 #include "engine/runtime/console.h"
 #include "engine/runtime/engine.h"
 #include "engine/runtime/timing.h"
+#include "engine/shell/dev_download.h"
 #include "engine/shell/os_functions.h"
 #include "engine/shell/png_file.h"
+#include "engine/shell/runner_keys.h"
 #include "engine/shell/shell_events.h"
 #include "engine/shell/window_delegate.h"
 #include "platform/video/gl_dispatch.h"
@@ -42,10 +44,19 @@ CAppShell::CAppShell(const ShellOptions& options, RunnerConfig config)
     const double rate = GR_Display_RefreshRate();
     if (rate > 0.0) m_refreshRate = rate;
     ShellEvents = CShellEvents{};
-    Enter(ShellState::Start);
+    RunnerKeys = CRunnerKeys{};
+    if (m_options.download) {
+        DevDownload_Reset();
+        RunnerKeys.downloading = true;
+        Enter(ShellState::DownloadSetup);
+    } else {
+        Enter(ShellState::Start);
+    }
 }
 
 CAppShell::~CAppShell() {
+    DownloadPanel_Close();
+    RunnerKeys = CRunnerKeys{};
     Scenario_Uninstall();
 }
 
@@ -86,6 +97,7 @@ void CAppShell::Tick() {
         ShellEvents.quitRequested = false;
         RequestTerminate();
     }
+    TakeRunnerKeys();
     if (!ShellEvents.minimized) PerformGameStep();
     // A plain sleep: these ticks need no punctual wake-up.
     if ((m_state != ShellState::Running || ShellEvents.minimized) && m_state != ShellState::Quit)
@@ -94,6 +106,13 @@ void CAppShell::Tick() {
 
 void CAppShell::PerformGameStep() {
     switch (m_state) {
+        case ShellState::DownloadSetup:
+        case ShellState::DownloadWaiting:
+        case ShellState::Downloaded:
+        case ShellState::DownloadUnpack:
+        case ShellState::DownloadRetry:
+            DownloadStep();
+            break;
         case ShellState::Start:
             StartRunner();
             break;
@@ -126,6 +145,39 @@ void CAppShell::PerformGameStep() {
         case ShellState::Quit:
             break;
     }
+}
+
+void CAppShell::TakeRunnerKeys() {
+    if (RunnerKeys.restartDownload) {
+        RunnerKeys.restartDownload = false;
+        if (m_state >= ShellState::DownloadSetup && m_state <= ShellState::DownloadRetry) {
+            DevDownload_Restart();
+            Enter(ShellState::DownloadSetup);
+        }
+    }
+    if (RunnerKeys.stopRequested) {
+        RunnerKeys.stopRequested = false;
+        if (m_state == ShellState::Quit) return;
+        if (!m_runnerStarted) {
+            EndScreenshots();
+            Enter(ShellState::Quit);
+            return;
+        }
+        // The game ends as when the window closes, and nothing restarts.
+        FrameLoop.running = false;
+        Stop(false);
+    }
+}
+
+void CAppShell::DownloadStep() {
+    const auto next = static_cast<ShellState>(DevDownload_Step(static_cast<int32_t>(m_state)));
+    DownloadPanel_Draw();
+    if (next == ShellState::Start) {
+        DownloadPanel_Close();
+        RunnerKeys.downloading = false;
+        m_config.shellGamePath = DevDownload.gamePath;
+    }
+    if (next != m_state) Enter(next);
 }
 
 void CAppShell::RequestTerminate() {
@@ -213,7 +265,14 @@ void CAppShell::RunFrame() {
     FrameLoop.refreshRate = static_cast<float>(m_refreshRate);
     InputScript_Feed(m_options.input, &m_inputNext, FrameLoop.stepsRun + 1);
     ViewInput_UpdateMouseEvents();
+    const bool held = FrameLoop.held;
+    const bool singleStep = RunnerKeys.singleStep;
+    if (singleStep) FrameLoop.held = false;
     Runner_Tick();
+    if (singleStep) {
+        RunnerKeys.singleStep = false;
+        FrameLoop.held = held;
+    }
     // The end of the frame: the view closes it, the blanks the main tick
     // asked for pass, then the frame is shown when the tick presented one.
     const bool presented = GR_Frame_Presented();

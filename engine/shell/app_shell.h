@@ -1,6 +1,9 @@
 // The application shell's start-up state machine: one Tick per timer
 // callback drives the runner from start-up to quit.
 //
+//   0-4 Download  no game file: the development download (dev_download.h)
+//                 fetches and unpacks a package; the runner then starts (5)
+//                 with the game found in it
 //   5  Start      RunnerStartup (banner, command line, modules, phase 1)
 //   6  Splash     after 0.2 s the splash is first shown
 //   7  Splash     shown every tick for 0.2 s
@@ -19,7 +22,9 @@
 //
 // Each tick first takes the desktop's events (shell_events.h); while the
 // window is minimised the state machine rests. Closing the window quits (or,
-// with a restart pending, restarts).
+// with a restart pending, restarts). The runner keys (runner_keys.h) pause,
+// single-step and stop the running game; a single step lifts the pause for
+// one running tick.
 //
 // Times come from the engine clock; outside the running state each tick
 // waits a little (Timing_Sleep), so a virtual clock moves through the splash
@@ -41,6 +46,11 @@
 #include "engine/shell/splash.h"
 
 enum class ShellState : int32_t {
+    DownloadSetup = 0,
+    DownloadWaiting = 1,
+    Downloaded = 2,
+    DownloadUnpack = 3,
+    DownloadRetry = 4,
     Start = 5,
     SplashWait = 6,
     SplashShow = 7,
@@ -68,6 +78,8 @@ struct ShellOptions {
     std::vector<InputScriptEvent> input;
     // --room and --global.
     ScenarioOptions scenario;
+    // No game file was found: the development download finds one first.
+    bool download = false;
 };
 
 class CAppShell {
@@ -106,6 +118,9 @@ private:
     void ShowSplash();
     void SecondPhase();
     void RunFrame();
+    void DownloadStep();
+    // The runner keys' requests (runner_keys.h) taken at the start of a tick.
+    void TakeRunnerKeys();
     void TakeScreenshots();
     // At the quit: every request not met is reported; a screenshot that was
     // not delivered makes the exit status 1.

@@ -3,6 +3,7 @@
 #include "engine/graphics/view_input.h"
 #include "engine/runtime/engine.h"
 #include "engine/shell/os_functions.h"
+#include "engine/shell/runner_keys.h"
 #include "engine/shell/window_delegate.h"
 
 CShellEvents ShellEvents;
@@ -19,6 +20,7 @@ void Shell_HandleEvent(const VideoEvent& e) {
             ShellEvents.quitRequested = true;
             break;
         case VideoEventKind::KeyDown:
+            if (RunnerKeys_Handle(e)) break;
             ViewInput_KeyDown(e.scancode, e.repeat);
             break;
         case VideoEventKind::KeyUp:

@@ -98,6 +98,8 @@ protected:
         AudioGroup_AssignSounds();
     }
     void TearDown() override {
+        // A load's event that the test did not deliver.
+        AsyncRequest_FreeAll();
         Audio_Free();
         Bundle_SetDirectory(nullptr);
         ALContextTest::TearDown();

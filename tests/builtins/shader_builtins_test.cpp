@@ -26,7 +26,7 @@ protected:
         NullGL_SetCompileResult(true, "");
     }
     void TearDown() override {
-        Shader_Set_Direct(-1);
+        shader_set_direct(-1);
         FreeBuiltinFunctions();
         NullDeviceTest::TearDown();
     }
@@ -93,6 +93,59 @@ TEST_F(ShaderBuiltins, TexelSizesOfATextureOrOne) {
     EXPECT_EQ(Number("texture_get_texel_height", {RValue::Real(t)}), 0.5);
     EXPECT_EQ(Number("texture_get_texel_width", {RValue::Real(-1)}), 1);
     EXPECT_EQ(Number("texture_get_texel_height", {RValue::Real(t + 100)}), 1);
+}
+
+// The typed forms leave the same selection, batch flushes and errors behind
+// as the built-ins, call for call.
+TEST_F(ShaderBuiltins, TypedFormsMatchTheBuiltins) {
+    struct After {
+        int32_t requested, applied;
+        bool pending;
+        int64_t flushes;
+        std::string errors;
+        bool operator==(const After&) const = default;
+    };
+    // -9 stands for a reset; its built-in gets an argument it ignores.
+    constexpr int32_t kReset = -9;
+    const std::vector<std::vector<int32_t>> sequences = {
+        {0},          {0, 0},       {0, 1},  {1, 1},          {2},
+        {-2},         {0, 5},       {0, -1}, {0, kReset},     {kReset},
+        {1, kReset, 0}, {-1, -1},
+    };
+    auto run = [&](const std::vector<int32_t>& seq, bool typed) {
+        shader_set_direct(-1);
+        RuntimeError_ClearRecorded();
+        const int64_t before = Batch.flushCalls;
+        for (int32_t step : seq) {
+            const int32_t index = step == kReset || step < 0 ? step : step == 0 ? good
+                                  : step == 1                ? bad
+                                                             : step;
+            if (step == kReset) {
+                if (typed) shader_reset_direct();
+                else CallBuiltin("shader_reset", {RValue::Real(3)});
+            } else if (typed) {
+                shader_set_direct(index);
+            } else {
+                CallBuiltin("shader_set", {RValue::Real(index)});
+            }
+        }
+        return After{ShaderAssets.requested, ShaderAssets.applied, ShaderAssets.changePending,
+                     Batch.flushCalls - before, Errors()};
+    };
+    for (const auto& seq : sequences) {
+        const After builtin = run(seq, false);
+        const After typed = run(seq, true);
+        std::string name;
+        for (int32_t s : seq) name += std::to_string(s) + " ";
+        EXPECT_EQ(typed, builtin) << name << "typed " << typed.requested << "/" << typed.applied
+                                  << "/" << typed.flushes << " [" << typed.errors << "]; built-in "
+                                  << builtin.requested << "/" << builtin.applied << "/"
+                                  << builtin.flushes << " [" << builtin.errors << "]";
+    }
+    // The sequences reach every outcome: an error, a selection, a reset.
+    EXPECT_EQ(run({2}, true).errors, "Illegal shader handle");
+    EXPECT_EQ(run({0, 1}, true).applied, bad);
+    EXPECT_EQ(run({0, kReset}, true).applied, -1);
 }
 
 }  // namespace

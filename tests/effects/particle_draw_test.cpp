@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine/data/embedded_images.h"
+#include "engine/effects/particle_shapes.h"
 #include "engine/effects/particles.h"
 #include "engine/graphics/batch.h"
 #include "engine/graphics/render_state_frontend.h"
@@ -25,6 +26,10 @@ class ParticleDrawTest : public PixelTest {
 protected:
     void SetUp() override {
         PixelTest::SetUp();
+        // A data file an earlier test loaded leaves its images, and the
+        // shapes' replacements among them, behind.
+        GR_Texture_Clear_Embedded_Images();
+        Particle_InitShapeNames();
         Particle_InitAll();
         EmbeddedImages_InitRunnerTable();
         Particle_CreateShapeTextures();

@@ -67,20 +67,20 @@ TEST(CoopLoopScenario, TwoPadsClaimThePlayersAndTheArenaIsSplit) {
         << out;
     EXPECT_NE(out.find("Player 2: "), std::string::npos) << out;
 
-    // The glyphs in the text block's gaps, 1.5 window pixels to a room unit
-    // across: before the claims face 3 in player 1's pad prompt and face 4 in
-    // player 2's (window rows 151 and 219); after them the glyphs of the two
-    // cancel prompts (player 2's at row 236).
+    // The glyphs in the text block's gaps: before the claims face 3 in
+    // player 1's pad prompt and face 4 in player 2's (rows 143 and 211);
+    // after them the glyphs of the two cancel prompts (player 2's at row
+    // 227).
     Shot setup, ready;
     ASSERT_TRUE(ReadShot(dir.File("setup.png"), &setup));
     ASSERT_TRUE(ReadShot(dir.File("ready.png"), &ready));
-    ASSERT_EQ(setup.w, 1280);
-    EXPECT_GT(Brightness(setup, 525, 151), 200);
-    EXPECT_GT(Brightness(setup, 525, 219), 200);
-    EXPECT_LT(Brightness(setup, 525, 236), 150);
-    EXPECT_LT(Brightness(ready, 525, 151), 150);
-    EXPECT_LT(Brightness(ready, 525, 219), 150);
-    EXPECT_GT(Brightness(ready, 525, 236), 200);
+    ASSERT_EQ(setup.w, 640);
+    EXPECT_GT(Brightness(setup, 243, 143), 200);
+    EXPECT_GT(Brightness(setup, 243, 211), 200);
+    EXPECT_LT(Brightness(setup, 243, 227), 150);
+    EXPECT_LT(Brightness(ready, 243, 143), 150);
+    EXPECT_LT(Brightness(ready, 243, 211), 150);
+    EXPECT_GT(Brightness(ready, 243, 227), 200);
 
     // The arena starts paused under the start-up screen's dark cover, so the
     // discs show dimmed; Escape let go starts play. Then two 640 x 720

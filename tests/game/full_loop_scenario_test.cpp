@@ -33,10 +33,11 @@ using scenario::Shot;
 // Steps of the script (tests/game/scenarios/12-full-loop.txt): the main
 // menu from 362, the mission select from 462, the level from 562 (play
 // from the Escape release at 622, the player down at about 816), the
-// results from 876, the statistics from 1152.
+// results from 876, the statistics from 1152; the run stops 80 steps after
+// their shot.
 constexpr int kMainMenuShot = 440, kMissionSelectShot = 540, kStartUpShot = 600,
               kResultsShot = 1000, kStatsShot = 1220;
-constexpr int kMissionSelect = 462, kLevel = 562, kDown = 816, kResults = 876, kSteps = 12000;
+constexpr int kMissionSelect = 462, kLevel = 562, kDown = 816, kResults = 876, kSteps = 1300;
 
 // Where a step's sound lies in the mix: the menu rooms run 60 steps a
 // second, the level 30. MixTick counts thirtieths of a second (the unit of
@@ -67,9 +68,10 @@ int BlackPixels(const Shot& s, int x0, int y0, int x1, int y1) {
     return n;
 }
 
-// The screen's heading: black letters on the top bar, centred.
+// The screen's heading of a 640 x 480 menu room: black letters at the
+// top, centred.
 int HeadingPixels(const Shot& s) {
-    return BlackPixels(s, 480, 22, 800, 52);
+    return BlackPixels(s, 160, 14, 480, 48);
 }
 
 // The play time the save's [Stats] section holds.
@@ -106,48 +108,49 @@ TEST(FullLoopScenario, FromTheTitleThroughALostMissionToTheStatistics) {
     EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
     EXPECT_EQ(out.find("ERROR!!!"), std::string::npos) << out;
     EXPECT_NE(out.find("Player 1 down: game over"), std::string::npos) << out;
-    EXPECT_NE(out.find("Stopped after 12000 steps in room rm_stats"), std::string::npos) << out;
+    EXPECT_NE(out.find("Stopped after 1300 steps in room rm_stats"), std::string::npos) << out;
 
     // The main menu: its heading, and the Missions button standing out from
     // the backdrop between it and the next button.
     Shot menu;
     ASSERT_TRUE(ReadShot(dir.File("menu.png"), &menu));
-    ASSERT_EQ(menu.w, 1280);
+    ASSERT_EQ(menu.w, 640);
     EXPECT_GT(HeadingPixels(menu), 500);
-    EXPECT_GT(Sum(menu, 640, 200), Sum(menu, 640, 230) + 40);
+    EXPECT_GT(Sum(menu, 320, 89), Sum(menu, 320, 108) + 40);
     // The mission select: its heading, and the locked second mission of
     // the snow shows its "?" (a fresh slot opens missions 1-4 only).
     Shot missions;
     ASSERT_TRUE(ReadShot(dir.File("missions.png"), &missions));
     EXPECT_GT(HeadingPixels(missions), 500);
     int question = 0;
-    for (int x = 724; x < 750; ++x)
-        if (Sum(missions, x, 176) < Sum(missions, 700, 176) - 8) ++question;
+    for (int x = 530; x < 560; ++x)
+        if (Sum(missions, x, 162) < Sum(missions, 500, 162) - 8) ++question;
     EXPECT_GT(question, 2);
     // The start-up screen: its Start button selected (near white), View Help
-    // below it in grey, the level dark between them.
+    // below it in grey, the level dark between them (read left of the
+    // labels).
     Shot startUp;
     ASSERT_TRUE(ReadShot(dir.File("startup.png"), &startUp));
-    EXPECT_GT(Sum(startUp, 640, 200), 540);
-    EXPECT_GT(Sum(startUp, 640, 240), 300);
-    EXPECT_LT(Sum(startUp, 640, 240), 540);
-    EXPECT_LT(Sum(startUp, 640, 220), 200);
+    EXPECT_GT(Sum(startUp, 560, 200), 540);
+    EXPECT_GT(Sum(startUp, 560, 240), 300);
+    EXPECT_LT(Sum(startUp, 560, 240), 540);
+    EXPECT_LT(Sum(startUp, 560, 220), 200);
     // The results: the heading, the level line and the two goal rows of a
     // failed mission (difficulty, golden skull), nothing below them.
     Shot results;
     ASSERT_TRUE(ReadShot(dir.File("results.png"), &results));
     EXPECT_GT(HeadingPixels(results), 500);
-    EXPECT_GT(BlackPixels(results, 520, 100, 760, 120), 300);
-    EXPECT_GT(BlackPixels(results, 530, 140, 740, 158), 100);
-    EXPECT_GT(BlackPixels(results, 530, 165, 740, 183), 100);
-    EXPECT_EQ(BlackPixels(results, 520, 190, 760, 260), 0);
+    EXPECT_GT(BlackPixels(results, 250, 92, 390, 112), 300);
+    EXPECT_GT(BlackPixels(results, 230, 134, 410, 150), 100);
+    EXPECT_GT(BlackPixels(results, 230, 159, 410, 175), 100);
+    EXPECT_EQ(BlackPixels(results, 220, 185, 420, 260), 0);
     // The statistics: the heading and the rows from Missions to the total
     // play time.
     Shot stats;
     ASSERT_TRUE(ReadShot(dir.File("stats.png"), &stats));
     EXPECT_GT(HeadingPixels(stats), 300);
-    EXPECT_GT(BlackPixels(stats, 460, 80, 820, 100), 300);
-    EXPECT_GT(BlackPixels(stats, 460, 270, 820, 290), 300);
+    EXPECT_GT(BlackPixels(stats, 200, 74, 440, 92), 300);
+    EXPECT_GT(BlackPixels(stats, 200, 264, 440, 282), 300);
 
     // The play time went into slot 1 when the player went down; nothing
     // was killed, standing still.

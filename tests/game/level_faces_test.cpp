@@ -22,12 +22,13 @@ using scenario::Offscreen;
 using scenario::ReadShot;
 using scenario::Shot;
 
-// The menu room of a 1280 x 720 window is 480 * 1280 / 720 wide and 720
-// high, stretched to the window: x scales by 1.5, y by 1. A button's x is
-// the room's centre plus its place's offset from 320.
-constexpr double kScaleX = 1280.0 / (480.0 * 1280.0 / 720.0);
-constexpr double kRoomCentre = 480.0 * 1280.0 / 720.0 / 2;
-constexpr double kFirstColumn = 256, kSecondColumn = 384;
+// The 640 x 480 menu room fills its window one pixel a unit. The first
+// missions lie in two columns left of the centre (odd maps at x 96, even
+// ones at 232, two a row from y 164, 40 apart), the second missions in two
+// columns right of it.
+constexpr double kScaleX = 1;
+constexpr double kRoomCentre = 320;
+constexpr double kOddColumn = 96, kEvenColumn = 232, kSecondSnowColumn = 544;
 // The face's own space: its origin 48 left of the button's centre; the
 // thumbnail's centre at the origin, 8 units each way; the marks 13.6 apart
 // from 22 right of it, 8 below.
@@ -60,8 +61,8 @@ int FaceColour(const Shot& s, double column, int faceY) {
     return Sum(s, ScreenX(FaceOrigin(column) - kThumbHalf - 4), faceY + 2);
 }
 
-int MarkSum(const Shot& s, int mark, int faceY) {
-    const int x = ScreenX(FaceOrigin(kFirstColumn) + kFirstMark + kMarkStep * mark);
+int MarkSum(const Shot& s, double column, int mark, int faceY) {
+    const int x = ScreenX(FaceOrigin(column) + kFirstMark + kMarkStep * mark);
     return Sum(s, x, faceY + static_cast<int>(kMarkY));
 }
 
@@ -95,36 +96,43 @@ TEST(LevelFaces, MarksThumbnailsAndTheLockedFace) {
         << out;
     Shot shot;
     ASSERT_TRUE(ReadShot(dir.File("faces.png"), &shot));
-    ASSERT_EQ(shot.w, 1280);
-    ASSERT_EQ(shot.h, 720);
+    ASSERT_EQ(shot.w, 640);
+    ASSERT_EQ(shot.h, 480);
 
-    // Faces of missions 2, 3, 4 and 6 in the first column (5 lies under the
-    // "Difficulty" heading).
-    constexpr int kMission2 = 176, kMission3 = 232, kMission4 = 288, kMission6 = 400;
-    const int thumbX = ScreenX(FaceOrigin(kFirstColumn));
+    // Faces of missions 2, 3, 4 and 6: a column and a row each.
+    struct Face {
+        double column;
+        int y;
+    };
+    constexpr Face kMission2{kEvenColumn, 164}, kMission3{kOddColumn, 204},
+        kMission4{kEvenColumn, 204}, kMission6{kEvenColumn, 244}, kMission10{kSecondSnowColumn, 164};
     const int thumbW = static_cast<int>(kThumbHalf * kScaleX) - 2,
               thumbH = static_cast<int>(kThumbHalf) - 2;
-    for (const int y : {kMission2, kMission3, kMission4})
-        EXPECT_GT(Differing(shot, thumbX, y, thumbW, thumbH, FaceColour(shot, kFirstColumn, y)), 20)
-            << "no thumbnail on the face at " << y;
+    for (const Face& f : {kMission2, kMission3, kMission4})
+        EXPECT_GT(Differing(shot, ScreenX(FaceOrigin(f.column)), f.y, thumbW, thumbH,
+                            FaceColour(shot, f.column, f.y)),
+                  20)
+            << "no thumbnail on the face at " << f.column << ", " << f.y;
 
     // A missed mark is drawn black: darker than the face; an earned one in
     // its own colours, brighter than a missed one.
-    const int missed = MarkSum(shot, 1, kMission3);
-    EXPECT_LT(missed + 20, FaceColour(shot, kFirstColumn, kMission3));
-    for (int mark = 0; mark < 7; ++mark) {
-        EXPECT_GT(MarkSum(shot, mark, kMission2), missed + 20) << "mission 2, mark " << mark;
-        EXPECT_LE(MarkSum(shot, mark, kMission4), missed + 4) << "mission 4, mark " << mark;
-        if (mark > 0) {
-            EXPECT_LE(MarkSum(shot, mark, kMission3), missed + 4) << "mission 3, mark " << mark;
+    const auto mark = [&shot](const Face& f, int n) { return MarkSum(shot, f.column, n, f.y); };
+    const int missed = mark(kMission3, 1);
+    EXPECT_LT(missed + 20, FaceColour(shot, kMission3.column, kMission3.y));
+    for (int n = 0; n < 7; ++n) {
+        EXPECT_GT(mark(kMission2, n), missed + 20) << "mission 2, mark " << n;
+        EXPECT_LE(mark(kMission4, n), missed + 4) << "mission 4, mark " << n;
+        if (n > 0) {
+            EXPECT_LE(mark(kMission3, n), missed + 4) << "mission 3, mark " << n;
         }
     }
-    EXPECT_GT(MarkSum(shot, 0, kMission3), missed + 20);
+    EXPECT_GT(mark(kMission3, 0), missed + 20);
 
     // Locked faces (mission 6, and mission 10 in the second column): no
     // thumbnail and no marks, a "?" at the button's centre.
-    for (const double column : {kFirstColumn, kSecondColumn}) {
-        const int y = column == kFirstColumn ? kMission6 : kMission2;
+    for (const Face& f : {kMission6, kMission10}) {
+        const double column = f.column;
+        const int y = f.y;
         const int face = FaceColour(shot, column, y);
         const int x = ScreenX(FaceOrigin(column));
         EXPECT_EQ(Differing(shot, x, y, thumbW, thumbH, face), 0) << column;

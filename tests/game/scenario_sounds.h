@@ -15,113 +15,21 @@
 namespace scenario {
 
 // Mono samples of the runner's 32-bit float WAV, and its rate.
-inline std::vector<float> ReadMix(const std::string& path, int* rate) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), {});
-    std::vector<float> mono;
-    if (b.size() < 44 || std::memcmp(b.data(), "RIFF", 4) != 0) return mono;
-    uint16_t tag = 0, channels = 0;
-    uint32_t r = 0, size = 0;
-    std::memcpy(&tag, b.data() + 20, 2);
-    std::memcpy(&channels, b.data() + 22, 2);
-    std::memcpy(&r, b.data() + 24, 4);
-    std::memcpy(&size, b.data() + 40, 4);
-    if (tag != 3 || channels == 0 || size > b.size() - 44) return mono;
-    *rate = static_cast<int>(r);
-    const size_t frames = size / 4 / channels;
-    mono.resize(frames);
-    for (size_t i = 0; i < frames; ++i) {
-        float sum = 0;
-        for (uint16_t c = 0; c < channels; ++c) {
-            float v = 0;
-            std::memcpy(&v, b.data() + 44 + (i * channels + c) * 4, 4);
-            sum += v;
-        }
-        mono[i] = sum / channels;
-    }
-    return mono;
-}
+std::vector<float> ReadMix(const std::string& path, int* rate);
 
 // A placeholder sound (16-bit PCM, assets-art/wav/<name>.wav) at the rate
 // given, by nearest sample.
-inline std::vector<float> PlaceholderSound(const std::string& name, int rate) {
-    std::ifstream in(std::string(VT_ART_DIR) + "/wav/" + name + ".wav", std::ios::binary);
-    const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), {});
-    std::vector<float> out;
-    if (b.size() < 44) return out;
-    uint16_t channels = 0, bits = 0;
-    uint32_t own = 0;
-    std::memcpy(&channels, b.data() + 22, 2);
-    std::memcpy(&own, b.data() + 24, 4);
-    std::memcpy(&bits, b.data() + 34, 2);
-    size_t at = 12;  // the data chunk, after whatever chunks precede it
-    uint32_t size = 0;
-    while (at + 8 <= b.size()) {
-        std::memcpy(&size, b.data() + at + 4, 4);
-        if (std::memcmp(b.data() + at, "data", 4) == 0) break;
-        at += 8 + size + (size & 1);
-    }
-    if (bits != 16 || channels == 0 || at + 8 + size > b.size()) return out;
-    const size_t frames = size / 2 / channels;
-    const size_t n = frames * static_cast<size_t>(rate) / own;
-    for (size_t i = 0; i < n; ++i) {
-        int16_t v = 0;
-        std::memcpy(&v, b.data() + at + 8 + (i * own / rate) * channels * 2, 2);
-        out.push_back(v / 32768.0f);
-    }
-    return out;
-}
+std::vector<float> PlaceholderSound(const std::string& name, int rate);
 
 // Normalised correlation of the sound with the mix at each step (one 30th
 // of a second), searched at a finer hop within the step: its best match
 // starting in that step.
-inline std::vector<double> MatchPerStep(const std::vector<float>& mix,
-                                        const std::vector<float>& sound, int rate) {
-    constexpr int kDecimate = 8;
-    // Averages of 8 samples: the sound's sweep lies far below their limit.
-    const auto decimate = [](const std::vector<float>& in) {
-        std::vector<float> out;
-        for (size_t i = 0; i + kDecimate <= in.size(); i += kDecimate) {
-            float sum = 0;
-            for (int k = 0; k < kDecimate; ++k) sum += in[i + k];
-            out.push_back(sum / kDecimate);
-        }
-        return out;
-    };
-    const std::vector<float> m = decimate(mix), s = decimate(sound);
-    double sn = 0;
-    for (float v : s) sn += v * v;
-    sn = std::sqrt(sn);
-    const double perStep = rate / 30.0 / kDecimate;
-    std::vector<double> best;
-    for (size_t off = 0; s.size() && off + s.size() <= m.size(); off += 4) {
-        double c = 0, n = 0;
-        for (size_t k = 0; k < s.size(); ++k) {
-            c += m[off + k] * s[k];
-            n += m[off + k] * m[off + k];
-        }
-        const size_t step = static_cast<size_t>(off / perStep);
-        if (best.size() <= step) best.resize(step + 1, 0);
-        best[step] = std::max(best[step], c / (std::sqrt(n) * sn + 1e-12));
-    }
-    return best;
-}
+std::vector<double> MatchPerStep(const std::vector<float>& mix, const std::vector<float>& sound,
+                                 int rate);
 
 // The best match of any of the sounds starting in steps [from, to) of the
 // mix.
-inline double BestMatch(const std::vector<float>& mix, int rate,
-                        const std::vector<std::string>& names, size_t from, size_t to) {
-    const size_t perStep = static_cast<size_t>(rate) / 30;
-    double best = 0;
-    for (const std::string& name : names) {
-        const std::vector<float> sound = PlaceholderSound(name, rate);
-        const size_t end = std::min(mix.size(), to * perStep + sound.size());
-        if (from * perStep >= end) continue;
-        const std::vector<float> part(mix.begin() + static_cast<std::ptrdiff_t>(from * perStep),
-                                      mix.begin() + static_cast<std::ptrdiff_t>(end));
-        for (double m : MatchPerStep(part, sound, rate)) best = std::max(best, m);
-    }
-    return best;
-}
+double BestMatch(const std::vector<float>& mix, int rate, const std::vector<std::string>& names,
+                 size_t from, size_t to);
 
 }  // namespace scenario

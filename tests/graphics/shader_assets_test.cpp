@@ -85,7 +85,7 @@ protected:
         texture = GR_Texture_Create_From_Pixels(1, 1, white, 4);
     }
     void TearDown() override {
-        Shader_Set_Direct(-1);
+        shader_set_direct(-1);
         PixelTest::TearDown();
     }
     // A white quad over the left half of the window, drawn and read back.
@@ -128,7 +128,7 @@ TEST_F(ShaderPixelTest, SamplersTakeStagesWithTheBaseTextureOnZero) {
 }
 
 TEST_F(ShaderPixelTest, TheSelectedShaderDrawsWithItsUniforms) {
-    Shader_Set_Direct(0);
+    shader_set_direct(0);
     const int32_t tint = Shader_Get_Uniform(0, "u_tint");
     const int32_t scale = Shader_Get_Uniform(0, "u_scale");
     ASSERT_GE(tint, 0);
@@ -158,12 +158,12 @@ TEST_F(ShaderPixelTest, TheSelectedShaderDrawsWithItsUniforms) {
 }
 
 TEST_F(ShaderPixelTest, AFailedShaderDrawsWithTheBuiltInPrograms) {
-    Shader_Set_Direct(1);
+    shader_set_direct(1);
     EXPECT_EQ(ShaderAssets.applied, 1);
     std::vector<uint8_t> s = DrawQuad();
     // The built-in program draws the vertex colour; no texture is bound.
     EXPECT_TRUE(Near(s, kSize, 8, 8, 0xFFFFFFFF));
-    Shader_Set_Direct(-1);
+    shader_set_direct(-1);
     EXPECT_EQ(Batch.stage, 0);
 }
 
@@ -202,9 +202,9 @@ TEST_F(ShaderNullTest, FailedAndMissingSourcesLeaveAnErrorText) {
                          "\"sh_other_target\":"),
               1);
     // Selecting either binds no program of its own.
-    Shader_Set_Direct(failed);
+    shader_set_direct(failed);
     EXPECT_EQ(Batch.stage, -1);
-    Shader_Set_Direct(-1);
+    shader_set_direct(-1);
 }
 
 TEST_F(ShaderNullTest, OffsetsAndCountsOutsideTheFileFailTheLoad) {

@@ -10,7 +10,8 @@
 #include "engine/effects/physics/physics_fixture.h"
 #include "engine/effects/physics/physics_object.h"
 #include "engine/effects/physics/physics_world.h"
-#include "engine/effects/skeleton_stub.h"
+#include "engine/effects/skeleton/skeleton_instance.h"
+#include "engine/effects/skeleton/skeleton_sprite.h"
 #include "engine/objrt/js_stub.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/run_state.h"
@@ -23,6 +24,7 @@
 #include "engine/support/buffer.h"
 #include "tests/common/error_recording.h"
 #include "tests/common/fixture_game.h"
+#include "tests/common/skeleton_fixture.h"
 
 namespace {
 
@@ -168,14 +170,14 @@ TEST_F(InstanceTest, SettersMarkTheBoxOnlyWhenTheValueChanges) {
 TEST_F(InstanceTest, PositionIsAlwaysStoredForASkeletonSprite) {
     const int32_t sprite = SpriteWithFrames(2147483647);
     Sprite_Data(sprite)->m_kind = SPRITE_KIND_SKELETON;
-    Sprite_Data(sprite)->m_pSkeletonSprite = std::make_unique<CSkeletonSprite>();
-    Sprite_Data(sprite)->m_pSkeletonSprite->m_animationFrames = 30;
+    Sprite_Data(sprite)->m_pSkeletonSprite.reset(skeleton_fixture::Load().release());
     CInstance inst(5, 5, 100001, -1, false);
     inst.i_spriteindex = sprite;  // as a loaded game stores it: no skeleton yet
     inst.i_bboxdirty = false;
     inst.SetPosition(5, 5);
     EXPECT_TRUE(inst.i_bboxdirty);
     ASSERT_NE(inst.i_skeleton, nullptr);
+    // The first animation lasts a second, at the 30 frames a second of no room.
     EXPECT_EQ(inst.GetImageNumber(), 30);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/runtime/command_line.h"
 #include "tests/common/fixture_game.h"
 #include "tests/common/temp_dir.h"
 
@@ -31,6 +32,9 @@ std::vector<Entry> ReadTrace(const std::string& log) {
 
 class AppShellTest : public testing::Test {
 protected:
+    // The runner leaves the parsed command line (-headless ...) behind.
+    void SetUp() override { CommandLine_ResetAll(); }
+    void TearDown() override { CommandLine_ResetAll(); }
     int Play(const std::vector<std::string>& extra) {
         const std::string path = temp.File("game.ios");
         std::string error;

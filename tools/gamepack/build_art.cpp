@@ -2,6 +2,7 @@
 // from a font), placed on the texture pages once every image is known.
 #include <algorithm>
 
+#include "engine/support/file_reader.h"
 #include "tools/gamepack/builder.h"
 #include "tools/gamepack/font_glyphs.h"
 
@@ -52,6 +53,10 @@ void Builder::Sprites() {
     for (const Entry& e : entries) {
         Fields f(e.json, e.where, m_messages);
         if (!f.IsObject()) continue;
+        if (f.Has("skeleton")) {
+            SkeletonSprite(f, e);
+            continue;
+        }
         f.CheckKeys({"index", "name", "file", "frames", "size", "colour", "origin", "collision",
                      "bbox", "mask", "transparent", "smooth", "preload", "trim", "own_page",
                      "min_frames"});
@@ -175,6 +180,39 @@ void Builder::Sprites() {
             s.frames.push_back(AddImage(f, frame, trim, ownPage));
         m_file.sprites[static_cast<size_t>(e.index)] = std::move(s);
     }
+}
+
+// A skeleton sprite: its JSON and atlas texts stored whole, with the one
+// page image the atlas draws from.
+void Builder::SkeletonSprite(Fields& f, const Entry& e) {
+    f.CheckKeys({"index", "name", "skeleton", "atlas", "page"});
+    const size_t before = m_messages.list.size();
+    const auto json = FindFile(f, "skeleton");
+    const auto atlas = FindFile(f, "atlas");
+    const auto page = FindFile(f, "page");
+    if (m_messages.list.size() != before || !json || !atlas || !page) return;
+    std::vector<uint8_t> texts[2], image;
+    std::string why;
+    const std::string* paths[2] = {&*json, &*atlas};
+    const char* keys[2] = {"skeleton", "atlas"};
+    for (int k = 0; k < 2; ++k) {
+        if (!File_ReadBytes(paths[k]->c_str(), FileKind::ToolInput, &texts[k], &why))
+            f.Error(std::string("\"") + keys[k] + "\" " + *paths[k] + " cannot be read (" + why +
+                    ")");
+    }
+    vtwriter::RgbaImage decoded;
+    if (!File_ReadBytes(page->c_str(), FileKind::ToolInput, &image, &why) ||
+        !vtwriter::DecodePng(image, &decoded, &why))
+        f.Error("\"page\" " + *page + ": " + why);
+    if (m_messages.list.size() != before) return;
+    vtwriter::SpriteDesc s;
+    s.name = e.name;
+    s.extended = true;
+    s.kind = 2;
+    s.kindBody = vtwriter::SkeletonSpriteBody(std::string(texts[0].begin(), texts[0].end()),
+                                              std::string(texts[1].begin(), texts[1].end()),
+                                              image, decoded.width, decoded.height);
+    m_file.sprites[static_cast<size_t>(e.index)] = std::move(s);
 }
 
 void Builder::Backgrounds() {

@@ -67,6 +67,7 @@ private:
 
     // build_art.cpp: sprites, backgrounds and fonts onto texture pages.
     void Sprites();
+    void SkeletonSprite(Fields& f, const Entry& e);
     void Backgrounds();
     void Fonts();
 

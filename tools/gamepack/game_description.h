@@ -20,7 +20,8 @@
 //            (true: frames are stored without their transparent border);
 //            own_page (the image fills a texture page of its own, for textures
 //            whose UVs repeat on models); min_frames (fewer sub-images are
-//            refused)
+//            refused); a skeleton sprite instead: skeleton* (its JSON),
+//            atlas* (its atlas text), page* (the atlas's one page, a PNG)
 // backgrounds: name*, index, file* (PNG), transparent, smooth, preload,
 //            own_page
 // fonts:     name*, index, file* (TrueType), size* (points), bold, italic,

@@ -95,6 +95,11 @@ public:
     int AddImageSprite(const std::string& name, const std::vector<RgbaImage>& frames,
                        int32_t xOrigin = 0, int32_t yOrigin = 0,
                        const SpriteMaskOptions& masks = {}, bool precise = false);
+    // A skeleton sprite of the JSON and atlas texts and the atlas's one page
+    // image (PNG bytes of that size).
+    int AddSkeletonSprite(const std::string& name, const std::string& json,
+                          const std::string& atlas, const std::vector<uint8_t>& page,
+                          int32_t pageWidth, int32_t pageHeight);
     // A background showing the image, on a texture page of its own.
     int AddImageBackground(const std::string& name, const RgbaImage& image);
 

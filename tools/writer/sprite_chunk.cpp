@@ -40,6 +40,40 @@ std::vector<uint8_t> PackMask(int width, int height, const std::vector<uint8_t>&
     return packed;
 }
 
+namespace {
+
+// The runner takes the same stream off: a linear congruential generator
+// seeded with the text's length, its top byte added to each text byte.
+void AppendScrambled(std::vector<uint8_t>* out, const std::string& text) {
+    uint32_t state = 0x6A09E667u ^ static_cast<uint32_t>(text.size());
+    for (const char ch : text) {
+        state = state * 1664525u + 1013904223u;
+        out->push_back(static_cast<uint8_t>(static_cast<uint8_t>(ch) + (state >> 24)));
+    }
+}
+
+void AppendWord(std::vector<uint8_t>* out, uint32_t word) {
+    for (int i = 0; i < 4; ++i) out->push_back(static_cast<uint8_t>(word >> (8 * i)));
+}
+
+}  // namespace
+
+std::vector<uint8_t> SkeletonSpriteBody(const std::string& json, const std::string& atlas,
+                                        const std::vector<uint8_t>& page, int32_t pageWidth,
+                                        int32_t pageHeight) {
+    std::vector<uint8_t> body;
+    AppendWord(&body, 1);
+    AppendWord(&body, static_cast<uint32_t>(json.size()));
+    AppendWord(&body, static_cast<uint32_t>(atlas.size()));
+    AppendWord(&body, static_cast<uint32_t>(page.size()));
+    AppendWord(&body, static_cast<uint32_t>(pageWidth));
+    AppendWord(&body, static_cast<uint32_t>(pageHeight));
+    AppendScrambled(&body, json);
+    AppendScrambled(&body, atlas);
+    body.insert(body.end(), page.begin(), page.end());
+    return body;
+}
+
 void WriteSprites(Context& c, const std::vector<std::optional<SpriteDesc>>& sprites) {
     WriteList(c, sprites, "sprite", [&](const SpriteDesc& d, int) {
         ByteSink& s = c.out;

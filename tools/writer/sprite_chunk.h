@@ -46,6 +46,14 @@ struct SpriteDesc {
     std::vector<uint8_t> kindBody;  // extended kinds other than 0
 };
 
+// The body of a skeleton sprite (kind 2): a word not read (1), the JSON,
+// atlas and page image lengths, the page's width and height, then the JSON
+// and atlas texts, each scrambled (a keyed stream added to every byte), and
+// the page image as given.
+std::vector<uint8_t> SkeletonSpriteBody(const std::string& json, const std::string& atlas,
+                                        const std::vector<uint8_t>& page, int32_t pageWidth,
+                                        int32_t pageHeight);
+
 // Packs one width x height mask into rows of (width + 7) / 8 bytes.
 std::vector<uint8_t> PackMask(int width, int height, const std::vector<uint8_t>& mask);
 

@@ -17,9 +17,8 @@ namespace {
 
 using scenario::Shot;
 
-// The room keeps its 720 rows, one a pixel; its width follows the window's
-// aspect (480 x 16/9 units), drawn 1.5 pixels a unit across.
-constexpr double kAcross = 1.5;
+// The 640 x 480 room fills its window one pixel a unit.
+constexpr double kAcross = 1;
 
 int Brightness(const Shot& shot, int x, int y) {
     const uint8_t* p = shot.At(x, y);
@@ -51,7 +50,7 @@ TEST(SettingsScreenPixels, ColumnPagesAndSaveLineWhereTheyBelong) {
         << out;
     Shot shot;
     ASSERT_TRUE(scenario::ReadShot(file, &shot));
-    ASSERT_EQ(shot.h, 720);
+    ASSERT_EQ(shot.h, 480);
     const int centre = shot.w / 2;
     // The buttons' centre: x 160 of the 640-unit layout, moved with the
     // room's centre.
@@ -64,15 +63,16 @@ TEST(SettingsScreenPixels, ColumnPagesAndSaveLineWhereTheyBelong) {
     const int below = 420;
     EXPECT_LE(Brightness(shot, column - 50, below - 10), Brightness(shot, 20, below - 10) + 5);
     // The keyboard page's heading (70 lower without touch) and its lines
-    // right of the centre; none of that text left of the column's right end.
+    // right of the centre; none of that text in the gap between the
+    // buttons' right arrows and the page's label column.
     const int heading = 130;
     EXPECT_GT(DarkPixels(shot, centre, heading, centre + 300, heading + 20), 200);
-    EXPECT_EQ(DarkPixels(shot, 20, heading, column - 160, heading + 20), 0);
+    EXPECT_EQ(DarkPixels(shot, column + 96, heading, centre - 40, heading + 20), 0);
     // The save line: as much text either side of the centre, within a band
     // 18 rows above the bottom.
-    const int line = 720 - 18;
-    const int left = DarkPixels(shot, centre - 400, line, centre - 1, line + 14);
-    const int right = DarkPixels(shot, centre, line, centre + 400, line + 14);
+    const int line = 480 - 18;
+    const int left = DarkPixels(shot, centre - 300, line, centre - 1, line + 14);
+    const int right = DarkPixels(shot, centre, line, centre + 300, line + 14);
     EXPECT_GT(left, 40) << left;
     EXPECT_GT(right, 40) << right;
     EXPECT_LT(std::abs(left - right), (left + right) / 3) << left << " " << right;

@@ -1,0 +1,47 @@
+// Writes the skeleton fuzzer's seeds into a folder: the test skeleton's
+// atlas and JSON (tests/fixtures/skeleton) joined by a zero byte, and
+// variants with a turned region and a weighted mesh.
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void Write(const std::string& path, const std::string& atlas, const std::string& json) {
+    std::ofstream out(path, std::ios::binary);
+    out << atlas << '\0' << json;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr << "usage: skeleton_seeds FIXTURE_DIR CORPUS_DIR\n";
+        return 2;
+    }
+    const std::string fixtures = argv[1], corpus = argv[2];
+    const std::string atlas = Read(fixtures + "/hero.atlas"), json = Read(fixtures + "/hero.json");
+    if (atlas.empty() || json.empty()) {
+        std::cerr << "skeleton_seeds: the test skeleton is missing from " << fixtures << "\n";
+        return 1;
+    }
+    Write(corpus + "/hero", atlas, json);
+    std::string turned = atlas;
+    turned.replace(turned.find("rotate: false"), 13, "rotate: true");
+    Write(corpus + "/turned", turned, json);
+    std::string weighted = json;
+    const std::string plain = "[0, -6, 24, -6, 24, 6, 0, 6]";
+    weighted.replace(weighted.find(plain), plain.size(),
+                     "[1, 1, 0, -6, 1, 2, 1, 24, -6, 0.5, 2, 0, 0, 0.5, "
+                     "2, 1, 24, 6, 0.5, 2, 0, 0, 0.5, 1, 1, 0, 6, 1]");
+    Write(corpus + "/weighted", atlas, weighted);
+    return 0;
+}
