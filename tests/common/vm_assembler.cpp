@@ -165,6 +165,11 @@ std::unique_ptr<VMWriteBuffer> VM_Assemble(const std::string& text, std::string*
                     int64_t tv = 0;
                     if (!ParseInt(target, &tv)) return fail(p.line, "bad target " + t);
                     ref |= VM_REF_TARGET_IMMEDIATE;
+                    // Instance ids do not fit the immediate: it holds id - 100000.
+                    if (tv >= 100000) {
+                        ref |= VM_REF_TARGET_INSTANCE;
+                        tv -= 100000;
+                    }
                     word = (word & 0xffff0000u) | (static_cast<uint32_t>(tv) & 0xffff);
                 }
                 operandWords.push_back(ref);

@@ -9,7 +9,7 @@
 //               PushBuiltin, Call), else the immediate
 //     v:T:ID    a variable reference word: target T in the immediate (a number),
 //               or "s" for a target popped from the stack; "v:T:ID[]" pops an
-//               array index too
+//               array index too; a target from 100000 is an instance id
 //     lt le eq ne ge gt   Compare's kind
 //     |N        ORs N into the instruction word (bit 23 of PushWith, Dup modes ...)
 //     raw N     (as the whole line) one raw word

@@ -6,8 +6,10 @@
 // lengths from byte 0 and must land exactly on the length (no instruction
 // runs past the end). The second follows every path from the entry offset
 // and gives each instruction the stack depth (in bytes above the frame's
-// stack bottom) and the number of open with-blocks it starts with; paths
-// that meet must agree on both. It refuses branches outside the code or into
+// stack bottom), the types of the entries on the stack and the number of open
+// with-blocks it starts with; paths that meet must agree on all three. An
+// entry that owns memory (a value or a string) is only ever read as what it
+// is, so no handler takes plain bytes for a pointer. It refuses branches outside the code or into
 // an instruction, operands that are missing, instructions whose operands the
 // stack does not hold, variable ids outside their tables, calls of scripts
 // or built-ins that do not exist and string constants outside the table.
@@ -17,6 +19,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct VMFrame;
 
@@ -51,17 +54,28 @@ public:
     // One entry per instruction plus a null one; null until prepared.
     VMHandler* m_pHandlers = nullptr;
     // Per code word plus one: the index of the instruction starting there
-    // (operand words hold 0).
+    // (operand words hold 0; the end holds the instruction count).
     int32_t* m_pOffsetMap = nullptr;
     int32_t m_entryOffset;
     // The deepest the stack gets above the stack bottom, in bytes.
     int32_t m_maxStack = 0;
     int32_t m_instructionCount = 0;
     bool m_ownsCode;
+    // The types of the stack's entries where each instruction starts (index
+    // m_instructionCount: where the code runs off its end), as a node of a
+    // shared tree: each node is one entry and links to the entry below it.
+    // VM_NO_ENTRY is the empty stack; VM_UNREACHED marks code no path reaches.
+    std::vector<int32_t> m_entryState;
+    std::vector<uint8_t> m_nodeType;
+    std::vector<int32_t> m_nodeBelow;
+    std::vector<int32_t> m_nodeDepth;  // bytes from the stack bottom to the top of the entry
     // Set when preparation refused the code: it never runs.
     bool m_rejected = false;
     std::string m_error;
 };
+
+constexpr int32_t VM_NO_ENTRY = -1;
+constexpr int32_t VM_UNREACHED = -2;
 
 // Prepares the buffer once (later calls return the first outcome). False,
 // with the reason in buffer->m_error, for code that fails the checks.

@@ -129,6 +129,20 @@ void SetTraceLines(VMFrame* f) {
     }
 }
 
+// After an error stopped the frame: what every call's stack still holds.
+// The stopping handler left either the stack its instruction makes or the
+// one it started with, or part of it.
+void ReleaseStoppedStacks(VMFrame* f, uint8_t* sp) {
+    int32_t offset = f->current;
+    if (!VM_ReleaseEntries(f, f->pc, sp, false)) VM_ReleaseEntries(f, offset, sp, true);
+    while (f->callDepth > 0) {
+        offset = VM_CallRecord(f, f->callDepth)->callOffset;
+        sp = VMReturnFromCall(f);
+        // The caller's stack without the call's arguments.
+        VM_ReleaseEntries(f, offset, sp, true);
+    }
+}
+
 // The dispatch loop: runs until the outermost code ends or the frame stops.
 uint8_t* Dispatch(VMFrame* f, uint8_t* sp) {
     for (;;) {
@@ -146,7 +160,8 @@ uint8_t* Dispatch(VMFrame* f, uint8_t* sp) {
             }
             handler = f->handlers[f->next++];
         }
-        if (f->callDepth == 0) return sp;
+        VM_ReleaseEntries(f, f->length, sp, false);
+        if (f->callDepth == 0) return f->stackBottom;
         // A called script ran off its end: it returns the number 0.
         sp = VMReturnFromCall(f);
         RValue zero = RValue::Real(0);
@@ -155,6 +170,24 @@ uint8_t* Dispatch(VMFrame* f, uint8_t* sp) {
 }
 
 }  // namespace
+
+bool VM_ReleaseEntries(const VMFrame* f, int32_t offset, const uint8_t* sp, bool trim) {
+    const VMBuffer* b = f->buffer;
+    if (offset < 0 || offset > b->m_length || b->m_entryState.empty()) return false;
+    const int32_t index = offset == b->m_length ? b->m_instructionCount : b->m_pOffsetMap[offset / 4];
+    int32_t node = b->m_entryState[static_cast<size_t>(index)];
+    if (node == VM_UNREACHED) return false;
+    const auto live = static_cast<int32_t>(f->stackBottom - sp);
+    auto depth = [&](int32_t n) { return n < 0 ? 0 : b->m_nodeDepth[static_cast<size_t>(n)]; };
+    while (trim && depth(node) > live) node = b->m_nodeBelow[static_cast<size_t>(node)];
+    if (depth(node) != live) return false;
+    for (const uint8_t* at = sp; node >= 0; node = b->m_nodeBelow[static_cast<size_t>(node)]) {
+        const uint32_t type = b->m_nodeType[static_cast<size_t>(node)];
+        VM_DropEntry(at, type);
+        at += VM_StackBytes(type);
+    }
+    return true;
+}
 
 VMCallRecord* VM_CallRecord(VMFrame* frame, int32_t depth) {
     return RecordAt(frame->recordBase + depth - 1);
@@ -236,10 +269,8 @@ bool VMExecute(CCode* code, CInstance* self, CInstance* other, RValue* result, Z
     StackTrace_Push(&f.trace, code->m_pName);
 
     uint8_t* sp = Dispatch(&f, f.stackBottom);
-    (void)sp;
-
     // An error stops the frame wherever it was: unwind every call.
-    while (f.callDepth > 0) VMReturnFromCall(&f);
+    if (f.stopped) ReleaseStoppedStacks(&f, sp);
     CloseWiths(&f, 0);
     MemoryManager::Free(f.withs);
     *StackTrace.top = f.trace.previous;
@@ -284,10 +315,15 @@ uint8_t* VMCallScript(CScript* script, int32_t argc, uint8_t* sp, VMFrame* f, ZK
         std::memmove(sp - 4, sp, static_cast<size_t>(16 * argc));
         sp -= 4;
     }
-    sp = EnsureRoom(f, sp, b->m_maxStack + kStackSlack);
-    if (!sp) return Top(f) - callerStack;
+    uint8_t* room = EnsureRoom(f, sp, b->m_maxStack + kStackSlack);
+    if (!room) {
+        for (int32_t i = 0; i < argc; ++i) VM_DropValue(sp + 16 * i);
+        return Top(f) - callerStack;
+    }
+    sp = room;
 
     VMCallRecord* r = VM_CallRecord(f, f->callDepth + 1);
+    r->callOffset = f->current;
     r->returnOffset = f->pc;
     r->argumentCount = f->argumentCount;
     r->savedStackBottom = Distance(f, f->stackBottom);

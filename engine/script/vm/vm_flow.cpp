@@ -247,21 +247,24 @@ uint8_t* VM_Return(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) {
     } else {
         value.SetCleared();
     }
+    // What the code leaves below its result is released, never dropped.
+    VM_ReleaseEntries(f, f->current, sp + (type == VM_TYPE_SHORT ? 0 : VM_StackBytes(type)), true);
     if (f->callDepth == 0) {
         f->result.ReleaseAndClear();
         f->result = value;
         f->returned = true;
         f->pc = f->length;
-        return sp + (type == VM_TYPE_SHORT ? 0 : VM_StackBytes(type));
+        return f->stackBottom;
     }
     sp = VMReturnFromCall(f);
     return VM_PushValue(sp, &value);
 }
 
 uint8_t* VM_Exit(uint32_t, uint8_t* sp, const uint8_t*, VMFrame* f) {
+    VM_ReleaseEntries(f, f->current, sp, false);
     if (f->callDepth == 0) {
         f->pc = f->length;
-        return sp;
+        return f->stackBottom;
     }
     sp = VMReturnFromCall(f);
     RValue zero = RValue::Real(0);

@@ -35,6 +35,7 @@ struct VMWithRecord {
 };
 
 struct VMCallRecord {
+    int32_t callOffset;  // the caller's call instruction
     int32_t returnOffset;
     int32_t argumentCount;     // the caller's current-argument count
     int32_t savedStackBottom;  // distance from the block's top

@@ -11,6 +11,7 @@
 #include "engine/script/variable_names.h"
 #include "engine/script/vm/vm_buffer.h"
 #include "engine/script/vm/vm_code.h"
+#include "engine/script/vm/vm_entry_types.h"
 #include "engine/script/vm/vm_handlers.h"
 
 CVMTables VMTables;
@@ -18,6 +19,9 @@ CVMTables VMTables;
 namespace {
 
 constexpr int32_t kArgumentsVariableId = 10000000;
+// The forms only the script object runtime runs (flag bits 8-11 of the
+// arithmetic, logic and conversion words; comparison kinds 7-15).
+constexpr const char* kObjectForm = "instruction form of the script object runtime";
 
 // How control leaves an instruction.
 enum class Flow { Next, Jump, Branch, End, WithEnter, WithLoop, WithLeave };
@@ -96,11 +100,6 @@ bool ReferenceOperands(uint32_t word, const uint8_t* operand, int32_t locals, in
 
 bool IsTypedType(uint32_t type) {
     return type <= VM_TYPE_STRING;
-}
-
-// Bytes an operand of the object-runtime paths occupies (type 9: none).
-int32_t ObjectOperandBytes(uint32_t type) {
-    return type == VM_TYPE_DECLARE ? 0 : VM_StackBytes(type);
 }
 
 // Result bytes of a typed binary instruction: a value when either operand
@@ -223,11 +222,7 @@ Checked Check(const VMBuffer& b, int32_t offset) {
             return c;
         }
         case VM_OP_CONV:
-            if (kind != 0) {
-                c.need = ObjectOperandBytes(t1);
-                c.delta = (kind == 1 ? 4 : 16) - c.need;
-                return c;
-            }
+            if (kind != 0) return refuse(kObjectForm);
             if (!IsTypedType(t1) || !IsTypedType(t2)) return refuse("conversion between unknown types");
             c.need = VM_StackBytes(t1);
             c.delta = VM_StackBytes(t2) - c.need;
@@ -246,11 +241,8 @@ Checked Check(const VMBuffer& b, int32_t offset) {
         case VM_OP_COMPARE: {
             const bool compare = VM_Index(w) == VM_OP_COMPARE;
             const bool objectPath = compare ? kind >= 7 : (kind != 0 && VM_Index(w) != VM_OP_REM);
-            if (objectPath) {
-                c.need = ObjectOperandBytes(t1) + ObjectOperandBytes(t2);
-                c.delta = (compare ? 4 : 16) - c.need;
-                return c;
-            }
+            if (objectPath) return refuse(kObjectForm);
+            if (compare && kind == 0) return refuse("comparison without its kind");
             if (!IsTypedType(t1) || !IsTypedType(t2)) return refuse("arithmetic on unknown types");
             c.need = VM_StackBytes(t1) + VM_StackBytes(t2);
             c.delta = (compare ? 4 : BinaryResultBytes(t2, t1)) - c.need;
@@ -258,11 +250,7 @@ Checked Check(const VMBuffer& b, int32_t offset) {
         }
         case VM_OP_NEG:
         case VM_OP_NOT:
-            if (kind != 0) {
-                c.need = ObjectOperandBytes(t1);
-                c.delta = (VM_Index(w) == VM_OP_NOT && kind == 1 ? 4 : 16) - c.need;
-                return c;
-            }
+            if (kind != 0) return refuse(kObjectForm);
             if (IsTypedType(t1)) c.need = VM_StackBytes(t1);
             return c;
         case VM_OP_BRANCH:
@@ -331,45 +319,45 @@ VMHandler ChooseHandler(uint32_t w, const uint8_t* operand) {
 struct State {
     int32_t depth = -1;  // unknown until a path reaches the instruction
     int32_t withs = 0;
+    int32_t stack = VM_NO_ENTRY;  // the entry types (VMBuffer::m_entryState)
 };
 
-// Follows every path from the entry; the depth and with-nesting of every
-// reached instruction, or the first problem found.
+// Follows every path from the entry; the depth, entry types and with-nesting
+// of every reached instruction, or the first problem found.
 bool Verify(VMBuffer* b) {
-    const int32_t words = b->m_length / 4;
     std::vector<State> state(static_cast<size_t>(b->m_instructionCount) + 1);
     std::vector<int32_t> work;
+    VMEntryTypes types(b);
     auto isStart = [&](int64_t offset) {
         if (offset < 0 || offset > b->m_length || (offset & 3)) return false;
         if (offset == b->m_length) return true;
         const int32_t word = static_cast<int32_t>(offset / 4);
         return b->m_pOffsetMap[word] != 0 || word == 0;
     };
-    auto reach = [&](int32_t offset, int32_t depth, int32_t withs, int32_t from) {
-        if (offset == b->m_length) {
-            if (withs != 0) b->m_error = Describe(from, "code ends inside a with-block");
-            return withs == 0;
+    auto reach = [&](int32_t offset, int32_t depth, int32_t withs, int32_t stack, int32_t from) {
+        if (offset == b->m_length && withs != 0) {
+            b->m_error = Describe(from, "code ends inside a with-block");
+            return false;
         }
         State& s = state[static_cast<size_t>(b->m_pOffsetMap[offset / 4])];
         if (s.depth < 0) {
-            s.depth = depth;
-            s.withs = withs;
-            work.push_back(offset);
+            s = State{depth, withs, stack};
+            if (offset < b->m_length) work.push_back(offset);
             return true;
         }
-        if (s.depth != depth || s.withs != withs) {
-            b->m_error = Describe(offset, "paths meet with different stacks");
+        if (s.depth != depth || s.withs != withs || s.stack != stack) {
+            b->m_error = Describe(offset == b->m_length ? from : offset, "paths meet with different stacks");
             return false;
         }
         return true;
     };
-    (void)words;
+    b->m_entryState.assign(static_cast<size_t>(b->m_instructionCount) + 1, VM_UNREACHED);
     if (b->m_length == 0) return true;
     if (!isStart(b->m_entryOffset)) {
         b->m_error = "bytecode entry offset is not an instruction start";
         return false;
     }
-    if (!reach(b->m_entryOffset, 0, 0, b->m_entryOffset)) return false;
+    if (!reach(b->m_entryOffset, 0, 0, VM_NO_ENTRY, b->m_entryOffset)) return false;
     while (!work.empty()) {
         const int32_t offset = work.back();
         work.pop_back();
@@ -383,7 +371,17 @@ bool Verify(VMBuffer* b) {
             b->m_error = Describe(offset, "stack underflow");
             return false;
         }
+        int32_t stack = s.stack;
+        std::string typeError;
+        if (!types.Apply(offset, &stack, &typeError)) {
+            b->m_error = Describe(offset, typeError.c_str());
+            return false;
+        }
         const int32_t depth = s.depth + c.delta;
+        if (types.Depth(stack) != depth && c.flow != Flow::End) {
+            b->m_error = Describe(offset, "stack entries of mixed sizes");
+            return false;
+        }
         if (depth > VM_MAX_CODE_STACK) {
             b->m_error = Describe(offset, "stack deeper than a code may use");
             return false;
@@ -402,36 +400,38 @@ bool Verify(VMBuffer* b) {
         bool ok = true;
         switch (c.flow) {
             case Flow::Next:
-                ok = reach(next, depth, s.withs, offset);
+                ok = reach(next, depth, s.withs, stack, offset);
                 break;
             case Flow::Jump:
-                ok = reach(t, depth, s.withs, offset);
+                ok = reach(t, depth, s.withs, stack, offset);
                 break;
             case Flow::Branch:
-                ok = reach(t, depth, s.withs, offset) && reach(next, depth, s.withs, offset);
+                ok = reach(t, depth, s.withs, stack, offset) && reach(next, depth, s.withs, stack, offset);
                 break;
             case Flow::End:
                 break;
             case Flow::WithEnter:
-                ok = reach(next, depth, s.withs + 1, offset);
+                ok = reach(next, depth, s.withs + 1, stack, offset);
                 break;
             case Flow::WithLeave:
             case Flow::WithLoop:
                 if (VM_Index(w) == VM_OP_PUSHWITH) {
                     // Into the block, or past it to the PopWith that closes it.
-                    ok = reach(next, depth, s.withs + 1, offset) && reach(t, depth, s.withs + 1, offset);
+                    ok = reach(next, depth, s.withs + 1, stack, offset) && reach(t, depth, s.withs + 1, stack, offset);
                 } else if (s.withs == 0) {
                     b->m_error = Describe(offset, "with-block end without its start");
                     return false;
                 } else if (c.flow == Flow::WithLeave) {
-                    ok = reach(next, depth, s.withs - 1, offset);
+                    ok = reach(next, depth, s.withs - 1, stack, offset);
                 } else {
-                    ok = reach(t, depth, s.withs, offset) && reach(next, depth, s.withs - 1, offset);
+                    ok = reach(t, depth, s.withs, stack, offset) && reach(next, depth, s.withs - 1, stack, offset);
                 }
                 break;
         }
         if (!ok) return false;
     }
+    for (size_t i = 0; i < state.size(); ++i)
+        if (state[i].depth >= 0) b->m_entryState[i] = state[i].stack;
     return true;
 }
 
@@ -484,6 +484,7 @@ bool VMPrepareCode(VMBuffer* b) {
         b->m_pHandlers[i] = ChooseHandler(w, b->m_pCode + o + 4);
         o += VM_InstructionLength(w);
     }
+    b->m_pOffsetMap[b->m_length / 4] = n;
     if (!Verify(b)) {
         const std::string why = b->m_error;
         return reject(why);

@@ -51,6 +51,14 @@ inline void VM_DropEntry(const uint8_t* at, uint32_t type) {
     }
 }
 
+// Releases what the entries between sp and the running code's stack bottom
+// own, reading their types from what preparation recorded for the code
+// offset (the code's length: where it runs off its end). Without trim the
+// entries must be exactly those recorded there; with it the live stack may
+// also be the bottom part of them. False (nothing released) when the live
+// bytes fit neither: leaking is safe, guessing a pointer is not.
+bool VM_ReleaseEntries(const VMFrame* f, int32_t offset, const uint8_t* sp, bool trim);
+
 // A new string entry's text: one reference, owned by the entry.
 RefString* VM_NewString(const char* text);
 // A string value taking the entry's reference (null gives a string with no text).

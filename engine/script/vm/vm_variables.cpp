@@ -79,7 +79,12 @@ bool ReadVariable(VMFrame* f, Reference& r, RValue* out) {
             return IsGlobalVarDeclared(r.id) ? GetGlobalVariable(r.id, r.index, out)
                                              : GetVariableById(f->self, r.id, r.index, out);
         case -7: return ReadLocal(f, r, out);
-        case -8: return ReadLocal(f, r, out) || GetVariableById(f->self, r.id, r.index, out);
+        case -8:
+            // Writes through -8 never reach the locals, so a local slot that
+            // holds nothing must not hide self's variable.
+            if (ReadLocal(f, r, out) && out->Kind() != VALUE_UNSET) return true;
+            *out = RValue::Unset();
+            return GetVariableById(f->self, r.id, r.index, out);
         case -9:
             if (r.container.Kind() == VALUE_OBJECT && r.container.pObj)
                 return GetUserVariable(r.container.pObj, r.id, r.index, out);
@@ -104,7 +109,12 @@ bool ReadVariable(VMFrame* f, Reference& r, RValue* out) {
 
 void ReportRead(VMFrame* f, const Reference& r, const RValue& v, bool ok) {
     const int32_t named = NamedTarget(f, r.target);
-    if (v.Kind() == VALUE_UNSET && !ScriptObjects.on) {
+    // All and object or instance targets that designate no instance say so
+    // before anything else.
+    if (!ok && (r.target == -3 || r.target >= 0) && !ArrayErrorInfo.failed) {
+        VMRuntimeError(f, "Unable to find any instance for object index '%d' name '%s'", r.target,
+                       Object_GetName(r.target));
+    } else if (v.Kind() == VALUE_UNSET && !ScriptObjects.on) {
         VMRuntimeError(f, "Variable %s.%s(%d, %d) not set before reading it.", GetTargetObjectName(named),
                        NameOf(f, r), r.id, static_cast<int32_t>(r.index));
     } else if (!ok && ArrayErrorInfo.failed) {

@@ -120,7 +120,7 @@ TEST_F(VMExecuteTest, ArithmeticErrorsNameTheHandler) {
         {"push.i 1\npush.i 0\nmod.i.i\nreturn.i", "DoMod :: Divide by zero"},
         {"push.s 0\npush.s 1\nsub.s.s\nreturn.s", "DoSub :: Execution Engine - Cannot operate on string type"},
         {"push.s 0\nconv.s.v\npush.i 1\nconv.i.v\nand.v.v\nreturn.v", "DoAnd :2: Execution Engine - Cannot operate on string type"},
-        {"push.s 0\npush.d 1\nadd.d.s\nreturn.d", "DoAdd :: Execution Error"},
+        {"push.s 0\npush.d 1\nadd.d.s\npopnull.s", "DoAdd :: Execution Error"},
         {"push.f 1\npush.i 1\nadd.i.f\nreturn.i", "DoAdd :: Execution Error"},
         {"push.s 0\nneg.s\nreturn.s", "DoNeg :: Execution Engine - Cannot operate on string type"},
     };

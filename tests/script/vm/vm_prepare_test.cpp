@@ -66,7 +66,7 @@ TEST_F(VMPrepareTest, LengthsFollowTheFirstTypeOfWordsWithOperands) {
 TEST_F(VMPrepareTest, MapsEachInstructionStartToItsIndexAndMeasuresTheStack) {
     ASSERT_EQ(Prepare("push.d 1.5\npush.i 2\nadd.i.d\npush.e #3\npopnull.i\npopnull.d"), "");
     EXPECT_EQ(code->m_instructionCount, 6);
-    const int32_t expected[] = {0, 0, 0, 1, 0, 2, 3, 4, 5, 0};
+    const int32_t expected[] = {0, 0, 0, 1, 0, 2, 3, 4, 5, 6};
     for (int32_t w = 0; w <= code->m_length / 4; ++w) EXPECT_EQ(code->m_pOffsetMap[w], expected[w]) << w;
     EXPECT_EQ(code->m_maxStack, 12);  // a double and an int32
     EXPECT_EQ(code->m_pHandlers[6], nullptr);
@@ -151,6 +151,34 @@ TEST_F(VMPrepareTest, RefusesMalformedCode) {
     VMBuffer odd(reinterpret_cast<const uint8_t*>(words), 6, 0, 0);
     EXPECT_FALSE(VMPrepareCode(&odd));
     EXPECT_NE(Prepare("push.i 5\npopnull.i", 2, 4).find("entry offset"), std::string::npos);
+}
+
+TEST_F(VMPrepareTest, RefusesEntriesReadAsWhatTheyAreNot) {
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"push.d 1\npush.d 2\nreturn.v", "not pushed as"},           // 16 plain bytes taken for a value
+        {"push.s 0\nreturn.d", "not pushed as"},                       // a string pointer read as a number
+        {"push.l 1\npopnull.s", "not pushed as"},                      // a number released as a string
+        {"push.s 0\nconv.s.v\npopnull.s\npopnull.d", "not pushed as"},  // half a value
+        {"push.i 1\nconv.i.v\nbranchtrue @e\ne:", "not pushed as"},
+        {"push.d 1\npush.d 2\ncall.i 499999 #1\npopnull.v", "not pushed as"},  // an argument that is no value
+        {"push.d 1\npush.i 2\npop.e.i #1", "splits an entry"},
+        {"push.s 0\npush.i 1\npop.e.i #0x0300", "owns memory"},
+        {"push.e #1\nbranchtrue @x\npush.d 1\nbranch @y\nx: push.s 0\ny: popnull.d", "different stacks"},
+        {"push.i 1\npush.i 2\nadd.i.i |0x100\npopnull.v", "script object runtime"},
+        {"push.i 1\nconv.i.v |0x100\npopnull.v", "script object runtime"},
+        {"push.i 1\npush.i 2\ncompare.i.i |0x700\npopnull.b", "script object runtime"},
+        {"push.i 1\npush.i 2\ncompare.i.i\npopnull.b", "without its kind"},
+    };
+    for (const Case& c : cases) {
+        const std::string error = Prepare(c.text);
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.text << ": " << error;
+    }
+    // Plain entries of one size stand for each other; rotations keep the types.
+    EXPECT_EQ(Prepare("push.i 1\npush.f 2\nadd.f.b\npopnull.i"), "");
+    EXPECT_EQ(Prepare("push.s 0\npush.d 1\npush.i 2\npop.e.i #2\npopnull.d\npopnull.i\npopnull.s"), "");
 }
 
 TEST_F(VMPrepareTest, AssemblerReportsTheLine) {
