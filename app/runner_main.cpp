@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -168,6 +169,9 @@ int ListBuiltins(const RunnerConfig& config) {
 }  // namespace
 
 int Runner_Main(int argc, const char* const* argv, CompiledGame_GetLinkFn getLink) {
+    // A write past the file-size limit then fails with EFBIG, which the save
+    // road reports while keeping the old file, instead of ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
     const std::vector<std::string> tokens(argv + (argc > 0 ? 1 : 0), argv + argc);
     RunnerOptions options;
     std::vector<std::string> errors;

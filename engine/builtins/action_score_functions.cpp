@@ -2,6 +2,8 @@
 // drawing them with a caption, life images and a health bar, the caption
 // settings and the high-score table. The drawing actions draw at once into
 // the current frame in the current font, alignment, colour and alpha.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -98,9 +100,20 @@ ACTION_BUILTIN(F_ActionDrawVariable) {
     GR_Text_Draw(text.c_str(), -1, -1, Action_RelX(self, F(1)), Action_RelY(self, F(2)));
 }
 
+namespace {
+
+// A relative change saturates at the ends of the 32-bit range, as the
+// engine's other counters do, instead of overflowing.
+int32_t Counter(int32_t value, int32_t current) {
+    if (!Action_Relative()) return value;
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(int64_t{current} + value, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
 ACTION_BUILTIN(F_ActionSetScore) {
-    const int32_t value = I(0);
-    RunState.score = Action_Relative() ? value + RunState.score : value;
+    RunState.score = Counter(I(0), RunState.score);
 }
 
 ACTION_BUILTIN(F_ActionIfScore) {
@@ -127,8 +140,7 @@ ACTION_BUILTIN(F_ActionHighScoreClear) {
 // [lives] ----------------------------------------------------------------------------
 
 ACTION_BUILTIN(F_ActionSetLife) {
-    const int32_t value = I(0);
-    RunState_SetLives(Action_Relative() ? value + RunState.lives : value);
+    RunState_SetLives(Counter(I(0), RunState.lives));
 }
 
 ACTION_BUILTIN(F_ActionIfLife) {

@@ -123,9 +123,12 @@ FILE_BUILTIN(F_FileTextClose) {
         return;
     }
     TextFileEntry& e = FileHandles.text[h];
-    if (e.stream) LoadSave_fclose(std::move(e.stream));
+    // 0 when a write stream could not store its file (the old file stays and
+    // the store has said why), so a script's save can tell it was not kept.
+    const bool stored = !e.stream || LoadSave_fclose(std::move(e.stream));
     e.path.clear();
     e.state = TEXT_CLOSED;
+    result = RValue::Real(stored ? 1 : 0);
 }
 
 // [reading] -------------------------------------------------------------------------

@@ -143,6 +143,11 @@ int64_t Math_IRandom(int64_t n) {
     return n >= 0 ? static_cast<int64_t>(v) : -static_cast<int64_t>(v);
 }
 
+double Math_IRandomReal(double n) {
+    RValue bound = RValue::Real(n);
+    return static_cast<double>(Math_IRandom(GetArgInt64(&bound, 0)));
+}
+
 // In 64 bits, narrowed at the end.
 int32_t irandom_direct(int32_t n) {
     return static_cast<int32_t>(Math_IRandom(n));

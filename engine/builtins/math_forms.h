@@ -21,3 +21,7 @@ void Math_Max(RValue& result, int argc, RValue* args);
 // one 63-bit draw. |n| + 1 is formed without overflow, so the extremes of
 // the 64-bit range are bounds like any other.
 int64_t Math_IRandom(int64_t n);
+
+// irandom's form in the table: the bound read from a real as the built-in's
+// 64-bit getter reads it, the draw as a real.
+double Math_IRandomReal(double n);

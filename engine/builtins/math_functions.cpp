@@ -7,6 +7,7 @@
 
 #include "engine/builtins/builtin_families.h"
 #include "engine/builtins/math_builtins.h"
+#include "engine/builtins/math_forms.h"
 #include "engine/builtins/typed_forms.h"
 #include "engine/script/builtin_functions.h"
 
@@ -58,7 +59,7 @@ constexpr MathEntry kRandomEntries[] = {
     // Draws
     {"random", F_Random, 1, false, BuiltinTypedReal1(random_direct)},
     {"random_range", F_RandomRange, 2},
-    {"irandom", F_IRandom, 1},
+    {"irandom", F_IRandom, 1, false, BuiltinTypedReal1(Math_IRandomReal)},
     {"irandom_range", F_IRandomRange, 2},
     // The generator's settings
     {"random_use_old_version", F_RandomUseOldVersion, 1},

@@ -12,6 +12,7 @@
 #include "engine/graphics/matrices.h"
 #include "engine/graphics/matrix_math.h"
 #include "engine/graphics/render_state.h"
+#include "engine/graphics/surfaces.h"
 #include "engine/graphics/window_hooks.h"
 #include "engine/graphics/window_state.h"
 #include "engine/runtime/memory_manager.h"
@@ -175,13 +176,20 @@ uint8_t* GR_GL_Read_Screen_Pixels(int32_t x, int32_t y, int32_t w, int32_t h) {
     if (!out) return nullptr;
     GR_Batch_Flush();
     const size_t row = static_cast<size_t>(w) * 4;
-    std::vector<uint8_t> bottomUp(row * static_cast<size_t>(h));
+    std::vector<uint8_t> rows(row * static_cast<size_t>(h));
     vtgl::PixelStorei(GL_PACK_ALIGNMENT, 4);
-    vtgl::ReadPixels(x, GR_Window_Get_Height() - y - h, w, h, GL_RGBA, GL_UNSIGNED_BYTE,
-                     bottomUp.data());
+    // The rows of the bound target: the window and the application surface
+    // hold the picture bottom-up, counted from the bottom of their own
+    // height; any other surface holds its first row at GL row 0.
+    const RenderTargetEntry& target = GR_GL_Current_Target();
+    const int32_t height = target.framebuffer != 0 ? target.height : GR_Window_Get_Height();
+    const bool bottomUp = target.framebuffer == 0 ||
+                          target.framebuffer == GR_Application_Surface_Framebuffer();
+    vtgl::ReadPixels(x, bottomUp ? height - y - h : y, w, h, GL_RGBA, GL_UNSIGNED_BYTE,
+                     rows.data());
     for (int32_t r = 0; r < h; ++r)
         std::memcpy(out + static_cast<size_t>(r) * row,
-                    bottomUp.data() + static_cast<size_t>(h - 1 - r) * row, row);
+                    rows.data() + static_cast<size_t>(bottomUp ? h - 1 - r : r) * row, row);
     return out;
 }
 

@@ -108,5 +108,6 @@ void GamepadMappings_Clear();
 void GamepadMappings_Fill();
 // The whole database as mapping text, newest entry first.
 std::string GamepadMappings_Text();
-// The program's own mapping text.
+// The program's own mapping text: the Linux mappings of SDL's game controller
+// database, written at build time from the installed SDL2.
 const char* GamepadMappings_BuiltinText();

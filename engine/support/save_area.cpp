@@ -345,20 +345,27 @@ bool WriteSaveFile(const char* name, const void* data, size_t length) {
     // leaves the old file whole. The copy is locked while it is written, so
     // another runner starting up does not take it for one a crash left.
     std::string temp = path + kPartialMarker + "XXXXXX";
+    // The error kept is the first step's that failed (the rename's too), so
+    // the message names what went wrong.
     const int fd = mkstemp(temp.data());
-    bool ok = fd >= 0 && flock(fd, LOCK_EX) == 0;
+    int error = fd < 0 ? errno : 0;
+    if (!error && flock(fd, LOCK_EX) != 0) error = errno;
     const auto* bytes = static_cast<const uint8_t*>(data);
     size_t done = 0;
-    while (ok && done < length) {
+    while (!error && done < length) {
         const ssize_t n = write(fd, bytes + done, length - done);
         if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += static_cast<size_t>(n);
+        if (n < 0)
+            error = errno;
+        else if (n == 0)
+            error = EIO;
+        else
+            done += static_cast<size_t>(n);
     }
-    if (ok) ok = fchmod(fd, 0644) == 0 && fsync(fd) == 0;
-    const int error = errno;
+    if (!error && (fchmod(fd, 0644) != 0 || fsync(fd) != 0)) error = errno;
     if (fd >= 0) close(fd);
-    if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
+    if (!error && std::rename(temp.c_str(), path.c_str()) != 0) error = errno;
+    const bool ok = error == 0;
     if (!ok) {
         ErrorConsole.Output("_WriteFile : %s: %s\n", path.c_str(), std::strerror(error));
         if (fd >= 0) unlink(temp.c_str());

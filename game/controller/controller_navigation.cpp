@@ -138,7 +138,8 @@ void PollKeyboard(CInstance* self, CInstance* other) {
 }
 
 // With keyboard or pad input and no highlighted button, the first default
-// button is highlighted and the step's movement and confirm are swallowed.
+// button (if any) is highlighted and the step's movement and confirm are
+// swallowed; back keeps its value.
 void SelectDefault(CInstance* self, CInstance* other) {
     CInstance* it_self = self;
     CInstance* it_other = other;
@@ -155,7 +156,6 @@ void SelectDefault(CInstance* self, CInstance* other) {
     WithIteratorEnd(&it, &it_self, &it_other);
     if (highlighted) return;
 
-    bool selected = false;
     it_self = self;
     it_other = other;
     if (WithIteratorBegin(&it, &it_self, &it_other, res::obj_par_button) > 0) {
@@ -163,13 +163,13 @@ void SelectDefault(CInstance* self, CInstance* other) {
             if (Num(GetVar(it_self, uv::is_default)) > 0.5) {
                 RValue result;
                 CallScript(vtl_Script_scr_select_by_default, it_self, it_other, result);
-                selected = true;
                 break;
             }
         } while (WithIteratorNext(&it, &it_self));
     }
     WithIteratorEnd(&it, &it_self, &it_other);
-    if (!selected) return;
+    // Swallowed whether or not a default was found: with nothing highlighted
+    // there is nothing for a movement or a confirm to act on.
     GlobalVar(uv::gp_nav_down) = 0;
     GlobalVar(uv::gp_nav_up) = 0;
     GlobalVar(uv::gp_nav_left) = 0;

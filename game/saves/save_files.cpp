@@ -4,6 +4,7 @@
 // the text `string` gives it, close_savefile stores the document back (or
 // drops it). The engine's text-file close writes beside the file and
 // renames over it, so a failed or interrupted store keeps the old save.
+#include <set>
 #include <string>
 
 #include "engine/runtime/console.h"
@@ -12,8 +13,15 @@
 #include "engine/script/stack_trace.h"
 #include "game/game_names.h"
 #include "game/game_values.h"
+#include "game/saves/save_files.h"
 
 namespace {
+
+// The names refused since the run started.
+struct SaveFilesState {
+    std::set<std::string> refused;
+};
+SaveFilesState SaveFiles;
 
 // More lines than a save ever has: such a file is not one of ours.
 constexpr int64_t kMaxLines = 1000000;
@@ -103,8 +111,9 @@ RValue* vtl_Script_close_savefile(CInstance* self, CInstance* other, RValue* res
     frame.SetLine(2);
     const std::string name = Text(GlobalVar(uv::current_file));
     if (!IsSaveName(name)) {
-        ReleaseConsole.Output("Save file \"%s\" is not a save slot: nothing stored\n",
-                              name.c_str());
+        if (SaveFiles.refused.insert(name).second)
+            ReleaseConsole.Output("Save file \"%s\" is not a save slot: nothing stored\n",
+                                  name.c_str());
         return result;
     }
     RValue encoded, file, r;
@@ -114,12 +123,22 @@ RValue* vtl_Script_close_savefile(CInstance* self, CInstance* other, RValue* res
     if (Num(file) >= 0) {
         CallBuiltin(bf::file_text_write_string, self, other, r, file, encoded);
         CallBuiltin(bf::file_text_close, self, other, r, file);
+        // The store happens at the close: a failed one keeps the old file.
+        if (Num(r) > 0.5)
+            *result = RValue::Real(1);
+        else
+            ReleaseConsole.Output("Save file %s could not be written: the old file is kept\n",
+                                  name.c_str());
     } else {
         ReleaseConsole.Output("Save file %s could not be opened for writing\n", name.c_str());
     }
     frame.SetLine(4);
     GlobalVar(uv::current_file) = "";
     return result;
+}
+
+void SaveFiles_ForgetRefusals() {
+    SaveFiles.refused.clear();
 }
 
 RValue* vtl_Script_ini_write_real2(CInstance* self, CInstance* other, RValue* result, int argc,

@@ -61,6 +61,9 @@ TEST_F(ActionScore, LivesEventsRunForEveryInstanceOnlyOnCrossingToZero) {
         {1, 0, false, 0, "ll"},     {0, -1, false, -1, ""}, {2, -3, true, -1, "ll"},
         {2, -1, true, 1, ""},       {3, 5, false, 5, ""},   {1, 1, false, 1, ""},
         {5, -2.9, false, -2, "ll"},
+        // A relative change stops at the ends of the 32-bit range.
+        {2147483600, 100, true, 2147483647, ""},
+        {-2147483600, -100, true, -2147483647 - 1, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.before << (c.relative ? " + " : " := ") << c.value);
@@ -108,6 +111,15 @@ TEST_F(ActionScore, CountersAreSetRelativelyAndCompared) {
     Relative(false);
     Act(player, "action_set_score", {N(7.9)});
     EXPECT_EQ(RunState.score, 7);
+    // A relative change saturates instead of overflowing.
+    Relative(true);
+    for (const double step : {2147483647.0, 2147483647.0}) Act(player, "action_set_score", {N(step)});
+    EXPECT_EQ(RunState.score, 2147483647);
+    RunState.score = -5;
+    Act(player, "action_set_score", {N(-2147483648.0)});
+    EXPECT_EQ(RunState.score, -2147483647 - 1);
+    Relative(false);
+    RunState.score = 7;
     RunState.lives = 3;
     RunState.health = 42.5;
     struct Case {

@@ -15,6 +15,7 @@
 #include "engine/graphics/image_png.h"
 #include "engine/graphics/matrices.h"
 #include "engine/graphics/primitives.h"
+#include "engine/graphics/surfaces.h"
 #include "engine/graphics/window_hooks.h"
 #include "engine/graphics/window_state.h"
 #include "engine/run/frame_loop.h"
@@ -222,6 +223,24 @@ TEST_F(CaptureBuiltins, APixelReadGivesTheColourAndTheWord) {
     const auto word = static_cast<uint32_t>(Call("draw_getpixel_ext", {N(12), N(12)}));
     EXPECT_EQ(word & 0xFFFFFFu, 0xFFu);
     EXPECT_EQ(Call("draw_getpixel", {N(30), N(30)}), 0);
+    CallBuiltin("draw_set_colour", {N(0xFFFFFF)});
+}
+
+// With a surface of another height bound, the read counts that surface's
+// rows: a red row 2 of a 64 x 16 surface is found at y 2 and nowhere else.
+TEST_F(CaptureBuiltins, APixelReadOnABoundSurfaceReadsItsOwnRows) {
+    const int32_t surface = GR_Surface_Create(kSize, 16, -1);
+    ASSERT_GE(surface, 0);
+    ASSERT_TRUE(GR_Surface_Set_Target(0, surface));
+    GR_D3D_Clear(0xFF000000u, 0, 7, 1.0f);
+    CallBuiltin("draw_set_colour", {N(0x0000FF)});
+    CallBuiltin("draw_rectangle", {N(0), N(2), N(kSize - 1), N(2), N(0)});
+    for (const int y : {1, 2, 3, 13}) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(Call("draw_getpixel", {N(5), N(y)}), y == 2 ? 255 : 0);
+    }
+    GR_Surface_Reset_Target();
+    GR_Surface_Free(surface, true);
     CallBuiltin("draw_set_colour", {N(0xFFFFFF)});
 }
 

@@ -25,7 +25,7 @@ TEST_F(MathTypedRoadTest, TheTypedRoadGivesWhatTheBuiltinGives) {
         const char* name;
         int count;
     };
-    for (const Named& n : {Named{"clamp", 3}, Named{"random", 1}, Named{"lengthdir_x", 2},
+    for (const Named& n : {Named{"clamp", 3}, Named{"random", 1}, Named{"irandom", 1}, Named{"lengthdir_x", 2},
                            Named{"lengthdir_y", 2}, Named{"point_direction", 4}}) {
         int32_t index = -1;
         ASSERT_TRUE(FindBuiltinFunction(n.name, &index)) << n.name;

@@ -128,12 +128,17 @@ protected:
         GotoRoom(kBlankRoom);
         // The screen's own language button would answer the navigation too.
         for (CInstance* button : Instances("obj_par_button")) Command_InstanceDestroy(button);
+        // A highlighted button far off screen keeps the flags: a screen with
+        // nothing highlighted swallows the step's movement and confirm.
+        highlighted = Create("obj_par_button", -1000, -1000);
+        SetVar(highlighted, "image_index", RValue::Real(1));
         SetGlobal("is_menu", 1);
         HarnessAnswers.pads[0].connected = true;
         SetGlobal("gamepad_devices", 1);
     }
 
     HarnessPad& pad = HarnessAnswers.pads[0];
+    CInstance* highlighted = nullptr;
     double Flag(const char* name) { return GlobalReal(name); }
 };
 
@@ -204,6 +209,7 @@ TEST_F(NavigationTest, ConfirmOnReleaseAndNoBackOnTheTitle) {
 
 // The first key after pointer use only highlights the default button.
 TEST_F(NavigationTest, TheDefaultButtonSwallowsTheFirstInput) {
+    Command_InstanceDestroy(highlighted);
     CInstance* button = Create("obj_btn_back", 100, 100);
     SetVar(button, "is_default", RValue::Real(1));
     Input("1 key down down\n");
@@ -216,6 +222,49 @@ TEST_F(NavigationTest, TheDefaultButtonSwallowsTheFirstInput) {
     Step(2);
     EXPECT_EQ(Flag("gp_nav_down"), 1);
     EXPECT_EQ(Real(button, "image_index"), 1);
+}
+
+// With nothing highlighted and no default button either, keyboard and pad
+// movement and confirm are still swallowed; back is kept.
+TEST_F(NavigationTest, NothingHighlightedAndNoDefaultSwallowsAllButBack) {
+    Command_InstanceDestroy(highlighted);
+    const char* const swallowed[] = {"gp_nav_up",    "gp_nav_down",        "gp_nav_left",
+                                     "gp_nav_right", "gp_nav_press", "gp_nav_pressed_down"};
+    Input("1 key down down\n1 key down left\n1 key down enter\n");
+    pad.down = {kPadFace2};
+    Step(1);
+    for (const char* flag : swallowed) EXPECT_EQ(Flag(flag), 0) << flag;
+    EXPECT_EQ(GlobalReal("input_mode"), 0);
+    pad.down = {kPadFace1};
+    Step(1);
+    pad.down.clear();
+    Step(1);
+    for (const char* flag : swallowed) EXPECT_EQ(Flag(flag), 0) << flag;
+    EXPECT_EQ(Flag("gp_nav_back"), 0);
+    // Back survives the swallowing.
+    pad.down = {kPadFace2};
+    Step(1);
+    pad.down.clear();
+    Step(1);
+    EXPECT_EQ(Flag("gp_nav_back"), 1);
+    EXPECT_EQ(GlobalReal("input_mode"), 1);
+}
+
+// Start confirms like face button 1 in a menu room, and not in the pause
+// menu of a level room.
+TEST_F(NavigationTest, StartConfirmsOnlyInMenuRooms) {
+    for (const double menu : {1.0, 0.0}) {
+        SCOPED_TRACE(menu);
+        SetGlobal("is_menu", menu);
+        SetGlobal("pause", 1);
+        pad.down = {kPadStart};
+        Step(1);
+        EXPECT_EQ(Flag("gp_nav_pressed_down"), menu);
+        pad.down.clear();
+        Step(1);
+        EXPECT_EQ(Flag("gp_nav_press"), menu);
+    }
+    SetGlobal("pause", 0);
 }
 
 // From 1, 1 and wind_up 1 the sway turns at the 41st unpaused end step.

@@ -27,6 +27,7 @@
 #include "engine/script/variable_access.h"
 #include "engine/script/with_iterator.h"
 #include "game/game_link.h"
+#include "game/saves/save_files.h"
 #include "game/stub_support.h"
 #include "tests/common/build_paths.h"
 #include "tests/common/offscreen_runner.h"
@@ -59,6 +60,7 @@ void GameHarness::SetUp() {
     ::Input.previousButtonMask = 0;
     // Stub counts start with this game's start-up.
     GameStub_ResetCounts();
+    SaveFiles_ForgetRefusals();
     InitBuiltinVariables();
     CommandLine_Settings().gameFile = vttest::GameDataFile();
     ASSERT_EQ(RunnerLoadGame(CompiledGame_GetLink), 0);

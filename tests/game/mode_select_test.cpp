@@ -11,6 +11,7 @@
 #include "game/game_names.h"
 #include "game/game_values.h"
 #include "tests/game/game_harness.h"
+#include "tests/game/harness_answers.h"
 #include "tests/game/save_area_files.h"
 
 namespace {
@@ -102,6 +103,35 @@ TEST_F(ModeSelectTest, ModeButtonsWriteTheGameAndGoOn) {
         Step(1);
         EXPECT_EQ(Room(), c.room) << c.button;
     }
+}
+
+// In co-op the level select watches player 2's pad (and player 1's when
+// player 1 plays on one): a pad that goes away sends both to the setup.
+TEST_F(ModeSelectTest, TheLevelSelectWatchesTheCoopPads) {
+    struct Case {
+        double coop, gp1;
+        bool pad0, pad1;
+        bool toSetup;
+    };
+    const Case cases[] = {
+        {1, -1, false, true, false}, {1, -1, true, false, true}, {1, 0, true, true, false},
+        {1, 0, false, true, true},   {0, -1, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "coop " << c.coop << " gp_1 " << c.gp1 << " pads "
+                                        << c.pad0 << c.pad1);
+        HarnessAnswers.pads[0].connected = HarnessAnswers.pads[1].connected = true;
+        SetGlobal("coop", c.coop);
+        SetGlobal("gp_1", c.gp1);
+        SetGlobal("gp_2", 1);
+        GotoRoom("rm_level_select");
+        const double levelSelect = Room();
+        HarnessAnswers.pads[0].connected = c.pad0;
+        HarnessAnswers.pads[1].connected = c.pad1;
+        Step(2);
+        EXPECT_EQ(Room(), c.toSetup ? res::rm_mp_setup : levelSelect);
+    }
+    HarnessAnswers.pads[0].connected = HarnessAnswers.pads[1].connected = false;
 }
 
 // Missions open in groups of four by the run from mission 1 in the row of

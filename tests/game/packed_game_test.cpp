@@ -4,6 +4,8 @@
 // intro's first start and logo.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -27,6 +29,7 @@
 #include "tests/common/build_paths.h"
 #include "tests/common/loader_fixture.h"
 #include "tests/common/run_program.h"
+#include "tests/common/temp_dir.h"
 #include "tests/game/save_area_files.h"
 #include "tools/writer/corrupt.h"
 
@@ -116,6 +119,31 @@ TEST(PackedGameRun, AFirstStartGoesToTheLanguageScreen) {
               0)
         << out;
     EXPECT_NE(out.find("Stopped after 200 steps in room rm_language"), std::string::npos) << out;
+}
+
+// Under a file-size limit a store fails with "File too large" instead of
+// ending the runner: the run goes on, says so, and the old settings file
+// stays. (Down twice, then Enter, picks Espanol on the language screen.)
+TEST(PackedGameRun, AStoreBeyondTheFileSizeLimitIsReportedAndTheRunGoesOn) {
+    ScopedRunnerSaveArea saves;
+    WriteSaveText(saves.File("Valmorth_Tessrift_Temp"), "[Other]\r\nLang=\"0\"\r\n");
+    const std::string before = ReadFileBytes(saves.File("Valmorth_Tessrift_Temp"));
+    TempDir dir;
+    dir.Write("keys.txt",
+              "10 key down down\n11 key up down\n14 key down down\n15 key up down\n"
+              "18 key down enter\n19 key up enter\n");
+    std::vector<std::string> args = {"-c", "ulimit -f 0 && exec \"$0\" \"$@\"",
+                                     vttest::RunnerProgram()};
+    for (const std::string& a : HeadlessRun(vttest::GameDataFile(), 40)) args.push_back(a);
+    args.push_back("--room=rm_language");
+    args.push_back("--input=" + dir.File("keys.txt"));
+    std::string out;
+    EXPECT_EQ(RunProgram("/bin/sh", args, &out), 0) << out;
+    EXPECT_NE(out.find(std::strerror(EFBIG)), std::string::npos) << out;
+    EXPECT_NE(out.find("Save file Valmorth_Tessrift_Temp could not be written"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Stopped after 40 steps"), std::string::npos) << out;
+    EXPECT_EQ(ReadFileBytes(saves.File("Valmorth_Tessrift_Temp")), before);
 }
 
 // Drawn off-screen once the cover has faded, the intro's frame shows the

@@ -311,6 +311,34 @@ TEST_F(PlayerTest, ReviveAfter125ContactSteps) {
     EXPECT_EQ(GlobalReal("health2"), 100);
 }
 
+// A downed co-op player's begin step ends before its controls: it neither
+// moves (not even by its own velocity), aims nor shoots.
+TEST_F(PlayerTest, ADownedCoopPlayerNeitherMovesNorAimsNorShoots) {
+    SetGlobal("coop", 1);
+    SetGlobal("user_p2", -1);
+    CInstance* first = Create("obj_player", 300, 300);
+    ASSERT_EQ(Instances("obj_player").size(), 2u);
+    SetVar(first, "player", RValue::Real(1));
+    CInstance* second = Second();
+    ASSERT_NE(second, nullptr);
+    SetVar(second, "x", RValue::Real(900));
+    SetVar(second, "y", RValue::Real(900));
+    SetVar(first, "pistol", RValue::Real(3), 0);
+    SetVar(first, "pistol", RValue::Real(1), 3);
+    SetVar(first, "down", RValue::Real(1));
+    SetVar(first, "health", RValue::Real(-15));
+    SetVar(first, "_hspeed", RValue::Real(3));
+    SetVar(first, "direction_aim", RValue::Real(45));
+    Input("1 key down d\n1 mouse move 100 100\n1 mouse down left\n");
+    Step(3);
+    EXPECT_EQ(Real(first, "x"), 300);
+    EXPECT_EQ(Real(first, "y"), 300);
+    EXPECT_EQ(Real(first, "_hspeed"), 3);
+    EXPECT_EQ(Real(first, "direction_aim"), 45);
+    EXPECT_EQ(Instances("obj_bullet").size(), 0u);
+    EXPECT_EQ(Real(first, "image_speed"), 0.5);
+}
+
 TEST_F(PlayerTest, PlayTimeIsWrittenAtTenSeconds) {
     SetGlobal("str_save_file_name", RValue::Text("Valmorth_Tessrift_Save_"));
     SetGlobal("user", 2);
@@ -345,6 +373,25 @@ TEST_F(PlayerTest, PacifistAwardInArenasOnly) {
         EXPECT_EQ(Real(p, "gameplay_time_for_level"), mode == 1 ? -1 : limit - 0.001);
         EXPECT_EQ(ReadSaveText(slot).find("9=\"1\"") != std::string::npos, mode == 1)
             << ReadSaveText(slot);
+    }
+}
+
+// The accumulator adds the running play time (not one tick) each step, and
+// only while the score is 0.
+TEST_F(PlayerTest, PacifistAccumulatorAddsTheRunningPlayTimeAtScoreZero) {
+    SetGlobal("game_mode", 1);
+    SetGlobal("award", RValue::Real(0), 9);
+    for (const double score : {0.0, 1.0}) {
+        SCOPED_TRACE(score);
+        GotoRoom(kBlankRoom);
+        CInstance* p = Player();
+        SetVar(p, "score", RValue::Real(score));
+        const double tick = 1 / Real(p, "room_speed");
+        SetVar(p, "gameplay_time", RValue::Real(3));
+        SetVar(p, "gameplay_time_for_level", RValue::Real(100));
+        Step(1);
+        EXPECT_NEAR(Real(p, "gameplay_time_for_level"), score == 0 ? 100 + 3 + tick : 100, 1e-9);
+        EXPECT_EQ(GlobalReal("award", 9), 0);
     }
 }
 

@@ -381,6 +381,27 @@ TEST_F(PropModelsTest, LiteralListsKeepTheirOrderAndTextures) {
     EXPECT_TRUE(AtPosition(bales[30], 18.8, -10.8, 12));
     EXPECT_EQ(bales[30].u, 1);
     EXPECT_EQ(bales[30].v, 1);
+    // Every box's turn, by the texture of its top's first two corners (the
+    // unturned (0, 0) and (1, 0)): the first and fourth unturned, the third
+    // and fifth turned a quarter each way.
+    const struct {
+        int box;
+        double x, y, z;
+        double u0, v0, u1, v1;
+    } turns[] = {{0, 3.6, -13.2, 12, 0, 0, 1, 0},         {1, 18.8, -10.8, 12, 1, 1, 0, 1},
+                 {2, -10.4, -12, 12, 0, 1, 0, 0},         {3, 12.0625, -12.5162, 24, 0, 0, 1, 0},
+                 {4, -31.5505, -11.1501, 12, 1, 0, 1, 1}};
+    ASSERT_GE(bales.size(), 150u);
+    for (const auto& t : turns) {
+        SCOPED_TRACE(t.box + 1);
+        const CapturedVertex& first = bales[static_cast<size_t>(t.box) * 30];
+        const CapturedVertex& second = bales[static_cast<size_t>(t.box) * 30 + 1];
+        EXPECT_TRUE(AtPosition(first, t.x, t.y, t.z));
+        EXPECT_EQ(first.u, t.u0);
+        EXPECT_EQ(first.v, t.v0);
+        EXPECT_EQ(second.u, t.u1);
+        EXPECT_EQ(second.v, t.v1);
+    }
     // The desk's top starts just outside the texture.
     const std::vector<CapturedVertex> desk = Build(vtl_Script_scr_mod_desk, "mod_desk");
     EXPECT_EQ(desk[24].u, -0.0025);

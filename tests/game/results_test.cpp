@@ -112,6 +112,34 @@ TEST_F(ResultsTest, CoopWithTwoSavesWritesBothFiles) {
     EXPECT_EQ(Cell("dcomplete", 1, 4), 1);
 }
 
+// The Exit button of the results: missions go back to the mission select,
+// survival to the main menu, the other arenas to the level select.
+TEST_F(ResultsTest, ExitGoesBackByMode) {
+    struct Case {
+        double mode, survival;
+        int32_t room;
+    };
+    const Case cases[] = {{0, 0, res::rm_mission_select},
+                          {1, 0, res::rm_level_select},
+                          {2, 0, res::rm_level_select},
+                          {1, 1, res::rm_main_menu},
+                          {2, 1, res::rm_main_menu}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " survival " << c.survival);
+        SetGlobal("game_mode", c.mode);
+        SetGlobal("survival_mode", c.survival);
+        SetGlobal("mission_complete", 1);
+        SetGlobal("map", 2);
+        GotoRoom("rm_gameover");
+        CInstance* exit = First("obj_btn_back");
+        ASSERT_NE(exit, nullptr);
+        RValue r;
+        CallBuiltin(bf::event_user, exit, exit, r, RValue::Real(0));
+        Step(1);
+        EXPECT_EQ(Room(), c.room);
+    }
+}
+
 TEST_F(ResultsTest, RetryOnlyAfterAFailedMission) {
     struct Case {
         double mode, complete;

@@ -2,9 +2,14 @@
 // one-line Base64 container, the text forms of numbers, every field written
 // and loaded back, the clamps of the loaders, damaged files loading as
 // defaults, and stores that fail keeping the old save whole.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -277,6 +282,25 @@ TEST_F(SavesTest, CompletionPerDifficultyAndAllSkulls) {
     EXPECT_EQ(GlobalReal("award", 7), 1);
 }
 
+// A loaded slot's volumes reach the sounds: effects with each sound's own
+// factor (the gun's 0.35), music and voices at the volume itself.
+TEST_F(SavesTest, ALoadedSlotAppliesItsGains) {
+    WriteSaveText(Slot(6), "[Options]\r\nEffects=\"0.5\"\r\nMusic=\"0.3\"\r\nVoice=\"0.25\"\r\n");
+    TakeAudioCalls("");
+    LoadSlot(6);
+    const std::vector<std::string> gains = TakeAudioCalls("audio_sound_gain");
+    const auto count = [&gains](const std::string& part) {
+        return std::count_if(gains.begin(), gains.end(), [&part](const std::string& g) {
+            return g.find(part) != std::string::npos;
+        });
+    };
+    EXPECT_EQ(count("57 0.175 0 \"snd_gun\""), 1);
+    EXPECT_EQ(count("45 0.3 0 \"snd_heart_beat\""), 1);
+    EXPECT_EQ(count(" 0.3 0 \"snd_music_"), 8);
+    EXPECT_EQ(count(" 0.25 0 \"snd_e"), 45);
+    EXPECT_EQ(gains.size(), 31u + 9u + 45u);
+}
+
 // Damaged slots load as defaults with one logged line and no runtime error.
 TEST_F(SavesTest, ADamagedSlotLoadsAsDefaults) {
     std::string manyLines;
@@ -336,6 +360,11 @@ TEST_F(SavesTest, NoFileOutsideTheElevenIsStored) {
         const std::string log = CapturedLog([&] { Run(vtl_Script_close_savefile, N(1)); });
         EXPECT_NE(log.find("is not a save slot"), std::string::npos) << log;
         EXPECT_EQ(ReadFileBytes(files->save.File(name)), "");
+        // Said once per run: a run begun in a level room stores to slot 0 at
+        // every record.
+        Run(vtl_Script_open_savefile, T(name));
+        const std::string again = CapturedLog([&] { Run(vtl_Script_close_savefile, N(1)); });
+        EXPECT_EQ(again.find("is not a save slot"), std::string::npos) << again;
     }
     Run(vtl_Script_open_savefile, T("Valmorth_Tessrift_Temp"));
     Write("Other", "Lang", 1);
@@ -360,6 +389,26 @@ TEST_F(SavesTest, AFailedStoreKeepsTheOldSave) {
     EXPECT_NE(log.find("Valmorth_Tessrift_Save_1"), std::string::npos) << log;
     LoadSlot(1);
     EXPECT_EQ(GlobalReal("turn_speed"), 4);
+}
+
+// A slot that cannot be replaced (here a folder stands in its place): the
+// store answers 0, and the messages name the file and the real error.
+TEST_F(SavesTest, AStoreThatFailsAtTheRenameIsSeenAndNamed) {
+    ASSERT_EQ(mkdir(Slot(4).c_str(), 0755), 0);
+    Run(vtl_Script_open_savefile, T("Valmorth_Tessrift_Save_4"));
+    Write("Options", "Turn", 2);
+    RValue stored;
+    const std::string log =
+        CapturedLog([&] { stored = Run(vtl_Script_close_savefile, N(1)); });
+    EXPECT_EQ(stored.val, 0);
+    EXPECT_NE(log.find("Save file Valmorth_Tessrift_Save_4 could not be written"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find(std::strerror(EISDIR)), std::string::npos) << log;
+    // A store that succeeds answers 1.
+    Run(vtl_Script_open_savefile, T("Valmorth_Tessrift_Save_5"));
+    Write("Options", "Turn", 2);
+    EXPECT_EQ(Run(vtl_Script_close_savefile, N(1)).val, 1);
 }
 
 }  // namespace

@@ -131,6 +131,40 @@ TEST_F(TouchControlsTest, AutoAimSkipsHiddenAndFarEnemies) {
     EXPECT_NEAR(Real(player, "direction_aim"), std::atan2(-10.0, 60.0) * 180 / M_PI + 360, 1e-3);
 }
 
+// With fire held, an aim gap of 9 to 110 degrees turns by a third of it,
+// at least 8 degrees, towards the stick; a smaller or larger gap snaps.
+TEST_F(TouchControlsTest, TheHeldAimTurnsByAThirdOfTheGapAtLeastEight) {
+    PutDownAndDrag(800, 300, 8);  // the stick points at 0, fire held
+    ASSERT_EQ(Real(player, "fire"), 1);
+    const struct {
+        double before, after;
+    } cases[] = {{30, 20}, {15, 7}, {330, 340}, {345, 353}, {5, 0}, {120, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        SetVar(player, "direction_aim", RValue::Real(c.before));
+        Touch();
+        EXPECT_NEAR(Real(player, "direction_aim"), c.after, 1e-9);
+    }
+}
+
+// A finger holding one of the HUD's touch buttons steers and aims nothing.
+TEST_F(TouchControlsTest, AFingerOnAHudButtonWorksNoStick) {
+    CInstance* hud = Create("obj_hud", 0, 0);
+    ASSERT_NE(hud, nullptr);
+    for (const int x : {40, 800}) {
+        SCOPED_TRACE(x);
+        SetVar(hud, "touch_button_down", RValue::Real(1), 0);
+        SetVar(player, "control_start", RValue::Real(0));
+        PutDownAndDrag(x, 300, 24);
+        EXPECT_EQ(Real(player, "control_start"), 0);
+        EXPECT_EQ(Speed(), 0);
+        EXPECT_EQ(Real(player, "direction_aim"), 90);
+        EXPECT_EQ(Real(player, "mouse_press"), 0);
+        EXPECT_EQ(Shots(), 0u);
+        Touch("1 mouse up left\n");
+    }
+}
+
 // A finger outside the window works no stick.
 TEST_F(TouchControlsTest, AFingerOutsideTheWindowIsIgnored) {
     HarnessAnswers.windowWidth = 30;

@@ -174,7 +174,8 @@ TEST_F(WeaponsTest, NothingFiresWithoutAReadyGun) {
 }
 
 // Owned {1, 3, 5}: next and previous from each; none current takes the
-// lowest; an owned flag of exactly 0.5 does not count.
+// lowest; an owned flag of exactly 0.5 does not count; previous with only
+// higher weapons owned wraps to the highest of them.
 TEST_F(WeaponsTest, NextAndPreviousWeapon) {
     const struct {
         std::vector<double> owned;  // pistol[1..5]
@@ -183,6 +184,8 @@ TEST_F(WeaponsTest, NextAndPreviousWeapon) {
         {{1, 0, 1, 0, 1}, 3, 5, 1},   {{1, 0, 1, 0, 1}, 5, 1, 3}, {{1, 0, 1, 0, 1}, 1, 3, 5},
         {{1, 0, 1, 0, 1}, 0, 1, 1},   {{0, 0, 1, 0, 0}, 3, 3, 3}, {{0, 0, 0, 0, 0}, 0, 0, 0},
         {{0, 0, 0.5, 1, 0}, 4, 4, 4},
+        // Owned only above the current one: previous wraps to the highest.
+        {{0, 0, 1, 1, 0}, 2, 3, 4},   {{0, 0, 1, 0, 1}, 1, 3, 5}, {{0, 1, 1, 0, 1}, 2, 3, 5},
     };
     for (const auto& c : cases) {
         for (bool next : {true, false}) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -172,21 +173,40 @@ TEST_F(GamepadMappingsTest, StartUpReadsTheBuiltinTextThenTheFileThenTheVariable
     const std::string text = GamepadMappings_Text();
     EXPECT_EQ(text.rfind("0b,From Variable,", 0), 0u) << text;
     EXPECT_NE(text.find("\n0a,From File,"), std::string::npos);
-    // The built-in text's half-axis values are refused, one line each.
+    // The built-in text is SDL 2.26's Linux database: 307 controllers of 227
+    // names. Its 56 half-axis values ("+a1", "-a0") are refused, one line
+    // each; its hint fields name no control and are skipped quietly.
     size_t refused = 0;
     for (size_t at = 0;
          (at = logged.find("Unable to parse gamepad mapping value - ", at)) != std::string::npos;
          ++at)
         ++refused;
-    EXPECT_EQ(refused, 4u);
+    EXPECT_EQ(refused, 56u);
     EXPECT_EQ(logged.find("Unable to parse mapping string"), std::string::npos);
+    size_t linux = 0;
+    std::set<std::string> names;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find('\n', at);
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        const size_t comma = line.find(',');
+        const size_t second = line.find(',', comma + 1);
+        const std::string platform = ",platform:linux,";
+        if (second == std::string::npos || line.compare(second, platform.size(), platform) != 0)
+            continue;
+        ++linux;
+        names.insert(line.substr(comma + 1, second - comma - 1));
+    }
+    EXPECT_EQ(linux, 307u);
+    EXPECT_EQ(names.size(), 227u);
     // The built-in text's first mapping line is the oldest entry.
-    EXPECT_NE(text.find("03000000022000000090000001000000,8Bitdo NES30 Pro,platform:Mac OS X,"
-                        "a:b1,b:b0,x:b4,y:b3,leftshoulder:b6,rightshoulder:b7,lefttrigger:b8,"
-                        "righttrigger:b9,start:b11,leftstick:b13,rightstick:b14,dpup:h0.1,"
+    EXPECT_NE(text.find("03000000c82d00000090000011010000,8BitDo FC30 Pro,platform:linux,"
+                        "a:b0,b:b1,x:b3,y:b4,leftshoulder:b6,rightshoulder:b7,lefttrigger:a4,"
+                        "righttrigger:a5,start:b11,leftstick:b13,rightstick:b14,dpup:h0.1,"
                         "dpdown:h0.4,dpleft:h0.8,dpright:h0.2,leftx:a0,lefty:a1,rightx:a2,"
                         "righty:a3,back:b10,\n"),
               std::string::npos);
+    EXPECT_EQ(std::string(GamepadMappings_BuiltinText()).rfind("# Linux\n03000000c82d", 0), 0u);
     // A variable that makes no entry says nothing.
     GamepadMappings_Clear();
     setenv("SDL_GAMECONTROLLERCONFIG", "no commas", 1);

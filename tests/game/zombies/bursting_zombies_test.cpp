@@ -160,6 +160,19 @@ TEST_F(BurstingZombieTest, MotherBirths) {
     }
 }
 
+// Its health: 600 and 300 more for every hundred kills, fractions counted.
+TEST_F(BurstingZombieTest, MotherHealthGrowsWithTheScore) {
+    const struct {
+        double score, hp;
+    } cases[] = {{0, 600}, {100, 900}, {150, 1050}, {1000, 3600}};
+    for (const auto& c : cases) {
+        Fresh(1);
+        SetScore(c.score);
+        CInstance* mother = Create("obj_mother_zombie", 300, 300);
+        EXPECT_DOUBLE_EQ(Real(mother, "hp"), c.hp) << c.score;
+    }
+}
+
 // More than 24 babies end the timeline for good.
 TEST_F(BurstingZombieTest, MotherStopsAfter24) {
     for (double born : {24.0, 25.0}) {
