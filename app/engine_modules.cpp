@@ -71,6 +71,7 @@
 #include "engine/script/code.h"
 #include "engine/script/constants.h"
 #include "engine/script/gc_collector.h"
+#include "engine/script/gc_generations.h"
 #include "engine/script/global_object.h"
 #include "engine/script/object.h"
 #include "engine/script/object_lists.h"
@@ -109,6 +110,7 @@ const EngineModule kModules[] = {
     {"gestures", nullptr, nullptr, Gesture_FreeAll},
     {"collector", nullptr, nullptr, GC_FreeAll},
     {"ds", nullptr, DS_Init, DS_FreeAll},
+    {"collector generations", nullptr, GC_NumberGenerations, GC_ResetGenerationsAtGameEnd},
     {"os functions", Shell_Install, nullptr, OSFunctions_Quit},
     {"networking", Net_Install, nullptr, Network_Shutdown},
     {"remote debugger", nullptr, nullptr, Debug_Reset},

@@ -24,7 +24,7 @@
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/script_objects.h"
 #include "engine/script/compiled_link.h"
-#include "engine/script/gc_stub.h"
+#include "engine/script/gc_generations.h"
 #include "engine/script/global_init.h"
 #include "engine/script/global_object.h"
 #include "engine/script/object.h"

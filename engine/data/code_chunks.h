@@ -72,3 +72,12 @@ void VariCounts_Reset();
 // Old opcode -> current opcode of a bytecode word (the comparison kind goes to
 // bits 8-15); exposed for tests.
 uint32_t Code_TranslateOldWord(uint32_t word);
+
+class CCode;
+// Gives a code object the bytecode of its "CODE" entry (a buffer over the
+// data image: newer entries start at their offset inside the shared blob)
+// and, when the debug companion has one, a copy of its "DBGI" entry; the
+// entry's name, locals count and argument word go onto the object. False,
+// leaving the object without a buffer, for a code index without an entry or
+// an entry or debug entry that does not lie inside its image.
+bool Code_LoadBytecode(CCode* code);

@@ -2,6 +2,7 @@
 
 #include "engine/audio/audio_assets.h"
 #include "engine/data/background.h"
+#include "engine/data/code_chunks.h"
 #include "engine/data/font.h"
 #include "engine/data/path.h"
 #include "engine/data/sound_asset.h"
@@ -12,12 +13,17 @@
 #include "engine/data/timeline.h"
 #include "engine/graphics/debug_overlay.h"
 #include "engine/graphics/shader_assets.h"
+#include "engine/script/code.h"
 #include "engine/script/constants.h"
 #include "engine/script/error_report.h"
+#include "engine/script/vm/vm_buffer.h"
 
 void Data_Install() {
     ErrorReportHooks.timelineName = TimeLine_GetName;
     ErrorReportHooks.abortOnEveryError = Options_AbortOnError;
+    CodeHooks.loadBytecode = Code_LoadBytecode;
+    VMTables.stringCount = String_Count;
+    VMTables.stringText = String_Get;
     ConstantAssetFinders.sprite = Sprite_Find;
     ConstantAssetFinders.sound = SoundAssets_Find;
     ConstantAssetFinders.audio = Audio_Find;

@@ -63,11 +63,15 @@ void OpenRecordFile() {
         return;
     }
     // A folder opens for reading but reads as empty: a playback would
-    // silently take no input at all.
+    // silently take no input at all. A FIFO would block the open (and each
+    // step's read) for ever, and a device such as /dev/zero plays endless
+    // zero records: a playback reads only a regular file.
     struct stat st;
-    if (stat(Input.recordPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        ErrorConsole.Output("Input %s: %s is a directory; the live input is used\n",
-                            Input.playback ? "playback" : "recording", Input.recordPath.c_str());
+    const bool there = stat(Input.recordPath.c_str(), &st) == 0;
+    if (there && (S_ISDIR(st.st_mode) || (Input.playback && !S_ISREG(st.st_mode)))) {
+        ErrorConsole.Output("Input %s: %s is %s; the live input is used\n",
+                            Input.playback ? "playback" : "recording", Input.recordPath.c_str(),
+                            S_ISDIR(st.st_mode) ? "a directory" : "not a regular file");
         Input.playback = Input.recording = false;
         return;
     }

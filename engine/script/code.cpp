@@ -24,16 +24,21 @@ struct CodeState {
     int32_t capacity = 0;
     CCode* liveHead = nullptr;
     int32_t liveCount = 0;
+    bool compiledSwitch = true;
 };
 CodeState g_code;
 
 }  // namespace
 
 CCode::CCode(int32_t codeIndex, int32_t kindFlag)
-    : m_kind(kindFlag + 1), m_CodeIndex(codeIndex), m_pCompiledEntry(CallableEntry(codeIndex)) {
+    : m_kind(kindFlag + 1),
+      m_compiled(g_code.compiledSwitch),
+      m_CodeIndex(codeIndex),
+      m_pCompiledEntry(m_compiled ? CallableEntry(codeIndex) : nullptr) {
     m_value = RValue::Real(0.0);
     const CompiledScriptEntry* entry = CompiledGame_Entry(codeIndex);
     m_pName = entry ? entry->name : nullptr;
+    if (!m_compiled && codeIndex >= 0 && CodeHooks.loadBytecode) CodeHooks.loadBytecode(this);
     if (codeIndex >= 0) {
         m_pNext = g_code.liveHead;
         if (m_pNext) m_pNext->m_pPrev = this;
@@ -53,8 +58,9 @@ CCode::~CCode() {
 
 bool CCode::Prepare(const char* what) const {
     if (m_pCompiledEntry || m_kind == CODE_KIND_CONSTANT || m_pVMBuffer) return true;
-    const std::string text =
-        std::string(what ? what : "code") + ": " + CompiledGame_OutOfStepText(m_CodeIndex) + "\n";
+    const std::string reason = m_compiled ? CompiledGame_OutOfStepText(m_CodeIndex)
+                                          : "code index " + std::to_string(m_CodeIndex) + " has no bytecode entry";
+    const std::string text = std::string(what ? what : "code") + ": " + reason + "\n";
     ShowErrorMessage(text.c_str(), true);
     return false;
 }
@@ -112,6 +118,16 @@ void Code_FreeTable() {
     g_code.count = 0;
     g_code.capacity = 0;
 }
+
+void Code_SetCompiledSwitch(bool on) {
+    g_code.compiledSwitch = on;
+}
+
+bool Code_CompiledSwitch() {
+    return g_code.compiledSwitch;
+}
+
+CCodeHooks CodeHooks;
 
 CCode* Code_LiveHead() {
     return g_code.liveHead;

@@ -44,6 +44,8 @@ public:
     CCode* m_pNext = nullptr;
     CCode* m_pPrev = nullptr;
     int32_t m_kind;
+    // The compiled-code switch as it was when the object was made: off, the
+    // object runs the bytecode of its code entry instead of a compiled function.
     bool m_compiled = true;
     const char* m_pSource = "";  // compiled code has no source text
     RValue m_value;              // the result of a constant code object
@@ -62,6 +64,22 @@ public:
     VMBuffer* m_pVMBuffer = nullptr;
     VMBuffer* m_pVMDebug = nullptr;
 };
+
+// The runner's compiled-code switch: on (always, in the runner) every code
+// object made from then on binds the compiled function of its code index;
+// off (tests) it takes its code entry's bytecode and debug entries from the
+// loaded data file (CodeHooks.loadBytecode) and runs them through VMExecute.
+void Code_SetCompiledSwitch(bool on);
+bool Code_CompiledSwitch();
+
+// Filled in by the data module, which reads the code entries.
+struct CCodeHooks {
+    // Gives a code object the bytecode buffer and debug buffer of its code
+    // entry (and the entry's name, locals and argument counts); false, leaving
+    // the object without a buffer, when the entry is missing or malformed.
+    bool (*loadBytecode)(CCode* code) = nullptr;
+};
+extern CCodeHooks CodeHooks;
 
 // Runs the code for self and other. Compiled code leaves result untouched; a
 // constant code object copies its value into it. A code object without a

@@ -13,6 +13,7 @@
 #include "engine/script/error_report.h"
 #include "engine/script/global_init.h"
 #include "engine/script/global_object.h"
+#include "engine/script/vm/vm_frame.h"
 
 namespace {
 
@@ -68,7 +69,21 @@ char* CScript::GetText() const {
     return DuplicateString("");
 }
 
+CScript::~CScript() {
+    delete m_pOwnedCode;
+}
+
 bool CScript::Prepare() {
+    if (!Code_CompiledSwitch()) {
+        m_pCompiled = nullptr;
+        if (m_pCode == m_pOwnedCode) m_pCode = nullptr;
+        delete m_pOwnedCode;
+        m_pOwnedCode = new CCode(m_CodeIndex, 0);
+        m_pCode = m_pOwnedCode;
+        if (m_pOwnedCode->m_pVMBuffer) return true;
+        g_scripts.lastCompileError = "code index " + std::to_string(m_CodeIndex) + " has no bytecode entry";
+        return false;
+    }
     m_pCompiled = CompiledGame_Entry(m_CodeIndex);
     if (m_pCompiled) return true;
     g_scripts.lastCompileError = CompiledGame_OutOfStepText(m_CodeIndex);
@@ -142,6 +157,10 @@ bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int32_t ar
         RValue scratch;
         s->m_pCompiled->script(self, other, result ? result : &scratch, argc, pointers);
         if (pointers != inlinePointers) MemoryManager::Free(pointers);
+    } else if (s->m_pCode && s->m_pCode->m_pVMBuffer) {
+        // The arguments are copied onto the machine's stack; they are released here.
+        RValue scratch;
+        VMExecute(s->m_pCode, self, other, result ? result : &scratch, nullptr, argc, args);
     } else {
         RuntimeError("Script %s has no compiled function", Script_GetName(index));
     }

@@ -20,7 +20,7 @@ struct RValue;
 class CScript {
 public:
     CScript() = default;
-    virtual ~CScript() = default;
+    virtual ~CScript();
     CScript(const CScript&) = delete;
     CScript& operator=(const CScript&) = delete;
 
@@ -29,6 +29,9 @@ public:
     // Binds the compiled function of the code index. False, with the last
     // compile error text set, when the index lies outside the compiled
     // function table (the data file and the compiled game are out of step).
+    // With the compiled-code switch off (Code_SetCompiledSwitch) the script
+    // gets a code object of its own that runs its code entry's bytecode
+    // instead; false when the entry has none.
     bool Prepare();
     // The code object (compiled scripts have none).
     CCode* GetCode() const { return m_pCode; }
@@ -37,6 +40,8 @@ public:
     char* GetText() const;
 
     CCode* m_pCode = nullptr;
+    // The code object Prepare made for bytecode; deleted with the script.
+    CCode* m_pOwnedCode = nullptr;
     const CompiledScriptEntry* m_pCompiled = nullptr;
     int32_t m_CodeIndex = -1;
     const char* m_pName = nullptr;

@@ -164,10 +164,12 @@ bool InputScript_Parse(const std::string& text, std::vector<InputScriptEvent>* e
 
 bool InputScript_Load(const std::string& path, std::vector<InputScriptEvent>* events,
                       std::string* error) {
-    // A folder would open and report a nonsense size.
+    // A folder would open and report a nonsense size; a FIFO would block the
+    // open for ever, and a device such as /dev/zero reports size 0 (an
+    // empty script) or never ends.
     struct stat st;
-    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        *error = path + " is a directory";
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        *error = path + (S_ISDIR(st.st_mode) ? " is a directory" : " is not a regular file");
         return false;
     }
     std::ifstream in(path, std::ios::binary | std::ios::ate);

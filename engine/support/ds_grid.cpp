@@ -140,15 +140,26 @@ void CDS_Grid::SetSize(int32_t width, int32_t height) {
 }
 
 void CDS_Grid::Resize(int32_t width, int32_t height) {
-    RValue* old = m_Cells;
-    const int32_t oldWidth = m_Width, oldHeight = m_Height;
-    m_Cells = nullptr;
-    m_Width = m_Height = 0;
-    SetSize(width, height);
-    for (int32_t y = 0; y < m_Height && y < oldHeight; ++y)
-        for (int32_t x = 0; x < m_Width && x < oldWidth; ++x)
-            *Cell(x, y) = old[static_cast<int64_t>(x) + static_cast<int64_t>(y) * oldWidth];
-    DsFreeSlots(&old, static_cast<int64_t>(oldWidth) * oldHeight);
+    const int32_t newWidth = width > 0 ? width : 0;
+    const int32_t newHeight = height > 0 ? height : 0;
+    const int64_t cells = static_cast<int64_t>(newWidth) * newHeight;
+    // The new cells are allocated before the old ones are touched: a size
+    // that cannot be held leaves the grid and its values as they were.
+    RValue* fresh = nullptr;
+    if (cells > 0 && !DsGrowSlots(&fresh, cells)) {
+        ReleaseConsole.Output(
+            "ds_grid: no memory for %d x %d cells; the grid keeps its %d x %d cells\n", width,
+            height, m_Width, m_Height);
+        return;
+    }
+    for (int32_t y = 0; y < newHeight && y < m_Height; ++y)
+        for (int32_t x = 0; x < newWidth && x < m_Width; ++x)
+            DsMoveSlot(&fresh[static_cast<int64_t>(x) + static_cast<int64_t>(y) * newWidth],
+                       Cell(x, y));
+    DsFreeSlots(&m_Cells, CellCount());
+    m_Cells = fresh;
+    m_Width = newWidth;
+    m_Height = newHeight;
 }
 
 void CDS_Grid::Copy(const CDS_Grid* source) {

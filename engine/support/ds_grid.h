@@ -36,7 +36,8 @@ public:
     // when either is 0). A size whose cells cannot be allocated gives 0 x 0
     // and a log line.
     void SetSize(int32_t width, int32_t height);
-    // Keeps the cells both sizes share.
+    // Keeps the cells both sizes share. A size whose cells cannot be
+    // allocated changes nothing (a log line).
     void Resize(int32_t width, int32_t height);
     void Copy(const CDS_Grid* source);
     void Clear(const RValue* value);

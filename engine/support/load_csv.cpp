@@ -2,7 +2,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "engine/runtime/console.h"
 #include "engine/runtime/memory_manager.h"
@@ -22,25 +21,26 @@ constexpr int64_t kMaxCellsPerField = 64;
 // ... unless it is this small anyway (16 MiB of cells).
 constexpr int64_t kCellsAlwaysAllowed = int64_t{1} << 20;
 
-// Splits the text at its line breaks. Only lines that end with a break are
-// returned; CR LF is one break.
-std::vector<std::string_view> SplitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
+// Calls line(text) for each line that ends with a break, in order; CR LF is
+// one break. Lines are walked, never stored: a file of millions of empty
+// lines costs nothing per line before the grid is made.
+template <typename Line>
+void ForEachLine(std::string_view text, Line line) {
     size_t start = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c != '\r' && c != '\n') continue;
-        lines.push_back(text.substr(start, i - start));
+        line(text.substr(start, i - start));
         if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
         start = i + 1;
     }
-    return lines;
 }
 
-// The fields of one line under the quote rules above.
-std::vector<std::string> ParseFields(std::string_view line) {
-    std::vector<std::string> fields;
-    std::string field;
+// Calls field(text) for each field of one line under the quote rules above;
+// the text is valid only during the call.
+template <typename Field>
+void ForEachField(std::string_view line, std::string& field, Field visit) {
+    field.clear();
     bool atFieldStart = true;
     bool quoted = false;
     for (size_t i = 0; i < line.size(); ++i) {
@@ -58,7 +58,7 @@ std::vector<std::string> ParseFields(std::string_view line) {
             continue;
         }
         if (!quoted && c == ',') {
-            fields.push_back(std::move(field));
+            visit(field);
             field.clear();
             atFieldStart = true;
             continue;
@@ -66,8 +66,7 @@ std::vector<std::string> ParseFields(std::string_view line) {
         if (c == '"' && !lastChar && line[i + 1] == '"') ++i;  // a doubled quote keeps one
         field.push_back(line[i]);
     }
-    fields.push_back(std::move(field));
-    return fields;
+    visit(field);
 }
 
 }  // namespace
@@ -77,21 +76,25 @@ int32_t Support_LoadCsv(const char* name) {
     int64_t length = 0;
     void* data = ReadSaveOrBundleFile(name, &length);
     if (data == nullptr) return -1;
-    const std::string text(static_cast<const char*>(data), static_cast<size_t>(length));
-    MemoryManager::Free(data);
-    if (text.empty()) return -1;
+    struct FreeData {
+        void* block;
+        ~FreeData() { MemoryManager::Free(block); }
+    } owned{data};
+    const std::string_view text(static_cast<const char*>(data), static_cast<size_t>(length));
 
-    const std::vector<std::string_view> lines = SplitLines(text);
-    if (lines.empty()) return -1;
-    std::vector<std::vector<std::string>> rows;
-    rows.reserve(lines.size());
-    int64_t fields = 0;
-    for (const std::string_view line : lines) {
-        rows.push_back(ParseFields(line));
-        fields += static_cast<int64_t>(rows.back().size());
-    }
-    const int64_t width = static_cast<int64_t>(rows[0].size());
-    const int64_t height = static_cast<int64_t>(rows.size());
+    // The text's shape first (lines, the first line's fields, all fields),
+    // so that a grid far larger than the text is refused before anything
+    // is built.
+    std::string field;
+    int64_t width = -1, height = 0, fields = 0;
+    ForEachLine(text, [&](std::string_view line) {
+        int64_t count = 0;
+        ForEachField(line, field, [&](const std::string&) { ++count; });
+        if (width < 0) width = count;
+        fields += count;
+        ++height;
+    });
+    if (height == 0) return -1;
     if (width * height > kCellsAlwaysAllowed && width * height > kMaxCellsPerField * fields) {
         ReleaseConsole.Output(
             "load_csv: %s would make a grid of %lld x %lld cells from %lld fields; refused\n", name,
@@ -104,14 +107,21 @@ int32_t Support_LoadCsv(const char* name) {
 
     int32_t tableCount = 0;
     CDS_Grid* grid = DS_GetGridTable(&tableCount)[index];
-    for (int32_t row = 0; row < static_cast<int32_t>(height); ++row) {
-        if (lines[row].empty()) continue;  // an empty line keeps its initial cells
-        const std::vector<std::string>& cells = rows[row];
-        for (int32_t x = 0; x < width && x < static_cast<int32_t>(cells.size()); ++x) {
-            RValue cell;
-            MakeStringValue(&cell, cells[x].c_str());
-            DsGrid_SetCell(grid, x, row, &cell);
+    int32_t row = 0;
+    ForEachLine(text, [&](std::string_view line) {
+        // An empty line keeps its initial cells.
+        if (!line.empty()) {
+            int32_t x = 0;
+            ForEachField(line, field, [&](const std::string& cellText) {
+                if (x < width) {
+                    RValue cell;
+                    MakeStringValue(&cell, cellText.c_str());
+                    DsGrid_SetCell(grid, x, row, &cell);
+                }
+                ++x;
+            });
         }
-    }
+        ++row;
+    });
     return index;
 }

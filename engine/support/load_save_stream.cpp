@@ -78,6 +78,20 @@ int32_t LoadSave_ftell(const LoadSaveStream& s) {
 
 int32_t LoadSave_fseek(LoadSaveStream& s, int32_t offset, int32_t whence) {
     if (whence < 0 || whence > 2) return s.buffer.m_Position;
+    // A write past the end fills the gap with zeros in memory and then on
+    // disk, so one seek far out and one byte would make a file of gigabytes.
+    const int64_t target = whence == 0   ? offset
+                           : whence == 1 ? int64_t{s.buffer.m_Position} + offset
+                                         : s.buffer.m_Position;
+    const int64_t end = s.buffer.m_UsedSize;
+    if (target > end + kMaxSeekPastEnd) {
+        ReleaseConsole.Output(
+            "LoadSave_fseek : position %lld of %s is more than %lld bytes past its end (%lld); "
+            "refused\n",
+            static_cast<long long>(target), s.path.c_str(),
+            static_cast<long long>(kMaxSeekPastEnd), static_cast<long long>(end));
+        return s.buffer.m_Position;
+    }
     return s.buffer.Seek(whence, offset);
 }
 

@@ -34,8 +34,14 @@ LoadSaveStreamPtr LoadSave_fopen(const char* path, const char* mode);
 // Writes a writable stream back (false when that failed) and frees it.
 bool LoadSave_fclose(LoadSaveStreamPtr stream);
 int32_t LoadSave_ftell(const LoadSaveStream& s);
+// A stream never seeks further than this past the end of its data (far
+// above any real save file).
+constexpr int64_t kMaxSeekPastEnd = int64_t{64} << 20;
+
 // whence 0 from the start, 1 from the position, 2 back from the end; any
-// other whence changes nothing. Returns the position.
+// other whence changes nothing, and neither does a target more than
+// kMaxSeekPastEnd past the end of the data (said on the log console).
+// Returns the position.
 int32_t LoadSave_fseek(LoadSaveStream& s, int32_t offset, int32_t whence);
 bool LoadSave_feof(const LoadSaveStream& s);
 // At the end, or on a carriage return or line feed.

@@ -23,8 +23,11 @@ struct SaveFilesState {
 };
 SaveFilesState SaveFiles;
 
-// More lines than a save ever has: such a file is not one of ours.
+// More lines, or more text, than a save ever has (a few kilobytes): such a
+// file is not one of ours, and decoding and parsing it would only cost
+// memory and time at start.
 constexpr int64_t kMaxLines = 1000000;
+constexpr size_t kMaxSaveText = size_t{1} << 20;
 constexpr int32_t kFirstSlot = 1, kLastSlot = 10;
 
 std::string Text(const RValue& value) {
@@ -77,7 +80,7 @@ RValue* vtl_Script_open_savefile(CInstance* self, CInstance* other, RValue* resu
         while (Num(file) >= 0 && Num(CallBuiltin(bf::file_text_eof, self, other, r, file)) <= 0.5) {
             CallBuiltin(bf::file_text_readln, self, other, r, file);
             text += Text(r);
-            if (++lines > kMaxLines) {
+            if (++lines > kMaxLines || text.size() > kMaxSaveText) {
                 text.clear();
                 unreadable = true;
                 break;

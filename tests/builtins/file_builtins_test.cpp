@@ -154,6 +154,23 @@ TEST_F(FileBuiltins, BinaryFilesByTheByte) {
               "Error opening binary file none.bin\n");
 }
 
+// A seek past the end leaves a gap of zeros once a byte is written, in
+// memory and on disk; one far out (two thousand million) is refused, so the
+// byte lands where the position was and the file stays small.
+TEST_F(FileBuiltins, ASeekFarPastTheEndIsRefused) {
+    const std::string w = Call("file_bin_open", {S("gap.bin"), N(1)});
+    Call("file_bin_write_byte", {S(w.c_str()), N(1)});
+    Call("file_bin_seek", {S(w.c_str()), N(4)});
+    Call("file_bin_write_byte", {S(w.c_str()), N(2)});
+    const std::string log = CapturedLog([&] { Call("file_bin_seek", {S(w.c_str()), N(2000000000)}); });
+    EXPECT_NE(log.find("more than 67108864 bytes past its end (5); refused"), std::string::npos) << log;
+    EXPECT_EQ(Call("file_bin_position", {S(w.c_str())}), "5");
+    Call("file_bin_write_byte", {S(w.c_str()), N(3)});
+    EXPECT_EQ(Call("file_bin_size", {S(w.c_str())}), "6");
+    Call("file_bin_close", {S(w.c_str())});
+    EXPECT_EQ(areas.save.Read("gap.bin"), std::string("\x01\0\0\0\x02\x03", 6));
+}
+
 TEST_F(FileBuiltins, TheLegacyFileStaysInsideTheAreas) {
     Call("file_open_write", {S("legacy.txt")});
     Call("file_write_string", {S("first")});

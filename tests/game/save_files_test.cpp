@@ -313,7 +313,12 @@ TEST_F(SavesTest, ADamagedSlotLoadsAsDefaults) {
                 {"binary", std::string("\x01\x02\xff\xfe", 4), true},
                 {"empty", "", false},
                 {"not INI", TestBase64Encode("Turn=12 and some words\r\n[[[\r\n"), true},
-                {"too many lines", manyLines, true}};
+                {"too many lines", manyLines, true},
+                // A document whose text is far longer than any save's.
+                {"one long line",
+                 TestBase64Encode("[Options]\r\nTurn=\"4\"\r\n;" + std::string(1 << 20, 'x') +
+                                  "\r\n"),
+                 true}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
         {

@@ -1,6 +1,7 @@
 // Keyboard and mouse events from the input state, and a headless run played
 // by a --input script.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "tests/common/fixture_game.h"
 #include "tests/common/game_test.h"
 #include "tests/common/loader_fixture.h"
+#include "tests/common/temp_dir.h"
 
 namespace {
 
@@ -177,6 +179,20 @@ TEST_F(InputEventsTest, AnInputScriptDrivesThePlayerInAHeadlessRun) {
         0);
     EXPECT_EQ(EventLog(), (Lines{"1: 100,50", "2: 104,50", "3: 108,50", "4: 112,40", "5: 112,40",
                                  "6: 112,40"}));
+}
+
+// A FIFO would block the open for ever and /dev/zero has size 0 (an empty
+// script): anything but a regular file is refused by name.
+TEST(InputScriptTest, AScriptThatIsNotARegularFileIsRefused) {
+    TempDir dir;
+    const std::string fifo = dir.File("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+        std::vector<InputScriptEvent> events;
+        std::string error;
+        EXPECT_FALSE(InputScript_Load(path, &events, &error)) << path;
+        EXPECT_EQ(error, path + " is not a regular file");
+    }
 }
 
 TEST(InputScriptTest, BadScriptsAreRefusedWithTheLineNamed) {

@@ -2,6 +2,8 @@
 // virtual buttons and their saved block.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -276,6 +278,28 @@ TEST_F(InputStateTest, APlaybackOrRecordPathThatIsADirectoryIsRefused) {
             << option << said;
         EXPECT_FALSE(Input.playback || Input.recording) << option;
         EXPECT_EQ(PressHoldRelease(kRightKey), kPressHoldRelease) << option;
+    }
+}
+
+// A FIFO would block the open for ever and /dev/zero would play endless
+// zero records: a playback takes only a regular file.
+TEST_F(InputStateTest, APlaybackPathThatIsNotARegularFileIsRefused) {
+    const std::string fifo = dir.File("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+        Console_SetSilent(false);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        Start("-playback " + path);
+        const std::string said =
+            testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        Console_SetSilent(true);
+        EXPECT_NE(said.find("Input playback: " + path +
+                            " is not a regular file; the live input is used"),
+                  std::string::npos)
+            << said;
+        EXPECT_FALSE(Input.playback) << path;
+        EXPECT_EQ(PressHoldRelease(kRightKey), kPressHoldRelease) << path;
     }
 }
 

@@ -24,4 +24,28 @@ TEST(DsGridTest, GridCellTakesOwnershipOfAnOwnerlessArray) {
     EXPECT_EQ(other.pArray->m_Owner, nullptr);
 }
 
+// A size too large to hold (10^10 cells) is refused before anything is
+// released: the grid keeps its size and values. A size that fits keeps the
+// cells both sizes share.
+TEST(DsGridTest, ARefusedResizeKeepsTheCells) {
+    CDS_Grid grid(3, 2);
+    const RValue seven = RValue::Real(7);
+    const RValue text = RValue::Text("kept");
+    DsGrid_SetCell(&grid, 2, 1, &seven);
+    DsGrid_SetCell(&grid, 0, 1, &text);
+    grid.Resize(100000, 100000);
+    ASSERT_EQ(grid.m_Width, 3);
+    ASSERT_EQ(grid.m_Height, 2);
+    EXPECT_EQ(grid.Cell(2, 1)->val, 7);
+    ASSERT_EQ(grid.Cell(0, 1)->Kind(), VALUE_STRING);
+    EXPECT_STREQ(grid.Cell(0, 1)->pString->Text(), "kept");
+    grid.Resize(4, 3);
+    ASSERT_EQ(grid.m_Width, 4);
+    EXPECT_EQ(grid.Cell(2, 1)->val, 7);
+    EXPECT_STREQ(grid.Cell(0, 1)->pString->Text(), "kept");
+    EXPECT_EQ(grid.Cell(3, 2)->val, 0);
+    grid.Resize(1, 2);
+    EXPECT_STREQ(grid.Cell(0, 1)->pString->Text(), "kept");
+}
+
 }  // namespace

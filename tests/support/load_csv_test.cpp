@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -114,4 +118,28 @@ TEST(LoadCsv, GridsFarLargerThanTheirTextAreRefused) {
     EXPECT_EQ(Grid(index)->m_Width, 1000);
     EXPECT_EQ(Grid(index)->m_Height, 1000);
     DS_DestroyGrid(index);
+}
+
+// The text's shape is checked before anything is built per line: a file of a
+// million empty lines (1 MB) costs its grid of a million cells (16 MiB) and
+// little more, where rows built first would cost about a hundred bytes a
+// line. Measured in a child process, whose peak is its own.
+TEST(LoadCsv, ManyEmptyLinesCostOnlyTheirGrid) {
+    ScopedFileAreas areas;
+    constexpr int32_t kLines = 1 << 20;
+    areas.bundle.Write("empty_lines.csv", std::string(kLines, '\n'));
+    const pid_t child = fork();
+    if (child == 0) {
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
+        const int32_t index = Support_LoadCsv("empty_lines.csv");
+        getrusage(RUSAGE_SELF, &after);
+        const CDS_Grid* g = Grid(index);
+        const bool shaped = g && g->m_Width == 1 && g->m_Height == kLines;
+        _exit(!shaped ? 2 : after.ru_maxrss - before.ru_maxrss < 40 * 1024 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: a wrong grid, 1: over 40 MiB";
 }

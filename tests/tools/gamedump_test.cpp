@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/common/temp_dir.h"
+#include "tests/common/vm_assembler.h"
 #include "tests/tools/tool_run.h"
 #include "tools/writer/corrupt.h"
 #include "tools/writer/data_file.h"
@@ -61,6 +62,47 @@ TEST(Gamedump, PrintsTheRecordsOfAWriterMadeFile) {
              "code 2 vtl_RoomCC_rm_facility_1_Create",
          })
         EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n" << out;
+}
+
+// Code entries with bytecode list their instructions, in both entry layouts
+// (the older one carries the older opcode numbering in the file).
+TEST(Gamedump, DisassemblesBytecodeEntries) {
+    std::string error;
+    const auto code = VM_Assemble("push.d 2.5\npush.i 3\ncompare.i.d lt\nbranchfalse @end\n"
+                                  "push.v v:-1:100001\npop.v.v v:-5:100002\nend: exit.i",
+                                  &error);
+    ASSERT_TRUE(code) << error;
+    const std::vector<uint8_t> bytes(code->m_pCode, code->m_pCode + code->m_length);
+    const char* const expected =
+        "    L0: push.d 2.5\n"
+        "    L12: push.i 3\n"
+        "    L20: compare.i.d lt\n"
+        "    L24: branchfalse @L44\n"
+        "    L28: push.v v:-1:100001\n"
+        "    L36: pop.v.v v:-5:100002\n"
+        "    L44: exit.i\n";
+    for (const bool older : {false, true}) {
+        vtwriter::DataFile f = Game();
+        f.codes[0].bytecode = bytes;
+        if (older) {
+            f.header.formatVersion = 14;
+            // Older numbering: "lt" is a comparison opcode of its own (17),
+            // Pop sits four below, the branches and exits one above.
+            auto put = [&f](size_t at, uint32_t word) {
+                for (int k = 0; k < 4; ++k) f.codes[0].bytecode[at + k] = static_cast<uint8_t>(word >> (8 * k));
+            };
+            put(20, 0x11020000);  // compare.i.d lt
+            put(24, 0x19000005);  // branchfalse +5 words
+            put(36, 0x41550000 | 0xfffb);  // pop.v.v, target -5
+            put(44, 0x1e020000);  // exit.i
+        }
+        TempDir dir;
+        const std::string file = dir.File("game.ios");
+        ASSERT_TRUE(f.WriteTo(file));
+        std::string out;
+        ASSERT_EQ(RunGamedump(file, &out), 0) << out;
+        EXPECT_NE(out.find(expected), std::string::npos) << (older ? "older\n" : "newer\n") << out;
+    }
 }
 
 TEST(Gamedump, DamagedFileGivesTheLoaderMessageAndStatus1) {

@@ -260,8 +260,9 @@ TEST(WriterCode, ChildEntrySharesItsParentsBytecode) {
     const size_t p = ListRecord(file, "CODE", 0);
     const size_t c = ListRecord(file, "CODE", 1);
     EXPECT_EQ(c, p + 20 + 12);  // no bytecode of its own
-    EXPECT_EQ(ReadU32(file, c + 4), 8u);
+    // The child's length and position are the shared blob's; it starts at 4.
+    EXPECT_EQ(ReadU32(file, c + 4), 12u);
     EXPECT_EQ(ReadU32(file, c + 8) >> 16, 2u | 5u << 13);
-    EXPECT_EQ(c + 12 + static_cast<int32_t>(ReadU32(file, c + 12)), p + 20 + 4);
+    EXPECT_EQ(c + 12 + static_cast<int32_t>(ReadU32(file, c + 12)), p + 20);
     EXPECT_EQ(ReadU32(file, c + 16), 4u);
 }

@@ -1,5 +1,10 @@
 // Scripts, global initialisers and the code chunks: code entries, variable
 // and function names, strings.
+#include <cstring>
+#include <vector>
+
+#include "engine/data/code_chunks.h"
+#include "engine/script/vm/vm_code.h"
 #include "tools/gamedump/dump.h"
 
 void DumpScripts(Dumper& d, const ChunkSpan& c) {
@@ -16,15 +21,43 @@ void DumpGlobalInitialisers(Dumper& d, const ChunkSpan& c) {
         d.Print("  %u -> code %d\n", i, d.I(c.data + 4 + 4 * size_t{i}, "global initialiser"));
 }
 
+namespace {
+
+// The instructions of an entry that owns its bytecode, one a line. Older
+// entries still carry the older opcode numbering, translated here as the
+// loader translates it.
+void DumpBytecode(Dumper& d, int64_t at, int32_t length, bool older) {
+    if (length <= 0 || at < 0) return;
+    const uint8_t* bytes = d.v.Bytes(static_cast<size_t>(at), static_cast<size_t>(length), "bytecode");
+    if (!bytes) return;
+    std::vector<uint8_t> code(bytes, bytes + length);
+    for (size_t k = 0; older && k + 4 <= code.size();) {
+        const uint32_t word = VM_ReadWord(&code[k]);
+        const uint32_t translated = Code_TranslateOldWord(word);
+        std::memcpy(&code[k], &translated, 4);
+        k += static_cast<size_t>(VM_InstructionLength(word));
+    }
+    d.Print("%s", VM_Disassemble(code.data(), length, "    ").c_str());
+}
+
+}  // namespace
+
 void DumpCode(Dumper& d, const ChunkSpan& c) {
     const bool newer = d.formatVersion > 14;
     d.List(c.data, newer ? 20 : 8, "code entry", [&](uint32_t i, uint32_t e) {
-        d.Print("code %u %s: %d bytes", i, d.S(e, "code name").c_str(),
-                d.I(e + 4, "bytecode length"));
-        if (newer)
+        const int32_t length = d.I(e + 4, "bytecode length");
+        d.Print("code %u %s: %d bytes", i, d.S(e, "code name").c_str(), length);
+        uint32_t parentOffset = 0;
+        if (newer) {
+            parentOffset = d.U(e + 16, "parent offset");
             d.Print(", %u locals, %u arguments, parent offset %u", d.v.U16(e + 8, "locals"),
-                    d.v.U16(e + 10, "arguments") & 0x1FFFu, d.U(e + 16, "parent offset"));
+                    d.v.U16(e + 10, "arguments") & 0x1FFFu, parentOffset);
+        }
         d.Print("\n");
+        // A child's code is part of its parent's, which lists it.
+        if (parentOffset != 0 || d.Failed()) return;
+        const int64_t at = newer ? int64_t{e} + 12 + d.I(e + 12, "bytecode position") : int64_t{e} + 8;
+        DumpBytecode(d, at, length, !newer);
     });
 }
 

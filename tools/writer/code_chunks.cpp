@@ -64,14 +64,14 @@ void WriteCode(Context& c, const std::vector<CodeDesc>& codes) {
                 BadCode("parent is not an entry with bytecode of its own", i);
             const size_t parentLength = codes[d.parent].bytecode.size();
             if (d.offsetInParent > parentLength) BadCode("offset beyond its parent's bytecode", i);
-            length = static_cast<uint32_t>(parentLength - d.offsetInParent);
+            // A child covers the whole shared blob; it starts at its offset.
+            length = static_cast<uint32_t>(parentLength);
         }
         c.out.U32(length);
         c.out.U16(d.localCount);
         c.out.U16(static_cast<uint16_t>((d.argumentCount & 0x1FFF) | (d.argumentFlags << 13)));
         if (child) {
-            c.out.Relative(c.Anchor(AnchorKind::CodeBytecode, d.parent),
-                           static_cast<int32_t>(d.offsetInParent));
+            c.out.Relative(c.Anchor(AnchorKind::CodeBytecode, d.parent));
             c.out.U32(d.offsetInParent);
         } else {
             c.out.Relative(c.Anchor(AnchorKind::CodeBytecode, i));

@@ -7,7 +7,9 @@
 //   0 name (string); 4 bytecode length; 8 u16 local count;
 //   10 u16 argument count (bits 0-12) | flags << 13;
 //   12 bytecode position relative to this field; 16 offset inside the
-//   parent's bytecode (non-zero = child sharing its parent's bytecode).
+//   parent's bytecode (non-zero = child sharing its parent's bytecode: its
+//   length and position are those of the parent's whole blob, and its code
+//   starts at that offset).
 // Older entry: 0 name; 4 length; 8 bytecode.
 // "VARI" newer: {global count, instance count, largest local count}, then
 //   20-byte records {name, scope, id, occurrence count, first occurrence}.

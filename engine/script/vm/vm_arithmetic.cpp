@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/runtime/runtime_error.h"
+#include "engine/runtime/value_conversions.h"
 #include "engine/script/vm/vm_handlers.h"
 #include "engine/script/vm/vm_stack.h"
 
@@ -162,7 +163,7 @@ void WriteResult(uint8_t* at, int32_t size, const Operand& r) {
             VM_Set(at, r.l);
         }
     } else {
-        VM_Set<int32_t>(at, r.t == 'd' ? static_cast<int32_t>(r.d) : static_cast<int32_t>(r.l));
+        VM_Set<int32_t>(at, r.t == 'd' ? DoubleToInt32(r.d) : static_cast<int32_t>(r.l));
     }
 }
 
@@ -173,7 +174,7 @@ int32_t ResultBytes(uint32_t left, uint32_t right) {
 }
 
 int64_t Trunc(const Operand& o) {
-    return o.t == 'd' || o.t == 'f' ? static_cast<int64_t>(o.d) : o.l;
+    return o.t == 'd' || o.t == 'f' ? DoubleToInt64(o.d) : o.l;
 }
 double AsDouble(const Operand& o) {
     return o.t == 'd' || o.t == 'f' ? o.d : static_cast<double>(o.l);
@@ -423,12 +424,12 @@ uint8_t* VM_Unary(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) {
     switch (type) {
         case VM_TYPE_DOUBLE: {
             const double d = VM_Get<double>(sp);
-            VM_Set(sp, neg ? -d : static_cast<double>(~static_cast<int64_t>(d)));
+            VM_Set(sp, neg ? -d : static_cast<double>(~DoubleToInt64(d)));
             return sp;
         }
         case VM_TYPE_FLOAT: {
             const float d = VM_Get<float>(sp);
-            VM_Set(sp, neg ? -d : static_cast<float>(~static_cast<int32_t>(d)));
+            VM_Set(sp, neg ? -d : static_cast<float>(~DoubleToInt32(d)));
             return sp;
         }
         case VM_TYPE_INT32: {
@@ -456,7 +457,7 @@ uint8_t* VM_Unary(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) {
     VM_TakeValue(sp, &v);
     const uint32_t kind = v.Kind();
     if (kind == VALUE_REAL || kind == VALUE_BOOL) {
-        v.val = neg ? -v.val : static_cast<double>(~static_cast<int64_t>(v.val));
+        v.val = neg ? -v.val : static_cast<double>(~DoubleToInt64(v.val));
     } else if (kind == VALUE_INT32) {
         v.v32 = static_cast<int32_t>(neg ? 0u - static_cast<uint32_t>(v.v32) : ~static_cast<uint32_t>(v.v32));
     } else if (kind == VALUE_INT64) {

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 enum VMInstruction : uint32_t {
     VM_OP_PUSH = 0,
@@ -144,3 +145,13 @@ inline uint32_t VM_ReadWord(const uint8_t* p) {
 const char* VM_InstructionName(uint32_t index);
 // Index of a name (case-insensitive), or -1.
 int32_t VM_FindInstruction(const char* name);
+
+// One instruction as text in the test assembler's syntax ("push.d 2.5",
+// "pop.v.i v:-1:100003", "branchfalse @L24", "compare.d.d lt", "call.i 100002 #1"),
+// branch targets as labels "L<byte offset>". Bits no field accounts for are
+// written as "|0x..". Returns the instruction's length, or 0 (with the text
+// saying so) when it runs past the end of the code.
+int32_t VM_DisassembleInstruction(const uint8_t* code, int32_t length, int32_t offset, std::string* text);
+// Every instruction from offset 0 on, one a line: indent, "L<offset>: ", the
+// instruction; stops at the first one that runs past the end.
+std::string VM_Disassemble(const uint8_t* code, int32_t length, const char* indent = "");

@@ -6,6 +6,7 @@
 #include "engine/runtime/ref_array.h"
 #include "engine/runtime/runtime_error.h"
 #include "engine/runtime/script_objects.h"
+#include "engine/runtime/value_conversions.h"
 #include "engine/script/code.h"
 #include "engine/script/declared_globals.h"
 #include "engine/script/object.h"
@@ -92,7 +93,7 @@ bool ReadVariable(VMFrame* f, Reference& r, RValue* out) {
         case -10:
             if (r.container.IsArray()) {
                 RValue number = r.key;
-                return GetArrayElement(out, &r.container, static_cast<int32_t>(number.val));
+                return GetArrayElement(out, &r.container, DoubleToInt32(number.val));
             }
             return false;
         case -11: return ScopeChainGetVariable(r.id, r.index, out);
@@ -182,7 +183,7 @@ bool WriteVariable(VMFrame* f, Reference& r, const RValue* value) {
         case -10:
             if (r.container.IsArray()) {
                 RValue number = r.key;
-                SetArrayElement(&r.container, value, static_cast<int32_t>(number.val));
+                SetArrayElement(&r.container, value, DoubleToInt32(number.val));
                 return true;
             }
             VMRuntimeError(f, "Variable %s[%s](%d, %d) cannot be resolved.", GetTargetObjectName(-10),

@@ -25,14 +25,16 @@ const char* RunStringText(int32_t i) {
 
 class VMExecuteTest : public RecordErrorsTest {
 protected:
+    CVMTables m_savedTables;  // the installed tables, put back afterwards
     void SetUp() override {
         RecordErrorsTest::SetUp();
         InitVariableNames(4, 4, 0);
+        m_savedTables = VMTables;
         VMTables.stringCount = RunStringCount;
         VMTables.stringText = RunStringText;
     }
     void TearDown() override {
-        VMTables = CVMTables{};
+        VMTables = m_savedTables;
         Variable_FreeAll();
         RecordErrorsTest::TearDown();
     }
@@ -96,6 +98,9 @@ TEST_F(VMExecuteTest, ArithmeticFollowsTheKindsOfItsOperands) {
         {"push.b 0\nnot.b\nreturn.b", "bool 1"},
         {"push.i 0\nnot.i\nreturn.i", "int32 -1"},
         {"push.i 5\nneg.i\nreturn.i", "int32 -5"},
+        // Numbers no integer holds take the integer's smallest value (NaN too).
+        {"push.d nan\nnot.d\nreturn.d", "real 9.2233720368547758e+18"},
+        {"push.f -nan\nnot.f\nconv.f.d\nreturn.d", "real 2147483648"},
         {"push.s 0\npush.s 1\nadd.s.s\nreturn.s", "\"alphabeta\""},
         {"push.i 3\nconv.i.v\npush.s 0\nconv.s.v\nmul.v.v\nreturn.v", "\"alphaalphaalpha\""},
         {"push.i 0\nconv.i.v\npush.s 0\nconv.s.v\nmul.v.v\nreturn.v", "\"\""},
@@ -166,6 +171,8 @@ TEST_F(VMExecuteTest, ConversionsBetweenEveryKind) {
         {"push.d 0.5\nconv.d.b\nreturn.b", "bool 0"},
         {"push.d 0.51\nconv.d.b\nreturn.b", "bool 1"},
         {"push.d -2.7\nconv.d.i\nreturn.i", "int32 -2"},
+        {"push.d nan\nconv.d.i\nreturn.i", "int32 0"},  // through int64: its low half
+        {"push.d 1e300\nconv.d.l\nreturn.l", "int64 -9223372036854775808"},
         {"push.l 4294967297\nconv.l.i\nreturn.i", "int32 1"},
         {"push.i -3\nconv.i.l\nreturn.l", "int64 -3"},
         {"push.i -3\nconv.i.v\nreturn.v", "real -3"},
@@ -201,15 +208,17 @@ namespace {
 // The prepared game's two scripts, given bytecode.
 class VMCallTest : public vttest::CompiledGameTest {
 protected:
+    CVMTables m_savedTables;  // the installed tables, put back afterwards
     void SetUp() override {
         vttest::CompiledGameTest::SetUp();
+        m_savedTables = VMTables;
         VMTables.stringCount = RunStringCount;
         VMTables.stringText = RunStringText;
         ASSERT_EQ(Script_Count(), 2);
     }
     void TearDown() override {
         for (int i : {inner, outer}) Script_Get(i)->m_pCode = nullptr;
-        VMTables = CVMTables{};
+        VMTables = m_savedTables;
         vttest::CompiledGameTest::TearDown();
     }
     // Gives script index the bytecode, with a debug entry per line of it.

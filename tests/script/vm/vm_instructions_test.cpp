@@ -82,6 +82,7 @@ void CallNumber(ZKObjectBase* self, RValue* result, const RValue* function, int 
 
 class VMInstructionTest : public RecordErrorsTest {
 protected:
+    CVMTables m_savedTables;  // the installed tables, put back afterwards
     void SetUp() override {
         RecordErrorsTest::SetUp();
         Variable_FreeAll();
@@ -105,6 +106,7 @@ protected:
         SavedGlobals declared;
         declared.flags = {0, 1};
         ApplySavedGlobals(declared);
+        m_savedTables = VMTables;
         VMTables.stringCount = StringCount;
         VMTables.stringText = StringText;
         builtins = BuiltinFunctionCount();
@@ -127,7 +129,7 @@ protected:
         Header_SetBytecodeFormat(false);
         FreeBuiltinVariables();
         Variable_FreeAll();
-        VMTables = CVMTables{};
+        VMTables = m_savedTables;
         RecordErrorsTest::TearDown();
     }
     CCode* Code(const std::string& text, const char* name = "vtl_code") {

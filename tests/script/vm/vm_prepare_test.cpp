@@ -22,8 +22,10 @@ void PrepareNothing(RValue&, CInstance*, CInstance*, int, RValue*) {}
 
 class VMPrepareTest : public ::testing::Test {
 protected:
+    CVMTables m_savedTables;  // the installed tables, put back afterwards
     void SetUp() override {
         InitVariableNames(4, 4, 0);
+        m_savedTables = VMTables;
         VMTables.stringCount = PrepareStringCount;
         VMTables.stringText = PrepareStringText;
         builtins = BuiltinFunctionCount();
@@ -31,7 +33,7 @@ protected:
     }
     void TearDown() override {
         TruncateBuiltinFunctions(builtins);
-        VMTables = CVMTables{};
+        VMTables = m_savedTables;
         Variable_FreeAll();
     }
     // The preparation's outcome: "" when it passed, else its message.

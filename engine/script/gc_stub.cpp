@@ -1,3 +1,0 @@
-#include "engine/script/gc_stub.h"
-
-void GC_NumberGenerations() {}

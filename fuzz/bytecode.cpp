@@ -1,0 +1,69 @@
+// Fuzz target: any bytes as one code object's bytecode. Preparation must
+// refuse what it cannot run safely; what it accepts runs under a step limit,
+// without an instance, reading only its own operands and the stack it
+// pushed, and leaves nothing allocated behind (the leak check after each
+// input).
+//
+// Input: byte 0 the locals count (low 3 bits), byte 1 the entry offset in
+// words, bytes 2-3 unused, then the code (cut to whole words).
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "app/engine_modules.h"
+#include "engine/runtime/console.h"
+#include "engine/runtime/runtime_error.h"
+#include "engine/runtime/rvalue.h"
+#include "engine/script/code.h"
+#include "engine/script/error_report.h"
+#include "engine/script/variable_names.h"
+#include "engine/script/vm/vm_buffer.h"
+#include "engine/script/vm/vm_frame.h"
+
+namespace {
+
+const char* const kStrings[] = {"alpha", "", "12.5", "true"};
+
+int32_t StringCount() {
+    return 4;
+}
+
+const char* StringText(int32_t index) {
+    return kStrings[index];
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Engine_InstallHooks();
+    RuntimeError_SetPolicy(RuntimeErrorPolicy::Record);
+    Error_SetDialogsOn(false);
+    Console_SetSilent(true);
+    InitVariableNames(4, 4, 0);
+    VMTables.stringCount = StringCount;
+    VMTables.stringText = StringText;
+    VMState.stepLimit = 5000;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 4 || size > 65536) return 0;
+    const int32_t length = static_cast<int32_t>((size - 4) & ~size_t{3});
+    auto* buffer = new VMWriteBuffer();
+    for (int32_t k = 0; k < length; k += 4) {
+        uint32_t word;
+        std::memcpy(&word, data + 4 + k, 4);
+        buffer->WriteWord(word);
+    }
+    buffer->SetLocals(data[0] & 7, 0);
+    buffer->m_entryOffset = 4 * data[1];
+    CCode code(-1, 0);
+    code.m_pName = "fuzz_code";
+    code.m_pVMBuffer = buffer;
+    RValue result;
+    VMExecute(&code, nullptr, nullptr, &result, nullptr, 0, nullptr);
+    result.ReleaseAndClear();
+    RuntimeError_ClearRecorded();
+    Error_Reset();
+    return 0;
+}
