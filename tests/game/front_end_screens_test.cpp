@@ -2,6 +2,8 @@
 // language choice, the title column, the save slots, the delete screen's
 // default, the naming keyboard's limit and Finish, and the naming screen's
 // back pressed twice in one step.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +12,7 @@
 #include "engine/run/frame_loop.h"
 #include "engine/script/compiled_calls.h"
 #include "game/game_names.h"
+#include "tests/common/console_capture.h"
 #include "tests/game/game_harness.h"
 #include "tests/game/save_area_files.h"
 
@@ -138,6 +141,25 @@ TEST_F(FrontEndTest, AnEmptySlotIsNamedAndReachesTheMainMenu) {
     EXPECT_NE(saved.find("Name=\"AÑA\""), std::string::npos) << saved;
     EXPECT_NE(saved.find(std::string(kMarker) + "=\"1\""), std::string::npos) << saved;
     EXPECT_STREQ(Global("user_name_file").pString->Text(), "AÑA");
+}
+
+// A slot that cannot be stored (a folder stands in its place): Finish says
+// so and stays on the naming screen instead of going on as if named.
+TEST_F(FrontEndTest, AFinishThatCannotStoreStaysOnTheNamingScreen) {
+    SetGlobal("user", 4);
+    SetGlobal("prev_room", 3);
+    SetGlobal("user_name", RValue::Text("old"));
+    ASSERT_EQ(mkdir(SlotFile(4).c_str(), 0755), 0);
+    GotoRoom("rm_save_name");
+    const double naming = Room();
+    Press(Letter("A"));
+    const std::string log = CapturedLog([&] { Press(First("obj_btn_save_name")); });
+    Step(1);
+    EXPECT_EQ(Room(), naming);
+    EXPECT_NE(log.find("Save file Valmorth_Tessrift_Save_4 could not be written"),
+              std::string::npos)
+        << log;
+    EXPECT_STREQ(Global("user_name").pString->Text(), "old");
 }
 
 // Twelve characters at most, "Ñ" counting one; Back removes it whole.

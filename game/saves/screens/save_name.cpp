@@ -210,6 +210,9 @@ void vtl_Object_obj_btn_save_name_Other_10(CInstance* self, CInstance* other) {
     CallScript(vtl_Script_ini_write_real2, self, other, result, RValue::Text("Other"),
                RValue(GlobalVar(uv::str_valid_check)), Real(1));
     CallScript(vtl_Script_close_savefile, self, other, result, Real(1));
+    // A name that could not be stored (the store has said why) is not taken
+    // as given: the screen stays, and Back still leaves it.
+    if (!IsSet(result)) return;
     const std::string t = TextOf(trimmed);
     if (t.empty()) {
         GlobalVar(uv::user_name) = SaveSlot_Number(slot).c_str();
