@@ -1,6 +1,6 @@
 // GIF decoding through giflib (interface in image_jpeg_gif.h). The frame is
-// read line by line rather than slurped, so its size is checked before any
-// raster memory is taken.
+// read line by line rather than slurped, into the one block the caller gets,
+// so its size is checked before any raster memory is taken.
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -16,6 +16,20 @@
 namespace {
 
 constexpr int kGraphicControl = 0xF9;
+
+// A GIF's pixels cost its file little: the screen around a small frame costs
+// nothing, and one 12-bit LZW code stands for at most 4096 pixels. A picture
+// may therefore have 4096 pixels per byte of its file, or this many (16 MiB
+// of RGBA) whatever its file, and is refused beyond that before any pixel
+// memory is taken: a 35-byte file cannot ask for a screen of 8192 x 8192.
+constexpr int64_t kPixelsPerFileByte = 4096;
+constexpr int64_t kPixelsAlwaysAllowed = int64_t{1} << 22;
+
+bool WithinFileBound(int64_t pixels, size_t length) {
+    return pixels <= std::max(kPixelsAlwaysAllowed,
+                              static_cast<int64_t>(std::min<size_t>(length, INT32_MAX)) *
+                                  kPixelsPerFileByte);
+}
 
 struct MemoryReader {
     const uint8_t* data;
@@ -66,7 +80,9 @@ bool ReachFirstFrame(GifFileType* gif, int* transparent) {
     }
 }
 
-const char* Decode(const uint8_t* data, size_t length, std::vector<uint32_t>* out, int32_t* width,
+// The RGBA block of the first frame on its screen, taken from the memory
+// manager once its size has passed every check.
+const char* Decode(const uint8_t* data, size_t length, uint8_t** out, int32_t* width,
                    int32_t* height) {
     MemoryReader reader{data, length, 0};
     int error = 0;
@@ -74,6 +90,7 @@ const char* Decode(const uint8_t* data, size_t length, std::vector<uint32_t>* ou
     if (!gif) return "not a readable GIF";
     const int32_t w = gif->SWidth, h = gif->SHeight;
     if (!Image_SizeAllowed(w, h)) return "image size refused";
+    if (!WithinFileBound(int64_t{w} * h, length)) return "screen too large for its file";
     int transparent = -1;
     if (!ReachFirstFrame(gif.get(), &transparent)) return "no readable frame";
     const GifImageDesc& frame = gif->Image;
@@ -81,10 +98,15 @@ const char* Decode(const uint8_t* data, size_t length, std::vector<uint32_t>* ou
     if (!map || !map->Colors || map->ColorCount <= 0) return "no colour map";
     if (!Image_SizeAllowed(frame.Width, frame.Height) || frame.Left < 0 || frame.Top < 0)
         return "frame size refused";
+    if (!WithinFileBound(int64_t{frame.Width} * frame.Height, length))
+        return "frame too large for its file";
 
-    // R, G, B, A bytes as one little-endian word; pixels the frame does not
+    // R, G, B, A bytes, cleared by the allocation: pixels the frame does not
     // cover stay transparent.
-    out->assign(static_cast<size_t>(w) * h, 0u);
+    const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+    std::unique_ptr<uint8_t, void (*)(uint8_t*)> block(
+        static_cast<uint8_t*>(VT_ALLOC(bytes)), [](uint8_t* b) { MemoryManager::Free(b); });
+    if (!block) return "out of memory";
     std::vector<GifPixelType> line(static_cast<size_t>(frame.Width));
     static const int kPassStart[] = {0, 4, 2, 1};
     static const int kPassStep[] = {8, 8, 4, 2};
@@ -96,17 +118,20 @@ const char* Decode(const uint8_t* data, size_t length, std::vector<uint32_t>* ou
             if (DGifGetLine(gif.get(), line.data(), frame.Width) != GIF_OK) return "corrupt data";
             const int y = frame.Top + row;
             if (y >= h) continue;
-            uint32_t* dst = out->data() + static_cast<size_t>(y) * w;
+            uint8_t* dst = block.get() + static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
             for (int x = 0; x < frame.Width && frame.Left + x < w; ++x) {
                 const int index = line[static_cast<size_t>(x)];
                 if (index >= map->ColorCount) continue;
                 const GifColorType& c = map->Colors[index];
-                const uint32_t alpha = index == transparent ? 0u : 255u;
-                dst[frame.Left + x] =
-                    uint32_t{c.Red} | uint32_t{c.Green} << 8 | uint32_t{c.Blue} << 16 | alpha << 24;
+                uint8_t* p = dst + static_cast<size_t>(frame.Left + x) * 4;
+                p[0] = c.Red;
+                p[1] = c.Green;
+                p[2] = c.Blue;
+                p[3] = index == transparent ? 0 : 255;
             }
         }
     }
+    *out = block.release();
     *width = w;
     *height = h;
     return nullptr;
@@ -116,21 +141,12 @@ const char* Decode(const uint8_t* data, size_t length, std::vector<uint32_t>* ou
 
 uint8_t* GIF_Decode(const uint8_t* data, size_t length, int32_t* width, int32_t* height) {
     *width = *height = -1;
-    std::vector<uint32_t> pixels;
+    uint8_t* block = nullptr;
     int32_t w = 0, h = 0;
-    const char* failure = data && length > 0 ? Decode(data, length, &pixels, &w, &h) : "no data";
+    const char* failure = data && length > 0 ? Decode(data, length, &block, &w, &h) : "no data";
     if (failure) {
         ReleaseConsole.Output("GIF_Decode :: %s\n", failure);
         return nullptr;
-    }
-    auto* block = static_cast<uint8_t*>(VT_ALLOC(pixels.size() * 4));
-    if (!block) {
-        ReleaseConsole.Output("GIF_Decode :: out of memory\n");
-        return nullptr;
-    }
-    for (size_t i = 0; i < pixels.size(); ++i) {
-        const uint32_t p = pixels[i];
-        for (int b = 0; b < 4; ++b) block[4 * i + b] = static_cast<uint8_t>(p >> (8 * b));
     }
     *width = w;
     *height = h;

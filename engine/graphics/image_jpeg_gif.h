@@ -12,7 +12,9 @@
 // picture of the logical screen's size, with its local colour map when it has
 // one, else the global one (neither: refused). A graphic control extension
 // before the frame flagging a transparent index makes that index alpha 0; an
-// index outside the map is a transparent pixel.
+// index outside the map is a transparent pixel. A screen or frame of more
+// than 4096 pixels per byte of the file (a GIF cannot pack more) is refused
+// unless it has at most 4 M pixels.
 #pragma once
 
 #include <cstddef>

@@ -157,6 +157,19 @@ TEST_F(GamePlanningBuiltins, ThePotentialStepTurnsAtMostMaxRotation) {
     EXPECT_NEAR(walker->i_direction, 90.0f, 1e-3);
 }
 
+// A solid straight ahead, level with the walker: the turns either side of
+// the goal's direction clear it at the same angle, and the one below (the
+// goal's direction minus the angle) is tried first.
+TEST_F(GamePlanningBuiltins, ThePotentialStepTriesTheTurnBelowTheGoalFirst) {
+    Call("mp_potential_settings", {N(90), N(10), N(3), N(0)});
+    MakeScaled(kPlanWall, 26, 800, true, 1);
+    walker->SetPosition(0, 800);
+    walker->SetDirection(0);
+    EXPECT_EQ(ResultText(Call("mp_potential_step", {N(100), N(800), N(4), N(0)})), "0");
+    EXPECT_NEAR(walker->i_direction, 330.0f, 1e-3);
+    EXPECT_GT(walker->i_y, 800.0f);
+}
+
 TEST_F(GamePlanningBuiltins, PathPlannersRecordTheWayAndLeaveTheCallerAsItWas) {
     const int32_t path = Path_Add();
     walker->SetPosition(0, 0);

@@ -162,6 +162,27 @@ TEST_F(TextBuiltins, VerticalAlignmentUsesTheSeparation) {
     EXPECT_FLOAT_EQ(q[1].top, 20);
 }
 
+// Middle alignment lifts by half the block: three lines of 11 pixels lift
+// by 16 in the plain forms (integer half) and by 16.5 in the transformed.
+TEST_F(TextBuiltins, MiddleAlignmentLiftsByHalfTheBlock) {
+    CallBuiltin("draw_set_valign", {N(1)});
+    std::vector<Quad> q = Quads("draw_text_ext", {N(0), N(50), S("a#b#c"), N(11), N(-1)});
+    ASSERT_EQ(q.size(), 3u);
+    EXPECT_FLOAT_EQ(q[0].top, 34);
+    EXPECT_FLOAT_EQ(q[2].top, 56);
+    q = Quads("draw_text_ext_transformed",
+              {N(0), N(50), S("a#b#c"), N(11), N(-1), N(1), N(1), N(0)});
+    ASSERT_EQ(q.size(), 3u);
+    EXPECT_FLOAT_EQ(q[0].top, 33.5f);
+    EXPECT_FLOAT_EQ(q[2].top, 55.5f);
+    // Twice the scale lifts twice as far.
+    q = Quads("draw_text_ext_transformed",
+              {N(0), N(50), S("a#b#c"), N(11), N(-1), N(2), N(2), N(0)});
+    ASSERT_EQ(q.size(), 3u);
+    EXPECT_FLOAT_EQ(q[0].top, 17);
+    CallBuiltin("draw_set_valign", {N(0)});
+}
+
 TEST_F(TextBuiltins, TurnedLinesStepAlongTheTurnedAxis) {
     const std::vector<Quad> q = Quads("draw_text_ext_transformed",
                                       {N(20), N(20), S("a#b"), N(-1), N(-1), N(2), N(2), N(90)});

@@ -206,6 +206,17 @@ TEST_F(CaptureBuiltins, APartSavedFromLeftOfTheWindowIsClippedAndOpaque) {
     for (size_t i = 3; i < shot.size(); i += 4) ASSERT_EQ(shot[i], 255) << i / 4;
     EXPECT_EQ(shot[2 * 4], 255);
     EXPECT_EQ(shot[3 * 4], 0);
+    // Above the top likewise: the rows above are cut off, and the first row
+    // saved is the screen's top row (red, besides the column).
+    CallBuiltin("draw_rectangle", {N(0), N(0), N(63), N(0), N(0)});
+    const std::vector<uint8_t> top =
+        (CallBuiltin("screen_save_part", {S("top.png"), N(0), N(-3), N(8), N(8)}),
+         Saved(areas.save.File("top.png"), &w, &h));
+    ASSERT_FALSE(top.empty());
+    EXPECT_EQ(w, 8);
+    EXPECT_EQ(h, 5);
+    EXPECT_EQ(top[0], 255);
+    EXPECT_EQ(top[8 * 4], 0);
     CallBuiltin("screen_save_part", {S("none.png"), N(70), N(0), N(8), N(8)});
     EXPECT_FALSE(std::filesystem::exists(areas.save.File("none.png")));
     CallBuiltin("screen_save", {S("whole.png")});

@@ -58,6 +58,14 @@ TEST_F(InteractionBuiltins, PseudoKeysAskAboutEveryKey) {
         EXPECT_EQ(Call("keyboard_check", {N(c.key)}), c.down) << "key " << c.key;
     // Keys given as strings are read through the number conversion.
     EXPECT_EQ(Call("keyboard_check", {S("65")}), 1);
+    // 256 is past the last key: whatever the flags after the key table
+    // hold, it is no key held, pressed or released.
+    Input.keyReleased[0] = Input.keyPressed[0] = 1;
+    Input.keyMap[0] = 0x01010101;
+    for (const char* check : {"keyboard_check", "keyboard_check_pressed", "keyboard_check_released"})
+        EXPECT_EQ(Call(check, {N(256)}), 0) << check;
+    Input.keyReleased[0] = Input.keyPressed[0] = 0;
+    Input.keyMap[0] = 0;
 }
 
 TEST_F(InteractionBuiltins, PressedAndReleasedHoldForExactlyOneStep) {

@@ -170,6 +170,33 @@ TEST_F(JpegGifTest, ASmallFrameIsPlacedOnATransparentScreenWithItsOwnMap) {
     EXPECT_EQ(px, (std::vector<uint32_t>{0, 0, 0, 0, 0xFF000000, 0xFF000000, 0, 0, 0}));
 }
 
+// A 35-byte GIF whose screen is 8192 x 8192 around one 1 x 1 frame would
+// take 256 MiB of pixels: a picture may have 4096 pixels per byte of its
+// file, or 4 M pixels whatever its file.
+TEST_F(JpegGifTest, AScreenFarLargerThanItsFileIsRefused) {
+    const auto Tiny = [](uint16_t side) {
+        const uint8_t lo = side & 0xFF, hi = side >> 8;
+        return std::vector<uint8_t>{
+            'G', 'I', 'F', '8', '9', 'a', lo, hi, lo, hi, 0x80, 0, 0,  // screen, 2-colour map
+            0, 0, 0, 255, 255, 255,                                     // black, white
+            ',', 0, 0, 0, 0, 1, 0, 1, 0, 0,                             // frame 1 x 1 at 0, 0
+            2, 2, 0x4C, 0x01, 0,                                        // LZW: clear, 1, end
+            ';'};
+    };
+    const std::vector<uint8_t> hostile = Tiny(8192);
+    ASSERT_EQ(hostile.size(), 35u);
+    int32_t w = 0, h = 0;
+    EXPECT_EQ(GIF_Decode(hostile.data(), hostile.size(), &w, &h), nullptr);
+    EXPECT_EQ(w, -1);
+    EXPECT_NE(Log().find("GIF_Decode :: screen too large for its file"), std::string::npos)
+        << Log();
+    // 2048 x 2048 (4 M pixels) is allowed whatever the file.
+    const std::vector<uint32_t> px = Words(GIF_Decode, Tiny(2048));
+    ASSERT_EQ(px.size(), 2048u * 2048u);
+    EXPECT_EQ(px[0], 0xFFFFFFFFu);
+    EXPECT_EQ(px[1], 0u);
+}
+
 TEST_F(JpegGifTest, DamagedGifsAreRefused) {
     const std::vector<uint8_t> good =
         Gif(16, 16, true, {{0, 0, 16, 16, std::vector<uint8_t>(256, 2)}});

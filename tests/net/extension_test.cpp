@@ -131,6 +131,27 @@ TEST_F(Extensions_, LookupsAndTheDroppedPackage) {
     EXPECT_TRUE(Extension_RunInitFunctions()) << "no init names: nothing to run";
 }
 
+// Packages sharing an id: the argument count is the first one that is a
+// count (0 or more), later packages' counts are not looked at.
+TEST_F(Extensions_, TheArgumentCountIsTheFirstThatIsACount) {
+    std::vector<std::optional<ExtensionPackageDesc>> packages;
+    for (const char* name : {"first", "second", "third"}) {
+        ExtensionPackageDesc p = TestPackage(name);
+        p.files[0]->initName.reset();
+        p.files[0]->finalName.reset();
+        p.files[0]->functions = {{std::string("ext_") + name, 40, 11, 2, "vt_add", {2, 2}}};
+        packages.push_back(p);
+    }
+    packages[2]->files[0]->functions[0].argumentTypes = {2, 2, 2};
+    ASSERT_TRUE(Load(packages));
+    ASSERT_EQ(Extensions.packages.size(), 3u);
+    // A package's count below 0 (any number) does not answer.
+    Extensions.packages[0]->files[0]->functions[0]->argumentCount = -1;
+    EXPECT_EQ(Extension_GetFunctionArgCount(40), 2);
+    Extensions.packages[0]->files[0]->functions[0]->argumentCount = 1;
+    EXPECT_EQ(Extension_GetFunctionArgCount(40), 1);
+}
+
 TEST_F(Extensions_, AMissingInitFunctionEndsTheStart) {
     ExtensionPackageDesc p = TestPackage();
     p.files[0]->initName = "vt_nowhere";
