@@ -15,10 +15,12 @@
 
 #include "bench/bench_objects.h"
 #include "bench/ratio_reporter.h"
+#include "engine/builtins/builtin_variable_parts.h"
 #include "engine/room/room.h"
 #include "engine/room/run_rooms.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/rvalue.h"
+#include "engine/script/builtin_variables.h"
 #include "engine/script/code.h"
 #include "engine/script/compiled_calls.h"
 #include "engine/script/compiled_variables.h"
@@ -107,6 +109,7 @@ struct World {
         objects.file.AddObject("obj_crowd");
         objects.file.AddScript("scr_chain");
         objects.Load();
+        InitBuiltinVariables();
         InitVariableNames(0, 1);
         AddVariableName("hp", VARIABLE_SCOPE_INSTANCE, 0);
         const std::vector<uint8_t> bytes = objects.file.Build();
@@ -136,6 +139,7 @@ struct World {
         Script_Get(0)->m_pCode = nullptr;
         Script_FreeAll();
         Variable_FreeAll();
+        FreeBuiltinVariables();
     }
 };
 

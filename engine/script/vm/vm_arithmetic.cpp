@@ -401,7 +401,7 @@ uint8_t* VM_Binary(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) {
     std::string leftError;
     bool ok = Resolve(sp, rt, &b, &error, op, 1, false);
     ok = Resolve(sp + rb, lt, &a, &leftError, op, 2, false) && ok;
-    if (error.empty()) error = leftError;
+    if (error.empty() && !leftError.empty()) error.swap(leftError);
     if (ok) ok = Binary(op, w, a, b, &r, &error);
     Release(a);
     Release(b);
@@ -491,7 +491,7 @@ uint8_t* VM_Compare(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) {
     std::string leftError;
     bool ok = Resolve(sp, rt, &b, &error, 0, 1, true);
     ok = Resolve(sp + rb, lt, &a, &leftError, 0, 2, true) && ok;
-    if (error.empty()) error = leftError;
+    if (error.empty() && !leftError.empty()) error.swap(leftError);
     const bool result = ok && CompareOperands(a, b, VM_Kind(w));
     Release(a);
     Release(b);
