@@ -113,6 +113,16 @@ void F_SetCategoryFlags(PHY_ARGS) {
     for (int32_t i = 0; i < ps.Count(); ++i)
         if (category == 0 || ps.m_category[i] == category) ps.m_flags[i] = flags;
 }
+// Both drawing built-ins share one prefix.
+void F_Draw(PHY_ARGS) {
+    if (const CPhysicsWorld* w = WorldOr("physics_particles_draw()"))
+        w->DrawParticles(U(0), I(1), I(2), I(3));
+}
+void F_DrawExt(PHY_ARGS) {
+    if (const CPhysicsWorld* w = WorldOr("physics_particles_draw()"))
+        w->DrawParticlesExt(U(0), I(1), I(2), I(3), F(4), F(5), F(6) * kDegreesToRadians,
+                            static_cast<uint32_t>(I(7)), F(8));
+}
 void F_Count(PHY_ARGS) {
     Real(result, -1);
     if (CPhysicsWorld* w = WorldOr("physics_particle_count()")) Real(result, w->m_particles.Count());
@@ -376,8 +386,6 @@ struct Entry {
     bool flag;
 };
 
-// The two drawing built-ins (physics_particle_draw, _draw_ext) belong
-// between set_category_flags and count; they are not built yet.
 const Entry kEntries[] = {
     {"physics_particle_create", F_Create, 8, true},
     {"physics_particle_delete", F_Delete, 1, true},
@@ -386,6 +394,8 @@ const Entry kEntries[] = {
     {"physics_particle_delete_region_poly", F_DeletePoly, 1, false},
     {"physics_particle_set_flags", F_SetFlags, 2, false},
     {"physics_particle_set_category_flags", F_SetCategoryFlags, 2, false},
+    {"physics_particle_draw", F_Draw, 4, true},
+    {"physics_particle_draw_ext", F_DrawExt, 9, true},
     {"physics_particle_count", F_Count, 0, true},
     {"physics_particle_get_data", F_GetData, 2, true},
     {"physics_particle_get_data_particle", F_GetDataParticle, 3, true},

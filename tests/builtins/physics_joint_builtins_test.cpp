@@ -92,6 +92,9 @@ TEST_F(PhysicsJointBuiltinsTest, IdsStartAtOneAndRiseAcrossWorldsAndDeletions) {
     delete world;
     EXPECT_TRUE(PhysicsJoints.records.empty());
     NewWorld();
+    // The joint of a world that is gone is refused quietly.
+    Call("physics_joint_delete", {N(3)});
+    EXPECT_FALSE(Error_Occurred());
     EXPECT_EQ(Revolute(Box(obj, 10, 10, 5, 5), Box(obj, 30, 10, 5, 5), 20, 10), 4);
 }
 

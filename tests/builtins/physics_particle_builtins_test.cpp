@@ -12,6 +12,8 @@
 #include "engine/script/builtin_functions.h"
 #include "engine/support/buffer.h"
 #include "engine/support/buffer_table.h"
+#include "engine/support/ds_handles.h"
+#include "engine/support/ds_list.h"
 #include "tests/common/builtin_call.h"
 #include "tests/effects/physics_fixture.h"
 
@@ -119,7 +121,7 @@ TEST_F(PhysicsParticleBuiltinsTest, DataReadsWriteTheFieldsAndKeepTheBufferPosit
     buffer->Seek(buffer_seek_start, 0);
     Call("physics_particle_get_data", {N(grow), N(2)});
     EXPECT_EQ(buffer->m_Position, 0);
-    ASSERT_GE(buffer->m_UsedSize, 24);
+    ASSERT_EQ(buffer->m_UsedSize, 24);  // six floats, nothing more
     float xy[6];
     std::memcpy(xy, buffer->m_pData, sizeof xy);
     const float want[6] = {0, 5, 10, 6, 20, 7};
@@ -135,10 +137,15 @@ TEST_F(PhysicsParticleBuiltinsTest, DataReadsWriteTheFieldsAndKeepTheBufferPosit
     EXPECT_EQ(words[1], 7u);
     Call("physics_particle_get_data_particle", {N(3), N(grow), N(2)});
     EXPECT_EQ(std::memcmp(buffer->m_pData + 4, words, sizeof words), 0);
-    // A fixed buffer too small: what fits, nothing beyond, the position back.
+    // A fixed buffer too small: what fits (the first particle's x and y),
+    // nothing beyond, the position back.
     const int32_t small = CreateBuffer(8, buffer_fixed, 1);
     Call("physics_particle_get_data", {N(small), N(2 | 4)});
     EXPECT_EQ(GetBuffer(small)->m_Position, 0);
+    EXPECT_EQ(GetBuffer(small)->m_Size, 8);
+    std::memcpy(xy, GetBuffer(small)->m_pData, 8);
+    EXPECT_NEAR(xy[0], 0, 1e-4);
+    EXPECT_NEAR(xy[1], 5, 1e-4);
     EXPECT_FALSE(Error_Occurred());
     Call("physics_particle_get_data", {N(999), N(2)});
     EXPECT_TRUE(Raised("Illegal Buffer Index"));
@@ -150,6 +157,82 @@ TEST_F(PhysicsParticleBuiltinsTest, DataReadsWriteTheFieldsAndKeepTheBufferPosit
     Call("physics_particle_delete", {N(1)});
     world->Step(60, false);
     EXPECT_EQ(Call("physics_particle_count"), 2);
+}
+
+// Region polygons read their list in (x, y) pairs: an odd last element and
+// points past the eighth are left out; fewer than three points are reported
+// and the 1 m box about the origin is used instead.
+TEST_F(PhysicsParticleBuiltinsTest, RegionPolygonsTakeWholePairsUpToEightPoints) {
+    struct At {
+        float x, y;
+    };
+    const At particles[] = {
+        {150, 130},  // 0: inside the triangle
+        {150, 50},   // 1: inside only with a point (150, 0) from the odd element
+        {250, 250},  // 2: inside only with the ninth point (300, 300)
+        {5, 5},      // 3: inside the 1 m box about the origin
+        {60, 60},    // 4: inside the octagon
+    };
+    for (const At& p : particles)
+        Call("physics_particle_create", {N(0), N(p.x), N(p.y), N(0), N(0), N(0), N(1), N(0)});
+    auto region = [this](const std::vector<double>& elements) {
+        const int32_t list = Ds.lists.Store(new CDS_List());
+        for (double e : elements) {
+            const RValue v = RValue::Real(e);
+            Ds.lists.Get(list)->Add(&v);
+        }
+        Call("physics_particle_delete_region_poly", {N(list)});
+    };
+    auto doomed = [this] {
+        std::vector<int> out;
+        for (int32_t i = 0; i < world->m_particles.Count(); ++i)
+            if (world->m_particles.m_flags[i] & PARTICLE_ZOMBIE) out.push_back(i);
+        return out;
+    };
+    region({});  // empty: nothing
+    EXPECT_EQ(doomed(), std::vector<int>{});
+    region({100, 100, 200, 100, 150, 200, 150});  // 7 elements: 3 points
+    EXPECT_EQ(doomed(), std::vector<int>{0});
+    std::vector<double> nine;
+    for (int i = 0; i < 8; ++i) {
+        const double a = 0.785398 * i;
+        nine.insert(nine.end(), {60 + 20 * std::cos(a), 60 + 20 * std::sin(a)});
+    }
+    nine.insert(nine.end(), {300, 300});
+    region(nine);
+    EXPECT_EQ(doomed(), (std::vector<int>{0, 4}));
+    EXPECT_FALSE(Error_Occurred());
+    region({100, 100, 200, 200});  // 2 points
+    EXPECT_TRUE(Raised("false"));
+    EXPECT_EQ(doomed(), (std::vector<int>{0, 3, 4}));
+    world->Step(60, false);
+    EXPECT_EQ(Call("physics_particle_count"), 2);
+}
+
+// Fast particles thrown at a wall thinner than their diameter, from either
+// side and at every phase of the step, stop on the side they came from: a
+// particle moves at most a diameter a step and leaves a fixture it entered
+// the way it came in.
+TEST_F(PhysicsParticleBuiltinsTest, FastParticlesNeverPassThroughAThinWall) {
+    world->m_updateSpeed = 30;  // one step of 1/30 s a frame
+    Box(obj, 200, 100, 2, 100, 0);  // x 198 .. 202
+    Call("physics_particle_set_radius", {N(3)});
+    for (int i = 0; i < 20; ++i) {
+        const double offset = 0.7 * i;  // where in a step each one arrives
+        Call("physics_particle_create",
+             {N(0), N(150 - offset), N(10 + 8 * i), N(3000), N(0), N(0), N(1), N(0)});
+        Call("physics_particle_create",
+             {N(0), N(250 + offset), N(10 + 8 * i), N(-3000), N(0), N(0), N(1), N(0)});
+    }
+    for (int frame = 0; frame < 30; ++frame) world->Step(30, false);
+    const CPhysicsParticleSystem& ps = world->m_particles;
+    ASSERT_EQ(ps.Count(), 40);
+    for (int32_t i = 0; i < ps.Count(); ++i) {
+        if (i % 2 == 0)
+            EXPECT_LE(ps.m_x[i], 19.5f + 1e-3f) << i;
+        else
+            EXPECT_GE(ps.m_x[i], 20.5f - 1e-3f) << i;
+    }
 }
 
 // A group of liquid dropped into an open box of three static walls falls

@@ -357,6 +357,8 @@ bool FixtureGame_Make(const std::string& name, FixtureGame* game) {
         vttest::MakeCompiledCalls(*game);
     } else if (name == "physics_sandbox") {
         vttest::MakePhysicsSandbox(*game);
+    } else if (name == "physics_pendulum") {
+        vttest::MakePhysicsPendulum(*game);
     } else {
         return false;
     }

@@ -25,6 +25,19 @@
 //     <box id>" the first time a box meets the floor, "sensor <ball id>" on
 //     each sensor event, and at game end "rest <id> <x> <y> <image_angle>"
 //     (%.2f) for every box and ball.
+//   "physics_pendulum": rm_pendulum (320 x 240, black, speed 30), a physics
+//     room (gravity (0, 10), 10 pixels to the metre): a red bob of radius 8
+//     placed 60 pixels right of a static pivot at (kPendulumPivotX,
+//     kPendulumPivotY) and joined to it there by a revolute joint made in the
+//     room's creation code, and an open box (walls' inner faces at x = 190
+//     and 300, the floor's top at y = 195) in which a block of blue liquid
+//     particles (radius 2 pixels, 60 x 30 pixels centred at (245, 120)) is
+//     made at the same time and drawn each frame with a white 4 x 4 sprite.
+//     Logged: "pendulum <angle> <distance>" (%.2f) at each step, the bob's
+//     angle from straight below the pivot (degrees, positive to the right)
+//     and its distance from it; "start ..." after the particles are made
+//     and "end ..." at game end: "<count> <group 0 centre y> <top y>
+//     <bottom y> <left x> <right x>" (%.2f) of the particles.
 //   "compiled_calls": a compiled game in miniature, its functions written the
 //     way the compiled game writes them (a stack-trace frame per function,
 //     ids and indices read from the name records at each use, built-ins
@@ -61,6 +74,8 @@ void MakeSoundAtStep(FixtureGame& g);
 constexpr int kSineStep = 10;
 void MakeSineFromStep(FixtureGame& g);
 void MakePhysicsSandbox(FixtureGame& g);
+constexpr int kPendulumPivotX = 80, kPendulumPivotY = 40;
+void MakePhysicsPendulum(FixtureGame& g);
 
 // Name records of the compiled calls game; making the game puts them back at
 // their compiled values.

@@ -32,18 +32,34 @@ b2Vec2 ClosestOnSegment(b2Vec2 p, b2Vec2 a, b2Vec2 b) {
     return a + t * e;
 }
 
-// Pushes a point (shape-local) to the distance r outside the segment a-b;
-// false when it is already that far.
-bool PushFromSegment(b2Vec2* p, b2Vec2 a, b2Vec2 b, float r, b2Vec2* normal) {
+// Pushes a point (shape-local) to the distance r outside the segment a-b,
+// on the side of its previous position when the step crossed the segment
+// (a particle never passes through an edge); false when it is already that
+// far.
+bool PushFromSegment(b2Vec2* p, b2Vec2 previous, b2Vec2 a, b2Vec2 b, float r, b2Vec2* normal) {
     const b2Vec2 q = ClosestOnSegment(*p, a, b);
+    b2Vec2 side = b2Cross(b - a, 1.0f);
+    if (side.Normalize() > b2_epsilon) {
+        const float before = b2Dot(previous - a, side), after = b2Dot(*p - a, side);
+        if ((before > 0.0f) != (after > 0.0f) && before != 0.0f) {
+            // Crossed the line: back to the side it came from when the
+            // crossing lies on the segment.
+            const float t = before / (before - after);
+            const b2Vec2 crossing = previous + t * (*p - previous);
+            if (b2DistanceSquared(ClosestOnSegment(crossing, a, b), crossing) <= r * r) {
+                *normal = before > 0.0f ? side : -side;
+                *p = q + r * *normal;
+                return true;
+            }
+        }
+    }
     b2Vec2 d = *p - q;
     const float dist = d.Length();
     if (dist >= r) return false;
     if (dist > b2_epsilon) {
         d *= 1.0f / dist;
     } else {
-        d = b2Cross(b - a, 1.0f);
-        d.Normalize();
+        d = side;
     }
     *p = q + r * d;
     *normal = d;
@@ -51,21 +67,27 @@ bool PushFromSegment(b2Vec2* p, b2Vec2 a, b2Vec2 b, float r, b2Vec2* normal) {
 }
 
 // Pushes a point (shape-local) to the distance r outside the convex polygon.
-bool PushFromPolygon(b2Vec2* p, const b2PolygonShape& poly, float r, b2Vec2* normal) {
+// A point inside leaves through the side it was farthest out of at its
+// previous position, the side it came in through: a fast particle goes back
+// the way it came instead of out through the far side of a thin wall.
+bool PushFromPolygon(b2Vec2* p, b2Vec2 previous, const b2PolygonShape& poly, float r,
+                     b2Vec2* normal) {
     const int32_t n = poly.m_count;
-    float best = -FLT_MAX;
-    int32_t edge = 0;
+    float best = -FLT_MAX, bestBefore = -FLT_MAX;
+    int32_t entry = 0;
     for (int32_t i = 0; i < n; ++i) {
-        const float s = b2Dot(poly.m_normals[i], *p - poly.m_vertices[i]);
-        if (s > best) {
-            best = s;
-            edge = i;
+        best = std::max(best, b2Dot(poly.m_normals[i], *p - poly.m_vertices[i]));
+        const float before = b2Dot(poly.m_normals[i], previous - poly.m_vertices[i]);
+        if (before > bestBefore) {
+            bestBefore = before;
+            entry = i;
         }
     }
     if (best >= r) return false;
-    if (best <= 0.0f) {  // inside: out through the nearest side
-        *normal = poly.m_normals[edge];
-        *p += (r - best) * poly.m_normals[edge];
+    if (best <= 0.0f) {
+        const float s = b2Dot(poly.m_normals[entry], *p - poly.m_vertices[entry]);
+        *normal = poly.m_normals[entry];
+        *p += (r - s) * poly.m_normals[entry];
         return true;
     }
     // Outside but near: the closest point of the outline decides.
@@ -310,10 +332,23 @@ void CPhysicsParticleSystem::Step(b2World& world, float dt) {
     SolvePressureAndDamping(dt);
     if (!m_springs.empty()) SolveSprings(dt);
     SolveRigid(dt);
+    // No particle moves more than a diameter in a step, so neighbours found
+    // at the start of the step are the ones it can meet.
+    const float limit = Diameter() / dt, limit2 = limit * limit;
+    m_prevX.resize(static_cast<size_t>(n));
+    m_prevY.resize(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) {
+        m_prevX[i] = m_x[i];
+        m_prevY[i] = m_y[i];
         if (m_flags[i] & PARTICLE_WALL) {
             m_vx[i] = m_vy[i] = 0.0f;
             continue;
+        }
+        const float v2 = m_vx[i] * m_vx[i] + m_vy[i] * m_vy[i];
+        if (v2 > limit2) {
+            const float k = limit / std::sqrt(v2);
+            m_vx[i] *= k;
+            m_vy[i] *= k;
         }
         m_x[i] += dt * m_vx[i];
         m_y[i] += dt * m_vy[i];
@@ -473,6 +508,7 @@ void CPhysicsParticleSystem::Collide(b2World& world, float dt) {
                     y > box.upperBound.y || (m_flags[i] & PARTICLE_WALL))
                     continue;
                 b2Vec2 p = b2MulT(xf, b2Vec2(x, y));
+                const b2Vec2 previous = b2MulT(xf, b2Vec2(m_prevX[i], m_prevY[i]));
                 b2Vec2 normal;
                 bool hit = false;
                 switch (shape->GetType()) {
@@ -487,19 +523,20 @@ void CPhysicsParticleSystem::Collide(b2World& world, float dt) {
                     break;
                 }
                 case b2Shape::e_polygon:
-                    hit = PushFromPolygon(&p, *static_cast<const b2PolygonShape*>(shape),
+                    hit = PushFromPolygon(&p, previous,
+                                          *static_cast<const b2PolygonShape*>(shape),
                                           r + static_cast<const b2PolygonShape*>(shape)->m_radius,
                                           &normal);
                     break;
                 case b2Shape::e_edge: {
                     const auto* e = static_cast<const b2EdgeShape*>(shape);
-                    hit = PushFromSegment(&p, e->m_vertex1, e->m_vertex2, r, &normal);
+                    hit = PushFromSegment(&p, previous, e->m_vertex1, e->m_vertex2, r, &normal);
                     break;
                 }
                 case b2Shape::e_chain: {
                     b2EdgeShape e;
                     static_cast<const b2ChainShape*>(shape)->GetChildEdge(&e, child);
-                    hit = PushFromSegment(&p, e.m_vertex1, e.m_vertex2, r, &normal);
+                    hit = PushFromSegment(&p, previous, e.m_vertex1, e.m_vertex2, r, &normal);
                     break;
                 }
                 default:

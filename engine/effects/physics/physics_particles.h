@@ -6,8 +6,8 @@
 // finds neighbour pairs through a hashed grid of cells one particle diameter
 // wide, pushes crowded particles apart (pressure), damps approaching pairs,
 // pulls spring pairs of a group towards their rest lengths, moves rigid
-// groups as one, then moves the particles and pushes them out of the world's
-// fixtures. The buffers are kept between steps: a step allocates nothing
+// groups as one, then moves the particles (at most a diameter a step) and
+// pushes them out of the world's fixtures on the side they came from. The buffers are kept between steps: a step allocates nothing
 // once they have grown to the particle count.
 //
 // Units are metres and seconds. Particle flags and group flags are the bit
@@ -143,4 +143,5 @@ private:
     std::vector<uint32_t> m_cellOf;
     std::vector<int32_t> m_remap, m_inverse;
     std::vector<b2Fixture*> m_fixtures;
+    std::vector<float> m_prevX, m_prevY;  // positions before the move
 };

@@ -161,6 +161,20 @@ public:
     // --- Debug drawing (physics_debug_draw.cpp) ---------------------------------
     void DrawDebug(uint32_t flags);
 
+    // --- Particle drawing (physics_particle_draw.cpp) ----------------------------
+    // Every particle whose flags are 0 or share a bit with the mask, and whose
+    // category is the one given (0: any), as a quad of the sprite's frame (the
+    // sub-image wrapped into its frames) at the particle's position in
+    // pixels, in index order. Nothing for a sprite without frames or a frame
+    // without a texture. DrawParticles tints each quad with the particle's
+    // own colour; DrawParticlesExt scales about the origin, turns by the
+    // angle (radians) and tints every quad with the colour (0xBBGGRR) and
+    // alpha (0-1).
+    void DrawParticles(uint32_t mask, int32_t category, int32_t sprite, int32_t subimage) const;
+    void DrawParticlesExt(uint32_t mask, int32_t category, int32_t sprite, int32_t subimage,
+                          float xscale, float yscale, float angle, uint32_t colour,
+                          float alpha) const;
+
     // Pixels per metre.
     float InverseScale() const { return 1.0f / m_scale; }
 
