@@ -40,8 +40,10 @@ MID = CELLS // 2  # the cell row and column of the crossing runs
 START = (944, 1168)
 ZOMBIE_KINDS = ["obj_zombie", "obj_zombie", "obj_zombie_ranged", "obj_zombie",
                 "obj_zombie_crawling", "obj_zombie", "obj_zombie_explosive"]
-VIEWS = [{"visible": True, "view": [0, 0, 1280, 720], "port": [0, 0, 1280, 720]},
-         {"visible": False, "view": [0, 0, 640, 720], "port": [640, 0, 640, 720]}]
+# Views are 480 units high, as the level's view fitting takes them (the
+# width follows the window's aspect); ports fill the 1280 x 720 window.
+VIEWS = [{"visible": True, "view": [0, 0, 853, 480], "port": [0, 0, 1280, 720]},
+         {"visible": False, "view": [0, 0, 427, 480], "port": [640, 0, 640, 720]}]
 
 # Per room: index, floor, the objects of removable props and of gap
 # instances (cycled), facing props, uncoded ids of the skeleton kept for the

@@ -7,6 +7,10 @@
 #include "engine/data/font.h"
 #include "engine/graphics/debug_overlay.h"
 #include "engine/graphics/draw_colour.h"
+#include "engine/graphics/gl_render_state.h"
+#include "engine/graphics/matrices.h"
+#include "engine/graphics/surfaces.h"
+#include "engine/graphics/viewport.h"
 #include "engine/runtime/support_various.h"
 #include "engine/runtime/utf8.h"
 
@@ -161,12 +165,61 @@ int32_t GR_Text_String_Height(const char* text, int32_t separation, int32_t widt
 
 namespace {
 
+// The observer's box of one line whose top-left corner is at (x, y), its
+// advance axis turned by the angle: the four corners through the current
+// matrices into the viewport. A render target is drawn with the projection
+// flipped (orientation -1), so its top rows are at normalised y -1.
+void ObserveLine(CFontVT& font, const std::u16string& line, float x, float y, float xs, float ys,
+                 float angle) {
+    if (!TextState.observer) return;
+    const float w = static_cast<float>(font.TextWidth(line)) * xs * font.m_xscale;
+    const float h = static_cast<float>(font.TextHeight()) * ys * font.m_yscale;
+    const float a = angle * 3.14159265358979323846f / 180.0f;
+    const float c = std::cos(a), s = std::sin(a);
+    const float* m = MatrixState.slots[kMatrixWorldViewProjection];
+    const float z = MatrixState.depth;
+    const float top = static_cast<float>(GLRenderState.orientation);
+    TextDrawBox box;
+    for (const char16_t ch : line) {
+        char utf8[4];
+        char* end = utf8;
+        UTF8_PutChar(&end, ch);
+        box.text.append(utf8, end);
+    }
+    box.call = TextState.drawCalls;
+    box.viewport[0] = Viewport.x;
+    box.viewport[1] = Viewport.y;
+    box.viewport[2] = Viewport.width;
+    box.viewport[3] = Viewport.height;
+    box.surface = Surfaces.slots[0];
+    box.left = box.top = 1e30f;
+    box.right = box.bottom = -1e30f;
+    const float corners[4][2] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    for (const auto& k : corners) {
+        const float px = x + c * k[0] + s * k[1], py = y - s * k[0] + c * k[1];
+        const float cx = m[0] * px + m[4] * py + m[8] * z + m[12];
+        const float cy = m[1] * px + m[5] * py + m[9] * z + m[13];
+        float cw = m[3] * px + m[7] * py + m[11] * z + m[15];
+        if (cw == 0) cw = 1;
+        const float tx = static_cast<float>(Viewport.x) +
+                         (cx / cw + 1) * 0.5f * static_cast<float>(Viewport.width);
+        const float ty = static_cast<float>(Viewport.y) +
+                         (1 - top * cy / cw) * 0.5f * static_cast<float>(Viewport.height);
+        box.left = std::min(box.left, tx);
+        box.right = std::max(box.right, tx);
+        box.top = std::min(box.top, ty);
+        box.bottom = std::max(box.bottom, ty);
+    }
+    TextState.observer(box);
+}
+
 // Lines placed on whole pixels: the block moved up for middle and bottom
 // alignment (integer halves), each line left of x by its alignment. Without
 // colours the draw colour and alpha are used.
 void DrawPlaced(const char* text, int32_t separation, int32_t width, float x, float y,
                 const uint32_t* colours, float alpha) {
     if (!std::isfinite(x) || !std::isfinite(y)) return;
+    ++TextState.drawCalls;
     CFontVT* font = GR_Text_Select_Font();
     const std::vector<std::u16string> lines = GR_Text_Split_Lines(text, width);
     if (separation < 0) separation = font->TextHeight();
@@ -180,6 +233,7 @@ void DrawPlaced(const char* text, int32_t separation, int32_t width, float x, fl
             const int32_t w = font->TextWidth(line);
             const int32_t dx = TextState.halign == 1 ? -(w / 2) : TextState.halign == 2 ? -w : 0;
             const float lx = x + static_cast<float>(dx);
+            ObserveLine(*font, line, lx, y, 1, 1, 0);
             if (colours)
                 font->DrawTransformed(line, lx, y, 1, 1, 0, colours, static_cast<float>(w), alpha);
             else
@@ -195,6 +249,7 @@ void DrawTurned(const char* text, int32_t separation, int32_t width, float x, fl
     // Positions, scales or angles that are not finite draw nothing.
     for (const float v : {x, y, xs, ys, angle})
         if (!std::isfinite(v)) return;
+    ++TextState.drawCalls;
     CFontVT* font = GR_Text_Select_Font();
     const std::vector<std::u16string> lines = GR_Text_Split_Lines(text, width);
     const float a = angle * 3.14159265358979323846f / 180.0f;
@@ -217,6 +272,7 @@ void DrawTurned(const char* text, int32_t separation, int32_t width, float x, fl
             const float dx = TextState.halign == 1   ? w * (-0.5f * xs)
                              : TextState.halign == 2 ? -(w * xs)
                                                      : 0.0f;
+            ObserveLine(*font, line, ox + dx * c, oy - dx * s, xs, ys, angle);
             font->DrawTransformed(line, ox + dx * c, oy - dx * s, xs, ys, angle, colours, w, alpha);
         }
         ox += mx;

@@ -11,12 +11,29 @@
 
 class CFontVT;
 
+// A drawn line as it lands on its target, for tests that check layouts: the
+// line's box (its advance width by the font's height, scaled and turned as
+// drawn, passed through the world, view and projection matrices) in target
+// pixels from the top-left, the viewport it is clipped to, and the surface
+// drawn into (-1: the window). Lines of one draw call share its number.
+struct TextDrawBox {
+    std::string text;
+    int64_t call = 0;
+    float left = 0, top = 0, right = 0, bottom = 0;
+    int32_t viewport[4] = {};
+    int32_t surface = -1;
+};
+using TextDrawObserver = void (*)(const TextDrawBox& box);
+
 struct CTextState {
-    int32_t font = -1;  // a font resource, -1 the built-in font
+    int32_t font = -1;   // a font resource, -1 the built-in font
     int32_t halign = 0;  // 0 left, 1 centre, 2 right
     int32_t valign = 0;  // 0 top, 1 middle, 2 bottom
     CFontVT* builtinFont = nullptr;
     CFontVT* inUse = nullptr;
+    // Told of every drawn line while set; drawing never depends on it.
+    TextDrawObserver observer = nullptr;
+    int64_t drawCalls = 0;
 };
 extern CTextState TextState;
 

@@ -120,6 +120,10 @@ void GR_View_BeginRender(bool clear) {
     vtgl::Enable(GL_DEPTH_TEST);
 }
 
+void GR_View_SyncSize() {
+    if (Open()) SyncViewSize();
+}
+
 void GR_View_EndRender(bool flip) {
     if (!Open()) return;
     vtgl::BindFramebuffer(GL_FRAMEBUFFER, 0);

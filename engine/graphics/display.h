@@ -48,3 +48,7 @@ void GR_View_BeginRender(bool clear);
 // endRender: back to framebuffer 0; with flip the default clear values are
 // set again over the whole drawable; all drawing is finished.
 void GR_View_EndRender(bool flip);
+// The drawable's size taken again within a frame, after the display was reset
+// (a full-screen switch resizes the window at once): the frame's steps then
+// read the window's new size, not the one the frame began with.
+void GR_View_SyncSize();

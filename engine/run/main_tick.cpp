@@ -7,6 +7,7 @@
 #include "engine/effects/particles.h"
 #include "engine/graphics/debug_overlay.h"
 #include "engine/graphics/device.h"
+#include "engine/graphics/display.h"
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/window_state.h"
 #include "engine/room/collision_index.h"
@@ -247,6 +248,7 @@ void ResetDisplayWhenAsked() {
     }
     if (countdown == 1) {
         GR_D3D_Reset_Display();
+        GR_View_SyncSize();
         countdown = 0;
     }
 }

@@ -415,15 +415,15 @@ TEST_F(ControllerTest, MarginsFollowTheViewAndSurviveAZeroSize) {
     StartPlay();
     Step(1);
     // The level's view fitting makes view 0 1280 / 720 * 480 units wide in
-    // a 1280 x 720 window; its height stays the room's 720.
+    // a 1280 x 720 window; its height stays the room's 480.
     const double wide = 1280.0 / 720.0 * 480.0;
     EXPECT_NEAR(GlobalReal("overscan_h"), wide * 0.035, 1e-4);
-    EXPECT_NEAR(GlobalReal("overscan_v"), 720 * 0.035, 1e-9);
+    EXPECT_NEAR(GlobalReal("overscan_v"), 480 * 0.035, 1e-9);
     HarnessAnswers.calls.clear();
     // The GUI event, called directly: the harness's steps do not draw.
     vtl_Object_obj_score_control_Draw_64(Controller(), Controller());
     EXPECT_EQ(HarnessAnswers_Calls("display_set_gui_size"),
-              std::vector<std::string>{"display_set_gui_size 853.333312988 720"});
+              std::vector<std::string>{"display_set_gui_size 853.333312988 480"});
     // A window with no area leaves the views alone; a zero view is survived.
     HarnessAnswers.windowWidth = 0;
     HarnessAnswers.windowHeight = 0;

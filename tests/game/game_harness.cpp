@@ -5,6 +5,7 @@
 #include "engine/builtins/typed_forms.h"
 #include "engine/data/data_image.h"
 #include "engine/data/runner_load.h"
+#include "engine/graphics/device.h"
 #include "engine/graphics/display.h"
 #include "engine/graphics/view_input.h"
 #include "engine/room/room.h"
@@ -179,9 +180,15 @@ void GameHarness::Step(int n) {
         const bool draw = FrameLoop.drawEventSwitch;
         FrameLoop.drawEventSwitch = drawFrames;
         HarnessAnswers_BeginStep();
-        if (offscreen)
+        if (offscreen) {
+            // As the shell brackets a frame: the view takes the window's
+            // current drawable size first, so a room that resized the window
+            // is drawn (and sized by the game) at that size.
+            GR_View_BeginRender(false);
+            GR_Frame_SetPresented(false);
             RunFrame();
-        else
+            GR_View_EndRender(GR_Frame_Presented());
+        } else
             DoAStep();
         HarnessAnswers_EndStep();
         FrameLoop.drawEventSwitch = draw;

@@ -50,17 +50,17 @@ TEST(PauseScreen, TheStartUpScreenDimsTheLevelUnderItsThreeButtons) {
     ASSERT_EQ(playing.w, 1280);
     for (const auto& [x, y] : {std::pair{100, 400}, {250, 600}, {1000, 420}, {1200, 650}})
         ExpectDimmed(paused, playing, x, y);
-    // The buttons, 40 units apart from y 200 in the 720-unit-high GUI,
-    // centred on the window; their face is the same grey on every row and
-    // undimmed, brighter than any dimmed ground.
-    const uint8_t* first = paused.At(560, 200);
-    for (int y : {240, 280}) {
+    // The buttons, 40 units apart from y 200 in the 480-unit-high GUI (1.5
+    // pixels a unit), centred on the window; their face is the same grey on
+    // every row and undimmed, brighter than any dimmed ground.
+    const uint8_t* first = paused.At(560, 300);
+    for (int y : {360, 420}) {
         const uint8_t* face = paused.At(560, y);
         for (int c = 0; c < 3; ++c) EXPECT_EQ(face[c], first[c]) << y;
     }
     EXPECT_GT(first[0] + first[1] + first[2], 3 * 120);
     // Below the column: no quit button on the start-up screen.
-    ExpectDimmed(paused, playing, 560, 320);
+    ExpectDimmed(paused, playing, 560, 480);
 }
 
 }  // namespace
