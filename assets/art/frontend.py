@@ -121,10 +121,11 @@ def intro_logo(name, k, w, h):
 @recipe("bg_menu_backdrop", (256, 144))
 def menu_backdrop(name, k, w, h):
     """The menus' backdrop: grey dawn haze over a ruined skyline along the
-    bottom edge. A mid tone everywhere: black titles and corner texts stay
-    readable over it (at least 5 : 1) and the lighter button faces stand
-    out; smooth above the skyline, so a faded (locked) button reads as one
-    flat face. Drawn at alpha below 1 over the room's black."""
+    bottom tenth, below the screens' content. A mid tone everywhere: black
+    titles and corner texts stay readable over it (at least 5 : 1) and the
+    lighter button faces stand out; smooth and even across each row above
+    the skyline, so a faded (locked) button reads as one flat face. Drawn
+    at alpha below 1 over the room's black."""
     def paint(ctx, w, h):
         g = cairo.LinearGradient(0, 0, 0, h)
         g.add_color_stop_rgb(0, 0.6, 0.62, 0.65)
@@ -134,7 +135,7 @@ def menu_backdrop(name, k, w, h):
         ctx.paint()
         import random
         rng = random.Random(name)
-        for shade, top in ((0.55, 16), (0.5, 24)):
+        for shade, top in ((0.55, 9), (0.5, 14)):
             x = -rng.uniform(0, 10)
             ctx.set_source_rgb(shade, shade * 0.98, shade * 0.97)
             while x < w:

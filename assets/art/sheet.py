@@ -18,14 +18,20 @@ def write(path, art_dir, entries):
     surface, ctx = style.canvas(cols * CELL_W, rows * CELL_H)
     ctx.set_source_rgb(0.2, 0.2, 0.22)
     ctx.paint()
+    tile, tctx = style.canvas(16, 16)
+    tctx.set_source_rgb(0.7, 0.7, 0.7)
+    tctx.paint()
+    tctx.set_source_rgb(0.55, 0.55, 0.55)
+    tctx.rectangle(0, 0, 8, 8)
+    tctx.rectangle(8, 8, 8, 8)
+    tctx.fill()
+    checker = cairo.SurfacePattern(tile)
+    checker.set_extend(cairo.EXTEND_REPEAT)
     for n, (kind, e) in enumerate(entries):
         x0, y0 = (n % cols) * CELL_W, (n // cols) * CELL_H
-        for cy in range(0, CELL_H - 24, 8):
-            for cx in range(0, CELL_W, 8):
-                shade = 0.55 if (cx // 8 + cy // 8) % 2 else 0.7
-                ctx.set_source_rgb(shade, shade, shade)
-                ctx.rectangle(x0 + cx, y0 + cy, 8, 8)
-                ctx.fill()
+        ctx.set_source(checker)
+        ctx.rectangle(x0, y0, CELL_W, CELL_H - 24)
+        ctx.fill()
         image = np.array(Image.open(os.path.join(art_dir, e["file"])).convert("RGBA"))
         h, w = image.shape[:2]
         scale = min((CELL_W - 8) / w, (CELL_H - 32) / h, 4.0)
@@ -41,4 +47,9 @@ def write(path, art_dir, entries):
         style.text(ctx, label, x0 + 4, y0 + CELL_H - 12, 12, (1, 1, 1), bold=False,
                    align=0, valign=0.5)
     os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
-    Image.fromarray(style.pixels(surface), "RGBA").convert("RGB").save(path, "PNG")
+    # The sheet is opaque: its premultiplied BGRA bytes are the colours.
+    surface.flush()
+    h, stride = surface.get_height(), surface.get_stride()
+    bgra = np.frombuffer(surface.get_data(), np.uint8).reshape(h, stride)[:, :cols * CELL_W * 4]
+    rgb = bgra.reshape(h, cols * CELL_W, 4)[:, :, [2, 1, 0]]
+    Image.fromarray(np.ascontiguousarray(rgb), "RGB").save(path, "PNG", compress_level=1)

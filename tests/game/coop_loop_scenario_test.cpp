@@ -22,13 +22,17 @@ namespace {
 using scenario::ReadShot;
 using scenario::Shot;
 
-// Pixels of the player's jacket hue (the palette's player colour) round a
-// point.
+// Pixels of the player's jacket (the palette's player colour: its hue, at
+// least 60 % of its brightness, so not dimmed by a cover) round a point.
 int DiscPixels(const Shot& shot, int cx, int cy) {
     const std::vector<uint8_t> jacket = scenario::KeyColour("player");
+    const int full = jacket[0] + jacket[1] + jacket[2];
     int blue = 0;
     for (int y = cy - 8; y < cy + 8; ++y)
-        for (int x = cx - 12; x < cx + 12; ++x) blue += scenario::SameHue(shot.At(x, y), jacket.data(), 0.03);
+        for (int x = cx - 12; x < cx + 12; ++x) {
+            const uint8_t* p = shot.At(x, y);
+            blue += scenario::SameHue(p, jacket.data(), 0.03) && p[0] + p[1] + p[2] > 0.6 * full;
+        }
     return blue;
 }
 

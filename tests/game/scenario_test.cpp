@@ -357,12 +357,17 @@ TEST(ScenarioRun, TheYardInCoopIsSplitIntoTwoViews) {
     ASSERT_TRUE(ReadShot(RunYard(dir, "coop.png", "0", "--global=coop=1"), &shot));
     ASSERT_EQ(shot.w, 1280);
     ASSERT_EQ(shot.h, 720);
-    // The player's body: its jacket in the palette's player colour.
+    // The player's body: its jacket in the palette's player colour (its hue
+    // at no less than 60 % of its brightness).
     const std::vector<uint8_t> jacket = scenario::KeyColour("player");
-    const auto discAt = [&jacket](const Shot& shot, int cx, int cy) {
+    const int full = jacket[0] + jacket[1] + jacket[2];
+    const auto discAt = [&jacket, full](const Shot& shot, int cx, int cy) {
         int blue = 0;
         for (int y = cy - 8; y < cy + 8; ++y)
-            for (int x = cx - 12; x < cx + 12; ++x) blue += SameHue(shot.At(x, y), jacket.data(), 0.03);
+            for (int x = cx - 12; x < cx + 12; ++x) {
+                const uint8_t* p = shot.At(x, y);
+                blue += SameHue(p, jacket.data(), 0.03) && p[0] + p[1] + p[2] > 0.6 * full;
+            }
         return blue;
     };
     // Each view 426.67 units wide (r * 480 / 2) over the room's 720 high
