@@ -12,6 +12,7 @@ VT_PACKAGES=(
   libegl-dev libgl-dev libgl1-mesa-dri libegl-mesa0 libosmesa6-dev
   fonts-dejavu-core fonts-dejavu-extra xvfb xauth libx11-dev openbox
   vorbis-tools espeak-ng libopenal-dev
+  python3-cairo python3-numpy python3-pil
 )
 
 vt_install_deps() {

@@ -20,6 +20,7 @@
 #include "tests/common/run_program.h"
 #include "tests/common/temp_dir.h"
 #include "tests/game/save_area_files.h"
+#include "tests/game/scenario_pixels.h"
 #include "tests/game/scenario_shots.h"
 #include "tests/game/scenario_sounds.h"
 
@@ -29,11 +30,15 @@ namespace arsenal_scenario {
 constexpr int kPistolsShot = 56, kShotgunShot = 126, kSmgShot = 198, kSawShot = 240,
               kRifleShot = 532;
 
-// The projectiles' placeholder colours.
-constexpr uint8_t kPistolYellow[] = {255, 230, 90};
-constexpr uint8_t kBulletOrange[] = {255, 170, 40};  // the rifle's and the SMG's
-constexpr uint8_t kPelletOrange[] = {255, 120, 30};
-constexpr uint8_t kBladeGrey[] = {200, 200, 210};
+// The projectiles' key colours, from the art's palette table.
+const std::vector<uint8_t> kPistolColour = scenario::KeyColour("spr_pistol_bullet");
+const std::vector<uint8_t> kBulletColour = scenario::KeyColour("spr_bullet");  // rifle, SMG
+const std::vector<uint8_t> kPelletColour = scenario::KeyColour("spr_pellet");
+const std::vector<uint8_t> kBladeColour = scenario::KeyColour("spr_blade");
+const uint8_t* const kPistolYellow = kPistolColour.data();
+const uint8_t* const kBulletOrange = kBulletColour.data();
+const uint8_t* const kPelletOrange = kPelletColour.data();
+const uint8_t* const kBladeGrey = kBladeColour.data();
 
 struct ArsenalRun {
     std::string out;

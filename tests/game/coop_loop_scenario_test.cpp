@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/common/build_paths.h"
+#include "tests/game/scenario_pixels.h"
 #include "tests/common/run_program.h"
 #include "tests/common/temp_dir.h"
 #include "tests/game/save_area_files.h"
@@ -21,13 +22,16 @@ namespace {
 using scenario::ReadShot;
 using scenario::Shot;
 
-// Pixels of the player's disc colour, (50, 110, 220), round a point.
+// Pixels of the player's jacket (the palette's player colour: its hue, at
+// least 60 % of its brightness, so not dimmed by a cover) round a point.
 int DiscPixels(const Shot& shot, int cx, int cy) {
+    const std::vector<uint8_t> jacket = scenario::KeyColour("player");
+    const int full = jacket[0] + jacket[1] + jacket[2];
     int blue = 0;
     for (int y = cy - 8; y < cy + 8; ++y)
         for (int x = cx - 12; x < cx + 12; ++x) {
             const uint8_t* p = shot.At(x, y);
-            blue += std::abs(p[0] - 50) < 8 && std::abs(p[1] - 110) < 8 && std::abs(p[2] - 220) < 8;
+            blue += scenario::SameHue(p, jacket.data(), 0.03) && p[0] + p[1] + p[2] > 0.6 * full;
         }
     return blue;
 }
@@ -93,8 +97,8 @@ TEST(CoopLoopScenario, TwoPadsClaimThePlayersAndTheArenaIsSplit) {
     ASSERT_EQ(arena.h, 720);
     EXPECT_EQ(DiscPixels(paused, 320, 360), 0);
     EXPECT_EQ(DiscPixels(paused, 960, 360), 0);
-    EXPECT_GT(DiscPixels(arena, 320, 360), 150);
-    EXPECT_GT(DiscPixels(arena, 960, 360), 150);
+    EXPECT_GT(DiscPixels(arena, 320, 360), 60);
+    EXPECT_GT(DiscPixels(arena, 960, 360), 60);
     EXPECT_EQ(DiscPixels(arena, 640, 360), 0);
 
     // Entering the setup room from the main menu greets the players with

@@ -11,18 +11,16 @@
 #include "tests/common/builtin_call.h"
 #include "tests/common/offscreen_runner.h"
 #include "tests/game/game_harness.h"
+#include "tests/game/scenario_pixels.h"
 
 namespace {
 
-// The placeholder floor textures' colours, fully lit at noon (the yard
-// scenario's bands): cement, dirt, grass, sand, snow, indoor, varnished
+// The floor textures of the yard scenario's bands, whose hues the art's
+// palette table gives: cement, dirt, grass, sand, snow, indoor, varnished
 // wood, wood, water.
-struct Rgb {
-    int r, g, b;
-};
-const Rgb kFloorColours[] = {{108, 218, 192}, {137, 92, 133}, {63, 48, 187},
-                             {146, 86, 134},  {172, 122, 88}, {120, 110, 90},
-                             {72, 42, 188},   {155, 80, 135}, {174, 214, 186}};
+const char* const kFloorTextures[] = {"bg_cement", "bg_dirt",         "bg_grass",
+                                      "bg_sand",   "bg_snow",         "spr_floor",
+                                      "bg_wood_varnish", "bg_wood_floor", "spr_tile"};
 
 class FullScreenFrameTest : public GameHarness {
 protected:
@@ -42,12 +40,12 @@ protected:
         int32_t w = 0, h = 0;
         const std::vector<uint8_t> rgba = Screen(&w, &h);
         int shown = 0;
-        for (const Rgb& c : kFloorColours) {
+        for (const char* texture : kFloorTextures) {
+            const std::vector<uint8_t> key = scenario::KeyColour(texture);
             int pixels = 0;
             for (size_t at = 0; at + 4 <= rgba.size(); at += 4)
-                if (std::abs(rgba[at] - c.r) <= 6 && std::abs(rgba[at + 1] - c.g) <= 6 &&
-                    std::abs(rgba[at + 2] - c.b) <= 6)
-                    ++pixels;
+                pixels += rgba[at] + rgba[at + 1] + rgba[at + 2] > 60 &&
+                          scenario::SameHue(&rgba[at], key.data(), 0.015);
             if (pixels >= 1000) ++shown;
         }
         return shown;

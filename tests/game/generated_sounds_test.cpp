@@ -101,7 +101,21 @@ TEST(GeneratedSounds, ASecondGenerationGivesTheSameBytes) {
         EXPECT_FALSE(again.empty());
         EXPECT_TRUE(again == ReadAll(std::string(VT_ART_DIR) + "/" + file));
     }
-    for (const char* image : {"spr_block.png", "spr_glyphs_ps.png", "bg_grass.png"})
+}
+
+// The art drawn again from nothing (no hashes kept) gives the same bytes:
+// every random source is seeded.
+TEST(GeneratedArt, ASecondDrawingGivesTheSameBytes) {
+    TempDir dir;
+    std::string out;
+    ASSERT_EQ(RunProgram(VT_ART_PYTHON,
+                         {std::string(vttest::SourceDir()) + "/assets/art/make_art.py",
+                          std::string(vttest::SourceDir()) + "/assets/game", dir.File("art")},
+                         &out),
+              0)
+        << out;
+    for (const char* image : {"spr_block.png", "spr_glyphs_ps.png", "bg_grass.png", "bg_fog.png",
+                              "spr_28.png", "spr_levels_missions.png", "bg_title_logo.png"})
         EXPECT_TRUE(ReadAll(dir.File(std::string("art/") + image)) ==
                     ReadAll(std::string(VT_ART_DIR) + "/" + image))
             << image;

@@ -80,9 +80,9 @@ struct ScenarioLog {
     }
 };
 
-// The blood drop's placeholder colour: a disc with a label, drawn unlit.
+// The blood drop's key colour (a red splat, drawn unlit).
 std::vector<uint8_t> BloodColour() {
-    return scenario::ImageColour("spr_55.png", 5, 16);
+    return scenario::KeyColour("spr_55");
 }
 
 // The pixels of the drop's colour within reach (room units) of the player,
@@ -94,31 +94,23 @@ int BloodNearPlayer(const scenario::Shot& shot, double reach) {
                               at.X(640 + reach, 18), at.Y(360 + reach, 18), blood.data(), 0.03);
 }
 
-// The damage tint, the placeholder's flat colour, fills the whole frame
-// while the player is being hurt, hiding the room.
+// The damage tint: a red vignette over the view while the player is being
+// hurt, clear in the middle. At (200, 200), where the frames of this run
+// show no floor (black), it shows as its own hue.
 bool DamageTintCovers(const scenario::Shot& shot) {
-    const std::vector<uint8_t> tint = scenario::TextureColour("bg_30.png");
+    const std::vector<uint8_t> tint = scenario::KeyColour("bg_30");
     return scenario::HueCount(shot, 200, 200, 200, 200, tint.data(), 0.02) == 1;
 }
 
-// The low-health tint: the placeholder's flat colour at alpha 0.45 over the
-// whole frame while the player's health is at most 20. Where it lies, the
-// room's own colours are worked back out of the blend. It is found at
-// (200, 200), where the frames of this run show no floor, black under it.
-constexpr double kLowHealthAlpha = 0.45;
-bool TakeOffLowHealthTint(scenario::Shot* shot) {
-    const std::vector<uint8_t> tint = scenario::TextureColour("bg_31.png");
+// The low-health tint: a dark red vignette at alpha 0.45 over the view
+// while the player's health is at most 20, clear round the middle where the
+// player stands. It is found at (200, 200), black under it, as a dim red of
+// the tint's hue.
+bool LowHealthTintShows(const scenario::Shot& shot) {
+    const std::vector<uint8_t> tint = scenario::KeyColour("bg_31");
     if (tint.size() != 3) return false;
-    const uint8_t* corner = shot->At(200, 200);
-    for (int c = 0; c < 3; ++c)
-        if (std::abs(corner[c] - kLowHealthAlpha * tint[c]) > 2) return false;
-    for (size_t i = 0; i < shot->rgba.size(); i += 4)
-        for (size_t c = 0; c < 3; ++c) {
-            const double room =
-                (shot->rgba[i + c] - kLowHealthAlpha * tint[c]) / (1 - kLowHealthAlpha);
-            shot->rgba[i + c] = static_cast<uint8_t>(std::clamp(std::lround(room), 0L, 255L));
-        }
-    return true;
+    const uint8_t* corner = shot.At(200, 200);
+    return corner[0] > 8 && scenario::SameHue(corner, tint.data(), 0.02);
 }
 
 // Play starts at step 4, once Escape has left the start-up screen: the
@@ -197,8 +189,8 @@ TEST(OnslaughtScenario, PortalsSpawnKillsRiseAndTheSaveAgrees) {
     ASSERT_EQ(spawned.w, 1280);
     EXPECT_FALSE(DamageTintCovers(blood)) << "the player is being hurt at step " << kBloodStep;
     EXPECT_FALSE(DamageTintCovers(spawned)) << "the player is being hurt at step " << kSpawnStep;
-    EXPECT_FALSE(TakeOffLowHealthTint(&blood));
-    EXPECT_TRUE(TakeOffLowHealthTint(&spawned));
+    EXPECT_FALSE(LowHealthTintShows(blood));
+    EXPECT_TRUE(LowHealthTintShows(spawned));
 
     // The burst: its kill logged, and a cluster of drops round the player,
     // a few drops' worth (one full-size drop covers about 2,500 pixels). 48
@@ -219,8 +211,8 @@ TEST(OnslaughtScenario, PortalsSpawnKillsRiseAndTheSaveAgrees) {
     EXPECT_EQ(before.x, after.x);
     EXPECT_EQ(before.y, after.y);
     const scenario::LevelView at(before.x, before.y);
-    const std::vector<uint8_t> portal = scenario::TextureColour("bg_zombie_spawner.png");
-    const std::vector<uint8_t> animation = scenario::ImageColour("spr_71.png", 5, 16);
+    const std::vector<uint8_t> portal = scenario::KeyColour("bg_zombie_spawner");
+    const std::vector<uint8_t> animation = scenario::KeyColour("spr_71");
     ASSERT_EQ(portal.size(), 3u);
     ASSERT_EQ(animation.size(), 3u);
     int portalsSeen = 0;

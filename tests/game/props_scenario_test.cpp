@@ -50,7 +50,7 @@ void RunProps(const TempDir& dir, const std::string& weather) {
 
 using scenario::HueNear;
 using scenario::SameHue;
-using scenario::TextureColour;
+using scenario::KeyColour;
 using Projection = scenario::LevelView;
 
 // The fixture's rows: object, ground position, texture. The tall grass and
@@ -102,7 +102,7 @@ TEST(PropsScenario, EachPropShowsItsTextureTheDoorOpensWithOneSoundAndFogLies) {
     const Projection at;
     for (const PlacedProp& p : kRow) {
         SCOPED_TRACE(p.object);
-        const std::vector<uint8_t> colour = TextureColour(p.texture);
+        const std::vector<uint8_t> colour = KeyColour(p.texture);
         ASSERT_EQ(colour.size(), 3u);
         EXPECT_TRUE(HueNear(row, at.X(p.x), at.Y(p.y), 40, colour.data()));
     }
@@ -113,8 +113,8 @@ TEST(PropsScenario, EachPropShowsItsTextureTheDoorOpensWithOneSoundAndFogLies) {
     // each (their outer edges 34 from the middle), and the floor shows in the
     // gap. The camera has followed the player right by then, so the door is
     // found along its row of pixels, labels and seams bridged.
-    const std::vector<uint8_t> panel = TextureColour("spr_door.png");
-    const std::vector<uint8_t> floor = TextureColour("spr_floor.png");
+    const std::vector<uint8_t> panel = KeyColour("spr_door.png");
+    const std::vector<uint8_t> floor = KeyColour("spr_floor.png");
     ASSERT_EQ(panel.size(), 3u);
     ASSERT_EQ(floor.size(), 3u);
     const int y = at.Y(360) - 4;  // clear of the panels' labels
@@ -161,7 +161,7 @@ TEST(PropsScenario, TheFogWeatherLaysItsColourOverTheRoom) {
     RunProps(dir, "1");
     scenario::Shot row;
     ASSERT_TRUE(scenario::ReadShot(dir.File("row.png"), &row));
-    const std::vector<uint8_t> fog = TextureColour("bg_fog.png");
+    const std::vector<uint8_t> fog = KeyColour("bg_fog.png");
     ASSERT_EQ(fog.size(), 3u);
     // Between the rows, black at noon: fog everywhere there.
     for (const int x : {100, 400, 900, 1200})

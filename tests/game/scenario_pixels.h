@@ -1,29 +1,41 @@
-// Reading the scenario screenshots of the game rooms: the placeholder art's
-// colours, and hues found near a point (the camera's projection is
-// scenario::LevelView).
+// Reading the scenario screenshots of the game rooms: the art's key colours
+// (the palette table the art generator draws from), and hues found near a
+// point (the camera's projection is scenario::LevelView).
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "tests/common/build_paths.h"
 #include "tests/game/scenario_shots.h"
 
 namespace scenario {
 
-// The colour of a placeholder image's pixel (x, y), counted from its bottom
-// left when y is negative; empty when the image cannot be read.
-inline std::vector<uint8_t> ImageColour(const std::string& image, int x, int y) {
-    Shot picture;
-    if (!ReadShot(std::string(VT_ART_DIR) + "/" + image, &picture)) return {};
-    const uint8_t* p = picture.At(x, y < 0 ? picture.h + y : y);
-    return {p[0], p[1], p[2]};
-}
-
-// The placeholder texture's own colour, off its seams and label.
-inline std::vector<uint8_t> TextureColour(const std::string& image) {
-    return ImageColour(image, 8, -8);
+// The key colour of an image or palette entry ("spr_55", "bg_fog",
+// "player"): the hue most of the image's pixels carry, read from the art's
+// palette table assets/art/palette.json; empty when it is not listed.
+inline std::vector<uint8_t> KeyColour(const std::string& name) {
+    std::ifstream in(std::string(vttest::SourceDir()) + "/assets/art/palette.json");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string stem = name.substr(0, name.rfind(".png"));
+    const size_t at = text.find("\"" + stem + "\": [");
+    if (at == std::string::npos) return {};
+    std::vector<uint8_t> out;
+    const char* p = text.c_str() + at + stem.size() + 5;
+    for (int c = 0; c < 3; ++c) {
+        char* end = nullptr;
+        const long v = std::strtol(p, &end, 10);
+        if (end == p || v < 0 || v > 255) return {};
+        out.push_back(static_cast<uint8_t>(v));
+        p = end;
+        while (*p == ',' || *p == ' ') ++p;
+    }
+    return out;
 }
 
 // Some pixel within reach of (x, y) has the colour's hue.

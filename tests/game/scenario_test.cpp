@@ -21,12 +21,14 @@
 #include "tests/common/run_program.h"
 #include "tests/common/temp_dir.h"
 #include "tests/game/save_area_files.h"
+#include "tests/game/scenario_pixels.h"
 #include "tests/game/scenario_shots.h"
 
 namespace {
 
 using scenario::Offscreen;
 using scenario::ReadShot;
+using scenario::SameHue;
 using scenario::Shot;
 
 // The backdrop covers the window, drawn at 0.34 over black: every corner
@@ -238,21 +240,31 @@ TEST(ScenarioRun, ASkeletonRoomFromTheCommandLine) {
     ExpectOpaque(shot);
 }
 
-// The yard scenario: the placeholder ground at noon and at night. At noon
-// each band of floor shows its texture's own colour where the camera puts
+// The yard scenario: the ground at noon and at night. At noon each band of
+// floor shows its texture's key colour's hue where the camera puts
 // it (600 units above the player at (640, 360), looking straight down) and
 // the wall run's top shows above the bands; the night frame's corners are
 // darker.
 struct YardBand {
     const char* kind;
     double worldX;
-    uint8_t r, g, b;  // the placeholder texture's colour, fully lit
+    const char* texture;  // the palette entry of its texture
 };
-const YardBand kYardBands[] = {{"cement", 352, 108, 218, 192},       {"dirt", 416, 137, 92, 133},
-                               {"grass", 480, 63, 48, 187},          {"sand", 544, 146, 86, 134},
-                               {"snow", 608, 172, 122, 88},          {"indoor", 672, 120, 110, 90},
-                               {"varnished wood", 736, 72, 42, 188}, {"wood", 800, 155, 80, 135},
-                               {"water", 864, 174, 214, 186}};
+const YardBand kYardBands[] = {
+    {"cement", 352, "bg_cement"},     {"dirt", 416, "bg_dirt"},
+    {"grass", 480, "bg_grass"},       {"sand", 544, "bg_sand"},
+    {"snow", 608, "bg_snow"},         {"indoor", 672, "spr_floor"},
+    {"varnished wood", 736, "bg_wood_varnish"}, {"wood", 800, "bg_wood_floor"},
+    {"water", 864, "spr_tile"}};
+
+// The texel's hue is the band's (the art varies brightness only).
+void ExpectBandHue(const YardBand& band, const uint8_t* p) {
+    const std::vector<uint8_t> key = scenario::KeyColour(band.texture);
+    ASSERT_EQ(key.size(), 3u) << band.texture;
+    EXPECT_TRUE(SameHue(p, key.data(), 0.03))
+        << int(p[0]) << "," << int(p[1]) << "," << int(p[2]) << " is not the hue of "
+        << band.texture;
+}
 
 std::string RunYard(TempDir& dir, const std::string& name, const std::string& weather,
                     const std::string& more = "--global=coop=0") {
@@ -304,10 +316,7 @@ TEST(ScenarioRun, TheYardAtNoonAndAtNight) {
         ++bandsSeen;
         // Near a tile's corner, clear of its number and of the towels.
         for (double worldY : {264.0 - 24, 520.0 - 24}) {
-            const uint8_t* p = noon.At(screenX(band.worldX - 24), screenY(worldY));
-            EXPECT_NEAR(p[0], band.r, 6);
-            EXPECT_NEAR(p[1], band.g, 6);
-            EXPECT_NEAR(p[2], band.b, 6);
+            ExpectBandHue(band, noon.At(screenX(band.worldX - 24), screenY(worldY)));
         }
     }
     EXPECT_GE(bandsSeen, 5);
@@ -348,14 +357,16 @@ TEST(ScenarioRun, TheYardInCoopIsSplitIntoTwoViews) {
     ASSERT_TRUE(ReadShot(RunYard(dir, "coop.png", "0", "--global=coop=1"), &shot));
     ASSERT_EQ(shot.w, 1280);
     ASSERT_EQ(shot.h, 720);
-    // The player's disc, (50, 110, 220).
-    const auto discAt = [](const Shot& shot, int cx, int cy) {
+    // The player's body: its jacket in the palette's player colour (its hue
+    // at no less than 60 % of its brightness).
+    const std::vector<uint8_t> jacket = scenario::KeyColour("player");
+    const int full = jacket[0] + jacket[1] + jacket[2];
+    const auto discAt = [&jacket, full](const Shot& shot, int cx, int cy) {
         int blue = 0;
         for (int y = cy - 8; y < cy + 8; ++y)
             for (int x = cx - 12; x < cx + 12; ++x) {
                 const uint8_t* p = shot.At(x, y);
-                blue +=
-                    std::abs(p[0] - 50) < 8 && std::abs(p[1] - 110) < 8 && std::abs(p[2] - 220) < 8;
+                blue += SameHue(p, jacket.data(), 0.03) && p[0] + p[1] + p[2] > 0.6 * full;
             }
         return blue;
     };
@@ -374,16 +385,13 @@ TEST(ScenarioRun, TheYardInCoopIsSplitIntoTwoViews) {
         const int x = static_cast<int>(320 + (band.worldX - 24 - 640) * scaleX);
         if (x < 0 || x >= 640) continue;
         ++bandsSeen;
-        const uint8_t* p = shot.At(x, static_cast<int>(360 + (240 - 360) * scaleY));
-        EXPECT_NEAR(p[0], band.r, 6);
-        EXPECT_NEAR(p[1], band.g, 6);
-        EXPECT_NEAR(p[2], band.b, 6);
+        ExpectBandHue(band, shot.At(x, static_cast<int>(360 + (240 - 360) * scaleY)));
     }
     EXPECT_GE(bandsSeen, 3);
-    EXPECT_GT(discAt(shot, 320, 360), 150);
+    EXPECT_GT(discAt(shot, 320, 360), 60);
     // View 1 turns with player 2's aim: its half shows player 2's disc at its
     // centre and lit ground all round it.
-    EXPECT_GT(discAt(shot, 960, 360), 150);
+    EXPECT_GT(discAt(shot, 960, 360), 60);
     for (int k = 0; k < 8; ++k) {
         const int x = static_cast<int>(960 + 200 * std::cos(k * M_PI / 4));
         const int y = static_cast<int>(360 + 200 * std::sin(k * M_PI / 4));

@@ -42,6 +42,20 @@ int Choice(Fields& f, const char* key, const std::vector<const char*>& texts, in
     return -1;
 }
 
+// "frame_size" [width, height], when given, states the size of one frame
+// the art generator was asked for; an image of another size is refused, so
+// a drawing that changed size cannot silently move origins and boxes.
+bool FrameSizeMatches(Fields& f, int w, int h) {
+    if (!f.Has("frame_size")) return true;
+    const std::vector<int32_t> size = f.Int32Array("frame_size", {w, h}, 1, 1 << 16);
+    if (size.size() == 2 && size[0] == w && size[1] == h) return true;
+    f.Error("frames are " + std::to_string(w) + " x " + std::to_string(h) +
+            " pixels, not the \"frame_size\" " +
+            (size.size() == 2 ? std::to_string(size[0]) + " x " + std::to_string(size[1])
+                              : std::string("given")));
+    return false;
+}
+
 }  // namespace
 
 // A sprite's frames come from "file" (one frame, or a horizontal strip of
@@ -59,7 +73,7 @@ void Builder::Sprites() {
         }
         f.CheckKeys({"index", "name", "file", "frames", "size", "colour", "origin", "collision",
                      "bbox", "mask", "transparent", "smooth", "preload", "trim", "own_page",
-                     "min_frames"});
+                     "min_frames", "frame_size", "shows"});
         const size_t before = m_messages.list.size();
         std::vector<vtwriter::RgbaImage> frames;
         json_object* framesValue = f.Raw("frames");
@@ -132,6 +146,7 @@ void Builder::Sprites() {
         }
 
         const int w = frames[0].width, h = frames[0].height;
+        if (!FrameSizeMatches(f, w, h)) continue;
         if (w > kMaxSpriteSide || h > kMaxSpriteSide) {
             f.Error("frames of " + std::to_string(w) + " x " + std::to_string(h) +
                     " pixels (each side at most " + std::to_string(kMaxSpriteSide) + ")");
@@ -221,7 +236,8 @@ void Builder::Backgrounds() {
     for (const Entry& e : entries) {
         Fields f(e.json, e.where, m_messages);
         if (!f.IsObject()) continue;
-        f.CheckKeys({"index", "name", "file", "transparent", "smooth", "preload", "own_page"});
+        f.CheckKeys({"index", "name", "file", "transparent", "smooth", "preload", "own_page",
+                     "frame_size", "shows"});
         const std::optional<std::string> path = FindFile(f, "file");
         vtwriter::RgbaImage image;
         std::string why;
@@ -230,6 +246,7 @@ void Builder::Backgrounds() {
             f.Error("\"file\" " + *path + ": " + why);
             continue;
         }
+        if (!FrameSizeMatches(f, image.width, image.height)) continue;
         vtwriter::BackgroundDesc b;
         b.name = e.name;
         b.transparent = f.Bool("transparent", false);

@@ -55,13 +55,15 @@ TEST(SettingsScreenPixels, ColumnPagesAndSaveLineWhereTheyBelong) {
     // The buttons' centre: x 160 of the 640-unit layout, moved with the
     // room's centre.
     const int column = static_cast<int>((160 - 320) * kAcross) + centre;
+    // Each face is read 60 left of the centre, clear of its label (in
+    // either language).
     for (int row = 0; row < 7; ++row) {
         const int y = 140 + 40 * row;
-        EXPECT_GT(Brightness(shot, column - 50, y - 10), Brightness(shot, 20, y - 10) + 15)
+        EXPECT_GT(Brightness(shot, column - 60, y - 10), Brightness(shot, 20, y - 10) + 15)
             << "button row " << row;
     }
     const int below = 420;
-    EXPECT_LE(Brightness(shot, column - 50, below - 10), Brightness(shot, 20, below - 10) + 5);
+    EXPECT_LE(Brightness(shot, column - 60, below - 10), Brightness(shot, 20, below - 10) + 5);
     // The keyboard page's heading (70 lower without touch) and its lines
     // right of the centre; none of that text in the gap between the
     // buttons' right arrows and the page's label column.

@@ -1,0 +1,480 @@
+"""The world's textures (64 x 64, tileable): floors, walls and blocks per
+map theme, roads, water, and the props' textures. Every texture keeps its
+palette colour's hue in all texels (patterns are brightness maps), with
+small accents of other colours where the picture needs them."""
+import math
+import random
+
+import numpy as np
+
+import style
+from palette import key, named
+from recipes import recipe
+
+S = 64
+
+
+def yx(h=S, w=S):
+    return np.mgrid[0:h, 0:w].astype(np.float64)
+
+
+def streaks(seed, along=0, scale=10.0, amount=0.25):
+    """Anisotropic noise: long fibres along x (0) or y (1)."""
+    n = style.noise(S * 4, S, seed, scale, 2)[:, ::4] if along == 0 else \
+        style.noise(S, S * 4, seed, scale, 2)[::4, :]
+    return 1 + amount * n
+
+
+def planks(step=16, joint=32, seed=0, depth=0.3):
+    """Boards along x, `step` wide, their ends staggered per row."""
+    y, x = yx()
+    row = (y // step).astype(int)
+    rng = np.random.default_rng(seed)
+    offsets = rng.integers(0, joint, size=S // step + 1)
+    shift = offsets[row]
+    light = np.ones((S, S))
+    light[(y % step) < 1] -= depth
+    light[((x + shift) % joint) < 1] -= depth * 0.8
+    tone = rng.uniform(0.88, 1.1, size=S // step + 1)
+    return light * tone[row]
+
+
+def tiles(step, grout=1, depth=0.3, bevel=0.08):
+    y, x = yx()
+    light = np.ones((S, S))
+    fy, fx = (y % step) / step, (x % step) / step
+    light += bevel * (0.5 - fy) * 0.6 + bevel * (0.5 - fx) * 0.4
+    light[((y % step) < grout) | ((x % step) < grout)] -= depth
+    return light
+
+
+def bricks(w=16, h=8, depth=0.35):
+    y, x = yx()
+    row = (y // h).astype(int)
+    shift = (row % 2) * (w / 2)
+    light = np.ones((S, S))
+    light[(y % h) < 1] -= depth
+    light[((x + shift) % w) < 1] -= depth
+    rng = np.random.default_rng(7)
+    tone = rng.uniform(0.86, 1.1, size=(S // h + 1, S // w + 2))
+    return light * tone[row, ((x + shift) // w).astype(int) % (S // w + 1)]
+
+
+def cracks(seed, count=3, depth=0.3):
+    """Thin dark cracks as a brightness map (wrapping, so it tiles)."""
+    rng = random.Random(seed)
+    light = np.ones((S, S))
+    for _ in range(count):
+        x, y = rng.uniform(0, S), rng.uniform(0, S)
+        a = rng.uniform(0, 2 * math.pi)
+        for _ in range(rng.randint(14, 30)):
+            light[int(y) % S, int(x) % S] -= depth
+            a += rng.uniform(-0.6, 0.6)
+            x += math.cos(a)
+            y += math.sin(a)
+    return np.clip(light, 0.4, 1)
+
+
+def ripples(seed, amount=0.12, phase=0.0):
+    y, x = yx()
+    n = style.noise(S, S, seed, 16, 2)
+    return 1 + amount * np.sin(2 * math.pi * (x / 32 + y / 64) + 3 * n + phase) + 0.06 * n
+
+
+def dots(light, seed, count, r, gain):
+    rng = random.Random(seed)
+    y, x = yx()
+    for _ in range(count):
+        cx, cy = rng.uniform(0, S), rng.uniform(0, S)
+        dx = np.minimum(abs(x - cx), S - abs(x - cx))
+        dy = np.minimum(abs(y - cy), S - abs(y - cy))
+        light = np.where(dx * dx + dy * dy < r * r, light * gain, light)
+    return light
+
+
+def tex(name, light=None, amount=0.12, scale=8.0, octaves=3):
+    return style.texture(S, S, key(name), style.seed_of(name), amount, scale, octaves, light)
+
+
+def accents(rgba, seed, colour, count, r):
+    """Small spots of another colour (fruit, flowers) over a texture."""
+    def paint(ctx, w, h):
+        rng = random.Random(seed)
+        for _ in range(count):
+            x, y = rng.uniform(r, w - r), rng.uniform(r, h - r)
+            style.disc(ctx, x, y, r, colour, 0.8)
+    return style.over(rgba, paint)
+
+
+FOLIAGE = ["bg_tall_grass", "bg_bush", "bg_bush_red_fruit", "bg_yellow_flower", "bg_tree",
+           "bg_big_leaves", "bg_palm_tree", "bg_pine_tree", "bg_plant_potted", "bg_grass",
+           "bg_grass_edge"]
+
+
+@recipe(FOLIAGE, (S, S))
+def foliage(name, k, w, h):
+    """Leaves or grass of the prop or floor named: dense leafy noise in the
+    plant's green (red fruit or yellow flowers dotted on for those
+    bushes; long blades for tall grass)."""
+    if name == "bg_tall_grass":
+        rgba = tex(name, streaks(style.seed_of(name), 1, 6, 0.35), 0.1)
+    elif name in ("bg_grass", "bg_grass_edge"):
+        rgba = tex(name, 1 + 0.18 * style.noise(S, S, style.seed_of(name, 2), 2, 2), 0.1, 10)
+    else:
+        rgba = tex(name, None, 0.32, 4, 3)
+    if name == "bg_bush_red_fruit":
+        rgba = accents(rgba, name, (210, 30, 40), 9, 2.2)
+    elif name == "bg_yellow_flower":
+        rgba = accents(rgba, name, (250, 220, 40), 10, 2.4)
+    return rgba
+
+
+@recipe("bg_cactus", (S, S))
+def cactus(name, k, w, h):
+    """Cactus skin: vertical ribs with pale spines."""
+    y, x = yx()
+    rgba = tex(name, 1 + 0.2 * np.cos(2 * math.pi * x / 8), 0.08)
+    return accents(rgba, name, (240, 236, 200), 14, 0.9)
+
+
+@recipe("bg_mushrooms", (S, S))
+def mushrooms(name, k, w, h):
+    """Mushroom caps: cream with darker brown freckles."""
+    return tex(name, dots(np.ones((S, S)), name, 16, 3, 0.75), 0.1)
+
+
+@recipe(["bg_bales", "bg_hay", "bg_hay_pile"], (S, S))
+def hay(name, k, w, h):
+    """Straw: golden fibres; bales bound by two darker strings."""
+    light = streaks(style.seed_of(name), 0 if name != "bg_hay_pile" else 1, 5, 0.3)
+    if name == "bg_bales":
+        y, x = yx()
+        light[((x % 32) > 10) & ((x % 32) < 12)] *= 0.6
+    return tex(name, light, 0.08)
+
+
+@recipe(["bg_light_pole", "spr_metal_mesh"], (S, S))
+def metal(name, k, w, h):
+    """Brushed steel (a light pole), or a steel mesh floor of square holes."""
+    if name == "spr_metal_mesh":
+        y, x = yx()
+        light = np.where(((x % 8) < 2) | ((y % 8) < 2), 1.15, 0.55)
+        return tex(name, light, 0.06)
+    return tex(name, streaks(style.seed_of(name), 1, 20, 0.12), 0.05)
+
+
+@recipe(["bg_brown_rock", "bg_rock", "bg_rock_wall", "bg_sheet_rock"], (S, S))
+def rock(name, k, w, h):
+    """Rock: lumpy noise with cracks (a rock wall in stacked stones)."""
+    light = cracks(name, 4)
+    if name == "bg_rock_wall":
+        light = light * bricks(21, 16, 0.4)
+    return tex(name, light, 0.22, 10)
+
+
+@recipe(["bg_snow", "bg_snow_edge"], (S, S))
+def snow(name, k, w, h):
+    """Snow: soft blue-white drifts with a few sparkles."""
+    light = 1 + 0.06 * style.noise(S, S, style.seed_of(name, 1), 24, 2)
+    light = dots(light, name, 8, 0.8, 1.12)
+    if name == "bg_snow_edge":
+        y, x = yx()
+        light *= 0.92 + 0.08 * np.cos(2 * math.pi * y / S)
+    return tex(name, light, 0.04, 6)
+
+
+@recipe(["bg_wall", "bg_cement", "bg_cement_painted"], (S, S))
+def concrete(name, k, w, h):
+    """Facility concrete: a block wall, cast floor slabs with cracks, or
+    painted concrete with worn patches."""
+    if name == "bg_wall":
+        light = bricks(32, 16, 0.3)
+    elif name == "bg_cement":
+        light = cracks(name, 2, 0.2) * tiles(64, 1, 0.25, 0.0)
+    else:
+        light = 1 + 0.08 * (style.noise(S, S, style.seed_of(name, 3), 16, 1) > 0.4)
+    return tex(name, light, 0.1, 6)
+
+
+@recipe(["bg_red_metal", "spr_door"], (S, S))
+def sheet_metal(name, k, w, h):
+    """Painted corrugated sheet metal (red), or a steel door's panels with
+    a vertical seam and rivets."""
+    y, x = yx()
+    if name == "bg_red_metal":
+        light = 1 + 0.16 * np.cos(2 * math.pi * x / 8)
+        return tex(name, light, 0.06)
+    light = tiles(32, 1, 0.3, 0.12)
+    light = dots(light, name, 0, 1, 1)
+    rgba = tex(name, light, 0.06)
+
+    def rivets(ctx, w, h):
+        for cx in (4, 28, 36, 60):
+            for cy in (4, 28, 36, 60):
+                style.disc(ctx, cx, cy, 1.3, (170, 180, 190), 0.6)
+    return style.over(rgba, rivets)
+
+
+@recipe("bg_metal_crate", (S, S))
+def metal_crate(name, k, w, h):
+    """A steel crate's side: raised frame, cross brace, rivets."""
+    y, x = yx()
+    light = np.ones((S, S))
+    edge = (x < 6) | (x > 57) | (y < 6) | (y > 57)
+    light[edge] = 1.18
+    brace = (np.abs(x - y) < 3) | (np.abs(x + y - 63) < 3)
+    light[brace & ~edge] = 1.1
+    return tex(name, light, 0.06)
+
+
+@recipe(["bg_wood_floor", "bg_wood_varnish", "bg_desk"], (S, S))
+def wood(name, k, w, h):
+    """Wooden planks with grain (office floor, varnished floor, a desk top)."""
+    grain = streaks(style.seed_of(name), 0, 6, 0.18)
+    light = planks(16 if name != "bg_desk" else 64, 64 if name == "bg_desk" else 32,
+                   style.seed_of(name)) * grain
+    if name == "bg_wood_varnish":
+        y, x = yx()
+        light *= 1 + 0.12 * np.exp(-((y % 16) - 5) ** 2 / 6)
+    return tex(name, light, 0.04)
+
+
+@recipe(["bg_crate", "bg_crate_cracked", "bg_crate_broken"], (S, S))
+def crate(name, k, w, h):
+    """A wooden crate's side: boards inside a frame and a diagonal brace;
+    the cracked crate has splits, the broken one a missing board."""
+    y, x = yx()
+    light = planks(16, 64, style.seed_of(name)) * streaks(style.seed_of(name), 0, 6, 0.15)
+    edge = (x < 6) | (x > 57) | (y < 6) | (y > 57)
+    light[edge] *= 1.15
+    brace = (np.abs(x - y) < 4) & ~edge
+    light[brace] *= 1.12
+    if name != "bg_crate":
+        light *= cracks(name, 5 if name == "bg_crate_broken" else 3, 0.45)
+    if name == "bg_crate_broken":
+        light[(y > 24) & (y < 40) & ~edge] *= 0.3
+    return tex(name, light, 0.04)
+
+
+@recipe("bg_sand", (S, S))
+def sand(name, k, w, h):
+    """Desert and beach sand: fine grain over wind ripples."""
+    y, x = yx()
+    light = 1 + 0.08 * np.sin(2 * math.pi * (y / 16 + x / 64)) + \
+        0.1 * style.noise(S, S, style.seed_of(name, 1), 1.5, 1)
+    return tex(name, light, 0.05)
+
+
+@recipe("bg_dirt", (S, S))
+def dirt(name, k, w, h):
+    """Farm soil and mud: clumps and pebbles."""
+    light = dots(1 + 0.2 * style.noise(S, S, style.seed_of(name, 1), 3, 2), name, 10, 1.5, 1.3)
+    return tex(name, light, 0.15, 12)
+
+
+@recipe(["bg_water", "bg_water_edge", "spr_tile"], (S, S))
+def water(name, k, w, h):
+    """Water: rippling blue with light glints; the edge has foam."""
+    light = ripples(style.seed_of(name))
+    if name == "bg_water_edge":
+        light = dots(light, name, 12, 2.5, 1.3)
+    return tex(name, light, 0.05)
+
+
+@recipe(["bg_beach_towel_1", "bg_beach_towel_2", "bg_water_raft", "bg_beach_umbrella"],
+        (S, S))
+def beach(name, k, w, h):
+    """Beach things in bright cloth or plastic: towels in broad light and
+    dark stripes, the raft in tubes, the umbrella in segments."""
+    y, x = yx()
+    if name == "bg_beach_umbrella":
+        light = np.where((np.floor((np.arctan2(y - 32, x - 32) + math.pi) / (math.pi / 4)) %
+                          2) == 0, 1.15, 0.8)
+    elif name == "bg_water_raft":
+        light = 0.85 + 0.25 * np.abs(np.sin(math.pi * y / 16))
+    else:
+        light = np.where((x // 8) % 2 == 0, 1.15, 0.8)
+    return tex(name, light * (1 + 0.05 * streaks(style.seed_of(name), 1, 3, 1) - 0.05), 0.03)
+
+
+@recipe("bg_cooler", (S, S))
+def cooler(name, k, w, h):
+    """A picnic cooler's plastic: a lid line and a handle groove."""
+    y, x = yx()
+    light = np.ones((S, S))
+    light[(y > 14) & (y < 17)] = 0.7
+    light[(y > 4) & (y < 8) & (x > 16) & (x < 48)] = 0.8
+    return tex(name, light, 0.03)
+
+
+@recipe("bg_light", (S, S))
+def lamp(name, k, w, h):
+    """A lamp's glowing glass: warm white, brightest in the middle."""
+    y, x = yx()
+    r = np.sqrt((x - 31.5) ** 2 + (y - 31.5) ** 2) / 45
+    return tex(name, 1 - 0.25 * r, 0.02)
+
+
+@recipe("bg_zombie_spawner", (S, S))
+def spawner(name, k, w, h):
+    """A zombie portal's surface: a purple whirl, darker at the heart."""
+    y, x = yx()
+    a = np.arctan2(y - 32, x - 32)
+    r = np.sqrt((x - 32) ** 2 + (y - 32) ** 2)
+    light = 0.75 + 0.25 * np.sin(4 * a + r / 3) + 0.1 * np.minimum(r / 32, 1)
+    return tex(name, light, 0.06)
+
+
+@recipe("bg_tractor", (S, S))
+def tractor(name, k, w, h):
+    """Tractor paint: green panels with seams and a few mud spots."""
+    light = dots(tiles(32, 1, 0.3, 0.1), name, 6, 2, 0.7)
+    return tex(name, light, 0.05)
+
+
+@recipe("bg_terminal", (S, S))
+def terminal(name, k, w, h):
+    """A computer terminal: a dark casing with a glowing green screen and
+    a row of keys."""
+    rgba = tex(name, tiles(64, 2, 0.3, 0.1), 0.04)
+
+    def paint(ctx, w, h):
+        style.rounded_rect(ctx, 8, 6, 48, 30, 3)
+        style.fill_outlined(ctx, (30, 140, 70), 1.5)
+        ctx.set_source_rgb(0.6, 1, 0.7)
+        for i in range(4):
+            ctx.rectangle(12, 11 + i * 6, 20 + (i * 7) % 18, 2)
+        ctx.fill()
+        for i in range(8):
+            style.rounded_rect(ctx, 7 + i * 6.5, 44, 5, 5, 1)
+            style.fill_outlined(ctx, (150, 156, 166), 0.6)
+    return style.over(rgba, paint)
+
+
+@recipe("bg_couch", (S, S))
+def couch(name, k, w, h):
+    """Couch fabric: a woven weave with cushion seams."""
+    y, x = yx()
+    weave = 1 + 0.06 * np.sign(np.sin(math.pi * x / 2) * np.sin(math.pi * y / 2))
+    return tex(name, weave * tiles(32, 2, 0.25, 0.1), 0.05)
+
+
+@recipe("bg_paper_on_floor", (S, S))
+def paper(name, k, w, h):
+    """Sheets of paper lying on the floor: white pages with lines of text."""
+    y, x = yx()
+    light = np.where((y % 6 == 3) & ((x % 32) > 5) & ((x % 32) < 27), 0.6, 1.0)
+    return tex(name, light * tiles(32, 1, 0.25, 0.0), 0.02)
+
+
+BLOCKS = ["concrete", "hazard", "brick", "crate", "stone"]
+
+
+@recipe("spr_block", (S, S), 5)
+def block(name, k, w, h):
+    """A wall block's texture, five kinds the rooms choose by sub-image:
+    0 facility concrete, 1 steel with yellow-black hazard stripes,
+    2 brick, 3 wooden crate, 4 stacked stone."""
+    kind = BLOCKS[k]
+    y, x = yx()
+    if kind == "concrete":
+        return tex(name, tiles(32, 1, 0.25, 0.1), 0.1)
+    if kind == "hazard":
+        stripe = ((x + y) // 11) % 2 == 0
+        base = style.texture(S, S, (70, 72, 78), style.seed_of(name, k), 0.08)
+        hazard = style.texture(S, S, named("hazard"), style.seed_of(name, k, 1), 0.08)
+        band = (y < 14) | (y > 49)
+        out = np.where((band & stripe)[:, :, None], hazard, base)
+        out[(band & ~stripe)] = (30, 30, 32, 255)
+        return out
+    if kind == "brick":
+        return style.texture(S, S, (176, 92, 70), style.seed_of(name, k), 0.1, 8, 3,
+                             bricks(16, 8, 0.45))
+    if kind == "crate":
+        return style.texture(S, S, (176, 130, 76), style.seed_of(name, k), 0.04, 8, 3,
+                             planks(16, 64, 3) * streaks(11, 0, 6, 0.15))
+    return style.texture(S, S, (150, 146, 138), style.seed_of(name, k), 0.2, 10, 3,
+                         bricks(21, 16, 0.4) * cracks(name, 3))
+
+
+FLOORS = ["lab tiles", "office carpet", "steel plate", "parquet", "checker tiles",
+          "concrete slabs", "paving", "boardwalk", "diamond plate"]
+
+
+@recipe("spr_floor", (S, S), 9)
+def indoor_floor(name, k, w, h):
+    """Indoor floors, nine kinds in one warm grey-brown family: 0 lab tiles,
+    1 office carpet, 2 steel plate, 3 parquet, 4 checker tiles, 5 concrete
+    slabs (under doors), 6 paving, 7 boardwalk, 8 diamond plate."""
+    y, x = yx()
+    kind = FLOORS[k]
+    if kind == "lab tiles":
+        light = tiles(16, 1, 0.3, 0.06) * 1.15
+    elif kind == "office carpet":
+        light = 1 + 0.12 * style.noise(S, S, style.seed_of(name, k), 1.2, 1)
+    elif kind == "steel plate":
+        light = tiles(32, 1, 0.35, 0.15)
+    elif kind == "parquet":
+        block = ((x // 16) + (y // 16)) % 2
+        light = np.where(block == 0, 1 + 0.08 * np.sin(y * 1.6), 1 + 0.08 * np.sin(x * 1.6))
+        light = light * tiles(16, 1, 0.25, 0)
+    elif kind == "checker tiles":
+        light = np.where(((x // 16) + (y // 16)) % 2 == 0, 1.2, 0.8) * tiles(16, 1, 0.2, 0)
+    elif kind == "concrete slabs":
+        light = tiles(32, 1, 0.3, 0.0) * cracks(name, 2, 0.2)
+    elif kind == "paving":
+        light = bricks(16, 8, 0.35)
+    elif kind == "boardwalk":
+        light = planks(8, 64, k, 0.45) * streaks(k, 0, 6, 0.15)
+    else:
+        d = ((x + y) % 16 < 3) & ((x - y) % 16 < 3)
+        light = np.where(d, 1.2, 1.0) * tiles(64, 1, 0.2, 0)
+    return style.texture(S, S, key(name), style.seed_of(name, k), 0.08, 8, 3, light)
+
+
+@recipe("spr_road", (S, S))
+def road(name, k, w, h):
+    """Asphalt with a dashed yellow centre line and white edge lines, the
+    road running along y."""
+    rgba = tex(name, 1 + 0.15 * style.noise(S, S, 5, 1.5, 1), 0.06)
+    y, x = yx()
+    rgba[(np.abs(x - 31.5) < 1.6) & ((y % 32) < 18)] = (230, 190, 40, 255)
+    rgba[(x < 3) | (x > 60)] = (220, 220, 216, 255)
+    return rgba
+
+
+@recipe("spr_heli_pad", (S, S))
+def heli_pad(name, k, w, h):
+    """A helicopter pad: a white ring round a big H on dark concrete."""
+    rgba = tex(name, None, 0.06)
+
+    def paint(ctx, w, h):
+        ctx.set_source_rgb(0.95, 0.95, 0.95)
+        ctx.set_line_width(3)
+        style.ellipse(ctx, 32, 32, 26, 26)
+        ctx.stroke()
+        ctx.rectangle(21, 18, 5, 28)
+        ctx.rectangle(38, 18, 5, 28)
+        ctx.rectangle(21, 29.5, 22, 5)
+        ctx.fill()
+    return style.over(rgba, paint)
+
+
+@recipe("spr_car", (S, S), 3)
+def car(name, k, w, h):
+    """Car paint seen from above, three cars: 0 red, 1 blue, 2 yellow; the
+    roof lighter, windscreens dark glass (mapped over the whole body)."""
+    colour = [key(name), (40, 90, 190), (230, 190, 40)][k]
+    y, x = yx()
+    light = 1 + 0.1 * np.exp(-((y - 32) ** 2) / 200)
+    rgba = style.texture(S, S, colour, style.seed_of(name, k), 0.03, 8, 3, light)
+
+    def paint(ctx, w, h):
+        for x0 in (16, 42):
+            style.rounded_rect(ctx, x0, 12, 7, 40, 2)
+            ctx.set_source_rgba(0.1, 0.14, 0.2, 0.9)
+            ctx.fill()
+        ctx.set_source_rgba(1, 1, 1, 0.25)
+        style.rounded_rect(ctx, 24, 14, 17, 36, 3)
+        ctx.fill()
+    return style.over(rgba, paint)
