@@ -177,9 +177,16 @@ void GameHarness::Step(int n) {
         const bool draw = FrameLoop.drawEventSwitch;
         FrameLoop.drawEventSwitch = drawFrames;
         HarnessAnswers_BeginStep();
-        if (offscreen)
+        if (offscreen && shellFrames) {
+            // As the shell frames a tick: the view takes the drawable's size
+            // first (the window follows a room's size or full screen), so the
+            // frame is drawn at the size it is shown at.
+            GR_View_BeginRender(false);
             RunFrame();
-        else
+            GR_View_EndRender(true);
+        } else if (offscreen) {
+            RunFrame();
+        } else
             DoAStep();
         HarnessAnswers_EndStep();
         FrameLoop.drawEventSwitch = draw;

@@ -88,6 +88,10 @@ protected:
     int64_t steps = 0;
     bool drawFrames = false;
     bool offscreen = false;
+    // Off-screen steps framed as the shell frames a tick (the view takes the
+    // drawable's size before the frame, and is closed after it), for a game
+    // whose window changes size between rooms.
+    bool shellFrames = false;
 
 private:
     std::vector<InputScriptEvent> m_input;
