@@ -7,6 +7,11 @@
 // medians' frames per second and the ratios of frame time, in real time and
 // in the main thread's CPU time (the rendering threads of Mesa are not in
 // it), are printed after the table.
+//
+// Then a 640 x 480 room of the same game, whose window takes the room's
+// size: its frame in full screen on a 1920 x 1080 screen, the room's picture
+// scaled into the middle with black bars beside it, against its frame in its
+// own 640 x 480 window, presented 1:1.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -19,8 +24,13 @@
 #include "bench/ratio_reporter.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/display.h"
+#include "engine/graphics/window_state.h"
+#include "engine/room/room.h"
+#include "engine/room/room_table.h"
+#include "engine/room/run_rooms.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/main_tick.h"
+#include "engine/run/room_commands.h"
 #include "engine/run/runner_startup.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/engine.h"
@@ -33,6 +43,8 @@
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
+constexpr int kMenuWidth = 640, kMenuHeight = 480;
+constexpr int kScreenWidth = 1920, kScreenHeight = 1080;
 
 vtwriter::DataFile g_file;
 RunnerConfig g_config;
@@ -45,8 +57,13 @@ void GetLink(CompiledGameLink* link) {
 void Setup() {
     g_file.header.windowWidth = kWidth;
     g_file.header.windowHeight = kHeight;
+    // Keep aspect, resizable, full-screen switching allowed.
+    g_file.header.infoFlags |= (1u << 4) | (1u << 6) | (1u << 7);
     const int room = g_file.AddRoom("rm_empty", kWidth, kHeight);
     g_file.rooms[room]->speed = 60;
+    const int menu = g_file.AddRoom("rm_menu", kMenuWidth, kMenuHeight);
+    g_file.rooms[menu]->speed = 60;
+    g_file.rooms[menu]->colour = 0x402010;
     g_path = BenchGame_Write(g_file, "bench_window_fps");
     Console_SetSilent(true);
     Engine_InstallHooks();
@@ -66,15 +83,17 @@ void Teardown() {
 }
 
 // One frame as the shell runs it.
+void Frame() {
+    GR_View_BeginRender(false);
+    GR_Frame_SetPresented(false);
+    Runner_Tick();
+    GR_View_EndRender(true);
+    GR_Display_Present(0);
+}
+
 void BM_EmptyRoomFrame(benchmark::State& state) {
     const int64_t stepsBefore = FrameLoop.stepsRun;
-    for (auto _ : state) {
-        GR_View_BeginRender(false);
-        GR_Frame_SetPresented(false);
-        Runner_Tick();
-        GR_View_EndRender(true);
-        GR_Display_Present(0);
-    }
+    for (auto _ : state) Frame();
     state.SetItemsProcessed(state.iterations());
     // Every frame ran one game step.
     state.counters["steps/frame"] = static_cast<double>(FrameLoop.stepsRun - stepsBefore) /
@@ -92,10 +111,44 @@ void BM_ClearAndSwap(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// The 640 x 480 room on show in its window or in full screen: the frames
+// drawn until the window has followed (the room switch and the display reset
+// each take effect at a frame's start) are not timed. False when the frame
+// does not take the size it should.
+bool ShowMenuRoom(benchmark::State& state, bool fullScreen) {
+    Video_SetOffscreenScreen(Engine.video.get(), kScreenWidth, kScreenHeight);
+    const int32_t menu = Room_Find("rm_menu");
+    if (RunRooms.current != Room_Data(menu)) Command_RoomGoto(menu);
+    if (GR_Window_Get_Fullscreen() != fullScreen) GR_Window_Set_Fullscreen(fullScreen);
+    for (int i = 0; i < 5; ++i) Frame();
+    const int32_t w = GR_Window_Get_Width(), h = GR_Window_Get_Height();
+    if (w == (fullScreen ? kScreenWidth : kMenuWidth) &&
+        h == (fullScreen ? kScreenHeight : kMenuHeight))
+        return true;
+    state.SkipWithError(("the frame is " + std::to_string(w) + " x " + std::to_string(h)).c_str());
+    return false;
+}
+
+// The baseline: the room's picture presented 1:1 into its own window.
+void BM_MenuRoomOneToOne(benchmark::State& state) {
+    if (!ShowMenuRoom(state, false)) return;
+    for (auto _ : state) Frame();
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The same picture scaled into a 1920 x 1080 screen, the bars cleared.
+void BM_MenuRoomLetterboxed(benchmark::State& state) {
+    if (!ShowMenuRoom(state, true)) return;
+    for (auto _ : state) Frame();
+    state.SetItemsProcessed(state.iterations());
+}
+
 }  // namespace
 
 BENCHMARK(BM_EmptyRoomFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_ClearAndSwap)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_MenuRoomOneToOne)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_MenuRoomLetterboxed)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 int main(int argc, char** argv) {
     Setup();
@@ -112,6 +165,15 @@ int main(int argc, char** argv) {
             kWidth, kHeight, 1e6 / frameUs, 1e6 / bareUs, frameUs / bareUs,
             reporter.cpuTimes[frame] / reporter.cpuTimes[bare]);
     }
+    const char* oneToOne = "BM_MenuRoomOneToOne";
+    const char* letterboxed = "BM_MenuRoomLetterboxed";
+    if (reporter.times.count(oneToOne) && reporter.times.count(letterboxed))
+        std::printf(
+            "%d x %d room letterboxed into %d x %d / presented 1:1: real time %.2f, CPU time "
+            "%.2f\n",
+            kMenuWidth, kMenuHeight, kScreenWidth, kScreenHeight,
+            reporter.times[letterboxed] / reporter.times[oneToOne],
+            reporter.cpuTimes[letterboxed] / reporter.cpuTimes[oneToOne]);
     Teardown();
     return ran ? 0 : 1;
 }

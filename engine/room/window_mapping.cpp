@@ -151,7 +151,10 @@ void GR_Window_Get_Letterbox(int32_t* left, int32_t* top, int32_t* right, int32_
     *top = 0;
     *right = static_cast<int32_t>(f.w);
     *bottom = static_cast<int32_t>(f.h);
-    if (!GraphicsDevice.keepAspect || !ViewTable.appSurfaceInUse) return;
+    // A surface of no size has no aspect to keep: the whole window, as the
+    // mapping takes it (its ratio would be NaN or infinite).
+    if (!GraphicsDevice.keepAspect || !ViewTable.appSurfaceInUse || f.sw <= 0 || f.sh <= 0)
+        return;
     const float a = f.sw / f.sh;
     if (f.w / a >= f.h) {
         *left = f.ox;

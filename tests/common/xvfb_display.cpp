@@ -1,13 +1,17 @@
 #include "tests/common/xvfb_display.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 extern char** environ;
 
@@ -15,7 +19,38 @@ namespace {
 
 // How long the server may take to say which display it took.
 constexpr int kStartTimeoutMs = 10000;
-constexpr useconds_t kManagerStartMicros = 300000;
+// How long the window manager may take to take the screen.
+constexpr auto kManagerStartTimeout = std::chrono::seconds(10);
+
+// A window manager that follows the desktop conventions names its check
+// window on the root window once it manages the screen; windows mapped
+// before then are never placed or decorated by it.
+bool ManagerRunning(Display* display) {
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                          XA_WINDOW, &type, &format, &items, &after, &data);
+    const bool named = status == Success && type == XA_WINDOW && items == 1;
+    if (data) XFree(data);
+    return named;
+}
+
+bool WaitForManager(const std::string& displayName, pid_t manager) {
+    Display* display = XOpenDisplay(displayName.c_str());
+    if (!display) return false;
+    const auto deadline = std::chrono::steady_clock::now() + kManagerStartTimeout;
+    bool running = false;
+    while (!(running = ManagerRunning(display)) && std::chrono::steady_clock::now() < deadline) {
+        // A manager that failed to start is not waited for.
+        if (waitpid(manager, nullptr, WNOHANG) == manager) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    XCloseDisplay(display);
+    return running;
+}
 
 }  // namespace
 
@@ -77,7 +112,12 @@ ScopedXDisplay::ScopedXDisplay(int32_t screenWidth, int32_t screenHeight, bool w
         return;
     }
     // It takes the screen before the first window maps.
-    usleep(kManagerStartMicros);
+    if (!WaitForManager(":" + number, m_manager)) {
+        m_why = "openbox did not take the screen";
+        kill(m_manager, SIGTERM);
+        waitpid(m_manager, nullptr, 0);
+        m_manager = -1;
+    }
 }
 
 ScopedXDisplay::~ScopedXDisplay() {

@@ -2,7 +2,10 @@
 // pixels mapped through the current room's views.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/graphics/camera.h"
@@ -13,6 +16,7 @@
 #include "engine/graphics/view_table.h"
 #include "engine/graphics/window_state.h"
 #include "engine/room/room.h"
+#include "engine/room/room_draw.h"
 #include "engine/room/room_views.h"
 #include "engine/room/run_rooms.h"
 #include "engine/room/window_mapping.h"
@@ -269,5 +273,92 @@ TEST_F(WindowMappingTest, TheWindowIsTheDrawableOfTheFrame) {
     // Without a display the engine's drawing size stands in.
     EXPECT_EQ(GR_Window_Get_Width(), 1280);
 }
+
+// Sizes a window can take that leave nothing to scale by: a minimised window
+// (a drawable of no pixels), one resized to a single pixel or a single
+// column, a room larger than the screen the window is kept on, a surface of
+// no size of its own with no drawing size to stand in, a surface of no
+// height, a room of no size, a view of no port. The letterbox stays inside
+// the window, and the pointer, the GUI transform and the fitted picture stay
+// finite: never NaN, never a division by zero.
+struct DegenerateCase {
+    const char* name;
+    int32_t w, h;        // the window's drawable (the drawing size here: no display)
+    int32_t sw, sh;      // the application surface (0: none of its own)
+    int32_t roomW, roomH;
+    bool view;           // a visible view of no port in the room
+};
+
+class DegenerateSizeTest : public WindowMappingTest,
+                           public ::testing::WithParamInterface<DegenerateCase> {};
+
+TEST_P(DegenerateSizeTest, TheMappingStaysFinite) {
+    const DegenerateCase& c = GetParam();
+    Frame(c.w, c.h, c.sw, c.sh, true);
+    ViewTable.appSurfaceInUse = true;
+    CRoom room;
+    room.m_width = c.roomW;
+    room.m_height = c.roomH;
+    if (c.view) {
+        room.m_enableViews = true;
+        room.m_Views[0] = RoomView();
+        room.m_Views[0].visible = true;
+        room.m_Views[0].viewWidth = 640;
+        room.m_Views[0].viewHeight = 480;
+    }
+    RunRooms.current = &room;
+    Room_UpdateViews();
+    EXPECT_TRUE(std::isfinite(ViewTable.portScaleX) && std::isfinite(ViewTable.portScaleY));
+    int32_t l = -1, t = -1, r = -1, b = -1;
+    GR_Window_Get_Letterbox(&l, &t, &r, &b);
+    EXPECT_GE(l, 0);
+    EXPECT_GE(t, 0);
+    EXPECT_LE(l, r);
+    EXPECT_LE(t, b);
+    EXPECT_LE(r, c.w);
+    EXPECT_LE(b, c.h);
+    // Window corners, centre and far outside: no further from the room than
+    // the window's pixels stretched over it can reach (a NaN or an infinity
+    // converted to an integer lands at the ends of the range).
+    const int64_t bound = 1 << 24;
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{c.w - 1, c.h - 1},
+                               std::pair{c.w / 2, c.h / 2}, std::pair{-5000, 9000}}) {
+        SCOPED_TRACE(testing::Message() << "pointer " << x << ", " << y);
+        int32_t rx = 0, ry = 0;
+        GR_Window_To_Room_Coords(x, y, &rx, &ry);
+        EXPECT_LE(std::abs(static_cast<int64_t>(rx)), bound);
+        EXPECT_LE(std::abs(static_cast<int64_t>(ry)), bound);
+        GR_Window_SetMouseWindowPosition(0, x, y);
+        EXPECT_LE(std::abs(static_cast<int64_t>(GR_Window_Mouse_Room_Y(0))), bound);
+        EXPECT_GE(GR_Window_Find_View_At(x, y), -1);
+    }
+    const GuiTransform g = GUI_ComputeTransform();
+    for (float m : g.matrix) EXPECT_TRUE(std::isfinite(m));
+    for (float m : RoomDraw.guiInverse) EXPECT_TRUE(std::isfinite(m));
+    float gx = NAN, gy = NAN;
+    GUI_DeviceToGui(static_cast<float>(c.w / 2), static_cast<float>(c.h / 2), &gx, &gy);
+    EXPECT_TRUE(std::isfinite(gx) && std::isfinite(gy));
+    float fit[4];
+    Room_FitRectangle(static_cast<float>(c.sw), static_cast<float>(c.sh), 0, 0,
+                      static_cast<float>(c.w), static_cast<float>(c.h), fit);
+    for (float v : fit) EXPECT_TRUE(std::isfinite(v));
+    EXPECT_GE(fit[2], 0.0f);
+    EXPECT_GE(fit[3], 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DegenerateSizeTest,
+    ::testing::Values(DegenerateCase{"Minimised", 0, 0, 640, 480, 640, 480, false},
+                      DegenerateCase{"OnePixel", 1, 1, 640, 480, 640, 480, false},
+                      DegenerateCase{"OnePixelWithAViewOfNoPort", 1, 1, 640, 480, 640, 480, true},
+                      DegenerateCase{"OneColumn", 1, 1080, 640, 480, 640, 480, false},
+                      DegenerateCase{"RoomLargerThanTheScreen", 1280, 720, 4000, 3000, 4000,
+                                     3000, false},
+                      DegenerateCase{"MinimisedWithoutASurface", 0, 0, 0, 0, 640, 480, false},
+                      DegenerateCase{"SurfaceOfNoHeight", 640, 480, 640, 0, 640, 480, false},
+                      DegenerateCase{"SurfaceOfNoHeightMinimised", 0, 0, 640, 0, 640, 480, false},
+                      DegenerateCase{"SurfaceOfNoWidthOneRow", 1920, 1, 0, 480, 640, 480, false},
+                      DegenerateCase{"RoomOfNoSize", 640, 480, 640, 480, 0, 0, false}),
+    [](const ::testing::TestParamInfo<DegenerateCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -10,10 +10,12 @@
 #include <X11/Xutil.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/graphics/display.h"
@@ -21,6 +23,7 @@
 #include "engine/room/window_mapping.h"
 #include "engine/runtime/engine.h"
 #include "engine/script/event_info.h"
+#include "engine/shell/window_delegate.h"
 #include "platform/video/offscreen_video.h"
 #include "tests/common/fixture_game.h"
 #include "tests/common/temp_dir.h"
@@ -51,38 +54,77 @@ struct Seen {
     }
 };
 
-// An X error (a window not yet all on the screen cannot be read) is noted,
-// not fatal: the capture is tried again at a later step.
+// An X error (a window not all on the screen cannot be read) is noted, not
+// fatal: the capture is tried again at a later step.
 bool g_xError = false;
 int NoteXError(Display*, XErrorEvent*) {
     g_xError = true;
     return 0;
 }
 
-// The SDL window's client area as the X server holds it.
-bool CaptureX11(Seen* seen) {
+// How long the window manager may take to map, place and size the window.
+constexpr auto kSettleDeadline = std::chrono::seconds(10);
+// A window settled at the start of one step is drawn at its size by the
+// frame of the next step at the earliest (the shell reads the size when it
+// pumps the events at the start of a tick): the capture waits for the window
+// to hold its place for this many steps in a row.
+constexpr int kStepsSettled = 3;
+
+// The window is mapped, has the client size asked for and lies whole on the
+// screen (the X server cannot read the parts of a window off its screen).
+bool Settled(Display* display, Window window, int32_t width, int32_t height) {
+    XSync(display, False);
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(display, window, &a) || a.map_state != IsViewable) return false;
+    if (a.width != width || a.height != height) return false;
+    int x = 0, y = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(display, window, a.root, 0, 0, &x, &y, &child)) return false;
+    XWindowAttributes root;
+    if (!XGetWindowAttributes(display, a.root, &root)) return false;
+    return x >= 0 && y >= 0 && x + a.width <= root.width && y + a.height <= root.height;
+}
+
+// The SDL window's client area as the X server holds it, once the window
+// has held the size asked for, mapped and on the screen, for kStepsSettled
+// steps. Each call polls the X server until the window is settled or the
+// deadline passes (then it is not, and the steps in a row start again).
+bool CaptureX11(Seen* seen, int32_t width, int32_t height) {
+    static int32_t settledW = 0, settledH = 0, settledSteps = 0;
+    if (settledW != width || settledH != height) {
+        settledW = width;
+        settledH = height;
+        settledSteps = 0;
+    }
     SDL_Window* window = SDL_GL_GetCurrentWindow();
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
         return false;
     Display* display = info.info.x11.display;
-    XSync(display, False);
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, info.info.x11.window, &attributes)) return false;
+    const Window xWindow = info.info.x11.window;
+    const auto deadline = std::chrono::steady_clock::now() + kSettleDeadline;
+    bool settled = false;
+    while (!(settled = Settled(display, xWindow, width, height)) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!settled) {
+        settledSteps = 0;
+        return false;
+    }
+    if (++settledSteps < kStepsSettled) return false;
     g_xError = false;
     XErrorHandler previous = XSetErrorHandler(NoteXError);
-    XImage* image = XGetImage(display, info.info.x11.window, 0, 0,
-                              static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    XImage* image = XGetImage(display, xWindow, 0, 0, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
     XSync(display, False);
     XSetErrorHandler(previous);
     if (!image || g_xError) {
         if (image) XDestroyImage(image);
         return false;
     }
-    seen->width = attributes.width;
-    seen->height = attributes.height;
+    seen->width = width;
+    seen->height = height;
     seen->rgb.clear();
     for (int32_t y = 0; y < seen->height; ++y)
         for (int32_t x = 0; x < seen->width; ++x) {
@@ -96,7 +138,7 @@ bool CaptureX11(Seen* seen) {
 }
 
 // The off-screen window: framebuffer 0 as the last frame left it.
-bool CaptureOffscreen(Seen* seen) {
+bool CaptureOffscreen(Seen* seen, int32_t, int32_t) {
     std::vector<uint8_t> rgba;
     if (!GR_Display_ReadPixels(&rgba, &seen->width, &seen->height)) return false;
     seen->rgb.clear();
@@ -107,6 +149,12 @@ bool CaptureOffscreen(Seen* seen) {
 
 class WindowFitTest : public testing::Test {
 public:
+    // The window record outlives a run in one process (a runner process
+    // plays once): each run starts from a fresh one, or the sizes the last
+    // run stored would read as the sizes the window already has.
+    WindowFitTest() { WindowDelegate_Reset(); }
+    ~WindowFitTest() override { WindowDelegate_Reset(); }
+
     // Plays the game for the steps; at each step in `at` the action runs
     // first (the frame of the step before is on show).
     struct Moment {
@@ -116,9 +164,10 @@ public:
     int Play(const std::string& video, std::vector<Moment> at, int64_t steps) {
         game.file.header.windowWidth = 1280;
         game.file.header.windowHeight = 720;
-        // Keep aspect, resizable, full-screen switching allowed.
-        game.file.header.infoFlags |= (1u << 4) | (1u << 6) | (1u << 7);
-        const int room = game.file.AddRoom("rm_red", 640, 480);
+        // Keep aspect, resizable, full-screen switching allowed (or not).
+        game.file.header.infoFlags |= (1u << 4) | (1u << 6);
+        if (fullScreenSwitch) game.file.header.infoFlags |= 1u << 7;
+        const int room = game.file.AddRoom("rm_red", roomW, roomH);
         game.file.rooms[room]->colour = kRed;
         game.file.rooms[room]->speed = 60;
         const int object = game.AddObject("obj_watch");
@@ -128,9 +177,6 @@ public:
         moments = &at;
         game.On(object, EVENT_STEP, 0, "", [](CInstance*) {
             ++step;
-            // The virtual clock runs steps at once; an X server takes its
-            // time to resize a window, so steps in a real window take some.
-            if (Engine.video->Kind() == VideoBackendKind::Sdl) SDL_Delay(10);
             for (Moment& m : *moments)
                 if (m.step == step) m.action();
         });
@@ -145,10 +191,13 @@ public:
 
     TempDir temp;
     FixtureGame game;
+    bool fullScreenSwitch = true;
+    int32_t roomW = 640, roomH = 480;
 };
 
 // The checks both back ends share. capture reads the window's pixels.
-void PlayTheRedRoom(WindowFitTest* test, const std::string& video, bool (*capture)(Seen*)) {
+void PlayTheRedRoom(WindowFitTest* test, const std::string& video,
+                    bool (*capture)(Seen*, int32_t, int32_t)) {
     // Three looks: in a window, in full screen, in a window again; each is
     // taken at the first of ten steps at which the window can be read.
     std::vector<Seen> seen(3);
@@ -156,7 +205,7 @@ void PlayTheRedRoom(WindowFitTest* test, const std::string& video, bool (*captur
         if (seen[k].width > 0) return;
         Seen s;
         s.step = step;
-        if (!capture(&s)) return;
+        if (!capture(&s, k == 1 ? kScreenW : 640, k == 1 ? kScreenH : 480)) return;
         // A pointer a quarter of the way across the picture's middle row.
         const int32_t left = (s.width - s.height * 4 / 3) / 2;
         GR_Window_To_Room_Coords(left + s.height / 3, s.height / 2, &s.roomX, &s.roomY);
@@ -211,11 +260,66 @@ TEST_F(WindowFitTest, OffscreenTheRoomFillsTheWindowAndIsLetterboxedInFullScreen
     PlayTheRedRoom(this, "egl", CaptureOffscreen);
 }
 
-TEST_F(WindowFitTest, DISABLED_SdlWindowUnderXvfbShowsTheSameInItsOwnPixels) {
+TEST_F(WindowFitTest, SdlWindowUnderXvfbShowsTheSameInItsOwnPixels) {
     ScopedXDisplay display(kScreenW, kScreenH, true);
     if (!display.Unavailable().empty()) GTEST_SKIP() << "no X server: " << display.Unavailable();
     if (!display.Private()) GTEST_SKIP() << "the screen of DISPLAY is not the test's";
     PlayTheRedRoom(this, "sdl", CaptureX11);
+}
+
+// Sizes that leave little to draw into, off-screen: a room larger than the
+// screen (the header's 1280 x 720 window's), full screen asked for by a game
+// whose description refuses the switch, the window resized to a single
+// pixel. Each frame is drawn (or, with nothing to draw into, skipped), the
+// pointer keeps landing on a finite room position and the run goes on to its
+// last step.
+TEST_F(WindowFitTest, OffscreenTheRunGoesOnThroughSizesWithNothingToScaleBy) {
+    fullScreenSwitch = false;
+    roomW = 2400;
+    roomH = 1800;
+    std::vector<Seen> seen(3);
+    std::vector<int32_t> pointer;
+    const auto look = [&](size_t k) {
+        CaptureOffscreen(&seen[k], 0, 0);
+        for (const auto& [x, y] :
+             {std::pair{0, 0}, std::pair{seen[k].width / 2, seen[k].height / 2},
+              std::pair{seen[k].width - 1, seen[k].height - 1}, std::pair{-3000, 5000}}) {
+            int32_t rx = 0, ry = 0;
+            GR_Window_To_Room_Coords(x, y, &rx, &ry);
+            pointer.insert(pointer.end(), {rx, ry});
+        }
+    };
+    int64_t last = 0;
+    const std::vector<Moment> at = {
+        {10, [&] { look(0); }},
+        {11, [] { GR_Window_Set_Fullscreen(true); }},
+        {20, [&] { look(1); }},
+        {21, [] { Engine.video->SetWindowSize(1, 1); }},
+        {30, [&] { look(2); }},
+        {40, [&] { last = 40; }},
+    };
+    ASSERT_EQ(Play("egl", at, 40), 0);
+    EXPECT_EQ(last, 40);
+    // The window is kept on its screen, the room's picture filling it in
+    // proportion: 960 x 720.
+    for (size_t k : {0u, 1u}) {
+        SCOPED_TRACE(k == 0 ? "a room larger than the screen" : "full screen refused");
+        const Seen& s = seen[k];
+        EXPECT_EQ(s.width, 960);
+        EXPECT_EQ(s.height, 720);
+        if (s.width < 2 || s.height < 2) continue;
+        for (const auto& [x, y] : {std::pair{1, 1}, std::pair{s.width / 2, s.height / 2},
+                                   std::pair{s.width - 2, s.height - 2}})
+            EXPECT_TRUE(s.Red(x, y)) << x << "," << y;
+    }
+    // A single pixel (or nothing, when the frame was skipped).
+    EXPECT_LE(seen[2].width, 1);
+    EXPECT_LE(seen[2].height, 1);
+    // Far from the ends of the range, where a NaN or an infinity lands.
+    for (int32_t v : pointer) {
+        EXPECT_GT(v, -(1 << 30));
+        EXPECT_LT(v, 1 << 30);
+    }
 }
 
 }  // namespace
