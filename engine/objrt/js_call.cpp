@@ -1,0 +1,194 @@
+// Making function objects and calling them.
+#include "engine/objrt/js_call.h"
+
+#include <vector>
+
+#include "engine/objrt/js_error.h"
+#include "engine/objrt/js_object.h"
+#include "engine/objrt/js_runtime.h"
+#include "engine/runtime/gc_context.h"
+#include "engine/runtime/string_values.h"
+#include "engine/script/code.h"
+#include "engine/script/variable_names.h"
+#include "engine/script/vm/vm_frame.h"
+
+namespace {
+
+constexpr uint32_t kCodeUsesArguments = 1u;
+constexpr uint32_t kCodeKeepsLocals = 2u;
+
+CScriptRef* FunctionIn(const RValue* value) {
+    if (!value || value->Kind() != VALUE_OBJECT || !value->pObj) return nullptr;
+    if (value->pObj->m_ObjectKind != OBJECT_KIND_SCRIPTREF) return nullptr;
+    return static_cast<CScriptRef*>(value->pObj);
+}
+
+double OwnLength(CScriptRef* f) {
+    RValue length;
+    JS_DefaultGetOwnProperty(f, &length, "length");
+    double n = 0.0;
+    if (length.Kind() == VALUE_REAL) n = length.val;
+    if (length.Kind() == VALUE_INT32) n = length.v32;
+    length.SetCleared();
+    return n;
+}
+
+CInstance* AsInstance(ZKObjectBase* o) {
+    return reinterpret_cast<CInstance*>(o);
+}
+
+// A script function's body through the bytecode machine.
+void RunScript(CScriptRef* f, ZKObjectBase* self, RValue* result, int argc, RValue* args) {
+    auto* code = static_cast<CCode*>(f->m_RuntimeExtra[0]);
+    if (!code) return;
+    const int32_t declared = static_cast<int32_t>(OwnLength(f));
+    // Padding: a call with fewer arguments than the function declares passes
+    // undefined for the rest.
+    std::vector<RValue> padded;
+    RValue* passed = args;
+    int count = argc;
+    if (declared > argc) {
+        padded.resize(static_cast<size_t>(declared));
+        for (int i = 0; i < argc; ++i) padded[static_cast<size_t>(i)] = args[i];
+        passed = padded.data();
+        count = declared;
+    }
+    ZKObjectBase* locals = CreateLocalsObject(Variable_InstanceNameCount());
+    VMExecute(code, AsInstance(self), AsInstance(self), result, locals, count, passed);
+    if (!(static_cast<uint32_t>(code->m_argFlags) & (kCodeUsesArguments | kCodeKeepsLocals))) {
+        ZKObjectBase::Release(locals);
+    }
+}
+
+}  // namespace
+
+CScriptRef* JS_CreateFunctionObject() {
+    auto* f = new CScriptRef(Object_NewSlotCount(), VALUE_UNSET);
+    f->m_Prototype = JSRuntime.functionPrototype;
+    f->m_ClassName = "Function";
+    f->m_Flags |= OBJECT_FLAG_EXTENSIBLE;
+    JS_SetDefaultHooks(f);
+    JS_SetHasInstanceHook(f, JS_DefaultHasInstance);
+    return f;
+}
+
+CScriptRef* JS_CreateNativeFunction(ScriptRefNative callback, double length, bool constructible) {
+    CScriptRef* f = JS_CreateFunctionObject();
+    f->m_Builtin = callback;
+    f->AddReal("length", length, 0);
+    if (constructible) JS_SetConstructHook(f, JS_ConstructPlainObject);
+    return f;
+}
+
+ZKObjectBase* JS_CreateNativeAccessor(ScriptRefNative getter, ScriptRefNative setter) {
+    CScriptRef* g = getter ? JS_CreateNativeFunction(getter, 0, false) : nullptr;
+    CScriptRef* s = setter ? JS_CreateNativeFunction(setter, 0, false) : nullptr;
+    return JS_NewAccessorPair(g, s);
+}
+
+bool JS_IsFunctionObject(const ZKObjectBase* object) {
+    return object && object->m_ObjectKind == OBJECT_KIND_SCRIPTREF;
+}
+
+bool JS_IsCallable(const RValue* value) {
+    return FunctionIn(value) != nullptr;
+}
+
+JSHasInstanceHook JS_HasInstanceHook(const CScriptRef* f) {
+    return reinterpret_cast<JSHasInstanceHook>(f->m_RuntimeExtra[1]);
+}
+ScriptRefNative JS_ConstructHook(const CScriptRef* f) {
+    return reinterpret_cast<ScriptRefNative>(f->m_RuntimeExtra[2]);
+}
+void JS_SetHasInstanceHook(CScriptRef* f, JSHasInstanceHook hook) {
+    f->m_RuntimeExtra[1] = reinterpret_cast<void*>(hook);
+}
+void JS_SetConstructHook(CScriptRef* f, ScriptRefNative hook) {
+    f->m_RuntimeExtra[2] = reinterpret_cast<void*>(hook);
+}
+
+int32_t JS_CallFunction(ZKObjectBase* thisObject, RValue* result, CScriptRef* f, int argc,
+                        RValue* args) {
+    if (f->m_BoundSelf.Kind() == VALUE_OBJECT && f->m_BoundSelf.pObj) thisObject = f->m_BoundSelf.pObj;
+    RValue scratch;
+    RValue& out = result ? *result : scratch;
+    if (f->m_Builtin) {
+        GCContext_Push(thisObject);
+        f->m_Builtin(out, AsInstance(thisObject), AsInstance(thisObject), argc, args);
+        GCContext_Pop();
+    } else if (f->m_RuntimeExtra[0]) {
+        RunScript(f, thisObject, &out, argc, args);
+    }
+    return JS_Unwinding() ? JS_UNWINDING : JS_OK;
+}
+
+int32_t JS_CallValue(ZKObjectBase* thisObject, RValue* result, const RValue* function, int argc,
+                     RValue* args) {
+    CScriptRef* f = FunctionIn(function);
+    if (!f) return JS_FAILED;
+    return JS_CallFunction(thisObject, result, f, argc, args);
+}
+
+int32_t JS_CallGetter(ZKObjectBase* thisObject, RValue* out, const RValue* accessor) {
+    RValue* getter = JS_AccessorHalf(accessor, JS_KEY_GETTER);
+    if (!getter) return JS_OK;
+    if (getter->Kind() == VALUE_UNSET) {
+        out->ReleaseAndClear();
+        return JS_OK;
+    }
+    CScriptRef* f = FunctionIn(getter);
+    if (!f) return JS_OK;
+    // A getter is called for the object read, not for a bound this.
+    RValue bound = f->m_BoundSelf;
+    f->m_BoundSelf = RValue::Unset();
+    const int32_t status = JS_CallFunction(thisObject, out, f, 0, nullptr);
+    f->m_BoundSelf = bound;
+    return status;
+}
+
+int32_t JS_CallSetter(ZKObjectBase* thisObject, const RValue* value, RValue* accessor) {
+    RValue* setter = JS_AccessorHalf(accessor, JS_KEY_SETTER);
+    if (!setter) return JS_OK;
+    if (setter->Kind() == VALUE_UNSET) {
+        accessor->ReleaseAndClear();
+        return JS_OK;
+    }
+    CScriptRef* f = FunctionIn(setter);
+    if (!f) return JS_OK;
+    RValue argument = *value;
+    RValue scratch;
+    RValue bound = f->m_BoundSelf;
+    f->m_BoundSelf = RValue::Unset();
+    const int32_t status = JS_CallFunction(thisObject, &scratch, f, 1, &argument);
+    f->m_BoundSelf = bound;
+    return status;
+}
+
+void JS_ConstructPlainObject(RValue& result, CInstance* /*self*/, CInstance* /*other*/, int /*argc*/,
+                             RValue* /*args*/) {
+    JS_SetObjectValue(&result, JS_NewObject());
+}
+
+void JS_ConstructScriptFunction(RValue& result, CInstance* self, CInstance* /*other*/, int argc,
+                                RValue* args) {
+    ZKObjectBase* o = JS_NewObject();
+    JS_SetObjectValue(&result, o);
+    auto* f = reinterpret_cast<ZKObjectBase*>(self);
+    if (!JS_IsFunctionObject(f)) return;
+    o->m_Prototype = JS_PrototypeSlotObject(f);
+    auto* ref = static_cast<CScriptRef*>(f);
+    if (!ref->m_RuntimeExtra[0]) return;
+    RValue dropped;
+    JS_CallFunction(o, &dropped, ref, argc, args);
+}
+
+int32_t JS_DefaultHasInstance(ZKObjectBase* function, const RValue* candidate) {
+    if (candidate->Kind() != VALUE_OBJECT || !candidate->pObj) return 0;
+    ZKObjectBase* prototype = JS_PrototypeSlotObject(function);
+    if (!prototype) return 2;
+    int depth = 0;
+    for (ZKObjectBase* o = candidate->pObj->m_Prototype; o && depth < 4096; o = o->m_Prototype, ++depth) {
+        if (o == prototype) return 1;
+    }
+    return 0;
+}
