@@ -1,14 +1,17 @@
 // Making function objects and calling them.
 #include "engine/objrt/js_call.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "engine/objrt/js_array.h"
 #include "engine/objrt/js_error.h"
 #include "engine/objrt/js_object.h"
 #include "engine/objrt/js_runtime.h"
 #include "engine/runtime/gc_context.h"
 #include "engine/runtime/string_values.h"
 #include "engine/script/code.h"
+#include "engine/script/scripts.h"
 #include "engine/script/variable_names.h"
 #include "engine/script/vm/vm_frame.h"
 
@@ -16,6 +19,7 @@ namespace {
 
 constexpr uint32_t kCodeUsesArguments = 1u;
 constexpr uint32_t kCodeKeepsLocals = 2u;
+constexpr double kMaxPadding = 65536;
 
 CScriptRef* FunctionIn(const RValue* value) {
     if (!value || value->Kind() != VALUE_OBJECT || !value->pObj) return nullptr;
@@ -41,7 +45,9 @@ CInstance* AsInstance(ZKObjectBase* o) {
 void RunScript(CScriptRef* f, ZKObjectBase* self, RValue* result, int argc, RValue* args) {
     auto* code = static_cast<CCode*>(f->m_RuntimeExtra[0]);
     if (!code) return;
-    const int32_t declared = static_cast<int32_t>(OwnLength(f));
+    // The declared count comes from the data file: bounded, so that a bad
+    // one cannot ask for a huge padded copy.
+    const int32_t declared = static_cast<int32_t>(std::min(OwnLength(f), kMaxPadding));
     // Padding: a call with fewer arguments than the function declares passes
     // undefined for the rest.
     std::vector<RValue> padded;
@@ -54,10 +60,11 @@ void RunScript(CScriptRef* f, ZKObjectBase* self, RValue* result, int argc, RVal
         count = declared;
     }
     ZKObjectBase* locals = CreateLocalsObject(Variable_InstanceNameCount());
-    VMExecute(code, AsInstance(self), AsInstance(self), result, locals, count, passed);
-    if (!(static_cast<uint32_t>(code->m_argFlags) & (kCodeUsesArguments | kCodeKeepsLocals))) {
-        ZKObjectBase::Release(locals);
-    }
+    const auto flags = static_cast<uint32_t>(code->m_argFlags);
+    ZKObjectBase* arguments =
+        (flags & kCodeUsesArguments) ? JS_CreateArgumentsObject(f, count, passed, false) : nullptr;
+    VMExecute(code, AsInstance(self), AsInstance(self), result, locals, count, passed, arguments);
+    if (!(flags & (kCodeUsesArguments | kCodeKeepsLocals))) ZKObjectBase::Release(locals);
 }
 
 }  // namespace
@@ -84,6 +91,65 @@ ZKObjectBase* JS_CreateNativeAccessor(ScriptRefNative getter, ScriptRefNative se
     CScriptRef* g = getter ? JS_CreateNativeFunction(getter, 0, false) : nullptr;
     CScriptRef* s = setter ? JS_CreateNativeFunction(setter, 0, false) : nullptr;
     return JS_NewAccessorPair(g, s);
+}
+
+CScriptRef* JS_MakeScriptFunction(CScript* script, CCode* code) {
+    CScriptRef* f = JS_CreateFunctionObject();
+    f->m_NativeMethod = script;
+    f->m_RuntimeExtra[0] = code;
+    GCContext_Push(f);
+    if (VMState.current && VMState.current->locals) {
+        JS_SetObjectValue(&f->m_Callable, VMState.current->locals);
+    }
+    f->AddReal("length", code ? code->m_argsCount : 0, 0);
+    JS_SetConstructHook(f, JS_ConstructScriptFunction);
+    ZKObjectBase* prototype = ZKObjectBase::Alloc(Object_NewSlotCount(), VALUE_UNSET, false);
+    prototype->m_Prototype = JSRuntime.objectPrototype;
+    prototype->m_ClassName = "FunctionPrototype";
+    JS_SetDefaultHooks(prototype);
+    GCContext_Push(prototype);
+    prototype->AddObject("constructor", f, JS_ATTR_CONFIGURABLE | JS_ATTR_WRITABLE);
+    GCContext_Pop();
+    RValue* slot = JS_PrototypeSlot(f);
+    JS_SetObjectValue(slot, prototype);
+    slot->flags = JS_ATTR_CONFIGURABLE | JS_ATTR_WRITABLE;
+    GCContext_Pop();
+    return f;
+}
+
+void JS_CreateScriptFunction(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 1) return;
+    int32_t id = 0;
+    if (args[0].Kind() == VALUE_INT32) id = args[0].v32;
+    else if (args[0].Kind() == VALUE_REAL) id = static_cast<int32_t>(args[0].val);
+    else return;
+    CScript* script = Script_Get(id - VARIABLE_ID_USER_BASE);
+    if (!script) return;
+    JS_SetObjectValue(&result, JS_MakeScriptFunction(script, script->GetCode()));
+}
+
+ZKObjectBase* JS_CreateArgumentsObject(CScriptRef* function, int argc, RValue* args, bool omitCallee) {
+    ZKObjectBase* a = JS_NewObject();
+    a->m_ClassName = "Arguments";
+    a->m_GetOwnPropertyHook = reinterpret_cast<void*>(&JS_ArgumentsGetOwnProperty);
+    GCContext_Push(a);
+    a->AddReal("length", argc, JS_ATTR_CONFIGURABLE | JS_ATTR_WRITABLE);
+    const double declared = function ? OwnLength(function) : 0.0;
+    const int32_t cells = std::max<int32_t>(argc, static_cast<int32_t>(declared));
+    ZKObjectBase* store = JS_NewElementStore(static_cast<uint32_t>(cells), VALUE_UNDEFINED);
+    JS_SetObjectValue(JS_ElementSlot(a), store);
+    for (int i = 0; i < argc; ++i) JS_StoreWrite(store, static_cast<uint32_t>(i), &args[i], JS_ATTR_ALL);
+    // Cells past the arguments read undefined: the store's records beyond
+    // them were made with that kind.
+    JS_StoreSetRawLength(store, static_cast<uint32_t>(cells));
+    if (!omitCallee && function) {
+        RValue callee;
+        JS_SetObjectValue(&callee, function);
+        callee.flags = JS_ATTR_CONFIGURABLE | JS_ATTR_WRITABLE;
+        JS_DefineOwnProperty(a, "callee", &callee, false);
+    }
+    GCContext_Pop();
+    return a;
 }
 
 bool JS_IsFunctionObject(const ZKObjectBase* object) {

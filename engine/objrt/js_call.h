@@ -15,6 +15,8 @@
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/rvalue.h"
 
+class CCode;
+class CScript;
 class CScriptRef;
 
 // 0 false, 1 true, 2 when the function's prototype holder is not an object.
@@ -28,6 +30,19 @@ CScriptRef* JS_CreateFunctionObject();
 CScriptRef* JS_CreateNativeFunction(ScriptRefNative callback, double length, bool constructible);
 // An accessor pair of two native functions ("length" 0); either may be null.
 ZKObjectBase* JS_CreateNativeAccessor(ScriptRefNative getter, ScriptRefNative setter);
+
+// A script function over a code object (script may be null): "length" the
+// code's argument count, closure scope the locals of the running bytecode
+// frame (none outside one), constructible, and a prototype holder of class
+// "FunctionPrototype" whose "constructor" is the function.
+CScriptRef* JS_MakeScriptFunction(CScript* script, CCode* code);
+// "@@script_ref@@": the function object of the script whose id (100000 +
+// index) is argument 0; result untouched without such a script.
+void JS_CreateScriptFunction(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+// An Arguments object: "length" the count (attributes 6), the arguments as
+// elements (attributes 7) in a store of max(count, the function's "length")
+// cells that read undefined where no argument was given, and "callee".
+ZKObjectBase* JS_CreateArgumentsObject(CScriptRef* function, int argc, RValue* args, bool omitCallee);
 
 bool JS_IsFunctionObject(const ZKObjectBase* object);
 // Object values holding a function object; false for every other kind.
