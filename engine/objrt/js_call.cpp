@@ -10,6 +10,7 @@
 #include "engine/objrt/js_runtime.h"
 #include "engine/runtime/gc_context.h"
 #include "engine/runtime/string_values.h"
+#include "engine/script/builtin_variables.h"
 #include "engine/script/code.h"
 #include "engine/script/scripts.h"
 #include "engine/script/variable_names.h"
@@ -39,6 +40,17 @@ double OwnLength(CScriptRef* f) {
 
 CInstance* AsInstance(ZKObjectBase* o) {
     return reinterpret_cast<CInstance*>(o);
+}
+
+// The built-in variable callback of a function made by
+// JS_CreateBuiltinAccessor, or null.
+void* CppBuiltin(CScriptRef* f) {
+    if (f->m_Builtin || f->m_RuntimeExtra[0]) return nullptr;
+    RValue cpp;
+    JS_DefaultGetOwnProperty(f, &cpp, "[[Call_Cpp_Builtin]]");
+    void* callback = cpp.Kind() == VALUE_PTR ? cpp.ptr : nullptr;
+    cpp.SetCleared();
+    return callback;
 }
 
 // A script function's body through the bytecode machine.
@@ -195,6 +207,19 @@ int32_t JS_CallValue(ZKObjectBase* thisObject, RValue* result, const RValue* fun
     return JS_CallFunction(thisObject, result, f, argc, args);
 }
 
+ZKObjectBase* JS_CreateBuiltinAccessor(void* getter, void* setter) {
+    auto make = [](void* callback, double length) -> CScriptRef* {
+        if (!callback) return nullptr;
+        auto* f = new CScriptRef(Object_NewSlotCount(), VALUE_UNSET);
+        f->AddPtr("[[Call_Cpp_Builtin]]", callback, 0);
+        f->AddReal("length", length, 0);
+        JS_SetHasInstanceHook(f, JS_DefaultHasInstance);
+        JS_SetConstructHook(f, JS_ConstructPlainObject);
+        return f;
+    };
+    return JS_NewAccessorPair(make(getter, 0), make(setter, 1));
+}
+
 int32_t JS_CallGetter(ZKObjectBase* thisObject, RValue* out, const RValue* accessor) {
     RValue* getter = JS_AccessorHalf(accessor, JS_KEY_GETTER);
     if (!getter) return JS_OK;
@@ -204,6 +229,10 @@ int32_t JS_CallGetter(ZKObjectBase* thisObject, RValue* out, const RValue* acces
     }
     CScriptRef* f = FunctionIn(getter);
     if (!f) return JS_OK;
+    if (void* cpp = CppBuiltin(f)) {
+        reinterpret_cast<BuiltinVariableGetter>(cpp)(AsInstance(thisObject), 0, out);
+        return JS_OK;
+    }
     // A getter is called for the object read, not for a bound this.
     RValue bound = f->m_BoundSelf;
     f->m_BoundSelf = RValue::Unset();
@@ -221,6 +250,10 @@ int32_t JS_CallSetter(ZKObjectBase* thisObject, const RValue* value, RValue* acc
     }
     CScriptRef* f = FunctionIn(setter);
     if (!f) return JS_OK;
+    if (void* cpp = CppBuiltin(f)) {
+        reinterpret_cast<BuiltinVariableSetter>(cpp)(AsInstance(thisObject), 0, value);
+        return JS_OK;
+    }
     RValue argument = *value;
     RValue scratch;
     RValue bound = f->m_BoundSelf;

@@ -44,6 +44,12 @@ void JS_CreateScriptFunction(RValue& result, CInstance* self, CInstance* other, 
 // cells that read undefined where no argument was given, and "callee".
 ZKObjectBase* JS_CreateArgumentsObject(CScriptRef* function, int argc, RValue* args, bool omitCallee);
 
+// An accessor pair over a built-in variable's getter and setter (either
+// may be null): two bare function objects that carry the callback as the
+// internal property "[[Call_Cpp_Builtin]]"; getters and setters calls reach
+// it with the object read or written and array index 0.
+ZKObjectBase* JS_CreateBuiltinAccessor(void* getter, void* setter);
+
 bool JS_IsFunctionObject(const ZKObjectBase* object);
 // Object values holding a function object; false for every other kind.
 bool JS_IsCallable(const RValue* value);

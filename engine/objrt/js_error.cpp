@@ -73,6 +73,13 @@ int32_t JS_CreateErrorObject(const char* name, ZKObjectBase* prototype, RValue* 
     error->AddValue("message", &message, 0);
     error->AddString("name", name, 0);
     error->AddString("callstack", "", 0);
+    ZKObjectBase* holder = JS_NewObject();
+    GCContext_Push(holder);
+    holder->AddObject("constructor", error, JS_ATTR_CONFIGURABLE | JS_ATTR_WRITABLE);
+    GCContext_Pop();
+    RValue* slot = JS_PrototypeSlot(error);
+    JS_SetObjectValue(slot, holder);
+    slot->flags = JS_ATTR_CONFIGURABLE | JS_ATTR_WRITABLE;
     GCContext_Pop();
     return JS_OK;
 }

@@ -6,9 +6,8 @@
 
 #include <cstdint>
 
+#include "engine/runtime/object_base.h"
 #include "engine/runtime/rvalue.h"
-
-class ZKObjectBase;
 
 // The error types after Error, in the order the set-up makes them.
 enum JSErrorType : int32_t {
@@ -27,6 +26,18 @@ const char* JS_ErrorTypeName(JSErrorType type);
 // Returns JS_UNWINDING when converting the message threw, else JS_OK.
 int32_t JS_CreateErrorObject(const char* name, ZKObjectBase* prototype, RValue* result, int argc,
                              RValue* args);
+
+// Makes the prototype (class "[[Error]]" over parent, with "name",
+// "message" and "toString") and the constructor (body as call and Construct
+// hook) of one error type; *prototype receives the prototype.
+CScriptRef* JS_CreateErrorType(const char* name, ScriptRefNative body, ZKObjectBase** prototype,
+                               ZKObjectBase* parent);
+// The bodies of the seven constructors, in JSErrorType order after Error.
+void JS_ErrorBody(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+extern const ScriptRefNative JS_ErrorTypeBodies[JS_ERROR_TYPE_COUNT];
+// Error.prototype.toString: name, ": " and message (either alone when the
+// other is empty); TypeError "NoMessage" unless this is an error object.
+void JS_ErrorToString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 
 // Records the value as the pending exception and looks for a handler.
 void JS_Throw(const RValue* value);

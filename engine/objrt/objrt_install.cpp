@@ -2,7 +2,10 @@
 
 #include "engine/objrt/js_call.h"
 #include "engine/objrt/js_convert.h"
+#include "engine/objrt/js_environment.h"
 #include "engine/objrt/js_object.h"
+#include "engine/objrt/js_runtime.h"
+#include "engine/data/runner_load.h"
 #include "engine/runtime/script_objects.h"
 
 namespace {
@@ -15,6 +18,15 @@ void GetPropertyCopy(ZKObjectBase* object, RValue* result, const char* name) {
     found.SetCleared();
     result->ReleaseAndClear();
     result->PlaceCopy(bits);
+}
+
+// The data file switched the runtime on: a fresh environment on the new
+// global object.
+void InitEnvironment() {
+    const bool on = JS_RuntimeOn();
+    JS_ResetRuntime();
+    JS_SetRuntimeOn(on);
+    JS_InitGlobalEnvironment();
 }
 
 void CallValue(ZKObjectBase* self, RValue* result, const RValue* function, int argc, RValue* args) {
@@ -40,4 +52,5 @@ void JS_Install() {
     ScriptObjects.callSetter = CallSetter;
     ScriptObjects.isFunctionObject = JS_IsFunctionObject;
     ScriptObjects.toNumber = JS_ToNumber;
+    DataLoadHooks.initScriptObjects = InitEnvironment;
 }
