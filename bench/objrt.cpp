@@ -2,7 +2,8 @@
 // named property on an object of 16 properties (the script read and write,
 // with their prototype-chain and attribute rules) against a lookup of the
 // same key in a text-keyed CHashMap of 16 entries; and an Array of 100,000
-// elements filled by pushes and read back by index. The ratio get / map
+// elements filled by pushes (against appending the same records to a growable
+// block of the memory manager) and read back by index. The ratio get / map
 // lookup and the per-element costs are printed after the runs.
 #include <benchmark/benchmark.h>
 
@@ -95,6 +96,29 @@ void BM_ArrayPush(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 
+// The baseline of the same appends: a growable array of the same records
+// through the same memory manager, with the same growth factor.
+void BM_RecordsPush(benchmark::State& state) {
+    const long n = state.range(0);
+    for (auto _ : state) {
+        RValue* records = nullptr;
+        size_t capacity = 0;
+        for (long i = 0; i < n; ++i) {
+            if (static_cast<size_t>(i) == capacity) {
+                capacity = capacity < 8 ? 8 : capacity + capacity / 2;
+                records = static_cast<RValue*>(
+                    MemoryManager::Realloc(records, capacity * sizeof(RValue), __FILE__, __LINE__));
+            }
+            records[i] = RValue::Real(static_cast<double>(i));
+        }
+        benchmark::DoNotOptimize(records);
+        state.PauseTiming();
+        MemoryManager::Free(records);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
 void BM_ArrayIndexRead(benchmark::State& state) {
     const long n = state.range(0);
     RValue array;
@@ -122,6 +146,7 @@ BENCHMARK(BM_JsGet);
 BENCHMARK(BM_JsPut);
 BENCHMARK(BM_MapLookup);
 BENCHMARK(BM_ArrayPush)->Arg(kElements)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecordsPush)->Arg(kElements)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ArrayIndexRead)->Arg(kElements)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
@@ -142,6 +167,7 @@ int main(int argc, char** argv) {
         }
     }
     reporter.PrintPerItem("BM_ArrayPush", "array push", {kElements});
+    reporter.PrintPerItem("BM_RecordsPush", "baseline: records appended", {kElements});
     reporter.PrintPerItem("BM_ArrayIndexRead", "array index read", {kElements});
     return 0;
 }
