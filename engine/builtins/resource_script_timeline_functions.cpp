@@ -4,7 +4,7 @@
 
 #include "engine/builtins/resource_builtin_parts.h"
 #include "engine/data/timeline.h"
-#include "engine/objrt/js_stub.h"
+#include "engine/objrt/js_call.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/memory_manager.h"

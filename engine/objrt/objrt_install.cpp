@@ -1,14 +1,56 @@
 #include "engine/objrt/objrt_install.h"
 
-#include "engine/objrt/js_stub.h"
+#include "engine/objrt/js_call.h"
+#include "engine/objrt/js_convert.h"
+#include "engine/objrt/js_environment.h"
+#include "engine/objrt/js_object.h"
+#include "engine/objrt/js_runtime.h"
+#include "engine/data/runner_load.h"
 #include "engine/runtime/script_objects.h"
 
+namespace {
+
+// The hooks hand out values their callers keep: proper copies.
+void GetPropertyCopy(ZKObjectBase* object, RValue* result, const char* name) {
+    RValue found;
+    JS_GetProperty(object, &found, name);
+    const RValueBits bits = RValue::TakeCopy(found);
+    found.SetCleared();
+    result->ReleaseAndClear();
+    result->PlaceCopy(bits);
+}
+
+// The data file switched the runtime on: a fresh environment on the new
+// global object.
+void InitEnvironment() {
+    const bool on = JS_RuntimeOn();
+    JS_ResetRuntime();
+    JS_SetRuntimeOn(on);
+    JS_InitGlobalEnvironment();
+}
+
+void CallValue(ZKObjectBase* self, RValue* result, const RValue* function, int argc, RValue* args) {
+    JS_CallValue(self, result, function, argc, args);
+}
+
+void CallGetter(ZKObjectBase* thisObject, RValue* out, const RValue* accessor) {
+    JS_CallGetter(thisObject, out, accessor);
+}
+
+void CallSetter(ZKObjectBase* thisObject, const RValue* value, const RValue* accessor) {
+    RValue pair = *accessor;
+    JS_CallSetter(thisObject, value, &pair);
+}
+
+}  // namespace
+
 void JS_Install() {
-    ScriptObjects.getProperty = JS_GetProperty;
+    ScriptObjects.getProperty = GetPropertyCopy;
     ScriptObjects.isCallable = JS_IsCallable;
-    ScriptObjects.callValue = JS_CallValue;
-    ScriptObjects.callGetter = JS_CallGetter;
-    ScriptObjects.callSetter = JS_CallSetter;
+    ScriptObjects.callValue = CallValue;
+    ScriptObjects.callGetter = CallGetter;
+    ScriptObjects.callSetter = CallSetter;
     ScriptObjects.isFunctionObject = JS_IsFunctionObject;
     ScriptObjects.toNumber = JS_ToNumber;
+    DataLoadHooks.initScriptObjects = InitEnvironment;
 }

@@ -141,6 +141,13 @@ const RValue* FindConstantNoCase(const char* name) {
     return nullptr;
 }
 
+bool GetConstantAt(int32_t position, const char** name, const RValue** value) {
+    if (position < 0 || position >= g_constants.count) return false;
+    if (name) *name = g_constants.names[position];
+    if (value) *value = g_constants.values[position];
+    return true;
+}
+
 int32_t ConstantCount() {
     return g_constants.count;
 }

@@ -45,5 +45,9 @@ bool FindConstantValue(const char* name, RValue* out);
 // case, or null; the value stays the registry's.
 const RValue* FindConstantNoCase(const char* name);
 int32_t ConstantCount();
+// The name and stored value of the constant at a registration position
+// (oldest first); false, writing nothing, for any other position. The value
+// stays the registry's.
+bool GetConstantAt(int32_t position, const char** name, const RValue** value);
 // Frees every name and value.
 void ClearConstants();

@@ -5,7 +5,7 @@
 #include "engine/data/game_header.h"
 #include "engine/data/options.h"
 #include "engine/data/runner_load.h"
-#include "engine/objrt/js_stub.h"
+#include "engine/objrt/js_runtime.h"
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/header_flags.h"
 #include "tests/common/loader_fixture.h"

@@ -12,7 +12,7 @@
 #include "engine/effects/physics/physics_world.h"
 #include "engine/effects/skeleton/skeleton_instance.h"
 #include "engine/effects/skeleton/skeleton_sprite.h"
-#include "engine/objrt/js_stub.h"
+#include "engine/objrt/js_runtime.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/instance.h"

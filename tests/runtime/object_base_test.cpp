@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "engine/objrt/js_stub.h"
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/string_values.h"
 #include "engine/runtime/value_pool.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/objrt/js_stub.h"
+#include "engine/objrt/js_runtime.h"
 #include "engine/run/frame_loop.h"
 #include "engine/runtime/gc_context.h"
 #include "engine/runtime/rvalue.h"

@@ -1,0 +1,173 @@
+// The script object runtime's property access and arrays: get and put of a
+// named property on an object of 16 properties (the script read and write,
+// with their prototype-chain and attribute rules) against a lookup of the
+// same key in a text-keyed CHashMap of 16 entries; and an Array of 100,000
+// elements filled by pushes (against appending the same records to a growable
+// block of the memory manager) and read back by index. The ratio get / map
+// lookup and the per-element costs are printed after the runs.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/engine_modules.h"
+#include "bench/ratio_reporter.h"
+#include "engine/objrt/js_array.h"
+#include "engine/objrt/js_object.h"
+#include "engine/objrt/js_property.h"
+#include "engine/objrt/js_runtime.h"
+#include "engine/runtime/console.h"
+#include "engine/runtime/hash_map.h"
+#include "engine/runtime/memory_manager.h"
+#include "engine/script/variable_names.h"
+
+namespace {
+
+constexpr int kProperties = 16;
+constexpr long kElements = 100000;
+const char* const kProbe = "p9";
+
+ZKObjectBase* g_object = nullptr;
+std::vector<std::string> g_names;
+CHashMap<const char*, RValue*>* g_map = nullptr;
+RValue g_cells[kProperties];
+
+void Setup() {
+    Console_SetSilent(true);
+    InitVariableNames(0, 0);
+    JS_SetRuntimeOn(true);
+    ZKObjectBase* root = JS_NewObject();
+    root->m_Prototype = nullptr;
+    JSRuntime.objectPrototype = root;
+    JSRuntime.arrayPrototype = JS_NewObject();
+    JSRuntime.functionPrototype = JS_NewObject();
+    g_object = JS_NewObject();
+    g_map = new CHashMap<const char*, RValue*>(kProperties);
+    for (int i = 0; i < kProperties; ++i) g_names.push_back("p" + std::to_string(i));
+    for (int i = 0; i < kProperties; ++i) {
+        g_object->AddReal(g_names[i].c_str(), i, JS_ATTR_ALL);
+        g_cells[i] = RValue::Real(i);
+        g_map->Insert(g_names[i].c_str(), &g_cells[i]);
+    }
+}
+
+void BM_JsGet(benchmark::State& state) {
+    RValue out;
+    for (auto _ : state) {
+        JS_Get(g_object, &out, kProbe);
+        benchmark::DoNotOptimize(out.val);
+    }
+}
+
+void BM_JsPut(benchmark::State& state) {
+    double v = 0;
+    for (auto _ : state) {
+        const RValue value = RValue::Real(v);
+        JS_Put(g_object, &value, kProbe, false);
+        v += 1;
+    }
+}
+
+void BM_MapLookup(benchmark::State& state) {
+    RValue out;
+    for (auto _ : state) {
+        RValue** found = g_map->Find(kProbe);
+        out = **found;
+        benchmark::DoNotOptimize(out.val);
+    }
+}
+
+void BM_ArrayPush(benchmark::State& state) {
+    const long n = state.range(0);
+    for (auto _ : state) {
+        RValue array;
+        ZKObjectBase* store = JS_NewArray(&array, 0);
+        for (long i = 0; i < n; ++i) {
+            const RValue value = RValue::Real(static_cast<double>(i));
+            JS_ArraySetElement(store, JS_StoreLength(store), &value);
+        }
+        benchmark::DoNotOptimize(JS_StoreLength(store));
+        state.PauseTiming();
+        ZKObjectBase::Release(store);
+        ZKObjectBase::Release(array.pObj);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+// The baseline of the same appends: a growable array of the same records
+// through the same memory manager, with the same growth factor.
+void BM_RecordsPush(benchmark::State& state) {
+    const long n = state.range(0);
+    for (auto _ : state) {
+        RValue* records = nullptr;
+        size_t capacity = 0;
+        for (long i = 0; i < n; ++i) {
+            if (static_cast<size_t>(i) == capacity) {
+                capacity = capacity < 8 ? 8 : capacity + capacity / 2;
+                records = static_cast<RValue*>(
+                    MemoryManager::Realloc(records, capacity * sizeof(RValue), __FILE__, __LINE__));
+            }
+            records[i] = RValue::Real(static_cast<double>(i));
+        }
+        benchmark::DoNotOptimize(records);
+        state.PauseTiming();
+        MemoryManager::Free(records);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_ArrayIndexRead(benchmark::State& state) {
+    const long n = state.range(0);
+    RValue array;
+    ZKObjectBase* store = JS_NewArray(&array, 0);
+    for (long i = 0; i < n; ++i) {
+        const RValue value = RValue::Real(static_cast<double>(i));
+        JS_ArraySetElement(store, static_cast<uint32_t>(i), &value);
+    }
+    RValue out;
+    double sum = 0;
+    for (auto _ : state) {
+        for (long i = 0; i < n; ++i) {
+            const RValue key = RValue::Real(static_cast<double>(i));
+            JS_ArrayGetElement(&array, &key, &out);
+            sum += out.val;
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+}  // namespace
+
+BENCHMARK(BM_JsGet);
+BENCHMARK(BM_JsPut);
+BENCHMARK(BM_MapLookup);
+BENCHMARK(BM_ArrayPush)->Arg(kElements)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecordsPush)->Arg(kElements)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ArrayIndexRead)->Arg(kElements)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    MemoryManager::Init();
+    Engine_InstallHooks();
+    Setup();
+    RatioReporter reporter;
+    if (!RunBenchmarks(&argc, argv, &reporter)) return 1;
+    const auto get = reporter.cpuTimes.find("BM_JsGet");
+    const auto put = reporter.cpuTimes.find("BM_JsPut");
+    const auto map = reporter.cpuTimes.find("BM_MapLookup");
+    if (get != reporter.cpuTimes.end() && map != reporter.cpuTimes.end()) {
+        std::printf("\nobject of %d properties, CPU time:\n", kProperties);
+        std::printf("  get / map lookup  %6.2f  (%.2f ns / %.2f ns)\n", get->second / map->second,
+                    get->second, map->second);
+        if (put != reporter.cpuTimes.end()) {
+            std::printf("  put / map lookup  %6.2f  (%.2f ns)\n", put->second / map->second, put->second);
+        }
+    }
+    reporter.PrintPerItem("BM_ArrayPush", "array push", {kElements});
+    reporter.PrintPerItem("BM_RecordsPush", "baseline: records appended", {kElements});
+    reporter.PrintPerItem("BM_ArrayIndexRead", "array index read", {kElements});
+    return 0;
+}

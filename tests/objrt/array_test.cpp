@@ -1,0 +1,158 @@
+// Arrays: the element store rules, index names, the length accessor and the
+// constructor, with lengths far beyond any memory.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "engine/objrt/js_array.h"
+#include "engine/objrt/js_property.h"
+#include "engine/runtime/memory_manager.h"
+#include "tests/objrt/objrt_fixture.h"
+
+namespace {
+
+class ArrayTest : public ObjrtTest {
+protected:
+    // A new Array of the given elements (a literal, attributes 7).
+    static RValue Literal(std::initializer_list<RValue> items) {
+        std::vector<RValue> args(items);
+        RValue a;
+        JS_NewArrayLiteral(a, nullptr, nullptr, static_cast<int>(args.size()), args.data());
+        return a;
+    }
+    static double Length(const RValue& a) {
+        RValue v;
+        EXPECT_EQ(JS_Get(a.pObj, &v, "length"), JS_OK);
+        return v.val;
+    }
+    static void SetLength(const RValue& a, double n) {
+        EXPECT_EQ(JS_Put(a.pObj, L(RValue::Real(n)), "length", true), JS_OK);
+    }
+    static RValue At(const RValue& a, const char* name) {
+        RValue v;
+        JS_Get(a.pObj, &v, name);
+        return v;
+    }
+    static RValue Construct(std::initializer_list<RValue> items) {
+        std::vector<RValue> args(items);
+        RValue a;
+        JS_ArrayConstructor(a, nullptr, nullptr, static_cast<int>(args.size()), args.data());
+        return a;
+    }
+};
+
+TEST_F(ArrayTest, IndexNamesWriteElementsAndGrowTheLength) {
+    RValue a = Literal({Str("a"), Str("b")});
+    EXPECT_EQ(Length(a), 2);
+    // ES5 15.4.5.1-5-2 style: writing "5" on length 2 makes length 6, holes
+    // at 2 ... 4 reading undefined.
+    JS_Put(a.pObj, L(RValue::Real(9)), "5", true);
+    EXPECT_EQ(Length(a), 6);
+    EXPECT_EQ(At(a, "5").val, 9);
+    EXPECT_EQ(At(a, "3").Kind(), VALUE_UNDEFINED);
+    // "007" is element 7 (every digit name is an index, leading zeros too).
+    JS_Put(a.pObj, L(RValue::Real(7)), "007", true);
+    EXPECT_EQ(Length(a), 8);
+    EXPECT_EQ(At(a, "7").val, 7);
+    // The empty name is element 0.
+    JS_Put(a.pObj, L(Str("first")), "", true);
+    EXPECT_EQ(Text(At(a, "0")), "first");
+    // Past the length a digit name reads undefined even when Array.prototype
+    // has a property of that name.
+    JSRuntime.arrayPrototype->AddReal("20", 1, 7);
+    EXPECT_EQ(At(a, "20").Kind(), VALUE_UNDEFINED);
+    // A digit name of 2^31 or more is an ordinary property.
+    JS_Put(a.pObj, L(RValue::Real(1)), "2147483648", true);
+    EXPECT_EQ(Length(a), 8);
+}
+
+TEST_F(ArrayTest, ElementsWrittenByIndexAreNotEnumerable) {
+    RValue a = Literal({RValue::Real(1)});
+    JS_Put(a.pObj, L(RValue::Real(2)), "1", true);
+    RValue own;
+    JS_GetOwnPropertyViaHook(a.pObj, &own, "0");
+    EXPECT_EQ(own.flags, 7u);  // literal element
+    JS_GetOwnPropertyViaHook(a.pObj, &own, "1");
+    EXPECT_EQ(own.flags, 6u);  // written element: configurable and writable only
+}
+
+TEST_F(ArrayTest, TheLengthSetterCutsAndGrows) {
+    RValue a = Literal({Str("w"), Str("x"), Str("y"), Str("z")});
+    RValue kept = At(a, "3");  // our own reference to the text of element 3
+    const int32_t before = kept.pString->m_RefCount;
+    SetLength(a, 2);  // ES5 15.4.5.1-3.d-3 style
+    EXPECT_EQ(Length(a), 2);
+    EXPECT_EQ(kept.pString->m_RefCount, before - 1);  // the cut element let go of it
+    EXPECT_EQ(At(a, "3").Kind(), VALUE_UNDEFINED);
+    SetLength(a, 10);  // longer again: elements 2 ... 9 read undefined
+    EXPECT_EQ(Length(a), 10);
+    for (const char* name : {"2", "5", "9"}) {
+        RValue own;
+        JS_GetOwnPropertyViaHook(a.pObj, &own, name);
+        EXPECT_EQ(own.Kind(), VALUE_UNDEFINED) << name;
+    }
+    EXPECT_EQ(Text(At(a, "1")), "x");
+}
+
+TEST_F(ArrayTest, DeleteMakesAnElementUndefinedAndKeepsTheLength) {
+    RValue a = Literal({Str("a"), Str("b"), Str("c")});
+    EXPECT_FALSE(JS_DeleteProperty(a.pObj, "3", false));
+    EXPECT_TRUE(JS_DeleteProperty(a.pObj, "0", false));
+    RValue own;
+    JS_GetOwnPropertyViaHook(a.pObj, &own, "0");
+    EXPECT_EQ(own.Kind(), VALUE_UNDEFINED);
+    EXPECT_EQ(Length(a), 3);
+}
+
+TEST_F(ArrayTest, TheConstructor) {
+    RValue empty = Construct({});
+    EXPECT_EQ(Length(empty), 0);
+    RValue sized = Construct({RValue::Real(4)});  // ES5 15.4.2.2-1-1
+    EXPECT_EQ(Length(sized), 4);
+    RValue own;
+    JS_GetOwnPropertyViaHook(sized.pObj, &own, "2");
+    EXPECT_EQ(own.Kind(), VALUE_UNSET);  // absent, not undefined
+    RValue one = Construct({Str("x")});
+    EXPECT_EQ(Length(one), 1);
+    EXPECT_EQ(Text(At(one, "0")), "x");
+    RValue two = Construct({RValue::Real(4), RValue::Real(5)});
+    EXPECT_EQ(Length(two), 2);
+    EXPECT_EQ(At(two, "1").val, 5);
+    // ES5 15.4.2.2-2-1, -2-2, -2-3: negative, fractional and too large lengths.
+    for (double bad : {-1.0, 1.5, 4294967296.0}) {
+        RuntimeError_ClearRecorded();
+        JSRuntime.exceptionRaised = false;
+        Construct({RValue::Real(bad)});
+        EXPECT_TRUE(JSRuntime.exceptionRaised) << bad;
+        EXPECT_EQ(PendingName(), "RangeError") << bad;
+    }
+}
+
+TEST_F(ArrayTest, HugeLengthsAndFarWritesAllocateOnlyWhatIsWritten) {
+    const int64_t before = MemoryManager::BytesInUse();
+    RValue a = Construct({RValue::Real(4294967295.0)});  // ES5 15.4.2.2-1-2
+    EXPECT_EQ(Length(a), 4294967295.0);
+    RValue b = Literal({RValue::Real(1)});
+    SetLength(b, 2147483647.0);
+    EXPECT_EQ(Length(b), 2147483647.0);
+    JS_Put(b.pObj, L(RValue::Real(5)), "2147483646", true);
+    EXPECT_EQ(At(b, "2147483646").val, 5);
+    RValue c = Literal({});
+    JS_Put(c.pObj, L(RValue::Real(8)), "2000000000", true);
+    EXPECT_EQ(Length(c), 2000000001.0);
+    EXPECT_EQ(At(c, "2000000000").val, 8);
+    EXPECT_EQ(At(c, "1999999999").Kind(), VALUE_UNSET);
+    EXPECT_LT(MemoryManager::BytesInUse() - before, int64_t{16} << 20);
+    // A dense part growing over the far element takes it in.
+    for (uint32_t i = 0; i < 3; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%u", i * 3000);
+        JS_Put(c.pObj, L(RValue::Real(i)), name, true);
+    }
+    JS_Put(c.pObj, L(RValue::Real(4)), "6500", true);
+    EXPECT_EQ(At(c, "6000").val, 2);
+    EXPECT_EQ(At(c, "2000000000").val, 8);
+}
+
+}  // namespace

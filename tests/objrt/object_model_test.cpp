@@ -1,0 +1,144 @@
+// The object model: define, delete and lookups along the prototype chain,
+// accessor pairs and descriptor values.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "tests/objrt/objrt_fixture.h"
+
+namespace {
+
+class ObjectModelTest : public ObjrtTest {
+protected:
+    static RValue Own(ZKObjectBase* o, const char* name) {
+        RValue v;
+        JS_GetOwnPropertyViaHook(o, &v, name);
+        RValue copy = v;
+        v.SetCleared();
+        return copy;
+    }
+};
+
+TEST_F(ObjectModelTest, DefiningOnAbsentNamesAndOnNonExtensibleObjects) {
+    ZKObjectBase* o = JS_NewObject();
+    EXPECT_EQ(JS_DefineOwnProperty(o, "a", L(WithFlags(RValue::Real(1), 5)), false), 1);
+    const RValue a = Own(o, "a");
+    EXPECT_EQ(a.val, 1);
+    EXPECT_EQ(a.flags, 5u);
+
+    o->m_Flags &= ~OBJECT_FLAG_EXTENSIBLE;
+    // ES5 15.2.3.6-4-1: an absent name on a non-extensible object is rejected.
+    EXPECT_EQ(JS_DefineOwnProperty(o, "b", L(RValue::Real(2)), false), 0);
+    EXPECT_EQ(JS_DefineOwnProperty(o, "b", L(RValue::Real(2)), true), 2);
+    EXPECT_EQ(Own(o, "b").Kind(), VALUE_UNSET);
+}
+
+TEST_F(ObjectModelTest, RedefiningFollowsTheAttributeRules) {
+    ZKObjectBase* o = JS_NewObject();
+    JS_DefineOwnProperty(o, "fixed", L(WithFlags(RValue::Real(1), 0)), false);
+    // ES5 15.2.3.6-4-10 style: the same value and attributes again is accepted.
+    EXPECT_EQ(JS_DefineOwnProperty(o, "fixed", L(WithFlags(RValue::Real(1), 0)), true), 1);
+    // ES5 15.2.3.6-4-22: another value on a non-writable, non-configurable one.
+    EXPECT_EQ(JS_DefineOwnProperty(o, "fixed", L(WithFlags(RValue::Real(2), 0)), true), 2);
+    // ES5 15.2.3.6-4-8: making it configurable again.
+    EXPECT_EQ(JS_DefineOwnProperty(o, "fixed", L(WithFlags(RValue::Real(1), 2)), false), 0);
+    // ES5 15.2.3.6-4-9: making it enumerable.
+    EXPECT_EQ(JS_DefineOwnProperty(o, "fixed", L(WithFlags(RValue::Real(1), 1)), false), 0);
+    EXPECT_EQ(Own(o, "fixed").val, 1);
+
+    // Writable but not configurable: the value may change, attributes too
+    // within the rules.
+    JS_DefineOwnProperty(o, "w", L(WithFlags(RValue::Real(1), 4)), false);
+    EXPECT_EQ(JS_DefineOwnProperty(o, "w", L(WithFlags(Str("x"), 4)), false), 1);
+    EXPECT_EQ(Text(Own(o, "w")), "x");
+
+    // A property whose value is undefined is redefined freely, whatever its
+    // attributes.
+    JS_DefineOwnProperty(o, "u", L(WithFlags(Undefined(), 0)), false);
+    EXPECT_EQ(JS_DefineOwnProperty(o, "u", L(WithFlags(RValue::Real(9), 7)), false), 1);
+    EXPECT_EQ(Own(o, "u").val, 9);
+    EXPECT_EQ(Own(o, "u").flags, 7u);
+
+    // An accessor over a configurable data property takes the pair's
+    // attributes as given.
+    JS_DefineOwnProperty(o, "acc", L(WithFlags(RValue::Real(1), 6)), false);
+    RValue pair = Obj(JS_NewAccessorPair(nullptr, nullptr));
+    pair.flags = 3;
+    EXPECT_EQ(JS_DefineOwnProperty(o, "acc", &pair, false), 1);
+    EXPECT_TRUE(JS_IsAccessorDescriptor(L(Own(o, "acc"))));
+    EXPECT_EQ(Own(o, "acc").flags, 3u);
+    // Data over a configurable accessor: enumerable and configurable only
+    // where the accessor had them.
+    JS_DefineOwnProperty(o, "acc2", &pair, false);
+    pair.flags = 2;
+    JS_DefineOwnProperty(o, "acc3", &pair, false);
+    EXPECT_EQ(JS_DefineOwnProperty(o, "acc3", L(WithFlags(RValue::Real(1), 7)), false), 1);
+    EXPECT_EQ(Own(o, "acc3").flags, 6u);
+    // A non-configurable accessor cannot become data.
+    pair.flags = 0;
+    JS_DefineOwnProperty(o, "acc4", &pair, false);
+    EXPECT_EQ(JS_DefineOwnProperty(o, "acc4", L(WithFlags(RValue::Real(1), 0)), false), 0);
+}
+
+TEST_F(ObjectModelTest, DeleteAnswersAndTheStrictTypeError) {
+    ZKObjectBase* o = JS_NewObject();
+    o->AddReal("gone", 1, 7);
+    o->AddReal("kept", 1, 5);
+    EXPECT_TRUE(JS_DeleteProperty(o, "gone", false));  // ES5 11.4.1-4.a-1
+    EXPECT_EQ(Own(o, "gone").Kind(), VALUE_UNSET);
+    EXPECT_TRUE(JS_DeleteProperty(o, "never-named", false));  // ES5 11.4.1-4.a-2
+    EXPECT_FALSE(JS_DeleteProperty(o, "kept", false));        // ES5 11.4.1-4.a-3
+    EXPECT_FALSE(JSRuntime.exceptionRaised);
+    EXPECT_FALSE(JS_DeleteProperty(o, "kept", true));  // ES5 11.4.1-4.a-3-s
+    EXPECT_TRUE(JSRuntime.exceptionRaised);
+    EXPECT_EQ(PendingName(), "TypeError");
+    EXPECT_EQ(PendingMessage(), "Trying to delete a non-configurable variable in a strict mode script.");
+    EXPECT_TRUE(Raised("Unable to find a handler for exception"));
+    EXPECT_EQ(Own(o, "kept").val, 1);
+}
+
+TEST_F(ObjectModelTest, LookupsWalkThePrototypeChainAndLeaveAccessorsUncalled) {
+    ZKObjectBase* base = JSRuntime.objectPrototype;
+    base->AddReal("inherited", 3, 7);
+    ZKObjectBase* o = JS_NewObject();
+    RValue v;
+    JS_GetProperty(o, &v, "inherited");
+    EXPECT_EQ(v.val, 3);
+    EXPECT_TRUE(JS_HasProperty(o, "inherited"));
+    EXPECT_FALSE(JS_HasProperty(o, "nothing"));
+    o->AddObject("acc", JS_NewAccessorPair(nullptr, nullptr), 7);
+    JS_GetProperty(o, &v, "acc");
+    EXPECT_TRUE(JS_IsAccessorDescriptor(&v));
+    v.SetCleared();
+}
+
+TEST_F(ObjectModelTest, LookingUpUnknownNamesDoesNotGrowTheNameTable) {
+    ZKObjectBase* o = JS_NewObject();
+    o->AddReal("known", 1, 7);
+    const int32_t before = Variable_InstanceNameCount();
+    char name[32];
+    for (int i = 0; i < 1000; ++i) {
+        std::snprintf(name, sizeof name, "absent%d", i);
+        EXPECT_FALSE(JS_HasProperty(o, name));
+    }
+    EXPECT_EQ(Variable_InstanceNameCount(), before);
+}
+
+TEST_F(ObjectModelTest, SameValueAndInstanceTests) {
+    EXPECT_TRUE(JS_SameValue(L(Str("a")), L(Str("a"))));
+    EXPECT_FALSE(JS_SameValue(L(RValue::Real(1)), L(RValue::Int32(1))));  // kinds differ
+    EXPECT_TRUE(JS_SameValue(L(Null()), L(Null())));
+
+    CScriptRef* f = JS_CreateNativeFunction(nullptr, 0, true);
+    ZKObjectBase* proto = JS_NewObject();
+    JS_SetObjectValue(JS_PrototypeSlot(f), proto);
+    ZKObjectBase* instance = JS_NewObject();
+    instance->m_Prototype = proto;
+    EXPECT_EQ(JS_DefaultHasInstance(f, L(Obj(instance))), 1);
+    EXPECT_EQ(JS_DefaultHasInstance(f, L(Obj(JS_NewObject()))), 0);
+    EXPECT_EQ(JS_DefaultHasInstance(f, L(RValue::Real(1))), 0);
+    *JS_PrototypeSlot(f) = RValue::Real(5);  // a prototype that is a number
+    EXPECT_EQ(JS_DefaultHasInstance(f, L(Obj(instance))), 2);
+}
+
+}  // namespace
