@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/objrt/js_stub.h"
+#include "engine/objrt/js_runtime.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/script/gc_generations.h"
 
