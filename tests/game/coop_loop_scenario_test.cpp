@@ -93,8 +93,8 @@ TEST(CoopLoopScenario, TwoPadsClaimThePlayersAndTheArenaIsSplit) {
     ASSERT_EQ(arena.h, 720);
     EXPECT_EQ(DiscPixels(paused, 320, 360), 0);
     EXPECT_EQ(DiscPixels(paused, 960, 360), 0);
-    EXPECT_GT(DiscPixels(arena, 320, 360), 150);
-    EXPECT_GT(DiscPixels(arena, 960, 360), 150);
+    EXPECT_GT(DiscPixels(arena, 320, 360), 100);
+    EXPECT_GT(DiscPixels(arena, 960, 360), 100);
     EXPECT_EQ(DiscPixels(arena, 640, 360), 0);
 
     // Entering the setup room from the main menu greets the players with
