@@ -1,6 +1,7 @@
 #include "engine/data/text_draw.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -165,20 +166,51 @@ int32_t GR_Text_String_Height(const char* text, int32_t separation, int32_t widt
 
 namespace {
 
-// The observer's box of one line whose top-left corner is at (x, y), its
-// advance axis turned by the angle: the four corners through the current
-// matrices into the viewport. A render target is drawn with the projection
+// Points of the current drawing space as they land on the target: through
+// the current matrices into the viewport, in target pixels from the top-left,
+// as left, top, right, bottom. A render target is drawn with the projection
 // flipped (orientation -1), so its top rows are at normalised y -1.
-void ObserveLine(CFontVT& font, const std::u16string& line, float x, float y, float xs, float ys,
-                 float angle) {
-    if (!TextState.observer) return;
-    const float w = static_cast<float>(font.TextWidth(line)) * xs * font.m_xscale;
-    const float h = static_cast<float>(font.TextHeight()) * ys * font.m_yscale;
-    const float a = angle * 3.14159265358979323846f / 180.0f;
-    const float c = std::cos(a), s = std::sin(a);
+std::array<float, 4> TargetBounds(const float (&points)[4][2]) {
     const float* m = MatrixState.slots[kMatrixWorldViewProjection];
     const float z = MatrixState.depth;
     const float top = static_cast<float>(GLRenderState.orientation);
+    std::array<float, 4> b = {1e30f, 1e30f, -1e30f, -1e30f};
+    for (const auto& p : points) {
+        const float cx = m[0] * p[0] + m[4] * p[1] + m[8] * z + m[12];
+        const float cy = m[1] * p[0] + m[5] * p[1] + m[9] * z + m[13];
+        float cw = m[3] * p[0] + m[7] * p[1] + m[11] * z + m[15];
+        if (cw == 0) cw = 1;
+        const float tx = static_cast<float>(Viewport.x) +
+                         (cx / cw + 1) * 0.5f * static_cast<float>(Viewport.width);
+        const float ty = static_cast<float>(Viewport.y) +
+                         (1 - top * cy / cw) * 0.5f * static_cast<float>(Viewport.height);
+        b[0] = std::min(b[0], tx);
+        b[1] = std::min(b[1], ty);
+        b[2] = std::max(b[2], tx);
+        b[3] = std::max(b[3], ty);
+    }
+    return b;
+}
+
+// The observer's box of one line whose top-left corner is at (x, y), its
+// advance axis turned by the angle, and of its pieces.
+void ObserveLine(CFontVT& font, const std::u16string& line, float x, float y, float xs, float ys,
+                 float angle) {
+    if (!TextState.observer) return;
+    const float sx = xs * font.m_xscale;
+    const float h = static_cast<float>(font.TextHeight()) * ys * font.m_yscale;
+    const float a = angle * 3.14159265358979323846f / 180.0f;
+    const float c = std::cos(a), s = std::sin(a);
+    // The box of the stretch from u0 to u1 along the line (unscaled pixels).
+    const auto place = [&](float u0, float u1) {
+        const float local[4][2] = {{u0 * sx, 0}, {u1 * sx, 0}, {u1 * sx, h}, {u0 * sx, h}};
+        float points[4][2];
+        for (int k = 0; k < 4; ++k) {
+            points[k][0] = x + c * local[k][0] + s * local[k][1];
+            points[k][1] = y - s * local[k][0] + c * local[k][1];
+        }
+        return TargetBounds(points);
+    };
     TextDrawBox box;
     for (const char16_t ch : line) {
         char utf8[4];
@@ -192,23 +224,26 @@ void ObserveLine(CFontVT& font, const std::u16string& line, float x, float y, fl
     box.viewport[2] = Viewport.width;
     box.viewport[3] = Viewport.height;
     box.surface = Surfaces.slots[0];
-    box.left = box.top = 1e30f;
-    box.right = box.bottom = -1e30f;
-    const float corners[4][2] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
-    for (const auto& k : corners) {
-        const float px = x + c * k[0] + s * k[1], py = y - s * k[0] + c * k[1];
-        const float cx = m[0] * px + m[4] * py + m[8] * z + m[12];
-        const float cy = m[1] * px + m[5] * py + m[9] * z + m[13];
-        float cw = m[3] * px + m[7] * py + m[11] * z + m[15];
-        if (cw == 0) cw = 1;
-        const float tx = static_cast<float>(Viewport.x) +
-                         (cx / cw + 1) * 0.5f * static_cast<float>(Viewport.width);
-        const float ty = static_cast<float>(Viewport.y) +
-                         (1 - top * cy / cw) * 0.5f * static_cast<float>(Viewport.height);
-        box.left = std::min(box.left, tx);
-        box.right = std::max(box.right, tx);
-        box.top = std::min(box.top, ty);
-        box.bottom = std::max(box.bottom, ty);
+    const std::array<float, 4> whole = place(0, static_cast<float>(font.TextWidth(line)));
+    box.left = whole[0];
+    box.top = whole[1];
+    box.right = whole[2];
+    box.bottom = whole[3];
+    // Pieces: runs of characters between gaps of two or more blanks.
+    const size_t n = line.size();
+    size_t i = 0;
+    while (i < n) {
+        while (i < n && line[i] == kSpace) ++i;
+        if (i == n) break;
+        size_t e = i;
+        while (e < n && !(line[e] == kSpace && e + 1 < n && line[e + 1] == kSpace)) ++e;
+        size_t last = e;
+        while (last > i && line[last - 1] == kSpace) --last;
+        const float u0 = static_cast<float>(font.TextWidth(std::u16string_view(line).substr(0, i)));
+        const float u1 =
+            static_cast<float>(font.TextWidth(std::u16string_view(line).substr(0, last)));
+        box.pieces.push_back(place(u0, u1));
+        i = e;
     }
     TextState.observer(box);
 }
@@ -286,6 +321,12 @@ void DrawColourCorners(uint32_t out[4]) {
 }
 
 }  // namespace
+
+void GR_Text_Target_Rect(float x0, float y0, float x1, float y1, float out[4]) {
+    const float points[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    const std::array<float, 4> b = TargetBounds(points);
+    std::copy(b.begin(), b.end(), out);
+}
 
 void GR_Text_Draw(const char* text, int32_t separation, int32_t width, float x, float y) {
     DebugTiming_Begin(0xFFFF00, "Text");

@@ -5,6 +5,7 @@
 // font is used.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,10 +21,16 @@ struct TextDrawBox {
     std::string text;
     int64_t call = 0;
     float left = 0, top = 0, right = 0, bottom = 0;
+    // The line's pieces between gaps of two or more blanks (gaps a layout
+    // leaves for pictures), each left, top, right, bottom as above.
+    std::vector<std::array<float, 4>> pieces;
     int32_t viewport[4] = {};
     int32_t surface = -1;
 };
 using TextDrawObserver = void (*)(const TextDrawBox& box);
+// A rectangle of the current drawing space as the observer's boxes land on
+// the target (left, top, right, bottom), for comparing pictures with texts.
+void GR_Text_Target_Rect(float x0, float y0, float x1, float y1, float out[4]);
 
 struct CTextState {
     int32_t font = -1;   // a font resource, -1 the built-in font

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/graphics/builtin_font_glyphs.h"
 #include "engine/data/embedded_images.h"
 #include "engine/data/text_draw.h"
+#include "engine/graphics/builtin_font_glyphs.h"
 #include "engine/graphics/draw_colour.h"
 #include "engine/graphics/matrices.h"
 #include "engine/graphics/render_state_frontend.h"
@@ -50,8 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"FinalBreakAddsNoLine", "a\n", -1, {u"a"}},
         SplitCase{"OneLineFeedIsOneEmptyLine", "\n", -1, {u""}},
         SplitCase{"HashBreaksInLegacyRooms", "a#b", -1, {u"a", u"b"}},
-        SplitCase{"EmptyText", "", -1, {}},
-        SplitCase{"WrapWidthZeroGivesNoLines", "ab cd", 0, {}},
+        SplitCase{"EmptyText", "", -1, {}}, SplitCase{"WrapWidthZeroGivesNoLines", "ab cd", 0, {}},
         SplitCase{"WrapDoesNotBreakAtLineFeeds", "a\nb", 100, {u"a\nb"}},
         SplitCase{"WrapBreaksAtReturns", "a\rb", 100, {u"a", u"b"}},
         SplitCase{"WrapsAtTheLastSpace", "aa bb", 25, {u"aa", u"bb"}},
@@ -177,6 +176,39 @@ TEST_F(TextDrawTest, ScaledTextCoversTwiceTheGlyph) {
             for (int k = 0; k < 4; ++k)
                 expected[(2 + 2 * y + k / 2) * kSize + 4 + 2 * x + k % 2] = one[y * kSize + x];
     EXPECT_EQ(Mismatches(expected), 0);
+}
+
+// The observer gets each drawn line's box on the target (advance by height,
+// scaled as drawn) and the pieces between runs of two or more blanks; a
+// single blank does not split a piece. Built-in advances: a 9, b 11, space
+// 7; line height 15.
+std::vector<TextDrawBox> g_observed;
+
+TEST_F(TextDrawTest, TheObserverGetsEachLinesBoxAndPieces) {
+    TextState.observer = [](const TextDrawBox& box) { g_observed.push_back(box); };
+    g_observed.clear();
+    GR_Text_Draw("ab  ab#a b", -1, -1, 3, 4);
+    GR_Text_Draw_Transformed("ab", -1, -1, 4, 30, 2, 2, 0);
+    TextState.observer = nullptr;
+    ASSERT_EQ(g_observed.size(), 3u);
+    const TextDrawBox& first = g_observed[0];
+    EXPECT_EQ(first.text, "ab  ab");
+    EXPECT_NEAR(first.left, 3, 0.01);
+    EXPECT_NEAR(first.top, 4, 0.01);
+    EXPECT_NEAR(first.right, 3 + 20 + 14 + 20, 0.01);
+    EXPECT_NEAR(first.bottom, 4 + 15, 0.01);
+    ASSERT_EQ(first.pieces.size(), 2u);
+    EXPECT_NEAR(first.pieces[0][2], 3 + 20, 0.01);
+    EXPECT_NEAR(first.pieces[1][0], 3 + 34, 0.01);
+    EXPECT_EQ(g_observed[1].call, first.call);
+    EXPECT_NEAR(g_observed[1].top, 4 + 15, 0.01);
+    EXPECT_EQ(g_observed[1].pieces.size(), 1u);
+    const TextDrawBox& scaled = g_observed[2];
+    EXPECT_NE(scaled.call, first.call);
+    EXPECT_NEAR(scaled.left, 4, 0.01);
+    EXPECT_NEAR(scaled.right, 4 + 40, 0.01);
+    EXPECT_NEAR(scaled.bottom, 30 + 30, 0.01);
+    EXPECT_EQ(scaled.surface, first.surface);
 }
 
 }  // namespace

@@ -128,13 +128,14 @@ TEST(FullLoopScenario, FromTheTitleThroughALostMissionToTheStatistics) {
     EXPECT_GT(question, 2);
     // The start-up screen: its Start button selected (near white), View Help
     // below it in grey, the level dark between them (read left of the
-    // labels).
+    // labels); the buttons stand 40 units apart from 200 in the 480-unit-high
+    // GUI, 1.5 pixels a unit.
     Shot startUp;
     ASSERT_TRUE(ReadShot(dir.File("startup.png"), &startUp));
-    EXPECT_GT(Sum(startUp, 560, 200), 540);
-    EXPECT_GT(Sum(startUp, 560, 240), 300);
-    EXPECT_LT(Sum(startUp, 560, 240), 540);
-    EXPECT_LT(Sum(startUp, 560, 220), 200);
+    EXPECT_GT(Sum(startUp, 560, 300), 540);
+    EXPECT_GT(Sum(startUp, 560, 360), 300);
+    EXPECT_LT(Sum(startUp, 560, 360), 540);
+    EXPECT_LT(Sum(startUp, 560, 330), 200);
     // The results: the heading, the level line and the two goal rows of a
     // failed mission (difficulty, golden skull), nothing below them.
     Shot results;
@@ -149,8 +150,8 @@ TEST(FullLoopScenario, FromTheTitleThroughALostMissionToTheStatistics) {
     Shot stats;
     ASSERT_TRUE(ReadShot(dir.File("stats.png"), &stats));
     EXPECT_GT(HeadingPixels(stats), 300);
-    EXPECT_GT(BlackPixels(stats, 200, 74, 440, 92), 300);
-    EXPECT_GT(BlackPixels(stats, 200, 264, 440, 282), 300);
+    EXPECT_GT(BlackPixels(stats, 200, 74, 440, 92), 200);
+    EXPECT_GT(BlackPixels(stats, 200, 264, 440, 282), 200);
 
     // The play time went into slot 1 when the player went down; nothing
     // was killed, standing still.

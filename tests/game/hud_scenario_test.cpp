@@ -1,9 +1,9 @@
 // The heads-up display in a run of the packed game: player 1 walking and
 // firing in an onslaught arena, drawn off-screen. The pixel checks find the
 // HUD's pieces where the layout puts them, in view units scaled to the
-// window: the 1280 x 720 window fits view 0 to 853.33 x 720 units (r * 480
-// wide over the room's 720 high view), so a unit is 1.5 pixels across and
-// 1 down; the margins are 3.5 % of the view (29.87 and 25.2).
+// window: the 1280 x 720 window fits view 0 to 853.33 x 480 units (r * 480
+// wide over the room's 480 high view), so a unit is 1.5 pixels either way;
+// the margins are 3.5 % of the view (29.87 and 16.8).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -21,8 +21,12 @@ namespace {
 using scenario::ReadShot;
 using scenario::Shot;
 
-constexpr double kUnitX = 1.5;
-constexpr double kMarginH = 853.333333 * 0.035, kMarginV = 720 * 0.035;
+constexpr double kUnit = 1.5;
+constexpr double kMarginH = 853.333333 * 0.035, kMarginV = 480 * 0.035;
+
+int Px(double units) {
+    return static_cast<int>(units * kUnit);
+}
 
 // The health bar's full colour, 1751043 (red 3, green 184, blue 26).
 bool HealthGreen(const uint8_t* p) {
@@ -76,19 +80,18 @@ TEST(HudScenario, TheSinglePlayerLayout) {
     ASSERT_EQ(shot.w, 1280);
     ASSERT_EQ(shot.h, 720);
     // The health bar, full: 100 x 10 units right of the label, its top at
-    // ov + 10 (the label's half width is about 30 units).
-    const int barTop = static_cast<int>(kMarginV + 10);
-    EXPECT_GT(CountGreen(shot, static_cast<int>((kMarginH + 30) * kUnitX), barTop,
-                         static_cast<int>((kMarginH + 140) * kUnitX), barTop + 11),
-              100 * kUnitX * 9);
+    // ov + 10 (the label's half width is some 20 units).
+    const int barTop = Px(kMarginV + 10);
+    EXPECT_GT(CountGreen(shot, Px(kMarginH + 10), barTop, Px(kMarginH + 140), barTop + 16),
+              100 * kUnit * 9 * kUnit);
     // The weapon panel: five icons, 30 units apart from ov + 40, at the
     // panel's left end W - 110 - oh. The pistols, picked up on the way and
     // held, show whole (their orange at full alpha, the held sub-image);
     // the four weapons not owned show at half alpha. Sampled beside the
     // icons' centres, clear of their numbers.
-    const int iconX = static_cast<int>((853.333333 - 110 - kMarginH) * kUnitX);
+    const int iconX = static_cast<int>((853.333333 - 110 - kMarginH) * kUnit);
     for (int dy : {40, 70, 100, 130, 160}) {
-        const uint8_t* p = shot.At(iconX + 8, static_cast<int>(kMarginV + dy));
+        const uint8_t* p = shot.At(iconX + 8, Px(kMarginV + dy));
         EXPECT_GT(p[0], p[2] + 60) << dy;
         if (dy == 40) {
             EXPECT_GT(p[0], 200) << dy;
@@ -99,8 +102,8 @@ TEST(HudScenario, TheSinglePlayerLayout) {
     }
     // The mini-map's disc (the radar sprite, opaque) round its centre
     // (oh + 52, h - ov - 52).
-    const int cx = static_cast<int>((kMarginH + 52) * kUnitX);
-    const int cy = static_cast<int>(720 - kMarginV - 52);
+    const int cx = static_cast<int>((kMarginH + 52) * kUnit);
+    const int cy = Px(480 - kMarginV - 52);
     int disc = 0;
     for (int y = cy - 8; y <= cy + 8; ++y)
         for (int x = cx - 20; x <= cx + 20; ++x) {
@@ -115,16 +118,15 @@ TEST(HudScenario, TheSinglePlayerLayout) {
 TEST(HudScenario, TheCoopLayout) {
     const Shot shot = RunHud("coop=1", "hud-coop.png");
     const double w = 426.666667;  // each view: r * 480 / 2
-    const int barTop = static_cast<int>(kMarginV + 10);
+    const int barTop = Px(kMarginV + 10);
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
-        const double v = w / 2 + i * w + 30 + 2 - 50;
-        EXPECT_GT(CountGreen(shot, static_cast<int>((v - 5) * kUnitX), barTop,
-                             static_cast<int>((v + 110) * kUnitX), barTop + 11),
-                  100 * kUnitX * 9);
+        const double v = w / 2 + i * w + 2 - 50;
+        EXPECT_GT(CountGreen(shot, Px(v), barTop, Px(v + 140), barTop + 16),
+                  100 * kUnit * 9 * kUnit);
     }
-    const int cx = static_cast<int>((kMarginH + 52) * kUnitX);
-    const int cy = static_cast<int>(720 - kMarginV - 52);
+    const int cx = static_cast<int>((kMarginH + 52) * kUnit);
+    const int cy = Px(480 - kMarginV - 52);
     int disc = 0;
     for (int y = cy - 8; y <= cy + 8; ++y)
         for (int x = cx - 20; x <= cx + 20; ++x) {
@@ -137,7 +139,7 @@ TEST(HudScenario, TheCoopLayout) {
 // The Spanish labels, against a golden mask of the label area; the English
 // labels differ from it.
 TEST(HudScenario, TheSpanishLabels) {
-    const int x0 = 40, y0 = 25, w = 220, h = 50;
+    const int x0 = 40, y0 = 25, w = 220, h = 80;
     const Shot spanish = RunHud("is_spanish=1", "hud-es.png");
     EXPECT_TRUE(MatchesGolden(LabelMask(spanish, x0, y0, w, h), w, h,
                               "tests/game/images/hud_labels_es.png", 0));

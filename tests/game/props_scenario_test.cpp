@@ -85,11 +85,11 @@ const PlacedProp kRow[] = {
     {"obj_bush_red_fruit", 736, 460, "bg_bush_red_fruit.png"},
     {"obj_bush_yellow_flower", 800, 460, "bg_yellow_flower.png"},
     {"obj_mushrooms", 864, 460, "bg_mushrooms.png"},
-    {"obj_toll_grass", 416, 550, "bg_tall_grass.png"},
-    {"obj_tree", 480, 550, "bg_tree.png"},
-    {"obj_palm_tree", 608, 550, "bg_palm_tree.png"},
-    {"obj_pine_tree", 736, 550, "bg_pine_tree.png"},
-    {"obj_big_rock", 864, 550, "bg_brown_rock.png"},
+    {"obj_toll_grass", 416, 520, "bg_tall_grass.png"},
+    {"obj_tree", 480, 520, "bg_tree.png"},
+    {"obj_palm_tree", 608, 520, "bg_palm_tree.png"},
+    {"obj_pine_tree", 736, 520, "bg_pine_tree.png"},
+    {"obj_big_rock", 864, 520, "bg_brown_rock.png"},
 };
 
 TEST(PropsScenario, EachPropShowsItsTextureTheDoorOpensWithOneSoundAndFogLies) {

@@ -52,7 +52,7 @@ inline bool SameHue(const uint8_t* p, const uint8_t* colour, double tolerance) {
 
 // Where the level camera puts a point of the world in the 1280 x 720 frame
 // of one player: the eye 600 units above the followed player at (cx, cy),
-// looking straight down through the lens of view 0 (853.33 x 720 units).
+// looking straight down through the lens of view 0 (853.33 x 480 units).
 // A point z units above the ground is that much nearer the eye, so its
 // offsets from the centre grow by 600 / (600 - z).
 struct LevelView {
@@ -60,7 +60,7 @@ struct LevelView {
     double cx = 0, cy = 0;
     double scaleX = 0, scaleY = 0;  // pixels per ground unit
     explicit LevelView(double x = 640, double y = 360) : cx(x), cy(y) {
-        const double aspect = 1280.0 / 720.0 * 480.0 / 720.0;
+        const double aspect = 1280.0 / 720.0;
         const CameraLens lens = CameraLens_ForAspect(aspect);
         scaleY = 360.0 / (kEye * std::tan(lens.verticalFov / 2 * M_PI / 180));
         scaleX = scaleY * (1280.0 / 720.0) / aspect;

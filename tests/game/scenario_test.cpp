@@ -296,9 +296,9 @@ TEST(ScenarioRun, TheYardAtNoonAndAtNight) {
     ASSERT_EQ(noon.w, 1280);
     ASSERT_EQ(noon.h, 720);
     // Ground units to pixels. The view fitting makes view 0 r * 480 units
-    // wide over the room's 720 high view; the projection takes that aspect,
+    // wide over the room's 480 high view; the projection takes that aspect,
     // and the port is the window's 1280 x 720.
-    const double aspect = 1280.0 / 720.0 * 480.0 / 720.0;
+    const double aspect = 1280.0 / 720.0;
     const CameraLens lens = CameraLens_ForAspect(aspect);
     const double scaleY = 360.0 / (600.0 * std::tan(lens.verticalFov / 2 * M_PI / 180));
     const double scaleX = scaleY * (1280.0 / 720.0) / aspect;
@@ -370,9 +370,9 @@ TEST(ScenarioRun, TheYardInCoopIsSplitIntoTwoViews) {
             }
         return blue;
     };
-    // Each view 426.67 units wide (r * 480 / 2) over the room's 720 high
+    // Each view 426.67 units wide (r * 480 / 2) over the room's 480 high
     // view: the projection takes that aspect, the port is 640 x 720.
-    const double aspect = 1280.0 / 720.0 * 480.0 / 2 / 720.0;
+    const double aspect = 1280.0 / 720.0 / 2;
     const CameraLens lens = CameraLens_ForAspect(aspect);
     const double scaleY = 360.0 / (600.0 * std::tan(lens.verticalFov / 2 * M_PI / 180));
     const double scaleX = scaleY * (640.0 / 720.0) / aspect;

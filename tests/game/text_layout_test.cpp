@@ -4,7 +4,9 @@
 // off-screen in English and in Spanish. The text service reports each drawn
 // line's box as it lands on its target; no two texts of a frame may overlap,
 // none may leave the viewport it is drawn in, and in co-op no text may
-// cross the split between the two players' halves.
+// cross the split between the two players' halves (but the texts the two
+// share, centred on it). The pad and key glyphs set into gaps of a text
+// (runs of blanks) may not cover any of its words.
 //
 // A shadowed text is the same words drawn three times a unit apart: those
 // copies count as one text. Boxes are line boxes (advance width by the
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -24,9 +27,14 @@
 #include "engine/graphics/png_writer.h"
 #include "engine/graphics/surfaces.h"
 #include "engine/graphics/window_state.h"
+#include "engine/runtime/value_conversions.h"
+#include "engine/script/builtin_functions.h"
+#include "game/game_names.h"
 #include "tests/game/game_harness.h"
 
 namespace {
+
+using Box = std::array<float, 4>;  // left, top, right, bottom
 
 std::vector<TextDrawBox> g_drawn;
 
@@ -35,21 +43,53 @@ void Observe(const TextDrawBox& box) {
     g_drawn.push_back(box);
 }
 
-// A text of the frame in window pixels, its copies merged.
+// The pad and key glyphs the co-op setup sets into the gaps of its prompts,
+// drawn with draw_sprite_stretched: their boxes on the target, then drawn.
+struct Picture {
+    Box box;
+    int32_t surface;
+};
+std::vector<Picture> g_pictures;
+BuiltinFunction g_drawStretched = nullptr;
+
+void RecordGlyph(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+    const double sprite = ValueToReal(&args[0]);
+    if (sprite >= res::spr_glyphs_generic && sprite <= res::spr_glyphs_ps && argc >= 6) {
+        const float x = static_cast<float>(ValueToReal(&args[2]));
+        const float y = static_cast<float>(ValueToReal(&args[3]));
+        Box b;
+        GR_Text_Target_Rect(x, y, x + static_cast<float>(ValueToReal(&args[4])),
+                            y + static_cast<float>(ValueToReal(&args[5])), b.data());
+        g_pictures.push_back({b, Surfaces.slots[0]});
+    }
+    g_drawStretched(result, self, other, argc, args);
+}
+
+// A text of the frame in window pixels, its copies merged, with its pieces.
 struct Placed {
     std::string text;
-    float left, top, right, bottom;
+    Box box;
+    std::vector<Box> pieces;
     int64_t call;
 };
 
-std::string Describe(const Placed& p) {
+std::string Describe(const std::string& text, const Box& b) {
     std::ostringstream out;
-    out << "'" << p.text << "' [" << p.left << ", " << p.top << " .. " << p.right << ", "
-        << p.bottom << "]";
+    out << "'" << text << "' [" << b[0] << ", " << b[1] << " .. " << b[2] << ", " << b[3] << "]";
     return out.str();
 }
 
+std::string Describe(const Placed& p) {
+    return Describe(p.text, p.box);
+}
+
 constexpr float kSlack = 1.0f;  // pixels of rounding either way
+
+bool Overlap(const Box& a, const Box& b) {
+    const float across = std::min(a[2], b[2]) - std::max(a[0], b[0]);
+    const float down = std::min(a[3], b[3]) - std::max(a[1], b[1]);
+    return across > kSlack && down > kSlack;
+}
 
 class TextLayoutTest : public GameHarness {
 protected:
@@ -57,6 +97,10 @@ protected:
     void SetUp() override {
         GameHarness::SetUp();
         TextState.observer = Observe;
+        int32_t index = -1;
+        ASSERT_TRUE(FindBuiltinFunction("draw_sprite_stretched", &index));
+        ASSERT_TRUE(GetBuiltinFunctionInfo(index, nullptr, &g_drawStretched, nullptr, nullptr));
+        ReplaceBuiltinFunction("draw_sprite_stretched", RecordGlyph);
     }
     void TearDown() override {
         TextState.observer = nullptr;
@@ -68,9 +112,10 @@ protected:
     // One frame's texts in window pixels. Views draw into the application
     // surface, which is presented into the window with its aspect kept;
     // the GUI draws into the window itself. Each line must stay inside the
-    // viewport it was drawn in.
+    // viewport it was drawn in, and no glyph may cover a piece of text.
     std::vector<Placed> Frame(const std::string& name) {
         g_drawn.clear();
+        g_pictures.clear();
         Step();
         const int32_t app = Surfaces.applicationSurface;
         const float ww = static_cast<float>(GR_Window_Get_Width());
@@ -84,42 +129,45 @@ protected:
             ox = (ww - sw * scale) / 2;
             oy = (wh - sh * scale) / 2;
         }
+        const auto toWindow = [&](Box b, int32_t surface) {
+            if (surface == app)
+                b = {ox + b[0] * scale, oy + b[1] * scale, ox + b[2] * scale, oy + b[3] * scale};
+            return b;
+        };
         std::vector<Placed> placed;
-        for (const TextDrawBox& b : g_drawn) {
-            const float* v = nullptr;
-            const float port[4] = {static_cast<float>(b.viewport[0]),
-                                   static_cast<float>(b.viewport[1]),
-                                   static_cast<float>(b.viewport[0] + b.viewport[2]),
-                                   static_cast<float>(b.viewport[1] + b.viewport[3])};
-            v = port;
-            EXPECT_TRUE(b.left >= v[0] - kSlack && b.top >= v[1] - kSlack &&
-                        b.right <= v[2] + kSlack && b.bottom <= v[3] + kSlack)
-                << name << ": '" << b.text << "' [" << b.left << ", " << b.top << " .. " << b.right
-                << ", " << b.bottom << "] leaves its viewport [" << v[0] << ", " << v[1] << " .. "
-                << v[2] << ", " << v[3] << "]";
-            Placed p{b.text, b.left, b.top, b.right, b.bottom, b.call};
-            if (b.surface == app) {
-                p.left = ox + p.left * scale;
-                p.right = ox + p.right * scale;
-                p.top = oy + p.top * scale;
-                p.bottom = oy + p.bottom * scale;
-            } else if (b.surface >= 0) {
-                continue;  // drawn into a surface of the game's own
-            }
+        for (const TextDrawBox& d : g_drawn) {
+            const Box port = {static_cast<float>(d.viewport[0]), static_cast<float>(d.viewport[1]),
+                              static_cast<float>(d.viewport[0] + d.viewport[2]),
+                              static_cast<float>(d.viewport[1] + d.viewport[3])};
+            const Box b = {d.left, d.top, d.right, d.bottom};
+            EXPECT_TRUE(b[0] >= port[0] - kSlack && b[1] >= port[1] - kSlack &&
+                        b[2] <= port[2] + kSlack && b[3] <= port[3] + kSlack)
+                << name << ": " << Describe(d.text, b) << " leaves its viewport "
+                << Describe("", port);
+            // Texts drawn into a surface of the game's own are not on screen.
+            if (d.surface >= 0 && d.surface != app) continue;
+            Placed p{d.text, toWindow(b, d.surface), {}, d.call};
+            for (const auto& piece : d.pieces) p.pieces.push_back(toWindow(piece, d.surface));
             bool merged = false;
             for (Placed& q : placed) {
-                const float near = std::max(4.0f, (p.bottom - p.top) / 4);
-                if (q.text == p.text && std::abs(q.left - p.left) <= near &&
-                    std::abs(q.top - p.top) <= near) {
-                    q.left = std::min(q.left, p.left);
-                    q.top = std::min(q.top, p.top);
-                    q.right = std::max(q.right, p.right);
-                    q.bottom = std::max(q.bottom, p.bottom);
+                const float near = std::max(4.0f, (p.box[3] - p.box[1]) / 4);
+                if (q.text == p.text && std::abs(q.box[0] - p.box[0]) <= near &&
+                    std::abs(q.box[1] - p.box[1]) <= near) {
+                    q.box = {std::min(q.box[0], p.box[0]), std::min(q.box[1], p.box[1]),
+                             std::max(q.box[2], p.box[2]), std::max(q.box[3], p.box[3])};
                     merged = true;
                     break;
                 }
             }
             if (!merged) placed.push_back(p);
+        }
+        for (const Picture& g : g_pictures) {
+            const Box glyph = toWindow(g.box, g.surface);
+            for (const Placed& p : placed)
+                for (const Box& piece : p.pieces)
+                    EXPECT_FALSE(Overlap(glyph, piece))
+                        << name << ": a glyph " << Describe("", glyph) << " covers part of "
+                        << Describe(p);
         }
         if (std::getenv("VT_TEXT_LAYOUT_SHOTS")) Save(name, placed);
         return placed;
@@ -136,19 +184,16 @@ protected:
                    static_cast<std::streamsize>(png.size()));
         std::ofstream list(file + ".txt");
         for (const Placed& p : placed) list << Describe(p) << "\n";
+        for (const Picture& g : g_pictures) list << Describe("glyph", g.box) << "\n";
     }
 
     // No two texts of the frame overlap by more than the rounding.
     static void ExpectApart(const std::string& name, const std::vector<Placed>& placed) {
         for (size_t i = 0; i < placed.size(); ++i)
             for (size_t j = i + 1; j < placed.size(); ++j) {
-                const Placed& a = placed[i];
-                const Placed& b = placed[j];
-                if (a.call == b.call) continue;
-                const float across = std::min(a.right, b.right) - std::max(a.left, b.left);
-                const float down = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
-                EXPECT_FALSE(across > kSlack && down > kSlack)
-                    << name << ": " << Describe(a) << " overlaps " << Describe(b);
+                if (placed[i].call == placed[j].call) continue;
+                EXPECT_FALSE(Overlap(placed[i].box, placed[j].box))
+                    << name << ": " << Describe(placed[i]) << " overlaps " << Describe(placed[j]);
             }
     }
 
@@ -264,8 +309,8 @@ TEST_F(TextLayoutTest, CoopHeadsUpDisplay) {
         EXPECT_GE(placed.size(), 4u);
         const float split = static_cast<float>(GR_Window_Get_Width()) / 2;
         for (const Placed& p : placed) {
-            if (p.right <= split + kSlack || p.left >= split - kSlack) continue;
-            EXPECT_NEAR((p.left + p.right) / 2, split, 2.0f)
+            if (p.box[2] <= split + kSlack || p.box[0] >= split - kSlack) continue;
+            EXPECT_NEAR((p.box[0] + p.box[2]) / 2, split, 2.0f)
                 << name << ": " << Describe(p) << " crosses the split at " << split;
         }
     }

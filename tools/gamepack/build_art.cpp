@@ -225,8 +225,8 @@ void Builder::SkeletonSprite(Fields& f, const Entry& e) {
     s.extended = true;
     s.kind = 2;
     s.kindBody = vtwriter::SkeletonSpriteBody(std::string(texts[0].begin(), texts[0].end()),
-                                              std::string(texts[1].begin(), texts[1].end()),
-                                              image, decoded.width, decoded.height);
+                                              std::string(texts[1].begin(), texts[1].end()), image,
+                                              decoded.width, decoded.height);
     m_file.sprites[static_cast<size_t>(e.index)] = std::move(s);
 }
 
@@ -259,20 +259,24 @@ void Builder::Backgrounds() {
 }
 
 // A font is rendered from a TrueType file at its size; "ranges" lists the
-// characters ([[32, 127], [160, 255]]; default 32 to 127).
+// characters ([[32, 127], [160, 255]]; default 32 to 127); "blank", when
+// given, is the advance of the blank in pixels instead of the face's (texts
+// that leave runs of blanks for pictures need wider ones).
 void Builder::Fonts() {
     const std::vector<Entry> entries = Indexed("fonts", "a font", m_fonts, false);
     Resize(m_file.fonts.fonts, entries);
     for (const Entry& e : entries) {
         Fields f(e.json, e.where, m_messages);
         if (!f.IsObject()) continue;
-        f.CheckKeys({"index", "name", "file", "size", "bold", "italic", "antialias", "ranges"});
+        f.CheckKeys(
+            {"index", "name", "file", "size", "bold", "italic", "antialias", "ranges", "blank"});
         const size_t before = m_messages.list.size();
         FontRequest request;
         if (const auto path = FindFile(f, "file")) request.path = *path;
         if (!f.Has("size")) f.Error("\"size\" is missing");
         request.size = f.Int32("size", 12, 1, 256);
         request.antialias = f.Bool("antialias", true);
+        if (f.Has("blank")) request.blank = f.Int32("blank", 0, 1, 256);
         if (json_object* ranges = f.Array("ranges")) {
             for (size_t k = 0; k < json_object_array_length(ranges); ++k) {
                 json_object* r = json_object_array_get_idx(ranges, k);

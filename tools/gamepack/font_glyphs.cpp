@@ -132,6 +132,8 @@ bool RenderFont(const FontRequest& request, RenderedFont* out, std::string* erro
         }
         cells.push_back(RenderGlyph(face.get(), static_cast<uint16_t>(c), ascender, lineHeight,
                                     request.antialias));
+        if (c == ' ' && request.blank > 0)
+            cells.back().glyph.shift = static_cast<int16_t>(request.blank);
     }
     if (cells.empty()) {
         *error = "has none of the characters asked for";

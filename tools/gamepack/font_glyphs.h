@@ -22,6 +22,7 @@ struct FontRequest {
     int size = 12;  // points at 96 dots per inch
     bool antialias = true;
     std::vector<std::pair<int, int>> ranges;  // inclusive character ranges
+    int blank = 0;                            // the blank's advance in pixels; 0 the face's
 };
 
 struct RenderedFont {
