@@ -123,13 +123,14 @@ TEST_F(PhysicsRunTest, ThePendulumSwingsAndTheLiquidSettlesInItsBox) {
               0);
 
     std::vector<float> angles;
+    float stretch = 0;  // the farthest the bob came from 60 pixels off the pivot
     ParticleLine start, end;
     bool started = false, ended = false;
     for (const std::string& line : EventLog()) {
         float angle = 0, distance = 0;
         if (std::sscanf(line.c_str(), "pendulum %f %f", &angle, &distance) == 2) {
             angles.push_back(angle);
-            EXPECT_NEAR(distance, 60, 1) << line;  // held by the joint
+            stretch = std::max(stretch, std::fabs(distance - 60));
         }
         started = started || ParseParticles(line, "start", &start);
         ended = ended || ParseParticles(line, "end", &end);
@@ -138,6 +139,7 @@ TEST_F(PhysicsRunTest, ThePendulumSwingsAndTheLiquidSettlesInItsBox) {
     // the angle's sign changes at least twice, and it never rises above
     // where it started.
     ASSERT_EQ(angles.size(), 300u);
+    EXPECT_LT(stretch, 1);  // held by the joint
     int changes = 0;
     for (size_t i = 1; i < angles.size(); ++i)
         changes += (angles[i - 1] > 0) != (angles[i] > 0) ? 1 : 0;
