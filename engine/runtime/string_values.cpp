@@ -135,7 +135,9 @@ void MakeScriptRefValue(RValue* value) {
 }
 
 ZKObjectBase* CreateLocalsObject(int32_t slotCount) {
-    ZKObjectBase* o = ZKObjectBase::Alloc(slotCount, VALUE_UNSET, false);
+    // Locals are read and written by slot on every access: a slot array
+    // reaches them without the variable map's lookup.
+    ZKObjectBase* o = ZKObjectBase::Alloc(slotCount, VALUE_UNSET, slotCount > 0);
     o->m_ClassName = "Locals";
     o->m_Prototype = nullptr;
     return o;

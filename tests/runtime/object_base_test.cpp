@@ -166,6 +166,8 @@ TEST_F(ObjectTest, ObjectValuesAndLocals) {
     ZKObjectBase* locals = CreateLocalsObject(4);
     EXPECT_STREQ(locals->m_ClassName, "Locals");
     EXPECT_EQ(locals->m_SlotCount, 4);
+    ASSERT_NE(locals->m_Slots, nullptr);  // reached by slot, without the map
+    EXPECT_EQ(locals->m_Slots[3].Kind(), VALUE_UNSET);
     ZKObjectBase::Release(locals);
     ZKObjectBase::Release(v.pObj);
     ZKObjectBase::FreePool();

@@ -299,7 +299,7 @@ uint8_t* VM_PushLocal(uint32_t, uint8_t* sp, const uint8_t* op, VMFrame* f) {
     const int32_t id = static_cast<int32_t>(VM_ReadWord(op) & VM_REF_ID_MASK);
     RValue v = RValue::Unset();
     if (f->locals) {
-        if (RValue* cell = f->locals->FindOrAllocVar(id - kUserBase)) v = *cell;
+        if (RValue* cell = f->locals->LocateSlot(id - kUserBase)) v = *cell;
     }
     if (v.kind == VALUE_UNSET) {
         const char* name = GetVariableOrBuiltinName(CodeName(f), -7, id);
