@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "engine/objrt/js_descriptor.h"
 #include "tests/objrt/objrt_fixture.h"
 
 namespace {
@@ -139,6 +140,56 @@ TEST_F(ObjectModelTest, SameValueAndInstanceTests) {
     EXPECT_EQ(JS_DefaultHasInstance(f, L(RValue::Real(1))), 0);
     *JS_PrototypeSlot(f) = RValue::Real(5);  // a prototype that is a number
     EXPECT_EQ(JS_DefaultHasInstance(f, L(Obj(instance))), 2);
+}
+
+}  // namespace
+
+namespace {
+
+class DescriptorTest : public ObjectModelTest {};
+
+TEST_F(DescriptorTest, DescriptorObjectsBecomeValuesWithAttributeBits) {
+    ZKObjectBase* d = JS_NewObject();
+    d->AddReal("value", 4, 7);
+    d->AddBool("writable", true, 7);
+    d->AddString("enumerable", "yes", 7);  // any true value
+    RValue out;
+    ASSERT_EQ(JS_ToPropertyDescriptor(&out, L(Obj(d))), JS_OK);
+    EXPECT_EQ(out.val, 4);
+    EXPECT_EQ(out.flags, 5u);  // writable and enumerable, not configurable
+
+    // ES5 15.2.3.6-3-2xx style: "value" with "get" is refused.
+    d->AddObject("get", JS_CreateNativeFunction(nullptr, 0, false), 7);
+    EXPECT_EQ(JS_ToPropertyDescriptor(&out, L(Obj(d))), JS_FAILED);
+    EXPECT_EQ(JS_ToPropertyDescriptor(&out, L(RValue::Real(1))), JS_FAILED);
+
+    // "get": undefined alone gives a pair with a null getter.
+    ZKObjectBase* g = JS_NewObject();
+    RValue undefined;
+    g->AddValue("get", &undefined, 7);
+    ASSERT_EQ(JS_ToPropertyDescriptor(&out, L(Obj(g))), JS_OK);
+    ASSERT_TRUE(JS_IsAccessorDescriptor(&out));
+    EXPECT_EQ(JS_AccessorHalf(&out, JS_KEY_GETTER)->pObj, nullptr);
+    EXPECT_EQ(out.flags, 0u);  // no attributes are added by default
+    g->AddReal("set", 3, 7);  // neither function nor undefined
+    EXPECT_EQ(JS_ToPropertyDescriptor(&out, L(Obj(g))), JS_FAILED);
+}
+
+TEST_F(DescriptorTest, PropertyValuesBecomeDescriptorObjects) {
+    RValue d;
+    JS_FromPropertyDescriptor(&d, L(WithFlags(RValue::Real(8), 4)));
+    ASSERT_EQ(d.Kind(), VALUE_OBJECT);
+    EXPECT_EQ(Own(d.pObj, "value").val, 8);
+    EXPECT_EQ(Own(d.pObj, "writable").val, 1.0);
+    EXPECT_EQ(Own(d.pObj, "enumerable").val, 0.0);
+    CScriptRef* getter = JS_CreateNativeFunction(nullptr, 0, false);
+    RValue pair = Obj(JS_NewAccessorPair(getter, nullptr));
+    pair.flags = 2;
+    JS_FromPropertyDescriptor(&d, &pair);
+    EXPECT_EQ(Own(d.pObj, "get").pObj, getter);
+    EXPECT_EQ(Own(d.pObj, "configurable").val, 1.0);
+    JS_FromPropertyDescriptor(&d, L(RValue::Unset()));
+    EXPECT_EQ(d.Kind(), VALUE_UNDEFINED);
 }
 
 }  // namespace

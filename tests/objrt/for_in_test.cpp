@@ -1,0 +1,68 @@
+// For-in loops through the operator built-ins: which keys come out, in which
+// order, and what is skipped.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/objrt/js_array.h"
+#include "engine/objrt/js_for_in.h"
+#include "tests/objrt/objrt_fixture.h"
+
+namespace {
+
+class ForInTest : public ObjrtTest {
+protected:
+    // Every key a loop over the value reports, joined by commas.
+    static std::string Keys(const RValue& value) {
+        RValue argument = value;
+        RValue iterator;
+        JS_OpForInIterator(iterator, nullptr, nullptr, 1, &argument);
+        if (iterator.Kind() == VALUE_UNDEFINED) return "<no loop>";
+        std::string keys;
+        for (int guard = 0; guard < 1000; ++guard) {
+            RValue key;
+            JS_OpForInIteratorGetNext(key, nullptr, nullptr, 1, &iterator);
+            if (key.Kind() != VALUE_STRING) break;
+            keys += (keys.empty() ? "" : ",") + Text(key);
+        }
+        JS_OpForInIteratorDelete(iterator, nullptr, nullptr, 1, &iterator);
+        return keys;
+    }
+};
+
+TEST_F(ForInTest, OwnEnumerableKeysThenUnshadowedInheritedOnes) {
+    ZKObjectBase* proto = JS_NewObject();
+    proto->AddReal("inherited", 1, 7);
+    proto->AddReal("shadowed", 1, 7);
+    ZKObjectBase* o = JS_NewObject();
+    o->m_Prototype = proto;
+    o->AddReal("a", 1, 7);
+    o->AddReal("hidden", 1, 6);    // ES5 12.6.4-1 style: not enumerable, not reported
+    o->AddReal("shadowed", 2, 6);  // another value closer: the inherited one is not reported
+    o->AddReal("[[PrimitiveValue]]", 3, 7);
+    EXPECT_EQ(Keys(Obj(o)), "a,inherited");
+}
+
+TEST_F(ForInTest, ArrayLiteralsReportTheirIndicesAfterNamedProperties) {
+    std::vector<RValue> items{Str("x"), Str("y")};
+    RValue a;
+    JS_NewArrayLiteral(a, nullptr, nullptr, 2, items.data());
+    a.pObj->AddReal("named", 1, 7);
+    EXPECT_EQ(Keys(a), "named,0,1");
+}
+
+TEST_F(ForInTest, NullRunsNoLoopAndANumberHasNoKeys) {
+    EXPECT_EQ(Keys(Null()), "<no loop>");  // ES5 12.6.4_A3 style
+    EXPECT_EQ(Keys(RValue()), "<no loop>");
+    EXPECT_EQ(Keys(RValue::Real(3)), "");  // the wrapper's primitive is internal
+}
+
+TEST_F(ForInTest, AMisplacedIteratorIsARuntimeError) {
+    RValue notIterator = RValue::Real(1);
+    RValue key;
+    JS_OpForInIteratorGetNext(key, nullptr, nullptr, 1, &notIterator);
+    EXPECT_TRUE(Raised("For-in loop stack inbalance"));
+}
+
+}  // namespace
