@@ -20,12 +20,15 @@
 #include <string>
 
 #include "app/engine_modules.h"
+#include "engine/data/game_header.h"
 #include "bench/bench_game.h"
 #include "bench/ratio_reporter.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/display.h"
 #include "engine/graphics/window_state.h"
+#include "engine/graphics/surfaces.h"
 #include "engine/room/room.h"
+#include "engine/room/room_draw.h"
 #include "engine/room/room_table.h"
 #include "engine/room/run_rooms.h"
 #include "engine/run/frame_loop.h"
@@ -34,6 +37,7 @@
 #include "engine/run/runner_startup.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/engine.h"
+#include "engine/shell/window_delegate.h"
 #include "engine/script/compiled_link.h"
 #include "platform/clock.h"
 #include "platform/video/gl_dispatch.h"
@@ -72,6 +76,10 @@ void Setup() {
         std::fprintf(stderr, "the benchmark game did not start off-screen\n");
         std::exit(1);
     }
+    // The window takes the game's options as the shell gives them (full
+    // screen may be switched to).
+    WindowDelegate.optionFlags = Header_Info().infoFlags;
+    SetWindowOptions();
 }
 
 void Teardown() {
@@ -143,12 +151,44 @@ void BM_MenuRoomLetterboxed(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// The presentation alone, on the full-screen frame of the 640 x 480 room
+// (its application surface as the room drew it): scaled into the screen with
+// its proportions kept and the bars cleared, against copied 1:1 into the
+// frame's corner. Each waits for the drawing to finish.
+void Present(benchmark::State& state, bool letterboxed) {
+    if (!ShowMenuRoom(state, true)) return;
+    const int32_t id = Surfaces.applicationSurface;
+    const float w = static_cast<float>(GR_Surface_Get_Width(id));
+    const float h = static_cast<float>(GR_Surface_Get_Height(id));
+    for (auto _ : state) {
+        GR_View_BeginRender(false);
+        if (letterboxed)
+            Room_PresentApplicationSurface(0, 0, kScreenWidth, kScreenHeight, true, true);
+        else
+            Room_PresentApplicationSurface(0, 0, w, h, false, true);
+        vtgl::Finish();
+        GR_View_EndRender(true);
+    }
+    state.counters["surface width"] = w;
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_PresentOneToOne(benchmark::State& state) {
+    Present(state, false);
+}
+
+void BM_PresentLetterboxed(benchmark::State& state) {
+    Present(state, true);
+}
+
 }  // namespace
 
 BENCHMARK(BM_EmptyRoomFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_ClearAndSwap)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_MenuRoomOneToOne)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_MenuRoomLetterboxed)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_PresentOneToOne)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_PresentLetterboxed)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 int main(int argc, char** argv) {
     Setup();
@@ -174,6 +214,13 @@ int main(int argc, char** argv) {
             kMenuWidth, kMenuHeight, kScreenWidth, kScreenHeight,
             reporter.times[letterboxed] / reporter.times[oneToOne],
             reporter.cpuTimes[letterboxed] / reporter.cpuTimes[oneToOne]);
+    const char* presentOne = "BM_PresentOneToOne";
+    const char* presentBox = "BM_PresentLetterboxed";
+    if (reporter.times.count(presentOne) && reporter.times.count(presentBox))
+        std::printf(
+            "its presentation in full screen, letterboxed / 1:1: real time %.2f, CPU time %.2f\n",
+            reporter.times[presentBox] / reporter.times[presentOne],
+            reporter.cpuTimes[presentBox] / reporter.cpuTimes[presentOne]);
     Teardown();
     return ran ? 0 : 1;
 }
