@@ -352,11 +352,13 @@ bool Verify(VMBuffer* b) {
         return true;
     };
     b->m_entryState.assign(static_cast<size_t>(b->m_instructionCount) + 1, VM_UNREACHED);
-    if (b->m_length == 0) return true;
+    // Before the empty-code shortcut: the entry of empty code must be 0 too,
+    // or execution would look it up past the offset map.
     if (!isStart(b->m_entryOffset)) {
         b->m_error = "bytecode entry offset is not an instruction start";
         return false;
     }
+    if (b->m_length == 0) return true;
     if (!reach(b->m_entryOffset, 0, 0, VM_NO_ENTRY, b->m_entryOffset)) return false;
     while (!work.empty()) {
         const int32_t offset = work.back();

@@ -53,6 +53,8 @@ TEST_F(VMPrepareTest, EmptyCodeGetsOneEntryTablesAndRunsNothing) {
     EXPECT_EQ(code->m_instructionCount, 0);
     EXPECT_EQ(code->m_pHandlers[0], nullptr);
     EXPECT_EQ(code->m_pOffsetMap[0], 0);
+    // Empty code has no instruction to enter past its start.
+    EXPECT_NE(Prepare("", 2, 1020).find("entry offset"), std::string::npos);
 }
 
 TEST_F(VMPrepareTest, LengthsFollowTheFirstTypeOfWordsWithOperands) {
