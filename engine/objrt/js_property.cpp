@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int kMaxChainDepth = 4096;
-
 bool HasClass(const ZKObjectBase* o, const char* cls) {
     return o->m_ClassName && std::strcmp(o->m_ClassName, cls) == 0;
 }
