@@ -114,14 +114,75 @@ std::string ResolveExisting(std::string head) {
     }
 }
 
+// The save area's folder with its links resolved, kept for the folder it was
+// worked out from: resolving it on every access cost more than the reads.
+// A failed resolution is not kept, so a folder that becomes reachable later
+// is taken then. Loader threads check paths too, hence the lock.
+struct ResolvedRoot {
+    std::mutex lock;
+    std::string folder;    // as set or defaulted, ending in "/"
+    std::string resolved;  // without the final "/"
+};
+ResolvedRoot g_root;
+
+std::string ResolvedSaveArea(const std::string& saveArea) {
+    {
+        std::lock_guard<std::mutex> lock(g_root.lock);
+        if (g_root.folder == saveArea) return g_root.resolved;
+    }
+    std::string resolved = ResolveExisting(saveArea.substr(0, saveArea.size() - 1));
+    if (!resolved.empty()) {
+        std::lock_guard<std::mutex> lock(g_root.lock);
+        g_root.folder = saveArea;
+        g_root.resolved = resolved;
+    }
+    return resolved;
+}
+
+// What the part of a save-area path below the area's folder is on disk,
+// found with one lstat per component and no link followed.
+enum class BelowArea { Plain, HasLink, Unusable };
+
+BelowArea InspectBelowArea(std::string path, size_t areaLength) {
+    for (size_t at = areaLength; at < path.size();) {
+        const size_t slash = path.find('/', at);
+        const bool last = slash == std::string::npos;
+        // The prefix up to this component, cut off in place.
+        if (!last) path[slash] = '\0';
+        struct stat st;
+        const int result = lstat(path.c_str(), &st);
+        if (!last) path[slash] = '/';
+        if (result != 0)
+            // Nothing exists from here down, so no link can be met below.
+            return errno == ENOENT ? BelowArea::Plain : BelowArea::Unusable;
+        if (S_ISLNK(st.st_mode)) return BelowArea::HasLink;
+        if (last) break;
+        // A file where a folder should be: the path can never be opened.
+        if (!S_ISDIR(st.st_mode)) return BelowArea::Unusable;
+        at = slash + 1;
+    }
+    return BelowArea::Plain;
+}
+
 // True when the path, its links resolved, still lies below the save area
 // (itself resolved, so a save area reached through a link works): a link
-// planted inside cannot lead a read or a write elsewhere.
+// planted inside cannot lead a read or a write elsewhere. The path is
+// already standardised and starts with the area's folder, so without a link
+// below the folder it is inside as it stands; only a path that meets a link
+// is resolved whole.
 bool ResolvesInside(const std::string& path, const std::string& saveArea) {
-    const std::string root = ResolveExisting(saveArea.substr(0, saveArea.size() - 1));
+    const std::string root = ResolvedSaveArea(saveArea);
+    if (root.empty()) return false;
+    switch (InspectBelowArea(path, saveArea.size())) {
+        case BelowArea::Plain:
+            return true;
+        case BelowArea::Unusable:
+            return false;
+        case BelowArea::HasLink:
+            break;
+    }
     const std::string real = ResolveExisting(path);
-    return !root.empty() && !real.empty() && StartsWith(real, root == "/" ? root : root + "/") &&
-           real != root;
+    return !real.empty() && StartsWith(real, root == "/" ? root : root + "/") && real != root;
 }
 
 bool MapSaveArea(const char* name, std::string* out) {

@@ -272,3 +272,53 @@ TEST_F(SaveArea, LinksOutOfTheAreaAreRefused) {
     EXPECT_EQ(Read(ReadSaveFile, "peek.txt"), "<null>");
     SaveArea_SetDirectory(save.Path().c_str());
 }
+
+// Links that stay inside the area keep working wherever they sit, with
+// relative targets too; a link below a plain folder that leads out is still
+// refused, and a file where a folder should be refuses the path.
+TEST_F(SaveArea, LinksThatStayInsideAreFollowed) {
+    TempDir outside;
+    outside.Write("secret.txt", "secret");
+    save.Write("data/real/slot.ini", "slot");
+    save.Write("plain.txt", "p");
+    ASSERT_EQ(mkdir(save.File("deep").c_str(), 0775), 0);
+    ASSERT_EQ(symlink("../data/real/slot.ini", save.File("deep/link.ini").c_str()), 0);
+    ASSERT_EQ(symlink("real", save.File("data/alias").c_str()), 0);
+    ASSERT_EQ(symlink(outside.Path().c_str(), save.File("data/real/out").c_str()), 0);
+    EXPECT_EQ(Read(ReadSaveFile, "deep/link.ini"), "slot");
+    EXPECT_EQ(Read(ReadSaveFile, "data/alias/slot.ini"), "slot");
+    EXPECT_TRUE(SaveFileExists("data/alias/slot.ini"));
+    EXPECT_TRUE(WriteSaveFile("data/alias/new.ini", "n", 1));
+    EXPECT_EQ(save.Read("data/real/new.ini"), "n");
+    EXPECT_EQ(Read(ReadSaveFile, "data/real/out/secret.txt"), "<null>");
+    EXPECT_EQ(Read(ReadSaveFile, "data/alias/out/secret.txt"), "<null>");
+    EXPECT_FALSE(WriteSaveFile("data/real/out/x.txt", "x", 1));
+    char path[4096];
+    EXPECT_FALSE(MakeSaveAreaPath(path, sizeof path, "plain.txt/below.txt"));
+    EXPECT_TRUE(MakeSaveAreaPath(path, sizeof path, "missing/below.txt"));
+}
+
+// The area's folder, links resolved, is worked out again when another
+// folder is set: a link in the new area into the old one leads outside.
+TEST_F(SaveArea, AnotherAreaIsResolvedAfresh) {
+    TempDir first;
+    first.Write("old.txt", "old");
+    first.Write("mine.txt", "mine");
+    ASSERT_EQ(symlink(first.File("mine.txt").c_str(), first.File("alias.txt").c_str()), 0);
+    SaveArea_SetDirectory(first.Path().c_str());
+    EXPECT_EQ(Read(ReadSaveFile, "alias.txt"), "mine");
+
+    ASSERT_EQ(symlink(first.File("old.txt").c_str(), save.File("back.txt").c_str()), 0);
+    save.Write("here.txt", "here");
+    ASSERT_EQ(symlink(save.File("here.txt").c_str(), save.File("alias.txt").c_str()), 0);
+    SaveArea_SetDirectory(save.Path().c_str());
+    EXPECT_EQ(Read(ReadSaveFile, "back.txt"), "<null>");
+    EXPECT_EQ(Read(ReadSaveFile, "alias.txt"), "here");
+
+    // Back to the first: its own links work again, the second's are outside.
+    SaveArea_SetDirectory(first.Path().c_str());
+    EXPECT_EQ(Read(ReadSaveFile, "alias.txt"), "mine");
+    ASSERT_EQ(symlink(save.File("here.txt").c_str(), first.File("far.txt").c_str()), 0);
+    EXPECT_EQ(Read(ReadSaveFile, "far.txt"), "<null>");
+    SaveArea_SetDirectory(save.Path().c_str());
+}
