@@ -19,6 +19,8 @@ pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(OSMESA REQUIRED IMPORTED_TARGET osmesa)
+# Xlib: the SDL window's process ends cleanly when its X server goes away.
+find_package(X11 REQUIRED)
 find_package(PNG REQUIRED)
 # Ogg Vorbis decoding: Tremor, the integer decoder, over libogg. No Vorbis
 # encoder is ever linked (the build makes Ogg files with oggenc).

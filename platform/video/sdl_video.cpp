@@ -1,7 +1,8 @@
 // The sdl video back end: an SDL2 window with an OpenGL 2.1 compatibility
 // context, its desktop events, and the window requests passed on to SDL.
 //
-// Dependencies: SDL2 (video subsystem only; audio opens its own).
+// Dependencies: SDL2 (video subsystem only; audio opens its own); Xlib for
+// the loss of the X server.
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "platform/sdl_events.h"
 #include "platform/video/gl_dispatch.h"
 #include "platform/video/video.h"
+#include "platform/video/x11_display_loss.h"
 
 namespace {
 
@@ -106,6 +108,9 @@ bool TSdlVideo::Open(const VideoConfig& config, std::string* error) {
         return Fail(std::string("no display (SDL video driver ") + (driver ? driver : "none") +
                         "); use --video=egl to run without one",
                     error);
+    // A window whose X server goes away ends the process with a message;
+    // Xlib's own exit() would hang in the teardown run at exit.
+    if (std::strcmp(driver, "x11") == 0) X11_EndOnDisplayLoss();
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
