@@ -4,11 +4,13 @@
 // centred with its proportions kept and black bars beside it; the pointer
 // lands on the room where the room is drawn. Off-screen (Mesa) and in a real
 // SDL window under Xvfb, whose own pixels are read from the X server.
+// GoogleTest comes before Xlib, whose None macro breaks its headers.
+#include <gtest/gtest.h>
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
