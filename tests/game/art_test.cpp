@@ -382,9 +382,13 @@ TEST_F(ArtFrameTest, MenuButtonFacesReadWithBlackLabelsAsTheMenuShowsThem) {
 TEST_F(ArtFrameTest, TheHurtTintKeepsTheFloorsHues) {
     EnterLevel("rm_onslaught_facility", 0, 1);
     const Shot clear = Frame();
-    SetVar(First("obj_hud"), "red_tint", RValue::Real(1), 0);
+    // A fire under the player hurts it in every step's collisions, which
+    // set the HUD's red tint for that step's drawing.
+    CInstance* player = First("obj_player");
+    ASSERT_NE(player, nullptr);
+    Create("obj_fire", static_cast<float>(Real(player, "x")), static_cast<float>(Real(player, "y")));
     Step(1);
-    SetVar(First("obj_hud"), "red_tint", RValue::Real(1), 0);
+    ASSERT_EQ(Real(First("obj_hud"), "red_tint", 0), 1);
     const Shot hurt = Frame();
     ASSERT_EQ(clear.w, hurt.w);
     int floor = 0, kept = 0;
