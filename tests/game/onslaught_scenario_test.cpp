@@ -102,15 +102,42 @@ bool DamageTintCovers(const scenario::Shot& shot) {
     return scenario::HueCount(shot, 200, 200, 200, 200, tint.data(), 0.02) == 1;
 }
 
-// The low-health tint: a dark red vignette at alpha 0.45 over the view
-// while the player's health is at most 20, clear round the middle where the
-// player stands. It is found at (200, 200), black under it, as a dim red of
-// the tint's hue.
-bool LowHealthTintShows(const scenario::Shot& shot) {
+// The low-health tint: the dark red vignette of bg_31 stretched over the
+// view at alpha 0.45 while the player's health is at most 20, clear round
+// the middle. It is found at (200, 200), where the frames of this run show
+// no floor (black), as a dim red of its hue; where it lies, the room's own
+// colours are worked back out of the blend, the vignette's alpha read from
+// its image (sampled as the GPU's linear filter does).
+constexpr double kLowHealthAlpha = 0.45;
+bool TakeOffLowHealthTint(scenario::Shot* shot) {
     const std::vector<uint8_t> tint = scenario::KeyColour("bg_31");
-    if (tint.size() != 3) return false;
-    const uint8_t* corner = shot.At(200, 200);
-    return corner[0] > 8 && scenario::SameHue(corner, tint.data(), 0.02);
+    scenario::Shot vignette;
+    if (tint.size() != 3 ||
+        !scenario::ReadShot(std::string(VT_ART_DIR) + "/bg_31.png", &vignette))
+        return false;
+    const uint8_t* corner = shot->At(200, 200);
+    // Too dim for a hue test: the tint's pure red over black.
+    if (corner[0] <= 8 || corner[1] > 1 || corner[2] > 1) return false;
+    const auto alphaAt = [&vignette, shot](int x, int y) {
+        const double u = std::clamp((x + 0.5) * vignette.w / shot->w - 0.5, 0.0, vignette.w - 1.0);
+        const double v = std::clamp((y + 0.5) * vignette.h / shot->h - 0.5, 0.0, vignette.h - 1.0);
+        const int u0 = static_cast<int>(u), v0 = static_cast<int>(v);
+        const int u1 = std::min(u0 + 1, vignette.w - 1), v1 = std::min(v0 + 1, vignette.h - 1);
+        const double fu = u - u0, fv = v - v0;
+        const double top = vignette.At(u0, v0)[3] * (1 - fu) + vignette.At(u1, v0)[3] * fu;
+        const double bottom = vignette.At(u0, v1)[3] * (1 - fu) + vignette.At(u1, v1)[3] * fu;
+        return kLowHealthAlpha * (top * (1 - fv) + bottom * fv) / 255.0;
+    };
+    for (int y = 0; y < shot->h; ++y)
+        for (int x = 0; x < shot->w; ++x) {
+            const double a = alphaAt(x, y);
+            uint8_t* p = &shot->rgba[(static_cast<size_t>(y) * shot->w + x) * 4];
+            for (int c = 0; c < 3; ++c) {
+                const double room = (p[c] - a * tint[c]) / (1 - a);
+                p[c] = static_cast<uint8_t>(std::clamp(std::lround(room), 0L, 255L));
+            }
+        }
+    return true;
 }
 
 // Play starts at step 4, once Escape has left the start-up screen: the
@@ -189,8 +216,8 @@ TEST(OnslaughtScenario, PortalsSpawnKillsRiseAndTheSaveAgrees) {
     ASSERT_EQ(spawned.w, 1280);
     EXPECT_FALSE(DamageTintCovers(blood)) << "the player is being hurt at step " << kBloodStep;
     EXPECT_FALSE(DamageTintCovers(spawned)) << "the player is being hurt at step " << kSpawnStep;
-    EXPECT_FALSE(LowHealthTintShows(blood));
-    EXPECT_TRUE(LowHealthTintShows(spawned));
+    EXPECT_FALSE(TakeOffLowHealthTint(&blood));
+    EXPECT_TRUE(TakeOffLowHealthTint(&spawned));
 
     // The burst: its kill logged, and a cluster of drops round the player,
     // a few drops' worth (one full-size drop covers about 2,500 pixels). 48
