@@ -150,9 +150,11 @@ constexpr int kPlayStart = 3;
 // logged between the progress lines of steps 390 and 420; the damage tint
 // covers steps 410 to 420, and at 422 its drops, living 17 to 23 steps,
 // still fly round the player. At 470 the player stands 185 units above the
-// portals' row and the zombies spawned after step 450 at the two portals
-// below it are in their spawn animation (20 steps long); the player's health
-// is low by then, so the low-health tint lies over that frame.
+// portals' row (the view reaches 184 below it, so the portals' centres lie
+// just past the frame's lower edge, their upper halves in it) and the
+// zombies spawned after step 450 at the portals below it are in their spawn
+// animation (20 steps long); the player's health is low by then, so the
+// low-health tint lies over that frame.
 constexpr int kBurstFrom = 390;
 constexpr int kBloodStep = 422;
 constexpr int kSpawnStep = 470;
@@ -227,10 +229,12 @@ TEST(OnslaughtScenario, PortalsSpawnKillsRiseAndTheSaveAgrees) {
     EXPECT_LT(BloodNearPlayer(spawned, 100), 100);
 
     // The spawns: the player stands still over the screenshot's progress
-    // lines, so the camera is over it; each portal with a spawn logged
-    // between them and in view shows the portal model's texture at its place
-    // and the spawn animation's sprite within the zombies' scatter of 25
-    // round it, drawn 3.5 above the floor.
+    // lines, so the camera is over it. Each portal with a spawn logged
+    // between them whose zombies' scatter (25 round it, and the animation
+    // sprite's radius 16, drawn 3.5 above the floor) reaches well into the
+    // frame shows the portal model's texture there and the spawn animation's
+    // sprite in the scatter's part of the frame. (The portal's texture and
+    // the sprite share their key colour: the hue count holds for either.)
     const int spawnFrom = kSpawnStep / 30 * 30;
     const Progress before = log.At(spawnFrom), after = log.At(spawnFrom + 30);
     ASSERT_EQ(before.step, spawnFrom) << out;
@@ -246,14 +250,17 @@ TEST(OnslaughtScenario, PortalsSpawnKillsRiseAndTheSaveAgrees) {
     for (const double x : {160.0, 400.0, 640.0, 880.0}) {
         const std::string text = "Portal at (" + std::to_string(static_cast<int>(x)) + ", 1120)";
         if (log.Count(text, spawnFrom) == 0) continue;
-        const int sx = at.X(x), sy = at.Y(1120);
-        if (sx < 0 || sx >= spawned.w || sy < 0 || sy >= spawned.h) continue;
+        const double reach = 25 + 16;
+        const int y0 = at.Y(1120 - reach, 3.5), y1 = at.Y(1120 + reach, 3.5);
+        // Its middle across and at least a third of the scatter's rows in
+        // the frame.
+        const int sx = at.X(x);
+        if (sx < 0 || sx >= spawned.w || y0 > spawned.h - (y1 - y0) / 3) continue;
         SCOPED_TRACE(text);
         ++portalsSeen;
-        EXPECT_TRUE(scenario::HueNear(spawned, sx, sy, 30, portal.data()));
-        const double reach = 25 + 16;  // the scatter and the sprite's radius
-        EXPECT_GT(scenario::HueCount(spawned, at.X(x - reach, 3.5), at.Y(1120 - reach, 3.5),
-                                     at.X(x + reach, 3.5), at.Y(1120 + reach, 3.5),
+        EXPECT_TRUE(scenario::HueNear(spawned, sx, std::min(at.Y(1120), spawned.h - 1), 30,
+                                      portal.data()));
+        EXPECT_GT(scenario::HueCount(spawned, at.X(x - reach, 3.5), y0, at.X(x + reach, 3.5), y1,
                                      animation.data(), 0.03),
                   800);
     }
