@@ -106,8 +106,8 @@ def intro_logo(name, k, w, h):
     def paint(ctx, w, h):
         style.rounded_rect(ctx, 2, 2, w - 4, h - 4, 10)
         g = cairo.LinearGradient(0, 0, 0, h)
-        g.add_color_stop_rgb(0, 0.8, 0.1, 0.08)
-        g.add_color_stop_rgb(1, 0.58, 0.06, 0.05)
+        g.add_color_stop_rgb(0, 0.95, 0.12, 0.1)
+        g.add_color_stop_rgb(1, 0.78, 0.08, 0.06)
         ctx.set_source(g)
         ctx.fill_preserve()
         ctx.set_source_rgb(0.95, 0.85, 0.7)

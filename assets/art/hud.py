@@ -7,7 +7,7 @@ import cairo
 
 import items
 import style
-from palette import named
+from palette import key, named
 from recipes import recipe
 
 
@@ -35,7 +35,7 @@ def crosshair(name, k, w, h):
 def radar(name, k, w, h):
     """The mini-map's radar disc: dark green glass, range rings and a cross."""
     def paint(ctx, w, h):
-        style.disc(ctx, 16, 16, 15, (20, 60, 36), 1.5, (0.7, 0.9, 0.7))
+        style.disc(ctx, 16, 16, 15, key(name), 1.5, (0.7, 0.9, 0.7))
         ctx.set_source_rgba(0.5, 1, 0.6, 0.5)
         ctx.set_line_width(0.8)
         for r in (5, 10):
@@ -54,7 +54,7 @@ def radar_marker(name, k, w, h):
     """The player's marker on the mini-map: a bright arrow pointing +x."""
     def paint(ctx, w, h):
         style.polygon(ctx, [(27, 16), (9, 7), (13, 16), (9, 25)])
-        style.fill_outlined(ctx, (255, 230, 60), 1.5)
+        style.fill_outlined(ctx, key(name), 1.5)
     return style.draw(w, h, paint)
 
 

@@ -24,8 +24,9 @@ def vignette(w, h, colour, edge_alpha, clear_radius, power=2.0):
 @recipe("bg_30", (64, 64))
 def hurt_tint(name, k, w, h):
     """The hurt tint, stretched over the view for each hit: a red vignette,
-    clear in the middle third, at most 70 % opaque in the corners."""
-    return vignette(w, h, key(name), 0.7, 0.3, 1.6)
+    clear in the middle, rising to 65 % opaque in the corners (under 20 %
+    over nine tenths of the view, so the floor keeps its colours)."""
+    return vignette(w, h, key(name), 0.65, 0.45, 2.2)
 
 
 @recipe("bg_31", (64, 64))

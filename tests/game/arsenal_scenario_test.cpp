@@ -100,10 +100,12 @@ int RunsAcross(const scenario::Shot& shot, const uint8_t* colour, int x0, int y0
     return ColumnsRightOf(shot, colour, x0, y0, y1).runs;
 }
 
-// The topmost and lowest rows of the colour right of the player.
+// The topmost and lowest rows of the colour right of the player, below the
+// HUD's weapon panel (its plates reach down to row 285, some of them in the
+// bullets' hue).
 std::pair<int, int> RowSpan(const scenario::Shot& shot, const uint8_t* colour) {
     int top = shot.h, bottom = -1;
-    for (int y = 200; y < 520; ++y)
+    for (int y = 290; y < 520; ++y)
         for (int x = 690; x < 1230; ++x)
             if (scenario::SameHue(shot.At(x, y), colour, 0.03)) {
                 top = std::min(top, y);

@@ -3,8 +3,8 @@
 // title, the naming keyboard and the main menu to the facility's first
 // mission (paused, then in play); an arena at night; and a co-op start from
 // the two-player setup to the split arena. Each frame must show a picture
-// (not one flat colour), the night arena darker at its corners than round
-// the player.
+// (not one flat colour), the night arena far darker than at noon away from
+// the player and about as bright round it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -83,27 +83,36 @@ TEST(ArtScreensScenario, FromAnEmptySaveAreaToTheFacilitysFirstMission) {
 }
 
 TEST(ArtScreensScenario, AnArenaAtNight) {
-    std::string out;
-    ASSERT_EQ(RunProgram(vttest::RunnerProgram(),
-                         Offscreen({"--audio=null", "--room=rm_onslaught_facility",
-                                    "--global=game_mode=1", "--global=coop=0",
-                                    "--global=weatherSelected=2", "--global=weather=2",
-                                    "--input=" + Script("13-arena-start.txt"), "--max-steps=60",
-                                    "--screenshot=50:" + ScreenFile("08-arena-night")}),
-                         &out),
-              0)
-        << out;
+    // The same arena at noon and at night; the night frame is kept.
+    Shot frames[2];
+    const char* names[2] = {"08-arena-noon", "08-arena-night"};
+    for (int k = 0; k < 2; ++k) {
+        const std::string weather = k == 0 ? "0" : "2";
+        std::string out;
+        ASSERT_EQ(RunProgram(vttest::RunnerProgram(),
+                             Offscreen({"--audio=null", "--room=rm_onslaught_facility",
+                                        "--global=game_mode=1", "--global=coop=0",
+                                        "--global=weatherSelected=" + weather,
+                                        "--global=weather=" + weather,
+                                        "--input=" + Script("13-arena-start.txt"),
+                                        "--max-steps=60",
+                                        "--screenshot=50:" + ScreenFile(names[k])}),
+                             &out),
+                  0)
+            << out;
+        ASSERT_TRUE(ReadShot(ScreenFile(names[k]), &frames[k]));
+    }
     ExpectPictures({"08-arena-night"});
-    Shot night;
-    ASSERT_TRUE(ReadShot(ScreenFile("08-arena-night"), &night));
-    // The night light round the player at the middle; the corners (clear
-    // of the HUD) darker.
-    const double middle =
-        MeanBrightness(night, night.w / 2 - 100, night.h / 2 - 60, night.w / 2 + 100,
-                       night.h / 2 + 60);
-    const double corner = MeanBrightness(night, night.w - 200, night.h - 140, night.w - 20,
-                                         night.h - 20);
-    EXPECT_LT(corner, 0.7 * middle) << "middle " << middle << ", corner " << corner;
+    // Round the player the night light keeps the ground near its noon
+    // brightness; away from it (left and right of the middle, clear of the
+    // HUD) the night is far darker.
+    const Shot &noon = frames[0], &night = frames[1];
+    const auto box = [](const Shot& s, int x, int y) { return MeanBrightness(s, x, y, x + 180, y + 120); };
+    for (const int x : {60, 1000}) {
+        SCOPED_TRACE(x);
+        EXPECT_LT(box(night, x, 440), 0.7 * box(noon, x, 440));
+    }
+    EXPECT_GT(box(night, 550, 300), 0.6 * box(noon, 550, 300));
 }
 
 TEST(ArtScreensScenario, ACoopStartFromTheSetupToTheSplitArena) {

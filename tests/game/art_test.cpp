@@ -9,10 +9,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "tests/common/build_paths.h"
+#include "tests/common/run_program.h"
+#include "tests/common/temp_dir.h"
 #include "tests/game/game_harness.h"
 #include "tests/game/scenario_pixels.h"
 #include "tests/game/scenario_shots.h"
@@ -180,6 +184,41 @@ TEST(GeneratedArt, TheFogLayersTogetherLetTheFloorThrough) {
     EXPECT_GT(seen.At(10, 10)[2], floor.At(10, 10)[2]);
 }
 
+// A catalogue entry the generator cannot honour stops it, naming the
+// entry: one without a recipe, and one whose frame count or size differs
+// from its recipe's.
+TEST(GeneratedArt, ABadCatalogueEntryStopsTheDrawingNamingIt) {
+    const std::string game = std::string(vttest::SourceDir()) + "/assets/game";
+    struct Case {
+        const char* entry;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"index": 0, "name": "spr_nothing_draws_this", "file": "a.png", "frame_size": [32, 32],
+            "shows": "x"})",
+         "sprite 0 \"spr_nothing_draws_this\" has no recipe"},
+        {R"({"index": 0, "name": "spr_player", "file": "a.png", "frames": 3,
+            "frame_size": [32, 32], "shows": "x"})",
+         "its recipe draws 4 frames, the catalogue has 3"},
+        {R"({"index": 0, "name": "spr_player", "file": "a.png", "frames": 4,
+            "frame_size": [48, 32], "shows": "x"})",
+         "its recipe draws 32 x 32 frames, the catalogue has 48 x 32"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        TempDir dir;
+        std::filesystem::create_directories(dir.File("game/rooms"));
+        std::ofstream(dir.File("game/sprites.json")) << "[" << c.entry << "]";
+        std::ofstream(dir.File("game/backgrounds.json")) << "[]";
+        std::string out;
+        EXPECT_NE(RunProgram(VT_ART_PYTHON,
+                             {game + "/../art/make_art.py", dir.File("game"), dir.File("art")},
+                             &out),
+                  0);
+        EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    }
+}
+
 // A room's floors as the test draws them: which cells of a side x side grid
 // over the room have a floor or water under their centre.
 std::vector<bool> FloorPlan(const std::string& room, int side) {
@@ -343,9 +382,13 @@ TEST_F(ArtFrameTest, MenuButtonFacesReadWithBlackLabelsAsTheMenuShowsThem) {
 TEST_F(ArtFrameTest, TheHurtTintKeepsTheFloorsHues) {
     EnterLevel("rm_onslaught_facility", 0, 1);
     const Shot clear = Frame();
-    SetVar(First("obj_hud"), "red_tint", RValue::Real(1), 0);
+    // A fire under the player hurts it in every step's collisions, which
+    // set the HUD's red tint for that step's drawing.
+    CInstance* player = First("obj_player");
+    ASSERT_NE(player, nullptr);
+    Create("obj_fire", static_cast<float>(Real(player, "x")), static_cast<float>(Real(player, "y")));
     Step(1);
-    SetVar(First("obj_hud"), "red_tint", RValue::Real(1), 0);
+    ASSERT_EQ(Real(First("obj_hud"), "red_tint", 0), 1);
     const Shot hurt = Frame();
     ASSERT_EQ(clear.w, hurt.w);
     int floor = 0, kept = 0;

@@ -79,12 +79,17 @@ TEST(CoopLoopScenario, TwoPadsClaimThePlayersAndTheArenaIsSplit) {
     ASSERT_TRUE(ReadShot(dir.File("setup.png"), &setup));
     ASSERT_TRUE(ReadShot(dir.File("ready.png"), &ready));
     ASSERT_EQ(setup.w, 640);
-    EXPECT_GT(Brightness(setup, 243, 143), 200);
-    EXPECT_GT(Brightness(setup, 243, 211), 200);
-    EXPECT_LT(Brightness(setup, 243, 227), 150);
-    EXPECT_LT(Brightness(ready, 243, 143), 150);
-    EXPECT_LT(Brightness(ready, 243, 211), 150);
-    EXPECT_GT(Brightness(ready, 243, 227), 200);
+    // A glyph (a light disc) is far brighter than the backdrop beside the
+    // text block (x 20, the same row); a gap without one is not.
+    const auto glyph = [](const Shot& shot, int y) {
+        return Brightness(shot, 243, y) > Brightness(shot, 20, y) + 60;
+    };
+    EXPECT_TRUE(glyph(setup, 143));
+    EXPECT_TRUE(glyph(setup, 211));
+    EXPECT_FALSE(glyph(setup, 227));
+    EXPECT_FALSE(glyph(ready, 143));
+    EXPECT_FALSE(glyph(ready, 211));
+    EXPECT_TRUE(glyph(ready, 227));
 
     // The arena starts paused under the start-up screen's dark cover, so the
     // discs show dimmed; Escape let go starts play. Then two 640 x 720

@@ -59,12 +59,14 @@ int Sum(const Shot& s, int x, int y) {
     return p[0] + p[1] + p[2];
 }
 
-// Black (text) pixels of the box from (x0, y0) to (x1, y1).
+// Black (text) pixels of the box from (x0, y0) to (x1, y1): the glyphs'
+// cores and the edges they mostly cover, far darker than the mid-grey
+// backdrop and the light plates they are drawn on.
 int BlackPixels(const Shot& s, int x0, int y0, int x1, int y1) {
     int n = 0;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
-            if (Sum(s, x, y) < 10) ++n;
+            if (Sum(s, x, y) < 90) ++n;
     return n;
 }
 

@@ -20,7 +20,7 @@ namespace {
 // wood, wood, water.
 const char* const kFloorTextures[] = {"bg_cement", "bg_dirt",         "bg_grass",
                                       "bg_sand",   "bg_snow",         "spr_floor",
-                                      "bg_wood_varnish", "bg_wood_floor", "spr_tile"};
+                                      "bg_wood_varnish", "bg_wood_floor", "bg_water"};
 
 class FullScreenFrameTest : public GameHarness {
 protected:

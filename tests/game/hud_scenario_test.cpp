@@ -14,6 +14,7 @@
 #include "tests/common/golden_image.h"
 #include "tests/common/run_program.h"
 #include "tests/common/temp_dir.h"
+#include "tests/game/scenario_pixels.h"
 #include "tests/game/scenario_shots.h"
 
 namespace {
@@ -86,31 +87,28 @@ TEST(HudScenario, TheSinglePlayerLayout) {
               100 * kUnit * 9 * kUnit);
     // The weapon panel: five icons, 30 units apart from ov + 40, at the
     // panel's left end W - 110 - oh. The pistols, picked up on the way and
-    // held, show whole (their orange at full alpha, the held sub-image);
-    // the four weapons not owned show at half alpha. Sampled beside the
-    // icons' centres, clear of their numbers.
+    // held, show whole (the held sub-image's light plate at full alpha);
+    // the four weapons not owned show their dark plate at half alpha.
+    // Sampled beside the icons' centres, clear of their numbers.
     const int iconX = static_cast<int>((853.333333 - 110 - kMarginH) * kUnit);
-    for (int dy : {40, 70, 100, 130, 160}) {
+    const auto sum = [&shot, iconX](int dy) {
         const uint8_t* p = shot.At(iconX + 8, Px(kMarginV + dy));
-        EXPECT_GT(p[0], p[2] + 60) << dy;
-        if (dy == 40) {
-            EXPECT_GT(p[0], 200) << dy;
-        } else {
-            EXPECT_GT(p[0], 90) << dy;
-            EXPECT_LT(p[0], 130) << dy;
-        }
-    }
-    // The mini-map's disc (the radar sprite, opaque) round its centre
-    // (oh + 52, h - ov - 52).
+        return p[0] + p[1] + p[2];
+    };
+    EXPECT_GT(sum(40), 550);
+    for (int dy : {70, 100, 130, 160}) EXPECT_LT(sum(dy), sum(40) - 150) << dy;
+    // The mini-map's player marker (drawn over the radar at full size, in
+    // its key colour's hue) round its centre (oh + 52, h - ov - 52).
+    const std::vector<uint8_t> radar = scenario::KeyColour("spr_7");
     const int cx = static_cast<int>((kMarginH + 52) * kUnit);
     const int cy = Px(480 - kMarginV - 52);
     int disc = 0;
     for (int y = cy - 8; y <= cy + 8; ++y)
         for (int x = cx - 20; x <= cx + 20; ++x) {
             const uint8_t* p = shot.At(x, y);
-            disc += p[0] == 180 && p[1] == 80 && p[2] == 140;
+            disc += scenario::SameHue(p, radar.data(), 0.03);
         }
-    EXPECT_GT(disc, 300);
+    EXPECT_GT(disc, 100);
 }
 
 // Co-op: a health bar in each player's half, the shared bars' caption in the
@@ -125,13 +123,14 @@ TEST(HudScenario, TheCoopLayout) {
         EXPECT_GT(CountGreen(shot, Px(v), barTop, Px(v + 140), barTop + 16),
                   100 * kUnit * 9 * kUnit);
     }
+    const std::vector<uint8_t> radar = scenario::KeyColour("spr_7");
     const int cx = static_cast<int>((kMarginH + 52) * kUnit);
     const int cy = Px(480 - kMarginV - 52);
     int disc = 0;
     for (int y = cy - 8; y <= cy + 8; ++y)
         for (int x = cx - 20; x <= cx + 20; ++x) {
             const uint8_t* p = shot.At(x, y);
-            disc += p[0] == 180 && p[1] == 80 && p[2] == 140;
+            disc += scenario::SameHue(p, radar.data(), 0.03);
         }
     EXPECT_EQ(disc, 0);
 }

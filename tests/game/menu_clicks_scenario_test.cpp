@@ -2,7 +2,8 @@
 // off-screen as the runner draws with --video=egl: the language screen, the
 // intro again, the title, the save slots and the naming screen, whose Finish
 // writes the save. Every button is clicked where the drawn frame shows it:
-// its face is found among the frame's pixels (the menu buttons' grey faces),
+// its face is found among the frame's pixels (the menu buttons' faces, in
+// the art's button colours),
 // never computed from the room's layout through the mapping under test.
 // Played in the room's own window and in full screen on a 1920 x 1080
 // screen, where the room's picture is scaled into the middle with black bars
@@ -26,6 +27,7 @@
 #include "tests/common/offscreen_runner.h"
 #include "tests/game/game_harness.h"
 #include "tests/game/save_area_files.h"
+#include "tests/game/scenario_pixels.h"
 
 namespace {
 
@@ -52,47 +54,20 @@ struct Frame {
         const uint8_t* p = At(x, y);
         return p[0] == 0 && p[1] == 0 && p[2] == 0;
     }
-    // The menu's backdrop is a vertical gradient: each row's most common
-    // colour in the picture's side margins (the screens keep their buttons
-    // off the outer 24 of the room's 640 columns) is the backdrop's there.
-    std::vector<uint32_t> RowBackdrops(int32_t left, int32_t right) const {
-        std::vector<uint32_t> rows(static_cast<size_t>(h), 0);
-        std::vector<std::pair<uint32_t, int32_t>> counts;
-        const int32_t margin = std::max(4, (right - left) * 24 / kRoomW);
-        std::vector<int32_t> columns;
-        for (int32_t x = left; x < left + margin; ++x) columns.push_back(x);
-        for (int32_t x = right - margin; x < right; ++x) columns.push_back(x);
-        for (int32_t y = 0; y < h; ++y) {
-            counts.clear();
-            for (int32_t x : columns) {
-                const uint8_t* p = At(x, y);
-                const uint32_t c = static_cast<uint32_t>(p[0]) << 16 |
-                                   static_cast<uint32_t>(p[1]) << 8 | p[2];
-                auto it = std::find_if(counts.begin(), counts.end(),
-                                       [c](const auto& e) { return e.first == c; });
-                if (it == counts.end())
-                    counts.emplace_back(c, 1);
-                else
-                    ++it->second;
-            }
-            rows[static_cast<size_t>(y)] =
-                std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
-                    return a.second < b.second;
-                })->first;
-        }
-        return rows;
-    }
-    // The placeholder button's face is a neutral grey (150 at rest, 235
-    // selected, 90 pressed) drawn translucent over the backdrop: lighter than
-    // the backdrop by about as much in each channel. The labels over it are
-    // darker, the pointer's sprite and the texts are not grey.
-    bool Face(int32_t x, int32_t y, uint32_t backdrop) const {
+    // A button's face is drawn opaque in one of the art's three button
+    // colours (at rest, selected, pressed); its label is darker, its rim,
+    // the backdrop, the pointer's sprite and the texts are other colours.
+    // A scaled picture blends colours only along edges.
+    bool Face(int32_t x, int32_t y) const {
+        static const std::vector<std::vector<uint8_t>> faces = {
+            scenario::KeyColour("button_normal"), scenario::KeyColour("button_highlight"),
+            scenario::KeyColour("button_pressed")};
         const uint8_t* p = At(x, y);
-        const int d[3] = {p[0] - static_cast<int>(backdrop >> 16 & 0xFF),
-                          p[1] - static_cast<int>(backdrop >> 8 & 0xFF),
-                          p[2] - static_cast<int>(backdrop & 0xFF)};
-        const int lo = std::min({d[0], d[1], d[2]}), hi = std::max({d[0], d[1], d[2]});
-        return lo >= 6 && hi - lo <= 10;
+        for (const std::vector<uint8_t>& c : faces)
+            if (c.size() == 3 && std::abs(p[0] - c[0]) <= 6 && std::abs(p[1] - c[1]) <= 6 &&
+                std::abs(p[2] - c[2]) <= 6)
+                return true;
+        return false;
     }
 };
 
@@ -118,27 +93,12 @@ Rect RoomPicture(int32_t w, int32_t h) {
     return room ? PictureRect(w, h, room->m_width, room->m_height) : PictureRect(w, h, kRoomW, kRoomH);
 }
 
-// The button faces of the frame: 4-connected regions of face grey at least
-// a quarter of the room's scale of a small key (the placeholder key face is
-// 72 x 24 at the menus' half size), mostly filled (labels leave holes, a
-// glyph's grey edge is no face). Top to bottom, then left to right.
+// The button faces of the frame: 4-connected regions of a face colour at
+// least a quarter of the room's scale of a small key (a key face is 72 x 24
+// at the menus' half size), mostly filled (labels leave holes). Top to
+// bottom, then left to right.
 std::vector<Face> FindFaces(const Frame& f) {
-    // The picture's columns as drawn: the backdrop is never black, the bars
-    // are (the median of three rows, as the pointer's sprite may lie on one).
-    int32_t edges[2][3];
-    for (int k = 0; k < 3; ++k) {
-        const int32_t y = f.h * (k + 1) / 4;
-        int32_t l = 0, r = f.w;
-        while (l < f.w - 1 && f.Black(l, y)) ++l;
-        while (r > l + 1 && f.Black(r - 1, y)) --r;
-        edges[0][k] = l;
-        edges[1][k] = r;
-    }
-    for (auto& e : edges) std::sort(e, e + 3);
-    const std::vector<uint32_t> backdrop = f.RowBackdrops(edges[0][1], edges[1][1]);
-    const auto face = [&](int32_t x, int32_t y) {
-        return f.Face(x, y, backdrop[static_cast<size_t>(y)]);
-    };
+    const auto face = [&f](int32_t x, int32_t y) { return f.Face(x, y); };
     std::vector<uint8_t> seen(static_cast<size_t>(f.w) * static_cast<size_t>(f.h), 0);
     std::vector<Face> faces;
     std::vector<int32_t> stack;

@@ -102,15 +102,42 @@ bool DamageTintCovers(const scenario::Shot& shot) {
     return scenario::HueCount(shot, 200, 200, 200, 200, tint.data(), 0.02) == 1;
 }
 
-// The low-health tint: a dark red vignette at alpha 0.45 over the view
-// while the player's health is at most 20, clear round the middle where the
-// player stands. It is found at (200, 200), black under it, as a dim red of
-// the tint's hue.
-bool LowHealthTintShows(const scenario::Shot& shot) {
+// The low-health tint: the dark red vignette of bg_31 stretched over the
+// view at alpha 0.45 while the player's health is at most 20, clear round
+// the middle. It is found at (200, 200), where the frames of this run show
+// no floor (black), as a dim red of its hue; where it lies, the room's own
+// colours are worked back out of the blend, the vignette's alpha read from
+// its image (sampled as the GPU's linear filter does).
+constexpr double kLowHealthAlpha = 0.45;
+bool TakeOffLowHealthTint(scenario::Shot* shot) {
     const std::vector<uint8_t> tint = scenario::KeyColour("bg_31");
-    if (tint.size() != 3) return false;
-    const uint8_t* corner = shot.At(200, 200);
-    return corner[0] > 8 && scenario::SameHue(corner, tint.data(), 0.02);
+    scenario::Shot vignette;
+    if (tint.size() != 3 ||
+        !scenario::ReadShot(std::string(VT_ART_DIR) + "/bg_31.png", &vignette))
+        return false;
+    const uint8_t* corner = shot->At(200, 200);
+    // Too dim for a hue test: the tint's pure red over black.
+    if (corner[0] <= 8 || corner[1] > 1 || corner[2] > 1) return false;
+    const auto alphaAt = [&vignette, shot](int x, int y) {
+        const double u = std::clamp((x + 0.5) * vignette.w / shot->w - 0.5, 0.0, vignette.w - 1.0);
+        const double v = std::clamp((y + 0.5) * vignette.h / shot->h - 0.5, 0.0, vignette.h - 1.0);
+        const int u0 = static_cast<int>(u), v0 = static_cast<int>(v);
+        const int u1 = std::min(u0 + 1, vignette.w - 1), v1 = std::min(v0 + 1, vignette.h - 1);
+        const double fu = u - u0, fv = v - v0;
+        const double top = vignette.At(u0, v0)[3] * (1 - fu) + vignette.At(u1, v0)[3] * fu;
+        const double bottom = vignette.At(u0, v1)[3] * (1 - fu) + vignette.At(u1, v1)[3] * fu;
+        return kLowHealthAlpha * (top * (1 - fv) + bottom * fv) / 255.0;
+    };
+    for (int y = 0; y < shot->h; ++y)
+        for (int x = 0; x < shot->w; ++x) {
+            const double a = alphaAt(x, y);
+            uint8_t* p = &shot->rgba[(static_cast<size_t>(y) * shot->w + x) * 4];
+            for (int c = 0; c < 3; ++c) {
+                const double room = (p[c] - a * tint[c]) / (1 - a);
+                p[c] = static_cast<uint8_t>(std::clamp(std::lround(room), 0L, 255L));
+            }
+        }
+    return true;
 }
 
 // Play starts at step 4, once Escape has left the start-up screen: the
@@ -123,9 +150,11 @@ constexpr int kPlayStart = 3;
 // logged between the progress lines of steps 390 and 420; the damage tint
 // covers steps 410 to 420, and at 422 its drops, living 17 to 23 steps,
 // still fly round the player. At 470 the player stands 185 units above the
-// portals' row and the zombies spawned after step 450 at the two portals
-// below it are in their spawn animation (20 steps long); the player's health
-// is low by then, so the low-health tint lies over that frame.
+// portals' row (the view reaches 184 below it, so the portals' centres lie
+// just past the frame's lower edge, their upper halves in it) and the
+// zombies spawned after step 450 at the portals below it are in their spawn
+// animation (20 steps long); the player's health is low by then, so the
+// low-health tint lies over that frame.
 constexpr int kBurstFrom = 390;
 constexpr int kBloodStep = 422;
 constexpr int kSpawnStep = 470;
@@ -189,8 +218,8 @@ TEST(OnslaughtScenario, PortalsSpawnKillsRiseAndTheSaveAgrees) {
     ASSERT_EQ(spawned.w, 1280);
     EXPECT_FALSE(DamageTintCovers(blood)) << "the player is being hurt at step " << kBloodStep;
     EXPECT_FALSE(DamageTintCovers(spawned)) << "the player is being hurt at step " << kSpawnStep;
-    EXPECT_FALSE(LowHealthTintShows(blood));
-    EXPECT_TRUE(LowHealthTintShows(spawned));
+    EXPECT_FALSE(TakeOffLowHealthTint(&blood));
+    EXPECT_TRUE(TakeOffLowHealthTint(&spawned));
 
     // The burst: its kill logged, and a cluster of drops round the player,
     // a few drops' worth (one full-size drop covers about 2,500 pixels). 48
@@ -200,10 +229,12 @@ TEST(OnslaughtScenario, PortalsSpawnKillsRiseAndTheSaveAgrees) {
     EXPECT_LT(BloodNearPlayer(spawned, 100), 100);
 
     // The spawns: the player stands still over the screenshot's progress
-    // lines, so the camera is over it; each portal with a spawn logged
-    // between them and in view shows the portal model's texture at its place
-    // and the spawn animation's sprite within the zombies' scatter of 25
-    // round it, drawn 3.5 above the floor.
+    // lines, so the camera is over it. Each portal with a spawn logged
+    // between them whose zombies' scatter (25 round it, and the animation
+    // sprite's radius 16, drawn 3.5 above the floor) reaches well into the
+    // frame shows the portal model's texture there and the spawn animation's
+    // sprite in the scatter's part of the frame. (The portal's texture and
+    // the sprite share their key colour: the hue count holds for either.)
     const int spawnFrom = kSpawnStep / 30 * 30;
     const Progress before = log.At(spawnFrom), after = log.At(spawnFrom + 30);
     ASSERT_EQ(before.step, spawnFrom) << out;
@@ -219,14 +250,17 @@ TEST(OnslaughtScenario, PortalsSpawnKillsRiseAndTheSaveAgrees) {
     for (const double x : {160.0, 400.0, 640.0, 880.0}) {
         const std::string text = "Portal at (" + std::to_string(static_cast<int>(x)) + ", 1120)";
         if (log.Count(text, spawnFrom) == 0) continue;
-        const int sx = at.X(x), sy = at.Y(1120);
-        if (sx < 0 || sx >= spawned.w || sy < 0 || sy >= spawned.h) continue;
+        const double reach = 25 + 16;
+        const int y0 = at.Y(1120 - reach, 3.5), y1 = at.Y(1120 + reach, 3.5);
+        // Its middle across and at least a third of the scatter's rows in
+        // the frame.
+        const int sx = at.X(x);
+        if (sx < 0 || sx >= spawned.w || y0 > spawned.h - (y1 - y0) / 3) continue;
         SCOPED_TRACE(text);
         ++portalsSeen;
-        EXPECT_TRUE(scenario::HueNear(spawned, sx, sy, 30, portal.data()));
-        const double reach = 25 + 16;  // the scatter and the sprite's radius
-        EXPECT_GT(scenario::HueCount(spawned, at.X(x - reach, 3.5), at.Y(1120 - reach, 3.5),
-                                     at.X(x + reach, 3.5), at.Y(1120 + reach, 3.5),
+        EXPECT_TRUE(scenario::HueNear(spawned, sx, std::min(at.Y(1120), spawned.h - 1), 30,
+                                      portal.data()));
+        EXPECT_GT(scenario::HueCount(spawned, at.X(x - reach, 3.5), y0, at.X(x + reach, 3.5), y1,
                                      animation.data(), 0.03),
                   800);
     }

@@ -108,34 +108,38 @@ TEST(PropsScenario, EachPropShowsItsTextureTheDoorOpensWithOneSoundAndFogLies) {
     }
 
     // The door at (760, 360), in line with the player, over its floor
-    // square (34 units, its texture the panels' colour): closed, the panels
-    // meet at its middle and cover it; open, they stand 18 units further out
-    // each (their outer edges 34 from the middle), and the floor shows in the
-    // gap. The camera has followed the player right by then, so the door is
-    // found along its row of pixels, labels and seams bridged.
+    // square (34 units): closed, the panels meet at its middle and cover
+    // it; open, they stand 18 units further out each (their outer edges 34
+    // from the middle), and the floor shows in the gap. The camera has
+    // followed the player right by then, so the door is found along its
+    // row of pixels, the panels' seams and rivets bridged.
     const std::vector<uint8_t> panel = KeyColour("spr_door.png");
     const std::vector<uint8_t> floor = KeyColour("spr_floor.png");
     ASSERT_EQ(panel.size(), 3u);
     ASSERT_EQ(floor.size(), 3u);
-    const int y = at.Y(360) - 4;  // clear of the panels' labels
+    const int y = at.Y(360) - 4;
     const auto runs = [&](const scenario::Shot& shot) {
         std::vector<std::pair<int, int>> found;
         for (int x = 0; x < shot.w; ++x) {
             if (!SameHue(shot.At(x, y), panel.data(), 0.03)) continue;
-            if (!found.empty() && x - found.back().second <= 16)
+            if (!found.empty() && x - found.back().second <= 6)
                 found.back().second = x;
             else
                 found.push_back({x, x});
         }
-        return found;
+        // Runs of a few pixels are stray texels of other things.
+        std::vector<std::pair<int, int>> wide;
+        for (const auto& r : found)
+            if (r.second - r.first >= 4) wide.push_back(r);
+        return wide;
     };
     const std::vector<std::pair<int, int>> closed = runs(row), open = runs(door);
     ASSERT_EQ(closed.size(), 1u);
     EXPECT_NEAR(closed[0].first + closed[0].second, 2 * at.X(760), 24);
     EXPECT_NEAR((closed[0].second - closed[0].first) / at.scaleX, 34, 6);
-    ASSERT_EQ(open.size(), 1u);
-    EXPECT_NEAR((open[0].second - open[0].first) / at.scaleX, 68, 6);
-    EXPECT_TRUE(HueNear(door, (open[0].first + open[0].second) / 2, y, 8, floor.data()));
+    ASSERT_EQ(open.size(), 2u);
+    EXPECT_NEAR((open[1].second - open[0].first) / at.scaleX, 68, 6);
+    EXPECT_TRUE(HueNear(door, (open[0].second + open[1].first) / 2, y, 8, floor.data()));
 
     // The door sound starts in the two opening steps only.
     int rate = 0;

@@ -203,9 +203,8 @@ TEST(ScenarioRun, TheIntroMusicFollowsTheSlotsVolume) {
 }
 
 // A level skeleton entered straight from the command line and started with
-// Escape: status 0, and its player's body (the generated no-weapon sprite, a
-// blue disc lying in its plane above the floor) with its frame number in
-// white, over the ground.
+// Escape: status 0, and its player's body (the no-weapon sprite, the blue
+// jacket lying in its plane above the floor) over the ground.
 TEST(ScenarioRun, ASkeletonRoomFromTheCommandLine) {
     TempDir dir;
     dir.Write("start.txt", "2 key down escape\n3 key up escape\n");
@@ -224,16 +223,14 @@ TEST(ScenarioRun, ASkeletonRoomFromTheCommandLine) {
     EXPECT_NE(out.find("Scenario: global game_mode = 1 (--global)"), std::string::npos) << out;
     Shot shot;
     ASSERT_TRUE(ReadShot(dir.File("skeleton.png"), &shot));
-    // Player 1's disc (blue) around (640, 360), its frame number in white.
-    int blue = 0, white = 0;
+    // Player 1's jacket (blue) around (640, 360).
+    int blue = 0;
     for (int y = 344; y < 376; ++y)
         for (int x = 624; x < 656; ++x) {
             const uint8_t* p = shot.At(x, y);
             blue += p[2] > 180 && p[2] > p[0] + 80;
-            white += p[0] == 255 && p[1] == 255 && p[2] == 255;
         }
-    EXPECT_GT(blue, 250);
-    EXPECT_GT(white, 10);
+    EXPECT_GT(blue, 120);
     // The ground below, seen through the level's camera.
     const uint8_t* ground = shot.At(700, 600);
     EXPECT_GT(ground[0] + ground[1] + ground[2], 0);
@@ -255,7 +252,7 @@ const YardBand kYardBands[] = {
     {"grass", 480, "bg_grass"},       {"sand", 544, "bg_sand"},
     {"snow", 608, "bg_snow"},         {"indoor", 672, "spr_floor"},
     {"varnished wood", 736, "bg_wood_varnish"}, {"wood", 800, "bg_wood_floor"},
-    {"water", 864, "spr_tile"}};
+    {"water", 864, "bg_water"}};
 
 // The texel's hue is the band's (the art varies brightness only).
 void ExpectBandHue(const YardBand& band, const uint8_t* p) {
