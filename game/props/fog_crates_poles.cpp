@@ -75,7 +75,16 @@ void vtl_Object_obj_fog_Create_0(CInstance* self, CInstance* other) {
 }
 
 // The fog's order: world matrix, lighting off, reference 1, draw, lighting
-// on, reference 128.
+// on, reference 128, world back to identity.
+//
+// The fog draws last of the frame's draw events (its depth is the lowest, so
+// the translucent layers blend over a world already drawn). The runner then
+// presents the application surface through whatever world matrix the last
+// draw event left, and the GUI events after it inherit that matrix too: left
+// at the fog's room-sized scale, the present would stretch one texel of the
+// frame over the whole window. The objects that reset the world for that
+// reason (the pause screen, the html fix) draw before the fog, so the fog
+// resets it itself.
 void vtl_Object_obj_fog_Draw_0(CInstance* self, CInstance* other) {
     StackTraceScope frame(__func__);
     RValue r;
@@ -85,6 +94,7 @@ void vtl_Object_obj_fog_Draw_0(CInstance* self, CInstance* other) {
     DrawModel(self, other, uv::mod_ground_fog, uv::txt_fog);
     CallBuiltin(bf::d3d_set_lighting, self, other, r, Real(1));
     CallBuiltin(bf::draw_set_alpha_test_ref_value, self, other, r, Real(kPlayAlphaRef));
+    CallBuiltin(bf::d3d_transform_set_identity, self, other, r);
 }
 
 void vtl_Object_obj_crate_Create_0(CInstance* self, CInstance*) {

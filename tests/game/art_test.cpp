@@ -421,11 +421,10 @@ double Detail(const Shot& shot) {
     return sum / n;
 }
 
-// Disabled: in fog weather the level's world is drawn black (the floors
-// unlit; the same room at noon and at night is lit), so no frame of a foggy
-// level shows a floor for the fog to let through. The fog's translucency
-// itself is held by GeneratedArt.TheFogLayersTogetherLetTheFloorThrough.
-TEST_F(ArtFrameTest, DISABLED_TheFogLetsTheFloorsTextureThrough) {
+// A foggy frame against the same room without fog: the translucent layers
+// drawn over the world keep its floor's texture visible. The fog draws last,
+// so this also holds the world matrix it leaves for the window's present.
+TEST_F(ArtFrameTest, TheFogLetsTheFloorsTextureThrough) {
     EnterLevel("rm_mission_facility_2", 0, 0);
     const double clear = Detail(Frame());
     EnterLevel("rm_mission_facility_2", 1, 0);
