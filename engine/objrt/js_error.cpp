@@ -10,8 +10,9 @@
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/runtime_error.h"
 #include "engine/runtime/string_values.h"
+#include "engine/script/vm/vm_frame.h"
 
-CJSHandlerSearch JSHandlerSearch;
+CJSHandlerSearch JSHandlerSearch{JS_FindTryHandler};
 
 namespace {
 
@@ -104,15 +105,19 @@ void JS_ThrowRangeError(const char* message) {
 }
 
 bool JS_Unwinding() {
-    return JSRuntime.unwinding;
+    return VMState.unwinding;
+}
+
+bool JS_FindTryHandler() {
+    return VM_FindTryHandler(&JSRuntime.pendingException);
 }
 
 void JS_FindExceptionHandler() {
     if (JSHandlerSearch.find && JSHandlerSearch.find()) {
-        JSRuntime.unwinding = true;
+        VMState.unwinding = true;
         return;
     }
-    JSRuntime.unwinding = false;
+    VMState.unwinding = false;
     if (JSRuntime.reportingUncaught) return;
     JSRuntime.reportingUncaught = true;
     const RValue pending = JSRuntime.pendingException;

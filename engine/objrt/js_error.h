@@ -54,9 +54,12 @@ bool JS_Unwinding();
 // a runtime error ("Unable to find a handler for exception ...").
 void JS_FindExceptionHandler();
 
+// The bytecode machine's try lists searched for the pending exception.
+bool JS_FindTryHandler();
+
 // How the handler search reaches the bytecode machine's try lists: true when
-// a frame was pointed at a handler. Installed by the machine's glue; without
-// it every exception is unhandled.
+// a frame was pointed at a handler (JS_FindTryHandler unless a test replaces
+// it; without one every exception is unhandled).
 struct CJSHandlerSearch {
     bool (*find)() = nullptr;
 };

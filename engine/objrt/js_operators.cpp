@@ -12,6 +12,8 @@
 #include "engine/runtime/gc_context.h"
 #include "engine/runtime/runtime_error.h"
 #include "engine/runtime/string_values.h"
+#include "engine/runtime/value_conversions.h"
+#include "engine/script/vm/vm_frame.h"
 
 namespace {
 
@@ -103,6 +105,18 @@ void JS_OpDelete(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 void JS_OpThrow(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     RValue undefined;
     JS_Throw(argc > 0 ? &args[0] : &undefined);
+}
+
+void JS_OpTryHook(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 2) return;
+    // The arguments lie on the bytecode stack: the try's stack starts above them.
+    const auto* stackAtTry = reinterpret_cast<const uint8_t*>(args + argc);
+    VM_TryHook(static_cast<int32_t>(ValueToInt32(&args[0])), static_cast<int32_t>(ValueToInt32(&args[1])),
+               stackAtTry);
+}
+
+void JS_OpTryUnhook(RValue&, CInstance*, CInstance*, int, RValue*) {
+    VM_TryUnhook();
 }
 
 void JS_OpFinishCatch(RValue&, CInstance*, CInstance*, int, RValue*) {

@@ -14,6 +14,10 @@ void JS_OpTypeof(RValue& result, CInstance* self, CInstance* other, int argc, RV
 void JS_OpNew(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void JS_OpDelete(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void JS_OpThrow(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+// Open and close a try block of the running bytecode (catch and finally
+// byte offsets, -1 for none).
+void JS_OpTryHook(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void JS_OpTryUnhook(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void JS_OpFinishCatch(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void JS_OpFinishFinally(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void JS_OpInstanceof(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

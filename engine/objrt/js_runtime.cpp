@@ -1,7 +1,9 @@
 // The runtime's record and switch.
 #include "engine/objrt/js_runtime.h"
 
+#include "engine/objrt/js_error.h"
 #include "engine/runtime/script_objects.h"
+#include "engine/script/vm/vm_frame.h"
 
 CJSRuntime JSRuntime;
 
@@ -16,4 +18,7 @@ void JS_SetRuntimeOn(bool on) {
 void JS_ResetRuntime() {
     JSRuntime.pendingException = RValue();
     JSRuntime = CJSRuntime();
+    JSHandlerSearch.find = JS_FindTryHandler;
+    VMState.unwinding = false;
+    VMState.catchFrame = nullptr;
 }

@@ -65,8 +65,6 @@ struct CJSRuntime {
     // The value being thrown; replaced by the next throw, never cleared.
     RValue pendingException;
     bool exceptionRaised = false;
-    // A handler was found and the stack is being unwound to it.
-    bool unwinding = false;
     // Set while an uncaught exception's text is being made: a conversion
     // that throws again is not reported a second time.
     bool reportingUncaught = false;

@@ -149,6 +149,10 @@ std::unique_ptr<VMWriteBuffer> VM_Assemble(const std::string& text, std::string*
                 if (l == labels.end()) return fail(p.line, "unknown label " + t);
                 const int32_t words = (l->second - p.offset) / 4;
                 word = (word & 0xff800000u) | (static_cast<uint32_t>(words) & 0x7fffff);
+            } else if (t[0] == '=') {
+                auto l = labels.find(t.substr(1));
+                if (l == labels.end()) return fail(p.line, "unknown label " + t);
+                operandWords.push_back(static_cast<uint32_t>(l->second));
             } else if (t.rfind("v:", 0) == 0) {
                 std::string rest = t.substr(2);
                 uint32_t ref = VM_REF_NO_INDEX;

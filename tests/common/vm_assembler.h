@@ -7,6 +7,7 @@
 //     @label    a branch offset to the label (Branch, BranchTrue/False, PushWith, PopWith)
 //     N         the operand word(s) of the first type (Push, PushLocal, PushGlobal,
 //               PushBuiltin, Call), else the immediate
+//     =label    the label's byte offset as the operand word (push.i =catch)
 //     v:T:ID    a variable reference word: target T in the immediate (a number),
 //               or "s" for a target popped from the stack; "v:T:ID[]" pops an
 //               array index too; a target from 100000 is an instance id

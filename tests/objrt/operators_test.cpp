@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/objrt/js_operators.h"
+#include "engine/script/vm/vm_frame.h"
 #include "tests/objrt/objrt_fixture.h"
 
 namespace {
@@ -96,11 +97,11 @@ TEST_F(OperatorsTest, FinishCatchClearsTheRaisedFlagAndFinishFinallyRethrows) {
     Call(JS_OpThrow, {RValue::Real(5)});
     EXPECT_TRUE(JSRuntime.exceptionRaised);
     EXPECT_TRUE(JS_Unwinding());
-    JSRuntime.unwinding = false;  // the machine took it at the handler
+    VMState.unwinding = false;  // the machine took it at the handler
     const RValue again = Call(JS_OpFinishFinally, {});
     EXPECT_EQ(again.val, 5);  // still raised: searched onward with the same value
     EXPECT_TRUE(JS_Unwinding());
-    JSRuntime.unwinding = false;
+    VMState.unwinding = false;
     Call(JS_OpFinishCatch, {});
     EXPECT_FALSE(JSRuntime.exceptionRaised);
     JSHandlerSearch.find = nullptr;

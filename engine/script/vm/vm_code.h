@@ -13,6 +13,20 @@
 //               the whole byte 0xFF is Break
 // The length of an instruction is 4 plus, with bit 30, the operand bytes of
 // its first type; no instruction has a length of its own.
+//
+// Try blocks. A try is opened by a call of the built-in "@@try_hook@@" whose
+// two arguments are constant pushes right in front of it:
+//     push.i FINALLY ; conv.i.v ; push.i CATCH ; conv.i.v ;
+//     call.i @@try_hook@@ #2 ; popnull.v
+// (byte offsets in the same code, -1 for a missing block). Preparation
+// takes both offsets as entry points whose stack is the one before the
+// pushes plus one value: the thrown value. The try body ends with a call of
+// "@@try_unhook@@". A catch block starts with the thrown value on the
+// stack and ends with "@@finish_catch@@" and "@@try_unhook@@" (the try
+// stays open for its finally while the catch runs); a finally block starts
+// with one value on the stack (the thrown value, or one the normal path
+// pushes before it jumps there) and ends with "@@finish_finally@@", which
+// sends a still-raised exception further out.
 #pragma once
 
 #include <cstdint>

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "engine/script/vm/vm_buffer.h"
+#include "engine/script/vm/vm_code.h"
 
 class VMEntryTypes {
 public:
@@ -24,6 +25,10 @@ public:
     // Applies the instruction at the offset to the stack; false, with *error
     // set, when it would read an entry as a type it is not.
     bool Apply(int32_t offset, int32_t* stack, std::string* error);
+    // The stack with a value entry pushed on it.
+    int32_t PushValue(int32_t stack) { return Push(stack, VM_TYPE_VALUE); }
+    // The stack without its top entry.
+    int32_t Below(int32_t stack) const { return stack < 0 ? stack : m_b->m_nodeBelow[static_cast<size_t>(stack)]; }
     int32_t Depth(int32_t stack) const { return stack < 0 ? 0 : m_b->m_nodeDepth[static_cast<size_t>(stack)]; }
 
 private:

@@ -129,18 +129,64 @@ void SetTraceLines(VMFrame* f) {
     }
 }
 
+// Releases what the running instruction left on the stack, down to `keep`
+// bytes above the stack bottom. The instruction left either the stack it
+// makes or the one it started with, or part of it.
+void ReleaseInstructionStack(VMFrame* f, uint8_t* sp, int32_t keep) {
+    if (!VM_ReleaseEntries(f, f->pc, sp, false, keep)) VM_ReleaseEntries(f, f->current, sp, true, keep);
+}
+
 // After an error stopped the frame: what every call's stack still holds.
 // The stopping handler left either the stack its instruction makes or the
 // one it started with, or part of it.
 void ReleaseStoppedStacks(VMFrame* f, uint8_t* sp) {
     int32_t offset = f->current;
-    if (!VM_ReleaseEntries(f, f->pc, sp, false)) VM_ReleaseEntries(f, offset, sp, true);
+    ReleaseInstructionStack(f, sp, 0);
     while (f->callDepth > 0) {
         offset = VM_CallRecord(f, f->callDepth)->callOffset;
         sp = VMReturnFromCall(f);
         // The caller's stack without the call's arguments.
         VM_ReleaseEntries(f, offset, sp, true);
     }
+}
+
+// A thrown exception reached this frame's try handler: close the calls made
+// inside the try, release their stacks and the try's own entries, and go on
+// at the handler with the thrown value on the try's stack.
+uint8_t* DeliverException(VMFrame* f, uint8_t* sp) {
+    const VMTryRecord r = VMState.catchTry;
+    int32_t offset = f->current;
+    bool exact = true;  // the live stack is the one the instruction left
+    while (f->callDepth > r.callDepth) {
+        if (exact) {
+            ReleaseInstructionStack(f, sp, 0);
+        } else {
+            VM_ReleaseEntries(f, offset, sp, true);
+        }
+        offset = VM_CallRecord(f, f->callDepth)->callOffset;
+        sp = VMReturnFromCall(f);
+        exact = false;
+    }
+    uint8_t* const resume = Top(f) - r.stackDistance;
+    const auto keep = static_cast<int32_t>(f->stackBottom - resume);
+    if (exact) {
+        ReleaseInstructionStack(f, sp, keep);
+    } else {
+        VM_ReleaseEntries(f, offset, sp, true, keep);
+    }
+    while (f->withCount > r.withCount) {
+        VMWithRecord& w = f->withs[--f->withCount];
+        MemoryManager::Free(w.list);
+        f->self = w.savedSelf;
+        f->other = w.savedOther;
+    }
+    RValue value = VMState.thrown ? RValue(*VMState.thrown) : RValue();
+    sp = VM_PushValue(resume, &value);
+    f->pc = VMState.catchOffset;
+    f->next = f->offsetMap[f->pc / 4];
+    VMState.unwinding = false;
+    VMState.catchFrame = nullptr;
+    return sp;
 }
 
 // The dispatch loop: runs until the outermost code ends or the frame stops.
@@ -154,6 +200,13 @@ uint8_t* Dispatch(VMFrame* f, uint8_t* sp) {
             f->pc += VM_InstructionLength(word);
             sp = handler(word, sp, f->code + f->current + 4, f);
             if (f->stopped) return sp;
+            if (VMState.unwinding) {
+                if (VMState.catchFrame != f) {
+                    f->leaving = true;
+                    return sp;
+                }
+                sp = DeliverException(f, sp);
+            }
             if (VMState.stepLimit > 0 && ++f->steps > VMState.stepLimit) {
                 VMRuntimeError(f, "Bytecode stopped after %lld steps", static_cast<long long>(VMState.stepLimit));
                 return sp;
@@ -171,7 +224,7 @@ uint8_t* Dispatch(VMFrame* f, uint8_t* sp) {
 
 }  // namespace
 
-bool VM_ReleaseEntries(const VMFrame* f, int32_t offset, const uint8_t* sp, bool trim) {
+bool VM_ReleaseEntries(const VMFrame* f, int32_t offset, const uint8_t* sp, bool trim, int32_t keep) {
     const VMBuffer* b = f->buffer;
     if (offset < 0 || offset > b->m_length || b->m_entryState.empty()) return false;
     const int32_t index = offset == b->m_length ? b->m_instructionCount : b->m_pOffsetMap[offset / 4];
@@ -181,7 +234,7 @@ bool VM_ReleaseEntries(const VMFrame* f, int32_t offset, const uint8_t* sp, bool
     auto depth = [&](int32_t n) { return n < 0 ? 0 : b->m_nodeDepth[static_cast<size_t>(n)]; };
     while (trim && depth(node) > live) node = b->m_nodeBelow[static_cast<size_t>(node)];
     if (depth(node) != live) return false;
-    for (const uint8_t* at = sp; node >= 0; node = b->m_nodeBelow[static_cast<size_t>(node)]) {
+    for (const uint8_t* at = sp; node >= 0 && depth(node) > keep; node = b->m_nodeBelow[static_cast<size_t>(node)]) {
         const uint32_t type = b->m_nodeType[static_cast<size_t>(node)];
         VM_DropEntry(at, type);
         at += VM_StackBytes(type);
@@ -270,9 +323,10 @@ bool VMExecute(CCode* code, CInstance* self, CInstance* other, RValue* result, Z
 
     uint8_t* sp = Dispatch(&f, f.stackBottom);
     // An error stops the frame wherever it was: unwind every call.
-    if (f.stopped) ReleaseStoppedStacks(&f, sp);
+    if (f.stopped || f.leaving) ReleaseStoppedStacks(&f, sp);
     CloseWiths(&f, 0);
     MemoryManager::Free(f.withs);
+    MemoryManager::Free(f.tries);
     *StackTrace.top = f.trace.previous;
     if (result && f.returned) {
         result->ReleaseAndClear();
@@ -286,7 +340,7 @@ bool VMExecute(CCode* code, CInstance* self, CInstance* other, RValue* result, Z
     if (!f.localsSupplied && f.locals) ZKObjectBase::Release(f.locals);
     if (f.caller) f.caller->callee = nullptr;
     VMState.current = f.caller;
-    return !f.stopped;
+    return !f.stopped && !f.leaving;
 }
 
 uint8_t* VMCallScript(CScript* script, int32_t argc, uint8_t* sp, VMFrame* f, ZKObjectBase* locals,
@@ -356,6 +410,8 @@ uint8_t* VMReturnFromCall(VMFrame* f) {
     if (f->callDepth <= 0) return f->stackBottom;
     VMCallRecord* r = VM_CallRecord(f, f->callDepth);
     CloseWiths(f, f->callDepth);
+    // A try the callee left open (a return inside it) ends with it.
+    while (f->tryCount > 0 && f->tries[f->tryCount - 1].callDepth >= f->callDepth) --f->tryCount;
     for (int32_t i = 0; i < r->calleeArguments; ++i)
         VM_DropValue(reinterpret_cast<uint8_t*>(f->arguments) + 16 * i);
     if (!f->localsSupplied && f->locals) ZKObjectBase::Release(f->locals);

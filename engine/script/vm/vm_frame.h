@@ -34,6 +34,20 @@ struct VMWithRecord {
     int32_t callDepth;   // the call whose code opened it
 };
 
+struct VMFrame;
+
+// One open try block: where a thrown script exception resumes. Offsets are
+// byte offsets into the code of the call that opened it (-1: none); the
+// stack it resumes with is the one the try began with (a distance from the
+// block's top) plus the thrown value.
+struct VMTryRecord {
+    int32_t catchOffset;
+    int32_t finallyOffset;
+    int32_t callDepth;      // the call whose code opened it
+    int32_t stackDistance;  // from the block's top to the stack at the try
+    int32_t withCount;      // with-blocks open at the try
+};
+
 struct VMCallRecord {
     int32_t callOffset;  // the caller's call instruction
     int32_t returnOffset;
@@ -82,6 +96,13 @@ struct VMFrame {
     VMWithRecord* withs = nullptr;
     int32_t withCount = 0;
     int32_t withCapacity = 0;
+    // Open try blocks of every call of this frame, innermost last.
+    VMTryRecord* tries = nullptr;
+    int32_t tryCount = 0;
+    int32_t tryCapacity = 0;
+    // Set when a thrown exception passes through the frame on its way to a
+    // handler further out: the frame's code stops without an error report.
+    bool leaving = false;
     // Set by an error the process survives (tests, suppressed errors, a
     // launched game): the frame's code stops, every call unwinds.
     bool stopped = false;
@@ -107,6 +128,14 @@ struct CVMState {
     // The largest stack block a frame may grow to.
     int32_t maxBlockSize = 16 * 1024 * 1024;
     bool trace = false;  // -trace: "script = %s" lines
+    // A thrown script exception on its way to a try handler: the frame that
+    // takes it (every frame inside it is left), the record in that frame's
+    // try list, and the value the handler receives (owned by the thrower).
+    bool unwinding = false;
+    VMFrame* catchFrame = nullptr;
+    VMTryRecord catchTry{};
+    int32_t catchOffset = -1;
+    const RValue* thrown = nullptr;
 };
 extern CVMState VMState;
 
@@ -129,6 +158,16 @@ uint8_t* VMReturnFromCall(VMFrame* frame);
 // A runtime error found by the machine: reported as compiled code's are,
 // with the bytecode's source lines in the trace; the frame's code stops.
 void VMRuntimeError(VMFrame* frame, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
+// Try blocks of the current frame's running code. The hook takes the stack
+// the try began with (the stack pointer before the hook's arguments).
+void VM_TryHook(int32_t catchOffset, int32_t finallyOffset, const uint8_t* stackAtTry);
+void VM_TryUnhook();
+// Looks for the try handler of a thrown value from the current frame
+// outwards. A handler's catch is used once (a throw inside the catch goes to
+// its finally or further out); a finally takes the record off the list.
+// True when one was found: the machine is then unwinding to it.
+bool VM_FindTryHandler(const RValue* thrown);
 
 // Resets the machine's state (start-up's "VM Init").
 void VM_Init();

@@ -316,6 +316,38 @@ VMHandler ChooseHandler(uint32_t w, const uint8_t* operand) {
     return VM_Handlers[index];
 }
 
+// Whether the word is `push.i` with its operand.
+bool IsIntPush(uint32_t w) {
+    return VM_Index(w) == VM_OP_PUSH && VM_Type1(w) == VM_TYPE_INT32 && VM_HasOperand(w);
+}
+bool IsIntToValue(uint32_t w) {
+    return VM_Index(w) == VM_OP_CONV && VM_Type1(w) == VM_TYPE_INT32 && VM_Type2(w) == VM_TYPE_VALUE &&
+           VM_Kind(w) == 0 && !VM_HasOperand(w);
+}
+
+// The handler offsets of the try hook called at the offset, read from the
+// two constant pushes in front of it (see vm_code.h); false when the call
+// does not have that form.
+bool TryHookOffsets(const VMBuffer& b, int32_t offset, int32_t* catchOffset, int32_t* finallyOffset) {
+    if (offset < 24) return false;
+    auto start = [&](int32_t at) { return b.m_pOffsetMap[at / 4] != 0 || at == 0; };
+    const uint8_t* c = b.m_pCode;
+    for (int32_t at : {offset - 24, offset - 16, offset - 12, offset - 4})
+        if (!start(at)) return false;
+    if (!IsIntPush(VM_ReadWord(c + offset - 24)) || !IsIntToValue(VM_ReadWord(c + offset - 16)) ||
+        !IsIntPush(VM_ReadWord(c + offset - 12)) || !IsIntToValue(VM_ReadWord(c + offset - 4)))
+        return false;
+    *finallyOffset = static_cast<int32_t>(VM_ReadWord(c + offset - 20));
+    *catchOffset = static_cast<int32_t>(VM_ReadWord(c + offset - 8));
+    return true;
+}
+
+bool IsTryHookCall(const VMBuffer& b, int32_t offset, int32_t tryHook) {
+    const uint32_t w = VM_ReadWord(b.m_pCode + offset);
+    return tryHook >= 0 && VM_Index(w) == VM_OP_CALL && !VM_IsBreak(w) && VM_Type1(w) == VM_TYPE_INT32 &&
+           VM_HasOperand(w) && static_cast<int32_t>(VM_ReadWord(b.m_pCode + offset + 4)) == tryHook;
+}
+
 struct State {
     int32_t depth = -1;  // unknown until a path reaches the instruction
     int32_t withs = 0;
@@ -360,6 +392,8 @@ bool Verify(VMBuffer* b) {
     }
     if (b->m_length == 0) return true;
     if (!reach(b->m_entryOffset, 0, 0, VM_NO_ENTRY, b->m_entryOffset)) return false;
+    int32_t tryHook = -1;
+    if (!FindBuiltinFunction("@@try_hook@@", &tryHook)) tryHook = -1;
     while (!work.empty()) {
         const int32_t offset = work.back();
         work.pop_back();
@@ -372,6 +406,24 @@ bool Verify(VMBuffer* b) {
         if (s.depth < c.need) {
             b->m_error = Describe(offset, "stack underflow");
             return false;
+        }
+        if (IsTryHookCall(*b, offset, tryHook)) {
+            // The catch and finally blocks are entered with the try's stack
+            // (without the hook's two arguments) and the thrown value.
+            int32_t at[2] = {-1, -1};
+            if (VM_Immediate(VM_ReadWord(b->m_pCode + offset)) != 2 || !TryHookOffsets(*b, offset, &at[0], &at[1])) {
+                b->m_error = Describe(offset, "try hook without its constant handler offsets");
+                return false;
+            }
+            const int32_t handlerStack = types.PushValue(types.Below(types.Below(s.stack)));
+            for (int32_t target : at) {
+                if (target == -1) continue;
+                if (target < 0 || target >= b->m_length || !isStart(target)) {
+                    b->m_error = Describe(offset, "try handler outside the code or inside an instruction");
+                    return false;
+                }
+                if (!reach(target, s.depth - 16, s.withs, handlerStack, offset)) return false;
+            }
         }
         int32_t stack = s.stack;
         std::string typeError;

@@ -57,7 +57,8 @@ inline void VM_DropEntry(const uint8_t* at, uint32_t type) {
 // entries must be exactly those recorded there; with it the live stack may
 // also be the bottom part of them. False (nothing released) when the live
 // bytes fit neither: leaking is safe, guessing a pointer is not.
-bool VM_ReleaseEntries(const VMFrame* f, int32_t offset, const uint8_t* sp, bool trim);
+// Entries lying at or below `keep` bytes from the stack bottom stay.
+bool VM_ReleaseEntries(const VMFrame* f, int32_t offset, const uint8_t* sp, bool trim, int32_t keep = 0);
 
 // A new string entry's text: one reference, owned by the entry.
 RefString* VM_NewString(const char* text);
