@@ -6,6 +6,8 @@
 // adds "contentLength" and "sizeDownloaded". Only addresses
 // starting "http://" or "https://" are requested; any other gives -1 and no
 // event.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -79,14 +81,25 @@ int32_t BufferResult(HTTP_REQ_CONTEXT* r, void* userData, int32_t* map) {
     return ASYNC_EVENT_HTTP;
 }
 
-// An answer replaces the file whole (the save-area writer puts it beside the
-// file and renames it over); a failed transfer leaves the file as it was.
+// A download's file: the body is written as it arrives into a locked copy
+// beside the target, which replaces the target once the answer is whole; a
+// failed transfer removes the copy and leaves the file as it was. A refused
+// or unwritable target has no copy (fd -1): its transfer still runs, with
+// the body dropped, and its answer reports -1.
+struct FileTarget {
+    std::string path;
+    std::string temp;
+    int fd = -1;
+};
+
 int32_t FileResult(HTTP_REQ_CONTEXT* r, void* userData, int32_t* map) {
-    const auto* path = static_cast<const std::string*>(userData);
-    const bool written =
-        !r->failed && !path->empty() &&
-        WriteSaveFile(path->c_str(), r->data.data(), static_cast<size_t>(Received(*r)));
-    *map = ResultMap(*r, {"result", 0.0, path->c_str()}, written ? 0 : -1, nullptr, 0);
+    auto* target = static_cast<FileTarget*>(userData);
+    bool written = false;
+    if (target->fd >= 0 && !r->failed) {
+        written = SaveArea_FinishPartial(target->fd, target->temp, target->path, 0);
+        target->fd = -1;
+    }
+    *map = ResultMap(*r, {"result", 0.0, target->path.c_str()}, written ? 0 : -1, nullptr, 0);
     return ASYNC_EVENT_HTTP;
 }
 
@@ -95,8 +108,15 @@ void FreeBufferTarget(HTTP_REQ_CONTEXT* r) {
     r->userData = nullptr;
 }
 
-void FreePath(HTTP_REQ_CONTEXT* r) {
-    delete static_cast<std::string*>(r->userData);
+// The copy of a failed transfer, or of a request freed before its answer
+// (the game ended), is removed.
+void FreeFileTarget(HTTP_REQ_CONTEXT* r) {
+    auto* target = static_cast<FileTarget*>(r->userData);
+    if (target->fd >= 0) {
+        close(target->fd);
+        unlink(target->temp.c_str());
+    }
+    delete target;
     r->userData = nullptr;
 }
 
@@ -112,9 +132,13 @@ FILE_BUILTIN(F_HttpGetFile) {
     result = RValue::Real(-1);
     const char* url = GetArgString(args, 0);
     if (!WebAddress(url)) return;
-    auto* path = new std::string(SaveAreaPath(GetArgString(args, 1)));
-    CreateDirectoryForFile(*path);
-    result = RValue::Real(HttpGet(url, FileResult, FreePath, path));
+    auto* target = new FileTarget{SaveAreaPath(GetArgString(args, 1)), "", -1};
+    if (!target->path.empty()) {
+        CreateDirectoryForFile(target->path);
+        target->fd = SaveArea_BeginPartial(target->path, &target->temp);
+    }
+    const std::string bodyFile = target->fd >= 0 ? target->temp : "";
+    result = RValue::Real(HttpGetToFile(url, bodyFile, FileResult, FreeFileTarget, target));
 }
 
 // [-1]

@@ -73,6 +73,16 @@ int32_t HttpGet(const char* url, AsyncResultFn result, AsyncCleanupFn cleanup, v
     return Start(std::move(t), result, cleanup, userData);
 }
 
+int32_t HttpGetToFile(const char* url, const std::string& bodyFile, AsyncResultFn result,
+                      AsyncCleanupFn cleanup, void* userData) {
+    HttpTransfer t;
+    t.url = url ? url : "";
+    t.reportProgress = true;
+    t.bodyFile = bodyFile;
+    t.discardBody = bodyFile.empty();
+    return Start(std::move(t), result, cleanup, userData);
+}
+
 int32_t HttpPost(const char* url, const char* body, AsyncResultFn result, AsyncCleanupFn cleanup,
                  void* userData) {
     HttpTransfer t;

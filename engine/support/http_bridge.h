@@ -22,6 +22,10 @@ constexpr int32_t kHttpRecordCapacity = 131072;
 
 // Each returns the new record's id.
 int32_t HttpGet(const char* url, AsyncResultFn result, AsyncCleanupFn cleanup, void* userData);
+// GET whose body goes as it arrives into bodyFile (an existing file; the
+// record's body stays empty), or nowhere when bodyFile is empty.
+int32_t HttpGetToFile(const char* url, const std::string& bodyFile, AsyncResultFn result,
+                      AsyncCleanupFn cleanup, void* userData);
 // POST with the text as body and the form content type.
 int32_t HttpPost(const char* url, const char* body, AsyncResultFn result, AsyncCleanupFn cleanup,
                  void* userData);

@@ -392,6 +392,38 @@ bool BundleFileExists(const char* name) {
     return MapBundle(name, &path) && File_IsRegular(path);
 }
 
+int SaveArea_BeginPartial(const std::string& path, std::string* temp) {
+    // The copy is locked while it is written, so another runner starting up
+    // does not take it for one a crash left.
+    *temp = path + kPartialMarker + "XXXXXX";
+    const int fd = mkstemp(temp->data());
+    if (fd < 0) {
+        ErrorConsole.Output("_WriteFile : %s: %s\n", path.c_str(), std::strerror(errno));
+        return -1;
+    }
+    if (flock(fd, LOCK_EX) != 0) {
+        const int error = errno;
+        close(fd);
+        unlink(temp->c_str());
+        ErrorConsole.Output("_WriteFile : %s: %s\n", path.c_str(), std::strerror(error));
+        return -1;
+    }
+    return fd;
+}
+
+bool SaveArea_FinishPartial(int fd, const std::string& temp, const std::string& path, int error) {
+    // The error kept is the first step's that failed (the rename's too), so
+    // the message names what went wrong.
+    if (!error && (fchmod(fd, 0644) != 0 || fsync(fd) != 0)) error = errno;
+    close(fd);
+    if (!error && std::rename(temp.c_str(), path.c_str()) != 0) error = errno;
+    if (error) {
+        ErrorConsole.Output("_WriteFile : %s: %s\n", path.c_str(), std::strerror(error));
+        unlink(temp.c_str());
+    }
+    return error == 0;
+}
+
 bool WriteSaveFile(const char* name, const void* data, size_t length) {
     std::string path;
     if (!MapSaveArea(name, &path) || (length > 0 && !data)) {
@@ -403,14 +435,11 @@ bool WriteSaveFile(const char* name, const void* data, size_t length) {
         return false;
     }
     // Written beside the target and renamed over it, so a crash part way
-    // leaves the old file whole. The copy is locked while it is written, so
-    // another runner starting up does not take it for one a crash left.
-    std::string temp = path + kPartialMarker + "XXXXXX";
-    // The error kept is the first step's that failed (the rename's too), so
-    // the message names what went wrong.
-    const int fd = mkstemp(temp.data());
-    int error = fd < 0 ? errno : 0;
-    if (!error && flock(fd, LOCK_EX) != 0) error = errno;
+    // leaves the old file whole.
+    std::string temp;
+    const int fd = SaveArea_BeginPartial(path, &temp);
+    if (fd < 0) return false;
+    int error = 0;
     const auto* bytes = static_cast<const uint8_t*>(data);
     size_t done = 0;
     while (!error && done < length) {
@@ -423,15 +452,7 @@ bool WriteSaveFile(const char* name, const void* data, size_t length) {
         else
             done += static_cast<size_t>(n);
     }
-    if (!error && (fchmod(fd, 0644) != 0 || fsync(fd) != 0)) error = errno;
-    if (fd >= 0) close(fd);
-    if (!error && std::rename(temp.c_str(), path.c_str()) != 0) error = errno;
-    const bool ok = error == 0;
-    if (!ok) {
-        ErrorConsole.Output("_WriteFile : %s: %s\n", path.c_str(), std::strerror(error));
-        if (fd >= 0) unlink(temp.c_str());
-    }
-    return ok;
+    return SaveArea_FinishPartial(fd, temp, path, error);
 }
 
 bool SaveArea_IsPartialWrite(const char* name) {

@@ -72,6 +72,14 @@ void* ReadBundleFile(const char* name, int64_t* length);
 // whole when the write fails. False (after a "_WriteFile" line) for a
 // refused name or a failed write.
 bool WriteSaveFile(const char* name, const void* data, size_t length);
+// The same two steps for bytes that arrive in pieces. Begin makes a new,
+// empty, locked copy beside the (mapped) path, its name in temp: its
+// descriptor, or -1 after a "_WriteFile" line. Finish closes it, then (when
+// error, an errno, is 0) puts it in place of the path; otherwise, or when
+// that fails, it removes the copy after a "_WriteFile" line. True when the
+// copy replaced the path.
+int SaveArea_BeginPartial(const std::string& path, std::string* temp);
+bool SaveArea_FinishPartial(int fd, const std::string& temp, const std::string& path, int error);
 // True for the name of a copy the writer above had not finished
 // ("<name>.vt-partial-" and six letters or digits): such files are never
 // listed, and the ones a crash left are removed at start-up.

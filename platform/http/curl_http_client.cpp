@@ -1,7 +1,10 @@
 // The libcurl back end of the HTTP client: one multi handle, one easy handle
 // per transfer, all driven from Poll on the calling thread.
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -17,20 +20,56 @@ struct Transfer {
     curl_slist* headerList = nullptr;
     std::string headers;  // of the latest response (redirects start it again)
     std::vector<uint8_t> body;
+    int file = -1;  // the body's file, when the request names one
+    int64_t arrived = 0;
     int64_t reported = 0;
     int64_t maxBody = 0;
+    // The bytes every running transfer of the client holds in memory, which
+    // together stay within maxBody: eight endless answers cannot take eight
+    // caps. A body written to its file holds none, and is capped alone.
+    int64_t* heldByAll = nullptr;
+    int64_t heldBytes = 0;  // this transfer's part of it
     bool tooLong = false;
+    std::string writeError;
 };
+
+bool WriteAll(int fd, const char* data, size_t length, std::string* error) {
+    while (length > 0) {
+        const ssize_t n = write(fd, data, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            *error = std::strerror(n < 0 ? errno : EIO);
+            return false;
+        }
+        data += n;
+        length -= static_cast<size_t>(n);
+    }
+    return true;
+}
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const size_t n = size * count;
+    const auto bytes = static_cast<int64_t>(n);
     // The body grows by what arrives, never by what the server announces.
-    if (static_cast<int64_t>(t->body.size() + n) > t->maxBody) {
-        t->tooLong = true;
-        return 0;
+    // Bytes that would take the total over the cap fail their own transfer;
+    // the others keep what they hold.
+    if (t->file >= 0 || t->request.discardBody) {
+        if (t->arrived + bytes > t->maxBody) {
+            t->tooLong = true;
+            return 0;
+        }
+        if (t->file >= 0 && !WriteAll(t->file, data, n, &t->writeError)) return 0;
+    } else {
+        if (*t->heldByAll + bytes > t->maxBody) {
+            t->tooLong = true;
+            return 0;
+        }
+        t->body.insert(t->body.end(), data, data + n);
+        *t->heldByAll += bytes;
+        t->heldBytes += bytes;
     }
-    t->body.insert(t->body.end(), data, data + n);
+    t->arrived += bytes;
     return n;
 }
 
@@ -66,8 +105,11 @@ public:
         auto t = std::make_unique<Transfer>();
         t->request = std::move(request);
         t->maxBody = m_settings.maxBodyBytes;
+        t->heldByAll = &m_heldByAll;
         t->easy = curl_easy_init();
-        if (!t->easy || !Configure(*t) || curl_multi_add_handle(m_multi, t->easy) != CURLM_OK) {
+        if (!t->request.bodyFile.empty())
+            t->file = open(t->request.bodyFile.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (!t->easy || (!t->request.bodyFile.empty() && t->file < 0) || !Configure(*t) || curl_multi_add_handle(m_multi, t->easy) != CURLM_OK) {
             HttpResponse r;
             r.id = t->request.id;
             r.failed = true;
@@ -88,7 +130,7 @@ public:
         int running = 0;
         curl_multi_perform(m_multi, &running);
         for (auto& [easy, t] : m_transfers) {
-            const auto have = static_cast<int64_t>(t->body.size());
+            const int64_t have = t->arrived;
             if (!t->request.reportProgress || have == t->reported) continue;
             curl_off_t length = -1;
             curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
@@ -129,6 +171,9 @@ private:
         curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(m_settings.lowSpeedBytes));
         curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_settings.lowSpeedSeconds));
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(m_settings.totalTimeoutMs));
+        // An announced length above the cap is refused before any body.
+        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
+                         static_cast<curl_off_t>(m_settings.maxBodyBytes));
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
         curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
         curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
@@ -168,18 +213,32 @@ private:
         r.finalUrl = url ? url : t.request.url;
         if (result != CURLE_OK) {
             r.failed = true;
-            r.error = t.tooLong ? "the response is too long" : curl_easy_strerror(result);
+            const bool tooLong = t.tooLong || result == CURLE_FILESIZE_EXCEEDED;
+            r.error = tooLong                   ? "the response is too long"
+                      : !t.writeError.empty() ? "the body could not be written: " + t.writeError
+                                              : curl_easy_strerror(result);
             // What arrived before the failure is the answer's text, unless
             // the answer was refused for its length.
-            if (!t.tooLong) r.body = std::move(t.body);
+            if (!tooLong) r.body = std::move(t.body);
             return r;
         }
         r.headers = std::move(t.headers);
         r.body = std::move(t.body);
+        // The file is whole on disk before the answer says so.
+        if (t.file >= 0 && fsync(t.file) != 0) {
+            r.failed = true;
+            r.error = std::string("the body could not be written: ") + std::strerror(errno);
+        }
         return r;
     }
 
     void Release(Transfer& t) {
+        // What the transfer held leaves the client (moved into its answer
+        // or dropped).
+        m_heldByAll -= t.heldBytes;
+        t.heldBytes = 0;
+        if (t.file >= 0) close(t.file);
+        t.file = -1;
         if (t.easy) {
             curl_multi_remove_handle(m_multi, t.easy);
             curl_easy_cleanup(t.easy);
@@ -193,6 +252,7 @@ private:
     HttpClientSettings m_settings;
     std::map<CURL*, std::unique_ptr<Transfer>> m_transfers;
     std::vector<HttpResponse> m_refused;
+    int64_t m_heldByAll = 0;
 };
 
 }  // namespace

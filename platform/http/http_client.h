@@ -2,8 +2,10 @@
 // thread, which reports received bytes and completions there. Back ends:
 // - "curl": a libcurl multi handle; http and https only (redirects too),
 //   TLS peers and host names verified, connect, low-speed and overall
-//   time-outs, the body kept up to a cap (the announced length is only a
-//   hint);
+//   time-outs, the bodies of all running transfers kept in memory up to one
+//   cap together, a body written to a file up to the cap alone (an
+//   announced length above it is refused before any body; below it, it is
+//   only a hint);
 // - "null": no network; every transfer fails at the next poll.
 #pragma once
 
@@ -22,6 +24,13 @@ struct HttpTransfer {
     std::string body;
     // Report bytes as they arrive (downloads report progress).
     bool reportProgress = false;
+    // When set, an existing file the body is written to as it arrives
+    // (emptied first); the answer's body then stays empty. Whoever names
+    // the file removes or keeps it.
+    std::string bodyFile;
+    // The body is read and dropped (a download with nowhere to go still
+    // gets its answer).
+    bool discardBody = false;
 };
 
 struct HttpResponse {

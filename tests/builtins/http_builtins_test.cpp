@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <thread>
@@ -253,6 +254,48 @@ TEST_F(HttpBuiltins, AFailedTransferReportsFailureAndTouchesNoTarget) {
         Final(CallBuiltin("http_get_file", {S(drip.Url("/drip")), S("slow.txt")}).val);
     EXPECT_EQ(late["status"], "-1");
     EXPECT_EQ(areas.save.Read("slow.txt"), "old");
+    // The copy the bytes went into is gone with the failure.
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(areas.save.File("slow.txt")).parent_path()))
+        EXPECT_EQ(entry.path().filename().string().find(".vt-partial-"), std::string::npos);
+}
+
+// A download goes to disk as it arrives: with half the answer sent, those
+// bytes are in a copy beside the target (the target still old), and the whole
+// answer then replaces the target, leaving no copy.
+TEST_F(HttpBuiltins, ADownloadIsWrittenToItsFileAsItArrives) {
+    TestSignal finish;
+    LoopbackHttpServer server([&](const HttpTestRequest&, HttpTestReply& reply) {
+        reply.Raw(HttpTestHead(2000) + std::string(1000, 'a'));
+        finish.Wait();
+        reply.Raw(std::string(1000, 'b'));
+    });
+    areas.save.Write("got.bin", "old");
+    const std::filesystem::path target = areas.save.File("got.bin");
+    const auto copies = [&] {
+        std::vector<std::filesystem::path> found;
+        for (const auto& entry : std::filesystem::directory_iterator(target.parent_path()))
+            if (entry.path().filename().string().rfind("got.bin.vt-partial-", 0) == 0)
+                found.push_back(entry.path());
+        return found;
+    };
+    const double id = CallBuiltin("http_get_file", {S(server.Url("/got")), S("got.bin")}).val;
+    uintmax_t onDisk = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (onDisk < 1000 && std::chrono::steady_clock::now() < deadline) {
+        HttpBridge_Poll();
+        AsyncRequests_Deliver(RecordHttpEvent);
+        const auto found = copies();
+        onDisk = found.size() == 1 ? std::filesystem::file_size(found[0]) : 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    finish.Raise();
+    EXPECT_EQ(onDisk, 1000u);
+    EXPECT_EQ(areas.save.Read("got.bin"), "old");
+    const Event done = Final(id);
+    EXPECT_EQ(done["status"], "0");
+    EXPECT_EQ(areas.save.Read("got.bin"), std::string(1000, 'a') + std::string(1000, 'b'));
+    EXPECT_TRUE(copies().empty());
 }
 
 }  // namespace

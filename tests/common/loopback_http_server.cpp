@@ -67,6 +67,11 @@ bool ReadRequest(int socket, HttpTestRequest* request) {
 
 }  // namespace
 
+std::string HttpTestHead(int64_t length) {
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(length) +
+           "\r\nConnection: close\r\n\r\n";
+}
+
 void HttpTestReply::Raw(const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {

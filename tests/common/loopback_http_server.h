@@ -5,8 +5,12 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <condition_variable>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -16,6 +20,29 @@ struct HttpTestRequest {
     std::map<std::string, std::string> headers;  // names in lower case
     std::string body;
 };
+
+// A flag the test raises for a handler that holds its answer (or the other
+// way round); a wait gives up after five seconds.
+class TestSignal {
+public:
+    void Raise() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_raised = true;
+        m_changed.notify_all();
+    }
+    bool Wait() {
+        std::unique_lock<std::mutex> lock(m_lock);
+        return m_changed.wait_for(lock, std::chrono::seconds(5), [this] { return m_raised; });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_raised = false;
+};
+
+// The status line and headers of a 200 answer announcing that length.
+std::string HttpTestHead(int64_t length);
 
 // Writes the answer on the connection.
 class HttpTestReply {
