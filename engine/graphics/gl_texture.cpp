@@ -18,7 +18,9 @@
 #include "engine/runtime/console.h"
 #include "platform/video/gl_dispatch.h"
 
-CGLTextures GLTextures;
+// Never destroyed, as the texture table: a texture released during static
+// destruction (after an exit without the game's shutdown) still finds its list.
+CGLTextures& GLTextures = *new CGLTextures;
 
 // [page data] -----------------------------------------------------------------
 

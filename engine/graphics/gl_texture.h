@@ -88,7 +88,7 @@ struct CGLTextures {
     // Real binds since the overlay last cleared it.
     int64_t binds = 0;
 };
-extern CGLTextures GLTextures;
+extern CGLTextures& GLTextures;
 
 // An empty texture; kGLCreateRenderTarget makes a render target with a
 // framebuffer (kGLCreateDepth adds a depth buffer). Null when GL refuses.

@@ -10,7 +10,11 @@
 #include "engine/graphics/viewport.h"
 #include "engine/runtime/memory_manager.h"
 
-CTextureTable TextureTable;
+// Never destroyed: the sprite, font and background tables are statics too, and
+// an exit without the game's shutdown (the -headless room road, a fatal runtime
+// error) tears them down after this one whatever the link order, releasing
+// their textures through it.
+CTextureTable& TextureTable = *new CTextureTable;
 
 namespace {
 

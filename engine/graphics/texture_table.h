@@ -28,7 +28,7 @@ struct CTextureTable {
     // Surfaces are made with a depth buffer (surface_depth_disable clears it).
     bool surfaceDepth = true;
 };
-extern CTextureTable TextureTable;
+extern CTextureTable& TextureTable;
 
 int32_t GR_Texture_Alloc_Handle();
 // type 1 and 2 select special formats; render targets get a framebuffer.

@@ -81,8 +81,11 @@ struct NullGLState {
     GLint packAlignment = 4, unpackAlignment = 4;
 };
 
+// Never destroyed, as a real driver outlives the program's statics: textures
+// the engine's static tables still hold are deleted during static destruction
+// after an exit without the game's shutdown.
 NullGLState& State() {
-    static NullGLState state;
+    static NullGLState& state = *new NullGLState;
     return state;
 }
 

@@ -3,9 +3,13 @@
 #include "tests/common/prepared_games.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "engine/audio/al.h"
 #include "engine/audio/audio_assets.h"
+#include "engine/data/font.h"
+#include "engine/data/sprite_table.h"
 
 #include "engine/run/room_commands.h"
 #include "engine/runtime/header_flags.h"
@@ -52,6 +56,25 @@ void MakeGotoMissing(FixtureGame& g) {
     g.On(a, EVENT_STEP, EVENT_STEP_BEGIN, "begin_step", [](CInstance*) { Command_RoomGoto(99); });
     g.On(a, EVENT_STEP, EVENT_STEP_NORMAL, "step");
     g.Place(g.file.AddRoom("rm_only"), a, 0, 0);
+}
+
+// The files come from the environment: the test writes them beside the game.
+void MakeAddedAssets(FixtureGame& g) {
+    const int a = g.file.AddObject("obj_a");
+    g.On(a, EVENT_CREATE, 0, "create", [](CInstance*) {
+        const char* image = std::getenv("VT_ADDED_IMAGE");
+        const char* font = std::getenv("VT_ADDED_FONT");
+        const int32_t sprite = Sprite_Add(image ? image : "", 1, false, false, false, true, 0, 0);
+        const int32_t added = Font_Add(font ? font : "", 12, false, false, 32, 127);
+        // Drawing a glyph puts the font's cache on a texture of its own.
+        if (CFontVT* f = Font_Data(added)) f->GetGlyph('A');
+        EventLog_Add("sprite " + std::to_string(Sprite_Exists(sprite) ? 1 : 0) + " font " +
+                     std::to_string(added >= 0 ? 1 : 0));
+    });
+    g.On(a, EVENT_STEP, EVENT_STEP_BEGIN, "begin_step", [](CInstance*) { Command_RoomGoto(99); });
+    const int room = g.file.AddRoom("rm_only");
+    g.Place(room, a, 0, 0);
+    g.RoomCode(room, "room_code");
 }
 
 }  // namespace
@@ -349,6 +372,8 @@ bool FixtureGame_Make(const std::string& name, FixtureGame* game) {
         MakeBuildOrder(*game);
     } else if (name == "goto_missing") {
         MakeGotoMissing(*game);
+    } else if (name == "added_assets") {
+        MakeAddedAssets(*game);
     } else if (name == "sound_at_step") {
         vttest::MakeSoundAtStep(*game);
     } else if (name == "sine_from_step") {

@@ -6,6 +6,10 @@
 //     rm_second; every creation, start and end event logs.
 //   "goto_missing": the first begin step asks for room 99, which does not
 //     exist (a fatal runtime error).
+//   "added_assets": obj_a's create event adds a sprite from the image file
+//     VT_ADDED_IMAGE and a font from the font file VT_ADDED_FONT (both named
+//     by the environment) and logs "sprite S font F" (1 for each that
+//     loaded); its first begin step asks for room 99 (a fatal runtime error).
 //   "sound_at_step": the audio engine on, one sound snd_tone (0.25 s of a
 //     480 Hz sine at half scale, 48 kHz mono) that obj_player's step event
 //     plays on a non-positional source at step kSoundStep; the room's

@@ -11,6 +11,8 @@
 #include "engine/runtime/data_view.h"
 #include "engine/script/builtin_functions.h"
 #include "engine/script/compiled_calls.h"
+#include "engine/script/compiled_link.h"
+#include "engine/script/scripts.h"
 #include "tests/common/builtin_call.h"
 #include "tests/common/fixture_game.h"
 #include "tests/net/native_library_fixture.h"
@@ -150,6 +152,33 @@ TEST_F(Extensions_, TheArgumentCountIsTheFirstThatIsACount) {
     EXPECT_EQ(Extension_GetFunctionArgCount(40), 2);
     Extensions.packages[0]->files[0]->functions[0]->argumentCount = 1;
     EXPECT_EQ(Extension_GetFunctionArgCount(40), 1);
+}
+
+// An init name that names both a game script and one of the package's
+// functions runs the script, and the function is not called.
+TEST_F(Extensions_, AnInitNameThatIsAlsoAScriptRunsTheScript) {
+    static int scriptRuns;
+    scriptRuns = 0;
+    game.AddScript("vt_init", [](CInstance*, CInstance*, RValue* result, int, RValue**) {
+        ++scriptRuns;
+        *result = RValue::Real(0);
+        return result;
+    });
+    game.file.extraChunks.push_back(vtwriter::ExtensionChunk({TestPackage()}));
+    CompiledGameLink link;
+    game.GetLink(&link);
+    CompiledGame_ReceiveLink(&link);
+    int32_t globals = 0, instances = 0;
+    CompiledGame_BindFirstPass(&link, &globals, &instances);
+    std::string error;
+    ASSERT_TRUE(game.LoadChunks(game.file.Build(), {"SCPT", "EXTN"}, &error)) << error;
+    CompiledGame_BindSecondPass(&link);
+    ASSERT_TRUE(Script_Prepare());
+    ASSERT_TRUE(Extension_Prepare());
+    ASSERT_TRUE(Extension_RunInitFunctions());
+    EXPECT_EQ(scriptRuns, 1);
+    EXPECT_EQ(CallId(6), 0) << "the package's vt_init did not run";
+    CompiledGame_ReceiveLink(nullptr);
 }
 
 TEST_F(Extensions_, AMissingInitFunctionEndsTheStart) {

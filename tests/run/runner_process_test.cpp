@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -128,6 +130,42 @@ TEST_F(RunnerProcessTest, FatalRuntimeErrorEndsWithStatusOne) {
     EXPECT_EQ(Run("goto_missing", With(headlessRun, {"-game", game, "--max-steps=5"})), 1);
     EXPECT_EQ(Events(), (Lines{"begin_step 100001"}));
     EXPECT_NE(Output().find("Unexisting room number: 99"), std::string::npos) << Output();
+}
+
+// A sprite and a font added at run time hold textures; leaving by exit without
+// the game's shutdown must not release them into a texture table already gone
+// (the sanitizer build reports that use after free at the process's end).
+TEST_F(RunnerProcessTest, ExitsWithoutShutdownLeaveAddedAssetsSafely) {
+    // A 1 x 1 GIF.
+    const unsigned char gif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80,
+                                 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x21, 0xF9, 0x04,
+                                 0x01, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x01,
+                                 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
+    const std::string image = temp.File("dot.gif");
+    std::ofstream(image, std::ios::binary).write(reinterpret_cast<const char*>(gif), sizeof gif);
+    setenv("VT_ADDED_IMAGE", image.c_str(), 1);
+    setenv("VT_ADDED_FONT", VT_DEJAVU_DIR "/DejaVuSans.ttf", 1);
+    const std::string game = WriteGame("added_assets");
+    struct Road {
+        const char* name;
+        std::vector<std::string> options;
+        int status;
+    };
+    const Road roads[] = {
+        {"-headless", {"-game", game, "-headless", "--video=null", "--audio=null"}, 0},
+        {"fatal error", With(headlessRun, {"-game", game, "--max-steps=5"}), 1},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        EXPECT_EQ(Run("added_assets", road.options), road.status) << Output();
+        const Lines events = Events();
+        ASSERT_GE(events.size(), 2u);
+        EXPECT_EQ(events[1], "sprite 1 font 1");
+        EXPECT_EQ(Output().find("AddressSanitizer"), std::string::npos) << Output();
+        std::remove(Log().c_str());
+    }
+    unsetenv("VT_ADDED_IMAGE");
+    unsetenv("VT_ADDED_FONT");
 }
 
 TEST_F(RunnerProcessTest, GameFileThatCannotBeLoadedGivesAFailure) {
