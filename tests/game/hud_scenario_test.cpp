@@ -91,7 +91,7 @@ TEST(HudScenario, TheSinglePlayerLayout) {
     // the four weapons not owned show their dark plate at half alpha.
     // Sampled beside the icons' centres, clear of their numbers.
     const int iconX = static_cast<int>((853.333333 - 110 - kMarginH) * kUnit);
-    const auto sum = [&shot, iconX](int dy) {
+    const auto sum = [&](int dy) {
         const uint8_t* p = shot.At(iconX + 8, Px(kMarginV + dy));
         return p[0] + p[1] + p[2];
     };
