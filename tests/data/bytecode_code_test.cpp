@@ -109,6 +109,9 @@ protected:
     }
     void TearDown() override {
         Code_SetCompiledSwitch(true);
+        // The game's rooms and instances go before the loader's tables they
+        // point into.
+        game.Reset();
         LoaderTest::TearDown();
         FreeBuiltinVariables();
     }

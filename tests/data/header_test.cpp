@@ -8,6 +8,7 @@
 #include "engine/objrt/js_runtime.h"
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/header_flags.h"
+#include "engine/script/gc_collector.h"
 #include "tests/common/loader_fixture.h"
 #include "tools/writer/corrupt.h"
 #include "tools/writer/data_file.h"
@@ -80,6 +81,8 @@ TEST_F(HeaderTest, FieldsAndDerivedSwitches) {
     // Second-generation games always get the collision tree and box rounding.
     EXPECT_TRUE(Options_Bit(kOptionCollisionTree));
     EXPECT_TRUE(Options_Bit(kOptionBoxRounding));
+    // What the switched-on runtime made goes as at game end.
+    GC_FreeAll();
     JS_SetRuntimeOn(false);
 }
 

@@ -13,9 +13,11 @@
 #include "engine/data/runner_load.h"
 #include "engine/data/sound_asset.h"
 #include "engine/data/sprite_table.h"
+#include "engine/objrt/js_runtime.h"
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/runtime_error.h"
 #include "engine/script/error_report.h"
+#include "engine/script/gc_collector.h"
 #include "tests/common/error_recording.h"
 #include "tests/common/loader_fixture.h"
 #include "tools/writer/corrupt.h"
@@ -142,6 +144,13 @@ protected:
         CommandLine_ResetAll();
         Options_ResetAll();
     }
+    // A mutated header may switch the script object runtime on; what it made
+    // is released after each load, as at game end, so the next load (which
+    // may switch it off) does not strand it.
+    static void ReleaseScriptObjects() {
+        GC_FreeAll();
+        JS_SetRuntimeOn(false);
+    }
     void TearDown() override {
         Modules_Free(Engine_Modules());
         RecordErrorsTest::TearDown();
@@ -187,6 +196,7 @@ TEST_F(MutationTest, MutatedAndTruncatedFilesAreAcceptedOrRejectedCleanly) {
                 ++rejected;
                 EXPECT_FALSE(LoadGame_Error().empty());
             }
+            ReleaseScriptObjects();
             RuntimeError_ClearRecorded();
             Error_Reset();
         }
@@ -226,6 +236,7 @@ TEST_F(MutationTest, MutatedSpriteAndPageEntryChunksAreAcceptedOrRejectedCleanly
                 ++rejected;
                 EXPECT_FALSE(LoadGame_Error().empty());
             }
+            ReleaseScriptObjects();
             RuntimeError_ClearRecorded();
             Error_Reset();
         }
@@ -263,6 +274,7 @@ TEST_F(MutationTest, MutatedResourceChunksAreAcceptedOrRejectedCleanly) {
             ++rejected;
             EXPECT_FALSE(LoadGame_Error().empty());
         }
+        ReleaseScriptObjects();
         RuntimeError_ClearRecorded();
         Error_Reset();
     }

@@ -18,6 +18,7 @@
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/runtime_error.h"
 #include "engine/runtime/string_values.h"
+#include "engine/script/gc_collector.h"
 #include "engine/script/variable_names.h"
 #include "tests/common/error_recording.h"
 
@@ -46,6 +47,8 @@ protected:
         }
     }
     void TearDown() override {
+        // What the runtime made is released as at game end.
+        GC_FreeAll();
         JS_ResetRuntime();
         JS_SetRuntimeOn(false);
         Variable_FreeAll();
