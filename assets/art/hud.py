@@ -72,13 +72,14 @@ def overlay_frame(name, k, w, h):
     return style.draw(w, h, paint)
 
 
-@recipe("spr_4", (32, 32))
+@recipe("spr_4", (480, 96))
 def title_plate(name, k, w, h):
     """The plate under the pause and results screens' title: a light
-    parchment band with a dark rim; black text reads on it."""
+    parchment band with a dark rim, wide enough at half scale for the map's
+    thumbnail and its two name lines; black text reads on it."""
     def paint(ctx, w, h):
-        style.rounded_rect(ctx, 0.5, 4.5, 31, 23, 4)
-        style.fill_outlined(ctx, (238, 232, 210), 1.2)
+        style.rounded_rect(ctx, 2, 2, w - 4, h - 4, 14)
+        style.fill_outlined(ctx, (238, 232, 210), 3)
     return style.draw(w, h, paint)
 
 
