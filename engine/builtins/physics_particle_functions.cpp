@@ -250,7 +250,8 @@ void F_GroupEnd(PHY_ARGS) {
     else if (shape->GetType() == b2Shape::e_polygon &&
              static_cast<b2PolygonShape*>(shape)->m_count < 3)
         PhysicsAdapter_SetPolygon(static_cast<b2PolygonShape*>(shape), w->m_pendingPoints, 0);
-    Real(result, w->m_particles.CreateGroup(w->m_pendingGroup, *shape));
+    const int32_t slot = w->m_particles.CreateGroup(w->m_pendingGroup, *shape);
+    if (PhysicsCheck(slot >= 0, "particle group shape too large")) Real(result, slot);
 }
 void F_GroupJoin(PHY_ARGS) {
     if (CPhysicsWorld* w = WorldOr("physics_particle_group_join()"))

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/builtins/physics_builtins.h"
@@ -109,6 +110,22 @@ TEST_F(PhysicsParticleBuiltinsTest, ThePendingShapeTakesBoxesAndAtMostEightPoint
     EXPECT_TRUE(Raised(
         "physics_particle_group_end() The current room does not have a physics world representation"));
     game.room.m_pPhysicsWorld = world;
+}
+
+// A shape too large for the lattice, or so far out that a stride no longer
+// moves a float, makes no group and takes no slot instead of walking forever.
+TEST_F(PhysicsParticleBuiltinsTest, GroupsOfEndlessExtentAreRefused) {
+    Begin(0, 0);
+    Call("physics_particle_group_circle", {N(1e30)});
+    EXPECT_EQ(Call("physics_particle_group_end"), -1);
+    EXPECT_TRUE(Raised("particle group shape too large"));
+    Call("physics_particle_group_polygon");
+    for (const auto& [x, y] : {std::pair{5e8, 5e8}, {5e8 + 200, 5e8}, {5e8, 5e8 + 200}})
+        Call("physics_particle_group_add_point", {N(x), N(y)});
+    EXPECT_EQ(Call("physics_particle_group_end"), 0);  // a bounded walk
+    EXPECT_EQ(world->m_particles.GroupSlotCount(), 1);
+    Call("physics_particle_group_circle", {N(20)});
+    EXPECT_EQ(Call("physics_particle_group_end"), 1);
 }
 
 TEST_F(PhysicsParticleBuiltinsTest, DataReadsWriteTheFieldsAndKeepTheBufferPosition) {

@@ -10,6 +10,8 @@
 namespace {
 
 constexpr float kStride = 0.75f;            // lattice spacing in diameters
+// Lattice points one group may test: far beyond what a step can carry.
+constexpr double kMaxGroupCells = 1 << 24;
 constexpr float kPressureStrength = 0.05f;  // of the critical pressure
 constexpr float kMinWeight = 1.0f;          // a particle's weight with no crowding
 constexpr float kMaxWeight = 5.0f;
@@ -170,6 +172,20 @@ PhysicsParticleGroup* CPhysicsParticleSystem::Group(int32_t slot) {
 
 int32_t CPhysicsParticleSystem::CreateGroup(const PhysicsParticleGroupDef& def,
                                             const b2Shape& shape) {
+    const b2Transform identity(b2Vec2(0.0f, 0.0f), b2Rot(0.0f));
+    b2AABB box;
+    shape.ComputeAABB(&box, identity, 0);
+    const float stride = kStride * Diameter();
+    const float left = std::floor(box.lowerBound.x / stride) * stride;
+    const float top = std::floor(box.lowerBound.y / stride) * stride;
+    // The lattice's size is settled before it is walked: a shape of
+    // non-finite or enormous extent makes no group rather than a walk that
+    // never ends (far from the origin a float step of one stride may not
+    // move at all, so the walk also stops one past the counted rows and columns).
+    const double columns = std::floor((static_cast<double>(box.upperBound.x) - left) / stride) + 1;
+    const double rows = std::floor((static_cast<double>(box.upperBound.y) - top) / stride) + 1;
+    if (!(columns * rows <= kMaxGroupCells)) return -1;
+
     const int32_t slot = FreeSlot();
     PhysicsParticleGroup& group = m_groups[slot];
     group = PhysicsParticleGroup{};
@@ -180,15 +196,11 @@ int32_t CPhysicsParticleSystem::CreateGroup(const PhysicsParticleGroupDef& def,
     group.position = def.position;
     group.angle = def.angle;
 
-    const b2Transform identity(b2Vec2(0.0f, 0.0f), b2Rot(0.0f));
     const b2Transform placed(def.position, b2Rot(def.angle));
-    b2AABB box;
-    shape.ComputeAABB(&box, identity, 0);
-    const float stride = kStride * Diameter();
-    for (float y = std::floor(box.lowerBound.y / stride) * stride; y <= box.upperBound.y;
-         y += stride) {
-        for (float x = std::floor(box.lowerBound.x / stride) * stride; x <= box.upperBound.x;
-             x += stride) {
+    float y = top;
+    for (double row = 0; row <= rows && y <= box.upperBound.y; ++row, y += stride) {
+        float x = left;
+        for (double column = 0; column <= columns && x <= box.upperBound.x; ++column, x += stride) {
             const b2Vec2 local(x, y);
             if (!shape.TestPoint(identity, local)) continue;
             if (m_maxCount > 0 && Count() >= m_maxCount) break;

@@ -65,7 +65,8 @@ public:
     // A group filled on a lattice of 0.75 diameters with the shape placed
     // at the definition's position and angle; its slot (lowest free, the
     // table growing 0, 1, 3, 6, 10 ...), or -1 when the maximum count left
-    // no room for a single particle.
+    // no room for a single particle or the shape's extent is not finite or
+    // far too large for the lattice (no slot is taken then).
     int32_t CreateGroup(const PhysicsParticleGroupDef& def, const b2Shape& shape);
     // The from-group's particles join the to-group; its slot is freed.
     void JoinGroups(int32_t to, int32_t from);
