@@ -91,10 +91,7 @@ bool ReadVariable(VMFrame* f, Reference& r, RValue* out) {
                 return GetUserVariable(r.container.pObj, r.id, r.index, out);
             return false;
         case -10:
-            if (r.container.IsArray()) {
-                RValue number = r.key;
-                return GetArrayElement(out, &r.container, DoubleToInt32(number.val));
-            }
+            if (r.container.IsArray()) return GetArrayElement(out, &r.container, ValueToInt32(&r.key));
             return false;
         case -11: return ScopeChainGetVariable(r.id, r.index, out);
         case -12: return ReadLocal(f, r, out);
@@ -182,8 +179,7 @@ bool WriteVariable(VMFrame* f, Reference& r, const RValue* value) {
             return true;
         case -10:
             if (r.container.IsArray()) {
-                RValue number = r.key;
-                SetArrayElement(&r.container, value, DoubleToInt32(number.val));
+                SetArrayElement(&r.container, value, ValueToInt32(&r.key));
                 return true;
             }
             VMRuntimeError(f, "Variable %s[%s](%d, %d) cannot be resolved.", GetTargetObjectName(-10),

@@ -209,6 +209,14 @@ TEST_F(VMInstructionTest, StoresAndReadsReachTheVariableOfEveryScope) {
         {"push.i 7\npush.s 0\npop.i.s v:-1:100000\nreturn.i", "int32 7"},
         // Array elements: a store at index 2 grows the array.
         {"push.d 13\npush.i 2\npop.v.d v:-1:100000[]\npush.i 2\npush.v v:-1:100000[]\nreturn.v", "real 13"},
+        // Elements read and written through the stack's array value at
+        // keys of every numeric kind.
+        {"push.d 14\npush.i 2\npop.v.d v:-1:100000[]\npush.l 2\nconv.l.v\npush.v v:-1:100000\npush.v v:-10:100000\nreturn.v",
+         "real 14"},
+        {"push.d 15\npush.i 2\npop.v.d v:-1:100000[]\npush.d 2.5\nconv.d.v\npush.v v:-1:100000\npush.v v:-10:100000\nreturn.v",
+         "real 15"},
+        {"push.d 17\npush.l 1\nconv.l.v\npush.v v:-1:100000\npop.v.d v:-10:100000\npush.i 1\npush.v v:-1:100000[]\nreturn.v",
+         "real 17"},
         // Constants and shorts.
         {"push.e #-3\nreturn.i", "int32 -3"},
         {"pushshort.e #-5\nreturn.i", "int32 -5"},
