@@ -46,13 +46,12 @@ int Choice(Fields& f, const char* key, const std::vector<const char*>& texts, in
 // the art generator was asked for; an image of another size is refused, so
 // a drawing that changed size cannot silently move origins and boxes.
 bool FrameSizeMatches(Fields& f, int w, int h) {
-    if (!f.Has("frame_size")) return true;
+    // Absent or malformed (reported), the image's own size stands in.
     const std::vector<int32_t> size = f.Int32Array("frame_size", {w, h}, 1, 1 << 16);
-    if (size.size() == 2 && size[0] == w && size[1] == h) return true;
+    if (size[0] == w && size[1] == h) return true;
     f.Error("frames are " + std::to_string(w) + " x " + std::to_string(h) +
-            " pixels, not the \"frame_size\" " +
-            (size.size() == 2 ? std::to_string(size[0]) + " x " + std::to_string(size[1])
-                              : std::string("given")));
+            " pixels, not the \"frame_size\" " + std::to_string(size[0]) + " x " +
+            std::to_string(size[1]));
     return false;
 }
 
