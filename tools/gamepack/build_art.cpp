@@ -219,14 +219,9 @@ void Builder::SkeletonSprite(Fields& f, const Entry& e) {
         !vtwriter::DecodePng(image, &decoded, &why))
         f.Error("\"page\" " + *page + ": " + why);
     if (m_messages.list.size() != before) return;
-    vtwriter::SpriteDesc s;
-    s.name = e.name;
-    s.extended = true;
-    s.kind = 2;
-    s.kindBody = vtwriter::SkeletonSpriteBody(std::string(texts[0].begin(), texts[0].end()),
-                                              std::string(texts[1].begin(), texts[1].end()), image,
-                                              decoded.width, decoded.height);
-    m_file.sprites[static_cast<size_t>(e.index)] = std::move(s);
+    m_file.sprites[static_cast<size_t>(e.index)] = vtwriter::SkeletonSprite(
+        e.name, std::string(texts[0].begin(), texts[0].end()),
+        std::string(texts[1].begin(), texts[1].end()), image, decoded.width, decoded.height);
 }
 
 void Builder::Backgrounds() {
