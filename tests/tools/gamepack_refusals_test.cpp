@@ -146,6 +146,20 @@ TEST(GamepackRefusals, BrokenInputIsNamedAndNothingIsWritten) {
          },
          d + "sprites.json: sprites[0] (spr_a): has 1 sub-images, fewer than its \"min_frames\" "
              "3"},
+        {"a sprite whose frames are not its stated frame size",
+         [](const TempDir& t) {
+             t.Write("description/sprites.json",
+                     R"([{"name": "spr_a", "file": "a.png", "frame_size": [4, 5]}])");
+         },
+         d + "sprites.json: sprites[0] (spr_a): frames are 4 x 4 pixels, not the \"frame_size\" "
+             "4 x 5"},
+        {"a background that is not its stated frame size",
+         [](const TempDir& t) {
+             t.Write("description/backgrounds.json",
+                     R"([{"name": "bg_a", "file": "a.png", "frame_size": [8, 4]}])");
+         },
+         d + "backgrounds.json: backgrounds[0] (bg_a): frames are 4 x 4 pixels, not the "
+             "\"frame_size\" 8 x 4"},
         {"a function both a stub and a written body",
          [](const TempDir& t) {
              t.Write("game/zz_stubs.cpp",

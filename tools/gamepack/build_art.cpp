@@ -46,13 +46,12 @@ int Choice(Fields& f, const char* key, const std::vector<const char*>& texts, in
 // the art generator was asked for; an image of another size is refused, so
 // a drawing that changed size cannot silently move origins and boxes.
 bool FrameSizeMatches(Fields& f, int w, int h) {
-    if (!f.Has("frame_size")) return true;
+    // Absent or malformed (reported), the image's own size stands in.
     const std::vector<int32_t> size = f.Int32Array("frame_size", {w, h}, 1, 1 << 16);
-    if (size.size() == 2 && size[0] == w && size[1] == h) return true;
+    if (size[0] == w && size[1] == h) return true;
     f.Error("frames are " + std::to_string(w) + " x " + std::to_string(h) +
-            " pixels, not the \"frame_size\" " +
-            (size.size() == 2 ? std::to_string(size[0]) + " x " + std::to_string(size[1])
-                              : std::string("given")));
+            " pixels, not the \"frame_size\" " + std::to_string(size[0]) + " x " +
+            std::to_string(size[1]));
     return false;
 }
 
@@ -220,14 +219,9 @@ void Builder::SkeletonSprite(Fields& f, const Entry& e) {
         !vtwriter::DecodePng(image, &decoded, &why))
         f.Error("\"page\" " + *page + ": " + why);
     if (m_messages.list.size() != before) return;
-    vtwriter::SpriteDesc s;
-    s.name = e.name;
-    s.extended = true;
-    s.kind = 2;
-    s.kindBody = vtwriter::SkeletonSpriteBody(std::string(texts[0].begin(), texts[0].end()),
-                                              std::string(texts[1].begin(), texts[1].end()), image,
-                                              decoded.width, decoded.height);
-    m_file.sprites[static_cast<size_t>(e.index)] = std::move(s);
+    m_file.sprites[static_cast<size_t>(e.index)] = vtwriter::SkeletonSprite(
+        e.name, std::string(texts[0].begin(), texts[0].end()),
+        std::string(texts[1].begin(), texts[1].end()), image, decoded.width, decoded.height);
 }
 
 void Builder::Backgrounds() {

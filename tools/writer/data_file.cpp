@@ -124,12 +124,7 @@ int DataFile::AddSolidSprite(const std::string& name, int width, int height, uin
 int DataFile::AddSkeletonSprite(const std::string& name, const std::string& json,
                                 const std::string& atlas, const std::vector<uint8_t>& page,
                                 int32_t pageWidth, int32_t pageHeight) {
-    SpriteDesc s;
-    s.name = name;
-    s.extended = true;
-    s.kind = 2;
-    s.kindBody = SkeletonSpriteBody(json, atlas, page, pageWidth, pageHeight);
-    sprites.push_back(std::move(s));
+    sprites.push_back(SkeletonSprite(name, json, atlas, page, pageWidth, pageHeight));
     return static_cast<int>(sprites.size() - 1);
 }
 

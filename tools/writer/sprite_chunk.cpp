@@ -74,6 +74,17 @@ std::vector<uint8_t> SkeletonSpriteBody(const std::string& json, const std::stri
     return body;
 }
 
+SpriteDesc SkeletonSprite(const std::string& name, const std::string& json,
+                          const std::string& atlas, const std::vector<uint8_t>& page,
+                          int32_t pageWidth, int32_t pageHeight) {
+    SpriteDesc s;
+    s.name = name;
+    s.extended = true;
+    s.kind = 2;
+    s.kindBody = SkeletonSpriteBody(json, atlas, page, pageWidth, pageHeight);
+    return s;
+}
+
 void WriteSprites(Context& c, const std::vector<std::optional<SpriteDesc>>& sprites) {
     WriteList(c, sprites, "sprite", [&](const SpriteDesc& d, int) {
         ByteSink& s = c.out;

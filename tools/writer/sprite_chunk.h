@@ -54,6 +54,11 @@ std::vector<uint8_t> SkeletonSpriteBody(const std::string& json, const std::stri
                                         const std::vector<uint8_t>& page, int32_t pageWidth,
                                         int32_t pageHeight);
 
+// A skeleton sprite (extended, kind 2) of that body.
+SpriteDesc SkeletonSprite(const std::string& name, const std::string& json,
+                          const std::string& atlas, const std::vector<uint8_t>& page,
+                          int32_t pageWidth, int32_t pageHeight);
+
 // Packs one width x height mask into rows of (width + 7) / 8 bytes.
 std::vector<uint8_t> PackMask(int width, int height, const std::vector<uint8_t>& mask);
 
