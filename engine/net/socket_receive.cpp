@@ -30,23 +30,6 @@ namespace {
 // never needs more room than this.
 constexpr int64_t kDatagramRoom = 65536;
 
-// Sets a flag for its lifetime; refuses to nest: an event handler that polls
-// again (a blocking login) must not re-enter a receive whose buffer is in use.
-class ReceiveGuard {
-public:
-    explicit ReceiveGuard(bool& flag) : m_flag(flag), m_entered(!flag) { m_flag = true; }
-    ~ReceiveGuard() {
-        if (m_entered) m_flag = false;
-    }
-    ReceiveGuard(const ReceiveGuard&) = delete;
-    ReceiveGuard& operator=(const ReceiveGuard&) = delete;
-    bool Entered() const { return m_entered; }
-
-private:
-    bool& m_flag;
-    bool m_entered;
-};
-
 }  // namespace
 
 void zkSocket::SetReceiveBufferSize(int64_t size) {
@@ -135,7 +118,7 @@ void zkSocket::Compact() {
 // in pieces of at most rawPiece bytes.
 StreamRead zkSocket::Receive(zkServer* server) {
     if (!m_receive) return StreamRead::Nothing;
-    ReceiveGuard guard(m_receiving);
+    ReentryGuard guard(m_receiving);
     if (!guard.Entered()) return StreamRead::Nothing;
     RefillBudget();
     const int64_t rawPiece = Network.limits.rawPiece;
@@ -193,7 +176,7 @@ StreamRead zkSocket::Receive(zkServer* server) {
 
 void zkSocket::ReceiveDatagrams() {
     if (descriptor < 0) return;
-    ReceiveGuard guard(m_receiving);
+    ReentryGuard guard(m_receiving);
     if (!guard.Entered()) return;
     RefillBudget();
     if (m_receiveSize < kDatagramRoom) GrowReceiveBuffer(kDatagramRoom);

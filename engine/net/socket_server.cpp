@@ -21,24 +21,6 @@ namespace {
 constexpr int kBacklog = 5;
 constexpr size_t kDatagramRoom = 65536;
 
-// Sets a flag for its lifetime unless it is set already: a server is never
-// polled from inside its own poll (a blocking login in an event handler
-// polls every server).
-class ProcessGuard {
-public:
-    explicit ProcessGuard(bool& flag) : m_flag(flag), m_entered(!flag) { m_flag = true; }
-    ~ProcessGuard() {
-        if (m_entered) m_flag = false;
-    }
-    ProcessGuard(const ProcessGuard&) = delete;
-    ProcessGuard& operator=(const ProcessGuard&) = delete;
-    bool Entered() const { return m_entered; }
-
-private:
-    bool& m_flag;
-    bool m_entered;
-};
-
 }  // namespace
 
 zkServer::zkServer(bool raw) : m_raw(raw) {
@@ -99,7 +81,7 @@ bool zkServer::RemoveClient(zkSocket* socket) {
 
 void zkServer::Process() {
     if (!m_listening || closing || m_listening->descriptor < 0) return;
-    ProcessGuard guard(m_processing);
+    ReentryGuard guard(m_processing);
     if (!guard.Entered()) return;
     PollScope scope;
     if (m_type == SOCKET_TCP || m_type == SOCKET_STREAM)

@@ -57,6 +57,24 @@ public:
     PollScope& operator=(const PollScope&) = delete;
 };
 
+// Sets a flag for its lifetime unless it is set already: an event handler
+// that polls again (a blocking login) must not re-enter a receive or a
+// server poll that is still running below it.
+class ReentryGuard {
+public:
+    explicit ReentryGuard(bool& flag) : m_flag(flag), m_entered(!flag) { m_flag = true; }
+    ~ReentryGuard() {
+        if (m_entered) m_flag = false;
+    }
+    ReentryGuard(const ReentryGuard&) = delete;
+    ReentryGuard& operator=(const ReentryGuard&) = delete;
+    bool Entered() const { return m_entered; }
+
+private:
+    bool& m_flag;
+    bool m_entered;
+};
+
 void Network_StartSockets();
 // The lowest free entry, marked in use with nothing in it; -1 when all 64 are taken.
 int32_t Network_AllocSocketSlot();
