@@ -126,14 +126,30 @@ ScopedXDisplay::~ScopedXDisplay() {
     Stop();
 }
 
+namespace {
+
+// Asks a child to end and waits for it; one that is still there after a
+// few seconds (an X server busy with a client that stopped reading) is
+// killed, so a test never waits on it for ever.
+void EndChild(pid_t child) {
+    kill(child, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (waitpid(child, nullptr, WNOHANG) == child) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+}
+
+}  // namespace
+
 void ScopedXDisplay::Stop() {
     if (m_manager > 0) {
-        kill(m_manager, SIGTERM);
-        waitpid(m_manager, nullptr, 0);
+        EndChild(m_manager);
         m_manager = -1;
     }
     if (m_server <= 0) return;
-    kill(m_server, SIGTERM);
-    waitpid(m_server, nullptr, 0);
+    EndChild(m_server);
     m_server = -1;
 }
