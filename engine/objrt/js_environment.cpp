@@ -244,6 +244,7 @@ void JS_InitGlobalEnvironment() {
     number->AddReal("NaN", JS_NaN(), 0);
     number->AddReal("NEGATIVE_INFINITY", -HUGE_VAL, 0);
     number->AddReal("POSITIVE_INFINITY", HUGE_VAL, 0);
+    JS_InitBasicLibrary(object, math);
 
     Bind("Function", function, 0);
     Bind("Object", object, 0);
@@ -252,6 +253,4 @@ void JS_InitGlobalEnvironment() {
     Bind("Math", math, 0);
     Bind("Boolean", boolean, 0);
     Bind("Number", number, 0);
-
-    JS_InitBasicLibrary();
 }

@@ -1,6 +1,8 @@
 // The members of Function.prototype, Object and Object.prototype, Math,
-// Boolean.prototype and Number.prototype, added once the environment's
-// constructors are bound on the global object.
+// Boolean.prototype and Number.prototype, added once the environment has
+// made those holders.
 #pragma once
 
-void JS_InitBasicLibrary();
+class ZKObjectBase;
+
+void JS_InitBasicLibrary(ZKObjectBase* objectConstructor, ZKObjectBase* math);

@@ -2,8 +2,6 @@
 #include "engine/objrt/js_lib_members.h"
 
 #include "engine/objrt/js_call.h"
-#include "engine/objrt/js_object.h"
-#include "engine/objrt/js_runtime.h"
 #include "engine/runtime/gc_context.h"
 
 void JS_AddMemberList(ZKObjectBase* holder, const JSMember* table, size_t count, uint32_t attributes) {
@@ -13,13 +11,4 @@ void JS_AddMemberList(ZKObjectBase* holder, const JSMember* table, size_t count,
                           attributes);
     }
     GCContext_Pop();
-}
-
-ZKObjectBase* JS_GlobalObjectNamed(const char* name) {
-    if (!JSRuntime.global) return nullptr;
-    RValue v;
-    JS_GetOwnPropertyViaHook(JSRuntime.global, &v, name);
-    ZKObjectBase* o = v.Kind() == VALUE_OBJECT ? v.pObj : nullptr;
-    v.SetCleared();
-    return o;
 }

@@ -22,6 +22,3 @@ template <size_t N>
 void JS_AddMembers(ZKObjectBase* holder, const JSMember (&table)[N], uint32_t attributes) {
     JS_AddMemberList(holder, table, N, attributes);
 }
-
-// The object value a global binding holds, or null.
-ZKObjectBase* JS_GlobalObjectNamed(const char* name);
