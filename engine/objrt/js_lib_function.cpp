@@ -9,6 +9,7 @@
 #include "engine/objrt/js_array.h"
 #include "engine/objrt/js_call.h"
 #include "engine/objrt/js_convert.h"
+#include "engine/objrt/js_element_store.h"
 #include "engine/objrt/js_error.h"
 #include "engine/objrt/js_lib_members.h"
 #include "engine/objrt/js_object.h"
@@ -62,6 +63,15 @@ double NumberOf(const RValue& v) {
         default:
             return 0.0;
     }
+}
+
+// The element store of a bound function's "[[BoundArgs]]", or null.
+ZKObjectBase* BoundArgumentStore(CScriptRef* f) {
+    RValue list;
+    JS_DefaultGetOwnProperty(f, &list, "[[BoundArgs]]");
+    ZKObjectBase* store = list.Kind() == VALUE_OBJECT && list.pObj ? JS_ElementStore(list.pObj) : nullptr;
+    list.SetCleared();
+    return store;
 }
 
 const JSMember kMembers[] = {
@@ -194,13 +204,27 @@ void JS_FunctionBind(RValue& result, CInstance* self, CInstance*, int argc, RVal
         bound->AddReal("length", boundLength, 0);
     }
 
+    // Binding a bound function again keeps the first this and puts the
+    // arguments bound before ahead of the new ones.
     RValue holder;
-    JS_SetObjectValue(&bound->m_BoundSelf, ThisValue(argc, args, &holder));
+    if (target->m_BoundSelf.Kind() == VALUE_OBJECT && target->m_BoundSelf.pObj) {
+        bound->m_BoundSelf = target->m_BoundSelf;
+    } else {
+        JS_SetObjectValue(&bound->m_BoundSelf, ThisValue(argc, args, &holder));
+    }
+    ZKObjectBase* earlier = BoundArgumentStore(target);
+    const uint32_t earlierCount = earlier ? JS_StoreLength(earlier) : 0;
 
     RValue list;
-    ZKObjectBase* store = JS_NewArray(&list, static_cast<uint32_t>(boundCount));
+    ZKObjectBase* store = JS_NewArray(&list, earlierCount + static_cast<uint32_t>(boundCount));
     GCContext_Push(store);
-    for (int i = 0; i < boundCount; ++i) JS_ArraySetElement(store, static_cast<uint32_t>(i), &args[i + 1]);
+    uint32_t next = 0;
+    for (uint32_t i = 0; i < earlierCount; ++i) {
+        const RValue* cell = JS_StoreCell(earlier, i);
+        const RValue undefined;
+        JS_ArraySetElement(store, next++, cell && cell->Kind() != VALUE_UNSET ? cell : &undefined);
+    }
+    for (int i = 0; i < boundCount; ++i) JS_ArraySetElement(store, next++, &args[i + 1]);
     GCContext_Pop();
     bound->AddValue("[[BoundArgs]]", &list, 0);
     GCContext_Pop();

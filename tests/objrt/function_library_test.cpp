@@ -176,6 +176,16 @@ TEST_F(FunctionLibraryTest, BoundFunctions) {
     EXPECT_EQ(Thrown(), "TypeError: Using Function.prototype.bind on a non-callable object");
 }
 
+TEST_F(FunctionLibraryTest, BindingABoundFunctionAgainKeepsTheFirstThisAndArguments) {
+    ZKObjectBase* first = JS_NewObject();
+    const RValue once = Member("bind", m_recorder, {Obj(first), Num(1)});
+    const RValue twice = Member("bind", once.pObj, {Obj(JS_NewObject()), Num(2)});
+    EXPECT_EQ(Elements(Own(twice.pObj, "[[BoundArgs]]")), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(NumberIn(Own(twice.pObj, "length")), 1);  // 3, less one, less one
+    Call(twice, JS_NewObject());
+    EXPECT_EQ(g_bindSeen.self, first);
+}
+
 TEST_F(FunctionLibraryTest, CallerAndArgumentsOfABoundFunctionThrow) {
     const RValue bound = Member("bind", m_recorder, {Null()});
     for (const char* name : {"caller", "arguments"}) {
