@@ -186,6 +186,20 @@ TEST_F(FunctionLibraryTest, BindingABoundFunctionAgainKeepsTheFirstThisAndArgume
     EXPECT_EQ(g_bindSeen.self, first);
 }
 
+TEST_F(FunctionLibraryTest, BoundArgumentsComeBeforeTheCallsOwn) {
+    const RValue bound = Member("bind", m_recorder, {Null(), Str("a"), Num(2)});
+    Call(bound, nullptr, {Str("c")});
+    ASSERT_EQ(g_bindSeen.args.size(), 3u);
+    EXPECT_EQ(Text(g_bindSeen.args[0]), "a");
+    EXPECT_EQ(g_bindSeen.args[1].val, 2);
+    EXPECT_EQ(Text(g_bindSeen.args[2]), "c");
+    // Through apply as well: Math.max bound to 5 and called with nothing.
+    RValue max;
+    JS_Get(GlobalObject("Math"), &max, "max");
+    const RValue five = Member("bind", max.pObj, {Null(), Num(5)});
+    EXPECT_EQ(NumberIn(Member("apply", five.pObj, {Null(), ArrayOf({Num(1)})})), 5);
+}
+
 TEST_F(FunctionLibraryTest, CallerAndArgumentsOfABoundFunctionThrow) {
     const RValue bound = Member("bind", m_recorder, {Null()});
     for (const char* name : {"caller", "arguments"}) {
