@@ -53,6 +53,23 @@ void* CppBuiltin(CScriptRef* f) {
     return callback;
 }
 
+// The bound arguments of f followed by the call's own, when f has any.
+bool BoundArguments(CScriptRef* f, int argc, RValue* args, std::vector<RValue>* out) {
+    RValue list;
+    JS_DefaultGetOwnProperty(f, &list, "[[BoundArgs]]");
+    ZKObjectBase* store = list.Kind() == VALUE_OBJECT && list.pObj ? JS_ElementStore(list.pObj) : nullptr;
+    list.SetCleared();
+    const uint32_t count = store ? JS_StoreLength(store) : 0;
+    if (count == 0) return false;
+    out->reserve(count + static_cast<size_t>(argc));
+    for (uint32_t i = 0; i < count; ++i) {
+        const RValue* cell = JS_StoreCell(store, i);
+        out->push_back(cell && cell->Kind() != VALUE_UNSET ? *cell : RValue());
+    }
+    for (int i = 0; i < argc; ++i) out->push_back(args[i]);
+    return true;
+}
+
 // A script function's body through the bytecode machine.
 void RunScript(CScriptRef* f, ZKObjectBase* self, RValue* result, int argc, RValue* args) {
     auto* code = static_cast<CCode*>(f->m_RuntimeExtra[0]);
@@ -187,7 +204,15 @@ void JS_SetConstructHook(CScriptRef* f, ScriptRefNative hook) {
 
 int32_t JS_CallFunction(ZKObjectBase* thisObject, RValue* result, CScriptRef* f, int argc,
                         RValue* args) {
-    if (f->m_BoundSelf.Kind() == VALUE_OBJECT && f->m_BoundSelf.pObj) thisObject = f->m_BoundSelf.pObj;
+    std::vector<RValue> withBound;
+    if (f->m_BoundSelf.Kind() == VALUE_OBJECT && f->m_BoundSelf.pObj) {
+        thisObject = f->m_BoundSelf.pObj;
+        // A bound function's arguments go before the call's own.
+        if (BoundArguments(f, argc, args, &withBound)) {
+            args = withBound.data();
+            argc = static_cast<int>(withBound.size());
+        }
+    }
     RValue scratch;
     RValue& out = result ? *result : scratch;
     if (f->m_Builtin) {

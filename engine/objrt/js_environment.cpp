@@ -12,6 +12,9 @@
 #include "engine/objrt/js_convert.h"
 #include "engine/objrt/js_error.h"
 #include "engine/objrt/js_global_functions.h"
+#include "engine/objrt/js_lib_basics.h"
+#include "engine/objrt/js_lib_number.h"
+#include "engine/objrt/js_lib_object.h"
 #include "engine/objrt/js_object.h"
 #include "engine/objrt/js_runtime.h"
 #include "engine/objrt/js_wrappers.h"
@@ -92,15 +95,6 @@ void Bind(const char* name, ZKObjectBase* value, uint32_t attributes) {
     GCContext_Pop();
 }
 
-// Object called or constructed: its argument as an object, or a new object.
-void ObjectBody(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    if (argc > 0 && args[0].Kind() != VALUE_UNDEFINED && args[0].Kind() != VALUE_NULL &&
-        F_JS_ToObject(&result, &args[0]) == JS_OK) {
-        return;
-    }
-    JS_SetObjectValue(&result, JS_NewObject());
-}
-
 void IsArray(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     const bool array = argc > 0 && args[0].kind == VALUE_OBJECT && args[0].pObj && args[0].pObj->m_ClassName &&
                        std::strcmp(args[0].pObj->m_ClassName, "Array") == 0;
@@ -122,14 +116,6 @@ void BooleanCall(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
     result.ReleaseAndClear();
     result.kind = VALUE_BOOL;
     result.val = b ? 1.0 : 0.0;
-}
-
-void NumberCall(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    if (argc < 1) {
-        result = RValue::Real(0);
-        return;
-    }
-    JS_ToNumber(&result, &args[0]);
 }
 
 double Bits(uint64_t bits) {
@@ -222,7 +208,7 @@ void JS_InitGlobalEnvironment() {
         if (!o->m_ClassName) o->m_ClassName = "Object";
         if (!o->m_GetOwnPropertyHook) JS_SetDefaultHooks(o);
     }
-    CScriptRef* object = Constructor(ObjectBody, ObjectBody, 1, objectPrototype, kMember, kMember);
+    CScriptRef* object = Constructor(JS_ObjectCall, JS_ObjectConstruct, 1, objectPrototype, kMember, kMember);
 
     JSRuntime.arrayPrototype = NewPrototype("[[Array]]");
     CScriptRef* array = Constructor(JS_ArrayConstructor, JS_ArrayConstructor, 0, JSRuntime.arrayPrototype, 0, 0);
@@ -252,12 +238,13 @@ void JS_InitGlobalEnvironment() {
     ZKObjectBase* numberPrototype = NewPrototype("Number");
     numberPrototype->AddReal("[[PrimitiveValue]]", 0, 0);
     JSRuntime.numberPrototype = numberPrototype;
-    CScriptRef* number = Constructor(NumberCall, JS_CreateNumberObject, 0, numberPrototype, kMember, 0);
+    CScriptRef* number = Constructor(JS_NumberCall, JS_CreateNumberObject, 0, numberPrototype, kMember, 0);
     number->AddReal("MAX_VALUE", Bits(0x7FEFFFFFFFFFFFFFull), 0);
     number->AddReal("MIN_VALUE", Bits(1), 0);
     number->AddReal("NaN", JS_NaN(), 0);
     number->AddReal("NEGATIVE_INFINITY", -HUGE_VAL, 0);
     number->AddReal("POSITIVE_INFINITY", HUGE_VAL, 0);
+    JS_InitBasicLibrary(object, math);
 
     Bind("Function", function, 0);
     Bind("Object", object, 0);

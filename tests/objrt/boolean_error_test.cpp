@@ -1,0 +1,90 @@
+// Boolean called and Boolean.prototype's members; error objects and their
+// text.
+//
+// Cases named S15.6.* / S15.11.* / 15.11.* are transcribed from the ES5
+// conformance suite's cases of those ids. Deliberate differences: error
+// objects carry an own "callstack" (empty) beside "message" and "name", and
+// Error.prototype.toString refuses the error prototypes themselves.
+#include "tests/objrt/library_fixture.h"
+
+namespace {
+
+class BooleanErrorTest : public LibraryTest {};
+
+TEST_F(BooleanErrorTest, BooleanCalledGivesTheTruth) {
+    const RValue boolean = Own(JSRuntime.global, "Boolean");
+    const struct {
+        std::initializer_list<RValue> args;
+        bool want;
+        const char* source;
+    } cases[] = {
+        {{}, false, "S15.6.1.1_A2: Boolean() is false"},
+        {{Str("false")}, true, "edge table: a non-empty string"},
+        {{Str("")}, false, "S15.6.1.1_A1_T3"},
+        {{Num(NAN)}, false, "S15.6.1.1_A1_T1: NaN"},
+        {{Num(-0.0)}, false, "S15.6.1.1_A1_T1: -0"},
+        {{Num(2)}, true, "S15.6.1.1_A1_T1"},
+        {{Undefined()}, false, "S15.6.1.1_A1_T4"},
+        {{Null()}, false, "S15.6.1.1_A1_T4"},
+        {{Obj(JS_NewBooleanWrapper(false))}, true, "S15.6.1.1_A1_T5: every object"},
+        {{RValue::Int32(0)}, false, "int32 zero"},
+    };
+    for (const auto& c : cases) {
+        const RValue r = Call(boolean, nullptr, c.args);
+        EXPECT_EQ(r.Kind(), VALUE_BOOL) << c.source;
+        EXPECT_EQ(r.val != 0, c.want) << c.source;
+    }
+}
+
+TEST_F(BooleanErrorTest, BooleanPrototypeMembers) {
+    ZKObjectBase* p = JSRuntime.booleanPrototype;
+    EXPECT_EQ(Text(CallMember(p, "toString", JS_NewBooleanWrapper(true))), "true");   // S15.6.4.2_A1_T1
+    EXPECT_EQ(Text(CallMember(p, "toString", JS_NewBooleanWrapper(false))), "false");
+    EXPECT_EQ(Text(CallMember(p, "toString", p)), "false");  // S15.6.4_A1: the prototype holds false
+    const RValue v = CallMember(p, "valueOf", JS_NewBooleanWrapper(true));           // S15.6.4.3_A1_T1
+    EXPECT_EQ(v.Kind(), VALUE_BOOL);
+    EXPECT_EQ(v.val, 1.0);
+    // S15.6.4.2_A2_T1 / S15.6.4.3_A2_T1: this of another class.
+    CallMember(p, "toString", JS_NewNumberWrapper(1));
+    EXPECT_EQ(Thrown(), "TypeError: Boolean.toString : object is not a Boolean");
+    CallMember(p, "valueOf", JS_NewObject());
+    EXPECT_EQ(Thrown(), "TypeError: Boolean.valueOf : object is not a Boolean");
+    // A Boolean-class object without the wrapped value.
+    ZKObjectBase* hollow = JS_NewObject();
+    hollow->m_ClassName = "Boolean";
+    EXPECT_EQ(Text(CallMember(p, "toString", hollow)), "unknown-bool");
+}
+
+TEST_F(BooleanErrorTest, ErrorObjectsAndTheirText) {
+    const RValue error = Own(JSRuntime.global, "Error");
+    const RValue bare = Call(error, nullptr);  // S15.11.1.1_A2_T1 style: no message
+    ASSERT_EQ(bare.Kind(), VALUE_OBJECT);
+    EXPECT_EQ(Text(Own(bare.pObj, "message")), "");
+    EXPECT_EQ(Text(Own(bare.pObj, "name")), "Error");
+    EXPECT_EQ(Text(Own(bare.pObj, "callstack")), "");
+    EXPECT_EQ(Own(bare.pObj, "message").flags, 0u);
+    ZKObjectBase* errorPrototype = JSRuntime.errorPrototype;
+    EXPECT_EQ(Text(CallMember(errorPrototype, "toString", bare.pObj)), "Error");  // 15.11.4.4-8-1 style
+
+    // 15.11.4.4-6-1: an empty name gives the message alone.
+    const RValue renamed = Call(error, nullptr, {Str("boom")});
+    renamed.pObj->AddString("name", "", 0);
+    EXPECT_EQ(Text(CallMember(errorPrototype, "toString", renamed.pObj)), "boom");
+
+    // A TypeError with a one-letter message; constructed the same way.
+    const RValue typeError = Own(JSRuntime.global, "TypeError");
+    RValue letter = Str("q");
+    RValue made;
+    JS_ConstructHook(static_cast<CScriptRef*>(typeError.pObj))(made, nullptr, nullptr, 1, &letter);
+    EXPECT_EQ(Text(CallMember(errorPrototype, "toString", made.pObj)), "TypeError: q");
+    // URIError and EvalError are made like the others.
+    for (const char* name : {"EvalError", "URIError", "RangeError", "SyntaxError", "ReferenceError"}) {
+        const RValue e = Call(Own(JSRuntime.global, name), nullptr, {Str("m")});
+        EXPECT_EQ(Text(CallMember(errorPrototype, "toString", e.pObj)), std::string(name) + ": m");
+    }
+    // S15.11.4.4 style: the prototype itself is no error object here.
+    CallMember(errorPrototype, "toString", errorPrototype);
+    EXPECT_EQ(Thrown(), "TypeError: NoMessage");
+}
+
+}  // namespace
