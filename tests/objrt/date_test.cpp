@@ -131,6 +131,8 @@ TEST_F(DateTest, TimeValuesPrintAsUtcText) {
         {-1, "1969-12-31T23:59:59.999Z"},  // fields within their unit before 1970
         {-86400000, "1969-12-31T00:00:00.000Z"},
         {951782400000, "2000-02-29T00:00:00.000Z"},
+        {1604188800000, "2020-11-01T00:00:00.000Z"},
+        {1604188799999, "2020-10-31T23:59:59.999Z"},
         {1e12 + 0.75, "2001-09-09T01:46:40.000Z"},
         {-62198755200000, "-000001-01-01T00:00:00.000Z"},
         {-62167219200000, "0000-01-01T00:00:00.000Z"},
@@ -145,10 +147,12 @@ TEST_F(DateTest, TimeValuesPrintAsUtcText) {
 TEST_F(DateTest, ArithmeticFollowsTheGregorianCycle) {
     // Every day of 400 years: the fields of each day's start make that day
     // again, and the dates run on without a gap.
+    const double kMonthLength[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     double day = JSDate_DayFromYear(1600);
     for (double year = 1600; year < 2000; ++year) {
-        for (double month = 0; month < 12; ++month) {
-            for (double date = 1;; ++date) {
+        for (int month = 0; month < 12; ++month) {
+            double date = 1;
+            for (;; ++date) {
                 const double t = day * JS_MS_PER_DAY;
                 if (JSDate_MonthFromTime(t) != month) break;
                 ASSERT_EQ(JSDate_YearFromTime(t), year);
@@ -156,6 +160,8 @@ TEST_F(DateTest, ArithmeticFollowsTheGregorianCycle) {
                 ASSERT_EQ(JSDate_MakeDay(year, month, date), day);
                 ++day;
             }
+            const bool leapFebruary = month == 1 && JSDate_DaysInYear(year) == 366;
+            ASSERT_EQ(date - 1, kMonthLength[month] + (leapFebruary ? 1 : 0)) << year << " " << month;
         }
     }
     EXPECT_EQ(day, JSDate_DayFromYear(2000));
@@ -170,6 +176,7 @@ TEST_F(DateTest, ArithmeticFollowsTheGregorianCycle) {
 
 TEST_F(DateTest, TimeValuesBeyondTheRangeAreNaN) {
     EXPECT_EQ(Utc(Reals({1970, 0, 1})), 0);
+    EXPECT_EQ(Utc(Reals({2020, 10, 1})), 1604188800000.0);
     EXPECT_TRUE(std::isnan(Utc(Reals({1970, NAN}))));
     EXPECT_EQ(Utc(Reals({275760, 8, 13})), 8.64e15);
     EXPECT_TRUE(std::isnan(Utc(Reals({275760, 8, 13, 0, 0, 0, 1}))));
