@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/objrt/js_array.h"
 #include "engine/objrt/js_call.h"
@@ -117,8 +118,8 @@ void JS_JsonParse(RValue& result, CInstance*, CInstance*, int argc, RValue* args
 
 void JS_JsonStringify(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue undefined;
-    JSJsonRefusal refusal = JS_JSON_OK;
-    json_object* json = JS_ValueToJson(argc > 0 ? &args[0] : &undefined, &refusal);
+    std::string text;
+    const JSJsonRefusal refusal = JS_ValueToJsonText(argc > 0 ? &args[0] : &undefined, &text);
     if (refusal == JS_JSON_CYCLE) {
         JS_ThrowTypeError("NoMessage");
         return;
@@ -128,8 +129,7 @@ void JS_JsonStringify(RValue& result, CInstance*, CInstance*, int argc, RValue* 
         return;
     }
     result.ReleaseAndClear();
-    result = RValue::Text(json_object_to_json_string(json));
-    json_object_put(json);
+    result = RValue::Text(text.c_str());
 }
 
 void JS_InitJSON() {

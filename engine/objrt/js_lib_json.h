@@ -3,6 +3,8 @@
 // json-c's text).
 #pragma once
 
+#include <string>
+
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/rvalue.h"
 
@@ -28,12 +30,15 @@ enum JSJsonRefusal {
 };
 constexpr int JS_JSON_MAX_DEPTH = 1000;
 
-// The json-c value of a script value (the caller owns it; null stands for
-// JSON null): reals as doubles, strings, int32 and int64 as their low 32
-// bits, bools, undefined and null as null, pointers as their "%p" text,
-// engine arrays as one array of all rows, ds map and list references as
-// their JSON forms, Arrays as arrays of their elements (holes and accessors
-// as null), other objects as JSON objects of their own enumerable
-// properties (accessors as null, getters are not called). On a refusal the
-// result is null and *refusal says why.
-json_object* JS_ValueToJson(const RValue* value, JSJsonRefusal* refusal);
+// The JSON text of a script value, exactly as json-c writes the value
+// json-c would make of it (its spaced form: "{ \"a\": 1.0, \"b\": [ null ] }"):
+// reals as json-c's doubles ("%.17g", ".0" added to whole numbers, NaN and
+// [-]Infinity), strings with json-c's escapes ("/" included, other bytes
+// below 32 as \u00xx), int32 and int64 as their low 32 bits, bools,
+// undefined and null as null, pointers as their "%p" text, engine arrays as
+// one array of all rows, ds map and list references as their JSON forms,
+// Arrays as arrays of their elements (holes and accessors as null), other
+// objects as objects of their own enumerable properties (accessors as null,
+// getters are not called). On a refusal the text is unspecified and the
+// reason is returned.
+JSJsonRefusal JS_ValueToJsonText(const RValue* value, std::string* text);

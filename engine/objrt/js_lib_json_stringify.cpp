@@ -1,11 +1,16 @@
-// Script values to json-c values, for JSON.stringify. No script code runs
-// during the conversion (getters are not called), so the objects cannot
-// change under it. Objects and engine arrays being converted are kept on a
-// path: one met again on its own path is a cycle, refused instead of
-// recursed into; nesting is bounded so that no input exhausts the stack.
+// Script values to JSON text, for JSON.stringify. The text is json-c's text
+// of the json-c value the script value stands for, written straight from the
+// script value without building that json-c value.
+//
+// No script code runs while the text is written (getters are not called),
+// so the objects cannot change under it. Objects and engine arrays being
+// written are kept on a path: one met again on its own path is a cycle,
+// refused instead of recursed into; nesting is bounded so that no input
+// exhausts the stack.
 #include <json-c/json.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -22,16 +27,24 @@ namespace {
 
 class JsonWriter {
 public:
-    json_object* Convert(const RValue* v);
+    explicit JsonWriter(std::string* out) : m_out(*out) {}
+    void Value(const RValue* v);
     JSJsonRefusal refusal = JS_JSON_OK;
 
 private:
     bool Enter(const void* structure);
     void Leave() { m_path.pop_back(); }
-    json_object* Object(ZKObjectBase* o);
-    json_object* Elements(ZKObjectBase* store);
-    json_object* EngineArray(const RefArray* a);
+    void Real(double d);
+    void String(const char* text, size_t length);
+    void Object(ZKObjectBase* o);
+    void Elements(ZKObjectBase* store);
+    void EngineArray(const RefArray* a);
+    void Separator(bool* first) {
+        m_out += *first ? " " : ", ";
+        *first = false;
+    }
 
+    std::string& m_out;
     std::vector<const void*> m_path;
 };
 
@@ -59,68 +72,151 @@ bool IsAccessor(const RValue* v) {
     return JS_IsAccessorDescriptor(v);
 }
 
-json_object* JsonWriter::Convert(const RValue* v) {
-    if (v->kind & DS_MARKS) return DsValueToJsonObject(v);
+// json-c's double: "%.17g", with ".0" after a whole number written without
+// a point or exponent.
+void JsonWriter::Real(double d) {
+    if (std::isnan(d)) {
+        m_out += "NaN";
+        return;
+    }
+    if (std::isinf(d)) {
+        m_out += d > 0 ? "Infinity" : "-Infinity";
+        return;
+    }
+    char text[32];
+    const int n = std::snprintf(text, sizeof text, "%.17g", d);
+    m_out.append(text, static_cast<size_t>(n));
+    if (!std::strpbrk(text, ".e")) m_out += ".0";
+}
+
+// json-c's string escapes.
+void JsonWriter::String(const char* text, size_t length) {
+    static const char kHex[] = "0123456789abcdef";
+    m_out += '"';
+    size_t run = 0;  // start of the bytes copied as they are
+    for (size_t i = 0; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const char* escape = nullptr;
+        switch (c) {
+            case '\b': escape = "\\b"; break;
+            case '\n': escape = "\\n"; break;
+            case '\r': escape = "\\r"; break;
+            case '\t': escape = "\\t"; break;
+            case '\f': escape = "\\f"; break;
+            case '"': escape = "\\\""; break;
+            case '\\': escape = "\\\\"; break;
+            case '/': escape = "\\/"; break;
+            default:
+                if (c >= 0x20) continue;
+                break;
+        }
+        m_out.append(text + run, i - run);
+        run = i + 1;
+        if (escape) {
+            m_out += escape;
+        } else {
+            const char unit[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+            m_out.append(unit, sizeof unit);
+        }
+    }
+    m_out.append(text + run, length - run);
+    m_out += '"';
+}
+
+void JsonWriter::Value(const RValue* v) {
+    if (v->kind & DS_MARKS) {
+        json_object* json = DsValueToJsonObject(v);
+        m_out += json_object_to_json_string_ext(json, JSON_C_TO_STRING_SPACED);
+        json_object_put(json);
+        return;
+    }
     switch (v->Kind()) {
         case VALUE_REAL:
-            return json_object_new_double(v->val);
+            Real(v->val);
+            return;
         case VALUE_STRING:
-            return v->pString ? json_object_new_string_len(v->pString->Text(), v->pString->m_Length)
-                              : json_object_new_string("");
+            if (v->pString) {
+                String(v->pString->Text(), static_cast<size_t>(v->pString->m_Length));
+            } else {
+                m_out += "\"\"";
+            }
+            return;
         case VALUE_INT32:
         case VALUE_INT64:
-            return json_object_new_int(static_cast<int32_t>(v->v64 & 0xFFFFFFFF));
+            m_out += std::to_string(static_cast<int32_t>(v->v64 & 0xFFFFFFFF));
+            return;
         case VALUE_BOOL:
-            return json_object_new_boolean(v->val != 0);
+            m_out += v->val != 0 ? "true" : "false";
+            return;
         case VALUE_PTR: {
             char text[32];
             std::snprintf(text, sizeof text, "%p", v->ptr);
-            return json_object_new_string(text);
+            String(text, std::strlen(text));
+            return;
         }
         case VALUE_ARRAY:
-            return v->pArray ? EngineArray(v->pArray) : json_object_new_array();
+            if (v->pArray) {
+                EngineArray(v->pArray);
+            } else {
+                m_out += "[ ]";
+            }
+            return;
         case VALUE_OBJECT:
-            if (!v->pObj || IsAccessor(v)) return nullptr;
-            return Object(v->pObj);
+            if (v->pObj && !IsAccessor(v)) {
+                Object(v->pObj);
+                return;
+            }
+            break;
         default:
-            return nullptr;  // undefined, null and kinds without a JSON form
+            break;
     }
+    m_out += "null";  // undefined, null and kinds without a JSON form
 }
 
-json_object* JsonWriter::EngineArray(const RefArray* a) {
-    if (!Enter(a)) return nullptr;
-    json_object* array = json_object_new_array();
+void JsonWriter::EngineArray(const RefArray* a) {
+    if (!Enter(a)) return;
+    m_out += '[';
+    bool first = true;
     for (int32_t r = 0; r < a->m_RowCount && refusal == JS_JSON_OK; ++r) {
         const ArrayRow& row = a->m_Rows[r];
-        for (int32_t c = 0; row.m_Elements && c < row.m_Length; ++c)
-            json_object_array_add(array, Convert(&row.m_Elements[c]));
+        for (int32_t c = 0; row.m_Elements && c < row.m_Length; ++c) {
+            Separator(&first);
+            Value(&row.m_Elements[c]);
+        }
     }
+    m_out += " ]";
     Leave();
-    return array;
 }
 
-json_object* JsonWriter::Elements(ZKObjectBase* store) {
+void JsonWriter::Elements(ZKObjectBase* store) {
     const uint32_t length = JS_StoreLength(store);
-    json_object* array = json_object_new_array_ext(static_cast<int>(std::min<uint32_t>(length, 65536)));
+    m_out += '[';
+    bool first = true;
     for (uint32_t i = 0; i < length && refusal == JS_JSON_OK; ++i) {
+        Separator(&first);
         const RValue* cell = JS_StoreCell(store, i);
-        const bool value = cell && cell->Kind() != VALUE_UNSET && !IsAccessor(cell);
-        json_object_array_add(array, value ? Convert(cell) : nullptr);
+        if (cell && cell->Kind() != VALUE_UNSET && !IsAccessor(cell)) {
+            Value(cell);
+        } else {
+            m_out += "null";
+        }
     }
-    return array;
+    m_out += " ]";
 }
 
-json_object* JsonWriter::Object(ZKObjectBase* o) {
-    if (!Enter(o)) return nullptr;
+void JsonWriter::Object(ZKObjectBase* o) {
+    if (!Enter(o)) return;
     ZKObjectBase* store = IsArrayObject(o) ? JS_ElementStore(o) : nullptr;
     if (store) {
-        json_object* array = Elements(store);
+        Elements(store);
         Leave();
-        return array;
+        return;
     }
-    json_object* object = json_object_new_object();
-    // Own enumerable properties in the variable map's order; internal cells
-    // sit at negative keys and internal names start with "[[".
+    m_out += '{';
+    bool first = true;
+    // Own enumerable properties in the variable map's order (a map holds
+    // each name once); internal cells sit at negative keys and internal
+    // names start with "[[".
     const CVariableMap* map = o->m_VarMap;
     const int32_t capacity = map ? map->Capacity() : 0;
     const CVariableMap::Entry* entries = map ? map->Entries() : nullptr;
@@ -131,25 +227,23 @@ json_object* JsonWriter::Object(ZKObjectBase* o) {
         if (cell->Kind() == VALUE_UNSET || !(cell->flags & JS_ATTR_ENUMERABLE)) continue;
         const char* name = Variable_InstanceSlotName(e.key);
         if (!name || std::strncmp(name, "[[", 2) == 0) continue;
-        json_object* member = IsAccessor(cell) ? nullptr : Convert(cell);
-        // Names of the variable table outlive the json-c object, and a map
-        // holds each name once.
-        json_object_object_add_ex(object, name, member,
-                                  JSON_C_OBJECT_ADD_KEY_IS_NEW | JSON_C_OBJECT_KEY_IS_CONSTANT);
+        Separator(&first);
+        String(name, std::strlen(name));
+        m_out += ": ";
+        if (IsAccessor(cell)) {
+            m_out += "null";
+        } else {
+            Value(cell);
+        }
     }
+    m_out += " }";
     Leave();
-    return object;
 }
 
 }  // namespace
 
-json_object* JS_ValueToJson(const RValue* value, JSJsonRefusal* refusal) {
-    JsonWriter writer;
-    json_object* json = writer.Convert(value);
-    *refusal = writer.refusal;
-    if (writer.refusal != JS_JSON_OK) {
-        json_object_put(json);
-        return nullptr;
-    }
-    return json;
+JSJsonRefusal JS_ValueToJsonText(const RValue* value, std::string* text) {
+    JsonWriter writer(text);
+    writer.Value(value);
+    return writer.refusal;
 }

@@ -13,6 +13,9 @@
 //   - parse and stringify have "length" 0.
 #include <gtest/gtest.h>
 
+#include <json-c/json.h>
+
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -258,6 +261,36 @@ TEST_F(JsonTest, StringifyWritesNestedValues) {
     // What stringify writes, parse reads back.
     const RValue back = Parse(Stringify(Obj(outer)));
     EXPECT_EQ(Stringify(back), R"({ "list": [ 1.0, { "s": "x" }, null, 0.0 ], "none": null, "empty": { }, "getter": null })");
+}
+
+// The text is json-c's text of the json-c value the script value stands for.
+TEST_F(JsonTest, StringifyWritesJsonCsText) {
+    auto jsonC = [](json_object* j) {
+        std::string text = json_object_to_json_string_ext(j, JSON_C_TO_STRING_SPACED);
+        json_object_put(j);
+        return text;
+    };
+    for (double d : {0.0, -0.0, 1.0, -1.5, 0.1, 1e16, 1e17, 1e21, -1e-7, 5e-324, 1.7976931348623157e308, 123456789012.0,
+                     1e300, 2.5e-5, HUGE_VAL, -HUGE_VAL, static_cast<double>(NAN)}) {
+        EXPECT_EQ(Stringify(RValue::Real(d)), jsonC(json_object_new_double(d))) << d;
+    }
+    for (const char* s : {"", "plain", "a/b", "q\"uote", "back\\slash", "\b\f\n\r\t", "\x01\x1f\x7f",
+                          "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", "</script>"}) {
+        EXPECT_EQ(Stringify(Str(s)), jsonC(json_object_new_string(s))) << s;
+    }
+    for (int32_t i : {0, -1, 2147483647, -2147483647 - 1}) {
+        EXPECT_EQ(Stringify(RValue::Int32(i)), jsonC(json_object_new_int(i))) << i;
+    }
+    json_object* object = json_object_new_object();
+    json_object* list = json_object_new_array();
+    json_object_array_add(list, nullptr);
+    json_object_array_add(list, json_object_new_boolean(1));
+    json_object_array_add(list, json_object_new_object());
+    json_object_array_add(list, json_object_new_array());
+    json_object_object_add(object, "k/\"", list);
+    ZKObjectBase* o = JS_NewObject();
+    o->AddValue("k/\"", L(NewArray({Null(), RValue::Bool(true), Obj(JS_NewObject()), NewArray({})})), JS_ATTR_ALL);
+    EXPECT_EQ(Stringify(Obj(o)), jsonC(object));
 }
 
 TEST_F(JsonTest, StringifyRefusesCyclesAndEndlessNesting) {
