@@ -23,11 +23,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/objrt/js_environment.h"
 #include "engine/objrt/js_lib_date.h"
 #include "engine/objrt/js_lib_date_time.h"
 #include "engine/objrt/js_wrappers.h"
 #include "engine/runtime/engine.h"
 #include "engine/runtime/script_objects.h"
+#include "engine/script/global_object.h"
 #include "engine/script/variable_names.h"
 #include "engine/script/vm/vm_frame.h"
 #include "platform/clock.h"
@@ -347,6 +349,44 @@ TEST_F(DateTest, CalledAsAFunctionItEndsInTheUnimplementedToString) {
     VMState.unwinding = false;
     EXPECT_EQ(PendingName(), "ReferenceError");
     EXPECT_EQ(PendingMessage(), "unimplemented function");
+}
+
+}  // namespace
+
+namespace {
+
+// Date and JSON in the environment the runner builds.
+class DateJsonEnvironmentTest : public ObjrtTest {
+protected:
+    void SetUp() override {
+        ObjrtTest::SetUp();
+        g_pGlobal = ZKObjectBase::Alloc(0, VALUE_UNSET, false);
+        JS_ResetRuntime();
+        JS_SetRuntimeOn(true);
+        JS_InitGlobalEnvironment();
+    }
+    void TearDown() override {
+        ZKObjectBase::Release(g_pGlobal);
+        g_pGlobal = nullptr;
+        ObjrtTest::TearDown();
+    }
+};
+
+TEST_F(DateJsonEnvironmentTest, BoundHiddenAndChainedToTheStandardPrototypes) {
+    for (const char* name : {"Date", "JSON"}) {
+        RValue v;
+        JS_GetOwnPropertyViaHook(JSRuntime.global, &v, name);
+        ASSERT_EQ(v.Kind(), VALUE_OBJECT) << name;
+        EXPECT_EQ(v.flags, 0u) << name;
+        ZKObjectBase* o = v.pObj;
+        EXPECT_EQ(o->m_Prototype, std::string(name) == "Date" ? JSRuntime.functionPrototype : JSRuntime.objectPrototype)
+            << name;
+    }
+    EXPECT_EQ(JSRuntime.datePrototype->m_Prototype, JSRuntime.objectPrototype);
+    RValue iso;
+    JS_GetOwnPropertyViaHook(JSRuntime.datePrototype, &iso, "toISOString");
+    ASSERT_EQ(iso.Kind(), VALUE_OBJECT);
+    EXPECT_EQ(iso.pObj->m_Prototype, JSRuntime.functionPrototype);
 }
 
 }  // namespace
