@@ -24,6 +24,9 @@
 #include "engine/objrt/js_lib_json.h"
 #include "engine/objrt/js_lib_date.h"
 #include "engine/script/vm/vm_frame.h"
+#include "engine/support/ds_handles.h"
+#include "engine/support/ds_map.h"
+#include "engine/support/ds_values.h"
 #include "tests/objrt/objrt_fixture.h"
 
 namespace {
@@ -254,6 +257,15 @@ TEST_F(JsonTest, StringifyWritesNestedValues) {
     outer->AddValue("getter", L(Obj(JS_NewAccessorPair(nullptr, nullptr))), JS_ATTR_ALL);
     EXPECT_EQ(Stringify(Obj(outer)),
               R"({ "list": [ 1.0, { "s": "x" }, null, false ], "none": null, "empty": { }, "getter": null })");
+    // A ds map reference writes as the map's own JSON form.
+    auto* map = new CDS_Map();
+    map->Add(L(Str("k")), L(RValue::Real(2)));
+    RValue mapRef = RValue::Real(Ds.maps.Store(map));
+    mapRef.kind |= DS_MARK_MAP;
+    ZKObjectBase* holder = JS_NewObject();
+    holder->AddValue("map", &mapRef, JS_ATTR_ALL);
+    EXPECT_EQ(Stringify(Obj(holder)), R"({ "map": { "k": 2.000000 } })");
+    DS_FreeAll();
     // A Date's time value is internal.
     JS_InitDate();
     EXPECT_EQ(Stringify(Obj(JS_NewDateObject(0))), "{ }");
