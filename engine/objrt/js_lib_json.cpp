@@ -92,6 +92,11 @@ void JS_JsonParse(RValue& result, CInstance*, CInstance*, int argc, RValue* args
     }
     const char* s = text.pString ? text.pString->Text() : "";
     const size_t length = std::strlen(s);
+    // The tokener counts in int.
+    if (length >= static_cast<size_t>(INT32_MAX)) {
+        JS_ThrowSyntaxError("JSON.parse - error parsing input data");
+        return;
+    }
     json_tokener* tokener = json_tokener_new();
     // The terminating zero goes to the tokener too: it ends a number or a
     // literal at the top level, which would otherwise wait for more text.
