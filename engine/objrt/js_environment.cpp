@@ -13,6 +13,8 @@
 #include "engine/objrt/js_error.h"
 #include "engine/objrt/js_global_functions.h"
 #include "engine/objrt/js_lib_basics.h"
+#include "engine/objrt/js_lib_date.h"
+#include "engine/objrt/js_lib_json.h"
 #include "engine/objrt/js_lib_number.h"
 #include "engine/objrt/js_lib_object.h"
 #include "engine/objrt/js_object.h"
@@ -253,4 +255,6 @@ void JS_InitGlobalEnvironment() {
     Bind("Math", math, 0);
     Bind("Boolean", boolean, 0);
     Bind("Number", number, 0);
+    JS_InitDate();
+    JS_InitJSON();
 }

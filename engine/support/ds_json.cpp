@@ -161,6 +161,13 @@ bool DsMapToJsonText(int32_t handle, std::string* text) {
     return true;
 }
 
+json_object* DsValueToJsonObject(const RValue* value) {
+    if (!(value->kind & DS_MARKS)) return nullptr;
+    DsLock lock;
+    Path path;
+    return ValueToJson(value, path);
+}
+
 int32_t JsonTextToDsMap(const char* text) {
     if (!text) return -1;
     json_object* object = json_tokener_parse(text);

@@ -19,9 +19,13 @@
 #include <string>
 
 struct RValue;
+struct json_object;
 
 // The JSON text of a map; false (text untouched) for a handle naming none.
 bool DsMapToJsonText(int32_t map, std::string* text);
 // A new map from JSON text whose top level is an object; -1 when the text
 // does not parse or is not an object.
 int32_t JsonTextToDsMap(const char* text);
+// The JSON form of a value marked as a map or list (written as above),
+// taken under DsMutex; null (JSON null) for anything else. The caller owns it.
+json_object* DsValueToJsonObject(const RValue* value);
