@@ -35,10 +35,9 @@ int32_t EmbeddedImage_CreateTexture(int32_t n);
 // True when p lies between the table start and start + the sum of the sizes.
 bool EmbeddedImages_Contains(const void* p);
 
-// This runner's table, built once on first use.
+// This runner's table, written at build time.
 const uint8_t* EmbeddedImages_RunnerTable(size_t* size);
-// Start-up: this runner's table, made when an image is first wanted (a run
-// that shows no splash and draws nothing never makes it).
+// Start-up: this runner's table is the one in use.
 void EmbeddedImages_InitRunnerTable();
 
 // The data file's named images ("EMBI"): u32 version (1), u32 count, then

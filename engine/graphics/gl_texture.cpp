@@ -322,12 +322,21 @@ bool GLTexture_UpdateRect(GLTexture* t, int32_t x, int32_t y, int32_t width, int
 namespace {
 
 // Each level halves the sides (a side of 1 stays 1); each texel is the floor
-// of the average of the 2 x 2 block (or pair) below it.
+// of the average of the 2 x 2 block (or pair) below it. No base: the levels
+// are given their sizes only.
 void UploadMips(const uint8_t* base, int32_t w, int32_t h) {
-    std::vector<uint8_t> src(base, base + static_cast<size_t>(w) * h * 4), dst;
+    std::vector<uint8_t> src, dst;
+    if (base) src.assign(base, base + static_cast<size_t>(w) * h * 4);
     int32_t level = 0;
     while (w > 1 || h > 1) {
         const int32_t nw = std::max(w / 2, 1), nh = std::max(h / 2, 1);
+        if (!base) {
+            vtgl::TexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA, nw, nh, 0, GL_RGBA,
+                             GL_UNSIGNED_BYTE, nullptr);
+            w = nw;
+            h = nh;
+            continue;
+        }
         dst.assign(static_cast<size_t>(nw) * nh * 4, 0);
         for (int32_t y = 0; y < nh; ++y) {
             for (int32_t x = 0; x < nw; ++x) {
@@ -390,8 +399,21 @@ bool GLTexture_EnsureUploaded(GLTexture* t, bool unbindFirst, int32_t mode) {
         case PageKind::Png: {
             DebugConsole.Output("Texture #3 %d,%d\n", t->width, t->height);
             int32_t w = 0, h = 0;
-            const uint8_t* rgba =
-                PNG_Decode(t->pageData, t->pageSize, &w, &h, (t->flags & kGLTexFullSize) == 0);
+            const bool halve = (t->flags & kGLTexFullSize) == 0;
+            if (GL_KeepsNoPixels()) {
+                // Nothing would read the texels: the page keeps its size
+                // and a name, and the decode waits for a real device.
+                if (!PNG_DecodedSize(t->pageData, t->pageSize, &w, &h, halve)) {
+                    DebugConsole.Output("LoadTextureFromPNG :: a PNG error occured\n");
+                    return false;
+                }
+                t->width = w;
+                t->height = h;
+                UploadRGBA(t, nullptr, w, h, mode);
+                t->format = kGLFormatRGBA8888;
+                break;
+            }
+            const uint8_t* rgba = PNG_Decode(t->pageData, t->pageSize, &w, &h, halve);
             if (!rgba) {
                 PNG_Free_Decoded();
                 DebugConsole.Output("LoadTextureFromPNG :: a PNG error occured\n");

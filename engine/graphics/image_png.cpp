@@ -190,6 +190,11 @@ bool ReadSizeInto(PngRead* r, int32_t* width, int32_t* height) {
 }
 
 // The number of halving passes a scale asks for: floor(log2(scale)).
+// The global texture scale halves an image while both sides can give a half.
+bool CanHalve(int32_t w, int32_t h) {
+    return w > 1 && h >= 2;
+}
+
 int32_t HalvingPasses(int32_t scale) {
     int32_t passes = 0;
     while (scale > 1) {
@@ -235,7 +240,7 @@ uint8_t* PNG_Decode(const uint8_t* data, size_t length, int32_t* width, int32_t*
     }
     if (halve && PngState.globalTextureScale > 1) {
         for (int32_t pass = HalvingPasses(PngState.globalTextureScale); pass > 0; --pass) {
-            if (w <= 1 || h < 2) break;
+            if (!CanHalve(w, h)) break;
             HalfTextureRGBA(w / 2, h / 2, PngState.pixels.data(), w, h, PngState.pixels.data());
             w /= 2;
             h /= 2;
@@ -283,6 +288,27 @@ bool PNG_ReadSize(const uint8_t* data, size_t length, int32_t* width, int32_t* h
     }
     if (!ok) ReleaseConsole.Output("getTextureInfo :: a PNG error occured\n");
     return ok;
+}
+
+bool PNG_DecodedSize(const uint8_t* data, size_t length, int32_t* width, int32_t* height,
+                     bool halve) {
+    if (PngState.held) {
+        *width = PngState.width;
+        *height = PngState.height;
+        return true;
+    }
+    int32_t w = 0, h = 0;
+    if (!PNG_ReadSize(data, length, &w, &h)) return false;
+    if (halve && PngState.globalTextureScale > 1) {
+        for (int32_t pass = HalvingPasses(PngState.globalTextureScale); pass > 0; --pass) {
+            if (!CanHalve(w, h)) break;
+            w /= 2;
+            h /= 2;
+        }
+    }
+    *width = w;
+    *height = h;
+    return true;
 }
 
 void HalfTextureRGBA(int32_t nw, int32_t nh, uint8_t* destination, int32_t sw, int32_t sh,

@@ -64,6 +64,10 @@ std::unique_ptr<CBitmap32> PNG_DecodeBitmap32(const uint8_t* data, size_t length
 // Only the header: the size, or false (with "getTextureInfo :: a PNG error
 // occured") when the data is not a readable PNG.
 bool PNG_ReadSize(const uint8_t* data, size_t length, int32_t* width, int32_t* height);
+// The size PNG_Decode would answer, from the header alone (halve as there);
+// false, with PNG_ReadSize's console line, when the header is not readable.
+bool PNG_DecodedSize(const uint8_t* data, size_t length, int32_t* width, int32_t* height,
+                     bool halve);
 // 2 x 2 box filter of 32-bit pixels from a source of sw x sh to nw x nh;
 // destination may be the source. Nothing for a new side below 1.
 void HalfTextureRGBA(int32_t nw, int32_t nh, uint8_t* destination, int32_t sw, int32_t sh,

@@ -3,6 +3,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -21,6 +22,9 @@ struct ConstantTable {
     char** names = nullptr;
     RValue** values = nullptr;
     int32_t count = 0;
+    // Slots the two arrays have room for; they grow by doubling, as the
+    // start-up registers a few thousand names one at a time.
+    size_t capacity = 0;
 
     ~ConstantTable() { Clear(); }
     void Clear() {
@@ -33,6 +37,7 @@ struct ConstantTable {
         names = nullptr;
         values = nullptr;
         count = 0;
+        capacity = 0;
     }
 };
 
@@ -83,11 +88,14 @@ CConstantAssetFinders ConstantAssetFinders;
 
 void AddConstant(const char* name, const RValue* value) {
     ConstantTable& t = g_constants;
-    const size_t n = static_cast<size_t>(t.count) + 1;
-    t.names =
-        static_cast<char**>(MemoryManager::Realloc(t.names, sizeof(char*) * n, __FILE__, __LINE__));
-    t.values = static_cast<RValue**>(
-        MemoryManager::Realloc(t.values, sizeof(RValue*) * n, __FILE__, __LINE__));
+    if (static_cast<size_t>(t.count) == t.capacity) {
+        const size_t n = std::max<size_t>(64, t.capacity * 2);
+        t.names = static_cast<char**>(
+            MemoryManager::Realloc(t.names, sizeof(char*) * n, __FILE__, __LINE__));
+        t.values = static_cast<RValue**>(
+            MemoryManager::Realloc(t.values, sizeof(RValue*) * n, __FILE__, __LINE__));
+        t.capacity = n;
+    }
     t.names[t.count] = DuplicateString(name ? name : "");
     t.values[t.count] = new RValue();
     *t.values[t.count] = *value;

@@ -1,6 +1,6 @@
 // The libcurl back end of the HTTP client: one multi handle, one easy handle
-// per transfer, all driven from Poll on the calling thread.
-#include <curl/curl.h>
+// per transfer, all driven from Poll on the calling thread. The library is
+// opened when the first transfer starts.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/http/curl_library.h"
 #include "platform/http/http_client.h"
 
 namespace {
@@ -82,21 +83,12 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
-// curl_global_init is not thread-safe: once per process.
-bool GlobalInit() {
-    static std::once_flag once;
-    static bool ok = false;
-    std::call_once(once, [] { ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
-    return ok;
-}
-
 class CurlHttpClient final : public IHttpClient {
 public:
-    CurlHttpClient(CURLM* multi, const HttpClientSettings& settings)
-        : m_multi(multi), m_settings(settings) {}
+    explicit CurlHttpClient(const HttpClientSettings& settings) : m_settings(settings) {}
     ~CurlHttpClient() override {
         for (auto& [easy, t] : m_transfers) Release(*t);
-        curl_multi_cleanup(m_multi);
+        if (m_multi) m_curl->multi_cleanup(m_multi);
     }
 
     const char* Name() const override { return "curl"; }
@@ -106,14 +98,17 @@ public:
         t->request = std::move(request);
         t->maxBody = m_settings.maxBodyBytes;
         t->heldByAll = &m_heldByAll;
-        t->easy = curl_easy_init();
-        if (!t->request.bodyFile.empty())
+        std::string unready;
+        const bool ready = Ready(&unready);
+        if (ready) t->easy = m_curl->easy_init();
+        if (ready && !t->request.bodyFile.empty())
             t->file = open(t->request.bodyFile.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (!t->easy || (!t->request.bodyFile.empty() && t->file < 0) || !Configure(*t) || curl_multi_add_handle(m_multi, t->easy) != CURLM_OK) {
+        if (!t->easy || (!t->request.bodyFile.empty() && t->file < 0) || !Configure(*t) ||
+            m_curl->multi_add_handle(m_multi, t->easy) != CURLM_OK) {
             HttpResponse r;
             r.id = t->request.id;
             r.failed = true;
-            r.error = "the transfer could not be started";
+            r.error = ready ? "the transfer could not be started" : unready;
             r.finalUrl = t->request.url;
             Release(*t);
             m_refused.push_back(std::move(r));
@@ -127,18 +122,19 @@ public:
         std::vector<HttpResponse> refused;
         refused.swap(m_refused);
         for (HttpResponse& r : refused) events.Completed(r);
+        if (!m_multi) return;
         int running = 0;
-        curl_multi_perform(m_multi, &running);
+        m_curl->multi_perform(m_multi, &running);
         for (auto& [easy, t] : m_transfers) {
             const int64_t have = t->arrived;
             if (!t->request.reportProgress || have == t->reported) continue;
             curl_off_t length = -1;
-            curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+            m_curl->easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
             events.Received(t->request.id, have - t->reported, length);
             t->reported = have;
         }
         int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(m_multi, &left)) {
+        while (CURLMsg* msg = m_curl->multi_info_read(m_multi, &left)) {
             if (msg->msg != CURLMSG_DONE) continue;
             auto found = m_transfers.find(msg->easy_handle);
             if (found == m_transfers.end()) continue;
@@ -155,50 +151,60 @@ public:
     }
 
 private:
+    // The library and the multi handle, made by the first transfer.
+    bool Ready(std::string* error) {
+        if (m_multi) return true;
+        if (!m_curl) m_curl = CurlLibrary_Get(error);
+        if (!m_curl) return false;
+        m_multi = m_curl->multi_init();
+        if (!m_multi) *error = "libcurl could not make a multi handle";
+        return m_multi != nullptr;
+    }
+
     bool Configure(Transfer& t) {
         const HttpTransfer& q = t.request;
         CURL* e = t.easy;
-        bool ok = curl_easy_setopt(e, CURLOPT_URL, q.url.c_str()) == CURLE_OK;
-        ok = ok && curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
-        ok = ok && curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
-        ok = ok && curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
-        ok = ok && curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
+        bool ok = m_curl->easy_setopt(e, CURLOPT_URL, q.url.c_str()) == CURLE_OK;
+        ok = ok && m_curl->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
+        ok = ok && m_curl->easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
+        ok = ok && m_curl->easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
+        ok = ok && m_curl->easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
         if (!ok) return false;
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(m_settings.maxRedirects));
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_settings.connectTimeoutMs));
-        curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(m_settings.lowSpeedBytes));
-        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_settings.lowSpeedSeconds));
-        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(m_settings.totalTimeoutMs));
+        m_curl->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        m_curl->easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+        m_curl->easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(m_settings.maxRedirects));
+        m_curl->easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_settings.connectTimeoutMs));
+        m_curl->easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(m_settings.lowSpeedBytes));
+        m_curl->easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_settings.lowSpeedSeconds));
+        m_curl->easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(m_settings.totalTimeoutMs));
         // An announced length above the cap is refused before any body.
-        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
+        m_curl->easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
                          static_cast<curl_off_t>(m_settings.maxBodyBytes));
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
-        curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+        m_curl->easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
+        m_curl->easy_setopt(e, CURLOPT_WRITEDATA, &t);
+        m_curl->easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
+        m_curl->easy_setopt(e, CURLOPT_HEADERDATA, &t);
         // A body (an empty one for a bare POST) is sent from a copy; any method
         // but a plain GET or POST is named as given.
         if (q.hasBody || q.method == "POST") {
-            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(q.body.size()));
-            curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, q.body.c_str());
+            m_curl->easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(q.body.size()));
+            m_curl->easy_setopt(e, CURLOPT_COPYPOSTFIELDS, q.body.c_str());
         }
         if (q.method == "HEAD")
-            curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+            m_curl->easy_setopt(e, CURLOPT_NOBODY, 1L);
         else if (q.method != "POST" && (q.method != "GET" || q.hasBody))
-            curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, q.method.c_str());
+            m_curl->easy_setopt(e, CURLOPT_CUSTOMREQUEST, q.method.c_str());
         bool contentType = false;
         for (const auto& [name, value] : q.headers) {
             const std::string line = name + ": " + value;
-            t.headerList = curl_slist_append(t.headerList, line.c_str());
+            t.headerList = m_curl->slist_append(t.headerList, line.c_str());
             contentType = contentType || strcasecmp(name.c_str(), "Content-Type") == 0;
         }
         // Only the headers given: curl's own form type for a body is dropped,
         // and so is its wait for "100 Continue".
-        if (q.hasBody && !contentType) t.headerList = curl_slist_append(t.headerList, "Content-Type:");
-        t.headerList = curl_slist_append(t.headerList, "Expect:");
-        curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headerList);
+        if (q.hasBody && !contentType) t.headerList = m_curl->slist_append(t.headerList, "Content-Type:");
+        t.headerList = m_curl->slist_append(t.headerList, "Expect:");
+        m_curl->easy_setopt(e, CURLOPT_HTTPHEADER, t.headerList);
         return true;
     }
 
@@ -206,17 +212,17 @@ private:
         HttpResponse r;
         r.id = t.request.id;
         long status = 0;
-        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+        m_curl->easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
         r.status = static_cast<int32_t>(status);
         const char* url = nullptr;
-        curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &url);
+        m_curl->easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &url);
         r.finalUrl = url ? url : t.request.url;
         if (result != CURLE_OK) {
             r.failed = true;
             const bool tooLong = t.tooLong || result == CURLE_FILESIZE_EXCEEDED;
             r.error = tooLong                   ? "the response is too long"
                       : !t.writeError.empty() ? "the body could not be written: " + t.writeError
-                                              : curl_easy_strerror(result);
+                                              : m_curl->easy_strerror(result);
             // What arrived before the failure is the answer's text, unless
             // the answer was refused for its length.
             if (!tooLong) r.body = std::move(t.body);
@@ -240,15 +246,16 @@ private:
         if (t.file >= 0) close(t.file);
         t.file = -1;
         if (t.easy) {
-            curl_multi_remove_handle(m_multi, t.easy);
-            curl_easy_cleanup(t.easy);
+            m_curl->multi_remove_handle(m_multi, t.easy);
+            m_curl->easy_cleanup(t.easy);
             t.easy = nullptr;
         }
-        curl_slist_free_all(t.headerList);
+        if (t.headerList) m_curl->slist_free_all(t.headerList);
         t.headerList = nullptr;
     }
 
-    CURLM* m_multi;
+    const CurlLibrary* m_curl = nullptr;
+    CURLM* m_multi = nullptr;
     HttpClientSettings m_settings;
     std::map<CURL*, std::unique_ptr<Transfer>> m_transfers;
     std::vector<HttpResponse> m_refused;
@@ -259,14 +266,8 @@ private:
 
 std::unique_ptr<IHttpClient> HttpClient_CreateCurl(const HttpClientSettings& settings,
                                                    std::string* error) {
-    if (!GlobalInit()) {
-        if (error) *error = "libcurl could not be initialised";
-        return nullptr;
-    }
-    CURLM* multi = curl_multi_init();
-    if (!multi) {
-        if (error) *error = "libcurl could not make a multi handle";
-        return nullptr;
-    }
-    return std::make_unique<CurlHttpClient>(multi, settings);
+    // Nothing can fail yet: a library that cannot be had fails each transfer
+    // with the reason.
+    (void)error;
+    return std::make_unique<CurlHttpClient>(settings);
 }

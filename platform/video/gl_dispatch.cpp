@@ -22,6 +22,10 @@ void GL_Install(const GLDispatch* table) {
     g_dispatch.current = table;
 }
 
+bool GL_KeepsNoPixels() {
+    return &GL_Current() == &NullGL_Dispatch();
+}
+
 int GL_EntryCount() {
     int count = 0;
 #define VT_GL_COUNT(ret, name, params, args) ++count;

@@ -23,6 +23,9 @@ const GLDispatch& GL_Current();
 // Makes table current; null goes back to the null back end's table. The caller
 // keeps the table alive while it is current.
 void GL_Install(const GLDispatch* table);
+// True while the null back end's table is current: it keeps no texels, so
+// pixel data handed to it is never read and need not be made.
+bool GL_KeepsNoPixels();
 
 // Number of entry points in the list.
 int GL_EntryCount();

@@ -3,6 +3,10 @@
 
 #include "engine/graphics/device.h"
 #include "engine/graphics/gl_caps.h"
+#include "engine/graphics/gl_texture.h"
+#include "engine/graphics/image_png.h"
+#include "engine/graphics/png_writer.h"
+#include "engine/graphics/texture_table.h"
 #include "tests/common/graphics_fixture.h"
 
 namespace {
@@ -42,3 +46,35 @@ TEST_F(DeviceTest, FramesAreEnteredOnceAndPresentedOnRequest) {
 }
 
 }  // namespace
+
+// The null table keeps no texels: a PNG page bound there gets the size its
+// header gives (halved as the global texture scale asks) and no pixels, so
+// nothing is decoded; a page whose header cannot be read is not bound.
+TEST_F(DeviceTest, PngPagesOnTheNullTableTakeTheirHeaderSizeWithoutPixels) {
+    const std::vector<uint8_t> rgba = RgbaOf(std::vector<uint32_t>(8, 0xFF0000FF));
+    static const std::vector<uint8_t> png = Png_Encode(rgba.data(), 4, 2);
+    struct Case {
+        int32_t scale;
+        const char* upload;
+    } cases[] = {{1, "TexImage2D(3553, 0, 6408, 4, 2, 0, 6408, 5121, null)"},
+                 {2, "TexImage2D(3553, 0, 6408, 2, 1, 0, 6408, 5121, null)"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        PngState.globalTextureScale = c.scale;
+        const int32_t t = GR_Texture_Create_From_Data(png.data(), static_cast<int32_t>(png.size()));
+        ClearCalls();
+        GR_GL_Set_Texture(0, GR_Texture_Get(t));
+        EXPECT_EQ(Calls(c.upload), 1);
+        EXPECT_EQ(Calls("TexImage2D"), 1);
+        EXPECT_EQ(GR_Texture_Get(t)->width, 4 / c.scale);
+        EXPECT_FALSE(PngState.held);
+    }
+    PngState.globalTextureScale = 1;
+    static std::vector<uint8_t> broken = png;
+    broken[16] = 0;  // no PNG has a width of 2^24 and more
+    broken[17] = 0xFF;
+    const int32_t t = GR_Texture_Create_From_Data(broken.data(), static_cast<int32_t>(broken.size()));
+    ClearCalls();
+    GR_GL_Set_Texture(0, GR_Texture_Get(t));
+    EXPECT_EQ(Calls("TexImage2D"), 0);
+}

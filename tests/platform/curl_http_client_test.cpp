@@ -3,9 +3,11 @@
 // and an answer announcing more than the cap is refused before its body.
 // The servers wait on the test's signals (each wait bounded), so the order
 // in which bytes arrive is fixed.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <thread>
@@ -107,3 +109,35 @@ TEST_F(CurlHttpClientCap, AnAnnouncedLengthAboveTheCapIsRefusedUpFront) {
 }
 
 }  // namespace
+
+namespace {
+
+// 0 when libcurl stays out of the process until a transfer starts. Run in a
+// fresh process (a re-executed death test), which starts without libcurl
+// whatever the suite ran before.
+int LibraryLoadsWithTheFirstTransfer() {
+    auto loaded = [] {
+        void* handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_NOLOAD);
+        if (handle) dlclose(handle);
+        return handle != nullptr;
+    };
+    if (loaded()) return 1;
+    std::string error;
+    std::unique_ptr<IHttpClient> client = HttpClient_CreateCurl(HttpClientSettings{}, &error);
+    if (!client || loaded()) return 2;
+    Recorder events;
+    client->Poll(events);
+    if (loaded()) return 3;
+    HttpTransfer t;
+    t.id = 1;
+    t.url = "http://127.0.0.1:1/";
+    client->Start(std::move(t));
+    return loaded() ? 0 : 4;
+}
+
+}  // namespace
+
+TEST(CurlHttpClient, TheLibraryIsOpenedWhenTheFirstTransferStarts) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(LibraryLoadsWithTheFirstTransfer()), ::testing::ExitedWithCode(0), "");
+}
