@@ -203,6 +203,15 @@ TEST(GeneratedArt, ABadCatalogueEntryStopsTheDrawingNamingIt) {
         {R"({"index": 0, "name": "spr_player", "file": "a.png", "frames": 4,
             "frame_size": [48, 32], "shows": "x"})",
          "its recipe draws 32 x 32 frames, the catalogue has 48 x 32"},
+        // Entries the generator cannot name or place are refused by their
+        // position in the file, never with a stack trace.
+        {R"({"index": 3, "file": "a.png", "frame_size": [32, 32], "shows": "x"})",
+         "entry 0 of sprites.json (index 3) has no \"name\""},
+        {R"({"name": "spr_player", "file": "a.png", "frame_size": [32, 32], "shows": "x"})",
+         "entry 0 of sprites.json has no integer \"index\""},
+        {R"({"index": 0, "name": "spr_player", "file": "../a.png", "frames": 4,
+            "frame_size": [32, 32], "shows": "x"})",
+         "\"file\" must be a plain .png file name"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
@@ -216,6 +225,7 @@ TEST(GeneratedArt, ABadCatalogueEntryStopsTheDrawingNamingIt) {
                              &out),
                   0);
         EXPECT_NE(out.find(c.message), std::string::npos) << out;
+        EXPECT_EQ(out.find("Traceback"), std::string::npos) << out;
     }
 }
 
