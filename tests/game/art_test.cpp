@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/sprite_table.h"
 #include "tests/common/build_paths.h"
 #include "tests/common/run_program.h"
 #include "tests/common/temp_dir.h"
@@ -368,7 +369,7 @@ TEST_F(ArtFrameTest, MenuButtonFacesReadWithBlackLabelsAsTheMenuShowsThem) {
         int faces = 0;
         for (CInstance* b : Instances("obj_par_button")) {
             // A disabled button is faded on purpose (drawn at alpha 0.25).
-            if (Real(b, "sprite_index") != 8 || Real(b, "visible") == 0 ||
+            if (Real(b, "sprite_index") != Sprite_Find("spr_button") || Real(b, "visible") == 0 ||
                 Real(b, "btn_disabled") > 0.5)
                 continue;
             const double x = Real(b, "x") * scale, y = Real(b, "y") * scale;
@@ -385,6 +386,54 @@ TEST_F(ArtFrameTest, MenuButtonFacesReadWithBlackLabelsAsTheMenuShowsThem) {
         facesSeen += faces;
     }
     EXPECT_GT(facesSeen, 3);
+}
+
+// The option row as the window shows it: the chosen difficulty (mission
+// select) or weather (arena select) is the one button whose check box shows
+// the ticked box's green, the other three show none of it.
+TEST_F(ArtFrameTest, TheChosenOptionIsMarkedAsTheSelectShowsIt) {
+    const std::vector<uint8_t> ticked = scenario::KeyColour("bg_32");
+    ASSERT_EQ(ticked.size(), 3u);
+    const char* buttons[4] = {"obj_btn_random_weather", "obj_btn_day", "obj_btn_night",
+                              "obj_btn_fog"};
+    struct Case {
+        const char* room;
+        const char* global;
+        double value;
+        int chosen;  // the index into buttons
+    };
+    const Case cases[] = {
+        {"rm_mission_select", "difficulty", 0, 0}, {"rm_mission_select", "difficulty", 2, 2},
+        {"rm_mission_select", "difficulty", 3, 3}, {"rm_level_select", "weatherSelected", 3, 0},
+        {"rm_level_select", "weatherSelected", 0, 1}, {"rm_level_select", "weatherSelected", 1, 3},
+    };
+    SetGlobal("user", 1);
+    SetGlobal("coop", 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.room << " " << c.global << " " << c.value);
+        SetGlobal("game_mode", std::string(c.room) == "rm_mission_select" ? 0 : 1);
+        SetGlobal(c.global, c.value);
+        GotoRoom(c.room);
+        Step(2);
+        const Shot shot = Frame();
+        ASSERT_GT(shot.w, 0);
+        const double scale = shot.w / Real(First("obj_score_control"), "room_width");
+        for (int i = 0; i < 4; ++i) {
+            CInstance* b = First(buttons[i]);
+            ASSERT_NE(b, nullptr) << buttons[i];
+            // The box: 22 x 22 from (x - 59, y - 11).
+            const double x = Real(b, "x") - 59, y = Real(b, "y") - 11;
+            const int green = scenario::HueCount(
+                shot, static_cast<int>(x * scale), static_cast<int>(y * scale),
+                static_cast<int>((x + 22) * scale), static_cast<int>((y + 22) * scale),
+                ticked.data(), 0.05);
+            const double area = 22 * scale * 22 * scale;
+            if (i == c.chosen)
+                EXPECT_GT(green, 0.12 * area) << buttons[i];
+            else
+                EXPECT_LT(green, 0.02 * area) << buttons[i];
+        }
+    }
 }
 
 // A hurt frame against the same frame unhurt: the tint is translucent and

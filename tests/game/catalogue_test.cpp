@@ -104,7 +104,12 @@ TEST_F(CatalogueTest, EveryIndexTheGameBindsToHoldsItsResource) {
         {K::Object, 175, "obj_par_turret", "", 0, false, false},
         {K::Object, 176, "obj_par_zombie", "obj_par_enemy", 0, false, false},
         {K::Sprite, 0, "spr_player", nullptr, 4, true, false},
-        {K::Sprite, 8, "spr_button", nullptr, 3, true, false},
+        {K::Sprite, 166, "spr_button", nullptr, 3, true, false},
+        // The mini-map's icons: the HUD draws image 2 of each.
+        {K::Sprite, 8, nullptr, nullptr, 3, false, false},
+        {K::Sprite, 9, nullptr, nullptr, 3, false, false},
+        {K::Sprite, 10, nullptr, nullptr, 3, false, false},
+        {K::Sprite, 41, nullptr, nullptr, 3, false, false},
         {K::Sprite, 142, "spr_key", nullptr, 3, true, false},
         {K::Sprite, 14, nullptr, nullptr, 7, true, false},
         {K::Sprite, 15, nullptr, nullptr, 7, true, false},

@@ -233,8 +233,8 @@ TEST(OnslaughtScenario, PortalsSpawnKillsRiseAndTheSaveAgrees) {
     // between them whose zombies' scatter (25 round it, and the animation
     // sprite's radius 16, drawn 3.5 above the floor) reaches well into the
     // frame shows the portal model's texture there and the spawn animation's
-    // sprite in the scatter's part of the frame. (The portal's texture and
-    // the sprite share their key colour: the hue count holds for either.)
+    // sprite in the scatter's part of the frame, each told by its own key
+    // colour (the portal purple, the spawn glow teal).
     const int spawnFrom = kSpawnStep / 30 * 30;
     const Progress before = log.At(spawnFrom), after = log.At(spawnFrom + 30);
     ASSERT_EQ(before.step, spawnFrom) << out;
