@@ -185,6 +185,26 @@ TEST(GeneratedArt, TheFogLayersTogetherLetTheFloorThrough) {
     EXPECT_GT(seen.At(10, 10)[2], floor.At(10, 10)[2]);
 }
 
+// The indoor floor's nine frames are the steps of one floor's walking
+// animation (the game moves on a frame every 5 units the player walks, 8
+// wrapping to 0): each frame is close to the next, never another kind of
+// floor, and they do move.
+TEST(GeneratedArt, TheIndoorFloorsWalkingFramesAreOneFloor) {
+    const Shot strip = ArtImage("spr_floor.png");
+    ASSERT_EQ(strip.w, 9 * strip.h);
+    const auto meanDifference = [](const Shot& a, const Shot& b) {
+        double sum = 0;
+        for (size_t i = 0; i < a.rgba.size(); ++i) sum += std::abs(a.rgba[i] - b.rgba[i]);
+        return sum / static_cast<double>(a.rgba.size());
+    };
+    for (int k = 0; k < 9; ++k) {
+        SCOPED_TRACE(k);
+        const double d = meanDifference(Frame(strip, 9, k), Frame(strip, 9, (k + 1) % 9));
+        EXPECT_LT(d, 6);
+        EXPECT_GT(d, 0.5);
+    }
+}
+
 // A catalogue entry the generator cannot honour stops it, naming the
 // entry: one without a recipe, and one whose frame count or size differs
 // from its recipe's.

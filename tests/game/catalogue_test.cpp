@@ -257,4 +257,31 @@ TEST_F(CatalogueTest, EveryRoomHoldsItsFixedInstances) {
     }
 }
 
+// The mini-map: the radar disc (sprite 6 at 0.4) spans the 40 units round
+// its centre that the icons lie within, and every icon the HUD places there
+// (image 2 of its sprite, at the row's scale) is a small mark that fits in
+// it, not a menu button's face or a mask's square.
+TEST_F(CatalogueTest, TheMiniMapsSpritesFitItsDisc) {
+    const CSprite* radar = Sprite_Data(6);
+    ASSERT_NE(radar, nullptr);
+    EXPECT_GE(radar->m_width * 0.4, 80);
+    EXPECT_GE(radar->m_height * 0.4, 80);
+    struct Icon {
+        int32_t sprite;
+        double scale;
+    };
+    // Enemies, the five weapon pick-ups, power-ups, health packs, the
+    // defended crate.
+    const Icon icons[] = {{9, 1},    {47, 0.2}, {48, 0.2}, {45, 0.2}, {46, 0.2},
+                          {49, 0.2}, {10, 1},   {41, 0.4}, {8, 1}};
+    for (const Icon& icon : icons) {
+        SCOPED_TRACE(icon.sprite);
+        const CSprite* s = Sprite_Data(icon.sprite);
+        ASSERT_NE(s, nullptr);
+        EXPECT_GE(s->GetCount(), 3);
+        EXPECT_LE(s->m_width * icon.scale, 16);
+        EXPECT_LE(s->m_height * icon.scale, 16);
+    }
+}
+
 }  // namespace
