@@ -161,25 +161,38 @@ def pointer(name, k, w, h):
 
 @recipe("bg_32", (64, 64))
 def check_on(name, k, w, h):
-    """A ticked check box: a white box with a green tick."""
+    """A ticked check box, the mark of the chosen option: a bright green box
+    with a bold white tick and a dark rim, so the chosen one reads at a
+    glance at the 22 px it is drawn."""
     def paint(ctx, w, h):
-        style.rounded_rect(ctx, 6, 6, 52, 52, 8)
-        style.fill_outlined(ctx, (245, 245, 245), 4)
-        ctx.set_source_rgb(0.1, 0.6, 0.15)
-        ctx.set_line_width(8)
-        ctx.move_to(16, 33)
-        ctx.line_to(27, 45)
-        ctx.line_to(49, 18)
-        ctx.stroke()
+        style.rounded_rect(ctx, 5, 5, 54, 54, 9)
+        style.fill_outlined(ctx, key(name), 5)
+        style.radial_shine(ctx, 24, 20, 26, key(name), 0.35)
+        for colour, width in ((style.OUTLINE, 15), ((1, 1, 1), 9)):
+            ctx.set_source_rgb(*colour)
+            ctx.set_line_width(width)
+            ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+            ctx.set_line_join(cairo.LINE_JOIN_ROUND)
+            ctx.move_to(16, 33)
+            ctx.line_to(27, 45)
+            ctx.line_to(49, 18)
+            ctx.stroke()
     return style.draw(w, h, paint)
 
 
 @recipe("bg_33", (64, 64))
 def check_off(name, k, w, h):
-    """An empty check box: a white box with a dark rim."""
+    """An empty check box: a pale, sunken box with a dark rim and nothing
+    in it."""
     def paint(ctx, w, h):
-        style.rounded_rect(ctx, 6, 6, 52, 52, 8)
-        style.fill_outlined(ctx, (245, 245, 245), 4)
+        style.rounded_rect(ctx, 5, 5, 54, 54, 9)
+        style.fill_outlined(ctx, (226, 230, 234), 5)
+        ctx.set_source_rgba(0, 0, 0, 0.18)
+        ctx.set_line_width(5)
+        ctx.move_to(10, 52)
+        ctx.line_to(10, 12)
+        ctx.line_to(52, 12)
+        ctx.stroke()
     return style.draw(w, h, paint)
 
 

@@ -31,22 +31,80 @@ def crosshair(name, k, w, h):
     return style.draw(w, h, paint)
 
 
-@recipe("spr_6", (32, 32))
+@recipe("spr_6", (208, 208))
 def radar(name, k, w, h):
-    """The mini-map's radar disc: dark green glass, range rings and a cross."""
+    """The mini-map's radar disc, drawn at 0.4 so that its 100 px face
+    spans the 40 units the icons lie within: dark green glass, range rings
+    at 10, 20 and 30 units (world 100, 200, 300), a cross and a rim."""
     def paint(ctx, w, h):
-        style.disc(ctx, 16, 16, 15, key(name), 1.5, (0.7, 0.9, 0.7))
-        ctx.set_source_rgba(0.5, 1, 0.6, 0.5)
-        ctx.set_line_width(0.8)
-        for r in (5, 10):
-            style.ellipse(ctx, 16, 16, r, r)
+        g = cairo.RadialGradient(104, 104, 0, 104, 104, 100)
+        g.add_color_stop_rgba(0, *style.rgb(key(name), 1.35), 0.85)
+        g.add_color_stop_rgba(1, *style.rgb(key(name)), 0.85)
+        ctx.set_source(g)
+        style.ellipse(ctx, 104, 104, 100, 100)
+        ctx.fill()
+        ctx.set_source_rgba(0.5, 1, 0.6, 0.45)
+        ctx.set_line_width(2.5)
+        for r in (25, 50, 75):
+            style.ellipse(ctx, 104, 104, r, r)
             ctx.stroke()
-        ctx.move_to(1, 16)
-        ctx.line_to(31, 16)
-        ctx.move_to(16, 1)
-        ctx.line_to(16, 31)
+        ctx.move_to(4, 104)
+        ctx.line_to(204, 104)
+        ctx.move_to(104, 4)
+        ctx.line_to(104, 204)
+        ctx.stroke()
+        ctx.set_source_rgb(*style.OUTLINE)
+        ctx.set_line_width(6)
+        style.ellipse(ctx, 104, 104, 100, 100)
+        ctx.stroke()
+        ctx.set_source_rgb(0.7, 0.9, 0.7)
+        ctx.set_line_width(3)
+        style.ellipse(ctx, 104, 104, 100, 100)
         ctx.stroke()
     return style.draw(w, h, paint)
+
+
+# The mini-map's icons: the HUD draws image 2 of each; images 0 and 1 are
+# the same mark dimmer, for a sprite that is given three.
+def mini_icon(w, h, k, paint_mark):
+    def paint(ctx, w, h):
+        paint_mark(ctx)
+    rgba = style.draw(w, h, paint)
+    if k < 2:
+        rgba = rgba.copy()
+        rgba[:, :, :3] = (rgba[:, :, :3] * (0.55 + 0.2 * k)).astype(rgba.dtype)
+    return rgba
+
+
+@recipe("spr_mini_enemy", (8, 8), 3)
+def mini_enemy(name, k, w, h):
+    """An enemy on the mini-map: a red dot with a dark rim."""
+    return mini_icon(w, h, k, lambda ctx: style.disc(ctx, 4, 4, 2.9, key(name), 1.0))
+
+
+@recipe("spr_mini_powerup", (12, 12), 3)
+def mini_powerup(name, k, w, h):
+    """A power-up on the mini-map: a small bright star."""
+    return mini_icon(w, h, k, lambda ctx: star(ctx, 6, 6.4, 5.4, key(name)))
+
+
+@recipe("spr_mini_health", (24, 24), 3)
+def mini_health(name, k, w, h):
+    """A health pack on the mini-map (drawn at 0.4): a white disc with a
+    bold red cross."""
+    def mark(ctx):
+        style.disc(ctx, 12, 12, 10.5, key(name), 2.2)
+        ctx.set_source_rgb(*style.rgb(named("health")))
+        ctx.rectangle(9.5, 4.5, 5, 15)
+        ctx.rectangle(4.5, 9.5, 15, 5)
+        ctx.fill()
+    return mini_icon(w, h, k, mark)
+
+
+@recipe("spr_mini_supplies", (16, 16), 3)
+def mini_supplies(name, k, w, h):
+    """The defended supply crate on the mini-map: a small crate lid."""
+    return mini_icon(w, h, k, lambda ctx: items.crate_top(ctx, 2, 2, 12, key(name)))
 
 
 @recipe("spr_7", (32, 32))
@@ -263,7 +321,7 @@ def star(ctx, cx, cy, r, colour):
     style.fill_outlined(ctx, colour, 1.2)
 
 
-UNUSED = ["spr_9", "spr_10", "spr_11", "spr_25", "spr_35", "spr_42", "spr_56", "spr_57",
+UNUSED = ["spr_11", "spr_25", "spr_35", "spr_42", "spr_56", "spr_57",
           "spr_79", "spr_80"] + [f"spr_{i}" for i in list(range(83, 109)) + list(range(110, 114)) +
                                  list(range(115, 129)) + [130, 131, 132]]
 

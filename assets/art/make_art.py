@@ -58,6 +58,42 @@ def read_json(path):
         return json.load(f)
 
 
+def read_catalogue(path):
+    """A catalogue file: a list of entries, stopping the build on one the
+    generator cannot name or place."""
+    try:
+        entries = read_json(path)
+    except (OSError, ValueError) as e:
+        fail(f"{path}: {e}")
+    if not isinstance(entries, list):
+        fail(f"{path}: not a list of entries")
+    for at, e in enumerate(entries):
+        check_identity(e, os.path.basename(path), at)
+    return entries
+
+
+def check_identity(entry, file, at):
+    """An entry carries an integer "index" and a "name" (the error names it
+    by its position in the file when it cannot be named otherwise), and its
+    "file" is a plain PNG file name: it is written into the output folder."""
+    where = f"entry {at} of {file}"
+    if not isinstance(entry, dict):
+        fail(f"{where} is not an object")
+    index = entry.get("index")
+    if not isinstance(index, int) or isinstance(index, bool):
+        fail(f"{where} has no integer \"index\"")
+    where = f"{where} (index {index})"
+    name = entry.get("name")
+    if not isinstance(name, str) or not name.strip():
+        fail(f"{where} has no \"name\"")
+    if "file" in entry:
+        image = entry["file"]
+        if (not isinstance(image, str) or not image.endswith(".png") or
+                os.path.basename(image) != image or image.startswith(".")):
+            fail(f"{where} \"{name}\": \"file\" must be a plain .png file name, "
+                 f"not {json.dumps(image)}")
+
+
 def shared_digest(extra=()):
     h = hashlib.sha256()
     for name in SHARED:
@@ -140,12 +176,21 @@ def main(argv):
     import thumbs
     thumbs.ROOMS_DIR = os.path.join(description, "rooms")
     rooms_digest.append(thumbs.rooms_digest(description).encode())
-    entries = [("sprite", e) for e in read_json(os.path.join(description, "sprites.json"))
+    entries = [("sprite", e) for e in read_catalogue(os.path.join(description, "sprites.json"))
                if "file" in e]
-    entries += [("background", e) for e in read_json(os.path.join(description,
-                                                                 "backgrounds.json"))]
+    backgrounds = read_catalogue(os.path.join(description, "backgrounds.json"))
+    for at, e in enumerate(backgrounds):
+        if "file" not in e:
+            fail(f"entry {at} of backgrounds.json (index {e['index']}) \"{e['name']}\" "
+                 f"has no \"file\"")
+    entries += [("background", e) for e in backgrounds]
+    written_by = {}
     for kind, e in entries:
         check(e, kind, recipes.RECIPES.get(e["name"]))
+        other = written_by.setdefault(e["file"], e["name"])
+        if other != e["name"]:
+            fail(f"{kind} {e['index']} \"{e['name']}\" and \"{other}\" both write "
+                 f"{e['file']}")
     shared = shared_digest()
     hash_path = os.path.join(out, "art-hashes.json")
     try:

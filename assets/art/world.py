@@ -397,39 +397,24 @@ def block(name, k, w, h):
                          bricks(21, 16, 0.4) * cracks(name, 3))
 
 
-FLOORS = ["lab tiles", "office carpet", "steel plate", "parquet", "checker tiles",
-          "concrete slabs", "paving", "boardwalk", "diamond plate"]
-
-
 @recipe("spr_floor", (S, S), 9)
 def indoor_floor(name, k, w, h):
-    """Indoor floors, nine kinds in one warm grey-brown family: 0 lab tiles,
-    1 office carpet, 2 steel plate, 3 parquet, 4 checker tiles, 5 concrete
-    slabs (under doors), 6 paving, 7 boardwalk, 8 diamond plate."""
+    """The indoor floor: polished lab tiles (16 px, thin grout, a few worn
+    tiles) whose nine frames the game steps through as the player walks, so
+    they show one floor with a soft sheen band sliding across it, a ninth of
+    its period a frame: frame 8 runs on into frame 0 without a jump, and no
+    frame looks like another kind of floor."""
     y, x = yx()
-    kind = FLOORS[k]
-    if kind == "lab tiles":
-        light = tiles(16, 1, 0.3, 0.06) * 1.15
-    elif kind == "office carpet":
-        light = 1 + 0.12 * style.noise(S, S, style.seed_of(name, k), 1.2, 1)
-    elif kind == "steel plate":
-        light = tiles(32, 1, 0.35, 0.15)
-    elif kind == "parquet":
-        block = ((x // 16) + (y // 16)) % 2
-        light = np.where(block == 0, 1 + 0.08 * np.sin(y * 1.6), 1 + 0.08 * np.sin(x * 1.6))
-        light = light * tiles(16, 1, 0.25, 0)
-    elif kind == "checker tiles":
-        light = np.where(((x // 16) + (y // 16)) % 2 == 0, 1.2, 0.8) * tiles(16, 1, 0.2, 0)
-    elif kind == "concrete slabs":
-        light = tiles(32, 1, 0.3, 0.0) * cracks(name, 2, 0.2)
-    elif kind == "paving":
-        light = bricks(16, 8, 0.35)
-    elif kind == "boardwalk":
-        light = planks(8, 64, k, 0.45) * streaks(k, 0, 6, 0.15)
-    else:
-        d = ((x + y) % 16 < 3) & ((x - y) % 16 < 3)
-        light = np.where(d, 1.2, 1.0) * tiles(64, 1, 0.2, 0)
-    return style.texture(S, S, key(name), style.seed_of(name, k), 0.08, 8, 3, light)
+    rng = np.random.default_rng(style.seed_of(name))
+    wear = rng.uniform(0.93, 1.05, size=(S // 16, S // 16))
+    light = tiles(16, 1, 0.3, 0.06) * 1.1 * wear[(y // 16).astype(int), (x // 16).astype(int)]
+    # The band runs along x = -y; its phase (x + y) mod 64 keeps the frame
+    # tileable.
+    phase = (x + y + S * k / 9.0) % S
+    distance = np.minimum(phase, S - phase)
+    light = light * (1 + 0.14 * np.exp(-distance ** 2 / 40.0))
+    # The noise is the same in every frame: only the sheen moves.
+    return style.texture(S, S, key(name), style.seed_of(name), 0.06, 8, 3, light)
 
 
 @recipe("spr_road", (S, S))
@@ -460,21 +445,97 @@ def heli_pad(name, k, w, h):
     return style.over(rgba, paint)
 
 
+# Where the car models' faces fall on the texture (u along the car, its
+# front at u = 1; v across it), in texels: the lower body's sides run to
+# the edges, the cabin's side windows lie just inside them.
+CAR_LAYOUT = [
+    # car 1, a hatchback: roof from the tailgate to the windscreen
+    {"rear": 3.2, "rear_glass": (3.2, 5.1), "roof": (5.1, 37.7), "windscreen": (37.7, 46.8),
+     "hood": (46.8, 60.8), "sides": ((3.2, 6.1), (57.9, 60.8))},
+    # cars 2 and 3, saloons: boot, rear window, roof, windscreen, bonnet
+    {"rear": 11.2, "rear_glass": (11.2, 21.1), "roof": (21.1, 37.7), "windscreen": (37.7, 46.8),
+     "hood": (46.8, 60.8), "sides": ((2.2, 5.1), (58.9, 61.8))},
+]
+
+
 @recipe("spr_car", (S, S), 3)
 def car(name, k, w, h):
-    """Car paint seen from above, three cars: 0 red, 1 blue, 2 yellow; the
-    roof lighter, windscreens dark glass (mapped over the whole body)."""
-    colour = [key(name), (40, 90, 190), (230, 190, 40)][k]
+    """Car paint mapped over the car models seen from above, the front to
+    the right: 0 a red hatchback, 1 a blue saloon, 2 a yellow taxi (the two
+    saloons share a model). Glossy paint with a bonnet crease and panel
+    seams, dark tinted windscreen, rear and side windows, headlights at the
+    front, tail lights at the back, black tyres showing on the lower sides,
+    a roof sign on the taxi."""
+    colour = [key(name), (40, 90, 190), (236, 186, 30)][k]
+    at = CAR_LAYOUT[0 if k == 0 else 1]
     y, x = yx()
-    light = 1 + 0.1 * np.exp(-((y - 32) ** 2) / 200)
-    rgba = style.texture(S, S, colour, style.seed_of(name, k), 0.03, 8, 3, light)
+    # Paint: lighter along the middle (the roof's curve catches the light).
+    light = 1 + 0.12 * np.exp(-((y - 32) ** 2) / 180) - 0.1 * ((x < 3.2) | (x > 60.8))
+    rgba = style.texture(S, S, colour, style.seed_of(name, k), 0.025, 8, 3, light)
+    glass = (0.1, 0.13, 0.18)
 
     def paint(ctx, w, h):
-        for x0 in (16, 42):
-            style.rounded_rect(ctx, x0, 12, 7, 40, 2)
-            ctx.set_source_rgba(0.1, 0.14, 0.2, 0.9)
-            ctx.fill()
-        ctx.set_source_rgba(1, 1, 1, 0.25)
-        style.rounded_rect(ctx, 24, 14, 17, 36, 3)
+        r0, r1 = at["roof"]
+        w0, w1 = at["windscreen"]
+        g0, g1 = at["rear_glass"]
+        # Tyres on the lower sides (the body's flanks, first and last 3 texels).
+        ctx.set_source_rgb(0.06, 0.06, 0.07)
+        for cx in (13, 51):
+            ctx.rectangle(cx - 6, 0, 12, 3.4)
+            ctx.rectangle(cx - 6, 60.6, 12, 3.4)
         ctx.fill()
+        # Windscreen and rear window: dark glass with a sky reflection.
+        for (a, b) in ((w0, w1), (g0, g1)):
+            if b - a < 0.5:
+                continue
+            ctx.rectangle(a, 6, b - a, 52)
+            ctx.set_source_rgb(*glass)
+            ctx.fill()
+            grad = style.cairo.LinearGradient(a, 6, b, 58)
+            grad.add_color_stop_rgba(0, 0.7, 0.85, 1, 0.35)
+            grad.add_color_stop_rgba(0.5, 0.7, 0.85, 1, 0.0)
+            ctx.set_source(grad)
+            ctx.rectangle(a, 6, b - a, 52)
+            ctx.fill()
+        # Side windows along the cabin, split by a pillar.
+        for (s0, s1) in at["sides"]:
+            ctx.set_source_rgb(*glass)
+            ctx.rectangle(g0, s0, w1 - g0, s1 - s0)
+            ctx.fill()
+            ctx.set_source_rgb(*style.rgb(colour, 0.8))
+            ctx.rectangle((r0 + r1) / 2 - 1, s0, 2, s1 - s0)
+            ctx.fill()
+        # Roof and bonnet edges, bonnet crease, door seams on the roof's sides.
+        ctx.set_source_rgba(0, 0, 0, 0.35)
+        ctx.set_line_width(0.8)
+        for xx in (r0, r1, at["hood"][0]):
+            ctx.move_to(xx, 6)
+            ctx.line_to(xx, 58)
+        ctx.stroke()
+        ctx.set_source_rgba(1, 1, 1, 0.25)
+        ctx.set_line_width(1.2)
+        for yy in (24, 40):
+            ctx.move_to(at["hood"][0] + 1, yy)
+            ctx.line_to(at["hood"][1] - 2, yy)
+        ctx.stroke()
+        # Headlights at the front, tail lights at the back.
+        for yy in (7, 49):
+            style.rounded_rect(ctx, 60.8, yy, 3.2, 8, 1)
+            ctx.set_source_rgb(1, 0.96, 0.75)
+            ctx.fill()
+            style.rounded_rect(ctx, 0, yy, 3.2, 8, 1)
+            ctx.set_source_rgb(0.85, 0.08, 0.08)
+            ctx.fill()
+        # A shine on the roof.
+        ctx.set_source_rgba(1, 1, 1, 0.18)
+        style.rounded_rect(ctx, r0 + 2, 14, r1 - r0 - 4, 10, 3)
+        ctx.fill()
+        if k == 2:
+            # The taxi's roof sign.
+            style.rounded_rect(ctx, (r0 + r1) / 2 - 3, 22, 6, 20, 1.5)
+            style.fill_outlined(ctx, (250, 250, 240), 0.8)
+            ctx.set_source_rgb(0.05, 0.05, 0.05)
+            for i in range(5):
+                ctx.rectangle((r0 + r1) / 2 - 3 + 3 * (i % 2), 23 + 3.6 * i, 3, 3.6)
+            ctx.fill()
     return style.over(rgba, paint)

@@ -234,8 +234,9 @@ def swirl(ctx, cx, cy, r, colour, turn, alpha=1.0):
 
 @recipe("spr_71", (32, 32), 4)
 def spawning(name, k, w, h):
-    """A zombie rising out of a purple portal: the swirl opens and a head
-    and hands break through over the four frames."""
+    """A zombie rising where it will stand: a teal glow of the portal's
+    magic (not the portal's purple, so the two are told apart) opens and a
+    head and hands break through over the four frames."""
     def paint(ctx, w, h):
         swirl(ctx, 16, 16, 8 + 2 * k, key(name), k * 0.7)
         if k >= 2:

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/sprite_table.h"
 #include "tests/common/build_paths.h"
 #include "tests/common/run_program.h"
 #include "tests/common/temp_dir.h"
@@ -184,6 +185,26 @@ TEST(GeneratedArt, TheFogLayersTogetherLetTheFloorThrough) {
     EXPECT_GT(seen.At(10, 10)[2], floor.At(10, 10)[2]);
 }
 
+// The indoor floor's nine frames are the steps of one floor's walking
+// animation (the game moves on a frame every 5 units the player walks, 8
+// wrapping to 0): each frame is close to the next, never another kind of
+// floor, and they do move.
+TEST(GeneratedArt, TheIndoorFloorsWalkingFramesAreOneFloor) {
+    const Shot strip = ArtImage("spr_floor.png");
+    ASSERT_EQ(strip.w, 9 * strip.h);
+    const auto meanDifference = [](const Shot& a, const Shot& b) {
+        double sum = 0;
+        for (size_t i = 0; i < a.rgba.size(); ++i) sum += std::abs(a.rgba[i] - b.rgba[i]);
+        return sum / static_cast<double>(a.rgba.size());
+    };
+    for (int k = 0; k < 9; ++k) {
+        SCOPED_TRACE(k);
+        const double d = meanDifference(Frame(strip, 9, k), Frame(strip, 9, (k + 1) % 9));
+        EXPECT_LT(d, 6);
+        EXPECT_GT(d, 0.5);
+    }
+}
+
 // A catalogue entry the generator cannot honour stops it, naming the
 // entry: one without a recipe, and one whose frame count or size differs
 // from its recipe's.
@@ -203,6 +224,15 @@ TEST(GeneratedArt, ABadCatalogueEntryStopsTheDrawingNamingIt) {
         {R"({"index": 0, "name": "spr_player", "file": "a.png", "frames": 4,
             "frame_size": [48, 32], "shows": "x"})",
          "its recipe draws 32 x 32 frames, the catalogue has 48 x 32"},
+        // Entries the generator cannot name or place are refused by their
+        // position in the file, never with a stack trace.
+        {R"({"index": 3, "file": "a.png", "frame_size": [32, 32], "shows": "x"})",
+         "entry 0 of sprites.json (index 3) has no \"name\""},
+        {R"({"name": "spr_player", "file": "a.png", "frame_size": [32, 32], "shows": "x"})",
+         "entry 0 of sprites.json has no integer \"index\""},
+        {R"({"index": 0, "name": "spr_player", "file": "../a.png", "frames": 4,
+            "frame_size": [32, 32], "shows": "x"})",
+         "\"file\" must be a plain .png file name"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
@@ -216,6 +246,7 @@ TEST(GeneratedArt, ABadCatalogueEntryStopsTheDrawingNamingIt) {
                              &out),
                   0);
         EXPECT_NE(out.find(c.message), std::string::npos) << out;
+        EXPECT_EQ(out.find("Traceback"), std::string::npos) << out;
     }
 }
 
@@ -358,7 +389,7 @@ TEST_F(ArtFrameTest, MenuButtonFacesReadWithBlackLabelsAsTheMenuShowsThem) {
         int faces = 0;
         for (CInstance* b : Instances("obj_par_button")) {
             // A disabled button is faded on purpose (drawn at alpha 0.25).
-            if (Real(b, "sprite_index") != 8 || Real(b, "visible") == 0 ||
+            if (Real(b, "sprite_index") != Sprite_Find("spr_button") || Real(b, "visible") == 0 ||
                 Real(b, "btn_disabled") > 0.5)
                 continue;
             const double x = Real(b, "x") * scale, y = Real(b, "y") * scale;
@@ -375,6 +406,54 @@ TEST_F(ArtFrameTest, MenuButtonFacesReadWithBlackLabelsAsTheMenuShowsThem) {
         facesSeen += faces;
     }
     EXPECT_GT(facesSeen, 3);
+}
+
+// The option row as the window shows it: the chosen difficulty (mission
+// select) or weather (arena select) is the one button whose check box shows
+// the ticked box's green, the other three show none of it.
+TEST_F(ArtFrameTest, TheChosenOptionIsMarkedAsTheSelectShowsIt) {
+    const std::vector<uint8_t> ticked = scenario::KeyColour("bg_32");
+    ASSERT_EQ(ticked.size(), 3u);
+    const char* buttons[4] = {"obj_btn_random_weather", "obj_btn_day", "obj_btn_night",
+                              "obj_btn_fog"};
+    struct Case {
+        const char* room;
+        const char* global;
+        double value;
+        int chosen;  // the index into buttons
+    };
+    const Case cases[] = {
+        {"rm_mission_select", "difficulty", 0, 0}, {"rm_mission_select", "difficulty", 2, 2},
+        {"rm_mission_select", "difficulty", 3, 3}, {"rm_level_select", "weatherSelected", 3, 0},
+        {"rm_level_select", "weatherSelected", 0, 1}, {"rm_level_select", "weatherSelected", 1, 3},
+    };
+    SetGlobal("user", 1);
+    SetGlobal("coop", 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.room << " " << c.global << " " << c.value);
+        SetGlobal("game_mode", std::string(c.room) == "rm_mission_select" ? 0 : 1);
+        SetGlobal(c.global, c.value);
+        GotoRoom(c.room);
+        Step(2);
+        const Shot shot = Frame();
+        ASSERT_GT(shot.w, 0);
+        const double scale = shot.w / Real(First("obj_score_control"), "room_width");
+        for (int i = 0; i < 4; ++i) {
+            CInstance* b = First(buttons[i]);
+            ASSERT_NE(b, nullptr) << buttons[i];
+            // The box: 22 x 22 from (x - 59, y - 11).
+            const double x = Real(b, "x") - 59, y = Real(b, "y") - 11;
+            const int green = scenario::HueCount(
+                shot, static_cast<int>(x * scale), static_cast<int>(y * scale),
+                static_cast<int>((x + 22) * scale), static_cast<int>((y + 22) * scale),
+                ticked.data(), 0.05);
+            const double area = 22 * scale * 22 * scale;
+            if (i == c.chosen)
+                EXPECT_GT(green, 0.12 * area) << buttons[i];
+            else
+                EXPECT_LT(green, 0.02 * area) << buttons[i];
+        }
+    }
 }
 
 // A hurt frame against the same frame unhurt: the tint is translucent and

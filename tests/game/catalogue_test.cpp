@@ -104,7 +104,12 @@ TEST_F(CatalogueTest, EveryIndexTheGameBindsToHoldsItsResource) {
         {K::Object, 175, "obj_par_turret", "", 0, false, false},
         {K::Object, 176, "obj_par_zombie", "obj_par_enemy", 0, false, false},
         {K::Sprite, 0, "spr_player", nullptr, 4, true, false},
-        {K::Sprite, 8, "spr_button", nullptr, 3, true, false},
+        {K::Sprite, 166, "spr_button", nullptr, 3, true, false},
+        // The mini-map's icons: the HUD draws image 2 of each.
+        {K::Sprite, 8, nullptr, nullptr, 3, false, false},
+        {K::Sprite, 9, nullptr, nullptr, 3, false, false},
+        {K::Sprite, 10, nullptr, nullptr, 3, false, false},
+        {K::Sprite, 41, nullptr, nullptr, 3, false, false},
         {K::Sprite, 142, "spr_key", nullptr, 3, true, false},
         {K::Sprite, 14, nullptr, nullptr, 7, true, false},
         {K::Sprite, 15, nullptr, nullptr, 7, true, false},
@@ -249,6 +254,33 @@ TEST_F(CatalogueTest, EveryRoomHoldsItsFixedInstances) {
             for (const char* fixed : {"obj_cam", "obj_hud", "obj_pause", "obj_player"})
                 EXPECT_EQ(count[fixed], 1) << fixed;
         }
+    }
+}
+
+// The mini-map: the radar disc (sprite 6 at 0.4) spans the 40 units round
+// its centre that the icons lie within, and every icon the HUD places there
+// (image 2 of its sprite, at the row's scale) is a small mark that fits in
+// it, not a menu button's face or a mask's square.
+TEST_F(CatalogueTest, TheMiniMapsSpritesFitItsDisc) {
+    const CSprite* radar = Sprite_Data(6);
+    ASSERT_NE(radar, nullptr);
+    EXPECT_GE(radar->m_width * 0.4, 80);
+    EXPECT_GE(radar->m_height * 0.4, 80);
+    struct Icon {
+        int32_t sprite;
+        double scale;
+    };
+    // Enemies, the five weapon pick-ups, power-ups, health packs, the
+    // defended crate.
+    const Icon icons[] = {{9, 1},    {47, 0.2}, {48, 0.2}, {45, 0.2}, {46, 0.2},
+                          {49, 0.2}, {10, 1},   {41, 0.4}, {8, 1}};
+    for (const Icon& icon : icons) {
+        SCOPED_TRACE(icon.sprite);
+        const CSprite* s = Sprite_Data(icon.sprite);
+        ASSERT_NE(s, nullptr);
+        EXPECT_GE(s->GetCount(), 3);
+        EXPECT_LE(s->m_width * icon.scale, 16);
+        EXPECT_LE(s->m_height * icon.scale, 16);
     }
 }
 

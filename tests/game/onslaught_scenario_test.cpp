@@ -149,14 +149,16 @@ constexpr int kPlayStart = 3;
 // the first spawns reaches the player and bursts about step 408, its kill
 // logged between the progress lines of steps 390 and 420; the damage tint
 // covers steps 410 to 420, and at 422 its drops, living 17 to 23 steps,
-// still fly round the player. At 470 the player stands 185 units above the
-// portals' row (the view reaches 184 below it, so the portals' centres lie
-// just past the frame's lower edge, their upper halves in it) and the
-// zombies spawned after step 450 at the portals below it are in their spawn
-// animation (20 steps long); the player's health is low by then, so the
-// low-health tint lies over that frame.
+// still fly round the player. From 450 to 480 the player stands 185 units
+// above the portals' row (the view reaches 184 below it, so the portals'
+// centres lie just past the frame's lower edge, their upper halves in it);
+// the zombies spawned just after step 450 at the portals below it are in
+// their spawn animation (20 steps long) at 458 and have left it by 470; the
+// player's health is low at 470, so the low-health tint lies over that
+// frame.
 constexpr int kBurstFrom = 390;
 constexpr int kBloodStep = 422;
+constexpr int kGlowStep = 458;
 constexpr int kSpawnStep = 470;
 
 TEST(OnslaughtScenario, PortalsSpawnKillsRiseAndTheSaveAgrees) {
@@ -174,6 +176,8 @@ TEST(OnslaughtScenario, PortalsSpawnKillsRiseAndTheSaveAgrees) {
                         "--audio=wav:" + dir.File("onslaught.wav"), "--max-steps=3000", "--seed=7",
                         "--screenshot=" + std::to_string(kPlayStart + kBloodStep) + ":" +
                             dir.File("blood.png"),
+                        "--screenshot=" + std::to_string(kPlayStart + kGlowStep) + ":" +
+                            dir.File("glow.png"),
                         "--screenshot=" + std::to_string(kPlayStart + kSpawnStep) + ":" +
                             dir.File("spawn.png"),
                         "--input=" + script}),
@@ -211,8 +215,9 @@ TEST(OnslaughtScenario, PortalsSpawnKillsRiseAndTheSaveAgrees) {
         ++over;
     EXPECT_LE(over, 1u);
 
-    scenario::Shot blood, spawned;
+    scenario::Shot blood, glowing, spawned;
     ASSERT_TRUE(scenario::ReadShot(dir.File("blood.png"), &blood));
+    ASSERT_TRUE(scenario::ReadShot(dir.File("glow.png"), &glowing));
     ASSERT_TRUE(scenario::ReadShot(dir.File("spawn.png"), &spawned));
     ASSERT_EQ(blood.w, 1280);
     ASSERT_EQ(spawned.w, 1280);
@@ -232,9 +237,10 @@ TEST(OnslaughtScenario, PortalsSpawnKillsRiseAndTheSaveAgrees) {
     // lines, so the camera is over it. Each portal with a spawn logged
     // between them whose zombies' scatter (25 round it, and the animation
     // sprite's radius 16, drawn 3.5 above the floor) reaches well into the
-    // frame shows the portal model's texture there and the spawn animation's
-    // sprite in the scatter's part of the frame. (The portal's texture and
-    // the sprite share their key colour: the hue count holds for either.)
+    // frame shows the portal model's texture there, and while the zombies
+    // rise (step 458) the spawn animation's sprite in the scatter's part of
+    // the frame, each told by its own key colour (the portal purple, the
+    // spawn glow teal).
     const int spawnFrom = kSpawnStep / 30 * 30;
     const Progress before = log.At(spawnFrom), after = log.At(spawnFrom + 30);
     ASSERT_EQ(before.step, spawnFrom) << out;
@@ -246,7 +252,9 @@ TEST(OnslaughtScenario, PortalsSpawnKillsRiseAndTheSaveAgrees) {
     const std::vector<uint8_t> animation = scenario::KeyColour("spr_71");
     ASSERT_EQ(portal.size(), 3u);
     ASSERT_EQ(animation.size(), 3u);
-    int portalsSeen = 0;
+    // The counts tell the two apart only while their hues differ.
+    EXPECT_FALSE(scenario::SameHue(portal.data(), animation.data(), 0.1));
+    int portalsSeen = 0, glow = 0;
     for (const double x : {160.0, 400.0, 640.0, 880.0}) {
         const std::string text = "Portal at (" + std::to_string(static_cast<int>(x)) + ", 1120)";
         if (log.Count(text, spawnFrom) == 0) continue;
@@ -260,11 +268,13 @@ TEST(OnslaughtScenario, PortalsSpawnKillsRiseAndTheSaveAgrees) {
         ++portalsSeen;
         EXPECT_TRUE(scenario::HueNear(spawned, sx, std::min(at.Y(1120), spawned.h - 1), 30,
                                       portal.data()));
-        EXPECT_GT(scenario::HueCount(spawned, at.X(x - reach, 3.5), y0, at.X(x + reach, 3.5), y1,
-                                     animation.data(), 0.03),
-                  800);
+        // The glow is small, half over the portal's purple and under the
+        // reddening edge of the frame: its hue is looser there.
+        glow += scenario::HueCount(glowing, at.X(x - reach, 3.5), y0, at.X(x + reach, 3.5), y1,
+                                   animation.data(), 0.06);
     }
     EXPECT_GE(portalsSeen, 1) << out;
+    EXPECT_GT(glow, 150);
 
     // Groans while zombies are about, their attacks once they reach the
     // player, the burst's squish.

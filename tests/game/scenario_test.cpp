@@ -311,8 +311,9 @@ TEST(ScenarioRun, TheYardAtNoonAndAtNight) {
         // The narrowest view shows the bands near the player only.
         if (screenX(band.worldX - 32) < 0 || screenX(band.worldX + 32) >= 1280) continue;
         ++bandsSeen;
-        // Near a tile's corner, clear of its number and of the towels.
-        for (double worldY : {264.0 - 24, 520.0 - 24}) {
+        // Near a tile's corner, clear of the towels and above the HUD's
+        // mini-map disc in the bottom left corner.
+        for (double worldY : {264.0 - 24, 392.0 - 24}) {
             ExpectBandHue(band, noon.At(screenX(band.worldX - 24), screenY(worldY)));
         }
     }
