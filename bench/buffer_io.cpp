@@ -1,9 +1,13 @@
-// Buffers against memcpy into a plain byte vector: 100,000 sequential typed
-// writes and reads of u8, u32, f64 and short strings. And an INI document of
-// about 1 MB opened (read and parsed) against reading the same file whole.
-// The memory manager is set up as the runner sets it up. Each figure is the
-// median of the repetitions in CPU time; the table at the end gives the
-// buffer (or INI) time over the baseline's (above 1 = slower).
+// Buffers against plain byte vectors: 100,000 sequential typed writes and
+// reads of u8, u32, f64 and short strings, each baseline doing the same work
+// in plain C++ (a memcpy of the value's bytes; for a string read, a scan for
+// its terminator and a std::string built from the bytes). And an INI
+// document of about 1 MB opened (read and parsed) against a plain INI
+// reader that reads the same file and puts its sections, keys and values
+// into maps of strings. The memory manager is set up as the runner sets it
+// up. Each figure is the median of the repetitions in CPU time; the table at
+// the end gives the buffer (or INI) time over the baseline's (above 1 =
+// slower).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -14,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/plain_ini.h"
 #include "bench/ratio_reporter.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/support/buffer.h"
@@ -88,6 +93,24 @@ void BM_VectorWrite(benchmark::State& state, const TypeCase& t) {
 void BM_VectorRead(benchmark::State& state, const TypeCase& t) {
     std::vector<uint8_t> bytes(static_cast<size_t>(kCount * t.width), 7);
     uint8_t value[12];
+    if (t.type == buffer_string) {
+        // Terminated strings one after another: each read finds the end of
+        // its string and makes a string of it, as a buffer's string read does.
+        for (size_t at = 0; at < bytes.size(); at += sizeof kWord)
+            std::memcpy(bytes.data() + at, kWord, sizeof kWord);
+        for (auto _ : state) {
+            const char* at = reinterpret_cast<const char*>(bytes.data());
+            const char* end = at + bytes.size();
+            for (int i = 0; i < kCount; ++i) {
+                const void* zero = std::memchr(at, 0, static_cast<size_t>(end - at));
+                const char* stop = zero ? static_cast<const char*>(zero) : end;
+                std::string text(at, static_cast<size_t>(stop - at));
+                benchmark::DoNotOptimize(text.data());
+                at = stop + (stop < end ? 1 : 0);
+            }
+        }
+        return;
+    }
     for (auto _ : state) {
         size_t at = 0;
         for (int i = 0; i < kCount; ++i, at += static_cast<size_t>(t.width)) {
@@ -115,6 +138,16 @@ void BM_IniOpen(benchmark::State& state) {
         IniFile ini;
         ini.Open("bench.ini");
         benchmark::DoNotOptimize(ini.SectionCount());
+    }
+}
+
+// The plain reader: the same file read with stdio and parsed into maps.
+std::string g_iniPath;
+
+void BM_PlainIniOpen(benchmark::State& state) {
+    for (auto _ : state) {
+        const PlainIni ini = PlainIni_Parse(PlainIni_ReadFile(g_iniPath.c_str()));
+        benchmark::DoNotOptimize(ini.size());
     }
 }
 
@@ -146,6 +179,8 @@ int main(int argc, char** argv) {
     SaveArea_SetDirectory(dir);
     const std::string text = IniText();
     if (!WriteSaveFile("bench.ini", text.data(), text.size())) return 1;
+    g_iniPath = std::string(dir) + "/bench.ini";
+    if (PlainIni_Parse(PlainIni_ReadFile(g_iniPath.c_str())).size() != 160) return 1;
 
     for (const TypeCase& t : kTypes) {
         Add(std::string("buffer/write/") + t.name,
@@ -158,6 +193,7 @@ int main(int argc, char** argv) {
             [&t](benchmark::State& s) { BM_VectorRead(s, t); });
     }
     Add("ini/open", BM_IniOpen);
+    Add("ini/plain", BM_PlainIniOpen);
     Add("file/read", BM_ReadWholeFile);
     RatioReporter reporter;
     const bool ran = RunBenchmarks(&argc, argv, &reporter);
@@ -172,11 +208,14 @@ int main(int argc, char** argv) {
     };
     for (const TypeCase& t : kTypes)
         for (const char* op : {"write", "read"})
-            row(std::string("100,000 buffer ") + op + "s of " + t.name + " / memcpy",
+            row(std::string("100,000 buffer ") + op + "s of " + t.name +
+                    (t.type == buffer_string && op[0] == 'r' ? " / scan and std::string"
+                                                             : " / memcpy"),
                 std::string("buffer/") + op + "/" + t.name,
                 std::string("vector/") + op + "/" + t.name);
-    row("INI open of " + std::to_string(text.size() / 1024) + " KiB / reading the file", "ini/open",
-        "file/read");
+    const std::string kib = std::to_string(text.size() / 1024);
+    row("INI open of " + kib + " KiB / plain INI reader", "ini/open", "ini/plain");
+    row("INI open of " + kib + " KiB / reading the file", "ini/open", "file/read");
     unlink((std::string(dir) + "/bench.ini").c_str());
     rmdir(dir);
     return ran ? 0 : 1;

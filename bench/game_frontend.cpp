@@ -9,12 +9,17 @@
 //     plain sprites where the faces put them);
 //   - entering rm_main_menu, whose screen reads the slot's scores, flags,
 //     best times and statistics (293 reads of scr_load_highscores), against
-//     the engine parsing the same slot's INI text once; the reads alone are
-//     timed as well.
+//     the same load in plain C++ (the file read with stdio, its Base64
+//     decoded, its INI text put into maps of strings, the same 293 values
+//     found, converted, rounded and clamped into arrays, the same counts and
+//     the play time formatted), and against the engine parsing the same
+//     slot's INI text once; the reads alone are timed as well.
 // The save area is a fresh temporary folder.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,6 +28,7 @@
 #include "app/engine_modules.h"
 #include "bench/bench_game.h"
 #include "bench/game_bench.h"
+#include "bench/plain_ini.h"
 #include "bench/ratio_reporter.h"
 #include "engine/room/room.h"
 #include "engine/room/run_rooms.h"
@@ -119,6 +125,107 @@ void BM_IniParseOnce(benchmark::State& state) {
     }
 }
 
+// [the slot load in plain C++] -------------------------------------------------
+
+std::string PlainBase64Decode(const std::string& text) {
+    static const auto table = [] {
+        std::vector<int> t(256, -1);
+        const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (int i = 0; i < 64; ++i) t[static_cast<unsigned char>(alphabet[i])] = i;
+        return t;
+    }();
+    std::string out;
+    out.reserve(text.size() / 4 * 3);
+    uint32_t group = 0;
+    int bits = 0;
+    for (const char c : text) {
+        const int v = table[static_cast<unsigned char>(c)];
+        if (v < 0) break;
+        group = (group << 6) | static_cast<uint32_t>(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(static_cast<char>((group >> bits) & 0xFF));
+        }
+    }
+    return out;
+}
+
+// What scr_load_highscores keeps: the tables by co-op row and level.
+struct PlainProgress {
+    double difficulty = 0, survival[2] = {}, kills = 0;
+    double tables[11][2][17] = {};  // 4 map tables, 4 mission tables, gold, not hit, best times
+    double missions = 0, gold = 0, notHit = 0;
+    char time[32] = {};
+};
+
+double PlainRead(const PlainIni& ini, std::string_view section, std::string_view key,
+                 double fallback) {
+    const std::string* v = PlainIni_Find(ini, section, key);
+    return v ? std::strtod(v->c_str(), nullptr) : fallback;
+}
+
+double PlainScore(double v) {
+    return std::clamp(std::round(v), 0.0, 999999.0);
+}
+
+void PlainLoadSlot(const std::string& path, PlainProgress* p) {
+    const PlainIni ini = PlainIni_Parse(PlainBase64Decode(PlainIni_ReadFile(path.c_str())));
+    p->difficulty = std::clamp(std::round(PlainRead(ini, "Options", "Difficulty", 0)), 0.0, 3.0);
+    p->survival[1] = PlainScore(PlainRead(ini, "SurvivalScores", "25", 0));
+    p->survival[0] = PlainScore(PlainRead(ini, "SurvivalScores", "15", 0));
+    struct Table {
+        const char* section;
+        int levels;
+        int kind;  // 0 score, 1 flag, 2 best time
+    };
+    static const Table kTables[] = {{"OnslaughtScores", 8, 0},
+                                    {"OnslaughtComplete", 8, 1},
+                                    {"DefenseScores", 8, 0},
+                                    {"DefenseComplete", 8, 1},
+                                    {"MissionsCompleteEasy", 16, 1},
+                                    {"MissionsCompleteNormal", 16, 1},
+                                    {"MissionsCompleteHard", 16, 1},
+                                    {"MissionsCompleteVeryHard", 16, 1},
+                                    {"GoldSkull", 16, 1},
+                                    {"NotHit", 16, 1},
+                                    {"BestTime", 16, 2}};
+    // The level keys made once per load, as the game makes them.
+    std::string keys[2][17];
+    for (int coop = 0; coop <= 1; ++coop)
+        for (int level = 1; level <= 16; ++level)
+            keys[coop][level] = std::to_string(coop + 1) + std::to_string(level);
+    for (int t = 0; t < 11; ++t)
+        for (int coop = 1; coop >= 0; --coop)
+            for (int level = 1; level <= kTables[t].levels; ++level) {
+                const std::string& key = keys[coop][level];
+                const int kind = kTables[t].kind;
+                const double v = PlainRead(ini, kTables[t].section, key, kind == 2 ? -1 : 0);
+                p->tables[t][coop][level] = kind == 0   ? PlainScore(v)
+                                            : kind == 1 ? std::clamp(v, 0.0, 1.0)
+                                                        : std::clamp(v, -1.0, 999999.0);
+            }
+    p->missions = p->gold = p->notHit = 0;
+    for (int coop = 0; coop <= 1; ++coop)
+        for (int level = 1; level <= 16; ++level) {
+            p->missions += p->tables[4][coop][level] > 0.5;
+            p->gold += p->tables[8][coop][level] > 0.5;
+            p->notHit += p->tables[9][coop][level] > 0.5;
+        }
+    p->kills = PlainScore(PlainRead(ini, "Stats", "Kills", 0));
+    const double time = std::clamp(PlainRead(ini, "Stats", "Time", 0), 0.0, 99999999.0);
+    std::snprintf(p->time, sizeof p->time, "%02d:%02d:%02d", static_cast<int>(time / 3600),
+                  static_cast<int>(time / 60) % 60, static_cast<int>(time) % 60);
+}
+
+void BM_PlainSlotLoad(benchmark::State& state) {
+    PlainProgress progress;
+    for (auto _ : state) {
+        PlainLoadSlot(g_slotPath, &progress);
+        benchmark::DoNotOptimize(progress);
+    }
+}
+
 bool g_inMissionSelect = false, g_thumbnailsAlone = false;
 
 // The mission select entered from the main menu, which loads the slot; its
@@ -196,6 +303,7 @@ BENCHMARK(BM_EnterMainMenu)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_LoadHighscores)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_OpenSlotOnly)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_IniParseOnce)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_PlainSlotLoad)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_MissionSelectFrame)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_ThumbnailsAloneFrame)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
@@ -228,6 +336,16 @@ int main(int argc, char** argv) {
         CallBuiltin(bf::base64_decode, nullptr, nullptr, decoded, T(bytes.c_str()));
         g_slotIni = decoded.pString ? decoded.pString->Text() : "";
     }
+    {
+        // The plain load finds what the game wrote: every mission and skull.
+        PlainProgress progress;
+        PlainLoadSlot(g_slotPath, &progress);
+        if (progress.missions != kMissions || progress.gold != kMissions) {
+            std::fprintf(stderr, "the plain slot load read %g missions, %g skulls\n",
+                         progress.missions, progress.gold);
+            return 1;
+        }
+    }
     // The faces and their marks as the room builds them: sixteen unlocked
     // map buttons, every table the marks read set.
     EnterMissionSelect();
@@ -256,6 +374,10 @@ int main(int argc, char** argv) {
     std::printf("\n%d unlocked level faces, %d with all seven marks earned\n", g_faces, g_marked);
     Ratio("BM_MissionSelectFrame", "BM_ThumbnailsAloneFrame",
           "a frame of rm_mission_select against its 16 thumbnails alone", "at most 3");
+    Ratio("BM_EnterMainMenu", "BM_PlainSlotLoad",
+          "entering rm_main_menu against the slot's load in plain C++", "reported");
+    Ratio("BM_LoadHighscores", "BM_PlainSlotLoad",
+          "scr_load_highscores alone against the slot's load in plain C++", "reported");
     Ratio("BM_EnterMainMenu", "BM_IniParseOnce",
           "entering rm_main_menu against one INI parse of the slot", "at most 3");
     Ratio("BM_LoadHighscores", "BM_IniParseOnce",

@@ -6,7 +6,7 @@
 //     collision_point probes (every other button disabled, so the search
 //     runs to its limit), against one collision_point call.
 // The packed game runs through the runner's own start-up on the virtual
-// clock, its save area a fresh temporary folder.
+// clock, its save area a fresh temporary folder. Ratios are of CPU time.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -134,8 +134,8 @@ int main(int argc, char** argv) {
     Console_SetSilent(false);
     const auto Ratio = [&](const char* a, const char* b, const char* what, const char* unit,
                            const char* aim) {
-        const auto x = reporter.times.find(a), y = reporter.times.find(b);
-        if (x != reporter.times.end() && y != reporter.times.end())
+        const auto x = reporter.cpuTimes.find(a), y = reporter.cpuTimes.find(b);
+        if (x != reporter.cpuTimes.end() && y != reporter.cpuTimes.end())
             std::printf("%s: %.3f %s against %.3f %s, ratio %.2f (aim: %s)\n", what, x->second,
                         unit, y->second, unit, x->second / y->second, aim);
     };

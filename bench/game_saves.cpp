@@ -5,7 +5,7 @@
 //   - scr_load_highscores (293 reads and their conversions) against the
 //     engine parsing the slot's INI text once.
 // The packed game runs through the runner's own start-up on the virtual
-// clock, its save area a fresh temporary folder.
+// clock, its save area a fresh temporary folder. Ratios are of CPU time.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -133,8 +133,8 @@ int main(int argc, char** argv) {
     if (!RunBenchmarks(&argc, argv, &reporter)) return 1;
     Console_SetSilent(false);
     const auto Ratio = [&](const char* a, const char* b, const char* what, const char* aim) {
-        const auto x = reporter.times.find(a), y = reporter.times.find(b);
-        if (x != reporter.times.end() && y != reporter.times.end())
+        const auto x = reporter.cpuTimes.find(a), y = reporter.cpuTimes.find(b);
+        if (x != reporter.cpuTimes.end() && y != reporter.cpuTimes.end())
             std::printf("%s: %.2f us against %.2f us, ratio %.2f (aim: at most %s)\n", what,
                         x->second, y->second, x->second / y->second, aim);
     };

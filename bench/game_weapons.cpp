@@ -5,8 +5,14 @@
 //     blocks, in an empty menu room of the packed game; the engine's
 //     collision phase finds the contacts through its collision index and
 //     the bullets' events hit, mark, feed the bars and end;
-//   - the baseline: a plain loop over the same 300 bullet boxes against the
-//     same 300 target boxes, counting the overlaps.
+//   - the baseline: the same step in plain C++ over plain records: the two
+//     guns' shots on their rates (a burst of three every 9 steps, six
+//     pellets every 35), every bullet moved and its box made at its new
+//     place, the contacts found through a grid of the same 300 target boxes,
+//     each hit taking the enemy's health, feeding its bar and ending the
+//     bullet, a wall ending it too, and the ended bullets removed (a plain
+//     loop counting the overlaps of the same boxes, a small part of that
+//     work, is timed as well).
 // Between steps (untimed) the bullets a hit ended or that left the field are
 // replaced at random places, so every timed step starts with 300 in flight.
 // The packed game runs through the runner's own start-up (memory manager on,
@@ -14,6 +20,8 @@
 // without the draw events.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -107,14 +115,17 @@ void BM_FireFightStep(benchmark::State& state) {
 // The same boxes as one step meets: the bullets' and the targets' boxes as
 // the room holds them now.
 std::vector<tagZKRECT> g_bulletBoxes, g_targetBoxes;
+std::vector<bool> g_targetIsEnemy;
 
 void TakeBoxes() {
     TopUp();
     for (CInstance* i = RunRooms.current->m_ActiveFirst; i; i = i->i_roomnext) {
         if (i->i_bboxdirty) i->ComputeBoundingBox(false);
         if (i->i_objindex == res::obj_pistol_bullet) g_bulletBoxes.push_back(i->i_bbox);
-        if (i->i_objindex == res::obj_zombie || i->i_objindex == res::obj_block)
+        if (i->i_objindex == res::obj_zombie || i->i_objindex == res::obj_block) {
             g_targetBoxes.push_back(i->i_bbox);
+            g_targetIsEnemy.push_back(i->i_objindex == res::obj_zombie);
+        }
     }
 }
 
@@ -128,6 +139,130 @@ void BM_PlainOverlaps(benchmark::State& state) {
                             t.top <= b.bottom;
         }
         benchmark::DoNotOptimize(overlaps);
+    }
+}
+
+// [the same step in plain C++] -----------------------------------------------------
+
+struct PlainBullet {
+    float x, y, dx, dy;
+    double damage, bar;
+    int kind;  // 0 pistol, 1 smg, 2 shotgun
+};
+struct PlainTarget {
+    tagZKRECT box;
+    double hp;
+    bool enemy;
+};
+
+constexpr float kCell = 64;
+constexpr int kCells = static_cast<int>(kField / kCell) + 1;
+
+struct PlainFight {
+    std::vector<PlainBullet> bullets;
+    std::vector<PlainTarget> targets;
+    std::vector<std::vector<int>> grid;  // kCells * kCells lists of target indexes
+    float halfW = 0, halfH = 0;          // a bullet's box about its centre
+    double bars[3] = {};                 // pistol, smg, shotgun
+    double turretsUnlocked = 1, multiplier = 1.5;
+    long step = 0;
+    std::mt19937 rng{11};
+};
+PlainFight g_fight;
+
+void PlainAdd(float x, float y, double degrees, int kind, float speed) {
+    const double r = degrees * 3.14159265358979 / 180;
+    static const double kDamage[] = {5, 6, 12}, kBar[] = {0.334, 0.4, 0.8};
+    g_fight.bullets.push_back({x, y, static_cast<float>(speed * std::cos(r)),
+                               static_cast<float>(-speed * std::sin(r)), kDamage[kind], kBar[kind],
+                               kind});
+}
+
+void PlainSetUp() {
+    for (const tagZKRECT& b : g_bulletBoxes) {
+        g_fight.halfW = std::max(g_fight.halfW, (b.right - b.left) / 2.0f);
+        g_fight.halfH = std::max(g_fight.halfH, (b.bottom - b.top) / 2.0f);
+    }
+    g_fight.grid.assign(kCells * kCells, {});
+    for (size_t k = 0; k < g_targetBoxes.size(); ++k) {
+        const tagZKRECT& t = g_targetBoxes[k];
+        g_fight.targets.push_back({t, 1e12, g_targetIsEnemy[k]});
+        const auto cell = [](float v) {
+            return std::clamp(static_cast<int>(v / kCell), 0, kCells - 1);
+        };
+        for (int cy = cell(t.top); cy <= cell(t.bottom); ++cy)
+            for (int cx = cell(t.left); cx <= cell(t.right); ++cx)
+                g_fight.grid[cy * kCells + cx].push_back(static_cast<int>(k));
+    }
+}
+
+// Untimed, as TopUp: bullets that left the field go, and pistol bullets are
+// added at random places until 300 fly.
+void PlainTopUp() {
+    auto& b = g_fight.bullets;
+    b.erase(std::remove_if(b.begin(), b.end(),
+                           [](const PlainBullet& p) {
+                               return p.x < 0 || p.y < 0 || p.x > kField || p.y > kField;
+                           }),
+            b.end());
+    int pistols = 0;
+    for (const PlainBullet& p : b) pistols += p.kind == 0;
+    std::uniform_real_distribution<float> place(0, kField);
+    std::uniform_real_distribution<double> angle(0, 360);
+    for (; pistols < kBullets; ++pistols) {
+        const float x = place(g_fight.rng), y = place(g_fight.rng);
+        PlainAdd(x, y, angle(g_fight.rng), 0, 20);
+    }
+}
+
+void PlainStep() {
+    PlainFight& f = g_fight;
+    const long t = f.step++;
+    if (t % 9 == 0 || t % 9 == 2 || t % 9 == 4) PlainAdd(900, 1000, 0, 1, 20);
+    if (t % 35 == 0)
+        for (int k = 0; k < 6; ++k)
+            PlainAdd(1100, 1000, 180 + (k - 2.5) * 3, 2, 18 + static_cast<float>(f.rng() % 4));
+    std::vector<PlainBullet>& bullets = f.bullets;
+    for (size_t i = 0; i < bullets.size();) {
+        PlainBullet& b = bullets[i];
+        b.x += b.dx;
+        b.y += b.dy;
+        // Whole pixels, as the engine's boxes are.
+        const tagZKRECT box{
+            static_cast<int32_t>(b.x - f.halfW), static_cast<int32_t>(b.y - f.halfH),
+            static_cast<int32_t>(b.x + f.halfW), static_cast<int32_t>(b.y + f.halfH)};
+        const int cx = std::clamp(static_cast<int>(b.x / kCell), 0, kCells - 1);
+        const int cy = std::clamp(static_cast<int>(b.y / kCell), 0, kCells - 1);
+        bool ended = false;
+        for (int k : f.grid[cy * kCells + cx]) {
+            PlainTarget& target = f.targets[static_cast<size_t>(k)];
+            const tagZKRECT& o = target.box;
+            if (!(box.left <= o.right && o.left <= box.right && box.top <= o.bottom &&
+                  o.top <= box.bottom))
+                continue;
+            if (target.enemy) {
+                target.hp -= b.damage;
+                if (f.turretsUnlocked < 4) f.bars[b.kind] += b.bar * f.multiplier;
+            }
+            ended = true;
+            break;
+        }
+        if (ended) {
+            bullets[i] = bullets.back();
+            bullets.pop_back();
+        } else {
+            ++i;
+        }
+    }
+}
+
+void BM_PlainFireFightStep(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        PlainTopUp();
+        state.ResumeTiming();
+        PlainStep();
+        benchmark::DoNotOptimize(g_fight.bars);
     }
 }
 
@@ -145,6 +280,7 @@ CInstance* Player(float x, double role, int weapon) {
 
 BENCHMARK(BM_FireFightStep)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_PlainOverlaps)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_PlainFireFightStep)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 int main(int argc, char** argv) {
     Console_SetSilent(true);
@@ -176,17 +312,25 @@ int main(int argc, char** argv) {
     }
     for (int k = 0; k < kWalls; ++k) Make(res::obj_block, Place(), Place());
     TakeBoxes();
+    PlainSetUp();
     RatioReporter reporter;
     if (!RunBenchmarks(&argc, argv, &reporter)) return 1;
     Console_SetSilent(false);
-    const auto step = reporter.cpuTimes.find("BM_FireFightStep");
-    const auto plain = reporter.cpuTimes.find("BM_PlainOverlaps");
-    if (step != reporter.cpuTimes.end() && plain != reporter.cpuTimes.end())
-        std::printf(
-            "\nfire fight step %.2f us CPU, plain overlaps (%zu x %zu boxes) %.2f us, ratio %.2f "
-            "(aim: at most 5)\n",
-            step->second, g_bulletBoxes.size(), g_targetBoxes.size(), plain->second,
-            step->second / plain->second);
+    const auto& t = reporter.cpuTimes;
+    const auto Ratio = [&](const char* a, const char* b, const char* what, const char* aim) {
+        if (t.count(a) && t.count(b))
+            std::printf("%s, CPU time: %.2f us against %.2f us, ratio %.2f (aim: %s)\n", what,
+                        t.at(a), t.at(b), t.at(a) / t.at(b), aim);
+    };
+    std::printf("\n");
+    Ratio("BM_FireFightStep", "BM_PlainFireFightStep",
+          "fire fight step against the same step in plain C++", "at most 5");
+    std::printf("(%zu x %zu boxes in the overlap loop)\n", g_bulletBoxes.size(),
+                g_targetBoxes.size());
+    Ratio("BM_FireFightStep", "BM_PlainOverlaps", "fire fight step against the overlap loop alone",
+          "reported");
+    std::printf("plain step: bars fed by hits: pistol %.1f, smg %.1f, shotgun %.1f\n",
+                g_fight.bars[0], g_fight.bars[1], g_fight.bars[2]);
     // The hits the steps made, as the turret bars count them: the collision
     // phase found bullets on enemies.
     std::printf("bars fed by hits: pistol %.1f, smg %.1f, shotgun %.1f\n",

@@ -47,9 +47,10 @@ std::string BundlePath(const char* name) {
 }
 
 std::string ExistingFilePath(const char* name) {
-    if (SaveFileExists(name)) return SaveAreaPath(name);
-    if (BundleFileExists(name)) return BundlePath(name);
-    return "";
+    std::string path;
+    // Empty when neither area has it (each search clears what it refused).
+    if (!FindSaveFile(name, &path)) FindBundleFile(name, &path);
+    return path;
 }
 
 void CloseBinaryEntry(BinaryFileEntry& e) {

@@ -30,7 +30,8 @@ bool IsDirectory(const std::string& path) {
 // The bundle is asked first.
 FILE_BUILTIN(F_FileExists) {
     const char* name = GetArgString(args, 0);
-    result = RValue::Real(BundleFileExists(name) || SaveFileExists(name) ? 1 : 0);
+    // The save area first: the files a game asks about are mostly its own.
+    result = RValue::Real(SaveFileExists(name) || BundleFileExists(name) ? 1 : 0);
 }
 
 // Only a file in the save area is touched; for any other name the result
@@ -45,7 +46,8 @@ FILE_BUILTIN(F_FileRename) {
     if (!SaveFileExists(from)) return;
     const std::string source = SaveAreaPath(from);
     const std::string target = SaveAreaPath(GetArgString(args, 1));
-    result = RValue::Real(!target.empty() && std::rename(source.c_str(), target.c_str()) == 0 ? 1 : 0);
+    result =
+        RValue::Real(!target.empty() && std::rename(source.c_str(), target.c_str()) == 0 ? 1 : 0);
 }
 
 // [-1]

@@ -1,8 +1,10 @@
 // The INI built-ins: one document open at a time, from a file (written back
 // into the save area when closed after a change) or from a text.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "engine/builtins/file_builtin_parts.h"
 #include "engine/builtins/file_builtins.h"
@@ -96,10 +98,33 @@ FILE_BUILTIN(F_IniSectionDelete) {
 
 }  // namespace
 
+namespace {
+
+// A whole number of at most 15 digits, with nothing after it or only a
+// fraction of zeros ("30", "1.000000"): what a game stores most. Such a
+// number is exact in a double, so it is what atof gives, without atof.
+bool ReadWholeNumber(std::string_view text, double* value) {
+    uint64_t n = 0;
+    size_t i = 0;
+    for (; i < text.size() && i < 15 && text[i] >= '0' && text[i] <= '9'; ++i)
+        n = n * 10 + static_cast<uint64_t>(text[i] - '0');
+    if (i == 0) return false;
+    if (i < text.size()) {
+        if (text[i] != '.') return false;
+        for (size_t j = i + 1; j < text.size(); ++j)
+            if (text[j] != '0') return false;
+    }
+    *value = static_cast<double>(n);
+    return true;
+}
+
+}  // namespace
+
 double ini_read_real_typed(const char* section, const char* key, double fallback) {
     const IniFile* ini = Document(kUndefinedRead);
     const std::string_view* value = ini ? ini->ReadString(section, key) : nullptr;
     if (!value) return fallback;
+    if (double whole = 0; ReadWholeNumber(*value, &whole)) return whole;
     // A value is read as atof reads its text; a short one (any number) is
     // terminated in a stack buffer rather than a string of its own.
     char text[64];

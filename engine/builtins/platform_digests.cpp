@@ -2,6 +2,8 @@
 // written as lower-case hexadecimal; the "unicode" forms digest each
 // character as one 16-bit little-endian unit.
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,10 +85,20 @@ PLATFORM_BUILTIN(F_Base64Encode) {
 
 // The decoded bytes up to the first zero byte.
 PLATFORM_BUILTIN(F_Base64Decode) {
-    const std::string text = Text(args);
-    std::vector<uint8_t> out(Base64DecodedLength(text.c_str()) + 2, 0);
-    Base64Decode(text.c_str(), out.size(), out.data(), true);
-    SetStringValue(&result, reinterpret_cast<const char*>(out.data()));
+    const char* text = GetArgString(args, 0);
+    const size_t length = text ? std::strlen(text) : 0;
+    // Four characters give at most three bytes, a cut group two more; one
+    // pass decodes straight from the argument. The result is a text: it
+    // ends at the first zero byte decoded.
+    const size_t capacity = length / 4 * 3 + 3;
+    const std::unique_ptr<uint8_t[]> out(new uint8_t[capacity]);
+    const size_t n = Base64DecodeN(text ? text : "", length, capacity, out.get(), false);
+    const char* bytes = reinterpret_cast<const char*>(out.get());
+    const size_t used = strnlen(bytes, n);
+    if (used == 0)
+        SetStringValue(&result, "");
+    else
+        SetStringValueBytes(&result, bytes, static_cast<int32_t>(used));
 }
 
 PLATFORM_BUILTIN(F_Md5StringUtf8) {

@@ -120,6 +120,16 @@ bool ParseKey(Cursor& c, std::string_view* name, std::string_view* value) {
     return true;
 }
 
+// Names are short and those of one section often differ only in their
+// last byte ("11", "12", ...): both ends are compared inline before the rest.
+bool SameName(std::string_view a, std::string_view b) {
+    const size_t n = a.size();
+    if (n != b.size()) return false;
+    if (n == 0) return true;
+    if (a[0] != b[0] || a[n - 1] != b[n - 1]) return false;
+    return n <= 2 || std::memcmp(a.data() + 1, b.data() + 1, n - 2) == 0;
+}
+
 }  // namespace
 
 void IniFile::FreeText::operator()(char* text) const {
@@ -204,8 +214,9 @@ void IniFile::ParseText(const char* text, size_t length) {
 
 const IniFile::Section* IniFile::FindSection(const char* name) const {
     if (!name) return nullptr;
+    const std::string_view wanted(name);
     for (auto s = m_sections.rbegin(); s != m_sections.rend(); ++s)
-        if (s->name == name) return &*s;
+        if (SameName(s->name, wanted)) return &*s;
     return nullptr;
 }
 
@@ -217,10 +228,10 @@ IniFile::Key* IniFile::FindKey(Section& section, const char* name) const {
     if (!name) return nullptr;
     const std::string_view wanted(name);
     for (auto k = section.added.rbegin(); k != section.added.rend(); ++k)
-        if (k->name == wanted) return &*k;
+        if (SameName(k->name, wanted)) return &*k;
     Key* parsed = const_cast<Key*>(m_parsed.data()) + section.first;
     for (uint32_t i = section.count; i-- > 0;)
-        if (parsed[i].name.data() && parsed[i].name == wanted) return &parsed[i];
+        if (parsed[i].name.data() && SameName(parsed[i].name, wanted)) return &parsed[i];
     return nullptr;
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/runtime/console.h"
 #include "engine/runtime/memory_manager.h"
+#include "engine/support/file_reader.h"
 #include "engine/support/save_area.h"
 
 namespace {
@@ -16,8 +17,18 @@ namespace {
 // there cannot be read (found true; the reader has said why).
 void* ReadForStream(const char* path, int64_t* length, bool* found) {
     *found = true;
-    if ((path[0] == '/' && File_IsRegular(path)) || BundleFileExists(path))
-        return ReadBundleFile(path, length);
+    // An absolute path is usually one a file built-in mapped already: read
+    // at once, as the bundle reader reads such a path. When the read fails
+    // because no regular file is there, the areas are searched below.
+    if (path[0] == '/') {
+        std::string error;
+        if (void* file = File_ReadBlock(path, FileKind::GameFile, length, &error)) return file;
+        if (File_IsRegular(path)) {
+            ReleaseConsole.Output("_ReadFile : %s\n", error.c_str());
+            return nullptr;
+        }
+    }
+    if (BundleFileExists(path)) return ReadBundleFile(path, length);
     if (SaveFileExists(path)) return ReadSaveFile(path, length);
     *found = false;
     return nullptr;

@@ -143,20 +143,31 @@ std::string ResolvedSaveArea(const std::string& saveArea) {
 // found with one lstat per component and no link followed.
 enum class BelowArea { Plain, HasLink, Unusable };
 
-BelowArea InspectBelowArea(std::string path, size_t areaLength) {
+// What the last lstat found out about the path's own entry: a caller asking
+// whether a file is there needs no second look when no link was met.
+enum class Leaf { Unknown, Missing, Regular, Other };
+
+BelowArea InspectBelowArea(std::string& path, size_t areaLength, Leaf* leaf) {
+    *leaf = Leaf::Unknown;
     for (size_t at = areaLength; at < path.size();) {
         const size_t slash = path.find('/', at);
         const bool last = slash == std::string::npos;
-        // The prefix up to this component, cut off in place.
+        // The prefix up to this component, cut off in place and put back.
         if (!last) path[slash] = '\0';
         struct stat st;
         const int result = lstat(path.c_str(), &st);
         if (!last) path[slash] = '/';
-        if (result != 0)
+        if (result != 0) {
             // Nothing exists from here down, so no link can be met below.
-            return errno == ENOENT ? BelowArea::Plain : BelowArea::Unusable;
+            if (errno != ENOENT) return BelowArea::Unusable;
+            *leaf = Leaf::Missing;
+            return BelowArea::Plain;
+        }
         if (S_ISLNK(st.st_mode)) return BelowArea::HasLink;
-        if (last) break;
+        if (last) {
+            *leaf = S_ISREG(st.st_mode) ? Leaf::Regular : Leaf::Other;
+            break;
+        }
         // A file where a folder should be: the path can never be opened.
         if (!S_ISDIR(st.st_mode)) return BelowArea::Unusable;
         at = slash + 1;
@@ -170,10 +181,11 @@ BelowArea InspectBelowArea(std::string path, size_t areaLength) {
 // already standardised and starts with the area's folder, so without a link
 // below the folder it is inside as it stands; only a path that meets a link
 // is resolved whole.
-bool ResolvesInside(const std::string& path, const std::string& saveArea) {
+bool ResolvesInside(std::string& path, const std::string& saveArea, Leaf* leaf) {
+    *leaf = Leaf::Unknown;
     const std::string root = ResolvedSaveArea(saveArea);
     if (root.empty()) return false;
-    switch (InspectBelowArea(path, saveArea.size())) {
+    switch (InspectBelowArea(path, saveArea.size(), leaf)) {
         case BelowArea::Plain:
             return true;
         case BelowArea::Unusable:
@@ -185,22 +197,71 @@ bool ResolvesInside(const std::string& path, const std::string& saveArea) {
     return !real.empty() && StartsWith(real, root == "/" ? root : root + "/") && real != root;
 }
 
-bool MapSaveArea(const char* name, std::string* out) {
+// Appends the standardised components of text[0, length) to out, each as
+// "/" and its name: "\\" counts as "/", "." and empty components go, ".."
+// takes back the last one appended (never above the root). The first byte
+// is skipped when skipFirst (the leading "/" of an absolute path).
+void AppendComponents(const char* text, size_t length, bool skipFirst, std::string* out) {
+    size_t start = skipFirst ? 1 : 0;
+    while (start <= length) {
+        size_t end = start;
+        while (end < length && text[end] != '/' && text[end] != '\\') ++end;
+        const char* part = text + start;
+        const size_t size = end - start;
+        if (size == 2 && part[0] == '.' && part[1] == '.') {
+            const size_t slash = out->rfind('/');
+            if (slash != std::string::npos) out->resize(slash);
+        } else if (size > 0 && !(size == 1 && part[0] == '.')) {
+            out->push_back('/');
+            out->append(part, size);
+        }
+        start = end + 1;
+    }
+}
+
+// StandardizePath with the bundle's folder already at hand.
+void StandardizeInto(const char* name, const std::string& bundle, std::string* out) {
+    out->clear();
+    const char* text = name ? name : "";
+    const size_t length = std::strlen(text);
+    // A relative name is taken inside the bundle's folder (which ends in
+    // "/", so no component runs across the join).
+    const bool absolute = text[0] == '/' || text[0] == '\\';
+    if (absolute) {
+        AppendComponents(text, length, true, out);
+    } else {
+        AppendComponents(bundle.data(), bundle.size(), true, out);
+        AppendComponents(text, length, false, out);
+    }
+    if (out->empty()) out->push_back('/');
+}
+
+// The save-area mapping of name into out; leaf, when not null, says what
+// the containment check learnt of the path's own entry (Unknown when it
+// learnt nothing).
+bool MapSaveArea(const char* name, std::string* out, Leaf* leaf = nullptr) {
+    Leaf ignored;
+    if (!leaf) leaf = &ignored;
+    *leaf = Leaf::Unknown;
     if (!name) return false;
-    const std::string p = StandardizePath(name);
     const std::string w = Bundle_GetDirectory();
     const std::string s = SaveArea_GetDirectory();
+    std::string p;
+    StandardizeInto(name, w, &p);
     // The game's own folder stands for the save area: relative names land there.
     bool chosen = false;
-    if (StartsWith(p, w))
-        *out = s + p.substr(w.size());
-    else if (StartsWith(p, s))
-        *out = p;
-    else if ((chosen = Allowed(&FolderOverrides::saveAllowed, p)))
-        *out = p;
-    else
+    if (StartsWith(p, w)) {
+        out->assign(s);
+        out->append(p, w.size(), std::string::npos);
+    } else if (StartsWith(p, s) || (chosen = Allowed(&FolderOverrides::saveAllowed, p))) {
+        *out = std::move(p);
+    } else {
         return false;
-    return *out != s && *out + "/" != s && (chosen || ResolvesInside(*out, s));
+    }
+    // The area's folder itself (with or without its final "/") is no file of it.
+    const bool isArea =
+        *out == s || (out->size() + 1 == s.size() && s.compare(0, out->size(), *out) == 0);
+    return !isArea && (chosen || ResolvesInside(*out, s, leaf));
 }
 
 // nftw step of SaveArea_ClearPartialWrites. A copy its writer still holds
@@ -216,8 +277,9 @@ int RemovePartialWrite(const char* path, const struct stat*, int type, struct FT
 
 bool MapBundle(const char* name, std::string* out) {
     if (!name) return false;
-    const std::string p = StandardizePath(name);
     const std::string g = Bundle_GetDirectory();
+    std::string p;
+    StandardizeInto(name, g, &p);
     if (StartsWith(p, g))
         *out = g + Fold(p.substr(g.size()));
     else if (Allowed(&FolderOverrides::bundleAllowed, p))
@@ -321,27 +383,9 @@ bool Path_IsContained(const char* name) {
 }
 
 std::string StandardizePath(const char* name) {
-    std::string text = name ? name : "";
-    std::replace(text.begin(), text.end(), '\\', '/');
-    if (text.empty() || text[0] != '/') text = Bundle_GetDirectory() + text;
-    // Components one by one: "." and empty ones go, ".." takes back the one
-    // before it (never above the root).
-    std::vector<std::string> parts;
-    size_t start = 1;
-    while (start <= text.size()) {
-        size_t end = text.find('/', start);
-        if (end == std::string::npos) end = text.size();
-        const std::string part = text.substr(start, end - start);
-        if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        start = end + 1;
-    }
     std::string out;
-    for (const std::string& part : parts) out += "/" + part;
-    return out.empty() ? "/" : out;
+    StandardizeInto(name, Bundle_GetDirectory(), &out);
+    return out;
 }
 
 void SaveArea_AllowPath(const char* path) {
@@ -382,14 +426,30 @@ bool MakeBundlePath(char* buffer, size_t size, const char* name) {
     return CopyOut(path, ok, buffer, size);
 }
 
+bool FindSaveFile(const char* name, std::string* path) {
+    Leaf leaf;
+    bool found = MapSaveArea(name, path, &leaf);
+    // Without a link on the way, the containment check's lstat of the entry
+    // itself is what stat would say.
+    if (found) found = leaf == Leaf::Unknown ? File_IsRegular(*path) : leaf == Leaf::Regular;
+    if (!found) path->clear();
+    return found;
+}
+
+bool FindBundleFile(const char* name, std::string* path) {
+    const bool found = MapBundle(name, path) && File_IsRegular(*path);
+    if (!found) path->clear();
+    return found;
+}
+
 bool SaveFileExists(const char* name) {
     std::string path;
-    return MapSaveArea(name, &path) && File_IsRegular(path);
+    return FindSaveFile(name, &path);
 }
 
 bool BundleFileExists(const char* name) {
     std::string path;
-    return MapBundle(name, &path) && File_IsRegular(path);
+    return FindBundleFile(name, &path);
 }
 
 int SaveArea_BeginPartial(const std::string& path, std::string* temp) {

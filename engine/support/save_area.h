@@ -58,6 +58,10 @@ bool MakeBundlePath(char* buffer, size_t size, const char* name);
 // True when the name's mapping names an existing regular file.
 bool SaveFileExists(const char* name);
 bool BundleFileExists(const char* name);
+// The same, with the mapped path in *path when true (cleared otherwise): one
+// mapping and one look at the disk where asking, then mapping, takes two.
+bool FindSaveFile(const char* name, std::string* path);
+bool FindBundleFile(const char* name, std::string* path);
 
 // The whole file as a memory-manager block (at least 1 byte, freed by the
 // caller) with its length stored through length (when not null); null when the

@@ -106,12 +106,14 @@ TEST_F(FileBuiltins, TextFilesWriteCrLfIntoTheSaveAreaWhenClosed) {
 }
 
 TEST_F(FileBuiltins, HandlesRunOutAtThirtyOne) {
-    for (int i = 1; i <= 31; ++i) ASSERT_EQ(Call("file_text_open_from_string", {S("x")}), std::to_string(i));
+    for (int i = 1; i <= 31; ++i)
+        ASSERT_EQ(Call("file_text_open_from_string", {S("x")}), std::to_string(i));
     EXPECT_EQ(Call("file_text_open_from_string", {S("x")}), "-1");
     EXPECT_TRUE(Reported("Cannot open another file (maximum exceeded)."));
     Call("file_text_close", {N(7)});
     EXPECT_EQ(Call("file_text_open_from_string", {S("x")}), "7");
-    for (int i = 1; i <= 31; ++i) ASSERT_EQ(Call("file_bin_open", {S("b.bin"), N(1)}), std::to_string(i));
+    for (int i = 1; i <= 31; ++i)
+        ASSERT_EQ(Call("file_bin_open", {S("b.bin"), N(1)}), std::to_string(i));
     EXPECT_EQ(Call("file_bin_open", {S("b.bin"), N(1)}), "-1");
     EXPECT_TRUE(Reported("Cannot open another file (maximum exceeded)."));
 }
@@ -150,7 +152,9 @@ TEST_F(FileBuiltins, BinaryFilesByTheByte) {
     EXPECT_TRUE(Reported("Trying to close unopened file."));
     Call("file_bin_size", {N(40)});
     EXPECT_TRUE(Reported("File is not opened."));
-    EXPECT_EQ(CapturedLog([] { Call("file_bin_open", {S("none.bin"), N(0)}); }),
+    EXPECT_EQ(CapturedLog([] {
+                  Call("file_bin_open", {S("none.bin"), N(0)});
+              }),
               "Error opening binary file none.bin\n");
 }
 
@@ -162,8 +166,11 @@ TEST_F(FileBuiltins, ASeekFarPastTheEndIsRefused) {
     Call("file_bin_write_byte", {S(w.c_str()), N(1)});
     Call("file_bin_seek", {S(w.c_str()), N(4)});
     Call("file_bin_write_byte", {S(w.c_str()), N(2)});
-    const std::string log = CapturedLog([&] { Call("file_bin_seek", {S(w.c_str()), N(2000000000)}); });
-    EXPECT_NE(log.find("more than 67108864 bytes past its end (5); refused"), std::string::npos) << log;
+    const std::string log = CapturedLog([&] {
+        Call("file_bin_seek", {S(w.c_str()), N(2000000000)});
+    });
+    EXPECT_NE(log.find("more than 67108864 bytes past its end (5); refused"), std::string::npos)
+        << log;
     EXPECT_EQ(Call("file_bin_position", {S(w.c_str())}), "5");
     Call("file_bin_write_byte", {S(w.c_str()), N(3)});
     EXPECT_EQ(Call("file_bin_size", {S(w.c_str())}), "6");
@@ -251,14 +258,20 @@ TEST_F(FileBuiltins, FileNames) {
         {"filename_path", "/x", ""},
         {"filename_drive", "c/d", "c/d"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Call(c.function, {S(c.path)}), c.expected) << c.function << " " << c.path;
-    const std::string changes[][3] = {
-        {"a.txt", ".dat", "a.dat"}, {"a.txt", "dat", "adat"}, {"a", "dat", "a.dat"}, {"a", ".dat", "a.dat"}};
-    for (const auto& c : changes) EXPECT_EQ(Call("filename_change_ext", {S(c[0].c_str()), S(c[1].c_str())}), c[2]);
+    for (const Case& c : cases)
+        EXPECT_EQ(Call(c.function, {S(c.path)}), c.expected) << c.function << " " << c.path;
+    const std::string changes[][3] = {{"a.txt", ".dat", "a.dat"},
+                                      {"a.txt", "dat", "adat"},
+                                      {"a", "dat", "a.dat"},
+                                      {"a", ".dat", "a.dat"}};
+    for (const auto& c : changes)
+        EXPECT_EQ(Call("filename_change_ext", {S(c[0].c_str()), S(c[1].c_str())}), c[2]);
     // A bare name that exists takes its folder from where it is.
     areas.save.Write("here.txt", "1");
     EXPECT_EQ(Call("filename_path", {S("here.txt")}), areas.save.Path() + "/");
-    EXPECT_EQ(CapturedLog([] { EXPECT_EQ(Call("execute_shell", {S("ls"), S("-l")}), "-1"); }),
+    EXPECT_EQ(CapturedLog([] {
+                  EXPECT_EQ(Call("execute_shell", {S("ls"), S("-l")}), "-1");
+              }),
               "Cannot execute ls\n");
     EXPECT_EQ(Call("execute_shell", {S(""), S("")}), "0");
     setenv("VT_FILE_TEST", "yes", 1);
@@ -288,6 +301,28 @@ TEST_F(FileBuiltins, IniBuiltinsWorkOnOneDocument) {
     EXPECT_EQ(Call("ini_read_real", {S("v"), S("d64"), N(0)}), "72.55555556");
     EXPECT_EQ(Call("ini_read_real", {S("v"), S("tail"), N(0)}), "12.5");
     for (const char* key : {"d63", "d64", "tail"}) Call("ini_key_delete", {S("v"), S(key)});
+    // Whole numbers read as atof reads them too, and so does all that only
+    // looks like one.
+    const char* numbers[][2] = {
+        {"30", "30"},
+        {"0012", "12"},
+        {"7.000000", "7"},
+        {"7.", "7"},
+        {"7.5", "7.5"},
+        {"7.05", "7.05"},
+        {"1e3", "1000"},
+        {"12kg", "12"},
+        {"-4", "-4"},
+        {" 5", "5"},
+        {".5", "0.5"},
+        {"", "0"},
+        {"99999.0001", "99999.0001"},
+    };
+    for (const auto& n : numbers) {
+        Call("ini_write_string", {S("v"), S("n"), S(n[0])});
+        EXPECT_EQ(Call("ini_read_real", {S("v"), S("n"), N(-1)}), n[1]) << n[0];
+    }
+    Call("ini_key_delete", {S("v"), S("n")});
     EXPECT_EQ(Call("ini_read_string", {S("v"), S("none"), N(7)}), "7");
     EXPECT_EQ(Call("ini_key_exists", {S("v"), S("three")}), "1");
     EXPECT_EQ(areas.save.Read("game.ini"), "<missing>");

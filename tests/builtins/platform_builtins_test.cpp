@@ -255,6 +255,10 @@ TEST_F(PlatformBuiltins, Base64AndDigests) {
         {"base64_decode", "YWJj", "abc"},
         {"base64_encode", "", ""},
         {"base64_decode", "YQBi", "a"},  // stops at the decoded zero byte
+        {"base64_decode", "YWJjZA==", "abcd"},
+        {"base64_decode", "YWJjZGU", "abcde"},  // a cut last group
+        {"base64_decode", "YWJj!ZGVm", "abc"},  // stops at a byte outside the alphabet
+        {"base64_decode", "", ""},
         {"md5_string_utf8", "", "d41d8cd98f00b204e9800998ecf8427e"},
         {"md5_string_utf8", "abc", "900150983cd24fb0d6963f7d28e17f72"},
         {"sha1_string_utf8", "abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},

@@ -120,6 +120,11 @@ TEST_F(FileStreams, IniParsingEdgeCases) {
         {"\xEF\xBB\xBF[s]\nx=1", "s", "x", "1"},
         {"[s]\n=e", "s", "", "e"},
         {"[s\nx=1", "s", "x", nullptr},  // no ']': parsing ends
+        // Names that share their ends, their length or a prefix stay apart.
+        {"[s]\nabc=1\naxc=2", "s", "abc", "1"},
+        {"[s]\nk1=1\nk11=2\nk=3", "s", "k1", "1"},
+        {"[s]\nab=1", "s", "b", nullptr},
+        {"[sxa]\nx=1\n[sya]\nx=2", "sxa", "x", "1"},
     };
     for (const Case& c : cases) {
         IniFile ini;

@@ -66,6 +66,31 @@ TEST(SaveAreaPath, NamesThatWouldLeaveTheAreaAreRefused) {
         EXPECT_EQ(Path_IsContained(c.name), c.contained) << (c.name ? c.name : "null");
 }
 
+TEST_F(SaveArea, NamesAreStandardised) {
+    Bundle_SetDirectory("/game/dir");
+    struct Case {
+        const char* name;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"slot.ini", "/game/dir/slot.ini"},
+        {"a\\b//c/./d", "/game/dir/a/b/c/d"},
+        {"../up.txt", "/game/up.txt"},
+        {"a/../../../../x", "/x"},
+        {"/abs/../etc//passwd/.", "/etc/passwd"},
+        {"\\abs\\..\\x", "/x"},
+        {"/..", "/"},
+        {"/", "/"},
+        {"", "/game/dir"},
+        {nullptr, "/game/dir"},
+        {"..a/b..", "/game/dir/..a/b.."},
+        {"x/..", "/game/dir"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StandardizePath(c.name), c.path) << (c.name ? c.name : "null");
+    Bundle_SetDirectory(bundle.Path().c_str());
+}
+
 TEST(SaveAreaPath, DefaultFolderFollowsXdgDataHome) {
     SaveArea_SetDirectory(nullptr);
     {
@@ -321,4 +346,49 @@ TEST_F(SaveArea, AnotherAreaIsResolvedAfresh) {
     ASSERT_EQ(symlink(save.File("here.txt").c_str(), first.File("far.txt").c_str()), 0);
     EXPECT_EQ(Read(ReadSaveFile, "far.txt"), "<null>");
     SaveArea_SetDirectory(save.Path().c_str());
+}
+
+// Finding a file gives its mapped path only for a regular file inside the
+// area, whether or not a link is on the way: the same answer as asking
+// whether it exists and then mapping it.
+TEST_F(SaveArea, FindingAFileGivesItsPath) {
+    TempDir outside;
+    outside.Write("secret.txt", "secret");
+    save.Write("slot.ini", "s");
+    save.Write("dir/inner.txt", "i");
+    ASSERT_EQ(symlink("dir/inner.txt", save.File("file_link.txt").c_str()), 0);
+    ASSERT_EQ(symlink("dir", save.File("dir_link").c_str()), 0);
+    ASSERT_EQ(symlink(outside.File("secret.txt").c_str(), save.File("out.txt").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", save.File("dangling.txt").c_str()), 0);
+    struct Case {
+        const char* name;
+        bool found;
+    };
+    const Case cases[] = {
+        {"slot.ini", true},
+        {"dir/inner.txt", true},
+        {"file_link.txt", true},
+        {"dir_link/inner.txt", true},
+        {"dir", false},
+        {"dir_link", false},
+        {"out.txt", false},
+        {"dangling.txt", false},
+        {"missing.txt", false},
+        {"missing/below.txt", false},
+        {"slot.ini/below", false},
+        {"../slot.ini", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = "stale";
+        EXPECT_EQ(FindSaveFile(c.name, &path), c.found);
+        EXPECT_EQ(SaveFileExists(c.name), c.found);
+        EXPECT_EQ(path, c.found ? save.File(c.name) : "");
+    }
+    bundle.Write("game.ios", "g");
+    std::string path;
+    EXPECT_TRUE(FindBundleFile("Game.ios", &path));
+    EXPECT_EQ(path, bundle.File("game.ios"));
+    EXPECT_FALSE(FindBundleFile("slot.ini", &path));
+    EXPECT_EQ(path, "");
 }
