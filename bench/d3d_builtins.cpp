@@ -176,6 +176,7 @@ void Camera() {
 void BM_Models(benchmark::State& state) {
     RValue result;
     const RValue none = R(-1), zero = R(0);
+    MainThreadTime main(state);
     for (auto _ : state) {
         Start_Frame();
         Camera();
@@ -192,6 +193,7 @@ void BM_Models(benchmark::State& state) {
 }
 
 void BM_OneBuffer(benchmark::State& state) {
+    MainThreadTime main(state);
     for (auto _ : state) {
         Start_Frame();
         Camera();
@@ -243,8 +245,8 @@ void BM_MatrixInline(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Models)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_OneBuffer)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_Models)->Unit(benchmark::kMillisecond)->Repetitions(5)->MeasureProcessCPUTime();
+BENCHMARK(BM_OneBuffer)->Unit(benchmark::kMillisecond)->Repetitions(5)->MeasureProcessCPUTime();
 BENCHMARK(BM_MatrixPairs)->Repetitions(5);
 BENCHMARK(BM_MatrixInline)->Repetitions(5);
 

@@ -2,17 +2,46 @@
 // baseline drawing the same work in the same run.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "bench/ratio_reporter.h"
 #include "engine/runtime/engine.h"
 #include "platform/video/offscreen_video.h"
 
+// A frame benchmark is registered with ->MeasureProcessCPUTime(): Mesa's
+// llvmpipe rasterises on threads of its own, so the timing thread's CPU time
+// alone would leave the drawing out. The main thread's share (what the
+// engine itself spends on a frame) is kept as the counter "main_thread_ms":
+// construct one of these just before the timed loop.
+class MainThreadTime {
+public:
+    explicit MainThreadTime(benchmark::State& state) : m_state(state), m_start(Now()) {}
+    ~MainThreadTime() {
+        m_state.counters["main_thread_ms"] =
+            benchmark::Counter(Now() - m_start, benchmark::Counter::kAvgIterations);
+    }
+    MainThreadTime(const MainThreadTime&) = delete;
+    MainThreadTime& operator=(const MainThreadTime&) = delete;
+
+private:
+    static double Now() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+    }
+    benchmark::State& m_state;
+    double m_start;
+};
+
 // Prints "<what> on <context>: <label> n frames/s, <baseline label> m
-// frames/s, ratio m/n" when both runs, timed in milliseconds, reported, and
-// the same ratio of the main thread's CPU time (Mesa's rendering threads are
-// not in it: it is the share of a frame the engine itself spends).
+// frames/s, ratio m/n" when both runs, timed in milliseconds, reported, then
+// the CPU time of the whole process for each (Mesa's rendering threads in
+// it) and of the main thread alone, each with the run's multiple of its
+// baseline.
 inline void PrintFrameRates(const RatioReporter& reporter, const std::string& what, const char* run,
                             const char* label, const char* baselineRun, const char* baselineLabel) {
     const auto frame = reporter.times.find(run);
@@ -23,11 +52,15 @@ inline void PrintFrameRates(const RatioReporter& reporter, const std::string& wh
     std::printf("\n%s on %s: %s %.1f frames/s, %s %.1f frames/s, ratio %.2f\n", what.c_str(),
                 context, label, 1e3 / frame->second, baselineLabel, 1e3 / baseline->second,
                 baseline->second / frame->second);
-    const auto frameCpu = reporter.cpuTimes.find(run);
-    const auto baselineCpu = reporter.cpuTimes.find(baselineRun);
-    if (frameCpu != reporter.cpuTimes.end() && baselineCpu != reporter.cpuTimes.end())
-        std::printf("CPU time of the main thread: %s %.3f ms, %s %.3f ms, ratio %.2f\n", label,
-                    frameCpu->second, baselineLabel, baselineCpu->second,
-                    baselineCpu->second / frameCpu->second);
+    const auto print = [&](const std::map<std::string, double>& times, const char* whose) {
+        const auto frameCpu = times.find(run);
+        const auto baselineCpu = times.find(baselineRun);
+        if (frameCpu != times.end() && baselineCpu != times.end() && baselineCpu->second > 0)
+            std::printf("CPU time of %s: %s %.3f ms, %s %.3f ms, %.2f x the baseline\n", whose,
+                        label, frameCpu->second, baselineLabel, baselineCpu->second,
+                        frameCpu->second / baselineCpu->second);
+    };
+    print(reporter.cpuTimes, "the whole process");
+    print(reporter.mainThreadMs, "the main thread");
     std::fflush(stdout);
 }

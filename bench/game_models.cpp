@@ -9,6 +9,8 @@
 // Then a frame of rm_onslaught_facility (the runner's whole tick on the
 // off-screen context) with 500 props and plants placed round the player,
 // against the same room without them, with the vertex submissions counted.
+// Each frame run enters the level afresh in arena mode with the same seed and
+// times the same number of ticks, so every process times the same frames.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -17,6 +19,7 @@
 
 #include "app/engine_modules.h"
 #include "bench/bench_game.h"
+#include "bench/frame_rates.h"
 #include "bench/game_bench.h"
 #include "bench/ratio_reporter.h"
 #include "engine/builtins/graphics_builtins.h"
@@ -29,10 +32,12 @@
 #include "engine/run/frame_loop.h"
 #include "engine/run/instance_commands.h"
 #include "engine/run/main_tick.h"
+#include "engine/run/room_switch.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/engine.h"
 #include "engine/runtime/instance.h"
+#include "engine/runtime/random.h"
 #include "engine/runtime/runtime_error.h"
 #include "engine/runtime/value_conversions.h"
 #include "engine/script/builtin_functions.h"
@@ -169,37 +174,87 @@ void Frame() {
     Runner_Tick();
 }
 
-void BM_FrameWithout(benchmark::State& state) {
-    for (auto _ : state) Frame();
-}
+// Ticks timed per repetition, after a few that let the entry settle.
+constexpr int kFrames = 100, kSettleFrames = 3;
 
 void PlaceProps() {
-    if (!g_placed.empty()) return;
     for (int k = 0; k < kPlaced; ++k) {
-        RValue id;
         const double x = 640 - 500 + 40 * (k % 25), y = 360 - 400 + 40 * (k / 25);
-        CallBuiltin(bf::instance_create, nullptr, nullptr, id, RValue::Real(x), RValue::Real(y),
-                    RValue::Real(kPlacedKinds[k % (sizeof kPlacedKinds / sizeof kPlacedKinds[0])]));
-        for (CInstance* i = RunRooms.current->m_ActiveFirst; i; i = i->i_roomnext)
-            if (i->i_id == static_cast<int32_t>(id.val)) g_placed.push_back(i);
+        CInstance* i =
+            GameBench_Place(kPlacedKinds[k % (sizeof kPlacedKinds / sizeof kPlacedKinds[0])], x, y);
+        if (i) g_placed.push_back(i);
     }
     // Their room start, as the room's own props get it.
     for (CInstance* i : g_placed)
         PerformEvent(i, i, i->i_objindex, EVENT_OTHER, EVENT_OTHER_ROOM_START);
-    Frame();
+}
+
+// The level entered anew, past its start-up screen, at noon. In the default
+// mission mode a level without zombies is won at its first step and left for
+// the game-over room a few dozen ticks later, so the arena's waves are
+// played; the seed makes every entry play the same opening. The placed
+// instances live until the next entry.
+bool EnterLevel(bool props) {
+    GlobalVar(uv::coop) = 0;
+    GlobalVar(uv::game_mode) = 1;
+    GlobalVar(uv::weather) = 0;
+    GlobalVar(uv::room_randomizer) = 3;
+    SeedRandom(12345);
+    g_placed.clear();
+    SwitchRoom(res::rm_onslaught_facility);
+    GameBench_PauseEvent(0);
+    if (props) PlaceProps();
+    for (int k = 0; k < kSettleFrames; ++k) Frame();
+    return RunState.room == res::rm_onslaught_facility;
+}
+
+void Frames(benchmark::State& state, bool props) {
+    if (!EnterLevel(props)) {
+        state.SkipWithError("the level was not entered");
+        return;
+    }
+    MainThreadTime main(state);
+    for (auto _ : state) Frame();
+    if (RunState.room != res::rm_onslaught_facility) state.SkipWithError("the level was left");
+}
+
+void BM_FrameWithout(benchmark::State& state) {
+    Frames(state, false);
 }
 
 void BM_FrameWithProps(benchmark::State& state) {
-    PlaceProps();
-    for (auto _ : state) Frame();
+    Frames(state, true);
+}
+
+// One settled frame's vertex submissions, and how many placed instances are
+// within the draw distance.
+struct FrameCount {
+    int64_t submits = 0;
+    int visible = 0;
+};
+FrameCount CountFrame(bool props) {
+    EnterLevel(props);
+    g_submits = 0;
+    Frame();
+    FrameCount c{g_submits, 0};
+    for (CInstance* i : g_placed) c.visible += i->i_visible;
+    return c;
 }
 
 }  // namespace
 
 BENCHMARK(BM_GameScripts)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_DirectWriters)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(BM_FrameWithout)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(BM_FrameWithProps)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_FrameWithout)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kFrames)
+    ->Repetitions(3)
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_FrameWithProps)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kFrames)
+    ->Repetitions(3)
+    ->MeasureProcessCPUTime();
 
 int main(int argc, char** argv) {
     Console_SetSilent(true);
@@ -242,19 +297,8 @@ int main(int argc, char** argv) {
     const int32_t buffersAfter = LiveBuffers();
     const size_t formatsAfter = LiveFormats();
 
-    // Into the level (weather at noon), a few frames to settle.
-    const int32_t level = Room_Find("rm_onslaught_facility");
-    if (level < 0) {
-        std::fprintf(stderr, "no rm_onslaught_facility\n");
-        return 1;
-    }
-    RValue r;
-    CallBuiltin(bf::room_goto, g_controller, g_controller, r, RValue::Real(level));
-    Frame();
-    GameBench_PauseEvent(0);
-    for (int k = 0; k < 2; ++k) Frame();
-    GlobalVar(uv::weather) = 0;
-    if (RunState.room != level) {
+    // Into the level.
+    if (!EnterLevel(false)) {
         std::fprintf(stderr, "the level was not entered (%s, running %d)\n",
                      RunState.room >= 0 ? Room_GetName(RunState.room) : "none", FrameLoop.running);
         return 1;
@@ -284,26 +328,25 @@ int main(int argc, char** argv) {
     }
     const BuiltinFunctionEntry submit = BuiltinFunctions.entries[index];
     ReplaceBuiltinFunction("vertex_submit", CountSubmit);
-    g_submits = 0;
-    Frame();
-    const int64_t withProps = g_submits;
-    int visible = 0;
-    for (CInstance* i : g_placed) visible += i->i_visible;
-    for (CInstance* i : g_placed) Command_DestroyInstances(i, i, i->i_id, true);
-    Frame();
-    g_submits = 0;
-    Frame();
-    const int64_t without = g_submits;
+    const FrameCount with = CountFrame(true), without = CountFrame(false);
     BuiltinFunctions.entries[index].function = submit.function;
     BuiltinFunctions.entries[index].typedForm = submit.typedForm;
-    if (t.count("BM_FrameWithout") && t.count("BM_FrameWithProps"))
+    const std::string runs = "/iterations:" + std::to_string(kFrames);
+    const std::string withRun = "BM_FrameWithProps" + runs, withoutRun = "BM_FrameWithout" + runs;
+    const auto& main = reporter.mainThreadMs;
+    if (t.count(withoutRun) && t.count(withRun)) {
         std::printf(
-            "frame (CPU) with %d props and plants (%d within the draw distance): %.3f ms, "
-            "without: %.3f ms, ratio %.2f; vertex submissions in the one view %lld with, %lld "
-            "without\n",
-            kPlaced, visible, t.at("BM_FrameWithProps"), t.at("BM_FrameWithout"),
-            t.at("BM_FrameWithProps") / t.at("BM_FrameWithout"), static_cast<long long>(withProps),
-            static_cast<long long>(without));
+            "frame (CPU of the whole process) with %d props and plants (%d within the draw "
+            "distance): %.3f ms, without: %.3f ms, ratio %.2f; vertex submissions in the one view "
+            "%lld with, %lld without\n",
+            kPlaced, with.visible, t.at(withRun), t.at(withoutRun),
+            t.at(withRun) / t.at(withoutRun), static_cast<long long>(with.submits),
+            static_cast<long long>(without.submits));
+        if (main.count(withoutRun) && main.count(withRun))
+            std::printf(
+                "frame (CPU of the main thread): with %.3f ms, without %.3f ms, ratio %.2f\n",
+                main.at(withRun), main.at(withoutRun), main.at(withRun) / main.at(withoutRun));
+    }
     for (int32_t b : g_direct) VertexBuffer_Delete(b);
     FrameLoop.running = false;
     ShutdownGame(g_config);

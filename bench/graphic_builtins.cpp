@@ -147,29 +147,33 @@ struct Baseline {
         Batch.drawObserver = Capture;
         Frame(draw);
         Batch.drawObserver = nullptr;
-        raw.vertices = g_captured;
+        raw.Take(g_captured);
         raw.Setup(g_capturedTexture ? g_capturedTexture->name : 0);
     }
 };
 Baseline g_rawRectangles, g_rawCircles, g_rawText;
 
 void BM_TableRectangles(benchmark::State& state) {
+    MainThreadTime main(state);
     for (auto _ : state) Frame(Rectangles);
     state.SetItemsProcessed(state.iterations());
 }
 
 void BM_TableCircles(benchmark::State& state) {
+    MainThreadTime main(state);
     for (auto _ : state) Frame(Circles);
     state.SetItemsProcessed(state.iterations());
 }
 
 void BM_TableText(benchmark::State& state) {
+    MainThreadTime main(state);
     for (auto _ : state) Frame(Text);
     state.SetItemsProcessed(state.iterations());
 }
 
-void RawFrames(benchmark::State& state, const RawQuads& raw) {
+void RawFrames(benchmark::State& state, RawQuads& raw) {
     raw.Begin();
+    MainThreadTime main(state);
     for (auto _ : state) raw.Frame();
     state.SetItemsProcessed(state.iterations());
     // The engine's program is bound again by its next batch.
@@ -201,7 +205,10 @@ int main(int argc, char** argv) {
          {Run{"BM_TableRectangles", BM_TableRectangles}, Run{"BM_RawRectangles", BM_RawRectangles},
           Run{"BM_TableCircles", BM_TableCircles}, Run{"BM_RawCircles", BM_RawCircles},
           Run{"BM_TableText", BM_TableText}, Run{"BM_RawText", BM_RawText}})
-        benchmark::RegisterBenchmark(r.name, r.fn)->Unit(benchmark::kMillisecond)->Repetitions(5);
+        benchmark::RegisterBenchmark(r.name, r.fn)
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(5)
+            ->MeasureProcessCPUTime();
     RatioReporter reporter;
     if (!RunBenchmarks(&argc, argv, &reporter)) return 1;
     PrintFrameRates(reporter, std::to_string(kShapes) + " draw_rectangle calls a frame",

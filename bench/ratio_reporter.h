@@ -26,14 +26,18 @@ public:
             if (r.error_occurred) continue;
             const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
             if (r.run_type == Run::RT_Aggregate && !median) continue;
-            // Keyed without the "repeats:N" part, which only repeated runs carry.
+            // Keyed without the "repeats:N" part, which only repeated runs
+            // carry, nor the "process_time" of a run timing the whole process.
             benchmark::BenchmarkName key = r.run_name;
             key.repetitions.clear();
+            key.time_type.clear();
             const std::string name = key.str();
             if (!median && m_fromMedian.count(name) != 0) continue;
             if (median) m_fromMedian.insert(name);
             times[name] = r.GetAdjustedRealTime();
             cpuTimes[name] = r.GetAdjustedCPUTime();
+            const auto main = r.counters.find("main_thread_ms");
+            if (main != r.counters.end()) mainThreadMs[name] = main->second.value;
             const auto items = r.counters.find("items_per_second");
             if (items != r.counters.end() && items->second.value > 0)
                 nsPerItem[name] = 1e9 / items->second.value;
@@ -50,9 +54,14 @@ public:
         }
     }
 
-    std::map<std::string, double> times;      // in each benchmark's own time unit
-    std::map<std::string, double> cpuTimes;   // the same unit, CPU time of the timed thread
+    std::map<std::string, double> times;  // in each benchmark's own time unit
+    // The same unit: CPU time of the timed thread, or of the whole process for
+    // a run registered with MeasureProcessCPUTime.
+    std::map<std::string, double> cpuTimes;
     std::map<std::string, double> nsPerItem;  // from items_per_second
+    // Milliseconds of the main thread's CPU time a frame, where a frame
+    // benchmark counts them (frame_rates.h).
+    std::map<std::string, double> mainThreadMs;
 
 private:
     std::set<std::string> m_fromMedian;

@@ -1,9 +1,12 @@
 // The raw GL baseline of the drawing benchmarks: a minimal program of its own
-// and one vertex buffer, into which a frame's quads are uploaded and drawn
-// with one call, then glFinish so the rasteriser's work is counted.
+// and one vertex buffer. Every frame builds its vertices from the quads it
+// was given (or copies the captured triangles), as the batcher builds a
+// frame's vertices from its draw calls, uploads them, draws them with one
+// call, then glFinish so the rasteriser's work is counted.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/graphics/batch.h"
@@ -13,14 +16,79 @@
 struct RawQuads {
     GLuint program = 0, buffer = 0, texture = 0;
     GLint position = -1, colour = -1, uv = -1, matrix = -1;
+    // A quad's corners: top-left, top-right, bottom-right, bottom-left.
+    struct Corner {
+        float x, y, u, v;
+        uint32_t colour;
+    };
+    struct Quad {
+        Corner corners[4];
+        float z;
+    };
+    std::vector<Quad> quads;
+    // Captured vertices that are not all quads, copied as they are.
+    std::vector<Vertex24> triangles;
+    // A frame's vertices, built by Build.
     std::vector<Vertex24> vertices;
 
-    // An axis-aligned quad as two triangles, white.
+    // An axis-aligned quad, white.
     void Add(float x, float y, float w, float h, float u0, float v0, float u1, float v1) {
-        const Vertex24 tl{x, y, 0, 0xFFFFFFFF, u0, v0}, tr{x + w, y, 0, 0xFFFFFFFF, u1, v0};
-        const Vertex24 br{x + w, y + h, 0, 0xFFFFFFFF, u1, v1}, bl{x, y + h, 0, 0xFFFFFFFF, u0, v1};
-        for (const Vertex24& v : {tl, tr, br, br, bl, tl}) vertices.push_back(v);
+        quads.push_back(Quad{{{x, y, u0, v0, 0xFFFFFFFF},
+                              {x + w, y, u1, v0, 0xFFFFFFFF},
+                              {x + w, y + h, u1, v1, 0xFFFFFFFF},
+                              {x, y + h, u0, v1, 0xFFFFFFFF}},
+                             0});
     }
+
+    // The vertices of a frame drawn through the engine: as quads when every
+    // six are two triangles of one quad (0 1 2, 2 3 0), else as triangles.
+    void Take(const std::vector<Vertex24>& captured) {
+        quads.clear();
+        triangles.clear();
+        bool allQuads = captured.size() % 6 == 0;
+        for (size_t i = 0; allQuads && i < captured.size(); i += 6)
+            allQuads = Same(captured[i + 2], captured[i + 3]) &&
+                       Same(captured[i], captured[i + 5]) && captured[i].z == captured[i + 1].z &&
+                       captured[i].z == captured[i + 2].z && captured[i].z == captured[i + 4].z;
+        if (!allQuads) {
+            triangles = captured;
+            return;
+        }
+        for (size_t i = 0; i < captured.size(); i += 6) {
+            Quad q{};
+            const size_t at[4] = {i, i + 1, i + 2, i + 4};
+            for (int k = 0; k < 4; ++k) {
+                const Vertex24& v = captured[at[k]];
+                q.corners[k] = Corner{v.x, v.y, v.u, v.v, v.colour};
+            }
+            q.z = captured[i].z;
+            quads.push_back(q);
+        }
+    }
+
+    // This frame's vertices from the quads and triangles.
+    void Build() {
+        vertices.resize(quads.size() * 6 + triangles.size());
+        Vertex24* out = vertices.data();
+        for (const Quad& q : quads) {
+            Vertex24 c[4];
+            for (int k = 0; k < 4; ++k) {
+                const Corner& from = q.corners[k];
+                c[k] = Vertex24{from.x, from.y, q.z, from.colour, from.u, from.v};
+            }
+            out[0] = c[0];
+            out[1] = c[1];
+            out[2] = c[2];
+            out[3] = c[2];
+            out[4] = c[3];
+            out[5] = c[0];
+            out += 6;
+        }
+        if (!triangles.empty())
+            std::memcpy(out, triangles.data(), triangles.size() * sizeof(Vertex24));
+    }
+
+    size_t VertexCount() const { return quads.size() * 6 + triangles.size(); }
 
     // The program and buffer, drawing with the GL texture name.
     void Setup(GLuint textureName) {
@@ -51,7 +119,8 @@ struct RawQuads {
         vtgl::BindTexture(GL_TEXTURE_2D, texture);
     }
 
-    void Frame() const {
+    void Frame() {
+        Build();
         vtgl::BindBuffer(GL_ARRAY_BUFFER, buffer);
         vtgl::BufferData(GL_ARRAY_BUFFER,
                          static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex24)),
@@ -70,6 +139,9 @@ struct RawQuads {
     }
 
 private:
+    static bool Same(const Vertex24& a, const Vertex24& b) {
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    }
     static GLuint Compile(GLenum type, const char* text) {
         const GLuint s = vtgl::CreateShader(type);
         vtgl::ShaderSource(s, 1, &text, nullptr);

@@ -124,6 +124,7 @@ void Setup() {
 }
 
 void BM_RoomFrame(benchmark::State& state) {
+    MainThreadTime main(state);
     for (auto _ : state) {
         Start_Frame();
         DrawRoom();
@@ -137,14 +138,15 @@ void BM_RawQuads(benchmark::State& state) {
     GR_D3D_Set_View_Port(0, 0, kWidth, kHeight);
     GR_D3D_Set_View_Area(0, 0, kWidth, kHeight, 0);
     g_raw.Begin();
+    MainThreadTime main(state);
     for (auto _ : state) g_raw.Frame();
     state.SetItemsProcessed(state.iterations());
 }
 
 }  // namespace
 
-BENCHMARK(BM_RoomFrame)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_RawQuads)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_RoomFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->MeasureProcessCPUTime();
+BENCHMARK(BM_RawQuads)->Unit(benchmark::kMillisecond)->Repetitions(5)->MeasureProcessCPUTime();
 
 int main(int argc, char** argv) {
     // The pools on, as the runner sets the memory manager up.
@@ -155,7 +157,7 @@ int main(int argc, char** argv) {
     char what[128];
     std::snprintf(what, sizeof what,
                   "room of %d x %d, 2 views, %d tiles, %d instances (%zu quads raw)", kWidth,
-                  kHeight, kTiles, kInstances, g_raw.vertices.size() / 6);
+                  kHeight, kTiles, kInstances, g_raw.quads.size());
     PrintFrameRates(reporter, what, "BM_RoomFrame", "room drawing", "BM_RawQuads", "raw GL");
     // The room and its instances are left to the process's end: they were
     // never registered where a room's clean-up looks for them.

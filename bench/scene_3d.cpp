@@ -105,6 +105,7 @@ void Setup() {
 }
 
 void BM_Props(benchmark::State& state) {
+    MainThreadTime main(state);
     for (auto _ : state) {
         Start_Frame();
         Camera();
@@ -117,6 +118,7 @@ void BM_Props(benchmark::State& state) {
 }
 
 void BM_OneRecording(benchmark::State& state) {
+    MainThreadTime main(state);
     for (auto _ : state) {
         Start_Frame();
         Camera();
@@ -130,8 +132,8 @@ void BM_OneRecording(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Props)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_OneRecording)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_Props)->Unit(benchmark::kMillisecond)->Repetitions(5)->MeasureProcessCPUTime();
+BENCHMARK(BM_OneRecording)->Unit(benchmark::kMillisecond)->Repetitions(5)->MeasureProcessCPUTime();
 
 int main(int argc, char** argv) {
     // The pools on, as the runner sets the memory manager up.

@@ -63,6 +63,7 @@ void Setup() {
 }
 
 void BM_BatchedSprites(benchmark::State& state) {
+    MainThreadTime main(state);
     for (auto _ : state) {
         Start_Frame();
         for (int i = 0; i < kSprites; ++i)
@@ -86,14 +87,18 @@ void SetupRaw() {
 
 void BM_RawQuads(benchmark::State& state) {
     g_raw.Begin();
+    MainThreadTime main(state);
     for (auto _ : state) g_raw.Frame();
     state.SetItemsProcessed(state.iterations());
 }
 
 }  // namespace
 
-BENCHMARK(BM_BatchedSprites)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_RawQuads)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_BatchedSprites)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_RawQuads)->Unit(benchmark::kMillisecond)->Repetitions(5)->MeasureProcessCPUTime();
 
 int main(int argc, char** argv) {
     // The pools on, as the runner sets the memory manager up.

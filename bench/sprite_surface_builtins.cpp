@@ -146,17 +146,19 @@ void TakeBaseline(RawQuads* raw, void (*draw)()) {
     Batch.drawObserver = Capture;
     Frame(draw);
     Batch.drawObserver = nullptr;
-    raw->vertices = g_captured;
+    raw->Take(g_captured);
     raw->Setup(g_capturedTexture ? g_capturedTexture->name : 0);
 }
 
 void BM_TableSpriteExt(benchmark::State& state) {
+    MainThreadTime main(state);
     for (auto _ : state) Frame(DrawSprites);
     state.SetItemsProcessed(state.iterations());
 }
 
 void BM_RawSpriteExt(benchmark::State& state) {
     g_rawSprites.Begin();
+    MainThreadTime main(state);
     for (auto _ : state) g_rawSprites.Frame();
     vtgl::UseProgram(0);
 }
@@ -193,6 +195,7 @@ void BM_RawTargetPairs(benchmark::State& state) {
         for (int i = 0; i < kPairs; ++i) {
             vtgl::BindFramebuffer(GL_FRAMEBUFFER, t->framebuffer);
             vtgl::Viewport(0, 0, 64, 64);
+            g_rawRectangle.Build();
             vtgl::BindBuffer(GL_ARRAY_BUFFER, g_rawRectangle.buffer);
             vtgl::BufferData(
                 GL_ARRAY_BUFFER,
@@ -215,7 +218,7 @@ int main(int argc, char** argv) {
     Setup();
     TakeBaseline(&g_rawSprites, DrawSprites);
     TakeBaseline(&g_rawRectangle, OneRectangle);
-    if (g_rawSprites.vertices.size() != 6u * kSprites) Fail("not every sprite was drawn");
+    if (g_rawSprites.VertexCount() != 6u * kSprites) Fail("not every sprite was drawn");
     {
         RValue result;
         Start_Frame();
@@ -234,7 +237,10 @@ int main(int argc, char** argv) {
          {Run{"BM_TableSpriteExt", BM_TableSpriteExt},
           Run{"BM_TableTargetPairs", BM_TableTargetPairs}, Run{"BM_RawSpriteExt", BM_RawSpriteExt},
           Run{"BM_RawTargetPairs", BM_RawTargetPairs}})
-        benchmark::RegisterBenchmark(r.name, r.fn)->Unit(benchmark::kMillisecond)->Repetitions(5);
+        benchmark::RegisterBenchmark(r.name, r.fn)
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(5)
+            ->MeasureProcessCPUTime();
     RatioReporter reporter;
     if (!RunBenchmarks(&argc, argv, &reporter)) return 1;
     PrintFrameRates(reporter, std::to_string(kSprites) + " draw_sprite_ext calls a frame",

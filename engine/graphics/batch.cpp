@@ -14,38 +14,30 @@ CBatch Batch;
 
 namespace {
 
-// The batches' stream: one buffer object each flush appends its vertices to.
-// When a batch no longer fits past the last one the storage is re-specified
-// empty (orphaned), so the driver hands out fresh memory instead of waiting
-// for draws still reading the old; appends are 64-byte aligned.
+// The batches' stream: one buffer object whose storage every flush
+// specifies anew with its own vertices (orphaning). The draws of earlier
+// batches keep the storage they were given until the driver is done with it,
+// so a flush never writes where a draw still queued may read: appending to
+// storage a draw has read would make the driver finish that draw first
+// (llvmpipe flushes its scene and waits for its rasteriser threads), and a
+// frame of several batches would wait on itself and on the frame before.
 struct CBatchStream {
     GLuint buffer = 0;
-    int64_t used = 0;
 };
 CBatchStream BatchStream;
-constexpr int64_t kBatchStreamBytes = int64_t{kBatchMaxBytes} * 4;
 
-// Copies bytes of vertices into the stream, which is left bound; the byte
-// offset they start at, or -1 without buffer objects.
-int64_t StreamAppend(const void* data, int64_t bytes) {
-    if (!GLCaps.vbo) return -1;
+// Uploads bytes of vertices as the stream's whole storage, which is left
+// bound; false without buffer objects.
+bool StreamUpload(const void* data, int64_t bytes) {
+    if (!GLCaps.vbo) return false;
     CBatchStream& s = BatchStream;
     if (!s.buffer) {
         vtgl::GenBuffers(1, &s.buffer);
-        if (!s.buffer) return -1;
-        s.used = kBatchStreamBytes;
+        if (!s.buffer) return false;
     }
     vtgl::BindBuffer(GL_ARRAY_BUFFER, s.buffer);
-    if (s.used + bytes > kBatchStreamBytes) {
-        vtgl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kBatchStreamBytes), nullptr,
-                         GL_STREAM_DRAW);
-        s.used = 0;
-    }
-    const int64_t at = s.used;
-    vtgl::BufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes),
-                        data);
-    s.used = (at + bytes + 63) & ~int64_t{63};
-    return at;
+    vtgl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_STREAM_DRAW);
+    return true;
 }
 
 GLenum ModeOf(int32_t kind) {
@@ -139,15 +131,11 @@ void GR_Batch_Flush() {
         GR_GL_Set_Texture(b.stage, b.texture);
         if (b.drawObserver && b.count > 0) b.drawObserver(b);
         if (b.count > 0) {
-            const int64_t at =
-                StreamAppend(b.store.data(), static_cast<int64_t>(b.count) * b.stride);
-            if (at < 0) {
-                GR_GL_Draw_Vertices(b.kind, b.count, b.store.data(), b.format);
-            } else {
-                GR_GL_Draw_Vertices(b.kind, b.count,
-                                    reinterpret_cast<const void*>(static_cast<uintptr_t>(at)),
-                                    b.format);
+            if (StreamUpload(b.store.data(), static_cast<int64_t>(b.count) * b.stride)) {
+                GR_GL_Draw_Vertices(b.kind, b.count, nullptr, b.format);
                 vtgl::BindBuffer(GL_ARRAY_BUFFER, 0);
+            } else {
+                GR_GL_Draw_Vertices(b.kind, b.count, b.store.data(), b.format);
             }
         }
         b.kind = -1;

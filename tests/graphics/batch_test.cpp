@@ -122,6 +122,25 @@ TEST_F(BatchTest, AnUnknownFormatIsReportedAndDrawsNothing) {
     EXPECT_EQ(Calls("DrawArrays"), 0);
 }
 
+// Each batch's vertices become the stream's whole storage (the earlier
+// storage is left to the draws that read it), so no flush writes where a
+// queued draw may still read and the driver never waits for one.
+TEST_F(BatchTest, EachBatchGivesTheStreamStorageOfItsOwn) {
+    std::vector<std::string> want;
+    for (int32_t n : {3, 300, kBatchMaxVertices - 1}) {
+        GR_Batch_Alloc(kPrimTriangleList, nullptr, 16, n);
+        GR_Batch_Flush();
+        want.push_back("BufferData(" + std::to_string(GL_ARRAY_BUFFER) + ", " +
+                       std::to_string(16 * n) + ", ptr, " + std::to_string(GL_STREAM_DRAW) + ")");
+        want.push_back(Draw(GL_TRIANGLES, n));
+    }
+    std::vector<std::string> uploads;
+    for (const std::string& line : NullGL_Log())
+        if (line.rfind("Buffer", 0) == 0 || line.rfind("DrawArrays", 0) == 0)
+            uploads.push_back(line);
+    EXPECT_EQ(uploads, want);
+}
+
 TEST_F(BatchTest, AFreedTextureLeavesTheBatchForTheWhiteTexture) {
     const int32_t handle = GR_Texture_Create(4, 4, false, 0, 4);
     GLTexture* t = GR_Texture_Get(handle);
