@@ -12,6 +12,7 @@
 #include "engine/objrt/js_convert.h"
 #include "engine/objrt/js_error.h"
 #include "engine/objrt/js_global_functions.h"
+#include "engine/objrt/js_lib_string.h"
 #include "engine/objrt/js_object.h"
 #include "engine/objrt/js_runtime.h"
 #include "engine/objrt/js_wrappers.h"
@@ -233,6 +234,7 @@ void JS_InitGlobalEnvironment() {
     stringPrototype->AddString("[[PrimitiveValue]]", "", 0);
     JSRuntime.stringPrototype = stringPrototype;
     CScriptRef* string = Constructor(StringCall, JS_CreateStringObject, 1, stringPrototype, 0, 0);
+    JS_InitStringLibrary(string);
 
     ZKObjectBase* math = NewPrototype("Math");
     const struct {
