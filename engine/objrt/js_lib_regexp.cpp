@@ -4,6 +4,7 @@
 #include "engine/objrt/js_lib_regexp.h"
 
 #include <pcre.h>
+#include <pthread.h>
 
 #include <cstring>
 #include <string>
@@ -28,6 +29,37 @@ namespace {
 constexpr uint32_t kMember = JS_ATTR_CONFIGURABLE | JS_ATTR_WRITABLE;
 constexpr int kCompileOptions = PCRE_JAVASCRIPT_COMPAT;
 
+// PCRE matches by recursing on the C stack, one frame of about 500 bytes
+// per level in the library as built, and its own default limit is far
+// beyond any stack: /(a|b)*c/ on ten thousand letters would overflow an
+// 8 MiB stack. Each match is therefore limited to the levels the rest of
+// this thread's stack holds (1 KiB assumed per level, a margin kept for the
+// callers above); past it the match fails with an error, not a crash.
+constexpr uintptr_t kStackMargin = 256 * 1024;
+constexpr uintptr_t kBytesPerLevel = 1024;
+constexpr unsigned long kFewestLevels = 100;
+
+uintptr_t StackLow() {
+    static thread_local uintptr_t low = [] {
+        pthread_attr_t attributes;
+        if (pthread_getattr_np(pthread_self(), &attributes) != 0) return uintptr_t{0};
+        void* address = nullptr;
+        size_t size = 0;
+        pthread_attr_getstack(&attributes, &address, &size);
+        pthread_attr_destroy(&attributes);
+        return reinterpret_cast<uintptr_t>(address);
+    }();
+    return low;
+}
+
+unsigned long RecursionLimit() {
+    const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    const uintptr_t low = StackLow();
+    if (low == 0 || here <= low + kStackMargin) return kFewestLevels;
+    const unsigned long levels = (here - low - kStackMargin) / kBytesPerLevel;
+    return levels > kFewestLevels ? levels : kFewestLevels;
+}
+
 void PrintExecError(int code, JSExecErrorText text) {
     const char* message;
     switch (code) {
@@ -41,13 +73,6 @@ void PrintExecError(int code, JSExecErrorText text) {
     DebugConsole.Output("%s", message);
 }
 
-// A RegExp's own value, read with JS_Get; false when the read threw.
-bool GetFlag(ZKObjectBase* r, const char* name, bool* out) {
-    RValue v;
-    if (JS_Get(r, &v, name) == JS_UNWINDING) return false;
-    *out = JS_ToBoolean(&v);
-    return true;
-}
 
 void PutLastIndex(ZKObjectBase* r, double value, bool throwFlag) {
     const RValue v = RValue::Real(value);
@@ -73,12 +98,12 @@ bool SubjectOf(int argc, RValue* args, RValue* out) {
 // when a read threw.
 bool ExecStart(ZKObjectBase* r, int32_t* start) {
     bool global = false;
-    if (!GetFlag(r, "global", &global)) return false;
+    if (!JS_RegExpFlag(r, "global", &global)) return false;
     *start = 0;
     if (!global) return true;
     RValue last;
     if (JS_Get(r, &last, "lastIndex") == JS_UNWINDING) return false;
-    *start = GetArgInt32(&last, 0);
+    *start = last.Kind() == VALUE_UNSET ? 0 : GetArgInt32(&last, 0);
     return true;
 }
 
@@ -88,6 +113,14 @@ void MakeNull(RValue* out) {
 }
 
 }  // namespace
+
+bool JS_RegExpFlag(ZKObjectBase* r, const char* name, bool* out) {
+    RValue v;
+    if (JS_Get(r, &v, name) == JS_UNWINDING) return false;
+    // RegExp.prototype, and a RegExp made some other way, may lack it.
+    *out = v.Kind() != VALUE_UNSET && JS_ToBoolean(&v);
+    return true;
+}
 
 // ---------------------------------------------------------------- matcher
 
@@ -100,10 +133,14 @@ JSRegExpMatcher::JSRegExpMatcher(ZKObjectBase* regexp)
     }
     // Room for every pair, plus the third that PCRE uses as work space.
     m_vector.assign(static_cast<size_t>(m_captures + 1) * 3, -1);
+    if (m_study) m_extra = *static_cast<pcre_extra*>(m_study);
+    m_extra.flags |= PCRE_EXTRA_MATCH_LIMIT_RECURSION;
+    m_extra.match_limit_recursion = RecursionLimit();
 }
 
 int32_t JSRegExpMatcher::Exec(const char* subject, int32_t length, int32_t start, JSExecErrorText text) {
-    const int rc = pcre_exec(static_cast<pcre*>(m_code), static_cast<pcre_extra*>(m_study), subject, length, start,
+    const int rc = pcre_exec(static_cast<pcre*>(m_code), &m_extra,
+                             subject, length, start,
                              0, m_vector.data(), static_cast<int>(m_vector.size()));
     if (rc > 0) return rc;
     // The vector always has room for every pair, so 0 (an over-full
@@ -144,7 +181,7 @@ void JS_RegExpConstruct(RValue& result, CInstance*, CInstance*, int argc, RValue
         if (JS_ToString(&text, &s) == JS_UNWINDING) return;
         source = JS_TextOf(text);
         bool g = false, i = false, m = false;
-        if (!GetFlag(r, "global", &g) || !GetFlag(r, "ignoreCase", &i) || !GetFlag(r, "multiline", &m)) return;
+        if (!JS_RegExpFlag(r, "global", &g) || !JS_RegExpFlag(r, "ignoreCase", &i) || !JS_RegExpFlag(r, "multiline", &m)) return;
         flagText = std::string(g ? "g" : "") + (i ? "i" : "") + (m ? "m" : "");
         haveFlags = true;
     } else {
@@ -254,7 +291,7 @@ void JS_RegExpToString(RValue& result, CInstance* self, CInstance*, int, RValue*
     RValue source, text;
     if (JS_Get(r, &source, "source") == JS_UNWINDING || JS_ToString(&text, &source) == JS_UNWINDING) return;
     bool g = false, i = false, m = false;
-    if (!GetFlag(r, "global", &g) || !GetFlag(r, "ignoreCase", &i) || !GetFlag(r, "multiline", &m)) return;
+    if (!JS_RegExpFlag(r, "global", &g) || !JS_RegExpFlag(r, "ignoreCase", &i) || !JS_RegExpFlag(r, "multiline", &m)) return;
     JSTextBuilder out;
     out.Append("/");
     out.Append(JS_TextOf(text), static_cast<size_t>(JS_TextLengthOf(text)));

@@ -10,8 +10,11 @@
 // "lastIndex" and position is a byte offset into the UTF-8 text.
 //
 // The offset vector of every match is sized from the pattern's capture
-// count, so a pattern with any number of groups reports all of them.
+// count, so a pattern with any number of groups reports all of them. A
+// match that would recurse deeper than the stack holds fails as an error.
 #pragma once
+
+#include <pcre.h>
 
 #include <cstdint>
 #include <vector>
@@ -29,6 +32,10 @@ void JS_RegExpConstruct(RValue& result, CInstance* self, CInstance* other, int a
 void JS_RegExpExec(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void JS_RegExpTest(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void JS_RegExpToString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+
+// A flag property ("global" ...) read with JS_Get as a bool (absent: false);
+// false when the read threw.
+bool JS_RegExpFlag(ZKObjectBase* regexp, const char* name, bool* out);
 
 // Which text a failed PCRE exec prints for codes without a name of their
 // own: the match members print "unkown error", search "unknown error".
@@ -54,6 +61,7 @@ public:
 private:
     void* m_code;
     void* m_study;
+    pcre_extra m_extra{};  // the study data with this thread's recursion limit
     int32_t m_captures = 0;
     std::vector<int> m_vector;
 };

@@ -140,9 +140,8 @@ int32_t JS_BuildReplacement(JSTextBuilder* out, bool functionMode, const RValue*
 }
 
 void JS_RegExpReplace(RValue* result, ZKObjectBase* r, const RValue& subject, const RValue* replaceValue) {
-    RValue globalValue;
-    if (JS_Get(r, &globalValue, "global") == JS_UNWINDING) return;
-    const bool global = JS_ToBoolean(&globalValue);
+    bool global = false;
+    if (!JS_RegExpFlag(r, "global", &global)) return;
     const bool functionMode = JS_IsCallable(replaceValue);
     if (!functionMode) {
         JS_CheckReplaceValueKind(replaceValue);
@@ -235,10 +234,10 @@ void JS_String_match(RValue& result, CInstance* self, CInstance*, int argc, RVal
     RValue s, r;
     if (JS_ThisString(self, &s) != JS_OK || !RegExpArgument(argc, args, &r)) return;
     ZKObjectBase* regexp = r.pObj;
-    RValue globalValue;
-    if (JS_Get(regexp, &globalValue, "global") == JS_UNWINDING) return;
+    bool global = false;
+    if (!JS_RegExpFlag(regexp, "global", &global)) return;
     auto* thisRegExp = reinterpret_cast<CInstance*>(regexp);
-    if (!JS_ToBoolean(&globalValue)) {
+    if (!global) {
         JS_RegExpExec(result, thisRegExp, thisRegExp, 1, &s);
         return;
     }
@@ -254,7 +253,7 @@ void JS_String_match(RValue& result, CInstance* self, CInstance*, int argc, RVal
         if (found.Kind() != VALUE_OBJECT) break;
         RValue last;
         if (JS_Get(regexp, &last, "lastIndex") == JS_UNWINDING) return;
-        const int32_t now = ValueToInt32(&last);
+        const int32_t now = last.Kind() == VALUE_UNSET ? 0 : ValueToInt32(&last);
         if (now == previous) {
             const RValue next = RValue::Real(static_cast<double>(now) + 1);
             JS_Put(regexp, &next, "lastIndex", false);

@@ -301,9 +301,26 @@ TEST_F(RegExpTest, PatternsWithManyGroupsReportEveryGroup) {
     EXPECT_EQ(Elements(Call(subject.c_str(), "split", {Re(pattern.c_str())})).size(), 42u);
 }
 
+TEST_F(RegExpTest, DeepBacktrackingFailsInsteadOfOverflowingTheStack) {
+    // Each repetition of the group is a level of PCRE's recursion on the C
+    // stack: 200,000 of them would need about 100 MB of stack.
+    const std::string letters(200000, 'a');
+    EXPECT_EQ(Exec(Re("(a|b)*c"), letters.c_str()).Kind(), VALUE_NULL);
+    EXPECT_EQ(CallText(letters.c_str(), "replace", {Re("(a|b)*c", "g"), Str("x")}), letters);
+    EXPECT_EQ(CallNumber(letters.c_str(), "search", {Re("(a|b)*c")}), -1);
+    // A short text still matches.
+    EXPECT_EQ(Elements(Exec(Re("(a|b)*c"), "ababc")), (Texts{"ababc", "b"}));
+}
+
 TEST_F(RegExpTest, ThePrototypeHasNoPatternAndMatchesNothing) {
     const RValue p = Obj(JSRuntime.regExpPrototype);
-    EXPECT_EQ(CallOn(p.pObj, "test", {Str("abc")}).val, 0);
+    // The debug console prints once switched on.
+    auto& debug = static_cast<DummyConsole&>(DebugConsole);
+    const bool wasOn = debug.Enabled();
+    debug.Enable(true);
+    const std::string printed = Logged([&] { EXPECT_EQ(CallOn(p.pObj, "test", {Str("abc")}).val, 0); });
+    debug.Enable(wasOn);
+    EXPECT_EQ(printed, "PCRE_ERROR_NULL error\n");
     EXPECT_EQ(CallOn(p.pObj, "exec", {Str("abc")}).Kind(), VALUE_NULL);
     RValue own;
     JS_GetOwnPropertyViaHook(p.pObj, &own, "constructor");

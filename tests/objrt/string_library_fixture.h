@@ -25,6 +25,11 @@ protected:
         JS_InitGlobalEnvironment();
     }
     void TearDown() override {
+        // Exceptions no handler takes are reported as runtime errors; no
+        // other runtime error may have been raised.
+        for (const std::string& m : RuntimeError_RecordedMessages()) {
+            EXPECT_EQ(m.rfind("Unable to find a handler for exception", 0), 0u) << m;
+        }
         ZKObjectBase::Release(g_pGlobal);
         g_pGlobal = nullptr;
         ObjrtTest::TearDown();
