@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/engine_modules.h"
 #include "engine/objrt/js_array.h"
 #include "engine/objrt/js_element_store.h"
 #include "engine/objrt/js_environment.h"
@@ -104,6 +105,7 @@ void Run(uint8_t selector, const std::string& pattern, const std::string& subjec
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Engine_InstallHooks();
     RuntimeError_SetPolicy(RuntimeErrorPolicy::Record);
     Console_SetSilent(true);
     return 0;
