@@ -8,6 +8,7 @@
 //   - exec of a global RegExp with two groups until it gives null (an Array
 //     with index and input per match), against PCRE called directly on the
 //     same pattern and text, copying out every pair as exec does.
+// The cost of exec's result Arrays alone is measured too.
 // The environment is set up as the runner sets it up, memory manager on;
 // unreachable objects are collected outside the timed part. Costs per byte
 // and the ratios (CPU time) are printed after the runs.
@@ -21,6 +22,8 @@
 
 #include "app/engine_modules.h"
 #include "bench/ratio_reporter.h"
+#include "engine/objrt/js_array.h"
+#include "engine/objrt/js_element_store.h"
 #include "engine/objrt/js_environment.h"
 #include "engine/objrt/js_lib_regexp.h"
 #include "engine/objrt/js_lib_string.h"
@@ -95,6 +98,11 @@ void Collect(benchmark::State& state) {
 void BM_Split(benchmark::State& state) {
     RValue comma;
     SetStringValue(&comma, ",");
+    {
+        RValue warm;
+        JS_String_split(warm, Self(g_wrapper), Self(g_wrapper), 1, &comma);
+    }
+    GC_Collect(nullptr);
     for (auto _ : state) {
         RValue result;
         JS_String_split(result, Self(g_wrapper), Self(g_wrapper), 1, &comma);
@@ -184,17 +192,26 @@ void BM_ReplacePcre(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kTextBytes));
 }
 
+int64_t ExecAll(const RValue& r) {
+    int64_t matches = 0;
+    for (;;) {
+        RValue found;
+        JS_RegExpExec(found, Self(r.pObj), Self(r.pObj), 1, &g_string);
+        if (found.Kind() != VALUE_OBJECT) return matches;
+        ++matches;
+    }
+}
+
 void BM_RegExpExec(benchmark::State& state) {
     RValue r = NewRegExp(kExecPattern, "g");
     g_pGlobal->AddValue("benchExec", &r, 0);
+    // One untimed pass first: the object table and pools reach the size a
+    // pass needs, as they have in a game that has been running.
+    ExecAll(r);
+    GC_Collect(nullptr);
     int64_t matches = 0;
     for (auto _ : state) {
-        for (;;) {
-            RValue found;
-            JS_RegExpExec(found, Self(r.pObj), Self(r.pObj), 1, &g_string);
-            if (found.Kind() != VALUE_OBJECT) break;
-            ++matches;
-        }
+        matches += ExecAll(r);
         Collect(state);
     }
     state.SetItemsProcessed(matches);
@@ -227,6 +244,32 @@ void BM_RegExpExecPcre(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kTextBytes));
 }
 
+// What exec's results cost alone: as many Arrays of three strings with
+// "index" and "input" as the exec loop makes, without matching.
+void MakeResultArrays(const RValue* pieces) {
+    for (int i = 0; i < 16384; ++i) {
+        RValue a;
+        ZKObjectBase* store = JS_NewArray(&a, 3);
+        for (uint32_t j = 0; j < 3; ++j) JS_ArraySetElement(store, j, &pieces[j]);
+        a.pObj->AddReal("index", i, JS_ATTR_ALL);
+        a.pObj->AddValue("input", &g_string, JS_ATTR_ALL);
+    }
+}
+
+void BM_ExecResultArrays(benchmark::State& state) {
+    RValue pieces[3];
+    for (RValue& p : pieces) SetStringValue(&p, "user1");
+    MakeResultArrays(pieces);
+    GC_Collect(nullptr);
+    int64_t made = 0;
+    for (auto _ : state) {
+        MakeResultArrays(pieces);
+        made += 16384;
+        Collect(state);
+    }
+    state.SetItemsProcessed(made);
+}
+
 }  // namespace
 
 BENCHMARK(BM_Split)->Unit(benchmark::kMillisecond);
@@ -236,6 +279,7 @@ BENCHMARK(BM_ReplaceBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplacePcre)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegExpExec)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegExpExecPcre)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExecResultArrays)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     MemoryManager::Init();
@@ -264,6 +308,13 @@ int main(int argc, char** argv) {
         if (a > 0 && b > 0) {
             std::printf("  %-32s %6.2f  (%.2f ns/byte / %.2f ns/byte)\n", r.label, a / b, a, b);
         }
+    }
+    const auto exec = reporter.nsPerItem.find("BM_RegExpExec");
+    const auto pcre = reporter.nsPerItem.find("BM_RegExpExecPcre");
+    const auto arrays = reporter.nsPerItem.find("BM_ExecResultArrays");
+    if (exec != reporter.nsPerItem.end() && pcre != reporter.nsPerItem.end() && arrays != reporter.nsPerItem.end()) {
+        std::printf("  per match: exec %.0f ns, PCRE %.0f ns, of exec the result Array alone %.0f ns\n", exec->second,
+                    pcre->second, arrays->second);
     }
     return 0;
 }

@@ -132,7 +132,13 @@ JSRegExpMatcher::JSRegExpMatcher(ZKObjectBase* regexp)
         m_captures = captures;
     }
     // Room for every pair, plus the third that PCRE uses as work space.
-    m_vector.assign(static_cast<size_t>(m_captures + 1) * 3, -1);
+    m_vectorSize = (m_captures + 1) * 3;
+    if (m_vectorSize <= static_cast<int>(sizeof m_inline / sizeof m_inline[0])) {
+        m_offsets = m_inline;
+    } else {
+        m_heap.assign(static_cast<size_t>(m_vectorSize), -1);
+        m_offsets = m_heap.data();
+    }
     if (m_study) m_extra = *static_cast<pcre_extra*>(m_study);
     m_extra.flags |= PCRE_EXTRA_MATCH_LIMIT_RECURSION;
     m_extra.match_limit_recursion = RecursionLimit();
@@ -141,11 +147,11 @@ JSRegExpMatcher::JSRegExpMatcher(ZKObjectBase* regexp)
 int32_t JSRegExpMatcher::Exec(const char* subject, int32_t length, int32_t start, JSExecErrorText text) {
     const int rc = pcre_exec(static_cast<pcre*>(m_code), &m_extra,
                              subject, length, start,
-                             0, m_vector.data(), static_cast<int>(m_vector.size()));
+                             0, m_offsets, m_vectorSize);
     if (rc > 0) return rc;
     // The vector always has room for every pair, so 0 (an over-full
     // vector) cannot come back; were it to, every pair it holds counts.
-    if (rc == 0) return static_cast<int32_t>(m_vector.size() / 3);
+    if (rc == 0) return m_vectorSize / 3;
     if (rc != PCRE_ERROR_NOMATCH) PrintExecError(rc, text);
     return -1;
 }

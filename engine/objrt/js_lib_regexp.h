@@ -54,8 +54,8 @@ public:
     // prints its message and gives -1 too.
     int32_t Exec(const char* subject, int32_t length, int32_t start, JSExecErrorText text = JSExecErrorText::Unkown);
     // Offsets of pair i of the last match (-1 for a group that did not take part).
-    int32_t Start(int32_t pair) const { return m_vector[2 * pair]; }
-    int32_t End(int32_t pair) const { return m_vector[2 * pair + 1]; }
+    int32_t Start(int32_t pair) const { return m_offsets[2 * pair]; }
+    int32_t End(int32_t pair) const { return m_offsets[2 * pair + 1]; }
     int32_t CaptureCount() const { return m_captures; }
 
 private:
@@ -63,7 +63,11 @@ private:
     void* m_study;
     pcre_extra m_extra{};  // the study data with this thread's recursion limit
     int32_t m_captures = 0;
-    std::vector<int> m_vector;
+    // The offset vector: inline for up to 32 groups, else on the heap.
+    int* m_offsets;
+    int m_vectorSize;
+    int m_inline[99];
+    std::vector<int> m_heap;
 };
 
 // Matches kept for a replacement: pair offsets of each match in order.
