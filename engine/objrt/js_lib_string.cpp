@@ -43,6 +43,25 @@ bool UnitsEqual(const uint16_t* a, const uint16_t* b, int32_t n) {
     return n == 0 || std::memcmp(a, b, static_cast<size_t>(n) * 2) == 0;
 }
 
+// The first k from start, stepping by step (+1 or -1) within 0 ... n - m,
+// where T's units stand in S; -1 when none.
+double FindUnits(const C_UTF16String& S, const C_UTF16String& T, int32_t start, int32_t step) {
+    const int32_t last = S.Length() - T.Length();
+    for (int32_t k = start; k >= 0 && k <= last; k += step) {
+        if (UnitsEqual(S.Data() + k, T.Data(), T.Length())) return k;
+    }
+    return -1;
+}
+
+// "This" and the (start, end) arguments of slice and substring: start as an
+// integer, end likewise or NaN when it is undefined (up to the end). False
+// when a conversion threw.
+bool RangeArguments(CInstance* self, int argc, RValue* args, RValue* s, double* start, double* end) {
+    if (JS_ThisString(self, s) != JS_OK || JS_ArgInteger(argc, args, 0, start) != JS_OK) return false;
+    *end = std::nan("");
+    return JS_ArgIsUndefined(argc, args, 1) || JS_ArgInteger(argc, args, 1, end) == JS_OK;
+}
+
 // Case mapping: each code point through the table, written back as UTF-8.
 void MapCase(RValue& result, CInstance* self, uint32_t (*map)(uint32_t)) {
     RValue s;
@@ -180,18 +199,7 @@ void JS_String_indexOf(RValue& result, CInstance* self, CInstance*, int argc, RV
     if (S.Failed() || T.Failed()) return;
     const int32_t n = S.copy.Length(), m = T.copy.Length();
     const auto start = static_cast<int32_t>(Clamp(position, 0, n));
-    double found = -1;
-    if (m == 0) {
-        found = start;
-    } else {
-        for (int32_t k = start; k <= n - m; ++k) {
-            if (UnitsEqual(S.copy.Data() + k, T.copy.Data(), m)) {
-                found = k;
-                break;
-            }
-        }
-    }
-    JS_SetReal(&result, found);
+    JS_SetReal(&result, m == 0 ? start : FindUnits(S.copy, T.copy, start, +1));
 }
 
 void JS_String_lastIndexOf(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
@@ -205,18 +213,7 @@ void JS_String_lastIndexOf(RValue& result, CInstance* self, CInstance*, int argc
     if (argc < 2) pos = n;
     const double start = pos < n - m ? pos : n - m;
     double found = -1;
-    if (start >= 0) {
-        if (m == 0) {
-            found = start;
-        } else {
-            for (auto k = static_cast<int32_t>(start); k >= 0; --k) {
-                if (UnitsEqual(S.copy.Data() + k, T.copy.Data(), m)) {
-                    found = k;
-                    break;
-                }
-            }
-        }
-    }
+    if (start >= 0) found = m == 0 ? start : FindUnits(S.copy, T.copy, static_cast<int32_t>(start), -1);
     JS_SetReal(&result, found);
 }
 
@@ -231,15 +228,12 @@ void JS_String_localeCompare(RValue& result, CInstance* self, CInstance*, int ar
 
 void JS_String_slice(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
     RValue s;
-    if (JS_ThisString(self, &s) != JS_OK) return;
-    double start, end = 0;
-    if (JS_ArgInteger(argc, args, 0, &start) != JS_OK) return;
-    const bool toEnd = JS_ArgIsUndefined(argc, args, 1);
-    if (!toEnd && JS_ArgInteger(argc, args, 1, &end) != JS_OK) return;
+    double start, end;
+    if (!RangeArguments(self, argc, args, &s, &start, &end)) return;
     Units S(s);
     if (S.Failed()) return;
     const double n = S.copy.Length();
-    if (toEnd) end = n;
+    if (std::isnan(end)) end = n;
     const double from = start < 0 ? Clamp(n + start, 0, n) : Clamp(start, 0, n);
     const double to = end < 0 ? Clamp(n + end, 0, n) : Clamp(end, 0, n);
     JS_StringFromUTF16Range(&result, S.copy.Data(), static_cast<int32_t>(from),
@@ -248,15 +242,12 @@ void JS_String_slice(RValue& result, CInstance* self, CInstance*, int argc, RVal
 
 void JS_String_substring(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
     RValue s;
-    if (JS_ThisString(self, &s) != JS_OK) return;
-    double start, end = 0;
-    if (JS_ArgInteger(argc, args, 0, &start) != JS_OK) return;
-    const bool toEnd = JS_ArgIsUndefined(argc, args, 1);
-    if (!toEnd && JS_ArgInteger(argc, args, 1, &end) != JS_OK) return;
+    double start, end;
+    if (!RangeArguments(self, argc, args, &s, &start, &end)) return;
     Units S(s);
     if (S.Failed()) return;
     const double n = S.copy.Length();
-    if (toEnd) end = n;
+    if (std::isnan(end)) end = n;
     const double a = Clamp(start, 0, n), b = Clamp(end, 0, n);
     const double from = a < b ? a : b, to = a < b ? b : a;
     JS_StringFromUTF16Range(&result, S.copy.Data(), static_cast<int32_t>(from), static_cast<int32_t>(to - from));
