@@ -112,6 +112,13 @@ TEST_F(RegExpTest, ExecArraysCarryIndexInputAndGroups) {
     // S15.10.2.8_A3_T1 style: nested groups.
     EXPECT_EQ(Elements(Exec(Re("(A)?(B)?(C)"), "ABC")), (Texts{"ABC", "A", "B", "C"}));
     EXPECT_EQ(Exec(Re("x"), "abc").Kind(), VALUE_NULL);
+    // S15.10.2.3_A1_T1: groups of the branches not taken give "" (ES5:
+    // undefined) below the highest group that took part.
+    EXPECT_EQ(Elements(Exec(Re("((a)|(ab))((c)|(bc))"), "abc")), (Texts{"abc", "a", "a", "", "bc", "", "bc"}));
+    // S15.10.2.5_A1_T4: a repeated group keeps PCRE's last capture of each
+    // inner group (ES5 resets group 4 to undefined).
+    EXPECT_EQ(Elements(Exec(Re("(z)((a+)?(b+)?(c))*"), "zaacbbbcac")),
+              (Texts{"zaacbbbcac", "z", "ac", "a", "bbb", "c"}));
 }
 
 TEST_F(RegExpTest, LastIndexAndGlobalExec) {
