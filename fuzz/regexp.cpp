@@ -108,6 +108,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Engine_InstallHooks();
     RuntimeError_SetPolicy(RuntimeErrorPolicy::Record);
     Console_SetSilent(true);
+    // One environment for every input, as in a running game: what an input
+    // makes is collected after it.
+    InitVariableNames(0, 0);
+    JS_ResetRuntime();
+    JS_SetRuntimeOn(true);
+    g_pGlobal = ZKObjectBase::Alloc(0, VALUE_UNSET, false);
+    JS_InitGlobalEnvironment();
     return 0;
 }
 
@@ -117,19 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t cut = rest.find('\0');
     const std::string pattern = rest.substr(0, cut);
     const std::string subject = cut == std::string::npos ? std::string() : rest.substr(cut + 1);
-
-    InitVariableNames(0, 0);
-    JS_ResetRuntime();
-    JS_SetRuntimeOn(true);
-    g_pGlobal = ZKObjectBase::Alloc(0, VALUE_UNSET, false);
-    JS_InitGlobalEnvironment();
     Run(data[0], pattern, subject);
-    ZKObjectBase::Release(g_pGlobal);
-    g_pGlobal = nullptr;
-    GC_FreeAll();
-    JS_ResetRuntime();
-    JS_SetRuntimeOn(false);
-    Variable_FreeAll();
+    GC_Collect(nullptr);
+    JSRuntime.exceptionRaised = false;
     RuntimeError_ClearRecorded();
     return 0;
 }
