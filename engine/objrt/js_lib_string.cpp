@@ -156,8 +156,15 @@ void JS_String_toString(RValue& result, CInstance* self, CInstance*, int, RValue
         JS_ThrowTypeError("NoMessage");
         return;
     }
+    // Strings never change in place: the result shares the wrapper's text
+    // rather than copying it on every member call.
     const RValue* primitive = o->FindVarByName("[[PrimitiveValue]]");
-    SetStringValue(&result, primitive ? JS_TextOf(*primitive) : "");
+    if (primitive && primitive->Kind() == VALUE_STRING) {
+        result = *primitive;
+        result.flags = 0;
+    } else {
+        SetStringValue(&result, "");
+    }
 }
 
 void JS_String_charAt(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
