@@ -11,6 +11,8 @@ find_package(PkgConfig REQUIRED)
 # json-c: gamepack reads the game's JSON description with it; the engine
 # writes and reads ds maps as JSON.
 pkg_check_modules(JSONC REQUIRED IMPORTED_TARGET json-c)
+# PCRE (8-bit interface): the script object runtime's regular expressions.
+pkg_check_modules(PCRE REQUIRED IMPORTED_TARGET libpcre)
 # libzip: zip_unzip; libcurl: the platform's HTTP client.
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)

@@ -17,6 +17,7 @@
 #include "engine/objrt/js_lib_json.h"
 #include "engine/objrt/js_lib_number.h"
 #include "engine/objrt/js_lib_object.h"
+#include "engine/objrt/js_lib_string.h"
 #include "engine/objrt/js_object.h"
 #include "engine/objrt/js_runtime.h"
 #include "engine/objrt/js_wrappers.h"
@@ -221,6 +222,7 @@ void JS_InitGlobalEnvironment() {
     stringPrototype->AddString("[[PrimitiveValue]]", "", 0);
     JSRuntime.stringPrototype = stringPrototype;
     CScriptRef* string = Constructor(StringCall, JS_CreateStringObject, 1, stringPrototype, 0, 0);
+    JS_InitStringLibrary(string);
 
     ZKObjectBase* math = NewPrototype("Math");
     const struct {

@@ -3,6 +3,7 @@
 
 #include "engine/objrt/js_convert.h"
 #include "engine/objrt/js_error.h"
+#include "engine/objrt/js_lib_string.h"
 #include "engine/objrt/js_object.h"
 #include "engine/objrt/js_runtime.h"
 #include "engine/runtime/gc_context.h"
@@ -48,6 +49,7 @@ ZKObjectBase* JS_NewStringWrapper(const RValue* text) {
     const char* s = text && text->Kind() == VALUE_STRING && text->pString ? text->pString->Text() : "";
     o->AddString("[[PrimitiveValue]]", s, 0);
     o->AddReal("length", JS_Utf16Length(s), 0);
+    JS_StringWrapperAttach(o, s);
     return o;
 }
 
