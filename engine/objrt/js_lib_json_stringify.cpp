@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/objrt/js_element_store.h"
+#include "engine/objrt/js_json_members.h"
 #include "engine/objrt/js_lib_json.h"
 #include "engine/objrt/js_object.h"
 #include "engine/runtime/object_base.h"
@@ -60,16 +61,6 @@ bool JsonWriter::Enter(const void* structure) {
     }
     m_path.push_back(structure);
     return true;
-}
-
-bool IsArrayObject(const ZKObjectBase* o) {
-    return o->m_ClassName && std::strcmp(o->m_ClassName, "Array") == 0;
-}
-
-// A property or element that is an accessor pair has no value without its
-// getter: it writes as null.
-bool IsAccessor(const RValue* v) {
-    return JS_IsAccessorDescriptor(v);
 }
 
 // json-c's double: "%.17g", with ".0" after a whole number written without
@@ -162,7 +153,7 @@ void JsonWriter::Value(const RValue* v) {
             }
             return;
         case VALUE_OBJECT:
-            if (v->pObj && !IsAccessor(v)) {
+            if (v->pObj && JS_JsonCellValue(v)) {
                 Object(v->pObj);
                 return;
             }
@@ -194,9 +185,8 @@ void JsonWriter::Elements(ZKObjectBase* store) {
     bool first = true;
     for (uint32_t i = 0; i < length && refusal == JS_JSON_OK; ++i) {
         Separator(&first);
-        const RValue* cell = JS_StoreCell(store, i);
-        if (cell && cell->Kind() != VALUE_UNSET && !IsAccessor(cell)) {
-            Value(cell);
+        if (const RValue* value = JS_JsonCellValue(JS_StoreCell(store, i))) {
+            Value(value);
         } else {
             m_out += "null";
         }
@@ -206,36 +196,24 @@ void JsonWriter::Elements(ZKObjectBase* store) {
 
 void JsonWriter::Object(ZKObjectBase* o) {
     if (!Enter(o)) return;
-    ZKObjectBase* store = IsArrayObject(o) ? JS_ElementStore(o) : nullptr;
-    if (store) {
+    if (ZKObjectBase* store = JS_JsonArrayStore(o)) {
         Elements(store);
         Leave();
         return;
     }
     m_out += '{';
     bool first = true;
-    // Own enumerable properties in the variable map's order (a map holds
-    // each name once); internal cells sit at negative keys and internal
-    // names start with "[[".
-    const CVariableMap* map = o->m_VarMap;
-    const int32_t capacity = map ? map->Capacity() : 0;
-    const CVariableMap::Entry* entries = map ? map->Entries() : nullptr;
-    for (int32_t i = 0; i < capacity && refusal == JS_JSON_OK; ++i) {
-        const CVariableMap::Entry& e = entries[i];
-        if (e.hash == 0 || e.key < 0) continue;
-        const RValue* cell = e.value;
-        if (cell->Kind() == VALUE_UNSET || !(cell->flags & JS_ATTR_ENUMERABLE)) continue;
-        const char* name = Variable_InstanceSlotName(e.key);
-        if (!name || std::strncmp(name, "[[", 2) == 0) continue;
+    JS_ForEachJsonMember(o, [&](const char* name, const RValue* value) {
         Separator(&first);
         String(name, std::strlen(name));
         m_out += ": ";
-        if (IsAccessor(cell)) {
-            m_out += "null";
+        if (value) {
+            Value(value);
         } else {
-            Value(cell);
+            m_out += "null";
         }
-    }
+        return refusal == JS_JSON_OK;
+    });
     m_out += " }";
     Leave();
 }

@@ -3,10 +3,12 @@
 #include "engine/objrt/js_call.h"
 #include "engine/objrt/js_convert.h"
 #include "engine/objrt/js_environment.h"
+#include "engine/objrt/js_object_json.h"
 #include "engine/objrt/js_object.h"
 #include "engine/objrt/js_runtime.h"
 #include "engine/data/runner_load.h"
 #include "engine/runtime/script_objects.h"
+#include "engine/support/ds_json.h"
 
 namespace {
 
@@ -53,4 +55,5 @@ void JS_Install() {
     ScriptObjects.isFunctionObject = JS_IsFunctionObject;
     ScriptObjects.toNumber = JS_ToNumber;
     DataLoadHooks.initScriptObjects = InitEnvironment;
+    DsJsonHooks.objectToJson = JS_ObjectToJsonOnPath;
 }

@@ -14,20 +14,34 @@
 #include "engine/support/ds_map.h"
 #include "engine/support/ds_values.h"
 
+struct DsJsonPath {
+    std::vector<const void*> structures;
+};
+
+CDsJsonHooks DsJsonHooks;
+
 namespace {
 
-// The structures being written, outermost first.
-using Path = std::vector<const void*>;
+using Path = DsJsonPath;
 
 json_object* ValueToJson(const RValue* v, Path& path);
 
-bool OnPath(const Path& path, const void* s) {
-    return std::find(path.begin(), path.end(), s) != path.end();
+// False (the structure writes as null) for one already on the path, or one
+// that would nest deeper than the bound; otherwise it is entered.
+bool Enter(Path& path, const void* s) {
+    std::vector<const void*>& on = path.structures;
+    if (on.size() >= static_cast<size_t>(DS_JSON_MAX_DEPTH)) return false;
+    if (std::find(on.begin(), on.end(), s) != on.end()) return false;
+    on.push_back(s);
+    return true;
+}
+
+void Leave(Path& path) {
+    path.structures.pop_back();
 }
 
 json_object* MapToJson(const CDS_Map* map, Path& path) {
     json_object* object = json_object_new_object();
-    path.push_back(map);
     for (const DsMapNode* n = map->First(); n; n = map->Next(n)) {
         std::string name;
         if (n->key.Kind() == VALUE_STRING) {
@@ -40,28 +54,36 @@ json_object* MapToJson(const CDS_Map* map, Path& path) {
         json_object_object_del(object, name.c_str());
         json_object_object_add(object, name.c_str(), ValueToJson(&n->value, path));
     }
-    path.pop_back();
     return object;
 }
 
 json_object* ListToJson(const CDS_List* list, Path& path) {
     json_object* array = json_object_new_array();
-    path.push_back(list);
     for (int32_t i = 0; i < list->Size(); ++i)
         json_object_array_add(array, ValueToJson(list->GetItem(i), path));
-    path.pop_back();
     return array;
 }
 
+json_object* EngineArrayToJson(const RefArray* a, Path& path) {
+    json_object* array = json_object_new_array();
+    for (int32_t r = 0; r < a->m_RowCount; ++r)
+        for (int32_t c = 0; a->m_Rows[r].m_Elements && c < a->m_Rows[r].m_Length; ++c)
+            json_object_array_add(array, ValueToJson(&a->m_Rows[r].m_Elements[c], path));
+    return array;
+}
+
+// Converts a structure with one of the writers above when it can be entered.
+template <class Ptr, class Write>
+json_object* Structure(Ptr s, Path& path, Write write) {
+    if (!s || !Enter(path, s)) return nullptr;
+    json_object* json = write(s, path);
+    Leave(path);
+    return json;
+}
+
 json_object* ValueToJson(const RValue* v, Path& path) {
-    if (v->kind & DS_MARK_MAP) {
-        const CDS_Map* map = Ds.maps.Get(DsMarkedHandle(v));
-        return (map && !OnPath(path, map)) ? MapToJson(map, path) : nullptr;
-    }
-    if (v->kind & DS_MARK_LIST) {
-        const CDS_List* list = Ds.lists.Get(DsMarkedHandle(v));
-        return (list && !OnPath(path, list)) ? ListToJson(list, path) : nullptr;
-    }
+    if (v->kind & DS_MARK_MAP) return Structure(Ds.maps.Get(DsMarkedHandle(v)), path, MapToJson);
+    if (v->kind & DS_MARK_LIST) return Structure(Ds.lists.Get(DsMarkedHandle(v)), path, ListToJson);
     switch (v->kind) {
         case VALUE_REAL: {
             char text[400];
@@ -70,14 +92,12 @@ json_object* ValueToJson(const RValue* v, Path& path) {
         }
         case VALUE_STRING:
             return json_object_new_string(v->pString ? v->pString->Text() : "");
-        case VALUE_ARRAY: {
-            json_object* array = json_object_new_array();
-            const RefArray* a = v->pArray;
-            for (int32_t r = 0; a && r < a->m_RowCount; ++r)
-                for (int32_t c = 0; a->m_Rows[r].m_Elements && c < a->m_Rows[r].m_Length; ++c)
-                    json_object_array_add(array, ValueToJson(&a->m_Rows[r].m_Elements[c], path));
-            return array;
-        }
+        case VALUE_ARRAY:
+            if (!v->pArray) return json_object_new_array();
+            return Structure(v->pArray, path, EngineArrayToJson);
+        case VALUE_OBJECT:
+            if (!DsJsonHooks.objectToJson) return nullptr;
+            return Structure(v->pObj, path, [](ZKObjectBase* o, Path& p) { return DsJsonHooks.objectToJson(o, &p); });
         case VALUE_PTR: {
             char text[32];
             std::snprintf(text, 16, "%p", v->ptr);
@@ -155,7 +175,7 @@ bool DsMapToJsonText(int32_t handle, std::string* text) {
     const CDS_Map* map = Ds.maps.Get(handle);
     if (!map) return false;
     Path path;
-    json_object* object = MapToJson(map, path);
+    json_object* object = Structure(map, path, MapToJson);
     *text = json_object_to_json_string_ext(object, JSON_C_TO_STRING_SPACED);
     json_object_put(object);
     return true;
@@ -163,9 +183,17 @@ bool DsMapToJsonText(int32_t handle, std::string* text) {
 
 json_object* DsValueToJsonObject(const RValue* value) {
     if (!(value->kind & DS_MARKS)) return nullptr;
+    return ValueToJsonObject(value);
+}
+
+json_object* ValueToJsonObject(const RValue* value) {
     DsLock lock;
     Path path;
     return ValueToJson(value, path);
+}
+
+json_object* DsNestedValueToJson(const RValue* value, DsJsonPath* path) {
+    return ValueToJson(value, *path);
 }
 
 int32_t JsonTextToDsMap(const char* text) {
