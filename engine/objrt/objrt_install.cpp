@@ -3,6 +3,7 @@
 #include "engine/objrt/js_call.h"
 #include "engine/objrt/js_convert.h"
 #include "engine/objrt/js_environment.h"
+#include "engine/objrt/js_member_access.h"
 #include "engine/objrt/js_object.h"
 #include "engine/objrt/js_runtime.h"
 #include "engine/data/runner_load.h"
@@ -52,5 +53,10 @@ void JS_Install() {
     ScriptObjects.callSetter = CallSetter;
     ScriptObjects.isFunctionObject = JS_IsFunctionObject;
     ScriptObjects.toNumber = JS_ToNumber;
+    ScriptObjects.toObject = F_JS_ToObject;
+    ScriptObjects.getMember = JS_MemberGet;
+    ScriptObjects.putMember = JS_MemberPut;
+    ScriptObjects.deleteMember = JS_MemberDelete;
+    ScriptObjects.throwError = JS_MemberThrow;
     DataLoadHooks.initScriptObjects = InitEnvironment;
 }
