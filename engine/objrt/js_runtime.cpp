@@ -2,6 +2,7 @@
 #include "engine/objrt/js_runtime.h"
 
 #include "engine/objrt/js_error.h"
+#include "engine/objrt/js_for_in.h"
 #include "engine/runtime/script_objects.h"
 #include "engine/script/vm/vm_frame.h"
 
@@ -18,6 +19,7 @@ void JS_SetRuntimeOn(bool on) {
 void JS_ResetRuntime() {
     JSRuntime.pendingException = RValue();
     JSRuntime = CJSRuntime();
+    JS_ForInFreeAll();
     JSHandlerSearch.find = JS_FindTryHandler;
     VMState.unwinding = false;
     VMState.catchFrame = nullptr;
