@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "engine/objrt/js_array.h"
+#include "engine/objrt/js_builtin_variables.h"
 #include "engine/objrt/js_call.h"
 #include "engine/objrt/js_convert.h"
 #include "engine/objrt/js_error.h"
@@ -266,4 +267,5 @@ void JS_InitGlobalEnvironment() {
     Bind("Math", math, 0);
     Bind("Boolean", boolean, 0);
     Bind("Number", number, 0);
+    JS_LinkBuiltinVariables();
 }

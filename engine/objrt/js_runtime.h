@@ -61,6 +61,9 @@ struct CJSRuntime {
     ZKObjectBase* errorTypePrototypes[6] = {};
     ZKObjectBase* global = nullptr;
     ZKObjectBase* vt = nullptr;
+    // The accessor pairs every new instance gets (one per instance built-in
+    // variable), null before the environment exists.
+    ZKObjectBase* instanceAccessors = nullptr;
 
     // The value being thrown; replaced by the next throw, never cleared.
     RValue pendingException;

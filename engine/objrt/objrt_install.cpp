@@ -1,9 +1,11 @@
 #include "engine/objrt/objrt_install.h"
 
+#include "engine/objrt/js_builtin_variables.h"
 #include "engine/objrt/js_call.h"
 #include "engine/objrt/js_convert.h"
 #include "engine/objrt/js_environment.h"
 #include "engine/objrt/js_member_access.h"
+#include "engine/objrt/js_resource_object.h"
 #include "engine/objrt/js_object.h"
 #include "engine/objrt/js_runtime.h"
 #include "engine/data/runner_load.h"
@@ -58,5 +60,7 @@ void JS_Install() {
     ScriptObjects.putMember = JS_MemberPut;
     ScriptObjects.deleteMember = JS_MemberDelete;
     ScriptObjects.throwError = JS_MemberThrow;
+    ScriptObjects.newInstance = JS_AddInstanceAccessors;
     DataLoadHooks.initScriptObjects = InitEnvironment;
+    DataLoadHooks.createResourceObject = JS_CreateResourceObject;
 }

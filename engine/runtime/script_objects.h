@@ -40,6 +40,9 @@ struct CScriptObjects {
     int (*deleteMember)(const RValue* object, const RValue* key, bool* deleted) = nullptr;
     // Throws a TypeError (reference false) or ReferenceError with the text.
     void (*throwError)(bool reference, const char* message) = nullptr;
+    // A game instance was made (while the flag is on): it gets the
+    // runtime's per-instance properties.
+    void (*newInstance)(ZKObjectBase* instance) = nullptr;
 };
 extern CScriptObjects ScriptObjects;
 
