@@ -29,6 +29,7 @@
 #include "engine/script/variable_names.h"
 #include "engine/script/vm/vm_buffer.h"
 #include "engine/script/vm/vm_frame.h"
+#include "fuzz/bytecode_input.h"
 #include "fuzz/objrt_strings.h"
 
 namespace {
@@ -75,21 +76,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 4 || size > 65536) return 0;
+    VMWriteBuffer* buffer = FuzzBytecode_Buffer(data, size);
+    if (!buffer) return 0;
     GlobalObject_Create(4);
     JS_ResetRuntime();
     JS_SetRuntimeOn(true);
     JS_InitGlobalEnvironment();
 
-    const int32_t length = static_cast<int32_t>((size - 4) & ~size_t{3});
-    auto* buffer = new VMWriteBuffer();
-    for (int32_t k = 0; k < length; k += 4) {
-        uint32_t word;
-        std::memcpy(&word, data + 4 + k, 4);
-        buffer->WriteWord(word);
-    }
-    buffer->SetLocals(data[0] & 7, 0);
-    buffer->m_entryOffset = 4 * data[1];
     {
         CCode code(-1, 0);
         code.m_pName = "fuzz_objrt_code";
