@@ -45,13 +45,6 @@ protected:
         FreeBuiltinVariables();
         ObjrtTest::TearDown();
     }
-    static RValue Own(ZKObjectBase* o, const char* name) {
-        RValue v;
-        JS_GetOwnPropertyViaHook(o, &v, name);
-        RValue copy = v;
-        v.SetCleared();
-        return copy;
-    }
     CScriptObjects m_saved;
 };
 
