@@ -79,6 +79,8 @@ TEST_F(BuiltinVariablesTest, InstanceVariablesAreAccessorsOfEachInstance) {
 
 TEST_F(BuiltinVariablesTest, TheScopeChainIsTheGlobalObjectThenVt) {
     EXPECT_EQ(ScopeChain_Count(), 2);
+    JS_ResetRuntime();  // as at shutdown: nothing left naming freed objects
+    EXPECT_EQ(ScopeChain_Count(), 0);
 }
 
 TEST_F(BuiltinVariablesTest, ResourceNamesHoldTheirIndexTheLaterFamilyWinning) {
