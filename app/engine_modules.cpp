@@ -47,6 +47,7 @@
 #include "engine/net/net_install.h"
 #include "engine/net/socket_table.h"
 #include "engine/net/steam/steam.h"
+#include "engine/objrt/js_runtime.h"
 #include "engine/objrt/objrt_install.h"
 #include "engine/room/collision_index.h"
 #include "engine/room/room_install.h"
@@ -106,7 +107,7 @@ const EngineModule kModules[] = {
     {"primitive drawing", nullptr, GR_Init_Circle_Table, nullptr},
     {"surface pixels", Graphics_Install, nullptr, nullptr},
     {"script execution", Script_Install, nullptr, nullptr},
-    {"script objects", JS_Install, nullptr, nullptr},
+    {"script objects", JS_Install, nullptr, JS_ResetRuntime},
     {"gestures", nullptr, nullptr, Gesture_FreeAll},
     {"collector", nullptr, nullptr, GC_FreeAll},
     {"ds", nullptr, DS_Init, DS_FreeAll},

@@ -19,6 +19,7 @@
 #include "engine/script/variable_names.h"
 #include "engine/script/vm/vm_buffer.h"
 #include "engine/script/vm/vm_frame.h"
+#include "fuzz/bytecode_input.h"
 
 namespace {
 
@@ -47,16 +48,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 4 || size > 65536) return 0;
-    const int32_t length = static_cast<int32_t>((size - 4) & ~size_t{3});
-    auto* buffer = new VMWriteBuffer();
-    for (int32_t k = 0; k < length; k += 4) {
-        uint32_t word;
-        std::memcpy(&word, data + 4 + k, 4);
-        buffer->WriteWord(word);
-    }
-    buffer->SetLocals(data[0] & 7, 0);
-    buffer->m_entryOffset = 4 * data[1];
+    VMWriteBuffer* buffer = FuzzBytecode_Buffer(data, size);
+    if (!buffer) return 0;
     CCode code(-1, 0);
     code.m_pName = "fuzz_code";
     code.m_pVMBuffer = buffer;

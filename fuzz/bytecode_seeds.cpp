@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "fuzz/bytecode_input.h"
 #include "tests/common/vm_assembler.h"
 
 namespace {
@@ -50,20 +51,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "seed %s: %s\n", s.name, error.c_str());
             return 1;
         }
-        const std::string path = std::string(argv[1]) + "/" + s.name;
-        FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f) {
-            std::perror(path.c_str());
-            return 1;
-        }
-        const uint8_t header[4] = {static_cast<uint8_t>(s.locals), 0, 0, 0};
-        const bool ok = std::fwrite(header, 1, 4, f) == 4 &&
-                        std::fwrite(buffer->m_pCode, 1, static_cast<size_t>(buffer->m_length), f) ==
-                            static_cast<size_t>(buffer->m_length);
-        if (std::fclose(f) != 0 || !ok) {
-            std::fprintf(stderr, "%s: write failed\n", path.c_str());
-            return 1;
-        }
+        if (!FuzzBytecode_WriteSeed(argv[1], s.name, s.locals, *buffer)) return 1;
     }
     return 0;
 }

@@ -11,6 +11,7 @@
 
 #include "engine/builtins/own_function.h"
 #include "engine/builtins/platform_builtin_parts.h"
+#include "engine/objrt/js_operators.h"
 #include "engine/script/builtin_functions.h"
 #include "engine/shell/achievement_cache.h"
 
@@ -232,4 +233,7 @@ void RegisterOSFunctions() {
     for (int i = 0; i < kConsolePlatformNameCount; ++i)
         AddBuiltinFunction(kConsolePlatformNames[i].name, F_ConsolePlatform,
                            kConsolePlatformNames[i].argumentCount, false);
+    // The object runtime's operators come last, whether or not the data
+    // file switches that runtime on.
+    JS_RegisterOperators();
 }

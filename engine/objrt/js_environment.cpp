@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "engine/objrt/js_array.h"
+#include "engine/objrt/js_builtin_variables.h"
 #include "engine/objrt/js_call.h"
 #include "engine/objrt/js_convert.h"
 #include "engine/objrt/js_error.h"
@@ -259,4 +260,5 @@ void JS_InitGlobalEnvironment() {
     Bind("Number", number, 0);
     JS_InitDate();
     JS_InitJSON();
+    JS_LinkBuiltinVariables();
 }

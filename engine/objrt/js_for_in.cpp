@@ -2,6 +2,7 @@
 #include "engine/objrt/js_for_in.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <cstdio>
 #include <vector>
 
@@ -118,7 +119,27 @@ bool SameFound(ZKObjectBase* from, ZKObjectBase* level, const std::string& key) 
     return same;
 }
 
+// The loops' iterators not yet ended. An iterator value is a bare pointer
+// that bytecode can copy, drop or hand back twice: only a pointer listed
+// here is followed or freed, and a loop left without its end (a throw, an
+// error, a return from inside it) is freed with the runtime's other state.
+std::unordered_set<ForInIterator*>& LiveLoops() {
+    static auto* live = new std::unordered_set<ForInIterator*>();
+    return *live;
+}
+
+ForInIterator* LiveIterator(const RValue& value) {
+    if (value.Kind() != VALUE_ITERATOR) return nullptr;
+    auto* r = static_cast<ForInIterator*>(value.ptr);
+    return LiveLoops().count(r) ? r : nullptr;
+}
+
 }  // namespace
+
+void JS_ForInFreeAll() {
+    for (ForInIterator* r : LiveLoops()) ForInIterator_Free(r);
+    LiveLoops().clear();
+}
 
 ForInIterator* ForInIterator_New(ZKObjectBase* object, uint32_t requiredAttributes, bool walkPrototypes,
                                  bool includeInternal) {
@@ -171,18 +192,21 @@ void JS_OpForInIterator(RValue& result, CInstance*, CInstance*, int argc, RValue
         JS_ThrowTypeError("Cannot convert argument of for-in loop to an object");
         return;
     }
-    result.ptr = ForInIterator_New(object.pObj, JS_ATTR_ENUMERABLE, true, false);
+    auto* r = ForInIterator_New(object.pObj, JS_ATTR_ENUMERABLE, true, false);
+    LiveLoops().insert(r);
+    result.ptr = r;
     result.kind = VALUE_ITERATOR;
 }
 
 void JS_OpForInIteratorGetNext(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    if (argc < 1 || args[0].Kind() != VALUE_ITERATOR || !args[0].ptr) {
+    ForInIterator* r = argc < 1 ? nullptr : LiveIterator(args[0]);
+    if (!r) {
         RuntimeError("For-in loop stack inbalance - expecting the iterator to be on top of the stack at this point");
         return;
     }
     std::string key;
     result.ReleaseAndClear();
-    if (ForInIterator_Next(static_cast<ForInIterator*>(args[0].ptr), &key)) SetStringValue(&result, key.c_str());
+    if (ForInIterator_Next(r, &key)) SetStringValue(&result, key.c_str());
 }
 
 void JS_OpForInIteratorDelete(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
@@ -191,6 +215,10 @@ void JS_OpForInIteratorDelete(RValue&, CInstance*, CInstance*, int argc, RValue*
         RuntimeError("For-in loop stack inbalance - expecting the iterator to be on top of the stack at this point");
         return;
     }
-    ForInIterator_Free(static_cast<ForInIterator*>(args[0].ptr));
+    // An iterator already ended (a second copy of its value) is not freed again.
+    if (ForInIterator* r = LiveIterator(args[0])) {
+        LiveLoops().erase(r);
+        ForInIterator_Free(r);
+    }
     args[0].ptr = nullptr;
 }

@@ -20,6 +20,9 @@ ForInIterator* ForInIterator_New(ZKObjectBase* object, uint32_t requiredAttribut
 // The next key, false when the walk is done.
 bool ForInIterator_Next(ForInIterator* iterator, std::string* key);
 void ForInIterator_Free(ForInIterator* iterator);
+// Frees the iterators of loops that never reached their end (game end, a
+// new environment).
+void JS_ForInFreeAll();
 
 // The operator built-ins of a for-in loop.
 void JS_OpForInIterator(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

@@ -16,8 +16,12 @@ namespace {
 // must not hang the runner.
 constexpr int kMaxChainDepth = 4096;
 
+// The cell of a key without making one: the slot array first (game
+// instances keep their variables there), then the variable map.
 RValue* FindCell(ZKObjectBase* object, int32_t key) {
-    if (!object || !object->m_VarMap) return nullptr;
+    if (!object) return nullptr;
+    if (object->m_Slots && key >= 0 && key < object->m_SlotCount) return &object->m_Slots[key];
+    if (!object->m_VarMap) return nullptr;
     RValue** cell = object->m_VarMap->Find(key);
     return cell ? *cell : nullptr;
 }
@@ -163,7 +167,10 @@ JSDefineOwnPropertyHook JS_FindDefineOwnPropertyHook(ZKObjectBase* object) {
 
 void JS_GetOwnPropertyViaHook(ZKObjectBase* object, RValue* out, const char* name) {
     SetUnset(out);
-    if (JSGetOwnPropertyHook hook = JS_FindGetOwnPropertyHook(object)) hook(object, out, name);
+    // Objects made outside the runtime (game instances among them) are read
+    // like ordinary objects, as JS_GetProperty reads them.
+    JSGetOwnPropertyHook hook = JS_FindGetOwnPropertyHook(object);
+    (hook ? hook : JS_DefaultGetOwnProperty)(object, out, name);
 }
 
 void JS_GetProperty(ZKObjectBase* object, RValue* out, const char* name) {
@@ -205,7 +212,7 @@ bool JS_DeleteProperty(ZKObjectBase* object, const char* name, bool strict) {
 
 void JS_DefaultGetOwnProperty(ZKObjectBase* object, RValue* out, const char* name) {
     SetUnset(out);
-    if (!object || !object->m_VarMap) return;
+    if (!object || (!object->m_VarMap && !object->m_Slots)) return;
     // A name that has no slot yet cannot name a property of any object, so
     // the lookup does not enter it in the name table: reading many distinct
     // absent names must not grow the table.

@@ -44,8 +44,9 @@ JSGetOwnPropertyHook JS_FindGetOwnPropertyHook(ZKObjectBase* object);
 JSDeleteHook JS_FindDeleteHook(ZKObjectBase* object);
 JSDefineOwnPropertyHook JS_FindDefineOwnPropertyHook(ZKObjectBase* object);
 
-// The nearest GetOwnProperty hook applied to the object once; unset when no
-// object on the chain has one. The copy is bitwise (no reference taken).
+// The nearest GetOwnProperty hook applied to the object once (the default
+// hook when no object on the chain has one); unset when the object has no
+// such property. The copy is bitwise (no reference taken).
 void JS_GetOwnPropertyViaHook(ZKObjectBase* object, RValue* out, const char* name);
 // The lookup along the prototype chain without calling accessors: an
 // accessor property gives the pair itself. Bitwise copy; unset when absent.

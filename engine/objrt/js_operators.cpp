@@ -10,6 +10,7 @@
 #include "engine/objrt/js_runtime.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/gc_context.h"
+#include "engine/runtime/ref_array.h"
 #include "engine/runtime/runtime_error.h"
 #include "engine/runtime/string_values.h"
 #include "engine/runtime/value_conversions.h"
@@ -208,4 +209,16 @@ void JS_OpNewProperty(RValue& result, CInstance*, CInstance*, int argc, RValue* 
         return i < argc && args[i].Kind() == VALUE_OBJECT ? args[i].pObj : nullptr;
     };
     JS_SetObjectValue(&result, JS_NewAccessorPair(functionIn(1), functionIn(0)));
+}
+
+void JS_OpNewVTLArray(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    result.ReleaseAndClear();
+    result.kind = VALUE_ARRAY;
+    result.flags = 0;
+    result.pArray = CreateArray(&result);
+    // The engine's array belongs to no object: objects copied in are
+    // recorded against none.
+    GCContext_Push(nullptr);
+    for (int i = argc - 1; i >= 0; --i) SetArrayElement(&result, &args[i], i);
+    GCContext_Pop();
 }

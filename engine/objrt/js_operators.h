@@ -27,3 +27,9 @@ void JS_OpOther(RValue& result, CInstance* self, CInstance* other, int argc, RVa
 void JS_OpGlobalScope(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void JS_OpNewObject(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void JS_OpNewProperty(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+// An engine array (not an Array object) holding the arguments in order.
+void JS_OpNewVTLArray(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+
+// Registers the operator built-ins with the runner's built-in functions, in
+// their fixed order; the failure calls of the test harness share one body.
+void JS_RegisterOperators();

@@ -61,6 +61,9 @@ struct CJSRuntime {
     ZKObjectBase* errorTypePrototypes[6] = {};
     ZKObjectBase* global = nullptr;
     ZKObjectBase* vt = nullptr;
+    // The accessor pairs every new instance gets (one per instance built-in
+    // variable), null before the environment exists.
+    ZKObjectBase* instanceAccessors = nullptr;
 
     // The value being thrown; replaced by the next throw, never cleared.
     RValue pendingException;
@@ -74,8 +77,9 @@ extern CJSRuntime JSRuntime;
 // The game's script-object switch (the data file's header sets it).
 bool JS_RuntimeOn();
 void JS_SetRuntimeOn(bool on);
-// Forgets the well-known objects and the exception state (the objects
-// themselves belong to the slot table).
+// Forgets the well-known objects, the exception state, unfinished for-in
+// loops and the scope chain (the objects themselves belong to the slot
+// table). Also the runtime's shutdown step.
 void JS_ResetRuntime();
 
 // The runtime's own NaN (every bit but the sign set) and infinity.

@@ -1,10 +1,13 @@
 #include "engine/objrt/objrt_install.h"
 
+#include "engine/objrt/js_builtin_variables.h"
 #include "engine/objrt/js_call.h"
 #include "engine/objrt/js_convert.h"
 #include "engine/objrt/js_environment.h"
-#include "engine/objrt/js_object_json.h"
+#include "engine/objrt/js_member_access.h"
 #include "engine/objrt/js_object.h"
+#include "engine/objrt/js_object_json.h"
+#include "engine/objrt/js_resource_object.h"
 #include "engine/objrt/js_runtime.h"
 #include "engine/data/runner_load.h"
 #include "engine/runtime/script_objects.h"
@@ -54,6 +57,13 @@ void JS_Install() {
     ScriptObjects.callSetter = CallSetter;
     ScriptObjects.isFunctionObject = JS_IsFunctionObject;
     ScriptObjects.toNumber = JS_ToNumber;
+    ScriptObjects.toObject = F_JS_ToObject;
+    ScriptObjects.getMember = JS_MemberGet;
+    ScriptObjects.putMember = JS_MemberPut;
+    ScriptObjects.deleteMember = JS_MemberDelete;
+    ScriptObjects.throwError = JS_MemberThrow;
+    ScriptObjects.newInstance = JS_AddInstanceAccessors;
     DataLoadHooks.initScriptObjects = InitEnvironment;
     DsJsonHooks.objectToJson = JS_ObjectToJsonOnPath;
+    DataLoadHooks.createResourceObject = JS_CreateResourceObject;
 }

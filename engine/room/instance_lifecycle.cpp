@@ -14,6 +14,7 @@
 #include "engine/room/room.h"
 #include "engine/room/layers.h"
 #include "engine/room/run_rooms.h"
+#include "engine/runtime/script_objects.h"
 #include "engine/script/object.h"
 
 namespace {
@@ -55,6 +56,7 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool lin
     SelfLink(i_withlink, this);
     SelfLink(i_destroyedlink, this);
     SetObjectIndex(objectIndex, link);
+    if (ScriptObjects.on && ScriptObjects.newInstance) ScriptObjects.newInstance(this);
 }
 
 CInstance::~CInstance() {

@@ -29,6 +29,20 @@ struct CScriptObjects {
     bool (*isFunctionObject)(const ZKObjectBase* object) = nullptr;
     // Converts a value the way ToNumber does; 0 on success, 1 when it cannot.
     int (*toNumber)(RValue* out, const RValue* value) = nullptr;
+
+    // Member access of the bytecode machine on an object value. The key is
+    // a value: a property name or an element index. Status 0 done, 1 not
+    // possible, 2 an exception is propagating. Reads give undefined for an
+    // absent member; getters and setters run.
+    int (*toObject)(RValue* out, const RValue* value) = nullptr;
+    int (*getMember)(const RValue* object, const RValue* key, RValue* out) = nullptr;
+    int (*putMember)(const RValue* object, const RValue* key, const RValue* value) = nullptr;
+    int (*deleteMember)(const RValue* object, const RValue* key, bool* deleted) = nullptr;
+    // Throws a TypeError (reference false) or ReferenceError with the text.
+    void (*throwError)(bool reference, const char* message) = nullptr;
+    // A game instance was made (while the flag is on): it gets the
+    // runtime's per-instance properties.
+    void (*newInstance)(ZKObjectBase* instance) = nullptr;
 };
 extern CScriptObjects ScriptObjects;
 

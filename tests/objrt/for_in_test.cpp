@@ -65,4 +65,27 @@ TEST_F(ForInTest, AMisplacedIteratorIsARuntimeError) {
     EXPECT_TRUE(Raised("For-in loop stack inbalance"));
 }
 
+TEST_F(ForInTest, AnIteratorEndedTwiceIsFreedOnceAndThenRefused) {
+    ZKObjectBase* o = JS_NewObject();
+    o->AddReal("a", 1, 7);
+    RValue argument = Obj(o);
+    RValue iterator;
+    JS_OpForInIterator(iterator, nullptr, nullptr, 1, &argument);
+    RValue copy = iterator;  // bytecode can duplicate the value
+    JS_OpForInIteratorDelete(iterator, nullptr, nullptr, 1, &iterator);
+    JS_OpForInIteratorDelete(copy, nullptr, nullptr, 1, &copy);  // not freed again
+    RValue stale = iterator;
+    stale.kind = VALUE_ITERATOR;
+    stale.ptr = copy.ptr ? copy.ptr : reinterpret_cast<void*>(0x1000);  // a pointer no loop holds
+    RValue key;
+    JS_OpForInIteratorGetNext(key, nullptr, nullptr, 1, &stale);
+    EXPECT_TRUE(Raised("For-in loop stack inbalance"));
+    // A loop never ended goes with the runtime's state.
+    RValue abandoned;
+    JS_OpForInIterator(abandoned, nullptr, nullptr, 1, &argument);
+    JS_ResetRuntime();
+    JS_OpForInIteratorGetNext(key, nullptr, nullptr, 1, &abandoned);
+    EXPECT_TRUE(Raised("For-in loop stack inbalance"));
+}
+
 }  // namespace

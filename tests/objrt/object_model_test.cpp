@@ -9,16 +9,7 @@
 
 namespace {
 
-class ObjectModelTest : public ObjrtTest {
-protected:
-    static RValue Own(ZKObjectBase* o, const char* name) {
-        RValue v;
-        JS_GetOwnPropertyViaHook(o, &v, name);
-        RValue copy = v;
-        v.SetCleared();
-        return copy;
-    }
-};
+class ObjectModelTest : public ObjrtTest {};
 
 TEST_F(ObjectModelTest, DefiningOnAbsentNamesAndOnNonExtensibleObjects) {
     ZKObjectBase* o = JS_NewObject();

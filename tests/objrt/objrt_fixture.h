@@ -82,6 +82,14 @@ protected:
         v.flags = flags;
         return v;
     }
+    // A proper copy of the object's own property (unset when absent).
+    static RValue Own(ZKObjectBase* o, const char* name) {
+        RValue v;
+        JS_GetOwnPropertyViaHook(o, &v, name);
+        RValue copy = v;
+        v.SetCleared();
+        return copy;
+    }
     static std::string Text(const RValue& v) {
         return v.Kind() == VALUE_STRING && v.pString ? v.pString->Text() : "<not a string>";
     }

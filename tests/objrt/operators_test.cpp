@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/objrt/js_operators.h"
+#include "engine/runtime/ref_array.h"
 #include "engine/script/vm/vm_frame.h"
 #include "tests/objrt/objrt_fixture.h"
 
@@ -90,6 +91,35 @@ TEST_F(OperatorsTest, ObjectAndAccessorLiterals) {
     ASSERT_TRUE(JS_IsAccessorDescriptor(&pair));
     EXPECT_EQ(JS_AccessorHalf(&pair, JS_KEY_GETTER)->pObj, getter);
     EXPECT_EQ(JS_AccessorHalf(&pair, JS_KEY_SETTER)->pObj, nullptr);
+}
+
+TEST_F(OperatorsTest, EngineArrayLiteralHoldsTheArgumentsInOrderAcrossRows) {
+    // Past the first row of 32,000 elements the literal goes on in the next.
+    std::vector<RValue> args;
+    for (int i = 0; i < 32002; ++i) args.push_back(RValue::Real(i));
+    args[1] = Str("one");
+    ZKObjectBase* o = JS_NewObject();
+    args[32001] = Obj(o);
+    RValue array = Call(JS_OpNewVTLArray, args);
+    ASSERT_TRUE(array.IsArray());
+    ASSERT_EQ(array.pArray->m_RowCount, 2);
+    EXPECT_EQ(array.pArray->m_Rows[0].m_Length, 32000);
+    EXPECT_EQ(array.pArray->m_Rows[1].m_Length, 2);
+    RValue e;
+    for (int i : {0, 2, 31999, 32000}) {
+        ASSERT_TRUE(GetArrayElement(&e, &array, i));
+        EXPECT_EQ(e.val, i);
+    }
+    ASSERT_TRUE(GetArrayElement(&e, &array, 1));
+    EXPECT_EQ(Text(e), "one");
+    EXPECT_EQ(args[1].pString->m_RefCount, 3);  // the argument, the element, e
+    e.ReleaseAndClear();
+    ASSERT_TRUE(GetArrayElement(&e, &array, 32001));
+    EXPECT_EQ(e.Kind(), VALUE_OBJECT);
+    EXPECT_EQ(e.pObj, o);
+    EXPECT_TRUE(Call(JS_OpNewVTLArray, {}).IsArray());  // [] is an empty array
+    array.ReleaseAndClear();
+    for (RValue& a : args) a.ReleaseAndClear();
 }
 
 TEST_F(OperatorsTest, FinishCatchClearsTheRaisedFlagAndFinishFinallyRethrows) {

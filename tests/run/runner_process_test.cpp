@@ -245,6 +245,10 @@ TEST_F(RunnerProcessTest, ListBuiltinsPrintsTheTableTheDataFileGets) {
     EXPECT_TRUE(has(legacy, {"Buffers..", "vertex_color", "3", "vertex_colour"}));
     EXPECT_TRUE(has(legacy, {"Zeko..", "device_mouse_x", "1", "Zeko_MouseX"}));
     EXPECT_FALSE(has(legacy, {"Interaction..", "gesture_drag_time", "1", ""}));
+    // The object runtime's operators end the platform family; the harness's
+    // failure calls share one body.
+    EXPECT_TRUE(has(legacy, {"Zeko..", "@@NewVTLArray@@", "0", ""}));
+    EXPECT_TRUE(has(legacy, {"Zeko..", "testFailed", "1", "$FAIL"}));
     // The Steam family, registered within the shaders' step, in its order.
     std::vector<std::vector<std::string>> steam;
     for (const auto& row : legacy)

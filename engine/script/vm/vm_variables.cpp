@@ -1,6 +1,7 @@
 // Stack and variable instructions: pushes of constants and variables, stores
 // into variables, Dup, PopNull and Break.
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/runtime/instance.h"
 #include "engine/runtime/ref_array.h"
@@ -12,6 +13,7 @@
 #include "engine/script/object.h"
 #include "engine/script/scope_chain.h"
 #include "engine/script/variable_access.h"
+#include "engine/script/variable_names.h"
 #include "engine/script/vm/vm_handlers.h"
 #include "engine/script/vm/vm_stack.h"
 
@@ -66,6 +68,64 @@ int32_t NamedTarget(const VMFrame* f, int32_t target) {
     return target == -1 && f->self ? f->self->i_objindex : target;
 }
 
+// Member access of the object runtime: on while it is switched on.
+bool MembersOn() {
+    return ScriptObjects.on && ScriptObjects.getMember && ScriptObjects.toObject && ScriptObjects.throwError;
+}
+
+void ThrowUnresolved(VMFrame* f, const Reference& r, bool reference, bool bracket) {
+    char text[512];
+    std::snprintf(text, sizeof text, bracket ? "Variable %s[%s](%d, %d) cannot be resolved."
+                                             : "Variable %s.%s(%d, %d) cannot be resolved.",
+                  GetTargetObjectName(r.target), NameOf(f, r), r.id, static_cast<int32_t>(r.index));
+    ScriptObjects.throwError(reference, text);
+}
+
+// The container of a member access as an object value: an unset container
+// throws a ReferenceError, undefined and null a TypeError, other values are
+// converted. False when there is no object (something was thrown).
+bool ContainerObject(VMFrame* f, const Reference& r, RValue* object) {
+    const RValue& c = r.container;
+    switch (c.Kind()) {
+        case VALUE_OBJECT:
+            if (!c.pObj) break;
+            *object = c;
+            return true;
+        case VALUE_UNSET:
+            ThrowUnresolved(f, r, true, false);
+            return false;
+        case VALUE_UNDEFINED:
+            ThrowUnresolved(f, r, false, false);
+            return false;
+        default:
+            break;
+    }
+    const int status = ScriptObjects.toObject(object, &c);
+    if (status == 0 && object->Kind() == VALUE_OBJECT && object->pObj) return true;
+    if (status != 2) ScriptObjects.throwError(false, "unable to convert to object");
+    return false;
+}
+
+// The key of a -9 access: the name of its variable id.
+RValue MemberName(const Reference& r) {
+    const char* name = Variable_InstanceSlotName(r.id - kUserBase);
+    return RValue::Text(name ? name : "");
+}
+
+// A member read; undefined after a throw, whose handler the machine finds
+// once the instruction ends.
+void ReadMember(VMFrame* f, const Reference& r, const RValue* key, RValue* out) {
+    *out = RValue();
+    RValue object;
+    if (!ContainerObject(f, r, &object)) return;
+    if (key) {
+        ScriptObjects.getMember(&object, key, out);
+        return;
+    }
+    const RValue name = MemberName(r);
+    ScriptObjects.getMember(&object, &name, out);
+}
+
 bool ReadLocal(const VMFrame* f, const Reference& r, RValue* out) {
     return f->locals && GetUserVariable(f->locals, r.id, r.index, out);
 }
@@ -87,11 +147,19 @@ bool ReadVariable(VMFrame* f, Reference& r, RValue* out) {
             *out = RValue::Unset();
             return GetVariableById(f->self, r.id, r.index, out);
         case -9:
+            if (MembersOn() && r.index == static_cast<uint32_t>(ARRAY_INDEX_NONE)) {
+                ReadMember(f, r, nullptr, out);
+                return true;
+            }
             if (r.container.Kind() == VALUE_OBJECT && r.container.pObj)
                 return GetUserVariable(r.container.pObj, r.id, r.index, out);
             return false;
         case -10:
             if (r.container.IsArray()) return GetArrayElement(out, &r.container, ValueToInt32(&r.key));
+            if (MembersOn()) {
+                ReadMember(f, r, &r.key, out);
+                return true;
+            }
             return false;
         case -11: return ScopeChainGetVariable(r.id, r.index, out);
         case -12: return ReadLocal(f, r, out);
@@ -174,12 +242,26 @@ bool WriteVariable(VMFrame* f, Reference& r, const RValue* value) {
             if (f->locals) SetUserVariable(f->locals, r.id, r.index, value);
             return true;
         case -9:
+            if (MembersOn() && ScriptObjects.putMember && r.index == static_cast<uint32_t>(ARRAY_INDEX_NONE)) {
+                RValue object;
+                const RValue name = MemberName(r);
+                if (ContainerObject(f, r, &object)) ScriptObjects.putMember(&object, &name, value);
+                return true;
+            }
             if (r.container.Kind() == VALUE_OBJECT && r.container.pObj)
                 SetUserVariable(r.container.pObj, r.id, r.index, value);
             return true;
         case -10:
             if (r.container.IsArray()) {
                 SetArrayElement(&r.container, value, ValueToInt32(&r.key));
+                return true;
+            }
+            if (MembersOn() && ScriptObjects.putMember) {
+                if (r.container.Kind() == VALUE_OBJECT && r.container.pObj) {
+                    ScriptObjects.putMember(&r.container, &r.key, value);
+                } else {
+                    ThrowUnresolved(f, r, false, true);
+                }
                 return true;
             }
             VMRuntimeError(f, "Variable %s[%s](%d, %d) cannot be resolved.", GetTargetObjectName(-10),
@@ -227,6 +309,18 @@ void StoreValue(VMFrame* f, Reference& r, RValue* value, uint32_t ref) {
 // A delete request: the outcome is pushed as a bool value.
 bool DeleteVariable(VMFrame* f, const Reference& r) {
     if (r.target == -11) return ScopeChainDeleteVariable(r.id, r.index);
+    if ((r.target == -9 || r.target == -10) && MembersOn() && ScriptObjects.deleteMember) {
+        if (r.container.Kind() == VALUE_UNSET) {
+            ScriptObjects.throwError(true, "Cannot find variable to delete");
+            return false;
+        }
+        RValue object;
+        if (!ContainerObject(f, r, &object)) return false;
+        bool deleted = false;
+        const RValue name = r.target == -9 ? MemberName(r) : RValue();
+        ScriptObjects.deleteMember(&object, r.target == -9 ? &name : &r.key, &deleted);
+        return deleted;
+    }
     if ((r.target == -7 || r.target == -12) && f->locals && f->locals->m_SlotCount > 0) {
         RValue* cell = f->locals->LocateSlot(r.id - kUserBase);
         if (cell && (cell->flags & 2u)) {

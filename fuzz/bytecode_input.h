@@ -1,0 +1,47 @@
+// The input layout shared by the bytecode fuzzers and their seed writers:
+// byte 0 the locals count (low 3 bits), byte 1 the entry offset in words,
+// bytes 2-3 unused, then the code (cut to whole words).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/script/vm/vm_buffer.h"
+
+// The input as a writer buffer, or null when it is too short or too long.
+inline VMWriteBuffer* FuzzBytecode_Buffer(const uint8_t* data, size_t size) {
+    if (size < 4 || size > 65536) return nullptr;
+    const int32_t length = static_cast<int32_t>((size - 4) & ~size_t{3});
+    auto* buffer = new VMWriteBuffer();
+    for (int32_t k = 0; k < length; k += 4) {
+        uint32_t word;
+        std::memcpy(&word, data + 4 + k, 4);
+        buffer->WriteWord(word);
+    }
+    buffer->SetLocals(data[0] & 7, 0);
+    buffer->m_entryOffset = 4 * data[1];
+    return buffer;
+}
+
+// Writes one seed (header and code) as dir/name; false after saying why.
+inline bool FuzzBytecode_WriteSeed(const std::string& dir, const char* name, int locals,
+                                   const VMWriteBuffer& code) {
+    const std::string path = dir + "/" + name;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        std::perror(path.c_str());
+        return false;
+    }
+    const uint8_t header[4] = {static_cast<uint8_t>(locals), 0, 0, 0};
+    const bool ok = std::fwrite(header, 1, 4, f) == 4 &&
+                    std::fwrite(code.m_pCode, 1, static_cast<size_t>(code.m_length), f) ==
+                        static_cast<size_t>(code.m_length);
+    if (std::fclose(f) != 0 || !ok) {
+        std::fprintf(stderr, "%s: write failed\n", path.c_str());
+        return false;
+    }
+    return true;
+}
