@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <string>
 #include <tuple>
@@ -233,6 +234,30 @@ TEST_F(DsStructures, DeletingACrcCollidingKeyRemovesTheRightOne) {
         const RValue absent = RValue::Text("absent");
         EXPECT_FALSE(map.Delete(&absent));
     }
+}
+
+// Two reals of one CRC-32 (their bits differ by the CRC polynomial), far
+// apart for any tolerance: the lookup slot of their hash must follow the
+// first node as it is deleted and added again, never answering for a key
+// with another node.
+TEST_F(DsStructures, RealKeysOfOneHashFindOnlyThemselves) {
+    const uint64_t collidingBits = 0x3ff00001db710641ull;  // 1.0000017711576137
+    double other;
+    std::memcpy(&other, &collidingBits, sizeof other);
+    const RValue one = RValue::Real(1.0), near = RValue::Real(other);
+    ASSERT_EQ(CDS_Map::HashKey(&one), CDS_Map::HashKey(&near));
+    CDS_Map map;
+    ASSERT_TRUE(map.Add(&one, &one));
+    ASSERT_TRUE(map.Add(&near, &near));
+    EXPECT_EQ(map.Find(&near)->value.val, other);
+    EXPECT_TRUE(map.Delete(&one));
+    EXPECT_EQ(map.Find(&one), nullptr);
+    EXPECT_EQ(map.Find(&near)->value.val, other);
+    ASSERT_TRUE(map.Add(&one, &one));  // now second in the hash's chain
+    EXPECT_EQ(map.Find(&one)->value.val, 1.0);
+    EXPECT_TRUE(map.Delete(&near));
+    EXPECT_EQ(map.Find(&near), nullptr);
+    EXPECT_EQ(map.Find(&one)->value.val, 1.0);
 }
 
 // Thousands of adds, sets and deletes of text and number keys (the lookup
