@@ -304,15 +304,16 @@ DsMapNode* CDS_Map::FindPrevious(const RValue* key) const {
 }
 
 void CDS_Map::FreeNodes() {
-    for (int32_t b = m_mask; b >= 0; --b) {
-        DsMapNode* n = m_buckets[b].head;
-        while (n) {
-            DsMapNode* next = n->next;
-            FreeNode(n);
-            n = next;
-        }
-        m_buckets[b].head = m_buckets[b].tail = nullptr;
-    }
+    // Node memory in address order, not the buckets' scattered order: every
+    // node taken is released, given-back ones holding nothing.
+    m_nodes.ForEachTaken([](DsMapNode* n) {
+        n->key.ReleaseAndClear();
+        n->value.ReleaseAndClear();
+    });
+    // An empty map's buckets are already empty (Unlink keeps them so).
+    if (m_count > 0)
+        std::memset(static_cast<void*>(m_buckets), 0,
+                    sizeof(Bucket) * (static_cast<size_t>(m_mask) + 1));
     m_index.Reset();
     m_nodes.Reset();
     m_count = 0;
@@ -338,9 +339,17 @@ void CDS_Map::Clear() {
     DsLock lock;
     if (m_clearing) return;
     m_clearing = true;
-    for (DsMapNode* n = First(); n; n = Next(n)) {
-        if (n->value.kind & DS_MARKS) DsDestroyMarked(&n->value);
-        DsStripMarks(&n->value);
+    // Marked values are destroyed in iteration order; a map holding none
+    // (found by a walk in address order) skips that walk.
+    bool marked = false;
+    m_nodes.ForEachTaken([&marked](const DsMapNode* n) {
+        marked |= (n->value.kind & DS_MARKS) != 0;
+    });
+    if (marked) {
+        for (DsMapNode* n = First(); n; n = Next(n)) {
+            if (n->value.kind & DS_MARKS) DsDestroyMarked(&n->value);
+            DsStripMarks(&n->value);
+        }
     }
     FreeNodes();
     m_clearing = false;

@@ -1,70 +1,69 @@
-// The ds map's node chunks: carving, reuse and release.
+// The ds map's node chunks: taking, alignment and release.
 #include "engine/support/ds_map_nodes.h"
 
+#include <cstring>
 #include <utility>
 
 #include "engine/runtime/memory_manager.h"
 
 namespace {
 
-constexpr uint32_t kFirstPerChunk = 16;
-constexpr uint32_t kMostPerChunk = 4096;  // 256 KiB of nodes
+constexpr uintptr_t kAlign = alignof(DsMapNode);
+
+bool Aligned(const void* p) {
+    return (reinterpret_cast<uintptr_t>(p) & (kAlign - 1)) == 0;
+}
+
+DsMapNode* AlignUp(void* p) {
+    return reinterpret_cast<DsMapNode*>((reinterpret_cast<uintptr_t>(p) + kAlign - 1) & ~(kAlign - 1));
+}
 
 }  // namespace
 
+DsMapNode* DsMapNodePool::FirstNode(uint32_t chunk) const {
+    return AlignUp(m_chunks[chunk]);
+}
+
 bool DsMapNodePool::AddChunk() {
-    const uint32_t count = m_lastChunk == 0              ? kFirstPerChunk
-                           : m_lastChunk >= kMostPerChunk ? kMostPerChunk
-                                                          : m_lastChunk * 2;
-    // The link to the previous chunk, then up to 63 bytes of padding to the
-    // first node's 64-byte boundary.
-    const size_t bytes = sizeof(void*) + alignof(DsMapNode) + sizeof(DsMapNode) * count;
-    void* chunk = MemoryManager::Alloc(bytes, __FILE__, __LINE__, false);
-    if (!chunk) return false;
-    *static_cast<void**>(chunk) = m_chunks;
-    m_chunks = chunk;
-    auto first = reinterpret_cast<uintptr_t>(chunk) + sizeof(void*);
-    first = (first + alignof(DsMapNode) - 1) & ~static_cast<uintptr_t>(alignof(DsMapNode) - 1);
-    m_fresh = reinterpret_cast<DsMapNode*>(first);
+    if (m_chunkCount == m_chunkCapacity) {
+        const uint32_t capacity = m_chunkCapacity ? m_chunkCapacity * 2 : 16;
+        auto* chunks = static_cast<void**>(
+            MemoryManager::Alloc(sizeof(void*) * capacity, __FILE__, __LINE__, false));
+        if (!chunks) return false;
+        if (m_chunkCount) std::memcpy(chunks, m_chunks, sizeof(void*) * m_chunkCount);
+        MemoryManager::Free(m_chunks);
+        m_chunks = chunks;
+        m_chunkCapacity = capacity;
+    }
+    const uint32_t count = NodesIn(m_chunkCount);
+    const size_t bytes = sizeof(DsMapNode) * count;
+    // Pool elements lie on their own size's boundary; a heap block (pools
+    // off) is asked again with room to reach the nodes' boundary.
+    void* block = MemoryManager::Alloc(bytes, __FILE__, __LINE__, false);
+    if (block && !Aligned(block)) {
+        MemoryManager::Free(block);
+        block = MemoryManager::Alloc(bytes + kAlign - 1, __FILE__, __LINE__, false);
+    }
+    if (!block) return false;
+    m_chunks[m_chunkCount++] = block;
+    m_fresh = AlignUp(block);
     m_freshEnd = m_fresh + count;
-    m_lastChunk = count;
     return true;
 }
 
-DsMapNode* DsMapNodePool::Take() {
-    DsMapNode* node = m_free;
-    if (node) {
-        m_free = node->next;
-    } else {
-        if (m_fresh == m_freshEnd && !AddChunk()) return nullptr;
-        node = m_fresh++;
-    }
-    node->key.SetCleared();
-    node->value.SetCleared();
-    node->prev = node->next = node->sameHash = nullptr;
-    node->hash = 0;
-    return node;
-}
-
-void DsMapNodePool::Give(DsMapNode* node) {
-    node->next = m_free;
-    m_free = node;
-}
-
 void DsMapNodePool::Reset() {
-    while (m_chunks) {
-        void* previous = *static_cast<void**>(m_chunks);
-        MemoryManager::Free(m_chunks);
-        m_chunks = previous;
-    }
+    for (uint32_t c = 0; c < m_chunkCount; ++c) MemoryManager::Free(m_chunks[c]);
+    MemoryManager::Free(m_chunks);
+    m_chunks = nullptr;
+    m_chunkCount = m_chunkCapacity = 0;
     m_free = m_fresh = m_freshEnd = nullptr;
-    m_lastChunk = 0;
 }
 
 void DsMapNodePool::Swap(DsMapNodePool& other) {
     std::swap(m_chunks, other.m_chunks);
+    std::swap(m_chunkCount, other.m_chunkCount);
+    std::swap(m_chunkCapacity, other.m_chunkCapacity);
     std::swap(m_free, other.m_free);
     std::swap(m_fresh, other.m_fresh);
     std::swap(m_freshEnd, other.m_freshEnd);
-    std::swap(m_lastChunk, other.m_lastChunk);
 }

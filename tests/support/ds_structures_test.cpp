@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/runtime/memory_manager.h"
 #include "engine/support/async_requests.h"
 #include "engine/support/ds_grid.h"
 #include "engine/support/ds_handles.h"
@@ -310,6 +311,47 @@ TEST_F(DsStructures, MapOrderAndLookupSurviveChurn) {
         EXPECT_EQ(map.First(), nullptr);
         for (const RValue& key : keys) EXPECT_TRUE(map.Add(&key, &key));
         for (const RValue& key : keys) EXPECT_EQ(Text(map.Find(&key)->value), Text(key));
+    }
+}
+
+TEST_F(DsStructures, EmptyingAMapReleasesEveryEntryItEverHeld) {
+    // Entries past the small node chunks into several large ones, some
+    // deleted and their nodes taken again, all holding one shared text:
+    // whatever empties the map gives every reference back.
+    const RValue shared = RValue::Text("shared value");
+    const int32_t alone = shared.pString->m_RefCount;
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(way);
+        {
+            CDS_Map map;
+            for (int i = 0; i < 700; ++i) {
+                const RValue key = RValue::Real(i);
+                map.Add(&key, &shared);
+            }
+            for (int i = 0; i < 700; i += 3) {
+                const RValue key = RValue::Real(i);
+                map.Delete(&key);
+            }
+            for (int i = 700; i < 800; ++i) {
+                const RValue key = RValue::Text(("t" + std::to_string(i)).c_str());
+                map.Add(&key, &shared);
+            }
+            EXPECT_EQ(shared.pString->m_RefCount, alone + 566);
+            if (way == 0) map.Clear();
+            if (way == 1) {
+                char* empty = CDS_Map().Write();
+                EXPECT_TRUE(map.Read(empty));
+                MemoryManager::Free(empty);
+            }
+            EXPECT_EQ(shared.pString->m_RefCount, way == 2 ? alone + 566 : alone);
+            if (way < 2) {
+                // The emptied map fills again from fresh chunks.
+                const RValue key = RValue::Real(1);
+                EXPECT_TRUE(map.Add(&key, &shared));
+                EXPECT_EQ(Text(map.Find(&key)->value), "shared value");
+            }
+        }
+        EXPECT_EQ(shared.pString->m_RefCount, alone);
     }
 }
 
