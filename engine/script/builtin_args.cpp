@@ -139,18 +139,18 @@ int32_t GetArgInt32OfOther(RValue* args, int n) {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(i)));
 }
 
-uint32_t GetArgUInt32(RValue* args, int n) {
+uint32_t GetArgUInt32OfOther(RValue* args, int n) {
     int64_t i = 0;
     if (!ReadInt64(&args[n], n, "Number (ZKGU32)", &i)) return 0;
     return static_cast<uint32_t>(static_cast<uint64_t>(i));
 }
 
-int64_t GetArgInt64(RValue* args, int n) {
+int64_t GetArgInt64OfOther(RValue* args, int n) {
     int64_t i = 0;
     return ReadInt64(&args[n], n, "Number", &i) ? i : 0;
 }
 
-bool GetArgBool(RValue* args, int n) {
+bool GetArgBoolOfOther(RValue* args, int n) {
     const RValue* v = &args[n];
     switch (v->Kind()) {
         case VALUE_REAL:
@@ -174,7 +174,7 @@ void* GetArgPtr(RValue* args, int n) {
     return nullptr;
 }
 
-int64_t GetArgPtrOrInt(RValue* args, int n) {
+int64_t GetArgPtrOrIntOfOther(RValue* args, int n) {
     const RValue* v = &args[n];
     switch (v->Kind()) {
         case VALUE_REAL:

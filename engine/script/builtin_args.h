@@ -14,6 +14,7 @@
 #endif
 
 #include "engine/runtime/rvalue.h"
+#include "engine/runtime/value_conversions.h"
 
 // The getters' readings of anything but a real (out of line).
 double GetArgRealOfOther(RValue* args, int n);
@@ -55,15 +56,32 @@ inline int32_t GetArgInt32(RValue* args, int n) {
     return args[n].Kind() == VALUE_REAL ? Builtin_RealToInt32(args[n].val)
                                         : GetArgInt32OfOther(args, n);
 }
-uint32_t GetArgUInt32(RValue* args, int n);
+// The getters below read a real inline, the common case of a call from a
+// script, and leave every other kind to an out-of-line reading.
+uint32_t GetArgUInt32OfOther(RValue* args, int n);
+int64_t GetArgInt64OfOther(RValue* args, int n);
+bool GetArgBoolOfOther(RValue* args, int n);
+int64_t GetArgPtrOrIntOfOther(RValue* args, int n);
+// GetArgInt32's reading as unsigned: the same low 32 bits.
+inline uint32_t GetArgUInt32(RValue* args, int n) {
+    return args[n].Kind() == VALUE_REAL ? static_cast<uint32_t>(Builtin_RealToInt32(args[n].val))
+                                        : GetArgUInt32OfOther(args, n);
+}
 // real, bool truncated; int32 sign-extended; int64; string through number conversion.
-int64_t GetArgInt64(RValue* args, int n);
+inline int64_t GetArgInt64(RValue* args, int n) {
+    return args[n].Kind() == VALUE_REAL ? DoubleToInt64(args[n].val) : GetArgInt64OfOther(args, n);
+}
 // real > 0.5; int32, int64 > 0; bool != 0.
-bool GetArgBool(RValue* args, int n);
+inline bool GetArgBool(RValue* args, int n) {
+    return args[n].Kind() == VALUE_REAL ? args[n].val > 0.5 : GetArgBoolOfOther(args, n);
+}
 // ptr only.
 void* GetArgPtr(RValue* args, int n);
 // real truncated; ptr and int64 their payload; int32 sign-extended. Fallback -1.
-int64_t GetArgPtrOrInt(RValue* args, int n);
+inline int64_t GetArgPtrOrInt(RValue* args, int n) {
+    return args[n].Kind() == VALUE_REAL ? DoubleToInt64(args[n].val)
+                                        : GetArgPtrOrIntOfOther(args, n);
+}
 // A string's own text (null when it holds no text); real, object, int32,
 // int64 and bool as their text form. A converted text lives until the
 // built-in call that read it returns (or the enclosing BuiltinTextScope ends).

@@ -17,22 +17,6 @@ namespace {
 
 constexpr int32_t kMaxBuckets = 1 << 24;
 
-DsMapNode* NewNode(uint32_t hash) {
-    auto* node =
-        static_cast<DsMapNode*>(MemoryManager::Alloc(sizeof(DsMapNode), __FILE__, __LINE__, true));
-    if (!node) return nullptr;
-    node->hash = hash;
-    node->key.SetCleared();
-    node->value.SetCleared();
-    return node;
-}
-
-void FreeNode(DsMapNode* node) {
-    node->key.ReleaseAndClear();
-    node->value.ReleaseAndClear();
-    MemoryManager::Free(node);
-}
-
 bool IsNumberKind(uint32_t kind) {
     return kind == VALUE_REAL || kind == VALUE_BOOL || kind == VALUE_INT32 || kind == VALUE_INT64;
 }
@@ -112,6 +96,18 @@ CDS_Map::~CDS_Map() {
     MemoryManager::Free(m_buckets);
 }
 
+DsMapNode* CDS_Map::NewNode(uint32_t hash) {
+    DsMapNode* node = m_nodes.Take();
+    if (node) node->hash = hash;
+    return node;
+}
+
+void CDS_Map::FreeNode(DsMapNode* node) {
+    node->key.ReleaseAndClear();
+    node->value.ReleaseAndClear();
+    m_nodes.Give(node);
+}
+
 uint32_t CDS_Map::HashKey(const RValue* key) {
     switch (key->Kind()) {
         case VALUE_STRING:
@@ -149,8 +145,18 @@ uint32_t CDS_Map::HashKey(const RValue* key) {
 }
 
 DsMapNode* CDS_Map::FindFrom(const RValue* key, uint32_t hash) const {
+    const DsMapIndex::Slot* slot = m_index.Find(hash);
+    if (!slot) return nullptr;
+    // A real key with the very bits of the first node's real key matches it
+    // (equal reals are within any tolerance, and a NaN matches its own bits
+    // as KeysMatch does).
+    if (slot->realKey && key->Kind() == VALUE_REAL) {
+        uint64_t bits;
+        std::memcpy(&bits, &key->val, sizeof bits);
+        if (bits == slot->keyBits) return slot->node;
+    }
     const double epsilon = Ds.precision;
-    for (DsMapNode* n = m_index.First(hash); n; n = n->sameHash)
+    for (DsMapNode* n = slot->node; n; n = n->sameHash)
         if (KeysMatch(&n->key, key, epsilon)) return n;
     return nullptr;
 }
@@ -221,6 +227,7 @@ void CDS_Map::Set(const RValue* key, const RValue* value, RValue* out) {
     if (out) *out = node->value;
     node->key = *key;
     node->value = *value;
+    m_index.Rekeyed(node);
 }
 
 bool CDS_Map::Replace(const RValue* key, const RValue* value) {
@@ -238,6 +245,8 @@ bool CDS_Map::Delete(const RValue* key) {
     if (!node) return false;
     Unlink(node);
     FreeNode(node);
+    // The last entry gone: hand the node chunks back.
+    if (m_count == 0) FreeNodes();
     return true;
 }
 
@@ -295,16 +304,18 @@ DsMapNode* CDS_Map::FindPrevious(const RValue* key) const {
 }
 
 void CDS_Map::FreeNodes() {
-    for (int32_t b = m_mask; b >= 0; --b) {
-        DsMapNode* n = m_buckets[b].head;
-        while (n) {
-            DsMapNode* next = n->next;
-            FreeNode(n);
-            n = next;
-        }
-        m_buckets[b].head = m_buckets[b].tail = nullptr;
-    }
+    // Node memory in address order, not the buckets' scattered order: every
+    // node taken is released, given-back ones holding nothing.
+    m_nodes.ForEachTaken([](DsMapNode* n) {
+        n->key.ReleaseAndClear();
+        n->value.ReleaseAndClear();
+    });
+    // An empty map's buckets are already empty (Unlink keeps them so).
+    if (m_count > 0)
+        std::memset(static_cast<void*>(m_buckets), 0,
+                    sizeof(Bucket) * (static_cast<size_t>(m_mask) + 1));
     m_index.Reset();
+    m_nodes.Reset();
     m_count = 0;
 }
 
@@ -328,9 +339,17 @@ void CDS_Map::Clear() {
     DsLock lock;
     if (m_clearing) return;
     m_clearing = true;
-    for (DsMapNode* n = First(); n; n = Next(n)) {
-        if (n->value.kind & DS_MARKS) DsDestroyMarked(&n->value);
-        DsStripMarks(&n->value);
+    // Marked values are destroyed in iteration order; a map holding none
+    // (found by a walk in address order) skips that walk.
+    bool marked = false;
+    m_nodes.ForEachTaken([&marked](const DsMapNode* n) {
+        marked |= (n->value.kind & DS_MARKS) != 0;
+    });
+    if (marked) {
+        for (DsMapNode* n = First(); n; n = Next(n)) {
+            if (n->value.kind & DS_MARKS) DsDestroyMarked(&n->value);
+            DsStripMarks(&n->value);
+        }
     }
     FreeNodes();
     m_clearing = false;
@@ -341,6 +360,7 @@ void CDS_Map::SwapEntries(CDS_Map& other) {
     std::swap(m_mask, other.m_mask);
     std::swap(m_count, other.m_count);
     m_index.Swap(other.m_index);
+    m_nodes.Swap(other.m_nodes);
 }
 
 char* CDS_Map::Write() const {

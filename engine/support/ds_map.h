@@ -11,7 +11,8 @@
 // Iteration order, which first, last, next, previous and the text form
 // follow: buckets 0 ... mask, each from head to tail (insertion order).
 // Lookups go through the map's hash index (ds_map_index.h), so they cost the
-// same whatever the bucket count; the buckets only keep the order.
+// same whatever the bucket count; the buckets only keep the order. Nodes
+// come from the map's own pool (ds_map_nodes.h), one cache line each.
 #pragma once
 
 #include <cstdint>
@@ -19,15 +20,6 @@
 
 #include "engine/runtime/rvalue.h"
 #include "engine/support/ds_map_index.h"
-
-struct DsMapNode {
-    DsMapNode* prev;
-    DsMapNode* next;
-    DsMapNode* sameHash;  // the next node of the same stored hash, in bucket order
-    uint32_t hash;
-    RValue key;
-    RValue value;
-};
 
 class CDS_Map {
 public:
@@ -96,6 +88,8 @@ private:
     void FreeNodes();
     void SwapEntries(CDS_Map& other);
     bool ReadOlderForm(const char* text);
+    DsMapNode* NewNode(uint32_t hash);
+    void FreeNode(DsMapNode* node);
 
     struct Bucket {
         DsMapNode* head;
@@ -103,6 +97,7 @@ private:
     };
     Bucket* m_buckets = nullptr;
     DsMapIndex m_index;
+    DsMapNodePool m_nodes;
     int32_t m_mask = 0;
     int32_t m_count = 0;
     bool m_clearing = false;

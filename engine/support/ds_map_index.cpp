@@ -1,6 +1,7 @@
 // The ds map's hash index: slot placement, growth and backward-shift removal.
 #include "engine/support/ds_map_index.h"
 
+#include <cstring>
 #include <utility>
 
 #include "engine/runtime/memory_manager.h"
@@ -9,7 +10,7 @@
 namespace {
 
 constexpr uint32_t kFirstBits = 4;
-// 2^28 slots of 16 bytes: 4 GiB, far above what a map of int32 count needs.
+// 2^28 slots of 24 bytes: 6 GiB, far above what a map of int32 count needs.
 constexpr uint32_t kMostBits = 28;
 
 }  // namespace
@@ -33,10 +34,23 @@ void DsMapIndex::Swap(DsMapIndex& other) {
     std::swap(m_used, other.m_used);
 }
 
-void DsMapIndex::Place(DsMapNode* node, uint32_t hash) {
-    uint32_t i = Home(hash);
+DsMapIndex::Slot DsMapIndex::SlotFor(DsMapNode* node) {
+    Slot s{node, node->hash, 0, 0};
+    if (node->key.Kind() == VALUE_REAL) {
+        s.realKey = 1;
+        std::memcpy(&s.keyBits, &node->key.val, sizeof s.keyBits);
+    }
+    return s;
+}
+
+DsMapIndex::Slot* DsMapIndex::SlotOf(uint32_t hash) const {
+    return const_cast<Slot*>(Find(hash));
+}
+
+void DsMapIndex::Place(const Slot& slot) {
+    uint32_t i = Home(slot.hash);
     while (m_slots[i].node) i = (i + 1) & m_mask;
-    m_slots[i] = Slot{node, hash};
+    m_slots[i] = slot;
 }
 
 bool DsMapIndex::Grow() {
@@ -52,7 +66,7 @@ bool DsMapIndex::Grow() {
     m_mask = capacity - 1;
     m_shift = 32 - bits;
     for (uint32_t i = 0; i < oldCapacity; ++i)
-        if (old[i].node) Place(old[i].node, old[i].hash);
+        if (old[i].node) Place(old[i]);
     MemoryManager::Free(old);
     return true;
 }
@@ -67,7 +81,7 @@ bool DsMapIndex::Insert(DsMapNode* node) {
     // A new hash takes a slot: keep a quarter of the table free, so that
     // probes stay short and every probe ends at a free slot.
     if ((!m_slots || (m_used + 1) * 4 > (m_mask + 1) * 3) && !Grow()) return false;
-    Place(node, node->hash);
+    Place(SlotFor(node));
     ++m_used;
     return true;
 }
@@ -86,7 +100,7 @@ void DsMapIndex::Remove(DsMapNode* node) {
         return;
     }
     if (node->sameHash) {
-        slot.node = node->sameHash;
+        slot = SlotFor(node->sameHash);
         node->sameHash = nullptr;
         return;
     }
@@ -102,4 +116,9 @@ void DsMapIndex::Remove(DsMapNode* node) {
     }
     m_slots[i].node = nullptr;
     --m_used;
+}
+
+void DsMapIndex::Rekeyed(const DsMapNode* node) {
+    Slot* slot = SlotOf(node->hash);
+    if (slot && slot->node == node) *slot = SlotFor(slot->node);
 }

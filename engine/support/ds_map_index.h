@@ -9,11 +9,15 @@
 // chained through DsMapNode::sameHash in their bucket order, so the chain's
 // first node that matches a key is the one a walk of the bucket would find.
 // Growing the index moves slots only; no node and no bucket changes.
+//
+// A slot also keeps the first node's key when it is a real (its double's
+// bits), so that a real key whose bits equal it is found without reading
+// the node's key: a lookup reads the slot, then only the node's value.
 #pragma once
 
 #include <cstdint>
 
-struct DsMapNode;
+#include "engine/support/ds_map_nodes.h"
 
 class DsMapIndex {
 public:
@@ -22,37 +26,48 @@ public:
     DsMapIndex(const DsMapIndex&) = delete;
     DsMapIndex& operator=(const DsMapIndex&) = delete;
 
-    // The first node, in bucket order, whose stored hash is hash; null when
-    // none has it.
-    DsMapNode* First(uint32_t hash) const {
+    struct Slot {
+        DsMapNode* node;  // null: free
+        uint32_t hash;
+        uint32_t realKey;  // 1: node's key is a real whose bits are keyBits
+        uint64_t keyBits;
+    };
+
+    // The slot of a stored hash (its node is the first of the hash, in
+    // bucket order); null when no node has it.
+    const Slot* Find(uint32_t hash) const {
         if (!m_slots) return nullptr;
         for (uint32_t i = Home(hash);; i = (i + 1) & m_mask) {
             const Slot& s = m_slots[i];
             if (!s.node) return nullptr;
-            if (s.hash == hash) return s.node;
+            if (s.hash == hash) return &s;
         }
+    }
+    DsMapNode* First(uint32_t hash) const {
+        const Slot* s = Find(hash);
+        return s ? s->node : nullptr;
     }
     // Chains a node that was just appended to its bucket at the end of its
     // hash's chain. False, with nothing changed, when the index cannot grow.
     bool Insert(DsMapNode* node);
     // Takes a node that is still in its bucket out of its hash's chain.
     void Remove(DsMapNode* node);
+    // Refreshes the key a slot keeps after a node's key was overwritten.
+    void Rekeyed(const DsMapNode* node);
     // Forgets every node and frees the table.
     void Reset();
     void Swap(DsMapIndex& other);
 
 private:
-    struct Slot {
-        DsMapNode* node;  // null: free
-        uint32_t hash;
-    };
 
     // Fibonacci hashing: the top bits of hash * 2^32 / phi. Stored hashes
     // are CRCs whose low bits already pick the map's bucket; the product
     // spreads every bit of them over the slot number.
     uint32_t Home(uint32_t hash) const { return (hash * 0x9E3779B9u) >> m_shift; }
     bool Grow();
-    void Place(DsMapNode* node, uint32_t hash);
+    void Place(const Slot& slot);
+    Slot* SlotOf(uint32_t hash) const;
+    static Slot SlotFor(DsMapNode* node);
 
     Slot* m_slots = nullptr;
     uint32_t m_mask = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -349,6 +350,22 @@ TEST_F(ArgumentTest, ConversionsOfAcceptedKinds) {
     EXPECT_EQ(GetArgInt64(a, 8), 16);
     EXPECT_EQ(GetArgPtrOrInt(a, 0), -2);
     EXPECT_EQ(GetArgPtrOrInt(a, 3), -1);
+    EXPECT_EQ(Errors(), "");
+}
+
+TEST_F(ArgumentTest, RealsReadInlineAsTheCompleteReadingReadsThem) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double reals[] = {-2.7, -0.0, 0.3,  0.5,  0.5000001, 4294967295.9, 4294967296.5,
+                            -3e10, 1e19, -1e19, 1e300, inf,    -inf,         std::nan("")};
+    for (double d : reals) {
+        SCOPED_TRACE(d);
+        RValue a[] = {RValue::Real(d)};
+        EXPECT_EQ(GetArgUInt32(a, 0), GetArgUInt32OfOther(a, 0));
+        EXPECT_EQ(GetArgInt64(a, 0), GetArgInt64OfOther(a, 0));
+        EXPECT_EQ(GetArgBool(a, 0), GetArgBoolOfOther(a, 0));
+        EXPECT_EQ(GetArgPtrOrInt(a, 0), GetArgPtrOrIntOfOther(a, 0));
+        EXPECT_EQ(GetArgInt32(a, 0), GetArgInt32OfOther(a, 0));
+    }
     EXPECT_EQ(Errors(), "");
 }
 

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "engine/runtime/memory_manager.h"
 #include "engine/support/async_requests.h"
 #include "engine/support/ds_grid.h"
 #include "engine/support/ds_handles.h"
@@ -235,6 +237,30 @@ TEST_F(DsStructures, DeletingACrcCollidingKeyRemovesTheRightOne) {
     }
 }
 
+// Two reals of one CRC-32 (their bits differ by the CRC polynomial), far
+// apart for any tolerance: the lookup slot of their hash must follow the
+// first node as it is deleted and added again, never answering for a key
+// with another node.
+TEST_F(DsStructures, RealKeysOfOneHashFindOnlyThemselves) {
+    const uint64_t collidingBits = 0x3ff00001db710641ull;  // 1.0000017711576137
+    double other;
+    std::memcpy(&other, &collidingBits, sizeof other);
+    const RValue one = RValue::Real(1.0), near = RValue::Real(other);
+    ASSERT_EQ(CDS_Map::HashKey(&one), CDS_Map::HashKey(&near));
+    CDS_Map map;
+    ASSERT_TRUE(map.Add(&one, &one));
+    ASSERT_TRUE(map.Add(&near, &near));
+    EXPECT_EQ(map.Find(&near)->value.val, other);
+    EXPECT_TRUE(map.Delete(&one));
+    EXPECT_EQ(map.Find(&one), nullptr);
+    EXPECT_EQ(map.Find(&near)->value.val, other);
+    ASSERT_TRUE(map.Add(&one, &one));  // now second in the hash's chain
+    EXPECT_EQ(map.Find(&one)->value.val, 1.0);
+    EXPECT_TRUE(map.Delete(&near));
+    EXPECT_EQ(map.Find(&near), nullptr);
+    EXPECT_EQ(map.Find(&one)->value.val, 1.0);
+}
+
 // Thousands of adds, sets and deletes of text and number keys (the lookup
 // index grows many times and empties slots) against a model of the order:
 // by bucket, then by insertion; a set keeps an entry's place.
@@ -285,6 +311,47 @@ TEST_F(DsStructures, MapOrderAndLookupSurviveChurn) {
         EXPECT_EQ(map.First(), nullptr);
         for (const RValue& key : keys) EXPECT_TRUE(map.Add(&key, &key));
         for (const RValue& key : keys) EXPECT_EQ(Text(map.Find(&key)->value), Text(key));
+    }
+}
+
+TEST_F(DsStructures, EmptyingAMapReleasesEveryEntryItEverHeld) {
+    // Entries past the small node chunks into several large ones, some
+    // deleted and their nodes taken again, all holding one shared text:
+    // whatever empties the map gives every reference back.
+    const RValue shared = RValue::Text("shared value");
+    const int32_t alone = shared.pString->m_RefCount;
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(way);
+        {
+            CDS_Map map;
+            for (int i = 0; i < 700; ++i) {
+                const RValue key = RValue::Real(i);
+                map.Add(&key, &shared);
+            }
+            for (int i = 0; i < 700; i += 3) {
+                const RValue key = RValue::Real(i);
+                map.Delete(&key);
+            }
+            for (int i = 700; i < 800; ++i) {
+                const RValue key = RValue::Text(("t" + std::to_string(i)).c_str());
+                map.Add(&key, &shared);
+            }
+            EXPECT_EQ(shared.pString->m_RefCount, alone + 566);
+            if (way == 0) map.Clear();
+            if (way == 1) {
+                char* empty = CDS_Map().Write();
+                EXPECT_TRUE(map.Read(empty));
+                MemoryManager::Free(empty);
+            }
+            EXPECT_EQ(shared.pString->m_RefCount, way == 2 ? alone + 566 : alone);
+            if (way < 2) {
+                // The emptied map fills again from fresh chunks.
+                const RValue key = RValue::Real(1);
+                EXPECT_TRUE(map.Add(&key, &shared));
+                EXPECT_EQ(Text(map.Find(&key)->value), "shared value");
+            }
+        }
+        EXPECT_EQ(shared.pString->m_RefCount, alone);
     }
 }
 
