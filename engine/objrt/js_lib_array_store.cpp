@@ -174,11 +174,38 @@ struct Sorter {
         return c;
     }
 
+    // Heapsort of lo .. hi: the fallback when quicksort's partitions keep
+    // coming out lopsided.
+    void SiftDown(uint32_t lo, uint32_t root, uint32_t n) {
+        while (stop == SortStop::None) {
+            uint32_t child = 2 * root + 1;
+            if (child >= n) return;
+            if (child + 1 < n && Compare(lo + child, lo + child + 1) < 0) ++child;
+            if (stop != SortStop::None || Compare(lo + root, lo + child) >= 0) return;
+            Swap(lo + root, lo + child);
+            root = child;
+        }
+    }
+    void HeapSort(uint32_t lo, uint32_t hi) {
+        const uint32_t n = hi - lo + 1;
+        for (uint32_t i = n / 2; i-- > 0 && stop == SortStop::None;) SiftDown(lo, i, n);
+        for (uint32_t end = n - 1; end > 0 && stop == SortStop::None; --end) {
+            Swap(lo, lo + end);
+            SiftDown(lo, 0, end);
+        }
+    }
+
     // Quicksort with the middle record as pivot. The smaller side recurses
-    // and the larger one loops, so the depth stays logarithmic whatever the
-    // input or the comparison's answers.
-    void Sort(uint32_t lo, uint32_t hi) {
+    // and the larger one loops, so the stack stays logarithmic; after depth
+    // levels of partitions (twice the bits of the count) the rest goes to
+    // heapsort, so a comparison that answers adversarially (or inconsistently)
+    // cannot make the sort quadratic.
+    void Sort(uint32_t lo, uint32_t hi, int depth) {
         while (lo < hi && stop == SortStop::None) {
+            if (depth-- <= 0) {
+                HeapSort(lo, hi);
+                return;
+            }
             Swap(lo, lo + (hi - lo) / 2);
             uint32_t last = lo;
             for (uint32_t i = lo + 1; i <= hi; ++i) {
@@ -188,14 +215,21 @@ struct Sorter {
             }
             Swap(lo, last);
             if (last - lo < hi - last) {
-                if (last > lo) Sort(lo, last - 1);
+                if (last > lo) Sort(lo, last - 1, depth);
                 lo = last + 1;
             } else {
-                if (last < hi) Sort(last + 1, hi);
+                if (last < hi) Sort(last + 1, hi, depth);
                 if (last == 0) return;
                 hi = last - 1;
             }
         }
+    }
+
+    void Run() {
+        if (count < 2) return;
+        int bits = 0;
+        for (uint32_t n = count; n > 0; n >>= 1) ++bits;
+        Sort(0, count - 1, 2 * bits);
     }
 };
 
@@ -314,7 +348,7 @@ void JS_ArraySort(RValue& result, CInstance* self, CInstance*, int argc, RValue*
     if (store) {
         Sorter sorter{store, std::min(JS_StoreLength(store), JS_StoreCapacity(store)),
                       argc > 0 ? reinterpret_cast<CScriptRef*>(args[0].pObj) : nullptr};
-        if (sorter.count > 1) sorter.Sort(0, sorter.count - 1);
+        sorter.Run();
         if (sorter.stop == SortStop::Thrown) return;
         if (sorter.stop == SortStop::Unconvertible) {
             JS_ThrowTypeError("Could not convert array entry to string in call to Array.prototype.sort.");
