@@ -13,6 +13,7 @@
 #include "engine/objrt/js_convert.h"
 #include "engine/objrt/js_error.h"
 #include "engine/objrt/js_global_functions.h"
+#include "engine/objrt/js_lib_array.h"
 #include "engine/objrt/js_lib_basics.h"
 #include "engine/objrt/js_lib_date.h"
 #include "engine/objrt/js_lib_json.h"
@@ -217,6 +218,7 @@ void JS_InitGlobalEnvironment() {
     JSRuntime.arrayPrototype = NewPrototype("[[Array]]");
     CScriptRef* array = Constructor(JS_ArrayConstructor, JS_ArrayConstructor, 0, JSRuntime.arrayPrototype, 0, 0);
     AddFunction(array, "isArray", IsArray, 0, 0);
+    JS_InitArrayLibrary(JSRuntime.arrayPrototype);
 
     ZKObjectBase* stringPrototype = NewPrototype("[[String]]");
     stringPrototype->AddReal("length", 0, 0);

@@ -2,6 +2,7 @@
 // hold, with which attributes, and the prototype chains.
 #include <gtest/gtest.h>
 
+#include "engine/objrt/js_array.h"
 #include "engine/objrt/js_environment.h"
 #include "engine/objrt/js_property.h"
 #include "engine/script/builtin_functions.h"
