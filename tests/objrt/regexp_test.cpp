@@ -172,7 +172,7 @@ TEST_F(RegExpTest, MatchCollectsEveryMatch) {
 RValue g_args[16];
 int g_argCount = 0;
 
-void Remember(RValue& r, CInstance*, CInstance*, int argc, RValue* args) {
+void RememberReplacerArguments(RValue& r, CInstance*, CInstance*, int argc, RValue* args) {
     g_argCount = argc;
     for (int i = 0; i < argc && i < 16; ++i) g_args[i] = args[i];
     r = RValue::Real(argc > 0 && args[0].Kind() == VALUE_STRING ? 1.5 : 3);
@@ -230,7 +230,7 @@ TEST_F(RegExpTest, ReplaceTemplates) {
 }
 
 TEST_F(RegExpTest, ReplaceFunctions) {
-    CScriptRef* remember = JS_CreateNativeFunction(Remember, 0, false);
+    CScriptRef* remember = JS_CreateNativeFunction(RememberReplacerArguments, 0, false);
     EXPECT_EQ(CallText("xaby", "replace", {Re("a(b)(z)?"), Obj(remember)}), "x1.50y");
     ASSERT_EQ(g_argCount, 4);  // the pairs up to the last that took part, position, subject
     EXPECT_EQ(Text(g_args[0]), "ab");
