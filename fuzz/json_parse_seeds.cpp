@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
         {"escapes", R"(["\u00e9\u20ac\ud83d\ude00", "\/\\\b\f\n\r\t\"", "\u0000tail"])"},
         {"numbers", "[3000000000, -9007199254740993, 12345678901234567890, 0.1, 5e-324, 1.7976931348623157e308]"},
         {"repeated", R"({"a": 1, "a": {"a": [1, {"a": 2}]}, "": 0, "[[PrimitiveValue]]": 3})"},
+        {"reordered", "{\">Z\": 1, \"a\": {\"a\": [1, {\"\r\": 2}]}, \"\": 0, \"[[PrimitiveValue]]\": 3}"},
         {"nested", std::string(31, '[') + "1" + std::string(31, ']')},
         {"trailing", "{\"a\": 1} x"},
         {"lenient", "['single', 01, NaN, Infinity, -Infinity]"},
