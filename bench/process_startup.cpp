@@ -117,8 +117,8 @@ int main(int argc, char** argv) {
     std::error_code ignored;
     std::filesystem::remove_all(g_home, ignored);
     if (!ran) return 1;
-    const auto dumper = reporter.times.find("dumper/iterations:1/manual_time");
-    const auto runner = reporter.times.find("runner/iterations:1/manual_time");
+    const auto dumper = reporter.times.find("dumper/iterations:1");
+    const auto runner = reporter.times.find("runner/iterations:1");
     if (dumper == reporter.times.end() || runner == reporter.times.end()) return 1;
     std::printf("\nrunner start-up and first step / data-file dump, CPU: %.2f (%.1f ms / %.1f ms)\n",
                 runner->second / dumper->second, runner->second, dumper->second);
