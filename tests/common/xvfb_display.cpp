@@ -74,6 +74,10 @@ ScopedXDisplay::ScopedXDisplay(int32_t screenWidth, int32_t screenHeight, bool w
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
+    // Neither output stays on the test's own: a server left behind by a test
+    // killed at its time limit would hold the runner's pipe open, and the
+    // test runner would wait on it.
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 0x1 /* O_WRONLY */, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 0x1 /* O_WRONLY */, 0);
     const int spawned =
         posix_spawnp(&m_server, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ);
@@ -102,6 +106,7 @@ ScopedXDisplay::ScopedXDisplay(int32_t screenWidth, int32_t screenHeight, bool w
     const char* wm[] = {"openbox", nullptr};
     posix_spawn_file_actions_t quiet;
     posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", 0x1 /* O_WRONLY */, 0);
     posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", 0x1 /* O_WRONLY */, 0);
     const int started =
         posix_spawnp(&m_manager, "openbox", &quiet, nullptr, const_cast<char* const*>(wm), environ);
