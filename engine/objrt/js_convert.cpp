@@ -351,3 +351,17 @@ int32_t F_JS_ToObject(RValue* out, const RValue* value) {
             return JS_FAILED;
     }
 }
+
+double JS_NumericValue(const RValue& value, double otherwise) {
+    switch (value.Kind()) {
+        case VALUE_REAL:
+        case VALUE_BOOL:
+            return value.val;
+        case VALUE_INT32:
+            return value.v32;
+        case VALUE_INT64:
+            return static_cast<double>(value.v64);
+        default:
+            return otherwise;
+    }
+}

@@ -27,6 +27,9 @@ int32_t JS_ToInt32(RValue* out, const RValue* value);
 int32_t JS_ToUint32(RValue* out, const RValue* value);
 // sign * floor(|x|) of the number (0 when it cannot be converted).
 double JS_ToInteger(const RValue* value);
+// The number a value of a numeric kind (real, bool, int32, int64) holds, or
+// otherwise for any other kind; no conversion runs.
+double JS_NumericValue(const RValue& value, double otherwise);
 bool JS_IsNonFinite(double value);
 
 int32_t F_JS_ToPrimitive(RValue* out, const RValue* value, int32_t hint);

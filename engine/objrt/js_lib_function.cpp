@@ -51,20 +51,6 @@ ZKObjectBase* ThisValue(int argc, RValue* args, RValue* holder) {
     }
 }
 
-double NumberOf(const RValue& v) {
-    switch (v.Kind()) {
-        case VALUE_REAL:
-        case VALUE_BOOL:
-            return v.val;
-        case VALUE_INT32:
-            return v.v32;
-        case VALUE_INT64:
-            return static_cast<double>(v.v64);
-        default:
-            return 0.0;
-    }
-}
-
 // The element store of a bound function's "[[BoundArgs]]", or null.
 ZKObjectBase* BoundArgumentStore(CScriptRef* f) {
     RValue list;
@@ -129,7 +115,7 @@ void JS_FunctionApply(RValue& result, CInstance* self, CInstance*, int argc, RVa
     ZKObjectBase* list = args[1].pObj;
     RValue length;
     if (JS_Get(list, &length, "length") == JS_UNWINDING) return;
-    const double claimed = std::trunc(NumberOf(length));
+    const double claimed = std::trunc(JS_NumericValue(length, 0.0));
     // A negative or NaN length passes nothing; a huge one is refused before
     // anything is allocated for it.
     if (claimed > JS_MAX_APPLY_ARGUMENTS) {

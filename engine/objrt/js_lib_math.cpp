@@ -13,20 +13,6 @@
 
 namespace {
 
-double Real(const RValue& v) {
-    switch (v.Kind()) {
-        case VALUE_REAL:
-        case VALUE_BOOL:
-            return v.val;
-        case VALUE_INT32:
-            return v.v32;
-        case VALUE_INT64:
-            return static_cast<double>(v.v64);
-        default:
-            return JS_NaN();
-    }
-}
-
 // Converts an argument; false (with the TypeError thrown) when it cannot be
 // converted. A conversion that threw goes on with what it left.
 bool Argument(const RValue& arg, double* out) {
@@ -35,7 +21,7 @@ bool Argument(const RValue& arg, double* out) {
         JS_ThrowTypeError("NoMessage");
         return false;
     }
-    *out = Real(n);
+    *out = JS_NumericValue(n, JS_NaN());
     return true;
 }
 

@@ -39,25 +39,11 @@ double Primitive(CInstance* self) {
     return d;
 }
 
-double NumberOf(const RValue& v) {
-    switch (v.Kind()) {
-        case VALUE_REAL:
-        case VALUE_BOOL:
-            return v.val;
-        case VALUE_INT32:
-            return v.v32;
-        case VALUE_INT64:
-            return static_cast<double>(v.v64);
-        default:
-            return JS_NaN();
-    }
-}
-
 // ToNumber of an argument; a failed conversion counts as NaN.
 double ArgumentNumber(const RValue& arg) {
     RValue n;
     if (JS_ToNumber(&n, &arg) != JS_OK) return JS_NaN();
-    return NumberOf(n);
+    return JS_NumericValue(n, JS_NaN());
 }
 
 // The digit-count conversion: NaN 0, zeros and infinities as they are, else
