@@ -13,7 +13,8 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(JSONC REQUIRED IMPORTED_TARGET json-c)
 # PCRE (8-bit interface): the script object runtime's regular expressions.
 pkg_check_modules(PCRE REQUIRED IMPORTED_TARGET libpcre)
-# libzip: zip_unzip; libcurl: the platform's HTTP client.
+# libzip: zip_unzip; libcurl: the platform's HTTP client (its header only:
+# the library is opened when the first transfer starts).
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 # The platform's video back ends (SDL2 window, Mesa EGL off-screen; OSMesa is
