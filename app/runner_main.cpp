@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/engine_modules.h"
-#include "engine/builtins/builtin_families.h"
+#include "engine/builtins/common/builtin_families.h"
 #include "engine/data/runner_load.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/runner_options.h"

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "app/engine_modules.h"
-#include "engine/builtins/ds_map_secure.h"
+#include "engine/builtins/ds/ds_map_secure.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/runtime_error.h"

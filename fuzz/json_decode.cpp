@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/engine_modules.h"
-#include "engine/builtins/file_builtins.h"
+#include "engine/builtins/file/file_builtins.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/runtime_error.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "engine/builtins/typed_forms.h"
+#include "engine/builtins/common/typed_forms.h"
 #include "engine/data/sprite_table.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/instance.h"

@@ -8,7 +8,7 @@
 
 #include "engine/data/runner_load.h"
 #include "engine/run/load_and_start.h"
-#include "engine/builtins/builtin_variable_parts.h"
+#include "engine/builtins/variables/builtin_variable_parts.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/script/builtin_variables.h"

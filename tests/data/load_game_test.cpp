@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "engine/builtins/builtin_variable_parts.h"
+#include "engine/builtins/variables/builtin_variable_parts.h"
 #include "engine/data/background.h"
 #include "engine/data/code_chunks.h"
 #include "engine/data/runner_load.h"

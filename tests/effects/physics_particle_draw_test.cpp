@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/builtins/physics_builtins.h"
+#include "engine/builtins/physics/physics_builtins.h"
 #include "engine/data/sprite.h"
 #include "engine/data/sprite_table.h"
 #include "engine/effects/physics/physics_world.h"

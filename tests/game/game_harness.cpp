@@ -1,8 +1,8 @@
 // The harness for the compiled game's code (see game_harness.h).
 #include "tests/game/game_harness.h"
 
-#include "engine/builtins/builtin_families.h"
-#include "engine/builtins/typed_forms.h"
+#include "engine/builtins/common/builtin_families.h"
+#include "engine/builtins/common/typed_forms.h"
 #include "engine/data/data_image.h"
 #include "engine/data/runner_load.h"
 #include "engine/graphics/device.h"

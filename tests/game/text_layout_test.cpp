@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/builtins/typed_forms.h"
+#include "engine/builtins/common/typed_forms.h"
 #include "engine/data/text_draw.h"
 #include "engine/graphics/png_writer.h"
 #include "engine/graphics/surfaces.h"

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "engine/builtins/network_builtins.h"
+#include "engine/builtins/network/network_builtins.h"
 #include "engine/net/packet_format.h"
 #include "engine/net/socket_server.h"
 #include "engine/net/socket_table.h"

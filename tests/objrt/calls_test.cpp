@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/builtins/builtin_families.h"
+#include "engine/builtins/common/builtin_families.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/code.h"
 #include "engine/script/vm/vm_buffer.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/builtins/layer_builtins.h"
+#include "engine/builtins/layer/layer_builtins.h"
 #include "engine/room/layers.h"
 #include "engine/room/room.h"
 #include "engine/room/room_table.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/builtins/gesture_builtins.h"
+#include "engine/builtins/interaction/gesture_builtins.h"
 #include "engine/data/sprite.h"
 #include "engine/data/sprite_table.h"
 #include "engine/graphics/view_input.h"

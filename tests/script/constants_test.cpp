@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "engine/builtins/builtin_constants.h"
+#include "engine/builtins/constants/builtin_constants.h"
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/script/constants.h"

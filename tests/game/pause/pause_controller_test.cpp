@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/builtins/typed_forms.h"
+#include "engine/builtins/common/typed_forms.h"
 #include "engine/room/room_table.h"
 #include "engine/runtime/value_conversions.h"
 #include "engine/script/compiled_calls.h"

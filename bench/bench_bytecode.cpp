@@ -1,0 +1,229 @@
+// The bytecode machine against compiled code doing the same work on the same
+// engine: a loop summing 1 .. 1,000,000 in two locals, a chain of 100 nested
+// script calls, and a with-statement over the 1,000 instances of an object
+// adding 1 to an instance variable of each. The compiled side is written the
+// way the compiled game writes it (values as RValue, stack-trace frames,
+// variables through their name records, WithStatement). The ratios
+// (bytecode / compiled, CPU time) are printed after the runs.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/bench_objects.h"
+#include "bench/ratio_reporter.h"
+#include "engine/builtins/variables/builtin_variable_parts.h"
+#include "engine/room/room.h"
+#include "engine/room/run_rooms.h"
+#include "engine/runtime/instance.h"
+#include "engine/runtime/rvalue.h"
+#include "engine/script/builtin_variables.h"
+#include "engine/script/code.h"
+#include "engine/script/compiled_calls.h"
+#include "engine/script/compiled_variables.h"
+#include "engine/script/scripts.h"
+#include "engine/script/stack_trace.h"
+#include "engine/script/variable_names.h"
+#include "engine/script/vm/vm_buffer.h"
+#include "engine/script/vm/vm_frame.h"
+#include "engine/script/with_iterator.h"
+#include "tests/common/vm_assembler.h"
+
+namespace {
+
+constexpr int kLoopEnd = 1000000;
+constexpr int kChainDepth = 100;
+constexpr int kCrowd = 1000;
+
+// s = 0; for (i = 1; i <= 1000000; i += 1) s += i; return s (locals 0 and 1).
+constexpr const char* kLoopCode =
+    "push.i 0\npop.v.i v:-7:100000\npush.i 1\npop.v.i v:-7:100001\n"
+    "top: push.v v:-7:100001\npush.i 1000000\ncompare.i.v le\nbranchfalse @end\n"
+    "push.v v:-7:100000\npush.v v:-7:100001\nadd.v.v\npop.v.v v:-7:100000\n"
+    "push.v v:-7:100001\npush.i 1\nadd.i.v\npop.v.v v:-7:100001\nbranch @top\n"
+    "end: push.v v:-7:100000\nreturn.v";
+// scr_chain(n): n <= 0 ? 0 : scr_chain(n - 1) + 1.
+constexpr const char* kChainCode =
+    "push.v v:-13:0\npush.d 0\ncompare.d.v le\nbranchfalse @rec\npush.d 0\nreturn.d\n"
+    "rec: push.v v:-13:0\npush.d 1\nsub.d.v\ncall.i 100000 #1\npush.d 1\nadd.d.v\nreturn.v";
+// with (obj_crowd) hp += 1 (object 0, instance variable slot 0).
+constexpr const char* kWithCode =
+    "push.i 0\npushwith @e\nt: push.v v:-1:100000\npush.d 1\nadd.d.v\npop.v.v v:-1:100000\n"
+    "e: popwith @t";
+
+CompiledVariableRef g_hp = {"hp", 100000};
+
+RValue* vtl_Script_scr_chain(CInstance* self, CInstance* other, RValue* result, int argc, RValue** args) {
+    StackTraceScope frame("vtl_Script_scr_chain");
+    RValue argument0;
+    if (argc > 0) argument0 = *args[0];
+    frame.SetLine(1);
+    if (!(0 < argument0)) {
+        *result = RValue::Real(0);
+        return result;
+    }
+    frame.SetLine(2);
+    RValue inner;
+    CallScript(vtl_Script_scr_chain, self, other, inner, argument0 - 1);
+    *result = inner + 1;
+    return result;
+}
+
+RValue CompiledLoop() {
+    StackTraceScope frame("vtl_sum");
+    frame.SetLine(1);
+    RValue s = RValue::Real(0);
+    for (RValue i = RValue::Real(1); !(kLoopEnd < i); i += 1) s += i;
+    return s;
+}
+
+void CompiledWith(CInstance* self, CInstance* other) {
+    StackTraceScope frame("vtl_with");
+    frame.SetLine(1);
+    for (WithStatement with(self, other, 0); with.More(); with.Next()) Var(self, g_hp) += 1;
+}
+
+std::unique_ptr<CCode> MakeCode(const char* text, const char* name, int32_t locals) {
+    std::string error;
+    auto buffer = VM_Assemble(text, &error, locals);
+    auto code = std::make_unique<CCode>(-1, 0);
+    if (!buffer || !VMPrepareCode(buffer.get())) {
+        std::fprintf(stderr, "%s: %s\n", name, buffer ? buffer->m_error.c_str() : error.c_str());
+        std::exit(1);
+    }
+    code->m_pName = name;
+    code->m_pVMBuffer = buffer.release();
+    return code;
+}
+
+struct World {
+    BenchObjects objects;
+    CRoom room;
+    std::unique_ptr<CCode> loop, chain, with;
+    CInstance* first = nullptr;
+
+    World() {
+        objects.file.AddObject("obj_crowd");
+        objects.file.AddScript("scr_chain");
+        objects.Load();
+        InitBuiltinVariables();
+        InitVariableNames(0, 1);
+        AddVariableName("hp", VARIABLE_SCOPE_INSTANCE, 0);
+        const std::vector<uint8_t> bytes = objects.file.Build();
+        const vtwriter::ChunkSpan scpt = vtwriter::FindChunk(bytes, "SCPT");
+        CDataView view(bytes.data(), bytes.size());
+        view.SetChunk("SCPT", scpt.data, scpt.data + scpt.length);
+        if (!Script_Load(view)) {
+            std::fprintf(stderr, "the script table did not load: %s\n", view.Error().c_str());
+            std::exit(1);
+        }
+        loop = MakeCode(kLoopCode, "vtl_sum", 2);
+        chain = MakeCode(kChainCode, "vtl_Script_scr_chain", 0);
+        Script_Get(0)->m_pCode = chain.get();
+        with = MakeCode(kWithCode, "vtl_with", 0);
+        RunRooms.current = &room;
+        for (int i = 0; i < kCrowd; ++i) {
+            auto* instance = new CInstance(static_cast<float>(i), 0, 100001 + i, 0, true);
+            *instance->LocateSlot(0) = RValue::Real(0);
+            InstanceIdMap().Insert(instance->i_id, instance);
+            room.AddToActiveByDepth(instance);
+            if (!first) first = instance;
+        }
+    }
+    ~World() {
+        room.DeleteActiveInstances();
+        RunRooms.current = nullptr;
+        Script_Get(0)->m_pCode = nullptr;
+        Script_FreeAll();
+        Variable_FreeAll();
+        FreeBuiltinVariables();
+    }
+};
+
+World* g_world = nullptr;
+
+void Check(bool ok, const RValue& result, double expected, const char* what) {
+    if (ok && result.Kind() == VALUE_REAL && result.val == expected) return;
+    std::fprintf(stderr, "%s gave kind %u value %g (expected %g)\n", what, result.Kind(), result.val, expected);
+    std::exit(1);
+}
+
+void BM_Bytecode_Loop(benchmark::State& state) {
+    for (auto _ : state) {
+        RValue result;
+        const bool ok = VMExecute(g_world->loop.get(), nullptr, nullptr, &result, nullptr, 0, nullptr);
+        Check(ok, result, 500000500000.0, "the bytecode loop");
+    }
+}
+
+void BM_Compiled_Loop(benchmark::State& state) {
+    for (auto _ : state) {
+        const RValue result = CompiledLoop();
+        Check(true, result, 500000500000.0, "the compiled loop");
+    }
+}
+
+void BM_Bytecode_Chain(benchmark::State& state) {
+    for (auto _ : state) {
+        RValue argument = RValue::Real(kChainDepth);
+        RValue result;
+        const bool ok = VMExecute(g_world->chain.get(), nullptr, nullptr, &result, nullptr, 1, &argument);
+        Check(ok, result, kChainDepth, "the bytecode chain");
+    }
+}
+
+void BM_Compiled_Chain(benchmark::State& state) {
+    for (auto _ : state) {
+        RValue argument = RValue::Real(kChainDepth);
+        RValue* args[1] = {&argument};
+        RValue result;
+        vtl_Script_scr_chain(nullptr, nullptr, &result, 1, args);
+        Check(true, result, kChainDepth, "the compiled chain");
+    }
+}
+
+void BM_Bytecode_With(benchmark::State& state) {
+    for (auto _ : state) {
+        if (!VMExecute(g_world->with.get(), nullptr, nullptr, nullptr, nullptr, 0, nullptr)) std::exit(1);
+    }
+    state.SetItemsProcessed(state.iterations() * kCrowd);
+}
+
+void BM_Compiled_With(benchmark::State& state) {
+    for (auto _ : state) CompiledWith(nullptr, nullptr);
+    state.SetItemsProcessed(state.iterations() * kCrowd);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Bytecode_Loop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Compiled_Loop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Bytecode_Chain)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Compiled_Chain)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Bytecode_With)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Compiled_With)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    BenchEngine_Start();
+    g_world = new World();
+    RatioReporter reporter;
+    if (!RunBenchmarks(&argc, argv, &reporter)) return 1;
+    const char* pairs[][3] = {
+        {"BM_Bytecode_Loop", "BM_Compiled_Loop", "sum 1 .. 1,000,000"},
+        {"BM_Bytecode_Chain", "BM_Compiled_Chain", "100 nested script calls"},
+        {"BM_Bytecode_With", "BM_Compiled_With", "with over 1,000 instances"},
+    };
+    std::printf("\nbytecode / compiled (CPU time):\n");
+    for (const auto& p : pairs) {
+        const auto bytecode = reporter.cpuTimes.find(p[0]);
+        const auto compiled = reporter.cpuTimes.find(p[1]);
+        if (bytecode == reporter.cpuTimes.end() || compiled == reporter.cpuTimes.end()) continue;
+        std::printf("  %-28s %6.2f  (%.3f / %.3f)\n", p[2], bytecode->second / compiled->second,
+                    bytecode->second, compiled->second);
+    }
+    delete g_world;
+    return 0;
+}

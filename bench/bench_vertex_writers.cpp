@@ -1,0 +1,169 @@
+// Vertices per second written into a vertex buffer: through the direct entry
+// points compiled scripts call and through the fast and the validating
+// built-in writers, against the baseline of a hand-written loop that stores
+// the same fields of each vertex at a running offset and counts the vertices
+// (a memcpy of the finished stream is shown for scale). Each vertex is
+// position 3D, colour and texture coordinate (24 bytes). The memory manager
+// is set up as the runner sets it up; ratios are of CPU time.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "bench/ratio_reporter.h"
+#include "engine/builtins/common/graphics_builtins.h"
+#include "engine/graphics/vertex_buffer.h"
+#include "engine/graphics/vertex_format.h"
+#include "engine/runtime/memory_manager.h"
+#include "engine/runtime/rvalue.h"
+#include "engine/script/builtin_functions.h"
+
+namespace {
+
+constexpr int32_t kVertices = 10000;
+
+uint32_t g_format = 0;
+int32_t g_buffer = -1;
+
+struct Source {
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+};
+const std::vector<Source>& Stream() {
+    static const std::vector<Source> s = [] {
+        std::vector<Source> v(kVertices);
+        for (int32_t i = 0; i < kVertices; ++i)
+            v[i] = {static_cast<float>(i), 2, 3, 0xFF00FF00u, 0.5f, 0.25f};
+        return v;
+    }();
+    return s;
+}
+
+void Setup() {
+    RegisterVertexFunctions();
+    VertexFormats.building = std::make_unique<ZKVertexFormat>();
+    VertexFormat_Add_Element(VertexFormats.building.get(), 3, kUsagePosition, 1);
+    VertexFormat_Add_Element(VertexFormats.building.get(), 5, kUsageColour, 2);
+    VertexFormat_Add_Element(VertexFormats.building.get(), 2, kUsageTexcoord, 4);
+    g_format = VertexFormat_Finish();
+    g_buffer = VertexBuffer_Create(kVertices * 24);
+}
+
+BuiltinFunction Find(const char* name) {
+    int32_t index = -1;
+    FindBuiltinFunction(name, &index);
+    BuiltinFunction f = nullptr;
+    GetBuiltinFunctionInfo(index, nullptr, &f, nullptr, nullptr);
+    return f;
+}
+
+void BM_Memcpy(benchmark::State& state) {
+    std::vector<uint8_t> out(kVertices * sizeof(Source));
+    const auto& s = Stream();
+    for (auto _ : state) {
+        std::memcpy(out.data(), s.data(), out.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kVertices);
+}
+
+void BM_HandLoop(benchmark::State& state) {
+    std::vector<uint8_t> out(kVertices * 24);
+    const auto& s = Stream();
+    for (auto _ : state) {
+        uint8_t* p = out.data();
+        int32_t count = 0;
+        for (const Source& v : s) {
+            const float position[3] = {v.x, v.y, v.z};
+            const uint32_t word = Vertex_ArgbWord(v.colour);
+            const float uv[2] = {v.u, v.v};
+            std::memcpy(p, position, sizeof position);
+            std::memcpy(p + 12, &word, sizeof word);
+            std::memcpy(p + 16, uv, sizeof uv);
+            p += 24;
+            ++count;
+        }
+        benchmark::DoNotOptimize(count);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kVertices);
+}
+
+void BM_Direct(benchmark::State& state) {
+    const auto& s = Stream();
+    for (auto _ : state) {
+        vertex_begin_direct(g_buffer, g_format);
+        for (const Source& v : s) {
+            vertex_position_3d_direct(g_buffer, v.x, v.y, v.z);
+            vertex_argb_direct(g_buffer, v.colour);
+            vertex_texcoord_direct(g_buffer, v.u, v.v);
+        }
+        vertex_end_direct(g_buffer);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kVertices);
+}
+
+// The writers as a call by index makes them: values in RValue arguments.
+void Builtins(benchmark::State& state, bool validate) {
+    SelectVertexWriters(validate);
+    const BuiltinFunction position = Find("vertex_position_3d");
+    const BuiltinFunction colour = Find("vertex_argb");
+    const BuiltinFunction texcoord = Find("vertex_texcoord");
+    const auto& s = Stream();
+    RValue result, args[4];
+    args[0] = RValue::Real(g_buffer);
+    for (auto _ : state) {
+        vertex_begin_direct(g_buffer, g_format);
+        for (const Source& v : s) {
+            args[1] = RValue::Real(v.x);
+            args[2] = RValue::Real(v.y);
+            args[3] = RValue::Real(v.z);
+            position(result, nullptr, nullptr, 4, args);
+            args[1] = RValue::Real(v.colour);
+            colour(result, nullptr, nullptr, 2, args);
+            args[1] = RValue::Real(v.u);
+            args[2] = RValue::Real(v.v);
+            texcoord(result, nullptr, nullptr, 3, args);
+        }
+        vertex_end_direct(g_buffer);
+        benchmark::ClobberMemory();
+    }
+    SelectVertexWriters(true);
+    state.SetItemsProcessed(state.iterations() * kVertices);
+}
+
+void BM_FastBuiltins(benchmark::State& state) {
+    Builtins(state, false);
+}
+void BM_ValidatingBuiltins(benchmark::State& state) {
+    Builtins(state, true);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Memcpy)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_HandLoop)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_Direct)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_FastBuiltins)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_ValidatingBuiltins)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+
+int main(int argc, char** argv) {
+    MemoryManager::Init();
+    Setup();
+    RatioReporter reporter;
+    if (!RunBenchmarks(&argc, argv, &reporter)) return 1;
+    const auto base = reporter.cpuTimes.find("BM_HandLoop");
+    if (base == reporter.cpuTimes.end()) return 0;
+    std::printf("\n%d vertices of 24 bytes (CPU time, median of 5):\n", kVertices);
+    for (const char* name :
+         {"BM_Memcpy", "BM_HandLoop", "BM_Direct", "BM_FastBuiltins", "BM_ValidatingBuiltins"}) {
+        const auto t = reporter.cpuTimes.find(name);
+        if (t == reporter.cpuTimes.end()) continue;
+        std::printf("%-24s %8.1f M vertices/s  %6.2f x the hand-written loop\n", name,
+                    kVertices / t->second, t->second / base->second);
+    }
+    return 0;
+}

@@ -1,0 +1,302 @@
+// The Action family's instance and flow actions through the table: making
+// and destroying instances, alarms and timelines, the questions (with the
+// answer deciding whether the next action runs, as compiled action lists
+// use it).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/builtins/common/typed_forms.h"
+#include "engine/run/input_state.h"
+#include "engine/run/instance_commands.h"
+#include "engine/runtime/instance.h"
+#include "engine/runtime/random.h"
+#include "engine/script/event_info.h"
+#include "tests/builtins/action/action_builtins_fixture.h"
+#include "tests/common/fixture_game.h"
+
+namespace {
+
+enum : int {
+    kMaker = 0,
+    kMade = 1,
+};
+constexpr int kMissingObject = 12;
+
+std::string Joined() {
+    std::string all;
+    for (const std::string& line : EventLog()) all += (all.empty() ? "" : "|") + line;
+    EventLog().clear();
+    return all;
+}
+
+class ActionFlow : public ActionBuiltinsTest {
+protected:
+    void SetUp() override {
+        ActionBuiltinsTest::SetUp();
+        game.AddObject("obj_maker");
+        game.AddObject("obj_made");
+        game.On(kMaker, EVENT_DESTROY, 0, "", [](CInstance*) { EventLog_Add("destroy"); });
+        game.On(kMaker, EVENT_CLEANUP, 0, "", [](CInstance*) { EventLog_Add("cleanup"); });
+        game.On(kMade, EVENT_PRECREATE, 0, "", [](CInstance*) { EventLog_Add("precreate"); });
+        game.On(kMade, EVENT_CREATE, 0, "", [](CInstance* self) {
+            EventLog_Add("at " + PositionText(self) + " speed " +
+                         std::to_string(static_cast<int>(self->i_speed)));
+        });
+        LoadActions();
+        maker = Make(kMaker, 100, 50);
+        EventLog().clear();
+    }
+    int32_t Made() const { return Command_InstanceNumber(kMade); }
+    // A question's answer as compiled action lists read it.
+    bool Ask(const char* name, std::vector<RValue> args) {
+        const RValue answer = Act(maker, name, std::move(args));
+        EXPECT_EQ(answer.Kind(), VALUE_REAL) << name;
+        return answer.val > 0.5;
+    }
+
+    CInstance* maker = nullptr;
+};
+
+TEST_F(ActionFlow, CreatingRunsTheEventsWithTheMotionAlreadySet) {
+    Act(maker, "action_create_object", {N(kMade), N(10), N(20)});
+    EXPECT_EQ(Joined(), "precreate|at 10,20 speed 0");
+    Relative(true);
+    Act(maker, "action_create_object_motion", {N(kMade), N(10), N(20), N(4), N(90)});
+    EXPECT_EQ(Joined(), "precreate|at 110,70 speed 4");
+    EXPECT_EQ(Made(), 2);
+    Act(maker, "action_create_object", {N(kMissingObject), N(0), N(0)});
+    EXPECT_TRUE(Raised("Creating instance for non-existing object: 12"));
+    EXPECT_EQ(Made(), 2);
+}
+
+TEST_F(ActionFlow, RandomCreationPicksOnlyObjectsThatExist) {
+    Act(maker, "action_create_object_random", {N(-1), N(40), N(kMissingObject), N(-7), N(0), N(0)});
+    EXPECT_FALSE(Error_Occurred());
+    EXPECT_EQ(Made(), 0);
+    SeedRandom(3);
+    for (int i = 0; i < 8; ++i)
+        Act(maker, "action_create_object_random", {N(-1), N(kMade), N(-1), N(-1), N(1), N(2)});
+    EXPECT_EQ(Made(), 8);
+    EXPECT_EQ(Command_InstanceNumber(kMaker), 1);
+}
+
+TEST_F(ActionFlow, KillingTheCallerTwiceRunsItsDestroyEventOnce) {
+    Act(maker, "action_kill_object");
+    Act(maker, "action_kill_object");
+    EXPECT_EQ(Joined(), "destroy|cleanup");
+    EXPECT_TRUE(maker->i_marked);
+}
+
+TEST_F(ActionFlow, RelativeAlarmsAddOnlyToAlarmsThatRun) {
+    struct Case {
+        int alarm;
+        int before;
+        bool relative;
+        int after;
+    };
+    const Case cases[] = {
+        {0, 5, true, 8}, {0, -1, true, 3}, {0, 5, false, 3}, {11, 0, true, 3}, {12, 9, true, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "alarm " << c.alarm << " at " << c.before);
+        maker->SetAlarm(c.alarm, c.before);
+        Relative(c.relative);
+        Act(maker, "action_set_alarm", {N(3), N(c.alarm)});
+        Relative(false);
+        EXPECT_EQ(maker->GetAlarm(c.alarm), c.after);
+    }
+}
+
+TEST_F(ActionFlow, TimelineModesStartOnlyOnZeroAndLoopOnlyOnOne) {
+    struct Case {
+        int start, loop;
+        bool running, looping;
+    };
+    for (const Case c :
+         {Case{0, 1, true, true}, Case{1, 2, false, false}, Case{2, 0, false, false}}) {
+        Act(maker, "action_timeline_set", {N(4), N(7.5), N(c.start), N(c.loop)});
+        EXPECT_EQ(maker->i_timelineindex, 4);
+        EXPECT_FLOAT_EQ(maker->i_timelineposition, 7.5);
+        EXPECT_EQ(maker->i_timelinerunning, c.running);
+        EXPECT_EQ(maker->i_timelineloop, c.looping);
+    }
+    Relative(true);
+    Act(maker, "action_set_timeline_position", {N(2)});
+    EXPECT_FLOAT_EQ(maker->i_timelineposition, 9.5);
+    Act(maker, "action_timeline_stop");
+    EXPECT_FLOAT_EQ(maker->i_timelineposition, 0);
+    EXPECT_FALSE(maker->i_timelinerunning);
+}
+
+TEST_F(ActionFlow, DiceOfOneSideOrLessAlwaysWinAndHugeOnesStillThrow) {
+    for (double sides : {1.0, 0.5, 0.0, -3.0, std::nan("")})
+        EXPECT_TRUE(Ask("action_if_dice", {N(sides)})) << sides;
+    SeedRandom(11);
+    int wins = 0;
+    for (int i = 0; i < 4000; ++i) wins += Ask("action_if_dice", {N(2)}) ? 1 : 0;
+    EXPECT_NEAR(wins, 4000 * 1001 / 2000, 120);
+    for (double sides : {1e12, 1e300, std::numeric_limits<double>::infinity()})
+        Ask("action_if_dice", {N(sides)});
+    EXPECT_FALSE(Error_Occurred());
+}
+
+TEST_F(ActionFlow, IfVariableComparesAnyKindWithinTheEpsilon) {
+    struct Case {
+        RValue a, b;
+        int operation;
+        bool answer;
+    };
+    const Case cases[] = {
+        {N(1), N(1.00000000001), 0, true},
+        {N(1), N(1.001), 0, false},
+        {N(1), N(2), 1, true},
+        {N(1), N(2), 2, false},
+        {N(2), N(2), 3, true},
+        {N(2), N(2), 4, true},
+        {N(3), N(2), 3, false},
+        {S("abc"), S("abd"), 1, true},
+        {S("abc"), S("abc"), 7, true},
+        {S("1"), N(1), 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << ResultText(c.a) << " op " << c.operation << " " << ResultText(c.b));
+        EXPECT_EQ(Ask("action_if_variable", {c.a, c.b, N(c.operation)}), c.answer);
+    }
+}
+
+TEST_F(ActionFlow, IfCopiesTheValueAndIfNumberCountsInstances) {
+    EXPECT_EQ(ResultText(Act(maker, "action_if", {S("yes")})), "yes");
+    EXPECT_EQ(ResultText(Act(maker, "action_if", {N(0)})), "0");
+    Make(kMade, 0, 0);
+    Make(kMade, 0, 0);
+    EXPECT_TRUE(Ask("action_if_number", {N(kMade), N(2), N(0)}));
+    EXPECT_TRUE(Ask("action_if_number", {N(kMade), N(3), N(1)}));
+    EXPECT_FALSE(Ask("action_if_number", {N(kMade), N(2), N(2)}));
+}
+
+// The answer decides whether the next action runs: a free place lets the
+// caller move there, a blocked one does not.
+TEST_F(ActionFlow, AQuestionsAnswerGatesTheNextAction) {
+    Make(kMade, 140, 50)->i_solid = true;
+    Relative(true);
+    struct Case {
+        const char* question;
+        double dx;
+        double objects;
+        const char* where;
+    };
+    const Case cases[] = {
+        {"action_if_empty", 30, 0, "100,50"},        // the solid one is there
+        {"action_if_empty", -50, 0, "50,50"},        // free: moved
+        {"action_if_empty", 30, 1, "100,50"},        // any instance counts
+        {"action_if_collision", 40, 1, "140,50"},    // meets it: moved
+        {"action_if_collision", -40, 1, "100,50"},   // meets nothing
+        {"action_if_object", 45, kMade, "145,50"},   // an instance of the object
+        {"action_if_object", 45, kMaker, "100,50"},  // only the caller is one
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.question << " " << c.dx);
+        maker->SetPosition(100, 50);
+        std::vector<RValue> args = {N(c.dx), N(0), N(c.objects)};
+        if (std::string(c.question) == "action_if_object") args = {N(c.objects), N(c.dx), N(0)};
+        if (Ask(c.question, args)) Act(maker, "action_move_to", {N(c.dx), N(0)});
+        EXPECT_EQ(PositionText(maker), c.where);
+    }
+}
+
+void ClearButtons() {
+    for (int d = 0; d < IO_DEVICES; ++d) {
+        Input.currentButton[d] = 0;
+        for (int b = 0; b < IO_BUTTONS; ++b)
+            Input.buttonDown[d][b] = Input.buttonReleased[d][b] = Input.buttonPressed[d][b] = 0;
+    }
+}
+
+// Buttons 1-3 answer held or released this step; anything else answers
+// whether no button is held.
+TEST_F(ActionFlow, MouseQuestionsReadDeviceZero) {
+    struct Case {
+        int held, released, current;
+        int button;
+        bool answer;
+    };
+    const Case cases[] = {
+        {1, 0, 1, 1, true},  {0, 1, 0, 1, true},  {2, 0, 2, 1, false},
+        {2, 0, 2, 2, true},  {0, 0, 0, 3, false}, {0, 0, 0, 0, true},
+        {1, 0, 1, 0, false}, {0, 2, 0, -1, true}, {3, 0, 3, 5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "button " << c.button << " held " << c.held);
+        ClearButtons();
+        if (c.held) Input.buttonDown[0][c.held - 1] = 1;
+        if (c.released) Input.buttonReleased[0][c.released - 1] = 1;
+        Input.currentButton[0] = c.current;
+        EXPECT_EQ(Ask("action_if_mouse", {N(c.button)}), c.answer);
+    }
+    ClearButtons();
+}
+
+TEST_F(ActionFlow, SpriteSettingsAndSoundsOfTheCaller) {
+    Act(maker, "action_sprite_transform", {N(2), N(3), N(45), N(3)});
+    EXPECT_FLOAT_EQ(maker->i_imagescalex, -2);
+    EXPECT_FLOAT_EQ(maker->i_imagescaley, -3);
+    EXPECT_FLOAT_EQ(maker->i_imageangle, 45);
+    Act(maker, "action_sprite_transform", {N(2), N(3), N(0), N(2)});
+    EXPECT_FLOAT_EQ(maker->i_imagescalex, 2);
+    EXPECT_FLOAT_EQ(maker->i_imagescaley, -3);
+    Act(maker, "action_sprite_colour", {N(0x00FF00), N(0.25)});
+    EXPECT_EQ(maker->i_imageblend, 0x00FF00u);
+    EXPECT_FLOAT_EQ(maker->i_imagealpha, 0.25f);
+    Act(maker, "action_sprite_set", {N(sprite), N(1.5), N(0.5)});
+    EXPECT_FLOAT_EQ(maker->i_imageindex, 1.5f);
+    EXPECT_FLOAT_EQ(maker->i_imagespeed, 0.5f);
+    Act(maker, "action_set_sprite", {N(sprite + 3), N(4)});
+    EXPECT_TRUE(Raised("Setting instance to non-existing sprite: "));
+    EXPECT_FLOAT_EQ(maker->i_imagescalex, 2);
+    Act(maker, "action_set_sprite", {N(sprite), N(4)});
+    EXPECT_FLOAT_EQ(maker->i_imagescaley, 4);
+    Act(maker, "action_sound", {N(7), N(0)});
+    EXPECT_TRUE(Raised("Trying to play non-existing sound."));
+    Act(maker, "action_end_sound", {N(7)});
+    EXPECT_TRUE(Raised("Trying to stop non-existing sound."));
+    EXPECT_FALSE(Ask("action_if_sound", {N(7)}));
+    EXPECT_FALSE(Error_Occurred());
+}
+
+// The shown text is the value's text with "#" read as a line break; the
+// input state is cleared afterwards.
+TEST_F(ActionFlow, MessagesShowTheValuesTextAndClearTheInput) {
+    Input.buttonDown[0][0] = 1;
+    const std::string log = Logged([&] { Act(maker, "action_message", {S("one#two")}); });
+    EXPECT_NE(log.find("one\rtwo"), std::string::npos) << log;
+    EXPECT_EQ(Input.buttonDown[0][0], 0);
+    Logged([&] { Act(maker, "action_message", {N(2.5)}); });
+    EXPECT_FALSE(Error_Occurred());
+}
+
+// The typed forms behave as their actions.
+TEST_F(ActionFlow, TypedFormsAnswerAsTheirActions) {
+    const RValue one = N(1), near = N(1.00000000001), two = N(2);
+    EXPECT_TRUE(action_if_variable_direct(&one, &near, 0));
+    EXPECT_TRUE(action_if_variable_direct(&one, &two, 3));
+    EXPECT_FALSE(action_if_variable_direct(&two, &one, 1));
+    EXPECT_TRUE(action_if_number_direct(kMaker, 1, 0));
+    EXPECT_TRUE(action_if_number_direct(kMade, 1, 1));
+    maker->SetAlarm(2, 4);
+    action_set_relative_direct(true);
+    action_set_alarm_direct(maker, 3, 2);
+    action_create_object_direct(maker, kMade, 1, 1);
+    action_set_relative_direct(false);
+    EXPECT_EQ(maker->GetAlarm(2), 7);
+    EXPECT_EQ(Joined(), "precreate|at 101,51 speed 0");
+    action_kill_object_direct(maker);
+    action_kill_object_direct(maker);
+    EXPECT_EQ(Joined(), "destroy|cleanup");
+}
+
+}  // namespace

@@ -1,0 +1,299 @@
+// The vertex buffer built-ins: the order rules of the validating and fast
+// writers, the bytes each writer stores, the messages of misuse, the
+// release-mode switch and the copies from byte buffers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/builtins/common/graphics_builtins.h"
+#include "engine/graphics/vertex_buffer.h"
+#include "engine/graphics/vertex_format.h"
+#include "engine/runtime/rvalue.h"
+#include "engine/script/builtin_functions.h"
+#include "engine/support/buffer.h"
+#include "engine/support/buffer_table.h"
+#include "tests/common/builtin_call.h"
+#include "tests/common/error_recording.h"
+
+namespace {
+
+class VertexBuiltins : public RecordErrorsTest {
+protected:
+    void SetUp() override {
+        RecordErrorsTest::SetUp();
+        FreeBuiltinFunctions();
+        RegisterVertexFunctions();
+        VertexBuffer_FreeAll();
+        VertexFormat_Free_All();
+    }
+    void TearDown() override {
+        VertexBuffer_FreeAll();
+        VertexFormat_Free_All();
+        FreeBuiltinFunctions();
+        RecordErrorsTest::TearDown();
+    }
+    static double Call(const char* name, std::vector<RValue> args = {}) {
+        return CallBuiltin(name, std::move(args)).val;
+    }
+    // position3d (12) + colour (4) + texcoord (8): stride 24.
+    static uint32_t PositionColourTexcoord() {
+        VertexFormats.building = std::make_unique<ZKVertexFormat>();
+        VertexFormat_Add_Element(VertexFormats.building.get(), 3, kUsagePosition, 1);
+        VertexFormat_Add_Element(VertexFormats.building.get(), 5, kUsageColour, 2);
+        VertexFormat_Add_Element(VertexFormats.building.get(), 2, kUsageTexcoord, 4);
+        return VertexFormat_Finish();
+    }
+    struct V24 {
+        float x, y, z;
+        uint32_t colour;
+        float u, v;
+    };
+    static V24 Vertex(int32_t buffer, int32_t i) {
+        V24 v;
+        std::memcpy(&v, GetVertexBuffer(buffer)->data + i * 24, 24);
+        return v;
+    }
+    // One whole vertex in the writers' order given as a string of p, c, t.
+    static void Write(int32_t b, const char* order, float x) {
+        for (const char* c = order; *c; ++c) {
+            if (*c == 'p') Call("vertex_position_3d", {N(b), N(x), N(2), N(3)});
+            if (*c == 'c') Call("vertex_colour", {N(b), N(0x0000FF), N(0.5)});
+            if (*c == 't') Call("vertex_texcoord", {N(b), N(0.25), N(0.75)});
+        }
+    }
+};
+
+TEST_F(VertexBuiltins, ValidatingWritersTakeTheElementsOfAVertexInAnyOrder) {
+    const uint32_t f = PositionColourTexcoord();
+    const int32_t b = static_cast<int32_t>(Call("vertex_create_buffer"));
+    EXPECT_EQ(Call("vertex_get_number", {N(b)}), 0);
+    Call("vertex_begin", {N(b), N(f)});
+    const char* orders[] = {"pct", "tcp", "ctp"};
+    for (int i = 0; i < 3; ++i) Write(b, orders[i], static_cast<float>(i));
+    Call("vertex_end", {N(b)});
+    EXPECT_TRUE(RuntimeError_RecordedMessages().empty());
+    EXPECT_FALSE(Error_Occurred());
+    EXPECT_EQ(Call("vertex_get_number", {N(b)}), 3);
+    for (int i = 0; i < 3; ++i) {
+        const V24 v = Vertex(b, i);
+        EXPECT_EQ(v.x, static_cast<float>(i));
+        EXPECT_EQ(v.z, 3.0f);
+        // alpha 0.5 * 255 = 127.5, truncated.
+        EXPECT_EQ(v.colour, 0x7F0000FFu);
+        EXPECT_EQ(v.u, 0.25f);
+        EXPECT_EQ(v.v, 0.75f);
+    }
+}
+
+TEST_F(VertexBuiltins, FastWritersStoreInCallOrderWithoutAMessage) {
+    const uint32_t f = PositionColourTexcoord();
+    const int32_t b = static_cast<int32_t>(Call("vertex_create_buffer"));
+    SelectVertexWriters(false);
+    Call("vertex_begin", {N(b), N(f)});
+    Write(b, "tcp", 1);
+    Call("vertex_end", {N(b)});
+    SelectVertexWriters(true);
+    EXPECT_FALSE(Error_Occurred());
+    EXPECT_EQ(Call("vertex_get_number", {N(b)}), 1);
+    // The texcoord landed where the position goes.
+    const V24 v = Vertex(b, 0);
+    EXPECT_EQ(v.x, 0.25f);
+    EXPECT_EQ(v.y, 0.75f);
+    EXPECT_NE(v.colour, 0x7F0000FFu);
+}
+
+TEST_F(VertexBuiltins, MisuseIsReportedWithTheBuildersTexts) {
+    const uint32_t f = PositionColourTexcoord();
+    const int32_t b = static_cast<int32_t>(Call("vertex_create_buffer"));
+    Call("vertex_position_3d", {N(b), N(0), N(0), N(0)});
+    EXPECT_TRUE(Raised("VERTEX BUILDER: Must use vertex_begin() before writing to buffer"));
+    Call("vertex_begin", {N(b), N(f)});
+    Write(b, "c", 0);
+    Write(b, "c", 0);
+    EXPECT_TRUE(Raised("element already written, must write the whole vertex first"));
+    Call("vertex_normal", {N(b), N(0), N(0), N(1)});
+    EXPECT_TRUE(Raised("VERTEX BUILDER: Vertex format does not contain selected type."));
+    Call("vertex_position_3d", {N(b), N(0), N(0)});
+    EXPECT_TRUE(Raised("VERTEX BUILDER: Illegal argument count"));
+    Call("vertex_position", {N(b + 1), N(0), N(0)});
+    EXPECT_TRUE(Raised("VERTEX BUILDER: Illegal vertex buffer specified."));
+    // Two of three elements written: the build stays open.
+    Write(b, "p", 0);
+    Call("vertex_submit", {N(b), N(4), N(-1)});
+    EXPECT_TRUE(Raised("vertex_submit: Must finish with vertex_end() before submitting."));
+    RuntimeError_ClearRecorded();
+    Call("vertex_end", {N(b)});
+    ASSERT_EQ(RuntimeError_RecordedMessages().size(), 1u);
+    EXPECT_EQ(RuntimeError_RecordedMessages()[0], "Must finish writing vertex before end.");
+    Call("vertex_freeze", {N(b)});
+    EXPECT_TRUE(Raised("vertex_freeze: must end the vertex builder first"));
+    Write(b, "t", 0);
+    Call("vertex_end", {N(b)});
+    EXPECT_EQ(Call("vertex_get_number", {N(b)}), 1);
+    Call("vertex_submit", {N(b), N(7), N(-1)});
+    EXPECT_TRUE(Raised("vertex_submit: Primitive type error."));
+    // A number that is no texture handle is never read as an address.
+    Call("vertex_submit", {N(b), N(4), N(123456789)});
+    EXPECT_TRUE(Raised("vertex_submit: Illegal texture supplied."));
+    Call("vertex_freeze", {N(b)});
+    EXPECT_TRUE(GetVertexBuffer(b)->frozen);
+    Call("vertex_submit", {N(b), N(6), N(-1)});
+    EXPECT_TRUE(Raised("vertex_submit: Primitive type error."));
+    Call("vertex_begin", {N(b), N(f)});
+    ASSERT_FALSE(RuntimeError_RecordedMessages().empty());
+    EXPECT_EQ(RuntimeError_RecordedMessages().back(), "Illegal vertex buffer specified");
+}
+
+TEST_F(VertexBuiltins, FastFormsWriteNothingWithoutAnOpenBuild) {
+    const uint32_t f = PositionColourTexcoord();
+    const int32_t b = static_cast<int32_t>(Call("vertex_create_buffer"));
+    SelectVertexWriters(false);
+    // No build yet, an unknown buffer, then a frozen one: nothing written.
+    Write(b, "pct", 1);
+    Call("vertex_position_3d", {N(99), N(0), N(0), N(0)});
+    vertex_position_3d_direct(-5, 0, 0, 0);
+    vertex_position_3d_direct(b, 0, 0, 0);
+    EXPECT_EQ(GetVertexBuffer(b)->writeOffset, 0u);
+    Call("vertex_begin", {N(b), N(f)});
+    Write(b, "pct", 1);
+    Call("vertex_end", {N(b)});
+    Call("vertex_freeze", {N(b)});
+    ASSERT_TRUE(GetVertexBuffer(b)->frozen);
+    vertex_position_3d_direct(b, 0, 0, 0);
+    Call("vertex_freeze", {N(b)});
+    Call("vertex_submit", {N(b), N(9), N(-1)});
+    // A fan of a frozen buffer is the validating form's error only.
+    Call("vertex_submit", {N(b), N(6), N(-1)});
+    SelectVertexWriters(true);
+    EXPECT_FALSE(Error_Occurred());
+    EXPECT_EQ(GetVertexBuffer(b)->vertexCount, 1);
+}
+
+// The direct entry points fill a block that must grow many times (256 bytes
+// to begin with), each value where the call order puts it, and count a
+// vertex after every third element.
+TEST_F(VertexBuiltins, DirectWritersFillAGrowingBlockInCallOrder) {
+    const uint32_t f = PositionColourTexcoord();
+    const int32_t b = static_cast<int32_t>(Call("vertex_create_buffer_ext", {N(10)}));
+    vertex_begin_direct(b, f);
+    for (int i = 0; i < 100; ++i) {
+        vertex_position_3d_direct(b, static_cast<float>(i), 2, 3);
+        vertex_argb_direct(b, 0xFF112233u);
+        vertex_texcoord_direct(b, 0.5f, static_cast<float>(i) / 4);
+    }
+    vertex_end_direct(b);
+    EXPECT_FALSE(Error_Occurred());
+    ASSERT_EQ(Call("vertex_get_number", {N(b)}), 100);
+    for (int i = 0; i < 100; ++i) {
+        const V24 v = Vertex(b, i);
+        EXPECT_EQ(v.x, static_cast<float>(i));
+        EXPECT_EQ(v.z, 3.0f);
+        EXPECT_EQ(v.colour, 0xFF332211u);  // red and blue change places
+        EXPECT_EQ(v.v, static_cast<float>(i) / 4);
+    }
+}
+
+// The fast writers advance a cursor that holds the offset and counters of
+// one buffer; anything that looks at a buffer sees them written back, a
+// block that grows between the vertices of a triangle keeps what was
+// written, and a buffer deleted under the cursor takes no more writes.
+TEST_F(VertexBuiltins, TheWritersCursorIsHandedBackBeforeTheBufferIsRead) {
+    const uint32_t f = PositionColourTexcoord();
+    const int32_t a = static_cast<int32_t>(Call("vertex_create_buffer_ext", {N(10)}));
+    const int32_t b = static_cast<int32_t>(Call("vertex_create_buffer_ext", {N(10)}));
+    vertex_begin_direct(a, f);
+    vertex_begin_direct(b, f);
+    // Eleven vertices into each, alternating buffers element by element:
+    // the 256-byte blocks grow at the second vertex of the fourth triangle.
+    for (int i = 0; i < 11; ++i) {
+        for (int32_t id : {a, b}) vertex_position_3d_direct(id, static_cast<float>(i + id), 2, 3);
+        if (i == 10) {
+            // Mid-vertex: ten whole vertices, the block already grown.
+            EXPECT_EQ(Call("vertex_get_number", {N(a)}), 10);
+            EXPECT_EQ(Call("vertex_get_buffer_size", {N(a)}), 408);
+            EXPECT_EQ(GetVertexBuffer(a)->writeOffset, 252u);
+        }
+        for (int32_t id : {a, b}) vertex_argb_direct(id, 0xFF000000u + i);
+        for (int32_t id : {a, b}) vertex_texcoord_direct(id, 0.5f, static_cast<float>(i));
+    }
+    vertex_end_direct(a);
+    vertex_end_direct(b);
+    for (int32_t id : {a, b}) {
+        ASSERT_EQ(Call("vertex_get_number", {N(id)}), 11);
+        EXPECT_EQ(GetVertexBuffer(id)->writeOffset, 11u * 24);
+        for (int i = 0; i < 11; ++i) {
+            const V24 v = Vertex(id, i);
+            EXPECT_EQ(v.x, static_cast<float>(i + id)) << id << " " << i;
+            EXPECT_EQ(v.colour, 0xFF000000u + (static_cast<uint32_t>(i) << 16)) << i;
+            EXPECT_EQ(v.v, static_cast<float>(i)) << id << " " << i;
+        }
+    }
+    // A build held by the cursor, then the buffer deleted and its id reused:
+    // the new buffer has no build open and takes nothing.
+    vertex_begin_direct(a, f);
+    vertex_position_3d_direct(a, 1, 2, 3);
+    Call("vertex_delete_buffer", {N(a)});
+    ASSERT_EQ(Call("vertex_create_buffer"), a);
+    vertex_position_3d_direct(a, 1, 2, 3);
+    EXPECT_EQ(GetVertexBuffer(a)->writeOffset, 0u);
+    // Fast, validating and fast writers again, a vertex each, in one build.
+    vertex_begin_direct(b, f);
+    for (int i = 0; i < 3; ++i) {
+        if (i == 1) {
+            Write(b, "tcp", 1);
+            continue;
+        }
+        vertex_position_3d_direct(b, static_cast<float>(i), 2, 3);
+        vertex_argb_direct(b, 0xFF000000u);
+        vertex_texcoord_direct(b, 0, 0);
+    }
+    vertex_end_direct(b);
+    EXPECT_FALSE(Error_Occurred());
+    ASSERT_EQ(Call("vertex_get_number", {N(b)}), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Vertex(b, i).x, static_cast<float>(i));
+}
+
+TEST_F(VertexBuiltins, BlocksGrowAndSizesAreChecked) {
+    const uint32_t f = PositionColourTexcoord();
+    const int32_t b = static_cast<int32_t>(Call("vertex_create_buffer_ext", {N(10)}));
+    EXPECT_EQ(Call("vertex_get_buffer_size", {N(b)}), 256);
+    Call("vertex_begin", {N(b), N(f)});
+    for (int i = 0; i < 20; ++i) Write(b, "pct", static_cast<float>(i));
+    Call("vertex_end", {N(b)});
+    // 256 -> 256 + 128 + 24 = 408 -> 408 + 204 + 24 = 636.
+    EXPECT_EQ(Call("vertex_get_buffer_size", {N(b)}), 636);
+    EXPECT_EQ(Vertex(b, 19).x, 19.0f);
+    Call("vertex_create_buffer_ext", {N(-1)});
+    EXPECT_FALSE(RuntimeError_RecordedMessages().empty());
+    Call("vertex_delete_buffer", {N(0)});
+    EXPECT_EQ(Call("vertex_create_buffer"), 0);
+    EXPECT_EQ(Call("vertex_get_buffer_size", {N(40)}), -1);
+}
+
+TEST_F(VertexBuiltins, ByteBuffersCopyIntoNewVertexBuffers) {
+    const uint32_t f = PositionColourTexcoord();
+    const int32_t source = CreateBuffer(100, 0, 1);
+    ASSERT_GE(source, 0);
+    IBuffer* bytes = GetBuffer(source);
+    for (int i = 0; i < 100; ++i) bytes->m_pData[i] = static_cast<uint8_t>(i);
+    const int32_t b =
+        static_cast<int32_t>(Call("vertex_create_buffer_from_buffer", {N(source), N(f)}));
+    EXPECT_EQ(Call("vertex_get_number", {N(b)}), 4);
+    EXPECT_EQ(Call("vertex_get_buffer_size", {N(b)}), 256);
+    EXPECT_EQ(GetVertexBuffer(b)->data[99], 99);
+    // Two vertices from offset 90: the copy stops at the byte buffer's end.
+    const int32_t e = static_cast<int32_t>(
+        Call("vertex_create_buffer_from_buffer_ext", {N(source), N(f), N(90), N(2)}));
+    EXPECT_EQ(Call("vertex_get_buffer_size", {N(e)}), 48);
+    EXPECT_EQ(GetVertexBuffer(e)->data[9], 99);
+    EXPECT_EQ(GetVertexBuffer(e)->data[10], 0);
+    Call("vertex_create_buffer_from_buffer_ext", {N(source), N(f), N(0), N(-3)});
+    EXPECT_FALSE(RuntimeError_RecordedMessages().empty());
+    Call("vertex_create_buffer_from_buffer", {N(source + 7), N(f)});
+    EXPECT_TRUE(Raised("vertex_create_buffer_from_buffer: specified buffer doesn't exists"));
+    FreeBufferSlot(source);
+}
+
+}  // namespace

@@ -1,0 +1,322 @@
+// The DS family through the built-in registry: its registration, the handle
+// check of every built-in, the grid accessors, the map built-ins and the
+// secure map files.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "engine/builtins/ds/ds_builtins.h"
+#include "engine/builtins/ds/ds_map_secure.h"
+#include "engine/runtime/console.h"
+#include "engine/runtime/rvalue.h"
+#include "engine/script/builtin_args.h"
+#include "engine/script/builtin_functions.h"
+#include "engine/script/error_report.h"
+#include "engine/support/buffer.h"
+#include "engine/support/device_id.h"
+#include "engine/support/ds_handles.h"
+#include "engine/support/ds_json.h"
+#include "engine/support/ds_list.h"
+#include "engine/support/ds_map.h"
+#include "engine/support/save_area.h"
+#include "tests/common/builtin_call.h"
+#include "tests/common/error_recording.h"
+#include "tests/common/file_areas.h"
+
+namespace {
+
+// Names and argument counts of the family, in registration order.
+const char* const kDsFamily =
+    "ds_set_precision 1,ds_exists 2,ds_stack_create 0,ds_stack_destroy 1,ds_stack_clear 1,"
+    "ds_stack_copy 2,ds_stack_size 1,ds_stack_empty 1,ds_stack_push -1,ds_stack_pop 1,"
+    "ds_stack_top 1,ds_stack_write 1,ds_stack_read 2,ds_queue_create 0,ds_queue_destroy 1,"
+    "ds_queue_clear 1,ds_queue_copy 2,ds_queue_size 1,ds_queue_empty 1,ds_queue_enqueue -1,"
+    "ds_queue_dequeue 1,ds_queue_head 1,ds_queue_tail 1,ds_queue_write 1,ds_queue_read 2,"
+    "ds_list_create 0,ds_list_destroy 1,ds_list_clear 1,ds_list_copy 2,ds_list_size 1,"
+    "ds_list_empty 1,ds_list_add -1,ds_list_insert 3,ds_list_replace 3,ds_list_delete 2,"
+    "ds_list_find_index 2,ds_list_find_value 2,ds_list_mark_as_list 2,ds_list_mark_as_map 2,"
+    "ds_list_sort 2,ds_list_shuffle 1,ds_list_write 1,ds_list_read 2,ds_list_set 3,"
+    "ds_list_set_post 3,ds_list_set_pre 3,ds_map_create 0,ds_map_destroy 1,ds_map_clear 1,"
+    "ds_map_copy 2,ds_map_size 1,ds_map_empty 1,ds_map_add 3,ds_map_set 3,ds_map_set_pre 3,"
+    "ds_map_set_post 3,ds_map_add_list 3,ds_map_add_map 3,ds_map_replace 3,"
+    "ds_map_replace_list 3,ds_map_replace_map 3,ds_map_delete 2,ds_map_exists 2,"
+    "ds_map_find_value 2,ds_map_find_previous 2,ds_map_find_next 2,ds_map_find_first 1,"
+    "ds_map_find_last 1,ds_map_write 1,ds_map_read 2,ds_map_secure_save 2,"
+    "ds_map_secure_load 1,ds_map_secure_load_buffer 1,ds_map_secure_save_buffer 2,"
+    "ds_priority_create 0,ds_priority_destroy 1,ds_priority_clear 1,ds_priority_copy 2,"
+    "ds_priority_size 1,ds_priority_empty 1,ds_priority_add 3,ds_priority_change_priority 3,"
+    "ds_priority_find_priority 2,ds_priority_delete_value 2,ds_priority_delete_min 1,"
+    "ds_priority_find_min 1,ds_priority_delete_max 1,ds_priority_find_max 1,"
+    "ds_priority_write 1,ds_priority_read 2,ds_grid_create 2,ds_grid_destroy 1,ds_grid_copy 2,"
+    "ds_grid_resize 3,ds_grid_width 1,ds_grid_height 1,ds_grid_clear 2,ds_grid_set 4,"
+    "ds_grid_set_pre 4,ds_grid_set_post 4,ds_grid_add 4,ds_grid_multiply 4,"
+    "ds_grid_set_region 6,ds_grid_add_region 6,ds_grid_multiply_region 6,ds_grid_set_disk 5,"
+    "ds_grid_add_disk 5,ds_grid_multiply_disk 5,ds_grid_set_grid_region 8,"
+    "ds_grid_add_grid_region 8,ds_grid_multiply_grid_region 8,ds_grid_get 3,ds_grid_get_sum 5,"
+    "ds_grid_get_max 5,ds_grid_get_min 5,ds_grid_get_mean 5,ds_grid_get_disk_sum 4,"
+    "ds_grid_get_disk_max 4,ds_grid_get_disk_min 4,ds_grid_get_disk_mean 4,"
+    "ds_grid_value_exists 6,ds_grid_value_x 6,ds_grid_value_y 6,ds_grid_value_disk_exists 5,"
+    "ds_grid_value_disk_x 5,ds_grid_value_disk_y 5,ds_grid_shuffle 1,ds_grid_write 1,"
+    "ds_grid_read 2,ds_grid_sort 3,";
+
+class DsBuiltins : public RecordErrorsTest {
+protected:
+    void SetUp() override {
+        RecordErrorsTest::SetUp();
+        FreeBuiltinFunctions();
+        RegisterDataStructureFunctions();
+    }
+    void TearDown() override {
+        DS_FreeAll();
+        FreeBuiltinFunctions();
+        DeviceId_Set(nullptr);
+        RecordErrorsTest::TearDown();
+    }
+
+    static RValue Call(const char* name, std::vector<RValue> args) {
+        return CallBuiltin(name, std::move(args));
+    }
+    static RValue N(double d) { return RValue::Real(d); }
+    static RValue S(const char* t) { return RValue::Text(t); }
+    static int32_t Handle(const char* create, std::vector<RValue> args = {}) {
+        return static_cast<int32_t>(Call(create, std::move(args)).val);
+    }
+};
+
+TEST_F(DsBuiltins, TheFamilyIsRegisteredInOrder) {
+    std::string registered;
+    for (int32_t i = 0; i < BuiltinFunctionCount(); ++i) {
+        const BuiltinFunctionEntry* e = GetBuiltinFunctionEntry(i);
+        registered += std::string(e->name) + " " + std::to_string(e->argumentCount) + ",";
+        EXPECT_TRUE(e->flag) << e->name;
+    }
+    EXPECT_EQ(BuiltinFunctionCount(), 130);
+    EXPECT_EQ(registered, kDsFamily);
+}
+
+// Every built-in that takes a handle refuses one never made and one
+// destroyed with the missing-structure error, and touches nothing.
+TEST_F(DsBuiltins, EveryHandleIsCheckedOnEveryCall) {
+    const std::vector<std::string> noHandle = {
+        "ds_set_precision",          "ds_exists",
+        "ds_map_secure_save",        "ds_map_secure_load",
+        "ds_map_secure_load_buffer", "ds_map_secure_save_buffer"};
+    struct Kind {
+        const char* prefix;
+        const char* create;
+        std::vector<RValue> createArgs;
+    } kinds[] = {
+        {"ds_stack_", "ds_stack_create", {}},       {"ds_queue_", "ds_queue_create", {}},
+        {"ds_list_", "ds_list_create", {}},         {"ds_map_", "ds_map_create", {}},
+        {"ds_priority_", "ds_priority_create", {}}, {"ds_grid_", "ds_grid_create", {N(2), N(2)}}};
+    int checked = 0;
+    for (int32_t i = 0; i < BuiltinFunctionCount(); ++i) {
+        const BuiltinFunctionEntry* e = GetBuiltinFunctionEntry(i);
+        const std::string name = e->name;
+        if (name.find("_create") != std::string::npos) continue;
+        bool skip = false;
+        for (const std::string& n : noHandle) skip = skip || n == name;
+        if (skip) continue;
+        const Kind* kind = nullptr;
+        for (const Kind& k : kinds)
+            if (name.rfind(k.prefix, 0) == 0) kind = &k;
+        ASSERT_NE(kind, nullptr) << name;
+        const int argc = e->argumentCount < 0 ? 2 : e->argumentCount;
+        // Never made: handle 7 (nothing exists yet); then a destroyed one.
+        std::vector<RValue> args(static_cast<size_t>(argc), N(0));
+        args[0] = N(7);
+        RValue result = Call(name.c_str(), args);
+        EXPECT_TRUE(Raised("Data structure with index does not exist.")) << name;
+        const int32_t h = Handle(kind->create, kind->createArgs);
+        const std::string destroy = std::string(kind->prefix) + "destroy";
+        Call(destroy.c_str(), {N(h)});
+        args[0] = N(h);
+        result = Call(name.c_str(), args);
+        const bool silent = name == "ds_list_destroy" || name == "ds_map_destroy";
+        EXPECT_EQ(Raised("Data structure with index does not exist."), !silent) << name;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 130 - 6 - 6);
+    // A second handle argument is checked too, after the first.
+    const int32_t list = Handle("ds_list_create");
+    Call("ds_list_copy", {N(list), N(99)});
+    EXPECT_TRUE(Raised("Data structure with index does not exist."));
+    // Destroying a map beyond the table is an error; one already gone is not.
+    Call("ds_map_destroy", {N(-1)});
+    EXPECT_TRUE(Raised("does not exist"));
+}
+
+TEST_F(DsBuiltins, PushAndAddNeedAValueQueueEnqueueDoesNot) {
+    const int32_t s = Handle("ds_stack_create");
+    Call("ds_stack_push", {N(s)});
+    EXPECT_TRUE(Raised("does not exist"));
+    Call("ds_stack_push", {N(s), N(1), N(2), N(3)});
+    EXPECT_EQ(Call("ds_stack_pop", {N(s)}).val, 3);
+    EXPECT_EQ(Call("ds_stack_top", {N(s)}).val, 2);
+    const int32_t q = Handle("ds_queue_create");
+    Call("ds_queue_enqueue", {N(q)});
+    EXPECT_FALSE(Raised(""));
+    const int32_t l = Handle("ds_list_create");
+    Call("ds_list_add", {N(l)});
+    EXPECT_TRUE(Raised("does not exist"));
+}
+
+TEST_F(DsBuiltins, GridAccessorsCheckUntilReleaseMode) {
+    const int32_t g = Handle("ds_grid_create", {N(3), N(2)});
+    std::string log = Logged([&] { Call("ds_grid_set", {N(g), N(3), N(0), S("x")}); });
+    EXPECT_EQ(log, "Grid 0, index out of bounds writing [3,0] - size is [3,2]\n");
+    RValue got;
+    log = Logged([&] { got = Call("ds_grid_get", {N(g), N(0), N(-1)}); });
+    EXPECT_EQ(log, "Grid 0, index out of bounds reading [0,-1] - size is [3,2]\n");
+    EXPECT_EQ(got.kind, VALUE_UNDEFINED);
+
+    DS_BindGridAccessors(false);
+    log = Logged([&] {
+        Call("ds_grid_set", {N(g), N(3), N(0), S("x")});
+        got = Call("ds_grid_get", {N(g), N(5), N(5)});
+        Call("ds_grid_set", {N(g + 4), N(0), N(0), S("x")});  // no such grid: refused too
+    });
+    EXPECT_EQ(log, "");
+    EXPECT_FALSE(Raised(""));
+    EXPECT_EQ(Call("ds_grid_get", {N(g), N(0), N(1)}).kind, VALUE_REAL);  // (3, 0) wrote nothing
+    EXPECT_EQ(got.kind, VALUE_UNDEFINED);
+    Call("ds_grid_set", {N(g), N(1), N(1), S("y")});
+    EXPECT_STREQ(Call("ds_grid_get", {N(g), N(1), N(1)}).pString->Text(), "y");
+    log = Logged([&] { Call("ds_grid_set_pre", {N(g), N(9), N(0), N(1)}); });
+    EXPECT_NE(log.find("writing [9,0]"), std::string::npos);
+    EXPECT_EQ(Call("ds_grid_set_post", {N(g), N(1), N(1), N(4)}).pString->Text(), std::string("y"));
+    EXPECT_EQ(Call("ds_grid_set_pre", {N(g), N(1), N(1), N(5)}).val, 5);
+    DS_BindGridAccessors(true);
+
+    // Mixed maximum: strings order after numbers, one warning.
+    Call("ds_grid_set", {N(g), N(0), N(0), N(1)});
+    Call("ds_grid_set", {N(g), N(1), N(0), S("z")});
+    Call("ds_grid_set", {N(g), N(2), N(0), N(3)});
+    log = Logged([&] { got = Call("ds_grid_get_max", {N(g), N(0), N(0), N(2), N(0)}); });
+    EXPECT_STREQ(got.pString->Text(), "z");
+    EXPECT_EQ(
+        log, "Warning:: ds_grid_get_max called on grid with mix of strings and numerical values\n");
+    EXPECT_EQ(Call("ds_grid_value_x", {N(g), N(0), N(0), N(2), N(1), N(3)}).val, 2);
+    EXPECT_EQ(Call("ds_grid_value_y", {N(g), N(0), N(0), N(2), N(1), N(42)}).val, -1);
+    EXPECT_EQ(Call("ds_grid_width", {N(g + 9)}).val, 0);
+    EXPECT_TRUE(Raised("does not exist"));
+}
+
+TEST_F(DsBuiltins, MapBuiltins) {
+    const int32_t m = Handle("ds_map_create");
+    EXPECT_EQ(Call("ds_map_add", {N(m), S("k"), N(1)}).val, 1);
+    EXPECT_EQ(Call("ds_map_add", {N(m), S("k"), N(2)}).val, 0);
+    EXPECT_EQ(Call("ds_map_find_value", {N(m), S("k")}).val, 1);
+    Call("ds_map_set", {N(m), S("k"), N(3)});
+    EXPECT_EQ(Call("ds_map_find_value", {N(m), S("k")}).val, 3);
+    EXPECT_EQ(Call("ds_map_set_post", {N(m), S("new"), N(9)}).val, 9);
+    EXPECT_EQ(Call("ds_map_set_post", {N(m), S("new"), N(8)}).val, 9);
+    EXPECT_EQ(Call("ds_map_find_value", {N(m), S("absent")}).kind, VALUE_UNDEFINED);
+
+    const int32_t l = Handle("ds_list_create");
+    Call("ds_map_add_list", {N(m), S("list"), RValue::Int32(l)});
+    EXPECT_TRUE(Raised("Invalid list index for value"));  // not a plain real
+    EXPECT_EQ(Call("ds_map_replace_list", {N(m), S("list"), RValue::Int32(l)}).val, 0);
+    const RValue found = Call("ds_map_find_value", {N(m), S("list")});
+    EXPECT_EQ(found.kind, VALUE_INT32);  // the plain handle, marks removed
+    Call("ds_map_replace_map", {N(m), S("x"), N(m)});
+    EXPECT_TRUE(Raised("Unable to use same map for replace"));
+    EXPECT_EQ(Call("ds_map_add_map", {N(m), S("x"), N(m)}).val, 0);
+    EXPECT_TRUE(Raised("Unable to use same map for add"));
+    Call("ds_map_destroy", {N(m)});  // the marked list goes with it
+    EXPECT_EQ(Ds.lists.Get(l), nullptr);
+    EXPECT_EQ(Handle("ds_map_create"), m);  // the handle is reused
+
+    const int32_t bad = Handle("ds_map_create");
+    Call("ds_map_add", {N(bad), S("keep"), N(1)});
+    const std::string log = Logged([&] { Call("ds_map_read", {N(bad), S("9201000005000000")}); });
+    EXPECT_NE(log.find("ds_map_read: map count larger than the text holds"), std::string::npos);
+    EXPECT_EQ(Call("ds_map_size", {N(bad)}).val, 1);
+}
+
+TEST_F(DsBuiltins, JsonTextOfAMap) {
+    const int32_t m = Handle("ds_map_create", {N(1)});  // one bucket: insertion order
+    Call("ds_map_add", {N(m), S("a"), N(1)});
+    Call("ds_map_add", {N(m), S("b"), S("x")});
+    std::string text;
+    ASSERT_TRUE(DsMapToJsonText(m, &text));
+    EXPECT_EQ(text, "{ \"a\": 1.000000, \"b\": \"x\" }");
+    const int32_t empty = Handle("ds_map_create");
+    ASSERT_TRUE(DsMapToJsonText(empty, &text));
+    EXPECT_EQ(text, "{ }");
+    EXPECT_FALSE(DsMapToJsonText(99, &text));
+}
+
+TEST_F(DsBuiltins, SecureMapFilesBelongToTheirDevice) {
+    ScopedFileAreas areas;
+    DeviceId_Set("0123456789abcdef0123456789abcdef01234567");
+    const int32_t m = Handle("ds_map_create");
+    Call("ds_map_add", {N(m), S("score"), N(1250)});
+    Call("ds_map_add", {N(m), S("name"), S("Ana \"/\" \x01")});
+    const int32_t l = Handle("ds_list_create");
+    Call("ds_list_add", {N(l), N(1), S("two")});
+    Call("ds_map_add_list", {N(m), S("items"), N(l)});
+    EXPECT_EQ(Call("ds_map_secure_save", {N(m), S("progress.dat")}).val, 0);
+
+    const int32_t loaded = Handle("ds_map_secure_load", {S("progress.dat")});
+    ASSERT_GE(loaded, 0);
+    EXPECT_EQ(Call("ds_map_find_value", {N(loaded), S("score")}).val, 1250);
+    EXPECT_STREQ(Call("ds_map_find_value", {N(loaded), S("name")}).pString->Text(),
+                 "Ana \"/\" \x01");
+    const int32_t items = Handle("ds_map_find_value", {N(loaded), S("items")});
+    EXPECT_EQ(Call("ds_list_size", {N(items)}).val, 2);
+    EXPECT_STREQ(Call("ds_list_find_value", {N(items), N(1)}).pString->Text(), "two");
+
+    // The same file on another device, a missing, short or damaged file: -1.
+    DeviceId_Set("fedcba9876543210fedcba9876543210fedcba98");
+    EXPECT_EQ(Call("ds_map_secure_load", {S("progress.dat")}).val, -1);
+    DeviceId_Set("0123456789abcdef0123456789abcdef01234567");
+    EXPECT_EQ(Call("ds_map_secure_load", {S("missing.dat")}).val, -1);
+    const std::string stamp = DsMapSecureStamp();
+    ASSERT_EQ(stamp.size(), 80u);
+    for (const std::string& bad : {stamp.substr(0, 40), stamp + "!!!!", stamp + "bm90IGpzb24=",
+                                   std::string("x") + stamp.substr(1) + "e30AAA=="}) {
+        ASSERT_TRUE(WriteSaveFile("bad.dat", bad.data(), bad.size()));
+        EXPECT_EQ(Call("ds_map_secure_load", {S("bad.dat")}).val, -1) << bad;
+    }
+    // "{ }" with its zero byte: an empty map.
+    const std::string empty = stamp + "eyB9AA==";
+    ASSERT_TRUE(WriteSaveFile("empty.dat", empty.data(), static_cast<int64_t>(empty.size())));
+    const int32_t none = Handle("ds_map_secure_load", {S("empty.dat")});
+    ASSERT_GE(none, 0);
+    EXPECT_EQ(Call("ds_map_size", {N(none)}).val, 0);
+
+    // The buffer forms: written at the position, read from the position.
+    IBuffer buffer(1, buffer_grow, 1);
+    buffer.Seek(buffer_seek_start, 1);
+    EXPECT_EQ(DsMapSecureSaveToBuffer(&buffer, m), 0);
+    buffer.Seek(buffer_seek_start, 1);
+    const int32_t fromBuffer = DsMapSecureLoadFromBuffer(&buffer);
+    ASSERT_GE(fromBuffer, 0);
+    EXPECT_EQ(Call("ds_map_find_value", {N(fromBuffer), S("score")}).val, 1250);
+    EXPECT_EQ(Call("ds_map_secure_load_buffer", {N(0)}).val, -1);  // no such buffer
+}
+
+// Secure map files are read from the save area, where they are written: a
+// file of the same name in the bundle neither shadows one there nor stands
+// in for a missing one.
+TEST_F(DsBuiltins, SecureMapFilesAreReadFromTheSaveAreaOnly) {
+    ScopedFileAreas areas;
+    DeviceId_Set("0123456789abcdef0123456789abcdef01234567");
+    const int32_t m = Handle("ds_map_create");
+    Call("ds_map_add", {N(m), S("from"), S("bundle")});
+    const std::string shipped = DsMapSecureText(m);
+    for (const char* name : {"shared.dat", "shipped.dat"})
+        std::ofstream(areas.bundle.File(name), std::ios::binary) << shipped;
+    Call("ds_map_replace", {N(m), S("from"), S("save area")});
+    EXPECT_EQ(Call("ds_map_secure_save", {N(m), S("shared.dat")}).val, 0);
+    const int32_t loaded = Handle("ds_map_secure_load", {S("shared.dat")});
+    ASSERT_GE(loaded, 0);
+    EXPECT_STREQ(Call("ds_map_find_value", {N(loaded), S("from")}).pString->Text(), "save area");
+    EXPECT_EQ(Call("ds_map_secure_load", {S("shipped.dat")}).val, -1);
+}
+
+}  // namespace

@@ -1,0 +1,264 @@
+// Skeleton built-ins: each one's road for an instance without a skeleton or
+// a sprite that is not a skeleton sprite, and with the test skeleton its
+// tracks, skins, slots, lists, bone maps, bounds and drawings. Also the
+// corner-id switch registered beside the sprite names: the corners of a
+// quad told apart in the low bits of red and blue.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/builtins/graphic/graphic_builtins.h"
+#include "engine/data/sprite.h"
+#include "engine/data/sprite_table.h"
+#include "engine/effects/skeleton/skeleton_instance.h"
+#include "engine/effects/skeleton/skeleton_module.h"
+#include "engine/effects/skeleton/skeleton_sprite.h"
+#include "engine/graphics/device.h"
+#include "engine/graphics/texture_table.h"
+#include "engine/graphics/viewport.h"
+#include "engine/runtime/instance.h"
+#include "engine/runtime/ref_array.h"
+#include "engine/support/ds_handles.h"
+#include "engine/support/ds_list.h"
+#include "engine/support/ds_map.h"
+#include "tests/common/batch_capture.h"
+#include "tests/common/builtin_call.h"
+#include "tests/common/graphics_fixture.h"
+#include "tests/common/skeleton_fixture.h"
+
+namespace {
+
+class SkeletonBuiltins : public NullDeviceTest {
+protected:
+    void SetUp() override {
+        NullDeviceTest::SetUp();
+        FreeBuiltinFunctions();
+        InitGraphicFunctions();
+        saved = Skeletons.hooks;
+        Skeletons.hooks.frameRate = [] { return 30.0; };
+    }
+    void TearDown() override {
+        Skeletons.hooks = saved;
+        GraphicsDevice.cornerIds = false;
+        FreeBuiltinFunctions();
+        NullDeviceTest::TearDown();
+    }
+    std::string Text(CInstance* self, const char* name, std::vector<RValue> args = {}) {
+        return ResultText(CallBuiltinAs(self, self, name, std::move(args)));
+    }
+    // A skeleton sprite of the test skeleton (its document as given).
+    static int32_t SkeletonSprite(const std::string& json = skeleton_fixture::Json()) {
+        const int32_t index = Sprite_AddNew();
+        CSprite* s = Sprite_Data(index);
+        s->m_kind = SPRITE_KIND_SKELETON;
+        s->m_numb = kSkeletonFrameCount;
+        s->m_pSkeletonSprite.reset(skeleton_fixture::Load(json).release());
+        return index;
+    }
+    static std::vector<std::string> ListTexts(int32_t list) {
+        std::vector<std::string> texts;
+        for (int32_t i = 0; i < Ds.lists.Get(list)->Size(); ++i)
+            texts.push_back(ResultText(*Ds.lists.Get(list)->GetItem(i)));
+        return texts;
+    }
+
+    CSkeletonHooks saved;
+};
+
+TEST_F(SkeletonBuiltins, WithoutASkeletonEachGivesItsFailureResult) {
+    CInstance self{0, 0, 100001, -1, false};
+    self.i_imageindex = 3;
+    struct Row {
+        const char* name;
+        std::vector<RValue> args;
+        const char* result;
+    };
+    const Row rows[] = {
+        {"skeleton_animation_set", {S("walk")}, "0"},
+        {"skeleton_animation_get", {}, ""},
+        {"skeleton_animation_get_ext", {N(1)}, ""},
+        {"skeleton_animation_mix", {S("a"), S("b"), N(0.5)}, "-1"},
+        {"skeleton_animation_set_ext", {S("walk"), N(0)}, "-1"},
+        {"skeleton_animation_get_duration", {S("walk")}, "0"},
+        {"skeleton_animation_get_frame", {N(0)}, "-1"},
+        {"skeleton_skin_get", {}, ""},
+        {"skeleton_attachment_set", {S("slot"), N(3)}, "-1"},
+        {"skeleton_attachment_get", {S("slot")}, ""},
+        {"skeleton_attachment_create", {S("a")}, "-1"},
+        {"skeleton_bone_data_get", {S("root"), N(0)}, "-1"},
+        {"draw_skeleton", {N(-1)}, "-1"},
+        {"draw_skeleton_instance", {N(100001)}, "-1"},
+        {"skeleton_get_num_bounds", {}, "0"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(Text(&self, r.name, r.args), r.result) << r.name;
+    // Nothing restarted the instance's animation.
+    EXPECT_EQ(self.i_imageindex, 3);
+    const RValue minmax = CallBuiltinAs(&self, &self, "skeleton_get_minmax");
+    ASSERT_TRUE(minmax.IsArray());
+    EXPECT_EQ(minmax.pArray->m_Rows[0].m_Length, 4);
+    const RValue bounds = CallBuiltinAs(&self, &self, "skeleton_get_bounds", {N(0)});
+    ASSERT_TRUE(bounds.IsArray());
+    ASSERT_EQ(bounds.pArray->m_Rows[0].m_Length, 2);
+    EXPECT_EQ(bounds.pArray->m_Rows[0].m_Elements[0].val, 0);
+    EXPECT_EQ(ResultText(bounds.pArray->m_Rows[0].m_Elements[1]), "");
+    EXPECT_FALSE(Error_Occurred());
+}
+
+TEST_F(SkeletonBuiltins, ListsReportASpriteThatIsNoSkeleton) {
+    const int32_t sprite = Sprite_AddNew();
+    const struct {
+        const char* name;
+        const char* message;
+    } rows[] = {
+        {"skeleton_animation_list", "skeleton_animation_list: Sprite is not a Skeleton"},
+        {"skeleton_skin_list", "skeleton_skin_list: Sprite is not a Skeleton"},
+        {"skeleton_slot_data", "skeleton_slot_map: Sprite is not a Skeleton"},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(CallBuiltin(r.name, {N(sprite), N(0)}).val, -1) << r.name;
+        EXPECT_TRUE(Raised(r.message)) << r.name;
+    }
+}
+
+TEST_F(SkeletonBuiltins, TracksSkinsAndSlotsOfTheSelfInstancesSkeleton) {
+    CInstance self{0, 0, 100001, -1, false};
+    self.i_spriteindex = SkeletonSprite();
+    self.i_imageindex = 7;
+    // The first call makes the skeleton.
+    EXPECT_EQ(Text(&self, "skeleton_animation_set", {S("idle")}), "1");
+    EXPECT_EQ(self.i_imageindex, 0);
+    EXPECT_EQ(Text(&self, "skeleton_animation_get"), "idle");
+    EXPECT_EQ(Text(&self, "skeleton_animation_get_duration", {S("idle")}), "2");
+    EXPECT_EQ(Text(&self, "skeleton_animation_get_frames", {S("wave")}), "30");
+    self.i_imageindex = 7;
+    EXPECT_EQ(Text(&self, "skeleton_animation_set_ext", {S("wave"), N(1)}), "1");
+    EXPECT_EQ(self.i_imageindex, 7);
+    EXPECT_EQ(Text(&self, "skeleton_animation_get_ext", {N(1)}), "wave");
+    EXPECT_EQ(Text(&self, "skeleton_animation_set_frame", {N(1), N(45)}), "0");
+    EXPECT_EQ(Text(&self, "skeleton_animation_get_frame", {N(1)}), "15");
+    // An unknown name leaves the track but restarts the image.
+    EXPECT_EQ(Text(&self, "skeleton_animation_set", {S("fly")}), "1");
+    EXPECT_EQ(Text(&self, "skeleton_animation_get"), "idle");
+    EXPECT_EQ(Text(&self, "skeleton_animation_clear", {N(0)}), "0");
+    EXPECT_EQ(Text(&self, "skeleton_animation_get"), "");
+    EXPECT_EQ(Text(&self, "skeleton_animation_get_frame", {N(0)}), "0");
+    EXPECT_EQ(Text(&self, "skeleton_skin_set", {S("blue")}), "1");
+    EXPECT_EQ(Text(&self, "skeleton_skin_get"), "blue");
+    EXPECT_EQ(Text(&self, "skeleton_attachment_set", {S("body"), S("hitbox")}), "1");
+    EXPECT_EQ(Text(&self, "skeleton_attachment_get", {S("body")}), "hitbox");
+    EXPECT_EQ(Text(&self, "skeleton_get_num_bounds"), "1");
+    // A sprite index naming no sprite empties the slot.
+    EXPECT_EQ(Text(&self, "skeleton_attachment_set", {S("body"), N(999)}), "1");
+    EXPECT_EQ(Text(&self, "skeleton_attachment_get", {S("body")}), "");
+    EXPECT_EQ(Text(&self, "skeleton_get_num_bounds"), "0");
+    const RValue bounds = CallBuiltinAs(&self, &self, "skeleton_get_bounds", {N(0)});
+    ASSERT_EQ(bounds.pArray->m_Rows[0].m_Length, 2);
+    // Registered with one argument, it reads eight: with fewer it gives -1.
+    EXPECT_EQ(Text(&self, "skeleton_attachment_create", {S("patch")}), "-1");
+    EXPECT_EQ(Text(&self, "skeleton_collision_draw_set", {N(1)}), "1");
+    EXPECT_TRUE(self.i_skeleton->drawCollision);
+    EXPECT_FALSE(Error_Occurred());
+}
+
+TEST_F(SkeletonBuiltins, ASpriteMakesAnAttachmentNamedAfterIt) {
+    const int32_t page = GR_Texture_Create(8, 8, false, 0, 4);
+    static ZKTPageEntry entry{0, 0, 8, 8, 0, 0, 8, 8, 8, 8, 0};
+    entry.texturePage = static_cast<int16_t>(page);
+    const int32_t patch = Sprite_AddNew();
+    Sprite_Data(patch)->m_numb = 1;
+    Sprite_Data(patch)->m_ppTPE = {&entry};
+    CInstance self{0, 0, 100001, -1, false};
+    self.i_spriteindex = SkeletonSprite();
+    EXPECT_EQ(Text(&self, "skeleton_attachment_set", {S("arm"), N(patch)}), "1");
+    EXPECT_EQ(Text(&self, "skeleton_attachment_get", {S("arm")}), Sprite_GetName(patch));
+    EXPECT_EQ(Text(&self, "skeleton_attachment_create",
+                   {S("bigger"), N(patch), N(0), N(0), N(0), N(2), N(2), N(0)}),
+              "1");
+    EXPECT_EQ(Text(&self, "skeleton_attachment_set", {S("arm"), S("bigger")}), "1");
+    EXPECT_EQ(Text(&self, "skeleton_attachment_get", {S("arm")}), "bigger");
+    EXPECT_EQ(Text(&self, "skeleton_attachment_create",
+                   {S("no"), N(patch), N(-1), N(0), N(0), N(1), N(1), N(0)}),
+              "-1");
+}
+
+TEST_F(SkeletonBuiltins, ListsAppendNamesAndSlotMaps) {
+    // The body slot without a setup attachment.
+    std::string json = skeleton_fixture::Json();
+    const std::string setup = ", \"attachment\": \"torso\"";
+    json.erase(json.find(setup), setup.size());
+    const int32_t sprite = SkeletonSprite(json);
+    const int32_t list = Ds.lists.Store(new CDS_List());
+    const RValue first = S("first");
+    Ds.lists.Get(list)->Add(&first);
+    EXPECT_EQ(CallBuiltin("skeleton_animation_list", {N(sprite), N(list)}).val, -1);
+    CallBuiltin("skeleton_skin_list", {N(sprite), N(list)});
+    EXPECT_EQ(ListTexts(list),
+              (std::vector<std::string>{"first", "wave", "idle", "default", "blue"}));
+    Ds.lists.Get(list)->Clear();
+    CallBuiltin("skeleton_slot_data", {N(sprite), N(list)});
+    const std::vector<std::string> maps = ListTexts(list);
+    ASSERT_EQ(maps.size(), 2u);
+    EXPECT_EQ(DsMapText(std::stoi(maps[0])), "attachment=(none) bone=body name=body");
+    EXPECT_EQ(DsMapText(std::stoi(maps[1])), "attachment=limb bone=arm name=arm");
+    EXPECT_EQ(CallBuiltin("skeleton_slot_data", {N(sprite), N(list + 1)}).val, -1);
+    EXPECT_TRUE(Raised("Data structure with index does not exist."));
+}
+
+TEST_F(SkeletonBuiltins, BoneMapsAnswerForTheBoneAndTheMap) {
+    CInstance self{0, 0, 100001, -1, false};
+    self.i_spriteindex = SkeletonSprite();
+    const int32_t map = CreateDsMapFromPairs(nullptr, 0);
+    EXPECT_EQ(Text(&self, "skeleton_bone_data_get", {S("root"), N(map)}), "1");
+    EXPECT_EQ(DsMapText(map), "angle=0 length=0 x=0 xscale=1 y=0 yscale=1");
+    EXPECT_EQ(Text(&self, "skeleton_bone_data_get", {S("tail"), N(map)}), "0");
+    EXPECT_EQ(Text(&self, "skeleton_bone_state_get", {S("arm"), N(map + 1)}), "0");
+    EXPECT_EQ(Text(&self, "skeleton_bone_state_get", {S("arm"), N(map)}), "1");
+    EXPECT_NE(DsMapText(map).find("parent=body"), std::string::npos);
+}
+
+// draw_skeleton poses the caller's own skeleton: a skin named as the current
+// one leaves its slots, another puts them to the setup pose.
+TEST_F(SkeletonBuiltins, DrawSkeletonGivesMinusOneAndKeepsSlotsForTheSameSkin) {
+    CInstance self{0, 0, 100001, -1, false};
+    self.i_spriteindex = SkeletonSprite();
+    EXPECT_EQ(Text(&self, "skeleton_attachment_set", {S("body"), S("hitbox")}), "1");
+    auto draw = [&](const char* skin) {
+        return Text(&self, "draw_skeleton",
+                    {N(self.i_spriteindex), S("wave"), S(skin), N(3), N(10), N(10), N(1), N(1),
+                     N(0), N(0xFFFFFF), N(1)});
+    };
+    BatchCapture capture;
+    EXPECT_EQ(draw("default"), "-1");
+    EXPECT_EQ(Text(&self, "skeleton_attachment_get", {S("body")}), "hitbox");
+    EXPECT_EQ(draw("blue"), "-1");
+    EXPECT_EQ(Text(&self, "skeleton_attachment_get", {S("body")}), "torso");
+    EXPECT_FALSE(capture.Take().empty());
+    EXPECT_EQ(Text(&self, "draw_skeleton_instance", {N(100001)}), "-1");
+}
+
+TEST_F(SkeletonBuiltins, CornerIdsMarkEachCornerInRedAndBlue) {
+    const int32_t page = GR_Texture_Create(8, 8, false, 0, 4);
+    ZKTPageEntry entry{0, 0, 8, 8, 0, 0, 8, 8, 8, 8, static_cast<int16_t>(page)};
+    const int32_t index = Sprite_AddNew();
+    CSprite* s = Sprite_Data(index);
+    s->m_numb = 1;
+    s->m_width = s->m_height = 8;
+    s->m_boundingRadius = 12;
+    s->m_ppTPE = {&entry};
+    Viewport.cull = {0, 0, 100, 100};
+    BatchCapture capture;
+    CallBuiltin("shader_enable_corner_id", {N(1)});
+    CallBuiltin("draw_sprite", {N(index), N(0), N(10), N(10)});
+    const auto draws = capture.Take();
+    ASSERT_EQ(draws.size(), 1u);
+    ASSERT_EQ(draws[0].vertices.size(), 6u);
+    // Top-left, top-right, bottom-right, -, bottom-left: red bit 0, blue bit 16.
+    EXPECT_EQ(draws[0].vertices[0].colour & 0x10001u, 0x00000u);
+    EXPECT_EQ(draws[0].vertices[1].colour & 0x10001u, 0x00001u);
+    EXPECT_EQ(draws[0].vertices[2].colour & 0x10001u, 0x10000u);
+    EXPECT_EQ(draws[0].vertices[4].colour & 0x10001u, 0x10001u);
+    Viewport = CViewport{};
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+// The text built-ins with a synthetic font whose advances are known: the
+// measuring rows, line breaks ("#" in both formats, CR/LF pairs, wrapping),
+// where each line's glyphs land (the odd-width centring rule, vertical
+// alignment by separation), values drawn as text, malformed UTF-8 and
+// arguments that are not finite.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/builtins/graphic/graphic_builtins.h"
+#include "engine/data/text_draw.h"
+#include "engine/graphics/draw_colour.h"
+#include "engine/runtime/header_flags.h"
+#include "tests/common/batch_capture.h"
+#include "tests/common/builtin_call.h"
+#include "tests/common/graphics_fixture.h"
+#include "tools/writer/data_file.h"
+#include "tools/writer/texture_chunks.h"
+
+namespace {
+
+constexpr double kNaNText = std::numeric_limits<double>::quiet_NaN();
+
+// Advances: space 4 (no image), 'i' 3, 'W' 9, every other printable 6;
+// every glyph image 10 pixels high, so the font's height is 10.
+int16_t Advance(char16_t c) {
+    return c == u' ' ? 4 : c == u'i' ? 3 : c == u'W' ? 9 : 6;
+}
+
+class TextBuiltins : public NullDeviceTest {
+protected:
+    void SetUp() override {
+        NullDeviceTest::SetUp();
+        vtwriter::DataFile f;
+        const int page = f.AddTexture(vtwriter::SolidPng(16, 16, 255, 255, 255));
+        vtwriter::FontDesc d;
+        d.name = "fnt_fixed";
+        d.first = 32;
+        d.last = 126;
+        d.pageEntry = f.AddPageEntry(vtwriter::WholeFrameEntry(0, 0, 16, 16, int16_t(page)));
+        for (char16_t c = 32; c <= 126; ++c) {
+            const int16_t a = Advance(c);
+            d.glyphs.push_back({c, 0, 0, static_cast<int16_t>(c == u' ' ? 0 : a), 10, a, 0, {}});
+        }
+        f.fonts.fonts = {d};
+        ASSERT_TRUE(Load(f.Build()));
+        FreeBuiltinFunctions();
+        InitGraphicFunctions();
+        CallBuiltin("draw_set_font", {N(0)});
+    }
+    void TearDown() override {
+        Header_SetSecondGeneration(false);
+        GR_Text_Free();
+        DrawColour = CDrawColour();
+        FreeBuiltinFunctions();
+        NullDeviceTest::TearDown();
+    }
+    static double Call(const char* name, std::vector<RValue> args) {
+        return CallBuiltin(name, std::move(args)).val;
+    }
+    struct Quad {
+        float left, top;
+    };
+    // The glyph quads a call draws, as top-left corners in drawing order.
+    std::vector<Quad> Quads(const char* name, std::vector<RValue> args) {
+        CallBuiltin(name, std::move(args));
+        std::vector<Quad> quads;
+        for (const CapturedDraw& d : capture.Take())
+            for (size_t q = 0; q + 6 <= d.vertices.size(); q += 6) {
+                Quad r{1e9f, 1e9f};
+                for (size_t k = q; k < q + 6; ++k) {
+                    r.left = std::min(r.left, d.vertices[k].x);
+                    r.top = std::min(r.top, d.vertices[k].y);
+                }
+                quads.push_back(r);
+            }
+        return quads;
+    }
+
+    BatchCapture capture;
+};
+
+TEST_F(TextBuiltins, MeasuringRows) {
+    struct Row {
+        const char* name;
+        const char* text;
+        double separation, width;
+        double want;
+    };
+    const Row rows[] = {
+        {"string_width", "abc", 0, 0, 18},
+        {"string_width", "abi", 0, 0, 15},
+        {"string_height", "abc", 0, 0, 10},
+        {"string_width", "", 0, 0, 0},
+        {"string_height", "", 0, 0, 0},
+        {"string_height", "a#b", 0, 0, 20},                 // "#" breaks the line
+        {"string_width", "ab#abW", 0, 0, 21},               // the widest line
+        {"string_width", "a\\#b", 0, 0, 18},                // "\#" is a "#"
+        {"string_height", "a\r\nb", 0, 0, 20},              // a CR LF pair is one break
+        {"string_height", "a\n\nb", 0, 0, 30},              // two line feeds, an empty line
+        {"string_height_ext", "a#b#c", 20, -1, 50},         // the font's height + 2 x 20
+        {"string_height_ext", "ab cd", -1, 0, 0},           // width 0: no lines at all
+        {"string_width_ext", "aa bb", -1, 14, 12},          // wraps at the space
+        {"string_height_ext", "aa\nbb", -1, 100, 10},       // wrapping ignores line feeds
+        {"string_height_ext", "aa#bb", -1, 100, 20},        // but not "#"
+        {"string_width_ext", "iiiiiiii wide", -1, 10, 24},  // a long word stays whole
+    };
+    for (const Row& r : rows) {
+        std::vector<RValue> args = {S(r.text)};
+        if (std::string(r.name).find("_ext") != std::string::npos) {
+            args.push_back(N(r.separation));
+            args.push_back(N(r.width));
+        }
+        EXPECT_EQ(Call(r.name, args), r.want) << r.name << " \"" << r.text << "\"";
+    }
+}
+
+TEST_F(TextBuiltins, InTheLayerFormatAHashIsACharacter) {
+    Header_SetSecondGeneration(true);
+    EXPECT_EQ(Call("string_height", {S("a#b")}), 10);
+    EXPECT_EQ(Call("string_width", {S("a#b")}), 18);
+}
+
+// Odd widths: the plain forms move a centred line left by the integer half,
+// the transformed forms by exactly half.
+TEST_F(TextBuiltins, CentredOddWidthsRoundOnlyInThePlainForms) {
+    CallBuiltin("draw_set_halign", {N(1)});
+    std::vector<Quad> q = Quads("draw_text", {N(30), N(5), S("abi")});
+    ASSERT_EQ(q.size(), 3u);
+    EXPECT_FLOAT_EQ(q[0].left, 23);
+    EXPECT_FLOAT_EQ(q[2].left, 35);
+    q = Quads("draw_text_transformed", {N(30), N(5), S("abi"), N(1), N(1), N(0)});
+    ASSERT_EQ(q.size(), 3u);
+    EXPECT_FLOAT_EQ(q[0].left, 22.5f);
+    CallBuiltin("draw_set_halign", {N(2)});
+    q = Quads("draw_text", {N(30), N(5), S("abi")});
+    EXPECT_FLOAT_EQ(q[0].left, 15);
+    CallBuiltin("draw_set_halign", {N(5)});  // any other value is left
+    q = Quads("draw_text", {N(30), N(5), S("abi")});
+    EXPECT_FLOAT_EQ(q[0].left, 30);
+}
+
+// Middle alignment lifts by separation x lines / 2, not by the text's height.
+TEST_F(TextBuiltins, VerticalAlignmentUsesTheSeparation) {
+    CallBuiltin("draw_set_valign", {N(1)});
+    std::vector<Quad> q = Quads("draw_text_ext", {N(0), N(50), S("a#b"), N(30), N(-1)});
+    ASSERT_EQ(q.size(), 2u);
+    EXPECT_FLOAT_EQ(q[0].top, 20);
+    EXPECT_FLOAT_EQ(q[1].top, 50);
+    CallBuiltin("draw_set_valign", {N(2)});
+    q = Quads("draw_text", {N(0), N(50), S("a#b")});
+    ASSERT_EQ(q.size(), 2u);
+    EXPECT_FLOAT_EQ(q[0].top, 30);
+    EXPECT_FLOAT_EQ(q[1].top, 40);
+    // An empty line still takes its place.
+    CallBuiltin("draw_set_valign", {N(0)});
+    q = Quads("draw_text", {N(0), N(0), S("a\n\nb")});
+    ASSERT_EQ(q.size(), 2u);
+    EXPECT_FLOAT_EQ(q[1].top, 20);
+}
+
+// Middle alignment lifts by half the block: three lines of 11 pixels lift
+// by 16 in the plain forms (integer half) and by 16.5 in the transformed.
+TEST_F(TextBuiltins, MiddleAlignmentLiftsByHalfTheBlock) {
+    CallBuiltin("draw_set_valign", {N(1)});
+    std::vector<Quad> q = Quads("draw_text_ext", {N(0), N(50), S("a#b#c"), N(11), N(-1)});
+    ASSERT_EQ(q.size(), 3u);
+    EXPECT_FLOAT_EQ(q[0].top, 34);
+    EXPECT_FLOAT_EQ(q[2].top, 56);
+    q = Quads("draw_text_ext_transformed",
+              {N(0), N(50), S("a#b#c"), N(11), N(-1), N(1), N(1), N(0)});
+    ASSERT_EQ(q.size(), 3u);
+    EXPECT_FLOAT_EQ(q[0].top, 33.5f);
+    EXPECT_FLOAT_EQ(q[2].top, 55.5f);
+    // Twice the scale lifts twice as far.
+    q = Quads("draw_text_ext_transformed",
+              {N(0), N(50), S("a#b#c"), N(11), N(-1), N(2), N(2), N(0)});
+    ASSERT_EQ(q.size(), 3u);
+    EXPECT_FLOAT_EQ(q[0].top, 17);
+    CallBuiltin("draw_set_valign", {N(0)});
+}
+
+TEST_F(TextBuiltins, TurnedLinesStepAlongTheTurnedAxis) {
+    const std::vector<Quad> q = Quads("draw_text_ext_transformed",
+                                      {N(20), N(20), S("a#b"), N(-1), N(-1), N(2), N(2), N(90)});
+    ASSERT_EQ(q.size(), 2u);
+    // Turned by 90 degrees, the second line starts 10 x 2 to the right.
+    EXPECT_NEAR(q[0].left, 20, 1e-3);
+    EXPECT_NEAR(q[1].left, 40, 1e-3);
+}
+
+TEST_F(TextBuiltins, ValuesDrawAsTheirText) {
+    EXPECT_EQ(Quads("draw_text", {N(0), N(0), N(3.14159)}).size(), 4u);  // "3.14"
+    EXPECT_EQ(Quads("draw_text", {N(0), N(0), N(5)}).size(), 1u);
+    EXPECT_EQ(Quads("draw_text", {N(0), N(0), N(2.0)}).size(), 1u);
+    EXPECT_EQ(Quads("draw_text_colour", {N(0), N(0), N(-12), N(0), N(0), N(0), N(0), N(1)}).size(),
+              3u);
+}
+
+// A sequence cut short by the end of the text: the characters before it are
+// drawn and nothing past the text is read (the fixture font has no glyph
+// for the stray bytes and no U+25AF).
+TEST_F(TextBuiltins, MalformedUtf8DrawsUpToTheFault) {
+    EXPECT_EQ(Quads("draw_text", {N(0), N(0), S("ab\xE2\x82")}).size(), 2u);
+    EXPECT_EQ(Call("string_width", {S("ab\xC3")}), 12);
+}
+
+TEST_F(TextBuiltins, PositionsAndScalesThatAreNotFiniteDrawNothing) {
+    EXPECT_TRUE(Quads("draw_text", {N(kNaNText), N(0), S("abc")}).empty());
+    EXPECT_TRUE(
+        Quads("draw_text_transformed", {N(0), N(0), S("abc"), N(1), N(kNaNText), N(0)}).empty());
+    EXPECT_TRUE(Quads("draw_text_transformed_colour",
+                      {N(0), N(0), S("abc"), N(1), N(1), N(kNaNText), N(0), N(0), N(0), N(0), N(1)})
+                    .empty());
+    EXPECT_EQ(Quads("draw_text", {N(0), N(0), S("abc")}).size(), 3u);
+}
+
+}  // namespace

@@ -1,0 +1,241 @@
+// The Interaction family through the table: keyboard and mouse checks with
+// their pseudo-keys over input driven through the view's input block, the
+// high-score places and rows, the log lines of the stubs, and the cancelled
+// file panel.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/builtins/interaction/interaction_builtins.h"
+#include "engine/graphics/view_input.h"
+#include "engine/run/high_score.h"
+#include "engine/run/input_state.h"
+#include "engine/run/run_state.h"
+#include "engine/script/builtin_functions.h"
+#include "engine/support/save_area.h"
+#include "tests/common/builtin_call.h"
+#include "tests/common/error_recording.h"
+
+namespace {
+
+constexpr int32_t kKeyA = 65, kKeyB = 66;
+
+class InteractionBuiltins : public RecordErrorsTest {
+protected:
+    void SetUp() override {
+        RecordErrorsTest::SetUp();
+        FreeBuiltinFunctions();
+        InitInteractionFunctions();
+        ViewInput_Reset();
+        IO_Init();
+        HighScore_Init();
+    }
+    void TearDown() override {
+        IO_End();
+        ViewInput_Reset();
+        HighScore_Init();
+        FreeBuiltinFunctions();
+        RecordErrorsTest::TearDown();
+    }
+    // One game step's input phase.
+    static void Step() { IO_Update(); }
+    static double Call(const char* name, std::vector<RValue> args = {}) {
+        return CallBuiltin(name, std::move(args)).val;
+    }
+};
+
+TEST_F(InteractionBuiltins, PseudoKeysAskAboutEveryKey) {
+    Step();
+    EXPECT_EQ(Call("keyboard_check", {N(0)}), 1);
+    EXPECT_EQ(Call("keyboard_check", {N(1)}), 0);
+    FakeKeyDown(kKeyA);
+    Step();
+    struct Case {
+        int32_t key;
+        double down;
+    } cases[] = {{0, 0}, {1, 1}, {kKeyA, 1}, {kKeyB, 0}, {256, 0}, {-1, 0}, {1000000, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Call("keyboard_check", {N(c.key)}), c.down) << "key " << c.key;
+    // Keys given as strings are read through the number conversion.
+    EXPECT_EQ(Call("keyboard_check", {S("65")}), 1);
+    // 256 is past the last key: whatever the flags after the key table
+    // hold, it is no key held, pressed or released.
+    Input.keyReleased[0] = Input.keyPressed[0] = 1;
+    Input.keyMap[0] = 0x01010101;
+    for (const char* check : {"keyboard_check", "keyboard_check_pressed", "keyboard_check_released"})
+        EXPECT_EQ(Call(check, {N(256)}), 0) << check;
+    Input.keyReleased[0] = Input.keyPressed[0] = 0;
+    Input.keyMap[0] = 0;
+}
+
+TEST_F(InteractionBuiltins, PressedAndReleasedHoldForExactlyOneStep) {
+    CallBuiltin("keyboard_key_press", {N(kKeyA)});
+    Step();
+    EXPECT_EQ(Call("keyboard_check_pressed", {N(kKeyA)}), 1);
+    EXPECT_EQ(Call("keyboard_check_pressed", {N(1)}), 1);
+    EXPECT_EQ(Call("keyboard_check_pressed", {N(0)}), 0);
+    Step();
+    EXPECT_EQ(Call("keyboard_check", {N(kKeyA)}), 1);
+    EXPECT_EQ(Call("keyboard_check_pressed", {N(kKeyA)}), 0);
+    EXPECT_EQ(Call("keyboard_check_pressed", {N(0)}), 1);
+    CallBuiltin("keyboard_key_release", {N(kKeyA)});
+    Step();
+    EXPECT_EQ(Call("keyboard_check_released", {N(kKeyA)}), 1);
+    EXPECT_EQ(Call("keyboard_check_released", {N(1)}), 1);
+    EXPECT_EQ(Call("keyboard_check", {N(kKeyA)}), 0);
+    Step();
+    EXPECT_EQ(Call("keyboard_check_released", {N(kKeyA)}), 0);
+}
+
+TEST_F(InteractionBuiltins, KeyMapAndClear) {
+    CallBuiltin("keyboard_set_map", {N(kKeyA), N(kKeyB)});
+    EXPECT_EQ(Call("keyboard_get_map", {N(kKeyA)}), kKeyB);
+    // Outside 0-255 the key itself.
+    EXPECT_EQ(Call("keyboard_get_map", {N(300)}), 300);
+    CallBuiltin("keyboard_key_press", {N(kKeyA)});
+    Step();
+    EXPECT_EQ(Call("keyboard_check", {N(kKeyB)}), 1);
+    CallBuiltin("keyboard_clear", {N(kKeyB)});
+    CallBuiltin("keyboard_clear", {N(-5)});
+    EXPECT_EQ(Call("keyboard_check", {N(kKeyB)}), 0);
+    CallBuiltin("keyboard_unset_map");
+    EXPECT_EQ(Call("keyboard_get_map", {N(kKeyA)}), kKeyA);
+}
+
+TEST_F(InteractionBuiltins, MousePseudoButtonsOnTheFirstDevice) {
+    Step();
+    EXPECT_EQ(Call("mouse_check_button", {N(0)}), 1);
+    EXPECT_EQ(Call("mouse_check_button", {N(-1)}), 0);
+    ViewInput_MouseButton(3, true, false, 10, 10);  // the right button alone
+    Step();
+    struct Case {
+        const char* name;
+        int32_t button;
+        double answer;
+    } cases[] = {
+        {"mouse_check_button", -1, 1},         {"mouse_check_button", 0, 0},
+        {"mouse_check_button", 2, 1},          {"mouse_check_button", 1, 0},
+        {"mouse_check_button", 4, 0},          {"mouse_check_button_pressed", 2, 1},
+        {"mouse_check_button_pressed", -1, 1}, {"mouse_check_button_released", 0, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Call(c.name, {N(c.button)}), c.answer) << c.name << " " << c.button;
+    Step();
+    EXPECT_EQ(Call("mouse_check_button_pressed", {N(2)}), 0);
+    EXPECT_EQ(Call("mouse_check_button", {N(2)}), 1);
+    CallBuiltin("mouse_clear", {N(-1)});
+    EXPECT_EQ(Call("mouse_check_button", {N(-1)}), 0);
+    ViewInput_Wheel(1);
+    Step();
+    EXPECT_EQ(Call("mouse_wheel_up"), 1);
+    EXPECT_EQ(Call("mouse_wheel_down"), 0);
+}
+
+TEST_F(InteractionBuiltins, HighScoresArePlacedBelowEqualScores) {
+    for (int32_t score : {100, 50, 50}) CallBuiltin("highscore_add", {S("x"), N(score)});
+    CallBuiltin("highscore_add", {S("new"), N(50)});
+    EXPECT_EQ(ResultText(CallBuiltin("highscore_name", {N(4)})), "new");
+    EXPECT_EQ(Call("highscore_value", {N(4)}), 50);
+    EXPECT_EQ(HighScores.newestPlace, 4);
+    for (int32_t i = 0; i < 6; ++i) CallBuiltin("highscore_add", {S("fill"), N(10)});
+    EXPECT_EQ(Call("highscore_value", {N(10)}), 10);
+    // Not above the tenth score: the table stays as it is.
+    HighScores.changed = false;
+    CallBuiltin("highscore_add", {S("late"), N(10)});
+    EXPECT_FALSE(HighScores.changed);
+    EXPECT_EQ(ResultText(CallBuiltin("highscore_name", {N(10)})), "fill");
+    // Places outside 1-10 read 0 and "".
+    for (int32_t place : {0, 11, -1, 2147483647}) {
+        EXPECT_EQ(Call("highscore_value", {N(place)}), 0);
+        EXPECT_EQ(ResultText(CallBuiltin("highscore_name", {N(place)})), "");
+    }
+    RunState.score = 75;
+    CallBuiltin("highscore_add_current");
+    EXPECT_EQ(ResultText(CallBuiltin("highscore_name", {N(2)})), "DEFAULT");
+    RunState.score = 0;
+}
+
+TEST_F(InteractionBuiltins, ClearUsesTheCurrentNobodyName) {
+    CallBuiltin("highscore_add", {S("ann"), N(5)});
+    CallBuiltin("highscore_set_strings", {S("Best"), S("-empty-"), S("esc")});
+    CallBuiltin("highscore_clear");
+    for (int32_t place = 1; place <= 10; ++place) {
+        EXPECT_EQ(ResultText(CallBuiltin("highscore_name", {N(place)})), "-empty-");
+        EXPECT_EQ(Call("highscore_value", {N(place)}), 0);
+    }
+    EXPECT_EQ(HighScores.caption, "Best");
+}
+
+TEST_F(InteractionBuiltins, HighScoreRowsAreATenthApartInWholePixels) {
+    EXPECT_EQ(HighScore_RowY(0, 95, 1), 0);
+    EXPECT_EQ(HighScore_RowY(0, 95, 2), 9);
+    EXPECT_EQ(HighScore_RowY(0, 95, 10), 81);
+    EXPECT_EQ(HighScore_RowY(20, 120, 3), 40);
+    // Far-apart rows from a script do not overflow.
+    EXPECT_EQ(HighScore_RowY(-2000000000, 2000000000, 2), -1600000000);
+}
+
+TEST_F(InteractionBuiltins, StubsWriteTheirLinesExactly) {
+    struct Case {
+        const char* name;
+        int args;
+        const char* line;
+        const char* result;
+    } cases[] = {
+        {"message_size", 2, "message_size(w,h)not impleneted\n", "undefined"},
+        {"message_alpha", 1, "message_alpha(alpha) not impleneted\n", "undefined"},
+        {"show_info", 0, "show_info(str) not supported\n", "undefined"},
+        {"load_info", 1, "load_info(str) not supported\n", "0"},
+        {"get_color", 1, "get_color(def) is not implemented\n", "0"},
+        {"show_menu_pos", 4, "show_menu_pos(X,Y,str,default) not implemented.\n", "0"},
+        {"get_directory", 1, "get_directory(dname) not implemented.\n", ""},
+        {"joystick_exists", 1, "", "undefined"},
+        {"gpio_get", 1, "", "undefined"},
+    };
+    for (const Case& c : cases) {
+        RValue result;
+        const std::string logged = Logged([&] {
+            result = CallBuiltin(c.name, std::vector<RValue>(static_cast<size_t>(c.args), N(1)));
+        });
+        EXPECT_EQ(logged, c.line) << c.name;
+        EXPECT_EQ(ResultText(result), c.result) << c.name;
+    }
+}
+
+TEST_F(InteractionBuiltins, ACancelledFilePanelAnswersEmptyAndAllowsNothing) {
+    // Without a window the panel answers as cancelled.
+    FileAreas_ClearAllowed();
+    EXPECT_EQ(ResultText(CallBuiltin("get_open_filename", {S("*.txt"), S("a.txt")})), "");
+    EXPECT_EQ(
+        ResultText(CallBuiltin("get_save_filename_ext", {S(""), S("b.sav"), S("/tmp"), S("Save")})),
+        "");
+    char path[512];
+    EXPECT_FALSE(MakeBundlePath(path, sizeof path, "/nowhere/a.txt"));
+}
+
+TEST_F(InteractionBuiltins, ShowMessageShowsTheTextOfItsValue) {
+    // Without a window the error window's text goes to the error console.
+    EXPECT_NE(Logged([] { CallBuiltin("show_message", {N(3)}); }).find("3\n"), std::string::npos);
+    EXPECT_NE(Logged([] { CallBuiltin("show_message", {N(2.5)}); }).find("2.50\n"),
+              std::string::npos);
+    // The keys held before are cleared.
+    FakeKeyDown(kKeyA);
+    Step();
+    CallBuiltin("show_message", {S("hello")});
+    EXPECT_EQ(Call("keyboard_check", {N(kKeyA)}), 0);
+}
+
+TEST_F(InteractionBuiltins, SplashSettingsAreStoredAndTheShowsSetFullScreen) {
+    CallBuiltin("splash_set_caption", {S("Intro")});
+    CallBuiltin("splash_set_size", {N(320), N(200)});
+    CallBuiltin("show_text", {S("intro.txt"), N(1), N(255), N(10)});
+    const CSplashSettings& s = InteractionFamily.splash;
+    EXPECT_EQ(s.caption, "Intro");
+    EXPECT_EQ(s.width, 320);
+    EXPECT_TRUE(s.fullscreen);
+    EXPECT_FALSE(s.main);
+    EXPECT_EQ(s.colour, 255);
+    EXPECT_STREQ(Interaction_DialogCaption(), "Made with Vantor: Kadmor");
+}
+
+}  // namespace

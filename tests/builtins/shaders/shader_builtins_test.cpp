@@ -1,0 +1,151 @@
+// The shader built-ins on the null GL table: handle checks and their
+// messages, array arguments, selection state and texel sizes.
+#include <gtest/gtest.h>
+
+#include "engine/builtins/common/graphics_builtins.h"
+#include "engine/graphics/batch.h"
+#include "engine/graphics/shader_assets.h"
+#include "engine/graphics/texture_table.h"
+#include "engine/runtime/ref_array.h"
+#include "engine/script/builtin_functions.h"
+#include "platform/video/null_gl.h"
+#include "tests/common/builtin_call.h"
+#include "tests/common/graphics_fixture.h"
+
+namespace {
+
+class ShaderBuiltins : public NullDeviceTest {
+protected:
+    void SetUp() override {
+        NullDeviceTest::SetUp();
+        FreeBuiltinFunctions();
+        GR_Shader_Register_Builtins();
+        good = ShaderAsset_Add("sh_good", 2, "v", "f", {});
+        NullGL_SetCompileResult(false, "bad");
+        bad = ShaderAsset_Add("sh_bad", 2, "v", "f", {});
+        NullGL_SetCompileResult(true, "");
+    }
+    void TearDown() override {
+        shader_set_direct(-1);
+        FreeBuiltinFunctions();
+        NullDeviceTest::TearDown();
+    }
+    static double Number(const char* name, std::vector<RValue> args = {}) {
+        return CallBuiltin(name, std::move(args)).val;
+    }
+    static RValue ArrayOf(int32_t n) {
+        RValue a;
+        for (int32_t i = n - 1; i >= 0; --i) *GetArrayElementRef(&a, i) = RValue::Real(i);
+        return a;
+    }
+    int32_t good = -1, bad = -1;
+};
+
+TEST_F(ShaderBuiltins, HandlesOutsideTheTableRaiseErrors) {
+    struct Case {
+        const char* name;
+        std::vector<RValue> args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"shader_set", {RValue::Real(2)}, "Illegal shader handle"},
+        {"shader_set", {RValue::Real(-2)}, "Illegal shader handle"},
+        {"shader_is_compiled", {RValue::Real(7)}, "Illegal shader handle"},
+        {"shader_get_uniform", {RValue::Real(-1), RValue::Text("u")}, "Illegal shader handle"},
+        {"shader_get_sampler_index", {RValue::Real(9), RValue::Text("s")},
+         "Illegal shader handle"},
+        {"shader_get_name", {RValue::Real(5)}, "Illegal shader index 5"},
+        {"shader_set_uniform_f_array", {RValue::Real(0), RValue::Real(3)}, "Illegal argument type"},
+        {"shader_set_uniform_i_array", {RValue::Real(0), RValue()}, "Illegal argument type"},
+        {"shader_set_uniform_matrix_array", {RValue::Real(0), ArrayOf(15)}, "Illegal array count"},
+        {"shader_set_uniform_matrix_array", {RValue::Real(0), RValue::Real(1)},
+         "Illegal argument type"},
+    };
+    for (const Case& c : cases) {
+        RuntimeError_ClearRecorded();
+        CallBuiltin(c.name, c.args);
+        EXPECT_EQ(Errors(), c.error) << c.name;
+    }
+    EXPECT_EQ(Number("shader_current"), -1);
+}
+
+TEST_F(ShaderBuiltins, NamesCompileStatusAndSelection) {
+    EXPECT_EQ(ResultText(CallBuiltin("shader_get_name", {RValue::Real(bad)})), "sh_bad");
+    EXPECT_EQ(Number("shader_is_compiled", {RValue::Real(good)}), 1);
+    EXPECT_EQ(Number("shader_is_compiled", {RValue::Real(bad)}), 0);
+    EXPECT_EQ(Number("shaders_are_supported"), 1);
+    CallBuiltin("shader_set", {RValue::Real(good)});
+    EXPECT_EQ(Number("shader_current"), good);
+    EXPECT_EQ(ShaderAssets.applied, good);
+    // Selecting the applied shader again flushes nothing.
+    const int64_t flushes = Batch.flushCalls;
+    CallBuiltin("shader_set", {RValue::Real(good)});
+    EXPECT_EQ(Batch.flushCalls, flushes);
+    CallBuiltin("shader_reset", {RValue::Real(0)});
+    EXPECT_EQ(Number("shader_current"), -1);
+    EXPECT_EQ(ShaderAssets.applied, -1);
+    EXPECT_EQ(Errors(), "");
+}
+
+TEST_F(ShaderBuiltins, TexelSizesOfATextureOrOne) {
+    const int32_t t = GR_Texture_Create(4, 2, false, 0, 0);
+    EXPECT_EQ(Number("texture_get_texel_width", {RValue::Real(t)}), 0.25);
+    EXPECT_EQ(Number("texture_get_texel_height", {RValue::Real(t)}), 0.5);
+    EXPECT_EQ(Number("texture_get_texel_width", {RValue::Real(-1)}), 1);
+    EXPECT_EQ(Number("texture_get_texel_height", {RValue::Real(t + 100)}), 1);
+}
+
+// The typed forms leave the same selection, batch flushes and errors behind
+// as the built-ins, call for call.
+TEST_F(ShaderBuiltins, TypedFormsMatchTheBuiltins) {
+    struct After {
+        int32_t requested, applied;
+        bool pending;
+        int64_t flushes;
+        std::string errors;
+        bool operator==(const After&) const = default;
+    };
+    // -9 stands for a reset; its built-in gets an argument it ignores.
+    constexpr int32_t kReset = -9;
+    const std::vector<std::vector<int32_t>> sequences = {
+        {0},          {0, 0},       {0, 1},  {1, 1},          {2},
+        {-2},         {0, 5},       {0, -1}, {0, kReset},     {kReset},
+        {1, kReset, 0}, {-1, -1},
+    };
+    auto run = [&](const std::vector<int32_t>& seq, bool typed) {
+        shader_set_direct(-1);
+        RuntimeError_ClearRecorded();
+        const int64_t before = Batch.flushCalls;
+        for (int32_t step : seq) {
+            const int32_t index = step == kReset || step < 0 ? step : step == 0 ? good
+                                  : step == 1                ? bad
+                                                             : step;
+            if (step == kReset) {
+                if (typed) shader_reset_direct();
+                else CallBuiltin("shader_reset", {RValue::Real(3)});
+            } else if (typed) {
+                shader_set_direct(index);
+            } else {
+                CallBuiltin("shader_set", {RValue::Real(index)});
+            }
+        }
+        return After{ShaderAssets.requested, ShaderAssets.applied, ShaderAssets.changePending,
+                     Batch.flushCalls - before, Errors()};
+    };
+    for (const auto& seq : sequences) {
+        const After builtin = run(seq, false);
+        const After typed = run(seq, true);
+        std::string name;
+        for (int32_t s : seq) name += std::to_string(s) + " ";
+        EXPECT_EQ(typed, builtin) << name << "typed " << typed.requested << "/" << typed.applied
+                                  << "/" << typed.flushes << " [" << typed.errors << "]; built-in "
+                                  << builtin.requested << "/" << builtin.applied << "/"
+                                  << builtin.flushes << " [" << builtin.errors << "]";
+    }
+    // The sequences reach every outcome: an error, a selection, a reset.
+    EXPECT_EQ(run({2}, true).errors, "Illegal shader handle");
+    EXPECT_EQ(run({0, 1}, true).applied, bad);
+    EXPECT_EQ(run({0, kReset}, true).applied, -1);
+}
+
+}  // namespace
