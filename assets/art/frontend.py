@@ -99,22 +99,30 @@ def title_logo(name, k, w, h):
     return style.draw(w, h, paint)
 
 
-@recipe("spr_logo", (256, 128))
+@recipe("spr_logo", (1200, 600))
 def intro_logo(name, k, w, h):
     """The intro's company plate: "VALMORTH" over "presents" on a dark red
-    plate."""
+    plate. The intro scales it by a third of the window's smaller side over
+    691, so it is drawn large enough to stand about a third of a 16:9
+    window wide (417 of 1280) with "presents" some 25 pixels tall there;
+    every length is a fraction of the width, so the plate reads the same at
+    any size."""
+    u = w / 256.0
+
     def paint(ctx, w, h):
-        style.rounded_rect(ctx, 2, 2, w - 4, h - 4, 10)
+        style.rounded_rect(ctx, 2 * u, 2 * u, w - 4 * u, h - 4 * u, 10 * u)
         g = cairo.LinearGradient(0, 0, 0, h)
         g.add_color_stop_rgb(0, 0.95, 0.12, 0.1)
         g.add_color_stop_rgb(1, 0.78, 0.08, 0.06)
         ctx.set_source(g)
         ctx.fill_preserve()
         ctx.set_source_rgb(0.95, 0.85, 0.7)
-        ctx.set_line_width(3)
+        ctx.set_line_width(3 * u)
         ctx.stroke()
-        style.text(ctx, "VALMORTH", w / 2, h * 0.42, 36, (0.97, 0.92, 0.85))
-        style.text(ctx, "presents", w / 2, h * 0.72, 16, (0.9, 0.75, 0.65), bold=False)
+        style.text(ctx, "VALMORTH", w / 2, h * 0.40, 34 * u, (0.97, 0.92, 0.85),
+                   outline=(0.35, 0.02, 0.02), outline_width=2.0 * u)
+        style.text(ctx, "presents", w / 2, h * 0.72, 21 * u, (1.0, 0.9, 0.8),
+                   outline=(0.35, 0.02, 0.02), outline_width=1.2 * u)
     return style.draw(w, h, paint)
 
 

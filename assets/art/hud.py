@@ -176,7 +176,10 @@ def overlay_icons(name, k, w, h):
 
 
 KEYBOARD = ["E", "X", "C", "F", "Q", "R"]
-PAD_LETTERS = {"spr_glyphs_generic": ["1", "2", "3", "4", "L", "R"],
+# A pad of no known family names its buttons by the letters the controls
+# pages print (A to pick up, X and Y for the turrets), so every screen names
+# a button the same way; only the colours are the Xbox family's own.
+PAD_LETTERS = {"spr_glyphs_generic": ["A", "B", "X", "Y", "LB", "RB"],
                "spr_glyphs_xb": ["A", "B", "X", "Y", "LB", "RB"]}
 XB_COLOURS = [(60, 150, 40), (200, 40, 30), (40, 90, 200), (200, 150, 0)]
 PS_SHAPES = ["cross", "circle", "square", "triangle", "L1", "R1"]
@@ -223,8 +226,8 @@ def pad_button(ctx, colour, label=None, shape=None):
         (32, 32), 6)
 def glyphs(name, k, w, h):
     """The controls overlay's glyphs: key caps with their letters (E, X, C,
-    F, Q (the join key), R), or a pad's face buttons 1-4 and shoulders in
-    the family's own shapes and colours."""
+    F, Q (the join key), R), or a pad's face buttons 1-4 (A, B, X, Y) and
+    shoulders in the family's own shapes and colours."""
     def paint(ctx, w, h):
         if name == "spr_glyphs_keyboard":
             key_cap(ctx, KEYBOARD[k])
@@ -241,9 +244,11 @@ def glyphs(name, k, w, h):
 
 @recipe("spr_2", (32, 32))
 def option_arrow(name, k, w, h):
-    """An option button's arrow, pointing +x, white with a dark rim."""
+    """An option button's arrow, pointing -x, white with a dark rim: drawn
+    as it is on the left of the value and turned half a turn on the right,
+    so both point outward, the way each one moves the value."""
     def paint(ctx, w, h):
-        style.polygon(ctx, [(26, 16), (9, 5), (9, 27)])
+        style.polygon(ctx, [(6, 16), (23, 5), (23, 27)])
         style.fill_outlined(ctx, (250, 250, 250), 2.0)
     return style.draw(w, h, paint)
 

@@ -216,7 +216,11 @@ void vtl_Object_obj_score_control_Create_0(CInstance* self, CInstance* other) {
     frame.SetLine(15);
     GlobalVar(uv::cam_rotating) = 1;
     GlobalVar(uv::touch_or_mouse) = 0;
-    GlobalVar(uv::window_fullscreen) = 1;
+    // The setting starts as the window is, so that the settings screen and
+    // the window agree before any save has stored a choice (a fixed 1 read
+    // "Fullscreen On" beside a windowed first start; the save's choice is
+    // applied when its slot loads).
+    GlobalVar(uv::window_fullscreen) = RValue(Var(self, uv::prev_fullscreen));
     GlobalVar(uv::gp_1) = -1;
     GlobalVar(uv::gp_2) = -1;
     SetGlobalAt(uv::gp_sprites, 1, RValue::Real(18));

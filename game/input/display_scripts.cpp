@@ -50,8 +50,11 @@ RValue* vtl_Script_format_number(CInstance* self, CInstance* other, RValue* resu
     return result;
 }
 
-// Two black copies one pixel below, to the left and to the right, then the
-// text in the current colour.
+// A dark rim, then the text in the current colour. The rim is the text in
+// black one unit away in each of the eight directions, the two copies below
+// to the left and to the right first: with only those two (the shadow the
+// game was written with) a red label sank into a light floor, as its top
+// and sides had nothing dark beside them.
 RValue* vtl_Script_draw_text_transformed_2(CInstance* self, CInstance* other, RValue* result,
                                            int argc, RValue** args) {
     StackTraceScope frame(__func__);
@@ -59,9 +62,11 @@ RValue* vtl_Script_draw_text_transformed_2(CInstance* self, CInstance* other, RV
     const RValue text = Arg(argc, args, 2), xs = Arg(argc, args, 3), ys = Arg(argc, args, 4),
                  angle = Arg(argc, args, 5);
     const RValue black = Real(0);
-    for (const double dx : {-1.0, 1.0})
+    static constexpr double kRim[8][2] = {{-1, 1}, {1, 1}, {0, 1},  {-1, 0},
+                                          {1, 0},  {-1, -1}, {0, -1}, {1, -1}};
+    for (const auto& [dx, dy] : kRim)
         CallBuiltin(bf::draw_text_transformed_colour, self, other, *result, Real(x + dx),
-                    Real(y + 1), text, xs, ys, angle, black, black, black, black,
+                    Real(y + dy), text, xs, ys, angle, black, black, black, black,
                     Real(kShadowAlpha));
     CallBuiltin(bf::draw_text_transformed, self, other, *result, Real(x), Real(y), text, xs, ys,
                 angle);

@@ -4,6 +4,8 @@
 // title follows at step 168 without input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -196,6 +198,32 @@ TEST_F(EnglishIntroTest, TheRoomFollowsTheWindow) {
     Step(1);
     EXPECT_EQ(Real(intro, "room_width"), 1000);
     EXPECT_EQ(Real(intro, "x"), 500);
+}
+
+// The logo as a 1280 x 720 window shows it at step 120: the plate's red
+// spans at least 400 pixels (a third of the window's width), centred.
+class IntroFrameTest : public EnglishIntroTest {
+protected:
+    IntroFrameTest() { offscreen = true; }
+};
+
+TEST_F(IntroFrameTest, TheLogoStandsAThirdOfTheWindowWide) {
+    Step(120);
+    int32_t w = 0, h = 0;
+    const std::vector<uint8_t> rgba = Screen(&w, &h);
+    ASSERT_EQ(w, 1280);
+    ASSERT_EQ(h, 720);
+    int left = w, right = -1;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+            if (p[0] > 150 && p[1] < 60 && p[2] < 60) {
+                left = std::min(left, static_cast<int>(x));
+                right = std::max(right, static_cast<int>(x));
+            }
+        }
+    EXPECT_GE(right - left + 1, 400);
+    EXPECT_NEAR((left + right) / 2.0, 640, 3);
 }
 
 // Damaged settings send the player to the language choice.

@@ -175,10 +175,11 @@ TEST_F(PadScriptsTest, WrappersPassTheirArguments) {
     EXPECT_EQ(Text(Call(vtl_Script_keyboard_get_description_2)), "");
 }
 
-// Shadowed text: two black copies one pixel below, left and right, then the
-// text; the bordered bar: a black rectangle one pixel larger, then the bar
-// without its own border one unit along z. The controls page: labels left
-// of x, controls right, at half scale in font 2. (Texts log as numbers.)
+// Shadowed text: a black rim one unit away all round (the copies below, left
+// and right, first), then the text; the bordered bar: a black rectangle one
+// pixel larger, then the bar without its own border one unit along z. The
+// controls page: labels left of x, controls right, at half scale in font 2.
+// (Texts log as numbers.)
 TEST_F(PadScriptsTest, DisplayScriptsDrawWhatTheyWrap) {
     HarnessAnswers.calls.clear();
     Call(vtl_Script_draw_text_transformed_2, PadN(10), PadN(20), PadS("hi"), PadN(2), PadN(3),
@@ -192,6 +193,12 @@ TEST_F(PadScriptsTest, DisplayScriptsDrawWhatTheyWrap) {
     const std::vector<std::string> expected = {
         "draw_text_transformed_colour 9 21 0 2 3 45 0 0 0 0 0.8",
         "draw_text_transformed_colour 11 21 0 2 3 45 0 0 0 0 0.8",
+        "draw_text_transformed_colour 10 21 0 2 3 45 0 0 0 0 0.8",
+        "draw_text_transformed_colour 9 20 0 2 3 45 0 0 0 0 0.8",
+        "draw_text_transformed_colour 11 20 0 2 3 45 0 0 0 0 0.8",
+        "draw_text_transformed_colour 9 19 0 2 3 45 0 0 0 0 0.8",
+        "draw_text_transformed_colour 10 19 0 2 3 45 0 0 0 0 0.8",
+        "draw_text_transformed_colour 11 19 0 2 3 45 0 0 0 0 0.8",
         "draw_text_transformed 10 20 0 2 3 45",
         "draw_rectangle_colour 0 1 31 9 0 0 0 0 0",
         "d3d_transform_add_translation 0 0 1",

@@ -174,14 +174,15 @@ TEST_F(GamepadMappingsTest, StartUpReadsTheBuiltinTextThenTheFileThenTheVariable
     EXPECT_EQ(text.rfind("0b,From Variable,", 0), 0u) << text;
     EXPECT_NE(text.find("\n0a,From File,"), std::string::npos);
     // The built-in text is SDL 2.26's Linux database: 307 controllers of 227
-    // names. Its 56 half-axis values ("+a1", "-a0") are refused, one line
-    // each; its hint fields name no control and are skipped quietly.
+    // names. It was written without the half-axis values ("+a1", "-a0") the
+    // parser refuses, so a start logs none; its hint fields name no control
+    // and are skipped quietly.
     size_t refused = 0;
     for (size_t at = 0;
          (at = logged.find("Unable to parse gamepad mapping value - ", at)) != std::string::npos;
          ++at)
         ++refused;
-    EXPECT_EQ(refused, 56u);
+    EXPECT_EQ(refused, 0u) << logged;
     EXPECT_EQ(logged.find("Unable to parse mapping string"), std::string::npos);
     size_t linux = 0;
     std::set<std::string> names;

@@ -6,11 +6,17 @@
 // happen to be plugged into the build machine: those are the last of SDL's
 // list and carry a connected pad's GUID.
 //
+// A binding of one of the runner's 21 controls whose value the runner's
+// parser refuses (SDL's half-axis forms "+a1" and "-a0") is left out of its
+// line: the control stays unbound either way, and a start logs nothing for
+// it. An inverted axis ("a2~") stays: the parser reads past its tilde.
+//
 // make_gamepad_mappings <out.cpp>
 #include <SDL2/SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <strings.h>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,6 +47,67 @@ std::string Literal(const std::string& line) {
 
 std::string GuidOf(const std::string& mapping) {
     return mapping.substr(0, mapping.find(','));
+}
+
+// The control keys the runner binds (any case), as its parser names them.
+constexpr const char* kControls[] = {
+    "a",        "b",         "x",     "y",     "leftshoulder", "rightshoulder", "lefttrigger",
+    "righttrigger", "guide", "start", "leftstick", "rightstick", "dpup",      "dpdown",
+    "dpleft",   "dpright",   "leftx", "lefty", "rightx",       "righty",        "back"};
+
+bool IsControl(const std::string& key) {
+    for (const char* control : kControls)
+        if (strcasecmp(key.c_str(), control) == 0) return true;
+    return false;
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The value forms the runner's parser takes: "b" or "a", an optional sign
+// and digits (none read 0) within 32 bits, anything after them ignored; "h",
+// one digit, "." and the mask's digits within 32 bits.
+bool RunnerTakes(const std::string& value) {
+    size_t at = 1;
+    if (value.empty()) return false;
+    if (value[0] == 'b' || value[0] == 'a') {
+        if (at < value.size() && (value[at] == '+' || value[at] == '-')) ++at;
+    } else if (value[0] == 'h') {
+        if (value.size() < 4 || !IsDigit(value[1]) || value[2] != '.' || !IsDigit(value[3]))
+            return false;
+        at = 3;
+    } else {
+        return false;
+    }
+    long long number = 0;
+    for (; at < value.size() && IsDigit(value[at]); ++at)
+        if ((number = number * 10 + (value[at] - '0')) > 0x7FFFFFFF) return false;
+    return true;
+}
+
+// The mapping without the bindings of runner controls that the runner would
+// refuse. The GUID and the name are the first two fields and are kept whole;
+// an empty value is kept (the runner skips it quietly).
+std::string WithoutRefusedBindings(const std::string& mapping) {
+    const size_t name = mapping.find(',');
+    const size_t fields = name == std::string::npos ? name : mapping.find(',', name + 1);
+    if (fields == std::string::npos) return mapping;
+    std::string out = mapping.substr(0, fields);
+    size_t at = fields + 1;
+    while (at < mapping.size()) {
+        size_t end = mapping.find(',', at);
+        if (end == std::string::npos) end = mapping.size();
+        const std::string field = mapping.substr(at, end - at);
+        at = end + 1;
+        const size_t colon = field.find(':');
+        if (colon != std::string::npos && colon + 1 < field.size() &&
+            IsControl(field.substr(0, colon)) && !RunnerTakes(field.substr(colon + 1)))
+            continue;
+        out += ',' + field;
+    }
+    if (mapping.back() == ',') out += ',';
+    return out;
 }
 
 }  // namespace
@@ -88,7 +155,8 @@ int main(int argc, char** argv) {
                  "namespace {\n\nconstexpr char kBuiltinText[] =\n",
                  version.major, version.minor, version.patch);
     std::fputs(Literal("# Linux").c_str(), out);
-    for (const std::string& m : mappings) std::fputs(Literal(m).c_str(), out);
+    for (const std::string& m : mappings)
+        std::fputs(Literal(WithoutRefusedBindings(m)).c_str(), out);
     std::fprintf(out,
                  "    ;\n\n}  // namespace\n\n"
                  "const char* GamepadMappings_BuiltinText() {\n    return kBuiltinText;\n}\n");

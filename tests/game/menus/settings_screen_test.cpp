@@ -325,4 +325,31 @@ TEST_F(SettingsScreenTest, KeysStepTheSelectedOption) {
     EXPECT_NE(saved.find("Effects=\"0.65\""), std::string::npos) << saved;
 }
 
+// A first start (no save anywhere): the settings' full-screen switch reads
+// as the window is, whether the window opened in full screen or not.
+class FirstStartFullScreenTest : public GameHarness {
+protected:
+    void BeforeStart() override { HarnessAnswers.fullScreen = windowFull; }
+    bool windowFull = false;
+};
+
+TEST_F(FirstStartFullScreenTest, TheSwitchReadsAsTheWindowIs) {
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full screen window" : "windowed");
+        if (full) {
+            TearDown();
+            windowFull = true;
+            SetUp();
+        }
+        RecordMenuCaptions();
+        Step(2);
+        GotoRoom("rm_settings");
+        const bool window = CallBuiltin("window_get_fullscreen").val > 0.5;
+        EXPECT_EQ(window, full);
+        EXPECT_EQ(DrawnCaption(vtl_Object_obj_btn_op_fullscreen_Draw_0,
+                               First("obj_btn_op_fullscreen")),
+                  window ? "Fullscreen#On" : "Fullscreen#Off");
+    }
+}
+
 }  // namespace
