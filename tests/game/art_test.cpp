@@ -282,7 +282,12 @@ TEST(GeneratedArt, ABadCatalogueEntryStopsTheDrawingNamingIt) {
 // A room's floors as the test draws them: which cells of a side x side grid
 // over the room have a floor or water under their centre.
 std::vector<bool> FloorPlan(const std::string& room, int side) {
-    const std::string path = std::string(vttest::SourceDir()) + "/assets/game/rooms/";
+    // The rooms as the build wrote them from the level maps.
+    const std::filesystem::path game = vttest::GameDataFile();
+    const std::string path =
+        (game.parent_path().parent_path().parent_path() / "generated" / "description" / "rooms")
+            .string() +
+        "/";
     std::vector<bool> plan(static_cast<size_t>(side * side), false);
     json_object* doc = nullptr;
     for (int index = 15; index <= 30 && doc == nullptr; ++index) {
