@@ -9,11 +9,13 @@
 #include <sstream>
 
 #include "engine/runtime/instance.h"
+#include "engine/runtime/random.h"
 #include "engine/runtime/rvalue.h"
 #include "tests/game/harness_answers.h"
 
 namespace {
 
+constexpr int32_t kSeed = 1;
 constexpr double kPi = 3.14159265358979323846;
 // The window the pointer lies in (the harness answers 1280 x 720); the aim
 // is the direction from its centre to the pointer.
@@ -25,7 +27,7 @@ constexpr double kFireRange = 430;
 // not walked towards.
 constexpr double kBackOff = 150, kHold = 260;
 // Health under which the nearest health pack becomes the goal.
-constexpr double kHurt = 60;
+constexpr double kHurt = 70;
 // In defence the player keeps within this distance of the crate.
 constexpr double kGuard = 260;
 // Weapons by preference (code, key): the rifle, the sub-machine gun, the
@@ -43,6 +45,7 @@ double Direction(double x0, double y0, double x1, double y1) {
 }  // namespace
 
 void LevelDriver::TearDown() {
+    SetRandomRepeatable(false);
     EXPECT_EQ(Errors(), "");
     GameHarness::TearDown();
 }
@@ -73,6 +76,10 @@ void LevelDriver::EnterLevel(const char* room, int mode, int map, int randomizer
     SetGlobal("cam_rotating", 0);
     // The kill count the level select clears.
     SetGlobal("score", 0);
+    // Each drive repeats itself: the generator starts from the same seed and
+    // the game's own seeding from the clock leaves it.
+    SeedRandom(kSeed);
+    SetRandomRepeatable(true);
     // The layout number is drawn as the room before ends.
     HarnessAnswers.forcedIrandom = {static_cast<double>(randomizer)};
     GotoRoom(room);
@@ -82,7 +89,7 @@ void LevelDriver::EnterLevel(const char* room, int mode, int map, int randomizer
     m_gridStep = -1000;
     m_trace.clear();
     blocked.clear();
-    lowestHealth = 100;
+    lowestHealth = lastLogged = 100;
     hadWeapon = false;
     weaponStep = -1;
     m_stuck = m_jiggle = 0;
@@ -255,7 +262,8 @@ double LevelDriver::Downhill(double x, double y) const {
 
 // The free direction (of eight) that keeps farthest from the enemies near
 // (x, y): each is scored by the nearest enemy's distance from the points 24
-// and 48 units along it, and loses when a wall lies close ahead.
+// and 48 units along it, and loses when a wall lies close ahead or round
+// the point it leads to.
 double LevelDriver::AwayFrom(double x, double y,
                              const std::vector<std::pair<double, double>>& enemies) const {
     const Grid& g = m_grid;
@@ -274,6 +282,11 @@ double LevelDriver::AwayFrom(double x, double y,
                     score = std::min(score, std::hypot(x + ux * reach - ex, y + uy * reach - ey));
         if (!free(x + ux * 48, y + uy * 48)) score -= 40;
         if (!free(x + ux * 96, y + uy * 96)) score -= 20;
+        // Open ground is worth more than a corridor, where a crowd traps.
+        for (int j = 0; j < 8; ++j) {
+            const double b = j * 45 * kPi / 180;
+            if (!free(x + ux * 48 + std::cos(b) * 80, y + uy * 48 - std::sin(b) * 80)) score -= 8;
+        }
         if (score > best) best = score, bestDirection = k * 45;
     }
     return bestDirection;
@@ -356,7 +369,9 @@ void LevelDriver::Drive() {
     // Where to walk.
     double direction = -1;
     const bool hunting = best != 0;
-    if (hunting && closest && closestDistance < kBackOff && best != 2) {
+    // A wounded player keeps farther off.
+    const double backOff = health < 40 ? kBackOff * 1.5 : kBackOff;
+    if (hunting && closest && closestDistance < backOff && best != 2) {
         direction = AwayFrom(x, y, enemies);
     } else if (!(aim && canShoot && (!guard || aim == guard) &&
                  std::hypot(Real(aim, "x") - x, Real(aim, "y") - y) < kHold)) {
@@ -441,6 +456,17 @@ void LevelDriver::Drive() {
             BuildGrids();
         }
     }
+    if (health < 30 && lastLogged > 30) {
+        // How the player came to be low, for the failure message.
+        int near = 0;
+        for (const auto& [ex, ey] : enemies) near += std::hypot(ex - x, ey - y) < 200;
+        std::ostringstream out;
+        out << "step " << steps << ": health " << health << " at (" << x << ", " << y << "), "
+            << near << " enemies within 200, walking " << direction << ", weapon " << weapon
+            << (aim ? ", firing" : "");
+        m_trace.push_back(out.str());
+    }
+    lastLogged = health;
     m_lastX = x;
     m_lastY = y;
     Keys(direction);

@@ -44,6 +44,7 @@ protected:
     std::string Trace() const;
     double lastHealth = 0;
     double lowestHealth = 100;
+    double lastLogged = 100;
     bool hadWeapon = false;
     int weaponStep = -1;
     // Where the last goal of the hunt lay when no goal could be reached.
