@@ -8,7 +8,7 @@ import random
 import numpy as np
 
 import style
-from palette import key, named
+from palette import key
 from recipes import recipe
 
 S = 64
@@ -367,34 +367,23 @@ def paper(name, k, w, h):
     return tex(name, light * tiles(32, 1, 0.25, 0.0), 0.02)
 
 
-BLOCKS = ["concrete", "hazard", "brick", "crate", "stone"]
-
-
 @recipe("spr_block", (S, S), 5)
 def block(name, k, w, h):
-    """A wall block's texture, five kinds the rooms choose by sub-image:
-    0 facility concrete, 1 steel with yellow-black hazard stripes,
-    2 brick, 3 wooden crate, 4 stacked stone."""
-    kind = BLOCKS[k]
+    """A wall block: cast concrete in 32 px blocks with worn edges and a
+    few cracks. The game steps through the five frames at half a frame a
+    step on every wall, so they are one surface under a faint light that
+    drifts across it, a fifth of its period a frame (frame 4 runs on into
+    frame 0 without a jump): the walls seem to breathe, never to change
+    material."""
     y, x = yx()
-    if kind == "concrete":
-        return tex(name, tiles(32, 1, 0.25, 0.1), 0.1)
-    if kind == "hazard":
-        stripe = ((x + y) // 11) % 2 == 0
-        base = style.texture(S, S, (70, 72, 78), style.seed_of(name, k), 0.08)
-        hazard = style.texture(S, S, named("hazard"), style.seed_of(name, k, 1), 0.08)
-        band = (y < 14) | (y > 49)
-        out = np.where((band & stripe)[:, :, None], hazard, base)
-        out[(band & ~stripe)] = (30, 30, 32, 255)
-        return out
-    if kind == "brick":
-        return style.texture(S, S, (176, 92, 70), style.seed_of(name, k), 0.1, 8, 3,
-                             bricks(16, 8, 0.45))
-    if kind == "crate":
-        return style.texture(S, S, (176, 130, 76), style.seed_of(name, k), 0.04, 8, 3,
-                             planks(16, 64, 3) * streaks(11, 0, 6, 0.15))
-    return style.texture(S, S, (150, 146, 138), style.seed_of(name, k), 0.2, 10, 3,
-                         bricks(21, 16, 0.4) * cracks(name, 3))
+    light = tiles(32, 1, 0.28, 0.1) * cracks(name, 3, 0.22)
+    # The drift runs along x + y; its phase (x + y) mod 64 keeps the frame
+    # tileable, and its amplitude keeps each frame within a few levels of
+    # the others.
+    phase = 2 * math.pi * ((x + y) / S + k / 5.0)
+    light = light * (1 + 0.008 * np.sin(phase))
+    # The noise is the same in every frame: only the light moves.
+    return style.texture(S, S, key(name), style.seed_of(name), 0.1, 6, 3, light)
 
 
 @recipe("spr_floor", (S, S), 9)

@@ -205,6 +205,35 @@ TEST(GeneratedArt, TheIndoorFloorsWalkingFramesAreOneFloor) {
     }
 }
 
+// Every wall steps through the block sprite's five frames at half a frame a
+// step: they are one material's gentle animation, each frame nearer to every
+// other than a tenth of the nearest two of the world's wall and floor
+// materials are to each other (so a wall never flickers between materials),
+// and they do move.
+TEST(GeneratedArt, TheWallBlocksFramesAreOneMaterial) {
+    const auto meanDifference = [](const Shot& a, const Shot& b) {
+        double sum = 0;
+        for (size_t i = 0; i < a.rgba.size(); ++i) sum += std::abs(a.rgba[i] - b.rgba[i]);
+        return sum / static_cast<double>(a.rgba.size());
+    };
+    const char* materials[] = {"bg_wall.png", "bg_cement.png", "bg_rock_wall.png",
+                               "bg_sheet_rock.png", "bg_rock.png", "bg_metal_crate.png"};
+    double nearest = 1e9;
+    for (const char* a : materials)
+        for (const char* b : materials)
+            if (std::string(a) < b) nearest = std::min(nearest, meanDifference(ArtImage(a), ArtImage(b)));
+    ASSERT_GT(nearest, 5);
+    const Shot strip = ArtImage("spr_block.png");
+    ASSERT_EQ(strip.w, 5 * strip.h);
+    for (int i = 0; i < 5; ++i)
+        for (int j = i + 1; j < 5; ++j) {
+            SCOPED_TRACE(std::to_string(i) + " and " + std::to_string(j));
+            const double d = meanDifference(Frame(strip, 5, i), Frame(strip, 5, j));
+            EXPECT_LT(d, nearest / 10);
+            EXPECT_GT(d, 0.1);
+        }
+}
+
 // A catalogue entry the generator cannot honour stops it, naming the
 // entry: one without a recipe, and one whose frame count or size differs
 // from its recipe's.
@@ -253,7 +282,12 @@ TEST(GeneratedArt, ABadCatalogueEntryStopsTheDrawingNamingIt) {
 // A room's floors as the test draws them: which cells of a side x side grid
 // over the room have a floor or water under their centre.
 std::vector<bool> FloorPlan(const std::string& room, int side) {
-    const std::string path = std::string(vttest::SourceDir()) + "/assets/game/rooms/";
+    // The rooms as the build wrote them from the level maps.
+    const std::filesystem::path game = vttest::GameDataFile();
+    const std::string path =
+        (game.parent_path().parent_path().parent_path() / "generated" / "description" / "rooms")
+            .string() +
+        "/";
     std::vector<bool> plan(static_cast<size_t>(side * side), false);
     json_object* doc = nullptr;
     for (int index = 15; index <= 30 && doc == nullptr; ++index) {

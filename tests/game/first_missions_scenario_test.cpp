@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -25,7 +26,7 @@ namespace {
 
 struct MissionPair {
     const char* room;
-    const char* design;  // the room's file in assets/game/rooms
+    const char* design;  // the room's file in the rooms the build wrote
     int first, second;   // two layouts whose props near the start differ
     int prop;            // a prop that stands in one of the two only
 };
@@ -51,7 +52,9 @@ struct Spot {
 // Where the design places an instance: the record of that id, or with id 0
 // the first record of that object.
 Spot PlacedAt(const MissionPair& m, int id, const std::string& object) {
-    std::ifstream in(std::string(vttest::SourceDir()) + "/assets/game/rooms/" + m.design);
+    const std::filesystem::path game = vttest::GameDataFile();
+    std::ifstream in(game.parent_path().parent_path().parent_path() / "generated" /
+                     "description" / "rooms" / m.design);
     std::stringstream text;
     text << in.rdbuf();
     const std::string which = id ? std::to_string(id) + ", \"object\": \"[a-z_]+\""

@@ -13,10 +13,13 @@
 //     out);
 //   - rm_gameover holds a menu screen (an obj_par_title descendant);
 //   - every path (the mother zombies' rounds) stays inside each arena's
-//     walls.
+//     walls;
+//   - every arena holds its portals, weapons by the start, health and
+//     power-up spawners, and a defence arena its supply crate.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -24,6 +27,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/data/path.h"
 #include "engine/room/room.h"
@@ -164,6 +169,40 @@ TEST_F(RoomLintTest, EveryCodeIsBoundOnceAndEveryIdIsOfItsKind) {
     for (const auto& [id, object] : objectOf["rm_gameover"])
         screen |= DescendsFrom(object, "obj_par_title");
     EXPECT_TRUE(screen);
+}
+
+// Every arena holds what its mode plays with: at least two portals, dual
+// pistols within reach of the player's start (the player starts unarmed),
+// two more weapons, a health pack and a power-up spawner; a defence arena
+// its one supply crate.
+TEST_F(RoomLintTest, EachArenaHoldsItsPortalsAndPickups) {
+    for (int32_t room = Room_Find("rm_onslaught_facility");
+         room >= 0 && room <= Room_Find("rm_survival_desert"); ++room) {
+        const CRoom* r = Room_Data(room);
+        ASSERT_NE(r, nullptr);
+        ASSERT_NE(r->m_pInstanceEntries, nullptr);
+        const std::string name = Room_GetName(room);
+        SCOPED_TRACE(name);
+        std::map<std::string, int> count;
+        float px = -1e6f, py = -1e6f;
+        std::vector<std::pair<float, float>> pistols;
+        for (const RoomInstanceEntry& e : *r->m_pInstanceEntries) {
+            const std::string object = ObjectName(e.objectIndex);
+            ++count[object];
+            if (DescendsFrom(e.objectIndex, "obj_par_gun_pickup")) ++count["weapon"];
+            if (object == "obj_player") px = e.x, py = e.y;
+            if (object == "obj_pistols") pistols.emplace_back(e.x, e.y);
+        }
+        EXPECT_GE(count["obj_spawner"], 2);
+        EXPECT_EQ(count["obj_player"], 1);
+        EXPECT_GE(count["weapon"], 3);
+        EXPECT_GE(count["obj_health"], 1);
+        EXPECT_GE(count["obj_pickup_spawner"], 1);
+        EXPECT_EQ(count["obj_supples"], name.rfind("rm_defence_", 0) == 0 ? 1 : 0);
+        bool near = false;
+        for (const auto& [x, y] : pistols) near |= std::hypot(x - px, y - py) <= 200;
+        EXPECT_TRUE(near) << "no dual pistols within 200 units of the start";
+    }
 }
 
 // The arenas' border walls stand within 64 units of the room's edges.
