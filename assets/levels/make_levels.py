@@ -41,9 +41,11 @@ TILE = 64
 CONTROLS = ("obj_cam", "obj_hud", "obj_pause")
 VIEWS = [{"visible": True, "view": [0, 0, 853, 480], "port": [0, 0, 1280, 720]},
          {"visible": False, "view": [0, 0, 427, 480], "port": [640, 0, 640, 720]}]
-# Ids of instances no code belongs to: a block of 1000 per room index, clear
-# of every id the tables name (they stop below 3000).
+# Ids of instances no code belongs to: a block of UNCODED_BLOCK per room
+# index, clear of every id the tables name (they stop below 3000); an arena's
+# floor of 64-unit tiles, its walls and props take more than a thousand.
 UNCODED_BASE = 70000
+UNCODED_BLOCK = 2000
 
 
 class MapError(Exception):
@@ -323,7 +325,7 @@ def build(m, objects, all_tables):
     w, h = cols * CELL, rows * CELL
     placed = {}          # id -> (instance, line, cell)
     instances = []
-    next_id = [UNCODED_BASE + 1000 * m.index]
+    next_id = [UNCODED_BASE + UNCODED_BLOCK * m.index]
 
     def add(obj, x, y, ident, line, cell, opts=None):
         opts = opts or {}
@@ -407,6 +409,9 @@ def build(m, objects, all_tables):
     check_boxes(m, table, placed, objects, w, h)
     check_routes(m, table, instances, objects, deep, cols, rows, placed)
 
+    if next_id[0] >= UNCODED_BASE + UNCODED_BLOCK * (m.index + 1):
+        src.fail(1, "more than %d instances without an id: they would take the ids of "
+                 "the next room" % (UNCODED_BLOCK - 1))
     first = {"obj_cam": 0, "obj_hud": 1, "obj_pause": 2, "obj_player": 3}
     instances.sort(key=lambda i: (first.get(i["object"], 4), i["id"]))
     head = {"index": m.index, "name": m.name, "size": [w, h], "speed": 30,

@@ -104,13 +104,15 @@ TEST(GeneratedSounds, ASecondGenerationGivesTheSameBytes) {
 }
 
 // The art drawn again from nothing (no hashes kept) gives the same bytes:
-// every random source is seeded.
+// every random source is seeded. The build draws it from the description
+// with the rooms the level maps make (the thumbnails show them).
 TEST(GeneratedArt, ASecondDrawingGivesTheSameBytes) {
     TempDir dir;
     std::string out;
+    const std::string description = std::string(VT_ART_DIR) + "/../generated/description";
     ASSERT_EQ(RunProgram(VT_ART_PYTHON,
                          {std::string(vttest::SourceDir()) + "/assets/art/make_art.py",
-                          std::string(vttest::SourceDir()) + "/assets/game", dir.File("art")},
+                          description, dir.File("art")},
                          &out),
               0)
         << out;
