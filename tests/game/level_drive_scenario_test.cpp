@@ -1,0 +1,110 @@
+// The automatic player (level_driver.h) through every level room on Easy
+// Street, alone, in one process: each mission is won (the results screen
+// says "Mission Complete!") within a fixed budget of steps in two layouts,
+// each onslaught arena is survived through its first three waves, and each
+// defence arena's supply crate still stands after 2,000 steps.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "tests/game/level_driver.h"
+
+namespace {
+
+struct Level {
+    const char* room;
+    int map;
+};
+
+const Level kMissions[] = {
+    {"rm_mission_facility", 1},  {"rm_mission_snow", 2},      {"rm_mission_jungle", 3},
+    {"rm_mission_office", 4},    {"rm_mission_desert", 5},    {"rm_mission_farm", 6},
+    {"rm_mission_labs", 7},      {"rm_mission_beach", 8},     {"rm_mission_facility_2", 9},
+    {"rm_mission_snow_2", 10},   {"rm_mission_jungle_2", 11}, {"rm_mission_office_2", 12},
+    {"rm_mission_desert_2", 13}, {"rm_mission_farm_2", 14},   {"rm_mission_labs_2", 15},
+    {"rm_mission_beach_2", 16}};
+const char* const kMaps[] = {"facility", "snow", "jungle", "office",
+                             "desert",   "farm", "labs",   "beach"};
+
+// Two layouts of every mission, one from each half of the ten.
+constexpr int kLayouts[] = {0, 5};
+constexpr int kMissionBudget = 9000;
+// The third wave ends at 225 kills.
+constexpr double kThreeWaves = 225;
+constexpr int kArenaBudget = 20000;
+constexpr int kDefenceSteps = 2000;
+constexpr int kHealBudget = 1500;
+
+class LevelDriveScenario : public LevelDriver {};
+
+TEST_F(LevelDriveScenario, EveryMissionIsWonInTwoLayouts) {
+    for (const Level& level : kMissions)
+        for (int layout : kLayouts) {
+            SCOPED_TRACE(std::string(level.room) + " layout " + std::to_string(layout));
+            EnterLevel(level.room, 0, level.map, layout);
+            const int at = DriveToResults(kMissionBudget);
+            std::printf("%s layout %d: %s at step %d (%s)\n", level.room, layout,
+                        ResultsTitle().c_str(), at, Trace().c_str());
+            EXPECT_EQ(ResultsTitle(), "Mission Complete!") << Trace();
+        }
+}
+
+TEST_F(LevelDriveScenario, EveryOnslaughtArenaIsSurvivedThroughThreeWaves) {
+    for (int map = 1; map <= 8; ++map) {
+        const std::string room = std::string("rm_onslaught_") + kMaps[map - 1];
+        SCOPED_TRACE(room);
+        EnterLevel(room.c_str(), 1, map, 0);
+        int at = -1;
+        for (int i = 0; i < kArenaBudget && !PlayerDead(); ++i) {
+            if (GlobalReal("score") >= kThreeWaves) {
+                at = i;
+                break;
+            }
+            Drive();
+        }
+        std::printf("%s: %g kills, %s at step %d (%s)\n", room.c_str(), GlobalReal("score"),
+                    PlayerDead() ? "dead" : "alive", at, Trace().c_str());
+        EXPECT_FALSE(PlayerDead()) << Trace();
+        EXPECT_GE(at, 0) << Trace();
+    }
+}
+
+TEST_F(LevelDriveScenario, EveryDefenceCrateStandsFor2000Steps) {
+    for (int map = 1; map <= 8; ++map) {
+        const std::string room = std::string("rm_defence_") + kMaps[map - 1];
+        SCOPED_TRACE(room);
+        EnterLevel(room.c_str(), 2, map, 0);
+        ASSERT_NE(First("obj_supples"), nullptr) << room << " has no supply crate";
+        int i = 0;
+        for (; i < kDefenceSteps && GlobalReal("supplies_destroyed") < 0.5 && !PlayerDead(); ++i)
+            Drive();
+        std::printf("%s: %d steps, %g kills, crate %s (%s)\n", room.c_str(), i, GlobalReal("score"),
+                    GlobalReal("supplies_destroyed") > 0.5 ? "destroyed" : "standing",
+                    Trace().c_str());
+        EXPECT_EQ(i, kDefenceSteps) << Trace();
+        EXPECT_LT(GlobalReal("supplies_destroyed"), 0.5);
+        EXPECT_FALSE(PlayerDead());
+    }
+}
+
+// The jungle mission starts its player on 20 health: on every difficulty
+// the driver (which makes for a health pack first while hurt) heals before
+// anything brings it down.
+TEST_F(LevelDriveScenario, TheWoundedJungleStartHealsOnEveryDifficulty) {
+    for (int difficulty = 0; difficulty <= 3; ++difficulty) {
+        SCOPED_TRACE("difficulty " + std::to_string(difficulty));
+        EnterLevel("rm_mission_jungle", 0, 3, 0, difficulty);
+        int healed = -1;
+        for (int i = 0; i < kHealBudget && healed < 0 && !PlayerDead(); ++i) {
+            Drive();
+            CInstance* p = PlayerOne();
+            if (p && Real(p, "health") > 20) healed = i;
+        }
+        std::printf("rm_mission_jungle difficulty %d: healed at step %d (%s)\n", difficulty, healed,
+                    Trace().c_str());
+        EXPECT_GE(healed, 0) << Trace();
+    }
+}
+
+}  // namespace

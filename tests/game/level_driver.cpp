@@ -1,0 +1,497 @@
+// The automatic player (see level_driver.h).
+#include "tests/game/level_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <sstream>
+
+#include "engine/runtime/instance.h"
+#include "engine/runtime/random.h"
+#include "engine/runtime/rvalue.h"
+#include "tests/game/harness_answers.h"
+
+namespace {
+
+constexpr int32_t kSeed = 1;
+constexpr double kPi = 3.14159265358979323846;
+// The window the pointer lies in (the harness answers 1280 x 720); the aim
+// is the direction from its centre to the pointer.
+constexpr double kCentreX = 640, kCentreY = 360;
+// Enemies nearer than this are shot at when in sight; the view shows about
+// 440 units to each side of the player and 300 up and down.
+constexpr double kFireRange = 430;
+// An enemy nearer than this is backed away from; one nearer than kHold is
+// not walked towards.
+constexpr double kBackOff = 150, kHold = 260;
+// Health under which the nearest health pack becomes the goal.
+constexpr double kHurt = 70;
+// In defence the player keeps within this distance of the crate.
+constexpr double kGuard = 260;
+// Weapons by preference (code, key): the rifle, the sub-machine gun, the
+// shotgun, the pistols; the saw only when nothing else is owned.
+constexpr int kPreferred[] = {3, 5, 4, 1, 2};
+// The pickup of each weapon code.
+const char* const kPickups[] = {"", "obj_pistols", "obj_saw", "obj_ak", "obj_shot_gun", "obj_smg"};
+
+double Direction(double x0, double y0, double x1, double y1) {
+    double d = std::atan2(-(y1 - y0), x1 - x0) * 180 / kPi;
+    if (d < 0) d += 360;
+    return d;
+}
+
+}  // namespace
+
+void LevelDriver::TearDown() {
+    SetRandomRepeatable(false);
+    EXPECT_EQ(Errors(), "");
+    GameHarness::TearDown();
+}
+
+CInstance* LevelDriver::PlayerOne() const {
+    const double id = GlobalReal("player1");
+    for (CInstance* p : Instances("obj_player"))
+        if (Real(p, "id") == id) return p;
+    return nullptr;
+}
+
+bool LevelDriver::PlayerDead() const {
+    return GlobalReal("player_died") > 0.5;
+}
+
+void LevelDriver::EnterLevel(const char* room, int mode, int map, int randomizer, int difficulty) {
+    for (const std::string& key : std::set<std::string>(m_held)) Press(key, false);
+    if (m_firing) Input("1 mouse up left\n");
+    m_firing = false;
+    Step(1);
+    SetGlobal("game_mode", mode);
+    SetGlobal("map", map);
+    SetGlobal("weather", 0);
+    SetGlobal("difficulty", difficulty);
+    SetGlobal("coop", 0);
+    SetGlobal("survival_mode", 0);
+    SetGlobal("input_mode", 3);
+    SetGlobal("cam_rotating", 0);
+    // The kill count the level select clears.
+    SetGlobal("score", 0);
+    // Each drive repeats itself: the generator starts from the same seed and
+    // the game's own seeding from the clock leaves it.
+    SeedRandom(kSeed);
+    SetRandomRepeatable(true);
+    // The layout number is drawn as the room before ends.
+    HarnessAnswers.forcedIrandom = {static_cast<double>(randomizer)};
+    GotoRoom(room);
+    HarnessAnswers.forcedIrandom.clear();
+    EXPECT_EQ(GlobalReal("room_randomizer"), randomizer) << room;
+    StartPlay();
+    m_gridStep = -1000;
+    m_trace.clear();
+    blocked.clear();
+    lowestHealth = lastLogged = 100;
+    hadWeapon = false;
+    weaponStep = -1;
+    m_stuck = m_jiggle = 0;
+    CInstance* p = PlayerOne();
+    ASSERT_NE(p, nullptr) << room << " places no player";
+    m_lastX = Real(p, "x");
+    m_lastY = Real(p, "y");
+    lastHealth = Real(p, "health");
+}
+
+void LevelDriver::Press(const std::string& key, bool down) {
+    if (down == (m_held.count(key) > 0)) return;
+    Input(std::string("1 key ") + (down ? "down " : "up ") + key + "\n");
+    if (down)
+        m_held.insert(key);
+    else
+        m_held.erase(key);
+}
+
+void LevelDriver::Keys(double direction) {
+    bool up = false, down = false, left = false, right = false;
+    if (direction >= 0) {
+        const int octant = static_cast<int>(std::lround(direction / 45)) % 8;
+        right = octant == 7 || octant == 0 || octant == 1;
+        up = octant >= 1 && octant <= 3;
+        left = octant >= 3 && octant <= 5;
+        down = octant >= 5 && octant <= 7;
+    }
+    Press("w", up);
+    Press("s", down);
+    Press("a", left);
+    Press("d", right);
+}
+
+void LevelDriver::BuildGrids() {
+    CInstance* p = PlayerOne();
+    Grid& g = m_grid;
+    const double w = Real(p, "room_width"), h = Real(p, "room_height");
+    g.cols = static_cast<int32_t>(std::ceil(w / g.cell)) + 1;
+    g.rows = static_cast<int32_t>(std::ceil(h / g.cell)) + 1;
+    g.walk.assign(static_cast<size_t>(g.cols) * static_cast<size_t>(g.rows), 0);
+    g.sight = g.walk;
+    // The player's box about its origin, with a margin so that a route
+    // does not graze corners.
+    const double px = Real(p, "x"), py = Real(p, "y");
+    const double l = Real(p, "bbox_left") - px - 3, r = Real(p, "bbox_right") - px + 3;
+    const double t = Real(p, "bbox_top") - py - 3, b = Real(p, "bbox_bottom") - py + 3;
+    const std::vector<CInstance*> solids = Instances("obj_par_solid");
+    m_solids = solids.size();
+    auto mark = [&](std::vector<uint8_t>& cells, double x0, double y0, double x1, double y1) {
+        const int32_t c0 = std::max(0, static_cast<int32_t>(std::ceil(x0 / g.cell - 0.5)));
+        const int32_t c1 =
+            std::min(g.cols - 1, static_cast<int32_t>(std::floor(x1 / g.cell - 0.5)));
+        const int32_t r0 = std::max(0, static_cast<int32_t>(std::ceil(y0 / g.cell - 0.5)));
+        const int32_t r1 =
+            std::min(g.rows - 1, static_cast<int32_t>(std::floor(y1 / g.cell - 0.5)));
+        for (int32_t rr = r0; rr <= r1; ++rr)
+            for (int32_t cc = c0; cc <= c1; ++cc) cells[static_cast<size_t>(g.At(cc, rr))] = 1;
+    };
+    for (CInstance* s : solids) {
+        const double sl = Real(s, "bbox_left"), sr = Real(s, "bbox_right");
+        const double st = Real(s, "bbox_top"), sb = Real(s, "bbox_bottom");
+        if (sr < sl || sb < st) continue;
+        // Cell centres from which the player's box would meet this one.
+        mark(g.walk, sl - r, st - b, sr - l, sb - t);
+        mark(g.sight, sl, st, sr, sb);
+    }
+    m_gridStep = steps;
+}
+
+bool LevelDriver::InSight(double x0, double y0, double x1, double y1) const {
+    const Grid& g = m_grid;
+    const double d = std::hypot(x1 - x0, y1 - y0);
+    const int n = std::max(1, static_cast<int>(d / 6));
+    for (int i = 1; i < n; ++i) {
+        const double x = x0 + (x1 - x0) * i / n, y = y0 + (y1 - y0) * i / n;
+        const int32_t c = static_cast<int32_t>(std::lround(x / g.cell - 0.5));
+        const int32_t r = static_cast<int32_t>(std::lround(y / g.cell - 0.5));
+        if (g.Inside(c, r) && g.sight[static_cast<size_t>(g.At(c, r))]) return false;
+    }
+    return true;
+}
+
+bool LevelDriver::Flood(const std::vector<std::pair<double, double>>& goals) {
+    Grid& g = m_grid;
+    g.dist.assign(g.walk.size(), -1);
+    std::deque<int32_t> queue;
+    for (const auto& [gx, gy] : goals) {
+        const int32_t c = static_cast<int32_t>(gx / g.cell), r = static_cast<int32_t>(gy / g.cell);
+        // A goal against a wall is reached from the free cells next to it.
+        for (int32_t dr = -3; dr <= 3; ++dr)
+            for (int32_t dc = -3; dc <= 3; ++dc) {
+                if (!g.Inside(c + dc, r + dr)) continue;
+                const int32_t k = g.At(c + dc, r + dr);
+                if (g.walk[static_cast<size_t>(k)] || g.dist[static_cast<size_t>(k)] >= 0) continue;
+                if (std::abs(dr) + std::abs(dc) > 2) continue;
+                g.dist[static_cast<size_t>(k)] = 0;
+                queue.push_back(k);
+            }
+    }
+    while (!queue.empty()) {
+        const int32_t k = queue.front();
+        queue.pop_front();
+        const int32_t c = k % g.cols, r = k / g.cols;
+        static constexpr int32_t kSteps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+        for (const auto& s : kSteps) {
+            const int32_t cc = c + s[0], rr = r + s[1];
+            if (!g.Inside(cc, rr)) continue;
+            const size_t n = static_cast<size_t>(g.At(cc, rr));
+            if (g.walk[n] || g.dist[n] >= 0) continue;
+            g.dist[n] = g.dist[static_cast<size_t>(k)] + 1;
+            queue.push_back(static_cast<int32_t>(n));
+        }
+    }
+    CInstance* p = PlayerOne();
+    return Downhill(Real(p, "x"), Real(p, "y")) >= -1.5;
+}
+
+// The walking direction from (x, y): towards the farthest cell down the
+// field that lies on a straight free line, so that routes cut corners as a
+// person would. -1 at a goal; -2 when the player's cell has no distance.
+double LevelDriver::Downhill(double x, double y) const {
+    const Grid& g = m_grid;
+    int32_t c = static_cast<int32_t>(x / g.cell), r = static_cast<int32_t>(y / g.cell);
+    auto dist = [&](int32_t cc, int32_t rr) {
+        return g.Inside(cc, rr) ? g.dist[static_cast<size_t>(g.At(cc, rr))] : -1;
+    };
+    if (dist(c, r) < 0) {
+        // The player's own cell may count as blocked by the margin: the
+        // nearest neighbour with a distance stands in.
+        int32_t best = -1, bc = c, br = r;
+        for (int32_t dr = -2; dr <= 2; ++dr)
+            for (int32_t dc = -2; dc <= 2; ++dc) {
+                const int32_t d = dist(c + dc, r + dr);
+                if (d >= 0 && (best < 0 || d < best)) best = d, bc = c + dc, br = r + dr;
+            }
+        if (best < 0) return -2;
+        return Direction(x, y, (bc + 0.5) * g.cell, (br + 0.5) * g.cell);
+    }
+    if (dist(c, r) == 0) return -1;
+    // Down the field for up to 12 cells.
+    int32_t wc = c, wr = r;
+    for (int i = 0; i < 12; ++i) {
+        int32_t best = dist(wc, wr), nc = wc, nr = wr;
+        for (int32_t dr = -1; dr <= 1; ++dr)
+            for (int32_t dc = -1; dc <= 1; ++dc) {
+                if (!dr && !dc) continue;
+                const int32_t d = dist(wc + dc, wr + dr);
+                if (d < 0 || d >= best) continue;
+                if (dr && dc && (dist(wc + dc, wr) < 0 || dist(wc, wr + dr) < 0)) continue;
+                best = d, nc = wc + dc, nr = wr + dr;
+            }
+        if (nc == wc && nr == wr) break;
+        // Only as far as the straight line from the player stays free.
+        const double tx = (nc + 0.5) * g.cell, ty = (nr + 0.5) * g.cell;
+        const double len = std::hypot(tx - x, ty - y);
+        bool clear = true;
+        for (double s = 0; s < len && clear; s += g.cell / 3) {
+            const int32_t sc = static_cast<int32_t>((x + (tx - x) * s / len) / g.cell);
+            const int32_t sr = static_cast<int32_t>((y + (ty - y) * s / len) / g.cell);
+            clear = dist(sc, sr) >= 0;
+        }
+        if (!clear && i > 0) break;
+        wc = nc, wr = nr;
+        if (best == 0) break;
+    }
+    if (wc == c && wr == r) return -1;
+    return Direction(x, y, (wc + 0.5) * g.cell, (wr + 0.5) * g.cell);
+}
+
+// The free direction (of eight) that keeps farthest from the enemies near
+// (x, y): each is scored by the nearest enemy's distance from the points 24
+// and 48 units along it, and loses when a wall lies close ahead or round
+// the point it leads to.
+double LevelDriver::AwayFrom(double x, double y,
+                             const std::vector<std::pair<double, double>>& enemies) const {
+    const Grid& g = m_grid;
+    auto free = [&](double px, double py) {
+        const int32_t c = static_cast<int32_t>(px / g.cell), r = static_cast<int32_t>(py / g.cell);
+        return g.Inside(c, r) && !g.walk[static_cast<size_t>(g.At(c, r))];
+    };
+    double best = -1e18, bestDirection = -1;
+    for (int k = 0; k < 8; ++k) {
+        const double a = k * 45 * kPi / 180, ux = std::cos(a), uy = -std::sin(a);
+        if (!free(x + ux * 24, y + uy * 24)) continue;
+        double score = 1e9;
+        for (double reach : {24.0, 48.0})
+            for (const auto& [ex, ey] : enemies)
+                if (std::hypot(ex - x, ey - y) < 400)
+                    score = std::min(score, std::hypot(x + ux * reach - ex, y + uy * reach - ey));
+        if (!free(x + ux * 48, y + uy * 48)) score -= 40;
+        if (!free(x + ux * 96, y + uy * 96)) score -= 20;
+        // Open ground is worth more than a corridor, where a crowd traps.
+        for (int j = 0; j < 8; ++j) {
+            const double b = j * 45 * kPi / 180;
+            if (!free(x + ux * 48 + std::cos(b) * 80, y + uy * 48 - std::sin(b) * 80)) score -= 8;
+        }
+        if (score > best) best = score, bestDirection = k * 45;
+    }
+    return bestDirection;
+}
+
+void LevelDriver::Drive() {
+    HarnessAnswers.calls.clear();
+    CInstance* p = PlayerOne();
+    if (!p || GlobalReal("pause") > 0.5) {
+        Keys(-1);
+        if (m_firing) Input("1 mouse up left\n");
+        m_firing = false;
+        Step(1);
+        return;
+    }
+    const double x = Real(p, "x"), y = Real(p, "y");
+    const double health = Real(p, "health");
+    if (health < lastHealth) lowestHealth = std::min(lowestHealth, health);
+    lastHealth = health;
+    const size_t solids = Instances("obj_par_solid").size();
+    if (steps - m_gridStep >= 120 || solids != m_solids) BuildGrids();
+
+    // The weapon: the best one owned, chosen by its key.
+    const int weapon = static_cast<int>(std::lround(Real(p, "pistol", 0)));
+    int best = 0;
+    for (int code : kPreferred)
+        if (Real(p, "pistol", code) > 0.5) {
+            best = code;
+            break;
+        }
+    if (best && !hadWeapon) {
+        hadWeapon = true;
+        weaponStep = static_cast<int>(steps);
+    }
+    for (int code = 1; code <= 5; ++code)
+        Press(std::string("#") + std::to_string(48 + code), best && best != weapon && code == best);
+
+    // The crate of a defence arena, which the hunt keeps near.
+    CInstance* crate = GlobalReal("game_mode") == 2 ? First("obj_supples") : nullptr;
+    const double cx = crate ? Real(crate, "x") : x, cy = crate ? Real(crate, "y") : y;
+
+    // The enemy to fire on: in sight and in range, the nearest; in defence
+    // the one nearest the crate comes first when it can be shot. The nearest
+    // of all is the one backed away from.
+    CInstance* aim = nullptr;
+    CInstance* closest = nullptr;
+    CInstance* guard = nullptr;
+    double aimDistance = 1e18, closestDistance = 1e18, guardDistance = 1e18;
+    std::vector<std::pair<double, double>> enemies;
+    for (CInstance* e : Instances("obj_par_enemy")) {
+        const double ex = Real(e, "x"), ey = Real(e, "y");
+        const double d = std::hypot(ex - x, ey - y), dc = std::hypot(ex - cx, ey - cy);
+        if (crate && dc > 700 && d > kFireRange) continue;
+        enemies.emplace_back(ex, ey);
+        if (d < closestDistance) closestDistance = d, closest = e;
+        if (crate && dc < guardDistance) guardDistance = dc, guard = e;
+        if (d > kFireRange || d >= aimDistance || !InSight(x, y, ex, ey)) continue;
+        aimDistance = d, aim = e;
+    }
+    if (guard && guard != aim) {
+        const double gx = Real(guard, "x"), gy = Real(guard, "y");
+        if (std::hypot(gx - x, gy - y) <= kFireRange && InSight(x, y, gx, gy) &&
+            closestDistance > kBackOff * 1.5)
+            aim = guard;
+    }
+    const bool canShoot = best != 0 && best != 2;
+    if (aim && canShoot) {
+        const double ex = Real(aim, "x"), ey = Real(aim, "y");
+        const double d = std::max(1.0, std::hypot(ex - x, ey - y));
+        const int mx = static_cast<int>(kCentreX + (ex - x) / d * 300);
+        const int my = static_cast<int>(kCentreY + (ey - y) / d * 300);
+        Input("1 mouse move " + std::to_string(mx) + " " + std::to_string(my) + "\n");
+        if (!m_firing) Input("1 mouse down left\n");
+        m_firing = true;
+    } else if (m_firing) {
+        Input("1 mouse up left\n");
+        m_firing = false;
+    }
+
+    // Where to walk.
+    double direction = -1;
+    const bool hunting = best != 0;
+    // A wounded player keeps farther off.
+    const double backOff = health < 40 ? kBackOff * 1.5 : kBackOff;
+    if (hunting && closest && closestDistance < backOff && best != 2) {
+        direction = AwayFrom(x, y, enemies);
+    } else if (!(aim && canShoot && (!guard || aim == guard) &&
+                 std::hypot(Real(aim, "x") - x, Real(aim, "y") - y) < kHold)) {
+        std::vector<std::pair<double, double>> goals;
+        const char* what = "an enemy";
+        bool towardsEnemies = false;
+        auto add = [&](const char* object) {
+            for (CInstance* i : Instances(object)) goals.emplace_back(Real(i, "x"), Real(i, "y"));
+        };
+        if (health < kHurt && !Instances("obj_health").empty()) {
+            add("obj_health");
+            what = "a health pack";
+        } else if (!hunting) {
+            add("obj_par_gun_pickup");
+            what = "a weapon pickup";
+        } else if (closestDistance > 250 && !Instances("obj_par_powerup").empty()) {
+            add("obj_par_powerup");
+            what = "a power-up";
+        } else if (closestDistance > 300) {
+            // A better gun than the one held, while nothing is near.
+            const int rank =
+                static_cast<int>(std::find(std::begin(kPreferred), std::end(kPreferred), best) -
+                                 std::begin(kPreferred));
+            for (int k = 0; k < rank; ++k)
+                if (Real(p, "pistol", kPreferred[k]) < 0.5) add(kPickups[kPreferred[k]]);
+            what = "a better weapon";
+        }
+        // An arena's portals open only to a player within 600 of one: with
+        // nothing to hunt, the player walks up to the nearest.
+        if (goals.empty() && hunting && enemies.empty() && !crate) {
+            bool near = false;
+            for (CInstance* portal : Instances("obj_spawner"))
+                near |= std::hypot(Real(portal, "x") - x, Real(portal, "y") - y) < 350;
+            if (!near) add("obj_spawner");
+            what = "a portal";
+        }
+        if (goals.empty() && hunting) {
+            if (guard && guardDistance < kGuard * 1.5)
+                goals.emplace_back(Real(guard, "x"), Real(guard, "y")), towardsEnemies = true;
+            else if (crate && std::hypot(x - cx, y - cy) > kGuard)
+                goals.emplace_back(cx, cy);
+            else
+                goals = enemies, towardsEnemies = true;
+        }
+        if (!goals.empty()) {
+            if (Flood(goals)) {
+                direction = Downhill(x, y);
+                if (direction < 0) {
+                    // Within reach of a goal: straight to the nearest one,
+                    // which a pickup must be touched to be taken.
+                    direction = -1;
+                    double near = 1e18;
+                    for (const auto& [gx, gy] : goals)
+                        if (std::hypot(gx - x, gy - y) < near) {
+                            near = std::hypot(gx - x, gy - y);
+                            if (near > 4 && !towardsEnemies) direction = Direction(x, y, gx, gy);
+                        }
+                }
+                blocked.clear();
+            } else if (blocked.empty()) {
+                std::ostringstream out;
+                out << "step " << steps << ": no route from (" << x << ", " << y << ") to " << what
+                    << " (first at " << goals[0].first << ", " << goals[0].second << ")";
+                blocked = out.str();
+                m_trace.push_back(blocked);
+            }
+        }
+    }
+    // A walker that has not moved for a while tries a side step.
+    if (m_jiggle > 0) {
+        --m_jiggle;
+        direction = m_jiggleDirection;
+    } else if (direction >= 0) {
+        if (std::hypot(x - m_lastX, y - m_lastY) < 1)
+            ++m_stuck;
+        else
+            m_stuck = 0;
+        if (m_stuck > 20) {
+            m_stuck = 0;
+            m_jiggle = 12;
+            m_jiggleDirection = std::fmod(direction + (steps % 2 ? 90 : 270), 360);
+            BuildGrids();
+        }
+    }
+    if (health < 30 && lastLogged > 30) {
+        // How the player came to be low, for the failure message.
+        int near = 0;
+        for (const auto& [ex, ey] : enemies) near += std::hypot(ex - x, ey - y) < 200;
+        std::ostringstream out;
+        out << "step " << steps << ": health " << health << " at (" << x << ", " << y << "), "
+            << near << " enemies within 200, walking " << direction << ", weapon " << weapon
+            << (aim ? ", firing" : "");
+        m_trace.push_back(out.str());
+    }
+    lastLogged = health;
+    m_lastX = x;
+    m_lastY = y;
+    Keys(direction);
+    Step(1);
+}
+
+int LevelDriver::DriveToResults(int budget) {
+    for (int i = 0; i < budget; ++i) {
+        if (First("obj_mnu_dead")) return i;
+        Drive();
+    }
+    return First("obj_mnu_dead") ? budget : -1;
+}
+
+std::string LevelDriver::ResultsTitle() const {
+    CInstance* screen = First("obj_mnu_dead");
+    if (!screen) return "";
+    const RValue title = Var(screen, "menu_title");
+    return title.pString ? title.pString->Text() : "";
+}
+
+std::string LevelDriver::Trace() const {
+    std::ostringstream out;
+    out << "steps " << steps << ", weapon at step " << weaponStep << ", lowest health "
+        << lowestHealth << ", enemies left " << Instances("obj_par_enemy").size();
+    for (const std::string& t : m_trace) out << "\n  " << t;
+    return out.str();
+}

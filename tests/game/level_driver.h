@@ -1,0 +1,84 @@
+// An automatic player for the level rooms: it plays player 1 alone through
+// the game's own controls (the direction keys, the weapon keys, the pointer
+// and its left button, queued as scripted input), choosing its targets and
+// routes from what the room holds. Each step it reads the room: the solids
+// give a walking grid (cells the player's box fits in) and a sight grid
+// (the solids' own boxes), a breadth-first search from the targets gives
+// every cell its distance, and the player walks down that field. Its
+// targets, in order: a health pack when hurt, a weapon pickup while it has
+// no gun, a power-up or a better gun while no enemy is near, then the
+// nearest enemy (in defence the one nearest the supply crate, in an arena
+// with no enemy the nearest portal). An enemy in sight within range is
+// aimed at and fired on; when enemies come too close the player backs away
+// in the free direction that keeps farthest from them.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/game/game_harness.h"
+
+class LevelDriver : public GameHarness {
+protected:
+    void TearDown() override;
+
+    // What the room is played as: the globals the menus set before entering
+    // it (mode, map, weather at noon, the difficulty, one player), then the
+    // room built in the layout asked for and its start-up screen left.
+    // Difficulty 0 is Easy Street, 3 The Grinder.
+    void EnterLevel(const char* room, int mode, int map, int randomizer, int difficulty = 0);
+    // Plays one step: reads the room, queues this step's input, steps.
+    void Drive();
+    // Plays until the results room is reached or the budget is spent; the
+    // step of arrival, or -1.
+    int DriveToResults(int budget);
+    // The title the results screen shows ("" when it is not shown).
+    std::string ResultsTitle() const;
+
+    CInstance* PlayerOne() const;
+    bool PlayerDead() const;
+
+    // What the drive did, for the failure messages.
+    std::string Trace() const;
+    double lastHealth = 0;
+    double lowestHealth = 100;
+    double lastLogged = 100;
+    bool hadWeapon = false;
+    int weaponStep = -1;
+    // Where the last goal of the hunt lay when no goal could be reached.
+    std::string blocked;
+
+private:
+    struct Grid {
+        int32_t cols = 0, rows = 0;
+        double cell = 16;
+        std::vector<uint8_t> walk;   // 1: the player's box would meet a solid
+        std::vector<uint8_t> sight;  // 1: a solid's box covers the cell
+        std::vector<int32_t> dist;
+        bool Inside(int32_t c, int32_t r) const { return c >= 0 && r >= 0 && c < cols && r < rows; }
+        int32_t At(int32_t c, int32_t r) const { return r * cols + c; }
+    };
+    void BuildGrids();
+    bool InSight(double x0, double y0, double x1, double y1) const;
+    // Distances from the goals over the walking grid; false when none lies
+    // on a cell that can be walked to from the player's.
+    bool Flood(const std::vector<std::pair<double, double>>& goals);
+    // The walking direction (degrees) down the field from (x, y), or -1.
+    double Downhill(double x, double y) const;
+    double AwayFrom(double x, double y,
+                    const std::vector<std::pair<double, double>>& enemies) const;
+    void Keys(double direction);
+    void Press(const std::string& key, bool down);
+
+    Grid m_grid;
+    std::set<std::string> m_held;
+    bool m_firing = false;
+    int64_t m_gridStep = -1000;
+    size_t m_solids = 0;
+    double m_lastX = 0, m_lastY = 0;
+    int32_t m_stuck = 0, m_jiggle = 0;
+    double m_jiggleDirection = 0;
+    std::vector<std::string> m_trace;
+};
