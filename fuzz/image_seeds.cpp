@@ -45,6 +45,18 @@ Bytes Jpeg(int components) {
     return out;
 }
 
+// The JPEG with its frame header's height and width both replaced.
+Bytes Announcing(Bytes data, int side) {
+    for (size_t i = 0; i + 8 < data.size(); ++i) {
+        if (data[i] == 0xFF && data[i + 1] == 0xC0) {
+            data[i + 5] = data[i + 7] = static_cast<uint8_t>(side >> 8);
+            data[i + 6] = data[i + 8] = static_cast<uint8_t>(side & 0xFF);
+            break;
+        }
+    }
+    return data;
+}
+
 int Append(GifFileType* gif, const GifByteType* data, int n) {
     static_cast<Bytes*>(gif->UserData)
         ->insert(static_cast<Bytes*>(gif->UserData)->end(), data, data + n);
@@ -155,6 +167,7 @@ int main(int argc, char** argv) {
         {"png_solid", With(0, vtwriter::SolidPng(9, 3, 200, 10, 10))},
         {"jpeg_rgb", With(1, Jpeg(3))},
         {"jpeg_grey", With(1, Jpeg(1))},
+        {"jpeg_announcing_8192", With(1, Announcing(Jpeg(1), 8192))},
         {"gif", With(2, Gif(false))},
         {"gif_animated", With(2, Gif(true))},
         {"pvrtc4", With(3, Pvrtc(0x22, 4))},

@@ -69,6 +69,10 @@ const Seed kSeeds[] = {
      "push.s 6\nconv.s.v\npush.s 4\nconv.s.v\npush.s 3\nconv.s.v\ncall.i {@@GlobalScope@@} #0\n"
      "push.v v:-10:100000\npush.v v:-10:100000\npush.v v:-10:100000\n"
      "call.i {@@typeof@@} #1\nreturn.v"},
+    // a script reference made from a number far outside any script id
+    {"script_ref_out_of_range", 0,
+     "push.d 73800000000000000000\nconv.d.v\ncall.i {@@script_ref@@} #1\npopnull.v\n"
+     "push.d -73800000000000000000\nconv.d.v\ncall.i {@@script_ref@@} #1\nreturn.v"},
 };
 
 std::string Expand(std::string text) {

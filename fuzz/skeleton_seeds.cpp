@@ -43,5 +43,18 @@ int main(int argc, char** argv) {
                      "[1, 1, 0, -6, 1, 2, 1, 24, -6, 0.5, 2, 0, 0, 0.5, "
                      "2, 1, 24, 6, 0.5, 2, 0, 0, 0.5, 1, 1, 0, 6, 1]");
     Write(corpus + "/weighted", atlas, weighted);
+    // A chain of bones each the parent of the next, a slot on each, and an
+    // atlas of as many regions: every name is looked up while its list grows.
+    std::string chain = "{\"bones\": [{\"name\": \"b0\"}", regions = "page.png\nsize: 64,64\n";
+    std::string slots;
+    for (int i = 1; i < 2000; ++i)
+        chain += ", {\"name\": \"b" + std::to_string(i) + "\", \"parent\": \"b" +
+                 std::to_string(i - 1) + "\"}";
+    for (int i = 0; i < 2000; ++i) {
+        slots += std::string(i ? ", " : "") + "{\"name\": \"s" + std::to_string(i) +
+                 "\", \"bone\": \"b" + std::to_string(i) + "\"}";
+        regions += "r" + std::to_string(i) + "\n  xy: 0, 0\n  size: 1, 1\n";
+    }
+    Write(corpus + "/chained_bones", regions, chain + "], \"slots\": [" + slots + "]}");
     return 0;
 }

@@ -17,20 +17,6 @@ namespace {
 
 constexpr int kGraphicControl = 0xF9;
 
-// A GIF's pixels cost its file little: the screen around a small frame costs
-// nothing, and one 12-bit LZW code stands for at most 4096 pixels. A picture
-// may therefore have 4096 pixels per byte of its file, or this many (16 MiB
-// of RGBA) whatever its file, and is refused beyond that before any pixel
-// memory is taken: a 35-byte file cannot ask for a screen of 8192 x 8192.
-constexpr int64_t kPixelsPerFileByte = 4096;
-constexpr int64_t kPixelsAlwaysAllowed = int64_t{1} << 22;
-
-bool WithinFileBound(int64_t pixels, size_t length) {
-    return pixels <= std::max(kPixelsAlwaysAllowed,
-                              static_cast<int64_t>(std::min<size_t>(length, INT32_MAX)) *
-                                  kPixelsPerFileByte);
-}
-
 struct MemoryReader {
     const uint8_t* data;
     size_t length;
@@ -90,7 +76,7 @@ const char* Decode(const uint8_t* data, size_t length, uint8_t** out, int32_t* w
     if (!gif) return "not a readable GIF";
     const int32_t w = gif->SWidth, h = gif->SHeight;
     if (!Image_SizeAllowed(w, h)) return "image size refused";
-    if (!WithinFileBound(int64_t{w} * h, length)) return "screen too large for its file";
+    if (!Image_WithinFileBound(int64_t{w} * h, length)) return "screen too large for its file";
     int transparent = -1;
     if (!ReachFirstFrame(gif.get(), &transparent)) return "no readable frame";
     const GifImageDesc& frame = gif->Image;
@@ -98,7 +84,7 @@ const char* Decode(const uint8_t* data, size_t length, uint8_t** out, int32_t* w
     if (!map || !map->Colors || map->ColorCount <= 0) return "no colour map";
     if (!Image_SizeAllowed(frame.Width, frame.Height) || frame.Left < 0 || frame.Top < 0)
         return "frame size refused";
-    if (!WithinFileBound(int64_t{frame.Width} * frame.Height, length))
+    if (!Image_WithinFileBound(int64_t{frame.Width} * frame.Height, length))
         return "frame too large for its file";
 
     // R, G, B, A bytes, cleared by the allocation: pixels the frame does not

@@ -88,6 +88,12 @@ bool DecodeInto(JpegRead* r, const uint8_t* data, size_t length, int32_t* width,
         std::strcpy(r->error.message, "image size refused");
         return false;
     }
+    // Before the library's own buffers (a progressive picture's coefficients
+    // are all held at once) and ours are taken.
+    if (!Image_WithinFileBound(int64_t{r->cinfo.image_width} * r->cinfo.image_height, length)) {
+        std::strcpy(r->error.message, "image too large for its file");
+        return false;
+    }
     jpeg_start_decompress(&r->cinfo);
     const int32_t w = static_cast<int32_t>(r->cinfo.output_width);
     const int32_t h = static_cast<int32_t>(r->cinfo.output_height);

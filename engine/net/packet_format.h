@@ -82,4 +82,9 @@ struct CNetworkLimits {
     int32_t frameDatagrams = 256;
     // Connections a server accepts in one poll.
     int32_t acceptsPerPoll = 16;
+    // Connections of a server still waiting for their login, from one remote
+    // address and in all; a newcomer past either bound has the oldest such
+    // connection closed first.
+    int32_t loginsPerAddress = 4;
+    int32_t loginsWaiting = 16;
 };

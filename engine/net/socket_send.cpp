@@ -37,6 +37,7 @@ void zkSocket::LogBytes(const char* label, const uint8_t* data, int64_t length) 
 int64_t zkSocket::SendAll(const uint8_t* data, int64_t length) {
     if (descriptor < 0) return -1;
     int64_t sent = 0;
+    bool timedOut = false;
     const int64_t deadline = SteadyMillis() + (writeTimeout > 0 ? writeTimeout : 0);
     while (sent < length) {
         const ssize_t n =
@@ -48,7 +49,10 @@ int64_t zkSocket::SendAll(const uint8_t* data, int64_t length) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             const int64_t left = deadline - SteadyMillis();
-            if (left <= 0) break;
+            if (left <= 0) {
+                timedOut = true;
+                break;
+            }
             pollfd p{descriptor, POLLOUT, 0};
             poll(&p, 1, static_cast<int>(left));
             continue;
@@ -58,7 +62,9 @@ int64_t zkSocket::SendAll(const uint8_t* data, int64_t length) {
     if (sent == length) return length;
     // Part of a message went out and the rest never will: the peer would
     // read the next message's bytes as this one's, so the stream ends here.
-    if (sent > 0) {
+    // A peer that took nothing for a whole write time-out ends it too: every
+    // later send would freeze the frame for the time-out again.
+    if (sent > 0 || timedOut) {
         ReleaseConsole.Output("send error: connection closed after %lld of %lld bytes\n",
                               static_cast<long long>(sent), static_cast<long long>(length));
         Shut();

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
+#include <utility>
 
 #include "engine/net/network_events.h"
 #include "engine/net/packet_format.h"
@@ -38,6 +40,14 @@ int zkServer::Init(int32_t socketType, int32_t port, int32_t clientLimit) {
     if (listening->descriptor < 0) {
         ReleaseConsole.Output("Error: Can't open main server socket\n");
         return -1;
+    }
+    // A port whose last server ended a moment ago still holds that run's
+    // connections in TIME_WAIT; a new server may take it at once. Datagram
+    // servers keep the plain rule (two of them on one port would share it).
+    if (socketType == SOCKET_TCP || socketType == SOCKET_STREAM) {
+        const int on = 1;
+        if (setsockopt(listening->descriptor, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0)
+            ReleaseConsole.Output("Error setting SO_REUSEADDR\n");
     }
     if (const int r = listening->Bind(INADDR_ANY, port); r != 0) {
         ReleaseConsole.Output("cannot bind port \n");
@@ -92,6 +102,8 @@ void zkServer::Process() {
 }
 
 void zkServer::ProcessStream() {
+    EndShutClients();
+    if (closing) return;
     m_pollSet.clear();
     m_pollSet.push_back({m_listening->descriptor, POLLIN, 0});
     m_ready.clear();
@@ -125,6 +137,10 @@ void zkServer::Accept() {
                                SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) return;
         auto socket = std::make_unique<zkSocket>(fd, m_type, true);
+        if (!m_raw) {
+            socket->ReadPeerAddress();
+            MakeRoomForLogin(socket->addressText);
+        }
         if (m_clientCount >= m_clientLimit) {
             Refuse(*socket);
             continue;
@@ -184,6 +200,41 @@ void zkServer::EndConnection(zkSocket* socket) {
     socket->state = SOCKET_STATE_CLOSED;
     const int32_t index = Network_FreeSocketSlot(socket);
     if (reported) Network_PostConnectEvent(m_id, index, port, otherPort, address.c_str(), false);
+}
+
+void zkServer::EndShutClients() {
+    // A send that failed (outside the client's own event, or in it) shut the
+    // connection: it ends here as any other, its entry freed and, once logged
+    // in, its disconnect event posted. Index walk: an event may empty entries.
+    for (size_t i = 0; i < m_clients.size() && !closing; ++i) {
+        zkSocket* const c = m_clients[i];
+        if (c && c->descriptor < 0 && !c->closing) EndConnection(c);
+    }
+}
+
+void zkServer::MakeRoomForLogin(const std::string& address) {
+    const auto waiting = [&](const std::string* from) {
+        int32_t n = 0;
+        zkSocket* oldest = nullptr;
+        for (zkSocket* c : m_clients) {
+            if (!c || c->state != SOCKET_STATE_LOGIN || c->closing) continue;
+            if (from && c->addressText != *from) continue;
+            if (!oldest) oldest = c;  // the list keeps the order of acceptance
+            ++n;
+        }
+        return std::make_pair(n, oldest);
+    };
+    const auto dropOldest = [&](const std::string* from, int32_t bound) {
+        for (;;) {
+            const auto [n, oldest] = waiting(from);
+            if (!oldest || n < std::max(bound, 0)) return;
+            ReleaseConsole.Output("Client(%d) still not logged in: %s closed for a newer one\n",
+                                  oldest->entryIndex, oldest->addressText.c_str());
+            DropUnlogged(oldest);
+        }
+    };
+    dropOldest(&address, Network.limits.loginsPerAddress);
+    dropOldest(nullptr, Network.limits.loginsWaiting);
 }
 
 void zkServer::EnforceLoginDeadline() {

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class zkSocket;
@@ -60,6 +61,12 @@ private:
     void EndConnection(zkSocket* socket);
     // Closes connections whose login is overdue.
     void EnforceLoginDeadline();
+    // Every client whose connection a failed send shut, ended as a closed one.
+    void EndShutClients();
+    // Before a new connection from the address waits for its login: the
+    // oldest waiting ones closed while that address, or the server, holds
+    // its bound of them.
+    void MakeRoomForLogin(const std::string& address);
     // Takes the socket out of the watch list and frees its table entry: a
     // login that failed or never came. No event.
     void DropUnlogged(zkSocket* socket);

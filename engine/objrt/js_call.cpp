@@ -2,6 +2,7 @@
 #include "engine/objrt/js_call.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "engine/objrt/js_array.h"
@@ -148,11 +149,20 @@ CScriptRef* JS_MakeScriptFunction(CScript* script, CCode* code) {
 
 void JS_CreateScriptFunction(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 1) return;
-    int32_t id = 0;
-    if (args[0].Kind() == VALUE_INT32) id = args[0].v32;
-    else if (args[0].Kind() == VALUE_REAL) id = static_cast<int32_t>(args[0].val);
-    else return;
-    CScript* script = Script_Get(id - VARIABLE_ID_USER_BASE);
+    // Any number may come in: only an id at or above the user base names a
+    // script, so one outside that range (or NaN) names none.
+    int64_t id = 0;
+    if (args[0].Kind() == VALUE_INT32) {
+        id = args[0].v32;
+    } else if (args[0].Kind() == VALUE_REAL) {
+        const double d = args[0].val;
+        if (!(d >= VARIABLE_ID_USER_BASE && d < static_cast<double>(INT32_MAX) + 1.0)) return;
+        id = static_cast<int64_t>(d);
+    } else {
+        return;
+    }
+    if (id < VARIABLE_ID_USER_BASE) return;
+    CScript* script = Script_Get(static_cast<int32_t>(id - VARIABLE_ID_USER_BASE));
     if (!script) return;
     JS_SetObjectValue(&result, JS_MakeScriptFunction(script, script->GetCode()));
 }

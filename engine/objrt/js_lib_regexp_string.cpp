@@ -1,6 +1,7 @@
 // The String members that match regular expressions (match, search, and the
 // RegExp forms of replace and split) and the replacement builder that both
 // forms of replace share.
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -34,7 +35,8 @@ bool RegExpArgument(int argc, RValue* args, RValue* out) {
     return !JS_Unwinding() && out->Kind() == VALUE_OBJECT && out->pObj;
 }
 
-void AppendPair(JSTextBuilder* out, const char* s, const int32_t* pair) {
+template <typename Out>
+void AppendPair(Out* out, const char* s, const int32_t* pair) {
     if (pair[0] >= 0 && pair[1] >= pair[0]) out->Append(s + pair[0], static_cast<size_t>(pair[1] - pair[0]));
 }
 
@@ -43,7 +45,8 @@ bool IsDigit(char c) {
 }
 
 // One match replaced by the template's text.
-void ExpandTemplate(JSTextBuilder* out, const std::string& t, const char* s, int32_t length, const int32_t* pairs,
+template <typename Out>
+void ExpandTemplate(Out* out, const std::string& t, const char* s, int32_t length, const int32_t* pairs,
                     int32_t pairCount, bool dollarDigits) {
     const size_t n = t.size();
     size_t i = 0;
@@ -75,6 +78,30 @@ void ExpandTemplate(JSTextBuilder* out, const std::string& t, const char* s, int
             out->Append(t.data() + at, 2);
         }
     }
+}
+
+// Adds up the bytes a template would append instead of appending them.
+struct LengthCounter {
+    uint64_t total = 0;
+    void Append(const char*, size_t n) { total += n; }
+};
+
+// The length of the text-mode result, counted before any of it is built;
+// false once it passes the largest string (the count stops there: every
+// match adds at most the template's length times the subject's).
+bool ResultFits(const std::string& t, const char* s, int32_t length, const JSMatchList& matches,
+                bool dollarDigits) {
+    LengthCounter count;
+    int32_t copied = 0;
+    for (size_t k = 0; k < matches.Count(); ++k) {
+        const int32_t* pairs = matches.offsets.data() + 2 * matches.first[k];
+        count.total += static_cast<uint64_t>(pairs[0] - copied);
+        ExpandTemplate(&count, t, s, length, pairs, matches.pairs[k], dollarDigits);
+        if (count.total >= JSTextBuilder::kMaxBytes) return false;
+        copied = pairs[1];
+    }
+    count.total += static_cast<uint64_t>(length - copied);
+    return count.total < JSTextBuilder::kMaxBytes;
 }
 
 std::string ValueText(const RValue* value) {
@@ -109,7 +136,15 @@ int32_t JS_BuildReplacement(JSTextBuilder* out, bool functionMode, const RValue*
     const char* s = JS_TextOf(subject);
     const int32_t length = JS_TextLengthOf(subject);
     std::string tmpl;
-    if (!functionMode) tmpl = ValueText(replaceValue);
+    if (!functionMode) {
+        tmpl = ValueText(replaceValue);
+        // "$`" on every one of 100,000 matches asks for gigabytes: refused
+        // before a byte of it is built.
+        if (!ResultFits(tmpl, s, length, matches, dollarDigits)) {
+            JS_ThrowRangeError("NoMessage");
+            return JS_UNWINDING;
+        }
+    }
     std::vector<RValue> args;
     int32_t copied = 0;  // end of what has been written of S
     for (size_t k = 0; k < matches.Count(); ++k) {

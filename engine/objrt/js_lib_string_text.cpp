@@ -16,8 +16,7 @@
 
 namespace {
 
-// Strings carry 32-bit byte lengths; a result must stay below that.
-constexpr size_t kMaxTextBytes = 0x7FFFFF00u;
+constexpr size_t kMaxTextBytes = JSTextBuilder::kMaxBytes;
 // Results up to this size go into a pooled string record of their own;
 // longer ones keep the builder's block.
 constexpr size_t kCopySmallResults = 200;

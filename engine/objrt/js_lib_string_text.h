@@ -64,6 +64,9 @@ uint16_t UTF8_CodeUnitAt(const char* text, double index);
 // string; a failed growth is remembered and reported by Finish.
 class JSTextBuilder {
 public:
+    // Strings carry 32-bit byte lengths; a result must stay below this.
+    static constexpr size_t kMaxBytes = 0x7FFFFF00u;
+
     JSTextBuilder() = default;
     ~JSTextBuilder();
     JSTextBuilder(const JSTextBuilder&) = delete;

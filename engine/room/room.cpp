@@ -36,7 +36,7 @@ CRoom::~CRoom() {
         }
     }
     Clear();
-    delete m_pPhysicsWorld;
+    CPhysicsWorld::Release(m_pPhysicsWorld);
     m_pPhysicsWorld = nullptr;
     // A room deleted while current leaves no room current behind it.
     RunRooms.current = saved == this ? nullptr : saved;
@@ -101,7 +101,7 @@ void CRoom::CopyFromTemplate(const CRoom* source, bool clear, bool instantiate) 
         m_Views[i].surfaceId = surface;
     }
     if (source->m_pPhysicsWorld) {
-        delete m_pPhysicsWorld;
+        CPhysicsWorld::Release(m_pPhysicsWorld);
         m_pPhysicsWorld = CPhysicsWorld::Copy(*source->m_pPhysicsWorld);
     }
 

@@ -2,6 +2,7 @@
 // flat list of the older data format, and scripts' local names.
 #include "engine/script/variable_names.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -21,16 +22,21 @@ constexpr int32_t kNameArrayStep = 8;
 constexpr int32_t kInstanceMapCapacity = 128;
 
 // A growable array of owned name copies. A store without a slot goes into the
-// first empty item below the count, or at the end (growing by the step).
+// first empty item below the count, or at the end (the array doubling, at
+// least by the step). Items are only ever emptied all at once, so every item
+// below firstFree is known to hold a name: the search for the first empty
+// one resumes there, and adding n names costs O(n) in all.
 struct NameArray {
     char** items = nullptr;
     int32_t count = 0;
     int32_t capacity = 0;
+    int32_t firstFree = 0;
 
     void FreeItems() {
         for (int32_t i = 0; i < count; ++i) MemoryManager::Free(items[i]);
         if (items) std::memset(static_cast<void*>(items), 0, sizeof(char*) * capacity);
         count = 0;
+        firstFree = 0;
     }
     void Release() {
         FreeItems();
@@ -60,10 +66,11 @@ struct NameArray {
         if (count < slot + 1) count = slot + 1;
     }
     int32_t Add(const char* name) {
-        int32_t slot = 0;
+        int32_t slot = firstFree;
         while (slot < count && items[slot]) ++slot;
-        if (slot >= capacity) Grow(capacity + kNameArrayStep);
+        if (slot >= capacity) Grow(capacity + std::max(capacity, kNameArrayStep));
         Set(slot, name);
+        firstFree = slot + 1;
         return slot;
     }
     // Lowest slot holding the name, or -1.

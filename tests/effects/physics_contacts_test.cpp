@@ -216,6 +216,36 @@ TEST_F(PhysicsContactTest, AnEventThatTakesBodiesAwaySilencesTheirContacts) {
     EXPECT_EQ(world->m_world->GetBodyCount(), 1);
 }
 
+// A native caller or an extension may end the room's world from inside one
+// of its collision events: the world goes once the dispatch has returned,
+// and no other event of that dispatch runs.
+TEST_F(PhysicsContactTest, AWorldReleasedInsideItsCollisionEventGoesAfterTheDispatch) {
+    const int box = game.AddObject("obj_box");
+    const int floor = game.AddObject("obj_floor");
+    game.On(box, EVENT_COLLISION, floor, "", [](CInstance* self) {
+        LogContact("box", self);
+        CPhysicsWorld::Release(g_world);
+        RunRooms.current->m_pPhysicsWorld = nullptr;
+        // Still whole while its events run.
+        EXPECT_EQ(g_world->GetContactPointCount(self) > 0, true);
+    });
+    game.On(floor, EVENT_COLLISION, box, "floor");
+    Start();
+    world->SetGravity(0, 10);
+    Box(floor, 100, 110, 100, 10, 0);
+    g_boxes = {Box(box, 50, 90, 10, 10), Box(box, 150, 90, 10, 10)};
+    world->Step(30, false);
+    world = nullptr;  // gone with the step
+    // Two boxes touch the floor; the dispatch ended with the first box's event.
+    const Lines log = EventLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().rfind("box", 0), 0u);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& l) { return l.rfind("box", 0) == 0; }),
+              1);
+    for (CInstance* b : g_boxes) EXPECT_EQ(b->i_physicsbody, nullptr);
+}
+
 TEST_F(PhysicsContactTest, OverlapIsTestedWithTheFixturesPlacedAtThePoint) {
     const int obj = game.AddObject("obj_box");
     Start();

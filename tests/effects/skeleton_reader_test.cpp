@@ -119,6 +119,70 @@ TEST(SkeletonReaders, TheTestSkeletonReadsWhole) {
     EXPECT_FALSE(data.events[0]->hasString);
 }
 
+// Names are found through an index kept as the lists grow: the first entry
+// of a name wins, entries added after a look-up are found, and a list that
+// changed under the index (renamed, emptied) is indexed afresh.
+TEST(SkeletonReaders, NamesAreFoundByTheirFirstEntryAsTheListsGrow) {
+    SkSkeletonData data;
+    const auto bone = [&](const char* name) {
+        SkBoneData b;
+        b.name = name;
+        data.bones.push_back(b);
+    };
+    bone("a");
+    bone("b");
+    EXPECT_EQ(data.FindBone("b"), 1);
+    EXPECT_EQ(data.FindBone("c"), -1);
+    bone("c");
+    bone("b");
+    EXPECT_EQ(data.FindBone("c"), 2);
+    EXPECT_EQ(data.FindBone("b"), 1);
+    data.bones[0].name = "z";
+    EXPECT_EQ(data.FindBone("a"), -1);
+    EXPECT_EQ(data.FindBone("z"), 0);
+    data.bones.clear();
+    bone("q");
+    EXPECT_EQ(data.FindBone("q"), 0);
+    EXPECT_EQ(data.FindBone("z"), -1);
+
+    SkAtlas atlas;
+    std::string error;
+    ASSERT_TRUE(ReadAtlas(skeleton_fixture::Atlas(), &atlas, &error)) << error;
+    const SkAtlasRegion* limb = atlas.Find("limb");
+    ASSERT_NE(limb, nullptr);
+    SkAtlasRegion twin = *limb;
+    twin.index = 7;
+    atlas.regions.push_back(twin);  // a second region of the name
+    EXPECT_EQ(atlas.Find("limb")->index, -1);
+    twin.name = "late";
+    atlas.regions.push_back(twin);
+    ASSERT_NE(atlas.Find("late"), nullptr);
+    EXPECT_EQ(atlas.Find("late")->index, 7);
+}
+
+// A chain of 20,000 bones, each the parent of the next, and a slot on each:
+// every bone and slot looks its names up while the lists grow.
+TEST(SkeletonReaders, ALongChainOfBonesAndSlotsReads) {
+    constexpr int kBones = 20000;
+    std::string json = "{\"bones\": [{\"name\": \"b0\"}";
+    for (int i = 1; i < kBones; ++i)
+        json += ", {\"name\": \"b" + std::to_string(i) + "\", \"parent\": \"b" +
+                std::to_string(i - 1) + "\", \"length\": 1}";
+    json += "], \"slots\": [";
+    for (int i = 0; i < kBones; ++i)
+        json += std::string(i ? ", " : "") + "{\"name\": \"s" + std::to_string(i) +
+                "\", \"bone\": \"b" + std::to_string(kBones - 1 - i) + "\"}";
+    json += "]}";
+    SkAtlas atlas;
+    SkSkeletonData data;
+    std::string error;
+    ASSERT_TRUE(SkJson_Read(json.data(), json.size(), atlas, &data, &error)) << error;
+    ASSERT_EQ(data.bones.size(), static_cast<size_t>(kBones));
+    EXPECT_EQ(data.bones[kBones - 1].parent, kBones - 2);
+    EXPECT_EQ(data.slots[0].bone, kBones - 1);
+    EXPECT_EQ(data.FindSlot("s19999"), kBones - 1);
+}
+
 TEST(SkeletonReaders, MalformedDocumentsAreRefusedWithTheirReason) {
     const struct {
         std::string json;

@@ -152,6 +152,36 @@ TEST_F(JpegGifTest, DamagedJpegsAreRefused) {
     EXPECT_EQ(lines, bad.size()) << log;
 }
 
+// A few hundred bytes of JPEG announcing 8192 x 8192 would take 256 MiB of
+// pixels before its data ran out: JPEGs are bound as GIFs are, 4096 pixels
+// per byte of the file or 4 M pixels whatever the file, as soon as the
+// header is read.
+TEST_F(JpegGifTest, AJpegFarLargerThanItsFileIsRefusedAtItsHeader) {
+    const uint8_t grey[1] = {128};
+    const auto Announcing = [&](uint16_t side) {
+        std::vector<uint8_t> data = Jpeg(8, 8, 1, grey);
+        for (size_t i = 0; i + 8 < data.size(); ++i) {
+            if (data[i] == 0xFF && data[i + 1] == 0xC0) {
+                data[i + 5] = data[i + 7] = static_cast<uint8_t>(side >> 8);
+                data[i + 6] = data[i + 8] = static_cast<uint8_t>(side & 0xFF);
+                break;
+            }
+        }
+        return data;
+    };
+    const std::vector<uint8_t> hostile = Announcing(8192);
+    ASSERT_LT(hostile.size(), 1000u);
+    int32_t w = 0, h = 0;
+    EXPECT_EQ(JPEG_Decode(hostile.data(), hostile.size(), &w, &h), nullptr);
+    EXPECT_EQ(w, -1);
+    EXPECT_NE(Log().find("JPEG_Decode :: image too large for its file"), std::string::npos)
+        << Log();
+    // 2048 x 2048 (4 M pixels) passes the bound whatever the file.
+    int32_t width = 0;
+    EXPECT_EQ(Words(JPEG_Decode, Announcing(2048), &width).size(), 2048u * 2048u);
+    EXPECT_EQ(width, 2048);
+}
+
 TEST_F(JpegGifTest, GifsGiveTheirFirstFrameWithTransparency) {
     // Frame 1 covers the 3 x 2 screen; index 0 is transparent. Frame 2 would
     // paint everything white.

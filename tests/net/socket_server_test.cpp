@@ -8,6 +8,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <sys/socket.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -412,6 +415,147 @@ TEST_F(SocketServer, AFrameTakesNoMoreThanItsDatagramBudget) {
         ASSERT_TRUE(peer.SendTo(Network.slots[udp].socket->BoundPort(), std::to_string(i)));
     Network_Process();
     EXPECT_EQ(OfType(3).size(), 3u);
+    ASSERT_TRUE(PollUntil([this] { return OfType(3).size() == 7; }));
+    EXPECT_EQ(OfType(3)[6].payload, "6");
+}
+
+// The game's send to a logged-in client fails outside that client's own
+// event (a peer that stopped reading): the client ends as any other does,
+// with its disconnect event, its entry freed and no longer counted.
+TEST_F(SocketServer, AFailedSendToALoggedInClientEndsIt) {
+    const int32_t server = MakeServer(SOCKET_TCP, 4);
+    TestPeer peer = TestPeer::Connect(ServerPort(server));
+    ASSERT_TRUE(PollUntil([&] { return Network.slots[server].server->ClientCount() == 1; }));
+    ASSERT_EQ(peer.Receive(kGreetingSize).size(), static_cast<size_t>(kGreetingSize));
+    ASSERT_TRUE(peer.Send(LoginBytes()));
+    ASSERT_TRUE(PollUntil([this] { return OfType(1).size() == 1; }));
+    const int32_t accepted = std::stoi(OfType(1)[0]["socket"]);
+    ASSERT_EQ(peer.Receive(kAnswerSize).size(), static_cast<size_t>(kAnswerSize));
+    EXPECT_EQ(Call("network_set_timeout", {N(accepted), N(120), N(20)}), 0);
+    const int32_t big = BufferOf(std::string(32 << 20, 'b'));
+    EXPECT_EQ(Call("network_send_packet", {N(accepted), N(big), N(32 << 20)}), -1);
+    ASSERT_TRUE(PollUntil([this] { return OfType(2).size() == 1; }));
+    EXPECT_EQ(OfType(2)[0]["socket"], Id(accepted));
+    EXPECT_EQ(OfType(2)[0]["id"], Id(server));
+    EXPECT_FALSE(Network.slots[accepted].inUse);
+    EXPECT_EQ(Network.slots[server].server->ClientCount(), 0);
+    EXPECT_TRUE(peer.SeesClose());
+}
+
+// Fills the send side of the socket's connection until the system takes no
+// more without waiting.
+void FillSendQueue(int fd) {
+    const std::string chunk(65536, 'f');
+    for (int i = 0; i < 100000; ++i)
+        if (send(fd, chunk.data(), chunk.size(), MSG_DONTWAIT | MSG_NOSIGNAL) < 0) return;
+}
+
+// A send that waited its whole write time-out with nothing taken keeps its
+// result and closes the connection: a later send fails at once instead of
+// freezing the frame for the time-out again.
+TEST_F(SocketServer, ASendThatTimedOutClosesTheConnection) {
+    TestPeer listener = TestPeer::Listen();
+    const int32_t client = static_cast<int32_t>(Call("network_create_socket", {N(SOCKET_TCP)}));
+    ASSERT_EQ(Call("network_connect_raw", {N(client), S("127.0.0.1"), N(listener.Port())}), 0);
+    TestPeer silent = listener.Accept();
+    EXPECT_EQ(Call("network_set_timeout", {N(client), N(120), N(20)}), 0);
+    FillSendQueue(Network.slots[client].socket->descriptor);
+    EXPECT_EQ(Call("network_send_packet", {N(client), N(BufferOf("x")), N(1)}), -1);
+    EXPECT_EQ(Network.slots[client].socket->descriptor, -1);
+    EXPECT_EQ(Call("network_send_raw", {N(client), N(BufferOf("y")), N(1)}), -1);
+}
+
+// Connections that never log in, from one address or from many, cannot keep
+// a login out: past the bound the oldest waiting one is closed first.
+TEST_F(SocketServer, WaitingForALoginIsBoundedOldestClosedFirst) {
+    const CNetworkLimits defaults;
+    struct Case {
+        const char* name;
+        int32_t perAddress, waiting;
+    } cases[] = {
+        {"per address", 2, 100},
+        {"in all", 100, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        Network.limits.loginsPerAddress = c.perAddress;
+        Network.limits.loginsWaiting = c.waiting;
+        const int32_t server = MakeServer(SOCKET_TCP, 100);
+        zkServer* s = Network.slots[server].server.get();
+        const int32_t bound = std::min(c.perAddress, c.waiting);
+        std::vector<TestPeer> peers;
+        for (int32_t i = 0; i <= bound; ++i) {
+            peers.push_back(TestPeer::Connect(ServerPort(server)));
+            ASSERT_TRUE(PollUntil([&] { return s->ClientCount() == std::min(i + 1, bound); }));
+        }
+        EXPECT_TRUE(peers[0].SeesClose());
+        for (int32_t i = 1; i < bound; ++i) EXPECT_FALSE(peers[i].SeesClose(5)) << i;
+        // The newest logs in as usual.
+        ASSERT_EQ(peers[bound].Receive(kGreetingSize).size(), static_cast<size_t>(kGreetingSize));
+        ASSERT_TRUE(peers[bound].Send(LoginBytes()));
+        ASSERT_TRUE(PollUntil([this] { return OfType(1).size() == 1; }));
+        Call("network_destroy", {N(server)});
+    }
+    Network.limits = defaults;
+    events.clear();
+    // Seventy that never log in leave room in the 64-entry table for one
+    // that does.
+    const int32_t server = MakeServer(SOCKET_TCP, 1000);
+    std::vector<TestPeer> idle;
+    for (int i = 0; i < 70; ++i) {
+        idle.push_back(TestPeer::Connect(ServerPort(server)));
+        PollFrames(1);
+    }
+    ASSERT_TRUE(PollUntil([&] {
+        return Network.slots[server].server->ClientCount() <= defaults.loginsPerAddress;
+    }));
+    TestPeer late = TestPeer::Connect(ServerPort(server));
+    ASSERT_TRUE(PollUntil([&] { return late.Receive(1, 1) == std::string(kGreeting, 1); }));
+    ASSERT_EQ(late.Receive(kGreetingSize - 1).size(), static_cast<size_t>(kGreetingSize - 1));
+    ASSERT_TRUE(late.Send(LoginBytes()));
+    ASSERT_TRUE(PollUntil([this] { return OfType(1).size() == 1; }));
+}
+
+// A server may take the port of one that has just ended, although that
+// run's connections still hold it (TIME_WAIT on this side).
+TEST_F(SocketServer, ANewServerTakesThePortOfOneJustEnded) {
+    const int32_t server = MakeServer(SOCKET_TCP, 4, true);
+    const int32_t port = ServerPort(server);
+    TestPeer peer = TestPeer::Connect(port);
+    ASSERT_TRUE(PollUntil([] { return FirstClient() >= 0; }));
+    Call("network_destroy", {N(FirstClient())});  // this side closes first
+    EXPECT_TRUE(peer.SeesClose());
+    peer.Close();
+    Call("network_destroy", {N(server)});
+    PollFrames(1);
+    EXPECT_GE(Call("network_create_server_raw", {N(SOCKET_TCP), N(port), N(4)}), 0);
+}
+
+// A server accepts at most its budget of connections in one poll; the rest
+// wait in the system's queue for the next.
+TEST_F(SocketServer, APollAcceptsNoMoreThanItsBudget) {
+    EXPECT_EQ(CNetworkLimits{}.acceptsPerPoll, 16);
+    Network.limits.acceptsPerPoll = 2;
+    const int32_t server = MakeServer(SOCKET_TCP, 10, true);
+    std::vector<TestPeer> peers;
+    for (int i = 0; i < 5; ++i) peers.push_back(TestPeer::Connect(ServerPort(server)));
+    for (const size_t want : {2u, 4u, 5u, 5u}) {
+        Network_Process();
+        EXPECT_EQ(OfType(1).size(), want);
+    }
+}
+
+// A datagram server reads at most its budget of datagrams in one poll.
+TEST_F(SocketServer, ADatagramServerTakesNoMoreThanItsBudgetInAPoll) {
+    Network.limits.frameDatagrams = 3;
+    const int32_t server = MakeServer(SOCKET_UDP, 4);
+    TestPeer peer = TestPeer::Udp();
+    for (int i = 0; i < 7; ++i) ASSERT_TRUE(peer.SendTo(ServerPort(server), std::to_string(i)));
+    Network_Process();
+    EXPECT_EQ(OfType(3).size(), 3u);
+    Network_Process();
+    EXPECT_EQ(OfType(3).size(), 6u);
     ASSERT_TRUE(PollUntil([this] { return OfType(3).size() == 7; }));
     EXPECT_EQ(OfType(3)[6].payload, "6");
 }

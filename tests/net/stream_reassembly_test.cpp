@@ -116,12 +116,23 @@ TEST_F(StreamReassembly, PiecesBecomeEventsAsFramedOrRawData) {
     EXPECT_TRUE(events.empty());
 }
 
+// Megabyte texts compared by their lengths and first difference: gtest's
+// own message for two unequal strings of this size takes minutes to build.
+testing::AssertionResult SameBytes(const std::string& got, const std::string& want) {
+    if (got == want) return testing::AssertionSuccess();
+    size_t at = 0;
+    while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+    return testing::AssertionFailure() << got.size() << " bytes where " << want.size()
+                                       << " were sent, first difference at byte " << at;
+}
+
 TEST_F(StreamReassembly, APacketOfTheLargestPayloadArrivesWhole) {
-    const std::string payload(Network.limits.maxPayload, 'p');
+    std::string payload(Network.limits.maxPayload, 'p');
+    for (size_t i = 0; i < payload.size(); i += 4093) payload[i] = static_cast<char>(i / 4093);
     const std::string packet = Framed(payload);
     Feed({packet.substr(0, 100), packet.substr(100, 500000), packet.substr(500100)});
     ASSERT_EQ(OfType(3).size(), 1u);
-    EXPECT_EQ(OfType(3)[0].payload, payload);
+    EXPECT_TRUE(SameBytes(OfType(3)[0].payload, payload));
     EXPECT_FALSE(source.askedTooMuch);
 }
 

@@ -2,11 +2,14 @@
 // that cannot be called.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/builtins/common/builtin_families.h"
+#include "engine/objrt/js_call.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/code.h"
 #include "engine/script/vm/vm_buffer.h"
@@ -120,6 +123,22 @@ protected:
     }
     std::vector<std::unique_ptr<CCode>> m_codes;
 };
+
+// A script reference is made from any number a program pushes: one that is
+// no script id (out of int32's range, NaN, below the user base) makes
+// nothing, converted without overflow (the sanitizer build checks that).
+TEST_F(ScriptCallsTest, AScriptReferenceFromANumberThatIsNoIdMakesNothing) {
+    const RValue ids[] = {RValue::Real(7.38e19),  RValue::Real(-7.38e19), RValue::Real(NAN),
+                          RValue::Real(INFINITY), RValue::Real(-1e10),    RValue::Real(4294967296.0),
+                          RValue::Real(100000.0 + 12), RValue::Int32(INT32_MIN),
+                          RValue::Int32(INT32_MAX)};
+    for (const RValue& id : ids) {
+        RValue arg = id;
+        RValue result;
+        JS_CreateScriptFunction(result, nullptr, nullptr, 1, &arg);
+        EXPECT_EQ(result.Kind(), VALUE_UNDEFINED) << id.val;
+    }
+}
 
 TEST_F(ScriptCallsTest, MissingArgumentsArePaddedUpToTheDeclaredLength) {
     CScriptRef* third = Function("push.v v:-13:2\nreturn.v", 3);

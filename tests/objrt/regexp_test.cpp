@@ -10,6 +10,8 @@
 //    them on each repetition);
 //  - a replacement function gets the groups up to the highest one that
 //    took part, and "$nn" reads two digits only where that count is 10 or more.
+#include <sys/resource.h>
+
 #include <string>
 #include <vector>
 
@@ -317,6 +319,39 @@ TEST_F(RegExpTest, DeepBacktrackingFailsInsteadOfOverflowingTheStack) {
     EXPECT_EQ(CallNumber(letters.c_str(), "search", {Re("(a|b)*c")}), -1);
     // A short text still matches.
     EXPECT_EQ(Elements(Exec(Re("(a|b)*c"), "ababc")), (Texts{"ababc", "b"}));
+}
+
+// The peak resident size of the process in KiB.
+long PeakKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// "$`" on each of 100,000 matches, or "$`$'" on every empty match, asks for
+// several gigabytes: the result's length is counted first and a result past
+// the largest string is a RangeError before any of it is built (the peak
+// size of the process shows nothing was).
+TEST_F(RegExpTest, AGlobalReplaceWhoseResultWouldOutgrowAStringIsARangeError) {
+    const std::string xs(100000, 'x');
+    struct Case {
+        const char* pattern;
+        const char* replacement;
+    } cases[] = {{"x", "$`"}, {"(?:)", "$`$'"}, {"x", "$'$'"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.replacement);
+        const long before = PeakKiB();
+        const RValue r = Call(xs.c_str(), "replace", {Re(c.pattern, "g"), Str(c.replacement)});
+        EXPECT_EQ(r.Kind(), VALUE_UNSET);
+        EXPECT_EQ(PendingName(), "RangeError");
+        EXPECT_LT(PeakKiB() - before, 256 * 1024);
+        JSRuntime.pendingException.ReleaseAndClear();
+    }
+    // A large result below the bound is built as ever: 2,000 matches of "$`"
+    // make 2 MB.
+    const std::string some(2000, 'x');
+    EXPECT_EQ(CallText(some.c_str(), "replace", {Re("x", "g"), Str("$`")}).size(),
+              1999u * 2000u / 2u);
 }
 
 TEST_F(RegExpTest, ThePrototypeHasNoPatternAndMatchesNothing) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/objrt/js_runtime.h"
 #include "engine/runtime/header_flags.h"
 #include "engine/runtime/object_base.h"
@@ -115,6 +118,26 @@ TEST_F(VariableNameTest, GlobalObjectUsesGlobalNamesOthersInstanceNames) {
     JS_SetRuntimeOn(false);
     ZKObjectBase::Release(global);
     ZKObjectBase::Release(other);
+}
+
+// Names added without a slot take the lowest empty item, those the data
+// file left free below its own slots first, then the end; a fresh start
+// begins at 0 again.
+TEST_F(VariableNameTest, AddedNamesFillTheLowestEmptyItemsThenTheEnd) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        InitVariableNames(0, 20);
+        AddVariableName("two", VARIABLE_SCOPE_INSTANCE, 2);
+        AddVariableName("five", VARIABLE_SCOPE_INSTANCE, 5);
+        std::vector<int32_t> slots;
+        for (int i = 0; i < 40; ++i)
+            slots.push_back(GetOrAddVariableSlot(nullptr, ("n" + std::to_string(i)).c_str()));
+        const std::vector<int32_t> first = {0, 1, 3, 4, 6, 7};
+        EXPECT_EQ(std::vector<int32_t>(slots.begin(), slots.begin() + 6), first);
+        for (int i = 6; i < 40; ++i) EXPECT_EQ(slots[i], i + 2) << i;
+        EXPECT_EQ(FindInstanceVariableSlot("n39"), 41);
+        EXPECT_EQ(Variable_InstanceNameCount(), 42);
+    }
 }
 
 ChunkImage LocalsImage() {

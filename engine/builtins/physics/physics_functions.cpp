@@ -12,6 +12,8 @@
 //   [table]     the registration order
 #include "engine/builtins/physics/physics_builtins.h"
 
+#include <cmath>
+
 #include "engine/builtins/variables/builtin_variable_parts.h"
 #include "engine/effects/physics/physics_fixture.h"
 #include "engine/effects/physics/physics_object.h"
@@ -44,6 +46,7 @@ const char* const kNoFixture = "The physics fixture does not exist";
 const char* const kBadPoint =
     "The fixture must be a polygon shape, convex, ordered clockwise and have no more than 8 points";
 const char* const kNoBody = "The instance does not have an associated physics representation";
+const char* const kBadScale = "physics_world_create() The scale must be a positive finite number";
 
 void Message(const char* text) {
     RaiseError(text, false);
@@ -115,6 +118,9 @@ void F_WorldCreate(PHY_ARGS) {
     const float scale = F(0);
     CRoom* room = RunRooms.current;
     if (!room) return Message(kNoRoom);
+    // Positions are written back as metres / scale: a scale of 0, below 0 or
+    // not finite would put inf or NaN into every instance of the room.
+    if (!(scale > 0.0f && std::isfinite(scale))) return Message(kBadScale);
     if (CPhysicsWorld* world = room->m_pPhysicsWorld) {
         world->m_scale = scale;
         world->m_updateSpeed = FrameRate();

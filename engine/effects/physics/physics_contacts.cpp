@@ -177,17 +177,32 @@ void CPhysicsWorld::DispatchCollisionEvents() {
     // Last recorded first. Every event may destroy bodies: their fixtures are
     // forgotten by the entries still waiting and by the one being performed,
     // and an entry that lost a fixture is skipped.
-    while (PhysicsContact* e = m_contacts.Pop()) {
+    ++m_dispatchDepth;
+    while (!m_releasePending) {
+        PhysicsContact* const e = m_contacts.Pop();
+        if (!e) break;
         CInstance* const a = InstanceOf(e->fixtureA);
         CInstance* const b = InstanceOf(e->fixtureB);
         if (!e->fixtureA || !e->fixtureB) continue;
         m_currentContact = e;
         if (a && b) {
             PerformInstanceEvent(a, b, EVENT_COLLISION, b->i_objindex);
-            PerformInstanceEvent(b, a, EVENT_COLLISION, a->i_objindex);
+            if (!m_releasePending) PerformInstanceEvent(b, a, EVENT_COLLISION, a->i_objindex);
         }
         m_currentContact = nullptr;
     }
+    --m_dispatchDepth;
+    // Released by an event: nothing of the world is touched after this.
+    if (m_releasePending && m_dispatchDepth == 0) delete this;
+}
+
+void CPhysicsWorld::Release(CPhysicsWorld* world) {
+    if (!world) return;
+    if (world->m_dispatchDepth > 0) {
+        world->m_releasePending = true;
+        return;
+    }
+    delete world;
 }
 
 const PhysicsContact* CPhysicsWorld::GetCurrentContact(const CInstance* instance) const {

@@ -57,6 +57,10 @@ public:
     // Every instance with a body here loses its physics object, then the
     // library world goes.
     ~CPhysicsWorld();
+    // The owner's way to end a world: at once, or, when it comes from inside
+    // the world's own collision events, once their dispatch has returned (the
+    // dispatch still holds the world's contact entries). Null is ignored.
+    static void Release(CPhysicsWorld* world);
     CPhysicsWorld(const CPhysicsWorld&) = delete;
     CPhysicsWorld& operator=(const CPhysicsWorld&) = delete;
 
@@ -134,7 +138,9 @@ public:
     // --- Contacts and categories (physics_contacts.cpp, physics_categories.cpp)
     void RecordContact(b2Contact* contact);
     void ForgetFixture(const b2Fixture* fixture);
-    // Pops every entry and performs its pair of collision events.
+    // Pops every entry and performs its pair of collision events; a world
+    // released by one of them stops there and goes when the dispatch returns
+    // (the last thing a frame does with its world).
     void DispatchCollisionEvents();
     // The contact whose events are being performed, when the instance is one
     // of its two bodies' instances; else null.
@@ -190,6 +196,8 @@ public:
 
     CPhysicsContactStack m_contacts;
     PhysicsContact* m_currentContact = nullptr;
+    int32_t m_dispatchDepth = 0;
+    bool m_releasePending = false;
     std::unique_ptr<b2World> m_world;
     CPhysicsDebugRender m_debugRender;
     CRunnerContactListener m_listener;

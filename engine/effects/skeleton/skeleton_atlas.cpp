@@ -216,9 +216,9 @@ void PlaceRegions(SkAtlas* atlas) {
 }  // namespace
 
 const SkAtlasRegion* SkAtlas::Find(const std::string& name) const {
-    for (const SkAtlasRegion& r : regions)
-        if (r.name == name) return &r;
-    return nullptr;
+    const int32_t i = m_regionNames.Find(
+        regions, name, [](const SkAtlasRegion& r) -> const std::string& { return r.name; });
+    return i < 0 ? nullptr : &regions[static_cast<size_t>(i)];
 }
 
 bool SkAtlas_Read(const char* text, size_t length, const SkPageLoader& loadPage, SkAtlas* atlas,

@@ -46,6 +46,9 @@ struct SkAtlas {
 
     // The first region of that name.
     const SkAtlasRegion* Find(const std::string& name) const;
+
+private:
+    SkNameIndex m_regionNames;
 };
 
 // Makes a page's texture once the page's lines are read: sets its texture,

@@ -115,38 +115,49 @@ SkAttachment* SkSkin::Add(int32_t slot, std::unique_ptr<SkAttachment> attachment
 
 namespace {
 
+const std::string& NameOf(const SkBoneData& d) {
+    return d.name;
+}
+const std::string& NameOf(const SkSlotData& d) {
+    return d.name;
+}
+template <typename T>
+const std::string& NameOf(const std::unique_ptr<T>& p) {
+    return p->name;
+}
+
 template <typename List>
-int32_t IndexByName(const List& list, const std::string& name) {
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].name == name) return static_cast<int32_t>(i);
-    return -1;
+int32_t IndexByName(const SkNameIndex& index, const List& list, const std::string& name) {
+    return index.Find(list, name, [](const auto& entry) -> const std::string& {
+        return NameOf(entry);
+    });
 }
 
 template <typename T>
-T* PointerByName(const std::vector<std::unique_ptr<T>>& list, const std::string& name) {
-    for (const auto& p : list)
-        if (p->name == name) return p.get();
-    return nullptr;
+T* PointerByName(const SkNameIndex& index, const std::vector<std::unique_ptr<T>>& list,
+                 const std::string& name) {
+    const int32_t i = IndexByName(index, list, name);
+    return i < 0 ? nullptr : list[static_cast<size_t>(i)].get();
 }
 
 }  // namespace
 
 int32_t SkSkeletonData::FindBone(const std::string& name) const {
-    return IndexByName(bones, name);
+    return IndexByName(m_boneNames, bones, name);
 }
 
 int32_t SkSkeletonData::FindSlot(const std::string& name) const {
-    return IndexByName(slots, name);
+    return IndexByName(m_slotNames, slots, name);
 }
 
 SkSkin* SkSkeletonData::FindSkin(const std::string& name) const {
-    return PointerByName(skins, name);
+    return PointerByName(m_skinNames, skins, name);
 }
 
 const SkEventData* SkSkeletonData::FindEvent(const std::string& name) const {
-    return PointerByName(events, name);
+    return PointerByName(m_eventNames, events, name);
 }
 
 const SkAnimation* SkSkeletonData::FindAnimation(const std::string& name) const {
-    return PointerByName(animations, name);
+    return PointerByName(m_animationNames, animations, name);
 }

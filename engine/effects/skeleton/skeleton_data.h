@@ -177,6 +177,35 @@ struct SkAnimation {
     std::vector<SkTimeline> timelines;
 };
 
+// Each name's first position in a list that only grows, indexed as the list
+// grows (documents of 100,000 bones or regions look names up as often: a
+// scan per look-up would make reading them quadratic). A list that shrank,
+// or whose entry no longer carries the name found for it, is indexed afresh.
+class SkNameIndex {
+public:
+    // The position of the first entry named so, or -1; nameOf(list[i]) is the
+    // i-th entry's name.
+    template <typename List, typename NameOf>
+    int32_t Find(const List& list, const std::string& name, NameOf nameOf) const {
+        if (m_indexed > list.size()) Reset();
+        for (; m_indexed < list.size(); ++m_indexed)
+            m_first.emplace(nameOf(list[m_indexed]), static_cast<int32_t>(m_indexed));
+        const auto found = m_first.find(name);
+        if (found == m_first.end()) return -1;
+        if (nameOf(list[static_cast<size_t>(found->second)]) == name) return found->second;
+        Reset();
+        return Find(list, name, nameOf);
+    }
+
+private:
+    void Reset() const {
+        m_first.clear();
+        m_indexed = 0;
+    }
+    mutable std::unordered_map<std::string, int32_t> m_first;
+    mutable size_t m_indexed = 0;
+};
+
 struct SkSkeletonData {
     std::vector<SkBoneData> bones;
     std::vector<SkSlotData> slots;
@@ -191,4 +220,7 @@ struct SkSkeletonData {
     SkSkin* FindSkin(const std::string& name) const;
     const SkEventData* FindEvent(const std::string& name) const;
     const SkAnimation* FindAnimation(const std::string& name) const;
+
+private:
+    SkNameIndex m_boneNames, m_slotNames, m_skinNames, m_eventNames, m_animationNames;
 };

@@ -158,4 +158,52 @@ TEST_F(PhysicsBuiltinsTest, CreatingAWorldWhereOneIsChangesOnlyItsScaleAndSpeed)
     EXPECT_TRUE(world->m_paused);
 }
 
+// A local force and its point are in the body's own axes: on a body turned
+// a quarter, it acts as the world force along the turned axis at the turned
+// point would on a twin body.
+TEST_F(PhysicsBuiltinsTest, ALocalForceActsAlongTheBodysOwnAxes) {
+    const int obj = game.AddObject("obj_thing");
+    Start();
+    CInstance* local = Box(obj, 100, 100, 5, 5);
+    CInstance* twin = Box(obj, 300, 100, 5, 5);
+    const float quarter = 1.5707964f;
+    for (CInstance* i : {local, twin}) Body(i)->SetTransform(Body(i)->GetPosition(), quarter);
+    // Local point (0, 5) px and force (10, 0): in the world the point sits at
+    // (-5, 0) px from the centre and the force is (0, 10).
+    Call(local, "physics_apply_local_force", {N(0), N(5), N(10), N(0)});
+    Call(twin, "physics_apply_force", {N(295), N(100), N(0), N(10)});
+    EXPECT_FALSE(Error_Occurred());
+    world->Step(30, false);
+    const b2Vec2 v = Body(local)->GetLinearVelocity();
+    EXPECT_NEAR(v.x, 0, 1e-6);
+    EXPECT_GT(v.y, 0.0f);
+    EXPECT_NEAR(v.y, Body(twin)->GetLinearVelocity().y, 1e-6);
+    EXPECT_NE(Body(local)->GetAngularVelocity(), 0.0f);
+    EXPECT_NEAR(Body(local)->GetAngularVelocity(), Body(twin)->GetAngularVelocity(), 1e-6);
+}
+
+TEST_F(PhysicsBuiltinsTest, AScaleThatIsNotAPositiveFiniteNumberIsRefusedAndTheWorldKept) {
+    const char* const kBadScale =
+        "physics_world_create() The scale must be a positive finite number";
+    const int obj = game.AddObject("obj_thing");
+    Start();
+    CInstance* box = game.Spawn(obj, 40, 30);
+    Call(box, "physics_fixture_bind", {N(BoxTemplate()), N(-1)});
+    const float kept = world->m_scale;
+    for (double bad : {0.0, -0.5, std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300}) {
+        Call(nullptr, "physics_world_create", {N(bad)});  // a world already there
+        EXPECT_TRUE(Raised(kBadScale)) << bad;
+        EXPECT_EQ(world->m_scale, kept) << bad;
+    }
+    world->Step(30, false);
+    EXPECT_FLOAT_EQ(box->i_x, 40);
+    EXPECT_FLOAT_EQ(box->i_y, 30);
+
+    delete world;  // none yet: none is made
+    game.room.m_pPhysicsWorld = world = nullptr;
+    Call(nullptr, "physics_world_create", {N(0)});
+    EXPECT_TRUE(Raised(kBadScale));
+    EXPECT_EQ(game.room.m_pPhysicsWorld, nullptr);
+}
+
 }  // namespace

@@ -98,6 +98,21 @@ TEST_F(PhysicsJointBuiltinsTest, IdsStartAtOneAndRiseAcrossWorldsAndDeletions) {
     EXPECT_EQ(Revolute(Box(obj, 10, 10, 5, 5), Box(obj, 30, 10, 5, 5), 20, 10), 4);
 }
 
+// The translation limits are lengths: pixels turned into the library's
+// metres as the anchors are.
+TEST_F(PhysicsJointBuiltinsTest, PrismaticLimitsAreScaledByTheWorldScale) {
+    const double prismatic = Call(
+        "physics_joint_prismatic_create",
+        {Id(ground), Id(b), N(140), N(130), N(1), N(0), N(-10), N(20), N(1), N(9), N(2), N(0), N(0)});
+    ASSERT_GT(prismatic, 0);
+    const CPhysicsJoint* j = CPhysicsJoint::Find(static_cast<int32_t>(prismatic));
+    ASSERT_NE(j, nullptr);
+    const auto* library = static_cast<const b2PrismaticJoint*>(j->m_joint);
+    EXPECT_FLOAT_EQ(library->GetLowerLimit(), -10 * kScale);
+    EXPECT_FLOAT_EQ(library->GetUpperLimit(), 20 * kScale);
+    EXPECT_FLOAT_EQ(library->GetLocalAnchorA().x, (140 - 100) * kScale);
+}
+
 TEST_F(PhysicsJointBuiltinsTest, EveryKeyReadsItsKindsQuantityAndZeroElsewhere) {
     const double revolute = Revolute(ground, a, 100, 100, -45, 90);
     const double rope = Call("physics_joint_rope_create",

@@ -77,6 +77,27 @@ TEST_F(PhysicsParticleBuiltinsTest, GroupsTakeTheLowestFreeSlotAndTheTableGrows)
         EXPECT_EQ(world->m_particles.m_group[i], 2) << i;
 }
 
+// Velocities are given in pixels a second and kept in metres a second, for
+// single particles and for groups alike.
+TEST_F(PhysicsParticleBuiltinsTest, VelocitiesAreScaledByTheWorldScale) {
+    ASSERT_EQ(Call("physics_particle_create",
+                   {N(0), N(10), N(20), N(30), N(-40), N(0xFF), N(1), N(0)}),
+              0);
+    EXPECT_FLOAT_EQ(world->m_particles.m_vx[0], 30 * kScale);
+    EXPECT_FLOAT_EQ(world->m_particles.m_vy[0], -40 * kScale);
+    Call("physics_particle_group_begin", {N(0), N(0), N(200), N(200), N(0), N(50), N(-60), N(0),
+                                          N(0xFF), N(1), N(1), N(0)});
+    Call("physics_particle_group_circle", {N(20), N(0)});
+    const double group = Call("physics_particle_group_end");
+    ASSERT_GE(group, 0);
+    const PhysicsParticleGroup* g = world->m_particles.Group(static_cast<int32_t>(group));
+    ASSERT_GT(g->count, 0);
+    for (int32_t i = g->first; i < g->first + g->count; ++i) {
+        EXPECT_FLOAT_EQ(world->m_particles.m_vx[i], 50 * kScale) << i;
+        EXPECT_FLOAT_EQ(world->m_particles.m_vy[i], -60 * kScale) << i;
+    }
+}
+
 TEST_F(PhysicsParticleBuiltinsTest, ThePendingShapeTakesBoxesAndAtMostEightPoints) {
     Call("physics_particle_group_box", {N(0), N(0), N(0)});
     const auto* box = static_cast<const b2PolygonShape*>(world->m_pendingShape.get());
