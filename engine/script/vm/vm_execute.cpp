@@ -81,6 +81,7 @@ uint8_t* EnsureRoom(VMFrame* f, uint8_t* sp, int32_t need) {
     const auto size = static_cast<int32_t>(wanted);
     auto* block = static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<size_t>(size), __FILE__, __LINE__, false));
     std::memcpy(block + size - used, sp, static_cast<size_t>(used));
+    ++VMState.stackMoves;
     const ptrdiff_t delta = (block + size) - Top(f);
     ReleaseBlock(f);
     f->block = block;

@@ -132,6 +132,8 @@ struct CVMState {
     int32_t maxCallDepth = 100000;
     int32_t maxFrameDepth = 512;
     int32_t frameDepth = 0;
+    // How many times a stack moved to a larger block (a statistic).
+    int64_t stackMoves = 0;
     bool trace = false;  // -trace: "script = %s" lines
     // The bad-references switch (debug_event "VMBadRefsIgnore", cleared by
     // "VMBadRefsCrash"): member accesses of the object runtime on a
