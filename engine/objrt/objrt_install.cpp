@@ -2,6 +2,7 @@
 
 #include "engine/objrt/js_builtin_variables.h"
 #include "engine/objrt/js_call.h"
+#include "engine/objrt/js_compare.h"
 #include "engine/objrt/js_convert.h"
 #include "engine/objrt/js_environment.h"
 #include "engine/objrt/js_member_access.h"
@@ -47,6 +48,10 @@ void CallSetter(ZKObjectBase* thisObject, const RValue* value, const RValue* acc
     JS_CallSetter(thisObject, value, &pair);
 }
 
+int ToPrimitive(RValue* out, const RValue* value, int hint) {
+    return F_JS_ToPrimitive(out, value, hint);
+}
+
 }  // namespace
 
 void JS_Install() {
@@ -63,6 +68,15 @@ void JS_Install() {
     ScriptObjects.deleteMember = JS_MemberDelete;
     ScriptObjects.throwError = JS_MemberThrow;
     ScriptObjects.newInstance = JS_AddInstanceAccessors;
+    ScriptObjects.toPrimitive = ToPrimitive;
+    ScriptObjects.toString = JS_ToString;
+    ScriptObjects.toInt32 = JS_ToInt32;
+    ScriptObjects.toUint32 = JS_ToUint32;
+    ScriptObjects.toBoolean = JS_ToBoolean;
+    ScriptObjects.lessThan = JS_AbstractRelationalCompare;
+    ScriptObjects.looseEquals = JS_AbstractEquals;
+    ScriptObjects.strictEquals = JS_StrictEquals;
+    ScriptObjects.hasProperty = JS_HasProperty;
     DataLoadHooks.initScriptObjects = InitEnvironment;
     DsJsonHooks.objectToJson = JS_ObjectToJsonOnPath;
     DataLoadHooks.createResourceObject = JS_CreateResourceObject;

@@ -40,6 +40,22 @@ struct CScriptObjects {
     int (*deleteMember)(const RValue* object, const RValue* key, bool* deleted) = nullptr;
     // Throws a TypeError (reference false) or ReferenceError with the text.
     void (*throwError)(bool reference, const char* message) = nullptr;
+    // The conversions and comparisons of the bytecode machine's instruction
+    // forms for the runtime. Conversions return a status as the member
+    // access does (0 done, 1 not convertible: the caller throws its own
+    // TypeError, 2 an exception is propagating) and leave a real for the
+    // numeric ones. lessThan gives a real 1 or 0, or undefined when a NaN
+    // is involved; leftFirst says which operand is made primitive first.
+    // looseEquals writes 1 or 0 into result's payload.
+    int (*toPrimitive)(RValue* out, const RValue* value, int hint) = nullptr;
+    int (*toString)(RValue* out, const RValue* value) = nullptr;
+    int (*toInt32)(RValue* out, const RValue* value) = nullptr;
+    int (*toUint32)(RValue* out, const RValue* value) = nullptr;
+    bool (*toBoolean)(const RValue* value) = nullptr;
+    int (*lessThan)(RValue* result, const RValue* x, const RValue* y, bool leftFirst) = nullptr;
+    int (*looseEquals)(RValue* result, const RValue* left, const RValue* right) = nullptr;
+    bool (*strictEquals)(const RValue* left, const RValue* right) = nullptr;
+    bool (*hasProperty)(ZKObjectBase* object, const char* name) = nullptr;
     // A game instance was made (while the flag is on): it gets the
     // runtime's per-instance properties.
     void (*newInstance)(ZKObjectBase* instance) = nullptr;

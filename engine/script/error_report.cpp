@@ -2,6 +2,7 @@
 // report is collected in.
 #include "engine/script/error_report.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -256,7 +257,9 @@ void TErrStreamConsole::OutputV(const char* fmt, va_list args) {
     if (n < 0) return;
     if (n >= kStreamScratch) n = kStreamScratch - 1;
     if (m_length + n + 2 >= m_capacity) {
-        m_capacity = n + m_capacity + 1024;
+        // Doubling: a report of a very deep stack (one line per frame) is
+        // built in linear time.
+        m_capacity = std::max(2 * m_capacity, m_length + n + 1024);
         m_text = static_cast<char*>(
             MemoryManager::Realloc(m_text, static_cast<size_t>(m_capacity), __FILE__, __LINE__));
     }

@@ -11,10 +11,9 @@ class CInstance;
 // when the runner was not started with "-steam".
 void InitMiscFunctions();
 
-// The switches of the debug commands (debug_event) that the bytecode machine
-// and the collector read when they are built.
+// The switches of the debug commands (debug_event) that the collector reads
+// when it is built (the bytecode machine keeps its own in its record).
 struct CMiscDebugState {
-    bool ignoreBadRefs = false;  // "VMBadRefsIgnore" / "VMBadRefsCrash"
     bool multithreadGC = false;  // "MultithreadGCOn" / "MultithreadGCOff"
 };
 extern CMiscDebugState MiscDebug;

@@ -16,6 +16,7 @@
 #include "engine/runtime/string_builder.h"
 #include "engine/script/builtin_args.h"
 #include "engine/script/error_report.h"
+#include "engine/script/vm/vm_frame.h"
 
 CMiscDebugState MiscDebug;
 
@@ -87,9 +88,9 @@ MISC_BUILTIN(F_DebugEvent) {
     } else if (starts("VMTraceOff", 10)) {
         CommandLine_Settings().objectTrace = false;
     } else if (starts("VMBadRefsIgnore", 15)) {
-        MiscDebug.ignoreBadRefs = true;
+        VMState.ignoreBadRefs = true;
     } else if (starts("VMBadRefsCrash", 14)) {
-        MiscDebug.ignoreBadRefs = false;
+        VMState.ignoreBadRefs = false;
     } else if (starts("MultithreadGCOn", 15)) {
         MiscDebug.multithreadGC = true;
     } else if (starts("MultithreadGCOff", 15)) {

@@ -360,8 +360,14 @@ bool CompareOperands(const Operand& a, const Operand& b, int32_t k) {
         diff = x - y;
         if (a.t == 'b' || b.t == 'b') diff = std::trunc(diff);
     } else {
-        diff = static_cast<double>(static_cast<int64_t>(static_cast<uint64_t>(integer(a)) -
-                                                        static_cast<uint64_t>(integer(b))));
+        // The exact difference: its magnitude is below 2^64 and fits an
+        // unsigned subtraction of the larger minus the smaller, so the sign
+        // is never lost to wrap-around (INT64_MIN < 1).
+        const int64_t x = integer(a);
+        const int64_t y = integer(b);
+        const auto ux = static_cast<uint64_t>(x);
+        const auto uy = static_cast<uint64_t>(y);
+        diff = x >= y ? static_cast<double>(ux - uy) : -static_cast<double>(uy - ux);
     }
     const double e = ValueSettings.epsilon;
     switch (k) {
@@ -536,11 +542,6 @@ uint8_t* VM_Conv(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) {
             v.ReleaseAndClear();
             VM_Set(sp, RValue::Real(0));
             VMRuntimeError(f, "%s", what);
-            return sp;
-        }
-        if (to == VM_TYPE_VALUE && o.t != 's') {
-            // A value source stays as it is.
-            VM_PutValue(sp, &v);
             return sp;
         }
     } else {

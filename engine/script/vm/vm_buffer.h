@@ -28,10 +28,12 @@ struct VMFrame;
 // the topmost entry.
 using VMHandler = uint8_t* (*)(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame);
 
-// The deepest stack a prepared code may use, in bytes above its stack bottom.
-// A frame's stack leaves at least this much room below the stack pointer at
-// every script call, so one code's pushes never leave its block.
-constexpr int32_t VM_MAX_CODE_STACK = 8192;
+// The deepest stack a prepared code may use, in bytes above its stack bottom:
+// room for a call with the most arguments the count field holds (32,767
+// values) and what lies below them. A script call moves the stack to a
+// larger block when less than the callee's own deepest stack is left below
+// the stack pointer, so one code's pushes never leave its block.
+constexpr int32_t VM_MAX_CODE_STACK = 1 << 20;
 
 class VMBuffer {
 public:

@@ -134,6 +134,46 @@ inline bool VM_HasOperand(uint32_t word) {
     return (word & VM_WORD_HAS_OPERAND) != 0;
 }
 
+// Whether the word is an instruction form of the script object runtime:
+// Compare kinds 7-15, or a flag in bits 8-11 of the arithmetic, logic and
+// conversion instructions (Rem has no such form).
+inline bool VM_IsObjectForm(uint32_t word) {
+    if (VM_IsBreak(word)) return false;
+    switch (VM_Index(word)) {
+        case VM_OP_COMPARE:
+            return VM_Kind(word) >= 7;
+        case VM_OP_CONV:
+        case VM_OP_MUL:
+        case VM_OP_DIV:
+        case VM_OP_MOD:
+        case VM_OP_ADD:
+        case VM_OP_SUB:
+        case VM_OP_AND:
+        case VM_OP_OR:
+        case VM_OP_XOR:
+        case VM_OP_NEG:
+        case VM_OP_NOT:
+        case VM_OP_SHL:
+        case VM_OP_SHR:
+            return VM_Kind(word) != 0;
+        default:
+            return false;
+    }
+}
+// The entry such a form leaves: a 4-byte bool for comparisons, logical not
+// (Not with flag 1) and conversion to bool (Conv with flag 1), else a value.
+inline uint32_t VM_ObjectFormResult(uint32_t word) {
+    const uint32_t index = VM_Index(word);
+    if (index == VM_OP_COMPARE) return VM_TYPE_BOOL;
+    if ((index == VM_OP_NOT || index == VM_OP_CONV) && VM_Kind(word) == 1) return VM_TYPE_BOOL;
+    return VM_TYPE_VALUE;
+}
+// Whether the form takes one operand.
+inline bool VM_IsUnaryObjectForm(uint32_t word) {
+    const uint32_t index = VM_Index(word);
+    return index == VM_OP_NEG || index == VM_OP_NOT || index == VM_OP_CONV;
+}
+
 // Operand bytes that follow a word with bit 30, by its first type.
 inline int32_t VM_OperandBytes(uint32_t type) {
     constexpr int8_t kBytes[16] = {8, 4, 4, 8, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0};

@@ -22,7 +22,8 @@ bool Fits(uint8_t entry, uint8_t wanted) {
     return VM_StackBytes(entry) == VM_StackBytes(wanted);
 }
 
-constexpr int32_t kMaxMoved = VM_MAX_CODE_STACK / 4;
+// The most entries one instruction moves: Dup copies up to 32,768.
+constexpr int32_t kMaxMoved = 0x8000;
 
 }  // namespace
 
@@ -114,6 +115,11 @@ bool VMEntryTypes::Apply(int32_t offset, int32_t* stack, std::string* error) {
             ok = Take(stack, VM_TYPE_INT32);
             if (ok) *stack = Push(*stack, VM_TYPE_INT32);
         }
+    } else if (VM_IsObjectForm(w)) {
+        // Operands of any type; types without a stack entry take nothing.
+        if (VM_StackBytes(t1) > 0) ok = Take(stack, t1);
+        if (ok && !VM_IsUnaryObjectForm(w) && VM_StackBytes(t2) > 0) ok = Take(stack, t2);
+        if (ok) *stack = Push(*stack, VM_ObjectFormResult(w));
     } else {
         switch (VM_Index(w)) {
             case VM_OP_PUSH:

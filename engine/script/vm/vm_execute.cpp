@@ -68,15 +68,20 @@ void ReleaseBlock(VMFrame* f) {
 uint8_t* EnsureRoom(VMFrame* f, uint8_t* sp, int32_t need) {
     if (sp - f->block >= need) return sp;
     const int32_t used = Distance(f, sp);
-    const int64_t wanted = (static_cast<int64_t>(used) + need + kFirstStackBytes) / kFirstStackBytes *
-                           kFirstStackBytes;
-    if (wanted > VMState.maxBlockSize) {
+    const int64_t least = static_cast<int64_t>(used) + need;
+    if (least > VMState.maxBlockSize) {
         VMRuntimeError(f, "Bytecode stack overflow (%d bytes in use)", used);
         return nullptr;
     }
+    // The block doubles (deep recursion moves the stack a logarithmic number
+    // of times) and is not cleared: every entry is written before it is read.
+    int64_t wanted = 2 * static_cast<int64_t>(f->blockSize);
+    while (wanted < least + kFirstStackBytes) wanted *= 2;
+    if (wanted > VMState.maxBlockSize) wanted = VMState.maxBlockSize;
     const auto size = static_cast<int32_t>(wanted);
-    auto* block = static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<size_t>(size), __FILE__, __LINE__, true));
+    auto* block = static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<size_t>(size), __FILE__, __LINE__, false));
     std::memcpy(block + size - used, sp, static_cast<size_t>(used));
+    ++VMState.stackMoves;
     const ptrdiff_t delta = (block + size) - Top(f);
     ReleaseBlock(f);
     f->block = block;
@@ -213,8 +218,12 @@ uint8_t* Dispatch(VMFrame* f, uint8_t* sp) {
             }
             handler = f->handlers[f->next++];
         }
+        if (f->callDepth == 0) {
+            // The outermost code ran off its end: the top of its stack is its result.
+            VM_KeepTopAsResult(f, f->length, sp);
+            return f->stackBottom;
+        }
         VM_ReleaseEntries(f, f->length, sp, false);
-        if (f->callDepth == 0) return f->stackBottom;
         // A called script ran off its end: it returns the number 0.
         sp = VMReturnFromCall(f);
         RValue zero = RValue::Real(0);
@@ -240,6 +249,30 @@ bool VM_ReleaseEntries(const VMFrame* f, int32_t offset, const uint8_t* sp, bool
         at += VM_StackBytes(type);
     }
     return true;
+}
+
+void VM_KeepTopAsResult(VMFrame* f, int32_t offset, const uint8_t* sp) {
+    const VMBuffer* b = f->buffer;
+    const int32_t index = offset == b->m_length ? b->m_instructionCount : b->m_pOffsetMap[offset / 4];
+    const int32_t node = b->m_entryState.empty() ? VM_UNREACHED : b->m_entryState[static_cast<size_t>(index)];
+    const auto live = static_cast<int32_t>(f->stackBottom - sp);
+    if (node < 0 || b->m_nodeDepth[static_cast<size_t>(node)] != live) {
+        VM_ReleaseEntries(f, offset, sp, false);
+        return;
+    }
+    const uint32_t type = b->m_nodeType[static_cast<size_t>(node)];
+    RValue top;
+    VM_TakeAsValue(sp, type, &top);
+    const uint8_t* at = sp + VM_StackBytes(type);
+    for (int32_t below = b->m_nodeBelow[static_cast<size_t>(node)]; below >= 0;
+         below = b->m_nodeBelow[static_cast<size_t>(below)]) {
+        const uint32_t t = b->m_nodeType[static_cast<size_t>(below)];
+        VM_DropEntry(at, t);
+        at += VM_StackBytes(t);
+    }
+    f->result.ReleaseAndClear();
+    f->result = top;
+    f->returned = true;
 }
 
 VMCallRecord* VM_CallRecord(VMFrame* frame, int32_t depth) {
@@ -276,6 +309,12 @@ bool VMExecute(CCode* code, CInstance* self, CInstance* other, RValue* result, Z
         VMRuntimeError(nullptr, "%s: %s", code->m_pName ? code->m_pName : "<code>", b->m_error.c_str());
         return false;
     }
+    if (VMState.frameDepth >= VMState.maxFrameDepth) {
+        // Runs nested through natives (the object runtime's calls) recurse
+        // on the host stack as well.
+        VMRuntimeError(VMState.current, "Bytecode stack overflow (%d runs nested)", VMState.frameDepth);
+        return false;
+    }
     if (VMState.trace) ErrorConsole.Output("script = %s\n", code->m_pName ? code->m_pName : "");
     if (!args || argc < 0) argc = 0;
 
@@ -292,7 +331,7 @@ bool VMExecute(CCode* code, CInstance* self, CInstance* other, RValue* result, Z
             return false;
         }
         f.blockSize = static_cast<int32_t>((need + kFirstStackBytes - 1) / kFirstStackBytes * kFirstStackBytes);
-        f.block = static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<size_t>(f.blockSize), __FILE__, __LINE__, true));
+        f.block = static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<size_t>(f.blockSize), __FILE__, __LINE__, false));
     }
     // The arguments, copied: the last one ends 16 bytes below the top.
     uint8_t* argBase = Top(&f) - 16 - 16 * argc;
@@ -310,6 +349,7 @@ bool VMExecute(CCode* code, CInstance* self, CInstance* other, RValue* result, Z
         f.recordBase = f.caller->recordBase + f.caller->callDepth;
     }
     VMState.current = &f;
+    ++VMState.frameDepth;
     SwitchTo(&f, code, b, b->m_entryOffset);
     f.self = self;
     f.other = other;
@@ -340,6 +380,7 @@ bool VMExecute(CCode* code, CInstance* self, CInstance* other, RValue* result, Z
     if (!f.localsSupplied && f.locals) ZKObjectBase::Release(f.locals);
     if (f.caller) f.caller->callee = nullptr;
     VMState.current = f.caller;
+    --VMState.frameDepth;
     return !f.stopped && !f.leaving;
 }
 
@@ -361,6 +402,13 @@ uint8_t* VMCallScript(CScript* script, int32_t argc, uint8_t* sp, VMFrame* f, ZK
     if (!VMPrepareCode(b)) {
         VMRuntimeError(f, "%s: %s", script->m_pName ? script->m_pName : "<script>", b->m_error.c_str());
         return sp;
+    }
+    if (f->recordBase + f->callDepth >= VMState.maxCallDepth) {
+        // Each call keeps a record and a locals object: recursion is bounded
+        // even when it moves no stack.
+        VMRuntimeError(f, "Bytecode stack overflow (%d calls deep)", f->recordBase + f->callDepth);
+        for (int32_t i = 0; i < argc; ++i) VM_DropValue(sp + 16 * i);
+        return sp + 16 * argc;
     }
     if (VMState.trace) ErrorConsole.Output("script call = %s\n", script->m_pName ? script->m_pName : "");
     const int32_t callerStack = Distance(f, sp + 16 * argc);

@@ -1,5 +1,6 @@
 // Flow instructions: branches, calls (built-ins, scripts, extension
 // functions, callable values), with-blocks, returns and exits.
+#include <cstdio>
 #include <cstring>
 
 #include "engine/runtime/instance.h"
@@ -60,30 +61,68 @@ uint8_t* CallExtension(int32_t id, int32_t argc, uint8_t* sp, VMFrame* f) {
     return ReplaceArguments(sp, args, argc, &result);
 }
 
+// A call through a value that cannot be made: the error (a ReferenceError or
+// TypeError of the object runtime while it is on, else the machine's own)
+// and an undefined result in place of the arguments, so that the stack
+// keeps its shape for code that goes on after an exception no handler took.
+uint8_t* FailedCall(VMFrame* f, uint8_t* sp, RValue* args, int32_t argc, bool reference, const char* text) {
+    if (text) {
+        if (ScriptObjects.on && ScriptObjects.throwError) {
+            ScriptObjects.throwError(reference, text);
+        } else {
+            VMRuntimeError(f, "%s", text);
+        }
+    }
+    RValue undefined;
+    return ReplaceArguments(sp, args, argc, &undefined);
+}
+
+// A function object with neither a native body nor a script cannot run.
+bool FunctionWithoutBody(const RValue& callee) {
+    if (callee.Kind() != VALUE_OBJECT || !callee.pObj || callee.pObj->m_ObjectKind != OBJECT_KIND_SCRIPTREF)
+        return false;
+    const auto* ref = static_cast<const CScriptRef*>(callee.pObj);
+    return !ref->m_Builtin && !ref->m_RuntimeExtra[0];
+}
+
+bool IsBound(const RValue& callee) {
+    if (callee.Kind() != VALUE_OBJECT || !callee.pObj || callee.pObj->m_ObjectKind != OBJECT_KIND_SCRIPTREF)
+        return false;
+    const auto* ref = static_cast<const CScriptRef*>(callee.pObj);
+    return ref->m_BoundSelf.Kind() == VALUE_OBJECT && ref->m_BoundSelf.pObj;
+}
+
 // A call through a value: the callee on top, the "this" value below it, the
-// arguments below that.
+// arguments below that. A bound function calls with the object it was bound
+// to; otherwise "this" is the value itself when it is an object or a
+// pointer, else (while the object runtime is on) its object conversion.
 uint8_t* CallValue(int32_t argc, uint8_t* sp, VMFrame* f) {
     RValue callee;
     RValue thisValue;
     VM_TakeValue(sp, &callee);
     VM_TakeValue(sp + 16, &thisValue);
     sp += 32;
-    if (callee.Kind() == VALUE_UNSET) {
-        VMRuntimeError(f, "Invalid callv target");
-        return sp;
-    }
-    if (!ScriptObjects.isCallable || !ScriptObjects.callValue || !ScriptObjects.isCallable(&callee)) {
-        VMRuntimeError(f, "Invalid callv target #2");
-        return sp;
-    }
-    // A bound function object calls with the instance it was bound to.
-    ZKObjectBase* self = nullptr;
-    if (thisValue.Kind() == VALUE_OBJECT) self = thisValue.pObj;
-    if (callee.Kind() == VALUE_OBJECT && callee.pObj && callee.pObj->m_ObjectKind == OBJECT_KIND_SCRIPTREF) {
-        const auto* ref = static_cast<const CScriptRef*>(callee.pObj);
-        if (ref->m_BoundSelf.Kind() == VALUE_OBJECT && ref->m_BoundSelf.pObj) self = ref->m_BoundSelf.pObj;
-    }
     RValue* args = AlignedArguments(sp, argc);
+    if (callee.Kind() == VALUE_UNSET) return FailedCall(f, sp, args, argc, true, "Invalid callv target");
+    if (FunctionWithoutBody(callee)) return FailedCall(f, sp, args, argc, false, "Invalid callv target #1");
+    if (!ScriptObjects.isCallable || !ScriptObjects.callValue || !ScriptObjects.isCallable(&callee)) {
+        // The bad-references switch lets a call of something else give undefined.
+        return FailedCall(f, sp, args, argc, false, VMState.ignoreBadRefs ? nullptr : "Invalid callv target #2");
+    }
+    ZKObjectBase* self = nullptr;
+    RValue converted;
+    if (thisValue.Kind() == VALUE_OBJECT || thisValue.Kind() == VALUE_PTR) {
+        self = thisValue.pObj;
+    } else if (ScriptObjects.on && ScriptObjects.toObject && !IsBound(callee)) {
+        if (ScriptObjects.toObject(&converted, &thisValue) != 0 || converted.Kind() != VALUE_OBJECT) {
+            if (VMState.unwinding) return FailedCall(f, sp, args, argc, false, nullptr);
+            char text[64];
+            std::snprintf(text, sizeof text, "could not convert rvalue of kind=%d to object",
+                          static_cast<int>(thisValue.Kind()));
+            return FailedCall(f, sp, args, argc, false, text);
+        }
+        self = converted.pObj;
+    }
     RValue result;
     ScriptObjects.callValue(self, &result, &callee, argc, args);
     VMState.current = f;
@@ -110,20 +149,6 @@ void CloseWith(VMFrame* f) {
     MemoryManager::Free(w.list);
     f->self = w.savedSelf;
     f->other = w.savedOther;
-}
-
-// The top entry of the type as a value (a short gives undefined).
-void TakeAsValue(uint8_t* sp, uint32_t type, RValue* out) {
-    switch (type) {
-        case VM_TYPE_DOUBLE: *out = RValue::Real(VM_Get<double>(sp)); break;
-        case VM_TYPE_FLOAT: *out = RValue::Real(VM_Get<float>(sp)); break;
-        case VM_TYPE_INT32: *out = RValue::Int32(VM_Get<int32_t>(sp)); break;
-        case VM_TYPE_INT64: *out = RValue::Int64(VM_Get<int64_t>(sp)); break;
-        case VM_TYPE_BOOL: *out = RValue::Bool(VM_Get<int32_t>(sp) != 0); break;
-        case VM_TYPE_VALUE: VM_TakeValue(sp, out); break;
-        case VM_TYPE_STRING: VM_StringValue(out, VM_Get<RefString*>(sp)); break;
-        default: out->SetCleared(); break;
-    }
 }
 
 }  // namespace
@@ -243,7 +268,7 @@ uint8_t* VM_Return(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) {
     const uint32_t type = VM_Type1(w);
     RValue value;
     if (sp < f->stackBottom) {
-        TakeAsValue(sp, type, &value);
+        VM_TakeAsValue(sp, type, &value);
     } else {
         value.SetCleared();
     }
@@ -261,11 +286,13 @@ uint8_t* VM_Return(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) {
 }
 
 uint8_t* VM_Exit(uint32_t, uint8_t* sp, const uint8_t*, VMFrame* f) {
-    VM_ReleaseEntries(f, f->current, sp, false);
     if (f->callDepth == 0) {
+        // The outermost code ends with its stack as it is: the top is its result.
+        VM_KeepTopAsResult(f, f->current, sp);
         f->pc = f->length;
         return f->stackBottom;
     }
+    VM_ReleaseEntries(f, f->current, sp, false);
     sp = VMReturnFromCall(f);
     RValue zero = RValue::Real(0);
     return VM_PushValue(sp, &zero);

@@ -127,7 +127,19 @@ struct CVMState {
     int64_t stepLimit = 0;
     // The largest stack block a frame may grow to.
     int32_t maxBlockSize = 16 * 1024 * 1024;
+    // The deepest script calls may nest inside the machine (over all frames),
+    // and how many runs may nest through natives; deeper is a stack overflow.
+    int32_t maxCallDepth = 100000;
+    int32_t maxFrameDepth = 512;
+    int32_t frameDepth = 0;
+    // How many times a stack moved to a larger block (a statistic).
+    int64_t stackMoves = 0;
     bool trace = false;  // -trace: "script = %s" lines
+    // The bad-references switch (debug_event "VMBadRefsIgnore", cleared by
+    // "VMBadRefsCrash"): member accesses of the object runtime on a
+    // container that is unset or undefined, and calls of a value that is not
+    // callable, give undefined instead of throwing.
+    bool ignoreBadRefs = false;
     // A thrown script exception on its way to a try handler: the frame that
     // takes it (every frame inside it is left), the record in that frame's
     // try list, and the value the handler receives (owned by the thrower).

@@ -25,6 +25,10 @@ uint8_t* VM_ConvIntToValue(uint32_t w, uint8_t* sp, const uint8_t* op, VMFrame* 
 uint8_t* VM_Binary(uint32_t w, uint8_t* sp, const uint8_t* op, VMFrame* f);
 uint8_t* VM_Unary(uint32_t w, uint8_t* sp, const uint8_t* op, VMFrame* f);
 uint8_t* VM_Compare(uint32_t w, uint8_t* sp, const uint8_t* op, VMFrame* f);
+// The forms of the script object runtime (VM_IsObjectForm): binary ones and
+// Compare kinds 7-15, and Neg, Not and Conv.
+uint8_t* VM_ObjectBinary(uint32_t w, uint8_t* sp, const uint8_t* op, VMFrame* f);
+uint8_t* VM_ObjectUnary(uint32_t w, uint8_t* sp, const uint8_t* op, VMFrame* f);
 
 // Flow.
 uint8_t* VM_Branch(uint32_t w, uint8_t* sp, const uint8_t* op, VMFrame* f);

@@ -19,9 +19,6 @@ CVMTables VMTables;
 namespace {
 
 constexpr int32_t kArgumentsVariableId = 10000000;
-// The forms only the script object runtime runs (flag bits 8-11 of the
-// arithmetic, logic and conversion words; comparison kinds 7-15).
-constexpr const char* kObjectForm = "instruction form of the script object runtime";
 
 // How control leaves an instruction.
 enum class Flow { Next, Jump, Branch, End, WithEnter, WithLoop, WithLeave };
@@ -126,13 +123,19 @@ Checked Check(const VMBuffer& b, int32_t offset) {
     const bool hasOperand = VM_HasOperand(w) && VM_OperandBytes(VM_Type1(w)) > 0;
     const uint32_t t1 = VM_Type1(w);
     const uint32_t t2 = VM_Type2(w);
-    const int32_t kind = VM_Kind(w);
     auto refuse = [&](const char* what) {
         c.error = what;
         return c;
     };
     if (VM_IsBreak(w)) {
         if (VM_Immediate(w) == -1) c.need = 4;
+        return c;
+    }
+    if (VM_IsObjectForm(w)) {
+        // Operands of any type, taken as values; a type without a stack
+        // entry counts as undefined.
+        c.need = VM_StackBytes(t1) + (VM_IsUnaryObjectForm(w) ? 0 : VM_StackBytes(t2));
+        c.delta = VM_StackBytes(VM_ObjectFormResult(w)) - c.need;
         return c;
     }
     switch (VM_Index(w)) {
@@ -222,7 +225,6 @@ Checked Check(const VMBuffer& b, int32_t offset) {
             return c;
         }
         case VM_OP_CONV:
-            if (kind != 0) return refuse(kObjectForm);
             if (!IsTypedType(t1) || !IsTypedType(t2)) return refuse("conversion between unknown types");
             c.need = VM_StackBytes(t1);
             c.delta = VM_StackBytes(t2) - c.need;
@@ -240,9 +242,6 @@ Checked Check(const VMBuffer& b, int32_t offset) {
         case VM_OP_SHR:
         case VM_OP_COMPARE: {
             const bool compare = VM_Index(w) == VM_OP_COMPARE;
-            const bool objectPath = compare ? kind >= 7 : (kind != 0 && VM_Index(w) != VM_OP_REM);
-            if (objectPath) return refuse(kObjectForm);
-            if (compare && kind == 0) return refuse("comparison without its kind");
             if (!IsTypedType(t1) || !IsTypedType(t2)) return refuse("arithmetic on unknown types");
             c.need = VM_StackBytes(t1) + VM_StackBytes(t2);
             c.delta = (compare ? 4 : BinaryResultBytes(t2, t1)) - c.need;
@@ -250,7 +249,6 @@ Checked Check(const VMBuffer& b, int32_t offset) {
         }
         case VM_OP_NEG:
         case VM_OP_NOT:
-            if (kind != 0) return refuse(kObjectForm);
             if (IsTypedType(t1)) c.need = VM_StackBytes(t1);
             return c;
         case VM_OP_BRANCH:
@@ -302,6 +300,7 @@ Checked Check(const VMBuffer& b, int32_t offset) {
 
 VMHandler ChooseHandler(uint32_t w, const uint8_t* operand) {
     const uint32_t index = VM_Index(w);
+    if (VM_IsObjectForm(w)) return VM_IsUnaryObjectForm(w) ? VM_ObjectUnary : VM_ObjectBinary;
     if (index == VM_OP_POP && (w & 0x00ffffffu) == 0x55FFF9u && VM_HasOperand(w)) return VM_PopToLocal;
     if (index == VM_OP_CONV && VM_Type1(w) == VM_TYPE_INT32 && VM_Type2(w) == VM_TYPE_VALUE &&
         VM_Kind(w) == 0)

@@ -65,6 +65,28 @@ RefString* VM_NewString(const char* text);
 // A string value taking the entry's reference (null gives a string with no text).
 void VM_StringValue(RValue* out, RefString* s);
 
+// The entry of the type at `at` as a value, taking what it owns (a type
+// without an entry, such as a short, gives undefined).
+inline void VM_TakeAsValue(const uint8_t* at, uint32_t type, RValue* out) {
+    switch (type) {
+        case VM_TYPE_DOUBLE: *out = RValue::Real(VM_Get<double>(at)); break;
+        case VM_TYPE_FLOAT: *out = RValue::Real(VM_Get<float>(at)); break;
+        case VM_TYPE_INT32: *out = RValue::Int32(VM_Get<int32_t>(at)); break;
+        case VM_TYPE_INT64: *out = RValue::Int64(VM_Get<int64_t>(at)); break;
+        case VM_TYPE_BOOL: *out = RValue::Bool(VM_Get<int32_t>(at) != 0); break;
+        case VM_TYPE_VALUE: VM_TakeValue(at, out); break;
+        case VM_TYPE_STRING:
+        case VM_TYPE_DEBUGSTRING: VM_StringValue(out, VM_Get<RefString*>(at)); break;
+        default: out->SetCleared(); break;
+    }
+}
+
+// The outermost code ends at the offset (the code's length: it ran off its
+// end) with the stack at sp: the top entry, typed by what preparation
+// recorded there, becomes the frame's result and the entries below it are
+// released. An empty stack leaves the result as it was.
+void VM_KeepTopAsResult(VMFrame* f, int32_t offset, const uint8_t* sp);
+
 // Jumps to a byte offset of the running code.
 inline void VM_Goto(VMFrame* f, int32_t offset) {
     f->pc = offset;

@@ -82,8 +82,9 @@ void ThrowUnresolved(VMFrame* f, const Reference& r, bool reference, bool bracke
 }
 
 // The container of a member access as an object value: an unset container
-// throws a ReferenceError, undefined and null a TypeError, other values are
-// converted. False when there is no object (something was thrown).
+// throws a ReferenceError, undefined a TypeError (neither while the
+// bad-references switch is on: the access then reads undefined and writes
+// nothing), other values are converted. False when there is no object.
 bool ContainerObject(VMFrame* f, const Reference& r, RValue* object) {
     const RValue& c = r.container;
     switch (c.Kind()) {
@@ -92,10 +93,8 @@ bool ContainerObject(VMFrame* f, const Reference& r, RValue* object) {
             *object = c;
             return true;
         case VALUE_UNSET:
-            ThrowUnresolved(f, r, true, false);
-            return false;
         case VALUE_UNDEFINED:
-            ThrowUnresolved(f, r, false, false);
+            if (!VMState.ignoreBadRefs) ThrowUnresolved(f, r, c.Kind() == VALUE_UNSET, false);
             return false;
         default:
             break;
@@ -259,7 +258,7 @@ bool WriteVariable(VMFrame* f, Reference& r, const RValue* value) {
             if (MembersOn() && ScriptObjects.putMember) {
                 if (r.container.Kind() == VALUE_OBJECT && r.container.pObj) {
                     ScriptObjects.putMember(&r.container, &r.key, value);
-                } else {
+                } else if (!VMState.ignoreBadRefs) {
                     ThrowUnresolved(f, r, false, true);
                 }
                 return true;
@@ -533,6 +532,12 @@ uint8_t* VM_PopNullOrBreak(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) 
     }
     const uint32_t type = VM_Type1(w);
     if (type > VM_TYPE_STRING) return sp;
+    if (type == VM_TYPE_VALUE && ScriptObjects.on && ScriptObjects.throwError) {
+        RValue v;
+        VM_TakeValue(sp, &v);
+        if (v.Kind() == VALUE_UNSET) ScriptObjects.throwError(true, "DoPopNull : Could not find variable");
+        return sp + 16;
+    }
     VM_DropEntry(sp, type);
     return sp + VM_StackBytes(type);
 }

@@ -15,6 +15,7 @@
 #include "engine/script/compiled_calls.h"
 #include "engine/script/global_object.h"
 #include "engine/script/variable_names.h"
+#include "engine/script/vm/vm_frame.h"
 #include "tests/builtins/misc/misc_builtins_fixture.h"
 #include "tests/common/fixture_game.h"
 
@@ -164,9 +165,9 @@ TEST_F(MiscDebugOutput, CommandsComparePrefixes) {
     CallBuiltin("debug_event", {S("VMTraceOff")});
     EXPECT_FALSE(CommandLine_Settings().objectTrace);
     CallBuiltin("debug_event", {S("VMBadRefsIgnore")});
-    EXPECT_TRUE(MiscDebug.ignoreBadRefs);
+    EXPECT_TRUE(VMState.ignoreBadRefs);
     CallBuiltin("debug_event", {S("VMBadRefsCrash")});
-    EXPECT_FALSE(MiscDebug.ignoreBadRefs);
+    EXPECT_FALSE(VMState.ignoreBadRefs);
     CallBuiltin("debug_event", {S("MultithreadGCOn")});
     EXPECT_TRUE(MiscDebug.multithreadGC);
     // Only the first 15 bytes count: this is "MultithreadGCOff".

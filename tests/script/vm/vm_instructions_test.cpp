@@ -468,4 +468,56 @@ TEST_F(VMInstructionTest, DeepRecursionMovesTheStackAndKeepsTheCallersEntries) {
     EXPECT_EQ(StackTrace_Top(), nullptr);
 }
 
+TEST_F(VMInstructionTest, RecursionIsBoundedAndTheStackGrowsByDoubling) {
+    // A guard: code that recursed without a bound would run into this instead.
+    VMState.stepLimit = 2000000;
+    // No arguments: the stack never moves, only calls pile up.
+    GiveScript(script0, "call.i $s0 #0\nreturn.v");
+    bool ok = true;
+    Run("call.i $s0 #0\nreturn.v", &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(Errors(), "Bytecode stack overflow (100000 calls deep)");
+    // One argument each: the stack moves to larger blocks as it deepens.
+    RuntimeError_ClearRecorded();
+    GiveScript(script0, "push.v v:-13:0\npush.d 1\nadd.d.v\ncall.i $s0 #1\nreturn.v");
+    VMState.stackMoves = 0;
+    Run("push.d 0\nconv.d.v\ncall.i $s0 #1\nreturn.v", &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(Errors(), "Bytecode stack overflow (100000 calls deep)");
+    // 100,000 calls of some 40 bytes each: a handful of moves, not hundreds.
+    EXPECT_GT(VMState.stackMoves, 0);
+    EXPECT_LE(VMState.stackMoves, 12);
+    VMState.stepLimit = 0;
+    EXPECT_EQ(VMState.frameDepth, 0);
+    EXPECT_EQ(StackTrace_Top(), nullptr);
+}
+
+TEST_F(VMInstructionTest, TheCallersArgumentCountComesBackAfterACall) {
+    // The outer code has two arguments; the script it calls has none. After
+    // the call the outer code still reads its second argument.
+    GiveScript(script0, "push.d 5\nreturn.d");
+    RValue args[2] = {RValue::Real(10), RValue::Real(20)};
+    RValue result;
+    const bool ok = VMExecute(Code("call.i $s0 #0\npopnull.v\npush.v v:-13:1\nreturn.v"), A, B, &result, nullptr,
+                              2, args);
+    EXPECT_TRUE(ok) << Errors();
+    EXPECT_EQ(Text(result), "real 20");
+    // Ending without a return: the same.
+    GiveScript(script0, "push.d 5\npopnull.d");
+    result.ReleaseAndClear();
+    EXPECT_TRUE(VMExecute(Code("call.i $s0 #0\npopnull.v\npush.v v:-13:1\nreturn.v"), A, B, &result, nullptr, 2,
+                          args));
+    EXPECT_EQ(Text(result), "real 20");
+}
+
+TEST_F(VMInstructionTest, ACallWithTheMostArgumentsTheCountHoldsRuns) {
+    // 32,767 arguments (the count field's largest value): half a megabyte of stack.
+    std::string text;
+    for (int i = 0; i < 32767; ++i) text += "push.d 1\nconv.d.v\n";
+    text += "call.i $sum #32767\nreturn.v";
+    bool ok = false;
+    EXPECT_EQ(Text(Run(text, &ok)), "real 32767");
+    EXPECT_TRUE(ok) << Errors();
+}
+
 }  // namespace vm_instruction_tests

@@ -105,9 +105,12 @@ TEST_F(VMPrepareTest, AcceptsLoopsAndWithBlocksWhoseStacksAgree) {
 }
 
 TEST_F(VMPrepareTest, RefusesMalformedCode) {
+    // 1.5 MiB of values: doubled by copies up to 256 entries, then copies
+    // of the top 256 (the most one copy takes).
     const std::string deep = [] {
-        std::string t;
-        for (int i = 0; i < 1100; ++i) t += "push.d 1\n";
+        std::string t = "push.d 1\nconv.d.v\n";
+        for (int n = 1; n < 256; n *= 2) t += "dup.v #" + std::to_string(n - 1) + "\n";
+        for (int i = 0; i < 383; ++i) t += "dup.v #255\n";
         return t;
     }();
     struct Case {
@@ -171,10 +174,10 @@ TEST_F(VMPrepareTest, RefusesEntriesReadAsWhatTheyAreNot) {
         {"push.d 1\npush.i 2\npop.e.i #1", "splits an entry"},
         {"push.s 0\npush.i 1\npop.e.i #0x0300", "owns memory"},
         {"push.e #1\nbranchtrue @x\npush.d 1\nbranch @y\nx: push.s 0\ny: popnull.d", "different stacks"},
-        {"push.i 1\npush.i 2\nadd.i.i |0x100\npopnull.v", "script object runtime"},
-        {"push.i 1\nconv.i.v |0x100\npopnull.v", "script object runtime"},
-        {"push.i 1\npush.i 2\ncompare.i.i |0x700\npopnull.b", "script object runtime"},
-        {"push.i 1\npush.i 2\ncompare.i.i\npopnull.b", "without its kind"},
+        // The object runtime's forms leave a value (a bool for comparisons).
+        {"push.i 1\npush.i 2\nadd.i.i |0x100\npopnull.i", "not pushed as"},
+        {"push.d 1\npush.i 1\npush.i 2\ncompare.i.i |0x700\npopnull.d", "not pushed as"},
+        {"push.d 1\nconv.d.s\nneg.d |0x100\npopnull.v", "not pushed as"},
     };
     for (const Case& c : cases) {
         const std::string error = Prepare(c.text);
@@ -182,6 +185,12 @@ TEST_F(VMPrepareTest, RefusesEntriesReadAsWhatTheyAreNot) {
     }
     // Plain entries of one size stand for each other; rotations keep the types.
     EXPECT_EQ(Prepare("push.i 1\npush.f 2\nadd.f.b\npopnull.i"), "");
+    // The object runtime's forms take operands of any type; a type without a
+    // stack entry takes nothing. Compare kind 0 is a comparison too.
+    EXPECT_EQ(Prepare("push.i 1\npush.d 2\nconv.d.s\nadd.s.i |0x100\npopnull.v"), "");
+    EXPECT_EQ(Prepare("push.l 1\nadd.9.l |0x200\npopnull.v"), "");
+    EXPECT_EQ(Prepare("push.i 1\npush.i 2\ncompare.i.i |0xf00\nnot.b |0x100\nconv.b.v |0x200\npopnull.v"), "");
+    EXPECT_EQ(Prepare("push.i 1\npush.i 2\ncompare.i.i\npopnull.b"), "");
     EXPECT_EQ(Prepare("push.s 0\npush.d 1\npush.i 2\npop.e.i #2\npopnull.d\npopnull.i\npopnull.s"), "");
 }
 
