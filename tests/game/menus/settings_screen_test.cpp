@@ -14,6 +14,7 @@
 #include "engine/script/compiled_calls.h"
 #include "engine/support/save_area.h"
 #include "game/game_names.h"
+#include "tests/common/builtin_call.h"
 #include "tests/game/game_harness.h"
 #include "tests/game/harness_answers.h"
 #include "tests/game/menus/caption_recorder.h"
