@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "engine/builtins/file/file_builtins.h"
 #include "engine/runtime/console.h"
 #include "engine/script/compiled_calls.h"
 #include "engine/script/compiled_variables.h"
@@ -77,10 +78,14 @@ RValue* vtl_Script_open_savefile(CInstance* self, CInstance* other, RValue* resu
         RValue file;
         CallBuiltin(bf::file_text_open_read, self, other, file, name);
         int64_t lines = 0;
+        // Each line is read as file_text_readln reads it, but measured before
+        // it is copied: a line past the bound costs nothing more.
+        std::string line;
         while (Num(file) >= 0 && Num(CallBuiltin(bf::file_text_eof, self, other, r, file)) <= 0.5) {
-            CallBuiltin(bf::file_text_readln, self, other, r, file);
-            text += Text(r);
-            if (++lines > kMaxLines || text.size() > kMaxSaveText) {
+            const bool fits = FileText_ReadLineAtMost(static_cast<int32_t>(Num(file)),
+                                                      kMaxSaveText - text.size(), &line);
+            text += line;
+            if (!fits || ++lines > kMaxLines || text.size() > kMaxSaveText) {
                 text.clear();
                 unreadable = true;
                 break;
@@ -122,16 +127,19 @@ RValue* vtl_Script_close_savefile(CInstance* self, CInstance* other, RValue* res
     RValue encoded, file, r;
     CallBuiltin(bf::base64_encode, self, other, encoded, text);
     frame.SetLine(3);
+    const bool hadFile =
+        Num(CallBuiltin(bf::file_exists, self, other, r, RValue::Text(name.c_str()))) > 0.5;
     CallBuiltin(bf::file_text_open_write, self, other, file, RValue::Text(name.c_str()));
     if (Num(file) >= 0) {
         CallBuiltin(bf::file_text_write_string, self, other, r, file, encoded);
         CallBuiltin(bf::file_text_close, self, other, r, file);
-        // The store happens at the close: a failed one keeps the old file.
+        // The store happens at the close: a failed one keeps the old file,
+        // when there was one.
         if (Num(r) > 0.5)
             *result = RValue::Real(1);
         else
-            ReleaseConsole.Output("Save file %s could not be written: the old file is kept\n",
-                                  name.c_str());
+            ReleaseConsole.Output("Save file %s could not be written: %s\n", name.c_str(),
+                                  hadFile ? "the old file is kept" : "no file was written");
     } else {
         ReleaseConsole.Output("Save file %s could not be opened for writing\n", name.c_str());
     }

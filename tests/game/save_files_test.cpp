@@ -391,9 +391,31 @@ TEST_F(SavesTest, AFailedStoreKeepsTheOldSave) {
         log = CapturedLog([&] { Run(vtl_Script_close_savefile, N(1)); });
     }
     EXPECT_EQ(ReadFileBytes(Slot(1)), before);
-    EXPECT_NE(log.find("Valmorth_Tessrift_Save_1"), std::string::npos) << log;
+    EXPECT_NE(log.find("Save file Valmorth_Tessrift_Save_1 could not be written: the old file is kept"),
+              std::string::npos)
+        << log;
     LoadSlot(1);
     EXPECT_EQ(GlobalReal("turn_speed"), 4);
+}
+
+// A first store that fails (a full disk, no old file) says that no file was
+// written rather than that an old one is kept.
+TEST_F(SavesTest, AFailedFirstStoreSaysNoFileWasWritten) {
+    Run(vtl_Script_open_savefile, T("Valmorth_Tessrift_Save_6"));
+    for (int k = 0; k < 40; ++k) Write("Stats", ("Key" + std::to_string(k)).c_str(), 123456);
+    std::string log;
+    RValue stored;
+    {
+        ScopedFileSizeLimit full(200);
+        log = CapturedLog([&] { stored = Run(vtl_Script_close_savefile, N(1)); });
+    }
+    EXPECT_EQ(stored.val, 0);
+    EXPECT_NE(log.find("Save file Valmorth_Tessrift_Save_6 could not be written: no file was written"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("the old file is kept"), std::string::npos) << log;
+    struct stat info{};
+    EXPECT_NE(stat(Slot(6).c_str(), &info), 0);
 }
 
 // A slot that cannot be replaced (here a folder stands in its place): the

@@ -4,9 +4,12 @@
 // The text-file built-ins (handles 1 to 31 over in-memory streams, written
 // back into the save area when closed; line ends written as CR LF) and the
 // legacy file without a handle.
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "engine/builtins/file/file_builtin_parts.h"
+#include "engine/builtins/file/file_builtins.h"
 #include "engine/runtime/console.h"
 #include "engine/script/error_report.h"
 #include "engine/support/file_paths.h"
@@ -162,26 +165,9 @@ FILE_BUILTIN(F_FileTextReadReal) {
 // The characters up to and including the next line feed; at the very end the
 // end marker.
 FILE_BUILTIN(F_FileTextReadln) {
-    TextFileEntry* e = Reading(args);
-    if (!e) return;
-    LoadSaveStream& s = *e->stream;
+    if (!Reading(args)) return;
     std::string text;
-    if (LoadSave_feof(s)) {
-        // Past the end: one read of the end marker.
-        text += static_cast<char>(LoadSave_fgetc(s));
-    } else {
-        // The rest of the line in one piece, its line feed included.
-        IBuffer& b = s.buffer;
-        const uint8_t* from = b.m_pData + b.m_Position;
-        const size_t left = static_cast<size_t>(b.m_Size - b.m_Position);
-        const void* feed = std::memchr(from, '\n', left);
-        const size_t n =
-            feed ? static_cast<size_t>(static_cast<const uint8_t*>(feed) - from) + 1 : left;
-        text.assign(reinterpret_cast<const char*>(from), n);
-        b.m_Position += static_cast<int32_t>(n);
-    }
-    // A zero byte ends the text, as in the zero-filled line buffer.
-    text.resize(std::strlen(text.c_str()));
+    FileText_ReadLineAtMost(GetArgInt32(args, 0), SIZE_MAX, &text);
     SetTextResult(result, text);
 }
 
@@ -351,4 +337,31 @@ void RegisterFileTextFunctions() {
     AddBuiltinFunction("file_write_string", F_FileWriteString, 1, true);
     AddBuiltinFunction("file_write_real", F_FileWriteReal, 1, true);
     AddBuiltinFunction("file_writeln", F_FileWriteln, 0, true);
+}
+
+bool FileText_ReadLineAtMost(int32_t handle, size_t max, std::string* line) {
+    line->clear();
+    if (handle < 1 || handle >= kFileHandles || FileHandles.text[handle].state != TEXT_READ ||
+        !FileHandles.text[handle].stream)
+        return true;
+    LoadSaveStream& s = *FileHandles.text[handle].stream;
+    if (LoadSave_feof(s)) {
+        // Past the end: one read of the end marker.
+        line->push_back(static_cast<char>(LoadSave_fgetc(s)));
+    } else {
+        // The rest of the line in one piece, its line feed included.
+        IBuffer& b = s.buffer;
+        const uint8_t* from = b.m_pData + b.m_Position;
+        const size_t left = static_cast<size_t>(b.m_Size - b.m_Position);
+        const void* feed = std::memchr(from, '\n', left);
+        const size_t n =
+            feed ? static_cast<size_t>(static_cast<const uint8_t*>(feed) - from) + 1 : left;
+        b.m_Position += static_cast<int32_t>(n);
+        // Measured where it lies: a line past the bound is never copied.
+        if (n > max) return false;
+        line->assign(reinterpret_cast<const char*>(from), n);
+    }
+    // A zero byte ends the text, as in the zero-filled line buffer.
+    line->resize(std::strlen(line->c_str()));
+    return true;
 }

@@ -78,6 +78,27 @@ TEST_F(FileBuiltins, TextFilesReadLinesWordsAndNumbers) {
     EXPECT_TRUE(Reported("File is not opened for reading."));
 }
 
+// Compiled code reads a line measured against a bound before it is copied:
+// a longer one is passed over, the lines after it read as ever.
+TEST_F(FileBuiltins, ALineReadAgainstABoundIsMeasuredBeforeItIsCopied) {
+    areas.save.Write("l.txt", "short\n" + std::string(5000, 'x') + "\nafter\nlast");
+    const int32_t h = std::stoi(Call("file_text_open_read", {S("l.txt")}));
+    std::string line = "stale";
+    EXPECT_TRUE(FileText_ReadLineAtMost(h, 100, &line));
+    EXPECT_EQ(line, "short\n");
+    EXPECT_FALSE(FileText_ReadLineAtMost(h, 100, &line));
+    EXPECT_EQ(line, "");
+    EXPECT_TRUE(FileText_ReadLineAtMost(h, 6, &line));
+    EXPECT_EQ(line, "after\n");
+    EXPECT_TRUE(FileText_ReadLineAtMost(h, 100, &line));
+    EXPECT_EQ(line, "last");
+    EXPECT_TRUE(FileText_ReadLineAtMost(h, 100, &line));
+    EXPECT_EQ(line, "\xFF");
+    Call("file_text_close", {N(h)});
+    EXPECT_TRUE(FileText_ReadLineAtMost(h, 100, &line));  // no longer open: nothing
+    EXPECT_EQ(line, "");
+}
+
 TEST_F(FileBuiltins, TextFilesWriteCrLfIntoTheSaveAreaWhenClosed) {
     const std::string h = Call("file_text_open_write", {S("out/w.txt")});
     Call("file_text_write_string", {S(h.c_str()), S("a\nb")});
