@@ -41,9 +41,10 @@ TILE = 64
 CONTROLS = ("obj_cam", "obj_hud", "obj_pause")
 VIEWS = [{"visible": True, "view": [0, 0, 853, 480], "port": [0, 0, 1280, 720]},
          {"visible": False, "view": [0, 0, 427, 480], "port": [640, 0, 640, 720]}]
-# Ids of instances no code belongs to: a block of 1000 per room index, clear
+# Ids of instances no code belongs to: a block of 10000 per room index, clear
 # of every id the tables name (they stop below 3000).
-UNCODED_BASE = 70000
+UNCODED_BASE = 200000
+UNCODED_BLOCK = 10000
 
 
 class MapError(Exception):
@@ -323,7 +324,7 @@ def build(m, objects, all_tables):
     w, h = cols * CELL, rows * CELL
     placed = {}          # id -> (instance, line, cell)
     instances = []
-    next_id = [UNCODED_BASE + 1000 * m.index]
+    next_id = [UNCODED_BASE + UNCODED_BLOCK * m.index]
 
     def add(obj, x, y, ident, line, cell, opts=None):
         opts = opts or {}
@@ -414,6 +415,8 @@ def build(m, objects, all_tables):
     if table is not None and table.has_room_code:
         head["creation_code"] = True
     head["views_enabled"] = True
+    if next_id[0] >= UNCODED_BASE + UNCODED_BLOCK * (m.index + 1):
+        src.fail(1, "more than %d instances without an id" % (UNCODED_BLOCK - 1))
     return head, instances[:4] + floors + instances[4:]
 
 
