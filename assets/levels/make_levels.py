@@ -41,11 +41,11 @@ TILE = 64
 CONTROLS = ("obj_cam", "obj_hud", "obj_pause")
 VIEWS = [{"visible": True, "view": [0, 0, 853, 480], "port": [0, 0, 1280, 720]},
          {"visible": False, "view": [0, 0, 427, 480], "port": [640, 0, 640, 720]}]
-# Ids of instances no code belongs to: a block of UNCODED_BLOCK per room
-# index, clear of every id the tables name (they stop below 3000); an arena's
-# floor of 64-unit tiles, its walls and props take more than a thousand.
-UNCODED_BASE = 70000
-UNCODED_BLOCK = 2000
+# Ids of instances no code belongs to: a block of 10000 per room index, clear
+# of every id the tables name (they stop below 3000); a level's floor of small
+# tiles, its walls and props take thousands.
+UNCODED_BASE = 200000
+UNCODED_BLOCK = 10000
 
 
 class MapError(Exception):
@@ -419,6 +419,8 @@ def build(m, objects, all_tables):
     if table is not None and table.has_room_code:
         head["creation_code"] = True
     head["views_enabled"] = True
+    if next_id[0] >= UNCODED_BASE + UNCODED_BLOCK * (m.index + 1):
+        src.fail(1, "more than %d instances without an id" % (UNCODED_BLOCK - 1))
     return head, instances[:4] + floors + instances[4:]
 
 
