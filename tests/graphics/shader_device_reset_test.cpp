@@ -8,6 +8,7 @@
 #include "engine/graphics/batch.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/draw_colour.h"
+#include "engine/graphics/matrices.h"
 #include "engine/graphics/primitives.h"
 #include "engine/graphics/shader.h"
 #include "engine/graphics/shader_assets.h"
