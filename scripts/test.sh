@@ -73,7 +73,7 @@ fuzz=build/asan/fuzz
 vt_fuzz() {
   local target
   for target in chunk_walk images ds_text ini json_decode buffer_load model_text audio game_load \
-      network skeleton bytecode json_parse regexp objrt; do
+      network debug_packets skeleton bytecode json_parse regexp objrt; do
     $fuzz/fuzz_$target $fuzz/corpus/$target -runs=0 -artifact_prefix=$fuzz/
     rm -rf $fuzz/scratch && cp -r $fuzz/corpus/$target $fuzz/scratch
     $fuzz/fuzz_$target $fuzz/scratch -runs=20000 -max_total_time=60 -seed=1 \

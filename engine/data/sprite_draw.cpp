@@ -11,7 +11,7 @@
 
 #include "engine/data/sprite.h"
 #include "engine/graphics/camera.h"
-#include "engine/graphics/display_state_stub.h"
+#include "engine/graphics/display_state.h"
 #include "engine/graphics/matrices.h"
 #include "engine/graphics/texture_table.h"
 #include "engine/graphics/viewport.h"

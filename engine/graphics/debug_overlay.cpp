@@ -9,7 +9,7 @@
 #include "engine/graphics/batch.h"
 #include "engine/graphics/builtin_font_glyphs.h"
 #include "engine/graphics/device.h"
-#include "engine/graphics/display_state_stub.h"
+#include "engine/graphics/display_state.h"
 #include "engine/graphics/gl_texture.h"
 #include "engine/graphics/matrices.h"
 #include "engine/graphics/matrix_math.h"

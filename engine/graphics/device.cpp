@@ -59,6 +59,8 @@ bool GR_D3D_Device_Init(int32_t width, int32_t height, uint32_t flags) {
     GR_GL_Recreate_White_Texture();
     Shader_Start();
     GR_GL_Build_Default_Shaders();
+    // After a device reset the programs kept their records: link them again.
+    Shader_Restore_Programs();
     return true;
 }
 
@@ -175,14 +177,40 @@ void GR_D3D_Shutdown() {
     GR_Surface_Free_All();
 }
 
-void GR_D3D_FreeDeviceObjects() {
-    Shader_Release_Programs();
+void GR_D3D_Release_Device() {
+    if (GraphicsDevice.inFrame) {
+        GR_Batch_Flush();
+        GR_Batch_Reset();
+    }
+    Shader_Release_GL();
     GR_Batch_Release_Stream();
     GR_GL_Free_White_Texture();
     GLTextures.releasingSurfaces = true;
     GR_Texture_Flush(true);
     GLTextures.releasingSurfaces = false;
-    GR_GL_Reset_Default_Shaders();
+    // What the old context had bound means nothing in the next one.
+    for (GLTexture*& b : GLTextures.bound) b = nullptr;
+    GLTextures.activeStage = -1;
+    GLTextures.currentFramebuffer = 0;
+    GraphicsDevice.inFrame = false;
+}
+
+bool GR_D3D_Restore_Device(int32_t width, int32_t height, uint32_t flags) {
+    if (!GR_D3D_Device_Init(width, height, flags)) return false;
+    // A new context starts from GL's defaults: every render state is sent
+    // again, and the viewport and matrices with it.
+    GR_D3D_Reset_State();
+    GR_GL_Set_Viewport(Viewport.x, Viewport.y, Viewport.width, Viewport.height);
+    float world[16];
+    GR_D3D_Get_Matrix(kMatrixWorld, world);
+    GR_D3D_Set_Matrix(kMatrixWorld, world);
+    ShaderAssets_Resend_Applied();
+    return true;
+}
+
+void GR_D3D_FreeDeviceObjects() {
+    GR_D3D_Release_Device();
+    Shader_Free_All();
     Shader_Reset();
     ShaderAssets_Forget_Programs();
 }

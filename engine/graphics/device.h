@@ -50,6 +50,15 @@ bool GR_D3D_Reset_Display();
 inline void GR_D3D_Prepare_For_Dialog() {}
 void GR_D3D_Shutdown();
 // Game end: programs, the white texture and every texture's GL objects.
+// Device reset, release side (the GL context is about to go): the batch is
+// drawn, then every program, texture, render target and the vertex stream
+// lose their GL objects; the records that rebuild them stay.
+void GR_D3D_Release_Device();
+// Device reset, in the new context: the device is initialised again (the
+// programs relinked, the white texture made), and render states, viewport
+// and matrices are sent again. Textures upload again on first use.
+bool GR_D3D_Restore_Device(int32_t width, int32_t height, uint32_t flags);
+// Shutdown: the release above, then the program records go.
 void GR_D3D_FreeDeviceObjects();
 void GR_D3D_Create_White_Texture();
 void GR_D3D_Free_White_Texture();

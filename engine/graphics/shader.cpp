@@ -148,14 +148,21 @@ int32_t UsageOf(const std::string& name) {
 
 }  // namespace
 
-int32_t Shader_Create_Program(const std::string& vs, const std::string& fs, std::string* error,
-                              const std::vector<std::string>* attributeNames) {
-    const GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
-    if (!v) return -1;
-    const GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error);
+namespace {
+
+// Compiles and links the record's kept sources into new GL objects and reads
+// everything the program tells about itself: attribute and uniform
+// locations, the sampler and uniform tables, and the locations of the
+// record's attribute names (their order and usages stay). False, with every
+// new GL object deleted and the record's objects 0, on failure.
+bool Link(ShaderProgram& p, std::string* error) {
+    p.program = p.vertex = p.fragment = 0;
+    const GLuint v = Compile(GL_VERTEX_SHADER, p.vertexSource, error);
+    if (!v) return false;
+    const GLuint f = Compile(GL_FRAGMENT_SHADER, p.fragmentSource, error);
     if (!f) {
         vtgl::DeleteShader(v);
-        return -1;
+        return false;
     }
     const GLuint program = vtgl::CreateProgram();
     if (program == 0) {
@@ -165,7 +172,7 @@ int32_t Shader_Create_Program(const std::string& vs, const std::string& fs, std:
         }
         vtgl::DeleteShader(v);
         vtgl::DeleteShader(f);
-        return -1;
+        return false;
     }
     vtgl::AttachShader(program, v);
     vtgl::AttachShader(program, f);
@@ -182,52 +189,107 @@ int32_t Shader_Create_Program(const std::string& vs, const std::string& fs, std:
         vtgl::DeleteProgram(program);
         vtgl::DeleteShader(v);
         vtgl::DeleteShader(f);
-        return -1;
+        return false;
     }
-    auto p = std::make_unique<ShaderProgram>();
-    p->program = program;
-    p->vertex = v;
-    p->fragment = f;
-    p->aPosition = vtgl::GetAttribLocation(program, "in_Position");
-    p->aColour = vtgl::GetAttribLocation(program, "in_Colour");
-    p->aNormal = vtgl::GetAttribLocation(program, "in_Normal");
-    p->aTexcoord = vtgl::GetAttribLocation(program, "in_TextureCoord");
+    p.program = program;
+    p.vertex = v;
+    p.fragment = f;
+    p.aPosition = vtgl::GetAttribLocation(program, "in_Position");
+    p.aColour = vtgl::GetAttribLocation(program, "in_Colour");
+    p.aNormal = vtgl::GetAttribLocation(program, "in_Normal");
+    p.aTexcoord = vtgl::GetAttribLocation(program, "in_TextureCoord");
     auto uniform = [&](const char* name) { return vtgl::GetUniformLocation(program, name); };
-    p->uMatrices = uniform("vt_Matrices");
-    p->uLightingEnabled = uniform("vt_LightingEnabled");
-    p->uVSFogEnabled = uniform("vt_VS_FogEnabled");
-    p->uFogStart = uniform("vt_FogStart");
-    p->uRcpFogRange = uniform("vt_RcpFogRange");
-    p->uBaseTexture = uniform("vt_BaseTexture");
-    p->uPSFogEnabled = uniform("vt_PS_FogEnabled");
-    p->uFogColour = uniform("vt_FogColour");
-    p->uAlphaTestEnabled = uniform("vt_AlphaTestEnabled");
-    p->uAlphaRefValue = uniform("vt_AlphaRefValue");
-    p->uAmbient = uniform("u_LightEnv.ambientcol");
-    p->uDirDir = uniform("u_LightEnv.m_dirLights_dir");
-    p->uDirColour = uniform("u_LightEnv.m_dirLights_diffusecol");
-    p->uPointPosRange = uniform("u_LightEnv.m_pointLights_posrange");
-    p->uPointColour = uniform("u_LightEnv.m_pointLights_diffusecol");
-    BuildTables(*p);
+    p.uMatrices = uniform("vt_Matrices");
+    p.uLightingEnabled = uniform("vt_LightingEnabled");
+    p.uVSFogEnabled = uniform("vt_VS_FogEnabled");
+    p.uFogStart = uniform("vt_FogStart");
+    p.uRcpFogRange = uniform("vt_RcpFogRange");
+    p.uBaseTexture = uniform("vt_BaseTexture");
+    p.uPSFogEnabled = uniform("vt_PS_FogEnabled");
+    p.uFogColour = uniform("vt_FogColour");
+    p.uAlphaTestEnabled = uniform("vt_AlphaTestEnabled");
+    p.uAlphaRefValue = uniform("vt_AlphaRefValue");
+    p.uAmbient = uniform("u_LightEnv.ambientcol");
+    p.uDirDir = uniform("u_LightEnv.m_dirLights_dir");
+    p.uDirColour = uniform("u_LightEnv.m_dirLights_diffusecol");
+    p.uPointPosRange = uniform("u_LightEnv.m_pointLights_posrange");
+    p.uPointColour = uniform("u_LightEnv.m_pointLights_diffusecol");
+    p.uniforms.clear();
+    p.samplers.clear();
+    p.matricesAreMatrices = false;
+    BuildTables(p);
+    // A new context may place the attributes elsewhere: the names are kept,
+    // their locations are asked again.
+    for (ShaderAttribute& a : p.attributes) a.location = vtgl::GetAttribLocation(program, a.name.c_str());
+    if (p.uMatrices >= 0 && p.uniforms.empty()) p.matricesAreMatrices = true;
+    return true;
+}
+
+void DeleteGL(ShaderProgram& p) {
+    if (p.program) vtgl::DeleteProgram(p.program);
+    if (p.vertex) vtgl::DeleteShader(p.vertex);
+    if (p.fragment) vtgl::DeleteShader(p.fragment);
+    p.program = p.vertex = p.fragment = 0;
+}
+
+}  // namespace
+
+int32_t Shader_Create_Program(const std::string& vs, const std::string& fs, std::string* error,
+                              const std::vector<std::string>* attributeNames) {
+    auto p = std::make_unique<ShaderProgram>();
+    p->vertexSource = vs;
+    p->fragmentSource = fs;
     if (attributeNames) {
         for (const std::string& name : *attributeNames) {
             ShaderAttribute a;
             a.name = name;
-            a.location = vtgl::GetAttribLocation(program, name.c_str());
             a.usage = UsageOf(name);
             for (const ShaderAttribute& earlier : p->attributes)
                 if (earlier.usage == a.usage) ++a.usageIndex;
             p->attributes.push_back(std::move(a));
         }
     }
-    if (p->uMatrices >= 0 && p->uniforms.empty()) p->matricesAreMatrices = true;
+    if (!Link(*p, error)) return -1;
     Shaders.programs.push_back(std::move(p));
     return static_cast<int32_t>(Shaders.programs.size() - 1);
 }
 
+void Shader_Release_GL() {
+    vtgl::UseProgram(0);
+    for (const auto& p : Shaders.programs) DeleteGL(*p);
+    Shaders.bound = 0;
+    Shaders.boundRecord = nullptr;
+    Shaders.enabledAttributes.clear();
+}
+
+void Shader_Restore_Programs() {
+    for (const auto& p : Shaders.programs) {
+        if (p->program) continue;
+        std::string error;
+        if (!Link(*p, &error))
+            ReleaseConsole.Output("Program could not be rebuilt after the device reset: %s\n",
+                                  error.c_str());
+    }
+    // The game shader in use comes back bound; one that did not relink is
+    // gone, and the built-in programs draw.
+    if (Shaders.user && !Shaders.user->program) Shaders.user = nullptr;
+    Shaders.pending = Shaders.user;
+    Shaders.changePending = false;
+    Shaders.bound = 0;
+    Shaders.boundRecord = nullptr;
+    if (Shaders.user) {
+        vtgl::UseProgram(Shaders.user->program);
+        Shaders.bound = Shaders.user->program;
+        Shaders.boundRecord = Shaders.user;
+        GR_GL_Upload_Matrices();
+    }
+}
+
 ShaderProgram* Shader_Program(int32_t index) {
     if (index < 0 || static_cast<size_t>(index) >= Shaders.programs.size()) return nullptr;
-    return Shaders.programs[static_cast<size_t>(index)].get();
+    ShaderProgram* p = Shaders.programs[static_cast<size_t>(index)].get();
+    // Released and not rebuilt: nothing to draw with.
+    return p->program ? p : nullptr;
 }
 
 void Shader_Set_Pending(ShaderProgram* program) {
@@ -256,16 +318,9 @@ void Shader_Apply() {
     Shader_Use_Pending_Program();
 }
 
-void Shader_Release_Programs() {
-    vtgl::UseProgram(0);
-    for (const auto& p : Shaders.programs) {
-        vtgl::DeleteProgram(p->program);
-        vtgl::DeleteShader(p->vertex);
-        vtgl::DeleteShader(p->fragment);
-    }
+void Shader_Free_All() {
+    Shader_Release_GL();
     Shaders.programs.clear();
-    Shaders.bound = 0;
-    Shaders.boundRecord = nullptr;
     Shaders.user = Shaders.pending = nullptr;
     Shaders.changePending = false;
     GR_GL_Reset_Default_Shaders();

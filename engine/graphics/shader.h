@@ -36,10 +36,15 @@ struct ShaderSampler {
     int32_t stage = 0;
 };
 
+// A linked program. Its GL objects are 0 while it is released (a device
+// reset between the loss of one context and the next); the sources are kept
+// so that it can be linked again in the new context, at the same index.
 struct ShaderProgram {
     GLuint program = 0;
     GLuint vertex = 0;
     GLuint fragment = 0;
+    std::string vertexSource;
+    std::string fragmentSource;
     GLint aPosition = -1, aColour = -1, aNormal = -1, aTexcoord = -1;
     GLint uMatrices = -1;
     GLint uLightingEnabled = -1, uVSFogEnabled = -1, uFogStart = -1, uRcpFogRange = -1;
@@ -92,7 +97,19 @@ extern CShaders Shaders;
 int32_t Shader_Create_Program(const std::string& vertexSource, const std::string& fragmentSource,
                               std::string* error,
                               const std::vector<std::string>* attributeNames = nullptr);
+// The record, or null for an index outside the table or a program released
+// and not rebuilt.
 ShaderProgram* Shader_Program(int32_t index);
+// Device reset, release side: unbinds, deletes every program's GL objects
+// and marks them 0; the records, their sources, their attribute names and
+// the game shader in use stay.
+void Shader_Release_GL();
+// Device initialisation: links every released record again from its kept
+// sources (tables rebuilt; a uniform keeps its index when the driver reports
+// the uniforms in the same order) and binds the game shader in use again, or
+// falls back to the built-in programs when it did not relink. Nothing is
+// pending afterwards.
+void Shader_Restore_Programs();
 // The GLSL text of built-in program i (bits: 0 fog, 1 alpha test, 2..3 the
 // light-count variant when lit).
 std::string GR_GL_Build_Default_Shader_Source(int32_t i, bool lit, bool fragment, bool textured);
@@ -109,6 +126,7 @@ bool Shader_Change_Pending();
 void Shader_Use_Pending_Program();
 // Flushes the batch and makes the pending shader current.
 void Shader_Apply();
-void Shader_Release_Programs();
+// Shutdown: the GL objects and every record go.
+void Shader_Free_All();
 void Shader_Reset();
 void Shader_Start();

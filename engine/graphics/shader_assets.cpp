@@ -190,6 +190,13 @@ void ShaderAssets_Forget_Programs() {
     }
 }
 
+void ShaderAssets_Resend_Applied() {
+    const ShaderAsset* a = ShaderAsset_Get(ShaderAssets.applied);
+    const ShaderProgram* p = a ? Shader_Program(a->program) : nullptr;
+    if (!p || Shaders.boundRecord != p) return;
+    SendFrameState(*a, *p);
+}
+
 // [selection] -----------------------------------------------------------------
 
 void shader_set_direct(int32_t index) {

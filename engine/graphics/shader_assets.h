@@ -51,6 +51,10 @@ void ShaderAssets_Free();
 // The programs were released (device shutdown): assets keep their records
 // but draw with the built-in programs from now on.
 void ShaderAssets_Forget_Programs();
+// After a device reset relinked the programs: the applied asset's program,
+// bound again, gets the matrices and lights a selection sends (a new program
+// object starts with every uniform at zero).
+void ShaderAssets_Resend_Applied();
 
 // The typed forms of shader_set and shader_reset that compiled code calls
 // with a native index; the built-ins read their argument and call them.

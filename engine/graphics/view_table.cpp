@@ -1,6 +1,6 @@
 #include "engine/graphics/view_table.h"
 
-#include "engine/graphics/display_state_stub.h"
+#include "engine/graphics/display_state.h"
 
 CViewTable ViewTable;
 

@@ -1,5 +1,10 @@
 #include "engine/net/debugger_hooks.h"
 
+#include <chrono>
+
+#include "engine/net/debug_server.h"
+#include "engine/room/room_table.h"
+#include "engine/run/frame_loop.h"
 #include "engine/run/profiler.h"
 #include "engine/runtime/console.h"
 
@@ -7,7 +12,29 @@ CDebuggerState Debugger;
 
 void Debug_InitRemoteInterface() {}
 
-void Debug_Update() {}
+// Without a server (always, in the runner) nothing happens.
+void Debug_Update() {
+    CDebugServer* server = Debug_Server();
+    if (!server) return;
+    static std::chrono::steady_clock::time_point last;
+    const auto now = std::chrono::steady_clock::now();
+    server->Poll();
+    CDebuggerState& d = Debugger;
+    if (d.restartPending && !d.paused) {
+        d.restartPending = false;
+        if (FrameLoop.pendingRoom == PENDING_ROOM_NONE && Room_OrderCount() > 0)
+            FrameLoop.pendingRoom = Room_OrderAt(0);
+        d.paused = false;
+    }
+    if (!d.paused && last != std::chrono::steady_clock::time_point{} && d.frameTimes.size() < 128)
+        d.frameTimes.push_back(std::chrono::duration<float>(now - last).count());
+    last = now;
+    if (!d.connected && d.quit) {
+        ReleaseConsole.Output("Killing debug server\n");
+        Debug_DeleteServer();
+        d.quit = false;
+    }
+}
 
 bool Debug_IsConnected() {
     return Debugger.connected;

@@ -352,6 +352,23 @@ int32_t F_JS_ToObject(RValue* out, const RValue* value) {
     }
 }
 
+int32_t JS_ToObjectForCall(RValue* out, const RValue* value) {
+    switch (value->Kind()) {
+        case VALUE_REAL:
+        case VALUE_INT32:
+        case VALUE_BOOL:
+        case VALUE_STRING:
+        case VALUE_OBJECT:
+        case VALUE_UNDEFINED:
+        case VALUE_NULL:
+            return F_JS_ToObject(out, value);
+        default:
+            // int64 among them: the caller's result stays as it was.
+            RuntimeError("Calling ToObject on an unhandled type %d", static_cast<int>(value->Kind()));
+            return JS_OK;
+    }
+}
+
 double JS_NumericValue(const RValue& value, double otherwise) {
     switch (value.Kind()) {
         case VALUE_REAL:

@@ -37,6 +37,11 @@ int32_t JS_Object_DefaultValue(ZKObjectBase* object, RValue* out, int32_t hint);
 // Wraps primitives in Boolean, Number and String objects; objects stay as
 // they are; undefined and null give JS_FAILED.
 int32_t F_JS_ToObject(RValue* out, const RValue* value);
+// The Object function's own conversion: as F_JS_ToObject for reals, int32,
+// bools, strings, objects, undefined and null; any other kind (int64 too) is
+// a runtime error that leaves out unchanged and answers JS_OK, so no
+// TypeError follows it.
+int32_t JS_ToObjectForCall(RValue* out, const RValue* value);
 
 // The number a string's text reads as (whitespace around it, decimal and
 // exponent forms, "0x" hexadecimal wrapped to 32 bits, [+-]Infinity); NaN

@@ -413,7 +413,7 @@ void JS_ObjectCall(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
         SetObject(result, JS_NewObject());
         return;
     }
-    if (F_JS_ToObject(&result, &args[0]) != JS_OK) JS_ThrowTypeError("NoMessage");
+    if (JS_ToObjectForCall(&result, &args[0]) != JS_OK) JS_ThrowTypeError("NoMessage");
 }
 
 void JS_ObjectConstruct(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {

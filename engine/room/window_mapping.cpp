@@ -7,7 +7,7 @@
 
 #include "engine/graphics/camera.h"
 #include "engine/graphics/device.h"
-#include "engine/graphics/display_state_stub.h"
+#include "engine/graphics/display_state.h"
 #include "engine/graphics/surfaces.h"
 #include "engine/graphics/view_table.h"
 #include "engine/graphics/window_state.h"

@@ -1,6 +1,6 @@
 #include "engine/run/input_events.h"
 
-#include "engine/graphics/display_state_stub.h"
+#include "engine/graphics/display_state.h"
 #include "engine/room/window_mapping.h"
 #include "engine/run/gestures.h"
 #include "engine/run/input_state.h"

@@ -2,6 +2,7 @@
 
 #include "engine/runtime/console.h"
 #include "engine/shell/achievement_cache.h"
+#include "engine/shell/deferred_script_calls.h"
 
 COSFunctions OSFunctions;
 
@@ -24,6 +25,7 @@ void OSFunctions_Tick() {
 void OSFunctions_Quit() {
     AchievementCache_Write();
     AchievementCache_Clear();
+    DeferredScriptCall_Clear();
 }
 
 void OSFunctions_Reset() {

@@ -2,7 +2,6 @@
 
 #include "engine/data/runner_load.h"
 
-void RunDeferredScriptCalls() {}
 void GameDirectory_Invalidate() {
     // working_directory is derived from the game directory.
     ResetWorkingDirectory();

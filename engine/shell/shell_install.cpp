@@ -5,6 +5,7 @@
 #include "engine/run/frame_loop.h"
 #include "engine/run/gestures.h"
 #include "engine/script/error_report.h"
+#include "engine/shell/deferred_script_calls.h"
 #include "engine/shell/gamepad.h"
 #include "engine/shell/message_window.h"
 #include "engine/shell/os_info.h"

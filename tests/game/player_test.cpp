@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/graphics/display_state_stub.h"
+#include "engine/graphics/display_state.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/value_conversions.h"
 #include "engine/script/compiled_calls.h"

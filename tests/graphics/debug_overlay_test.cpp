@@ -5,7 +5,7 @@
 
 #include "engine/graphics/debug_overlay.h"
 #include "engine/graphics/device.h"
-#include "engine/graphics/display_state_stub.h"
+#include "engine/graphics/display_state.h"
 #include "engine/graphics/matrices.h"
 #include "tests/common/engine_clock.h"
 #include "tests/common/graphics_fixture.h"

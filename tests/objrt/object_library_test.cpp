@@ -260,4 +260,23 @@ TEST_F(ObjectLibraryTest, ObjectCalledAndConstructed) {
     EXPECT_EQ(constructed.pObj, same);
 }
 
+// Called, Object converts only the kinds its own conversion knows: a 64-bit
+// integer is a runtime error that leaves the result undefined and throws
+// nothing; constructed, the same value becomes a Number wrapper.
+TEST_F(ObjectLibraryTest, ObjectCalledWithA64BitIntegerIsARuntimeErrorNotAWrapper) {
+    CScriptRef* object = static_cast<CScriptRef*>(GlobalObject("Object"));
+    const RValue called = Call(Obj(object), nullptr, {RValue::Int64(7)});
+    EXPECT_TRUE(Raised("Calling ToObject on an unhandled type 10"));
+    EXPECT_FALSE(Threw());
+    EXPECT_EQ(called.Kind(), VALUE_UNDEFINED);
+
+    RValue arg = RValue::Int64(7);
+    RValue constructed;
+    JS_ConstructHook(object)(constructed, nullptr, nullptr, 1, &arg);
+    EXPECT_FALSE(Raised("Calling ToObject"));
+    ASSERT_EQ(constructed.Kind(), VALUE_OBJECT);
+    EXPECT_STREQ(constructed.pObj->m_ClassName, "Number");
+    EXPECT_EQ(NumberIn(CallMember(JSRuntime.numberPrototype, "valueOf", constructed.pObj)), 7);
+}
+
 }  // namespace

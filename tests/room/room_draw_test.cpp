@@ -13,7 +13,7 @@
 #include "engine/effects/particles.h"
 #include "engine/graphics/debug_overlay.h"
 #include "engine/graphics/device.h"
-#include "engine/graphics/display_state_stub.h"
+#include "engine/graphics/display_state.h"
 #include "engine/graphics/draw_colour.h"
 #include "engine/graphics/matrices.h"
 #include "engine/graphics/primitives.h"

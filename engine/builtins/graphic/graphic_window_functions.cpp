@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/builtins/graphic/graphic_builtins.h"
-#include "engine/graphics/display_state_stub.h"
+#include "engine/graphics/display_state.h"
 #include "engine/graphics/png_writer.h"
 #include "engine/graphics/viewport.h"
 #include "engine/graphics/window_hooks.h"

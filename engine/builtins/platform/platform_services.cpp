@@ -6,7 +6,7 @@
 #include "engine/builtins/platform/platform_builtin_parts.h"
 #include "engine/data/runner_load.h"
 #include "engine/graphics/display.h"
-#include "engine/graphics/display_state_stub.h"
+#include "engine/graphics/display_state.h"
 #include "engine/graphics/surfaces.h"
 #include "engine/room/room_draw.h"
 #include "engine/room/room_table.h"

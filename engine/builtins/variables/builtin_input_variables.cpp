@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "engine/builtins/variables/builtin_variable_parts.h"
-#include "engine/graphics/display_state_stub.h"
+#include "engine/graphics/display_state.h"
 #include "engine/room/window_mapping.h"
 #include "engine/run/input_state.h"
 #include "engine/run/run_state.h"

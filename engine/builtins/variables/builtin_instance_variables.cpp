@@ -12,7 +12,7 @@
 
 #include "engine/builtins/variables/builtin_variable_parts.h"
 #include "engine/data/sprite_table.h"
-#include "engine/graphics/display_state_stub.h"
+#include "engine/graphics/display_state.h"
 #include "engine/room/layers.h"
 #include "engine/room/run_rooms.h"
 #include "engine/run/frame_loop.h"

@@ -5,7 +5,7 @@
 #include "engine/builtins/variables/builtin_variable_parts.h"
 #include "engine/builtins/misc/date_time.h"
 #include "engine/data/font.h"
-#include "engine/graphics/display_state_stub.h"
+#include "engine/graphics/display_state.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/string_values.h"
 #include "engine/runtime/timing.h"

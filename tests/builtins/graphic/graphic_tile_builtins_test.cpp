@@ -8,7 +8,7 @@
 
 #include "engine/builtins/graphic/graphic_builtins.h"
 #include "engine/data/background.h"
-#include "engine/graphics/display_state_stub.h"
+#include "engine/graphics/display_state.h"
 #include "engine/graphics/matrices.h"
 #include "engine/graphics/render_state_frontend.h"
 #include "engine/graphics/surfaces.h"

@@ -8,7 +8,7 @@
 
 #include "engine/builtins/platform/platform_builtins.h"
 #include "engine/graphics/device.h"
-#include "engine/graphics/display_state_stub.h"
+#include "engine/graphics/display_state.h"
 #include "engine/graphics/surfaces.h"
 #include "engine/graphics/view_input.h"
 #include "engine/graphics/view_table.h"

@@ -4,7 +4,7 @@
 
 #include "engine/builtins/variables/builtin_variable_parts.h"
 #include "engine/data/background.h"
-#include "engine/graphics/display_state_stub.h"
+#include "engine/graphics/display_state.h"
 #include "engine/graphics/viewport.h"
 #include "engine/room/room_table.h"
 #include "engine/room/run_rooms.h"

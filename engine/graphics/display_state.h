@@ -1,7 +1,7 @@
-// What the built-in variables ask of the rendering layer (stand-in until
-// rendering is built in this folder): the display values
-// (application surface, view being drawn, measured frame rate, anti-aliasing
-// levels).
+// The live display values the built-in variables, the room drawing and the
+// window mapping share: the application surface, the view being drawn, the
+// measured frame rate, the anti-aliasing levels and the application
+// surface's switches.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,4 @@
+// The one display-state record of the process.
+#include "engine/graphics/display_state.h"
+
+CDisplayState DisplayState;
