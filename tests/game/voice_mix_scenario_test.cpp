@@ -1,9 +1,8 @@
 // Voice lines are heard over the music: the runner's WAV mix of the facility
 // arena at the default volumes (music 0.9, voice 0.8), where the player
 // walks onto the pistols (their line plays) and stands; every English voice
-// line found in it
-// stands, over the 100 ms windows it speaks in, at least 6 dB above the
-// music-only windows of the 1.5 s before and after it.
+// line found in it stands, over the 100 ms windows it speaks in, at least
+// 6 dB above the music-only windows of the 1.5 s before and after it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
