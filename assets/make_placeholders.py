@@ -21,9 +21,16 @@ import shutil
 import struct
 import subprocess
 import sys
+import wave
 
 RATE = 22050          # synthesis rate of the effects and music
 ENGINE_RATE = 48000   # the mixer's rate: every sound is encoded at it
+
+# Loudness of the mix at the default volumes (music 0.9, voice 0.8): a
+# voice line stands well above the music bed in every 100 ms it speaks in.
+VOICE_RMS = 10 ** (-12 / 20)   # the spoken 100 ms windows' mean RMS
+VOICE_PEAK = 0.97
+MUSIC_RMS = 10 ** (-27 / 20)   # the tracks' RMS
 
 # --- sounds ------------------------------------------------------------------
 
@@ -141,7 +148,8 @@ def music(number, rng):
             melody = tone(root * 2 * 2 ** (degree / 12), half, 0.25)
             bass = tone(root / 2 * 2 ** (scale[(step // 2) % 3 * 2] / 12), half, 0.3)
             out.extend(m + b for m, b in zip(melody, bass))
-    return out
+    level = math.sqrt(sum(s * s for s in out) / len(out))
+    return [s * MUSIC_RMS / level for s in out]
 
 
 VOICE_LINES = [
@@ -220,13 +228,39 @@ def encode(oggenc, wav, ogg, changed):
         os.replace(ogg + ".partial", ogg)
 
 
+def windows_rms(samples, size):
+    return [math.sqrt(sum(s * s for s in samples[at:at + size]) / size)
+            for at in range(0, len(samples) - size + 1, size)]
+
+
+def speech_gain(samples, rate):
+    """The gain that brings the spoken windows (those within 30 dB of the
+    loudest) to VOICE_RMS, held so that no sample passes VOICE_PEAK."""
+    levels = windows_rms(samples, rate // 10) or [0.0]
+    loudest = max(levels)
+    if loudest <= 0:
+        return 1.0
+    spoken = [r for r in levels if r >= loudest * 10 ** (-30 / 20)]
+    mean = math.sqrt(sum(r * r for r in spoken) / len(spoken))
+    peak = max(abs(s) for s in samples)
+    return min(VOICE_RMS / mean, VOICE_PEAK / peak)
+
+
 def speak(espeak, voice, text, wav):
-    """espeak-ng's own WAV, rewritten only when it differs."""
+    """espeak-ng's speech at the voice lines' loudness, rewritten only when
+    it differs."""
     run([espeak, "-v", voice, "-s", "150", "-w", wav + ".spoken", text])
-    with open(wav + ".spoken", "rb") as f:
-        data = f.read()
+    with wave.open(wav + ".spoken", "rb") as spoken:
+        rate = spoken.getframerate()
+        if spoken.getsampwidth() != 2 or spoken.getnchannels() != 1:
+            sys.exit(f"make_placeholders.py: espeak-ng wrote {wav}.spoken in an unexpected form")
+        pcm = array.array("h", spoken.readframes(spoken.getnframes()))
     os.remove(wav + ".spoken")
-    return write_if_changed(wav, data)
+    if sys.byteorder != "little":
+        pcm.byteswap()
+    samples = [v / 32767 for v in pcm]
+    gain = speech_gain(samples, rate)
+    return write_if_changed(wav, wav_bytes([gain * v for v in samples], rate))
 
 
 def main():

@@ -63,7 +63,9 @@ void GR_GL_Probe_Capabilities() {
         caps.glslVersion = glsl;
         DebugConsole.Output("OpenGL GLSL: version string %s\n", glsl);
     } else {
-        caps.glslVersion = "0";
+        // One character, not a literal assigned: GCC 12 takes the literal's
+        // copy into the string for one that may overlap it (-Wrestrict).
+        caps.glslVersion.assign(1, '0');
         DebugConsole.Output("Error finding GLSL version, using 0\n");
     }
 

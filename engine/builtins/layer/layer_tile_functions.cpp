@@ -18,8 +18,12 @@ namespace {
 
 // Most of these texts put the name in double quotes.
 bool QuotedCount(int argc, int wanted, const char* name) {
-    return TileArgCount(argc, wanted,
-                        ("\"" + std::string(name) + "\"() - wrong number of arguments").c_str());
+    // Appended piece by piece: GCC 12 reads a literal put before a temporary
+    // string (an insert at 0) as a copy that may overlap (-Wrestrict).
+    std::string text = "\"";
+    text += name;
+    text += "\"() - wrong number of arguments";
+    return TileArgCount(argc, wanted, text.c_str());
 }
 
 // The tile element of argument 0 once the count is right; result holds the

@@ -58,8 +58,11 @@ int32_t VM_DisassembleInstruction(const uint8_t* code, int32_t length, int32_t o
     const bool flow = branch || index == VM_OP_PUSHWITH || index == VM_OP_POPWITH;
     const bool binary = (index >= VM_OP_MUL && index <= VM_OP_SHR && index != VM_OP_NEG && index != VM_OP_NOT) ||
                         index == VM_OP_CONV || index == VM_OP_COMPARE || index == VM_OP_POP;
-    if (!flow || t1 || t2) out += "." + TypeName(t1);
-    if (binary || t2) out += "." + TypeName(t2);
+    // Appended piece by piece here and in add: GCC 12 reads a literal put
+    // before a temporary string (an insert at 0) as a copy that may overlap
+    // (-Wrestrict).
+    if (!flow || t1 || t2) (out += '.') += TypeName(t1);
+    if (binary || t2) (out += '.') += TypeName(t2);
     // Bits of the word the text below accounts for.
     const bool hasOperand = VM_HasOperand(w) && size > 4;
     uint32_t shown = (index == VM_OP_BREAK ? 0xff000000u : (0x1fu << 24)) | (0xffu << 16) |
@@ -67,14 +70,16 @@ int32_t VM_DisassembleInstruction(const uint8_t* code, int32_t length, int32_t o
     std::string comment;
     const uint8_t* operand = code + offset + 4;
     const int32_t immediate = VM_Immediate(w);
-    auto add = [&out](const std::string& s) { out += " " + s; };
+    auto add = [&out](const std::string& s, const char* prefix = "") {
+        ((out += ' ') += prefix) += s;
+    };
     switch (index) {
         case VM_OP_BRANCH:
         case VM_OP_BRANCHTRUE:
         case VM_OP_BRANCHFALSE:
         case VM_OP_PUSHWITH:
         case VM_OP_POPWITH:
-            add("@L" + std::to_string(offset + 4 * static_cast<int64_t>(VM_BranchOffset(w))));
+            add(std::to_string(offset + 4 * static_cast<int64_t>(VM_BranchOffset(w))), "@L");
             shown |= 0x7fffffu;
             break;
         case VM_OP_COMPARE:
@@ -132,7 +137,7 @@ int32_t VM_DisassembleInstruction(const uint8_t* code, int32_t length, int32_t o
     if (!(shown & 0xffffu) && (w & 0xffffu) &&
         (index == VM_OP_CALL || index == VM_OP_DUP || index == VM_OP_BREAK ||
          (index == VM_OP_PUSH && t1 == VM_TYPE_SHORT) || index == VM_OP_POP)) {
-        add("#" + std::to_string(immediate));
+        add(std::to_string(immediate), "#");
         shown |= 0xffffu;
     }
     if (const uint32_t rest = w & ~shown; rest) add(Format("|0x%x", rest));
