@@ -41,11 +41,10 @@ TILE = 64
 CONTROLS = ("obj_cam", "obj_hud", "obj_pause")
 VIEWS = [{"visible": True, "view": [0, 0, 853, 480], "port": [0, 0, 1280, 720]},
          {"visible": False, "view": [0, 0, 427, 480], "port": [640, 0, 640, 720]}]
-# Ids of instances no code belongs to: a block of UNCODED_BLOCK per room
-# index, clear of every id the tables name (they stop below 3000); an arena's
-# floor of 64-unit tiles, its walls and props take more than a thousand.
-UNCODED_BASE = 70000
-UNCODED_BLOCK = 2000
+# Ids of instances no code belongs to: a block of 10000 per room index, clear
+# of every id the tables name (they stop below 3000).
+UNCODED_BASE = 200000
+UNCODED_BLOCK = 10000
 
 
 class MapError(Exception):
@@ -409,9 +408,6 @@ def build(m, objects, all_tables):
     check_boxes(m, table, placed, objects, w, h)
     check_routes(m, table, instances, objects, deep, cols, rows, placed)
 
-    if next_id[0] >= UNCODED_BASE + UNCODED_BLOCK * (m.index + 1):
-        src.fail(1, "more than %d instances without an id: they would take the ids of "
-                 "the next room" % (UNCODED_BLOCK - 1))
     first = {"obj_cam": 0, "obj_hud": 1, "obj_pause": 2, "obj_player": 3}
     instances.sort(key=lambda i: (first.get(i["object"], 4), i["id"]))
     head = {"index": m.index, "name": m.name, "size": [w, h], "speed": 30,
@@ -419,6 +415,8 @@ def build(m, objects, all_tables):
     if table is not None and table.has_room_code:
         head["creation_code"] = True
     head["views_enabled"] = True
+    if next_id[0] >= UNCODED_BASE + UNCODED_BLOCK * (m.index + 1):
+        src.fail(1, "more than %d instances without an id" % (UNCODED_BLOCK - 1))
     return head, instances[:4] + floors + instances[4:]
 
 

@@ -68,18 +68,18 @@ TEST_F(SecondMissionsTest, RangeBoxesEndAsStoredPlusTheRoomsShift) {
         // No shift: the stored values stand, bottom stored before top.
         {"rm_mission_desert_2", 1767, 112, 1008, {kNotSet, 288, 944, 1136}},
         {"rm_mission_desert_2", 1769, 80, 1200, {kNotSet, 224, 1104, 1312}},
-        {"rm_mission_desert_2", 1773, 1000, 640, {700, 1300, 340, 940}},
-        {"rm_mission_desert_2", 1781, 200, 100, {-100, 500, -200, 400}},
+        {"rm_mission_desert_2", 1773, 1008, 656, {708, 1308, 356, 956}},
+        {"rm_mission_desert_2", 1781, 208, 112, {-92, 508, -188, 412}},
         {"rm_mission_farm_2", 1918, 1072, 1168, {kNotSet, kNotSet, 292, kNotSet}},
         {"rm_mission_farm_2", 1922, 496, 1008, {144, 920, 920, 1064}},
         {"rm_mission_labs_2", 2012, 176, 1776, {kNotSet, 416, 1504, kNotSet}},
         {"rm_mission_labs_2", 1999, 1328, 336, {704, kNotSet, kNotSet, 640}},
         // Stored right, top, left, bottom; then shifted. A fully relative box
         // is the square x - 268 ... x + 332.
-        {"rm_mission_beach_2", 2081, 400, 600, {132, 732, 332, 932}},
+        {"rm_mission_beach_2", 2081, 400, 592, {132, 732, 324, 924}},
         {"rm_mission_beach_2", 2088, 48, 1584, {kNotSet, 160, 1056, kNotSet}},
-        {"rm_mission_beach_2", 2085, 1500, 144, {1232, 1832, -124, 160}},
-        {"rm_mission_beach_2", 2093, 144, 300, {-124, 168, 32, 632}},
+        {"rm_mission_beach_2", 2085, 1488, 144, {1220, 1820, -124, 160}},
+        {"rm_mission_beach_2", 2093, 144, 304, {-124, 168, 36, 636}},
     };
     for (const auto& c : cases) {
         const std::string what = std::string(c.room) + " " + std::to_string(c.id) + " ";
@@ -98,7 +98,7 @@ TEST_F(SecondMissionsTest, SnowTwoBoxesEveryEnemyAroundItself) {
     Enter("rm_mission_snow_2", 4);
     const struct {
         double x, y, box[4];
-    } cases[] = {{100, 50, {-200, 400, -250, 350}}, {1000, 800, {700, 1300, 500, 1100}}};
+    } cases[] = {{112, 48, {-188, 412, -252, 348}}, {1008, 816, {708, 1308, 516, 1116}}};
     for (const auto& c : cases) {
         CInstance* enemy = EnemyAt(c.x, c.y);
         ASSERT_NE(enemy, nullptr) << c.x << "," << c.y;

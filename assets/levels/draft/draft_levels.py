@@ -116,6 +116,10 @@ def draft(old_dir, levels_dir, room):
             continue
         c, r = min(int(inst["x"] // CELL), cols - 1), min(int(inst["y"] // CELL), rows - 1)
         ident = inst["id"] if inst.get("creation_code") else None
+        if obj == "obj_big_rock":
+            # A rock's collision box reaches 7 x 5 cells right of and below
+            # its origin: in the layout props near the start, a smaller prop.
+            obj = {"desert": "obj_cactus"}.get(room.split("_")[2], "obj_bush_red_fruit")
         if obj == "obj_player":
             player = (c, r)
         if obj in ("obj_hud", "obj_cam", "obj_pause") or (c, r) in coded or \
@@ -193,7 +197,13 @@ def draft(old_dir, levels_dir, room):
             continue
         if abs(c - player[0]) < 5 and abs(r - player[1]) < 5:
             continue
-        grid[r][c] = rng.choice(theme["cover"])
+        pick = rng.choice(theme["cover"])
+        mine = cells_of(pick, c, r, 2)
+        if mine & onpath or mine & occupied(grid, cols, rows) or \
+                any(not (0 < x < cols - 1 and 0 < y < rows - 1) or grid[y][x] is not None
+                    for x, y in mine):
+            continue
+        grid[r][c] = pick
         coded[(c, r)] = None
         solids.add((c, r))
     for _ in range(cols * rows // 45):
@@ -215,6 +225,25 @@ def is_solid(obj):
     return obj is not None and SOLID_OBJECTS.footprint(obj, 100, 100) is not None
 
 
+def cells_of(obj, c, r, margin=0):
+    is_solid("obj_block")
+    box = SOLID_OBJECTS.footprint(obj, c * CELL + 16, r * CELL + 16)
+    if box is None:
+        return set()
+    return {(x, y) for x in range(int(box[0] // CELL) - margin, int((box[2] - 1) // CELL) + 1 +
+                                  margin)
+            for y in range(int(box[1] // CELL) - margin, int((box[3] - 1) // CELL) + 1 + margin)}
+
+
+def occupied(grid, cols, rows, skip=None):
+    occ = set()
+    for r in range(rows):
+        for c in range(cols):
+            if (c, r) != skip and grid[r][c] is not None:
+                occ |= cells_of(grid[r][c], c, r)
+    return occ
+
+
 def respace(grid, coded, player, cols, rows, room):
     """Solid props that stand in no wall gap move apart (two free cells
     between any two), and zombies move into their range boxes."""
@@ -224,15 +253,13 @@ def respace(grid, coded, player, cols, rows, room):
     def wall(c, r):
         return not (0 <= c < cols and 0 <= r < rows) or grid[r][c] == "obj_block"
 
-    def crowded(c, r, me):
-        for dc in range(-2, 3):
-            for dr in range(-2, 3):
-                k = (c + dc, r + dr)
-                if k == me or not (0 <= k[0] < cols and 0 <= k[1] < rows):
-                    continue
-                if is_solid(grid[k[1]][k[0]]):
-                    return True
-        return False
+    def crowded(c, r, me, obj=None):
+        obj = obj or grid[me[1]][me[0]]
+        mine = cells_of(obj, c, r, 2)
+        if any(not (0 < x < cols - 1 and 0 < y < rows - 1) for x, y in cells_of(obj, c, r)):
+            return True
+        return bool(mine & occupied(grid, cols, rows, me)) or \
+            bool(cells_of(obj, c, r, 1) & {player})
 
     def spiral(c0, r0, ok):
         for rad in range(0, max(cols, rows)):
@@ -263,7 +290,7 @@ def respace(grid, coded, player, cols, rows, room):
             if gap or not crowded(c, r, (c, r)):
                 continue
             grid[r][c] = None
-            nc, nr = spiral(c, r, lambda cc, rr: not crowded(cc, rr, None) and
+            nc, nr = spiral(c, r, lambda cc, rr: not crowded(cc, rr, (-9, -9), obj) and
                             max(abs(cc - player[0]), abs(rr - player[1])) > 1)
             grid[r][c] = obj
         else:
