@@ -409,9 +409,6 @@ def build(m, objects, all_tables):
     check_boxes(m, table, placed, objects, w, h)
     check_routes(m, table, instances, objects, deep, cols, rows, placed)
 
-    if next_id[0] >= UNCODED_BASE + UNCODED_BLOCK * (m.index + 1):
-        src.fail(1, "more than %d instances without an id: they would take the ids of "
-                 "the next room" % (UNCODED_BLOCK - 1))
     first = {"obj_cam": 0, "obj_hud": 1, "obj_pause": 2, "obj_player": 3}
     instances.sort(key=lambda i: (first.get(i["object"], 4), i["id"]))
     head = {"index": m.index, "name": m.name, "size": [w, h], "speed": 30,

@@ -91,9 +91,13 @@ double LocalContrast(const Shot& s) {
 
 class LevelWeatherScenario : public testing::TestWithParam<LevelRoom> {};
 
-// Plays the room in the weather; the runner's output, the frame in *shot.
-std::string Play(const TempDir& dir, const LevelRoom& r, int weather, Shot* shot) {
-    const std::string file = dir.File(std::string(r.room) + "-" + std::to_string(weather) + ".png");
+std::string ShotFile(const TempDir& dir, const LevelRoom& r, int weather) {
+    return dir.File(std::string(r.room) + "-" + std::to_string(weather) + ".png");
+}
+
+// Plays the room in the weather, saving the frame; empty when the run went
+// well, else its status and output.
+std::string Play(const TempDir& dir, const LevelRoom& r, int weather) {
     const std::string script =
         std::string(vttest::SourceDir()) + "/tests/game/scenarios/13-arena-start.txt";
     std::vector<std::string> args = Offscreen(
@@ -101,23 +105,27 @@ std::string Play(const TempDir& dir, const LevelRoom& r, int weather, Shot* shot
          "--global=game_mode=" + std::to_string(r.mode), "--global=coop=0",
          "--global=weatherSelected=" + std::to_string(weather),  // kept by an arena
          "--global=weather=" + std::to_string(weather), "--input=" + script, "--max-steps=41",
-         "--seed=1", "--screenshot=40:" + file});
+         "--seed=1", "--screenshot=40:" + ShotFile(dir, r, weather)});
     if (r.survival) args.push_back("--global=survival_mode=1");
     std::string out;
     const int status = RunProgram(vttest::RunnerProgram(), args, &out);
-    if (status != 0 || !ReadShot(file, shot)) return "status " + std::to_string(status) + "\n" + out;
-    return "";
+    return status == 0 ? "" : "status " + std::to_string(status) + "\n" + out;
 }
 
 TEST_P(LevelWeatherScenario, NightAndFogShowTheGroundRoundThePlayer) {
     const LevelRoom& r = GetParam();
     TempDir dir;
-    Shot shots[3];
+    // The three runs at once; their frames are decoded one after another
+    // (the decoder keeps its image in one place).
     std::future<std::string> runs[3];
     for (int w = 0; w < 3; ++w)
-        runs[w] = std::async(std::launch::async, [&, w] { return Play(dir, r, w, &shots[w]); });
+        runs[w] = std::async(std::launch::async, [&, w] { return Play(dir, r, w); });
     for (int w = 0; w < 3; ++w) ASSERT_EQ(runs[w].get(), "") << "weather " << w;
-    for (const Shot& s : shots) ASSERT_EQ(s.w * 720, s.h * 1280);
+    Shot shots[3];
+    for (int w = 0; w < 3; ++w) {
+        ASSERT_TRUE(ReadShot(ShotFile(dir, r, w), &shots[w])) << "weather " << w;
+        ASSERT_EQ(shots[w].w * 720, shots[w].h * 1280);
+    }
     const double noon = MeanLuminance(shots[kNoon]), night = MeanLuminance(shots[kNight]);
     ASSERT_GT(noon, 0.02) << "the ground is dark at noon";
     EXPECT_GE(night, noon / 4) << "night " << night << ", noon " << noon;
