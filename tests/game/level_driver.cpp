@@ -16,6 +16,10 @@
 namespace {
 
 constexpr int32_t kSeed = 1;
+// Half the width of the band a shot needs clear.
+constexpr double kShotHalfWidth = 8;
+// Half the square a door stands on.
+constexpr double kDoorReach = 16;
 constexpr double kPi = 3.14159265358979323846;
 // The window the pointer lies in (the harness answers 1280 x 720); the aim
 // is the direction from its centre to the pointer.
@@ -160,16 +164,24 @@ void LevelDriver::BuildGrids() {
     m_gridStep = steps;
 }
 
+// A shot leaves the gun beside the player and has a body of its own: the
+// line counts as clear only when lines 8 units to either side are clear too.
 bool LevelDriver::InSight(double x0, double y0, double x1, double y1) const {
     const Grid& g = m_grid;
     const double d = std::hypot(x1 - x0, y1 - y0);
+    if (d < 1) return true;
+    const double nx = -(y1 - y0) / d * kShotHalfWidth, ny = (x1 - x0) / d * kShotHalfWidth;
     const int n = std::max(1, static_cast<int>(d / 6));
-    for (int i = 1; i < n; ++i) {
-        const double x = x0 + (x1 - x0) * i / n, y = y0 + (y1 - y0) * i / n;
-        const int32_t c = static_cast<int32_t>(std::lround(x / g.cell - 0.5));
-        const int32_t r = static_cast<int32_t>(std::lround(y / g.cell - 0.5));
-        if (g.Inside(c, r) && g.sight[static_cast<size_t>(g.At(c, r))]) return false;
-    }
+    for (int side = -1; side <= 1; ++side)
+        for (int i = 1; i < n; ++i) {
+            const double x = x0 + (x1 - x0) * i / n + nx * side;
+            const double y = y0 + (y1 - y0) * i / n + ny * side;
+            const int32_t c = static_cast<int32_t>(std::floor(x / g.cell));
+            const int32_t r = static_cast<int32_t>(std::floor(y / g.cell));
+            if (g.Inside(c, r) && g.sight[static_cast<size_t>(g.At(c, r))]) return false;
+            for (const auto& [dx, dy] : m_closedDoors)
+                if (std::abs(x - dx) < kDoorReach && std::abs(y - dy) < kDoorReach) return false;
+        }
     return true;
 }
 
@@ -306,6 +318,11 @@ void LevelDriver::Drive() {
     const double health = Real(p, "health");
     if (health < lastHealth) lowestHealth = std::min(lowestHealth, health);
     lastHealth = health;
+    // A closed door stops bullets, though it lets walkers through (it
+    // opens before them).
+    m_closedDoors.clear();
+    for (CInstance* door : Instances("obj_door"))
+        if (Real(door, "d") < 1) m_closedDoors.emplace_back(Real(door, "x"), Real(door, "y"));
     const size_t solids = Instances("obj_par_solid").size();
     if (steps - m_gridStep >= 120 || solids != m_solids) BuildGrids();
 
@@ -373,8 +390,9 @@ void LevelDriver::Drive() {
     const double backOff = health < 40 ? kBackOff * 1.5 : kBackOff;
     if (hunting && closest && closestDistance < backOff && best != 2) {
         direction = AwayFrom(x, y, enemies);
-    } else if (!(aim && canShoot && (!guard || aim == guard) &&
-                 std::hypot(Real(aim, "x") - x, Real(aim, "y") - y) < kHold)) {
+    } else if (!(aim && canShoot &&
+                 (!crate ||
+                  (aim == guard && std::hypot(Real(aim, "x") - x, Real(aim, "y") - y) < kHold)))) {
         std::vector<std::pair<double, double>> goals;
         const char* what = "an enemy";
         bool towardsEnemies = false;
@@ -463,7 +481,7 @@ void LevelDriver::Drive() {
         std::ostringstream out;
         out << "step " << steps << ": health " << health << " at (" << x << ", " << y << "), "
             << near << " enemies within 200, walking " << direction << ", weapon " << weapon
-            << (aim ? ", firing" : "");
+            << (aim && canShoot ? ", firing" : "");
         m_trace.push_back(out.str());
     }
     lastLogged = health;

@@ -73,6 +73,7 @@ private:
     void Press(const std::string& key, bool down);
 
     Grid m_grid;
+    std::vector<std::pair<double, double>> m_closedDoors;
     std::set<std::string> m_held;
     bool m_firing = false;
     int64_t m_gridStep = -1000;

@@ -19,9 +19,10 @@ namespace {
 // 480 units high, 1280 / 720 of that wide.
 constexpr double kHalfViewWidth = 480.0 * 1280 / 720 / 2, kHalfViewHeight = 240;
 
-class JungleStartTest : public GameHarness {};
+// Labelled a scenario with the drives: it holds the rooms' content.
+class JungleStartScenario : public GameHarness {};
 
-TEST_F(JungleStartTest, EveryLayoutShowsAHealthPackFromTheWoundedStart) {
+TEST_F(JungleStartScenario, EveryLayoutShowsAHealthPackFromTheWoundedStart) {
     for (int layout = 0; layout <= 9; ++layout) {
         SCOPED_TRACE("layout " + std::to_string(layout));
         SetGlobal("game_mode", 0);
