@@ -5,17 +5,23 @@
 // input).
 //
 // Input: byte 0 the locals count (low 3 bits), byte 1 the entry offset in
-// words, bytes 2-3 unused, then the code (cut to whole words).
+// words, byte 2 switches (bit 0: the script object runtime is on, over a
+// fresh environment, so that its instruction forms run; bit 1: the
+// bad-references switch), byte 3 unused, then the code (cut to whole words).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "app/engine_modules.h"
+#include "engine/objrt/js_environment.h"
+#include "engine/objrt/js_runtime.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/runtime_error.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/script/code.h"
 #include "engine/script/error_report.h"
+#include "engine/script/gc_collector.h"
+#include "engine/script/global_object.h"
 #include "engine/script/variable_names.h"
 #include "engine/script/vm/vm_buffer.h"
 #include "engine/script/vm/vm_frame.h"
@@ -50,12 +56,30 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     VMWriteBuffer* buffer = FuzzBytecode_Buffer(data, size);
     if (!buffer) return 0;
-    CCode code(-1, 0);
-    code.m_pName = "fuzz_code";
-    code.m_pVMBuffer = buffer;
-    RValue result;
-    VMExecute(&code, nullptr, nullptr, &result, nullptr, 0, nullptr);
-    result.ReleaseAndClear();
+    const bool objects = (data[2] & FUZZ_BYTECODE_OBJECT_RUNTIME) != 0;
+    VMState.ignoreBadRefs = (data[2] & FUZZ_BYTECODE_IGNORE_BAD_REFS) != 0;
+    if (objects) {
+        GlobalObject_Create(4);
+        JS_ResetRuntime();
+        JS_SetRuntimeOn(true);
+        JS_InitGlobalEnvironment();
+    }
+    {
+        CCode code(-1, 0);
+        code.m_pName = "fuzz_code";
+        code.m_pVMBuffer = buffer;
+        RValue result;
+        VMExecute(&code, nullptr, nullptr, &result, nullptr, 0, nullptr);
+        result.ReleaseAndClear();
+    }
+    if (objects) {
+        // The error objects and whatever else the code made go, as at game end.
+        GlobalObject_Release();
+        JS_ResetRuntime();
+        GC_FreeAll();
+        JS_SetRuntimeOn(false);
+    }
+    VMState.ignoreBadRefs = false;
     RuntimeError_ClearRecorded();
     Error_Reset();
     return 0;

@@ -1,6 +1,7 @@
 // The input layout shared by the bytecode fuzzers and their seed writers:
 // byte 0 the locals count (low 3 bits), byte 1 the entry offset in words,
-// bytes 2-3 unused, then the code (cut to whole words).
+// byte 2 switches (FuzzBytecode_Switch; the script object runtime's fuzzer
+// ignores them), byte 3 unused, then the code (cut to whole words).
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,12 @@
 #include <string>
 
 #include "engine/script/vm/vm_buffer.h"
+
+// Byte 2 of the input.
+enum FuzzBytecode_Switch : uint8_t {
+    FUZZ_BYTECODE_OBJECT_RUNTIME = 1,  // the script object runtime is on
+    FUZZ_BYTECODE_IGNORE_BAD_REFS = 2,  // the bad-references switch is on
+};
 
 // The input as a writer buffer, or null when it is too short or too long.
 inline VMWriteBuffer* FuzzBytecode_Buffer(const uint8_t* data, size_t size) {
@@ -28,14 +35,14 @@ inline VMWriteBuffer* FuzzBytecode_Buffer(const uint8_t* data, size_t size) {
 
 // Writes one seed (header and code) as dir/name; false after saying why.
 inline bool FuzzBytecode_WriteSeed(const std::string& dir, const char* name, int locals,
-                                   const VMWriteBuffer& code) {
+                                   const VMWriteBuffer& code, uint8_t switches = 0) {
     const std::string path = dir + "/" + name;
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
         std::perror(path.c_str());
         return false;
     }
-    const uint8_t header[4] = {static_cast<uint8_t>(locals), 0, 0, 0};
+    const uint8_t header[4] = {static_cast<uint8_t>(locals), 0, switches, 0};
     const bool ok = std::fwrite(header, 1, 4, f) == 4 &&
                     std::fwrite(code.m_pCode, 1, static_cast<size_t>(code.m_length), f) ==
                         static_cast<size_t>(code.m_length);

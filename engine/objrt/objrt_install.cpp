@@ -12,6 +12,7 @@
 #include "engine/objrt/js_runtime.h"
 #include "engine/data/runner_load.h"
 #include "engine/runtime/script_objects.h"
+#include "engine/script/gc_collector.h"
 #include "engine/support/ds_json.h"
 
 namespace {
@@ -78,6 +79,7 @@ void JS_Install() {
     ScriptObjects.strictEquals = JS_StrictEquals;
     ScriptObjects.hasProperty = JS_HasProperty;
     DataLoadHooks.initScriptObjects = InitEnvironment;
+    GCRoots.forgetRuntimeObjects = JS_ResetRuntime;
     DsJsonHooks.objectToJson = JS_ObjectToJsonOnPath;
     DataLoadHooks.createResourceObject = JS_CreateResourceObject;
 }

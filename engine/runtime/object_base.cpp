@@ -196,6 +196,13 @@ void ZKObjectBase::Release(ZKObjectBase* o) {
     ++g_objects.poolCount;
 }
 
+void ZKObjectBase::ReleaseInstanceContents(ZKObjectBase* o) {
+    if (!o || o->m_SlotTableIndex < 0) return;
+    UnregisterObject(o);
+    o->m_SlotTableIndex = -1;
+    o->FreeVariables();
+}
+
 void ZKObjectBase::FreeContents(ZKObjectBase* o) {
     o->FreeVariables();
     o->m_ClassName = nullptr;

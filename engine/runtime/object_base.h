@@ -59,6 +59,10 @@ public:
     // instances are left to their own deletion.
     static void Release(ZKObjectBase* object);
     static void FreeContents(ZKObjectBase* object);
+    // The collector's release of an instance that nothing reaches: it leaves
+    // the slot table and frees what it holds, but stays allocated, since its
+    // room code owns and deletes it.
+    static void ReleaseInstanceContents(ZKObjectBase* instance);
     static void FreePool();
     static int32_t PoolCount();
 

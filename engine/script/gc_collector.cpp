@@ -10,6 +10,7 @@
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/script_objects.h"
 #include "engine/script/global_object.h"
+#include "engine/script/scope_chain.h"
 #include "engine/support/ds_handles.h"
 
 CGCRoots GCRoots;
@@ -99,12 +100,17 @@ bool GC_Collect(ZKObjectBase* object) {
     }
 
     // Objects made while sweeping (by dispose methods) carry the current
-    // epoch and are left alone, as is every instance.
+    // epoch and are left alone. An instance on no list that any room keeps
+    // gives up what it holds; its room code still deletes it.
     for (int32_t i = 0; i < bitCount; ++i) {
         if (BitSet(bitmap, i)) continue;
         ZKObjectBase* o = ObjectSlotTable_Get(i);
-        if (!o || o->m_ObjectKind == OBJECT_KIND_INSTANCE || o->m_GCStamp >= epoch) continue;
-        ZKObjectBase::Release(o);
+        if (!o || o->m_GCStamp >= epoch) continue;
+        if (o->m_ObjectKind == OBJECT_KIND_INSTANCE) {
+            ZKObjectBase::ReleaseInstanceContents(o);
+        } else {
+            ZKObjectBase::Release(o);
+        }
     }
     MemoryManager::Free(bitmap);
     return false;
@@ -124,5 +130,9 @@ void GC_FreeAll() {
         }
     }
     g_pGlobal = nullptr;
+    // Nothing the runtime named survives: its prototypes and environment,
+    // and the scope chain that starts with the global object.
+    ScopeChain_Reset(nullptr);
+    if (GCRoots.forgetRuntimeObjects) GCRoots.forgetRuntimeObjects();
     GC_SetReleaseDispose(true);
 }

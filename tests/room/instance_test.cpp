@@ -451,10 +451,13 @@ TEST_F(InstanceTest, CollectorKeepsInstancesOfTheRoomAndWhatTheyHold) {
     EXPECT_EQ(ObjectSlotTable_Get(entries[2]), heldActive);
     EXPECT_EQ(ObjectSlotTable_Get(entries[3]), heldAsleep);
 
-    // Outside the room the objects it held go; the instance itself stays.
+    // Outside the room the instance is released: it leaves the slot table
+    // and the objects it held go; the instance itself stays for its room
+    // code to delete.
     game.room.UnlinkInstance(asleep);
     GC_Collect(nullptr);
-    EXPECT_EQ(ObjectSlotTable_Get(entries[1]), asleep);
+    EXPECT_EQ(ObjectSlotTable_Get(entries[1]), nullptr);
+    EXPECT_EQ(asleep->m_SlotTableIndex, -1);
     EXPECT_EQ(ObjectSlotTable_Get(entries[3]), nullptr);
     active->GetOrCreateVarByName("target")->SetCleared();
     asleep->GetOrCreateVarByName("target")->SetCleared();

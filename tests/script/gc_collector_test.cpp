@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/objrt/js_runtime.h"
+#include "engine/objrt/objrt_install.h"
+#include "engine/runtime/script_objects.h"
+#include "engine/script/scope_chain.h"
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/script/gc_collector.h"
@@ -91,16 +94,47 @@ TEST_F(CollectorTest, ScriptReferencesKeepTheirHeldValuesAlive) {
     ZKObjectBase::Release(ref);
 }
 
-TEST_F(CollectorTest, InstancesAreNeverReleased) {
+TEST_F(CollectorTest, AnInstanceOnNoListIsReleasedButLeftToItsOwner) {
+    // An instance that no room keeps, holding a plain object.
     ZKObjectBase instanceLike(0, VALUE_UNSET);
     instanceLike.m_ObjectKind = OBJECT_KIND_INSTANCE;
+    ZKObjectBase* held = New();
+    Refer(&instanceLike, 0, held);
     const int32_t entry = instanceLike.m_SlotTableIndex;
+    const int32_t heldEntry = held->m_SlotTableIndex;
     EXPECT_TRUE(GC_Collect(&instanceLike));
     GC_Collect(nullptr);
-    EXPECT_TRUE(Live(&instanceLike, entry));
+    // It leaves the slot table and gives up what it held; the object itself
+    // is still there for its owner to delete (this test's frame).
+    EXPECT_FALSE(Live(&instanceLike, entry));
+    EXPECT_EQ(instanceLike.m_SlotTableIndex, -1);
+    EXPECT_FALSE(Live(held, heldEntry));
+    EXPECT_EQ(instanceLike.FindOrAllocVar(0)->Kind(), VALUE_UNSET);
+
+    // Game end leaves instances to their own deletion.
+    ZKObjectBase another(0, VALUE_UNSET);
+    another.m_ObjectKind = OBJECT_KIND_INSTANCE;
+    const int32_t anotherEntry = another.m_SlotTableIndex;
     GC_FreeAll();
-    EXPECT_TRUE(Live(&instanceLike, entry));
+    EXPECT_TRUE(Live(&another, anotherEntry));
     EXPECT_EQ(g_pGlobal, nullptr);  // released with everything else
+}
+
+TEST_F(CollectorTest, FreeAllForgetsTheRuntimesObjectsAndTheScopeChain) {
+    const CScriptObjects savedHooks = ScriptObjects;
+    const CGCRoots savedRoots = GCRoots;
+    JS_Install();
+    JS_SetRuntimeOn(true);
+    JSRuntime.objectPrototype = New();
+    JSRuntime.functionPrototype = New();
+    ScopeChain_Reset(g_pGlobal);
+    ASSERT_EQ(ScopeChain_Count(), 1);
+    GC_FreeAll();
+    EXPECT_EQ(JSRuntime.objectPrototype, nullptr);
+    EXPECT_EQ(JSRuntime.functionPrototype, nullptr);
+    EXPECT_EQ(ScopeChain_Count(), 0);
+    ScriptObjects = savedHooks;
+    GCRoots = savedRoots;
 }
 
 TEST_F(CollectorTest, WithTheRuntimeOffNothingIsMarkedOrFreed) {
