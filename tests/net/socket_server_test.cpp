@@ -443,11 +443,21 @@ TEST_F(SocketServer, AFailedSendToALoggedInClientEndsIt) {
 }
 
 // Fills the send side of the socket's connection until the system takes no
-// more without waiting.
+// more without waiting, even after a pause: the peer's kernel goes on taking
+// data into a receive buffer it grows while the connection is young, so one
+// pass can leave room that a busy machine frees a moment later.
 void FillSendQueue(int fd) {
     const std::string chunk(65536, 'f');
-    for (int i = 0; i < 100000; ++i)
-        if (send(fd, chunk.data(), chunk.size(), MSG_DONTWAIT | MSG_NOSIGNAL) < 0) return;
+    for (int pass = 0; pass < 200; ++pass) {
+        size_t taken = 0;
+        for (int i = 0; i < 100000; ++i) {
+            const ssize_t n = send(fd, chunk.data(), chunk.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (n <= 0) break;
+            taken += static_cast<size_t>(n);
+        }
+        if (taken == 0 && pass > 0) return;
+        usleep(20000);
+    }
 }
 
 // A send that waited its whole write time-out with nothing taken keeps its
@@ -455,6 +465,10 @@ void FillSendQueue(int fd) {
 // freezing the frame for the time-out again.
 TEST_F(SocketServer, ASendThatTimedOutClosesTheConnection) {
     TestPeer listener = TestPeer::Listen();
+    // A fixed, small receive buffer (taken by the accepted connection) keeps
+    // the peer's kernel from growing its window while the queue is filled.
+    const int small = 4096;
+    ASSERT_EQ(setsockopt(listener.Fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small), 0);
     const int32_t client = static_cast<int32_t>(Call("network_create_socket", {N(SOCKET_TCP)}));
     ASSERT_EQ(Call("network_connect_raw", {N(client), S("127.0.0.1"), N(listener.Port())}), 0);
     TestPeer silent = listener.Accept();
