@@ -14,7 +14,8 @@ namespace {
 constexpr int32_t kOsWindows = 0, kOsIos = 3, kOsAndroid = 4, kOsLinux = 6, kOsWinPhone = 7,
                   kOsWin8Native = 9, kOsUwp = 18;
 constexpr double kSnowLeopardLast = 167796744;  // 10.6.8: 10 * 2^24 + 6 * 2^12 + 8
-constexpr double kShadowAlpha = 0.8;
+// An opaque rim: at 0.8 a red label on sand or snow kept less than 3 : 1.
+constexpr double kShadowAlpha = 1.0;
 
 bool OsIs(CInstance* self, int32_t type) {
     return Equal(Num(GetVar(self, bv::os_type)), type);

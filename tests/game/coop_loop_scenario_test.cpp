@@ -80,9 +80,14 @@ TEST(CoopLoopScenario, TwoPadsClaimThePlayersAndTheArenaIsSplit) {
     ASSERT_TRUE(ReadShot(dir.File("ready.png"), &ready));
     ASSERT_EQ(setup.w, 640);
     // A glyph (a light disc) is far brighter than the backdrop beside the
-    // text block (x 20, the same row); a gap without one is not.
+    // text block (x 20, the same row); a gap without one is not. The disc's
+    // brightest patch across its middle is taken, as its letter may cross
+    // any one column.
     const auto glyph = [](const Shot& shot, int y) {
-        return Brightness(shot, 243, y) > Brightness(shot, 20, y) + 60;
+        double brightest = 0;
+        for (int x = 237; x <= 249; ++x)
+            brightest = std::max(brightest, double(Brightness(shot, x, y)));
+        return brightest > Brightness(shot, 20, y) + 60;
     };
     EXPECT_TRUE(glyph(setup, 143));
     EXPECT_TRUE(glyph(setup, 211));

@@ -473,10 +473,21 @@ TEST_F(SocketServer, ASendThatTimedOutClosesTheConnection) {
     ASSERT_EQ(Call("network_connect_raw", {N(client), S("127.0.0.1"), N(listener.Port())}), 0);
     TestPeer silent = listener.Accept();
     EXPECT_EQ(Call("network_set_timeout", {N(client), N(120), N(20)}), 0);
-    FillSendQueue(Network.slots[client].socket->descriptor);
-    EXPECT_EQ(Call("network_send_packet", {N(client), N(BufferOf("x")), N(1)}), -1);
+    // A fixed send buffer too: the system grows one it sizes itself as
+    // acknowledgements come back, which can open room after the fill.
+    const int fd = Network.slots[client].socket->descriptor;
+    ASSERT_EQ(setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
+    FillSendQueue(fd);
+    // The peer's kernel may still free a few bytes as it packs what it holds,
+    // so single bytes are sent until one waits out the time-out: a byte goes
+    // whole or not at all, so that is the send that took nothing.
+    const int32_t byte = BufferOf("x");
+    double result = 0;
+    for (int i = 0; i < 10000 && result != -1; ++i)
+        result = Call("network_send_raw", {N(client), N(byte), N(1)});
+    EXPECT_EQ(result, -1);
     EXPECT_EQ(Network.slots[client].socket->descriptor, -1);
-    EXPECT_EQ(Call("network_send_raw", {N(client), N(BufferOf("y")), N(1)}), -1);
+    EXPECT_EQ(Call("network_send_packet", {N(client), N(BufferOf("y")), N(1)}), -1);
 }
 
 // Connections that never log in, from one address or from many, cannot keep
