@@ -191,14 +191,14 @@ TEST_F(PadScriptsTest, DisplayScriptsDrawWhatTheyWrap) {
     Call(vtl_Script_scr_strings_for_controls_list);
     Call(vtl_Script_scr_c_key_1, PadN(100), PadN(50));
     const std::vector<std::string> expected = {
-        "draw_text_transformed_colour 9 21 0 2 3 45 0 0 0 0 0.8",
-        "draw_text_transformed_colour 11 21 0 2 3 45 0 0 0 0 0.8",
-        "draw_text_transformed_colour 10 21 0 2 3 45 0 0 0 0 0.8",
-        "draw_text_transformed_colour 9 20 0 2 3 45 0 0 0 0 0.8",
-        "draw_text_transformed_colour 11 20 0 2 3 45 0 0 0 0 0.8",
-        "draw_text_transformed_colour 9 19 0 2 3 45 0 0 0 0 0.8",
-        "draw_text_transformed_colour 10 19 0 2 3 45 0 0 0 0 0.8",
-        "draw_text_transformed_colour 11 19 0 2 3 45 0 0 0 0 0.8",
+        "draw_text_transformed_colour 9 21 0 2 3 45 0 0 0 0 1",
+        "draw_text_transformed_colour 11 21 0 2 3 45 0 0 0 0 1",
+        "draw_text_transformed_colour 10 21 0 2 3 45 0 0 0 0 1",
+        "draw_text_transformed_colour 9 20 0 2 3 45 0 0 0 0 1",
+        "draw_text_transformed_colour 11 20 0 2 3 45 0 0 0 0 1",
+        "draw_text_transformed_colour 9 19 0 2 3 45 0 0 0 0 1",
+        "draw_text_transformed_colour 10 19 0 2 3 45 0 0 0 0 1",
+        "draw_text_transformed_colour 11 19 0 2 3 45 0 0 0 0 1",
         "draw_text_transformed 10 20 0 2 3 45",
         "draw_rectangle_colour 0 1 31 9 0 0 0 0 0",
         "d3d_transform_add_translation 0 0 1",
