@@ -5,7 +5,10 @@
 // defence arena's supply crate still stands after 2,000 steps.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -50,10 +53,28 @@ class LevelDriveScenario : public LevelDriver {
 protected:
     // The missions first to last (1 to 16) in the layouts listed for them.
     void DriveMissions(int first, int last) {
+        // LEVEL_DRIVE="room:0,3,5 room ..." drives only those rooms in those
+        // layouts (all ten when none is given), for trying a map by hand.
+        const char* only = std::getenv("LEVEL_DRIVE");
         for (int m = first; m <= last; ++m) {
             const Level& level = kMissions[m - 1];
-            if (level.layouts.empty()) std::printf("%s: not driven yet\n", level.room);
-            for (int layout : level.layouts) {
+            std::vector<int> layouts = level.layouts;
+            if (only) {
+                const std::string want = std::string(" ") + only + " ";
+                const size_t at = want.find(std::string(" ") + level.room);
+                const char next = at == std::string::npos ? 0 : want[at + 1 + std::strlen(level.room)];
+                if (next != ' ' && next != ':') continue;
+                layouts.clear();
+                if (next == ' ') {
+                    for (int k = 0; k <= 9; ++k) layouts.push_back(k);
+                } else {
+                    const char* digits = want.c_str() + at + 2 + std::strlen(level.room);
+                    for (; std::isdigit(*digits) || *digits == ','; ++digits)
+                        if (std::isdigit(*digits)) layouts.push_back(*digits - '0');
+                }
+            }
+            if (layouts.empty()) std::printf("%s: not driven yet\n", level.room);
+            for (int layout : layouts) {
                 SCOPED_TRACE(std::string(level.room) + " layout " + std::to_string(layout));
                 EnterLevel(level.room, 0, level.map, layout);
                 const int at = DriveToResults(kMissionBudget);

@@ -11,6 +11,7 @@
 #include "engine/runtime/instance.h"
 #include "engine/runtime/random.h"
 #include "engine/runtime/rvalue.h"
+#include "engine/script/object.h"
 #include "tests/game/harness_answers.h"
 
 namespace {
@@ -92,6 +93,7 @@ void LevelDriver::EnterLevel(const char* room, int mode, int map, int randomizer
     StartPlay();
     m_gridStep = -1000;
     m_trace.clear();
+    m_goal.clear();
     blocked.clear();
     lowestHealth = lastLogged = 100;
     hadWeapon = false;
@@ -182,6 +184,18 @@ bool LevelDriver::InSight(double x0, double y0, double x1, double y1) const {
             for (const auto& [dx, dy] : m_closedDoors)
                 if (std::abs(x - dx) < kDoorReach && std::abs(y - dy) < kDoorReach) return false;
         }
+    return true;
+}
+
+bool LevelDriver::OpenLine(double x0, double y0, double x1, double y1) const {
+    const Grid& g = m_grid;
+    const double d = std::hypot(x1 - x0, y1 - y0);
+    const int n = std::max(1, static_cast<int>(d / 6));
+    for (int i = 1; i < n; ++i) {
+        const int32_t c = static_cast<int32_t>(std::floor((x0 + (x1 - x0) * i / n) / g.cell));
+        const int32_t r = static_cast<int32_t>(std::floor((y0 + (y1 - y0) * i / n) / g.cell));
+        if (g.Inside(c, r) && g.sight[static_cast<size_t>(g.At(c, r))]) return false;
+    }
     return true;
 }
 
@@ -352,15 +366,23 @@ void LevelDriver::Drive() {
     CInstance* closest = nullptr;
     CInstance* guard = nullptr;
     double aimDistance = 1e18, closestDistance = 1e18, guardDistance = 1e18;
-    std::vector<std::pair<double, double>> enemies;
+    std::vector<std::pair<double, double>> enemies, threats;
     for (CInstance* e : Instances("obj_par_enemy")) {
         const double ex = Real(e, "x"), ey = Real(e, "y");
         const double d = std::hypot(ex - x, ey - y), dc = std::hypot(ex - cx, ey - cy);
         if (crate && dc > 700 && d > kFireRange) continue;
         enemies.emplace_back(ex, ey);
-        if (d < closestDistance) closestDistance = d, closest = e;
         if (crate && dc < guardDistance) guardDistance = dc, guard = e;
-        if (d > kFireRange || d >= aimDistance || !InSight(x, y, ex, ey)) continue;
+        if (d > kFireRange) continue;
+        const bool seen = InSight(x, y, ex, ey);
+        // Only an enemy with an open line to the player is backed away
+        // from: one behind a wall is no danger yet, and backing from it
+        // while the hunt walks towards it would rock the player in place.
+        if (seen || d < 48 || OpenLine(x, y, ex, ey)) {
+            threats.emplace_back(ex, ey);
+            if (d < closestDistance) closestDistance = d, closest = e;
+        }
+        if (d >= aimDistance || !seen) continue;
         aimDistance = d, aim = e;
     }
     if (guard && guard != aim) {
@@ -386,10 +408,12 @@ void LevelDriver::Drive() {
     // Where to walk.
     double direction = -1;
     const bool hunting = best != 0;
+    m_goal = "a shot from where it stands";
     // A wounded player keeps farther off.
     const double backOff = health < 40 ? kBackOff * 1.5 : kBackOff;
     if (hunting && closest && closestDistance < backOff && best != 2) {
-        direction = AwayFrom(x, y, enemies);
+        direction = AwayFrom(x, y, threats);
+        m_goal = "away";
     } else if (!(aim && canShoot &&
                  (!crate ||
                   (aim == guard && std::hypot(Real(aim, "x") - x, Real(aim, "y") - y) < kHold)))) {
@@ -434,6 +458,7 @@ void LevelDriver::Drive() {
             else
                 goals = enemies, towardsEnemies = true;
         }
+        m_goal = goals.empty() ? "nothing" : what;
         if (!goals.empty()) {
             if (Flood(goals)) {
                 direction = Downhill(x, y);
@@ -468,11 +493,34 @@ void LevelDriver::Drive() {
         else
             m_stuck = 0;
         if (m_stuck > 20) {
+            if (m_stuckAt != std::make_pair(std::lround(x), std::lround(y))) {
+                // What the player stands against, once per place.
+                m_stuckAt = {std::lround(x), std::lround(y)};
+                std::ostringstream out;
+                out << "step " << steps << ": stuck at (" << m_stuckAt.first << ", "
+                    << m_stuckAt.second << ") walking " << std::lround(direction) << " against";
+                const double l = Real(p, "bbox_left") - 4, r = Real(p, "bbox_right") + 4;
+                const double t = Real(p, "bbox_top") - 4, b = Real(p, "bbox_bottom") + 4;
+                for (CInstance* s : Instances("obj_par_solid"))
+                    if (Real(s, "bbox_right") >= l && Real(s, "bbox_left") <= r &&
+                        Real(s, "bbox_bottom") >= t && Real(s, "bbox_top") <= b)
+                        out << " " << Object_GetName(s->i_objindex) << " ("
+                            << std::lround(Real(s, "x")) << ", " << std::lround(Real(s, "y")) << ")";
+                m_trace.push_back(out.str());
+            }
             m_stuck = 0;
             m_jiggle = 12;
             m_jiggleDirection = std::fmod(direction + (steps % 2 ? 90 : 270), 360);
             BuildGrids();
         }
+    }
+    if (steps % 1000 == 0) {
+        // Where the drive stands now and then, for a drive that stalls.
+        std::ostringstream out;
+        out << "step " << steps << ": at (" << std::lround(x) << ", " << std::lround(y)
+            << "), health " << std::lround(health) << ", " << enemies.size()
+            << " enemies, going for " << m_goal << ", walking " << std::lround(direction);
+        m_trace.push_back(out.str());
     }
     if (health < 30 && lastLogged > 30) {
         // How the player came to be low, for the failure message.

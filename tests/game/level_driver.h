@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/game/game_harness.h"
@@ -62,6 +63,8 @@ private:
     };
     void BuildGrids();
     bool InSight(double x0, double y0, double x1, double y1) const;
+    // A line with no solid across it (a walker's line, thinner than a shot's).
+    bool OpenLine(double x0, double y0, double x1, double y1) const;
     // Distances from the goals over the walking grid; false when none lies
     // on a cell that can be walked to from the player's.
     bool Flood(const std::vector<std::pair<double, double>>& goals);
@@ -81,5 +84,8 @@ private:
     double m_lastX = 0, m_lastY = 0;
     int32_t m_stuck = 0, m_jiggle = 0;
     double m_jiggleDirection = 0;
+    std::pair<long, long> m_stuckAt{-1, -1};
     std::vector<std::string> m_trace;
+    // What the walk made for last ("an enemy", "a health pack" ...).
+    std::string m_goal;
 };
