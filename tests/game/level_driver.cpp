@@ -19,6 +19,13 @@ namespace {
 constexpr int32_t kSeed = 1;
 // Half the width of the band a shot needs clear.
 constexpr double kShotHalfWidth = 8;
+// Steps of fire on one target without a hit before it counts as out of
+// reach from where the player stands.
+constexpr int64_t kMissedFor = 150;
+// Steps a way back from enemies is kept once chosen.
+constexpr int64_t kAwayFor = 10;
+// What a line of fire keeps clear of a solid's box.
+constexpr double kLineMargin = 3;
 // Half the square a door stands on.
 constexpr double kDoorReach = 16;
 constexpr double kPi = 3.14159265358979323846;
@@ -45,6 +52,26 @@ double Direction(double x0, double y0, double x1, double y1) {
     double d = std::atan2(-(y1 - y0), x1 - x0) * 180 / kPi;
     if (d < 0) d += 360;
     return d;
+}
+
+// Whether the segment from (x0, y0) to (x1, y1) passes through the box
+// (clipping the segment's parameter range against each slab).
+bool SegmentMeetsBox(double x0, double y0, double x1, double y1, const LevelDriverBox& b) {
+    double t0 = 0, t1 = 1;
+    const double d[2] = {x1 - x0, y1 - y0}, o[2] = {x0, y0};
+    const double lo[2] = {b.left, b.top}, hi[2] = {b.right, b.bottom};
+    for (int axis = 0; axis < 2; ++axis) {
+        if (std::abs(d[axis]) < 1e-9) {
+            if (o[axis] < lo[axis] || o[axis] > hi[axis]) return false;
+            continue;
+        }
+        double ta = (lo[axis] - o[axis]) / d[axis], tb = (hi[axis] - o[axis]) / d[axis];
+        if (ta > tb) std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+        if (t0 > t1) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -94,6 +121,9 @@ void LevelDriver::EnterLevel(const char* room, int mode, int map, int randomizer
     m_gridStep = -1000;
     m_trace.clear();
     m_goal.clear();
+    m_missed.clear();
+    m_aimId = -1;
+    m_awayUntil = 0;
     blocked.clear();
     lowestHealth = lastLogged = 100;
     hadWeapon = false;
@@ -145,6 +175,7 @@ void LevelDriver::BuildGrids() {
     const double t = Real(p, "bbox_top") - py - 3, b = Real(p, "bbox_bottom") - py + 3;
     const std::vector<CInstance*> solids = Instances("obj_par_solid");
     m_solids = solids.size();
+    m_boxes.clear();
     auto mark = [&](std::vector<uint8_t>& cells, double x0, double y0, double x1, double y1) {
         const int32_t c0 = std::max(0, static_cast<int32_t>(std::ceil(x0 / g.cell - 0.5)));
         const int32_t c1 =
@@ -161,6 +192,7 @@ void LevelDriver::BuildGrids() {
         if (sr < sl || sb < st) continue;
         // Cell centres from which the player's box would meet this one.
         mark(g.walk, sl - r, st - b, sr - l, sb - t);
+        m_boxes.push_back({sl - kLineMargin, st - kLineMargin, sr + kLineMargin, sb + kLineMargin});
         mark(g.sight, sl, st, sr, sb);
     }
     m_gridStep = steps;
@@ -168,22 +200,26 @@ void LevelDriver::BuildGrids() {
 
 // A shot leaves the gun beside the player and has a body of its own: the
 // line counts as clear only when lines 8 units to either side are clear too.
+// A hit counts only when no solid lies on the line between the enemy and the
+// player, so the lines are tested against the solids' own boxes (grown by a
+// little), not the grid's cells, which would let a line graze a corner.
 bool LevelDriver::InSight(double x0, double y0, double x1, double y1) const {
-    const Grid& g = m_grid;
     const double d = std::hypot(x1 - x0, y1 - y0);
     if (d < 1) return true;
     const double nx = -(y1 - y0) / d * kShotHalfWidth, ny = (x1 - x0) / d * kShotHalfWidth;
-    const int n = std::max(1, static_cast<int>(d / 6));
-    for (int side = -1; side <= 1; ++side)
-        for (int i = 1; i < n; ++i) {
-            const double x = x0 + (x1 - x0) * i / n + nx * side;
-            const double y = y0 + (y1 - y0) * i / n + ny * side;
-            const int32_t c = static_cast<int32_t>(std::floor(x / g.cell));
-            const int32_t r = static_cast<int32_t>(std::floor(y / g.cell));
-            if (g.Inside(c, r) && g.sight[static_cast<size_t>(g.At(c, r))]) return false;
-            for (const auto& [dx, dy] : m_closedDoors)
-                if (std::abs(x - dx) < kDoorReach && std::abs(y - dy) < kDoorReach) return false;
-        }
+    for (int side = -1; side <= 1; ++side) {
+        // The side lines stop short of the enemy, whose body is wide: an
+        // enemy beside a wall is still hit.
+        const double reach = side ? 0.75 : 1;
+        const double ax = x0 + nx * side, ay = y0 + ny * side;
+        const double bx = x0 + (x1 - x0) * reach + nx * side, by = y0 + (y1 - y0) * reach + ny * side;
+        for (const Box& b : m_boxes)
+            if (SegmentMeetsBox(ax, ay, bx, by, b)) return false;
+        for (const auto& [dx, dy] : m_closedDoors)
+            if (SegmentMeetsBox(ax, ay, bx, by,
+                                {dx - kDoorReach, dy - kDoorReach, dx + kDoorReach, dy + kDoorReach}))
+                return false;
+    }
     return true;
 }
 
@@ -374,7 +410,8 @@ void LevelDriver::Drive() {
         enemies.emplace_back(ex, ey);
         if (crate && dc < guardDistance) guardDistance = dc, guard = e;
         if (d > kFireRange) continue;
-        const bool seen = InSight(x, y, ex, ey);
+        const auto missed = m_missed.find(Real(e, "id"));
+        const bool seen = InSight(x, y, ex, ey) && (missed == m_missed.end() || missed->second < steps);
         // Only an enemy with an open line to the player is backed away
         // from: one behind a wall is no danger yet, and backing from it
         // while the hunt walks towards it would rock the player in place.
@@ -392,6 +429,23 @@ void LevelDriver::Drive() {
             aim = guard;
     }
     const bool canShoot = best != 0 && best != 2;
+    // A target fired on for a while that has lost no health cannot be hit
+    // from here (a corner the lines did not see, a door): the player walks
+    // towards it instead for a time.
+    if (aim && canShoot) {
+        const double id = Real(aim, "id"), hp = Real(aim, "hp");
+        if (id != m_aimId || hp < m_aimHp) m_aimId = id, m_aimHp = hp, m_aimSince = steps;
+        if (steps - m_aimSince > kMissedFor) {
+            m_missed[id] = steps + kMissedFor;
+            std::ostringstream out;
+            out << "step " << steps << ": no hit on " << Object_GetName(aim->i_objindex) << " at ("
+                << std::lround(Real(aim, "x")) << ", " << std::lround(Real(aim, "y")) << ") from ("
+                << std::lround(x) << ", " << std::lround(y) << ")";
+            m_trace.push_back(out.str());
+            m_aimId = -1;
+            aim = nullptr;
+        }
+    }
     if (aim && canShoot) {
         const double ex = Real(aim, "x"), ey = Real(aim, "y");
         const double d = std::max(1.0, std::hypot(ex - x, ey - y));
@@ -412,7 +466,21 @@ void LevelDriver::Drive() {
     // A wounded player keeps farther off.
     const double backOff = health < 40 ? kBackOff * 1.5 : kBackOff;
     if (hunting && closest && closestDistance < backOff && best != 2) {
-        direction = AwayFrom(x, y, threats);
+        // A way back once chosen is kept for a few steps: chosen afresh each
+        // step, two ways of equal worth can take turns and hold the player
+        // in place.
+        if (steps < m_awayUntil && m_awayDirection >= 0) {
+            const double a = m_awayDirection * kPi / 180;
+            const int32_t c = static_cast<int32_t>((x + std::cos(a) * 24) / m_grid.cell);
+            const int32_t r = static_cast<int32_t>((y - std::sin(a) * 24) / m_grid.cell);
+            if (!m_grid.Inside(c, r) || m_grid.walk[static_cast<size_t>(m_grid.At(c, r))])
+                m_awayUntil = 0;
+        }
+        if (steps >= m_awayUntil) {
+            m_awayDirection = AwayFrom(x, y, threats);
+            m_awayUntil = steps + kAwayFor;
+        }
+        direction = m_awayDirection;
         m_goal = "away";
     } else if (!(aim && canShoot &&
                  (!crate ||

@@ -14,12 +14,17 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "tests/game/game_harness.h"
+
+struct LevelDriverBox {
+    double left, top, right, bottom;
+};
 
 class LevelDriver : public GameHarness {
 protected:
@@ -75,7 +80,10 @@ private:
     void Keys(double direction);
     void Press(const std::string& key, bool down);
 
+    using Box = LevelDriverBox;
     Grid m_grid;
+    // The solids' boxes, grown by the margin a line of fire keeps.
+    std::vector<Box> m_boxes;
     std::vector<std::pair<double, double>> m_closedDoors;
     std::set<std::string> m_held;
     bool m_firing = false;
@@ -85,6 +93,14 @@ private:
     int32_t m_stuck = 0, m_jiggle = 0;
     double m_jiggleDirection = 0;
     std::pair<long, long> m_stuckAt{-1, -1};
+    // The target fired on, its health and since when it has lost none; the
+    // targets found out of reach, until when.
+    double m_aimId = -1, m_aimHp = 0;
+    int64_t m_aimSince = 0;
+    std::map<double, int64_t> m_missed;
+    // The way back from enemies and until when it is kept.
+    double m_awayDirection = -1;
+    int64_t m_awayUntil = 0;
     std::vector<std::string> m_trace;
     // What the walk made for last ("an enemy", "a health pack" ...).
     std::string m_goal;
