@@ -19,6 +19,8 @@ namespace {
 constexpr int32_t kSeed = 1;
 // Half the width of the band a shot needs clear.
 constexpr double kShotHalfWidth = 8;
+// The dual pistols fire from either hand; the other guns from the middle.
+constexpr int kPistols = 1;
 // Steps of fire on one target without a hit before it counts as out of
 // reach from where the player stands.
 constexpr int64_t kMissedFor = 150;
@@ -38,6 +40,8 @@ constexpr double kFireRange = 430;
 // An enemy nearer than this is backed away from; one nearer than kHold is
 // not walked towards.
 constexpr double kBackOff = 150, kHold = 260;
+// How much farther than kBackOff a way back, once taken, is followed.
+constexpr double kBackOffSlack = 40;
 // Health under which the nearest health pack becomes the goal.
 constexpr double kHurt = 70;
 // In defence the player keeps within this distance of the crate.
@@ -124,6 +128,7 @@ void LevelDriver::EnterLevel(const char* room, int mode, int map, int randomizer
     m_missed.clear();
     m_aimId = -1;
     m_awayUntil = 0;
+    m_enemyAt.clear();
     blocked.clear();
     lowestHealth = lastLogged = 100;
     hadWeapon = false;
@@ -198,8 +203,8 @@ void LevelDriver::BuildGrids() {
     m_gridStep = steps;
 }
 
-// A shot leaves the gun beside the player and has a body of its own: the
-// line counts as clear only when lines 8 units to either side are clear too.
+// The pistols' shots leave the guns beside the player: with them the line
+// counts as clear only when lines 8 units to either side are clear too.
 // A hit counts only when no solid lies on the line between the enemy and the
 // player, so the lines are tested against the solids' own boxes (grown by a
 // little), not the grid's cells, which would let a line graze a corner.
@@ -207,7 +212,8 @@ bool LevelDriver::InSight(double x0, double y0, double x1, double y1) const {
     const double d = std::hypot(x1 - x0, y1 - y0);
     if (d < 1) return true;
     const double nx = -(y1 - y0) / d * kShotHalfWidth, ny = (x1 - x0) / d * kShotHalfWidth;
-    for (int side = -1; side <= 1; ++side) {
+    const int sides = m_weapon == kPistols ? 1 : 0;
+    for (int side = -sides; side <= sides; ++side) {
         // The side lines stop short of the enemy, whose body is wide: an
         // enemy beside a wall is still hit.
         const double reach = side ? 0.75 : 1;
@@ -384,6 +390,7 @@ void LevelDriver::Drive() {
             best = code;
             break;
         }
+    m_weapon = weapon;
     if (best && !hadWeapon) {
         hadWeapon = true;
         weaponStep = static_cast<int>(steps);
@@ -403,8 +410,16 @@ void LevelDriver::Drive() {
     CInstance* guard = nullptr;
     double aimDistance = 1e18, closestDistance = 1e18, guardDistance = 1e18;
     std::vector<std::pair<double, double>> enemies, threats;
+    std::map<double, std::pair<double, double>> seenAt;
     for (CInstance* e : Instances("obj_par_enemy")) {
         const double ex = Real(e, "x"), ey = Real(e, "y");
+        // An enemy that has not moved since the last step is idle (asleep
+        // until a player comes into its part of the map): no danger.
+        const double eid = Real(e, "id");
+        const auto before = m_enemyAt.find(eid);
+        const bool still = before != m_enemyAt.end() && before->second.first == ex &&
+                           before->second.second == ey;
+        seenAt[eid] = {ex, ey};
         const double d = std::hypot(ex - x, ey - y), dc = std::hypot(ex - cx, ey - cy);
         if (crate && dc > 700 && d > kFireRange) continue;
         enemies.emplace_back(ex, ey);
@@ -415,7 +430,7 @@ void LevelDriver::Drive() {
         // Only an enemy with an open line to the player is backed away
         // from: one behind a wall is no danger yet, and backing from it
         // while the hunt walks towards it would rock the player in place.
-        if (seen || d < 48 || OpenLine(x, y, ex, ey)) {
+        if (d < 48 || (!still && (seen || OpenLine(x, y, ex, ey)))) {
             threats.emplace_back(ex, ey);
             if (d < closestDistance) closestDistance = d, closest = e;
         }
@@ -428,6 +443,7 @@ void LevelDriver::Drive() {
             closestDistance > kBackOff * 1.5)
             aim = guard;
     }
+    m_enemyAt = std::move(seenAt);
     const bool canShoot = best != 0 && best != 2;
     // A target fired on for a while that has lost no health cannot be hit
     // from here (a corner the lines did not see, a door): the player walks
@@ -465,7 +481,10 @@ void LevelDriver::Drive() {
     m_goal = "a shot from where it stands";
     // A wounded player keeps farther off.
     const double backOff = health < 40 ? kBackOff * 1.5 : kBackOff;
-    if (hunting && closest && closestDistance < backOff && best != 2) {
+    // Once backing away, the player goes on until the nearest is a little
+    // farther than the distance that started it, not to and fro across it.
+    const bool backing = steps < m_awayUntil && closestDistance < backOff + kBackOffSlack;
+    if (hunting && closest && (closestDistance < backOff || backing) && best != 2) {
         // A way back once chosen is kept for a few steps: chosen afresh each
         // step, two ways of equal worth can take turns and hold the player
         // in place.

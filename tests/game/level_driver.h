@@ -101,6 +101,10 @@ private:
     // The way back from enemies and until when it is kept.
     double m_awayDirection = -1;
     int64_t m_awayUntil = 0;
+    // The weapon in hand (its code).
+    int m_weapon = 0;
+    // Where each enemy stood at the last step, by id.
+    std::map<double, std::pair<double, double>> m_enemyAt;
     std::vector<std::string> m_trace;
     // What the walk made for last ("an enemy", "a health pack" ...).
     std::string m_goal;
