@@ -31,10 +31,10 @@ const Level kMissions[] = {
     {"rm_mission_jungle", 3, {}},         {"rm_mission_office", 4, {0, 5}},
     {"rm_mission_desert", 5, {0, 5}},     {"rm_mission_farm", 6, {5}},
     {"rm_mission_labs", 7, {0, 5}},       {"rm_mission_beach", 8, {}},
-    {"rm_mission_facility_2", 9, {5}},    {"rm_mission_snow_2", 10, {0, 5}},
+    {"rm_mission_facility_2", 9, {0, 5}}, {"rm_mission_snow_2", 10, {0, 5}},
     {"rm_mission_jungle_2", 11, {0, 5}},  {"rm_mission_office_2", 12, {0, 5}},
-    {"rm_mission_desert_2", 13, {5}},     {"rm_mission_farm_2", 14, {}},
-    {"rm_mission_labs_2", 15, {}},       {"rm_mission_beach_2", 16, {5}}};
+    {"rm_mission_desert_2", 13, {0, 5}},  {"rm_mission_farm_2", 14, {0, 5}},
+    {"rm_mission_labs_2", 15, {0, 5}},    {"rm_mission_beach_2", 16, {0, 5}}};
 const char* const kMaps[] = {"facility", "snow", "jungle", "office",
                              "desert",   "farm", "labs",   "beach"};
 // The onslaught arenas the driver survives through three waves today; in the

@@ -24,6 +24,9 @@ constexpr int kPistols = 1;
 // Steps of fire on one target without a hit before it counts as out of
 // reach from where the player stands.
 constexpr int64_t kMissedFor = 150;
+// A place the player stuck at: the point ahead of it that becomes a wall to
+// the routes, and the half size of that wall.
+constexpr double kLearnedAhead = 16, kLearnedReach = 8;
 // Steps a way back from enemies is kept once chosen.
 constexpr int64_t kAwayFor = 10;
 // What a line of fire keeps clear of a solid's box.
@@ -129,6 +132,7 @@ void LevelDriver::EnterLevel(const char* room, int mode, int map, int randomizer
     m_aimId = -1;
     m_awayUntil = 0;
     m_enemyAt.clear();
+    m_learned.clear();
     blocked.clear();
     lowestHealth = lastLogged = 100;
     hadWeapon = false;
@@ -200,6 +204,8 @@ void LevelDriver::BuildGrids() {
         m_boxes.push_back({sl - kLineMargin, st - kLineMargin, sr + kLineMargin, sb + kLineMargin});
         mark(g.sight, sl, st, sr, sb);
     }
+    for (const auto& [lx, ly] : m_learned)
+        mark(g.walk, lx - kLearnedReach, ly - kLearnedReach, lx + kLearnedReach, ly + kLearnedReach);
     m_gridStep = steps;
 }
 
@@ -413,12 +419,12 @@ void LevelDriver::Drive() {
     std::map<double, std::pair<double, double>> seenAt;
     for (CInstance* e : Instances("obj_par_enemy")) {
         const double ex = Real(e, "x"), ey = Real(e, "y");
-        // An enemy that has not moved since the last step is idle (asleep
-        // until a player comes into its part of the map): no danger.
+        // A zombie that has not woken (it waits for a player in its part
+        // of the map) and has not moved since the last step is no danger.
         const double eid = Real(e, "id");
         const auto before = m_enemyAt.find(eid);
         const bool still = before != m_enemyAt.end() && before->second.first == ex &&
-                           before->second.second == ey;
+                           before->second.second == ey && Real(e, "attack") < 0.5;
         seenAt[eid] = {ex, ey};
         const double d = std::hypot(ex - x, ey - y), dc = std::hypot(ex - cx, ey - cy);
         if (crate && dc > 700 && d > kFireRange) continue;
@@ -430,7 +436,7 @@ void LevelDriver::Drive() {
         // Only an enemy with an open line to the player is backed away
         // from: one behind a wall is no danger yet, and backing from it
         // while the hunt walks towards it would rock the player in place.
-        if (d < 48 || (!still && (seen || OpenLine(x, y, ex, ey)))) {
+        if (!still && (d < 48 || seen || OpenLine(x, y, ex, ey))) {
             threats.emplace_back(ex, ey);
             if (d < closestDistance) closestDistance = d, closest = e;
         }
@@ -598,6 +604,11 @@ void LevelDriver::Drive() {
             m_stuck = 0;
             m_jiggle = 12;
             m_jiggleDirection = std::fmod(direction + (steps % 2 ? 90 : 270), 360);
+            // What stopped the player is a wall to the routes from now on:
+            // its true shape (a turned mask, a corner) can reach further
+            // than the boxes say.
+            const double a = direction * kPi / 180;
+            m_learned.emplace_back(x + std::cos(a) * kLearnedAhead, y - std::sin(a) * kLearnedAhead);
             BuildGrids();
         }
     }

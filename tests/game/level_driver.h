@@ -105,6 +105,8 @@ private:
     int m_weapon = 0;
     // Where each enemy stood at the last step, by id.
     std::map<double, std::pair<double, double>> m_enemyAt;
+    // Points ahead of where the player stuck, walls to the routes.
+    std::vector<std::pair<double, double>> m_learned;
     std::vector<std::string> m_trace;
     // What the walk made for last ("an enemy", "a health pack" ...).
     std::string m_goal;
