@@ -11,6 +11,9 @@ namespace vttest {
 const char* SourceDir();
 // The packed game data file and the runner program beside it.
 const char* GameDataFile();
+// The test game whose rm_onslaught_facility is the sample board: stripes of
+// every floor kind and one of every prop round a player at (640, 360).
+const char* BoardGameFile();
 const char* RunnerProgram();
 // The runner program with the fixture game linked in.
 const char* FixtureRunnerProgram();

@@ -7,11 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/build_paths.h"
 #include "tests/game/play_fixture.h"
 
 namespace {
 
 class ArsenalRunTest : public PlayFixture {
+public:
+    // Played on the sample board: every floor kind and prop round a player at
+    // (640, 360) in rm_onslaught_facility of the test game.
+    ArsenalRunTest() { gameFile = vttest::BoardGameFile(); }
 protected:
     void SetUp() override {
         PlayFixture::SetUp();

@@ -57,7 +57,9 @@ void RunArsenal(const TempDir& dir, ArsenalRun* run) {
                                      "--audio=wav:" + dir.File("arsenal.wav"),
                                      "--max-steps=570",
                                      "--seed=5",
-                                     "--input=" + script};
+                                     "--input=" + script,
+                                     "-game",
+                                     vttest::BoardGameFile()};
     const struct {
         int step;
         scenario::Shot* shot;

@@ -15,6 +15,7 @@
 #include "game/camera/view_fit.h"
 #include "game/game_names.h"
 #include "game/stub_support.h"
+#include "tests/common/build_paths.h"
 #include "tests/common/builtin_call.h"
 #include "tests/game/game_harness.h"
 #include "tests/game/harness_answers.h"
@@ -72,6 +73,10 @@ TEST(ViewFit, WindowTable) {
 }
 
 class CameraTest : public GameHarness {
+public:
+    // Played on the sample board: every floor kind and prop round a player at
+    // (640, 360) in rm_onslaught_facility of the test game.
+    CameraTest() { gameFile = vttest::BoardGameFile(); }
 protected:
     // Enters the level with the weather and co-op given; the lights and
     // projection the camera sets are recorded from then on.

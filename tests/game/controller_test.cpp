@@ -15,6 +15,7 @@
 #include "engine/script/compiled_calls.h"
 #include "game/game_names.h"
 #include "game/stub_support.h"
+#include "tests/common/build_paths.h"
 #include "tests/game/game_harness.h"
 #include "tests/game/harness_answers.h"
 #include "tests/game/save_area_files.h"
@@ -22,6 +23,10 @@
 namespace {
 
 class ControllerTest : public GameHarness {
+public:
+    // Played on the sample board: every floor kind and prop round a player at
+    // (640, 360) in rm_onslaught_facility of the test game.
+    ControllerTest() { gameFile = vttest::BoardGameFile(); }
 protected:
     void SetUp() override {
         GameHarness::SetUp();

@@ -13,12 +13,17 @@
 #include "engine/runtime/instance.h"
 #include "engine/script/compiled_calls.h"
 #include "game/game_names.h"
+#include "tests/common/build_paths.h"
 #include "tests/game/game_harness.h"
 #include "tests/game/harness_answers.h"
 
 namespace {
 
 class FlamesTest : public GameHarness {
+public:
+    // Played on the sample board: every floor kind and prop round a player at
+    // (640, 360) in rm_onslaught_facility of the test game.
+    FlamesTest() { gameFile = vttest::BoardGameFile(); }
 protected:
     void SetUp() override {
         GameHarness::SetUp();

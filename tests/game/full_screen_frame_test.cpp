@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "tests/common/build_paths.h"
 #include "tests/common/builtin_call.h"
 #include "tests/common/offscreen_runner.h"
 #include "tests/game/game_harness.h"
@@ -24,7 +25,10 @@ const char* const kFloorTextures[] = {"bg_cement", "bg_dirt",         "bg_grass"
 
 class FullScreenFrameTest : public GameHarness {
 protected:
-    FullScreenFrameTest() { offscreen = true; }
+    FullScreenFrameTest() {
+        offscreen = true;
+        gameFile = vttest::BoardGameFile();  // the sample board
+    }
 
     void EnterAtNoon() {
         SetGlobal("game_mode", 1);

@@ -63,7 +63,7 @@ void GameHarness::SetUp() {
     GameStub_ResetCounts();
     SaveFiles_ForgetRefusals();
     InitBuiltinVariables();
-    CommandLine_Settings().gameFile = vttest::GameDataFile();
+    CommandLine_Settings().gameFile = gameFile ? gameFile : vttest::GameDataFile();
     ASSERT_EQ(RunnerLoadGame(CompiledGame_GetLink), 0);
     ASSERT_TRUE(ScanGameHeader(DataImage_Start(), DataImage_Size())) << LoadGame_Error();
     if (offscreen) {

@@ -88,6 +88,9 @@ protected:
     int64_t steps = 0;
     bool drawFrames = false;
     bool offscreen = false;
+    // The data file loaded; a fixture that plays on the sample board sets
+    // vttest::BoardGameFile() in its constructor.
+    const char* gameFile = nullptr;
 
 private:
     std::vector<InputScriptEvent> m_input;

@@ -14,6 +14,7 @@
 #include "engine/support/save_area.h"
 #include "game/game_values.h"
 #include "game/stub_support.h"
+#include "tests/common/build_paths.h"
 #include "tests/game/game_harness.h"
 #include "tests/game/harness_answers.h"
 
@@ -27,6 +28,10 @@ CompiledFunctionRef Bound(const char* name) {
 }
 
 class HarnessTest : public GameHarness {
+public:
+    // Played on the sample board: every floor kind and prop round a player at
+    // (640, 360) in rm_onslaught_facility of the test game.
+    HarnessTest() { gameFile = vttest::BoardGameFile(); }
 protected:
     void SetUp() override {
         GameHarness::SetUp();

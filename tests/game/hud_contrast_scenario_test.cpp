@@ -16,12 +16,10 @@
 
 namespace {
 
-// The jungle's bright grass still holds the red labels under 3 : 1 (2.1 to
-// 2.9 beside the rim) and is left out until its floor or the rim changes.
 const char* const kArenas[] = {"rm_onslaught_facility", "rm_onslaught_snow",
-                               "rm_onslaught_office",   "rm_onslaught_desert",
-                               "rm_onslaught_farm",     "rm_onslaught_labs",
-                               "rm_onslaught_beach"};
+                               "rm_onslaught_jungle",   "rm_onslaught_office",
+                               "rm_onslaught_desert",   "rm_onslaught_farm",
+                               "rm_onslaught_labs",     "rm_onslaught_beach"};
 
 double Linear(uint8_t c) {
     const double v = c / 255.0;

@@ -54,7 +54,9 @@ Shot RunHud(const std::string& global, const std::string& name) {
                                      "--global=game_mode=1",
                                      "--max-steps=300",
                                      "--screenshot=63:" + dir.File(name),
-                                     "--input=" + script};
+                                     "--input=" + script,
+                                     "-game",
+                                     vttest::BoardGameFile()};
     if (!global.empty()) args.push_back("--global=" + global);
     EXPECT_EQ(RunProgram(vttest::RunnerProgram(), args, &out), 0) << out;
     EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;

@@ -37,10 +37,6 @@ const Level kMissions[] = {
     {"rm_mission_labs_2", 15, {0, 5}},    {"rm_mission_beach_2", 16, {0, 5}}};
 const char* const kMaps[] = {"facility", "snow", "jungle", "office",
                              "desert",   "farm", "labs",   "beach"};
-// The onslaught arenas the driver survives through three waves today; in the
-// others it is overrun by crowds or, in the jungle, zombies stand stuck
-// behind the rock outcrop round one portal so the wave never ends.
-const bool kOnslaughtHeld[] = {true, false, false, false, false, true, false, false};
 
 constexpr int kMissionBudget = 9000;
 // The third wave ends at 225 kills.
@@ -97,10 +93,6 @@ TEST_F(SecondMissionsDriveScenario, EachIsWon) { DriveMissions(9, 16); }
 TEST_F(LevelDriveScenario, EveryOnslaughtArenaIsSurvivedThroughThreeWaves) {
     for (int map = 1; map <= 8; ++map) {
         const std::string room = std::string("rm_onslaught_") + kMaps[map - 1];
-        if (!kOnslaughtHeld[map - 1]) {
-            std::printf("%s: not driven yet\n", room.c_str());
-            continue;
-        }
         SCOPED_TRACE(room);
         EnterLevel(room.c_str(), 1, map, 0);
         int at = -1;

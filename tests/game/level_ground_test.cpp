@@ -1,5 +1,5 @@
-// The ground of a level built at room entry, on the packed game's
-// placeholder layout of rm_onslaught_facility: one builder left per floor
+// The ground of a level built at room entry, on the sample board (the test
+// game's rm_onslaught_facility): one builder left per floor
 // kind (the with reaching tiles whose Create has not run), 6 vertices a tile
 // in each model, the wood beside water raised, water hidden not destroyed,
 // the block and wall families merged; then the walk-animated floor and the
@@ -14,6 +14,7 @@
 #include "engine/runtime/runtime_error.h"
 #include "engine/script/compiled_calls.h"
 #include "game/game_names.h"
+#include "tests/common/build_paths.h"
 #include "tests/common/builtin_call.h"
 #include "tests/game/game_harness.h"
 #include "tests/game/harness_answers.h"
@@ -21,6 +22,10 @@
 namespace {
 
 class LevelGroundTest : public GameHarness {
+public:
+    // Played on the sample board: every floor kind and prop round a player at
+    // (640, 360) in rm_onslaught_facility of the test game.
+    LevelGroundTest() { gameFile = vttest::BoardGameFile(); }
 protected:
     void Enter() {
         HarnessAnswers_RecordRendering();

@@ -180,14 +180,14 @@ TEST(OnslaughtScenario, PortalsSpawnKillsRiseAndTheSaveAgrees) {
                             dir.File("glow.png"),
                         "--screenshot=" + std::to_string(kPlayStart + kSpawnStep) + ":" +
                             dir.File("spawn.png"),
-                        "--input=" + script}),
+                        "--input=" + script, "-game", vttest::BoardGameFile()}),
                    &out),
         0)
         << out;
     EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
     const ScenarioLog log(out);
 
-    // Spawns only at the design's portals, (160 + 240 k, 1120).
+    // Spawns only at the sample board's portals, (160 + 240 k, 1120).
     const std::regex spawn(R"(Portal at \((\d+), (\d+)\): zombie spawned)");
     std::set<std::string> portals;
     size_t spawns = 0;

@@ -13,6 +13,7 @@
 #include "engine/script/compiled_calls.h"
 #include "engine/script/object.h"
 #include "game/game_names.h"
+#include "tests/common/build_paths.h"
 #include "tests/common/builtin_call.h"
 #include "tests/game/game_harness.h"
 #include "tests/game/harness_answers.h"
@@ -20,6 +21,10 @@
 namespace {
 
 class PropsTest : public GameHarness {
+public:
+    // Played on the sample board: every floor kind and prop round a player at
+    // (640, 360) in rm_onslaught_facility of the test game.
+    PropsTest() { gameFile = vttest::BoardGameFile(); }
 protected:
     void SetUp() override {
         GameHarness::SetUp();

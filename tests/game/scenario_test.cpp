@@ -214,7 +214,7 @@ TEST(ScenarioRun, ASkeletonRoomFromTheCommandLine) {
                    Offscreen({"--audio=null", "--max-steps=12", "--room=rm_onslaught_facility",
                               "--global=game_mode=1",  // an arena: never won for want of zombies
                               "--input=" + dir.File("start.txt"),
-                              "--screenshot=10:" + dir.File("skeleton.png")}),
+                              "--screenshot=10:" + dir.File("skeleton.png"), "-game", vttest::BoardGameFile()}),
                    &out),
         0)
         << out;
@@ -275,7 +275,7 @@ std::string RunYard(TempDir& dir, const std::string& name, const std::string& we
                               // weather given, not a random one.
                               "--global=game_mode=1", "--global=weatherSelected=0",
                               "--global=weather=" + weather, more, "--max-steps=60",
-                              "--screenshot=40:" + dir.File(name)}),
+                              "--screenshot=40:" + dir.File(name), "-game", vttest::BoardGameFile()}),
                    &out);
     EXPECT_EQ(status, 0) << out;
     return dir.File(name);
@@ -416,7 +416,7 @@ TEST(ScenarioRun, TheKeysThenThePadWalkThePlayer) {
     ASSERT_EQ(RunProgram(vttest::RunnerProgram(),
                          {"--video=null", "--audio=null", "--clock=virtual", "--no-splash",
                           "--max-steps=300", "--room=rm_onslaught_facility", "--global=game_mode=1",
-                          "--global=turn_speed=3.5", "--input=" + script},
+                          "--global=turn_speed=3.5", "--input=" + script, "-game", vttest::BoardGameFile()},
                          &out),
               0)
         << out;
@@ -464,7 +464,9 @@ std::string RunShoot(TempDir& dir, const char* script, const std::vector<std::st
         "--room=rm_onslaught_facility",
         "--global=game_mode=1",  // an arena: never won for want of zombies
         "--max-steps=400",
-        "--input=" + std::string(vttest::SourceDir()) + "/tests/game/scenarios/" + script};
+        "--input=" + std::string(vttest::SourceDir()) + "/tests/game/scenarios/" + script,
+        "-game",
+        vttest::BoardGameFile()};
     args.insert(args.end(), more.begin(), more.end());
     std::string out;
     EXPECT_EQ(RunProgram(vttest::RunnerProgram(), args, &out), 0) << out;

@@ -24,6 +24,10 @@ constexpr int kShotSound = 57;  // snd_gun
 constexpr int kCountedSteps = 95;
 
 class ShootScenarioTest : public GameHarness {
+public:
+    // Played on the sample board: every floor kind and prop round a player at
+    // (640, 360) in rm_onslaught_facility of the test game.
+    ShootScenarioTest() { gameFile = vttest::BoardGameFile(); }
 protected:
     void TearDown() override {
         EXPECT_EQ(Errors(), "");

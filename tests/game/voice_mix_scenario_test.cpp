@@ -52,7 +52,7 @@ TEST(VoiceMixScenario, VoiceLinesStandSixDecibelsAboveTheMusic) {
                          {"--video=null", "--clock=virtual", "--no-splash",
                           "--audio=wav:" + dir.File("mix.wav"), "--room=rm_onslaught_facility",
                           "--global=game_mode=1", "--global=coop=0", "--global=weather=0",
-                          "--global=weatherSelected=0", "--input=" + script, "--max-steps=240"},
+                          "--global=weatherSelected=0", "--input=" + script, "--max-steps=240", "-game", vttest::BoardGameFile()},
                          &out),
               0)
         << out;

@@ -23,7 +23,7 @@ Shot RunArena(TempDir& dir, const std::string& name, const std::string& input) {
     std::vector<std::string> args =
         scenario::Offscreen({"--audio=null", "--room=rm_onslaught_facility", "--global=game_mode=1",
                              "--global=weatherSelected=0", "--global=weather=0", "--global=map=1",
-                             "--max-steps=6", "--screenshot=5:" + dir.File(name)});
+                             "--max-steps=6", "--screenshot=5:" + dir.File(name), "-game", vttest::BoardGameFile()});
     if (!input.empty()) {
         dir.Write(name + ".txt", input);
         args.push_back("--input=" + dir.File(name + ".txt"));

@@ -2,11 +2,16 @@
 // only way in, the burst near a target in clear sight (also idle) and its
 // kill, the bomb's tremble and burst, the mother's path per room, start
 // point, births and their limits, and its death.
+#include "tests/common/build_paths.h"
 #include "tests/game/zombies/zombie_fixture.h"
 
 namespace {
 
 class BurstingZombieTest : public ZombieFixture {
+public:
+    // Played on the sample board: every floor kind and prop round a player at
+    // (640, 360) in rm_onslaught_facility of the test game.
+    BurstingZombieTest() { gameFile = vttest::BoardGameFile(); }
 protected:
     CInstance* StandingBullet(float x, float y) {
         CInstance* b = Create("obj_pistol_bullet", x, y);
