@@ -24,7 +24,7 @@ struct Level {
 };
 
 const Level kMissions[] = {
-    {"rm_mission_facility", 1, {0, 5}},   {"rm_mission_snow", 2, {}},
+    {"rm_mission_facility", 1, {0, 5}},   {"rm_mission_snow", 2, {0, 5}},
     {"rm_mission_jungle", 3, {0, 5}},     {"rm_mission_office", 4, {0, 5}},
     {"rm_mission_desert", 5, {0, 5}},     {"rm_mission_farm", 6, {5}},
     {"rm_mission_labs", 7, {0, 5}},       {"rm_mission_beach", 8, {}},
