@@ -27,10 +27,10 @@ struct Level {
 };
 
 const Level kMissions[] = {
-    {"rm_mission_facility", 1, {0, 5}},   {"rm_mission_snow", 2, {}},
-    {"rm_mission_jungle", 3, {}},         {"rm_mission_office", 4, {0, 5}},
-    {"rm_mission_desert", 5, {0, 5}},     {"rm_mission_farm", 6, {5}},
-    {"rm_mission_labs", 7, {0, 5}},       {"rm_mission_beach", 8, {}},
+    {"rm_mission_facility", 1, {0, 5}},   {"rm_mission_snow", 2, {0, 5}},
+    {"rm_mission_jungle", 3, {0, 5}},     {"rm_mission_office", 4, {0, 5}},
+    {"rm_mission_desert", 5, {0, 5}},     {"rm_mission_farm", 6, {0, 5}},
+    {"rm_mission_labs", 7, {0, 5}},       {"rm_mission_beach", 8, {0, 5}},
     {"rm_mission_facility_2", 9, {0, 5}}, {"rm_mission_snow_2", 10, {0, 5}},
     {"rm_mission_jungle_2", 11, {0, 5}},  {"rm_mission_office_2", 12, {0, 5}},
     {"rm_mission_desert_2", 13, {0, 5}},  {"rm_mission_farm_2", 14, {0, 5}},
