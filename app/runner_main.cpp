@@ -89,7 +89,8 @@ constexpr const char kHelp[] =
     "Exit status: 0 the game ended or reached --max-steps; 1 the game could not be\n"
     "loaded or started, the window could not open, a fatal error stopped it, or a\n"
     "--screenshot could not be saved or its step was never reached; 2 a bad runner\n"
-    "option.\n";
+    "option; 3 the game ended otherwise well but the last store of one of its saves\n"
+    "failed (the log says which).\n";
 
 // The --input script: a file that cannot be read is reported and the run goes
 // on without it; a bad line is reported and left out.

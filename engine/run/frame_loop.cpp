@@ -15,6 +15,7 @@ void FrameLoop_Init() {
     fresh.timing = FrameLoop.timing;
     fresh.stepsRun = FrameLoop.stepsRun;
     fresh.exitStatus = FrameLoop.exitStatus;
+    fresh.saveFailed = FrameLoop.saveFailed;
     FrameLoop = fresh;
 }
 
@@ -29,4 +30,8 @@ void Run_Stop(const char* message, int32_t status) {
     FrameLoop.pendingRoom = PENDING_ROOM_STOP_RUNNER;
     FrameLoop.running = false;
     if (status != 0) FrameLoop.exitStatus = status;
+}
+
+void Run_SetSaveFailed(bool failed) {
+    FrameLoop.saveFailed = failed;
 }

@@ -18,6 +18,9 @@ constexpr int32_t PENDING_ROOM_RESTART = -200;
 constexpr int32_t PENDING_ROOM_LOAD_GAME = -300;
 constexpr int32_t PENDING_ROOM_STOP_RUNNER = -400;
 
+// The process's status when it ends with a save of the game's not written.
+constexpr int32_t EXIT_SAVE_FAILED = 3;
+
 // Times in microseconds of Timing_Time.
 struct CFrameLoopState {
     bool running = false;  // set by Run_Start; the shell shuts down once it clears
@@ -45,6 +48,10 @@ struct CFrameLoopState {
     TimingSource timing;
     int64_t stepsRun = 0;
     int32_t exitStatus = 0;
+    // Set while the last store of one of the game's saves failed (Run_SetSaveFailed):
+    // a process that ends so ends with EXIT_SAVE_FAILED unless another error
+    // already gave it a status.
+    bool saveFailed = false;
 };
 extern CFrameLoopState FrameLoop;
 
@@ -112,3 +119,7 @@ extern CFrameLoopHooks FrameLoopHooks;
 // the shell shuts the game down after this tick; a non-zero status becomes
 // the status the process ends with.
 void Run_Stop(const char* message, int32_t status);
+
+// The game says whether the last store of one of its saves failed; the flag
+// lasts for the process (across restarts) until the game clears it.
+void Run_SetSaveFailed(bool failed);

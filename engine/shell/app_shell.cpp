@@ -331,6 +331,9 @@ void CAppShell::Stop(bool mayRestart) {
     } else {
         Splash_FreeTexture(&m_splash);
         EndScreenshots();
+        // A save the game could not write, its last attempt included (the
+        // end events store the slot), fails a run that had no other error.
+        if (FrameLoop.saveFailed && m_exitStatus == 0) m_exitStatus = EXIT_SAVE_FAILED;
         Enter(ShellState::Quit);
     }
 }

@@ -13,6 +13,7 @@
 #include "engine/script/with_iterator.h"
 #include "game/game_names.h"
 #include "game/game_values.h"
+#include "game/saves/save_files.h"
 
 namespace {
 
@@ -248,6 +249,8 @@ void vtl_Object_obj_score_control_Draw_64(CInstance* self, CInstance* other) {
     RValue result;
     const bool firstRoom = Num(GetVar(self, bv::room)) == kFirstRoom;
     const bool level = !InMenu() && !firstRoom;
+    // Under the pointer, over whatever the room draws.
+    SaveFiles_DrawFailureNotice(self, other);
     frame.SetLine(1);
     const bool pointerShown =
         (Whole(GlobalVar(uv::is_menu)) >= 1 || Whole(GlobalVar(uv::pause)) >= 1 || firstRoom) &&

@@ -1,10 +1,10 @@
 // The heads-up display, drawn once a frame over both views by obj_hud's GUI
-// draw: night overlay on old systems, mini-map (single player), turret bars
-// and weapon icons, health bars and labels, captions, centre messages, the
-// touch sticks, the damage and low-health overlays, then the controls
-// layer. Layouts are in view units: player 1's view is w x h, the HUD
-// w * (1 + coop) wide, inset by the safe-area margins oh and ov. The event
-// writes no game state but map_y.
+// draw: night overlay on old systems, the line between the co-op views,
+// mini-map (single player), turret bars and weapon icons, health bars and
+// labels, captions, centre messages, the touch sticks, the damage and
+// low-health overlays, then the controls layer. Layouts are in view units:
+// player 1's view is w x h, the HUD w * (1 + coop) wide, inset by the
+// safe-area margins oh and ov. The event writes no game state but map_y.
 #include <cmath>
 #include <string>
 
@@ -27,6 +27,7 @@ constexpr double kLowHealth = 20, kLowHealthAlpha = 0.45;
 constexpr double kHealthBack = 4473924, kHealthEmpty = 242, kHealthFull = 1751043;
 constexpr double kMessageRow = 280, kStepsPerSecond = 30;
 constexpr double kLeft = 0, kCentre = 1, kRight = 2;
+constexpr double kSeamColour = 1315860, kSeamHalfWidth = 0.5;  // 0x141414, one unit wide
 
 struct MiniIcon {
     int32_t object;
@@ -95,6 +96,16 @@ void AspectCompensation(CInstance* self, CInstance* other, const HudFrame& f) {
         Call(bf::d3d_transform_add_translation, self, other, (W * a / g) / 2 - W / 2, 0, 0);
         Call(bf::d3d_transform_add_scaling, self, other, g / a, 1, 1);
     }
+}
+
+// In co-op the two views meet edge to edge at x = w; a thin dark line marks
+// where one player's picture ends. Drawn before the texts and buttons, so
+// what the HUD centres on the split stays whole over it.
+void SplitSeam(CInstance* self, CInstance* other, const HudFrame& f) {
+    if (f.c == 0) return;
+    Call(bf::draw_set_colour, self, other, kSeamColour);
+    Call(bf::draw_rectangle, self, other, f.w - kSeamHalfWidth, -1, f.w + kSeamHalfWidth, f.h + 1,
+         0);
 }
 
 void MiniMap(CInstance* self, CInstance* other, const HudFrame& f) {
@@ -272,6 +283,7 @@ void vtl_Object_obj_hud_Draw_64(CInstance* self, CInstance* other) {
     NightOverlay(self, other, f);
     AspectCompensation(self, other, f);
     const double colour = Call(bf::draw_get_colour, self, other);
+    SplitSeam(self, other, f);
     Call(bf::draw_set_colour, self, other, kRed);
     if (f.c == 0) MiniMap(self, other, f);
     const Panel panel = PanelOf(f);

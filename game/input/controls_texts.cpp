@@ -21,7 +21,10 @@ struct ControlsTexts {
     const char* touch2;
 };
 
-// Game data: kept as written, "Cambliar" included.
+// Game data: kept as written, "Cambliar" included, but for the pad's turret
+// buttons: the pad places the shooting turret with face button 4 (Y) and the
+// slowing one with face button 3 (X), as the HUD's prompts show, so the page
+// names them so (the texts as first written swapped the two letters).
 constexpr ControlsTexts kEnglish = {
     "Keyboard+Mouse Controls",
     "Gamepad Controls",
@@ -32,7 +35,7 @@ constexpr ControlsTexts kEnglish = {
     "M, or P",
     "Shoot:#Place Shooting Turret:#Place Slowing Turret:#Pick Up Turret:#Cycle Weapons:#Walk:#"
     "Aim:#Pause:",
-    "L2 or R2#X#Y#A#Arrows or L/R#Left Joystick#Right Joystick#Start or Select",
+    "L2 or R2#Y#X#A#Arrows or L/R#Left Joystick#Right Joystick#Start or Select",
     "Shoot/Aim:#Place Shooting Turret:#Place Slowing Turret:#Pick Up Turret:#Weapon Select:#"
     "Walk:#Pause:",
     "Right Floating Joystick#Shooting Turret Button#Slowing Turret Button#Pick Up Button#Weapon "
@@ -47,7 +50,7 @@ constexpr ControlsTexts kSpanish = {
     "M o P",
     "Disparar:#Colocar torreta 1:#Colocar torreta 2:#Recoger torreta:#Cambliar armas:#Caminar:#"
     "Apuntar:#Pausa:",
-    "L2 o R2#X#Y#A#Flechas o L/R#Joystick izquierdo#Joystick derecho#Inicio o Selecci\u00f3n",
+    "L2 o R2#Y#X#A#Flechas o L/R#Joystick izquierdo#Joystick derecho#Inicio o Selecci\u00f3n",
     "Disparar/Apuntar:#Colocar torreta 1:#Colocar torreta 2:#Recoger torreta:#Seleccionar arma:#"
     "Caminar:#Pausa:",
     "Joystick t\u00e1ctil derecho#Bot\u00f3n para torreta 1#Bot\u00f3n para torreta 2#Bot\u00f3n "

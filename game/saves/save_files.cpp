@@ -4,10 +4,12 @@
 // the text `string` gives it, close_savefile stores the document back (or
 // drops it). The engine's text-file close writes beside the file and
 // renames over it, so a failed or interrupted store keeps the old save.
+#include <map>
 #include <set>
 #include <string>
 
 #include "engine/builtins/file/file_builtins.h"
+#include "engine/run/frame_loop.h"
 #include "engine/runtime/console.h"
 #include "engine/script/compiled_calls.h"
 #include "engine/script/compiled_variables.h"
@@ -18,9 +20,11 @@
 
 namespace {
 
-// The names refused since the run started.
+// The names refused since the run started, and the files whose last store
+// failed, each with whether an older file of that name was kept.
 struct SaveFilesState {
     std::set<std::string> refused;
+    std::map<std::string, bool> failed;
 };
 SaveFilesState SaveFiles;
 
@@ -130,19 +134,29 @@ RValue* vtl_Script_close_savefile(CInstance* self, CInstance* other, RValue* res
     const bool hadFile =
         Num(CallBuiltin(bf::file_exists, self, other, r, RValue::Text(name.c_str()))) > 0.5;
     CallBuiltin(bf::file_text_open_write, self, other, file, RValue::Text(name.c_str()));
+    // The store happens at the close: a failed one keeps the old file, when
+    // there was one.
+    bool stored = false;
     if (Num(file) >= 0) {
         CallBuiltin(bf::file_text_write_string, self, other, r, file, encoded);
         CallBuiltin(bf::file_text_close, self, other, r, file);
-        // The store happens at the close: a failed one keeps the old file,
-        // when there was one.
-        if (Num(r) > 0.5)
-            *result = RValue::Real(1);
-        else
+        stored = Num(r) > 0.5;
+        if (!stored)
             ReleaseConsole.Output("Save file %s could not be written: %s\n", name.c_str(),
                                   hadFile ? "the old file is kept" : "no file was written");
     } else {
-        ReleaseConsole.Output("Save file %s could not be opened for writing\n", name.c_str());
+        ReleaseConsole.Output("Save file %s could not be opened for writing: %s\n", name.c_str(),
+                              hadFile ? "the old file is kept" : "no file was written");
     }
+    if (stored) {
+        *result = RValue::Real(1);
+        SaveFiles.failed.erase(name);
+    } else {
+        SaveFiles.failed[name] = hadFile;
+    }
+    // The player is told on screen while any file's last store failed, and
+    // the run then ends with a status that says so.
+    Run_SetSaveFailed(!SaveFiles.failed.empty());
     frame.SetLine(4);
     GlobalVar(uv::current_file) = "";
     return result;
@@ -150,6 +164,21 @@ RValue* vtl_Script_close_savefile(CInstance* self, CInstance* other, RValue* res
 
 void SaveFiles_ForgetRefusals() {
     SaveFiles.refused.clear();
+}
+
+SaveFailure SaveFiles_Failure() {
+    SaveFailure failure;
+    for (const auto& [name, oldKept] : SaveFiles.failed) {
+        failure.any = true;
+        // One file lost with nothing to fall back on outweighs the others.
+        failure.nothingKept = failure.nothingKept || !oldKept;
+    }
+    return failure;
+}
+
+void SaveFiles_ForgetFailures() {
+    SaveFiles.failed.clear();
+    Run_SetSaveFailed(false);
 }
 
 RValue* vtl_Script_ini_write_real2(CInstance* self, CInstance* other, RValue* result, int argc,

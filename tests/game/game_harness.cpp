@@ -62,6 +62,7 @@ void GameHarness::SetUp() {
     // Stub counts start with this game's start-up.
     GameStub_ResetCounts();
     SaveFiles_ForgetRefusals();
+    SaveFiles_ForgetFailures();
     InitBuiltinVariables();
     CommandLine_Settings().gameFile = gameFile ? gameFile : vttest::GameDataFile();
     ASSERT_EQ(RunnerLoadGame(CompiledGame_GetLink), 0);

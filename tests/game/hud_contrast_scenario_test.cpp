@@ -3,7 +3,8 @@
 // fill stands at least 3 : 1 against the pixels around its glyphs, in every
 // patch of the frame that holds text; and in co-op each player's health
 // label and bar stay in that player's half of the frame while the kill line
-// and the turret bar caption stand on the split.
+// and the turret bar caption stand on the split, and a thin dark line marks
+// where the two views meet.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -181,6 +182,37 @@ TEST_F(HudContrastScenario, CoopTextsKeepToTheirHalves) {
             << (b == 1 ? "the kill line, " : "the bar caption, ") << line.first << " to "
             << line.second;
     }
+}
+
+// Where the co-op views meet a thin dark line runs from top to bottom: the
+// two columns at the split are dark in every row between the turret bars'
+// caption and the placement buttons, while the floor a few pixels either
+// side is light, and the line is no wider than a few pixels.
+TEST_F(HudContrastScenario, CoopViewsMeetAtAThinDarkLine) {
+    int32_t w = 0, h = 0;
+    const std::vector<uint8_t> rgba = Frame("rm_onslaught_facility", 0, 1, &w, &h);
+    ASSERT_EQ(w, 1280);
+    const int split = w / 2;
+    auto dark = [&](int x, int y) {
+        const uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+        return std::max({p[0], p[1], p[2]}) <= 40;
+    };
+    int lightBeside = 0, rows = 0, unmarked = 0, firstUnmarked = -1;
+    for (int y = h / 4; y < h - 120; ++y, ++rows) {
+        if (!dark(split - 1, y) || !dark(split, y)) {
+            if (unmarked++ == 0) firstUnmarked = y;
+        }
+        if (!dark(split - 6, y) && !dark(split + 6, y)) ++lightBeside;
+    }
+    EXPECT_EQ(unmarked, 0) << "rows without the line, the first " << firstUnmarked;
+    EXPECT_GT(lightBeside, rows / 2) << "the views beside the line";
+    // Thin: some column within 4 pixels of the split on each side is not
+    // dark in the middle row.
+    int left = split - 1, right = split;
+    while (left > split - 8 && dark(left, h / 2)) --left;
+    while (right < split + 8 && dark(right, h / 2)) ++right;
+    EXPECT_GE(left, split - 4);
+    EXPECT_LE(right, split + 4);
 }
 
 }  // namespace

@@ -237,7 +237,7 @@ TEST_F(PadScriptsTest, ControlsTextsInBothLanguages) {
     SetGlobal("is_spanish", 0);
     Call(vtl_Script_scr_strings_for_controls_list);
     EXPECT_EQ(Text(Var(self, "str_gamepad_controls_2")),
-              "L2 or R2#X#Y#A#Arrows or L/R#Left Joystick#Right Joystick#Start or Select");
+              "L2 or R2#Y#X#A#Arrows or L/R#Left Joystick#Right Joystick#Start or Select");
     EXPECT_EQ(Text(Var(self, "str_touchscreen")), "Touchscreen Controls");
 }
 

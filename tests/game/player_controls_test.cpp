@@ -7,7 +7,9 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "engine/runtime/instance.h"
 #include "engine/script/compiled_calls.h"
@@ -248,6 +250,52 @@ TEST_F(PlayerControlsTest, PadButtonsFireChangeWeaponsAndPlaceTurrets) {
     CallGame(vtl_Script_scr_joystick_con, 0);
     EXPECT_EQ(Real(player, "pistol", 0), 3);
     EXPECT_EQ(Shots(), 2u);
+}
+
+// The controls page names each turret's pad button by the letter the pad
+// glyphs print on it (face buttons 1-4 read A, B, X, Y); pressing the button
+// named there places that turret, in both languages.
+TEST_F(PlayerControlsTest, TheControlsPageNamesTheButtonThatPlacesEachTurret) {
+    const std::map<std::string, int32_t> letters = {
+        {"A", kPadFace1}, {"B", kPadFace2}, {"X", kFace3}, {"Y", kFace4}};
+    auto lines = [](const RValue& v) {
+        std::vector<std::string> out;
+        std::string text = v.Kind() == VALUE_STRING && v.pString ? v.pString->Text() : "";
+        for (size_t at = 0;;) {
+            const size_t hash = text.find('#', at);
+            out.push_back(text.substr(at, hash - at));
+            if (hash == std::string::npos) return out;
+            at = hash + 1;
+        }
+    };
+    HarnessPad& pad = HarnessAnswers.pads[0];
+    pad.connected = true;
+    CInstance* hud = Create("obj_hud", 0, 0);
+    ASSERT_NE(hud, nullptr);
+    SetVar(hud, "turret", RValue::Real(10));
+    // Rows 1 and 2 of the page: the shooting turret, then the slowing one.
+    const struct {
+        size_t row;
+        const char* object;
+    } kTurrets[] = {{1, "obj_turret_ak"}, {2, "obj_turret_slow"}};
+    for (const int spanish : {0, 1}) {
+        SetGlobal("is_spanish", spanish);
+        CallGame(vtl_Script_scr_strings_for_controls_list);
+        const std::vector<std::string> controls = lines(Var(player, "str_gamepad_controls_2"));
+        ASSERT_GE(controls.size(), 3u);
+        for (const auto& t : kTurrets) {
+            SCOPED_TRACE(std::string(t.object) + (spanish ? ", Spanish" : ", English"));
+            const auto button = letters.find(controls[t.row]);
+            ASSERT_NE(button, letters.end()) << "\"" << controls[t.row] << "\" names no face button";
+            const size_t these = Instances(t.object).size();
+            const size_t all = Instances("obj_par_turret").size();
+            pad.wasDown.clear();
+            pad.down = {button->second};
+            CallGame(vtl_Script_scr_joystick_con, 0);
+            EXPECT_EQ(Instances(t.object).size(), these + 1);
+            EXPECT_EQ(Instances("obj_par_turret").size(), all + 1);
+        }
+    }
 }
 
 // One player: keyboard and every connected pad; co-op: player 1's pad in
