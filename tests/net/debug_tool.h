@@ -66,11 +66,11 @@ public:
     }
     // Exactly n bytes, polling the server meanwhile; fewer when the
     // connection ends or the deadline passes.
-    std::vector<uint8_t> Receive(size_t n) {
+    std::vector<uint8_t> Receive(size_t n, std::chrono::milliseconds wait = kDebugDeadline) {
         std::vector<uint8_t> got;
-        const auto end = DebugClock::now() + kDebugDeadline;
+        const auto end = DebugClock::now() + wait;
         while (got.size() < n && DebugClock::now() < end) {
-            Debug_Update();
+            if (pollsServer) Debug_Update();
             uint8_t buffer[65536];
             const ssize_t r = recv(fd, buffer, std::min(sizeof buffer, n - got.size()), MSG_DONTWAIT);
             if (r == 0) break;
@@ -118,6 +118,8 @@ public:
 
     int fd = -1;
     bool connected = false;
+    // False while another thread polls the server.
+    bool pollsServer = true;
 };
 
 class DebugServerFixture : public LoaderTest {
