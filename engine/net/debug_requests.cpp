@@ -70,6 +70,7 @@ void FrameState(CDebugReader& r, CDebugWriter& w) {
     }
     w.String(d.capturedOutput.c_str());
     Profiler_SetActive((flags & 1) != 0);
+    d.toolFlag = (flags & 2) == 0;
     Debug_WriteProfilerData(w);
     d.tags.clear();
     d.tagLimitWarned = false;

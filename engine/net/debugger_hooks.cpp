@@ -55,8 +55,10 @@ void Debug_Update() {
         d.paused = false;
     }
     if (d.pingSocket >= 0) PingIP();
-    if (!d.paused && last != std::chrono::steady_clock::time_point{} && d.frameTimes.size() < 128)
+    if (!d.paused && last != std::chrono::steady_clock::time_point{} && d.frameTimes.size() < DEBUG_MAX_FRAME_TIMES) {
+        if (d.frameTimes.size() == d.frameTimes.capacity()) d.frameTimes.reserve(d.frameTimes.size() + DEBUG_FRAME_TIME_BLOCK);
         d.frameTimes.push_back(std::chrono::duration<float>(now - last).count());
+    }
     last = now;
     if (!d.connected && d.quit) {
         ReleaseConsole.Output("Killing debug server\n");
@@ -72,7 +74,10 @@ bool Debug_IsConnected() {
 void Debug_SetConnected(bool connected) {
     Debugger.connected = connected;
     ReleaseConsole.Output(connected ? "Debugger connected\n" : "Debugger disconnected\n");
-    if (!connected) Profiler_SetActive(false);
+    if (!connected) {
+        Debugger.toolFlag = true;
+        Profiler_SetActive(false);
+    }
 }
 
 bool Debug_WaitWhilePaused() {

@@ -32,6 +32,9 @@ struct DebugBreakpoint {
 // Console text kept for a connected debugger (the last byte of the capture
 // is its terminator).
 constexpr size_t DEBUG_CAPTURE_TEXT = 32766;
+// Frame times are kept in blocks of 128, at most 64 blocks.
+constexpr size_t DEBUG_FRAME_TIME_BLOCK = 128;
+constexpr size_t DEBUG_MAX_FRAME_TIMES = 64 * DEBUG_FRAME_TIME_BLOCK;
 
 struct CDebuggerState {
     bool connected = false;
@@ -46,8 +49,13 @@ struct CDebuggerState {
     bool restartPending = false;
     bool quit = false;
     std::vector<DebugBreakpoint> breakpoints;
-    // Frame times (seconds) since the last frame-state request, at most 128.
+    // Frame times (seconds) since the last frame-state request, at most
+    // DEBUG_MAX_FRAME_TIMES (a tool that stops asking loses the later ones).
     std::vector<float> frameTimes;
+    // The flag a tool clears with bit 1 of its frame-state request and sets
+    // again with that bit clear; a disconnect sets it. Nothing in this
+    // system reads it.
+    bool toolFlag = true;
     // Console text kept while capturing (nothing in the runner captures).
     bool capturing = false;
     std::string capturedOutput;

@@ -387,7 +387,10 @@ TEST_F(DebugReadsTest, TheFrameStateCarriesTheProfilersTree) {
         auto r = std::make_unique<std::vector<uint8_t>>(data);
         return r;
     };
-    profile(1);  // profiling on
+    profile(3);  // profiling on; bit 1 clears the tool's flag
+    EXPECT_FALSE(Debugger.toolFlag);
+    profile(1);
+    EXPECT_TRUE(Debugger.toolFlag);
     Profiler_Push(2, 17);
     Profiler_Push(1, 4);
     Profiler_Pop();

@@ -104,8 +104,10 @@ TEST_F(DebugSessionTest, APausedGameWaitsForTheToolToStepResumeOrGo) {
     tool.pollsServer = false;
     EXPECT_EQ(tool.Reply().size(), 16u);
 
+    Debugger.toolFlag = false;
     tool.Close();
     EXPECT_FALSE(Debug_WaitWhilePaused());
+    EXPECT_TRUE(Debugger.toolFlag);  // a disconnect sets it
     EXPECT_FALSE(Debug_IsConnected());
     EXPECT_FALSE(Debugger.paused);
 }
