@@ -47,15 +47,30 @@ int main(int argc, char** argv) {
     const std::string dir = argv[1];
     mkdir(dir.c_str(), 0775);
     const Bytes breakpoints = Words({1, 42, 0, 1, 2}) + Bytes{'x', 0};
+    // Watches {self, code bytes, the code, variable references {byte offset,
+    // id}, function references}: push.i 7, return.i; the instance's variable
+    // 100000 through a reference at byte 4, return.v; a loop that never ends.
+    const Bytes watches = Words({3}) +
+                          Words({0xFFFFFFFF, 12, 0x40020000, 7, 0x1C020000, 0, 0}) +
+                          Words({100000, 12, 0x4005FFFF, 0xA0000000, 0x1C050000, 1, 4, 100000, 0}) +
+                          Words({0xFFFFFFFF, 4, 0x16000000, 0, 0});
+    // {kind, index, start} of each kind, and one past the kinds.
+    const Bytes structures = Words({7, 0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0, 4, 0, 1, 5, 0, 0, 1, 9, 0});
+    // Every kind of value write: {kind, a, b, c, value kind, value}.
+    const Bytes setValues = Request(17, Words({0, 100000, 100000, 0xFFFFFFFF, 0, 0, 0x40240000})) +
+                            Request(17, Words({1, 0, 100000, 0xFFFFFFFF, 1, 3}) + Bytes{'a', 'b', 0}) +
+                            Request(17, Words({2, 0, 0, 0, 0, 0, 0})) + Request(17, Words({3, 0, 1, 1, 0, 0, 0})) +
+                            Request(17, Words({4, 0, 0, 0, 0, 0, 0})) + Request(17, Words({5, 0, 15, 0, 0, 0, 0}));
+    // Array handles {variable id, owner} with a first row: the instance's
+    // array, then the global (owner -5) that holds no array.
+    const Bytes arrays = Words({2, 100001, 100000, 0, 100000, 0xFFFFFFFB, 0});
     const Bytes everything =
         Request(15) + Request(1, Words({7, 1})) + Request(2) + Request(3) + Request(4) +
         Request(6, Words({1})) + Request(7, Words({2, 100000, 5})) +
-        Request(8, Words({1, 100000, 0})) + Request(9, breakpoints) +
-        Request(10, Words({1, 3}) + Bytes{1, 2, 3}) + Request(11) +
-        Request(12, Words({1, 8, 0, 0})) + Request(13, Words({1, 0, 0, 0})) + Request(14) +
-        Request(16, Words({1, 0, 0})) + Request(17, Words({0, 1, 2, 3, 1, 2}) + Bytes{'a', 0}) +
-        Request(18, Words({1, 0, 0})) + Request(19, Words({3, 15, 11, 7, 1, 100000})) +
-        Request(20) + Request(21);
+        Request(8, Words({2, 100000, 0, 0, 1})) + Request(9, breakpoints) + Request(10, watches) +
+        Request(11) + Request(12, arrays) + Request(13, structures) + Request(14) +
+        Request(16, Words({1, 0, 0})) + setValues + Request(18, Words({2, 0, 0, 0, 1})) +
+        Request(19, Words({3, 15, 11, 7, 1, 100000})) + Request(20) + Request(21);
     const bool ok =
         Write(dir, "every_command", everything) &&
         Write(dir, "size_above_bound", Words({0xBE11C0DE, 44, (1u << 20) + 1, 15})) &&
@@ -64,6 +79,10 @@ int main(int argc, char** argv) {
         Write(dir, "count_beyond_data", Request(7, Words({0x40000000})) + Request(15)) &&
         Write(dir, "unterminated_string", Request(17, Words({0, 0, 0, 0, 1, 3}) + Bytes{'a', 'b', 'c'})) &&
         Write(dir, "batch_of_writes", Request(19, Words({2, 3, 20})) + Request(19, Words({0x7FFFFFFF}))) &&
-        Write(dir, "truncated_request", Words({0xBE11C0DE, 44, 64, 7, 1}));
+        Write(dir, "truncated_request", Words({0xBE11C0DE, 44, 64, 7, 1})) &&
+        Write(dir, "watch_reference_off_the_code",
+              Request(10, Words({1, 0xFFFFFFFF, 8, 0x40020000, 7, 2, 4, 100000, 0xFFFFFFFC, 100000, 1, 8, 0}))) &&
+        Write(dir, "watch_counts_beyond_data",
+              Request(10, Words({1, 0xFFFFFFFF, 0, 0x40000000, 0})) + Request(10, Words({0x40000000})));
     return ok ? 0 : 1;
 }

@@ -1,22 +1,16 @@
-// Sections: [reply framing] [state] [game structure] [reads] [dispatch]
+// Sections: [reply framing] [state] [reads] [dispatch]
 #include "engine/net/debug_requests.h"
 
 #include <algorithm>
 #include <string>
 
-#include "engine/data/timeline.h"
+#include "engine/net/debug_reads.h"
 #include "engine/net/debugger_hooks.h"
 #include "engine/net/packet_format.h"
-#include "engine/room/room_table.h"
 #include "engine/run/profiler.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/memory_manager.h"
-#include "engine/script/builtin_functions.h"
-#include "engine/script/code.h"
-#include "engine/script/event.h"
-#include "engine/script/object.h"
-#include "engine/script/scripts.h"
 #include "engine/support/buffer.h"
 #include "engine/support/buffer_table.h"
 
@@ -35,29 +29,11 @@ void EndReply(CDebugWriter& w) {
     w.PatchU32(4, static_cast<uint32_t>(w.Size()));
 }
 
-// A count read from a request, refused when the entries it announces cannot
-// fit in the bytes left (each at least entryBytes long).
-bool Count(CDebugReader& r, size_t entryBytes, uint32_t* count) {
-    if (!r.U32(count)) return false;
-    if (static_cast<uint64_t>(*count) * entryBytes > r.Left()) {
-        r.Fail("count " + std::to_string(*count) + " larger than the request");
-        return false;
-    }
-    return true;
-}
-
 // A reply that outgrows the bound is refused as a whole.
 bool ReplyFits(CDebugReader& r, const CDebugWriter& w) {
     if (w.Size() <= kDebugMaxReply) return true;
     r.Fail("reply larger than " + std::to_string(kDebugMaxReply) + " bytes");
     return false;
-}
-
-constexpr uint32_t Tag(const char (&code)[5]) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(code[0])) << 24 |
-           static_cast<uint32_t>(static_cast<uint8_t>(code[1])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(code[2])) << 8 |
-           static_cast<uint32_t>(static_cast<uint8_t>(code[3]));
 }
 
 // [state] ---------------------------------------------------------------------
@@ -94,180 +70,45 @@ void FrameState(CDebugReader& r, CDebugWriter& w) {
     }
     w.String(d.capturedOutput.c_str());
     Profiler_SetActive((flags & 1) != 0);
-    // No profiler data follow: the count of its entries is 0.
-    w.U32(0);
+    d.toolFlag = (flags & 2) == 0;
+    Debug_WriteProfilerData(w);
     d.tags.clear();
     d.tagLimitWarned = false;
     d.frameTimes.clear();
     d.capturedOutput.clear();
 }
 
-// [game structure] ------------------------------------------------------------
-
-void CodeSection(CDebugWriter& w) {
-    w.U32(Tag("CODE"));
-    const int32_t n = Code_TableCount();
-    w.U32(static_cast<uint32_t>(std::max(n, 0)));
-    for (int32_t i = 0; i < n; ++i) {
-        const CCode* c = GetCode(i);
-        w.U32(static_cast<uint32_t>(i));
-        w.String(c ? c->m_pName : nullptr);
-        w.U32(0);  // compiled code: no bytecode
-    }
-    ReleaseConsole.Output("%d code buffers added (%d)\n", 0, n);
-}
-
-int32_t CodeIndexOf(const CEvent* e) {
-    return e && e->Code() ? e->Code()->m_CodeIndex : -1;
-}
-
-void ObjectSection(CDebugWriter& w) {
-    w.U32(Tag("OBJ_"));
-    const int32_t n = Object_Count();
-    w.U32(static_cast<uint32_t>(std::max(n, 0)));
-    for (int32_t i = 0; i < n; ++i) {
-        const CObject* o = Object_Data(i);
-        w.U32(static_cast<uint32_t>(i));
-        w.S32(o ? o->m_Flags : 0);
-        w.S32(o ? o->m_SpriteIndex : -1);
-        w.S32(o ? o->m_Depth : 0);
-        w.S32(o ? o->m_ParentIndex : -1);
-        w.S32(o ? o->m_MaskIndex : -1);
-        w.String(o ? o->m_pName : nullptr);
-        for (int32_t type = 0; type < EVENT_TYPE_COUNT; ++type) {
-            const ObjectEventTable* t = o ? &o->m_Events[type] : nullptr;
-            uint32_t defined = 0;
-            for (int32_t s = 0; t && s < t->count; ++s) defined += t->events[s] && t->events[s]->HasCode();
-            w.U32(defined);
-            for (int32_t s = 0; t && s < t->count; ++s) {
-                const CEvent* e = t->events[s];
-                if (!e || !e->HasCode()) continue;
-                const int32_t code = CodeIndexOf(e);
-                w.U32(static_cast<uint32_t>(s));
-                w.S32(code);
-                w.U64(static_cast<uint64_t>(static_cast<int64_t>(code)));
-                w.String(e->Code() ? e->Code()->m_pName : nullptr);
-            }
-        }
-    }
-}
-
-void ScriptSection(CDebugWriter& w) {
-    w.U32(Tag("SCRT"));
-    const int32_t n = Script_Count();
-    w.U32(static_cast<uint32_t>(std::max(n, 0)));
-    for (int32_t i = 0; i < n; ++i) {
-        // Compiled scripts have no code object: no code index and no range.
-        w.S32(-1);
-        w.String(Script_GetName(i));
-    }
-}
-
-void FunctionSection(CDebugWriter& w) {
-    w.U32(Tag("FUNC"));
-    const int32_t n = BuiltinFunctionCount();
-    w.U32(static_cast<uint32_t>(std::max(n, 0)));
-    for (int32_t i = 0; i < n; ++i) {
-        const char* name = nullptr;
-        GetBuiltinFunctionInfo(i, &name, nullptr, nullptr, nullptr);
-        w.String(name);
-    }
-    // The variable tables and the scripts' locals: compiled code reaches its
-    // variables by id, and this system gives the debugger none by name.
-    w.U32(0);
-    w.U32(0);
-    w.U32(static_cast<uint32_t>(std::max(Script_Count(), 0)));
-    for (int32_t i = 0; i < Script_Count(); ++i) {
-        w.String(Script_GetName(i));
-        w.U32(0);
-    }
-}
-
-void RoomSection(CDebugWriter& w) {
-    w.U32(Tag("CCOD"));
-    const int32_t n = Room_Count();
-    w.U32(static_cast<uint32_t>(std::max(n, 0)));
-    for (int32_t i = 0; i < n; ++i) {
-        w.String(Room_GetName(i));
-        w.U32(0xFFFFFFFFu);  // creation code: compiled, given by name in CODE
-        w.U32(0);
-    }
-}
-
-void TimelineSection(CDebugWriter& w) {
-    w.U32(Tag("TMLN"));
-    const int32_t n = TimeLine_Count();
-    w.U32(static_cast<uint32_t>(std::max(n, 0)));
-    for (int32_t i = 0; i < n; ++i) {
-        w.String(TimeLine_GetName(i));
-        w.U32(0);  // moments: compiled, given by name in CODE
-    }
-}
-
-void GameStructure(CDebugWriter& w) {
-    w.U32(Tag("VER_"));
-    w.U32(9);
-    w.U32(6);  // the operating system: Linux
-    CodeSection(w);
-    ObjectSection(w);
-    ScriptSection(w);
-    FunctionSection(w);
-    RoomSection(w);
-    TimelineSection(w);
-}
-
 // [reads] ---------------------------------------------------------------------
-
-// An instance's variables: a count and per variable its name and value.
-void InstanceDump(CDebugWriter& w, const CInstance& i) {
-    const struct {
-        const char* name;
-        double value;
-    } fields[] = {
-        {"object_index", static_cast<double>(i.i_objindex)},
-        {"x", static_cast<double>(i.i_x)},
-        {"y", static_cast<double>(i.i_y)},
-        {"depth", static_cast<double>(i.i_depth)},
-        {"visible", i.i_visible ? 1.0 : 0.0},
-    };
-    w.U32(static_cast<uint32_t>(std::size(fields)));
-    for (const auto& f : fields) {
-        w.String(f.name);
-        w.F64(f.value);
-    }
-}
 
 void Instances(CDebugReader& r, CDebugWriter& w) {
     uint32_t n = 0;
-    if (!Count(r, 4, &n)) return;
+    if (!Debug_ReadCount(r, 4, &n)) return;
     for (uint32_t k = 0; k < n; ++k) {
         int32_t id = 0;
-        if (!r.S32(&id)) return;
+        if (!ReplyFits(r, w) || !r.S32(&id)) return;
         w.S32(id);
-        const CInstance* i = Instance_FindById(id);
+        CInstance* i = Instance_FindById(id);
         w.U32(i ? 1 : 0);
-        if (i) InstanceDump(w, *i);
+        if (i) Debug_WriteVariables(w, i);
     }
 }
 
-// Handles are instance ids; nothing else is looked up.
 void Objects(CDebugReader& r, CDebugWriter& w) {
     uint32_t n = 0;
-    if (!Count(r, 8, &n)) return;
+    if (!Debug_ReadCount(r, 8, &n)) return;
     for (uint32_t k = 0; k < n; ++k) {
         uint64_t handle = 0;
-        if (!r.U64(&handle)) return;
+        if (!ReplyFits(r, w) || !r.U64(&handle)) return;
         w.U64(handle);
-        const CInstance* i =
-            handle <= static_cast<uint64_t>(INT32_MAX) ? Instance_FindById(static_cast<int32_t>(handle)) : nullptr;
-        w.U32(i ? 1 : 0);
-        if (i) InstanceDump(w, *i);
+        ZKObjectBase* o = Debug_ObjectOfHandle(handle);
+        w.U32(o ? 1 : 0);
+        if (o) Debug_WriteVariables(w, o);
     }
 }
 
 void Breakpoints(CDebugReader& r) {
     uint32_t n = 0;
-    if (!Count(r, 16, &n)) return;
+    if (!Debug_ReadCount(r, 16, &n)) return;
     for (uint32_t k = 0; k < n; ++k) {
         uint64_t code = 0;
         uint32_t enabled = 0;
@@ -292,18 +133,6 @@ void Breakpoints(CDebugReader& r) {
     }
 }
 
-// Watches arrive as compiled watch code, which this runner cannot run.
-void Watches(CDebugReader& r, CDebugWriter& w) {
-    uint32_t n = 0;
-    if (!Count(r, 4, &n)) return;
-    for (uint32_t k = 0; k < n; ++k) {
-        uint32_t length = 0;
-        const uint8_t* code = nullptr;
-        if (!r.U32(&length) || !r.Bytes(length, &code)) return;
-        w.String("Unable to evaluate");
-    }
-}
-
 void VmState(CDebugWriter& w) {
     w.U32(static_cast<uint32_t>(std::clamp<int64_t>(MemoryManager::BytesInUse(), 0, UINT32_MAX)));
     w.String(Debugger.capturedOutput.c_str());
@@ -315,39 +144,9 @@ void VmState(CDebugWriter& w) {
     for (int32_t id : ids) w.S32(id);
 }
 
-// Arrays are named by a raw address, which is never followed: every one
-// reads as unknown (no rows).
-void Arrays(CDebugReader& r, CDebugWriter& w) {
-    uint32_t n = 0;
-    if (!Count(r, 12, &n)) return;
-    for (uint32_t k = 0; k < n; ++k) {
-        uint64_t handle = 0;
-        int32_t row = 0;
-        if (!r.U64(&handle) || !r.S32(&row)) return;
-        w.U64(handle);
-        w.S32(-1);
-    }
-}
-
-void Structures(CDebugReader& r, CDebugWriter& w) {
-    uint32_t n = 0;
-    if (!Count(r, 12, &n)) return;
-    for (uint32_t k = 0; k < n; ++k) {
-        int32_t kind = 0, index = 0, start = 0;
-        if (!r.S32(&kind) || !r.S32(&index) || !r.S32(&start)) return;
-        if (kind < 0 || kind > 5) {
-            r.Fail("data-structure kind " + std::to_string(kind) + " outside 0 .. 5");
-            return;
-        }
-        w.S32(kind);
-        w.S32(index);
-        w.S32(-1);  // contents are not sent
-    }
-}
-
 void Buffers(CDebugReader& r, CDebugWriter& w) {
     uint32_t n = 0;
-    if (!Count(r, 8, &n)) return;
+    if (!Debug_ReadCount(r, 8, &n)) return;
     for (uint32_t k = 0; k < n; ++k) {
         int32_t id = 0, block = 0;
         if (!ReplyFits(r, w) || !r.S32(&id) || !r.S32(&block)) return;
@@ -372,34 +171,6 @@ void Buffers(CDebugReader& r, CDebugWriter& w) {
     }
 }
 
-// Values are not set from outside: the answer is "not done".
-void SetValue(CDebugReader& r, CDebugWriter& w) {
-    uint32_t kind = 0, valueKind = 0;
-    int32_t a = 0, b = 0, c = 0;
-    if (!r.U32(&kind) || !r.S32(&a) || !r.S32(&b) || !r.S32(&c) || !r.U32(&valueKind)) return;
-    if (kind > 5) {
-        r.Fail("value kind " + std::to_string(kind) + " outside 0 .. 5");
-        return;
-    }
-    std::string text;
-    double number = 0;
-    if (valueKind == 0 ? !r.F64(&number) : !r.String(&text)) return;
-    w.U32(0);
-}
-
-// Pixels are not read back for the debugger: every entry reads as missing.
-void Textures(CDebugReader& r, CDebugWriter& w) {
-    uint32_t n = 0;
-    if (!Count(r, 8, &n)) return;
-    for (uint32_t k = 0; k < n; ++k) {
-        int32_t id = 0;
-        uint32_t surface = 0;
-        if (!r.S32(&id) || !r.U32(&surface)) return;
-        w.S32(id);
-        w.S32(-1);
-    }
-}
-
 // [dispatch] ------------------------------------------------------------------
 
 bool IsReadCommand(uint32_t c) {
@@ -421,14 +192,14 @@ bool ReadCommand(uint32_t command, CDebugReader& r, CDebugWriter& w, bool inBatc
         case DEBUG_CMD_FRAME_STATE: FrameState(r, w); return true;
         case DEBUG_CMD_INSTANCES: Instances(r, w); return true;
         case DEBUG_CMD_OBJECTS: Objects(r, w); return true;
-        case DEBUG_CMD_WATCHES: Watches(r, w); return true;
+        case DEBUG_CMD_WATCHES: Debug_EvaluateWatches(r, w); return true;
         case DEBUG_CMD_VM_STATE: VmState(w); return true;
-        case DEBUG_CMD_ARRAYS: Arrays(r, w); return true;
-        case DEBUG_CMD_STRUCTURES: Structures(r, w); return true;
+        case DEBUG_CMD_ARRAYS: Debug_ReadArrays(r, w); return true;
+        case DEBUG_CMD_STRUCTURES: Debug_ReadStructures(r, w); return true;
         case DEBUG_CMD_PING: w.U32(0xFFFFFFFFu); return true;
         case DEBUG_CMD_BUFFERS: Buffers(r, w); return true;
-        case DEBUG_CMD_SET_VALUE: SetValue(r, w); return true;
-        case DEBUG_CMD_TEXTURES: Textures(r, w); return true;
+        case DEBUG_CMD_SET_VALUE: Debug_SetValue(r, w); return true;
+        case DEBUG_CMD_TEXTURES: Debug_ReadTextures(r, w); return true;
         default:
             return false;
     }
@@ -456,6 +227,15 @@ void Batch(CDebugReader& r, CDebugWriter& w) {
 }
 
 }  // namespace
+
+bool Debug_ReadCount(CDebugReader& r, size_t entryBytes, uint32_t* count) {
+    if (!r.U32(count)) return false;
+    if (static_cast<uint64_t>(*count) * entryBytes > r.Left()) {
+        r.Fail("count " + std::to_string(*count) + " larger than the request");
+        return false;
+    }
+    return true;
+}
 
 bool Debug_HandleRequest(const uint8_t* packet, size_t size, CDebugWriter* reply) {
     reply->Clear();
@@ -494,7 +274,7 @@ bool Debug_HandleRequest(const uint8_t* packet, size_t size, CDebugWriter* reply
             return false;
         case DEBUG_CMD_GAME_STRUCTURE:
             BeginReply(w, command);
-            GameStructure(w);
+            Debug_WriteGameStructure(w);
             EndReply(w);
             ReleaseConsole.Output("Debug_SendGameStructure: packet size %d\n", static_cast<int>(w.Size()));
             return true;

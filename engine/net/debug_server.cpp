@@ -140,6 +140,8 @@ void CDebugServer::HandleInput() {
         Queue(answer, sizeof answer);
         m_loggedIn = true;
         Debug_SetConnected(true);
+        // The tool found the runner: no more pings.
+        DebuggerDestroyIPSocket();
         at = kLoginSize;
     }
     CDebugWriter reply;
@@ -212,6 +214,7 @@ bool DbgServer(int32_t port) {
         if (server->Listen(p, &error)) {
             ReleaseConsole.Output("[DbgServer]%d\n", server->Port());
             g_server = std::move(server);
+            DebuggerCreateIPSocket();
             return true;
         }
         if (port == 0) break;
@@ -224,5 +227,7 @@ CDebugServer* Debug_Server() {
 }
 
 void Debug_DeleteServer() {
+    // A poll thread must not outlive the server it polls.
+    Debug_StopPollThread();
     g_server.reset();
 }

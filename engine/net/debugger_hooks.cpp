@@ -1,14 +1,42 @@
 #include "engine/net/debugger_hooks.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <memory>
 
 #include "engine/net/debug_server.h"
 #include "engine/room/room_table.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/profiler.h"
 #include "engine/runtime/console.h"
+#include "engine/runtime/mutex.h"
+#include "engine/shell/shell_events.h"
 
 CDebuggerState Debugger;
+
+namespace {
+
+constexpr int64_t kPollThreadMillis = 16;
+constexpr int64_t kPausedPollMillis = 1;
+
+// The poll thread of a modal message box (a new record each time: a record's
+// stop request stays set); main thread only starts and stops it.
+std::unique_ptr<Thread> g_pollThread;
+
+void PollBody(Thread* self) {
+    while (!self->StopRequested()) {
+        if (CDebugServer* server = Debug_Server()) server->Poll();
+        Thread_Sleep(kPollThreadMillis);
+    }
+}
+
+bool GameEnding() {
+    return FrameLoop.pendingRoom == PENDING_ROOM_END_GAME || FrameLoop.pendingRoom == PENDING_ROOM_STOP_RUNNER ||
+           ShellEvents.quitRequested;
+}
+
+}  // namespace
 
 void Debug_InitRemoteInterface() {}
 
@@ -26,8 +54,11 @@ void Debug_Update() {
             FrameLoop.pendingRoom = Room_OrderAt(0);
         d.paused = false;
     }
-    if (!d.paused && last != std::chrono::steady_clock::time_point{} && d.frameTimes.size() < 128)
+    if (d.pingSocket >= 0) PingIP();
+    if (!d.paused && last != std::chrono::steady_clock::time_point{} && d.frameTimes.size() < DEBUG_MAX_FRAME_TIMES) {
+        if (d.frameTimes.size() == d.frameTimes.capacity()) d.frameTimes.reserve(d.frameTimes.size() + DEBUG_FRAME_TIME_BLOCK);
         d.frameTimes.push_back(std::chrono::duration<float>(now - last).count());
+    }
     last = now;
     if (!d.connected && d.quit) {
         ReleaseConsole.Output("Killing debug server\n");
@@ -43,12 +74,53 @@ bool Debug_IsConnected() {
 void Debug_SetConnected(bool connected) {
     Debugger.connected = connected;
     ReleaseConsole.Output(connected ? "Debugger connected\n" : "Debugger disconnected\n");
-    if (!connected) Profiler_SetActive(false);
+    if (!connected) {
+        Debugger.toolFlag = true;
+        Profiler_SetActive(false);
+    }
 }
 
 bool Debug_WaitWhilePaused() {
-    Debugger.paused = false;
-    return false;
+    CDebuggerState& d = Debugger;
+    if (!Debug_Server()) {
+        d.paused = false;
+        return false;
+    }
+    d.paused = true;
+    for (;;) {
+        Shell_PumpEvents();
+        // Deleted by nothing while it waits: only Debug_Update deletes it.
+        CDebugServer* server = Debug_Server();
+        if (!server) return false;
+        server->Poll();
+        if (d.stepMode != -1) return true;
+        if (!d.paused || GameEnding()) return false;
+        Thread_Sleep(kPausedPollMillis);
+    }
+}
+
+void Debug_StartPollThread() {
+    if (g_pollThread) return;
+    Profiler_SetPaused(true);
+    g_pollThread = std::make_unique<Thread>();
+    if (!g_pollThread->Start(PollBody, nullptr)) {
+        g_pollThread.reset();
+        Profiler_SetPaused(false);
+    }
+}
+
+void Debug_StopPollThread() {
+    if (!g_pollThread) return;
+    g_pollThread->RequestStop();
+    g_pollThread->Join();
+    g_pollThread.reset();
+    Profiler_SetPaused(false);
+}
+
+void Debug_CaptureOutput(const char* text) {
+    std::string& out = Debugger.capturedOutput;
+    if (!Debugger.capturing || !text || out.size() >= DEBUG_CAPTURE_TEXT) return;
+    out.append(text, std::min(std::strlen(text), DEBUG_CAPTURE_TEXT - out.size()));
 }
 
 void Debug_AddTag(int32_t kind, const char* text) {
@@ -67,5 +139,7 @@ void Debug_AddTag(int32_t kind, const char* text) {
 }
 
 void Debug_Reset() {
+    Debug_StopPollThread();
+    DebuggerDestroyIPSocket();
     Debugger = CDebuggerState();
 }

@@ -10,6 +10,7 @@
 // 4096 tags one line says so and later tags are dropped.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ struct DebugBreakpoint {
 // Console text kept for a connected debugger (the last byte of the capture
 // is its terminator).
 constexpr size_t DEBUG_CAPTURE_TEXT = 32766;
+// Frame times are kept in blocks of 128, at most 64 blocks.
+constexpr size_t DEBUG_FRAME_TIME_BLOCK = 128;
+constexpr size_t DEBUG_MAX_FRAME_TIMES = 64 * DEBUG_FRAME_TIME_BLOCK;
 
 struct CDebuggerState {
     bool connected = false;
@@ -45,10 +49,24 @@ struct CDebuggerState {
     bool restartPending = false;
     bool quit = false;
     std::vector<DebugBreakpoint> breakpoints;
-    // Frame times (seconds) since the last frame-state request, at most 128.
+    // Frame times (seconds) since the last frame-state request, at most
+    // DEBUG_MAX_FRAME_TIMES (a tool that stops asking loses the later ones).
     std::vector<float> frameTimes;
+    // The flag a tool clears with bit 1 of its frame-state request and sets
+    // again with that bit clear; a disconnect sets it. Nothing in this
+    // system reads it.
+    bool toolFlag = true;
+    // Console text kept while capturing (nothing in the runner captures).
+    bool capturing = false;
     std::string capturedOutput;
+    // The error the game met while a tool was connected.
     std::string errorText;
+    // Discovery ping: where to (an empty address: no ping), the table entry
+    // of its UDP socket (-1 none) and when it last went out.
+    std::string pingAddress;
+    int32_t pingPort = 0;
+    int32_t pingSocket = -1;
+    std::chrono::steady_clock::time_point lastPing{};
 };
 extern CDebuggerState Debugger;
 
@@ -58,9 +76,26 @@ bool Debug_IsConnected();
 // Prints "Debugger connected" / "Debugger disconnected"; a disconnect also
 // switches profiling off. Only a debugger server would call it.
 void Debug_SetConnected(bool connected);
-// True when the debugger asks for a single step, false when it resumes the
-// game. Without a server nothing could resume it, so it never waits.
+// Holds the game paused while a server exists: polls the server (and the
+// desktop's events) until the tool asks for a single step (true), resumes
+// the game or goes away, or the game is ending (false). Without a server
+// nothing could resume it, so it never waits.
 bool Debug_WaitWhilePaused();
+// Around a modal message box while a tool is connected: a thread polls the
+// server every 16 ms meanwhile (stopped under its "TermMutex"), the profiler
+// paused.
+void Debug_StartPollThread();
+void Debug_StopPollThread();
+// Console text kept for the tool's frame-state and VM-state requests while
+// capturing; past DEBUG_CAPTURE_TEXT bytes the rest is dropped.
+void Debug_CaptureOutput(const char* text);
+// The discovery ping: its address, its socket (made when an address is set),
+// the datagram "VTS:Ping" framed as the game's packets, at most every 0.5 s,
+// and the socket's end when a tool logs in.
+void Debug_SetPingAddress(const char* host, int32_t port);
+void DebuggerCreateIPSocket();
+void PingIP();
+void DebuggerDestroyIPSocket();
 void Debug_AddTag(int32_t kind, const char* text);
-// Game end: no tags, not connected.
+// Game end: no tags, not connected, no ping socket, no poll thread.
 void Debug_Reset();

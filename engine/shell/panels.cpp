@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/net/debugger_hooks.h"
 #include "engine/run/dialog_panels.h"
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/console.h"
@@ -27,7 +28,12 @@ int32_t Ask(MessageBoxKind kind, const std::string& title, const std::string& me
     spec.buttons = std::move(buttons);
     spec.defaultButton = defaultButton;
     if (!Engine.video || CommandLine_Settings().headless) return defaultButton;
-    return Engine.video->ShowMessageBox(spec);
+    // A connected debugger is answered while the box holds the main thread.
+    const bool debugging = Debug_IsConnected();
+    if (debugging) Debug_StartPollThread();
+    const int32_t answer = Engine.video->ShowMessageBox(spec);
+    if (debugging) Debug_StopPollThread();
+    return answer;
 }
 
 std::string Caption() {
@@ -64,6 +70,11 @@ void ShowErrorWindowM(const char* message) {
     const std::string text = message ? message : "";
     ErrorConsole.Output("%s\n", text.c_str());
     syslog(LOG_USER | LOG_ERR, "Vantor: %s", text.c_str());
+    // A connected debugger sees the error and holds the game until it resumes.
+    if (Debug_IsConnected()) {
+        Debugger.errorText = text;
+        Debug_WaitWhilePaused();
+    }
     Ask(MessageBoxKind::Error, Caption(), text, {"OK"}, 0);
 }
 

@@ -19,6 +19,11 @@ public:
     void Add(const RValue* value, const RValue* priority);
     // The value of the lowest / highest priority, or null when empty.
     const RValue* FindMin() const;
+    // Pair k in index order (value, priority); null outside the queue.
+    const RValue* ValueAt(int32_t k) const { return k >= 0 && k < m_count ? &m_values[k] : nullptr; }
+    const RValue* PriorityAt(int32_t k) const {
+        return k >= 0 && k < m_count ? &m_priorities[k] : nullptr;
+    }
     const RValue* FindMax() const;
     // out becomes the removed value (the number 0 when empty).
     void DeleteMin(RValue* out);

@@ -22,6 +22,8 @@ public:
     // Copies the top element into out and removes it; false when empty.
     bool Pop(RValue* out);
     const RValue* Top() const { return m_count > 0 ? &m_storage[m_count - 1] : nullptr; }
+    // Element k from the bottom; null outside the stack.
+    const RValue* At(int32_t k) const { return k >= 0 && k < m_count ? &m_storage[k] : nullptr; }
     int32_t Size() const { return m_count; }
     bool Empty() const { return m_count == 0; }
     void Clear();
@@ -53,6 +55,10 @@ public:
     // Copies the head element into out and removes it; false when empty.
     bool Dequeue(RValue* out);
     const RValue* Head() const { return m_head < m_end ? &m_storage[m_head] : nullptr; }
+    // Element k from the head; null outside the queue.
+    const RValue* At(int32_t k) const {
+        return k >= 0 && k < m_end - m_head ? &m_storage[m_head + k] : nullptr;
+    }
     const RValue* Tail() const { return m_head < m_end ? &m_storage[m_end - 1] : nullptr; }
     int32_t Size() const { return m_end - m_head; }
     bool Empty() const { return m_head == m_end; }

@@ -1,0 +1,120 @@
+// Watches: code a debugging tool compiled against the ids the game-structure
+// packet lists, run by the bytecode machine like any code of the game. The
+// machine's preparation refuses code it cannot run safely, the run has a
+// step limit, and an error inside it is kept from the game (the watch then
+// reads "Unable to evaluate"), so a hostile watch can neither crash nor hang
+// the runner.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/net/debug_reads.h"
+#include "engine/net/debug_requests.h"
+#include "engine/runtime/instance.h"
+#include "engine/runtime/rvalue.h"
+#include "engine/script/code.h"
+#include "engine/script/vm/vm_buffer.h"
+#include "engine/script/vm/vm_code.h"
+#include "engine/script/vm/vm_frame.h"
+
+namespace {
+
+// Instructions one watch may run.
+constexpr int64_t kWatchSteps = 1000000;
+// Larger code is refused as a whole: the request holds it, and the machine
+// keeps an entry per word while it prepares it.
+constexpr uint32_t kWatchCodeBytes = 64u << 10;
+
+struct WatchReference {
+    uint32_t offset;
+    int32_t id;
+};
+
+// u32 count, then per reference u32 byte offset and s32 id.
+bool ReadReferences(CDebugReader& r, std::vector<WatchReference>* out) {
+    uint32_t n = 0;
+    if (!Debug_ReadCount(r, 8, &n)) return false;
+    out->resize(n);
+    for (WatchReference& ref : *out)
+        if (!r.U32(&ref.offset) || !r.S32(&ref.id)) return false;
+    return true;
+}
+
+// The code with its references written in: a variable reference keeps the
+// flag bits above its id, a function reference is the whole operand word.
+// False when a reference lies outside the code or off a word.
+bool Link(VMWriteBuffer& code, const std::vector<WatchReference>& variables,
+          const std::vector<WatchReference>& functions) {
+    const auto word = [&code](uint32_t offset, uint32_t* out) {
+        if (offset % 4 != 0 || offset > static_cast<uint32_t>(code.m_length) - 4 || code.m_length < 4) return false;
+        std::memcpy(out, code.m_pCode + offset, 4);
+        return true;
+    };
+    for (const WatchReference& ref : variables) {
+        uint32_t old = 0;
+        if (!word(ref.offset, &old)) return false;
+        code.PatchWord(static_cast<int32_t>(ref.offset),
+                       (old & ~VM_REF_ID_MASK) | (static_cast<uint32_t>(ref.id) & VM_REF_ID_MASK));
+    }
+    for (const WatchReference& ref : functions) {
+        uint32_t old = 0;
+        if (!word(ref.offset, &old)) return false;
+        code.PatchWord(static_cast<int32_t>(ref.offset), static_cast<uint32_t>(ref.id));
+    }
+    return true;
+}
+
+// Runs the watch for self (may be null); false when it cannot be evaluated.
+bool Evaluate(VMWriteBuffer* buffer, CInstance* self, RValue* result) {
+    CCode code(-1, 0);
+    code.m_pName = "debugger watch";
+    code.m_pVMBuffer = buffer;  // the code object deletes it
+    if (!VMPrepareCode(buffer)) return false;
+    CDebugQuietErrors quiet;
+    const int64_t steps = VMState.stepLimit;
+    if (steps == 0 || steps > kWatchSteps) VMState.stepLimit = kWatchSteps;
+    const bool ran = VMExecute(&code, self, self, result, nullptr, 0, nullptr);
+    VMState.stepLimit = steps;
+    return ran && !quiet.Raised();
+}
+
+void Unable(CDebugWriter& w) {
+    w.U32(0);
+    w.String("Unable to evaluate");
+}
+
+}  // namespace
+
+void Debug_EvaluateWatches(CDebugReader& r, CDebugWriter& w) {
+    uint32_t n = 0;
+    if (!Debug_ReadCount(r, 16, &n)) return;
+    for (uint32_t k = 0; k < n; ++k) {
+        int32_t selfId = 0;
+        uint32_t length = 0;
+        const uint8_t* bytes = nullptr;
+        std::vector<WatchReference> variables, functions;
+        if (!r.S32(&selfId) || !r.U32(&length) || !r.Bytes(length, &bytes) || !ReadReferences(r, &variables) ||
+            !ReadReferences(r, &functions))
+            return;
+        CInstance* self = selfId == -1 ? nullptr : Instance_FindById(selfId);
+        if (length > kWatchCodeBytes || length % 4 != 0 || (selfId != -1 && !self)) {
+            Unable(w);
+            continue;
+        }
+        auto* buffer = new VMWriteBuffer();
+        for (uint32_t at = 0; at < length; at += 4) {
+            uint32_t word;
+            std::memcpy(&word, bytes + at, 4);
+            buffer->WriteWord(word);
+        }
+        RValue result;
+        const bool linked = Link(*buffer, variables, functions);
+        if (!linked) delete buffer;
+        if (linked && Evaluate(buffer, self, &result) && w.Size() <= kDebugMaxReply) {
+            w.U32(1);
+            Debug_WriteValue(w, result);
+        } else {
+            Unable(w);
+        }
+    }
+}
