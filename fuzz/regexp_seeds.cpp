@@ -43,6 +43,8 @@ int main(int argc, char** argv) {
         {0x01, "", "abc"},
         {0x01, "(", "unbalanced"},
         {0x41, "\\b", "word boundaries here"},
+        // Backtracking at every match of a global operation: its budget ends it.
+        {0x01, "(a+)+c|a", std::string(3000, 'a')},
     };
     int n = 0;
     for (const auto& s : seeds) {

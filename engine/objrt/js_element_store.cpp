@@ -13,9 +13,15 @@
 namespace {
 
 // How far past the dense part a write may land and still grow it: the
-// dense part at most doubles (plus this slack) per write, so a script never
-// makes the store allocate much more than the elements it wrote.
+// dense part at most doubles (plus this slack) per write, and it never grows
+// past twice the writes made so far (plus the slack), so a
+// script never makes the store allocate much more than the elements it
+// wrote. Writes spread thinly past the end go to the map instead.
 constexpr uint32_t kDenseSlack = 4096;
+
+void CountWrite(ZKObjectBase* s) {
+    if (s->m_ElementWrites != 0xFFFFFFFFu) ++s->m_ElementWrites;
+}
 
 void SetKinds(RValue* cells, uint32_t n, uint32_t kind) {
     for (uint32_t i = 0; i < n; ++i) {
@@ -74,8 +80,9 @@ RValue* WritableCell(ZKObjectBase* s, uint32_t index) {
     const uint32_t capacity = JS_StoreCapacity(s);
     if (index < capacity) return &s->m_Slots[index];
     const uint64_t reach = 2ull * capacity + kDenseSlack;
-    if (index < reach) {
-        const uint32_t grown = std::max<uint32_t>(capacity + capacity / 2, index + 1);
+    const uint32_t grown = std::max<uint32_t>(capacity + capacity / 2, index + 1);
+    const uint64_t budget = 2ull * s->m_ElementWrites + kDenseSlack;
+    if (index < reach && grown <= budget) {
         if (!GrowDense(s, std::max<uint32_t>(grown, 8))) return nullptr;
         return &s->m_Slots[index];
     }
@@ -115,6 +122,7 @@ RValue* JS_StoreCell(ZKObjectBase* s, uint32_t index) {
 bool JS_StoreWrite(ZKObjectBase* s, uint32_t index, const RValue* value, uint32_t attributes) {
     GCContext_Push(s);
     RValue* cell = WritableCell(s, index);
+    CountWrite(s);
     if (!cell) {
         GCContext_Pop();
         JS_ThrowRangeError("NoMessage");

@@ -6,6 +6,7 @@
 #include <pcre.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -144,10 +145,67 @@ JSRegExpMatcher::JSRegExpMatcher(ZKObjectBase* regexp)
     m_extra.match_limit_recursion = RecursionLimit();
 }
 
+// ---------------------------------------------------------------- work scope
+
+namespace {
+
+// The budget of one operation, in PCRE match steps: as many as one exec may
+// take by PCRE's own default limit, plus this many per subject byte (a
+// global search over plain text takes a few steps per byte it passes).
+constexpr uint64_t kWorkBase = 10000000;
+constexpr uint64_t kWorkPerByte = 512;
+// The first limit an exec is tried with; most matches need far fewer steps.
+constexpr uint64_t kFirstTry = 256;
+
+thread_local JSRegExpWork* t_work = nullptr;
+
+}  // namespace
+
+JSRegExpWork::JSRegExpWork(int32_t subjectLength)
+    : m_remaining(kWorkBase + kWorkPerByte * static_cast<uint64_t>(subjectLength > 0 ? subjectLength : 0)),
+      m_outer(t_work) {
+    t_work = this;
+}
+
+JSRegExpWork::~JSRegExpWork() {
+    t_work = m_outer;
+}
+
+JSRegExpWork* JSRegExpWork::Current() {
+    return t_work;
+}
+
+bool JSRegExpWork::ThrowIfExhausted() const {
+    if (!m_exhausted) return false;
+    JS_ThrowRangeError("NoMessage");
+    return true;
+}
+
+int JSRegExpMatcher::ExecCounted(JSRegExpWork* work, const char* subject, int32_t length, int32_t start) {
+    if (work->m_exhausted) return PCRE_ERROR_NOMATCH;
+    pcre_extra extra = m_extra;
+    extra.flags |= PCRE_EXTRA_MATCH_LIMIT;
+    uint64_t limit = kFirstTry;
+    for (;;) {
+        limit = std::min(limit, work->m_remaining);
+        extra.match_limit = static_cast<unsigned long>(limit);
+        const int rc = pcre_exec(static_cast<pcre*>(m_code), &extra, subject, length, start, 0, m_offsets,
+                                 m_vectorSize);
+        work->m_remaining -= limit;
+        if (rc != PCRE_ERROR_MATCHLIMIT) return rc;
+        if (work->m_remaining == 0) {
+            work->m_exhausted = true;
+            return PCRE_ERROR_NOMATCH;
+        }
+        limit *= 8;
+    }
+}
+
 int32_t JSRegExpMatcher::Exec(const char* subject, int32_t length, int32_t start, JSExecErrorText text) {
-    const int rc = pcre_exec(static_cast<pcre*>(m_code), &m_extra,
-                             subject, length, start,
-                             0, m_offsets, m_vectorSize);
+    JSRegExpWork* work = JSRegExpWork::Current();
+    const int rc = work ? ExecCounted(work, subject, length, start)
+                        : pcre_exec(static_cast<pcre*>(m_code), &m_extra, subject, length, start, 0, m_offsets,
+                                    m_vectorSize);
     if (rc > 0) return rc;
     // The vector always has room for every pair, so 0 (an over-full
     // vector) cannot come back; were it to, every pair it holds counts.

@@ -41,6 +41,32 @@ bool JS_RegExpFlag(ZKObjectBase* regexp, const char* name, bool* out);
 // own: the match members print "unkown error", search "unknown error".
 enum class JSExecErrorText { Unkown, Unknown };
 
+// The matching work of one whole global operation (every exec of a global
+// replace, match or split). PCRE's match limit bounds one exec; an operation
+// runs one per match, so backtracking that each exec keeps under the limit
+// still multiplies with the subject's length. While a scope is open every
+// exec draws on its budget (a fixed part plus a share per subject byte);
+// an exec that would need more than is left finds no match and marks the
+// scope exhausted, and the operation then ends in a RangeError. Scopes nest
+// per thread (the innermost one counts).
+class JSRegExpWork {
+public:
+    explicit JSRegExpWork(int32_t subjectLength);
+    ~JSRegExpWork();
+    JSRegExpWork(const JSRegExpWork&) = delete;
+    JSRegExpWork& operator=(const JSRegExpWork&) = delete;
+
+    // True when an exec ran out of budget; throws the RangeError then.
+    bool ThrowIfExhausted() const;
+
+    static JSRegExpWork* Current();
+    uint64_t m_remaining;
+    bool m_exhausted = false;
+
+private:
+    JSRegExpWork* m_outer;
+};
+
 // One pattern's matching state: its handles and an offset vector sized
 // from its capture count.
 class JSRegExpMatcher {
@@ -59,6 +85,10 @@ public:
     int32_t CaptureCount() const { return m_captures; }
 
 private:
+    // Exec within the open work scope: limits that grow eightfold until the
+    // exec ends or the budget does, every try charged its whole limit.
+    int ExecCounted(JSRegExpWork* work, const char* subject, int32_t length, int32_t start);
+
     void* m_code;
     void* m_study;
     pcre_extra m_extra{};  // the study data with this thread's recursion limit

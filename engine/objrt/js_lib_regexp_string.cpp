@@ -201,6 +201,7 @@ void JS_RegExpReplace(RValue* result, ZKObjectBase* r, const RValue& subject, co
     } else {
         // Every match is kept, however many: the list grows.
         JS_Put(r, &zero, "lastIndex", false);
+        JSRegExpWork work(length);
         int32_t start = 0;
         while (start >= 0 && start <= length) {
             const int32_t pairs = m.Exec(s, length, start);
@@ -210,6 +211,7 @@ void JS_RegExpReplace(RValue* result, ZKObjectBase* r, const RValue& subject, co
             // An empty match where the search started moves on one byte.
             start = end == start ? end + 1 : end;
         }
+        if (work.ThrowIfExhausted()) return;
         // The search ends with a step that finds nothing, which leaves 0.
         JS_Put(r, &zero, "lastIndex", false);
     }
@@ -236,6 +238,7 @@ void JS_RegExpSplit(ZKObjectBase* store, ZKObjectBase* r, const RValue& subject,
         if (m.Exec(s, 0, 0) < 0) append(0, 0);
         return;
     }
+    JSRegExpWork work(length);
     int32_t p = 0, q = 0;
     while (q < length) {
         const int32_t pairs = m.Exec(s, length, q);
@@ -253,6 +256,7 @@ void JS_RegExpSplit(ZKObjectBase* store, ZKObjectBase* r, const RValue& subject,
         p = e;
         q = p;
     }
+    if (work.ThrowIfExhausted()) return;
     append(p, length);
 }
 
@@ -281,10 +285,11 @@ void JS_String_match(RValue& result, CInstance* self, CInstance*, int argc, RVal
     RValue list;
     ZKObjectBase* store = JS_NewArray(&list, 0);
     int32_t previous = 0;
+    JSRegExpWork work(JS_TextLengthOf(s));
     for (;;) {
         RValue found;
         JS_RegExpExec(found, thisRegExp, thisRegExp, 1, &s);
-        if (JS_Unwinding()) return;
+        if (JS_Unwinding() || work.ThrowIfExhausted()) return;
         if (found.Kind() != VALUE_OBJECT) break;
         RValue last;
         if (JS_Get(regexp, &last, "lastIndex") == JS_UNWINDING) return;

@@ -110,6 +110,7 @@ void ZKObjectBase::InitFields(int32_t slotCount, uint32_t initialKind) {
     m_GCStamp = GC_Epoch();
     m_CreationEpoch = GC_Epoch();
     m_Generation = 0;
+    m_ElementWrites = 0;
     m_SlotTableIndex = -1;
     m_ObjectKind = OBJECT_KIND_PLAIN;
     m_GetOwnPropertyHook = nullptr;
@@ -157,6 +158,7 @@ ZKObjectBase* ZKObjectBase::Alloc(int32_t slotCount, uint32_t initialKind, bool 
         o->m_SlotCount = n;
         o->m_InitialKind = initialKind;
         o->m_ObjectKind = OBJECT_KIND_PLAIN;
+        o->m_ElementWrites = 0;
         if (initialKind != VALUE_UNDEFINED && o->m_Slots) SetCellKinds(o->m_Slots, n, initialKind);
         RegisterObject(o);
     } else {

@@ -101,6 +101,9 @@ public:
     uint32_t m_GCStamp = 0;
     int32_t m_Generation = 0;
     uint32_t m_CreationEpoch = 0;
+    // Element stores: the element writes so far, the budget the dense part
+    // may grow against.
+    uint32_t m_ElementWrites = 0;
     const char* m_ClassName = nullptr;
     int32_t m_SlotTableIndex = -1;
     int32_t m_ObjectKind = OBJECT_KIND_PLAIN;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/objrt/js_array.h"
+#include "engine/objrt/js_element_store.h"
+#include "engine/objrt/js_object.h"
 #include "engine/objrt/js_property.h"
 #include "engine/runtime/memory_manager.h"
 #include "tests/objrt/objrt_fixture.h"
@@ -153,6 +155,36 @@ TEST_F(ArrayTest, HugeLengthsAndFarWritesAllocateOnlyWhatIsWritten) {
     JS_Put(c.pObj, L(RValue::Real(4)), "6500", true);
     EXPECT_EQ(At(c, "6000").val, 2);
     EXPECT_EQ(At(c, "2000000000").val, 8);
+}
+
+// Writes each a little past the end: every one lies within reach of the
+// dense part, but together they are a thousandth of the span they cover.
+TEST_F(ArrayTest, WritesALittlePastTheEndStaySparse) {
+    const int64_t before = MemoryManager::BytesInUse();
+    RValue a = Literal({});
+    char name[16];
+    for (uint32_t i = 0; i < 3000; ++i) {
+        std::snprintf(name, sizeof name, "%u", i * 1000);
+        JS_Put(a.pObj, L(RValue::Real(i)), name, true);
+    }
+    EXPECT_EQ(Length(a), 2999001.0);
+    EXPECT_EQ(At(a, "1234000").val, 1234);
+    // 3,000 elements: nowhere near the 48 MB a dense part over them takes.
+    EXPECT_LT(JS_StoreCapacity(JS_ElementStore(a.pObj)), 3000u * 4);
+    EXPECT_LT(MemoryManager::BytesInUse() - before, int64_t{4} << 20);
+    // Elements written one after another still go dense, taking in the
+    // sparse ones they pass.
+    RValue b = Literal({});
+    JS_Put(b.pObj, L(RValue::Real(-1)), "150000", true);
+    for (uint32_t i = 0; i < 200000; ++i) {
+        if (i == 150000) continue;
+        std::snprintf(name, sizeof name, "%u", i);
+        JS_Put(b.pObj, L(RValue::Real(i)), name, true);
+    }
+    EXPECT_GE(JS_StoreCapacity(JS_ElementStore(b.pObj)), 200000u);
+    EXPECT_LT(JS_StoreCapacity(JS_ElementStore(b.pObj)), 400000u);
+    EXPECT_EQ(At(b, "150000").val, -1);
+    EXPECT_EQ(At(b, "199999").val, 199999);
 }
 
 }  // namespace

@@ -354,6 +354,32 @@ TEST_F(RegExpTest, AGlobalReplaceWhoseResultWouldOutgrowAStringIsARangeError) {
               1999u * 2000u / 2u);
 }
 
+// /(a+)+c|a/ backtracks over the rest of the subject at every match: each
+// exec stays within PCRE's own limit, but a global operation runs one per
+// letter. The operation as a whole has a budget and ends in a RangeError,
+// while ordinary global work on a long subject stays well inside it.
+TEST_F(RegExpTest, AGlobalOperationsWholeWorkIsBounded) {
+    const std::string as(20000, 'a');
+    auto refused = [](const RValue&) {
+        const bool range = JSRuntime.exceptionRaised && PendingName() == "RangeError";
+        JSRuntime.pendingException.ReleaseAndClear();
+        JSRuntime.exceptionRaised = false;
+        return range;
+    };
+    EXPECT_TRUE(refused(Call(as.c_str(), "replace", {Re("(a+)+c|a", "g"), Str("b")})));
+    EXPECT_TRUE(refused(Call(as.c_str(), "match", {Re("(a+)+c|a", "g")})));
+    EXPECT_TRUE(refused(Call(as.c_str(), "split", {Re("(a+)+c|a", "g")})));
+    // One exec of it alone keeps PCRE's limit only.
+    const std::string short_as(12, 'a');
+    EXPECT_EQ(CallText(short_as.c_str(), "replace", {Re("(a+)+c|a", "g"), Str("b")}), "bbbbbbbbbbbb");
+    // A match at every one of 300,000 bytes, and a split at each.
+    const std::string xs(300000, 'x');
+    EXPECT_EQ(CallText(xs.c_str(), "replace", {Re("x", "g"), Str("y")}), std::string(300000, 'y'));
+    const RValue pieces = Call(xs.c_str(), "split", {Re("x", "g")});
+    EXPECT_EQ(pieces.Kind(), VALUE_OBJECT);
+    EXPECT_FALSE(JSRuntime.exceptionRaised);
+}
+
 TEST_F(RegExpTest, ThePrototypeHasNoPatternAndMatchesNothing) {
     const RValue p = Obj(JSRuntime.regExpPrototype);
     // The debug console prints once switched on.

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/builtins/common/builtin_families.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/string_values.h"
 #include "engine/script/builtin_variables.h"

@@ -1,0 +1,460 @@
+// Bytecode against compiled code: each program is written twice, as the
+// bytecode the data file carries and as the C++ the compiler writes for it
+// (value operators, variable records, WithStatement, calls through name
+// records), and both run over the same argument pairs of every operand kind.
+// They must leave the same result, the same errors and the same instance
+// variables behind. The two forms share no arithmetic: the bytecode machine
+// has its own, so a change to either that the other does not make shows here.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/runtime/instance.h"
+#include "engine/builtins/common/builtin_families.h"
+#include "engine/runtime/rvalue.h"
+#include "engine/runtime/string_values.h"
+#include "engine/runtime/value_conversions.h"
+#include "engine/script/builtin_functions.h"
+#include "engine/script/builtin_variables.h"
+#include "engine/script/code.h"
+#include "engine/script/compiled_calls.h"
+#include "engine/script/compiled_variables.h"
+#include "engine/script/global_object.h"
+#include "engine/script/scripts.h"
+#include "engine/script/stack_trace.h"
+#include "engine/script/variable_access.h"
+#include "engine/script/variable_names.h"
+#include "engine/script/vm/vm_buffer.h"
+#include "engine/script/vm/vm_frame.h"
+#include "engine/script/with_iterator.h"
+#include "tests/common/error_recording.h"
+#include "tests/common/fixture_game.h"
+#include "tests/common/vm_assembler.h"
+
+namespace vm_compiled_agreement_tests {
+
+constexpr int32_t kHp = 100000;    // instance slot 0
+constexpr int32_t kList = 100001;  // instance slot 1
+CompiledVariableRef g_hp = {"hp", kHp};
+CompiledVariableRef g_list = {"list", kList};
+CompiledFunctionRef g_pair = {"vtl_pair", 0};
+
+std::string Text(const RValue& v) {
+    char text[64];
+    switch (v.Kind()) {
+        case VALUE_STRING: return std::string("\"") + (v.pString ? v.pString->Text() : "") + "\"";
+        case VALUE_REAL: std::snprintf(text, sizeof text, "real %.17g", v.val); break;
+        case VALUE_INT32: std::snprintf(text, sizeof text, "int32 %d", v.v32); break;
+        case VALUE_INT64: std::snprintf(text, sizeof text, "int64 %lld", static_cast<long long>(v.v64)); break;
+        case VALUE_BOOL: std::snprintf(text, sizeof text, "bool %g", v.val); break;
+        case VALUE_UNDEFINED: return "undefined";
+        case VALUE_UNSET: return "unset";
+        case VALUE_ARRAY: return "array";
+        default: std::snprintf(text, sizeof text, "kind %u", v.Kind()); break;
+    }
+    return text;
+}
+
+// vtl_pair(a, b): a + b by the value operators (strings join in order).
+void Pair(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    result = args[0] + args[1];
+}
+
+bool IsNumber(const RValue& v) {
+    const uint32_t k = v.Kind();
+    return k == VALUE_REAL || k == VALUE_INT32 || k == VALUE_INT64 || k == VALUE_BOOL;
+}
+
+// a < b as compiled code writes it: numbers by their difference against the
+// epsilon (two int64 exactly), texts by their bytes; any other pair is not
+// less.
+bool Less(const RValue& a, const RValue& b) {
+    if (a.Kind() == VALUE_INT64 && b.Kind() == VALUE_INT64) return a.v64 < b.v64;
+    if (IsNumber(a) && IsNumber(b)) return ValueToReal(&a) - ValueToReal(&b) < -1e-5;
+    if (a.Kind() == VALUE_STRING && b.Kind() == VALUE_STRING)
+        return std::string(a.pString->Text()) < std::string(b.pString->Text());
+    return false;
+}
+
+// The script both forms call: argument0 * 2.
+constexpr const char* kDoubleBytecode = "push.v v:-13:0\npush.d 2\nmul.d.v\nreturn.v";
+RValue* vtl_Script_double(CInstance*, CInstance*, RValue* result, int argc, RValue** args) {
+    StackTraceScope frame("vtl_Script_double");
+    RValue argument0;
+    if (argc > 0) argument0 = *args[0];
+    frame.SetLine(1);
+    *result = argument0 * 2.0;
+    return result;
+}
+
+// The argument pairs a program is defined over alike in both forms. Outside
+// them the forms follow rules of their own on purpose: the compiled value
+// operators let the left operand's kind decide and ignore a pair they cannot
+// combine, where the bytecode machine widens the kinds and raises an error.
+enum class Domain {
+    kNumbers,
+    kTexts,
+    kNumbersOrTexts,
+    kAny,
+    kIndex,  // numbers, the first a whole index from 0 (compiled code checks its own)
+};
+
+using CompiledBody = std::function<RValue(CInstance* self, CInstance* other, RValue* args)>;
+
+struct Program {
+    const char* name;
+    std::string bytecode;  // $a: obj_a, $s0: the script's call index, $pair: vtl_pair's
+    CompiledBody compiled;
+    Domain domain = Domain::kNumbersOrTexts;
+};
+
+// Argument pairs: every operand kind on each side, the edges of each width,
+// and the pairs that raise errors.
+std::vector<std::pair<RValue, RValue>> ArgumentPairs() {
+    const double nan = std::nan("");
+    return {
+        {RValue::Real(7), RValue::Real(2.5)},
+        {RValue::Real(-3.5), RValue::Real(4)},
+        {RValue::Int32(7), RValue::Int32(-3)},
+        {RValue::Int32(INT32_MAX), RValue::Int32(1)},
+        {RValue::Int64(5000000000), RValue::Int64(3)},
+        {RValue::Int64(INT64_MIN), RValue::Int64(1)},
+        {RValue::Int64(INT64_MAX), RValue::Int32(-1)},
+        {RValue::Int32(4), RValue::Int64(-9)},
+        {RValue::Bool(true), RValue::Real(2)},
+        {RValue::Real(nan), RValue::Real(1)},
+        {RValue::Real(3), RValue::Real(nan)},
+        {RValue::Int32(5), RValue::Int32(0)},
+        {RValue::Real(5), RValue::Real(0)},
+        {RValue::Text("ab"), RValue::Text("cd")},
+        {RValue::Text("ab"), RValue::Real(2)},
+        {RValue::Real(3), RValue::Text("xy")},
+        {RValue(), RValue::Real(1)},
+        {RValue::Real(2), RValue()},
+    };
+}
+
+std::vector<Program> Programs() {
+    const std::string a0 = "push.v v:-13:0\n", a1 = "push.v v:-13:1\n";
+    std::vector<Program> p;
+    // Arithmetic on two values of any kinds.
+    p.push_back({"add", a0 + a1 + "add.v.v\nreturn.v",
+                 [](CInstance*, CInstance*, RValue* a) { return a[0] + a[1]; }});
+    p.push_back({"sub", a0 + a1 + "sub.v.v\nreturn.v",
+                 [](CInstance*, CInstance*, RValue* a) { return a[0] - a[1]; }, Domain::kNumbers});
+    p.push_back({"mul", a0 + a1 + "mul.v.v\nreturn.v",
+                 [](CInstance*, CInstance*, RValue* a) { return a[0] * a[1]; }, Domain::kNumbers});
+    p.push_back({"div", a0 + a1 + "div.v.v\nreturn.v",
+                 [](CInstance*, CInstance*, RValue* a) { return a[0] / a[1]; }, Domain::kNumbers});
+    // A compound assignment to an instance variable: hp = a0; hp += a1.
+    p.push_back({"compound", a0 + "pop.v.v v:-1:100000\npush.v v:-1:100000\n" + a1 +
+                                 "add.v.v\npop.v.v v:-1:100000\npush.v v:-1:100000\nreturn.v",
+                 [](CInstance* self, CInstance*, RValue* a) {
+                     Var(self, g_hp) = a[0];
+                     Var(self, g_hp) += a[1];
+                     return GetVar(self, g_hp);
+                 }});
+    // int64 arithmetic: (a0 ^ a1) << 3 in 64 bits, and a0 - a1 wrapping.
+    p.push_back({"int64 bits", a0 + "conv.v.l\n" + a1 + "conv.v.l\nxor.l.l\npush.i 3\nshl.i.l\nreturn.l",
+                 [](CInstance*, CInstance*, RValue* a) {
+                     const auto bits = static_cast<uint64_t>(ValueToInt64(&a[0]) ^ ValueToInt64(&a[1]));
+                     return RValue::Int64(static_cast<int64_t>(bits << 3));
+                 },
+                 Domain::kNumbers});
+    p.push_back({"int64 sub", a0 + "conv.v.l\n" + a1 + "conv.v.l\nsub.l.l\nreturn.l",
+                 [](CInstance*, CInstance*, RValue* a) {
+                     const uint64_t d = static_cast<uint64_t>(ValueToInt64(&a[0])) -
+                                        static_cast<uint64_t>(ValueToInt64(&a[1]));
+                     return RValue::Int64(static_cast<int64_t>(d));
+                 },
+                 Domain::kNumbers});
+    // A branch: the smaller of the two (a1 when neither is smaller).
+    p.push_back({"branch", a0 + a1 + "compare.v.v lt\nbranchfalse @else\n" + a0 + "return.v\nelse: " + a1 + "return.v",
+                 [](CInstance*, CInstance*, RValue* a) { return Less(a[0], a[1]) ? a[0] : a[1]; },
+                 Domain::kNumbers});
+    // Equality and inequality over every kind: (a0 == a1) * 2 + (a0 != a1).
+    p.push_back({"equality", a0 + a1 + "compare.v.v eq\nconv.b.i\npush.i 2\nmul.i.i\n" + a0 + a1 +
+                                 "compare.v.v ne\nconv.b.i\nadd.i.i\nreturn.i",
+                 [](CInstance*, CInstance*, RValue* a) {
+                     // Numbers: a != b is the difference's own test, so
+                     // NaN is neither equal nor unequal.
+                     bool equal = false, notEqual = true;
+                     if (a[0].Kind() == VALUE_INT64 && a[1].Kind() == VALUE_INT64) {
+                         equal = a[0].v64 == a[1].v64;
+                         notEqual = !equal;
+                     } else if (IsNumber(a[0]) && IsNumber(a[1])) {
+                         const double d = ValueToReal(&a[0]) - ValueToReal(&a[1]);
+                         equal = std::fabs(d) <= 1e-5;
+                         notEqual = std::fabs(d) > 1e-5;
+                     } else if (a[0].Kind() == VALUE_STRING && a[1].Kind() == VALUE_STRING) {
+                         equal = std::string(a[0].pString->Text()) == a[1].pString->Text();
+                         notEqual = !equal;
+                     }
+                     return RValue::Int32((equal ? 2 : 0) + (notEqual ? 1 : 0));
+                 },
+                 Domain::kAny});
+    // A loop over locals: s = 0; for (i = 0; i < min(a0, 6); i += 1) s = s + a1.
+    p.push_back({"loop", "push.d 0\npop.v.d v:-7:100000\npush.d 0\npop.v.d v:-7:100001\n"
+                         "top: pushlocal.v 100001\n" + a0 + "compare.v.v lt\nbranchfalse @done\n"
+                         "pushlocal.v 100001\npush.d 6\ncompare.d.v lt\nbranchfalse @done\n"
+                         "pushlocal.v 100000\n" + a1 + "add.v.v\npop.v.v v:-7:100000\n"
+                         "pushlocal.v 100001\npush.i 1\nadd.i.v\npop.v.v v:-7:100001\nbranch @top\n"
+                         "done: pushlocal.v 100000\nreturn.v",
+                 [](CInstance*, CInstance*, RValue* a) {
+                     RValue s = RValue::Real(0);
+                     for (RValue i = RValue::Real(0); Less(i, a[0]) && Less(i, RValue::Real(6)); i = i + 1)
+                         s = s + a[1];
+                     return s;
+                 },
+                 Domain::kNumbers});
+    // Text built in a loop: s = ""; repeat 3: s = s + a0 + ",".
+    p.push_back({"strings", "push.s 0\npop.v.s v:-7:100000\npush.i 0\npop.v.i v:-7:100001\n"
+                            "top: pushlocal.v 100001\npush.i 3\ncompare.i.v lt\nbranchfalse @done\n"
+                            "pushlocal.v 100000\n" + a0 + "add.v.v\npush.s 1\nconv.s.v\nadd.v.v\n"
+                            "pop.v.v v:-7:100000\npushlocal.v 100001\npush.i 1\nadd.i.v\npop.v.v v:-7:100001\n"
+                            "branch @top\ndone: pushlocal.v 100000\nreturn.v",
+                 [](CInstance*, CInstance*, RValue* a) {
+                     RValue s = RValue::Text("");
+                     for (int i = 0; i < 3; ++i) s = s + a[0] + RValue::Text(",");
+                     return s;
+                 },
+                 Domain::kTexts});
+    // Calls: vtl_pair(double(a0), a1), the script run in the form of its caller.
+    p.push_back({"calls", a1 + a0 + "call.i $s0 #1\ncall.i $pair #2\nreturn.v",
+                 [](CInstance* self, CInstance* other, RValue* a) {
+                     RValue doubled, result;
+                     CallScript(vtl_Script_double, self, other, doubled, a[0]);
+                     CallBuiltin(g_pair, self, other, result, doubled, a[1]);
+                     return result;
+                 },
+                 Domain::kNumbers});
+    // with (obj_a) hp = hp * a0 + a1; then other.hp, self.hp after the block.
+    p.push_back({"with", "push.i $a\npushwith @end\ntop: push.v v:-1:100000\n" + a0 + "mul.v.v\n" + a1 +
+                             "add.v.v\npop.v.v v:-1:100000\nend: popwith @top\n"
+                             "push.v v:-2:100000\npush.v v:-1:100000\nadd.v.v\nreturn.v",
+                 [](CInstance* self, CInstance* other, RValue* a) {
+                     for (WithStatement with(self, other, 0); with.More(); with.Next())
+                         Var(self, g_hp) = GetVar(self, g_hp) * a[0] + a[1];
+                     return GetVar(other, g_hp) + GetVar(self, g_hp);
+                 },
+                 Domain::kNumbers});
+    // Arrays: list[2] = a0; list[0] = a1; list[1] read (unset between).
+    p.push_back({"arrays", a0 + "push.i 2\npop.v.v v:-1:100001[]\n" + a1 + "push.i 0\npop.v.v v:-1:100001[]\n"
+                           "push.i 2\npush.v v:-1:100001[]\npush.i 0\npush.v v:-1:100001[]\nadd.v.v\nreturn.v",
+                 [](CInstance* self, CInstance*, RValue* a) {
+                     Var(self, g_list, 2) = a[0];
+                     Var(self, g_list, 0) = a[1];
+                     return Var(self, g_list, 2).Get() + Var(self, g_list, 0).Get();
+                 }});
+    // An index from the arguments: list[a0] = a1, read back.
+    p.push_back({"array index", a1 + a0 + "conv.v.i\npop.v.v v:-1:100001[]\n" + a0 +
+                                    "conv.v.i\npush.v v:-1:100001[]\nreturn.v",
+                 [](CInstance* self, CInstance*, RValue* a) {
+                     const int32_t index = ValueToInt32(&a[0]);
+                     Var(self, g_list, index) = a[1];
+                     return Var(self, g_list, index).Get();
+                 },
+                 Domain::kIndex});
+    return p;
+}
+
+bool InDomain(Domain d, const std::pair<RValue, RValue>& args) {
+    const bool numbers = IsNumber(args.first) && IsNumber(args.second);
+    const bool texts = args.first.Kind() == VALUE_STRING && args.second.Kind() == VALUE_STRING;
+    switch (d) {
+        case Domain::kNumbers: return numbers;
+        case Domain::kTexts: return texts;
+        case Domain::kNumbersOrTexts: return numbers || texts;
+        case Domain::kAny: return true;
+        case Domain::kIndex: {
+            const double i = numbers ? ValueToReal(&args.first) : -1;
+            return i >= 0 && i < 1000 && i == std::floor(i);
+        }
+    }
+    return false;
+}
+
+// A number as its value: which width holds it follows each form's own kind
+// rules (the compiled operators keep the left operand's kind), the value must
+// agree, int64 to the last bit.
+std::string Value(const RValue& v) {
+    char text[64];
+    switch (v.Kind()) {
+        case VALUE_REAL:
+        case VALUE_BOOL: std::snprintf(text, sizeof text, "%.17g", v.val); return text;
+        case VALUE_INT32: return std::to_string(v.v32);
+        case VALUE_INT64: return std::to_string(v.v64);
+        default: return Text(v);
+    }
+}
+
+// One run's outcome: the result, the errors, and the variables it leaves.
+struct Outcome {
+    std::string result, errors, hp, list;
+};
+
+class VMCompiledAgreementTest : public RecordErrorsTest {
+protected:
+    CVMTables m_savedTables;
+    static int32_t StringCount() { return 2; }
+    static const char* StringText(int32_t i) { return i == 0 ? "" : ","; }
+
+    void SetUp() override {
+        RecordErrorsTest::SetUp();
+        Variable_FreeAll();
+        InitVariableNames(2, 2);
+        AddVariableName("hp", -1, 0);
+        AddVariableName("list", -1, 1);
+        InitBuiltinVariables();
+        a = game.AddObject("obj_a");
+        b = game.AddObject("obj_b");
+        script = game.AddScript("vtl_Script_double", vtl_Script_double);
+        std::string error;
+        ASSERT_TRUE(game.Load(&error)) << error;
+        ASSERT_TRUE(game.LoadChunks(game.file.Build(), {"SCPT"}, &error)) << error;
+        GlobalObject_Create(2);
+        Header_SetBytecodeFormat(true);
+        m_savedTables = VMTables;
+        VMTables.stringCount = StringCount;
+        VMTables.stringText = StringText;
+        builtins = BuiltinFunctionCount();
+        AddBuiltinFunction("vtl_pair", Pair, 2, false);
+        g_pair.index = builtins;
+        saved = Script_Get(script)->m_pCode;
+        scriptCode.m_pName = "vtl_Script_double";
+        std::string assembly;
+        auto buffer = VM_Assemble(kDoubleBytecode, &assembly, 0);
+        ASSERT_TRUE(buffer) << assembly;
+        scriptCode.m_pVMBuffer = buffer.release();
+        A = game.Spawn(a);
+        A2 = game.Spawn(a);
+        B = game.Spawn(b);
+    }
+    void TearDown() override {
+        Script_Get(script)->m_pCode = saved;
+        TruncateBuiltinFunctions(builtins);
+        GlobalObject_Release();
+        Header_SetBytecodeFormat(false);
+        FreeBuiltinVariables();
+        Variable_FreeAll();
+        VMTables = m_savedTables;
+        RecordErrorsTest::TearDown();
+    }
+    std::string Substitute(std::string text) const {
+        const std::pair<const char*, int32_t> names[] = {
+            {"$pair", builtins}, {"$s0", 100000 + script}, {"$a", a}};
+        for (const auto& [name, value] : names)
+            for (size_t at; (at = text.find(name)) != std::string::npos;)
+                text.replace(at, std::string(name).size(), std::to_string(value));
+        return text;
+    }
+    // Every instance's hp starts at 1 and its list is cleared.
+    void ResetInstances() {
+        for (CInstance* i : {A, A2, B}) {
+            RValue one = RValue::Real(1);
+            SetVariableById(i, kHp, ARRAY_INDEX_NONE, &one);
+            RValue none;
+            SetVariableById(i, kList, ARRAY_INDEX_NONE, &none);
+        }
+    }
+    std::string Variables(int32_t id) const {
+        std::string text;
+        for (CInstance* i : {A, A2, B}) {
+            RValue v = RValue::Unset();
+            if (id == kList) {
+                for (uint32_t k = 0; k < 3; ++k) {
+                    RValue e = RValue::Unset();
+                    GetVariableById(i, id, k, &e);
+                    text += Value(e) + ",";
+                }
+                text += " ";
+                continue;
+            }
+            GetVariableById(i, id, ARRAY_INDEX_NONE, &v);
+            text += Value(v) + " ";
+        }
+        return text;
+    }
+    Outcome Finish(const RValue& result) {
+        Outcome o{Value(result), Errors(), Variables(kHp), Variables(kList)};
+        RuntimeError_ClearRecorded();
+        return o;
+    }
+    Outcome RunBytecode(const Program& p, const std::pair<RValue, RValue>& args) {
+        ResetInstances();
+        RuntimeError_ClearRecorded();
+        std::string error;
+        std::unique_ptr<VMWriteBuffer> buffer = VM_Assemble(Substitute(p.bytecode), &error, 2);
+        EXPECT_TRUE(buffer) << p.name << ": " << error;
+        if (!buffer) return {};
+        CCode code(-1, 0);
+        code.m_pName = "vtl_agreement";
+        code.m_pVMBuffer = buffer.release();
+        Script_Get(script)->m_pCode = &scriptCode;
+        RValue argv[2] = {args.first, args.second};
+        RValue result;
+        VMExecute(&code, A, B, &result, nullptr, 2, argv);
+        Script_Get(script)->m_pCode = saved;
+        Outcome o = Finish(result);
+        for (RValue& v : argv) v.ReleaseAndClear();
+        result.ReleaseAndClear();
+        return o;
+    }
+    Outcome RunCompiled(const Program& p, const std::pair<RValue, RValue>& args) {
+        ResetInstances();
+        RuntimeError_ClearRecorded();
+        RValue argv[2] = {args.first, args.second};
+        RValue result;
+        {
+            StackTraceScope frame("vtl_agreement");
+            CInstance* self = A;
+            CInstance* other = B;
+            result = p.compiled(self, other, argv);
+        }
+        Outcome o = Finish(result);
+        for (RValue& v : argv) v.ReleaseAndClear();
+        result.ReleaseAndClear();
+        return o;
+    }
+
+    FixtureGame game;
+    int a = 0, b = 0, script = 0;
+    int32_t builtins = 0;
+    CInstance* A = nullptr;
+    CInstance* A2 = nullptr;
+    CInstance* B = nullptr;
+    CCode* saved = nullptr;
+    CCode scriptCode{-1, 0};
+};
+
+TEST_F(VMCompiledAgreementTest, EveryProgramGivesWhatItsCompiledFormGivesOverEveryOperandKind) {
+    const auto pairs = ArgumentPairs();
+    int compared = 0;
+    for (const Program& p : Programs()) {
+        for (const auto& args : pairs) {
+            if (!InDomain(p.domain, args)) continue;
+            const std::string label = std::string(p.name) + " (" + Text(args.first) + ", " + Text(args.second) + ")";
+            const Outcome compiled = RunCompiled(p, args);
+            const Outcome bytecode = RunBytecode(p, args);
+            // After an error each form leaves its result as it stood.
+            if (bytecode.errors.empty()) {
+                EXPECT_EQ(bytecode.result, compiled.result) << label;
+            }
+            EXPECT_EQ(bytecode.errors.empty(), compiled.errors.empty())
+                << label << "\n bytecode: " << bytecode.errors << "\n compiled: " << compiled.errors;
+            EXPECT_EQ(bytecode.hp, compiled.hp) << label;
+            EXPECT_EQ(bytecode.list, compiled.list) << label;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 150);
+}
+
+}  // namespace vm_compiled_agreement_tests
