@@ -202,6 +202,11 @@ def file_local_functions(text):
                 stmt = []
             else:
                 function = declared_function(stmt)
+                if "enum" in words and words[words.index("enum") + 1:][:1] not in (
+                        ["class"], ["struct"]) and internal_scope(words, scopes):
+                    # An unscoped enumeration's enumerators are names of the
+                    # enclosing scope.
+                    functions.extend(enumerators(toks, i))
                 finish(stmt, scopes, functions)
                 scopes.append("other")
                 # A function's body ends its declaration; anything else
@@ -217,6 +222,39 @@ def file_local_functions(text):
     return functions
 
 
+def enumerators(toks, i):
+    """(name, line) of each enumerator of the enumeration whose body opens at
+    toks[i]."""
+    names = []
+    depth = 0
+    expect = True
+    for tok, line in toks[i:]:
+        if tok in ("{", "(", "["):
+            depth += 1
+            if depth == 1:
+                expect = True
+            continue
+        if tok in ("}", ")", "]"):
+            depth -= 1
+            if depth == 0:
+                break
+            continue
+        if depth == 1 and tok == ",":
+            expect = True
+        elif depth == 1 and expect:
+            if IDENT.fullmatch(tok):
+                names.append((tok, line))
+            expect = False
+    return names
+
+
+def internal_scope(words, scopes):
+    """Whether a namespace-scope declaration's names are the file's own."""
+    return ("anon" in scopes or "static" in words[:4] or "constexpr" in words[:4]
+            or words[:1] == ["const"] or "typedef" in words or words[:1] == ["using"]
+            or not scopes)
+
+
 def finish(stmt, scopes, functions):
     if not stmt or stmt[0][0] == "BODY":
         return
@@ -225,15 +263,49 @@ def finish(stmt, scopes, functions):
         return
     if "friend" in words or "extern" in words:
         return
-    internal = ("anon" in scopes or "static" in words[:4] or "constexpr" in words[:4]
-                or words[:1] == ["const"] or "typedef" in words or words[:1] == ["using"]
-                or not scopes)
+    internal = internal_scope(words, scopes)
     if not internal:
         return
     name = declared_name(stmt)
     # A bare all-capitals name of more than a letter is a macro's use.
     if name and (declared_function(stmt) or not (name[0].isupper() and len(name[0]) > 1)):
         functions.append(name)
+        if not declared_function(stmt):
+            functions.extend(further_declarators(stmt))
+
+
+def further_declarators(stmt):
+    """The names a variable declaration declares after its first, as in
+    `constexpr int kLeft = 0, kCentre = 1;`: each declarator after a comma
+    outside parentheses, brackets and the type's template arguments."""
+    names = []
+    depth = 0
+    angle = 0
+    initialised = False
+    segment = None
+    for tok, line in stmt + [(",", 0)]:
+        if tok in ("(", "["):
+            depth += 1
+        elif tok in (")", "]"):
+            depth -= 1
+        elif tok == "=" and depth == 0:
+            initialised = True
+        elif tok == "<" and not initialised:
+            angle += 1
+        elif tok == ">" and angle and not initialised:
+            angle -= 1
+        elif tok == "," and depth == 0 and angle == 0:
+            if segment:
+                words = [t for t, _ in segment if t not in ("*", "&", "const")]
+                first = [(t, l) for t, l in segment if t not in ("*", "&", "const")]
+                if words and IDENT.fullmatch(words[0]) and words[0] not in KEYWORDS and \
+                        (len(words) == 1 or words[1] in ("=", "{...}", "[")):
+                    names.append(first[0])
+            segment = []
+            continue
+        if segment is not None:
+            segment.append((tok, line))
+    return names
 
 
 DEFINE = re.compile(r"#\s*define\s+([A-Za-z_]\w*)")
