@@ -23,6 +23,23 @@ inline uint32_t FastKindWord(const uint8_t* at) {
     return VM_Get<uint32_t>(at + 12);
 }
 
+// Values move as two 8-byte halves (payload; flags and kind), each read and
+// written whole: a value written one way and read the other would stall the
+// store forwarding of the processor on every instruction. The half holding
+// the kind is read first: its kind decides whether the move happens.
+inline uint64_t FastTail(const void* at) {
+    return VM_Get<uint64_t>(static_cast<const uint8_t*>(at) + 8);
+}
+inline void FastMove(void* to, const void* from, uint64_t tail) {
+    const auto payload = VM_Get<uint64_t>(static_cast<const uint8_t*>(from));
+    VM_Set(static_cast<uint8_t*>(to), payload);
+    VM_Set(static_cast<uint8_t*>(to) + 8, tail);
+}
+inline void FastPutReal(uint8_t* at, double d) {
+    VM_Set(at, d);
+    VM_Set<uint64_t>(at + 8, static_cast<uint64_t>(VALUE_REAL) << 32);
+}
+
 // The cell of a user slot when the object keeps it in its slot array.
 inline RValue* FastSlot(ZKObjectBase* o, int32_t slot) {
     if (!o || !o->m_Slots || static_cast<uint32_t>(slot) >= static_cast<uint32_t>(o->m_SlotCount)) return nullptr;
@@ -31,17 +48,20 @@ inline RValue* FastSlot(ZKObjectBase* o, int32_t slot) {
 
 // A push of a slot's value: true when it was of a plain kind.
 inline bool FastPushCell(const RValue* cell, uint8_t*& sp) {
-    if (!cell || !FastPlainKind(cell->kind)) return false;
+    if (!cell) return false;
+    const uint64_t tail = FastTail(cell);
+    if (!FastPlainKind(static_cast<uint32_t>(tail >> 32))) return false;
     sp -= kValueBytes;
-    std::memcpy(sp, static_cast<const void*>(cell), kValueBytes);
+    FastMove(sp, cell, tail);
     return true;
 }
 
 // A store of the value on top into a slot: true when the value is of a plain
 // kind and the slot holds nothing it would have to release.
 inline bool FastPopCell(RValue* cell, uint8_t*& sp) {
-    if (!cell || cell->OwnsMemory() || !FastPlainKind(FastKindWord(sp))) return false;
-    std::memcpy(static_cast<void*>(cell), sp, kValueBytes);
+    const uint64_t tail = FastTail(sp);
+    if (!cell || cell->OwnsMemory() || !FastPlainKind(static_cast<uint32_t>(tail >> 32))) return false;
+    FastMove(cell, sp, tail);
     sp += kValueBytes;
     return true;
 }
@@ -65,55 +85,36 @@ inline bool FastNumber(const uint8_t* at, double* out) {
     return true;
 }
 
-// Add, Sub, Mul or Div with the right operand of type RT on top and the left
-// one of type LT below: the result (a real value when either operand is a
-// value, else a double) ends where the left operand ended.
-template <uint32_t RT, uint32_t LT>
-inline bool FastArithmetic(uint32_t w, uint8_t*& sp) {
-    double right;
-    double left;
-    if (!FastNumber<RT>(sp, &right) || !FastNumber<LT>(sp + FastBytes(RT), &left)) return false;
-    double r;
+// Add, Sub, Mul or Div of two numbers (the instruction index says which).
+inline double FastArithmetic(uint32_t w, double left, double right) {
     switch (VM_Index(w)) {
-        case VM_OP_ADD: r = left + right; break;
-        case VM_OP_SUB: r = left - right; break;
-        case VM_OP_MUL: r = left * right; break;
-        default: r = left / right; break;
+        case VM_OP_ADD: return left + right;
+        case VM_OP_SUB: return left - right;
+        case VM_OP_MUL: return left * right;
+        default: return left / right;
     }
-    constexpr bool value = RT == VM_TYPE_VALUE || LT == VM_TYPE_VALUE;
-    uint8_t* at = sp + FastBytes(RT) + FastBytes(LT) - (value ? 16 : 8);
-    VM_Set(at, r);
-    if constexpr (value) {
-        VM_Set<uint32_t>(at + 8, 0);
-        VM_Set<uint32_t>(at + 12, VALUE_REAL);
-    }
-    sp = at;
-    return true;
 }
 
-// Compare kinds 1-6 of two numbers within the value-equality tolerance; the
-// 4-byte bool ends where the left operand ended.
-template <uint32_t RT, uint32_t LT>
-inline bool FastCompare(uint32_t w, uint8_t*& sp) {
-    double right;
-    double left;
-    if (!FastNumber<RT>(sp, &right) || !FastNumber<LT>(sp + FastBytes(RT), &left)) return false;
+// Compare kinds 1-6 (the only ones preparation gives a fast form) of two
+// numbers within the value-equality tolerance.
+inline bool FastCompare(uint32_t w, double left, double right) {
     const double diff = left - right;
     const double e = ValueSettings.epsilon;
-    bool r;
     switch (VM_Kind(w)) {
-        case VM_CMP_LT: r = diff < -e; break;
-        case VM_CMP_LE: r = diff <= e; break;
-        case VM_CMP_EQ: r = diff >= -e && diff <= e; break;
-        case VM_CMP_NE: r = diff > e || diff < -e; break;
-        case VM_CMP_GE: r = diff >= -e; break;
-        case VM_CMP_GT: r = diff > e; break;
-        default: return false;
+        case VM_CMP_LT: return diff < -e;
+        case VM_CMP_LE: return diff <= e;
+        case VM_CMP_EQ: return diff >= -e && diff <= e;
+        case VM_CMP_NE: return diff > e || diff < -e;
+        case VM_CMP_GE: return diff >= -e;
+        default: return diff > e;
     }
-    uint8_t* at = sp + FastBytes(RT) + FastBytes(LT) - 4;
-    VM_Set<int32_t>(at, r ? 1 : 0);
-    sp = at;
-    return true;
+}
+
+// Both operands of a binary instruction as doubles: the right one of type
+// RT on top, the left one of type LT below it.
+template <uint32_t RT, uint32_t LT>
+inline bool FastOperands(const uint8_t* sp, double* left, double* right) {
+    return FastNumber<RT>(sp, right) && FastNumber<LT>(sp + FastBytes(RT), left);
 }
 
 // The layout of a binary instruction's operands (right type, left type), or
@@ -205,181 +206,262 @@ uint8_t VM_ChooseFastOp(uint32_t w, const uint8_t* operand) {
     }
 }
 
+// Threaded dispatch: every form ends by jumping to the next instruction's
+// form through the table, so each form has a jump of its own to predict.
+// The table has one entry per VMFastOp, in its order.
 uint8_t* VM_Dispatch(VMFrame* f, uint8_t* sp) {
     constexpr uint32_t V = VM_TYPE_VALUE, D = VM_TYPE_DOUBLE, I = VM_TYPE_INT32;
-    for (;;) {
-        const uint8_t* code = f->code;
-        int32_t length = f->length;
-        VMHandler* handlers = f->handlers;
-        const uint8_t* fast = f->fastOps;
-        const int32_t* offsetMap = f->offsetMap;
-        int32_t pc = f->pc;
-        int32_t i = offsetMap[pc / 4];
-        while (pc < length) {
-            const uint32_t word = VM_ReadWord(code + pc);
-            const uint8_t* op = code + pc + 4;
-            switch (fast[i]) {
-                case VM_FAST_PUSH8:
-                    sp -= 8;
-                    std::memcpy(sp, op, 8);
-                    pc += 12;
-                    ++i;
-                    continue;
-                case VM_FAST_PUSH4:
-                    sp -= 4;
-                    std::memcpy(sp, op, 4);
-                    pc += 8;
-                    ++i;
-                    continue;
-                case VM_FAST_PUSHSHORT:
-                    sp -= 4;
-                    VM_Set<int32_t>(sp, VM_Immediate(word));
-                    pc += VM_InstructionLength(word);
-                    ++i;
-                    continue;
-                case VM_FAST_PUSH_LOCAL: {
-                    const auto id = static_cast<int32_t>(VM_ReadWord(op) & VM_REF_ID_MASK);
-                    if (!FastPushCell(FastSlot(f->locals, id - kFastUserBase), sp)) break;
-                    pc += 8;
-                    ++i;
-                    continue;
-                }
-                case VM_FAST_PUSH_ARG: {
-                    const int32_t slot = static_cast<int32_t>(VM_ReadWord(op) & 0xff);
-                    if (slot >= f->argumentCount || !FastPushCell(&f->arguments[slot], sp)) break;
-                    pc += 8;
-                    ++i;
-                    continue;
-                }
-                case VM_FAST_PUSH_SELF: {
-                    const auto id = static_cast<int32_t>(VM_ReadWord(op) & VM_REF_ID_MASK);
-                    ZKObjectBase* o = VM_Immediate(word) == -1 ? f->self : f->other;
-                    if (!FastPushCell(FastSlot(o, id - kFastUserBase), sp)) break;
-                    pc += 8;
-                    ++i;
-                    continue;
-                }
-                case VM_FAST_POP_LOCAL: {
-                    const auto id = static_cast<int32_t>(VM_ReadWord(op) & VM_REF_ID_MASK);
-                    if (!FastPopCell(FastSlot(f->locals, id - kFastUserBase), sp)) break;
-                    pc += 8;
-                    ++i;
-                    continue;
-                }
-                case VM_FAST_POP_SELF: {
-                    const auto id = static_cast<int32_t>(VM_ReadWord(op) & VM_REF_ID_MASK);
-                    ZKObjectBase* o = VM_Immediate(word) == -1 ? f->self : f->other;
-                    if (!FastPopCell(FastSlot(o, id - kFastUserBase), sp)) break;
-                    pc += 8;
-                    ++i;
-                    continue;
-                }
-                case VM_FAST_CONV_I_V: {
-                    const double d = VM_Get<int32_t>(sp);
-                    sp -= 12;
-                    VM_Set(sp, d);
-                    VM_Set<uint32_t>(sp + 8, 0);
-                    VM_Set<uint32_t>(sp + 12, VALUE_REAL);
-                    pc += 4;
-                    ++i;
-                    continue;
-                }
-                case VM_FAST_BRANCH:
-                case VM_FAST_BRANCH_TRUE:
-                case VM_FAST_BRANCH_FALSE: {
-                    const uint8_t form = fast[i];
-                    bool taken = true;
-                    if (form != VM_FAST_BRANCH) {
-                        taken = (VM_Get<int32_t>(sp) != 0) == (form == VM_FAST_BRANCH_TRUE);
-                        sp += 4;
-                    }
-                    const int32_t from = pc;
-                    if (taken) {
-                        pc += 4 * VM_BranchOffset(word);
-                        i = offsetMap[pc / 4];
-                    } else {
-                        pc += 4;
-                        ++i;
-                    }
-                    if (VMState.stepLimit > 0) {
-                        f->current = from;
-                        f->pc = pc;
-                        f->next = i;
-                        if (!FastStep(f)) return sp;
-                    }
-                    continue;
-                }
-#define VM_FAST_LAYOUT_CASES(NAME, FN)                                      \
-    case VM_FAST_##NAME##_VV:                                               \
-        if (!FN<V, V>(word, sp)) break;                                     \
-        pc += 4;                                                            \
-        ++i;                                                                \
-        continue;                                                           \
-    case VM_FAST_##NAME##_DV:                                               \
-        if (!FN<D, V>(word, sp)) break;                                     \
-        pc += 4;                                                            \
-        ++i;                                                                \
-        continue;                                                           \
-    case VM_FAST_##NAME##_IV:                                               \
-        if (!FN<I, V>(word, sp)) break;                                     \
-        pc += 4;                                                            \
-        ++i;                                                                \
-        continue;                                                           \
-    case VM_FAST_##NAME##_VD:                                               \
-        if (!FN<V, D>(word, sp)) break;                                     \
-        pc += 4;                                                            \
-        ++i;                                                                \
-        continue;                                                           \
-    case VM_FAST_##NAME##_VI:                                               \
-        if (!FN<V, I>(word, sp)) break;                                     \
-        pc += 4;                                                            \
-        ++i;                                                                \
-        continue;                                                           \
-    case VM_FAST_##NAME##_DD:                                               \
-        if (!FN<D, D>(word, sp)) break;                                     \
-        pc += 4;                                                            \
-        ++i;                                                                \
-        continue;
-                    VM_FAST_LAYOUT_CASES(ARITH, FastArithmetic)
-                    VM_FAST_LAYOUT_CASES(COMPARE, FastCompare)
-#undef VM_FAST_LAYOUT_CASES
-                default:
-                    break;
-            }
-            // The handler: the position goes through the frame, which the
-            // handler may change (a branch, a call, a return).
-            const int32_t after = pc + VM_InstructionLength(word);
-            f->current = pc;
-            f->pc = after;
-            f->next = i + 1;
-            sp = handlers[i](word, sp, op, f);
-            if (f->stopped) return sp;
-            if (VMState.unwinding) {
-                if (VMState.catchFrame != f) {
-                    f->leaving = true;
-                    return sp;
-                }
-                sp = VM_DeliverException(f, sp);
-            }
-            if (f->pc != after && !FastStep(f)) return sp;
-            code = f->code;
-            length = f->length;
-            handlers = f->handlers;
-            fast = f->fastOps;
-            offsetMap = f->offsetMap;
-            pc = f->pc;
-            i = f->next;
+    static void* const kForms[] = {
+        &&general,   &&push8,     &&push4,     &&pushShort, &&pushLocal, &&pushArg,   &&pushSelf,
+        &&popLocal,  &&popSelf,   &&convIV,    &&branch,    &&branchIf,  &&branchIf,  &&arithVV,
+        &&arithDV,   &&arithIV,   &&arithVD,   &&arithVI,   &&arithDD,   &&compareVV, &&compareDV,
+        &&compareIV, &&compareVD, &&compareVI, &&compareDD, &&end};
+    static_assert(sizeof kForms / sizeof kForms[0] == VM_FAST_END + 1, "one entry per fast form");
+
+    const uint8_t* code;
+    int32_t length;
+    VMHandler* handlers;
+    const uint8_t* fast;
+    const int32_t* offsetMap;
+    int32_t pc;
+    int32_t i;
+    uint32_t word;
+
+#define VM_NEXT() goto* kForms[fast[i]]
+// A taken or passed branch counts a step; the frame learns the position
+// only when the limit is on (its error reports the branch).
+#define VM_STEP(from)                         \
+    if (VMState.stepLimit > 0) {              \
+        f->current = (from);                  \
+        f->pc = pc;                           \
+        f->next = i;                          \
+        if (!FastStep(f)) return sp;          \
+    }
+
+reload:
+    code = f->code;
+    length = f->length;
+    handlers = f->handlers;
+    fast = f->fastOps;
+    offsetMap = f->offsetMap;
+    pc = f->pc;
+    i = f->next;
+    if (pc >= length) goto end;
+    VM_NEXT();
+
+general : {
+    // The handler: the position goes through the frame, which the handler
+    // may change (a branch, a call, a return).
+    word = VM_ReadWord(code + pc);
+    const int32_t after = pc + VM_InstructionLength(word);
+    f->current = pc;
+    f->pc = after;
+    f->next = i + 1;
+    sp = handlers[i](word, sp, code + pc + 4, f);
+    if (f->stopped) return sp;
+    if (VMState.unwinding) {
+        if (VMState.catchFrame != f) {
+            f->leaving = true;
+            return sp;
         }
-        f->pc = pc;
-        if (f->callDepth == 0) {
-            // The outermost code ran off its end: the top of its stack is its result.
-            VM_KeepTopAsResult(f, f->length, sp);
-            return f->stackBottom;
-        }
-        VM_ReleaseEntries(f, f->length, sp, false);
-        // A called script ran off its end: it returns the number 0.
-        sp = VMReturnFromCall(f);
+        sp = VM_DeliverException(f, sp);
+    }
+    if (f->pc != after && !FastStep(f)) return sp;
+    goto reload;
+}
+
+push8:
+    sp -= 8;
+    std::memcpy(sp, code + pc + 4, 8);
+    pc += 12;
+    ++i;
+    VM_NEXT();
+
+push4:
+    sp -= 4;
+    std::memcpy(sp, code + pc + 4, 4);
+    pc += 8;
+    ++i;
+    VM_NEXT();
+
+pushShort:
+    word = VM_ReadWord(code + pc);
+    sp -= 4;
+    VM_Set<int32_t>(sp, VM_Immediate(word));
+    pc += VM_InstructionLength(word);
+    ++i;
+    VM_NEXT();
+
+pushLocal : {
+    const auto id = static_cast<int32_t>(VM_ReadWord(code + pc + 4) & VM_REF_ID_MASK);
+    if (!FastPushCell(FastSlot(f->locals, id - kFastUserBase), sp)) goto general;
+    pc += 8;
+    ++i;
+    VM_NEXT();
+}
+
+pushArg : {
+    const auto slot = static_cast<int32_t>(VM_ReadWord(code + pc + 4) & 0xff);
+    if (slot >= f->argumentCount || !FastPushCell(&f->arguments[slot], sp)) goto general;
+    pc += 8;
+    ++i;
+    VM_NEXT();
+}
+
+pushSelf : {
+    word = VM_ReadWord(code + pc);
+    const auto id = static_cast<int32_t>(VM_ReadWord(code + pc + 4) & VM_REF_ID_MASK);
+    ZKObjectBase* o = VM_Immediate(word) == -1 ? f->self : f->other;
+    if (!FastPushCell(FastSlot(o, id - kFastUserBase), sp)) goto general;
+    pc += 8;
+    ++i;
+    VM_NEXT();
+}
+
+popLocal : {
+    const auto id = static_cast<int32_t>(VM_ReadWord(code + pc + 4) & VM_REF_ID_MASK);
+    if (!FastPopCell(FastSlot(f->locals, id - kFastUserBase), sp)) goto general;
+    pc += 8;
+    ++i;
+    VM_NEXT();
+}
+
+popSelf : {
+    word = VM_ReadWord(code + pc);
+    const auto id = static_cast<int32_t>(VM_ReadWord(code + pc + 4) & VM_REF_ID_MASK);
+    ZKObjectBase* o = VM_Immediate(word) == -1 ? f->self : f->other;
+    if (!FastPopCell(FastSlot(o, id - kFastUserBase), sp)) goto general;
+    pc += 8;
+    ++i;
+    VM_NEXT();
+}
+
+convIV : {
+    const double d = VM_Get<int32_t>(sp);
+    sp -= 12;
+    FastPutReal(sp, d);
+    pc += 4;
+    ++i;
+    VM_NEXT();
+}
+
+branch : {
+    word = VM_ReadWord(code + pc);
+    const int32_t from = pc;
+    pc += 4 * VM_BranchOffset(word);
+    i = offsetMap[pc / 4];
+    VM_STEP(from)
+    VM_NEXT();
+}
+
+branchIf : {
+    word = VM_ReadWord(code + pc);
+    const bool when = fast[i] == VM_FAST_BRANCH_TRUE;
+    const bool taken = (VM_Get<int32_t>(sp) != 0) == when;
+    sp += 4;
+    const int32_t from = pc;
+    if (taken) {
+        pc += 4 * VM_BranchOffset(word);
+        i = offsetMap[pc / 4];
+    } else {
+        pc += 4;
+        ++i;
+    }
+    VM_STEP(from)
+    VM_NEXT();
+}
+
+// Arithmetic: a result that the next instruction stores into a local goes
+// straight into the local's slot.
+#define VM_FAST_ARITH(LABEL, RT, LT)                                                              \
+    LABEL : {                                                                                     \
+        double left;                                                                              \
+        double right;                                                                             \
+        if (!FastOperands<RT, LT>(sp, &left, &right)) goto general;                               \
+        word = VM_ReadWord(code + pc);                                                            \
+        const double x = FastArithmetic(word, left, right);                                       \
+        sp += FastBytes(RT) + FastBytes(LT);                                                      \
+        if constexpr (RT == V || LT == V) {                                                       \
+            if (fast[i + 1] == VM_FAST_POP_LOCAL) {                                               \
+                const auto id = static_cast<int32_t>(VM_ReadWord(code + pc + 8) & VM_REF_ID_MASK); \
+                RValue* cell = FastSlot(f->locals, id - kFastUserBase);                           \
+                if (cell && !cell->OwnsMemory()) {                                                \
+                    FastPutReal(reinterpret_cast<uint8_t*>(cell), x);                             \
+                    pc += 12;                                                                     \
+                    i += 2;                                                                       \
+                    VM_NEXT();                                                                    \
+                }                                                                                 \
+            }                                                                                     \
+            sp -= 16;                                                                             \
+            FastPutReal(sp, x);                                                                   \
+        } else {                                                                                  \
+            sp -= 8;                                                                              \
+            VM_Set(sp, x);                                                                        \
+        }                                                                                         \
+        pc += 4;                                                                                  \
+        ++i;                                                                                      \
+        VM_NEXT();                                                                                \
+    }
+    VM_FAST_ARITH(arithVV, V, V)
+    VM_FAST_ARITH(arithDV, D, V)
+    VM_FAST_ARITH(arithIV, I, V)
+    VM_FAST_ARITH(arithVD, V, D)
+    VM_FAST_ARITH(arithVI, V, I)
+    VM_FAST_ARITH(arithDD, D, D)
+#undef VM_FAST_ARITH
+
+// Comparison: a conditional branch right after it takes the result without
+// the bool going through the stack.
+#define VM_FAST_COMPARE(LABEL, RT, LT)                                          \
+    LABEL : {                                                                   \
+        double left;                                                            \
+        double right;                                                           \
+        if (!FastOperands<RT, LT>(sp, &left, &right)) goto general;             \
+        word = VM_ReadWord(code + pc);                                          \
+        const bool x = FastCompare(word, left, right);                          \
+        sp += FastBytes(RT) + FastBytes(LT);                                    \
+        const uint8_t then = fast[i + 1];                                       \
+        if (then == VM_FAST_BRANCH_TRUE || then == VM_FAST_BRANCH_FALSE) {      \
+            const int32_t from = pc + 4;                                        \
+            if (x == (then == VM_FAST_BRANCH_TRUE)) {                           \
+                pc = from + 4 * VM_BranchOffset(VM_ReadWord(code + from));      \
+                i = offsetMap[pc / 4];                                          \
+            } else {                                                            \
+                pc = from + 4;                                                  \
+                i += 2;                                                         \
+            }                                                                   \
+            VM_STEP(from)                                                       \
+            VM_NEXT();                                                          \
+        }                                                                       \
+        sp -= 4;                                                                \
+        VM_Set<int32_t>(sp, x ? 1 : 0);                                         \
+        pc += 4;                                                                \
+        ++i;                                                                    \
+        VM_NEXT();                                                              \
+    }
+    VM_FAST_COMPARE(compareVV, V, V)
+    VM_FAST_COMPARE(compareDV, D, V)
+    VM_FAST_COMPARE(compareIV, I, V)
+    VM_FAST_COMPARE(compareVD, V, D)
+    VM_FAST_COMPARE(compareVI, V, I)
+    VM_FAST_COMPARE(compareDD, D, D)
+#undef VM_FAST_COMPARE
+#undef VM_STEP
+#undef VM_NEXT
+
+end:
+    f->pc = pc;
+    if (f->callDepth == 0) {
+        // The outermost code ran off its end: the top of its stack is its result.
+        VM_KeepTopAsResult(f, f->length, sp);
+        return f->stackBottom;
+    }
+    VM_ReleaseEntries(f, f->length, sp, false);
+    // A called script ran off its end: it returns the number 0.
+    sp = VMReturnFromCall(f);
+    {
         RValue zero = RValue::Real(0);
         sp = VM_PushValue(sp, &zero);
     }
+    goto reload;
 }

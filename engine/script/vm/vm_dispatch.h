@@ -3,7 +3,8 @@
 // bytecode fixes.
 //
 // The loop keeps the position (program counter and instruction index) in
-// locals. A fast form runs in the loop itself when its operands are of the
+// locals; the entry after the last instruction has the form that ends the
+// code, so running straight on needs no test of the position. A fast form runs in the loop itself when its operands are of the
 // kinds it expects (numbers, slots that exist) and cannot fail, change the
 // flow other than by its own branch, or call out; any other case runs the
 // instruction's handler with the position written to the frame first, and
@@ -46,6 +47,7 @@ enum VMFastOp : uint8_t {
     VM_FAST_COMPARE_VD,
     VM_FAST_COMPARE_VI,
     VM_FAST_COMPARE_DD,
+    VM_FAST_END,  // after the last instruction: the code ends
 };
 
 // The fast form of the instruction word (with its operand bytes), or

@@ -541,6 +541,7 @@ bool VMPrepareCode(VMBuffer* b) {
         o += VM_InstructionLength(w);
     }
     b->m_pOffsetMap[b->m_length / 4] = n;
+    b->m_fastOps[static_cast<size_t>(n)] = VM_FAST_END;
     if (!Verify(b)) {
         const std::string why = b->m_error;
         return reject(why);
