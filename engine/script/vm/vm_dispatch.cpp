@@ -40,10 +40,23 @@ inline void FastPutReal(uint8_t* at, double d) {
     VM_Set<uint64_t>(at + 8, static_cast<uint64_t>(VALUE_REAL) << 32);
 }
 
-// The cell of a user slot when the object keeps it in its slot array.
+// The cell of a user variable that exists already: in the object's slot
+// array, or in its variable map (instances keep theirs there). An object
+// with slot count 0 has no user variables to read or write.
 inline RValue* FastSlot(ZKObjectBase* o, int32_t slot) {
-    if (!o || !o->m_Slots || static_cast<uint32_t>(slot) >= static_cast<uint32_t>(o->m_SlotCount)) return nullptr;
-    return &o->m_Slots[slot];
+    if (!o || o->m_SlotCount == 0 || slot < 0) return nullptr;
+    if (o->m_Slots) return slot < o->m_SlotCount ? &o->m_Slots[slot] : nullptr;
+    if (!o->m_VarMap) return nullptr;
+    RValue** cell = o->m_VarMap->Find(slot);
+    return cell ? *cell : nullptr;
+}
+
+// The cell a fused store of the instruction at `at` (a pop into a local, or
+// into self or other) writes, when it exists.
+inline RValue* FastStoreCell(VMFrame* f, uint8_t form, const uint8_t* at) {
+    const auto slot = static_cast<int32_t>(VM_ReadWord(at + 4) & VM_REF_ID_MASK) - VARIABLE_ID_USER_BASE;
+    if (form == VM_FAST_POP_LOCAL) return FastSlot(f->locals, slot);
+    return FastSlot(VM_Immediate(VM_ReadWord(at)) == -1 ? f->self : f->other, slot);
 }
 
 // A push of a slot's value: true when it was of a plain kind.
@@ -371,8 +384,8 @@ branchIf : {
     VM_NEXT();
 }
 
-// Arithmetic: a result that the next instruction stores into a local goes
-// straight into the local's slot.
+// Arithmetic: a result that the next instruction stores into a local or a
+// variable of self or other goes straight into its cell.
 #define VM_FAST_ARITH(LABEL, RT, LT)                                                              \
     LABEL : {                                                                                     \
         double left;                                                                              \
@@ -382,9 +395,9 @@ branchIf : {
         const double x = FastArithmetic(word, left, right);                                       \
         sp += FastBytes(RT) + FastBytes(LT);                                                      \
         if constexpr (RT == V || LT == V) {                                                       \
-            if (fast[i + 1] == VM_FAST_POP_LOCAL) {                                               \
-                const auto id = static_cast<int32_t>(VM_ReadWord(code + pc + 8) & VM_REF_ID_MASK); \
-                RValue* cell = FastSlot(f->locals, id - kFastUserBase);                           \
+            const uint8_t then = fast[i + 1];                                                     \
+            if (then == VM_FAST_POP_LOCAL || then == VM_FAST_POP_SELF) {                          \
+                RValue* cell = FastStoreCell(f, then, code + pc + 4);                             \
                 if (cell && !cell->OwnsMemory()) {                                                \
                     FastPutReal(reinterpret_cast<uint8_t*>(cell), x);                             \
                     pc += 12;                                                                     \
