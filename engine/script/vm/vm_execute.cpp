@@ -11,6 +11,7 @@
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/runtime_error.h"
+#include "engine/runtime/script_objects.h"
 #include "engine/runtime/string_values.h"
 #include "engine/script/code.h"
 #include "engine/script/scripts.h"
@@ -411,6 +412,11 @@ uint8_t* VMCallScript(CScript* script, int32_t argc, uint8_t* sp, VMFrame* f, ZK
     if (locals) {
         f->locals = locals;
         f->localsSupplied = 1;
+    } else if (b->m_localsCount == 0 && !ScriptObjects.on) {
+        // A locals object without slots reads and writes nothing; only the
+        // object runtime's functions keep one (as the scope they capture).
+        f->locals = nullptr;
+        f->localsSupplied = 0;
     } else {
         f->locals = CreateLocalsObject(b->m_localsCount);
         f->localsSupplied = 0;
