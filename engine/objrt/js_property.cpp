@@ -10,6 +10,7 @@
 #include "engine/objrt/js_runtime.h"
 #include "engine/runtime/gc_context.h"
 #include "engine/runtime/object_base.h"
+#include "engine/script/variable_names.h"
 
 namespace {
 
@@ -25,6 +26,33 @@ bool HasSetter(const RValue* pair) {
 
 int32_t DefineThroughHook(ZKObjectBase* o, const RValue* d, const char* name, bool throwFlag) {
     return JS_DefineOwnProperty(o, name, d, throwFlag);
+}
+
+// The cell of an own writable data property of an object that the default
+// hooks read and define, found with one lookup of the name; null when the
+// write needs the whole algorithm (other hooks, an Array or Arguments
+// object, a property that is absent, undefined, read-only or an accessor).
+// For such a property the write test passes and the definition, given the
+// value with the property's own attributes, always writes: nothing else
+// can differ.
+RValue* OwnWritableCell(ZKObjectBase* o, const char* name) {
+    if (!o || (!o->m_Slots && !o->m_VarMap)) return nullptr;
+    if (JS_FindGetOwnPropertyHook(o) != &JS_DefaultGetOwnProperty ||
+        JS_FindDefineOwnPropertyHook(o) != &JS_DefaultDefineOwnProperty)
+        return nullptr;
+    if (HasClass(o, "Array") || HasClass(o, "Arguments")) return nullptr;
+    const int32_t slot = FindVariableSlot(o, name);
+    if (slot < 0) return nullptr;
+    RValue* cell = nullptr;
+    if (o->m_Slots && slot < o->m_SlotCount) {
+        cell = &o->m_Slots[slot];
+    } else if (o->m_VarMap) {
+        RValue** found = o->m_VarMap->Find(slot);
+        cell = found ? *found : nullptr;
+    }
+    if (!cell || cell->Kind() == VALUE_UNSET || cell->Kind() == VALUE_UNDEFINED) return nullptr;
+    if (!(cell->flags & JS_ATTR_WRITABLE) || JS_IsAccessorDescriptor(cell)) return nullptr;
+    return cell;
 }
 
 }  // namespace
@@ -75,6 +103,18 @@ bool JS_CanPut(ZKObjectBase* o, const char* name) {
 }
 
 int32_t JS_Put(ZKObjectBase* o, const RValue* value, const char* name, bool throwFlag) {
+    if (value->Kind() != VALUE_UNSET && !JS_IsAccessorDescriptor(value)) {
+        if (RValue* cell = OwnWritableCell(o, name)) {
+            GCContext_Push(o);
+            const uint32_t attributes = cell->flags;
+            const RValueBits bits = RValue::TakeCopy(*value);
+            cell->ReleaseAndClear();
+            cell->PlaceCopy(bits);
+            cell->flags = attributes;
+            GCContext_Pop();
+            return 1;
+        }
+    }
     if (!JS_CanPut(o, name)) {
         if (!throwFlag) return 0;
         JS_ThrowTypeError("NoMessage");

@@ -95,6 +95,38 @@ TEST_F(PropertyAccessTest, UndefinedValuedPropertiesAreWritableAndKeepTheirAttri
     EXPECT_FALSE(JS_CanPut(o, "brandNew"));
 }
 
+TEST_F(PropertyAccessTest, AWriteToAnOwnDataPropertyKeepsItsAttributesAndCountsItsReferences) {
+    // Each writable attribute word, over a number, a string and an object.
+    RValue text = Str("held");
+    for (uint32_t attributes : {4u, 5u, 6u, 7u}) {
+        ZKObjectBase* o = JS_NewObject();
+        o->AddReal("n", 1, attributes);
+        o->AddValue("s", &text, attributes);
+        o->AddObject("o", JS_NewObject(), attributes);
+        const int32_t before = text.pString->m_RefCount;
+        EXPECT_EQ(JS_Put(o, L(RValue::Real(2)), "n", true), 1) << attributes;
+        EXPECT_EQ(JS_Put(o, L(RValue::Real(3)), "s", true), 1) << attributes;
+        EXPECT_EQ(text.pString->m_RefCount, before - 1) << attributes;  // the old string let go
+        EXPECT_EQ(JS_Put(o, &text, "o", true), 1) << attributes;
+        EXPECT_EQ(text.pString->m_RefCount, before) << attributes;  // the new one held
+        for (const char* name : {"n", "s", "o"}) {
+            RValue own;
+            JS_GetOwnPropertyViaHook(o, &own, name);
+            EXPECT_EQ(own.flags, attributes) << name;
+            own.SetCleared();
+        }
+        EXPECT_EQ(Read(o, "n").val, 2);
+        EXPECT_EQ(Read(o, "s").val, 3);
+        EXPECT_EQ(Text(Read(o, "o")), "held");
+    }
+    // Read-only: refused, unchanged; with the throw flag a TypeError.
+    ZKObjectBase* o = JS_NewObject();
+    o->AddReal("fixed", 1, 3);
+    EXPECT_EQ(JS_Put(o, L(RValue::Real(9)), "fixed", false), 0);
+    EXPECT_EQ(JS_Put(o, L(RValue::Real(9)), "fixed", true), JS_FAILED);
+    EXPECT_EQ(Read(o, "fixed").val, 1);
+}
+
 TEST_F(PropertyAccessTest, AGetterOnlyAccessorCalledAsSetterBecomesUndefined) {
     RValue pair = Obj(JS_NewAccessorPair(nullptr, nullptr));
     JS_AccessorHalf(&pair, JS_KEY_SETTER)->kind = VALUE_UNSET;  // never had a setter cell

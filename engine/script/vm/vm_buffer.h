@@ -71,6 +71,10 @@ public:
     std::vector<uint8_t> m_nodeType;
     std::vector<int32_t> m_nodeBelow;
     std::vector<int32_t> m_nodeDepth;  // bytes from the stack bottom to the top of the entry
+    // One fast form per instruction (VMFastOp, vm_dispatch.h): the operand
+    // layout the bytecode fixes, run inside the dispatch loop while the
+    // operands are of the kinds it expects; 0 runs the handler.
+    std::vector<uint8_t> m_fastOps;
     // Set when preparation refused the code: it never runs.
     bool m_rejected = false;
     std::string m_error;

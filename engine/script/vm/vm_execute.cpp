@@ -11,10 +11,12 @@
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/runtime_error.h"
+#include "engine/runtime/script_objects.h"
 #include "engine/runtime/string_values.h"
 #include "engine/script/code.h"
 #include "engine/script/scripts.h"
 #include "engine/script/source_lines.h"
+#include "engine/script/vm/vm_dispatch.h"
 #include "engine/script/vm/vm_handlers.h"
 #include "engine/script/vm/vm_stack.h"
 
@@ -100,6 +102,7 @@ void SwitchTo(VMFrame* f, CCode* code, VMBuffer* b, int32_t pc) {
     f->length = b->m_length;
     f->handlers = b->m_pHandlers;
     f->offsetMap = b->m_pOffsetMap;
+    f->fastOps = b->m_fastOps.data();
     f->pc = pc;
     f->next = f->offsetMap[pc / 4];
 }
@@ -155,10 +158,12 @@ void ReleaseStoppedStacks(VMFrame* f, uint8_t* sp) {
     }
 }
 
+}  // namespace
+
 // A thrown exception reached this frame's try handler: close the calls made
 // inside the try, release their stacks and the try's own entries, and go on
 // at the handler with the thrown value on the try's stack.
-uint8_t* DeliverException(VMFrame* f, uint8_t* sp) {
+uint8_t* VM_DeliverException(VMFrame* f, uint8_t* sp) {
     const VMTryRecord r = VMState.catchTry;
     int32_t offset = f->current;
     bool exact = true;  // the live stack is the one the instruction left
@@ -193,45 +198,6 @@ uint8_t* DeliverException(VMFrame* f, uint8_t* sp) {
     VMState.catchFrame = nullptr;
     return sp;
 }
-
-// The dispatch loop: runs until the outermost code ends or the frame stops.
-uint8_t* Dispatch(VMFrame* f, uint8_t* sp) {
-    for (;;) {
-        VMHandler handler = f->handlers[f->offsetMap[f->pc / 4]];
-        f->next = f->offsetMap[f->pc / 4] + 1;
-        while (f->pc < f->length) {
-            f->current = f->pc;
-            const uint32_t word = VM_ReadWord(f->code + f->pc);
-            f->pc += VM_InstructionLength(word);
-            sp = handler(word, sp, f->code + f->current + 4, f);
-            if (f->stopped) return sp;
-            if (VMState.unwinding) {
-                if (VMState.catchFrame != f) {
-                    f->leaving = true;
-                    return sp;
-                }
-                sp = DeliverException(f, sp);
-            }
-            if (VMState.stepLimit > 0 && ++f->steps > VMState.stepLimit) {
-                VMRuntimeError(f, "Bytecode stopped after %lld steps", static_cast<long long>(VMState.stepLimit));
-                return sp;
-            }
-            handler = f->handlers[f->next++];
-        }
-        if (f->callDepth == 0) {
-            // The outermost code ran off its end: the top of its stack is its result.
-            VM_KeepTopAsResult(f, f->length, sp);
-            return f->stackBottom;
-        }
-        VM_ReleaseEntries(f, f->length, sp, false);
-        // A called script ran off its end: it returns the number 0.
-        sp = VMReturnFromCall(f);
-        RValue zero = RValue::Real(0);
-        sp = VM_PushValue(sp, &zero);
-    }
-}
-
-}  // namespace
 
 bool VM_ReleaseEntries(const VMFrame* f, int32_t offset, const uint8_t* sp, bool trim, int32_t keep) {
     const VMBuffer* b = f->buffer;
@@ -361,7 +327,7 @@ bool VMExecute(CCode* code, CInstance* self, CInstance* other, RValue* result, Z
     }
     StackTrace_Push(&f.trace, code->m_pName);
 
-    uint8_t* sp = Dispatch(&f, f.stackBottom);
+    uint8_t* sp = VM_Dispatch(&f, f.stackBottom);
     // An error stops the frame wherever it was: unwind every call.
     if (f.stopped || f.leaving) ReleaseStoppedStacks(&f, sp);
     CloseWiths(&f, 0);
@@ -446,6 +412,11 @@ uint8_t* VMCallScript(CScript* script, int32_t argc, uint8_t* sp, VMFrame* f, ZK
     if (locals) {
         f->locals = locals;
         f->localsSupplied = 1;
+    } else if (b->m_localsCount == 0 && !ScriptObjects.on) {
+        // A locals object without slots reads and writes nothing; only the
+        // object runtime's functions keep one (as the scope they capture).
+        f->locals = nullptr;
+        f->localsSupplied = 0;
     } else {
         f->locals = CreateLocalsObject(b->m_localsCount);
         f->localsSupplied = 0;

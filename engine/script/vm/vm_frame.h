@@ -89,6 +89,7 @@ struct VMFrame {
     int32_t current = 0;
     VMHandler* handlers = nullptr;
     int32_t* offsetMap = nullptr;
+    const uint8_t* fastOps = nullptr;
     // This frame's call records are the machine's records from this index on
     // (record k of the frame, k = 1 .. callDepth, is recordBase + k - 1).
     int32_t recordBase = 0;

@@ -1,0 +1,62 @@
+// Internal header of the bytecode machine: the dispatch loop and the fast
+// forms preparation gives the instructions whose operand layout the
+// bytecode fixes.
+//
+// The loop keeps the position (program counter and instruction index) in
+// locals; the entry after the last instruction has the form that ends the
+// code, so running straight on needs no test of the position. A fast form runs in the loop itself when its operands are of the
+// kinds it expects (numbers, slots that exist) and cannot fail, change the
+// flow other than by its own branch, or call out; any other case runs the
+// instruction's handler with the position written to the frame first, and
+// the loop takes the position back from the frame afterwards. The checks for
+// a stopped frame and a thrown exception follow every handler; the step
+// limit is counted at branches, calls and returns (every loop and every
+// recursion passes one).
+#pragma once
+
+#include <cstdint>
+
+#include "engine/script/vm/vm_frame.h"
+
+enum VMFastOp : uint8_t {
+    VM_FAST_NONE = 0,
+    VM_FAST_PUSH8,       // push.d, push.l: the 8 operand bytes
+    VM_FAST_PUSH4,       // push.i, push.f, push.b: the 4 operand bytes
+    VM_FAST_PUSHSHORT,   // the immediate as an int32
+    VM_FAST_PUSH_LOCAL,  // push.v of a local slot (target -7 in the word, no index)
+    VM_FAST_PUSH_ARG,    // push.v of an argument (target -13, depth 0, no index)
+    VM_FAST_PUSH_SELF,   // push.v of a user variable of self or other (-1, -2, no index)
+    VM_FAST_POP_LOCAL,   // pop.v.v into a local slot (no index)
+    VM_FAST_POP_SELF,    // pop.v.v into a user variable of self or other (no index)
+    VM_FAST_CONV_I_V,    // conv.i.v
+    VM_FAST_BRANCH,
+    VM_FAST_BRANCH_TRUE,
+    VM_FAST_BRANCH_FALSE,
+    // Add, Sub, Mul, Div and Compare by operand layout (right type, left
+    // type): v a value, d a double, i an int32; taken while every value
+    // operand is a real.
+    VM_FAST_ARITH_VV,
+    VM_FAST_ARITH_DV,
+    VM_FAST_ARITH_IV,
+    VM_FAST_ARITH_VD,
+    VM_FAST_ARITH_VI,
+    VM_FAST_ARITH_DD,
+    VM_FAST_COMPARE_VV,
+    VM_FAST_COMPARE_DV,
+    VM_FAST_COMPARE_IV,
+    VM_FAST_COMPARE_VD,
+    VM_FAST_COMPARE_VI,
+    VM_FAST_COMPARE_DD,
+    VM_FAST_END,  // after the last instruction: the code ends
+};
+
+// The fast form of the instruction word (with its operand bytes), or
+// VM_FAST_NONE.
+uint8_t VM_ChooseFastOp(uint32_t word, const uint8_t* operand);
+
+// Runs the frame's code from its program counter until the outermost code
+// ends or the frame stops; the stack pointer it ends with.
+uint8_t* VM_Dispatch(VMFrame* f, uint8_t* sp);
+
+// A thrown exception reached this frame's try handler (vm_execute.cpp).
+uint8_t* VM_DeliverException(VMFrame* f, uint8_t* sp);
