@@ -345,7 +345,9 @@ def build(m, objects, all_tables):
         if "scale" in opts:
             inst["scale"] = [num(v) for v in opts["scale"]]
         if "dir" in opts:
-            inst["direction"] = num(opts["dir"][0])
+            # A room stores an instance's facing as its angle; the packer
+            # takes no other key for it.
+            inst["angle"] = num(opts["dir"][0])
         instances.append(inst)
         return inst
 

@@ -126,6 +126,39 @@ TEST_F(LevelMapsTest, EachFaultStopsTheBuildNamingTheRoomTheCellAndTheId) {
     }
 }
 
+// What a map writes: each option lands in a key the packer takes.
+TEST_F(LevelMapsTest, OptionsAreWrittenAsTheRoomsOwnKeys) {
+    std::string out;
+    const std::string map = Replace(kMap, "! obj_pistols", "! obj_pistols dir 90 scale 2 1");
+    dir.Write("tables/rm_small.md", kTable);
+    dir.Write("tables/rm_other.md", kOtherTable);
+    dir.Write("levels/rm_small.txt", map);
+    const std::string source = vttest::SourceDir();
+    ASSERT_EQ(RunProgram("python3",
+                         {source + "/assets/levels/make_levels.py", source + "/assets/game",
+                          dir.File("tables"), dir.File("levels"), dir.File("out")},
+                         &out),
+              0)
+        << out;
+    json_object* room = json_object_from_file(dir.File("out/rooms/01_rm_small.json").c_str());
+    ASSERT_NE(room, nullptr);
+    json_object* instances = nullptr;
+    ASSERT_TRUE(json_object_object_get_ex(room, "instances", &instances));
+    bool found = false;
+    for (size_t i = 0; i < json_object_array_length(instances); ++i) {
+        json_object* inst = json_object_array_get_idx(instances, i);
+        json_object *object = nullptr, *angle = nullptr, *other = nullptr;
+        json_object_object_get_ex(inst, "object", &object);
+        if (std::string(json_object_get_string(object)) != "obj_pistols") continue;
+        found = true;
+        ASSERT_TRUE(json_object_object_get_ex(inst, "angle", &angle));
+        EXPECT_EQ(json_object_get_double(angle), 90);
+        EXPECT_FALSE(json_object_object_get_ex(inst, "direction", &other));
+    }
+    EXPECT_TRUE(found);
+    json_object_put(room);
+}
+
 // The rooms the build wrote from the maps.
 std::filesystem::path RoomsDir() {
     const std::filesystem::path game = vttest::GameDataFile();
