@@ -58,28 +58,28 @@ TEST_F(SecondMissionsTest, RangeBoxesEndAsStoredPlusTheRoomsShift) {
         double x, y;
         double box[4];  // left, right, top, bottom
     } cases[] = {
-        {"rm_mission_facility_2", 1491, 240, 368, {160, 416, kNotSet, 672}},
-        {"rm_mission_facility_2", 1531, 432, 1264, {260, 672, 1056, 1468}},
-        {"rm_mission_jungle_2", 1605, 976, 1008, {kNotSet, 2022, kNotSet, kNotSet}},
-        {"rm_mission_jungle_2", 1610, 1136, 272, {924, 1440, 152, 404}},
-        {"rm_mission_office_2", 1664, 624, 432, {536, 808, 164, 672}},
-        {"rm_mission_office_2", 1747, 816, 240, {800, 920, 32, 416}},
-        {"rm_mission_office_2", 1693, 1520, 112, {1052, kNotSet, kNotSet, 172}},
+        {"rm_mission_facility_2", 1491, 240, 304, {160, 416, kNotSet, 672}},
+        {"rm_mission_facility_2", 1531, 464, 1296, {260, 672, 1056, 1468}},
+        {"rm_mission_jungle_2", 1605, 208, 1808, {kNotSet, 2022, kNotSet, kNotSet}},
+        {"rm_mission_jungle_2", 1610, 1360, 272, {924, 1440, 152, 404}},
+        {"rm_mission_office_2", 1664, 688, 336, {536, 808, 164, 672}},
+        {"rm_mission_office_2", 1747, 880, 240, {800, 920, 32, 416}},
+        {"rm_mission_office_2", 1693, 1872, 112, {1052, kNotSet, kNotSet, 172}},
         // No shift: the stored values stand, bottom stored before top.
-        {"rm_mission_desert_2", 1767, 112, 1008, {kNotSet, 288, 944, 1136}},
-        {"rm_mission_desert_2", 1769, 80, 1200, {kNotSet, 224, 1104, 1312}},
-        {"rm_mission_desert_2", 1773, 1008, 656, {708, 1308, 356, 956}},
-        {"rm_mission_desert_2", 1781, 208, 112, {-92, 508, -188, 412}},
-        {"rm_mission_farm_2", 1918, 1072, 1168, {kNotSet, kNotSet, 292, kNotSet}},
-        {"rm_mission_farm_2", 1922, 496, 1008, {144, 920, 920, 1064}},
-        {"rm_mission_labs_2", 2012, 176, 1776, {kNotSet, 416, 1504, kNotSet}},
-        {"rm_mission_labs_2", 1999, 1328, 336, {704, kNotSet, kNotSet, 640}},
+        {"rm_mission_desert_2", 1767, 176, 1040, {kNotSet, 288, 944, 1136}},
+        {"rm_mission_desert_2", 1769, 144, 1232, {kNotSet, 224, 1104, 1312}},
+        {"rm_mission_desert_2", 1773, 1488, 880, {1188, 1788, 580, 1180}},
+        {"rm_mission_desert_2", 1781, 1424, 816, {1124, 1724, 516, 1116}},
+        {"rm_mission_farm_2", 1918, 1872, 1872, {kNotSet, kNotSet, 292, kNotSet}},
+        {"rm_mission_farm_2", 1922, 400, 1008, {144, 920, 920, 1064}},
+        {"rm_mission_labs_2", 2012, 240, 1808, {kNotSet, 416, 1504, kNotSet}},
+        {"rm_mission_labs_2", 1999, 1424, 272, {704, kNotSet, kNotSet, 640}},
         // Stored right, top, left, bottom; then shifted. A fully relative box
         // is the square x - 268 ... x + 332.
-        {"rm_mission_beach_2", 2081, 400, 592, {132, 732, 324, 924}},
-        {"rm_mission_beach_2", 2088, 48, 1584, {kNotSet, 160, 1056, kNotSet}},
-        {"rm_mission_beach_2", 2085, 1488, 144, {1220, 1820, -124, 160}},
-        {"rm_mission_beach_2", 2093, 144, 304, {-124, 168, 36, 636}},
+        {"rm_mission_beach_2", 2081, 1296, 272, {1028, 1628, 4, 604}},
+        {"rm_mission_beach_2", 2088, 112, 1904, {kNotSet, 160, 1056, kNotSet}},
+        {"rm_mission_beach_2", 2085, 1296, 112, {1028, 1628, -156, 160}},
+        {"rm_mission_beach_2", 2093, 112, 784, {-156, 168, 516, 1116}},
     };
     for (const auto& c : cases) {
         const std::string what = std::string(c.room) + " " + std::to_string(c.id) + " ";
@@ -98,7 +98,7 @@ TEST_F(SecondMissionsTest, SnowTwoBoxesEveryEnemyAroundItself) {
     Enter("rm_mission_snow_2", 4);
     const struct {
         double x, y, box[4];
-    } cases[] = {{112, 48, {-188, 412, -252, 348}}, {1008, 816, {708, 1308, 516, 1116}}};
+    } cases[] = {{208, 176, {-92, 508, -124, 476}}, {1360, 1232, {1060, 1660, 932, 1532}}};
     for (const auto& c : cases) {
         CInstance* enemy = EnemyAt(c.x, c.y);
         ASSERT_NE(enemy, nullptr) << c.x << "," << c.y;
