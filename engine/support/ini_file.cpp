@@ -224,9 +224,10 @@ IniFile::Section* IniFile::FindSection(const char* name) {
     return const_cast<Section*>(static_cast<const IniFile*>(this)->FindSection(name));
 }
 
-// Sections of up to this many keys are scanned: building and keeping an
-// index costs more than the scan there.
-constexpr size_t kScannedKeys = 8;
+// Sections of up to this many keys are scanned: there the scan of short
+// names costs less than hashing the name (12-25 ns against 21-35 ns a read
+// in a section of 10, in the INI benchmark).
+constexpr size_t kScannedKeys = 16;
 
 IniFile::Key* IniFile::KeyAt(Section& section, uint32_t ref) const {
     if (ref < section.count) return const_cast<Key*>(m_parsed.data()) + section.first + ref;
