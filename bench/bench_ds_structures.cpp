@@ -1,6 +1,6 @@
 // ds maps against absl::flat_hash_map holding the same value records:
-// adding, finding and deleting 1,000, 100,000 and 1,000,000 text and number
-// keys in maps of the default 256 buckets; ds lists against std::vector with
+// adding, finding, looking up absent keys (a miss) and deleting 1,000,
+// 100,000 and 1,000,000 text and number keys in maps of the default 256 buckets; ds lists against std::vector with
 // std::stable_sort (appending and sorting 100,000 values). Lookups and
 // deletes use keys made apart from the stored ones (each text its own string
 // record, as a script's keys are), so no side can match a key by address,
@@ -36,6 +36,24 @@ const std::vector<long> kMapSizes = {1000, 100000, 1000000};
 
 std::string KeyText(uint32_t random, int i) {
     return "key_" + std::to_string(random) + "_" + std::to_string(i);
+}
+
+// Keys of the same kind and shape that no map holds: the stored texts'
+// twins with another first letter, and numbers between the stored ones
+// (which lie on multiples of 0.25).
+std::vector<RValue> AbsentKeys(const std::vector<RValue>& present) {
+    std::vector<RValue> keys;
+    keys.reserve(present.size());
+    for (const RValue& k : present) {
+        if (k.Kind() == VALUE_STRING) {
+            std::string t = k.pString->Text();
+            t[0] = 'j';
+            keys.push_back(RValue::Text(t.c_str()));
+        } else {
+            keys.push_back(RValue::Real(k.val + 0.125));
+        }
+    }
+    return keys;
 }
 
 // The n keys of a kind, made afresh on each call: a stored set and a lookup
@@ -87,6 +105,16 @@ void BM_DsMapFind(benchmark::State& state, bool text) {
     FillMap(map, stored);
     for (auto _ : state)
         for (const RValue& k : keys) benchmark::DoNotOptimize(map.Find(&k)->value.kind);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_DsMapMiss(benchmark::State& state, bool text) {
+    const auto stored = MakeKeys(text, state.range(0));
+    const auto keys = AbsentKeys(MakeKeys(text, state.range(0), true));
+    CDS_Map map;
+    FillMap(map, stored);
+    for (auto _ : state)
+        for (const RValue& k : keys) benchmark::DoNotOptimize(map.Find(&k));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -154,6 +182,19 @@ void BM_AbslFind(benchmark::State& state) {
     FillAbsl(map, stored, values);
     for (auto _ : state)
         for (const K& k : keys) benchmark::DoNotOptimize(map.find(k)->second.kind);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+template <typename K>
+void BM_AbslMiss(benchmark::State& state) {
+    const auto values = MakeKeys(std::is_same_v<K, std::string>, state.range(0));
+    const std::vector<K> stored = NativeKeys<K>(values);
+    const std::vector<K> keys = NativeKeys<K>(
+        AbsentKeys(MakeKeys(std::is_same_v<K, std::string>, state.range(0), true)));
+    absl::flat_hash_map<K, RValue> map;
+    FillAbsl(map, stored, values);
+    for (auto _ : state)
+        for (const K& k : keys) benchmark::DoNotOptimize(map.find(k) == map.end());
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -249,6 +290,10 @@ void DsFind(benchmark::State& s) {
     BM_DsMapFind(s, kText);
 }
 template <bool kText>
+void DsMiss(benchmark::State& s) {
+    BM_DsMapMiss(s, kText);
+}
+template <bool kText>
 void DsDelete(benchmark::State& s) {
     BM_DsMapDelete(s, kText);
 }
@@ -258,17 +303,18 @@ void DsDelete(benchmark::State& s) {
 int main(int argc, char** argv) {
     MemoryManager::Init();
     const char* kinds[] = {"number", "text"};
-    const char* ops[] = {"add", "find", "delete"};
+    const char* ops[] = {"add", "find", "miss", "delete"};
     using Fn = void (*)(benchmark::State&);
-    const Fn ds[2][3] = {{DsAdd<false>, DsFind<false>, DsDelete<false>},
-                         {DsAdd<true>, DsFind<true>, DsDelete<true>}};
+    const Fn ds[2][4] = {{DsAdd<false>, DsFind<false>, DsMiss<false>, DsDelete<false>},
+                         {DsAdd<true>, DsFind<true>, DsMiss<true>, DsDelete<true>}};
 #if defined(VT_HAVE_ABSL)
-    const Fn absl[2][3] = {
-        {BM_AbslAdd<double>, BM_AbslFind<double>, BM_AbslDelete<double>},
-        {BM_AbslAdd<std::string>, BM_AbslFind<std::string>, BM_AbslDelete<std::string>}};
+    const Fn absl[2][4] = {{BM_AbslAdd<double>, BM_AbslFind<double>, BM_AbslMiss<double>,
+                            BM_AbslDelete<double>},
+                           {BM_AbslAdd<std::string>, BM_AbslFind<std::string>,
+                            BM_AbslMiss<std::string>, BM_AbslDelete<std::string>}};
 #endif
     for (int text = 0; text < 2; ++text)
-        for (int op = 0; op < 3; ++op)
+        for (int op = 0; op < 4; ++op)
             for (long n : kMapSizes) {
                 const std::string what = std::string(ops[op]) + "/" + kinds[text];
                 Register("ds_map/" + what, ds[text][op], n);

@@ -150,10 +150,22 @@ DsMapNode* CDS_Map::FindFrom(const RValue* key, uint32_t hash) const {
     // A real key with the very bits of the first node's real key matches it
     // (equal reals are within any tolerance, and a NaN matches its own bits
     // as KeysMatch does).
-    if (slot->realKey && key->Kind() == VALUE_REAL) {
+    if (slot->realKey == DsMapIndex::kRealBits && key->Kind() == VALUE_REAL) {
         uint64_t bits;
         std::memcpy(&bits, &key->val, sizeof bits);
         if (bits == slot->keyBits) return slot->node;
+    } else if (slot->realKey == DsMapIndex::kTextRecord && key->Kind() == VALUE_STRING &&
+               key->pString) {
+        // Equal texts match as KeysMatch matches them, read from the slot's
+        // record while the node's line is fetched for the caller.
+        const auto* stored = reinterpret_cast<const RefString*>(slot->keyBits);
+        const RefString* wanted = key->pString;
+        if (stored == wanted) return slot->node;
+        if (stored->m_Length == wanted->m_Length && stored->m_Length > 0 && stored->m_Text &&
+            wanted->m_Text &&
+            std::memcmp(stored->m_Text, wanted->m_Text, static_cast<size_t>(stored->m_Length)) ==
+                0)
+            return slot->node;
     }
     const double epsilon = Ds.precision;
     for (DsMapNode* n = slot->node; n; n = n->sameHash)

@@ -35,10 +35,15 @@ void DsMapIndex::Swap(DsMapIndex& other) {
 }
 
 DsMapIndex::Slot DsMapIndex::SlotFor(DsMapNode* node) {
-    Slot s{node, node->hash, 0, 0};
+    Slot s{node, node->hash, kNoCopy, 0};
     if (node->key.Kind() == VALUE_REAL) {
-        s.realKey = 1;
+        s.realKey = kRealBits;
         std::memcpy(&s.keyBits, &node->key.val, sizeof s.keyBits);
+    } else if (node->key.Kind() == VALUE_STRING && node->key.pString) {
+        // The node holds a reference to the record as long as it holds the
+        // key, and a key is never changed in place (Rekeyed follows a new one).
+        s.realKey = kTextRecord;
+        s.keyBits = reinterpret_cast<uintptr_t>(node->key.pString);
     }
     return s;
 }

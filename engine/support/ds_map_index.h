@@ -12,7 +12,12 @@
 //
 // A slot also keeps the first node's key when it is a real (its double's
 // bits), so that a real key whose bits equal it is found without reading
-// the node's key: a lookup reads the slot, then only the node's value.
+// the node's key: a lookup reads the slot, then only the node's value. For
+// a text key it keeps the key's string record, so that the text is compared
+// and the node's value read side by side instead of one after the other.
+// A lookup whose hash no node has reads nothing but slots: the probe stops
+// at the first free slot or at the slot of its hash, and compares hashes
+// kept in the slots themselves.
 #pragma once
 
 #include <cstdint>
@@ -26,10 +31,16 @@ public:
     DsMapIndex(const DsMapIndex&) = delete;
     DsMapIndex& operator=(const DsMapIndex&) = delete;
 
+    // What a slot knows of its first node's key.
+    enum KeyCopy : uint32_t {
+        kNoCopy = 0,
+        kRealBits = 1,   // a real whose bits are keyBits
+        kTextRecord = 2  // text: keyBits holds its string record's address
+    };
     struct Slot {
         DsMapNode* node;  // null: free
         uint32_t hash;
-        uint32_t realKey;  // 1: node's key is a real whose bits are keyBits
+        uint32_t realKey;  // a KeyCopy
         uint64_t keyBits;
     };
 

@@ -224,9 +224,43 @@ IniFile::Section* IniFile::FindSection(const char* name) {
     return const_cast<Section*>(static_cast<const IniFile*>(this)->FindSection(name));
 }
 
+// Sections of up to this many keys are scanned: there the scan of short
+// names costs less than hashing the name (12-25 ns against 21-35 ns a read
+// in a section of 10, in the INI benchmark).
+constexpr size_t kScannedKeys = 16;
+
+IniFile::Key* IniFile::KeyAt(Section& section, uint32_t ref) const {
+    if (ref < section.count) return const_cast<Key*>(m_parsed.data()) + section.first + ref;
+    return &section.added[ref - section.count];
+}
+
+void IniFile::BuildIndex(Section& section) const {
+    section.index.clear();
+    section.index.reserve(section.count + section.added.size());
+    section.repeatsNames = false;
+    // Oldest first, so that a newer key of a name takes its entry.
+    auto enter = [&section](const Key& k, uint32_t ref) {
+        if (!k.name.data()) return;  // a deleted parsed key
+        const auto [at, fresh] = section.index.try_emplace(k.name, ref);
+        if (!fresh) {
+            at->second = ref;
+            section.repeatsNames = true;
+        }
+    };
+    for (uint32_t i = 0; i < section.count; ++i) enter(m_parsed[section.first + i], i);
+    for (size_t j = 0; j < section.added.size(); ++j)
+        enter(section.added[j], section.count + static_cast<uint32_t>(j));
+    section.indexed = true;
+}
+
 IniFile::Key* IniFile::FindKey(Section& section, const char* name) const {
     if (!name) return nullptr;
     const std::string_view wanted(name);
+    if (section.count + section.added.size() > kScannedKeys) {
+        if (!section.indexed) BuildIndex(section);
+        const auto at = section.index.find(wanted);
+        return at == section.index.end() ? nullptr : KeyAt(section, at->second);
+    }
     for (auto k = section.added.rbegin(); k != section.added.rend(); ++k)
         if (SameName(k->name, wanted)) return &*k;
     Key* parsed = const_cast<Key*>(m_parsed.data()) + section.first;
@@ -288,10 +322,20 @@ bool IniFile::WriteString(const char* section, const char* key, const char* valu
         const std::string_view old = k->name;
         k->value = value ? value : "";
         Keep(&k->name, &k->value);
+        // The entry's name moves to the new block before the old one goes.
+        if (s->indexed) {
+            auto entry = s->index.extract(old);
+            if (!entry.empty()) {
+                entry.key() = k->name;
+                s->index.insert(std::move(entry));
+            }
+        }
         Forget(old);
     } else {
         Key& added = s->added.emplace_back(Key{key, value ? value : ""});
         Keep(&added.name, &added.value);
+        if (s->indexed)
+            s->index.emplace(added.name, s->count + static_cast<uint32_t>(s->added.size() - 1));
     }
     return true;
 }
@@ -300,8 +344,18 @@ bool IniFile::DeleteKey(const char* section, const char* key) {
     Section* s = FindSection(section);
     Key* k = s ? FindKey(*s, key) : nullptr;
     if (!k) return false;
+    const bool added = k >= s->added.data() && k < s->added.data() + s->added.size();
+    if (s->indexed) {
+        s->index.erase(k->name);
+        // An older key of the name comes back into view, or the added keys
+        // after this one move down a place: the index is built anew.
+        if (s->repeatsNames || (added && k != &s->added.back())) {
+            s->index.clear();
+            s->indexed = false;
+        }
+    }
     Forget(k->name);
-    if (k >= s->added.data() && k < s->added.data() + s->added.size())
+    if (added)
         s->added.erase(s->added.begin() + (k - s->added.data()));
     else
         *k = Key{};  // a parsed key leaves its place empty

@@ -77,6 +77,15 @@ private:
         uint32_t first = 0;     // its parsed keys: m_parsed[first, first + count)
         uint32_t count = 0;
         std::vector<Key> added;  // keys written later; all oldest first
+        // Each name to the key a newest-first scan finds, built at the first
+        // lookup in a section of more than a few keys and kept up to date
+        // by writes: parsed keys by their place (0 .. count - 1), added ones
+        // by count + their place in added. Its names view the keys' own
+        // bytes. A delete that could uncover an older key of the same name,
+        // or move added keys, drops it, to be built again when next needed.
+        std::unordered_map<std::string_view, uint32_t> index;
+        bool indexed = false;
+        bool repeatsNames = false;  // some name appears twice (set by the build)
     };
     struct FreeText {
         void operator()(char* text) const;
@@ -88,7 +97,10 @@ private:
     const Section* FindSection(const char* name) const;
     Section* FindSection(const char* name);
     // Newest first: the added keys from the back, then the parsed ones.
+    // Through the section's index once it holds more than a few keys.
     Key* FindKey(Section& section, const char* name) const;
+    void BuildIndex(Section& section) const;
+    Key* KeyAt(Section& section, uint32_t ref) const;
     // Copies a and b into one new block of m_written and points them at it.
     void Keep(std::string_view* a, std::string_view* b);
     // Frees the block of m_written that starts at the view, if it is one.

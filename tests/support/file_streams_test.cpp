@@ -182,6 +182,64 @@ TEST_F(FileStreams, AnIniDocumentOwnsWhatItParsedAndWhatWasWritten) {
               "[b]\r\nnew=\"first\"\r\nz=\"3\"\r\n[a]\r\ny=\"again\"\r\nx=\"first\"\r\n");
 }
 
+// Sections of many keys are read through an index of their names. Over a
+// seeded run of writes, overwrites and deletes in a section whose parsed
+// text names some keys twice, every name reads as a newest-first scan of
+// the keys finds it: the model below is that scan (a deleted newest key
+// uncovers an older one of its name; an overwrite keeps the key's place).
+TEST_F(FileStreams, ASectionOfManyKeysReadsAsAScanWouldThroughWritesAndDeletes) {
+    struct Entry {
+        std::string name, value;
+        bool live = true;
+    };
+    std::vector<Entry> model;  // oldest first
+    std::string text = "[small]\nx=1\n[big]\n";
+    for (int i = 0; i < 30; ++i) {
+        const std::string name = "k" + std::to_string(i % 20);  // k0-k9 twice
+        const std::string value = "p" + std::to_string(i);
+        text += name + "=" + value + "\n";
+        model.push_back({name, value});
+    }
+    IniFile ini;
+    ini.ParseText(text.c_str(), text.size());
+    auto newest = [&model](const std::string& name) -> Entry* {
+        for (auto e = model.rbegin(); e != model.rend(); ++e)
+            if (e->live && e->name == name) return &*e;
+        return nullptr;
+    };
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const std::string name = "k" + std::to_string(next(40));
+        const uint32_t what = next(10);
+        if (what < 6) {
+            const std::string value = "w" + std::to_string(step);
+            ASSERT_TRUE(ini.WriteString("big", name.c_str(), value.c_str()));
+            if (Entry* e = newest(name))
+                e->value = value;
+            else
+                model.push_back({name, value});
+        } else {
+            Entry* e = newest(name);
+            ASSERT_EQ(ini.DeleteKey("big", name.c_str()), e != nullptr) << "step " << step;
+            if (e) e->live = false;
+        }
+        for (int k = 0; k < 40; ++k) {
+            const std::string probe = "k" + std::to_string(k);
+            const std::string_view* v = ini.ReadString("big", probe.c_str());
+            const Entry* e = newest(probe);
+            ASSERT_EQ(v != nullptr, e != nullptr) << probe << " at step " << step;
+            if (e) {
+                ASSERT_EQ(*v, e->value) << probe << " at step " << step;
+            }
+        }
+    }
+    EXPECT_EQ(*ini.ReadString("small", "x"), "1");
+}
+
 TEST_F(FileStreams, AFileBackedDocumentWritesOnlyAfterAChange) {
     areas.save.Write("opts.ini", "[v]\nx=1\n");
     IniFile ini;
