@@ -54,6 +54,9 @@ bool GR_D3D_Device_Init(int32_t width, int32_t height, uint32_t flags) {
     vtgl::Disable(GL_DITHER);
     vtgl::DepthFunc(GL_LEQUAL);
     GR_GL_Probe_Capabilities();
+    // A new context (and the probe's own parameter calls): no texture holds
+    // what its record says.
+    GR_GL_Forget_Sampler_State();
     d.interpolate = (flags & (1u << 3)) != 0;
     d.keepAspect = (flags & (1u << 4)) != 0;
     GR_GL_Recreate_White_Texture();
@@ -188,6 +191,7 @@ void GR_D3D_Release_Device() {
     GLTextures.releasingSurfaces = true;
     GR_Texture_Flush(true);
     GLTextures.releasingSurfaces = false;
+    GR_GL_Forget_Sampler_State();
     // What the old context had bound means nothing in the next one.
     for (GLTexture*& b : GLTextures.bound) b = nullptr;
     GLTextures.activeStage = -1;

@@ -88,6 +88,7 @@ GLTexture* Link(std::unique_ptr<GLTexture> t) {
 
 void DeleteGL(GLTexture* t) {
     if (t->name) vtgl::DeleteTextures(1, &t->name);
+    t->samplerEpoch = 0;
     if (t->framebuffer) vtgl::DeleteFramebuffers(1, &t->framebuffer);
     if (t->depthBuffer) vtgl::DeleteRenderbuffers(1, &t->depthBuffer);
     if (t->stencilBuffer) vtgl::DeleteRenderbuffers(1, &t->stencilBuffer);
@@ -105,6 +106,7 @@ void BuildFramebuffer(GLTexture* t) {
     vtgl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     vtgl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     vtgl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    t->samplerEpoch = 0;  // set here, not by a stage
     vtgl::GenFramebuffers(1, &t->framebuffer);
     vtgl::BindFramebuffer(GL_FRAMEBUFFER, t->framebuffer);
     vtgl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->name, 0);
@@ -150,6 +152,7 @@ void BuildFramebuffer(GLTexture* t) {
 
 void AllocateTarget(GLTexture* t) {
     vtgl::GenTextures(1, &t->name);
+    t->samplerEpoch = 0;  // a new object holds GL's defaults
     vtgl::BindTexture(GL_TEXTURE_2D, t->name);
     vtgl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      nullptr);
@@ -216,6 +219,7 @@ bool WritePixels(GLTexture* t, int32_t width, int32_t height, const GLTextureRow
     if (t->name) {
         vtgl::DeleteTextures(1, &t->name);
         t->name = 0;
+        t->samplerEpoch = 0;
         for (GLTexture*& b : GLTextures.bound)
             if (b == t) b = nullptr;
     }
@@ -370,6 +374,7 @@ bool WantsMips(const GLTexture* t, int32_t mode) {
 
 void UploadRGBA(GLTexture* t, const uint8_t* rgba, int32_t w, int32_t h, int32_t mode) {
     vtgl::GenTextures(1, &t->name);
+    t->samplerEpoch = 0;  // a new object holds GL's defaults
     vtgl::BindTexture(GL_TEXTURE_2D, t->name);
     vtgl::PixelStorei(GL_UNPACK_ALIGNMENT, 4);
     vtgl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
@@ -430,6 +435,7 @@ bool GLTexture_EnsureUploaded(GLTexture* t, bool unbindFirst, int32_t mode) {
             const uint8_t* texels = t->pageData + 16;
             if (t->format == kGLFormatRGBA4444) {
                 vtgl::GenTextures(1, &t->name);
+                t->samplerEpoch = 0;
                 vtgl::BindTexture(GL_TEXTURE_2D, t->name);
                 vtgl::PixelStorei(GL_UNPACK_ALIGNMENT, 2);
                 vtgl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t->width, t->height, 0, GL_RGBA,
@@ -572,40 +578,84 @@ void GR_GL_Bind_White_Texture() {
     GR_GL_Apply_Sampler_State(stage);
 }
 
+namespace {
+
+// What the stage's sampler values ask of a texture. Parameters the texture
+// does not use (the mip ones of a texture without mips, those GL lacks) keep
+// what the record held, so they never count as a change.
+GLSamplerParams WantedParams(const CGLRenderState::Sampler& s, bool mipped, const GLSamplerParams& held) {
+    GLSamplerParams p = held;
+    p.magFilter = s.magFilter == 1 ? GL_LINEAR : GL_NEAREST;
+    p.wrapS = s.addressU == 1 ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+    p.wrapT = s.addressV == 1 ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+    if (!mipped) {
+        p.minFilter = s.minFilter == 1 ? GL_LINEAR : GL_NEAREST;
+        return p;
+    }
+    const bool linearMin = s.minFilter == 1 || s.minFilter == 2;
+    if (s.mipFilter == 0)
+        p.minFilter = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    else
+        p.minFilter = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    if (GLCaps.lodBias) p.lodBias = s.mipBias;
+    if (GLCaps.anisotropy) {
+        const int32_t aniso =
+            s.mipFilter == 2 ? std::min(static_cast<int32_t>(s.maxAniso), GLCaps.maxAnisotropy) : 1;
+        p.anisotropy = static_cast<float>(std::max(aniso, 1));
+    }
+    if (GLCaps.lodClamp) {
+        p.minLod = s.minMip;
+        p.maxLod = s.maxMip;
+    }
+    return p;
+}
+
+}  // namespace
+
 void GR_GL_Apply_Sampler_State(int32_t stage) {
     if (stage < 0 || stage >= kTextureStages) return;
-    const CGLRenderState::Sampler& s = GLRenderState.stage[stage];
-    const GLTexture* t = GLTextures.bound[stage];
-    vtgl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
-                        s.magFilter == 1 ? GL_LINEAR : GL_NEAREST);
-    if (!t || !(t->flags & kGLTexMipmapped)) {
-        vtgl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                            s.minFilter == 1 ? GL_LINEAR : GL_NEAREST);
-    } else {
-        const bool linearMin = s.minFilter == 1 || s.minFilter == 2;
-        GLenum filter;
-        if (s.mipFilter == 0)
-            filter = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-        else
-            filter = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-        vtgl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(filter));
-        if (GLCaps.lodBias) vtgl::TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, s.mipBias);
-        if (GLCaps.anisotropy) {
-            const int32_t aniso =
-                s.mipFilter == 2 ? std::min(static_cast<int32_t>(s.maxAniso), GLCaps.maxAnisotropy)
-                                 : 1;
-            vtgl::TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT,
-                                static_cast<float>(std::max(aniso, 1)));
-        }
+    const GLTexture* bound = GLTextures.bound[stage];
+    GLTexture* shown = bound ? GLTextures.bound[stage] : GLTextures.white;
+    const bool mipped = bound && (bound->flags & kGLTexMipmapped);
+    // Only a texture with a GL object keeps a record; without one the
+    // parameters go to whatever GL has bound, every time.
+    const bool recorded = shown && shown->name != 0;
+    const bool valid = recorded && shown->samplerEpoch == GLTextures.samplerEpoch;
+    const GLSamplerParams held = valid ? shown->sampler : GLSamplerParams{};
+    const GLSamplerParams p = WantedParams(GLRenderState.stage[stage], mipped, held);
+    if (valid && p == held) return;
+    // Parameters land on the object bound to the active unit: make sure it
+    // is this stage's (an upload may have bound another since).
+    if (recorded) vtgl::BindTexture(GL_TEXTURE_2D, shown->name);
+    const auto seti = [valid](GLenum name, GLint value, GLint old) {
+        if (!valid || value != old) vtgl::TexParameteri(GL_TEXTURE_2D, name, value);
+    };
+    const auto setf = [valid](GLenum name, float value, float old) {
+        if (!valid || value != old) vtgl::TexParameterf(GL_TEXTURE_2D, name, value);
+    };
+    seti(GL_TEXTURE_MAG_FILTER, p.magFilter, held.magFilter);
+    seti(GL_TEXTURE_MIN_FILTER, p.minFilter, held.minFilter);
+    if (mipped) {
+        if (GLCaps.lodBias) setf(GL_TEXTURE_LOD_BIAS, p.lodBias, held.lodBias);
+        if (GLCaps.anisotropy) setf(GL_TEXTURE_MAX_ANISOTROPY_EXT, p.anisotropy, held.anisotropy);
         if (GLCaps.lodClamp) {
-            vtgl::TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_LOD, s.minMip);
-            vtgl::TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_LOD, s.maxMip);
+            setf(GL_TEXTURE_MIN_LOD, p.minLod, held.minLod);
+            setf(GL_TEXTURE_MAX_LOD, p.maxLod, held.maxLod);
         }
     }
-    vtgl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S,
-                        s.addressU == 1 ? GL_CLAMP_TO_EDGE : GL_REPEAT);
-    vtgl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T,
-                        s.addressV == 1 ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+    seti(GL_TEXTURE_WRAP_S, p.wrapS, held.wrapS);
+    seti(GL_TEXTURE_WRAP_T, p.wrapT, held.wrapT);
+    if (!recorded) return;
+    shown->sampler = p;
+    shown->samplerEpoch = GLTextures.samplerEpoch;
+}
+
+void GR_GL_Forget_Sampler_State() {
+    // Past the last epoch every record starts again from stale.
+    if (++GLTextures.samplerEpoch == 0) {
+        GLTextures.samplerEpoch = 1;
+        for (const auto& t : GLTextures.list) t->samplerEpoch = 0;
+    }
 }
 
 void GR_GL_Set_Texture(int32_t stage, GLTexture* texture) {

@@ -31,6 +31,21 @@ constexpr uint32_t kGLCreateDepth = 0x4;
 constexpr int32_t kGLFormatRGBA8888 = 6;
 constexpr int32_t kGLFormatRGBA4444 = 11;
 
+// The sampler parameters a GL texture object holds (GL keeps them per
+// object, not per stage).
+struct GLSamplerParams {
+    GLint magFilter = 0;
+    GLint minFilter = 0;
+    GLint wrapS = 0;
+    GLint wrapT = 0;
+    // Set only on mipmapped textures (and only where GL has them).
+    float lodBias = 0.0f;
+    float anisotropy = 0.0f;
+    float minLod = 0.0f;
+    float maxLod = 0.0f;
+    bool operator==(const GLSamplerParams&) const = default;
+};
+
 struct GLTexture {
     int32_t format = kGLFormatRGBA8888;
     int32_t width = 0;
@@ -51,6 +66,12 @@ struct GLTexture {
     // Encoded page data inside the loaded data file (not owned).
     const uint8_t* pageData = nullptr;
     size_t pageSize = 0;
+    // What the stages last set on the GL object `name`, valid while
+    // samplerEpoch equals GLTextures.samplerEpoch: a new or deleted name, a
+    // parameter set elsewhere and a new context all make it stale, so the
+    // next use sets every parameter again.
+    GLSamplerParams sampler;
+    uint32_t samplerEpoch = 0;
 };
 
 // What creation tells the caller about the texture.
@@ -87,6 +108,9 @@ struct CGLTextures {
     bool releasingSurfaces = false;
     // Real binds since the overlay last cleared it.
     int64_t binds = 0;
+    // Moves on at every device initialisation and release: sampler records
+    // of an earlier context are stale (never 0, which no record holds valid).
+    uint32_t samplerEpoch = 1;
 };
 extern CGLTextures& GLTextures;
 
@@ -130,8 +154,11 @@ int32_t GR_GL_Get_Max_Texture_Size();
 // Binds the texture (null: the white texture) on a stage 0..7.
 void GR_GL_Set_Texture(int32_t stage, GLTexture* texture);
 void GR_GL_Set_Active_Stage(int32_t stage);
-// Sends the stage's sampler values to the texture bound there.
+// Sends the stage's sampler values to the texture bound there (the white
+// texture for none), only the parameters that texture does not hold yet.
 void GR_GL_Apply_Sampler_State(int32_t stage);
+// Every texture's sampler record becomes stale (a new or lost context).
+void GR_GL_Forget_Sampler_State();
 
 // Render targets.
 bool GR_GL_Push_Render_Target();
