@@ -226,7 +226,10 @@ void vtl_Object_obj_hud_Other_10(CInstance* self, CInstance* other) {
     SetVar(self, uv::str_health_packs_left, RValue::Text(packs.c_str()));
     std::string kills = gameinput::TextOf(GetVar(self, uv::str_kills)) +
                         NumberText(self, other, GetVar(self, bv::score));
-    if (Equal(GameMode(), 0)) kills += "/" + NumberText(self, other, GetVar(self, uv::enemy_count));
+    if (Equal(GameMode(), 0)) {
+        kills += '/';
+        kills += NumberText(self, other, GetVar(self, uv::enemy_count));
+    }
     SetVar(self, uv::str_score, RValue::Text(kills.c_str()));
 }
 

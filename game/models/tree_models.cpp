@@ -11,7 +11,6 @@
 namespace {
 
 std::vector<PropVertex> Tree() {
-    std::vector<PropVertex> v;
     // Trunk: (base corner 1, base corner 2, apex) per side, flat.
     const PropVertex trunk[9] = {
         {3, 0, 0, 0.4996, 0.8654, 0.0394, 0.5265, 0.5206},
@@ -24,7 +23,11 @@ std::vector<PropVertex> Tree() {
         {3, 0, 0, 0.4996, -0.8654, 0.0394, 0.5465, 0.5206},
         {0, 0, 38, 0.4996, -0.8654, 0.0394, 0.5432, 0.5406},
     };
-    v.insert(v.end(), trunk, trunk + 9);
+    // The vector starts as the trunk (9 vertices) with room for the crown's
+    // 24, rather than an insert into an empty vector, which g++ 12 at -O3
+    // reports as an overflow of its zero-sized block.
+    std::vector<PropVertex> v(trunk, trunk + 9);
+    v.reserve(9 + 24);
     // Crown ring by heading / 45.
     static const PropVertex kRing[8] = {
         {18.3848, 0, 17, 0.8165, 0, 0.5774, 1, 0.5},

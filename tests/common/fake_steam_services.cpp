@@ -332,7 +332,7 @@ bool FakeSteam::SetItemVisibility(UGCUpdateHandle_t u, int32_t visibility) {
 bool FakeSteam::SetItemTags(UGCUpdateHandle_t u, const SteamParamStringArray_t* tags) {
     std::string text;
     for (int32_t i = 0; i < tags->m_nNumStrings; ++i)
-        text += (i ? "|" : "") + FakeText(tags->m_ppStrings[i]);
+        text.append(i ? "|" : "").append(FakeText(tags->m_ppStrings[i]));
     Log("SetItemTags(" + std::to_string(u) + "," + text + ")");
     return true;
 }

@@ -32,8 +32,10 @@ std::string GridPathText(const CPath& path) {
     std::string text;
     for (int32_t k = 0; k < path.GetPointCount(); ++k) {
         const PathPoint p = path.GetControlPoint(k);
-        text += (k ? " " : "") + std::to_string(static_cast<int>(p.x)) + "," +
-                std::to_string(static_cast<int>(p.y));
+        text.append(k ? " " : "")
+            .append(std::to_string(static_cast<int>(p.x)))
+            .append(",")
+            .append(std::to_string(static_cast<int>(p.y)));
     }
     return text;
 }
@@ -245,8 +247,10 @@ TEST_F(MotionGridTest, RectanglesTakeTheirCornersInAnyOrderAndTruncateTowardZero
         for (int32_t cx = 0; cx < 4; ++cx)
             for (int32_t cy = 0; cy < 4; ++cy)
                 if (Motion_GridGetCell(grid, cx, cy) == -1)
-                    blocked += (blocked.empty() ? "" : " ") + std::to_string(cx) + "," +
-                               std::to_string(cy);
+                    blocked.append(blocked.empty() ? "" : " ")
+                        .append(std::to_string(cx))
+                        .append(",")
+                        .append(std::to_string(cy));
         EXPECT_EQ(blocked, c.blocked);
         // Clearing the same rectangle frees them again.
         Motion_GridClearRectangle(grid, c.x2, c.y2, c.x1, c.y1);

@@ -242,7 +242,7 @@ TEST_F(CommandLineTest, OverLongInputIsCutSafely) {
     EXPECT_EQ(CommandLine_ParameterString(3), std::string(kMaxTokenBytes, 'x'));
 
     std::string many;
-    for (int i = 0; i < 3 * kMaxParameters; ++i) many += "p" + std::to_string(i) + " ";
+    for (int i = 0; i < 3 * kMaxParameters; ++i) many.append("p").append(std::to_string(i)).append(" ");
     many += "-inawindow";
     testing::internal::CaptureStdout();
     ProcessCommandLine(many.c_str());

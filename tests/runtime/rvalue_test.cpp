@@ -155,7 +155,12 @@ TEST_F(ValueTest, OwnedPointerIsDeletedOnceByTheValueThatWasGivenIt) {
         owner.kind = VALUE_PTR;
         owner.flags = VALUE_FLAG_OWNED;
         owner.ptr = new Holder();
+        // g++ 12 at -O3 follows the copy's string case too, reading a
+        // reference count from the 8-byte holder; the kind is a pointer.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
         RValue copy(owner);
+#pragma GCC diagnostic pop
         EXPECT_EQ(copy.flags & VALUE_FLAG_OWNED, 0u);
         EXPECT_EQ(copy.ptr, owner.ptr);
     }

@@ -72,7 +72,7 @@ TEST_F(BuiltinFunctionTest, NamesOfAnyLengthAndTableGrowth) {
     ASSERT_EQ(std::string(longName).size(), 64u);
     AddBuiltinFunction(longName, Nothing, 1, true);
     for (int i = 0; i < 1000; ++i)
-        AddBuiltinFunction(("f" + std::to_string(i)).c_str(), Other, i, false);
+        AddBuiltinFunction(std::string("f").append(std::to_string(i)).c_str(), Other, i, false);
     EXPECT_EQ(BuiltinFunctionCount(), 1001);
 
     const char* name = nullptr;

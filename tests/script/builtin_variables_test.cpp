@@ -58,7 +58,7 @@ TEST_F(BuiltinVariableTest, OnlyASetterMakesAVariableWritable) {
 
 TEST_F(BuiltinVariableTest, TheFiveHundredAndFirstRegistrationIsRefused) {
     std::vector<std::string> names;
-    for (int i = 0; i < 501; ++i) names.push_back("v" + std::to_string(i));
+    for (int i = 0; i < 501; ++i) names.push_back(std::string("v").append(std::to_string(i)));
     for (int i = 0; i < 500; ++i) AddBuiltinVariable(names[i].c_str(), Get, nullptr, false);
     EXPECT_EQ(BuiltinVariableCount(), 500);
     EXPECT_TRUE(ErrorWindow_Shown().empty());

@@ -131,7 +131,8 @@ TEST_F(VariableNameTest, AddedNamesFillTheLowestEmptyItemsThenTheEnd) {
         AddVariableName("five", VARIABLE_SCOPE_INSTANCE, 5);
         std::vector<int32_t> slots;
         for (int i = 0; i < 40; ++i)
-            slots.push_back(GetOrAddVariableSlot(nullptr, ("n" + std::to_string(i)).c_str()));
+            slots.push_back(
+                GetOrAddVariableSlot(nullptr, std::string("n").append(std::to_string(i)).c_str()));
         const std::vector<int32_t> first = {0, 1, 3, 4, 6, 7};
         EXPECT_EQ(std::vector<int32_t>(slots.begin(), slots.begin() + 6), first);
         for (int i = 6; i < 40; ++i) EXPECT_EQ(slots[i], i + 2) << i;

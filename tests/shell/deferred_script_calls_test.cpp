@@ -90,7 +90,7 @@ TEST_F(DeferredScriptCallsTest, CallsQueuedByWorkersRunOnTheMainThreadInTheirOrd
         const int w = static_cast<int>(s.worker);
         EXPECT_EQ(s.sequence, next[w]) << "worker " << w;  // each worker's calls in its order
         next[w] = s.sequence + 1;
-        EXPECT_EQ(s.text, "w" + std::to_string(w));
+        EXPECT_EQ(s.text, std::string("w").append(std::to_string(w)));
     }
     HandleAsyncEvents();  // each call runs once
     EXPECT_EQ(g_deferredSeen.size(), size_t{kWorkers * kEach});

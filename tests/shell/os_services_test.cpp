@@ -102,7 +102,7 @@ TEST_F(AchievementCacheTest, TheFileIsTheSameAfterStartAndShutdown) {
 
 TEST_F(AchievementCacheTest, TooManyRecordsAreCutAndBrokenTailsDropped) {
     std::vector<uint8_t> bytes;
-    for (int i = 0; i < 3000; ++i) Record(bytes, i, "a" + std::to_string(i % 10), i);
+    for (int i = 0; i < 3000; ++i) Record(bytes, i, std::string("a").append(std::to_string(i % 10)), i);
     WriteFile(bytes);
     AchievementCache_Load();
     ASSERT_EQ(AchievementCache.entries.size(), 2049u);

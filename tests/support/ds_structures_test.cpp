@@ -268,7 +268,7 @@ TEST_F(DsStructures, MapOrderAndLookupSurviveChurn) {
     std::vector<RValue> keys;
     for (int i = 0; i < 3000; ++i)
         keys.push_back(i % 3 == 0 ? RValue::Real(i * 0.5)
-                                  : RValue::Text(("k" + std::to_string(i * 7919 % 3001)).c_str()));
+                                  : RValue::Text(std::string("k").append(std::to_string(i * 7919 % 3001)).c_str()));
     // Two texts of one CRC-32: one stored hash, chained in the index.
     keys.push_back(RValue::Text("plumless"));
     keys.push_back(RValue::Text("buckeroo"));
@@ -333,7 +333,7 @@ TEST_F(DsStructures, EmptyingAMapReleasesEveryEntryItEverHeld) {
                 map.Delete(&key);
             }
             for (int i = 700; i < 800; ++i) {
-                const RValue key = RValue::Text(("t" + std::to_string(i)).c_str());
+                const RValue key = RValue::Text(std::string("t").append(std::to_string(i)).c_str());
                 map.Add(&key, &shared);
             }
             EXPECT_EQ(shared.pString->m_RefCount, alone + 566);

@@ -378,7 +378,7 @@ std::string SharedBlockZip(uint32_t size, int entries) {
     zip += "a" + packed;
     const auto directoryAt = static_cast<uint32_t>(zip.size());
     for (int i = 0; i < entries; ++i) {
-        const std::string name = "f" + std::to_string(i);
+        const std::string name = std::string("f").append(std::to_string(i));
         PutLe(&zip, 0x02014b50, 4);
         PutLe(&zip, 20, 2);  // made by
         PutLe(&zip, 20, 2);  // version needed

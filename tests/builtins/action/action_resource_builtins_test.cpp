@@ -24,7 +24,7 @@ RValue* Sum(CInstance*, CInstance*, RValue* result, int argc, RValue** args) {
     g_arguments.clear();
     double sum = 0;
     for (int i = 0; i < argc; ++i) {
-        g_arguments += (i ? " " : "") + ResultText(*args[i]);
+        g_arguments.append(i ? " " : "").append(ResultText(*args[i]));
         sum += args[i]->val;
     }
     *result = RValue::Real(sum);

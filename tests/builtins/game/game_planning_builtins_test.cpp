@@ -298,8 +298,10 @@ TEST_F(GamePlanningBuiltins, InstancesBlockTheCellsTheyCoverOrPreciselyMeet) {
         for (int cx = 0; cx < 4; ++cx)
             for (int cy = 0; cy < 4; ++cy)
                 if (Call("mp_grid_get_cell", {N(0), N(cx), N(cy)}).val == -1)
-                    blocked += (blocked.empty() ? "" : " ") + std::to_string(cx) + "," +
-                               std::to_string(cy);
+                    blocked.append(blocked.empty() ? "" : " ")
+                        .append(std::to_string(cx))
+                        .append(",")
+                        .append(std::to_string(cy));
         EXPECT_EQ(blocked, c.blocked) << c.precise;
         Call("mp_grid_destroy", {N(0)});
     }

@@ -67,7 +67,7 @@ protected:
         const CDS_List* l = Ds.lists.Get(list);
         std::string text;
         for (int32_t k = 0; l && k < l->Size(); ++k)
-            text += (k ? " " : "") + ResultText(*l->GetItem(k));
+            text.append(k ? " " : "").append(ResultText(*l->GetItem(k)));
         return text;
     }
 };

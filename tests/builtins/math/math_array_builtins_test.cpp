@@ -30,7 +30,7 @@ std::string Rows(const RValue& a) {
         if (r > 0) text += "|";
         const ArrayRow& row = a.pArray->m_Rows[r];
         for (int32_t c = 0; c < row.m_Length; ++c)
-            text += (c > 0 ? "," : "") + ResultText(row.m_Elements[c]);
+            text.append(c > 0 ? "," : "").append(ResultText(row.m_Elements[c]));
     }
     return text;
 }
