@@ -1,7 +1,9 @@
 // The script object runtime's JSON: JSON.parse of a 1 MB document into
 // plain objects and Arrays, and JSON.stringify of the parsed document,
 // against json-c doing the same work on the same text (parse into its own
-// tree and free it; write the text of the tree it parsed). The runtime is set
+// tree and free it; write the text of the tree it parsed). Both parse sides
+// pay for giving the tree back: json-c's free and the runtime's release and
+// collection are timed. The runtime is set
 // up as the runner sets it up (the global environment on the global object),
 // with the memory manager on. The ratios runtime / json-c are printed after
 // the runs.
@@ -64,10 +66,8 @@ void BM_JsJsonParse(benchmark::State& state) {
         RValue result;
         JS_JsonParse(result, nullptr, nullptr, 1, &text);
         if (result.Kind() != VALUE_OBJECT) std::abort();
-        state.PauseTiming();
         result.ReleaseAndClear();
         GC_Collect(nullptr);
-        state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * g_text.size()));
 }

@@ -9,9 +9,11 @@
 //     with index and input per match), against PCRE called directly on the
 //     same pattern and text, copying out every pair as exec does.
 // The cost of exec's result Arrays alone is measured too.
-// The environment is set up as the runner sets it up, memory manager on;
-// unreachable objects are collected outside the timed part. Costs per byte
-// and the ratios (CPU time) are printed after the runs.
+// The environment is set up as the runner sets it up, memory manager on.
+// Both sides of exec pay for giving back what a pass made: the runtime's
+// collection of the pass's unreachable objects is timed, as PCRE's frees of
+// its substrings are (split and replace collect outside the timed part).
+// Costs per byte and the ratios (CPU time) are printed after the runs.
 #include <benchmark/benchmark.h>
 #include <pcre.h>
 
@@ -93,6 +95,11 @@ void Collect(benchmark::State& state) {
     state.PauseTiming();
     GC_Collect(nullptr);
     state.ResumeTiming();
+}
+
+// The collection as part of the timed work: what a pass made is given back.
+void CollectTimed() {
+    GC_Collect(nullptr);
 }
 
 void BM_Split(benchmark::State& state) {
@@ -212,7 +219,7 @@ void BM_RegExpExec(benchmark::State& state) {
     int64_t matches = 0;
     for (auto _ : state) {
         matches += ExecAll(r);
-        Collect(state);
+        CollectTimed();
     }
     state.SetItemsProcessed(matches);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kTextBytes));
@@ -265,7 +272,7 @@ void BM_ExecResultArrays(benchmark::State& state) {
     for (auto _ : state) {
         MakeResultArrays(pieces);
         made += 16384;
-        Collect(state);
+        CollectTimed();
     }
     state.SetItemsProcessed(made);
 }

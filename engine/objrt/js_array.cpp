@@ -68,8 +68,8 @@ ZKObjectBase* JS_NewArray(RValue* result, uint32_t capacity) {
     a->m_GetOwnPropertyHook = reinterpret_cast<void*>(&JS_ArrayGetOwnProperty);
     a->m_DefineOwnPropertyHook = reinterpret_cast<void*>(&JS_ArrayDefineOwnProperty);
     GCContext_Push(a);
-    ZKObjectBase* length = JS_CreateNativeAccessor(JS_ArrayLengthGetter, JS_ArrayLengthSetter);
-    a->AddObject("length", length, JS_ATTR_CONFIGURABLE | JS_ATTR_WRITABLE);
+    if (!JSRuntime.arrayLength) JSRuntime.arrayLength = JS_CreateNativeAccessor(JS_ArrayLengthGetter, JS_ArrayLengthSetter);
+    a->AddObject("length", JSRuntime.arrayLength, JS_ATTR_CONFIGURABLE | JS_ATTR_WRITABLE);
     ZKObjectBase* holder = ZKObjectBase::Alloc(Object_NewSlotCount(), VALUE_UNSET, false);
     holder->m_Prototype = JSRuntime.objectPrototype;
     JS_SetDefaultHooks(holder);

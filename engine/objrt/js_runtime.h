@@ -64,6 +64,10 @@ struct CJSRuntime {
     // The accessor pairs every new instance gets (one per instance built-in
     // variable), null before the environment exists.
     ZKObjectBase* instanceAccessors = nullptr;
+    // The "length" accessor pair of every Array, made with the first one: a
+    // pair holds no state of its own, its getter and setter reach the Array
+    // through this. Kept alive by the collector's runtime roots.
+    ZKObjectBase* arrayLength = nullptr;
 
     // The value being thrown; replaced by the next throw, never cleared.
     RValue pendingException;

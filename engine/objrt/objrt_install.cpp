@@ -29,6 +29,10 @@ void GetPropertyCopy(ZKObjectBase* object, RValue* result, const char* name) {
 
 // The data file switched the runtime on: a fresh environment on the new
 // global object.
+void MarkSharedObjects(uint32_t* bitmap, int32_t bitCount) {
+    GC_MarkObject(JSRuntime.arrayLength, bitmap, bitCount);
+}
+
 void InitEnvironment() {
     const bool on = JS_RuntimeOn();
     JS_ResetRuntime();
@@ -80,6 +84,7 @@ void JS_Install() {
     ScriptObjects.hasProperty = JS_HasProperty;
     DataLoadHooks.initScriptObjects = InitEnvironment;
     GCRoots.forgetRuntimeObjects = JS_ResetRuntime;
+    GCRoots.markRuntimeObjects = MarkSharedObjects;
     DsJsonHooks.objectToJson = JS_ObjectToJsonOnPath;
     DataLoadHooks.createResourceObject = JS_CreateResourceObject;
 }

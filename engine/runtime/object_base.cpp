@@ -14,17 +14,26 @@ namespace {
 
 constexpr int32_t kInitialSlotTableCapacity = 128;
 constexpr int32_t kVariableMapCapacity = 8;
+// Emptied variable maps kept for the next objects: objects come and go by
+// the thousand (a collection releases whole structures at once), and a map
+// from the heap and back cost more than the object itself. Only maps that
+// never grew are kept: a reused map must place its entries (and so list
+// them) as a new one would.
+constexpr int32_t kMapPoolSize = 1024;
 
 struct ObjectBaseState {
     ObjectSlotTableState slotTable{nullptr, 0, 0, 0};
     // Released objects kept for reuse, linked through m_PoolNext.
     ZKObjectBase* poolHead = nullptr;
     int32_t poolCount = 0;
-    // At exit only the slot array is freed; objects still listed or pooled
-    // are not released.
+    CVariableMap* maps[kMapPoolSize] = {};
+    int32_t mapCount = 0;
+    // At exit only the slot array and the kept maps are freed; objects still
+    // listed or pooled are not released.
     ~ObjectBaseState() {
         MemoryManager::Free(slotTable.entries);
         slotTable = ObjectSlotTableState{nullptr, 0, 0, 0};
+        while (mapCount > 0) delete maps[--mapCount];
     }
 };
 ObjectBaseState g_objects;
@@ -83,7 +92,21 @@ void FreeVarMap(CVariableMap* map) {
         entries[i].value->ReleaseAndClear();
         pool.FreeCell(entries[i].value);
     }
+    if (g_objects.mapCount < kMapPoolSize && map->Capacity() == kVariableMapCapacity) {
+        int32_t keys[kVariableMapCapacity];
+        int32_t n = 0;
+        for (int32_t i = 0; i < kVariableMapCapacity; ++i)
+            if (entries[i].hash != 0) keys[n++] = entries[i].key;
+        for (int32_t i = 0; i < n; ++i) map->Delete(keys[i]);
+        g_objects.maps[g_objects.mapCount++] = map;
+        return;
+    }
     delete map;
+}
+
+CVariableMap* NewVarMap() {
+    if (g_objects.mapCount > 0) return g_objects.maps[--g_objects.mapCount];
+    return new CVariableMap(kVariableMapCapacity);
 }
 
 }  // namespace
@@ -228,7 +251,7 @@ RValue* ZKObjectBase::GetOrCreateVar(int32_t slot) {
 }
 
 RValue* ZKObjectBase::FindOrAllocVar(int32_t slot) {
-    if (!m_VarMap) m_VarMap = new CVariableMap(kVariableMapCapacity);
+    if (!m_VarMap) m_VarMap = NewVarMap();
     if (RValue** found = m_VarMap->Find(slot)) return *found;
     RValue* cell = GetValuePool().AllocCell();
     cell->v64 = 0;
@@ -375,7 +398,7 @@ void ZKObjectBase::AddValue(const char* name, const RValue* value, uint32_t prop
 
 void ZKObjectBase::CopyVarMap(ZKObjectBase* target, ZKObjectBase* source) {
     if (!source->m_VarMap || target == source) return;
-    auto* map = new CVariableMap(kVariableMapCapacity);
+    auto* map = NewVarMap();
     ValuePool& pool = GetValuePool();
     const CVariableMap::Entry* entries = source->m_VarMap->Entries();
     for (int32_t i = 0; i < source->m_VarMap->Capacity(); ++i) {

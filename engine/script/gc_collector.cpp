@@ -87,6 +87,7 @@ bool GC_Collect(ZKObjectBase* object) {
 
     GC_MarkObject(g_pGlobal, bitmap, bitCount);
     if (GCRoots.markRooms) GCRoots.markRooms(bitmap, bitCount);
+    if (GCRoots.markRuntimeObjects) GCRoots.markRuntimeObjects(bitmap, bitCount);
     GC_MarkObject(CameraManager_ScriptInstance(), bitmap, bitCount);
     DS_Lock();
     DS_MarkAll(GC_MarkValue, bitmap, bitCount);

@@ -22,6 +22,9 @@ struct CGCRoots {
     // Every instance a room keeps: the current room's lists, the kept
     // persistent rooms and the templates.
     void (*markRooms)(uint32_t* bitmap, int32_t bitCount) = nullptr;
+    // The objects the script object runtime shares between objects it makes
+    // (they must outlive every object that refers to them, and the next).
+    void (*markRuntimeObjects)(uint32_t* bitmap, int32_t bitCount) = nullptr;
     // GC_FreeAll released every object: the script object runtime forgets
     // the ones it names (prototypes, its global environment).
     void (*forgetRuntimeObjects)() = nullptr;

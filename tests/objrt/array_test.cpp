@@ -10,6 +10,7 @@
 #include "engine/objrt/js_object.h"
 #include "engine/objrt/js_property.h"
 #include "engine/runtime/memory_manager.h"
+#include "engine/script/gc_collector.h"
 #include "tests/objrt/objrt_fixture.h"
 
 namespace {
@@ -95,6 +96,31 @@ TEST_F(ArrayTest, TheLengthSetterCutsAndGrows) {
         EXPECT_EQ(own.Kind(), VALUE_UNDEFINED) << name;
     }
     EXPECT_EQ(Text(At(a, "1")), "x");
+}
+
+TEST_F(ArrayTest, TheLengthAccessorSurvivesCollectionsWithNoArrayLeft) {
+    {
+        RValue a = Literal({Str("gone")});
+        EXPECT_EQ(Length(a), 1);
+        RValue own;
+        JS_GetOwnPropertyViaHook(a.pObj, &own, "length");
+        EXPECT_TRUE(JS_IsAccessorDescriptor(&own));
+        EXPECT_EQ(own.flags, 6u);
+        own.SetCleared();
+    }
+    // Nothing refers to any Array now: the collection releases them all,
+    // and the Arrays made afterwards still read and cut their lengths.
+    GC_Collect(nullptr);
+    GC_Collect(nullptr);
+    RValue b = Literal({Str("x"), Str("y"), Str("z")});
+    EXPECT_EQ(Length(b), 3);
+    SetLength(b, 1);
+    EXPECT_EQ(Length(b), 1);
+    RValue own;
+    JS_GetOwnPropertyViaHook(b.pObj, &own, "length");
+    EXPECT_TRUE(JS_IsAccessorDescriptor(&own));
+    EXPECT_EQ(own.flags, 6u);
+    own.SetCleared();
 }
 
 TEST_F(ArrayTest, DeleteMakesAnElementUndefinedAndKeepsTheLength) {
