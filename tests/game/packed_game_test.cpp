@@ -15,6 +15,7 @@
 #include "engine/data/data_image.h"
 #include "engine/data/runner_load.h"
 #include "engine/graphics/image_png.h"
+#include "engine/run/frame_loop.h"
 #include "engine/run/load_and_start.h"
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/data_view.h"
@@ -122,8 +123,9 @@ TEST(PackedGameRun, AFirstStartGoesToTheLanguageScreen) {
 }
 
 // Under a file-size limit a store fails with "File too large" instead of
-// ending the runner: the run goes on, says so, and the old settings file
-// stays. (Down twice, then Enter, picks Espanol on the language screen.)
+// ending the runner: the run goes on, says so, the old settings file stays,
+// and the run ends with the status of a failed save. (Down twice, then
+// Enter, picks Espanol on the language screen.)
 TEST(PackedGameRun, AStoreBeyondTheFileSizeLimitIsReportedAndTheRunGoesOn) {
     ScopedRunnerSaveArea saves;
     WriteSaveText(saves.File("Valmorth_Tessrift_Temp"), "[Other]\r\nLang=\"0\"\r\n");
@@ -138,7 +140,7 @@ TEST(PackedGameRun, AStoreBeyondTheFileSizeLimitIsReportedAndTheRunGoesOn) {
     args.push_back("--room=rm_language");
     args.push_back("--input=" + dir.File("keys.txt"));
     std::string out;
-    EXPECT_EQ(RunProgram("/bin/sh", args, &out), 0) << out;
+    EXPECT_EQ(RunProgram("/bin/sh", args, &out), EXIT_SAVE_FAILED) << out;
     EXPECT_NE(out.find(std::strerror(EFBIG)), std::string::npos) << out;
     EXPECT_NE(out.find("Save file Valmorth_Tessrift_Temp could not be written"), std::string::npos)
         << out;
