@@ -3,9 +3,11 @@
 // setters run and any object with a "length" works as this.
 #include "engine/objrt/js_lib_array.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/objrt/js_array.h"
 #include "engine/objrt/js_call.h"
@@ -13,10 +15,13 @@
 #include "engine/objrt/js_element_store.h"
 #include "engine/objrt/js_error.h"
 #include "engine/objrt/js_lib_members.h"
+#include "engine/objrt/js_lib_string_text.h"
+#include "engine/objrt/js_runtime.h"
 #include "engine/objrt/js_object.h"
 #include "engine/objrt/js_property.h"
 #include "engine/runtime/string_values.h"
 #include "engine/script/builtin_args.h"
+#include "engine/script/variable_names.h"
 
 namespace {
 
@@ -114,16 +119,97 @@ int32_t TextOf(const RValue& v, std::string* out) {
     return JS_OK;
 }
 
+// Whether a read by index name can find anything on the object's prototype
+// chain: a prototype with an element or an own property named by an index,
+// or one read through a hook of its own, might supply one.
+bool ChainHoldsNoIndex(ZKObjectBase* o) {
+    int guard = 0;
+    for (ZKObjectBase* p = o->m_Prototype; p; p = p->m_Prototype) {
+        if (++guard > 64) return false;
+        const JSGetOwnPropertyHook hook = JS_FindGetOwnPropertyHook(p);
+        if (hook && hook != JS_DefaultGetOwnProperty && hook != JS_ArrayGetOwnProperty) return false;
+        if (ZKObjectBase* store = JS_ElementStore(p)) {
+            if (JS_StoreLength(store) != 0 || (store->m_VarMap && store->m_VarMap->Count() != 0)) return false;
+        }
+        if (!p->m_VarMap) continue;
+        const CVariableMap::Entry* entries = p->m_VarMap->Entries();
+        for (int32_t k = 0; k < p->m_VarMap->Capacity(); ++k) {
+            if (entries[k].hash == 0 || entries[k].key < 0) continue;
+            const char* name = Variable_InstanceSlotName(entries[k].key);
+            int64_t index = 0;
+            if (name && JS_IsIndexName(name, &index)) return false;
+        }
+    }
+    return true;
+}
+
+// The elements an Array holds past its dense part, for skipping the absent
+// stretches between them: a read of an index the store has no record of,
+// on a chain that holds no index, finds nothing, whatever runs meanwhile as
+// long as the store takes no new write (every new record is one).
+class StoreRecords {
+public:
+    explicit StoreRecords(ZKObjectBase* array)
+        : m_store(array->m_ClassName && std::strcmp(array->m_ClassName, "Array") == 0 &&
+                          JS_FindGetOwnPropertyHook(array) == JS_ArrayGetOwnProperty
+                      ? JS_ElementStore(array)
+                      : nullptr),
+          m_array(array) {}
+    // The end of the absent stretch that starts at i (i itself when i has a
+    // record or may be found elsewhere): the next index with a record, or
+    // len.
+    uint32_t AbsentUntil(uint32_t i, uint32_t len) {
+        if (!m_store || i < JS_StoreCapacity(m_store) || JS_StoreCell(m_store, i)) return i;
+        if (!ChainHoldsNoIndex(m_array)) return i;
+        if (m_writes != m_store->m_ElementWrites || m_capacity != JS_StoreCapacity(m_store)) Collect();
+        const auto next = std::upper_bound(m_keys.begin(), m_keys.end(), i);
+        return next == m_keys.end() ? len : std::min(*next, len);
+    }
+
+private:
+    void Collect() {
+        m_writes = m_store->m_ElementWrites;
+        m_capacity = JS_StoreCapacity(m_store);
+        m_keys.clear();
+        if (m_store->m_VarMap) {
+            const CVariableMap::Entry* entries = m_store->m_VarMap->Entries();
+            for (int32_t k = 0; k < m_store->m_VarMap->Capacity(); ++k) {
+                if (entries[k].hash != 0 && entries[k].key >= 0) m_keys.push_back(static_cast<uint32_t>(entries[k].key));
+            }
+        }
+        std::sort(m_keys.begin(), m_keys.end());
+    }
+
+    ZKObjectBase* m_store;
+    ZKObjectBase* m_array;
+    uint32_t m_writes = 0, m_capacity = 0;
+    std::vector<uint32_t> m_keys;
+};
+
 // The joining walk of join and toLocaleString: undefined and null add
 // nothing, an absent element adds nothing and drops the next separator.
-// piece appends one present element; false ends the walk (thrown).
+// piece appends one present element; false ends the walk (thrown). An
+// Array's absent stretches past its dense part are stepped over whole: they
+// add one separator at most, so a length of 2^32 - 1 with few elements
+// walks only those.
 template <typename Piece>
 bool JoinWalk(ZKObjectBase* o, const std::string& separator, std::string* out, Piece piece) {
     uint32_t len = 0;
     if (!LengthOf(o, &len)) return false;
     bool previousAbsent = false;
+    StoreRecords records(o);
     for (uint32_t i = 0; i < len; ++i) {
         if (i > 0 && !previousAbsent) out->append(separator);
+        const uint32_t absentUntil = records.AbsentUntil(i, len);
+        if (absentUntil > i) {
+            previousAbsent = true;
+            i = absentUntil - 1;
+            continue;
+        }
+        if (out->size() >= JSTextBuilder::kMaxBytes) {
+            JS_ThrowRangeError("NoMessage");
+            return false;
+        }
         RValue e;
         if (!GetAt(o, i, &e)) return false;
         const uint32_t k = e.Kind();

@@ -67,8 +67,15 @@ void AddBuiltinVariable(const char* name, BuiltinVariableGetter getter,
     e.getter = getter;
     e.setter = setter;
     e.canSet = setter != nullptr;
+    e.shared = false;
     NameMap().InsertName(e.name, BuiltinVariables.count);
     ++BuiltinVariables.count;
+}
+
+void AddSharedInstanceVariable(const char* name, BuiltinVariableGetter getter) {
+    const int32_t id = BuiltinVariables.count;
+    AddBuiltinVariable(name, getter, nullptr, false);
+    if (BuiltinVariables.count > id) BuiltinVariables.entries[id].shared = true;
 }
 
 int32_t FindBuiltinVariable(const char* name) {

@@ -27,6 +27,9 @@ struct BuiltinVariableEntry {
     BuiltinVariableGetter getter;
     BuiltinVariableSetter setter;  // null: read-only
     bool canSet;                   // setter != null
+    // An instance variable whose value is the same for every instance
+    // (async_load, delta_time ...): it reads without one.
+    bool shared;
 };
 
 // The table: entry id for each id below count. Variable reads and writes
@@ -53,6 +56,15 @@ void BuiltinVariables_Clear();
 // Adding too many variables" in the error window and adds nothing.
 void AddBuiltinVariable(const char* name, BuiltinVariableGetter getter,
                         BuiltinVariableSetter setter, bool flag);
+// AddBuiltinVariable for an instance variable that reads the same for every
+// instance, read-only.
+void AddSharedInstanceVariable(const char* name, BuiltinVariableGetter getter);
+// Whether the getter of a valid id may be called with no instance: global
+// variables and shared instance variables. Every other instance variable's
+// getter reads its instance's fields.
+inline bool BuiltinVariable_ReadsWithoutInstance(int32_t id) {
+    return id >= BuiltinVariables.firstGlobal || BuiltinVariables.entries[id].shared;
+}
 // The id of the built-in variable with that name, or -1.
 int32_t FindBuiltinVariable(const char* name);
 // The entry of an id, or null outside the table.

@@ -31,8 +31,25 @@ struct NameArray {
     int32_t count = 0;
     int32_t capacity = 0;
     int32_t firstFree = 0;
+    // Name to the lowest slot holding it, keyed by the items' own copies;
+    // made again on the next Find after a slot's name was replaced (its
+    // key freed), kept up to date as names fill empty slots.
+    CHashMap<const char*, int32_t>* index = nullptr;
+
+    ~NameArray() { DropIndex(); }
+    void DropIndex() {
+        delete index;
+        index = nullptr;
+    }
+    void BuildIndex() {
+        index = new CHashMap<const char*, int32_t>(std::max(count, kNameArrayStep) * 2);
+        for (int32_t i = 0; i < count; ++i) {
+            if (items[i] && !index->Find(items[i])) index->InsertName(items[i], i);
+        }
+    }
 
     void FreeItems() {
+        DropIndex();
         for (int32_t i = 0; i < count; ++i) MemoryManager::Free(items[i]);
         if (items) std::memset(static_cast<void*>(items), 0, sizeof(char*) * capacity);
         count = 0;
@@ -61,9 +78,16 @@ struct NameArray {
     }
     // Stores a copy at slot (0 <= slot < capacity).
     void Set(int32_t slot, const char* name) {
+        if (items[slot]) DropIndex();
         MemoryManager::Free(items[slot]);
         items[slot] = DuplicateString(name);
         if (count < slot + 1) count = slot + 1;
+        if (!index || !items[slot]) return;
+        if (int32_t* found = index->Find(items[slot])) {
+            if (*found > slot) *found = slot;
+        } else {
+            index->InsertName(items[slot], slot);
+        }
     }
     int32_t Add(const char* name) {
         int32_t slot = firstFree;
@@ -74,11 +98,11 @@ struct NameArray {
         return slot;
     }
     // Lowest slot holding the name, or -1.
-    int32_t Find(const char* name) const {
-        for (int32_t i = 0; i < count; ++i) {
-            if (items[i] && std::strcmp(items[i], name) == 0) return i;
-        }
-        return -1;
+    int32_t Find(const char* name) {
+        if (!name) return -1;
+        if (!index) BuildIndex();
+        const int32_t* found = index->Find(name);
+        return found ? *found : -1;
     }
     const char* At(int32_t slot) const {
         return (slot >= 0 && slot < count) ? items[slot] : nullptr;

@@ -15,6 +15,7 @@
 #include "engine/support/ini_file.h"
 #include "engine/support/save_area.h"
 #include "engine/support/zip_unzip.h"
+#include "platform/clock.h"
 #include "platform/http/http_client.h"
 #include "platform/video/gl_dispatch.h"
 
@@ -112,15 +113,23 @@ public:
     }
 };
 
+// Network retries wait in real time: under a virtual clock the engine's time
+// runs a frame ahead per tick, which would ask the server dozens of times a
+// second.
+int64_t RealMicros() {
+    static SystemClock clock;
+    return clock.MonotonicMicros();
+}
+
 void Failed(const std::string& message) {
     SetMessage(message);
-    DevDownload.failedAt = Timing_Time();
+    DevDownload.failedAt = RealMicros();
 }
 
 int32_t Setup() {
     CDevDownload& d = DevDownload;
     if (d.failedAt >= 0 &&
-        static_cast<double>(Timing_Time() - d.failedAt) < kDownloadRetrySeconds * 1000000.0)
+        static_cast<double>(RealMicros() - d.failedAt) < kDownloadRetrySeconds * 1000000.0)
         return kDownloadSetup;
     d.request = 0;
     std::string host, port;

@@ -68,7 +68,9 @@ struct CDevDownload {
     std::string package;
     // The game file found in the package.
     std::string gamePath;
-    // When the last attempt failed (Timing_Time), -1 when it did not.
+    // When the last attempt failed, in real microseconds (the system's
+    // monotonic clock even when the engine runs on a virtual one: the
+    // server is waited for in real time), -1 when it did not.
     int64_t failedAt = -1;
     bool windowOpened = false;
 };

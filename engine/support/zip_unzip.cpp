@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/runtime/console.h"
@@ -27,6 +28,11 @@ constexpr zip_int64_t kMaxEntries = 65535;
 constexpr zip_uint64_t kMaxInflation = 1032;
 // ... this much (for methods that compress better than deflate).
 constexpr zip_uint64_t kTotalAlwaysAllowed = 64u << 20;
+// Folders count as files do: an archive whose entries would make more
+// folders than this, or nest one deeper than this many folders, is refused
+// whole (40 entries under 2,000 nested folders would make 80,000).
+constexpr size_t kMaxFolders = 4096;
+constexpr int kMaxNesting = 32;
 
 // The entry name as a relative path that stays inside the destination:
 // '\\' counts as '/', no leading separator, no ".." component.
@@ -50,9 +56,16 @@ bool ExtractEntry(zip_t* archive, zip_uint64_t index, const zip_stat_t& st,
     return WriteSaveFile(target.c_str(), bytes.data(), bytes.size());
 }
 
-// The bytes the entries that would be written claim together.
-zip_uint64_t TotalToWrite(zip_t* archive, zip_int64_t count) {
-    zip_uint64_t total = 0;
+// What the entries that would be written claim together: their bytes, the
+// folders they make and the deepest nesting among them.
+struct Claims {
+    zip_uint64_t bytes = 0;
+    std::unordered_set<std::string> folders;
+    int deepest = 0;
+};
+
+Claims ClaimsOf(zip_t* archive, zip_int64_t count) {
+    Claims c;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         std::string name;
@@ -60,9 +73,17 @@ zip_uint64_t TotalToWrite(zip_t* archive, zip_int64_t count) {
             !(st.valid & ZIP_STAT_SIZE) || st.size == 0 || st.size > kMaxEntryBytes ||
             !SafeEntryName(st.name, &name))
             continue;
-        total += st.size;
+        c.bytes += st.size;
+        int depth = 0;
+        for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1)) {
+            ++depth;
+            // Past either bound the archive is refused: no need to go on.
+            if (depth > kMaxNesting || c.folders.size() > kMaxFolders) break;
+            c.folders.insert(name.substr(0, slash));
+        }
+        c.deepest = std::max(c.deepest, depth);
     }
-    return total;
+    return c;
 }
 
 // False, after a console line, for an archive of too many entries or whose
@@ -75,7 +96,14 @@ bool WithinLimits(zip_t* archive, zip_int64_t count, int64_t archiveBytes, const
     }
     const zip_uint64_t limit =
         std::max(kTotalAlwaysAllowed, kMaxInflation * static_cast<zip_uint64_t>(archiveBytes));
-    const zip_uint64_t total = TotalToWrite(archive, count);
+    const Claims claims = ClaimsOf(archive, count);
+    if (claims.deepest > kMaxNesting || claims.folders.size() > kMaxFolders) {
+        ReleaseConsole.Output(
+            "UNZIP: Refused %s: its entries would make more than %zu folders or nest deeper than %d\n",
+            name, kMaxFolders, kMaxNesting);
+        return false;
+    }
+    const zip_uint64_t total = claims.bytes;
     if (total > limit) {
         ReleaseConsole.Output(
             "UNZIP: Refused %s: its entries would write %llu bytes from an archive of %lld, more "

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/objrt/js_array.h"
 #include "engine/objrt/js_call.h"
 #include "engine/objrt/js_element_store.h"
 #include "engine/objrt/js_error.h"
@@ -147,6 +148,53 @@ TEST_F(ArrayMembersTest, PrototypeHoldsEveryMemberWithItsLengthAndAttributes) {
         }
     }
     ForInIterator_Free(walk);
+}
+
+// join as it reads element by element, every index of the length: the
+// result a faster walk must keep.
+std::string JoinByEveryIndex(const RValue& a, const std::string& separator) {
+    RValue length;
+    JS_Get(a.pObj, &length, "length");
+    const auto len = static_cast<uint32_t>(length.val);
+    std::string out;
+    bool previousAbsent = false;
+    for (uint32_t i = 0; i < len; ++i) {
+        if (i > 0 && !previousAbsent) out += separator;
+        RValue e;
+        JS_Get(a.pObj, &e, std::to_string(i).c_str());
+        previousAbsent = e.Kind() == VALUE_UNSET;
+        if (e.Kind() == VALUE_STRING) out += e.pString->Text();
+    }
+    return out;
+}
+
+// Past the store's dense part, join steps over the absent stretches whole;
+// an element the prototype chain supplies there is still read.
+TEST_F(ArrayMembersTest, JoinOverAHugeLengthWalksOnlyTheElementsThatExist) {
+    RValue a = ArrayOf({Str("first")});
+    Put(a, "length", Num(1000000));
+    for (const char* i : {"300000", "700000", "700001", "999999"}) Put(a, i, Str(i));
+    EXPECT_EQ(Text(M("join", a, {Str("-")})), JoinByEveryIndex(a, "-"));
+
+    // The longest length: the records it makes at once read undefined and
+    // take a separator each, the absent stretch up to the element one more.
+    RValue huge = ArrayOf({});
+    Put(huge, "length", Num(4294967295.0));
+    Put(huge, "2147483646", Str("end"));
+    const std::string joined = Text(M("join", huge, {Str("a")}));
+    ASSERT_GT(joined.size(), 65000u);
+    EXPECT_LT(joined.size(), 65536u + 8);  // one separator per record made, no more
+    // The element, then one separator before the absent rest.
+    EXPECT_EQ(joined.substr(joined.size() - 4), "enda");
+    EXPECT_EQ(joined.find_first_not_of('a'), joined.size() - 4);
+
+    // An index the prototype chain holds is read where the array has none.
+    RValue proto = Obj(JSRuntime.objectPrototype);
+    Put(proto, "800000", Str("inherited"));
+    const std::string withInherited = Text(M("join", a, {Str("-")}));
+    EXPECT_NE(withInherited.find("inherited"), std::string::npos);
+    EXPECT_EQ(withInherited, JoinByEveryIndex(a, "-"));
+    JS_DeleteProperty(JSRuntime.objectPrototype, "800000", false);
 }
 
 TEST_F(ArrayMembersTest, JoinDropsTheSeparatorAfterAHoleOnly) {

@@ -120,6 +120,28 @@ TEST_F(VariableNameTest, GlobalObjectUsesGlobalNamesOthersInstanceNames) {
     ZKObjectBase::Release(other);
 }
 
+// Global names are found through an index: the lowest slot holding a name,
+// also after a slot's name is replaced and when the data file lists a name
+// twice.
+TEST_F(VariableNameTest, GlobalNamesAreFoundAtTheirLowestSlot) {
+    InitVariableNames(8, 1);
+    ZKObjectBase* global = ZKObjectBase::Alloc(0, VALUE_UNSET, false);
+    g_pGlobal = global;
+    AddVariableName("twice", VARIABLE_SCOPE_GLOBAL, 5);
+    EXPECT_EQ(FindVariableSlot(global, "twice"), 5);
+    AddVariableName("twice", VARIABLE_SCOPE_GLOBAL, 3);
+    EXPECT_EQ(FindVariableSlot(global, "twice"), 3);
+    AddVariableName("other", VARIABLE_SCOPE_GLOBAL, 3);  // replaces the lower one
+    EXPECT_EQ(FindVariableSlot(global, "twice"), 5);
+    EXPECT_EQ(FindVariableSlot(global, "other"), 3);
+    std::vector<int32_t> slots;
+    for (int i = 0; i < 20000; ++i) slots.push_back(GetOrAddVariableSlot(global, ("g" + std::to_string(i)).c_str()));
+    for (int i = 0; i < 20000; i += 997) EXPECT_EQ(FindVariableSlot(global, ("g" + std::to_string(i)).c_str()), slots[i]);
+    EXPECT_EQ(FindVariableSlot(global, "g20000"), -1);
+    EXPECT_EQ(GetOrAddVariableSlot(global, "g7"), slots[7]);
+    ZKObjectBase::Release(global);
+}
+
 // Names added without a slot take the lowest empty item, those the data
 // file left free below its own slots first, then the end; a fresh start
 // begins at 0 again.

@@ -18,6 +18,7 @@
 #include "engine/shell/dev_download.h"
 #include "engine/support/save_area.h"
 #include "platform/http/http_client.h"
+#include "tests/common/engine_clock.h"
 #include "tests/common/file_areas.h"
 #include "tests/common/loopback_http_server.h"
 
@@ -57,6 +58,7 @@ protected:
         DevDownload_Reset();
     }
     void TearDown() override {
+        UseSystemClock();
         DevDownload_Reset();
         Engine.http = std::move(saved);
     }
@@ -165,6 +167,19 @@ TEST_F(DevDownloadTest, AFailureMessageStaysUntilTheRetryOrTheRestartKey) {
     DevDownload_Restart();
     EXPECT_EQ(DevDownload_Step(kDownloadSetup), kDownloadWaiting);
     EXPECT_EQ(DevDownload.panel.message, "Connecting...");
+}
+
+// Under a virtual clock the engine's time runs ahead of the server's: the
+// retry still waits its seconds in real time.
+TEST_F(DevDownloadTest, TheRetryWaitsInRealTimeUnderAVirtualClock) {
+    LoopbackHttpServer server(
+        [](const HttpTestRequest&, HttpTestReply& reply) { reply.Send(500, "down"); });
+    StoreServer(server.Port());
+    VirtualClock& clock = UseClock<VirtualClock>();
+    ASSERT_EQ(Run(), (std::vector<int32_t>{0, 1, 4, 0}));
+    clock.SleepMicros(60 * 1000000);
+    EXPECT_EQ(DevDownload_Step(kDownloadSetup), kDownloadSetup);
+    EXPECT_EQ(DevDownload.panel.message, "The server answered HTTP status 500");
 }
 
 TEST_F(DevDownloadTest, AHostOrPortThatWouldChangeTheAddressIsRefused) {

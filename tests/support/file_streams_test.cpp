@@ -447,4 +447,32 @@ TEST_F(FileStreams, ZipArchivesThatWouldWriteTooMuchAreRefusedWhole) {
     EXPECT_FALSE(std::ifstream(SavePath("many/0")).good());
 }
 
+// Folders count too: entries nested 2,000 folders deep, or spread over more
+// folders than the bound, refuse the archive before anything is written;
+// nesting within the bound unpacks.
+TEST_F(FileStreams, ZipArchivesThatWouldMakeTooManyFoldersAreRefusedWhole) {
+    std::string deep;
+    for (int i = 0; i < 2000; ++i) deep += "d/";
+    WriteZip(SavePath("deep.zip"), {{deep + "a", "1"}, {deep + "b", "2"}});
+    std::vector<std::pair<std::string, std::string>> spread;
+    for (int i = 0; i < 5000; ++i) spread.push_back({"f" + std::to_string(i) + "/x", "1"});
+    WriteZip(SavePath("spread.zip"), spread);
+    for (const char* name : {"deep.zip", "spread.zip"}) {
+        int32_t result = -1;
+        const std::string log = CapturedLog([&] { result = Command_ZipUnzip(name, "out"); });
+        EXPECT_EQ(result, 0) << name;
+        EXPECT_NE(log.find(std::string("UNZIP: Refused ") + name + ": its entries would make more than 4096 "
+                           "folders or nest deeper than 32"),
+                  std::string::npos)
+            << log;
+    }
+    EXPECT_FALSE(std::ifstream(SavePath("out/d")).good());
+    EXPECT_FALSE(std::ifstream(SavePath("out/f0")).good());
+    std::string fine;
+    for (int i = 0; i < 31; ++i) fine += "d/";
+    WriteZip(SavePath("fine.zip"), {{fine + "a", "1"}});
+    EXPECT_EQ(Command_ZipUnzip("fine.zip", "fine"), 1);
+    EXPECT_EQ(areas.save.Read("fine/" + fine + "a"), "1");
+}
+
 }  // namespace

@@ -353,14 +353,14 @@ void RegisterInstanceMotionVariables() {
     AddBuiltinVariable("timeline_running", Get_TimelineRunning, Set_TimelineRunning, true);
     AddBuiltinVariable("timeline_loop", Get_TimelineLoop, Set_TimelineLoop, true);
 
-    AddBuiltinVariable("async_load", Get_AsyncLoad, nullptr, false);
-    AddBuiltinVariable("event_data", Get_EventData, nullptr, false);
+    AddSharedInstanceVariable("async_load", Get_AsyncLoad);
+    AddSharedInstanceVariable("event_data", Get_EventData);
 }
 
 void RegisterInstanceLayerVariables() {
-    AddBuiltinVariable("display_aa", Get_DisplayAA, nullptr, false);
-    AddBuiltinVariable("delta_time", Get_DeltaTime, nullptr, false);
-    AddBuiltinVariable("webgl_enabled", Get_WebGLEnabled, nullptr, false);
+    AddSharedInstanceVariable("display_aa", Get_DisplayAA);
+    AddSharedInstanceVariable("delta_time", Get_DeltaTime);
+    AddSharedInstanceVariable("webgl_enabled", Get_WebGLEnabled);
     AddBuiltinVariable("layer", Get_Layer, Set_Layer, true);
 }
 

@@ -414,7 +414,9 @@ uint8_t* VM_PushBuiltin(uint32_t, uint8_t* sp, const uint8_t* op, VMFrame* f) {
     const int32_t index = static_cast<int32_t>(VM_ReadWord(op) & VM_REF_ID_MASK);
     RValue v = RValue::Real(0);
     if (index < BuiltinVariableCount()) {
-        GetBuiltinVariable(index)->getter(nullptr, ARRAY_INDEX_NONE, &v);
+        // The read has no instance: an instance variable's getter would read
+        // through a null one, so such a read keeps the zeroed entry.
+        if (BuiltinVariable_ReadsWithoutInstance(index)) GetBuiltinVariable(index)->getter(nullptr, ARRAY_INDEX_NONE, &v);
     } else {
         VMRuntimeError(f, "DoPushBuiltin :: variable index is out of range %d max is %d", index,
                        BuiltinVariableCount());

@@ -289,6 +289,24 @@ TEST_F(VMInstructionTest, PushBuiltinPastTheLastVariableIsAnError) {
     EXPECT_NE(buffer->m_error.find("variable id outside its table"), std::string::npos) << buffer->m_error;
 }
 
+// The instruction reads with no instance: instance variables read as the
+// zeroed entry (their getters would read through a null instance), shared
+// ones and globals through their getters. Every id runs.
+TEST_F(VMInstructionTest, PushBuiltinReadsInstanceVariablesWithNoInstanceAsZero) {
+    for (int32_t id = 0; id < BuiltinVariableCount(); ++id) {
+        Run("pushbuiltin.v " + std::to_string(id) + "\nreturn.v");
+        RuntimeError_ClearRecorded();
+    }
+    for (const char* name : {"x", "bbox_left", "sprite_width", "phy_speed_x", "layer"}) {
+        EXPECT_EQ(Text(Run("pushbuiltin.v " + std::to_string(FindBuiltinVariable(name)) + "\nreturn.v")), "real 0")
+            << name;
+    }
+    RValue shared;
+    GetBuiltinVariable(FindBuiltinVariable("async_load"))->getter(nullptr, ARRAY_INDEX_NONE, &shared);
+    EXPECT_EQ(Text(Run("pushbuiltin.v " + std::to_string(FindBuiltinVariable("async_load")) + "\nreturn.v")),
+              Text(shared));
+}
+
 TEST_F(VMInstructionTest, BranchesAndCalls) {
     BuiltinFunctions.callExtensionFunction = Extension;
     ScriptObjects.isCallable = AnyCallable;
