@@ -145,7 +145,8 @@ int main(int argc, char** argv) {
             benchmark::kMicrosecond);
     RatioReporter reporter;
     if (!RunBenchmarks(&argc, argv, &reporter)) return 1;
-    const std::string n = "/" + std::to_string(kChasers) + "/iterations:" + std::to_string(kSteps);
+    const std::string n =
+        std::string("/").append(std::to_string(kChasers)) + "/iterations:" + std::to_string(kSteps);
     const auto action = reporter.nsPerItem.find("BM_ActionPotentialStep" + n);
     const auto direct = reporter.nsPerItem.find("BM_MpPotentialStep" + n);
     if (action != reporter.nsPerItem.end() && direct != reporter.nsPerItem.end())

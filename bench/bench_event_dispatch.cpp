@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
     reporter.PrintPerItem("dispatch", "PerformInstanceEvent each", kSizes);
     reporter.PrintPerItem("direct", "direct call", kSizes);
     for (long n : kSizes) {
-        const std::string arg = "/" + std::to_string(n);
+        const std::string arg = std::string("/").append(std::to_string(n));
         const auto c = reporter.cpuTimes.find("direct" + arg);
         if (c == reporter.cpuTimes.end()) continue;
         for (const char* what : {"phase", "dispatch"}) {

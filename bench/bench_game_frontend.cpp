@@ -82,8 +82,10 @@ void WriteCompleteSlot() {
     for (const char* section :
          {"MissionsCompleteEasy", "MissionsCompleteNormal", "MissionsCompleteHard",
           "MissionsCompleteVeryHard", "GoldSkull", "NotHit"})
-        for (int m = 1; m <= kMissions; ++m) Write(section, "1" + std::to_string(m), 1);
-    for (int m = 1; m <= kMissions; ++m) Write("BestTime", "1" + std::to_string(m), 30);
+        for (int m = 1; m <= kMissions; ++m)
+            Write(section, std::string("1").append(std::to_string(m)), 1);
+    for (int m = 1; m <= kMissions; ++m)
+        Write("BestTime", std::string("1").append(std::to_string(m)), 30);
     CallScript(vtl_Script_close_savefile, nullptr, nullptr, r, RValue::Real(1));
 }
 

@@ -339,7 +339,7 @@ void PrintRoads(const RatioReporter& r, const char* name, const char* inlineRun,
 
 void PrintTexts(const RatioReporter& r, const char* name, const char* ours, const char* std) {
     for (long n : kSizes) {
-        const std::string suffix = "/" + std::to_string(n);
+        const std::string suffix = std::string("/").append(std::to_string(n));
         const auto a = r.nsPerItem.find(ours + suffix), b = r.nsPerItem.find(std + suffix);
         if (a == r.nsPerItem.end() || b == r.nsPerItem.end()) continue;
         std::printf("%-20s %8ld bytes  %12.1f ns (%.3f ns/byte)  std %12.1f ns  ratio %.2f\n", name,

@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     std::printf("\nmedians of %d repetitions\n", kRepetitions);
     PrintRatio(reporter, "pairs", "pairs/manager", "pairs/malloc");
     for (long n : kBatchSizes) {
-        const std::string arg = "/" + std::to_string(n);
+        const std::string arg = std::string("/").append(std::to_string(n));
         PrintRatio(reporter, "batch" + arg, "batch/manager" + arg, "batch/malloc" + arg);
     }
     PrintRatio(reporter, "threads (4)", "threads/manager/threads:4", "threads/malloc/threads:4");

@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
         reporter.PrintPerItem("table", "socket table and events, per packet", kBursts);
         reporter.PrintPerItem("plain", "plain send/recv loop, per packet", kBursts);
         for (long n : kBursts) {
-            const std::string arg = "/" + std::to_string(n);
+            const std::string arg = std::string("/").append(std::to_string(n));
             const auto t = reporter.cpuTimes.find("table" + arg);
             const auto p = reporter.cpuTimes.find("plain" + arg);
             if (t != reporter.cpuTimes.end() && p != reporter.cpuTimes.end())

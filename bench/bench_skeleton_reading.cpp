@@ -53,7 +53,7 @@ void BM_FindEveryRegion(benchmark::State& state) {
         std::string error;
         SkAtlas_Read(text.data(), text.size(), nullptr, &atlas, &error);
         for (int64_t i = 0; i < state.range(0); ++i)
-            benchmark::DoNotOptimize(atlas.Find("r" + std::to_string(i)));
+            benchmark::DoNotOptimize(atlas.Find(std::string("r").append(std::to_string(i))));
     }
     state.SetComplexityN(state.range(0));
 }

@@ -67,11 +67,14 @@ TEST_F(ModeSelectTest, SurvivalOpensWithEveryLevelDoneAndLiftsTheColumn) {
     };
     for (const Case c : {Case{16, true}, Case{15, false}}) {
         std::string ini = "[OnslaughtComplete]\r\n";
-        for (int m = 1; m <= 8; ++m) ini += "1" + std::to_string(m) + "=\"1\"\r\n";
+        for (int m = 1; m <= 8; ++m)
+            ini += std::string("1").append(std::to_string(m)) + "=\"1\"\r\n";
         ini += "[DefenseComplete]\r\n";
-        for (int m = 1; m <= 8; ++m) ini += "2" + std::to_string(m) + "=\"1\"\r\n";
+        for (int m = 1; m <= 8; ++m)
+            ini += std::string("2").append(std::to_string(m)) + "=\"1\"\r\n";
         ini += "[MissionsCompleteHard]\r\n";
-        for (int m = 1; m <= c.missions; ++m) ini += "1" + std::to_string(m) + "=\"1\"\r\n";
+        for (int m = 1; m <= c.missions; ++m)
+            ini += std::string("1").append(std::to_string(m)) + "=\"1\"\r\n";
         WriteSaveText(SlotFile(1), ini);
         SetGlobal("user", 1);
         SetGlobal("coop", 1);

@@ -45,13 +45,14 @@ protected:
             for (int m = 1; m <= 16; ++m) {
                 const bool set = left > 0 || (section == sections[0] && m <= missions);
                 if (left > 0) --left;
-                if (set) ini += "1" + std::to_string(m) + "=\"1\"\r\n";
+                if (set) ini += std::string("1").append(std::to_string(m)) + "=\"1\"\r\n";
             }
         }
         ini += "[OnslaughtComplete]\r\n";
         for (int m = 1; m <= arenas; ++m) ini += "1" + std::to_string(m) + "=\"1\"\r\n";
         ini += "[DefenseComplete]\r\n";
-        for (int m = 1; m <= arenas; ++m) ini += "1" + std::to_string(m) + "=\"1\"\r\n";
+        for (int m = 1; m <= arenas; ++m)
+            ini += std::string("1").append(std::to_string(m)) + "=\"1\"\r\n";
         WriteSaveText(files->save.File("Valmorth_Tessrift_Save_1"), ini);
         SetGlobal("user", 1);
     }

@@ -117,7 +117,7 @@ protected:
         for (int i = 0; i < static_cast<int>(Length(o)); ++i) {
             RValue e;
             JS_Get(o.pObj, &e, std::to_string(i).c_str());
-            out += (i ? "|" : "") + TextOf(e);
+            out += std::string(i ? "|" : "").append(TextOf(e));
         }
         return out;
     }

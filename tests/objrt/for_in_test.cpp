@@ -24,7 +24,7 @@ protected:
             RValue key;
             JS_OpForInIteratorGetNext(key, nullptr, nullptr, 1, &iterator);
             if (key.Kind() != VALUE_STRING) break;
-            keys += (keys.empty() ? "" : ",") + Text(key);
+            keys.append(keys.empty() ? "" : ",").append(Text(key));
         }
         JS_OpForInIteratorDelete(iterator, nullptr, nullptr, 1, &iterator);
         return keys;

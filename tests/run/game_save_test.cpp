@@ -98,7 +98,7 @@ std::string Snapshot() {
         if (InstanceIdMap().Find(i->i_id) != i) s += "(unregistered)";
     }
     s += " tiles";
-    for (const RoomTile& t : room->m_Tiles) s += " " + std::to_string(t.id);
+    for (const RoomTile& t : room->m_Tiles) s += std::string(" ").append(std::to_string(t.id));
     return s;
 }
 

@@ -27,7 +27,7 @@ void ExpectTexts(const std::vector<StringCase>& cases) {
     for (const StringCase& c : cases) {
         const RValue r = CallBuiltin(c.name, c.args);
         std::string shown = c.name;
-        for (const RValue& a : c.args) shown += " " + ResultText(a);
+        for (const RValue& a : c.args) shown += std::string(" ").append(ResultText(a));
         EXPECT_EQ(ResultText(r), c.text) << shown;
         EXPECT_EQ(r.kind, static_cast<uint32_t>(VALUE_STRING)) << shown;
     }

@@ -113,7 +113,7 @@ std::string RowText(const RValue& array) {
     std::string text;
     const ArrayRow* row = array.IsArray() ? ArrayRowAt(array.pArray, 0) : nullptr;
     for (int32_t i = 0; row && i < row->m_Length; ++i)
-        text += (i ? "," : "") + ResultText(row->m_Elements[i]);
+        text += std::string(i ? "," : "").append(ResultText(row->m_Elements[i]));
     return text;
 }
 
