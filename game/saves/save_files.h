@@ -4,7 +4,7 @@
 // files whose last store failed, which the player is shown on screen.
 #pragma once
 
-struct CInstance;
+class CInstance;
 
 // Forgets the names reported, as a new run starts with none.
 void SaveFiles_ForgetRefusals();
