@@ -35,6 +35,9 @@ FLOORS = {"obj_cement": 64, "obj_dirt": 64, "obj_floor": 64, "obj_grass": 64,
           "obj_wood_varnish_floor": 64, "obj_water": 64}
 # Floor kinds nobody walks on: the route check treats them as walls.
 DEEP = {"obj_water"}
+# Floor kinds drawn raised above the ground: whatever stands on them is drawn
+# below them and cannot be seen.
+RAISED = {"obj_metal_mesh", "obj_rock"}
 # The cells of the floor a tile covers: 64 units (two cells square) where
 # all four cells share a kind, else one cell.
 TILE = 64
@@ -367,6 +370,9 @@ def build(m, objects, all_tables):
             if under not in m.legend or m.legend[under]["object"] not in FLOORS:
                 src.fail(entry["line"], "\"on %s\" names no floor character" % under, (c, r))
             floor_of[r][c] = None if obj == "obj_block" else m.legend[under]["object"]
+            if floor_of[r][c] in RAISED:
+                src.fail(entry["line"], "%s stands on %s, which is drawn over it"
+                         % (obj, floor_of[r][c]), (c, r))
             ident = None
             if entry["ids"]:
                 if not queues[ch]:

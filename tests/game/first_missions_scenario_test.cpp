@@ -1,8 +1,7 @@
 // The eight first missions run by the runner program with two layout numbers
-// each: every run ends normally in its room without a runtime error, a run
-// is repeatable to the pixel, and the two layouts' frames differ round a prop
-// that stands in one of them only (the props a layout keeps or removes stand
-// round the player's start).
+// each: every run ends normally in its room without a runtime error and a run
+// is repeatable to the pixel; entered in the game, the two layouts differ at a
+// prop that stands in one of them only.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,17 +16,21 @@
 #include <vector>
 
 #include "engine/graphics/image_png.h"
-#include "game/camera/camera_lens.h"
+#include "engine/runtime/instance.h"
 #include "tests/common/build_paths.h"
 #include "tests/common/run_program.h"
 #include "tests/common/temp_dir.h"
+#include "tests/game/level_driver.h"
+#include "tests/game/room_expectations.h"
 
 namespace {
+
+class FirstMissionsScenario : public LevelDriver {};
 
 struct MissionPair {
     const char* room;
     const char* design;  // the room's file in the rooms the build wrote
-    int first, second;   // two layouts whose props near the start differ
+    int first, second;   // two layouts that differ at the prop
     int prop;            // a prop that stands in one of the two only
 };
 
@@ -43,40 +46,6 @@ const MissionPair kPairs[] = {{"rm_mission_facility", "15_rm_mission_facility.js
                               {"rm_mission_farm", "20_rm_mission_farm.json", 0, 4, 1256},
                               {"rm_mission_labs", "21_rm_mission_labs.json", 0, 7, 1336},
                               {"rm_mission_beach", "22_rm_mission_beach.json", 0, 9, 1439}};
-
-struct Spot {
-    double x = 0, y = 0;
-    bool found = false;
-};
-
-// Where the design places an instance: the record of that id, or with id 0
-// the first record of that object.
-Spot PlacedAt(const MissionPair& m, int id, const std::string& object) {
-    const std::filesystem::path game = vttest::GameDataFile();
-    std::ifstream in(game.parent_path().parent_path().parent_path() / "generated" /
-                     "description" / "rooms" / m.design);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string which = id ? std::to_string(id) + ", \"object\": \"[a-z_]+\""
-                                 : "\\d+, \"object\": \"" + object + "\"";
-    const std::regex record("\\{\"id\": " + which + ", \"x\": (\\d+), \"y\": (\\d+)");
-    const std::string all = text.str();
-    std::smatch match;
-    if (!std::regex_search(all, match, record)) return {};
-    return {std::stod(match[1].str()), std::stod(match[2].str()), true};
-}
-
-// Ground units to pixels as the level camera shows them round player 1:
-// view 0 is r * 480 units wide over the room's 480-high view, seen from 600
-// above.
-void ScreenOf(const Spot& player, const Spot& at, int* sx, int* sy) {
-    const double aspect = 1280.0 / 720.0;
-    const CameraLens lens = CameraLens_ForAspect(aspect);
-    const double scaleY = 360.0 / (600.0 * std::tan(lens.verticalFov / 2 * M_PI / 180));
-    const double scaleX = scaleY * (1280.0 / 720.0) / aspect;
-    *sx = static_cast<int>(640 + (at.x - player.x) * scaleX);
-    *sy = static_cast<int>(360 + (at.y - player.y) * scaleY);
-}
 
 std::vector<uint8_t> Pixels(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
@@ -127,26 +96,25 @@ size_t DifferentPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>
     return n;
 }
 
-TEST(FirstMissionsScenario, TwoLayoutsOfEachMissionRunAndDifferRoundTheirProp) {
+TEST_F(FirstMissionsScenario, TwoLayoutsOfEachMissionRunAndDifferAtTheirProp) {
     TempDir dir;
+    int map = 0;
     for (const MissionPair& m : kPairs) {
         SCOPED_TRACE(m.room);
+        ++map;
         const std::string base = m.room;
-        const auto first = RunMission(dir, m, m.first, base + "-a.png");
-        const auto second = RunMission(dir, m, m.second, base + "-b.png");
-        ASSERT_FALSE(first.empty());
-        ASSERT_FALSE(second.empty());
-        const Spot player = PlacedAt(m, 0, "obj_player"), prop = PlacedAt(m, m.prop, "");
-        ASSERT_TRUE(player.found && prop.found) << m.prop;
-        int sx = 0, sy = 0;
-        ScreenOf(player, prop, &sx, &sy);
-        ASSERT_TRUE(sx >= 0 && sx < 1280 && sy >= 0 && sy < 720) << sx << "," << sy;
-        EXPECT_GT(DifferentPixels(first, second, sx, sy, 24), 300u) << sx << "," << sy;
+        EXPECT_FALSE(RunMission(dir, m, m.first, base + "-a.png").empty());
+        EXPECT_FALSE(RunMission(dir, m, m.second, base + "-b.png").empty());
+        EnterLevel(m.room, 0, map, m.first);
+        const bool inFirst = Instance_FindById(kPlacedIdBase + m.prop) != nullptr;
+        EnterLevel(m.room, 0, map, m.second);
+        const bool inSecond = Instance_FindById(kPlacedIdBase + m.prop) != nullptr;
+        EXPECT_NE(inFirst, inSecond) << m.prop;
     }
 }
 
 // The difference is the layout's: the same layout gives the same frame.
-TEST(FirstMissionsScenario, ALayoutRunsTheSameTwice) {
+TEST_F(FirstMissionsScenario, ALayoutRunsTheSameTwice) {
     TempDir dir;
     const MissionPair& m = kPairs[1];
     const auto once = RunMission(dir, m, m.first, "once.png");

@@ -115,6 +115,8 @@ TEST_F(LevelMapsTest, EachFaultStopsTheBuildNamingTheRoomTheCellAndTheId) {
         {"| 128 |", "| 200 |", true, "rm_small cell (7, 5) id 10: the zombie stands outside"},
         {"k obj_crate_broken 11", "k obj_crate_broken 11 13", false,
          "rm_small id 13: \"k\" is on fewer cells than its ids"},
+        {"! obj_pistols", "! obj_pistols on m\nm obj_metal_mesh", false,
+         "rm_small cell (2, 1): obj_pistols stands on obj_metal_mesh, which is drawn over it"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.to);
