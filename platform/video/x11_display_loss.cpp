@@ -1,6 +1,7 @@
 #include "platform/video/x11_display_loss.h"
 
 #include <X11/Xlib.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,5 +37,10 @@ int DisplayLost(Display* display) {
 }  // namespace
 
 void X11_EndOnDisplayLoss() {
+    // Xlib writes to the server's socket without MSG_NOSIGNAL: once the
+    // server is gone, a write that comes before the read that sees the end
+    // would kill the process with SIGPIPE before the handler could say why.
+    // Ignored, the write fails with EPIPE and Xlib calls the handler.
+    signal(SIGPIPE, SIG_IGN);
     XSetIOErrorHandler(DisplayLost);
 }
