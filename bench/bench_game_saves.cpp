@@ -57,7 +57,7 @@ void WriteRealisticSlot() {
           "MissionsCompleteVeryHard", "GoldSkull", "NotHit", "BestTime"})
         for (int c = 1; c <= 2; ++c)
             for (int m = 1; m <= 16; ++m)
-                Write(section, std::to_string(c) + std::to_string(m), 95.5);
+                Write(section, std::to_string(c).append(std::to_string(m)), 95.5);
     CallScript(vtl_Script_close_savefile, nullptr, nullptr, r, RValue::Real(1));
 }
 

@@ -148,7 +148,7 @@ void BaselineLine(Map& map, std::string_view line) {
     }
     std::string key;
     for (char c : e.guid) key.push_back(Lower(c));
-    key += "/" + std::to_string(e.platform);
+    key.append("/").append(std::to_string(e.platform));
     map[key] = std::move(e);
 }
 

@@ -44,7 +44,7 @@ void Setup() {
     JSRuntime.functionPrototype = JS_NewObject();
     g_object = JS_NewObject();
     g_map = new CHashMap<const char*, RValue*>(kProperties);
-    for (int i = 0; i < kProperties; ++i) g_names.push_back("p" + std::to_string(i));
+    for (int i = 0; i < kProperties; ++i) g_names.push_back(std::string("p").append(std::to_string(i)));
     for (int i = 0; i < kProperties; ++i) {
         g_object->AddReal(g_names[i].c_str(), i, JS_ATTR_ALL);
         g_cells[i] = RValue::Real(i);

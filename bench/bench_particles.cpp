@@ -186,7 +186,7 @@ void BM_RawQuads(benchmark::State& state) {
 void PrintRatios(const RatioReporter& reporter) {
     std::printf("\n");
     for (long n : kCounts) {
-        const std::string k = "/" + std::to_string(n);
+        const std::string k = std::string("/").append(std::to_string(n));
         const auto find = [&](const char* name) {
             const auto it = reporter.times.find(name + k);
             return it == reporter.times.end() ? 0.0 : it->second;

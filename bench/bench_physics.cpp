@@ -258,8 +258,11 @@ void PrintRatios(const RatioReporter& reporter) {
     };
     std::printf("\n");
     for (long n : kCounts) {
-        const std::string k = "/" + std::to_string(n) + "/iterations:" +
-                              std::to_string(n > 1000 ? 6 : 20) + "/manual_time";
+        const std::string k = std::string("/")
+                                  .append(std::to_string(n))
+                                  .append("/iterations:")
+                                  .append(std::to_string(n > 1000 ? 6 : 20))
+                                  .append("/manual_time");
         const double runner = find("BM_RunnerWorld" + k), library = find("BM_LibraryWorld" + k);
         if (runner > 0 && library > 0)
             std::printf("%5ld boxes settling: runner %.0f us a frame, library %.0f us, ratio %.2f\n",

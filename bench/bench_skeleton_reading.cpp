@@ -30,7 +30,7 @@ std::string Chain(int64_t n) {
 
 std::string Regions(int64_t n) {
     std::string text = "page.png\nsize: 64,64\n";
-    for (int64_t i = 0; i < n; ++i) text += "r" + std::to_string(i) + "\n  xy: 0, 0\n  size: 1, 1\n";
+    for (int64_t i = 0; i < n; ++i) text.append("r").append(std::to_string(i)).append("\n  xy: 0, 0\n  size: 1, 1\n");
     return text;
 }
 

@@ -32,7 +32,7 @@ void Setup() {
     Console_SetSilent(true);
     InitVariableNames(0, kUserVariables);
     for (int32_t slot = 0; slot < kUserVariables; ++slot) {
-        AddVariableName(("v" + std::to_string(slot)).c_str(), VARIABLE_SCOPE_INSTANCE, slot);
+        AddVariableName(std::string("v").append(std::to_string(slot)).c_str(), VARIABLE_SCOPE_INSTANCE, slot);
     }
     InitBuiltinVariables();
     g_idX = FindBuiltinVariable("x");

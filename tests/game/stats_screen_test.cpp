@@ -49,7 +49,7 @@ protected:
             }
         }
         ini += "[OnslaughtComplete]\r\n";
-        for (int m = 1; m <= arenas; ++m) ini += "1" + std::to_string(m) + "=\"1\"\r\n";
+        for (int m = 1; m <= arenas; ++m) ini.append("1").append(std::to_string(m)).append("=\"1\"\r\n");
         ini += "[DefenseComplete]\r\n";
         for (int m = 1; m <= arenas; ++m)
             ini += std::string("1").append(std::to_string(m)) + "=\"1\"\r\n";

@@ -315,7 +315,7 @@ TEST_F(DebugReadsTest, DataStructuresAreReadFromTheirStart) {
             text += ":";
             ASSERT_TRUE(r.U32(&sent));
             const uint32_t values = sent * (kind == 0 || kind == 5 ? 2 : 1);
-            for (uint32_t k = 0; k < values; ++k) text += " " + ValueText(r);
+            for (uint32_t k = 0; k < values; ++k) text.append(" ").append(ValueText(r));
         }
         EXPECT_EQ(text, c.contents) << "kind " << c.kind << " start " << c.start;
         EXPECT_EQ(r.Left(), 0u);

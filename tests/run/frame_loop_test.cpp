@@ -435,7 +435,7 @@ TEST_F(FrameLoopTest, DepthChangesAreFiledAfterThePhase) {
         if (self->i_id != 100001) return;
         std::string order = "after step";
         for (CInstance* i = RunRooms.current->m_ActiveFirst; i; i = i->i_roomnext)
-            order += " " + std::to_string(i->i_id);
+            order.append(" ").append(std::to_string(i->i_id));
         EventLog_Add(order);
     });
     const int room = game.file.AddRoom("rm_a");

@@ -94,7 +94,7 @@ std::string Snapshot() {
     CRoom* room = RunRooms.current;
     if (!room) return s + " <no room>";
     for (CInstance* i = room->m_ActiveFirst; i; i = i->i_roomnext) {
-        s += " " + std::to_string(i->i_id);
+        s.append(" ").append(std::to_string(i->i_id));
         if (InstanceIdMap().Find(i->i_id) != i) s += "(unregistered)";
     }
     s += " tiles";
@@ -188,7 +188,7 @@ TEST_F(GameSaveTest, ALoadedRoomRegistersItsDeactivatedInstances) {
         } else if (step == 3) {
             std::string listed = "inactive";
             for (CInstance* i = room->m_InactiveFirst; i; i = i->i_roomnext) {
-                listed += " " + std::to_string(i->i_id);
+                listed.append(" ").append(std::to_string(i->i_id));
                 if (InstanceIdMap().Find(i->i_id) != i) listed += "(unregistered)";
                 if (!i->i_onlayer) listed += "(off its layer)";
             }
@@ -223,7 +223,7 @@ TEST_F(GameSaveTest, ALoadedLayerRoomPutsItsInstancesOnTheirLayers) {
         CRoom* room = RunRooms.current;
         std::string listed = "step " + std::to_string(step) + ":";
         for (CInstance* i = room->m_ActiveFirst; i; i = i->i_roomnext) {
-            listed += " " + std::to_string(i->i_id);
+            listed.append(" ").append(std::to_string(i->i_id));
             if (!i->i_onlayer) listed += "(off its layer)";
         }
         listed += " | elements";
@@ -231,9 +231,10 @@ TEST_F(GameSaveTest, ALoadedLayerRoomPutsItsInstancesOnTheirLayers) {
             for (CLayerElementBase* e = l->m_first; e; e = e->m_next) {
                 if (e->m_type != LAYER_ELEMENT_INSTANCE) continue;
                 const CInstance* i = static_cast<CLayerInstanceElement*>(e)->m_instance;
-                listed += " " + (i && InstanceIdMap().Find(i->i_id) == i && i->i_layer == l->m_id
-                                     ? std::to_string(i->i_id)
-                                     : std::string("stale"));
+                listed.append(" ").append(i && InstanceIdMap().Find(i->i_id) == i &&
+                                                  i->i_layer == l->m_id
+                                              ? std::to_string(i->i_id)
+                                              : std::string("stale"));
             }
         EventLog_Add(listed);
     });

@@ -135,8 +135,8 @@ TEST_F(VariableNameTest, GlobalNamesAreFoundAtTheirLowestSlot) {
     EXPECT_EQ(FindVariableSlot(global, "twice"), 5);
     EXPECT_EQ(FindVariableSlot(global, "other"), 3);
     std::vector<int32_t> slots;
-    for (int i = 0; i < 20000; ++i) slots.push_back(GetOrAddVariableSlot(global, ("g" + std::to_string(i)).c_str()));
-    for (int i = 0; i < 20000; i += 997) EXPECT_EQ(FindVariableSlot(global, ("g" + std::to_string(i)).c_str()), slots[i]);
+    for (int i = 0; i < 20000; ++i) slots.push_back(GetOrAddVariableSlot(global, std::string("g").append(std::to_string(i)).c_str()));
+    for (int i = 0; i < 20000; i += 997) EXPECT_EQ(FindVariableSlot(global, std::string("g").append(std::to_string(i)).c_str()), slots[i]);
     EXPECT_EQ(FindVariableSlot(global, "g20000"), -1);
     EXPECT_EQ(GetOrAddVariableSlot(global, "g7"), slots[7]);
     ZKObjectBase::Release(global);

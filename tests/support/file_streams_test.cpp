@@ -195,8 +195,8 @@ TEST_F(FileStreams, ASectionOfManyKeysReadsAsAScanWouldThroughWritesAndDeletes) 
     std::vector<Entry> model;  // oldest first
     std::string text = "[small]\nx=1\n[big]\n";
     for (int i = 0; i < 30; ++i) {
-        const std::string name = "k" + std::to_string(i % 20);  // k0-k9 twice
-        const std::string value = "p" + std::to_string(i);
+        const std::string name = std::string("k").append(std::to_string(i % 20));  // k0-k9 twice
+        const std::string value = std::string("p").append(std::to_string(i));
         text += name + "=" + value + "\n";
         model.push_back({name, value});
     }
@@ -228,7 +228,7 @@ TEST_F(FileStreams, ASectionOfManyKeysReadsAsAScanWouldThroughWritesAndDeletes) 
             if (e) e->live = false;
         }
         for (int k = 0; k < 40; ++k) {
-            const std::string probe = "k" + std::to_string(k);
+            const std::string probe = std::string("k").append(std::to_string(k));
             const std::string_view* v = ini.ReadString("big", probe.c_str());
             const Entry* e = newest(probe);
             ASSERT_EQ(v != nullptr, e != nullptr) << probe << " at step " << step;
@@ -455,7 +455,7 @@ TEST_F(FileStreams, ZipArchivesThatWouldMakeTooManyFoldersAreRefusedWhole) {
     for (int i = 0; i < 2000; ++i) deep += "d/";
     WriteZip(SavePath("deep.zip"), {{deep + "a", "1"}, {deep + "b", "2"}});
     std::vector<std::pair<std::string, std::string>> spread;
-    for (int i = 0; i < 5000; ++i) spread.push_back({"f" + std::to_string(i) + "/x", "1"});
+    for (int i = 0; i < 5000; ++i) spread.push_back({std::string("f").append(std::to_string(i)).append("/x"), "1"});
     WriteZip(SavePath("spread.zip"), spread);
     for (const char* name : {"deep.zip", "spread.zip"}) {
         int32_t result = -1;
