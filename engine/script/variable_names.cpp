@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/runtime/data_view.h"
 #include "engine/runtime/hash_map.h"
@@ -109,6 +110,61 @@ struct NameArray {
     }
 };
 
+// The instance map's keys: copies packed one after another into blocks of the
+// memory manager, all given back with the map (the map never drops a key on
+// its own). Keys copied one by one were freed in the map's slot order, which
+// is their hash order: that left the small-block pool's free list shuffled,
+// so each name registered after a release took a cold line on another page,
+// and registering grew slower per name the more names there were.
+class KeyStore {
+public:
+    KeyStore() = default;
+    KeyStore(const KeyStore&) = delete;
+    KeyStore& operator=(const KeyStore&) = delete;
+    ~KeyStore() { FreeAll(); }
+
+    // A copy of the text that stays until FreeAll, or null without memory.
+    const char* Copy(const char* text) {
+        const size_t bytes = std::strlen(text) + 1;
+        char* copy = nullptr;
+        if (bytes > kBlockBytes) {
+            // A block of its own; the block being filled stays so.
+            copy = NewBlock(bytes);
+        } else {
+            if (!m_fill || bytes > kBlockBytes - m_used) {
+                m_fill = NewBlock(kBlockBytes);
+                m_used = 0;
+            }
+            if (m_fill) {
+                copy = m_fill + m_used;
+                m_used += bytes;
+            }
+        }
+        if (copy) std::memcpy(copy, text, bytes);
+        return copy;
+    }
+    void FreeAll() {
+        for (char* block : m_blocks) MemoryManager::Free(block);
+        m_blocks.clear();
+        m_fill = nullptr;
+        m_used = 0;
+    }
+
+private:
+    // The memory manager's large pool element: a block a pool hands out.
+    static constexpr size_t kBlockBytes = 16384;
+
+    char* NewBlock(size_t bytes) {
+        auto* block = static_cast<char*>(MemoryManager::Alloc(bytes, __FILE__, __LINE__, false));
+        if (block) m_blocks.push_back(block);
+        return block;
+    }
+
+    std::vector<char*> m_blocks;
+    char* m_fill = nullptr;  // the block keys are packed into
+    size_t m_used = 0;       // its bytes taken
+};
+
 struct ScriptLocals {
     char* scriptName;
     int32_t count;
@@ -118,8 +174,9 @@ struct ScriptLocals {
 struct Registries {
     NameArray globals;
     NameArray instances;
-    // Keys are private copies owned by the map.
+    // Keys are private copies held by mapKeys.
     CHashMap<const char*, int32_t>* instanceMap = nullptr;
+    KeyStore mapKeys;
     char** flat = nullptr;
     int32_t flatCount = 0;
     ScriptLocals* locals = nullptr;
@@ -133,13 +190,9 @@ struct Registries {
     ~Registries() { FreeAll(); }
 
     void FreeMap() {
-        if (!instanceMap) return;
-        auto* entries = instanceMap->Entries();
-        for (int32_t i = 0; i < instanceMap->Capacity(); ++i) {
-            if (entries[i].hash != 0) MemoryManager::Free(const_cast<char*>(entries[i].key));
-        }
         delete instanceMap;
         instanceMap = nullptr;
+        mapKeys.FreeAll();
     }
     void FreeFlat() {
         for (int32_t i = 0; i < flatCount; ++i) MemoryManager::Free(flat[i]);
@@ -174,7 +227,7 @@ struct Registries {
             *found = slot;
             return;
         }
-        Map().InsertName(DuplicateString(name), slot);
+        if (const char* key = mapKeys.Copy(name)) Map().InsertName(key, slot);
     }
 };
 
