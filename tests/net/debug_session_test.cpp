@@ -14,6 +14,7 @@
 
 #include "engine/net/packet_format.h"
 #include "engine/run/profiler.h"
+#include "engine/script/vm/vm_debug_run.h"
 #include "tests/net/debug_tool.h"
 
 namespace {
@@ -94,10 +95,10 @@ TEST_F(DebugSessionTest, APausedGameWaitsForTheToolToStepResumeOrGo) {
 
     tool.Send(DebugRequest(DEBUG_CMD_STEP, DebugWords({1})));
     EXPECT_TRUE(Debug_WaitWhilePaused());
-    EXPECT_EQ(Debugger.stepMode, 1);
+    EXPECT_EQ(VMDebug.stepMode, VM_STEP_OVER);
 
     // While it waits, the tool's reads are answered.
-    Debugger.stepMode = -1;
+    VMDebug_ClearStep();
     tool.Send(DebugRequest(DEBUG_CMD_PING));
     tool.Send(DebugRequest(DEBUG_CMD_RESUME));
     EXPECT_FALSE(Debug_WaitWhilePaused());
