@@ -255,11 +255,12 @@ bool Debug_HandleRequest(const uint8_t* packet, size_t size, CDebugWriter* reply
     CDebugWriter& w = *reply;
     switch (command) {
         case DEBUG_CMD_PAUSE:
-            Profiler_SetActive(false);
+            Profiler_SetPaused(true);
             Debugger.paused = true;
             VMDebug_ClearStep();
             return false;
         case DEBUG_CMD_RESUME:
+            Profiler_SetPaused(false);
             Debugger.paused = false;
             VMDebug_ClearStep();
             return false;

@@ -13,8 +13,11 @@
 #include <vector>
 
 #include "engine/net/packet_format.h"
+#include "engine/room/room_table.h"
+#include "engine/run/frame_loop.h"
 #include "engine/run/profiler.h"
 #include "engine/script/vm/vm_debug_run.h"
+#include "engine/shell/panels.h"
 #include "tests/net/debug_tool.h"
 
 namespace {
@@ -111,6 +114,24 @@ TEST_F(DebugSessionTest, APausedGameWaitsForTheToolToStepResumeOrGo) {
     EXPECT_TRUE(Debugger.toolFlag);  // a disconnect sets it
     EXPECT_FALSE(Debug_IsConnected());
     EXPECT_FALSE(Debugger.paused);
+}
+
+TEST_F(DebugSessionTest, PauseAndResumePauseAndResumeTheProfiler) {
+    Profiler_Start(nullptr, 0);
+    Profiler_SetActive(true);
+    DebugTool tool(port);
+    ASSERT_TRUE(tool.LogIn());
+    tool.Send(DebugRequest(DEBUG_CMD_PAUSE));
+    tool.Send(DebugRequest(DEBUG_CMD_PING));
+    EXPECT_EQ(tool.Reply().size(), 16u);
+    EXPECT_TRUE(Profiler.paused);
+    EXPECT_TRUE(Profiler.enabled);  // paused, not switched off
+    tool.Send(DebugRequest(DEBUG_CMD_RESUME));
+    tool.Send(DebugRequest(DEBUG_CMD_PING));
+    EXPECT_EQ(tool.Reply().size(), 16u);
+    EXPECT_FALSE(Profiler.paused);
+    EXPECT_TRUE(Profiler.enabled);
+    Profiler_Free();
 }
 
 TEST_F(DebugSessionTest, ThePollThreadAnswersWhileTheMainThreadIsHeld) {
