@@ -163,7 +163,11 @@ void VMDebug_ClearStep() {
 }
 
 void VMDebug_Reset() {
+    // A quiet scope still open keeps counting: its end must not leave the
+    // count below zero (which would switch stops off for good).
+    const int32_t quiet = VMDebug.quiet;
     VMDebug = CVMDebug{};
+    VMDebug.quiet = quiet;
 }
 
 VMDebugQuiet::VMDebugQuiet() {

@@ -247,6 +247,17 @@ TEST_F(VMDebugRunTest, ConditionsDecideAndCodeTheDebuggerRunsNeverStops) {
     EXPECT_EQ(Stops(), (std::vector<std::string>{"Breakpoint vtl_outer line 1", "Breakpoint vtl_inner line 1"}));
 }
 
+TEST_F(VMDebugRunTest, AResetInsideAQuietScopeLeavesStopsWorkingAfterIt) {
+    {
+        VMDebugQuiet quiet;
+        VMDebug_Reset();
+    }
+    EXPECT_EQ(VMDebug.quiet, 0);
+    VMDebug_SetAttached(true);
+    ASSERT_EQ(VMDebug_SetBreakpoint(VMDebug_Address(kOuterIndex, 0), true, ""), VMBreakpointResult::Set);
+    EXPECT_TRUE(VMDebug.on);
+}
+
 TEST_F(VMDebugRunTest, AToolThatGoesTakesItsBreakpointsAndStep) {
     ASSERT_EQ(VMDebug_SetBreakpoint(VMDebug_Address(kOuterIndex, 0), true, ""), VMBreakpointResult::Set);
     ASSERT_EQ(VMDebug_SetBreakpoint(VMDebug_Address(kInnerIndex, 0), true, ""), VMBreakpointResult::Set);
