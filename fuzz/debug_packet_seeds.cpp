@@ -71,8 +71,21 @@ int main(int argc, char** argv) {
         Request(11) + Request(12, arrays) + Request(13, structures) + Request(14) +
         Request(16, Words({1, 0, 0})) + setValues + Request(18, Words({2, 0, 0, 0, 1})) +
         Request(19, Words({3, 15, 11, 7, 1, 100000})) + Request(20) + Request(21);
+    // Breakpoints in the game's code (index 0): at its start, at line 2
+    // with the condition "hp" (a watch's code: push.v hp, return.v, its
+    // reference at byte 4), inside an instruction and past the end; then
+    // steps of every mode and one outside them, a breakpoint cleared, pause
+    // and resume.
+    const Bytes condition = Words({12, 0x4005FFFF, 0xA0000000, 0x1C050000, 1, 4, 100000, 0});
+    const Bytes setBreakpoints = Words({4, 0, 0, 1, 0, 32, 0, 1, static_cast<uint32_t>(condition.size())}) +
+                                 condition + Words({4, 0, 1, 0, 1000, 0, 1, 0});
+    const Bytes steps = Request(6, Words({0})) + Request(6, Words({0})) + Request(6, Words({1})) +
+                        Request(6, Words({2})) + Request(6, Words({9})) + Request(1, Words({0, 0}));
+    const Bytes breakpointsAndSteps = Request(9, setBreakpoints) + steps + Request(9, Words({1, 0, 0, 0, 0})) +
+                                      Request(3) + Request(6, Words({1})) + Request(4) + Request(1, Words({0, 0}));
     const bool ok =
         Write(dir, "every_command", everything) &&
+        Write(dir, "breakpoints_and_steps", breakpointsAndSteps) &&
         Write(dir, "size_above_bound", Words({0xBE11C0DE, 44, (1u << 20) + 1, 15})) &&
         Write(dir, "size_below_header", Words({0xBE11C0DE, 44, 8, 15})) &&
         Write(dir, "unknown_commands", Request(0) + Request(5) + Request(99) + Request(0xFFFFFFFF)) &&

@@ -149,16 +149,6 @@ bool FixedSlotReference(uint32_t ref) {
            !(ref & VM_REF_CLEAR_FLAG);
 }
 
-// Counts one step at a branch, call or return; false (with the error
-// raised) once the limit is passed.
-inline bool FastStep(VMFrame* f) {
-    if (VMState.stepLimit > 0 && ++f->steps > VMState.stepLimit) {
-        VMRuntimeError(f, "Bytecode stopped after %lld steps", static_cast<long long>(VMState.stepLimit));
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 uint8_t VM_ChooseFastOp(uint32_t w, const uint8_t* operand) {
@@ -233,7 +223,6 @@ uint8_t* VM_Dispatch(VMFrame* f, uint8_t* sp) {
 
     const uint8_t* code;
     int32_t length;
-    VMHandler* handlers;
     const uint8_t* fast;
     const int32_t* offsetMap;
     int32_t pc;
@@ -248,13 +237,12 @@ uint8_t* VM_Dispatch(VMFrame* f, uint8_t* sp) {
         f->current = (from);                  \
         f->pc = pc;                           \
         f->next = i;                          \
-        if (!FastStep(f)) return sp;          \
+        if (!VM_CountStep(f)) return sp;       \
     }
 
 reload:
     code = f->code;
     length = f->length;
-    handlers = f->handlers;
     fast = f->fastOps;
     offsetMap = f->offsetMap;
     pc = f->pc;
@@ -262,26 +250,9 @@ reload:
     if (pc >= length) goto end;
     VM_NEXT();
 
-general : {
-    // The handler: the position goes through the frame, which the handler
-    // may change (a branch, a call, a return).
-    word = VM_ReadWord(code + pc);
-    const int32_t after = pc + VM_InstructionLength(word);
-    f->current = pc;
-    f->pc = after;
-    f->next = i + 1;
-    sp = handlers[i](word, sp, code + pc + 4, f);
-    if (f->stopped) return sp;
-    if (VMState.unwinding) {
-        if (VMState.catchFrame != f) {
-            f->leaving = true;
-            return sp;
-        }
-        sp = VM_DeliverException(f, sp);
-    }
-    if (f->pc != after && !FastStep(f)) return sp;
+general:
+    if (!VM_RunHandler(f, sp, pc, i)) return sp;
     goto reload;
-}
 
 push8:
     sp -= 8;
@@ -464,17 +435,6 @@ branchIf : {
 
 end:
     f->pc = pc;
-    if (f->callDepth == 0) {
-        // The outermost code ran off its end: the top of its stack is its result.
-        VM_KeepTopAsResult(f, f->length, sp);
-        return f->stackBottom;
-    }
-    VM_ReleaseEntries(f, f->length, sp, false);
-    // A called script ran off its end: it returns the number 0.
-    sp = VMReturnFromCall(f);
-    {
-        RValue zero = RValue::Real(0);
-        sp = VM_PushValue(sp, &zero);
-    }
+    if (VM_RunOffEnd(f, sp)) return sp;
     goto reload;
 }

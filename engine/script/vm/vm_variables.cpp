@@ -291,7 +291,14 @@ void StoreValue(VMFrame* f, Reference& r, RValue* value, uint32_t ref) {
         return;
     }
     if (ScriptObjects.on && value->Kind() == VALUE_UNSET) {
-        VMRuntimeError(f, "Attempting to set variable %s to an invalid value", NameOf(f, r));
+        // A ReferenceError a script's try can catch; nothing is stored.
+        char text[512];
+        std::snprintf(text, sizeof text, "Attempting to set variable %s to an invalid value", NameOf(f, r));
+        if (ScriptObjects.throwError) {
+            ScriptObjects.throwError(true, text);
+        } else {
+            VMRuntimeError(f, "%s", text);
+        }
         return;
     }
     ArrayErrorInfo.failed = false;
