@@ -175,8 +175,6 @@ TEST(VoiceMixScenario, FrontEndAndGameOverLinesStandSixDecibelsAboveTheMusic) {
         const char* options;                          // the slot's [Options]
         std::vector<std::vector<std::string>> heard;  // one line of each group
     } runs[] = {
-        // Enter on Missions: the mission select.
-        {"missions", toMissions, 420, "", {{"snd_en_company"}, {"snd_en_missions"}}},
         // Down twice to Onslaught and Enter: its level select.
         {"onslaught",
          toMainMenu + "280 key down down\n282 key up down\n290 key down down\n292 key up down\n"
@@ -190,16 +188,19 @@ TEST(VoiceMixScenario, FrontEndAndGameOverLinesStandSixDecibelsAboveTheMusic) {
          460,
          "",
          {{"snd_en_co_op"}}},
-        // The facility's first mission, Escape to play, and the player walks
-        // into the first zombies until it is brought down (about step 620);
-        // the results screen follows at about 680.
-        {"game over",
+        // Enter on Missions (its line), the facility's first mission,
+        // Escape to play, and the player walks into the first zombies until
+        // it is brought down (about step 620); the results screen follows at
+        // about 680.
+        {"missions and game over",
          toMissions +
              "380 key down enter\n382 key up enter\n440 key down escape\n442 key up escape\n"
              "450 key down s\n520 key up s\n",
          760,
          "[Options]\r\nEffects=\"0\"\r\n",
-         {{"snd_en_gameover_1", "snd_en_gameover_2", "snd_en_gameover_3"}}},
+         {{"snd_en_company"},
+          {"snd_en_missions"},
+          {"snd_en_gameover_1", "snd_en_gameover_2", "snd_en_gameover_3"}}},
     };
     const std::vector<std::string> names = {
         "snd_en_company",    "snd_en_game_intro", "snd_en_missions",     "snd_en_onslaught",
