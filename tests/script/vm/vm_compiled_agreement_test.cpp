@@ -103,7 +103,6 @@ enum class Domain {
     kTexts,
     kNumbersOrTexts,
     kAny,
-    kIndex,  // numbers, the first a whole index from 0 (compiled code checks its own)
     // Numbers but NaN, which each form converts to int32 by a rule of its
     // own (0 in the bytecode machine, the most negative int32 in compiled
     // code and the built-ins), kept apart on purpose.
@@ -263,9 +262,9 @@ std::vector<Program> Programs() {
                      Var(self, g_list, 0) = a[1];
                      return Var(self, g_list, 2).Get() + Var(self, g_list, 0).Get();
                  }});
-    // list[a0] = a1 over every number: a negative index (from past int32
-    // too) writes nothing and is the bytecode machine's out-of-range error in
-    // both forms.
+    // An index from the arguments, any number: list[a0] = a1, read back. A
+    // negative index (from past int32 too) writes nothing and is the bytecode
+    // machine's out-of-range error in both forms.
     p.push_back({"any index", a1 + a0 + "conv.v.i\npop.v.v v:-1:100001[]\n" + a0 +
                                   "conv.v.i\npush.v v:-1:100001[]\nreturn.v",
                  [](CInstance* self, CInstance*, RValue* a) {
@@ -274,15 +273,6 @@ std::vector<Program> Programs() {
                      return Var(self, g_list, index).Get();
                  },
                  Domain::kNumbersNotNaN});
-    // An index from the arguments: list[a0] = a1, read back.
-    p.push_back({"array index", a1 + a0 + "conv.v.i\npop.v.v v:-1:100001[]\n" + a0 +
-                                    "conv.v.i\npush.v v:-1:100001[]\nreturn.v",
-                 [](CInstance* self, CInstance*, RValue* a) {
-                     const int32_t index = ValueToInt32(&a[0]);
-                     Var(self, g_list, index) = a[1];
-                     return Var(self, g_list, index).Get();
-                 },
-                 Domain::kIndex});
     return p;
 }
 
@@ -296,10 +286,6 @@ bool InDomain(Domain d, const std::pair<RValue, RValue>& args) {
         case Domain::kTexts: return texts;
         case Domain::kNumbersOrTexts: return numbers || texts;
         case Domain::kAny: return true;
-        case Domain::kIndex: {
-            const double i = numbers ? ValueToReal(&args.first) : -1;
-            return i >= 0 && i < 1000 && i == std::floor(i);
-        }
     }
     return false;
 }
