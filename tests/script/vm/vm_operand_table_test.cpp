@@ -211,8 +211,10 @@ TEST_F(VMOperandTableTest, ConversionsOverEveryOperandKind) {
         {"v", NaN(), "real nan"},
         {"v", Str("x"), "\"x\""},
         {"v", Undef(), "bool 0"},
-        // To int32 and int64.
+        // To int32 and int64. NaN becomes int32 0 through int64 here, where
+        // compiled code's conversion gives the most negative int32.
         {"i", Real(-2.7), "int32 -2"},
+        {"i", NaN(), "int32 0"},
         {"i", I64(4294967297), "int32 1"},
         {"l", Str("123"), "int64 123"},
         {"l", Bool(true), "int64 1"},
