@@ -4,9 +4,10 @@
 // bare clear-and-swap loop on the same surface that, like the frame, waits
 // for the drawing to finish (glFinish) before the swap. The game runs on the
 // virtual clock, so the main tick never sleeps. Five repetitions each; the
-// medians' frames per second and the ratios of frame time, in real time and
-// in the main thread's CPU time (the rendering threads of Mesa are not in
-// it), are printed after the table.
+// medians' frames per second and the ratios of frame time, in real time, in
+// the whole process's CPU time (Mesa's rasterising threads in it) and in the
+// main thread's CPU time, are printed after the table with the cores the
+// process was allowed.
 //
 // Then a 640 x 480 room of the same game, whose window takes the room's
 // size: its frame in full screen on a 1920 x 1080 screen, the room's picture
@@ -20,13 +21,14 @@
 #include <string>
 
 #include "app/engine_modules.h"
-#include "engine/data/game_header.h"
 #include "bench/bench_game.h"
+#include "bench/frame_rates.h"
 #include "bench/ratio_reporter.h"
+#include "engine/data/game_header.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/display.h"
-#include "engine/graphics/window_state.h"
 #include "engine/graphics/surfaces.h"
+#include "engine/graphics/window_state.h"
 #include "engine/room/room.h"
 #include "engine/room/room_draw.h"
 #include "engine/room/room_table.h"
@@ -37,8 +39,8 @@
 #include "engine/run/runner_startup.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/engine.h"
-#include "engine/shell/window_delegate.h"
 #include "engine/script/compiled_link.h"
+#include "engine/shell/window_delegate.h"
 #include "platform/clock.h"
 #include "platform/video/gl_dispatch.h"
 #include "platform/video/offscreen_video.h"
@@ -101,6 +103,7 @@ void Frame() {
 
 void BM_EmptyRoomFrame(benchmark::State& state) {
     const int64_t stepsBefore = FrameLoop.stepsRun;
+    MainThreadTime main(state);
     for (auto _ : state) Frame();
     state.SetItemsProcessed(state.iterations());
     // Every frame ran one game step.
@@ -110,6 +113,7 @@ void BM_EmptyRoomFrame(benchmark::State& state) {
 
 // The baseline: clear, wait for the drawing and swap on the same surface.
 void BM_ClearAndSwap(benchmark::State& state) {
+    MainThreadTime main(state);
     for (auto _ : state) {
         vtgl::ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         vtgl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -183,8 +187,11 @@ void BM_PresentLetterboxed(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_EmptyRoomFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK(BM_ClearAndSwap)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_EmptyRoomFrame)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_ClearAndSwap)->Unit(benchmark::kMicrosecond)->Repetitions(5)->MeasureProcessCPUTime();
 BENCHMARK(BM_MenuRoomOneToOne)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_MenuRoomLetterboxed)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_PresentOneToOne)->Unit(benchmark::kMicrosecond)->Repetitions(5);
@@ -198,12 +205,18 @@ int main(int argc, char** argv) {
     const char* bare = "BM_ClearAndSwap";
     if (reporter.times.count(frame) && reporter.times.count(bare)) {
         const double frameUs = reporter.times[frame], bareUs = reporter.times[bare];
+        std::printf("\n");
+        PrintAllowedCores();
+        // The main thread's counter is in milliseconds.
         std::printf(
-            "\n%s at %d x %d: empty room %.0f frames/s, clear and swap %.0f frames/s\n"
-            "frame time / baseline: real time %.2f, CPU time %.2f\n",
+            "%s at %d x %d: empty room %.0f frames/s, clear and swap %.0f frames/s\n"
+            "frame time / baseline: real time %.2f, process CPU time %.2f (%.0f / %.0f us), "
+            "main thread CPU time %.2f (%.0f / %.0f us)\n",
             Video_OffscreenKind(*Engine.video) == OffscreenKind::Egl ? "surfaceless EGL" : "OSMesa",
             kWidth, kHeight, 1e6 / frameUs, 1e6 / bareUs, frameUs / bareUs,
-            reporter.cpuTimes[frame] / reporter.cpuTimes[bare]);
+            reporter.cpuTimes[frame] / reporter.cpuTimes[bare], reporter.cpuTimes[frame],
+            reporter.cpuTimes[bare], reporter.mainThreadMs[frame] / reporter.mainThreadMs[bare],
+            reporter.mainThreadMs[frame] * 1e3, reporter.mainThreadMs[bare] * 1e3);
     }
     const char* oneToOne = "BM_MenuRoomOneToOne";
     const char* letterboxed = "BM_MenuRoomLetterboxed";

@@ -1,8 +1,11 @@
 // Frame-rate benchmarks that draw off-screen and compare a frame against a
-// baseline drawing the same work in the same run.
+// baseline drawing the same work in the same run. Each prints the cores it
+// was allowed.
 #pragma once
 
 #include <benchmark/benchmark.h>
+
+#include <sched.h>
 
 #include <cstdio>
 #include <ctime>
@@ -37,6 +40,33 @@ private:
     double m_start;
 };
 
+// Prints, once a process, the cores the process may run on (its affinity
+// mask): Mesa's llvmpipe starts a rasterising thread per core it finds, and
+// a frame's time depends on how many of them there are.
+inline void PrintAllowedCores() {
+    static bool printed = false;
+    if (printed) return;
+    printed = true;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return;
+    std::string list;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &set)) continue;
+        int last = cpu;
+        while (last + 1 < CPU_SETSIZE && CPU_ISSET(last + 1, &set)) ++last;
+        if (!list.empty()) list += ",";
+        list += std::to_string(cpu);
+        if (last > cpu) {
+            list += '-';
+            list += std::to_string(last);
+        }
+        cpu = last;
+    }
+    std::printf("cores allowed: %d (%s)\n", CPU_COUNT(&set), list.c_str());
+    std::fflush(stdout);
+}
+
 // Prints "<what> on <context>: <label> n frames/s, <baseline label> m
 // frames/s, ratio m/n" when both runs, timed in milliseconds, reported, then
 // the CPU time of the whole process for each (Mesa's rendering threads in
@@ -47,6 +77,7 @@ inline void PrintFrameRates(const RatioReporter& reporter, const std::string& wh
     const auto frame = reporter.times.find(run);
     const auto baseline = reporter.times.find(baselineRun);
     if (frame == reporter.times.end() || baseline == reporter.times.end()) return;
+    PrintAllowedCores();
     const char* context =
         Video_OffscreenKind(*Engine.video) == OffscreenKind::Egl ? "surfaceless EGL" : "OSMesa";
     std::printf("\n%s on %s: %s %.1f frames/s, %s %.1f frames/s, ratio %.2f\n", what.c_str(),
