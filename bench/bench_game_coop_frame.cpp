@@ -12,6 +12,7 @@
 #include "app/engine_modules.h"
 #include "bench/bench_game.h"
 #include "bench/game_bench.h"
+#include "bench/level_bench.h"
 #include "bench/ratio_reporter.h"
 #include "engine/run/main_tick.h"
 #include "engine/run/room_switch.h"
@@ -31,57 +32,8 @@ RunnerConfig g_config;
 // room-start work (batching, the first view fitting) settle.
 constexpr int kSteps = 300, kSettleSteps = 5;
 
-// The ground's batch models, which a level room builds only while they are
-// -1: the menu screens release them between two visits, so each entry here
-// releases them first, as a visit from a menu finds them.
-const CompiledVariableRef* const kBatchModels[] = {&uv::mod_cement,
-                                                   &uv::mod_dirt_floor,
-                                                   &uv::mod_grass_floor,
-                                                   &uv::mod_grass_edge,
-                                                   &uv::mod_heli_pad,
-                                                   &uv::mod_metal_mesh,
-                                                   &uv::mod_road_floor,
-                                                   &uv::mod_rock,
-                                                   &uv::mod_sand_floor,
-                                                   &uv::mod_snow_floor,
-                                                   &uv::mod_snow_edge,
-                                                   &uv::mod_wood_floor,
-                                                   &uv::mod_wood_varnish_floor,
-                                                   &uv::mod_rock_wall,
-                                                   &uv::mod_sheet_rock,
-                                                   &uv::mod_wall,
-                                                   &uv::mod_water,
-                                                   &uv::mod_water_edge,
-                                                   &uv::mod_beach_towel_1,
-                                                   &uv::mod_beach_towel_2};
-constexpr int kFloorModels = 9, kBlockModels = 5;
-
-void ReleaseModel(CInstance* self, const CompiledVariableRef& ref, int32_t index) {
-    const RValue model = index < 0 ? GlobalVar(ref).Get() : Var(g_pGlobal, ref, index).Get();
-    if (model.Kind() == VALUE_REAL && model.val == -1) return;
-    RValue r;
-    CallScript(vtl_Script_d3d_model_destroy_2, self, self, r, model);
-    if (index < 0)
-        GlobalVar(ref) = -1;
-    else
-        Var(g_pGlobal, ref, index) = -1;
-}
-
-void ReleaseBatchModels() {
-    for (const CompiledVariableRef* ref : kBatchModels) ReleaseModel(nullptr, *ref, -1);
-    for (int k = kFloorModels - 1; k >= 0; --k) ReleaseModel(nullptr, uv::mod_floor, k);
-    for (int k = kBlockModels - 1; k >= 0; --k) ReleaseModel(nullptr, uv::mod_block, k);
-}
-
 void Enter(bool coop) {
-    ReleaseBatchModels();
-    GlobalVar(uv::coop) = coop ? 1 : 0;
-    GlobalVar(uv::game_mode) = 1;
-    GlobalVar(uv::weather) = 0;
-    GlobalVar(uv::room_randomizer) = 3;
-    SeedRandom(12345);
-    SwitchRoom(res::rm_onslaught_facility);
-    GameBench_PauseEvent(0);
+    LevelBench_Enter(coop);
     for (int k = 0; k < kSettleSteps; ++k) DoAStep();
 }
 

@@ -22,8 +22,8 @@
 #include "bench/frame_rates.h"
 #include "bench/game_bench.h"
 #include "bench/ratio_reporter.h"
-#include "engine/builtins/common/graphics_builtins.h"
 #include "engine/builtins/buffers/vertex_direct.h"
+#include "engine/builtins/common/graphics_builtins.h"
 #include "engine/graphics/vertex_buffer.h"
 #include "engine/graphics/vertex_format.h"
 #include "engine/room/room.h"
@@ -307,6 +307,7 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     if (!RunBenchmarks(&argc, argv, &reporter)) return 1;
     Console_SetSilent(false);
+    PrintAllowedCores();
     // CPU time: steadier than wall time on a shared machine.
     const auto& t = reporter.cpuTimes;
     std::printf("\n%zu models, %lld vertices captured from one rebuild\n", g_models.size(),

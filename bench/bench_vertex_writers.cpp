@@ -1,8 +1,10 @@
 // Vertices per second written into a vertex buffer: through the direct entry
-// points compiled scripts call and through the fast and the validating
-// built-in writers, against the baseline of a hand-written loop that stores
-// the same fields of each vertex at a running offset and counts the vertices
-// (a memcpy of the finished stream is shown for scale). Each vertex is
+// points compiled scripts call (an element a call, or a whole vertex a call
+// through the writers' cursor, or a whole vertex a call with the cursor held
+// in locals by a run of the primitive) and through the fast and the
+// validating built-in writers, against the baseline of a hand-written loop
+// that stores the same fields of each vertex at a running offset and counts
+// the vertices (a memcpy of the finished stream is shown for scale). Each vertex is
 // position 3D, colour and texture coordinate (24 bytes). The memory manager
 // is set up as the runner sets it up; ratios are of CPU time.
 #include <benchmark/benchmark.h>
@@ -15,6 +17,7 @@
 #include "engine/builtins/common/graphics_builtins.h"
 #include "engine/graphics/vertex_buffer.h"
 #include "engine/graphics/vertex_format.h"
+#include "engine/graphics/vertex_run.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/script/builtin_functions.h"
@@ -106,6 +109,39 @@ void BM_Direct(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kVertices);
 }
 
+// The same three fields a call: the colour converted as the hand loop
+// converts it, so both do the same work.
+void BM_WholeVertex(benchmark::State& state) {
+    const auto& s = Stream();
+    for (auto _ : state) {
+        vertex_begin_direct(g_buffer, g_format);
+        for (const Source& v : s)
+            VertexCursor_PutVertex<3, 1, 2>(
+                g_buffer, {VertexWord(v.x), VertexWord(v.y), VertexWord(v.z),
+                           Vertex_ArgbWord(v.colour), VertexWord(v.u), VertexWord(v.v)});
+        vertex_end_direct(g_buffer);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kVertices);
+}
+
+// A run over the whole stream: one primitive.
+void BM_WholeVertexRun(benchmark::State& state) {
+    const auto& s = Stream();
+    for (auto _ : state) {
+        vertex_begin_direct(g_buffer, g_format);
+        {
+            VertexRun<3, 1, 2> run(g_buffer);
+            for (const Source& v : s)
+                run.Put({VertexWord(v.x), VertexWord(v.y), VertexWord(v.z),
+                         Vertex_ArgbWord(v.colour), VertexWord(v.u), VertexWord(v.v)});
+        }
+        vertex_end_direct(g_buffer);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kVertices);
+}
+
 // The writers as a call by index makes them: values in RValue arguments.
 void Builtins(benchmark::State& state, bool validate) {
     SelectVertexWriters(validate);
@@ -147,6 +183,8 @@ void BM_ValidatingBuiltins(benchmark::State& state) {
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_HandLoop)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_Direct)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_WholeVertex)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_WholeVertexRun)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_FastBuiltins)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_ValidatingBuiltins)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
@@ -158,8 +196,8 @@ int main(int argc, char** argv) {
     const auto base = reporter.cpuTimes.find("BM_HandLoop");
     if (base == reporter.cpuTimes.end()) return 0;
     std::printf("\n%d vertices of 24 bytes (CPU time, median of 5):\n", kVertices);
-    for (const char* name :
-         {"BM_Memcpy", "BM_HandLoop", "BM_Direct", "BM_FastBuiltins", "BM_ValidatingBuiltins"}) {
+    for (const char* name : {"BM_Memcpy", "BM_HandLoop", "BM_Direct", "BM_WholeVertex",
+                             "BM_WholeVertexRun", "BM_FastBuiltins", "BM_ValidatingBuiltins"}) {
         const auto t = reporter.cpuTimes.find(name);
         if (t == reporter.cpuTimes.end()) continue;
         std::printf("%-24s %8.1f M vertices/s  %6.2f x the hand-written loop\n", name,

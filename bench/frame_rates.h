@@ -1,8 +1,11 @@
 // Frame-rate benchmarks that draw off-screen and compare a frame against a
-// baseline drawing the same work in the same run.
+// baseline drawing the same work in the same run. Each prints the cores it
+// was allowed.
 #pragma once
 
 #include <benchmark/benchmark.h>
+
+#include <sched.h>
 
 #include <cstdio>
 #include <ctime>
@@ -61,6 +64,17 @@ private:
     double m_start;
 };
 
+// Prints, once a process, the cores the process may run on: Mesa's
+// llvmpipe starts a rasterising thread per core it finds, and a frame's time
+// depends on how many of them there are.
+inline void PrintAllowedCores() {
+    static bool printed = false;
+    if (printed) return;
+    printed = true;
+    std::printf("cores allowed: %s\n", AllowedCoresText().c_str());
+    std::fflush(stdout);
+}
+
 // Prints "<what> on <context>, <k> cores: <label> n frames/s, <baseline
 // label> m frames/s, ratio m/n" when both runs, timed in milliseconds, reported, then
 // the CPU time of the whole process for each (Mesa's rendering threads in
@@ -71,6 +85,7 @@ inline void PrintFrameRates(const RatioReporter& reporter, const std::string& wh
     const auto frame = reporter.times.find(run);
     const auto baseline = reporter.times.find(baselineRun);
     if (frame == reporter.times.end() || baseline == reporter.times.end()) return;
+    PrintAllowedCores();
     const char* context =
         Video_OffscreenKind(*Engine.video) == OffscreenKind::Egl ? "surfaceless EGL" : "OSMesa";
     std::printf("\n%s on %s, %d cores: %s %.1f frames/s, %s %.1f frames/s, ratio %.2f\n",

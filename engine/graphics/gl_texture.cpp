@@ -100,6 +100,19 @@ void DeleteGL(GLTexture* t) {
 
 void SetupTargetStack();
 
+// What a new target starts with: transparent black, depth 1, stencil 0, over
+// the whole texture. The target's framebuffer is bound.
+void ClearBoundTarget(const GLTexture* t) {
+    vtgl::Viewport(0, 0, t->width, t->height);
+    vtgl::Scissor(0, 0, t->width, t->height);
+    vtgl::ClearColor(0, 0, 0, 0);
+    vtgl::ClearDepth(1.0);
+    vtgl::Disable(GL_SCISSOR_TEST);
+    vtgl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    vtgl::Enable(GL_SCISSOR_TEST);
+    GR_GL_Restore_Viewport();
+}
+
 void BuildFramebuffer(GLTexture* t) {
     vtgl::BindTexture(GL_TEXTURE_2D, t->name);
     vtgl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -134,15 +147,7 @@ void BuildFramebuffer(GLTexture* t) {
         }
         vtgl::BindRenderbuffer(GL_RENDERBUFFER, 0);
     }
-    // A new target starts transparent black with depth 1.
-    vtgl::Viewport(0, 0, t->width, t->height);
-    vtgl::Scissor(0, 0, t->width, t->height);
-    vtgl::ClearColor(0, 0, 0, 0);
-    vtgl::ClearDepth(1.0);
-    vtgl::Disable(GL_SCISSOR_TEST);
-    vtgl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    vtgl::Enable(GL_SCISSOR_TEST);
-    GR_GL_Restore_Viewport();
+    ClearBoundTarget(t);
     const GLenum status = vtgl::CheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE)
         DebugConsole.Output("CreateTexture(): Ooops frame buffer Kaput(1) 0x%04x (%d)\n", status,
@@ -232,6 +237,17 @@ bool WritePixels(GLTexture* t, int32_t width, int32_t height, const GLTextureRow
 GLTexture* GLTexture_Create(int32_t width, int32_t height, int32_t value, uint32_t flags,
                             int32_t format) {
     return CreateTexture(width, height, value, flags, format, true);
+}
+
+bool GLTexture_ClearTarget(GLTexture* t) {
+    if (!t || !t->renderTarget || !t->name || !t->framebuffer) return false;
+    vtgl::BindFramebuffer(GL_FRAMEBUFFER, t->framebuffer);
+    ClearBoundTarget(t);
+    vtgl::BindFramebuffer(GL_FRAMEBUFFER, GLTextures.currentFramebuffer);
+    // Its sampler parameters are sent again at its next use, as a new
+    // texture's are.
+    t->samplerEpoch = 0;
+    return true;
 }
 
 GLTexture* GLTexture_CreateFromData(const uint8_t* data, size_t size, GLTextureDesc* desc,
@@ -335,8 +351,8 @@ void UploadMips(const uint8_t* base, int32_t w, int32_t h) {
     while (w > 1 || h > 1) {
         const int32_t nw = std::max(w / 2, 1), nh = std::max(h / 2, 1);
         if (!base) {
-            vtgl::TexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA, nw, nh, 0, GL_RGBA,
-                             GL_UNSIGNED_BYTE, nullptr);
+            vtgl::TexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                             nullptr);
             w = nw;
             h = nh;
             continue;
@@ -583,7 +599,8 @@ namespace {
 // What the stage's sampler values ask of a texture. Parameters the texture
 // does not use (the mip ones of a texture without mips, those GL lacks) keep
 // what the record held, so they never count as a change.
-GLSamplerParams WantedParams(const CGLRenderState::Sampler& s, bool mipped, const GLSamplerParams& held) {
+GLSamplerParams WantedParams(const CGLRenderState::Sampler& s, bool mipped,
+                             const GLSamplerParams& held) {
     GLSamplerParams p = held;
     p.magFilter = s.magFilter == 1 ? GL_LINEAR : GL_NEAREST;
     p.wrapS = s.addressU == 1 ? GL_CLAMP_TO_EDGE : GL_REPEAT;

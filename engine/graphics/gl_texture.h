@@ -118,6 +118,9 @@ extern CGLTextures& GLTextures;
 // framebuffer (kGLCreateDepth adds a depth buffer). Null when GL refuses.
 GLTexture* GLTexture_Create(int32_t width, int32_t height, int32_t value, uint32_t flags,
                             int32_t format);
+// Gives a render target what a new one starts with (transparent black, depth
+// 1, stencil 0) in its own GL objects. False for anything else.
+bool GLTexture_ClearTarget(GLTexture* texture);
 // A texture of encoded page data (PNG, "RAW ", PVR), uploaded on first use.
 // Null, after a console line, for data whose header is unreadable or whose
 // size does not match the data.

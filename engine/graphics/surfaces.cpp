@@ -143,6 +143,18 @@ bool GR_Surface_Free_Content(int32_t id) {
 }
 
 bool GR_Surface_Resize(int32_t id, int32_t width, int32_t height) {
+    // To the size it has, a surface whose texture is what a new one would
+    // be is cleared as a new one starts instead: the same picture, without
+    // new GL objects (a game may ask for the size it has at every step).
+    if (SurfaceRecord* r = Find(id); r && r->width == width && r->height == height) {
+        GLTexture* t = GR_Texture_Get(r->texture);
+        if (t && t->renderTarget && t->format == kGLFormatRGBA8888 &&
+            t->depth == TextureTable.surfaceDepth && !(t->flags & kGLTexMipmapped)) {
+            GR_Batch_Flush();
+            Untarget(id);
+            if (GLTexture_ClearTarget(t)) return true;
+        }
+    }
     if (!GR_Surface_Free_Content(id)) return false;
     return GR_Surface_Create(width, height, id) >= 0;
 }

@@ -57,6 +57,8 @@ void TakeBlock(CVertexCursor& c, CVertexBuffer* b, uint32_t offset) {
     c.end = b->data + b->capacity;
     const uint64_t margin = std::max(c.stride, kWidestValue);
     c.limit = b->capacity >= margin ? reinterpret_cast<uintptr_t>(c.end) - margin : 0;
+    c.vertexLimit =
+        b->capacity >= 2 * c.stride ? reinterpret_cast<uintptr_t>(c.end) - 2 * c.stride : 0;
 }
 
 }  // namespace
@@ -98,6 +100,26 @@ bool VertexCursor_Room(uint32_t size) {
         TakeBlock(c, b, offset);
     }
     return static_cast<uint64_t>(c.end - c.write) >= size;
+}
+
+void VertexCursor_PutElements(int32_t id, const uint32_t* words, const uint8_t* sizes,
+                              int32_t count) {
+    for (int32_t k = 0; k < count; words += sizes[k], ++k) {
+        switch (sizes[k]) {
+            case 1:
+                VertexCursor_Put(id, *reinterpret_cast<const uint32_t(*)[1]>(words));
+                break;
+            case 2:
+                VertexCursor_Put(id, *reinterpret_cast<const uint32_t(*)[2]>(words));
+                break;
+            case 3:
+                VertexCursor_Put(id, *reinterpret_cast<const uint32_t(*)[3]>(words));
+                break;
+            default:
+                VertexCursor_Put(id, *reinterpret_cast<const uint32_t(*)[4]>(words));
+                break;
+        }
+    }
 }
 
 // [building] ------------------------------------------------------------------
@@ -174,14 +196,6 @@ VertexStatus VertexBuffer_Write(CVertexBuffer* b, int32_t usage, int32_t type, c
         return VertexStatus::Ok;
     }
     return matched ? VertexStatus::AlreadyWritten : VertexStatus::NoSuchElement;
-}
-
-uint32_t Vertex_ColourWord(uint32_t colour, double alpha) {
-    const float scaled = static_cast<float>(alpha) * 255.0f;
-    // Compared as a float so that NaN and huge values cannot reach the
-    // conversion.
-    const uint32_t a = scaled >= 255.0f ? 255u : scaled > 0.0f ? static_cast<uint32_t>(scaled) : 0u;
-    return (colour & 0xFFFFFFu) | a << 24;
 }
 
 // [freezing and drawing] ------------------------------------------------------

@@ -83,6 +83,11 @@ struct CVertexCursor {
     // widest value (16 bytes) both: a write at or below it needs no other
     // test. 0 when the block has not that much room.
     uintptr_t limit = 0;
+    // The highest write address from which a whole vertex and, past its
+    // last element, one more vertex fit (two strides): a vertex written
+    // whole from at or below it is one no element writer would grow the
+    // block for. 0 when the block has not that much room.
+    uintptr_t vertexLimit = 0;
     uint8_t* end = nullptr;   // one past the block
     uint8_t* base = nullptr;  // the block
     CVertexBuffer* buffer = nullptr;
@@ -153,7 +158,13 @@ inline void VertexCursor_Put(int32_t id, const T (&value)[kCount]) {
 
 // The vertex colour word: colour's low 24 bits (red lowest) with alpha
 // (0 .. 1, truncated to 0 .. 255) in the top byte.
-uint32_t Vertex_ColourWord(uint32_t colour, double alpha);
+inline uint32_t Vertex_ColourWord(uint32_t colour, double alpha) {
+    const float scaled = static_cast<float>(alpha) * 255.0f;
+    // Compared as a float so that NaN and huge values cannot reach the
+    // conversion.
+    const uint32_t a = scaled >= 255.0f ? 255u : scaled > 0.0f ? static_cast<uint32_t>(scaled) : 0u;
+    return (colour & 0xFFFFFFu) | a << 24;
+}
 // 0xAARRGGBB to the vertex colour word: red and blue change places.
 inline uint32_t Vertex_ArgbWord(uint32_t argb) {
     return (argb & 0xFF00FF00u) | ((argb & 0xFFu) << 16) | ((argb >> 16) & 0xFFu);

@@ -16,6 +16,7 @@
 #include "engine/graphics/matrix_math.h"
 #include "engine/graphics/primitives.h"
 #include "engine/graphics/render_state.h"
+#include "engine/graphics/shader.h"
 #include "engine/graphics/surfaces.h"
 #include "engine/graphics/view_table.h"
 #include "engine/graphics/viewport.h"
@@ -190,6 +191,26 @@ void DrawViews(CRoom* room, bool layers) {
     DrawTheRoom(BoundsRect());
 }
 
+// Whether the frame's presentation, made now, would write every pixel and
+// every channel of the window as a plain copy: the surface drawn, the frame
+// not cut short, no bars beside it, all four channels writable, no game
+// shader and no world transform to move or change the copy.
+bool PresentationCoversWindow(bool inUse) {
+    if (!DisplayState.appSurfaceDrawEnable || !inUse || Surfaces.length > 0) return false;
+    const int32_t id = Surfaces.applicationSurface;
+    if (GR_Surface_Get_Texture(id) < 0) return false;
+    if ((RenderStateManager.GetRenderState(kRsColourWriteEnable) & 15u) != 15u) return false;
+    if (Shaders.user || (Shaders.changePending && Shaders.pending)) return false;
+    static constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    if (!std::equal(kIdentity, kIdentity + 16, MatrixState.slots[kMatrixWorld])) return false;
+    if (!GraphicsDevice.keepAspect) return true;
+    const float w = static_cast<float>(WindowW()), h = static_cast<float>(WindowH());
+    float target[4];
+    Room_FitRectangle(static_cast<float>(GR_Surface_Get_Width(id)),
+                      static_cast<float>(GR_Surface_Get_Height(id)), 0, 0, w, h, target);
+    return target[0] == 0 && target[1] == 0 && target[2] == w && target[3] == h;
+}
+
 void DrawCursor() {
     const int32_t sprite = RoomDraw.cursorSprite ? RoomDraw.cursorSprite() : -1;
     if (!Sprite_Exists(sprite)) return;
@@ -237,13 +258,24 @@ void DrawRoom() {
     DrawViews(room, layers);
     if (inUse) GR_Surface_Reset_Target();
 
-    // Post-draw over the whole window.
+    // Post-draw over the whole window. Under a presentation that will cover
+    // every pixel and channel of the window the clear's colour is never seen:
+    // only depth and stencil are cleared, and the colour only if post-draw
+    // code runs first (it may draw where the copy will not cover, or change
+    // what the copy covers).
     MatrixState.mode3D = false;
     WholeWindowPass(false);
-    if (clearFirst && !cleared) GR_Draw_Clear(WindowState.colour);
+    bool colourHeldBack = false;
+    if (clearFirst && !cleared) {
+        colourHeldBack = PresentationCoversWindow(inUse);
+        if (colourHeldBack)
+            GR_D3D_Clear(0, 0, 6, 1.0f);
+        else
+            GR_Draw_Clear(WindowState.colour);
+    }
     const float savedX = ViewTable.portScaleX, savedY = ViewTable.portScaleY;
     ViewTable.portScaleX = ViewTable.portScaleY = 1.0f;
-    Room_PerformDrawEvent(WindowRect(), EVENT_DRAW, EVENT_DRAW_POST);
+    Room_PerformPostDrawEvent(WindowRect(), EVENT_DRAW, EVENT_DRAW_POST, colourHeldBack);
 
     // A target set and never reset leaves the frame unfinished.
     if (Surfaces.length > 0) {

@@ -42,6 +42,13 @@ void Room_PerformDrawEvent(const RoomDrawRect& rect, int32_t type, int32_t subty
 // that runs the event. Whether that clear happened.
 bool Room_PerformPreDrawEvent(const RoomDrawRect& rect, int32_t type, int32_t subtype,
                               bool clearFirst);
+// The draw event of a frame whose window clear was held back (a presentation
+// that covers the window makes it need no colour): with clearBeforeCode the
+// target is cleared with the window colour once, just before the first code
+// the walk runs (a layer's shader or script, an instance's event), so that
+// whatever that code changes or draws starts from the cleared window.
+void Room_PerformPostDrawEvent(const RoomDrawRect& rect, int32_t type, int32_t subtype,
+                               bool clearBeforeCode);
 // A layer's begin or end script (nothing for -1), with the current event
 // naming the layer meanwhile.
 void Layer_RunScript(int32_t layerId, int32_t script, int32_t type, int32_t subtype);

@@ -33,18 +33,26 @@ bool Performs(const CInstance* i, int32_t type, int32_t subtype) {
 }
 
 // The event for every instance that has it, with a clear of the target before
-// the first one when asked. Whether it cleared.
+// the first one (clearFirst) or before the first code of any kind
+// (clearBeforeCode) when asked. Whether it cleared.
 struct EventWalk {
     int32_t type, subtype;
     bool clearFirst;
+    bool clearBeforeCode = false;
     bool cleared = false;
 
+    void Clear() {
+        if (cleared) return;
+        GR_Draw_Clear(WindowState.colour);
+        cleared = true;
+    }
+    // Before a layer's shader or script.
+    void BeforeCode() {
+        if (clearBeforeCode) Clear();
+    }
     void Visit(CInstance* i) {
         if (!Performs(i, type, subtype)) return;
-        if (clearFirst && !cleared) {
-            GR_Draw_Clear(WindowState.colour);
-            cleared = true;
-        }
+        if (clearFirst || clearBeforeCode) Clear();
         PerformInstanceEvent(i, i, type, subtype);
     }
 };
@@ -75,6 +83,8 @@ bool Walk(const RoomDrawRect& rect, EventWalk& walk) {
     }
     for (CLayer* layer = room->m_Layers.last; layer; layer = layer->m_prev) {
         if (!layer->m_visible) continue;
+        if (layer->m_shader != -1 || layer->m_beginScript != -1 || layer->m_endScript != -1)
+            walk.BeforeCode();
         if (layer->m_shader != -1) shader_set_direct(layer->m_shader);
         Layer_RunScript(layer->m_id, layer->m_beginScript, walk.type, walk.subtype);
         WalkLayer(*layer, walk);
@@ -95,6 +105,12 @@ bool Room_PerformPreDrawEvent(const RoomDrawRect& rect, int32_t type, int32_t su
                               bool clearFirst) {
     EventWalk walk{type, subtype, clearFirst};
     return Walk(rect, walk);
+}
+
+void Room_PerformPostDrawEvent(const RoomDrawRect& rect, int32_t type, int32_t subtype,
+                               bool clearBeforeCode) {
+    EventWalk walk{type, subtype, false, clearBeforeCode};
+    Walk(rect, walk);
 }
 
 void Layer_RunScript(int32_t layerId, int32_t script, int32_t type, int32_t subtype) {

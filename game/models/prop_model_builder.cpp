@@ -52,23 +52,10 @@ void PropModel_Fill(CInstance* self, CInstance* other, const RValue& model, Prop
                Real(normals ? 1 : 0));
     CallScript(vtl_Script_d3d_model_primitive_begin_2, self, other, r, model, format,
                Real(kTriangleList));
-    for (const PropVertex& p : vertices) {
-        switch (script) {
-            case PropVertexScript::kNormalTexture:
-                CallScript(vtl_Script_d3d_model_vertex_normal_texture_2, self, other, r, model,
-                           Real(p.x), Real(p.y), Real(p.z), Real(p.nx), Real(p.ny), Real(p.nz),
-                           Real(p.u), Real(p.v));
-                break;
-            case PropVertexScript::kNormalTextureColour:
-                CallScript(vtl_Script_d3d_model_vertex_normal_texture_color_2, self, other, r,
-                           model, Real(p.x), Real(p.y), Real(p.z), Real(p.nx), Real(p.ny),
-                           Real(p.nz), Real(p.u), Real(p.v), Real(kWhite), Real(1));
-                break;
-            case PropVertexScript::kTexture:
-                CallScript(vtl_Script_d3d_model_vertex_texture_2, self, other, r, model, Real(p.x),
-                           Real(p.y), Real(p.z), Real(p.u), Real(p.v));
-                break;
-        }
+    {
+        // The colour reaches only the script that takes one.
+        ModelPiece piece(self, other, model, script, Real(kWhite), Real(1));
+        for (const PropVertex& p : vertices) piece.Put(p.x, p.y, p.z, p.nx, p.ny, p.nz, p.u, p.v);
     }
     CallScript(vtl_Script_d3d_model_primitive_end_2, self, other, r, model);
 }

@@ -10,6 +10,7 @@
 
 #include "engine/runtime/rvalue.h"
 #include "engine/script/compiled_variables.h"
+#include "game/world/model_vertices.h"
 
 class CInstance;
 
@@ -21,8 +22,8 @@ struct PropVertex {
 
 // Which compatibility script writes the vertices: with normal and texture
 // (flags 1, 1, 1), the same with an explicit white colour (1, 1, 1), or
-// texture only (flags 1, 1, 0).
-enum class PropVertexScript { kNormalTexture, kNormalTextureColour, kTexture };
+// texture only (flags 1, 1, 0); the lists use no other.
+using PropVertexScript = ModelVertexScript;
 
 // Fills an empty model with the list as one frozen triangle list.
 void PropModel_Fill(CInstance* self, CInstance* other, const RValue& model, PropVertexScript script,

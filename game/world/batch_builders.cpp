@@ -11,6 +11,7 @@
 #include "engine/script/stack_trace.h"
 #include "game/game_names.h"
 #include "game/game_values.h"
+#include "game/world/model_vertices.h"
 
 namespace {
 
@@ -58,13 +59,11 @@ RValue* vtl_Script_scr_add_to_block_model(CInstance* self, CInstance* other, RVa
         {-1, 0, 0, {x0, y0, 0, 0, 0}, {x0, y0, h, 0, t}, {x0, y1, h, v, t}, {x0, y1, 0, v, 0}},
         {1, 0, 0, {x1, y1, 0, 0, 0}, {x1, y1, h, 0, t}, {x1, y0, h, v, t}, {x1, y0, 0, v, 0}},
     };
-    RValue r;
+    ModelPiece piece(self, other, model, ModelVertexScript::kNormalTextureColour, Real(kWhite),
+                     Real(1));
     for (const BoxFace& f : faces) {
         const BoxCorner* order[6] = {&f.a, &f.b, &f.c, &f.c, &f.d, &f.a};
-        for (const BoxCorner* c : order)
-            CallScript(vtl_Script_d3d_model_vertex_normal_texture_color_2, self, other, r, model,
-                       Real(c->x), Real(c->y), Real(c->z), Real(f.nx), Real(f.ny), Real(f.nz),
-                       Real(c->u), Real(c->v), Real(kWhite), Real(1));
+        for (const BoxCorner* c : order) piece.Put(c->x, c->y, c->z, f.nx, f.ny, f.nz, c->u, c->v);
     }
     return result;
 }
@@ -87,6 +86,12 @@ RValue* vtl_Script_scr_add_floor_to_model(CInstance* self, CInstance* other, RVa
     const double corners[6][4] = {{left, top, 0, 0},       {right, top, sx, 0},
                                   {right, bottom, sx, sy}, {right, bottom, sx, sy},
                                   {left, bottom, 0, sy},   {left, top, 0, 0}};
+    if (z.Kind() == VALUE_REAL) {
+        ModelPiece piece(self, other, model, ModelVertexScript::kNormalTexture);
+        for (const auto& c : corners) piece.Put(c[0], c[1], z.val, 0, 0, 1, c[2], c[3]);
+        return result;
+    }
+    // A height of another kind reaches the script as it is.
     RValue r;
     for (const auto& c : corners)
         CallScript(vtl_Script_d3d_model_vertex_normal_texture_2, self, other, r, model, Real(c[0]),

@@ -7,40 +7,30 @@
 //
 // Sections: [platform] [formats] [lifecycle] [vertices].
 #include <array>
-#include <cstring>
 
 #include "engine/graphics/vertex_buffer.h"
-
 #include "engine/graphics/vertex_format.h"
+#include "engine/graphics/vertex_run.h"
 #include "engine/script/builtin_args.h"
 #include "engine/script/compiled_calls.h"
 #include "engine/script/compiled_variables.h"
 #include "engine/script/stack_trace.h"
 #include "game/game_names.h"
 #include "game/game_values.h"
+#include "game/world/model_vertices.h"
 
 namespace {
 
 // [platform] ------------------------------------------------------------------
 
-constexpr double kOsMac = 1, kOsAndroid = 4, kOsLinux = 6;
-constexpr double kOsWinPhone = 7, kOsWin8Native = 9, kOsUwp = 18;
 constexpr double kWhite = 16777215;
 
-double OsType(CInstance* self) {
-    return Num(GetVar(self, bv::os_type));
-}
-
-// Tested in the order uwp, win8native, winphone.
 bool LegacyPath(CInstance* self) {
-    const double os = OsType(self);
-    return os == kOsUwp || os == kOsWin8Native || os == kOsWinPhone;
+    return ModelLayer_LegacySystem(ModelLayer_OsType(self));
 }
 
-// The systems whose every format carries texture coordinates.
 bool TexcoordSystem(CInstance* self) {
-    const double os = OsType(self);
-    return os == kOsMac || os == kOsAndroid || os == kOsLinux;
+    return ModelLayer_TexcoordSystem(ModelLayer_OsType(self));
 }
 
 bool Flag(const RValue& value) {
@@ -118,51 +108,31 @@ float Float(const RValue* value) {
     return GetArgFloat(const_cast<RValue*>(value), 0);
 }
 
-// The whole vertex in one store, when the buffer has a build open in a
-// format of exactly these elements (position, colour, texture coordinates
-// when written, normal when written) and no vertex is partly written: the
-// values are converted as the vertex built-ins convert them. Anything else
-// returns false and goes through the built-ins, which report the misuse.
+// The whole vertex in one write, when the buffer's build takes exactly its
+// elements (position, colour, texture coordinates when written, normal when
+// written): the values are converted as the vertex built-ins convert them.
+// Anything else returns false and goes through the built-ins, which report
+// the misuse.
 bool WriteWhole(const VertexWrite& w, bool uv) {
-    CVertexBuffer* b = GetVertexBuffer(GetArgInt32(const_cast<RValue*>(w.model), 0));
-    if (!b || b->frozen || !b->data || b->buildingFormat < 0 || b->writtenMask != 0 ||
-        b->elementCounter != 0)
-        return false;
-    const ZKVertexFormat* f = VertexFormat_Find(static_cast<uint32_t>(b->buildingFormat));
-    struct Want {
-        int32_t usage, type;
-    };
-    Want want[4] = {{kUsagePosition, 3}, {kUsageColour, 5}};
-    size_t n = 2;
-    if (uv) want[n++] = {kUsageTexcoord, 2};
-    if (w.hasNormal) want[n++] = {kUsageNormal, 3};
-    const uint32_t stride = 12 + 4 + (uv ? 8 : 0) + (w.hasNormal ? 12 : 0);
-    if (!f || f->elements.size() != n || static_cast<uint32_t>(f->stride) != stride) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (f->elements[i].usage != want[i].usage || f->elements[i].type != want[i].type)
-            return false;
-    float v[10];
-    size_t k = 0;
-    v[k++] = Float(w.x);
-    v[k++] = Float(w.y);
-    v[k++] = Float(w.z);
+    if (w.model->Kind() != VALUE_REAL) return false;
+    const int32_t buffer = GetArgInt32(const_cast<RValue*>(w.model), 0);
+    if (!ModelVertices_Whole(buffer, uv, w.hasNormal)) return false;
+    const uint32_t x = VertexWord(Float(w.x)), y = VertexWord(Float(w.y)),
+                   z = VertexWord(Float(w.z));
     const uint32_t colour = Vertex_ColourWord(GetArgUInt32(const_cast<RValue*>(w.colour), 0),
                                               GetArgReal(const_cast<RValue*>(w.alpha), 0));
-    std::memcpy(&v[k++], &colour, sizeof colour);
-    if (uv) {
-        v[k++] = Float(w.u);
-        v[k++] = Float(w.v);
-    }
-    if (w.hasNormal) {
-        v[k++] = Float(w.nx);
-        v[k++] = Float(w.ny);
-        v[k++] = Float(w.nz);
-    }
-    if (b->capacity < b->writeOffset + stride) VertexBuffer_Reserve(b, stride);
-    if (b->writeOffset + stride > b->capacity) return false;
-    std::memcpy(b->data + b->writeOffset, v, stride);
-    b->writeOffset += stride;
-    ++b->vertexCount;
+    const uint32_t u = uv ? VertexWord(Float(w.u)) : 0, v = uv ? VertexWord(Float(w.v)) : 0;
+    const uint32_t nx = w.hasNormal ? VertexWord(Float(w.nx)) : 0;
+    const uint32_t ny = w.hasNormal ? VertexWord(Float(w.ny)) : 0;
+    const uint32_t nz = w.hasNormal ? VertexWord(Float(w.nz)) : 0;
+    if (uv && w.hasNormal)
+        VertexCursor_PutVertex<3, 1, 2, 3>(buffer, {x, y, z, colour, u, v, nx, ny, nz});
+    else if (uv)
+        VertexCursor_PutVertex<3, 1, 2>(buffer, {x, y, z, colour, u, v});
+    else if (w.hasNormal)
+        VertexCursor_PutVertex<3, 1, 3>(buffer, {x, y, z, colour, nx, ny, nz});
+    else
+        VertexCursor_PutVertex<3, 1>(buffer, {x, y, z, colour});
     return true;
 }
 
@@ -189,8 +159,8 @@ const RValue* ArgAt(int argc, RValue** args, int k) {
 RValue* VertexScript(unsigned parts, const CompiledFunctionRef& legacy, CInstance* self,
                      CInstance* other, RValue* result, int argc, RValue** args) {
     *result = Real(0);
-    const double os = OsType(self);
-    if (os == kOsUwp || os == kOsWin8Native || os == kOsWinPhone) {
+    const double os = ModelLayer_OsType(self);
+    if (ModelLayer_LegacySystem(os)) {
         CallBuiltinByIndex(self, other, result, argc, legacy.index, args);
         *result = Real(0);
         return result;
@@ -208,7 +178,7 @@ RValue* VertexScript(unsigned parts, const CompiledFunctionRef& legacy, CInstanc
         w.u = ArgAt(argc, args, k++), w.v = ArgAt(argc, args, k++);
     }
     if (parts & kColour) w.colour = ArgAt(argc, args, k++), w.alpha = ArgAt(argc, args, k++);
-    WriteVertex(self, other, w, os == kOsMac || os == kOsAndroid || os == kOsLinux);
+    WriteVertex(self, other, w, ModelLayer_TexcoordSystem(os));
     return result;
 }
 

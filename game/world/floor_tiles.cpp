@@ -12,6 +12,7 @@
 #include "game/game_names.h"
 #include "game/game_values.h"
 #include "game/world/batch_models.h"
+#include "game/world/model_vertices.h"
 
 namespace {
 
@@ -121,11 +122,8 @@ void OwnQuad(CInstance* self, CInstance* other, const RValue& model, double h, b
     const double l = x - h * sx, r = x + h * sx, t = y - h * sy, b = y + h * sy;
     const double corners[6][4] = {{l, t, 0, 0}, {r, t, u, 0}, {r, b, u, v},
                                   {r, b, u, v}, {l, b, 0, v}, {l, t, 0, 0}};
-    RValue ignored;
-    for (const auto& c : corners)
-        CallScript(vtl_Script_d3d_model_vertex_normal_texture_2, self, other, ignored, model,
-                   Real(c[0]), Real(c[1]), Real(0), Real(0), Real(0), Real(1), Real(c[2]),
-                   Real(c[3]));
+    ModelPiece piece(self, other, model, ModelVertexScript::kNormalTexture);
+    for (const auto& c : corners) piece.Put(c[0], c[1], 0, 0, 0, 1, c[2], c[3]);
 }
 
 void Append(CInstance* self, CInstance* other, const FloorKind& kind) {

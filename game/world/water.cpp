@@ -13,6 +13,7 @@
 #include "game/game_names.h"
 #include "game/game_values.h"
 #include "game/world/batch_models.h"
+#include "game/world/model_vertices.h"
 
 namespace {
 
@@ -56,11 +57,8 @@ void AppendQuad(CInstance* self, CInstance* other, const RValue& model, double z
         Uv uv;
     } corners[6] = {{l, t, uvs.a}, {r, t, uvs.b}, {r, b, uvs.c},
                     {r, b, uvs.c}, {l, b, uvs.d}, {l, t, uvs.a}};
-    RValue ignored;
-    for (const auto& c : corners)
-        CallScript(vtl_Script_d3d_model_vertex_normal_texture_2, self, other, ignored, model,
-                   Real(c.x), Real(c.y), Real(z), Real(0), Real(0), Real(1), Real(c.uv.u),
-                   Real(c.uv.v));
+    ModelPiece piece(self, other, model, ModelVertexScript::kNormalTexture);
+    for (const auto& c : corners) piece.Put(c.x, c.y, z, 0, 0, 1, c.uv.u, c.uv.v);
 }
 
 void DrawModel(CInstance* self, CInstance* other, const RValue& model, const RValue& texture) {

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/graphics/vertex_buffer.h"
 #include "engine/graphics/vertex_format.h"
 #include "engine/runtime/instance.h"
+#include "engine/script/builtin_functions.h"
 #include "engine/script/compiled_calls.h"
 #include "game/game_names.h"
 #include "tests/common/builtin_call.h"
@@ -300,6 +302,78 @@ TEST_F(WorldModelsTest, FloorTileIsTwoTrianglesRepeatingPerUnscaledTile) {
         EXPECT_EQ(w.positions, positions);
         EXPECT_EQ(w.uvs, uvs);
     }
+    EXPECT_EQ(Errors(), "");
+}
+
+// Every build's bytes, hashed at its vertex_end (FNV-1a over the bytes and
+// the vertex count of each build in turn).
+struct BuildHash {
+    uint64_t hash = 1469598103934665603ull;
+    int32_t builds = 0;
+    int64_t vertices = 0;
+    void Add(const uint8_t* bytes, size_t size) {
+        for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+    }
+};
+BuildHash g_builds;
+BuiltinFunction g_endBefore = nullptr;
+
+void HashingEnd(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+    const CVertexBuffer* b =
+        argc > 0 ? GetVertexBuffer(static_cast<int32_t>(args[0].val)) : nullptr;
+    if (b && b->data && b->buildingFormat >= 0) {
+        g_builds.Add(b->data, b->writeOffset);
+        const int32_t count = b->vertexCount;
+        g_builds.Add(reinterpret_cast<const uint8_t*>(&count), sizeof count);
+        ++g_builds.builds;
+        g_builds.vertices += count;
+    }
+    g_endBefore(result, self, other, argc, args);
+}
+
+// The prop models, a wall box and a floor tile keep, byte for byte, the
+// vertices their vertex scripts wrote element by element before the pieces
+// wrote them whole (the hashes were taken from those builds), on the two
+// kinds of system that write them (texture coordinates on macOS and Linux,
+// written by the scripts that take them elsewhere). On a system of the
+// legacy path every vertex still goes to the legacy built-in.
+TEST_F(WorldModelsTest, ModelsKeepTheBytesTheirVertexScriptsWrote) {
+    int32_t end = -1;
+    ASSERT_TRUE(FindBuiltinFunction("vertex_end", &end));
+    ASSERT_TRUE(GetBuiltinFunctionInfo(end, nullptr, &g_endBefore, nullptr, nullptr));
+    ReplaceBuiltinFunction("vertex_end", HashingEnd);
+    CInstance* wall = Create("obj_hoz_rock_wall", 100.5, 200.25);
+    SetVar(wall, "image_xscale", N(1.5));
+    CInstance* tile = Create("obj_cement", 96, 224);
+    SetVar(tile, "image_yscale", N(0.75));
+    // Taken from the builds of the vertex scripts.
+    constexpr uint64_t kHash = 0x10eaf851d68f2d5eull;
+    constexpr int32_t kBuilds = 39;
+    constexpr int64_t kVertices = 2394;
+    for (const double os : {6.0, 0.0}) {
+        SCOPED_TRACE(os);
+        HarnessAnswers.osType = os;
+        g_builds = BuildHash{};
+        RValue r;
+        CallScript(vtl_Script_scr_load_models, self, self, r);
+        double m = Open(1, 1);
+        CallScript(vtl_Script_scr_add_to_block_model, wall, wall, r, N(m), N(32), N(8), N(26));
+        CallScript(vtl_Script_scr_add_floor_to_model, tile, tile, r, N(m), N(32), N(1.5));
+        Script(vtl_Script_d3d_model_primitive_end_2, N(m));
+        EXPECT_EQ(g_builds.hash, kHash);
+        EXPECT_EQ(g_builds.builds, kBuilds);
+        EXPECT_EQ(g_builds.vertices, kVertices);
+    }
+    ReplaceBuiltinFunction("vertex_end", g_endBefore);
+    HarnessAnswers.osType = 18;
+    const double m = Open(1, 1);
+    Taken();
+    RValue r;
+    CallScript(vtl_Script_scr_add_to_block_model, wall, wall, r, N(m), N(32), N(8), N(26));
+    const std::vector<std::string> legacy = Taken();
+    ASSERT_EQ(legacy.size(), 30u);
+    for (const std::string& call : legacy)
+        EXPECT_EQ(call.rfind("d3d_model_vertex_normal_texture_colour ", 0), 0u) << call;
     EXPECT_EQ(Errors(), "");
 }
 

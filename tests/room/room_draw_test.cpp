@@ -17,6 +17,7 @@
 #include "engine/graphics/draw_colour.h"
 #include "engine/graphics/matrices.h"
 #include "engine/graphics/primitives.h"
+#include "engine/graphics/render_state.h"
 #include "engine/graphics/render_state_frontend.h"
 #include "engine/graphics/surfaces.h"
 #include "engine/graphics/view_table.h"
@@ -258,6 +259,64 @@ TEST_F(RoomDrawTest, ClearingTheDisplayBufferFallsToThePostDrawPass) {
         EXPECT_TRUE(Near(screen, kSize, 10, 10, c.quarter));
         EXPECT_TRUE(Near(screen, kSize, 50, 50, c.rest));
     }
+    WindowState.colour = savedColour;
+}
+
+// A room that clears the display buffer, presented over the whole window:
+// what the window held before the frame (a blue quarter) never shows. Where
+// the copy covers every pixel and channel the clear needs no colour; where
+// it does not (a channel left unwritten, the copy moved by a world
+// transform, no presentation), the window colour (green) is under it, also
+// when post-draw code is what leaves the copy short.
+TEST_F(RoomDrawTest, TheWindowUnderACoveringPresentationShowsOnlyTheCopy) {
+    static uint32_t postDrawWrites = 15;
+    const int obj = game.AddObject("obj_post");
+    game.On(obj, EVENT_DRAW, EVENT_DRAW_POST, "post", [](CInstance*) {
+        RenderStateManager.SetRenderState(kRsColourWriteEnable, postDrawWrites);
+    });
+    ASSERT_TRUE(game.Load());
+    const uint32_t savedColour = WindowState.colour;
+    WindowState.colour = 0xFF00FF00u;
+    // Red and green of the copy over blue from under it.
+    constexpr uint32_t kRedOverBlue = 0xFFFF00FFu;
+    const struct {
+        const char* name;
+        uint32_t writes;  // channels writable when the frame starts
+        bool postDraw;    // a post-draw event leaves blue unwritten
+        float shift;      // a world transform moving the copy right
+        bool present;     // application_surface_draw_enable
+        uint32_t quarter, rest;
+    } cases[] = {
+        {"covered", 15, false, 0, true, kRed, kRed},
+        {"blue not written", 11, false, 0, true, kRed, kRed},
+        {"blue left unwritten by post-draw code", 15, true, 0, true, kRed, kRed},
+        {"the copy moved", 15, false, 32, true, kGreen, kRed},
+        {"no presentation", 15, false, 0, false, kGreen, kGreen},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRoom& room = Room();
+        room.m_colour = 0x0000FF;
+        room.m_clearDisplayBuffer = true;
+        room.DeleteActiveInstances();
+        if (c.postDraw) game.Spawn(obj);
+        postDrawWrites = 11;
+        DisplayState.appSurfaceDrawEnable = c.present;
+        GR_D3D_Clear(kBlack, 0, 7, 1.0f);
+        FillQuarter(0xFF0000);
+        RenderStateManager.SetRenderState(kRsColourWriteEnable, c.writes);
+        float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, c.shift, 0, 0, 1};
+        GR_D3D_Set_Matrix(kMatrixWorld, world);
+        DrawRoom();
+        RenderStateManager.SetRenderState(kRsColourWriteEnable, 15);
+        world[12] = 0;
+        GR_D3D_Set_Matrix(kMatrixWorld, world);
+        const std::vector<uint8_t> screen = Screen();
+        EXPECT_TRUE(Near(screen, kSize, 10, 10, c.quarter));
+        EXPECT_TRUE(Near(screen, kSize, 50, 50, c.rest));
+        EXPECT_FALSE(Near(screen, kSize, 10, 10, kRedOverBlue));
+    }
+    DisplayState.appSurfaceDrawEnable = true;
     WindowState.colour = savedColour;
 }
 

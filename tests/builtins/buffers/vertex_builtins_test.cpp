@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/builtins/common/graphics_builtins.h"
 #include "engine/graphics/vertex_buffer.h"
 #include "engine/graphics/vertex_format.h"
+#include "engine/graphics/vertex_run.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/script/builtin_functions.h"
 #include "engine/support/buffer.h"
@@ -253,6 +255,128 @@ TEST_F(VertexBuiltins, TheWritersCursorIsHandedBackBeforeTheBufferIsRead) {
     EXPECT_FALSE(Error_Occurred());
     ASSERT_EQ(Call("vertex_get_number", {N(b)}), 3);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Vertex(b, i).x, static_cast<float>(i));
+}
+
+// Each case writes the same vertices twice into buffers with a 256-byte
+// block: through a whole-vertex call and through the element writers that
+// call stands for. The two builds must agree in every byte, count and block
+// size, whether the call's elements are the format's whole vertex (its fast
+// store), fewer or more, of other sizes, after a partly written vertex, or
+// into a buffer that takes nothing.
+TEST_F(VertexBuiltins, WholeVertexCallsStoreTheBytesOfTheElementWriters) {
+    using Write = std::function<void(int32_t buffer, int32_t i)>;
+    const auto f = [](int32_t i) { return static_cast<float>(i) * 0.5f + 0.25f; };
+    const auto pc = [&](int32_t b, int32_t i) {
+        vertex_position_3d_direct(b, f(i), 2, 3);
+        vertex_colour_direct(b, 0x123456u + static_cast<uint32_t>(i), 0.5 + i / 1000.0);
+    };
+    const Write wholePc = [&](int32_t b, int32_t i) {
+        vertex_position_3d_colour_direct(b, f(i), 2, 3, 0x123456u + static_cast<uint32_t>(i),
+                                         0.5 + i / 1000.0);
+    };
+    const Write wholePct = [&](int32_t b, int32_t i) {
+        vertex_position_3d_colour_texcoord_direct(b, f(i), 2, 3, 0x123456u + i, 0.5 + i / 1000.0,
+                                                  0.75f, f(-i));
+    };
+    const Write elementsPct = [&](int32_t b, int32_t i) {
+        pc(b, i);
+        vertex_texcoord_direct(b, 0.75f, f(-i));
+    };
+    const Write wholePcn = [&](int32_t b, int32_t i) {
+        vertex_position_3d_colour_normal_direct(b, f(i), 2, 3, 0x123456u + i, 0.5 + i / 1000.0, 0,
+                                                f(i), -1);
+    };
+    const Write elementsPcn = [&](int32_t b, int32_t i) {
+        pc(b, i);
+        vertex_normal_direct(b, 0, f(i), -1);
+    };
+    const Write wholePctn = [&](int32_t b, int32_t i) {
+        vertex_position_3d_colour_texcoord_normal_direct(
+            b, f(i), 2, 3, 0x123456u + i, 0.5 + i / 1000.0, 0.75f, f(-i), 0, f(i), -1);
+    };
+    const Write elementsPctn = [&](int32_t b, int32_t i) {
+        elementsPct(b, i);
+        vertex_normal_direct(b, 0, f(i), -1);
+    };
+    // A run of one primitive, the cursor held in its locals, ended and begun
+    // again every 40 vertices.
+    std::unique_ptr<VertexRun<3, 1, 2>> run;
+    const Write runPct = [&](int32_t b, int32_t i) {
+        if (i % 40 == 0) run = std::make_unique<VertexRun<3, 1, 2>>(b);
+        run->Put({VertexWord(f(i)), VertexWord(2), VertexWord(3),
+                  Vertex_ColourWord(0x123456u + i, 0.5 + i / 1000.0), VertexWord(0.75f),
+                  VertexWord(f(-i))});
+        if (i % 40 == 39) run.reset();
+    };
+    // Element types: 1..4 float1..float4, 5 colour, 6 ubyte4.
+    const struct {
+        const char* name;
+        std::vector<int32_t> types;
+        Write whole, elements;
+        int32_t vertices;
+        // Elements written by the element writers before the first vertex.
+        bool partFirst = false;
+        bool open = true;
+        bool run = false;  // whole is runPct
+    } cases[] = {
+        {"position, colour", {3, 5}, wholePc, pc, 100},
+        {"position, colour, texcoord", {3, 5, 2}, wholePct, elementsPct, 100},
+        {"position, colour, normal", {3, 5, 3}, wholePcn, elementsPcn, 100},
+        {"position, colour, texcoord, normal", {3, 5, 2, 3}, wholePctn, elementsPctn, 100},
+        {"a run of a primitive", {3, 5, 2}, runPct, elementsPct, 120, false, true, true},
+        {"fewer elements than the format's", {3, 5, 2, 3}, wholePc, pc, 50},
+        {"more elements than the format's", {3, 5}, wholePct, elementsPct, 50},
+        {"other sizes making the same stride", {2, 5, 3}, wholePct, elementsPct, 50},
+        {"after a partly written vertex", {3, 5, 2}, wholePct, elementsPct, 50, true},
+        {"a run after a partly written vertex",
+         {3, 5, 2},
+         runPct,
+         elementsPct,
+         80,
+         true,
+         true,
+         true},
+        {"no open build", {3, 5, 2}, wholePct, elementsPct, 10, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VertexFormats.building = std::make_unique<ZKVertexFormat>();
+        for (size_t k = 0; k < c.types.size(); ++k)
+            VertexFormat_Add_Element(VertexFormats.building.get(), c.types[k], 5,
+                                     1u << static_cast<uint32_t>(k));
+        const uint32_t format = VertexFormat_Finish();
+        int32_t ids[2];
+        // The block's size after each vertex (after each run for a run):
+        // the blocks grow at the same vertex.
+        std::vector<uint32_t> sizes[2];
+        for (int32_t side = 0; side < 2; ++side) {
+            const int32_t b = VertexBuffer_Create(kVertexBufferMinSize);
+            ids[side] = b;
+            if (c.open) vertex_begin_direct(b, format);
+            if (c.partFirst) vertex_position_3d_direct(b, -1, -2, -3);
+            const Write& write = side == 0 ? c.whole : c.elements;
+            for (int32_t i = 0; i < c.vertices; ++i) {
+                write(b, i);
+                // A run's buffer is read only once the run has ended.
+                if (!c.run || i % 40 == 39) sizes[side].push_back(GetVertexBuffer(b)->capacity);
+            }
+            run.reset();
+            if (c.open) vertex_end_direct(b);
+        }
+        EXPECT_EQ(sizes[0], sizes[1]);
+        const CVertexBuffer* whole = GetVertexBuffer(ids[0]);
+        const CVertexBuffer* elements = GetVertexBuffer(ids[1]);
+        EXPECT_EQ(whole->vertexCount, elements->vertexCount);
+        EXPECT_EQ(whole->writeOffset, elements->writeOffset);
+        EXPECT_EQ(whole->elementCounter, elements->elementCounter);
+        EXPECT_EQ(whole->capacity, elements->capacity);
+        ASSERT_LE(whole->writeOffset, whole->capacity);
+        EXPECT_EQ(std::memcmp(whole->data, elements->data, whole->writeOffset), 0);
+        if (!c.open) {
+            EXPECT_EQ(whole->writeOffset, 0u);
+        }
+    }
+    EXPECT_FALSE(Error_Occurred());
 }
 
 TEST_F(VertexBuiltins, BlocksGrowAndSizesAreChecked) {

@@ -11,6 +11,7 @@
 
 #include "engine/builtins/graphic/graphic_builtins.h"
 #include "engine/graphics/gl_caps.h"
+#include "engine/graphics/gl_texture.h"
 #include "engine/graphics/image_png.h"
 #include "engine/graphics/matrices.h"
 #include "engine/graphics/render_state_frontend.h"
@@ -153,6 +154,39 @@ TEST_F(SurfaceBuiltins, TheApplicationSurfaceResizesAtTheNextFrameAndIsNotFreed)
     CallBuiltin("surface_resize", {N(other + 1), N(6), N(5)});
     EXPECT_TRUE(Raised("Surface does not exist"));
     Surfaces.applicationSurface = kApplicationSurfaceNone;
+}
+
+// A resize starts the surface again, transparent black, and pops it when it
+// is the target; to the size it has, in the texture and framebuffer it has,
+// unless its texture is not what a new surface would get.
+TEST_F(SurfaceBuiltins, AResizeToTheSizeItHasStartsItAgainInItsOwnTexture) {
+    const struct {
+        const char* name;
+        int32_t width;
+        bool depthSwitched;  // the depth switch turned since the creation
+        bool sameObjects;
+    } cases[] = {
+        {"the size it has", 8, false, true},
+        {"another size", 9, false, false},
+        {"a texture without the depth new ones get", 8, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextureTable.surfaceDepth = true;
+        const int32_t id = Filled(8, 8, 0x0000FF, 1);
+        const int32_t handle = GR_Surface_Get_Texture(id);
+        const GLuint framebuffer = GR_Texture_Get(handle)->framebuffer;
+        TextureTable.surfaceDepth = !c.depthSwitched;
+        ASSERT_EQ(Call("surface_set_target", {N(id)}), 1);
+        EXPECT_EQ(Call("surface_resize", {N(id), N(c.width), N(8)}), 1);
+        EXPECT_EQ(Surfaces.length, 0);
+        EXPECT_EQ(Call("surface_get_width", {N(id)}), c.width);
+        EXPECT_EQ(Call("surface_getpixel_ext", {N(id), N(3), N(3)}), 0);
+        const int32_t now = GR_Surface_Get_Texture(id);
+        EXPECT_EQ(now == handle && GR_Texture_Get(now)->framebuffer == framebuffer, c.sameObjects);
+        EXPECT_EQ(GR_Texture_Get(now)->depth, !c.depthSwitched);
+        CallBuiltin("surface_free", {N(id)});
+    }
 }
 
 // Drawn the way up it was drawn into: the surface's top row at the top.
