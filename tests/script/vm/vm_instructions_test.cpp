@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/builtins/common/builtin_families.h"
+#include "engine/runtime/header_flags.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/rvalue.h"
