@@ -124,6 +124,8 @@ struct Registries {
     int32_t flatCount = 0;
     ScriptLocals* locals = nullptr;
     int32_t localsCount = 0;
+    // Variable_NamesEpoch.
+    uint32_t epoch = 0;
 
     Registries() {
         globals.Grow(kNameArrayStep);
@@ -195,6 +197,7 @@ bool UsesGlobalNames(ZKObjectBase* object) {
 
 void InitVariableNames(int32_t globalCount, int32_t instanceCount, int32_t /*localCount*/) {
     Registries& r = Names();
+    ++r.epoch;
     r.globals.Resize(globalCount);
     r.instances.Resize(instanceCount);
     r.FreeMap();
@@ -206,6 +209,7 @@ int32_t AddVariableName(const char* name, int32_t scope, int32_t slot) {
     Registries& r = Names();
     switch (scope) {
         case VARIABLE_SCOPE_INSTANCE:
+            ++r.epoch;
             if (slot >= 0 && slot < r.instances.capacity) r.instances.Set(slot, name);
             r.MapName(name, slot);
             return VARIABLE_ID_USER_BASE + slot;
@@ -382,8 +386,13 @@ int32_t Variable_ScriptLocalsCount() {
 
 void Variable_FreeAll() {
     Registries& r = Names();
+    ++r.epoch;
     r.FreeAll();
     r.globals.Grow(kNameArrayStep);
     r.instances.Grow(kNameArrayStep);
     r.Map();
+}
+
+uint32_t Variable_NamesEpoch() {
+    return Names().epoch;
 }
