@@ -271,16 +271,9 @@ branchIf : {
         const double x = FastArithmetic(word, left, right);                                       \
         sp += FastBytes(RT) + FastBytes(LT);                                                      \
         if constexpr (RT == V || LT == V) {                                                       \
-            const uint8_t then = fast[(pc + 4) >> 2];                                                     \
-            if (then == VM_FAST_POP_LOCAL || then == VM_FAST_POP_SELF) {                          \
-                RValue* cell = then == VM_FAST_POP_LOCAL                                          \
-                                   ? FastLocal(localSlots, localCount, FastSlotNumber(code + pc + 4)) \
-                                   : FastSelfCell(f, code + pc + 4);                              \
-                if (cell && !cell->OwnsMemory()) {                                                \
-                    FastPutReal(reinterpret_cast<uint8_t*>(cell), x);                             \
-                    pc += 12;                                                                     \
-                    VM_NEXT();                                                                    \
-                }                                                                                 \
+            if (FastStoreForPop(fast[(pc + 4) >> 2], localSlots, localCount, f, code + pc + 4, x)) { \
+                pc += 12;                                                                         \
+                VM_NEXT();                                                                        \
             }                                                                                     \
             sp -= 16;                                                                             \
             FastPutReal(sp, x);                                                                   \
@@ -359,10 +352,7 @@ branchIf : {
 // Arithmetic, its result stored by a pop right after it when it can be.
 #define VM_ARITH_TAIL                                                                           \
     const double x = FastArithmetic(VM_ReadWord(code + at), left, right);                       \
-    const uint8_t then = fast[(at + 4) >> 2];                                                   \
-    if (__builtin_expect(then == VM_FAST_POP_LOCAL, 1)                                          \
-            ? FastStoreLocal(localSlots, localCount, code + at + 4, x)                          \
-            : then == VM_FAST_POP_SELF && FastStoreReal(FastSelfCell(f, code + at + 4), x)) {   \
+    if (FastStoreForPop(fast[(at + 4) >> 2], localSlots, localCount, f, code + at + 4, x)) {    \
         pc = at + 12;                                                                           \
         VM_NEXT();                                                                              \
     }                                                                                           \

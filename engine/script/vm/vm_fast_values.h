@@ -108,6 +108,16 @@ inline bool FastStoreLocal(RValue* slots, int32_t count, const uint8_t* at, doub
     return true;
 }
 
+// Stores an arithmetic result into the cell that the pop after it (at `at`,
+// of fast form `then`) writes, when it is a pop into a local or a variable
+// of self or other and the cell holds nothing it would have to release:
+// true when stored, and the pop is done.
+inline bool FastStoreForPop(uint8_t then, RValue* localSlots, int32_t localCount, const VMFrame* f,
+                            const uint8_t* at, double x) {
+    if (__builtin_expect(then == VM_FAST_POP_LOCAL, 1)) return FastStoreLocal(localSlots, localCount, at, x);
+    return then == VM_FAST_POP_SELF && FastStoreReal(FastSelfCell(f, at), x);
+}
+
 // A push of a slot's value: true when it was of a plain kind.
 inline bool FastPushCell(const RValue* cell, uint8_t*& sp) {
     if (!cell) return false;

@@ -36,6 +36,7 @@
 #include "engine/script/with_iterator.h"
 #include "tests/common/error_recording.h"
 #include "tests/common/fixture_game.h"
+#include "tests/common/value_kind_text.h"
 #include "tests/common/vm_assembler.h"
 
 namespace vm_compiled_agreement_tests {
@@ -45,22 +46,6 @@ constexpr int32_t kList = 100001;  // instance slot 1
 CompiledVariableRef g_hp = {"hp", kHp};
 CompiledVariableRef g_list = {"list", kList};
 CompiledFunctionRef g_pair = {"vtl_pair", 0};
-
-std::string Text(const RValue& v) {
-    char text[64];
-    switch (v.Kind()) {
-        case VALUE_STRING: return std::string("\"") + (v.pString ? v.pString->Text() : "") + "\"";
-        case VALUE_REAL: std::snprintf(text, sizeof text, "real %.17g", v.val); break;
-        case VALUE_INT32: std::snprintf(text, sizeof text, "int32 %d", v.v32); break;
-        case VALUE_INT64: std::snprintf(text, sizeof text, "int64 %lld", static_cast<long long>(v.v64)); break;
-        case VALUE_BOOL: std::snprintf(text, sizeof text, "bool %g", v.val); break;
-        case VALUE_UNDEFINED: return "undefined";
-        case VALUE_UNSET: return "unset";
-        case VALUE_ARRAY: return "array";
-        default: std::snprintf(text, sizeof text, "kind %u", v.Kind()); break;
-    }
-    return text;
-}
 
 // vtl_pair(a, b): a + b by the value operators (strings join in order).
 void Pair(RValue& result, CInstance*, CInstance*, int, RValue* args) {
@@ -376,7 +361,7 @@ std::string Value(const RValue& v) {
         case VALUE_BOOL: std::snprintf(text, sizeof text, "%.17g", v.val); return text;
         case VALUE_INT32: return std::to_string(v.v32);
         case VALUE_INT64: return std::to_string(v.v64);
-        default: return Text(v);
+        default: return ValueKindText(v);
     }
 }
 
@@ -525,7 +510,7 @@ TEST_F(VMCompiledAgreementTest, EveryProgramGivesWhatItsCompiledFormGivesOverEve
     for (const Program& p : Programs()) {
         for (const auto& args : pairs) {
             if (!InDomain(p.domain, args)) continue;
-            const std::string label = std::string(p.name) + " (" + Text(args.first) + ", " + Text(args.second) + ")";
+            const std::string label = std::string(p.name) + " (" + ValueKindText(args.first) + ", " + ValueKindText(args.second) + ")";
             const Outcome compiled = RunCompiled(p, args);
             const Outcome bytecode = RunBytecode(p, args);
             // After an error each form leaves its result as it stood.

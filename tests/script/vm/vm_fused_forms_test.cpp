@@ -5,7 +5,6 @@
 // a word says operand bytes follow it, and under a step limit.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -17,6 +16,7 @@
 #include "engine/script/vm/vm_buffer.h"
 #include "engine/script/vm/vm_frame.h"
 #include "tests/common/error_recording.h"
+#include "tests/common/value_kind_text.h"
 #include "tests/common/vm_assembler.h"
 
 namespace vm_fused_form_tests {
@@ -27,17 +27,6 @@ int32_t StringCount() {
 }
 const char* StringText(int32_t i) {
     return kStrings[i];
-}
-
-std::string Text(const RValue& v) {
-    char text[64];
-    switch (v.Kind()) {
-        case VALUE_STRING: return std::string("\"") + v.pString->Text() + "\"";
-        case VALUE_REAL: std::snprintf(text, sizeof text, "real %.17g", v.val); break;
-        case VALUE_INT32: std::snprintf(text, sizeof text, "int32 %d", v.v32); break;
-        default: std::snprintf(text, sizeof text, "kind %u", v.Kind()); break;
-    }
-    return text;
 }
 
 class VMFusedFormTest : public RecordErrorsTest {
@@ -71,7 +60,7 @@ protected:
         code.m_pVMBuffer = buffer.release();
         RValue result;
         const bool ran = VMExecute(&code, nullptr, nullptr, &result, locals, argc, args);
-        const std::string outcome = ran ? Text(result) : "error: " + Errors();
+        const std::string outcome = ran ? ValueKindText(result) : "error: " + Errors();
         result.ReleaseAndClear();
         return outcome;
     }
