@@ -107,13 +107,16 @@ def effect(name, rng):
 
 
 def heart_beat():
-    """A looping double thump, one beat a second."""
+    """A looping double thump, one beat a second, as loud over the loop as a
+    track: it belongs to the music's group and plays under the game-over
+    line, which must stand as far above the two together as above a track."""
     out = [0.0] * RATE
     for start in (0, int(0.25 * RATE)):
         for i in range(int(0.12 * RATE)):
-            out[start + i] += 0.8 * math.exp(-i / (0.03 * RATE)) * math.sin(
+            out[start + i] += math.exp(-i / (0.03 * RATE)) * math.sin(
                 2 * math.pi * 55 * i / RATE)
-    return out
+    level = math.sqrt(sum(s * s for s in out) / len(out))
+    return [s * MUSIC_RMS / level for s in out]
 
 
 SCALES = [(0, 2, 3, 5, 7, 8, 10), (0, 2, 4, 5, 7, 9, 11)]

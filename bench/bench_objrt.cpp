@@ -1,10 +1,13 @@
 // The script object runtime's property access and arrays: get and put of a
 // named property on an object of 16 properties (the script read and write,
-// with their prototype-chain and attribute rules) against a lookup of the
-// same key in a text-keyed CHashMap of 16 entries; and an Array of 100,000
+// with their prototype-chain and attribute rules) against the same key found
+// in a text-keyed CHashMap of 16 entries, and against absl::flat_hash_map of
+// the same 16 names holding the same value records: the get's yardstick
+// finds the key from its text and copies the value out, the put's finds it
+// and stores a new number into the record found. And an Array of 100,000
 // elements filled by pushes (against appending the same records to a growable
-// block of the memory manager) and read back by index. The ratio get / map
-// lookup and the per-element costs are printed after the runs.
+// block of the memory manager) and read back by index. The ratios and the
+// per-element costs are printed after the runs.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -22,6 +25,11 @@
 #include "engine/runtime/memory_manager.h"
 #include "engine/script/variable_names.h"
 
+#ifdef VT_HAVE_ABSL
+#include <absl/container/flat_hash_map.h>
+#include <absl/strings/string_view.h>
+#endif
+
 namespace {
 
 constexpr int kProperties = 16;
@@ -32,6 +40,12 @@ ZKObjectBase* g_object = nullptr;
 std::vector<std::string> g_names;
 CHashMap<const char*, RValue*>* g_map = nullptr;
 RValue g_cells[kProperties];
+#ifdef VT_HAVE_ABSL
+// Keys are the names' own text; lookups go through a view of the probe's
+// text, so the yardstick measures its length and hashes it on every call as
+// the runtime does with the name it is given.
+absl::flat_hash_map<std::string, RValue>* g_absl = nullptr;
+#endif
 
 void Setup() {
     Console_SetSilent(true);
@@ -50,6 +64,10 @@ void Setup() {
         g_cells[i] = RValue::Real(i);
         g_map->Insert(g_names[i].c_str(), &g_cells[i]);
     }
+#ifdef VT_HAVE_ABSL
+    g_absl = new absl::flat_hash_map<std::string, RValue>();
+    for (int i = 0; i < kProperties; ++i) g_absl->emplace(g_names[i], RValue::Real(i));
+#endif
 }
 
 void BM_JsGet(benchmark::State& state) {
@@ -77,6 +95,35 @@ void BM_MapLookup(benchmark::State& state) {
         benchmark::DoNotOptimize(out.val);
     }
 }
+
+#ifdef VT_HAVE_ABSL
+// Hidden from the optimiser, so the key's length and hash are worked out on
+// every call as the runtime works out the name's.
+const char* Probe() {
+    const char* probe = kProbe;
+    benchmark::DoNotOptimize(probe);
+    return probe;
+}
+
+void BM_AbslFind(benchmark::State& state) {
+    RValue out;
+    for (auto _ : state) {
+        const auto it = g_absl->find(absl::string_view(Probe()));
+        out = it->second;
+        benchmark::DoNotOptimize(out.val);
+    }
+}
+
+void BM_AbslWrite(benchmark::State& state) {
+    double v = 0;
+    for (auto _ : state) {
+        const auto it = g_absl->find(absl::string_view(Probe()));
+        it->second = RValue::Real(v);
+        benchmark::ClobberMemory();
+        v += 1;
+    }
+}
+#endif
 
 void BM_ArrayPush(benchmark::State& state) {
     const long n = state.range(0);
@@ -145,6 +192,10 @@ void BM_ArrayIndexRead(benchmark::State& state) {
 BENCHMARK(BM_JsGet);
 BENCHMARK(BM_JsPut);
 BENCHMARK(BM_MapLookup);
+#ifdef VT_HAVE_ABSL
+BENCHMARK(BM_AbslFind);
+BENCHMARK(BM_AbslWrite);
+#endif
 BENCHMARK(BM_ArrayPush)->Arg(kElements)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecordsPush)->Arg(kElements)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ArrayIndexRead)->Arg(kElements)->Unit(benchmark::kMicrosecond);
@@ -166,6 +217,14 @@ int main(int argc, char** argv) {
             std::printf("  put / map lookup  %6.2f  (%.2f ns)\n", put->second / map->second, put->second);
         }
     }
+    const auto find = reporter.cpuTimes.find("BM_AbslFind");
+    const auto write = reporter.cpuTimes.find("BM_AbslWrite");
+    if (get != reporter.cpuTimes.end() && find != reporter.cpuTimes.end())
+        std::printf("  get / absl find   %6.2f  (%.2f ns / %.2f ns)\n", get->second / find->second,
+                    get->second, find->second);
+    if (put != reporter.cpuTimes.end() && write != reporter.cpuTimes.end())
+        std::printf("  put / absl write  %6.2f  (%.2f ns / %.2f ns)\n", put->second / write->second,
+                    put->second, write->second);
     reporter.PrintPerItem("BM_ArrayPush", "array push", {kElements});
     reporter.PrintPerItem("BM_RecordsPush", "baseline: records appended", {kElements});
     reporter.PrintPerItem("BM_ArrayIndexRead", "array index read", {kElements});

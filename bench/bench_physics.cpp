@@ -16,14 +16,17 @@
 // Particles: 10,000 soft-body particles of radius 0.1 m in one group (a
 // square of 100 x 100 on the particles' own lattice) falling into an open
 // box of three static walls, stepped by the runner's world (one step of 1/60
-// s a frame, the particles after the bodies); against the same box filled
-// with 10,000 circle bodies of the same radius (100 x 100, just apart)
-// stepped by the library, 10 iterations. CPU time per step over 60 steps
-// from the drop.
+// s a frame, the particles after the bodies); against the same particles,
+// from the same places, stepped by a plain position-based solver of the same
+// kind (bench/plain_particles.h: the same pair rules, a dense grid, the walls
+// as boxes). CPU time per step over 60 steps from the drop, and per particle
+// and step; the plain solver's share of each phase, and both sides' mean
+// height after the 60 steps (the same fall).
 //
-// The ratios are printed after the table (runner over library; lower is
-// better). The settling times are measured by the benchmark itself (CPU time
-// of its thread over the 60 frames, the scene's making left out).
+// The ratios are printed after the table (runner over its yardstick; lower
+// is better). The settling and particle times are measured by the benchmark
+// itself (CPU time of its thread over the 60 frames, the scene's making left
+// out).
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -34,6 +37,7 @@
 #include <vector>
 
 #include "bench/bench_objects.h"
+#include "bench/plain_particles.h"
 #include "bench/ratio_reporter.h"
 #include "engine/effects/physics/physics_fixture.h"
 #include "engine/effects/physics/physics_object.h"
@@ -192,7 +196,7 @@ void BM_DirectEvents(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRestingBoxes);
 }
 
-constexpr int32_t kParticleSide = 100;  // 10,000 particles or circles
+constexpr int32_t kParticleSide = 100;  // 10,000 particles
 constexpr float kParticleRadius = 0.1f;
 
 // The open box: floor top at y = 30 m, inner walls at x = 2 and x = 26.
@@ -208,50 +212,78 @@ void MakeBox(b2World& world) {
     }
 }
 
+// Mean height (metres, y down) after the 60 steps, each side's last run.
+double g_particleHeight = 0, g_plainHeight = 0;
+// The plain solver's phase times and pairs over all its runs.
+double g_plainPhases[PlainParticles::kPhases] = {};
+int64_t g_plainPairs = 0, g_plainSteps = 0;
+
+double MeanHeight(const std::vector<float>& y) {
+    double sum = 0;
+    for (float v : y) sum += v;
+    return y.empty() ? 0 : sum / static_cast<double>(y.size());
+}
+
+// The runner's world with the box and the group of 10,000 particles, or null
+// when the group does not hold them.
+std::unique_ptr<CPhysicsWorld> ParticleWorld() {
+    std::unique_ptr<CPhysicsWorld> world(CPhysicsWorld::Create(60, kScale));
+    world->SetGravity(0, 10);
+    MakeBox(*world->m_world);
+    world->m_particles.m_radius = kParticleRadius;
+    PhysicsParticleGroupDef def;
+    def.position.Set(14, 18);
+    b2PolygonShape square;
+    // 100 lattice points a side at 0.75 diameters (0.15 m): -49 .. 50.
+    const float stride = 0.75f * 2 * kParticleRadius;
+    square.SetAsBox(49.75f * stride, 49.75f * stride, b2Vec2(0.5f * stride, 0.5f * stride), 0);
+    world->m_particles.CreateGroup(def, square);
+    if (world->m_particles.Count() != kParticleSide * kParticleSide) world.reset();
+    return world;
+}
+
 void BM_ParticleBox(benchmark::State& state) {
     for (auto _ : state) {
-        std::unique_ptr<CPhysicsWorld> world(CPhysicsWorld::Create(60, kScale));
-        world->SetGravity(0, 10);
-        MakeBox(*world->m_world);
-        world->m_particles.m_radius = kParticleRadius;
-        PhysicsParticleGroupDef def;
-        def.position.Set(14, 18);
-        b2PolygonShape square;
-        // 100 lattice points a side at 0.75 diameters (0.15 m): -49 .. 50.
-        const float stride = 0.75f * 2 * kParticleRadius;
-        square.SetAsBox(49.75f * stride, 49.75f * stride, b2Vec2(0.5f * stride, 0.5f * stride), 0);
-        world->m_particles.CreateGroup(def, square);
-        if (world->m_particles.Count() != kParticleSide * kParticleSide) {
+        std::unique_ptr<CPhysicsWorld> world = ParticleWorld();
+        if (!world) {
             state.SkipWithError("the group does not hold 10,000 particles");
             break;
         }
         const double start = ThreadSeconds();
         for (int frame = 0; frame < kFrames; ++frame) world->Step(60, false);
         state.SetIterationTime((ThreadSeconds() - start) / kFrames);
+        g_particleHeight = MeanHeight(world->m_particles.m_y);
     }
 }
 
-void BM_CircleBodyBox(benchmark::State& state) {
+void BM_PlainParticleBox(benchmark::State& state) {
+    // The same particles from the same places as the runner's group.
+    const std::unique_ptr<CPhysicsWorld> world = ParticleWorld();
+    if (!world) {
+        state.SkipWithError("the group does not hold 10,000 particles");
+        return;
+    }
+    const std::vector<float>& startX = world->m_particles.m_x;
+    const std::vector<float>& startY = world->m_particles.m_y;
     for (auto _ : state) {
-        b2World world(b2Vec2(0, 10));
-        MakeBox(world);
-        b2CircleShape circle;
-        circle.m_radius = kParticleRadius;
-        b2BodyDef def;
-        def.type = b2_dynamicBody;
-        const float spacing = 2 * kParticleRadius + 0.02f;
-        for (int32_t i = 0; i < kParticleSide * kParticleSide; ++i) {
-            def.position.Set(14 + spacing * (static_cast<float>(i % kParticleSide) - 49.5f),
-                             18 + spacing * (static_cast<float>(i / kParticleSide) - 49.5f));
-            world.CreateBody(&def)->CreateFixture(&circle, 1.0f);
-        }
+        PlainParticles plain;
+        plain.radius = kParticleRadius;
+        // The box's three walls, as MakeBox places them.
+        plain.walls = {{0, 30, 28, 32}, {0, -1, 2, 31}, {26, -1, 28, 31}};
+        for (size_t i = 0; i < startX.size(); ++i) plain.Add(startX[i], startY[i]);
         const double start = ThreadSeconds();
-        for (int frame = 0; frame < kFrames; ++frame) world.Step(1.0f / 60, 10, 10);
+        for (int frame = 0; frame < kFrames; ++frame) plain.Step(1.0f / 60);
         state.SetIterationTime((ThreadSeconds() - start) / kFrames);
+        for (int p = 0; p < PlainParticles::kPhases; ++p) g_plainPhases[p] += plain.phaseSeconds[p];
+        g_plainPairs += plain.pairsFound;
+        g_plainSteps += kFrames;
+        g_plainHeight = MeanHeight(plain.y);
     }
 }
 
 void PrintRatios(const RatioReporter& reporter) {
+    // Runs timed by the benchmark itself are kept under their names without
+    // the "manual_time" part.
     const auto find = [&](const std::string& name) {
         const auto it = reporter.times.find(name);
         return it == reporter.times.end() ? 0.0 : it->second;
@@ -261,18 +293,34 @@ void PrintRatios(const RatioReporter& reporter) {
         const std::string k = std::string("/")
                                   .append(std::to_string(n))
                                   .append("/iterations:")
-                                  .append(std::to_string(n > 1000 ? 6 : 20))
-                                  .append("/manual_time");
+                                  .append(std::to_string(n > 1000 ? 6 : 20));
         const double runner = find("BM_RunnerWorld" + k), library = find("BM_LibraryWorld" + k);
         if (runner > 0 && library > 0)
             std::printf("%5ld boxes settling: runner %.0f us a frame, library %.0f us, ratio %.2f\n",
                         n, runner, library, runner / library);
     }
-    const std::string m = "/iterations:3/manual_time";
-    const double particles = find("BM_ParticleBox" + m), circles = find("BM_CircleBodyBox" + m);
-    if (particles > 0 && circles > 0)
-        std::printf("10,000 in a box: particles %.0f us a step, circle bodies %.0f us, ratio %.2f\n",
-                    particles, circles, particles / circles);
+    const std::string m = "/iterations:3";
+    const double particles = find("BM_ParticleBox" + m), plain = find("BM_PlainParticleBox" + m);
+    if (particles > 0 && plain > 0) {
+        const double count = kParticleSide * kParticleSide;
+        std::printf("10,000 particles in a box: runner %.0f us a step, plain solver %.0f us, "
+                    "ratio %.2f\n",
+                    particles, plain, particles / plain);
+        std::printf("  per particle and step: runner %.1f ns, plain solver %.1f ns\n",
+                    1e3 * particles / count, 1e3 * plain / count);
+        std::printf("  mean height after %d steps: runner %.2f m, plain solver %.2f m\n", kFrames,
+                    g_particleHeight, g_plainHeight);
+        double total = 0;
+        for (double t : g_plainPhases) total += t;
+        const char* names[PlainParticles::kPhases] = {"gravity", "neighbour search", "pressure",
+                                                      "move", "walls"};
+        std::printf("  plain solver's step:");
+        for (int p = 0; p < PlainParticles::kPhases; ++p)
+            std::printf(" %s %.0f %%%s", names[p], 100 * g_plainPhases[p] / total,
+                        p + 1 < PlainParticles::kPhases ? "," : "");
+        std::printf("; %.1f pairs a particle\n",
+                    static_cast<double>(g_plainPairs) / static_cast<double>(g_plainSteps) / count);
+    }
     // CPU time of the timed thread for these two.
     const auto cpu = [&](const std::string& name) {
         const auto it = reporter.cpuTimes.find(name);
@@ -311,7 +359,7 @@ int main(int argc, char** argv) {
     }
     using Bench = void (*)(benchmark::State&);
     const std::pair<const char*, Bench> boxes[] = {{"BM_ParticleBox", BM_ParticleBox},
-                                                   {"BM_CircleBodyBox", BM_CircleBodyBox}};
+                                                   {"BM_PlainParticleBox", BM_PlainParticleBox}};
     for (const auto& [name, fn] : boxes)
         benchmark::RegisterBenchmark(name, fn)
             ->Iterations(3)

@@ -1,14 +1,18 @@
-// A whole runner process from exec to exit, against the data-file dumper
-// reading the same file: both load their shared libraries, read and walk the
-// game's data; the runner then prepares the game and runs its first step
-// headless (null video, null audio, virtual clock). What the runner costs
-// beyond reading its data shows in the ratio, dynamic linking included,
-// which a benchmark that forks a loaded process cannot see.
+// A whole runner process from exec to exit, against two readers of the same
+// file: chunkcheck, which links only the chunk container, reads the whole
+// file, checks it and walks every byte of its chunks (the least reading the
+// game's data can cost, the yardstick), and the data-file dumper, which links
+// the engine as the runner does and prints every record. The runner loads
+// its shared libraries, reads its data, prepares the game and runs its
+// first step headless (null video, null audio, virtual clock). What the
+// runner costs beyond reading its data shows in the ratio, dynamic linking
+// included, which a benchmark that forks a loaded process cannot see.
 //
 // Each run is a fresh process started with posix_spawn; its CPU time (user
 // and system, from wait4) is the figure: the machine's other work does not
-// lengthen it. The repetitions of the two programs are interleaved, so a
-// drift of the machine falls on both.
+// lengthen it. The system part is kept as the counter "system_ms". The
+// repetitions of the programs are interleaved, so a drift of the machine
+// falls on all of them.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -34,9 +38,10 @@ namespace {
 std::string g_bin;  // the folder of this program, where the runner sits too
 std::string g_home;  // an empty save area for the runner's runs
 
-// Runs the program with its arguments, output to /dev/null; its CPU seconds,
-// or a negative figure when it could not be run or failed.
-double ChildCpuSeconds(const std::vector<std::string>& args) {
+// Runs the program with its arguments, output to /dev/null; its CPU seconds
+// (*system: the kernel's part), or a negative figure when it could not be
+// run or failed.
+double ChildCpuSeconds(const std::vector<std::string>& args, double* system) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -53,7 +58,8 @@ double ChildCpuSeconds(const std::vector<std::string>& args) {
     if (wait4(child, &status, 0, &usage) != child) return -1;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
     auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    *system = seconds(usage.ru_stime);
+    return seconds(usage.ru_utime) + *system;
 }
 
 std::vector<std::string> Runner() {
@@ -65,16 +71,29 @@ std::vector<std::string> Dumper() {
     return {g_bin + "/gamedump", g_bin + "/assets/game.ios"};
 }
 
+std::vector<std::string> ChunkCheck() {
+    return {g_bin + "/chunkcheck", g_bin + "/assets/game.ios"};
+}
+
 void TimeProcess(benchmark::State& state, std::vector<std::string> (*command)()) {
     const std::vector<std::string> args = command();
+    double systemSeconds = 0;
     for (auto _ : state) {
-        const double cpu = ChildCpuSeconds(args);
+        double system = 0;
+        const double cpu = ChildCpuSeconds(args, &system);
         if (cpu < 0) {
             state.SkipWithError(("could not run " + args[0]).c_str());
             break;
         }
         state.SetIterationTime(cpu);
+        systemSeconds += system;
     }
+    state.counters["system_ms"] =
+        benchmark::Counter(1e3 * systemSeconds, benchmark::Counter::kAvgIterations);
+}
+
+void BM_ChunkCheck(benchmark::State& state) {
+    TimeProcess(state, ChunkCheck);
 }
 
 void BM_Dumper(benchmark::State& state) {
@@ -101,7 +120,7 @@ int main(int argc, char** argv) {
     setenv("XDG_CONFIG_HOME", area, 1);
     // Single runs, repeated and interleaved: the median of each stands.
     const std::pair<const char*, void (*)(benchmark::State&)> programs[] = {
-        {"dumper", BM_Dumper}, {"runner", BM_Runner}};
+        {"chunkcheck", BM_ChunkCheck}, {"dumper", BM_Dumper}, {"runner", BM_Runner}};
     for (const auto& [name, fn] : programs)
         benchmark::RegisterBenchmark(name, fn)
             ->UseManualTime()
@@ -117,10 +136,23 @@ int main(int argc, char** argv) {
     std::error_code ignored;
     std::filesystem::remove_all(g_home, ignored);
     if (!ran) return 1;
-    const auto dumper = reporter.times.find("dumper/iterations:1");
     const auto runner = reporter.times.find("runner/iterations:1");
-    if (dumper == reporter.times.end() || runner == reporter.times.end()) return 1;
-    std::printf("\nrunner start-up and first step / data-file dump, CPU: %.2f (%.1f ms / %.1f ms)\n",
-                runner->second / dumper->second, runner->second, dumper->second);
+    if (runner == reporter.times.end()) return 1;
+    std::printf("\n");
+    const struct {
+        const char* run;
+        const char* label;
+    } readers[] = {{"chunkcheck/iterations:1", "chunkcheck (the chunk container only)"},
+                   {"dumper/iterations:1", "data-file dump"}};
+    for (const auto& r : readers) {
+        const auto reader = reporter.times.find(r.run);
+        if (reader == reporter.times.end()) continue;
+        std::printf("runner start-up and first step / %s, CPU: %.2f (%.1f ms / %.1f ms)\n", r.label,
+                    runner->second / reader->second, runner->second, reader->second);
+    }
+    const auto system = [&](const char* run) { return reporter.Counter(run, "system_ms", -1); };
+    std::printf("of which the kernel's: runner %.1f ms, chunkcheck %.1f ms, dump %.1f ms\n",
+                system("runner/iterations:1"), system("chunkcheck/iterations:1"),
+                system("dumper/iterations:1"));
     return 0;
 }

@@ -2,6 +2,7 @@
 // code does them for temporaries and variable assignments.
 #include <benchmark/benchmark.h>
 
+#include "bench/ratio_reporter.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/ref_array.h"
 #include "engine/runtime/rvalue.h"
@@ -66,9 +67,6 @@ BENCHMARK(BM_MakeReleaseString);
 // program, or every string and array would be a heap block.
 int main(int argc, char** argv) {
     MemoryManager::Init();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    RatioReporter reporter;
+    return RunBenchmarks(&argc, argv, &reporter) ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/engine_modules.h"
+#include "bench/ratio_reporter.h"
 #include "engine/effects/skeleton/skeleton_atlas.h"
 #include "engine/effects/skeleton/skeleton_data.h"
 #include "engine/effects/skeleton/skeleton_json.h"
@@ -69,8 +70,6 @@ int main(int argc, char** argv) {
     MemoryManager::Init();
     Engine_InstallHooks();
     Console_SetSilent(true);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    RatioReporter reporter;
+    return RunBenchmarks(&argc, argv, &reporter) ? 0 : 1;
 }

@@ -4,9 +4,10 @@
 // bare clear-and-swap loop on the same surface that, like the frame, waits
 // for the drawing to finish (glFinish) before the swap. The game runs on the
 // virtual clock, so the main tick never sleeps. Five repetitions each; the
-// medians' frames per second and the ratios of frame time, in real time and
-// in the main thread's CPU time (the rendering threads of Mesa are not in
-// it), are printed after the table.
+// medians' frames per second and the ratios of frame time, in real time, in
+// the main thread's CPU time (the rendering threads of Mesa are not in it)
+// and in the whole process's, are printed after the table with the cores
+// the process was allowed.
 //
 // Then a 640 x 480 room of the same game, whose window takes the room's
 // size: its frame in full screen on a 1920 x 1080 screen, the room's picture
@@ -22,6 +23,7 @@
 #include "app/engine_modules.h"
 #include "engine/data/game_header.h"
 #include "bench/bench_game.h"
+#include "bench/frame_rates.h"
 #include "bench/ratio_reporter.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/display.h"
@@ -101,6 +103,7 @@ void Frame() {
 
 void BM_EmptyRoomFrame(benchmark::State& state) {
     const int64_t stepsBefore = FrameLoop.stepsRun;
+    ProcessTime process(state);
     for (auto _ : state) Frame();
     state.SetItemsProcessed(state.iterations());
     // Every frame ran one game step.
@@ -110,6 +113,7 @@ void BM_EmptyRoomFrame(benchmark::State& state) {
 
 // The baseline: clear, wait for the drawing and swap on the same surface.
 void BM_ClearAndSwap(benchmark::State& state) {
+    ProcessTime process(state);
     for (auto _ : state) {
         vtgl::ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         vtgl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -199,11 +203,17 @@ int main(int argc, char** argv) {
     if (reporter.times.count(frame) && reporter.times.count(bare)) {
         const double frameUs = reporter.times[frame], bareUs = reporter.times[bare];
         std::printf(
-            "\n%s at %d x %d: empty room %.0f frames/s, clear and swap %.0f frames/s\n"
+            "\n%s at %d x %d, %d cores: empty room %.0f frames/s, clear and swap %.0f frames/s\n"
             "frame time / baseline: real time %.2f, CPU time %.2f\n",
             Video_OffscreenKind(*Engine.video) == OffscreenKind::Egl ? "surfaceless EGL" : "OSMesa",
-            kWidth, kHeight, 1e6 / frameUs, 1e6 / bareUs, frameUs / bareUs,
+            kWidth, kHeight, AllowedCoreCount(), 1e6 / frameUs, 1e6 / bareUs, frameUs / bareUs,
             reporter.cpuTimes[frame] / reporter.cpuTimes[bare]);
+        const double frameMs = reporter.Counter(frame, "process_ms", 0);
+        const double bareMs = reporter.Counter(bare, "process_ms", 0);
+        if (frameMs > 0 && bareMs > 0)
+            std::printf("CPU time of the whole process: empty room %.3f ms, clear and swap %.3f ms, "
+                        "%.2f x the baseline\n",
+                        frameMs, bareMs, frameMs / bareMs);
     }
     const char* oneToOne = "BM_MenuRoomOneToOne";
     const char* letterboxed = "BM_MenuRoomLetterboxed";

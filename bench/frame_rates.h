@@ -8,6 +8,7 @@
 #include <ctime>
 #include <string>
 
+#include "bench/allowed_cores.h"
 #include "bench/ratio_reporter.h"
 #include "engine/runtime/engine.h"
 #include "platform/video/offscreen_video.h"
@@ -37,8 +38,31 @@ private:
     double m_start;
 };
 
-// Prints "<what> on <context>: <label> n frames/s, <baseline label> m
-// frames/s, ratio m/n" when both runs, timed in milliseconds, reported, then
+// The CPU time of the whole process (Mesa's rendering threads in it) a
+// frame, as the counter "process_ms", for a frame benchmark whose own CPU
+// time is the timing thread's: construct one just before the timed loop.
+class ProcessTime {
+public:
+    explicit ProcessTime(benchmark::State& state) : m_state(state), m_start(Now()) {}
+    ~ProcessTime() {
+        m_state.counters["process_ms"] =
+            benchmark::Counter(Now() - m_start, benchmark::Counter::kAvgIterations);
+    }
+    ProcessTime(const ProcessTime&) = delete;
+    ProcessTime& operator=(const ProcessTime&) = delete;
+
+private:
+    static double Now() {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+    }
+    benchmark::State& m_state;
+    double m_start;
+};
+
+// Prints "<what> on <context>, <k> cores: <label> n frames/s, <baseline
+// label> m frames/s, ratio m/n" when both runs, timed in milliseconds, reported, then
 // the CPU time of the whole process for each (Mesa's rendering threads in
 // it) and of the main thread alone, each with the run's multiple of its
 // baseline.
@@ -49,9 +73,9 @@ inline void PrintFrameRates(const RatioReporter& reporter, const std::string& wh
     if (frame == reporter.times.end() || baseline == reporter.times.end()) return;
     const char* context =
         Video_OffscreenKind(*Engine.video) == OffscreenKind::Egl ? "surfaceless EGL" : "OSMesa";
-    std::printf("\n%s on %s: %s %.1f frames/s, %s %.1f frames/s, ratio %.2f\n", what.c_str(),
-                context, label, 1e3 / frame->second, baselineLabel, 1e3 / baseline->second,
-                baseline->second / frame->second);
+    std::printf("\n%s on %s, %d cores: %s %.1f frames/s, %s %.1f frames/s, ratio %.2f\n",
+                what.c_str(), context, AllowedCoreCount(), label, 1e3 / frame->second,
+                baselineLabel, 1e3 / baseline->second, baseline->second / frame->second);
     const auto print = [&](const std::map<std::string, double>& times, const char* whose) {
         const auto frameCpu = times.find(run);
         const auto baselineCpu = times.find(baselineRun);

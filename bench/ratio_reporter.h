@@ -8,18 +8,30 @@
 // reported first and the aggregates after them (in a call of their own), so a
 // median replaces whatever a repetition left, and no repetition replaces a
 // median. The other aggregates (mean, deviation) are not times of a run.
+//
+// Before the runs it prints the cores the process is allowed and its threads
+// (bench/allowed_cores.h), since a frame drawn by Mesa takes them all.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "bench/allowed_cores.h"
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    bool ReportContext(const Context& context) override {
+        const bool ok = ConsoleReporter::ReportContext(context);
+        GetOutputStream() << "cores allowed: " << AllowedCoresText() << "\n";
+        return ok;
+    }
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
@@ -38,6 +50,7 @@ public:
             cpuTimes[name] = r.GetAdjustedCPUTime();
             const auto main = r.counters.find("main_thread_ms");
             if (main != r.counters.end()) mainThreadMs[name] = main->second.value;
+            for (const auto& [counter, value] : r.counters) counters[name][counter] = value.value;
             const auto items = r.counters.find("items_per_second");
             if (items != r.counters.end() && items->second.value > 0)
                 nsPerItem[name] = 1e9 / items->second.value;
@@ -62,6 +75,16 @@ public:
     // Milliseconds of the main thread's CPU time a frame, where a frame
     // benchmark counts them (frame_rates.h).
     std::map<std::string, double> mainThreadMs;
+    // Every counter of each run, by run name and counter name.
+    std::map<std::string, std::map<std::string, double>> counters;
+
+    // A counter of a run, or fallback when the run or the counter is missing.
+    double Counter(const std::string& run, const std::string& counter, double fallback) const {
+        const auto r = counters.find(run);
+        if (r == counters.end()) return fallback;
+        const auto c = r->second.find(counter);
+        return c == r->second.end() ? fallback : c->second;
+    }
 
 private:
     std::set<std::string> m_fromMedian;

@@ -1,10 +1,11 @@
 // Writes the audio fuzzer's WAV seeds into a folder: PCM images of every
 // layout the library plays, with extra chunks, and damaged ones. The Ogg
 // seeds are encoded from the first by oggenc at build time.
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "fuzz/seed_writer.h"
 
 namespace {
 
@@ -43,10 +44,7 @@ int main(int argc, char** argv) {
         {"huge_rate.wav", Wave(1, 1, 16, 100, false, 0x7FFFFFF0u)},
     };
     for (const auto& [name, bytes] : seeds) {
-        std::FILE* f = std::fopen((std::string(argv[1]) + "/" + name).c_str(), "wb");
-        if (!f) return 1;
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
+        if (!Seed_Write(argv[1], name, bytes)) return 1;
     }
     return 0;
 }

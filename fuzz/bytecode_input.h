@@ -6,11 +6,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/script/vm/vm_buffer.h"
+#include "fuzz/seed_writer.h"
 
 // Byte 2 of the input.
 enum FuzzBytecode_Switch : uint8_t {
@@ -36,19 +37,7 @@ inline VMWriteBuffer* FuzzBytecode_Buffer(const uint8_t* data, size_t size) {
 // Writes one seed (header and code) as dir/name; false after saying why.
 inline bool FuzzBytecode_WriteSeed(const std::string& dir, const char* name, int locals,
                                    const VMWriteBuffer& code, uint8_t switches = 0) {
-    const std::string path = dir + "/" + name;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        std::perror(path.c_str());
-        return false;
-    }
-    const uint8_t header[4] = {static_cast<uint8_t>(locals), 0, switches, 0};
-    const bool ok = std::fwrite(header, 1, 4, f) == 4 &&
-                    std::fwrite(code.m_pCode, 1, static_cast<size_t>(code.m_length), f) ==
-                        static_cast<size_t>(code.m_length);
-    if (std::fclose(f) != 0 || !ok) {
-        std::fprintf(stderr, "%s: write failed\n", path.c_str());
-        return false;
-    }
-    return true;
+    std::vector<uint8_t> bytes = {static_cast<uint8_t>(locals), 0, switches, 0};
+    bytes.insert(bytes.end(), code.m_pCode, code.m_pCode + code.m_length);
+    return Seed_Write(dir, name, bytes);
 }

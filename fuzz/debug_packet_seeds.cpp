@@ -2,13 +2,13 @@
 // of well-formed requests of every command, and streams of hostile ones
 // (bad sizes, unknown commands, counts beyond their data, unterminated
 // strings, batches holding other commands).
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <vector>
+
+#include "fuzz/seed_writer.h"
 
 namespace {
 
@@ -30,12 +30,6 @@ Bytes Request(uint32_t command, const Bytes& data = {}) {
     return Words({0xBE11C0DE, 44, static_cast<uint32_t>(16 + data.size()), command}) + data;
 }
 
-bool Write(const std::string& dir, const std::string& name, const Bytes& bytes) {
-    FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
 
 }  // namespace
 
@@ -45,7 +39,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[1];
-    mkdir(dir.c_str(), 0775);
     const Bytes breakpoints = Words({1, 42, 0, 1, 2}) + Bytes{'x', 0};
     // Watches {self, code bytes, the code, variable references {byte offset,
     // id}, function references}: push.i 7, return.i; the instance's variable
@@ -71,18 +64,31 @@ int main(int argc, char** argv) {
         Request(11) + Request(12, arrays) + Request(13, structures) + Request(14) +
         Request(16, Words({1, 0, 0})) + setValues + Request(18, Words({2, 0, 0, 0, 1})) +
         Request(19, Words({3, 15, 11, 7, 1, 100000})) + Request(20) + Request(21);
+    // Breakpoints in the game's code (index 0): at its start, at line 2
+    // with the condition "hp" (a watch's code: push.v hp, return.v, its
+    // reference at byte 4), inside an instruction and past the end; then
+    // steps of every mode and one outside them, a breakpoint cleared, pause
+    // and resume.
+    const Bytes condition = Words({12, 0x4005FFFF, 0xA0000000, 0x1C050000, 1, 4, 100000, 0});
+    const Bytes setBreakpoints = Words({4, 0, 0, 1, 0, 32, 0, 1, static_cast<uint32_t>(condition.size())}) +
+                                 condition + Words({4, 0, 1, 0, 1000, 0, 1, 0});
+    const Bytes steps = Request(6, Words({0})) + Request(6, Words({0})) + Request(6, Words({1})) +
+                        Request(6, Words({2})) + Request(6, Words({9})) + Request(1, Words({0, 0}));
+    const Bytes breakpointsAndSteps = Request(9, setBreakpoints) + steps + Request(9, Words({1, 0, 0, 0, 0})) +
+                                      Request(3) + Request(6, Words({1})) + Request(4) + Request(1, Words({0, 0}));
     const bool ok =
-        Write(dir, "every_command", everything) &&
-        Write(dir, "size_above_bound", Words({0xBE11C0DE, 44, (1u << 20) + 1, 15})) &&
-        Write(dir, "size_below_header", Words({0xBE11C0DE, 44, 8, 15})) &&
-        Write(dir, "unknown_commands", Request(0) + Request(5) + Request(99) + Request(0xFFFFFFFF)) &&
-        Write(dir, "count_beyond_data", Request(7, Words({0x40000000})) + Request(15)) &&
-        Write(dir, "unterminated_string", Request(17, Words({0, 0, 0, 0, 1, 3}) + Bytes{'a', 'b', 'c'})) &&
-        Write(dir, "batch_of_writes", Request(19, Words({2, 3, 20})) + Request(19, Words({0x7FFFFFFF}))) &&
-        Write(dir, "truncated_request", Words({0xBE11C0DE, 44, 64, 7, 1})) &&
-        Write(dir, "watch_reference_off_the_code",
+        Seed_Write(dir, "every_command", everything) &&
+        Seed_Write(dir, "breakpoints_and_steps", breakpointsAndSteps) &&
+        Seed_Write(dir, "size_above_bound", Words({0xBE11C0DE, 44, (1u << 20) + 1, 15})) &&
+        Seed_Write(dir, "size_below_header", Words({0xBE11C0DE, 44, 8, 15})) &&
+        Seed_Write(dir, "unknown_commands", Request(0) + Request(5) + Request(99) + Request(0xFFFFFFFF)) &&
+        Seed_Write(dir, "count_beyond_data", Request(7, Words({0x40000000})) + Request(15)) &&
+        Seed_Write(dir, "unterminated_string", Request(17, Words({0, 0, 0, 0, 1, 3}) + Bytes{'a', 'b', 'c'})) &&
+        Seed_Write(dir, "batch_of_writes", Request(19, Words({2, 3, 20})) + Request(19, Words({0x7FFFFFFF}))) &&
+        Seed_Write(dir, "truncated_request", Words({0xBE11C0DE, 44, 64, 7, 1})) &&
+        Seed_Write(dir, "watch_reference_off_the_code",
               Request(10, Words({1, 0xFFFFFFFF, 8, 0x40020000, 7, 2, 4, 100000, 0xFFFFFFFC, 100000, 1, 8, 0}))) &&
-        Write(dir, "watch_counts_beyond_data",
+        Seed_Write(dir, "watch_counts_beyond_data",
               Request(10, Words({1, 0xFFFFFFFF, 0, 0x40000000, 0})) + Request(10, Words({0x40000000})));
     return ok ? 0 : 1;
 }

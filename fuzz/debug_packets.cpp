@@ -1,13 +1,18 @@
 // Fuzz target: hostile bytes through the remote debugger's packet reader and
 // request handling, with no socket: the input is a stream of requests as a
-// tool would send them after its login. Requests are handled in turn until
-// the stream ends, a header is refused (the server would close the
-// connection there) or a request is incomplete. A little game state is there
-// for the requests to reach: an instance with a variable and an array, a
-// global, a ds list, map and grid, and a buffer; watches run under the
-// machine's step limit and value writes change that state.
+// tool would send them after its login (the target logs the tool in first).
+// Requests are handled in turn until the stream ends, a header is refused
+// (the server would close the connection there) or a request is incomplete.
+// A little game state is there for the requests to reach: an instance with a
+// variable and an array, a global, a ds list, map and grid, and a buffer;
+// watches run under the machine's step limit and value writes change that
+// state. After each request the game runs a code of its own (code index 0,
+// three source lines), so breakpoints and steps the requests set stop it in
+// the machine's debug run; with no server to wait on, each stop goes on at
+// once.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/engine_modules.h"
@@ -17,16 +22,52 @@
 #include "engine/runtime/console.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/runtime_error.h"
+#include "engine/script/code.h"
 #include "engine/script/error_report.h"
 #include "engine/script/global_object.h"
 #include "engine/script/variable_access.h"
 #include "engine/script/variable_names.h"
+#include "engine/script/vm/vm_buffer.h"
 #include "engine/script/vm/vm_frame.h"
 #include "engine/support/buffer_table.h"
 #include "engine/support/ds_grid.h"
 #include "engine/support/ds_handles.h"
 #include "engine/support/ds_list.h"
 #include "engine/support/ds_map.h"
+
+namespace {
+
+// hp += 1 (line 1), hp += 1 (line 2), return hp (line 3); lines start at
+// bytes 0, 32 and 64.
+constexpr uint32_t kPushHp[] = {0x4005FFFFu, 0xA0000000u | 100000u};
+constexpr uint32_t kPushOne[] = {0x40000000u, 0x00000000u, 0x3FF00000u};
+constexpr uint32_t kAdd = 0x0C500000u;  // add.d.v
+constexpr uint32_t kPopHp[] = {0x4555FFFFu, 0xA0000000u | 100000u};
+constexpr uint32_t kReturn = 0x1C050000u;  // return.v
+
+// Made for each input, after the variable names its references name.
+std::unique_ptr<CCode> MakeGameCode() {
+    auto* code = new VMWriteBuffer();
+    for (int line = 0; line < 2; ++line) {
+        for (uint32_t w : kPushHp) code->WriteWord(w);
+        for (uint32_t w : kPushOne) code->WriteWord(w);
+        code->WriteWord(kAdd);
+        for (uint32_t w : kPopHp) code->WriteWord(w);
+    }
+    for (uint32_t w : kPushHp) code->WriteWord(w);
+    code->WriteWord(kReturn);
+    auto* lines = new VMWriteBuffer();
+    for (uint32_t entry : {0u, 0u, 32u, 2u, 64u, 4u}) lines->WriteWord(entry);
+    auto game = std::make_unique<CCode>(0, 0);
+    game->m_pName = "fuzz_game";
+    game->m_pSource = "a\nb\nc\n";
+    game->m_pVMBuffer = code;
+    game->m_pVMDebug = lines;
+    if (!VMPrepareCode(code)) __builtin_trap();
+    return game;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Engine_InstallHooks();
@@ -77,6 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Debug_Reset();
     CInstance instance(1.0f, 2.0f, 100000, 0, false);
     MakeState(&instance);
+    const std::unique_ptr<CCode> game = MakeGameCode();
+    Debug_SetConnected(true);
     CDebugWriter reply;
     for (size_t at = 0; at < size;) {
         CDebugRequestHeader header;
@@ -93,6 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 __builtin_trap();
         }
         at += header.size;
+        RValue result;
+        VMExecute(game.get(), &instance, &instance, &result, nullptr, 0, nullptr);
     }
     FreeState(&instance);
     Debug_Reset();

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/seed_writer.h"
+
 namespace {
 
 struct Bytes {
@@ -37,12 +39,6 @@ struct Bytes {
     }
 };
 
-bool Save(const std::string& dir, const std::string& name, const std::vector<uint8_t>& b) {
-    FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
-    return std::fclose(f) == 0 && ok;
-}
 
 }  // namespace
 
@@ -70,7 +66,7 @@ int main(int argc, char** argv) {
             for (char c : std::string("0:3FF0000000000000:4000000000000000,3:6B:76")) bytes.U8(c);
         if (name == "secure")
             for (char c : json) bytes.U8(c);
-        if (!Save(dir, name, bytes.b)) {
+        if (!Seed_Write(dir, name, bytes.b)) {
             std::fprintf(stderr, "cannot write %s/%s\n", dir.c_str(), name.c_str());
             return 1;
         }

@@ -10,17 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/seed_writer.h"
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-bool Save(const std::string& dir, const std::string& name, const Bytes& b) {
-    mkdir(dir.c_str(), 0775);
-    FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
-    return std::fclose(f) == 0 && ok;
-}
 
 Bytes Text(const std::string& s) {
     return Bytes(s.begin(), s.end());
@@ -119,7 +114,7 @@ int main(int argc, char** argv) {
     mkdir(root.c_str(), 0775);
     for (const auto& corpus : corpora)
         for (const auto& [name, bytes] : *corpus.seeds)
-            if (!Save(root + "/" + corpus.folder, name, bytes)) {
+            if (!Seed_Write(root + "/" + corpus.folder, name, bytes)) {
                 std::fprintf(stderr, "cannot write %s/%s/%s\n", root.c_str(), corpus.folder,
                              name.c_str());
                 return 1;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/seed_writer.h"
 #include "tools/writer/texture_chunks.h"
 
 namespace {
@@ -178,13 +179,7 @@ int main(int argc, char** argv) {
         {"bitmap32_zlib", With(6, Bitmap32Stream(true))},
     };
     for (const auto& s : seeds) {
-        const std::string path = std::string(argv[1]) + "/" + s.name;
-        FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f || std::fwrite(s.bytes.data(), 1, s.bytes.size(), f) != s.bytes.size()) {
-            std::fprintf(stderr, "image_seeds: cannot write %s\n", path.c_str());
-            return 1;
-        }
-        std::fclose(f);
+        if (!Seed_Write(argv[1], s.name, s.bytes)) return 1;
     }
     return 0;
 }

@@ -1,9 +1,9 @@
 // Writes the seed corpus of the script runtime's JSON.parse fuzzer into DIR.
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "fuzz/seed_writer.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -11,7 +11,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[1];
-    mkdir(dir.c_str(), 0775);
     const std::vector<std::pair<const char*, std::string>> seeds = {
         {"object", R"({"name": "zombie", "hp": 120, "tags": ["slow", "loud"], "pos": {"x": 1.5, "y": -2e3}})"},
         {"array", " [1, 2.5, -0, 1e400, true, false, null, \"x\", [], {}] "},
@@ -26,11 +25,7 @@ int main(int argc, char** argv) {
         {"scalar", "true"},
     };
     for (const auto& [name, text] : seeds) {
-        FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
-        if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fclose(f) != 0) {
-            std::fprintf(stderr, "cannot write %s/%s\n", dir.c_str(), name);
-            return 1;
-        }
+        if (!Seed_Write(dir, name, text)) return 1;
     }
     return 0;
 }

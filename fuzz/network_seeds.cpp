@@ -1,7 +1,6 @@
 // Writes the seed corpus of the network fuzzer into DIR: streams of framed,
 // raw and hostile packets in pieces, logins, and reliable datagrams (the
 // input layout is described in network.cpp).
-#include <sys/stat.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -9,6 +8,8 @@
 #include <initializer_list>
 #include <string>
 #include <vector>
+
+#include "fuzz/seed_writer.h"
 
 namespace {
 
@@ -58,12 +59,6 @@ Bytes Reliable(uint8_t type, uint32_t sequence, const Bytes& body) {
     return d;
 }
 
-bool Save(const std::string& dir, const std::string& name, const Bytes& b) {
-    FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
-    return std::fclose(f) == 0 && ok;
-}
 
 }  // namespace
 
@@ -73,7 +68,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[1];
-    mkdir(dir.c_str(), 0775);
     const Bytes packet = Framed(Text("a packet of the game"));
     const Bytes login = Words({0x6B5A3C01, 0x0E17A55A, 16, 0});
     const Bytes flipped = [] {
@@ -103,7 +97,7 @@ int main(int argc, char** argv) {
         {"reliable_bad", Input(2, {flipped, Bytes{1, 2, 3}, Reliable(7, 1, {})})},
     };
     for (const auto& s : seeds)
-        if (!Save(dir, s.name, s.bytes)) {
+        if (!Seed_Write(dir, s.name, s.bytes)) {
             std::fprintf(stderr, "cannot write %s/%s\n", dir.c_str(), s.name);
             return 1;
         }

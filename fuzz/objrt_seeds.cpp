@@ -69,6 +69,11 @@ const Seed kSeeds[] = {
      "push.s 6\nconv.s.v\npush.s 4\nconv.s.v\npush.s 3\nconv.s.v\ncall.i {@@GlobalScope@@} #0\n"
      "push.v v:-10:100000\npush.v v:-10:100000\npush.v v:-10:100000\n"
      "call.i {@@typeof@@} #1\nreturn.v"},
+    // with ({a: 5}) a variable of self read: the object is self, no instance
+    {"with_over_an_object", 0,
+     "push.d 5\nconv.d.v\npush.s 0\nconv.s.v\ncall.i {@@NewObject@@} #2\n"
+     "pushwith.v @end |8388608\ntop: push.v v:-1:100001\npopnull.v\n"
+     "end: popwith.v @top\npush.d 1\nreturn.d"},
     // a script reference made from a number far outside any script id
     {"script_ref_out_of_range", 0,
      "push.d 73800000000000000000\nconv.d.v\ncall.i {@@script_ref@@} #1\npopnull.v\n"

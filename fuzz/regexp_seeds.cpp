@@ -4,18 +4,15 @@
 #include <cstdio>
 #include <string>
 
+#include "fuzz/seed_writer.h"
+
 namespace {
 
+// A seed: the flag byte, the pattern, a zero byte and the subject.
 bool Save(const std::string& dir, int n, unsigned char selector, const std::string& pattern,
           const std::string& subject) {
-    const std::string path = dir + "/seed_" + std::to_string(n);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    std::fputc(selector, f);
-    std::fwrite(pattern.data(), 1, pattern.size(), f);
-    std::fputc(0, f);
-    std::fwrite(subject.data(), 1, subject.size(), f);
-    return std::fclose(f) == 0;
+    const std::string bytes = static_cast<char>(selector) + pattern + '\0' + subject;
+    return Seed_Write(dir, "seed_" + std::to_string(n), bytes);
 }
 
 }  // namespace

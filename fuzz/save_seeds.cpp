@@ -10,17 +10,7 @@
 #include "engine/runtime/runtime_error.h"
 #include "engine/support/buffer.h"
 #include "fuzz/save_game.h"
-
-namespace {
-
-bool Write(const std::string& path, const uint8_t* data, size_t size) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(data, 1, size, f) == size;
-    return std::fclose(f) == 0 && ok;
-}
-
-}  // namespace
+#include "fuzz/seed_writer.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -36,8 +26,7 @@ int main(int argc, char** argv) {
     if (!GameSave_Write(&save)) return 1;
     const std::string dir = argv[1];
     const auto size = static_cast<size_t>(save.m_UsedSize);
-    if (!Write(dir + "/save", save.m_pData, size) ||
-        !Write(dir + "/save_cut", save.m_pData, size / 2))
+    if (!Seed_Write(dir, "save", save.m_pData, size) || !Seed_Write(dir, "save_cut", save.m_pData, size / 2))
         return 1;
     // The seed must reach the applying half of a load.
     save.m_Position = 0;

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include "fuzz/seed_writer.h"
+
 namespace {
 
 std::string Read(const std::string& path) {
@@ -15,9 +17,9 @@ std::string Read(const std::string& path) {
     return text.str();
 }
 
-void Write(const std::string& path, const std::string& atlas, const std::string& json) {
-    std::ofstream out(path, std::ios::binary);
-    out << atlas << '\0' << json;
+// A seed: the atlas and the JSON joined by a zero byte.
+bool Write(const std::string& dir, const std::string& name, const std::string& atlas, const std::string& json) {
+    return Seed_Write(dir, name, atlas + '\0' + json);
 }
 
 }  // namespace
@@ -33,16 +35,16 @@ int main(int argc, char** argv) {
         std::cerr << "skeleton_seeds: the test skeleton is missing from " << fixtures << "\n";
         return 1;
     }
-    Write(corpus + "/hero", atlas, json);
+    bool ok = Write(corpus, "hero", atlas, json);
     std::string turned = atlas;
     turned.replace(turned.find("rotate: false"), 13, "rotate: true");
-    Write(corpus + "/turned", turned, json);
+    ok = ok && Write(corpus, "turned", turned, json);
     std::string weighted = json;
     const std::string plain = "[0, -6, 24, -6, 24, 6, 0, 6]";
     weighted.replace(weighted.find(plain), plain.size(),
                      "[1, 1, 0, -6, 1, 2, 1, 24, -6, 0.5, 2, 0, 0, 0.5, "
                      "2, 1, 24, 6, 0.5, 2, 0, 0, 0.5, 1, 1, 0, 6, 1]");
-    Write(corpus + "/weighted", atlas, weighted);
+    ok = ok && Write(corpus, "weighted", atlas, weighted);
     // A chain of bones each the parent of the next, a slot on each, and an
     // atlas of as many regions: every name is looked up while its list grows.
     std::string chain = "{\"bones\": [{\"name\": \"b0\"}", regions = "page.png\nsize: 64,64\n";
@@ -55,6 +57,6 @@ int main(int argc, char** argv) {
                  "\", \"bone\": \"b" + std::to_string(i) + "\"}";
         regions += "r" + std::to_string(i) + "\n  xy: 0, 0\n  size: 1, 1\n";
     }
-    Write(corpus + "/chained_bones", regions, chain + "], \"slots\": [" + slots + "]}");
-    return 0;
+    ok = ok && Write(corpus, "chained_bones", regions, chain + "], \"slots\": [" + slots + "]}");
+    return ok ? 0 : 1;
 }

@@ -2,8 +2,11 @@
 // code, objects, scripts, built-ins, variables, rooms and timelines. Each
 // section starts with its tag, the four-character code read as a
 // big-endian number (written little-endian like every word). A code
-// "address" is its code index: the runner hands out no memory addresses.
+// address is the code index in the high word and a byte offset into its
+// bytecode in the low word (engine/script/vm/vm_debug_run.h), the form
+// breakpoints take: the runner hands out no memory addresses.
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/data/timeline.h"
 #include "engine/net/debug_reads.h"
@@ -18,6 +21,7 @@
 #include "engine/script/scripts.h"
 #include "engine/script/variable_names.h"
 #include "engine/script/vm/vm_buffer.h"
+#include "engine/script/vm/vm_debug_run.h"
 
 namespace {
 
@@ -32,11 +36,16 @@ uint32_t Count(int32_t n) {
     return static_cast<uint32_t>(std::max(n, 0));
 }
 
-// A code reference: u32 code index and u64 address (the index again).
+// Where the code's bytecode starts (compiled code: 0).
+int32_t EntryOffset(const CCode* code) {
+    return code->m_pVMBuffer ? code->m_pVMBuffer->m_entryOffset : 0;
+}
+
+// A code reference: u32 code index and u64 address of its first
+// instruction; no code is index -1 with every address bit set.
 void CodeRef(CDebugWriter& w, const CCode* code) {
-    const int32_t index = code ? code->m_CodeIndex : -1;
-    w.S32(index);
-    w.U64(static_cast<uint64_t>(static_cast<int64_t>(index)));
+    w.S32(code ? code->m_CodeIndex : -1);
+    w.U64(code ? VMDebug_Address(code->m_CodeIndex, EntryOffset(code)) : UINT64_MAX);
 }
 
 void CodeSection(CDebugWriter& w) {
@@ -100,9 +109,11 @@ void ScriptSection(CDebugWriter& w) {
         const int32_t index = code ? code->m_CodeIndex : -1;
         w.S32(index);
         if (index >= 0) {
-            // The code's range: its index, and the index after it.
-            w.U64(static_cast<uint64_t>(index));
-            w.U64(static_cast<uint64_t>(index) + 1);
+            // The code's range: its first instruction and the end of its
+            // bytecode (compiled code: an empty range).
+            const int32_t end = code->m_pVMBuffer ? code->m_pVMBuffer->m_length : 0;
+            w.U64(VMDebug_Address(index, EntryOffset(code)));
+            w.U64(VMDebug_Address(index, std::max(end, EntryOffset(code))));
         }
         w.String(Script_GetName(i));
     }

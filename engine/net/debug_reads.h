@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "engine/net/debug_protocol.h"
 #include "engine/runtime/runtime_error.h"
@@ -99,6 +100,14 @@ void Debug_ReadTextures(CDebugReader& r, CDebugWriter& w);
 // "Unable to evaluate" (no such instance, code the machine refuses, a
 // reference off the code, an error, or more steps than a watch may run).
 void Debug_EvaluateWatches(CDebugReader& r, CDebugWriter& w);
+// A breakpoint's condition: empty (always), or one watch's code without its
+// self word (u32 code byte count, the bytecode, the variable and the
+// function references, nothing after them).
+bool Debug_ConditionIsWellFormed(const std::string& condition);
+// Whether the condition holds when run as a watch for self: its value is
+// true, or it cannot be evaluated (the tool then sees the stop rather than
+// a breakpoint that silently never stops).
+bool Debug_ConditionHolds(const std::string& condition, CInstance* self);
 // The profiler's data at the end of the frame state: u32 node count (0 while
 // the profiler is off), per node u32 key (category in the top 4 bits, id in
 // the low 28), s32 first child, s32 next sibling, s64 calls, s64

@@ -11,6 +11,7 @@
 #include "engine/runtime/console.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/memory_manager.h"
+#include "engine/script/vm/vm_debug_run.h"
 #include "engine/support/buffer.h"
 #include "engine/support/buffer_table.h"
 
@@ -37,12 +38,6 @@ bool ReplyFits(CDebugReader& r, const CDebugWriter& w) {
 }
 
 // [state] ---------------------------------------------------------------------
-
-void ClearStep() {
-    Debugger.stepMode = -1;
-    Debugger.stepLine = 0;
-    Debugger.stepDepth = 0;
-}
 
 // Frame state: request {u32 word, s32 flags}.
 void FrameState(CDebugReader& r, CDebugWriter& w) {
@@ -106,31 +101,42 @@ void Objects(CDebugReader& r, CDebugWriter& w) {
     }
 }
 
+// Per entry u64 code address, u32 enabled, u32 condition length and the
+// condition (Debug_ConditionIsWellFormed). A breakpoint the machine cannot
+// keep is refused alone and the others are kept; one line counts the
+// refused ones and says why the first was.
 void Breakpoints(CDebugReader& r) {
     uint32_t n = 0;
     if (!Debug_ReadCount(r, 16, &n)) return;
+    uint32_t refused = 0;
+    uint64_t firstAddress = 0;
+    const char* firstWhy = nullptr;
     for (uint32_t k = 0; k < n; ++k) {
-        uint64_t code = 0;
+        uint64_t address = 0;
         uint32_t enabled = 0;
-        std::string condition;
         uint32_t length = 0;
         const uint8_t* bytes = nullptr;
-        if (!r.U64(&code) || !r.U32(&enabled) || !r.U32(&length) || !r.Bytes(length, &bytes)) return;
-        condition.assign(reinterpret_cast<const char*>(bytes), length);
-        auto& list = Debugger.breakpoints;
-        const auto at = std::find_if(list.begin(), list.end(),
-                                     [code](const DebugBreakpoint& b) { return b.code == code; });
-        if (!enabled) {
-            if (at != list.end()) list.erase(at);
-        } else if (at != list.end()) {
-            at->condition = std::move(condition);
-        } else if (list.size() < kDebugMaxBreakpoints) {
-            list.push_back({code, std::move(condition)});
+        if (!r.U64(&address) || !r.U32(&enabled) || !r.U32(&length) || !r.Bytes(length, &bytes)) break;
+        const std::string condition(reinterpret_cast<const char*>(bytes), length);
+        const char* why = nullptr;
+        if (enabled && !Debug_ConditionIsWellFormed(condition)) {
+            why = "a malformed condition";
         } else {
-            r.Fail("more than " + std::to_string(kDebugMaxBreakpoints) + " breakpoints");
-            return;
+            switch (VMDebug_SetBreakpoint(address, enabled != 0, condition)) {
+                case VMBreakpointResult::NoSuchCode: why = "no such code"; break;
+                case VMBreakpointResult::NotAnInstruction: why = "no instruction starts there"; break;
+                case VMBreakpointResult::Full: why = "the breakpoint table is full"; break;
+                default: break;
+            }
+        }
+        if (why && refused++ == 0) {
+            firstAddress = address;
+            firstWhy = why;
         }
     }
+    if (refused > 0)
+        ReleaseConsole.Output("%u breakpoint(s) refused, the first at 0x%016llx: %s\n", refused,
+                              static_cast<unsigned long long>(firstAddress), firstWhy);
 }
 
 void VmState(CDebugWriter& w) {
@@ -240,25 +246,33 @@ bool Debug_ReadCount(CDebugReader& r, size_t entryBytes, uint32_t* count) {
 bool Debug_HandleRequest(const uint8_t* packet, size_t size, CDebugWriter* reply) {
     reply->Clear();
     if (size < kDebugHeaderSize) return false;
+    // Game code a request runs (watches, value writes) never stops at a
+    // breakpoint or a step: the game may be held already, and the request's
+    // reply is owed before anything else is read.
+    VMDebugQuiet quiet;
     const uint32_t command = ReadWordLE(packet + 12);
     CDebugReader r(packet + kDebugHeaderSize, size - kDebugHeaderSize);
     CDebugWriter& w = *reply;
     switch (command) {
         case DEBUG_CMD_PAUSE:
-            Profiler_SetActive(false);
+            Profiler_SetPaused(true);
             Debugger.paused = true;
-            ClearStep();
+            VMDebug_ClearStep();
             return false;
         case DEBUG_CMD_RESUME:
+            Profiler_SetPaused(false);
             Debugger.paused = false;
-            ClearStep();
+            VMDebug_ClearStep();
             return false;
         case DEBUG_CMD_STEP: {
+            // The mode (0 into, 1 over, 2 out) notes the place the machine
+            // is held at, with its source line and depth.
             int32_t mode = -1;
             if (!r.S32(&mode)) break;
-            Debugger.stepMode = mode;
-            Debugger.stepLine = 0;  // compiled code has no source lines
-            Debugger.stepDepth = 0;
+            if (!VMDebug_Step(mode)) {
+                r.Fail("step mode " + std::to_string(mode) + " outside 0 .. 2");
+                break;
+            }
             Debugger.paused = false;
             return false;
         }

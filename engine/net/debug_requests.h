@@ -47,9 +47,7 @@ enum : uint32_t {
     DEBUG_CMD_DEBUG_FILE = 21,
 };
 
-// At most this many breakpoints are kept, and a batch runs at most this many
-// commands.
-constexpr size_t kDebugMaxBreakpoints = 4096;
+// A batch runs at most this many commands.
 constexpr int32_t kDebugMaxBatch = 1024;
 // A request whose reply would grow past this many bytes (buffer blocks,
 // batches) is refused: the bytes one poll of the game's sockets may read.

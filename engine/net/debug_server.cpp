@@ -66,7 +66,14 @@ bool CDebugServer::Listen(int32_t port, std::string* error) {
 }
 
 void CDebugServer::Poll() {
-    if (m_listen < 0) return;
+    // A request's handling never polls again (its input is being read).
+    if (m_listen < 0 || m_polling) return;
+    m_polling = true;
+    PollOnce();
+    m_polling = false;
+}
+
+void CDebugServer::PollOnce() {
     Accept();
     if (m_client < 0) return;
     if (!m_loggedIn && std::chrono::steady_clock::now() - m_accepted > loginTimeout) {
@@ -197,9 +204,9 @@ void CDebugServer::Drop(const std::string& why) {
     m_lastDrop = why;
     if (m_loggedIn) {
         m_loggedIn = false;
-        // The tool is gone: the game runs on.
+        // The tool is gone: the game runs on, its breakpoints and step gone
+        // with it.
         Debugger.paused = false;
-        Debugger.stepMode = -1;
         Debug_SetConnected(false);
     }
 }

@@ -34,6 +34,8 @@ public:
     int32_t Port() const { return m_port; }
     bool HasClient() const { return m_client >= 0; }
     bool LoggedIn() const { return m_loggedIn; }
+    // True while a poll runs (a request is being handled).
+    bool Polling() const { return m_polling; }
     // The reason the last connection was closed by this side ("" none).
     const std::string& LastDrop() const { return m_lastDrop; }
 
@@ -42,6 +44,7 @@ public:
     size_t readPerPoll = 4u << 20;  // bytes read in one poll
 
 private:
+    void PollOnce();
     void Accept();
     void Read();
     void HandleInput();
@@ -53,6 +56,7 @@ private:
     int m_client = -1;
     int32_t m_port = 0;
     bool m_loggedIn = false;
+    bool m_polling = false;
     std::chrono::steady_clock::time_point m_accepted;
     std::vector<uint8_t> m_in;
     std::vector<uint8_t> m_out;

@@ -12,6 +12,7 @@
 #include "engine/net/debug_requests.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/rvalue.h"
+#include "engine/runtime/value_conversions.h"
 #include "engine/script/code.h"
 #include "engine/script/vm/vm_buffer.h"
 #include "engine/script/vm/vm_code.h"
@@ -64,8 +65,32 @@ bool Link(VMWriteBuffer& code, const std::vector<WatchReference>& variables,
     return true;
 }
 
-// Runs the watch for self (may be null); false when it cannot be evaluated.
-bool Evaluate(VMWriteBuffer* buffer, CInstance* self, RValue* result) {
+// A watch's code as a request carries it: u32 byte count, the bytecode, its
+// variable and its function references.
+struct WatchCode {
+    uint32_t length = 0;
+    const uint8_t* bytes = nullptr;
+    std::vector<WatchReference> variables, functions;
+};
+
+bool ReadWatchCode(CDebugReader& r, WatchCode* out) {
+    return r.U32(&out->length) && r.Bytes(out->length, &out->bytes) && ReadReferences(r, &out->variables) &&
+           ReadReferences(r, &out->functions);
+}
+
+// Runs the code for self (may be null); false when it cannot be evaluated.
+bool Evaluate(const WatchCode& watch, CInstance* self, RValue* result) {
+    if (watch.length > kWatchCodeBytes || watch.length % 4 != 0) return false;
+    auto* buffer = new VMWriteBuffer();
+    for (uint32_t at = 0; at < watch.length; at += 4) {
+        uint32_t word;
+        std::memcpy(&word, watch.bytes + at, 4);
+        buffer->WriteWord(word);
+    }
+    if (!Link(*buffer, watch.variables, watch.functions)) {
+        delete buffer;
+        return false;
+    }
     CCode code(-1, 0);
     code.m_pName = "debugger watch";
     code.m_pVMBuffer = buffer;  // the code object deletes it
@@ -90,31 +115,30 @@ void Debug_EvaluateWatches(CDebugReader& r, CDebugWriter& w) {
     if (!Debug_ReadCount(r, 16, &n)) return;
     for (uint32_t k = 0; k < n; ++k) {
         int32_t selfId = 0;
-        uint32_t length = 0;
-        const uint8_t* bytes = nullptr;
-        std::vector<WatchReference> variables, functions;
-        if (!r.S32(&selfId) || !r.U32(&length) || !r.Bytes(length, &bytes) || !ReadReferences(r, &variables) ||
-            !ReadReferences(r, &functions))
-            return;
+        WatchCode watch;
+        if (!r.S32(&selfId) || !ReadWatchCode(r, &watch)) return;
         CInstance* self = selfId == -1 ? nullptr : Instance_FindById(selfId);
-        if (length > kWatchCodeBytes || length % 4 != 0 || (selfId != -1 && !self)) {
-            Unable(w);
-            continue;
-        }
-        auto* buffer = new VMWriteBuffer();
-        for (uint32_t at = 0; at < length; at += 4) {
-            uint32_t word;
-            std::memcpy(&word, bytes + at, 4);
-            buffer->WriteWord(word);
-        }
         RValue result;
-        const bool linked = Link(*buffer, variables, functions);
-        if (!linked) delete buffer;
-        if (linked && Evaluate(buffer, self, &result) && w.Size() <= kDebugMaxReply) {
+        if ((selfId == -1 || self) && Evaluate(watch, self, &result) && w.Size() <= kDebugMaxReply) {
             w.U32(1);
             Debug_WriteValue(w, result);
         } else {
             Unable(w);
         }
     }
+}
+
+bool Debug_ConditionIsWellFormed(const std::string& condition) {
+    if (condition.empty()) return true;
+    CDebugReader r(reinterpret_cast<const uint8_t*>(condition.data()), condition.size());
+    WatchCode watch;
+    return ReadWatchCode(r, &watch) && r.Left() == 0 && watch.length <= kWatchCodeBytes && watch.length % 4 == 0;
+}
+
+bool Debug_ConditionHolds(const std::string& condition, CInstance* self) {
+    CDebugReader r(reinterpret_cast<const uint8_t*>(condition.data()), condition.size());
+    WatchCode watch;
+    RValue result;
+    if (condition.empty() || !ReadWatchCode(r, &watch) || !Evaluate(watch, self, &result)) return true;
+    return ValueToBool(&result);
 }

@@ -11,6 +11,7 @@
 #include "engine/run/profiler.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/mutex.h"
+#include "engine/script/vm/vm_debug_run.h"
 #include "engine/shell/shell_events.h"
 
 CDebuggerState Debugger;
@@ -74,6 +75,7 @@ bool Debug_IsConnected() {
 void Debug_SetConnected(bool connected) {
     Debugger.connected = connected;
     ReleaseConsole.Output(connected ? "Debugger connected\n" : "Debugger disconnected\n");
+    VMDebug_SetAttached(connected);
     if (!connected) {
         Debugger.toolFlag = true;
         Profiler_SetActive(false);
@@ -86,17 +88,27 @@ bool Debug_WaitWhilePaused() {
         d.paused = false;
         return false;
     }
+    // A hold asked for inside another, or by code a request runs, could not
+    // be resumed apart from it: the game goes on.
+    if (d.waiting || Debug_Server()->Polling()) return false;
     d.paused = true;
+    d.waiting = true;
+    bool step = false;
     for (;;) {
         Shell_PumpEvents();
         // Deleted by nothing while it waits: only Debug_Update deletes it.
         CDebugServer* server = Debug_Server();
-        if (!server) return false;
+        if (!server) break;
         server->Poll();
-        if (d.stepMode != -1) return true;
-        if (!d.paused || GameEnding()) return false;
+        if (VMDebug.stepMode != VM_STEP_NONE) {
+            step = true;
+            break;
+        }
+        if (!d.paused || GameEnding()) break;
         Thread_Sleep(kPausedPollMillis);
     }
+    d.waiting = false;
+    return step;
 }
 
 void Debug_StartPollThread() {
@@ -138,8 +150,13 @@ void Debug_AddTag(int32_t kind, const char* text) {
     Debugger.tags.push_back({kind, std::move(t)});
 }
 
+void Debug_RecordStop(const char* tag) {
+    Debug_AddTag(DEBUG_TAG_STOP, tag);
+}
+
 void Debug_Reset() {
     Debug_StopPollThread();
     DebuggerDestroyIPSocket();
     Debugger = CDebuggerState();
+    VMDebug_Reset();
 }

@@ -24,10 +24,10 @@ struct DebugTag {
     std::string text;
 };
 
-struct DebugBreakpoint {
-    uint64_t code = 0;  // a code index, as the game-structure packet gives it
-    std::string condition;
-};
+// The tag a stop of the bytecode machine records for the frame state:
+// "Breakpoint 0x<address> <code> line <n>" or "Step ..." (engine/script/vm/
+// vm_debug_run.h keeps the breakpoints and the step).
+constexpr int32_t DEBUG_TAG_STOP = 5;
 
 // Console text kept for a connected debugger (the last byte of the capture
 // is its terminator).
@@ -41,14 +41,11 @@ struct CDebuggerState {
     bool paused = false;
     std::vector<DebugTag> tags;
     bool tagLimitWarned = false;
-    // Set by the debugger's requests: step mode (-1 none) with the line and
-    // call depth noted with it, a restart asked for, the quit asked for.
-    int32_t stepMode = -1;
-    int32_t stepLine = 0;
-    int32_t stepDepth = 0;
+    // Set by the debugger's requests: a restart asked for, the quit asked for.
     bool restartPending = false;
     bool quit = false;
-    std::vector<DebugBreakpoint> breakpoints;
+    // True while Debug_WaitWhilePaused holds the game.
+    bool waiting = false;
     // Frame times (seconds) since the last frame-state request, at most
     // DEBUG_MAX_FRAME_TIMES (a tool that stops asking loses the later ones).
     std::vector<float> frameTimes;
@@ -74,12 +71,15 @@ void Debug_InitRemoteInterface();
 void Debug_Update();
 bool Debug_IsConnected();
 // Prints "Debugger connected" / "Debugger disconnected"; a disconnect also
-// switches profiling off. Only a debugger server would call it.
+// switches profiling off and drops the tool's breakpoints and step. Only a
+// debugger server would call it.
 void Debug_SetConnected(bool connected);
 // Holds the game paused while a server exists: polls the server (and the
 // desktop's events) until the tool asks for a single step (true), resumes
 // the game or goes away, or the game is ending (false). Without a server
-// nothing could resume it, so it never waits.
+// nothing could resume it, so it never waits; nor does a hold asked for
+// while the game is held already or by code a request runs (neither could
+// be resumed apart from what runs it).
 bool Debug_WaitWhilePaused();
 // Around a modal message box while a tool is connected: a thread polls the
 // server every 16 ms meanwhile (stopped under its "TermMutex"), the profiler
@@ -97,5 +97,7 @@ void DebuggerCreateIPSocket();
 void PingIP();
 void DebuggerDestroyIPSocket();
 void Debug_AddTag(int32_t kind, const char* text);
+// The bytecode machine stopped: the stop's tag for the frame state.
+void Debug_RecordStop(const char* tag);
 // Game end: no tags, not connected, no ping socket, no poll thread.
 void Debug_Reset();

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int64_t kMaxIndex = 2147483647;
 
 bool IsArray(const ZKObjectBase* o) {
     return o && o->m_ClassName && std::strcmp(o->m_ClassName, "Array") == 0;
@@ -134,10 +133,15 @@ void JS_ArrayGetOwnProperty(ZKObjectBase* o, RValue* out, const char* name) {
             JS_DefaultGetOwnProperty(o, out, name);
             return;
         }
-        // Every index name reads the store, so a name past the length reads
-        // undefined rather than going on up the prototype chain.
+        // Every element index reads the store, so a name past the length
+        // reads undefined rather than going on up the prototype chain; a
+        // larger value names an ordinary property.
+        if (index > JS_MAX_ELEMENT_INDEX) {
+            JS_DefaultGetOwnProperty(o, out, name);
+            return;
+        }
         ZKObjectBase* store = JS_ElementStore(o);
-        if (!store || index > 0xFFFFFFFFll) {
+        if (!store) {
             out->kind = VALUE_UNDEFINED;
             return;
         }
@@ -151,7 +155,7 @@ int32_t JS_ArrayDefineOwnProperty(ZKObjectBase* o, const char* name, const RValu
     int64_t index = 0;
     if (!JS_IsIndexName(name, &index)) return JS_DefaultDefineOwnProperty(o, name, value, throwFlag);
     ZKObjectBase* store = ArrayStore(o);
-    if (store && index <= kMaxIndex) {
+    if (store && index <= JS_MAX_ELEMENT_INDEX) {
         JS_ArraySetElement(store, static_cast<uint32_t>(index), value);
     } else {
         JS_DefaultDefineOwnProperty(o, name, value, throwFlag);

@@ -47,10 +47,11 @@ bool GrowDense(ZKObjectBase* s, uint32_t n) {
     std::vector<int32_t> moved;
     const CVariableMap::Entry* entries = s->m_VarMap->Entries();
     for (int32_t i = 0; i < s->m_VarMap->Capacity(); ++i) {
-        if (entries[i].hash == 0 || entries[i].key < 0) continue;
-        if (static_cast<uint32_t>(entries[i].key) >= n) continue;
+        if (entries[i].hash == 0) continue;
+        const uint32_t index = JS_StoreKeyIndex(entries[i].key);
+        if (index >= n) continue;
         RValue* cell = entries[i].value;
-        RValue& target = cells[entries[i].key];
+        RValue& target = cells[index];
         target.v64 = cell->v64;  // the record moves whole: its references move with it
         target.flags = cell->flags;
         target.kind = cell->kind;
@@ -62,7 +63,7 @@ bool GrowDense(ZKObjectBase* s, uint32_t n) {
 }
 
 RValue* SparseCell(ZKObjectBase* s, uint32_t index, bool create) {
-    if (index > 0x7FFFFFFFu) return nullptr;
+    if (index > JS_MAX_ELEMENT_INDEX) return nullptr;
     const auto key = static_cast<int32_t>(index);
     if (s->m_VarMap) {
         if (RValue** found = s->m_VarMap->Find(key)) return *found;
@@ -176,8 +177,7 @@ bool JS_StoreResize(ZKObjectBase* s, uint32_t n) {
         std::vector<int32_t> cut;
         const CVariableMap::Entry* entries = s->m_VarMap->Entries();
         for (int32_t i = 0; i < s->m_VarMap->Capacity(); ++i) {
-            if (entries[i].hash == 0 || entries[i].key < 0) continue;
-            if (static_cast<uint32_t>(entries[i].key) < n) continue;
+            if (entries[i].hash == 0 || JS_StoreKeyIndex(entries[i].key) < n) continue;
             entries[i].value->ReleaseAndClear();
             GetValuePool().FreeCell(entries[i].value);
             cut.push_back(entries[i].key);

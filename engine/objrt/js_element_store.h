@@ -1,7 +1,9 @@
 // The element store of Array and Arguments objects: a plain object whose
 // slot array holds the elements densely (index i at position i) and whose
-// variable map holds, keyed by index, the elements written far past the
-// dense part. The store's slot count is its length, read as unsigned 32-bit.
+// variable map holds the elements written far past the dense part, keyed by
+// the index's 32 bits (an index of 2^31 or more under a negative key; the
+// store has no other keys). The store's slot count is its length, read as
+// unsigned 32-bit.
 //
 // Memory follows the elements actually written, never the length: a length
 // of 4294967295 or a write at index 2^31 - 1 allocates nothing for the gap.
@@ -20,6 +22,14 @@ class ZKObjectBase;
 
 // Records allocated at once, whatever capacity is asked for.
 constexpr uint32_t JS_STORE_EAGER_LIMIT = 65536;
+// The last element index, 2^32 - 2: the length after it, 2^32 - 1, is the
+// largest a length holds. A digit name of a larger value is an ordinary name.
+constexpr uint32_t JS_MAX_ELEMENT_INDEX = 0xFFFFFFFEu;
+
+// The index a key of the store's map stands for.
+inline uint32_t JS_StoreKeyIndex(int32_t key) {
+    return static_cast<uint32_t>(key);
+}
 
 // A new store with room for capacity records (at most the eager limit) and
 // length 0; records start with the initial kind.
@@ -32,7 +42,7 @@ uint32_t JS_StoreCapacity(const ZKObjectBase* store);
 RValue* JS_StoreCell(ZKObjectBase* store, uint32_t index);
 // Writes value with the attributes at index (the old record released),
 // growing the store but not the length. False, with a RangeError thrown,
-// when memory cannot be had.
+// when memory cannot be had or the index is past the last element index.
 bool JS_StoreWrite(ZKObjectBase* store, uint32_t index, const RValue* value, uint32_t attributes);
 // The attributes of an element an Array write stores: configurable and
 // writable.

@@ -30,7 +30,7 @@ struct ForInIterator {
     bool includeInternal = false;
     ZKObjectBase* start = nullptr;  // the loop's object, on prototype levels
     ForInIterator* prototype = nullptr;
-    std::vector<int32_t> sparse;  // element indices past the dense part, sorted
+    std::vector<uint32_t> sparse;  // element indices past the dense part, sorted
 };
 
 namespace {
@@ -87,15 +87,15 @@ bool NextOwn(ForInIterator* r, std::string* key, RValue* value) {
         if (store && store->m_VarMap) {
             const CVariableMap::Entry* entries = store->m_VarMap->Entries();
             for (int32_t i = 0; i < store->m_VarMap->Capacity(); ++i) {
-                if (entries[i].hash != 0 && entries[i].key >= 0) r->sparse.push_back(entries[i].key);
+                if (entries[i].hash != 0) r->sparse.push_back(JS_StoreKeyIndex(entries[i].key));
             }
             std::sort(r->sparse.begin(), r->sparse.end());
         }
     }
     if (r->state == kWalkSparse && r->position < r->sparse.size()) {
-        const int32_t index = r->sparse[r->position++];
-        if (store && static_cast<uint32_t>(index) < JS_StoreLength(store)) {
-            if (const RValue* cell = JS_StoreCell(store, static_cast<uint32_t>(index))) {
+        const uint32_t index = r->sparse[r->position++];
+        if (store && index < JS_StoreLength(store)) {
+            if (const RValue* cell = JS_StoreCell(store, index)) {
                 value->v64 = cell->v64;
                 value->flags = cell->flags;
                 value->kind = cell->kind;

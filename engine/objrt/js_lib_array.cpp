@@ -174,7 +174,7 @@ private:
         if (m_store->m_VarMap) {
             const CVariableMap::Entry* entries = m_store->m_VarMap->Entries();
             for (int32_t k = 0; k < m_store->m_VarMap->Capacity(); ++k) {
-                if (entries[k].hash != 0 && entries[k].key >= 0) m_keys.push_back(static_cast<uint32_t>(entries[k].key));
+                if (entries[k].hash != 0) m_keys.push_back(JS_StoreKeyIndex(entries[k].key));
             }
         }
         std::sort(m_keys.begin(), m_keys.end());

@@ -50,8 +50,8 @@ std::vector<uint32_t> JS_StorePresentIndices(ZKObjectBase* store, uint32_t limit
     const size_t denseCount = out.size();
     const CVariableMap::Entry* entries = store->m_VarMap->Entries();
     for (int32_t i = 0; i < store->m_VarMap->Capacity(); ++i) {
-        if (entries[i].hash == 0 || entries[i].key < 0) continue;
-        const auto key = static_cast<uint32_t>(entries[i].key);
+        if (entries[i].hash == 0) continue;
+        const uint32_t key = JS_StoreKeyIndex(entries[i].key);
         if (key < dense || key >= limit || entries[i].value->Kind() == VALUE_UNSET) continue;
         out.push_back(key);
     }

@@ -17,6 +17,7 @@
 #include "engine/objrt/js_runtime.h"
 #include "engine/runtime/gc_context.h"
 #include "engine/runtime/string_values.h"
+#include "engine/script/variable_names.h"
 
 namespace {
 
@@ -34,7 +35,9 @@ void ObjectToScript(json_object* json, RValue* out) {
     json_object_object_foreach(json, key, member) {
         RValue value;
         JS_JsonToScriptValue(member, &value);
-        o->AddValue(key, &value, JS_ATTR_ALL);
+        // The key takes an id of its own unless the name has one: text from
+        // anywhere must not grow the names every instance is sized by.
+        o->AddValueAt(Variable_KeySlot(key), &value, JS_ATTR_ALL);
     }
 }
 

@@ -1,5 +1,5 @@
 // Member reads, writes and deletes of the bytecode machine on objects of the
-// runtime (o.name and o[key]). An Array read by an integral number goes
+// runtime (o.name and o[key]). An Array read by an element index number goes
 // straight to its element store; every other key is read by its string
 // form through the object's hooks, so "length", methods and index names
 // all reach what a property read would.
@@ -10,6 +10,7 @@
 
 #include "engine/objrt/js_array.h"
 #include "engine/objrt/js_convert.h"
+#include "engine/objrt/js_element_store.h"
 #include "engine/objrt/js_error.h"
 #include "engine/objrt/js_object.h"
 #include "engine/objrt/js_property.h"
@@ -22,13 +23,17 @@ bool IsArrayObject(const ZKObjectBase* o) {
     return o->m_ClassName && std::string_view(o->m_ClassName) == "Array";
 }
 
-bool IntegralNumber(const RValue* key) {
+// A number that is an element index. Any other number (negative, past the
+// last index, or with a fraction) names an ordinary property by its text,
+// as a write of it does.
+bool ElementNumber(const RValue* key) {
     switch (key->Kind()) {
         case VALUE_INT32:
+            return key->v32 >= 0;
         case VALUE_INT64:
-            return true;
+            return key->v64 >= 0 && key->v64 <= JS_MAX_ELEMENT_INDEX;
         case VALUE_REAL:
-            return std::isfinite(key->val) && key->val == std::trunc(key->val);
+            return key->val >= 0 && key->val <= JS_MAX_ELEMENT_INDEX && key->val == std::trunc(key->val);
         default:
             return false;
     }
@@ -56,7 +61,7 @@ int JS_MemberGet(const RValue* object, const RValue* key, RValue* out) {
     out->ReleaseAndClear();
     if (object->Kind() != VALUE_OBJECT || !object->pObj) return JS_FAILED;
     ZKObjectBase* o = object->pObj;
-    if (IsArrayObject(o) && IntegralNumber(key)) {
+    if (IsArrayObject(o) && ElementNumber(key)) {
         JS_ArrayGetElement(object, key, out);
     } else {
         RValue text;

@@ -231,7 +231,7 @@ void JS_DefaultDelete(ZKObjectBase* object, RValue* out, const char* name, bool 
     out->val = 1.0;
     int64_t index = 0;
     const char* cls = object->m_ClassName ? object->m_ClassName : "";
-    if (name && *name && JS_IsIndexName(name, &index) &&
+    if (name && *name && JS_IsIndexName(name, &index) && index <= JS_MAX_ELEMENT_INDEX &&
         (std::strcmp(cls, "Array") == 0 || std::strcmp(cls, "Arguments") == 0)) {
         ZKObjectBase* store = JS_ElementStore(object);
         const uint32_t length = store ? static_cast<uint32_t>(store->m_SlotCount) : 0;

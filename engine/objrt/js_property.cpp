@@ -5,6 +5,7 @@
 
 #include "engine/objrt/js_array.h"
 #include "engine/objrt/js_call.h"
+#include "engine/objrt/js_element_store.h"
 #include "engine/objrt/js_error.h"
 #include "engine/objrt/js_name_slots.h"
 #include "engine/objrt/js_object.h"
@@ -200,7 +201,7 @@ int32_t JS_PutKnown(ZKObjectBase* o, const RValue* value, JSNameSlot* name, bool
 
 void JS_ArrayPutByName(ZKObjectBase* a, const RValue* d, const char* name) {
     int64_t index = 0;
-    if (JS_IsIndexName(name, &index) && HasClass(a, "Array") && index <= 2147483647) {
+    if (JS_IsIndexName(name, &index) && HasClass(a, "Array") && index <= JS_MAX_ELEMENT_INDEX) {
         if (ZKObjectBase* store = JS_ElementStore(a)) {
             JS_ArraySetElement(store, static_cast<uint32_t>(index), d);
             return;

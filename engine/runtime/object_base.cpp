@@ -409,10 +409,16 @@ void ZKObjectBase::AddNull(const char* name, uint32_t propertyFlags) {
 
 void ZKObjectBase::AddValue(const char* name, const RValue* value, uint32_t propertyFlags) {
     if (!IsExtensible()) return;
+    AddValueAt(Object_FindOrAddSlot(this, name), value, propertyFlags);
+}
+
+void ZKObjectBase::AddValueAt(int32_t slot, const RValue* value, uint32_t propertyFlags) {
+    if (!IsExtensible()) return;
     GCContext_Push(this);
     const RValueBits held = RValue::TakeCopy(*value);
-    RValue* c = PropertyCell(name);
+    RValue* c = SlotCell(this, slot);
     if (c) {
+        c->ReleaseAndClear();
         c->PlaceCopy(held);
         c->flags = propertyFlags;
     } else {

@@ -87,6 +87,8 @@ public:
     void AddPtr(const char* name, void* value, uint32_t propertyFlags);
     void AddNull(const char* name, uint32_t propertyFlags);
     void AddValue(const char* name, const RValue* value, uint32_t propertyFlags);
+    // As AddValue, at a slot the caller has from the variable-name table.
+    void AddValueAt(int32_t slot, const RValue* value, uint32_t propertyFlags);
 
     // Gives target a new map holding copies of every variable of source's map.
     static void CopyVarMap(ZKObjectBase* target, ZKObjectBase* source);

@@ -154,6 +154,14 @@ void SetArrayElement(RValue* arrayValue, const RValue* source, int32_t index) {
 }
 
 void SetValueAtIndex(RValue* target, const RValue* source, int32_t index) {
+    if (index < 0 && index != ARRAY_INDEX_NONE) {
+        // Refused before the target is made an array: a failed element
+        // write leaves the variable as it was.
+        int32_t r, c;
+        SplitArrayIndex(index, &r, &c);
+        RecordFailure(target->IsArray() ? target->pArray : nullptr, r, c);
+        return;
+    }
     if (index == ARRAY_INDEX_NONE) {
         if (target->Kind() == VALUE_ARRAY && source->IsArray() && !source->pArray->m_Owner) {
             source->pArray->m_Owner = const_cast<RValue*>(source);

@@ -37,7 +37,8 @@ bool GetArrayElement(RValue* target, RValue* source, int32_t index);
 // rows and elements as needed. A negative row or column stores nothing.
 void SetArrayElement(RValue* arrayValue, const RValue* source, int32_t index);
 // The general store of variable setters: plain assignment for
-// ARRAY_INDEX_NONE, else an element store with copy on write.
+// ARRAY_INDEX_NONE, else an element store with copy on write. A negative
+// index sets ArrayErrorInfo and changes nothing.
 void SetValueAtIndex(RValue* target, const RValue* source, int32_t index);
 // The element to write into, making value an array of its own first. A
 // negative index raises "Array index must be positive" and returns a scratch

@@ -25,6 +25,10 @@
 #include "engine/script/variable_access.h"
 #include "engine/script/variable_names.h"
 
+// The out-of-range error of a failed element write, worded as the bytecode
+// machine's, from ArrayErrorInfo.
+void CompiledVar_ReportIndexError(const ZKObjectBase* object, const CompiledVariableRef& ref, uint32_t index);
+
 // A variable of one object (and, optionally, one element of it) as an
 // assignable value.
 class CompiledVar {
@@ -47,12 +51,19 @@ public:
         return value;
     }
     operator RValue() const { return Get(); }
+    // An element index outside the array (a negative one) writes nothing
+    // and is the bytecode machine's out-of-range error.
     bool Set(const RValue& value) const {
+        ArrayErrorInfo.failed = false;
+        bool written = true;
         if (RValue* cell = GlobalCell()) {
             SetValueAtIndex(cell, &value, static_cast<int32_t>(m_index));
-            return true;
+        } else {
+            written = SetVariableById(m_object, m_ref.id, m_index, &value);
         }
-        return SetVariableById(m_object, m_ref.id, m_index, &value);
+        if (!ArrayErrorInfo.failed) return written;
+        CompiledVar_ReportIndexError(m_object, m_ref, m_index);
+        return false;
     }
 
     const CompiledVar& operator=(const RValue& value) const {

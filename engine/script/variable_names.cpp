@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/runtime/data_view.h"
 #include "engine/runtime/hash_map.h"
 #include "engine/runtime/header_flags.h"
 #include "engine/runtime/memory_manager.h"
+#include "engine/runtime/object_base.h"
 #include "engine/runtime/script_objects.h"
 #include "engine/runtime/string_values.h"
 #include "engine/script/builtin_variables.h"
@@ -20,6 +22,9 @@ namespace {
 constexpr const char* kUnknownVariable = "<unknown variable>";
 constexpr int32_t kNameArrayStep = 8;
 constexpr int32_t kInstanceMapCapacity = 128;
+// Key ids start above every id a code's variable reference can hold (28
+// bits), so no code reads or writes an object's member by a key id.
+constexpr int32_t kKeyIdBase = 1 << 28;
 
 // A growable array of owned name copies. A store without a slot goes into the
 // first empty item below the count, or at the end (the array doubling, at
@@ -109,6 +114,72 @@ struct NameArray {
     }
 };
 
+// The instance map's keys: copies packed one after another into blocks of the
+// memory manager, all given back with the map (the map never drops a key on
+// its own). Keys copied one by one were freed in the map's slot order, which
+// is their hash order: that left the small-block pool's free list shuffled,
+// so each name registered after a release took a cold line on another page,
+// and registering grew slower per name the more names there were.
+class KeyStore {
+public:
+    KeyStore() = default;
+    KeyStore(const KeyStore&) = delete;
+    KeyStore& operator=(const KeyStore&) = delete;
+    ~KeyStore() { FreeAll(); }
+
+    // A copy of the text that stays until FreeAll, or null without memory.
+    const char* Copy(const char* text) {
+        const size_t bytes = std::strlen(text) + 1;
+        char* copy = nullptr;
+        if (bytes > kBlockBytes) {
+            // A block of its own; the block being filled stays so.
+            copy = NewBlock(bytes);
+        } else {
+            if (!m_fill || bytes > kBlockBytes - m_used) {
+                m_fill = NewBlock(kBlockBytes);
+                m_used = 0;
+            }
+            if (m_fill) {
+                copy = m_fill + m_used;
+                m_used += bytes;
+            }
+        }
+        if (copy) std::memcpy(copy, text, bytes);
+        return copy;
+    }
+    void FreeAll() {
+        for (char* block : m_blocks) MemoryManager::Free(block);
+        m_blocks.clear();
+        m_fill = nullptr;
+        m_used = 0;
+    }
+
+private:
+    // The memory manager's large pool element: a block a pool hands out.
+    static constexpr size_t kBlockBytes = 16384;
+
+    char* NewBlock(size_t bytes) {
+        auto* block = static_cast<char*>(MemoryManager::Alloc(bytes, __FILE__, __LINE__, false));
+        if (block) m_blocks.push_back(block);
+        return block;
+    }
+
+    std::vector<char*> m_blocks;
+    char* m_fill = nullptr;  // the block keys are packed into
+    size_t m_used = 0;       // its bytes taken
+};
+
+// The two ids of a name. instance: its slot in instances and in the global
+// object, -1 while neither keeps it. object: the id every other object keeps
+// it under, which is the instance slot for a name the game registered or one
+// first added by name, and a key id for a name first met as a parsed key.
+// Both stay fixed once given: objects already holding the name keep finding
+// it.
+struct NameIds {
+    int32_t instance;
+    int32_t object;
+};
+
 struct ScriptLocals {
     char* scriptName;
     int32_t count;
@@ -118,8 +189,11 @@ struct ScriptLocals {
 struct Registries {
     NameArray globals;
     NameArray instances;
-    // Keys are private copies owned by the map.
-    CHashMap<const char*, int32_t>* instanceMap = nullptr;
+    // Every instance name and parsed key; keys are copies held by mapKeys.
+    CHashMap<const char*, NameIds>* instanceMap = nullptr;
+    KeyStore mapKeys;
+    // The names of the key ids in order (mapKeys' copies).
+    std::vector<const char*> keys;
     char** flat = nullptr;
     int32_t flatCount = 0;
     ScriptLocals* locals = nullptr;
@@ -130,18 +204,16 @@ struct Registries {
     Registries() {
         globals.Grow(kNameArrayStep);
         instances.Grow(kNameArrayStep);
-        instanceMap = new CHashMap<const char*, int32_t>(kInstanceMapCapacity);
+        instanceMap = new CHashMap<const char*, NameIds>(kInstanceMapCapacity);
     }
     ~Registries() { FreeAll(); }
 
     void FreeMap() {
-        if (!instanceMap) return;
-        auto* entries = instanceMap->Entries();
-        for (int32_t i = 0; i < instanceMap->Capacity(); ++i) {
-            if (entries[i].hash != 0) MemoryManager::Free(const_cast<char*>(entries[i].key));
-        }
+        keys.clear();
+        keys.shrink_to_fit();
         delete instanceMap;
         instanceMap = nullptr;
+        mapKeys.FreeAll();
     }
     void FreeFlat() {
         for (int32_t i = 0; i < flatCount; ++i) MemoryManager::Free(flat[i]);
@@ -166,17 +238,19 @@ struct Registries {
         FreeFlat();
         FreeLocals();
     }
-    CHashMap<const char*, int32_t>& Map() {
-        if (!instanceMap) instanceMap = new CHashMap<const char*, int32_t>(kInstanceMapCapacity);
+    CHashMap<const char*, NameIds>& Map() {
+        if (!instanceMap) instanceMap = new CHashMap<const char*, NameIds>(kInstanceMapCapacity);
         return *instanceMap;
     }
-    // Enters the name with its slot, or gives an entry of that name the slot.
+    // Enters the name with its slot, or gives an entry of that name the slot
+    // (as its object id too, unless objects keep it under a key id).
     void MapName(const char* name, int32_t slot) {
-        if (int32_t* found = Map().Find(name)) {
-            *found = slot;
+        if (NameIds* found = Map().Find(name)) {
+            found->instance = slot;
+            if (found->object < kKeyIdBase) found->object = slot;
             return;
         }
-        Map().InsertName(DuplicateString(name), slot);
+        if (const char* key = mapKeys.Copy(name)) Map().InsertName(key, NameIds{slot, slot});
     }
 };
 
@@ -191,6 +265,14 @@ bool IsInstanceScope(int32_t scope) {
 
 bool UsesGlobalNames(ZKObjectBase* object) {
     return object && object == g_pGlobal && !ScriptObjects.on;
+}
+
+// Instances and the global object keep every variable under its instance
+// slot (their saves and listings go by the instance names), and so do objects
+// with a slot array, which a key id would grow to its size.
+bool KeepsInstanceSlots(const ZKObjectBase* object) {
+    return !object || object->m_ObjectKind == OBJECT_KIND_INSTANCE || object == g_pGlobal ||
+           object->m_Slots;
 }
 
 }  // namespace
@@ -259,25 +341,55 @@ int32_t BindVariableName(const char* name) {
 
 int32_t FindInstanceVariableSlot(const char* name) {
     if (!name) return -1;
-    const int32_t* slot = Names().Map().Find(name);
-    return slot ? *slot : -1;
+    const NameIds* ids = Names().Map().Find(name);
+    return ids ? ids->instance : -1;
 }
 
 int32_t FindVariableSlot(ZKObjectBase* object, const char* name) {
     if (!name) return -1;
     if (UsesGlobalNames(object)) return Names().globals.Find(name);
-    return FindInstanceVariableSlot(name);
+    const NameIds* ids = Names().Map().Find(name);
+    if (!ids) return -1;
+    return KeepsInstanceSlots(object) ? ids->instance : ids->object;
 }
 
 int32_t GetOrAddVariableSlot(ZKObjectBase* object, const char* name) {
     if (!name) return -1;
-    const int32_t found = FindVariableSlot(object, name);
-    if (found >= 0) return found;
     Registries& r = Names();
-    if (UsesGlobalNames(object)) return r.globals.Add(name);
+    if (UsesGlobalNames(object)) {
+        const int32_t found = r.globals.Find(name);
+        return found >= 0 ? found : r.globals.Add(name);
+    }
+    NameIds* ids = r.Map().Find(name);
+    const bool instance = KeepsInstanceSlots(object);
+    if (ids && !instance) return ids->object;
+    if (ids && ids->instance >= 0) return ids->instance;
     const int32_t slot = r.instances.Add(name);
-    r.MapName(name, slot);
+    if (ids) {
+        ids->instance = slot;
+    } else {
+        if (const char* key = r.mapKeys.Copy(name)) r.Map().InsertName(key, NameIds{slot, slot});
+    }
     return slot;
+}
+
+int32_t Variable_KeySlot(const char* name) {
+    if (!name) return -1;
+    Registries& r = Names();
+    if (const NameIds* ids = r.Map().Find(name)) return ids->object;
+    const auto id = static_cast<int64_t>(kKeyIdBase) + static_cast<int64_t>(r.keys.size());
+    // Past the last id the variable-id space holds, new keys share the
+    // instance names.
+    if (id > INT32_MAX - VARIABLE_ID_USER_BASE) return GetOrAddVariableSlot(nullptr, name);
+    const char* copy = r.mapKeys.Copy(name);
+    if (!copy) return -1;
+    r.Map().InsertName(copy, NameIds{-1, static_cast<int32_t>(id)});
+    r.keys.push_back(copy);
+    return static_cast<int32_t>(id);
+}
+
+int32_t Variable_KeyCount() {
+    return static_cast<int32_t>(Names().keys.size());
 }
 
 int32_t Variable_AddGlobalName(const char* name) {
@@ -320,9 +432,11 @@ const char* GetVariableName(const char* scriptName, int32_t scope, int32_t id) {
 const char* Variable_InstanceSlotName(int32_t slot) {
     Registries& r = Names();
     if (const char* name = r.instances.At(slot)) return name;
+    if (slot >= kKeyIdBase && static_cast<size_t>(slot - kKeyIdBase) < r.keys.size())
+        return r.keys[static_cast<size_t>(slot - kKeyIdBase)];
     const auto* entries = r.Map().Entries();
     for (int32_t i = 0; i < r.Map().Capacity(); ++i) {
-        if (entries[i].hash != 0 && entries[i].value == slot) return entries[i].key;
+        if (entries[i].hash != 0 && entries[i].value.instance == slot) return entries[i].key;
     }
     return nullptr;
 }

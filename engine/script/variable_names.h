@@ -10,6 +10,12 @@
 // the older data format (id = 100000 + position), and each script's local
 // names. The data-format switch (Header_IsBytecodeFormat) selects the newer
 // registries (set) or the flat list (clear) for name lookups by id.
+//
+// Keys: a name first met as a key of parsed text (JSON.parse) gets a key id
+// of its own, 2^28 and up, which ordinary objects keep it under; it takes no
+// instance slot until an instance or the global object keeps it. Parsing
+// any number of distinct keys therefore never grows the instance names, by
+// which every instance's saved variables and every call's locals are sized.
 #pragma once
 
 #include <cstddef>
@@ -58,12 +64,20 @@ int32_t FlatVariableCount();
 int32_t FindInstanceVariableSlot(const char* name);
 
 // The name's slot in an object, or -1; nothing is added. The global object
-// (while the script object runtime is off) uses the global names, every other
-// object the instance names.
+// (while the script object runtime is off) uses the global names; instances,
+// the global object otherwise, objects with a slot array and a null object
+// the instance slots; every other object the name's object id (its instance
+// slot, or its key id).
 int32_t FindVariableSlot(ZKObjectBase* object, const char* name);
-// As FindVariableSlot, but a new name takes the first free slot of the global
-// or instance array (and, for instances, a map entry).
+// As FindVariableSlot, but a name the object cannot find takes the first
+// free slot of the global or instance array (and, for instances, a map
+// entry).
 int32_t GetOrAddVariableSlot(ZKObjectBase* object, const char* name);
+// The id ordinary objects keep a parsed key under: the name's object id when
+// it has one, else a new key id.
+int32_t Variable_KeySlot(const char* name);
+// Number of key ids given since the names were last reset.
+int32_t Variable_KeyCount();
 // Stores a copy of the name in the first free slot of the global array
 // (growing it when full) and gives the slot.
 int32_t Variable_AddGlobalName(const char* name);
@@ -75,7 +89,7 @@ int32_t Variable_GlobalNameCount();
 // scriptName selects the local names for scopes -7 and -12.
 const char* GetVariableName(const char* scriptName, int32_t scope, int32_t id);
 // The name of an instance slot in either data format (the instance names,
-// then the name map), or null.
+// then the name map) or of a key id, or null.
 const char* Variable_InstanceSlotName(int32_t slot);
 // Ids below 100000 through the built-in variable table, others as above.
 const char* GetVariableOrBuiltinName(const char* scriptName, int32_t scope, int32_t id);

@@ -4,7 +4,9 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <memory>
 #include <string_view>
+#include <utility>
 
 #include "engine/graphics/display.h"
 #include "engine/runtime/console.h"
@@ -126,8 +128,31 @@ void Failed(const std::string& message) {
     DevDownload.failedAt = RealMicros();
 }
 
+void RunUnpack(CUnpackJob* job) {
+    job->entries = Command_ZipUnzip(job->package.c_str(), job->folder.c_str());
+    job->gameFound = job->entries >= 1 && File_IsRegular(job->game);
+}
+
+void UnpackBody(Thread* self) {
+    RunUnpack(static_cast<CUnpackJob*>(self->Data()));
+}
+
+// True while an unpacking runs; one that has ended is joined, its result
+// kept in its job.
+bool Unpacking() {
+    CDevDownload& d = DevDownload;
+    if (!d.unpack) return false;
+    if (d.unpack->thread.IsRunning()) return true;
+    d.unpack->thread.Join();
+    return false;
+}
+
 int32_t Setup() {
     CDevDownload& d = DevDownload;
+    // A restart during an unpacking waits for it: the next package would be
+    // written under it. Its result is dropped.
+    if (Unpacking()) return kDownloadSetup;
+    d.unpack.reset();
     if (d.failedAt >= 0 &&
         static_cast<double>(RealMicros() - d.failedAt) < kDownloadRetrySeconds * 1000000.0)
         return kDownloadSetup;
@@ -173,27 +198,40 @@ int32_t Wait() {
     return kDownloaded;
 }
 
+int32_t StartUnpack() {
+    CDevDownload& d = DevDownload;
+    auto job = std::make_unique<CUnpackJob>();
+    job->folder = SavePath(kGameFolder);
+    job->package = d.package.empty() ? SavePath(kPackageName) : d.package;
+    job->game = SavePath(kGameFile);
+    ReleaseConsole.Output("game name - %s\n", job->package.c_str());
+    ReleaseConsole.Output("game dir name - %s\n", job->folder.c_str());
+    ReleaseConsole.Output("assets dir name - %s/assets\n", job->folder.c_str());
+    // A game left by an earlier package must not pass for this one's.
+    unlink(job->game.c_str());
+    d.unpack = std::move(job);
+    CUnpackJob* started = d.unpack.get();
+    // Without a thread the unpacking runs here, as one long tick.
+    if (!started->thread.Start(UnpackBody, started)) RunUnpack(started);
+    return kDownloadUnpack;
+}
+
 int32_t Unpack() {
     CDevDownload& d = DevDownload;
-    const std::string folder = SavePath(kGameFolder);
-    const std::string package = d.package.empty() ? SavePath(kPackageName) : d.package;
-    const std::string game = SavePath(kGameFile);
-    ReleaseConsole.Output("game name - %s\n", package.c_str());
-    ReleaseConsole.Output("game dir name - %s\n", folder.c_str());
-    ReleaseConsole.Output("assets dir name - %s/assets\n", folder.c_str());
-    // A game left by an earlier package must not pass for this one's.
-    unlink(game.c_str());
-    if (Command_ZipUnzip(package.c_str(), folder.c_str()) < 1) {
+    if (!d.unpack) return StartUnpack();
+    if (Unpacking()) return kDownloadUnpack;
+    const std::unique_ptr<CUnpackJob> job = std::move(d.unpack);
+    if (job->entries < 1) {
         Failed("Error on Expand, will retry...");
         return kDownloadSetup;
     }
-    if (!File_IsRegular(game)) {
+    if (!job->gameFound) {
         Failed("Not an iOS package, will retry...");
         return kDownloadSetup;
     }
-    d.gamePath = game;
+    d.gamePath = job->game;
     d.panel.visible = false;
-    ReleaseConsole.Output("Download: starting %s\n", game.c_str());
+    ReleaseConsole.Output("Download: starting %s\n", job->game.c_str());
     return kDownloadGameFound;
 }
 
@@ -201,6 +239,7 @@ int32_t Unpack() {
 
 void DevDownload_Reset(const std::string& package) {
     DownloadPanel_Close();
+    if (DevDownload.unpack) DevDownload.unpack->thread.Join();
     DevDownload = CDevDownload{};
     DevDownload.package = package;
 }

@@ -10,8 +10,10 @@
 //                  panel keeps its message for kDownloadRetrySeconds first
 //   1  Waiting     the transfer moves on; its end leads to 2, a failure to 4
 //   2  Downloaded  "Downloaded: Expanding..."
-//   3  Unpack      the package into <save area>/game; its assets/game.ios is
-//                  the game (5), else back to 0 with the reason
+//   3  Unpack      the package into <save area>/game, on a worker thread
+//                  while the ticks go on; the first tick that finds the
+//                  worker done takes its result: its assets/game.ios is the
+//                  game (5), else back to 0 with the reason
 //   4  Retry      back to 0
 //
 // Everything is written inside the save area: the package to
@@ -22,13 +24,17 @@
 //
 // The panel is a window of its own: the label and message in its title, the
 // progress as a bar across it, and each new message on the console. F5 in it
-// starts the download again at once (restartDownload).
+// starts the download again at once (restartDownload); a package being
+// unpacked is finished first, its result dropped.
 //
-// Main thread only.
+// Main thread only; the unpacking worker touches only its job record.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "engine/runtime/mutex.h"
 
 constexpr int32_t kDownloadSetup = 0;
 constexpr int32_t kDownloadWaiting = 1;
@@ -56,6 +62,19 @@ struct CDownloadPanel {
     int64_t total = -1;
 };
 
+// An unpacking on its worker. The fields above the thread are set before it
+// starts and those below written by it; the main thread reads them only
+// once the thread no longer runs.
+struct CUnpackJob {
+    std::string package;
+    std::string folder;
+    std::string game;
+    // Command_ZipUnzip's answer, and whether the game file is there after it.
+    int32_t entries = 0;
+    bool gameFound = false;
+    Thread thread;
+};
+
 struct CDevDownload {
     CDownloadPanel panel;
     // The transfer under way (its client id), 0 when none.
@@ -73,10 +92,13 @@ struct CDevDownload {
     // server is waited for in real time), -1 when it did not.
     int64_t failedAt = -1;
     bool windowOpened = false;
+    // The unpacking under way, null when none.
+    std::unique_ptr<CUnpackJob> unpack;
 };
 extern CDevDownload DevDownload;
 
-// A fresh record; package is a zip the command line named ("" none).
+// A fresh record (an unpacking under way is waited for); package is a zip
+// the command line named ("" none).
 void DevDownload_Reset(const std::string& package = "");
 // The action of the state; answers the state that follows.
 int32_t DevDownload_Step(int32_t state);

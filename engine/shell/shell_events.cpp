@@ -1,6 +1,7 @@
 #include "engine/shell/shell_events.h"
 
 #include "engine/graphics/view_input.h"
+#include "engine/net/debugger_hooks.h"
 #include "engine/runtime/engine.h"
 #include "engine/shell/os_functions.h"
 #include "engine/shell/runner_keys.h"
@@ -51,7 +52,9 @@ void Shell_HandleEvent(const VideoEvent& e) {
             break;
         case VideoEventKind::FocusLost:
             WindowDelegate.focusLost = true;
-            OSFunctions_FocusChanged(true);
+            // Focus goes to a connected debugging tool whenever the game is
+            // held or stepped: that raises no pause event in the game.
+            if (!Debug_IsConnected()) OSFunctions_FocusChanged(true);
             break;
         case VideoEventKind::Resized:
             MainWindowResized(e.width, e.height);

@@ -484,21 +484,22 @@ bool SaveArea_FinishPartial(int fd, const std::string& temp, const std::string& 
     return error == 0;
 }
 
-bool WriteSaveFile(const char* name, const void* data, size_t length) {
-    std::string path;
-    if (!MapSaveArea(name, &path) || (length > 0 && !data)) {
+namespace {
+
+// Writes the whole file as a new, locked copy beside the name's mapping
+// (its folders made): the copy's descriptor, still open, or -1 after a
+// "_WriteFile" line (the copy removed).
+int WriteCopy(const char* name, const void* data, size_t length, std::string* path, std::string* temp) {
+    if (!MapSaveArea(name, path) || (length > 0 && !data)) {
         ErrorConsole.Output("_WriteFile : %s is outside the save area\n", name ? name : "(null)");
-        return false;
+        return -1;
     }
-    if (!CreateParentFolders(path)) {
-        ErrorConsole.Output("_WriteFile : %s: %s\n", path.c_str(), std::strerror(errno));
-        return false;
+    if (!CreateParentFolders(*path)) {
+        ErrorConsole.Output("_WriteFile : %s: %s\n", path->c_str(), std::strerror(errno));
+        return -1;
     }
-    // Written beside the target and renamed over it, so a crash part way
-    // leaves the old file whole.
-    std::string temp;
-    const int fd = SaveArea_BeginPartial(path, &temp);
-    if (fd < 0) return false;
+    const int fd = SaveArea_BeginPartial(*path, temp);
+    if (fd < 0) return -1;
     int error = 0;
     const auto* bytes = static_cast<const uint8_t*>(data);
     size_t done = 0;
@@ -512,7 +513,49 @@ bool WriteSaveFile(const char* name, const void* data, size_t length) {
         else
             done += static_cast<size_t>(n);
     }
-    return SaveArea_FinishPartial(fd, temp, path, error);
+    if (!error && fchmod(fd, 0644) != 0) error = errno;
+    if (!error) return fd;
+    close(fd);
+    unlink(temp->c_str());
+    ErrorConsole.Output("_WriteFile : %s: %s\n", path->c_str(), std::strerror(error));
+    return -1;
+}
+
+}  // namespace
+
+bool WriteSaveFile(const char* name, const void* data, size_t length) {
+    // Written beside the target and renamed over it, so a crash part way
+    // leaves the old file whole.
+    std::string path, temp;
+    const int fd = WriteCopy(name, data, length, &path, &temp);
+    return fd >= 0 && SaveArea_FinishPartial(fd, temp, path, 0);
+}
+
+bool SaveArea_WriteCopy(const char* name, const void* data, size_t length, SaveAreaCopy* copy) {
+    const int fd = WriteCopy(name, data, length, &copy->path, &copy->temp);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+
+bool SaveArea_PlaceCopy(const SaveAreaCopy& copy) {
+    if (std::rename(copy.temp.c_str(), copy.path.c_str()) == 0) return true;
+    ErrorConsole.Output("_WriteFile : %s: %s\n", copy.path.c_str(), std::strerror(errno));
+    unlink(copy.temp.c_str());
+    return false;
+}
+
+void SaveArea_DropCopy(const SaveAreaCopy& copy) {
+    unlink(copy.temp.c_str());
+}
+
+bool SaveArea_Sync() {
+    const std::string dir = SaveArea_GetDirectory();
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = fd >= 0 && syncfs(fd) == 0;
+    if (!synced) ErrorConsole.Output("_WriteFile : %s could not be synced: %s\n", dir.c_str(), std::strerror(errno));
+    if (fd >= 0) close(fd);
+    return synced;
 }
 
 bool SaveArea_IsPartialWrite(const char* name) {

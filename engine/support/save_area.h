@@ -84,7 +84,29 @@ bool WriteSaveFile(const char* name, const void* data, size_t length);
 // copy replaced the path.
 int SaveArea_BeginPartial(const std::string& path, std::string* temp);
 bool SaveArea_FinishPartial(int fd, const std::string& temp, const std::string& path, int error);
-// True for the name of a copy the writer above had not finished
+// Many files written with two syncs in all, where WriteSaveFile syncs each:
+// every file is written as a copy beside its target (WriteCopy), the save
+// area's file system is synced once, every copy is put in place (PlaceCopy)
+// and the file system is synced again. A crash before the renames leaves the
+// old files whole and the copies, which start-up removes; after them, the
+// new files whole. The copies are not locked once written.
+struct SaveAreaCopy {
+    std::string path;  // the target
+    std::string temp;  // the copy beside it
+};
+// Writes the whole file to a new copy beside the name's mapping (its folders
+// made). False, after a "_WriteFile" line and with no copy left, for a
+// refused name or a failed write.
+bool SaveArea_WriteCopy(const char* name, const void* data, size_t length, SaveAreaCopy* copy);
+// Renames the copy over its target; false, after a "_WriteFile" line and
+// with the copy removed, when that fails.
+bool SaveArea_PlaceCopy(const SaveAreaCopy& copy);
+// Removes a copy that is not to be placed.
+void SaveArea_DropCopy(const SaveAreaCopy& copy);
+// Makes everything written to the save area's file system so far durable
+// (one sync of that file system); false after a "_WriteFile" line.
+bool SaveArea_Sync();
+// True for the name of a copy a writer above had not finished
 // ("<name>.vt-partial-" and six letters or digits): such files are never
 // listed, and the ones a crash left are removed at start-up.
 bool SaveArea_IsPartialWrite(const char* name);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/runtime/console.h"
@@ -44,8 +45,9 @@ bool SafeEntryName(const char* raw, std::string* name) {
     return Path_IsContained(name->c_str());
 }
 
+// Inflates the entry into a copy beside its target, kept in copies.
 bool ExtractEntry(zip_t* archive, zip_uint64_t index, const zip_stat_t& st,
-                  const std::string& target) {
+                  const std::string& target, std::vector<SaveAreaCopy>* copies) {
     if (!(st.valid & ZIP_STAT_SIZE) || st.size > kMaxEntryBytes) return false;
     zip_file_t* file = zip_fopen_index(archive, index, 0);
     if (!file) return false;
@@ -53,7 +55,27 @@ bool ExtractEntry(zip_t* archive, zip_uint64_t index, const zip_stat_t& st,
     const zip_int64_t got = zip_fread(file, bytes.data(), bytes.size());
     zip_fclose(file);
     if (got < 0 || static_cast<zip_uint64_t>(got) != st.size) return false;
-    return WriteSaveFile(target.c_str(), bytes.data(), bytes.size());
+    SaveAreaCopy copy;
+    if (!SaveArea_WriteCopy(target.c_str(), bytes.data(), bytes.size(), &copy)) return false;
+    copies->push_back(std::move(copy));
+    return true;
+}
+
+// The copies become the files: synced once, renamed over their targets in
+// the archive's order (a name listed twice ends as its last entry), synced
+// again. A failed first sync places nothing: a crash could otherwise leave
+// a renamed file without its bytes.
+void PlaceCopies(const std::vector<SaveAreaCopy>& copies) {
+    if (copies.empty()) return;
+    if (!SaveArea_Sync()) {
+        for (const SaveAreaCopy& copy : copies) SaveArea_DropCopy(copy);
+        ReleaseConsole.Output("UNZIP: Failed to write compressed file entry :o\n");
+        return;
+    }
+    for (const SaveAreaCopy& copy : copies) {
+        if (!SaveArea_PlaceCopy(copy)) ReleaseConsole.Output("UNZIP: Failed to write compressed file entry :o\n");
+    }
+    SaveArea_Sync();
 }
 
 // What the entries that would be written claim together: their bytes, the
@@ -66,6 +88,7 @@ struct Claims {
 
 Claims ClaimsOf(zip_t* archive, zip_int64_t count) {
     Claims c;
+    std::vector<SaveAreaCopy> copies;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         std::string name;
@@ -144,6 +167,7 @@ int32_t Command_ZipUnzip(const char* archiveName, const char* destination) {
         MemoryManager::Free(bytes);
         return 0;
     }
+    std::vector<SaveAreaCopy> copies;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) != 0) continue;
@@ -154,9 +178,10 @@ int32_t Command_ZipUnzip(const char* archiveName, const char* destination) {
                                   st.name ? st.name : "");
             continue;
         }
-        if (!ExtractEntry(archive, static_cast<zip_uint64_t>(i), st, folder + name))
+        if (!ExtractEntry(archive, static_cast<zip_uint64_t>(i), st, folder + name, &copies))
             ReleaseConsole.Output("UNZIP: Failed to write compressed file entry :o\n");
     }
+    PlaceCopies(copies);
     zip_close(archive);
     MemoryManager::Free(bytes);
     return static_cast<int32_t>(count);

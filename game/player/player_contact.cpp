@@ -150,7 +150,7 @@ void vtl_Object_obj_player_Other_4(CInstance* self, CInstance* other) {
 void vtl_Object_obj_player_Other_5(CInstance* self, CInstance* other) {
     StackTraceScope frame(__func__);
     Var(self, bv::health) = 100;
-    if (!Equal(Id(self), Num(GlobalVar(uv::player1)))) return;
+    if (!PlayerIsFirst(self)) return;
     RValue r;
     CallScript(vtl_Script_scr_record_play_time, self, other, r);
     CallBuiltin(bf::d3d_light_enable, self, other, r, Real(1), Real(0));

@@ -59,7 +59,7 @@ void Flash(CInstance* self, CInstance* other, double aim, double px, double py, 
 }
 
 void DrawDown(CInstance* self, CInstance* other, double aim) {
-    const bool player1 = Equal(Num(GlobalVar(uv::player1)), Num(GetVar(self, bv::id)));
+    const bool player1 = PlayerIsFirst(self);
     const double hp = player1 ? Num(GetVar(self, bv::health)) : Num(GlobalVar(uv::health2));
     Sprite(self, other, kSprDown, Image(self), 0, 0, 1, aim);
     double facing = 0;

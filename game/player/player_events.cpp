@@ -56,7 +56,7 @@ void Revive(CInstance* self, CInstance* other) {
     CallBuiltin(bf::place_meeting, self, other, touching, GetVar(self, bv::x), GetVar(self, bv::y),
                 Real(res::obj_player));
     if (IsSet(touching)) {
-        const bool notPlayer1 = !Equal(Num(GetVar(self, bv::id)), Num(GlobalVar(uv::player1)));
+        const bool notPlayer1 = !PlayerIsFirst(self);
         const CompiledVar health = Health(self, notPlayer1);
         health = Num(health.Get()) + kReviveRate;
     }
@@ -138,8 +138,11 @@ void vtl_Object_obj_player_Alarm_1(CInstance* self, CInstance*) {
     Var(self, uv::can_fire) = 1;
 }
 
+// Every player's create event sets this alarm, but one track plays at a
+// time: in co-op only player 1 starts it, or two songs would sound at once.
 void vtl_Object_obj_player_Alarm_2(CInstance* self, CInstance* other) {
     StackTraceScope frame(__func__);
+    if (!PlayerIsFirst(self)) return;
     RValue r;
     CallScript(vtl_Script_scr_play_music, self, other, r);
 }

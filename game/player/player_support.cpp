@@ -67,6 +67,10 @@ void PlayerStopSawWithoutBlades(CInstance* self, CInstance* other) {
                RValue::Text("snd_saw"));
 }
 
+bool PlayerIsFirst(CInstance* self) {
+    return Equal(Num(GetVar(self, bv::id)), Num(GlobalVar(uv::player1)));
+}
+
 double PlayerRandom(CInstance* self, CInstance* other, double range) {
     RValue r;
     return Num(CallBuiltin(bf::random, self, other, r, Real(range)));

@@ -37,5 +37,7 @@ void PlayerPlaySound(CInstance* self, CInstance* other, int32_t sound, const cha
 // The looping saw sound stops once no blade is left (the other player may
 // still hold one).
 void PlayerStopSawWithoutBlades(CInstance* self, CInstance* other);
+// Whether this instance is the one global.player1 names.
+bool PlayerIsFirst(CInstance* self);
 // random(range), forced in tests through the harness.
 double PlayerRandom(CInstance* self, CInstance* other, double range);

@@ -207,3 +207,23 @@ std::unique_ptr<VMWriteBuffer> VM_Assemble(const std::string& text, std::string*
     }
     return out;
 }
+
+const char* const VM_LINED_SOURCE =
+    "01\n02\n03\n04\n05\n06\n07\n08\n09\n10\n11\n12\n13\n14\n15\n16\n17\n18\n19\n20\n";
+
+std::unique_ptr<VMWriteBuffer> VM_StatementEntries(const VMBuffer& code, const std::vector<int32_t>& lines) {
+    auto debug = std::make_unique<VMWriteBuffer>();
+    int32_t offset = 0;
+    int32_t last = 0;
+    for (int32_t line : lines) {
+        if (offset >= code.m_length || line < 1 || line > 20) return nullptr;
+        if (line != last) {
+            debug->WriteWord(static_cast<uint32_t>(offset));
+            debug->WriteWord(static_cast<uint32_t>(3 * (line - 1)));
+            last = line;
+        }
+        offset += VM_InstructionLength(VM_ReadWord(code.m_pCode + offset));
+    }
+    if (offset != code.m_length) return nullptr;
+    return debug;
+}

@@ -19,8 +19,10 @@
 // with Push.e #N.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/script/vm/vm_buffer.h"
 
@@ -28,3 +30,12 @@
 // error set (naming the line).
 std::unique_ptr<VMWriteBuffer> VM_Assemble(const std::string& text, std::string* error,
                                            int32_t localsCount = 0);
+
+// Source text whose line n starts at byte 3 * (n - 1), for code given
+// statement entries by VM_StatementEntries (lines 1 .. 20).
+extern const char* const VM_LINED_SOURCE;
+// The statement entries (a code object's debug buffer) of assembled code
+// whose k-th instruction lies on source line lines[k] of VM_LINED_SOURCE:
+// one entry wherever the line changes. Null when the lines do not cover the
+// code's instructions exactly.
+std::unique_ptr<VMWriteBuffer> VM_StatementEntries(const VMBuffer& code, const std::vector<int32_t>& lines);

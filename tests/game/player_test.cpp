@@ -266,6 +266,32 @@ TEST_F(PlayerTest, TheAttackSoundWaitsFifteenSteps) {
     EXPECT_EQ(attacks, 2);
 }
 
+// A level gets one music track three steps after its players are made; in
+// co-op player 2's create event sets the same alarm, and one track still
+// plays (two would sound at once, in different keys).
+TEST_F(PlayerTest, OneMusicTrackStartsThreeStepsAfterTheRoomsPlayers) {
+    for (double coop : {0.0, 1.0}) {
+        GotoRoom(kBlankRoom);
+        SetGlobal("coop", coop);
+        SetGlobal("user_p2", -1);
+        SetGlobal("previous_music", -1);
+        HarnessAnswers.calls.clear();
+        Create("obj_player", 300, 300);
+        ASSERT_EQ(Instances("obj_player").size(), coop > 0 ? 2u : 1u);
+        const auto tracks = [this] {
+            int n = 0;
+            for (int s : Sounds()) n += s >= 46 && s <= 53;
+            return n;
+        };
+        Step(2);
+        EXPECT_EQ(tracks(), 0) << "co-op " << coop;
+        Step(1);
+        EXPECT_EQ(tracks(), 1) << "co-op " << coop;
+        Step(30);
+        EXPECT_EQ(tracks(), 1) << "co-op " << coop;
+    }
+}
+
 // Nothing hurts while paused.
 TEST_F(PlayerTest, NoDamageWhilePaused) {
     CInstance* p = Player(200, 200);

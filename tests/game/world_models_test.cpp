@@ -189,7 +189,7 @@ TEST_F(WorldModelsTest, LegacySystemsPassTheArgumentsToTheLegacyBuiltins) {
         Script(vtl_Script_d3d_model_primitive_end_2, N(m));
         Script(vtl_Script_d3d_model_draw_2, N(m), N(6), N(-1));
         Script(vtl_Script_d3d_model_destroy_2, N(m));
-        const std::string b = " " + std::to_string(int(m));
+        const std::string b = std::string(" ").append(std::to_string(int(m)));
         const std::vector<std::string> expected = {
             "d3d_model_create",
             "d3d_model_primitive_begin" + b + " 4",

@@ -459,7 +459,7 @@ TEST_F(DebugReadsTest, TheGameStructureGivesRoomsAndTimelinesTheirCode) {
     ASSERT_EQ(count, 2u);
     ASSERT_TRUE(r.String(&name) && r.S32(&index) && r.U64(&address) && r.U32(&count));
     EXPECT_EQ(index, 7);
-    EXPECT_EQ(address, 7u);
+    EXPECT_EQ(address, uint64_t{7} << 32);
     ASSERT_EQ(count, 1u);  // only the instance with creation code
     ASSERT_TRUE(r.S32(&index) && r.U64(&address) && r.String(&name) && r.S32(&id));
     EXPECT_EQ(index, 9);

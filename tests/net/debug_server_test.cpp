@@ -22,6 +22,7 @@
 #include "engine/net/debugger_hooks.h"
 #include "engine/net/packet_format.h"
 #include "engine/runtime/instance.h"
+#include "engine/script/vm/vm_debug_run.h"
 #include "tests/net/debug_tool.h"
 
 namespace {
@@ -113,9 +114,9 @@ TEST_F(DebugServerTest, ASessionLogsInIsAnsweredAndDisconnects) {
     tool.Send(DebugRequest(DEBUG_CMD_PING));
     EXPECT_EQ(tool.Reply().size(), 16u);  // everything before it was handled
     EXPECT_FALSE(Debugger.paused);
-    EXPECT_EQ(Debugger.stepMode, 2);
-    ASSERT_EQ(Debugger.breakpoints.size(), 1u);
-    EXPECT_EQ(Debugger.breakpoints[0].code, 42u);
+    EXPECT_EQ(VMDebug.stepMode, VM_STEP_OUT);
+    ASSERT_EQ(VMDebug.breakpoints.size(), 1u);
+    EXPECT_EQ(VMDebug.breakpoints.count(42), 1u);
 
     // The tool leaves: not connected, the game runs on.
     tool.Send(DebugRequest(DEBUG_CMD_PAUSE));
@@ -179,6 +180,8 @@ TEST_F(DebugServerTest, HostileToolsAreRefusedAndTheServerCarriesOn) {
          "Debugger request 13 refused: data-structure kind 6 outside 0 .. 5"},
         {"array count beyond the data", DebugRequest(DEBUG_CMD_ARRAYS, DebugWords({2, 0, 0, 0})), "",
          "Debugger request 12 refused: count 2 larger than the request"},
+        {"step mode outside 0 .. 2", DebugRequest(DEBUG_CMD_STEP, DebugWords({7})), "",
+         "Debugger request 6 refused: step mode 7 outside 0 .. 2"},
         {"set-value kind outside 0 .. 5", DebugRequest(DEBUG_CMD_SET_VALUE, DebugWords({6, 0, 0, 0, 0, 0, 0})), "",
          "Debugger request 17 refused: value kind 6 outside 0 .. 5"},
     };

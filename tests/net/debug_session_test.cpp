@@ -13,7 +13,11 @@
 #include <vector>
 
 #include "engine/net/packet_format.h"
+#include "engine/room/room_table.h"
+#include "engine/run/frame_loop.h"
 #include "engine/run/profiler.h"
+#include "engine/script/vm/vm_debug_run.h"
+#include "engine/shell/panels.h"
 #include "tests/net/debug_tool.h"
 
 namespace {
@@ -94,10 +98,10 @@ TEST_F(DebugSessionTest, APausedGameWaitsForTheToolToStepResumeOrGo) {
 
     tool.Send(DebugRequest(DEBUG_CMD_STEP, DebugWords({1})));
     EXPECT_TRUE(Debug_WaitWhilePaused());
-    EXPECT_EQ(Debugger.stepMode, 1);
+    EXPECT_EQ(VMDebug.stepMode, VM_STEP_OVER);
 
     // While it waits, the tool's reads are answered.
-    Debugger.stepMode = -1;
+    VMDebug_ClearStep();
     tool.Send(DebugRequest(DEBUG_CMD_PING));
     tool.Send(DebugRequest(DEBUG_CMD_RESUME));
     EXPECT_FALSE(Debug_WaitWhilePaused());
@@ -110,6 +114,74 @@ TEST_F(DebugSessionTest, APausedGameWaitsForTheToolToStepResumeOrGo) {
     EXPECT_TRUE(Debugger.toolFlag);  // a disconnect sets it
     EXPECT_FALSE(Debug_IsConnected());
     EXPECT_FALSE(Debugger.paused);
+}
+
+TEST_F(DebugSessionTest, PauseAndResumePauseAndResumeTheProfiler) {
+    Profiler_Start(nullptr, 0);
+    Profiler_SetActive(true);
+    DebugTool tool(port);
+    ASSERT_TRUE(tool.LogIn());
+    tool.Send(DebugRequest(DEBUG_CMD_PAUSE));
+    tool.Send(DebugRequest(DEBUG_CMD_PING));
+    EXPECT_EQ(tool.Reply().size(), 16u);
+    EXPECT_TRUE(Profiler.paused);
+    EXPECT_TRUE(Profiler.enabled);  // paused, not switched off
+    tool.Send(DebugRequest(DEBUG_CMD_RESUME));
+    tool.Send(DebugRequest(DEBUG_CMD_PING));
+    EXPECT_EQ(tool.Reply().size(), 16u);
+    EXPECT_FALSE(Profiler.paused);
+    EXPECT_TRUE(Profiler.enabled);
+    Profiler_Free();
+}
+
+TEST_F(DebugSessionTest, ARestartStartsTheFirstRoomOnceTheGameIsNotPaused) {
+    const int32_t order[] = {3, 1};
+    Room_SetRoomOrder(order, 2);
+    DebugTool tool(port);
+    ASSERT_TRUE(tool.LogIn());
+    tool.Send(DebugRequest(DEBUG_CMD_PAUSE));
+    tool.Send(DebugRequest(DEBUG_CMD_RESTART));
+    tool.Send(DebugRequest(DEBUG_CMD_PING));
+    EXPECT_EQ(tool.Reply().size(), 16u);
+    Debug_Update();
+    EXPECT_TRUE(Debugger.restartPending);  // held while paused
+    EXPECT_EQ(FrameLoop.pendingRoom, PENDING_ROOM_NONE);
+    tool.Send(DebugRequest(DEBUG_CMD_RESUME));
+    tool.Send(DebugRequest(DEBUG_CMD_PING));
+    EXPECT_EQ(tool.Reply().size(), 16u);
+    Debug_Update();
+    EXPECT_FALSE(Debugger.restartPending);
+    EXPECT_EQ(FrameLoop.pendingRoom, 3);
+    // A room change already under way is left as it is.
+    FrameLoop.pendingRoom = 1;
+    tool.Send(DebugRequest(DEBUG_CMD_RESTART));
+    tool.Send(DebugRequest(DEBUG_CMD_PING));
+    EXPECT_EQ(tool.Reply().size(), 16u);
+    Debug_Update();
+    EXPECT_FALSE(Debugger.restartPending);
+    EXPECT_EQ(FrameLoop.pendingRoom, 1);
+    FrameLoop.pendingRoom = PENDING_ROOM_NONE;
+    Room_FreeAll();
+}
+
+TEST_F(DebugSessionTest, AnErrorWhileAToolIsConnectedHoldsTheGameAndIsSentToTheTool) {
+    DebugTool tool(port);
+    ASSERT_TRUE(tool.LogIn());
+    // The resume is waiting when the error box holds the game: the box goes
+    // on once it is read, the ping after it answered by the box's own polls.
+    std::vector<uint8_t> both = DebugRequest(DEBUG_CMD_RESUME);
+    const std::vector<uint8_t> ping = DebugRequest(DEBUG_CMD_PING);
+    both.insert(both.end(), ping.begin(), ping.end());
+    tool.Send(both);  // one write: both are read by the same poll
+    ShowErrorWindowM("the sky fell");
+    EXPECT_FALSE(Debugger.paused);
+    tool.pollsServer = false;
+    EXPECT_EQ(tool.Receive(16, std::chrono::milliseconds(200)).size(), 16u);
+    tool.pollsServer = true;
+    tool.Send(DebugRequest(DEBUG_CMD_VM_STATE));
+    const std::vector<uint8_t> reply = tool.Reply();
+    const std::string text(reply.begin(), reply.end());
+    EXPECT_NE(text.find(std::string("the sky fell\0", 13)), std::string::npos);
 }
 
 TEST_F(DebugSessionTest, ThePollThreadAnswersWhileTheMainThreadIsHeld) {

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "engine/objrt/js_array.h"
 #include "engine/objrt/js_element_store.h"
+#include "engine/objrt/js_for_in.h"
+#include "engine/objrt/js_member_access.h"
 #include "engine/objrt/js_object.h"
 #include "engine/objrt/js_property.h"
 #include "engine/runtime/memory_manager.h"
@@ -65,8 +68,8 @@ TEST_F(ArrayTest, IndexNamesWriteElementsAndGrowTheLength) {
     // has a property of that name.
     JSRuntime.arrayPrototype->AddReal("20", 1, 7);
     EXPECT_EQ(At(a, "20").Kind(), VALUE_UNDEFINED);
-    // A digit name of 2^31 or more is an ordinary property.
-    JS_Put(a.pObj, L(RValue::Real(1)), "2147483648", true);
+    // A digit name past 2^32 - 2 is an ordinary property.
+    JS_Put(a.pObj, L(RValue::Real(1)), "4294967295", true);
     EXPECT_EQ(Length(a), 8);
 }
 
@@ -211,6 +214,60 @@ TEST_F(ArrayTest, WritesALittlePastTheEndStaySparse) {
     EXPECT_LT(JS_StoreCapacity(JS_ElementStore(b.pObj)), 400000u);
     EXPECT_EQ(At(b, "150000").val, -1);
     EXPECT_EQ(At(b, "199999").val, 199999);
+}
+
+// Every index up to 2^32 - 2 is an element, however far past the dense
+// part: it reads back by name and by number, grows the length, is listed
+// after the named properties, and goes with a cut of the length. Past it a
+// digit name is an ordinary property that reads back too.
+TEST_F(ArrayTest, IndicesAboveTwoToTheThirtyOneAreElements) {
+    RValue a = Literal({Str("first")});
+    JS_Put(a.pObj, L(RValue::Real(1)), "3000000000", true);
+    JS_Put(a.pObj, L(RValue::Real(2)), "2147483648", true);
+    EXPECT_EQ(Length(a), 3000000001.0);
+    EXPECT_EQ(At(a, "3000000000").val, 1);
+    EXPECT_EQ(At(a, "2147483648").val, 2);
+    EXPECT_EQ(At(a, "2999999999").Kind(), VALUE_UNSET);  // a hole
+    RValue byNumber;
+    EXPECT_EQ(JS_MemberGet(&a, L(RValue::Real(3000000000.0)), &byNumber), JS_OK);
+    EXPECT_EQ(byNumber.val, 1);
+    EXPECT_EQ(JS_MemberGet(&a, L(RValue::Int64(2147483648)), &byNumber), JS_OK);
+    EXPECT_EQ(byNumber.val, 2);
+
+    // Listed in index order after the named properties and the dense part,
+    // whose records past the old end were made undefined (written elements
+    // are not enumerable: the walk takes every key).
+    ForInIterator* loop = ForInIterator_New(a.pObj, 0, false, false);
+    std::string keys;
+    for (std::string key; ForInIterator_Next(loop, &key);) keys += key + ",";
+    ForInIterator_Free(loop);
+    EXPECT_EQ(keys, "length,0,1,2,3,4,5,6,7,2147483648,3000000000,");
+
+    // The last index makes the largest length.
+    JS_Put(a.pObj, L(RValue::Real(3)), "4294967294", true);
+    EXPECT_EQ(Length(a), 4294967295.0);
+    EXPECT_EQ(At(a, "4294967294").val, 3);
+
+    // Past it, a digit name and a number name an ordinary property.
+    JS_Put(a.pObj, L(RValue::Real(4)), "4294967295", true);
+    EXPECT_EQ(Length(a), 4294967295.0);
+    EXPECT_EQ(At(a, "4294967295").val, 4);
+    EXPECT_EQ(JS_MemberGet(&a, L(RValue::Real(4294967295.0)), &byNumber), JS_OK);
+    EXPECT_EQ(byNumber.val, 4);
+    EXPECT_EQ(JS_MemberPut(&a, L(RValue::Real(-1)), L(RValue::Real(5))), JS_OK);
+    EXPECT_EQ(JS_MemberGet(&a, L(RValue::Int32(-1)), &byNumber), JS_OK);
+    EXPECT_EQ(byNumber.val, 5);
+
+    // A shorter length cuts the far elements with the rest.
+    SetLength(a, 2500000000.0);
+    EXPECT_EQ(At(a, "3000000000").Kind(), VALUE_UNDEFINED);
+    EXPECT_EQ(At(a, "2147483648").val, 2);
+    SetLength(a, 4294967295.0);  // what was cut does not come back
+    EXPECT_EQ(At(a, "3000000000").Kind(), VALUE_UNSET);
+    EXPECT_EQ(At(a, "4294967294").Kind(), VALUE_UNSET);
+    SetLength(a, 1);
+    EXPECT_EQ(At(a, "2147483648").Kind(), VALUE_UNDEFINED);
+    EXPECT_EQ(Text(At(a, "0")), "first");
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "engine/objrt/js_element_store.h"
 #include "engine/objrt/js_lib_json.h"
 #include "engine/objrt/js_lib_date.h"
+#include "engine/script/global_object.h"
 #include "engine/script/vm/vm_frame.h"
 #include "engine/support/ds_handles.h"
 #include "engine/support/ds_map.h"
@@ -341,6 +342,60 @@ TEST_F(JsonTest, StringifyRefusesCyclesAndEndlessNesting) {
     EXPECT_NE(Stringify(chain(JS_JSON_MAX_DEPTH)), "RangeError");
     EXPECT_EQ(Stringify(chain(JS_JSON_MAX_DEPTH + 1)), "RangeError");
     EXPECT_EQ(Stringify(chain(200000)), "RangeError");
+}
+
+// Keys of parsed text take ids of their own: parsing many distinct keys
+// leaves the instance names (which size every instance's saved variables and
+// every call's locals) as they were, while the objects, their listing and
+// their text keep every key. An instance or the global object given such a
+// name still keeps it under an instance name.
+TEST_F(JsonTest, ParsedKeysCostTheGameNameTableNothing) {
+    Parse("[]");  // the runtime's own names of an Array
+    const int32_t names = Variable_InstanceNameCount();
+    std::string text = "{";
+    for (int i = 0; i < 5000; ++i) text += (i ? ",\"key" : "\"key") + std::to_string(i) + "\":" + std::to_string(i);
+    text += ",\"inner\":{\"key7\":\"seven\"}}";
+    const RValue parsed = Parse(text);
+    ASSERT_EQ(parsed.Kind(), VALUE_OBJECT);
+    EXPECT_EQ(Variable_InstanceNameCount(), names);
+    EXPECT_EQ(Own(parsed.pObj, "key0").val, 0);
+    EXPECT_EQ(Own(parsed.pObj, "key4999").val, 4999);
+    const RValue inner = Own(parsed.pObj, "inner");
+    ASSERT_EQ(inner.Kind(), VALUE_OBJECT);
+    EXPECT_EQ(Text(Own(inner.pObj, "key7")), "seven");
+
+    // The same keys again, and a member defined by name on a new object,
+    // find the ids the keys have.
+    const int32_t keys = Variable_KeyCount();
+    const RValue again = Parse(R"({"key3": 30, "key4999": true})");
+    EXPECT_EQ(Variable_KeyCount(), keys);
+    EXPECT_EQ(Own(again.pObj, "key3").val, 30);
+    ZKObjectBase* plain = JS_NewObject();
+    RValue descriptor = RValue::Real(12);
+    descriptor.flags = JS_ATTR_ALL;
+    JS_DefineOwnProperty(plain, "key12", &descriptor, false);
+    EXPECT_EQ(Own(plain, "key12").val, 12);
+    EXPECT_EQ(Variable_InstanceNameCount(), names);
+
+    // Listed and written back by name.
+    EXPECT_EQ(Stringify(Parse(R"({"key1": 1, "key2": [2]})")), R"({ "key1": 1.0, "key2": [ 2.0 ] })");
+
+    // The global object keeps the name under an instance slot of its own,
+    // named as the key; the parsed objects still read theirs.
+    ZKObjectBase* global = ZKObjectBase::Alloc(0, VALUE_UNSET, false);
+    g_pGlobal = global;
+    const int32_t slot = FindVariableSlot(global, "key7");
+    EXPECT_EQ(slot, -1);
+    global->AddReal("key7", 77, JS_ATTR_ALL);
+    const int32_t kept = FindVariableSlot(global, "key7");
+    EXPECT_EQ(kept, names);
+    EXPECT_EQ(Variable_InstanceNameCount(), names + 1);
+    EXPECT_STREQ(Variable_InstanceSlotName(kept), "key7");
+    EXPECT_EQ(Own(global, "key7").val, 77);
+    EXPECT_EQ(Own(parsed.pObj, "key7").val, 7);
+    EXPECT_EQ(Text(Own(inner.pObj, "key7")), "seven");
+    g_pGlobal = nullptr;
+    ZKObjectBase::Release(global);
 }
 
 TEST_F(JsonTest, TheJsonObject) {

@@ -456,6 +456,16 @@ TEST_F(VMObjectFormsTest, BadReferencesThrowUnlessTheSwitchIsOn) {
     }
 }
 
+TEST_F(VMObjectFormsTest, StoringAnUnsetValueIsAReferenceErrorAScriptCatches) {
+    // o.p = 4, then o.p = argument 0, then o.p read (o is argument 1).
+    const std::string store =
+        "push.d 4\nconv.d.v\npush.v v:-13:1\npop.v.v v:-9:100000\n"
+        "push.v v:-13:0\npush.v v:-13:1\npop.v.v v:-9:100000\n";
+    EXPECT_EQ(Run(store + "push.d 2\nconv.d.v", kUnset, kPlain),
+              "ReferenceError: Attempting to set variable <unknown variable> to an invalid value");
+    EXPECT_EQ(Run(store + "push.v v:-13:1\npush.v v:-9:100000", R(3), kPlain), "real 3");
+}
+
 TEST_F(VMObjectFormsTest, ACallThroughAValueConvertsItsThisToAnObject) {
     struct Case {
         Operand self;

@@ -42,6 +42,16 @@ TEST_F(ArrayTest, NegativeIndexWritesNothing) {
 
     v[-1];
     EXPECT_EQ(Errors(), "second index out of bounds request 0,-1 maximum size is 1");
+
+    // A value that is no array stays as it was: the refused write does not
+    // make it one first.
+    RValue hp = RValue::Real(5);
+    ArrayErrorInfo = {};
+    SetValueAtIndex(&hp, &one, -32001);  // row -1, column -1
+    EXPECT_TRUE(ArrayErrorInfo.failed);
+    EXPECT_EQ(ArrayErrorInfo.rowCount, 0);
+    EXPECT_EQ(hp.Kind(), VALUE_REAL);
+    EXPECT_EQ(hp.val, 5);
 }
 
 TEST_F(ArrayTest, CompiledWriteAtNegativeIndexRaisesAndGoesToScratch) {

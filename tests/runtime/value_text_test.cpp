@@ -96,6 +96,9 @@ TEST_F(ConversionTest, NumericConversions) {
     const RValue big = RValue::Real(1e30);
     EXPECT_EQ(ValueToInt32(&big), INT32_MIN);
     EXPECT_EQ(ValueToInt64(&big), INT64_MIN);
+    // NaN too, where the bytecode machine's conversion gives 0.
+    const RValue nan = RValue::Real(std::nan(""));
+    EXPECT_EQ(ValueToInt32(&nan), INT32_MIN);
     const RValue l = RValue::Int64(0x100000005LL);
     EXPECT_EQ(ValueToInt32(&l), 5);
     EXPECT_EQ(ValueToReal(&l), 4294967301.0);

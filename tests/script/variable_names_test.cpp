@@ -163,6 +163,37 @@ TEST_F(VariableNameTest, AddedNamesFillTheLowestEmptyItemsThenTheEnd) {
     }
 }
 
+// The map keeps its own copy of every instance name: thousands of short
+// names and two far longer than the rest stay readable side by side, the
+// map's name of a slot beyond the array included, until the registries are
+// freed.
+TEST_F(VariableNameTest, InstanceNamesOfEveryLengthStayFoundAmongThousands) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        InitVariableNames(0, 0);
+        const std::string longName(40000, 'w');
+        const std::string beyond = std::string(30000, 'b').append("_beyond");
+        std::vector<std::string> names;
+        for (int i = 0; i < 6000; ++i) {
+            names.push_back(std::string("name_").append(std::to_string(i)));
+            if (i == 2500) names.push_back(longName);
+        }
+        for (size_t i = 0; i < names.size(); ++i) {
+            ASSERT_EQ(GetOrAddVariableSlot(nullptr, names[i].c_str()), static_cast<int32_t>(i));
+            if (i == 3000) AddVariableName(beyond.c_str(), VARIABLE_SCOPE_INSTANCE, 10000000);
+        }
+        for (size_t i = 0; i < names.size(); ++i)
+            ASSERT_EQ(FindInstanceVariableSlot(names[i].c_str()), static_cast<int32_t>(i)) << i;
+        EXPECT_EQ(FindInstanceVariableSlot(beyond.c_str()), 10000000);
+        const char* mapped = Variable_InstanceSlotName(10000000);
+        ASSERT_NE(mapped, nullptr);
+        EXPECT_EQ(mapped, beyond);
+        Variable_FreeAll();
+        EXPECT_EQ(FindInstanceVariableSlot(longName.c_str()), -1);
+        EXPECT_EQ(FindInstanceVariableSlot("name_0"), -1);
+    }
+}
+
 ChunkImage LocalsImage() {
     vtwriter::FunctionsDesc f;
     f.functions.push_back({"show_debug_message", {}});

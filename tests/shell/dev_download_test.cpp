@@ -7,6 +7,7 @@
 #include <zip.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -74,7 +75,7 @@ protected:
         int32_t state = kDownloadSetup;
         for (int guard = 0; guard < 5000; ++guard) {
             const int32_t next = DevDownload_Step(state);
-            if (next == kDownloadWaiting && state == kDownloadWaiting)
+            if (next == state && (state == kDownloadWaiting || state == kDownloadUnpack))
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             if (next != state) states.push_back(next);
             state = next;
@@ -193,6 +194,53 @@ TEST_F(DevDownloadTest, AHostOrPortThatWouldChangeTheAddressIsRefused) {
         EXPECT_EQ(DevDownload.request, 0);
         EXPECT_NE(DevDownload.panel.message.find("Bad host or port"), std::string::npos);
     }
+}
+
+// The package unpacks on a worker while the ticks go on: the tick that
+// starts it returns at once, later ticks (frames of a virtual clock) find
+// it running until one finds it done and takes the game. Every file lands
+// whole, with no copy left beside it.
+TEST_F(DevDownloadTest, AnArchiveOfManyFilesUnpacksWhileTheTicksGoOn) {
+    Entries entries{{"assets/game.ios", "game bytes"}};
+    for (int i = 0; i < 500; ++i) entries.push_back({"assets/f" + std::to_string(i) + ".txt", std::to_string(i)});
+    areas.save.Write("made.zip", ZipOf(areas.bundle, entries));
+    DevDownload_Reset(areas.save.File("made.zip"));
+    VirtualClock& clock = UseClock<VirtualClock>();
+    const int64_t start = Timing_Time();
+    EXPECT_EQ(DevDownload_Step(kDownloadUnpack), kDownloadUnpack);
+    int ticks = 1;
+    int32_t state = kDownloadUnpack;
+    for (; state == kDownloadUnpack && ticks < 100000; ++ticks) {
+        clock.SleepMicros(16667);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        state = DevDownload_Step(state);
+    }
+    EXPECT_EQ(state, kDownloadGameFound);
+    // At least one tick between the starting one and the taking one found
+    // the worker still at it: an unpacking done inside a tick has none.
+    EXPECT_GE(ticks, 3);
+    EXPECT_EQ(Timing_Time() - start, int64_t{16667} * (ticks - 1));
+    EXPECT_EQ(DevDownload.gamePath, areas.save.File("game/assets/game.ios"));
+    EXPECT_FALSE(DevDownload.unpack);
+    for (int i = 0; i < 500; i += 7) EXPECT_EQ(areas.save.Read("game/assets/f" + std::to_string(i) + ".txt"), std::to_string(i));
+    int copies = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(areas.save.Path()))
+        copies += SaveArea_IsPartialWrite(entry.path().filename().c_str()) ? 1 : 0;
+    EXPECT_EQ(copies, 0);
+}
+
+// A restart during the unpacking waits for it and drops its result.
+TEST_F(DevDownloadTest, ARestartDuringTheUnpackingWaitsForIt) {
+    areas.save.Write("made.zip", ZipOf(areas.bundle, {{"assets/game.ios", "game bytes"}}));
+    DevDownload_Reset(areas.save.File("made.zip"));
+    EXPECT_EQ(DevDownload_Step(kDownloadUnpack), kDownloadUnpack);
+    DevDownload_Restart();
+    for (int guard = 0; guard < 100000 && DevDownload.unpack; ++guard) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        EXPECT_EQ(DevDownload_Step(kDownloadSetup), kDownloadSetup);
+    }
+    EXPECT_FALSE(DevDownload.unpack);
+    EXPECT_TRUE(DevDownload.gamePath.empty());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/net/debugger_hooks.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/header_flags.h"
 #include "engine/runtime/rvalue.h"
@@ -53,6 +54,26 @@ TEST(PauseEvent, PausedOnExactlyOneStepAfterTheFocusIsLost) {
     Shell_HandleEvent(gained);
     OSFunctions_Tick();
     EXPECT_FALSE(OSFunctions.paused);
+    OSFunctions_Reset();
+    WindowDelegate_Reset();
+}
+
+TEST(PauseEvent, AFocusLossWhileADebuggerIsConnectedPausesNothing) {
+    OSFunctions_Reset();
+    WindowDelegate_Reset();
+    Debugger.connected = true;
+    VideoEvent lost;
+    lost.kind = VideoEventKind::FocusLost;
+    Shell_HandleEvent(lost);
+    // The window is unfocused all the same.
+    EXPECT_TRUE(WindowDelegate.focusLost);
+    EXPECT_EQ(Capture(OSFunctions_Tick), "");
+    EXPECT_FALSE(OSFunctions.paused);
+    // The tool gone, a focus loss pauses again.
+    Debugger.connected = false;
+    Shell_HandleEvent(lost);
+    EXPECT_EQ(Capture(OSFunctions_Tick), "Pause event has been registered for this frame\n");
+    EXPECT_TRUE(OSFunctions.paused);
     OSFunctions_Reset();
     WindowDelegate_Reset();
 }

@@ -4,7 +4,10 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -14,6 +17,7 @@
 #include "engine/runtime/memory_manager.h"
 #include "engine/support/ini_file.h"
 #include "engine/support/load_save_stream.h"
+#include "engine/support/save_area.h"
 #include "engine/support/zip_unzip.h"
 #include "tests/common/console_capture.h"
 #include "tests/common/file_areas.h"
@@ -473,6 +477,25 @@ TEST_F(FileStreams, ZipArchivesThatWouldMakeTooManyFoldersAreRefusedWhole) {
     WriteZip(SavePath("fine.zip"), {{fine + "a", "1"}});
     EXPECT_EQ(Command_ZipUnzip("fine.zip", "fine"), 1);
     EXPECT_EQ(areas.save.Read("fine/" + fine + "a"), "1");
+}
+
+// Entries are written as copies beside their files and put in place
+// together: a file the archive names again gets the new bytes, every file
+// is readable by others (0644), and no copy is left anywhere.
+TEST_F(FileStreams, ZipEntriesReplaceTheirFilesAndLeaveNoCopies) {
+    areas.save.Write("out/a.txt", "old");
+    WriteZip(SavePath("pack.zip"), {{"a.txt", "new"}, {"d/b.txt", "B"}, {"d/e/c.txt", "C"}});
+    EXPECT_EQ(Command_ZipUnzip("pack.zip", "out"), 3);
+    EXPECT_EQ(areas.save.Read("out/a.txt"), "new");
+    EXPECT_EQ(areas.save.Read("out/d/b.txt"), "B");
+    EXPECT_EQ(areas.save.Read("out/d/e/c.txt"), "C");
+    struct stat st;
+    ASSERT_EQ(stat(SavePath("out/d/e/c.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    int copies = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(areas.save.Path()))
+        copies += SaveArea_IsPartialWrite(entry.path().filename().c_str()) ? 1 : 0;
+    EXPECT_EQ(copies, 0);
 }
 
 }  // namespace

@@ -31,16 +31,6 @@ bool FixedSlotReference(uint32_t ref) {
            !(ref & VM_REF_CLEAR_FLAG);
 }
 
-// Counts one step at a branch, call or return; false (with the error
-// raised) once the limit is passed.
-inline bool FastStep(VMFrame* f) {
-    if (VMState.stepLimit > 0 && ++f->steps > VMState.stepLimit) {
-        VMRuntimeError(f, "Bytecode stopped after %lld steps", static_cast<long long>(VMState.stepLimit));
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 uint8_t VM_ChooseFastOp(uint32_t w, const uint8_t* operand) {
@@ -126,11 +116,9 @@ uint8_t* VM_Dispatch(VMFrame* f, uint8_t* sp) {
 
     const uint8_t* code;
     int32_t length;
-    VMHandler* handlers;
     const uint8_t* fast;
     const int32_t* offsetMap;
     intptr_t pc;  // pointer-wide: it indexes the code and the forms as it is
-    int32_t i;
     uint32_t word;
     RValue* localSlots;
     int32_t localCount;
@@ -142,14 +130,13 @@ uint8_t* VM_Dispatch(VMFrame* f, uint8_t* sp) {
     if (VMState.stepLimit > 0) {              \
         f->current = static_cast<int32_t>(from); \
         f->pc = static_cast<int32_t>(pc);     \
-        f->next = offsetMap[pc >> 2]; \
-        if (!FastStep(f)) return sp;          \
+        f->next = offsetMap[pc >> 2];         \
+        if (!VM_CountStep(f)) return sp;      \
     }
 
 reload:
     code = f->code;
     length = f->length;
-    handlers = f->handlers;
     fast = f->fastOps;
     offsetMap = f->offsetMap;
     pc = f->pc;
@@ -161,27 +148,9 @@ reload:
     if (pc >= length) goto end;
     VM_NEXT();
 
-general : {
-    // The handler: the position goes through the frame, which the handler
-    // may change (a branch, a call, a return).
-    i = offsetMap[pc >> 2];
-    word = VM_ReadWord(code + pc);
-    const int32_t after = pc + VM_InstructionLength(word);
-    f->current = pc;
-    f->pc = after;
-    f->next = i + 1;
-    sp = handlers[i](word, sp, code + pc + 4, f);
-    if (f->stopped) return sp;
-    if (VMState.unwinding) {
-        if (VMState.catchFrame != f) {
-            f->leaving = true;
-            return sp;
-        }
-        sp = VM_DeliverException(f, sp);
-    }
-    if (f->pc != after && !FastStep(f)) return sp;
+general:
+    if (!VM_RunHandler(f, sp, static_cast<int32_t>(pc), offsetMap[pc >> 2])) return sp;
     goto reload;
-}
 
 push8:
     sp -= 8;
@@ -395,18 +364,7 @@ branchIf : {
 #undef VM_NEXT
 
 end:
-    f->pc = pc;
-    if (f->callDepth == 0) {
-        // The outermost code ran off its end: the top of its stack is its result.
-        VM_KeepTopAsResult(f, f->length, sp);
-        return f->stackBottom;
-    }
-    VM_ReleaseEntries(f, f->length, sp, false);
-    // A called script ran off its end: it returns the number 0.
-    sp = VMReturnFromCall(f);
-    {
-        RValue zero = RValue::Real(0);
-        sp = VM_PushValue(sp, &zero);
-    }
+    f->pc = static_cast<int32_t>(pc);
+    if (VM_RunOffEnd(f, sp)) return sp;
     goto reload;
 }

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "engine/script/vm/vm_frame.h"
+#include "engine/script/vm/vm_stack.h"
 
 enum VMFastOp : uint8_t {
     VM_FAST_NONE = 0,
@@ -108,3 +109,57 @@ uint8_t* VM_Dispatch(VMFrame* f, uint8_t* sp);
 
 // A thrown exception reached this frame's try handler (vm_execute.cpp).
 uint8_t* VM_DeliverException(VMFrame* f, uint8_t* sp);
+
+// The steps below are shared by the dispatch loop and the debug run
+// (vm_debug_run.h), so both run an instruction, count a step and end a code
+// alike.
+
+// Counts one step at a branch, call or return; false (with the error
+// raised) once the limit is passed.
+inline bool VM_CountStep(VMFrame* f) {
+    if (VMState.stepLimit > 0 && ++f->steps > VMState.stepLimit) {
+        VMRuntimeError(f, "Bytecode stopped after %lld steps", static_cast<long long>(VMState.stepLimit));
+        return false;
+    }
+    return true;
+}
+
+// Runs the instruction at byte offset pc (instruction index i) through its
+// handler. The position goes through the frame, which the handler may change
+// (a branch, a call, a return); a change of flow counts a step. False when
+// the frame's code must stop: an error, or a thrown exception on its way to
+// a frame further out.
+inline bool VM_RunHandler(VMFrame* f, uint8_t*& sp, int32_t pc, int32_t i) {
+    const uint32_t word = VM_ReadWord(f->code + pc);
+    const int32_t after = pc + VM_InstructionLength(word);
+    f->current = pc;
+    f->pc = after;
+    f->next = i + 1;
+    sp = f->handlers[i](word, sp, f->code + pc + 4, f);
+    if (f->stopped) return false;
+    if (VMState.unwinding) {
+        if (VMState.catchFrame != f) {
+            f->leaving = true;
+            return false;
+        }
+        sp = VM_DeliverException(f, sp);
+    }
+    return f->pc == after || VM_CountStep(f);
+}
+
+// The running code ran off its end (the frame's program counter is at its
+// length). The outermost code: the top of its stack becomes the result,
+// sp is the empty stack and the answer is true. A called script: it returns
+// the number 0 to its caller, which goes on (false).
+inline bool VM_RunOffEnd(VMFrame* f, uint8_t*& sp) {
+    if (f->callDepth == 0) {
+        VM_KeepTopAsResult(f, f->length, sp);
+        sp = f->stackBottom;
+        return true;
+    }
+    VM_ReleaseEntries(f, f->length, sp, false);
+    sp = VMReturnFromCall(f);
+    RValue zero = RValue::Real(0);
+    sp = VM_PushValue(sp, &zero);
+    return false;
+}

@@ -16,6 +16,7 @@
 #include "engine/script/code.h"
 #include "engine/script/scripts.h"
 #include "engine/script/source_lines.h"
+#include "engine/script/vm/vm_debug_run.h"
 #include "engine/script/vm/vm_dispatch.h"
 #include "engine/script/vm/vm_handlers.h"
 #include "engine/script/vm/vm_stack.h"
@@ -333,7 +334,8 @@ bool VMExecute(CCode* code, CInstance* self, CInstance* other, RValue* result, Z
     }
     StackTrace_Push(&f.trace, code->m_pName);
 
-    uint8_t* sp = VM_Dispatch(&f, f.stackBottom);
+    // One test per run: the debug run only while a tool holds breakpoints or a step.
+    uint8_t* sp = VMDebug.on ? VMRunDebug(&f, f.stackBottom) : VM_Dispatch(&f, f.stackBottom);
     // An error stops the frame wherever it was: unwind every call.
     if (f.stopped || f.leaving) ReleaseStoppedStacks(&f, sp);
     CloseWiths(&f, 0);

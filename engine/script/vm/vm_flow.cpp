@@ -222,7 +222,11 @@ uint8_t* VM_PushWith(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) {
         }
         OpenWith(f);
         f->other = f->self;
-        f->self = static_cast<CInstance*>(value.pObj);
+        // Self may be any object of the runtime. The frame keeps it where it
+        // keeps instances, not converted (it is no instance, and a downcast
+        // would claim it is); what reads an instance's fields of self tests
+        // the object's kind first.
+        f->self = reinterpret_cast<CInstance*>(value.pObj);
         return sp;
     }
     const int32_t target = VM_Get<int32_t>(sp);

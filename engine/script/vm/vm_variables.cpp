@@ -63,9 +63,12 @@ const char* NameOf(const VMFrame* f, const Reference& r) {
     const char* name = GetVariableOrBuiltinName(CodeName(f), r.target, r.id);
     return name ? name : "<unknown>";
 }
-// The target messages name: self's object for -1.
+// The target messages name: for -1 self's object index when self is an
+// instance (a with block over a script object makes self no instance).
 int32_t NamedTarget(const VMFrame* f, int32_t target) {
-    return target == -1 && f->self ? f->self->i_objindex : target;
+    const auto* self = reinterpret_cast<const ZKObjectBase*>(f->self);
+    if (target != -1 || !self || self->m_ObjectKind != OBJECT_KIND_INSTANCE) return target;
+    return f->self->i_objindex;
 }
 
 // Member access of the object runtime: on while it is switched on.
@@ -291,7 +294,14 @@ void StoreValue(VMFrame* f, Reference& r, RValue* value, uint32_t ref) {
         return;
     }
     if (ScriptObjects.on && value->Kind() == VALUE_UNSET) {
-        VMRuntimeError(f, "Attempting to set variable %s to an invalid value", NameOf(f, r));
+        // A ReferenceError a script's try can catch; nothing is stored.
+        char text[512];
+        std::snprintf(text, sizeof text, "Attempting to set variable %s to an invalid value", NameOf(f, r));
+        if (ScriptObjects.throwError) {
+            ScriptObjects.throwError(true, text);
+        } else {
+            VMRuntimeError(f, "%s", text);
+        }
         return;
     }
     ArrayErrorInfo.failed = false;

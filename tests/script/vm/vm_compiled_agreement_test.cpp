@@ -134,7 +134,10 @@ enum class Domain {
     kTexts,
     kNumbersOrTexts,
     kAny,
-    kIndex,  // numbers, the first a whole index from 0 (compiled code checks its own)
+    // Numbers but NaN, which each form converts to int32 by a rule of its
+    // own (0 in the bytecode machine, the most negative int32 in compiled
+    // code and the built-ins), kept apart on purpose.
+    kNumbersNotNaN,
     kReals,
 };
 
@@ -185,6 +188,12 @@ std::vector<Program> Programs() {
                  [](CInstance*, CInstance*, RValue* a) { return a[0] * a[1]; }, Domain::kNumbers});
     p.push_back({"div", a0 + a1 + "div.v.v\nreturn.v",
                  [](CInstance*, CInstance*, RValue* a) { return a[0] / a[1]; }, Domain::kNumbers});
+    // int32 division: a0 / a1 in 32 bits; by zero an error in both forms.
+    p.push_back({"int32 div", a0 + "conv.v.i\n" + a1 + "conv.v.i\ndiv.i.i\nreturn.i",
+                 [](CInstance*, CInstance*, RValue* a) {
+                     return RValue::Int32(ValueToInt32(&a[0])) / RValue::Int32(ValueToInt32(&a[1]));
+                 },
+                 Domain::kNumbersNotNaN});
     // A compound assignment to an instance variable: hp = a0; hp += a1.
     p.push_back({"compound", a0 + "pop.v.v v:-1:100000\npush.v v:-1:100000\n" + a1 +
                                  "add.v.v\npop.v.v v:-1:100000\npush.v v:-1:100000\nreturn.v",
@@ -322,15 +331,17 @@ std::vector<Program> Programs() {
                      Var(self, g_list, 0) = a[1];
                      return Var(self, g_list, 2).Get() + Var(self, g_list, 0).Get();
                  }});
-    // An index from the arguments: list[a0] = a1, read back.
-    p.push_back({"array index", a1 + a0 + "conv.v.i\npop.v.v v:-1:100001[]\n" + a0 +
-                                    "conv.v.i\npush.v v:-1:100001[]\nreturn.v",
+    // An index from the arguments, any number: list[a0] = a1, read back. A
+    // negative index (from past int32 too) writes nothing and is the bytecode
+    // machine's out-of-range error in both forms.
+    p.push_back({"any index", a1 + a0 + "conv.v.i\npop.v.v v:-1:100001[]\n" + a0 +
+                                  "conv.v.i\npush.v v:-1:100001[]\nreturn.v",
                  [](CInstance* self, CInstance*, RValue* a) {
                      const int32_t index = ValueToInt32(&a[0]);
                      Var(self, g_list, index) = a[1];
                      return Var(self, g_list, index).Get();
                  },
-                 Domain::kIndex});
+                 Domain::kNumbersNotNaN});
     return p;
 }
 
@@ -339,14 +350,12 @@ bool InDomain(Domain d, const std::pair<RValue, RValue>& args) {
     const bool texts = args.first.Kind() == VALUE_STRING && args.second.Kind() == VALUE_STRING;
     switch (d) {
         case Domain::kNumbers: return numbers;
+        case Domain::kNumbersNotNaN:
+            return numbers && !std::isnan(ValueToReal(&args.first)) && !std::isnan(ValueToReal(&args.second));
         case Domain::kReals: return args.first.Kind() == VALUE_REAL && args.second.Kind() == VALUE_REAL;
         case Domain::kTexts: return texts;
         case Domain::kNumbersOrTexts: return numbers || texts;
         case Domain::kAny: return true;
-        case Domain::kIndex: {
-            const double i = numbers ? ValueToReal(&args.first) : -1;
-            return i >= 0 && i < 1000 && i == std::floor(i);
-        }
     }
     return false;
 }

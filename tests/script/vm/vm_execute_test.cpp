@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/runtime/rvalue.h"
 #include "engine/script/code.h"
@@ -221,24 +222,21 @@ protected:
         VMTables = m_savedTables;
         vttest::CompiledGameTest::TearDown();
     }
-    // Gives script index the bytecode, with a debug entry per line of it.
+    // Gives script index the bytecode; its k-th instruction lies on source
+    // line k + 1.
     void Give(int index, const std::string& text, const char* name) {
         std::string error;
         std::unique_ptr<VMWriteBuffer> buffer = VM_Assemble(text, &error, 2);
         ASSERT_TRUE(buffer) << error;
-        auto debug = std::make_unique<VMWriteBuffer>();
-        // Statement k starts at the k-th instruction word and lies on source line k + 1.
-        int32_t offset = 0;
-        int32_t position = 0;
-        for (int32_t k = 0; offset < buffer->m_length; ++k) {
-            debug->WriteWord(static_cast<uint32_t>(offset));
-            debug->WriteWord(static_cast<uint32_t>(position));
-            offset += VM_InstructionLength(VM_ReadWord(buffer->m_pCode + offset));
-            position += 2;
-        }
+        std::vector<int32_t> lines;
+        for (int32_t offset = 0; offset < buffer->m_length;
+             offset += VM_InstructionLength(VM_ReadWord(buffer->m_pCode + offset)))
+            lines.push_back(static_cast<int32_t>(lines.size()) + 1);
+        std::unique_ptr<VMWriteBuffer> debug = VM_StatementEntries(*buffer, lines);
+        ASSERT_TRUE(debug);
         auto& code = codes.emplace_back(std::make_unique<CCode>(-1, 0));
         code->m_pName = name;
-        code->m_pSource = "a\nb\nc\nd\ne\nf\ng\n";
+        code->m_pSource = VM_LINED_SOURCE;
         code->m_pVMBuffer = buffer.release();
         code->m_pVMDebug = debug.release();
         Script_Get(index)->m_pCode = code.get();

@@ -271,6 +271,7 @@ TEST_F(VMInstructionTest, ReadsAndStoresThatFailNameTheVariable) {
         {"push.i -1\nbreak.e #-1", "Array index must be positive"},
         {"push.i -5\npushwith @end\nend: popwith @end", "Cannot use global in with statement"},
         {"push.i -7\npushwith @end\nend: popwith @end", "Cannot use local in with statement"},
+        {"push.d 1\npop.v.d v:-13:5", "Unable to find any instance for argument scope '5 / 0'"},
     };
     for (const Case& c : cases) {
         bool ok = true;
@@ -279,6 +280,16 @@ TEST_F(VMInstructionTest, ReadsAndStoresThatFailNameTheVariable) {
         EXPECT_EQ(Errors(), c.error) << c.code;
         RuntimeError_ClearRecorded();
     }
+}
+
+// Swap mode moves value entries only; typed entries stay where they are.
+TEST_F(VMInstructionTest, DupSwapOfTypedEntriesIsAnError) {
+    bool ok = false;
+    EXPECT_EQ(Text(Run("push.i 1\npush.i 2\ndup.i #0x0111\nreturn.i", &ok)), "int32 2");
+    EXPECT_EQ(Errors(), "Argument type 2 currently unhandled by DoDup swap mode");
+    RuntimeError_ClearRecorded();
+    EXPECT_EQ(Text(Run("push.d 1\npush.d 2\ndup.d #0x0111\nreturn.d", &ok)), "real 2");
+    EXPECT_EQ(Errors(), "Argument type 0 currently unhandled by DoDup swap mode");
 }
 
 TEST_F(VMInstructionTest, PushBuiltinPastTheLastVariableIsAnError) {

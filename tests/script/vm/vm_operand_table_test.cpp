@@ -13,6 +13,8 @@
 #include <string>
 
 #include "engine/builtins/common/builtin_families.h"
+#include "engine/runtime/object_base.h"
+#include "engine/runtime/ref_array.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/string_values.h"
 #include "engine/script/builtin_variables.h"
@@ -158,6 +160,26 @@ TEST_F(VMOperandTableTest, TypedInt64ComparisonsAreExact) {
     EXPECT_EQ(Run("push.i -2\npush.l 9223372036854775807\ncompare.l.i le\nreturn.b"), "bool 1");
 }
 
+// Arrays and objects compare by their addresses: an array is never equal to
+// an object, and is equal to itself.
+TEST_F(VMOperandTableTest, ArraysAndObjectsCompareByAddress) {
+    RValue array;
+    const RValue one = Real(1);
+    SetValueAtIndex(&array, &one, 0);
+    ASSERT_EQ(array.Kind(), VALUE_ARRAY);
+    ZKObjectBase* object = ZKObjectBase::Alloc(0, VALUE_UNSET, false);
+    RValue objectValue;
+    objectValue.kind = VALUE_OBJECT;
+    objectValue.pObj = object;
+    EXPECT_EQ(Run(Compare("ne"), array, objectValue), "bool 1");
+    EXPECT_EQ(Run(Compare("eq"), array, objectValue), "bool 0");
+    EXPECT_EQ(Run(Compare("eq"), array, array), "bool 1");
+    EXPECT_EQ(Run(Compare("eq"), objectValue, objectValue), "bool 1");
+    objectValue.SetCleared();
+    ZKObjectBase::Release(object);
+    array.ReleaseAndClear();
+}
+
 TEST_F(VMOperandTableTest, CompareKindZeroRunsAndIsFalse) {
     EXPECT_EQ(Run("push.i 1\npush.i 1\ncompare.i.i\nreturn.b"), "bool 0");
     EXPECT_EQ(Run("push.v v:-13:0\npush.v v:-13:1\ncompare.v.v\nreturn.b", Str("a"), Real(1)), "bool 0");
@@ -189,8 +211,10 @@ TEST_F(VMOperandTableTest, ConversionsOverEveryOperandKind) {
         {"v", NaN(), "real nan"},
         {"v", Str("x"), "\"x\""},
         {"v", Undef(), "bool 0"},
-        // To int32 and int64.
+        // To int32 and int64. NaN becomes int32 0 through int64 here, where
+        // compiled code's conversion gives the most negative int32.
         {"i", Real(-2.7), "int32 -2"},
+        {"i", NaN(), "int32 0"},
         {"i", I64(4294967297), "int32 1"},
         {"l", Str("123"), "int64 123"},
         {"l", Bool(true), "int64 1"},
