@@ -4,6 +4,7 @@
 
 #include "engine/runtime/gc_context.h"
 #include "engine/runtime/object_base.h"
+#include "engine/script/global_object.h"
 #include "engine/script/variable_names.h"
 
 namespace {
@@ -21,7 +22,7 @@ void Keep(JSNameSlot* n, int32_t slot) {
 }  // namespace
 
 bool JS_NameSlotsServe(const ZKObjectBase* o) {
-    return o->m_ObjectKind == OBJECT_KIND_PLAIN && !o->m_Slots;
+    return o->m_ObjectKind == OBJECT_KIND_PLAIN && !o->m_Slots && o != g_pGlobal;
 }
 
 int32_t JS_NameSlot(JSNameSlot* n, ZKObjectBase* o) {

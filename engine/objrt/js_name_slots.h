@@ -4,7 +4,8 @@
 // name's slot is looked up by name once and kept while the names' epoch
 // (Variable_NamesEpoch) is unchanged; after a reset of the names (a new
 // game, a test) the next use looks the name up again. The slots are those
-// of plain objects without a slot array, the only objects they are used on.
+// of plain objects without a slot array (but the global object), the only
+// objects they are used on.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +22,7 @@ struct JSNameSlot {
 };
 
 // Whether the kept slots serve the object: a plain object without a slot
-// array.
+// array, other than the global object.
 bool JS_NameSlotsServe(const ZKObjectBase* object);
 // The name's slot, added to the names when new.
 int32_t JS_NameSlot(JSNameSlot* name, ZKObjectBase* object);
