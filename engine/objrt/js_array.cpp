@@ -8,6 +8,7 @@
 #include "engine/objrt/js_call.h"
 #include "engine/objrt/js_convert.h"
 #include "engine/objrt/js_error.h"
+#include "engine/objrt/js_name_slots.h"
 #include "engine/objrt/js_object.h"
 #include "engine/objrt/js_runtime.h"
 #include "engine/runtime/gc_context.h"
@@ -57,6 +58,17 @@ ZKObjectBase* ArrayStore(ZKObjectBase* o) {
     return IsArray(o) ? JS_ElementStore(o) : nullptr;
 }
 
+// Every new Array writes these two names.
+JSNameSlot g_length{"length"};
+JSNameSlot g_constructor{"constructor"};
+
+RValue ObjectValue(ZKObjectBase* o) {
+    RValue v;
+    v.pObj = o;
+    v.kind = VALUE_OBJECT;
+    return v;
+}
+
 }  // namespace
 
 ZKObjectBase* JS_NewArray(RValue* result, uint32_t capacity) {
@@ -68,13 +80,13 @@ ZKObjectBase* JS_NewArray(RValue* result, uint32_t capacity) {
     a->m_DefineOwnPropertyHook = reinterpret_cast<void*>(&JS_ArrayDefineOwnProperty);
     GCContext_Push(a);
     if (!JSRuntime.arrayLength) JSRuntime.arrayLength = JS_CreateNativeAccessor(JS_ArrayLengthGetter, JS_ArrayLengthSetter);
-    a->AddObject("length", JSRuntime.arrayLength, JS_ATTR_CONFIGURABLE | JS_ATTR_WRITABLE);
+    const RValue length = ObjectValue(JSRuntime.arrayLength);
+    JS_AddOwnBySlot(a, &g_length, &length, JS_ATTR_CONFIGURABLE | JS_ATTR_WRITABLE);
     ZKObjectBase* holder = ZKObjectBase::Alloc(Object_NewSlotCount(), VALUE_UNSET, false);
     holder->m_Prototype = JSRuntime.objectPrototype;
     JS_SetDefaultHooks(holder);
-    GCContext_Push(holder);
-    holder->AddObject("constructor", a, JS_ATTR_CONFIGURABLE | JS_ATTR_WRITABLE);
-    GCContext_Pop();
+    const RValue array = ObjectValue(a);
+    JS_AddOwnBySlot(holder, &g_constructor, &array, JS_ATTR_CONFIGURABLE | JS_ATTR_WRITABLE);
     JS_SetObjectValue(JS_PrototypeSlot(a), holder);
     ZKObjectBase* store = JS_NewElementStore(capacity, VALUE_UNSET);
     JS_SetObjectValue(JS_ElementSlot(a), store);

@@ -137,9 +137,20 @@ bool JS_StoreWrite(ZKObjectBase* s, uint32_t index, const RValue* value, uint32_
     return true;
 }
 
+void JS_StorePlace(ZKObjectBase* s, uint32_t index, RValue* value, uint32_t attributes) {
+    RValue* cell = &s->m_Slots[index];
+    CountWrite(s);
+    cell->ReleaseAndClear();
+    // The record moves whole: its references move with it.
+    cell->v64 = value->v64;
+    cell->kind = value->kind;
+    cell->flags = attributes;
+    value->SetCleared();
+}
+
 bool JS_ArraySetElement(ZKObjectBase* s, uint32_t index, const RValue* value) {
     const uint32_t length = JS_StoreLength(s);
-    if (!JS_StoreWrite(s, index, value, 6u)) return false;
+    if (!JS_StoreWrite(s, index, value, JS_ELEMENT_ATTRIBUTES)) return false;
     if (index >= length) {
         // Holes between the old end and the new element read as undefined,
         // where they have records; beyond the dense part they stay absent.

@@ -44,6 +44,15 @@ RValue* JS_StoreCell(ZKObjectBase* store, uint32_t index);
 // growing the store but not the length. False, with a RangeError thrown,
 // when memory cannot be had or the index is past the last element index.
 bool JS_StoreWrite(ZKObjectBase* store, uint32_t index, const RValue* value, uint32_t attributes);
+// The attributes of an element an Array write stores: configurable and
+// writable.
+constexpr uint32_t JS_ELEMENT_ATTRIBUTES = 6u;
+
+// Moves value (left cleared) into record index of the store's dense part
+// (below its capacity; the old record released), with the attributes: one
+// write, as JS_StoreWrite counts it, without a copy. The length is left
+// alone.
+void JS_StorePlace(ZKObjectBase* store, uint32_t index, RValue* value, uint32_t attributes);
 // The array element write: grows the store, fills unset records between the
 // old length and the index with undefined (in the dense part), extends the
 // length, and stores the value with attributes 6.

@@ -16,6 +16,7 @@
 #include "engine/objrt/js_element_store.h"
 #include "engine/objrt/js_error.h"
 #include "engine/objrt/js_lib_string_text.h"
+#include "engine/objrt/js_name_slots.h"
 #include "engine/objrt/js_object.h"
 #include "engine/objrt/js_property.h"
 #include "engine/objrt/js_runtime.h"
@@ -75,9 +76,15 @@ void PrintExecError(int code, JSExecErrorText text) {
 }
 
 
+// The names every exec reads and writes on its RegExp and its result.
+JSNameSlot g_global{"global"};
+JSNameSlot g_lastIndex{"lastIndex"};
+JSNameSlot g_index{"index"};
+JSNameSlot g_input{"input"};
+
 void PutLastIndex(ZKObjectBase* r, double value, bool throwFlag) {
     const RValue v = RValue::Real(value);
-    JS_Put(r, &v, "lastIndex", throwFlag);
+    JS_PutKnown(r, &v, &g_lastIndex, throwFlag);
 }
 
 bool IsRegExpSelf(CInstance* self) {
@@ -98,12 +105,14 @@ bool SubjectOf(int argc, RValue* args, RValue* out) {
 // Where exec starts: "lastIndex" when the RegExp is global, else 0. False
 // when a read threw.
 bool ExecStart(ZKObjectBase* r, int32_t* start) {
-    bool global = false;
-    if (!JS_RegExpFlag(r, "global", &global)) return false;
+    RValue flag;
+    if (JS_GetKnown(r, &flag, &g_global) == JS_UNWINDING) return false;
+    // RegExp.prototype, and a RegExp made some other way, may lack it.
+    const bool global = flag.Kind() != VALUE_UNSET && JS_ToBoolean(&flag);
     *start = 0;
     if (!global) return true;
     RValue last;
-    if (JS_Get(r, &last, "lastIndex") == JS_UNWINDING) return false;
+    if (JS_GetKnown(r, &last, &g_lastIndex) == JS_UNWINDING) return false;
     *start = last.Kind() == VALUE_UNSET ? 0 : GetArgInt32(&last, 0);
     return true;
 }
@@ -321,20 +330,30 @@ void JS_RegExpExec(RValue& result, CInstance* self, CInstance*, int argc, RValue
         return;
     }
     PutLastIndex(r, m.End(0), true);
-    const int32_t count = m.CaptureCount() + 1;
-    ZKObjectBase* store = JS_NewArray(&result, static_cast<uint32_t>(count));
+    const auto count = static_cast<uint32_t>(m.CaptureCount() + 1);
+    ZKObjectBase* store = JS_NewArray(&result, count);
     ZKObjectBase* a = result.pObj;
     GCContext_Push(a);
-    for (int32_t j = 0; j < count; ++j) {
+    // The new store has room for every element up to its eager limit: those
+    // records take their texts as they are made.
+    const uint32_t placed = std::min(count, JS_StoreCapacity(store));
+    for (uint32_t j = 0; j < count; ++j) {
         RValue element;
-        if (j < pairs) {
-            const int32_t from = m.Start(j);
-            SetStringValueBytes(&element, from >= 0 ? text + from : "", from >= 0 ? m.End(j) - from : 0);
+        if (j < static_cast<uint32_t>(pairs)) {
+            const int32_t from = m.Start(static_cast<int32_t>(j));
+            SetStringValueBytes(&element, from >= 0 ? text + from : "",
+                                from >= 0 ? m.End(static_cast<int32_t>(j)) - from : 0);
         }
-        JS_ArraySetElement(store, static_cast<uint32_t>(j), &element);
+        if (j < placed) {
+            JS_StorePlace(store, j, &element, JS_ELEMENT_ATTRIBUTES);
+        } else {
+            JS_ArraySetElement(store, j, &element);
+        }
     }
-    a->AddReal("index", m.Start(0), JS_ATTR_ALL);
-    a->AddValue("input", &s, JS_ATTR_ALL);
+    if (JS_StoreLength(store) < count) JS_StoreSetRawLength(store, count);
+    const RValue index = RValue::Real(m.Start(0));
+    JS_AddOwnBySlot(a, &g_index, &index, JS_ATTR_ALL);
+    JS_AddOwnBySlot(a, &g_input, &s, JS_ATTR_ALL);
     GCContext_Pop();
 }
 

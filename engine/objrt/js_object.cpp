@@ -8,6 +8,7 @@
 #include "engine/runtime/gc_context.h"
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/string_values.h"
+#include "engine/script/global_object.h"
 #include "engine/script/variable_names.h"
 
 namespace {
@@ -24,6 +25,24 @@ RValue* FindCell(ZKObjectBase* object, int32_t key) {
     if (!object->m_VarMap) return nullptr;
     RValue** cell = object->m_VarMap->Find(key);
     return cell ? *cell : nullptr;
+}
+
+// A cell's record, bitwise, into a hook's out; nothing for no cell.
+void PeekCell(const RValue* cell, RValue* out) {
+    if (!cell) return;
+    out->v64 = cell->v64;
+    out->flags = cell->flags;
+    out->kind = cell->kind;
+}
+
+// What JS_GetProperty has before it has looked the name up.
+constexpr int32_t kNotLookedUp = -2;
+
+// Whether the object keeps a name under the slot every plain object
+// without a slot array keeps it under (instances, the global object and
+// objects with a slot array keep theirs by other rules).
+bool SharesPlainSlots(const ZKObjectBase* o) {
+    return o->m_ObjectKind == OBJECT_KIND_PLAIN && !o->m_Slots && o != g_pGlobal;
 }
 
 ZKObjectBase* ObjectIn(const RValue* cell) {
@@ -175,13 +194,26 @@ void JS_GetOwnPropertyViaHook(ZKObjectBase* object, RValue* out, const char* nam
 
 void JS_GetProperty(ZKObjectBase* object, RValue* out, const char* name) {
     SetUnset(out);
+    // A name has one slot in every plain object without a slot array (the
+    // runtime's objects and prototypes, but the global object): the default
+    // hook's lookup by name is made once for all of them on the chain.
+    int32_t plainSlot = kNotLookedUp;
     int depth = 0;
     for (ZKObjectBase* o = object; o && depth < kMaxChainDepth; o = o->m_Prototype, ++depth) {
         // Objects made outside the runtime have no hooks anywhere on their
         // chain: they are read like ordinary objects.
         JSGetOwnPropertyHook hook = JS_FindGetOwnPropertyHook(o);
         if (!hook) hook = JS_DefaultGetOwnProperty;
-        hook(o, out, name);
+        if (hook == JS_DefaultGetOwnProperty && SharesPlainSlots(o)) {
+            if (!o->m_VarMap) continue;
+            if (plainSlot == kNotLookedUp) plainSlot = name ? FindVariableSlot(o, name) : -1;
+            // A name without a slot is no plain object's property; an object
+            // further up with a hook of its own may still answer it.
+            if (plainSlot < 0) continue;
+            PeekCell(FindCell(o, plainSlot), out);
+        } else {
+            hook(o, out, name);
+        }
         if (out->Kind() != VALUE_UNSET) return;
     }
     SetUnset(out);
@@ -218,11 +250,7 @@ void JS_DefaultGetOwnProperty(ZKObjectBase* object, RValue* out, const char* nam
     // absent names must not grow the table.
     const int32_t slot = FindVariableSlot(object, name);
     if (slot < 0) return;
-    if (const RValue* cell = FindCell(object, slot)) {
-        out->v64 = cell->v64;
-        out->flags = cell->flags;
-        out->kind = cell->kind;
-    }
+    PeekCell(FindCell(object, slot), out);
 }
 
 void JS_DefaultDelete(ZKObjectBase* object, RValue* out, const char* name, bool strict) {

@@ -7,6 +7,7 @@
 #include "engine/objrt/js_call.h"
 #include "engine/objrt/js_element_store.h"
 #include "engine/objrt/js_error.h"
+#include "engine/objrt/js_name_slots.h"
 #include "engine/objrt/js_object.h"
 #include "engine/objrt/js_runtime.h"
 #include "engine/runtime/gc_context.h"
@@ -16,7 +17,7 @@
 namespace {
 
 bool HasClass(const ZKObjectBase* o, const char* cls) {
-    return o->m_ClassName && std::strcmp(o->m_ClassName, cls) == 0;
+    return o->m_ClassName && o->m_ClassName[0] == cls[0] && std::strcmp(o->m_ClassName, cls) == 0;
 }
 
 bool HasSetter(const RValue* pair) {
@@ -29,20 +30,34 @@ int32_t DefineThroughHook(ZKObjectBase* o, const RValue* d, const char* name, bo
     return JS_DefineOwnProperty(o, name, d, throwFlag);
 }
 
-// The cell of an own writable data property of an object that the default
-// hooks read and define, found with one lookup of the name; null when the
-// write needs the whole algorithm (other hooks, an Array or Arguments
-// object, a property that is absent, undefined, read-only or an accessor).
-// For such a property the write test passes and the definition, given the
-// value with the property's own attributes, always writes: nothing else
-// can differ.
-RValue* OwnWritableCell(ZKObjectBase* o, const char* name) {
-    if (!o || (!o->m_Slots && !o->m_VarMap)) return nullptr;
-    if (JS_FindGetOwnPropertyHook(o) != &JS_DefaultGetOwnProperty ||
-        JS_FindDefineOwnPropertyHook(o) != &JS_DefaultDefineOwnProperty)
-        return nullptr;
-    if (HasClass(o, "Array") || HasClass(o, "Arguments")) return nullptr;
-    const int32_t slot = FindVariableSlot(o, name);
+// Whether a write to an own writable data property of the object needs no
+// more than the property's cell: an object that the default hooks read and
+// define, not an Array or Arguments object (whose index names reach the
+// element store). For such a property the write test passes and the
+// definition, given the value with the property's own attributes, always
+// writes: nothing else can differ.
+inline bool WritesThroughCells(ZKObjectBase* o) {
+    if (!o || (!o->m_Slots && !o->m_VarMap)) return false;
+    // An object the runtime made holds its own hooks; others find theirs up
+    // the prototype chain.
+    const void* read = o->m_GetOwnPropertyHook;
+    const void* define = o->m_DefineOwnPropertyHook;
+    if (!read) read = reinterpret_cast<const void*>(JS_FindGetOwnPropertyHook(o));
+    if (!define) define = reinterpret_cast<const void*>(JS_FindDefineOwnPropertyHook(o));
+    if (read != reinterpret_cast<const void*>(&JS_DefaultGetOwnProperty) ||
+        define != reinterpret_cast<const void*>(&JS_DefaultDefineOwnProperty))
+        return false;
+    return !HasClass(o, "Array") && !HasClass(o, "Arguments");
+}
+
+inline bool IsAccessorPair(const RValue* v) {
+    return v->Kind() == VALUE_OBJECT && v->pObj && v->pObj->m_ObjectKind == OBJECT_KIND_ACCESSOR;
+}
+
+// The cell of an own writable data property at the slot of such an object;
+// null when the write needs the whole algorithm (a property that is absent,
+// undefined, read-only or an accessor).
+inline RValue* WritableCellAt(ZKObjectBase* o, int32_t slot) {
     if (slot < 0) return nullptr;
     RValue* cell = nullptr;
     if (o->m_Slots && slot < o->m_SlotCount) {
@@ -52,8 +67,24 @@ RValue* OwnWritableCell(ZKObjectBase* o, const char* name) {
         cell = found ? *found : nullptr;
     }
     if (!cell || cell->Kind() == VALUE_UNSET || cell->Kind() == VALUE_UNDEFINED) return nullptr;
-    if (!(cell->flags & JS_ATTR_WRITABLE) || JS_IsAccessorDescriptor(cell)) return nullptr;
+    if (!(cell->flags & JS_ATTR_WRITABLE) || IsAccessorPair(cell)) return nullptr;
     return cell;
+}
+
+// A value the cells can take as it is: not unset, not an accessor pair.
+inline bool PlainValue(const RValue* value) {
+    return value->Kind() != VALUE_UNSET && !IsAccessorPair(value);
+}
+
+// The write to such a cell: the value with the property's own attributes.
+inline void WriteCell(ZKObjectBase* o, RValue* cell, const RValue* value) {
+    GCContext_Push(o);
+    const uint32_t attributes = cell->flags;
+    const RValueBits bits = RValue::TakeCopy(*value);
+    cell->ReleaseAndClear();
+    cell->PlaceCopy(bits);
+    cell->flags = attributes;
+    GCContext_Pop();
 }
 
 }  // namespace
@@ -104,15 +135,10 @@ bool JS_CanPut(ZKObjectBase* o, const char* name) {
 }
 
 int32_t JS_Put(ZKObjectBase* o, const RValue* value, const char* name, bool throwFlag) {
-    if (value->Kind() != VALUE_UNSET && !JS_IsAccessorDescriptor(value)) {
-        if (RValue* cell = OwnWritableCell(o, name)) {
-            GCContext_Push(o);
-            const uint32_t attributes = cell->flags;
-            const RValueBits bits = RValue::TakeCopy(*value);
-            cell->ReleaseAndClear();
-            cell->PlaceCopy(bits);
-            cell->flags = attributes;
-            GCContext_Pop();
+    // An own writable data property is written in one lookup of its name.
+    if (PlainValue(value) && WritesThroughCells(o)) {
+        if (RValue* cell = WritableCellAt(o, FindVariableSlot(o, name))) {
+            WriteCell(o, cell, value);
             return 1;
         }
     }
@@ -146,6 +172,31 @@ int32_t JS_Put(ZKObjectBase* o, const RValue* value, const char* name, bool thro
     }
     if (HasClass(o, "Arguments")) return JS_ArgumentsPutByName(o, &d, name);
     return DefineThroughHook(o, &d, name, throwFlag);
+}
+
+int32_t JS_GetKnown(ZKObjectBase* o, RValue* out, JSNameSlot* name) {
+    if (o && JS_NameSlotsServe(o) && o->m_VarMap && JS_FindGetOwnPropertyHook(o) == &JS_DefaultGetOwnProperty) {
+        const int32_t slot = JS_FoundNameSlot(name, o);
+        RValue** found = slot >= 0 ? o->m_VarMap->Find(slot) : nullptr;
+        const RValue* cell = found ? *found : nullptr;
+        if (cell && cell->Kind() != VALUE_UNSET && !JS_IsAccessorDescriptor(cell)) {
+            const RValueBits bits = RValue::TakeCopy(*cell);
+            out->ReleaseAndClear();
+            out->PlaceCopy(bits);
+            return JS_OK;
+        }
+    }
+    return JS_Get(o, out, name->name);
+}
+
+int32_t JS_PutKnown(ZKObjectBase* o, const RValue* value, JSNameSlot* name, bool throwFlag) {
+    if (PlainValue(value) && o && JS_NameSlotsServe(o) && WritesThroughCells(o)) {
+        if (RValue* cell = WritableCellAt(o, JS_FoundNameSlot(name, o))) {
+            WriteCell(o, cell, value);
+            return 1;
+        }
+    }
+    return JS_Put(o, value, name->name, throwFlag);
 }
 
 void JS_ArrayPutByName(ZKObjectBase* a, const RValue* d, const char* name) {

@@ -16,9 +16,11 @@ constexpr int32_t kInitialSlotTableCapacity = 128;
 constexpr int32_t kVariableMapCapacity = 8;
 // Emptied variable maps kept for the next objects: objects come and go by
 // the thousand (a collection releases whole structures at once), and a map
-// from the heap and back cost more than the object itself. Only maps that
-// never grew are kept: a reused map must place its entries (and so list
-// them) as a new one would.
+// from the heap and back cost more than the object itself. As many are kept
+// as this, plus one for every object waiting in the object pool (which keeps
+// every released object), so that a structure released whole is made again
+// from the pools alone. Only maps that never grew are kept: a reused map
+// must place its entries (and so list them) as a new one would.
 constexpr int32_t kMapPoolSize = 1024;
 
 struct ObjectBaseState {
@@ -26,14 +28,18 @@ struct ObjectBaseState {
     // Released objects kept for reuse, linked through m_PoolNext.
     ZKObjectBase* poolHead = nullptr;
     int32_t poolCount = 0;
-    CVariableMap* maps[kMapPoolSize] = {};
+    CVariableMap** maps = nullptr;
     int32_t mapCount = 0;
+    int32_t mapCapacity = 0;
     // At exit only the slot array and the kept maps are freed; objects still
     // listed or pooled are not released.
     ~ObjectBaseState() {
         MemoryManager::Free(slotTable.entries);
         slotTable = ObjectSlotTableState{nullptr, 0, 0, 0};
         while (mapCount > 0) delete maps[--mapCount];
+        MemoryManager::Free(maps);
+        maps = nullptr;
+        mapCapacity = 0;
     }
 };
 ObjectBaseState g_objects;
@@ -81,8 +87,22 @@ void GrowSlotArray(ZKObjectBase* o, int32_t n) {
                 sizeof(RValue) * static_cast<size_t>(n - o->m_SlotCapacity));
 }
 
+// Whether the map pool takes one more map, growing its list when it must.
+bool KeepsAnotherMap() {
+    if (g_objects.mapCount >= kMapPoolSize + g_objects.poolCount) return false;
+    if (g_objects.mapCount == g_objects.mapCapacity) {
+        const int32_t capacity = g_objects.mapCapacity ? 2 * g_objects.mapCapacity : kMapPoolSize;
+        auto* grown = static_cast<CVariableMap**>(MemoryManager::Realloc(
+            g_objects.maps, sizeof(CVariableMap*) * static_cast<size_t>(capacity), __FILE__, __LINE__));
+        if (!grown) return false;
+        g_objects.maps = grown;
+        g_objects.mapCapacity = capacity;
+    }
+    return true;
+}
+
 // Releases every cell of a variable map, gives the cells back to the value
-// pool and deletes the map.
+// pool and keeps the emptied map, or deletes it.
 void FreeVarMap(CVariableMap* map) {
     if (!map) return;
     ValuePool& pool = GetValuePool();
@@ -92,7 +112,7 @@ void FreeVarMap(CVariableMap* map) {
         entries[i].value->ReleaseAndClear();
         pool.FreeCell(entries[i].value);
     }
-    if (g_objects.mapCount < kMapPoolSize && map->Capacity() == kVariableMapCapacity) {
+    if (map->Capacity() == kVariableMapCapacity && KeepsAnotherMap()) {
         int32_t keys[kVariableMapCapacity];
         int32_t n = 0;
         for (int32_t i = 0; i < kVariableMapCapacity; ++i)
@@ -240,10 +260,15 @@ void ZKObjectBase::FreePool() {
         delete o;
     }
     g_objects.poolCount = 0;
+    while (g_objects.mapCount > kMapPoolSize) delete g_objects.maps[--g_objects.mapCount];
 }
 
 int32_t ZKObjectBase::PoolCount() {
     return g_objects.poolCount;
+}
+
+int32_t ZKObjectBase::MapPoolCount() {
+    return g_objects.mapCount;
 }
 
 RValue* ZKObjectBase::GetOrCreateVar(int32_t slot) {

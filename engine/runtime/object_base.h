@@ -63,8 +63,12 @@ public:
     // the slot table and frees what it holds, but stays allocated, since its
     // room code owns and deletes it.
     static void ReleaseInstanceContents(ZKObjectBase* instance);
+    // Frees every pooled object, and the kept variable maps past the few
+    // kept without them.
     static void FreePool();
     static int32_t PoolCount();
+    // Emptied variable maps kept for the next objects.
+    static int32_t MapPoolCount();
 
     // Variables by name (names get slots from the variable-name table).
     RValue* FindVarByName(const char* name);

@@ -198,6 +198,8 @@ struct Registries {
     int32_t flatCount = 0;
     ScriptLocals* locals = nullptr;
     int32_t localsCount = 0;
+    // Variable_NamesEpoch.
+    uint32_t epoch = 0;
 
     Registries() {
         globals.Grow(kNameArrayStep);
@@ -277,6 +279,7 @@ bool KeepsInstanceSlots(const ZKObjectBase* object) {
 
 void InitVariableNames(int32_t globalCount, int32_t instanceCount, int32_t /*localCount*/) {
     Registries& r = Names();
+    ++r.epoch;
     r.globals.Resize(globalCount);
     r.instances.Resize(instanceCount);
     r.FreeMap();
@@ -288,6 +291,7 @@ int32_t AddVariableName(const char* name, int32_t scope, int32_t slot) {
     Registries& r = Names();
     switch (scope) {
         case VARIABLE_SCOPE_INSTANCE:
+            ++r.epoch;
             if (slot >= 0 && slot < r.instances.capacity) r.instances.Set(slot, name);
             r.MapName(name, slot);
             return VARIABLE_ID_USER_BASE + slot;
@@ -496,8 +500,13 @@ int32_t Variable_ScriptLocalsCount() {
 
 void Variable_FreeAll() {
     Registries& r = Names();
+    ++r.epoch;
     r.FreeAll();
     r.globals.Grow(kNameArrayStep);
     r.instances.Grow(kNameArrayStep);
     r.Map();
+}
+
+uint32_t Variable_NamesEpoch() {
+    return Names().epoch;
 }

@@ -105,3 +105,7 @@ int32_t Variable_ScriptLocalsCount();
 // Frees every registry (global, instance, map, flat list, locals): the
 // process-exit release, also used between tests and game loads.
 void Variable_FreeAll();
+// Changes whenever a name may come to stand for another slot (the names are
+// reset, or the data file gives an instance name its slot), so that a slot
+// kept for a name is good while this is unchanged.
+uint32_t Variable_NamesEpoch();

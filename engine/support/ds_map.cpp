@@ -145,31 +145,34 @@ uint32_t CDS_Map::HashKey(const RValue* key) {
 }
 
 DsMapNode* CDS_Map::FindFrom(const RValue* key, uint32_t hash) const {
-    const DsMapIndex::Slot* slot = m_index.Find(hash);
-    if (!slot) return nullptr;
-    // A real key with the very bits of the first node's real key matches it
-    // (equal reals are within any tolerance, and a NaN matches its own bits
-    // as KeysMatch does).
-    if (slot->realKey == DsMapIndex::kRealBits && key->Kind() == VALUE_REAL) {
-        uint64_t bits;
-        std::memcpy(&bits, &key->val, sizeof bits);
-        if (bits == slot->keyBits) return slot->node;
-    } else if (slot->realKey == DsMapIndex::kTextRecord && key->Kind() == VALUE_STRING &&
-               key->pString) {
-        // Equal texts match as KeysMatch matches them, read from the slot's
-        // record while the node's line is fetched for the caller.
-        const auto* stored = reinterpret_cast<const RefString*>(slot->keyBits);
-        const RefString* wanted = key->pString;
-        if (stored == wanted) return slot->node;
-        if (stored->m_Length == wanted->m_Length && stored->m_Length > 0 && stored->m_Text &&
-            wanted->m_Text &&
-            std::memcmp(stored->m_Text, wanted->m_Text, static_cast<size_t>(stored->m_Length)) ==
-                0)
-            return slot->node;
+    const bool real = key->Kind() == VALUE_REAL;
+    const RefString* wanted = key->Kind() == VALUE_STRING ? key->pString : nullptr;
+    uint64_t bits = 0;
+    if (real) std::memcpy(&bits, &key->val, sizeof bits);
+    DsMapIndex::Probe probe(m_index, hash);
+    while (const DsMapIndex::Slot* slot = probe.Next()) {
+        // A real key with the very bits of the first node's real key matches
+        // it (equal reals are within any tolerance, and a NaN matches its own
+        // bits as KeysMatch does); equal texts match as KeysMatch matches
+        // them, read from the slot's record while the node's line is fetched
+        // for the caller. Either key has the slot's stored hash.
+        if (real && slot->Copy() == DsMapIndex::kRealBits) {
+            if (bits == slot->keyBits) return slot->Node();
+        } else if (wanted && slot->Copy() == DsMapIndex::kTextRecord) {
+            const auto* stored = reinterpret_cast<const RefString*>(slot->keyBits);
+            if (stored == wanted) return slot->Node();
+            if (stored->m_Length == wanted->m_Length && stored->m_Length > 0 && stored->m_Text &&
+                wanted->m_Text &&
+                std::memcmp(stored->m_Text, wanted->m_Text, static_cast<size_t>(stored->m_Length)) == 0)
+                return slot->Node();
+        }
+        DsMapNode* first = slot->Node();
+        if (first->hash != hash) continue;
+        const double epsilon = Ds.precision;
+        for (DsMapNode* n = first; n; n = n->sameHash)
+            if (KeysMatch(&n->key, key, epsilon)) return n;
+        return nullptr;
     }
-    const double epsilon = Ds.precision;
-    for (DsMapNode* n = slot->node; n; n = n->sameHash)
-        if (KeysMatch(&n->key, key, epsilon)) return n;
     return nullptr;
 }
 

@@ -1,4 +1,5 @@
-// The ds map's hash index: slot placement, growth and backward-shift removal.
+// The ds map's hash index: tags, slot placement, growth and backward-shift
+// removal.
 #include "engine/support/ds_map_index.h"
 
 #include <cstring>
@@ -10,7 +11,8 @@
 namespace {
 
 constexpr uint32_t kFirstBits = 4;
-// 2^28 slots of 24 bytes: 6 GiB, far above what a map of int32 count needs.
+// 2^28 slots of 17 bytes (a slot and its tag): 4.25 GiB, far above what a
+// map of int32 count needs.
 constexpr uint32_t kMostBits = 28;
 
 }  // namespace
@@ -20,7 +22,9 @@ DsMapIndex::~DsMapIndex() {
 }
 
 void DsMapIndex::Reset() {
+    MemoryManager::Free(m_tags);
     MemoryManager::Free(m_slots);
+    m_tags = nullptr;
     m_slots = nullptr;
     m_mask = 0;
     m_shift = 32;
@@ -28,6 +32,7 @@ void DsMapIndex::Reset() {
 }
 
 void DsMapIndex::Swap(DsMapIndex& other) {
+    std::swap(m_tags, other.m_tags);
     std::swap(m_slots, other.m_slots);
     std::swap(m_mask, other.m_mask);
     std::swap(m_shift, other.m_shift);
@@ -35,44 +40,58 @@ void DsMapIndex::Swap(DsMapIndex& other) {
 }
 
 DsMapIndex::Slot DsMapIndex::SlotFor(DsMapNode* node) {
-    Slot s{node, node->hash, kNoCopy, 0};
+    static_assert(alignof(DsMapNode) > kCopyBits, "a node's address leaves room for the key copy");
+    Slot s{reinterpret_cast<uintptr_t>(node) | kNoCopy, 0};
     if (node->key.Kind() == VALUE_REAL) {
-        s.realKey = kRealBits;
+        s.nodeAndCopy |= kRealBits;
         std::memcpy(&s.keyBits, &node->key.val, sizeof s.keyBits);
     } else if (node->key.Kind() == VALUE_STRING && node->key.pString) {
         // The node holds a reference to the record as long as it holds the
         // key, and a key is never changed in place (Rekeyed follows a new one).
-        s.realKey = kTextRecord;
+        s.nodeAndCopy |= kTextRecord;
         s.keyBits = reinterpret_cast<uintptr_t>(node->key.pString);
     }
     return s;
 }
 
-DsMapIndex::Slot* DsMapIndex::SlotOf(uint32_t hash) const {
-    return const_cast<Slot*>(Find(hash));
+int64_t DsMapIndex::PositionOf(uint32_t hash) const {
+    Probe probe(*this, hash);
+    while (const Slot* s = probe.Next())
+        if (s->Node()->hash == hash) return s - m_slots;
+    return -1;
 }
 
 void DsMapIndex::Place(const Slot& slot) {
-    uint32_t i = Home(slot.hash);
-    while (m_slots[i].node) i = (i + 1) & m_mask;
+    const uint32_t hash = slot.Node()->hash;
+    uint32_t i = Home(hash);
+    while (m_tags[i] != kFree) i = (i + 1) & m_mask;
+    m_tags[i] = TagOf(hash);
     m_slots[i] = slot;
 }
 
 bool DsMapIndex::Grow() {
-    const uint32_t bits = m_slots ? 32 - m_shift + 1 : kFirstBits;
+    const uint32_t bits = m_tags ? 32 - m_shift + 1 : kFirstBits;
     if (bits > kMostBits) return false;
     const uint32_t capacity = 1u << bits;
+    auto* tags = static_cast<uint8_t*>(MemoryManager::Alloc(capacity, __FILE__, __LINE__, true));
     auto* slots =
-        static_cast<Slot*>(MemoryManager::Alloc(sizeof(Slot) * capacity, __FILE__, __LINE__, true));
-    if (!slots) return false;
-    Slot* old = m_slots;
-    const uint32_t oldCapacity = old ? m_mask + 1 : 0;
+        static_cast<Slot*>(MemoryManager::Alloc(sizeof(Slot) * capacity, __FILE__, __LINE__, false));
+    if (!tags || !slots) {
+        MemoryManager::Free(tags);
+        MemoryManager::Free(slots);
+        return false;
+    }
+    uint8_t* oldTags = m_tags;
+    Slot* oldSlots = m_slots;
+    const uint32_t oldCapacity = oldTags ? m_mask + 1 : 0;
+    m_tags = tags;
     m_slots = slots;
     m_mask = capacity - 1;
     m_shift = 32 - bits;
     for (uint32_t i = 0; i < oldCapacity; ++i)
-        if (old[i].node) Place(old[i]);
-    MemoryManager::Free(old);
+        if (oldTags[i] != kFree) Place(oldSlots[i]);
+    MemoryManager::Free(oldTags);
+    MemoryManager::Free(oldSlots);
     return true;
 }
 
@@ -85,20 +104,19 @@ bool DsMapIndex::Insert(DsMapNode* node) {
     }
     // A new hash takes a slot: keep a quarter of the table free, so that
     // probes stay short and every probe ends at a free slot.
-    if ((!m_slots || (m_used + 1) * 4 > (m_mask + 1) * 3) && !Grow()) return false;
+    if ((!m_tags || (m_used + 1) * 4 > (m_mask + 1) * 3) && !Grow()) return false;
     Place(SlotFor(node));
     ++m_used;
     return true;
 }
 
 void DsMapIndex::Remove(DsMapNode* node) {
-    if (!m_slots) return;
-    uint32_t i = Home(node->hash);
-    while (m_slots[i].node && m_slots[i].hash != node->hash) i = (i + 1) & m_mask;
+    const int64_t at = PositionOf(node->hash);
+    if (at < 0) return;
+    auto i = static_cast<uint32_t>(at);
     Slot& slot = m_slots[i];
-    if (!slot.node) return;
-    if (slot.node != node) {
-        DsMapNode* before = slot.node;
+    if (slot.Node() != node) {
+        DsMapNode* before = slot.Node();
         while (before->sameHash && before->sameHash != node) before = before->sameHash;
         if (before->sameHash == node) before->sameHash = node->sameHash;
         node->sameHash = nullptr;
@@ -112,18 +130,20 @@ void DsMapIndex::Remove(DsMapNode* node) {
     // The hash's last node: empty its slot and pull back every later slot of
     // the run that may sit at or before the hole, so that no probe for it
     // stops early at the hole.
-    for (uint32_t j = (i + 1) & m_mask; m_slots[j].node; j = (j + 1) & m_mask) {
-        const uint32_t home = Home(m_slots[j].hash);
+    for (uint32_t j = (i + 1) & m_mask; m_tags[j] != kFree; j = (j + 1) & m_mask) {
+        const uint32_t home = Home(m_slots[j].Node()->hash);
         const bool staysAfterHole = i <= j ? (i < home && home <= j) : (i < home || home <= j);
         if (staysAfterHole) continue;
+        m_tags[i] = m_tags[j];
         m_slots[i] = m_slots[j];
         i = j;
     }
-    m_slots[i].node = nullptr;
+    m_tags[i] = kFree;
+    m_slots[i] = Slot{0, 0};
     --m_used;
 }
 
 void DsMapIndex::Rekeyed(const DsMapNode* node) {
-    Slot* slot = SlotOf(node->hash);
-    if (slot && slot->node == node) *slot = SlotFor(slot->node);
+    const int64_t at = PositionOf(node->hash);
+    if (at >= 0 && m_slots[at].Node() == node) m_slots[at] = SlotFor(m_slots[at].Node());
 }

@@ -1,6 +1,7 @@
 // Reads that call getters, the write test and writes that call setters.
 #include <gtest/gtest.h>
 
+#include "engine/objrt/js_array.h"
 #include "engine/objrt/js_property.h"
 #include "tests/objrt/objrt_fixture.h"
 
@@ -40,6 +41,31 @@ TEST_F(PropertyAccessTest, ReadsCallGettersWithTheObjectReadAsThis) {
     EXPECT_EQ(Read(o, "both").val, 11);  // ES5 8.12.3_A2 style: inherited getter
     EXPECT_EQ(g_this, o);
     EXPECT_EQ(Read(o, "setOnly").Kind(), VALUE_UNDEFINED);  // no getter: undefined, not the pair
+    EXPECT_EQ(Read(o, "absent").Kind(), VALUE_UNSET);
+}
+
+// A read looks a name up once for the plain objects of the chain; an object
+// further up that keeps its properties otherwise (a slot array) or answers
+// through a hook of its own (an Array's elements) is still asked, also for a
+// name no plain object can hold.
+TEST_F(PropertyAccessTest, AReadUpTheChainReachesEveryKindOfObjectOnIt) {
+    ZKObjectBase* o = JS_NewObject();
+    ZKObjectBase* middle = JS_NewObject();
+    ZKObjectBase* deep = JS_NewObject();
+    deep->AddReal("deep", 9, 7);
+    ZKObjectBase* slotted = ZKObjectBase::Alloc(4, VALUE_UNSET, true);
+    JS_SetDefaultHooks(slotted);
+    slotted->AddReal("slotted", 3, 7);
+    RValue array;
+    ZKObjectBase* store = JS_NewArray(&array, 1);
+    JS_ArraySetElement(store, 0, L(RValue::Real(5)));
+    o->m_Prototype = middle;
+    middle->m_Prototype = deep;
+    deep->m_Prototype = slotted;
+    slotted->m_Prototype = array.pObj;
+    EXPECT_EQ(Read(o, "deep").val, 9);
+    EXPECT_EQ(Read(o, "slotted").val, 3);
+    EXPECT_EQ(Read(o, "0").val, 5);
     EXPECT_EQ(Read(o, "absent").Kind(), VALUE_UNSET);
 }
 

@@ -1,5 +1,6 @@
 // RegExp objects and the String members that match them: construction and
-// its errors, exec arrays, lastIndex, byte offsets, match, search, replace
+// its errors, exec arrays (also after their names move to other slots),
+// lastIndex (also made read-only), byte offsets, match, search, replace
 // with its patterns and functions, split, and patterns with many groups.
 //
 // Cases marked with an id are transcribed from the ES5 conformance suite.
@@ -18,6 +19,7 @@
 #include "engine/objrt/js_lib_regexp.h"
 #include "engine/objrt/js_lib_string_text.h"
 #include "engine/runtime/console.h"
+#include "engine/script/variable_names.h"
 #include "tests/objrt/string_library_fixture.h"
 
 namespace {
@@ -31,6 +33,14 @@ protected:
         RValue r = NewRegExp(pattern, flags);
         EXPECT_EQ(r.Kind(), VALUE_OBJECT) << pattern;
         return r;
+    }
+    // An own property as text, read by name through the object's hook.
+    static std::string Own(const RValue& o, const char* name) {
+        RValue v;
+        JS_GetOwnPropertyViaHook(o.pObj, &v, name);
+        std::string text = v.Kind() == VALUE_UNSET ? "absent" : v.Kind() == VALUE_REAL ? std::to_string(v.val) : Text(v);
+        v.SetCleared();
+        return text;
     }
 };
 
@@ -147,6 +157,54 @@ TEST_F(RegExpTest, LastIndexAndGlobalExec) {
     // S15.10.6.3_A1_T1: test is exec() != null.
     EXPECT_EQ(CallOn(Re("1|12").pObj, "test", {Str("123")}).val, 1);
     EXPECT_EQ(CallOn(Re("x").pObj, "test", {Str("123")}).Kind(), VALUE_BOOL);
+}
+
+// The data file may give a name its slot after the runtime kept another
+// one for it: the next results keep their properties where a lookup by name
+// finds them.
+TEST_F(RegExpTest, ExecResultsFollowTheirNamesToNewSlots) {
+    const RValue r = Re("(\\w)@", "g");
+    const RValue first = Exec(r, "a@ b@");
+    EXPECT_EQ(Own(first, "index"), "0.000000");
+    EXPECT_EQ(Own(first, "input"), "a@ b@");
+    const int32_t slots = Variable_InstanceNameCount();
+    AddVariableName("index", VARIABLE_SCOPE_INSTANCE, slots + 3);
+    AddVariableName("input", VARIABLE_SCOPE_INSTANCE, slots + 4);
+    const RValue second = Exec(r, "a@ b@");
+    EXPECT_EQ(Elements(second), (Texts{"b@", "b"}));
+    EXPECT_EQ(Own(second, "index"), "3.000000");
+    EXPECT_EQ(Own(second, "input"), "a@ b@");
+    EXPECT_EQ(Property(second, "length").val, 2);
+    // The holder's constructor is the Array itself.
+    ZKObjectBase* holder = JS_PrototypeSlotObject(second.pObj);
+    ASSERT_NE(holder, nullptr);
+    RValue constructor;
+    JS_GetOwnPropertyViaHook(holder, &constructor, "constructor");
+    EXPECT_EQ(constructor.Kind(), VALUE_OBJECT);
+    EXPECT_EQ(constructor.pObj, second.pObj);
+    constructor.SetCleared();
+}
+
+// A lastIndex made read-only is no longer written through its kept slot:
+// the match's write of it fails with a TypeError (its throw flag is set),
+// the failed search's write is ignored.
+TEST_F(RegExpTest, AReadOnlyLastIndexIsNotWritten) {
+    const RValue r = Re("b", "g");
+    Exec(r, "abc");
+    EXPECT_EQ(Property(r, "lastIndex").val, 2);
+    RValue* cell = r.pObj->FindVarByName("lastIndex");
+    ASSERT_NE(cell, nullptr);
+    cell->flags = 0;
+    *cell = RValue::Real(0);
+    cell->flags = 0;
+    Exec(r, "abc");
+    EXPECT_TRUE(Threw("TypeError", "NoMessage"));
+    EXPECT_EQ(Property(r, "lastIndex").val, 0);
+    *cell = RValue::Real(2);
+    cell->flags = 0;
+    EXPECT_EQ(Exec(r, "abc").Kind(), VALUE_NULL);
+    EXPECT_FALSE(JSRuntime.exceptionRaised);
+    EXPECT_EQ(Property(r, "lastIndex").val, 2);
 }
 
 TEST_F(RegExpTest, OffsetsCountBytes) {

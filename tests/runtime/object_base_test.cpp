@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/runtime/object_base.h"
@@ -45,6 +46,29 @@ TEST_F(ObjectTest, ReleasedEntryBelowTheHintIsReusedFirst) {
     EXPECT_EQ(next->m_SlotTableIndex, entry);  // ... into the freed entry
     for (ZKObjectBase* o : made) ZKObjectBase::Release(o);
     ZKObjectBase::FreePool();
+}
+
+// A structure released whole (as a collection releases it) is made again
+// from the pools alone: each released object's emptied variable map is kept
+// while the object waits in the object pool, past the few kept without them.
+TEST_F(ObjectTest, ReleasedObjectsKeepTheirVariableMapsForTheNextOnes) {
+    constexpr int kObjects = 3000;
+    ZKObjectBase::FreePool();
+    // New objects take the maps kept without objects first.
+    const int32_t left = std::max(ZKObjectBase::MapPoolCount() - kObjects, 0);
+    std::vector<ZKObjectBase*> made;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < kObjects; ++i) {
+            made.push_back(ZKObjectBase::Alloc(0, VALUE_UNSET, false));
+            made.back()->GetOrCreateVar(i % 5);
+        }
+        EXPECT_EQ(ZKObjectBase::MapPoolCount(), left);
+        for (ZKObjectBase* o : made) ZKObjectBase::Release(o);
+        made.clear();
+        EXPECT_EQ(ZKObjectBase::MapPoolCount(), left + kObjects);
+    }
+    ZKObjectBase::FreePool();
+    EXPECT_LE(ZKObjectBase::MapPoolCount(), 1024);
 }
 
 TEST_F(ObjectTest, VariablesAreMadeOnFirstUse) {

@@ -261,9 +261,10 @@ TEST_F(DsStructures, RealKeysOfOneHashFindOnlyThemselves) {
     EXPECT_EQ(map.Find(&one)->value.val, 1.0);
 }
 
-// Thousands of adds, sets and deletes of text and number keys (the lookup
-// index grows many times and empties slots) against a model of the order:
-// by bucket, then by insertion; a set keeps an entry's place.
+// Thousands of adds, sets and deletes of text and number keys and the
+// undefined key (the lookup index grows many times and empties slots)
+// against a model of the order: by bucket, then by insertion; a set keeps an
+// entry's place.
 TEST_F(DsStructures, MapOrderAndLookupSurviveChurn) {
     std::vector<RValue> keys;
     for (int i = 0; i < 3000; ++i)
@@ -272,6 +273,8 @@ TEST_F(DsStructures, MapOrderAndLookupSurviveChurn) {
     // Two texts of one CRC-32: one stored hash, chained in the index.
     keys.push_back(RValue::Text("plumless"));
     keys.push_back(RValue::Text("buckeroo"));
+    // The undefined key: stored hash 0.
+    keys.push_back(RValue());
     for (int32_t buckets : {1, 256, 4096}) {
         SCOPED_TRACE(buckets);
         CDS_Map map(buckets);

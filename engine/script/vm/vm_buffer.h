@@ -71,9 +71,12 @@ public:
     std::vector<uint8_t> m_nodeType;
     std::vector<int32_t> m_nodeBelow;
     std::vector<int32_t> m_nodeDepth;  // bytes from the stack bottom to the top of the entry
-    // One fast form per instruction (VMFastOp, vm_dispatch.h): the operand
-    // layout the bytecode fixes, run inside the dispatch loop while the
-    // operands are of the kinds it expects; 0 runs the handler.
+    // The fast form (VMFastOp, vm_dispatch.h) of the instruction at each
+    // code word, by word offset (words inside an instruction hold 0), and
+    // the end form at the code's end: the operand layout the bytecode fixes,
+    // run inside the dispatch loop while the operands are of the kinds it
+    // expects; 0 runs the handler. The loop finds a form from its position
+    // in the code alone.
     std::vector<uint8_t> m_fastOps;
     // Set when preparation refused the code: it never runs.
     bool m_rejected = false;

@@ -6,129 +6,11 @@
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/script/variable_names.h"
+#include "engine/script/vm/vm_fast_values.h"
 #include "engine/script/vm/vm_handlers.h"
 #include "engine/script/vm/vm_stack.h"
 
 namespace {
-
-constexpr int32_t kFastUserBase = VARIABLE_ID_USER_BASE;
-constexpr int32_t kValueBytes = 16;
-
-// Kinds whose copy is their 16 bytes and whose overwrite releases nothing.
-inline bool FastPlainKind(uint32_t kindWord) {
-    const uint32_t k = kindWord & VALUE_KIND_MASK;
-    return k == VALUE_REAL || k == VALUE_INT64 || k == VALUE_BOOL;
-}
-inline uint32_t FastKindWord(const uint8_t* at) {
-    return VM_Get<uint32_t>(at + 12);
-}
-
-// Values move as two 8-byte halves (payload; flags and kind), each read and
-// written whole: a value written one way and read the other would stall the
-// store forwarding of the processor on every instruction. The half holding
-// the kind is read first: its kind decides whether the move happens.
-inline uint64_t FastTail(const void* at) {
-    return VM_Get<uint64_t>(static_cast<const uint8_t*>(at) + 8);
-}
-inline void FastMove(void* to, const void* from, uint64_t tail) {
-    const auto payload = VM_Get<uint64_t>(static_cast<const uint8_t*>(from));
-    VM_Set(static_cast<uint8_t*>(to), payload);
-    VM_Set(static_cast<uint8_t*>(to) + 8, tail);
-}
-inline void FastPutReal(uint8_t* at, double d) {
-    VM_Set(at, d);
-    VM_Set<uint64_t>(at + 8, static_cast<uint64_t>(VALUE_REAL) << 32);
-}
-
-// The cell of a user variable that exists already: in the object's slot
-// array, or in its variable map (instances keep theirs there). An object
-// with slot count 0 has no user variables to read or write.
-inline RValue* FastSlot(ZKObjectBase* o, int32_t slot) {
-    if (!o || o->m_SlotCount == 0 || slot < 0) return nullptr;
-    if (o->m_Slots) return slot < o->m_SlotCount ? &o->m_Slots[slot] : nullptr;
-    if (!o->m_VarMap) return nullptr;
-    RValue** cell = o->m_VarMap->Find(slot);
-    return cell ? *cell : nullptr;
-}
-
-// The cell a fused store of the instruction at `at` (a pop into a local, or
-// into self or other) writes, when it exists.
-inline RValue* FastStoreCell(VMFrame* f, uint8_t form, const uint8_t* at) {
-    const auto slot = static_cast<int32_t>(VM_ReadWord(at + 4) & VM_REF_ID_MASK) - VARIABLE_ID_USER_BASE;
-    if (form == VM_FAST_POP_LOCAL) return FastSlot(f->locals, slot);
-    return FastSlot(VM_Immediate(VM_ReadWord(at)) == -1 ? f->self : f->other, slot);
-}
-
-// A push of a slot's value: true when it was of a plain kind.
-inline bool FastPushCell(const RValue* cell, uint8_t*& sp) {
-    if (!cell) return false;
-    const uint64_t tail = FastTail(cell);
-    if (!FastPlainKind(static_cast<uint32_t>(tail >> 32))) return false;
-    sp -= kValueBytes;
-    FastMove(sp, cell, tail);
-    return true;
-}
-
-// A store of the value on top into a slot: true when the value is of a plain
-// kind and the slot holds nothing it would have to release.
-inline bool FastPopCell(RValue* cell, uint8_t*& sp) {
-    const uint64_t tail = FastTail(sp);
-    if (!cell || cell->OwnsMemory() || !FastPlainKind(static_cast<uint32_t>(tail >> 32))) return false;
-    FastMove(cell, sp, tail);
-    sp += kValueBytes;
-    return true;
-}
-
-constexpr int32_t FastBytes(uint32_t type) {
-    return type == VM_TYPE_VALUE ? 16 : type == VM_TYPE_DOUBLE ? 8 : 4;
-}
-
-// An operand as a double, when it is one: a typed double or int32, or a
-// value holding a real.
-template <uint32_t T>
-inline bool FastNumber(const uint8_t* at, double* out) {
-    if constexpr (T == VM_TYPE_VALUE) {
-        if ((FastKindWord(at) & VALUE_KIND_MASK) != VALUE_REAL) return false;
-        *out = VM_Get<double>(at);
-    } else if constexpr (T == VM_TYPE_DOUBLE) {
-        *out = VM_Get<double>(at);
-    } else {
-        *out = static_cast<double>(VM_Get<int32_t>(at));
-    }
-    return true;
-}
-
-// Add, Sub, Mul or Div of two numbers (the instruction index says which).
-inline double FastArithmetic(uint32_t w, double left, double right) {
-    switch (VM_Index(w)) {
-        case VM_OP_ADD: return left + right;
-        case VM_OP_SUB: return left - right;
-        case VM_OP_MUL: return left * right;
-        default: return left / right;
-    }
-}
-
-// Compare kinds 1-6 (the only ones preparation gives a fast form) of two
-// numbers within the value-equality tolerance.
-inline bool FastCompare(uint32_t w, double left, double right) {
-    const double diff = left - right;
-    const double e = ValueSettings.epsilon;
-    switch (VM_Kind(w)) {
-        case VM_CMP_LT: return diff < -e;
-        case VM_CMP_LE: return diff <= e;
-        case VM_CMP_EQ: return diff >= -e && diff <= e;
-        case VM_CMP_NE: return diff > e || diff < -e;
-        case VM_CMP_GE: return diff >= -e;
-        default: return diff > e;
-    }
-}
-
-// Both operands of a binary instruction as doubles: the right one of type
-// RT on top, the left one of type LT below it.
-template <uint32_t RT, uint32_t LT>
-inline bool FastOperands(const uint8_t* sp, double* left, double* right) {
-    return FastNumber<RT>(sp, right) && FastNumber<LT>(sp + FastBytes(RT), left);
-}
 
 // The layout of a binary instruction's operands (right type, left type), or
 // -1 for one without a fast form.
@@ -156,7 +38,11 @@ uint8_t VM_ChooseFastOp(uint32_t w, const uint8_t* operand) {
     const uint32_t t1 = VM_Type1(w);
     const uint32_t t2 = VM_Type2(w);
     const bool hasOperand = VM_HasOperand(w) && VM_OperandBytes(t1) > 0;
-    switch (VM_Index(w)) {
+    const uint32_t index = VM_Index(w);
+    // Every form but the pushes' and pops' steps over one word: a word with
+    // operand bytes after it runs its handler, which steps over them too.
+    if (hasOperand && index != VM_OP_PUSH && index != VM_OP_PUSHSHORT && index != VM_OP_POP) return VM_FAST_NONE;
+    switch (index) {
         case VM_OP_PUSH: {
             if (t1 == VM_TYPE_SHORT) return VM_FAST_PUSHSHORT;
             if (!hasOperand) return VM_FAST_NONE;
@@ -218,26 +104,34 @@ uint8_t* VM_Dispatch(VMFrame* f, uint8_t* sp) {
         &&general,   &&push8,     &&push4,     &&pushShort, &&pushLocal, &&pushArg,   &&pushSelf,
         &&popLocal,  &&popSelf,   &&convIV,    &&branch,    &&branchIf,  &&branchIf,  &&arithVV,
         &&arithDV,   &&arithIV,   &&arithVD,   &&arithVI,   &&arithDD,   &&compareVV, &&compareDV,
-        &&compareIV, &&compareVD, &&compareVI, &&compareDD, &&end};
-    static_assert(sizeof kForms / sizeof kForms[0] == VM_FAST_END + 1, "one entry per fast form");
+        &&compareIV, &&compareVD, &&compareVI, &&compareDD, &&end,
+        // The fused forms, in their numbering.
+        &&compareLocalInt, &&compareLocalShort, &&compareLocalDouble, &&compareLocalLocal,
+        &&compareArgInt, &&compareArgShort, &&compareArgDouble, &&compareArgLocal,
+        &&compareSelfInt, &&compareSelfShort, &&compareSelfDouble, &&compareSelfLocal,
+        &&arithLocalInt, &&arithLocalShort, &&arithLocalDouble, &&arithLocalLocal,
+        &&arithArgInt, &&arithArgShort, &&arithArgDouble, &&arithArgLocal,
+        &&arithSelfInt, &&arithSelfShort, &&arithSelfDouble, &&arithSelfLocal};
+    static_assert(sizeof kForms / sizeof kForms[0] == VM_FAST_FORM_COUNT, "one entry per fast form");
 
     const uint8_t* code;
     int32_t length;
     const uint8_t* fast;
     const int32_t* offsetMap;
-    int32_t pc;
-    int32_t i;
+    intptr_t pc;  // pointer-wide: it indexes the code and the forms as it is
     uint32_t word;
+    RValue* localSlots;
+    int32_t localCount;
 
-#define VM_NEXT() goto* kForms[fast[i]]
+#define VM_NEXT() goto* kForms[fast[pc >> 2]]
 // A taken or passed branch counts a step; the frame learns the position
 // only when the limit is on (its error reports the branch).
 #define VM_STEP(from)                         \
     if (VMState.stepLimit > 0) {              \
-        f->current = (from);                  \
-        f->pc = pc;                           \
-        f->next = i;                          \
-        if (!VM_CountStep(f)) return sp;       \
+        f->current = static_cast<int32_t>(from); \
+        f->pc = static_cast<int32_t>(pc);     \
+        f->next = offsetMap[pc >> 2];         \
+        if (!VM_CountStep(f)) return sp;      \
     }
 
 reload:
@@ -246,26 +140,28 @@ reload:
     fast = f->fastOps;
     offsetMap = f->offsetMap;
     pc = f->pc;
-    i = f->next;
+    // The locals are read here once: only a handler replaces the locals
+    // object or changes its slot array, and every handler comes back here.
+    // Locals kept in a variable map take the handlers.
+    localSlots = f->locals ? f->locals->m_Slots : nullptr;
+    localCount = localSlots ? f->locals->m_SlotCount : 0;
     if (pc >= length) goto end;
     VM_NEXT();
 
 general:
-    if (!VM_RunHandler(f, sp, pc, i)) return sp;
+    if (!VM_RunHandler(f, sp, static_cast<int32_t>(pc), offsetMap[pc >> 2])) return sp;
     goto reload;
 
 push8:
     sp -= 8;
     std::memcpy(sp, code + pc + 4, 8);
     pc += 12;
-    ++i;
     VM_NEXT();
 
 push4:
     sp -= 4;
     std::memcpy(sp, code + pc + 4, 4);
     pc += 8;
-    ++i;
     VM_NEXT();
 
 pushShort:
@@ -273,83 +169,61 @@ pushShort:
     sp -= 4;
     VM_Set<int32_t>(sp, VM_Immediate(word));
     pc += VM_InstructionLength(word);
-    ++i;
     VM_NEXT();
 
-pushLocal : {
-    const auto id = static_cast<int32_t>(VM_ReadWord(code + pc + 4) & VM_REF_ID_MASK);
-    if (!FastPushCell(FastSlot(f->locals, id - kFastUserBase), sp)) goto general;
+pushLocal:
+    if (!FastPushCell(FastLocal(localSlots, localCount, FastSlotNumber(code + pc)), sp)) goto general;
     pc += 8;
-    ++i;
     VM_NEXT();
-}
 
 pushArg : {
     const auto slot = static_cast<int32_t>(VM_ReadWord(code + pc + 4) & 0xff);
     if (slot >= f->argumentCount || !FastPushCell(&f->arguments[slot], sp)) goto general;
     pc += 8;
-    ++i;
     VM_NEXT();
 }
 
-pushSelf : {
-    word = VM_ReadWord(code + pc);
-    const auto id = static_cast<int32_t>(VM_ReadWord(code + pc + 4) & VM_REF_ID_MASK);
-    ZKObjectBase* o = VM_Immediate(word) == -1 ? f->self : f->other;
-    if (!FastPushCell(FastSlot(o, id - kFastUserBase), sp)) goto general;
+pushSelf:
+    if (!FastPushCell(FastSelfCell(f, code + pc), sp)) goto general;
     pc += 8;
-    ++i;
     VM_NEXT();
-}
 
-popLocal : {
-    const auto id = static_cast<int32_t>(VM_ReadWord(code + pc + 4) & VM_REF_ID_MASK);
-    if (!FastPopCell(FastSlot(f->locals, id - kFastUserBase), sp)) goto general;
+popLocal:
+    if (!FastPopCell(FastLocal(localSlots, localCount, FastSlotNumber(code + pc)), sp)) goto general;
     pc += 8;
-    ++i;
     VM_NEXT();
-}
 
-popSelf : {
-    word = VM_ReadWord(code + pc);
-    const auto id = static_cast<int32_t>(VM_ReadWord(code + pc + 4) & VM_REF_ID_MASK);
-    ZKObjectBase* o = VM_Immediate(word) == -1 ? f->self : f->other;
-    if (!FastPopCell(FastSlot(o, id - kFastUserBase), sp)) goto general;
+popSelf:
+    if (!FastPopCell(FastSelfCell(f, code + pc), sp)) goto general;
     pc += 8;
-    ++i;
     VM_NEXT();
-}
 
 convIV : {
     const double d = VM_Get<int32_t>(sp);
     sp -= 12;
     FastPutReal(sp, d);
     pc += 4;
-    ++i;
     VM_NEXT();
 }
 
 branch : {
     word = VM_ReadWord(code + pc);
-    const int32_t from = pc;
+    const intptr_t from = pc;
     pc += 4 * VM_BranchOffset(word);
-    i = offsetMap[pc / 4];
     VM_STEP(from)
     VM_NEXT();
 }
 
 branchIf : {
     word = VM_ReadWord(code + pc);
-    const bool when = fast[i] == VM_FAST_BRANCH_TRUE;
+    const bool when = fast[pc >> 2] == VM_FAST_BRANCH_TRUE;
     const bool taken = (VM_Get<int32_t>(sp) != 0) == when;
     sp += 4;
-    const int32_t from = pc;
+    const intptr_t from = pc;
     if (taken) {
         pc += 4 * VM_BranchOffset(word);
-        i = offsetMap[pc / 4];
     } else {
         pc += 4;
-        ++i;
     }
     VM_STEP(from)
     VM_NEXT();
@@ -366,15 +240,9 @@ branchIf : {
         const double x = FastArithmetic(word, left, right);                                       \
         sp += FastBytes(RT) + FastBytes(LT);                                                      \
         if constexpr (RT == V || LT == V) {                                                       \
-            const uint8_t then = fast[i + 1];                                                     \
-            if (then == VM_FAST_POP_LOCAL || then == VM_FAST_POP_SELF) {                          \
-                RValue* cell = FastStoreCell(f, then, code + pc + 4);                             \
-                if (cell && !cell->OwnsMemory()) {                                                \
-                    FastPutReal(reinterpret_cast<uint8_t*>(cell), x);                             \
-                    pc += 12;                                                                     \
-                    i += 2;                                                                       \
-                    VM_NEXT();                                                                    \
-                }                                                                                 \
+            if (FastStoreForPop(fast[(pc + 4) >> 2], localSlots, localCount, f, code + pc + 4, x)) { \
+                pc += 12;                                                                         \
+                VM_NEXT();                                                                        \
             }                                                                                     \
             sp -= 16;                                                                             \
             FastPutReal(sp, x);                                                                   \
@@ -383,7 +251,6 @@ branchIf : {
             VM_Set(sp, x);                                                                        \
         }                                                                                         \
         pc += 4;                                                                                  \
-        ++i;                                                                                      \
         VM_NEXT();                                                                                \
     }
     VM_FAST_ARITH(arithVV, V, V)
@@ -404,15 +271,13 @@ branchIf : {
         word = VM_ReadWord(code + pc);                                          \
         const bool x = FastCompare(word, left, right);                          \
         sp += FastBytes(RT) + FastBytes(LT);                                    \
-        const uint8_t then = fast[i + 1];                                       \
+        const uint8_t then = fast[(pc + 4) >> 2];                                       \
         if (then == VM_FAST_BRANCH_TRUE || then == VM_FAST_BRANCH_FALSE) {      \
-            const int32_t from = pc + 4;                                        \
+            const intptr_t from = pc + 4;                                        \
             if (x == (then == VM_FAST_BRANCH_TRUE)) {                           \
                 pc = from + 4 * VM_BranchOffset(VM_ReadWord(code + from));      \
-                i = offsetMap[pc / 4];                                          \
             } else {                                                            \
                 pc = from + 4;                                                  \
-                i += 2;                                                         \
             }                                                                   \
             VM_STEP(from)                                                       \
             VM_NEXT();                                                          \
@@ -420,7 +285,6 @@ branchIf : {
         sp -= 4;                                                                \
         VM_Set<int32_t>(sp, x ? 1 : 0);                                         \
         pc += 4;                                                                \
-        ++i;                                                                    \
         VM_NEXT();                                                              \
     }
     VM_FAST_COMPARE(compareVV, V, V)
@@ -430,11 +294,77 @@ branchIf : {
     VM_FAST_COMPARE(compareVI, V, I)
     VM_FAST_COMPARE(compareDD, D, D)
 #undef VM_FAST_COMPARE
+
+// The fused forms (vm_dispatch.h): the first push's variable and the
+// second push's constant or local, both as reals; then the operation, the
+// third instruction, after the first push's 8 bytes and the SECOND bytes of
+// the second push.
+#define VM_LOCAL_READ(AT, OUT) FastLocalReal(localSlots, localCount, AT, &(OUT))
+#define VM_ARG_READ(AT, OUT) FastReal(FastArgument(f, AT), &(OUT))
+#define VM_SELF_READ(AT, OUT) FastReal(FastSelfCell(f, AT), &(OUT))
+#define VM_INT_RIGHT right = VM_Get<int32_t>(code + pc + 12)
+#define VM_SHORT_RIGHT right = VM_Immediate(VM_ReadWord(code + pc + 8))
+#define VM_DOUBLE_RIGHT right = VM_Get<double>(code + pc + 12)
+#define VM_LOCAL_RIGHT \
+    if (!VM_LOCAL_READ(code + pc + 8, right)) goto general
+// Compare, then the conditional branch after it, taken for the relations
+// kept beside the first push.
+#define VM_COMPARE_TAIL                                                    \
+    const intptr_t from = at + 4;                                          \
+    if (FastRelation(left, right) & fast[(pc >> 2) + 1]) {                 \
+        pc = from + 4 * VM_BranchOffset(VM_ReadWord(code + from));         \
+    } else {                                                               \
+        pc = from + 4;                                                     \
+    }                                                                      \
+    VM_STEP(from)                                                          \
+    VM_NEXT();
+// Arithmetic, its result stored by a pop right after it when it can be.
+#define VM_ARITH_TAIL                                                                           \
+    const double x = FastArithmetic(VM_ReadWord(code + at), left, right);                       \
+    if (FastStoreForPop(fast[(at + 4) >> 2], localSlots, localCount, f, code + at + 4, x)) {    \
+        pc = at + 12;                                                                           \
+        VM_NEXT();                                                                              \
+    }                                                                                           \
+    sp -= 16;                                                                                   \
+    FastPutReal(sp, x);                                                                         \
+    pc = at + 4;                                                                                \
+    VM_NEXT();
+#define VM_FUSED_FORM(LABEL, READ, SECOND, RIGHT, TAIL)      \
+    LABEL : {                                                \
+        double left;                                         \
+        double right;                                        \
+        if (!READ(code + pc, left)) goto general;            \
+        RIGHT;                                               \
+        const intptr_t at = pc + 8 + (SECOND);               \
+        TAIL                                                 \
+    }
+#define VM_FUSED_ROW(NAME, READ, TAIL)                           \
+    VM_FUSED_FORM(NAME##Int, READ, 8, VM_INT_RIGHT, TAIL)        \
+    VM_FUSED_FORM(NAME##Short, READ, 4, VM_SHORT_RIGHT, TAIL)    \
+    VM_FUSED_FORM(NAME##Double, READ, 12, VM_DOUBLE_RIGHT, TAIL) \
+    VM_FUSED_FORM(NAME##Local, READ, 8, VM_LOCAL_RIGHT, TAIL)
+    VM_FUSED_ROW(compareLocal, VM_LOCAL_READ, VM_COMPARE_TAIL)
+    VM_FUSED_ROW(compareArg, VM_ARG_READ, VM_COMPARE_TAIL)
+    VM_FUSED_ROW(compareSelf, VM_SELF_READ, VM_COMPARE_TAIL)
+    VM_FUSED_ROW(arithLocal, VM_LOCAL_READ, VM_ARITH_TAIL)
+    VM_FUSED_ROW(arithArg, VM_ARG_READ, VM_ARITH_TAIL)
+    VM_FUSED_ROW(arithSelf, VM_SELF_READ, VM_ARITH_TAIL)
+#undef VM_FUSED_ROW
+#undef VM_FUSED_FORM
+#undef VM_ARITH_TAIL
+#undef VM_COMPARE_TAIL
+#undef VM_LOCAL_RIGHT
+#undef VM_DOUBLE_RIGHT
+#undef VM_SHORT_RIGHT
+#undef VM_INT_RIGHT
+#undef VM_SELF_READ
+#undef VM_ARG_READ
+#undef VM_LOCAL_READ
 #undef VM_STEP
 #undef VM_NEXT
 
 end:
-    f->pc = pc;
+    f->pc = static_cast<int32_t>(pc);
     if (VM_RunOffEnd(f, sp)) return sp;
     goto reload;
 }

@@ -49,11 +49,59 @@ enum VMFastOp : uint8_t {
     VM_FAST_COMPARE_VI,
     VM_FAST_COMPARE_DD,
     VM_FAST_END,  // after the last instruction: the code ends
+    // Fused forms, each on the first instruction of a run whose kinds
+    // preparation found (VM_FuseFastOps); the later instructions keep their
+    // own forms, so a branch into the run runs them one by one. The run is a
+    // push of a fixed variable (a local, an argument of depth 0, or a user
+    // variable of self or other), then a push of an int32 (push.i), a short
+    // or a double (push.d) constant, or of a local, then
+    //   - Compare (kinds 1-6) and a conditional branch: the branch is taken
+    //     without the bool going through the stack;
+    //   - Add, Sub, Mul or Div: the result goes to the stack, or straight
+    //     into the cell of a pop into a fixed variable right after it.
+    // Taken while both variables hold reals; otherwise the first push runs
+    // alone. A compare form finds the relations that take its branch (the
+    // compare's mask, or the others for a branch on false) in the fast-form
+    // entry of its first push's operand word. They are numbered VM_FAST_FUSED + 12 * operation (0 compare,
+    // 1 arithmetic) + 4 * first variable (0 local, 1 argument, 2 self or
+    // other) + second push (0 int32, 1 short, 2 double, 3 local).
+    VM_FAST_FUSED,
+    VM_FAST_FUSED_LAST = VM_FAST_FUSED + 23,
+    VM_FAST_FORM_COUNT
 };
+
+// The relation of two numbers compared within the value-equality
+// tolerance, one bit each: a NaN on either side makes them unordered.
+enum VMRelation : uint8_t {
+    VM_REL_LESS = 1,
+    VM_REL_EQUAL = 2,
+    VM_REL_GREATER = 4,
+    VM_REL_UNORDERED = 8,
+};
+
+// The relations a compare kind (1 lt, 2 le, 3 eq, 4 ne, 5 ge, 6 gt) holds
+// for; none holds for unordered numbers. A comparison is one test of its
+// relation against the mask instead of a jump by kind.
+inline uint8_t VM_CompareMask(int32_t kind) {
+    constexpr uint8_t kMasks[8] = {0,
+                                   VM_REL_LESS,
+                                   VM_REL_LESS | VM_REL_EQUAL,
+                                   VM_REL_EQUAL,
+                                   VM_REL_LESS | VM_REL_GREATER,
+                                   VM_REL_EQUAL | VM_REL_GREATER,
+                                   VM_REL_GREATER,
+                                   0};
+    return kMasks[kind & 7];
+}
 
 // The fast form of the instruction word (with its operand bytes), or
 // VM_FAST_NONE.
 uint8_t VM_ChooseFastOp(uint32_t word, const uint8_t* operand);
+
+// Gives the first instruction of every run of the fused forms' kinds its
+// fused form; fast holds each instruction's own form (VM_ChooseFastOp) and
+// the end form after the last.
+void VM_FuseFastOps(const uint8_t* code, int32_t length, uint8_t* fast);
 
 // Runs the frame's code from its program counter until the outermost code
 // ends or the frame stops; the stack pointer it ends with.

@@ -29,7 +29,7 @@ namespace {
 constexpr int32_t kFirstStackBytes = 16384;
 // Room kept below the deepest entry a code pushes.
 constexpr int32_t kStackSlack = 64;
-constexpr int32_t kRecordsPerChunk = 64;
+constexpr size_t kRecordsPerChunk = 64;
 
 CBucket<32768u, 1048576u, false> g_blocks;
 
@@ -37,10 +37,16 @@ CBucket<32768u, 1048576u, false> g_blocks;
 // move, so the stack-trace chain may link through them.
 std::vector<std::unique_ptr<VMCallRecord[]>> g_recordChunks;
 
-VMCallRecord* RecordAt(int32_t index) {
-    const size_t chunk = static_cast<size_t>(index / kRecordsPerChunk);
+__attribute__((noinline)) void AddRecordChunks(size_t chunk) {
     while (g_recordChunks.size() <= chunk) g_recordChunks.push_back(std::make_unique<VMCallRecord[]>(kRecordsPerChunk));
-    return &g_recordChunks[chunk][index % kRecordsPerChunk];
+}
+
+// Every call and return finds its record here: the chunks are added apart.
+inline VMCallRecord* RecordAt(int32_t index) {
+    const auto at = static_cast<size_t>(index);
+    const size_t chunk = at / kRecordsPerChunk;
+    if (chunk >= g_recordChunks.size()) AddRecordChunks(chunk);
+    return &g_recordChunks[chunk][at % kRecordsPerChunk];
 }
 
 uint8_t* Top(const VMFrame* f) {
@@ -367,7 +373,7 @@ uint8_t* VMCallScript(CScript* script, int32_t argc, uint8_t* sp, VMFrame* f, ZK
         RValue zero = RValue::Real(0);
         return VM_PushValue(sp, &zero);
     }
-    if (!VMPrepareCode(b)) {
+    if (!b->m_pHandlers && !VMPrepareCode(b)) {
         VMRuntimeError(f, "%s: %s", script->m_pName ? script->m_pName : "<script>", b->m_error.c_str());
         return sp;
     }

@@ -277,7 +277,8 @@ uint8_t* VM_Return(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) {
         value.SetCleared();
     }
     // What the code leaves below its result is released, never dropped.
-    VM_ReleaseEntries(f, f->current, sp + (type == VM_TYPE_SHORT ? 0 : VM_StackBytes(type)), true);
+    const uint8_t* below = sp + (type == VM_TYPE_SHORT ? 0 : VM_StackBytes(type));
+    if (below < f->stackBottom) VM_ReleaseEntries(f, f->current, below, true);
     if (f->callDepth == 0) {
         f->result.ReleaseAndClear();
         f->result = value;

@@ -22,9 +22,17 @@ inline void VM_Set(uint8_t* at, const T& v) {
 }
 
 // Moves the value entry at `at` into out (out's old content is not released);
-// the entry no longer owns anything.
+// the entry no longer owns anything. The entry is read as its two 8-byte
+// halves, as the dispatch loop writes them: one 16-byte read of two 8-byte
+// writes would wait for both to reach the cache instead of taking them from
+// the processor's store buffer. The empty statement holds each half in a
+// register of its own, so that the compiler does not join the two reads.
 inline void VM_TakeValue(const uint8_t* at, RValue* out) {
-    std::memcpy(static_cast<void*>(out), at, sizeof(RValue));
+    auto payload = VM_Get<uint64_t>(at);
+    auto tail = VM_Get<uint64_t>(at + 8);
+    __asm__("" : "+r"(payload), "+r"(tail));
+    std::memcpy(reinterpret_cast<uint8_t*>(out), &payload, sizeof payload);
+    std::memcpy(reinterpret_cast<uint8_t*>(out) + 8, &tail, sizeof tail);
 }
 // Moves value onto the stack entry; value is left cleared.
 inline void VM_PutValue(uint8_t* at, RValue* value) {

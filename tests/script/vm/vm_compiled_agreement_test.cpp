@@ -36,6 +36,7 @@
 #include "engine/script/with_iterator.h"
 #include "tests/common/error_recording.h"
 #include "tests/common/fixture_game.h"
+#include "tests/common/value_kind_text.h"
 #include "tests/common/vm_assembler.h"
 
 namespace vm_compiled_agreement_tests {
@@ -45,22 +46,6 @@ constexpr int32_t kList = 100001;  // instance slot 1
 CompiledVariableRef g_hp = {"hp", kHp};
 CompiledVariableRef g_list = {"list", kList};
 CompiledFunctionRef g_pair = {"vtl_pair", 0};
-
-std::string Text(const RValue& v) {
-    char text[64];
-    switch (v.Kind()) {
-        case VALUE_STRING: return std::string("\"") + (v.pString ? v.pString->Text() : "") + "\"";
-        case VALUE_REAL: std::snprintf(text, sizeof text, "real %.17g", v.val); break;
-        case VALUE_INT32: std::snprintf(text, sizeof text, "int32 %d", v.v32); break;
-        case VALUE_INT64: std::snprintf(text, sizeof text, "int64 %lld", static_cast<long long>(v.v64)); break;
-        case VALUE_BOOL: std::snprintf(text, sizeof text, "bool %g", v.val); break;
-        case VALUE_UNDEFINED: return "undefined";
-        case VALUE_UNSET: return "unset";
-        case VALUE_ARRAY: return "array";
-        default: std::snprintf(text, sizeof text, "kind %u", v.Kind()); break;
-    }
-    return text;
-}
 
 // vtl_pair(a, b): a + b by the value operators (strings join in order).
 void Pair(RValue& result, CInstance*, CInstance*, int, RValue* args) {
@@ -81,6 +66,52 @@ bool Less(const RValue& a, const RValue& b) {
     if (a.Kind() == VALUE_STRING && b.Kind() == VALUE_STRING)
         return std::string(a.pString->Text()) < std::string(b.pString->Text());
     return false;
+}
+
+// a <kind k> b (0 lt, 1 le, 2 eq, 3 ne, 4 ge, 5 gt) as compiled code writes
+// it: two int64 exactly, other numbers by their difference against the
+// epsilon (so no kind holds with NaN).
+bool Holds(int k, const RValue& a, const RValue& b) {
+    if (a.Kind() == VALUE_INT64 && b.Kind() == VALUE_INT64) {
+        const bool held[] = {a.v64 < b.v64, a.v64 <= b.v64, a.v64 == b.v64,
+                             a.v64 != b.v64, a.v64 >= b.v64, a.v64 > b.v64};
+        return held[k];
+    }
+    const double d = ValueToReal(&a) - ValueToReal(&b);
+    const double e = 1e-5;
+    const bool held[] = {d < -e, d <= e, std::fabs(d) <= e, std::fabs(d) > e, d >= -e, d > e};
+    return held[k];
+}
+
+// The constants the comparisons program compares argument 0 with, by kind.
+constexpr double kComparedConstants[] = {2.5, 3, -3};
+
+// The bytecode of the comparisons program (see Programs()).
+std::string Comparisons(const std::string& a0, const std::string& a1) {
+    const char* const kinds[] = {"lt", "le", "eq", "ne", "ge", "gt"};
+    const char* const constants[] = {"push.d 2.5\ncompare.d.v ", "push.i 3\ncompare.i.v ",
+                                     "push.e #-3\ncompare.i.v "};
+    std::string code = a0 + "pop.v.v v:-7:100000\n" + a1 + "pop.v.v v:-7:100001\n" + a1 +
+                       "pop.v.v v:-1:100000\npush.i 0\n";
+    // A 0 or the bit, added to the sum on the stack.
+    auto choose = [&](const std::string& label, int bit, bool onTrue) {
+        const std::string taken = "push.i " + std::to_string(onTrue ? 1 << bit : 0) + "\n";
+        const std::string passed = "push.i " + std::to_string(onTrue ? 0 : 1 << bit) + "\n";
+        code += (onTrue ? "branchtrue @t" : "branchfalse @t") + label + "\n" + passed + "branch @j" + label +
+                "\nt" + label + ": " + taken + "j" + label + ": add.i.i\n";
+    };
+    for (int k = 0; k < 6; ++k) {
+        const std::string kind = kinds[k], n = std::to_string(k);
+        code += "push.v v:-7:100000\npush.v v:-7:100001\ncompare.v.v " + kind + "\n";
+        choose("a" + n, k, true);
+        code += "push.v v:-13:0\n" + std::string(constants[k % 3]) + kind + "\n";
+        choose("b" + n, 6 + k, false);
+        code += "push.v v:-1:100000\npush.d 2.5\ncompare.d.v " + kind + "\n";
+        choose("c" + n, 12 + k, true);
+        code += a0 + a1 + "compare.v.v " + kind + "\nconv.b.i\npush.i " + std::to_string(1 << (18 + k)) +
+                "\nmul.i.i\nadd.i.i\n";
+    }
+    return code + "return.i";
 }
 
 // The script both forms call: argument0 * 2.
@@ -107,6 +138,7 @@ enum class Domain {
     // own (0 in the bytecode machine, the most negative int32 in compiled
     // code and the built-ins), kept apart on purpose.
     kNumbersNotNaN,
+    kReals,
 };
 
 using CompiledBody = std::function<RValue(CInstance* self, CInstance* other, RValue* args)>;
@@ -209,6 +241,43 @@ std::vector<Program> Programs() {
                      return RValue::Int32((equal ? 2 : 0) + (notEqual ? 1 : 0));
                  },
                  Domain::kAny});
+    // Every comparison kind k, four ways, each setting bit k of its own
+    // group of six: two locals and a branch on true; an argument and a
+    // constant (a double, an int32, a short) and a branch on false; self.hp
+    // (= a1) and a constant and a branch on true; two values left as a bool.
+    p.push_back({"comparisons", Comparisons(a0, a1), [](CInstance* self, CInstance*, RValue* a) {
+                     Var(self, g_hp) = a[1];
+                     int32_t bits = 0;
+                     for (int k = 0; k < 6; ++k) {
+                         if (Holds(k, a[0], a[1])) bits |= 1 << k;
+                         if (Holds(k, a[0], RValue::Real(kComparedConstants[k % 3]))) bits |= 1 << (6 + k);
+                         if (Holds(k, GetVar(self, g_hp), RValue::Real(2.5))) bits |= 1 << (12 + k);
+                         if (Holds(k, a[0], a[1])) bits |= 1 << (18 + k);
+                     }
+                     return RValue::Int32(bits);
+                 },
+                 Domain::kNumbers});
+    // Arithmetic whose operands are a variable and a constant or a local,
+    // its result stored into a local or self.hp or left on the stack:
+    // l0 = a0; l1 = a1; l0 = l0 - l1; l1 = l0 * 3; hp = a0 + 0.5;
+    // hp = hp / -2; return (l1 + l0) + (hp - 4).
+    p.push_back({"variable arithmetic",
+                 a0 + "pop.v.v v:-7:100000\n" + a1 + "pop.v.v v:-7:100001\n"
+                      "push.v v:-7:100000\npush.v v:-7:100001\nsub.v.v\npop.v.v v:-7:100000\n"
+                      "push.v v:-7:100000\npush.i 3\nmul.i.v\npop.v.v v:-7:100001\n"
+                      "push.v v:-13:0\npush.d 0.5\nadd.d.v\npop.v.v v:-1:100000\n"
+                      "push.v v:-1:100000\npush.e #-2\ndiv.i.v\npop.v.v v:-1:100000\n"
+                      "push.v v:-7:100001\npush.v v:-7:100000\nadd.v.v\n"
+                      "push.v v:-1:100000\npush.d 4\nsub.d.v\nadd.v.v\nreturn.v",
+                 [](CInstance* self, CInstance*, RValue* a) {
+                     RValue l0 = a[0], l1 = a[1];
+                     l0 = l0 - l1;
+                     l1 = l0 * 3;
+                     Var(self, g_hp) = a[0] + 0.5;
+                     Var(self, g_hp) = GetVar(self, g_hp) / -2.0;
+                     return (l1 + l0) + (GetVar(self, g_hp) - 4);
+                 },
+                 Domain::kReals});
     // A loop over locals: s = 0; for (i = 0; i < min(a0, 6); i += 1) s = s + a1.
     p.push_back({"loop", "push.d 0\npop.v.d v:-7:100000\npush.d 0\npop.v.d v:-7:100001\n"
                          "top: pushlocal.v 100001\n" + a0 + "compare.v.v lt\nbranchfalse @done\n"
@@ -283,6 +352,7 @@ bool InDomain(Domain d, const std::pair<RValue, RValue>& args) {
         case Domain::kNumbers: return numbers;
         case Domain::kNumbersNotNaN:
             return numbers && !std::isnan(ValueToReal(&args.first)) && !std::isnan(ValueToReal(&args.second));
+        case Domain::kReals: return args.first.Kind() == VALUE_REAL && args.second.Kind() == VALUE_REAL;
         case Domain::kTexts: return texts;
         case Domain::kNumbersOrTexts: return numbers || texts;
         case Domain::kAny: return true;
@@ -300,7 +370,7 @@ std::string Value(const RValue& v) {
         case VALUE_BOOL: std::snprintf(text, sizeof text, "%.17g", v.val); return text;
         case VALUE_INT32: return std::to_string(v.v32);
         case VALUE_INT64: return std::to_string(v.v64);
-        default: return Text(v);
+        default: return ValueKindText(v);
     }
 }
 
@@ -449,7 +519,7 @@ TEST_F(VMCompiledAgreementTest, EveryProgramGivesWhatItsCompiledFormGivesOverEve
     for (const Program& p : Programs()) {
         for (const auto& args : pairs) {
             if (!InDomain(p.domain, args)) continue;
-            const std::string label = std::string(p.name) + " (" + Text(args.first) + ", " + Text(args.second) + ")";
+            const std::string label = std::string(p.name) + " (" + ValueKindText(args.first) + ", " + ValueKindText(args.second) + ")";
             const Outcome compiled = RunCompiled(p, args);
             const Outcome bytecode = RunBytecode(p, args);
             // After an error each form leaves its result as it stood.
