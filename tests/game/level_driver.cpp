@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <sstream>
 
@@ -16,7 +18,11 @@
 
 namespace {
 
-constexpr int32_t kSeed = 1;
+// The generator's seed for every drive; LEVEL_DRIVE_SEED=n tries another.
+int32_t Seed() {
+    const char* seed = std::getenv("LEVEL_DRIVE_SEED");
+    return seed ? static_cast<int32_t>(std::atoi(seed)) : 1;
+}
 // Half the width of the band a shot needs clear.
 constexpr double kShotHalfWidth = 8;
 // The dual pistols fire from either hand; the other guns from the middle.
@@ -27,10 +33,34 @@ constexpr int64_t kMissedFor = 150;
 // A place the player stuck at: the point ahead of it that becomes a wall to
 // the routes, and the half size of that wall.
 constexpr double kLearnedAhead = 16, kLearnedReach = 8;
+// How far ahead a way back from enemies must be free; when no way is, how
+// far ahead the cornered player settles for.
+constexpr double kAwayClear = 24, kAwayClearCornered = 10;
+// The part the walk to a pickup has in the choice of a way back: units of
+// distance from the enemies a unit nearer the pickup is worth.
+constexpr double kTowardsWeight = 0.5;
+// How a way back weighs the open ground it leads to: the clearance (in
+// cells, up to kOpenCells) kOpenAhead units along it, in units of distance
+// from the enemies per unit of clearance.
+constexpr double kOpenAhead = 64, kOpenWeight = 0.5;
+constexpr int32_t kOpenCells = 12;
+// The way back from a crowd looks this many cells out, sees every threat
+// at most kDangerCells away, keeps kKeepCells from any and heads for the
+// cell kEscapeLead along the way.
+constexpr int32_t kEscapeCells = 12, kDangerCells = 30, kKeepCells = 3, kEscapeLead = 3;
 // Steps a way back from enemies is kept once chosen.
 constexpr int64_t kAwayFor = 10;
 // What a line of fire keeps clear of a solid's box.
 constexpr double kLineMargin = 3;
+// The hunt for a better gun starts when every threat is farther than the
+// first and stops when one comes nearer than the second.
+constexpr double kWeaponHuntStart = 300, kWeaponHuntStop = 220;
+// An enemy this near is a threat whatever lies between or whether it
+// moves; one a walk of at most kShortWalkCells cells away is one too.
+constexpr double kTouching = 64;
+constexpr int32_t kShortWalkCells = 14;
+// How much nearer in a step an enemy must come to count as coming.
+constexpr double kNearing = 0.3;
 // Half the square a door stands on.
 constexpr double kDoorReach = 16;
 constexpr double kPi = 3.14159265358979323846;
@@ -43,6 +73,10 @@ constexpr double kFireRange = 430;
 // An enemy nearer than this is backed away from; one nearer than kHold is
 // not walked towards.
 constexpr double kBackOff = 150, kHold = 260;
+// Each threat in sight, up to kCrowd of them, adds this to the distance
+// at which the player backs away.
+constexpr double kCrowdBackOff = 6;
+constexpr size_t kCrowd = 20;
 // How much farther than kBackOff a way back, once taken, is followed.
 constexpr double kBackOffSlack = 40;
 // Health under which the nearest health pack becomes the goal.
@@ -81,6 +115,8 @@ bool SegmentMeetsBox(double x0, double y0, double x1, double y1, const LevelDriv
     return true;
 }
 
+constexpr int32_t kFourWays[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+
 }  // namespace
 
 void LevelDriver::TearDown() {
@@ -105,6 +141,15 @@ void LevelDriver::EnterLevel(const char* room, int mode, int map, int randomizer
     if (m_firing) Input("1 mouse up left\n");
     m_firing = false;
     Step(1);
+    // The game reaches a level only through a menu screen, whose room start
+    // releases the floor and wall models the last level built; straight
+    // from one level to the next, the new room would find them built and
+    // keep every floor tile as an instance of its own.
+    GotoRoom("rm_main_menu");
+    // The track the last level played, which the next level's pick of a
+    // track draws again to avoid: as at start-up, none, so that the draws
+    // of a drive do not depend on the drives before it.
+    SetGlobal("previous_music", -1);
     SetGlobal("game_mode", mode);
     SetGlobal("map", map);
     SetGlobal("weather", 0);
@@ -117,7 +162,7 @@ void LevelDriver::EnterLevel(const char* room, int mode, int map, int randomizer
     SetGlobal("score", 0);
     // Each drive repeats itself: the generator starts from the same seed and
     // the game's own seeding from the clock leaves it.
-    SeedRandom(kSeed);
+    SeedRandom(Seed());
     SetRandomRepeatable(true);
     // The layout number is drawn as the room before ends.
     HarnessAnswers.forcedIrandom = {static_cast<double>(randomizer)};
@@ -127,10 +172,12 @@ void LevelDriver::EnterLevel(const char* room, int mode, int map, int randomizer
     StartPlay();
     m_gridStep = -1000;
     m_trace.clear();
+    m_log = std::getenv("LEVEL_DRIVE_LOG") != nullptr;
     m_goal.clear();
     m_missed.clear();
     m_aimId = -1;
     m_awayUntil = 0;
+    m_weaponHunt = false;
     m_enemyAt.clear();
     m_learned.clear();
     blocked.clear();
@@ -176,6 +223,8 @@ void LevelDriver::BuildGrids() {
     g.cols = static_cast<int32_t>(std::ceil(w / g.cell)) + 1;
     g.rows = static_cast<int32_t>(std::ceil(h / g.cell)) + 1;
     g.walk.assign(static_cast<size_t>(g.cols) * static_cast<size_t>(g.rows), 0);
+    g.around.assign(g.walk.size(), -1);
+    m_aroundCells.clear();
     g.sight = g.walk;
     // The player's box about its origin, with a margin so that a route
     // does not graze corners.
@@ -205,7 +254,33 @@ void LevelDriver::BuildGrids() {
         mark(g.sight, sl, st, sr, sb);
     }
     for (const auto& [lx, ly] : m_learned)
-        mark(g.walk, lx - kLearnedReach, ly - kLearnedReach, lx + kLearnedReach, ly + kLearnedReach);
+        mark(g.walk, lx - kLearnedReach, ly - kLearnedReach, lx + kLearnedReach,
+             ly + kLearnedReach);
+    // Each free cell's distance in cells to the nearest one the player
+    // cannot stand on (the room's edge counts as one).
+    g.clear.assign(g.walk.size(), -1);
+    std::deque<int32_t> queue;
+    for (int32_t r = 0; r < g.rows; ++r)
+        for (int32_t c = 0; c < g.cols; ++c) {
+            const int32_t k = g.At(c, r);
+            if (g.walk[static_cast<size_t>(k)] || c == 0 || r == 0 || c == g.cols - 1 ||
+                r == g.rows - 1) {
+                g.clear[static_cast<size_t>(k)] = 0;
+                queue.push_back(k);
+            }
+        }
+    while (!queue.empty()) {
+        const int32_t k = queue.front();
+        queue.pop_front();
+        const int32_t c = k % g.cols, r = k / g.cols;
+        for (const auto& s : kFourWays) {
+            if (!g.Inside(c + s[0], r + s[1])) continue;
+            const size_t n = static_cast<size_t>(g.At(c + s[0], r + s[1]));
+            if (g.clear[n] >= 0) continue;
+            g.clear[n] = g.clear[static_cast<size_t>(k)] + 1;
+            queue.push_back(static_cast<int32_t>(n));
+        }
+    }
     m_gridStep = steps;
 }
 
@@ -224,12 +299,14 @@ bool LevelDriver::InSight(double x0, double y0, double x1, double y1) const {
         // enemy beside a wall is still hit.
         const double reach = side ? 0.75 : 1;
         const double ax = x0 + nx * side, ay = y0 + ny * side;
-        const double bx = x0 + (x1 - x0) * reach + nx * side, by = y0 + (y1 - y0) * reach + ny * side;
+        const double bx = x0 + (x1 - x0) * reach + nx * side,
+                     by = y0 + (y1 - y0) * reach + ny * side;
         for (const Box& b : m_boxes)
             if (SegmentMeetsBox(ax, ay, bx, by, b)) return false;
         for (const auto& [dx, dy] : m_closedDoors)
-            if (SegmentMeetsBox(ax, ay, bx, by,
-                                {dx - kDoorReach, dy - kDoorReach, dx + kDoorReach, dy + kDoorReach}))
+            if (SegmentMeetsBox(
+                    ax, ay, bx, by,
+                    {dx - kDoorReach, dy - kDoorReach, dx + kDoorReach, dy + kDoorReach}))
                 return false;
     }
     return true;
@@ -268,8 +345,7 @@ bool LevelDriver::Flood(const std::vector<std::pair<double, double>>& goals) {
         const int32_t k = queue.front();
         queue.pop_front();
         const int32_t c = k % g.cols, r = k / g.cols;
-        static constexpr int32_t kSteps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-        for (const auto& s : kSteps) {
+        for (const auto& s : kFourWays) {
             const int32_t cc = c + s[0], rr = r + s[1];
             if (!g.Inside(cc, rr)) continue;
             const size_t n = static_cast<size_t>(g.At(cc, rr));
@@ -337,33 +413,189 @@ double LevelDriver::Downhill(double x, double y) const {
 // The free direction (of eight) that keeps farthest from the enemies near
 // (x, y): each is scored by the nearest enemy's distance from the points 24
 // and 48 units along it, and loses when a wall lies close ahead or round
-// the point it leads to.
+// the point it leads to. With towards, the distance field holds the walk
+// to a pickup, and a way that shortens it gains.
 double LevelDriver::AwayFrom(double x, double y,
-                             const std::vector<std::pair<double, double>>& enemies) const {
+                             const std::vector<std::pair<double, double>>& enemies,
+                             bool towards) const {
     const Grid& g = m_grid;
     auto free = [&](double px, double py) {
         const int32_t c = static_cast<int32_t>(px / g.cell), r = static_cast<int32_t>(py / g.cell);
         return g.Inside(c, r) && !g.walk[static_cast<size_t>(g.At(c, r))];
     };
+    // The walking distance (in units) to what the field was flooded from,
+    // or -1 where no route leads.
+    auto walking = [&](double px, double py) {
+        const int32_t c = static_cast<int32_t>(px / g.cell), r = static_cast<int32_t>(py / g.cell);
+        if (!g.Inside(c, r)) return -1.0;
+        const int32_t d = g.dist[static_cast<size_t>(g.At(c, r))];
+        return d < 0 ? -1.0 : d * g.cell;
+    };
+    const double here = towards ? walking(x, y) : -1;
     double best = -1e18, bestDirection = -1;
-    for (int k = 0; k < 8; ++k) {
-        const double a = k * 45 * kPi / 180, ux = std::cos(a), uy = -std::sin(a);
-        if (!free(x + ux * 24, y + uy * 24)) continue;
-        double score = 1e9;
-        for (double reach : {24.0, 48.0})
-            for (const auto& [ex, ey] : enemies)
-                if (std::hypot(ex - x, ey - y) < 400)
-                    score = std::min(score, std::hypot(x + ux * reach - ex, y + uy * reach - ey));
-        if (!free(x + ux * 48, y + uy * 48)) score -= 40;
-        if (!free(x + ux * 96, y + uy * 96)) score -= 20;
-        // Open ground is worth more than a corridor, where a crowd traps.
-        for (int j = 0; j < 8; ++j) {
-            const double b = j * 45 * kPi / 180;
-            if (!free(x + ux * 48 + std::cos(b) * 80, y + uy * 48 - std::sin(b) * 80)) score -= 8;
+    // Cornered (between a wall and a terminal, say) no way may be free 24
+    // units out: then a way free a step or two out still beats standing.
+    for (const double clear : {kAwayClear, kAwayClearCornered}) {
+        for (int k = 0; k < 8; ++k) {
+            const double a = k * 45 * kPi / 180, ux = std::cos(a), uy = -std::sin(a);
+            if (!free(x + ux * clear, y + uy * clear)) continue;
+            double score = 1e9;
+            for (double reach : {24.0, 48.0})
+                for (const auto& [ex, ey] : enemies)
+                    if (std::hypot(ex - x, ey - y) < 400)
+                        score =
+                            std::min(score, std::hypot(x + ux * reach - ex, y + uy * reach - ey));
+            if (!free(x + ux * 48, y + uy * 48)) score -= 40;
+            if (!free(x + ux * 96, y + uy * 96)) score -= 20;
+            // Open ground is worth more than a corridor, where a crowd traps.
+            for (int j = 0; j < 8; ++j) {
+                const double b = j * 45 * kPi / 180;
+                if (!free(x + ux * 48 + std::cos(b) * 80, y + uy * 48 - std::sin(b) * 80))
+                    score -= 8;
+            }
+            // Room to go on backing: a way into open ground beats one into
+            // a corner or a dead end, where a crowd closes the way out.
+            {
+                const int32_t c = static_cast<int32_t>((x + ux * kOpenAhead) / g.cell);
+                const int32_t r = static_cast<int32_t>((y + uy * kOpenAhead) / g.cell);
+                const int32_t open = g.Inside(c, r) ? g.clear[static_cast<size_t>(g.At(c, r))] : 0;
+                score += kOpenWeight * g.cell * std::min(open, kOpenCells);
+            }
+            // The way to the pickup sought counts for a part: half of what a
+            // step along this way gains (or loses) of the walk there.
+            const double there = here >= 0 ? walking(x + ux * 48, y + uy * 48) : -1;
+            if (there >= 0) score += kTowardsWeight * (here - there);
+            if (score > best) best = score, bestDirection = k * 45;
         }
-        if (score > best) best = score, bestDirection = k * 45;
+        if (bestDirection >= 0) break;
     }
     return bestDirection;
+}
+
+void LevelDriver::WalkAround(double x, double y) {
+    Grid& g = m_grid;
+    for (const int32_t k : m_aroundCells) g.around[static_cast<size_t>(k)] = -1;
+    m_aroundCells.clear();
+    g.around.resize(g.walk.size(), -1);
+    const int32_t c0 = static_cast<int32_t>(x / g.cell), r0 = static_cast<int32_t>(y / g.cell);
+    if (!g.Inside(c0, r0)) return;
+    // From the player's cell even when the margin takes it.
+    g.around[static_cast<size_t>(g.At(c0, r0))] = 0;
+    m_aroundCells.push_back(g.At(c0, r0));
+    for (size_t next = 0; next < m_aroundCells.size(); ++next) {
+        const int32_t k = m_aroundCells[next];
+        const int32_t d = g.around[static_cast<size_t>(k)];
+        if (d >= kShortWalkCells) continue;
+        const int32_t c = k % g.cols, r = k / g.cols;
+        for (const auto& s : kFourWays) {
+            if (!g.Inside(c + s[0], r + s[1])) continue;
+            const int32_t n = g.At(c + s[0], r + s[1]);
+            if (g.walk[static_cast<size_t>(n)] || g.around[static_cast<size_t>(n)] >= 0) continue;
+            g.around[static_cast<size_t>(n)] = d + 1;
+            m_aroundCells.push_back(n);
+        }
+    }
+}
+
+bool LevelDriver::ShortWalk(double ex, double ey) const {
+    const Grid& g = m_grid;
+    const int32_t c = static_cast<int32_t>(ex / g.cell), r = static_cast<int32_t>(ey / g.cell);
+    // The enemy's own cell may be taken by the player's margin: its
+    // neighbours stand in.
+    for (int32_t dr = -1; dr <= 1; ++dr)
+        for (int32_t dc = -1; dc <= 1; ++dc)
+            if (g.Inside(c + dc, r + dr) &&
+                g.around[static_cast<size_t>(g.At(c + dc, r + dr))] >= 0)
+                return true;
+    return false;
+}
+
+// The way back from the threats: of the cells the player can walk to
+// within kEscapeCells along cells no threat is near, the one farthest (by
+// walking) from every threat, in open ground and, when the field holds the
+// walk to a pickup (towards), nearer it; the direction to the cell a few
+// along the way there. -1 when no cell but its own is worth the walk, -2
+// when the player stands on no cell it can walk from.
+double LevelDriver::EscapeFrom(double x, double y,
+                               const std::vector<std::pair<double, double>>& threats,
+                               bool towards) const {
+    const Grid& g = m_grid;
+    const size_t cells = g.walk.size();
+    auto free = [&](int32_t c, int32_t r) {
+        return g.Inside(c, r) && !g.walk[static_cast<size_t>(g.At(c, r))];
+    };
+    // The walking distance in cells from the nearest threat; cells no
+    // threat can walk to count as far.
+    std::vector<int32_t> danger(cells, -1);
+    std::deque<int32_t> queue;
+    for (const auto& [ex, ey] : threats) {
+        const int32_t c = static_cast<int32_t>(ex / g.cell), r = static_cast<int32_t>(ey / g.cell);
+        if (!g.Inside(c, r) || danger[static_cast<size_t>(g.At(c, r))] == 0) continue;
+        danger[static_cast<size_t>(g.At(c, r))] = 0;
+        queue.push_back(g.At(c, r));
+    }
+    while (!queue.empty()) {
+        const int32_t k = queue.front();
+        queue.pop_front();
+        const int32_t c = k % g.cols, r = k / g.cols;
+        for (const auto& s : kFourWays) {
+            if (!free(c + s[0], r + s[1])) continue;
+            const size_t n = static_cast<size_t>(g.At(c + s[0], r + s[1]));
+            if (danger[n] >= 0) continue;
+            danger[n] = danger[static_cast<size_t>(k)] + 1;
+            queue.push_back(static_cast<int32_t>(n));
+        }
+    }
+    auto dangerAt = [&](size_t k) {
+        return danger[k] < 0 ? kDangerCells : std::min(danger[k], kDangerCells);
+    };
+    // The player's cell, or the nearest free one when the margin takes it.
+    int32_t start = -1;
+    {
+        const int32_t c = static_cast<int32_t>(x / g.cell), r = static_cast<int32_t>(y / g.cell);
+        double near = 1e18;
+        for (int32_t dr = -2; dr <= 2; ++dr)
+            for (int32_t dc = -2; dc <= 2; ++dc) {
+                if (!free(c + dc, r + dr)) continue;
+                const double d =
+                    std::hypot((c + dc + 0.5) * g.cell - x, (r + dr + 0.5) * g.cell - y);
+                if (d < near) near = d, start = g.At(c + dc, r + dr);
+            }
+    }
+    if (start < 0) return -2;
+    std::vector<int32_t> reach(cells, -1), from(cells, -1);
+    reach[static_cast<size_t>(start)] = 0;
+    queue.push_back(start);
+    const int32_t pickupHere = towards ? g.dist[static_cast<size_t>(start)] : -1;
+    double best = -1e18;
+    int32_t target = start;
+    while (!queue.empty()) {
+        const int32_t k = queue.front();
+        queue.pop_front();
+        const size_t kk = static_cast<size_t>(k);
+        double score = g.cell * (dangerAt(kk) + kOpenWeight * std::min(g.clear[kk], kOpenCells));
+        if (pickupHere >= 0 && g.dist[kk] >= 0)
+            score += kTowardsWeight * g.cell * (pickupHere - g.dist[kk]);
+        if (score > best) best = score, target = k;
+        if (reach[kk] >= kEscapeCells) continue;
+        const int32_t c = k % g.cols, r = k / g.cols;
+        for (const auto& s : kFourWays) {
+            if (!free(c + s[0], r + s[1])) continue;
+            const size_t n = static_cast<size_t>(g.At(c + s[0], r + s[1]));
+            if (reach[n] >= 0) continue;
+            // Not past a threat: a cell the threats walk to no later than
+            // the player does (they come at about half its pace) is shut.
+            if (danger[n] >= 0 && danger[n] < kKeepCells + (reach[kk] + 1) / 2) continue;
+            reach[n] = reach[kk] + 1;
+            from[n] = k;
+            queue.push_back(static_cast<int32_t>(n));
+        }
+    }
+    if (target == start) return -1;
+    // The cell kEscapeLead along the way there.
+    int32_t lead = target;
+    while (reach[static_cast<size_t>(lead)] > kEscapeLead) lead = from[static_cast<size_t>(lead)];
+    return Direction(x, y, (lead % g.cols + 0.5) * g.cell, (lead / g.cols + 0.5) * g.cell);
 }
 
 void LevelDriver::Drive() {
@@ -417,6 +649,7 @@ void LevelDriver::Drive() {
     double aimDistance = 1e18, closestDistance = 1e18, guardDistance = 1e18;
     std::vector<std::pair<double, double>> enemies, threats;
     std::map<double, std::pair<double, double>> seenAt;
+    WalkAround(x, y);
     for (CInstance* e : Instances("obj_par_enemy")) {
         const double ex = Real(e, "x"), ey = Real(e, "y");
         // A zombie that has not woken (it waits for a player in its part
@@ -425,6 +658,10 @@ void LevelDriver::Drive() {
         const auto before = m_enemyAt.find(eid);
         const bool still = before != m_enemyAt.end() && before->second.first == ex &&
                            before->second.second == ey && Real(e, "attack") < 0.5;
+        // Whether it came nearer the player in the last step.
+        const bool nearing = before != m_enemyAt.end() &&
+                             std::hypot(before->second.first - x, before->second.second - y) >
+                                 std::hypot(ex - x, ey - y) + kNearing;
         seenAt[eid] = {ex, ey};
         const double d = std::hypot(ex - x, ey - y), dc = std::hypot(ex - cx, ey - cy);
         if (crate && dc > 700 && d > kFireRange) continue;
@@ -432,11 +669,15 @@ void LevelDriver::Drive() {
         if (crate && dc < guardDistance) guardDistance = dc, guard = e;
         if (d > kFireRange) continue;
         const auto missed = m_missed.find(Real(e, "id"));
-        const bool seen = InSight(x, y, ex, ey) && (missed == m_missed.end() || missed->second < steps);
-        // Only an enemy with an open line to the player is backed away
-        // from: one behind a wall is no danger yet, and backing from it
-        // while the hunt walks towards it would rock the player in place.
-        if (!still && (d < 48 || seen || OpenLine(x, y, ex, ey))) {
+        const bool seen =
+            InSight(x, y, ex, ey) && (missed == m_missed.end() || missed->second < steps);
+        // Only an enemy with an open line to the player, or one coming a
+        // short walk round a bale or a desk, is backed away from: one
+        // behind a wall is no danger yet, nor one that keeps its place out
+        // of sight (the ranged kind), and backing from it while the hunt
+        // walks towards it would rock the player in place.
+        if ((!still || (d < kTouching && seen)) &&
+            (d < kTouching || seen || OpenLine(x, y, ex, ey) || (nearing && ShortWalk(ex, ey)))) {
             threats.emplace_back(ex, ey);
             if (d < closestDistance) closestDistance = d, closest = e;
         }
@@ -486,28 +727,62 @@ void LevelDriver::Drive() {
     const bool hunting = best != 0;
     m_goal = "a shot from where it stands";
     // A wounded player keeps farther off.
-    const double backOff = health < 40 ? kBackOff * 1.5 : kBackOff;
+    // A crowd is backed away from sooner: standing, the player lets it
+    // close round it from several sides before the nearest comes in reach.
+    const double crowd =
+        kCrowdBackOff * static_cast<double>(std::min<size_t>(threats.size(), kCrowd));
+    const double backOff = (health < 40 ? kBackOff * 1.5 : kBackOff) + crowd;
     // Once backing away, the player goes on until the nearest is a little
     // farther than the distance that started it, not to and fro across it.
     const bool backing = steps < m_awayUntil && closestDistance < backOff + kBackOffSlack;
-    if (hunting && closest && (closestDistance < backOff || backing) && best != 2) {
+    const bool away = hunting && closest && (closestDistance < backOff || backing) && best != 2;
+    // What is worth fetching even with enemies in sight (the bomb clears the
+    // map, a pack heals): it is walked to while the player fires, and a way
+    // back from enemies leans towards it.
+    std::vector<std::pair<double, double>> fetch;
+    const char* fetchWhat = "";
+    if (hunting) {
+        if (health < kHurt) {
+            for (CInstance* pack : Instances("obj_health"))
+                if (Real(pack, "heal") < 0.5) fetch.emplace_back(Real(pack, "x"), Real(pack, "y"));
+            fetchWhat = "a health pack";
+        }
+        if (fetch.empty()) {
+            for (CInstance* i : Instances("obj_par_powerup"))
+                if (!crate || std::hypot(Real(i, "x") - cx, Real(i, "y") - cy) < kGuard * 2)
+                    fetch.emplace_back(Real(i, "x"), Real(i, "y"));
+            fetchWhat = "a power-up";
+        }
+    }
+    // The hunt for a better gun starts only with every threat well off and
+    // goes on until one comes a good deal nearer, not on and off at once.
+    if (closestDistance > kWeaponHuntStart)
+        m_weaponHunt = true;
+    else if (closestDistance < kWeaponHuntStop)
+        m_weaponHunt = false;
+    if (away) {
         // A way back once chosen is kept for a few steps: chosen afresh each
         // step, two ways of equal worth can take turns and hold the player
         // in place.
         if (steps < m_awayUntil && m_awayDirection >= 0) {
             const double a = m_awayDirection * kPi / 180;
-            const int32_t c = static_cast<int32_t>((x + std::cos(a) * 24) / m_grid.cell);
-            const int32_t r = static_cast<int32_t>((y - std::sin(a) * 24) / m_grid.cell);
+            const int32_t c =
+                static_cast<int32_t>((x + std::cos(a) * kAwayClearCornered) / m_grid.cell);
+            const int32_t r =
+                static_cast<int32_t>((y - std::sin(a) * kAwayClearCornered) / m_grid.cell);
             if (!m_grid.Inside(c, r) || m_grid.walk[static_cast<size_t>(m_grid.At(c, r))])
                 m_awayUntil = 0;
         }
         if (steps >= m_awayUntil) {
-            m_awayDirection = AwayFrom(x, y, threats);
+            const bool towards = !fetch.empty() && Flood(fetch);
+            m_awayDirection = EscapeFrom(x, y, enemies, towards);
+            if (m_awayDirection < 0) m_awayDirection = AwayFrom(x, y, threats, towards);
             m_awayUntil = steps + kAwayFor;
         }
         direction = m_awayDirection;
         m_goal = "away";
-    } else if (!(aim && canShoot &&
+    } else if (!fetch.empty() ||
+               !(aim && canShoot &&
                  (!crate ||
                   (aim == guard && std::hypot(Real(aim, "x") - x, Real(aim, "y") - y) < kHold)))) {
         std::vector<std::pair<double, double>> goals;
@@ -516,17 +791,17 @@ void LevelDriver::Drive() {
         auto add = [&](const char* object) {
             for (CInstance* i : Instances(object)) goals.emplace_back(Real(i, "x"), Real(i, "y"));
         };
-        if (health < kHurt && !Instances("obj_health").empty()) {
+        if (!fetch.empty()) {
+            goals = fetch;
+            what = fetchWhat;
+        } else if (health < kHurt && !Instances("obj_health").empty()) {
             add("obj_health");
             what = "a health pack";
         } else if (!hunting) {
             add("obj_par_gun_pickup");
             what = "a weapon pickup";
-        } else if (closestDistance > 250 && !Instances("obj_par_powerup").empty()) {
-            add("obj_par_powerup");
-            what = "a power-up";
-        } else if (closestDistance > 300) {
-            // A better gun than the one held, while nothing is near.
+        } else if (m_weaponHunt) {
+            // A better gun than the one held.
             const int rank =
                 static_cast<int>(std::find(std::begin(kPreferred), std::end(kPreferred), best) -
                                  std::begin(kPreferred));
@@ -598,7 +873,8 @@ void LevelDriver::Drive() {
                     if (Real(s, "bbox_right") >= l && Real(s, "bbox_left") <= r &&
                         Real(s, "bbox_bottom") >= t && Real(s, "bbox_top") <= b)
                         out << " " << Object_GetName(s->i_objindex) << " ("
-                            << std::lround(Real(s, "x")) << ", " << std::lround(Real(s, "y")) << ")";
+                            << std::lround(Real(s, "x")) << ", " << std::lround(Real(s, "y"))
+                            << ")";
                 m_trace.push_back(out.str());
             }
             m_stuck = 0;
@@ -608,7 +884,8 @@ void LevelDriver::Drive() {
             // its true shape (a turned mask, a corner) can reach further
             // than the boxes say.
             const double a = direction * kPi / 180;
-            m_learned.emplace_back(x + std::cos(a) * kLearnedAhead, y - std::sin(a) * kLearnedAhead);
+            m_learned.emplace_back(x + std::cos(a) * kLearnedAhead,
+                                   y - std::sin(a) * kLearnedAhead);
             BuildGrids();
         }
     }
@@ -619,6 +896,20 @@ void LevelDriver::Drive() {
             << "), health " << std::lround(health) << ", " << enemies.size()
             << " enemies, going for " << m_goal << ", walking " << std::lround(direction);
         m_trace.push_back(out.str());
+    }
+    if (m_log && steps % 5 == 0) {
+        // LEVEL_DRIVE_LOG: a line every five steps, for following a drive
+        // by hand (the enemies within 100 and 200 and in all).
+        int within100 = 0, within200 = 0;
+        for (const auto& [ex, ey] : enemies) {
+            within100 += std::hypot(ex - x, ey - y) < 100;
+            within200 += std::hypot(ex - x, ey - y) < 200;
+        }
+        std::printf(
+            "%lld (%ld, %ld) health %.0f enemies %d/%d/%zu threats %zu, %s, walking %.0f%s\n",
+            static_cast<long long>(steps), std::lround(x), std::lround(y), health, within100,
+            within200, enemies.size(), threats.size(), m_goal.c_str(), direction,
+            aim && canShoot ? ", firing" : "");
     }
     if (health < 30 && lastLogged > 30) {
         // How the player came to be low, for the failure message.
