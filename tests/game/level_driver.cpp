@@ -77,6 +77,9 @@ constexpr double kBackOff = 150, kHold = 260;
 // at which the player backs away.
 constexpr double kCrowdBackOff = 6;
 constexpr size_t kCrowd = 20;
+// Threats nearer than this that stand on every side of the player make it
+// back away however far the nearest is.
+constexpr double kRingReach = 300;
 // How much farther than kBackOff a way back, once taken, is followed.
 constexpr double kBackOffSlack = 40;
 // Health under which the nearest health pack becomes the goal.
@@ -510,25 +513,25 @@ bool LevelDriver::ShortWalk(double ex, double ey) const {
     return false;
 }
 
-// The way back from the threats: of the cells the player can walk to
-// within kEscapeCells along cells no threat is near, the one farthest (by
-// walking) from every threat, in open ground and, when the field holds the
+// The way back from the enemies: of the cells the player can walk to
+// within kEscapeCells along cells no enemy is near, the one farthest (by
+// walking) from every enemy, in open ground and, when the field holds the
 // walk to a pickup (towards), nearer it; the direction to the cell a few
 // along the way there. -1 when no cell but its own is worth the walk, -2
 // when the player stands on no cell it can walk from.
 double LevelDriver::EscapeFrom(double x, double y,
-                               const std::vector<std::pair<double, double>>& threats,
+                               const std::vector<std::pair<double, double>>& enemies,
                                bool towards) const {
     const Grid& g = m_grid;
     const size_t cells = g.walk.size();
     auto free = [&](int32_t c, int32_t r) {
         return g.Inside(c, r) && !g.walk[static_cast<size_t>(g.At(c, r))];
     };
-    // The walking distance in cells from the nearest threat; cells no
-    // threat can walk to count as far.
+    // The walking distance in cells from the nearest enemy; cells no enemy
+    // can walk to count as far.
     std::vector<int32_t> danger(cells, -1);
     std::deque<int32_t> queue;
-    for (const auto& [ex, ey] : threats) {
+    for (const auto& [ex, ey] : enemies) {
         const int32_t c = static_cast<int32_t>(ex / g.cell), r = static_cast<int32_t>(ey / g.cell);
         if (!g.Inside(c, r) || danger[static_cast<size_t>(g.At(c, r))] == 0) continue;
         danger[static_cast<size_t>(g.At(c, r))] = 0;
@@ -583,7 +586,7 @@ double LevelDriver::EscapeFrom(double x, double y,
             if (!free(c + s[0], r + s[1])) continue;
             const size_t n = static_cast<size_t>(g.At(c + s[0], r + s[1]));
             if (reach[n] >= 0) continue;
-            // Not past a threat: a cell the threats walk to no later than
+            // Not past an enemy: a cell the enemies walk to no later than
             // the player does (they come at about half its pace) is shut.
             if (danger[n] >= 0 && danger[n] < kKeepCells + (reach[kk] + 1) / 2) continue;
             reach[n] = reach[kk] + 1;
@@ -591,6 +594,10 @@ double LevelDriver::EscapeFrom(double x, double y,
             queue.push_back(static_cast<int32_t>(n));
         }
     }
+    if (m_log)
+        std::printf("   way back from (%d, %d) to (%d, %d): %d and %d cells from the enemies\n",
+                    start % g.cols, start / g.cols, target % g.cols, target / g.cols,
+                    danger[static_cast<size_t>(start)], danger[static_cast<size_t>(target)]);
     if (target == start) return -1;
     // The cell kEscapeLead along the way there.
     int32_t lead = target;
@@ -726,16 +733,31 @@ void LevelDriver::Drive() {
     double direction = -1;
     const bool hunting = best != 0;
     m_goal = "a shot from where it stands";
-    // A wounded player keeps farther off.
-    // A crowd is backed away from sooner: standing, the player lets it
-    // close round it from several sides before the nearest comes in reach.
+    // A wounded player keeps farther off, and a crowd is backed away from
+    // sooner: standing, the player lets it close round it from several
+    // sides before the nearest comes in reach.
     const double crowd =
         kCrowdBackOff * static_cast<double>(std::min<size_t>(threats.size(), kCrowd));
     const double backOff = (health < 40 ? kBackOff * 1.5 : kBackOff) + crowd;
     // Once backing away, the player goes on until the nearest is a little
     // farther than the distance that started it, not to and fro across it.
     const bool backing = steps < m_awayUntil && closestDistance < backOff + kBackOffSlack;
-    const bool away = hunting && closest && (closestDistance < backOff || backing) && best != 2;
+    // Threats on every side (no half of the compass free of them) close a
+    // ring round a player who stands and fires: it moves off before they
+    // come near.
+    std::vector<double> bearings;
+    for (const auto& [ex, ey] : threats)
+        if (std::hypot(ex - x, ey - y) < kRingReach) bearings.push_back(Direction(x, y, ex, ey));
+    bool ringed = false;
+    if (bearings.size() >= 3) {
+        std::sort(bearings.begin(), bearings.end());
+        double gap = bearings.front() + 360 - bearings.back();
+        for (size_t i = 1; i < bearings.size(); ++i)
+            gap = std::max(gap, bearings[i] - bearings[i - 1]);
+        ringed = gap < 180;
+    }
+    const bool away =
+        hunting && closest && (closestDistance < backOff || backing || ringed) && best != 2;
     // What is worth fetching even with enemies in sight (the bomb clears the
     // map, a pack heals): it is walked to while the player fires, and a way
     // back from enemies leans towards it.

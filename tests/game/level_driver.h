@@ -92,7 +92,9 @@ private:
     void WalkAround(double x, double y);
     // Whether the point lies a short walk from the player.
     bool ShortWalk(double x, double y) const;
-    double EscapeFrom(double x, double y, const std::vector<std::pair<double, double>>& threats,
+    // The walking direction (degrees) of a way back from enemies, -1 or -2
+    // when there is none worth taking (see the definitions).
+    double EscapeFrom(double x, double y, const std::vector<std::pair<double, double>>& enemies,
                       bool towards) const;
     double AwayFrom(double x, double y, const std::vector<std::pair<double, double>>& enemies,
                     bool towards) const;
