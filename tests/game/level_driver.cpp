@@ -228,6 +228,7 @@ void LevelDriver::BuildGrids() {
     g.walk.assign(static_cast<size_t>(g.cols) * static_cast<size_t>(g.rows), 0);
     g.around.assign(g.walk.size(), -1);
     m_aroundCells.clear();
+    m_aroundStep = -1;
     g.sight = g.walk;
     // The player's box about its origin, with a margin so that a route
     // does not graze corners.
@@ -285,6 +286,7 @@ void LevelDriver::BuildGrids() {
         }
     }
     m_gridStep = steps;
+    ++m_gridBuilds;
 }
 
 // The pistols' shots leave the guns beside the player: with them the line
@@ -329,6 +331,14 @@ bool LevelDriver::OpenLine(double x0, double y0, double x1, double y1) const {
 
 bool LevelDriver::Flood(const std::vector<std::pair<double, double>>& goals) {
     Grid& g = m_grid;
+    // Goals that lie still (pickups) give the field of the last flood again
+    // until the grid is built anew.
+    if (m_floodGrid == m_gridBuilds && goals == m_floodGoals) {
+        CInstance* p = PlayerOne();
+        return Downhill(Real(p, "x"), Real(p, "y")) >= -1.5;
+    }
+    m_floodGrid = m_gridBuilds;
+    m_floodGoals = goals;
     g.dist.assign(g.walk.size(), -1);
     std::deque<int32_t> queue;
     for (const auto& [gx, gy] : goals) {
@@ -500,7 +510,12 @@ void LevelDriver::WalkAround(double x, double y) {
     }
 }
 
-bool LevelDriver::ShortWalk(double ex, double ey) const {
+bool LevelDriver::ShortWalk(double x, double y, double ex, double ey) {
+    // The walks round the player are found once a step, at the first ask.
+    if (m_aroundStep != steps) {
+        WalkAround(x, y);
+        m_aroundStep = steps;
+    }
     const Grid& g = m_grid;
     const int32_t c = static_cast<int32_t>(ex / g.cell), r = static_cast<int32_t>(ey / g.cell);
     // The enemy's own cell may be taken by the player's margin: its
@@ -656,7 +671,6 @@ void LevelDriver::Drive() {
     double aimDistance = 1e18, closestDistance = 1e18, guardDistance = 1e18;
     std::vector<std::pair<double, double>> enemies, threats;
     std::map<double, std::pair<double, double>> seenAt;
-    WalkAround(x, y);
     for (CInstance* e : Instances("obj_par_enemy")) {
         const double ex = Real(e, "x"), ey = Real(e, "y");
         // A zombie that has not woken (it waits for a player in its part
@@ -684,7 +698,8 @@ void LevelDriver::Drive() {
         // of sight (the ranged kind), and backing from it while the hunt
         // walks towards it would rock the player in place.
         if ((!still || (d < kTouching && seen)) &&
-            (d < kTouching || seen || OpenLine(x, y, ex, ey) || (nearing && ShortWalk(ex, ey)))) {
+            (d < kTouching || seen || OpenLine(x, y, ex, ey) ||
+             (nearing && ShortWalk(x, y, ex, ey)))) {
             threats.emplace_back(ex, ey);
             if (d < closestDistance) closestDistance = d, closest = e;
         }

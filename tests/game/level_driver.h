@@ -90,8 +90,8 @@ private:
     double Downhill(double x, double y) const;
     // The short walks round the player (Grid::around).
     void WalkAround(double x, double y);
-    // Whether the point lies a short walk from the player.
-    bool ShortWalk(double x, double y) const;
+    // Whether (ex, ey) lies a short walk from the player at (x, y).
+    bool ShortWalk(double x, double y, double ex, double ey);
     // The walking direction (degrees) of a way back from enemies, -1 or -2
     // when there is none worth taking (see the definitions).
     double EscapeFrom(double x, double y, const std::vector<std::pair<double, double>>& enemies,
@@ -103,8 +103,14 @@ private:
 
     using Box = LevelDriverBox;
     Grid m_grid;
-    // The cells Grid::around holds a walk for.
+    // The grids built so far; the goals Grid::dist was last flooded from,
+    // and the build it was flooded over.
+    int64_t m_gridBuilds = 0;
+    std::vector<std::pair<double, double>> m_floodGoals;
+    int64_t m_floodGrid = -1;
+    // The cells Grid::around holds a walk for, and the step it was found.
     std::vector<int32_t> m_aroundCells;
+    int64_t m_aroundStep = -1;
     // The solids' boxes, grown by the margin a line of fire keeps.
     std::vector<Box> m_boxes;
     std::vector<std::pair<double, double>> m_closedDoors;
