@@ -120,6 +120,27 @@ bool SegmentMeetsBox(double x0, double y0, double x1, double y1, const LevelDriv
 
 constexpr int32_t kFourWays[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 
+// Spreads a count of steps breadth first from the cells queued (their
+// counts set) to every cell of the cols x rows grid that open lets through
+// and that has no count yet (-1).
+template <typename Open>
+void Spread(int32_t cols, int32_t rows, std::vector<int32_t>& field, std::deque<int32_t>& queue,
+            const Open& open) {
+    while (!queue.empty()) {
+        const int32_t k = queue.front();
+        queue.pop_front();
+        const int32_t c = k % cols, r = k / cols;
+        for (const auto& s : kFourWays) {
+            const int32_t cc = c + s[0], rr = r + s[1];
+            if (cc < 0 || rr < 0 || cc >= cols || rr >= rows) continue;
+            const size_t n = static_cast<size_t>(rr * cols + cc);
+            if (field[n] >= 0 || !open(n)) continue;
+            field[n] = field[static_cast<size_t>(k)] + 1;
+            queue.push_back(static_cast<int32_t>(n));
+        }
+    }
+}
+
 }  // namespace
 
 void LevelDriver::TearDown() {
@@ -273,18 +294,7 @@ void LevelDriver::BuildGrids() {
                 queue.push_back(k);
             }
         }
-    while (!queue.empty()) {
-        const int32_t k = queue.front();
-        queue.pop_front();
-        const int32_t c = k % g.cols, r = k / g.cols;
-        for (const auto& s : kFourWays) {
-            if (!g.Inside(c + s[0], r + s[1])) continue;
-            const size_t n = static_cast<size_t>(g.At(c + s[0], r + s[1]));
-            if (g.clear[n] >= 0) continue;
-            g.clear[n] = g.clear[static_cast<size_t>(k)] + 1;
-            queue.push_back(static_cast<int32_t>(n));
-        }
-    }
+    Spread(g.cols, g.rows, g.clear, queue, [](size_t) { return true; });
     m_gridStep = steps;
     ++m_gridBuilds;
 }
@@ -354,19 +364,7 @@ bool LevelDriver::Flood(const std::vector<std::pair<double, double>>& goals) {
                 queue.push_back(k);
             }
     }
-    while (!queue.empty()) {
-        const int32_t k = queue.front();
-        queue.pop_front();
-        const int32_t c = k % g.cols, r = k / g.cols;
-        for (const auto& s : kFourWays) {
-            const int32_t cc = c + s[0], rr = r + s[1];
-            if (!g.Inside(cc, rr)) continue;
-            const size_t n = static_cast<size_t>(g.At(cc, rr));
-            if (g.walk[n] || g.dist[n] >= 0) continue;
-            g.dist[n] = g.dist[static_cast<size_t>(k)] + 1;
-            queue.push_back(static_cast<int32_t>(n));
-        }
-    }
+    Spread(g.cols, g.rows, g.dist, queue, [&](size_t n) { return !g.walk[n]; });
     CInstance* p = PlayerOne();
     return Downhill(Real(p, "x"), Real(p, "y")) >= -1.5;
 }
@@ -552,18 +550,7 @@ double LevelDriver::EscapeFrom(double x, double y,
         danger[static_cast<size_t>(g.At(c, r))] = 0;
         queue.push_back(g.At(c, r));
     }
-    while (!queue.empty()) {
-        const int32_t k = queue.front();
-        queue.pop_front();
-        const int32_t c = k % g.cols, r = k / g.cols;
-        for (const auto& s : kFourWays) {
-            if (!free(c + s[0], r + s[1])) continue;
-            const size_t n = static_cast<size_t>(g.At(c + s[0], r + s[1]));
-            if (danger[n] >= 0) continue;
-            danger[n] = danger[static_cast<size_t>(k)] + 1;
-            queue.push_back(static_cast<int32_t>(n));
-        }
-    }
+    Spread(g.cols, g.rows, danger, queue, [&](size_t n) { return !g.walk[n]; });
     auto dangerAt = [&](size_t k) {
         return danger[k] < 0 ? kDangerCells : std::min(danger[k], kDangerCells);
     };
