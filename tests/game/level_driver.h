@@ -30,6 +30,17 @@
 
 #include "tests/game/game_harness.h"
 
+// What the driver's two files (level_driver.cpp, level_driver_ways.cpp)
+// share: directions in degrees as the game counts them (anticlockwise from
+// east, with y growing down), and how far ahead a cornered player's way
+// back must be free.
+namespace level_driver {
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kAwayClearCornered = 10;
+// The direction from (x0, y0) to (x1, y1), in [0, 360).
+double Direction(double x0, double y0, double x1, double y1);
+}  // namespace level_driver
+
 struct LevelDriverBox {
     double left, top, right, bottom;
 };
