@@ -1,6 +1,9 @@
-// The health pack. Which placed packs survive their creation: none in
-// co-op outside rm_mission_jungle; in missions at difficulty 2 only the
-// first, at difficulty 3 none but the first in rm_mission_jungle. A pack
+// The health pack. Which packs survive their creation: none in co-op
+// outside rm_mission_jungle; in missions at difficulty 2 one, at difficulty
+// 3 none but one in rm_mission_jungle. Each create counts the live packs,
+// itself included, and the pack goes while that count is above 1: packs
+// made one by one keep the first, while a room's placed packs, which all
+// exist before the first of their create events runs, keep the last. A pack
 // taken (only while some player is hurt) vanishes from view and raises both
 // players' health 1.5 a step until both stand above 99.5, then sets both to
 // exactly 100 and goes. global.health_packs counts the packs lying untaken.

@@ -274,7 +274,7 @@ void LogBuild(int32_t id) {
     if (!b || !b->data || b->buildingFormat < 0) return;
     const ZKVertexFormat* f = VertexFormat_Find(static_cast<uint32_t>(b->buildingFormat));
     if (!f || f->stride <= 0) return;
-    const std::string buffer = " " + std::to_string(id);
+    const std::string buffer = std::string(" ").append(std::to_string(id));
     for (uint32_t at = 0; at + f->stride <= b->writeOffset; at += f->stride) {
         for (const VertexElement& e : f->elements) {
             const uint8_t* p = b->data + at + e.offset;

@@ -1,8 +1,7 @@
-// The automatic player (level_driver.h) through every level room on Easy
-// Street, alone, in one process: each mission is won (the results screen
-// says "Mission Complete!") within a fixed budget of steps in two layouts,
-// each onslaught arena is survived through its first three waves, and each
-// defence arena's supply crate still stands after 2,000 steps.
+// The automatic player (level_driver.h) through every mission on Easy
+// Street, alone: each is won (the results screen says "Mission Complete!")
+// within a fixed budget of steps in two layouts. The arenas are driven in
+// arena_drive_scenario_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -35,18 +34,7 @@ const Level kMissions[] = {
     {"rm_mission_jungle_2", 11, {0, 5}},  {"rm_mission_office_2", 12, {0, 5}},
     {"rm_mission_desert_2", 13, {0, 5}},  {"rm_mission_farm_2", 14, {0, 5}},
     {"rm_mission_labs_2", 15, {0, 5}},    {"rm_mission_beach_2", 16, {0, 5}}};
-const char* const kMaps[] = {"facility", "snow", "jungle", "office",
-                             "desert",   "farm", "labs",   "beach"};
-// The onslaught arenas the driver survives through three waves today; in
-// the facility, snow and desert arenas the crowds of the second and third
-// waves still overrun it (their drives run and print, unchecked).
-const bool kOnslaughtHeld[] = {false, false, true, true, false, true, true, true};
-
 constexpr int kMissionBudget = 9000;
-// The third wave ends at 225 kills.
-constexpr double kThreeWaves = 225;
-constexpr int kArenaBudget = 20000;
-constexpr int kDefenceSteps = 2000;
 constexpr int kHealBudget = 1500;
 
 class LevelDriveScenario : public LevelDriver {
@@ -62,7 +50,8 @@ protected:
             if (only) {
                 const std::string want = std::string(" ") + only + " ";
                 const size_t at = want.find(std::string(" ") + level.room);
-                const char next = at == std::string::npos ? 0 : want[at + 1 + std::strlen(level.room)];
+                const char next =
+                    at == std::string::npos ? 0 : want[at + 1 + std::strlen(level.room)];
                 if (next != ' ' && next != ':') continue;
                 layouts.clear();
                 if (next == ' ') {
@@ -90,49 +79,12 @@ protected:
 class FirstMissionsDriveScenario : public LevelDriveScenario {};
 class SecondMissionsDriveScenario : public LevelDriveScenario {};
 
-TEST_F(FirstMissionsDriveScenario, EachIsWon) { DriveMissions(1, 8); }
-
-TEST_F(SecondMissionsDriveScenario, EachIsWon) { DriveMissions(9, 16); }
-
-TEST_F(LevelDriveScenario, EveryOnslaughtArenaIsSurvivedThroughThreeWaves) {
-    for (int map = 1; map <= 8; ++map) {
-        const std::string room = std::string("rm_onslaught_") + kMaps[map - 1];
-        SCOPED_TRACE(room);
-        EnterLevel(room.c_str(), 1, map, 0);
-        int at = -1;
-        for (int i = 0; i < kArenaBudget && !PlayerDead(); ++i) {
-            if (GlobalReal("score") >= kThreeWaves) {
-                at = i;
-                break;
-            }
-            Drive();
-        }
-        std::printf("%s: %g kills, %s at step %d (%s)\n", room.c_str(), GlobalReal("score"),
-                    PlayerDead() ? "dead" : "alive", at, Trace().c_str());
-        // Every arena is driven, held or not: in one process a drive's
-        // outcome depends on the drives before it.
-        if (!kOnslaughtHeld[map - 1]) continue;
-        EXPECT_FALSE(PlayerDead()) << Trace();
-        EXPECT_GE(at, 0) << Trace();
-    }
+TEST_F(FirstMissionsDriveScenario, EachIsWon) {
+    DriveMissions(1, 8);
 }
 
-TEST_F(LevelDriveScenario, EveryDefenceCrateStandsFor2000Steps) {
-    for (int map = 1; map <= 8; ++map) {
-        const std::string room = std::string("rm_defence_") + kMaps[map - 1];
-        SCOPED_TRACE(room);
-        EnterLevel(room.c_str(), 2, map, 0);
-        ASSERT_NE(First("obj_supples"), nullptr) << room << " has no supply crate";
-        int i = 0;
-        for (; i < kDefenceSteps && GlobalReal("supplies_destroyed") < 0.5 && !PlayerDead(); ++i)
-            Drive();
-        std::printf("%s: %d steps, %g kills, crate %s (%s)\n", room.c_str(), i, GlobalReal("score"),
-                    GlobalReal("supplies_destroyed") > 0.5 ? "destroyed" : "standing",
-                    Trace().c_str());
-        EXPECT_EQ(i, kDefenceSteps) << Trace();
-        EXPECT_LT(GlobalReal("supplies_destroyed"), 0.5);
-        EXPECT_FALSE(PlayerDead());
-    }
+TEST_F(SecondMissionsDriveScenario, EachIsWon) {
+    DriveMissions(9, 16);
 }
 
 // The jungle mission starts its player on 20 health: on every difficulty

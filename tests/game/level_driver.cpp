@@ -5,7 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 #include "engine/runtime/instance.h"
@@ -14,26 +15,33 @@
 #include "engine/script/object.h"
 #include "tests/game/harness_answers.h"
 
+using level_driver::Direction;
+using level_driver::kAwayClearCornered;
+using level_driver::kPi;
+
 namespace {
 
-constexpr int32_t kSeed = 1;
-// Half the width of the band a shot needs clear.
-constexpr double kShotHalfWidth = 8;
-// The dual pistols fire from either hand; the other guns from the middle.
-constexpr int kPistols = 1;
+// The generator's seed for every drive; LEVEL_DRIVE_SEED=n tries another.
+int32_t Seed() {
+    const char* seed = std::getenv("LEVEL_DRIVE_SEED");
+    return seed ? static_cast<int32_t>(std::atoi(seed)) : 1;
+}
 // Steps of fire on one target without a hit before it counts as out of
 // reach from where the player stands.
 constexpr int64_t kMissedFor = 150;
-// A place the player stuck at: the point ahead of it that becomes a wall to
-// the routes, and the half size of that wall.
-constexpr double kLearnedAhead = 16, kLearnedReach = 8;
+// A place the player stuck at: the point this far ahead of it becomes a
+// wall to the routes.
+constexpr double kLearnedAhead = 16;
 // Steps a way back from enemies is kept once chosen.
 constexpr int64_t kAwayFor = 10;
-// What a line of fire keeps clear of a solid's box.
-constexpr double kLineMargin = 3;
-// Half the square a door stands on.
-constexpr double kDoorReach = 16;
-constexpr double kPi = 3.14159265358979323846;
+// The hunt for a better gun starts when every threat is farther than the
+// first and stops when one comes nearer than the second.
+constexpr double kWeaponHuntStart = 300, kWeaponHuntStop = 220;
+// An enemy this near is a threat whatever lies between or whether it
+// moves; one coming a short walk round something (ShortWalk) is one too.
+constexpr double kTouching = 64;
+// How much nearer in a step an enemy must come to count as coming.
+constexpr double kNearing = 0.3;
 // The window the pointer lies in (the harness answers 1280 x 720); the aim
 // is the direction from its centre to the pointer.
 constexpr double kCentreX = 640, kCentreY = 360;
@@ -43,6 +51,13 @@ constexpr double kFireRange = 430;
 // An enemy nearer than this is backed away from; one nearer than kHold is
 // not walked towards.
 constexpr double kBackOff = 150, kHold = 260;
+// Each threat in sight, up to kCrowd of them, adds this to the distance
+// at which the player backs away.
+constexpr double kCrowdBackOff = 6;
+constexpr size_t kCrowd = 20;
+// Threats nearer than this that stand on every side of the player make it
+// back away however far the nearest is.
+constexpr double kRingReach = 300;
 // How much farther than kBackOff a way back, once taken, is followed.
 constexpr double kBackOffSlack = 40;
 // Health under which the nearest health pack becomes the goal.
@@ -54,32 +69,6 @@ constexpr double kGuard = 260;
 constexpr int kPreferred[] = {3, 5, 4, 1, 2};
 // The pickup of each weapon code.
 const char* const kPickups[] = {"", "obj_pistols", "obj_saw", "obj_ak", "obj_shot_gun", "obj_smg"};
-
-double Direction(double x0, double y0, double x1, double y1) {
-    double d = std::atan2(-(y1 - y0), x1 - x0) * 180 / kPi;
-    if (d < 0) d += 360;
-    return d;
-}
-
-// Whether the segment from (x0, y0) to (x1, y1) passes through the box
-// (clipping the segment's parameter range against each slab).
-bool SegmentMeetsBox(double x0, double y0, double x1, double y1, const LevelDriverBox& b) {
-    double t0 = 0, t1 = 1;
-    const double d[2] = {x1 - x0, y1 - y0}, o[2] = {x0, y0};
-    const double lo[2] = {b.left, b.top}, hi[2] = {b.right, b.bottom};
-    for (int axis = 0; axis < 2; ++axis) {
-        if (std::abs(d[axis]) < 1e-9) {
-            if (o[axis] < lo[axis] || o[axis] > hi[axis]) return false;
-            continue;
-        }
-        double ta = (lo[axis] - o[axis]) / d[axis], tb = (hi[axis] - o[axis]) / d[axis];
-        if (ta > tb) std::swap(ta, tb);
-        t0 = std::max(t0, ta);
-        t1 = std::min(t1, tb);
-        if (t0 > t1) return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -105,6 +94,15 @@ void LevelDriver::EnterLevel(const char* room, int mode, int map, int randomizer
     if (m_firing) Input("1 mouse up left\n");
     m_firing = false;
     Step(1);
+    // The game reaches a level only through a menu screen, whose room start
+    // releases the floor and wall models the last level built; straight
+    // from one level to the next, the new room would find them built and
+    // keep every floor tile as an instance of its own.
+    GotoRoom("rm_main_menu");
+    // The track the last level played, which the next level's pick of a
+    // track draws again to avoid: as at start-up, none, so that the draws
+    // of a drive do not depend on the drives before it.
+    SetGlobal("previous_music", -1);
     SetGlobal("game_mode", mode);
     SetGlobal("map", map);
     SetGlobal("weather", 0);
@@ -117,7 +115,7 @@ void LevelDriver::EnterLevel(const char* room, int mode, int map, int randomizer
     SetGlobal("score", 0);
     // Each drive repeats itself: the generator starts from the same seed and
     // the game's own seeding from the clock leaves it.
-    SeedRandom(kSeed);
+    SeedRandom(Seed());
     SetRandomRepeatable(true);
     // The layout number is drawn as the room before ends.
     HarnessAnswers.forcedIrandom = {static_cast<double>(randomizer)};
@@ -127,10 +125,12 @@ void LevelDriver::EnterLevel(const char* room, int mode, int map, int randomizer
     StartPlay();
     m_gridStep = -1000;
     m_trace.clear();
+    m_log = std::getenv("LEVEL_DRIVE_LOG") != nullptr;
     m_goal.clear();
     m_missed.clear();
     m_aimId = -1;
     m_awayUntil = 0;
+    m_weaponHunt = false;
     m_enemyAt.clear();
     m_learned.clear();
     blocked.clear();
@@ -167,203 +167,6 @@ void LevelDriver::Keys(double direction) {
     Press("s", down);
     Press("a", left);
     Press("d", right);
-}
-
-void LevelDriver::BuildGrids() {
-    CInstance* p = PlayerOne();
-    Grid& g = m_grid;
-    const double w = Real(p, "room_width"), h = Real(p, "room_height");
-    g.cols = static_cast<int32_t>(std::ceil(w / g.cell)) + 1;
-    g.rows = static_cast<int32_t>(std::ceil(h / g.cell)) + 1;
-    g.walk.assign(static_cast<size_t>(g.cols) * static_cast<size_t>(g.rows), 0);
-    g.sight = g.walk;
-    // The player's box about its origin, with a margin so that a route
-    // does not graze corners.
-    const double px = Real(p, "x"), py = Real(p, "y");
-    const double l = Real(p, "bbox_left") - px - 3, r = Real(p, "bbox_right") - px + 3;
-    const double t = Real(p, "bbox_top") - py - 3, b = Real(p, "bbox_bottom") - py + 3;
-    const std::vector<CInstance*> solids = Instances("obj_par_solid");
-    m_solids = solids.size();
-    m_boxes.clear();
-    auto mark = [&](std::vector<uint8_t>& cells, double x0, double y0, double x1, double y1) {
-        const int32_t c0 = std::max(0, static_cast<int32_t>(std::ceil(x0 / g.cell - 0.5)));
-        const int32_t c1 =
-            std::min(g.cols - 1, static_cast<int32_t>(std::floor(x1 / g.cell - 0.5)));
-        const int32_t r0 = std::max(0, static_cast<int32_t>(std::ceil(y0 / g.cell - 0.5)));
-        const int32_t r1 =
-            std::min(g.rows - 1, static_cast<int32_t>(std::floor(y1 / g.cell - 0.5)));
-        for (int32_t rr = r0; rr <= r1; ++rr)
-            for (int32_t cc = c0; cc <= c1; ++cc) cells[static_cast<size_t>(g.At(cc, rr))] = 1;
-    };
-    for (CInstance* s : solids) {
-        const double sl = Real(s, "bbox_left"), sr = Real(s, "bbox_right");
-        const double st = Real(s, "bbox_top"), sb = Real(s, "bbox_bottom");
-        if (sr < sl || sb < st) continue;
-        // Cell centres from which the player's box would meet this one.
-        mark(g.walk, sl - r, st - b, sr - l, sb - t);
-        m_boxes.push_back({sl - kLineMargin, st - kLineMargin, sr + kLineMargin, sb + kLineMargin});
-        mark(g.sight, sl, st, sr, sb);
-    }
-    for (const auto& [lx, ly] : m_learned)
-        mark(g.walk, lx - kLearnedReach, ly - kLearnedReach, lx + kLearnedReach, ly + kLearnedReach);
-    m_gridStep = steps;
-}
-
-// The pistols' shots leave the guns beside the player: with them the line
-// counts as clear only when lines 8 units to either side are clear too.
-// A hit counts only when no solid lies on the line between the enemy and the
-// player, so the lines are tested against the solids' own boxes (grown by a
-// little), not the grid's cells, which would let a line graze a corner.
-bool LevelDriver::InSight(double x0, double y0, double x1, double y1) const {
-    const double d = std::hypot(x1 - x0, y1 - y0);
-    if (d < 1) return true;
-    const double nx = -(y1 - y0) / d * kShotHalfWidth, ny = (x1 - x0) / d * kShotHalfWidth;
-    const int sides = m_weapon == kPistols ? 1 : 0;
-    for (int side = -sides; side <= sides; ++side) {
-        // The side lines stop short of the enemy, whose body is wide: an
-        // enemy beside a wall is still hit.
-        const double reach = side ? 0.75 : 1;
-        const double ax = x0 + nx * side, ay = y0 + ny * side;
-        const double bx = x0 + (x1 - x0) * reach + nx * side, by = y0 + (y1 - y0) * reach + ny * side;
-        for (const Box& b : m_boxes)
-            if (SegmentMeetsBox(ax, ay, bx, by, b)) return false;
-        for (const auto& [dx, dy] : m_closedDoors)
-            if (SegmentMeetsBox(ax, ay, bx, by,
-                                {dx - kDoorReach, dy - kDoorReach, dx + kDoorReach, dy + kDoorReach}))
-                return false;
-    }
-    return true;
-}
-
-bool LevelDriver::OpenLine(double x0, double y0, double x1, double y1) const {
-    const Grid& g = m_grid;
-    const double d = std::hypot(x1 - x0, y1 - y0);
-    const int n = std::max(1, static_cast<int>(d / 6));
-    for (int i = 1; i < n; ++i) {
-        const int32_t c = static_cast<int32_t>(std::floor((x0 + (x1 - x0) * i / n) / g.cell));
-        const int32_t r = static_cast<int32_t>(std::floor((y0 + (y1 - y0) * i / n) / g.cell));
-        if (g.Inside(c, r) && g.sight[static_cast<size_t>(g.At(c, r))]) return false;
-    }
-    return true;
-}
-
-bool LevelDriver::Flood(const std::vector<std::pair<double, double>>& goals) {
-    Grid& g = m_grid;
-    g.dist.assign(g.walk.size(), -1);
-    std::deque<int32_t> queue;
-    for (const auto& [gx, gy] : goals) {
-        const int32_t c = static_cast<int32_t>(gx / g.cell), r = static_cast<int32_t>(gy / g.cell);
-        // A goal against a wall is reached from the free cells next to it.
-        for (int32_t dr = -3; dr <= 3; ++dr)
-            for (int32_t dc = -3; dc <= 3; ++dc) {
-                if (!g.Inside(c + dc, r + dr)) continue;
-                const int32_t k = g.At(c + dc, r + dr);
-                if (g.walk[static_cast<size_t>(k)] || g.dist[static_cast<size_t>(k)] >= 0) continue;
-                if (std::abs(dr) + std::abs(dc) > 2) continue;
-                g.dist[static_cast<size_t>(k)] = 0;
-                queue.push_back(k);
-            }
-    }
-    while (!queue.empty()) {
-        const int32_t k = queue.front();
-        queue.pop_front();
-        const int32_t c = k % g.cols, r = k / g.cols;
-        static constexpr int32_t kSteps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-        for (const auto& s : kSteps) {
-            const int32_t cc = c + s[0], rr = r + s[1];
-            if (!g.Inside(cc, rr)) continue;
-            const size_t n = static_cast<size_t>(g.At(cc, rr));
-            if (g.walk[n] || g.dist[n] >= 0) continue;
-            g.dist[n] = g.dist[static_cast<size_t>(k)] + 1;
-            queue.push_back(static_cast<int32_t>(n));
-        }
-    }
-    CInstance* p = PlayerOne();
-    return Downhill(Real(p, "x"), Real(p, "y")) >= -1.5;
-}
-
-// The walking direction from (x, y): towards the farthest cell down the
-// field that lies on a straight free line, so that routes cut corners as a
-// person would. -1 at a goal; -2 when the player's cell has no distance.
-double LevelDriver::Downhill(double x, double y) const {
-    const Grid& g = m_grid;
-    int32_t c = static_cast<int32_t>(x / g.cell), r = static_cast<int32_t>(y / g.cell);
-    auto dist = [&](int32_t cc, int32_t rr) {
-        return g.Inside(cc, rr) ? g.dist[static_cast<size_t>(g.At(cc, rr))] : -1;
-    };
-    if (dist(c, r) < 0) {
-        // The player's own cell may count as blocked by the margin: the
-        // nearest neighbour with a distance stands in.
-        int32_t best = -1, bc = c, br = r;
-        for (int32_t dr = -2; dr <= 2; ++dr)
-            for (int32_t dc = -2; dc <= 2; ++dc) {
-                const int32_t d = dist(c + dc, r + dr);
-                if (d >= 0 && (best < 0 || d < best)) best = d, bc = c + dc, br = r + dr;
-            }
-        if (best < 0) return -2;
-        return Direction(x, y, (bc + 0.5) * g.cell, (br + 0.5) * g.cell);
-    }
-    if (dist(c, r) == 0) return -1;
-    // Down the field for up to 12 cells.
-    int32_t wc = c, wr = r;
-    for (int i = 0; i < 12; ++i) {
-        int32_t best = dist(wc, wr), nc = wc, nr = wr;
-        for (int32_t dr = -1; dr <= 1; ++dr)
-            for (int32_t dc = -1; dc <= 1; ++dc) {
-                if (!dr && !dc) continue;
-                const int32_t d = dist(wc + dc, wr + dr);
-                if (d < 0 || d >= best) continue;
-                if (dr && dc && (dist(wc + dc, wr) < 0 || dist(wc, wr + dr) < 0)) continue;
-                best = d, nc = wc + dc, nr = wr + dr;
-            }
-        if (nc == wc && nr == wr) break;
-        // Only as far as the straight line from the player stays free.
-        const double tx = (nc + 0.5) * g.cell, ty = (nr + 0.5) * g.cell;
-        const double len = std::hypot(tx - x, ty - y);
-        bool clear = true;
-        for (double s = 0; s < len && clear; s += g.cell / 3) {
-            const int32_t sc = static_cast<int32_t>((x + (tx - x) * s / len) / g.cell);
-            const int32_t sr = static_cast<int32_t>((y + (ty - y) * s / len) / g.cell);
-            clear = dist(sc, sr) >= 0;
-        }
-        if (!clear && i > 0) break;
-        wc = nc, wr = nr;
-        if (best == 0) break;
-    }
-    if (wc == c && wr == r) return -1;
-    return Direction(x, y, (wc + 0.5) * g.cell, (wr + 0.5) * g.cell);
-}
-
-// The free direction (of eight) that keeps farthest from the enemies near
-// (x, y): each is scored by the nearest enemy's distance from the points 24
-// and 48 units along it, and loses when a wall lies close ahead or round
-// the point it leads to.
-double LevelDriver::AwayFrom(double x, double y,
-                             const std::vector<std::pair<double, double>>& enemies) const {
-    const Grid& g = m_grid;
-    auto free = [&](double px, double py) {
-        const int32_t c = static_cast<int32_t>(px / g.cell), r = static_cast<int32_t>(py / g.cell);
-        return g.Inside(c, r) && !g.walk[static_cast<size_t>(g.At(c, r))];
-    };
-    double best = -1e18, bestDirection = -1;
-    for (int k = 0; k < 8; ++k) {
-        const double a = k * 45 * kPi / 180, ux = std::cos(a), uy = -std::sin(a);
-        if (!free(x + ux * 24, y + uy * 24)) continue;
-        double score = 1e9;
-        for (double reach : {24.0, 48.0})
-            for (const auto& [ex, ey] : enemies)
-                if (std::hypot(ex - x, ey - y) < 400)
-                    score = std::min(score, std::hypot(x + ux * reach - ex, y + uy * reach - ey));
-        if (!free(x + ux * 48, y + uy * 48)) score -= 40;
-        if (!free(x + ux * 96, y + uy * 96)) score -= 20;
-        // Open ground is worth more than a corridor, where a crowd traps.
-        for (int j = 0; j < 8; ++j) {
-            const double b = j * 45 * kPi / 180;
-            if (!free(x + ux * 48 + std::cos(b) * 80, y + uy * 48 - std::sin(b) * 80)) score -= 8;
-        }
-        if (score > best) best = score, bestDirection = k * 45;
-    }
-    return bestDirection;
 }
 
 void LevelDriver::Drive() {
@@ -425,6 +228,10 @@ void LevelDriver::Drive() {
         const auto before = m_enemyAt.find(eid);
         const bool still = before != m_enemyAt.end() && before->second.first == ex &&
                            before->second.second == ey && Real(e, "attack") < 0.5;
+        // Whether it came nearer the player in the last step.
+        const bool nearing = before != m_enemyAt.end() &&
+                             std::hypot(before->second.first - x, before->second.second - y) >
+                                 std::hypot(ex - x, ey - y) + kNearing;
         seenAt[eid] = {ex, ey};
         const double d = std::hypot(ex - x, ey - y), dc = std::hypot(ex - cx, ey - cy);
         if (crate && dc > 700 && d > kFireRange) continue;
@@ -432,11 +239,16 @@ void LevelDriver::Drive() {
         if (crate && dc < guardDistance) guardDistance = dc, guard = e;
         if (d > kFireRange) continue;
         const auto missed = m_missed.find(Real(e, "id"));
-        const bool seen = InSight(x, y, ex, ey) && (missed == m_missed.end() || missed->second < steps);
-        // Only an enemy with an open line to the player is backed away
-        // from: one behind a wall is no danger yet, and backing from it
-        // while the hunt walks towards it would rock the player in place.
-        if (!still && (d < 48 || seen || OpenLine(x, y, ex, ey))) {
+        const bool seen =
+            InSight(x, y, ex, ey) && (missed == m_missed.end() || missed->second < steps);
+        // Only an enemy with an open line to the player, or one coming a
+        // short walk round a bale or a desk, is backed away from: one
+        // behind a wall is no danger yet, nor one that keeps its place out
+        // of sight (the ranged kind), and backing from it while the hunt
+        // walks towards it would rock the player in place.
+        if ((!still || (d < kTouching && seen)) &&
+            (d < kTouching || seen || OpenLine(x, y, ex, ey) ||
+             (nearing && ShortWalk(x, y, ex, ey)))) {
             threats.emplace_back(ex, ey);
             if (d < closestDistance) closestDistance = d, closest = e;
         }
@@ -485,29 +297,78 @@ void LevelDriver::Drive() {
     double direction = -1;
     const bool hunting = best != 0;
     m_goal = "a shot from where it stands";
-    // A wounded player keeps farther off.
-    const double backOff = health < 40 ? kBackOff * 1.5 : kBackOff;
+    // A wounded player keeps farther off, and a crowd is backed away from
+    // sooner: standing, the player lets it close round it from several
+    // sides before the nearest comes in reach.
+    const double crowd =
+        kCrowdBackOff * static_cast<double>(std::min<size_t>(threats.size(), kCrowd));
+    const double backOff = (health < 40 ? kBackOff * 1.5 : kBackOff) + crowd;
     // Once backing away, the player goes on until the nearest is a little
     // farther than the distance that started it, not to and fro across it.
     const bool backing = steps < m_awayUntil && closestDistance < backOff + kBackOffSlack;
-    if (hunting && closest && (closestDistance < backOff || backing) && best != 2) {
+    // Threats on every side (no half of the compass free of them) close a
+    // ring round a player who stands and fires: it moves off before they
+    // come near.
+    std::vector<double> bearings;
+    for (const auto& [ex, ey] : threats)
+        if (std::hypot(ex - x, ey - y) < kRingReach) bearings.push_back(Direction(x, y, ex, ey));
+    bool ringed = false;
+    if (bearings.size() >= 3) {
+        std::sort(bearings.begin(), bearings.end());
+        double gap = bearings.front() + 360 - bearings.back();
+        for (size_t i = 1; i < bearings.size(); ++i)
+            gap = std::max(gap, bearings[i] - bearings[i - 1]);
+        ringed = gap < 180;
+    }
+    const bool away =
+        hunting && closest && (closestDistance < backOff || backing || ringed) && best != 2;
+    // What is worth fetching even with enemies in sight (the bomb clears the
+    // map, a pack heals): it is walked to while the player fires, and a way
+    // back from enemies leans towards it.
+    std::vector<std::pair<double, double>> fetch;
+    const char* fetchWhat = "";
+    if (hunting) {
+        if (health < kHurt) {
+            for (CInstance* pack : Instances("obj_health"))
+                if (Real(pack, "heal") < 0.5) fetch.emplace_back(Real(pack, "x"), Real(pack, "y"));
+            fetchWhat = "a health pack";
+        }
+        if (fetch.empty()) {
+            for (CInstance* i : Instances("obj_par_powerup"))
+                if (!crate || std::hypot(Real(i, "x") - cx, Real(i, "y") - cy) < kGuard * 2)
+                    fetch.emplace_back(Real(i, "x"), Real(i, "y"));
+            fetchWhat = "a power-up";
+        }
+    }
+    // The hunt for a better gun starts only with every threat well off and
+    // goes on until one comes a good deal nearer, not on and off at once.
+    if (closestDistance > kWeaponHuntStart)
+        m_weaponHunt = true;
+    else if (closestDistance < kWeaponHuntStop)
+        m_weaponHunt = false;
+    if (away) {
         // A way back once chosen is kept for a few steps: chosen afresh each
         // step, two ways of equal worth can take turns and hold the player
         // in place.
         if (steps < m_awayUntil && m_awayDirection >= 0) {
             const double a = m_awayDirection * kPi / 180;
-            const int32_t c = static_cast<int32_t>((x + std::cos(a) * 24) / m_grid.cell);
-            const int32_t r = static_cast<int32_t>((y - std::sin(a) * 24) / m_grid.cell);
+            const int32_t c =
+                static_cast<int32_t>((x + std::cos(a) * kAwayClearCornered) / m_grid.cell);
+            const int32_t r =
+                static_cast<int32_t>((y - std::sin(a) * kAwayClearCornered) / m_grid.cell);
             if (!m_grid.Inside(c, r) || m_grid.walk[static_cast<size_t>(m_grid.At(c, r))])
                 m_awayUntil = 0;
         }
         if (steps >= m_awayUntil) {
-            m_awayDirection = AwayFrom(x, y, threats);
+            const bool towards = !fetch.empty() && Flood(fetch);
+            m_awayDirection = EscapeFrom(x, y, enemies, towards);
+            if (m_awayDirection < 0) m_awayDirection = AwayFrom(x, y, threats, towards);
             m_awayUntil = steps + kAwayFor;
         }
         direction = m_awayDirection;
         m_goal = "away";
-    } else if (!(aim && canShoot &&
+    } else if (!fetch.empty() ||
+               !(aim && canShoot &&
                  (!crate ||
                   (aim == guard && std::hypot(Real(aim, "x") - x, Real(aim, "y") - y) < kHold)))) {
         std::vector<std::pair<double, double>> goals;
@@ -516,17 +377,17 @@ void LevelDriver::Drive() {
         auto add = [&](const char* object) {
             for (CInstance* i : Instances(object)) goals.emplace_back(Real(i, "x"), Real(i, "y"));
         };
-        if (health < kHurt && !Instances("obj_health").empty()) {
+        if (!fetch.empty()) {
+            goals = fetch;
+            what = fetchWhat;
+        } else if (health < kHurt && !Instances("obj_health").empty()) {
             add("obj_health");
             what = "a health pack";
         } else if (!hunting) {
             add("obj_par_gun_pickup");
             what = "a weapon pickup";
-        } else if (closestDistance > 250 && !Instances("obj_par_powerup").empty()) {
-            add("obj_par_powerup");
-            what = "a power-up";
-        } else if (closestDistance > 300) {
-            // A better gun than the one held, while nothing is near.
+        } else if (m_weaponHunt) {
+            // A better gun than the one held.
             const int rank =
                 static_cast<int>(std::find(std::begin(kPreferred), std::end(kPreferred), best) -
                                  std::begin(kPreferred));
@@ -598,7 +459,8 @@ void LevelDriver::Drive() {
                     if (Real(s, "bbox_right") >= l && Real(s, "bbox_left") <= r &&
                         Real(s, "bbox_bottom") >= t && Real(s, "bbox_top") <= b)
                         out << " " << Object_GetName(s->i_objindex) << " ("
-                            << std::lround(Real(s, "x")) << ", " << std::lround(Real(s, "y")) << ")";
+                            << std::lround(Real(s, "x")) << ", " << std::lround(Real(s, "y"))
+                            << ")";
                 m_trace.push_back(out.str());
             }
             m_stuck = 0;
@@ -608,7 +470,8 @@ void LevelDriver::Drive() {
             // its true shape (a turned mask, a corner) can reach further
             // than the boxes say.
             const double a = direction * kPi / 180;
-            m_learned.emplace_back(x + std::cos(a) * kLearnedAhead, y - std::sin(a) * kLearnedAhead);
+            m_learned.emplace_back(x + std::cos(a) * kLearnedAhead,
+                                   y - std::sin(a) * kLearnedAhead);
             BuildGrids();
         }
     }
@@ -619,6 +482,20 @@ void LevelDriver::Drive() {
             << "), health " << std::lround(health) << ", " << enemies.size()
             << " enemies, going for " << m_goal << ", walking " << std::lround(direction);
         m_trace.push_back(out.str());
+    }
+    if (m_log && steps % 5 == 0) {
+        // LEVEL_DRIVE_LOG: a line every five steps, for following a drive
+        // by hand (the enemies within 100 and 200 and in all).
+        int within100 = 0, within200 = 0;
+        for (const auto& [ex, ey] : enemies) {
+            within100 += std::hypot(ex - x, ey - y) < 100;
+            within200 += std::hypot(ex - x, ey - y) < 200;
+        }
+        std::printf(
+            "%lld (%ld, %ld) health %.0f enemies %d/%d/%zu threats %zu, %s, walking %.0f%s\n",
+            static_cast<long long>(steps), std::lround(x), std::lround(y), health, within100,
+            within200, enemies.size(), threats.size(), m_goal.c_str(), direction,
+            aim && canShoot ? ", firing" : "");
     }
     if (health < 30 && lastLogged > 30) {
         // How the player came to be low, for the failure message.

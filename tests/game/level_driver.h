@@ -5,12 +5,20 @@
 // give a walking grid (cells the player's box fits in) and a sight grid
 // (the solids' own boxes), a breadth-first search from the targets gives
 // every cell its distance, and the player walks down that field. Its
-// targets, in order: a health pack when hurt, a weapon pickup while it has
-// no gun, a power-up or a better gun while no enemy is near, then the
+// targets, in order: a health pack when hurt or a power-up (fetched even
+// while it fires), a weapon pickup while it has no gun, a better gun while
+// no enemy is near (the hunt starts and stops at two distances), then the
 // nearest enemy (in defence the one nearest the supply crate, in an arena
 // with no enemy the nearest portal). An enemy in sight within range is
-// aimed at and fired on; when enemies come too close the player backs away
-// in the free direction that keeps farthest from them.
+// aimed at and fired on. An enemy in the open, or coming a short walk round
+// something, is a threat; when threats come too near (sooner the more there
+// are) the player backs away towards the cell it can reach that lies
+// farthest by walking from every enemy, in open ground and on the way to
+// the pickup it wants; with no such cell, in the free direction (of eight)
+// that keeps farthest from them.
+//
+// LEVEL_DRIVE_SEED=n seeds the generator with n instead of 1;
+// LEVEL_DRIVE_LOG prints the drive's course every five steps.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +29,17 @@
 #include <vector>
 
 #include "tests/game/game_harness.h"
+
+// What the driver's two files (level_driver.cpp, level_driver_ways.cpp)
+// share: directions in degrees as the game counts them (anticlockwise from
+// east, with y growing down), and how far ahead a cornered player's way
+// back must be free.
+namespace level_driver {
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kAwayClearCornered = 10;
+// The direction from (x0, y0) to (x1, y1), in [0, 360).
+double Direction(double x0, double y0, double x1, double y1);
+}  // namespace level_driver
 
 struct LevelDriverBox {
     double left, top, right, bottom;
@@ -63,6 +82,11 @@ private:
         std::vector<uint8_t> walk;   // 1: the player's box would meet a solid
         std::vector<uint8_t> sight;  // 1: a solid's box covers the cell
         std::vector<int32_t> dist;
+        // Cells to the nearest cell of walk set (or the room's edge).
+        std::vector<int32_t> clear;
+        // The walk in cells from the player, up to kShortWalkCells; -1
+        // beyond.
+        std::vector<int32_t> around;
         bool Inside(int32_t c, int32_t r) const { return c >= 0 && r >= 0 && c < cols && r < rows; }
         int32_t At(int32_t c, int32_t r) const { return r * cols + c; }
     };
@@ -75,13 +99,29 @@ private:
     bool Flood(const std::vector<std::pair<double, double>>& goals);
     // The walking direction (degrees) down the field from (x, y), or -1.
     double Downhill(double x, double y) const;
-    double AwayFrom(double x, double y,
-                    const std::vector<std::pair<double, double>>& enemies) const;
+    // The short walks round the player (Grid::around).
+    void WalkAround(double x, double y);
+    // Whether (ex, ey) lies a short walk from the player at (x, y).
+    bool ShortWalk(double x, double y, double ex, double ey);
+    // The walking direction (degrees) of a way back from enemies, -1 or -2
+    // when there is none worth taking (see the definitions).
+    double EscapeFrom(double x, double y, const std::vector<std::pair<double, double>>& enemies,
+                      bool towards) const;
+    double AwayFrom(double x, double y, const std::vector<std::pair<double, double>>& enemies,
+                    bool towards) const;
     void Keys(double direction);
     void Press(const std::string& key, bool down);
 
     using Box = LevelDriverBox;
     Grid m_grid;
+    // The grids built so far; the goals Grid::dist was last flooded from,
+    // and the build it was flooded over.
+    int64_t m_gridBuilds = 0;
+    std::vector<std::pair<double, double>> m_floodGoals;
+    int64_t m_floodGrid = -1;
+    // The cells Grid::around holds a walk for, and the step it was found.
+    std::vector<int32_t> m_aroundCells;
+    int64_t m_aroundStep = -1;
     // The solids' boxes, grown by the margin a line of fire keeps.
     std::vector<Box> m_boxes;
     std::vector<std::pair<double, double>> m_closedDoors;
@@ -101,6 +141,8 @@ private:
     // The way back from enemies and until when it is kept.
     double m_awayDirection = -1;
     int64_t m_awayUntil = 0;
+    // Whether the hunt for a better gun is on.
+    bool m_weaponHunt = false;
     // The weapon in hand (its code).
     int m_weapon = 0;
     // Where each enemy stood at the last step, by id.
@@ -108,6 +150,8 @@ private:
     // Points ahead of where the player stuck, walls to the routes.
     std::vector<std::pair<double, double>> m_learned;
     std::vector<std::string> m_trace;
+    // Whether each drive's course is printed as it goes.
+    bool m_log = false;
     // What the walk made for last ("an enemy", "a health pack" ...).
     std::string m_goal;
 };

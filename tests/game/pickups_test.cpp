@@ -92,9 +92,10 @@ TEST_F(PickupsTest, TheSawGivesABladeToEachPlayerHoldingItWithoutOne) {
     EXPECT_EQ(Sounds(res::snd_pickup), 2);  // both sounds play again
 }
 
-// The health packs a room keeps: none in co-op outside rm_mission_jungle;
-// in missions only the first at difficulty 2 and none at 3 but the first in
-// rm_mission_jungle; every arena pack played alone.
+// The health packs made one by one that a room keeps: none in co-op
+// outside rm_mission_jungle; in missions only the first at difficulty 2 and
+// none at 3 but the first in rm_mission_jungle; every arena pack played
+// alone.
 TEST_F(PickupsTest, HealthPacksThinnedAtCreation) {
     const struct {
         double coop;
@@ -125,6 +126,32 @@ TEST_F(PickupsTest, HealthPacksThinnedAtCreation) {
         EXPECT_EQ(Count("obj_health"), c.kept) << c.coop << c.jungle << c.mode << c.difficulty;
         EXPECT_EQ(GlobalReal("health_packs"), static_cast<double>(c.kept));
     }
+}
+
+// A room's placed packs all exist before the first of their create events
+// runs, and each counts the live packs (itself included): every pack but
+// the last placed sees more than one and goes, so difficulty 2 keeps the
+// pack of the highest id (packs made one by one, above, keep the first)
+// and difficulty 3 keeps none outside rm_mission_jungle.
+TEST_F(PickupsTest, ARoomsPlacedPacksAreThinnedFromTheFront) {
+    auto enter = [&](double difficulty) {
+        GotoRoom(kBlankRoom);
+        SetGlobal("game_mode", 0);
+        SetGlobal("difficulty", difficulty);
+        SetGlobal("health_packs", 0);
+        GotoRoom("rm_mission_facility");
+        std::vector<double> ids;
+        for (CInstance* pack : Instances("obj_health")) ids.push_back(Real(pack, "id"));
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    const std::vector<double> placed = enter(0);
+    ASSERT_GE(placed.size(), 2u) << "the facility mission places fewer than two packs";
+    EXPECT_EQ(GlobalReal("health_packs"), static_cast<double>(placed.size()));
+    EXPECT_EQ(enter(2), std::vector<double>{placed.back()});
+    EXPECT_EQ(GlobalReal("health_packs"), 1);
+    EXPECT_EQ(enter(3), std::vector<double>{});
+    EXPECT_EQ(GlobalReal("health_packs"), 0);
 }
 
 // Player 1 at 40, player 2 at full: taken, the pack heals 1.5 a step for 40
