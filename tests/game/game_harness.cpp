@@ -28,6 +28,7 @@
 #include "engine/script/variable_access.h"
 #include "engine/script/with_iterator.h"
 #include "game/game_link.h"
+#include "game/game_names.h"
 #include "game/saves/save_files.h"
 #include "game/stub_support.h"
 #include "tests/common/build_paths.h"
@@ -115,6 +116,12 @@ void GameHarness::GotoRoom(const char* name) {
     ASSERT_GE(room, 0) << name << " is no room of the game";
     Command_RoomGoto(room);
     SwitchRoom(FrameLoop.pendingRoom);
+}
+
+void GameHarness::ReleaseLevelModels() {
+    CInstance* controller = First("obj_score_control");
+    ASSERT_NE(controller, nullptr);
+    vtl_Object_obj_par_title_Other_4(controller, controller);
 }
 
 void GameHarness::StartPlay() {

@@ -52,6 +52,14 @@ protected:
     static constexpr const char* kBlankRoom = "rm_harness_blank";
     // room_goto and the switch at the end of a step, at once.
     void GotoRoom(const char* name);
+    // What the menu screens' room start does between two levels, run on the
+    // controller: the batched floor and wall models of the level left are
+    // released. The game always passes a menu screen between two levels; a
+    // level room entered straight from another would find its models built,
+    // keep every floor tile and draw the old level's whole floor once per
+    // tile. Nothing else of the state changes (the menu screen's create
+    // events, which set the draw font, do not run).
+    void ReleaseLevelModels();
     // A level room starts paused on its start-up screen; this leaves it as
     // the first release of Escape does (the pause controller's resume), at
     // once and without a step. Nothing happens in a room without one.

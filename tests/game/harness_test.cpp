@@ -177,3 +177,20 @@ TEST_F(HarnessTest, InputAndRoomChangesFollowTheSteps) {
 }
 
 }  // namespace
+
+// A level's first floor tile of each kind merges the kind's tiles into one
+// model and destroys the others, unless the model is built already: a
+// level entered straight from a level keeps every tile (each then draws the
+// whole floor). Released as the menu screen between two levels releases
+// them, the models are built again and one tile of each kind stays.
+TEST_F(HarnessTest, ALevelEnteredAgainAfterItsModelsAreReleasedKeepsOneTileAKind) {
+    SetGlobal("game_mode", 1);
+    GotoRoom("rm_onslaught_facility");
+    ASSERT_EQ(Instances("obj_cement").size(), 1u);
+    GotoRoom("rm_onslaught_facility");
+    const size_t kept = Instances("obj_cement").size();
+    EXPECT_GT(kept, 1u);
+    ReleaseLevelModels();
+    GotoRoom("rm_onslaught_facility");
+    EXPECT_EQ(Instances("obj_cement").size(), 1u) << "of " << kept;
+}

@@ -109,6 +109,8 @@ protected:
         SetGlobal("weather", weather);
         SetGlobal("weatherSelected", weather);
         SetGlobal("is_spanish", 0);
+        // Each frame of a new arena, with its own floor models.
+        ReleaseLevelModels();
         GotoRoom(room);
         StartPlay();
         // The pointer (red in its middle) away from the texts.

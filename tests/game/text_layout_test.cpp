@@ -203,6 +203,13 @@ protected:
         GotoRoom(room);
         Step(settle);
     }
+
+    // A level room, again and again: each entry starts from released models,
+    // as after the menu screen the game shows between two levels.
+    void Level(const char* room) {
+        ReleaseLevelModels();
+        Room(room);
+    }
 };
 
 const char* const kLanguages[] = {"en", "es"};
@@ -241,7 +248,7 @@ TEST_F(TextLayoutTest, StartUpAndPauseScreens) {
             SetGlobal("map", 1);
             SetGlobal("difficulty", 1);
             SetGlobal("mcompleteN", RValue::Real(complete), 1);
-            Room("rm_mission_facility");
+            Level("rm_mission_facility");
             Check("startup_" + std::to_string(static_cast<int>(complete)) + "_" + suffix);
         }
         StartPlay();
@@ -300,7 +307,7 @@ TEST_F(TextLayoutTest, CoopHeadsUpDisplay) {
         SetGlobal("map", 1);
         SetGlobal("weather", 0);
         SetGlobal("weatherSelected", 0);
-        Room("rm_onslaught_facility");
+        Level("rm_onslaught_facility");
         StartPlay();
         Step(3);
         const std::string name = std::string("coop_hud_") + kLanguages[lang];
