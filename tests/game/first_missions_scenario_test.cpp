@@ -18,6 +18,7 @@
 #include "engine/graphics/image_png.h"
 #include "engine/runtime/instance.h"
 #include "tests/common/build_paths.h"
+#include "tests/common/run_program.h"
 #include "tests/common/temp_dir.h"
 #include "tests/game/level_driver.h"
 #include "tests/game/room_expectations.h"
@@ -87,6 +88,25 @@ std::vector<uint8_t> RunMission(TempDir& dir, const MissionPair& m, int layout,
     return Pixels(shot);
 }
 
+// The same frame from a run that fills every frame up to it.
+std::vector<uint8_t> RunMissionFilled(TempDir& dir, const MissionPair& m, int layout,
+                                      const std::string& name) {
+    const std::string script =
+        std::string(vttest::SourceDir()) + "/tests/game/scenarios/10-missions.txt";
+    const std::string shot = dir.File(name);
+    ScopedRunnerSaveArea saves;
+    std::string out;
+    EXPECT_EQ(RunProgram(vttest::RunnerProgram(),
+                         {"--video=egl", "--clock=virtual", "--no-splash", "--audio=null",
+                          "--input=" + script, std::string("--room=") + m.room,
+                          "--global=room_randomizer=" + std::to_string(layout),
+                          "--global=weather=0", "--max-steps=60", "--screenshot=60:" + shot},
+                         &out),
+              0)
+        << out;
+    return Pixels(shot);
+}
+
 // Pixels of two 1280 x 720 frames that differ, within r of (cx, cy).
 size_t DifferentPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int cx = 640,
                        int cy = 360, int r = 1280) {
@@ -116,12 +136,13 @@ TEST_F(FirstMissionsScenario, TwoLayoutsOfEachMissionRunAndDifferAtTheirProp) {
     }
 }
 
-// The difference is the layout's: the same layout gives the same frame.
+// The difference is the layout's: the same layout gives the same frame,
+// whether the frames before it were filled or not.
 TEST_F(FirstMissionsScenario, ALayoutRunsTheSameTwice) {
     TempDir dir;
     const MissionPair& m = kPairs[1];
     const auto once = RunMission(dir, m, m.first, "once.png");
-    const auto again = RunMission(dir, m, m.first, "again.png");
+    const auto again = RunMissionFilled(dir, m, m.first, "again.png");
     ASSERT_FALSE(once.empty());
     ASSERT_FALSE(again.empty());
     EXPECT_EQ(DifferentPixels(once, again), 0u);

@@ -35,7 +35,7 @@ DrawnAndPlayed PlayDrawnAndPlayed(const std::vector<std::string>& game,
                                   const std::vector<std::string>& played, int maxSteps,
                                   const ScopedRunnerSaveArea& saves) {
     std::vector<std::string> drawnArgs = {"--video=egl", "--clock=virtual", "--no-splash",
-                                          "--audio=null"};
+                                          "--draw-only-shots", "--audio=null"};
     drawnArgs.insert(drawnArgs.end(), game.begin(), game.end());
     int last = 0;
     for (const Screenshot& shot : shots) {

@@ -1,10 +1,9 @@
 // A runner scenario played twice with the same game options (room, globals,
 // seed, input, data file): drawn off-screen only up to its last screenshot,
-// and played to its end without video for its log, its mix and its saves.
-// Every step of a drawn run is drawn, so the steps after the last frame a
-// test reads cost it nothing in the second run. The runner plays the same
-// game with and without video: the drawn run's log is the played run's up
-// to the drawn run's end (DrawnRunDiverges checks it), and its frames are
+// with only the frames it saves filled (--draw-only-shots), and played to its
+// end without video for its log, its mix and its saves. The runner plays the
+// same game with and without video: the drawn run's log is the played run's
+// up to the drawn run's end (DrawnRunDiverges checks it), and its frames are
 // those of the played game.
 #pragma once
 
@@ -26,7 +25,7 @@ struct RunResult {
 };
 
 struct DrawnAndPlayed {
-    RunResult drawn;   // --video=egl --audio=null, stopped after the last screenshot
+    RunResult drawn;   // --video=egl --draw-only-shots --audio=null, stopped at the last shot
     RunResult played;  // --video=null, stopped after maxSteps
 };
 
