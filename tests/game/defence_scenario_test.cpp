@@ -54,9 +54,7 @@ void RunDefence(const TempDir& dir, const ScopedRunnerSaveArea& saves, DefenceRu
         {{kShotStep, dir.File("crate.png")}}, {"--audio=wav:" + dir.File("defence.wav")}, 5000,
         saves);
     run->out = runs.played.out;
-    ASSERT_EQ(runs.drawn.status, 0) << runs.drawn.out;
-    ASSERT_EQ(runs.played.status, 0) << runs.played.out;
-    ASSERT_EQ(scenario::DrawnRunDiverges(runs), "");
+    ASSERT_TRUE(scenario::RanAsOneGame(runs));
     const std::regex progress(
         R"(Player 1: play time [\d.]+ s, step (\d+), at \(([-\d.]+), ([-\d.]+)\))");
     const std::regex smash(R"(Supply crate smashed: hp (-?[\d.]+))");

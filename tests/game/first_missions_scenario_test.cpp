@@ -78,9 +78,7 @@ std::vector<uint8_t> RunMission(TempDir& dir, const MissionPair& m, int layout,
          "--global=room_randomizer=" + std::to_string(layout), "--global=weather=0"},
         {{60, shot}}, {"--audio=null"}, 90, saves);
     const std::string& out = runs.played.out;
-    EXPECT_EQ(runs.drawn.status, 0) << runs.drawn.out;
-    EXPECT_EQ(runs.played.status, 0) << out;
-    EXPECT_EQ(scenario::DrawnRunDiverges(runs), "");
+    EXPECT_TRUE(scenario::RanAsOneGame(runs));
     EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
     EXPECT_EQ(out.find("ERROR!!!"), std::string::npos) << out;
     EXPECT_NE(out.find(std::string("Stopped after 90 steps in room ") + m.room), std::string::npos)

@@ -57,8 +57,9 @@ protected:
     // released. The game always passes a menu screen between two levels; a
     // level room entered straight from another would find its models built,
     // keep every floor tile and draw the old level's whole floor once per
-    // tile. Nothing else of the state changes (the menu screen's create
-    // events, which set the draw font, do not run).
+    // tile. Else only the alpha test's reference changes, which a level's
+    // HUD sets again as its room starts; the menu screen's create events
+    // (which set the draw font) do not run.
     void ReleaseLevelModels();
     // A level room starts paused on its start-up screen; this leaves it as
     // the first release of Escape does (the pause controller's resume), at

@@ -54,10 +54,8 @@ Shot RunHud(const std::string& global, const std::string& name) {
     if (!global.empty()) game.push_back("--global=" + global);
     const scenario::DrawnAndPlayed runs = scenario::PlayDrawnAndPlayed(
         game, {{63, dir.File(name)}}, {"--audio=null"}, 300, saves);
-    EXPECT_EQ(runs.drawn.status, 0) << runs.drawn.out;
-    EXPECT_EQ(runs.played.status, 0) << runs.played.out;
+    EXPECT_TRUE(scenario::RanAsOneGame(runs));
     EXPECT_EQ(runs.played.out.find("FATAL"), std::string::npos) << runs.played.out;
-    EXPECT_EQ(scenario::DrawnRunDiverges(runs), "");
     Shot shot;
     EXPECT_TRUE(ReadShot(dir.File(name), &shot)) << runs.drawn.out;
     return shot;

@@ -178,9 +178,7 @@ TEST(OnslaughtScenario, PortalsSpawnKillsRiseAndTheSaveAgrees) {
          {kPlayStart + kSpawnStep, dir.File("spawn.png")}},
         {"--audio=wav:" + dir.File("onslaught.wav")}, 3000, saves);
     const std::string& out = runs.played.out;
-    ASSERT_EQ(runs.drawn.status, 0) << runs.drawn.out;
-    ASSERT_EQ(runs.played.status, 0) << out;
-    ASSERT_EQ(scenario::DrawnRunDiverges(runs), "");
+    ASSERT_TRUE(scenario::RanAsOneGame(runs));
     EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
     const ScenarioLog log(out);
 

@@ -75,4 +75,19 @@ std::string DrawnRunDiverges(const DrawnAndPlayed& runs) {
     return "the drawn run did not stop at its last screenshot";
 }
 
+testing::AssertionResult RanAsOneGame(const DrawnAndPlayed& runs) {
+    if (runs.drawn.status != 0)
+        return testing::AssertionFailure()
+               << "the drawn run ended with status " << runs.drawn.status << "\n"
+               << runs.drawn.out;
+    if (runs.played.status != 0)
+        return testing::AssertionFailure()
+               << "the played run ended with status " << runs.played.status << "\n"
+               << runs.played.out;
+    const std::string diverges = DrawnRunDiverges(runs);
+    if (!diverges.empty())
+        return testing::AssertionFailure() << "the runs are two games:\n" << diverges;
+    return testing::AssertionSuccess();
+}
+
 }  // namespace scenario

@@ -7,6 +7,8 @@
 // those of the played game.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -44,5 +46,9 @@ DrawnAndPlayed PlayDrawnAndPlayed(const std::vector<std::string>& game,
 // run's line in the same place; else the first line that is not, with its
 // counterpart.
 std::string DrawnRunDiverges(const DrawnAndPlayed& runs);
+
+// Both runs ended with status 0 and their logs agree; else which did not,
+// with its output.
+testing::AssertionResult RanAsOneGame(const DrawnAndPlayed& runs);
 
 }  // namespace scenario

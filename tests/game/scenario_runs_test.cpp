@@ -39,4 +39,23 @@ TEST(ScenarioRunsTest, TheDrawnRunsLogIsThePlayedRunsUpToItsStop) {
     }
 }
 
+// A run that failed, or two runs of two games, are reported with the log
+// that shows it.
+TEST(ScenarioRunsTest, RunsThatFailedOrDivergedAreNotOneGame) {
+    scenario::DrawnAndPlayed runs;
+    runs.drawn = {0, "A\nStopped after 1 steps\n"};
+    runs.played = {0, "A\nB\n"};
+    EXPECT_TRUE(scenario::RanAsOneGame(runs));
+    runs.played.status = 3;
+    EXPECT_EQ(std::string(scenario::RanAsOneGame(runs).message()),
+              "the played run ended with status 3\nA\nB\n");
+    runs.drawn = {1, "FATAL"};
+    EXPECT_EQ(std::string(scenario::RanAsOneGame(runs).message()),
+              "the drawn run ended with status 1\nFATAL");
+    runs.drawn = {0, "X\nStopped after 1 steps\n"};
+    runs.played.status = 0;
+    EXPECT_EQ(std::string(scenario::RanAsOneGame(runs).message()),
+              "the runs are two games:\ndrawn: X\nplayed: A");
+}
+
 }  // namespace

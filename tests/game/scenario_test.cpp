@@ -28,9 +28,9 @@
 namespace {
 
 using scenario::DrawnAndPlayed;
-using scenario::DrawnRunDiverges;
 using scenario::Offscreen;
 using scenario::PlayDrawnAndPlayed;
+using scenario::RanAsOneGame;
 using scenario::ReadShot;
 using scenario::SameHue;
 using scenario::Shot;
@@ -66,9 +66,7 @@ TEST(ScenarioRun, BootPlaysTheIntro) {
         PlayDrawnAndPlayed({"--input=" + script}, {{100, dir.File("boot.png")}},
                            {"--audio=wav:" + dir.File("boot.wav")}, 400, saves);
     const std::string& out = runs.played.out;
-    ASSERT_EQ(runs.drawn.status, 0) << runs.drawn.out;
-    ASSERT_EQ(runs.played.status, 0) << out;
-    EXPECT_EQ(DrawnRunDiverges(runs), "");
+    ASSERT_TRUE(RanAsOneGame(runs));
     EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
     EXPECT_NE(out.find("Stopped after 400 steps"), std::string::npos) << out;
     Shot shot;
@@ -99,9 +97,7 @@ TEST(ScenarioRun, TheIntroWithAStoredLanguage) {
         PlayDrawnAndPlayed({"--input=" + script}, {{60, dir.File("logo.png")}},
                            {"--audio=wav:" + dir.File("intro.wav")}, 400, saves);
     const std::string& out = runs.played.out;
-    ASSERT_EQ(runs.drawn.status, 0) << runs.drawn.out;
-    ASSERT_EQ(runs.played.status, 0) << out;
-    EXPECT_EQ(DrawnRunDiverges(runs), "");
+    ASSERT_TRUE(RanAsOneGame(runs));
     EXPECT_NE(out.find("Stopped after 400 steps in room rm_title"), std::string::npos) << out;
     EXPECT_FALSE(std::filesystem::exists(partial));
     EXPECT_EQ(ReadFileBytes(saves.File("Valmorth_Tessrift_Save_1")), slot);
@@ -540,9 +536,7 @@ TEST(ScenarioRun, AFirstStartReachesTheMainMenuWithANamedSlot) {
         {{25, dir.File("language.png")}, {250, dir.File("title.png")}, {505, dir.File("name.png")}},
         {"--audio=wav:" + dir.File("first.wav")}, 1500, saves);
     const std::string& out = runs.played.out;
-    ASSERT_EQ(runs.drawn.status, 0) << runs.drawn.out;
-    ASSERT_EQ(runs.played.status, 0) << out;
-    EXPECT_EQ(DrawnRunDiverges(runs), "");
+    ASSERT_TRUE(RanAsOneGame(runs));
     EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
     EXPECT_NE(out.find("Stopped after 1500 steps in room rm_main_menu"), std::string::npos) << out;
     const std::string settings = ReadSaveText(saves.File("Valmorth_Tessrift_Temp"));

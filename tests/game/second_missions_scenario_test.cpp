@@ -54,9 +54,7 @@ TEST_P(SecondMissionsScenario, TwoLayoutsRunCleanlyAndLookDifferent) {
              "--global=weather=0"},
             {{10, shot}}, {"--audio=null"}, 90, saves);
         const std::string& out = runs.played.out;
-        ASSERT_EQ(runs.drawn.status, 0) << r << "\n" << runs.drawn.out;
-        ASSERT_EQ(runs.played.status, 0) << r << "\n" << out;
-        EXPECT_EQ(scenario::DrawnRunDiverges(runs), "") << r;
+        ASSERT_TRUE(scenario::RanAsOneGame(runs)) << "layout " << r;
         EXPECT_EQ(out.find("ERROR"), std::string::npos) << r << "\n" << out;
         EXPECT_NE(out.find("Stopped after 90 steps in room " + room), std::string::npos) << out;
         shots[k] = Pixels(shot, &w[k], &h[k]);
