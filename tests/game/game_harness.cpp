@@ -31,6 +31,7 @@
 #include "game/game_names.h"
 #include "game/saves/save_files.h"
 #include "game/stub_support.h"
+#include "platform/video/gl_dispatch.h"
 #include "tests/common/build_paths.h"
 #include "tests/common/offscreen_runner.h"
 #include "tests/game/harness_answers.h"
@@ -203,6 +204,12 @@ void GameHarness::Step(int n) {
         const int32_t pending = FrameLoop.pendingRoom;
         if (pending >= 0 && Run_CheckRoomIndex(pending)) SwitchRoom(pending);
     }
+}
+
+void GameHarness::StepUnfilled(int n) {
+    GL_DropDraws(true);
+    Step(n);
+    GL_DropDraws(false);
 }
 
 void GameHarness::Input(const std::string& script) {

@@ -73,6 +73,11 @@ protected:
 
     // Runs n steps; each feeds the input queued for it first.
     void Step(int n = 1);
+    // Runs n steps as Step does, but an off-screen fixture's frames are not
+    // filled: their draw events and every GL call but the draws, clears and
+    // blits run, as for the frames the runner's --draw-only-shots does not
+    // keep. For the steps before a frame a test reads.
+    void StepUnfilled(int n);
     // Queues input events in the --input format; step 1 is the next step.
     void Input(const std::string& script);
 

@@ -115,7 +115,8 @@ protected:
         StartPlay();
         // The pointer (red in its middle) away from the texts.
         Input("1 mouse move 640 650\n");
-        Step(3);
+        StepUnfilled(2);
+        Step(1);
         return Screen(w, h);
     }
 };

@@ -199,9 +199,11 @@ protected:
 
     void Check(const std::string& name) { ExpectApart(name, Frame(name)); }
 
+    // The steps before a checked frame fill no pixel; Frame's step draws
+    // the frame it reads.
     void Room(const char* room, int settle = 12) {
         GotoRoom(room);
-        Step(settle);
+        StepUnfilled(settle);
     }
 
     // A level room, again and again: each entry starts from released models,
@@ -252,21 +254,21 @@ TEST_F(TextLayoutTest, StartUpAndPauseScreens) {
             Check("startup_" + std::to_string(static_cast<int>(complete)) + "_" + suffix);
         }
         StartPlay();
-        Step(2);
+        StepUnfilled(2);
         Input("1 key down escape\n2 key up escape\n");
-        Step(3);
+        StepUnfilled(3);
         ASSERT_EQ(GlobalReal("pause"), 1);
         Check("paused_" + suffix);
         for (const char* page : {"obj_btn_controls", "obj_btn_help"}) {
             CInstance* button = First(page);
             ASSERT_NE(button, nullptr) << page;
             event_user_direct(button, button, 0);
-            Step(1);
+            StepUnfilled(1);
             Check(std::string(page) + "_" + suffix);
             CInstance* back = First("obj_btn_resume");
             ASSERT_NE(back, nullptr);
             event_user_direct(back, back, 0);
-            Step(2);
+            StepUnfilled(2);
         }
     }
 }
@@ -309,7 +311,7 @@ TEST_F(TextLayoutTest, CoopHeadsUpDisplay) {
         SetGlobal("weatherSelected", 0);
         Level("rm_onslaught_facility");
         StartPlay();
-        Step(3);
+        StepUnfilled(3);
         const std::string name = std::string("coop_hud_") + kLanguages[lang];
         const std::vector<Placed> placed = Frame(name);
         ExpectApart(name, placed);
