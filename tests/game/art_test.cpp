@@ -400,7 +400,9 @@ protected:
         return shot;
     }
 
+    // Each time with the level's own floor models (ReleaseLevelModels).
     void EnterLevel(const char* room, double weather, double mode) {
+        ReleaseLevelModels();
         SetGlobal("game_mode", mode);
         SetGlobal("coop", 0);
         SetGlobal("weather", weather);
