@@ -113,7 +113,7 @@ bool TakeOffLowHealthTint(scenario::Shot* shot) {
     const std::vector<uint8_t> tint = scenario::KeyColour("bg_31");
     scenario::Shot vignette;
     if (tint.size() != 3 ||
-        !scenario::ReadShot(std::string(VT_ART_DIR) + "/bg_31.png", &vignette))
+        !scenario::ReadShot(std::string(vttest::ArtDir()) + "/bg_31.png", &vignette))
         return false;
     const uint8_t* corner = shot->At(200, 200);
     // Too dim for a hue test: the tint's pure red over black.
