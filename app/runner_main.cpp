@@ -48,6 +48,8 @@ constexpr const char kHelp[] =
     "  --max-steps=N               stop after N game steps\n"
     "  --seed=N                    fixed seed of the random generator\n"
     "  --screenshot=STEP:FILE.png  save the frame of step STEP (repeatable)\n"
+    "  --draw-only-shots           fill only the frames saved by --screenshot (the others\n"
+    "                              run their drawing without drawing a pixel)\n"
     "  --input=FILE                scripted input by step\n"
     "  --room=NAME                 after the first step, go to room NAME (logged)\n"
     "  --global=NAME=VALUE         set game global NAME (a number, else text) as\n"
@@ -232,6 +234,7 @@ int Runner_Main(int argc, const char* const* argv, CompiledGame_GetLinkFn getLin
 
         ShellOptions shellOptions;
         shellOptions.splash = !options.noSplash;
+        shellOptions.drawOnlyShots = options.drawOnlyShots;
         shellOptions.maxSteps = options.maxSteps;
         shellOptions.screenshots = options.screenshots;
         shellOptions.input = LoadInputScript(options);

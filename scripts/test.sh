@@ -68,17 +68,29 @@ done
 # The fuzz targets link the sanitizer build's engine. Each one: replay its
 # seed corpus, then a short seeded run on a scratch copy of it, capped in time
 # so a slow target cannot eat CI's budget. Crash files go beside the targets.
+# The targets run one a core, the slowest first; the output of each is printed
+# whole when it ends, and the phase fails when any target fails.
 vt_phase "fuzz: build" cmake --build --preset asan -j "$jobs" --target fuzz
 fuzz=build/asan/fuzz
+vt_fuzz_target() {
+  local fuzz=$1 target=$2
+  local scratch=$fuzz/scratch-$target log=$fuzz/log-$target.txt status=0
+  {
+    "$fuzz/fuzz_$target" "$fuzz/corpus/$target" -runs=0 -artifact_prefix="$fuzz/" &&
+      rm -rf "$scratch" && cp -r "$fuzz/corpus/$target" "$scratch" &&
+      "$fuzz/fuzz_$target" "$scratch" -runs=20000 -max_total_time=60 -seed=1 \
+        -artifact_prefix="$fuzz/" &&
+      rm -rf "$scratch"
+  } >"$log" 2>&1 || status=$?
+  flock "$fuzz/log.lock" cat "$log"
+  [ "$status" = 0 ] || echo "=== fuzz_$target failed (status $status) ==="
+  return $((status ? 1 : 0))
+}
+export -f vt_fuzz_target
 vt_fuzz() {
-  local target
-  for target in chunk_walk images ds_text ini json_decode buffer_load model_text audio game_load \
-      network debug_packets skeleton bytecode json_parse regexp objrt; do
-    $fuzz/fuzz_$target $fuzz/corpus/$target -runs=0 -artifact_prefix=$fuzz/
-    rm -rf $fuzz/scratch && cp -r $fuzz/corpus/$target $fuzz/scratch
-    $fuzz/fuzz_$target $fuzz/scratch -runs=20000 -max_total_time=60 -seed=1 \
-      -artifact_prefix=$fuzz/
-  done
+  printf '%s\n' regexp buffer_load chunk_walk objrt skeleton json_parse bytecode game_load \
+      network debug_packets images model_text audio ds_text json_decode ini |
+    xargs -P "$jobs" -I{} bash -c 'vt_fuzz_target "$@"' vt_fuzz_target "$fuzz" {}
 }
 vt_phase "fuzz: replay and seeded runs" vt_fuzz
 echo "All tests passed."

@@ -40,12 +40,14 @@ public:
         const bool hasValue = eq != std::string::npos;
         const std::string value = hasValue ? token.substr(eq + 1) : std::string();
 
-        if (name == "no-splash" || name == "help" || name == "version" || name == "list-builtins") {
+        if (name == "no-splash" || name == "help" || name == "version" || name == "list-builtins" ||
+            name == "draw-only-shots") {
             if (hasValue) return Fail("takes no value");
-            bool& flag = name == "help"            ? m_options->help
-                         : name == "version"       ? m_options->version
-                         : name == "list-builtins" ? m_options->listBuiltins
-                                                   : m_options->noSplash;
+            bool& flag = name == "help"              ? m_options->help
+                         : name == "version"         ? m_options->version
+                         : name == "list-builtins"   ? m_options->listBuiltins
+                         : name == "draw-only-shots" ? m_options->drawOnlyShots
+                                                     : m_options->noSplash;
             flag = true;
             return;
         }

@@ -6,6 +6,7 @@
 //   --max-steps=N             stop after N game steps (N >= 0)
 //   --seed=N                  seed of the random generator (an int32)
 //   --screenshot=STEP:FILE.png  save the frame drawn at step STEP (repeatable)
+//   --draw-only-shots         fill only the frames --screenshot saves
 //   --input=FILE              scripted input, by step
 //   --room=NAME               after the first step, go to room NAME
 //   --global=NAME=VALUE       set a game global as --room's room starts
@@ -54,6 +55,7 @@ struct RunnerOptions {
     std::string room;                            // --room; empty: none
     std::vector<ScenarioGlobal> globals;         // --global, in command-line order
     bool noSplash = false;
+    bool drawOnlyShots = false;
     bool help = false;
     bool version = false;
     bool listBuiltins = false;

@@ -260,6 +260,9 @@ void CAppShell::RunFrame() {
         Stop(false);
         return;
     }
+    // A frame no screenshot keeps runs its drawing, every texture, buffer and
+    // state change included, but fills no pixel.
+    GL_DropDraws(m_options.drawOnlyShots && !ScreenshotDue());
     GR_View_BeginRender(false);
     GR_Frame_SetPresented(false);
     FrameLoop.refreshRate = static_cast<float>(m_refreshRate);
@@ -277,6 +280,7 @@ void CAppShell::RunFrame() {
     // asked for pass, then the frame is shown when the tick presented one.
     const bool presented = GR_Frame_Presented();
     GR_View_EndRender(presented);
+    GL_DropDraws(false);
     TakeScreenshots();
     if (FrameLoop.swapInterval > 0) WaitForVBlank(FrameLoop.swapInterval);
     if (presented) Present(FrameLoop.swapInterval);
@@ -304,6 +308,12 @@ void CAppShell::TakeScreenshots() {
         // Each request is met once.
         shot.file.clear();
     }
+}
+
+bool CAppShell::ScreenshotDue() const {
+    for (const ScreenshotRequest& shot : m_options.screenshots)
+        if (!shot.file.empty() && shot.step <= FrameLoop.stepsRun + 1) return true;
+    return false;
 }
 
 void CAppShell::EndScreenshots() {

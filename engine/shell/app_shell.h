@@ -74,6 +74,9 @@ struct ShellOptions {
     // Framebuffer 0 saved as a PNG right after the given step, before the
     // frame is shown.
     std::vector<ScreenshotRequest> screenshots;
+    // Only the frames after which a screenshot is due are filled; the other
+    // frames run their drawing with the draws dropped (--draw-only-shots).
+    bool drawOnlyShots = false;
     // Scripted input (--input), fed before each step.
     std::vector<InputScriptEvent> input;
     // --room and --global.
@@ -122,6 +125,8 @@ private:
     // The runner keys' requests (runner_keys.h) taken at the start of a tick.
     void TakeRunnerKeys();
     void TakeScreenshots();
+    // A screenshot not yet taken is due after the frame of the next step.
+    bool ScreenshotDue() const;
     // At the quit: every request not met is reported; a screenshot that was
     // not delivered makes the exit status 1.
     void EndScreenshots();

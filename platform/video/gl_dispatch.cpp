@@ -8,9 +8,18 @@
 namespace {
 
 struct DispatchState {
-    const GLDispatch* current = nullptr;  // null: the null back end's table
+    const GLDispatch* current = nullptr;    // null: the null back end's table
+    const GLDispatch* installed = nullptr;  // current unless draws are dropped
+    // While draws are dropped, the installed table with its draws, clears
+    // and blits replaced; current points at it.
+    bool dropping = false;
+    GLDispatch quiet;
 };
 DispatchState g_dispatch;
+
+const GLDispatch& Installed() {
+    return g_dispatch.installed ? *g_dispatch.installed : NullGL_Dispatch();
+}
 
 }  // namespace
 
@@ -19,11 +28,32 @@ const GLDispatch& GL_Current() {
 }
 
 void GL_Install(const GLDispatch* table) {
-    g_dispatch.current = table;
+    g_dispatch.current = g_dispatch.installed = table;
+    g_dispatch.dropping = false;
 }
 
 bool GL_KeepsNoPixels() {
-    return &GL_Current() == &NullGL_Dispatch();
+    return &Installed() == &NullGL_Dispatch();
+}
+
+void GL_DropDraws(bool drop) {
+    if (drop == g_dispatch.dropping) return;
+    g_dispatch.dropping = drop;
+    if (!drop) {
+        g_dispatch.current = g_dispatch.installed;
+        return;
+    }
+    g_dispatch.quiet = Installed();
+    g_dispatch.quiet.DrawArrays = [](GLenum, GLint, GLsizei) {};
+    g_dispatch.quiet.DrawElements = [](GLenum, GLsizei, GLenum, const void*) {};
+    g_dispatch.quiet.Clear = [](GLbitfield) {};
+    g_dispatch.quiet.BlitFramebuffer = [](GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint,
+                                          GLbitfield, GLenum) {};
+    g_dispatch.current = &g_dispatch.quiet;
+}
+
+bool GL_DrawsDropped() {
+    return g_dispatch.dropping;
 }
 
 int GL_EntryCount() {

@@ -26,6 +26,13 @@ void GL_Install(const GLDispatch* table);
 // True while the null back end's table is current: it keeps no texels, so
 // pixel data handed to it is never read and need not be made.
 bool GL_KeepsNoPixels();
+// While on, the current table's draws, clears and blits between framebuffers
+// do nothing: every other call (textures, buffers, framebuffers, state,
+// reads) still reaches the back end, so whatever a later frame uses is made
+// as ever, but no pixel is filled. For frames whose pixels nobody reads. It
+// ends when turned off or when a table is installed.
+void GL_DropDraws(bool drop);
+bool GL_DrawsDropped();
 
 // Number of entry points in the list.
 int GL_EntryCount();

@@ -19,5 +19,11 @@ const char* RunnerProgram();
 const char* FixtureRunnerProgram();
 // The WAV and Ogg sounds made for the audio tests.
 const char* TestSoundsDir();
+// The game's art the build generated (images and sounds), and the folder the
+// art screens scenario leaves its frames in.
+const char* ArtDir();
+const char* ArtScreensDir();
+// The folder of the native libraries the extension and store tests load.
+const char* TestNativeDir();
 
 }  // namespace vttest

@@ -10,10 +10,15 @@
 #include <vector>
 
 // Runs the program with the arguments; its exit status (-1 when it did not
-// exit normally), with standard output and standard error in *out.
+// exit normally), with standard output and standard error in *out. env holds
+// "NAME=value" settings for the program's environment alone. No argument or
+// setting may hold a single quote.
 inline int RunProgram(const std::string& program, const std::vector<std::string>& args,
-                      std::string* out) {
-    std::string cmd = "'" + program + "'";
+                      std::string* out, const std::vector<std::string>& env = {}) {
+    std::string cmd;
+    for (const std::string& e : env) cmd += "'" + e + "' ";
+    if (!env.empty()) cmd = "env " + cmd;
+    cmd += "'" + program + "'";
     for (const std::string& a : args) cmd += " '" + a + "'";
     cmd += " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");

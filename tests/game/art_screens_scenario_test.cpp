@@ -25,8 +25,8 @@ using scenario::ReadShot;
 using scenario::Shot;
 
 std::string ScreenFile(const std::string& name) {
-    std::filesystem::create_directories(VT_ART_SCREENS_DIR);
-    return std::string(VT_ART_SCREENS_DIR) + "/" + name + ".png";
+    std::filesystem::create_directories(vttest::ArtScreensDir());
+    return std::string(vttest::ArtScreensDir()) + "/" + name + ".png";
 }
 
 std::string Script(const char* name) {

@@ -57,7 +57,7 @@ double FaceLuminance(const Shot& shot, int x0, int y0, int x1, int y1, bool opaq
 
 Shot ArtImage(const std::string& file) {
     Shot shot;
-    EXPECT_TRUE(scenario::ReadShot(std::string(VT_ART_DIR) + "/" + file, &shot)) << file;
+    EXPECT_TRUE(scenario::ReadShot(std::string(vttest::ArtDir()) + "/" + file, &shot)) << file;
     return shot;
 }
 
@@ -400,7 +400,9 @@ protected:
         return shot;
     }
 
+    // Each time with the level's own floor models (ReleaseLevelModels).
     void EnterLevel(const char* room, double weather, double mode) {
+        ReleaseLevelModels();
         SetGlobal("game_mode", mode);
         SetGlobal("coop", 0);
         SetGlobal("weather", weather);

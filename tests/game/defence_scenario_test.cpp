@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "tests/common/build_paths.h"
-#include "tests/common/run_program.h"
 #include "tests/common/temp_dir.h"
 #include "tests/game/save_area_files.h"
+#include "tests/game/scenario_runs.h"
 #include "tests/game/scenario_shots.h"
 #include "tests/game/scenario_sounds.h"
 
@@ -38,24 +38,23 @@ struct Smash {
 };
 
 struct DefenceRun {
-    std::string out;
+    std::string out;  // of the played run
     std::vector<Smash> smashes;
     double shotX = 0, shotY = 0;  // the player when the frame was taken
 };
 
-void RunDefence(const TempDir& dir, DefenceRun* run) {
+// The frame drawn in a run of its own that stops there; the log and the mix
+// are the played run's.
+void RunDefence(const TempDir& dir, const ScopedRunnerSaveArea& saves, DefenceRun* run) {
     const std::string script =
         std::string(vttest::SourceDir()) + "/tests/game/scenarios/09-defence.txt";
-    ASSERT_EQ(
-        RunProgram(vttest::RunnerProgram(),
-                   scenario::Offscreen(
-                       {"--room=rm_defence_facility", "--global=game_mode=2", "--global=weather=0",
-                        "--global=weatherSelected=0", "--audio=wav:" + dir.File("defence.wav"),
-                        "--max-steps=5000", "--seed=3", "--input=" + script,
-                        "--screenshot=" + std::to_string(kShotStep) + ":" + dir.File("crate.png")}),
-                   &run->out),
-        0)
-        << run->out;
+    const scenario::DrawnAndPlayed runs = scenario::PlayDrawnAndPlayed(
+        {"--room=rm_defence_facility", "--global=game_mode=2", "--global=weather=0",
+         "--global=weatherSelected=0", "--seed=3", "--input=" + script},
+        {{kShotStep, dir.File("crate.png")}}, {"--audio=wav:" + dir.File("defence.wav")}, 5000,
+        saves);
+    run->out = runs.played.out;
+    ASSERT_TRUE(scenario::RanAsOneGame(runs));
     const std::regex progress(
         R"(Player 1: play time [\d.]+ s, step (\d+), at \(([-\d.]+), ([-\d.]+)\))");
     const std::regex smash(R"(Supply crate smashed: hp (-?[\d.]+))");
@@ -93,7 +92,7 @@ TEST(DefenceScenario, TheCrateFallsSmashBySmashInViewAndInTheMix) {
     TempDir dir;
     ScopedRunnerSaveArea saves;
     DefenceRun run;
-    RunDefence(dir, &run);
+    ASSERT_NO_FATAL_FAILURE(RunDefence(dir, saves, &run));
     const std::string& out = run.out;
     EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
 

@@ -22,6 +22,8 @@
 #include "tests/common/temp_dir.h"
 #include "tests/game/level_driver.h"
 #include "tests/game/room_expectations.h"
+#include "tests/game/save_area_files.h"
+#include "tests/game/scenario_runs.h"
 
 namespace {
 
@@ -63,23 +65,42 @@ std::vector<uint8_t> Pixels(const std::string& file) {
 }
 
 // One run as the missions scenario gives it, at noon so that no fog hides
-// the ground; the 1280 x 720 frame of step 60.
+// the ground; the 1280 x 720 frame of step 60, drawn in a run that stops
+// there, while the run played to step 90 without video ends well.
 std::vector<uint8_t> RunMission(TempDir& dir, const MissionPair& m, int layout,
                                 const std::string& name) {
     const std::string script =
         std::string(vttest::SourceDir()) + "/tests/game/scenarios/10-missions.txt";
     const std::string shot = dir.File(name);
-    std::string out;
-    const int status = RunProgram(
-        vttest::RunnerProgram(),
-        {"--video=egl", "--clock=virtual", "--no-splash", "--audio=null", "--input=" + script,
-         std::string("--room=") + m.room, "--global=room_randomizer=" + std::to_string(layout),
-         "--global=weather=0", "--max-steps=90", "--screenshot=60:" + shot},
-        &out);
-    EXPECT_EQ(status, 0) << out;
+    ScopedRunnerSaveArea saves;
+    const scenario::DrawnAndPlayed runs = scenario::PlayDrawnAndPlayed(
+        {"--input=" + script, std::string("--room=") + m.room,
+         "--global=room_randomizer=" + std::to_string(layout), "--global=weather=0"},
+        {{60, shot}}, {"--audio=null"}, 90, saves);
+    const std::string& out = runs.played.out;
+    EXPECT_TRUE(scenario::RanAsOneGame(runs));
     EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
     EXPECT_EQ(out.find("ERROR!!!"), std::string::npos) << out;
     EXPECT_NE(out.find(std::string("Stopped after 90 steps in room ") + m.room), std::string::npos)
+        << out;
+    return Pixels(shot);
+}
+
+// The same frame from a run that fills every frame up to it.
+std::vector<uint8_t> RunMissionFilled(TempDir& dir, const MissionPair& m, int layout,
+                                      const std::string& name) {
+    const std::string script =
+        std::string(vttest::SourceDir()) + "/tests/game/scenarios/10-missions.txt";
+    const std::string shot = dir.File(name);
+    ScopedRunnerSaveArea saves;
+    std::string out;
+    EXPECT_EQ(RunProgram(vttest::RunnerProgram(),
+                         {"--video=egl", "--clock=virtual", "--no-splash", "--audio=null",
+                          "--input=" + script, std::string("--room=") + m.room,
+                          "--global=room_randomizer=" + std::to_string(layout),
+                          "--global=weather=0", "--max-steps=60", "--screenshot=60:" + shot},
+                         &out),
+              0)
         << out;
     return Pixels(shot);
 }
@@ -113,12 +134,13 @@ TEST_F(FirstMissionsScenario, TwoLayoutsOfEachMissionRunAndDifferAtTheirProp) {
     }
 }
 
-// The difference is the layout's: the same layout gives the same frame.
+// The difference is the layout's: the same layout gives the same frame,
+// whether the frames before it were filled or not.
 TEST_F(FirstMissionsScenario, ALayoutRunsTheSameTwice) {
     TempDir dir;
     const MissionPair& m = kPairs[1];
     const auto once = RunMission(dir, m, m.first, "once.png");
-    const auto again = RunMission(dir, m, m.first, "again.png");
+    const auto again = RunMissionFilled(dir, m, m.first, "again.png");
     ASSERT_FALSE(once.empty());
     ASSERT_FALSE(again.empty());
     EXPECT_EQ(DifferentPixels(once, again), 0u);

@@ -30,7 +30,9 @@ protected:
         gameFile = vttest::BoardGameFile();  // the sample board
     }
 
+    // Each time with the level's own floor models (ReleaseLevelModels).
     void EnterAtNoon() {
+        ReleaseLevelModels();
         SetGlobal("game_mode", 1);
         SetGlobal("coop", 0);
         SetGlobal("weather", 0);

@@ -28,8 +28,10 @@
 #include "engine/script/variable_access.h"
 #include "engine/script/with_iterator.h"
 #include "game/game_link.h"
+#include "game/game_names.h"
 #include "game/saves/save_files.h"
 #include "game/stub_support.h"
+#include "platform/video/gl_dispatch.h"
 #include "tests/common/build_paths.h"
 #include "tests/common/offscreen_runner.h"
 #include "tests/game/harness_answers.h"
@@ -117,6 +119,12 @@ void GameHarness::GotoRoom(const char* name) {
     SwitchRoom(FrameLoop.pendingRoom);
 }
 
+void GameHarness::ReleaseLevelModels() {
+    CInstance* controller = First("obj_score_control");
+    ASSERT_NE(controller, nullptr);
+    vtl_Object_obj_par_title_Other_4(controller, controller);
+}
+
 void GameHarness::StartPlay() {
     for (CInstance* pause : Instances("obj_pause")) event_user_direct(pause, pause, 0);
 }
@@ -196,6 +204,12 @@ void GameHarness::Step(int n) {
         const int32_t pending = FrameLoop.pendingRoom;
         if (pending >= 0 && Run_CheckRoomIndex(pending)) SwitchRoom(pending);
     }
+}
+
+void GameHarness::StepUnfilled(int n) {
+    GL_DropDraws(true);
+    Step(n);
+    GL_DropDraws(false);
 }
 
 void GameHarness::Input(const std::string& script) {

@@ -52,6 +52,15 @@ protected:
     static constexpr const char* kBlankRoom = "rm_harness_blank";
     // room_goto and the switch at the end of a step, at once.
     void GotoRoom(const char* name);
+    // What the menu screens' room start does between two levels, run on the
+    // controller: the batched floor and wall models of the level left are
+    // released. The game always passes a menu screen between two levels; a
+    // level room entered straight from another would find its models built,
+    // keep every floor tile and draw the old level's whole floor once per
+    // tile. Else only the alpha test's reference changes, which a level's
+    // HUD sets again as its room starts; the menu screen's create events
+    // (which set the draw font) do not run.
+    void ReleaseLevelModels();
     // A level room starts paused on its start-up screen; this leaves it as
     // the first release of Escape does (the pause controller's resume), at
     // once and without a step. Nothing happens in a room without one.
@@ -64,6 +73,11 @@ protected:
 
     // Runs n steps; each feeds the input queued for it first.
     void Step(int n = 1);
+    // Runs n steps as Step does, but an off-screen fixture's frames are not
+    // filled: their draw events and every GL call but the draws, clears and
+    // blits run, as for the frames the runner's --draw-only-shots does not
+    // keep. For the steps before a frame a test reads.
+    void StepUnfilled(int n);
     // Queues input events in the --input format; step 1 is the next step.
     void Input(const std::string& script);
 

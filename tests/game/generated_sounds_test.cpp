@@ -67,7 +67,7 @@ TEST(GeneratedSounds, EverySoundDecodesAndTheLoopsHaveTheirLengths) {
     ASSERT_EQ(files.size(), 85u);
     for (size_t i = 0; i < files.size(); ++i) {
         SCOPED_TRACE(files[i]);
-        const Decoded d = Decode(std::string(VT_ART_DIR) + "/" + files[i]);
+        const Decoded d = Decode(std::string(vttest::ArtDir()) + "/" + files[i]);
         ASSERT_TRUE(d.ok);
         EXPECT_EQ(d.rate, 48000);
         const double seconds = static_cast<double>(d.samples) / static_cast<double>(d.rate);
@@ -99,7 +99,7 @@ TEST(GeneratedSounds, ASecondGenerationGivesTheSameBytes) {
         SCOPED_TRACE(file);
         const std::string again = ReadAll(dir.File("art/" + file));
         EXPECT_FALSE(again.empty());
-        EXPECT_TRUE(again == ReadAll(std::string(VT_ART_DIR) + "/" + file));
+        EXPECT_TRUE(again == ReadAll(std::string(vttest::ArtDir()) + "/" + file));
     }
 }
 
@@ -109,7 +109,7 @@ TEST(GeneratedSounds, ASecondGenerationGivesTheSameBytes) {
 TEST(GeneratedArt, ASecondDrawingGivesTheSameBytes) {
     TempDir dir;
     std::string out;
-    const std::string description = std::string(VT_ART_DIR) + "/../generated/description";
+    const std::string description = std::string(vttest::ArtDir()) + "/../generated/description";
     ASSERT_EQ(RunProgram(VT_ART_PYTHON,
                          {std::string(vttest::SourceDir()) + "/assets/art/make_art.py",
                           description, dir.File("art")},
@@ -119,7 +119,7 @@ TEST(GeneratedArt, ASecondDrawingGivesTheSameBytes) {
     for (const char* image : {"spr_block.png", "spr_glyphs_ps.png", "bg_grass.png", "bg_fog.png",
                               "spr_28.png", "spr_levels_missions.png", "bg_title_logo.png"})
         EXPECT_TRUE(ReadAll(dir.File(std::string("art/") + image)) ==
-                    ReadAll(std::string(VT_ART_DIR) + "/" + image))
+                    ReadAll(std::string(vttest::ArtDir()) + "/" + image))
             << image;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/runtime/instance.h"
+#include "engine/runtime/random.h"
 #include "engine/runtime/value_conversions.h"
 #include "engine/script/builtin_functions.h"
 #include "engine/script/builtin_variables.h"
@@ -177,3 +178,63 @@ TEST_F(HarnessTest, InputAndRoomChangesFollowTheSteps) {
 }
 
 }  // namespace
+
+// A level's first floor tile of each kind merges the kind's tiles into one
+// model and destroys the others, unless the model is built already: a
+// level entered straight from a level keeps every tile (each then draws the
+// whole floor). Released as the menu screen between two levels releases
+// them, the models are built again and one tile of each kind stays.
+TEST_F(HarnessTest, ALevelEnteredAgainAfterItsModelsAreReleasedKeepsOneTileAKind) {
+    SetGlobal("game_mode", 1);
+    GotoRoom("rm_onslaught_facility");
+    ASSERT_EQ(Instances("obj_cement").size(), 1u);
+    GotoRoom("rm_onslaught_facility");
+    const size_t kept = Instances("obj_cement").size();
+    EXPECT_GT(kept, 1u);
+    ReleaseLevelModels();
+    GotoRoom("rm_onslaught_facility");
+    EXPECT_EQ(Instances("obj_cement").size(), 1u) << "of " << kept;
+}
+
+// Drawn off-screen: the frame after steps that filled nothing is the frame
+// after the same steps filled, pixel for pixel, the game repeating itself
+// from one seed.
+class OffscreenHarnessTest : public GameHarness {
+public:
+    OffscreenHarnessTest() { offscreen = true; }
+
+protected:
+    void TearDown() override {
+        SetRandomRepeatable(false);
+        GameHarness::TearDown();
+    }
+
+    // A mission's start-up screen, entered from the missions' select screen
+    // as in the game, 13 steps in.
+    std::vector<uint8_t> FrameAfter(bool unfilled) {
+        SeedRandom(5);
+        SetRandomRepeatable(true);
+        SetGlobal("game_mode", 0);
+        GotoRoom("rm_mission_select");
+        SetGlobal("weather", 0);
+        SetGlobal("map", 1);
+        SetGlobal("difficulty", 1);
+        GotoRoom("rm_mission_facility");
+        if (unfilled)
+            StepUnfilled(12);
+        else
+            Step(12);
+        Step(1);
+        int32_t w = 0, h = 0;
+        return Screen(&w, &h);
+    }
+};
+
+TEST_F(OffscreenHarnessTest, AFrameAfterUnfilledStepsIsTheFrameAfterFilledOnes) {
+    const std::vector<uint8_t> filled = FrameAfter(false);
+    GameHarness::TearDown();
+    GameHarness::SetUp();
+    const std::vector<uint8_t> unfilled = FrameAfter(true);
+    ASSERT_FALSE(filled.empty());
+    EXPECT_TRUE(filled == unfilled);
+}

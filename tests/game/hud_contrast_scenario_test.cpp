@@ -109,11 +109,14 @@ protected:
         SetGlobal("weather", weather);
         SetGlobal("weatherSelected", weather);
         SetGlobal("is_spanish", 0);
+        // Each frame of a new arena, with its own floor models.
+        ReleaseLevelModels();
         GotoRoom(room);
         StartPlay();
         // The pointer (red in its middle) away from the texts.
         Input("1 mouse move 640 650\n");
-        Step(3);
+        StepUnfilled(2);
+        Step(1);
         return Screen(w, h);
     }
 };

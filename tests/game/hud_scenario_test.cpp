@@ -12,9 +12,10 @@
 
 #include "tests/common/build_paths.h"
 #include "tests/common/golden_image.h"
-#include "tests/common/run_program.h"
 #include "tests/common/temp_dir.h"
+#include "tests/game/save_area_files.h"
 #include "tests/game/scenario_pixels.h"
+#include "tests/game/scenario_runs.h"
 #include "tests/game/scenario_shots.h"
 
 namespace {
@@ -41,27 +42,22 @@ int CountGreen(const Shot& shot, int x0, int y0, int x1, int y1) {
     return n;
 }
 
+// The frame of step 63 from a run that stops there; the run played to
+// step 300 without video ends well.
 Shot RunHud(const std::string& global, const std::string& name) {
     TempDir dir;
-    std::string out;
+    ScopedRunnerSaveArea saves;
     const std::string script =
         std::string(vttest::SourceDir()) + "/tests/game/scenarios/07-hud.txt";
-    std::vector<std::string> args = {"--video=egl",
-                                     "--clock=virtual",
-                                     "--no-splash",
-                                     "--audio=null",
-                                     "--room=rm_onslaught_facility",
-                                     "--global=game_mode=1",
-                                     "--max-steps=300",
-                                     "--screenshot=63:" + dir.File(name),
-                                     "--input=" + script,
-                                     "-game",
-                                     vttest::BoardGameFile()};
-    if (!global.empty()) args.push_back("--global=" + global);
-    EXPECT_EQ(RunProgram(vttest::RunnerProgram(), args, &out), 0) << out;
-    EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
+    std::vector<std::string> game = {"--room=rm_onslaught_facility", "--global=game_mode=1",
+                                     "--input=" + script, "-game", vttest::BoardGameFile()};
+    if (!global.empty()) game.push_back("--global=" + global);
+    const scenario::DrawnAndPlayed runs = scenario::PlayDrawnAndPlayed(
+        game, {{63, dir.File(name)}}, {"--audio=null"}, 300, saves);
+    EXPECT_TRUE(scenario::RanAsOneGame(runs));
+    EXPECT_EQ(runs.played.out.find("FATAL"), std::string::npos) << runs.played.out;
     Shot shot;
-    EXPECT_TRUE(ReadShot(dir.File(name), &shot)) << out;
+    EXPECT_TRUE(ReadShot(dir.File(name), &shot)) << runs.drawn.out;
     return shot;
 }
 

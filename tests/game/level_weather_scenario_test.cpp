@@ -1,7 +1,8 @@
 // Night and fog show the ground in every level room: each room is played
 // from its player's start at noon, in fog and at night (its start-up screen
-// left with Escape, the frame of step 40 kept), and the ground in a 300 x 300
-// pixel box round the player is compared with noon's. At night the moving
+// left with Escape at step 3, the frame of step 12 kept: the light and the
+// fog have settled by then), and the ground in a 300 x 300 pixel box round
+// the player is compared with noon's. At night the moving
 // light must keep it lit (mean luminance at least a quarter of noon's); in
 // fog the floor's detail must show through (local contrast at least a third
 // of noon's). A floor of tiles too large for the lights, computed at a quad's
@@ -99,13 +100,13 @@ std::string ShotFile(const TempDir& dir, const LevelRoom& r, int weather) {
 // well, else its status and output.
 std::string Play(const TempDir& dir, const LevelRoom& r, int weather) {
     const std::string script =
-        std::string(vttest::SourceDir()) + "/tests/game/scenarios/13-arena-start.txt";
+        std::string(vttest::SourceDir()) + "/tests/game/scenarios/14-level-start.txt";
     std::vector<std::string> args = Offscreen(
         {"--audio=null", std::string("--room=") + r.room,
          "--global=game_mode=" + std::to_string(r.mode), "--global=coop=0",
          "--global=weatherSelected=" + std::to_string(weather),  // kept by an arena
-         "--global=weather=" + std::to_string(weather), "--input=" + script, "--max-steps=41",
-         "--seed=1", "--screenshot=40:" + ShotFile(dir, r, weather)});
+         "--global=weather=" + std::to_string(weather), "--input=" + script, "--max-steps=12",
+         "--seed=1", "--screenshot=12:" + ShotFile(dir, r, weather)});
     if (r.survival) args.push_back("--global=survival_mode=1");
     std::string out;
     const int status = RunProgram(vttest::RunnerProgram(), args, &out);

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "tests/common/build_paths.h"
-#include "tests/common/run_program.h"
 #include "tests/common/temp_dir.h"
 #include "tests/game/save_area_files.h"
 #include "tests/game/scenario_pixels.h"
+#include "tests/game/scenario_runs.h"
 #include "tests/game/scenario_shots.h"
 #include "tests/game/scenario_sounds.h"
 
@@ -113,7 +113,7 @@ bool TakeOffLowHealthTint(scenario::Shot* shot) {
     const std::vector<uint8_t> tint = scenario::KeyColour("bg_31");
     scenario::Shot vignette;
     if (tint.size() != 3 ||
-        !scenario::ReadShot(std::string(VT_ART_DIR) + "/bg_31.png", &vignette))
+        !scenario::ReadShot(std::string(vttest::ArtDir()) + "/bg_31.png", &vignette))
         return false;
     const uint8_t* corner = shot->At(200, 200);
     // Too dim for a hue test: the tint's pure red over black.
@@ -164,26 +164,21 @@ constexpr int kSpawnStep = 470;
 TEST(OnslaughtScenario, PortalsSpawnKillsRiseAndTheSaveAgrees) {
     TempDir dir;
     ScopedRunnerSaveArea saves;
-    std::string out;
     const std::string script =
         std::string(vttest::SourceDir()) + "/tests/game/scenarios/08-onslaught.txt";
-    ASSERT_EQ(
-        RunProgram(vttest::RunnerProgram(),
-                   scenario::Offscreen(
-                       {"--room=rm_onslaught_facility", "--global=game_mode=1",
-                        "--global=weatherSelected=0",  // an arena keeps the weather given
-                        "--global=weather=0", "--global=user=1",
-                        "--audio=wav:" + dir.File("onslaught.wav"), "--max-steps=3000", "--seed=7",
-                        "--screenshot=" + std::to_string(kPlayStart + kBloodStep) + ":" +
-                            dir.File("blood.png"),
-                        "--screenshot=" + std::to_string(kPlayStart + kGlowStep) + ":" +
-                            dir.File("glow.png"),
-                        "--screenshot=" + std::to_string(kPlayStart + kSpawnStep) + ":" +
-                            dir.File("spawn.png"),
-                        "--input=" + script, "-game", vttest::BoardGameFile()}),
-                   &out),
-        0)
-        << out;
+    // The frames drawn in a run of their own that stops at the last; the
+    // log, the mix and the save are the played run's.
+    const scenario::DrawnAndPlayed runs = scenario::PlayDrawnAndPlayed(
+        {"--room=rm_onslaught_facility", "--global=game_mode=1",
+         "--global=weatherSelected=0",  // an arena keeps the weather given
+         "--global=weather=0", "--global=user=1", "--seed=7", "--input=" + script, "-game",
+         vttest::BoardGameFile()},
+        {{kPlayStart + kBloodStep, dir.File("blood.png")},
+         {kPlayStart + kGlowStep, dir.File("glow.png")},
+         {kPlayStart + kSpawnStep, dir.File("spawn.png")}},
+        {"--audio=wav:" + dir.File("onslaught.wav")}, 3000, saves);
+    const std::string& out = runs.played.out;
+    ASSERT_TRUE(scenario::RanAsOneGame(runs));
     EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
     const ScenarioLog log(out);
 

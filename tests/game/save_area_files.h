@@ -33,6 +33,8 @@ public:
     ScopedRunnerSaveArea& operator=(const ScopedRunnerSaveArea&) = delete;
     // A file of the save area.
     std::string File(const std::string& name) const;
+    // The folder XDG_DATA_HOME names (the save area is a folder in it).
+    const std::string& Home() const { return m_home.Path(); }
 
 private:
     TempDir m_home;

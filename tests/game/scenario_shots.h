@@ -14,8 +14,11 @@
 
 namespace scenario {
 
+// Off-screen on the virtual clock, Mesa filling only the frames the run
+// saves: the others are drawn with their draws dropped.
 inline std::vector<std::string> Offscreen(const std::vector<std::string>& more) {
-    std::vector<std::string> args = {"--video=egl", "--clock=virtual", "--no-splash"};
+    std::vector<std::string> args = {"--video=egl", "--clock=virtual", "--no-splash",
+                                     "--draw-only-shots"};
     args.insert(args.end(), more.begin(), more.end());
     return args;
 }

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/common/build_paths.h"
+
 namespace scenario {
 
 std::vector<float> ReadMix(const std::string& path, int* rate) {
@@ -40,7 +42,7 @@ std::vector<float> ReadMix(const std::string& path, int* rate) {
 }
 
 std::vector<float> PlaceholderSound(const std::string& name, int rate) {
-    std::ifstream in(std::string(VT_ART_DIR) + "/wav/" + name + ".wav", std::ios::binary);
+    std::ifstream in(std::string(vttest::ArtDir()) + "/wav/" + name + ".wav", std::ios::binary);
     const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), {});
     std::vector<float> out;
     if (b.size() < 44) return out;

@@ -22,11 +22,15 @@
 #include "tests/common/temp_dir.h"
 #include "tests/game/save_area_files.h"
 #include "tests/game/scenario_pixels.h"
+#include "tests/game/scenario_runs.h"
 #include "tests/game/scenario_shots.h"
 
 namespace {
 
+using scenario::DrawnAndPlayed;
 using scenario::Offscreen;
+using scenario::PlayDrawnAndPlayed;
+using scenario::RanAsOneGame;
 using scenario::ReadShot;
 using scenario::SameHue;
 using scenario::Shot;
@@ -56,16 +60,13 @@ TEST(ScenarioRun, BootPlaysTheIntro) {
     ScopedRunnerSaveArea saves;
     WriteSaveText(saves.File("Valmorth_Tessrift_Temp"), "[Other]\r\nLang=\"0\"\r\n");
     TempDir dir;
-    std::string out;
     const std::string script =
         std::string(vttest::SourceDir()) + "/tests/game/scenarios/01-boot.txt";
-    ASSERT_EQ(
-        RunProgram(vttest::RunnerProgram(),
-                   Offscreen({"--audio=wav:" + dir.File("boot.wav"), "--max-steps=400",
-                              "--screenshot=100:" + dir.File("boot.png"), "--input=" + script}),
-                   &out),
-        0)
-        << out;
+    const DrawnAndPlayed runs =
+        PlayDrawnAndPlayed({"--input=" + script}, {{100, dir.File("boot.png")}},
+                           {"--audio=wav:" + dir.File("boot.wav")}, 400, saves);
+    const std::string& out = runs.played.out;
+    ASSERT_TRUE(RanAsOneGame(runs));
     EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
     EXPECT_NE(out.find("Stopped after 400 steps"), std::string::npos) << out;
     Shot shot;
@@ -90,16 +91,13 @@ TEST(ScenarioRun, TheIntroWithAStoredLanguage) {
     const std::string partial = saves.File("Valmorth_Tessrift_Save_1.vt-partial-Ab12Cd");
     std::ofstream(partial) << "W09wdGlvbn";
     TempDir dir;
-    std::string out;
     const std::string script =
         std::string(vttest::SourceDir()) + "/tests/game/scenarios/03-intro.txt";
-    ASSERT_EQ(
-        RunProgram(vttest::RunnerProgram(),
-                   Offscreen({"--audio=wav:" + dir.File("intro.wav"), "--max-steps=400",
-                              "--screenshot=60:" + dir.File("logo.png"), "--input=" + script}),
-                   &out),
-        0)
-        << out;
+    const DrawnAndPlayed runs =
+        PlayDrawnAndPlayed({"--input=" + script}, {{60, dir.File("logo.png")}},
+                           {"--audio=wav:" + dir.File("intro.wav")}, 400, saves);
+    const std::string& out = runs.played.out;
+    ASSERT_TRUE(RanAsOneGame(runs));
     EXPECT_NE(out.find("Stopped after 400 steps in room rm_title"), std::string::npos) << out;
     EXPECT_FALSE(std::filesystem::exists(partial));
     EXPECT_EQ(ReadFileBytes(saves.File("Valmorth_Tessrift_Save_1")), slot);
@@ -531,18 +529,14 @@ TEST(ScenarioRun, ANamelessRoomOrABadGlobalEndsWithStatus2) {
 TEST(ScenarioRun, AFirstStartReachesTheMainMenuWithANamedSlot) {
     ScopedRunnerSaveArea saves;
     TempDir dir;
-    std::string out;
     const std::string script =
         std::string(vttest::SourceDir()) + "/tests/game/scenarios/11-first-start.txt";
-    ASSERT_EQ(
-        RunProgram(vttest::RunnerProgram(),
-                   Offscreen({"--audio=wav:" + dir.File("first.wav"), "--max-steps=1500",
-                              "--screenshot=25:" + dir.File("language.png"),
-                              "--screenshot=250:" + dir.File("title.png"),
-                              "--screenshot=505:" + dir.File("name.png"), "--input=" + script}),
-                   &out),
-        0)
-        << out;
+    const DrawnAndPlayed runs = PlayDrawnAndPlayed(
+        {"--input=" + script},
+        {{25, dir.File("language.png")}, {250, dir.File("title.png")}, {505, dir.File("name.png")}},
+        {"--audio=wav:" + dir.File("first.wav")}, 1500, saves);
+    const std::string& out = runs.played.out;
+    ASSERT_TRUE(RanAsOneGame(runs));
     EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
     EXPECT_NE(out.find("Stopped after 1500 steps in room rm_main_menu"), std::string::npos) << out;
     const std::string settings = ReadSaveText(saves.File("Valmorth_Tessrift_Temp"));

@@ -14,8 +14,9 @@
 
 #include "engine/graphics/image_png.h"
 #include "tests/common/build_paths.h"
-#include "tests/common/run_program.h"
 #include "tests/common/temp_dir.h"
+#include "tests/game/save_area_files.h"
+#include "tests/game/scenario_runs.h"
 
 namespace {
 
@@ -43,18 +44,17 @@ TEST_P(SecondMissionsScenario, TwoLayoutsRunCleanlyAndLookDifferent) {
     for (int k = 0; k < 2; ++k) {
         const std::string r = std::to_string(layouts[k]);
         const std::string shot = dir.File(room + "-" + r + ".png");
-        std::string out;
-        ASSERT_EQ(
-            RunProgram(vttest::RunnerProgram(),
-                       {"--video=egl", "--clock=virtual", "--no-splash", "--audio=null",
-                        "--input=" + script, "--room=" + room, "--global=room_randomizer=" + r,
-                        // Early, before the nearest zombies reach the
-                        // player and the HUD's red hit overlay covers the view.
-                        "--global=weather=0", "--max-steps=90", "--screenshot=10:" + shot},
-                       &out),
-            0)
-            << r << "\n"
-            << out;
+        // The frame drawn in a run that stops at it; the run played to step
+        // 90 without video ends well.
+        ScopedRunnerSaveArea saves;
+        const scenario::DrawnAndPlayed runs = scenario::PlayDrawnAndPlayed(
+            {"--input=" + script, "--room=" + room, "--global=room_randomizer=" + r,
+             // Early, before the nearest zombies reach the player and the
+             // HUD's red hit overlay covers the view.
+             "--global=weather=0"},
+            {{10, shot}}, {"--audio=null"}, 90, saves);
+        const std::string& out = runs.played.out;
+        ASSERT_TRUE(scenario::RanAsOneGame(runs)) << "layout " << r;
         EXPECT_EQ(out.find("ERROR"), std::string::npos) << r << "\n" << out;
         EXPECT_NE(out.find("Stopped after 90 steps in room " + room), std::string::npos) << out;
         shots[k] = Pixels(shot, &w[k], &h[k]);

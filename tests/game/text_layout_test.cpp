@@ -199,9 +199,18 @@ protected:
 
     void Check(const std::string& name) { ExpectApart(name, Frame(name)); }
 
+    // The steps before a checked frame fill no pixel; Frame's step draws
+    // the frame it reads.
     void Room(const char* room, int settle = 12) {
         GotoRoom(room);
-        Step(settle);
+        StepUnfilled(settle);
+    }
+
+    // A level room, again and again: each entry starts from released models,
+    // as after the menu screen the game shows between two levels.
+    void Level(const char* room) {
+        ReleaseLevelModels();
+        Room(room);
     }
 };
 
@@ -241,25 +250,25 @@ TEST_F(TextLayoutTest, StartUpAndPauseScreens) {
             SetGlobal("map", 1);
             SetGlobal("difficulty", 1);
             SetGlobal("mcompleteN", RValue::Real(complete), 1);
-            Room("rm_mission_facility");
+            Level("rm_mission_facility");
             Check("startup_" + std::to_string(static_cast<int>(complete)) + "_" + suffix);
         }
         StartPlay();
-        Step(2);
+        StepUnfilled(2);
         Input("1 key down escape\n2 key up escape\n");
-        Step(3);
+        StepUnfilled(3);
         ASSERT_EQ(GlobalReal("pause"), 1);
         Check("paused_" + suffix);
         for (const char* page : {"obj_btn_controls", "obj_btn_help"}) {
             CInstance* button = First(page);
             ASSERT_NE(button, nullptr) << page;
             event_user_direct(button, button, 0);
-            Step(1);
+            StepUnfilled(1);
             Check(std::string(page) + "_" + suffix);
             CInstance* back = First("obj_btn_resume");
             ASSERT_NE(back, nullptr);
             event_user_direct(back, back, 0);
-            Step(2);
+            StepUnfilled(2);
         }
     }
 }
@@ -300,9 +309,9 @@ TEST_F(TextLayoutTest, CoopHeadsUpDisplay) {
         SetGlobal("map", 1);
         SetGlobal("weather", 0);
         SetGlobal("weatherSelected", 0);
-        Room("rm_onslaught_facility");
+        Level("rm_onslaught_facility");
         StartPlay();
-        Step(3);
+        StepUnfilled(3);
         const std::string name = std::string("coop_hud_") + kLanguages[lang];
         const std::vector<Placed> placed = Frame(name);
         ExpectApart(name, placed);

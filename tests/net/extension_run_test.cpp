@@ -13,6 +13,7 @@
 #include "engine/script/compiled_calls.h"
 #include "engine/script/event_info.h"
 #include "engine/support/save_area.h"
+#include "tests/common/build_paths.h"
 #include "tests/common/game_test.h"
 #include "tools/writer/extension_chunk.h"
 
@@ -36,7 +37,7 @@ double CallNamed(const char* name, std::vector<RValue> args) {
 TEST_F(ExtensionRun, InitOnceCallsThenFinalOnce) {
     External_Reset();
     // The library is installed beside the data file: a copy in the game's folder.
-    std::filesystem::copy_file(std::string(VT_TEST_NATIVE_DIR) + "/" + kLibrary,
+    std::filesystem::copy_file(std::string(vttest::TestNativeDir()) + "/" + kLibrary,
                                temp.File(kLibrary));
     vtwriter::ExtensionFileDesc file;
     file.fileName = kLibrary;

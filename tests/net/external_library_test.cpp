@@ -11,6 +11,7 @@
 #include "engine/runtime/rvalue.h"
 #include "engine/support/async_requests.h"
 #include "engine/support/ds_handles.h"
+#include "tests/common/build_paths.h"
 #include "tests/common/builtin_call.h"
 #include "tests/net/native_library_fixture.h"
 
@@ -40,7 +41,7 @@ TEST_F(ExternalLibrary, DefinesCallsAndFrees) {
     // Both entries share the one opened library.
     EXPECT_EQ(ExternalFunctions.entries[add]->handle, ExternalFunctions.entries[calls]->handle);
     EXPECT_EQ(ExternalFunctions.entries[add]->libraryPath,
-              std::string(VT_TEST_NATIVE_DIR) + "/" + kLibrary);
+              std::string(vttest::TestNativeDir()) + "/" + kLibrary);
     const double before = Call(calls, {}).val;
     EXPECT_EQ(Call(add, {N(2), N(3)}).val, 5);
     EXPECT_EQ(Call(add, {S("4"), RValue::Bool(true)}).val, 5);
@@ -102,13 +103,13 @@ TEST_F(ExternalLibrary, OnlyTheGamesFolderMayHoldLibraries) {
     });
     EXPECT_NE(log.find("error trying to load planted.so"), std::string::npos) << log;
     // Nor through a link in the game's folder, nor by a path.
-    const std::string link = std::string(VT_TEST_NATIVE_DIR) + "/vt_link_to_save.so";
+    const std::string link = std::string(vttest::TestNativeDir()) + "/vt_link_to_save.so";
     std::filesystem::remove(link);
     std::filesystem::create_symlink(save.File("planted.so"), link);
     EXPECT_EQ(Define("vt_link_to_save.so", "vt_add", {false, false}), -1);
     std::filesystem::remove(link);
     // A folder part, even one that leads back into the game's folder.
-    std::filesystem::create_directories(std::string(VT_TEST_NATIVE_DIR) + "/sub");
+    std::filesystem::create_directories(std::string(vttest::TestNativeDir()) + "/sub");
     for (const std::string& name :
          {LibraryPath(), std::string("sub/../") + kLibrary,
           std::string("../test-native/") + kLibrary, std::string("./") + kLibrary,
@@ -116,7 +117,7 @@ TEST_F(ExternalLibrary, OnlyTheGamesFolderMayHoldLibraries) {
         EXPECT_EQ(Define(name.c_str(), "vt_add", {false, false}), -1) << name;
     // A game folder that lies in the save area (a game file found there)
     // holds no native code either.
-    SaveArea_SetDirectory(VT_TEST_NATIVE_DIR);
+    SaveArea_SetDirectory(vttest::TestNativeDir());
     EXPECT_EQ(Define(kLibrary, "vt_add", {false, false}), -1);
     SaveArea_SetDirectory(save.Path().c_str());
     std::string error;

@@ -9,6 +9,7 @@
 
 #include "engine/net/external_library.h"
 #include "engine/support/save_area.h"
+#include "tests/common/build_paths.h"
 #include "tests/common/error_recording.h"
 #include "tests/common/temp_dir.h"
 
@@ -20,7 +21,7 @@ protected:
     void SetUp() override {
         RecordErrorsTest::SetUp();
         External_Reset();
-        Bundle_SetDirectory(VT_TEST_NATIVE_DIR);
+        Bundle_SetDirectory(vttest::TestNativeDir());
         SaveArea_SetDirectory(save.Path().c_str());
     }
     void TearDown() override {
@@ -29,6 +30,6 @@ protected:
         Bundle_SetDirectory(nullptr);
         RecordErrorsTest::TearDown();
     }
-    static std::string LibraryPath() { return std::string(VT_TEST_NATIVE_DIR) + "/" + kLibrary; }
+    static std::string LibraryPath() { return std::string(vttest::TestNativeDir()) + "/" + kLibrary; }
     TempDir save;
 };

@@ -146,6 +146,66 @@ TEST(OffscreenVideo, FullScreenCoversTheScreen) {
     video->Close();
 }
 
+// With draws dropped a clear and a draw leave the pixels as they were, while
+// every other call still reaches the context: the clear colour set meanwhile
+// clears once draws are back, and a texture made meanwhile exists.
+// Installing a table (the context closing) ends the dropping.
+TEST(OffscreenVideo, DroppedDrawsFillNothingAndKeepEverythingElse) {
+    std::unique_ptr<IVideo> video = Video_CreateOffscreen(OffscreenKind::Auto);
+    VideoConfig config;
+    config.width = 16;
+    config.height = 16;
+    std::string error;
+    ASSERT_TRUE(video->Open(config, &error)) << error;
+    const auto middle = [] {
+        std::vector<unsigned char> rgba(4);
+        vtgl::ReadPixels(8, 8, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        rgba.pop_back();
+        return rgba;
+    };
+    // Two triangles over the whole viewport in the current colour (white),
+    // drawn from client memory by the fixed pipeline.
+    const float square[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+    const auto drawSquare = [&square] {
+        vtgl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, square);
+        vtgl::EnableVertexAttribArray(0);
+        vtgl::DrawArrays(GL_TRIANGLES, 0, 6);
+        vtgl::DisableVertexAttribArray(0);
+    };
+    const std::vector<unsigned char> red = {255, 0, 0}, green = {0, 255, 0},
+                                     white = {255, 255, 255};
+    vtgl::Viewport(0, 0, 16, 16);
+    vtgl::ClearColor(1, 0, 0, 1);
+    vtgl::Clear(GL_COLOR_BUFFER_BIT);
+
+    GL_DropDraws(true);
+    EXPECT_TRUE(GL_DrawsDropped());
+    EXPECT_FALSE(GL_KeepsNoPixels());
+    vtgl::ClearColor(0, 1, 0, 1);
+    vtgl::Clear(GL_COLOR_BUFFER_BIT);
+    drawSquare();
+    GLuint texture = 0;
+    vtgl::GenTextures(1, &texture);
+    vtgl::BindTexture(GL_TEXTURE_2D, texture);
+    const unsigned char texel[4] = {0, 0, 255, 255};
+    vtgl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    EXPECT_EQ(middle(), red);
+
+    GL_DropDraws(false);
+    EXPECT_FALSE(GL_DrawsDropped());
+    EXPECT_TRUE(vtgl::IsTexture(texture));
+    vtgl::Clear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(middle(), green);
+    drawSquare();
+    EXPECT_EQ(middle(), white);
+    EXPECT_EQ(vtgl::GetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    GL_DropDraws(true);
+    video->Close();
+    EXPECT_FALSE(GL_DrawsDropped());
+    EXPECT_TRUE(GL_KeepsNoPixels());
+}
+
 TEST(OffscreenVideo, BadSizeIsRefusedWithAReason) {
     std::unique_ptr<IVideo> video = Video_CreateOffscreen(OffscreenKind::Auto);
     VideoConfig config;

@@ -20,6 +20,7 @@ TEST(RunnerOptions, DefaultsWhenNoneAreGiven) {
     EXPECT_TRUE(o.screenshots.empty());
     EXPECT_EQ(o.inputFile, "");
     EXPECT_FALSE(o.noSplash);
+    EXPECT_FALSE(o.drawOnlyShots);
     EXPECT_FALSE(o.listBuiltins);
 }
 
@@ -29,7 +30,7 @@ TEST(RunnerOptions, EveryOptionIsRead) {
     EXPECT_TRUE(RunnerOptions_ParseLine(
         "--video=null --audio=wav:\"/tmp/out put.wav\" --clock=virtual --max-steps=600 "
         "--seed=-42 --screenshot=10:a.png --screenshot=0:/shots/B.PNG --input=keys.txt "
-        "--no-splash --list-builtins -game g.ios",
+        "--no-splash --draw-only-shots --list-builtins -game g.ios",
         &o, &errors));
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(o.video, VideoBackendKind::Null);
@@ -45,6 +46,7 @@ TEST(RunnerOptions, EveryOptionIsRead) {
     EXPECT_EQ(o.screenshots[1].file, "/shots/B.PNG");
     EXPECT_EQ(o.inputFile, "keys.txt");
     EXPECT_TRUE(o.noSplash);
+    EXPECT_TRUE(o.drawOnlyShots);
     EXPECT_TRUE(o.listBuiltins);
 
     // A later value replaces an earlier one.
@@ -83,6 +85,7 @@ TEST(RunnerOptions, BadValuesAreReportedNotGuessed) {
         "--global=game mode=1",
         "--no-splash=1",
         "--list-builtins=yes",
+        "--draw-only-shots=1",
         "--vidoe=null",
         "--Video=null",
     };

@@ -203,8 +203,9 @@ namespace {
 TEST_F(RunnerProcessTest, HelpListsTheOptionsAndVersionPrintsIt) {
     const std::string game = WriteGame("build_order");
     EXPECT_EQ(Run("build_order", {"-game", game, "--help"}), 0);
-    for (const char* option : {"--video=sdl|egl|null", "--screenshot=STEP:FILE.png", "--no-splash",
-                               "--list-builtins", "-game FILE", "-headless", "-debugoutput FILE"})
+    for (const char* option :
+         {"--video=sdl|egl|null", "--screenshot=STEP:FILE.png", "--draw-only-shots", "--no-splash",
+          "--list-builtins", "-game FILE", "-headless", "-debugoutput FILE"})
         EXPECT_NE(Output().find(option), std::string::npos) << option;
     EXPECT_EQ(Run("build_order", {"-game", game, "--version"}), 0);
     EXPECT_EQ(Output().rfind("tessrift ", 0), 0u) << Output();

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/common/build_paths.h"
 #include "tests/common/temp_dir.h"
 #include "tests/common/xvfb_display.h"
 
@@ -96,7 +97,7 @@ TEST(DisplayLoss, RunnerEndsWithAMessageWhenTheXServerGoesAway) {
     for (std::string& entry : env) envp.push_back(entry.data());
     envp.push_back(nullptr);
 
-    const char* argv[] = {VT_TESSRIFT_BIN, "--video=sdl", "--audio=null", "--clock=virtual",
+    const char* argv[] = {vttest::RunnerProgram(), "--video=sdl", "--audio=null", "--clock=virtual",
                           "--no-splash", nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

@@ -7,6 +7,7 @@
 #include "engine/script/compiled_calls.h"
 #include "engine/support/save_area.h"
 #include "tests/builtins/misc/misc_builtins_fixture.h"
+#include "tests/common/build_paths.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ protected:
     void SetUp() override {
         MiscBuiltinsTest::SetUp();
         External_Reset();
-        Bundle_SetDirectory(VT_TEST_NATIVE_DIR);
+        Bundle_SetDirectory(vttest::TestNativeDir());
     }
     void TearDown() override {
         External_Reset();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/net/steam/steam.h"
+#include "tests/common/build_paths.h"
 #include "tests/common/fake_steam.h"
 
 namespace {
@@ -190,13 +191,13 @@ TEST_F(SteamStart, TheTickRunsCallbacksAndTheShutdownUndoesTheStart) {
     EXPECT_EQ(Logged([&] { fake().warningHook(1, "low disk\n"); }), "low disk\n");
 }
 
-const char* RealLibraryFolderExecutable() {
-    return VT_TEST_NATIVE_DIR "/steam/tessrift";
+std::string RealLibraryFolderExecutable() {
+    return std::string(vttest::TestNativeDir()) + "/steam/tessrift";
 }
 
 TEST_F(SteamStart, ARealLibraryIsLoadedAndItsClientAsked) {
     CSteamLoader loader = SteamLoader_System();
-    loader.executablePath = [] { return std::string(RealLibraryFolderExecutable()); };
+    loader.executablePath = [] { return RealLibraryFolderExecutable(); };
     Steam.loader = loader;
     const std::string log = StartLog(480);
     EXPECT_FALSE(Steam_IsInitialised());
