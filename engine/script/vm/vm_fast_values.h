@@ -4,7 +4,6 @@
 // operands are not of the kinds it expects; the form then runs its handler.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 
 #include "engine/runtime/instance.h"
