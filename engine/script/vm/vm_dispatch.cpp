@@ -133,6 +133,15 @@ uint8_t* VM_Dispatch(VMFrame* f, uint8_t* sp) {
         f->next = offsetMap[pc >> 2];         \
         if (!VM_CountStep(f)) return sp;      \
     }
+// After a pop that an arithmetic form stored: a loop's closing branch right
+// after it is taken here, saving the branch form its own dispatch.
+#define VM_NEXT_AFTER_STORE()                                     \
+    if (fast[pc >> 2] == VM_FAST_BRANCH) {                        \
+        const intptr_t from = pc;                                 \
+        pc += 4 * VM_BranchOffset(VM_ReadWord(code + pc));        \
+        VM_STEP(from)                                             \
+    }                                                             \
+    VM_NEXT()
 
 reload:
     code = f->code;
@@ -242,7 +251,7 @@ branchIf : {
         if constexpr (RT == V || LT == V) {                                                       \
             if (FastStoreForPop(fast[(pc + 4) >> 2], localSlots, localCount, f, code + pc + 4, x)) { \
                 pc += 12;                                                                         \
-                VM_NEXT();                                                                        \
+                VM_NEXT_AFTER_STORE();                                                            \
             }                                                                                     \
             sp -= 16;                                                                             \
             FastPutReal(sp, x);                                                                   \
@@ -323,7 +332,7 @@ branchIf : {
     const double x = FastArithmetic(VM_ReadWord(code + at), left, right);                       \
     if (FastStoreForPop(fast[(at + 4) >> 2], localSlots, localCount, f, code + at + 4, x)) {    \
         pc = at + 12;                                                                           \
-        VM_NEXT();                                                                              \
+        VM_NEXT_AFTER_STORE();                                                                  \
     }                                                                                           \
     sp -= 16;                                                                                   \
     FastPutReal(sp, x);                                                                         \
@@ -360,6 +369,7 @@ branchIf : {
 #undef VM_SELF_READ
 #undef VM_ARG_READ
 #undef VM_LOCAL_READ
+#undef VM_NEXT_AFTER_STORE
 #undef VM_STEP
 #undef VM_NEXT
 

@@ -58,7 +58,9 @@ enum VMFastOp : uint8_t {
     //   - Compare (kinds 1-6) and a conditional branch: the branch is taken
     //     without the bool going through the stack;
     //   - Add, Sub, Mul or Div: the result goes to the stack, or straight
-    //     into the cell of a pop into a fixed variable right after it.
+    //     into the cell of a pop into a fixed variable right after it (an
+    //     unconditional branch after that pop is taken in the same form, as
+    //     it is after the unfused forms' stored results).
     // Taken while both variables hold reals; otherwise the first push runs
     // alone. A compare form finds the relations that take its branch (the
     // compare's mask, or the others for a branch on false) in the fast-form

@@ -4,7 +4,6 @@
 // operands are not of the kinds it expects; the form then runs its handler.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 
 #include "engine/runtime/instance.h"
@@ -168,12 +167,14 @@ inline double FastArithmetic(uint32_t w, double left, double right) {
 }
 
 // The relation of two numbers within the value-equality tolerance, as one
-// VMRelation bit.
+// VMRelation bit. The tolerance is never negative (its setter's rule), so
+// numbers neither less, greater nor unordered are equal: no third test.
 inline uint32_t FastRelation(double left, double right) {
     const double diff = left - right;
     const double e = ValueSettings.epsilon;
-    return static_cast<uint32_t>(diff < -e) | static_cast<uint32_t>(std::fabs(diff) <= e) << 1 |
-           static_cast<uint32_t>(diff > e) << 2 | static_cast<uint32_t>(diff != diff) << 3;
+    const uint32_t other = static_cast<uint32_t>(diff < -e) | static_cast<uint32_t>(diff > e) << 2 |
+                           static_cast<uint32_t>(diff != diff) << 3;
+    return other | static_cast<uint32_t>(other == 0) << 1;
 }
 
 inline bool FastCompare(uint32_t w, double left, double right) {

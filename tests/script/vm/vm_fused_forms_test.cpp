@@ -170,4 +170,63 @@ TEST_F(VMFusedFormTest, AStepLimitStopsALoopOfFusedComparisons) {
     EXPECT_NE(outcome.find("stopped after 1000 steps"), std::string::npos) << outcome;
 }
 
+// A loop whose last instruction, a branch back, follows an arithmetic
+// result stored by a pop: ten passes take 11 tests and 10 branches back, 21
+// steps, whether the store and the branch run in the arithmetic's form or
+// (locals in a variable map) one by one. A limit of 21 lets it end, one of
+// 20 stops it at its last branch back.
+TEST_F(VMFusedFormTest, ABranchRightAfterAStoredResultCountsItsStep) {
+    const std::string test = "push.d 0\npop.v.d v:-7:100000\ntop: push.v v:-7:100000\npush.i 10\n"
+                             "compare.i.v lt\nbranchfalse @end\n";
+    const std::string end = "branch @top\nend: push.v v:-7:100000\nreturn.v";
+    struct Case {
+        const char* what;
+        std::string code;
+    } cases[] = {
+        {"a fused sum", test + "push.v v:-7:100000\npush.i 1\nadd.i.v\npop.v.v v:-7:100000\n" + end},
+        {"an unfused sum", test + "push.d 1\npush.v v:-7:100000\nadd.v.d\npop.v.v v:-7:100000\n" + end},
+    };
+    for (const Case& c : cases) {
+        for (const bool mapped : {false, true}) {
+            ZKObjectBase* locals = mapped ? ZKObjectBase::Alloc(2, VALUE_UNSET, false) : nullptr;
+            VMState.stepLimit = 21;
+            EXPECT_EQ(Run(c.code, nullptr, 0, locals), "real 10") << c.what << (mapped ? ", mapped" : "");
+            VMState.stepLimit = 20;
+            const std::string stopped = Run(c.code, nullptr, 0, locals);
+            VMState.stepLimit = 0;
+            EXPECT_NE(stopped.find("stopped after 20 steps"), std::string::npos)
+                << c.what << (mapped ? ", mapped: " : ": ") << stopped;
+            RuntimeError_ClearRecorded();
+            if (locals) ZKObjectBase::Release(locals);
+        }
+    }
+}
+
+// A fused test of a local against a constant, for each relation, on
+// numbers apart, numbers closer than the tolerance (equal) and NaN (no
+// relation holds): a branch on true is taken where the relation holds, a
+// branch on false everywhere else.
+TEST_F(VMFusedFormTest, FusedTestsHoldTheRelationsOfTheirNumbers) {
+    const char* const kinds[] = {"lt", "le", "eq", "ne", "ge", "gt"};
+    struct Case {
+        const char* left;
+        const char* holds;  // per kind, lt .. gt
+    } cases[] = {
+        {"3", "000111"}, {"-1", "110100"}, {"1.00000000000001", "011010"}, {"nan", "000000"},
+    };
+    for (const Case& c : cases) {
+        for (int k = 0; k < 6; ++k) {
+            for (const bool onTrue : {true, false}) {
+                const std::string code = std::string("push.d ") + c.left + "\npop.v.d v:-7:100000\n" +
+                                         "push.v v:-7:100000\npush.d 1\ncompare.d.v " + kinds[k] +
+                                         (onTrue ? "\nbranchtrue" : "\nbranchfalse") +
+                                         " @taken\npush.i 0\nreturn.i\ntaken: push.i 1\nreturn.i";
+                const bool taken = (c.holds[k] == '1') == onTrue;
+                EXPECT_EQ(Run(code), taken ? "int32 1" : "int32 0")
+                    << c.left << " " << kinds[k] << " 1, branch on " << (onTrue ? "true" : "false");
+            }
+        }
+    }
+}
+
 }  // namespace vm_fused_form_tests
