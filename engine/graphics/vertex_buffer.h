@@ -91,7 +91,9 @@ struct CVertexCursor {
     uint8_t* end = nullptr;   // one past the block
     uint8_t* base = nullptr;  // the block
     CVertexBuffer* buffer = nullptr;
-    int64_t id = -1;  // the buffer held; -1 for none
+    // The buffer held; for none, a value no 32-bit id equals, so that an id
+    // of -1 is never taken for the empty cursor's (whose write is null).
+    int64_t id = INT64_MIN;
     uint64_t stride = 0;
     uint64_t left = 0;       // elements still to write in the current vertex
     uint64_t perVertex = 0;  // at least 1

@@ -173,6 +173,38 @@ TEST_F(VertexBuiltins, FastFormsWriteNothingWithoutAnOpenBuild) {
     EXPECT_EQ(GetVertexBuffer(b)->vertexCount, 1);
 }
 
+// With no buffer held by the writers' cursor, an id of -1 (the usual value
+// of a buffer variable not yet made) names nothing: every fast form, direct
+// and whole-vertex write takes it as an unknown buffer.
+TEST_F(VertexBuiltins, FastFormsOfTheIdMinusOneWriteNothing) {
+    const uint32_t f = PositionColourTexcoord();
+    const int32_t b = static_cast<int32_t>(Call("vertex_create_buffer"));
+    SelectVertexWriters(false);
+    for (const double id : {-1.0, -1.5}) {
+        ASSERT_EQ(VertexCursor.buffer, nullptr);
+        Call("vertex_position_3d", {N(id), N(1), N(2), N(3)});
+        Call("vertex_argb", {N(id), N(0xFF00FF00u)});
+        Call("vertex_texcoord", {N(id), N(0.5), N(0.25)});
+        Call("vertex_ubyte4", {N(id), N(1), N(2), N(3), N(4)});
+    }
+    vertex_position_3d_direct(-1, 0, 0, 0);
+    vertex_position_3d_colour_texcoord_direct(-1, 0, 0, 0, 0xFFFFFF, 1, 0, 0);
+    {
+        VertexRun<3, 1, 2> run(-1);
+        run.Put({0, 0, 0, 0, 0, 0});
+    }
+    // The same after a build let its buffer go.
+    Call("vertex_begin", {N(b), N(f)});
+    Write(b, "pct", 1);
+    Call("vertex_end", {N(b)});
+    Call("vertex_position_3d", {N(-1), N(1), N(2), N(3)});
+    vertex_argb_direct(-1, 0);
+    SelectVertexWriters(true);
+    EXPECT_FALSE(Error_Occurred());
+    EXPECT_EQ(Call("vertex_get_number", {N(b)}), 1);
+    EXPECT_EQ(GetVertexBuffer(b)->writeOffset, 24u);
+}
+
 // The direct entry points fill a block that must grow many times (256 bytes
 // to begin with), each value where the call order puts it, and count a
 // vertex after every third element.
