@@ -72,10 +72,17 @@ inline uint32_t RealToUInt32(double d) {
 // [the general path] --------------------------------------------------------------
 
 // Each takes the writer's own arguments, so that the inline path hands a call
-// over with a jump.
+// over with a jump. GCC would otherwise make copies of them without the
+// arguments they leave unread, and each inline path would move the others
+// into place before its jump.
+#if defined(__clang__)
+#define VERTEX_GENERAL [[gnu::noinline]]
+#else
+#define VERTEX_GENERAL [[gnu::noinline, gnu::noipa]]
+#endif
 
 template <int kFloats>
-[[gnu::noinline]] VERTEX_FAST_WRITER(FloatsGeneral) {
+VERTEX_GENERAL VERTEX_FAST_WRITER(FloatsGeneral) {
     result = RValue::Real(0);
     if (argc <= kFloats) return;
     float v[kFloats];
@@ -83,14 +90,14 @@ template <int kFloats>
     VertexCursor_Put(GetArgInt32(args, 0), v);
 }
 
-[[gnu::noinline]] VERTEX_FAST_WRITER(ColourGeneral) {
+VERTEX_GENERAL VERTEX_FAST_WRITER(ColourGeneral) {
     result = RValue::Real(0);
     if (argc < 3) return;
     const uint32_t word[1] = {Vertex_ColourWord(GetArgUInt32(args, 1), GetArgReal(args, 2))};
     VertexCursor_Put(GetArgInt32(args, 0), word);
 }
 
-[[gnu::noinline]] VERTEX_FAST_WRITER(ArgbGeneral) {
+VERTEX_GENERAL VERTEX_FAST_WRITER(ArgbGeneral) {
     result = RValue::Real(0);
     if (argc < 2) return;
     const uint32_t word[1] = {Vertex_ArgbWord(GetArgUInt32(args, 1))};
@@ -106,7 +113,7 @@ uint32_t Ubyte4Word(const uint32_t (&values)[4]) {
     return word;
 }
 
-[[gnu::noinline]] VERTEX_FAST_WRITER(Ubyte4General) {
+VERTEX_GENERAL VERTEX_FAST_WRITER(Ubyte4General) {
     result = RValue::Real(0);
     if (argc < 5) return;
     uint32_t values[4];
