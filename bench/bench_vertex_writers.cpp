@@ -144,8 +144,10 @@ void BM_WholeVertexRun(benchmark::State& state) {
 }
 
 // The writers as a call by index makes them: values in RValue arguments.
-void Calls(benchmark::State& state, BuiltinFunction position, BuiltinFunction colour,
-           BuiltinFunction texcoord) {
+// Inlined into each row's own function: a shared out-of-line loop slows the
+// validating row by a few percent.
+[[gnu::always_inline]] inline void Calls(benchmark::State& state, BuiltinFunction position,
+                                         BuiltinFunction colour, BuiltinFunction texcoord) {
     const auto& s = Stream();
     RValue result, args[4];
     args[0] = RValue::Real(g_buffer);
