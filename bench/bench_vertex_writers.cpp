@@ -4,7 +4,8 @@
 // in locals by a run of the primitive) and through the fast and the
 // validating built-in writers, against the baseline of a hand-written loop
 // that stores the same fields of each vertex at a running offset and counts
-// the vertices (a memcpy of the finished stream is shown for scale). Each vertex is
+// the vertices (a memcpy of the finished stream is shown for scale, and so
+// are the same calls to a built-in that does nothing). Each vertex is
 // position 3D, colour and texture coordinate (24 bytes). The memory manager
 // is set up as the runner sets it up; ratios are of CPU time.
 #include <benchmark/benchmark.h>
@@ -143,11 +144,10 @@ void BM_WholeVertexRun(benchmark::State& state) {
 }
 
 // The writers as a call by index makes them: values in RValue arguments.
-void Builtins(benchmark::State& state, bool validate) {
-    SelectVertexWriters(validate);
-    const BuiltinFunction position = Find("vertex_position_3d");
-    const BuiltinFunction colour = Find("vertex_argb");
-    const BuiltinFunction texcoord = Find("vertex_texcoord");
+// Inlined into each row's own function: a shared out-of-line loop slows the
+// validating row by a few percent.
+[[gnu::always_inline]] inline void Calls(benchmark::State& state, BuiltinFunction position,
+                                         BuiltinFunction colour, BuiltinFunction texcoord) {
     const auto& s = Stream();
     RValue result, args[4];
     args[0] = RValue::Real(g_buffer);
@@ -167,8 +167,13 @@ void Builtins(benchmark::State& state, bool validate) {
         vertex_end_direct(g_buffer);
         benchmark::ClobberMemory();
     }
-    SelectVertexWriters(true);
     state.SetItemsProcessed(state.iterations() * kVertices);
+}
+
+void Builtins(benchmark::State& state, bool validate) {
+    SelectVertexWriters(validate);
+    Calls(state, Find("vertex_position_3d"), Find("vertex_argb"), Find("vertex_texcoord"));
+    SelectVertexWriters(true);
 }
 
 void BM_FastBuiltins(benchmark::State& state) {
@@ -178,6 +183,17 @@ void BM_ValidatingBuiltins(benchmark::State& state) {
     Builtins(state, true);
 }
 
+// The same calls to a built-in that only sets its result: what the calls and
+// their arguments cost before any writer's work.
+void Nothing(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    result = RValue::Real(0);
+}
+void BM_EmptyBuiltins(benchmark::State& state) {
+    // Read through a volatile so that the calls stay indirect calls.
+    static volatile BuiltinFunction nothing = Nothing;
+    Calls(state, nothing, nothing, nothing);
+}
+
 }  // namespace
 
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMicrosecond)->Repetitions(5);
@@ -185,6 +201,7 @@ BENCHMARK(BM_HandLoop)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_Direct)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_WholeVertex)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_WholeVertexRun)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_EmptyBuiltins)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_FastBuiltins)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_ValidatingBuiltins)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
@@ -196,8 +213,9 @@ int main(int argc, char** argv) {
     const auto base = reporter.cpuTimes.find("BM_HandLoop");
     if (base == reporter.cpuTimes.end()) return 0;
     std::printf("\n%d vertices of 24 bytes (CPU time, median of 5):\n", kVertices);
-    for (const char* name : {"BM_Memcpy", "BM_HandLoop", "BM_Direct", "BM_WholeVertex",
-                             "BM_WholeVertexRun", "BM_FastBuiltins", "BM_ValidatingBuiltins"}) {
+    for (const char* name :
+         {"BM_Memcpy", "BM_HandLoop", "BM_Direct", "BM_WholeVertex", "BM_WholeVertexRun",
+          "BM_EmptyBuiltins", "BM_FastBuiltins", "BM_ValidatingBuiltins"}) {
         const auto t = reporter.cpuTimes.find(name);
         if (t == reporter.cpuTimes.end()) continue;
         std::printf("%-24s %8.1f M vertices/s  %6.2f x the hand-written loop\n", name,

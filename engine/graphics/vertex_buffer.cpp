@@ -1,6 +1,7 @@
 #include "engine/graphics/vertex_buffer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/runtime/memory_manager.h"
@@ -82,6 +83,7 @@ bool VertexCursor_Attach(int32_t id) {
     CVertexCursor& c = VertexCursor;
     c.buffer = b;
     c.id = id;
+    c.idReal = std::bit_cast<uint64_t>(static_cast<double>(id));
     c.stride = b->buildStride;
     c.perVertex = std::max<uint32_t>(b->elementsPerVertex, 1);
     c.left = c.perVertex - std::min<uint64_t>(b->elementCounter, c.perVertex - 1);

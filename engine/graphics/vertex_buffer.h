@@ -13,6 +13,7 @@
 // Buffer ids are table slots; a freed slot is reused, lowest first.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -91,7 +92,13 @@ struct CVertexCursor {
     uint8_t* end = nullptr;   // one past the block
     uint8_t* base = nullptr;  // the block
     CVertexBuffer* buffer = nullptr;
-    int64_t id = -1;  // the buffer held; -1 for none
+    // The buffer held; for none, a value no 32-bit id equals, so that an id
+    // of -1 is never taken for the empty cursor's (whose write is null).
+    int64_t id = INT64_MIN;
+    // The bits of the id as a real: the fast built-ins take a buffer argument
+    // with exactly these bits as naming the buffer held without converting
+    // it. Trusted only with a write position (the empty cursor has none).
+    uint64_t idReal = ~uint64_t{0};
     uint64_t stride = 0;
     uint64_t left = 0;       // elements still to write in the current vertex
     uint64_t perVertex = 0;  // at least 1
@@ -167,7 +174,9 @@ inline uint32_t Vertex_ColourWord(uint32_t colour, double alpha) {
 }
 // 0xAARRGGBB to the vertex colour word: red and blue change places.
 inline uint32_t Vertex_ArgbWord(uint32_t argb) {
-    return (argb & 0xFF00FF00u) | ((argb & 0xFFu) << 16) | ((argb >> 16) & 0xFFu);
+    // Turning the word by 16 bits swaps those two bytes and leaves the other
+    // two where they were.
+    return (argb & 0xFF00FF00u) | std::rotl(argb & 0x00FF00FFu, 16);
 }
 
 VertexStatus VertexBuffer_Freeze(int32_t id);

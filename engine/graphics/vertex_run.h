@@ -87,7 +87,7 @@ public:
     VertexRun& operator=(const VertexRun&) = delete;
 
     void Put(const uint32_t (&words)[L::kWords]) {
-        if (reinterpret_cast<uintptr_t>(m_write) <= m_limit) {
+        if (reinterpret_cast<uintptr_t>(m_write) < m_limit) {
             L::Store(m_write, words);
             m_write += L::kBytes;
             ++m_vertices;
@@ -102,12 +102,13 @@ public:
 
 private:
     // A run that cannot write whole vertices keeps a limit no address is
-    // at or below, so that every write goes through the cursor.
+    // below (not even the null write of a cursor that holds nothing), so
+    // that every write goes through the cursor.
     void Take() {
         m_held = L::Starts(m_id);
         const CVertexCursor& c = VertexCursor;
         m_write = c.write;
-        m_limit = m_held ? c.vertexLimit : 0;
+        m_limit = m_held ? c.vertexLimit + 1 : 0;
         m_vertices = c.vertices;
     }
     void HandBack() {
@@ -119,7 +120,7 @@ private:
     }
 
     uint8_t* m_write = nullptr;
-    uintptr_t m_limit = 0;
+    uintptr_t m_limit = 0;  // one past the highest address a whole vertex is stored at
     uint64_t m_vertices = 0;
     int32_t m_id;
     bool m_held = false;

@@ -1,10 +1,11 @@
-// The vertex buffer built-ins, their fast writer forms and the direct entry
-// points of compiled scripts. Sections: [messages] [validating writers]
-// [fast writers] [buffers] [drawing] [byte buffers] [registration]
-// [direct entry points].
+// The vertex buffer built-ins, the switch to their fast writer forms and the
+// direct entry points of compiled scripts. Sections: [messages] [validating
+// writers] [buffers] [drawing] [byte buffers] [registration] [direct entry
+// points].
 #include <algorithm>
 #include <string>
 
+#include "engine/builtins/buffers/vertex_fast_writers.h"
 #include "engine/builtins/common/graphics_builtins.h"
 #include "engine/graphics/texture_table.h"
 #include "engine/graphics/texture_values.h"
@@ -144,52 +145,6 @@ VB_BUILTIN(F_Ubyte4) {
     uint8_t v[4];
     for (int i = 0; i < 4; ++i) v[i] = static_cast<uint8_t>(GetArgUInt32(args, i + 1));
     ReportWriter(VertexBuffer_Write(b, 0, 6, v, 4));
-}
-
-// [fast writers] -------------------------------------------------------------------
-
-template <int kFloats>
-void WriteFloatsFast(RValue& result, int argc, RValue* args) {
-    result = RValue::Real(0);
-    if (argc <= kFloats) return;
-    float v[kFloats];
-    for (int i = 0; i < kFloats; ++i) v[i] = GetArgFloat(args, i + 1);
-    VertexCursor_Put(GetArgInt32(args, 0), v);
-}
-
-VB_BUILTIN(F_Float1Fast) {
-    WriteFloatsFast<1>(result, argc, args);
-}
-VB_BUILTIN(F_Float2Fast) {
-    WriteFloatsFast<2>(result, argc, args);
-}
-VB_BUILTIN(F_Float3Fast) {
-    WriteFloatsFast<3>(result, argc, args);
-}
-VB_BUILTIN(F_Float4Fast) {
-    WriteFloatsFast<4>(result, argc, args);
-}
-VB_BUILTIN(F_ColourFast) {
-    result = RValue::Real(0);
-    if (argc < 3) return;
-    const uint32_t word[1] = {Vertex_ColourWord(GetArgUInt32(args, 1), GetArgReal(args, 2))};
-    VertexCursor_Put(GetArgInt32(args, 0), word);
-}
-VB_BUILTIN(F_ArgbFast) {
-    result = RValue::Real(0);
-    if (argc < 2) return;
-    const uint32_t word[1] = {Vertex_ArgbWord(GetArgUInt32(args, 1))};
-    VertexCursor_Put(GetArgInt32(args, 0), word);
-}
-VB_BUILTIN(F_Ubyte4Fast) {
-    result = RValue::Real(0);
-    if (argc < 5) return;
-    uint8_t bytes[4];
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(GetArgUInt32(args, i + 1));
-    // The bytes in memory order as one word.
-    uint32_t word[1];
-    std::memcpy(word, bytes, 4);
-    VertexCursor_Put(GetArgInt32(args, 0), word);
 }
 
 // [buffers] -------------------------------------------------------------------------
@@ -434,18 +389,18 @@ struct WriterPair {
 };
 // The writers re-bound by the release-mode switch, in their order.
 const WriterPair kWriters[] = {
-    {"vertex_position", F_Position, F_Float2Fast},
-    {"vertex_position_3d", F_Position3d, F_Float3Fast},
-    {"vertex_colour", F_Colour, F_ColourFast},
-    {"vertex_color", F_Colour, F_ColourFast},
-    {"vertex_argb", F_Argb, F_ArgbFast},
-    {"vertex_texcoord", F_Texcoord, F_Float2Fast},
-    {"vertex_normal", F_Normal, F_Float3Fast},
-    {"vertex_float1", F_Float1, F_Float1Fast},
-    {"vertex_float2", F_Float2, F_Float2Fast},
-    {"vertex_float3", F_Float3, F_Float3Fast},
-    {"vertex_float4", F_Float4, F_Float4Fast},
-    {"vertex_ubyte4", F_Ubyte4, F_Ubyte4Fast},
+    {"vertex_position", F_Position, vertex_fast::F_Float2Fast},
+    {"vertex_position_3d", F_Position3d, vertex_fast::F_Float3Fast},
+    {"vertex_colour", F_Colour, vertex_fast::F_ColourFast},
+    {"vertex_color", F_Colour, vertex_fast::F_ColourFast},
+    {"vertex_argb", F_Argb, vertex_fast::F_ArgbFast},
+    {"vertex_texcoord", F_Texcoord, vertex_fast::F_Float2Fast},
+    {"vertex_normal", F_Normal, vertex_fast::F_Float3Fast},
+    {"vertex_float1", F_Float1, vertex_fast::F_Float1Fast},
+    {"vertex_float2", F_Float2, vertex_fast::F_Float2Fast},
+    {"vertex_float3", F_Float3, vertex_fast::F_Float3Fast},
+    {"vertex_float4", F_Float4, vertex_fast::F_Float4Fast},
+    {"vertex_ubyte4", F_Ubyte4, vertex_fast::F_Ubyte4Fast},
     {"vertex_submit", F_Submit, F_SubmitFast},
     {"vertex_freeze", F_Freeze, F_FreezeFast},
 };

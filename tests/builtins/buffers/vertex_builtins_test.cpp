@@ -3,6 +3,8 @@
 // release-mode switch and the copies from byte buffers.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -13,6 +15,7 @@
 #include "engine/graphics/vertex_format.h"
 #include "engine/graphics/vertex_run.h"
 #include "engine/runtime/rvalue.h"
+#include "engine/script/builtin_args.h"
 #include "engine/script/builtin_functions.h"
 #include "engine/support/buffer.h"
 #include "engine/support/buffer_table.h"
@@ -171,6 +174,39 @@ TEST_F(VertexBuiltins, FastFormsWriteNothingWithoutAnOpenBuild) {
     SelectVertexWriters(true);
     EXPECT_FALSE(Error_Occurred());
     EXPECT_EQ(GetVertexBuffer(b)->vertexCount, 1);
+}
+
+// With no buffer held by the writers' cursor, an id of -1 (the usual value
+// of a buffer variable not yet made) names nothing: every fast form, direct
+// and whole-vertex write takes it as an unknown buffer. So does any real.
+TEST_F(VertexBuiltins, FastFormsOfTheIdMinusOneWriteNothing) {
+    const uint32_t f = PositionColourTexcoord();
+    const int32_t b = static_cast<int32_t>(Call("vertex_create_buffer"));
+    SelectVertexWriters(false);
+    // The last a NaN with every bit set.
+    for (const double id : {-1.0, -1.5, std::bit_cast<double>(~uint64_t{0})}) {
+        ASSERT_EQ(VertexCursor.buffer, nullptr);
+        Call("vertex_position_3d", {N(id), N(1), N(2), N(3)});
+        Call("vertex_argb", {N(id), N(0xFF00FF00u)});
+        Call("vertex_texcoord", {N(id), N(0.5), N(0.25)});
+        Call("vertex_ubyte4", {N(id), N(1), N(2), N(3), N(4)});
+    }
+    vertex_position_3d_direct(-1, 0, 0, 0);
+    vertex_position_3d_colour_texcoord_direct(-1, 0, 0, 0, 0xFFFFFF, 1, 0, 0);
+    {
+        VertexRun<3, 1, 2> run(-1);
+        run.Put({0, 0, 0, 0, 0, 0});
+    }
+    // The same after a build let its buffer go.
+    Call("vertex_begin", {N(b), N(f)});
+    Write(b, "pct", 1);
+    Call("vertex_end", {N(b)});
+    Call("vertex_position_3d", {N(-1), N(1), N(2), N(3)});
+    vertex_argb_direct(-1, 0);
+    SelectVertexWriters(true);
+    EXPECT_FALSE(Error_Occurred());
+    EXPECT_EQ(Call("vertex_get_number", {N(b)}), 1);
+    EXPECT_EQ(GetVertexBuffer(b)->writeOffset, 24u);
 }
 
 // The direct entry points fill a block that must grow many times (256 bytes
@@ -376,6 +412,129 @@ TEST_F(VertexBuiltins, WholeVertexCallsStoreTheBytesOfTheElementWriters) {
             EXPECT_EQ(whole->writeOffset, 0u);
         }
     }
+    EXPECT_FALSE(Error_Occurred());
+}
+
+// Each case makes 101 calls of one fast built-in into buffer 0 (a 256-byte
+// block, a format of two elements) and then the direct writer of the same
+// values into buffer 1, the values read by the argument getters from the
+// same arguments. The builds must agree in every byte, count and block size.
+// The calls mix arguments that are all reals naming the held buffer (the
+// writers' inline path) with everything that must go the general way: a
+// buffer named by another real or kind of value, values of other kinds and
+// beyond the 32-bit range, a result holding a string, too few arguments.
+TEST_F(VertexBuiltins, FastBuiltinsStoreWhatTheDirectWritersStoreForTheGettersReadings) {
+    using Args = std::function<std::vector<RValue>(RValue buffer, int32_t i)>;
+    const auto real = [](int32_t i, int32_t k) { return N(i * 0.37 - 5 + k * 1e-3); };
+    // Reals past int32, NaN, negative and huge for the integer readings.
+    const auto word = [](int32_t i, int32_t k) {
+        const double odd[] = {4294967296.0 + i, -1.0 - i, std::nan(""), 1e300, 255.75, 256.0 + k};
+        return i % 3 == 0 ? N(odd[(i / 3 + k) % 6]) : N(0x10203u * i + 0x50607080u * k);
+    };
+    // Mostly reals; every seventh value of another kind.
+    const auto mixed = [&](int32_t i, int32_t k) {
+        if (i % 7 != 5) return real(i, k);
+        const RValue kinds[] = {RValue::Int32(i - 50), RValue::Int64(int64_t{1} << 40),
+                                RValue::Bool(k % 2 == 0)};
+        return kinds[(i + k) % 3];
+    };
+    const auto floats = [&](int32_t n) -> Args {
+        return [=](RValue b, int32_t i) {
+            std::vector<RValue> a = {b};
+            for (int32_t k = 0; k < n; ++k) a.push_back(mixed(i, k));
+            return a;
+        };
+    };
+    using Direct = std::function<void(int32_t, RValue*)>;
+    const struct {
+        const char* builtin;
+        int32_t type;  // of both elements: 1..4 float1..float4, 5 colour, 6 ubyte4
+        Args args;
+        Direct direct;
+    } cases[] = {
+        {"vertex_float1", 1, floats(1),
+         [](int32_t b, RValue* a) { vertex_float1_direct(b, GetArgFloat(a, 1)); }},
+        {"vertex_position", 2, floats(2),
+         [](int32_t b, RValue* a) {
+             vertex_position_direct(b, GetArgFloat(a, 1), GetArgFloat(a, 2));
+         }},
+        {"vertex_texcoord", 2, floats(2),
+         [](int32_t b, RValue* a) {
+             vertex_texcoord_direct(b, GetArgFloat(a, 1), GetArgFloat(a, 2));
+         }},
+        {"vertex_position_3d", 3, floats(3),
+         [](int32_t b, RValue* a) {
+             vertex_position_3d_direct(b, GetArgFloat(a, 1), GetArgFloat(a, 2), GetArgFloat(a, 3));
+         }},
+        {"vertex_float4", 4, floats(4),
+         [](int32_t b, RValue* a) {
+             vertex_float4_direct(b, GetArgFloat(a, 1), GetArgFloat(a, 2), GetArgFloat(a, 3),
+                                  GetArgFloat(a, 4));
+         }},
+        {"vertex_argb", 5,
+         [&](RValue b, int32_t i) {
+             return std::vector<RValue>{b, word(i, 0)};
+         },
+         [](int32_t b, RValue* a) { vertex_argb_direct(b, GetArgUInt32(a, 1)); }},
+        {"vertex_colour", 5,
+         [&](RValue b, int32_t i) {
+             const double alpha[] = {0.5, std::nan(""), 2, -1, 1e300, 0.999};
+             return std::vector<RValue>{b, word(i, 1), N(alpha[i % 6])};
+         },
+         [](int32_t b, RValue* a) {
+             vertex_colour_direct(b, GetArgUInt32(a, 1), GetArgReal(a, 2));
+         }},
+        {"vertex_ubyte4", 6,
+         [&](RValue b, int32_t i) {
+             return std::vector<RValue>{b, word(i, 0), word(i, 1), mixed(i, 2), word(i, 3)};
+         },
+         [](int32_t b, RValue* a) {
+             vertex_ubyte4_direct(b, GetArgUInt32(a, 1), GetArgUInt32(a, 2), GetArgUInt32(a, 3),
+                                  GetArgUInt32(a, 4));
+         }},
+    };
+    SelectVertexWriters(false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.builtin);
+        VertexBuffer_FreeAll();
+        VertexFormats.building = std::make_unique<ZKVertexFormat>();
+        VertexFormat_Add_Element(VertexFormats.building.get(), c.type, 5, 1);
+        VertexFormat_Add_Element(VertexFormats.building.get(), c.type, 5, 2);
+        const uint32_t format = VertexFormat_Finish();
+        const int32_t fast = VertexBuffer_Create(kVertexBufferMinSize);
+        const int32_t direct = VertexBuffer_Create(kVertexBufferMinSize);
+        ASSERT_EQ(fast, 0);
+        vertex_begin_direct(fast, format);
+        vertex_begin_direct(direct, format);
+        std::vector<std::vector<RValue>> calls;
+        for (int32_t i = 0; i < 101; ++i) {
+            // The buffer as the exact real, as -0 and 0.25 (the same id
+            // truncated) and as an int32.
+            const RValue names[] = {N(fast), N(-0.0), N(0.25), RValue::Int32(fast)};
+            std::vector<RValue> args = c.args(i % 11 < 8 ? N(fast) : names[i % 4], i);
+            // Too few arguments: nothing written.
+            if (i % 13 == 12) args.pop_back();
+            // A result holding a string lets go of it.
+            const RValue text = S("held");
+            const RValue result = CallBuiltin(c.builtin, args, i % 5 == 0 ? text : RValue());
+            EXPECT_EQ(text.pString->m_RefCount, 1) << i;
+            EXPECT_EQ(result.Kind(), static_cast<uint32_t>(VALUE_REAL)) << i;
+            EXPECT_EQ(result.val, 0.0) << i;
+            calls.push_back(std::move(args));
+        }
+        for (std::vector<RValue>& args : calls)
+            if (args.size() == c.args(N(0), 0).size()) c.direct(direct, args.data());
+        const CVertexBuffer* a = GetVertexBuffer(fast);
+        const CVertexBuffer* b = GetVertexBuffer(direct);
+        EXPECT_GT(a->capacity, kVertexBufferMinSize);
+        EXPECT_EQ(a->capacity, b->capacity);
+        EXPECT_EQ(a->writeOffset, b->writeOffset);
+        EXPECT_EQ(a->vertexCount, b->vertexCount);
+        EXPECT_EQ(a->elementCounter, b->elementCounter);
+        ASSERT_LE(a->writeOffset, a->capacity);
+        EXPECT_EQ(std::memcmp(a->data, b->data, a->writeOffset), 0);
+    }
+    SelectVertexWriters(true);
     EXPECT_FALSE(Error_Occurred());
 }
 
