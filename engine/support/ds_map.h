@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/runtime/crc32.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/support/ds_map_index.h"
 
@@ -32,9 +33,12 @@ public:
     CDS_Map(const CDS_Map&) = delete;
     CDS_Map& operator=(const CDS_Map&) = delete;
 
-    static uint32_t HashKey(const RValue* key);
+    // A real key, the one lookups meet most, is hashed here without a call.
+    static uint32_t HashKey(const RValue* key) {
+        return key->Kind() == VALUE_REAL ? Crc32Eight(&key->val) : HashOtherKey(key);
+    }
 
-    DsMapNode* Find(const RValue* key) const;
+    DsMapNode* Find(const RValue* key) const { return FindFrom(key, HashKey(key)); }
     // Adds copies when the key is absent; false (nothing changed) when present.
     bool Add(const RValue* key, const RValue* value);
     // Adds or overwrites key and value; out (when given) receives the old
@@ -79,6 +83,7 @@ public:
     void AppendMoved(RValue* key, RValue* value);
 
 private:
+    static uint32_t HashOtherKey(const RValue* key);
     DsMapNode* FindFrom(const RValue* key, uint32_t hash) const;
     // Links a node at its bucket's tail and into the index; false (the node
     // not linked) when the index cannot grow.
