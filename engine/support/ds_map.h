@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "engine/runtime/crc32.h"
@@ -38,7 +39,18 @@ public:
         return key->Kind() == VALUE_REAL ? Crc32Eight(&key->val) : HashOtherKey(key);
     }
 
-    DsMapNode* Find(const RValue* key) const { return FindFrom(key, HashKey(key)); }
+    DsMapNode* Find(const RValue* key) const {
+        if (key->Kind() != VALUE_REAL) return FindFrom(key, HashOtherKey(key));
+        // A real key with the very bits of the real key its home slot keeps
+        // matches that slot's first node (equal reals are within any
+        // tolerance, and a NaN matches its own bits as the full match does).
+        uint64_t bits;
+        std::memcpy(&bits, &key->val, sizeof bits);
+        const uint32_t hash = Crc32Eight(&bits);
+        const DsMapIndex::Slot* home = m_index.AtHome(hash);
+        if (home && home->Copy() == DsMapIndex::kRealBits && home->keyBits == bits) return home->Node();
+        return FindFrom(key, hash);
+    }
     // Adds copies when the key is absent; false (nothing changed) when present.
     bool Add(const RValue* key, const RValue* value);
     // Adds or overwrites key and value; out (when given) receives the old

@@ -139,6 +139,14 @@ public:
         bool m_ended = false;
     };
 
+    // The slot at a stored hash's home when its tag is the hash's, else
+    // null: most lookups end here, and this much is small enough to inline.
+    const Slot* AtHome(uint32_t hash) const {
+        if (!m_tags) return nullptr;
+        const uint32_t i = Home(hash);
+        return m_tags[i] == TagOf(hash) ? &m_slots[i] : nullptr;
+    }
+
     // The first node of a stored hash, in bucket order; null when no node
     // has it.
     DsMapNode* First(uint32_t hash) const {
