@@ -59,48 +59,36 @@ public:
     // hash's, in probe order: First() then Next() give each (its node's
     // hash may still be another), then null at the probe's end.
     //
-    // The home slot's tag is compared alone first, and a match gives the
-    // slot by a branch rather than by the tag's value, so that the slot (and
-    // what the caller reads through it) is fetched while the tag still is:
-    // most stored hashes sit at their home. Past it the tags are read eight
-    // at a time, as one word from an eight-byte boundary of the tag array
-    // (the capacity is a multiple of eight, so a word never runs past its
-    // end and the probe wraps by words): one pass over a word gives every
-    // matching tag before its first free slot, and a lookup no slot answers
-    // ends after a word or two without a branch per tag. Byte k of a word is
-    // slot (word start + k): the loads are little-endian.
+    // The home slot's tag is compared first, then, where it is not the
+    // hash's, the home's whole word of eight tags (an eight-byte boundary of
+    // the tag array; the capacity is a multiple of eight) tells in one pass
+    // whether a free slot ends the probe before any tag of the hash: most
+    // lookups of an absent key end there, without a branch per tag. Slots
+    // are otherwise given by a branch per tag rather than from the tags'
+    // values, so that a slot (and what the caller reads through it) is
+    // fetched while its tag still is. Byte k of a word is slot (word start +
+    // k): the loads are little-endian.
     class Probe {
     public:
         Probe(const DsMapIndex& index, uint32_t hash)
             : m_tags(index.m_tags),
               m_slots(index.m_slots),
               m_mask(index.m_mask),
-              m_home(index.m_tags ? index.Home(hash) : 0),
-              m_pattern(kLowBytes * TagOf(hash)) {}
+              m_i(index.m_tags ? index.Home(hash) : 0),
+              m_tag(TagOf(hash)) {}
         // The probe's first slot; Next() gives the rest.
         const Slot* First() {
             if (!m_tags) return nullptr;
-            const uint32_t k = m_home & (kWordTags - 1);
-            // Next() steps to the home's word first, and reads it from the
-            // home on, or from the slot after it once the home is given.
-            m_word = (m_home - k - kWordTags) & m_mask;
-            m_kept = ~0ull << (8 * k);
-            if (m_tags[m_home] == static_cast<uint8_t>(m_pattern)) {
-                m_kept <<= 8;
-                return &m_slots[m_home];
-            }
+            if (m_tags[m_i] == m_tag) return &m_slots[m_i];
+            if (EndsInHomeWord()) return nullptr;
             return Next();
         }
         const Slot* Next() {
             for (;;) {
-                if (m_matches) {
-                    const auto k = static_cast<uint32_t>(std::countr_zero(m_matches)) / 8;
-                    m_matches &= m_matches - 1;
-                    return &m_slots[m_word + k];
-                }
-                if (m_ended) return nullptr;
-                m_word = (m_word + kWordTags) & m_mask;
-                Load();
+                m_i = (m_i + 1) & m_mask;
+                const uint8_t t = m_tags[m_i];
+                if (t == m_tag) return &m_slots[m_i];
+                if (t == kFree) return nullptr;
             }
         }
 
@@ -109,34 +97,29 @@ public:
         static constexpr uint64_t kHighBits = 0x8080808080808080ull;
         static constexpr uint64_t kLowSevens = 0x7F7F7F7F7F7F7F7Full;
 
-        // The word at m_word, its tags outside m_kept passed over: the
-        // matching tags before the first free one, and whether a free one
-        // ends the probe here. No branch: the tags decide the slot read
-        // next, and a guess about them would hold that read back.
-        void Load() {
+        // Whether the home's word (its eight-byte-aligned tags, from the
+        // home on) holds a free slot with no tag of the hash before it: the
+        // probe then ends there without a slot to give.
+        bool EndsInHomeWord() const {
+            const uint32_t k = m_i & (kWordTags - 1);
             uint64_t tags;
-            std::memcpy(&tags, m_tags + m_word, sizeof tags);
+            std::memcpy(&tags, m_tags + (m_i - k), sizeof tags);
+            const uint64_t kept = ~0ull << (8 * k);
             // A used tag has its high bit set, a free one is zero.
-            const uint64_t free = ~tags & kHighBits & m_kept;
-            // The high bit of each zero byte of tags ^ pattern, exactly: no
-            // byte's sum carries into the next.
-            const uint64_t x = tags ^ m_pattern;
-            const uint64_t matches = ~(((x & kLowSevens) + kLowSevens) | x | kLowSevens) & m_kept;
-            // The bits below the lowest free one (all of them when none is).
-            m_matches = matches & ((free & (0 - free)) - 1);
-            m_ended = free != 0;
-            m_kept = ~0ull;
+            const uint64_t free = ~tags & kHighBits & kept;
+            // The high bit of each zero byte of tags ^ the tag in every byte,
+            // exactly: no byte's sum carries into the next.
+            const uint64_t x = tags ^ (kLowBytes * m_tag);
+            const uint64_t matches = ~(((x & kLowSevens) + kLowSevens) | x | kLowSevens) & kept;
+            // The bits below the lowest free one.
+            return free != 0 && (matches & ((free & (0 - free)) - 1)) == 0;
         }
 
         const uint8_t* m_tags;
         const Slot* m_slots;
         uint32_t m_mask;
-        uint32_t m_home;
-        uint64_t m_pattern;
-        uint64_t m_kept = 0;
-        uint64_t m_matches = 0;
-        uint32_t m_word = 0;
-        bool m_ended = false;
+        uint32_t m_i;
+        uint8_t m_tag;
     };
 
     // The slot at a stored hash's home when its tag is the hash's, else
