@@ -9,12 +9,8 @@
 
 namespace {
 
-struct CrcTables {
-    uint32_t t[8][256];
-};
-
-constexpr CrcTables MakeTables() {
-    CrcTables x{};
+constexpr Crc32Tables MakeTables() {
+    Crc32Tables x{};
     for (uint32_t i = 0; i < 256; ++i) {
         uint32_t c = i;
         for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
@@ -26,26 +22,16 @@ constexpr CrcTables MakeTables() {
     return x;
 }
 
-constexpr CrcTables kCrc = MakeTables();
-
 static_assert(std::endian::native == std::endian::little, "word loads assume little-endian");
 
 }  // namespace
 
-uint32_t Crc32Eight(const void* bytes) {
-    const auto& t = kCrc.t;
-    uint32_t lo, hi;
-    std::memcpy(&lo, bytes, 4);
-    std::memcpy(&hi, static_cast<const uint8_t*>(bytes) + 4, 4);
-    lo ^= 0xFFFFFFFFu;
-    return t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^
-           t[3][hi & 0xFF] ^ t[2][(hi >> 8) & 0xFF] ^ t[1][(hi >> 16) & 0xFF] ^ t[0][hi >> 24];
-}
+constexpr Crc32Tables kCrc32Tables = MakeTables();
 
 uint32_t Crc32Data(const void* bytes, int64_t n, uint32_t seed) {
     if (!bytes || n <= 0) return seed;
     const auto* p = static_cast<const uint8_t*>(bytes);
-    const auto& t = kCrc.t;
+    const auto& t = kCrc32Tables.t;
     uint32_t crc = seed;
     for (; n >= 8; n -= 8, p += 8) {
         uint32_t lo, hi;

@@ -108,7 +108,7 @@ void CDS_Map::FreeNode(DsMapNode* node) {
     m_nodes.Give(node);
 }
 
-uint32_t CDS_Map::HashKey(const RValue* key) {
+uint32_t CDS_Map::HashOtherKey(const RValue* key) {
     switch (key->Kind()) {
         case VALUE_STRING:
             return Crc32String(key->pString ? key->pString->m_Text : nullptr);
@@ -150,7 +150,7 @@ DsMapNode* CDS_Map::FindFrom(const RValue* key, uint32_t hash) const {
     uint64_t bits = 0;
     if (real) std::memcpy(&bits, &key->val, sizeof bits);
     DsMapIndex::Probe probe(m_index, hash);
-    while (const DsMapIndex::Slot* slot = probe.Next()) {
+    for (const DsMapIndex::Slot* slot = probe.First(); slot; slot = probe.Next()) {
         // A real key with the very bits of the first node's real key matches
         // it (equal reals are within any tolerance, and a NaN matches its own
         // bits as KeysMatch does); equal texts match as KeysMatch matches
@@ -174,10 +174,6 @@ DsMapNode* CDS_Map::FindFrom(const RValue* key, uint32_t hash) const {
         return nullptr;
     }
     return nullptr;
-}
-
-DsMapNode* CDS_Map::Find(const RValue* key) const {
-    return FindFrom(key, HashKey(key));
 }
 
 bool CDS_Map::Append(DsMapNode* node) {

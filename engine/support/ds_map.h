@@ -16,8 +16,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
+#include "engine/runtime/crc32.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/support/ds_map_index.h"
 
@@ -32,9 +34,23 @@ public:
     CDS_Map(const CDS_Map&) = delete;
     CDS_Map& operator=(const CDS_Map&) = delete;
 
-    static uint32_t HashKey(const RValue* key);
+    // A real key, the one lookups meet most, is hashed here without a call.
+    static uint32_t HashKey(const RValue* key) {
+        return key->Kind() == VALUE_REAL ? Crc32Eight(&key->val) : HashOtherKey(key);
+    }
 
-    DsMapNode* Find(const RValue* key) const;
+    DsMapNode* Find(const RValue* key) const {
+        if (key->Kind() != VALUE_REAL) return FindFrom(key, HashOtherKey(key));
+        // A real key with the very bits of the real key its home slot keeps
+        // matches that slot's first node (equal reals are within any
+        // tolerance, and a NaN matches its own bits as the full match does).
+        uint64_t bits;
+        std::memcpy(&bits, &key->val, sizeof bits);
+        const uint32_t hash = Crc32Eight(&bits);
+        const DsMapIndex::Slot* home = m_index.AtHome(hash);
+        if (home && home->Copy() == DsMapIndex::kRealBits && home->keyBits == bits) return home->Node();
+        return FindFrom(key, hash);
+    }
     // Adds copies when the key is absent; false (nothing changed) when present.
     bool Add(const RValue* key, const RValue* value);
     // Adds or overwrites key and value; out (when given) receives the old
@@ -79,6 +95,7 @@ public:
     void AppendMoved(RValue* key, RValue* value);
 
 private:
+    static uint32_t HashOtherKey(const RValue* key);
     DsMapNode* FindFrom(const RValue* key, uint32_t hash) const;
     // Links a node at its bucket's tail and into the index; false (the node
     // not linked) when the index cannot grow.

@@ -11,6 +11,8 @@
 namespace {
 
 constexpr uint32_t kFirstBits = 4;
+// A probe reads whole words of tags: every capacity is a multiple of eight.
+static_assert(kFirstBits >= 3);
 // 2^28 slots of 17 bytes (a slot and its tag): 4.25 GiB, far above what a
 // map of int32 count needs.
 constexpr uint32_t kMostBits = 28;
@@ -56,7 +58,7 @@ DsMapIndex::Slot DsMapIndex::SlotFor(DsMapNode* node) {
 
 int64_t DsMapIndex::PositionOf(uint32_t hash) const {
     Probe probe(*this, hash);
-    while (const Slot* s = probe.Next())
+    for (const Slot* s = probe.First(); s; s = probe.Next())
         if (s->Node()->hash == hash) return s - m_slots;
     return -1;
 }

@@ -3,7 +3,7 @@
 // A map's buckets keep its iteration order (bucket, then insertion) and
 // never grow, so with the default 256 buckets a walk of one bucket costs
 // n / 256 nodes. The index sits beside them and leaves them alone: an open
-// table (linear probing, power-of-two capacity, at most seven eighths full,
+// table (linear probing, power-of-two capacity, at most three quarters full,
 // backward-shift deletion) from each distinct stored hash to the first node
 // that carries it. The nodes of one hash all lie in one bucket; they are
 // chained through DsMapNode::sameHash in their bucket order, so the chain's
@@ -16,7 +16,7 @@
 // other). A probe reads tags, 64 to a cache line, and reads a slot only where
 // the tag matches: a lookup whose hash no node has reads nothing but tags,
 // but for one slot in 128 it passes. Runs of used slots are passed by their
-// tags, so the table may fill to seven eighths.
+// tags, eight to a word.
 //
 // A slot is sixteen bytes: its first node's address, with what it keeps of
 // that node's key in the address's low bits (a node lies on a 64-byte
@@ -29,7 +29,9 @@
 // decide.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/support/ds_map_nodes.h"
 
@@ -54,36 +56,85 @@ public:
     };
 
     // The used slots a probe for a stored hash passes whose tag is the
-    // hash's, in probe order: Next() gives each (its node's hash may still
-    // be another), then null at the probe's end.
+    // hash's, in probe order: First() then Next() give each (its node's
+    // hash may still be another), then null at the probe's end.
+    //
+    // The home slot's tag is compared first, then, where it is not the
+    // hash's, the home's whole word of eight tags (an eight-byte boundary of
+    // the tag array; the capacity is a multiple of eight) tells in one pass
+    // whether a free slot ends the probe before any tag of the hash: most
+    // lookups of an absent key end there, without a branch per tag. Slots
+    // are otherwise given by a branch per tag rather than from the tags'
+    // values, so that a slot (and what the caller reads through it) is
+    // fetched while its tag still is. Byte k of a word is slot (word start +
+    // k): the loads are little-endian.
     class Probe {
     public:
         Probe(const DsMapIndex& index, uint32_t hash)
-            : m_index(index), m_i(index.m_tags ? index.Home(hash) : 0), m_tag(TagOf(hash)) {}
+            : m_tags(index.m_tags),
+              m_slots(index.m_slots),
+              m_mask(index.m_mask),
+              m_i(index.m_tags ? index.Home(hash) : 0),
+              m_tag(TagOf(hash)) {}
+        // The probe's first slot; Next() gives the rest.
+        const Slot* First() {
+            if (!m_tags) return nullptr;
+            if (m_tags[m_i] == m_tag) return &m_slots[m_i];
+            if (EndsInHomeWord()) return nullptr;
+            return Next();
+        }
         const Slot* Next() {
-            if (!m_index.m_tags) return nullptr;
-            for (;; m_i = (m_i + 1) & m_index.m_mask) {
-                const uint8_t t = m_index.m_tags[m_i];
+            for (;;) {
+                m_i = (m_i + 1) & m_mask;
+                const uint8_t t = m_tags[m_i];
+                if (t == m_tag) return &m_slots[m_i];
                 if (t == kFree) return nullptr;
-                if (t == m_tag) {
-                    const Slot* s = &m_index.m_slots[m_i];
-                    m_i = (m_i + 1) & m_index.m_mask;
-                    return s;
-                }
             }
         }
 
     private:
-        const DsMapIndex& m_index;
+        static constexpr uint64_t kLowBytes = 0x0101010101010101ull;
+        static constexpr uint64_t kHighBits = 0x8080808080808080ull;
+        static constexpr uint64_t kLowSevens = 0x7F7F7F7F7F7F7F7Full;
+
+        // Whether the home's word (its eight-byte-aligned tags, from the
+        // home on) holds a free slot with no tag of the hash before it: the
+        // probe then ends there without a slot to give.
+        bool EndsInHomeWord() const {
+            const uint32_t k = m_i & (kWordTags - 1);
+            uint64_t tags;
+            std::memcpy(&tags, m_tags + (m_i - k), sizeof tags);
+            const uint64_t kept = ~0ull << (8 * k);
+            // A used tag has its high bit set, a free one is zero.
+            const uint64_t free = ~tags & kHighBits & kept;
+            // The high bit of each zero byte of tags ^ the tag in every byte,
+            // exactly: no byte's sum carries into the next.
+            const uint64_t x = tags ^ (kLowBytes * m_tag);
+            const uint64_t matches = ~(((x & kLowSevens) + kLowSevens) | x | kLowSevens) & kept;
+            // The bits below the lowest free one.
+            return free != 0 && (matches & ((free & (0 - free)) - 1)) == 0;
+        }
+
+        const uint8_t* m_tags;
+        const Slot* m_slots;
+        uint32_t m_mask;
         uint32_t m_i;
         uint8_t m_tag;
     };
+
+    // The slot at a stored hash's home when its tag is the hash's, else
+    // null: most lookups end here, and this much is small enough to inline.
+    const Slot* AtHome(uint32_t hash) const {
+        if (!m_tags) return nullptr;
+        const uint32_t i = Home(hash);
+        return m_tags[i] == TagOf(hash) ? &m_slots[i] : nullptr;
+    }
 
     // The first node of a stored hash, in bucket order; null when no node
     // has it.
     DsMapNode* First(uint32_t hash) const {
         Probe probe(*this, hash);
-        while (const Slot* s = probe.Next())
+        for (const Slot* s = probe.First(); s; s = probe.Next())
             if (s->Node()->hash == hash) return s->Node();
         return nullptr;
     }
@@ -100,6 +151,8 @@ public:
 
 private:
     static constexpr uint8_t kFree = 0;
+    static constexpr uint32_t kWordTags = 8;
+    static_assert(std::endian::native == std::endian::little, "a tag word's byte k is slot k");
     static constexpr uintptr_t kCopyBits = 3;
 
     // Fibonacci hashing: the top bits of hash * 2^32 / phi. Stored hashes

@@ -1,0 +1,104 @@
+// The ds map's hash index: a probe gives every used slot with its hash's tag,
+// in probe order from the hash's home, home first, and stops at the first
+// free slot, wherever the run crosses a tag word or the end of the table.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/support/ds_map_index.h"
+
+namespace {
+
+// A new index takes 16 slots, and keeps them up to 12 hashes.
+constexpr uint32_t kIndexSlots = 16;
+
+uint32_t IndexHome(uint32_t hash) {
+    return (hash * 0x9E3779B9u) >> 28;
+}
+
+// Hashes with a chosen home among 16 slots and a chosen tag (the hash's top
+// seven bits), a new one on each call for the same pair.
+class HashMaker {
+public:
+    uint32_t Make(uint32_t home, uint32_t tag) {
+        uint32_t& next = m_next[{home, tag}];
+        for (uint32_t low = next;; ++low) {
+            const uint32_t hash = (tag << 25) | low;
+            if (IndexHome(hash) != home) continue;
+            next = low + 1;
+            return hash;
+        }
+    }
+
+private:
+    std::map<std::pair<uint32_t, uint32_t>, uint32_t> m_next;
+};
+
+struct ProbeCase {
+    const char* name;
+    std::vector<std::pair<uint32_t, uint32_t>> stored;  // (home, tag), in insertion order
+};
+
+void PrintTo(const ProbeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DsMapIndexProbe : public ::testing::TestWithParam<ProbeCase> {};
+
+TEST_P(DsMapIndexProbe, GivesTheTagsMatchesFromHomeToTheFirstFreeSlot) {
+    const ProbeCase& c = GetParam();
+    ASSERT_LE(c.stored.size(), 12u);
+    HashMaker maker;
+    std::vector<DsMapNode> nodes(c.stored.size());
+    DsMapIndex index;
+    // The table as linear probing fills it: the node in each slot.
+    std::array<const DsMapNode*, kIndexSlots> model{};
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const auto [home, tag] = c.stored[i];
+        nodes[i].hash = maker.Make(home, tag);
+        nodes[i].key = RValue::Real(static_cast<double>(i));
+        ASSERT_TRUE(index.Insert(&nodes[i]));
+        uint32_t at = home;
+        while (model[at]) at = (at + 1) % kIndexSlots;
+        model[at] = &nodes[i];
+    }
+    for (const DsMapNode& n : nodes) EXPECT_EQ(index.First(n.hash), &n) << c.name;
+
+    // Every home with every tag stored and one that is not.
+    for (uint32_t home = 0; home < kIndexSlots; ++home) {
+        for (uint32_t tag : {1u, 2u, 3u, 4u, 77u}) {
+            const uint32_t hash = maker.Make(home, tag);
+            std::vector<const DsMapNode*> expected;
+            for (uint32_t at = home; model[at]; at = (at + 1) % kIndexSlots)
+                if (model[at]->hash >> 25 == tag) expected.push_back(model[at]);
+            std::vector<const DsMapNode*> given;
+            DsMapIndex::Probe probe(index, hash);
+            for (const DsMapIndex::Slot* s = probe.First(); s && given.size() <= kIndexSlots;
+                 s = probe.Next())
+                given.push_back(s->Node());
+            EXPECT_EQ(given, expected) << c.name << ": home " << home << ", tag " << tag;
+            EXPECT_EQ(index.First(hash), nullptr) << c.name;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, DsMapIndexProbe,
+    ::testing::Values(
+        ProbeCase{"one at its home", {{9, 1}}},
+        ProbeCase{"a run across the tag words' boundary", {{5, 1}, {5, 2}, {5, 1}, {5, 3}, {5, 1}}},
+        ProbeCase{"a run wrapping the table's end", {{14, 1}, {14, 1}, {15, 1}, {14, 2}}},
+        ProbeCase{"homes on a word's last slot", {{7, 4}, {7, 4}, {8, 4}, {15, 4}, {15, 4}}},
+        ProbeCase{"a free slot ends the run", {{3, 1}, {5, 1}, {6, 1}, {6, 1}}},
+        ProbeCase{"three quarters full",
+                  {{0, 1}, {2, 2}, {2, 1}, {4, 3}, {6, 1}, {7, 1}, {7, 2}, {9, 4}, {12, 1},
+                   {13, 1}, {15, 3}, {15, 1}}}),
+    [](const ::testing::TestParamInfo<ProbeCase>& info) { return "Case" + std::to_string(info.index); });
+
+}  // namespace
