@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 #include <memory>
 #include <string>
@@ -23,23 +22,10 @@
 #include "engine/script/vm/vm_buffer.h"
 #include "engine/script/vm/vm_frame.h"
 #include "tests/common/error_recording.h"
+#include "tests/common/value_kind_text.h"
 #include "tests/common/vm_assembler.h"
 
 namespace vm_operand_table_tests {
-
-std::string Text(const RValue& v) {
-    char text[64];
-    switch (v.Kind()) {
-        case VALUE_STRING: return std::string("\"") + (v.pString ? v.pString->Text() : "") + "\"";
-        case VALUE_REAL: std::snprintf(text, sizeof text, "real %.17g", v.val); break;
-        case VALUE_INT32: std::snprintf(text, sizeof text, "int32 %d", v.v32); break;
-        case VALUE_INT64: std::snprintf(text, sizeof text, "int64 %lld", static_cast<long long>(v.v64)); break;
-        case VALUE_BOOL: std::snprintf(text, sizeof text, "bool %g", v.val); break;
-        case VALUE_UNDEFINED: return "undefined";
-        default: std::snprintf(text, sizeof text, "kind %u", v.Kind()); break;
-    }
-    return text;
-}
 
 // Operand kinds.
 RValue Real(double d) {
@@ -93,7 +79,7 @@ protected:
         RValue result;
         RuntimeError_ClearRecorded();
         const bool ok = VMExecute(&code, nullptr, nullptr, &result, nullptr, 2, args);
-        std::string out = Text(result);
+        std::string out = ValueKindText(result);
         if (!ok || !Errors().empty()) out += " ! " + Errors() + code.m_pVMBuffer->m_error;
         for (RValue& a : args) a.ReleaseAndClear();
         result.ReleaseAndClear();
@@ -151,7 +137,7 @@ TEST_F(VMOperandTableTest, ComparisonsOverEveryOperandKind) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(Run(Compare(c.kind), c.left, c.right), c.result)
-            << c.kind << " " << Text(c.left) << ", " << Text(c.right);
+            << c.kind << " " << ValueKindText(c.left) << ", " << ValueKindText(c.right);
 }
 
 TEST_F(VMOperandTableTest, TypedInt64ComparisonsAreExact) {
@@ -182,7 +168,8 @@ TEST_F(VMOperandTableTest, ArraysAndObjectsCompareByAddress) {
 
 TEST_F(VMOperandTableTest, CompareKindZeroRunsAndIsFalse) {
     EXPECT_EQ(Run("push.i 1\npush.i 1\ncompare.i.i\nreturn.b"), "bool 0");
-    EXPECT_EQ(Run("push.v v:-13:0\npush.v v:-13:1\ncompare.v.v\nreturn.b", Str("a"), Real(1)), "bool 0");
+    EXPECT_EQ(Run("push.v v:-13:0\npush.v v:-13:1\ncompare.v.v\nreturn.b", Str("a"), Real(1)),
+              "bool 0");
 }
 
 TEST_F(VMOperandTableTest, ConversionsOverEveryOperandKind) {
@@ -227,7 +214,7 @@ TEST_F(VMOperandTableTest, ConversionsOverEveryOperandKind) {
     for (const Case& c : cases) {
         const std::string to = c.to;
         const std::string code = "push.v v:-13:0\nconv.v." + to + "\nreturn." + to;
-        EXPECT_EQ(Run(code, c.value), c.result) << "to " << to << " of " << Text(c.value);
+        EXPECT_EQ(Run(code, c.value), c.result) << "to " << to << " of " << ValueKindText(c.value);
     }
 }
 
@@ -254,8 +241,10 @@ TEST_F(VMOperandTableTest, ArithmeticOverEveryOperandKind) {
         {"shl", I64(1), I32(63), "int64 -9223372036854775808"},
     };
     for (const Case& c : cases) {
-        const std::string code = std::string("push.v v:-13:0\npush.v v:-13:1\n") + c.op + ".v.v\nreturn.v";
-        EXPECT_EQ(Run(code, c.left, c.right), c.result) << c.op << " " << Text(c.left) << ", " << Text(c.right);
+        const std::string code =
+            std::string("push.v v:-13:0\npush.v v:-13:1\n") + c.op + ".v.v\nreturn.v";
+        EXPECT_EQ(Run(code, c.left, c.right), c.result)
+            << c.op << " " << ValueKindText(c.left) << ", " << ValueKindText(c.right);
     }
     // Operand kinds arithmetic cannot use name the operand; the error stops the code.
     EXPECT_EQ(Run("push.v v:-13:0\npush.v v:-13:1\nadd.v.v\nreturn.v", Undef(), Real(1)),
