@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "engine/objrt/js_array.h"
 #include "engine/objrt/js_element_store.h"
 #include "engine/objrt/js_error.h"
 #include "engine/runtime/gc_context.h"
@@ -159,7 +160,10 @@ RValue* JS_AccessorHalf(const RValue* accessor, int32_t key) {
 }
 
 RValue* JS_PrototypeSlot(ZKObjectBase* object) {
-    return object ? object->FindOrAllocVar(JS_KEY_PROTOTYPE_SLOT) : nullptr;
+    if (!object) return nullptr;
+    RValue* cell = object->FindOrAllocVar(JS_KEY_PROTOTYPE_SLOT);
+    if (cell->Kind() == VALUE_UNSET) JS_ArrayFillHolder(object, cell);
+    return cell;
 }
 
 RValue* JS_ElementSlot(ZKObjectBase* object) {
@@ -167,7 +171,9 @@ RValue* JS_ElementSlot(ZKObjectBase* object) {
 }
 
 ZKObjectBase* JS_PrototypeSlotObject(ZKObjectBase* object) {
-    return ObjectIn(FindCell(object, JS_KEY_PROTOTYPE_SLOT));
+    RValue* cell = FindCell(object, JS_KEY_PROTOTYPE_SLOT);
+    if (cell && cell->Kind() == VALUE_UNSET) JS_ArrayFillHolder(object, cell);
+    return ObjectIn(cell);
 }
 
 ZKObjectBase* JS_ElementStore(ZKObjectBase* object) {
