@@ -333,3 +333,33 @@ TEST_F(ArrayHolderTest, TheHolderComesWithTheFirstReadOfThePrototypeSlot) {
     EXPECT_EQ(JS_PrototypeSlotObject(plain), nullptr);
     EXPECT_EQ(JS_PrototypeSlot(plain)->Kind(), VALUE_UNSET);
 }
+
+// A name read on an Array that is no index goes up the chain as on any
+// object; an index name reads the elements, and never the prototypes.
+TEST_F(ArrayTest, NamesReadOnAnArrayFromItsChain) {
+    RValue a = Literal({Str("zero")});
+    a.pObj->AddString("own", "mine", JS_ATTR_ALL);
+    JSRuntime.arrayPrototype->AddString("shared", "array", JS_ATTR_ALL);
+    JSRuntime.objectPrototype->AddString("base", "object", JS_ATTR_ALL);
+    JSRuntime.arrayPrototype->AddString("5", "inherited", JS_ATTR_ALL);
+    JSRuntime.objectPrototype->AddString("0", "inherited", JS_ATTR_ALL);
+    const struct {
+        const char* name;
+        const char* text;  // null: no such property
+        uint32_t kind;
+    } cases[] = {
+        {"own", "mine", VALUE_STRING},         {"shared", "array", VALUE_STRING},
+        {"base", "object", VALUE_STRING},      {"0", "zero", VALUE_STRING},
+        {"5", nullptr, VALUE_UNDEFINED},       {"", "zero", VALUE_STRING},
+        {"absent", nullptr, VALUE_UNSET},      {"4294967295", nullptr, VALUE_UNSET},
+    };
+    for (const auto& c : cases) {
+        RValue found;
+        JS_GetProperty(a.pObj, &found, c.name);
+        EXPECT_EQ(found.Kind(), c.kind) << c.name;
+        if (c.text) {
+            EXPECT_EQ(Text(found), c.text) << c.name;
+        }
+        found.SetCleared();
+    }
+}
