@@ -82,16 +82,30 @@ ZKObjectBase* JS_NewArray(RValue* result, uint32_t capacity) {
     if (!JSRuntime.arrayLength) JSRuntime.arrayLength = JS_CreateNativeAccessor(JS_ArrayLengthGetter, JS_ArrayLengthSetter);
     const RValue length = ObjectValue(JSRuntime.arrayLength);
     JS_AddOwnBySlot(a, &g_length, &length, JS_ATTR_CONFIGURABLE | JS_ATTR_WRITABLE);
-    ZKObjectBase* holder = ZKObjectBase::Alloc(Object_NewSlotCount(), VALUE_UNSET, false);
-    holder->m_Prototype = JSRuntime.objectPrototype;
-    JS_SetDefaultHooks(holder);
-    const RValue array = ObjectValue(a);
-    JS_AddOwnBySlot(holder, &g_constructor, &array, JS_ATTR_CONFIGURABLE | JS_ATTR_WRITABLE);
-    JS_SetObjectValue(JS_PrototypeSlot(a), holder);
+    // The holder comes when the slot is first read (JS_ArrayFillHolder); the
+    // cell is made now, unset, so that the map places every entry where it
+    // did when the holder came with the Array.
+    a->FindOrAllocVar(JS_KEY_PROTOTYPE_SLOT);
     ZKObjectBase* store = JS_NewElementStore(capacity, VALUE_UNSET);
     JS_SetObjectValue(JS_ElementSlot(a), store);
     GCContext_Pop();
     return store;
+}
+
+void JS_ArrayFillHolder(ZKObjectBase* a, RValue* cell) {
+    if (!IsArray(a) || cell->Kind() != VALUE_UNSET) return;
+    GCContext_Push(a);
+    ZKObjectBase* holder = ZKObjectBase::Alloc(Object_NewSlotCount(), VALUE_UNSET, false);
+    holder->m_Prototype = JSRuntime.objectPrototype;
+    JS_SetDefaultHooks(holder);
+    // The Array keeps the holder alive from here on, so it is placed
+    // before the holder is given anything.
+    const uint32_t flags = cell->flags;
+    JS_SetObjectValue(cell, holder);
+    cell->flags = flags;
+    const RValue array = ObjectValue(a);
+    JS_AddOwnBySlot(holder, &g_constructor, &array, JS_ATTR_CONFIGURABLE | JS_ATTR_WRITABLE);
+    GCContext_Pop();
 }
 
 bool JS_ArrayGetElement(const RValue* container, const RValue* key, RValue* out) {

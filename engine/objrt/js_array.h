@@ -12,6 +12,13 @@
 // the store's eager limit) and returns its element store.
 ZKObjectBase* JS_NewArray(RValue* result, uint32_t capacity);
 
+// An Array's holder, the object its prototype slot names (prototype
+// Object.prototype, "constructor" the Array), is made on the slot's first
+// read: an Array is made with the slot's cell unset. Fills cell, the
+// Array's slot, when it is still unset; any other object or cell is left
+// alone.
+void JS_ArrayFillHolder(ZKObjectBase* array, RValue* cell);
+
 // Reads an element by key value: not an object → false; another class than
 // "Array" looks the key's text up as a variable; an Array reads its store
 // (undefined key or an index at or past the length: undefined; a hole:

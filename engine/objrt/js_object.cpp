@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "engine/objrt/js_array.h"
 #include "engine/objrt/js_element_store.h"
 #include "engine/objrt/js_error.h"
 #include "engine/runtime/gc_context.h"
@@ -159,7 +160,10 @@ RValue* JS_AccessorHalf(const RValue* accessor, int32_t key) {
 }
 
 RValue* JS_PrototypeSlot(ZKObjectBase* object) {
-    return object ? object->FindOrAllocVar(JS_KEY_PROTOTYPE_SLOT) : nullptr;
+    if (!object) return nullptr;
+    RValue* cell = object->FindOrAllocVar(JS_KEY_PROTOTYPE_SLOT);
+    if (cell->Kind() == VALUE_UNSET) JS_ArrayFillHolder(object, cell);
+    return cell;
 }
 
 RValue* JS_ElementSlot(ZKObjectBase* object) {
@@ -167,7 +171,9 @@ RValue* JS_ElementSlot(ZKObjectBase* object) {
 }
 
 ZKObjectBase* JS_PrototypeSlotObject(ZKObjectBase* object) {
-    return ObjectIn(FindCell(object, JS_KEY_PROTOTYPE_SLOT));
+    RValue* cell = FindCell(object, JS_KEY_PROTOTYPE_SLOT);
+    if (cell && cell->Kind() == VALUE_UNSET) JS_ArrayFillHolder(object, cell);
+    return ObjectIn(cell);
 }
 
 ZKObjectBase* JS_ElementStore(ZKObjectBase* object) {
@@ -198,12 +204,20 @@ void JS_GetProperty(ZKObjectBase* object, RValue* out, const char* name) {
     // runtime's objects and prototypes, but the global object): the default
     // hook's lookup by name is made once for all of them on the chain.
     int32_t plainSlot = kNotLookedUp;
+    int indexName = -1;  // 1 when the name is an index name, -1 before it is known
+    int64_t index = 0;
     int depth = 0;
     for (ZKObjectBase* o = object; o && depth < kMaxChainDepth; o = o->m_Prototype, ++depth) {
         // Objects made outside the runtime have no hooks anywhere on their
         // chain: they are read like ordinary objects.
         JSGetOwnPropertyHook hook = JS_FindGetOwnPropertyHook(o);
         if (!hook) hook = JS_DefaultGetOwnProperty;
+        // An Array's hook reads a name that is no index as the default hook
+        // does, so such a name is looked up once for Arrays too.
+        if (hook == JS_ArrayGetOwnProperty && SharesPlainSlots(o)) {
+            if (indexName < 0) indexName = name && !JS_IsIndexName(name, &index) ? 0 : 1;
+            if (indexName == 0) hook = JS_DefaultGetOwnProperty;
+        }
         if (hook == JS_DefaultGetOwnProperty && SharesPlainSlots(o)) {
             if (!o->m_VarMap) continue;
             if (plainSlot == kNotLookedUp) plainSlot = name ? FindVariableSlot(o, name) : -1;

@@ -31,7 +31,9 @@ bool JS_IsDataDescriptor(const RValue* value);
 // True for the unset value only.
 bool JS_IsGenericDescriptor(const RValue* value);
 
-// The internal cells (created unset on first use).
+// The internal cells (created unset on first use). An Array's prototype
+// slot gets its holder on its first read, through either of the two
+// (JS_ArrayFillHolder).
 RValue* JS_PrototypeSlot(ZKObjectBase* object);
 RValue* JS_ElementSlot(ZKObjectBase* object);
 // The object in an internal cell, or null when it holds none (without

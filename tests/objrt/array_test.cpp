@@ -14,6 +14,7 @@
 #include "engine/objrt/js_property.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/script/gc_collector.h"
+#include "engine/script/global_object.h"
 #include "tests/objrt/objrt_fixture.h"
 
 namespace {
@@ -271,3 +272,94 @@ TEST_F(ArrayTest, IndicesAboveTwoToTheThirtyOneAreElements) {
 }
 
 }  // namespace
+
+namespace {
+
+class ArrayHolderTest : public ArrayTest {
+protected:
+    void TearDown() override {
+        g_pGlobal = nullptr;
+        ArrayTest::TearDown();
+    }
+};
+
+}  // namespace
+
+// An Array is two objects, itself and its element store; the holder its
+// prototype slot names comes with the slot's first read, stays the same
+// object, and lives as long as the Array does.
+TEST_F(ArrayHolderTest, TheHolderComesWithTheFirstReadOfThePrototypeSlot) {
+    g_pGlobal = JS_NewObject();
+    Literal({});  // the length accessor every Array shares is made once
+    GC_Collect(nullptr);
+    const int32_t live = ObjectSlotTable().liveCount;
+    RValue a = Literal({Str("a")});
+    EXPECT_EQ(ObjectSlotTable().liveCount, live + 2);
+    g_pGlobal->AddValue("kept", &a, 0);
+    GC_Collect(nullptr);
+    EXPECT_EQ(ObjectSlotTable().liveCount, live + 2);
+
+    ZKObjectBase* holder = JS_PrototypeSlotObject(a.pObj);
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(ObjectSlotTable().liveCount, live + 3);
+    EXPECT_EQ(holder->m_Prototype, JSRuntime.objectPrototype);
+    RValue constructor;
+    JS_GetOwnPropertyViaHook(holder, &constructor, "constructor");
+    EXPECT_EQ(constructor.Kind(), VALUE_OBJECT);
+    EXPECT_EQ(constructor.pObj, a.pObj);
+    EXPECT_EQ(constructor.flags, JS_ATTR_CONFIGURABLE | JS_ATTR_WRITABLE);
+    constructor.SetCleared();
+    // The slot's cell keeps the attributes it was made with.
+    EXPECT_EQ(JS_PrototypeSlot(a.pObj)->flags, 0u);
+    EXPECT_EQ(JS_PrototypeSlot(a.pObj)->pObj, holder);
+    EXPECT_EQ(JS_PrototypeSlotObject(a.pObj), holder);
+
+    GC_Collect(nullptr);
+    EXPECT_EQ(ObjectSlotTable().liveCount, live + 3);
+    EXPECT_EQ(JS_PrototypeSlotObject(a.pObj), holder);
+    JS_GetOwnPropertyViaHook(holder, &constructor, "constructor");
+    EXPECT_EQ(constructor.pObj, a.pObj);
+    constructor.SetCleared();
+
+    // Read first through the writable cell, the holder is the same kind.
+    RValue b = Literal({});
+    const RValue* cell = JS_PrototypeSlot(b.pObj);
+    ASSERT_EQ(cell->Kind(), VALUE_OBJECT);
+    ZKObjectBase* other = cell->pObj;
+    EXPECT_NE(other, holder);
+    EXPECT_EQ(JS_PrototypeSlotObject(b.pObj), other);
+    // Other objects' slots are left as they are.
+    ZKObjectBase* plain = JS_NewObject();
+    EXPECT_EQ(JS_PrototypeSlotObject(plain), nullptr);
+    EXPECT_EQ(JS_PrototypeSlot(plain)->Kind(), VALUE_UNSET);
+}
+
+// A name read on an Array that is no index goes up the chain as on any
+// object; an index name reads the elements, and never the prototypes.
+TEST_F(ArrayTest, NamesReadOnAnArrayFromItsChain) {
+    RValue a = Literal({Str("zero")});
+    a.pObj->AddString("own", "mine", JS_ATTR_ALL);
+    JSRuntime.arrayPrototype->AddString("shared", "array", JS_ATTR_ALL);
+    JSRuntime.objectPrototype->AddString("base", "object", JS_ATTR_ALL);
+    JSRuntime.arrayPrototype->AddString("5", "inherited", JS_ATTR_ALL);
+    JSRuntime.objectPrototype->AddString("0", "inherited", JS_ATTR_ALL);
+    const struct {
+        const char* name;
+        const char* text;  // null: no such property
+        uint32_t kind;
+    } cases[] = {
+        {"own", "mine", VALUE_STRING},         {"shared", "array", VALUE_STRING},
+        {"base", "object", VALUE_STRING},      {"0", "zero", VALUE_STRING},
+        {"5", nullptr, VALUE_UNDEFINED},       {"", "zero", VALUE_STRING},
+        {"absent", nullptr, VALUE_UNSET},      {"4294967295", nullptr, VALUE_UNSET},
+    };
+    for (const auto& c : cases) {
+        RValue found;
+        JS_GetProperty(a.pObj, &found, c.name);
+        EXPECT_EQ(found.Kind(), c.kind) << c.name;
+        if (c.text) {
+            EXPECT_EQ(Text(found), c.text) << c.name;
+        }
+        found.SetCleared();
+    }
+}

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/objrt/js_for_in.h"
 #include "engine/objrt/js_lib_regexp.h"
 #include "engine/objrt/js_lib_string_text.h"
 #include "engine/runtime/console.h"
@@ -183,6 +184,24 @@ TEST_F(RegExpTest, ExecResultsFollowTheirNamesToNewSlots) {
     EXPECT_EQ(constructor.Kind(), VALUE_OBJECT);
     EXPECT_EQ(constructor.pObj, second.pObj);
     constructor.SetCleared();
+}
+
+// A match lists its properties in the order its variable map places them,
+// the internal cells taking their places in it whether or not they hold
+// anything yet: here "index" has the home of the prototype slot's cell and
+// is moved on past it, ahead of "input".
+TEST_F(RegExpTest, ExecResultsListTheirPropertiesInMapOrder) {
+    const int32_t base = (Variable_InstanceNameCount() + 7) / 8 * 8 + 8;
+    AddVariableName("index", VARIABLE_SCOPE_INSTANCE, base + 6);
+    AddVariableName("input", VARIABLE_SCOPE_INSTANCE, base + 7);
+    const RValue found = Exec(Re("(b)(x)?"), "abc");
+    ForInIterator* loop = ForInIterator_New(found.pObj, 0, false, false);
+    std::string keys;
+    for (std::string key; ForInIterator_Next(loop, &key);) keys += key + ",";
+    ForInIterator_Free(loop);
+    EXPECT_EQ(keys, "index,input,length,0,1,2,");
+    EXPECT_EQ(Own(found, "index"), "1.000000");
+    EXPECT_EQ(Own(found, "input"), "abc");
 }
 
 // A lastIndex made read-only is no longer written through its kept slot:
