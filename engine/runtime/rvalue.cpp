@@ -23,9 +23,7 @@ void RefString::Release() {
     RefCount_Unlock();
 }
 
-namespace {
-
-void DestroyArray(RefArray* a) {
+void RValue::DestroyArray(RefArray* a) {
     for (int32_t r = 0; r < a->m_RowCount; ++r) {
         ArrayRow& row = a->m_Rows[r];
         for (int32_t c = 0; c < row.m_Length; ++c) row.m_Elements[c].ReleaseAndClear();
@@ -35,18 +33,10 @@ void DestroyArray(RefArray* a) {
     MemoryManager::Free(a);
 }
 
-}  // namespace
-
-void RValue::FreeArray() {
-    RefCount_Lock();
-    RefArray* a = pArray;
-    const int32_t before = a->m_RefCount--;
-    if (a->m_Owner == this) a->m_Owner = nullptr;
-    if (before <= 1) {
-        v64 = 0;
-        DestroyArray(a);
-    }
-    RefCount_Unlock();
+RValue& RValue::ReleaseThenPlace(RValueBits b) {
+    Free();
+    PlaceCopy(b);
+    return *this;
 }
 
 void RValue::DropCopy(const RValueBits& b) {
