@@ -33,10 +33,42 @@ void RValue::DestroyArray(RefArray* a) {
     MemoryManager::Free(a);
 }
 
+namespace {
+
+// The release of a last reference, or of an owned object, and the placing
+// after it: apart, so that the release of any other reference needs no
+// frame.
+[[gnu::noinline]] RValue& ReleaseLastThenPlace(RValue& v, RValueBits b) {
+    v.Free();
+    v.PlaceCopy(b);
+    return v;
+}
+
+}  // namespace
+
 RValue& RValue::ReleaseThenPlace(RValueBits b) {
-    Free();
-    PlaceCopy(b);
-    return *this;
+    // A string's or array's reference that is not the last one is dropped
+    // here as Free drops it: nothing is freed.
+    switch (Kind()) {
+        case VALUE_STRING:
+            if (!pString || pString->m_RefCount <= 1) break;
+            RefCount_Lock();
+            --pString->m_RefCount;
+            RefCount_Unlock();
+            PlaceCopy(b);
+            return *this;
+        case VALUE_ARRAY:
+            if (!pArray || pArray->m_RefCount <= 1) break;
+            RefCount_Lock();
+            --pArray->m_RefCount;
+            if (pArray->m_Owner == this) pArray->m_Owner = nullptr;
+            RefCount_Unlock();
+            PlaceCopy(b);
+            return *this;
+        default:
+            break;
+    }
+    return ReleaseLastThenPlace(*this, b);
 }
 
 void RValue::DropCopy(const RValueBits& b) {

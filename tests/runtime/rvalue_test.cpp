@@ -107,8 +107,8 @@ TEST_F(ValueTest, OwnerWritesInPlaceOthersCopyOnWrite) {
 }
 
 // Assignment of a number over each kind that owns memory releases what the
-// target held: a string's and an array's reference, the array's ownership,
-// an object it was given (and none it was not given).
+// target held: a string's and an array's reference (the last one frees it),
+// the array's ownership, an object it was given (and none it was not given).
 TEST_F(ValueTest, AssignmentReleasesWhatTheTargetHeld) {
     static int deleted = 0;
     struct Holder : CValueOwnedObject {
@@ -116,8 +116,11 @@ TEST_F(ValueTest, AssignmentReleasesWhatTheTargetHeld) {
     };
     deleted = 0;
     RValue text = RValue::Text("held");
+    RValue sharedText(text);
+    RValue lastText = RValue::Text("only");
     RValue owned = NumberArray({1, 2});
-    RValue other(owned);  // a second holder: the array outlives its owner
+    RValue notOwner(owned);
+    RValue other(owned);  // a third holder: the array outlives its owner
     RValue sole = NumberArray({3});
     RValue pointer;
     pointer.kind = VALUE_PTR;
@@ -126,16 +129,20 @@ TEST_F(ValueTest, AssignmentReleasesWhatTheTargetHeld) {
     RValue unowned;
     unowned.kind = VALUE_PTR;
     unowned.ptr = &deleted;
-    RValue sharedText(text);
     RefString* str = text.pString;
     RefArray* shared = owned.pArray;
+    ASSERT_EQ(shared->m_RefCount, 3);
 
-    RValue* const targets[] = {&sharedText, &owned, &sole, &pointer, &unowned};
+    RValue* const targets[] = {&sharedText, &lastText, &notOwner, &owned,
+                               &sole,       &pointer,  &unowned};
     for (RValue* t : targets) {
         *t = RValue::Real(6.5);
         EXPECT_EQ(t->kind, VALUE_REAL);
         EXPECT_EQ(t->flags, 0u);
         EXPECT_EQ(t->val, 6.5);
+        if (t == &notOwner) {
+            EXPECT_EQ(shared->m_Owner, &owned);
+        }
     }
     EXPECT_EQ(str->m_RefCount, 1);
     EXPECT_EQ(shared->m_RefCount, 1);
