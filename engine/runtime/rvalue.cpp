@@ -23,9 +23,7 @@ void RefString::Release() {
     RefCount_Unlock();
 }
 
-namespace {
-
-void DestroyArray(RefArray* a) {
+void RValue::DestroyArray(RefArray* a) {
     for (int32_t r = 0; r < a->m_RowCount; ++r) {
         ArrayRow& row = a->m_Rows[r];
         for (int32_t c = 0; c < row.m_Length; ++c) row.m_Elements[c].ReleaseAndClear();
@@ -35,18 +33,42 @@ void DestroyArray(RefArray* a) {
     MemoryManager::Free(a);
 }
 
+namespace {
+
+// The release of a last reference, or of an owned object, and the placing
+// after it: apart, so that the release of any other reference needs no
+// frame.
+[[gnu::noinline]] RValue& ReleaseLastThenPlace(RValue& v, RValueBits b) {
+    v.Free();
+    v.PlaceCopy(b);
+    return v;
+}
+
 }  // namespace
 
-void RValue::FreeArray() {
-    RefCount_Lock();
-    RefArray* a = pArray;
-    const int32_t before = a->m_RefCount--;
-    if (a->m_Owner == this) a->m_Owner = nullptr;
-    if (before <= 1) {
-        v64 = 0;
-        DestroyArray(a);
+RValue& RValue::ReleaseThenPlace(RValueBits b) {
+    // A string's or array's reference that is not the last one is dropped
+    // here as Free drops it: nothing is freed.
+    switch (Kind()) {
+        case VALUE_STRING:
+            if (!pString || pString->m_RefCount <= 1) break;
+            RefCount_Lock();
+            --pString->m_RefCount;
+            RefCount_Unlock();
+            PlaceCopy(b);
+            return *this;
+        case VALUE_ARRAY:
+            if (!pArray || pArray->m_RefCount <= 1) break;
+            RefCount_Lock();
+            --pArray->m_RefCount;
+            if (pArray->m_Owner == this) pArray->m_Owner = nullptr;
+            RefCount_Unlock();
+            PlaceCopy(b);
+            return *this;
+        default:
+            break;
     }
-    RefCount_Unlock();
+    return ReleaseLastThenPlace(*this, b);
 }
 
 void RValue::DropCopy(const RValueBits& b) {

@@ -242,7 +242,11 @@ private:
         return v;
     }
     bool EqualsNumber(double n) const;
-    void FreeArray();
+    // Assignment over a value that owns memory: out of line, so that an
+    // assignment over one that owns nothing needs no frame of its own.
+    RValue& ReleaseThenPlace(RValueBits b);
+    // Frees an array whose last reference has gone, with its elements.
+    static void DestroyArray(RefArray* a);
 };
 static_assert(sizeof(RValue) == 16, "RValue is a 16-byte record");
 
@@ -277,7 +281,20 @@ inline void RValue::Free() {
             v64 = 0;
             break;
         case VALUE_ARRAY:
-            if (pArray) FreeArray();
+            // The owner test is made here rather than out of line: a call
+            // given the value's address would keep every temporary value in
+            // memory, and its release tests with it, even where its kind is
+            // known not to own anything.
+            if (RefArray* a = pArray) {
+                RefCount_Lock();
+                const int32_t before = a->m_RefCount--;
+                if (a->m_Owner == this) a->m_Owner = nullptr;
+                if (before <= 1) {
+                    v64 = 0;
+                    DestroyArray(a);
+                }
+                RefCount_Unlock();
+            }
             break;
         case VALUE_PTR:
             if ((flags & VALUE_FLAG_OWNED) && ptr) {
@@ -295,7 +312,8 @@ inline RValue& RValue::operator=(const RValue& source) {
     // Hold the source before releasing the target: it may live inside the
     // target's own array, which the release can destroy.
     const RValueBits b = TakeCopy(source);
-    if (OwnsMemory()) Free();
+    if (OwnsMemory()) [[unlikely]]
+        return ReleaseThenPlace(b);
     PlaceCopy(b);
     return *this;
 }

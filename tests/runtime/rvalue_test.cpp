@@ -106,6 +106,51 @@ TEST_F(ValueTest, OwnerWritesInPlaceOthersCopyOnWrite) {
     EXPECT_EQ(d.pArray->m_Rows[0].m_Elements[1].val, 9.0);
 }
 
+// Assignment of a number over each kind that owns memory releases what the
+// target held: a string's and an array's reference (the last one frees it),
+// the array's ownership, an object it was given (and none it was not given).
+TEST_F(ValueTest, AssignmentReleasesWhatTheTargetHeld) {
+    static int deleted = 0;
+    struct Holder : CValueOwnedObject {
+        ~Holder() override { ++deleted; }
+    };
+    deleted = 0;
+    RValue text = RValue::Text("held");
+    RValue sharedText(text);
+    RValue lastText = RValue::Text("only");
+    RValue owned = NumberArray({1, 2});
+    RValue notOwner(owned);
+    RValue other(owned);  // a third holder: the array outlives its owner
+    RValue sole = NumberArray({3});
+    RValue pointer;
+    pointer.kind = VALUE_PTR;
+    pointer.flags = VALUE_FLAG_OWNED;
+    pointer.ptr = new Holder();
+    RValue unowned;
+    unowned.kind = VALUE_PTR;
+    unowned.ptr = &deleted;
+    RefString* str = text.pString;
+    RefArray* shared = owned.pArray;
+    ASSERT_EQ(shared->m_RefCount, 3);
+
+    RValue* const targets[] = {&sharedText, &lastText, &notOwner, &owned,
+                               &sole,       &pointer,  &unowned};
+    for (RValue* t : targets) {
+        *t = RValue::Real(6.5);
+        EXPECT_EQ(t->kind, VALUE_REAL);
+        EXPECT_EQ(t->flags, 0u);
+        EXPECT_EQ(t->val, 6.5);
+        if (t == &notOwner) {
+            EXPECT_EQ(shared->m_Owner, &owned);
+        }
+    }
+    EXPECT_EQ(str->m_RefCount, 1);
+    EXPECT_EQ(shared->m_RefCount, 1);
+    EXPECT_EQ(shared->m_Owner, nullptr);  // the owner's release leaves it ownerless
+    EXPECT_EQ(other.pArray, shared);
+    EXPECT_EQ(deleted, 1);
+}
+
 TEST_F(ValueTest, ReleasingAnArrayReleasesEachStringOnce) {
     RValue text = RValue::Text("shared");
     RValue a;

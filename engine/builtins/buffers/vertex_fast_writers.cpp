@@ -36,9 +36,10 @@ inline uint8_t* InlineWriteAt(const RValue& result, int argc, const RValue* args
     if ((kinds & VALUE_KIND_MASK) != VALUE_REAL || static_cast<uint64_t>(args[0].v64) != c.idReal ||
         result.OwnsMemory())
         return nullptr;
-    // The empty cursor's write is null (and its limit 0): whatever real
-    // matched its bits, the call goes the general way.
-    return reinterpret_cast<uintptr_t>(c.write) <= c.limit ? c.write : nullptr;
+    // At or below the limit and not null, in one test: the empty cursor's
+    // write is null (and its limit 0), which wraps to the highest address,
+    // so that whatever real matched its bits the call goes the general way.
+    return reinterpret_cast<uintptr_t>(c.write) - 1 < c.limit ? c.write : nullptr;
 }
 
 // After the store of bytes at the write position: the cursor advanced and
