@@ -129,6 +129,14 @@ public:
         uint8_t m_tag;
     };
 
+    // The slot at a stored hash's home when its tag is the hash's, else
+    // null: a branch on that one tag, which a caller takes to have the slot
+    // read alongside the tag where the branch is foreseen.
+    const Slot* AtHome(uint32_t hash) const {
+        if (!m_tags) return nullptr;
+        const uint32_t i = Home(hash);
+        return m_tags[i] == TagOf(hash) ? &m_slots[i] : nullptr;
+    }
     // The first node of a stored hash, in bucket order; null when no node
     // has it.
     DsMapNode* First(uint32_t hash) const {
