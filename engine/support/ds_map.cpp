@@ -155,7 +155,7 @@ DsMapNode* CDS_Map::FindFrom(const RValue* key, uint32_t hash) const {
     // from the slot's record while the node's line is fetched for the
     // caller. Either key has the slot's stored hash.
     const auto keeps = [&](const DsMapIndex::Slot* slot) {
-        if (real && slot->Copy() == DsMapIndex::kRealBits) return bits == slot->keyBits;
+        if (real) return slot->KeepsReal(bits);
         if (!wanted || slot->Copy() != DsMapIndex::kTextRecord) return false;
         const auto* stored = reinterpret_cast<const RefString*>(slot->keyBits);
         return stored == wanted || (stored->m_Length == wanted->m_Length && stored->m_Length > 0 &&

@@ -56,6 +56,8 @@ public:
         uint64_t keyBits;
         DsMapNode* Node() const { return reinterpret_cast<DsMapNode*>(nodeAndCopy & ~kCopyBits); }
         uint32_t Copy() const { return static_cast<uint32_t>(nodeAndCopy & kCopyBits); }
+        // Whether the slot keeps a real key of these very bits.
+        bool KeepsReal(uint64_t bits) const { return Copy() == kRealBits && keyBits == bits; }
     };
 
     // The used slots a probe for a stored hash passes whose tag is the
@@ -64,10 +66,10 @@ public:
     //
     // Each word of eight tags gives, without a branch per tag, the slots of
     // the word that match and whether a free slot ends the probe in it;
-    // matches past that free slot are dropped. The slot's cache line at the
-    // home is asked for as the probe starts, so that it is on its way while
-    // the tags are still read: most matches lie in it. Byte k of a word is
-    // slot (word start + k): the loads are little-endian.
+    // matches past that free slot are dropped. A slot so given is read only
+    // once its word is worked out: a caller that wants the home's slot read
+    // alongside its tag tries AtHome first. Byte k of a word is slot (word
+    // start + k): the loads are little-endian.
     class Probe {
     public:
         Probe(const DsMapIndex& index, uint32_t hash)
@@ -77,7 +79,6 @@ public:
               m_tag(TagOf(hash)) {
             if (!m_tags) return;
             m_i = index.Home(hash);
-            __builtin_prefetch(m_slots + m_i);
             Scan();
         }
         // The probe's first slot; Next() gives the rest.
@@ -130,8 +131,9 @@ public:
     };
 
     // The slot at a stored hash's home when its tag is the hash's, else
-    // null: a branch on that one tag, which a caller takes to have the slot
-    // read alongside the tag where the branch is foreseen.
+    // null: a branch on that one tag, so that where it is foreseen the slot
+    // is read alongside the tag. An absent key's probe, whose branch is
+    // foreseen the other way, reads no slot at all.
     const Slot* AtHome(uint32_t hash) const {
         if (!m_tags) return nullptr;
         const uint32_t i = Home(hash);
