@@ -103,8 +103,14 @@ void BM_DsMapFind(benchmark::State& state, bool text) {
     const auto keys = MakeKeys(text, state.range(0), true);
     CDS_Map map;
     FillMap(map, stored);
-    for (auto _ : state)
-        for (const RValue& k : keys) benchmark::DoNotOptimize(map.Find(&k)->value.kind);
+    // The found values' kinds are summed: a field handed to DoNotOptimize
+    // may stay in memory as an operand that is never loaded, and the lookup
+    // would not read the value it found.
+    for (auto _ : state) {
+        uint32_t kinds = 0;
+        for (const RValue& k : keys) kinds += map.Find(&k)->value.kind;
+        benchmark::DoNotOptimize(kinds);
+    }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -180,8 +186,12 @@ void BM_AbslFind(benchmark::State& state) {
         NativeKeys<K>(MakeKeys(std::is_same_v<K, std::string>, state.range(0), true));
     absl::flat_hash_map<K, RValue> map;
     FillAbsl(map, stored, values);
-    for (auto _ : state)
-        for (const K& k : keys) benchmark::DoNotOptimize(map.find(k)->second.kind);
+    // Summed as the ds map's are, so that each find reads its value.
+    for (auto _ : state) {
+        uint32_t kinds = 0;
+        for (const K& k : keys) kinds += map.find(k)->second.kind;
+        benchmark::DoNotOptimize(kinds);
+    }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 

@@ -149,23 +149,27 @@ DsMapNode* CDS_Map::FindFrom(const RValue* key, uint32_t hash) const {
     const RefString* wanted = key->Kind() == VALUE_STRING ? key->pString : nullptr;
     uint64_t bits = 0;
     if (real) std::memcpy(&bits, &key->val, sizeof bits);
+    // A real key with the very bits of the first node's real key matches it
+    // (equal reals are within any tolerance, and a NaN matches its own bits
+    // as KeysMatch does); equal texts match as KeysMatch matches them, read
+    // from the slot's record while the node's line is fetched for the
+    // caller. Either key has the slot's stored hash.
+    const auto keeps = [&](const DsMapIndex::Slot* slot) {
+        if (real) return slot->KeepsReal(bits);
+        if (!wanted || slot->Copy() != DsMapIndex::kTextRecord) return false;
+        const auto* stored = reinterpret_cast<const RefString*>(slot->keyBits);
+        return stored == wanted || (stored->m_Length == wanted->m_Length && stored->m_Length > 0 &&
+                                    stored->m_Text && wanted->m_Text &&
+                                    std::memcmp(stored->m_Text, wanted->m_Text,
+                                                static_cast<size_t>(stored->m_Length)) == 0);
+    };
+    // The home is tried first, so that a text's record is reached without
+    // waiting for the probe's word of tags to be worked out.
+    if (const DsMapIndex::Slot* home = m_index.AtHome(hash); home && keeps(home))
+        return home->Node();
     DsMapIndex::Probe probe(m_index, hash);
     for (const DsMapIndex::Slot* slot = probe.First(); slot; slot = probe.Next()) {
-        // A real key with the very bits of the first node's real key matches
-        // it (equal reals are within any tolerance, and a NaN matches its own
-        // bits as KeysMatch does); equal texts match as KeysMatch matches
-        // them, read from the slot's record while the node's line is fetched
-        // for the caller. Either key has the slot's stored hash.
-        if (real && slot->Copy() == DsMapIndex::kRealBits) {
-            if (bits == slot->keyBits) return slot->Node();
-        } else if (wanted && slot->Copy() == DsMapIndex::kTextRecord) {
-            const auto* stored = reinterpret_cast<const RefString*>(slot->keyBits);
-            if (stored == wanted) return slot->Node();
-            if (stored->m_Length == wanted->m_Length && stored->m_Length > 0 && stored->m_Text &&
-                wanted->m_Text &&
-                std::memcmp(stored->m_Text, wanted->m_Text, static_cast<size_t>(stored->m_Length)) == 0)
-                return slot->Node();
-        }
+        if (keeps(slot)) return slot->Node();
         DsMapNode* first = slot->Node();
         if (first->hash != hash) continue;
         const double epsilon = Ds.precision;

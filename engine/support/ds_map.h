@@ -41,14 +41,21 @@ public:
 
     DsMapNode* Find(const RValue* key) const {
         if (key->Kind() != VALUE_REAL) return FindFrom(key, HashOtherKey(key));
-        // A real key with the very bits of the real key its home slot keeps
-        // matches that slot's first node (equal reals are within any
-        // tolerance, and a NaN matches its own bits as the full match does).
+        // A real key with the very bits of the real key a slot of its hash's
+        // tag keeps matches that slot's first node (equal reals are within
+        // any tolerance, and a NaN matches its own bits as the full match
+        // does). The home is tried by its tag alone first, so that its slot
+        // is read alongside the tag where that is foreseen; then the probe's
+        // first match, and a probe with none ends the lookup.
         uint64_t bits;
         std::memcpy(&bits, &key->val, sizeof bits);
         const uint32_t hash = Crc32Eight(&bits);
         const DsMapIndex::Slot* home = m_index.AtHome(hash);
-        if (home && home->Copy() == DsMapIndex::kRealBits && home->keyBits == bits) return home->Node();
+        if (home && home->KeepsReal(bits)) return home->Node();
+        DsMapIndex::Probe probe(m_index, hash);
+        const DsMapIndex::Slot* first = probe.First();
+        if (!first) return nullptr;
+        if (first->KeepsReal(bits)) return first->Node();
         return FindFrom(key, hash);
     }
     // Adds copies when the key is absent; false (nothing changed) when present.

@@ -14,7 +14,7 @@ constexpr uint32_t kFirstBits = 4;
 // A probe reads whole words of tags: every capacity is a multiple of eight.
 static_assert(kFirstBits >= 3);
 // 2^28 slots of 17 bytes (a slot and its tag): 4.25 GiB, far above what a
-// map of int32 count needs.
+// map of int32 count needs. The tags' copy of the first word adds eight bytes.
 constexpr uint32_t kMostBits = 28;
 
 }  // namespace
@@ -67,7 +67,7 @@ void DsMapIndex::Place(const Slot& slot) {
     const uint32_t hash = slot.Node()->hash;
     uint32_t i = Home(hash);
     while (m_tags[i] != kFree) i = (i + 1) & m_mask;
-    m_tags[i] = TagOf(hash);
+    SetTag(i, TagOf(hash));
     m_slots[i] = slot;
 }
 
@@ -75,7 +75,8 @@ bool DsMapIndex::Grow() {
     const uint32_t bits = m_tags ? 32 - m_shift + 1 : kFirstBits;
     if (bits > kMostBits) return false;
     const uint32_t capacity = 1u << bits;
-    auto* tags = static_cast<uint8_t*>(MemoryManager::Alloc(capacity, __FILE__, __LINE__, true));
+    auto* tags =
+        static_cast<uint8_t*>(MemoryManager::Alloc(capacity + kWordTags, __FILE__, __LINE__, true));
     auto* slots =
         static_cast<Slot*>(MemoryManager::Alloc(sizeof(Slot) * capacity, __FILE__, __LINE__, false));
     if (!tags || !slots) {
@@ -136,11 +137,11 @@ void DsMapIndex::Remove(DsMapNode* node) {
         const uint32_t home = Home(m_slots[j].Node()->hash);
         const bool staysAfterHole = i <= j ? (i < home && home <= j) : (i < home || home <= j);
         if (staysAfterHole) continue;
-        m_tags[i] = m_tags[j];
+        SetTag(i, m_tags[j]);
         m_slots[i] = m_slots[j];
         i = j;
     }
-    m_tags[i] = kFree;
+    SetTag(i, kFree);
     m_slots[i] = Slot{0, 0};
     --m_used;
 }

@@ -13,10 +13,13 @@
 // Each slot has a tag byte in an array of its own: 0 for a free slot, else
 // the high bit and seven bits of the stored hash that do not choose the
 // slot's home (so a stored hash of 0, the undefined key's, has a tag like any
-// other). A probe reads tags, 64 to a cache line, and reads a slot only where
-// the tag matches: a lookup whose hash no node has reads nothing but tags,
-// but for one slot in 128 it passes. Runs of used slots are passed by their
-// tags, eight to a word.
+// other). The array ends with a copy of its first eight tags, so that the
+// eight tags from any slot on are one word, a run that wraps past the table's
+// end included. A probe reads the tags from the home on a word at a time and
+// tells from the word alone which of its slots hold the hash's tag before
+// the first free one: it reads a slot only where the tag matches, and a
+// lookup whose hash no node has reads nothing but tags, but for one slot in
+// 128 it passes.
 //
 // A slot is sixteen bytes: its first node's address, with what it keeps of
 // that node's key in the address's low bits (a node lies on a 64-byte
@@ -53,43 +56,36 @@ public:
         uint64_t keyBits;
         DsMapNode* Node() const { return reinterpret_cast<DsMapNode*>(nodeAndCopy & ~kCopyBits); }
         uint32_t Copy() const { return static_cast<uint32_t>(nodeAndCopy & kCopyBits); }
+        // Whether the slot keeps a real key of these very bits.
+        bool KeepsReal(uint64_t bits) const { return Copy() == kRealBits && keyBits == bits; }
     };
 
     // The used slots a probe for a stored hash passes whose tag is the
     // hash's, in probe order: First() then Next() give each (its node's
     // hash may still be another), then null at the probe's end.
     //
-    // The home slot's tag is compared first, then, where it is not the
-    // hash's, the home's whole word of eight tags (an eight-byte boundary of
-    // the tag array; the capacity is a multiple of eight) tells in one pass
-    // whether a free slot ends the probe before any tag of the hash: most
-    // lookups of an absent key end there, without a branch per tag. Slots
-    // are otherwise given by a branch per tag rather than from the tags'
-    // values, so that a slot (and what the caller reads through it) is
-    // fetched while its tag still is. Byte k of a word is slot (word start +
-    // k): the loads are little-endian.
+    // Each word of eight tags gives, without a branch per tag, the slots of
+    // the word that match and whether a free slot ends the probe in it;
+    // matches past that free slot are dropped. A slot so given is read only
+    // once its word is worked out: a caller that wants the home's slot read
+    // alongside its tag tries AtHome first. Byte k of a word is slot (word
+    // start + k): the loads are little-endian.
     class Probe {
     public:
         Probe(const DsMapIndex& index, uint32_t hash)
             : m_tags(index.m_tags),
               m_slots(index.m_slots),
               m_mask(index.m_mask),
-              m_i(index.m_tags ? index.Home(hash) : 0),
-              m_tag(TagOf(hash)) {}
-        // The probe's first slot; Next() gives the rest.
-        const Slot* First() {
-            if (!m_tags) return nullptr;
-            if (m_tags[m_i] == m_tag) return &m_slots[m_i];
-            if (EndsInHomeWord()) return nullptr;
-            return Next();
+              m_tag(TagOf(hash)) {
+            if (!m_tags) return;
+            m_i = index.Home(hash);
+            Scan();
         }
+        // The probe's first slot; Next() gives the rest.
+        const Slot* First() { return Next(); }
         const Slot* Next() {
-            for (;;) {
-                m_i = (m_i + 1) & m_mask;
-                const uint8_t t = m_tags[m_i];
-                if (t == m_tag) return &m_slots[m_i];
-                if (t == kFree) return nullptr;
-            }
+            if (m_matches) return TakeMatch();
+            return m_ended ? nullptr : NextWord();
         }
 
     private:
@@ -97,39 +93,52 @@ public:
         static constexpr uint64_t kHighBits = 0x8080808080808080ull;
         static constexpr uint64_t kLowSevens = 0x7F7F7F7F7F7F7F7Full;
 
-        // Whether the home's word (its eight-byte-aligned tags, from the
-        // home on) holds a free slot with no tag of the hash before it: the
-        // probe then ends there without a slot to give.
-        bool EndsInHomeWord() const {
-            const uint32_t k = m_i & (kWordTags - 1);
+        // Reads the word of tags from m_i on.
+        void Scan() {
             uint64_t tags;
-            std::memcpy(&tags, m_tags + (m_i - k), sizeof tags);
-            const uint64_t kept = ~0ull << (8 * k);
+            std::memcpy(&tags, m_tags + m_i, sizeof tags);
             // A used tag has its high bit set, a free one is zero.
-            const uint64_t free = ~tags & kHighBits & kept;
+            const uint64_t free = ~tags & kHighBits;
             // The high bit of each zero byte of tags ^ the tag in every byte,
             // exactly: no byte's sum carries into the next.
             const uint64_t x = tags ^ (kLowBytes * m_tag);
-            const uint64_t matches = ~(((x & kLowSevens) + kLowSevens) | x | kLowSevens) & kept;
-            // The bits below the lowest free one.
-            return free != 0 && (matches & ((free & (0 - free)) - 1)) == 0;
+            const uint64_t matches = ~(((x & kLowSevens) + kLowSevens) | x | kLowSevens);
+            // The bits below the lowest free one; all of them when none is free.
+            m_matches = matches & ((free & (0 - free)) - 1);
+            m_ended = free != 0;
+        }
+        const Slot* TakeMatch() {
+            const auto k = static_cast<uint32_t>(std::countr_zero(m_matches)) / 8;
+            m_matches &= m_matches - 1;
+            return &m_slots[(m_i + k) & m_mask];
+        }
+        // Passes the words that hold neither a match nor a free slot.
+        const Slot* NextWord() {
+            do {
+                m_i = (m_i + kWordTags) & m_mask;
+                Scan();
+            } while (!m_matches && !m_ended);
+            return m_matches ? TakeMatch() : nullptr;
         }
 
         const uint8_t* m_tags;
         const Slot* m_slots;
         uint32_t m_mask;
-        uint32_t m_i;
+        uint32_t m_i = 0;
+        uint64_t m_matches = 0;
+        bool m_ended = true;
         uint8_t m_tag;
     };
 
     // The slot at a stored hash's home when its tag is the hash's, else
-    // null: most lookups end here, and this much is small enough to inline.
+    // null: a branch on that one tag, so that where it is foreseen the slot
+    // is read alongside the tag. An absent key's probe, whose branch is
+    // foreseen the other way, reads no slot at all.
     const Slot* AtHome(uint32_t hash) const {
         if (!m_tags) return nullptr;
         const uint32_t i = Home(hash);
         return m_tags[i] == TagOf(hash) ? &m_slots[i] : nullptr;
     }
-
     // The first node of a stored hash, in bucket order; null when no node
     // has it.
     DsMapNode* First(uint32_t hash) const {
@@ -162,6 +171,11 @@ private:
     // The high bit marks the slot used; the hash's top seven bits, which the
     // home (the product's top bits) leaves to chance, tell hashes apart.
     static uint8_t TagOf(uint32_t hash) { return static_cast<uint8_t>(0x80u | (hash >> 25)); }
+    // Writes slot i's tag, and its copy past the end for the first eight.
+    void SetTag(uint32_t i, uint8_t tag) {
+        m_tags[i] = tag;
+        if (i < kWordTags) m_tags[m_mask + 1 + i] = tag;
+    }
     bool Grow();
     void Place(const Slot& slot);
     // The position of a stored hash's slot, or -1.

@@ -1,6 +1,7 @@
 // The ds map's hash index: a probe gives every used slot with its hash's tag,
 // in probe order from the hash's home, home first, and stops at the first
-// free slot, wherever the run crosses a tag word or the end of the table.
+// free slot, wherever the run crosses a tag word or the end of the table,
+// also after removals have pulled slots back across that end.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -43,7 +44,27 @@ private:
 struct ProbeCase {
     const char* name;
     std::vector<std::pair<uint32_t, uint32_t>> stored;  // (home, tag), in insertion order
+    std::vector<size_t> removed = {};                   // positions in stored, in removal order
 };
+
+using Model = std::array<const DsMapNode*, kIndexSlots>;
+
+// Empties a model slot and pulls back each later slot of its run whose home
+// does not lie after the hole, as a removal from a linear-probing table must.
+void RemoveFromModel(Model& model, const DsMapNode* node) {
+    uint32_t hole = 0;
+    while (model[hole] != node) ++hole;
+    for (uint32_t j = (hole + 1) % kIndexSlots; model[j]; j = (j + 1) % kIndexSlots) {
+        const uint32_t home = IndexHome(model[j]->hash);
+        // The distance from the home to j is less than that from the hole to j:
+        // the slot stays.
+        if ((j - home + kIndexSlots) % kIndexSlots < (j - hole + kIndexSlots) % kIndexSlots)
+            continue;
+        model[hole] = model[j];
+        hole = j;
+    }
+    model[hole] = nullptr;
+}
 
 void PrintTo(const ProbeCase& c, std::ostream* os) {
     *os << c.name;
@@ -58,7 +79,7 @@ TEST_P(DsMapIndexProbe, GivesTheTagsMatchesFromHomeToTheFirstFreeSlot) {
     std::vector<DsMapNode> nodes(c.stored.size());
     DsMapIndex index;
     // The table as linear probing fills it: the node in each slot.
-    std::array<const DsMapNode*, kIndexSlots> model{};
+    Model model{};
     for (size_t i = 0; i < nodes.size(); ++i) {
         const auto [home, tag] = c.stored[i];
         nodes[i].hash = maker.Make(home, tag);
@@ -68,7 +89,15 @@ TEST_P(DsMapIndexProbe, GivesTheTagsMatchesFromHomeToTheFirstFreeSlot) {
         while (model[at]) at = (at + 1) % kIndexSlots;
         model[at] = &nodes[i];
     }
-    for (const DsMapNode& n : nodes) EXPECT_EQ(index.First(n.hash), &n) << c.name;
+    std::vector<bool> gone(nodes.size(), false);
+    for (size_t r : c.removed) {
+        index.Remove(&nodes[r]);
+        RemoveFromModel(model, &nodes[r]);
+        gone[r] = true;
+    }
+    for (size_t i = 0; i < nodes.size(); ++i)
+        EXPECT_EQ(index.First(nodes[i].hash), gone[i] ? nullptr : &nodes[i])
+            << c.name << ": node " << i;
 
     // Every home with every tag stored and one that is not.
     for (uint32_t home = 0; home < kIndexSlots; ++home) {
@@ -98,7 +127,17 @@ INSTANTIATE_TEST_SUITE_P(
         ProbeCase{"a free slot ends the run", {{3, 1}, {5, 1}, {6, 1}, {6, 1}}},
         ProbeCase{"three quarters full",
                   {{0, 1}, {2, 2}, {2, 1}, {4, 3}, {6, 1}, {7, 1}, {7, 2}, {9, 4}, {12, 1},
-                   {13, 1}, {15, 3}, {15, 1}}}),
+                   {13, 1}, {15, 3}, {15, 1}}},
+        ProbeCase{"a removal pulls a wrapped run back over the end",
+                  {{14, 1}, {14, 1}, {14, 2}, {15, 1}, {0, 3}},
+                  {0}},
+        ProbeCase{"removals empty the first slots behind a wrapped run",
+                  {{13, 1}, {15, 1}, {15, 2}, {15, 1}, {1, 1}, {1, 4}, {2, 1}},
+                  {1, 4, 2}},
+        ProbeCase{"three quarters full, then a third removed",
+                  {{0, 1}, {2, 2}, {2, 1}, {4, 3}, {6, 1}, {7, 1}, {7, 2}, {9, 4}, {12, 1},
+                   {13, 1}, {15, 3}, {15, 1}},
+                  {10, 0, 6, 11}}),
     [](const ::testing::TestParamInfo<ProbeCase>& info) { return "Case" + std::to_string(info.index); });
 
 }  // namespace
