@@ -396,7 +396,9 @@ void Room_PresentApplicationSurface(float x, float y, float width, float height,
     static constexpr int32_t kPlainStates[] = {8, 1, 21, 13, 12, 5, 25};
     if (resetStates)
         for (int32_t state : kPlainStates) GR_GL_Apply_Render_State(state, 0);
-    GR_Surface_Draw_Stretched(id, 0xFFFFFF, target[0], target[1], target[2], target[3], 1.0f);
+    if (!resetStates ||
+        !GR_Surface_Present_As_Copy(id, target[0], target[1], target[2], target[3]))
+        GR_Surface_Draw_Stretched(id, 0xFFFFFF, target[0], target[1], target[2], target[3], 1.0f);
     GR_Batch_Flush();
     if (resetStates) RenderStateManager.ForceFlush();
 }
