@@ -394,8 +394,12 @@ void Room_PresentApplicationSurface(float x, float y, float width, float height,
     }
     // Plain copy: no blending, alpha test, depth test or write, fog, culling.
     static constexpr int32_t kPlainStates[] = {8, 1, 21, 13, 12, 5, 25};
-    if (resetStates)
+    // The bars' clears leave the states they changed to be sent again, which
+    // the copy's draw would do over the plain ones: they are sent first.
+    if (resetStates) {
+        RenderStateManager.Flush();
         for (int32_t state : kPlainStates) GR_GL_Apply_Render_State(state, 0);
+    }
     if (!resetStates ||
         !GR_Surface_Present_As_Copy(id, target[0], target[1], target[2], target[3]))
         GR_Surface_Draw_Stretched(id, 0xFFFFFF, target[0], target[1], target[2], target[3], 1.0f);
