@@ -4,9 +4,12 @@
 // colour times the texture (as the engine's default program draws it) or the
 // texture alone, sampled linear or nearest, with the picture's rows in the
 // window's order or upside down; and glBlitFramebuffer, in order and upside
-// down. The texture is stored as RGBA or, when the argument asks, uploaded
-// as BGRA so that the driver may keep it in the window's byte order.
-// Process CPU time (the rasteriser's threads are in it).
+// down (the window's rows are in GL's order, bottom first, so "flipped" is
+// the surface's top row at the window's top). The texture is stored as
+// RGBA8 (bgra 0), RGBA8 uploaded as BGRA (1) or unsized RGBA uploaded as BGRA
+// (2), which lets the driver keep the window's byte order: only then is the
+// flipped blit a copy of rows. Process CPU time (the rasteriser's threads
+// are in it).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -119,7 +122,7 @@ void Quad(bool flipped) {
 }
 
 // Arguments: program (0 colour times texture, 1 texture alone), nearest,
-// flipped, BGRA upload.
+// flipped, storage (see the top).
 void BM_DrawCopy(benchmark::State& state) {
     const bool nearest = state.range(1) != 0, flipped = state.range(2) != 0;
     const int format = static_cast<int>(state.range(3));
@@ -136,7 +139,7 @@ void BM_DrawCopy(benchmark::State& state) {
     }
 }
 
-// Arguments: flipped, BGRA upload.
+// Arguments: flipped, storage.
 void BM_BlitCopy(benchmark::State& state) {
     const bool flipped = state.range(0) != 0;
     vtgl::BindFramebuffer(GL_READ_FRAMEBUFFER, g_framebuffer[state.range(1)]);
