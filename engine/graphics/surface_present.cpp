@@ -69,6 +69,11 @@ bool GR_Surface_Present_As_Copy(int32_t id, float x, float y, float w, float h) 
     if (!Whole(x0, &left) || !Whole(y0, &top) || !Whole(x1, &right) || !Whole(y1, &bottom))
         return false;
     if (right - left != sw || bottom - top != sh) return false;
+    // A blit into a multisampled window is refused by GL (a driver may give
+    // one unasked): the quad is drawn there.
+    GLint sampleBuffers = 0;
+    vtgl::GetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+    if (sampleBuffers != 0) return false;
     GR_Batch_Flush();
     // The surface holds its top row at GL row 0; the window counts rows from
     // its bottom. The scissor, which both a quad and a blit honour, stays.

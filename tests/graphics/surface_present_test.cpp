@@ -14,6 +14,7 @@
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/surfaces.h"
 #include "engine/graphics/viewport.h"
+#include "platform/video/gl_dispatch.h"
 #include "tests/common/graphics_fixture.h"
 
 namespace {
@@ -120,6 +121,20 @@ TEST_F(SurfacePresentTest, ACopyIsMadeOnlyWhereItWritesWhatTheQuadWrites) {
         EXPECT_EQ(copied, c.copied);
         EXPECT_TRUE(made == drawn) << "first differing pixel " << FirstDifference(made, drawn);
     }
+    // A window with sample buffers takes no blit: the quad is drawn.
+    const GLDispatch* context = &GL_Current();
+    static GLDispatch real;
+    real = *context;
+    GLDispatch multisampled = real;
+    multisampled.GetIntegerv = [](GLenum name, GLint* out) {
+        real.GetIntegerv(name, out);
+        if (name == GL_SAMPLE_BUFFERS) *out = 1;
+    };
+    GL_Install(&multisampled);
+    RenderStateManager.Flush();
+    PlainWindow();
+    EXPECT_FALSE(GR_Surface_Present_As_Copy(surface, 0, 0, kSize, kSize));
+    GL_Install(context);
     // The copy of the picture at the window's corner: the dot two rows down.
     RenderStateManager.Flush();
     PlainWindow();
