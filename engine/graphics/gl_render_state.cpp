@@ -108,7 +108,8 @@ void GR_GL_Apply_Render_State(int32_t id, uint32_t value) {
             vtgl::ColorMask((value & 1) != 0, (value & 2) != 0, (value & 4) != 0, (value & 8) != 0);
             break;
         case kRsStencilEnable:
-            EnableIf(GL_STENCIL_TEST, value != 0);
+            s.stencilTest = value != 0;
+            EnableIf(GL_STENCIL_TEST, s.stencilTest);
             break;
         case kRsStencilFail:
         case kRsStencilZFail:

@@ -11,6 +11,7 @@
 
 struct CGLRenderState {
     bool depthTest = false;
+    bool stencilTest = false;
     bool alphaTest = false;
     int32_t alphaRef = 0;
     bool fog = false;

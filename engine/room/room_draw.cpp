@@ -20,6 +20,7 @@
 #include "engine/graphics/surfaces.h"
 #include "engine/graphics/view_table.h"
 #include "engine/graphics/viewport.h"
+#include "engine/graphics/window_clear.h"
 #include "engine/graphics/window_state.h"
 #include "engine/room/room.h"
 #include "engine/room/room_table.h"
@@ -260,18 +261,18 @@ void DrawRoom() {
 
     // Post-draw over the whole window. Under a presentation that will cover
     // every pixel and channel of the window the clear's colour is never seen:
-    // only depth and stencil are cleared, and the colour only if post-draw
-    // code runs first (it may draw where the copy will not cover, or change
-    // what the copy covers).
+    // only depth and stencil are cleared, held back until a window draw tests
+    // them, and the colour only if post-draw code runs first (it may draw
+    // where the copy will not cover, or change what the copy covers).
     MatrixState.mode3D = false;
     WholeWindowPass(false);
     bool colourHeldBack = false;
     if (clearFirst && !cleared) {
         colourHeldBack = PresentationCoversWindow(inUse);
-        if (colourHeldBack)
-            GR_D3D_Clear(0, 0, 6, 1.0f);
-        else
+        if (!colourHeldBack)
             GR_Draw_Clear(WindowState.colour);
+        else if (!GR_D3D_Clear_Window_Depth_Later(0))
+            GR_D3D_Clear(0, 0, 6, 1.0f);
     }
     const float savedX = ViewTable.portScaleX, savedY = ViewTable.portScaleY;
     ViewTable.portScaleX = ViewTable.portScaleY = 1.0f;
