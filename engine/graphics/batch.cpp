@@ -222,7 +222,7 @@ void GR_GL_Draw_Vertices(int32_t kind, int32_t count, const void* data, uint32_t
         GR_GL_Disable_Attributes();
         return;
     }
-    GR_GL_Settle_Window_Clear(false);
+    GR_GL_Settle_Window_Clear();
     vtgl::DrawArrays(ModeOf(kind), 0, count);
     ++Batch.drawCalls;
     GR_GL_Disable_Attributes();

@@ -108,8 +108,7 @@ void GR_GL_Apply_Render_State(int32_t id, uint32_t value) {
             vtgl::ColorMask((value & 1) != 0, (value & 2) != 0, (value & 4) != 0, (value & 8) != 0);
             break;
         case kRsStencilEnable:
-            s.stencilTest = value != 0;
-            EnableIf(GL_STENCIL_TEST, s.stencilTest);
+            EnableIf(GL_STENCIL_TEST, value != 0);
             break;
         case kRsStencilFail:
         case kRsStencilZFail:

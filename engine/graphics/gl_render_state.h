@@ -11,7 +11,6 @@
 
 struct CGLRenderState {
     bool depthTest = false;
-    bool stencilTest = false;
     bool alphaTest = false;
     int32_t alphaRef = 0;
     bool fog = false;

@@ -307,8 +307,9 @@ void ClearWithQuad(uint32_t colour, uint32_t flags, float depth) {
 void GR_D3D_Clear(uint32_t colour, int32_t stencil, uint32_t flags, float depth) {
     if (flags == 0 || !GraphicsDevice.initialised) return;
     GR_Batch_Flush();
-    // A held-back clear of the window comes first, in the order it was asked.
-    GR_GL_Settle_Window_Clear(true);
+    // A held-back clear of the window comes first, in the order it was asked,
+    // unless this one rewrites all it would.
+    GR_GL_Settle_Window_Clear_Before_Clear((flags & 2) != 0);
     if (MatrixState.quadClear) {
         ClearWithQuad(colour, flags, depth);
         return;

@@ -1,36 +1,18 @@
 #include "engine/graphics/window_clear.h"
 
 #include "engine/graphics/batch.h"
-#include "engine/graphics/gl_render_state.h"
-#include "engine/graphics/matrices.h"
 #include "engine/graphics/gl_texture.h"
+#include "engine/graphics/matrices.h"
 #include "engine/graphics/viewport.h"
 #include "engine/graphics/window_state.h"
 #include "platform/video/gl_dispatch.h"
 
 CWindowClear WindowClear;
 
-bool GR_D3D_Clear_Window_Depth_Later(int32_t stencil) {
-    if (GLTextures.currentFramebuffer != 0 || MatrixState.quadClear) return false;
-    GR_Batch_Flush();
-    GR_GL_Settle_Window_Clear(true);
-    CWindowClear& c = WindowClear;
-    const CViewport& vp = Viewport;
-    c.pending = true;
-    c.stencil = stencil;
-    c.whole = vp.glX == 0 && vp.glY == 0 && vp.glWidth == GR_Window_Get_Width() &&
-              vp.glHeight == GR_Window_Get_Height();
-    c.x = vp.glX;
-    c.y = GR_Window_Get_Height() - vp.glY - vp.glHeight;
-    c.width = vp.glWidth;
-    c.height = vp.glHeight;
-    return true;
-}
+namespace {
 
-void GR_GL_Settle_Window_Clear(bool regardless) {
+void Make() {
     CWindowClear& c = WindowClear;
-    if (!c.pending || GLTextures.currentFramebuffer != 0) return;
-    if (!regardless && !GLRenderState.depthTest && !GLRenderState.stencilTest) return;
     c.pending = false;
     // The clear writes through the depth and stencil write masks: both are
     // opened for it and given back as they were.
@@ -52,4 +34,45 @@ void GR_GL_Settle_Window_Clear(bool regardless) {
     GR_GL_Restore_Viewport();
     vtgl::DepthMask(depthMask);
     vtgl::StencilMask(static_cast<GLuint>(stencilMask));
+}
+
+}  // namespace
+
+bool GR_D3D_Clear_Window_Depth_Later(int32_t stencil) {
+    if (GLTextures.currentFramebuffer != 0 || MatrixState.quadClear) return false;
+    GR_Batch_Flush();
+    if (WindowClear.pending) Make();
+    CWindowClear& c = WindowClear;
+    const CViewport& vp = Viewport;
+    c.pending = true;
+    c.stencil = stencil;
+    c.whole = vp.glX == 0 && vp.glY == 0 && vp.glWidth == GR_Window_Get_Width() &&
+              vp.glHeight == GR_Window_Get_Height();
+    c.left = vp.glX;
+    c.top = vp.glY;
+    c.x = vp.glX;
+    c.y = GR_Window_Get_Height() - vp.glY - vp.glHeight;
+    c.width = vp.glWidth;
+    c.height = vp.glHeight;
+    return true;
+}
+
+
+void GR_GL_Settle_Window_Clear() {
+    if (!WindowClear.pending || GLTextures.currentFramebuffer != 0) return;
+    if (vtgl::IsEnabled(GL_DEPTH_TEST) || vtgl::IsEnabled(GL_STENCIL_TEST)) Make();
+}
+
+void GR_GL_Settle_Window_Clear_Before_Clear(bool depthAndStencil) {
+    const CWindowClear& c = WindowClear;
+    if (!c.pending || GLTextures.currentFramebuffer != 0) return;
+    // The new clear reaches the viewport (its scissor) or the whole window.
+    const CViewport& vp = Viewport;
+    const bool covers = vp.glX <= c.left && vp.glY <= c.top &&
+                        vp.glX + vp.glWidth >= c.left + c.width &&
+                        vp.glY + vp.glHeight >= c.top + c.height;
+    if (depthAndStencil && !MatrixState.quadClear && covers)
+        WindowClear.pending = false;
+    else
+        Make();
 }

@@ -10,9 +10,11 @@
 struct CWindowClear {
     bool pending = false;
     int32_t stencil = 0;
-    // The scissor rectangle in GL's window rows, or the whole window.
+    // The scissor rectangle in GL's window rows, or the whole window; its
+    // left and top as the viewport counts them (rows from the top).
     bool whole = false;
     int32_t x = 0, y = 0, width = 0, height = 0;
+    int32_t left = 0, top = 0;
 };
 extern CWindowClear WindowClear;
 
@@ -20,6 +22,10 @@ extern CWindowClear WindowClear;
 // current viewport, drawing what is batched first; false (nothing held back)
 // when the window is not the target or clears are drawn as quads.
 bool GR_D3D_Clear_Window_Depth_Later(int32_t stencil);
-// Makes a held-back clear now if the window is the target and, unless
-// regardless, the depth or stencil test is on.
-void GR_GL_Settle_Window_Clear(bool regardless);
+// Before a draw: makes a held-back clear now if the window is the target and
+// GL tests depth or stencil (asked of GL itself, which the frame's start
+// sets behind the render states' back).
+void GR_GL_Settle_Window_Clear();
+// Before another clear of the window: the held-back one is dropped when that
+// clear rewrites depth and stencil over all it covers, else made now.
+void GR_GL_Settle_Window_Clear_Before_Clear(bool depthAndStencil);

@@ -23,18 +23,28 @@ namespace {
 using WindowClearTest = PixelTest;
 
 TEST_F(WindowClearTest, TheHeldBackClearIsMadeBeforeTheFirstDrawThatTestsDepthOrStencil) {
-    enum Step { kFlat, kDepthTested, kStencilTested, kIntoASurface, kColourClear };
+    enum Step {
+        kFlat,
+        kDepthTested,
+        kDepthTestedByGLAlone,
+        kStencilTested,
+        kIntoASurface,
+        kColourClear,
+        kDepthClear
+    };
     const struct {
         const char* name;
         Step step;
-        bool settled;  // the clear was made
+        bool settled;  // the clear was made (or another took its place)
         bool red;      // the window shows the red square
     } cases[] = {
         {"a draw testing neither", kFlat, false, true},
         {"a draw testing depth", kDepthTested, true, true},
+        {"a draw testing depth turned on in GL alone", kDepthTestedByGLAlone, true, true},
         {"a draw testing stencil", kStencilTested, true, true},
         {"a depth-tested draw into a surface", kIntoASurface, false, false},
         {"a clear of the window's colour", kColourClear, true, false},
+        {"a clear of the window's depth and stencil", kDepthClear, true, false},
     };
     const int32_t surface = GR_Surface_Create(kSize, kSize, -1);
     ASSERT_GE(surface, 0);
@@ -60,8 +70,11 @@ TEST_F(WindowClearTest, TheHeldBackClearIsMadeBeforeTheFirstDrawThatTestsDepthOr
         if (c.step == kIntoASurface) {
             ASSERT_TRUE(GR_Surface_Set_Target(0, surface));
         }
-        if (c.step == kColourClear) {
-            GR_D3D_Clear(kBlack, 0, 1, 1.0f);
+        rs.Flush();
+        // As the frame's start does, behind the render states' back.
+        if (c.step == kDepthTestedByGLAlone) vtgl::Enable(GL_DEPTH_TEST);
+        if (c.step == kColourClear || c.step == kDepthClear) {
+            GR_D3D_Clear(kBlack, 0, c.step == kColourClear ? 1 : 6, 1.0f);
         } else {
             GR_Draw_Set_Colour(0x0000FF);
             GR_Draw_Set_Alpha(1.0f);
