@@ -11,6 +11,15 @@ CWindowClear WindowClear;
 
 namespace {
 
+// Whether a clear of the viewport (its scissor) reaches all the held-back
+// clear would.
+bool Covers() {
+    const CWindowClear& c = WindowClear;
+    const CViewport& vp = Viewport;
+    return vp.glX <= c.left && vp.glY <= c.top && vp.glX + vp.glWidth >= c.left + c.width &&
+           vp.glY + vp.glHeight >= c.top + c.height;
+}
+
 void Make() {
     CWindowClear& c = WindowClear;
     c.pending = false;
@@ -41,7 +50,9 @@ void Make() {
 bool GR_D3D_Clear_Window_Depth_Later(int32_t stencil) {
     if (GLTextures.currentFramebuffer != 0 || MatrixState.quadClear) return false;
     GR_Batch_Flush();
-    if (WindowClear.pending) Make();
+    // One held back and not yet needed is taken over by this one where it
+    // lies inside it: nothing has tested or written depth or stencil since.
+    if (WindowClear.pending && !Covers()) Make();
     CWindowClear& c = WindowClear;
     const CViewport& vp = Viewport;
     c.pending = true;
@@ -57,21 +68,14 @@ bool GR_D3D_Clear_Window_Depth_Later(int32_t stencil) {
     return true;
 }
 
-
 void GR_GL_Settle_Window_Clear() {
     if (!WindowClear.pending || GLTextures.currentFramebuffer != 0) return;
     if (vtgl::IsEnabled(GL_DEPTH_TEST) || vtgl::IsEnabled(GL_STENCIL_TEST)) Make();
 }
 
 void GR_GL_Settle_Window_Clear_Before_Clear(bool depthAndStencil) {
-    const CWindowClear& c = WindowClear;
-    if (!c.pending || GLTextures.currentFramebuffer != 0) return;
-    // The new clear reaches the viewport (its scissor) or the whole window.
-    const CViewport& vp = Viewport;
-    const bool covers = vp.glX <= c.left && vp.glY <= c.top &&
-                        vp.glX + vp.glWidth >= c.left + c.width &&
-                        vp.glY + vp.glHeight >= c.top + c.height;
-    if (depthAndStencil && !MatrixState.quadClear && covers)
+    if (!WindowClear.pending || GLTextures.currentFramebuffer != 0) return;
+    if (depthAndStencil && !MatrixState.quadClear && Covers())
         WindowClear.pending = false;
     else
         Make();

@@ -26,6 +26,7 @@ TEST_F(WindowClearTest, TheHeldBackClearIsMadeBeforeTheFirstDrawThatTestsDepthOr
     enum Step {
         kFlat,
         kDepthTested,
+        kDepthTestedAfterASecondHeldBack,
         kDepthTestedByGLAlone,
         kStencilTested,
         kIntoASurface,
@@ -40,6 +41,8 @@ TEST_F(WindowClearTest, TheHeldBackClearIsMadeBeforeTheFirstDrawThatTestsDepthOr
     } cases[] = {
         {"a draw testing neither", kFlat, false, true},
         {"a draw testing depth", kDepthTested, true, true},
+        {"a draw testing depth after a second held-back clear", kDepthTestedAfterASecondHeldBack,
+         true, true},
         {"a draw testing depth turned on in GL alone", kDepthTestedByGLAlone, true, true},
         {"a draw testing stencil", kStencilTested, true, true},
         {"a depth-tested draw into a surface", kIntoASurface, false, false},
@@ -61,7 +64,11 @@ TEST_F(WindowClearTest, TheHeldBackClearIsMadeBeforeTheFirstDrawThatTestsDepthOr
         vtgl::Clear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         vtgl::Enable(GL_SCISSOR_TEST);
         ASSERT_TRUE(GR_D3D_Clear_Window_Depth_Later(0));
-        const bool depth = c.step == kDepthTested || c.step == kIntoASurface;
+        if (c.step == kDepthTestedAfterASecondHeldBack) {
+            ASSERT_TRUE(GR_D3D_Clear_Window_Depth_Later(0));
+        }
+        const bool depth = c.step == kDepthTested || c.step == kDepthTestedAfterASecondHeldBack ||
+                           c.step == kIntoASurface;
         rs.SetRenderState(kRsZTestEnable, depth ? 1 : 0);
         rs.SetRenderState(kRsZFunc, 2);  // less
         rs.SetRenderState(kRsStencilEnable, c.step == kStencilTested ? 1 : 0);
