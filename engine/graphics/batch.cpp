@@ -7,6 +7,7 @@
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/shader.h"
 #include "engine/graphics/vertex_format.h"
+#include "engine/graphics/window_clear.h"
 #include "engine/runtime/console.h"
 #include "platform/video/gl_dispatch.h"
 
@@ -221,6 +222,7 @@ void GR_GL_Draw_Vertices(int32_t kind, int32_t count, const void* data, uint32_t
         GR_GL_Disable_Attributes();
         return;
     }
+    GR_GL_Settle_Window_Clear();
     vtgl::DrawArrays(ModeOf(kind), 0, count);
     ++Batch.drawCalls;
     GR_GL_Disable_Attributes();

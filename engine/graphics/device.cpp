@@ -19,6 +19,7 @@
 #include "engine/graphics/texture_table.h"
 #include "engine/graphics/vertex_format.h"
 #include "engine/graphics/viewport.h"
+#include "engine/graphics/window_clear.h"
 #include "engine/graphics/window_hooks.h"
 #include "engine/runtime/engine.h"
 #include "engine/runtime/profiler_markers.h"
@@ -220,6 +221,7 @@ void GR_D3D_FreeDeviceObjects() {
 }
 
 void GR_Device_Reset() {
+    WindowClear = CWindowClear{};
     GR_Surface_Reset();
     GR_Texture_Reset_Table();
     GR_Batch_Reset();

@@ -159,7 +159,10 @@ void AllocateTarget(GLTexture* t) {
     vtgl::GenTextures(1, &t->name);
     t->samplerEpoch = 0;  // a new object holds GL's defaults
     vtgl::BindTexture(GL_TEXTURE_2D, t->name);
-    vtgl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+    // Eight bits a channel in the byte order BGRA, the window's own on the
+    // software rasteriser: the unsized format lets the driver keep the order
+    // it is given, so the window's copy of a surface is a copy of rows.
+    vtgl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t->width, t->height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
                      nullptr);
     MarkNpot(t);
     BuildFramebuffer(t);

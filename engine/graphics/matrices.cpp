@@ -15,6 +15,7 @@
 #include "engine/graphics/render_state_frontend.h"
 #include "engine/graphics/shader.h"
 #include "engine/graphics/viewport.h"
+#include "engine/graphics/window_clear.h"
 #include "platform/video/gl_dispatch.h"
 
 CMatrixState MatrixState;
@@ -306,6 +307,9 @@ void ClearWithQuad(uint32_t colour, uint32_t flags, float depth) {
 void GR_D3D_Clear(uint32_t colour, int32_t stencil, uint32_t flags, float depth) {
     if (flags == 0 || !GraphicsDevice.initialised) return;
     GR_Batch_Flush();
+    // A held-back clear of the window comes first, in the order it was asked,
+    // unless this one rewrites all it would.
+    GR_GL_Settle_Window_Clear_Before_Clear((flags & 2) != 0);
     if (MatrixState.quadClear) {
         ClearWithQuad(colour, flags, depth);
         return;

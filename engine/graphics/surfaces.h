@@ -67,6 +67,11 @@ bool GR_Surface_Draw_Stretched(int32_t id, uint32_t colour, float x, float y, fl
                                float alpha);
 bool GR_Surface_Draw_Part(int32_t id, uint32_t colour, float left, float top, float w, float h,
                           float x, float y, float xscale, float yscale, float alpha);
+// The surface copied into the window over the room rectangle (x, y, w, h) by
+// a framebuffer blit, when a white, unblended draw of it there would land one
+// texel on each whole pixel and write only the texels; false (nothing done)
+// otherwise. GL's blending, depth and stencil tests must be off already.
+bool GR_Surface_Present_As_Copy(int32_t id, float x, float y, float w, float h);
 
 // Angle in degrees; corner colours top-left, top-right, bottom-right,
 // bottom-left.

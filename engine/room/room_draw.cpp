@@ -20,6 +20,7 @@
 #include "engine/graphics/surfaces.h"
 #include "engine/graphics/view_table.h"
 #include "engine/graphics/viewport.h"
+#include "engine/graphics/window_clear.h"
 #include "engine/graphics/window_state.h"
 #include "engine/room/room.h"
 #include "engine/room/room_table.h"
@@ -260,18 +261,18 @@ void DrawRoom() {
 
     // Post-draw over the whole window. Under a presentation that will cover
     // every pixel and channel of the window the clear's colour is never seen:
-    // only depth and stencil are cleared, and the colour only if post-draw
-    // code runs first (it may draw where the copy will not cover, or change
-    // what the copy covers).
+    // only depth and stencil are cleared, held back until a window draw tests
+    // them, and the colour only if post-draw code runs first (it may draw
+    // where the copy will not cover, or change what the copy covers).
     MatrixState.mode3D = false;
     WholeWindowPass(false);
     bool colourHeldBack = false;
     if (clearFirst && !cleared) {
         colourHeldBack = PresentationCoversWindow(inUse);
-        if (colourHeldBack)
-            GR_D3D_Clear(0, 0, 6, 1.0f);
-        else
+        if (!colourHeldBack)
             GR_Draw_Clear(WindowState.colour);
+        else if (!GR_D3D_Clear_Window_Depth_Later(0))
+            GR_D3D_Clear(0, 0, 6, 1.0f);
     }
     const float savedX = ViewTable.portScaleX, savedY = ViewTable.portScaleY;
     ViewTable.portScaleX = ViewTable.portScaleY = 1.0f;
@@ -394,9 +395,15 @@ void Room_PresentApplicationSurface(float x, float y, float width, float height,
     }
     // Plain copy: no blending, alpha test, depth test or write, fog, culling.
     static constexpr int32_t kPlainStates[] = {8, 1, 21, 13, 12, 5, 25};
-    if (resetStates)
+    // The bars' clears leave the states they changed to be sent again, which
+    // the copy's draw would do over the plain ones: they are sent first.
+    if (resetStates) {
+        RenderStateManager.Flush();
         for (int32_t state : kPlainStates) GR_GL_Apply_Render_State(state, 0);
-    GR_Surface_Draw_Stretched(id, 0xFFFFFF, target[0], target[1], target[2], target[3], 1.0f);
+    }
+    if (!resetStates ||
+        !GR_Surface_Present_As_Copy(id, target[0], target[1], target[2], target[3]))
+        GR_Surface_Draw_Stretched(id, 0xFFFFFF, target[0], target[1], target[2], target[3], 1.0f);
     GR_Batch_Flush();
     if (resetStates) RenderStateManager.ForceFlush();
 }
