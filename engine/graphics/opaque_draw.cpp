@@ -77,8 +77,8 @@ bool FragmentIsProduct(const std::string& fragment) {
 bool VertexPassesColour(const std::string& vertex) {
     std::string body;
     for (const std::string& l : Lines(vertex)) {
-        if (l[0] == '#' && (l.find("in_Colour") != std::string::npos ||
-                            l.find("v_vColour") != std::string::npos))
+        if (l[0] == '#' &&
+            (l.find("in_Colour") != std::string::npos || l.find("v_vColour") != std::string::npos))
             return false;
         if (l[0] != '#') body += l;
     }
@@ -86,8 +86,8 @@ bool VertexPassesColour(const std::string& vertex) {
     // neither passed out to a function nor changed through a swizzle), in
     // main's one block with no return that could end it first: the write is
     // made whatever the vertex.
-    return Count(body, "{") == 1 && Count(body, "return") == 0 &&
-           Count(body, "v_vColour") == 2 && Count(body, "varyingvec4v_vColour;") == 1 &&
+    return Count(body, "{") == 1 && Count(body, "return") == 0 && Count(body, "v_vColour") == 2 &&
+           Count(body, "varyingvec4v_vColour;") == 1 &&
            Count(body, ";v_vColour=in_Colour;") + Count(body, "{v_vColour=in_Colour;") == 1 &&
            Count(body, "in_Colour") == 2 && Count(body, "attributevec4in_Colour;") == 1;
 }

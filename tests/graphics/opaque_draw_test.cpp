@@ -88,14 +88,16 @@ TEST(OpaqueDrawSourcesTest, OnlyTheProductOfColourAndTexelWithColourPassedOnUnch
          kFragment, false},
         {"a colour with its alpha changed", Replaced(kVertex, pass, pass + " v_vColour.a *= 0.5;"),
          kFragment, false},
-        {"a colour from something else", Replaced(kVertex, pass, "v_vColour = vec4(in_Position, 0.5);"),
-         kFragment, false},
+        {"a colour from something else",
+         Replaced(kVertex, pass, "v_vColour = vec4(in_Position, 0.5);"), kFragment, false},
         {"a colour written only under a condition",
          Replaced(kVertex, pass, "if (in_Position.x > 0.0) { v_vColour = in_Colour; }"), kFragment,
          false},
-        {"a return before the colour", Replaced(kVertex, pass, "return; " + pass), kFragment, false},
+        {"a return before the colour", Replaced(kVertex, pass, "return; " + pass), kFragment,
+         false},
         {"a macro renaming the attribute",
-         Replaced(kVertex, "#define MATRICES_MAX 5", "#define MATRICES_MAX 5\n#define in_Colour vec4(0.5)"),
+         Replaced(kVertex, "#define MATRICES_MAX 5",
+                  "#define MATRICES_MAX 5\n#define in_Colour vec4(0.5)"),
          kFragment, false},
         {"the attribute used twice", Replaced(kVertex, pass, pass + " gl_PointSize = in_Colour.a;"),
          kFragment, false},
@@ -144,7 +146,7 @@ TEST_F(OpaqueDrawColoursTest, ColoursAreOpaqueOnlyWhenEveryColourElementOfEveryV
         int32_t count;
         bool opaque;
     } cases[] = {
-        {"byte colours of alpha 255", {3, 5}, {0, 0, 0, 0xFF102030u, 0, 0, 0, 0xFFFFFFFFu}, 2, true},
+        {"byte colours all opaque", {3, 5}, {0, 0, 0, 0xFF102030u, 0, 0, 0, 0xFFFFFFFFu}, 2, true},
         {"one vertex of alpha 254", {3, 5}, {0, 0, 0, 0xFF102030u, 0, 0, 0, 0xFEFFFFFFu}, 2, false},
         {"float colours of alpha 1", {4}, {0, 0, 0, word(one)}, 1, true},
         {"a float colour of alpha 0.999", {4}, {0, 0, 0, word(almost)}, 1, false},
@@ -158,9 +160,9 @@ TEST_F(OpaqueDrawColoursTest, ColoursAreOpaqueOnlyWhenEveryColourElementOfEveryV
         const ZKVertexFormat* f = Format(c.types);
         ASSERT_NE(f, nullptr) << c.name;
         const auto* bytes = reinterpret_cast<const uint8_t*>(c.words.data());
-        EXPECT_EQ(GR_Vertex_Colours_Opaque(bytes, static_cast<int64_t>(c.words.size()) * 4,
-                                           c.count, *f),
-                  c.opaque)
+        EXPECT_EQ(
+            GR_Vertex_Colours_Opaque(bytes, static_cast<int64_t>(c.words.size()) * 4, c.count, *f),
+            c.opaque)
             << c.name;
     }
 }
