@@ -253,6 +253,7 @@ bool GR_VBO_Create(GLVertexBufferObject* r, uint32_t format, int32_t count, uint
         (format & kVertexFormatIdBit) ? GR_Vertex_Stride(format) : static_cast<int32_t>(format);
     r->count = count;
     r->flags = flags;
+    r->opaqueColours = false;  // until its uploader has looked
     if (!GLCaps.vbo) return false;
     GR_VBO_Release(r);
     vtgl::GenBuffers(1, &r->buffer);
@@ -261,6 +262,7 @@ bool GR_VBO_Create(GLVertexBufferObject* r, uint32_t format, int32_t count, uint
 
 void GR_VBO_Upload(GLVertexBufferObject* r, const void* data, int64_t bytes) {
     if (!GLCaps.vbo || !r->buffer || bytes < 0) return;
+    r->opaqueColours = false;  // new vertices: their uploader looks again
     vtgl::BindBuffer(GL_ARRAY_BUFFER, r->buffer);
     vtgl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data,
                      (r->flags & 2) ? GL_STREAM_DRAW : GL_STATIC_DRAW);

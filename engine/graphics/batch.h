@@ -106,7 +106,8 @@ struct GLVertexBufferObject {
     int32_t count = 0;
     uint32_t flags = 0;  // bit 1: streaming use
     GLuint buffer = 0;   // 0: none
-    // Every vertex uploaded has colour alpha 255 (opaque_draw.h).
+    // Every vertex uploaded has colour alpha 255 (opaque_draw.h): set by the
+    // uploader after it looked, cleared by a new creation or upload.
     bool opaqueColours = false;
 };
 bool GR_VBO_Create(GLVertexBufferObject* record, uint32_t format, int32_t count, uint32_t flags);

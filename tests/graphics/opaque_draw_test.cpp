@@ -319,4 +319,19 @@ TEST_F(OpaqueDrawPixelTest, ATextureIsOpaqueUntilATranslucentRectOrADrawingReach
     GR_Surface_Free(surface, false);
 }
 
+TEST_F(OpaqueDrawPixelTest, ABufferObjectMadeOrFilledAgainIsNotTakenAsOpaque) {
+    GLVertexBufferObject r;
+    const uint8_t bytes[24] = {};
+    for (const bool create : {true, false}) {
+        ASSERT_TRUE(GR_VBO_Create(&r, 24, 1, 0));
+        r.opaqueColours = true;
+        if (create)
+            GR_VBO_Create(&r, 24, 1, 0);
+        else
+            GR_VBO_Upload(&r, bytes, sizeof bytes);
+        EXPECT_FALSE(r.opaqueColours) << (create ? "made again" : "filled again");
+    }
+    GR_VBO_Release(&r);
+}
+
 }  // namespace
