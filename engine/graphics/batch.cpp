@@ -4,6 +4,7 @@
 
 #include "engine/graphics/gl_caps.h"
 #include "engine/graphics/gl_texture.h"
+#include "engine/graphics/opaque_draw.h"
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/shader.h"
 #include "engine/graphics/vertex_format.h"
@@ -173,7 +174,12 @@ void GR_Batch_Forget_Texture(const GLTexture* texture) {
     if (Batch.texture == texture) Batch.texture = nullptr;
 }
 
-void GR_GL_Draw_Vertices(int32_t kind, int32_t count, const void* data, uint32_t format) {
+namespace {
+
+// opaqueInputs: every vertex colour and every texel of the base texture has
+// alpha 255.
+void DrawVertices(int32_t kind, int32_t count, const void* data, uint32_t format,
+                  bool opaqueInputs) {
     const ShaderProgram* p = GR_GL_Select_Program(format);
     if (!p) return;
     // With a buffer object bound, data is null and each attribute's pointer
@@ -223,9 +229,22 @@ void GR_GL_Draw_Vertices(int32_t kind, int32_t count, const void* data, uint32_t
         return;
     }
     GR_GL_Settle_Window_Clear();
+    // Alpha 1 from every fragment: the source-over blend would write the
+    // source unchanged, which an unblended draw does without reading the
+    // destination.
+    const bool unblended =
+        opaqueInputs && p->alphaIsColourTimesTexel && GR_GL_Blend_Is_Source_Over();
+    if (unblended) vtgl::Disable(GL_BLEND);
     vtgl::DrawArrays(ModeOf(kind), 0, count);
+    if (unblended) vtgl::Enable(GL_BLEND);
     ++Batch.drawCalls;
     GR_GL_Disable_Attributes();
+}
+
+}  // namespace
+
+void GR_GL_Draw_Vertices(int32_t kind, int32_t count, const void* data, uint32_t format) {
+    DrawVertices(kind, count, data, format, false);
 }
 
 bool GR_VBO_Create(GLVertexBufferObject* r, uint32_t format, int32_t count, uint32_t flags) {
@@ -234,6 +253,7 @@ bool GR_VBO_Create(GLVertexBufferObject* r, uint32_t format, int32_t count, uint
         (format & kVertexFormatIdBit) ? GR_Vertex_Stride(format) : static_cast<int32_t>(format);
     r->count = count;
     r->flags = flags;
+    r->opaqueColours = false;  // until its uploader has looked
     if (!GLCaps.vbo) return false;
     GR_VBO_Release(r);
     vtgl::GenBuffers(1, &r->buffer);
@@ -242,6 +262,7 @@ bool GR_VBO_Create(GLVertexBufferObject* r, uint32_t format, int32_t count, uint
 
 void GR_VBO_Upload(GLVertexBufferObject* r, const void* data, int64_t bytes) {
     if (!GLCaps.vbo || !r->buffer || bytes < 0) return;
+    r->opaqueColours = false;  // new vertices: their uploader looks again
     vtgl::BindBuffer(GL_ARRAY_BUFFER, r->buffer);
     vtgl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data,
                      (r->flags & 2) ? GL_STREAM_DRAW : GL_STATIC_DRAW);
@@ -263,6 +284,9 @@ void GR_GL_Draw_Vertex_Buffer(int32_t kind, int32_t count, uint32_t format, GLTe
     GR_Batch_Flush();
     GR_GL_Set_Texture(Batch.stage, texture);
     vtgl::BindBuffer(GL_ARRAY_BUFFER, r->buffer);
-    GR_GL_Draw_Vertices(kind, count, nullptr, format);
+    // The base texture is the one set on the program's base stage.
+    const bool opaqueTexture = texture && (texture->flags & kGLTexOpaque) && texture->name;
+    DrawVertices(kind, count, nullptr, format,
+                 r->opaqueColours && opaqueTexture && Batch.stage >= 0);
     vtgl::BindBuffer(GL_ARRAY_BUFFER, 0);
 }

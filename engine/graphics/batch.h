@@ -106,6 +106,9 @@ struct GLVertexBufferObject {
     int32_t count = 0;
     uint32_t flags = 0;  // bit 1: streaming use
     GLuint buffer = 0;   // 0: none
+    // Every vertex uploaded has colour alpha 255 (opaque_draw.h): set by the
+    // uploader after it looked, cleared by a new creation or upload.
+    bool opaqueColours = false;
 };
 bool GR_VBO_Create(GLVertexBufferObject* record, uint32_t format, int32_t count, uint32_t flags);
 void GR_VBO_Upload(GLVertexBufferObject* record, const void* data, int64_t bytes);

@@ -11,6 +11,7 @@
 #include "engine/graphics/gl_render_state.h"
 #include "engine/graphics/image_limits.h"
 #include "engine/graphics/image_png.h"
+#include "engine/graphics/opaque_draw.h"
 #include "engine/graphics/pvrtc.h"
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/surfaces.h"
@@ -156,6 +157,7 @@ void BuildFramebuffer(GLTexture* t) {
 }
 
 void AllocateTarget(GLTexture* t) {
+    t->flags &= ~kGLTexOpaque;  // drawn into
     vtgl::GenTextures(1, &t->name);
     t->samplerEpoch = 0;  // a new object holds GL's defaults
     vtgl::BindTexture(GL_TEXTURE_2D, t->name);
@@ -333,6 +335,9 @@ bool GLTexture_UpdateRect(GLTexture* t, int32_t x, int32_t y, int32_t width, int
         std::memcpy(block.data() + static_cast<size_t>(r - y0) * (x1 - x0) * 4,
                     t->pixels.data() + (static_cast<size_t>(r) * t->width + x0) * 4,
                     static_cast<size_t>(x1 - x0) * 4);
+    // Only the base level is rewritten: a mipmapped texture's levels keep
+    // what they were made from, so it stays opaque only if that was too.
+    if (!GR_Texels_Opaque(block.data(), x1 - x0, y1 - y0)) t->flags &= ~kGLTexOpaque;
     GR_GL_Bind_White_Texture();
     vtgl::BindTexture(GL_TEXTURE_2D, t->name);
     vtgl::TexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, x1 - x0, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -398,6 +403,11 @@ void UploadRGBA(GLTexture* t, const uint8_t* rgba, int32_t w, int32_t h, int32_t
     vtgl::PixelStorei(GL_UNPACK_ALIGNMENT, 4);
     vtgl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     t->flags |= kGLTexFromData;
+    // The levels average texels of the base, so they are opaque with it.
+    if (GR_Texels_Opaque(rgba, w, h))
+        t->flags |= kGLTexOpaque;
+    else
+        t->flags &= ~kGLTexOpaque;
     if (WantsMips(t, mode)) {
         UploadMips(rgba, w, h);
         t->flags |= kGLTexMipmapped;
@@ -453,6 +463,7 @@ bool GLTexture_EnsureUploaded(GLTexture* t, bool unbindFirst, int32_t mode) {
         case PageKind::Raw: {
             const uint8_t* texels = t->pageData + 16;
             if (t->format == kGLFormatRGBA4444) {
+                t->flags &= ~kGLTexOpaque;
                 vtgl::GenTextures(1, &t->name);
                 t->samplerEpoch = 0;
                 vtgl::BindTexture(GL_TEXTURE_2D, t->name);

@@ -22,6 +22,9 @@ constexpr uint32_t kGLTexNpot = 0x4;        // a side is not a power of two
 constexpr uint32_t kGLTexWantsMips = 0x10;  // mips when they are "on request"
 constexpr uint32_t kGLTexMipmapped = 0x20;
 constexpr uint32_t kGLTexFromData = 0x40;  // uploaded from page data or pixels
+// Every texel GL holds has alpha 255: set by an upload of such RGBA texels
+// (and the levels made from them), cleared by any other upload.
+constexpr uint32_t kGLTexOpaque = 0x80;
 
 // Creation flags of GLTexture_Create.
 constexpr uint32_t kGLCreateRenderTarget = 0x2;

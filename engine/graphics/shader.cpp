@@ -7,6 +7,7 @@
 #include "engine/graphics/batch.h"
 #include "engine/graphics/gl_render_state.h"
 #include "engine/graphics/matrices.h"
+#include "engine/graphics/opaque_draw.h"
 #include "engine/graphics/vertex_format.h"
 #include "engine/runtime/console.h"
 #include "platform/video/gl_dispatch.h"
@@ -250,6 +251,11 @@ int32_t Shader_Create_Program(const std::string& vs, const std::string& fs, std:
         }
     }
     if (!Link(*p, error)) return -1;
+    bool colourAttribute = false;
+    for (const ShaderAttribute& a : p->attributes)
+        if (a.name == "in_Colour" && a.usage == kUsageColour && a.usageIndex == 0)
+            colourAttribute = true;
+    p->alphaIsColourTimesTexel = colourAttribute && Shader_Alpha_Is_Colour_Times_Texel(vs, fs);
     Shaders.programs.push_back(std::move(p));
     return static_cast<int32_t>(Shaders.programs.size() - 1);
 }

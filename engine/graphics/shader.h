@@ -58,6 +58,9 @@ struct ShaderProgram {
     std::vector<ShaderSampler> samplers;
     // Whether vt_Matrices is a mat4 array.
     bool matricesAreMatrices = false;
+    // A program whose output alpha is the colour element's alpha times the
+    // base texture's (opaque_draw.h).
+    bool alphaIsColourTimesTexel = false;
 };
 
 // Built-in program families (slot counts 4, 4, 16, 4).

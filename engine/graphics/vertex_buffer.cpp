@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "engine/graphics/opaque_draw.h"
 #include "engine/runtime/memory_manager.h"
 
 CVertexBuffers VertexBuffers;
@@ -210,6 +211,9 @@ VertexStatus VertexBuffer_Freeze(int32_t id) {
     b->gpu = std::make_unique<GLVertexBufferObject>();
     GR_VBO_Create(b->gpu.get(), static_cast<uint32_t>(b->lastFormat), b->vertexCount, 0);
     GR_VBO_Upload(b->gpu.get(), b->data, b->writeOffset);
+    if (const ZKVertexFormat* f = VertexFormat_Find(static_cast<uint32_t>(b->lastFormat)))
+        b->gpu->opaqueColours =
+            GR_Vertex_Colours_Opaque(b->data, b->writeOffset, b->vertexCount, *f);
     b->frozen = true;
     VT_FREE(b->data);
     b->data = nullptr;
