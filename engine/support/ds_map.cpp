@@ -144,7 +144,8 @@ uint32_t CDS_Map::HashOtherKey(const RValue* key) {
     }
 }
 
-DsMapNode* CDS_Map::FindFrom(const RValue* key, uint32_t hash) const {
+DsMapNode* CDS_Map::FindFrom(const RValue* key, uint32_t hash,
+                              const DsMapIndex::Slot** kept) const {
     const bool real = key->Kind() == VALUE_REAL;
     const RefString* wanted = key->Kind() == VALUE_STRING ? key->pString : nullptr;
     uint64_t bits = 0;
@@ -152,8 +153,8 @@ DsMapNode* CDS_Map::FindFrom(const RValue* key, uint32_t hash) const {
     // A real key with the very bits of the first node's real key matches it
     // (equal reals are within any tolerance, and a NaN matches its own bits
     // as KeysMatch does); equal texts match as KeysMatch matches them, read
-    // from the slot's record while the node's line is fetched for the
-    // caller. Either key has the slot's stored hash.
+    // from the slot's record. Either key has the slot's stored hash, and the
+    // slot gives the node and its value without the node being read.
     const auto keeps = [&](const DsMapIndex::Slot* slot) {
         if (real) return slot->KeepsReal(bits);
         if (!wanted || slot->Copy() != DsMapIndex::kTextRecord) return false;
@@ -165,11 +166,16 @@ DsMapNode* CDS_Map::FindFrom(const RValue* key, uint32_t hash) const {
     };
     // The home is tried first, so that a text's record is reached without
     // waiting for the probe's word of tags to be worked out.
-    if (const DsMapIndex::Slot* home = m_index.AtHome(hash); home && keeps(home))
-        return home->Node();
+    if (const DsMapIndex::Slot* home = m_index.AtHome(hash); home && keeps(home)) {
+        *kept = home;
+        return nullptr;
+    }
     DsMapIndex::Probe probe(m_index, hash);
     for (const DsMapIndex::Slot* slot = probe.First(); slot; slot = probe.Next()) {
-        if (keeps(slot)) return slot->Node();
+        if (keeps(slot)) {
+            *kept = slot;
+            return nullptr;
+        }
         DsMapNode* first = slot->Node();
         if (first->hash != hash) continue;
         const double epsilon = Ds.precision;
@@ -242,7 +248,7 @@ void CDS_Map::Set(const RValue* key, const RValue* value, RValue* out) {
     if (out) *out = node->value;
     node->key = *key;
     node->value = *value;
-    m_index.Rekeyed(node);
+    m_index.Refresh(node);
 }
 
 bool CDS_Map::Replace(const RValue* key, const RValue* value) {
@@ -252,6 +258,7 @@ bool CDS_Map::Replace(const RValue* key, const RValue* value) {
         return false;
     }
     node->value = *value;
+    m_index.Refresh(node);
     return true;
 }
 

@@ -40,23 +40,17 @@ public:
     }
 
     DsMapNode* Find(const RValue* key) const {
-        if (key->Kind() != VALUE_REAL) return FindFrom(key, HashOtherKey(key));
-        // A real key with the very bits of the real key a slot of its hash's
-        // tag keeps matches that slot's first node (equal reals are within
-        // any tolerance, and a NaN matches its own bits as the full match
-        // does). The home is tried by its tag alone first, so that its slot
-        // is read alongside the tag where that is foreseen; then the probe's
-        // first match, and a probe with none ends the lookup.
-        uint64_t bits;
-        std::memcpy(&bits, &key->val, sizeof bits);
-        const uint32_t hash = Crc32Eight(&bits);
-        const DsMapIndex::Slot* home = m_index.AtHome(hash);
-        if (home && home->KeepsReal(bits)) return home->Node();
-        DsMapIndex::Probe probe(m_index, hash);
-        const DsMapIndex::Slot* first = probe.First();
-        if (!first) return nullptr;
-        if (first->KeepsReal(bits)) return first->Node();
-        return FindFrom(key, hash);
+        const DsMapIndex::Slot* kept = nullptr;
+        DsMapNode* node = Lookup(key, &kept);
+        return kept ? kept->Node() : node;
+    }
+    // The value of the entry Find gives, or null. A found key's value is
+    // read from the index's slot where the slot keeps the key, without
+    // reaching the node; the pointer holds until the map next changes.
+    const RValue* FindValue(const RValue* key) const {
+        const DsMapIndex::Slot* kept = nullptr;
+        const DsMapNode* node = Lookup(key, &kept);
+        return kept ? &kept->value : node ? &node->value : nullptr;
     }
     // Adds copies when the key is absent; false (nothing changed) when present.
     bool Add(const RValue* key, const RValue* value);
@@ -103,7 +97,39 @@ public:
 
 private:
     static uint32_t HashOtherKey(const RValue* key);
-    DsMapNode* FindFrom(const RValue* key, uint32_t hash) const;
+    // Find's lookup: *kept is the slot whose key copy matched (its node the
+    // entry), else the entry the nodes gave, or null.
+    DsMapNode* Lookup(const RValue* key, const DsMapIndex::Slot** kept) const {
+        if (key->Kind() != VALUE_REAL) return FindFrom(key, HashOtherKey(key), kept);
+        // A real key with the very bits of the real key a slot of its hash's
+        // tag keeps matches that slot's first node (equal reals are within
+        // any tolerance, and a NaN matches its own bits as the full match
+        // does). The home is tried by its tag alone first, so that its slot
+        // is read alongside the tag where that is foreseen; then the probe's
+        // first match, and a probe with none ends the lookup.
+        uint64_t bits;
+        std::memcpy(&bits, &key->val, sizeof bits);
+        const uint32_t hash = Crc32Eight(&bits);
+        const DsMapIndex::Slot* home = m_index.AtHome(hash);
+        if (home && home->KeepsReal(bits)) {
+            *kept = home;
+            return nullptr;
+        }
+        DsMapIndex::Probe probe(m_index, hash);
+        const DsMapIndex::Slot* first = probe.First();
+        if (!first) return nullptr;
+        if (first->KeepsReal(bits)) {
+            *kept = first;
+            return nullptr;
+        }
+        return FindFrom(key, hash, kept);
+    }
+    DsMapNode* FindFrom(const RValue* key, uint32_t hash, const DsMapIndex::Slot** kept) const;
+    DsMapNode* FindFrom(const RValue* key, uint32_t hash) const {
+        const DsMapIndex::Slot* kept = nullptr;
+        DsMapNode* node = FindFrom(key, hash, &kept);
+        return kept ? kept->Node() : node;
+    }
     // Links a node at its bucket's tail and into the index; false (the node
     // not linked) when the index cannot grow.
     bool Append(DsMapNode* node);
