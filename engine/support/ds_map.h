@@ -101,18 +101,17 @@ private:
     // entry), else the entry the nodes gave, or null.
     DsMapNode* Lookup(const RValue* key, const DsMapIndex::Slot** kept) const {
         if (key->Kind() != VALUE_REAL) return FindFrom(key, HashOtherKey(key), kept);
-        // A real key with the very bits of the real key a slot of its hash's
-        // tag keeps matches that slot's first node (equal reals are within
-        // any tolerance, and a NaN matches its own bits as the full match
-        // does). The home is tried by its tag alone first, so that its slot
-        // is read alongside the tag where that is foreseen; then the probe's
-        // first match, and a probe with none ends the lookup.
+        // A real key with the very bits of the real key a slot keeps has that
+        // slot's hash and matches its first node (equal reals are within any
+        // tolerance, and a NaN matches its own bits as the full match does).
+        // The home and the slot after it are tried first, read alongside
+        // their tags; then the probe's first match, and a probe with none
+        // ends the lookup.
         uint64_t bits;
         std::memcpy(&bits, &key->val, sizeof bits);
         const uint32_t hash = Crc32Eight(&bits);
-        const DsMapIndex::Slot* home = m_index.AtHome(hash);
-        if (home && home->KeepsReal(bits)) {
-            *kept = home;
+        if (const DsMapIndex::Slot* near = m_index.NearHome(hash, bits)) {
+            *kept = near;
             return nullptr;
         }
         DsMapIndex::Probe probe(m_index, hash);
