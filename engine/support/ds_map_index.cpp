@@ -87,7 +87,7 @@ bool DsMapIndex::Grow() {
     auto* tags =
         static_cast<uint8_t*>(MemoryManager::Alloc(capacity + kWordTags, __FILE__, __LINE__, true));
     auto* slots =
-        static_cast<Slot*>(MemoryManager::Alloc(sizeof(Slot) * capacity, __FILE__, __LINE__, true));
+        static_cast<Slot*>(MemoryManager::Alloc(sizeof(Slot) * capacity, __FILE__, __LINE__, false));
     if (!tags || !slots) {
         MemoryManager::Free(tags);
         MemoryManager::Free(slots);
@@ -151,7 +151,6 @@ void DsMapIndex::Remove(DsMapNode* node) {
         i = j;
     }
     SetTag(i, kFree);
-    std::memset(static_cast<void*>(&m_slots[i]), 0, sizeof(Slot));
     --m_used;
 }
 

@@ -148,20 +148,22 @@ public:
     // The slot at a stored hash's home or the one after it that keeps a
     // real key of these very bits, or null (the key may still lie further
     // on, or match a node by the full rule). Where either tag is the hash's,
-    // both slots are read without waiting for the tags, and the one that
-    // keeps the bits is picked without a branch: a key its home's neighbour
-    // holds costs no more than one at its home. A free slot is all zeros, so
-    // it keeps no key.
+    // both slots are read without waiting for the probe's word of tags, so
+    // that a key its home's neighbour holds costs no more than one at its
+    // home. A slot counts only where its tag is the hash's: a free slot's
+    // bytes are left as they were.
     const Slot* NearHome(uint32_t hash, uint64_t bits) const {
         if (!m_tags) return nullptr;
         const uint32_t i = Home(hash);
         const uint8_t tag = TagOf(hash);
         // Slot i + 1's tag, for the table's last slot too, is past its end.
-        if (m_tags[i] != tag && m_tags[i + 1] != tag) return nullptr;
+        const bool atHome = m_tags[i] == tag;
+        const bool after = m_tags[i + 1] == tag;
+        if (!atHome && !after) return nullptr;
         const Slot* home = &m_slots[i];
+        if (atHome && home->KeepsReal(bits)) return home;
         const Slot* next = &m_slots[(i + 1) & m_mask];
-        const Slot* s = home->KeepsReal(bits) ? home : next;
-        return s->KeepsReal(bits) ? s : nullptr;
+        return after && next->KeepsReal(bits) ? next : nullptr;
     }
     // The first node of a stored hash, in bucket order; null when no node
     // has it.
