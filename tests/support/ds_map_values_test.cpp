@@ -123,6 +123,10 @@ TEST_F(DsMapValues, KeyKindsMeetAsTheMatchingRuleSays) {
         {"int64 -7, int32 -7", RValue::Int64(-7), RValue::Int32(-7), true},
         {"real 2^53, int64 2^53", RValue::Real(9007199254740992.0), RValue::Int64(1ll << 53), true},
         {"real 1, real 2", RValue::Real(1), RValue::Real(2), false},
+        // Bits apart by the CRC polynomial: one stored hash, and within any
+        // precision of 0, so one key although the bits differ.
+        {"0, the denormal of 0's CRC-32", RValue::Real(0.0), RealOfBits(0x00000001db710641ull),
+         true},
         {"0.1 + 0.2, 0.3 (other bits, other hash)", RValue::Real(0.1 + 0.2), RValue::Real(0.3),
          false},
         {"0, -0 (other bits, other hash)", RValue::Real(0.0), RValue::Real(-0.0), false},
