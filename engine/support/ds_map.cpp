@@ -239,7 +239,7 @@ void CDS_Map::AppendMoved(RValue* key, RValue* value) {
 }
 
 void CDS_Map::Set(const RValue* key, const RValue* value, RValue* out) {
-    DsMapNode* node = Find(key);
+    DsMapNode* node = Own(Find(key));
     if (!node) {
         if (out) *out = *value;
         Add(key, value);
@@ -252,7 +252,7 @@ void CDS_Map::Set(const RValue* key, const RValue* value, RValue* out) {
 }
 
 bool CDS_Map::Replace(const RValue* key, const RValue* value) {
-    DsMapNode* node = Find(key);
+    DsMapNode* node = Own(Find(key));
     if (!node) {
         Add(key, value);
         return false;
@@ -263,7 +263,7 @@ bool CDS_Map::Replace(const RValue* key, const RValue* value) {
 }
 
 bool CDS_Map::Delete(const RValue* key) {
-    DsMapNode* node = Find(key);
+    DsMapNode* node = Own(Find(key));
     if (!node) return false;
     Unlink(node);
     FreeNode(node);
@@ -272,19 +272,24 @@ bool CDS_Map::Delete(const RValue* key) {
     return true;
 }
 
-DsMapNode* CDS_Map::First() const {
+void CDS_Map::SetValue(const DsMapNode* node, const RValue& value) {
+    Own(node)->value = value;
+    m_index.Refresh(node);
+}
+
+const DsMapNode* CDS_Map::First() const {
     for (int32_t b = 0; b <= m_mask; ++b)
         if (m_buckets[b].head) return m_buckets[b].head;
     return nullptr;
 }
 
-DsMapNode* CDS_Map::Last() const {
+const DsMapNode* CDS_Map::Last() const {
     for (int32_t b = m_mask; b >= 0; --b)
         if (m_buckets[b].tail) return m_buckets[b].tail;
     return nullptr;
 }
 
-DsMapNode* CDS_Map::Next(const DsMapNode* node) const {
+const DsMapNode* CDS_Map::Next(const DsMapNode* node) const {
     if (node->next) return node->next;
     for (auto b = static_cast<int32_t>(node->hash & static_cast<uint32_t>(m_mask)) + 1; b <= m_mask;
          ++b)
@@ -292,7 +297,7 @@ DsMapNode* CDS_Map::Next(const DsMapNode* node) const {
     return nullptr;
 }
 
-DsMapNode* CDS_Map::Previous(const DsMapNode* node) const {
+const DsMapNode* CDS_Map::Previous(const DsMapNode* node) const {
     if (node->prev) return node->prev;
     for (auto b = static_cast<int32_t>(node->hash & static_cast<uint32_t>(m_mask)) - 1; b >= 0; --b)
         if (m_buckets[b].tail) return m_buckets[b].tail;
@@ -303,24 +308,24 @@ DsMapNode* CDS_Map::Previous(const DsMapNode* node) const {
 // truncation); every other key can only equal a key of its own stored hash
 // (texts by their bytes, pointers and arrays by their address, undefined
 // only undefined), so the lookup finds the same first match a walk would.
-DsMapNode* CDS_Map::FindNext(const RValue* key) const {
+const DsMapNode* CDS_Map::FindNext(const RValue* key) const {
     const double epsilon = Ds.precision;
     if (!IsNumberKind(key->Kind())) {
         const DsMapNode* n = FindFrom(key, HashKey(key));
         return n ? Next(n) : nullptr;
     }
-    for (DsMapNode* n = First(); n; n = Next(n))
+    for (const DsMapNode* n = First(); n; n = Next(n))
         if (CompareValues(key, &n->key, epsilon) == 0) return Next(n);
     return nullptr;
 }
 
-DsMapNode* CDS_Map::FindPrevious(const RValue* key) const {
+const DsMapNode* CDS_Map::FindPrevious(const RValue* key) const {
     const double epsilon = Ds.precision;
     if (!IsNumberKind(key->Kind())) {
         const DsMapNode* n = FindFrom(key, HashKey(key));
         return n ? Previous(n) : nullptr;
     }
-    for (DsMapNode* n = First(); n; n = Next(n))
+    for (const DsMapNode* n = First(); n; n = Next(n))
         if (CompareValues(key, &n->key, epsilon) == 0) return Previous(n);
     return nullptr;
 }
@@ -345,7 +350,7 @@ void CDS_Map::Copy(const CDS_Map* source) {
     if (source == this || m_mask < 0) return;
     FreeNodes();
     if (!source) return;
-    for (DsMapNode* n = source->First(); n; n = source->Next(n)) {
+    for (const DsMapNode* n = source->First(); n; n = source->Next(n)) {
         DsMapNode* node = NewNode(HashKey(&n->key));
         if (!node) return;
         node->key = n->key;
@@ -368,7 +373,8 @@ void CDS_Map::Clear() {
         marked |= (n->value.kind & DS_MARKS) != 0;
     });
     if (marked) {
-        for (DsMapNode* n = First(); n; n = Next(n)) {
+        // Every node is freed below, so the index's copies go with them.
+        for (DsMapNode* n = Own(First()); n; n = Own(Next(n))) {
             if (n->value.kind & DS_MARKS) DsDestroyMarked(&n->value);
             DsStripMarks(&n->value);
         }
@@ -388,7 +394,7 @@ void CDS_Map::SwapEntries(CDS_Map& other) {
 char* CDS_Map::Write() const {
     DsTextWriter out(402);
     out.Int(m_count);
-    for (DsMapNode* n = First(); n; n = Next(n)) {
+    for (const DsMapNode* n = First(); n; n = Next(n)) {
         out.Value(&n->key);
         out.Value(&n->value);
     }
@@ -449,7 +455,7 @@ bool CDS_Map::Read(const char* text, std::string* why) {
 
 void CDS_Map::MarkValues(void (*mark)(const RValue*, uint32_t*, int32_t), uint32_t* bitmap,
                          int32_t bitCount) const {
-    for (DsMapNode* n = First(); n; n = Next(n)) {
+    for (const DsMapNode* n = First(); n; n = Next(n)) {
         mark(&n->key, bitmap, bitCount);
         mark(&n->value, bitmap, bitCount);
     }

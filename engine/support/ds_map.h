@@ -39,7 +39,9 @@ public:
         return key->Kind() == VALUE_REAL ? Crc32Eight(&key->val) : HashOtherKey(key);
     }
 
-    DsMapNode* Find(const RValue* key) const {
+    // Nodes are given out read-only: the index keeps a copy of each hash's
+    // first value, so a value is written only through the map (SetValue).
+    const DsMapNode* Find(const RValue* key) const {
         const DsMapIndex::Slot* kept = nullptr;
         DsMapNode* node = Lookup(key, &kept);
         return kept ? kept->Node() : node;
@@ -62,19 +64,22 @@ public:
     // Removes the entry the key matches (hash and value both compared). A
     // marked value's structure is not destroyed here.
     bool Delete(const RValue* key);
+    // Overwrites the value of an entry this map gave out, keeping the
+    // index's copy of it current.
+    void SetValue(const DsMapNode* node, const RValue& value);
     bool Exists(const RValue* key) const { return Find(key) != nullptr; }
     int32_t Size() const { return m_count; }
     bool Empty() const { return m_count == 0; }
     int32_t BucketCount() const { return m_mask + 1; }
 
-    DsMapNode* First() const;
-    DsMapNode* Last() const;
-    DsMapNode* Next(const DsMapNode* node) const;
-    DsMapNode* Previous(const DsMapNode* node) const;
+    const DsMapNode* First() const;
+    const DsMapNode* Last() const;
+    const DsMapNode* Next(const DsMapNode* node) const;
+    const DsMapNode* Previous(const DsMapNode* node) const;
     // The entry after / before the first one, in iteration order, whose key
     // equals the given key; null when it is the last / first or absent.
-    DsMapNode* FindNext(const RValue* key) const;
-    DsMapNode* FindPrevious(const RValue* key) const;
+    const DsMapNode* FindNext(const RValue* key) const;
+    const DsMapNode* FindPrevious(const RValue* key) const;
 
     // Empties this table (nested structures kept) and appends copies of the
     // source's entries in its iteration order.
@@ -96,6 +101,8 @@ public:
     void AppendMoved(RValue* key, RValue* value);
 
 private:
+    // The map's own nodes, which it gives out read-only.
+    static DsMapNode* Own(const DsMapNode* node) { return const_cast<DsMapNode*>(node); }
     static uint32_t HashOtherKey(const RValue* key);
     // Find's lookup: *kept is the slot whose key copy matched (its node the
     // entry), else the entry the nodes gave, or null.

@@ -1,8 +1,8 @@
 // What a ds map gives for a key: FindValue reads a found key's value from
 // the lookup index where the index keeps the key, so it must give the value
-// the entry's node holds after every add, set, replace, delete and growth,
-// for keys that share a stored hash too; and keys of every number kind meet
-// as the map's matching rule says.
+// the entry's node holds after every add, set, replace, value written in
+// place, delete and growth, for keys that share a stored hash too; and keys
+// of every number kind meet as the map's matching rule says.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -46,7 +46,7 @@ void ExpectFound(const CDS_Map& map, const RValue& key, const std::string& wante
     EXPECT_EQ(Describe(node ? &node->value : nullptr), wanted) << Describe(&key);
 }
 
-// Random adds, sets, replaces and deletes of keys of several kinds, two
+// Random adds, sets, replaces, values written in place and deletes of keys of several kinds, two
 // pairs of them sharing a stored hash, with text and number values, checked
 // against a model after every step; the index grows from 16 slots to 1024
 // and empties slots, pulling later ones back.
@@ -73,7 +73,7 @@ TEST_F(DsMapValues, FoundValuesFollowEveryChangeOfTheMap) {
         const size_t k = rng() % 2 ? rng() % keys.size() : 1500 + rng() % 5;
         const RValue value = step % 2 ? RValue::Real(step)
                                       : RValue::Text(("value" + std::to_string(step)).c_str());
-        switch (rng() % 4) {
+        switch (rng() % 5) {
             case 0:
                 EXPECT_EQ(map.Add(&keys[k], &value), model[k] == "absent");
                 if (model[k] == "absent") model[k] = Describe(&value);
@@ -85,6 +85,14 @@ TEST_F(DsMapValues, FoundValuesFollowEveryChangeOfTheMap) {
             case 2:
                 EXPECT_EQ(map.Replace(&keys[k], &value), model[k] != "absent");
                 model[k] = Describe(&value);
+                break;
+            case 3:
+                // A found entry's value written in place, as the network
+                // events' refill and the debugger write it.
+                if (const DsMapNode* node = map.Find(&keys[k])) {
+                    map.SetValue(node, value);
+                    model[k] = Describe(&value);
+                }
                 break;
             default:
                 EXPECT_EQ(map.Delete(&keys[k]), model[k] != "absent");
