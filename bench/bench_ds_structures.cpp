@@ -108,7 +108,7 @@ void BM_DsMapFind(benchmark::State& state, bool text) {
     // would not read the value it found.
     for (auto _ : state) {
         uint32_t kinds = 0;
-        for (const RValue& k : keys) kinds += map.Find(&k)->value.kind;
+        for (const RValue& k : keys) kinds += map.FindValue(&k)->kind;
         benchmark::DoNotOptimize(kinds);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -197,12 +197,12 @@ bool SetVariable(ZKObjectBase* o, int32_t id, int32_t index, const RValue& value
 
 bool SetMapValue(int32_t handle, int32_t position, const RValue& value) {
     DsLock lock;
-    const CDS_Map* map = Ds.maps.Get(handle);
+    CDS_Map* map = Ds.maps.Get(handle);
     if (!map || position < 0) return false;
-    DsMapNode* node = map->First();
+    const DsMapNode* node = map->First();
     for (int32_t k = 0; node && k < position; ++k) node = map->Next(node);
     if (!node) return false;
-    node->value = value;
+    map->SetValue(node, value);
     return true;
 }
 

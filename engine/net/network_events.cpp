@@ -56,14 +56,14 @@ bool RefillInPlace(CDS_Map* map, int32_t kind, std::initializer_list<Entry> entr
     if (NetworkEvents.layoutKind != kind || map->Size() != static_cast<int32_t>(entries.size()))
         return false;
     int32_t i = 0;
-    for (DsMapNode* n = map->First(); n; n = map->Next(n), ++i) {
+    for (const DsMapNode* n = map->First(); n; n = map->Next(n), ++i) {
         const Entry& e = entries.begin()[NetworkEvents.layout[i]];
         const char* key = TextOf(n->key);
         if (!key || std::strcmp(key, e.key) != 0 || (n->value.kind & DS_MARKS)) return false;
         if (!e.text) {
-            n->value = RValue::Real(e.real);
+            map->SetValue(n, RValue::Real(e.real));
         } else if (const char* old = TextOf(n->value); !old || std::strcmp(old, e.text) != 0) {
-            n->value = e.text;
+            map->SetValue(n, RValue::Text(e.text));
         }
     }
     return true;

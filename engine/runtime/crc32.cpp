@@ -1,6 +1,6 @@
-// CRC-32 by slicing eight bytes at a time: table k maps a byte to its CRC
-// contribution k bytes further on, so eight lookups advance the CRC by eight
-// bytes. The result is the same as the byte-at-a-time rule
+// CRC-32 by slicing eight bytes at a time (then four, then one): table k
+// maps a byte to its CRC contribution k bytes further on, so eight lookups
+// advance the CRC by eight bytes. The result is the same as the byte-at-a-time rule
 // value = (value >> 8) ^ table[(value ^ byte) & 0xFF].
 #include "engine/runtime/crc32.h"
 
@@ -40,6 +40,17 @@ uint32_t Crc32Data(const void* bytes, int64_t n, uint32_t seed) {
         lo ^= crc;
         crc = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^
               t[3][hi & 0xFF] ^ t[2][(hi >> 8) & 0xFF] ^ t[1][(hi >> 16) & 0xFF] ^ t[0][hi >> 24];
+    }
+    // Four of the last seven bytes in one step, the tables four bytes from
+    // the end: a short text's tail is one lookup deep, not four.
+    if (n >= 4) {
+        uint32_t word;
+        std::memcpy(&word, p, 4);
+        word ^= crc;
+        crc = t[3][word & 0xFF] ^ t[2][(word >> 8) & 0xFF] ^ t[1][(word >> 16) & 0xFF] ^
+              t[0][word >> 24];
+        n -= 4;
+        p += 4;
     }
     for (; n > 0; --n, ++p) crc = (crc >> 8) ^ t[0][(crc ^ *p) & 0xFF];
     return crc;

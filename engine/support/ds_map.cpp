@@ -144,7 +144,8 @@ uint32_t CDS_Map::HashOtherKey(const RValue* key) {
     }
 }
 
-DsMapNode* CDS_Map::FindFrom(const RValue* key, uint32_t hash) const {
+DsMapNode* CDS_Map::FindFrom(const RValue* key, uint32_t hash,
+                              const DsMapIndex::Slot** kept) const {
     const bool real = key->Kind() == VALUE_REAL;
     const RefString* wanted = key->Kind() == VALUE_STRING ? key->pString : nullptr;
     uint64_t bits = 0;
@@ -152,8 +153,8 @@ DsMapNode* CDS_Map::FindFrom(const RValue* key, uint32_t hash) const {
     // A real key with the very bits of the first node's real key matches it
     // (equal reals are within any tolerance, and a NaN matches its own bits
     // as KeysMatch does); equal texts match as KeysMatch matches them, read
-    // from the slot's record while the node's line is fetched for the
-    // caller. Either key has the slot's stored hash.
+    // from the slot's record. Either key has the slot's stored hash, and the
+    // slot gives the node and its value without the node being read.
     const auto keeps = [&](const DsMapIndex::Slot* slot) {
         if (real) return slot->KeepsReal(bits);
         if (!wanted || slot->Copy() != DsMapIndex::kTextRecord) return false;
@@ -165,11 +166,16 @@ DsMapNode* CDS_Map::FindFrom(const RValue* key, uint32_t hash) const {
     };
     // The home is tried first, so that a text's record is reached without
     // waiting for the probe's word of tags to be worked out.
-    if (const DsMapIndex::Slot* home = m_index.AtHome(hash); home && keeps(home))
-        return home->Node();
+    if (const DsMapIndex::Slot* home = m_index.AtHome(hash); home && keeps(home)) {
+        *kept = home;
+        return nullptr;
+    }
     DsMapIndex::Probe probe(m_index, hash);
     for (const DsMapIndex::Slot* slot = probe.First(); slot; slot = probe.Next()) {
-        if (keeps(slot)) return slot->Node();
+        if (keeps(slot)) {
+            *kept = slot;
+            return nullptr;
+        }
         DsMapNode* first = slot->Node();
         if (first->hash != hash) continue;
         const double epsilon = Ds.precision;
@@ -233,7 +239,7 @@ void CDS_Map::AppendMoved(RValue* key, RValue* value) {
 }
 
 void CDS_Map::Set(const RValue* key, const RValue* value, RValue* out) {
-    DsMapNode* node = Find(key);
+    DsMapNode* node = Own(Find(key));
     if (!node) {
         if (out) *out = *value;
         Add(key, value);
@@ -242,21 +248,22 @@ void CDS_Map::Set(const RValue* key, const RValue* value, RValue* out) {
     if (out) *out = node->value;
     node->key = *key;
     node->value = *value;
-    m_index.Rekeyed(node);
+    m_index.Refresh(node);
 }
 
 bool CDS_Map::Replace(const RValue* key, const RValue* value) {
-    DsMapNode* node = Find(key);
+    DsMapNode* node = Own(Find(key));
     if (!node) {
         Add(key, value);
         return false;
     }
     node->value = *value;
+    m_index.Refresh(node);
     return true;
 }
 
 bool CDS_Map::Delete(const RValue* key) {
-    DsMapNode* node = Find(key);
+    DsMapNode* node = Own(Find(key));
     if (!node) return false;
     Unlink(node);
     FreeNode(node);
@@ -265,19 +272,24 @@ bool CDS_Map::Delete(const RValue* key) {
     return true;
 }
 
-DsMapNode* CDS_Map::First() const {
+void CDS_Map::SetValue(const DsMapNode* node, const RValue& value) {
+    Own(node)->value = value;
+    m_index.Refresh(node);
+}
+
+const DsMapNode* CDS_Map::First() const {
     for (int32_t b = 0; b <= m_mask; ++b)
         if (m_buckets[b].head) return m_buckets[b].head;
     return nullptr;
 }
 
-DsMapNode* CDS_Map::Last() const {
+const DsMapNode* CDS_Map::Last() const {
     for (int32_t b = m_mask; b >= 0; --b)
         if (m_buckets[b].tail) return m_buckets[b].tail;
     return nullptr;
 }
 
-DsMapNode* CDS_Map::Next(const DsMapNode* node) const {
+const DsMapNode* CDS_Map::Next(const DsMapNode* node) const {
     if (node->next) return node->next;
     for (auto b = static_cast<int32_t>(node->hash & static_cast<uint32_t>(m_mask)) + 1; b <= m_mask;
          ++b)
@@ -285,7 +297,7 @@ DsMapNode* CDS_Map::Next(const DsMapNode* node) const {
     return nullptr;
 }
 
-DsMapNode* CDS_Map::Previous(const DsMapNode* node) const {
+const DsMapNode* CDS_Map::Previous(const DsMapNode* node) const {
     if (node->prev) return node->prev;
     for (auto b = static_cast<int32_t>(node->hash & static_cast<uint32_t>(m_mask)) - 1; b >= 0; --b)
         if (m_buckets[b].tail) return m_buckets[b].tail;
@@ -296,24 +308,24 @@ DsMapNode* CDS_Map::Previous(const DsMapNode* node) const {
 // truncation); every other key can only equal a key of its own stored hash
 // (texts by their bytes, pointers and arrays by their address, undefined
 // only undefined), so the lookup finds the same first match a walk would.
-DsMapNode* CDS_Map::FindNext(const RValue* key) const {
+const DsMapNode* CDS_Map::FindNext(const RValue* key) const {
     const double epsilon = Ds.precision;
     if (!IsNumberKind(key->Kind())) {
         const DsMapNode* n = FindFrom(key, HashKey(key));
         return n ? Next(n) : nullptr;
     }
-    for (DsMapNode* n = First(); n; n = Next(n))
+    for (const DsMapNode* n = First(); n; n = Next(n))
         if (CompareValues(key, &n->key, epsilon) == 0) return Next(n);
     return nullptr;
 }
 
-DsMapNode* CDS_Map::FindPrevious(const RValue* key) const {
+const DsMapNode* CDS_Map::FindPrevious(const RValue* key) const {
     const double epsilon = Ds.precision;
     if (!IsNumberKind(key->Kind())) {
         const DsMapNode* n = FindFrom(key, HashKey(key));
         return n ? Previous(n) : nullptr;
     }
-    for (DsMapNode* n = First(); n; n = Next(n))
+    for (const DsMapNode* n = First(); n; n = Next(n))
         if (CompareValues(key, &n->key, epsilon) == 0) return Previous(n);
     return nullptr;
 }
@@ -338,7 +350,7 @@ void CDS_Map::Copy(const CDS_Map* source) {
     if (source == this || m_mask < 0) return;
     FreeNodes();
     if (!source) return;
-    for (DsMapNode* n = source->First(); n; n = source->Next(n)) {
+    for (const DsMapNode* n = source->First(); n; n = source->Next(n)) {
         DsMapNode* node = NewNode(HashKey(&n->key));
         if (!node) return;
         node->key = n->key;
@@ -361,7 +373,8 @@ void CDS_Map::Clear() {
         marked |= (n->value.kind & DS_MARKS) != 0;
     });
     if (marked) {
-        for (DsMapNode* n = First(); n; n = Next(n)) {
+        // Every node is freed below, so the index's copies go with them.
+        for (DsMapNode* n = Own(First()); n; n = Own(Next(n))) {
             if (n->value.kind & DS_MARKS) DsDestroyMarked(&n->value);
             DsStripMarks(&n->value);
         }
@@ -381,7 +394,7 @@ void CDS_Map::SwapEntries(CDS_Map& other) {
 char* CDS_Map::Write() const {
     DsTextWriter out(402);
     out.Int(m_count);
-    for (DsMapNode* n = First(); n; n = Next(n)) {
+    for (const DsMapNode* n = First(); n; n = Next(n)) {
         out.Value(&n->key);
         out.Value(&n->value);
     }
@@ -442,7 +455,7 @@ bool CDS_Map::Read(const char* text, std::string* why) {
 
 void CDS_Map::MarkValues(void (*mark)(const RValue*, uint32_t*, int32_t), uint32_t* bitmap,
                          int32_t bitCount) const {
-    for (DsMapNode* n = First(); n; n = Next(n)) {
+    for (const DsMapNode* n = First(); n; n = Next(n)) {
         mark(&n->key, bitmap, bitCount);
         mark(&n->value, bitmap, bitCount);
     }

@@ -39,24 +39,20 @@ public:
         return key->Kind() == VALUE_REAL ? Crc32Eight(&key->val) : HashOtherKey(key);
     }
 
-    DsMapNode* Find(const RValue* key) const {
-        if (key->Kind() != VALUE_REAL) return FindFrom(key, HashOtherKey(key));
-        // A real key with the very bits of the real key a slot of its hash's
-        // tag keeps matches that slot's first node (equal reals are within
-        // any tolerance, and a NaN matches its own bits as the full match
-        // does). The home is tried by its tag alone first, so that its slot
-        // is read alongside the tag where that is foreseen; then the probe's
-        // first match, and a probe with none ends the lookup.
-        uint64_t bits;
-        std::memcpy(&bits, &key->val, sizeof bits);
-        const uint32_t hash = Crc32Eight(&bits);
-        const DsMapIndex::Slot* home = m_index.AtHome(hash);
-        if (home && home->KeepsReal(bits)) return home->Node();
-        DsMapIndex::Probe probe(m_index, hash);
-        const DsMapIndex::Slot* first = probe.First();
-        if (!first) return nullptr;
-        if (first->KeepsReal(bits)) return first->Node();
-        return FindFrom(key, hash);
+    // Nodes are given out read-only: the index keeps a copy of each hash's
+    // first value, so a value is written only through the map (SetValue).
+    const DsMapNode* Find(const RValue* key) const {
+        const DsMapIndex::Slot* kept = nullptr;
+        DsMapNode* node = Lookup(key, &kept);
+        return kept ? kept->Node() : node;
+    }
+    // The value of the entry Find gives, or null. A found key's value is
+    // read from the index's slot where the slot keeps the key, without
+    // reaching the node; the pointer holds until the map next changes.
+    const RValue* FindValue(const RValue* key) const {
+        const DsMapIndex::Slot* kept = nullptr;
+        const DsMapNode* node = Lookup(key, &kept);
+        return kept ? &kept->value : node ? &node->value : nullptr;
     }
     // Adds copies when the key is absent; false (nothing changed) when present.
     bool Add(const RValue* key, const RValue* value);
@@ -68,19 +64,22 @@ public:
     // Removes the entry the key matches (hash and value both compared). A
     // marked value's structure is not destroyed here.
     bool Delete(const RValue* key);
+    // Overwrites the value of an entry this map gave out, keeping the
+    // index's copy of it current.
+    void SetValue(const DsMapNode* node, const RValue& value);
     bool Exists(const RValue* key) const { return Find(key) != nullptr; }
     int32_t Size() const { return m_count; }
     bool Empty() const { return m_count == 0; }
     int32_t BucketCount() const { return m_mask + 1; }
 
-    DsMapNode* First() const;
-    DsMapNode* Last() const;
-    DsMapNode* Next(const DsMapNode* node) const;
-    DsMapNode* Previous(const DsMapNode* node) const;
+    const DsMapNode* First() const;
+    const DsMapNode* Last() const;
+    const DsMapNode* Next(const DsMapNode* node) const;
+    const DsMapNode* Previous(const DsMapNode* node) const;
     // The entry after / before the first one, in iteration order, whose key
     // equals the given key; null when it is the last / first or absent.
-    DsMapNode* FindNext(const RValue* key) const;
-    DsMapNode* FindPrevious(const RValue* key) const;
+    const DsMapNode* FindNext(const RValue* key) const;
+    const DsMapNode* FindPrevious(const RValue* key) const;
 
     // Empties this table (nested structures kept) and appends copies of the
     // source's entries in its iteration order.
@@ -102,8 +101,41 @@ public:
     void AppendMoved(RValue* key, RValue* value);
 
 private:
+    // The map's own nodes, which it gives out read-only.
+    static DsMapNode* Own(const DsMapNode* node) { return const_cast<DsMapNode*>(node); }
     static uint32_t HashOtherKey(const RValue* key);
-    DsMapNode* FindFrom(const RValue* key, uint32_t hash) const;
+    // Find's lookup: *kept is the slot whose key copy matched (its node the
+    // entry), else the entry the nodes gave, or null.
+    DsMapNode* Lookup(const RValue* key, const DsMapIndex::Slot** kept) const {
+        if (key->Kind() != VALUE_REAL) return FindFrom(key, HashOtherKey(key), kept);
+        // A real key with the very bits of the real key a slot keeps has that
+        // slot's hash and matches its first node (equal reals are within any
+        // tolerance, and a NaN matches its own bits as the full match does).
+        // The home and the slot after it are tried first, read alongside
+        // their tags; then the probe's first match, and a probe with none
+        // ends the lookup.
+        uint64_t bits;
+        std::memcpy(&bits, &key->val, sizeof bits);
+        const uint32_t hash = Crc32Eight(&bits);
+        if (const DsMapIndex::Slot* near = m_index.NearHome(hash, bits)) {
+            *kept = near;
+            return nullptr;
+        }
+        DsMapIndex::Probe probe(m_index, hash);
+        const DsMapIndex::Slot* first = probe.First();
+        if (!first) return nullptr;
+        if (first->KeepsReal(bits)) {
+            *kept = first;
+            return nullptr;
+        }
+        return FindFrom(key, hash, kept);
+    }
+    DsMapNode* FindFrom(const RValue* key, uint32_t hash, const DsMapIndex::Slot** kept) const;
+    DsMapNode* FindFrom(const RValue* key, uint32_t hash) const {
+        const DsMapIndex::Slot* kept = nullptr;
+        DsMapNode* node = FindFrom(key, hash, &kept);
+        return kept ? kept->Node() : node;
+    }
     // Links a node at its bucket's tail and into the index; false (the node
     // not linked) when the index cannot grow.
     bool Append(DsMapNode* node);

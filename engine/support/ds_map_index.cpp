@@ -13,9 +13,16 @@ namespace {
 constexpr uint32_t kFirstBits = 4;
 // A probe reads whole words of tags: every capacity is a multiple of eight.
 static_assert(kFirstBits >= 3);
-// 2^28 slots of 17 bytes (a slot and its tag): 4.25 GiB, far above what a
+// 2^27 slots of 33 bytes (a slot and its tag): 4.1 GiB, far above what a
 // map of int32 count needs. The tags' copy of the first word adds eight bytes.
-constexpr uint32_t kMostBits = 28;
+constexpr uint32_t kMostBits = 27;
+
+static_assert(sizeof(DsMapIndex::Slot) == 32, "a slot is two words and a value");
+
+// Slots hold raw copies of values: bytes only, no RValue assignment.
+void CopySlot(DsMapIndex::Slot* to, const DsMapIndex::Slot* from) {
+    std::memcpy(static_cast<void*>(to), from, sizeof *to);
+}
 
 }  // namespace
 
@@ -41,19 +48,22 @@ void DsMapIndex::Swap(DsMapIndex& other) {
     std::swap(m_used, other.m_used);
 }
 
-DsMapIndex::Slot DsMapIndex::SlotFor(DsMapNode* node) {
+void DsMapIndex::WriteSlot(Slot* slot, DsMapNode* node) {
     static_assert(alignof(DsMapNode) > kCopyBits, "a node's address leaves room for the key copy");
-    Slot s{reinterpret_cast<uintptr_t>(node) | kNoCopy, 0};
+    uintptr_t nodeAndCopy = reinterpret_cast<uintptr_t>(node) | kNoCopy;
+    uint64_t keyBits = 0;
     if (node->key.Kind() == VALUE_REAL) {
-        s.nodeAndCopy |= kRealBits;
-        std::memcpy(&s.keyBits, &node->key.val, sizeof s.keyBits);
+        nodeAndCopy |= kRealBits;
+        std::memcpy(&keyBits, &node->key.val, sizeof keyBits);
     } else if (node->key.Kind() == VALUE_STRING && node->key.pString) {
         // The node holds a reference to the record as long as it holds the
-        // key, and a key is never changed in place (Rekeyed follows a new one).
-        s.nodeAndCopy |= kTextRecord;
-        s.keyBits = reinterpret_cast<uintptr_t>(node->key.pString);
+        // key, and a key is never changed in place (Refresh follows a new one).
+        nodeAndCopy |= kTextRecord;
+        keyBits = reinterpret_cast<uintptr_t>(node->key.pString);
     }
-    return s;
+    slot->nodeAndCopy = nodeAndCopy;
+    slot->keyBits = keyBits;
+    std::memcpy(static_cast<void*>(&slot->value), &node->value, sizeof slot->value);
 }
 
 int64_t DsMapIndex::PositionOf(uint32_t hash) const {
@@ -63,12 +73,11 @@ int64_t DsMapIndex::PositionOf(uint32_t hash) const {
     return -1;
 }
 
-void DsMapIndex::Place(const Slot& slot) {
-    const uint32_t hash = slot.Node()->hash;
+DsMapIndex::Slot* DsMapIndex::Claim(uint32_t hash) {
     uint32_t i = Home(hash);
     while (m_tags[i] != kFree) i = (i + 1) & m_mask;
     SetTag(i, TagOf(hash));
-    m_slots[i] = slot;
+    return &m_slots[i];
 }
 
 bool DsMapIndex::Grow() {
@@ -92,7 +101,7 @@ bool DsMapIndex::Grow() {
     m_mask = capacity - 1;
     m_shift = 32 - bits;
     for (uint32_t i = 0; i < oldCapacity; ++i)
-        if (oldTags[i] != kFree) Place(oldSlots[i]);
+        if (oldTags[i] != kFree) CopySlot(Claim(oldSlots[i].Node()->hash), &oldSlots[i]);
     MemoryManager::Free(oldTags);
     MemoryManager::Free(oldSlots);
     return true;
@@ -108,7 +117,7 @@ bool DsMapIndex::Insert(DsMapNode* node) {
     // A new hash takes a slot: keep a quarter of the table free, so that
     // probes stay short and every probe ends at a free slot.
     if ((!m_tags || (m_used + 1) * 4 > (m_mask + 1) * 3) && !Grow()) return false;
-    Place(SlotFor(node));
+    WriteSlot(Claim(node->hash), node);
     ++m_used;
     return true;
 }
@@ -126,7 +135,7 @@ void DsMapIndex::Remove(DsMapNode* node) {
         return;
     }
     if (node->sameHash) {
-        slot = SlotFor(node->sameHash);
+        WriteSlot(&slot, node->sameHash);
         node->sameHash = nullptr;
         return;
     }
@@ -138,15 +147,14 @@ void DsMapIndex::Remove(DsMapNode* node) {
         const bool staysAfterHole = i <= j ? (i < home && home <= j) : (i < home || home <= j);
         if (staysAfterHole) continue;
         SetTag(i, m_tags[j]);
-        m_slots[i] = m_slots[j];
+        CopySlot(&m_slots[i], &m_slots[j]);
         i = j;
     }
     SetTag(i, kFree);
-    m_slots[i] = Slot{0, 0};
     --m_used;
 }
 
-void DsMapIndex::Rekeyed(const DsMapNode* node) {
+void DsMapIndex::Refresh(const DsMapNode* node) {
     const int64_t at = PositionOf(node->hash);
-    if (at >= 0 && m_slots[at].Node() == node) m_slots[at] = SlotFor(m_slots[at].Node());
+    if (at >= 0 && m_slots[at].Node() == node) WriteSlot(&m_slots[at], m_slots[at].Node());
 }

@@ -21,15 +21,20 @@
 // lookup whose hash no node has reads nothing but tags, but for one slot in
 // 128 it passes.
 //
-// A slot is sixteen bytes: its first node's address, with what it keeps of
-// that node's key in the address's low bits (a node lies on a 64-byte
-// boundary), and the key's bits. For a real key they are the double's bits:
-// a real key whose bits equal them is found without reading the node's key,
-// and a lookup reads the slot, then only the node's value. For a text key
-// they are its string record's address, so that the text is compared and the
-// node's value read side by side instead of one after the other. A slot's
-// stored hash is its node's, read only where the key the slot keeps does not
-// decide.
+// A slot is 32 bytes: its first node's address, with what it keeps of that
+// node's key in the address's low bits (a node lies on a 64-byte boundary),
+// the key's bits, and the node's value bit for bit. For a real key the bits
+// are the double's: a real key whose bits equal them is found, and its value
+// read, from the slot alone, without reaching the node. For a text key they
+// are its string record's address, so that the text is compared without
+// reading the node either. A slot's stored hash is its node's, read only
+// where the key the slot keeps does not decide.
+//
+// The value's copy holds no reference of its own: the node's value holds it,
+// so the copy lives as long as the node keeps that value, and the map
+// refreshes the slot (Refresh) whenever it writes a first node's key or
+// value. Slots are written by copying their bytes, never by RValue's
+// assignment, which would take and drop references.
 #pragma once
 
 #include <bit>
@@ -54,6 +59,7 @@ public:
     struct Slot {
         uintptr_t nodeAndCopy;  // the first node of the hash, a KeyCopy in the low bits
         uint64_t keyBits;
+        RValue value;  // the first node's value, bit for bit (no reference of its own)
         DsMapNode* Node() const { return reinterpret_cast<DsMapNode*>(nodeAndCopy & ~kCopyBits); }
         uint32_t Copy() const { return static_cast<uint32_t>(nodeAndCopy & kCopyBits); }
         // Whether the slot keeps a real key of these very bits.
@@ -139,6 +145,26 @@ public:
         const uint32_t i = Home(hash);
         return m_tags[i] == TagOf(hash) ? &m_slots[i] : nullptr;
     }
+    // The slot at a stored hash's home or the one after it that keeps a
+    // real key of these very bits, or null (the key may still lie further
+    // on, or match a node by the full rule). Where either tag is the hash's,
+    // both slots are read without waiting for the probe's word of tags, so
+    // that a key its home's neighbour holds costs no more than one at its
+    // home. A slot counts only where its tag is the hash's: a free slot's
+    // bytes are left as they were.
+    const Slot* NearHome(uint32_t hash, uint64_t bits) const {
+        if (!m_tags) return nullptr;
+        const uint32_t i = Home(hash);
+        const uint8_t tag = TagOf(hash);
+        // Slot i + 1's tag, for the table's last slot too, is past its end.
+        const bool atHome = m_tags[i] == tag;
+        const bool after = m_tags[i + 1] == tag;
+        if (!atHome && !after) return nullptr;
+        const Slot* home = &m_slots[i];
+        if (atHome && home->KeepsReal(bits)) return home;
+        const Slot* next = &m_slots[(i + 1) & m_mask];
+        return after && next->KeepsReal(bits) ? next : nullptr;
+    }
     // The first node of a stored hash, in bucket order; null when no node
     // has it.
     DsMapNode* First(uint32_t hash) const {
@@ -152,8 +178,9 @@ public:
     bool Insert(DsMapNode* node);
     // Takes a node that is still in its bucket out of its hash's chain.
     void Remove(DsMapNode* node);
-    // Refreshes the key a slot keeps after a node's key was overwritten.
-    void Rekeyed(const DsMapNode* node);
+    // Refreshes what a slot keeps of its node after that node's key or value
+    // was overwritten; a node that is not its hash's first has no slot.
+    void Refresh(const DsMapNode* node);
     // Forgets every node and frees the table.
     void Reset();
     void Swap(DsMapIndex& other);
@@ -177,10 +204,12 @@ private:
         if (i < kWordTags) m_tags[m_mask + 1 + i] = tag;
     }
     bool Grow();
-    void Place(const Slot& slot);
+    // Tags the first free slot from a hash's home as the hash's and gives it.
+    Slot* Claim(uint32_t hash);
     // The position of a stored hash's slot, or -1.
     int64_t PositionOf(uint32_t hash) const;
-    static Slot SlotFor(DsMapNode* node);
+    // Writes a node's address, key copy and value into a slot.
+    static void WriteSlot(Slot* slot, DsMapNode* node);
 
     uint8_t* m_tags = nullptr;
     Slot* m_slots = nullptr;

@@ -29,7 +29,7 @@ std::string MapText(int32_t handle) {
     CDS_Map* map = GetDsMapLocked(handle);
     if (!map) return "none";
     std::vector<std::string> pairs;
-    for (DsMapNode* n = map->First(); n; n = map->Next(n)) {
+    for (const DsMapNode* n = map->First(); n; n = map->Next(n)) {
         std::string out = n->key.pString ? n->key.pString->Text() : "?";
         out += "=";
         if (n->value.Kind() == VALUE_STRING) {

@@ -76,7 +76,7 @@ protected:
         Values v;
         CDS_Map* map = GetDsMapLocked(RunState.eventDataMap);
         if (!map) return v;
-        for (DsMapNode* n = map->First(); n; n = map->Next(n))
+        for (const DsMapNode* n = map->First(); n; n = map->Next(n))
             v[n->key.pString ? n->key.pString->Text() : ""] = n->value.val;
         return v;
     }

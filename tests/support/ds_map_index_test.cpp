@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <ostream>
 #include <string>
@@ -139,5 +140,58 @@ INSTANTIATE_TEST_SUITE_P(
                    {13, 1}, {15, 3}, {15, 1}},
                   {10, 0, 6, 11}}),
     [](const ::testing::TestParamInfo<ProbeCase>& info) { return "Case" + std::to_string(info.index); });
+
+// NearHome reads the home slot and the one after it, across the table's end
+// too, and gives whichever keeps the asked real bits; a key further from its
+// home, or one whose slot was emptied, is left to the probe (null).
+struct NearCase {
+    const char* name;
+    std::vector<uint32_t> homes;  // one real key each, in insertion order
+    size_t removed;               // a position in homes, or homes.size()
+};
+
+TEST(DsMapIndexNearHome, GivesTheSlotOfTheBitsAtTheHomeOrTheSlotAfterIt) {
+    const std::vector<NearCase> cases = {
+        {"at its home", {4}, 1},
+        {"one past its home", {4, 4}, 2},
+        {"two past its home", {4, 4, 4}, 3},
+        {"the last slot's neighbour is the first", {15, 15, 15}, 3},
+        {"a neighbour of another home", {6, 7, 6}, 3},
+        {"an emptied home pulls the next one back", {9, 9, 9}, 0},
+        {"an emptied neighbour", {2, 2, 3}, 1},
+    };
+    for (const NearCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        HashMaker maker;
+        std::vector<DsMapNode> nodes(c.homes.size());
+        DsMapIndex index;
+        Model model{};
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            nodes[i].hash = maker.Make(c.homes[i], 5);
+            nodes[i].key = RValue::Real(100.0 + static_cast<double>(i));
+            nodes[i].value = RValue::Real(static_cast<double>(i));
+            ASSERT_TRUE(index.Insert(&nodes[i]));
+            uint32_t at = c.homes[i];
+            while (model[at]) at = (at + 1) % kIndexSlots;
+            model[at] = &nodes[i];
+        }
+        if (c.removed < nodes.size()) {
+            index.Remove(&nodes[c.removed]);
+            RemoveFromModel(model, &nodes[c.removed]);
+        }
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            uint64_t bits;
+            std::memcpy(&bits, &nodes[i].key.val, sizeof bits);
+            const uint32_t home = IndexHome(nodes[i].hash);
+            const bool near = model[home] == &nodes[i] || model[(home + 1) % kIndexSlots] == &nodes[i];
+            const DsMapIndex::Slot* s = index.NearHome(nodes[i].hash, bits);
+            ASSERT_EQ(s != nullptr, near) << "node " << i;
+            if (s) {
+                EXPECT_EQ(s->Node(), &nodes[i]);
+                EXPECT_EQ(s->value.val, static_cast<double>(i));
+            }
+        }
+    }
+}
 
 }  // namespace

@@ -175,7 +175,7 @@ DS_BUILTIN(F_MapExists) {
 DS_BUILTIN(F_MapFindValue) {
     DsLock lock;
     const CDS_Map* m = MapArg(args);
-    if (const DsMapNode* n = m ? m->Find(&args[1]) : nullptr) DsSetCopy(result, &n->value);
+    if (const RValue* value = m ? m->FindValue(&args[1]) : nullptr) DsSetCopy(result, value);
 }
 
 void SetKey(RValue& result, const DsMapNode* node) {

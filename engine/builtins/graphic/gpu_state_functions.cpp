@@ -616,9 +616,11 @@ D3D_BUILTIN(F_SetState) {
         RaiseError("gpu_set_state() - ds_map index is invalid", false);
         return;
     }
-    for (DsMapNode* node = map->First(); node; node = map->Next(node))
-        if (node->key.Kind() == VALUE_STRING && node->key.pString)
-            SetStateFromEntry(node->key.pString->Text(), &node->value);
+    for (const DsMapNode* node = map->First(); node; node = map->Next(node)) {
+        if (node->key.Kind() != VALUE_STRING || !node->key.pString) continue;
+        RValue value = node->value;
+        SetStateFromEntry(node->key.pString->Text(), &value);
+    }
 }
 
 // [flushes] --------------------------------------------------------------------

@@ -24,8 +24,8 @@ void AddReal(CDS_Map* map, const char* key, double value) {
 void ReadFields(CDS_Map* map, BoneField first, float* values) {
     for (int f = first; f < kFieldCount; ++f) {
         const RValue key = RValue::Text(kFieldNames[f]);
-        if (const DsMapNode* node = map->Find(&key))
-            values[f] = static_cast<float>(ValueToReal(&node->value));
+        if (const RValue* value = map->FindValue(&key))
+            values[f] = static_cast<float>(ValueToReal(value));
     }
 }
 

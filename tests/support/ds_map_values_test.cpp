@@ -1,0 +1,182 @@
+// What a ds map gives for a key: FindValue reads a found key's value from
+// the lookup index where the index keeps the key, so it must give the value
+// the entry's node holds after every add, set, replace, value written in
+// place, delete and growth, for keys that share a stored hash too; and keys
+// of every number kind meet as the map's matching rule says.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/support/ds_handles.h"
+#include "engine/support/ds_map.h"
+
+namespace {
+
+class DsMapValues : public ::testing::Test {
+protected:
+    void TearDown() override { DS_FreeAll(); }
+};
+
+std::string Describe(const RValue* v) {
+    if (!v) return "absent";
+    if (v->Kind() == VALUE_STRING) return "text " + std::string(v->pString ? v->pString->Text() : "");
+    if (v->Kind() == VALUE_UNDEFINED) return "undefined";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "kind %u %.17g", v->Kind(), v->val);
+    return buf;
+}
+
+RValue RealOfBits(uint64_t bits) {
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return RValue::Real(d);
+}
+
+// Both lookups against the model: FindValue gives the node's own value.
+void ExpectFound(const CDS_Map& map, const RValue& key, const std::string& wanted) {
+    const DsMapNode* node = map.Find(&key);
+    const RValue* value = map.FindValue(&key);
+    EXPECT_EQ(Describe(value), wanted) << Describe(&key);
+    EXPECT_EQ(Describe(node ? &node->value : nullptr), wanted) << Describe(&key);
+}
+
+// Random adds, sets, replaces, values written in place and deletes of keys of several kinds, two
+// pairs of them sharing a stored hash, with text and number values, checked
+// against a model after every step; the index grows from 16 slots to 1024
+// and empties slots, pulling later ones back.
+TEST_F(DsMapValues, FoundValuesFollowEveryChangeOfTheMap) {
+    std::vector<RValue> keys;
+    for (int i = 0; i < 1500; ++i)
+        keys.push_back(i % 2 ? RValue::Real(i * 0.25)
+                             : RValue::Text(("key" + std::to_string(i)).c_str()));
+    // Texts of one CRC-32, and reals of one CRC-32 (bits apart by the CRC
+    // polynomial): each pair is one slot and a chain of two nodes.
+    keys.push_back(RValue::Text("plumless"));
+    keys.push_back(RValue::Text("buckeroo"));
+    keys.push_back(RValue::Real(1.0));
+    keys.push_back(RealOfBits(0x3ff00001db710641ull));
+    keys.push_back(RValue());  // undefined: stored hash 0
+    ASSERT_EQ(CDS_Map::HashKey(&keys[1500]), CDS_Map::HashKey(&keys[1501]));
+    ASSERT_EQ(CDS_Map::HashKey(&keys[1502]), CDS_Map::HashKey(&keys[1503]));
+
+    CDS_Map map;
+    std::vector<std::string> model(keys.size(), "absent");
+    std::mt19937 rng(11);
+    for (int step = 0; step < 12000; ++step) {
+        // The colliding keys are drawn a hundred times as often as the rest.
+        const size_t k = rng() % 2 ? rng() % keys.size() : 1500 + rng() % 5;
+        const RValue value = step % 2 ? RValue::Real(step)
+                                      : RValue::Text(("value" + std::to_string(step)).c_str());
+        switch (rng() % 5) {
+            case 0:
+                EXPECT_EQ(map.Add(&keys[k], &value), model[k] == "absent");
+                if (model[k] == "absent") model[k] = Describe(&value);
+                break;
+            case 1:
+                map.Set(&keys[k], &value);
+                model[k] = Describe(&value);
+                break;
+            case 2:
+                EXPECT_EQ(map.Replace(&keys[k], &value), model[k] != "absent");
+                model[k] = Describe(&value);
+                break;
+            case 3:
+                // A found entry's value written in place, as the network
+                // events' refill and the debugger write it.
+                if (const DsMapNode* node = map.Find(&keys[k])) {
+                    map.SetValue(node, value);
+                    model[k] = Describe(&value);
+                }
+                break;
+            default:
+                EXPECT_EQ(map.Delete(&keys[k]), model[k] != "absent");
+                model[k] = "absent";
+                break;
+        }
+        ExpectFound(map, keys[k], model[k]);
+        for (size_t c = 1500; c < keys.size(); ++c) ExpectFound(map, keys[c], model[c]);
+        if (::testing::Test::HasFailure()) FAIL() << "step " << step;
+    }
+    for (size_t k = 0; k < keys.size(); ++k) ExpectFound(map, keys[k], model[k]);
+    // A copy's index is its own: its values are its nodes'.
+    CDS_Map copy;
+    copy.Copy(&map);
+    for (size_t k = 0; k < keys.size(); ++k) ExpectFound(copy, keys[k], model[k]);
+}
+
+struct KeyCase {
+    const char* name;
+    RValue stored;
+    RValue asked;
+    bool same;  // the asked key finds the stored one
+};
+
+// One entry per stored key; the asked key finds it or nothing, by Find and
+// FindValue alike, before and after the stored entry's value is replaced.
+TEST_F(DsMapValues, KeyKindsMeetAsTheMatchingRuleSays) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<KeyCase> cases = {
+        {"real 1, int32 1", RValue::Real(1), RValue::Int32(1), true},
+        {"int32 1, real 1", RValue::Int32(1), RValue::Real(1), true},
+        {"real 1, int64 1", RValue::Real(1), RValue::Int64(1), true},
+        {"int64 1, real 1", RValue::Int64(1), RValue::Real(1), true},
+        {"real 1, bool true", RValue::Real(1), RValue::Bool(true), true},
+        {"bool true, int32 1", RValue::Bool(true), RValue::Int32(1), true},
+        {"int64 -7, int32 -7", RValue::Int64(-7), RValue::Int32(-7), true},
+        {"real 2^53, int64 2^53", RValue::Real(9007199254740992.0), RValue::Int64(1ll << 53), true},
+        {"real 1, real 2", RValue::Real(1), RValue::Real(2), false},
+        // Bits apart by the CRC polynomial: one stored hash, and within any
+        // precision of 0, so one key although the bits differ.
+        {"0, the denormal of 0's CRC-32", RValue::Real(0.0), RealOfBits(0x00000001db710641ull),
+         true},
+        {"0.1 + 0.2, 0.3 (other bits, other hash)", RValue::Real(0.1 + 0.2), RValue::Real(0.3),
+         false},
+        {"0, -0 (other bits, other hash)", RValue::Real(0.0), RValue::Real(-0.0), false},
+        {"-0, -0", RValue::Real(-0.0), RValue::Real(-0.0), true},
+        {"NaN, the same NaN", RValue::Real(nan), RValue::Real(nan), true},
+        {"NaN, 0", RValue::Real(nan), RValue::Real(0.0), false},
+        {"NaN, a NaN of other bits", RValue::Real(nan), RealOfBits(0x7ff8000000000001ull), false},
+        {"infinity, infinity", RValue::Real(std::numeric_limits<double>::infinity()),
+         RValue::Real(std::numeric_limits<double>::infinity()), true},
+        {"text, the same text", RValue::Text("door"), RValue::Text("door"), true},
+        {"text, another text", RValue::Text("door"), RValue::Text("doors"), false},
+        {"text 1, real 1", RValue::Text("1"), RValue::Real(1), false},
+        {"empty text, empty text", RValue::Text(""), RValue::Text(""), true},
+        {"plumless, buckeroo (one CRC-32)", RValue::Text("plumless"), RValue::Text("buckeroo"),
+         false},
+        {"undefined, undefined", RValue(), RValue(), true},
+        {"undefined, real 0", RValue(), RValue::Real(0), false},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int before = 0; before < 2; ++before) {
+            CDS_Map map;
+            // Other entries first or after, so the stored key's slot is not
+            // always the index's only one.
+            std::vector<RValue> others;
+            for (int i = 0; i < 40; ++i) others.push_back(RValue::Real(1000.5 + i));
+            if (before)
+                for (const RValue& o : others) map.Add(&o, &o);
+            const RValue first = RValue::Text("first value"), second = RValue::Real(42);
+            ASSERT_TRUE(map.Add(&c.stored, &first));
+            if (!before)
+                for (const RValue& o : others) map.Add(&o, &o);
+            ExpectFound(map, c.stored, Describe(&first));
+            ExpectFound(map, c.asked, c.same ? Describe(&first) : "absent");
+            EXPECT_EQ(map.Add(&c.asked, &second), !c.same);
+            EXPECT_EQ(map.Size(), c.same ? 41 : 42);
+            map.Replace(&c.asked, &second);
+            ExpectFound(map, c.asked, Describe(&second));
+            ExpectFound(map, c.stored, c.same ? Describe(&second) : Describe(&first));
+            for (const RValue& o : others) ExpectFound(map, o, Describe(&o));
+        }
+    }
+}
+
+}  // namespace
