@@ -325,7 +325,8 @@ void PairedLookup(benchmark::State& state, bool absent) {
         [&] {
             const auto start = Clock::now();
             if (absent) {
-                for (const K& k : baseKeys) benchmark::DoNotOptimize(baseMap.find(k) == baseMap.end());
+                for (const K& k : baseKeys)
+                    benchmark::DoNotOptimize(baseMap.find(k) == baseMap.end());
             } else {
                 uint32_t kinds = 0;
                 for (const K& k : baseKeys) kinds += baseMap.find(k)->second.kind;
