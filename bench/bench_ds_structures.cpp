@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -225,6 +226,150 @@ void BM_AbslDelete(benchmark::State& state) {
 }
 #endif
 
+// [paired rows] -----------------------------------------------------------------
+//
+// The rows above time each side in its own run, seconds apart; on a busy host
+// a slow phase then lands on one side only, and their ratio moves by more
+// than the change it is meant to judge. A paired row times one pass of the
+// ds map and one of absl over the same keys alternately in the same process
+// (who goes first swaps every pair), so that a slow phase hits both sides
+// alike, and reports the ratio of their summed times ("ratio") and the median
+// of the per-pair ratios ("ratio_med"). Each pass times itself (a delete pass
+// leaves its fill out); the row's time is the ds map's.
+
+#if defined(VT_HAVE_ABSL)
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Runs ds() and base(), each returning the seconds its pass took, in
+// alternation until the benchmark has enough manual time.
+template <typename DsPass, typename BasePass>
+void RunPaired(benchmark::State& state, DsPass ds, BasePass base) {
+    double dsSum = 0, baseSum = 0;
+    std::vector<double> ratios;
+    bool dsFirst = true;
+    for (auto _ : state) {
+        double d, b;
+        if (dsFirst) {
+            d = ds();
+            b = base();
+        } else {
+            b = base();
+            d = ds();
+        }
+        dsFirst = !dsFirst;
+        dsSum += d;
+        baseSum += b;
+        ratios.push_back(d / b);
+        state.SetIterationTime(d);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["ratio"] = baseSum > 0 ? dsSum / baseSum : 0;
+    state.counters["ratio_med"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+    state.counters["base_us"] =
+        state.iterations() ? 1e6 * baseSum / static_cast<double>(state.iterations()) : 0;
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+template <typename K>
+void PairedAdd(benchmark::State& state) {
+    const auto values = MakeKeys(std::is_same_v<K, std::string>, state.range(0));
+    const std::vector<K> keys = NativeKeys<K>(values);
+    RunPaired(
+        state,
+        [&] {
+            const auto start = Clock::now();
+            CDS_Map map;
+            FillMap(map, values);
+            benchmark::DoNotOptimize(map.Size());
+            return SecondsSince(start);
+        },
+        [&] {
+            const auto start = Clock::now();
+            absl::flat_hash_map<K, RValue> map;
+            FillAbsl(map, keys, values);
+            benchmark::DoNotOptimize(map.size());
+            return SecondsSince(start);
+        });
+}
+
+template <typename K>
+void PairedLookup(benchmark::State& state, bool absent) {
+    constexpr bool kText = std::is_same_v<K, std::string>;
+    const auto values = MakeKeys(kText, state.range(0));
+    const auto dsKeys = absent ? AbsentKeys(MakeKeys(kText, state.range(0), true))
+                               : MakeKeys(kText, state.range(0), true);
+    const std::vector<K> baseKeys = NativeKeys<K>(dsKeys);
+    CDS_Map dsMap;
+    FillMap(dsMap, values);
+    absl::flat_hash_map<K, RValue> baseMap;
+    FillAbsl(baseMap, NativeKeys<K>(values), values);
+    // A find reads the value it found, as in the single rows; a miss only
+    // asks whether there is one.
+    RunPaired(
+        state,
+        [&] {
+            const auto start = Clock::now();
+            if (absent) {
+                for (const RValue& k : dsKeys) benchmark::DoNotOptimize(dsMap.Find(&k));
+            } else {
+                uint32_t kinds = 0;
+                for (const RValue& k : dsKeys) kinds += dsMap.FindValue(&k)->kind;
+                benchmark::DoNotOptimize(kinds);
+            }
+            return SecondsSince(start);
+        },
+        [&] {
+            const auto start = Clock::now();
+            if (absent) {
+                for (const K& k : baseKeys)
+                    benchmark::DoNotOptimize(baseMap.find(k) == baseMap.end());
+            } else {
+                uint32_t kinds = 0;
+                for (const K& k : baseKeys) kinds += baseMap.find(k)->second.kind;
+                benchmark::DoNotOptimize(kinds);
+            }
+            return SecondsSince(start);
+        });
+}
+
+template <typename K>
+void PairedFind(benchmark::State& state) {
+    PairedLookup<K>(state, false);
+}
+template <typename K>
+void PairedMiss(benchmark::State& state) {
+    PairedLookup<K>(state, true);
+}
+
+template <typename K>
+void PairedDelete(benchmark::State& state) {
+    const auto values = MakeKeys(std::is_same_v<K, std::string>, state.range(0));
+    const std::vector<K> stored = NativeKeys<K>(values);
+    const auto dsKeys = MakeKeys(std::is_same_v<K, std::string>, state.range(0), true);
+    const std::vector<K> baseKeys = NativeKeys<K>(dsKeys);
+    RunPaired(
+        state,
+        [&] {
+            CDS_Map map;
+            FillMap(map, values);
+            const auto start = Clock::now();
+            for (const RValue& k : dsKeys) map.Delete(&k);
+            return SecondsSince(start);
+        },
+        [&] {
+            absl::flat_hash_map<K, RValue> map;
+            FillAbsl(map, stored, values);
+            const auto start = Clock::now();
+            for (const K& k : baseKeys) map.erase(k);
+            return SecondsSince(start);
+        });
+}
+#endif
+
 // [lists] ---------------------------------------------------------------------
 
 const std::vector<RValue>& ListValues() {
@@ -332,6 +477,23 @@ int main(int argc, char** argv) {
                 Register("absl/" + what, absl[text][op], n);
 #endif
             }
+#if defined(VT_HAVE_ABSL)
+    // The paired rows, at the sizes where a cache or TLB miss decides.
+    const Fn paired[2][4] = {{PairedAdd<double>, PairedFind<double>, PairedMiss<double>,
+                              PairedDelete<double>},
+                             {PairedAdd<std::string>, PairedFind<std::string>,
+                              PairedMiss<std::string>, PairedDelete<std::string>}};
+    for (int text = 0; text < 2; ++text)
+        for (int op = 0; op < 4; ++op)
+            for (long n : {100000L, 1000000L})
+                benchmark::RegisterBenchmark(
+                    ("paired/" + std::string(ops[op]) + "/" + kinds[text]).c_str(),
+                    paired[text][op])
+                    ->Arg(n)
+                    ->UseManualTime()
+                    ->MinTime(1.0)
+                    ->Unit(benchmark::kMicrosecond);
+#endif
     Register("ds_list/insert", BM_DsListInsert);
     Register("vector/insert", BM_VectorInsert);
     Register("ds_list/sort", BM_DsListSort);
@@ -350,6 +512,19 @@ int main(int argc, char** argv) {
                                " keys / absl",
                            "ds_map/" + what, "absl/" + what);
             }
+#if defined(VT_HAVE_ABSL)
+    std::printf("\n%-52s %12s %12s %8s\n", "paired, alternating in one process", "ds (us)",
+                "ratio", "median");
+    for (const auto& [name, values] : reporter.counters) {
+        const auto ratio = values.find("ratio"), med = values.find("ratio_med");
+        const auto t = reporter.times.find(name);
+        if (name.rfind("paired/", 0) != 0 || ratio == values.end() || med == values.end() ||
+            t == reporter.times.end())
+            continue;
+        std::printf("%-52s %12.3f %12.3f %8.2f\n", name.c_str(), t->second, ratio->second,
+                    med->second);
+    }
+#endif
     PrintRatio(reporter, "list insert, 100000 / vector push_back", "ds_list/insert",
                "vector/insert");
     PrintRatio(reporter, "list sort, 100000 / std::stable_sort", "ds_list/sort",

@@ -105,8 +105,12 @@ private:
     static DsMapNode* Own(const DsMapNode* node) { return const_cast<DsMapNode*>(node); }
     static uint32_t HashOtherKey(const RValue* key);
     // Find's lookup: *kept is the slot whose key copy matched (its node the
-    // entry), else the entry the nodes gave, or null.
-    DsMapNode* Lookup(const RValue* key, const DsMapIndex::Slot** kept) const {
+    // entry), else the entry the nodes gave, or null. Always inlined: as a
+    // call of its own it saved and restored six registers around every
+    // lookup, and a loop of lookups then kept fewer of their slot reads in
+    // flight at once.
+    [[gnu::always_inline]] DsMapNode* Lookup(const RValue* key,
+                                             const DsMapIndex::Slot** kept) const {
         if (key->Kind() != VALUE_REAL) return FindFrom(key, HashOtherKey(key), kept);
         // A real key with the very bits of the real key a slot keeps has that
         // slot's hash and matches its first node (equal reals are within any
