@@ -29,12 +29,16 @@
 #include "platform/video/offscreen_video.h"
 #include "tests/common/fixture_game.h"
 #include "tests/common/temp_dir.h"
+#include "tests/common/watched_child.h"
 #include "tests/common/xvfb_display.h"
 
 namespace {
 
 constexpr uint32_t kRed = 0x0000FF;  // the room's colour (blue, green, red)
 constexpr int32_t kScreenW = 1920, kScreenH = 1080;
+// A run in an SDL window takes seconds; each of its up to thirty looks may
+// wait ten for the window manager.
+constexpr auto kChildLimit = std::chrono::seconds(180);
 
 // What a step of the game saw of its window.
 struct Seen {
@@ -131,9 +135,9 @@ bool CaptureX11(Seen* seen, int32_t width, int32_t height) {
     for (int32_t y = 0; y < seen->height; ++y)
         for (int32_t x = 0; x < seen->width; ++x) {
             const unsigned long p = XGetPixel(image, x, y);
-            seen->rgb.insert(seen->rgb.end(), {static_cast<uint8_t>(p >> 16 & 0xFF),
-                                               static_cast<uint8_t>(p >> 8 & 0xFF),
-                                               static_cast<uint8_t>(p & 0xFF)});
+            seen->rgb.insert(seen->rgb.end(),
+                             {static_cast<uint8_t>(p >> 16 & 0xFF),
+                              static_cast<uint8_t>(p >> 8 & 0xFF), static_cast<uint8_t>(p & 0xFF)});
         }
     XDestroyImage(image);
     return true;
@@ -262,7 +266,16 @@ TEST_F(WindowFitTest, OffscreenTheRoomFillsTheWindowAndIsLetterboxedInFullScreen
     PlayTheRedRoom(this, "egl", CaptureOffscreen);
 }
 
+// The run goes in a watched child process: it has stalled, rarely, in
+// start-up on a loaded machine, and then it is run again with the stacks of
+// the stalled run printed. The child is not leak-checked: Mesa's X driver is
+// unloaded when the window's display closes, and what it leaves can then not
+// be told from ours (the SDL back end's own window test is checked).
 TEST_F(WindowFitTest, SdlWindowUnderXvfbShowsTheSameInItsOwnPixels) {
+    if (!WatchedChild_InChild()) {
+        EXPECT_TRUE(WatchedChild_RunThisTest(kChildLimit, 2, false));
+        return;
+    }
     ScopedXDisplay display(kScreenW, kScreenH, true);
     if (!display.Unavailable().empty()) GTEST_SKIP() << "no X server: " << display.Unavailable();
     if (!display.Private()) GTEST_SKIP() << "the screen of DISPLAY is not the test's";
@@ -293,12 +306,9 @@ TEST_F(WindowFitTest, OffscreenTheRunGoesOnThroughSizesWithNothingToScaleBy) {
     };
     int64_t last = 0;
     const std::vector<Moment> at = {
-        {10, [&] { look(0); }},
-        {11, [] { GR_Window_Set_Fullscreen(true); }},
-        {20, [&] { look(1); }},
-        {21, [] { Engine.video->SetWindowSize(1, 1); }},
-        {30, [&] { look(2); }},
-        {40, [&] { last = 40; }},
+        {10, [&] { look(0); }}, {11, [] { GR_Window_Set_Fullscreen(true); }},
+        {20, [&] { look(1); }}, {21, [] { Engine.video->SetWindowSize(1, 1); }},
+        {30, [&] { look(2); }}, {40, [&] { last = 40; }},
     };
     ASSERT_EQ(Play("egl", at, 40), 0);
     EXPECT_EQ(last, 40);
