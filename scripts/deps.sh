@@ -13,6 +13,7 @@ VT_PACKAGES=(
   fonts-dejavu-core fonts-dejavu-extra xvfb xauth libx11-dev openbox
   vorbis-tools espeak-ng libopenal-dev
   python3-cairo python3-numpy python3-pil
+  gdb
 )
 
 vt_install_deps() {
