@@ -144,8 +144,7 @@ uint32_t CDS_Map::HashOtherKey(const RValue* key) {
     }
 }
 
-DsMapNode* CDS_Map::FindFrom(const RValue* key, uint32_t hash,
-                              const DsMapIndex::Slot** kept) const {
+CDS_Map::Found CDS_Map::FindFrom(const RValue* key, uint32_t hash) const {
     const bool real = key->Kind() == VALUE_REAL;
     const RefString* wanted = key->Kind() == VALUE_STRING ? key->pString : nullptr;
     uint64_t bits = 0;
@@ -166,24 +165,19 @@ DsMapNode* CDS_Map::FindFrom(const RValue* key, uint32_t hash,
     };
     // The home is tried first, so that a text's record is reached without
     // waiting for the probe's word of tags to be worked out.
-    if (const DsMapIndex::Slot* home = m_index.AtHome(hash); home && keeps(home)) {
-        *kept = home;
-        return nullptr;
-    }
+    if (const DsMapIndex::Slot* home = m_index.AtHome(hash); home && keeps(home))
+        return {home, nullptr};
     DsMapIndex::Probe probe(m_index, hash);
     for (const DsMapIndex::Slot* slot = probe.First(); slot; slot = probe.Next()) {
-        if (keeps(slot)) {
-            *kept = slot;
-            return nullptr;
-        }
+        if (keeps(slot)) return {slot, nullptr};
         DsMapNode* first = slot->Node();
         if (first->hash != hash) continue;
         const double epsilon = Ds.precision;
         for (DsMapNode* n = first; n; n = n->sameHash)
-            if (KeysMatch(&n->key, key, epsilon)) return n;
-        return nullptr;
+            if (KeysMatch(&n->key, key, epsilon)) return {nullptr, n};
+        return {nullptr, nullptr};
     }
-    return nullptr;
+    return {nullptr, nullptr};
 }
 
 bool CDS_Map::Append(DsMapNode* node) {
@@ -216,7 +210,7 @@ void CDS_Map::Unlink(DsMapNode* node) {
 
 bool CDS_Map::Add(const RValue* key, const RValue* value) {
     const uint32_t hash = HashKey(key);
-    if (m_mask < 0 || FindFrom(key, hash)) return false;
+    if (m_mask < 0 || NodeFrom(key, hash)) return false;
     DsMapNode* node = NewNode(hash);
     if (!node) return false;
     node->key = *key;
@@ -311,7 +305,7 @@ const DsMapNode* CDS_Map::Previous(const DsMapNode* node) const {
 const DsMapNode* CDS_Map::FindNext(const RValue* key) const {
     const double epsilon = Ds.precision;
     if (!IsNumberKind(key->Kind())) {
-        const DsMapNode* n = FindFrom(key, HashKey(key));
+        const DsMapNode* n = NodeFrom(key, HashKey(key));
         return n ? Next(n) : nullptr;
     }
     for (const DsMapNode* n = First(); n; n = Next(n))
@@ -322,7 +316,7 @@ const DsMapNode* CDS_Map::FindNext(const RValue* key) const {
 const DsMapNode* CDS_Map::FindPrevious(const RValue* key) const {
     const double epsilon = Ds.precision;
     if (!IsNumberKind(key->Kind())) {
-        const DsMapNode* n = FindFrom(key, HashKey(key));
+        const DsMapNode* n = NodeFrom(key, HashKey(key));
         return n ? Previous(n) : nullptr;
     }
     for (const DsMapNode* n = First(); n; n = Next(n))
@@ -444,7 +438,7 @@ bool CDS_Map::Read(const char* text, std::string* why) {
             if (!in.Value(&key, DsGeneration::Current) || !in.Value(&value, DsGeneration::Current))
                 return refuse(in.Error());
             // A repeated key keeps its first value.
-            if (!read.FindFrom(&key, HashKey(&key))) read.AppendMoved(&key, &value);
+            if (!read.NodeFrom(&key, HashKey(&key))) read.AppendMoved(&key, &value);
         }
     }
     DsLock lock;

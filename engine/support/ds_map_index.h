@@ -63,11 +63,13 @@ public:
         DsMapNode* Node() const { return reinterpret_cast<DsMapNode*>(nodeAndCopy & ~kCopyBits); }
         uint32_t Copy() const { return static_cast<uint32_t>(nodeAndCopy & kCopyBits); }
         // Whether the slot keeps a real key of these very bits.
-        bool KeepsReal(uint64_t bits) const { return Copy() == kRealBits && keyBits == bits; }
+        // kRealBits is a bit of its own, so one test tells it.
+        bool KeepsReal(uint64_t bits) const { return (nodeAndCopy & kRealBits) && keyBits == bits; }
     };
 
     // The used slots a probe for a stored hash passes whose tag is the
-    // hash's, in probe order: First() then Next() give each (its node's
+    // hash's, in probe order (inlined whole into the map's lookup, so that
+    // a probe's state stays in registers): First() then Next() give each (its node's
     // hash may still be another), then null at the probe's end.
     //
     // Each word of eight tags gives, without a branch per tag, the slots of
@@ -78,7 +80,7 @@ public:
     // start + k): the loads are little-endian.
     class Probe {
     public:
-        Probe(const DsMapIndex& index, uint32_t hash)
+        [[gnu::always_inline]] Probe(const DsMapIndex& index, uint32_t hash)
             : m_tags(index.m_tags),
               m_slots(index.m_slots),
               m_mask(index.m_mask),
@@ -88,8 +90,8 @@ public:
             Scan();
         }
         // The probe's first slot; Next() gives the rest.
-        const Slot* First() { return Next(); }
-        const Slot* Next() {
+        [[gnu::always_inline]] const Slot* First() { return Next(); }
+        [[gnu::always_inline]] const Slot* Next() {
             if (m_matches) return TakeMatch();
             return m_ended ? nullptr : NextWord();
         }
@@ -100,7 +102,7 @@ public:
         static constexpr uint64_t kLowSevens = 0x7F7F7F7F7F7F7F7Full;
 
         // Reads the word of tags from m_i on.
-        void Scan() {
+        [[gnu::always_inline]] void Scan() {
             uint64_t tags;
             std::memcpy(&tags, m_tags + m_i, sizeof tags);
             // A used tag has its high bit set, a free one is zero.
@@ -113,13 +115,13 @@ public:
             m_matches = matches & ((free & (0 - free)) - 1);
             m_ended = free != 0;
         }
-        const Slot* TakeMatch() {
+        [[gnu::always_inline]] const Slot* TakeMatch() {
             const auto k = static_cast<uint32_t>(std::countr_zero(m_matches)) / 8;
             m_matches &= m_matches - 1;
             return &m_slots[(m_i + k) & m_mask];
         }
         // Passes the words that hold neither a match nor a free slot.
-        const Slot* NextWord() {
+        [[gnu::always_inline]] const Slot* NextWord() {
             do {
                 m_i = (m_i + kWordTags) & m_mask;
                 Scan();
@@ -152,7 +154,7 @@ public:
     // that a key its home's neighbour holds costs no more than one at its
     // home. A slot counts only where its tag is the hash's: a free slot's
     // bytes are left as they were.
-    const Slot* NearHome(uint32_t hash, uint64_t bits) const {
+    [[gnu::always_inline]] const Slot* NearHome(uint32_t hash, uint64_t bits) const {
         if (!m_tags) return nullptr;
         const uint32_t i = Home(hash);
         const uint8_t tag = TagOf(hash);
