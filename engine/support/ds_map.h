@@ -115,6 +115,7 @@ private:
     // restored six registers around every lookup, and a loop of lookups then
     // kept fewer of their slot reads in flight at once.
     [[gnu::always_inline]] Found Lookup(const RValue* key) const {
+        if (key->Kind() == VALUE_STRING) return FindText(key);
         if (key->Kind() != VALUE_REAL) return FindFrom(key, HashOtherKey(key));
         // A real key with the very bits of the real key a slot keeps has that
         // slot's hash and matches its first node (equal reals are within any
@@ -133,6 +134,13 @@ private:
         return FindFrom(key, hash);
     }
     Found FindFrom(const RValue* key, uint32_t hash) const;
+    // FindFrom with a text key's bytes before its zero byte (null for
+    // other keys) and their count.
+    Found FindFrom(const RValue* key, uint32_t hash, const char* text, size_t count) const;
+    // Lookup of a text key, its stored hash in *hash: its bytes are counted
+    // once, for the hash and for the slots' copies.
+    Found FindText(const RValue* key, uint32_t* hash) const;
+    Found FindText(const RValue* key) const;
     // The entry FindFrom gives, as a node.
     DsMapNode* NodeFrom(const RValue* key, uint32_t hash) const {
         const Found found = FindFrom(key, hash);

@@ -26,9 +26,11 @@
 // the key's bits, and the node's value bit for bit. For a real key the bits
 // are the double's: a real key whose bits equal them is found, and its value
 // read, from the slot alone, without reaching the node. For a text key they
-// are its string record's address, so that the text is compared without
-// reading the node either. A slot's stored hash is its node's, read only
-// where the key the slot keeps does not decide.
+// are the address of its bytes, with the count of them before the first zero
+// byte above it: texts are keys up to that byte, so a key of that count and
+// those bytes is found with neither the node nor its string record read. A
+// slot's stored hash is its node's, read only where the key the slot keeps
+// does not decide.
 //
 // The value's copy holds no reference of its own: the node's value holds it,
 // so the copy lives as long as the node keeps that value, and the map
@@ -53,9 +55,14 @@ public:
     // What a slot keeps of its first node's key.
     enum KeyCopy : uint32_t {
         kNoCopy = 0,
-        kRealBits = 1,   // a real whose bits are keyBits
-        kTextRecord = 2  // text: keyBits holds its string record's address
+        kRealBits = 1,  // a real whose bits are keyBits
+        kTextBytes = 2  // text: keyBits holds its bytes' address and count
     };
+    // A text's keyBits: the bytes' address in the low 48 bits (a user-space
+    // address), the count before the first zero byte in the top 16. A text
+    // whose address or count does not fit keeps no copy.
+    static constexpr uint32_t kTextCountShift = 48;
+    static constexpr uint64_t kTextAddressBits = (uint64_t{1} << kTextCountShift) - 1;
     struct Slot {
         uintptr_t nodeAndCopy;  // the first node of the hash, a KeyCopy in the low bits
         uint64_t keyBits;
@@ -65,6 +72,13 @@ public:
         // Whether the slot keeps a real key of these very bits.
         // kRealBits is a bit of its own, so one test tells it.
         bool KeepsReal(uint64_t bits) const { return (nodeAndCopy & kRealBits) && keyBits == bits; }
+        // Whether the slot keeps a text of these count bytes before its zero
+        // byte (text[count] is zero): both texts are read no further than that.
+        bool KeepsText(const char* text, uint64_t count) const {
+            if (Copy() != kTextBytes || keyBits >> kTextCountShift != count) return false;
+            const auto* bytes = reinterpret_cast<const char*>(keyBits & kTextAddressBits);
+            return bytes == text || std::memcmp(bytes, text, count) == 0;
+        }
     };
 
     // The used slots a probe for a stored hash passes whose tag is the
