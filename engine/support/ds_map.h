@@ -115,8 +115,10 @@ private:
     // restored six registers around every lookup, and a loop of lookups then
     // kept fewer of their slot reads in flight at once.
     [[gnu::always_inline]] Found Lookup(const RValue* key) const {
-        if (key->Kind() == VALUE_STRING) return FindText(key);
-        if (key->Kind() != VALUE_REAL) return FindFrom(key, HashOtherKey(key));
+        // One test for the real key the loop wants inline; the rest is
+        // calls, kept out of the way of its registers.
+        if (key->Kind() != VALUE_REAL) [[unlikely]]
+            return key->Kind() == VALUE_STRING ? FindText(key) : FindFrom(key, HashOtherKey(key));
         // A real key with the very bits of the real key a slot keeps has that
         // slot's hash and matches its first node (equal reals are within any
         // tolerance, and a NaN matches its own bits as the full match does).
