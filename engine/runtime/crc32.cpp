@@ -70,3 +70,20 @@ uint32_t Crc32Update(const char* text, uint32_t seed) {
 }
 
 void Crc32_BuildTable() {}
+
+bool Crc32CarrylessSupported() {
+#if defined(VT_CRC32_CARRYLESS)
+    // Static initialisers may run before the library's own feature probe.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("pclmul");
+#else
+    return false;
+#endif
+}
+
+bool Crc32Carryless = Crc32CarrylessSupported();
+
+bool Crc32_SetCarryless(bool on) {
+    Crc32Carryless = on && Crc32CarrylessSupported();
+    return Crc32Carryless;
+}

@@ -144,46 +144,59 @@ uint32_t CDS_Map::HashOtherKey(const RValue* key) {
     }
 }
 
-DsMapNode* CDS_Map::FindFrom(const RValue* key, uint32_t hash,
-                              const DsMapIndex::Slot** kept) const {
+CDS_Map::Found CDS_Map::FindFrom(const RValue* key, uint32_t hash) const {
+    // A text value without a record is matched by the full rule only.
+    if (key->Kind() != VALUE_STRING || !key->pString) return FindFrom(key, hash, nullptr, 0);
+    const char* text = key->pString->Text();
+    return FindFrom(key, hash, text, std::strlen(text));
+}
+
+CDS_Map::Found CDS_Map::FindText(const RValue* key, uint32_t* hash) const {
+    if (!key->pString) return FindFrom(key, *hash = HashOtherKey(key), nullptr, 0);
+    // A text key hashes over its bytes before the first zero byte; that
+    // count also tells the slots' copies apart.
+    const char* text = key->pString->Text();
+    const size_t count = std::strlen(text);
+    *hash = Crc32Data(text, static_cast<int64_t>(count), 0xFFFFFFFFu);
+    return FindFrom(key, *hash, text, count);
+}
+
+// Out of line, so that a caller that inlines Lookup keeps no hash in memory.
+CDS_Map::Found CDS_Map::FindText(const RValue* key) const {
+    uint32_t hash;
+    return FindText(key, &hash);
+}
+
+CDS_Map::Found CDS_Map::FindFrom(const RValue* key, uint32_t hash, const char* text,
+                                 size_t count) const {
     const bool real = key->Kind() == VALUE_REAL;
-    const RefString* wanted = key->Kind() == VALUE_STRING ? key->pString : nullptr;
     uint64_t bits = 0;
     if (real) std::memcpy(&bits, &key->val, sizeof bits);
     // A real key with the very bits of the first node's real key matches it
     // (equal reals are within any tolerance, and a NaN matches its own bits
-    // as KeysMatch does); equal texts match as KeysMatch matches them, read
-    // from the slot's record. Either key has the slot's stored hash, and the
-    // slot gives the node and its value without the node being read.
+    // as KeysMatch does); a text with the bytes the slot keeps, up to the
+    // zero byte, matches as CompareValues matches texts. Either key has the
+    // slot's stored hash, and the slot gives the node and its value without
+    // the node being read.
     const auto keeps = [&](const DsMapIndex::Slot* slot) {
         if (real) return slot->KeepsReal(bits);
-        if (!wanted || slot->Copy() != DsMapIndex::kTextRecord) return false;
-        const auto* stored = reinterpret_cast<const RefString*>(slot->keyBits);
-        return stored == wanted || (stored->m_Length == wanted->m_Length && stored->m_Length > 0 &&
-                                    stored->m_Text && wanted->m_Text &&
-                                    std::memcmp(stored->m_Text, wanted->m_Text,
-                                                static_cast<size_t>(stored->m_Length)) == 0);
+        return text && slot->KeepsText(text, count);
     };
-    // The home is tried first, so that a text's record is reached without
+    // The home is tried first, so that a text's bytes are reached without
     // waiting for the probe's word of tags to be worked out.
-    if (const DsMapIndex::Slot* home = m_index.AtHome(hash); home && keeps(home)) {
-        *kept = home;
-        return nullptr;
-    }
+    if (const DsMapIndex::Slot* home = m_index.AtHome(hash); home && keeps(home))
+        return {home, nullptr};
     DsMapIndex::Probe probe(m_index, hash);
     for (const DsMapIndex::Slot* slot = probe.First(); slot; slot = probe.Next()) {
-        if (keeps(slot)) {
-            *kept = slot;
-            return nullptr;
-        }
+        if (keeps(slot)) return {slot, nullptr};
         DsMapNode* first = slot->Node();
         if (first->hash != hash) continue;
         const double epsilon = Ds.precision;
         for (DsMapNode* n = first; n; n = n->sameHash)
-            if (KeysMatch(&n->key, key, epsilon)) return n;
-        return nullptr;
+            if (KeysMatch(&n->key, key, epsilon)) return {nullptr, n};
+        return {nullptr, nullptr};
     }
-    return nullptr;
+    return {nullptr, nullptr};
 }
 
 bool CDS_Map::Append(DsMapNode* node) {
@@ -215,8 +228,11 @@ void CDS_Map::Unlink(DsMapNode* node) {
 }
 
 bool CDS_Map::Add(const RValue* key, const RValue* value) {
-    const uint32_t hash = HashKey(key);
-    if (m_mask < 0 || FindFrom(key, hash)) return false;
+    if (m_mask < 0) return false;
+    uint32_t hash;
+    const Found found =
+        key->Kind() == VALUE_STRING ? FindText(key, &hash) : FindFrom(key, hash = HashKey(key));
+    if (found.kept || found.node) return false;
     DsMapNode* node = NewNode(hash);
     if (!node) return false;
     node->key = *key;
@@ -311,7 +327,7 @@ const DsMapNode* CDS_Map::Previous(const DsMapNode* node) const {
 const DsMapNode* CDS_Map::FindNext(const RValue* key) const {
     const double epsilon = Ds.precision;
     if (!IsNumberKind(key->Kind())) {
-        const DsMapNode* n = FindFrom(key, HashKey(key));
+        const DsMapNode* n = NodeFrom(key, HashKey(key));
         return n ? Next(n) : nullptr;
     }
     for (const DsMapNode* n = First(); n; n = Next(n))
@@ -322,7 +338,7 @@ const DsMapNode* CDS_Map::FindNext(const RValue* key) const {
 const DsMapNode* CDS_Map::FindPrevious(const RValue* key) const {
     const double epsilon = Ds.precision;
     if (!IsNumberKind(key->Kind())) {
-        const DsMapNode* n = FindFrom(key, HashKey(key));
+        const DsMapNode* n = NodeFrom(key, HashKey(key));
         return n ? Previous(n) : nullptr;
     }
     for (const DsMapNode* n = First(); n; n = Next(n))
@@ -444,7 +460,7 @@ bool CDS_Map::Read(const char* text, std::string* why) {
             if (!in.Value(&key, DsGeneration::Current) || !in.Value(&value, DsGeneration::Current))
                 return refuse(in.Error());
             // A repeated key keeps its first value.
-            if (!read.FindFrom(&key, HashKey(&key))) read.AppendMoved(&key, &value);
+            if (!read.NodeFrom(&key, HashKey(&key))) read.AppendMoved(&key, &value);
         }
     }
     DsLock lock;

@@ -41,18 +41,18 @@ public:
 
     // Nodes are given out read-only: the index keeps a copy of each hash's
     // first value, so a value is written only through the map (SetValue).
-    const DsMapNode* Find(const RValue* key) const {
-        const DsMapIndex::Slot* kept = nullptr;
-        DsMapNode* node = Lookup(key, &kept);
-        return kept ? kept->Node() : node;
+    // Find and FindValue are inlined into their callers, so that a loop of
+    // lookups keeps its registers and reads several slots at once.
+    [[gnu::always_inline]] const DsMapNode* Find(const RValue* key) const {
+        const Found found = Lookup(key);
+        return found.kept ? found.kept->Node() : found.node;
     }
     // The value of the entry Find gives, or null. A found key's value is
     // read from the index's slot where the slot keeps the key, without
     // reaching the node; the pointer holds until the map next changes.
-    const RValue* FindValue(const RValue* key) const {
-        const DsMapIndex::Slot* kept = nullptr;
-        const DsMapNode* node = Lookup(key, &kept);
-        return kept ? &kept->value : node ? &node->value : nullptr;
+    [[gnu::always_inline]] const RValue* FindValue(const RValue* key) const {
+        const Found found = Lookup(key);
+        return found.kept ? &found.kept->value : found.node ? &found.node->value : nullptr;
     }
     // Adds copies when the key is absent; false (nothing changed) when present.
     bool Add(const RValue* key, const RValue* value);
@@ -104,14 +104,21 @@ private:
     // The map's own nodes, which it gives out read-only.
     static DsMapNode* Own(const DsMapNode* node) { return const_cast<DsMapNode*>(node); }
     static uint32_t HashOtherKey(const RValue* key);
-    // Find's lookup: *kept is the slot whose key copy matched (its node the
-    // entry), else the entry the nodes gave, or null. Always inlined: as a
-    // call of its own it saved and restored six registers around every
-    // lookup, and a loop of lookups then kept fewer of their slot reads in
-    // flight at once.
-    [[gnu::always_inline]] DsMapNode* Lookup(const RValue* key,
-                                             const DsMapIndex::Slot** kept) const {
-        if (key->Kind() != VALUE_REAL) return FindFrom(key, HashOtherKey(key), kept);
+    // A lookup's answer: the slot whose key copy matched (its node the
+    // entry), else the entry the nodes gave, else neither. Two words, so a
+    // call gives it back in registers, not through memory.
+    struct Found {
+        const DsMapIndex::Slot* kept;
+        DsMapNode* node;
+    };
+    // Find's lookup, always inlined: as a call of its own it saved and
+    // restored six registers around every lookup, and a loop of lookups then
+    // kept fewer of their slot reads in flight at once.
+    [[gnu::always_inline]] Found Lookup(const RValue* key) const {
+        // One test for the real key the loop wants inline; the rest is
+        // calls, kept out of the way of its registers.
+        if (key->Kind() != VALUE_REAL) [[unlikely]]
+            return key->Kind() == VALUE_STRING ? FindText(key) : FindFrom(key, HashOtherKey(key));
         // A real key with the very bits of the real key a slot keeps has that
         // slot's hash and matches its first node (equal reals are within any
         // tolerance, and a NaN matches its own bits as the full match does).
@@ -121,24 +128,25 @@ private:
         uint64_t bits;
         std::memcpy(&bits, &key->val, sizeof bits);
         const uint32_t hash = Crc32Eight(&bits);
-        if (const DsMapIndex::Slot* near = m_index.NearHome(hash, bits)) {
-            *kept = near;
-            return nullptr;
-        }
+        if (const DsMapIndex::Slot* near = m_index.NearHome(hash, bits)) return {near, nullptr};
         DsMapIndex::Probe probe(m_index, hash);
         const DsMapIndex::Slot* first = probe.First();
-        if (!first) return nullptr;
-        if (first->KeepsReal(bits)) {
-            *kept = first;
-            return nullptr;
-        }
-        return FindFrom(key, hash, kept);
+        if (!first) return {nullptr, nullptr};
+        if (first->KeepsReal(bits)) return {first, nullptr};
+        return FindFrom(key, hash);
     }
-    DsMapNode* FindFrom(const RValue* key, uint32_t hash, const DsMapIndex::Slot** kept) const;
-    DsMapNode* FindFrom(const RValue* key, uint32_t hash) const {
-        const DsMapIndex::Slot* kept = nullptr;
-        DsMapNode* node = FindFrom(key, hash, &kept);
-        return kept ? kept->Node() : node;
+    Found FindFrom(const RValue* key, uint32_t hash) const;
+    // FindFrom with a text key's bytes before its zero byte (null for
+    // other keys) and their count.
+    Found FindFrom(const RValue* key, uint32_t hash, const char* text, size_t count) const;
+    // Lookup of a text key, its stored hash in *hash: its bytes are counted
+    // once, for the hash and for the slots' copies.
+    Found FindText(const RValue* key, uint32_t* hash) const;
+    Found FindText(const RValue* key) const;
+    // The entry FindFrom gives, as a node.
+    DsMapNode* NodeFrom(const RValue* key, uint32_t hash) const {
+        const Found found = FindFrom(key, hash);
+        return found.kept ? found.kept->Node() : found.node;
     }
     // Links a node at its bucket's tail and into the index; false (the node
     // not linked) when the index cannot grow.

@@ -55,11 +55,17 @@ void DsMapIndex::WriteSlot(Slot* slot, DsMapNode* node) {
     if (node->key.Kind() == VALUE_REAL) {
         nodeAndCopy |= kRealBits;
         std::memcpy(&keyBits, &node->key.val, sizeof keyBits);
-    } else if (node->key.Kind() == VALUE_STRING && node->key.pString) {
-        // The node holds a reference to the record as long as it holds the
-        // key, and a key is never changed in place (Refresh follows a new one).
-        nodeAndCopy |= kTextRecord;
-        keyBits = reinterpret_cast<uintptr_t>(node->key.pString);
+    } else if (node->key.Kind() == VALUE_STRING && node->key.pString && node->key.pString->m_Text) {
+        // The node holds a reference to the record, and so to its bytes, as
+        // long as it holds the key, and a key is never changed in place
+        // (Refresh follows a new one).
+        const char* text = node->key.pString->m_Text;
+        const uint64_t count = std::strlen(text);
+        const auto address = reinterpret_cast<uintptr_t>(text);
+        if (count >> (64 - kTextCountShift) == 0 && (address & ~kTextAddressBits) == 0) {
+            nodeAndCopy |= kTextBytes;
+            keyBits = count << kTextCountShift | address;
+        }
     }
     slot->nodeAndCopy = nodeAndCopy;
     slot->keyBits = keyBits;

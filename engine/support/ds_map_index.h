@@ -26,9 +26,11 @@
 // the key's bits, and the node's value bit for bit. For a real key the bits
 // are the double's: a real key whose bits equal them is found, and its value
 // read, from the slot alone, without reaching the node. For a text key they
-// are its string record's address, so that the text is compared without
-// reading the node either. A slot's stored hash is its node's, read only
-// where the key the slot keeps does not decide.
+// are the address of its bytes, with the count of them before the first zero
+// byte above it: texts are keys up to that byte, so a key of that count and
+// those bytes is found with neither the node nor its string record read. A
+// slot's stored hash is its node's, read only where the key the slot keeps
+// does not decide.
 //
 // The value's copy holds no reference of its own: the node's value holds it,
 // so the copy lives as long as the node keeps that value, and the map
@@ -53,9 +55,14 @@ public:
     // What a slot keeps of its first node's key.
     enum KeyCopy : uint32_t {
         kNoCopy = 0,
-        kRealBits = 1,   // a real whose bits are keyBits
-        kTextRecord = 2  // text: keyBits holds its string record's address
+        kRealBits = 1,  // a real whose bits are keyBits
+        kTextBytes = 2  // text: keyBits holds its bytes' address and count
     };
+    // A text's keyBits: the bytes' address in the low 48 bits (a user-space
+    // address), the count before the first zero byte in the top 16. A text
+    // whose address or count does not fit keeps no copy.
+    static constexpr uint32_t kTextCountShift = 48;
+    static constexpr uint64_t kTextAddressBits = (uint64_t{1} << kTextCountShift) - 1;
     struct Slot {
         uintptr_t nodeAndCopy;  // the first node of the hash, a KeyCopy in the low bits
         uint64_t keyBits;
@@ -63,11 +70,20 @@ public:
         DsMapNode* Node() const { return reinterpret_cast<DsMapNode*>(nodeAndCopy & ~kCopyBits); }
         uint32_t Copy() const { return static_cast<uint32_t>(nodeAndCopy & kCopyBits); }
         // Whether the slot keeps a real key of these very bits.
-        bool KeepsReal(uint64_t bits) const { return Copy() == kRealBits && keyBits == bits; }
+        // kRealBits is a bit of its own, so one test tells it.
+        bool KeepsReal(uint64_t bits) const { return (nodeAndCopy & kRealBits) && keyBits == bits; }
+        // Whether the slot keeps a text of these count bytes before its zero
+        // byte (text[count] is zero): both texts are read no further than that.
+        bool KeepsText(const char* text, uint64_t count) const {
+            if (Copy() != kTextBytes || keyBits >> kTextCountShift != count) return false;
+            const auto* bytes = reinterpret_cast<const char*>(keyBits & kTextAddressBits);
+            return bytes == text || std::memcmp(bytes, text, count) == 0;
+        }
     };
 
     // The used slots a probe for a stored hash passes whose tag is the
-    // hash's, in probe order: First() then Next() give each (its node's
+    // hash's, in probe order (inlined whole into the map's lookup, so that
+    // a probe's state stays in registers): First() then Next() give each (its node's
     // hash may still be another), then null at the probe's end.
     //
     // Each word of eight tags gives, without a branch per tag, the slots of
@@ -78,7 +94,7 @@ public:
     // start + k): the loads are little-endian.
     class Probe {
     public:
-        Probe(const DsMapIndex& index, uint32_t hash)
+        [[gnu::always_inline]] Probe(const DsMapIndex& index, uint32_t hash)
             : m_tags(index.m_tags),
               m_slots(index.m_slots),
               m_mask(index.m_mask),
@@ -88,8 +104,8 @@ public:
             Scan();
         }
         // The probe's first slot; Next() gives the rest.
-        const Slot* First() { return Next(); }
-        const Slot* Next() {
+        [[gnu::always_inline]] const Slot* First() { return Next(); }
+        [[gnu::always_inline]] const Slot* Next() {
             if (m_matches) return TakeMatch();
             return m_ended ? nullptr : NextWord();
         }
@@ -100,7 +116,7 @@ public:
         static constexpr uint64_t kLowSevens = 0x7F7F7F7F7F7F7F7Full;
 
         // Reads the word of tags from m_i on.
-        void Scan() {
+        [[gnu::always_inline]] void Scan() {
             uint64_t tags;
             std::memcpy(&tags, m_tags + m_i, sizeof tags);
             // A used tag has its high bit set, a free one is zero.
@@ -113,13 +129,13 @@ public:
             m_matches = matches & ((free & (0 - free)) - 1);
             m_ended = free != 0;
         }
-        const Slot* TakeMatch() {
+        [[gnu::always_inline]] const Slot* TakeMatch() {
             const auto k = static_cast<uint32_t>(std::countr_zero(m_matches)) / 8;
             m_matches &= m_matches - 1;
             return &m_slots[(m_i + k) & m_mask];
         }
         // Passes the words that hold neither a match nor a free slot.
-        const Slot* NextWord() {
+        [[gnu::always_inline]] const Slot* NextWord() {
             do {
                 m_i = (m_i + kWordTags) & m_mask;
                 Scan();
@@ -152,7 +168,7 @@ public:
     // that a key its home's neighbour holds costs no more than one at its
     // home. A slot counts only where its tag is the hash's: a free slot's
     // bytes are left as they were.
-    const Slot* NearHome(uint32_t hash, uint64_t bits) const {
+    [[gnu::always_inline]] const Slot* NearHome(uint32_t hash, uint64_t bits) const {
         if (!m_tags) return nullptr;
         const uint32_t i = Home(hash);
         const uint8_t tag = TagOf(hash);

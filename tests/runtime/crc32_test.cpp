@@ -35,3 +35,51 @@ TEST(Crc32, InvertedStandardCrcForEveryLengthAndAlignment) {
     const uint32_t whole = Crc32Buffer(bytes.data(), 300);
     EXPECT_EQ(Crc32Data(bytes.data() + 101, 199, Crc32Buffer(bytes.data(), 101)), whole);
 }
+
+// The bits of number keys at the edges of the double format, and random
+// words: every path of Crc32Eight gives the length loop's value for each.
+namespace {
+std::vector<uint64_t> EightByteKeys() {
+    std::vector<uint64_t> keys = {
+        0x0000000000000000ull,  // 0
+        0x8000000000000000ull,  // -0
+        0x7FF8000000000000ull,  // quiet NaN
+        0xFFF8000000000000ull,  // negative quiet NaN
+        0x7FF0000000000001ull,  // signalling NaN
+        0x7FFFFFFFFFFFFFFFull,  // NaN, every payload bit
+        0x0000000000000001ull,  // smallest denormal
+        0x000FFFFFFFFFFFFFull,  // largest denormal
+        0x3FF0000000000000ull,  // 1
+        0xBFF0000000000000ull,  // -1
+        0x7FF0000000000000ull,  // infinity
+        0xFFFFFFFFFFFFFFFFull, 0x00000000FFFFFFFFull, 0xFFFFFFFF00000000ull,
+    };
+    uint64_t x = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 2000; ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        keys.push_back(x);
+    }
+    return keys;
+}
+}  // namespace
+
+TEST(Crc32, EightBytesGiveTheSameValueOnEveryPath) {
+    const bool was = Crc32Carryless;
+    for (const bool carryless : {false, true}) {
+        const bool taken = Crc32_SetCarryless(carryless);
+        EXPECT_EQ(taken, carryless && Crc32CarrylessSupported());
+        for (const uint64_t bits : EightByteKeys()) {
+            const uint32_t loop = Crc32Buffer(&bits, 8);
+            EXPECT_EQ(Crc32Eight(&bits), loop) << std::hex << bits << " carryless " << taken;
+            EXPECT_EQ(Crc32EightByTable(bits), loop) << std::hex << bits;
+#if defined(VT_CRC32_CARRYLESS)
+            if (Crc32CarrylessSupported()) {
+                EXPECT_EQ(Crc32EightCarryless(bits), loop) << std::hex << bits;
+            }
+#endif
+        }
+    }
+    Crc32_SetCarryless(was);
+}

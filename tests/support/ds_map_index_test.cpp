@@ -194,4 +194,34 @@ TEST(DsMapIndexNearHome, GivesTheSlotOfTheBitsAtTheHomeOrTheSlotAfterIt) {
     }
 }
 
+// A slot answers for a real key only where it keeps a real: a text's slot
+// keeps its record's address and an int32's keeps nothing, and neither is
+// taken for a real whose bits happen to equal what the slot holds.
+TEST(DsMapIndexNearHome, KeepsOnlyARealKeysBits) {
+    struct KeptCase {
+        const char* name;
+        RValue key;
+        bool kept;
+    };
+    const KeptCase cases[] = {
+        {"a real", RValue::Real(2.5), true},
+        {"a text", RValue::Text("abc"), false},
+        {"an int32", RValue::Int32(0), false},
+    };
+    for (const KeptCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DsMapNode node;
+        node.hash = HashMaker().Make(3, 9);
+        node.key = c.key;
+        node.value = RValue::Real(7.0);
+        DsMapIndex index;
+        ASSERT_TRUE(index.Insert(&node));
+        // The bits of the key's payload: the double's, the record's address, 0.
+        const uint64_t bits = c.key.Kind() == VALUE_INT32 ? 0 : static_cast<uint64_t>(c.key.v64);
+        const DsMapIndex::Slot* s = index.NearHome(node.hash, bits);
+        EXPECT_EQ(s != nullptr, c.kept);
+        EXPECT_EQ(index.First(node.hash), &node);
+    }
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/runtime/string_values.h"
 #include "engine/support/ds_handles.h"
 #include "engine/support/ds_map.h"
 
@@ -36,6 +37,13 @@ RValue RealOfBits(uint64_t bits) {
     double d;
     std::memcpy(&d, &bits, sizeof d);
     return RValue::Real(d);
+}
+
+// A text of n bytes, zero bytes among them kept.
+RValue TextOfBytes(const char* bytes, int32_t n) {
+    RValue v;
+    SetStringValueBytes(&v, bytes, n);
+    return v;
 }
 
 // Both lookups against the model: FindValue gives the node's own value.
@@ -121,6 +129,7 @@ struct KeyCase {
 // FindValue alike, before and after the stored entry's value is replaced.
 TEST_F(DsMapValues, KeyKindsMeetAsTheMatchingRuleSays) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    const RValue shared = RValue::Text("shared");
     const std::vector<KeyCase> cases = {
         {"real 1, int32 1", RValue::Real(1), RValue::Int32(1), true},
         {"int32 1, real 1", RValue::Int32(1), RValue::Real(1), true},
@@ -148,6 +157,28 @@ TEST_F(DsMapValues, KeyKindsMeetAsTheMatchingRuleSays) {
         {"text, another text", RValue::Text("door"), RValue::Text("doors"), false},
         {"text 1, real 1", RValue::Text("1"), RValue::Real(1), false},
         {"empty text, empty text", RValue::Text(""), RValue::Text(""), true},
+        {"text, the same record", shared, shared, true},
+        {"text, a shorter text", RValue::Text("doors"), RValue::Text("door"), false},
+        // Four bytes that leave the CRC-32 as it was: one stored hash, one
+        // text the other's start.
+        {"text, its start of one CRC-32",
+         RValue::Text("door"
+                      "I;"
+                      "\x8a"
+                      "\xf8"),
+         RValue::Text("door"), false},
+        {"text, it and more of one CRC-32", RValue::Text("door"),
+         RValue::Text("door"
+                      "I;"
+                      "\x8a"
+                      "\xf8"),
+         false},
+        // Texts are keys up to their first zero byte, as they compare.
+        {"text, the text with bytes after a zero byte", RValue::Text("ab"), TextOfBytes("ab\0c", 4),
+         true},
+        {"bytes after a zero byte, the text", TextOfBytes("ab\0c", 4), RValue::Text("ab"), true},
+        {"other bytes after a zero byte", TextOfBytes("ab\0c", 4), TextOfBytes("ab\0d", 4), true},
+        {"a zero byte first, empty text", TextOfBytes("\0x", 2), RValue::Text(""), true},
         {"plumless, buckeroo (one CRC-32)", RValue::Text("plumless"), RValue::Text("buckeroo"),
          false},
         {"undefined, undefined", RValue(), RValue(), true},
