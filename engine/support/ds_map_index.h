@@ -82,9 +82,10 @@ public:
     };
 
     // The used slots a probe for a stored hash passes whose tag is the
-    // hash's, in probe order (inlined whole into the map's lookup, so that
-    // a probe's state stays in registers): First() then Next() give each (its node's
-    // hash may still be another), then null at the probe's end.
+    // hash's, in probe order: First() then Next() give each (its node's
+    // hash may still be another), then null at the probe's end. The probe is
+    // inlined whole into the map's lookup, so that its state stays in
+    // registers.
     //
     // Each word of eight tags gives, without a branch per tag, the slots of
     // the word that match and whether a free slot ends the probe in it;

@@ -72,19 +72,18 @@ bool Named(const std::string& setting, const std::string& name) {
 
 std::vector<std::string> Environment(bool child, bool checkLeaks = true) {
     std::vector<std::string> env;
-    std::string sanitizer = "ASAN_OPTIONS=";
     for (char** e = environ; *e; ++e) {
         const std::string setting = *e;
-        if (Named(setting, kChildVariable)) continue;
-        if (Named(setting, "ASAN_OPTIONS"))
-            sanitizer = setting + ":";
-        else
-            env.push_back(setting);
+        if (Named(setting, kChildVariable) || (!checkLeaks && Named(setting, "ASAN_OPTIONS")))
+            continue;
+        env.push_back(setting);
     }
-    // A later setting of a flag wins over an earlier one.
-    if (!checkLeaks) sanitizer += "detect_leaks=0";
-    if (sanitizer.back() == ':') sanitizer.pop_back();
-    if (sanitizer != "ASAN_OPTIONS=") env.push_back(sanitizer);
+    if (!checkLeaks) {
+        // The sanitizer's own flags are kept; a later setting of a flag wins.
+        const char* flags = std::getenv("ASAN_OPTIONS");
+        env.push_back(std::string("ASAN_OPTIONS=") +
+                      (flags && *flags ? flags + std::string(":") : "") + "detect_leaks=0");
+    }
     if (child) env.push_back(std::string(kChildVariable) + "=1");
     return env;
 }

@@ -195,8 +195,8 @@ TEST(DsMapIndexNearHome, GivesTheSlotOfTheBitsAtTheHomeOrTheSlotAfterIt) {
 }
 
 // A slot answers for a real key only where it keeps a real: a text's slot
-// keeps its record's address and an int32's keeps nothing, and neither is
-// taken for a real whose bits happen to equal what the slot holds.
+// keeps its bytes' address and count and an int32's keeps nothing, and
+// neither is taken for a real whose bits happen to equal what the slot holds.
 TEST(DsMapIndexNearHome, KeepsOnlyARealKeysBits) {
     struct KeptCase {
         const char* name;
