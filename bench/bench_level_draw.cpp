@@ -9,7 +9,9 @@
 //   the rest        = the step's own work and the GL calls left
 // Beside them, what one tick asks of GL: draw calls, vertices, state calls,
 // binds, uniforms, clears, bytes uploaded, and the fragments written per
-// pixel of the window (overdraw).
+// pixel of the window (overdraw); and the yardstick of the same fragments
+// filled by a bare GL program (bare_fill.h), what the tick's fill cannot go
+// below on this rasteriser.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "app/engine_modules.h"
+#include "bench/bare_fill.h"
 #include "bench/bench_game.h"
 #include "bench/frame_rates.h"
 #include "bench/game_bench.h"
@@ -37,6 +40,9 @@
 namespace {
 
 RunnerConfig g_config;
+BareFill g_bare;
+// The fragments a pixel the bare frames fill: the tick's own, once counted.
+double g_cover = 1;
 // Ticks timed per repetition, after the entry and a few that let the
 // room-start work (batching, the first view fitting) settle.
 constexpr int kTicks = 40, kSettleTicks = 5;
@@ -75,6 +81,14 @@ void BM_NoFillFrozenState(benchmark::State& state) {
 }
 void BM_NoFillFrozenStateNoDraws(benchmark::State& state) {
     Ticks(state, kNoFill | kFrozenState | kNoDraws);
+}
+void BM_BareFill(benchmark::State& state) {
+    GLSplit_SetMode(kGLSplitFull);
+    {
+        MainThreadTime main(state);
+        for (auto _ : state) g_bare.Frame(g_cover);
+    }
+    GLSplit_Resynchronise();
 }
 
 // What the timed ticks ask of GL, per tick, and the fragments they write.
@@ -140,6 +154,7 @@ VT_LEVEL_RUN(BM_Full);
 VT_LEVEL_RUN(BM_NoFill);
 VT_LEVEL_RUN(BM_NoFillFrozenState);
 VT_LEVEL_RUN(BM_NoFillFrozenStateNoDraws);
+VT_LEVEL_RUN(BM_BareFill);
 
 int main(int argc, char** argv) {
     Console_SetSilent(true);
@@ -149,20 +164,27 @@ int main(int argc, char** argv) {
     GLSplit_Install();
     const Census census = Count();
     const std::vector<DrawGroup> groups = Profile();
+    const int32_t w = GR_Window_Get_Width(), h = GR_Window_Get_Height();
+    if (census.fragments > 0 && w > 0 && h > 0)
+        g_cover = static_cast<double>(census.fragments) / kTicks / (static_cast<double>(w) * h);
+    if (!g_bare.Make(w, h)) {
+        std::fprintf(stderr, "the bare fill's surface or program was not made\n");
+        return 1;
+    }
+    GLSplit_Resynchronise();
     RatioReporter reporter;
     if (!RunBenchmarks(&argc, argv, &reporter)) return 1;
     Console_SetSilent(false);
 
     std::printf("\n");
     PrintAllowedCores();
-    const int32_t w = GR_Window_Get_Width(), h = GR_Window_Get_Height();
     const std::string runs = "/iterations:" + std::to_string(kTicks);
     const auto at = [&](const std::map<std::string, double>& m, const char* name) {
         const auto it = m.find(name + runs);
         return it == m.end() ? 0.0 : it->second;
     };
     const char* names[] = {"BM_Full", "BM_NoFill", "BM_NoFillFrozenState",
-                           "BM_NoFillFrozenStateNoDraws"};
+                           "BM_NoFillFrozenStateNoDraws", "BM_BareFill"};
     std::printf(
         "onslaught arena, a drawn tick at %d x %d, ms (real / process CPU / main thread):\n", w, h);
     for (const char* n : names)
@@ -180,6 +202,12 @@ int main(int argc, char** argv) {
         part("vertices and draw calls", frozen - rest);
         part("the rest", rest);
     }
+    const double bare = at(reporter.cpuTimes, names[4]);
+    if (full > 0 && bare > 0)
+        std::printf(
+            "the same fragments filled bare (clear, %.2f a pixel textured and depth tested, blit): "
+            "%.2f ms process CPU; the tick / it: %.2f, its fill / it: %.2f\n",
+            g_cover, bare, full / bare, (full - noFill) / bare);
     const GLSplitCounts& c = census.counts;
     const double n = kTicks;
     std::printf(
@@ -213,6 +241,7 @@ int main(int argc, char** argv) {
                 static_cast<long long>(d.vertices),
                 g.fragments / static_cast<double>(kTicks) / (static_cast<double>(w) * h));
     }
+    g_bare.Free();
     FrameLoop.running = false;
     ShutdownGame(g_config);
     Runner_Reset();
