@@ -1,9 +1,11 @@
 #include "engine/graphics/batch.h"
 
 #include <cstring>
+#include <vector>
 
 #include "engine/graphics/gl_caps.h"
 #include "engine/graphics/gl_texture.h"
+#include "engine/graphics/matrices.h"
 #include "engine/graphics/opaque_draw.h"
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/shader.h"
@@ -178,10 +180,24 @@ namespace {
 
 // opaqueInputs: every vertex colour and every texel of the base texture has
 // alpha 255.
-void DrawVertices(int32_t kind, int32_t count, const void* data, uint32_t format,
-                  bool opaqueInputs) {
+void DrawVertices(int32_t kind, int32_t count, const void* data, uint32_t format, bool opaqueInputs,
+                  const VertexBoxes* boxes = nullptr) {
     const ShaderProgram* p = GR_GL_Select_Program(format);
     if (!p) return;
+    // The ranges sent: all of them but where the boxes show what the view
+    // cannot reach (draw_bounds.h). Main thread only, like every GL call.
+    static std::vector<DrawRange> ranges;
+    ranges.assign(1, DrawRange{0, count});
+    if (boxes && p->positionIsWorldViewProjection &&
+        (kind == kPrimTriangleList || kind == kPrimTriangleStrip || kind == kPrimTriangleFan)) {
+        GR_Visible_Ranges(*boxes, kind == kPrimTriangleList, count,
+                          MatrixState.slots[kMatrixWorldViewProjection], &ranges);
+        if (ranges.empty()) {
+            ++Batch.culledDraws;
+            GR_GL_Disable_Attributes();
+            return;
+        }
+    }
     // With a buffer object bound, data is null and each attribute's pointer
     // is its byte offset into the buffer, so the addresses are summed as
     // integers (an offset added to a null pointer is undefined).
@@ -235,7 +251,7 @@ void DrawVertices(int32_t kind, int32_t count, const void* data, uint32_t format
     const bool unblended =
         opaqueInputs && p->alphaIsColourTimesTexel && GR_GL_Blend_Is_Source_Over();
     if (unblended) vtgl::Disable(GL_BLEND);
-    vtgl::DrawArrays(ModeOf(kind), 0, count);
+    for (const DrawRange& r : ranges) vtgl::DrawArrays(ModeOf(kind), r.first, r.count);
     if (unblended) vtgl::Enable(GL_BLEND);
     ++Batch.drawCalls;
     GR_GL_Disable_Attributes();
@@ -254,6 +270,7 @@ bool GR_VBO_Create(GLVertexBufferObject* r, uint32_t format, int32_t count, uint
     r->count = count;
     r->flags = flags;
     r->opaqueColours = false;  // until its uploader has looked
+    r->boxes = VertexBoxes{};
     if (!GLCaps.vbo) return false;
     GR_VBO_Release(r);
     vtgl::GenBuffers(1, &r->buffer);
@@ -263,6 +280,7 @@ bool GR_VBO_Create(GLVertexBufferObject* r, uint32_t format, int32_t count, uint
 void GR_VBO_Upload(GLVertexBufferObject* r, const void* data, int64_t bytes) {
     if (!GLCaps.vbo || !r->buffer || bytes < 0) return;
     r->opaqueColours = false;  // new vertices: their uploader looks again
+    r->boxes = VertexBoxes{};
     vtgl::BindBuffer(GL_ARRAY_BUFFER, r->buffer);
     vtgl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data,
                      (r->flags & 2) ? GL_STREAM_DRAW : GL_STATIC_DRAW);
@@ -287,6 +305,6 @@ void GR_GL_Draw_Vertex_Buffer(int32_t kind, int32_t count, uint32_t format, GLTe
     // The base texture is the one set on the program's base stage.
     const bool opaqueTexture = texture && (texture->flags & kGLTexOpaque) && texture->name;
     DrawVertices(kind, count, nullptr, format,
-                 r->opaqueColours && opaqueTexture && Batch.stage >= 0);
+                 r->opaqueColours && opaqueTexture && Batch.stage >= 0, &r->boxes);
     vtgl::BindBuffer(GL_ARRAY_BUFFER, 0);
 }

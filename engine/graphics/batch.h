@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/graphics/draw_bounds.h"
 #include "platform/video/gl_functions.h"
 
 struct GLTexture;
@@ -62,6 +63,9 @@ struct CBatch {
     // Statistics the debug overlay clears at frame start.
     int64_t batchesFlushed = 0;
     int64_t drawCalls = 0;
+    // Draws of frozen buffers left out as out of view (draw_bounds.h); never
+    // cleared.
+    int64_t culledDraws = 0;
     // Every flush request, whether or not it drew; never cleared.
     int64_t flushCalls = 0;
     // Called with each batch just before it is drawn (tests watch the
@@ -109,6 +113,9 @@ struct GLVertexBufferObject {
     // Every vertex uploaded has colour alpha 255 (opaque_draw.h): set by the
     // uploader after it looked, cleared by a new creation or upload.
     bool opaqueColours = false;
+    // The boxes of its positions (draw_bounds.h): set by the uploader after
+    // it looked, unknown after a new creation or upload.
+    VertexBoxes boxes;
 };
 bool GR_VBO_Create(GLVertexBufferObject* record, uint32_t format, int32_t count, uint32_t flags);
 void GR_VBO_Upload(GLVertexBufferObject* record, const void* data, int64_t bytes);

@@ -177,9 +177,14 @@ void BuildFamily(int32_t base, int32_t count, bool lit, bool textured) {
         Shaders.builtin[base + i] = Shader_Create_Program(vs, fs, &error);
         if (Shaders.builtin[base + i] < 0)
             ReleaseConsole.Output("Built-in program %d failed: %s\n", base + i, error.c_str());
-        // Texel times colour, whose alpha lighting keeps and fog leaves be.
-        else if (textured)
-            Shader_Program(Shaders.builtin[base + i])->alphaIsColourTimesTexel = true;
+        else {
+            ShaderProgram* p = Shader_Program(Shaders.builtin[base + i]);
+            // Texel times colour, whose alpha lighting keeps and fog leaves be.
+            p->alphaIsColourTimesTexel = textured;
+            // Every family's vertex program places the position by the
+            // world-view-projection alone.
+            p->positionIsWorldViewProjection = true;
+        }
     }
 }
 

@@ -4,37 +4,11 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/graphics/shader_text.h"
 #include "engine/graphics/vertex_format.h"
 #include "platform/video/gl_dispatch.h"
 
 namespace {
-
-// The source without comments, each line's white space removed, the lines
-// that are left kept apart (a preprocessor line ends at its line's end).
-std::vector<std::string> Lines(const std::string& source) {
-    std::vector<std::string> lines(1);
-    for (size_t i = 0; i < source.size(); ++i) {
-        const char c = source[i];
-        if (c == '/' && i + 1 < source.size() && source[i + 1] == '/') {
-            while (i + 1 < source.size() && source[i + 1] != '\n') ++i;
-        } else if (c == '/' && i + 1 < source.size() && source[i + 1] == '*') {
-            const size_t end = source.find("*/", i + 2);
-            if (end == std::string::npos) return {};  // unterminated: no program
-            // A comment splits tokens as a space would; removed, it must not
-            // join them, and a line break inside it still ends a line.
-            if (source.find('\n', i) < end) lines.emplace_back();
-            i = end + 1;
-        } else if (c == '\n' || c == '\r') {
-            lines.emplace_back();
-        } else if (c != ' ' && c != '\t' && c != '\f' && c != '\v') {
-            lines.back() += c;
-        }
-    }
-    std::vector<std::string> kept;
-    for (std::string& l : lines)
-        if (!l.empty()) kept.push_back(std::move(l));
-    return kept;
-}
 
 // Statements of the joined text, each with its ';' (the last piece without).
 std::vector<std::string> Statements(const std::string& text) {
@@ -48,15 +22,9 @@ std::vector<std::string> Statements(const std::string& text) {
     return out;
 }
 
-size_t Count(const std::string& text, const std::string& word) {
-    size_t n = 0;
-    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
-    return n;
-}
-
 bool FragmentIsProduct(const std::string& fragment) {
     std::string body;
-    for (const std::string& l : Lines(fragment)) {
+    for (const std::string& l : Shader_Text_Lines(fragment)) {
         if (l.rfind("#version", 0) == 0) continue;
         if (l[0] == '#') return false;  // a macro may rename anything
         body += l;
@@ -76,7 +44,7 @@ bool FragmentIsProduct(const std::string& fragment) {
 
 bool VertexPassesColour(const std::string& vertex) {
     std::string body;
-    for (const std::string& l : Lines(vertex)) {
+    for (const std::string& l : Shader_Text_Lines(vertex)) {
         if (l[0] == '#' &&
             (l.find("in_Colour") != std::string::npos || l.find("v_vColour") != std::string::npos))
             return false;
@@ -86,10 +54,14 @@ bool VertexPassesColour(const std::string& vertex) {
     // neither passed out to a function nor changed through a swizzle), in
     // main's one block with no return that could end it first: the write is
     // made whatever the vertex.
-    return Count(body, "{") == 1 && Count(body, "return") == 0 && Count(body, "v_vColour") == 2 &&
-           Count(body, "varyingvec4v_vColour;") == 1 &&
-           Count(body, ";v_vColour=in_Colour;") + Count(body, "{v_vColour=in_Colour;") == 1 &&
-           Count(body, "in_Colour") == 2 && Count(body, "attributevec4in_Colour;") == 1;
+    return Shader_Text_Count(body, "{") == 1 && Shader_Text_Count(body, "return") == 0 &&
+           Shader_Text_Count(body, "v_vColour") == 2 &&
+           Shader_Text_Count(body, "varyingvec4v_vColour;") == 1 &&
+           Shader_Text_Count(body, ";v_vColour=in_Colour;") +
+                   Shader_Text_Count(body, "{v_vColour=in_Colour;") ==
+               1 &&
+           Shader_Text_Count(body, "in_Colour") == 2 &&
+           Shader_Text_Count(body, "attributevec4in_Colour;") == 1;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/graphics/batch.h"
+#include "engine/graphics/draw_bounds.h"
 #include "engine/graphics/gl_render_state.h"
 #include "engine/graphics/matrices.h"
 #include "engine/graphics/opaque_draw.h"
@@ -140,7 +141,9 @@ int32_t UsageOf(const std::string& name) {
         if (name.compare(0, n, stem) != 0) continue;
         const std::string rest = name.substr(n);
         if (rest.empty()) return kUsageColour;
-        if (rest.size() <= 2 && std::all_of(rest.begin(), rest.end(), [](unsigned char c) { return std::isdigit(c) != 0; }) &&
+        if (rest.size() <= 2 &&
+            std::all_of(rest.begin(), rest.end(),
+                        [](unsigned char c) { return std::isdigit(c) != 0; }) &&
             std::stoi(rest) <= 16 && (rest.size() == 1 || rest[0] != '0'))
             return kUsageColour;
     }
@@ -221,7 +224,8 @@ bool Link(ShaderProgram& p, std::string* error) {
     BuildTables(p);
     // A new context may place the attributes elsewhere: the names are kept,
     // their locations are asked again.
-    for (ShaderAttribute& a : p.attributes) a.location = vtgl::GetAttribLocation(program, a.name.c_str());
+    for (ShaderAttribute& a : p.attributes)
+        a.location = vtgl::GetAttribLocation(program, a.name.c_str());
     if (p.uMatrices >= 0 && p.uniforms.empty()) p.matricesAreMatrices = true;
     return true;
 }
@@ -256,6 +260,13 @@ int32_t Shader_Create_Program(const std::string& vs, const std::string& fs, std:
         if (a.name == "in_Colour" && a.usage == kUsageColour && a.usageIndex == 0)
             colourAttribute = true;
     p->alphaIsColourTimesTexel = colourAttribute && Shader_Alpha_Is_Colour_Times_Texel(vs, fs);
+    // The attribute the rule names must be the one bound to the position.
+    bool positionAttribute = false;
+    for (const ShaderAttribute& a : p->attributes)
+        if (a.name == "in_Position" && a.usage == kUsagePosition && a.usageIndex == 0)
+            positionAttribute = true;
+    p->positionIsWorldViewProjection =
+        positionAttribute && p->matricesAreMatrices && Shader_Position_Is_World_View_Projection(vs);
     Shaders.programs.push_back(std::move(p));
     return static_cast<int32_t>(Shaders.programs.size() - 1);
 }

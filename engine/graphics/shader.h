@@ -61,6 +61,10 @@ struct ShaderProgram {
     // A program whose output alpha is the colour element's alpha times the
     // base texture's (opaque_draw.h).
     bool alphaIsColourTimesTexel = false;
+    // A program that places each vertex at the world-view-projection of its
+    // position (draw_bounds.h), so a draw whose box the view cannot see may
+    // be left out.
+    bool positionIsWorldViewProjection = false;
 };
 
 // Built-in program families (slot counts 4, 4, 16, 4).

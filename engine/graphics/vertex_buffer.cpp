@@ -211,9 +211,11 @@ VertexStatus VertexBuffer_Freeze(int32_t id) {
     b->gpu = std::make_unique<GLVertexBufferObject>();
     GR_VBO_Create(b->gpu.get(), static_cast<uint32_t>(b->lastFormat), b->vertexCount, 0);
     GR_VBO_Upload(b->gpu.get(), b->data, b->writeOffset);
-    if (const ZKVertexFormat* f = VertexFormat_Find(static_cast<uint32_t>(b->lastFormat)))
+    if (const ZKVertexFormat* f = VertexFormat_Find(static_cast<uint32_t>(b->lastFormat))) {
         b->gpu->opaqueColours =
             GR_Vertex_Colours_Opaque(b->data, b->writeOffset, b->vertexCount, *f);
+        b->gpu->boxes = GR_Vertex_Boxes(b->data, b->writeOffset, b->vertexCount, *f);
+    }
     b->frozen = true;
     VT_FREE(b->data);
     b->data = nullptr;

@@ -23,6 +23,7 @@
 #include "platform/video/gl_dispatch.h"
 #include "tests/common/graphics_fixture.h"
 #include "tests/common/pixel_colours.h"
+#include "tests/common/text_edit.h"
 
 namespace {
 
@@ -51,13 +52,6 @@ void main() {
 }
 )";
 
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-    const size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
-}
-
 TEST(OpaqueDrawSourcesTest, OnlyTheProductOfColourAndTexelWithColourPassedOnUnchangedCounts) {
     const std::string product = "v_vColour * texture2D(vt_BaseTexture, v_vTexcoord)";
     const std::string pass = "v_vColour = in_Colour;";
@@ -68,39 +62,40 @@ TEST(OpaqueDrawSourcesTest, OnlyTheProductOfColourAndTexelWithColourPassedOnUnch
     } cases[] = {
         {"the game's own pair", kVertex, kFragment, true},
         {"the product the other way round, other spacing and comments", kVertex,
-         Replaced(Replaced(kFragment, product,
-                           "texture2D( vt_BaseTexture,v_vTexcoord )/* texel */*\n v_vColour"),
-                  "uniform sampler2D vt_BaseTexture;\nvarying vec2 v_vTexcoord;",
-                  "varying vec2 v_vTexcoord; // texture coordinate\nuniform sampler2D "
-                  "vt_BaseTexture;"),
+         ReplacedOnce(
+             ReplacedOnce(kFragment, product,
+                          "texture2D( vt_BaseTexture,v_vTexcoord )/* texel */*\n v_vColour"),
+             "uniform sampler2D vt_BaseTexture;\nvarying vec2 v_vTexcoord;",
+             "varying vec2 v_vTexcoord; // texture coordinate\nuniform sampler2D "
+             "vt_BaseTexture;"),
          true},
-        {"a scaled product", kVertex, Replaced(kFragment, product, product + " * 0.5"), false},
-        {"the colour alone", kVertex, Replaced(kFragment, product, "v_vColour"), false},
+        {"a scaled product", kVertex, ReplacedOnce(kFragment, product, product + " * 0.5"), false},
+        {"the colour alone", kVertex, ReplacedOnce(kFragment, product, "v_vColour"), false},
         {"a second statement in main", kVertex,
-         Replaced(kFragment, "}\n", "    gl_FragColor.a = 0.5;\n}\n"), false},
+         ReplacedOnce(kFragment, "}\n", "    gl_FragColor.a = 0.5;\n}\n"), false},
         {"a macro in the fragment program", kVertex,
-         Replaced(kFragment, "#version 120\n", "#version 120\n#define v_vColour vec4(0.5)\n"),
+         ReplacedOnce(kFragment, "#version 120\n", "#version 120\n#define v_vColour vec4(0.5)\n"),
          false},
         {"a fourth declaration", kVertex,
-         Replaced(kFragment, "void main", "uniform float u_Fade;\nvoid main"), false},
+         ReplacedOnce(kFragment, "void main", "uniform float u_Fade;\nvoid main"), false},
         {"an unterminated comment", kVertex, std::string(kFragment) + "/* open", false},
-        {"a colour written twice", Replaced(kVertex, pass, pass + "\n    v_vColour = vec4(0.5);"),
-         kFragment, false},
-        {"a colour with its alpha changed", Replaced(kVertex, pass, pass + " v_vColour.a *= 0.5;"),
-         kFragment, false},
+        {"a colour written twice",
+         ReplacedOnce(kVertex, pass, pass + "\n    v_vColour = vec4(0.5);"), kFragment, false},
+        {"a colour with its alpha changed",
+         ReplacedOnce(kVertex, pass, pass + " v_vColour.a *= 0.5;"), kFragment, false},
         {"a colour from something else",
-         Replaced(kVertex, pass, "v_vColour = vec4(in_Position, 0.5);"), kFragment, false},
+         ReplacedOnce(kVertex, pass, "v_vColour = vec4(in_Position, 0.5);"), kFragment, false},
         {"a colour written only under a condition",
-         Replaced(kVertex, pass, "if (in_Position.x > 0.0) { v_vColour = in_Colour; }"), kFragment,
-         false},
-        {"a return before the colour", Replaced(kVertex, pass, "return; " + pass), kFragment,
+         ReplacedOnce(kVertex, pass, "if (in_Position.x > 0.0) { v_vColour = in_Colour; }"),
+         kFragment, false},
+        {"a return before the colour", ReplacedOnce(kVertex, pass, "return; " + pass), kFragment,
          false},
         {"a macro renaming the attribute",
-         Replaced(kVertex, "#define MATRICES_MAX 5",
-                  "#define MATRICES_MAX 5\n#define in_Colour vec4(0.5)"),
+         ReplacedOnce(kVertex, "#define MATRICES_MAX 5",
+                      "#define MATRICES_MAX 5\n#define in_Colour vec4(0.5)"),
          kFragment, false},
-        {"the attribute used twice", Replaced(kVertex, pass, pass + " gl_PointSize = in_Colour.a;"),
-         kFragment, false},
+        {"the attribute used twice",
+         ReplacedOnce(kVertex, pass, pass + " gl_PointSize = in_Colour.a;"), kFragment, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Shader_Alpha_Is_Colour_Times_Texel(c.vertex, c.fragment), c.opaque) << c.name;
