@@ -282,12 +282,14 @@ int main(int argc, char** argv) {
                     bytecode->second, compiled->second);
     }
     std::printf("\nbytecode / compiled (CPU time), alternating in one process:\n");
-    std::printf("  %-28s %8s %8s %8s\n", "", "fastest", "all", "median");
+    std::printf("  %-28s %8s %8s %8s   %s\n", "", "fastest", "all", "median",
+                "fastest passes, us (bytecode / compiled)");
     for (const auto& p : pairs) {
         const double fastest = reporter.Counter(p[2], "ratio_min", 0);
         if (fastest <= 0) continue;
-        std::printf("  %-28s %8.2f %8.2f %8.2f\n", p[3], fastest, reporter.Counter(p[2], "ratio", 0),
-                    reporter.Counter(p[2], "ratio_med", 0));
+        std::printf("  %-28s %8.2f %8.2f %8.2f   %.1f / %.1f\n", p[3], fastest,
+                    reporter.Counter(p[2], "ratio", 0), reporter.Counter(p[2], "ratio_med", 0),
+                    reporter.Counter(p[2], "side_min_us", 0), reporter.Counter(p[2], "base_min_us", 0));
     }
     delete g_world;
     return 0;

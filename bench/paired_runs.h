@@ -32,7 +32,10 @@
 // alternation until the benchmark (registered with UseManualTime) has enough
 // manual time, which is the side's. Counters: "ratio", "ratio_med" and
 // "ratio_min", each the side's time over the base's; "base_us", the base's
-// mean pass. Each iteration counts itemsPerPass items.
+// mean pass; "side_min_us" and "base_min_us", the two fastest passes, which
+// show whether the run met a quiet moment at all (a process spent wholly in
+// a slow phase has fastest passes near its mean ones). Each iteration counts
+// itemsPerPass items.
 template <typename SidePass, typename BasePass>
 void RunPaired(benchmark::State& state, SidePass side, BasePass base, int64_t itemsPerPass) {
     double sideSum = 0, baseSum = 0;
@@ -60,6 +63,8 @@ void RunPaired(benchmark::State& state, SidePass side, BasePass base, int64_t it
     state.counters["ratio"] = baseSum > 0 ? sideSum / baseSum : 0;
     state.counters["ratio_med"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
     state.counters["ratio_min"] = baseMin > 0 && !ratios.empty() ? sideMin / baseMin : 0;
+    state.counters["side_min_us"] = ratios.empty() ? 0 : 1e6 * sideMin;
+    state.counters["base_min_us"] = ratios.empty() ? 0 : 1e6 * baseMin;
     state.counters["base_us"] =
         state.iterations() ? 1e6 * baseSum / static_cast<double>(state.iterations()) : 0;
     state.SetItemsProcessed(state.iterations() * itemsPerPass);
