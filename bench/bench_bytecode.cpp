@@ -151,7 +151,7 @@ World* g_world = nullptr;
 
 void Check(bool ok, const RValue& result, double expected, const char* what) {
     if (ok && result.Kind() == VALUE_REAL && result.val == expected) return;
-    std::fprintf(stderr, "%s gave kind %u value %g (expected %g)\n", what, result.Kind(), result.val, expected);
+    std::fprintf(stderr, "%s gave kind %u value %.17g (expected %.17g)\n", what, result.Kind(), result.val, expected);
     std::exit(1);
 }
 
