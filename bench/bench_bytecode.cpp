@@ -4,7 +4,10 @@
 // adding 1 to an instance variable of each. The compiled side is written the
 // way the compiled game writes it (values as RValue, stack-trace frames,
 // variables through their name records, WithStatement). The ratios
-// (bytecode / compiled, CPU time) are printed after the runs.
+// (bytecode / compiled, CPU time) are printed after the runs, from the rows
+// that time each side alone and from the paired rows that alternate the two
+// sides in one process (bench/paired_runs.h): the ratio of their fastest
+// passes holds from one process to the next where the first rows' does not.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "bench/bench_objects.h"
+#include "bench/paired_runs.h"
 #include "bench/ratio_reporter.h"
 #include "engine/builtins/variables/builtin_variable_parts.h"
 #include "engine/room/room.h"
@@ -147,54 +151,90 @@ World* g_world = nullptr;
 
 void Check(bool ok, const RValue& result, double expected, const char* what) {
     if (ok && result.Kind() == VALUE_REAL && result.val == expected) return;
-    std::fprintf(stderr, "%s gave kind %u value %g (expected %g)\n", what, result.Kind(), result.val, expected);
+    std::fprintf(stderr, "%s gave kind %u value %.17g (expected %.17g)\n", what, result.Kind(), result.val, expected);
     std::exit(1);
 }
 
+// One run of each side's work, checked; the single rows and the paired rows
+// both call these, so the two measure the same work.
+void BytecodeLoop() {
+    RValue result;
+    const bool ok = VMExecute(g_world->loop.get(), nullptr, nullptr, &result, nullptr, 0, nullptr);
+    Check(ok, result, 500000500000.0, "the bytecode loop");
+}
+
+void CompiledLoopChecked() {
+    const RValue result = CompiledLoop();
+    Check(true, result, 500000500000.0, "the compiled loop");
+}
+
+void BytecodeChain() {
+    RValue argument = RValue::Real(kChainDepth);
+    RValue result;
+    const bool ok = VMExecute(g_world->chain.get(), nullptr, nullptr, &result, nullptr, 1, &argument);
+    Check(ok, result, kChainDepth, "the bytecode chain");
+}
+
+void CompiledChain() {
+    RValue argument = RValue::Real(kChainDepth);
+    RValue* args[1] = {&argument};
+    RValue result;
+    vtl_Script_scr_chain(nullptr, nullptr, &result, 1, args);
+    Check(true, result, kChainDepth, "the compiled chain");
+}
+
+void BytecodeWith() {
+    if (!VMExecute(g_world->with.get(), nullptr, nullptr, nullptr, nullptr, 0, nullptr)) std::exit(1);
+}
+
+void CompiledWithOnce() { CompiledWith(nullptr, nullptr); }
+
 void BM_Bytecode_Loop(benchmark::State& state) {
-    for (auto _ : state) {
-        RValue result;
-        const bool ok = VMExecute(g_world->loop.get(), nullptr, nullptr, &result, nullptr, 0, nullptr);
-        Check(ok, result, 500000500000.0, "the bytecode loop");
-    }
+    for (auto _ : state) BytecodeLoop();
 }
 
 void BM_Compiled_Loop(benchmark::State& state) {
-    for (auto _ : state) {
-        const RValue result = CompiledLoop();
-        Check(true, result, 500000500000.0, "the compiled loop");
-    }
+    for (auto _ : state) CompiledLoopChecked();
 }
 
 void BM_Bytecode_Chain(benchmark::State& state) {
-    for (auto _ : state) {
-        RValue argument = RValue::Real(kChainDepth);
-        RValue result;
-        const bool ok = VMExecute(g_world->chain.get(), nullptr, nullptr, &result, nullptr, 1, &argument);
-        Check(ok, result, kChainDepth, "the bytecode chain");
-    }
+    for (auto _ : state) BytecodeChain();
 }
 
 void BM_Compiled_Chain(benchmark::State& state) {
-    for (auto _ : state) {
-        RValue argument = RValue::Real(kChainDepth);
-        RValue* args[1] = {&argument};
-        RValue result;
-        vtl_Script_scr_chain(nullptr, nullptr, &result, 1, args);
-        Check(true, result, kChainDepth, "the compiled chain");
-    }
+    for (auto _ : state) CompiledChain();
 }
 
 void BM_Bytecode_With(benchmark::State& state) {
-    for (auto _ : state) {
-        if (!VMExecute(g_world->with.get(), nullptr, nullptr, nullptr, nullptr, 0, nullptr)) std::exit(1);
-    }
+    for (auto _ : state) BytecodeWith();
     state.SetItemsProcessed(state.iterations() * kCrowd);
 }
 
 void BM_Compiled_With(benchmark::State& state) {
-    for (auto _ : state) CompiledWith(nullptr, nullptr);
+    for (auto _ : state) CompiledWithOnce();
     state.SetItemsProcessed(state.iterations() * kCrowd);
+}
+
+// [paired rows] ---------------------------------------------------------------
+//
+// A pass runs its side's work count times, timed in thread CPU time; a call
+// of a few microseconds is batched to about a millisecond a pass so that the
+// clock's own cost does not weigh. The bytecode is the row's side, the
+// compiled code its base.
+
+template <void (*Work)()>
+double Pass(int count) {
+    const double start = ThreadSeconds();
+    for (int i = 0; i < count; ++i) Work();
+    return ThreadSeconds() - start;
+}
+
+// Count calls a pass, each call handling items items.
+template <void (*Bytecode)(), void (*Compiled)(), int count, int items>
+void BM_Paired(benchmark::State& state) {
+    RunPaired(
+        state, [] { return Pass<Bytecode>(count); }, [] { return Pass<Compiled>(count); },
+        int64_t{count} * items);
 }
 
 }  // namespace
@@ -205,24 +245,51 @@ BENCHMARK(BM_Bytecode_Chain)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Compiled_Chain)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Bytecode_With)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Compiled_With)->Unit(benchmark::kMicrosecond);
+// A loop pass is long and few fit a second; three give each side enough
+// passes to meet a moment with the core to itself.
+BENCHMARK(BM_Paired<BytecodeLoop, CompiledLoopChecked, 1, 1>)
+    ->Name("paired/loop")
+    ->UseManualTime()
+    ->MinTime(3.0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Paired<BytecodeChain, CompiledChain, 300, 1>)
+    ->Name("paired/chain")
+    ->UseManualTime()
+    ->MinTime(1.0)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Paired<BytecodeWith, CompiledWithOnce, 30, kCrowd>)
+    ->Name("paired/with")
+    ->UseManualTime()
+    ->MinTime(1.0)
+    ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     BenchEngine_Start();
     g_world = new World();
     RatioReporter reporter;
     if (!RunBenchmarks(&argc, argv, &reporter)) return 1;
-    const char* pairs[][3] = {
-        {"BM_Bytecode_Loop", "BM_Compiled_Loop", "sum 1 .. 1,000,000"},
-        {"BM_Bytecode_Chain", "BM_Compiled_Chain", "100 nested script calls"},
-        {"BM_Bytecode_With", "BM_Compiled_With", "with over 1,000 instances"},
+    const char* pairs[][4] = {
+        {"BM_Bytecode_Loop", "BM_Compiled_Loop", "paired/loop", "sum 1 .. 1,000,000"},
+        {"BM_Bytecode_Chain", "BM_Compiled_Chain", "paired/chain", "100 nested script calls"},
+        {"BM_Bytecode_With", "BM_Compiled_With", "paired/with", "with over 1,000 instances"},
     };
-    std::printf("\nbytecode / compiled (CPU time):\n");
+    std::printf("\nbytecode / compiled (CPU time), each side run alone:\n");
     for (const auto& p : pairs) {
         const auto bytecode = reporter.cpuTimes.find(p[0]);
         const auto compiled = reporter.cpuTimes.find(p[1]);
         if (bytecode == reporter.cpuTimes.end() || compiled == reporter.cpuTimes.end()) continue;
-        std::printf("  %-28s %6.2f  (%.3f / %.3f)\n", p[2], bytecode->second / compiled->second,
+        std::printf("  %-28s %6.2f  (%.3f / %.3f)\n", p[3], bytecode->second / compiled->second,
                     bytecode->second, compiled->second);
+    }
+    std::printf("\nbytecode / compiled (CPU time), alternating in one process:\n");
+    std::printf("  %-28s %8s %8s %8s   %s\n", "", "fastest", "all", "median",
+                "fastest passes, us (bytecode / compiled)");
+    for (const auto& p : pairs) {
+        const double fastest = reporter.Counter(p[2], "ratio_min", 0);
+        if (fastest <= 0) continue;
+        std::printf("  %-28s %8.2f %8.2f %8.2f   %.1f / %.1f\n", p[3], fastest,
+                    reporter.Counter(p[2], "ratio", 0), reporter.Counter(p[2], "ratio_med", 0),
+                    reporter.Counter(p[2], "side_min_us", 0), reporter.Counter(p[2], "base_min_us", 0));
     }
     delete g_world;
     return 0;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/paired_runs.h"
 #include "bench/ratio_reporter.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/support/ds_handles.h"
@@ -228,50 +229,16 @@ void BM_AbslDelete(benchmark::State& state) {
 
 // [paired rows] -----------------------------------------------------------------
 //
-// The rows above time each side in its own run, seconds apart; on a busy host
-// a slow phase then lands on one side only, and their ratio moves by more
-// than the change it is meant to judge. A paired row times one pass of the
-// ds map and one of absl over the same keys alternately in the same process
-// (who goes first swaps every pair), so that a slow phase hits both sides
-// alike, and reports the ratio of their summed times ("ratio") and the median
-// of the per-pair ratios ("ratio_med"). Each pass times itself (a delete pass
-// leaves its fill out); the row's time is the ds map's.
+// The rows above time each side in its own run, seconds apart; a paired row
+// (bench/paired_runs.h) times one pass of the ds map and one of absl over the
+// same keys alternately in the same process. Each pass times itself in wall
+// time (a delete pass leaves its fill out); the row's time is the ds map's.
 
 #if defined(VT_HAVE_ABSL)
 using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Runs ds() and base(), each returning the seconds its pass took, in
-// alternation until the benchmark has enough manual time.
-template <typename DsPass, typename BasePass>
-void RunPaired(benchmark::State& state, DsPass ds, BasePass base) {
-    double dsSum = 0, baseSum = 0;
-    std::vector<double> ratios;
-    bool dsFirst = true;
-    for (auto _ : state) {
-        double d, b;
-        if (dsFirst) {
-            d = ds();
-            b = base();
-        } else {
-            b = base();
-            d = ds();
-        }
-        dsFirst = !dsFirst;
-        dsSum += d;
-        baseSum += b;
-        ratios.push_back(d / b);
-        state.SetIterationTime(d);
-    }
-    std::sort(ratios.begin(), ratios.end());
-    state.counters["ratio"] = baseSum > 0 ? dsSum / baseSum : 0;
-    state.counters["ratio_med"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
-    state.counters["base_us"] =
-        state.iterations() ? 1e6 * baseSum / static_cast<double>(state.iterations()) : 0;
-    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 template <typename K>
@@ -293,7 +260,8 @@ void PairedAdd(benchmark::State& state) {
             FillAbsl(map, keys, values);
             benchmark::DoNotOptimize(map.size());
             return SecondsSince(start);
-        });
+        },
+        state.range(0));
 }
 
 template <typename K>
@@ -333,7 +301,8 @@ void PairedLookup(benchmark::State& state, bool absent) {
                 benchmark::DoNotOptimize(kinds);
             }
             return SecondsSince(start);
-        });
+        },
+        state.range(0));
 }
 
 template <typename K>
@@ -366,7 +335,8 @@ void PairedDelete(benchmark::State& state) {
             const auto start = Clock::now();
             for (const K& k : baseKeys) map.erase(k);
             return SecondsSince(start);
-        });
+        },
+        state.range(0));
 }
 #endif
 

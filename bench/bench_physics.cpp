@@ -29,8 +29,6 @@
 // out).
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -39,6 +37,7 @@
 #include "bench/bench_objects.h"
 #include "bench/plain_particles.h"
 #include "bench/ratio_reporter.h"
+#include "bench/thread_seconds.h"
 #include "engine/effects/physics/physics_fixture.h"
 #include "engine/effects/physics/physics_object.h"
 #include "engine/effects/physics/physics_world.h"
@@ -58,12 +57,6 @@ constexpr int kBox = 0, kFloor = 1;
 constexpr int32_t kRestingBoxes = 500;
 
 void Nop(CInstance*, CInstance*) {}
-
-double ThreadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
 
 // Box centres (metres) of n boxes in columns of kRows with gaps, the lowest
 // row resting on the floor; and the floor's half-width.

@@ -39,10 +39,13 @@ public:
             const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
             if (r.run_type == Run::RT_Aggregate && !median) continue;
             // Keyed without the "repeats:N" part, which only repeated runs
-            // carry, nor the "process_time" of a run timing the whole process.
+            // carry, nor the "process_time" of a run timing the whole process,
+            // nor the "min_time:T" of a run registered with a time of its own.
             benchmark::BenchmarkName key = r.run_name;
             key.repetitions.clear();
             key.time_type.clear();
+            key.min_time.clear();
+            key.min_warmup_time.clear();
             const std::string name = key.str();
             if (!median && m_fromMedian.count(name) != 0) continue;
             if (median) m_fromMedian.insert(name);
