@@ -7,13 +7,15 @@
 // the vertices (a memcpy of the finished stream is shown for scale, and so
 // are the same calls to a built-in that does nothing). Each vertex is
 // position 3D, colour and texture coordinate (24 bytes). The memory manager
-// is set up as the runner sets it up; ratios are of CPU time.
+// is set up as the runner sets it up; ratios are of CPU time, from rows run
+// alone and from paired rows that alternate a row with the hand loop.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "bench/paired_runs.h"
 #include "bench/ratio_reporter.h"
 #include "engine/builtins/common/graphics_builtins.h"
 #include "engine/graphics/vertex_buffer.h"
@@ -73,25 +75,27 @@ void BM_Memcpy(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kVertices);
 }
 
+// The stream written into out by hand: the baseline of every row.
+[[gnu::always_inline]] inline void HandStream(std::vector<uint8_t>& out) {
+    uint8_t* p = out.data();
+    int32_t count = 0;
+    for (const Source& v : Stream()) {
+        const float position[3] = {v.x, v.y, v.z};
+        const uint32_t word = Vertex_ArgbWord(v.colour);
+        const float uv[2] = {v.u, v.v};
+        std::memcpy(p, position, sizeof position);
+        std::memcpy(p + 12, &word, sizeof word);
+        std::memcpy(p + 16, uv, sizeof uv);
+        p += 24;
+        ++count;
+    }
+    benchmark::DoNotOptimize(count);
+    benchmark::ClobberMemory();
+}
+
 void BM_HandLoop(benchmark::State& state) {
     std::vector<uint8_t> out(kVertices * 24);
-    const auto& s = Stream();
-    for (auto _ : state) {
-        uint8_t* p = out.data();
-        int32_t count = 0;
-        for (const Source& v : s) {
-            const float position[3] = {v.x, v.y, v.z};
-            const uint32_t word = Vertex_ArgbWord(v.colour);
-            const float uv[2] = {v.u, v.v};
-            std::memcpy(p, position, sizeof position);
-            std::memcpy(p + 12, &word, sizeof word);
-            std::memcpy(p + 16, uv, sizeof uv);
-            p += 24;
-            ++count;
-        }
-        benchmark::DoNotOptimize(count);
-        benchmark::ClobberMemory();
-    }
+    for (auto _ : state) HandStream(out);
     state.SetItemsProcessed(state.iterations() * kVertices);
 }
 
@@ -127,46 +131,49 @@ void BM_WholeVertex(benchmark::State& state) {
 }
 
 // A run over the whole stream: one primitive.
-void BM_WholeVertexRun(benchmark::State& state) {
-    const auto& s = Stream();
-    for (auto _ : state) {
-        vertex_begin_direct(g_buffer, g_format);
-        {
-            VertexRun<3, 1, 2> run(g_buffer);
-            for (const Source& v : s)
-                run.Put({VertexWord(v.x), VertexWord(v.y), VertexWord(v.z),
-                         Vertex_ArgbWord(v.colour), VertexWord(v.u), VertexWord(v.v)});
-        }
-        vertex_end_direct(g_buffer);
-        benchmark::ClobberMemory();
+[[gnu::always_inline]] inline void RunStream() {
+    vertex_begin_direct(g_buffer, g_format);
+    {
+        VertexRun<3, 1, 2> run(g_buffer);
+        for (const Source& v : Stream())
+            run.Put({VertexWord(v.x), VertexWord(v.y), VertexWord(v.z), Vertex_ArgbWord(v.colour),
+                     VertexWord(v.u), VertexWord(v.v)});
     }
+    vertex_end_direct(g_buffer);
+    benchmark::ClobberMemory();
+}
+
+void BM_WholeVertexRun(benchmark::State& state) {
+    for (auto _ : state) RunStream();
     state.SetItemsProcessed(state.iterations() * kVertices);
 }
 
 // The writers as a call by index makes them: values in RValue arguments.
 // Inlined into each row's own function: a shared out-of-line loop slows the
 // validating row by a few percent.
-[[gnu::always_inline]] inline void Calls(benchmark::State& state, BuiltinFunction position,
-                                         BuiltinFunction colour, BuiltinFunction texcoord) {
-    const auto& s = Stream();
+[[gnu::always_inline]] inline void CallStream(BuiltinFunction position, BuiltinFunction colour,
+                                              BuiltinFunction texcoord) {
     RValue result, args[4];
     args[0] = RValue::Real(g_buffer);
-    for (auto _ : state) {
-        vertex_begin_direct(g_buffer, g_format);
-        for (const Source& v : s) {
-            args[1] = RValue::Real(v.x);
-            args[2] = RValue::Real(v.y);
-            args[3] = RValue::Real(v.z);
-            position(result, nullptr, nullptr, 4, args);
-            args[1] = RValue::Real(v.colour);
-            colour(result, nullptr, nullptr, 2, args);
-            args[1] = RValue::Real(v.u);
-            args[2] = RValue::Real(v.v);
-            texcoord(result, nullptr, nullptr, 3, args);
-        }
-        vertex_end_direct(g_buffer);
-        benchmark::ClobberMemory();
+    vertex_begin_direct(g_buffer, g_format);
+    for (const Source& v : Stream()) {
+        args[1] = RValue::Real(v.x);
+        args[2] = RValue::Real(v.y);
+        args[3] = RValue::Real(v.z);
+        position(result, nullptr, nullptr, 4, args);
+        args[1] = RValue::Real(v.colour);
+        colour(result, nullptr, nullptr, 2, args);
+        args[1] = RValue::Real(v.u);
+        args[2] = RValue::Real(v.v);
+        texcoord(result, nullptr, nullptr, 3, args);
     }
+    vertex_end_direct(g_buffer);
+    benchmark::ClobberMemory();
+}
+
+[[gnu::always_inline]] inline void Calls(benchmark::State& state, BuiltinFunction position,
+                                         BuiltinFunction colour, BuiltinFunction texcoord) {
+    for (auto _ : state) CallStream(position, colour, texcoord);
     state.SetItemsProcessed(state.iterations() * kVertices);
 }
 
@@ -188,10 +195,48 @@ void BM_ValidatingBuiltins(benchmark::State& state) {
 void Nothing(RValue& result, CInstance*, CInstance*, int, RValue*) {
     result = RValue::Real(0);
 }
+// Read through a volatile so that the calls stay indirect calls.
+volatile BuiltinFunction g_nothing = Nothing;
 void BM_EmptyBuiltins(benchmark::State& state) {
-    // Read through a volatile so that the calls stay indirect calls.
-    static volatile BuiltinFunction nothing = Nothing;
-    Calls(state, nothing, nothing, nothing);
+    Calls(state, g_nothing, g_nothing, g_nothing);
+}
+
+// [paired rows] ---------------------------------------------------------------
+//
+// Each row against the hand loop, alternating in one process
+// (bench/paired_runs.h): the fastest passes' ratio holds from one process to
+// the next where the single rows' ratio moves with the host. A pass writes
+// the stream kStreamsPerPass times, timed in thread CPU time.
+
+constexpr int kStreamsPerPass = 20;
+
+template <typename Work>
+double Pass(const Work& work) {
+    const double start = ThreadSeconds();
+    for (int i = 0; i < kStreamsPerPass; ++i) work();
+    return ThreadSeconds() - start;
+}
+
+template <typename Side>
+void Paired(benchmark::State& state, const Side& side) {
+    std::vector<uint8_t> out(kVertices * 24);
+    RunPaired(
+        state, [&] { return Pass(side); }, [&] { return Pass([&] { HandStream(out); }); },
+        int64_t{kVertices} * kStreamsPerPass);
+}
+
+void BM_PairedRun(benchmark::State& state) {
+    Paired(state, [] { RunStream(); });
+}
+void BM_PairedEmpty(benchmark::State& state) {
+    Paired(state, [] { CallStream(g_nothing, g_nothing, g_nothing); });
+}
+void BM_PairedFast(benchmark::State& state) {
+    SelectVertexWriters(false);
+    const BuiltinFunction position = Find("vertex_position_3d"), colour = Find("vertex_argb"),
+                          texcoord = Find("vertex_texcoord");
+    Paired(state, [&] { CallStream(position, colour, texcoord); });
+    SelectVertexWriters(true);
 }
 
 }  // namespace
@@ -204,6 +249,9 @@ BENCHMARK(BM_WholeVertexRun)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_EmptyBuiltins)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_FastBuiltins)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_ValidatingBuiltins)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_PairedRun)->Name("paired/run")->UseManualTime()->MinTime(1.0);
+BENCHMARK(BM_PairedEmpty)->Name("paired/empty")->UseManualTime()->MinTime(1.0);
+BENCHMARK(BM_PairedFast)->Name("paired/fast")->UseManualTime()->MinTime(1.0);
 
 int main(int argc, char** argv) {
     MemoryManager::Init();
@@ -220,6 +268,18 @@ int main(int argc, char** argv) {
         if (t == reporter.cpuTimes.end()) continue;
         std::printf("%-24s %8.1f M vertices/s  %6.2f x the hand-written loop\n", name,
                     kVertices / t->second, t->second / base->second);
+    }
+    std::printf(
+        "\nagainst the hand-written loop, alternating in one process (fastest passes, all "
+        "pairs, median pair):\n");
+    const char* rows[][2] = {{"paired/run", "a run of whole vertices (compiled game)"},
+                             {"paired/empty", "three calls to a built-in doing nothing"},
+                             {"paired/fast", "the fast built-in writers"}};
+    for (const auto& [row, label] : rows) {
+        const double fastest = reporter.Counter(row, "ratio_min", 0);
+        if (fastest <= 0) continue;
+        std::printf("  %-42s %6.2f %6.2f %6.2f\n", label, fastest,
+                    reporter.Counter(row, "ratio", 0), reporter.Counter(row, "ratio_med", 0));
     }
     return 0;
 }
