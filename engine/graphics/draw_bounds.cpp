@@ -58,25 +58,35 @@ VertexBoxes GR_Vertex_Boxes(const uint8_t* data, int64_t bytes, int32_t count,
 
 bool GR_Bounds_Outside_Clip(const VertexBounds& box, const float m[16]) {
     if (!box.known) return false;
-    double clip[8][4];
+    // Each corner's clip coordinates, and beside each the sum of its terms'
+    // sizes: GL sums the same terms in single precision, so its result may
+    // stray from this one by a few units in the last place of that sum, not
+    // of the (perhaps much smaller) result.
+    double clip[8][4], size[8][4];
     for (int corner = 0; corner < 8; ++corner) {
         const double x = (corner & 1) ? box.hi[0] : box.lo[0];
         const double y = (corner & 2) ? box.hi[1] : box.lo[1];
         const double z = (corner & 4) ? box.hi[2] : box.lo[2];
-        for (int j = 0; j < 4; ++j)
+        for (int j = 0; j < 4; ++j) {
             clip[corner][j] = x * m[j] + y * m[4 + j] + z * m[8 + j] + m[12 + j];
+            size[corner][j] = std::fabs(x * m[j]) + std::fabs(y * m[4 + j]) +
+                              std::fabs(z * m[8 + j]) + std::fabs(m[12 + j]);
+        }
     }
-    // GL transforms in single precision: a corner within a few of its units
-    // of a plane may land on the inside there, so only a clear miss counts.
+    // Only a clear miss counts: every corner beyond the plane by more than
+    // that error at the largest sum of the box, since a vertex inside the
+    // box has its own sum no larger than the largest corner's.
     constexpr double kMargin = 1e-5;
     for (int plane = 0; plane < 6; ++plane) {
         const int axis = plane / 2;
         const double sign = (plane & 1) ? -1.0 : 1.0;
+        double largest = 0;
+        for (int corner = 0; corner < 8; ++corner)
+            largest = std::max(largest, size[corner][3] + size[corner][axis]);
         bool beyond = true;
         for (int corner = 0; corner < 8 && beyond; ++corner) {
-            const double w = clip[corner][3], c = clip[corner][axis];
             // A NaN fails the test and keeps the draw.
-            beyond = w + sign * c < -kMargin * (std::fabs(w) + std::fabs(c));
+            beyond = clip[corner][3] + sign * clip[corner][axis] < -kMargin * largest;
         }
         if (beyond) return true;
     }

@@ -189,6 +189,11 @@ TEST(DrawBoundsClipTest, ABoxIsBeyondTheViewOnlyWhenAllItsCornersPassOnePlane) {
     // (w = -z).
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     const float perspective[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -1, 0, 0, 0, 0};
+    // Far from the origin and moved back: the terms GL adds are large, so
+    // its sum may stray by more than a small result's own rounding.
+    float far[16];
+    std::memcpy(far, identity, sizeof far);
+    far[12] = -10000;
     float broken[16];
     std::memcpy(broken, identity, sizeof broken);
     broken[12] = std::numeric_limits<float>::quiet_NaN();
@@ -210,6 +215,9 @@ TEST(DrawBoundsClipTest, ABoxIsBeyondTheViewOnlyWhenAllItsCornersPassOnePlane) {
         {"behind the eye", BoxOf(-0.5f, 0.5f, -0.5f, 0.5f, 1, 2), perspective, true},
         {"from behind the eye to in front of it", BoxOf(-0.5f, 0.5f, -0.5f, 0.5f, -2, 2),
          perspective, false},
+        {"far away, a hair past the right edge", BoxOf(10001.001f, 10002, -0.5f, 0.5f, 0, 0), far,
+         false},
+        {"far away, well past the right edge", BoxOf(10002, 10003, -0.5f, 0.5f, 0, 0), far, true},
         {"a box not known", VertexBounds{}, identity, false},
         {"a matrix not a number", BoxOf(1.5f, 2, -0.5f, 0.5f, 0, 0), broken, false},
     };
