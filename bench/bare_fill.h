@@ -1,7 +1,8 @@
-// The least a drawn tick's fragments can cost on the same context: a bare GL
-// program with no engine in between fills a surface of the window's size and
-// of the application surface's formats (eight bits a channel, 24-bit depth
-// with stencil) as the tick fills it, and presents it as the runner does:
+// The least a drawn tick's fragments can cost on the same context: bare GL
+// calls with no engine in between fill a surface of the window's size, made
+// as the application surface is made (GR_Surface_Create), through a program
+// of the engine's program maker, as the tick fills it, and present it as
+// the runner does:
 //   - the surface cleared (colour, depth and stencil);
 //   - quads over the window, `cover` of them a pixel (a whole one, then a
 //     band of the rest), each fragment the vertex colour times a texel of a
@@ -14,8 +15,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "engine/graphics/gl_texture.h"
+#include "engine/graphics/shader.h"
+#include "engine/graphics/surfaces.h"
+#include "engine/graphics/texture_table.h"
 #include "platform/video/gl_dispatch.h"
 
 class BareFill {
@@ -23,22 +29,9 @@ public:
     bool Make(int32_t width, int32_t height) {
         m_width = width;
         m_height = height;
-        vtgl::GenTextures(1, &m_surface);
-        vtgl::BindTexture(GL_TEXTURE_2D, m_surface);
-        vtgl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                         nullptr);
-        vtgl::GenRenderbuffers(1, &m_depth);
-        vtgl::BindRenderbuffer(GL_RENDERBUFFER, m_depth);
-        vtgl::RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-        vtgl::GenFramebuffers(1, &m_framebuffer);
-        vtgl::BindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-        vtgl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_surface,
-                                   0);
-        vtgl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                      m_depth);
-        const bool complete =
-            vtgl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        vtgl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+        m_surface = GR_Surface_Create(width, height, -1);
+        const GLTexture* target = GR_Texture_Get(GR_Surface_Get_Texture(m_surface));
+        m_framebuffer = target ? target->framebuffer : 0;
 
         // An opaque tile of mixed texels, so that the samples are not all one.
         std::vector<uint32_t> texels(64 * 64);
@@ -53,9 +46,11 @@ public:
         vtgl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
         vtgl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
 
-        m_program = Program();
+        const ShaderProgram* p = Program();
+        if (p)
+            for (int a = 0; a < 3; ++a) m_attributes[a] = p->attributes[a].location;
         vtgl::GenBuffers(1, &m_vertices);
-        return complete && m_program != 0;
+        return m_framebuffer != 0 && p && m_attributes[0] >= 0;
     }
 
     // One frame of `cover` fragments a pixel, not waited for (as a tick is
@@ -82,24 +77,22 @@ public:
         vtgl::Disable(GL_DEPTH_TEST);
         vtgl::BindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
         vtgl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        vtgl::BlitFramebuffer(0, 0, m_width, m_height, 0, m_height, m_width, 0,
-                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        vtgl::BlitFramebuffer(0, 0, m_width, m_height, 0, m_height, m_width, 0, GL_COLOR_BUFFER_BIT,
+                              GL_NEAREST);
         vtgl::BindFramebuffer(GL_FRAMEBUFFER, 0);
         vtgl::Flush();
         // The engine's draws enable the arrays they use and find the others
         // off; its scissor test is always on.
-        for (GLuint a = 0; a < 3; ++a) vtgl::DisableVertexAttribArray(a);
+        for (const GLint a : m_attributes)
+            if (a >= 0) vtgl::DisableVertexAttribArray(static_cast<GLuint>(a));
         vtgl::BindBuffer(GL_ARRAY_BUFFER, 0);
         vtgl::Enable(GL_SCISSOR_TEST);
     }
 
     void Free() {
         vtgl::DeleteBuffers(1, &m_vertices);
-        vtgl::DeleteProgram(m_program);
         vtgl::DeleteTextures(1, &m_tile);
-        vtgl::DeleteFramebuffers(1, &m_framebuffer);
-        vtgl::DeleteRenderbuffers(1, &m_depth);
-        vtgl::DeleteTextures(1, &m_surface);
+        if (m_surface >= 0) GR_Surface_Free(m_surface, false);
         *this = BareFill{};
     }
 
@@ -110,51 +103,37 @@ private:
         float u, v;
     };
 
-    static GLuint Shader(GLenum kind, const char* source) {
-        const GLuint s = vtgl::CreateShader(kind);
-        vtgl::ShaderSource(s, 1, &source, nullptr);
-        vtgl::CompileShader(s);
-        return s;
-    }
-
-    static GLuint Program() {
-        const GLuint vs = Shader(GL_VERTEX_SHADER,
-                                 "#version 120\n"
-                                 "attribute vec3 in_Position;\n"
-                                 "attribute vec4 in_Colour;\n"
-                                 "attribute vec2 in_TextureCoord;\n"
-                                 "varying vec2 v_vTexcoord;\n"
-                                 "varying vec4 v_vColour;\n"
-                                 "void main() {\n"
-                                 "    gl_Position = vec4(in_Position, 1.0);\n"
-                                 "    v_vColour = in_Colour;\n"
-                                 "    v_vTexcoord = in_TextureCoord;\n"
-                                 "}\n");
-        const GLuint fs = Shader(GL_FRAGMENT_SHADER,
-                                 "#version 120\n"
-                                 "uniform sampler2D tile;\n"
-                                 "varying vec2 v_vTexcoord;\n"
-                                 "varying vec4 v_vColour;\n"
-                                 "void main() {\n"
-                                 "    gl_FragColor = v_vColour * texture2D(tile, v_vTexcoord);\n"
-                                 "}\n");
-        const GLuint p = vtgl::CreateProgram();
-        vtgl::AttachShader(p, vs);
-        vtgl::AttachShader(p, fs);
-        vtgl::BindAttribLocation(p, 0, "in_Position");
-        vtgl::BindAttribLocation(p, 1, "in_Colour");
-        vtgl::BindAttribLocation(p, 2, "in_TextureCoord");
-        vtgl::LinkProgram(p);
-        vtgl::DeleteShader(vs);
-        vtgl::DeleteShader(fs);
-        GLint linked = 0;
-        vtgl::GetProgramiv(p, GL_LINK_STATUS, &linked);
-        if (!linked) {
-            vtgl::DeleteProgram(p);
-            return 0;
-        }
-        vtgl::UseProgram(p);
-        vtgl::Uniform1i(vtgl::GetUniformLocation(p, "tile"), 0);
+    // The tick's own kind of program, made by the engine's program maker
+    // with the attribute names a game shader has.
+    const ShaderProgram* Program() {
+        const char* vertex =
+            "#version 120\n"
+            "attribute vec3 in_Position;\n"
+            "attribute vec4 in_Colour;\n"
+            "attribute vec2 in_TextureCoord;\n"
+            "varying vec2 v_vTexcoord;\n"
+            "varying vec4 v_vColour;\n"
+            "void main() {\n"
+            "    gl_Position = vec4(in_Position, 1.0);\n"
+            "    v_vColour = in_Colour;\n"
+            "    v_vTexcoord = in_TextureCoord;\n"
+            "}\n";
+        const char* fragment =
+            "#version 120\n"
+            "uniform sampler2D tile;\n"
+            "varying vec2 v_vTexcoord;\n"
+            "varying vec4 v_vColour;\n"
+            "void main() {\n"
+            "    gl_FragColor = v_vColour * texture2D(tile, v_vTexcoord);\n"
+            "}\n";
+        const std::vector<std::string> names = {"in_Position", "in_Colour", "in_TextureCoord"};
+        std::string error;
+        const ShaderProgram* p =
+            Shader_Program(Shader_Create_Program(vertex, fragment, &error, &names));
+        if (!p) return nullptr;
+        m_program = p->program;
+        vtgl::UseProgram(m_program);
+        vtgl::Uniform1i(vtgl::GetUniformLocation(m_program, "tile"), 0);
         return p;
     }
 
@@ -176,18 +155,20 @@ private:
         vtgl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex)),
                          v.data(), GL_STREAM_DRAW);
         const GLsizei stride = sizeof(Vertex);
-        vtgl::EnableVertexAttribArray(0);
-        vtgl::EnableVertexAttribArray(1);
-        vtgl::EnableVertexAttribArray(2);
-        vtgl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-        vtgl::VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                                  reinterpret_cast<const void*>(12));
-        vtgl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<const void*>(16));
+        const GLint sizes[3] = {3, 4, 2}, offsets[3] = {0, 12, 16};
+        const GLenum types[3] = {GL_FLOAT, GL_UNSIGNED_BYTE, GL_FLOAT};
+        for (int a = 0; a < 3; ++a) {
+            if (m_attributes[a] < 0) continue;
+            const GLuint at = static_cast<GLuint>(m_attributes[a]);
+            vtgl::EnableVertexAttribArray(at);
+            vtgl::VertexAttribPointer(
+                at, sizes[a], types[a], a == 1 ? GL_TRUE : GL_FALSE, stride,
+                reinterpret_cast<const void*>(static_cast<uintptr_t>(offsets[a])));
+        }
         return static_cast<int32_t>(v.size());
     }
 
-    int32_t m_width = 0, m_height = 0;
-    GLuint m_surface = 0, m_depth = 0, m_framebuffer = 0, m_tile = 0, m_program = 0,
-           m_vertices = 0;
+    int32_t m_width = 0, m_height = 0, m_surface = -1;
+    GLuint m_framebuffer = 0, m_tile = 0, m_program = 0, m_vertices = 0;
+    GLint m_attributes[3] = {-1, -1, -1};
 };

@@ -10,7 +10,7 @@
 // Beside them, what one tick asks of GL: draw calls, vertices, state calls,
 // binds, uniforms, clears, bytes uploaded, and the fragments written per
 // pixel of the window (overdraw); and the yardstick of the same fragments
-// filled by a bare GL program (bare_fill.h), what the tick's fill cannot go
+// filled by bare GL calls (bare_fill.h), what the tick's fill cannot go
 // below on this rasteriser.
 #include <benchmark/benchmark.h>
 

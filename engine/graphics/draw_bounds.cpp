@@ -102,26 +102,23 @@ void GR_Visible_Ranges(const VertexBoxes& boxes, bool list, int32_t count, const
         out->push_back({0, count});
         return;
     }
+    // A range sent, joined to the one before where they meet.
+    const auto send = [out](int32_t first, int32_t n) {
+        if (!out->empty() && out->back().first + out->back().count == first)
+            out->back().count += n;
+        else
+            out->push_back({first, n});
+    };
     int32_t first = 0;
     for (const VertexBounds& run : boxes.runs) {
         if (first >= count) break;
         const int32_t n = std::min(kBoundsRunVertices, count - first);
-        if (!GR_Bounds_Outside_Clip(run, m)) {
-            if (!out->empty() && out->back().first + out->back().count == first)
-                out->back().count += n;
-            else
-                out->push_back({first, n});
-        }
+        if (!GR_Bounds_Outside_Clip(run, m)) send(first, n);
         first += n;
     }
     // Vertices past the runs (a count larger than the boxes were taken
     // over) have no box to tell: they are sent.
-    if (first < count) {
-        if (!out->empty() && out->back().first + out->back().count == first)
-            out->back().count += count - first;
-        else
-            out->push_back({first, count - first});
-    }
+    if (first < count) send(first, count - first);
 }
 
 namespace {
@@ -158,8 +155,8 @@ bool Shader_Position_Is_World_View_Projection(const std::string& vertex) {
     if (Shader_Text_Count(body, "gl_Position") != 1) return false;
     // The statement that writes it, from the end of the one before.
     const size_t at = body.find("gl_Position");
-    const size_t begin =
-        body.find_last_of(";{}", at) == std::string::npos ? 0 : body.find_last_of(";{}", at) + 1;
+    const size_t before = body.find_last_of(";{}", at);
+    const size_t begin = before == std::string::npos ? 0 : before + 1;
     const size_t end = body.find(';', at);
     if (begin != at || end == std::string::npos) return false;
     const std::string statement = body.substr(at, end - at);

@@ -255,16 +255,16 @@ int32_t Shader_Create_Program(const std::string& vs, const std::string& fs, std:
         }
     }
     if (!Link(*p, error)) return -1;
-    bool colourAttribute = false;
-    for (const ShaderAttribute& a : p->attributes)
-        if (a.name == "in_Colour" && a.usage == kUsageColour && a.usageIndex == 0)
-            colourAttribute = true;
+    // The attributes the source rules name must be the ones bound to the
+    // colour and the position.
+    bool colourAttribute = false, positionAttribute = false;
+    for (const ShaderAttribute& a : p->attributes) {
+        if (a.usageIndex != 0) continue;
+        colourAttribute = colourAttribute || (a.name == "in_Colour" && a.usage == kUsageColour);
+        positionAttribute =
+            positionAttribute || (a.name == "in_Position" && a.usage == kUsagePosition);
+    }
     p->alphaIsColourTimesTexel = colourAttribute && Shader_Alpha_Is_Colour_Times_Texel(vs, fs);
-    // The attribute the rule names must be the one bound to the position.
-    bool positionAttribute = false;
-    for (const ShaderAttribute& a : p->attributes)
-        if (a.name == "in_Position" && a.usage == kUsagePosition && a.usageIndex == 0)
-            positionAttribute = true;
     p->positionIsWorldViewProjection =
         positionAttribute && p->matricesAreMatrices && Shader_Position_Is_World_View_Projection(vs);
     Shaders.programs.push_back(std::move(p));
