@@ -8,7 +8,9 @@
 //   - exec of a global RegExp with two groups until it gives null (an Array
 //     with index and input per match), against PCRE called directly on the
 //     same pattern and text, copying out every pair as exec does.
-// The cost of exec's result Arrays alone is measured too.
+// The cost of exec's result Arrays alone is measured too, and the two exec
+// loops are also timed alternating pass by pass in one process, so that a
+// slow phase of the host falls on both sides.
 // The environment is set up as the runner sets it up, memory manager on.
 // Both sides of exec pay for giving back what a pass made: the runtime's
 // collection of the pass's unreachable objects is timed, as PCRE's frees of
@@ -23,7 +25,9 @@
 #include <vector>
 
 #include "app/engine_modules.h"
+#include "bench/paired_runs.h"
 #include "bench/ratio_reporter.h"
+#include "bench/thread_seconds.h"
 #include "engine/objrt/js_array.h"
 #include "engine/objrt/js_element_store.h"
 #include "engine/objrt/js_environment.h"
@@ -225,30 +229,67 @@ void BM_RegExpExec(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kTextBytes));
 }
 
+// PCRE over the whole text, each pair copied out and freed as exec's
+// result holds its pieces; the matches found.
+int64_t PcreExecAll(const pcre* code, const pcre_extra* study) {
+    const int length = static_cast<int>(g_text.size());
+    int64_t matches = 0;
+    int vector[9];
+    int at = 0;
+    int pairs;
+    while ((pairs = pcre_exec(code, study, g_text.data(), length, at, 0, vector, 9)) > 0) {
+        for (int j = 0; j < pairs; ++j) {
+            const char* piece = nullptr;
+            pcre_get_substring(g_text.data(), vector, pairs, j, &piece);
+            benchmark::DoNotOptimize(piece);
+            pcre_free_substring(piece);
+        }
+        at = vector[1];
+        ++matches;
+    }
+    return matches;
+}
+
 void BM_RegExpExecPcre(benchmark::State& state) {
     pcre_extra* study = nullptr;
     pcre* code = Compile(kExecPattern, &study);
-    const int length = static_cast<int>(g_text.size());
     int64_t matches = 0;
-    for (auto _ : state) {
-        int vector[9];
-        int at = 0;
-        int pairs;
-        while ((pairs = pcre_exec(code, study, g_text.data(), length, at, 0, vector, 9)) > 0) {
-            for (int j = 0; j < pairs; ++j) {
-                const char* piece = nullptr;
-                pcre_get_substring(g_text.data(), vector, pairs, j, &piece);
-                benchmark::DoNotOptimize(piece);
-                pcre_free_substring(piece);
-            }
-            at = vector[1];
-            ++matches;
-        }
-    }
+    for (auto _ : state) matches += PcreExecAll(code, study);
     pcre_free(study);
     pcre_free(code);
     state.SetItemsProcessed(matches);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kTextBytes));
+}
+
+// The two exec loops alternating pass by pass in one process, each pass
+// timed in thread CPU time: the runtime's with its collection, PCRE's with
+// its frees. Both passes must find the same matches.
+void BM_PairedExec(benchmark::State& state) {
+    RValue r = NewRegExp(kExecPattern, "g");
+    g_pGlobal->AddValue("benchPairedExec", &r, 0);
+    pcre_extra* study = nullptr;
+    pcre* code = Compile(kExecPattern, &study);
+    const int64_t expected = PcreExecAll(code, study);
+    if (ExecAll(r) != expected) state.SkipWithError("exec and PCRE found different matches");
+    GC_Collect(nullptr);
+    bool same = true;
+    RunPaired(
+        state,
+        [&] {
+            const double start = ThreadSeconds();
+            same &= ExecAll(r) == expected;
+            CollectTimed();
+            return ThreadSeconds() - start;
+        },
+        [&] {
+            const double start = ThreadSeconds();
+            same &= PcreExecAll(code, study) == expected;
+            return ThreadSeconds() - start;
+        },
+        expected);
+    if (!same) state.SkipWithError("a pass found other matches");
+    pcre_free(study);
+    pcre_free(code);
 }
 
 // What exec's results cost alone: as many Arrays of three strings with
@@ -287,6 +328,11 @@ BENCHMARK(BM_ReplacePcre)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegExpExec)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegExpExecPcre)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExecResultArrays)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PairedExec)
+    ->Name("paired/exec")
+    ->UseManualTime()
+    ->MinTime(3.0)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     MemoryManager::Init();
@@ -322,6 +368,12 @@ int main(int argc, char** argv) {
     if (exec != reporter.nsPerItem.end() && pcre != reporter.nsPerItem.end() && arrays != reporter.nsPerItem.end()) {
         std::printf("  per match: exec %.0f ns, PCRE %.0f ns, of exec the result Array alone %.0f ns\n", exec->second,
                     pcre->second, arrays->second);
+    }
+    // Exec's passes allocate and miss the caches: the ratio of all pairs is
+    // the figure, the fastest passes' ratio is shown beside it.
+    if (const double all = reporter.Counter("paired/exec", "ratio", 0); all > 0) {
+        std::printf("  exec loop / PCRE exec loop, alternating in one process: all pairs %.2f, median pair %.2f, fastest passes %.2f\n",
+                    all, reporter.Counter("paired/exec", "ratio_med", 0), reporter.Counter("paired/exec", "ratio_min", 0));
     }
     return 0;
 }
