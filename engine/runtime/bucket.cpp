@@ -7,3 +7,11 @@ void CBucketBase::ReportStrayElement(const void* element, size_t elementSize) {
                         elementSize, element);
     std::abort();
 }
+
+void CBucketBase::ReportMiscountedRun(const void* first, size_t elementSize, int64_t counted,
+                                      int64_t linked) {
+    ErrorConsole.Output(
+        "Pool of %zu-byte elements: the run of free elements at %p counts %lld but links %lld\n",
+        elementSize, first, static_cast<long long>(counted), static_cast<long long>(linked));
+    std::abort();
+}

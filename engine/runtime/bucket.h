@@ -12,6 +12,13 @@
 //            another without gaps, page size / element size - 1 of them.
 // A free element's first 8 bytes link to the next free element.
 //
+// Besides the free list a pool keeps batches: null-terminated runs of free
+// elements handed over whole, so that moving a run between the pool and a
+// thread's cache touches none of its elements. A batch's first element holds,
+// after its link, the next batch and the batch's element count; batches are
+// only made of elements of at least kBatchElementBytes. Batches count as
+// free, and the free list takes the newest batch whole when it runs empty.
+//
 // Pools do no locking: the memory manager's pools run under its mutex, other
 // owners use theirs from one thread.
 #pragma once
@@ -45,6 +52,7 @@ public:
     // be an element of this pool that is handed out.
     void* PopFree() {
         void* element = m_freeList;
+        if (element == nullptr && m_batches != nullptr) element = m_freeList = TakeBatchAsList();
         if (element != nullptr) {
             m_freeList = Link(element);
             ++m_used;
@@ -59,6 +67,26 @@ public:
         --m_used;
     }
     size_t ElementBytes() const { return m_elementBytes; }
+
+    // Batches. PushBatch: head starts a null-terminated run of count handed
+    // out elements of this pool, of at least kBatchElementBytes each; they
+    // become free. PopBatch: the newest batch, its elements handed out and
+    // their count in *count, or null when there is none.
+    static constexpr size_t kBatchElementBytes = 3 * sizeof(void*);
+    void PushBatch(void* head, int32_t count) {
+        SetWord(head, 1, reinterpret_cast<uintptr_t>(m_batches));
+        SetWord(head, 2, static_cast<uintptr_t>(count));
+        m_batches = head;
+        m_free += count;
+        m_used -= count;
+    }
+    void* PopBatch(int32_t* count) {
+        if (m_batches == nullptr) return nullptr;
+        *count = static_cast<int32_t>(Word(m_batches, 2));
+        m_free -= *count;
+        m_used += *count;
+        return TakeBatchAsList();
+    }
 
     // True when block is the start of an element of page, a page of this pool.
     bool IsElementOf(const void* page, const void* block) const {
@@ -92,6 +120,9 @@ protected:
 public:
     // Validate's verdict on a stray free element: a message, then abort.
     [[noreturn]] static void ReportStrayElement(const void* element, size_t elementSize);
+    // Validate's verdict on a run whose recorded count is not its length.
+    [[noreturn]] static void ReportMiscountedRun(const void* first, size_t elementSize,
+                                                 int64_t counted, int64_t linked);
     static void* Link(const void* at) {
         void* next;
         std::memcpy(&next, at, sizeof next);
@@ -100,9 +131,25 @@ public:
     static void SetLink(void* at, const void* next) { std::memcpy(at, &next, sizeof next); }
 
 protected:
+    // The index-th pointer-sized word of a free element.
+    static uintptr_t Word(const void* element, int index) {
+        uintptr_t w;
+        std::memcpy(&w, static_cast<const unsigned char*>(element) + index * sizeof w, sizeof w);
+        return w;
+    }
+    static void SetWord(void* element, int index, uintptr_t w) {
+        std::memcpy(static_cast<unsigned char*>(element) + index * sizeof w, &w, sizeof w);
+    }
+    // The newest batch, off the batch stack; its elements stay free.
+    void* TakeBatchAsList() {
+        void* head = m_batches;
+        m_batches = reinterpret_cast<void*>(Word(head, 1));
+        return head;
+    }
 
     void* m_pages = nullptr;     // newest page
     void* m_freeList = nullptr;  // first free element
+    void* m_batches = nullptr;   // newest batch
     int32_t m_used = 0;          // elements handed out
     int32_t m_free = 0;          // elements on the free list
     uint32_t m_elementBytes;     // the template's constants, for the shared paths
@@ -124,6 +171,7 @@ public:
     void Init() override {
         m_pages = nullptr;
         m_freeList = nullptr;
+        m_batches = nullptr;
         m_used = 0;
         m_free = 0;
     }
@@ -181,8 +229,13 @@ public:
     }
 
     void Validate() const override {
-        for (const void* element = m_freeList; element != nullptr; element = Link(element)) {
-            if (!Owns(element)) ReportStrayElement(element, kElement);
+        ValidateRun(m_freeList);
+        for (const void* batch = m_batches; batch != nullptr;
+             batch = reinterpret_cast<const void*>(Word(batch, 1))) {
+            if (!Owns(batch)) ReportStrayElement(batch, kElement);
+            const auto counted = static_cast<int64_t>(Word(batch, 2));
+            const int64_t linked = ValidateRun(batch);
+            if (linked != counted) ReportMiscountedRun(batch, kElement, counted, linked);
         }
     }
 
@@ -200,5 +253,16 @@ public:
 
     static unsigned char* FirstElement(const void* page) {
         return reinterpret_cast<unsigned char*>(FirstElementAddress(page, kElement));
+    }
+
+private:
+    // Stops the process at the first element of the run outside the pages;
+    // the run's length.
+    int64_t ValidateRun(const void* element) const {
+        int64_t length = 0;
+        for (; element != nullptr; element = Link(element), ++length) {
+            if (!Owns(element)) ReportStrayElement(element, kElement);
+        }
+        return length;
     }
 };

@@ -104,9 +104,11 @@ constexpr size_t kElementsPerPage[kPoolCount] = {
 // most allocations and frees of small blocks touch neither the lock nor the
 // shared free lists: an empty cache takes a batch from its pool under the
 // lock, an overfull one gives a batch back. A cache is a stack linked through
-// the elements like a free list, and a batch keeps the free list's order, so
-// one thread sees the order of the shared list. The caches of a thread that
-// ends go back to their pools.
+// the elements like a free list. Pools of elements big enough keep the
+// batches given back whole and hand the newest out whole, so a thread that
+// frees and allocates in turn gets back what it freed last; the others give
+// and take element by element in the free list's order. The caches of a
+// thread that ends go back to their pools.
 struct ThreadCache {
     void* head[kPoolCount];
     int32_t count[kPoolCount];
@@ -270,21 +272,50 @@ void RegisterThreadCache() {
     t_cache.registered = true;
 }
 
-// Fills the calling thread's empty cache with a batch of the pool, in the
-// pool's free-list order; false when not one element could be had.
-// Gives half of an overfull cache back to its pool.
-__attribute__((noinline)) void ShrinkCache(int index) {
-    MutexLock lock(ManagerMutex());
-    if (!t_cache.registered) RegisterThreadCache();
-    ReturnFromCache(t_cache, index, kKeep[index] / 2);
+// Pools whose elements hold a batch's bookkeeping hand batches over whole.
+constexpr bool Batched(int index) {
+    return kElementBytes[index] >= CBucketBase::kBatchElementBytes;
 }
 
+// Gives half of an overfull cache back to its pool: as one batch where the
+// pool takes batches (the run is cut off the cache's top outside the lock;
+// its elements were just freed by this thread, so the walk meets them in the
+// cache), else element by element.
+__attribute__((noinline)) void ShrinkCache(int index) {
+    const int32_t count = kKeep[index] / 2;
+    if (Batched(index)) {
+        void* head = t_cache.head[index];
+        void* last = head;
+        for (int32_t i = 1; i < count; ++i) last = CBucketBase::Link(last);
+        t_cache.head[index] = CBucketBase::Link(last);
+        t_cache.count[index] -= count;
+        CBucketBase::SetLink(last, nullptr);
+        MutexLock lock(ManagerMutex());
+        if (!t_cache.registered) RegisterThreadCache();
+        kPools[index]->PushBatch(head, count);
+        return;
+    }
+    MutexLock lock(ManagerMutex());
+    if (!t_cache.registered) RegisterThreadCache();
+    ReturnFromCache(t_cache, index, count);
+}
+
+// Fills the calling thread's cache, which is empty (only the allocation path
+// that found it empty calls this): with the pool's newest batch whole when
+// it has one (no element is read under the lock), else with up to kRefill
+// elements in the free list's order; false when not one element could be had.
 __attribute__((noinline)) bool RefillCache(int index) {
     MutexLock lock(ManagerMutex());
     if (!t_cache.registered) RegisterThreadCache();
+    int32_t taken = 0;
+    if (void* batch = kPools[index]->PopBatch(&taken)) {
+        // The cache is empty: the batch's null-terminated run becomes it.
+        t_cache.head[index] = batch;
+        t_cache.count[index] = taken;
+        return true;
+    }
     void* first = nullptr;
     void* last = nullptr;
-    int32_t taken = 0;
     for (; taken < kRefill[index]; ++taken) {
         // A page is made only when the pool has nothing free at all.
         void* element = taken == 0 ? TakeFromPool(index) : kPools[index]->PopFree();
@@ -529,11 +560,15 @@ void MemoryManager::ValidateBuckets() {
     MutexLock lock(ManagerMutex());
     for (const CBucketBase* pool : kPools) pool->Validate();
     for (int index = 0; index < kPoolCount; ++index) {
-        for (void* e = t_cache.head[index]; e != nullptr; e = CBucketBase::Link(e)) {
+        int64_t linked = 0;
+        for (void* e = t_cache.head[index]; e != nullptr; e = CBucketBase::Link(e), ++linked) {
             const void* page = g_state.pageTable.Find(e);
             if (page == nullptr || PoolOfElement(page, e) != kPools[index])
                 CBucketBase::ReportStrayElement(e, kPools[index]->ElementBytes());
         }
+        if (linked != t_cache.count[index])
+            CBucketBase::ReportMiscountedRun(t_cache.head[index], kPools[index]->ElementBytes(),
+                                             t_cache.count[index], linked);
     }
 }
 

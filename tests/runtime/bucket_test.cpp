@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <random>
@@ -88,6 +89,77 @@ TEST(Bucket, ValidateStopsOnAStrayFreeElement) {
             pool.Validate();
         },
         "free element .* lies outside its pages");
+    pool.ReleasePages();
+}
+
+// Links elements into a null-terminated run, first to last.
+void* LinkedRun(const std::vector<void*>& elements) {
+    for (size_t i = 0; i < elements.size(); ++i)
+        CBucketBase::SetLink(elements[i], i + 1 < elements.size() ? elements[i + 1] : nullptr);
+    return elements.front();
+}
+
+TEST(Bucket, BatchesMoveWholeCountAsFreeAndRefillTheFreeList) {
+    SmallPool pool;
+    std::vector<void*> page;
+    for (int i = 0; i < 63; ++i) page.push_back(pool.Alloc());
+    ASSERT_EQ(pool.FreeCount(), 0);
+    const std::vector<void*> older(page.begin(), page.begin() + 4);
+    const std::vector<void*> newer(page.begin() + 4, page.begin() + 6);
+    pool.PushBatch(LinkedRun(older), 4);
+    pool.PushBatch(LinkedRun(newer), 2);
+    EXPECT_EQ(pool.FreeCount(), 6);
+    EXPECT_EQ(pool.UsedCount(), 57);
+    pool.Validate();
+
+    // The newest batch comes off whole, its elements handed out.
+    int32_t count = 0;
+    EXPECT_EQ(pool.PopBatch(&count), newer.front());
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(pool.FreeCount(), 4);
+    EXPECT_EQ(pool.UsedCount(), 59);
+    pool.PushBatch(LinkedRun(newer), 2);
+
+    // With the free list empty, the batches feed it newest first, each in
+    // its run's order, before any page is made.
+    std::vector<void*> out;
+    for (int i = 0; i < 6; ++i) out.push_back(pool.Alloc());
+    std::vector<void*> expected = newer;
+    expected.insert(expected.end(), older.begin(), older.end());
+    EXPECT_EQ(out, expected);
+    EXPECT_EQ(pool.FreeCount(), 0);
+    EXPECT_EQ(pool.PopBatch(&count), nullptr);
+    void* fresh = pool.Alloc();  // now a second page
+    EXPECT_EQ(std::find(page.begin(), page.end(), fresh), page.end());
+    pool.ReleasePages();
+}
+
+TEST(Bucket, ValidateStopsOnAStrayOrMiscountedBatch) {
+    SmallPool pool;
+    std::vector<void*> taken{pool.Alloc(), pool.Alloc()};
+    pool.PushBatch(LinkedRun(taken), 2);
+    pool.Validate();
+    static unsigned char stray[64];
+    CBucketBase::SetLink(taken[0], stray);
+    EXPECT_DEATH(
+        {
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+            pool.Validate();
+        },
+        "free element .* lies outside its pages");
+    CBucketBase::SetLink(taken[0], taken[1]);
+    pool.Validate();
+    // A run longer than its batch says is as damaged as a stray link.
+    int32_t count = 0;
+    ASSERT_EQ(pool.PopBatch(&count), taken[0]);
+    taken.push_back(pool.Alloc());
+    pool.PushBatch(LinkedRun(taken), 2);
+    EXPECT_DEATH(
+        {
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+            pool.Validate();
+        },
+        "the run of free elements at .* counts 2 but links 3");
     pool.ReleasePages();
 }
 

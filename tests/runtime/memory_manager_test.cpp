@@ -329,6 +329,8 @@ TEST_F(MemoryManagerTest, ElementsAThreadKeptGoBackWhenItEnds) {
             std::vector<void*> blocks;
             for (int i = 0; i < 300; ++i) blocks.push_back(Alloc(64));
             for (size_t i = 1; i < blocks.size(); ++i) MemoryManager::Free(blocks[i]);
+            // What the worker gave back and kept matches its counts.
+            MemoryManager::ValidateBuckets();
             *static_cast<void**>(self->Data()) = blocks[0];
         },
         &fromWorker));
