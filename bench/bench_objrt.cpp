@@ -6,7 +6,8 @@
 // finds the key from its text and copies the value out, the put's finds it
 // and stores a new number into the record found. And an Array of 100,000
 // elements filled by pushes (against appending the same records to a growable
-// block of the memory manager) and read back by index. The ratios and the
+// block of the memory manager) and read back by index. Get and put are also
+// timed alternating with the map lookup in one process. The ratios and the
 // per-element costs are printed after the runs.
 #include <benchmark/benchmark.h>
 
@@ -15,7 +16,9 @@
 #include <vector>
 
 #include "app/engine_modules.h"
+#include "bench/paired_runs.h"
 #include "bench/ratio_reporter.h"
+#include "bench/thread_seconds.h"
 #include "engine/objrt/js_array.h"
 #include "engine/objrt/js_object.h"
 #include "engine/objrt/js_property.h"
@@ -58,7 +61,8 @@ void Setup() {
     JSRuntime.functionPrototype = JS_NewObject();
     g_object = JS_NewObject();
     g_map = new CHashMap<const char*, RValue*>(kProperties);
-    for (int i = 0; i < kProperties; ++i) g_names.push_back(std::string("p").append(std::to_string(i)));
+    for (int i = 0; i < kProperties; ++i)
+        g_names.push_back(std::string("p").append(std::to_string(i)));
     for (int i = 0; i < kProperties; ++i) {
         g_object->AddReal(g_names[i].c_str(), i, JS_ATTR_ALL);
         g_cells[i] = RValue::Real(i);
@@ -70,30 +74,67 @@ void Setup() {
 #endif
 }
 
-void BM_JsGet(benchmark::State& state) {
+// One get, one put and one yardstick lookup: the single rows and the paired
+// passes run the same bodies.
+inline void GetOnce() {
     RValue out;
-    for (auto _ : state) {
-        JS_Get(g_object, &out, kProbe);
-        benchmark::DoNotOptimize(out.val);
-    }
+    JS_Get(g_object, &out, kProbe);
+    benchmark::DoNotOptimize(out.val);
+}
+inline void PutOnce(double v) {
+    const RValue value = RValue::Real(v);
+    JS_Put(g_object, &value, kProbe, false);
+}
+inline void MapLookupOnce() {
+    RValue** found = g_map->Find(kProbe);
+    const RValue out = **found;
+    benchmark::DoNotOptimize(out.val);
+}
+
+void BM_JsGet(benchmark::State& state) {
+    for (auto _ : state) GetOnce();
 }
 
 void BM_JsPut(benchmark::State& state) {
     double v = 0;
     for (auto _ : state) {
-        const RValue value = RValue::Real(v);
-        JS_Put(g_object, &value, kProbe, false);
+        PutOnce(v);
         v += 1;
     }
 }
 
 void BM_MapLookup(benchmark::State& state) {
+    for (auto _ : state) MapLookupOnce();
+}
+
+// Paired rows: get or put alternating with the yardstick pass by pass in one
+// process (bench/paired_runs.h), each pass kCalls calls in thread CPU time.
+// The passes meet no cache misses, so the fastest passes' ratio is the figure.
+constexpr int kCalls = 100000;
+
+template <typename Body>
+double Pass(const Body& body) {
+    const double start = ThreadSeconds();
+    for (int i = 0; i < kCalls; ++i) body(i);
+    return ThreadSeconds() - start;
+}
+
+double MapPass() {
+    return Pass([](int) { MapLookupOnce(); });
+}
+
+void BM_PairedGet(benchmark::State& state) {
+    RunPaired(
+        state, [] { return Pass([](int) { GetOnce(); }); }, MapPass, kCalls);
+}
+
+void BM_PairedPut(benchmark::State& state) {
+    RunPaired(
+        state, [] { return Pass([](int i) { PutOnce(i); }); }, MapPass, kCalls);
+    // The property holds the last number put.
     RValue out;
-    for (auto _ : state) {
-        RValue** found = g_map->Find(kProbe);
-        out = **found;
-        benchmark::DoNotOptimize(out.val);
-    }
+    JS_Get(g_object, &out, kProbe);
+    if (out.val != kCalls - 1) state.SkipWithError("the put did not store its number");
 }
 
 #ifdef VT_HAVE_ABSL
@@ -192,6 +233,16 @@ void BM_ArrayIndexRead(benchmark::State& state) {
 BENCHMARK(BM_JsGet);
 BENCHMARK(BM_JsPut);
 BENCHMARK(BM_MapLookup);
+BENCHMARK(BM_PairedGet)
+    ->Name("paired/get")
+    ->UseManualTime()
+    ->MinTime(1.0)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PairedPut)
+    ->Name("paired/put")
+    ->UseManualTime()
+    ->MinTime(1.0)
+    ->Unit(benchmark::kMicrosecond);
 #ifdef VT_HAVE_ABSL
 BENCHMARK(BM_AbslFind);
 BENCHMARK(BM_AbslWrite);
@@ -214,8 +265,18 @@ int main(int argc, char** argv) {
         std::printf("  get / map lookup  %6.2f  (%.2f ns / %.2f ns)\n", get->second / map->second,
                     get->second, map->second);
         if (put != reporter.cpuTimes.end()) {
-            std::printf("  put / map lookup  %6.2f  (%.2f ns)\n", put->second / map->second, put->second);
+            std::printf("  put / map lookup  %6.2f  (%.2f ns)\n", put->second / map->second,
+                        put->second);
         }
+    }
+    for (const char* row : {"get", "put"}) {
+        const std::string name = std::string("paired/") + row;
+        if (const double fastest = reporter.Counter(name, "ratio_min", 0); fastest > 0)
+            std::printf(
+                "  %s / map lookup, alternating in one process: fastest passes %.2f, all pairs "
+                "%.2f, median pair %.2f\n",
+                row, fastest, reporter.Counter(name, "ratio", 0),
+                reporter.Counter(name, "ratio_med", 0));
     }
     const auto find = reporter.cpuTimes.find("BM_AbslFind");
     const auto write = reporter.cpuTimes.find("BM_AbslWrite");
