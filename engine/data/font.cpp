@@ -22,6 +22,8 @@ namespace {
 
 constexpr size_t kRecordHeader = 44;
 constexpr size_t kGlyphRecordSize = 14;
+// Below this turn in radians the quad drawers place a quad unturned.
+constexpr float kTurnThreshold = 0.0001f;
 
 }  // namespace
 
@@ -50,6 +52,7 @@ void CFontVT::Clear() {
     m_imageWidth = m_imageHeight = 0;
     m_height = 0;
     m_pageEntry = nullptr;
+    m_inkWidth = m_inkHeight = 0;
     m_xscale = m_yscale = 1.0f;
     m_margin = 0.0f;
 }
@@ -237,6 +240,11 @@ void CFontVT::DrawTransformed(std::u16string_view text, float x, float y, float 
         const float t = width > 0 ? std::clamp(along / width, 0.0f, 1.0f) : 0.0f;
         return MergeColour(a, b, t);
     };
+    // Shades that change down a glyph would change with its rows.
+    const bool inkOnly =
+        !sprite && colours[3] == colours[0] && colours[2] == colours[1] && DrawsInkRowsOnly();
+    // The quad's turn, as the quad drawer makes it: none below its threshold.
+    const bool turned = std::fabs(radians) >= kTurnThreshold;
     float pen = 0;
     for (const char16_t ch : text) {
         if (ch == 0) break;
@@ -254,7 +262,15 @@ void CFontVT::DrawTransformed(std::u16string_view text, float x, float y, float 
             const uint32_t tr = shade(end, colours[0], colours[1]);
             const uint32_t br = shade(end, colours[3], colours[2]);
             const uint32_t bl = shade(start, colours[3], colours[2]);
-            if (m_pageEntry)
+            if (inkOnly && g->inkRows >= 0) {
+                // The rows with ink alone, where they sit in the whole quad.
+                const float down = static_cast<float>(g->inkTop) * ys;
+                if (g->inkRows > 0)
+                    GR_TPE_Draw_General(m_pageEntry, g->x, g->y + g->inkTop, g->width, g->inkRows,
+                                        turned ? gx + s * down : gx,
+                                        turned ? gy + c * down : gy + down, xs, ys, radians, tl, tr,
+                                        br, bl, alpha);
+            } else if (m_pageEntry)
                 GR_TPE_Draw_General(m_pageEntry, g->x, g->y, g->width, g->height, gx, gy, xs, ys,
                                     radians, tl, tr, br, bl, alpha);
             else
@@ -273,6 +289,7 @@ int32_t CFontVT::GlyphTexture() const {
 void CFontVT::Draw(std::u16string_view text, uint32_t colour, float x, float y, float alpha) {
     CSprite* sprite = m_sprite >= 0 ? Sprite_Data(m_sprite) : nullptr;
     if (m_sprite >= 0 && !sprite) return;
+    const bool inkOnly = !sprite && DrawsInkRowsOnly();
     for (const char16_t c : text) {
         if (c == 0) break;
         const FontGlyph* g = GetGlyph(static_cast<uint16_t>(c));
@@ -282,8 +299,14 @@ void CFontVT::Draw(std::u16string_view text, uint32_t colour, float x, float y, 
             if (g->character != u' ' && g->width >= 0)
                 SpriteDraw(sprite, g->width, colour, left, y, m_xscale, m_yscale, 0, alpha);
         } else if (g->width > 0 && g->height > 0) {
-            // One quad per glyph: the glyph's rectangle of the page or texture.
-            if (m_pageEntry)
+            // One quad per glyph: the glyph's rectangle of the page or
+            // texture, or its rows with ink.
+            if (inkOnly && g->inkRows >= 0) {
+                if (g->inkRows > 0)
+                    GR_TPE_Draw_Part(m_pageEntry, g->x, g->y + g->inkTop, g->width, g->inkRows,
+                                     left, y + static_cast<float>(g->inkTop) * m_yscale, m_xscale,
+                                     m_yscale, colour, alpha);
+            } else if (m_pageEntry)
                 GR_TPE_Draw_Part(m_pageEntry, g->x, g->y, g->width, g->height, left, y, m_xscale,
                                  m_yscale, colour, alpha);
             else

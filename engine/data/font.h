@@ -41,6 +41,10 @@ struct FontGlyph {
     int16_t shift = 0;                                 // horizontal advance
     int16_t offset = 0;                                // horizontal draw offset
     std::vector<std::pair<int16_t, int16_t>> kerning;  // rendered fonts: other character, amount
+    // The rows of the rectangle a draw needs (font_ink.cpp): from inkTop,
+    // inkRows of them; -1 rows while unknown, 0 for a glyph without ink.
+    int16_t inkTop = 0;
+    int16_t inkRows = -1;
 };
 
 class CFontVT {
@@ -102,8 +106,17 @@ public:
     // The glyph of exactly this character (no fallback, not cached); null when none.
     const FontGlyph* FindGlyph(uint16_t character) const;
 
+    // Each glyph's rows with ink, from the RGBA texels (width x height) of
+    // its page as GL receives them (font_ink.cpp); null texels, or texels
+    // not at the page's own size, leave them unknown.
+    void FindInkRows(const uint8_t* rgba, int32_t width, int32_t height);
+
 private:
     bool LoadFreeTypeFace();
+    // Whether a draw now may leave out each glyph's rows without ink: the
+    // rows are known for the texels GL holds, and transparent texels change
+    // nothing under the state requested (transparent_draw.h).
+    bool DrawsInkRowsOnly();
 
     std::string m_name;
     int32_t m_size = 12;
@@ -122,6 +135,8 @@ private:
     std::unique_ptr<FontFace> m_face;
     std::unique_ptr<GlyphCache> m_cache;
     std::vector<GlyphSlot*> m_slots;
+    // The size of the texels the ink rows were read from; 0 while none are known.
+    int32_t m_inkWidth = 0, m_inkHeight = 0;
 };
 
 // The font table.

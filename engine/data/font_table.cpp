@@ -9,6 +9,8 @@
 #include "engine/data/resource_table.h"
 #include "engine/data/sprite.h"
 #include "engine/data/sprite_table.h"
+#include "engine/graphics/gl_texture.h"
+#include "engine/graphics/texture_table.h"
 #include "engine/runtime/data_view.h"
 #include "engine/runtime/utf8.h"
 
@@ -30,10 +32,25 @@ struct FontState {
 };
 FontState g_fonts;
 
+// A page's texels as GL receives them: each data-file font drawn from it
+// reads its glyphs' ink rows there, when the texels are at the size the
+// page entries' coordinates are in.
+void PageUploaded(const GLTexture* texture, const uint8_t* rgba, int32_t width, int32_t height) {
+    for (int32_t i = 0; i < g_fonts.table.Count(); ++i) {
+        CFontVT* font = g_fonts.table.Data(i);
+        const ZKTPageEntry* entry = font ? font->GetPageEntry() : nullptr;
+        const TextureTableEntry* page = entry ? GR_Texture_Entry(entry->texturePage) : nullptr;
+        if (!page || page->texture != texture) continue;
+        const bool pageSize = page->width == width && page->height == height;
+        font->FindInkRows(pageSize ? rgba : nullptr, width, height);
+    }
+}
+
 }  // namespace
 
 void Font_Init() {
     FontFreeType_Start();
+    GLTextures.pageUploaded = PageUploaded;
     g_fonts.table.Clear();
     g_fonts.haveCharacters = false;
 }

@@ -403,6 +403,7 @@ void UploadRGBA(GLTexture* t, const uint8_t* rgba, int32_t w, int32_t h, int32_t
     vtgl::PixelStorei(GL_UNPACK_ALIGNMENT, 4);
     vtgl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     t->flags |= kGLTexFromData;
+    if (rgba && t->pageData && GLTextures.pageUploaded) GLTextures.pageUploaded(t, rgba, w, h);
     // The levels average texels of the base, so they are opaque with it.
     if (GR_Texels_Opaque(rgba, w, h))
         t->flags |= kGLTexOpaque;

@@ -114,6 +114,10 @@ struct CGLTextures {
     // Moves on at every device initialisation and release: sampler records
     // of an earlier context are stale (never 0, which no record holds valid).
     uint32_t samplerEpoch = 1;
+    // Called with a page's texels as GL receives them (any upload of page
+    // data that has texels), at the size GL keeps them.
+    void (*pageUploaded)(const GLTexture* texture, const uint8_t* rgba, int32_t width,
+                         int32_t height) = nullptr;
 };
 extern CGLTextures& GLTextures;
 
