@@ -7,6 +7,7 @@
 #include "engine/data/runner_load.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/display.h"
+#include "engine/graphics/display_state.h"
 #include "engine/graphics/view_input.h"
 #include "engine/room/room.h"
 #include "engine/room/room_table.h"
@@ -61,6 +62,9 @@ void GameHarness::SetUp() {
     }
     IO_Clear();
     ::Input.previousButtonMask = 0;
+    // So do the application surface's switches and the size an earlier
+    // game gave it (a full-screen run's would letterbox this one's rooms).
+    DisplayState = CDisplayState();
     // Stub counts start with this game's start-up.
     GameStub_ResetCounts();
     SaveFiles_ForgetRefusals();
