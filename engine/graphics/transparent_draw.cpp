@@ -2,14 +2,12 @@
 #include "engine/graphics/transparent_draw.h"
 
 #include "engine/graphics/batch.h"
+#include "engine/graphics/gl_render_state.h"
 #include "engine/graphics/gl_texture.h"
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/shader.h"
 
 namespace {
-
-// Render-state blend factors (gl_render_state.cpp's table).
-constexpr uint32_t kFactorZero = 1, kFactorOne = 2, kFactorSrcAlpha = 5, kFactorInvSrcAlpha = 6;
 
 // Mip modes of the stage's mip-enable state: off, on, on for textures that ask.
 constexpr uint32_t kMipsOff = 0, kMipsOnRequest = 2;
@@ -30,9 +28,11 @@ bool GR_Transparent_Texels_Change_Nothing(const GLTexture* t) {
     if (!baseOnly) return false;
     if (rs.GetRenderState(kRsAlphaTestEnable) != 0) return true;
     if (rs.GetRenderState(kRsBlendEnable) == 0) return false;
-    const uint32_t src = rs.GetRenderState(kRsSrcBlend), dest = rs.GetRenderState(kRsDestBlend);
-    const bool sourceByAlpha = src == kFactorSrcAlpha || src == 0 || src == kFactorZero;
-    const bool keepsDestination = dest == kFactorOne || dest == kFactorInvSrcAlpha;
+    // The factors as GL is given them.
+    const GLenum src = GR_GL_Blend_Factor(rs.GetRenderState(kRsSrcBlend));
+    const GLenum dest = GR_GL_Blend_Factor(rs.GetRenderState(kRsDestBlend));
+    const bool sourceByAlpha = src == GL_SRC_ALPHA || src == GL_ZERO;
+    const bool keepsDestination = dest == GL_ONE || dest == GL_ONE_MINUS_SRC_ALPHA;
     const bool writesDepth =
         rs.GetRenderState(kRsZTestEnable) != 0 && rs.GetRenderState(kRsZWriteEnable) != 0;
     return sourceByAlpha && keepsDestination && !writesDepth &&
