@@ -26,7 +26,11 @@ bool GR_Transparent_Texels_Change_Nothing(const GLTexture* t) {
     const bool baseOnly = mips == kMipsOff || (mips == kMipsOnRequest &&
                                                !(t->flags & (kGLTexMipmapped | kGLTexWantsMips)));
     if (!baseOnly) return false;
-    if (rs.GetRenderState(kRsAlphaTestEnable) != 0) return true;
+    // The test discards alpha at or below its reference: alpha 0 whenever
+    // the reference is not negative (a script may set one that is).
+    if (rs.GetRenderState(kRsAlphaTestEnable) != 0 &&
+        static_cast<int32_t>(rs.GetRenderState(kRsAlphaTestRef)) >= 0)
+        return true;
     if (rs.GetRenderState(kRsBlendEnable) == 0) return false;
     // The factors as GL is given them.
     const GLenum src = GR_GL_Blend_Factor(rs.GetRenderState(kRsSrcBlend));

@@ -2,8 +2,8 @@
 // programs a fragment's alpha is the vertex colour's alpha times the texel's
 // (fog mixes colour only), so a texel of alpha 0 gives a fragment of alpha 0,
 // and such a fragment leaves every buffer as it was when either
-//   - the alpha test is on: it discards alpha at or below its reference,
-//     which is never negative; or
+//   - the alpha test is on with a reference that is not negative: it
+//     discards alpha at or below its reference; or
 //   - the blend weighs the source by its alpha or not at all (SRC_ALPHA or
 //     ZERO) and keeps the destination whole at source alpha 0 (ONE or
 //     ONE_MINUS_SRC_ALPHA), no depth is written (the test off or its mask

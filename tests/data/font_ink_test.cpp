@@ -152,6 +152,9 @@ TEST_F(FontInkTest, OnlyStatesWhereTransparentTexelsChangeNothingAllowIt) {
         // The alpha test discards every fragment of alpha 0 whatever else holds.
         rs.SetRenderState(kRsAlphaTestEnable, 1);
         EXPECT_EQ(GR_Transparent_Texels_Change_Nothing(t), !c.sampler || c.allowed);
+        // Unless its reference is negative: alpha 0 then passes it.
+        rs.SetRenderState(kRsAlphaTestRef, static_cast<uint32_t>(-1));
+        EXPECT_EQ(GR_Transparent_Texels_Change_Nothing(t), c.allowed);
     }
     rs.SetDefaults();
     rs.SetRenderState(kRsZWriteEnable, 0);
@@ -183,6 +186,8 @@ TEST_F(FontInkTest, TextHasThePixelsOfTheWholeCellsUnderEveryState) {
         {"additive", kRsDestBlend, 2, 1.5f, 0, false, true},
         {"blending off", kRsBlendEnable, 0, 1.5f, 0, false, false},
         {"blending off, the alpha test on", kRsAlphaTestEnable, 1, 1.5f, 0, false, true},
+        {"blending off, the alpha test's reference negative", kRsAlphaTestRef,
+         static_cast<uint32_t>(-1), 1.5f, 0, false, false},
         {"depth tested and written", kRsZTestEnable, 1, 1.5f, 0, false, false},
     };
     CRenderStateManager& rs = RenderStateManager;
@@ -194,7 +199,10 @@ TEST_F(FontInkTest, TextHasThePixelsOfTheWholeCellsUnderEveryState) {
         auto state = [&] {
             rs.SetDefaults();
             rs.SetRenderState(kRsZWriteEnable, c.id == kRsZTestEnable ? 1 : 0);
-            if (c.id == kRsAlphaTestEnable) rs.SetRenderState(kRsBlendEnable, 0);
+            if (c.id == kRsAlphaTestEnable || c.id == kRsAlphaTestRef) {
+                rs.SetRenderState(kRsBlendEnable, 0);
+                rs.SetRenderState(kRsAlphaTestEnable, 1);
+            }
             rs.SetRenderState(c.id, c.value);
             rs.SetSamplerState(0, kSsMagFilter, 1);
             rs.SetSamplerState(0, kSsMinFilter, 1);
