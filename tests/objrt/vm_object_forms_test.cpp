@@ -349,8 +349,10 @@ TEST_F(VMObjectFormsTest, ComparisonsFollowTheRuntimesRules) {
         {"compare.v.v |0xe00", kTrue, R(1), "bool 1"},
         {"compare.v.v |0xf00", R(1), S("1"), "bool 1"},
         {"compare.v.v |0xf00", R(NAN), R(NAN), "bool 1"},
-        {"compare.v.v |0xe00", kUnset, R(1), "ReferenceError: could not find variable before '==='"},
-        {"compare.v.v |0xf00", R(1), kUnset, "ReferenceError: could not find variable after '!=='"},
+        {"compare.v.v |0xe00", kUnset, R(1), "ReferenceError: could not find variable before '==='/'!=='"},
+        {"compare.v.v |0xe00", R(1), kUnset, "ReferenceError: could not find variable after '==='/'!=='"},
+        {"compare.v.v |0xf00", kUnset, R(1), "ReferenceError: could not find variable before '==='/'!=='"},
+        {"compare.v.v |0xf00", R(1), kUnset, "ReferenceError: could not find variable after '==='/'!=='"},
     };
     for (const BinaryCase& c : cases)
         EXPECT_EQ(Binary(c.op, c.left, c.right, true), c.expected) << c.op << " " << c.expected;
@@ -402,6 +404,9 @@ TEST_F(VMObjectFormsTest, TypedOperandsAreTakenAsValues) {
         // double + int32, int64 + bool, int32 + string (a string entry), a short.
         {"push.d 1.5\npush.i 2\nadd.i.d |0x100", "real 3.5"},
         {"push.l 3\npush.b 1\nadd.b.l |0x100", "real 4"},
+        // A bool entry is a bool value: it joins a string as its name.
+        {"push.b 1\npush.d 2\nconv.d.s\nadd.s.b |0x100", "string true2"},
+        {"push.d 2\nconv.d.s\npush.b 0\nadd.b.s |0x100", "string 2false"},
         {"push.i 1\npush.d 2\nconv.d.s\nadd.s.i |0x100", "string 12"},
         {"push.e #7\nneg.e |0x100", "real -7"},
         // A type without a stack entry is undefined.

@@ -356,11 +356,10 @@ bool ObjectCompare(int32_t kind, const RValue& left, const RValue& right) {
             if (ScriptObjects.looseEquals(&r, &left, &right) != kDone) return false;
             return (r.val != 0) == (kind == 12);
         }
-        default: {  // 14 ===, 15 !==
+        default: {  // 14 ===, 15 !==: one text names both operators
             const bool strict = kind == 14;
-            if (!BothSet(left, right,
-                         strict ? "could not find variable before '==='" : "could not find variable before '!=='",
-                         strict ? "could not find variable after '==='" : "could not find variable after '!=='"))
+            if (!BothSet(left, right, "could not find variable before '==='/'!=='",
+                         "could not find variable after '==='/'!=='"))
                 return false;
             return ScriptObjects.strictEquals(&left, &right) == strict;
         }
