@@ -8,6 +8,7 @@
 #include "engine/graphics/batch.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/draw_colour.h"
+#include "engine/graphics/gl_texture.h"
 #include "engine/graphics/matrices.h"
 #include "engine/graphics/primitives.h"
 #include "engine/graphics/shader.h"
@@ -43,6 +44,17 @@ void main() {
 }
 )";
 
+// The detail sampler is reported before the base texture and reads stage 1;
+// the base texture (stage 0) is white, so the quad shows the detail texel.
+const char kResetDetailFragment[] = R"(#version 120
+uniform sampler2D a_detail;
+uniform sampler2D vt_BaseTexture;
+varying vec2 v_uv;
+void main() {
+    gl_FragColor = texture2D(a_detail, v_uv) * texture2D(vt_BaseTexture, v_uv);
+}
+)";
+
 class ShaderDeviceResetTest : public PixelTest {
 protected:
     void SetUp() override {
@@ -51,6 +63,7 @@ protected:
         vtwriter::DataFile f;
         const std::vector<std::string> attributes = {"in_Position", "in_Colour", "in_TextureCoord"};
         f.shaders.push_back(vtwriter::ShaderDesc{"sh_tint", 2, kResetVertex, kResetTintFragment, attributes});
+        f.shaders.push_back(vtwriter::ShaderDesc{"sh_detail", 2, kResetVertex, kResetDetailFragment, attributes});
         ASSERT_TRUE(Load(f.Build()));
         const uint8_t texels[16] = {255, 255, 255, 255, 128, 128, 128, 255,
                                     64, 64, 64, 255, 255, 255, 255, 255};
@@ -96,6 +109,23 @@ protected:
         ASSERT_TRUE(video->Open(config, &error)) << error;
         ASSERT_TRUE(GR_D3D_Restore_Device(screenWidth, screenHeight, 0));
         Start_Frame();
+    }
+
+    // A white quad drawn with the detail shader while a red texture is on
+    // stage 1: the colour at its middle.
+    bool DetailQuadIsRed() {
+        const uint8_t white[4] = {255, 255, 255, 255};
+        const uint8_t red[4] = {255, 0, 0, 255};
+        const int32_t base = GR_Texture_Create_From_Pixels(1, 1, white, 4);
+        const int32_t detail = GR_Texture_Create_From_Pixels(1, 1, red, 4);
+        GR_D3D_Clear(kBlack, 0, 7, 1);
+        shader_set_direct(1);
+        GR_GL_Set_Texture(1, GR_Texture_Get(detail));
+        EXPECT_TRUE(GR_Texture_Draw_Ext(base, 0, 0, 0, 0, 32, 64, 0, 0xFFFFFF, 1));
+        const std::vector<uint8_t> pixels = Screen();
+        GR_GL_Set_Texture(1, nullptr);
+        shader_reset_direct();
+        return Near(pixels, kSize, 16, 32, 0xFF0000FFu);
     }
 
     int32_t texture = -1;
@@ -153,6 +183,15 @@ TEST_F(ShaderDeviceResetTest, ReleasedProgramsKeepTheirRecordsAndDrawNothingUnti
     EXPECT_EQ(game->attributes[2].name, "in_TextureCoord");
     EXPECT_EQ(game->attributes[2].usage, 4);
     EXPECT_GE(game->attributes[0].location, 0);
+}
+
+TEST_F(ShaderDeviceResetTest, ASecondSamplerReadsItsOwnStageAgainAfterTheContextIsRecreated) {
+    ASSERT_EQ(Shader_Get_Sampler_Index(1, "a_detail"), 1);
+    EXPECT_TRUE(DetailQuadIsRed());
+    LoseAndRecreateTheContext();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(Shader_Get_Sampler_Index(1, "a_detail"), 1);
+    EXPECT_TRUE(DetailQuadIsRed());
 }
 
 }  // namespace
