@@ -212,8 +212,12 @@ void JS_SetConstructHook(CScriptRef* f, ScriptRefNative hook) {
     f->m_RuntimeExtra[2] = reinterpret_cast<void*>(hook);
 }
 
-int32_t JS_CallFunction(ZKObjectBase* thisObject, RValue* result, CScriptRef* f, int argc,
-                        RValue* args) {
+namespace {
+
+// receiverIsOther: the runtime's own calls pass this as both self and other,
+// with this as the collector's context object.
+int32_t Call(ZKObjectBase* thisObject, bool receiverIsOther, CInstance* other, RValue* result, CScriptRef* f,
+             int argc, RValue* args) {
     std::vector<RValue> withBound;
     if (f->m_BoundSelf.Kind() == VALUE_OBJECT && f->m_BoundSelf.pObj) {
         thisObject = f->m_BoundSelf.pObj;
@@ -225,14 +229,22 @@ int32_t JS_CallFunction(ZKObjectBase* thisObject, RValue* result, CScriptRef* f,
     }
     RValue scratch;
     RValue& out = result ? *result : scratch;
-    if (f->m_Builtin) {
+    if (f->m_Builtin && receiverIsOther) {
         GCContext_Push(thisObject);
         f->m_Builtin(out, AsInstance(thisObject), AsInstance(thisObject), argc, args);
         GCContext_Pop();
+    } else if (f->m_Builtin) {
+        f->m_Builtin(out, AsInstance(thisObject), other, argc, args);
     } else if (f->m_RuntimeExtra[0]) {
         RunScript(f, thisObject, &out, argc, args);
     }
     return JS_Unwinding() ? JS_UNWINDING : JS_OK;
+}
+
+}  // namespace
+
+int32_t JS_CallFunction(ZKObjectBase* thisObject, RValue* result, CScriptRef* f, int argc, RValue* args) {
+    return Call(thisObject, true, nullptr, result, f, argc, args);
 }
 
 int32_t JS_CallValue(ZKObjectBase* thisObject, RValue* result, const RValue* function, int argc,
@@ -240,6 +252,13 @@ int32_t JS_CallValue(ZKObjectBase* thisObject, RValue* result, const RValue* fun
     CScriptRef* f = FunctionIn(function);
     if (!f) return JS_FAILED;
     return JS_CallFunction(thisObject, result, f, argc, args);
+}
+
+int32_t JS_CallValueWithOther(ZKObjectBase* thisObject, CInstance* other, RValue* result, const RValue* function,
+                              int argc, RValue* args) {
+    CScriptRef* f = FunctionIn(function);
+    if (!f) return JS_FAILED;
+    return Call(thisObject, false, other, result, f, argc, args);
 }
 
 ZKObjectBase* JS_CreateBuiltinAccessor(void* getter, void* setter) {

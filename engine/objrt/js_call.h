@@ -16,6 +16,7 @@
 #include "engine/runtime/rvalue.h"
 
 class CCode;
+class CInstance;
 class CScript;
 class CScriptRef;
 
@@ -67,6 +68,11 @@ int32_t JS_CallFunction(ZKObjectBase* thisObject, RValue* result, CScriptRef* fu
 // JS_CallFunction for a callable value; JS_FAILED (nothing called) otherwise.
 int32_t JS_CallValue(ZKObjectBase* thisObject, RValue* result, const RValue* function, int argc,
                      RValue* args);
+// JS_CallValue as the bytecode machine calls: a native body gets the
+// machine's other instead of this as its other, and this is not pushed as
+// the collector's context (the machine keeps an empty entry there).
+int32_t JS_CallValueWithOther(ZKObjectBase* thisObject, CInstance* other, RValue* result, const RValue* function,
+                              int argc, RValue* args);
 // Calls the getter of an accessor pair with this; out becomes undefined
 // when the pair has no getter cell.
 int32_t JS_CallGetter(ZKObjectBase* thisObject, RValue* out, const RValue* accessor);

@@ -40,8 +40,9 @@ void InitEnvironment() {
     JS_InitGlobalEnvironment();
 }
 
-void CallValue(ZKObjectBase* self, RValue* result, const RValue* function, int argc, RValue* args) {
-    JS_CallValue(self, result, function, argc, args);
+void CallValue(ZKObjectBase* self, CInstance* other, RValue* result, const RValue* function, int argc,
+               RValue* args) {
+    JS_CallValueWithOther(self, other, result, function, argc, args);
 }
 
 void CallGetter(ZKObjectBase* thisObject, RValue* out, const RValue* accessor) {

@@ -10,6 +10,6 @@ bool ScriptObjects_CallMethod(ZKObjectBase* object, const char* name, RValue* re
     RValue method = RValue::Unset();
     ScriptObjects.getProperty(object, &method, name);
     if (method.kind == VALUE_UNSET || !ScriptObjects.isCallable(&method)) return false;
-    ScriptObjects.callValue(object, result, &method, 0, nullptr);
+    ScriptObjects.callValue(object, reinterpret_cast<CInstance*>(object), result, &method, 0, nullptr);
     return true;
 }

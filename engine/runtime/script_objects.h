@@ -8,6 +8,7 @@
 // and objects are freed by their reference counts alone.
 #pragma once
 
+class CInstance;
 class ZKObjectBase;
 struct RValue;
 
@@ -18,9 +19,10 @@ struct CScriptObjects {
     void (*getProperty)(ZKObjectBase* object, RValue* result, const char* name) = nullptr;
     // True for a value that can be called.
     bool (*isCallable)(const RValue* value) = nullptr;
-    // Calls a callable value with self and the arguments.
-    void (*callValue)(ZKObjectBase* self, RValue* result, const RValue* function, int argc,
-                      RValue* args) = nullptr;
+    // Calls a callable value with self and the arguments; a native body
+    // gets other as its other instance.
+    void (*callValue)(ZKObjectBase* self, CInstance* other, RValue* result, const RValue* function,
+                      int argc, RValue* args) = nullptr;
     // Calls the getter (setter) of an accessor-pair value on thisObject.
     void (*callGetter)(ZKObjectBase* thisObject, RValue* out, const RValue* accessor) = nullptr;
     void (*callSetter)(ZKObjectBase* thisObject, const RValue* value,

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/runtime/gc_context.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/object_base.h"
+#include "engine/runtime/profiler_markers.h"
 #include "engine/runtime/script_objects.h"
 #include "engine/script/builtin_args.h"
 #include "engine/script/builtin_functions.h"
@@ -39,17 +41,48 @@ uint8_t* ReplaceArguments(uint8_t* sp, RValue* args, int32_t argc, RValue* resul
     return VM_PushValue(sp + 16 * argc, result);
 }
 
+// The end of a call out of the machine. While a script exception is pending
+// the stack stays as the call found it, the arguments back where they were
+// pushed (the exception's delivery releases them); otherwise the arguments
+// are replaced by the result.
+uint8_t* FinishCall(uint8_t* sp, RValue* args, int32_t argc, RValue* result) {
+    if (!VMState.unwinding) return ReplaceArguments(sp, args, argc, result);
+    if (reinterpret_cast<uint8_t*>(args) != sp) std::memmove(sp, args, static_cast<size_t>(16 * argc));
+    return sp;
+}
+
+// An empty entry on the collector's context stack while the object runtime
+// is on: what a call out of the machine stores has no receiving object.
+class EmptyContext {
+public:
+    explicit EmptyContext(bool wanted = true) : m_pushed(wanted && ScriptObjects.on) {
+        if (m_pushed) GCContext_Push(nullptr);
+    }
+    ~EmptyContext() {
+        if (m_pushed) GCContext_Pop();
+    }
+    EmptyContext(const EmptyContext&) = delete;
+    EmptyContext& operator=(const EmptyContext&) = delete;
+
+private:
+    bool m_pushed;
+};
+
 uint8_t* CallBuiltin(int32_t index, int32_t argc, uint8_t* sp, VMFrame* f) {
     const BuiltinFunctionEntry* entry = GetBuiltinFunctionEntry(index);
     RValue* args = AlignedArguments(sp, argc);
     RValue result;
-    StackTraceFrame trace;
-    StackTrace_Push(&trace, entry->name);
-    trace.line = -1;
-    Builtin_CallWithCopies(index, f->self, f->other, &result, argc, args);
-    *StackTrace.top = trace.previous;
+    {
+        ProfilerScope marker(PROFILE_CATEGORY_BUILTIN, index);
+        const EmptyContext context;
+        StackTraceFrame trace;
+        StackTrace_Push(&trace, entry->name);
+        trace.line = -1;
+        Builtin_CallWithCopies(index, f->self, f->other, &result, argc, args);
+        *StackTrace.top = trace.previous;
+    }
     VMState.current = f;
-    return ReplaceArguments(sp, args, argc, &result);
+    return FinishCall(sp, args, argc, &result);
 }
 
 uint8_t* CallExtension(int32_t id, int32_t argc, uint8_t* sp, VMFrame* f) {
@@ -58,7 +91,7 @@ uint8_t* CallExtension(int32_t id, int32_t argc, uint8_t* sp, VMFrame* f) {
     if (!BuiltinFunctions.callExtensionFunction || !BuiltinFunctions.callExtensionFunction(id, argc, args, &result))
         VMRuntimeError(f, "Extension function %d is not available", id);
     VMState.current = f;
-    return ReplaceArguments(sp, args, argc, &result);
+    return FinishCall(sp, args, argc, &result);
 }
 
 // A call through a value that cannot be made: the error (a ReferenceError or
@@ -85,6 +118,12 @@ bool FunctionWithoutBody(const RValue& callee) {
     return !ref->m_Builtin && !ref->m_RuntimeExtra[0];
 }
 
+bool IsNative(const RValue& callee) {
+    if (callee.Kind() != VALUE_OBJECT || !callee.pObj || callee.pObj->m_ObjectKind != OBJECT_KIND_SCRIPTREF)
+        return false;
+    return static_cast<const CScriptRef*>(callee.pObj)->m_Builtin != nullptr;
+}
+
 bool IsBound(const RValue& callee) {
     if (callee.Kind() != VALUE_OBJECT || !callee.pObj || callee.pObj->m_ObjectKind != OBJECT_KIND_SCRIPTREF)
         return false;
@@ -95,8 +134,10 @@ bool IsBound(const RValue& callee) {
 // A call through a value: the callee on top, the "this" value below it, the
 // arguments below that. A bound function calls with the object it was bound
 // to; otherwise "this" is the value itself when it is an object or a
-// pointer, else (while the object runtime is on) its object conversion.
+// pointer, else (while the object runtime is on) its object conversion. A
+// native body gets the frame's other as its other.
 uint8_t* CallValue(int32_t argc, uint8_t* sp, VMFrame* f) {
+    uint8_t* const start = sp;
     RValue callee;
     RValue thisValue;
     VM_TakeValue(sp, &callee);
@@ -124,8 +165,19 @@ uint8_t* CallValue(int32_t argc, uint8_t* sp, VMFrame* f) {
         self = converted.pObj;
     }
     RValue result;
-    ScriptObjects.callValue(self, &result, &callee, argc, args);
+    const bool native = IsNative(callee);
+    {
+        const EmptyContext context(native);
+        ScriptObjects.callValue(self, f->other, &result, &callee, argc, args);
+    }
     VMState.current = f;
+    if (VMState.unwinding && native) {
+        // The stack as the call found it: callee, "this" and the arguments.
+        FinishCall(sp, args, argc, &result);
+        VM_PutValue(start, &callee);
+        VM_PutValue(start + 16, &thisValue);
+        return start;
+    }
     return ReplaceArguments(sp, args, argc, &result);
 }
 

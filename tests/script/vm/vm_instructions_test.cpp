@@ -75,7 +75,7 @@ bool Extension(int32_t id, int32_t argc, const RValue* args, RValue* result) {
 bool AnyCallable(const RValue* value) {
     return value->Kind() == VALUE_REAL;
 }
-void CallNumber(ZKObjectBase* self, RValue* result, const RValue* function, int argc, RValue* args) {
+void CallNumber(ZKObjectBase* self, CInstance*, RValue* result, const RValue* function, int argc, RValue* args) {
     g_calls.push_back("value " + std::to_string(static_cast<int>(function->val)) + " self " +
                       std::to_string(self ? static_cast<CInstance*>(self)->i_id : -1) + " argc " +
                       std::to_string(argc) + " first " + std::to_string(static_cast<int>(args[0].val)));
