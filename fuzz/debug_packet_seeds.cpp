@@ -76,8 +76,14 @@ int main(int argc, char** argv) {
                         Request(6, Words({2})) + Request(6, Words({9})) + Request(1, Words({0, 0}));
     const Bytes breakpointsAndSteps = Request(9, setBreakpoints) + steps + Request(9, Words({1, 0, 0, 0, 0})) +
                                       Request(3) + Request(6, Words({1})) + Request(4) + Request(1, Words({0, 0}));
+    // Many watches that never end in one request, and in both commands of
+    // a batch: they share one bound on the request's work.
+    Bytes looping = Words({2000});
+    for (int k = 0; k < 2000; ++k) looping = looping + Words({0xFFFFFFFF, 4, 0x16000000, 0, 0});
+    const Bytes manyLooping = Request(10, looping) + Request(19, Words({2, 10}) + looping + Words({10}) + looping);
     const bool ok =
         Seed_Write(dir, "every_command", everything) &&
+        Seed_Write(dir, "many_looping_watches", manyLooping) &&
         Seed_Write(dir, "breakpoints_and_steps", breakpointsAndSteps) &&
         Seed_Write(dir, "size_above_bound", Words({0xBE11C0DE, 44, (1u << 20) + 1, 15})) &&
         Seed_Write(dir, "size_below_header", Words({0xBE11C0DE, 44, 8, 15})) &&

@@ -92,14 +92,30 @@ void Debug_SetValue(CDebugReader& r, CDebugWriter& w);
 // rows top first, or s32 -1 alone when there is no such picture, it cannot
 // be read, or it would outgrow the reply bound.
 void Debug_ReadTextures(CDebugReader& r, CDebugWriter& w);
+// The work one request may do, counted in the bytecode machine's steps so
+// that it is the same on every machine: each watch it runs costs its steps
+// and, for its preparation, kDebugWatchCost (what preparing and running a
+// watch that ends at once costs) and one per word and reference of its
+// code. A step takes about 3 ns in a release build, so the whole is a few
+// milliseconds, part of one frame, however many watches the request carries
+// (one of 52,000 watches that never end held a frame for minutes).
+constexpr int64_t kDebugWatchSteps = 1000000;
+constexpr int64_t kDebugRequestWork = 2000000;
+constexpr int64_t kDebugWatchCost = 200;
+struct CDebugWork {
+    int64_t left = kDebugRequestWork;
+};
+
 // 10: per watch s32 self (an instance id, -1 none), u32 code byte count and
 // the bytecode, u32 variable references and per reference u32 byte offset of
 // the reference word and s32 variable id, u32 function references and per
 // reference u32 byte offset of the call's operand word and s32 function
 // index. Reply per watch: u32 1 and its value, or u32 0 and the string
 // "Unable to evaluate" (no such instance, code the machine refuses, a
-// reference off the code, an error, or more steps than a watch may run).
-void Debug_EvaluateWatches(CDebugReader& r, CDebugWriter& w);
+// reference off the code, an error, or more steps than a watch may run), or
+// u32 0 and "Not evaluated" once the request's work is spent (the watch
+// that spends it included): a later request evaluates it afresh.
+void Debug_EvaluateWatches(CDebugReader& r, CDebugWriter& w, CDebugWork& work);
 // A breakpoint's condition: empty (always), or one watch's code without its
 // self word (u32 code byte count, the bytecode, the variable and the
 // function references, nothing after them).

@@ -187,7 +187,7 @@ bool IsReadCommand(uint32_t c) {
 
 // The data of one read command into the reply; false for a command that is
 // not one.
-bool ReadCommand(uint32_t command, CDebugReader& r, CDebugWriter& w, bool inBatch) {
+bool ReadCommand(uint32_t command, CDebugReader& r, CDebugWriter& w, CDebugWork& work, bool inBatch) {
     if (!IsReadCommand(command)) {
         ReleaseConsole.Output(inBatch ? "Debug_ReadCommand: unknown command %d\n"
                                       : "ProcessDebugPacket called with unknown command %d\n",
@@ -198,7 +198,7 @@ bool ReadCommand(uint32_t command, CDebugReader& r, CDebugWriter& w, bool inBatc
         case DEBUG_CMD_FRAME_STATE: FrameState(r, w); return true;
         case DEBUG_CMD_INSTANCES: Instances(r, w); return true;
         case DEBUG_CMD_OBJECTS: Objects(r, w); return true;
-        case DEBUG_CMD_WATCHES: Debug_EvaluateWatches(r, w); return true;
+        case DEBUG_CMD_WATCHES: Debug_EvaluateWatches(r, w, work); return true;
         case DEBUG_CMD_VM_STATE: VmState(w); return true;
         case DEBUG_CMD_ARRAYS: Debug_ReadArrays(r, w); return true;
         case DEBUG_CMD_STRUCTURES: Debug_ReadStructures(r, w); return true;
@@ -211,7 +211,8 @@ bool ReadCommand(uint32_t command, CDebugReader& r, CDebugWriter& w, bool inBatc
     }
 }
 
-void Batch(CDebugReader& r, CDebugWriter& w) {
+// The batch's commands share one request's work.
+void Batch(CDebugReader& r, CDebugWriter& w, CDebugWork& work) {
     int32_t n = 0;
     if (!r.S32(&n)) return;
     if (n < 0 || n > kDebugMaxBatch) {
@@ -224,7 +225,7 @@ void Batch(CDebugReader& r, CDebugWriter& w) {
         w.U32(command);
         // The batch holds read commands only; after anything else the rest
         // has no framing, so the batch stops there.
-        if (!ReadCommand(command, r, w, true)) {
+        if (!ReadCommand(command, r, w, work, true)) {
             r.Fail("command " + std::to_string(command) + " in a batch");
             return;
         }
@@ -253,6 +254,7 @@ bool Debug_HandleRequest(const uint8_t* packet, size_t size, CDebugWriter* reply
     const uint32_t command = ReadWordLE(packet + 12);
     CDebugReader r(packet + kDebugHeaderSize, size - kDebugHeaderSize);
     CDebugWriter& w = *reply;
+    CDebugWork work;
     switch (command) {
         case DEBUG_CMD_PAUSE:
             Profiler_SetPaused(true);
@@ -301,11 +303,11 @@ bool Debug_HandleRequest(const uint8_t* packet, size_t size, CDebugWriter* reply
             return true;
         case DEBUG_CMD_BATCH:
             BeginReply(w, command);
-            Batch(r, w);
+            Batch(r, w, work);
             break;
         default:
             BeginReply(w, command);
-            if (!ReadCommand(command, r, w, false)) {
+            if (!ReadCommand(command, r, w, work, false)) {
                 w.Clear();
                 return false;
             }

@@ -4,6 +4,7 @@
 // step limit, and an error inside it is kept from the game (the watch then
 // reads "Unable to evaluate"), so a hostile watch can neither crash nor hang
 // the runner.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,8 +21,6 @@
 
 namespace {
 
-// Instructions one watch may run.
-constexpr int64_t kWatchSteps = 1000000;
 // Larger code is refused as a whole: the request holds it, and the machine
 // keeps an entry per word while it prepares it.
 constexpr uint32_t kWatchCodeBytes = 64u << 10;
@@ -78,8 +77,9 @@ bool ReadWatchCode(CDebugReader& r, WatchCode* out) {
            ReadReferences(r, &out->functions);
 }
 
-// Runs the code for self (may be null); false when it cannot be evaluated.
-bool Evaluate(const WatchCode& watch, CInstance* self, RValue* result) {
+// Runs the code for self (may be null) under at most steps steps; false
+// when it cannot be evaluated.
+bool Evaluate(const WatchCode& watch, CInstance* self, int64_t steps, RValue* result) {
     if (watch.length > kWatchCodeBytes || watch.length % 4 != 0) return false;
     auto* buffer = new VMWriteBuffer();
     for (uint32_t at = 0; at < watch.length; at += 4) {
@@ -96,34 +96,56 @@ bool Evaluate(const WatchCode& watch, CInstance* self, RValue* result) {
     code.m_pVMBuffer = buffer;  // the code object deletes it
     if (!VMPrepareCode(buffer)) return false;
     CDebugQuietErrors quiet;
-    const int64_t steps = VMState.stepLimit;
-    if (steps == 0 || steps > kWatchSteps) VMState.stepLimit = kWatchSteps;
+    // A limit already on (fuzzing sets a smaller one) is kept when smaller.
+    const int64_t outer = VMState.stepLimit;
+    if (outer == 0 || outer > steps) VMState.stepLimit = steps;
     const bool ran = VMExecute(&code, self, self, result, nullptr, 0, nullptr);
-    VMState.stepLimit = steps;
+    VMState.stepLimit = outer;
     return ran && !quiet.Raised();
 }
 
-void Unable(CDebugWriter& w) {
+void Unable(CDebugWriter& w, const char* why = "Unable to evaluate") {
     w.U32(0);
-    w.String("Unable to evaluate");
+    w.String(why);
+}
+
+// What preparing the watch costs the request, besides its steps.
+int64_t PreparationCost(const WatchCode& watch) {
+    return kDebugWatchCost + watch.length / 4 + static_cast<int64_t>(watch.variables.size()) +
+           static_cast<int64_t>(watch.functions.size());
 }
 
 }  // namespace
 
-void Debug_EvaluateWatches(CDebugReader& r, CDebugWriter& w) {
+void Debug_EvaluateWatches(CDebugReader& r, CDebugWriter& w, CDebugWork& work) {
     uint32_t n = 0;
     if (!Debug_ReadCount(r, 16, &n)) return;
     for (uint32_t k = 0; k < n; ++k) {
         int32_t selfId = 0;
         WatchCode watch;
         if (!r.S32(&selfId) || !ReadWatchCode(r, &watch)) return;
+        // At least one step must be left to run: a limit of 0 is none.
+        const int64_t cost = PreparationCost(watch);
+        if (work.left <= cost) {
+            work.left = 0;
+            Unable(w, "Not evaluated");
+            continue;
+        }
+        work.left -= cost;
+        const int64_t steps = std::min(kDebugWatchSteps, work.left);
         CInstance* self = selfId == -1 ? nullptr : Instance_FindById(selfId);
         RValue result;
-        if ((selfId == -1 || self) && Evaluate(watch, self, &result) && w.Size() <= kDebugMaxReply) {
+        const int64_t before = VMState.stepsCounted;
+        const bool ran = (selfId == -1 || self) && Evaluate(watch, self, steps, &result);
+        const int64_t used = VMState.stepsCounted - before;
+        work.left = std::max<int64_t>(0, work.left - used);
+        if (ran && w.Size() <= kDebugMaxReply) {
             w.U32(1);
             Debug_WriteValue(w, result);
         } else {
-            Unable(w);
+            // A watch stopped by what was left of the request's work might
+            // have ended under its own limit.
+            Unable(w, !ran && steps < kDebugWatchSteps && used >= steps ? "Not evaluated" : "Unable to evaluate");
         }
     }
 }
@@ -139,6 +161,6 @@ bool Debug_ConditionHolds(const std::string& condition, CInstance* self) {
     CDebugReader r(reinterpret_cast<const uint8_t*>(condition.data()), condition.size());
     WatchCode watch;
     RValue result;
-    if (condition.empty() || !ReadWatchCode(r, &watch) || !Evaluate(watch, self, &result)) return true;
+    if (condition.empty() || !ReadWatchCode(r, &watch) || !Evaluate(watch, self, kDebugWatchSteps, &result)) return true;
     return ValueToBool(&result);
 }

@@ -379,6 +379,72 @@ TEST_F(DebugReadsTest, WatchesRunThroughTheBytecodeMachine) {
     EXPECT_EQ(VMState.stepLimit, 0);
 }
 
+// The answers of a watches reply: a value as text, or the reason.
+std::vector<std::string> WatchAnswers(CDebugReader& r, uint32_t count) {
+    std::vector<std::string> answers;
+    uint32_t ok = 0;
+    std::string text;
+    for (uint32_t k = 0; k < count && r.U32(&ok); ++k) answers.push_back(ok ? ValueText(r) : (r.String(&text), text));
+    return answers;
+}
+
+// One request's watches share a bound on the work they may do, so a request
+// of many watches that never end holds the frame no longer than a few of
+// them: the rest, a quick one after them included, are not evaluated, and a
+// later request evaluates them afresh. A batch's watch commands share it too.
+TEST_F(DebugReadsTest, ARequestsWatchesShareOneBoundOnTheirWork) {
+    constexpr uint32_t kLooping = 12;
+    for (const bool batch : {false, true}) {
+        SCOPED_TRACE(batch ? "in a batch" : "one command");
+        CDebugWriter w;
+        if (batch) {
+            w.S32(2);
+            w.U32(DEBUG_CMD_WATCHES);
+        }
+        w.U32(batch ? kLooping / 2 : kLooping + 1);
+        for (uint32_t k = 0; k < kLooping / 2; ++k) Watch(w, -1, "here: branch @here");
+        if (batch) {
+            w.U32(DEBUG_CMD_WATCHES);
+            w.U32(kLooping / 2 + 1);
+        }
+        for (uint32_t k = 0; k < kLooping / 2; ++k) Watch(w, -1, "here: branch @here");
+        Watch(w, -1, "push.i 7\nreturn.i");
+        const int64_t before = VMState.stepsCounted;
+        const std::vector<uint8_t> data = Ask(batch ? DEBUG_CMD_BATCH : DEBUG_CMD_WATCHES, w.Data());
+        const int64_t steps = VMState.stepsCounted - before;
+        CDebugReader r(data.data(), data.size());
+        uint32_t word = 0;
+        if (batch) {
+            ASSERT_TRUE(r.U32(&word) && word == DEBUG_CMD_WATCHES);
+        }
+        std::vector<std::string> answers = WatchAnswers(r, batch ? kLooping / 2 : kLooping + 1);
+        if (batch) {
+            ASSERT_TRUE(r.U32(&word) && word == DEBUG_CMD_WATCHES);
+            const std::vector<std::string> second = WatchAnswers(r, kLooping / 2 + 1);
+            answers.insert(answers.end(), second.begin(), second.end());
+        }
+        EXPECT_EQ(r.Left(), 0u);
+        ASSERT_EQ(answers.size(), kLooping + 1);
+        // Some ran to their own limit; from the first that found the work
+        // spent, none ran.
+        size_t ran = 0;
+        while (ran < answers.size() && answers[ran] == "Unable to evaluate") ++ran;
+        EXPECT_GE(ran, 1u);
+        EXPECT_LT(ran, kLooping / 2);
+        for (size_t k = ran; k < answers.size(); ++k) EXPECT_EQ(answers[k], "Not evaluated") << k;
+        EXPECT_LE(steps, kDebugRequestWork);
+        EXPECT_GE(steps, static_cast<int64_t>(ran) * kDebugWatchSteps);
+    }
+    // The next request starts with the whole bound.
+    CDebugWriter w;
+    w.U32(1);
+    Watch(w, -1, "push.i 7\nreturn.i");
+    const std::vector<uint8_t> data = Ask(DEBUG_CMD_WATCHES, w.Data());
+    CDebugReader r(data.data(), data.size());
+    EXPECT_EQ(WatchAnswers(r, 1), std::vector<std::string>{"int32 7"});
+    EXPECT_EQ(VMState.stepLimit, 0);
+}
+
 TEST_F(DebugReadsTest, TheFrameStateCarriesTheProfilersTree) {
     Profiler_Start(nullptr, 0);
     // Skips the frame state up to the profiler's data.

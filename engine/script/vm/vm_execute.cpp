@@ -355,6 +355,7 @@ bool VMExecute(CCode* code, CInstance* self, CInstance* other, RValue* result, Z
     if (f.caller) f.caller->callee = nullptr;
     VMState.current = f.caller;
     --VMState.frameDepth;
+    VMState.stepsCounted += f.steps;
     return !f.stopped && !f.leaving;
 }
 

@@ -126,6 +126,9 @@ struct CVMState {
     // Instructions one VMExecute may run before it stops with an error; 0 is
     // no limit (the runner sets none; fuzzing sets one).
     int64_t stepLimit = 0;
+    // Steps counted by every run that has ended (counted only while a limit
+    // is on): a caller measures the runs it starts by the difference.
+    int64_t stepsCounted = 0;
     // The largest stack block a frame may grow to.
     int32_t maxBlockSize = 16 * 1024 * 1024;
     // The deepest script calls may nest inside the machine (over all frames),
