@@ -309,10 +309,19 @@ def cooler(name, k, w, h):
 
 @recipe("bg_light", (S, S))
 def lamp(name, k, w, h):
-    """A lamp's glowing glass: warm white, brightest in the middle."""
+    """A street lamp's light on its way to the ground. The light cone reads
+    one row of it, from the lamp at the left edge to the ground at the right:
+    warm white, at most half opaque by the lamp so that the ground shows
+    through, fading to fully clear at the right edge so the pool of light
+    has a soft rim. Every row is the same, so a filter reaching the next row
+    (or the last, wrapping) reads the same light."""
     y, x = yx()
-    r = np.sqrt((x - 31.5) ** 2 + (y - 31.5) ** 2) / 45
-    return tex(name, 1 - 0.25 * r, 0.02)
+    u = (x + 0.5) / S
+    fade = (1 - u) ** 1.3
+    out = style.shaded(key(name), np.ones((S, S)))
+    out[:, :, 3] = np.rint(255 * 0.55 * fade).astype(np.uint8)
+    out[:, -2:, 3] = 0
+    return out
 
 
 @recipe("bg_zombie_spawner", (S, S))
