@@ -118,9 +118,11 @@ public:
 // Network retries wait in real time: under a virtual clock the engine's time
 // runs a frame ahead per tick, which would ask the server dozens of times a
 // second.
+Clock* g_retryClock = nullptr;
+
 int64_t RealMicros() {
-    static SystemClock clock;
-    return clock.MonotonicMicros();
+    static SystemClock system;
+    return (g_retryClock ? g_retryClock : &system)->MonotonicMicros();
 }
 
 void Failed(const std::string& message) {
@@ -129,8 +131,23 @@ void Failed(const std::string& message) {
 }
 
 void RunUnpack(CUnpackJob* job) {
-    job->entries = Command_ZipUnzip(job->package.c_str(), job->folder.c_str());
-    job->gameFound = job->entries >= 1 && File_IsRegular(job->game);
+    job->outcome = Zip_UnpackWhole(job->package.c_str(), job->folder.c_str(), job->game);
+}
+
+// The panel's message for an unpacking that wrote nothing.
+std::string UnpackMessage(const UnzipOutcome& outcome) {
+    switch (outcome.failure) {
+        case UnzipFailure::Missing:
+            return "Not an iOS package, will retry...";
+        case UnzipFailure::DiskFull:
+            return "The disk is full: the package could not be expanded, will retry...";
+        case UnzipFailure::Damaged:
+            return "The package's entry " + outcome.entry + " is damaged, will retry...";
+        case UnzipFailure::NotWritten:
+            return "The package's entry " + outcome.entry + " could not be written, will retry...";
+        default:
+            return "Error on Expand, will retry...";
+    }
 }
 
 void UnpackBody(Thread* self) {
@@ -207,8 +224,6 @@ int32_t StartUnpack() {
     ReleaseConsole.Output("game name - %s\n", job->package.c_str());
     ReleaseConsole.Output("game dir name - %s\n", job->folder.c_str());
     ReleaseConsole.Output("assets dir name - %s/assets\n", job->folder.c_str());
-    // A game left by an earlier package must not pass for this one's.
-    unlink(job->game.c_str());
     d.unpack = std::move(job);
     CUnpackJob* started = d.unpack.get();
     // Without a thread the unpacking runs here, as one long tick.
@@ -221,12 +236,12 @@ int32_t Unpack() {
     if (!d.unpack) return StartUnpack();
     if (Unpacking()) return kDownloadUnpack;
     const std::unique_ptr<CUnpackJob> job = std::move(d.unpack);
-    if (job->entries < 1) {
-        Failed("Error on Expand, will retry...");
-        return kDownloadSetup;
-    }
-    if (!job->gameFound) {
-        Failed("Not an iOS package, will retry...");
+    const UnzipOutcome& outcome = job->outcome;
+    if (outcome.entries < 1 || outcome.failure != UnzipFailure::None) {
+        // A package the command line named is the user's; a downloaded one
+        // would only take the room the next download needs.
+        if (d.package.empty()) unlink(job->package.c_str());
+        Failed(outcome.entries < 1 ? "Error on Expand, will retry..." : UnpackMessage(outcome));
         return kDownloadSetup;
     }
     d.gamePath = job->game;
@@ -258,6 +273,10 @@ int32_t DevDownload_Step(int32_t state) {
         default:
             return kDownloadSetup;
     }
+}
+
+void DevDownload_SetRetryClock(Clock* clock) {
+    g_retryClock = clock;
 }
 
 void DevDownload_Restart() {

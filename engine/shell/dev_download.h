@@ -13,7 +13,11 @@
 //   3  Unpack      the package into <save area>/game, on a worker thread
 //                  while the ticks go on; the first tick that finds the
 //                  worker done takes its result: its assets/game.ios is the
-//                  game (5), else back to 0 with the reason
+//                  game (5), else back to 0 with the reason. An unpacking
+//                  writes every entry, each checked, or none: one that fails
+//                  (a full disk, a damaged entry, no game) leaves the game
+//                  folder as it was and a downloaded package is removed, so
+//                  the retry has the room the first try had
 //   4  Retry      back to 0
 //
 // Everything is written inside the save area: the package to
@@ -35,6 +39,7 @@
 #include <string>
 
 #include "engine/runtime/mutex.h"
+#include "engine/support/zip_unzip.h"
 
 constexpr int32_t kDownloadSetup = 0;
 constexpr int32_t kDownloadWaiting = 1;
@@ -53,6 +58,8 @@ constexpr const char kDefaultHost[] = "127.0.0.1";
 constexpr const char kDefaultPort[] = "51268";
 constexpr double kDownloadRetrySeconds = 2.0;
 
+class Clock;
+
 struct CDownloadPanel {
     bool visible = false;
     std::string label;
@@ -69,9 +76,8 @@ struct CUnpackJob {
     std::string package;
     std::string folder;
     std::string game;
-    // Command_ZipUnzip's answer, and whether the game file is there after it.
-    int32_t entries = 0;
-    bool gameFound = false;
+    // Every entry written, game included, or none.
+    UnzipOutcome outcome;
     Thread thread;
 };
 
@@ -102,6 +108,9 @@ extern CDevDownload DevDownload;
 void DevDownload_Reset(const std::string& package = "");
 // The action of the state; answers the state that follows.
 int32_t DevDownload_Step(int32_t state);
+// The clock the retry's seconds are counted on: the system's monotonic clock
+// when null. Tests hand one they drive; it stays across resets.
+void DevDownload_SetRetryClock(Clock* clock);
 // restartDownload: the transfer under way is dropped and the next tick
 // starts again, without waiting.
 void DevDownload_Restart();

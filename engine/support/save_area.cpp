@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "engine/runtime/console.h"
 #include "engine/runtime/memory_manager.h"
@@ -456,9 +457,12 @@ int SaveArea_BeginPartial(const std::string& path, std::string* temp) {
     // The copy is locked while it is written, so another runner starting up
     // does not take it for one a crash left.
     *temp = path + kPartialMarker + "XXXXXX";
+    // errno is kept for the caller past the console line.
     const int fd = mkstemp(temp->data());
     if (fd < 0) {
-        ErrorConsole.Output("_WriteFile : %s: %s\n", path.c_str(), std::strerror(errno));
+        const int error = errno;
+        ErrorConsole.Output("_WriteFile : %s: %s\n", path.c_str(), std::strerror(error));
+        errno = error;
         return -1;
     }
     if (flock(fd, LOCK_EX) != 0) {
@@ -466,6 +470,7 @@ int SaveArea_BeginPartial(const std::string& path, std::string* temp) {
         close(fd);
         unlink(temp->c_str());
         ErrorConsole.Output("_WriteFile : %s: %s\n", path.c_str(), std::strerror(error));
+        errno = error;
         return -1;
     }
     return fd;
@@ -486,24 +491,50 @@ bool SaveArea_FinishPartial(int fd, const std::string& temp, const std::string& 
 
 namespace {
 
+struct WriteChecks {
+    std::mutex lock;
+    SaveAreaWriteCheck check;
+};
+WriteChecks g_writeChecks;
+
+// The errno the tests' check answers for these bytes, 0 when none is set.
+int CheckedWrite(const std::string& path, size_t bytes) {
+    SaveAreaWriteCheck check;
+    {
+        std::lock_guard<std::mutex> lock(g_writeChecks.lock);
+        if (!g_writeChecks.check) return 0;
+        check = g_writeChecks.check;
+    }
+    return check(path, bytes);
+}
+
 // Writes the whole file as a new, locked copy beside the name's mapping
 // (its folders made): the copy's descriptor, still open, or -1 after a
-// "_WriteFile" line (the copy removed).
-int WriteCopy(const char* name, const void* data, size_t length, std::string* path, std::string* temp) {
+// "_WriteFile" line (the copy removed) with the failed step's errno in
+// *failure.
+int WriteCopy(const char* name, const void* data, size_t length, std::string* path, std::string* temp,
+              int* failure) {
     if (!MapSaveArea(name, path) || (length > 0 && !data)) {
         ErrorConsole.Output("_WriteFile : %s is outside the save area\n", name ? name : "(null)");
+        *failure = EINVAL;
         return -1;
     }
     if (!CreateParentFolders(*path)) {
-        ErrorConsole.Output("_WriteFile : %s: %s\n", path->c_str(), std::strerror(errno));
+        *failure = errno;
+        ErrorConsole.Output("_WriteFile : %s: %s\n", path->c_str(), std::strerror(*failure));
         return -1;
     }
     const int fd = SaveArea_BeginPartial(*path, temp);
-    if (fd < 0) return -1;
+    if (fd < 0) {
+        *failure = errno;
+        return -1;
+    }
     int error = 0;
     const auto* bytes = static_cast<const uint8_t*>(data);
     size_t done = 0;
     while (!error && done < length) {
+        error = CheckedWrite(*path, length - done);
+        if (error) break;
         const ssize_t n = write(fd, bytes + done, length - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0)
@@ -518,21 +549,30 @@ int WriteCopy(const char* name, const void* data, size_t length, std::string* pa
     close(fd);
     unlink(temp->c_str());
     ErrorConsole.Output("_WriteFile : %s: %s\n", path->c_str(), std::strerror(error));
+    *failure = error;
     return -1;
 }
 
 }  // namespace
 
+void SaveArea_SetWriteCheck(SaveAreaWriteCheck check) {
+    std::lock_guard<std::mutex> lock(g_writeChecks.lock);
+    g_writeChecks.check = std::move(check);
+}
+
 bool WriteSaveFile(const char* name, const void* data, size_t length) {
     // Written beside the target and renamed over it, so a crash part way
     // leaves the old file whole.
     std::string path, temp;
-    const int fd = WriteCopy(name, data, length, &path, &temp);
+    int failure = 0;
+    const int fd = WriteCopy(name, data, length, &path, &temp, &failure);
     return fd >= 0 && SaveArea_FinishPartial(fd, temp, path, 0);
 }
 
-bool SaveArea_WriteCopy(const char* name, const void* data, size_t length, SaveAreaCopy* copy) {
-    const int fd = WriteCopy(name, data, length, &copy->path, &copy->temp);
+bool SaveArea_WriteCopy(const char* name, const void* data, size_t length, SaveAreaCopy* copy, int* error) {
+    int failure = 0;
+    const int fd = WriteCopy(name, data, length, &copy->path, &copy->temp, &failure);
+    if (error) *error = failure;
     if (fd < 0) return false;
     close(fd);
     return true;

@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // dir null or empty: back to the default folder.
@@ -96,8 +97,10 @@ struct SaveAreaCopy {
 };
 // Writes the whole file to a new copy beside the name's mapping (its folders
 // made). False, after a "_WriteFile" line and with no copy left, for a
-// refused name or a failed write.
-bool SaveArea_WriteCopy(const char* name, const void* data, size_t length, SaveAreaCopy* copy);
+// refused name or a failed write; then *error (when not null) is the
+// failed step's errno (EINVAL for a refused name).
+bool SaveArea_WriteCopy(const char* name, const void* data, size_t length, SaveAreaCopy* copy,
+                        int* error = nullptr);
 // Renames the copy over its target; false, after a "_WriteFile" line and
 // with the copy removed, when that fails.
 bool SaveArea_PlaceCopy(const SaveAreaCopy& copy);
@@ -113,6 +116,13 @@ bool SaveArea_IsPartialWrite(const char* name);
 // Start-up: removes unfinished copies anywhere below the save area (links
 // are not followed); a copy another runner is still writing is left alone.
 void SaveArea_ClearPartialWrites();
+// Tests play a disk that fills up: while a check is set, every write of a
+// file's bytes into the save area asks it first, with the target's path and
+// the bytes about to be written, and an errno it answers (ENOSPC) fails the
+// write as the system's would. An empty check: none. Any thread may write
+// while it is set.
+using SaveAreaWriteCheck = std::function<int(const std::string& path, size_t bytes)>;
+void SaveArea_SetWriteCheck(SaveAreaWriteCheck check);
 // Removes the name's save-area file; false when refused or not removed.
 bool DeleteSaveFile(const char* name);
 

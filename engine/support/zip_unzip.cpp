@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -45,37 +46,53 @@ bool SafeEntryName(const char* raw, std::string* name) {
     return Path_IsContained(name->c_str());
 }
 
-// Inflates the entry into a copy beside its target, kept in copies.
-bool ExtractEntry(zip_t* archive, zip_uint64_t index, const zip_stat_t& st,
-                  const std::string& target, std::vector<SaveAreaCopy>* copies) {
-    if (!(st.valid & ZIP_STAT_SIZE) || st.size > kMaxEntryBytes) return false;
+// Inflates the entry, checked against its CRC, into a copy beside its
+// target, kept in copies; what failed otherwise.
+UnzipFailure ExtractEntry(zip_t* archive, zip_uint64_t index, const zip_stat_t& st,
+                          const std::string& target, std::vector<SaveAreaCopy>* copies) {
+    if (!(st.valid & ZIP_STAT_SIZE) || st.size > kMaxEntryBytes) return UnzipFailure::NotWritten;
     zip_file_t* file = zip_fopen_index(archive, index, 0);
-    if (!file) return false;
+    if (!file) return UnzipFailure::Damaged;
     std::vector<uint8_t> bytes(static_cast<size_t>(st.size));
     const zip_int64_t got = zip_fread(file, bytes.data(), bytes.size());
+    // The CRC is compared by the read that finds the stream's end, which a
+    // read of exactly the entry's size never makes: one more must give
+    // nothing.
+    uint8_t more = 0;
+    const zip_int64_t end = got >= 0 ? zip_fread(file, &more, 1) : -1;
     zip_fclose(file);
-    if (got < 0 || static_cast<zip_uint64_t>(got) != st.size) return false;
+    if (got < 0 || static_cast<zip_uint64_t>(got) != st.size || end != 0) return UnzipFailure::Damaged;
     SaveAreaCopy copy;
-    if (!SaveArea_WriteCopy(target.c_str(), bytes.data(), bytes.size(), &copy)) return false;
+    int error = 0;
+    if (!SaveArea_WriteCopy(target.c_str(), bytes.data(), bytes.size(), &copy, &error))
+        return error == ENOSPC || error == EDQUOT ? UnzipFailure::DiskFull : UnzipFailure::NotWritten;
     copies->push_back(std::move(copy));
-    return true;
+    return UnzipFailure::None;
+}
+
+void DropCopies(const std::vector<SaveAreaCopy>& copies) {
+    for (const SaveAreaCopy& copy : copies) SaveArea_DropCopy(copy);
 }
 
 // The copies become the files: synced once, renamed over their targets in
 // the archive's order (a name listed twice ends as its last entry), synced
 // again. A failed first sync places nothing: a crash could otherwise leave
-// a renamed file without its bytes.
-void PlaceCopies(const std::vector<SaveAreaCopy>& copies) {
-    if (copies.empty()) return;
+// a renamed file without its bytes. False when a copy was not placed.
+bool PlaceCopies(const std::vector<SaveAreaCopy>& copies) {
+    if (copies.empty()) return true;
     if (!SaveArea_Sync()) {
-        for (const SaveAreaCopy& copy : copies) SaveArea_DropCopy(copy);
+        DropCopies(copies);
         ReleaseConsole.Output("UNZIP: Failed to write compressed file entry :o\n");
-        return;
+        return false;
     }
+    bool placed = true;
     for (const SaveAreaCopy& copy : copies) {
-        if (!SaveArea_PlaceCopy(copy)) ReleaseConsole.Output("UNZIP: Failed to write compressed file entry :o\n");
+        if (SaveArea_PlaceCopy(copy)) continue;
+        placed = false;
+        ReleaseConsole.Output("UNZIP: Failed to write compressed file entry :o\n");
     }
     SaveArea_Sync();
+    return placed;
 }
 
 // What the entries that would be written claim together: their bytes, the
@@ -140,49 +157,121 @@ bool WithinLimits(zip_t* archive, zip_int64_t count, int64_t archiveBytes, const
 
 }  // namespace
 
-int32_t Command_ZipUnzip(const char* archiveName, const char* destination) {
-    int64_t length = 0;
-    void* bytes = ReadSaveOrBundleFile(archiveName, &length);
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source =
-        bytes ? zip_source_buffer_create(bytes, static_cast<zip_uint64_t>(length), 0, &error)
-              : nullptr;
-    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
-    zip_error_fini(&error);
-    if (!archive) {
-        if (source) zip_source_free(source);
-        MemoryManager::Free(bytes);
-        ReleaseConsole.Output("Unable to open %s for decompression\n",
-                              archiveName ? archiveName : "");
-        return 0;
-    }
-    // Joined names are mapped into the save area by its writer, which refuses
-    // a destination outside it.
-    const std::string folder =
-        destination && *destination ? std::string(destination) + "/" : std::string();
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
-    if (!WithinLimits(archive, count, length, archiveName ? archiveName : "")) {
-        zip_close(archive);
-        MemoryManager::Free(bytes);
-        return 0;
-    }
-    std::vector<SaveAreaCopy> copies;
-    for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t st;
-        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) != 0) continue;
-        if ((st.valid & ZIP_STAT_SIZE) && st.size == 0) continue;
-        std::string name;
-        if (!SafeEntryName(st.name, &name)) {
-            ReleaseConsole.Output("UNZIP: Refused entry %s: it leaves the destination\n",
-                                  st.name ? st.name : "");
-            continue;
+namespace {
+
+// The archive read whole into memory and opened; a null zip when it could
+// not be (after the console line) or lists more than the limits allow.
+class OpenArchive {
+public:
+    OpenArchive(const char* name, const char* destination) {
+        int64_t length = 0;
+        m_bytes = ReadSaveOrBundleFile(name, &length);
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t* source =
+            m_bytes ? zip_source_buffer_create(m_bytes, static_cast<zip_uint64_t>(length), 0, &error) : nullptr;
+        m_zip = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+        zip_error_fini(&error);
+        if (!m_zip) {
+            if (source) zip_source_free(source);
+            ReleaseConsole.Output("Unable to open %s for decompression\n", name ? name : "");
+            return;
         }
-        if (!ExtractEntry(archive, static_cast<zip_uint64_t>(i), st, folder + name, &copies))
+        m_count = zip_get_num_entries(m_zip, 0);
+        if (!WithinLimits(m_zip, m_count, length, name ? name : "")) {
+            zip_close(m_zip);
+            m_zip = nullptr;
+            m_count = 0;
+        }
+        // Joined names are mapped into the save area by its writer, which
+        // refuses a destination outside it.
+        if (destination && *destination) m_folder = std::string(destination) + "/";
+    }
+    ~OpenArchive() {
+        if (m_zip) zip_close(m_zip);
+        MemoryManager::Free(m_bytes);
+    }
+    OpenArchive(const OpenArchive&) = delete;
+    OpenArchive& operator=(const OpenArchive&) = delete;
+
+    zip_t* Zip() const { return m_zip; }
+    zip_int64_t Count() const { return m_count; }
+    // The entry's target, or false (after a console line) for one that is
+    // skipped: of size 0, or whose name leaves the destination.
+    bool Target(zip_int64_t i, zip_stat_t* st, std::string* target) const {
+        if (zip_stat_index(m_zip, static_cast<zip_uint64_t>(i), 0, st) != 0) return false;
+        if ((st->valid & ZIP_STAT_SIZE) && st->size == 0) return false;
+        std::string name;
+        if (!SafeEntryName(st->name, &name)) {
+            ReleaseConsole.Output("UNZIP: Refused entry %s: it leaves the destination\n", st->name ? st->name : "");
+            return false;
+        }
+        *target = m_folder + name;
+        return true;
+    }
+
+private:
+    void* m_bytes = nullptr;
+    zip_t* m_zip = nullptr;
+    zip_int64_t m_count = 0;
+    std::string m_folder;
+};
+
+}  // namespace
+
+int32_t Command_ZipUnzip(const char* archiveName, const char* destination) {
+    const OpenArchive archive(archiveName, destination);
+    if (!archive.Zip()) return 0;
+    std::vector<SaveAreaCopy> copies;
+    for (zip_int64_t i = 0; i < archive.Count(); ++i) {
+        zip_stat_t st;
+        std::string target;
+        if (!archive.Target(i, &st, &target)) continue;
+        if (ExtractEntry(archive.Zip(), static_cast<zip_uint64_t>(i), st, target, &copies) != UnzipFailure::None)
             ReleaseConsole.Output("UNZIP: Failed to write compressed file entry :o\n");
     }
     PlaceCopies(copies);
-    zip_close(archive);
-    MemoryManager::Free(bytes);
-    return static_cast<int32_t>(count);
+    return static_cast<int32_t>(archive.Count());
+}
+
+UnzipOutcome Zip_UnpackWhole(const char* archiveName, const char* destination, const std::string& required) {
+    UnzipOutcome outcome;
+    const OpenArchive archive(archiveName, destination);
+    if (!archive.Zip()) {
+        outcome.failure = UnzipFailure::Unreadable;
+        return outcome;
+    }
+    outcome.entries = static_cast<int32_t>(archive.Count());
+    std::vector<SaveAreaCopy> copies;
+    for (zip_int64_t i = 0; i < archive.Count() && outcome.failure == UnzipFailure::None; ++i) {
+        zip_stat_t st;
+        std::string target;
+        if (!archive.Target(i, &st, &target)) continue;
+        outcome.failure = ExtractEntry(archive.Zip(), static_cast<zip_uint64_t>(i), st, target, &copies);
+        if (outcome.failure != UnzipFailure::None) outcome.entry = st.name;
+    }
+    const bool found = std::any_of(copies.begin(), copies.end(),
+                                   [&required](const SaveAreaCopy& copy) { return copy.path == required; });
+    if (outcome.failure == UnzipFailure::None && !required.empty() && !found)
+        outcome.failure = UnzipFailure::Missing;
+    if (outcome.failure != UnzipFailure::None) {
+        ReleaseConsole.Output("UNZIP: %s not expanded: %s %s\n", archiveName ? archiveName : "",
+                              UnzipFailure_Text(outcome.failure), outcome.entry.c_str());
+        DropCopies(copies);
+        return outcome;
+    }
+    if (!PlaceCopies(copies)) outcome.failure = UnzipFailure::NotWritten;
+    return outcome;
+}
+
+const char* UnzipFailure_Text(UnzipFailure failure) {
+    switch (failure) {
+        case UnzipFailure::None: return "expanded";
+        case UnzipFailure::Unreadable: return "not a readable archive";
+        case UnzipFailure::Damaged: return "an entry is damaged";
+        case UnzipFailure::DiskFull: return "the disk is full";
+        case UnzipFailure::NotWritten: return "an entry could not be written";
+        case UnzipFailure::Missing: return "a required entry is missing";
+    }
+    return "";
 }

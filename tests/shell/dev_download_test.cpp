@@ -6,9 +6,15 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <climits>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -27,15 +33,19 @@ namespace {
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
-std::string ZipOf(const TempDir& dir, const Entries& entries) {
+// The archive's bytes; stored entries keep their contents as they are, so
+// a test can find them and damage one.
+std::string ZipOf(const TempDir& dir, const Entries& entries, bool stored = false) {
     const std::string path = dir.File("made.zip");
     std::remove(path.c_str());
     int error = 0;
     zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!z) return "";
-    for (const auto& [name, contents] : entries)
-        zip_file_add(z, name.c_str(), zip_source_buffer(z, contents.data(), contents.size(), 0),
-                     ZIP_FL_ENC_UTF_8);
+    for (const auto& [name, contents] : entries) {
+        const zip_int64_t index = zip_file_add(
+            z, name.c_str(), zip_source_buffer(z, contents.data(), contents.size(), 0), ZIP_FL_ENC_UTF_8);
+        if (stored) zip_set_file_compression(z, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+    }
     if (entries.empty()) {
         // libzip writes no file for an archive without entries: the bare
         // end-of-directory record is one.
@@ -47,21 +57,97 @@ std::string ZipOf(const TempDir& dir, const Entries& entries) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The archive with one byte of a stored entry's contents changed: it still
+// opens and inflates, and only its CRC tells.
+std::string Damaged(std::string zip, const std::string& contents) {
+    const size_t at = zip.find(contents);
+    if (at != std::string::npos) zip[at] ^= 0x20;
+    return zip;
+}
+
+// Bytes no compression shrinks.
+std::string Noise(size_t n) {
+    std::string bytes(n, '\0');
+    uint32_t x = 2463534242u;
+    for (char& c : bytes) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = static_cast<char>(x);
+    }
+    return bytes;
+}
+
+// A handler that holds its answer until the test releases it, however long
+// that takes: a client's timeout then always comes first.
+class Hold {
+public:
+    void Release() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_released = true;
+        m_changed.notify_all();
+    }
+    // True once released, after waiting at most ms.
+    bool WaitFor(int ms) {
+        std::unique_lock<std::mutex> lock(m_lock);
+        return m_changed.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_released; });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_released = false;
+};
+
+// The bytes of the files below root, copies being written included: what a
+// small disk under the save area holds.
+int64_t BytesBelow(const std::string& root) {
+    int64_t used = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root, error))
+        if (entry.is_regular_file(error)) used += static_cast<int64_t>(entry.file_size(error));
+    return used;
+}
+
+// While one lives, the save area is a disk of capacity bytes: a write that
+// would pass it fails with ENOSPC. Removing files makes room again.
+class SmallDisk {
+public:
+    SmallDisk(const std::string& root, int64_t capacity) : m_capacity(capacity) {
+        SaveArea_SetWriteCheck([this, root](const std::string&, size_t bytes) {
+            return BytesBelow(root) + static_cast<int64_t>(bytes) > m_capacity.load() ? ENOSPC : 0;
+        });
+    }
+    ~SmallDisk() { SaveArea_SetWriteCheck({}); }
+    void Grow(int64_t capacity) { m_capacity = capacity; }
+
+private:
+    std::atomic<int64_t> m_capacity;
+};
+
 class DevDownloadTest : public testing::Test {
 protected:
     void SetUp() override {
-        HttpClientSettings settings;
-        settings.totalTimeoutMs = 400;
-        std::string error;
         saved = std::move(Engine.http);
-        Engine.http = HttpClient_CreateCurl(settings, &error);
-        ASSERT_TRUE(Engine.http) << error;
+        UseClient(HttpClientSettings{}.totalTimeoutMs);
         DevDownload_Reset();
+        DevDownload_SetRetryClock(&retryClock);
     }
     void TearDown() override {
         UseSystemClock();
         DevDownload_Reset();
+        DevDownload_SetRetryClock(nullptr);
         Engine.http = std::move(saved);
+    }
+    // A client whose transfers end after ms: short only where the server
+    // never answers in time, so no answer races it however busy the
+    // machine is.
+    void UseClient(int64_t totalTimeoutMs) {
+        HttpClientSettings settings;
+        settings.totalTimeoutMs = totalTimeoutMs;
+        std::string error;
+        Engine.http = HttpClient_CreateCurl(settings, &error);
+        ASSERT_TRUE(Engine.http) << error;
     }
     void StoreServer(int port) {
         areas.save.Write(kRunnerSettingsFile, std::string("[Download]\nhost_ip_address_preference=127.0.0.1\n") +
@@ -70,21 +156,24 @@ protected:
     }
     // Steps from state 0 until the state machine is back in 0 or found a
     // game; the states passed through, 0 first.
+    // The transfer's own timeout and the unpacking's end stop it, however
+    // many ticks they take.
     std::vector<int32_t> Run() {
         std::vector<int32_t> states{kDownloadSetup};
         int32_t state = kDownloadSetup;
-        for (int guard = 0; guard < 5000; ++guard) {
+        do {
             const int32_t next = DevDownload_Step(state);
             if (next == state && (state == kDownloadWaiting || state == kDownloadUnpack))
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             if (next != state) states.push_back(next);
             state = next;
-            if (state == kDownloadSetup || state == kDownloadGameFound) break;
-        }
+        } while (state != kDownloadSetup && state != kDownloadGameFound);
         return states;
     }
 
     ScopedFileAreas areas;
+    // The retry's seconds pass only when a test moves it on.
+    VirtualClock retryClock;
     std::unique_ptr<IHttpClient> saved;
 };
 
@@ -113,6 +202,10 @@ TEST_F(DevDownloadTest, PackagesAndServersGiveTheGameOrTheirMessage) {
     const std::vector<Case> cases = {
         {"good", 200, ZipOf(areas.bundle, {{"assets/game.ios", game}, {"assets/splash.png", "p"}}),
          {0, 1, 2, 3, 5}, ""},
+        {"damaged", 200,
+         Damaged(ZipOf(areas.bundle, {{"assets/game.ios", "other game"}, {"assets/splash.png", "splash bytes"}}, true),
+                 "splash bytes"),
+         {0, 1, 2, 3, 0}, "The package's entry assets/splash.png is damaged, will retry..."},
         {"no game", 200, ZipOf(areas.bundle, {{"assets/other.ios", "x"}}), {0, 1, 2, 3, 0},
          "Not an iOS package, will retry..."},
         {"empty", 200, ZipOf(areas.bundle, {}), {0, 1, 2, 3, 0}, "Error on Expand, will retry..."},
@@ -124,26 +217,37 @@ TEST_F(DevDownloadTest, PackagesAndServersGiveTheGameOrTheirMessage) {
          {0, 1, 2, 3, 0}, "Not an iOS package, will retry..."},
         {"server error", 404, "missing", {0, 1, 4, 0}, "The server answered HTTP status 404"},
         {"never answers", 0, "", {0, 1, 4, 0}, "Timeout was reached"},
-        {"drips", -1, std::string(64, 'x'), {0, 1, 4, 0}, "Timeout was reached"},
+        {"drips", -1, "", {0, 1, 4, 0}, "Timeout was reached"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // A server that never answers, or never ends its answer, meets a
+        // short timeout; every other answer a long one.
+        UseClient(c.status <= 0 ? 400 : HttpClientSettings{}.totalTimeoutMs);
+        Hold hold;
         LoopbackHttpServer server([&](const HttpTestRequest& q, HttpTestReply& reply) {
             EXPECT_EQ(q.path, "/GameAssetsMac.zip");
-            if (c.status == 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(600));
-            else if (c.status < 0)
-                reply.SendSlowly(200, c.body, 8, 100);
-            else
+            if (c.status == 0) {
+                hold.WaitFor(INT32_MAX);
+            } else if (c.status < 0) {
+                // A byte now and then of a body that never ends.
+                reply.Raw(HttpTestHead(int64_t{1} << 20));
+                while (!hold.WaitFor(50)) reply.Raw("x");
+            } else {
                 reply.Send(c.status, c.body);
+            }
         });
         StoreServer(server.Port());
         DevDownload_Reset();
         EXPECT_EQ(Run(), c.states);
+        hold.Release();
         if (*c.message) {
             EXPECT_EQ(DevDownload.panel.message, c.message);
             EXPECT_TRUE(DevDownload.panel.visible);
             EXPECT_TRUE(DevDownload.gamePath.empty());
+            // The first case's game stays, and nothing of this package.
+            EXPECT_EQ(areas.save.Read("game/assets/game.ios"), game);
+            EXPECT_FALSE(std::ifstream(areas.save.File("game/assets/other.ios")).good());
         } else {
             EXPECT_EQ(DevDownload.gamePath, areas.save.File("game/assets/game.ios"));
             EXPECT_EQ(areas.save.Read("game/assets/game.ios"), game);
@@ -164,10 +268,44 @@ TEST_F(DevDownloadTest, AFailureMessageStaysUntilTheRetryOrTheRestartKey) {
     // The message is kept while the retry waits...
     EXPECT_EQ(DevDownload_Step(kDownloadSetup), kDownloadSetup);
     EXPECT_EQ(DevDownload.panel.message, "The server answered HTTP status 500");
+    retryClock.SleepMicros(static_cast<int64_t>(kDownloadRetrySeconds * 1000000) - 1);
+    EXPECT_EQ(DevDownload_Step(kDownloadSetup), kDownloadSetup);
+    EXPECT_EQ(DevDownload.panel.message, "The server answered HTTP status 500");
     // ...and the restart key starts again at once.
     DevDownload_Restart();
     EXPECT_EQ(DevDownload_Step(kDownloadSetup), kDownloadWaiting);
     EXPECT_EQ(DevDownload.panel.message, "Connecting...");
+}
+
+// A package that fits on the disk but whose entries do not: the panel says
+// so, the old game stays, no copy is left and the package is removed, so
+// each retry finds the room the first try had (a kept package made every
+// retry fail to write the next one). Once there is room, a retry gives the
+// new game.
+TEST_F(DevDownloadTest, AnUnpackingThatFillsTheDiskWritesNothingAndTheRetryStartsClean) {
+    const std::string package =
+        ZipOf(areas.bundle, {{"assets/game.ios", "new game"}, {"assets/music.ogg", Noise(6000)}}, true);
+    LoopbackHttpServer server([&](const HttpTestRequest&, HttpTestReply& reply) { reply.Send(200, package); });
+    StoreServer(server.Port());
+    areas.save.Write("game/assets/game.ios", "old game");
+    const int64_t used = BytesBelow(areas.save.Path());
+    SmallDisk disk(areas.save.Path(), used + static_cast<int64_t>(package.size()) + 1000);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        DevDownload_Restart();
+        EXPECT_EQ(Run(), (std::vector<int32_t>{0, 1, 2, 3, 0}));
+        EXPECT_EQ(DevDownload.panel.message, "The disk is full: the package could not be expanded, will retry...");
+        EXPECT_TRUE(DevDownload.gamePath.empty());
+        EXPECT_EQ(areas.save.Read("game/assets/game.ios"), "old game");
+        EXPECT_FALSE(std::ifstream(areas.save.File("game/assets/music.ogg")).good());
+        EXPECT_FALSE(std::ifstream(areas.save.File("game/GameAssetsMac.zip")).good());
+        EXPECT_EQ(BytesBelow(areas.save.Path()), used);
+    }
+    disk.Grow(used + 2 * static_cast<int64_t>(package.size()) + 1000);
+    DevDownload_Restart();
+    EXPECT_EQ(Run(), (std::vector<int32_t>{0, 1, 2, 3, 5}));
+    EXPECT_EQ(areas.save.Read("game/assets/game.ios"), "new game");
+    EXPECT_EQ(areas.save.Read("game/assets/music.ogg"), Noise(6000));
 }
 
 // Under a virtual clock the engine's time runs ahead of the server's: the

@@ -345,6 +345,34 @@ TEST_F(FileStreams, ZipEntriesLandInTheFolderAndNamesThatClimbOutAreRefused) {
     EXPECT_EQ(areas.save.Read("../elsewhere/a.txt"), "<missing>");
 }
 
+// An entry whose bytes fail its CRC is left out with the failure's line;
+// the others are written.
+TEST_F(FileStreams, AZipEntryThatFailsItsCrcIsNotWritten) {
+    const std::string path = SavePath("crc.zip");
+    int error = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(z, nullptr);
+    for (const char* contents : {"first entry bytes", "second entry bytes"}) {
+        const std::string name = std::string(contents).substr(0, 5) + ".txt";
+        const zip_int64_t index =
+            zip_file_add(z, name.c_str(), zip_source_buffer(z, contents, std::strlen(contents), 0), ZIP_FL_ENC_UTF_8);
+        ASSERT_GE(index, 0);
+        zip_set_file_compression(z, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+    }
+    ASSERT_EQ(zip_close(z), 0);
+    std::string bytes = areas.save.Read("crc.zip");
+    const size_t at = bytes.find("second entry bytes");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = 'S';
+    areas.save.Write("crc.zip", bytes);
+    int32_t result = 0;
+    const std::string log = CapturedLog([&] { result = Command_ZipUnzip("crc.zip", "crc"); });
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(areas.save.Read("crc/first.txt"), "first entry bytes");
+    EXPECT_EQ(areas.save.Read("crc/secon.txt"), "<missing>");
+    EXPECT_NE(log.find("UNZIP: Failed to write compressed file entry :o"), std::string::npos) << log;
+}
+
 void PutLe(std::string* out, uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out->push_back(static_cast<char>(v >> (8 * i) & 0xff));
 }
