@@ -10,6 +10,7 @@
 #include "engine/objrt/js_object.h"
 #include "engine/objrt/js_runtime.h"
 #include "engine/runtime/gc_context.h"
+#include "engine/runtime/profiler_markers.h"
 #include "engine/runtime/string_values.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/code.h"
@@ -93,7 +94,10 @@ void RunScript(CScriptRef* f, ZKObjectBase* self, RValue* result, int argc, RVal
     const auto flags = static_cast<uint32_t>(code->m_argFlags);
     ZKObjectBase* arguments =
         (flags & kCodeUsesArguments) ? JS_CreateArgumentsObject(f, count, passed, false) : nullptr;
-    VMExecute(code, AsInstance(self), AsInstance(self), result, locals, count, passed, arguments);
+    {
+        ProfilerScope marker(PROFILE_CATEGORY_CODE, code->m_CodeIndex);
+        VMExecute(code, AsInstance(self), AsInstance(self), result, locals, count, passed, arguments);
+    }
     if (!(flags & (kCodeUsesArguments | kCodeKeepsLocals))) ZKObjectBase::Release(locals);
 }
 

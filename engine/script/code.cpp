@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/runtime/memory_manager.h"
+#include "engine/runtime/profiler_markers.h"
 #include "engine/runtime/runtime_error.h"
 #include "engine/script/compiled_link.h"
 #include "engine/script/error_report.h"
@@ -75,8 +76,10 @@ bool RunCode(CInstance* self, CInstance* other, CCode* code, RValue* result, int
     if (code->m_pCompiledEntry) {
         code->m_pCompiledEntry->event(self, other);
     } else if (code->m_pVMBuffer) {
-        if (code->m_pVMBuffer->m_length > 0)
+        if (code->m_pVMBuffer->m_length > 0) {
+            ProfilerScope marker(PROFILE_CATEGORY_CODE, code->m_CodeIndex);
             VMExecute(code, self, other, result, nullptr, 0, nullptr);
+        }
     } else {
         RuntimeError("Code index %d has no compiled function to run", code->m_CodeIndex);
     }

@@ -13,6 +13,7 @@
 #include "engine/script/builtin_variables.h"
 #include "engine/script/code.h"
 #include "engine/script/vm/vm_buffer.h"
+#include "tests/common/profiled_frame.h"
 #include "tests/common/vm_assembler.h"
 #include "tests/objrt/objrt_fixture.h"
 
@@ -138,6 +139,19 @@ TEST_F(ScriptCallsTest, AScriptReferenceFromANumberThatIsNoIdMakesNothing) {
         JS_CreateScriptFunction(result, nullptr, nullptr, 1, &arg);
         EXPECT_EQ(result.Kind(), VALUE_UNDEFINED) << id.val;
     }
+}
+
+TEST_F(ScriptCallsTest, TheProfilerTimesAScriptFunctionsRunByItsCodeIndex) {
+    CScriptRef* f = Function("push.d 4\nreturn.d", 0);
+    CCode* code = m_codes.back().get();
+    code->m_detached = true;  // kept out of the live list
+    code->m_CodeIndex = 17;
+    ProfiledFrame frame;
+    RValue result;
+    EXPECT_EQ(JS_CallFunction(nullptr, &result, f, 0, nullptr), JS_OK);
+    EXPECT_EQ(result.val, 4);
+    EXPECT_EQ(ProfiledFrame::Calls(PROFILE_CATEGORY_CODE, 17), 1);
+    EXPECT_TRUE(ProfiledFrame::Balanced());
 }
 
 TEST_F(ScriptCallsTest, MissingArgumentsArePaddedUpToTheDeclaredLength) {

@@ -10,6 +10,7 @@
 #include "engine/runtime/console.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/object_base.h"
+#include "engine/runtime/profiler_markers.h"
 #include "engine/runtime/runtime_error.h"
 #include "engine/runtime/script_objects.h"
 #include "engine/runtime/string_values.h"
@@ -431,12 +432,17 @@ uint8_t* VMCallScript(CScript* script, int32_t argc, uint8_t* sp, VMFrame* f, ZK
         f->localsSupplied = 0;
     }
     ++f->callDepth;
+    // The return pops only what was pushed here, should the profiler start
+    // or stop while the call runs.
+    r->profiled = ProfilerMarkers.active && ProfilerMarkers.push && ProfilerMarkers.pop;
+    if (r->profiled) ProfilerMarkers.push(PROFILE_CATEGORY_CODE, code->m_CodeIndex);
     return sp;
 }
 
 uint8_t* VMReturnFromCall(VMFrame* f) {
     if (f->callDepth <= 0) return f->stackBottom;
     VMCallRecord* r = VM_CallRecord(f, f->callDepth);
+    if (r->profiled && ProfilerMarkers.pop) ProfilerMarkers.pop();
     CloseWiths(f, f->callDepth);
     // A try the callee left open (a return inside it) ends with it.
     while (f->tryCount > 0 && f->tries[f->tryCount - 1].callDepth >= f->callDepth) --f->tryCount;

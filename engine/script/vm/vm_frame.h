@@ -56,6 +56,7 @@ struct VMCallRecord {
     int32_t savedArguments;    // distance from the block's top to the caller's arguments
     int32_t callerStack;       // distance from the block's top to the caller's stack without the arguments
     int32_t calleeArguments;   // the callee's argument count
+    bool profiled;             // the call pushed a profiler marker, which its return pops
     CInstance* self;
     CInstance* other;
     VMBuffer* buffer;

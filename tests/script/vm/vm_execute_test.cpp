@@ -201,8 +201,10 @@ TEST_F(VMExecuteTest, AStepLimitStopsALoopThatNeverEnds) {
 
 }  // namespace
 
+#include "engine/script/builtin_functions.h"
 #include "engine/script/scripts.h"
 #include "tests/common/prepared_games.h"
+#include "tests/common/profiled_frame.h"
 
 namespace {
 
@@ -285,6 +287,58 @@ TEST_F(VMCallTest, AnErrorInANestedCallNamesBothFramesWithTheirLines) {
     EXPECT_NE(report.find("called from - vtl_outer (line 3)"), std::string::npos) << report;
     // The chain is back where it was.
     EXPECT_EQ(StackTrace_Top(), nullptr);
+}
+
+void GivesThree(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    result = RValue::Real(3);
+}
+
+TEST_F(VMCallTest, TheProfilerTimesCodeRunsScriptCallsAndBuiltinCalls) {
+    const int32_t builtins = BuiltinFunctionCount();
+    AddBuiltinFunction("vm_profiled", GivesThree, 0, false);
+    int32_t builtin = -1;
+    ASSERT_TRUE(FindBuiltinFunction("vm_profiled", &builtin));
+    const std::string innerId = std::to_string(100000 + inner);
+    const std::string outerText = "call.i " + innerId + " #0\npopnull.v\ncall.i " + innerId + " #0\nreturn.v";
+    struct Case {
+        const char* inner;
+        bool ends;  // without an error
+    } cases[] = {
+        {"call.i {b} #0\nreturn.v", true},
+        {"call.i {b} #0\npopnull.v\nexit", true},
+        // An error stops both calls: their markers are popped as they unwind.
+        {"call.i {b} #0\npopnull.v\npush.i 1\npush.i 0\ndiv.i.i\nreturn.i", false},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.inner;
+        text.replace(text.find("{b}"), 3, std::to_string(builtin));
+        Give(inner, text, "vtl_inner");
+        Give(outer, outerText, "vtl_outer");
+        // Code indices of the profiler's rows; the objects stay out of the live list.
+        CCode* outerCode = Script_Get(outer)->m_pCode;
+        CCode* innerCode = Script_Get(inner)->m_pCode;
+        outerCode->m_detached = innerCode->m_detached = true;
+        outerCode->m_CodeIndex = 41;
+        innerCode->m_CodeIndex = 42;
+        {
+            ProfiledFrame frame;
+            RValue result;
+            RunCode(nullptr, nullptr, outerCode, &result, 0);
+            EXPECT_EQ(ProfiledFrame::Calls(PROFILE_CATEGORY_CODE, 41), 1) << c.inner;
+            EXPECT_EQ(ProfiledFrame::Calls(PROFILE_CATEGORY_CODE, 42), c.ends ? 2 : 1) << c.inner;
+            EXPECT_EQ(ProfiledFrame::Calls(PROFILE_CATEGORY_BUILTIN, builtin), c.ends ? 2 : 1) << c.inner;
+            EXPECT_TRUE(ProfiledFrame::Inside(PROFILE_CATEGORY_CODE, 41, PROFILE_CATEGORY_CODE, 42)) << c.inner;
+            EXPECT_TRUE(ProfiledFrame::Inside(PROFILE_CATEGORY_CODE, 42, PROFILE_CATEGORY_BUILTIN, builtin))
+                << c.inner;
+            EXPECT_TRUE(ProfiledFrame::Balanced()) << c.inner;
+        }
+        // With the profiler off nothing is timed.
+        RValue result;
+        RunCode(nullptr, nullptr, outerCode, &result, 0);
+        EXPECT_TRUE(Profiler.nodes.empty()) << c.inner;
+        RuntimeError_ClearRecorded();
+    }
+    TruncateBuiltinFunctions(builtins);
 }
 
 }  // namespace
