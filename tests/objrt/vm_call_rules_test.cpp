@@ -3,8 +3,9 @@
 // stack as the call found it for the exception's delivery (the call
 // instruction runs by hand on a frame whose try handler takes the
 // exception); a native function called through a value gets the frame's
-// other as its other; both kinds of call run with an empty entry on top of
-// the collector's context stack.
+// other as its other. And what the machine keeps on the collector's context
+// stack meanwhile: an empty entry during those calls and during variable
+// reads, the object being written during a store (seen from accessors).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/script_objects.h"
 #include "engine/script/builtin_functions.h"
+#include "engine/script/builtin_variables.h"
 #include "engine/script/code.h"
 #include "engine/script/vm/vm_buffer.h"
 #include "engine/script/vm/vm_frame.h"
@@ -37,6 +39,39 @@ Seen g_seen;
 
 void Look(CInstance* self, CInstance* other) {
     g_seen = Seen{self, other, GCContext_Count(), GCContext_Top()};
+}
+
+// An accessor sees the context stack with its receiver on top (a native
+// body runs with this as the context); what the machine pushed lies below.
+int32_t g_accessorCount = -1;
+ZKObjectBase* g_accessorBelow = nullptr;
+void LookBelowReceiver() {
+    g_accessorCount = GCContext_Count();
+    ZKObjectBase* receiver = GCContext_Top();
+    GCContext_Pop();
+    g_accessorBelow = GCContext_Top();
+    GCContext_Push(receiver);
+}
+// A built-in variable whose getter and setter look at the context stack.
+bool ProbeGet(CInstance*, uint32_t, RValue* out) {
+    g_seen.contextCount = GCContext_Count();
+    g_seen.contextTop = GCContext_Top();
+    *out = RValue::Real(1);
+    return true;
+}
+bool ProbeSet(CInstance*, uint32_t, const RValue*) {
+    g_seen.contextCount = GCContext_Count();
+    g_seen.contextTop = GCContext_Top();
+    return true;
+}
+
+void Getter(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    LookBelowReceiver();
+    result = RValue::Real(8);
+}
+void Setter(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    LookBelowReceiver();
+    result = RValue();
 }
 
 void Throws(RValue& result, CInstance* self, CInstance* other, int, RValue*) {
@@ -60,6 +95,11 @@ class VMCallRulesTest : public ObjrtTest {
 protected:
     void SetUp() override {
         ObjrtTest::SetUp();
+        InitVariableNames(4, 4, 0);
+        AddVariableName("p", -1, 0);
+        // Argument reads name their slot by a raw id, which preparation
+        // checks against the built-in variable table.
+        InitBuiltinVariables();
         m_saved = ScriptObjects;
         JS_Install();
         JS_SetRuntimeOn(true);
@@ -75,6 +115,7 @@ protected:
         VMState.catchFrame = nullptr;
         VMState.current = nullptr;
         TruncateBuiltinFunctions(m_builtins);
+        FreeBuiltinVariables();
         ScriptObjects = m_saved;
         JS_SetRuntimeOn(true);
         ObjrtTest::TearDown();
@@ -245,6 +286,78 @@ TEST_F(VMCallRulesTest, CallsOutOfTheMachineRunOverAnEmptyCollectorContext) {
         EXPECT_EQ(GCContext_Count(), count) << c.what;
         GCContext_Pop();
         ReleaseValues(after, frame.f);
+    }
+}
+
+TEST_F(VMCallRulesTest, ReadsRunOverAnEmptyEntryAndStoresOverTheObjectWritten) {
+    // Argument 0: an object whose "p" runs the accessors; argument 1: "p".
+    struct Case {
+        const char* what;
+        const char* code;
+        bool write;
+    } cases[] = {
+        {"o.p", "push.v v:-13:0\npush.v v:-9:100000\nreturn.v", false},
+        {"o[k]", "push.v v:-13:1\npush.v v:-13:0\npush.v v:-10:100000\nreturn.v", false},
+        {"o.p = 5", "push.d 5\nconv.d.v\npush.v v:-13:0\npop.v.v v:-9:100000\npush.d 0\nreturn.d", true},
+        {"o[k] = 5",
+         "push.d 5\nconv.d.v\npush.v v:-13:1\npush.v v:-13:0\npop.v.v v:-10:100000\npush.d 0\nreturn.d", true},
+    };
+    for (const Case& c : cases) {
+        ZKObjectBase* o = NewObject();
+        o->AddObject("p", JS_CreateNativeAccessor(Getter, Setter), 7);
+        std::string error;
+        std::unique_ptr<VMWriteBuffer> buffer = VM_Assemble(c.code, &error, 2);
+        ASSERT_TRUE(buffer) << error;
+        CCode code(-1, 0);
+        code.m_pName = "context_test";
+        code.m_pVMBuffer = buffer.release();
+        RValue args[2] = {Obj(o), Str("p")};
+        RValue result;
+        g_accessorCount = -1;
+        g_accessorBelow = reinterpret_cast<ZKObjectBase*>(&g_accessorCount);  // neither null nor o
+        const int32_t base = GCContext_Count();
+        EXPECT_TRUE(VMExecute(&code, nullptr, nullptr, &result, nullptr, 2, args))
+            << c.what << " " << code.m_pVMBuffer->m_error
+            << (RuntimeError_RecordedMessages().empty() ? "" : RuntimeError_RecordedMessages()[0]);
+        EXPECT_EQ(g_accessorCount, base + 2) << c.what;
+        EXPECT_EQ(g_accessorBelow, c.write ? o : nullptr) << c.what;
+        EXPECT_EQ(GCContext_Count(), base) << c.what;
+        for (RValue& a : args) a.ReleaseAndClear();
+        result.ReleaseAndClear();
+    }
+}
+
+TEST_F(VMCallRulesTest, VariablesOfSelfAndOtherAreWrittenOverThatObject) {
+    AddBuiltinVariable("vm_context_probe", ProbeGet, ProbeSet, false);
+    const std::string id = std::to_string(FindBuiltinVariable("vm_context_probe"));
+    ZKObjectBase* self = NewObject();
+    ZKObjectBase* other = NewObject();
+    struct Case {
+        const char* target;
+        bool write;
+        ZKObjectBase* top;
+    } cases[] = {
+        {"-1", true, self}, {"-2", true, other}, {"-6", true, self}, {"-8", true, self},
+        {"-1", false, nullptr}, {"-2", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string reference = std::string("v:") + c.target + ":" + id;
+        const std::string text = c.write ? "push.d 5\nconv.d.v\npop.v.v " + reference + "\npush.d 0\nreturn.d"
+                                         : "push.v " + reference + "\nreturn.v";
+        std::string error;
+        std::unique_ptr<VMWriteBuffer> buffer = VM_Assemble(text, &error, 2);
+        ASSERT_TRUE(buffer) << error;
+        CCode code(-1, 0);
+        code.m_pName = "context_test";
+        code.m_pVMBuffer = buffer.release();
+        RValue result;
+        g_seen = Seen{};
+        g_seen.contextTop = NewObject();  // neither null nor either object
+        const int32_t base = GCContext_Count();
+        EXPECT_TRUE(VMExecute(&code, AsInstance(self), AsInstance(other), &result, nullptr, 0, nullptr)) << text;
+        EXPECT_EQ(g_seen.contextCount, base + 1) << text;
+        EXPECT_EQ(g_seen.contextTop, c.top) << text;
+        result.ReleaseAndClear();
     }
 }
 

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/runtime/gc_context.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/object_base.h"
@@ -51,30 +50,13 @@ uint8_t* FinishCall(uint8_t* sp, RValue* args, int32_t argc, RValue* result) {
     return sp;
 }
 
-// An empty entry on the collector's context stack while the object runtime
-// is on: what a call out of the machine stores has no receiving object.
-class EmptyContext {
-public:
-    explicit EmptyContext(bool wanted = true) : m_pushed(wanted && ScriptObjects.on) {
-        if (m_pushed) GCContext_Push(nullptr);
-    }
-    ~EmptyContext() {
-        if (m_pushed) GCContext_Pop();
-    }
-    EmptyContext(const EmptyContext&) = delete;
-    EmptyContext& operator=(const EmptyContext&) = delete;
-
-private:
-    bool m_pushed;
-};
-
 uint8_t* CallBuiltin(int32_t index, int32_t argc, uint8_t* sp, VMFrame* f) {
     const BuiltinFunctionEntry* entry = GetBuiltinFunctionEntry(index);
     RValue* args = AlignedArguments(sp, argc);
     RValue result;
     {
         ProfilerScope marker(PROFILE_CATEGORY_BUILTIN, index);
-        const EmptyContext context;
+        const VMContextScope context(nullptr);
         StackTraceFrame trace;
         StackTrace_Push(&trace, entry->name);
         trace.line = -1;
@@ -167,7 +149,7 @@ uint8_t* CallValue(int32_t argc, uint8_t* sp, VMFrame* f) {
     RValue result;
     const bool native = IsNative(callee);
     {
-        const EmptyContext context(native);
+        const VMContextScope context(nullptr, native);
         ScriptObjects.callValue(self, f->other, &result, &callee, argc, args);
     }
     VMState.current = f;

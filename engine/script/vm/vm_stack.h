@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/runtime/gc_context.h"
 #include "engine/runtime/rvalue.h"
+#include "engine/runtime/script_objects.h"
 #include "engine/script/vm/vm_code.h"
 #include "engine/script/vm/vm_frame.h"
 
@@ -67,6 +69,24 @@ inline void VM_DropEntry(const uint8_t* at, uint32_t type) {
 // bytes fit neither: leaking is safe, guessing a pointer is not.
 // Entries lying at or below `keep` bytes from the stack bottom stay.
 bool VM_ReleaseEntries(const VMFrame* f, int32_t offset, const uint8_t* sp, bool trim, int32_t keep = 0);
+
+// The object receiving values (null: an empty entry, values that no object
+// receives) on the collector's context stack for the scope, while the object
+// runtime is on; otherwise one flag test.
+class VMContextScope {
+public:
+    explicit VMContextScope(ZKObjectBase* object, bool wanted = true) : m_pushed(wanted && ScriptObjects.on) {
+        if (m_pushed) GCContext_Push(object);
+    }
+    ~VMContextScope() {
+        if (m_pushed) GCContext_Pop();
+    }
+    VMContextScope(const VMContextScope&) = delete;
+    VMContextScope& operator=(const VMContextScope&) = delete;
+
+private:
+    bool m_pushed;
+};
 
 // A new string entry's text: one reference, owned by the entry.
 RefString* VM_NewString(const char* text);

@@ -10,6 +10,7 @@
 #include "engine/runtime/value_conversions.h"
 #include "engine/script/code.h"
 #include "engine/script/declared_globals.h"
+#include "engine/script/global_object.h"
 #include "engine/script/object.h"
 #include "engine/script/scope_chain.h"
 #include "engine/script/variable_access.h"
@@ -204,6 +205,9 @@ uint8_t* PushVariable(uint32_t w, uint8_t* sp, const uint8_t* op, VMFrame* f) {
     RValue v = RValue::Unset();
     VariableAccess.notFound = false;
     ArrayErrorInfo.failed = false;
+    // What a getter or a conversion run by the read stores has no receiving
+    // object of the machine's; constant pushes run nothing.
+    const VMContextScope context(nullptr);
     const bool ok = ReadVariable(f, r, &v);
     if (r.target == -4) v = RValue::Unset();
     ReportRead(f, r, v, ok);
@@ -286,6 +290,22 @@ bool WriteVariable(VMFrame* f, Reference& r, const RValue* value) {
     }
 }
 
+// The object a write of the reference stores into, for the collector's
+// context stack; null where no one object receives it (arguments, object
+// and instance targets, the scope chain, which names its own).
+ZKObjectBase* WrittenObject(const VMFrame* f, const Reference& r) {
+    switch (r.target) {
+        case -1: return reinterpret_cast<ZKObjectBase*>(f->self);
+        case -2: return reinterpret_cast<ZKObjectBase*>(f->other);
+        case -5: return g_pGlobal;
+        case -6:
+        case -8: return IsGlobalVarDeclared(r.id) ? g_pGlobal : reinterpret_cast<ZKObjectBase*>(f->self);
+        case -7:
+        case -12: return f->locals;
+        default: return nullptr;
+    }
+}
+
 void StoreValue(VMFrame* f, Reference& r, RValue* value, uint32_t ref) {
     if (ref & VM_REF_CLEAR_FLAG) value->flags &= ~2u;
     if (r.target == -3 || r.target == -4 || r.target < -13) {
@@ -305,7 +325,13 @@ void StoreValue(VMFrame* f, Reference& r, RValue* value, uint32_t ref) {
         return;
     }
     ArrayErrorInfo.failed = false;
-    const bool ok = WriteVariable(f, r, value);
+    bool ok = false;
+    {
+        // Member writes go through the object runtime, which pushes the
+        // object it writes once it has one (a converted container's too).
+        const VMContextScope context(WrittenObject(f, r), r.target != -9 && r.target != -10);
+        ok = WriteVariable(f, r, value);
+    }
     if (ArrayErrorInfo.failed) {
         VMRuntimeError(f, "Pop :: Execution Error - Variable Index [%d,%d] out of range [%d,%d] - %d.%s(%d,%d)",
                        ArrayErrorInfo.row, ArrayErrorInfo.column, ArrayErrorInfo.rowCount,
@@ -499,7 +525,10 @@ uint8_t* VM_PopToLocal(uint32_t, uint8_t* sp, const uint8_t* op, VMFrame* f) {
     if (!(ref & VM_REF_TARGET_IMMEDIATE)) sp += 4;
     RValue value;
     VM_TakeValue(sp, &value);
-    if (f->locals) SetUserVariable(f->locals, static_cast<int32_t>(ref & VM_REF_ID_MASK), index, &value);
+    if (f->locals) {
+        const VMContextScope context(f->locals);
+        SetUserVariable(f->locals, static_cast<int32_t>(ref & VM_REF_ID_MASK), index, &value);
+    }
     return sp + 16;
 }
 
