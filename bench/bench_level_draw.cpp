@@ -1,8 +1,9 @@
-// A drawn step of the onslaught arena (the runner's whole tick on the
-// off-screen context, Mesa llvmpipe, the game's window size) split into its
-// costs: each repetition enters the arena afresh with the same seed and
-// times the same ticks, drawn in full and again with parts of the drawing
-// left out by a counting GL table (gl_split.h). By difference:
+// A drawn step of the snow arena (the runner's whole tick on the off-screen
+// context, Mesa llvmpipe, the game's window size) in each of its weathers,
+// noon, fog and night, split into its costs: each repetition enters the
+// arena afresh with the same seed and times the same ticks, drawn in full
+// and again with parts of the drawing left out by a counting GL table
+// (gl_split.h). By difference:
 //   fill            = full - without fill (a one-pixel scissor)
 //   state changes   = without fill - with state frozen as well
 //   vertices, draws = with state frozen - with the draw calls dropped too
@@ -11,7 +12,7 @@
 // binds, uniforms, clears, bytes uploaded, and the fragments written per
 // pixel of the window (overdraw); and the yardstick of the same fragments
 // filled by bare GL calls (bare_fill.h), what the tick's fill cannot go
-// below on this rasteriser.
+// below on this rasteriser. Last, each weather's full tick against noon's.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -40,23 +41,26 @@
 namespace {
 
 RunnerConfig g_config;
+constexpr int kWeathers = 3;
+const char* const kWeatherNames[kWeathers] = {"noon", "fog", "night"};
 BareFill g_bare;
-// The fragments a pixel the bare frames fill: the tick's own, once counted.
-double g_cover = 1;
+// The fragments a pixel the bare frames fill: each weather's tick's own,
+// once counted.
+double g_cover[kWeathers] = {1, 1, 1};
 // Ticks timed per repetition, after the entry and a few that let the
 // room-start work (batching, the first view fitting) settle.
 constexpr int kTicks = 40, kSettleTicks = 5;
 
-bool Enter() {
+bool Enter(int weather) {
     GLSplit_SetMode(kGLSplitFull);
     GLSplit_Resynchronise();
-    LevelBench_Enter(false);
+    LevelBench_Enter(false, res::rm_onslaught_snow, static_cast<LevelWeather>(weather));
     for (int k = 0; k < kSettleTicks; ++k) Runner_Tick();
-    return RunState.room == res::rm_onslaught_facility;
+    return RunState.room == res::rm_onslaught_snow;
 }
 
 void Ticks(benchmark::State& state, unsigned mode) {
-    if (!Enter()) {
+    if (!Enter(static_cast<int>(state.range(0)))) {
         state.SkipWithError("the arena was not entered");
         return;
     }
@@ -67,7 +71,7 @@ void Ticks(benchmark::State& state, unsigned mode) {
     }
     GLSplit_SetMode(kGLSplitFull);
     GLSplit_Resynchronise();
-    if (RunState.room != res::rm_onslaught_facility) state.SkipWithError("the arena was left");
+    if (RunState.room != res::rm_onslaught_snow) state.SkipWithError("the arena was left");
 }
 
 void BM_Full(benchmark::State& state) {
@@ -84,9 +88,10 @@ void BM_NoFillFrozenStateNoDraws(benchmark::State& state) {
 }
 void BM_BareFill(benchmark::State& state) {
     GLSplit_SetMode(kGLSplitFull);
+    const double cover = g_cover[state.range(0)];
     {
         MainThreadTime main(state);
-        for (auto _ : state) g_bare.Frame(g_cover);
+        for (auto _ : state) g_bare.Frame(cover);
     }
     GLSplit_Resynchronise();
 }
@@ -96,9 +101,9 @@ struct Census {
     GLSplitCounts counts;
     int64_t fragments = -1;
 };
-Census Count() {
+Census Count(int weather) {
     Census c;
-    if (!Enter()) return c;
+    if (!Enter(weather)) return c;
     GLSplit_Counts() = GLSplitCounts{};
     GLSplit_BeginFragments();
     for (int k = 0; k < kTicks; ++k) Runner_Tick();
@@ -114,9 +119,9 @@ struct DrawGroup {
     int64_t calls = 0, fragments = 0;
     double microseconds = 0;
 };
-std::vector<DrawGroup> Profile() {
+std::vector<DrawGroup> Profile(int weather) {
     std::vector<DrawGroup> groups;
-    if (!Enter()) return groups;
+    if (!Enter(weather)) return groups;
     GLSplit_Draws().clear();
     GLSplit_SetMode(kProfileDraws);
     for (int k = 0; k < kTicks; ++k) Runner_Tick();
@@ -142,51 +147,27 @@ std::vector<DrawGroup> Profile() {
     return groups;
 }
 
-}  // namespace
+// What the reporter's run names end with for a weather: "/W/iterations:N".
+std::string RunSuffix(int weather) {
+    std::string s = "/";
+    s += std::to_string(weather);
+    s += "/iterations:";
+    s += std::to_string(kTicks);
+    return s;
+}
 
-#define VT_LEVEL_RUN(fn)                \
-    BENCHMARK(fn)                       \
-        ->Unit(benchmark::kMillisecond) \
-        ->Iterations(kTicks)            \
-        ->Repetitions(3)                \
-        ->MeasureProcessCPUTime()
-VT_LEVEL_RUN(BM_Full);
-VT_LEVEL_RUN(BM_NoFill);
-VT_LEVEL_RUN(BM_NoFillFrozenState);
-VT_LEVEL_RUN(BM_NoFillFrozenStateNoDraws);
-VT_LEVEL_RUN(BM_BareFill);
-
-int main(int argc, char** argv) {
-    Console_SetSilent(true);
-    // The runner's --video=egl: start-up opens it at the game's window size.
-    Engine.video = Video_CreateOffscreen(OffscreenKind::Auto);
-    if (!GameBench_Start(g_config, "bench_level_draw")) return 1;
-    GLSplit_Install();
-    const Census census = Count();
-    const std::vector<DrawGroup> groups = Profile();
-    const int32_t w = GR_Window_Get_Width(), h = GR_Window_Get_Height();
-    if (census.fragments > 0 && w > 0 && h > 0)
-        g_cover = static_cast<double>(census.fragments) / kTicks / (static_cast<double>(w) * h);
-    if (!g_bare.Make(w, h)) {
-        std::fprintf(stderr, "the bare fill's surface or program was not made\n");
-        return 1;
-    }
-    GLSplit_Resynchronise();
-    RatioReporter reporter;
-    if (!RunBenchmarks(&argc, argv, &reporter)) return 1;
-    Console_SetSilent(false);
-
-    std::printf("\n");
-    PrintAllowedCores();
-    const std::string runs = "/iterations:" + std::to_string(kTicks);
+// One weather's figures once the runs are done.
+void PrintWeather(int weather, const RatioReporter& reporter, const Census& census,
+                  const std::vector<DrawGroup>& groups, int32_t w, int32_t h) {
+    const std::string runs = RunSuffix(weather);
     const auto at = [&](const std::map<std::string, double>& m, const char* name) {
         const auto it = m.find(name + runs);
         return it == m.end() ? 0.0 : it->second;
     };
     const char* names[] = {"BM_Full", "BM_NoFill", "BM_NoFillFrozenState",
                            "BM_NoFillFrozenStateNoDraws", "BM_BareFill"};
-    std::printf(
-        "onslaught arena, a drawn tick at %d x %d, ms (real / process CPU / main thread):\n", w, h);
+    std::printf("\nsnow arena at %s, a drawn tick at %d x %d, ms (real / process CPU / main thread):\n",
+                kWeatherNames[weather], w, h);
     for (const char* n : names)
         std::printf("  %-30s %8.2f %8.2f %8.2f\n", n, at(reporter.times, n),
                     at(reporter.cpuTimes, n), at(reporter.mainThreadMs, n));
@@ -207,7 +188,7 @@ int main(int argc, char** argv) {
         std::printf(
             "the same fragments filled bare (clear, %.2f a pixel textured and depth tested, blit): "
             "%.2f ms process CPU; the tick / it: %.2f, its fill / it: %.2f\n",
-            g_cover, bare, full / bare, (full - noFill) / bare);
+            g_cover[weather], bare, full / bare, (full - noFill) / bare);
     const GLSplitCounts& c = census.counts;
     const double n = kTicks;
     std::printf(
@@ -225,7 +206,7 @@ int main(int argc, char** argv) {
     std::printf(
         "the draws and clears one at a time, waited for (real time; target framebuffer, program, "
         "texture, vertices a call), the largest first:\n");
-    for (size_t i = 0; i < groups.size() && i < 12; ++i) {
+    for (size_t i = 0; i < groups.size() && i < 8; ++i) {
         const DrawGroup& g = groups[i];
         const GLSplitDraw& d = g.first;
         if (d.mode == gl_split_detail::kProfiledClear)
@@ -241,6 +222,62 @@ int main(int argc, char** argv) {
                 static_cast<long long>(d.vertices),
                 g.fragments / static_cast<double>(kTicks) / (static_cast<double>(w) * h));
     }
+}
+
+}  // namespace
+
+#define VT_LEVEL_RUN(fn)                \
+    BENCHMARK(fn)                       \
+        ->Arg(0)                        \
+        ->Arg(1)                        \
+        ->Arg(2)                        \
+        ->Unit(benchmark::kMillisecond) \
+        ->Iterations(kTicks)            \
+        ->Repetitions(3)                \
+        ->MeasureProcessCPUTime()
+VT_LEVEL_RUN(BM_Full);
+VT_LEVEL_RUN(BM_NoFill);
+VT_LEVEL_RUN(BM_NoFillFrozenState);
+VT_LEVEL_RUN(BM_NoFillFrozenStateNoDraws);
+VT_LEVEL_RUN(BM_BareFill);
+
+int main(int argc, char** argv) {
+    Console_SetSilent(true);
+    // The runner's --video=egl: start-up opens it at the game's window size.
+    Engine.video = Video_CreateOffscreen(OffscreenKind::Auto);
+    if (!GameBench_Start(g_config, "bench_level_draw")) return 1;
+    GLSplit_Install();
+    const int32_t w = GR_Window_Get_Width(), h = GR_Window_Get_Height();
+    Census census[kWeathers];
+    std::vector<DrawGroup> groups[kWeathers];
+    for (int k = 0; k < kWeathers; ++k) {
+        census[k] = Count(k);
+        groups[k] = Profile(k);
+        if (census[k].fragments > 0 && w > 0 && h > 0)
+            g_cover[k] =
+                static_cast<double>(census[k].fragments) / kTicks / (static_cast<double>(w) * h);
+    }
+    if (!g_bare.Make(w, h)) {
+        std::fprintf(stderr, "the bare fill's surface or program was not made\n");
+        return 1;
+    }
+    GLSplit_Resynchronise();
+    RatioReporter reporter;
+    if (!RunBenchmarks(&argc, argv, &reporter)) return 1;
+    Console_SetSilent(false);
+
+    std::printf("\n");
+    PrintAllowedCores();
+    for (int k = 0; k < kWeathers; ++k) PrintWeather(k, reporter, census[k], groups[k], w, h);
+    const auto full = [&](int weather) {
+        const auto it = reporter.cpuTimes.find("BM_Full" + RunSuffix(weather));
+        return it == reporter.cpuTimes.end() ? 0.0 : it->second;
+    };
+    if (full(0) > 0)
+        std::printf(
+            "\na full tick against noon's (process CPU, medians of the repetitions): fog / noon "
+            "%.2f, night / noon %.2f\n",
+            full(1) / full(0), full(2) / full(0));
     g_bare.Free();
     FrameLoop.running = false;
     ShutdownGame(g_config);

@@ -1,7 +1,8 @@
-// Entering the onslaught arena as the level benchmarks enter it: the
+// Entering an onslaught arena as the level benchmarks enter it: the
 // ground's batch models released first, as a visit from a menu finds them,
-// single player or co-op, arena mode at noon, the same seed every time and
-// the start-up screen left, so that every entry plays the same opening.
+// single player or co-op, arena mode in the weather asked for (noon unless
+// told otherwise), the same seed every time and the start-up screen left,
+// so that every entry plays the same opening.
 #pragma once
 
 #include "bench/game_bench.h"
@@ -58,14 +59,21 @@ inline void ReleaseBatchModels() {
 
 }  // namespace level_bench_detail
 
+// The arena's weathers, as the game numbers them.
+enum class LevelWeather { kNoon = 0, kFog = 1, kNight = 2 };
+
 // The arena entered anew; the caller runs the steps that let it settle.
-inline void LevelBench_Enter(bool coop) {
+// The weather is chosen, never drawn at random (the arena draws it only
+// while the chosen one reads "random").
+inline void LevelBench_Enter(bool coop, int32_t room = res::rm_onslaught_facility,
+                             LevelWeather weather = LevelWeather::kNoon) {
     level_bench_detail::ReleaseBatchModels();
     GlobalVar(uv::coop) = coop ? 1 : 0;
     GlobalVar(uv::game_mode) = 1;
-    GlobalVar(uv::weather) = 0;
+    GlobalVar(uv::weather) = static_cast<double>(weather);
+    GlobalVar(uv::weatherSelected) = static_cast<double>(weather);
     GlobalVar(uv::room_randomizer) = 3;
     SeedRandom(12345);
-    SwitchRoom(res::rm_onslaught_facility);
+    SwitchRoom(room);
     GameBench_PauseEvent(0);
 }
