@@ -57,17 +57,10 @@ void* CppBuiltin(CScriptRef* f) {
 
 // The bound arguments of f followed by the call's own, when f has any.
 bool BoundArguments(CScriptRef* f, int argc, RValue* args, std::vector<RValue>* out) {
-    RValue list;
-    JS_DefaultGetOwnProperty(f, &list, "[[BoundArgs]]");
-    ZKObjectBase* store = list.Kind() == VALUE_OBJECT && list.pObj ? JS_ElementStore(list.pObj) : nullptr;
-    list.SetCleared();
-    const uint32_t count = store ? JS_StoreLength(store) : 0;
-    if (count == 0) return false;
-    out->reserve(count + static_cast<size_t>(argc));
-    for (uint32_t i = 0; i < count; ++i) {
-        const RValue* cell = JS_StoreCell(store, i);
-        out->push_back(cell && cell->Kind() != VALUE_UNSET ? *cell : RValue());
-    }
+    const int count = JS_BoundArguments(f, nullptr, 0);
+    if (count <= 0) return false;
+    out->resize(static_cast<size_t>(count));
+    JS_BoundArguments(f, out->data(), count);
     for (int i = 0; i < argc; ++i) out->push_back(args[i]);
     return true;
 }
@@ -90,18 +83,34 @@ void RunScript(CScriptRef* f, ZKObjectBase* self, RValue* result, int argc, RVal
         passed = padded.data();
         count = declared;
     }
-    ZKObjectBase* locals = CreateLocalsObject(Variable_InstanceNameCount());
+    ZKObjectBase* scope = f->m_Callable.Kind() == VALUE_OBJECT ? f->m_Callable.pObj : nullptr;
+    ZKObjectBase* locals = VM_NewCallLocals(code, scope);
     const auto flags = static_cast<uint32_t>(code->m_argFlags);
     ZKObjectBase* arguments =
         (flags & kCodeUsesArguments) ? JS_CreateArgumentsObject(f, count, passed, false) : nullptr;
+    // Released after the run unless the flags keep it or a function made in
+    // the run captured it.
+    const bool release = !(flags & (kCodeUsesArguments | kCodeKeepsLocals));
     {
         ProfilerScope marker(PROFILE_CATEGORY_CODE, code->m_CodeIndex);
-        VMExecute(code, AsInstance(self), AsInstance(self), result, locals, count, passed, arguments);
+        VMExecute(code, AsInstance(self), AsInstance(self), result, locals, count, passed, arguments, release);
     }
-    if (!(flags & (kCodeUsesArguments | kCodeKeepsLocals))) ZKObjectBase::Release(locals);
 }
 
 }  // namespace
+
+int JS_BoundArguments(CScriptRef* f, RValue* out, int max) {
+    RValue list;
+    JS_DefaultGetOwnProperty(f, &list, "[[BoundArgs]]");
+    ZKObjectBase* store = list.Kind() == VALUE_OBJECT && list.pObj ? JS_ElementStore(list.pObj) : nullptr;
+    list.SetCleared();
+    const uint32_t count = store ? std::min<uint32_t>(JS_StoreLength(store), INT32_MAX) : 0;
+    for (uint32_t i = 0; i < count && static_cast<int64_t>(i) < max; ++i) {
+        const RValue* cell = JS_StoreCell(store, i);
+        out[i] = cell && cell->Kind() != VALUE_UNSET ? *cell : RValue();
+    }
+    return static_cast<int>(count);
+}
 
 CScriptRef* JS_CreateFunctionObject() {
     auto* f = new CScriptRef(Object_NewSlotCount(), VALUE_UNSET);
@@ -133,7 +142,10 @@ CScriptRef* JS_MakeScriptFunction(CScript* script, CCode* code) {
     f->m_RuntimeExtra[0] = code;
     GCContext_Push(f);
     if (VMState.current && VMState.current->locals) {
+        // The frame counts what its call's locals object is captured by: a
+        // captured one outlives the call.
         JS_SetObjectValue(&f->m_Callable, VMState.current->locals);
+        ++VMState.current->capturedScopes;
     }
     f->AddReal("length", code ? code->m_argsCount : 0, 0);
     JS_SetConstructHook(f, JS_ConstructScriptFunction);

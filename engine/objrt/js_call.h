@@ -45,6 +45,11 @@ void JS_CreateScriptFunction(RValue& result, CInstance* self, CInstance* other, 
 // cells that read undefined where no argument was given, and "callee".
 ZKObjectBase* JS_CreateArgumentsObject(CScriptRef* function, int argc, RValue* args, bool omitCallee);
 
+// The bound arguments of a bound function ("[[BoundArgs]]"): copies of up
+// to max of them into out; their number (0 for a function bound without
+// arguments, or not bound).
+int JS_BoundArguments(CScriptRef* function, RValue* out, int max);
+
 // An accessor pair over a built-in variable's getter and setter (either
 // may be null): two bare function objects that carry the callback as the
 // internal property "[[Call_Cpp_Builtin]]"; getters and setters calls reach

@@ -4,6 +4,7 @@
 #include "engine/objrt/js_call.h"
 #include "engine/objrt/js_compare.h"
 #include "engine/objrt/js_convert.h"
+#include "engine/objrt/js_element_store.h"
 #include "engine/objrt/js_environment.h"
 #include "engine/objrt/js_member_access.h"
 #include "engine/objrt/js_object.h"
@@ -58,6 +59,22 @@ int ToPrimitive(RValue* out, const RValue* value, int hint) {
     return F_JS_ToPrimitive(out, value, hint);
 }
 
+ZKObjectBase* CreateArguments(ZKObjectBase* function, int argc, RValue* args) {
+    auto* f = JS_IsFunctionObject(function) ? static_cast<CScriptRef*>(function) : nullptr;
+    return JS_CreateArgumentsObject(f, argc, args, false);
+}
+
+int BoundArguments(ZKObjectBase* function, RValue* out, int max) {
+    return JS_IsFunctionObject(function) ? JS_BoundArguments(static_cast<CScriptRef*>(function), out, max) : 0;
+}
+
+// Elements past the store's length are none.
+RValue* ElementCell(ZKObjectBase* object, int index) {
+    ZKObjectBase* store = JS_ElementStore(object);
+    if (!store || index < 0 || static_cast<uint32_t>(index) >= JS_StoreLength(store)) return nullptr;
+    return JS_StoreCell(store, static_cast<uint32_t>(index));
+}
+
 }  // namespace
 
 void JS_Install() {
@@ -74,6 +91,9 @@ void JS_Install() {
     ScriptObjects.deleteMember = JS_MemberDelete;
     ScriptObjects.throwError = JS_MemberThrow;
     ScriptObjects.newInstance = JS_AddInstanceAccessors;
+    ScriptObjects.createArguments = CreateArguments;
+    ScriptObjects.boundArguments = BoundArguments;
+    ScriptObjects.elementCell = ElementCell;
     ScriptObjects.toPrimitive = ToPrimitive;
     ScriptObjects.toString = JS_ToString;
     ScriptObjects.toInt32 = JS_ToInt32;

@@ -236,7 +236,7 @@ void ZKObjectBase::Release(ZKObjectBase* o) {
     o->m_Prototype = nullptr;
     FreeContents(o);
     o->m_PoolNext = g_objects.poolHead;
-    o->m_PoolNext2 = nullptr;
+    o->m_ScopeParent = nullptr;
     g_objects.poolHead = o;
     ++g_objects.poolCount;
 }

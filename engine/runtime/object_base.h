@@ -95,7 +95,10 @@ public:
 
     RValue* m_Slots = nullptr;
     ZKObjectBase* m_PoolNext = nullptr;
-    ZKObjectBase* m_PoolNext2 = nullptr;
+    // The next object of a scope chain: a locals object's enclosing scope
+    // (the closure scope of the function it runs); null ends the chain. The
+    // collector reaches the parent through it.
+    ZKObjectBase* m_ScopeParent = nullptr;
     void* m_TraceContext = nullptr;
     const char* m_TraceText = nullptr;
     ZKObjectBase* m_Prototype = nullptr;

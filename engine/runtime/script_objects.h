@@ -61,6 +61,17 @@ struct CScriptObjects {
     // A game instance was made (while the flag is on): it gets the
     // runtime's per-instance properties.
     void (*newInstance)(ZKObjectBase* instance) = nullptr;
+
+    // What the bytecode machine needs to call a script function object in
+    // its own frame. The Arguments object of a call of the function with
+    // the arguments.
+    ZKObjectBase* (*createArguments)(ZKObjectBase* function, int argc, RValue* args) = nullptr;
+    // The bound arguments of a bound function: proper copies of up to max
+    // of them into out; their number.
+    int (*boundArguments)(ZKObjectBase* function, RValue* out, int max) = nullptr;
+    // The cell of element index of an array-like object (an Arguments
+    // object's argument), or null when it has none.
+    RValue* (*elementCell)(ZKObjectBase* object, int index) = nullptr;
 };
 extern CScriptObjects ScriptObjects;
 

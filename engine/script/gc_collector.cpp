@@ -52,6 +52,7 @@ void MarkFrom(ZKObjectBase* root, uint32_t* bitmap, int32_t bitCount) {
         const int32_t index = o->m_SlotTableIndex;
         if (index >= 0 && index < bitCount) bitmap[index / 32] |= 1u << (index % 32);
         if (o->m_Prototype) pending.push_back(o->m_Prototype);
+        if (o->m_ScopeParent) pending.push_back(o->m_ScopeParent);
         if (o->m_VarMap) {
             const CVariableMap::Entry* entries = o->m_VarMap->Entries();
             for (int32_t i = 0; i < o->m_VarMap->Capacity(); ++i) {

@@ -68,7 +68,7 @@ protected:
     // Runs the code with (container, key); the result, or "<no result>".
     RValue Run(const std::string& text, RValue container, RValue key = RValue()) {
         std::string error;
-        std::unique_ptr<VMWriteBuffer> buffer = VM_Assemble(text, &error, 1);
+        std::unique_ptr<VMWriteBuffer> buffer = VM_Assemble(text, &error, 2);
         EXPECT_TRUE(buffer) << error;
         if (!buffer) return RValue();
         CCode code(-1, 0);
@@ -146,8 +146,9 @@ TEST_F(MemberAccessTest, ContainersThatAreNoObjectsThrow) {
     EXPECT_EQ(ThrownError(), "TypeError: unable to convert to object");
     Run(kIndexed, RValue(), Str("a"));
     EXPECT_NE(ThrownError().find("cannot be resolved."), std::string::npos);
-    // A local never set is an unset container: a ReferenceError.
-    Run(std::string("push.v v:-7:100000\npush.v v:-9:") + Id("a") + "\nreturn.v", RValue());
+    // A local never set is an unset container: a ReferenceError. (Local 0
+    // holds the call's Arguments object while the runtime is on.)
+    Run(std::string("push.v v:-7:100001\npush.v v:-9:") + Id("a") + "\nreturn.v", RValue());
     EXPECT_NE(ThrownError().find("ReferenceError: Variable "), std::string::npos);
     // Writing into a number by key.
     Run("push.d 1\nconv.d.v\npush.v v:-13:1\npush.v v:-13:0\npop.v.v v:-10:100000\npush.d 0\nreturn.d",
@@ -198,7 +199,7 @@ TEST_F(MemberAccessTest, DeletesRemoveConfigurableMembers) {
         EXPECT_EQ(Shown(RValue::Real(r.val)), c.deleted) << c.name;
     }
     EXPECT_EQ(Shown(Run(std::string(kMember) + Id("a") + "\nreturn.v", Obj(m_object))), "undefined");
-    Run("push.v v:-13:1\npush.v v:-7:100000\npop.v.8 v:-10:100000\nreturn.v", RValue(), Str("a"));
+    Run("push.v v:-13:1\npush.v v:-7:100001\npop.v.8 v:-10:100000\nreturn.v", RValue(), Str("a"));
     EXPECT_EQ(ThrownError(), "ReferenceError: Cannot find variable to delete");
 }
 

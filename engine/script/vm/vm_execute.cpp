@@ -8,6 +8,7 @@
 
 #include "engine/runtime/bucket.h"
 #include "engine/runtime/console.h"
+#include "engine/runtime/gc_context.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/profiler_markers.h"
@@ -72,10 +73,9 @@ void ReleaseBlock(VMFrame* f) {
     f->block = nullptr;
 }
 
-// Makes sure `need` bytes lie below sp, moving the stack to a larger block
-// when they do not. The new stack pointer, or null (with the error raised)
-// when the stack would outgrow its limit.
-uint8_t* EnsureRoom(VMFrame* f, uint8_t* sp, int32_t need) {
+}  // namespace
+
+uint8_t* VM_EnsureRoom(VMFrame* f, uint8_t* sp, int32_t need) {
     if (sp - f->block >= need) return sp;
     const int32_t used = Distance(f, sp);
     const int64_t least = static_cast<int64_t>(used) + need;
@@ -101,6 +101,17 @@ uint8_t* EnsureRoom(VMFrame* f, uint8_t* sp, int32_t need) {
     SetCurrentArguments(f, reinterpret_cast<RValue*>(reinterpret_cast<uint8_t*>(f->arguments) + delta),
                         f->argumentCount);
     return sp + delta;
+}
+
+namespace {
+
+// Code flags of a code object.
+constexpr int32_t kCodeKeepsNoLocals = 4;
+
+// A locals object nothing captured is released with its call; a captured
+// one lives on while the collector reaches it.
+void ReleaseLocals(VMFrame* f) {
+    if (f->locals && f->capturedScopes == 0) ZKObjectBase::Release(f->locals);
 }
 
 void SwitchTo(VMFrame* f, CCode* code, VMBuffer* b, int32_t pc) {
@@ -275,8 +286,29 @@ void VM_StringValue(RValue* out, RefString* s) {
     }
 }
 
+// Slot 0 is where the call's code and the functions made in it find the
+// Arguments object.
+void VM_StoreArgumentsObject(ZKObjectBase* locals, ZKObjectBase* arguments) {
+    if (!ScriptObjects.on || !locals) return;
+    GCContext_Push(locals);
+    RValue* cell = locals->LocateSlot(0);
+    cell->ReleaseAndClear();
+    cell->pObj = arguments;
+    cell->flags = 5;
+    cell->kind = VALUE_OBJECT;
+    if (arguments) GC_RecordReference(locals, arguments);
+    GCContext_Pop();
+}
+
+ZKObjectBase* VM_NewCallLocals(const CCode* code, ZKObjectBase* scopeParent) {
+    const VMBuffer* b = code ? code->m_pVMBuffer : nullptr;
+    ZKObjectBase* locals = CreateLocalsObject(b ? b->m_localsCount : 0);
+    locals->m_ScopeParent = scopeParent;
+    return locals;
+}
+
 bool VMExecute(CCode* code, CInstance* self, CInstance* other, RValue* result, ZKObjectBase* locals,
-               int32_t argc, RValue* args, ZKObjectBase*) {
+               int32_t argc, RValue* args, ZKObjectBase* argumentsObject, bool releaseLocals) {
     VMBuffer* b = code ? code->m_pVMBuffer : nullptr;
     if (!b) return false;
     if (!VMPrepareCode(b)) {
@@ -333,6 +365,7 @@ bool VMExecute(CCode* code, CInstance* self, CInstance* other, RValue* result, Z
     } else {
         f.locals = CreateLocalsObject(b->m_localsCount);
     }
+    VM_StoreArgumentsObject(f.locals, argumentsObject);
     StackTrace_Push(&f.trace, code->m_pName);
 
     // One test per run: the debug run only while a tool holds breakpoints or a step.
@@ -352,7 +385,7 @@ bool VMExecute(CCode* code, CInstance* self, CInstance* other, RValue* result, Z
     for (int32_t i = 0; i < argc; ++i) VM_DropValue(copies + 16 * i);
     ReleaseBlock(&f);
     Script_SetCurrentArguments(savedArguments);
-    if (!f.localsSupplied && f.locals) ZKObjectBase::Release(f.locals);
+    if (!f.localsSupplied || releaseLocals) ReleaseLocals(&f);
     if (f.caller) f.caller->callee = nullptr;
     VMState.current = f.caller;
     --VMState.frameDepth;
@@ -361,12 +394,16 @@ bool VMExecute(CCode* code, CInstance* self, CInstance* other, RValue* result, Z
 }
 
 uint8_t* VMCallScript(CScript* script, int32_t argc, uint8_t* sp, VMFrame* f, ZKObjectBase* locals,
-                      ZKObjectBase*) {
+                      ZKObjectBase* argumentsObject) {
     if (!script) {
         VMRuntimeError(f, "call to non-existent script\n");
         return sp;
     }
-    CCode* code = script->GetCode();
+    return VM_CallCode(script->GetCode(), script->m_pName, argc, sp, f, locals, argumentsObject);
+}
+
+uint8_t* VM_CallCode(CCode* code, const char* name, int32_t argc, uint8_t* sp, VMFrame* f, ZKObjectBase* locals,
+                     ZKObjectBase* argumentsObject) {
     VMBuffer* b = code ? code->m_pVMBuffer : nullptr;
     if (!b) {
         // A script without bytecode gives the number 0.
@@ -376,7 +413,7 @@ uint8_t* VMCallScript(CScript* script, int32_t argc, uint8_t* sp, VMFrame* f, ZK
         return VM_PushValue(sp, &zero);
     }
     if (!b->m_pHandlers && !VMPrepareCode(b)) {
-        VMRuntimeError(f, "%s: %s", script->m_pName ? script->m_pName : "<script>", b->m_error.c_str());
+        VMRuntimeError(f, "%s: %s", name ? name : "<script>", b->m_error.c_str());
         return sp;
     }
     if (f->recordBase + f->callDepth >= VMState.maxCallDepth) {
@@ -386,14 +423,14 @@ uint8_t* VMCallScript(CScript* script, int32_t argc, uint8_t* sp, VMFrame* f, ZK
         for (int32_t i = 0; i < argc; ++i) VM_DropValue(sp + 16 * i);
         return sp + 16 * argc;
     }
-    if (VMState.trace) ErrorConsole.Output("script call = %s\n", script->m_pName ? script->m_pName : "");
+    if (VMState.trace) ErrorConsole.Output("script call = %s\n", name ? name : "");
     const int32_t callerStack = Distance(f, sp + 16 * argc);
     // Arguments are used as values in place: they start on an 8-byte boundary.
     if (reinterpret_cast<uintptr_t>(sp) & 7) {
         std::memmove(sp - 4, sp, static_cast<size_t>(16 * argc));
         sp -= 4;
     }
-    uint8_t* room = EnsureRoom(f, sp, b->m_maxStack + kStackSlack);
+    uint8_t* room = VM_EnsureRoom(f, sp, b->m_maxStack + kStackSlack);
     if (!room) {
         for (int32_t i = 0; i < argc; ++i) VM_DropValue(sp + 16 * i);
         return Top(f) - callerStack;
@@ -414,14 +451,20 @@ uint8_t* VMCallScript(CScript* script, int32_t argc, uint8_t* sp, VMFrame* f, ZK
     r->code = f->codeObject;
     r->localsSupplied = f->localsSupplied;
     r->locals = f->locals;
+    r->capturedScopes = f->capturedScopes;
     StackTrace_Push(&r->trace, code->m_pName);
 
     SwitchTo(f, code, b, b->m_entryOffset);
     f->stackBottom = sp;
     SetCurrentArguments(f, reinterpret_cast<RValue*>(sp), argc);
-    if (locals) {
+    f->capturedScopes = 0;
+    if (code->m_argFlags & kCodeKeepsNoLocals) {
+        f->locals = nullptr;
+        f->localsSupplied = 1;
+    } else if (locals) {
         f->locals = locals;
         f->localsSupplied = 1;
+        VM_StoreArgumentsObject(locals, argumentsObject);
     } else if (b->m_localsCount == 0 && !ScriptObjects.on) {
         // A locals object without slots reads and writes nothing; only the
         // object runtime's functions keep one (as the scope they capture).
@@ -448,7 +491,7 @@ uint8_t* VMReturnFromCall(VMFrame* f) {
     while (f->tryCount > 0 && f->tries[f->tryCount - 1].callDepth >= f->callDepth) --f->tryCount;
     for (int32_t i = 0; i < r->calleeArguments; ++i)
         VM_DropValue(reinterpret_cast<uint8_t*>(f->arguments) + 16 * i);
-    if (!f->localsSupplied && f->locals) ZKObjectBase::Release(f->locals);
+    if (!f->localsSupplied) ReleaseLocals(f);
 
     f->self = r->self;
     f->other = r->other;
@@ -456,6 +499,7 @@ uint8_t* VMReturnFromCall(VMFrame* f) {
     f->stackBottom = Top(f) - r->savedStackBottom;
     f->locals = r->locals;
     f->localsSupplied = r->localsSupplied;
+    f->capturedScopes = r->capturedScopes;
     SetCurrentArguments(f, reinterpret_cast<RValue*>(Top(f) - r->savedArguments), r->argumentCount);
     *StackTrace.top = r->trace.previous;
     --f->callDepth;

@@ -106,6 +106,14 @@ bool IsNative(const RValue& callee) {
     return static_cast<const CScriptRef*>(callee.pObj)->m_Builtin != nullptr;
 }
 
+// A function object whose body is bytecode, or null.
+CScriptRef* ScriptFunction(const RValue& callee) {
+    if (callee.Kind() != VALUE_OBJECT || !callee.pObj || callee.pObj->m_ObjectKind != OBJECT_KIND_SCRIPTREF)
+        return nullptr;
+    auto* ref = static_cast<CScriptRef*>(callee.pObj);
+    return !ref->m_Builtin && ref->m_RuntimeExtra[0] ? ref : nullptr;
+}
+
 bool IsBound(const RValue& callee) {
     if (callee.Kind() != VALUE_OBJECT || !callee.pObj || callee.pObj->m_ObjectKind != OBJECT_KIND_SCRIPTREF)
         return false;
@@ -145,6 +153,11 @@ uint8_t* CallValue(int32_t argc, uint8_t* sp, VMFrame* f) {
             return FailedCall(f, sp, args, argc, false, text);
         }
         self = converted.pObj;
+    }
+    if (CScriptRef* script = ScriptFunction(callee)) {
+        // The call runs in this frame, with its arguments where they were pushed.
+        if (reinterpret_cast<uint8_t*>(args) != sp) std::memmove(sp, args, static_cast<size_t>(16 * argc));
+        return VM_CallScriptFunction(script, self, argc, sp, f);
     }
     RValue result;
     const bool native = IsNative(callee);

@@ -63,6 +63,7 @@ struct VMCallRecord {
     CCode* code;
     int32_t localsSupplied;
     ZKObjectBase* locals;
+    int32_t capturedScopes;  // the caller's count
     // The called code's place in the stack-trace chain.
     StackTraceFrame trace;
 };
@@ -73,6 +74,10 @@ struct VMFrame {
     uint8_t* block = nullptr;
     int32_t localsSupplied = 0;
     ZKObjectBase* locals = nullptr;
+    // How many functions made while the running call's code runs captured
+    // its locals object as their closure scope: a captured locals object
+    // outlives the call and is left to the collector.
+    int32_t capturedScopes = 0;
     CInstance* self = nullptr;
     CInstance* other = nullptr;
     // The current arguments (the outermost code's are a copy in the block).
@@ -159,15 +164,28 @@ extern CVMState VMState;
 // Runs the code object's bytecode for self and other with argc arguments
 // (copied; the caller keeps its own). result (may be null) receives the top
 // value left on the stack; locals (may be null) is used instead of a new
-// locals object. False when the buffer was refused by preparation (the
-// reason went to the error report) or the run ended by an error.
+// locals object and stays the caller's, unless releaseLocals asks for it to
+// be released as one made here is: at the end, when no function made by the
+// code captured it. While the object runtime is on, slot 0 of the locals
+// object holds argumentsObject (may be null). False when the buffer was
+// refused by preparation (the reason went to the error report) or the run
+// ended by an error.
 bool VMExecute(CCode* code, CInstance* self, CInstance* other, RValue* result, ZKObjectBase* locals,
-               int32_t argc, RValue* args, ZKObjectBase* argumentsObject = nullptr);
+               int32_t argc, RValue* args, ZKObjectBase* argumentsObject = nullptr, bool releaseLocals = false);
 
 // A script call from bytecode: the argc values on top of the stack are its
-// arguments. Returns the new stack pointer.
+// arguments. Returns the new stack pointer. A given locals object is the
+// caller's (while the object runtime is on its slot 0 receives
+// argumentsObject); code whose flags say it keeps no locals runs without one.
 uint8_t* VMCallScript(CScript* script, int32_t argc, uint8_t* sp, VMFrame* frame,
                       ZKObjectBase* locals, ZKObjectBase* argumentsObject);
+// The same for a code object (a script function's body); name is the one
+// messages give.
+uint8_t* VM_CallCode(CCode* code, const char* name, int32_t argc, uint8_t* sp, VMFrame* frame,
+                     ZKObjectBase* locals, ZKObjectBase* argumentsObject);
+// A new locals object for a call of the code, whose scope parent is the
+// closure scope given (may be null).
+ZKObjectBase* VM_NewCallLocals(const CCode* code, ZKObjectBase* scopeParent);
 // Ends the innermost script call of the frame; the stack without its record
 // and arguments.
 uint8_t* VMReturnFromCall(VMFrame* frame);

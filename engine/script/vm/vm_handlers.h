@@ -4,6 +4,9 @@
 #include "engine/script/vm/vm_buffer.h"
 #include "engine/script/vm/vm_code.h"
 
+class CScriptRef;
+class ZKObjectBase;
+
 // By instruction index; index 31 sends 0xFF words to Break and the rest to
 // PopNull.
 extern const VMHandler VM_Handlers[VM_OP_COUNT];
@@ -41,3 +44,13 @@ uint8_t* VM_PushWith(uint32_t w, uint8_t* sp, const uint8_t* op, VMFrame* f);
 uint8_t* VM_PopWith(uint32_t w, uint8_t* sp, const uint8_t* op, VMFrame* f);
 uint8_t* VM_Return(uint32_t w, uint8_t* sp, const uint8_t* op, VMFrame* f);
 uint8_t* VM_Exit(uint32_t w, uint8_t* sp, const uint8_t* op, VMFrame* f);
+
+// A call of a script function object through a value (Call), in the
+// frame: the this object (a bound this replaces it) becomes self while the
+// function's code runs, with the argc values at sp as its arguments. The
+// new stack pointer.
+uint8_t* VM_CallScriptFunction(CScriptRef* function, ZKObjectBase* thisObject, int32_t argc, uint8_t* sp,
+                               VMFrame* f);
+// Puts the call's Arguments object (may be null) in slot 0 of its locals
+// object while the object runtime is on.
+void VM_StoreArgumentsObject(ZKObjectBase* locals, ZKObjectBase* arguments);

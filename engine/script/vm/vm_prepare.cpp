@@ -43,6 +43,8 @@ int32_t MaxOf(int32_t a, int32_t b) {
 
 // Whether a variable id names an entry of the table its target reads.
 bool VariableIdInTable(int32_t id, bool staticTarget, int32_t target, int32_t locals) {
+    // An argument reference's id is a slot (low byte) and a scope depth.
+    if (staticTarget && target == -13) return true;
     if (id < VARIABLE_ID_BUILTIN_LIMIT) return id < BuiltinVariableCount();
     if (id == kArgumentsVariableId) return true;
     if (id < VARIABLE_ID_USER_BASE) return false;

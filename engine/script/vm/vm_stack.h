@@ -120,3 +120,8 @@ inline void VM_Goto(VMFrame* f, int32_t offset) {
     f->pc = offset;
     f->next = f->offsetMap[offset / 4];
 }
+
+// Makes sure `need` bytes lie below sp, moving the stack to a larger block
+// when they do not. The new stack pointer, or null (with the error raised)
+// when the stack would outgrow its limit.
+uint8_t* VM_EnsureRoom(VMFrame* f, uint8_t* sp, int32_t need);

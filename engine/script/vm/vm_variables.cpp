@@ -133,6 +133,60 @@ bool ReadLocal(const VMFrame* f, const Reference& r, RValue* out) {
     return f->locals && GetUserVariable(f->locals, r.id, r.index, out);
 }
 
+// The cell of a slot when the object has one; none is made.
+RValue* ExistingCell(ZKObjectBase* o, int32_t slot) {
+    if (slot < 0) return nullptr;
+    if (o->m_Slots && slot < o->m_SlotCapacity) return &o->m_Slots[slot];
+    if (!o->m_VarMap) return nullptr;
+    RValue** found = o->m_VarMap->Find(slot);
+    return found ? *found : nullptr;
+}
+
+// The first object of the locals object's scope chain whose slot holds a
+// value, or null. Only objects made with more variables than the slot
+// number take part.
+ZKObjectBase* ScopeHolding(const VMFrame* f, int32_t slot) {
+    for (ZKObjectBase* o = f->locals; o; o = o->m_ScopeParent) {
+        if (o->m_SlotCount <= slot) continue;
+        const RValue* cell = ExistingCell(o, slot);
+        if (cell && cell->Kind() != VALUE_UNSET) return o;
+    }
+    return nullptr;
+}
+
+// -12: the locals object, then each scope parent, until one gives a value.
+bool ReadScoped(const VMFrame* f, const Reference& r, RValue* out) {
+    if (!f->locals) return false;
+    ZKObjectBase* holder = ScopeHolding(f, r.id - kUserBase);
+    return !holder || GetUserVariable(holder, r.id, r.index, out);
+}
+
+// -13 with a depth: the argument cell of the call whose locals object lies
+// that many scope links out (its slot 0 holds the call's Arguments
+// object). scopeFound tells a chain that ran out from a scope that holds
+// no such argument.
+RValue* CapturedArgument(const VMFrame* f, int32_t slot, int32_t depth, bool* scopeFound) {
+    ZKObjectBase* scope = f->locals;
+    for (int32_t d = 0; scope && d < depth; ++d) scope = scope->m_ScopeParent;
+    *scopeFound = scope != nullptr;
+    if (!scope || !ScriptObjects.elementCell) return nullptr;
+    const RValue* arguments = ExistingCell(scope, 0);
+    if (!arguments || arguments->Kind() != VALUE_OBJECT || !arguments->pObj) return nullptr;
+    return ScriptObjects.elementCell(arguments->pObj, slot);
+}
+
+bool ReadArgument(const VMFrame* f, const Reference& r, RValue* out) {
+    const int32_t slot = r.id & 0xff;
+    const int32_t depth = r.id >> 8 & 0xff;
+    if (depth == 0) {
+        if (slot >= f->argumentCount) return false;
+        return GetArrayElement(out, &f->arguments[slot], static_cast<int32_t>(r.index));
+    }
+    bool scopeFound = false;
+    RValue* cell = CapturedArgument(f, slot, depth, &scopeFound);
+    return cell && GetArrayElement(out, cell, static_cast<int32_t>(r.index));
+}
+
 bool ReadVariable(VMFrame* f, Reference& r, RValue* out) {
     switch (r.target) {
         case -1: return GetVariableById(f->self, r.id, r.index, out);
@@ -165,12 +219,8 @@ bool ReadVariable(VMFrame* f, Reference& r, RValue* out) {
             }
             return false;
         case -11: return ScopeChainGetVariable(r.id, r.index, out);
-        case -12: return ReadLocal(f, r, out);
-        case -13: {
-            const int32_t slot = r.id & 0xff;
-            if ((r.id >> 8 & 0xff) != 0 || slot >= f->argumentCount) return false;
-            return GetArrayElement(out, &f->arguments[slot], static_cast<int32_t>(r.index));
-        }
+        case -12: return ReadScoped(f, r, out);
+        case -13: return ReadArgument(f, r, out);
         case -14: return true;
         default: return GetVariableOfTarget(r.target, r.id, r.index, out);
     }
@@ -230,6 +280,23 @@ bool TakeStored(uint8_t* at, uint32_t type, RValue* out, bool int64Stays) {
     }
 }
 
+// -13: the cell a read would read. A missing scope is an error of its own;
+// a scope without that argument fails the write.
+bool WriteArgument(VMFrame* f, const Reference& r, const RValue* value) {
+    const int32_t slot = r.id & 0xff;
+    const int32_t depth = r.id >> 8 & 0xff;
+    bool scopeFound = slot < f->argumentCount;
+    RValue* cell = scopeFound ? &f->arguments[slot] : nullptr;
+    if (depth > 0) cell = CapturedArgument(f, slot, depth, &scopeFound);
+    if (!scopeFound) {
+        VMRuntimeError(f, "Unable to find any instance for argument scope '%d / %d'", slot, depth);
+        return true;
+    }
+    if (!cell) return false;
+    SetValueAtIndex(cell, value, static_cast<int32_t>(r.index));
+    return true;
+}
+
 // Writes by the reference's target; false when the write failed.
 bool WriteVariable(VMFrame* f, Reference& r, const RValue* value) {
     switch (r.target) {
@@ -244,9 +311,13 @@ bool WriteVariable(VMFrame* f, Reference& r, const RValue* value) {
             }
             return SetVariableById(f->self, r.id, r.index, value);
         case -7:
-        case -12:
             if (f->locals) SetUserVariable(f->locals, r.id, r.index, value);
             return true;
+        case -12: {
+            if (!f->locals) return true;
+            ZKObjectBase* holder = ScopeHolding(f, r.id - kUserBase);
+            return holder && SetUserVariable(holder, r.id, r.index, value);
+        }
         case -9:
             if (MembersOn() && ScriptObjects.putMember && r.index == static_cast<uint32_t>(ARRAY_INDEX_NONE)) {
                 RValue object;
@@ -274,15 +345,7 @@ bool WriteVariable(VMFrame* f, Reference& r, const RValue* value) {
                            NameOf(f, r), r.id, static_cast<int32_t>(r.index));
             return true;
         case -11: ScopeChainSetVariable(r.id, r.index, value); return true;
-        case -13: {
-            const int32_t slot = r.id & 0xff;
-            if ((r.id >> 8 & 0xff) != 0 || slot >= f->argumentCount) {
-                VMRuntimeError(f, "Unable to find any instance for argument scope '%d / %d'", slot, r.id >> 8 & 0xff);
-                return true;
-            }
-            SetValueAtIndex(&f->arguments[slot], value, static_cast<int32_t>(r.index));
-            return true;
-        }
+        case -13: return WriteArgument(f, r, value);
         default:
             // Object indices and instance ids report a missing instance themselves.
             SetVariableOfTarget(r.target, r.id, r.index, value);
@@ -341,6 +404,14 @@ void StoreValue(VMFrame* f, Reference& r, RValue* value, uint32_t ref) {
     }
 }
 
+// A variable whose flags word allows it (bit 1) becomes undefined.
+bool DeleteSlot(ZKObjectBase* o, int32_t id) {
+    RValue* cell = o->LocateSlot(id - kUserBase);
+    if (!cell || !(cell->flags & 2u)) return false;
+    cell->ReleaseAndClear();
+    return true;
+}
+
 // A delete request: the outcome is pushed as a bool value.
 bool DeleteVariable(VMFrame* f, const Reference& r) {
     if (r.target == -11) return ScopeChainDeleteVariable(r.id, r.index);
@@ -356,12 +427,10 @@ bool DeleteVariable(VMFrame* f, const Reference& r) {
         ScriptObjects.deleteMember(&object, r.target == -9 ? &name : &r.key, &deleted);
         return deleted;
     }
-    if ((r.target == -7 || r.target == -12) && f->locals && f->locals->m_SlotCount > 0) {
-        RValue* cell = f->locals->LocateSlot(r.id - kUserBase);
-        if (cell && (cell->flags & 2u)) {
-            cell->ReleaseAndClear();
-            return true;
-        }
+    if (r.target == -7 && f->locals && f->locals->m_SlotCount > 0) return DeleteSlot(f->locals, r.id);
+    if (r.target == -12) {
+        ZKObjectBase* holder = ScopeHolding(f, r.id - kUserBase);
+        return holder && DeleteSlot(holder, r.id);
     }
     return false;
 }
