@@ -363,8 +363,12 @@ ZKObjectBase* WrittenObject(const VMFrame* f, const Reference& r) {
         case -5: return g_pGlobal;
         case -6:
         case -8: return IsGlobalVarDeclared(r.id) ? g_pGlobal : reinterpret_cast<ZKObjectBase*>(f->self);
-        case -7:
-        case -12: return f->locals;
+        case -7: return f->locals;
+        case -12: {
+            // The object of the scope chain the write goes to.
+            ZKObjectBase* holder = f->locals ? ScopeHolding(f, r.id - kUserBase) : nullptr;
+            return holder ? holder : f->locals;
+        }
         default: return nullptr;
     }
 }
@@ -392,7 +396,8 @@ void StoreValue(VMFrame* f, Reference& r, RValue* value, uint32_t ref) {
     {
         // Member writes go through the object runtime, which pushes the
         // object it writes once it has one (a converted container's too).
-        const VMContextScope context(WrittenObject(f, r), r.target != -9 && r.target != -10);
+        const bool pushes = r.target != -9 && r.target != -10;
+        const VMContextScope context(pushes && ScriptObjects.on ? WrittenObject(f, r) : nullptr, pushes);
         ok = WriteVariable(f, r, value);
     }
     if (ArrayErrorInfo.failed) {
