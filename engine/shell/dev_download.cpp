@@ -14,6 +14,7 @@
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/timing.h"
 #include "engine/shell/splash.h"
+#include "engine/support/file_reader.h"
 #include "engine/support/ini_file.h"
 #include "engine/support/save_area.h"
 #include "engine/support/zip_unzip.h"
@@ -61,11 +62,19 @@ bool ValidPort(std::string_view port) {
     return n >= 1 && n <= 65535;
 }
 
-// The stored host and port; false when either is missing.
-bool ReadSettings(std::string* host, std::string* port) {
+// The stored host and port; false when either is missing. A file that is
+// there but cannot be read (one larger than an options file may be: its
+// size is checked before anything is allocated) also gives the reason in
+// *refused.
+bool ReadSettings(std::string* host, std::string* port, std::string* refused) {
+    const std::string path = SavePath(kRunnerSettingsFile);
     int64_t length = 0;
-    void* text = ReadSaveFile(SavePath(kRunnerSettingsFile).c_str(), &length);
-    if (!text) return false;
+    std::string error;
+    void* text = File_ReadBlock(path.c_str(), FileKind::OptionsIni, &length, &error);
+    if (!text) {
+        if (File_IsRegular(path)) *refused = error;
+        return false;
+    }
     IniFile ini;
     ini.ParseText(static_cast<const char*>(text), static_cast<size_t>(length));
     MemoryManager::Free(text);
@@ -174,9 +183,16 @@ int32_t Setup() {
         static_cast<double>(RealMicros() - d.failedAt) < kDownloadRetrySeconds * 1000000.0)
         return kDownloadSetup;
     d.request = 0;
-    std::string host, port;
-    if (!ReadSettings(&host, &port)) {
-        StoreDefaults();
+    std::string host, port, refused;
+    if (!ReadSettings(&host, &port, &refused)) {
+        if (refused.empty()) {
+            StoreDefaults();
+            return kDownloadSetup;
+        }
+        // The file is its owner's to mend: it is not replaced.
+        d.panel.visible = true;
+        d.panel.label = "Development download";
+        Failed(refused + ", will retry...");
         return kDownloadSetup;
     }
     d.panel.visible = true;

@@ -4,6 +4,7 @@
 // panel's message and go back to the first state; nothing lands outside the
 // save area.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <atomic>
@@ -379,6 +380,24 @@ TEST_F(DevDownloadTest, ARestartDuringTheUnpackingWaitsForIt) {
     }
     EXPECT_FALSE(DevDownload.unpack);
     EXPECT_TRUE(DevDownload.gamePath.empty());
+}
+
+// The settings are a few lines: a settings file far larger than any (sparse
+// here, a gigabyte of holes) is refused before anything of it is read, and
+// kept as it is for its owner to mend, where reading it whole took twice
+// its size in memory and then stored the defaults over it.
+TEST_F(DevDownloadTest, AnOversizedSettingsFileIsRefusedUnreadAndKept) {
+    const std::string path = areas.save.File(kRunnerSettingsFile);
+    constexpr off_t kSize = off_t{1} << 30;
+    {
+        std::ofstream(path).put('[');
+    }
+    ASSERT_EQ(truncate(path.c_str(), kSize), 0);
+    EXPECT_EQ(DevDownload_Step(kDownloadSetup), kDownloadSetup);
+    EXPECT_EQ(DevDownload.request, 0);
+    EXPECT_NE(DevDownload.panel.message.find("too large"), std::string::npos)
+        << DevDownload.panel.message;
+    EXPECT_EQ(std::filesystem::file_size(path), static_cast<uintmax_t>(kSize));
 }
 
 }  // namespace
