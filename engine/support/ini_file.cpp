@@ -155,6 +155,10 @@ void IniFile::Reset() {
         spare.swap(m_parsed);
     m_parsed.clear();
     m_sections.clear();
+    m_deadSections = 0;
+    m_sectionIndex.clear();
+    m_hiddenSections.clear();
+    m_sectionsIndexed = false;
     m_written.clear();
     m_text.reset();
     m_dirty = false;
@@ -212,11 +216,37 @@ void IniFile::ParseText(const char* text, size_t length) {
     Parse(length);
 }
 
+// Sections of up to this many keys are scanned: there the scan of short
+// names costs less than hashing the name (12-25 ns against 21-35 ns a read
+// in a section of 10, in the INI benchmark). The same holds for sections.
+constexpr size_t kScannedKeys = 16;
+
+void IniFile::BuildSectionIndex() const {
+    m_sectionIndex.clear();
+    m_sectionIndex.reserve(m_sections.size());
+    m_hiddenSections.assign(m_sections.size(), kNone);
+    for (size_t i = 0; i < m_sections.size(); ++i) {
+        const std::string_view name = m_sections[i].name;
+        if (!name.data()) continue;  // a deleted section
+        const auto [at, fresh] = m_sectionIndex.try_emplace(name, static_cast<uint32_t>(i));
+        if (!fresh) {
+            m_hiddenSections[i] = at->second;
+            at->second = static_cast<uint32_t>(i);
+        }
+    }
+    m_sectionsIndexed = true;
+}
+
 const IniFile::Section* IniFile::FindSection(const char* name) const {
     if (!name) return nullptr;
     const std::string_view wanted(name);
+    if (m_sections.size() > kScannedKeys) {
+        if (!m_sectionsIndexed) BuildSectionIndex();
+        const auto at = m_sectionIndex.find(wanted);
+        return at == m_sectionIndex.end() ? nullptr : &m_sections[at->second];
+    }
     for (auto s = m_sections.rbegin(); s != m_sections.rend(); ++s)
-        if (SameName(s->name, wanted)) return &*s;
+        if (s->name.data() && SameName(s->name, wanted)) return &*s;
     return nullptr;
 }
 
@@ -224,27 +254,28 @@ IniFile::Section* IniFile::FindSection(const char* name) {
     return const_cast<Section*>(static_cast<const IniFile*>(this)->FindSection(name));
 }
 
-// Sections of up to this many keys are scanned: there the scan of short
-// names costs less than hashing the name (12-25 ns against 21-35 ns a read
-// in a section of 10, in the INI benchmark).
-constexpr size_t kScannedKeys = 16;
-
 IniFile::Key* IniFile::KeyAt(Section& section, uint32_t ref) const {
     if (ref < section.count) return const_cast<Key*>(m_parsed.data()) + section.first + ref;
     return &section.added[ref - section.count];
 }
 
+uint32_t IniFile::RefOf(const Section& section, const Key* key) const {
+    if (key >= section.added.data() && key < section.added.data() + section.added.size())
+        return section.count + static_cast<uint32_t>(key - section.added.data());
+    return static_cast<uint32_t>(key - (m_parsed.data() + section.first));
+}
+
 void IniFile::BuildIndex(Section& section) const {
     section.index.clear();
     section.index.reserve(section.count + section.added.size());
-    section.repeatsNames = false;
+    section.hidden.assign(section.count + section.added.size(), kNone);
     // Oldest first, so that a newer key of a name takes its entry.
     auto enter = [&section](const Key& k, uint32_t ref) {
-        if (!k.name.data()) return;  // a deleted parsed key
+        if (!k.name.data()) return;  // a deleted key
         const auto [at, fresh] = section.index.try_emplace(k.name, ref);
         if (!fresh) {
+            section.hidden[ref] = at->second;
             at->second = ref;
-            section.repeatsNames = true;
         }
     };
     for (uint32_t i = 0; i < section.count; ++i) enter(m_parsed[section.first + i], i);
@@ -262,7 +293,7 @@ IniFile::Key* IniFile::FindKey(Section& section, const char* name) const {
         return at == section.index.end() ? nullptr : KeyAt(section, at->second);
     }
     for (auto k = section.added.rbegin(); k != section.added.rend(); ++k)
-        if (SameName(k->name, wanted)) return &*k;
+        if (k->name.data() && SameName(k->name, wanted)) return &*k;
     Key* parsed = const_cast<Key*>(m_parsed.data()) + section.first;
     for (uint32_t i = section.count; i-- > 0;)
         if (parsed[i].name.data() && SameName(parsed[i].name, wanted)) return &parsed[i];
@@ -317,6 +348,10 @@ bool IniFile::WriteString(const char* section, const char* key, const char* valu
         s->name = section;
         std::string_view none;
         Keep(&s->name, &none);
+        if (m_sectionsIndexed) {
+            m_sectionIndex.emplace(s->name, static_cast<uint32_t>(m_sections.size() - 1));
+            m_hiddenSections.push_back(kNone);
+        }
     }
     if (Key* k = FindKey(*s, key)) {
         const std::string_view old = k->name;
@@ -334,8 +369,10 @@ bool IniFile::WriteString(const char* section, const char* key, const char* valu
     } else {
         Key& added = s->added.emplace_back(Key{key, value ? value : ""});
         Keep(&added.name, &added.value);
-        if (s->indexed)
+        if (s->indexed) {
             s->index.emplace(added.name, s->count + static_cast<uint32_t>(s->added.size() - 1));
+            s->hidden.push_back(kNone);
+        }
     }
     return true;
 }
@@ -344,32 +381,60 @@ bool IniFile::DeleteKey(const char* section, const char* key) {
     Section* s = FindSection(section);
     Key* k = s ? FindKey(*s, key) : nullptr;
     if (!k) return false;
-    const bool added = k >= s->added.data() && k < s->added.data() + s->added.size();
+    const uint32_t ref = RefOf(*s, k);
     if (s->indexed) {
-        s->index.erase(k->name);
-        // An older key of the name comes back into view, or the added keys
-        // after this one move down a place: the index is built anew.
-        if (s->repeatsNames || (added && k != &s->added.back())) {
-            s->index.clear();
-            s->indexed = false;
+        // The key found is its name's newest: the older key it hid, if any,
+        // takes the name's entry, before this key's bytes go.
+        auto entry = s->index.extract(k->name);
+        const uint32_t older = s->hidden[ref];
+        if (!entry.empty() && older != kNone) {
+            entry.key() = KeyAt(*s, older)->name;
+            entry.mapped() = older;
+            s->index.insert(std::move(entry));
         }
     }
     Forget(k->name);
-    if (added)
-        s->added.erase(s->added.begin() + (k - s->added.data()));
-    else
-        *k = Key{};  // a parsed key leaves its place empty
+    *k = Key{};  // the key leaves its place empty
+    if (ref >= s->count && ++s->deadAdded > kScannedKeys && s->deadAdded * 2 > s->added.size())
+        Gather(*s);
     m_dirty = true;
     return true;
 }
 
+void IniFile::Gather(Section& section) {
+    std::erase_if(section.added, [](const Key& k) { return !k.name.data(); });
+    section.deadAdded = 0;
+    section.index.clear();
+    section.hidden.clear();
+    section.indexed = false;
+}
+
 bool IniFile::DeleteSection(const char* section) {
-    const Section* s = FindSection(section);
+    Section* s = FindSection(section);
     if (!s) return false;
+    const auto at = static_cast<uint32_t>(s - m_sections.data());
+    if (m_sectionsIndexed) {
+        // As a key's delete: the older section of the name it hid comes back.
+        auto entry = m_sectionIndex.extract(s->name);
+        const uint32_t older = m_hiddenSections[at];
+        if (!entry.empty() && older != kNone) {
+            entry.key() = m_sections[older].name;
+            entry.mapped() = older;
+            m_sectionIndex.insert(std::move(entry));
+        }
+    }
     for (const Key& k : s->added) Forget(k.name);
     for (uint32_t i = 0; i < s->count; ++i) Forget(m_parsed[s->first + i].name);
     Forget(s->name);
-    m_sections.erase(m_sections.begin() + (s - m_sections.data()));
+    *s = Section{};
+    ++m_deadSections;
+    if (m_deadSections > kScannedKeys && m_deadSections * 2 > m_sections.size()) {
+        std::erase_if(m_sections, [](const Section& x) { return !x.name.data(); });
+        m_deadSections = 0;
+        m_sectionIndex.clear();
+        m_hiddenSections.clear();
+        m_sectionsIndexed = false;
+    }
     m_dirty = true;
     return true;
 }
@@ -377,18 +442,21 @@ bool IniFile::DeleteSection(const char* section) {
 std::string IniFile::GetText() {
     // Calls f for the section's keys, newest first.
     auto forKeys = [this](const Section& s, auto&& f) {
-        for (auto k = s.added.rbegin(); k != s.added.rend(); ++k) f(*k);
+        for (auto k = s.added.rbegin(); k != s.added.rend(); ++k)
+            if (k->name.data()) f(*k);
         for (uint32_t i = s.count; i-- > 0;)
             if (const Key& k = m_parsed[s.first + i]; k.name.data()) f(k);
     };
     size_t length = 0;
     for (const Section& s : m_sections) {
+        if (!s.name.data()) continue;
         length += s.name.size() + 4;
         forKeys(s, [&length](const Key& k) { length += k.name.size() + k.value.size() + 5; });
     }
     std::string text;
     text.reserve(length);
     for (auto s = m_sections.rbegin(); s != m_sections.rend(); ++s) {
+        if (!s->name.data()) continue;
         text += '[';
         text += s->name;
         text += "]\r\n";

@@ -60,32 +60,38 @@ public:
 
     bool Dirty() const { return m_dirty; }
     const std::string& Path() const { return m_path; }
-    size_t SectionCount() const { return m_sections.size(); }
+    size_t SectionCount() const { return m_sections.size() - m_deadSections; }
 
     ~IniFile();
 
 private:
     // A name and its value: views of the parsed text, or of a block of
     // m_written once a script wrote the key (the block starts with the
-    // name). A deleted parsed key has a null name view (an empty name read
-    // from the text is not null).
+    // name). A deleted key has a null name view (an empty name read from the
+    // text is not null).
     struct Key {
         std::string_view name, value;
     };
+    static constexpr uint32_t kNone = UINT32_MAX;
+    // A deleted section has a null name view and no keys; it keeps its place
+    // until enough of them are gathered to be worth moving the rest.
     struct Section {
         std::string_view name;  // of the text, or a block of m_written
         uint32_t first = 0;     // its parsed keys: m_parsed[first, first + count)
         uint32_t count = 0;
         std::vector<Key> added;  // keys written later; all oldest first
+        uint32_t deadAdded = 0;  // deleted keys among added, which keep their place
         // Each name to the key a newest-first scan finds, built at the first
         // lookup in a section of more than a few keys and kept up to date
-        // by writes: parsed keys by their place (0 .. count - 1), added ones
-        // by count + their place in added. Its names view the keys' own
-        // bytes. A delete that could uncover an older key of the same name,
-        // or move added keys, drops it, to be built again when next needed.
+        // by writes and deletes: parsed keys by their place (0 .. count - 1),
+        // added ones by count + their place in added. Its names view the
+        // keys' own bytes. hidden gives, for each key, the older key of its
+        // name that it hides (kNone for none), which a delete of it uncovers.
+        // Only gathering the deleted added keys (which moves the rest)
+        // drops the index, to be built again when next needed.
         std::unordered_map<std::string_view, uint32_t> index;
+        std::vector<uint32_t> hidden;
         bool indexed = false;
-        bool repeatsNames = false;  // some name appears twice (set by the build)
     };
     struct FreeText {
         void operator()(char* text) const;
@@ -94,13 +100,19 @@ private:
     // Parses the document's own text (m_text, length bytes).
     void Parse(size_t length);
     void Reset();
+    // Newest first; through the sections' index once there are more than a
+    // few.
     const Section* FindSection(const char* name) const;
     Section* FindSection(const char* name);
+    void BuildSectionIndex() const;
     // Newest first: the added keys from the back, then the parsed ones.
     // Through the section's index once it holds more than a few keys.
     Key* FindKey(Section& section, const char* name) const;
     void BuildIndex(Section& section) const;
     Key* KeyAt(Section& section, uint32_t ref) const;
+    uint32_t RefOf(const Section& section, const Key* key) const;
+    // Drops the deleted added keys of the section, and its index.
+    static void Gather(Section& section);
     // Copies a and b into one new block of m_written and points them at it.
     void Keep(std::string_view* a, std::string_view* b);
     // Frees the block of m_written that starts at the view, if it is one.
@@ -112,7 +124,16 @@ private:
 
     std::string m_path;
     std::unique_ptr<char, FreeText> m_text;  // a memory-manager block
-    std::vector<Section> m_sections;         // oldest first
+    std::vector<Section> m_sections;         // oldest first, deleted ones included
+    size_t m_deadSections = 0;
+    // The sections' index, as a section's index of its keys: each name to
+    // the newest section of it, and for each section the older one of its
+    // name that it hides. Built at the first lookup among more than a few
+    // sections, kept up to date by writes and deletes, dropped when the
+    // deleted sections are gathered.
+    mutable std::unordered_map<std::string_view, uint32_t> m_sectionIndex;
+    mutable std::vector<uint32_t> m_hiddenSections;
+    mutable bool m_sectionsIndexed = false;
     std::vector<Key> m_parsed;
     std::unordered_map<const char*, std::unique_ptr<char[]>> m_written;
     bool m_dirty = false;

@@ -242,6 +242,77 @@ TEST_F(FileStreams, ASectionOfManyKeysReadsAsAScanWouldThroughWritesAndDeletes) 
         }
     }
     EXPECT_EQ(*ini.ReadString("small", "x"), "1");
+    // The text lists the live keys newest first.
+    std::string wanted = "[big]\r\n";
+    for (auto e = model.rbegin(); e != model.rend(); ++e)
+        if (e->live) wanted += e->name + "=\"" + e->value + "\"\r\n";
+    wanted += "[small]\r\nx=\"1\"\r\n";
+    EXPECT_EQ(ini.GetText(), wanted);
+}
+
+// Documents of many sections find them through an index of their names.
+// Over a seeded run of writes into new and old sections and deletes of
+// sections, in a text that names some sections twice, every section reads
+// as a newest-first scan finds it (a deleted section uncovers an older one
+// of its name), and the text lists the live ones newest first.
+TEST_F(FileStreams, ManySectionsReadAsAScanWouldThroughWritesAndDeletes) {
+    struct Entry {
+        std::string name, value;
+        bool live = true;
+    };
+    std::vector<Entry> model;  // oldest first, one key "v" each
+    std::string text;
+    for (int i = 0; i < 30; ++i) {
+        const std::string name = "s" + std::to_string(i % 20);  // s0-s9 twice
+        text += "[" + name + "]\nv=p" + std::to_string(i) + "\n";
+        model.push_back({name, "p" + std::to_string(i)});
+    }
+    IniFile ini;
+    ini.ParseText(text.c_str(), text.size());
+    auto newest = [&model](const std::string& name) -> Entry* {
+        for (auto e = model.rbegin(); e != model.rend(); ++e)
+            if (e->live && e->name == name) return &*e;
+        return nullptr;
+    };
+    uint32_t seed = 777;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const std::string name = "s" + std::to_string(next(60));
+        if (next(10) < 6) {
+            const std::string value = "w" + std::to_string(step);
+            ASSERT_TRUE(ini.WriteString(name.c_str(), "v", value.c_str()));
+            if (Entry* e = newest(name))
+                e->value = value;
+            else
+                model.push_back({name, value});
+        } else {
+            Entry* e = newest(name);
+            ASSERT_EQ(ini.DeleteSection(name.c_str()), e != nullptr) << "step " << step;
+            if (e) e->live = false;
+        }
+        for (int k = 0; k < 60; ++k) {
+            const std::string probe = "s" + std::to_string(k);
+            const std::string_view* v = ini.ReadString(probe.c_str(), "v");
+            const Entry* e = newest(probe);
+            ASSERT_EQ(v != nullptr, e != nullptr) << probe << " at step " << step;
+            ASSERT_EQ(ini.SectionExists(probe.c_str()), e != nullptr) << probe << " at step " << step;
+            if (e) {
+                ASSERT_EQ(*v, e->value) << probe << " at step " << step;
+            }
+        }
+    }
+    std::string wanted;
+    size_t live = 0;
+    for (auto e = model.rbegin(); e != model.rend(); ++e)
+        if (e->live) {
+            wanted += "[" + e->name + "]\r\nv=\"" + e->value + "\"\r\n";
+            ++live;
+        }
+    EXPECT_EQ(ini.SectionCount(), live);
+    EXPECT_EQ(ini.GetText(), wanted);
 }
 
 TEST_F(FileStreams, AFileBackedDocumentWritesOnlyAfterAChange) {
