@@ -21,6 +21,36 @@ bool IsNumberKind(uint32_t kind) {
     return kind == VALUE_REAL || kind == VALUE_BOOL || kind == VALUE_INT32 || kind == VALUE_INT64;
 }
 
+// The double a key of a kind that hashes as a number hashes as.
+double KeyNumber(const RValue* key) {
+    switch (key->Kind()) {
+        case VALUE_REAL:
+        case VALUE_BOOL:
+            return key->val;
+        case VALUE_INT32:
+            return key->v32;
+        case VALUE_INT64:
+            return static_cast<double>(key->v64);
+        default:
+            return 0.0;  // null and iterator keys have no number: 0
+    }
+}
+
+uint64_t KeyNumberBits(const RValue* key) {
+    const double d = KeyNumber(key);
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return bits;
+}
+
+// Two numbers are one key only as the same double: numbers within the ds
+// precision, or an int64 and the real it truncates to, that share a CRC are
+// two keys, as those that do not share one are.
+bool SameNumber(const RValue* stored, const RValue* key) {
+    if (!IsNumberKind(stored->Kind()) || !IsNumberKind(key->Kind())) return true;
+    return KeyNumberBits(stored) == KeyNumberBits(key);
+}
+
 // CompareValues (stored, key) == 0, with the common pairs decided here: two
 // reals by the tolerance, two texts of one record or of equal bytes (equal
 // bytes up to equal lengths are equal texts; texts that differ only after a
@@ -96,9 +126,12 @@ CDS_Map::~CDS_Map() {
     MemoryManager::Free(m_buckets);
 }
 
-DsMapNode* CDS_Map::NewNode(uint32_t hash) {
+DsMapNode* CDS_Map::NewNode(const RValue* key, uint32_t indexHash) {
     DsMapNode* node = m_nodes.Take();
-    if (node) node->hash = hash;
+    if (node) {
+        node->hash = HashKey(key);
+        node->indexHash = indexHash;
+    }
     return node;
 }
 
@@ -124,23 +157,31 @@ uint32_t CDS_Map::HashOtherKey(const RValue* key) {
         case VALUE_ACCESSOR:
             return Crc32Eight(&key->v64);
         default: {
-            double d = 0.0;
-            switch (key->Kind()) {
-                case VALUE_REAL:
-                case VALUE_BOOL:
-                    d = key->val;
-                    break;
-                case VALUE_INT32:
-                    d = key->v32;
-                    break;
-                case VALUE_INT64:
-                    d = static_cast<double>(key->v64);
-                    break;
-                default:
-                    break;  // null and iterator keys have no number: 0
-            }
+            const double d = KeyNumber(key);
             return Crc32Eight(&d);
         }
+    }
+}
+
+uint32_t CDS_Map::IndexHashOf(const RValue* key) const {
+    switch (key->Kind()) {
+        case VALUE_STRING: {
+            const char* text = key->pString && key->pString->m_Text ? key->pString->m_Text : "";
+            return m_index.HashText(text, std::strlen(text));
+        }
+        case VALUE_UNDEFINED:
+        case VALUE_UNSET:
+            return m_index.HashPayload(0);
+        case VALUE_ARRAY:
+        case VALUE_PTR:
+        case VALUE_VEC3:
+        case VALUE_OBJECT:
+        case VALUE_VEC4:
+        case VALUE_VEC44:
+        case VALUE_ACCESSOR:
+            return m_index.HashPayload(static_cast<uint64_t>(key->v64));
+        default:
+            return m_index.HashBits(KeyNumberBits(key));
     }
 }
 
@@ -152,12 +193,12 @@ CDS_Map::Found CDS_Map::FindFrom(const RValue* key, uint32_t hash) const {
 }
 
 CDS_Map::Found CDS_Map::FindText(const RValue* key, uint32_t* hash) const {
-    if (!key->pString) return FindFrom(key, *hash = HashOtherKey(key), nullptr, 0);
+    if (!key->pString) return FindFrom(key, *hash = IndexHashOf(key), nullptr, 0);
     // A text key hashes over its bytes before the first zero byte; that
     // count also tells the slots' copies apart.
     const char* text = key->pString->Text();
     const size_t count = std::strlen(text);
-    *hash = Crc32Data(text, static_cast<int64_t>(count), 0xFFFFFFFFu);
+    *hash = m_index.HashText(text, count);
     return FindFrom(key, *hash, text, count);
 }
 
@@ -190,10 +231,10 @@ CDS_Map::Found CDS_Map::FindFrom(const RValue* key, uint32_t hash, const char* t
     for (const DsMapIndex::Slot* slot = probe.First(); slot; slot = probe.Next()) {
         if (keeps(slot)) return {slot, nullptr};
         DsMapNode* first = slot->Node();
-        if (first->hash != hash) continue;
+        if (first->indexHash != hash) continue;
         const double epsilon = Ds.precision;
-        for (DsMapNode* n = first; n; n = n->sameHash)
-            if (KeysMatch(&n->key, key, epsilon)) return {nullptr, n};
+        for (DsMapNode* n = first; n; n = DsMapIndex::Following(first, n))
+            if (KeysMatch(&n->key, key, epsilon) && SameNumber(&n->key, key)) return {nullptr, n};
         return {nullptr, nullptr};
     }
     return {nullptr, nullptr};
@@ -231,9 +272,9 @@ bool CDS_Map::Add(const RValue* key, const RValue* value) {
     if (m_mask < 0) return false;
     uint32_t hash;
     const Found found =
-        key->Kind() == VALUE_STRING ? FindText(key, &hash) : FindFrom(key, hash = HashKey(key));
+        key->Kind() == VALUE_STRING ? FindText(key, &hash) : FindFrom(key, hash = IndexHashOf(key));
     if (found.kept || found.node) return false;
-    DsMapNode* node = NewNode(hash);
+    DsMapNode* node = NewNode(key, hash);
     if (!node) return false;
     node->key = *key;
     node->value = *value;
@@ -243,7 +284,7 @@ bool CDS_Map::Add(const RValue* key, const RValue* value) {
 }
 
 void CDS_Map::AppendMoved(RValue* key, RValue* value) {
-    DsMapNode* node = m_mask < 0 ? nullptr : NewNode(HashKey(key));
+    DsMapNode* node = m_mask < 0 ? nullptr : NewNode(key);
     if (!node) {
         key->ReleaseAndClear();
         value->ReleaseAndClear();
@@ -327,7 +368,7 @@ const DsMapNode* CDS_Map::Previous(const DsMapNode* node) const {
 const DsMapNode* CDS_Map::FindNext(const RValue* key) const {
     const double epsilon = Ds.precision;
     if (!IsNumberKind(key->Kind())) {
-        const DsMapNode* n = NodeFrom(key, HashKey(key));
+        const DsMapNode* n = NodeFrom(key, IndexHashOf(key));
         return n ? Next(n) : nullptr;
     }
     for (const DsMapNode* n = First(); n; n = Next(n))
@@ -338,7 +379,7 @@ const DsMapNode* CDS_Map::FindNext(const RValue* key) const {
 const DsMapNode* CDS_Map::FindPrevious(const RValue* key) const {
     const double epsilon = Ds.precision;
     if (!IsNumberKind(key->Kind())) {
-        const DsMapNode* n = NodeFrom(key, HashKey(key));
+        const DsMapNode* n = NodeFrom(key, IndexHashOf(key));
         return n ? Previous(n) : nullptr;
     }
     for (const DsMapNode* n = First(); n; n = Next(n))
@@ -367,7 +408,7 @@ void CDS_Map::Copy(const CDS_Map* source) {
     FreeNodes();
     if (!source) return;
     for (const DsMapNode* n = source->First(); n; n = source->Next(n)) {
-        DsMapNode* node = NewNode(HashKey(&n->key));
+        DsMapNode* node = NewNode(&n->key);
         if (!node) return;
         node->key = n->key;
         node->value = n->value;
@@ -460,7 +501,7 @@ bool CDS_Map::Read(const char* text, std::string* why) {
             if (!in.Value(&key, DsGeneration::Current) || !in.Value(&value, DsGeneration::Current))
                 return refuse(in.Error());
             // A repeated key keeps its first value.
-            if (!read.NodeFrom(&key, HashKey(&key))) read.AppendMoved(&key, &value);
+            if (!read.NodeFrom(&key, read.IndexHashOf(&key))) read.AppendMoved(&key, &value);
         }
     }
     DsLock lock;

@@ -6,12 +6,15 @@
 // pointers, vectors, objects and accessors over their 8 payload bytes, every
 // other kind over the 8 bytes of the key as a double, so the real 1 and the
 // int32 1 are one key while 0.1 + 0.2 and 0.3 are two. A key matches a node
-// of its bucket with the same stored hash that compares equal (ds precision).
+// of its bucket with the same stored hash that compares equal (ds precision);
+// two numbers match only where they are the same double, also when their
+// different doubles share a CRC (ds_map_index.h tells why).
 //
 // Iteration order, which first, last, next, previous and the text form
 // follow: buckets 0 ... mask, each from head to tail (insertion order).
 // Lookups go through the map's hash index (ds_map_index.h), so they cost the
-// same whatever the bucket count; the buckets only keep the order. Nodes
+// same whatever the bucket count or the keys' CRCs; the buckets only keep
+// the order. Nodes
 // come from the map's own pool (ds_map_nodes.h), one cache line each.
 #pragma once
 
@@ -34,7 +37,8 @@ public:
     CDS_Map(const CDS_Map&) = delete;
     CDS_Map& operator=(const CDS_Map&) = delete;
 
-    // A real key, the one lookups meet most, is hashed here without a call.
+    // The stored hash, which picks the bucket. A real key, the one lookups
+    // meet most, is hashed here without a call.
     static uint32_t HashKey(const RValue* key) {
         return key->Kind() == VALUE_REAL ? Crc32Eight(&key->val) : HashOtherKey(key);
     }
@@ -104,6 +108,8 @@ private:
     // The map's own nodes, which it gives out read-only.
     static DsMapNode* Own(const DsMapNode* node) { return const_cast<DsMapNode*>(node); }
     static uint32_t HashOtherKey(const RValue* key);
+    // The key's index hash (ds_map_index.h).
+    uint32_t IndexHashOf(const RValue* key) const;
     // A lookup's answer: the slot whose key copy matched (its node the
     // entry), else the entry the nodes gave, else neither. Two words, so a
     // call gives it back in registers, not through memory.
@@ -118,7 +124,7 @@ private:
         // One test for the real key the loop wants inline; the rest is
         // calls, kept out of the way of its registers.
         if (key->Kind() != VALUE_REAL) [[unlikely]]
-            return key->Kind() == VALUE_STRING ? FindText(key) : FindFrom(key, HashOtherKey(key));
+            return key->Kind() == VALUE_STRING ? FindText(key) : FindFrom(key, IndexHashOf(key));
         // A real key with the very bits of the real key a slot keeps has that
         // slot's hash and matches its first node (equal reals are within any
         // tolerance, and a NaN matches its own bits as the full match does).
@@ -127,7 +133,7 @@ private:
         // ends the lookup.
         uint64_t bits;
         std::memcpy(&bits, &key->val, sizeof bits);
-        const uint32_t hash = Crc32Eight(&bits);
+        const uint32_t hash = m_index.HashBits(bits);
         if (const DsMapIndex::Slot* near = m_index.NearHome(hash, bits)) return {near, nullptr};
         DsMapIndex::Probe probe(m_index, hash);
         const DsMapIndex::Slot* first = probe.First();
@@ -135,11 +141,12 @@ private:
         if (first->KeepsReal(bits)) return {first, nullptr};
         return FindFrom(key, hash);
     }
+    // The lookup of a key by its index hash.
     Found FindFrom(const RValue* key, uint32_t hash) const;
     // FindFrom with a text key's bytes before its zero byte (null for
     // other keys) and their count.
     Found FindFrom(const RValue* key, uint32_t hash, const char* text, size_t count) const;
-    // Lookup of a text key, its stored hash in *hash: its bytes are counted
+    // Lookup of a text key, its index hash in *hash: its bytes are counted
     // once, for the hash and for the slots' copies.
     Found FindText(const RValue* key, uint32_t* hash) const;
     Found FindText(const RValue* key) const;
@@ -156,7 +163,9 @@ private:
     void FreeNodes();
     void SwapEntries(CDS_Map& other);
     bool ReadOlderForm(const char* text);
-    DsMapNode* NewNode(uint32_t hash);
+    // A node for the key (not yet stored), with both its hashes.
+    DsMapNode* NewNode(const RValue* key, uint32_t indexHash);
+    DsMapNode* NewNode(const RValue* key) { return NewNode(key, IndexHashOf(key)); }
     void FreeNode(DsMapNode* node);
 
     struct Bucket {

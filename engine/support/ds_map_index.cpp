@@ -3,6 +3,7 @@
 #include "engine/support/ds_map_index.h"
 
 #include <cstring>
+#include <random>
 #include <utility>
 
 #include "engine/runtime/memory_manager.h"
@@ -24,7 +25,57 @@ void CopySlot(DsMapIndex::Slot* to, const DsMapIndex::Slot* from) {
     std::memcpy(static_cast<void*>(to), from, sizeof *to);
 }
 
+uint64_t Load8(const char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+uint64_t Load4(const char* p) {
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
 }  // namespace
+
+const DsMapIndex::Key& DsMapIndex::IndexKey() {
+    static const Key key = [] {
+        std::random_device device;
+        auto draw = [&device] {
+            return static_cast<uint64_t>(device()) << 32 | static_cast<uint64_t>(device());
+        };
+        // An odd multiplier loses no bit of the other operand.
+        return Key{draw(), draw() | 1u, draw()};
+    }();
+    return key;
+}
+
+// Sixteen bytes at a time, each pair folded with the state; the last one to
+// sixteen bytes are read as the last sixteen of the text (or, when shorter,
+// as overlapping ends of it), which for a given count decide the bytes
+// exactly, and the count is folded in last. Nothing past the count is read.
+uint32_t DsMapIndex::HashText(const char* text, size_t count) const {
+    uint64_t h = m_key.a ^ count;
+    uint64_t x = 0, y = 0;
+    if (count > 16) {
+        const char* end = text + count;
+        for (; end - text > 16; text += 16) h = Fold(Load8(text) ^ m_key.b, Load8(text + 8) ^ h);
+        x = Load8(end - 16);
+        y = Load8(end - 8);
+    } else if (count >= 8) {
+        x = Load8(text);
+        y = Load8(text + count - 8);
+    } else if (count >= 4) {
+        x = Load4(text) << 32 | Load4(text + count - 4);
+    } else if (count > 0) {
+        x = static_cast<uint64_t>(static_cast<uint8_t>(text[0])) << 16 |
+            static_cast<uint64_t>(static_cast<uint8_t>(text[count / 2])) << 8 |
+            static_cast<uint8_t>(text[count - 1]);
+    }
+    h = Fold(x ^ m_key.b, y ^ h ^ m_key.c);
+    return Fold32(Fold(h ^ m_key.c, count ^ m_key.b));
+}
 
 DsMapIndex::~DsMapIndex() {
     Reset();
@@ -41,6 +92,7 @@ void DsMapIndex::Reset() {
 }
 
 void DsMapIndex::Swap(DsMapIndex& other) {
+    std::swap(m_key, other.m_key);
     std::swap(m_tags, other.m_tags);
     std::swap(m_slots, other.m_slots);
     std::swap(m_mask, other.m_mask);
@@ -75,7 +127,7 @@ void DsMapIndex::WriteSlot(Slot* slot, DsMapNode* node) {
 int64_t DsMapIndex::PositionOf(uint32_t hash) const {
     Probe probe(*this, hash);
     for (const Slot* s = probe.First(); s; s = probe.Next())
-        if (s->Node()->hash == hash) return s - m_slots;
+        if (s->Node()->indexHash == hash) return s - m_slots;
     return -1;
 }
 
@@ -107,7 +159,7 @@ bool DsMapIndex::Grow() {
     m_mask = capacity - 1;
     m_shift = 32 - bits;
     for (uint32_t i = 0; i < oldCapacity; ++i)
-        if (oldTags[i] != kFree) CopySlot(Claim(oldSlots[i].Node()->hash), &oldSlots[i]);
+        if (oldTags[i] != kFree) CopySlot(Claim(oldSlots[i].Node()->indexHash), &oldSlots[i]);
     MemoryManager::Free(oldTags);
     MemoryManager::Free(oldSlots);
     return true;
@@ -115,33 +167,57 @@ bool DsMapIndex::Grow() {
 
 bool DsMapIndex::Insert(DsMapNode* node) {
     node->sameHash = nullptr;
-    if (DsMapNode* first = First(node->hash)) {
-        while (first->sameHash) first = first->sameHash;
+    if (DsMapNode* first = First(node->indexHash)) {
+        // The node joins the ring after the last node and becomes the last.
+        DsMapNode* last = first->sameHash;
+        node->sameHash = last ? last->sameHash : node;
+        if (last) last->sameHash = node;
         first->sameHash = node;
         return true;
     }
     // A new hash takes a slot: keep a quarter of the table free, so that
     // probes stay short and every probe ends at a free slot.
     if ((!m_tags || (m_used + 1) * 4 > (m_mask + 1) * 3) && !Grow()) return false;
-    WriteSlot(Claim(node->hash), node);
+    WriteSlot(Claim(node->indexHash), node);
     ++m_used;
     return true;
 }
 
 void DsMapIndex::Remove(DsMapNode* node) {
-    const int64_t at = PositionOf(node->hash);
+    const int64_t at = PositionOf(node->indexHash);
     if (at < 0) return;
     auto i = static_cast<uint32_t>(at);
     Slot& slot = m_slots[i];
-    if (slot.Node() != node) {
-        DsMapNode* before = slot.Node();
-        while (before->sameHash && before->sameHash != node) before = before->sameHash;
-        if (before->sameHash == node) before->sameHash = node->sameHash;
+    DsMapNode* first = slot.Node();
+    DsMapNode* last = first->sameHash;
+    if (first != node) {
+        // A node of the ring: its predecessor there is found from the last
+        // node. Only unequal keys that share the index hash (int64s of one
+        // double, or a chance meeting) come here; a delete of equal keys
+        // takes the first.
+        if (!last) return;
+        DsMapNode* before = last;
+        while (before->sameHash != node && before->sameHash != last) before = before->sameHash;
+        if (before->sameHash != node) return;
+        if (before == node) {
+            first->sameHash = nullptr;  // it was the ring's one node
+        } else {
+            before->sameHash = node->sameHash;
+            if (node == last) first->sameHash = before;
+        }
         node->sameHash = nullptr;
         return;
     }
-    if (node->sameHash) {
-        WriteSlot(&slot, node->sameHash);
+    if (last) {
+        // The second node takes the slot and points to the last.
+        DsMapNode* second = last->sameHash;
+        if (second == last) {
+            last->sameHash = nullptr;
+        } else {
+            last->sameHash = second->sameHash;
+            second->sameHash = last;
+        }
+        WriteSlot(&slot, second);
         node->sameHash = nullptr;
         return;
     }
@@ -149,7 +225,7 @@ void DsMapIndex::Remove(DsMapNode* node) {
     // the run that may sit at or before the hole, so that no probe for it
     // stops early at the hole.
     for (uint32_t j = (i + 1) & m_mask; m_tags[j] != kFree; j = (j + 1) & m_mask) {
-        const uint32_t home = Home(m_slots[j].Node()->hash);
+        const uint32_t home = Home(m_slots[j].Node()->indexHash);
         const bool staysAfterHole = i <= j ? (i < home && home <= j) : (i < home || home <= j);
         if (staysAfterHole) continue;
         SetTag(i, m_tags[j]);
@@ -161,6 +237,6 @@ void DsMapIndex::Remove(DsMapNode* node) {
 }
 
 void DsMapIndex::Refresh(const DsMapNode* node) {
-    const int64_t at = PositionOf(node->hash);
+    const int64_t at = PositionOf(node->indexHash);
     if (at >= 0 && m_slots[at].Node() == node) WriteSlot(&m_slots[at], m_slots[at].Node());
 }

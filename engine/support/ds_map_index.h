@@ -1,19 +1,38 @@
-// DsMapIndex: finds a ds map's nodes by their stored hash in constant time.
+// DsMapIndex: finds a ds map's nodes by their key in constant time.
 //
 // A map's buckets keep its iteration order (bucket, then insertion) and
 // never grow, so with the default 256 buckets a walk of one bucket costs
 // n / 256 nodes. The index sits beside them and leaves them alone: an open
 // table (linear probing, power-of-two capacity, at most three quarters full,
-// backward-shift deletion) from each distinct stored hash to the first node
-// that carries it. The nodes of one hash all lie in one bucket; they are
-// chained through DsMapNode::sameHash in their bucket order, so the chain's
+// backward-shift deletion) from each distinct index hash to the first node
+// that carries it. Growing the index moves slots only; no node and no bucket
+// changes.
+//
+// The index hash is not the stored hash. Stored hashes are CRCs, which are
+// affine: anyone can make any number of keys that share one by a small
+// linear solve, and one chain of such keys made every insert and lookup a
+// walk of all of them. The index hash is keyed instead, by a random key the
+// process draws once (IndexKey), over what decides a key's equality: a
+// number's value as a double (every number kind hashes so, as the stored
+// hash does), a text's bytes before its zero byte, a reference's payload.
+// Keys that share it are equal keys (a text repeated by a text form that
+// appends without a duplicate check, int64s that round to one double) or a
+// chance meeting that no one can arrange without the key; and a number key
+// is matched only by a node of the very same double, where the stored
+// hash alone would let two numbers within the ds precision that share a CRC
+// match.
+//
+// The nodes of one index hash form a chain through DsMapNode::sameHash, in
+// insertion order, which within one key is bucket order, so that the chain's
 // first node that matches a key is the one a walk of the bucket would find.
-// Growing the index moves slots only; no node and no bucket changes.
+// The first node (the slot's) points to the last; the others form a ring,
+// each to the next and the last back to the second. So an insert joins the
+// ring after the last node without a walk, and removing the first node (the
+// one a delete finds, where the chain's keys are equal) takes no walk either.
 //
 // Each slot has a tag byte in an array of its own: 0 for a free slot, else
-// the high bit and seven bits of the stored hash that do not choose the
-// slot's home (so a stored hash of 0, the undefined key's, has a tag like any
-// other). The array ends with a copy of its first eight tags, so that the
+// the high bit and seven bits of the index hash that do not choose the
+// slot's home (so an index hash of 0 has a tag like any other). The array ends with a copy of its first eight tags, so that the
 // eight tags from any slot on are one word, a run that wraps past the table's
 // end included. A probe reads the tags from the home on a word at a time and
 // tells from the word alone which of its slots hold the hash's tag before
@@ -29,7 +48,7 @@
 // are the address of its bytes, with the count of them before the first zero
 // byte above it: texts are keys up to that byte, so a key of that count and
 // those bytes is found with neither the node nor its string record read. A
-// slot's stored hash is its node's, read only where the key the slot keeps
+// slot's index hash is its node's, read only where the key the slot keeps
 // does not decide.
 //
 // The value's copy holds no reference of its own: the node's value holds it,
@@ -81,7 +100,7 @@ public:
         }
     };
 
-    // The used slots a probe for a stored hash passes whose tag is the
+    // The used slots a probe for an index hash passes whose tag is the
     // hash's, in probe order: First() then Next() give each (its node's
     // hash may still be another), then null at the probe's end. The probe is
     // inlined whole into the map's lookup, so that its state stays in
@@ -153,7 +172,7 @@ public:
         uint8_t m_tag;
     };
 
-    // The slot at a stored hash's home when its tag is the hash's, else
+    // The slot at an index hash's home when its tag is the hash's, else
     // null: a branch on that one tag, so that where it is foreseen the slot
     // is read alongside the tag. An absent key's probe, whose branch is
     // foreseen the other way, reads no slot at all.
@@ -162,7 +181,7 @@ public:
         const uint32_t i = Home(hash);
         return m_tags[i] == TagOf(hash) ? &m_slots[i] : nullptr;
     }
-    // The slot at a stored hash's home or the one after it that keeps a
+    // The slot at an index hash's home or the one after it that keeps a
     // real key of these very bits, or null (the key may still lie further
     // on, or match a node by the full rule). Where either tag is the hash's,
     // both slots are read without waiting for the probe's word of tags, so
@@ -182,21 +201,38 @@ public:
         const Slot* next = &m_slots[(i + 1) & m_mask];
         return after && next->KeepsReal(bits) ? next : nullptr;
     }
-    // The first node of a stored hash, in bucket order; null when no node
+    // The first node of an index hash, in bucket order; null when no node
     // has it.
     DsMapNode* First(uint32_t hash) const {
         Probe probe(*this, hash);
         for (const Slot* s = probe.First(); s; s = probe.Next())
-            if (s->Node()->hash == hash) return s->Node();
+            if (s->Node()->indexHash == hash) return s->Node();
         return nullptr;
     }
-    // Chains a node that was just appended to its bucket at the end of its
-    // hash's chain. False, with nothing changed, when the index cannot grow.
+    // The node after n in the chain whose first node is first; null after
+    // the last.
+    static DsMapNode* Following(const DsMapNode* first, const DsMapNode* n) {
+        const DsMapNode* last = first->sameHash;
+        if (!last || n == last) return nullptr;
+        return n == first ? last->sameHash : n->sameHash;
+    }
+
+    // The index hashes of a key's parts, under this index's key: a number's
+    // double bits, a text's count bytes, a reference's payload.
+    uint32_t HashBits(uint64_t bits) const { return Fold32(Fold(bits ^ m_key.a, m_key.b)); }
+    uint32_t HashPayload(uint64_t payload) const {
+        return Fold32(Fold(payload ^ m_key.c, m_key.b));
+    }
+    uint32_t HashText(const char* text, size_t count) const;
+
+    // Chains a node that was just appended to its bucket (its indexHash set)
+    // at the end of its index hash's chain. False, with nothing changed, when
+    // the index cannot grow.
     bool Insert(DsMapNode* node);
-    // Takes a node that is still in its bucket out of its hash's chain.
+    // Takes a node that is still in its bucket out of its chain.
     void Remove(DsMapNode* node);
     // Refreshes what a slot keeps of its node after that node's key or value
-    // was overwritten; a node that is not its hash's first has no slot.
+    // was overwritten; a node that is not its chain's first has no slot.
     void Refresh(const DsMapNode* node);
     // Forgets every node and frees the table.
     void Reset();
@@ -208,9 +244,21 @@ private:
     static_assert(std::endian::native == std::endian::little, "a tag word's byte k is slot k");
     static constexpr uintptr_t kCopyBits = 3;
 
-    // Fibonacci hashing: the top bits of hash * 2^32 / phi. Stored hashes
-    // are CRCs whose low bits already pick the map's bucket; the product
-    // spreads every bit of them over the slot number.
+    // The process's random key, drawn on first use.
+    struct Key {
+        uint64_t a, b, c;
+    };
+    static const Key& IndexKey();
+    // The xor of the halves of a 128-bit product: every bit of it depends
+    // on the key, so its bits are unknown to whoever chose the operands.
+    static uint64_t Fold(uint64_t x, uint64_t y) {
+        const unsigned __int128 p = static_cast<unsigned __int128>(x) * y;
+        return static_cast<uint64_t>(p) ^ static_cast<uint64_t>(p >> 64);
+    }
+    static uint32_t Fold32(uint64_t h) { return static_cast<uint32_t>(h ^ (h >> 32)); }
+
+    // Fibonacci hashing: the top bits of hash * 2^32 / phi, which spreads
+    // every bit of the index hash over the slot number.
     uint32_t Home(uint32_t hash) const { return (hash * 0x9E3779B9u) >> m_shift; }
     // The high bit marks the slot used; the hash's top seven bits, which the
     // home (the product's top bits) leaves to chance, tell hashes apart.
@@ -223,11 +271,12 @@ private:
     bool Grow();
     // Tags the first free slot from a hash's home as the hash's and gives it.
     Slot* Claim(uint32_t hash);
-    // The position of a stored hash's slot, or -1.
+    // The position of an index hash's slot, or -1.
     int64_t PositionOf(uint32_t hash) const;
     // Writes a node's address, key copy and value into a slot.
     static void WriteSlot(Slot* slot, DsMapNode* node);
 
+    Key m_key = IndexKey();
     uint8_t* m_tags = nullptr;
     Slot* m_slots = nullptr;
     uint32_t m_mask = 0;

@@ -26,8 +26,9 @@ struct alignas(64) DsMapNode {
     RValue value;
     DsMapNode* prev;
     DsMapNode* next;
-    DsMapNode* sameHash;  // the next node of the same stored hash, in bucket order
-    uint32_t hash;
+    DsMapNode* sameHash;  // the node's link in its index chain (ds_map_index.h)
+    uint32_t hash;        // the stored hash (CRC), which picks the bucket
+    uint32_t indexHash;   // the index's keyed hash of the key
 };
 static_assert(sizeof(DsMapNode) == 64, "a ds map node fills one cache line");
 
@@ -54,7 +55,7 @@ public:
         node->key.SetCleared();
         node->value.SetCleared();
         node->prev = node->next = node->sameHash = nullptr;
-        node->hash = 0;
+        node->hash = node->indexHash = 0;
         return node;
     }
     // Returns a node whose key and value are already released.

@@ -56,7 +56,7 @@ void RemoveFromModel(Model& model, const DsMapNode* node) {
     uint32_t hole = 0;
     while (model[hole] != node) ++hole;
     for (uint32_t j = (hole + 1) % kIndexSlots; model[j]; j = (j + 1) % kIndexSlots) {
-        const uint32_t home = IndexHome(model[j]->hash);
+        const uint32_t home = IndexHome(model[j]->indexHash);
         // The distance from the home to j is less than that from the hole to j:
         // the slot stays.
         if ((j - home + kIndexSlots) % kIndexSlots < (j - hole + kIndexSlots) % kIndexSlots)
@@ -83,7 +83,7 @@ TEST_P(DsMapIndexProbe, GivesTheTagsMatchesFromHomeToTheFirstFreeSlot) {
     Model model{};
     for (size_t i = 0; i < nodes.size(); ++i) {
         const auto [home, tag] = c.stored[i];
-        nodes[i].hash = maker.Make(home, tag);
+        nodes[i].indexHash = maker.Make(home, tag);
         nodes[i].key = RValue::Real(static_cast<double>(i));
         ASSERT_TRUE(index.Insert(&nodes[i]));
         uint32_t at = home;
@@ -97,7 +97,7 @@ TEST_P(DsMapIndexProbe, GivesTheTagsMatchesFromHomeToTheFirstFreeSlot) {
         gone[r] = true;
     }
     for (size_t i = 0; i < nodes.size(); ++i)
-        EXPECT_EQ(index.First(nodes[i].hash), gone[i] ? nullptr : &nodes[i])
+        EXPECT_EQ(index.First(nodes[i].indexHash), gone[i] ? nullptr : &nodes[i])
             << c.name << ": node " << i;
 
     // Every home with every tag stored and one that is not.
@@ -106,7 +106,7 @@ TEST_P(DsMapIndexProbe, GivesTheTagsMatchesFromHomeToTheFirstFreeSlot) {
             const uint32_t hash = maker.Make(home, tag);
             std::vector<const DsMapNode*> expected;
             for (uint32_t at = home; model[at]; at = (at + 1) % kIndexSlots)
-                if (model[at]->hash >> 25 == tag) expected.push_back(model[at]);
+                if (model[at]->indexHash >> 25 == tag) expected.push_back(model[at]);
             std::vector<const DsMapNode*> given;
             DsMapIndex::Probe probe(index, hash);
             for (const DsMapIndex::Slot* s = probe.First(); s && given.size() <= kIndexSlots;
@@ -167,7 +167,7 @@ TEST(DsMapIndexNearHome, GivesTheSlotOfTheBitsAtTheHomeOrTheSlotAfterIt) {
         DsMapIndex index;
         Model model{};
         for (size_t i = 0; i < nodes.size(); ++i) {
-            nodes[i].hash = maker.Make(c.homes[i], 5);
+            nodes[i].indexHash = maker.Make(c.homes[i], 5);
             nodes[i].key = RValue::Real(100.0 + static_cast<double>(i));
             nodes[i].value = RValue::Real(static_cast<double>(i));
             ASSERT_TRUE(index.Insert(&nodes[i]));
@@ -182,9 +182,9 @@ TEST(DsMapIndexNearHome, GivesTheSlotOfTheBitsAtTheHomeOrTheSlotAfterIt) {
         for (size_t i = 0; i < nodes.size(); ++i) {
             uint64_t bits;
             std::memcpy(&bits, &nodes[i].key.val, sizeof bits);
-            const uint32_t home = IndexHome(nodes[i].hash);
+            const uint32_t home = IndexHome(nodes[i].indexHash);
             const bool near = model[home] == &nodes[i] || model[(home + 1) % kIndexSlots] == &nodes[i];
-            const DsMapIndex::Slot* s = index.NearHome(nodes[i].hash, bits);
+            const DsMapIndex::Slot* s = index.NearHome(nodes[i].indexHash, bits);
             ASSERT_EQ(s != nullptr, near) << "node " << i;
             if (s) {
                 EXPECT_EQ(s->Node(), &nodes[i]);
@@ -211,16 +211,16 @@ TEST(DsMapIndexNearHome, KeepsOnlyARealKeysBits) {
     for (const KeptCase& c : cases) {
         SCOPED_TRACE(c.name);
         DsMapNode node;
-        node.hash = HashMaker().Make(3, 9);
+        node.indexHash = HashMaker().Make(3, 9);
         node.key = c.key;
         node.value = RValue::Real(7.0);
         DsMapIndex index;
         ASSERT_TRUE(index.Insert(&node));
         // The bits of the key's payload: the double's, the record's address, 0.
         const uint64_t bits = c.key.Kind() == VALUE_INT32 ? 0 : static_cast<uint64_t>(c.key.v64);
-        const DsMapIndex::Slot* s = index.NearHome(node.hash, bits);
+        const DsMapIndex::Slot* s = index.NearHome(node.indexHash, bits);
         EXPECT_EQ(s != nullptr, c.kept);
-        EXPECT_EQ(index.First(node.hash), &node);
+        EXPECT_EQ(index.First(node.indexHash), &node);
     }
 }
 

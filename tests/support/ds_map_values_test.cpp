@@ -16,6 +16,7 @@
 #include "engine/runtime/string_values.h"
 #include "engine/support/ds_handles.h"
 #include "engine/support/ds_map.h"
+#include "tests/common/crc_twins.h"
 
 namespace {
 
@@ -141,9 +142,12 @@ TEST_F(DsMapValues, KeyKindsMeetAsTheMatchingRuleSays) {
         {"real 2^53, int64 2^53", RValue::Real(9007199254740992.0), RValue::Int64(1ll << 53), true},
         {"real 1, real 2", RValue::Real(1), RValue::Real(2), false},
         // Bits apart by the CRC polynomial: one stored hash, and within any
-        // precision of 0, so one key although the bits differ.
+        // precision of 0, yet two keys: numbers are one key only as one
+        // double, so that keys made to share a CRC cannot pile onto one.
         {"0, the denormal of 0's CRC-32", RValue::Real(0.0), RealOfBits(0x00000001db710641ull),
-         true},
+         false},
+        {"int64 2^53 + 1, int64 2^53 (one double, unequal)", RValue::Int64((1ll << 53) + 1),
+         RValue::Int64(1ll << 53), false},
         {"0.1 + 0.2, 0.3 (other bits, other hash)", RValue::Real(0.1 + 0.2), RValue::Real(0.3),
          false},
         {"0, -0 (other bits, other hash)", RValue::Real(0.0), RValue::Real(-0.0), false},
@@ -207,6 +211,102 @@ TEST_F(DsMapValues, KeyKindsMeetAsTheMatchingRuleSays) {
             ExpectFound(map, c.stored, c.same ? Describe(&second) : Describe(&first));
             for (const RValue& o : others) ExpectFound(map, o, Describe(&o));
         }
+    }
+}
+
+// The keys order of a map, as First and Next give it.
+std::vector<std::string> Order(const CDS_Map& map) {
+    std::vector<std::string> order;
+    for (const DsMapNode* n = map.First(); n; n = map.Next(n)) order.push_back(Describe(&n->key));
+    return order;
+}
+
+// Keys made to share one CRC (a linear solve) lie in one bucket, in the
+// order they were added, and each finds its own entry, through deletes and
+// adds again, as keys of random CRCs do.
+TEST_F(DsMapValues, KeysOfOneCrcKeepTheirOrderAndEntries) {
+    std::vector<RValue> reals, texts;
+    for (double d : crc_twins::Reals(600)) reals.push_back(RValue::Real(d));
+    for (const std::string& t : crc_twins::Texts(600)) texts.push_back(RValue::Text(t.c_str()));
+    for (const std::vector<RValue>* keys : {&reals, &texts}) {
+        ASSERT_EQ(CDS_Map::HashKey(&keys->front()), CDS_Map::HashKey(&keys->back()));
+        CDS_Map map;
+        std::vector<std::string> order;
+        for (size_t i = 0; i < keys->size(); ++i) {
+            const RValue value = RValue::Real(static_cast<double>(i));
+            ASSERT_TRUE(map.Add(&(*keys)[i], &value));
+            order.push_back(Describe(&(*keys)[i]));
+        }
+        EXPECT_EQ(Order(map), order);
+        // Every third key goes, and comes back at the end of the order.
+        std::vector<std::string> kept, back;
+        for (size_t i = 0; i < keys->size(); ++i) {
+            (i % 3 == 0 ? back : kept).push_back(order[i]);
+            if (i % 3 == 0) {
+                EXPECT_TRUE(map.Delete(&(*keys)[i]));
+            }
+        }
+        for (size_t i = 0; i < keys->size(); ++i) {
+            const RValue value = RValue::Real(static_cast<double>(i));
+            ExpectFound(map, (*keys)[i], i % 3 == 0 ? "absent" : Describe(&value));
+        }
+        for (size_t i = 0; i < keys->size(); i += 3) {
+            const RValue value = RValue::Real(-static_cast<double>(i));
+            ASSERT_TRUE(map.Add(&(*keys)[i], &value));
+        }
+        kept.insert(kept.end(), back.begin(), back.end());
+        EXPECT_EQ(Order(map), kept);
+        for (size_t i = 0; i < keys->size(); ++i) {
+            const RValue value = RValue::Real(i % 3 == 0 ? -static_cast<double>(i) : static_cast<double>(i));
+            ExpectFound(map, (*keys)[i], Describe(&value));
+        }
+    }
+}
+
+// Equal keys share one chain: the older text form appends a repeated key,
+// and the first in order answers until it is deleted. Unequal keys share one
+// too where int64s round to one double (2^54 + 0, 1 and 2): each finds its
+// own, whichever of them goes first.
+TEST_F(DsMapValues, KeysOfOneChainAnswerInOrderThroughDeletes) {
+    CDS_Map map;
+    // "k" three times, with 1, 2 and 3.
+    ASSERT_TRUE(map.Read("1:6B:3FF0000000000000,1:6B:4000000000000000,1:6B:4008000000000000"));
+    ASSERT_EQ(map.Size(), 3);
+    const RValue k = RValue::Text("k");
+    for (double wanted : {1.0, 2.0, 3.0}) {
+        const RValue value = RValue::Real(wanted);
+        ExpectFound(map, k, Describe(&value));
+        EXPECT_TRUE(map.Delete(&k));
+    }
+    ExpectFound(map, k, "absent");
+
+    const std::vector<RValue> same = {RValue::Int64(1ll << 54), RValue::Int64((1ll << 54) + 1),
+                                      RValue::Int64((1ll << 54) + 2)};
+    const std::vector<std::vector<size_t>> deleteOrders = {
+        {0, 1, 2}, {1, 0, 2}, {2, 1, 0}, {1, 2, 0}, {2, 0, 1}};
+    for (const std::vector<size_t>& deletes : deleteOrders) {
+        CDS_Map chain;
+        for (size_t i = 0; i < same.size(); ++i) {
+            const RValue value = RValue::Real(static_cast<double>(i));
+            ASSERT_TRUE(chain.Add(&same[i], &value));
+        }
+        std::vector<bool> gone(same.size(), false);
+        for (size_t d : deletes) {
+            EXPECT_TRUE(chain.Delete(&same[d]));
+            gone[d] = true;
+            for (size_t i = 0; i < same.size(); ++i) {
+                const RValue value = RValue::Real(static_cast<double>(i));
+                ExpectFound(chain, same[i], gone[i] ? "absent" : Describe(&value));
+            }
+            // A key added again joins the end of the chain and is found.
+            const RValue extra = RValue::Real(99);
+            if (d == deletes.front()) {
+                ASSERT_TRUE(chain.Add(&same[d], &extra));
+                ExpectFound(chain, same[d], Describe(&extra));
+                EXPECT_TRUE(chain.Delete(&same[d]));
+            }
+        }
+        EXPECT_TRUE(chain.Empty());
     }
 }
 
