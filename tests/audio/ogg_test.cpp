@@ -17,6 +17,7 @@
 #include "engine/graphics/debug_overlay.h"
 #include "tests/audio/audio_fixture.h"
 #include "tests/common/build_paths.h"
+#include "tests/common/test_waits.h"
 
 namespace {
 
@@ -210,7 +211,7 @@ TEST_F(OggTest, APoolWithRunningThreadsEndsWithoutShutdown) {
         pool.reset();
         ended.set_value();
     });
-    if (done.wait_for(std::chrono::seconds(5)) == std::future_status::ready) {
+    if (done.wait_for(kTestPatience) == std::future_status::ready) {
         teardown.join();
     } else {
         teardown.detach();

@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/common/test_waits.h"
+
 struct HttpTestRequest {
     std::string method;
     std::string path;
@@ -22,7 +24,7 @@ struct HttpTestRequest {
 };
 
 // A flag the test raises for a handler that holds its answer (or the other
-// way round); a wait gives up after five seconds.
+// way round); a wait gives up only after the tests' patience.
 class TestSignal {
 public:
     void Raise() {
@@ -30,9 +32,12 @@ public:
         m_raised = true;
         m_changed.notify_all();
     }
-    bool Wait() {
+    bool Wait() { return WaitFor(kTestPatience); }
+    // True once raised, after waiting at most wait.
+    template <typename Duration>
+    bool WaitFor(Duration wait) {
         std::unique_lock<std::mutex> lock(m_lock);
-        return m_changed.wait_for(lock, std::chrono::seconds(5), [this] { return m_raised; });
+        return m_changed.wait_for(lock, wait, [this] { return m_raised; });
     }
 
 private:

@@ -215,6 +215,7 @@ TEST_F(DebugServerTest, BadLoginsSecondToolsAndSilentToolsAreDropped) {
         EXPECT_FALSE(Debug_IsConnected());
     }
     {
+        Debug_Server()->loginTimeout = std::chrono::milliseconds(300);
         DebugTool silent(port);  // connects, never logs in
         EXPECT_TRUE(silent.Closed());
         EXPECT_EQ(Debug_Server()->LastDrop(), "no login in time");

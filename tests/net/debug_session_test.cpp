@@ -176,7 +176,7 @@ TEST_F(DebugSessionTest, AnErrorWhileAToolIsConnectedHoldsTheGameAndIsSentToTheT
     ShowErrorWindowM("the sky fell");
     EXPECT_FALSE(Debugger.paused);
     tool.pollsServer = false;
-    EXPECT_EQ(tool.Receive(16, std::chrono::milliseconds(200)).size(), 16u);
+    EXPECT_EQ(tool.Receive(16).size(), 16u);
     tool.pollsServer = true;
     tool.Send(DebugRequest(DEBUG_CMD_VM_STATE));
     const std::vector<uint8_t> reply = tool.Reply();

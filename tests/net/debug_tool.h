@@ -24,9 +24,10 @@
 #include "engine/net/debugger_hooks.h"
 #include "engine/net/packet_format.h"
 #include "tests/common/loader_fixture.h"
+#include "tests/common/test_waits.h"
 
 using DebugClock = std::chrono::steady_clock;
-inline constexpr auto kDebugDeadline = std::chrono::seconds(5);
+inline constexpr auto kDebugDeadline = kTestPatience;
 
 inline std::vector<uint8_t> DebugRequest(uint32_t command, const std::vector<uint8_t>& data = {}) {
     CDebugWriter w;
@@ -140,7 +141,9 @@ protected:
         Debug_Reset();
         ASSERT_TRUE(DbgServer(0));
         port = Debug_Server()->Port();
-        Debug_Server()->loginTimeout = std::chrono::milliseconds(300);
+        // A tool that logs in is never dropped for being slow to, however
+        // busy the machine; the test of a silent tool sets a short one.
+        Debug_Server()->loginTimeout = kTestPatience;
     }
     void TearDown() override {
         Debug_DeleteServer();

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 2000;
+constexpr int kWaitMs = kPatienceMs;
 
 int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -16,6 +16,10 @@
 #include "engine/runtime/rvalue.h"
 #include "platform/clock.h"
 #include "tests/common/game_test.h"
+#include "tests/common/test_waits.h"
+
+inline constexpr int kPatienceMs =
+    static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(kTestPatience).count());
 
 struct NetEvent {
     std::map<std::string, std::string> keys;
@@ -73,12 +77,13 @@ public:
 
     bool Send(const std::string& bytes);
     bool SendTo(int32_t port, const std::string& bytes);
-    // Up to n bytes, waiting at most timeoutMs for them all.
-    std::string Receive(size_t n, int timeoutMs = 2000);
+    // Up to n bytes, waiting at most timeoutMs for them all (by default
+    // the tests' patience: a wait for bytes that must come).
+    std::string Receive(size_t n, int timeoutMs = kPatienceMs);
     // One datagram (empty after timeoutMs).
-    std::string ReceiveDatagram(int timeoutMs = 2000, int32_t* fromPort = nullptr);
+    std::string ReceiveDatagram(int timeoutMs = kPatienceMs, int32_t* fromPort = nullptr);
     // True once the other side has closed (or reset) the connection.
-    bool SeesClose(int timeoutMs = 2000);
+    bool SeesClose(int timeoutMs = kPatienceMs);
     void Close();
 
 private:

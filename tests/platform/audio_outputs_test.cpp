@@ -10,6 +10,7 @@
 
 #include "platform/audio/audio_out.h"
 #include "tests/common/temp_dir.h"
+#include "tests/common/test_waits.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ TEST(AudioOutputs, SdlDevicePullsOnItsOwnThread) {
     std::string error;
     ASSERT_TRUE(out->Open(format, &CountPulls, &pulls, &error)) << error;
     ASSERT_TRUE(out->Start());
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto until = std::chrono::steady_clock::now() + kTestPatience;
     while (pulls.frames == 0 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_GT(pulls.frames, 0);

@@ -43,10 +43,10 @@ protected:
         t.reportProgress = true;
         client->Start(std::move(t));
     }
-    // Polls until the condition holds, for three seconds at most.
+    // Polls until the condition holds, for the tests' patience at most.
     template <typename Condition>
     bool PollUntil(Condition condition) {
-        const auto deadline = Clock::now() + std::chrono::seconds(3);
+        const auto deadline = Clock::now() + kTestPatience;
         while (Clock::now() < deadline) {
             client->Poll(events);
             if (condition()) return true;

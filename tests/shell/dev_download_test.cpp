@@ -10,12 +10,9 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <climits>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -78,27 +75,6 @@ std::string Noise(size_t n) {
     }
     return bytes;
 }
-
-// A handler that holds its answer until the test releases it, however long
-// that takes: a client's timeout then always comes first.
-class Hold {
-public:
-    void Release() {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_released = true;
-        m_changed.notify_all();
-    }
-    // True once released, after waiting at most ms.
-    bool WaitFor(int ms) {
-        std::unique_lock<std::mutex> lock(m_lock);
-        return m_changed.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_released; });
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    bool m_released = false;
-};
 
 // The bytes of the files below root, copies being written included: what a
 // small disk under the save area holds.
@@ -225,15 +201,16 @@ TEST_F(DevDownloadTest, PackagesAndServersGiveTheGameOrTheirMessage) {
         // A server that never answers, or never ends its answer, meets a
         // short timeout; every other answer a long one.
         UseClient(c.status <= 0 ? 400 : HttpClientSettings{}.totalTimeoutMs);
-        Hold hold;
+        // Raised once the case is done: a held answer then ends.
+        TestSignal hold;
         LoopbackHttpServer server([&](const HttpTestRequest& q, HttpTestReply& reply) {
             EXPECT_EQ(q.path, "/GameAssetsMac.zip");
             if (c.status == 0) {
-                hold.WaitFor(INT32_MAX);
+                hold.Wait();
             } else if (c.status < 0) {
                 // A byte now and then of a body that never ends.
                 reply.Raw(HttpTestHead(int64_t{1} << 20));
-                while (!hold.WaitFor(50)) reply.Raw("x");
+                while (!hold.WaitFor(std::chrono::milliseconds(50))) reply.Raw("x");
             } else {
                 reply.Send(c.status, c.body);
             }
@@ -241,7 +218,7 @@ TEST_F(DevDownloadTest, PackagesAndServersGiveTheGameOrTheirMessage) {
         StoreServer(server.Port());
         DevDownload_Reset();
         EXPECT_EQ(Run(), c.states);
-        hold.Release();
+        hold.Raise();
         if (*c.message) {
             EXPECT_EQ(DevDownload.panel.message, c.message);
             EXPECT_TRUE(DevDownload.panel.visible);

@@ -82,7 +82,7 @@ protected:
     // final event of the request (status 0 or -1) has arrived.
     static std::vector<Event> RunUntilDone(double id) {
         const std::string wanted = ResultText(N(id));
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + kTestPatience;
         while (std::chrono::steady_clock::now() < deadline) {
             HttpBridge_Poll();
             AsyncRequests_Deliver(RecordHttpEvent);
@@ -246,12 +246,18 @@ TEST_F(HttpBuiltins, AFailedTransferReportsFailureAndTouchesNoTarget) {
     std::string error;
     Engine.http = HttpClient_CreateCurl(settings, &error);
     ASSERT_NE(Engine.http, nullptr) << error;
-    LoopbackHttpServer drip([](const HttpTestRequest&, HttpTestReply& reply) {
-        reply.SendSlowly(200, std::string(20, 'x'), 20, 100);
+    // A byte now and then of a body that never ends until the test is done:
+    // the timeout comes first however long the machine keeps the test
+    // waiting.
+    TestSignal done;
+    LoopbackHttpServer drip([&done](const HttpTestRequest&, HttpTestReply& reply) {
+        reply.Raw(HttpTestHead(1 << 20));
+        while (!done.WaitFor(std::chrono::milliseconds(50))) reply.Raw("x");
     });
     areas.save.Write("slow.txt", "old");
     const Event late =
         Final(CallBuiltin("http_get_file", {S(drip.Url("/drip")), S("slow.txt")}).val);
+    done.Raise();
     EXPECT_EQ(late["status"], "-1");
     EXPECT_EQ(areas.save.Read("slow.txt"), "old");
     // The copy the bytes went into is gone with the failure.
@@ -281,7 +287,7 @@ TEST_F(HttpBuiltins, ADownloadIsWrittenToItsFileAsItArrives) {
     };
     const double id = CallBuiltin("http_get_file", {S(server.Url("/got")), S("got.bin")}).val;
     uintmax_t onDisk = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const auto deadline = std::chrono::steady_clock::now() + kTestPatience;
     while (onDisk < 1000 && std::chrono::steady_clock::now() < deadline) {
         HttpBridge_Poll();
         AsyncRequests_Deliver(RecordHttpEvent);
