@@ -16,7 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/objrt/js_call.h"
+#include "engine/objrt/js_runtime.h"
+#include "engine/objrt/objrt_install.h"
 #include "engine/runtime/instance.h"
+#include "engine/runtime/gc_context.h"
+#include "engine/runtime/object_base.h"
+#include "engine/runtime/script_objects.h"
 #include "engine/builtins/common/builtin_families.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/string_values.h"
@@ -125,6 +131,25 @@ RValue* vtl_Script_double(CInstance*, CInstance*, RValue* result, int argc, RVal
     return result;
 }
 
+// The scripts of the closure program: make_adder(n) keeps total = n in its
+// locals and gives a function that adds its argument to total and returns
+// it; the function reaches total through its scope chain.
+const std::string kMakeAdderBytecode =
+    "push.v v:-13:0\npop.v.v v:-7:100001\npush.i $adder\nconv.i.v\ncall.i $ref #1\nreturn.v";
+constexpr const char* kAdderBytecode =
+    "push.v v:-12:100001\npush.v v:-13:0\nadd.v.v\npop.v.v v:-12:100001\npush.v v:-12:100001\nreturn.v";
+// The script of the Arguments program (its code asks for an Arguments
+// object): arguments[0] + arguments[arguments.length - 1].
+constexpr const char* kFirstPlusLastBytecode =
+    "push.d 0\nconv.d.v\npush.v v:-7:100000\npush.v v:-10:100000\n"
+    "push.s 2\nconv.s.v\npush.v v:-7:100000\npush.v v:-10:100000\npush.d 1\nsub.d.v\n"
+    "push.v v:-7:100000\npush.v v:-10:100000\nadd.v.v\nreturn.v";
+// Their compiled forms are never run: both forms of each program run the
+// bytecode scripts' work in the program itself.
+RValue* vtl_Script_unused(CInstance*, CInstance*, RValue* result, int, RValue**) {
+    return result;
+}
+
 // The argument pairs a program is defined over alike in both forms. Outside
 // them the forms follow rules of their own on purpose: the compiled value
 // operators let the left operand's kind decide and ignore a pair they cannot
@@ -148,6 +173,9 @@ struct Program {
     std::string bytecode;  // $a: obj_a, $s0: the script's call index, $pair: vtl_pair's
     CompiledBody compiled;
     Domain domain = Domain::kNumbersOrTexts;
+    // The bytecode runs with the script object runtime on (function
+    // objects, calls through values).
+    bool objectRuntime = false;
 };
 
 // Argument pairs: every operand kind on each side, the edges of each width,
@@ -342,6 +370,27 @@ std::vector<Program> Programs() {
                      return Var(self, g_list, index).Get();
                  },
                  Domain::kNumbersNotNaN});
+    // A closure: add = make_adder(a0); add(a1); return add(a1). Compiled
+    // code keeps the captured variable as a variable of its own.
+    p.push_back({"closure", "push.i $mk\nconv.i.v\ncall.i $ref #1\npop.v.v v:-7:100001\n" + a0 +
+                                "push.v v:-7:100001\npush.v v:-7:100001\ncall.v #1\npop.v.v v:-7:100002\n" + a1 +
+                                "push.v v:-7:100002\npush.v v:-7:100002\ncall.v #1\npopnull.v\n" + a1 +
+                                "push.v v:-7:100002\npush.v v:-7:100002\ncall.v #1\nreturn.v",
+                 [](CInstance*, CInstance*, RValue* a) {
+                     RValue total = a[0];
+                     for (int i = 0; i < 2; ++i) total = total + a[1];
+                     return total;
+                 },
+                 Domain::kNumbersOrTexts, true});
+    // An Arguments object: first_plus_last(a0, a1), its arguments read
+    // through the object; compiled code reads its argument array.
+    p.push_back({"arguments", a1 + a0 + "push.i $first\nconv.i.v\ncall.i $ref #1\npop.v.v v:-7:100001\n"
+                                        "push.v v:-7:100001\npush.v v:-7:100001\ncall.v #2\nreturn.v",
+                 [](CInstance*, CInstance*, RValue* a) {
+                     const int argc = 2;
+                     return a[0] + a[argc - 1];
+                 },
+                 Domain::kNumbersOrTexts, true});
     return p;
 }
 
@@ -382,8 +431,11 @@ struct Outcome {
 class VMCompiledAgreementTest : public RecordErrorsTest {
 protected:
     CVMTables m_savedTables;
-    static int32_t StringCount() { return 2; }
-    static const char* StringText(int32_t i) { return i == 0 ? "" : ","; }
+    static int32_t StringCount() { return 3; }
+    static const char* StringText(int32_t i) {
+        const char* const texts[] = {"", ",", "length"};
+        return texts[i];
+    }
 
     void SetUp() override {
         RecordErrorsTest::SetUp();
@@ -395,6 +447,9 @@ protected:
         a = game.AddObject("obj_a");
         b = game.AddObject("obj_b");
         script = game.AddScript("vtl_Script_double", vtl_Script_double);
+        makeAdder = game.AddScript("vtl_Script_make_adder", vtl_Script_unused);
+        adder = game.AddScript("vtl_Script_adder", vtl_Script_unused);
+        firstPlusLast = game.AddScript("vtl_Script_first_plus_last", vtl_Script_unused);
         std::string error;
         ASSERT_TRUE(game.Load(&error)) << error;
         ASSERT_TRUE(game.LoadChunks(game.file.Build(), {"SCPT"}, &error)) << error;
@@ -406,18 +461,39 @@ protected:
         builtins = BuiltinFunctionCount();
         AddBuiltinFunction("vtl_pair", Pair, 2, false);
         g_pair.index = builtins;
+        AddBuiltinFunction("@@script_ref@@", JS_CreateScriptFunction, 1, false);
         saved = Script_Get(script)->m_pCode;
         scriptCode.m_pName = "vtl_Script_double";
         std::string assembly;
         auto buffer = VM_Assemble(kDoubleBytecode, &assembly, 0);
         ASSERT_TRUE(buffer) << assembly;
         scriptCode.m_pVMBuffer = buffer.release();
+        const struct {
+            int script;
+            std::string bytecode;
+            int32_t arguments, flags;
+        } runtimeScripts[] = {{makeAdder, Substitute(kMakeAdderBytecode), 1, 0},
+                              {adder, kAdderBytecode, 1, 0},
+                              {firstPlusLast, kFirstPlusLastBytecode, 2, 1}};
+        for (const auto& r : runtimeScripts) {
+            auto code = std::make_unique<CCode>(-1, 0);
+            code->m_pName = Script_GetName(r.script);
+            auto assembled = VM_Assemble(r.bytecode, &assembly, 2);
+            ASSERT_TRUE(assembled) << code->m_pName << ": " << assembly;
+            code->m_pVMBuffer = assembled.release();
+            code->m_argsCount = r.arguments;
+            code->m_argFlags = r.flags;
+            savedCodes.emplace_back(r.script, Script_Get(r.script)->m_pCode);
+            Script_Get(r.script)->m_pCode = code.get();
+            runtimeCodes.push_back(std::move(code));
+        }
         A = game.Spawn(a);
         A2 = game.Spawn(a);
         B = game.Spawn(b);
     }
     void TearDown() override {
         Script_Get(script)->m_pCode = saved;
+        for (const auto& [index, code] : savedCodes) Script_Get(index)->m_pCode = code;
         TruncateBuiltinFunctions(builtins);
         GlobalObject_Release();
         Header_SetBytecodeFormat(false);
@@ -428,7 +504,8 @@ protected:
     }
     std::string Substitute(std::string text) const {
         const std::pair<const char*, int32_t> names[] = {
-            {"$pair", builtins}, {"$s0", 100000 + script}, {"$a", a}};
+            {"$adder", 100000 + adder}, {"$pair", builtins}, {"$ref", builtins + 1}, {"$s0", 100000 + script},
+            {"$a", a}, {"$mk", 100000 + makeAdder}, {"$first", 100000 + firstPlusLast}};  // "$a" after "$adder"
         for (const auto& [name, value] : names)
             for (size_t at; (at = text.find(name)) != std::string::npos;)
                 text.replace(at, std::string(name).size(), std::to_string(value));
@@ -470,7 +547,7 @@ protected:
         ResetInstances();
         RuntimeError_ClearRecorded();
         std::string error;
-        std::unique_ptr<VMWriteBuffer> buffer = VM_Assemble(Substitute(p.bytecode), &error, 2);
+        std::unique_ptr<VMWriteBuffer> buffer = VM_Assemble(Substitute(p.bytecode), &error, 3);
         EXPECT_TRUE(buffer) << p.name << ": " << error;
         if (!buffer) return {};
         CCode code(-1, 0);
@@ -479,8 +556,27 @@ protected:
         Script_Get(script)->m_pCode = &scriptCode;
         RValue argv[2] = {args.first, args.second};
         RValue result;
+        std::vector<ZKObjectBase*> before;
+        const CScriptObjects off = ScriptObjects;
+        if (p.objectRuntime) {
+            for (int32_t i = 0; i < ObjectSlotTable().capacity; ++i) before.push_back(ObjectSlotTable_Get(i));
+            JS_Install();
+            JS_SetRuntimeOn(true);
+        }
         VMExecute(&code, A, B, &result, nullptr, 2, argv);
         Script_Get(script)->m_pCode = saved;
+        if (p.objectRuntime) {
+            // What the run made goes as at game end; the game's own objects stay.
+            GC_SetReleaseDispose(false);
+            for (int32_t i = 0; i < ObjectSlotTable().capacity; ++i) {
+                ZKObjectBase* o = ObjectSlotTable_Get(i);
+                const bool old = static_cast<size_t>(i) < before.size() && before[static_cast<size_t>(i)] == o;
+                if (o && !old && o->m_ObjectKind != OBJECT_KIND_INSTANCE) ZKObjectBase::Release(o);
+            }
+            GC_SetReleaseDispose(true);
+            JS_ResetRuntime();
+            ScriptObjects = off;
+        }
         Outcome o = Finish(result);
         for (RValue& v : argv) v.ReleaseAndClear();
         result.ReleaseAndClear();
@@ -504,7 +600,9 @@ protected:
     }
 
     FixtureGame game;
-    int a = 0, b = 0, script = 0;
+    int a = 0, b = 0, script = 0, makeAdder = 0, adder = 0, firstPlusLast = 0;
+    std::vector<std::unique_ptr<CCode>> runtimeCodes;
+    std::vector<std::pair<int, CCode*>> savedCodes;
     int32_t builtins = 0;
     CInstance* A = nullptr;
     CInstance* A2 = nullptr;
