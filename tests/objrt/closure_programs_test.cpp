@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/objrt/js_lib_function.h"
 #include "engine/objrt/objrt_install.h"
 #include "engine/runtime/script_objects.h"
 #include "engine/script/builtin_functions.h"
@@ -33,6 +34,14 @@ std::vector<ZKObjectBase*> g_locals;
 
 void Note(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     g_notes.push_back(argc > 0 ? args[0] : RValue::Unset());
+    result = RValue::Real(0);
+}
+// Notes self, the receiver of the call running the built-in.
+void NoteSelf(RValue& result, CInstance* self, CInstance*, int, RValue*) {
+    RValue v;
+    v.kind = VALUE_OBJECT;
+    v.pObj = reinterpret_cast<ZKObjectBase*>(self);
+    g_notes.push_back(v);
     result = RValue::Real(0);
 }
 void NoteLocals(RValue& result, CInstance*, CInstance*, int, RValue*) {
@@ -74,6 +83,7 @@ protected:
         AddBuiltinFunction("@@script_ref@@", JS_CreateScriptFunction, 1, false);
         AddBuiltinFunction("note", Note, 1, false);
         AddBuiltinFunction("locals", NoteLocals, 0, false);
+        AddBuiltinFunction("self", NoteSelf, 0, false);
         for (int k = 0; k < kScripts; ++k) game.AddScript("closure_script_" + std::to_string(k), Unused);
         std::string error;
         ASSERT_TRUE(game.Load(&error)) << error;
@@ -108,7 +118,7 @@ protected:
     }
     static std::string Expand(std::string text) {
         const std::pair<const char*, const char*> names[] = {
-            {"{ref}", "@@script_ref@@"}, {"{note}", "note"}, {"{locals}", "locals"}};
+            {"{ref}", "@@script_ref@@"}, {"{note}", "note"}, {"{locals}", "locals"}, {"{self}", "self"}};
         for (const auto& [key, name] : names)
             for (size_t at; (at = text.find(key)) != std::string::npos;) text.replace(at, std::string(key).size(), Index(name));
         return text;
@@ -178,33 +188,31 @@ TEST_F(ClosureProgramsTest, CountersMadeByAFactoryKeepTheirOwnCountsAcrossCalls)
     EXPECT_EQ(r.val, 32);
 }
 
-// A counter called once by the program that made it, then by the runtime
-// (a nested run), across a collection while something reaches it and
-// after the pooled objects are freed; collected once nothing does.
+// A counter made by a program and kept past its run: its factory's call
+// returned, so only the counter holds that call's locals object. It is kept
+// across a collection while something reaches the counter, also after the
+// pooled objects are freed, and counts on when the runtime calls it (a
+// nested run); once nothing reaches it, it is collected.
 TEST_F(ClosureProgramsTest, ACounterOutlivingItsCallIsKeptWhileReachableAndCollectedAfter) {
     Script(0, kCounter);
     Script(1, kMakeCounter);
-    RValue counter =
-        Run(Ref(1) + "pop.v.v v:-7:100001\n" + Call(100001, 0) + "pop.v.v v:-7:100002\n" + Call(100002, 0) +
-            "popnull.v\npush.v v:-7:100002\nreturn.v");
+    RValue counter = Run(Ref(1) + "pop.v.v v:-7:100001\n" + Call(100001, 0) + "return.v");
     ASSERT_EQ(Errors(), "");
     CScriptRef* c = Function(counter);
     ASSERT_NE(c, nullptr);
     ASSERT_EQ(c->m_Callable.Kind(), VALUE_OBJECT);
     ZKObjectBase* scope = c->m_Callable.pObj;
-    // The factory's locals object: its call returned, the counter holds it.
-    EXPECT_GE(scope->m_SlotTableIndex, 0);
-    EXPECT_STREQ(scope->m_ClassName, "Locals");
 
     g_pGlobal->AddValue("counter", &counter, 0);
     ZKObjectBase::FreePool();
     GC_Collect(nullptr);
-    EXPECT_GE(scope->m_SlotTableIndex, 0);
+    ASSERT_GE(scope->m_SlotTableIndex, 0);
+    EXPECT_STREQ(scope->m_ClassName, "Locals");
     RValue result;
-    EXPECT_EQ(JS_CallFunction(nullptr, &result, c, 0, nullptr), JS_OK);
-    EXPECT_EQ(result.val, 2);
-    EXPECT_EQ(JS_CallFunction(nullptr, &result, c, 0, nullptr), JS_OK);
-    EXPECT_EQ(result.val, 3);
+    for (const double expected : {1, 2}) {
+        EXPECT_EQ(JS_CallFunction(nullptr, &result, c, 0, nullptr), JS_OK);
+        EXPECT_EQ(result.val, expected);
+    }
     EXPECT_EQ(Errors(), "");
 
     RValue none;
@@ -355,6 +363,46 @@ TEST_F(ClosureProgramsTest, AFunctionReadsItsArgumentsObject) {
         "3", "5", "7", "undefined", "undefined", "the function",  // f(5, 7) by the runtime
     };
     EXPECT_EQ(notes, expected);
+}
+
+// A bound function called through a value: its bound this is self, its
+// bound arguments come first, and the Arguments object holds them, as when
+// the runtime calls it.
+TEST_F(ClosureProgramsTest, ABoundFunctionCalledThroughAValueTakesItsBoundThisAndArguments) {
+    std::string body = "call.i {self} #0\npopnull.v\n";
+    for (int i = 0; i < 3; ++i)
+        body += "push.d " + std::to_string(i) +
+                "\nconv.d.v\npush.v v:-7:100000\npush.v v:-10:100000\ncall.i {note} #1\npopnull.v\n";
+    Script(9, body + "push.v v:-13:1\nreturn.v", 3, 1);
+    CScriptRef* f = JS_MakeScriptFunction(Script_Get(9), Script_Get(9)->GetCode());
+    ZKObjectBase* receiver = JS_NewObject();
+    RValue bindArgs[2] = {Obj(receiver), RValue::Real(1)};
+    RValue bound;
+    JS_FunctionBind(bound, reinterpret_cast<CInstance*>(static_cast<ZKObjectBase*>(f)), nullptr, 2, bindArgs);
+    ASSERT_NE(Function(bound), nullptr);
+    // bound(4), by bytecode and by the runtime.
+    CCode* code = Assemble("push.d 4\nconv.d.v\npush.v v:-13:0\npush.v v:-13:0\ncall.v #1\nreturn.v", "bound_main");
+    RValue result;
+    EXPECT_TRUE(VMExecute(code, nullptr, nullptr, &result, nullptr, 1, &bound));
+    EXPECT_EQ(result.val, 4);
+    RValue four = RValue::Real(4);
+    EXPECT_EQ(JS_CallFunction(nullptr, &result, Function(bound), 1, &four), JS_OK);
+    EXPECT_EQ(result.val, 4);
+    EXPECT_EQ(Errors(), "");
+    std::vector<std::string> notes;
+    for (const RValue& v : g_notes) {
+        if (v.Kind() == VALUE_OBJECT) {
+            notes.push_back(v.pObj == receiver ? "the bound this" : "another object");
+        } else if (v.Kind() == VALUE_REAL) {
+            notes.push_back(std::to_string(static_cast<int>(v.val)));
+        } else {
+            notes.push_back(v.Kind() == VALUE_UNDEFINED ? "undefined" : "kind " + std::to_string(v.Kind()));
+        }
+    }
+    const std::vector<std::string> once = {"the bound this", "1", "4", "undefined"};
+    std::vector<std::string> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(notes, twice);
 }
 
 // Which calls keep their locals object once they return: the code flags
