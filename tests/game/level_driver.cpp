@@ -29,6 +29,12 @@ int32_t Seed() {
 // Steps of fire on one target without a hit before it counts as out of
 // reach from where the player stands.
 constexpr int64_t kMissedFor = 150;
+// The same for a person, who sees no health fall (a pistol needs many hits).
+constexpr int64_t kPersonMissedFor = 400;
+// The person's aim error, at most this many degrees either way, drawn anew
+// every so many steps.
+constexpr double kAimError = 8;
+constexpr int64_t kAimErrorFor = 6;
 // A place the player stuck at: the point this far ahead of it becomes a
 // wall to the routes.
 constexpr double kLearnedAhead = 16;
@@ -93,6 +99,9 @@ void LevelDriver::EnterLevel(const char* room, int mode, int map, int randomizer
     for (const std::string& key : std::set<std::string>(m_held)) Press(key, false);
     if (m_firing) Input("1 mouse up left\n");
     m_firing = false;
+    // The pointer where a freshly started game has it: the aim the last
+    // drive left would turn the player at the first step.
+    Input("1 mouse move 0 0\n");
     Step(1);
     // The game reaches a level only through a menu screen, whose room start
     // releases the floor and wall models the last level built; straight
@@ -115,7 +124,10 @@ void LevelDriver::EnterLevel(const char* room, int mode, int map, int randomizer
     SetGlobal("score", 0);
     // Each drive repeats itself: the generator starts from the same seed and
     // the game's own seeding from the clock leaves it.
-    SeedRandom(Seed());
+    const int32_t drawn = seed ? seed : Seed();
+    SeedRandom(drawn);
+    m_aimRandom.seed(static_cast<uint32_t>(drawn));
+    m_aimError = 0;
     SetRandomRepeatable(true);
     // The layout number is drawn as the room before ends.
     HarnessAnswers.forcedIrandom = {static_cast<double>(randomizer)};
@@ -123,12 +135,18 @@ void LevelDriver::EnterLevel(const char* room, int mode, int map, int randomizer
     HarnessAnswers.forcedIrandom.clear();
     EXPECT_EQ(GlobalReal("room_randomizer"), randomizer) << room;
     StartPlay();
+    // Every choice that counts steps counts them from here, not from the
+    // harness's start: a drive goes the same after any other.
+    m_start = steps;
     m_gridStep = -1000;
     m_trace.clear();
     m_log = std::getenv("LEVEL_DRIVE_LOG") != nullptr;
     m_goal.clear();
     m_missed.clear();
     m_aimId = -1;
+    m_aimHp = 0;
+    m_aimSince = 0;
+    m_awayDirection = -1;
     m_awayUntil = 0;
     m_weaponHunt = false;
     m_enemyAt.clear();
@@ -138,6 +156,20 @@ void LevelDriver::EnterLevel(const char* room, int mode, int map, int randomizer
     hadWeapon = false;
     weaponStep = -1;
     m_stuck = m_jiggle = 0;
+    m_jiggleDirection = 0;
+    m_stuckAt = {-1, -1};
+    m_weapon = 0;
+    m_floodGoals.clear();
+    m_floodGrid = -1;
+    m_grid = Grid{};
+    m_seen.clear();
+    m_sight.clear();
+    m_remembered.clear();
+    m_knownThings.clear();
+    m_knownSolids.clear();
+    m_solidBoxes.clear();
+    m_viewed.clear();
+    m_viewedCols = m_viewedRows = 0;
     CInstance* p = PlayerOne();
     ASSERT_NE(p, nullptr) << room << " places no player";
     m_lastX = Real(p, "x");
@@ -188,8 +220,14 @@ void LevelDriver::Drive() {
     m_closedDoors.clear();
     for (CInstance* door : Instances("obj_door"))
         if (Real(door, "d") < 1) m_closedDoors.emplace_back(Real(door, "x"), Real(door, "y"));
-    const size_t solids = Instances("obj_par_solid").size();
-    if (steps - m_gridStep >= 120 || solids != m_solids) BuildGrids();
+    Look(x, y);
+    size_t solids = 0;
+    for (CInstance* s : Instances("obj_par_solid")) solids += KnowsSolid(s);
+    // The person's grid takes in the solids that come into view, now and
+    // then.
+    if (steps - m_gridStep >= 120 ||
+        (solids != m_solids && (!Person() || steps - m_gridStep >= 10)))
+        BuildGrids();
 
     // The weapon: the best one owned, chosen by its key.
     const int weapon = static_cast<int>(std::lround(Real(p, "pistol", 0)));
@@ -202,7 +240,7 @@ void LevelDriver::Drive() {
     m_weapon = weapon;
     if (best && !hadWeapon) {
         hadWeapon = true;
-        weaponStep = static_cast<int>(steps);
+        weaponStep = static_cast<int>(steps - m_start);
     }
     for (int code = 1; code <= 5; ++code)
         Press(std::string("#") + std::to_string(48 + code), best && best != weapon && code == best);
@@ -214,20 +252,22 @@ void LevelDriver::Drive() {
     // The enemy to fire on: in sight and in range, the nearest; in defence
     // the one nearest the crate comes first when it can be shot. The nearest
     // of all is the one backed away from.
-    CInstance* aim = nullptr;
-    CInstance* closest = nullptr;
-    CInstance* guard = nullptr;
+    const Seen* aim = nullptr;
+    const Seen* closest = nullptr;
+    const Seen* guard = nullptr;
     double aimDistance = 1e18, closestDistance = 1e18, guardDistance = 1e18;
     std::vector<std::pair<double, double>> enemies, threats;
     std::map<double, std::pair<double, double>> seenAt;
-    for (CInstance* e : Instances("obj_par_enemy")) {
-        const double ex = Real(e, "x"), ey = Real(e, "y");
+    for (const Seen& known : m_seen) {
+        const Seen* e = &known;
+        const double ex = e->x, ey = e->y;
         // A zombie that has not woken (it waits for a player in its part
-        // of the map) and has not moved since the last step is no danger.
-        const double eid = Real(e, "id");
+        // of the map) and has not moved since the last step is no danger
+        // (the person knows no attack flag: to it one that stands is still).
+        const double eid = e->id;
         const auto before = m_enemyAt.find(eid);
         const bool still = before != m_enemyAt.end() && before->second.first == ex &&
-                           before->second.second == ey && Real(e, "attack") < 0.5;
+                           before->second.second == ey && e->attack < 0.5;
         // Whether it came nearer the player in the last step.
         const bool nearing = before != m_enemyAt.end() &&
                              std::hypot(before->second.first - x, before->second.second - y) >
@@ -238,7 +278,7 @@ void LevelDriver::Drive() {
         enemies.emplace_back(ex, ey);
         if (crate && dc < guardDistance) guardDistance = dc, guard = e;
         if (d > kFireRange) continue;
-        const auto missed = m_missed.find(Real(e, "id"));
+        const auto missed = m_missed.find(eid);
         const bool seen =
             InSight(x, y, ex, ey) && (missed == m_missed.end() || missed->second < steps);
         // Only an enemy with an open line to the player, or one coming a
@@ -256,7 +296,7 @@ void LevelDriver::Drive() {
         aimDistance = d, aim = e;
     }
     if (guard && guard != aim) {
-        const double gx = Real(guard, "x"), gy = Real(guard, "y");
+        const double gx = guard->x, gy = guard->y;
         if (std::hypot(gx - x, gy - y) <= kFireRange && InSight(x, y, gx, gy) &&
             closestDistance > kBackOff * 1.5)
             aim = guard;
@@ -267,13 +307,15 @@ void LevelDriver::Drive() {
     // from here (a corner the lines did not see, a door): the player walks
     // towards it instead for a time.
     if (aim && canShoot) {
-        const double id = Real(aim, "id"), hp = Real(aim, "hp");
+        // The person sees no health: a target it keeps firing on counts as
+        // out of reach only after longer.
+        const double id = aim->id, hp = aim->hp;
         if (id != m_aimId || hp < m_aimHp) m_aimId = id, m_aimHp = hp, m_aimSince = steps;
-        if (steps - m_aimSince > kMissedFor) {
+        if (steps - m_aimSince > (Person() ? kPersonMissedFor : kMissedFor)) {
             m_missed[id] = steps + kMissedFor;
             std::ostringstream out;
-            out << "step " << steps << ": no hit on " << Object_GetName(aim->i_objindex) << " at ("
-                << std::lround(Real(aim, "x")) << ", " << std::lround(Real(aim, "y")) << ") from ("
+            out << "step " << steps - m_start << ": no hit on " << Object_GetName(aim->object)
+                << " at (" << std::lround(aim->x) << ", " << std::lround(aim->y) << ") from ("
                 << std::lround(x) << ", " << std::lround(y) << ")";
             m_trace.push_back(out.str());
             m_aimId = -1;
@@ -281,10 +323,18 @@ void LevelDriver::Drive() {
         }
     }
     if (aim && canShoot) {
-        const double ex = Real(aim, "x"), ey = Real(aim, "y");
-        const double d = std::max(1.0, std::hypot(ex - x, ey - y));
-        const int mx = static_cast<int>(kCentreX + (ex - x) / d * 300);
-        const int my = static_cast<int>(kCentreY + (ey - y) / d * 300);
+        // The person's hand misses by up to kAimError degrees, drawn anew
+        // every reaction time.
+        if (Person() && (steps - m_start) % kAimErrorFor == 0)
+            m_aimError = std::uniform_real_distribution<double>(-kAimError, kAimError)(m_aimRandom);
+        const double d = std::max(1.0, std::hypot(aim->x - x, aim->y - y));
+        double ux = (aim->x - x) / d, uy = (aim->y - y) / d;
+        if (Person()) {
+            const double a = (Direction(x, y, aim->x, aim->y) + m_aimError) * kPi / 180;
+            ux = std::cos(a), uy = -std::sin(a);
+        }
+        const int mx = static_cast<int>(kCentreX + ux * 300);
+        const int my = static_cast<int>(kCentreY + uy * 300);
         Input("1 mouse move " + std::to_string(mx) + " " + std::to_string(my) + "\n");
         if (!m_firing) Input("1 mouse down left\n");
         m_firing = true;
@@ -329,12 +379,12 @@ void LevelDriver::Drive() {
     const char* fetchWhat = "";
     if (hunting) {
         if (health < kHurt) {
-            for (CInstance* pack : Instances("obj_health"))
+            for (CInstance* pack : Things("obj_health"))
                 if (Real(pack, "heal") < 0.5) fetch.emplace_back(Real(pack, "x"), Real(pack, "y"));
             fetchWhat = "a health pack";
         }
         if (fetch.empty()) {
-            for (CInstance* i : Instances("obj_par_powerup"))
+            for (CInstance* i : Things("obj_par_powerup"))
                 if (!crate || std::hypot(Real(i, "x") - cx, Real(i, "y") - cy) < kGuard * 2)
                     fetch.emplace_back(Real(i, "x"), Real(i, "y"));
             fetchWhat = "a power-up";
@@ -369,18 +419,17 @@ void LevelDriver::Drive() {
         m_goal = "away";
     } else if (!fetch.empty() ||
                !(aim && canShoot &&
-                 (!crate ||
-                  (aim == guard && std::hypot(Real(aim, "x") - x, Real(aim, "y") - y) < kHold)))) {
+                 (!crate || (aim == guard && std::hypot(aim->x - x, aim->y - y) < kHold)))) {
         std::vector<std::pair<double, double>> goals;
         const char* what = "an enemy";
         bool towardsEnemies = false;
         auto add = [&](const char* object) {
-            for (CInstance* i : Instances(object)) goals.emplace_back(Real(i, "x"), Real(i, "y"));
+            for (CInstance* i : Things(object)) goals.emplace_back(Real(i, "x"), Real(i, "y"));
         };
         if (!fetch.empty()) {
             goals = fetch;
             what = fetchWhat;
-        } else if (health < kHurt && !Instances("obj_health").empty()) {
+        } else if (health < kHurt && !Things("obj_health").empty()) {
             add("obj_health");
             what = "a health pack";
         } else if (!hunting) {
@@ -399,18 +448,30 @@ void LevelDriver::Drive() {
         // nothing to hunt, the player walks up to the nearest.
         if (goals.empty() && hunting && enemies.empty() && !crate) {
             bool near = false;
-            for (CInstance* portal : Instances("obj_spawner"))
+            for (CInstance* portal : Things("obj_spawner"))
                 near |= std::hypot(Real(portal, "x") - x, Real(portal, "y") - y) < 350;
             if (!near) add("obj_spawner");
             what = "a portal";
         }
         if (goals.empty() && hunting) {
             if (guard && guardDistance < kGuard * 1.5)
-                goals.emplace_back(Real(guard, "x"), Real(guard, "y")), towardsEnemies = true;
+                goals.emplace_back(guard->x, guard->y), towardsEnemies = true;
             else if (crate && std::hypot(x - cx, y - cy) > kGuard)
                 goals.emplace_back(cx, cy);
             else
                 goals = enemies, towardsEnemies = true;
+        }
+        // Knowing of nothing to go for, a person looks round where it has
+        // not been.
+        // Having been everywhere it can walk to, it looks round again (an
+        // arena's zombies come and go).
+        if (goals.empty() && Person()) {
+            goals = Unexplored();
+            what = "a place not seen";
+            if (goals.empty() || !Flood(goals)) {
+                std::fill(m_viewed.begin(), m_viewed.end(), 0);
+                goals = Unexplored();
+            }
         }
         m_goal = goals.empty() ? "nothing" : what;
         if (!goals.empty()) {
@@ -430,8 +491,9 @@ void LevelDriver::Drive() {
                 blocked.clear();
             } else if (blocked.empty()) {
                 std::ostringstream out;
-                out << "step " << steps << ": no route from (" << x << ", " << y << ") to " << what
-                    << " (first at " << goals[0].first << ", " << goals[0].second << ")";
+                out << "step " << steps - m_start << ": no route from (" << x << ", " << y
+                    << ") to " << what << " (first at " << goals[0].first << ", " << goals[0].second
+                    << ")";
                 blocked = out.str();
                 m_trace.push_back(blocked);
             }
@@ -451,7 +513,7 @@ void LevelDriver::Drive() {
                 // What the player stands against, once per place.
                 m_stuckAt = {std::lround(x), std::lround(y)};
                 std::ostringstream out;
-                out << "step " << steps << ": stuck at (" << m_stuckAt.first << ", "
+                out << "step " << steps - m_start << ": stuck at (" << m_stuckAt.first << ", "
                     << m_stuckAt.second << ") walking " << std::lround(direction) << " against";
                 const double l = Real(p, "bbox_left") - 4, r = Real(p, "bbox_right") + 4;
                 const double t = Real(p, "bbox_top") - 4, b = Real(p, "bbox_bottom") + 4;
@@ -465,7 +527,7 @@ void LevelDriver::Drive() {
             }
             m_stuck = 0;
             m_jiggle = 12;
-            m_jiggleDirection = std::fmod(direction + (steps % 2 ? 90 : 270), 360);
+            m_jiggleDirection = std::fmod(direction + ((steps - m_start) % 2 ? 90 : 270), 360);
             // What stopped the player is a wall to the routes from now on:
             // its true shape (a turned mask, a corner) can reach further
             // than the boxes say.
@@ -475,15 +537,15 @@ void LevelDriver::Drive() {
             BuildGrids();
         }
     }
-    if (steps % 1000 == 0) {
+    if ((steps - m_start) % 1000 == 0) {
         // Where the drive stands now and then, for a drive that stalls.
         std::ostringstream out;
-        out << "step " << steps << ": at (" << std::lround(x) << ", " << std::lround(y)
+        out << "step " << steps - m_start << ": at (" << std::lround(x) << ", " << std::lround(y)
             << "), health " << std::lround(health) << ", " << enemies.size()
             << " enemies, going for " << m_goal << ", walking " << std::lround(direction);
         m_trace.push_back(out.str());
     }
-    if (m_log && steps % 5 == 0) {
+    if (m_log && (steps - m_start) % 5 == 0) {
         // LEVEL_DRIVE_LOG: a line every five steps, for following a drive
         // by hand (the enemies within 100 and 200 and in all).
         int within100 = 0, within200 = 0;
@@ -493,8 +555,8 @@ void LevelDriver::Drive() {
         }
         std::printf(
             "%lld (%ld, %ld) health %.0f enemies %d/%d/%zu threats %zu, %s, walking %.0f%s\n",
-            static_cast<long long>(steps), std::lround(x), std::lround(y), health, within100,
-            within200, enemies.size(), threats.size(), m_goal.c_str(), direction,
+            static_cast<long long>(steps - m_start), std::lround(x), std::lround(y), health,
+            within100, within200, enemies.size(), threats.size(), m_goal.c_str(), direction,
             aim && canShoot ? ", firing" : "");
     }
     if (health < 30 && lastLogged > 30) {
@@ -502,9 +564,9 @@ void LevelDriver::Drive() {
         int near = 0;
         for (const auto& [ex, ey] : enemies) near += std::hypot(ex - x, ey - y) < 200;
         std::ostringstream out;
-        out << "step " << steps << ": health " << health << " at (" << x << ", " << y << "), "
-            << near << " enemies within 200, walking " << direction << ", weapon " << weapon
-            << (aim && canShoot ? ", firing" : "");
+        out << "step " << steps - m_start << ": health " << health << " at (" << x << ", " << y
+            << "), " << near << " enemies within 200, walking " << direction << ", weapon "
+            << weapon << (aim && canShoot ? ", firing" : "");
         m_trace.push_back(out.str());
     }
     lastLogged = health;
@@ -531,7 +593,7 @@ std::string LevelDriver::ResultsTitle() const {
 
 std::string LevelDriver::Trace() const {
     std::ostringstream out;
-    out << "steps " << steps << ", weapon at step " << weaponStep << ", lowest health "
+    out << "steps " << steps - m_start << ", weapon at step " << weaponStep << ", lowest health "
         << lowestHealth << ", enemies left " << Instances("obj_par_enemy").size();
     for (const std::string& t : m_trace) out << "\n  " << t;
     return out.str();

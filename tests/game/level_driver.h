@@ -17,12 +17,22 @@
 // the pickup it wants; with no such cell, in the free direction (of eight)
 // that keeps farthest from them.
 //
+// That is the full profile, which knows the room as the game holds it and
+// proves every room can be cleared. The person profile plays as a person at
+// the screen would (level_driver_sight.cpp): it knows the enemies and
+// pickups only inside the drawn view and the radar's reach, the solids only
+// once drawn (the rest counts as open ground, explored when nothing else is
+// known), no enemy's health or attack; it acts on what it saw a reaction
+// time ago and aims at where its target was then, within a random error.
+//
 // LEVEL_DRIVE_SEED=n seeds the generator with n instead of 1;
 // LEVEL_DRIVE_LOG prints the drive's course every five steps.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -48,6 +58,13 @@ struct LevelDriverBox {
 class LevelDriver : public GameHarness {
 protected:
     void TearDown() override;
+
+    enum class Profile { kFull, kPerson };
+    // Set before EnterLevel.
+    Profile profile = Profile::kFull;
+    // The seed of the game's generator and of the person's aim (0: the one
+    // LEVEL_DRIVE_SEED gives, else 1).
+    int32_t seed = 0;
 
     // What the room is played as: the globals the menus set before entering
     // it (mode, map, weather at noon, the difficulty, one player), then the
@@ -76,6 +93,24 @@ protected:
     std::string blocked;
 
 private:
+    // An enemy as the driver knows it: where it stood when seen, and, for
+    // the full profile only, its health and attack flag.
+    struct Seen {
+        double id = 0, x = 0, y = 0, hp = 0, attack = 0;
+        int32_t object = 0;
+    };
+    // What the player knows this step (m_seen, the pickups and solids known),
+    // from what it sees (level_driver_sight.cpp).
+    void Look(double x, double y);
+    // The live instances of the object that the player knows of.
+    std::vector<CInstance*> Things(const char* object) const;
+    // Whether the player knows of the solid (its box is drawn on a grid).
+    bool KnowsSolid(CInstance* solid) const;
+    // The centres of the cells never in view that the solids known leave
+    // free (the person's goals when it knows of nothing else).
+    std::vector<std::pair<double, double>> Unexplored() const;
+    bool InView(double px, double py, double x, double y) const;
+    bool Person() const { return profile == Profile::kPerson; }
     struct Grid {
         int32_t cols = 0, rows = 0;
         double cell = 16;
@@ -113,6 +148,8 @@ private:
     void Press(const std::string& key, bool down);
 
     using Box = LevelDriverBox;
+    // The step the drive began at.
+    int64_t m_start = 0;
     Grid m_grid;
     // The grids built so far; the goals Grid::dist was last flooded from,
     // and the build it was flooded over.
@@ -154,4 +191,26 @@ private:
     bool m_log = false;
     // What the walk made for last ("an enemy", "a health pack" ...).
     std::string m_goal;
+
+    // The enemies known this step.
+    std::vector<Seen> m_seen;
+    // The person's sight: what it saw at each of the last steps (the
+    // enemies; the ids of pickups and portals), oldest first; the enemies
+    // out of sight where they were last seen; the ids of the things and
+    // solids known; the solids' boxes by id; the cells that were in view.
+    struct Sight {
+        double x, y;  // where the player stood
+        std::vector<Seen> enemies;
+        std::vector<int32_t> things;
+    };
+    std::deque<Sight> m_sight;
+    std::map<double, Seen> m_remembered;
+    std::set<int32_t> m_knownThings, m_knownSolids;
+    std::map<int32_t, Box> m_solidBoxes;
+    std::vector<uint8_t> m_viewed;
+    int32_t m_viewedCols = 0, m_viewedRows = 0;
+    // The person's aim error (degrees) and its generator, apart from the
+    // game's.
+    std::mt19937 m_aimRandom;
+    double m_aimError = 0;
 };

@@ -9,6 +9,7 @@
 #include "engine/runtime/instance.h"
 #include "tests/game/level_driver.h"
 
+using level_driver::Direction;
 using level_driver::kAwayClearCornered;
 using level_driver::kPi;
 
@@ -110,7 +111,7 @@ void LevelDriver::BuildGrids() {
     const double l = Real(p, "bbox_left") - px - 3, r = Real(p, "bbox_right") - px + 3;
     const double t = Real(p, "bbox_top") - py - 3, b = Real(p, "bbox_bottom") - py + 3;
     const std::vector<CInstance*> solids = Instances("obj_par_solid");
-    m_solids = solids.size();
+    m_solids = 0;
     m_boxes.clear();
     auto mark = [&](std::vector<uint8_t>& cells, double x0, double y0, double x1, double y1) {
         const int32_t c0 = std::max(0, static_cast<int32_t>(std::ceil(x0 / g.cell - 0.5)));
@@ -123,6 +124,9 @@ void LevelDriver::BuildGrids() {
             for (int32_t cc = c0; cc <= c1; ++cc) cells[static_cast<size_t>(g.At(cc, rr))] = 1;
     };
     for (CInstance* s : solids) {
+        // The person routes through what it has not seen as open ground.
+        if (!KnowsSolid(s)) continue;
+        ++m_solids;
         const double sl = Real(s, "bbox_left"), sr = Real(s, "bbox_right");
         const double st = Real(s, "bbox_top"), sb = Real(s, "bbox_bottom");
         if (sr < sl || sb < st) continue;
