@@ -13,14 +13,17 @@
 #include <string>
 #include <thread>
 
+#include "tests/common/test_waits.h"
+
 extern char** environ;
 
 namespace {
 
-// How long the server may take to say which display it took.
-constexpr int kStartTimeoutMs = 10000;
-// How long the window manager may take to take the screen.
-constexpr auto kManagerStartTimeout = std::chrono::seconds(10);
+// How long the server may take to say which display it took, and the
+// window manager to take the screen: only a hang takes this.
+constexpr int kStartTimeoutMs =
+    static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(kTestPatience).count());
+constexpr auto kManagerStartTimeout = kTestPatience;
 
 // A window manager that follows the desktop conventions names its check
 // window on the root window once it manages the screen; windows mapped

@@ -19,6 +19,7 @@
 
 #include "tests/common/build_paths.h"
 #include "tests/common/temp_dir.h"
+#include "tests/common/test_waits.h"
 #include "tests/common/xvfb_display.h"
 
 extern char** environ;
@@ -27,10 +28,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Debug start-up (the game's data file, GL context) on a loaded machine.
-constexpr auto kWindowDeadline = std::chrono::seconds(60);
-// From the server's end to the program's.
-constexpr auto kEndDeadline = std::chrono::seconds(10);
+// Debug start-up (the game's data file, GL context), and from the server's
+// end to the program's: however loaded the machine, only a hang takes this.
+constexpr auto kWindowDeadline = kTestPatience;
+constexpr auto kEndDeadline = kTestPatience;
 
 // True once the display has a mapped top-level window: the program is past
 // its start-up and drawing (no window manager, so the window is the root's
