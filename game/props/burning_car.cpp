@@ -8,6 +8,7 @@
 #include "game/game_names.h"
 #include "game/game_values.h"
 #include "game/props/prop_matrix.h"
+#include "game/world/model_fill.h"
 
 namespace {
 
@@ -69,7 +70,5 @@ void vtl_Object_obj_car_Draw_0(CInstance* self, CInstance* other) {
     const CompiledVariableRef* texture = &uv::txt_car_3;
     if (look == 0) model = &uv::mod_car, texture = &uv::txt_car;
     if (look == 1) model = &uv::mod_car_2, texture = &uv::txt_car_2;
-    RValue r;
-    CallScript(vtl_Script_d3d_model_draw_2, self, other, r, GlobalVar(*model).Get(),
-               Real(kTriangleList), GlobalVar(*texture).Get());
+    ModelFill_Draw(self, other, GlobalVar(*model).Get(), kTriangleList, GlobalVar(*texture).Get());
 }

@@ -11,6 +11,7 @@
 #include "game/game_names.h"
 #include "game/game_values.h"
 #include "game/props/prop_matrix.h"
+#include "game/world/model_fill.h"
 
 namespace {
 
@@ -48,8 +49,8 @@ void Panel(CInstance* self, CInstance* other, double offset) {
     CallBuiltin(bf::d3d_transform_add_rotation_z, self, other, r, GetVar(self, bv::direction));
     CallBuiltin(bf::d3d_transform_add_translation, self, other, r, GetVar(self, bv::x),
                 GetVar(self, bv::y), Real(0));
-    CallScript(vtl_Script_d3d_model_draw_2, self, other, r, GlobalVar(uv::mod_door).Get(),
-               Real(kTriangleList), GlobalVar(uv::txt_door).Get());
+    ModelFill_Draw(self, other, GlobalVar(uv::mod_door).Get(), kTriangleList,
+                   GlobalVar(uv::txt_door).Get());
 }
 
 }  // namespace

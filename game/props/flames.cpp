@@ -11,6 +11,7 @@
 #include "game/game_names.h"
 #include "game/game_values.h"
 #include "game/props/prop_matrix.h"
+#include "game/world/model_fill.h"
 
 namespace {
 
@@ -125,8 +126,7 @@ void vtl_Object_obj_hay_on_fire_Other_4(CInstance* self, CInstance* other) {
 void vtl_Object_obj_hay_on_fire_Draw_0(CInstance* self, CInstance* other) {
     StackTraceScope frame(__func__);
     PropMatrix_SetWorld(self, other);
-    RValue r;
     // Read at every draw: a focus-loss rebuild replaces the handle.
-    CallScript(vtl_Script_d3d_model_draw_2, self, other, r, GlobalVar(uv::mod_hay_pile).Get(),
-               Real(kTriangleList), GlobalVar(uv::txt_hay_pile).Get());
+    ModelFill_Draw(self, other, GlobalVar(uv::mod_hay_pile).Get(), kTriangleList,
+                   GlobalVar(uv::txt_hay_pile).Get());
 }

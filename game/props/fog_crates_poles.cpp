@@ -8,6 +8,7 @@
 #include "game/game_names.h"
 #include "game/game_values.h"
 #include "game/props/prop_matrix.h"
+#include "game/world/model_fill.h"
 
 namespace {
 
@@ -42,10 +43,8 @@ void StoreMatrix(CInstance* self, RValue matrix) {
 
 void DrawModel(CInstance* self, CInstance* other, const CompiledVariableRef& model,
                const CompiledVariableRef& texture) {
-    RValue r;
     // The handle is read at every draw: a focus-loss rebuild replaces it.
-    CallScript(vtl_Script_d3d_model_draw_2, self, other, r, GlobalVar(model).Get(),
-               Real(kTriangleList), GlobalVar(texture).Get());
+    ModelFill_Draw(self, other, GlobalVar(model).Get(), kTriangleList, GlobalVar(texture).Get());
 }
 
 void Cull(CInstance* self, CInstance* other) {

@@ -9,6 +9,7 @@
 #include "game/game_names.h"
 #include "game/game_values.h"
 #include "game/props/prop_matrix.h"
+#include "game/world/model_fill.h"
 
 namespace {
 
@@ -44,8 +45,7 @@ void TreeDraw(CInstance* self, CInstance* other, const CompiledVariableRef& mode
                 Real(scale));
     CallBuiltin(bf::d3d_transform_add_translation, self, other, r, GetVar(self, bv::x),
                 GetVar(self, bv::y), Real(0));
-    CallScript(vtl_Script_d3d_model_draw_2, self, other, r, GlobalVar(model).Get(),
-               Real(kTriangleList), GlobalVar(texture).Get());
+    ModelFill_Draw(self, other, GlobalVar(model).Get(), kTriangleList, GlobalVar(texture).Get());
 }
 
 // Heading first, then the size s in both image scales.
@@ -66,9 +66,7 @@ void LowRoomStart(CInstance* self, CInstance* other, double z, double sx, double
 void LowDraw(CInstance* self, CInstance* other, const CompiledVariableRef& model,
              const CompiledVariableRef& texture, double primitive) {
     PropMatrix_SetWorld(self, other);
-    RValue r;
-    CallScript(vtl_Script_d3d_model_draw_2, self, other, r, GlobalVar(model).Get(), Real(primitive),
-               GlobalVar(texture).Get());
+    ModelFill_Draw(self, other, GlobalVar(model).Get(), primitive, GlobalVar(texture).Get());
 }
 
 double S(CInstance* self) {

@@ -11,6 +11,7 @@
 #include "game/game_names.h"
 #include "game/game_values.h"
 #include "game/props/prop_matrix.h"
+#include "game/world/model_fill.h"
 
 namespace {
 
@@ -90,8 +91,8 @@ void Draw(CInstance* self, CInstance* other, const Member& m) {
     RValue r;
     PropMatrix_SetWorld(self, other);
     // Read at every draw: a focus-loss rebuild replaces the handle.
-    CallScript(vtl_Script_d3d_model_draw_2, self, other, r, GlobalVar(*m.model).Get(),
-               Real(m.primitive), GlobalVar(*m.texture).Get());
+    ModelFill_Draw(self, other, GlobalVar(*m.model).Get(), m.primitive,
+                   GlobalVar(*m.texture).Get());
 }
 
 const Member kBales = {&uv::mod_bales, &uv::txt_hay, 0, Turn::kImageAngle, 0,
@@ -419,6 +420,6 @@ void vtl_Object_obj_beach_umbrella_Draw_0(CInstance* self, CInstance* other) {
                 GlobalVar(uv::sizey).Get(), Real(1));
     CallBuiltin(bf::d3d_transform_add_translation, self, other, r, GetVar(self, bv::x),
                 GetVar(self, bv::y), Real(0));
-    CallScript(vtl_Script_d3d_model_draw_2, self, other, r, GlobalVar(uv::mod_beach_umbrella).Get(),
-               Real(kTriangleList), GlobalVar(uv::txt_beach_umbrella).Get());
+    ModelFill_Draw(self, other, GlobalVar(uv::mod_beach_umbrella).Get(), kTriangleList,
+                   GlobalVar(uv::txt_beach_umbrella).Get());
 }

@@ -9,6 +9,7 @@
 #include "engine/script/stack_trace.h"
 #include "engine/script/with_iterator.h"
 #include "game/zombies/zombie_support.h"
+#include "game/world/model_fill.h"
 
 using namespace gameinput;
 using namespace zombies;
@@ -114,9 +115,8 @@ void vtl_Object_obj_spawner_Draw_0(CInstance* self, CInstance* other) {
     StackTraceScope frame(__func__);
     RValue r;
     CallBuiltin(bf::matrix_set, self, other, r, Real(2), GetVar(self, uv::my_matrix));
-    CallScript(vtl_Script_d3d_model_draw_2, self, other, r,
-               RValue(GlobalVar(uv::mod_zombie_spawner)), Real(kTriangleList),
-               RValue(GlobalVar(uv::txt_zombie_spawner)));
+    ModelFill_Draw(self, other, RValue(GlobalVar(uv::mod_zombie_spawner)), kTriangleList,
+                   RValue(GlobalVar(uv::txt_zombie_spawner)));
 }
 
 // [spawn animation]

@@ -1,8 +1,10 @@
-// The light of the street lamps at night, drawn off-screen: a frame of the
-// farm mission at night is compared with the same frame drawn with the
-// lamps' light cones emptied. Where the light falls the ground must get
-// lighter, keep its texture, and the pool must fade out at its rim rather
-// than end in a hard outline.
+// Frames of the levels at night and in fog, drawn off-screen. The street
+// lamps' light: a frame of the farm mission at night is compared with the
+// same frame drawn with the lamps' light cones emptied; where the light
+// falls the ground must get lighter, keep its texture, and the pool must
+// fade out at its rim rather than end in a hard outline. The trees: every
+// face of a tree near the player, the faces turned from the one light over
+// the player included, shows its material rather than pure black.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,25 +27,29 @@ int Brightness(const uint8_t* p) {
     return p[0] + p[1] + p[2];
 }
 
-class LampLightFrameTest : public GameHarness {
+class NightFogFrameTest : public GameHarness {
 protected:
-    LampLightFrameTest() { offscreen = true; }
+    NightFogFrameTest() { offscreen = true; }
 
     Shot Frame() const {
         Shot shot;
         shot.rgba = Screen(&shot.w, &shot.h);
         return shot;
     }
+
+    void Enter(const char* room, double mode, double weather) {
+        ReleaseLevelModels();
+        SetGlobal("game_mode", mode);
+        SetGlobal("coop", 0);
+        SetGlobal("weather", weather);
+        SetGlobal("weatherSelected", weather);
+        GotoRoom(room);
+        StartPlay();
+    }
 };
 
-TEST_F(LampLightFrameTest, TheLampLightFallsOnTheGroundAndFadesAtItsRim) {
-    ReleaseLevelModels();
-    SetGlobal("game_mode", 0);
-    SetGlobal("coop", 0);
-    SetGlobal("weather", 2);
-    SetGlobal("weatherSelected", 2);
-    GotoRoom("rm_mission_farm");
-    StartPlay();
+TEST_F(NightFogFrameTest, TheLampLightFallsOnTheGroundAndFadesAtItsRim) {
+    Enter("rm_mission_farm", 0, 2);
     Step(3);
     CInstance* player = First("obj_player");
     const std::vector<CInstance*> poles = Instances("obj_light_pole");
@@ -124,6 +130,46 @@ TEST_F(LampLightFrameTest, TheLampLightFallsOnTheGroundAndFadesAtItsRim) {
     ASSERT_GT(rimCount, 0);
     EXPECT_LE(rimGain / rimCount, 0.25 * maxGain)
         << "rim " << rimGain / rimCount << ", brightest " << maxGain;
+}
+
+// A broad-leaved tree and a pine planted 180 units up the screen and to the
+// left of the player, so that the camera sees the sides of their crowns and
+// cards turned away from the light over the player.
+TEST_F(NightFogFrameTest, TreeFacesShowTheirMaterialAtNightAndInFog) {
+    for (const double weather : {1.0, 2.0}) {
+        SCOPED_TRACE(weather == 1 ? "fog" : "night");
+        Enter("rm_onslaught_jungle", 1, weather);
+        CInstance* player = First("obj_player");
+        ASSERT_NE(player, nullptr);
+        const double px = Real(player, "x"), py = Real(player, "y");
+        const struct {
+            const char* object;
+            double dx, dy;
+        } trees[] = {{"obj_tree", 0, -180}, {"obj_pine_tree", -180, 0}};
+        const scenario::LevelView view(px, py);
+        for (const auto& t : trees)
+            Create(t.object, static_cast<float>(px + t.dx), static_cast<float>(py + t.dy));
+        Step(3);
+        const Shot shot = Frame();
+        ASSERT_EQ(shot.w, 1280);
+        for (const auto& t : trees) {
+            SCOPED_TRACE(t.object);
+            // The crown's box on the screen (the tallest tree reaches 129
+            // units up, about 60 units out from its trunk).
+            const int x0 = view.X(px + t.dx - 70, 130), x1 = view.X(px + t.dx + 70, 130);
+            const int y0 = view.Y(py + t.dy - 70, 130), y1 = view.Y(py + t.dy + 70, 130);
+            int green = 0, black = 0;
+            for (int y = std::max(0, y0); y <= std::min(shot.h - 1, y1); ++y)
+                for (int x = std::max(0, x0); x <= std::min(shot.w - 1, x1); ++x) {
+                    const uint8_t* p = shot.At(x, y);
+                    green += p[1] > p[0] + 20 && p[1] > p[2] + 20;
+                    black += Brightness(p) < 12;
+                }
+            ASSERT_GT(green, 2000)
+                << "no tree drawn in " << x0 << "-" << x1 << ", " << y0 << "-" << y1;
+            EXPECT_EQ(black, 0) << "of " << green << " green pixels";
+        }
+    }
 }
 
 }  // namespace
