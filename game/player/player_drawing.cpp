@@ -58,6 +58,10 @@ void Flash(CInstance* self, CInstance* other, double aim, double px, double py, 
     Sprite(self, other, kSprFlash, image, Num(c) * reach, Num(s) * -reach, 1, aim);
 }
 
+// The caption and its bar are drawn with the depth test off, which writes
+// no depth either: whatever draws after them covers them. The players'
+// depth (-1, below the world's 0) draws them after the ground, the props
+// and the zombies, so a downed player's caption shows over all of these.
 void DrawDown(CInstance* self, CInstance* other, double aim) {
     const bool player1 = PlayerIsFirst(self);
     const double hp = player1 ? Num(GetVar(self, bv::health)) : Num(GlobalVar(uv::health2));

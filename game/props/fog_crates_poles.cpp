@@ -152,9 +152,10 @@ void vtl_Object_obj_crate_broken_Draw_0(CInstance* self, CInstance* other) {
 // The pole, then at night its light cone in the same world matrix.
 //
 // The cone is translucent and writes depth, so the poles draw after the
-// ground, the players and the zombies (their depth is below the world's):
-// the light blends over what lies under it instead of over the empty frame,
-// and nothing drawn later under it is hidden by it. Drawing late, a pole
+// ground, the zombies and the players (their depth, -2, is below the
+// world's 0 and the players' -1): the light blends over what lies under it
+// instead of over the empty frame, and nothing drawn later under it is
+// hidden by it. Drawing late, a pole
 // would leave its world matrix to the window's present (see the fog), so it
 // sets the world back to identity.
 void vtl_Object_obj_light_pole_Draw_0(CInstance* self, CInstance* other) {
