@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fuzz/seed_writer.h"
+#include "tests/common/crc_twins.h"
 
 namespace {
 
@@ -59,11 +60,22 @@ int main(int argc, char** argv) {
         {"priority", Bytes().U8(4).U8(0).I32(502).I32(2).Values()},
         {"grid", Bytes().U8(5).U8(0).I32(602).I32(2).I32(2).Values()},
         {"map_older", Bytes().U8(6).U8(0)},
+        {"map_one_crc", [] {
+             // Real keys that share one CRC-32, each its own value.
+             Bytes map = Bytes().U8(3).U8(0).I32(402).I32(32);
+             for (double d : crc_twins::Reals(32)) map.I32(0).F64(d).I32(0).F64(d);
+             return map;
+         }()},
+        {"map_older_repeats", Bytes().U8(6).U8(0)},
         {"secure", Bytes().U8(7).U8(1)},
     };
     for (auto [name, bytes] : seeds) {
         if (name == "map_older")
             for (char c : std::string("0:3FF0000000000000:4000000000000000,3:6B:76")) bytes.U8(c);
+        // One text key three times: the first answers until deleted.
+        if (name == "map_older_repeats")
+            for (char c : std::string("1:6B:3FF0000000000000,1:6B:4000000000000000,3:6B:76"))
+                bytes.U8(c);
         if (name == "secure")
             for (char c : json) bytes.U8(c);
         if (!Seed_Write(dir, name, bytes.b)) {

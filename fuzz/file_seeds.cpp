@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fuzz/seed_writer.h"
+#include "tests/common/crc_twins.h"
 
 namespace {
 
@@ -64,12 +65,22 @@ int main(int argc, char** argv) {
         {"example", Text("[a]\r\nx=1\r\ny = \"two words\" ; note\r\n")},
         {"comments", Text("# top\n; more\r\n[s]\n#x=1\nk='q' rest\nv=a \t;c\n=e\n[s]\nk=2")},
         {"odd", Text("\xEF\xBB\xBFjunk\r\n[t]\njunk\r\nx=\n[u\nz=")},
+        // Enough keys and sections to be indexed, names repeated in both.
+        {"repeated", Text([] {
+             std::string t;
+             for (int i = 0; i < 40; ++i)
+                 t += "[s" + std::to_string(i % 24) + "]\nk=" + std::to_string(i) + "\nk=again\n";
+             for (int i = 0; i < 40; ++i) t += "k" + std::to_string(i % 20) + "=" + std::to_string(i) + "\n";
+             return t;
+         }())},
     };
     const std::vector<std::pair<std::string, Bytes>> json = {
         {"object", Text("{ \"a\": 1.000000, \"b\": \"x\", \"l\": [ 1, { \"n\": null }, [ ] ] }")},
         {"array", Text("  [1, 2, \"three\", true, null]  ")},
         {"plain", Text("hello \"quoted\" text")},
         {"escapes", Text("{\"s\": \"\\u00e9\\n\\t\\\\\\/\", \"i\": 2147483648, \"e\": 1e-7}")},
+        // Member names that share one CRC-32.
+        {"one_crc", Text(crc_twins::JsonObject(crc_twins::Texts(64)))},
     };
     const std::vector<std::pair<std::string, Bytes>> buffer = {
         {"values", Values()
