@@ -266,31 +266,32 @@ uint32_t IniFile::RefOf(const Section& section, const Key* key) const {
 }
 
 void IniFile::BuildIndex(Section& section) const {
-    section.index.clear();
-    section.index.reserve(section.count + section.added.size());
-    section.hidden.assign(section.count + section.added.size(), kNone);
+    section.keys = std::make_unique<KeyIndex>();
+    KeyIndex& keys = *section.keys;
+    keys.index.reserve(section.count + section.added.size());
+    keys.hidden.assign(section.count + section.added.size(), kNone);
     // Oldest first, so that a newer key of a name takes its entry.
-    auto enter = [&section](const Key& k, uint32_t ref) {
+    auto enter = [&keys](const Key& k, uint32_t ref) {
         if (!k.name.data()) return;  // a deleted key
-        const auto [at, fresh] = section.index.try_emplace(k.name, ref);
+        const auto [at, fresh] = keys.index.try_emplace(k.name, ref);
         if (!fresh) {
-            section.hidden[ref] = at->second;
+            keys.hidden[ref] = at->second;
             at->second = ref;
         }
     };
     for (uint32_t i = 0; i < section.count; ++i) enter(m_parsed[section.first + i], i);
     for (size_t j = 0; j < section.added.size(); ++j)
         enter(section.added[j], section.count + static_cast<uint32_t>(j));
-    section.indexed = true;
 }
 
 IniFile::Key* IniFile::FindKey(Section& section, const char* name) const {
     if (!name) return nullptr;
     const std::string_view wanted(name);
     if (section.count + section.added.size() > kScannedKeys) {
-        if (!section.indexed) BuildIndex(section);
-        const auto at = section.index.find(wanted);
-        return at == section.index.end() ? nullptr : KeyAt(section, at->second);
+        if (!section.keys) BuildIndex(section);
+        const auto& index = section.keys->index;
+        const auto at = index.find(wanted);
+        return at == index.end() ? nullptr : KeyAt(section, at->second);
     }
     for (auto k = section.added.rbegin(); k != section.added.rend(); ++k)
         if (k->name.data() && SameName(k->name, wanted)) return &*k;
@@ -358,20 +359,21 @@ bool IniFile::WriteString(const char* section, const char* key, const char* valu
         k->value = value ? value : "";
         Keep(&k->name, &k->value);
         // The entry's name moves to the new block before the old one goes.
-        if (s->indexed) {
-            auto entry = s->index.extract(old);
+        if (s->keys) {
+            auto entry = s->keys->index.extract(old);
             if (!entry.empty()) {
                 entry.key() = k->name;
-                s->index.insert(std::move(entry));
+                s->keys->index.insert(std::move(entry));
             }
         }
         Forget(old);
     } else {
         Key& added = s->added.emplace_back(Key{key, value ? value : ""});
         Keep(&added.name, &added.value);
-        if (s->indexed) {
-            s->index.emplace(added.name, s->count + static_cast<uint32_t>(s->added.size() - 1));
-            s->hidden.push_back(kNone);
+        if (s->keys) {
+            s->keys->index.emplace(added.name,
+                                   s->count + static_cast<uint32_t>(s->added.size() - 1));
+            s->keys->hidden.push_back(kNone);
         }
     }
     return true;
@@ -382,15 +384,15 @@ bool IniFile::DeleteKey(const char* section, const char* key) {
     Key* k = s ? FindKey(*s, key) : nullptr;
     if (!k) return false;
     const uint32_t ref = RefOf(*s, k);
-    if (s->indexed) {
+    if (s->keys) {
         // The key found is its name's newest: the older key it hid, if any,
         // takes the name's entry, before this key's bytes go.
-        auto entry = s->index.extract(k->name);
-        const uint32_t older = s->hidden[ref];
+        auto entry = s->keys->index.extract(k->name);
+        const uint32_t older = s->keys->hidden[ref];
         if (!entry.empty() && older != kNone) {
             entry.key() = KeyAt(*s, older)->name;
             entry.mapped() = older;
-            s->index.insert(std::move(entry));
+            s->keys->index.insert(std::move(entry));
         }
     }
     Forget(k->name);
@@ -404,9 +406,7 @@ bool IniFile::DeleteKey(const char* section, const char* key) {
 void IniFile::Gather(Section& section) {
     std::erase_if(section.added, [](const Key& k) { return !k.name.data(); });
     section.deadAdded = 0;
-    section.index.clear();
-    section.hidden.clear();
-    section.indexed = false;
+    section.keys.reset();
 }
 
 bool IniFile::DeleteSection(const char* section) {

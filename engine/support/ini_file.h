@@ -73,6 +73,10 @@ private:
         std::string_view name, value;
     };
     static constexpr uint32_t kNone = UINT32_MAX;
+    struct KeyIndex {
+        std::unordered_map<std::string_view, uint32_t> index;
+        std::vector<uint32_t> hidden;
+    };
     // A deleted section has a null name view and no keys; it keeps its place
     // until enough of them are gathered to be worth moving the rest.
     struct Section {
@@ -89,9 +93,9 @@ private:
         // name that it hides (kNone for none), which a delete of it uncovers.
         // Only gathering the deleted added keys (which moves the rest)
         // drops the index, to be built again when next needed.
-        std::unordered_map<std::string_view, uint32_t> index;
-        std::vector<uint32_t> hidden;
-        bool indexed = false;
+        // Held apart, so that a section (and the growth of the sections)
+        // stays small in a document of many small sections.
+        std::unique_ptr<KeyIndex> keys;  // null until built
     };
     struct FreeText {
         void operator()(char* text) const;
