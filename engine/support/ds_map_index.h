@@ -16,8 +16,9 @@
 // number's value as a double (every number kind hashes so, as the stored
 // hash does), a text's bytes before its zero byte, a reference's payload.
 // Keys that share it are equal keys (a text repeated by a text form that
-// appends without a duplicate check, int64s that round to one double) or a
-// chance meeting that no one can arrange without the key; and a number key
+// appends without a duplicate check), unequal int64s that round to one
+// double (at most 2^11 of them), or a chance meeting that no one can arrange
+// without the key; and a number key
 // is matched only by a node of the very same double, where the stored
 // hash alone would let two numbers within the ds precision that share a CRC
 // match.
@@ -32,13 +33,13 @@
 //
 // Each slot has a tag byte in an array of its own: 0 for a free slot, else
 // the high bit and seven bits of the index hash that do not choose the
-// slot's home (so an index hash of 0 has a tag like any other). The array ends with a copy of its first eight tags, so that the
-// eight tags from any slot on are one word, a run that wraps past the table's
-// end included. A probe reads the tags from the home on a word at a time and
-// tells from the word alone which of its slots hold the hash's tag before
-// the first free one: it reads a slot only where the tag matches, and a
-// lookup whose hash no node has reads nothing but tags, but for one slot in
-// 128 it passes.
+// slot's home (so an index hash of 0 has a tag like any other). The array
+// ends with a copy of its first eight tags, so that the eight tags from any
+// slot on are one word, a run that wraps past the table's end included. A
+// probe reads the tags from the home on a word at a time and tells from the
+// word alone which of its slots hold the hash's tag before the first free
+// one: it reads a slot only where the tag matches, and a lookup whose hash
+// no node has reads nothing but tags, but for one slot in 128 it passes.
 //
 // A slot is 32 bytes: its first node's address, with what it keeps of that
 // node's key in the address's low bits (a node lies on a 64-byte boundary),
