@@ -68,6 +68,15 @@ constexpr double kRingReach = 300;
 constexpr double kBackOffSlack = 40;
 // Health under which the nearest health pack becomes the goal.
 constexpr double kHurt = 70;
+// With nothing to hunt in an arena, the full profile walks to within
+// kPortalNear of the nearest portal. The person goes the round of the
+// portals: to the nearest one it has not come within kPortalReached of for
+// kPortalRevisit steps. Standing by one portal it would wait for ever on a
+// wave held up by a zombie elsewhere (the mother walks her loop), and its
+// look round for places not seen, leading away from the portal, would turn
+// it back and forth across kPortalNear.
+constexpr double kPortalNear = 350, kPortalReached = 250;
+constexpr int64_t kPortalRevisit = 2000;
 // In defence the player keeps within this distance of the crate.
 constexpr double kGuard = 260;
 // Weapons by preference (code, key): the rifle, the sub-machine gun, the
@@ -149,6 +158,7 @@ void LevelDriver::EnterLevel(const char* room, int mode, int map, int randomizer
     m_awayDirection = -1;
     m_awayUntil = 0;
     m_weaponHunt = false;
+    m_portalVisits.clear();
     m_enemyAt.clear();
     m_learned.clear();
     blocked.clear();
@@ -443,14 +453,26 @@ void LevelDriver::Drive() {
             for (int k = 0; k < rank; ++k)
                 if (Real(p, "pistol", kPreferred[k]) < 0.5) add(kPickups[kPreferred[k]]);
             what = "a better weapon";
+            // One that cannot be walked to (against a wall, beyond one not
+            // yet seen round) is no reason to stand: the hunt goes on.
+            if (Person() && !goals.empty() && !Flood(goals)) goals.clear();
         }
         // An arena's portals open only to a player within 600 of one: with
-        // nothing to hunt, the player walks up to the nearest.
+        // nothing to hunt, the player walks up to the nearest (the person
+        // to one after another).
         if (goals.empty() && hunting && enemies.empty() && !crate) {
             bool near = false;
-            for (CInstance* portal : Things("obj_spawner"))
-                near |= std::hypot(Real(portal, "x") - x, Real(portal, "y") - y) < 350;
-            if (!near) add("obj_spawner");
+            for (CInstance* portal : Things("obj_spawner")) {
+                const double px = Real(portal, "x"), py = Real(portal, "y");
+                const double d = std::hypot(px - x, py - y);
+                near |= d < kPortalNear;
+                if (!Person()) continue;
+                if (d < kPortalReached) m_portalVisits[portal->i_id] = steps;
+                const auto visit = m_portalVisits.find(portal->i_id);
+                if (visit == m_portalVisits.end() || steps - visit->second > kPortalRevisit)
+                    goals.emplace_back(px, py);
+            }
+            if (!Person() && !near) add("obj_spawner");
             what = "a portal";
         }
         if (goals.empty() && hunting) {

@@ -9,7 +9,7 @@
 // while it fires), a weapon pickup while it has no gun, a better gun while
 // no enemy is near (the hunt starts and stops at two distances), then the
 // nearest enemy (in defence the one nearest the supply crate, in an arena
-// with no enemy the nearest portal). An enemy in sight within range is
+// with no enemy the nearest portal; the person goes from portal to portal). An enemy in sight within range is
 // aimed at and fired on. An enemy in the open, or coming a short walk round
 // something, is a threat; when threats come too near (sooner the more there
 // are) the player backs away towards the cell it can reach that lies
@@ -180,6 +180,8 @@ private:
     int64_t m_awayUntil = 0;
     // Whether the hunt for a better gun is on.
     bool m_weaponHunt = false;
+    // The step each portal was last come near (see kPortalReached).
+    std::map<int32_t, int64_t> m_portalVisits;
     // The weapon in hand (its code).
     int m_weapon = 0;
     // Where each enemy stood at the last step, by id.
