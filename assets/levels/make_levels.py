@@ -38,6 +38,9 @@ DEEP = {"obj_water"}
 # Floor kinds drawn raised above the ground: whatever stands on them is drawn
 # below them and cannot be seen.
 RAISED = {"obj_metal_mesh", "obj_rock"}
+# Objects never drawn, which may stand under a raised floor (an invisible
+# wall makes a rock shelf solid).
+UNDRAWN = {"obj_invisible_wall"}
 # The cells of the floor a tile covers: 64 units (two cells square) where
 # all four cells share a kind, else one cell.
 TILE = 64
@@ -370,7 +373,7 @@ def build(m, objects, all_tables):
             if under not in m.legend or m.legend[under]["object"] not in FLOORS:
                 src.fail(entry["line"], "\"on %s\" names no floor character" % under, (c, r))
             floor_of[r][c] = None if obj == "obj_block" else m.legend[under]["object"]
-            if floor_of[r][c] in RAISED:
+            if floor_of[r][c] in RAISED and obj not in UNDRAWN:
                 src.fail(entry["line"], "%s stands on %s, which is drawn over it"
                          % (obj, floor_of[r][c]), (c, r))
             ident = None

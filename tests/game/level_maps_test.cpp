@@ -128,6 +128,15 @@ TEST_F(LevelMapsTest, EachFaultStopsTheBuildNamingTheRoomTheCellAndTheId) {
     }
 }
 
+// What is never drawn may stand under a raised floor: an invisible wall
+// makes a rock shelf solid.
+TEST_F(LevelMapsTest, AnInvisibleWallMayStandUnderARaisedFloor) {
+    std::string out;
+    const std::string map = Replace(Replace(kMap, "#P!......#", "#P!.....I#"), "legend:\n",
+                                    "legend:\nI obj_invisible_wall on m\nm obj_metal_mesh\n");
+    EXPECT_EQ(Check(map, kTable, &out), 0) << out;
+}
+
 // What a map writes: each option lands in a key the packer takes.
 TEST_F(LevelMapsTest, OptionsAreWrittenAsTheRoomsOwnKeys) {
     std::string out;
