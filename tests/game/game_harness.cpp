@@ -1,6 +1,8 @@
 // The harness for the compiled game's code (see game_harness.h).
 #include "tests/game/game_harness.h"
 
+#include <string_view>
+
 #include "engine/builtins/common/builtin_families.h"
 #include "engine/builtins/common/typed_forms.h"
 #include "engine/data/data_image.h"
@@ -54,6 +56,7 @@ uint32_t ArrayIndex(int32_t index) {
 
 void GameHarness::SetUp() {
     LoaderTest::SetUp();
+    m_objectIndex.clear();
     files = std::make_unique<ScopedFileAreas>();
     // Keys and buttons an earlier test left held are let go.
     {
@@ -88,6 +91,7 @@ void GameHarness::SetUp() {
 }
 
 void GameHarness::TearDown() {
+    m_objectIndex.clear();
     if (FrameLoop.running) EndGame();
     FrameLoop.running = false;
     FrameLoop.pendingRoom = PENDING_ROOM_NONE;
@@ -141,7 +145,10 @@ CInstance* GameHarness::Create(const char* object, float x, float y) {
 
 std::vector<CInstance*> GameHarness::Instances(const char* object) const {
     std::vector<CInstance*> found;
-    const int32_t index = Object_FindByName(object);
+    auto known = m_objectIndex.find(std::string_view(object));
+    if (known == m_objectIndex.end())
+        known = m_objectIndex.emplace(object, Object_FindByName(object)).first;
+    const int32_t index = known->second;
     if (index < 0) return found;
     CInstance* self = nullptr;
     CInstance* other = nullptr;

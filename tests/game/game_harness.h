@@ -27,6 +27,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,4 +111,8 @@ protected:
 private:
     std::vector<InputScriptEvent> m_input;
     size_t m_inputNext = 0;
+    // The object indices Instances found by name, for the game this
+    // fixture loaded (a name is searched for once: the automatic player
+    // asks for the same few every step).
+    mutable std::map<std::string, int32_t, std::less<>> m_objectIndex;
 };

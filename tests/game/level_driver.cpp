@@ -178,6 +178,9 @@ void LevelDriver::EnterLevel(const char* room, int mode, int map, int randomizer
     m_knownThings.clear();
     m_knownSolids.clear();
     m_solidBoxes.clear();
+    m_live.clear();
+    m_unknown.clear();
+    m_liveKnown = 0;
     m_viewed.clear();
     m_viewedCols = m_viewedRows = 0;
     CInstance* p = PlayerOne();
@@ -231,8 +234,7 @@ void LevelDriver::Drive() {
     for (CInstance* door : Instances("obj_door"))
         if (Real(door, "d") < 1) m_closedDoors.emplace_back(Real(door, "x"), Real(door, "y"));
     Look(x, y);
-    size_t solids = 0;
-    for (CInstance* s : Instances("obj_par_solid")) solids += KnowsSolid(s);
+    const size_t solids = m_liveKnown;
     // The person's grid takes in the solids that come into view, now and
     // then.
     if (steps - m_gridStep >= 120 ||

@@ -104,8 +104,6 @@ private:
     void Look(double x, double y);
     // The live instances of the object that the player knows of.
     std::vector<CInstance*> Things(const char* object) const;
-    // Whether the player knows of the solid (its box is drawn on a grid).
-    bool KnowsSolid(CInstance* solid) const;
     // The centres of the cells never in view that the solids known leave
     // free (the person's goals when it knows of nothing else).
     std::vector<std::pair<double, double>> Unexplored() const;
@@ -156,6 +154,8 @@ private:
     int64_t m_gridBuilds = 0;
     std::vector<std::pair<double, double>> m_floodGoals;
     int64_t m_floodGrid = -1;
+    // The queue of the breadth-first counts, kept from one to the next.
+    std::vector<int32_t> m_queue;
     // The cells Grid::around holds a walk for, and the step it was found.
     std::vector<int32_t> m_aroundCells;
     int64_t m_aroundStep = -1;
@@ -209,6 +209,21 @@ private:
     std::map<double, Seen> m_remembered;
     std::set<int32_t> m_knownThings, m_knownSolids;
     std::map<int32_t, Box> m_solidBoxes;
+    // The live solids as Look found them this step, whether the player
+    // knows each (its box is drawn on the grids), the ones it does not yet
+    // know (their places in m_live) and how many it knows. The lists are
+    // made anew only when the live solids change: a solid once known stays
+    // known, and a box once read is kept, so each step looks only at the
+    // solids still unknown.
+    struct LiveSolid {
+        CInstance* instance;
+        int32_t id;
+        bool known;
+        Box box;  // read only while unknown
+    };
+    std::vector<LiveSolid> m_live;
+    std::vector<size_t> m_unknown;
+    size_t m_liveKnown = 0;
     std::vector<uint8_t> m_viewed;
     int32_t m_viewedCols = 0, m_viewedRows = 0;
     // The person's aim error (degrees) and its generator, apart from the

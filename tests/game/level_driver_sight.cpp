@@ -27,27 +27,54 @@ bool LevelDriver::InView(double px, double py, double x, double y) const {
 
 void LevelDriver::Look(double x, double y) {
     m_seen.clear();
+    // The live solids: the lists are made anew when they change (a solid is
+    // made or destroyed), the full profile knowing every one.
+    const std::vector<CInstance*> solids = Instances("obj_par_solid");
+    bool same = solids.size() == m_live.size();
+    for (size_t i = 0; same && i < solids.size(); ++i)
+        same = solids[i] == m_live[i].instance && solids[i]->i_id == m_live[i].id;
+    if (!same) {
+        m_live.clear();
+        m_unknown.clear();
+        for (CInstance* s : solids) {
+            const int32_t id = s->i_id;
+            LiveSolid live{s, id, !Person() || m_knownSolids.count(id) > 0, {}};
+            if (!live.known) {
+                // A box is read once (solids keep their places).
+                auto box = m_solidBoxes.find(id);
+                if (box == m_solidBoxes.end())
+                    box = m_solidBoxes
+                              .emplace(id, Box{Real(s, "bbox_left"), Real(s, "bbox_top"),
+                                               Real(s, "bbox_right"), Real(s, "bbox_bottom")})
+                              .first;
+                live.box = box->second;
+                m_unknown.push_back(m_live.size());
+            }
+            m_live.push_back(live);
+        }
+    }
     if (!Person()) {
+        m_liveKnown = m_live.size();
         for (CInstance* e : Instances("obj_par_enemy"))
             m_seen.push_back({Real(e, "id"), Real(e, "x"), Real(e, "y"), Real(e, "hp"),
                               Real(e, "attack"), e->i_objindex});
         return;
     }
-    // The solids drawn so far (they keep their places: a box is read once).
-    for (CInstance* s : Instances("obj_par_solid")) {
-        const int32_t id = s->i_id;
-        if (m_knownSolids.count(id)) continue;
-        auto box = m_solidBoxes.find(id);
-        if (box == m_solidBoxes.end())
-            box = m_solidBoxes
-                      .emplace(id, Box{Real(s, "bbox_left"), Real(s, "bbox_top"),
-                                       Real(s, "bbox_right"), Real(s, "bbox_bottom")})
-                      .first;
-        const Box& b = box->second;
+    // The solids drawn so far.
+    size_t kept = 0;
+    for (const size_t i : m_unknown) {
+        LiveSolid& s = m_live[i];
+        const Box& b = s.box;
         if (b.right >= x - kViewHalfWidth && b.left <= x + kViewHalfWidth &&
-            b.bottom >= y - kViewHalfHeight && b.top <= y + kViewHalfHeight)
-            m_knownSolids.insert(id);
+            b.bottom >= y - kViewHalfHeight && b.top <= y + kViewHalfHeight) {
+            s.known = true;
+            m_knownSolids.insert(s.id);
+        } else {
+            m_unknown[kept++] = i;
+        }
     }
+    m_unknown.resize(kept);
+    m_liveKnown = m_live.size() - m_unknown.size();
     // The cells in view.
     const Grid& g = m_grid;
     if (g.cols > 0) {
@@ -105,19 +132,22 @@ std::vector<CInstance*> LevelDriver::Things(const char* object) const {
     return things;
 }
 
-bool LevelDriver::KnowsSolid(CInstance* solid) const {
-    return !Person() || m_knownSolids.count(solid->i_id) > 0;
-}
-
 std::vector<std::pair<double, double>> LevelDriver::Unexplored() const {
     std::vector<std::pair<double, double>> cells;
     const Grid& g = m_grid;
     if (!Person() || m_viewedCols != g.cols || m_viewedRows != g.rows) return cells;
+    // Counted first and filled in place: they are thousands, every step.
+    const uint8_t* viewed = m_viewed.data();
+    const uint8_t* walk = g.walk.data();
+    const size_t all = m_viewed.size();
+    size_t count = 0;
+    for (size_t k = 0; k < all; ++k) count += !viewed[k] && !walk[k];
+    cells.resize(count);
+    std::pair<double, double>* cell = cells.data();
     for (int32_t r = 0; r < g.rows; ++r)
         for (int32_t c = 0; c < g.cols; ++c) {
-            const size_t k = static_cast<size_t>(g.At(c, r));
-            if (!m_viewed[k] && !g.walk[k])
-                cells.emplace_back((c + 0.5) * g.cell, (r + 0.5) * g.cell);
+            const size_t k = static_cast<size_t>(r * g.cols + c);
+            if (!viewed[k] && !walk[k]) *cell++ = {(c + 0.5) * g.cell, (r + 0.5) * g.cell};
         }
     return cells;
 }

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <deque>
 
 #include "engine/runtime/instance.h"
 #include "tests/game/level_driver.h"
@@ -65,23 +64,25 @@ bool SegmentMeetsBox(double x0, double y0, double x1, double y1, const LevelDriv
 
 constexpr int32_t kFourWays[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 
-// Spreads a count of steps breadth first from the cells queued (their
-// counts set) to every cell of the cols x rows grid that open lets through
-// and that has no count yet (-1).
-template <typename Open>
-void Spread(int32_t cols, int32_t rows, std::vector<int32_t>& field, std::deque<int32_t>& queue,
-            const Open& open) {
-    while (!queue.empty()) {
-        const int32_t k = queue.front();
-        queue.pop_front();
+// Spreads a count of steps breadth first from the cells queued (the first
+// `queued` of queue, their counts set) to every cell of the cols x rows grid
+// that has no count yet (-1) and that blocked (when given) does not mark.
+// Each cell is queued at most once, so queue holds cols x rows. Plain
+// arrays and no callback: the driver floods its grid every step, and the
+// sanitizer build runs the tests unoptimised.
+void Spread(int32_t cols, int32_t rows, int32_t* field, int32_t* queue, size_t queued,
+            const uint8_t* blocked) {
+    for (size_t head = 0; head < queued; ++head) {
+        const int32_t k = queue[head];
         const int32_t c = k % cols, r = k / cols;
-        for (const auto& s : kFourWays) {
-            const int32_t cc = c + s[0], rr = r + s[1];
-            if (cc < 0 || rr < 0 || cc >= cols || rr >= rows) continue;
-            const size_t n = static_cast<size_t>(rr * cols + cc);
-            if (field[n] >= 0 || !open(n)) continue;
-            field[n] = field[static_cast<size_t>(k)] + 1;
-            queue.push_back(static_cast<int32_t>(n));
+        const int32_t count = field[k] + 1;
+        // East, west, south, north.
+        const int32_t next[4] = {c + 1 < cols ? k + 1 : -1, c > 0 ? k - 1 : -1,
+                                 r + 1 < rows ? k + cols : -1, r > 0 ? k - cols : -1};
+        for (const int32_t n : next) {
+            if (n < 0 || field[n] >= 0 || (blocked && blocked[n])) continue;
+            field[n] = count;
+            queue[queued++] = n;
         }
     }
 }
@@ -110,7 +111,6 @@ void LevelDriver::BuildGrids() {
     const double px = Real(p, "x"), py = Real(p, "y");
     const double l = Real(p, "bbox_left") - px - 3, r = Real(p, "bbox_right") - px + 3;
     const double t = Real(p, "bbox_top") - py - 3, b = Real(p, "bbox_bottom") - py + 3;
-    const std::vector<CInstance*> solids = Instances("obj_par_solid");
     m_solids = 0;
     m_boxes.clear();
     auto mark = [&](std::vector<uint8_t>& cells, double x0, double y0, double x1, double y1) {
@@ -123,9 +123,11 @@ void LevelDriver::BuildGrids() {
         for (int32_t rr = r0; rr <= r1; ++rr)
             for (int32_t cc = c0; cc <= c1; ++cc) cells[static_cast<size_t>(g.At(cc, rr))] = 1;
     };
-    for (CInstance* s : solids) {
+    // The solids Look found this step (the game has not stepped since).
+    for (const LiveSolid& live : m_live) {
         // The person routes through what it has not seen as open ground.
-        if (!KnowsSolid(s)) continue;
+        if (!live.known) continue;
+        CInstance* s = live.instance;
         ++m_solids;
         const double sl = Real(s, "bbox_left"), sr = Real(s, "bbox_right");
         const double st = Real(s, "bbox_top"), sb = Real(s, "bbox_bottom");
@@ -141,17 +143,18 @@ void LevelDriver::BuildGrids() {
     // Each free cell's distance in cells to the nearest one the player
     // cannot stand on (the room's edge counts as one).
     g.clear.assign(g.walk.size(), -1);
-    std::deque<int32_t> queue;
+    m_queue.resize(g.walk.size());
+    size_t queued = 0;
     for (int32_t r = 0; r < g.rows; ++r)
         for (int32_t c = 0; c < g.cols; ++c) {
             const int32_t k = g.At(c, r);
             if (g.walk[static_cast<size_t>(k)] || c == 0 || r == 0 || c == g.cols - 1 ||
                 r == g.rows - 1) {
                 g.clear[static_cast<size_t>(k)] = 0;
-                queue.push_back(k);
+                m_queue[queued++] = k;
             }
         }
-    Spread(g.cols, g.rows, g.clear, queue, [](size_t) { return true; });
+    Spread(g.cols, g.rows, g.clear.data(), m_queue.data(), queued, nullptr);
     m_gridStep = steps;
     ++m_gridBuilds;
 }
@@ -207,21 +210,27 @@ bool LevelDriver::Flood(const std::vector<std::pair<double, double>>& goals) {
     m_floodGrid = m_gridBuilds;
     m_floodGoals = goals;
     g.dist.assign(g.walk.size(), -1);
-    std::deque<int32_t> queue;
+    m_queue.resize(g.walk.size());
+    const uint8_t* walk = g.walk.data();
+    int32_t* dist = g.dist.data();
+    int32_t* queue = m_queue.data();
+    size_t queued = 0;
     for (const auto& [gx, gy] : goals) {
         const int32_t c = static_cast<int32_t>(gx / g.cell), r = static_cast<int32_t>(gy / g.cell);
-        // A goal against a wall is reached from the free cells next to it.
-        for (int32_t dr = -3; dr <= 3; ++dr)
-            for (int32_t dc = -3; dc <= 3; ++dc) {
-                if (!g.Inside(c + dc, r + dr)) continue;
-                const int32_t k = g.At(c + dc, r + dr);
-                if (g.walk[static_cast<size_t>(k)] || g.dist[static_cast<size_t>(k)] >= 0) continue;
-                if (std::abs(dr) + std::abs(dc) > 2) continue;
-                g.dist[static_cast<size_t>(k)] = 0;
-                queue.push_back(k);
+        // A goal against a wall is reached from the free cells next to it:
+        // those within two steps across and down.
+        for (int32_t dr = -2; dr <= 2; ++dr) {
+            const int32_t rr = r + dr, span = 2 - std::abs(dr);
+            if (rr < 0 || rr >= g.rows) continue;
+            for (int32_t cc = std::max(0, c - span); cc <= std::min(g.cols - 1, c + span); ++cc) {
+                const int32_t k = rr * g.cols + cc;
+                if (walk[k] || dist[k] >= 0) continue;
+                dist[k] = 0;
+                queue[queued++] = k;
             }
+        }
     }
-    Spread(g.cols, g.rows, g.dist, queue, [&](size_t n) { return !g.walk[n]; });
+    Spread(g.cols, g.rows, dist, queue, queued, walk);
     CInstance* p = PlayerOne();
     return Downhill(Real(p, "x"), Real(p, "y")) >= -1.5;
 }
@@ -400,14 +409,15 @@ double LevelDriver::EscapeFrom(double x, double y,
     // The walking distance in cells from the nearest enemy; cells no enemy
     // can walk to count as far.
     std::vector<int32_t> danger(cells, -1);
-    std::deque<int32_t> queue;
+    std::vector<int32_t> queue(cells);
+    size_t queued = 0;
     for (const auto& [ex, ey] : enemies) {
         const int32_t c = static_cast<int32_t>(ex / g.cell), r = static_cast<int32_t>(ey / g.cell);
         if (!g.Inside(c, r) || danger[static_cast<size_t>(g.At(c, r))] == 0) continue;
         danger[static_cast<size_t>(g.At(c, r))] = 0;
-        queue.push_back(g.At(c, r));
+        queue[queued++] = g.At(c, r);
     }
-    Spread(g.cols, g.rows, danger, queue, [&](size_t n) { return !g.walk[n]; });
+    Spread(g.cols, g.rows, danger.data(), queue.data(), queued, g.walk.data());
     auto dangerAt = [&](size_t k) {
         return danger[k] < 0 ? kDangerCells : std::min(danger[k], kDangerCells);
     };
@@ -427,13 +437,13 @@ double LevelDriver::EscapeFrom(double x, double y,
     if (start < 0) return -2;
     std::vector<int32_t> reach(cells, -1), from(cells, -1);
     reach[static_cast<size_t>(start)] = 0;
-    queue.push_back(start);
+    queued = 0;
+    queue[queued++] = start;
     const int32_t pickupHere = towards ? g.dist[static_cast<size_t>(start)] : -1;
     double best = -1e18;
     int32_t target = start;
-    while (!queue.empty()) {
-        const int32_t k = queue.front();
-        queue.pop_front();
+    for (size_t head = 0; head < queued; ++head) {
+        const int32_t k = queue[head];
         const size_t kk = static_cast<size_t>(k);
         double score = g.cell * (dangerAt(kk) + kOpenWeight * std::min(g.clear[kk], kOpenCells));
         if (pickupHere >= 0 && g.dist[kk] >= 0)
@@ -450,7 +460,7 @@ double LevelDriver::EscapeFrom(double x, double y,
             if (danger[n] >= 0 && danger[n] < kKeepCells + (reach[kk] + 1) / 2) continue;
             reach[n] = reach[kk] + 1;
             from[n] = k;
-            queue.push_back(static_cast<int32_t>(n));
+            queue[queued++] = static_cast<int32_t>(n);
         }
     }
     if (m_log)
