@@ -180,9 +180,12 @@ namespace {
 
 // opaqueInputs: every vertex colour and every texel of the base texture has
 // alpha 255.
+// colourAlphaFloor, texelAlphaFloor: the least alphas of the vertex colours
+// and of the base texture's texels, 0 when unknown (alpha_test_draw.h).
 void DrawVertices(int32_t kind, int32_t count, const void* data, uint32_t format, bool opaqueInputs,
-                  const VertexBoxes* boxes = nullptr) {
-    const ShaderProgram* p = GR_GL_Select_Program(format);
+                  const VertexBoxes* boxes = nullptr, uint8_t colourAlphaFloor = 0,
+                  uint8_t texelAlphaFloor = 0) {
+    const ShaderProgram* p = GR_GL_Select_Program(format, colourAlphaFloor, texelAlphaFloor);
     if (!p) return;
     // The ranges sent: all of them but where the boxes show what the view
     // cannot reach (draw_bounds.h). Main thread only, like every GL call.
@@ -270,6 +273,7 @@ bool GR_VBO_Create(GLVertexBufferObject* r, uint32_t format, int32_t count, uint
     r->count = count;
     r->flags = flags;
     r->opaqueColours = false;  // until its uploader has looked
+    r->colourAlphaFloor = 0;
     r->boxes = VertexBoxes{};
     if (!GLCaps.vbo) return false;
     GR_VBO_Release(r);
@@ -280,6 +284,7 @@ bool GR_VBO_Create(GLVertexBufferObject* r, uint32_t format, int32_t count, uint
 void GR_VBO_Upload(GLVertexBufferObject* r, const void* data, int64_t bytes) {
     if (!GLCaps.vbo || !r->buffer || bytes < 0) return;
     r->opaqueColours = false;  // new vertices: their uploader looks again
+    r->colourAlphaFloor = 0;
     r->boxes = VertexBoxes{};
     vtgl::BindBuffer(GL_ARRAY_BUFFER, r->buffer);
     vtgl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data,
@@ -303,8 +308,9 @@ void GR_GL_Draw_Vertex_Buffer(int32_t kind, int32_t count, uint32_t format, GLTe
     GR_GL_Set_Texture(Batch.stage, texture);
     vtgl::BindBuffer(GL_ARRAY_BUFFER, r->buffer);
     // The base texture is the one set on the program's base stage.
-    const bool opaqueTexture = texture && (texture->flags & kGLTexOpaque) && texture->name;
-    DrawVertices(kind, count, nullptr, format,
-                 r->opaqueColours && opaqueTexture && Batch.stage >= 0, &r->boxes);
+    const bool baseTexture = texture && texture->name && Batch.stage >= 0;
+    const bool opaqueTexture = baseTexture && (texture->flags & kGLTexOpaque);
+    DrawVertices(kind, count, nullptr, format, r->opaqueColours && opaqueTexture, &r->boxes,
+                 r->colourAlphaFloor, baseTexture ? texture->alphaFloor : uint8_t{0});
     vtgl::BindBuffer(GL_ARRAY_BUFFER, 0);
 }

@@ -113,6 +113,9 @@ struct GLVertexBufferObject {
     // Every vertex uploaded has colour alpha 255 (opaque_draw.h): set by the
     // uploader after it looked, cleared by a new creation or upload.
     bool opaqueColours = false;
+    // The least colour alpha of its vertices (alpha_test_draw.h), set and
+    // cleared with opaqueColours; 0 while unknown.
+    uint8_t colourAlphaFloor = 0;
     // The boxes of its positions (draw_bounds.h): set by the uploader after
     // it looked, unknown after a new creation or upload.
     VertexBoxes boxes;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/graphics/alpha_test_draw.h"
 #include "engine/graphics/gl_render_state.h"
 #include "engine/graphics/matrices.h"
 #include "engine/graphics/shader.h"
@@ -278,7 +279,8 @@ void GR_GL_Upload_Matrices() {
     vtgl::UniformMatrix4fv(p->uMatrices, kMatrixSlots, GL_FALSE, &MatrixState.slots[0][0]);
 }
 
-const ShaderProgram* GR_GL_Select_Program(uint32_t format) {
+const ShaderProgram* GR_GL_Select_Program(uint32_t format, uint8_t colourAlphaFloor,
+                                          uint8_t texelAlphaFloor) {
     Shaders.enabledAttributes.clear();
     uint32_t flags;
     const ZKVertexFormat* vf = nullptr;
@@ -304,8 +306,13 @@ const ShaderProgram* GR_GL_Select_Program(uint32_t format) {
     ShaderProgram* p = Shaders.user;
     int32_t lights = 0;
     bool litProgram = false;
+    // A game shader applies the alpha test itself, from the uniforms below.
+    const bool alphaTest =
+        rs.alphaTest && (p || !GR_Alpha_Test_Keeps_Every_Fragment(
+                                  rs.alphaRef, colourAlphaFloor,
+                                  (flags & 4) ? texelAlphaFloor : uint8_t{255}));
     if (!p) {
-        const int32_t idx = (rs.fog ? 1 : 0) | (rs.alphaTest ? 2 : 0);
+        const int32_t idx = (rs.fog ? 1 : 0) | (alphaTest ? 2 : 0);
         int32_t slot = -1;
         if (flags == 15) {
             if (rs.lighting) {
@@ -338,7 +345,7 @@ const ShaderProgram* GR_GL_Select_Program(uint32_t format) {
         if (p->uFogColour >= 0)
             vtgl::Uniform4f(p->uFogColour, rs.fogColour[0], rs.fogColour[1], rs.fogColour[2], 1.0f);
     }
-    if (rs.alphaTest) {
+    if (alphaTest) {
         if (p->uAlphaTestEnabled >= 0) vtgl::Uniform1i(p->uAlphaTestEnabled, 1);
         if (p->uAlphaRefValue >= 0)
             vtgl::Uniform1f(p->uAlphaRefValue, static_cast<float>(rs.alphaRef) / 255.0f);

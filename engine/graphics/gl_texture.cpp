@@ -11,6 +11,7 @@
 #include "engine/graphics/gl_render_state.h"
 #include "engine/graphics/image_limits.h"
 #include "engine/graphics/image_png.h"
+#include "engine/graphics/alpha_test_draw.h"
 #include "engine/graphics/opaque_draw.h"
 #include "engine/graphics/pvrtc.h"
 #include "engine/graphics/render_state.h"
@@ -158,6 +159,7 @@ void BuildFramebuffer(GLTexture* t) {
 
 void AllocateTarget(GLTexture* t) {
     t->flags &= ~kGLTexOpaque;  // drawn into
+    t->alphaFloor = 0;
     vtgl::GenTextures(1, &t->name);
     t->samplerEpoch = 0;  // a new object holds GL's defaults
     vtgl::BindTexture(GL_TEXTURE_2D, t->name);
@@ -338,6 +340,7 @@ bool GLTexture_UpdateRect(GLTexture* t, int32_t x, int32_t y, int32_t width, int
     // Only the base level is rewritten: a mipmapped texture's levels keep
     // what they were made from, so it stays opaque only if that was too.
     if (!GR_Texels_Opaque(block.data(), x1 - x0, y1 - y0)) t->flags &= ~kGLTexOpaque;
+    t->alphaFloor = std::min(t->alphaFloor, GR_Texels_Alpha_Floor(block.data(), x1 - x0, y1 - y0));
     GR_GL_Bind_White_Texture();
     vtgl::BindTexture(GL_TEXTURE_2D, t->name);
     vtgl::TexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, x1 - x0, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -409,6 +412,7 @@ void UploadRGBA(GLTexture* t, const uint8_t* rgba, int32_t w, int32_t h, int32_t
         t->flags |= kGLTexOpaque;
     else
         t->flags &= ~kGLTexOpaque;
+    t->alphaFloor = GR_Texels_Alpha_Floor(rgba, w, h);
     if (WantsMips(t, mode)) {
         UploadMips(rgba, w, h);
         t->flags |= kGLTexMipmapped;
@@ -465,6 +469,7 @@ bool GLTexture_EnsureUploaded(GLTexture* t, bool unbindFirst, int32_t mode) {
             const uint8_t* texels = t->pageData + 16;
             if (t->format == kGLFormatRGBA4444) {
                 t->flags &= ~kGLTexOpaque;
+                t->alphaFloor = 0;
                 vtgl::GenTextures(1, &t->name);
                 t->samplerEpoch = 0;
                 vtgl::BindTexture(GL_TEXTURE_2D, t->name);

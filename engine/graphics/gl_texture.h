@@ -55,6 +55,9 @@ struct GLTexture {
     int32_t height = 0;
     int32_t value = 0;
     uint32_t flags = 0;
+    // The least alpha of its texels at every level (alpha_test_draw.h), set
+    // with kGLTexOpaque; 0 while unknown (drawn into, or never looked at).
+    uint8_t alphaFloor = 0;
     bool renderTarget = false;
     bool depth = false;
     // Kept through a display reset (the page's flag).

@@ -123,8 +123,12 @@ std::string GR_GL_Build_Default_Shader_Source(int32_t i, bool lit, bool fragment
 void GR_GL_Build_Default_Shaders();
 void GR_GL_Reset_Default_Shaders();
 // Chooses, binds and prepares the program for a vertex code; null when none
-// fits (nothing is then drawn). Enables the attribute arrays it needs.
-const ShaderProgram* GR_GL_Select_Program(uint32_t format);
+// fits (nothing is then drawn). Enables the attribute arrays it needs. Given
+// the least colour and texel alphas of what is drawn (alpha_test_draw.h), a
+// built-in program leaves out an alpha test that could discard nothing; 0
+// for either (unknown) keeps it.
+const ShaderProgram* GR_GL_Select_Program(uint32_t format, uint8_t colourAlphaFloor = 0,
+                                          uint8_t texelAlphaFloor = 0);
 // Sends the five matrix slots to the bound program.
 void GR_GL_Upload_Matrices();
 

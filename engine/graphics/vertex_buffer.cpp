@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "engine/graphics/alpha_test_draw.h"
 #include "engine/graphics/opaque_draw.h"
 #include "engine/runtime/memory_manager.h"
 
@@ -215,6 +216,8 @@ VertexStatus VertexBuffer_Freeze(int32_t id) {
         b->gpu->opaqueColours =
             GR_Vertex_Colours_Opaque(b->data, b->writeOffset, b->vertexCount, *f);
         b->gpu->boxes = GR_Vertex_Boxes(b->data, b->writeOffset, b->vertexCount, *f);
+        b->gpu->colourAlphaFloor =
+            GR_Vertex_Colours_Alpha_Floor(b->data, b->writeOffset, b->vertexCount, *f);
     }
     b->frozen = true;
     VT_FREE(b->data);

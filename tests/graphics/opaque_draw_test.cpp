@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/graphics/alpha_test_draw.h"
 #include "engine/graphics/batch.h"
 #include "engine/graphics/gl_texture.h"
 #include "engine/graphics/matrices.h"
@@ -24,6 +25,7 @@
 #include "tests/common/graphics_fixture.h"
 #include "tests/common/pixel_colours.h"
 #include "tests/common/text_edit.h"
+#include "tests/common/vertex_quads.h"
 
 namespace {
 
@@ -113,20 +115,10 @@ TEST(OpaqueDrawTexelsTest, ABlockIsOpaqueOnlyWhenEveryAlphaIs255) {
 class OpaqueDrawColoursTest : public ::testing::Test {
 protected:
     void TearDown() override { VertexFormat_Free_All(); }
-    // A format of the element types (usage colour for types 4 to 6 and
-    // position for 3).
-    static const ZKVertexFormat* Format(const std::vector<int32_t>& types) {
-        VertexFormats.building = std::make_unique<ZKVertexFormat>();
-        uint32_t bit = 1;
-        for (int32_t t : types) {
-            VertexFormat_Add_Element(VertexFormats.building.get(), t,
-                                     t == 3 ? kUsagePosition : kUsageColour, bit);
-            bit <<= 1;
-        }
-        return VertexFormat_Find(VertexFormat_Finish());
-    }
 };
 
+// The same bytes give the least colour alpha the alpha test's rule reads
+// (alpha_test_draw.h): 255ths rounded down, 0 where nothing can be known.
 TEST_F(OpaqueDrawColoursTest, ColoursAreOpaqueOnlyWhenEveryColourElementOfEveryVertexIs) {
     const float one = 1.0f, almost = 0.999f;
     const auto word = [](float f) {
@@ -140,25 +132,43 @@ TEST_F(OpaqueDrawColoursTest, ColoursAreOpaqueOnlyWhenEveryColourElementOfEveryV
         std::vector<uint32_t> words;  // the vertices, one after another
         int32_t count;
         bool opaque;
+        uint8_t floor;
     } cases[] = {
-        {"byte colours all opaque", {3, 5}, {0, 0, 0, 0xFF102030u, 0, 0, 0, 0xFFFFFFFFu}, 2, true},
-        {"one vertex of alpha 254", {3, 5}, {0, 0, 0, 0xFF102030u, 0, 0, 0, 0xFEFFFFFFu}, 2, false},
-        {"float colours of alpha 1", {4}, {0, 0, 0, word(one)}, 1, true},
-        {"a float colour of alpha 0.999", {4}, {0, 0, 0, word(almost)}, 1, false},
-        {"the second colour element not opaque", {5, 5}, {0xFFFFFFFFu, 0x7FFFFFFFu}, 1, false},
-        {"both colour elements opaque", {5, 5}, {0xFF000000u, 0xFFFFFFFFu}, 1, true},
-        {"no colour element", {3}, {0, 0, 0}, 1, false},
-        {"more vertices than bytes", {3, 5}, {0, 0, 0, 0xFFFFFFFFu}, 2, false},
-        {"no vertices", {3, 5}, {}, 0, false},
+        {"byte colours all opaque",
+         {3, 5},
+         {0, 0, 0, 0xFF102030u, 0, 0, 0, 0xFFFFFFFFu},
+         2,
+         true,
+         255},
+        {"one vertex of alpha 254",
+         {3, 5},
+         {0, 0, 0, 0xFF102030u, 0, 0, 0, 0xFEFFFFFFu},
+         2,
+         false,
+         254},
+        {"one vertex of alpha 12",
+         {3, 5},
+         {0, 0, 0, 0xFF102030u, 0, 0, 0, 0x0CFFFFFFu},
+         2,
+         false,
+         12},
+        {"float colours of alpha 1", {4}, {0, 0, 0, word(one)}, 1, true, 255},
+        {"a float colour of alpha 0.999", {4}, {0, 0, 0, word(almost)}, 1, false, 254},
+        {"a float colour just under a step", {4}, {0, 0, 0, word(12.9f / 255)}, 1, false, 12},
+        {"a negative float alpha", {4}, {0, 0, 0, word(-0.5f)}, 1, false, 0},
+        {"the second colour element not opaque", {5, 5}, {0xFFFFFFFFu, 0x3DFFFFFFu}, 1, false, 61},
+        {"both colour elements opaque", {5, 5}, {0xFF000000u, 0xFFFFFFFFu}, 1, true, 255},
+        {"no colour element", {3}, {0, 0, 0}, 1, false, 0},
+        {"more vertices than bytes", {3, 5}, {0, 0, 0, 0xFFFFFFFFu}, 2, false, 0},
+        {"no vertices", {3, 5}, {}, 0, false, 0},
     };
     for (const auto& c : cases) {
-        const ZKVertexFormat* f = Format(c.types);
+        const ZKVertexFormat* f = TestVertexFormat(c.types);
         ASSERT_NE(f, nullptr) << c.name;
         const auto* bytes = reinterpret_cast<const uint8_t*>(c.words.data());
-        EXPECT_EQ(
-            GR_Vertex_Colours_Opaque(bytes, static_cast<int64_t>(c.words.size()) * 4, c.count, *f),
-            c.opaque)
-            << c.name;
+        const int64_t size = static_cast<int64_t>(c.words.size()) * 4;
+        EXPECT_EQ(GR_Vertex_Colours_Opaque(bytes, size, c.count, *f), c.opaque) << c.name;
+        EXPECT_EQ(GR_Vertex_Colours_Alpha_Floor(bytes, size, c.count, *f), c.floor) << c.name;
     }
 }
 
@@ -193,28 +203,12 @@ protected:
         for (GLTexture* t : textures) GLTexture_Free(t);
         PixelTest::TearDown();
     }
-    // A frozen quad over the whole window in a format of position, colour
-    // and texture coordinate, its first vertex's colour alpha as given.
+    // A frozen quad over the whole window, its first vertex's colour alpha
+    // as given.
     int32_t Quad(uint8_t firstAlpha) {
-        VertexFormats.building = std::make_unique<ZKVertexFormat>();
-        VertexFormat_Add_Element(VertexFormats.building.get(), 3, kUsagePosition, 1);
-        VertexFormat_Add_Element(VertexFormats.building.get(), 5, kUsageColour, 4);
-        VertexFormat_Add_Element(VertexFormats.building.get(), 2, kUsageTexcoord, 8);
-        const uint32_t f = VertexFormat_Finish();
-        const int32_t b = VertexBuffer_Create(kVertexBufferDefaultSize);
-        EXPECT_EQ(VertexBuffer_Begin(b, f), VertexStatus::Ok);
-        const float corners[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
-        for (int i = 0; i < 6; ++i) {
-            const float at[3] = {corners[i][0] * kSize, corners[i][1] * kSize, 0};
-            const uint32_t colour[1] = {i == 0 ? (uint32_t{firstAlpha} << 24 | 0xFFFFFFu)
-                                               : 0xFFFFFFFFu};
-            VertexCursor_Put(b, at);
-            VertexCursor_Put(b, colour);
-            VertexCursor_Put(b, corners[i]);
-        }
-        EXPECT_EQ(VertexBuffer_End(b), VertexStatus::Ok);
-        EXPECT_EQ(VertexBuffer_Freeze(b), VertexStatus::Ok);
-        return b;
+        uint32_t colours[6] = {uint32_t{firstAlpha} << 24 | 0xFFFFFFu};
+        for (int i = 1; i < 6; ++i) colours[i] = 0xFFFFFFFFu;
+        return TestWindowQuad(kSize, colours, true);
     }
     // A 2 x 2 green texture, its last texel of the alpha given.
     GLTexture* Texture(uint8_t lastAlpha) {
