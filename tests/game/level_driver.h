@@ -154,8 +154,10 @@ private:
     int64_t m_gridBuilds = 0;
     std::vector<std::pair<double, double>> m_floodGoals;
     int64_t m_floodGrid = -1;
-    // The queue of the breadth-first counts, kept from one to the next.
+    // The queue of the breadth-first counts, kept from one to the next, and
+    // the cells Flood's goals lie on.
     std::vector<int32_t> m_queue;
+    std::vector<uint8_t> m_goalCells;
     // The cells Grid::around holds a walk for, and the step it was found.
     std::vector<int32_t> m_aroundCells;
     int64_t m_aroundStep = -1;

@@ -89,8 +89,9 @@ void LevelDriver::Look(double x, double y) {
         const int32_t r0 = std::max(0, static_cast<int32_t>((y - kViewHalfHeight) / g.cell));
         const int32_t r1 =
             std::min(g.rows - 1, static_cast<int32_t>((y + kViewHalfHeight) / g.cell));
+        uint8_t* viewed = m_viewed.data();
         for (int32_t r = r0; r <= r1; ++r)
-            for (int32_t c = c0; c <= c1; ++c) m_viewed[static_cast<size_t>(g.At(c, r))] = 1;
+            for (int32_t c = c0; c <= c1; ++c) viewed[r * g.cols + c] = 1;
     }
     // What is in sight now is acted on a reaction time later.
     Sight now{x, y, {}, {}};

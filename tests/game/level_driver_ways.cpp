@@ -176,8 +176,15 @@ bool LevelDriver::InSight(double x0, double y0, double x1, double y1) const {
         const double ax = x0 + nx * side, ay = y0 + ny * side;
         const double bx = x0 + (x1 - x0) * reach + nx * side,
                      by = y0 + (y1 - y0) * reach + ny * side;
-        for (const Box& b : m_boxes)
+        // A box more than a unit clear of the line's bounds cannot meet it
+        // (SegmentMeetsBox finds so too, its rounding far below a unit): a
+        // few comparisons pass over most of the boxes.
+        const double left = std::min(ax, bx) - 1, right = std::max(ax, bx) + 1;
+        const double top = std::min(ay, by) - 1, bottom = std::max(ay, by) + 1;
+        for (const Box& b : m_boxes) {
+            if (b.left > right || b.right < left || b.top > bottom || b.bottom < top) continue;
             if (SegmentMeetsBox(ax, ay, bx, by, b)) return false;
+        }
         for (const auto& [dx, dy] : m_closedDoors)
             if (SegmentMeetsBox(
                     ax, ay, bx, by,
@@ -215,14 +222,29 @@ bool LevelDriver::Flood(const std::vector<std::pair<double, double>>& goals) {
     int32_t* dist = g.dist.data();
     int32_t* queue = m_queue.data();
     size_t queued = 0;
+    // The goals' own cells. A goal whose western neighbour cell holds a goal
+    // too adds only the eastern edge of its diamond: the rest lies in that
+    // neighbour's, which the goals further west in the row cover the same
+    // way. This halves the work for the thousands of cells not yet seen;
+    // the field does not depend on the order of the cells queued at 0.
+    m_goalCells.assign(g.walk.size(), 0);
+    uint8_t* goalCells = m_goalCells.data();
     for (const auto& [gx, gy] : goals) {
         const int32_t c = static_cast<int32_t>(gx / g.cell), r = static_cast<int32_t>(gy / g.cell);
+        if (g.Inside(c, r)) goalCells[r * g.cols + c] = 1;
+    }
+    for (const auto& [gx, gy] : goals) {
+        const int32_t c = static_cast<int32_t>(gx / g.cell), r = static_cast<int32_t>(gy / g.cell);
+        const bool west = c > 0 && c < g.cols && r >= 0 && r < g.rows &&
+                          goalCells[r * g.cols + c - 1];
         // A goal against a wall is reached from the free cells next to it:
         // those within two steps across and down.
         for (int32_t dr = -2; dr <= 2; ++dr) {
             const int32_t rr = r + dr, span = 2 - std::abs(dr);
             if (rr < 0 || rr >= g.rows) continue;
-            for (int32_t cc = std::max(0, c - span); cc <= std::min(g.cols - 1, c + span); ++cc) {
+            const int32_t c0 = std::max(0, west ? c + span : c - span);
+            const int32_t c1 = std::min(g.cols - 1, c + span);
+            for (int32_t cc = c0; cc <= c1; ++cc) {
                 const int32_t k = rr * g.cols + cc;
                 if (walk[k] || dist[k] >= 0) continue;
                 dist[k] = 0;
