@@ -8,8 +8,11 @@
 // no fragment is discarded, and the program without the alpha test writes
 // the same colour, depth and stencil. It is the one chosen then: a fragment
 // program that never discards lets the software rasteriser test and write
-// depth before shading rather than after, about a quarter of the cost of a
-// translucent layer over the window on Mesa's llvmpipe.
+// depth before shading rather than after, so fragments hidden by what is
+// already drawn are never shaded. On Mesa's llvmpipe the ground fog's five
+// layers drawn a second time over their own depth (four of them hidden)
+// took 13 ms instead of 17.5; drawn over the world, where nearly every
+// fragment passes, the tick costs the same within the noise.
 //
 // The least alphas are looked at when the bytes are handed over, as the
 // opaque draw looks (opaque_draw.h): a buffer's vertices when it is frozen,

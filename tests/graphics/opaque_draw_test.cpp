@@ -29,7 +29,7 @@
 
 namespace {
 
-const char kVertex[] = R"(// a comment
+const char kProductVertex[] = R"(// a comment
 #version 120
 #define MATRICES_MAX 5
 attribute vec3 in_Position;
@@ -45,7 +45,7 @@ void main() {
 }
 )";
 
-const char kFragment[] = R"(#version 120
+const char kProductFragment[] = R"(#version 120
 uniform sampler2D vt_BaseTexture;
 varying vec2 v_vTexcoord;
 varying vec4 v_vColour;
@@ -62,42 +62,50 @@ TEST(OpaqueDrawSourcesTest, OnlyTheProductOfColourAndTexelWithColourPassedOnUnch
         std::string vertex, fragment;
         bool opaque;
     } cases[] = {
-        {"the game's own pair", kVertex, kFragment, true},
-        {"the product the other way round, other spacing and comments", kVertex,
+        {"the game's own pair", kProductVertex, kProductFragment, true},
+        {"the product the other way round, other spacing and comments", kProductVertex,
          ReplacedOnce(
-             ReplacedOnce(kFragment, product,
+             ReplacedOnce(kProductFragment, product,
                           "texture2D( vt_BaseTexture,v_vTexcoord )/* texel */*\n v_vColour"),
              "uniform sampler2D vt_BaseTexture;\nvarying vec2 v_vTexcoord;",
              "varying vec2 v_vTexcoord; // texture coordinate\nuniform sampler2D "
              "vt_BaseTexture;"),
          true},
-        {"a scaled product", kVertex, ReplacedOnce(kFragment, product, product + " * 0.5"), false},
-        {"the colour alone", kVertex, ReplacedOnce(kFragment, product, "v_vColour"), false},
-        {"a second statement in main", kVertex,
-         ReplacedOnce(kFragment, "}\n", "    gl_FragColor.a = 0.5;\n}\n"), false},
-        {"a macro in the fragment program", kVertex,
-         ReplacedOnce(kFragment, "#version 120\n", "#version 120\n#define v_vColour vec4(0.5)\n"),
+        {"a scaled product", kProductVertex,
+         ReplacedOnce(kProductFragment, product, product + " * 0.5"), false},
+        {"the colour alone", kProductVertex, ReplacedOnce(kProductFragment, product, "v_vColour"),
          false},
-        {"a fourth declaration", kVertex,
-         ReplacedOnce(kFragment, "void main", "uniform float u_Fade;\nvoid main"), false},
-        {"an unterminated comment", kVertex, std::string(kFragment) + "/* open", false},
+        {"a second statement in main", kProductVertex,
+         ReplacedOnce(kProductFragment, "}\n", "    gl_FragColor.a = 0.5;\n}\n"), false},
+        {"a macro in the fragment program", kProductVertex,
+         ReplacedOnce(kProductFragment, "#version 120\n",
+                      "#version 120\n#define v_vColour vec4(0.5)\n"),
+         false},
+        {"a fourth declaration", kProductVertex,
+         ReplacedOnce(kProductFragment, "void main", "uniform float u_Fade;\nvoid main"), false},
+        {"an unterminated comment", kProductVertex, std::string(kProductFragment) + "/* open",
+         false},
         {"a colour written twice",
-         ReplacedOnce(kVertex, pass, pass + "\n    v_vColour = vec4(0.5);"), kFragment, false},
+         ReplacedOnce(kProductVertex, pass, pass + "\n    v_vColour = vec4(0.5);"),
+         kProductFragment, false},
         {"a colour with its alpha changed",
-         ReplacedOnce(kVertex, pass, pass + " v_vColour.a *= 0.5;"), kFragment, false},
-        {"a colour from something else",
-         ReplacedOnce(kVertex, pass, "v_vColour = vec4(in_Position, 0.5);"), kFragment, false},
-        {"a colour written only under a condition",
-         ReplacedOnce(kVertex, pass, "if (in_Position.x > 0.0) { v_vColour = in_Colour; }"),
-         kFragment, false},
-        {"a return before the colour", ReplacedOnce(kVertex, pass, "return; " + pass), kFragment,
+         ReplacedOnce(kProductVertex, pass, pass + " v_vColour.a *= 0.5;"), kProductFragment,
          false},
+        {"a colour from something else",
+         ReplacedOnce(kProductVertex, pass, "v_vColour = vec4(in_Position, 0.5);"),
+         kProductFragment, false},
+        {"a colour written only under a condition",
+         ReplacedOnce(kProductVertex, pass, "if (in_Position.x > 0.0) { v_vColour = in_Colour; }"),
+         kProductFragment, false},
+        {"a return before the colour", ReplacedOnce(kProductVertex, pass, "return; " + pass),
+         kProductFragment, false},
         {"a macro renaming the attribute",
-         ReplacedOnce(kVertex, "#define MATRICES_MAX 5",
+         ReplacedOnce(kProductVertex, "#define MATRICES_MAX 5",
                       "#define MATRICES_MAX 5\n#define in_Colour vec4(0.5)"),
-         kFragment, false},
+         kProductFragment, false},
         {"the attribute used twice",
-         ReplacedOnce(kVertex, pass, pass + " gl_PointSize = in_Colour.a;"), kFragment, false},
+         ReplacedOnce(kProductVertex, pass, pass + " gl_PointSize = in_Colour.a;"),
+         kProductFragment, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Shader_Alpha_Is_Colour_Times_Texel(c.vertex, c.fragment), c.opaque) << c.name;
