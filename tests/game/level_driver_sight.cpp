@@ -9,9 +9,13 @@
 
 namespace {
 
-// The drawn view reaches about this far from the player to each side and
-// up and down; the radar shows every enemy and pickup within kRadar.
-constexpr double kViewHalfWidth = 440, kViewHalfHeight = 300, kRadar = 400;
+// The drawn view of a 1280 x 720 window reaches this far from the player to
+// each side and up and down: the camera looks straight down from 600 units
+// with the lens camera_lens.cpp gives a 16:9 view, whose half-width is
+// 600 tan(hfov / 2) = 327 units on the ground. The mini-map shows every
+// enemy and pickup within kRadar where it stands (farther ones at its rim,
+// a direction only, which the person does not follow).
+constexpr double kViewHalfWidth = 327, kViewHalfHeight = 184, kRadar = 400;
 // Steps between seeing a thing and acting on it.
 constexpr size_t kReaction = 6;
 // The things besides enemies a person looks out for.
