@@ -41,13 +41,6 @@
 
 namespace {
 
-// The id of a variable by name: built-in first, then the game's own.
-int32_t VariableId(const char* name) {
-    const int32_t builtin = FindBuiltinVariable(name);
-    if (builtin >= 0) return builtin;
-    return CompiledGame_UserVariableId(name);
-}
-
 uint32_t ArrayIndex(int32_t index) {
     return index < 0 ? BUILTIN_NO_INDEX : static_cast<uint32_t>(index);
 }
@@ -57,6 +50,7 @@ uint32_t ArrayIndex(int32_t index) {
 void GameHarness::SetUp() {
     LoaderTest::SetUp();
     m_objectIndex.clear();
+    m_variableId.clear();
     files = std::make_unique<ScopedFileAreas>();
     // Keys and buttons an earlier test left held are let go.
     {
@@ -92,6 +86,7 @@ void GameHarness::SetUp() {
 
 void GameHarness::TearDown() {
     m_objectIndex.clear();
+    m_variableId.clear();
     if (FrameLoop.running) EndGame();
     FrameLoop.running = false;
     FrameLoop.pendingRoom = PENDING_ROOM_NONE;
@@ -229,6 +224,17 @@ void GameHarness::Input(const std::string& script) {
     ASSERT_TRUE(InputScript_Parse(script, &events, &error)) << error;
     for (InputScriptEvent& e : events) e.step += steps;
     m_input.insert(m_input.end(), events.begin(), events.end());
+}
+
+int32_t GameHarness::VariableId(const char* name) const {
+    auto known = m_variableId.find(std::string_view(name));
+    if (known != m_variableId.end()) return known->second;
+    // Built-in first, then the game's own; a name found nowhere is asked
+    // for again.
+    int32_t id = FindBuiltinVariable(name);
+    if (id < 0) id = CompiledGame_UserVariableId(name);
+    if (id >= 0) m_variableId.emplace(name, id);
+    return id;
 }
 
 RValue GameHarness::Var(CInstance* instance, const char* name, int32_t index) const {

@@ -111,8 +111,11 @@ protected:
 private:
     std::vector<InputScriptEvent> m_input;
     size_t m_inputNext = 0;
-    // The object indices Instances found by name, for the game this
-    // fixture loaded (a name is searched for once: the automatic player
-    // asks for the same few every step).
-    mutable std::map<std::string, int32_t, std::less<>> m_objectIndex;
+    // The id of a variable by name (built-in first, then the game's own),
+    // or -1.
+    int32_t VariableId(const char* name) const;
+    // The object indices Instances found and the variable ids VariableId
+    // found by name, for the game this fixture loaded (a name is searched
+    // for once: the automatic player asks for the same few every step).
+    mutable std::map<std::string, int32_t, std::less<>> m_objectIndex, m_variableId;
 };
