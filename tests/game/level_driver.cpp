@@ -154,6 +154,7 @@ void LevelDriver::EnterLevel(const char* room, int mode, int map, int randomizer
     m_missed.clear();
     m_aimId = -1;
     m_aimHp = 0;
+    m_aimKills = 0;
     m_aimSince = 0;
     m_awayDirection = -1;
     m_awayUntil = 0;
@@ -319,12 +320,25 @@ void LevelDriver::Drive() {
     // from here (a corner the lines did not see, a door): the player walks
     // towards it instead for a time.
     if (aim && canShoot) {
-        // The person sees no health: a target it keeps firing on counts as
-        // out of reach only after longer.
+        // The person sees no health, only the kill count: fire that has
+        // killed nothing for a while, whichever target it turned to (two
+        // zombies behind a wall not yet drawn take turns as the nearest),
+        // counts as out of reach, and only after longer.
         const double id = aim->id, hp = aim->hp;
-        if (id != m_aimId || hp < m_aimHp) m_aimId = id, m_aimHp = hp, m_aimSince = steps;
+        if (Person()) {
+            const double kills = GlobalReal("score");
+            if (!m_firing || kills > m_aimKills) m_aimSince = steps;
+            m_aimId = id, m_aimKills = kills;
+        } else if (id != m_aimId || hp < m_aimHp) {
+            m_aimId = id, m_aimHp = hp, m_aimSince = steps;
+        }
         if (steps - m_aimSince > (Person() ? kPersonMissedFor : kMissedFor)) {
             m_missed[id] = steps + kMissedFor;
+            // So are the others in range: the person walks towards them.
+            if (Person())
+                for (const Seen& e : m_seen)
+                    if (std::hypot(e.x - x, e.y - y) <= kFireRange)
+                        m_missed[e.id] = steps + kMissedFor;
             std::ostringstream out;
             out << "step " << steps - m_start << ": no hit on " << Object_GetName(aim->object)
                 << " at (" << std::lround(aim->x) << ", " << std::lround(aim->y) << ") from ("
@@ -457,7 +471,10 @@ void LevelDriver::Drive() {
             what = "a better weapon";
             // One that cannot be walked to (against a wall, beyond one not
             // yet seen round) is no reason to stand: the hunt goes on.
-            if (Person() && !goals.empty() && !Flood(goals)) goals.clear();
+            if (Person() && !goals.empty() && !Flood(goals)) {
+                goals.clear();
+                what = "an enemy";
+            }
         }
         // An arena's portals open only to a player within 600 of one: with
         // nothing to hunt, the player walks up to the nearest (the person
@@ -485,17 +502,36 @@ void LevelDriver::Drive() {
             else
                 goals = enemies, towardsEnemies = true;
         }
-        // Knowing of nothing to go for, a person looks round where it has
-        // not been.
-        // Having been everywhere it can walk to, it looks round again (an
-        // arena's zombies come and go).
-        if (goals.empty() && Person()) {
-            goals = Unexplored();
-            what = "a place not seen";
-            if (goals.empty() || !Flood(goals)) {
+        // A person does not stand for what it cannot walk to (a zombie in a
+        // pen whose gap is narrower than the routes' margin, a pack beyond a
+        // wall): for enemies it goes where a shot reaches one; else, as when
+        // it knows of nothing to go for, it looks round where it has not
+        // been; having been everywhere it can walk to, it goes the way the
+        // mini-map's rim shows the enemies beyond its reach, else looks
+        // round again (an arena's zombies come and go). Not while it fires.
+        std::vector<std::pair<double, double>> shootAt;
+        if (Person() && (goals.empty() || (!(aim && canShoot) && !Flood(goals)))) {
+            bool routed = false;
+            auto tryGoals = [&](std::vector<std::pair<double, double>> next, const char* label) {
+                if (routed || next.empty() || !Flood(next)) return;
+                goals = std::move(next);
+                what = label;
+                routed = true;
+            };
+            if (towardsEnemies) {
+                shootAt = goals;
+                tryGoals(FiringPlaces(goals), "a place to shoot from");
+                if (!routed) shootAt.clear();
+            }
+            tryGoals(Unexplored(), "a place not seen");
+            // (Not before the first look round has begun.)
+            if (!m_viewed.empty()) tryGoals(RimPoints(x, y), "the way the mini-map's rim points");
+            if (!routed) {
                 std::fill(m_viewed.begin(), m_viewed.end(), 0);
                 goals = Unexplored();
+                what = "a place not seen";
             }
+            towardsEnemies = false;
         }
         m_goal = goals.empty() ? "nothing" : what;
         if (!goals.empty()) {
@@ -511,6 +547,18 @@ void LevelDriver::Drive() {
                             near = std::hypot(gx - x, gy - y);
                             if (near > 4 && !towardsEnemies) direction = Direction(x, y, gx, gy);
                         }
+                    // At a place to shoot from with no shot (the line from
+                    // where it stands grazes the gap's side, the target is
+                    // out of reach for a time): on towards the enemy, along
+                    // the line that was clear.
+                    if (direction < 0 && !shootAt.empty()) {
+                        near = 1e18;
+                        for (const auto& [ex, ey] : shootAt)
+                            if (std::hypot(ex - x, ey - y) < near) {
+                                near = std::hypot(ex - x, ey - y);
+                                direction = Direction(x, y, ex, ey);
+                            }
+                    }
                 }
                 blocked.clear();
             } else if (blocked.empty()) {

@@ -24,6 +24,9 @@
 // once drawn (the rest counts as open ground, explored when nothing else is
 // known), no enemy's health or attack; it acts on what it saw a reaction
 // time ago and aims at where its target was then, within a random error.
+// What it cannot walk to it does not stand for: an enemy it goes where a
+// shot reaches from, else it looks round, else goes the way the mini-map's
+// rim points; fire that kills nothing for long it gives up, walking nearer.
 //
 // LEVEL_DRIVE_SEED=n seeds the generator with n instead of 1;
 // LEVEL_DRIVE_LOG prints the drive's course every five steps.
@@ -107,6 +110,9 @@ private:
     // The centres of the cells never in view that the solids known leave
     // free (the person's goals when it knows of nothing else).
     std::vector<std::pair<double, double>> Unexplored() const;
+    // Points the way the mini-map's rim shows the enemies beyond its reach
+    // (a direction each, no distance).
+    std::vector<std::pair<double, double>> RimPoints(double x, double y) const;
     bool InView(double px, double py, double x, double y) const;
     bool Person() const { return profile == Profile::kPerson; }
     struct Grid {
@@ -130,6 +136,10 @@ private:
     // Distances from the goals over the walking grid; false when none lies
     // on a cell that can be walked to from the player's.
     bool Flood(const std::vector<std::pair<double, double>>& goals);
+    // The centres of the free cells a shot reaches one of the enemies from,
+    // for an enemy that cannot be walked to (in a pen, beyond water).
+    std::vector<std::pair<double, double>> FiringPlaces(
+        const std::vector<std::pair<double, double>>& enemies) const;
     // The walking direction (degrees) down the field from (x, y), or -1.
     double Downhill(double x, double y) const;
     // The short walks round the player (Grid::around).
@@ -172,9 +182,10 @@ private:
     int32_t m_stuck = 0, m_jiggle = 0;
     double m_jiggleDirection = 0;
     std::pair<long, long> m_stuckAt{-1, -1};
-    // The target fired on, its health and since when it has lost none; the
-    // targets found out of reach, until when.
-    double m_aimId = -1, m_aimHp = 0;
+    // The target fired on, its health and since when it has lost none (for
+    // the person, since when the fire has brought no kill, and the kill
+    // count then); the targets found out of reach, until when.
+    double m_aimId = -1, m_aimHp = 0, m_aimKills = 0;
     int64_t m_aimSince = 0;
     std::map<double, int64_t> m_missed;
     // The way back from enemies and until when it is kept.

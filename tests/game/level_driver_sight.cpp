@@ -13,9 +13,12 @@ namespace {
 // each side and up and down: the camera looks straight down from 600 units
 // with the lens camera_lens.cpp gives a 16:9 view, whose half-width is
 // 600 tan(hfov / 2) = 327 units on the ground. The mini-map shows every
-// enemy and pickup within kRadar where it stands (farther ones at its rim,
-// a direction only, which the person does not follow).
+// enemy and pickup within kRadar where it stands, farther ones at its rim:
+// a direction only, which a person with nothing else to go for follows.
 constexpr double kViewHalfWidth = 327, kViewHalfHeight = 184, kRadar = 400;
+// The points along a rim icon's direction (at so many times kRadar) that
+// the walk makes for: one of them lies clear of the walls known.
+constexpr double kRimReaches[] = {1, 1.5, 2};
 // Steps between seeing a thing and acting on it.
 constexpr size_t kReaction = 6;
 // The things besides enemies a person looks out for.
@@ -155,4 +158,17 @@ std::vector<std::pair<double, double>> LevelDriver::Unexplored() const {
             if (!viewed[k] && !walk[k]) *cell++ = {(c + 0.5) * g.cell, (r + 0.5) * g.cell};
         }
     return cells;
+}
+
+std::vector<std::pair<double, double>> LevelDriver::RimPoints(double x, double y) const {
+    std::vector<std::pair<double, double>> points;
+    for (CInstance* e : Instances("obj_par_enemy")) {
+        const double ex = Real(e, "x"), ey = Real(e, "y");
+        const double d = std::hypot(ex - x, ey - y);
+        if (d <= kRadar) continue;
+        for (const double reach : kRimReaches)
+            points.emplace_back(x + (ex - x) / d * kRadar * reach,
+                                y + (ey - y) / d * kRadar * reach);
+    }
+    return points;
 }

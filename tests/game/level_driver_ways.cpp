@@ -41,6 +41,9 @@ constexpr double kLineMargin = 3;
 constexpr int32_t kShortWalkCells = 14;
 // Half the square a door stands on.
 constexpr double kDoorReach = 16;
+// How far from an enemy that cannot be walked to a place to shoot it from
+// may lie: not on top of it, and near enough that it is drawn in view.
+constexpr double kFiringNear = 40, kFiringFar = 240;
 
 // Whether the segment from (x0, y0) to (x1, y1) passes through the box
 // (clipping the segment's parameter range against each slab).
@@ -192,6 +195,25 @@ bool LevelDriver::InSight(double x0, double y0, double x1, double y1) const {
                 return false;
     }
     return true;
+}
+
+std::vector<std::pair<double, double>> LevelDriver::FiringPlaces(
+    const std::vector<std::pair<double, double>>& enemies) const {
+    const Grid& g = m_grid;
+    std::vector<std::pair<double, double>> places;
+    const int32_t reach = static_cast<int32_t>(std::ceil(kFiringFar / g.cell));
+    for (const auto& [ex, ey] : enemies) {
+        const int32_t c = static_cast<int32_t>(ex / g.cell), r = static_cast<int32_t>(ey / g.cell);
+        for (int32_t rr = r - reach; rr <= r + reach; ++rr)
+            for (int32_t cc = c - reach; cc <= c + reach; ++cc) {
+                if (!g.Inside(cc, rr) || g.walk[static_cast<size_t>(g.At(cc, rr))]) continue;
+                const double px = (cc + 0.5) * g.cell, py = (rr + 0.5) * g.cell;
+                const double d = std::hypot(px - ex, py - ey);
+                if (d >= kFiringNear && d <= kFiringFar && InSight(px, py, ex, ey))
+                    places.emplace_back(px, py);
+            }
+    }
+    return places;
 }
 
 bool LevelDriver::OpenLine(double x0, double y0, double x1, double y1) const {
