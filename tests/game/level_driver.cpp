@@ -155,6 +155,7 @@ void LevelDriver::EnterLevel(const char* room, int mode, int map, int randomizer
     m_aimId = -1;
     m_aimHp = 0;
     m_aimKills = 0;
+    m_firedOn.clear();
     m_aimSince = 0;
     m_awayDirection = -1;
     m_awayUntil = 0;
@@ -321,13 +322,15 @@ void LevelDriver::Drive() {
     // towards it instead for a time.
     if (aim && canShoot) {
         // The person sees no health, only the kill count: fire that has
-        // killed nothing for a while, whichever target it turned to (two
-        // zombies behind a wall not yet drawn take turns as the nearest),
-        // counts as out of reach, and only after longer.
+        // killed nothing for a while counts as out of reach, and only after
+        // longer. A new target starts the count afresh, but not one fired on
+        // since the last kill (two zombies behind a wall not yet drawn take
+        // turns as the nearest).
         const double id = aim->id, hp = aim->hp;
         if (Person()) {
             const double kills = GlobalReal("score");
-            if (!m_firing || kills > m_aimKills) m_aimSince = steps;
+            if (!m_firing || kills > m_aimKills) m_firedOn.clear();
+            if (m_firedOn.insert(id).second) m_aimSince = steps;
             m_aimId = id, m_aimKills = kills;
         } else if (id != m_aimId || hp < m_aimHp) {
             m_aimId = id, m_aimHp = hp, m_aimSince = steps;

@@ -183,9 +183,11 @@ private:
     double m_jiggleDirection = 0;
     std::pair<long, long> m_stuckAt{-1, -1};
     // The target fired on, its health and since when it has lost none (for
-    // the person, since when the fire has brought no kill, and the kill
-    // count then); the targets found out of reach, until when.
+    // the person, since when the fire has brought no kill on a target it
+    // has fired on since the last kill, the kill count then and those
+    // targets); the targets found out of reach, until when.
     double m_aimId = -1, m_aimHp = 0, m_aimKills = 0;
+    std::set<double> m_firedOn;
     int64_t m_aimSince = 0;
     std::map<double, int64_t> m_missed;
     // The way back from enemies and until when it is kept.
