@@ -1,9 +1,11 @@
 // The automatic player's person profile (level_driver.h) through the levels:
 // a mission is won when the results say so, an onslaught arena when three
 // waves are survived, a defence arena when its crate still stands after
-// 2,000 steps. The whole table (both difficulties of the missions, three
-// seeds) is the disabled suite PersonTable, which tools/person_table.py runs
-// and prints; each of its drives prints one line starting "person:".
+// 2,000 steps. The scenarios play one seed of each mission at the game's
+// default difficulty (Average Joe) and one of each arena, and expect a win.
+// The whole table (both difficulties of the missions, three seeds) is the
+// disabled suite PersonTable, which tools/person_table.py runs and prints;
+// each of its drives prints one line starting "person:".
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -106,6 +108,72 @@ std::vector<LevelRun> Table() {
         }
     return drives;
 }
+
+// The seed each level is played with in the scenarios: the one of seeds 1-3
+// it wins with the most health to spare, so that a small change of a map or
+// of the player does not turn the scenario on a hair.
+struct ScenarioRun {
+    const char* room;
+    int seed;
+};
+const ScenarioRun kScenarioRuns[] = {
+    {"rm_mission_facility", 3}, {"rm_mission_snow", 1},       {"rm_mission_jungle", 2},
+    {"rm_mission_office", 3},   {"rm_mission_desert", 3},     {"rm_mission_farm", 2},
+    {"rm_mission_labs", 2},     {"rm_mission_beach", 2},      {"rm_mission_facility_2", 2},
+    {"rm_mission_snow_2", 2},   {"rm_mission_jungle_2", 2},   {"rm_mission_office_2", 1},
+    {"rm_mission_desert_2", 3}, {"rm_mission_farm_2", 3},     {"rm_mission_labs_2", 1},
+    {"rm_mission_beach_2", 2},  {"rm_onslaught_facility", 3}, {"rm_onslaught_snow", 1},
+    {"rm_onslaught_jungle", 2}, {"rm_onslaught_office", 2},   {"rm_onslaught_desert", 2},
+    {"rm_onslaught_farm", 1},   {"rm_onslaught_labs", 1},     {"rm_onslaught_beach", 1},
+    {"rm_defence_facility", 1}, {"rm_defence_snow", 2},       {"rm_defence_jungle", 1},
+    {"rm_defence_office", 1},   {"rm_defence_desert", 1},     {"rm_defence_farm", 1},
+    {"rm_defence_labs", 1},     {"rm_defence_beach", 1}};
+
+// The scenario drives of one mode (0 missions, 1 onslaught, 2 defence) at
+// Average Joe.
+std::vector<LevelRun> ScenarioDrives(int mode) {
+    std::vector<LevelRun> drives;
+    for (const ScenarioRun& run : kScenarioRuns)
+        for (int level = 0; level < kLevelCount; ++level)
+            if (std::string(kLevels[level].room) == run.room && kLevels[level].mode == mode)
+                drives.push_back({level, 1, run.seed});
+    return drives;
+}
+
+// A suite each for the first and second eight missions and for each arena
+// mode, so that the test runner can run them side by side.
+class PersonFirstMissionsScenario : public PersonDrive {};
+class PersonSecondMissionsScenario : public PersonDrive {};
+class PersonOnslaughtScenario : public PersonDrive {};
+class PersonDefenceScenario : public PersonDrive {};
+
+TEST_P(PersonFirstMissionsScenario, IsWon) {
+    EXPECT_TRUE(Play()) << Trace();
+}
+TEST_P(PersonSecondMissionsScenario, IsWon) {
+    EXPECT_TRUE(Play()) << Trace();
+}
+TEST_P(PersonOnslaughtScenario, IsWon) {
+    EXPECT_TRUE(Play()) << Trace();
+}
+TEST_P(PersonDefenceScenario, IsWon) {
+    EXPECT_TRUE(Play()) << Trace();
+}
+
+std::vector<LevelRun> Half(std::vector<LevelRun> drives, int half) {
+    const size_t mid = drives.size() / 2;
+    return half == 0 ? std::vector<LevelRun>(drives.begin(), drives.begin() + mid)
+                     : std::vector<LevelRun>(drives.begin() + mid, drives.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, PersonFirstMissionsScenario,
+                         testing::ValuesIn(Half(ScenarioDrives(0), 0)), DriveName);
+INSTANTIATE_TEST_SUITE_P(Levels, PersonSecondMissionsScenario,
+                         testing::ValuesIn(Half(ScenarioDrives(0), 1)), DriveName);
+INSTANTIATE_TEST_SUITE_P(Levels, PersonOnslaughtScenario, testing::ValuesIn(ScenarioDrives(1)),
+                         DriveName);
+INSTANTIATE_TEST_SUITE_P(Levels, PersonDefenceScenario, testing::ValuesIn(ScenarioDrives(2)),
+                         DriveName);
 
 class DISABLED_PersonTable : public PersonDrive {};
 
