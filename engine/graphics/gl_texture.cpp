@@ -339,8 +339,10 @@ bool GLTexture_UpdateRect(GLTexture* t, int32_t x, int32_t y, int32_t width, int
                     static_cast<size_t>(x1 - x0) * 4);
     // Only the base level is rewritten: a mipmapped texture's levels keep
     // what they were made from, so it stays opaque only if that was too.
-    if (!GR_Texels_Opaque(block.data(), x1 - x0, y1 - y0)) t->flags &= ~kGLTexOpaque;
-    t->alphaFloor = std::min(t->alphaFloor, GR_Texels_Alpha_Floor(block.data(), x1 - x0, y1 - y0));
+    // One pass gives both: the block is opaque when its least alpha is 255.
+    const uint8_t blockFloor = GR_Texels_Alpha_Floor(block.data(), x1 - x0, y1 - y0);
+    if (blockFloor != 0xFF) t->flags &= ~kGLTexOpaque;
+    t->alphaFloor = std::min(t->alphaFloor, blockFloor);
     GR_GL_Bind_White_Texture();
     vtgl::BindTexture(GL_TEXTURE_2D, t->name);
     vtgl::TexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, x1 - x0, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -408,11 +410,12 @@ void UploadRGBA(GLTexture* t, const uint8_t* rgba, int32_t w, int32_t h, int32_t
     t->flags |= kGLTexFromData;
     if (rgba && t->pageData && GLTextures.pageUploaded) GLTextures.pageUploaded(t, rgba, w, h);
     // The levels average texels of the base, so they are opaque with it.
-    if (GR_Texels_Opaque(rgba, w, h))
+    // One pass gives both: the texels are opaque when their least alpha is 255.
+    t->alphaFloor = GR_Texels_Alpha_Floor(rgba, w, h);
+    if (t->alphaFloor == 0xFF)
         t->flags |= kGLTexOpaque;
     else
         t->flags &= ~kGLTexOpaque;
-    t->alphaFloor = GR_Texels_Alpha_Floor(rgba, w, h);
     if (WantsMips(t, mode)) {
         UploadMips(rgba, w, h);
         t->flags |= kGLTexMipmapped;
