@@ -1,20 +1,15 @@
 // A medium explosion and a ring a few steps after they were made, drawn on
 // Mesa's off-screen context in a 256 x 256 window and compared with the
-// stored picture (VT_UPDATE_GOLDEN=1 writes it again).
+// stored picture (tests/common/golden_image.h: VT_WRITE_GOLDEN=1 writes it
+// again).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <string>
 
 #include "engine/data/embedded_images.h"
 #include "engine/effects/particles.h"
-#include "engine/graphics/image_png.h"
-#include "engine/graphics/png_writer.h"
 #include "engine/graphics/render_state_frontend.h"
 #include "engine/runtime/random.h"
-#include "tests/common/build_paths.h"
+#include "tests/common/golden_image.h"
 #include "tests/common/graphics_fixture.h"
 #include "tests/common/pixel_colours.h"
 
@@ -41,10 +36,6 @@ protected:
         Particles.hooks = saved;
         PixelTest::TearDown();
     }
-    static std::string GoldenPath() {
-        return std::string(vttest::SourceDir()) + "/tests/effects/golden/explosion_ring.png";
-    }
-
     CParticleHooks saved;
 };
 
@@ -56,34 +47,7 @@ TEST_F(EffectImageTest, AMediumExplosionAndARingMatchTheStoredPicture) {
     ParticleSystem_DrawIt(Particles.effects.below);
     ParticleSystem_DrawIt(Particles.effects.above);
     const std::vector<uint8_t> got = Screen();
-    const char* update = std::getenv("VT_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") {
-        const std::vector<uint8_t> png = Png_Encode(got.data(), kView, kView);
-        std::ofstream(GoldenPath(), std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()),
-                   static_cast<std::streamsize>(png.size()));
-    }
-    std::ifstream in(GoldenPath(), std::ios::binary);
-    ASSERT_TRUE(in) << GoldenPath();
-    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    int32_t w = 0, h = 0;
-    uint8_t* want = PNG_Decode(file.data(), file.size(), &w, &h, false);
-    ASSERT_NE(want, nullptr);
-    ASSERT_EQ(w, kView);
-    ASSERT_EQ(h, kView);
-    // Rasterisers may differ by a pixel on an edge.
-    int off = 0;
-    for (size_t i = 0; i < got.size(); i += 4) {
-        for (size_t c = 0; c < 3; ++c) {
-            if (std::abs(got[i + c] - want[i + c]) > 8) {
-                ++off;
-                break;
-            }
-        }
-    }
-    PNG_Free_Decoded();
-    EXPECT_LE(off, kView * kView / 100) << off << " pixels differ";
+    EXPECT_TRUE(MatchesGolden(got, kView, kView, "tests/effects/golden/explosion_ring.png"));
 
     // Whatever is stored: the corners are empty, the explosion is bluish
     // orange around its point and the ring is empty in its middle and lit

@@ -1,24 +1,18 @@
 // A lit cube and cylinder in perspective on Mesa's off-screen context, with
-// the depth buffer on, compared with a stored picture (every channel within
-// a small tolerance). VT_UPDATE_GOLDEN=1 writes the picture anew.
+// the depth buffer on, compared with a stored picture (tests/common/
+// golden_image.h: VT_WRITE_GOLDEN=1 writes it anew).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <string>
 
 #include "engine/graphics/batch.h"
 #include "engine/graphics/draw_colour.h"
-#include "engine/graphics/image_png.h"
 #include "engine/graphics/lights.h"
 #include "engine/graphics/matrices.h"
-#include "engine/graphics/png_writer.h"
 #include "engine/graphics/primitives_3d.h"
 #include "engine/graphics/render_state_frontend.h"
 #include "engine/graphics/viewport.h"
 #include "engine/runtime/memory_manager.h"
-#include "tests/common/build_paths.h"
+#include "tests/common/golden_image.h"
 #include "tests/common/graphics_fixture.h"
 #include "tests/common/pixel_colours.h"
 
@@ -49,43 +43,12 @@ protected:
         GR_3D_Draw_Cylinder(-1, true, 24, 2, -4, 0, 28, 22, 30, 1, 1);
         GR_Batch_Flush();
     }
-    static std::string GoldenPath() {
-        return std::string(vttest::SourceDir()) + "/tests/graphics/golden/lit_shapes.png";
-    }
 };
 
 TEST_F(LitShapesTest, ALitCubeAndCylinderMatchTheStoredPicture) {
     DrawScene();
     const std::vector<uint8_t> got = Screen();
-    const char* update = std::getenv("VT_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") {
-        const std::vector<uint8_t> png = Png_Encode(got.data(), kSize, kSize);
-        std::ofstream(GoldenPath(), std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()),
-                   static_cast<std::streamsize>(png.size()));
-    }
-    std::ifstream in(GoldenPath(), std::ios::binary);
-    ASSERT_TRUE(in) << GoldenPath();
-    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    int32_t w = 0, h = 0;
-    uint8_t* want = PNG_Decode(file.data(), file.size(), &w, &h, false);
-    ASSERT_NE(want, nullptr);
-    ASSERT_EQ(w, kSize);
-    ASSERT_EQ(h, kSize);
-    // Rasterisers may differ by a pixel on an edge: a few edge pixels may be
-    // off, no pixel inside a face may.
-    int off = 0;
-    for (size_t i = 0; i < got.size(); i += 4) {
-        for (size_t c = 0; c < 3; ++c) {
-            if (std::abs(got[i + c] - want[i + c]) > 8) {
-                ++off;
-                break;
-            }
-        }
-    }
-    PNG_Free_Decoded();
-    EXPECT_LE(off, kSize * kSize / 100) << off << " pixels differ";
+    EXPECT_TRUE(MatchesGolden(got, kSize, kSize, "tests/graphics/golden/lit_shapes.png"));
 
     // What the picture must show whatever is stored: corners empty, both
     // shapes drawn.

@@ -4,19 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "engine/graphics/display.h"
 #include "engine/runtime/engine.h"
-#include "engine/runtime/memory_manager.h"
-#include "engine/shell/png_file.h"
-#include "engine/support/save_area.h"
 #include "platform/video/offscreen_video.h"
-#include "tests/common/build_paths.h"
+#include "tests/common/golden_image.h"
 
 namespace {
 
@@ -80,28 +74,7 @@ TEST_F(SplashDrawTest, LetterboxMatchesTheGoldenImage) {
     ASSERT_TRUE(GR_Display_ReadPixels(&shot, &w, &h));
     ASSERT_EQ(w, 64);
     ASSERT_EQ(h, 48);
-    const std::string golden =
-        std::string(vttest::SourceDir()) + "/tests/shell/golden/splash_letterbox.png";
-    if (std::getenv("VT_WRITE_GOLDEN")) {
-        ASSERT_TRUE(Png_WriteFile(golden, shot.data(), w, h, nullptr));
-    }
-
-    int64_t length = 0;
-    void* file = ReadFileAsGiven(golden.c_str(), &length);
-    ASSERT_NE(file, nullptr);
-    std::vector<uint8_t> expected;
-    int32_t gw = 0, gh = 0;
-    std::string error;
-    const bool decoded = Png_Decode(static_cast<const uint8_t*>(file), static_cast<size_t>(length),
-                                    &expected, &gw, &gh, &error);
-    VT_FREE(file);
-    ASSERT_TRUE(decoded) << error;
-    ASSERT_EQ(gw, w);
-    ASSERT_EQ(gh, h);
-    int worst = 0;
-    for (size_t i = 0; i < shot.size(); ++i)
-        worst = std::max(worst, std::abs(int(shot[i]) - int(expected[i])));
-    EXPECT_LE(worst, 2);
+    EXPECT_TRUE(MatchesGolden(shot, w, h, "tests/shell/golden/splash_letterbox.png"));
     // The bands: a 2:1 image in 64 x 48 is 32 rows high, 8 rows above and below.
     const auto pixel = [&](int x, int y) { return &shot[(y * 64 + x) * 4]; };
     EXPECT_EQ(pixel(32, 2)[0] + pixel(32, 2)[1] + pixel(32, 2)[2], 0);
