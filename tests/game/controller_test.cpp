@@ -18,6 +18,7 @@
 #include "tests/common/build_paths.h"
 #include "tests/game/game_harness.h"
 #include "tests/game/harness_answers.h"
+#include "tests/game/prop_model_names.h"
 #include "tests/game/save_area_files.h"
 
 namespace {
@@ -320,51 +321,13 @@ TEST_F(ControllerTest, NoSlotNoFullScreenWrite) {
 // A focus loss sets alarm 1 to 60; when it fires the 38 prop models are
 // destroyed in their order and built again once.
 TEST_F(ControllerTest, AFocusLossRebuildsTheModels) {
-    const char* models[] = {"mod_bush",
-                            "mod_big_leaves",
-                            "mod_mushroom",
-                            "mod_bush_yellow_flower",
-                            "mod_tree",
-                            "mod_cactus",
-                            "mod_car",
-                            "mod_car_2",
-                            "mod_car_3",
-                            "mod_light_pole",
-                            "mod_light_pole_light",
-                            "mod_fire_hydrant",
-                            "mod_big_rock",
-                            "mod_plant_potted",
-                            "mod_desk",
-                            "mod_zombie_spawner",
-                            "mod_broken_crate",
-                            "mod_hay_pile",
-                            "mod_crate",
-                            "mod_crate_cracked",
-                            "mod_metal_crate",
-                            "mod_door",
-                            "mod_ground_fog",
-                            "mod_bales",
-                            "mod_round_bale",
-                            "mod_tractor",
-                            "mod_palm_tree",
-                            "mod_beach_umbrella",
-                            "mod_cooler",
-                            "mod_terminal",
-                            "mod_water_raft",
-                            "mod_pine_tree",
-                            "mod_bush_red_fruit",
-                            "mod_road_block",
-                            "mod_couch",
-                            "mod_tall_grass",
-                            "mod_paper_on_floor",
-                            "mod_door_floor"};
     // Real (empty) models, so their destruction is a clean delete.
     std::vector<double> handles;
-    for (int k = 0; k < 38; ++k) {
+    for (const char* name : kPropModelNames) {
         RValue model;
         CallScript(vtl_Script_d3d_model_create_2, Controller(), Controller(), model);
         handles.push_back(model.val);
-        SetGlobal(models[k], model);
+        SetGlobal(name, model);
     }
     GameStub_ResetCounts();
     GameStub_Record(true);
@@ -382,9 +345,9 @@ TEST_F(ControllerTest, AFocusLossRebuildsTheModels) {
     // Rebuilt: 38 new buffers (the freed slots are taken again), each live
     // and filled.
     EXPECT_EQ(HarnessAnswers_Calls("vertex_create_buffer").size(), 38u);
-    for (int k = 0; k < 38; ++k) {
-        SCOPED_TRACE(models[k]);
-        const CVertexBuffer* now = GetVertexBuffer(static_cast<int32_t>(GlobalReal(models[k])));
+    for (const char* name : kPropModelNames) {
+        SCOPED_TRACE(name);
+        const CVertexBuffer* now = GetVertexBuffer(static_cast<int32_t>(GlobalReal(name)));
         ASSERT_NE(now, nullptr);
         EXPECT_GT(now->vertexCount, 0);
     }

@@ -16,6 +16,7 @@
 #include "tests/game/game_harness.h"
 #include "tests/game/harness_answers.h"
 #include "tests/game/prop_model_capture.h"
+#include "tests/game/prop_model_names.h"
 
 namespace {
 
@@ -510,45 +511,8 @@ TEST_F(PropModelsTest, PineCardsAndPottedLeavesKeepTheirMeasures) {
     }
 }
 
-const char* const kLoaded[38] = {"mod_bush",
-                                 "mod_big_leaves",
-                                 "mod_mushroom",
-                                 "mod_bush_yellow_flower",
-                                 "mod_tree",
-                                 "mod_cactus",
-                                 "mod_car",
-                                 "mod_car_2",
-                                 "mod_car_3",
-                                 "mod_light_pole",
-                                 "mod_light_pole_light",
-                                 "mod_fire_hydrant",
-                                 "mod_big_rock",
-                                 "mod_plant_potted",
-                                 "mod_desk",
-                                 "mod_zombie_spawner",
-                                 "mod_broken_crate",
-                                 "mod_hay_pile",
-                                 "mod_crate",
-                                 "mod_crate_cracked",
-                                 "mod_metal_crate",
-                                 "mod_door",
-                                 "mod_ground_fog",
-                                 "mod_bales",
-                                 "mod_round_bale",
-                                 "mod_tractor",
-                                 "mod_palm_tree",
-                                 "mod_beach_umbrella",
-                                 "mod_cooler",
-                                 "mod_terminal",
-                                 "mod_water_raft",
-                                 "mod_pine_tree",
-                                 "mod_bush_red_fruit",
-                                 "mod_road_block",
-                                 "mod_couch",
-                                 "mod_tall_grass",
-                                 "mod_paper_on_floor",
-                                 "mod_door_floor"};
-const int kLoadedCounts[38] = {12,  12, 12, 12, 33, 135, 60, 60, 60,  204, 24,  177, 96,
+// The vertex count of each model of kPropModelNames.
+const int kLoadedCounts[kPropModelNames.size()] = {12,  12, 12, 12, 33, 135, 60, 60, 60,  204, 24,  177, 96,
                                102, 30, 81, 12, 12, 30,  30, 30, 30,  30,  150, 66,  345,
                                54,  30, 30, 48, 84, 81,  12, 54, 108, 4,   4,   4};
 
@@ -562,8 +526,8 @@ TEST_F(PropModelsTest, TheLoaderBuildsEveryModelInOrderAndAgainAfterAFocusLoss) 
     std::set<double> handles;
     std::vector<double> firstHandles;
     for (int k = 0; k < 38; ++k) {
-        SCOPED_TRACE(kLoaded[k]);
-        const double h = GlobalReal(kLoaded[k]);
+        SCOPED_TRACE(kPropModelNames[k]);
+        const double h = GlobalReal(kPropModelNames[k]);
         handles.insert(h);
         firstHandles.push_back(h);
         const CVertexBuffer* buffer = GetVertexBuffer(static_cast<int32_t>(h));
@@ -587,8 +551,8 @@ TEST_F(PropModelsTest, TheLoaderBuildsEveryModelInOrderAndAgainAfterAFocusLoss) 
     Step(61);
     const auto second = CapturedVertices(HarnessAnswers.calls);
     for (int k = 0; k < 38; ++k) {
-        SCOPED_TRACE(kLoaded[k]);
-        const double h = GlobalReal(kLoaded[k]);
+        SCOPED_TRACE(kPropModelNames[k]);
+        const double h = GlobalReal(kPropModelNames[k]);
         ASSERT_NE(GetVertexBuffer(static_cast<int32_t>(h)), nullptr);
         const auto& before = first.at(static_cast<int>(firstHandles[k]));
         const auto& after = second.at(static_cast<int>(h));
@@ -601,7 +565,7 @@ TEST_F(PropModelsTest, TheLoaderBuildsEveryModelInOrderAndAgainAfterAFocusLoss) 
     }
     for (double h : firstHandles) {
         bool reused = false;
-        for (int k = 0; k < 38; ++k) reused = reused || GlobalReal(kLoaded[k]) == h;
+        for (int k = 0; k < 38; ++k) reused = reused || GlobalReal(kPropModelNames[k]) == h;
         if (!reused) {
             EXPECT_EQ(GetVertexBuffer(static_cast<int32_t>(h)), nullptr) << h;
         }
