@@ -10,11 +10,11 @@
 
 #include "engine/builtins/buffers/buffer_builtin_parts.h"
 #include "engine/builtins/buffers/buffer_builtins.h"
-#include "engine/run/base64.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/runtime_error.h"
 #include "engine/runtime/string_values.h"
 #include "engine/script/error_report.h"
+#include "engine/support/base64.h"
 #include "engine/support/buffer_async.h"
 
 std::string Buffer_Base64Encode(const IBuffer& buffer, int32_t offset, int32_t count) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/builtins/ds/ds_builtin_parts.h"
-#include "engine/run/base64.h"
+#include "engine/support/base64.h"
 #include "engine/support/buffer.h"
 #include "engine/support/buffer_table.h"
 #include "engine/support/device_id.h"

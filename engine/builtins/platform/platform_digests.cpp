@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "engine/builtins/platform/platform_builtin_parts.h"
-#include "engine/run/base64.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/string_values.h"
 #include "engine/runtime/utf8.h"
 #include "engine/script/builtin_args.h"
+#include "engine/support/base64.h"
 #include "engine/support/digest.h"
 #include "engine/support/save_area.h"
 

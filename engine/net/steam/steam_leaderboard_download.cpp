@@ -11,10 +11,10 @@
 #include "engine/net/steam/steam_events.h"
 #include "engine/net/steam/steam_handlers.h"
 #include "engine/net/steam/steam_leaderboard_parts.h"
-#include "engine/run/base64.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/mutex.h"
 #include "engine/support/async_requests.h"
+#include "engine/support/base64.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/run/base64.h"
+#include "engine/support/base64.h"
 
 #include <gtest/gtest.h>
 
