@@ -28,7 +28,7 @@
 #include "engine/graphics/matrix_math.h"
 #include "engine/graphics/viewport.h"
 #include "engine/runtime/console.h"
-#include "engine/runtime/engine.h"
+#include "engine/runtime/platform_services.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/script/compiled_calls.h"
 #include "platform/video/gl_dispatch.h"

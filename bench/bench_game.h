@@ -12,7 +12,7 @@
 #include "app/engine_modules.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/runner_startup.h"
-#include "engine/runtime/engine.h"
+#include "engine/runtime/platform_services.h"
 #include "engine/script/builtin_functions.h"
 #include "engine/script/compiled_link.h"
 #include "platform/clock.h"

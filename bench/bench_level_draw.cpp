@@ -33,7 +33,7 @@
 #include "engine/run/main_tick.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/console.h"
-#include "engine/runtime/engine.h"
+#include "engine/runtime/platform_services.h"
 #include "game/game_link.h"
 #include "game/game_names.h"
 #include "platform/video/offscreen_video.h"

@@ -27,9 +27,9 @@
 #include "engine/room/room_draw.h"
 #include "engine/room/run_rooms.h"
 #include "engine/runtime/console.h"
-#include "engine/runtime/engine.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/memory_manager.h"
+#include "engine/runtime/platform_services.h"
 #include "platform/video/offscreen_video.h"
 
 namespace {

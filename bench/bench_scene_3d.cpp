@@ -23,8 +23,8 @@
 #include "engine/graphics/primitives_3d.h"
 #include "engine/graphics/render_state_frontend.h"
 #include "engine/runtime/console.h"
-#include "engine/runtime/engine.h"
 #include "engine/runtime/memory_manager.h"
+#include "engine/runtime/platform_services.h"
 #include "platform/video/gl_dispatch.h"
 #include "platform/video/offscreen_video.h"
 

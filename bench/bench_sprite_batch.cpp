@@ -22,8 +22,8 @@
 #include "engine/graphics/page_entry.h"
 #include "engine/graphics/texture_table.h"
 #include "engine/runtime/console.h"
-#include "engine/runtime/engine.h"
 #include "engine/runtime/memory_manager.h"
+#include "engine/runtime/platform_services.h"
 #include "platform/video/gl_dispatch.h"
 #include "platform/video/offscreen_video.h"
 

@@ -25,7 +25,7 @@
 #include "engine/run/frame_loop.h"
 #include "engine/run/runner_startup.h"
 #include "engine/runtime/console.h"
-#include "engine/runtime/engine.h"
+#include "engine/runtime/platform_services.h"
 #include "engine/script/compiled_link.h"
 #include "platform/clock.h"
 #include "tools/writer/data_file.h"

@@ -13,7 +13,7 @@
 
 #include "bench/allowed_cores.h"
 #include "bench/ratio_reporter.h"
-#include "engine/runtime/engine.h"
+#include "engine/runtime/platform_services.h"
 #include "platform/video/offscreen_video.h"
 
 // A frame benchmark is registered with ->MeasureProcessCPUTime(): Mesa's

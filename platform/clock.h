@@ -6,7 +6,7 @@
 // - VirtualClock: time moves only when told. Sleeping advances it by the
 //   requested amount at once, and the main tick advances it one frame per
 //   tick, so headless runs are fast and every run sees the same times.
-// The engine keeps the clock it runs on in its record (engine/runtime/engine.h);
+// The engine keeps the clock it runs on in its record (engine/runtime/platform_services.h);
 // the runner program chooses it at start-up and tests hand it a virtual one.
 #pragma once
 

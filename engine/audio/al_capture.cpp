@@ -8,7 +8,7 @@
 #include "engine/audio/al_device.h"
 #include "engine/audio/al_records.h"
 #include "engine/runtime/console.h"
-#include "engine/runtime/engine.h"
+#include "engine/runtime/platform_services.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "engine/audio/al_device.h"
 #include "engine/runtime/console.h"
-#include "engine/runtime/engine.h"
+#include "engine/runtime/platform_services.h"
 #include "engine/runtime/timing.h"
 
 // [output through the engine's audio output] ---------------------------------

@@ -3,7 +3,7 @@
 // records 16-bit mono samples from the default input into a ring buffer.
 //
 // The output device plays through the engine's audio output
-// (engine/runtime/engine.h): "sdl" mixes on SDL's audio thread, "wav" mixes
+// (engine/runtime/platform_services.h): "sdl" mixes on SDL's audio thread, "wav" mixes
 // on demand, the frames of each game frame on the engine clock (AL_Pump). The
 // null device (for "null", and the fallback when the output cannot be opened)
 // mixes on a thread of its own in real time and discards the result.

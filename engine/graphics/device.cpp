@@ -21,7 +21,7 @@
 #include "engine/graphics/viewport.h"
 #include "engine/graphics/window_clear.h"
 #include "engine/graphics/window_hooks.h"
-#include "engine/runtime/engine.h"
+#include "engine/runtime/platform_services.h"
 #include "engine/runtime/profiler_markers.h"
 #include "platform/video/gl_dispatch.h"
 

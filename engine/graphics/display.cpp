@@ -5,7 +5,7 @@
 
 #include "engine/graphics/view_input.h"
 #include "engine/runtime/console.h"
-#include "engine/runtime/engine.h"
+#include "engine/runtime/platform_services.h"
 #include "platform/video/gl_dispatch.h"
 
 CGLView GLView;

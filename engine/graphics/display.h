@@ -1,4 +1,4 @@
-// The display: the engine's video back end (engine/runtime/engine.h) as the
+// The display: the engine's video back end (engine/runtime/platform_services.h) as the
 // graphics layer uses it, and the game view drawn into it. The window opens
 // once the data file's header gives the game's size, and stays open across
 // restarts; frames are bracketed by the view and shown through the back end.

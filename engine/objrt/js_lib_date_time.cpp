@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/runtime/engine.h"
+#include "engine/runtime/platform_services.h"
 
 namespace {
 

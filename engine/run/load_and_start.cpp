@@ -13,7 +13,7 @@
 #include "engine/run/frame_loop.h"
 #include "engine/run/room_switch.h"
 #include "engine/runtime/console.h"
-#include "engine/runtime/engine.h"
+#include "engine/runtime/platform_services.h"
 #include "engine/runtime/random.h"
 #include "engine/script/declared_globals.h"
 #include "engine/script/error_report.h"

@@ -1,5 +1,5 @@
+#include "engine/runtime/platform_services.h"
 #include "engine/runtime/timing.h"
-#include "engine/runtime/engine.h"
 
 #include <algorithm>
 

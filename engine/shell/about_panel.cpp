@@ -1,7 +1,7 @@
 #include "engine/shell/about_panel.h"
 
 #include "engine/data/options_ini.h"
-#include "engine/runtime/engine.h"
+#include "engine/runtime/platform_services.h"
 #include "engine/shell/window_delegate.h"
 #include "platform/video/video.h"
 

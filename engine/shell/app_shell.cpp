@@ -16,7 +16,7 @@
 #include "engine/run/runner_startup.h"
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/console.h"
-#include "engine/runtime/engine.h"
+#include "engine/runtime/platform_services.h"
 #include "engine/runtime/timing.h"
 #include "engine/shell/dev_download.h"
 #include "engine/shell/os_functions.h"

@@ -10,8 +10,8 @@
 
 #include "engine/graphics/display.h"
 #include "engine/runtime/console.h"
-#include "engine/runtime/engine.h"
 #include "engine/runtime/memory_manager.h"
+#include "engine/runtime/platform_services.h"
 #include "engine/runtime/timing.h"
 #include "engine/shell/splash.h"
 #include "engine/support/file_reader.h"

@@ -8,7 +8,7 @@
 #include "engine/graphics/view_input.h"
 #include "engine/run/frame_loop.h"
 #include "engine/runtime/command_line.h"
-#include "engine/runtime/engine.h"
+#include "engine/runtime/platform_services.h"
 #include "engine/shell/shell_events.h"
 
 CEntryPanel EntryPanel;

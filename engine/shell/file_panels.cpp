@@ -8,8 +8,8 @@
 
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/console.h"
-#include "engine/runtime/engine.h"
 #include "engine/runtime/memory_manager.h"
+#include "engine/runtime/platform_services.h"
 
 extern char** environ;
 

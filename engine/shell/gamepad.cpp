@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "engine/runtime/console.h"
-#include "engine/runtime/engine.h"
+#include "engine/runtime/platform_services.h"
 #include "engine/shell/input_script.h"
 #include "engine/support/async_requests.h"
 #include "engine/support/ds_map.h"

@@ -5,7 +5,7 @@
 #include "engine/run/frame_loop.h"
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/console.h"
-#include "engine/runtime/engine.h"
+#include "engine/runtime/platform_services.h"
 #include "engine/shell/shell_events.h"
 #include "engine/shell/splash.h"
 

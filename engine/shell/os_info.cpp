@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/graphics/display.h"
-#include "engine/runtime/engine.h"
+#include "engine/runtime/platform_services.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/support/device_id.h"

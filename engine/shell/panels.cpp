@@ -8,7 +8,7 @@
 #include "engine/run/dialog_panels.h"
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/console.h"
-#include "engine/runtime/engine.h"
+#include "engine/runtime/platform_services.h"
 #include "engine/shell/entry_panel.h"
 #include "engine/shell/shell_events.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/graphics/view_input.h"
 #include "engine/net/debugger_hooks.h"
-#include "engine/runtime/engine.h"
+#include "engine/runtime/platform_services.h"
 #include "engine/shell/os_functions.h"
 #include "engine/shell/runner_keys.h"
 #include "engine/shell/window_delegate.h"

@@ -7,7 +7,7 @@
 #include "engine/graphics/window_state.h"
 #include "engine/run/frame_loop.h"
 #include "engine/runtime/console.h"
-#include "engine/runtime/engine.h"
+#include "engine/runtime/platform_services.h"
 
 CWindowDelegate WindowDelegate;
 

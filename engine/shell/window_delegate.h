@@ -1,7 +1,7 @@
 // The window's behaviour: the game's window options applied, full screen,
 // fitting the window to the room, the resize limits, the cursor, the window
 // title (the game name) and the copyright. It acts on the engine's video back
-// end (engine/runtime/engine.h); without one it only keeps its record.
+// end (engine/runtime/platform_services.h); without one it only keeps its record.
 //
 // The game's option flags (the data file header's info flags) used here:
 //   bit 0 start in full screen     bit 1 wait for the vertical blank

@@ -11,8 +11,8 @@
 #include "engine/graphics/window_state.h"
 #include "engine/run/frame_loop.h"
 #include "engine/runtime/console.h"
-#include "engine/runtime/engine.h"
 #include "engine/runtime/memory_manager.h"
+#include "engine/runtime/platform_services.h"
 #include "engine/shell/window_delegate.h"
 
 namespace {

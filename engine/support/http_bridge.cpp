@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "engine/runtime/console.h"
-#include "engine/runtime/engine.h"
 #include "engine/runtime/mutex.h"
+#include "engine/runtime/platform_services.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/audio/al.h"
 #include "engine/audio/al_device.h"
 #include "engine/audio/al_util.h"
-#include "engine/runtime/engine.h"
+#include "engine/runtime/platform_services.h"
 #include "engine/runtime/timing.h"
 #include "platform/audio/wave_image.h"
 #include "tests/common/temp_dir.h"

@@ -8,7 +8,7 @@
 #include "engine/audio/audio_recording.h"
 #include "engine/audio/audio_voices.h"
 #include "engine/runtime/command_line.h"
-#include "engine/runtime/engine.h"
+#include "engine/runtime/platform_services.h"
 #include "engine/support/async_requests.h"
 #include "engine/support/buffer.h"
 #include "engine/support/buffer_table.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <utility>
 
-#include "engine/runtime/engine.h"
+#include "engine/runtime/platform_services.h"
 #include "engine/runtime/timing.h"
 #include "platform/clock.h"
 

@@ -9,7 +9,7 @@
 #include "engine/graphics/display.h"
 #include "engine/graphics/texture_table.h"
 #include "engine/graphics/window_state.h"
-#include "engine/runtime/engine.h"
+#include "engine/runtime/platform_services.h"
 #include "engine/shell/window_delegate.h"
 #include "platform/video/offscreen_video.h"
 

@@ -6,7 +6,7 @@
 
 #include "engine/graphics/display.h"
 #include "engine/runtime/console.h"
-#include "engine/runtime/engine.h"
+#include "engine/runtime/platform_services.h"
 #include "platform/video/video.h"
 
 namespace {

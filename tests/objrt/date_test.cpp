@@ -27,7 +27,7 @@
 #include "engine/objrt/js_lib_date.h"
 #include "engine/objrt/js_lib_date_time.h"
 #include "engine/objrt/js_wrappers.h"
-#include "engine/runtime/engine.h"
+#include "engine/runtime/platform_services.h"
 #include "engine/runtime/script_objects.h"
 #include "engine/script/global_object.h"
 #include "engine/script/variable_names.h"

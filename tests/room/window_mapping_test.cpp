@@ -20,8 +20,8 @@
 #include "engine/room/room_views.h"
 #include "engine/room/run_rooms.h"
 #include "engine/room/window_mapping.h"
-#include "engine/runtime/engine.h"
 #include "engine/runtime/header_flags.h"
+#include "engine/runtime/platform_services.h"
 #include "platform/video/video.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "app/engine_modules.h"
 #include "engine/run/runner_startup.h"
-#include "engine/runtime/engine.h"
+#include "engine/runtime/platform_services.h"
 #include "platform/video/video.h"
 #include "tests/common/loader_fixture.h"
 

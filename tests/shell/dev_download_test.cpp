@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/runtime/engine.h"
+#include "engine/runtime/platform_services.h"
 #include "engine/runtime/timing.h"
 #include "engine/shell/dev_download.h"
 #include "engine/support/save_area.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/runtime/console.h"
-#include "engine/runtime/engine.h"
+#include "engine/runtime/platform_services.h"
 #include "engine/shell/gamepad.h"
 #include "platform/input/gamepads.h"
 #include "platform/sdl_events.h"

@@ -8,7 +8,7 @@
 
 #include "engine/data/options_ini.h"
 #include "engine/run/frame_loop.h"
-#include "engine/runtime/engine.h"
+#include "engine/runtime/platform_services.h"
 #include "engine/shell/about_panel.h"
 #include "engine/shell/message_window.h"
 #include "engine/shell/runner_keys.h"

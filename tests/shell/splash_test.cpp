@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/graphics/display.h"
-#include "engine/runtime/engine.h"
+#include "engine/runtime/platform_services.h"
 #include "platform/video/offscreen_video.h"
 #include "tests/common/golden_image.h"
 

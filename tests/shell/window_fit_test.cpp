@@ -23,7 +23,7 @@
 #include "engine/graphics/display.h"
 #include "engine/graphics/window_state.h"
 #include "engine/room/window_mapping.h"
-#include "engine/runtime/engine.h"
+#include "engine/runtime/platform_services.h"
 #include "engine/script/event_info.h"
 #include "engine/shell/window_delegate.h"
 #include "platform/video/offscreen_video.h"

@@ -8,7 +8,7 @@
 
 #include "engine/builtins/gamepad/gamepad_builtins.h"
 #include "engine/runtime/console.h"
-#include "engine/runtime/engine.h"
+#include "engine/runtime/platform_services.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/string_values.h"
 #include "engine/script/builtin_args.h"

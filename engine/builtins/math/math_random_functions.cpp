@@ -7,7 +7,7 @@
 
 #include "engine/builtins/math/math_builtins.h"
 #include "engine/builtins/math/math_forms.h"
-#include "engine/runtime/engine.h"
+#include "engine/runtime/platform_services.h"
 #include "engine/runtime/random.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/script/builtin_args.h"

@@ -10,7 +10,7 @@
 
 #include "engine/builtins/misc/date_time.h"
 #include "engine/builtins/misc/misc_builtins.h"
-#include "engine/runtime/engine.h"
+#include "engine/runtime/platform_services.h"
 #include "engine/runtime/runtime_error.h"
 #include "engine/runtime/string_values.h"
 #include "engine/runtime/value_conversions.h"

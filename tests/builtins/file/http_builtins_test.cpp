@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/builtins/file/file_builtins.h"
-#include "engine/runtime/engine.h"
+#include "engine/runtime/platform_services.h"
 #include "engine/script/builtin_functions.h"
 #include "engine/support/async_requests.h"
 #include "engine/support/buffer.h"

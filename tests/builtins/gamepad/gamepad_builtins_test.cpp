@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/builtins/gamepad/gamepad_builtins.h"
-#include "engine/runtime/engine.h"
+#include "engine/runtime/platform_services.h"
 #include "engine/script/builtin_functions.h"
 #include "engine/shell/gamepad.h"
 #include "engine/shell/gamepad_mappings.h"

@@ -12,7 +12,7 @@
 
 #include "engine/builtins/gamepad/gamepad_builtins.h"
 #include "engine/runtime/console.h"
-#include "engine/runtime/engine.h"
+#include "engine/runtime/platform_services.h"
 #include "engine/script/builtin_functions.h"
 #include "engine/shell/gamepad.h"
 #include "engine/shell/gamepad_mappings.h"

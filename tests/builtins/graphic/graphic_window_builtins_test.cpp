@@ -20,7 +20,7 @@
 #include "engine/graphics/window_state.h"
 #include "engine/run/frame_loop.h"
 #include "engine/runtime/command_line.h"
-#include "engine/runtime/engine.h"
+#include "engine/runtime/platform_services.h"
 #include "engine/runtime/ref_array.h"
 #include "engine/runtime/timing.h"
 #include "engine/shell/window_delegate.h"

@@ -1,4 +1,4 @@
-#include "engine/runtime/engine.h"
+#include "engine/runtime/platform_services.h"
 
 CEngine Engine;
 
