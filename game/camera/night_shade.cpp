@@ -9,8 +9,8 @@
 #include "engine/script/compiled_variables.h"
 #include "engine/script/stack_trace.h"
 #include "game/game_names.h"
+#include "game/game_support.h"
 #include "game/game_values.h"
-#include "game/input/input_support.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ RValue* vtl_Script_scr_get_shade(CInstance* self, CInstance* other, RValue* resu
     const RValue colour = GetVar(self, uv::color);
     const bool oldMac = Num(GetVar(self, bv::os_type)) == kMacOs &&
                         Num(GetVar(self, bv::os_version)) - kSnowLeopardLast <= 1e-10;
-    if (!gameinput::Equal(Num(colour), kWhite) ||
-        !gameinput::Equal(Num(GlobalVar(uv::weather)), kNight) || oldMac) {
+    if (!gamesupport::Equal(Num(colour), kWhite) ||
+        !gamesupport::Equal(Num(GlobalVar(uv::weather)), kNight) || oldMac) {
         *result = colour;
         return result;
     }

@@ -110,7 +110,7 @@ void Prompts(CInstance* self, CInstance* other, const HudFrame& f) {
 // in the right half stays on the dividing line, player 1's side.
 void Pointer(CInstance* self, CInstance* other, const HudFrame& f) {
     const double mode = Num(GlobalVar(uv::input_mode));
-    const bool mouse = Equal(mode, 0) || Equal(mode, gameinput::kInputMouse) ||
+    const bool mouse = Equal(mode, 0) || Equal(mode, gamesupport::kInputMouse) ||
                        (f.c != 0 && Below(Num(GlobalVar(uv::gp_1)), 0));
     if (!mouse || Below(Num(GlobalVar(uv::mouse_is_hovering)), 1)) return;
     RValue r;
@@ -130,7 +130,7 @@ void Pointer(CInstance* self, CInstance* other, const HudFrame& f) {
 
 // Fixed sticks always show in touch mode; floating ones only while touched.
 void HudControls_DrawSticks(CInstance* self, CInstance* other) {
-    const bool fixed = Equal(Num(GlobalVar(uv::input_mode)), gameinput::kInputTouch) &&
+    const bool fixed = Equal(Num(GlobalVar(uv::input_mode)), gamesupport::kInputTouch) &&
                        !IsSet(GlobalVar(uv::option_floating_joys));
     CInstance* it_self = self;
     CInstance* it_other = other;
@@ -146,7 +146,7 @@ void HudControls_DrawSticks(CInstance* self, CInstance* other) {
 
 void HudControls_DrawButtonsAndPrompts(CInstance* self, CInstance* other) {
     const HudFrame f = HudLevel_Frame(self);
-    const bool touch = Equal(Num(GlobalVar(uv::input_mode)), gameinput::kInputTouch);
+    const bool touch = Equal(Num(GlobalVar(uv::input_mode)), gamesupport::kInputTouch);
     if (touch) TouchButtons(self, other, f);
     if (!(touch && f.c == 0)) Prompts(self, other, f);
     Pointer(self, other, f);

@@ -70,7 +70,7 @@ void RenderState(CInstance* self, CInstance* other, const HudFrame& f) {
 }
 
 void NightOverlay(CInstance* self, CInstance* other, const HudFrame& f) {
-    if (!Equal(Num(GetVar(self, bv::os_type)), gameinput::kOsMac) ||
+    if (!Equal(Num(GetVar(self, bv::os_type)), gamesupport::kOsMac) ||
         !AtMost(Num(GetVar(self, bv::os_version)), kSnowLeopardLast) ||
         !Equal(Num(GlobalVar(uv::weather)), kNight))
         return;
@@ -110,7 +110,7 @@ void SplitSeam(CInstance* self, CInstance* other, const HudFrame& f) {
 
 void MiniMap(CInstance* self, CInstance* other, const HudFrame& f) {
     const double turn = IsSet(GlobalVar(uv::cam_rotating)) ? -Player1(uv::direction_aim) : 0;
-    const bool touch = Equal(Num(GlobalVar(uv::input_mode)), gameinput::kInputTouch);
+    const bool touch = Equal(Num(GlobalVar(uv::input_mode)), gamesupport::kInputTouch);
     const double y = touch ? f.ov + 115 : f.h - f.ov - 52;
     SetVar(self, uv::map_y, Real(y));
     const double x = f.oh + 52;
@@ -208,7 +208,7 @@ void Message(CInstance* self, CInstance* other, double x, double y, const RValue
 RValue Joined(CInstance* self, CInstance* other, const RValue& label, double number) {
     RValue text;
     CallBuiltin(bf::string, self, other, text, Real(number));
-    const std::string joined = gameinput::TextOf(label) + gameinput::TextOf(text);
+    const std::string joined = gamesupport::TextOf(label) + gamesupport::TextOf(text);
     return RValue::Text(joined.c_str());
 }
 

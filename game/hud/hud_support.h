@@ -1,5 +1,5 @@
 // What the heads-up display's events and scripts share: the flag and
-// comparison rules of the game (gameinput), built-in calls on numbers,
+// comparison rules of the game (gamesupport), built-in calls on numbers,
 // variables of player 1 (the first obj_player; 0 when there is none), the
 // voice lines and the saves a record visits.
 #pragma once
@@ -7,15 +7,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/input/input_support.h"
+#include "game/game_support.h"
 
 namespace hud {
 
-using gameinput::Above;
-using gameinput::Equal;
-using gameinput::IsSet;
-using gameinput::kEpsilon;
-using gameinput::Real;
+using gamesupport::Above;
+using gamesupport::Equal;
+using gamesupport::IsSet;
+using gamesupport::kEpsilon;
+using gamesupport::Real;
 
 // Colours in blue-green-red order.
 constexpr double kWhite = 16777215, kRed = 255;

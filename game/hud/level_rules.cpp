@@ -100,7 +100,7 @@ void GlyphFlags(CInstance* self) {
         Var(self, uv::joy_hud, 0) = pad;
         return;
     }
-    pad = Equal(Num(GlobalVar(uv::input_mode)), gameinput::kInputGamepad) ? 1 : 0;
+    pad = Equal(Num(GlobalVar(uv::input_mode)), gamesupport::kInputGamepad) ? 1 : 0;
     Var(self, uv::joy_hud, 1) = pad;
     Var(self, uv::joy_hud, 0) = pad;
 }
@@ -146,7 +146,7 @@ void HeartBeat(CInstance* self, CInstance* other) {
 std::string NumberText(CInstance* self, CInstance* other, const RValue& value) {
     RValue text;
     CallBuiltin(bf::string, self, other, text, value);
-    return gameinput::TextOf(text);
+    return gamesupport::TextOf(text);
 }
 
 }  // namespace
@@ -188,7 +188,7 @@ void vtl_Object_obj_hud_Create_0(CInstance* self, CInstance* other) {
 void vtl_Object_obj_hud_Other_4(CInstance* self, CInstance* other) {
     StackTraceScope frame(__func__);
     Call(bf::draw_set_alpha_test_ref_value, self, other, 128);
-    gameinput::UserEvent(self, other, 0);
+    gamesupport::UserEvent(self, other, 0);
 }
 
 void vtl_Object_obj_hud_Step_1(CInstance* self, CInstance* other) {
@@ -221,10 +221,10 @@ void vtl_Object_obj_hud_Alarm_0(CInstance*, CInstance*) {
 // enemy total in missions).
 void vtl_Object_obj_hud_Other_10(CInstance* self, CInstance* other) {
     StackTraceScope frame(__func__);
-    const std::string packs = gameinput::TextOf(GetVar(self, uv::str_health_packs)) +
+    const std::string packs = gamesupport::TextOf(GetVar(self, uv::str_health_packs)) +
                               NumberText(self, other, GlobalVar(uv::health_packs));
     SetVar(self, uv::str_health_packs_left, RValue::Text(packs.c_str()));
-    std::string kills = gameinput::TextOf(GetVar(self, uv::str_kills)) +
+    std::string kills = gamesupport::TextOf(GetVar(self, uv::str_kills)) +
                         NumberText(self, other, GetVar(self, bv::score));
     if (Equal(GameMode(), 0)) {
         kills += '/';
@@ -246,7 +246,7 @@ RValue* vtl_Script_scr_trigger_wave_end(CInstance* self, CInstance* other, RValu
     CInstance* it_self = self;
     CInstance* it_other = other;
     for (WithStatement with(it_self, it_other, res::obj_hud); with.More(); with.Next())
-        gameinput::UserEvent(it_self, it_other, 0);
+        gamesupport::UserEvent(it_self, it_other, 0);
     const double kills = Num(GetVar(self, bv::score));
     if (!Equal(GameMode(), 0) && std::trunc(Num(GlobalVar(uv::wave_started))) > 0)
         for (double end : kWaveEnds)

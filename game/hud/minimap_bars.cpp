@@ -45,7 +45,7 @@ RValue* vtl_Script_scr_draw_object_mini(CInstance* self, CInstance* other, RValu
             IsSet(GetVar(it_self, uv::heal)))
             continue;
         const double x = Num(GetVar(it_self, bv::x)), y = Num(GetVar(it_self, bv::y));
-        const double dir = gameinput::PointDirection(it_self, it_other, px, py, x, y);
+        const double dir = gamesupport::PointDirection(it_self, it_other, px, py, x, y);
         const double dist =
             std::fmin(Call(bf::distance_to_point, it_self, it_other, px, py), kMapReach) /
             kMapScale;

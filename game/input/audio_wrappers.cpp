@@ -3,9 +3,9 @@
 // table) counts. The "_id" forms take a playing-sound id; the gain wrapper
 // of an id changes the gain at once (time 0).
 #include "engine/script/stack_trace.h"
-#include "game/input/input_support.h"
+#include "game/game_support.h"
 
-using namespace gameinput;
+using namespace gamesupport;
 
 RValue* vtl_Script_audio_play_sound_2(CInstance* self, CInstance* other, RValue* result, int argc,
                                       RValue** args) {

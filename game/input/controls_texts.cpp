@@ -3,9 +3,9 @@
 // its labels because the pause keys take several lines) and the two pages
 // drawn from them.
 #include "engine/script/stack_trace.h"
-#include "game/input/input_support.h"
+#include "game/game_support.h"
 
-using namespace gameinput;
+using namespace gamesupport;
 
 namespace {
 

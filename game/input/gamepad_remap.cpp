@@ -6,9 +6,9 @@
 // slot past the highest connected pad is covered too, so code that reads
 // element gamepad_devices finds a value.
 #include "engine/script/stack_trace.h"
-#include "game/input/input_support.h"
+#include "game/game_support.h"
 
-using namespace gameinput;
+using namespace gamesupport;
 
 namespace {
 

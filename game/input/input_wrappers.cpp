@@ -7,9 +7,9 @@
 #include <cmath>
 
 #include "engine/script/stack_trace.h"
-#include "game/input/input_support.h"
+#include "game/game_support.h"
 
-using namespace gameinput;
+using namespace gamesupport;
 
 namespace {
 

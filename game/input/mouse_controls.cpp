@@ -4,9 +4,9 @@
 // player's user event 0, and the left button fires. Any walk or shot makes
 // the mouse the input mode, so the next steps aim with the pointer again.
 #include "engine/script/stack_trace.h"
-#include "game/input/input_support.h"
+#include "game/game_support.h"
 
-using namespace gameinput;
+using namespace gamesupport;
 
 namespace {
 

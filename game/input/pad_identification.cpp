@@ -4,9 +4,9 @@
 #include <string>
 
 #include "engine/script/stack_trace.h"
-#include "game/input/input_support.h"
+#include "game/game_support.h"
 
-using namespace gameinput;
+using namespace gamesupport;
 
 namespace {
 

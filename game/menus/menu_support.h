@@ -11,17 +11,17 @@
 #include "engine/script/compiled_variables.h"
 #include "engine/script/global_object.h"
 #include "engine/script/with_iterator.h"
-#include "game/input/input_support.h"
+#include "game/game_support.h"
 
 namespace menus {
 
-using gameinput::Above;
-using gameinput::Equal;
-using gameinput::IsSet;
-using gameinput::kEpsilon;
-using gameinput::Real;
-using gameinput::TextOf;
-using gameinput::UserEvent;
+using gamesupport::Above;
+using gamesupport::Equal;
+using gamesupport::IsSet;
+using gamesupport::kEpsilon;
+using gamesupport::Real;
+using gamesupport::TextOf;
+using gamesupport::UserEvent;
 
 inline bool Below(double a, double b) {
     return a - b < -kEpsilon;

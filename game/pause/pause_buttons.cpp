@@ -46,7 +46,7 @@ void OpenPage(CInstance* self, CInstance* other, const CompiledVariableRef& page
     SetOthersDisabled(self, other, true);
     SetAll(self, other, res::obj_btn_resume, uv::my_text, Lang("Back", "Volver"));
     const double mode = Global(uv::input_mode);
-    if (Equal(mode, 0) || Equal(mode, gameinput::kInputGamepad)) {
+    if (Equal(mode, 0) || Equal(mode, gamesupport::kInputGamepad)) {
         Var(self, bv::image_index) = 0;
         SetAll(self, other, res::obj_btn_resume, bv::image_index, Real(1));
     }

@@ -127,7 +127,7 @@ void WatchPads(CInstance* self, CInstance* other) {
         Var(self, uv::gp_1_was_connected) = c1 ? 1 : 0;
         return;
     }
-    const bool pad = Equal(Global(uv::input_mode), gameinput::kInputGamepad);
+    const bool pad = Equal(Global(uv::input_mode), gamesupport::kInputGamepad);
     const bool c1 = pad && PadConnected(self, other, GlobalVar(uv::latest_gp));
     if (pad && !c1 && Truncated(GetVar(self, uv::gp_1_was_connected)))
         LostPad(self, other, "Player 1's gamepad was disconnected.",

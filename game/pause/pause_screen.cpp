@@ -191,11 +191,11 @@ void ControlsPage(CInstance* self, CInstance* other, const Screen& s) {
     const double yc = s.h / 4 + 120;
     const bool coop = IsSet(GlobalVar(uv::coop));
     const double mode = Global(uv::input_mode);
-    if (Equal(mode, gameinput::kInputTouch) && !coop) {
+    if (Equal(mode, gamesupport::kInputTouch) && !coop) {
         ControlsColumn(self, other, s, 0, yc, uv::str_touchscreen, uv::str_touch_controls_1,
                        uv::str_touch_controls_2);
     } else {
-        const bool pad = Equal(mode, gameinput::kInputGamepad);
+        const bool pad = Equal(mode, gamesupport::kInputGamepad);
         double x = 0;
         if (!(pad && (!coop || Global(uv::gp_1) >= 0))) {
             if (coop) x = -160;

@@ -4,12 +4,12 @@
 // cycle starts only when a power-up goes. Both alarms stand still while
 // the game is paused.
 #include "engine/script/stack_trace.h"
-#include "game/input/input_support.h"
+#include "game/game_support.h"
 #include "game/pickups/pickup_spawning.h"
 #include "game/pickups/pickup_support.h"
 #include "game/player/player_support.h"
 
-using namespace gameinput;
+using namespace gamesupport;
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "engine/script/variable_access.h"
 #include "game/player/player_support.h"
 
-using namespace gameinput;
+using namespace gamesupport;
 
 void Pickup_DestroySelf(CInstance* self, CInstance* other) {
     RValue r;

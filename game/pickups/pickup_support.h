@@ -9,11 +9,11 @@
 #include "engine/script/compiled_calls.h"
 #include "engine/script/compiled_variables.h"
 #include "game/game_names.h"
-#include "game/input/input_support.h"
+#include "game/game_support.h"
 
 // a < b by more than the runtime's epsilon.
 inline bool Below(double a, double b) {
-    return b - a > gameinput::kEpsilon;
+    return b - a > gamesupport::kEpsilon;
 }
 
 inline int32_t IdOf(const RValue& value) {

@@ -7,10 +7,10 @@
 #include <cmath>
 
 #include "engine/script/stack_trace.h"
-#include "game/input/input_support.h"
+#include "game/game_support.h"
 #include "game/player/player_support.h"
 
-using namespace gameinput;
+using namespace gamesupport;
 
 namespace {
 

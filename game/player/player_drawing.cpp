@@ -3,10 +3,10 @@
 // lying and a "Revive" caption with a health bar, turned by the aim of the
 // player whose view is drawn and shown through everything in front.
 #include "engine/script/stack_trace.h"
-#include "game/input/input_support.h"
+#include "game/game_support.h"
 #include "game/player/player_support.h"
 
-using namespace gameinput;
+using namespace gamesupport;
 
 namespace {
 

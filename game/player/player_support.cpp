@@ -4,9 +4,9 @@
 #include <string>
 
 #include "engine/runtime/console.h"
-#include "game/input/input_support.h"
+#include "game/game_support.h"
 
-using namespace gameinput;
+using namespace gamesupport;
 
 RValue PlayerCreate(CInstance* self, CInstance* other, double x, double y, int32_t object) {
     RValue created;

@@ -6,11 +6,11 @@
 #include <cmath>
 
 #include "engine/script/stack_trace.h"
-#include "game/input/input_support.h"
+#include "game/game_support.h"
 #include "game/pickups/pickup_support.h"
 #include "game/weapons/bullet_support.h"
 
-using namespace gameinput;
+using namespace gamesupport;
 
 namespace {
 

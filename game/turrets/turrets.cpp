@@ -6,11 +6,11 @@
 // the gun takes the direction of each shot.
 #include "engine/script/stack_trace.h"
 #include "engine/script/with_iterator.h"
-#include "game/input/input_support.h"
+#include "game/game_support.h"
 #include "game/pickups/pickup_support.h"
 #include "game/player/player_support.h"
 
-using namespace gameinput;
+using namespace gamesupport;
 
 namespace {
 

@@ -3,11 +3,11 @@
 // hits, not kills). The parent (player_attacks.cpp) stops them at walls,
 // closed doors and crates and marks the hit.
 #include "engine/script/stack_trace.h"
-#include "game/input/input_support.h"
+#include "game/game_support.h"
 #include "game/player/player_support.h"
 #include "game/weapons/bullet_support.h"
 
-using namespace gameinput;
+using namespace gamesupport;
 
 namespace {
 

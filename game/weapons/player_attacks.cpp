@@ -4,10 +4,10 @@
 // 1): the saw's line of sight and squish, the red mark that tells the
 // attack's own damage code that the hit counts, and the one-shot kill.
 #include "engine/script/stack_trace.h"
-#include "game/input/input_support.h"
+#include "game/game_support.h"
 #include "game/player/player_support.h"
 
-using namespace gameinput;
+using namespace gamesupport;
 
 namespace {
 

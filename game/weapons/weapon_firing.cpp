@@ -4,10 +4,10 @@
 // sets both flags back to 1. Spreads are centred 0.75 degrees
 // counter-clockwise of the aim, as the game always had them.
 #include "engine/script/stack_trace.h"
-#include "game/input/input_support.h"
+#include "game/game_support.h"
 #include "game/player/player_support.h"
 
-using namespace gameinput;
+using namespace gamesupport;
 
 namespace {
 

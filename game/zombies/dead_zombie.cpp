@@ -4,7 +4,7 @@
 #include "engine/script/stack_trace.h"
 #include "game/zombies/zombie_support.h"
 
-using namespace gameinput;
+using namespace gamesupport;
 using namespace zombies;
 
 namespace {

@@ -9,7 +9,7 @@
 #include "engine/script/with_iterator.h"
 #include "game/zombies/zombie_support.h"
 
-using namespace gameinput;
+using namespace gamesupport;
 using namespace zombies;
 
 namespace {

@@ -8,10 +8,10 @@
 #include "engine/runtime/console.h"
 #include "engine/script/stack_trace.h"
 #include "engine/script/with_iterator.h"
-#include "game/zombies/zombie_support.h"
 #include "game/world/model_fill.h"
+#include "game/zombies/zombie_support.h"
 
-using namespace gameinput;
+using namespace gamesupport;
 using namespace zombies;
 
 namespace {

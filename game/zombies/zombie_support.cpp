@@ -3,7 +3,7 @@
 #include "engine/runtime/console.h"
 #include "engine/script/with_iterator.h"
 
-using namespace gameinput;
+using namespace gamesupport;
 
 namespace zombies {
 

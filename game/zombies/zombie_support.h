@@ -11,12 +11,12 @@
 
 #include <cstdint>
 
-#include "game/input/input_support.h"
+#include "game/game_support.h"
 #include "game/player/player_support.h"
 
 namespace zombies {
 
-using gameinput::kEpsilon;
+using gamesupport::kEpsilon;
 
 constexpr double kWhite = 16777215;
 constexpr double kRed = 255;

@@ -5,7 +5,7 @@
 
 #include "engine/script/compiled_variables.h"
 #include "game/game_names.h"
-#include "game/input/input_support.h"
+#include "game/game_support.h"
 
 namespace {
 
@@ -23,5 +23,5 @@ std::string SaveSlot_Number(double slot) {
 
 std::string SaveSlot_FileName(double slot) {
     if (!IsSlot(slot)) return {};
-    return gameinput::TextOf(GlobalVar(uv::str_save_file_name)) + SaveSlot_Number(slot);
+    return gamesupport::TextOf(GlobalVar(uv::str_save_file_name)) + SaveSlot_Number(slot);
 }

@@ -1,6 +1,7 @@
-// What the game's control and wrapper scripts share: flags and numbers out of
-// values, a built-in called with some of a script's own arguments, and the
-// player's user event 0 (speed components from direction and _speed).
+// What the compiled game's scripts and events share beyond game_values.h:
+// flags and comparisons with the runtime's epsilon rule, values out of
+// numbers and strings, the input modes of the global input_mode, a built-in
+// called with some of a script's own arguments, and user events.
 #pragma once
 
 #include <cmath>
@@ -12,7 +13,7 @@
 #include "game/game_names.h"
 #include "game/game_values.h"
 
-namespace gameinput {
+namespace gamesupport {
 
 constexpr double kEpsilon = 1e-10;
 constexpr int32_t kInputGamepad = 1;
@@ -72,4 +73,4 @@ inline double PointDirection(CInstance* self, CInstance* other, double x1, doubl
                            Real(y2)));
 }
 
-}  // namespace gameinput
+}  // namespace gamesupport
