@@ -5,5 +5,5 @@
 // Registers the family in its fixed order: the world, fixture and body
 // built-ins, then the joint and the soft-body particle built-ins.
 void InitPhysicsFunctions();
-void InitPhysicsJointFunctions();
-void InitPhysicsParticleFunctions();
+void RegisterPhysicsJointFunctions();
+void RegisterPhysicsParticleFunctions();

@@ -397,6 +397,6 @@ const Entry kEntries[] = {
 
 void InitPhysicsFunctions() {
     for (const Entry& e : kEntries) AddBuiltinFunction(e.name, e.function, e.count, true);
-    InitPhysicsJointFunctions();
-    InitPhysicsParticleFunctions();
+    RegisterPhysicsJointFunctions();
+    RegisterPhysicsParticleFunctions();
 }

@@ -215,6 +215,6 @@ const Entry kEntries[] = {
 
 }  // namespace
 
-void InitPhysicsJointFunctions() {
+void RegisterPhysicsJointFunctions() {
     for (const Entry& e : kEntries) AddBuiltinFunction(e.name, e.function, e.count, e.flag);
 }

@@ -436,6 +436,6 @@ const Entry kEntries[] = {
 
 }  // namespace
 
-void InitPhysicsParticleFunctions() {
+void RegisterPhysicsParticleFunctions() {
     for (const Entry& e : kEntries) AddBuiltinFunction(e.name, e.function, e.count, e.flag);
 }
