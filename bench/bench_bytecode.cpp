@@ -19,6 +19,7 @@
 #include "bench/bench_objects.h"
 #include "bench/paired_runs.h"
 #include "bench/ratio_reporter.h"
+#include "engine/builtins/variables/builtin_variable_families.h"
 #include "engine/builtins/variables/builtin_variable_parts.h"
 #include "engine/room/room.h"
 #include "engine/room/run_rooms.h"

@@ -12,7 +12,7 @@
 
 #include "bench/bench_objects.h"
 #include "bench/ratio_reporter.h"
-#include "engine/builtins/common/builtin_families.h"
+#include "engine/builtins/variables/builtin_variable_families.h"
 #include "engine/room/room.h"
 #include "engine/room/run_rooms.h"
 #include "engine/run/frame_loop.h"

@@ -15,7 +15,7 @@
 #include "bench/bench_game.h"
 #include "bench/game_bench.h"
 #include "bench/ratio_reporter.h"
-#include "engine/builtins/common/graphics_builtins.h"
+#include "engine/builtins/buffers/vertex_builtins.h"
 #include "engine/graphics/vertex_buffer.h"
 #include "engine/room/room.h"
 #include "engine/room/run_rooms.h"

@@ -9,7 +9,7 @@
 
 #include "app/engine_modules.h"
 #include "bench/ratio_reporter.h"
-#include "engine/builtins/common/builtin_families.h"
+#include "engine/builtins/variables/builtin_variable_families.h"
 #include "engine/data/data_image.h"
 #include "engine/data/runner_load.h"
 #include "engine/run/load_and_start.h"

@@ -10,6 +10,7 @@
 
 #include "app/engine_modules.h"
 #include "bench/ratio_reporter.h"
+#include "engine/builtins/variables/builtin_variable_families.h"
 #include "engine/builtins/variables/builtin_variable_parts.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/instance.h"

@@ -17,7 +17,7 @@
 
 #include "bench/paired_runs.h"
 #include "bench/ratio_reporter.h"
-#include "engine/builtins/common/graphics_builtins.h"
+#include "engine/builtins/buffers/vertex_builtins.h"
 #include "engine/graphics/vertex_buffer.h"
 #include "engine/graphics/vertex_format.h"
 #include "engine/graphics/vertex_run.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/builtins/common/builtin_families.h"
+#include "engine/builtins/game/game_builtins.h"
 #include "engine/data/options.h"
 #include "engine/data/sprite.h"
 #include "engine/data/sprite_table.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/builtins/common/builtin_families.h"
+#include "engine/builtins/math/math_builtins.h"
 #include "engine/runtime/ref_array.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/script/builtin_functions.h"

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/builtins/variables/builtin_variable_families.h"
 #include "engine/data/runner_load.h"
 #include "engine/run/load_and_start.h"
 #include "engine/builtins/variables/builtin_variable_parts.h"

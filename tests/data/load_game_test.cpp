@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/builtins/variables/builtin_variable_families.h"
 #include "engine/builtins/variables/builtin_variable_parts.h"
 #include "engine/data/background.h"
 #include "engine/data/code_chunks.h"

@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "engine/builtins/common/builtin_families.h"
 #include "engine/builtins/common/typed_forms.h"
+#include "engine/builtins/variables/builtin_variable_families.h"
 #include "engine/data/data_image.h"
 #include "engine/data/runner_load.h"
 #include "engine/graphics/device.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/builtins/common/builtin_families.h"
+#include "engine/builtins/variables/builtin_variable_families.h"
 #include "engine/data/data_image.h"
 #include "engine/data/runner_load.h"
 #include "engine/graphics/image_png.h"

@@ -7,7 +7,7 @@
 
 #include "engine/audio/audio_assets.h"
 #include "engine/audio/audio_sound.h"
-#include "engine/builtins/common/builtin_families.h"
+#include "engine/builtins/variables/builtin_variable_families.h"
 #include "engine/graphics/shader_assets.h"
 #include "engine/objrt/js_environment.h"
 #include "engine/objrt/js_property.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/builtins/common/builtin_families.h"
+#include "engine/builtins/variables/builtin_variable_families.h"
 #include "engine/objrt/js_call.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/code.h"

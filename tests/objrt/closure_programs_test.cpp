@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/builtins/variables/builtin_variable_families.h"
 #include "engine/objrt/js_lib_function.h"
 #include "engine/objrt/objrt_install.h"
 #include "engine/runtime/script_objects.h"

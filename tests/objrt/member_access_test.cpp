@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/builtins/common/builtin_families.h"
+#include "engine/builtins/variables/builtin_variable_families.h"
 #include "engine/objrt/js_array.h"
 #include "engine/objrt/js_property.h"
 #include "engine/objrt/objrt_install.h"

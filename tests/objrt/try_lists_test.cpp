@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/builtins/common/builtin_families.h"
+#include "engine/builtins/variables/builtin_variable_families.h"
 #include "engine/objrt/js_operators.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/script/builtin_functions.h"

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/builtins/variables/builtin_variable_families.h"
 #include "engine/objrt/objrt_install.h"
 #include "engine/runtime/gc_context.h"
 #include "engine/runtime/memory_manager.h"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/builtins/variables/builtin_variable_families.h"
 #include "engine/objrt/js_operators.h"
 #include "engine/objrt/objrt_install.h"
 #include "engine/runtime/script_objects.h"

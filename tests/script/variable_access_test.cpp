@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/builtins/variables/builtin_variable_families.h"
 #include "engine/builtins/variables/builtin_variable_parts.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/run_state.h"

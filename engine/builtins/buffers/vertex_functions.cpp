@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/builtins/buffers/vertex_builtins.h"
 #include "engine/builtins/buffers/vertex_fast_writers.h"
-#include "engine/builtins/common/graphics_builtins.h"
 #include "engine/graphics/texture_table.h"
 #include "engine/graphics/texture_values.h"
 #include "engine/graphics/vertex_buffer.h"

@@ -1,6 +1,12 @@
-// The built-in families of the first and second built-in libraries, one
-// registration function each, and InitVTLFunctions, which registers them all
-// in their fixed order, each entry marked with its family's label.
+// InitVTLFunctions, which registers the built-in families of the first and
+// second built-in libraries in their fixed order, each entry marked with its
+// family's label, and the listing of the table it fills.
+//
+// Each family declares its registration in its own folder's header. A
+// family's registration keeps its established name, of one of three forms:
+// Init<Family>Functions, Register<Family>Functions, or, for the ones the
+// graphics module names, GR_<Subject>_Register_Builtins. The parts a
+// family's registration calls in turn are all Register<Family><Part>Functions.
 #pragma once
 
 #include <string>
@@ -21,17 +27,8 @@ struct CBuiltinFamilies {
 };
 extern CBuiltinFamilies BuiltinFamilies;
 
-void InitGameFunctions();  // "Game.."
-void InitMathFunctions();  // "Math.."
-
 // The table as registered, one line per entry in table order: the label of
 // the family that registered it, its name, its argument count and the name
 // of the first earlier entry sharing its function, joined by tabs (a field
 // is empty for an entry outside the families or with a function of its own).
 std::string BuiltinFamilies_Listing();
-
-// Empties the table, starts a new name map and registers every built-in
-// variable: the instance variables (x is 0, y is 1), then the globals, which
-// end with the operating-system variables. Called once before the data file
-// is read.
-void InitBuiltinVariables();

@@ -1,9 +1,9 @@
 #include "engine/builtins/common/builtins_install.h"
 
+#include "engine/builtins/buffers/vertex_builtins.h"
 #include "engine/builtins/common/builtin_families.h"
-#include "engine/builtins/ds/ds_builtins.h"
-#include "engine/builtins/common/graphics_builtins.h"
 #include "engine/builtins/common/typed_forms.h"
+#include "engine/builtins/ds/ds_builtins.h"
 #include "engine/data/runner_load.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/runner_startup.h"

@@ -19,6 +19,9 @@
               [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc,      \
               [[maybe_unused]] RValue* args)
 
+// "Game..": registers the family in its fixed order.
+void InitGameFunctions();
+
 // Instances
 GAME_BUILTIN(F_InstanceCreate);
 GAME_BUILTIN(F_InstanceCreateDepth);

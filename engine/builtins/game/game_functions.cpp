@@ -4,9 +4,8 @@
 // a depth); the typed form instance_create_direct works in both.
 #include <cstddef>
 
-#include "engine/builtins/common/builtin_families.h"
-#include "engine/builtins/game/game_builtins.h"
 #include "engine/builtins/common/typed_forms.h"
+#include "engine/builtins/game/game_builtins.h"
 #include "engine/runtime/header_flags.h"
 #include "engine/script/builtin_functions.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/builtins/common/graphics_builtins.h"
+#include "engine/builtins/graphic/camera_builtins.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/viewport.h"
 #include "engine/room/room.h"

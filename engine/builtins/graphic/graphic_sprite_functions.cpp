@@ -10,9 +10,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/builtins/graphic/graphic_builtins.h"
-#include "engine/builtins/common/graphics_builtins.h"
 #include "engine/builtins/common/typed_forms.h"
+#include "engine/builtins/graphic/graphic_builtins.h"
+#include "engine/builtins/shaders/shader_builtins.h"
 #include "engine/data/background.h"
 #include "engine/data/sprite.h"
 #include "engine/data/sprite_table.h"

@@ -35,6 +35,9 @@
               [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc,      \
               [[maybe_unused]] RValue* args)
 
+// "Math..": registers the family in its fixed order.
+void InitMathFunctions();
+
 // Kind tests and typeof
 MATH_BUILTIN(F_IsBool);
 MATH_BUILTIN(F_IsReal);

@@ -5,10 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/builtins/common/builtin_families.h"
+#include "engine/builtins/common/typed_forms.h"
 #include "engine/builtins/math/math_builtins.h"
 #include "engine/builtins/math/math_forms.h"
-#include "engine/builtins/common/typed_forms.h"
 #include "engine/script/builtin_functions.h"
 
 namespace {

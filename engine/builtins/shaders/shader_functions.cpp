@@ -4,7 +4,7 @@
 // force when the value is sent.
 #include <vector>
 
-#include "engine/builtins/common/graphics_builtins.h"
+#include "engine/builtins/shaders/shader_builtins.h"
 #include "engine/graphics/batch.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/gl_texture.h"

@@ -2,7 +2,7 @@
 // it for its id; ids are never reused within a run.
 #include <string>
 
-#include "engine/builtins/common/graphics_builtins.h"
+#include "engine/builtins/shaders/shader_builtins.h"
 #include "engine/graphics/vertex_format.h"
 #include "engine/runtime/runtime_error.h"
 #include "engine/runtime/rvalue.h"

@@ -10,6 +10,7 @@
 // bounding box, collision index, depth order) must follow.
 #include <cmath>
 
+#include "engine/builtins/variables/builtin_variable_families.h"
 #include "engine/builtins/variables/builtin_variable_parts.h"
 #include "engine/data/sprite_table.h"
 #include "engine/graphics/display_state.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/builtins/common/builtin_families.h"
+#include "engine/builtins/variables/builtin_variable_families.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/value_conversions.h"
 #include "engine/script/builtin_variables.h"

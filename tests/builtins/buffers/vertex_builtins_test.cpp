@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/builtins/common/graphics_builtins.h"
+#include "engine/builtins/buffers/vertex_builtins.h"
 #include "engine/graphics/vertex_buffer.h"
 #include "engine/graphics/vertex_format.h"
 #include "engine/graphics/vertex_run.h"

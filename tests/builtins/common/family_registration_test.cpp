@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/builtins/common/builtin_families.h"
 #include "engine/data/runner_load.h"
 #include "engine/runtime/header_flags.h"
 #include "engine/runtime/script_objects.h"

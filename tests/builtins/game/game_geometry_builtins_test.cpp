@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "engine/builtins/common/builtin_families.h"
+#include "engine/builtins/game/game_builtins.h"
 #include "engine/script/builtin_functions.h"
 #include "tests/common/builtin_call.h"
 #include "tests/common/error_recording.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/builtins/common/builtin_families.h"
 #include "engine/builtins/common/typed_forms.h"
+#include "engine/builtins/game/game_builtins.h"
 #include "engine/data/options.h"
 #include "engine/data/sprite.h"
 #include "engine/data/sprite_table.h"

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/builtins/common/builtin_families.h"
 #include "engine/builtins/ds/ds_builtins.h"
 #include "engine/data/options.h"
 #include "engine/room/collision_index.h"

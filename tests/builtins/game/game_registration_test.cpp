@@ -3,8 +3,8 @@
 // typed form still makes instances (on a layer of the room).
 #include <gtest/gtest.h>
 
-#include "engine/builtins/common/builtin_families.h"
 #include "engine/builtins/common/typed_forms.h"
+#include "engine/builtins/game/game_builtins.h"
 #include "engine/room/room_table.h"
 #include "engine/runtime/header_flags.h"
 #include "engine/runtime/instance.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/builtins/common/builtin_families.h"
+#include "engine/builtins/game/game_builtins.h"
 #include "engine/room/room_table.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/game_save.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/builtins/common/graphics_builtins.h"
+#include "engine/builtins/graphic/camera_builtins.h"
 #include "engine/graphics/camera.h"
 #include "engine/room/room.h"
 #include "engine/room/run_rooms.h"

@@ -6,8 +6,9 @@
 
 #include <vector>
 
+#include "engine/builtins/buffers/vertex_builtins.h"
 #include "engine/builtins/graphic/graphic_builtins.h"
-#include "engine/builtins/common/graphics_builtins.h"
+#include "engine/builtins/shaders/shader_builtins.h"
 #include "engine/data/sprite.h"
 #include "engine/data/sprite_table.h"
 #include "engine/graphics/gl_texture.h"

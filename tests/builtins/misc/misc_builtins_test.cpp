@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/builtins/common/builtin_families.h"
+#include "engine/builtins/variables/builtin_variable_families.h"
 #include "engine/graphics/debug_overlay.h"
 #include "engine/run/frame_loop.h"
 #include "engine/runtime/command_line.h"

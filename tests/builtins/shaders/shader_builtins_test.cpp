@@ -2,7 +2,7 @@
 // messages, array arguments, selection state and texel sizes.
 #include <gtest/gtest.h>
 
-#include "engine/builtins/common/graphics_builtins.h"
+#include "engine/builtins/shaders/shader_builtins.h"
 #include "engine/graphics/batch.h"
 #include "engine/graphics/shader_assets.h"
 #include "engine/graphics/texture_table.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/builtins/common/graphics_builtins.h"
+#include "engine/builtins/shaders/shader_builtins.h"
 #include "engine/graphics/vertex_format.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/script/builtin_functions.h"

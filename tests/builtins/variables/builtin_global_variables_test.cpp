@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/builtins/variables/builtin_variable_families.h"
 #include "engine/builtins/variables/builtin_variable_parts.h"
 #include "engine/data/background.h"
 #include "engine/graphics/display_state.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/builtins/variables/builtin_variable_families.h"
 #include "engine/builtins/variables/builtin_variable_parts.h"
 #include "engine/data/sprite_table.h"
 #include "engine/effects/physics/physics_fixture.h"

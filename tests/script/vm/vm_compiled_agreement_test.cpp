@@ -16,14 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/builtins/variables/builtin_variable_families.h"
 #include "engine/objrt/js_call.h"
 #include "engine/objrt/js_runtime.h"
 #include "engine/objrt/objrt_install.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/gc_context.h"
+#include "engine/runtime/header_flags.h"
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/script_objects.h"
-#include "engine/builtins/common/builtin_families.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/string_values.h"
 #include "engine/runtime/value_conversions.h"

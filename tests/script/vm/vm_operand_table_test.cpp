@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/builtins/common/builtin_families.h"
+#include "engine/builtins/variables/builtin_variable_families.h"
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/ref_array.h"
 #include "engine/runtime/rvalue.h"

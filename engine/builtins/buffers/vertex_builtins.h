@@ -1,15 +1,11 @@
-// Registration of the graphics built-in families built so far.
+// The vertex buffer built-ins, the second step of "Buffers..", and what
+// compiled scripts reach without the table: the writer switch and the direct
+// entry points (the fast writers themselves are inline in vertex_direct.h).
 #pragma once
 
 #include <cstdint>
 
 #include "engine/builtins/buffers/vertex_direct.h"
-
-class CInstance;
-struct RValue;
-
-// vertex_format_begin, vertex_format_add_* and vertex_format_end/delete.
-void GR_VertexFormat_Register_Builtins();
 
 // The vertex buffer built-ins (validating writers).
 void RegisterVertexFunctions();
@@ -22,12 +18,3 @@ void SelectVertexWriters(bool validate);
 // unknown buffer.
 void vertex_begin_direct(int32_t buffer, uint32_t format);
 void vertex_end_direct(int32_t buffer);
-
-// camera_* and view_*, in their fixed order.
-void GR_Camera_Register_Builtins();
-
-// shader_* and the texture-stage built-ins.
-void GR_Shader_Register_Builtins();
-// shader_enable_corner_id, a name of the Graphic family's registration.
-void F_ShaderEnableCornerId(RValue& result, CInstance* self, CInstance* other, int argc,
-                            RValue* args);
