@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "bench/bench_game.h"
 #include "bench/ratio_reporter.h"
+#include "bench/runner_game.h"
 #include "engine/room/collision_index.h"
 #include "engine/room/room.h"
 #include "engine/room/run_rooms.h"
@@ -65,15 +65,15 @@ void Setup() {
     g_file.objects[static_cast<size_t>(g_wallObject)]->solid = true;
     g_file.AddRoom("rm_arena", static_cast<int>(kRoomSide), static_cast<int>(kRoomSide));
     g_file.options.flags |= vtwriter::option_bit::kCollisionTree;
-    g_path = BenchGame_Write(g_file, "bench_action_library");
+    g_path = RunnerGame_Write(g_file, "bench_action_library");
     Console_SetSilent(true);
     Engine_InstallHooks();
-    if (!BenchGame_Start(g_config, "bench_action_library", g_path, GetLink) || !RunRooms.current) {
+    if (!RunnerGame_Start(g_config, "bench_action_library", g_path, GetLink) || !RunRooms.current) {
         std::fprintf(stderr, "the benchmark game did not start\n");
         std::exit(1);
     }
-    g_action = BenchGame_BuiltinIndex("action_potential_step");
-    g_direct = BenchGame_BuiltinIndex("mp_potential_step");
+    g_action = RunnerGame_BuiltinIndex("action_potential_step");
+    g_direct = RunnerGame_BuiltinIndex("mp_potential_step");
 }
 
 // Solid walls of four boxes in a loose grid, the chasers at random places
@@ -154,6 +154,6 @@ int main(int argc, char** argv) {
             "\naction_potential_step, %ld chasers: %.1f ns CPU per chaser; mp_potential_step "
             "%.1f ns; ratio %.3f\n",
             kChasers, action->second, direct->second, action->second / direct->second);
-    BenchGame_Stop(g_config, g_path);
+    RunnerGame_Stop(g_config, g_path);
     return 0;
 }

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "app/engine_modules.h"
-#include "bench/bench_game.h"
 #include "bench/ratio_reporter.h"
+#include "bench/runner_game.h"
 #include "engine/builtins/common/typed_forms.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/rvalue.h"
@@ -66,9 +66,9 @@ int main(int argc, char** argv) {
     const int object = file.AddObject("obj_unit");
     const int room = file.AddRoom("rm_one", 640, 480);
     file.Place(room, object, 10, 10);
-    const std::string path = BenchGame_Write(file, "bench_builtin_calls");
+    const std::string path = RunnerGame_Write(file, "bench_builtin_calls");
     RunnerConfig config;
-    if (!BenchGame_Start(config, "bench_builtin_calls", path, GetLink)) {
+    if (!RunnerGame_Start(config, "bench_builtin_calls", path, GetLink)) {
         std::fprintf(stderr, "the benchmark's game did not start\n");
         return 1;
     }

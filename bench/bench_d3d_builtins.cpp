@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_game.h"
 #include "bench/frame_rates.h"
 #include "bench/ratio_reporter.h"
+#include "bench/runner_game.h"
 #include "engine/graphics/batch.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/display.h"
@@ -98,11 +98,11 @@ void Setup() {
     file.header.windowWidth = kWidth;
     file.header.windowHeight = kHeight;
     file.AddRoom("rm_one", kWidth, kHeight);
-    g_path = BenchGame_Write(file, "bench_d3d_builtins");
+    g_path = RunnerGame_Write(file, "bench_d3d_builtins");
     Console_SetSilent(true);
     Engine_InstallHooks();
     Engine.video = Video_CreateOffscreen(OffscreenKind::Auto);
-    if (!BenchGame_Start(g_config, "bench_d3d_builtins", g_path, GetLink) || !GR_Display_IsOpen())
+    if (!RunnerGame_Start(g_config, "bench_d3d_builtins", g_path, GetLink) || !GR_Display_IsOpen())
         Fail("the benchmark game did not start off-screen");
     for (CompiledFunctionRef* ref : {&g_start, &g_projection, &g_lighting, &g_rotation,
                                      &g_translation, &g_identity, &g_draw, &g_build, &g_set})

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/engine_modules.h"
-#include "bench/bench_game.h"
 #include "bench/ratio_reporter.h"
+#include "bench/runner_game.h"
 #include "engine/room/room.h"
 #include "engine/room/run_rooms.h"
 #include "engine/run/frame_loop.h"
@@ -79,10 +79,11 @@ void Setup() {
     g_entries[static_cast<size_t>(step)].event = &UnitStep;
     g_entries[static_cast<size_t>(endStep)].event = &UnitEndStep;
 
-    g_path = BenchGame_Write(g_file, "bench_frame_loop");
+    g_path = RunnerGame_Write(g_file, "bench_frame_loop");
     Console_SetSilent(true);
     Engine_InstallHooks();
-    if (!BenchGame_Start(g_config, "bench_frame_loop", g_path, GetLink) || !RunRooms.current || RunRooms.current->m_ActiveCount != kInstances) {
+    if (!RunnerGame_Start(g_config, "bench_frame_loop", g_path, GetLink) || !RunRooms.current ||
+        RunRooms.current->m_ActiveCount != kInstances) {
         std::fprintf(stderr, "the benchmark game did not start\n");
         std::exit(1);
     }
@@ -132,6 +133,6 @@ int main(int argc, char** argv) {
             perEventStep / perEventDispatch);
     }
     benchmark::Shutdown();
-    BenchGame_Stop(g_config, g_path);
+    RunnerGame_Stop(g_config, g_path);
     return 0;
 }

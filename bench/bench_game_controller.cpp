@@ -10,9 +10,9 @@
 #include <cstdlib>
 
 #include "app/engine_modules.h"
-#include "bench/bench_game.h"
-#include "bench/game_bench.h"
+#include "bench/packed_game.h"
 #include "bench/ratio_reporter.h"
+#include "bench/runner_game.h"
 #include "engine/room/room.h"
 #include "engine/room/run_rooms.h"
 #include "engine/runtime/console.h"
@@ -81,7 +81,7 @@ BENCHMARK(BM_DirectReads)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 int main(int argc, char** argv) {
     Console_SetSilent(true);
-    if (!GameBench_Start(g_config, "bench_game_controller")) return 1;
+    if (!PackedGame_Start(g_config, "bench_game_controller")) return 1;
     if (!(g_controller = FindController())) {
         std::fprintf(stderr, "the packed game has no controller\n");
         return 1;

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "app/engine_modules.h"
-#include "bench/bench_game.h"
-#include "bench/game_bench.h"
 #include "bench/level_bench.h"
+#include "bench/packed_game.h"
 #include "bench/ratio_reporter.h"
+#include "bench/runner_game.h"
 #include "engine/run/main_tick.h"
 #include "engine/run/room_switch.h"
 #include "engine/runtime/console.h"
@@ -57,7 +57,7 @@ BENCHMARK(BM_CoopFrame)->Unit(benchmark::kMicrosecond)->Iterations(kSteps)->Repe
 
 int main(int argc, char** argv) {
     Console_SetSilent(true);
-    if (!GameBench_Start(g_config, "bench_game_coop_frame")) return 1;
+    if (!PackedGame_Start(g_config, "bench_game_coop_frame")) return 1;
     RatioReporter reporter;
     if (!RunBenchmarks(&argc, argv, &reporter)) return 1;
     Console_SetSilent(false);

@@ -26,10 +26,10 @@
 #include <vector>
 
 #include "app/engine_modules.h"
-#include "bench/bench_game.h"
-#include "bench/game_bench.h"
+#include "bench/packed_game.h"
 #include "bench/plain_ini.h"
 #include "bench/ratio_reporter.h"
+#include "bench/runner_game.h"
 #include "engine/room/room.h"
 #include "engine/room/run_rooms.h"
 #include "engine/run/frame_loop.h"
@@ -60,9 +60,9 @@ constexpr double kFaceLeft = 48, kThumbScale = 0.5;
 RunnerConfig g_config;
 std::string g_slotPath, g_slotIni;
 
-constexpr auto& T = GameBench_Text;
+constexpr auto& T = PackedGame_Text;
 
-constexpr auto& Write = GameBench_WriteReal;
+constexpr auto& Write = PackedGame_WriteReal;
 
 // Slot 1 with every mission done alone on every difficulty in 30 s, not hit
 // and with the golden skull; arenas and statistics filled as a long-played
@@ -283,7 +283,7 @@ void ShowThumbnailsAlone() {
     }
     for (CInstance* i : own) Command_DeactivateObject(i, i, i->i_id);
     for (const Thumb& t : thumbs) {
-        CInstance* s = GameBench_Place(res::obj_par_harmful, t.x, t.y);
+        CInstance* s = PackedGame_Place(res::obj_par_harmful, t.x, t.y);
         if (!s) continue;
         Var(s, bv::sprite_index) = res::spr_levels_missions;
         Var(s, bv::image_index) = t.image;
@@ -318,7 +318,7 @@ int main(int argc, char** argv) {
     RuntimeError_SetPolicy(RuntimeErrorPolicy::Record);
     // The runner's --video=egl: start-up opens it at the game's window size.
     Engine.video = Video_CreateOffscreen(OffscreenKind::Auto);
-    if (!BenchGame_Start(g_config, "bench_game_frontend", VT_GAME_DATA, CompiledGame_GetLink)) {
+    if (!RunnerGame_Start(g_config, "bench_game_frontend", VT_GAME_DATA, CompiledGame_GetLink)) {
         std::fprintf(stderr, "the packed game did not start\n");
         return 1;
     }

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "app/engine_modules.h"
-#include "bench/bench_game.h"
-#include "bench/game_bench.h"
+#include "bench/packed_game.h"
 #include "bench/ratio_reporter.h"
+#include "bench/runner_game.h"
 #include "engine/run/main_tick.h"
 #include "engine/run/room_switch.h"
 #include "engine/runtime/console.h"
@@ -36,9 +36,9 @@ void Enter(bool paused) {
     GlobalVar(uv::room_randomizer) = 3;
     SeedRandom(12345);
     SwitchRoom(res::rm_onslaught_facility);
-    GameBench_PauseEvent(0);
+    PackedGame_PauseEvent(0);
     for (int k = 0; k < kSettleSteps; ++k) DoAStep();
-    if (paused) GameBench_PauseEvent(2);
+    if (paused) PackedGame_PauseEvent(2);
 }
 
 void Frames(benchmark::State& state, bool paused) {
@@ -61,7 +61,7 @@ BENCHMARK(BM_PausedFrame)->Unit(benchmark::kMicrosecond)->Iterations(kSteps)->Re
 
 int main(int argc, char** argv) {
     Console_SetSilent(true);
-    if (!GameBench_Start(g_config, "bench_game_frontend_pause")) return 1;
+    if (!PackedGame_Start(g_config, "bench_game_frontend_pause")) return 1;
     RatioReporter reporter;
     if (!RunBenchmarks(&argc, argv, &reporter)) return 1;
     Console_SetSilent(false);

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/engine_modules.h"
-#include "bench/bench_game.h"
-#include "bench/game_bench.h"
+#include "bench/packed_game.h"
 #include "bench/ratio_reporter.h"
+#include "bench/runner_game.h"
 #include "engine/builtins/buffers/vertex_builtins.h"
 #include "engine/graphics/vertex_buffer.h"
 #include "engine/room/room.h"
@@ -209,20 +209,23 @@ BENCHMARK(BM_PlainGaps)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
 int main(int argc, char** argv) {
     Console_SetSilent(true);
-    if (!GameBench_Start(g_config, "bench_game_geometry")) return 1;
+    if (!PackedGame_Start(g_config, "bench_game_geometry")) return 1;
     // Placed in the first room; the floor kind's model global is set so the
     // tiles' own Create builds nothing.
     GlobalVar(uv::mod_cement) = 0;
     for (int k = 0; k < kTiles; ++k)
-        g_tiles.push_back(GameBench_Place(res::obj_cement, 32 + 64 * (k % 50), 32 + 64 * (k / 50)));
+        g_tiles.push_back(
+            PackedGame_Place(res::obj_cement, 32 + 64 * (k % 50), 32 + 64 * (k / 50)));
     for (int k = 0; k < kBlocks; ++k)
-        g_blocks.push_back(GameBench_Place(res::obj_block, 16 + 32 * (k % 25), 16 + 32 * (k / 25)));
+        g_blocks.push_back(
+            PackedGame_Place(res::obj_block, 16 + 32 * (k % 25), 16 + 32 * (k / 25)));
     for (int k = 0; k < kWalls; ++k)
         g_walls.push_back(
-            GameBench_Place(res::obj_hoz_wall, 32 + 64 * (k % 20), 8 + 16 * (k / 20)));
-    g_player = GameBench_Place(res::obj_player, 800, 800);
+            PackedGame_Place(res::obj_hoz_wall, 32 + 64 * (k % 20), 8 + 16 * (k / 20)));
+    g_player = PackedGame_Place(res::obj_player, 800, 800);
     for (int k = 0; k < kCulled; ++k)
-        g_culled.push_back(GameBench_Place(res::obj_water, 32 + 64 * (k % 25), 32 + 64 * (k / 25)));
+        g_culled.push_back(
+            PackedGame_Place(res::obj_water, 32 + 64 * (k % 25), 32 + 64 * (k / 25)));
     GlobalVar(uv::draw_distance) = 520;
     RatioReporter reporter;
     if (!RunBenchmarks(&argc, argv, &reporter)) return 1;

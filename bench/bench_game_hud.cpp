@@ -12,9 +12,9 @@
 #include <cstdio>
 
 #include "app/engine_modules.h"
-#include "bench/bench_game.h"
-#include "bench/game_bench.h"
+#include "bench/packed_game.h"
 #include "bench/ratio_reporter.h"
+#include "bench/runner_game.h"
 #include "engine/room/room.h"
 #include "engine/room/run_rooms.h"
 #include "engine/runtime/console.h"
@@ -44,10 +44,10 @@ void FillMap() {
     if (g_mapFilled) return;
     g_mapFilled = true;
     for (int k = 0; k < kEnemies; ++k)
-        GameBench_Place(res::obj_zombie, 1000 + (k % 10) * 60 - 270, 1000 + (k / 10) * 60 - 270);
+        PackedGame_Place(res::obj_zombie, 1000 + (k % 10) * 60 - 270, 1000 + (k / 10) * 60 - 270);
     const int32_t kinds[] = {res::obj_health, res::obj_pistols, res::obj_ak, res::obj_shot_gun,
                              res::obj_powerup_bomb};
-    for (int k = 0; k < kPickups; ++k) GameBench_Place(kinds[k % 5], 700 + 70 * k, 1300);
+    for (int k = 0; k < kPickups; ++k) PackedGame_Place(kinds[k % 5], 700 + 70 * k, 1300);
 }
 
 void BM_DrawEmptyMap(benchmark::State& state) {
@@ -91,15 +91,15 @@ BENCHMARK(BM_EndStepWithoutFitting)->Unit(benchmark::kMicrosecond)->Repetitions(
 
 int main(int argc, char** argv) {
     Console_SetSilent(true);
-    if (!GameBench_Start(g_config, "bench_game_hud")) return 1;
+    if (!PackedGame_Start(g_config, "bench_game_hud")) return 1;
     // A single-player onslaught frame: the player owns four weapons, so four
     // turret bars show; the view is a 1280 x 720 window's fit.
     GlobalVar(uv::coop) = 0;
     GlobalVar(uv::game_mode) = 1;
     GlobalVar(uv::input_mode) = 3;
     GlobalVar(uv::health_packs) = 0;
-    g_hud = GameBench_Place(res::obj_hud, 0, 0);
-    CInstance* player = GameBench_Place(res::obj_player, 1000, 1000);
+    g_hud = PackedGame_Place(res::obj_hud, 0, 0);
+    CInstance* player = PackedGame_Place(res::obj_player, 1000, 1000);
     if (!g_hud || !player) {
         std::fprintf(stderr, "the HUD or the player was not placed\n");
         return 1;

@@ -16,9 +16,9 @@
 #include <cstdio>
 
 #include "app/engine_modules.h"
-#include "bench/bench_game.h"
-#include "bench/game_bench.h"
+#include "bench/packed_game.h"
 #include "bench/ratio_reporter.h"
+#include "bench/runner_game.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/runtime_error.h"
@@ -342,7 +342,7 @@ BENCHMARK(BM_PlainControls)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 int main(int argc, char** argv) {
     Console_SetSilent(true);
-    if (!GameBench_Start(g_config, "bench_game_input")) return 1;
+    if (!PackedGame_Start(g_config, "bench_game_input")) return 1;
     g_players[0] = CreatePlayer(640, 1);
     g_players[1] = CreatePlayer(600, 2);
     if (!g_players[0] || !g_players[1]) {

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "app/engine_modules.h"
-#include "bench/bench_game.h"
 #include "bench/ratio_reporter.h"
+#include "bench/runner_game.h"
 #include "engine/builtins/common/typed_forms.h"
 #include "engine/room/room.h"
 #include "engine/room/run_rooms.h"
@@ -83,16 +83,16 @@ void Setup() {
     for (size_t k = 0; k < g_file.codes.size(); ++k)
         g_entries[k].name = g_file.codes[k].name.c_str();
     g_entries[static_cast<size_t>(create)].event = &BulletCreate;
-    g_path = BenchGame_Write(g_file, "bench_game_instances");
+    g_path = RunnerGame_Write(g_file, "bench_game_instances");
     Console_SetSilent(true);
     Engine_InstallHooks();
-    if (!BenchGame_Start(g_config, "bench_game_instances", g_path, GetLink) || !RunRooms.current) {
+    if (!RunnerGame_Start(g_config, "bench_game_instances", g_path, GetLink) || !RunRooms.current) {
         std::fprintf(stderr, "the benchmark game did not start\n");
         std::exit(1);
     }
-    g_create = BenchGame_BuiltinIndex("instance_create");
-    g_destroy = BenchGame_BuiltinIndex("instance_destroy");
-    g_exists = BenchGame_BuiltinIndex("instance_exists");
+    g_create = RunnerGame_BuiltinIndex("instance_create");
+    g_destroy = RunnerGame_BuiltinIndex("instance_destroy");
+    g_exists = RunnerGame_BuiltinIndex("instance_exists");
 }
 
 // The room's live instances: count of them, depth = -y, then filed.
@@ -206,6 +206,6 @@ int main(int argc, char** argv) {
             table->second, typed->second, table->second / typed->second);
     }
     reporter.PrintPerItem("BM_CreateDestroyStep", "create + destroy, live instances:", kLiveCounts);
-    BenchGame_Stop(g_config, g_path);
+    RunnerGame_Stop(g_config, g_path);
     return 0;
 }

@@ -15,9 +15,9 @@
 #include <string>
 
 #include "app/engine_modules.h"
-#include "bench/bench_game.h"
-#include "bench/game_bench.h"
+#include "bench/packed_game.h"
 #include "bench/ratio_reporter.h"
+#include "bench/runner_game.h"
 #include "engine/run/room_switch.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/instance.h"
@@ -38,7 +38,7 @@ constexpr int kProbes = 50;
 RunnerConfig g_config;
 std::string g_paths[kSlots];
 
-constexpr auto& T = GameBench_Text;
+constexpr auto& T = PackedGame_Text;
 
 // Ten named, valid saves with their options.
 void WriteSlots() {
@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
     char home[] = "/tmp/bench_game_menus_XXXXXX";
     if (!mkdtemp(home)) return 1;
     setenv("XDG_DATA_HOME", home, 1);
-    if (!GameBench_Start(g_config, "bench_game_menus")) return 1;
+    if (!PackedGame_Start(g_config, "bench_game_menus")) return 1;
     WriteSlots();
     RatioReporter reporter;
     if (!RunBenchmarks(&argc, argv, &reporter)) return 1;

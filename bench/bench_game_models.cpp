@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "app/engine_modules.h"
-#include "bench/bench_game.h"
 #include "bench/frame_rates.h"
-#include "bench/game_bench.h"
+#include "bench/packed_game.h"
 #include "bench/ratio_reporter.h"
+#include "bench/runner_game.h"
 #include "engine/builtins/buffers/vertex_builtins.h"
 #include "engine/builtins/buffers/vertex_direct.h"
 #include "engine/graphics/vertex_buffer.h"
@@ -180,8 +180,8 @@ constexpr int kFrames = 100, kSettleFrames = 3;
 void PlaceProps() {
     for (int k = 0; k < kPlaced; ++k) {
         const double x = 640 - 500 + 40 * (k % 25), y = 360 - 400 + 40 * (k / 25);
-        CInstance* i =
-            GameBench_Place(kPlacedKinds[k % (sizeof kPlacedKinds / sizeof kPlacedKinds[0])], x, y);
+        CInstance* i = PackedGame_Place(
+            kPlacedKinds[k % (sizeof kPlacedKinds / sizeof kPlacedKinds[0])], x, y);
         if (i) g_placed.push_back(i);
     }
     // Their room start, as the room's own props get it.
@@ -202,7 +202,7 @@ bool EnterLevel(bool props) {
     SeedRandom(12345);
     g_placed.clear();
     SwitchRoom(res::rm_onslaught_facility);
-    GameBench_PauseEvent(0);
+    PackedGame_PauseEvent(0);
     if (props) PlaceProps();
     for (int k = 0; k < kSettleFrames; ++k) Frame();
     return RunState.room == res::rm_onslaught_facility;
@@ -262,7 +262,7 @@ int main(int argc, char** argv) {
     RuntimeError_SetPolicy(RuntimeErrorPolicy::Record);
     // The runner's --video=egl: start-up opens it at the game's window size.
     Engine.video = Video_CreateOffscreen(OffscreenKind::Auto);
-    if (!BenchGame_Start(g_config, "bench_game_models", VT_GAME_DATA, CompiledGame_GetLink)) {
+    if (!RunnerGame_Start(g_config, "bench_game_models", VT_GAME_DATA, CompiledGame_GetLink)) {
         std::fprintf(stderr, "the packed game did not start\n");
         return 1;
     }

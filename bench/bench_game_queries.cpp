@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_game.h"
 #include "bench/ratio_reporter.h"
+#include "bench/runner_game.h"
 #include "engine/data/options.h"
 #include "engine/room/collision_index.h"
 #include "engine/room/room.h"
@@ -74,15 +74,15 @@ void Setup() {
     g_object = g_file.AddObject("obj_thing", -1, box);
     g_file.AddRoom("rm_field", static_cast<int>(kRoomSide), static_cast<int>(kRoomSide));
     g_file.options.flags |= vtwriter::option_bit::kCollisionTree;
-    g_path = BenchGame_Write(g_file, "bench_game_queries");
+    g_path = RunnerGame_Write(g_file, "bench_game_queries");
     Console_SetSilent(true);
     Engine_InstallHooks();
-    if (!BenchGame_Start(g_config, "bench_game_queries", g_path, GetLink) || !RunRooms.current) {
+    if (!RunnerGame_Start(g_config, "bench_game_queries", g_path, GetLink) || !RunRooms.current) {
         std::fprintf(stderr, "the benchmark game did not start\n");
         std::exit(1);
     }
-    g_nearest = BenchGame_BuiltinIndex("instance_nearest");
-    g_circle = BenchGame_BuiltinIndex("collision_circle");
+    g_nearest = RunnerGame_BuiltinIndex("instance_nearest");
+    g_circle = RunnerGame_BuiltinIndex("collision_circle");
     std::mt19937 rng(17);
     std::uniform_real_distribution<float> at(0, kRoomSide);
     for (int q = 0; q < kQueries; ++q) {
@@ -239,6 +239,6 @@ int main(int argc, char** argv) {
     ratio("instance_nearest", "BM_NearestBuiltin", "BM_NearestScan");
     ratio("collision_circle (collision index)", "BM_CircleIndex", "BM_CircleScan");
     ratio("collision_circle (room lists)", "BM_CircleLists", "BM_CircleScan");
-    BenchGame_Stop(g_config, g_path);
+    RunnerGame_Stop(g_config, g_path);
     return 0;
 }

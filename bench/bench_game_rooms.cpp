@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "app/engine_modules.h"
-#include "bench/bench_game.h"
-#include "bench/game_bench.h"
+#include "bench/packed_game.h"
 #include "bench/ratio_reporter.h"
+#include "bench/runner_game.h"
 #include "engine/room/room.h"
 #include "engine/room/room_table.h"
 #include "engine/run/main_tick.h"
@@ -75,7 +75,7 @@ void BM_EnterWithoutCodes(benchmark::State& state) {
 
 void BM_OneStep(benchmark::State& state) {
     Enter();
-    GameBench_PauseEvent(0);
+    PackedGame_PauseEvent(0);
     for (auto _ : state) DoAStep();
 }
 
@@ -87,7 +87,7 @@ BENCHMARK(BM_OneStep)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 int main(int argc, char** argv) {
     Console_SetSilent(true);
-    if (!GameBench_Start(g_config, "bench_game_rooms")) return 1;
+    if (!PackedGame_Start(g_config, "bench_game_rooms")) return 1;
     int codes = 0;
     g_room = LargestCodedRoom(&codes);
     if (g_room < 0) {

@@ -14,9 +14,9 @@
 #include <string>
 
 #include "app/engine_modules.h"
-#include "bench/bench_game.h"
-#include "bench/game_bench.h"
+#include "bench/packed_game.h"
 #include "bench/ratio_reporter.h"
+#include "bench/runner_game.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/runtime_error.h"
 #include "engine/runtime/value_conversions.h"
@@ -32,9 +32,9 @@ namespace {
 RunnerConfig g_config;
 std::string g_slotPath, g_slotBytes, g_slotIni;
 
-constexpr auto& T = GameBench_Text;
+constexpr auto& T = PackedGame_Text;
 
-constexpr auto& Write = GameBench_WriteReal;
+constexpr auto& Write = PackedGame_WriteReal;
 
 // Options, awards, statistics and every level table filled.
 void WriteRealisticSlot() {
@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     char home[] = "/tmp/bench_game_saves_XXXXXX";
     if (!mkdtemp(home)) return 1;
     setenv("XDG_DATA_HOME", home, 1);
-    if (!GameBench_Start(g_config, "bench_game_saves")) return 1;
+    if (!PackedGame_Start(g_config, "bench_game_saves")) return 1;
     WriteRealisticSlot();
     char path[4096];
     if (!MakeSaveAreaPath(path, sizeof path, "Valmorth_Tessrift_Save_1")) return 1;

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "app/engine_modules.h"
-#include "bench/bench_game.h"
-#include "bench/game_bench.h"
+#include "bench/packed_game.h"
 #include "bench/ratio_reporter.h"
+#include "bench/runner_game.h"
 #include "engine/room/room.h"
 #include "engine/room/run_rooms.h"
 #include "engine/runtime/console.h"
@@ -43,10 +43,10 @@ RValue Real(double v) {
 
 // A closed door over the turret: on every line that ends at it.
 CInstance* Turret(int32_t object, double x, double y) {
-    CInstance* door = GameBench_Place(res::obj_door, x, y);
+    CInstance* door = PackedGame_Place(res::obj_door, x, y);
     SetVar(door, bv::sprite_index, Real(res::spr_2));
     SetVar(door, uv::d, Real(0));
-    return GameBench_Place(object, x, y);
+    return PackedGame_Place(object, x, y);
 }
 
 void BM_TurretEndSteps(benchmark::State& state) {
@@ -111,11 +111,11 @@ BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
 int main(int argc, char** argv) {
     Console_SetSilent(true);
-    if (!GameBench_Start(g_config, "bench_game_turrets")) return 1;
+    if (!PackedGame_Start(g_config, "bench_game_turrets")) return 1;
     GlobalVar(uv::pause) = 0;
     GlobalVar(uv::game_mode) = 1;
     GlobalVar(uv::draw_distance) = 600;
-    GameBench_Place(res::obj_player, kCentreX, kCentreY);
+    PackedGame_Place(res::obj_player, kCentreX, kCentreY);
     // The slowing turrets near the centre, the enemies on a ring round it
     // (within 200 of each slowing turret), the shooting turrets further out.
     for (int k = 0; k < kEach; ++k) {
@@ -127,8 +127,8 @@ int main(int argc, char** argv) {
     }
     for (int k = 0; k < kEnemies; ++k) {
         const double a = k * 2 * 3.14159265358979 / kEnemies;
-        g_enemies.push_back(GameBench_Place(res::obj_zombie, kCentreX + kRing * std::cos(a),
-                                            kCentreY + kRing * std::sin(a)));
+        g_enemies.push_back(PackedGame_Place(res::obj_zombie, kCentreX + kRing * std::cos(a),
+                                             kCentreY + kRing * std::sin(a)));
     }
     RatioReporter reporter;
     if (!RunBenchmarks(&argc, argv, &reporter)) return 1;

@@ -27,9 +27,9 @@
 #include <vector>
 
 #include "app/engine_modules.h"
-#include "bench/bench_game.h"
-#include "bench/game_bench.h"
+#include "bench/packed_game.h"
 #include "bench/ratio_reporter.h"
+#include "bench/runner_game.h"
 #include "engine/room/room.h"
 #include "engine/room/room_table.h"
 #include "engine/room/run_rooms.h"
@@ -284,7 +284,7 @@ BENCHMARK(BM_PlainFireFightStep)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 int main(int argc, char** argv) {
     Console_SetSilent(true);
-    if (!GameBench_Start(g_config, "bench_game_weapons")) return 1;
+    if (!PackedGame_Start(g_config, "bench_game_weapons")) return 1;
     // An empty room of the bench's own: every room of the game holds
     // something (the menu rooms their screens and buttons).
     const int32_t blank = Room_Add();

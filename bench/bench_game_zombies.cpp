@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "app/engine_modules.h"
-#include "bench/bench_game.h"
-#include "bench/game_bench.h"
+#include "bench/packed_game.h"
 #include "bench/ratio_reporter.h"
+#include "bench/runner_game.h"
 #include "engine/room/room.h"
 #include "engine/room/run_rooms.h"
 #include "engine/runtime/console.h"
@@ -90,22 +90,22 @@ BENCHMARK(BM_PotentialStepAlone)->Arg(100)->Arg(400)->Unit(benchmark::kMicroseco
 
 int main(int argc, char** argv) {
     Console_SetSilent(true);
-    if (!GameBench_Start(g_config, "bench_game_zombies")) return 1;
+    if (!PackedGame_Start(g_config, "bench_game_zombies")) return 1;
     // An arena past 150 kills, so every zombie charges; the HUD only holds
     // the speed level.
     GlobalVar(uv::game_mode) = 1;
     GlobalVar(uv::pause) = 0;
-    CInstance* hud = GameBench_Place(res::obj_hud, 0, 0);
+    CInstance* hud = PackedGame_Place(res::obj_hud, 0, 0);
     SetVar(hud, uv::zombie_speed, Real(1));
     SetVar(hud, bv::score, Real(200));
     // Blocks on a 128 grid; the zombies and the player in the corridors.
     for (int k = 0; k < kBlocks; ++k)
-        GameBench_Place(res::obj_block, kCell * (k % kColumns), kCell * (k / kColumns));
-    g_player = GameBench_Place(res::obj_player, kCell * 12 + kCorridor, kCell * 10 + kCorridor);
+        PackedGame_Place(res::obj_block, kCell * (k % kColumns), kCell * (k / kColumns));
+    g_player = PackedGame_Place(res::obj_player, kCell * 12 + kCorridor, kCell * 10 + kCorridor);
     for (long k = 0; k < kMaxZombies; ++k) {
         const float x = static_cast<float>(kCell * (k % kColumns) + kCorridor);
         const float y = static_cast<float>(kCell * ((k / kColumns) % 20) + kCorridor);
-        CInstance* z = GameBench_Place(res::obj_zombie, x, y);
+        CInstance* z = PackedGame_Place(res::obj_zombie, x, y);
         SetVar(z, uv::finished_spawning, Real(1));
         SetVar(z, uv::player, Real(g_player->i_id));
         g_zombies.push_back({z, x, y});

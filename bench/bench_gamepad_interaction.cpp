@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "bench/bench_game.h"
 #include "bench/ratio_reporter.h"
+#include "bench/runner_game.h"
 #include "engine/builtins/common/typed_forms.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/rvalue.h"
@@ -228,9 +228,9 @@ int main(int argc, char** argv) {
     Engine_InstallHooks();
     vtwriter::DataFile file;
     file.Place(file.AddRoom("rm_one", 640, 480), file.AddObject("obj_unit"), 10, 10);
-    const std::string path = BenchGame_Write(file, "bench_gamepad_interaction");
+    const std::string path = RunnerGame_Write(file, "bench_gamepad_interaction");
     RunnerConfig config;
-    if (!BenchGame_Start(config, "bench_gamepad_interaction", path, GetLink)) {
+    if (!RunnerGame_Start(config, "bench_gamepad_interaction", path, GetLink)) {
         std::fprintf(stderr, "the benchmark's game did not start\n");
         return 1;
     }
@@ -265,6 +265,6 @@ int main(int argc, char** argv) {
         if (it != reporter.nsPerItem.end())
             std::printf("%-28s %8.1f ns per call\n", name, it->second);
     }
-    BenchGame_Stop(config, path);
+    RunnerGame_Stop(config, path);
     return 0;
 }

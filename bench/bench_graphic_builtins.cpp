@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_game.h"
 #include "bench/frame_rates.h"
 #include "bench/ratio_reporter.h"
 #include "bench/raw_quads.h"
+#include "bench/runner_game.h"
 #include "engine/graphics/batch.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/display.h"
@@ -59,11 +59,11 @@ void Setup() {
     file.header.windowWidth = kWidth;
     file.header.windowHeight = kHeight;
     file.AddRoom("rm_one", kWidth, kHeight);
-    g_path = BenchGame_Write(file, "bench_graphic_builtins");
+    g_path = RunnerGame_Write(file, "bench_graphic_builtins");
     Console_SetSilent(true);
     Engine_InstallHooks();
     Engine.video = Video_CreateOffscreen(OffscreenKind::Auto);
-    if (!BenchGame_Start(g_config, "bench_graphic_builtins", g_path, GetLink) ||
+    if (!RunnerGame_Start(g_config, "bench_graphic_builtins", g_path, GetLink) ||
         !GR_Display_IsOpen())
         Fail("the benchmark game did not start off-screen");
     for (CompiledFunctionRef* ref : {&g_rectangle, &g_circle, &g_text, &g_colour})

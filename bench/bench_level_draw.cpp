@@ -22,12 +22,12 @@
 
 #include "app/engine_modules.h"
 #include "bench/bare_fill.h"
-#include "bench/bench_game.h"
 #include "bench/frame_rates.h"
-#include "bench/game_bench.h"
 #include "bench/gl_split.h"
 #include "bench/level_bench.h"
+#include "bench/packed_game.h"
 #include "bench/ratio_reporter.h"
+#include "bench/runner_game.h"
 #include "engine/graphics/window_state.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/main_tick.h"
@@ -245,7 +245,7 @@ int main(int argc, char** argv) {
     Console_SetSilent(true);
     // The runner's --video=egl: start-up opens it at the game's window size.
     Engine.video = Video_CreateOffscreen(OffscreenKind::Auto);
-    if (!GameBench_Start(g_config, "bench_level_draw")) return 1;
+    if (!PackedGame_Start(g_config, "bench_level_draw")) return 1;
     GLSplit_Install();
     const int32_t w = GR_Window_Get_Width(), h = GR_Window_Get_Height();
     Census census[kWeathers];

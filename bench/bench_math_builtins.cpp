@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_game.h"
 #include "bench/ratio_reporter.h"
+#include "bench/runner_game.h"
 #include "engine/builtins/common/typed_forms.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/memory_manager.h"
@@ -354,9 +354,9 @@ int main(int argc, char** argv) {
     Engine_InstallHooks();
     vtwriter::DataFile file;
     file.Place(file.AddRoom("rm_one", 640, 480), file.AddObject("obj_unit"), 10, 10);
-    const std::string path = BenchGame_Write(file, "bench_math_builtins");
+    const std::string path = RunnerGame_Write(file, "bench_math_builtins");
     RunnerConfig config;
-    if (!BenchGame_Start(config, "bench_math_builtins", path, GetLink)) {
+    if (!RunnerGame_Start(config, "bench_math_builtins", path, GetLink)) {
         std::fprintf(stderr, "the benchmark's game did not start\n");
         return 1;
     }
@@ -403,6 +403,6 @@ int main(int argc, char** argv) {
     std::printf("\nper call (ratio to std::string)\n");
     PrintTexts(reporter, "string_replace_all", "string_replace_all", "std_replace_all");
     PrintTexts(reporter, "string_count", "string_count", "std_count");
-    BenchGame_Stop(config, path);
+    RunnerGame_Stop(config, path);
     return 0;
 }

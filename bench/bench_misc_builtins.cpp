@@ -13,8 +13,8 @@
 #include <ctime>
 #include <string>
 
-#include "bench/bench_game.h"
 #include "bench/ratio_reporter.h"
+#include "bench/runner_game.h"
 #include "engine/net/external_library.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/rvalue.h"
@@ -110,9 +110,9 @@ int main(int argc, char** argv) {
     Engine_InstallHooks();
     vtwriter::DataFile file;
     file.Place(file.AddRoom("rm_one", 640, 480), file.AddObject("obj_unit"), 10, 10);
-    const std::string path = BenchGame_Write(file, "bench_misc_builtins");
+    const std::string path = RunnerGame_Write(file, "bench_misc_builtins");
     RunnerConfig config;
-    if (!BenchGame_Start(config, "bench_misc_builtins", path, GetLink)) {
+    if (!RunnerGame_Start(config, "bench_misc_builtins", path, GetLink)) {
         std::fprintf(stderr, "the benchmark's game did not start\n");
         return 1;
     }
@@ -157,6 +157,6 @@ int main(int argc, char** argv) {
             1e9 / table, 1e9 / libc, table / libc);
     External_Reset();
     Bundle_SetDirectory(nullptr);
-    BenchGame_Stop(config, path);
+    RunnerGame_Stop(config, path);
     return 0;
 }

@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_game.h"
 #include "bench/ratio_reporter.h"
+#include "bench/runner_game.h"
 #include "engine/data/options.h"
 #include "engine/data/path.h"
 #include "engine/effects/motion_planning.h"
@@ -76,15 +76,16 @@ void Setup() {
     g_file.objects[static_cast<size_t>(g_wallObject)]->solid = true;
     g_file.AddRoom("rm_arena", static_cast<int>(kRoomSide), static_cast<int>(kRoomSide));
     g_file.options.flags |= vtwriter::option_bit::kCollisionTree;
-    g_path = BenchGame_Write(g_file, "bench_motion_planning");
+    g_path = RunnerGame_Write(g_file, "bench_motion_planning");
     Console_SetSilent(true);
     Engine_InstallHooks();
-    if (!BenchGame_Start(g_config, "bench_motion_planning", g_path, GetLink) || !RunRooms.current) {
+    if (!RunnerGame_Start(g_config, "bench_motion_planning", g_path, GetLink) ||
+        !RunRooms.current) {
         std::fprintf(stderr, "the benchmark game did not start\n");
         std::exit(1);
     }
-    g_gridPath = BenchGame_BuiltinIndex("mp_grid_path");
-    g_potentialStep = BenchGame_BuiltinIndex("mp_potential_step");
+    g_gridPath = RunnerGame_BuiltinIndex("mp_grid_path");
+    g_potentialStep = RunnerGame_BuiltinIndex("mp_potential_step");
 }
 
 // --- Grid routes ---------------------------------------------------------------------
@@ -269,6 +270,6 @@ int main(int argc, char** argv) {
                 road, n, t->second, per->second);
         }
     }
-    BenchGame_Stop(g_config, g_path);
+    RunnerGame_Stop(g_config, g_path);
     return 0;
 }

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "app/engine_modules.h"
-#include "bench/bench_game.h"
 #include "bench/ratio_reporter.h"
+#include "bench/runner_game.h"
 #include "engine/room/room.h"
 #include "engine/room/run_rooms.h"
 #include "engine/run/frame_loop.h"
@@ -45,14 +45,14 @@ std::string WriteGame(long instances) {
     const int room = file.AddRoom("rm_crowd", 4000, 4000);
     for (long i = 0; i < instances; ++i)
         file.Place(room, unit, static_cast<int32_t>(i % 1000), static_cast<int32_t>(i / 1000));
-    return BenchGame_Write(file, "bench_startup_" + std::to_string(instances));
+    return RunnerGame_Write(file, "bench_startup_" + std::to_string(instances));
 }
 
 // The child's work: a whole start-up, then an exit without shutting down.
 [[noreturn]] void StartUp(const std::string& path) {
     RunnerConfig config;
     const bool started =
-        BenchGame_Start(config, "bench_startup", path, GetLink) && RunRooms.current != nullptr;
+        RunnerGame_Start(config, "bench_startup", path, GetLink) && RunRooms.current != nullptr;
     _exit(started ? 0 : 3);
 }
 

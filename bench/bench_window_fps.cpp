@@ -21,9 +21,9 @@
 #include <string>
 
 #include "app/engine_modules.h"
-#include "bench/bench_game.h"
 #include "bench/frame_rates.h"
 #include "bench/ratio_reporter.h"
+#include "bench/runner_game.h"
 #include "engine/data/game_header.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/display.h"
@@ -70,11 +70,11 @@ void Setup() {
     const int menu = g_file.AddRoom("rm_menu", kMenuWidth, kMenuHeight);
     g_file.rooms[menu]->speed = 60;
     g_file.rooms[menu]->colour = 0x402010;
-    g_path = BenchGame_Write(g_file, "bench_window_fps");
+    g_path = RunnerGame_Write(g_file, "bench_window_fps");
     Console_SetSilent(true);
     Engine_InstallHooks();
     Engine.video = Video_CreateOffscreen(OffscreenKind::Auto);
-    if (!BenchGame_Start(g_config, "bench_window_fps", g_path, GetLink) || !GR_Display_IsOpen()) {
+    if (!RunnerGame_Start(g_config, "bench_window_fps", g_path, GetLink) || !GR_Display_IsOpen()) {
         std::fprintf(stderr, "the benchmark game did not start off-screen\n");
         std::exit(1);
     }

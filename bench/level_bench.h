@@ -5,7 +5,7 @@
 // so that every entry plays the same opening.
 #pragma once
 
-#include "bench/game_bench.h"
+#include "bench/packed_game.h"
 #include "engine/run/room_switch.h"
 #include "engine/runtime/random.h"
 #include "engine/script/compiled_calls.h"
@@ -75,5 +75,5 @@ inline void LevelBench_Enter(bool coop, int32_t room = res::rm_onslaught_facilit
     GlobalVar(uv::room_randomizer) = 3;
     SeedRandom(12345);
     SwitchRoom(room);
-    GameBench_PauseEvent(0);
+    PackedGame_PauseEvent(0);
 }

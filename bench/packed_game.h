@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/engine_modules.h"
-#include "bench/bench_game.h"
+#include "bench/runner_game.h"
 #include "engine/room/room.h"
 #include "engine/room/run_rooms.h"
 #include "engine/runtime/instance.h"
@@ -20,16 +20,16 @@
 #include "game/game_names.h"
 
 // False (and a line on stderr) when the packed game does not start.
-inline bool GameBench_Start(RunnerConfig& config, const char* program) {
+inline bool PackedGame_Start(RunnerConfig& config, const char* program) {
     Engine_InstallHooks();
     RuntimeError_SetPolicy(RuntimeErrorPolicy::Record);
-    if (BenchGame_Start(config, program, VT_GAME_DATA, CompiledGame_GetLink)) return true;
+    if (RunnerGame_Start(config, program, VT_GAME_DATA, CompiledGame_GetLink)) return true;
     std::fprintf(stderr, "the packed game did not start\n");
     return false;
 }
 
 // An instance of the object at (x, y), created as the game code creates one.
-inline CInstance* GameBench_Place(int32_t object, double x, double y) {
+inline CInstance* PackedGame_Place(int32_t object, double x, double y) {
     RValue id;
     CallBuiltin(bf::instance_create, nullptr, nullptr, id, RValue::Real(x), RValue::Real(y),
                 RValue::Real(object));
@@ -41,7 +41,7 @@ inline CInstance* GameBench_Place(int32_t object, double x, double y) {
 // A level room starts paused on its start-up screen: this performs user
 // event n of its pause controller (0 leaves that screen as the first
 // Escape release does, 2 pauses as a pause key does). No controller: nothing.
-inline void GameBench_PauseEvent(int32_t n) {
+inline void PackedGame_PauseEvent(int32_t n) {
     CInstance* self = nullptr;
     CInstance* other = nullptr;
     for (WithStatement with(self, other, res::obj_pause); with.More(); with.Next()) {
@@ -51,13 +51,13 @@ inline void GameBench_PauseEvent(int32_t n) {
 }
 
 // A text argument for a script or built-in call.
-inline RValue GameBench_Text(const char* text) {
+inline RValue PackedGame_Text(const char* text) {
     return RValue::Text(text);
 }
 
 // One real into the open save, through the game's own save writer.
-inline void GameBench_WriteReal(const char* section, const std::string& key, double value) {
+inline void PackedGame_WriteReal(const char* section, const std::string& key, double value) {
     RValue r;
-    CallScript(vtl_Script_ini_write_real2, nullptr, nullptr, r, GameBench_Text(section),
-               GameBench_Text(key.c_str()), RValue::Real(value));
+    CallScript(vtl_Script_ini_write_real2, nullptr, nullptr, r, PackedGame_Text(section),
+               PackedGame_Text(key.c_str()), RValue::Real(value));
 }

@@ -1,6 +1,7 @@
-// A benchmark's game as the runner meets it: written to a data file in the
-// temporary folder, then started through the runner's own start-up on the
-// virtual clock, so the main tick never sleeps.
+// A game data file as the runner meets it: a benchmark's own game written to
+// a data file in the temporary folder (or the packed game, packed_game.h),
+// started through the runner's own start-up on the virtual clock, so the main
+// tick never sleeps.
 #pragma once
 
 #include <unistd.h>
@@ -21,7 +22,7 @@
 // Writes the game as a new file $TMPDIR/<name>-XXXXXX.ios (/tmp without
 // TMPDIR; the X's made unique, so that runs side by side never share a file)
 // and returns the path; a write that fails ends the program.
-inline std::string BenchGame_Write(const vtwriter::DataFile& file, const std::string& name) {
+inline std::string RunnerGame_Write(const vtwriter::DataFile& file, const std::string& name) {
     const char* tmp = std::getenv("TMPDIR");
     std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name + "-XXXXXX.ios";
     const int made = mkstemps(path.data(), 4);
@@ -40,8 +41,8 @@ inline std::string BenchGame_Write(const vtwriter::DataFile& file, const std::st
 
 // Starts the game at path as main() does, program naming the command line's
 // first argument; true once the frame loop runs.
-inline bool BenchGame_Start(RunnerConfig& config, const char* program, const std::string& path,
-                            void (*getLink)(CompiledGameLink*)) {
+inline bool RunnerGame_Start(RunnerConfig& config, const char* program, const std::string& path,
+                             void (*getLink)(CompiledGameLink*)) {
     Engine_SetClock(std::make_unique<VirtualClock>());
     config.getLink = getLink;
     config.modules = Engine_Modules();
@@ -49,9 +50,9 @@ inline bool BenchGame_Start(RunnerConfig& config, const char* program, const std
     return RunnerStartup(config) && Runner_StartupPhase(config) && FrameLoop.running;
 }
 
-// Ends the game BenchGame_Start started, puts the system clock back and
+// Ends the game RunnerGame_Start started, puts the system clock back and
 // removes the data file.
-inline void BenchGame_Stop(RunnerConfig& config, const std::string& path) {
+inline void RunnerGame_Stop(RunnerConfig& config, const std::string& path) {
     FrameLoop.running = false;
     ShutdownGame(config);
     Runner_Reset();
@@ -61,7 +62,7 @@ inline void BenchGame_Stop(RunnerConfig& config, const std::string& path) {
 
 // The table position of a registered built-in; a name the table lacks ends
 // the program.
-inline int32_t BenchGame_BuiltinIndex(const char* name) {
+inline int32_t RunnerGame_BuiltinIndex(const char* name) {
     int32_t index = -1;
     if (!FindBuiltinFunction(name, &index)) {
         std::fprintf(stderr, "%s is not registered\n", name);
