@@ -23,6 +23,7 @@
 #include "engine/script/vm/vm_buffer.h"
 #include "engine/script/vm/vm_debug_run.h"
 #include "engine/script/vm/vm_frame.h"
+#include "tests/common/assembled_code.h"
 #include "tests/common/vm_assembler.h"
 #include "tests/net/debug_tool.h"
 
@@ -182,14 +183,7 @@ protected:
         DebugServerFixture::TearDown();
     }
     CCode* Make(const char* text, const std::vector<int32_t>* lines) {
-        std::string error;
-        std::unique_ptr<VMWriteBuffer> buffer = VM_Assemble(text, &error);
-        EXPECT_TRUE(buffer) << error;
-        code = std::make_unique<CCode>(kGameIndex, 0);
-        code->m_pName = "vtl_game";
-        code->m_pSource = VM_LINED_SOURCE;
-        code->m_pVMDebug = VM_StatementEntries(*buffer, *lines).release();
-        code->m_pVMBuffer = buffer.release();
+        code = AssembledLinedCode(text, "vtl_game", *lines, 0, kGameIndex);
         return code.get();
     }
     // A request whose effect is done once the ping after it is answered

@@ -13,8 +13,8 @@
 #include "engine/script/builtin_variables.h"
 #include "engine/script/code.h"
 #include "engine/script/vm/vm_buffer.h"
+#include "tests/common/assembled_code.h"
 #include "tests/common/profiled_frame.h"
-#include "tests/common/vm_assembler.h"
 #include "tests/objrt/objrt_fixture.h"
 
 namespace {
@@ -111,16 +111,9 @@ protected:
     }
     // A script function whose code is the text, declaring `length` arguments.
     CScriptRef* Function(const std::string& text, int32_t length) {
-        std::string error;
-        std::unique_ptr<VMWriteBuffer> buffer = VM_Assemble(text, &error, 2);
-        EXPECT_TRUE(buffer) << error;
-        auto code = std::make_unique<CCode>(-1, 0);
-        code->m_pName = "objrt_test_function";
-        code->m_pVMBuffer = buffer.release();
+        CCode* code = m_codes.emplace_back(AssembledCode(text, "objrt_test_function")).get();
         code->m_argsCount = length;
-        CScriptRef* f = JS_MakeScriptFunction(nullptr, code.get());
-        m_codes.push_back(std::move(code));
-        return f;
+        return JS_MakeScriptFunction(nullptr, code);
     }
     std::vector<std::unique_ptr<CCode>> m_codes;
 };

@@ -22,8 +22,8 @@
 #include "engine/script/scripts.h"
 #include "engine/script/vm/vm_buffer.h"
 #include "engine/script/vm/vm_frame.h"
+#include "tests/common/assembled_code.h"
 #include "tests/common/fixture_game.h"
-#include "tests/common/vm_assembler.h"
 #include "tests/objrt/objrt_fixture.h"
 
 namespace closure_programs_tests {
@@ -129,14 +129,7 @@ protected:
         return std::to_string(100000 + GetOrAddVariableSlot(JSRuntime.objectPrototype, name));
     }
     CCode* Assemble(const std::string& text, const char* name) {
-        std::string error;
-        std::unique_ptr<VMWriteBuffer> buffer = VM_Assemble(Expand(text), &error, kLocals);
-        EXPECT_TRUE(buffer) << name << ": " << error;
-        auto code = std::make_unique<CCode>(-1, 0);
-        code->m_pName = name;
-        code->m_pVMBuffer = buffer.release();
-        m_codes.push_back(std::move(code));
-        return m_codes.back().get();
+        return m_codes.emplace_back(AssembledCode(Expand(text), name, kLocals)).get();
     }
     // Script k runs the code, declaring `args` arguments, with the code flags.
     void Script(int k, const std::string& text, int32_t args = 0, int32_t flags = 0) {

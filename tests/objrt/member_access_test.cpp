@@ -19,7 +19,7 @@
 #include "engine/script/variable_names.h"
 #include "engine/script/vm/vm_buffer.h"
 #include "engine/script/vm/vm_frame.h"
-#include "tests/common/vm_assembler.h"
+#include "tests/common/assembled_code.h"
 #include "tests/objrt/objrt_fixture.h"
 
 namespace {
@@ -67,17 +67,12 @@ protected:
     }
     // Runs the code with (container, key); the result, or "<no result>".
     RValue Run(const std::string& text, RValue container, RValue key = RValue()) {
-        std::string error;
-        std::unique_ptr<VMWriteBuffer> buffer = VM_Assemble(text, &error, 2);
-        EXPECT_TRUE(buffer) << error;
-        if (!buffer) return RValue();
-        CCode code(-1, 0);
-        code.m_pName = "member_test_code";
-        code.m_pVMBuffer = buffer.release();
+        const std::unique_ptr<CCode> code = AssembledCode(text, "member_test_code");
+        if (!code->m_pVMBuffer) return RValue();
         RValue args[2] = {container, key};
         RValue result;
         JSRuntime.exceptionRaised = false;
-        VMExecute(&code, nullptr, nullptr, &result, nullptr, 2, args);
+        VMExecute(code.get(), nullptr, nullptr, &result, nullptr, 2, args);
         return result;
     }
     static std::string Shown(const RValue& v) {

@@ -15,7 +15,7 @@
 #include "engine/script/code.h"
 #include "engine/script/vm/vm_buffer.h"
 #include "engine/script/vm/vm_frame.h"
-#include "tests/common/vm_assembler.h"
+#include "tests/common/assembled_code.h"
 #include "tests/objrt/objrt_fixture.h"
 
 namespace {
@@ -93,15 +93,7 @@ protected:
         return text;
     }
     CCode* Code(const std::string& text) {
-        std::string error;
-        std::unique_ptr<VMWriteBuffer> buffer = VM_Assemble(Expand(text), &error, 2);
-        EXPECT_TRUE(buffer) << error;
-        if (!buffer) return nullptr;
-        auto code = std::make_unique<CCode>(-1, 0);
-        code->m_pName = "try_test_code";
-        code->m_pVMBuffer = buffer.release();
-        m_codes.push_back(std::move(code));
-        return m_codes.back().get();
+        return m_codes.emplace_back(AssembledCode(Expand(text), "try_test_code")).get();
     }
     CScriptRef* Function(const std::string& text) {
         CCode* code = Code(text);

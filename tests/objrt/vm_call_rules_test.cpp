@@ -24,6 +24,7 @@
 #include "engine/script/vm/vm_buffer.h"
 #include "engine/script/vm/vm_frame.h"
 #include "engine/script/vm/vm_handlers.h"
+#include "tests/common/assembled_code.h"
 #include "tests/common/vm_assembler.h"
 #include "tests/objrt/objrt_fixture.h"
 
@@ -306,19 +307,15 @@ TEST_F(VMCallRulesTest, ReadsRunOverAnEmptyEntryAndStoresOverTheObjectWritten) {
     for (const Case& c : cases) {
         ZKObjectBase* o = NewObject();
         o->AddObject("p", JS_CreateNativeAccessor(Getter, Setter), 7);
-        std::string error;
-        std::unique_ptr<VMWriteBuffer> buffer = VM_Assemble(c.code, &error, 2);
-        ASSERT_TRUE(buffer) << error;
-        CCode code(-1, 0);
-        code.m_pName = "context_test";
-        code.m_pVMBuffer = buffer.release();
+        const std::unique_ptr<CCode> code = AssembledCode(c.code, "context_test");
+        ASSERT_TRUE(code->m_pVMBuffer);
         RValue args[2] = {Obj(o), Str("p")};
         RValue result;
         g_accessorCount = -1;
         g_accessorBelow = reinterpret_cast<ZKObjectBase*>(&g_accessorCount);  // neither null nor o
         const int32_t base = GCContext_Count();
-        EXPECT_TRUE(VMExecute(&code, nullptr, nullptr, &result, nullptr, 2, args))
-            << c.what << " " << code.m_pVMBuffer->m_error
+        EXPECT_TRUE(VMExecute(code.get(), nullptr, nullptr, &result, nullptr, 2, args))
+            << c.what << " " << code->m_pVMBuffer->m_error
             << (RuntimeError_RecordedMessages().empty() ? "" : RuntimeError_RecordedMessages()[0]);
         EXPECT_EQ(g_accessorCount, base + 2) << c.what;
         EXPECT_EQ(g_accessorBelow, c.write ? o : nullptr) << c.what;
@@ -345,17 +342,13 @@ TEST_F(VMCallRulesTest, VariablesOfSelfAndOtherAreWrittenOverThatObject) {
         const std::string reference = std::string("v:") + c.target + ":" + id;
         const std::string text = c.write ? "push.d 5\nconv.d.v\npop.v.v " + reference + "\npush.d 0\nreturn.d"
                                          : "push.v " + reference + "\nreturn.v";
-        std::string error;
-        std::unique_ptr<VMWriteBuffer> buffer = VM_Assemble(text, &error, 2);
-        ASSERT_TRUE(buffer) << error;
-        CCode code(-1, 0);
-        code.m_pName = "context_test";
-        code.m_pVMBuffer = buffer.release();
+        const std::unique_ptr<CCode> code = AssembledCode(text, "context_test");
+        ASSERT_TRUE(code->m_pVMBuffer);
         RValue result;
         g_seen = Seen{};
         g_seen.contextTop = NewObject();  // neither null nor either object
         const int32_t base = GCContext_Count();
-        EXPECT_TRUE(VMExecute(&code, AsInstance(self), AsInstance(other), &result, nullptr, 0, nullptr)) << text;
+        EXPECT_TRUE(VMExecute(code.get(), AsInstance(self), AsInstance(other), &result, nullptr, 0, nullptr)) << text;
         EXPECT_EQ(g_seen.contextCount, base + 1) << text;
         EXPECT_EQ(g_seen.contextTop, c.top) << text;
         result.ReleaseAndClear();

@@ -21,7 +21,7 @@
 #include "engine/script/code.h"
 #include "engine/script/vm/vm_buffer.h"
 #include "engine/script/vm/vm_frame.h"
-#include "tests/common/vm_assembler.h"
+#include "tests/common/assembled_code.h"
 #include "tests/objrt/objrt_fixture.h"
 
 namespace vm_object_forms_tests {
@@ -175,24 +175,20 @@ protected:
             "fin: popnull.v\n"
             "call.i {@@finish_finally@@} #0\npopnull.v\n"
             "push.d 1\nreturn.d\n";
-        std::string error;
-        std::unique_ptr<VMWriteBuffer> buffer = VM_Assemble(Expand(text), &error, 2);
-        if (!buffer) return "assembly: " + error;
-        CCode code(-1, 0);
-        code.m_pName = "object_forms";
-        code.m_pVMBuffer = buffer.release();
+        const std::unique_ptr<CCode> code = AssembledCode(Expand(text), "object_forms");
+        if (!code->m_pVMBuffer) return "assembly failed";
         RValue args[2] = {Make(left), Make(right)};
         RValue result;
         g_notes.clear();
         RuntimeError_ClearRecorded();
-        const bool ok = VMExecute(&code, nullptr, nullptr, &result, nullptr, 2, args);
+        const bool ok = VMExecute(code.get(), nullptr, nullptr, &result, nullptr, 2, args);
         std::string out = g_notes.size() == 1 ? g_notes[0] : "<" + std::to_string(g_notes.size()) + " notes>";
         if (!ok || !RuntimeError_RecordedMessages().empty()) {
             out += " [run failed:";
             for (const std::string& m : RuntimeError_RecordedMessages()) out += " " + m;
             out += "]";
         }
-        if (!code.m_pVMBuffer->m_error.empty()) out += " [" + code.m_pVMBuffer->m_error + "]";
+        if (!code->m_pVMBuffer->m_error.empty()) out += " [" + code->m_pVMBuffer->m_error + "]";
         for (RValue& a : args) a.ReleaseAndClear();
         result.ReleaseAndClear();
         return out;

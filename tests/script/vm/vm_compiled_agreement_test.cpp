@@ -41,10 +41,10 @@
 #include "engine/script/vm/vm_buffer.h"
 #include "engine/script/vm/vm_frame.h"
 #include "engine/script/with_iterator.h"
+#include "tests/common/assembled_code.h"
 #include "tests/common/error_recording.h"
 #include "tests/common/fixture_game.h"
 #include "tests/common/value_kind_text.h"
-#include "tests/common/vm_assembler.h"
 
 namespace vm_compiled_agreement_tests {
 
@@ -464,11 +464,8 @@ protected:
         g_pair.index = builtins;
         AddBuiltinFunction("@@script_ref@@", JS_CreateScriptFunction, 1, false);
         saved = Script_Get(script)->m_pCode;
-        scriptCode.m_pName = "vtl_Script_double";
-        std::string assembly;
-        auto buffer = VM_Assemble(kDoubleBytecode, &assembly, 0);
-        ASSERT_TRUE(buffer) << assembly;
-        scriptCode.m_pVMBuffer = buffer.release();
+        scriptCode = AssembledCode(kDoubleBytecode, "vtl_Script_double", 0);
+        ASSERT_TRUE(scriptCode->m_pVMBuffer);
         const struct {
             int script;
             std::string bytecode;
@@ -477,11 +474,8 @@ protected:
                               {adder, kAdderBytecode, 1, 0},
                               {firstPlusLast, kFirstPlusLastBytecode, 2, 1}};
         for (const auto& r : runtimeScripts) {
-            auto code = std::make_unique<CCode>(-1, 0);
-            code->m_pName = Script_GetName(r.script);
-            auto assembled = VM_Assemble(r.bytecode, &assembly, 2);
-            ASSERT_TRUE(assembled) << code->m_pName << ": " << assembly;
-            code->m_pVMBuffer = assembled.release();
+            auto code = AssembledCode(r.bytecode, Script_GetName(r.script));
+            ASSERT_TRUE(code->m_pVMBuffer);
             code->m_argsCount = r.arguments;
             code->m_argFlags = r.flags;
             savedCodes.emplace_back(r.script, Script_Get(r.script)->m_pCode);
@@ -547,14 +541,9 @@ protected:
     Outcome RunBytecode(const Program& p, const std::pair<RValue, RValue>& args) {
         ResetInstances();
         RuntimeError_ClearRecorded();
-        std::string error;
-        std::unique_ptr<VMWriteBuffer> buffer = VM_Assemble(Substitute(p.bytecode), &error, 3);
-        EXPECT_TRUE(buffer) << p.name << ": " << error;
-        if (!buffer) return {};
-        CCode code(-1, 0);
-        code.m_pName = "vtl_agreement";
-        code.m_pVMBuffer = buffer.release();
-        Script_Get(script)->m_pCode = &scriptCode;
+        const std::unique_ptr<CCode> code = AssembledCode(Substitute(p.bytecode), "vtl_agreement", 3);
+        if (!code->m_pVMBuffer) return {};
+        Script_Get(script)->m_pCode = scriptCode.get();
         RValue argv[2] = {args.first, args.second};
         RValue result;
         std::vector<ZKObjectBase*> before;
@@ -564,7 +553,7 @@ protected:
             JS_Install();
             JS_SetRuntimeOn(true);
         }
-        VMExecute(&code, A, B, &result, nullptr, 2, argv);
+        VMExecute(code.get(), A, B, &result, nullptr, 2, argv);
         Script_Get(script)->m_pCode = saved;
         if (p.objectRuntime) {
             // What the run made goes as at game end; the game's own objects stay.
@@ -609,7 +598,7 @@ protected:
     CInstance* A2 = nullptr;
     CInstance* B = nullptr;
     CCode* saved = nullptr;
-    CCode scriptCode{-1, 0};
+    std::unique_ptr<CCode> scriptCode;
 };
 
 TEST_F(VMCompiledAgreementTest, EveryProgramGivesWhatItsCompiledFormGivesOverEveryOperandKind) {

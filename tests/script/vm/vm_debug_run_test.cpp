@@ -19,8 +19,8 @@
 #include "engine/script/vm/vm_code.h"
 #include "engine/script/vm/vm_debug_run.h"
 #include "engine/script/vm/vm_frame.h"
+#include "tests/common/assembled_code.h"
 #include "tests/common/prepared_games.h"
-#include "tests/common/vm_assembler.h"
 
 namespace {
 
@@ -70,20 +70,9 @@ protected:
     // A code object of the index running the text; with lines (one per
     // instruction), statement entries for them.
     CCode* Give(int32_t index, const char* text, const char* name, const std::vector<int32_t>* lines) {
-        std::string error;
-        std::unique_ptr<VMWriteBuffer> buffer = VM_Assemble(text, &error, 2);
-        EXPECT_TRUE(buffer) << error;
-        if (!buffer) return nullptr;
-        auto& code = codes.emplace_back(std::make_unique<CCode>(index, 0));
-        code->m_pName = name;
-        if (lines) {
-            std::unique_ptr<VMWriteBuffer> debug = VM_StatementEntries(*buffer, *lines);
-            EXPECT_TRUE(debug) << name;
-            code->m_pSource = VM_LINED_SOURCE;
-            code->m_pVMDebug = debug.release();
-        }
-        code->m_pVMBuffer = buffer.release();
-        return code.get();
+        return codes
+            .emplace_back(lines ? AssembledLinedCode(text, name, *lines, 2, index) : AssembledCode(text, name, 2, index))
+            .get();
     }
 
     // The stop's tag without its address: "Breakpoint vtl_outer line 2".

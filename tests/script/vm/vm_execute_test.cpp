@@ -11,8 +11,9 @@
 #include "engine/script/vm/vm_buffer.h"
 #include "engine/script/vm/vm_code.h"
 #include "engine/script/vm/vm_frame.h"
-#include "tests/common/error_recording.h"
-#include "tests/common/vm_assembler.h"
+#include "tests/common/assembled_code.h"
+#include "tests/common/value_kind_text.h"
+#include "tests/script/vm/vm_run_fixture.h"
 
 namespace {
 
@@ -24,11 +25,11 @@ const char* RunStringText(int32_t i) {
     return kRunStrings[i];
 }
 
-class VMExecuteTest : public RecordErrorsTest {
+class VMExecuteTest : public VMRunTest {
 protected:
     CVMTables m_savedTables;  // the installed tables, put back afterwards
     void SetUp() override {
-        RecordErrorsTest::SetUp();
+        VMRunTest::SetUp();
         InitVariableNames(4, 4, 0);
         m_savedTables = VMTables;
         VMTables.stringCount = RunStringCount;
@@ -37,53 +38,26 @@ protected:
     void TearDown() override {
         VMTables = m_savedTables;
         Variable_FreeAll();
-        RecordErrorsTest::TearDown();
+        VMRunTest::TearDown();
     }
-    // Runs the text as one code object; the value it returned (undefined
-    // when none) and whether it ran without an error.
-    RValue Run(const std::string& text, bool* ok = nullptr, int32_t locals = 2) {
-        std::string error;
-        std::unique_ptr<VMWriteBuffer> buffer = VM_Assemble(text, &error, locals);
-        EXPECT_TRUE(buffer) << error;
-        RValue result;
-        if (!buffer) return result;
-        CCode code(-1, 0);
-        code.m_pName = "vtl_test_code";
-        code.m_pVMBuffer = buffer.release();
-        const bool ran = VMExecute(&code, nullptr, nullptr, &result, nullptr, 0, nullptr);
-        if (ok) *ok = ran;
-        return result;
+    // Runs the text as one code object with no self and no other.
+    RValue Run(const std::string& text, bool* ok = nullptr) override {
+        return Execute(Code(text, "vtl_test_code"), nullptr, nullptr, ok);
     }
 };
 
-std::string Text(const RValue& v) {
-        if (v.Kind() == VALUE_STRING) return std::string("\"") + v.pString->Text() + "\"";
-        char text[64];
-        switch (v.Kind()) {
-            case VALUE_REAL: std::snprintf(text, sizeof text, "real %.17g", v.val); break;
-            case VALUE_INT32: std::snprintf(text, sizeof text, "int32 %d", v.v32); break;
-            case VALUE_INT64: std::snprintf(text, sizeof text, "int64 %lld", static_cast<long long>(v.v64)); break;
-            case VALUE_BOOL: std::snprintf(text, sizeof text, "bool %g", v.val); break;
-            default: std::snprintf(text, sizeof text, "kind %u", v.Kind()); break;
-        }
-        return text;
-}
-
 TEST_F(VMExecuteTest, ReturnHandsTheTopEntryBackAsAValue) {
-    EXPECT_EQ(Text(Run("push.d 2.5\nreturn.d")), "real 2.5");
-    EXPECT_EQ(Text(Run("push.e #-7\nreturn.i")), "int32 -7");
-    EXPECT_EQ(Text(Run("push.l 5000000000\nreturn.l")), "int64 5000000000");
-    EXPECT_EQ(Text(Run("push.s 1\nreturn.s")), "\"beta\"");
+    EXPECT_EQ(ValueKindText(Run("push.d 2.5\nreturn.d")), "real 2.5");
+    EXPECT_EQ(ValueKindText(Run("push.e #-7\nreturn.i")), "int32 -7");
+    EXPECT_EQ(ValueKindText(Run("push.l 5000000000\nreturn.l")), "int64 5000000000");
+    EXPECT_EQ(ValueKindText(Run("push.s 1\nreturn.s")), "\"beta\"");
     // Code that ends without a return leaves the result untouched.
     EXPECT_EQ(Run("push.i 1\npopnull.i").Kind(), VALUE_UNDEFINED);
     EXPECT_EQ(Run("").Kind(), VALUE_UNDEFINED);
 }
 
 TEST_F(VMExecuteTest, ArithmeticFollowsTheKindsOfItsOperands) {
-    struct Case {
-        const char* code;
-        const char* result;
-    } cases[] = {
+    const ValueCase cases[] = {
         {"push.i 2147483647\npush.i 1\nadd.i.i\nreturn.i", "int32 -2147483648"},
         {"push.i 7\npush.d 0.5\nadd.d.i\nreturn.d", "real 7.5"},
         {"push.l 3\npush.i 4\nmul.i.l\nreturn.l", "int64 12"},
@@ -108,18 +82,11 @@ TEST_F(VMExecuteTest, ArithmeticFollowsTheKindsOfItsOperands) {
         {"push.i 2\nconv.i.v\npush.d 0.5\nconv.d.v\nsub.v.v\nreturn.v", "real 1.5"},
         {"push.i 1\nconv.i.v\npush.d 0\ndiv.d.v\nreturn.v", "real inf"},
     };
-    for (const Case& c : cases) {
-        bool ok = false;
-        EXPECT_EQ(Text(Run(c.code, &ok)), c.result) << c.code;
-        EXPECT_TRUE(ok) << c.code << ": " << Errors();
-    }
+    ExpectValues(cases);
 }
 
 TEST_F(VMExecuteTest, ArithmeticErrorsNameTheHandler) {
-    struct Case {
-        const char* code;
-        const char* error;
-    } cases[] = {
+    const ErrorCase cases[] = {
         {"push.i 1\npush.i 0\ndiv.i.i\nreturn.i", "DoDiv :: Divide by zero"},
         {"push.d 7.9\npush.d 0.5\nrem.d.d\nreturn.d", "DoRem :: Divide by zero"},
         {"push.d 1\npush.d 1e-11\nmod.d.d\nreturn.d", "DoMod :: Divide by zero"},
@@ -130,43 +97,26 @@ TEST_F(VMExecuteTest, ArithmeticErrorsNameTheHandler) {
         {"push.f 1\npush.i 1\nadd.i.f\nreturn.i", "DoAdd :: Execution Error"},
         {"push.s 0\nneg.s\nreturn.s", "DoNeg :: Execution Engine - Cannot operate on string type"},
     };
-    for (const Case& c : cases) {
-        bool ok = true;
-        Run(c.code, &ok);
-        EXPECT_FALSE(ok) << c.code;
-        EXPECT_EQ(Errors(), c.error) << c.code;
-        RuntimeError_ClearRecorded();
-    }
+    ExpectErrors(cases);
 }
 
 TEST_F(VMExecuteTest, ComparisonsOfMixedKinds) {
-    struct Case {
-        const char* code;
-        int32_t result;
-    } cases[] = {
-        {"push.d 0.1\npush.d 0.2\nadd.d.d\npush.d 0.3\ncompare.d.d eq\nreturn.b", 1},
-        {"push.i 2\npush.d 2\ncompare.d.i eq\nreturn.b", 1},
-        {"push.l 2\npush.i 3\ncompare.i.l lt\nreturn.b", 1},
-        {"push.d 1.5\npush.b 1\ncompare.b.d eq\nreturn.b", 1},  // the difference truncates to 0
-        {"push.s 0\npush.s 1\ncompare.s.s lt\nreturn.b", 1},
-        {"push.s 1\npush.s 0\ncompare.s.s le\nreturn.b", 0},
-        {"push.s 0\npush.d 1\ncompare.d.s ne\nreturn.b", 1},  // a pair that never compares
-        {"push.s 0\npush.d 1\ncompare.d.s eq\nreturn.b", 0},
-        {"push.s 0\nconv.s.v\npush.s 0\nconv.s.v\ncompare.v.v eq\nreturn.b", 1},
+    const ValueCase cases[] = {
+        {"push.d 0.1\npush.d 0.2\nadd.d.d\npush.d 0.3\ncompare.d.d eq\nreturn.b", "bool 1"},
+        {"push.i 2\npush.d 2\ncompare.d.i eq\nreturn.b", "bool 1"},
+        {"push.l 2\npush.i 3\ncompare.i.l lt\nreturn.b", "bool 1"},
+        {"push.d 1.5\npush.b 1\ncompare.b.d eq\nreturn.b", "bool 1"},  // the difference truncates to 0
+        {"push.s 0\npush.s 1\ncompare.s.s lt\nreturn.b", "bool 1"},
+        {"push.s 1\npush.s 0\ncompare.s.s le\nreturn.b", "bool 0"},
+        {"push.s 0\npush.d 1\ncompare.d.s ne\nreturn.b", "bool 1"},  // a pair that never compares
+        {"push.s 0\npush.d 1\ncompare.d.s eq\nreturn.b", "bool 0"},
+        {"push.s 0\nconv.s.v\npush.s 0\nconv.s.v\ncompare.v.v eq\nreturn.b", "bool 1"},
     };
-    for (const Case& c : cases) {
-        bool ok = false;
-        const RValue r = Run(c.code, &ok);
-        EXPECT_TRUE(ok) << c.code << ": " << Errors();
-        EXPECT_EQ(Text(r), std::string("bool ") + std::to_string(c.result)) << c.code;
-    }
+    ExpectValues(cases);
 }
 
 TEST_F(VMExecuteTest, ConversionsBetweenEveryKind) {
-    struct Case {
-        const char* code;
-        const char* result;
-    } cases[] = {
+    const ValueCase cases[] = {
         {"push.s 2\nconv.s.b\nreturn.b", "bool 1"},
         {"push.s 3\nconv.s.b\nreturn.b", "bool 0"},
         {"push.d 0.5\nconv.d.b\nreturn.b", "bool 0"},
@@ -183,11 +133,7 @@ TEST_F(VMExecuteTest, ConversionsBetweenEveryKind) {
         {"push.b 1\nconv.b.s\nreturn.s", "\"true\""},
         {"push.i 42\nconv.i.s\nconv.s.i\nreturn.i", "int32 42"},
     };
-    for (const Case& c : cases) {
-        bool ok = false;
-        EXPECT_EQ(Text(Run(c.code, &ok)), c.result) << c.code;
-        EXPECT_TRUE(ok) << c.code << ": " << Errors();
-    }
+    ExpectValues(cases);
 }
 
 TEST_F(VMExecuteTest, AStepLimitStopsALoopThatNeverEnds) {
@@ -227,20 +173,8 @@ protected:
     // Gives script index the bytecode; its k-th instruction lies on source
     // line k + 1.
     void Give(int index, const std::string& text, const char* name) {
-        std::string error;
-        std::unique_ptr<VMWriteBuffer> buffer = VM_Assemble(text, &error, 2);
-        ASSERT_TRUE(buffer) << error;
-        std::vector<int32_t> lines;
-        for (int32_t offset = 0; offset < buffer->m_length;
-             offset += VM_InstructionLength(VM_ReadWord(buffer->m_pCode + offset)))
-            lines.push_back(static_cast<int32_t>(lines.size()) + 1);
-        std::unique_ptr<VMWriteBuffer> debug = VM_StatementEntries(*buffer, lines);
-        ASSERT_TRUE(debug);
-        auto& code = codes.emplace_back(std::make_unique<CCode>(-1, 0));
-        code->m_pName = name;
-        code->m_pSource = VM_LINED_SOURCE;
-        code->m_pVMBuffer = buffer.release();
-        code->m_pVMDebug = debug.release();
+        auto& code = codes.emplace_back(AssembledLinedCode(text, name, {}));
+        ASSERT_TRUE(code->m_pVMBuffer && code->m_pVMDebug);
         Script_Get(index)->m_pCode = code.get();
     }
     int inner = 0, outer = 1;
@@ -266,7 +200,7 @@ TEST_F(VMCallTest, ScriptCallsPassArgumentsAndReturnThroughTheRecord) {
         RValue result;
         ok = VMExecute(Script_Get(outer)->m_pCode, nullptr, nullptr, &result, nullptr, 0, nullptr);
         EXPECT_TRUE(ok) << Errors();
-        EXPECT_EQ(Text(result), c.result) << c.inner;
+        EXPECT_EQ(ValueKindText(result), c.result) << c.inner;
         EXPECT_EQ(StackTrace_Top(), nullptr);
     }
 }

@@ -16,9 +16,9 @@
 #include "engine/script/variable_names.h"
 #include "engine/script/vm/vm_buffer.h"
 #include "engine/script/vm/vm_frame.h"
+#include "tests/common/assembled_code.h"
 #include "tests/common/error_recording.h"
 #include "tests/common/value_kind_text.h"
-#include "tests/common/vm_assembler.h"
 
 namespace vm_fused_form_tests {
 
@@ -52,15 +52,10 @@ protected:
     // what it returned, as text, or the errors it raised.
     std::string Run(const std::string& text, RValue* args = nullptr, int32_t argc = 0,
                     ZKObjectBase* locals = nullptr) {
-        std::string error;
-        std::unique_ptr<VMWriteBuffer> buffer = VM_Assemble(text, &error, 2);
-        EXPECT_TRUE(buffer) << error;
-        if (!buffer) return error;
-        CCode code(-1, 0);
-        code.m_pName = "vtl_fused";
-        code.m_pVMBuffer = buffer.release();
+        const std::unique_ptr<CCode> code = AssembledCode(text, "vtl_fused");
+        if (!code->m_pVMBuffer) return "assembly failed";
         RValue result;
-        const bool ran = VMExecute(&code, nullptr, nullptr, &result, locals, argc, args);
+        const bool ran = VMExecute(code.get(), nullptr, nullptr, &result, locals, argc, args);
         const std::string outcome = ran ? ValueKindText(result) : "error: " + Errors();
         result.ReleaseAndClear();
         return outcome;

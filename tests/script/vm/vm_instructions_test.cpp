@@ -23,9 +23,10 @@
 #include "engine/script/variable_names.h"
 #include "engine/script/vm/vm_buffer.h"
 #include "engine/script/vm/vm_frame.h"
-#include "tests/common/error_recording.h"
 #include "tests/common/fixture_game.h"
+#include "tests/common/value_kind_text.h"
 #include "tests/common/vm_assembler.h"
+#include "tests/script/vm/vm_run_fixture.h"
 
 namespace vm_instruction_tests {
 
@@ -38,21 +39,6 @@ int32_t StringCount() {
 }
 const char* StringText(int32_t i) {
     return kStrings[i];
-}
-
-std::string Text(const RValue& v) {
-    char text[64];
-    switch (v.Kind()) {
-        case VALUE_STRING: return std::string("\"") + v.pString->Text() + "\"";
-        case VALUE_REAL: std::snprintf(text, sizeof text, "real %.17g", v.val); break;
-        case VALUE_INT32: std::snprintf(text, sizeof text, "int32 %d", v.v32); break;
-        case VALUE_INT64: std::snprintf(text, sizeof text, "int64 %lld", static_cast<long long>(v.v64)); break;
-        case VALUE_BOOL: std::snprintf(text, sizeof text, "bool %g", v.val); break;
-        case VALUE_UNDEFINED: return "undefined";
-        case VALUE_UNSET: return "unset";
-        default: std::snprintf(text, sizeof text, "kind %u", v.Kind()); break;
-    }
-    return text;
 }
 
 // What the built-ins and the fake callables saw.
@@ -82,11 +68,11 @@ void CallNumber(ZKObjectBase* self, CInstance*, RValue* result, const RValue* fu
     *result = RValue::Real(function->val + 1);
 }
 
-class VMInstructionTest : public RecordErrorsTest {
+class VMInstructionTest : public VMRunTest {
 protected:
     CVMTables m_savedTables;  // the installed tables, put back afterwards
     void SetUp() override {
-        RecordErrorsTest::SetUp();
+        VMRunTest::SetUp();
         Variable_FreeAll();
         InitVariableNames(2, 2);
         AddVariableName("g_hp", -5, 0);
@@ -132,27 +118,17 @@ protected:
         FreeBuiltinVariables();
         Variable_FreeAll();
         VMTables = m_savedTables;
-        RecordErrorsTest::TearDown();
+        VMRunTest::TearDown();
     }
     CCode* Code(const std::string& text, const char* name = "vtl_code") {
-        std::string error;
-        std::unique_ptr<VMWriteBuffer> buffer = VM_Assemble(Substitute(text), &error, 2);
-        EXPECT_TRUE(buffer) << error << "\n" << text;
-        auto& code = codes.emplace_back(std::make_unique<CCode>(-1, 0));
-        code->m_pName = name;
-        code->m_pVMBuffer = buffer.release();
-        return code.get();
+        return VMRunTest::Code(Substitute(text), name);
     }
     void GiveScript(int index, const std::string& text) {
         Script_Get(index)->m_pCode = Code(text, index == script0 ? "vtl_first" : "vtl_second");
     }
-    // Runs the text with self A and other B: its returned value (undefined
-    // when none); *ok: it ran without an error.
-    RValue Run(const std::string& text, bool* ok = nullptr, CInstance* self = nullptr) {
-        RValue result;
-        const bool ran = VMExecute(Code(text), self ? self : A, B, &result, nullptr, 0, nullptr);
-        if (ok) *ok = ran;
-        return result;
+    // Runs the text with self A and other B.
+    RValue Run(const std::string& text, bool* ok = nullptr) override {
+        return Execute(Code(text), A, B, ok);
     }
     // $a $b $empty: object indices; $A $B: instance ids; $sum $mark: the built-ins;
     // $s0 $s1: the scripts' call indices.
@@ -182,14 +158,10 @@ protected:
     CInstance* A = nullptr;
     CInstance* B = nullptr;
     std::vector<CCode*> saved;
-    std::vector<std::unique_ptr<CCode>> codes;
 };
 
 TEST_F(VMInstructionTest, StoresAndReadsReachTheVariableOfEveryScope) {
-    struct Case {
-        const char* code;
-        const char* result;
-    } cases[] = {
+    const ValueCase cases[] = {
         // Written through one target, read back through another.
         {"push.d 1\npop.v.d v:-1:100000\npush.v v:$a:100000\nreturn.v", "real 1"},
         {"push.d 2\npop.v.d v:-2:100000\npush.v v:$B:100000\nreturn.v", "real 2"},
@@ -237,23 +209,15 @@ TEST_F(VMInstructionTest, StoresAndReadsReachTheVariableOfEveryScope) {
         // Break -1 checks the index on top and leaves it there.
         {"push.i 31999\nbreak.e #-1\nreturn.i", "int32 31999"},
     };
-    for (const Case& c : cases) {
-        bool ok = false;
-        EXPECT_EQ(Text(Run(c.code, &ok)), c.result) << c.code;
-        EXPECT_TRUE(ok) << c.code << ": " << Errors();
-        RuntimeError_ClearRecorded();
-    }
+    ExpectValues(cases);
     // Where the stores of the table went.
-    EXPECT_EQ(Text(Var(B, kMp)), "real 3");
-    EXPECT_EQ(Text(Global(kMp)), "real 9");
-    EXPECT_EQ(Text(Var(A, kMp)), "unset") << "a declared global written through -6 or -8 reached self";
+    EXPECT_EQ(ValueKindText(Var(B, kMp)), "real 3");
+    EXPECT_EQ(ValueKindText(Global(kMp)), "real 9");
+    EXPECT_EQ(ValueKindText(Var(A, kMp)), "unset") << "a declared global written through -6 or -8 reached self";
 }
 
 TEST_F(VMInstructionTest, ReadsAndStoresThatFailNameTheVariable) {
-    struct Case {
-        const char* code;
-        const char* error;
-    } cases[] = {
+    const ErrorCase cases[] = {
         // The name registry names instance slots for self and other only.
         {"push.v v:-1:100001\nreturn.v", "Variable obj_a.mp(100001, -2147483648) not set before reading it."},
         {"push.v v:-4:100000\nreturn.v",
@@ -273,22 +237,16 @@ TEST_F(VMInstructionTest, ReadsAndStoresThatFailNameTheVariable) {
         {"push.i -7\npushwith @end\nend: popwith @end", "Cannot use local in with statement"},
         {"push.d 1\npop.v.d v:-13:5", "Unable to find any instance for argument scope '5 / 0'"},
     };
-    for (const Case& c : cases) {
-        bool ok = true;
-        Run(c.code, &ok);
-        EXPECT_FALSE(ok) << c.code;
-        EXPECT_EQ(Errors(), c.error) << c.code;
-        RuntimeError_ClearRecorded();
-    }
+    ExpectErrors(cases);
 }
 
 // Swap mode moves value entries only; typed entries stay where they are.
 TEST_F(VMInstructionTest, DupSwapOfTypedEntriesIsAnError) {
     bool ok = false;
-    EXPECT_EQ(Text(Run("push.i 1\npush.i 2\ndup.i #0x0111\nreturn.i", &ok)), "int32 2");
+    EXPECT_EQ(ValueKindText(Run("push.i 1\npush.i 2\ndup.i #0x0111\nreturn.i", &ok)), "int32 2");
     EXPECT_EQ(Errors(), "Argument type 2 currently unhandled by DoDup swap mode");
     RuntimeError_ClearRecorded();
-    EXPECT_EQ(Text(Run("push.d 1\npush.d 2\ndup.d #0x0111\nreturn.d", &ok)), "real 2");
+    EXPECT_EQ(ValueKindText(Run("push.d 1\npush.d 2\ndup.d #0x0111\nreturn.d", &ok)), "real 2");
     EXPECT_EQ(Errors(), "Argument type 0 currently unhandled by DoDup swap mode");
 }
 
@@ -311,13 +269,13 @@ TEST_F(VMInstructionTest, PushBuiltinReadsInstanceVariablesWithNoInstanceAsZero)
         RuntimeError_ClearRecorded();
     }
     for (const char* name : {"x", "bbox_left", "sprite_width", "phy_speed_x", "layer"}) {
-        EXPECT_EQ(Text(Run("pushbuiltin.v " + std::to_string(FindBuiltinVariable(name)) + "\nreturn.v")), "real 0")
+        EXPECT_EQ(ValueKindText(Run("pushbuiltin.v " + std::to_string(FindBuiltinVariable(name)) + "\nreturn.v")), "real 0")
             << name;
     }
     RValue shared;
     GetBuiltinVariable(FindBuiltinVariable("async_load"))->getter(nullptr, ARRAY_INDEX_NONE, &shared);
-    EXPECT_EQ(Text(Run("pushbuiltin.v " + std::to_string(FindBuiltinVariable("async_load")) + "\nreturn.v")),
-              Text(shared));
+    EXPECT_EQ(ValueKindText(Run("pushbuiltin.v " + std::to_string(FindBuiltinVariable("async_load")) + "\nreturn.v")),
+              ValueKindText(shared));
 }
 
 TEST_F(VMInstructionTest, BranchesAndCalls) {
@@ -351,7 +309,7 @@ TEST_F(VMInstructionTest, BranchesAndCalls) {
     for (const Case& c : cases) {
         g_calls.clear();
         bool ok = false;
-        EXPECT_EQ(Text(Run(c.code, &ok)), c.result) << c.code;
+        EXPECT_EQ(ValueKindText(Run(c.code, &ok)), c.result) << c.code;
         EXPECT_TRUE(ok) << c.code << ": " << Errors();
         std::string calls;
         for (const std::string& line : g_calls) calls += line;
@@ -364,7 +322,7 @@ TEST_F(VMInstructionTest, BranchesAndCalls) {
                              "\nconv.i.v\ncall.i 499999 #2\nreturn.v",
                          &ok);
     EXPECT_TRUE(ok) << Errors();
-    EXPECT_EQ(Text(r), "real 6");
+    EXPECT_EQ(ValueKindText(r), "real 6");
     // An unknown extension function is an error.
     RuntimeError_ClearRecorded();
     Run("call.i 500003 #0\nreturn.v", &ok);
@@ -410,12 +368,12 @@ TEST_F(VMInstructionTest, WithBlocksVisitTheirTargetsAndRestoreSelfAndOther) {
         Run(code, &ok);
         EXPECT_TRUE(ok) << c.target << ": " << Errors();
         for (size_t k = 0; k < c.visits.size(); ++k)
-            EXPECT_EQ(Text(Var(c.visits[k], kHp)), "real " + std::to_string(k + 1)) << c.target << " visit " << k;
+            EXPECT_EQ(ValueKindText(Var(c.visits[k], kHp)), "real " + std::to_string(k + 1)) << c.target << " visit " << k;
         double total = 0;
         for (CInstance* i : {A, A2, A3, B, B2}) total += Var(i, kHp).val;
         EXPECT_EQ(total, static_cast<double>(c.visits.size() * (c.visits.size() + 1) / 2)) << c.target;
-        EXPECT_EQ(Text(Var(A, kMp)), "real 99") << c.target;
-        EXPECT_EQ(Text(Var(B, kMp)), "real 98") << c.target;
+        EXPECT_EQ(ValueKindText(Var(A, kMp)), "real 99") << c.target;
+        EXPECT_EQ(ValueKindText(Var(B, kMp)), "real 98") << c.target;
     }
 }
 
@@ -434,8 +392,8 @@ TEST_F(VMInstructionTest, ExitAndReturnInsideAWithBlockRestoreTheCaller) {
         bool ok = false;
         Run("call.i $s0 #0\npopnull.v\npush.d 99\npop.v.d v:-1:100001\npush.d 98\npop.v.d v:-2:100001", &ok);
         EXPECT_TRUE(ok) << c.script << ": " << Errors();
-        EXPECT_EQ(Text(Var(A, kMp)), "real 99") << c.script;
-        EXPECT_EQ(Text(Var(B, kMp)), "real 98") << c.script;
+        EXPECT_EQ(ValueKindText(Var(A, kMp)), "real 99") << c.script;
+        EXPECT_EQ(ValueKindText(Var(B, kMp)), "real 98") << c.script;
     }
     // At the outermost call an exit inside the block ends the run; its list is freed.
     bool ok = false;
@@ -493,9 +451,9 @@ TEST_F(VMInstructionTest, DeepRecursionMovesTheStackAndKeepsTheCallersEntries) {
                                    "pop.v.v v:-1:100000\npush.v v:-13:0\npop.v.v v:-2:100000\nreturn.i"),
                               A, B, &result, nullptr, 1, &argument);
     EXPECT_TRUE(ok) << Errors();
-    EXPECT_EQ(Text(result), "int32 77");
-    EXPECT_EQ(Text(Var(A, kHp)), "real 3000");
-    EXPECT_EQ(Text(Var(B, kHp)), "\"kept\"");
+    EXPECT_EQ(ValueKindText(result), "int32 77");
+    EXPECT_EQ(ValueKindText(Var(A, kHp)), "real 3000");
+    EXPECT_EQ(ValueKindText(Var(B, kHp)), "\"kept\"");
     EXPECT_EQ(StackTrace_Top(), nullptr);
 }
 
@@ -532,13 +490,13 @@ TEST_F(VMInstructionTest, TheCallersArgumentCountComesBackAfterACall) {
     const bool ok = VMExecute(Code("call.i $s0 #0\npopnull.v\npush.v v:-13:1\nreturn.v"), A, B, &result, nullptr,
                               2, args);
     EXPECT_TRUE(ok) << Errors();
-    EXPECT_EQ(Text(result), "real 20");
+    EXPECT_EQ(ValueKindText(result), "real 20");
     // Ending without a return: the same.
     GiveScript(script0, "push.d 5\npopnull.d");
     result.ReleaseAndClear();
     EXPECT_TRUE(VMExecute(Code("call.i $s0 #0\npopnull.v\npush.v v:-13:1\nreturn.v"), A, B, &result, nullptr, 2,
                           args));
-    EXPECT_EQ(Text(result), "real 20");
+    EXPECT_EQ(ValueKindText(result), "real 20");
 }
 
 TEST_F(VMInstructionTest, ACallWithTheMostArgumentsTheCountHoldsRuns) {
@@ -547,7 +505,7 @@ TEST_F(VMInstructionTest, ACallWithTheMostArgumentsTheCountHoldsRuns) {
     for (int i = 0; i < 32767; ++i) text += "push.d 1\nconv.d.v\n";
     text += "call.i $sum #32767\nreturn.v";
     bool ok = false;
-    EXPECT_EQ(Text(Run(text, &ok)), "real 32767");
+    EXPECT_EQ(ValueKindText(Run(text, &ok)), "real 32767");
     EXPECT_TRUE(ok) << Errors();
 }
 

@@ -21,9 +21,9 @@
 #include "engine/script/variable_names.h"
 #include "engine/script/vm/vm_buffer.h"
 #include "engine/script/vm/vm_frame.h"
+#include "tests/common/assembled_code.h"
 #include "tests/common/error_recording.h"
 #include "tests/common/value_kind_text.h"
-#include "tests/common/vm_assembler.h"
 
 namespace vm_operand_table_tests {
 
@@ -69,18 +69,14 @@ protected:
     // Runs the code with the arguments; the result's text, with " !" and
     // the errors when the run raised any.
     std::string Run(const std::string& text, RValue a0 = RValue(), RValue a1 = RValue()) {
-        std::string error;
-        std::unique_ptr<VMWriteBuffer> buffer = VM_Assemble(text, &error, 2);
-        if (!buffer) return "assembly: " + error;
-        CCode code(-1, 0);
-        code.m_pName = "vtl_table_code";
-        code.m_pVMBuffer = buffer.release();
+        const std::unique_ptr<CCode> code = AssembledCode(text, "vtl_table_code");
+        if (!code->m_pVMBuffer) return "assembly failed";
         RValue args[2] = {a0, a1};
         RValue result;
         RuntimeError_ClearRecorded();
-        const bool ok = VMExecute(&code, nullptr, nullptr, &result, nullptr, 2, args);
+        const bool ok = VMExecute(code.get(), nullptr, nullptr, &result, nullptr, 2, args);
         std::string out = ValueKindText(result);
-        if (!ok || !Errors().empty()) out += " ! " + Errors() + code.m_pVMBuffer->m_error;
+        if (!ok || !Errors().empty()) out += " ! " + Errors() + code->m_pVMBuffer->m_error;
         for (RValue& a : args) a.ReleaseAndClear();
         result.ReleaseAndClear();
         return out;
