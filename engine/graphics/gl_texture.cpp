@@ -1,21 +1,20 @@
+// GL texture objects: the texture record, page data, creation, upload and
+// mips, release and read-back, the white texture. The stages that bind them
+// are in gl_texture_stages.cpp, the render-target stack in gl_target_stack.cpp.
 // Sections: [page data] [creation] [upload and mips] [release and read-back]
-// [white texture and stages] [render targets]
+// [white texture] [reset]
 #include "engine/graphics/gl_texture.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "engine/graphics/alpha_test_draw.h"
 #include "engine/graphics/batch.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/gl_caps.h"
-#include "engine/graphics/gl_render_state.h"
 #include "engine/graphics/image_limits.h"
 #include "engine/graphics/image_png.h"
-#include "engine/graphics/alpha_test_draw.h"
-#include "engine/graphics/opaque_draw.h"
 #include "engine/graphics/pvrtc.h"
-#include "engine/graphics/render_state.h"
-#include "engine/graphics/surfaces.h"
 #include "engine/graphics/viewport.h"
 #include "engine/runtime/console.h"
 #include "platform/video/gl_dispatch.h"
@@ -99,8 +98,6 @@ void DeleteGL(GLTexture* t) {
     for (GLTexture*& b : GLTextures.bound)
         if (b == t) b = nullptr;
 }
-
-void SetupTargetStack();
 
 // What a new target starts with: transparent black, depth 1, stencil 0, over
 // the whole texture. The target's framebuffer is bound.
@@ -199,7 +196,7 @@ GLTexture* CreateTexture(int32_t width, int32_t height, int32_t value, uint32_t 
     if (flags & kGLCreateRenderTarget) {
         raw->renderTarget = true;
         raw->depth = (flags & kGLCreateDepth) != 0;
-        SetupTargetStack();
+        GR_GL_Setup_Target_Stack();
         AllocateTarget(raw);
     } else if (clearPixels) {
         raw->pixels.assign(static_cast<size_t>(raw->width) * raw->height * 4, 0);
@@ -576,7 +573,7 @@ const uint8_t* GLTexture_DecodePixels(const GLTexture* t, bool* decoded, int32_t
     return nullptr;
 }
 
-// [white texture and stages] --------------------------------------------------
+// [white texture] -------------------------------------------------------------
 
 void GR_GL_Recreate_White_Texture() {
     GR_GL_Free_White_Texture();
@@ -597,276 +594,7 @@ int32_t GR_GL_Get_Max_Texture_Size() {
     return GLCaps.maxTextureSize;
 }
 
-void GR_GL_Set_Active_Stage(int32_t stage) {
-    if (stage < 0 || stage >= kTextureStages) return;
-    if (GLTextures.activeStage != stage) {
-        vtgl::ActiveTexture(GL_TEXTURE0 + stage);
-        GLTextures.activeStage = stage;
-    }
-    GR_GL_Apply_Sampler_State(stage);
-}
-
-void GR_GL_Bind_White_Texture() {
-    const int32_t stage = std::max(GLTextures.activeStage, 0);
-    ++GLTextures.binds;
-    GLTextures.bound[stage] = nullptr;
-    GLTexture* white = GLTextures.white;
-    if (!white) return;
-    GLTexture_EnsureUploaded(white, false, 0);
-    vtgl::BindTexture(GL_TEXTURE_2D, white->name);
-    GR_GL_Apply_Sampler_State(stage);
-}
-
-namespace {
-
-// What the stage's sampler values ask of a texture. Parameters the texture
-// does not use (the mip ones of a texture without mips, those GL lacks) keep
-// what the record held, so they never count as a change.
-GLSamplerParams WantedParams(const CGLRenderState::Sampler& s, bool mipped,
-                             const GLSamplerParams& held) {
-    GLSamplerParams p = held;
-    p.magFilter = s.magFilter == 1 ? GL_LINEAR : GL_NEAREST;
-    p.wrapS = s.addressU == 1 ? GL_CLAMP_TO_EDGE : GL_REPEAT;
-    p.wrapT = s.addressV == 1 ? GL_CLAMP_TO_EDGE : GL_REPEAT;
-    if (!mipped) {
-        p.minFilter = s.minFilter == 1 ? GL_LINEAR : GL_NEAREST;
-        return p;
-    }
-    const bool linearMin = s.minFilter == 1 || s.minFilter == 2;
-    if (s.mipFilter == 0)
-        p.minFilter = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-    else
-        p.minFilter = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-    if (GLCaps.lodBias) p.lodBias = s.mipBias;
-    if (GLCaps.anisotropy) {
-        const int32_t aniso =
-            s.mipFilter == 2 ? std::min(static_cast<int32_t>(s.maxAniso), GLCaps.maxAnisotropy) : 1;
-        p.anisotropy = static_cast<float>(std::max(aniso, 1));
-    }
-    if (GLCaps.lodClamp) {
-        p.minLod = s.minMip;
-        p.maxLod = s.maxMip;
-    }
-    return p;
-}
-
-}  // namespace
-
-void GR_GL_Apply_Sampler_State(int32_t stage) {
-    if (stage < 0 || stage >= kTextureStages) return;
-    const GLTexture* bound = GLTextures.bound[stage];
-    GLTexture* shown = bound ? GLTextures.bound[stage] : GLTextures.white;
-    const bool mipped = bound && (bound->flags & kGLTexMipmapped);
-    // Only a texture with a GL object keeps a record; without one the
-    // parameters go to whatever GL has bound, every time.
-    const bool recorded = shown && shown->name != 0;
-    const bool valid = recorded && shown->samplerEpoch == GLTextures.samplerEpoch;
-    const GLSamplerParams held = valid ? shown->sampler : GLSamplerParams{};
-    const GLSamplerParams p = WantedParams(GLRenderState.stage[stage], mipped, held);
-    if (valid && p == held) return;
-    // Parameters land on the object bound to the active unit: make sure it
-    // is this stage's (an upload may have bound another since).
-    if (recorded) vtgl::BindTexture(GL_TEXTURE_2D, shown->name);
-    const auto seti = [valid](GLenum name, GLint value, GLint old) {
-        if (!valid || value != old) vtgl::TexParameteri(GL_TEXTURE_2D, name, value);
-    };
-    const auto setf = [valid](GLenum name, float value, float old) {
-        if (!valid || value != old) vtgl::TexParameterf(GL_TEXTURE_2D, name, value);
-    };
-    seti(GL_TEXTURE_MAG_FILTER, p.magFilter, held.magFilter);
-    seti(GL_TEXTURE_MIN_FILTER, p.minFilter, held.minFilter);
-    if (mipped) {
-        if (GLCaps.lodBias) setf(GL_TEXTURE_LOD_BIAS, p.lodBias, held.lodBias);
-        if (GLCaps.anisotropy) setf(GL_TEXTURE_MAX_ANISOTROPY_EXT, p.anisotropy, held.anisotropy);
-        if (GLCaps.lodClamp) {
-            setf(GL_TEXTURE_MIN_LOD, p.minLod, held.minLod);
-            setf(GL_TEXTURE_MAX_LOD, p.maxLod, held.maxLod);
-        }
-    }
-    seti(GL_TEXTURE_WRAP_S, p.wrapS, held.wrapS);
-    seti(GL_TEXTURE_WRAP_T, p.wrapT, held.wrapT);
-    if (!recorded) return;
-    shown->sampler = p;
-    shown->samplerEpoch = GLTextures.samplerEpoch;
-}
-
-void GR_GL_Forget_Sampler_State() {
-    // Past the last epoch every record starts again from stale.
-    if (++GLTextures.samplerEpoch == 0) {
-        GLTextures.samplerEpoch = 1;
-        for (const auto& t : GLTextures.list) t->samplerEpoch = 0;
-    }
-}
-
-void GR_GL_Set_Texture(int32_t stage, GLTexture* texture) {
-    if (stage < 0 || stage >= kTextureStages) return;
-    if (GLTextures.bound[stage] == texture && (texture ? texture->name != 0 : true) &&
-        GLTextures.activeStage >= 0)
-        return;
-    if (!GraphicsDevice.initialised) return;
-    if (GLTextures.activeStage != stage) {
-        vtgl::ActiveTexture(GL_TEXTURE0 + stage);
-        GLTextures.activeStage = stage;
-    }
-    if (texture) {
-        const RenderTargetEntry& top = GR_GL_Current_Target();
-        bool attached = texture->framebuffer != 0 && texture->framebuffer == top.framebuffer;
-        for (int i = 1; i < 4; ++i)
-            attached = attached || (texture->name != 0 && top.attachments[i] == texture->name);
-        if (attached) {
-            DebugConsole.Output(
-                "Trying to set texture that is also bound as surface - bailing...\n");
-            return;
-        }
-        const int32_t mip =
-            static_cast<int32_t>(RenderStateManager.GetSamplerState(stage, kSsMipEnable));
-        if (!GLTexture_EnsureUploaded(texture, false, mip)) texture = nullptr;
-    }
-    ++GLTextures.binds;
-    GLTexture* shown = texture ? texture : GLTextures.white;
-    if (shown && !shown->name) GLTexture_EnsureUploaded(shown, false, 0);
-    vtgl::BindTexture(GL_TEXTURE_2D, shown ? shown->name : 0);
-    GLTextures.bound[stage] = texture;
-    GR_GL_Apply_Sampler_State(stage);
-}
-
-// [render targets] ------------------------------------------------------------
-
-namespace {
-
-void SetupTargetStack() {
-    CGLTextures& g = GLTextures;
-    if (g.stackReady) return;
-    g.stackReady = true;
-    g.depth = 0;
-    g.stack[0] = RenderTargetEntry{};
-    g.stack[0].width = GraphicsDevice.windowWidth;
-    g.stack[0].height = GraphicsDevice.windowHeight;
-    GLint count = 1;
-    vtgl::GetIntegerv(GL_MAX_COLOR_ATTACHMENTS, &count);
-    g.attachmentCount = std::clamp<GLint>(count, 1, 4);
-    GLint buffer = GL_BACK;
-    vtgl::GetIntegerv(GL_DRAW_BUFFER, &buffer);
-    if (vtgl::GetError() != GL_NO_ERROR || buffer == GL_NONE) buffer = GL_BACK;
-    g.defaultDrawBuffer = static_cast<GLenum>(buffer);
-    g.currentFramebuffer = 0;
-    g.currentWidth = g.stack[0].width;
-    g.currentHeight = g.stack[0].height;
-}
-
-void SetDrawBuffers(const RenderTargetEntry& e) {
-    if (e.framebuffer == 0) {
-        vtgl::DrawBuffer(GLTextures.defaultDrawBuffer);
-        return;
-    }
-    GLenum buffers[4] = {GL_COLOR_ATTACHMENT0};
-    GLsizei n = 1;
-    for (int i = 1; i < 4 && i < GLTextures.attachmentCount; ++i)
-        if (e.attachments[i]) buffers[n++] = GL_COLOR_ATTACHMENT0 + i;
-    vtgl::DrawBuffers(n, buffers);
-}
-
-void DetachExtras(RenderTargetEntry& e) {
-    if (e.framebuffer == 0) return;
-    for (int i = 1; i < 4; ++i) {
-        if (!e.attachments[i]) continue;
-        vtgl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, 0, 0);
-        e.attachments[i] = 0;
-    }
-}
-
-}  // namespace
-
-const RenderTargetEntry& GR_GL_Current_Target() {
-    SetupTargetStack();
-    return GLTextures.stack[GLTextures.depth];
-}
-
-bool GR_GL_Push_Render_Target() {
-    SetupTargetStack();
-    CGLTextures& g = GLTextures;
-    if (g.depth >= kRenderTargetStackSize - 1) return false;
-    g.stack[g.depth + 1] = g.stack[g.depth];
-    ++g.depth;
-    return true;
-}
-
-void GR_GL_Pop_Render_Target() {
-    SetupTargetStack();
-    if (GLTextures.depth > 0) --GLTextures.depth;
-}
-
-void GR_GL_Set_Render_Target(GLuint framebuffer, int32_t width, int32_t height) {
-    SetupTargetStack();
-    RenderTargetEntry& top = GLTextures.stack[GLTextures.depth];
-    DetachExtras(top);
-    vtgl::BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    top.framebuffer = framebuffer;
-    top.width = width;
-    top.height = height;
-    GLTextures.currentFramebuffer = framebuffer;
-    GLTextures.currentWidth = width;
-    GLTextures.currentHeight = height;
-    SetDrawBuffers(top);
-}
-
-void GR_GL_Restore_Stage_Texture() {
-    const CGLTextures& g = GLTextures;
-    const GLTexture* t = g.activeStage >= 0 ? g.bound[g.activeStage] : nullptr;
-    if (!t) t = g.white;
-    vtgl::BindTexture(GL_TEXTURE_2D, t ? t->name : 0);
-}
-
-void GR_GL_Bind_Framebuffer(GLuint framebuffer) {
-    vtgl::BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-}
-
-bool GR_GL_Begin_Surface_Target() {
-    return GR_GL_Push_Render_Target();
-}
-
-bool GR_GL_Attach_Surface(int32_t slot, GLTexture* texture) {
-    GR_Batch_Flush();
-    SetupTargetStack();
-    if (slot < 0 || slot >= GLTextures.attachmentCount || !texture) return false;
-    GLTexture_EnsureUploaded(texture, false, -1);
-    if (slot == 0) {
-        if (texture->framebuffer) {
-            GR_GL_Set_Render_Target(texture->framebuffer, texture->width, texture->height);
-            GLRenderState.orientation = -1;
-        }
-        return true;
-    }
-    RenderTargetEntry& top = GLTextures.stack[GLTextures.depth];
-    if (top.framebuffer != 0 && top.framebuffer != GR_Application_Surface_Framebuffer()) {
-        vtgl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + slot, GL_TEXTURE_2D,
-                                   texture->name, 0);
-        top.attachments[slot] = texture->name;
-        SetDrawBuffers(top);
-    }
-    return true;
-}
-
-bool GR_GL_End_Surface_Target() {
-    GR_Batch_Flush();
-    SetupTargetStack();
-    CGLTextures& g = GLTextures;
-    if (g.depth == 0) return false;
-    if (g.attachmentCount > 1) DetachExtras(g.stack[g.depth]);
-    const RenderTargetEntry below = g.stack[g.depth - 1];
-    vtgl::BindFramebuffer(GL_FRAMEBUFFER, below.framebuffer);
-    g.currentFramebuffer = below.framebuffer;
-    g.currentWidth = below.width;
-    g.currentHeight = below.height;
-    SetDrawBuffers(below);
-    --g.depth;
-    // Surfaces other than the application surface hold their first row at
-    // the top; the window and the application surface the other way up.
-    GLRenderState.orientation =
-        below.framebuffer == 0 || below.framebuffer == GR_Application_Surface_Framebuffer() ? 1
-                                                                                            : -1;
-    return true;
-}
+// [reset] ---------------------------------------------------------------------
 
 void GR_GL_Textures_Reset() {
     CGLTextures& g = GLTextures;

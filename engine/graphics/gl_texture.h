@@ -1,9 +1,12 @@
-// The OpenGL side of every texture: texture pages of the data file, textures
-// of pixel blocks, render targets with a framebuffer, and the white texture
-// a stage shows when nothing is bound. GL objects are made lazily on first
-// use and dropped and rebuilt around a device reset; the eight texture stages
-// carry their bound texture and sampler values; render targets nest on a
-// stack of framebuffer bindings.
+// The OpenGL side of every texture, one record (GLTextures) over three files:
+// - gl_texture.cpp: the texture objects: texture pages of the data file,
+//   textures of pixel blocks, render targets with a framebuffer, and the
+//   white texture a stage shows when nothing is bound. GL objects are made
+//   lazily on first use and dropped and rebuilt around a device reset.
+// - gl_texture_stages.cpp: the eight texture stages with their bound texture
+//   and the sampler values sent to it.
+// - gl_target_stack.cpp: render targets nest on a stack of framebuffer
+//   bindings.
 #pragma once
 
 #include <cstddef>
@@ -161,9 +164,13 @@ bool GLTexture_IsLive(const GLTexture* texture);
 
 void GR_GL_Recreate_White_Texture();
 void GR_GL_Free_White_Texture();
-void GR_GL_Bind_White_Texture();
 int32_t GR_GL_Get_Max_Texture_Size();
+// Forgets every texture record and binding (tests and the device's end).
+void GR_GL_Textures_Reset();
 
+// --- Stages (gl_texture_stages.cpp) -------------------------------------------
+// Binds the white texture on the active stage.
+void GR_GL_Bind_White_Texture();
 // Binds the texture (null: the white texture) on a stage 0..7.
 void GR_GL_Set_Texture(int32_t stage, GLTexture* texture);
 void GR_GL_Set_Active_Stage(int32_t stage);
@@ -172,8 +179,13 @@ void GR_GL_Set_Active_Stage(int32_t stage);
 void GR_GL_Apply_Sampler_State(int32_t stage);
 // Every texture's sampler record becomes stale (a new or lost context).
 void GR_GL_Forget_Sampler_State();
+// Binds the active stage's own texture again after work on another one.
+void GR_GL_Restore_Stage_Texture();
 
-// Render targets.
+// --- Render-target stack (gl_target_stack.cpp) --------------------------------
+// Reads the window's size and draw buffer into the bottom level, once until
+// the reset; every function below does it first.
+void GR_GL_Setup_Target_Stack();
 bool GR_GL_Push_Render_Target();
 void GR_GL_Pop_Render_Target();
 bool GR_GL_Begin_Surface_Target();
@@ -181,9 +193,5 @@ bool GR_GL_Attach_Surface(int32_t slot, GLTexture* texture);
 bool GR_GL_End_Surface_Target();
 void GR_GL_Set_Render_Target(GLuint framebuffer, int32_t width, int32_t height);
 void GR_GL_Bind_Framebuffer(GLuint framebuffer);
-// Binds the active stage's own texture again after work on another one.
-void GR_GL_Restore_Stage_Texture();
 // The current target's size and framebuffer.
 const RenderTargetEntry& GR_GL_Current_Target();
-// Forgets every texture record and binding (tests and the device's end).
-void GR_GL_Textures_Reset();
