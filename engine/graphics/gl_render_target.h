@@ -1,6 +1,8 @@
 // A standalone framebuffer: a colour texture with a packed depth-stencil
-// renderbuffer, outside the surface table and the render-target stack (the
-// shell's splash and tools draw into it and save it).
+// renderbuffer, outside the surface table and the render-target stack, that
+// can be drawn from as a texture and saved as a PNG. Only tests use it: the
+// shell draws the game view and its splash straight into the window's
+// framebuffer, so it keeps no primary render target of this kind.
 #pragma once
 
 #include <cstdint>
