@@ -12,9 +12,9 @@
 #include "engine/runtime/console.h"
 #include "engine/runtime/mutex.h"
 #include "engine/script/vm/vm_debug_run.h"
-#include "engine/shell/shell_events.h"
 
 CDebuggerState Debugger;
+CDebugWaitHooks DebugWaitHooks;
 
 namespace {
 
@@ -33,8 +33,9 @@ void PollBody(Thread* self) {
 }
 
 bool GameEnding() {
-    return FrameLoop.pendingRoom == PENDING_ROOM_END_GAME || FrameLoop.pendingRoom == PENDING_ROOM_STOP_RUNNER ||
-           ShellEvents.quitRequested;
+    return FrameLoop.pendingRoom == PENDING_ROOM_END_GAME ||
+           FrameLoop.pendingRoom == PENDING_ROOM_STOP_RUNNER ||
+           (DebugWaitHooks.quitRequested && DebugWaitHooks.quitRequested());
 }
 
 }  // namespace
@@ -95,7 +96,7 @@ bool Debug_WaitWhilePaused() {
     d.waiting = true;
     bool step = false;
     for (;;) {
-        Shell_PumpEvents();
+        if (DebugWaitHooks.pumpEvents) DebugWaitHooks.pumpEvents();
         // Deleted by nothing while it waits: only Debug_Update deletes it.
         CDebugServer* server = Debug_Server();
         if (!server) break;

@@ -74,6 +74,17 @@ bool Debug_IsConnected();
 // switches profiling off and drops the tool's breakpoints and step. Only a
 // debugger server would call it.
 void Debug_SetConnected(bool connected);
+// What the paused game's wait needs of the desktop, which the application
+// shell (above this folder) fills in at install: the desktop's pending
+// events, taken on each round so the window stays answered while the game is
+// held, and whether the window's close button asked the game to quit, which
+// ends the hold. Unfilled, the wait takes no events and sees no quit.
+struct CDebugWaitHooks {
+    void (*pumpEvents)() = nullptr;
+    bool (*quitRequested)() = nullptr;
+};
+extern CDebugWaitHooks DebugWaitHooks;
+
 // Holds the game paused while a server exists: polls the server (and the
 // desktop's events) until the tool asks for a single step (true), resumes
 // the game or goes away, or the game is ending (false). Without a server

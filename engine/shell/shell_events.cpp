@@ -15,6 +15,10 @@ void Shell_PumpEvents() {
     while (Engine.video->PollEvent(&event)) Shell_HandleEvent(event);
 }
 
+bool Shell_QuitRequested() {
+    return ShellEvents.quitRequested;
+}
+
 void Shell_HandleEvent(const VideoEvent& e) {
     switch (e.kind) {
         case VideoEventKind::Quit:

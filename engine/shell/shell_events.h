@@ -14,4 +14,6 @@ extern CShellEvents ShellEvents;
 
 // Every pending event of the engine's video back end.
 void Shell_PumpEvents();
+// Whether a quit was asked for and not yet taken (it stays set).
+bool Shell_QuitRequested();
 void Shell_HandleEvent(const VideoEvent& event);

@@ -1,6 +1,7 @@
 #include "engine/shell/shell_install.h"
 
 #include "engine/graphics/window_hooks.h"
+#include "engine/net/debugger_hooks.h"
 #include "engine/run/dialog_panels.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/gestures.h"
@@ -12,6 +13,7 @@
 #include "engine/shell/os_functions.h"
 #include "engine/shell/os_stub.h"
 #include "engine/shell/panels.h"
+#include "engine/shell/shell_events.h"
 #include "engine/shell/window_glue.h"
 
 void Shell_Install() {
@@ -23,6 +25,9 @@ void Shell_Install() {
     FrameLoopHooks.restartGamepads = GamePadRestart;
     FrameLoopHooks.updateGamepads = GamepadUpdateM;
     FrameLoopHooks.gameDirectoryChanged = GameDirectory_Invalidate;
+
+    DebugWaitHooks.pumpEvents = Shell_PumpEvents;
+    DebugWaitHooks.quitRequested = Shell_QuitRequested;
 
     DialogPanelHooks.showMessagePanel = ShowMessagePanelM;
     DialogPanelHooks.showQuestionPanel = ShowQuestionPanelM;

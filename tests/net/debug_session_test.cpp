@@ -1,23 +1,30 @@
 // The remote debugger's session around the game: the discovery ping until a
 // tool logs in, the game held paused until the tool steps, resumes or goes,
 // the poll thread that answers the tool while a modal box holds the main
-// thread, and the bounded capture of console text.
+// thread, the desktop answered while the game is held and its quit ending
+// the hold, and the bounded capture of console text.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/net/packet_format.h"
 #include "engine/room/room_table.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/profiler.h"
+#include "engine/runtime/platform_services.h"
 #include "engine/script/vm/vm_debug_run.h"
 #include "engine/shell/panels.h"
+#include "engine/shell/shell_events.h"
 #include "tests/net/debug_tool.h"
 
 namespace {
@@ -114,6 +121,37 @@ TEST_F(DebugSessionTest, APausedGameWaitsForTheToolToStepResumeOrGo) {
     EXPECT_TRUE(Debugger.toolFlag);  // a disconnect sets it
     EXPECT_FALSE(Debug_IsConnected());
     EXPECT_FALSE(Debugger.paused);
+}
+
+TEST_F(DebugSessionTest, AHeldGameTakesTheDesktopsEventsAndEndsTheHoldOnItsQuit) {
+    auto video = std::make_unique<TNullVideo>();
+    video->QueueEvent(VideoEvent{.kind = VideoEventKind::Quit});
+    Engine.video = std::move(video);
+    DebugTool tool(port);
+    ASSERT_TRUE(tool.LogIn());
+    tool.pollsServer = false;
+    // Should the hold miss the quit, the tool resumes the game once the
+    // patience runs out, so that the failure shows instead of a hang.
+    std::mutex m;
+    std::condition_variable cv;
+    bool returned = false;
+    std::thread rescue([&] {
+        std::unique_lock lock(m);
+        if (!cv.wait_for(lock, kTestPatience, [&] { return returned; }))
+            tool.Send(DebugRequest(DEBUG_CMD_RESUME));
+    });
+    const bool step = Debug_WaitWhilePaused();
+    {
+        std::lock_guard lock(m);
+        returned = true;
+    }
+    cv.notify_one();
+    rescue.join();
+    EXPECT_FALSE(step);
+    EXPECT_TRUE(ShellEvents.quitRequested);  // the close button was taken
+    EXPECT_TRUE(Debugger.paused);            // not resumed: the game is ending
+    ShellEvents = CShellEvents{};
+    Engine.video.reset();
 }
 
 TEST_F(DebugSessionTest, PauseAndResumePauseAndResumeTheProfiler) {
