@@ -13,6 +13,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,7 @@
 #include "tests/common/error_recording.h"
 #include "tests/common/fixture_game.h"
 #include "tests/common/value_kind_text.h"
+#include "tests/script/vm/vm_code_strings.h"
 
 namespace vm_compiled_agreement_tests {
 
@@ -431,12 +433,7 @@ struct Outcome {
 
 class VMCompiledAgreementTest : public RecordErrorsTest {
 protected:
-    CVMTables m_savedTables;
-    static int32_t StringCount() { return 3; }
-    static const char* StringText(int32_t i) {
-        const char* const texts[] = {"", ",", "length"};
-        return texts[i];
-    }
+    std::optional<VMCodeStrings> strings;
 
     void SetUp() override {
         RecordErrorsTest::SetUp();
@@ -456,9 +453,7 @@ protected:
         ASSERT_TRUE(game.LoadChunks(game.file.Build(), {"SCPT"}, &error)) << error;
         GlobalObject_Create(2);
         Header_SetBytecodeFormat(true);
-        m_savedTables = VMTables;
-        VMTables.stringCount = StringCount;
-        VMTables.stringText = StringText;
+        strings.emplace(std::vector<const char*>{"", ",", "length"});
         builtins = BuiltinFunctionCount();
         AddBuiltinFunction("vtl_pair", Pair, 2, false);
         g_pair.index = builtins;
@@ -494,7 +489,7 @@ protected:
         Header_SetBytecodeFormat(false);
         FreeBuiltinVariables();
         Variable_FreeAll();
-        VMTables = m_savedTables;
+        strings.reset();
         RecordErrorsTest::TearDown();
     }
     std::string Substitute(std::string text) const {

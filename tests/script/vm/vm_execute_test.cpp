@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,30 +14,24 @@
 #include "engine/script/vm/vm_frame.h"
 #include "tests/common/assembled_code.h"
 #include "tests/common/value_kind_text.h"
+#include "tests/script/vm/vm_code_strings.h"
 #include "tests/script/vm/vm_run_fixture.h"
 
 namespace {
 
-const char* const kRunStrings[] = {"alpha", "beta", "true", "True"};
-int32_t RunStringCount() {
-    return 4;
-}
-const char* RunStringText(int32_t i) {
-    return kRunStrings[i];
-}
+// The strings push.s reads in both suites.
+const std::vector<const char*> kRunStrings = {"alpha", "beta", "true", "True"};
 
 class VMExecuteTest : public VMRunTest {
 protected:
-    CVMTables m_savedTables;  // the installed tables, put back afterwards
+    std::optional<VMCodeStrings> strings;
     void SetUp() override {
         VMRunTest::SetUp();
         InitVariableNames(4, 4, 0);
-        m_savedTables = VMTables;
-        VMTables.stringCount = RunStringCount;
-        VMTables.stringText = RunStringText;
+        strings.emplace(kRunStrings);
     }
     void TearDown() override {
-        VMTables = m_savedTables;
+        strings.reset();
         Variable_FreeAll();
         VMRunTest::TearDown();
     }
@@ -157,17 +152,15 @@ namespace {
 // The prepared game's two scripts, given bytecode.
 class VMCallTest : public vttest::CompiledGameTest {
 protected:
-    CVMTables m_savedTables;  // the installed tables, put back afterwards
+    std::optional<VMCodeStrings> strings;
     void SetUp() override {
         vttest::CompiledGameTest::SetUp();
-        m_savedTables = VMTables;
-        VMTables.stringCount = RunStringCount;
-        VMTables.stringText = RunStringText;
+        strings.emplace(kRunStrings);
         ASSERT_EQ(Script_Count(), 2);
     }
     void TearDown() override {
         for (int i : {inner, outer}) Script_Get(i)->m_pCode = nullptr;
-        VMTables = m_savedTables;
+        strings.reset();
         vttest::CompiledGameTest::TearDown();
     }
     // Gives script index the bytecode; its k-th instruction lies on source

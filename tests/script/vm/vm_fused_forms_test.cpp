@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/builtins/variables/builtin_variable_families.h"
@@ -19,31 +20,22 @@
 #include "tests/common/assembled_code.h"
 #include "tests/common/error_recording.h"
 #include "tests/common/value_kind_text.h"
+#include "tests/script/vm/vm_code_strings.h"
 
 namespace vm_fused_form_tests {
 
-const char* const kStrings[] = {"ab", "cd"};
-int32_t StringCount() {
-    return 2;
-}
-const char* StringText(int32_t i) {
-    return kStrings[i];
-}
-
 class VMFusedFormTest : public RecordErrorsTest {
 protected:
-    CVMTables m_savedTables;  // the installed tables, put back afterwards
+    std::optional<VMCodeStrings> strings;
     void SetUp() override {
         RecordErrorsTest::SetUp();
         InitVariableNames(4, 4, 0);
         // Argument references name their slot below the built-in variables' limit.
         InitBuiltinVariables();
-        m_savedTables = VMTables;
-        VMTables.stringCount = StringCount;
-        VMTables.stringText = StringText;
+        strings.emplace(std::vector<const char*>{"ab", "cd"});
     }
     void TearDown() override {
-        VMTables = m_savedTables;
+        strings.reset();
         FreeBuiltinVariables();
         Variable_FreeAll();
         RecordErrorsTest::TearDown();

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,20 +27,13 @@
 #include "tests/common/fixture_game.h"
 #include "tests/common/value_kind_text.h"
 #include "tests/common/vm_assembler.h"
+#include "tests/script/vm/vm_code_strings.h"
 #include "tests/script/vm/vm_run_fixture.h"
 
 namespace vm_instruction_tests {
 
 constexpr int32_t kHp = 100000;  // instance slot 0, also global slot 0
 constexpr int32_t kMp = 100001;  // instance slot 1, also global slot 1 (declared)
-
-const char* const kStrings[] = {"alpha", "beta"};
-int32_t StringCount() {
-    return 2;
-}
-const char* StringText(int32_t i) {
-    return kStrings[i];
-}
 
 // What the built-ins and the fake callables saw.
 std::vector<std::string> g_calls;
@@ -70,7 +64,7 @@ void CallNumber(ZKObjectBase* self, CInstance*, RValue* result, const RValue* fu
 
 class VMInstructionTest : public VMRunTest {
 protected:
-    CVMTables m_savedTables;  // the installed tables, put back afterwards
+    std::optional<VMCodeStrings> strings;
     void SetUp() override {
         VMRunTest::SetUp();
         Variable_FreeAll();
@@ -94,9 +88,7 @@ protected:
         SavedGlobals declared;
         declared.flags = {0, 1};
         ApplySavedGlobals(declared);
-        m_savedTables = VMTables;
-        VMTables.stringCount = StringCount;
-        VMTables.stringText = StringText;
+        strings.emplace(std::vector<const char*>{"alpha", "beta"});
         builtins = BuiltinFunctionCount();
         AddBuiltinFunction("vtl_sum", SumArguments, -1, false);
         AddBuiltinFunction("vtl_mark", MarkSelf, 0, false);
@@ -117,7 +109,7 @@ protected:
         Header_SetBytecodeFormat(false);
         FreeBuiltinVariables();
         Variable_FreeAll();
-        VMTables = m_savedTables;
+        strings.reset();
         VMRunTest::TearDown();
     }
     CCode* Code(const std::string& text, const char* name = "vtl_code") {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "engine/script/builtin_functions.h"
@@ -8,32 +9,24 @@
 #include "engine/script/vm/vm_code.h"
 #include "engine/script/vm/vm_handlers.h"
 #include "tests/common/vm_assembler.h"
+#include "tests/script/vm/vm_code_strings.h"
 
 namespace {
 
-const char* const kPrepareStrings[] = {"alpha", "beta"};
-int32_t PrepareStringCount() {
-    return 2;
-}
-const char* PrepareStringText(int32_t i) {
-    return kPrepareStrings[i];
-}
 void PrepareNothing(RValue&, CInstance*, CInstance*, int, RValue*) {}
 
 class VMPrepareTest : public ::testing::Test {
 protected:
-    CVMTables m_savedTables;  // the installed tables, put back afterwards
+    std::optional<VMCodeStrings> strings;
     void SetUp() override {
         InitVariableNames(4, 4, 0);
-        m_savedTables = VMTables;
-        VMTables.stringCount = PrepareStringCount;
-        VMTables.stringText = PrepareStringText;
+        strings.emplace(std::vector<const char*>{"alpha", "beta"});
         builtins = BuiltinFunctionCount();
         AddBuiltinFunction("vm_prepare_nothing", PrepareNothing, -1, false);
     }
     void TearDown() override {
         TruncateBuiltinFunctions(builtins);
-        VMTables = m_savedTables;
+        strings.reset();
         Variable_FreeAll();
     }
     // The preparation's outcome: "" when it passed, else its message.
