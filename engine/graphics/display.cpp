@@ -3,12 +3,12 @@
 #include <cstring>
 #include <string>
 
-#include "engine/graphics/view_input.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/platform_services.h"
 #include "platform/video/gl_dispatch.h"
 
 CGLView GLView;
+CDisplayHooks DisplayHooks;
 
 namespace {
 
@@ -22,7 +22,7 @@ void SyncViewSize() {
     int32_t points[2] = {0, 0}, pixels[2] = {0, 0};
     Engine.video->GetWindowSize(&points[0], &points[1]);
     Engine.video->GetDrawableSize(&pixels[0], &pixels[1]);
-    ViewInput_SetViewSize(points[0], points[1], pixels[0], pixels[1]);
+    if (DisplayHooks.viewSized) DisplayHooks.viewSized(points[0], points[1], pixels[0], pixels[1]);
     GLView.frameWidth = pixels[0];
     GLView.frameHeight = pixels[1];
 }

@@ -37,6 +37,16 @@ struct CGLView {
 };
 extern CGLView GLView;
 
+// What the display asks of the input layer above it (filled when that layer
+// is installed; empty: nothing is told): the window's size in points and its
+// drawable's in pixels, each time they are taken, so that pointer positions
+// are scaled from points to pixels.
+struct CDisplayHooks {
+    void (*viewSized)(int32_t boundsWidth, int32_t boundsHeight, int32_t backingWidth,
+                      int32_t backingHeight) = nullptr;
+};
+extern CDisplayHooks DisplayHooks;
+
 // setRenderSize: a new size asks for a clear at the next frame; the same size
 // changes nothing.
 void GR_View_SetRenderSize(int32_t width, int32_t height);

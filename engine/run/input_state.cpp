@@ -10,12 +10,12 @@
 
 #include "engine/graphics/batch.h"
 #include "engine/graphics/debug_overlay.h"
-#include "engine/graphics/view_input.h"
 #include "engine/graphics/window_state.h"
 #include "engine/room/room_draw.h"
 #include "engine/room/room_table.h"
 #include "engine/room/window_mapping.h"
 #include "engine/run/frame_loop.h"
+#include "engine/run/keyboard_mouse.h"
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/utf8.h"

@@ -3,11 +3,11 @@
 #include "engine/audio/audio_voices.h"
 #include "engine/data/runner_load.h"
 #include "engine/effects/motion_planning.h"
-#include "engine/effects/skeleton/skeleton_module.h"
 #include "engine/effects/particles.h"
+#include "engine/effects/skeleton/skeleton_module.h"
 #include "engine/graphics/debug_overlay.h"
 #include "engine/graphics/device.h"
-#include "engine/graphics/view_input.h"
+#include "engine/graphics/display.h"
 #include "engine/room/layers.h"
 #include "engine/room/room.h"
 #include "engine/room/room_draw.h"
@@ -19,6 +19,7 @@
 #include "engine/run/gestures.h"
 #include "engine/run/input_state.h"
 #include "engine/run/instance_commands.h"
+#include "engine/run/keyboard_mouse.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/chash.h"
 #include "engine/runtime/header_flags.h"
@@ -59,6 +60,7 @@ void Run_Install() {
     ErrorReportHooks.clearInput = IO_Clear;
     DataLoadHooks.readVirtualButtons = IO_ReadVirtualButtonOptions;
     ViewInputHooks.mapKey = IO_MapKey;
+    DisplayHooks.viewSized = ViewInput_SetViewSize;
     DialogPanelHooks.messageClosed = InputQuery_OnMessageClosed;
     DialogPanelHooks.questionAnswered = InputQuery_OnQuestionAnswered;
     DialogPanelHooks.dialogCompleted = InputQuery_Complete;

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/graphics/view_input.h"
+#include "engine/run/keyboard_mouse.h"
 #include "engine/runtime/console.h"
 
 CInputScriptHooks InputScriptHooks;

@@ -1,8 +1,8 @@
 #include "engine/shell/message_window.h"
 
 #include "engine/graphics/display.h"
-#include "engine/graphics/view_input.h"
 #include "engine/run/frame_loop.h"
+#include "engine/run/keyboard_mouse.h"
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/platform_services.h"

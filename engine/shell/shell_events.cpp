@@ -1,7 +1,7 @@
 #include "engine/shell/shell_events.h"
 
-#include "engine/graphics/view_input.h"
 #include "engine/net/debugger_hooks.h"
+#include "engine/run/keyboard_mouse.h"
 #include "engine/runtime/platform_services.h"
 #include "engine/shell/os_functions.h"
 #include "engine/shell/runner_keys.h"

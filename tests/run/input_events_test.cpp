@@ -8,10 +8,10 @@
 
 #include "engine/data/sprite.h"
 #include "engine/data/sprite_table.h"
-#include "engine/graphics/view_input.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/input_events.h"
 #include "engine/run/input_state.h"
+#include "engine/run/keyboard_mouse.h"
 #include "engine/runtime/header_flags.h"
 #include "engine/runtime/instance.h"
 #include "engine/script/event_info.h"

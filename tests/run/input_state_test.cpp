@@ -11,12 +11,12 @@
 
 #include "engine/graphics/debug_overlay.h"
 #include "engine/graphics/device.h"
-#include "engine/graphics/view_input.h"
 #include "engine/room/room.h"
 #include "engine/room/room_table.h"
 #include "engine/room/run_rooms.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/input_state.h"
+#include "engine/run/keyboard_mouse.h"
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/console.h"
 #include "engine/script/constants.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/graphics/view_input.h"
+#include "engine/run/keyboard_mouse.h"
 #include "engine/shell/entry_panel.h"
 #include "tests/common/graphics_fixture.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/graphics/display.h"
-#include "engine/graphics/view_input.h"
 #include "engine/run/frame_loop.h"
+#include "engine/run/keyboard_mouse.h"
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/platform_services.h"

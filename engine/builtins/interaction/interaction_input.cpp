@@ -6,8 +6,8 @@
 //
 // Sections: [keyboard] [mouse] [clearing] [stubs]
 #include "engine/builtins/interaction/interaction_builtins.h"
-#include "engine/graphics/view_input.h"
 #include "engine/run/input_state.h"
+#include "engine/run/keyboard_mouse.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/script/builtin_args.h"
 

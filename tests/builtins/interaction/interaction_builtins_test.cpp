@@ -7,9 +7,9 @@
 #include <string>
 
 #include "engine/builtins/interaction/interaction_builtins.h"
-#include "engine/graphics/view_input.h"
 #include "engine/run/high_score.h"
 #include "engine/run/input_state.h"
+#include "engine/run/keyboard_mouse.h"
 #include "engine/run/run_state.h"
 #include "engine/script/builtin_functions.h"
 #include "engine/support/save_area.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/builtins/platform/platform_builtins.h"
-#include "engine/graphics/view_input.h"
 #include "engine/run/input_state.h"
+#include "engine/run/keyboard_mouse.h"
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/rvalue.h"

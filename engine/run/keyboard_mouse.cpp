@@ -1,5 +1,5 @@
-// The view's input handlers: desktop events into the input block.
-#include "engine/graphics/view_input.h"
+// The keyboard and mouse handlers: desktop events into the view's block.
+#include "engine/run/keyboard_mouse.h"
 
 #include <cstring>
 

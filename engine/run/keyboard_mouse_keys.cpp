@@ -1,7 +1,7 @@
 // The key tables: USB HID usage -> desktop key code -> virtual key.
 #include <array>
 
-#include "engine/graphics/view_input.h"
+#include "engine/run/keyboard_mouse.h"
 
 namespace {
 

@@ -1,10 +1,15 @@
-// The view's input block: the key table, and desktop events as the input
-// layer will find them.
-#include "engine/graphics/view_input.h"
+// The keyboard and mouse block: the key table, and desktop events as the
+// step's input state will find them.
+#include "engine/run/keyboard_mouse.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+
+#include "engine/graphics/display.h"
+#include "engine/run/run_install.h"
+#include "engine/runtime/platform_services.h"
 
 namespace {
 
@@ -137,6 +142,20 @@ TEST_F(ViewInputTest, KeyboardStringDeletesRestartsAndIgnoresControls) {
     EXPECT_EQ(S().keyboardString[0], 'a' + 1022 % 26);
     EXPECT_EQ(S().keyboardString[1], 'Z');
     EXPECT_EQ(S().keyboardString[2], 0);
+}
+
+// The display sits below the run layer and reaches the block only through
+// the hook the run layer installs.
+TEST_F(ViewInputTest, TheDisplayGivesTheBlockTheViewSizeOnceTheRunLayerIsInstalled) {
+    Engine.video = std::make_unique<TNullVideo>();
+    Run_Install();
+    GR_GL_Set_Display_Size(320, 200);
+    EXPECT_EQ(ViewInput.boundsWidth, 320);
+    EXPECT_EQ(ViewInput.boundsHeight, 200);
+    EXPECT_EQ(ViewInput.backingWidth, 320);
+    EXPECT_EQ(ViewInput.backingHeight, 200);
+    Engine_ReleasePlatform();
+    DisplayHooks = CDisplayHooks{};
 }
 
 TEST_F(ViewInputTest, MouseIsScaledToBackingPixelsAndControlClickIsRight) {

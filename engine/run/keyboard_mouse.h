@@ -1,7 +1,10 @@
-// The game view's input block: the keyboard and mouse input the window's
-// events leave for the input layer, which latches it once per frame and
-// clears what it consumes. The application shell feeds the desktop's events
-// in through the handlers below; tests and scripted input may call them too.
+// The keyboard and mouse block of the game view: the keyboard and mouse
+// input the window's events leave for the step's input state
+// (input_state.h), which latches it once per frame and clears what it
+// consumes. The application shell feeds the desktop's events in through the
+// handlers below; tests and scripted input may call them too. The display
+// reports the view's size in points and pixels (DisplayHooks) for scaling
+// the pointer.
 //
 // Keys are numbered as virtual keys 0-255. A physical key arrives as its USB
 // HID usage (SDL's scancode numbering), which is mapped first to the desktop
@@ -58,8 +61,9 @@ struct CViewInput {
 };
 extern CViewInput ViewInput;
 
-// What the view asks of the input layer above it: its key map (remapped
-// keys); without one every key stands for itself.
+// What the block asks of the step's input state: its key map (remapped
+// keys), filled when the run layer is installed so that the block can be
+// used alone; without one every key stands for itself.
 struct CViewInputHooks {
     int32_t (*mapKey)(int32_t key) = nullptr;
 };
