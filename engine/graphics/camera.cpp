@@ -326,7 +326,8 @@ void Camera_RefreshCache() {
 
 void CameraManager_OnRoomStart() {
     CCameraManager& m = CameraManager;
-    if (!m.scriptInstance) m.scriptInstance = new CInstance(0.0f, 0.0f, 0, -1, false);
+    if (!m.scriptInstance && CameraHooks.newScriptInstance)
+        m.scriptInstance = CameraHooks.newScriptInstance();
     Camera_RefreshCache();
 }
 

@@ -70,6 +70,10 @@ struct CCameraHooks {
     // Runs a script with no arguments for the camera (its id as the current
     // event object), self and other the camera script instance.
     void (*runScript)(int32_t script, int32_t cameraId, CInstance* self) = nullptr;
+    // A new instance for the scripts to run as: at 0, 0 with id 0, of no
+    // object and on no list (instances are built by the rooms); none: the
+    // scripts run with no instance.
+    CInstance* (*newScriptInstance)() = nullptr;
 };
 extern CCameraHooks CameraHooks;
 

@@ -71,6 +71,10 @@ void RunCameraScript(int32_t script, int32_t cameraId, CInstance* self) {
     EventState.current.objectIndex = saved;
 }
 
+CInstance* NewCameraScriptInstance() {
+    return new CInstance(0.0f, 0.0f, 0, -1, false);
+}
+
 bool Near(float a, float b) {
     return std::fabs(static_cast<double>(a) - static_cast<double>(b)) <= kEpsilon;
 }
@@ -220,4 +224,5 @@ void RoomViews_Install() {
     CameraHooks.roomViewCamera = RoomViewCamera;
     CameraHooks.targetPosition = TargetPosition;
     CameraHooks.runScript = RunCameraScript;
+    CameraHooks.newScriptInstance = NewCameraScriptInstance;
 }

@@ -5,6 +5,7 @@
 #include "engine/graphics/camera.h"
 #include "engine/graphics/gl_render_state.h"
 #include "engine/graphics/matrices.h"
+#include "engine/runtime/instance.h"
 #include "engine/support/buffer.h"
 #include "tests/common/graphics_fixture.h"
 
@@ -44,6 +45,21 @@ class CameraTest : public ::testing::Test {
 protected:
     void TearDown() override { CameraManager_FreeAll(); }
 };
+
+TEST_F(CameraTest, ScriptsRunAsAnInstanceOfNoObjectFromRoomStartToRoomEnd) {
+    EXPECT_EQ(CameraManager_ScriptInstance(), nullptr);
+    CameraManager_OnRoomStart();
+    const CInstance* self = CameraManager_ScriptInstance();
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(self->i_id, 0);
+    EXPECT_EQ(self->i_object, nullptr);
+    EXPECT_EQ(self->i_x, 0.0f);
+    EXPECT_EQ(self->i_y, 0.0f);
+    CameraManager_OnRoomStart();  // one instance for the whole room
+    EXPECT_EQ(CameraManager_ScriptInstance(), self);
+    CameraManager_OnRoomEnd();
+    EXPECT_EQ(CameraManager_ScriptInstance(), nullptr);
+}
 
 TEST_F(CameraTest, IdsIncreaseAndAreNeverReused) {
     EXPECT_EQ(Camera_Create()->m_id, 0);
