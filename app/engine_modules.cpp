@@ -6,15 +6,24 @@
 // their instances still exist; live rooms go before the instances they list,
 // instances before the object definitions they point at, and the data image
 // and the loader's records last among the game's tables.
+//
+// Each row also names the record(s) the module keeps its state in and the
+// reset that puts them back as a fresh process has them; Modules_Reset runs
+// every shutdown step, then every reset, so a module whose shutdown already
+// leaves its records fresh needs no reset. A module with state no other step
+// clears gets a row here, even with nothing else to do: that row is what
+// starts the next game (the runner program's end, each test's game) clean.
 #include "app/engine_modules.h"
 
 #include "engine/audio/audio_assets.h"
 #include "engine/audio/audio_install.h"
 #include "engine/audio/legacy_sound.h"
 #include "engine/audio/sound_system.h"
+#include "engine/builtins/action/action_builtins.h"
 #include "engine/builtins/constants/builtin_constants.h"
 #include "engine/builtins/variables/builtin_variable_families.h"
 #include "engine/builtins/common/builtins_install.h"
+#include "engine/builtins/d3d/d3d_builtins.h"
 #include "engine/builtins/file/file_builtins.h"
 #include "engine/builtins/graphic/camera_builtins.h"
 #include "engine/data/background.h"
@@ -35,15 +44,19 @@
 #include "engine/effects/skeleton/skeleton_module.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/device.h"
+#include "engine/graphics/display_state.h"
 #include "engine/graphics/graphics_install.h"
+#include "engine/graphics/lights.h"
 #include "engine/graphics/model_3d.h"
 #include "engine/graphics/primitives.h"
 #include "engine/graphics/texture_table.h"
 #include "engine/graphics/vertex_buffer.h"
 #include "engine/graphics/vertex_format.h"
 #include "engine/graphics/view_table.h"
+#include "engine/graphics/window_state.h"
 #include "engine/net/debugger_hooks.h"
 #include "engine/net/extension_packages.h"
+#include "engine/net/external_library.h"
 #include "engine/net/net_install.h"
 #include "engine/net/socket_table.h"
 #include "engine/net/steam/steam.h"
@@ -59,11 +72,14 @@
 #include "engine/run/gestures.h"
 #include "engine/run/high_score.h"
 #include "engine/run/input_state.h"
+#include "engine/run/keyboard_mouse.h"
 #include "engine/run/profiler.h"
 #include "engine/run/room_switch.h"
 #include "engine/run/run_install.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/bounds_checking.h"
+#include "engine/runtime/command_line.h"
+#include "engine/runtime/console.h"
 #include "engine/runtime/crc32.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/runtime_install.h"
@@ -71,6 +87,7 @@
 #include "engine/script/builtin_functions.h"
 #include "engine/script/code.h"
 #include "engine/script/constants.h"
+#include "engine/script/error_report.h"
 #include "engine/script/gc_collector.h"
 #include "engine/script/gc_generations.h"
 #include "engine/script/global_object.h"
@@ -82,6 +99,7 @@
 #include "engine/shell/gamepad.h"
 #include "engine/shell/os_functions.h"
 #include "engine/shell/shell_install.h"
+#include "engine/shell/window_delegate.h"
 #include "engine/support/async_requests.h"
 #include "engine/support/buffer_async.h"
 #include "engine/support/buffer_table.h"
@@ -93,82 +111,103 @@
 
 namespace {
 
-// name, install, start-up, shutdown
+// name, install, start-up, shutdown, state record(s), reset
 const EngineModule kModules[] = {
-    {"input", nullptr, nullptr, IO_End},
-    {"gamepads", nullptr, nullptr, GamepadQuitM},
-    {"sound hardware", nullptr, nullptr, SND_Quit},
-    {"profiler dump", nullptr, nullptr, Profiler_FinalDump},
-    {"log console", Runtime_Install, nullptr, nullptr},
-    {"embedded images", nullptr, EmbeddedImages_InitRunnerTable, nullptr},
-    {"timing", nullptr, Timing_Init, nullptr},
-    {"bounds checking", nullptr, BoundsChecking_Reset, nullptr},
-    {"crc", nullptr, Crc32_BuildTable, nullptr},
-    {"primitive drawing", nullptr, GR_Init_Circle_Table, nullptr},
-    {"surface pixels", Graphics_Install, nullptr, nullptr},
-    {"script execution", Script_Install, nullptr, nullptr},
-    {"script objects", JS_Install, nullptr, JS_ResetRuntime},
-    {"gestures", nullptr, nullptr, Gesture_FreeAll},
-    {"collector", nullptr, nullptr, GC_FreeAll},
-    {"ds", nullptr, DS_Init, DS_FreeAll},
-    {"collector generations", nullptr, GC_NumberGenerations, GC_ResetGenerationsAtGameEnd},
-    {"os functions", Shell_Install, nullptr, OSFunctions_Quit},
-    {"networking", Net_Install, nullptr, Network_Shutdown},
-    {"remote debugger", nullptr, nullptr, Debug_Reset},
-    {"extension packages", nullptr, nullptr, Extension_Reset},
-    {"dialog requests", nullptr, nullptr, InputQuery_Reset},
-    {"async requests", nullptr, nullptr, AsyncRequest_FreeAll},
-    {"async buffer groups", nullptr, nullptr, BufferAsync_Reset},
-    {"steam", nullptr, nullptr, Steam_Shutdown},
-    {"save area", nullptr, SaveArea_ClearPartialWrites, nullptr},
-    {"high scores", nullptr, HighScore_Init, HighScore_Save},
-    {"constants", nullptr, RegisterBuiltinConstants, ClearConstants},
-    {"window views", nullptr, GR_Window_Reset_Views, nullptr},
-    {"built-in functions", Builtins_Install, nullptr, FreeBuiltinFunctions},
-    {"motion planning", nullptr, nullptr, Motion_FreeAll},
-    {"rooms", Room_Install, nullptr, Room_Shutdown},
-    {"live rooms", nullptr, nullptr, RunRooms_FreeAll},
-    {"game load queue", nullptr, nullptr, GameLoad_ClearQueue},
-    {"instances", nullptr, nullptr, CInstance::DeleteAll},
-    {"collision index", nullptr, nullptr, Collision_Free},
-    {"carried instances", nullptr, nullptr, Run_FreeCarriedInstances},
-    {"instance queues", Run_Install, RunQueues_Clear, RunQueues_Clear},
-    {"event lists", nullptr, nullptr, Object_FreeEventLists},
-    {"objects", nullptr, nullptr, Object_FreeAll},
-    {"particles", Effects_Install, Particle_InitAll, Particle_FreeAll},
-    {"physics", nullptr, Physics_Startup, Physics_Shutdown},
-    {"skeletons", Skeleton_Install, nullptr, Skeleton_Reset},
-    {"run state", nullptr, RunState_Init, nullptr},
-    {"frame loop", nullptr, FrameLoop_Init, nullptr},
-    {"built-in variables", nullptr, InitBuiltinVariables, nullptr},
-    {"paths", nullptr, Path_Init, Path_FreeAll},
-    {"cameras", nullptr, GR_Camera_Register_Builtins, CameraManager_FreeAll},
-    {"sprites", nullptr, nullptr, Sprite_Free},
-    {"vertex buffers", nullptr, nullptr, VertexBuffer_FreeAll},
-    {"3D models", nullptr, nullptr, D3DModel_FreeAll},
-    {"vertex formats", nullptr, nullptr, VertexFormat_Free_All},
-    {"device objects", nullptr, nullptr, GR_D3D_FreeDeviceObjects},
-    {"backgrounds", nullptr, nullptr, Background_DeleteAll},
-    {"textures", nullptr, nullptr, GR_Texture_FreeAll},
-    {"scripts", nullptr, nullptr, Script_FreeAll},
-    {"variable names", nullptr, nullptr, Variable_FreeAll},
-    {"fonts", nullptr, nullptr, Font_FreeAll},
-    {"text drawing", nullptr, nullptr, GR_Text_Free},
-    {"code", nullptr, nullptr, Code_FreeTable},
-    {"binary files", nullptr, nullptr, FileBin_CloseAll},
-    {"text files", nullptr, nullptr, FileText_CloseAll},
-    {"file listing and INI", nullptr, nullptr, FileFamily_Free},
-    {"timelines", nullptr, nullptr, TimeLine_FreeAll},
-    {"global object", nullptr, nullptr, GlobalObject_Release},
-    {"languages", nullptr, nullptr, Language_Free},
-    {"data image", nullptr, nullptr, DataImage_Release},
-    {"data loader", Data_Install, nullptr, LoadGame_Free},
-    {"sounds", nullptr, nullptr, Sound_Free},
-    {"sound assets", nullptr, nullptr, SoundAssets_Clear},
-    {"audio assets", Audio_Install, nullptr, Audio_Free},
-    {"profiler", nullptr, nullptr, Profiler_Free},
-    {"graphics device", nullptr, nullptr, GR_D3D_Shutdown},
-    {"buffers", nullptr, nullptr, FreeAllBuffers},
+    {"input", nullptr, nullptr, IO_End, "Input", IO_Reset},
+    {"gamepads", nullptr, nullptr, GamepadQuitM, "GamepadLayer", nullptr},
+    {"sound hardware", nullptr, nullptr, SND_Quit, "SoundEngine OggAudio", nullptr},
+    {"profiler dump", nullptr, nullptr, Profiler_FinalDump, "", nullptr},
+    {"log console", Runtime_Install, nullptr, nullptr, "g_console Routing", Console_Reset},
+    {"command line", nullptr, nullptr, nullptr, "g_commandLine", CommandLine_ResetAll},
+    {"error reports", nullptr, nullptr, nullptr, "g_errors", Error_Reset},
+    {"embedded images", nullptr, EmbeddedImages_InitRunnerTable, nullptr, "", nullptr},
+    {"timing", nullptr, Timing_Init, nullptr, "g_timing", Timing_Reset},
+    {"bounds checking", nullptr, BoundsChecking_Reset, nullptr, "BoundsChecking",
+     BoundsChecking_Reset},
+    {"crc", nullptr, Crc32_BuildTable, nullptr, "", nullptr},
+    {"primitive drawing", nullptr, GR_Init_Circle_Table, nullptr, "CircleTable", nullptr},
+    {"surface pixels", Graphics_Install, nullptr, nullptr, "", nullptr},
+    {"script execution", Script_Install, nullptr, nullptr, "VMState", nullptr},
+    {"script objects", JS_Install, nullptr, JS_ResetRuntime, "JSRuntime", nullptr},
+    {"gestures", nullptr, nullptr, Gesture_FreeAll, "Gestures", nullptr},
+    {"collector", nullptr, nullptr, GC_FreeAll, "ScriptObjects GCRoots", nullptr},
+    {"ds", nullptr, DS_Init, DS_FreeAll, "Ds", nullptr},
+    {"collector generations", nullptr, GC_NumberGenerations, GC_ResetGenerationsAtGameEnd, "",
+     nullptr},
+    {"os functions", Shell_Install, nullptr, OSFunctions_Quit, "OSFunctions", OSFunctions_Reset},
+    {"window", nullptr, nullptr, nullptr, "WindowDelegate", WindowDelegate_Reset},
+    {"networking", Net_Install, nullptr, Network_Shutdown, "Network NetworkEvents Rely", nullptr},
+    {"external libraries", nullptr, nullptr, nullptr, "ExternalFunctions", External_Reset},
+    {"remote debugger", nullptr, nullptr, Debug_Reset, "Debugger VMDebug", Debug_Reset},
+    {"extension packages", nullptr, nullptr, Extension_Reset, "Extensions", Extension_Reset},
+    {"dialog requests", nullptr, nullptr, InputQuery_Reset, "DialogRequests", InputQuery_Reset},
+    {"async requests", nullptr, nullptr, AsyncRequest_FreeAll, "AsyncRequests", nullptr},
+    {"async buffer groups", nullptr, nullptr, BufferAsync_Reset, "BufferAsync", BufferAsync_Reset},
+    {"steam", nullptr, nullptr, Steam_Shutdown, "Steam", nullptr},
+    {"save area", nullptr, SaveArea_ClearPartialWrites, nullptr, "", nullptr},
+    {"high scores", nullptr, HighScore_Init, HighScore_Save, "HighScores", nullptr},
+    {"constants", nullptr, RegisterBuiltinConstants, ClearConstants, "g_constants", nullptr},
+    {"window views", nullptr, GR_Window_Reset_Views, nullptr, "ViewTable", nullptr},
+    {"built-in functions", Builtins_Install, nullptr, FreeBuiltinFunctions, "BuiltinFunctions",
+     nullptr},
+    {"3D transforms", nullptr, nullptr, nullptr, "g_stack g_level", D3DMatrixStack_Reset},
+    {"3D frustum", nullptr, nullptr, nullptr, "g_frustum", D3DFrustum_Reset},
+    {"3D lights", nullptr, nullptr, nullptr, "g_lights", D3DLights_Reset},
+    {"action particles", nullptr, nullptr, nullptr, "ActionParticles", ActionParticles_Reset},
+    {"motion planning", nullptr, nullptr, Motion_FreeAll, "Motion", nullptr},
+    {"rooms", Room_Install, nullptr, Room_Shutdown, "RunRooms", nullptr},
+    {"live rooms", nullptr, nullptr, RunRooms_FreeAll, "", nullptr},
+    {"game load queue", nullptr, nullptr, GameLoad_ClearQueue, "GameLoadQueue", nullptr},
+    {"instances", nullptr, nullptr, CInstance::DeleteAll, "Instances", nullptr},
+    {"collision index", nullptr, nullptr, Collision_Free, "CollisionIndex", nullptr},
+    {"carried instances", nullptr, nullptr, Run_FreeCarriedInstances, "g_carried", nullptr},
+    {"instance queues", Run_Install, RunQueues_Clear, RunQueues_Clear, "RunQueues", nullptr},
+    {"event lists", nullptr, nullptr, Object_FreeEventLists, "", nullptr},
+    {"objects", nullptr, nullptr, Object_FreeAll, "g_objects", nullptr},
+    {"particles", Effects_Install, Particle_InitAll, Particle_FreeAll, "Particles", nullptr},
+    {"physics", nullptr, Physics_Startup, Physics_Shutdown, "", nullptr},
+    {"skeletons", Skeleton_Install, nullptr, Skeleton_Reset, "Skeletons", Skeleton_Reset},
+    {"run state", nullptr, RunState_Init, nullptr, "RunState", RunState_Reset},
+    {"runner", nullptr, nullptr, nullptr, "g_runner", Runner_Reset},
+    {"frame loop", nullptr, FrameLoop_Init, nullptr, "FrameLoop", FrameLoop_Reset},
+    {"built-in variables", nullptr, InitBuiltinVariables, nullptr, "BuiltinVariables", nullptr},
+    {"paths", nullptr, Path_Init, Path_FreeAll, "g_paths", nullptr},
+    {"cameras", nullptr, GR_Camera_Register_Builtins, CameraManager_FreeAll, "CameraManager",
+     nullptr},
+    {"sprites", nullptr, nullptr, Sprite_Free, "Sprites", nullptr},
+    {"vertex buffers", nullptr, nullptr, VertexBuffer_FreeAll, "VertexBuffers", nullptr},
+    {"3D models", nullptr, nullptr, D3DModel_FreeAll, "D3DModels", nullptr},
+    {"vertex formats", nullptr, nullptr, VertexFormat_Free_All, "VertexFormats", nullptr},
+    {"device objects", nullptr, nullptr, GR_D3D_FreeDeviceObjects, "", nullptr},
+    {"backgrounds", nullptr, nullptr, Background_DeleteAll, "g_backgrounds", nullptr},
+    {"textures", nullptr, nullptr, GR_Texture_FreeAll, "TextureTable", nullptr},
+    {"scripts", nullptr, nullptr, Script_FreeAll, "g_scripts", nullptr},
+    {"variable names", nullptr, nullptr, Variable_FreeAll, "", nullptr},
+    {"fonts", nullptr, nullptr, Font_FreeAll, "g_fonts", nullptr},
+    {"text drawing", nullptr, nullptr, GR_Text_Free, "TextState DrawColour", nullptr},
+    {"code", nullptr, nullptr, Code_FreeTable, "g_code", nullptr},
+    {"binary files", nullptr, nullptr, FileBin_CloseAll, "FileHandles", nullptr},
+    {"text files", nullptr, nullptr, FileText_CloseAll, "", nullptr},
+    {"file listing and INI", nullptr, nullptr, FileFamily_Free, "", nullptr},
+    {"timelines", nullptr, nullptr, TimeLine_FreeAll, "", nullptr},
+    {"global object", nullptr, nullptr, GlobalObject_Release, "", nullptr},
+    {"languages", nullptr, nullptr, Language_Free, "Languages", nullptr},
+    {"data image", nullptr, nullptr, DataImage_Release, "", nullptr},
+    {"data loader", Data_Install, nullptr, LoadGame_Free, "g_load g_header g_walk g_options g_mac",
+     Data_Reset},
+    {"sounds", nullptr, nullptr, Sound_Free, "LegacySound", nullptr},
+    {"sound assets", nullptr, nullptr, SoundAssets_Clear, "g_sounds", nullptr},
+    {"audio assets", Audio_Install, nullptr, Audio_Free, "AudioAssets", nullptr},
+    {"profiler", nullptr, nullptr, Profiler_Free, "Profiler", nullptr},
+    {"graphics device", nullptr, nullptr, GR_D3D_Shutdown,
+     "GraphicsDevice GLCaps GLRenderState MatrixState Viewport WindowClear Batch Surfaces "
+     "Shaders GLTextures ShaderAssets",
+     GR_Device_Reset},
+    {"lights", nullptr, nullptr, nullptr, "Shaders.lights", GR_Light_Reset},
+    {"window state", nullptr, nullptr, nullptr, "WindowState", GR_Window_ResetState},
+    {"display", nullptr, nullptr, nullptr, "DisplayState", DisplayState_Reset},
+    {"view input", nullptr, nullptr, nullptr, "ViewInput", ViewInput_Reset},
+    {"buffers", nullptr, nullptr, FreeAllBuffers, "Buffers", nullptr},
 };
 
 }  // namespace

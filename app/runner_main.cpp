@@ -12,7 +12,6 @@
 #include "app/engine_modules.h"
 #include "engine/builtins/common/builtin_families.h"
 #include "engine/data/runner_load.h"
-#include "engine/run/frame_loop.h"
 #include "engine/run/runner_options.h"
 #include "engine/run/runner_startup.h"
 #include "engine/runtime/command_line.h"
@@ -133,12 +132,12 @@ void GiveEnginePlatform(const RunnerOptions& options) {
                                                                              : GamepadsKind::Null);
 }
 
-// The engine back in the state of a fresh process; the exit status.
+// The engine back in the state of a fresh process: the back ends released,
+// then every module reset (the timing's on the system clock again); the exit
+// status.
 int Finish(int status) {
     Engine_ReleasePlatform();
-    Runner_Reset();
-    FrameLoop_Reset();
-    Timing_Init();
+    Modules_Reset(Engine_Modules());
     return status;
 }
 

@@ -158,8 +158,8 @@ void Teardown() {
     GraphicsRecorder_ReleaseVBOs(&g_whole);
     FrameLoop.running = false;
     ShutdownGame(g_config);
-    Runner_Reset();
     Engine_ReleasePlatform();
+    Modules_Reset(g_config.modules);
     std::remove(g_path.c_str());
 }
 

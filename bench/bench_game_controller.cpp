@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
             game->second, direct->second, game->second / direct->second);
     FrameLoop.running = false;
     ShutdownGame(g_config);
-    Runner_Reset();
     Engine_SetClock(nullptr);
+    Modules_Reset(g_config.modules);
     return 0;
 }

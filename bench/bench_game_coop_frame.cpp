@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
             t.at(coop), t.at(alone), t.at(coop) / t.at(alone));
     FrameLoop.running = false;
     ShutdownGame(g_config);
-    Runner_Reset();
     Engine_SetClock(nullptr);
+    Modules_Reset(g_config.modules);
     return 0;
 }

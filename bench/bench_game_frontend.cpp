@@ -388,8 +388,8 @@ int main(int argc, char** argv) {
           "opening the slot without reading against one INI parse of it", "reported");
     FrameLoop.running = false;
     ShutdownGame(g_config);
-    Runner_Reset();
     Engine_SetClock(nullptr);
+    Modules_Reset(g_config.modules);
     std::remove(g_slotPath.c_str());
     return 0;
 }

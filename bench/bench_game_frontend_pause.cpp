@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
             t.at(paused), t.at(playing), t.at(paused) / t.at(playing));
     FrameLoop.running = false;
     ShutdownGame(g_config);
-    Runner_Reset();
     Engine_SetClock(nullptr);
+    Modules_Reset(g_config.modules);
     return 0;
 }

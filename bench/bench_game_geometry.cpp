@@ -251,7 +251,7 @@ int main(int argc, char** argv) {
             t.at("BM_VisibleIfClose") / t.at("BM_PlainGaps"));
     FrameLoop.running = false;
     ShutdownGame(g_config);
-    Runner_Reset();
     Engine_SetClock(nullptr);
+    Modules_Reset(g_config.modules);
     return 0;
 }

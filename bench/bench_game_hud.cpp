@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
             t.at("BM_EndStepFitting") / t.at("BM_EndStepWithoutFitting"));
     FrameLoop.running = false;
     ShutdownGame(g_config);
-    Runner_Reset();
     Engine_SetClock(nullptr);
+    Modules_Reset(g_config.modules);
     return 0;
 }

@@ -380,7 +380,7 @@ int main(int argc, char** argv) {
           "control scripts against empty control scripts", "reported");
     FrameLoop.running = false;
     ShutdownGame(g_config);
-    Runner_Reset();
     Engine_SetClock(nullptr);
+    Modules_Reset(g_config.modules);
     return 0;
 }

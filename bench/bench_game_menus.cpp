@@ -147,8 +147,8 @@ int main(int argc, char** argv) {
     std::printf("probes per key press: %d\n", kProbes);
     FrameLoop.running = false;
     ShutdownGame(g_config);
-    Runner_Reset();
     Engine_SetClock(nullptr);
+    Modules_Reset(g_config.modules);
     for (const std::string& path : g_paths) std::remove(path.c_str());
     return 0;
 }

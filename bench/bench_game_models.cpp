@@ -351,8 +351,8 @@ int main(int argc, char** argv) {
     for (int32_t b : g_direct) VertexBuffer_Delete(b);
     FrameLoop.running = false;
     ShutdownGame(g_config);
-    Runner_Reset();
     Engine_SetClock(nullptr);
+    Modules_Reset(g_config.modules);
     const bool grew = buffersAfter != buffersBefore || formatsAfter != formatsBefore;
     return grew ? 1 : 0;
 }

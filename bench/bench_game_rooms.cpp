@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
                     t.at("BM_EnterWithCodes"), t.at("BM_OneStep"));
     FrameLoop.running = false;
     ShutdownGame(g_config);
-    Runner_Reset();
     Engine_SetClock(nullptr);
+    Modules_Reset(g_config.modules);
     return 0;
 }

@@ -143,8 +143,8 @@ int main(int argc, char** argv) {
     Ratio("BM_LoadHighscores", "BM_IniParseOnce", "scr_load_highscores", "3");
     FrameLoop.running = false;
     ShutdownGame(g_config);
-    Runner_Reset();
     Engine_SetClock(nullptr);
+    Modules_Reset(g_config.modules);
     std::remove(g_slotPath.c_str());
     return 0;
 }

@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
             c.at("BM_TurretEndSteps") / c.at("BM_PlainLoop"));
     FrameLoop.running = false;
     ShutdownGame(g_config);
-    Runner_Reset();
     Engine_SetClock(nullptr);
+    Modules_Reset(g_config.modules);
     return 0;
 }

@@ -338,7 +338,7 @@ int main(int argc, char** argv) {
                 Num(GetVar(g_hud, uv::shotgun)));
     FrameLoop.running = false;
     ShutdownGame(g_config);
-    Runner_Reset();
     Engine_SetClock(nullptr);
+    Modules_Reset(g_config.modules);
     return 0;
 }

@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
                     perZombie[1] / perZombie[0]);
     FrameLoop.running = false;
     ShutdownGame(g_config);
-    Runner_Reset();
     Engine_SetClock(nullptr);
+    Modules_Reset(g_config.modules);
     return 0;
 }

@@ -82,8 +82,8 @@ void Teardown() {
     g_line = RValue();
     FrameLoop.running = false;
     ShutdownGame(g_config);
-    Runner_Reset();
     Engine_ReleasePlatform();
+    Modules_Reset(g_config.modules);
     std::remove(g_path.c_str());
 }
 

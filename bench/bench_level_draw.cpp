@@ -281,7 +281,7 @@ int main(int argc, char** argv) {
     g_bare.Free();
     FrameLoop.running = false;
     ShutdownGame(g_config);
-    Runner_Reset();
     Engine_ReleasePlatform();
+    Modules_Reset(g_config.modules);
     return 0;
 }

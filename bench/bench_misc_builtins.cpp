@@ -155,7 +155,6 @@ int main(int argc, char** argv) {
             "dates: built-ins %.0f per second, mktime + strftime %.0f per second: "
             "time ratio %.2f\n",
             1e9 / table, 1e9 / libc, table / libc);
-    External_Reset();
     Bundle_SetDirectory(nullptr);
     RunnerGame_Stop(config, path);
     return 0;

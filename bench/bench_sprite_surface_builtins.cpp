@@ -95,8 +95,8 @@ void Teardown() {
     GR_Surface_Free(g_surface, true);
     FrameLoop.running = false;
     ShutdownGame(g_config);
-    Runner_Reset();
     Engine_ReleasePlatform();
+    Modules_Reset(g_config.modules);
     std::remove(g_path.c_str());
 }
 

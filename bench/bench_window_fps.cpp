@@ -87,8 +87,8 @@ void Setup() {
 void Teardown() {
     FrameLoop.running = false;
     ShutdownGame(g_config);
-    Runner_Reset();
     Engine_ReleasePlatform();
+    Modules_Reset(g_config.modules);
     std::remove(g_path.c_str());
 }
 

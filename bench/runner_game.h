@@ -50,13 +50,13 @@ inline bool RunnerGame_Start(RunnerConfig& config, const char* program, const st
     return RunnerStartup(config) && Runner_StartupPhase(config) && FrameLoop.running;
 }
 
-// Ends the game RunnerGame_Start started, puts the system clock back and
-// removes the data file.
+// Ends the game RunnerGame_Start started, puts the system clock back, leaves
+// a fresh engine and removes the data file.
 inline void RunnerGame_Stop(RunnerConfig& config, const std::string& path) {
     FrameLoop.running = false;
     ShutdownGame(config);
-    Runner_Reset();
     Engine_SetClock(nullptr);
+    Modules_Reset(config.modules);
     std::remove(path.c_str());
 }
 

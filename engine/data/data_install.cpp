@@ -10,6 +10,7 @@
 
 #include "engine/data/game_header.h"
 #include "engine/data/options.h"
+#include "engine/data/options_ini.h"
 #include "engine/data/timeline.h"
 #include "engine/graphics/debug_overlay.h"
 #include "engine/graphics/shader_assets.h"
@@ -40,4 +41,9 @@ void Data_Install() {
         *minor = Options_Get().versionMinor;
         return true;
     };
+}
+
+void Data_Reset() {
+    Options_ResetAll();
+    Options_ResetMacInfo();
 }

@@ -2,3 +2,7 @@
 #include "engine/graphics/display_state.h"
 
 CDisplayState DisplayState;
+
+void DisplayState_Reset() {
+    DisplayState = CDisplayState();
+}

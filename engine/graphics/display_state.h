@@ -19,3 +19,7 @@ struct CDisplayState {
     int32_t appSurfaceHeight = 0;
 };
 extern CDisplayState DisplayState;
+
+// Back to the state of a fresh process: no application surface, drawn to the
+// window at the window's size.
+void DisplayState_Reset();

@@ -119,6 +119,11 @@ void IO_End() {
     Input.optionButtons.clear();
 }
 
+void IO_Reset() {
+    IO_End();
+    Input = CInputState();
+}
+
 void IO_Clear() {
     Input.keyboardStringLength = 0;
     Input.keyboardString[0] = 0;

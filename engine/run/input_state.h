@@ -97,6 +97,9 @@ extern CInputState Input;
 void IO_Init();
 // Shutdown: the file closed, the slots and the options file's buttons freed.
 void IO_End();
+// IO_End, then the record as a fresh process has it (nothing held, the key
+// map the identity).
+void IO_Reset();
 // The input phase of every step: the one-step flags cleared, then either the
 // -playback file's record, or the view's input, the gamepads' state and the
 // virtual buttons' hits; then the -record file's record.

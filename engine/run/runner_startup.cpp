@@ -42,6 +42,12 @@ void Modules_Free(EngineModules modules) {
         if (m.free) m.free();
 }
 
+void Modules_Reset(EngineModules modules) {
+    Modules_Free(modules);
+    for (const EngineModule& m : modules)
+        if (m.reset) m.reset();
+}
+
 // [runner progress] -----------------------------------------------------------
 
 namespace {

@@ -7,7 +7,9 @@
 //   Runner_Tick            every frame while the game runs (main_tick.h)
 //   ShutdownGame           once the running flag is clear: every module's
 //                          shutdown step, and the command line of a restart
-// A restart runs RunnerStartup again with the restart command line.
+// A restart runs RunnerStartup again with the restart command line; it is
+// no fresh engine (Modules_Reset): it keeps that command line, the way back
+// (-exit) and whether another game launched it.
 //
 // What a start-up needs is handed in as a RunnerConfig; the runner keeps only
 // its own progress (the phase, the command line of the next start, a launch).
@@ -26,19 +28,32 @@
 
 // One row of the engine's module table: the module's name, the step that
 // gives the modules below it what they ask of it (run once per process,
-// before anything else), and its start-up and shutdown steps. Start-up steps
-// run in table order, shutdown steps too; any step may be empty.
+// before anything else), its start-up and shutdown steps, the records it
+// keeps its state in (their names in the code, space-separated; "" for a
+// module without state of its own) and its reset, which puts those records
+// back as a fresh process has them. Start-up steps run in table order,
+// shutdown steps too; any step may be empty.
 struct EngineModule {
     const char* name;
     void (*install)();
     void (*init)();
     void (*free)();
+    const char* state;
+    void (*reset)();
 };
 using EngineModules = std::span<const EngineModule>;
 
 void Modules_Install(EngineModules modules);
 void Modules_Init(EngineModules modules);
 void Modules_Free(EngineModules modules);
+// A fresh engine, as a new process has it: every shutdown step, then every
+// reset, each in table order. The shutdown steps come first, in their own
+// order, because they release what records point at (a surface's texture, a
+// room's instances); each reset then only puts its own records back, so the
+// resets need no order among themselves. Run when a game has ended (the
+// runner program's end) and before a test starts one; what Modules_Install
+// hooked up is kept.
+void Modules_Reset(EngineModules modules);
 
 // What the runner program hands the runner for a start-up.
 struct RunnerConfig {

@@ -25,6 +25,11 @@ void Timing_Init() {
     g_timing.startTime = clock.WallMicros();
 }
 
+void Timing_Reset() {
+    g_timing = TimingState{};
+    Timing_Init();
+}
+
 int64_t Timing_Time() {
     return Engine_Clock().MonotonicMicros() - g_timing.timeBase;
 }

@@ -8,6 +8,8 @@
 // Takes the time base (monotonic) and the start-up wall time. Runner
 // initialisation calls it once; call it again after installing another clock.
 void Timing_Init();
+// The sleep margin back to its default, then Timing_Init.
+void Timing_Reset();
 // Microseconds since the time base.
 int64_t Timing_Time();
 // Wall-clock microseconds since 1970 taken by Timing_Init; the randomize

@@ -4,10 +4,11 @@
 
 #include <cstdlib>
 
+#include "app/engine_modules.h"
 #include "engine/graphics/batch.h"
 #include "engine/graphics/device.h"
-#include "engine/graphics/texture_table.h"
 #include "engine/graphics/viewport.h"
+#include "engine/run/runner_startup.h"
 #include "engine/runtime/memory_manager.h"
 #include "platform/video/null_gl.h"
 #include "platform/video/offscreen_video.h"
@@ -16,16 +17,15 @@ void NullDeviceTest::SetUp() {
     LoaderTest::SetUp();
     NullGL_Reset();
     GL_Install(nullptr);
-    GR_Device_Reset();
     ASSERT_TRUE(GR_D3D_Init(64, 48, 0));
     NullGL_SetLogging(true);
     NullGL_ClearLog();
 }
 
 void NullDeviceTest::TearDown() {
+    // What is left unflushed is dropped, not drawn.
     GR_Batch_Reset();
-    GR_Texture_FreeAll();
-    GR_Device_Reset();
+    Modules_Reset(Engine_Modules());
     NullGL_Reset();
     LoaderTest::TearDown();
 }
@@ -49,15 +49,15 @@ void PixelTest::SetUp() {
     config.height = screenHeight;
     std::string error;
     ASSERT_TRUE(video->Open(config, &error)) << error;
-    GR_Device_Reset();
     ASSERT_TRUE(GR_D3D_Init(screenWidth, screenHeight, 0));
     Start_Frame();
 }
 
 void PixelTest::TearDown() {
+    // What is left unflushed is dropped, not drawn; the device's objects go
+    // while its context still lives.
     GR_Batch_Reset();
-    GR_Texture_FreeAll();
-    GR_Device_Reset();
+    Modules_Reset(Engine_Modules());
     if (video) video->Close();
     LoaderTest::TearDown();
 }

@@ -6,10 +6,7 @@
 #include "app/engine_modules.h"
 #include "engine/data/code_chunks.h"
 #include "engine/data/data_image.h"
-#include "engine/data/options.h"
-#include "engine/data/options_ini.h"
 #include "engine/data/runner_load.h"
-#include "engine/runtime/command_line.h"
 #include "engine/runtime/console.h"
 
 std::vector<uint8_t> BytecodeWords(std::initializer_list<uint32_t> words) {
@@ -32,11 +29,10 @@ size_t BytecodeOf(int code, bool newer) {
 }
 
 void LoaderTest::SetUp() {
+    // A fresh engine first: the error recording and the console's routing
+    // below are this fixture's own choices on top of it.
+    Modules_Reset(Engine_Modules());
     RecordErrorsTest::SetUp();
-    CommandLine_ResetAll();
-    Options_ResetAll();
-    Options_ResetMacInfo();
-    Modules_Free(Engine_Modules());
     m_logPath = temp.File("console.log");
     Console_SetSilent(true);
     Console_SetOutputFile(m_logPath.c_str());
@@ -45,10 +41,9 @@ void LoaderTest::SetUp() {
 
 void LoaderTest::TearDown() {
     Modules_Free(Engine_Modules());
-    CommandLine_ResetAll();
-    Options_ResetAll();
     RecordErrorsTest::TearDown();
-    Console_Reset();
+    // The next test, a loader test or not, finds a fresh engine.
+    Modules_Reset(Engine_Modules());
 }
 
 bool LoaderTest::Load(const std::vector<uint8_t>& bytes) {

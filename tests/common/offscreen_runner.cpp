@@ -2,22 +2,19 @@
 
 #include <cstdint>
 
+#include "app/engine_modules.h"
 #include "engine/data/game_header.h"
 #include "engine/data/runner_load.h"
 #include "engine/graphics/batch.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/display.h"
-#include "engine/graphics/texture_table.h"
-#include "engine/graphics/window_state.h"
+#include "engine/run/runner_startup.h"
 #include "engine/runtime/platform_services.h"
 #include "engine/shell/window_delegate.h"
 #include "platform/video/offscreen_video.h"
 
 bool OffscreenRunner_Open(std::string* error) {
     Engine.video = Video_CreateOffscreen(OffscreenKind::Auto);
-    GR_Window_ResetState();
-    WindowDelegate_Reset();
-    GR_Device_Reset();
     const GameHeaderInfo& header = Header_Info();
     if (!GR_GL_Set_Display_Size(static_cast<int32_t>(header.windowWidth),
                                 static_cast<int32_t>(header.windowHeight))) {
@@ -35,11 +32,10 @@ bool OffscreenRunner_Open(std::string* error) {
 }
 
 void OffscreenRunner_Close() {
+    // What is left unflushed is dropped, not drawn; the device's objects go
+    // while its context still lives.
     GR_Batch_Reset();
-    GR_Texture_FreeAll();
-    GR_Device_Reset();
-    GR_Window_ResetState();
-    WindowDelegate_Reset();
+    Modules_Reset(Engine_Modules());
     if (Engine.video) Engine.video->Close();
     Engine.video.reset();
 }

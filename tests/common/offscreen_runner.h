@@ -5,13 +5,14 @@
 #include <cstdint>
 #include <string>
 
-// After the header scan and before the game's data: the off-screen window
-// opened at the header's size, then the device and the resources' textures,
-// and the header's window options given to the shell's window record, as
-// the shell starts the runner. False with a reason.
+// On a fresh engine (Modules_Reset), after the header scan and before the
+// game's data: the off-screen window opened at the header's size, then the
+// device and the resources' textures, and the header's window options given
+// to the shell's window record, as the shell starts the runner. False with a
+// reason.
 bool OffscreenRunner_Open(std::string* error);
-// The device and textures released and the window closed; the engine is
-// left without video, with a fresh window record.
+// A fresh engine (Modules_Reset) while the context still lives, then the
+// window closed; the engine is left without video.
 void OffscreenRunner_Close();
 // What the off-screen window was last told: full screen or not.
 bool OffscreenRunner_FullScreen();

@@ -384,6 +384,8 @@ bool FixtureGame_Make(const std::string& name, FixtureGame* game) {
         vttest::MakePhysicsSandbox(*game);
     } else if (name == "physics_pendulum") {
         vttest::MakePhysicsPendulum(*game);
+    } else if (name == "fresh_start") {
+        vttest::MakeFreshStart(*game);
     } else {
         return false;
     }

@@ -42,6 +42,15 @@
 //     and its distance from it; "start ..." after the particles are made
 //     and "end ..." at game end: "<count> <group 0 centre y> <top y>
 //     <bottom y> <left x> <right x>" (%.2f) of the particles.
+//   "fresh_start": rm_fresh (64 x 48, speed 30) with obj_probe, which draws
+//     a rectangle (8, 8)-(40, 32) in the draw colour. Its create event logs
+//     "start ..." with what the game finds: the draw colour and alpha, the
+//     text alignment and font, whether space is held, whether the 3D
+//     transform stack is empty, the window caption and
+//     the application surface's switches and size; its first step logs
+//     "step space <0 or 1>", whether space is held. The step after step
+//     kFreshStartShotStep resizes the application surface to 32 x 24; the
+//     game end event changes each of the others.
 //   "compiled_calls": a compiled game in miniature, its functions written the
 //     way the compiled game writes them (a stack-trace frame per function,
 //     ids and indices read from the name records at each use, built-ins
@@ -80,6 +89,8 @@ void MakeSineFromStep(FixtureGame& g);
 void MakePhysicsSandbox(FixtureGame& g);
 constexpr int kPendulumPivotX = 80, kPendulumPivotY = 40;
 void MakePhysicsPendulum(FixtureGame& g);
+constexpr int kFreshStartShotStep = 2;
+void MakeFreshStart(FixtureGame& g);
 
 // Name records of the compiled calls game; making the game puts them back at
 // their compiled values.

@@ -9,7 +9,6 @@
 #include "engine/data/runner_load.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/display.h"
-#include "engine/graphics/display_state.h"
 #include "engine/room/room.h"
 #include "engine/room/room_table.h"
 #include "engine/run/frame_loop.h"
@@ -52,16 +51,6 @@ void GameHarness::SetUp() {
     m_objectIndex.clear();
     m_variableId.clear();
     files = std::make_unique<ScopedFileAreas>();
-    // Keys and buttons an earlier test left held are let go.
-    {
-        std::lock_guard<std::recursive_mutex> lock(ViewInput.lock);
-        ViewInput.state = ViewInputState{};
-    }
-    IO_Clear();
-    ::Input.previousButtonMask = 0;
-    // So do the application surface's switches and the size an earlier
-    // game gave it (a full-screen run's would letterbox this one's rooms).
-    DisplayState = CDisplayState();
     // Stub counts start with this game's start-up.
     GameStub_ResetCounts();
     SaveFiles_ForgetRefusals();

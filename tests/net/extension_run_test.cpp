@@ -2,17 +2,16 @@
 // runner program: the extension's initialisation function runs once at game
 // start, its functions answer calls from the game's code, and its
 // finalisation function runs once at game end.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "engine/net/external_library.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/script/builtin_functions.h"
 #include "engine/script/compiled_calls.h"
 #include "engine/script/event_info.h"
-#include "engine/support/save_area.h"
 #include "tests/common/build_paths.h"
 #include "tests/common/game_test.h"
 #include "tools/writer/extension_chunk.h"
@@ -35,7 +34,6 @@ double CallNamed(const char* name, std::vector<RValue> args) {
 }
 
 TEST_F(ExtensionRun, InitOnceCallsThenFinalOnce) {
-    External_Reset();
     // The library is installed beside the data file: a copy in the game's folder.
     std::filesystem::copy_file(std::string(vttest::TestNativeDir()) + "/" + kLibrary,
                                temp.File(kLibrary));
@@ -62,23 +60,23 @@ TEST_F(ExtensionRun, InitOnceCallsThenFinalOnce) {
     const std::string path = temp.File("game.ios");
     std::string error;
     ASSERT_TRUE(game.file.WriteTo(path, &error)) << error;
+    // The test holds the library open too, so that its counters outlive the
+    // engine's own release of it when the runner program ends.
+    void* library = dlopen(temp.File(kLibrary).c_str(), RTLD_NOW);
+    ASSERT_NE(library, nullptr) << dlerror();
     EXPECT_EQ(game.RunMain({"tessrift", "-game", path, "--video=null", "--audio=null",
                             "--clock=virtual", "--no-splash", "--max-steps=2"}),
               0);
     EXPECT_EQ(EventLog(),
               (std::vector<std::string>{"step 0: inits 1, sum 42", "step 1: inits 1, sum 42"}));
-    // The library stays open after the game: its counters are read directly.
-    Bundle_SetDirectory(temp.Path().c_str());
-    bool none[1] = {};
-    const int32_t finals = External_Define(kLibrary, "vt_finals", 0, 0, none, false);
-    const int32_t inits = External_Define(kLibrary, "vt_inits", 0, 0, none, false);
-    RValue result;
-    External_Call(finals, 0, nullptr, &result);
-    EXPECT_EQ(result.val, 1);
-    External_Call(inits, 0, nullptr, &result);
-    EXPECT_EQ(result.val, 1);
-    Bundle_SetDirectory(nullptr);
-    External_Reset();
+    using Counter = double (*)();
+    const auto finals = reinterpret_cast<Counter>(dlsym(library, "vt_finals"));
+    const auto inits = reinterpret_cast<Counter>(dlsym(library, "vt_inits"));
+    ASSERT_NE(finals, nullptr);
+    ASSERT_NE(inits, nullptr);
+    EXPECT_EQ(finals(), 1);
+    EXPECT_EQ(inits(), 1);
+    dlclose(library);
 }
 
 }  // namespace

@@ -22,7 +22,6 @@
 #include "engine/runtime/timing.h"
 #include "engine/script/event_info.h"
 #include "engine/script/object.h"
-#include "engine/shell/window_delegate.h"
 #include "engine/support/async_requests.h"
 #include "platform/http/http_client.h"
 #include "tests/common/builtin_call.h"
@@ -595,8 +594,6 @@ TEST_F(FrameLoopTest, FullScreenAskedForTakesEffectAtTheNextTick) {
         EventLog().clear();
         EXPECT_EQ(Run({"--max-steps=4"}), 0);
         EXPECT_EQ(EventLog(), allowed ? switched : kept);
-        GR_Window_ResetState();
-        WindowDelegate_Reset();
     }
 }
 
@@ -608,11 +605,12 @@ TEST_F(FrameLoopTest, ADisplayResetKeepsAGameStartedInFullScreen) {
         // As display_reset asks for one.
         if (FrameLoop.stepCounter == 0) WindowState.resetCountdown = 1;
     });
+    // The window record as the game ends (the runner program's end resets it).
+    game.On(a, EVENT_OTHER, EVENT_OTHER_GAME_END, "", [](CInstance*) {
+        EventLog_Add(GR_Window_Get_Fullscreen() ? "end full screen" : "end windowed");
+    });
     game.Place(game.file.AddRoom("rm_a"), a, 0, 0);
     game.file.header.infoFlags = 0x83;
     EXPECT_EQ(Run({"--max-steps=2"}), 0);
-    EXPECT_EQ(EventLog(), (Lines{"step 0 full screen", "step 1 full screen"}));
-    EXPECT_TRUE(GR_Window_Get_Fullscreen());
-    GR_Window_ResetState();
-    WindowDelegate_Reset();
+    EXPECT_EQ(EventLog(), (Lines{"step 0 full screen", "step 1 full screen", "end full screen"}));
 }
