@@ -151,7 +151,7 @@ void Motion_GridAddRectangle(int32_t grid, int32_t x1, int32_t y1, int32_t x2, i
 void Motion_GridAddInstance(int32_t grid, CInstance* instance, bool precise) {
     CGrid* g = Motion_Grid(grid);
     if (!g || !instance) return;
-    if (instance->i_bboxdirty) instance->ComputeBoundingBox(true);
+    if (instance->i_bboxdirty && Motion.hooks.updateBox) Motion.hooks.updateBox(instance);
     const tagZKRECT box = instance->i_bbox;
     const CellRange cols = Columns(*g, box.left, box.right);
     const CellRange rows = Rows(*g, box.top, box.bottom);
@@ -167,9 +167,10 @@ void Motion_GridAddInstance(int32_t grid, CInstance* instance, bool precise) {
             // pixels before the next cell.
             const int64_t x = g->m_left + int64_t{cx} * g->m_cellWidth;
             const int64_t y = g->m_top + int64_t{cy} * g->m_cellHeight;
-            if (instance->CollisionRectangle(true, static_cast<float>(x), static_cast<float>(y),
-                                             static_cast<float>(x + g->m_cellWidth - 1),
-                                             static_cast<float>(y + g->m_cellHeight - 1)))
+            if (Motion.hooks.meetsRectangle &&
+                Motion.hooks.meetsRectangle(instance, static_cast<float>(x), static_cast<float>(y),
+                                            static_cast<float>(x + g->m_cellWidth - 1),
+                                            static_cast<float>(y + g->m_cellHeight - 1)))
                 cell = kBlocked;
         }
     }

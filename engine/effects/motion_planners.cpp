@@ -31,6 +31,14 @@ bool PlaceClear(CInstance* instance, int32_t target, bool checkAll, float x, flo
     return !hooks.placeMeeting || !hooks.placeMeeting(instance, target, x, y);
 }
 
+void Move(CInstance* instance, float x, float y) {
+    if (Motion.hooks.setPosition) Motion.hooks.setPosition(instance, x, y);
+}
+
+void Turn(CInstance* instance, float direction) {
+    if (Motion.hooks.setDirection) Motion.hooks.setDirection(instance, direction);
+}
+
 float DistanceTo(const CInstance* instance, float x, float y) {
     const float dx = x - instance->i_x;
     const float dy = y - instance->i_y;
@@ -87,8 +95,8 @@ bool Motion_LinearStep(CInstance* instance, int32_t target, bool checkAll, float
     const float nx = reached ? xGoal : x + (xGoal - x) * step / distance;
     const float ny = reached ? yGoal : y + (yGoal - y) * step / distance;
     if (!PlaceClear(instance, target, checkAll, nx, ny)) return reached;
-    instance->SetDirection(Motion_PointDirection(x, y, nx, ny));
-    instance->SetPosition(nx, ny);
+    Turn(instance, Motion_PointDirection(x, y, nx, ny));
+    Move(instance, nx, ny);
     return reached;
 }
 
@@ -109,8 +117,8 @@ bool TryDirection(CInstance* instance, int32_t target, bool checkAll, float d, f
     const float nx = x + c * step;
     const float ny = y - n * step;
     if (!PlaceClear(instance, target, checkAll, nx, ny)) return false;
-    instance->SetDirection(d);
-    instance->SetPosition(nx, ny);
+    Turn(instance, d);
+    Move(instance, nx, ny);
     return true;
 }
 
@@ -123,8 +131,8 @@ bool Motion_PotentialStep(CInstance* instance, int32_t target, bool checkAll, fl
     const float y = instance->i_y;
     if (DistanceTo(instance, xGoal, yGoal) <= step) {
         if (PlaceClear(instance, target, checkAll, xGoal, yGoal)) {
-            instance->SetDirection(Motion_PointDirection(x, y, xGoal, yGoal));
-            instance->SetPosition(xGoal, yGoal);
+            Turn(instance, Motion_PointDirection(x, y, xGoal, yGoal));
+            Move(instance, xGoal, yGoal);
         }
         return true;
     }
@@ -136,7 +144,7 @@ bool Motion_PotentialStep(CInstance* instance, int32_t target, bool checkAll, fl
         if (TryDirection(instance, target, checkAll, goal - a, step)) return false;
         if (a > 0.0f && TryDirection(instance, target, checkAll, goal + a, step)) return false;
     }
-    if (s.onSpot) instance->SetDirection(instance->i_direction + s.maxRotation);
+    if (s.onSpot) Turn(instance, instance->i_direction + s.maxRotation);
     return false;
 }
 
@@ -178,8 +186,8 @@ public:
           m_y(instance->i_y),
           m_direction(instance->i_direction) {}
     ~SavedPlace() {
-        m_instance->SetPosition(m_x, m_y);
-        m_instance->SetDirection(m_direction);
+        Move(m_instance, m_x, m_y);
+        Turn(m_instance, m_direction);
     }
     SavedPlace(const SavedPlace&) = delete;
     SavedPlace& operator=(const SavedPlace&) = delete;

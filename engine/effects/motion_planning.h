@@ -49,14 +49,22 @@ public:
 // that may hold all of them, would take more than 256 MiB each.
 constexpr int64_t MOTION_GRID_MAX_CELLS = int64_t{1} << 26;
 
-// What the planners ask of the instance commands: whether no solid instance
-// (free), no instance at all (empty) meets the instance placed at (x, y), and
-// whether an instance of the target would (meeting). Unset hooks count every
-// place as clear.
+// What the planners and grids ask of the modules above them.
 struct CMotionHooks {
+    // The instance commands: whether no solid instance (free), no instance at
+    // all (empty) meets the instance placed at (x, y), and whether an
+    // instance of the target would (meeting). Unset: every place is clear.
     bool (*placeFree)(CInstance* instance, float x, float y) = nullptr;
     bool (*placeEmpty)(CInstance* instance, float x, float y) = nullptr;
     bool (*placeMeeting)(CInstance* instance, int32_t target, float x, float y) = nullptr;
+    // The instance behaviour of the rooms: a move and a turn (the instance's
+    // box and speeds follow), the bounding box brought up to date, and
+    // whether the instance's mask meets a rectangle (precisely). Unset: the
+    // instance neither moves nor turns, its box stays, and it meets nothing.
+    void (*setPosition)(CInstance* instance, float x, float y) = nullptr;
+    void (*setDirection)(CInstance* instance, float direction) = nullptr;
+    void (*updateBox)(CInstance* instance) = nullptr;
+    bool (*meetsRectangle)(CInstance* instance, float x1, float y1, float x2, float y2) = nullptr;
 };
 
 // The potential planner's settings, shared by every instance for the run.

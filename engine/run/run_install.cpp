@@ -55,7 +55,9 @@ void Run_Install() {
     Instances.objectChangeQueue = &RunQueues.objectChange;
     Instances.depthChangeQueue = &RunQueues.depthChange;
     Instances.activationQueue = &RunQueues.activation;
-    Motion.hooks = {Command_PlaceFree, Command_PlaceEmpty, Command_PlaceMeeting};
+    Motion.hooks.placeFree = Command_PlaceFree;
+    Motion.hooks.placeEmpty = Command_PlaceEmpty;
+    Motion.hooks.placeMeeting = Command_PlaceMeeting;
     RunningRoom.roomChangePending = [] { return FrameLoop.pendingRoom != PENDING_ROOM_NONE; };
     ErrorReportHooks.clearInput = IO_Clear;
     DataLoadHooks.readVirtualButtons = IO_ReadVirtualButtonOptions;

@@ -19,6 +19,8 @@ constexpr float kRadiansToImageAngle = -57.295776f;
 
 // [the module] ---------------------------------------------------------------------
 
+CPhysicsHooks PhysicsHooks;
+
 void Physics_Startup() {
     Physics_SetAssertHandler();
 }
@@ -113,7 +115,7 @@ void CPhysicsWorld::DispatchPathEvents() {
     for (CInstance* instance = RunningRoom_FirstActive(); instance;) {
         CInstance* const next = instance->i_roomnext;
         if (instance->i_pathindex >= 0) {
-            if (instance->AdvancePath())
+            if (PhysicsHooks.advancePath && PhysicsHooks.advancePath(instance))
                 PerformInstanceEvent(instance, instance, EVENT_OTHER, EVENT_OTHER_END_OF_PATH);
             // The event may have taken the body away.
             CPhysicsObject* const object = instance->i_physicsbody;
@@ -145,7 +147,8 @@ void CPhysicsWorld::UpdateInstances() {
         const b2Vec2& p = body->GetPosition();
         // The setters mark the box for recomputation and the instance moved
         // whenever a value changes.
-        instance->SetPosition(p.x * pixels + offset.x, p.y * pixels + offset.y);
-        instance->SetImageAngle(a * kRadiansToImageAngle);
+        if (PhysicsHooks.placeInstance)
+            PhysicsHooks.placeInstance(instance, p.x * pixels + offset.x, p.y * pixels + offset.y,
+                                       a * kRadiansToImageAngle);
     }
 }

@@ -46,6 +46,17 @@ struct PhysicsCategory {
     uint32_t mask = 0;
 };
 
+// What the world asks of the instances' behaviour, which lives with the rooms
+// above it: a body's place and image angle written into its instance (the
+// box marked for recomputation when either changed), and a step along the
+// instance's path (true when the path ended there). Unset: the instances keep
+// their places and angles, and paths do not advance.
+struct CPhysicsHooks {
+    void (*placeInstance)(CInstance* instance, float x, float y, float imageAngle) = nullptr;
+    bool (*advancePath)(CInstance* instance) = nullptr;
+};
+extern CPhysicsHooks PhysicsHooks;
+
 class CPhysicsWorld {
 public:
     // A fresh world: gravity (0, 10), 10 iterations, not paused, no

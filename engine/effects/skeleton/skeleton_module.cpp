@@ -41,6 +41,11 @@ CInstance* Skeleton_DrawnInstance() {
     return Skeletons.hooks.drawnInstance ? Skeletons.hooks.drawnInstance() : nullptr;
 }
 
+CSkeletonInstance* Skeleton_OfInstance(CInstance* instance) {
+    return instance && Skeletons.hooks.instanceSkeleton ? Skeletons.hooks.instanceSkeleton(instance)
+                                                        : nullptr;
+}
+
 CInstance* Skeleton_EventOwner() {
     return Skeletons.ownerSet ? Skeletons.owner : Skeleton_DrawnInstance();
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class CInstance;
+class CSkeletonInstance;
 
 // Filled in when the modules above are installed; an empty entry gives the
 // answer noted beside it.
@@ -16,6 +17,9 @@ struct CSkeletonHooks {
     double (*frameRate)() = nullptr;
     // Sets the value event_data reads (engine/run); none: nothing.
     void (*setEventData)(int32_t map) = nullptr;
+    // The instance's own skeleton, made when first asked for while its
+    // sprite is a skeleton sprite (engine/room); none: null.
+    CSkeletonInstance* (*instanceSkeleton)(CInstance* instance) = nullptr;
 };
 
 struct CSkeletonModule {
@@ -31,6 +35,8 @@ extern CSkeletonModule Skeletons;
 // The frame rate the hooks give, 30 without one (or for a rate below 1).
 double Skeleton_FrameRate();
 CInstance* Skeleton_DrawnInstance();
+// The instance's own skeleton through the hooks; null for a null instance.
+CSkeletonInstance* Skeleton_OfInstance(CInstance* instance);
 // The instance animation events are performed on now, or null.
 CInstance* Skeleton_EventOwner();
 // Sprite drawing and loading hand skeleton sprites to this module.

@@ -103,7 +103,7 @@ void Skeleton_DrawTemporary(const std::shared_ptr<SkSkeletonData>& data, const c
     if (!data) return;
     // The caller's own skeleton of this data is posed and keeps what is set
     // here.
-    CSkeletonInstance* own = instance ? instance->GetSkeletonInstance() : nullptr;
+    CSkeletonInstance* own = Skeleton_OfInstance(instance);
     if (own && own->Uses(data)) {
         SkeletonBusy busy(own);
         own->UseAnimation(animation);

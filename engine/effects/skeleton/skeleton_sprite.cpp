@@ -173,7 +173,7 @@ void CSkeletonSprite::Draw(int32_t frame, uint32_t colour, float x, float y, flo
     if (!IsValid()) return;
     const SkeletonPlacement at{frame, x, y, xscale, yscale, angle};
     CInstance* drawn = Skeleton_DrawnInstance();
-    CSkeletonInstance* own = drawn ? drawn->GetSkeletonInstance() : nullptr;
+    CSkeletonInstance* own = Skeleton_OfInstance(drawn);
     // An instance drawing another skeleton sprite than its own gets that
     // sprite, not its own skeleton.
     if (own && own->Uses(m_data)) {
