@@ -74,12 +74,14 @@ void CDebugServer::Poll() {
 }
 
 void CDebugServer::PollOnce() {
+    m_readLeft = readPerPoll;
+    // Before any reading: a tool past the login time is not let in by a
+    // login it sends late.
+    if (m_client >= 0 && !m_loggedIn &&
+        std::chrono::steady_clock::now() - m_accepted > loginTimeout)
+        Drop("no login in time");
     Accept();
     if (m_client < 0) return;
-    if (!m_loggedIn && std::chrono::steady_clock::now() - m_accepted > loginTimeout) {
-        Drop("no login in time");
-        return;
-    }
     Read();
     if (m_client >= 0) HandleInput();
     if (m_client >= 0) Flush();
@@ -91,6 +93,12 @@ void CDebugServer::Accept() {
     for (int k = 0; k < 16; ++k) {
         const int fd = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) return;
+        // A tool that closed its connection and connected again at once is
+        // gone before its new connection exists, though its end may still
+        // wait unread behind its last requests: the connected tool's input is
+        // read (and its requests handled) first, so its end is seen and the
+        // new connection taken, not refused as a second tool.
+        if (m_client >= 0) Read();
         if (m_client >= 0) {
             (void)!send(fd, kRefusal, kRefusalSize, MSG_NOSIGNAL);
             close(fd);
@@ -108,10 +116,9 @@ void CDebugServer::Accept() {
 }
 
 void CDebugServer::Read() {
-    size_t taken = 0;
     uint8_t chunk[65536];
-    while (taken < readPerPoll) {
-        const size_t want = std::min(sizeof chunk, readPerPoll - taken);
+    while (m_readLeft > 0) {
+        const size_t want = std::min(sizeof chunk, m_readLeft);
         const ssize_t n = recv(m_client, chunk, want, 0);
         if (n == 0) {
             Drop("");  // the tool closed the connection
@@ -123,7 +130,7 @@ void CDebugServer::Read() {
             return;
         }
         m_in.insert(m_in.end(), chunk, chunk + n);
-        taken += static_cast<size_t>(n);
+        m_readLeft -= static_cast<size_t>(n);
         // A complete request is at most kDebugMaxRequest bytes and a partial
         // one is refused as soon as its header is read, so the input never
         // holds more than one request and this poll's reading.

@@ -9,7 +9,8 @@
 // 4 MiB are read in one poll; replies a tool does not read are kept up to
 // 4 MiB, then the tool is dropped; a tool that has not logged in within the
 // login time-out is dropped; a second tool is refused while one is
-// connected. Main thread only.
+// connected, but a tool that closed its connection is gone even when its
+// end is still unread, so it can connect again at once. Main thread only.
 #pragma once
 
 #include <chrono>
@@ -58,6 +59,8 @@ private:
     bool m_loggedIn = false;
     bool m_polling = false;
     std::chrono::steady_clock::time_point m_accepted;
+    // What this poll may still read: readPerPoll less what it has read.
+    size_t m_readLeft = 0;
     std::vector<uint8_t> m_in;
     std::vector<uint8_t> m_out;
     std::string m_lastDrop;

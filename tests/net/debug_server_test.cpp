@@ -2,7 +2,8 @@
 // login, the requests answered in their framing, disconnect; and hostile
 // tools (bad logins, bad lengths, unknown requests, a second tool, one that
 // never reads its replies) refused with a line that says why, the runner
-// unharmed. The runner itself never starts the server.
+// unharmed; a tool that reconnects at once is no second tool. The runner
+// itself never starts the server.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -228,6 +229,26 @@ TEST_F(DebugServerTest, BadLoginsSecondToolsAndSilentToolsAreDropped) {
     EXPECT_EQ(CountLines("Debugger connection refused: a debugger is already connected"), 1);
     first.Send(DebugRequest(DEBUG_CMD_PING));
     EXPECT_EQ(first.Reply().size(), 16u);
+}
+
+// A tool that closes its connection and connects again before the server
+// polls is taken: its end, unread when the new connection comes, is read
+// first, so the new connection is no second tool.
+TEST_F(DebugServerTest, AToolThatReconnectsAtOnceIsTakenNotRefused) {
+    DebugTool first(port);
+    ASSERT_TRUE(first.LogIn());
+    first.Send(DebugRequest(DEBUG_CMD_PING));
+    first.Close();
+    DebugTool again(port);
+    ASSERT_TRUE(again.LogIn()) << Log();
+    again.Send(DebugRequest(DEBUG_CMD_PING));
+    EXPECT_EQ(again.Reply().size(), 16u);
+    EXPECT_TRUE(Debug_IsConnected());
+    EXPECT_EQ(CountLines("Debugger connection refused: a debugger is already connected"), 0);
+    const std::string log = Log();
+    const size_t left = log.find("Debugger disconnected");
+    ASSERT_NE(left, std::string::npos) << log;
+    EXPECT_NE(log.find("Debugger connected", left), std::string::npos) << log;
 }
 
 TEST_F(DebugServerTest, AToolThatNeverReadsIsDroppedAtTheReplyBound) {
