@@ -17,10 +17,14 @@
 
 #include "engine/audio/audio_assets.h"
 #include "engine/audio/audio_install.h"
+#include "engine/audio/audio_sync_groups.h"
 #include "engine/audio/legacy_sound.h"
 #include "engine/audio/sound_system.h"
 #include "engine/builtins/action/action_builtins.h"
 #include "engine/builtins/constants/builtin_constants.h"
+#include "engine/builtins/interaction/interaction_builtins.h"
+#include "engine/builtins/misc/date_time.h"
+#include "engine/builtins/misc/misc_builtins.h"
 #include "engine/builtins/variables/builtin_variable_families.h"
 #include "engine/builtins/common/builtins_install.h"
 #include "engine/builtins/d3d/d3d_builtins.h"
@@ -37,18 +41,23 @@
 #include "engine/data/sprite_table.h"
 #include "engine/data/text_draw.h"
 #include "engine/data/timeline.h"
+#include "engine/data/vector_draw.h"
 #include "engine/effects/effects_install.h"
 #include "engine/effects/motion_planning.h"
 #include "engine/effects/particles.h"
 #include "engine/effects/physics/physics_world.h"
 #include "engine/effects/skeleton/skeleton_module.h"
 #include "engine/graphics/camera.h"
+#include "engine/graphics/debug_overlay.h"
 #include "engine/graphics/device.h"
+#include "engine/graphics/display.h"
 #include "engine/graphics/display_state.h"
 #include "engine/graphics/graphics_install.h"
 #include "engine/graphics/lights.h"
 #include "engine/graphics/model_3d.h"
 #include "engine/graphics/primitives.h"
+#include "engine/graphics/primitives_3d.h"
+#include "engine/graphics/render_state.h"
 #include "engine/graphics/texture_table.h"
 #include "engine/graphics/vertex_buffer.h"
 #include "engine/graphics/vertex_format.h"
@@ -63,9 +72,11 @@
 #include "engine/objrt/js_runtime.h"
 #include "engine/objrt/objrt_install.h"
 #include "engine/room/collision_index.h"
+#include "engine/room/room_draw.h"
 #include "engine/room/room_install.h"
 #include "engine/room/room_table.h"
 #include "engine/room/run_rooms.h"
+#include "engine/room/window_mapping.h"
 #include "engine/run/dialog_requests.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/game_save.h"
@@ -83,6 +94,7 @@
 #include "engine/runtime/crc32.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/runtime_install.h"
+#include "engine/runtime/rvalue.h"
 #include "engine/runtime/timing.h"
 #include "engine/script/builtin_functions.h"
 #include "engine/script/code.h"
@@ -114,27 +126,41 @@ namespace {
 // name, install, start-up, shutdown, state record(s), reset
 const EngineModule kModules[] = {
     {"input", nullptr, nullptr, IO_End, "Input", IO_Reset},
-    {"gamepads", nullptr, nullptr, GamepadQuitM, "GamepadLayer", nullptr},
-    {"sound hardware", nullptr, nullptr, SND_Quit, "SoundEngine OggAudio", nullptr},
+    {"gamepads", nullptr, nullptr, GamepadQuitM, "GamepadLayer GamepadMappings", nullptr},
+    {"sound hardware", nullptr, nullptr, SND_Quit, "SoundEngine OggAudio ALLibrary AudioRecording",
+     nullptr},
     {"profiler dump", nullptr, nullptr, Profiler_FinalDump, "", nullptr},
     {"log console", Runtime_Install, nullptr, nullptr, "g_console Routing", Console_Reset},
     {"command line", nullptr, nullptr, nullptr, "g_commandLine", CommandLine_ResetAll},
     {"error reports", nullptr, nullptr, nullptr, "g_errors", Error_Reset},
+    // Not reset: the policy (end the process, or record) is the host's, and
+    // a launched game's mark is what its restart reads.
+    {"runtime errors", nullptr, nullptr, nullptr, "RuntimeErrors", nullptr},
+    // Handed in and released by the program (Engine_ReleasePlatform).
+    {"platform services", nullptr, nullptr, nullptr, "Engine", nullptr},
     {"embedded images", nullptr, EmbeddedImages_InitRunnerTable, nullptr, "", nullptr},
     {"timing", nullptr, Timing_Init, nullptr, "g_timing", Timing_Reset},
     {"bounds checking", nullptr, BoundsChecking_Reset, nullptr, "BoundsChecking",
      BoundsChecking_Reset},
-    {"crc", nullptr, Crc32_BuildTable, nullptr, "", nullptr},
-    {"primitive drawing", nullptr, GR_Init_Circle_Table, nullptr, "CircleTable", nullptr},
+    {"crc", nullptr, Crc32_BuildTable, nullptr, "Crc32Carryless", nullptr},
+    {"primitive drawing", nullptr, GR_Init_Circle_Table, nullptr, "CircleTable UserPrimitive",
+     nullptr},
     {"surface pixels", Graphics_Install, nullptr, nullptr, "", nullptr},
-    {"script execution", Script_Install, nullptr, nullptr, "VMState", nullptr},
-    {"script objects", JS_Install, nullptr, JS_ResetRuntime, "JSRuntime", nullptr},
+    {"script execution", Script_Install, nullptr, nullptr,
+     "VMState VMTables ArgumentState EventState RunningRoom StackTrace ArrayErrorInfo", nullptr},
+    {"values", nullptr, nullptr, nullptr, "ValueSettings", ValueSettings_Reset},
+    {"script objects", JS_Install, nullptr, JS_ResetRuntime, "JSRuntime JSHandlerSearch", nullptr},
     {"gestures", nullptr, nullptr, Gesture_FreeAll, "Gestures", nullptr},
     {"collector", nullptr, nullptr, GC_FreeAll, "ScriptObjects GCRoots", nullptr},
     {"ds", nullptr, DS_Init, DS_FreeAll, "Ds", nullptr},
     {"collector generations", nullptr, GC_NumberGenerations, GC_ResetGenerationsAtGameEnd, "",
      nullptr},
-    {"os functions", Shell_Install, nullptr, OSFunctions_Quit, "OSFunctions", OSFunctions_Reset},
+    {"os functions", Shell_Install, nullptr, OSFunctions_Quit, "OSFunctions AchievementCache",
+     OSFunctions_Reset},
+    // The download and the URL opener's program stay: tests set the opener.
+    {"shell", nullptr, nullptr, nullptr,
+     "RunnerKeys ShellEvents ShellPanels EntryPanel WindowMessage DevDownload UrlOpener",
+     Shell_Reset},
     {"window", nullptr, nullptr, nullptr, "WindowDelegate", WindowDelegate_Reset},
     {"networking", Net_Install, nullptr, Network_Shutdown, "Network NetworkEvents Rely", nullptr},
     {"external libraries", nullptr, nullptr, nullptr, "ExternalFunctions", External_Reset},
@@ -143,13 +169,19 @@ const EngineModule kModules[] = {
     {"dialog requests", nullptr, nullptr, InputQuery_Reset, "DialogRequests", InputQuery_Reset},
     {"async requests", nullptr, nullptr, AsyncRequest_FreeAll, "AsyncRequests", nullptr},
     {"async buffer groups", nullptr, nullptr, BufferAsync_Reset, "BufferAsync", BufferAsync_Reset},
-    {"steam", nullptr, nullptr, Steam_Shutdown, "Steam", nullptr},
+    {"steam", nullptr, nullptr, Steam_Shutdown,
+     "Steam SteamFriends SteamLeaderboards SteamRemoteStorage SteamUGC SteamUserStats", nullptr},
     {"save area", nullptr, SaveArea_ClearPartialWrites, nullptr, "", nullptr},
     {"high scores", nullptr, HighScore_Init, HighScore_Save, "HighScores", nullptr},
-    {"constants", nullptr, RegisterBuiltinConstants, ClearConstants, "g_constants", nullptr},
+    {"constants", nullptr, RegisterBuiltinConstants, ClearConstants,
+     "g_constants ConstantAssetFinders", nullptr},
     {"window views", nullptr, GR_Window_Reset_Views, nullptr, "ViewTable", nullptr},
-    {"built-in functions", Builtins_Install, nullptr, FreeBuiltinFunctions, "BuiltinFunctions",
-     nullptr},
+    {"built-in functions", Builtins_Install, nullptr, FreeBuiltinFunctions,
+     "BuiltinFunctions BuiltinFamilies BuiltinArgTexts", nullptr},
+    {"interaction built-ins", nullptr, nullptr, nullptr, "InteractionFamily",
+     InteractionFamily_Reset},
+    {"date built-ins", nullptr, nullptr, nullptr, "DateState", Date_Reset},
+    {"debug built-ins", nullptr, nullptr, nullptr, "MiscDebug", MiscDebug_Reset},
     {"3D transforms", nullptr, nullptr, nullptr, "g_stack g_level", D3DMatrixStack_Reset},
     {"3D frustum", nullptr, nullptr, nullptr, "g_frustum", D3DFrustum_Reset},
     {"3D lights", nullptr, nullptr, nullptr, "g_lights", D3DLights_Reset},
@@ -158,14 +190,16 @@ const EngineModule kModules[] = {
     {"rooms", Room_Install, nullptr, Room_Shutdown, "RunRooms", nullptr},
     {"live rooms", nullptr, nullptr, RunRooms_FreeAll, "", nullptr},
     {"game load queue", nullptr, nullptr, GameLoad_ClearQueue, "GameLoadQueue", nullptr},
-    {"instances", nullptr, nullptr, CInstance::DeleteAll, "Instances", nullptr},
+    {"instances", nullptr, nullptr, CInstance::DeleteAll, "Instances Activation", nullptr},
     {"collision index", nullptr, nullptr, Collision_Free, "CollisionIndex", nullptr},
     {"carried instances", nullptr, nullptr, Run_FreeCarriedInstances, "g_carried", nullptr},
     {"instance queues", Run_Install, RunQueues_Clear, RunQueues_Clear, "RunQueues", nullptr},
     {"event lists", nullptr, nullptr, Object_FreeEventLists, "", nullptr},
-    {"objects", nullptr, nullptr, Object_FreeAll, "g_objects", nullptr},
-    {"particles", Effects_Install, Particle_InitAll, Particle_FreeAll, "Particles", nullptr},
-    {"physics", nullptr, Physics_Startup, Physics_Shutdown, "", nullptr},
+    {"objects", nullptr, nullptr, Object_FreeAll, "g_objects ObjectHandlers", nullptr},
+    {"particles", Effects_Install, Particle_InitAll, Particle_FreeAll, "Particles ParticleShapes",
+     nullptr},
+    {"physics", nullptr, Physics_Startup, Physics_Shutdown,
+     "PhysicsFixtures PhysicsJoints PhysicsAssert", nullptr},
     {"skeletons", Skeleton_Install, nullptr, Skeleton_Reset, "Skeletons", Skeleton_Reset},
     {"run state", nullptr, RunState_Init, nullptr, "RunState", RunState_Reset},
     {"runner", nullptr, nullptr, nullptr, "g_runner", Runner_Reset},
@@ -175,14 +209,15 @@ const EngineModule kModules[] = {
     {"cameras", nullptr, GR_Camera_Register_Builtins, CameraManager_FreeAll, "CameraManager",
      nullptr},
     {"sprites", nullptr, nullptr, Sprite_Free, "Sprites", nullptr},
-    {"vertex buffers", nullptr, nullptr, VertexBuffer_FreeAll, "VertexBuffers", nullptr},
+    {"vertex buffers", nullptr, nullptr, VertexBuffer_FreeAll, "VertexBuffers VertexCursor",
+     nullptr},
     {"3D models", nullptr, nullptr, D3DModel_FreeAll, "D3DModels", nullptr},
     {"vertex formats", nullptr, nullptr, VertexFormat_Free_All, "VertexFormats", nullptr},
     {"device objects", nullptr, nullptr, GR_D3D_FreeDeviceObjects, "", nullptr},
     {"backgrounds", nullptr, nullptr, Background_DeleteAll, "g_backgrounds", nullptr},
-    {"textures", nullptr, nullptr, GR_Texture_FreeAll, "TextureTable", nullptr},
+    {"textures", nullptr, nullptr, GR_Texture_FreeAll, "TextureTable PngState", nullptr},
     {"scripts", nullptr, nullptr, Script_FreeAll, "g_scripts", nullptr},
-    {"variable names", nullptr, nullptr, Variable_FreeAll, "", nullptr},
+    {"variable names", nullptr, nullptr, Variable_FreeAll, "VariableSlots VariableAccess", nullptr},
     {"fonts", nullptr, nullptr, Font_FreeAll, "g_fonts", nullptr},
     {"text drawing", nullptr, nullptr, GR_Text_Free, "TextState DrawColour", nullptr},
     {"code", nullptr, nullptr, Code_FreeTable, "g_code", nullptr},
@@ -190,23 +225,32 @@ const EngineModule kModules[] = {
     {"text files", nullptr, nullptr, FileText_CloseAll, "", nullptr},
     {"file listing and INI", nullptr, nullptr, FileFamily_Free, "", nullptr},
     {"timelines", nullptr, nullptr, TimeLine_FreeAll, "", nullptr},
-    {"global object", nullptr, nullptr, GlobalObject_Release, "", nullptr},
+    {"global object", nullptr, nullptr, GlobalObject_Release, "g_globalGeneration", nullptr},
     {"languages", nullptr, nullptr, Language_Free, "Languages", nullptr},
     {"data image", nullptr, nullptr, DataImage_Release, "", nullptr},
     {"data loader", Data_Install, nullptr, LoadGame_Free, "g_load g_header g_walk g_options g_mac",
      Data_Reset},
     {"sounds", nullptr, nullptr, Sound_Free, "LegacySound", nullptr},
     {"sound assets", nullptr, nullptr, SoundAssets_Clear, "g_sounds", nullptr},
-    {"audio assets", Audio_Install, nullptr, Audio_Free, "AudioAssets", nullptr},
-    {"profiler", nullptr, nullptr, Profiler_Free, "Profiler", nullptr},
+    {"audio assets", Audio_Install, nullptr, Audio_Free,
+     "AudioAssets AudioMadeSounds AudioEmitters AudioGroups", nullptr},
+    {"audio sync groups", nullptr, nullptr, nullptr, "AudioSyncGroups", AudioSyncGroups_Reset},
+    {"profiler", nullptr, nullptr, Profiler_Free, "Profiler ProfilerMarkers", nullptr},
     {"graphics device", nullptr, nullptr, GR_D3D_Shutdown,
      "GraphicsDevice GLCaps GLRenderState MatrixState Viewport WindowClear Batch Surfaces "
-     "Shaders GLTextures ShaderAssets",
+     "Shaders GLTextures ShaderAssets RenderStateManager",
      GR_Device_Reset},
     {"lights", nullptr, nullptr, nullptr, "Shaders.lights", GR_Light_Reset},
     {"window state", nullptr, nullptr, nullptr, "WindowState", GR_Window_ResetState},
     {"display", nullptr, nullptr, nullptr, "DisplayState", DisplayState_Reset},
     {"view input", nullptr, nullptr, nullptr, "ViewInput", ViewInput_Reset},
+    {"gl view", nullptr, nullptr, nullptr, "GLView", GR_Display_Reset},
+    {"render front end", nullptr, nullptr, nullptr, "RenderFrontEnd", RenderFrontEnd_Reset},
+    {"3D primitives", nullptr, nullptr, nullptr, "Primitive3D", GR_3D_Primitive_Reset},
+    {"vector drawing", nullptr, nullptr, nullptr, "VectorDraw", VectorDraw_Reset},
+    {"debug overlay", nullptr, nullptr, nullptr, "DebugOverlay", DebugOverlay_Reset},
+    {"room drawing", nullptr, nullptr, nullptr, "RoomDraw", RoomDraw_Reset},
+    {"window mapping", nullptr, nullptr, nullptr, "WindowMapping", WindowMapping_Reset},
     {"buffers", nullptr, nullptr, FreeAllBuffers, "Buffers", nullptr},
 };
 

@@ -12,6 +12,10 @@
 
 CAudioSyncGroups AudioSyncGroups;
 
+void AudioSyncGroups_Reset() {
+    AudioSyncGroups = CAudioSyncGroups();
+}
+
 int32_t Audio_CreateSyncGroup(bool looping) {
     if (!Audio_Enabled()) return -1;
     const int32_t group = OggAudio.CreateSyncGroupThread(looping);

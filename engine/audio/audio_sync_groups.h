@@ -12,6 +12,8 @@ struct CAudioSyncGroups {
     int32_t debugGroup = -1;
 };
 extern CAudioSyncGroups AudioSyncGroups;
+// No group shown on the debug overlay.
+void AudioSyncGroups_Reset();
 
 // The group's index, or -1.
 int32_t Audio_CreateSyncGroup(bool looping);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "engine/data/sprite.h"
 #include "engine/graphics/batch.h"
@@ -17,6 +18,12 @@
 #include "engine/runtime/console.h"
 
 CVectorDraw VectorDraw;
+
+void VectorDraw_Reset() {
+    CVectorDraw fresh;
+    fresh.output = VectorDraw.output;
+    VectorDraw = std::move(fresh);
+}
 
 // The vertex layout is the batcher's textured one.
 static_assert(sizeof(SwfVertex) == sizeof(Vertex24) && offsetof(SwfVertex, colour) == 12 &&

@@ -67,6 +67,9 @@ struct CVectorDraw {
     std::array<int32_t, 6> shapeSavedStates{};
 };
 extern CVectorDraw VectorDraw;
+// Anti-aliasing off, no shape mask queued, no saved states; the output is
+// kept (tests route it elsewhere).
+void VectorDraw_Reset();
 
 // CSprite::DrawVector and CSprite::DrawShape are declared with the sprite.
 // draw_shape_string: draws nothing.

@@ -19,6 +19,10 @@
 
 CDebugOverlay DebugOverlay;
 
+void DebugOverlay_Reset() {
+    DebugOverlay = CDebugOverlay();
+}
+
 namespace {
 
 constexpr int32_t kSavedStateIds[4] = {kRsZTestEnable, kRsCullMode, kRsLighting, kRsFogEnable};

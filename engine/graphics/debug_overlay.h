@@ -48,6 +48,9 @@ struct CDebugOverlay {
     float savedView[16] = {}, savedProjection[16] = {};
 };
 extern CDebugOverlay DebugOverlay;
+// The overlay off and its markers and timing forgotten (its texture went
+// with the texture table).
+void DebugOverlay_Reset();
 
 // What the overlay asks of the modules above it; any may be null.
 struct CDebugOverlayHooks {

@@ -8,6 +8,10 @@
 #include "platform/video/gl_dispatch.h"
 
 CGLView GLView;
+
+void GR_Display_Reset() {
+    GLView = CGLView();
+}
 CDisplayHooks DisplayHooks;
 
 namespace {

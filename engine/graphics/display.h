@@ -36,6 +36,8 @@ struct CGLView {
     int32_t frameHeight = 0;
 };
 extern CGLView GLView;
+// The view's sizes forgotten, a clear asked for: as before the first window.
+void GR_Display_Reset();
 
 // What the display asks of the input layer above it (filled when that layer
 // is installed; empty: nothing is told): the window's size in points and its

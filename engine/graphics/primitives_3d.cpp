@@ -12,6 +12,15 @@
 
 Primitive3DState Primitive3D;
 
+void GR_3D_Primitive_Reset() {
+    Primitive3D.kind = 0;
+    Primitive3D.texture = -1;
+    Primitive3D.mapped = false;
+    Primitive3D.count = 0;
+    Primitive3D.capacity = 0;
+    Primitive3D.recording = nullptr;
+}
+
 namespace {
 
 constexpr float kTwoPi = 6.2831855f;

@@ -32,6 +32,8 @@ struct Primitive3DState {
     GraphicsRecorder* recording = nullptr;
 };
 extern Primitive3DState Primitive3D;
+// No primitive open, nothing recorded into.
+void GR_3D_Primitive_Reset();
 
 // texture: a texture handle or texture value (engine/graphics/texture_values.h),
 // or -1 for none; anything naming no texture draws untextured.

@@ -4,6 +4,10 @@
 #include "engine/runtime/console.h"
 
 CRenderFrontEnd RenderFrontEnd;
+
+void RenderFrontEnd_Reset() {
+    RenderFrontEnd = CRenderFrontEnd();
+}
 CRenderStateManager RenderStateManager;
 
 const GpuStateKey kGpuRenderStateKeys[18] = {

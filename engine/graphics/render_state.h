@@ -97,6 +97,9 @@ struct CRenderFrontEnd {
     bool repeat[kTextureStages] = {};
 };
 extern CRenderFrontEnd RenderFrontEnd;
+// Hidden-surface removal, perspective, fog and the stages' filtering and
+// wrapping back as at start.
+void RenderFrontEnd_Reset();
 
 class CRenderStateManager {
 public:

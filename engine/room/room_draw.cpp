@@ -34,6 +34,12 @@
 
 CRoomDrawState RoomDraw;
 
+void RoomDraw_Reset() {
+    CRoomDrawState fresh;
+    fresh.cursorSprite = RoomDraw.cursorSprite;
+    RoomDraw = fresh;
+}
+
 namespace {
 
 // [application surface] -------------------------------------------------------

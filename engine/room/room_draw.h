@@ -31,6 +31,9 @@ struct CRoomDrawState {
     int32_t (*cursorSprite)() = nullptr;
 };
 extern CRoomDrawState RoomDraw;
+// The GUI matrix the identity, no view texture, no instance drawn; the
+// cursor hook is kept.
+void RoomDraw_Reset();
 
 void DrawRoom();
 // The current room's contents for one pass over the rectangle.

@@ -17,6 +17,10 @@
 
 CWindowMapping WindowMapping;
 
+void WindowMapping_Reset() {
+    WindowMapping = CWindowMapping();
+}
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;

@@ -12,6 +12,8 @@ struct CWindowMapping {
     int32_t mouseY[kMouseDevices] = {};
 };
 extern CWindowMapping WindowMapping;
+// Every mouse device back at (0, 0).
+void WindowMapping_Reset();
 
 // The application surface's rectangle in the window: left, top, right, bottom.
 void GR_Window_Get_Letterbox(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);

@@ -8,6 +8,10 @@
 
 CValueSettings ValueSettings;
 
+void ValueSettings_Reset() {
+    ValueSettings = CValueSettings();
+}
+
 void ValueEpsilon_Set(double e) {
     if (e >= 0.0 && e < 1.0) ValueSettings.epsilon = e == 0.0 ? 1e-11 : e;
 }

@@ -55,6 +55,8 @@ struct CValueSettings {
     double epsilon = 1e-10;
 };
 extern CValueSettings ValueSettings;
+// The comparison epsilon back to its default.
+void ValueSettings_Reset();
 // The epsilon setter's rule: 0 <= e < 1 becomes the tolerance (0 stores
 // 1e-11); anything else leaves it unchanged.
 void ValueEpsilon_Set(double e);

@@ -7,12 +7,14 @@
 #include "engine/run/gestures.h"
 #include "engine/script/error_report.h"
 #include "engine/shell/deferred_script_calls.h"
+#include "engine/shell/entry_panel.h"
 #include "engine/shell/gamepad.h"
 #include "engine/shell/message_window.h"
 #include "engine/shell/os_info.h"
 #include "engine/shell/os_functions.h"
 #include "engine/shell/os_stub.h"
 #include "engine/shell/panels.h"
+#include "engine/shell/runner_keys.h"
 #include "engine/shell/shell_events.h"
 #include "engine/shell/window_glue.h"
 
@@ -51,4 +53,12 @@ void Shell_Install() {
     WindowHooks.toggleFullScreen = ToggleFullScreenM;
     WindowHooks.setWindowLimits = SetWindowLimitsM;
     WindowHooks.setWindowCursor = SetWindowCursorM;
+}
+
+void Shell_Reset() {
+    RunnerKeys = CRunnerKeys();
+    ShellEvents = CShellEvents();
+    ShellPanels = CShellPanels();
+    EntryPanel = CEntryPanel();
+    WindowMessage = _windowMessage();
 }

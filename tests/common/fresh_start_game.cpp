@@ -18,8 +18,9 @@ namespace {
 constexpr double kSpaceKey = 32;
 
 // The game's start as its code sees it: the draw and text settings, a key,
-// the 3D transform stack, the window's caption and the
-// application surface's switches and size.
+// the 3D transform stack, the window's caption, the application surface's
+// switches and size, the comparison epsilon, the time zone and the vector
+// sprites' anti-aliasing level.
 std::string StartState() {
     char text[256];
     std::snprintf(text, sizeof text,
@@ -34,6 +35,11 @@ std::string StartState() {
                   ResultText(CallBuiltin("window_get_caption")).c_str(),
                   DisplayState.appSurfaceEnabled, DisplayState.appSurfaceDrawEnable,
                   DisplayState.appSurfaceWidth, DisplayState.appSurfaceHeight);
+    line += text;
+    std::snprintf(text, sizeof text, " epsilon %s timezone %s swf-aa %s",
+                  ResultText(CallBuiltin("math_get_epsilon")).c_str(),
+                  ResultText(CallBuiltin("date_get_timezone")).c_str(),
+                  ResultText(CallBuiltin("draw_get_swf_aa_level")).c_str());
     return line + text;
 }
 
@@ -70,6 +76,10 @@ void MakeFreshStart(FixtureGame& g) {
         CallBuiltin("d3d_transform_stack_push");
         CallBuiltin("window_set_caption", {S("the first game")});
         CallBuiltin("application_surface_draw_enable", {N(0)});
+        CallBuiltin("math_set_epsilon", {N(0.01)});
+        CallBuiltin("date_set_timezone", {N(1)});
+        CallBuiltin("draw_set_swf_aa_level", {N(0.5)});
+        CallBuiltin("d3d_set_fog", {N(1), N(0x0000FF), N(0), N(10)});
     });
     const int room = g.file.AddRoom("rm_fresh", 64, 48);
     g.file.rooms[static_cast<size_t>(room)]->colour = 0x804020;

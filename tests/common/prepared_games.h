@@ -46,11 +46,12 @@
 //     a rectangle (8, 8)-(40, 32) in the draw colour. Its create event logs
 //     "start ..." with what the game finds: the draw colour and alpha, the
 //     text alignment and font, whether space is held, whether the 3D
-//     transform stack is empty, the window caption and
-//     the application surface's switches and size; its first step logs
+//     transform stack is empty, the window caption, the application
+//     surface's switches and size, the comparison epsilon, the time zone and
+//     the vector sprites' anti-aliasing level; its first step logs
 //     "step space <0 or 1>", whether space is held. The step after step
 //     kFreshStartShotStep resizes the application surface to 32 x 24; the
-//     game end event changes each of the others.
+//     game end event changes each of the others, and turns fog on.
 //   "compiled_calls": a compiled game in miniature, its functions written the
 //     way the compiled game writes them (a stack-trace frame per function,
 //     ids and indices read from the name records at each use, built-ins

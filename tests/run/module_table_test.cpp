@@ -1,6 +1,7 @@
 // The engine's module table: every module named once, every state record
-// kept by one module, and no reset an engine header declares left to the
-// callers' memory: each is a row's reset, or the engine itself calls it.
+// an engine header declares kept by one module, and no reset an engine
+// header declares left to the callers' memory: each is a row's reset, or the
+// engine itself calls it.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -63,6 +64,28 @@ TEST(ModuleTable, EachModuleAndEachStateRecordIsNamedOnce) {
             EXPECT_TRUE(added) << record << " is kept by " << at->second << " and " << m.name;
         }
     }
+}
+
+// Every record an engine header declares for the process (a hook record
+// excepted: its install step fills it once) is some module's: a row names it.
+TEST(ModuleTable, EveryRecordOfAnEngineHeaderIsARowsState) {
+    std::set<std::string> named;
+    for (const EngineModule& m : Engine_Modules()) {
+        std::istringstream records(m.state);
+        for (std::string record; records >> record;) named.insert(record);
+    }
+    const std::regex declared(R"(\nextern [A-Za-z0-9_:<>]+ \*?(\w+);)");
+    int records = 0;
+    for (const auto& [header, text] : EngineFiles(".h")) {
+        for (std::sregex_iterator it(text.begin(), text.end(), declared), end; it != end; ++it) {
+            const std::string name = (*it)[1];
+            if (name.ends_with("Hooks")) continue;
+            ++records;
+            EXPECT_TRUE(named.count(name)) << name << " (" << header
+                                           << ") is named by no row of app/engine_modules.cpp";
+        }
+    }
+    EXPECT_GT(records, 100);
 }
 
 // A reset nothing in the engine calls exists for a fresh engine: the table

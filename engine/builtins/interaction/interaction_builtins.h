@@ -38,6 +38,8 @@ struct CInteractionFamily {
     bool doubleClick = true;  // device_mouse_dbclick_enable
 };
 extern CInteractionFamily InteractionFamily;
+// Back as at start: no dialog caption, the default splash, double clicks on.
+void InteractionFamily_Reset();
 
 // The dialogs' title: the window's caption once one was set, else the
 // caption stored at registration.

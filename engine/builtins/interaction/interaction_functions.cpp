@@ -5,6 +5,10 @@
 
 CInteractionFamily InteractionFamily;
 
+void InteractionFamily_Reset() {
+    InteractionFamily = CInteractionFamily();
+}
+
 namespace {
 
 constexpr char kDefaultCaption[] = "Made with Vantor: Kadmor";

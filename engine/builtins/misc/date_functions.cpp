@@ -18,6 +18,10 @@
 
 CDateState DateState;
 
+void Date_Reset() {
+    DateState = CDateState();
+}
+
 namespace {
 
 constexpr double kEpochValue = 25569.0;  // 1 January 1970 in days since 1899-12-30

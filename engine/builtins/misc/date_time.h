@@ -13,6 +13,8 @@ struct CDateState {
     bool useUTC = false;  // date_set_timezone: false local time, true UTC
 };
 extern CDateState DateState;
+// Back to local time.
+void Date_Reset();
 
 // The current time broken down under the switch (the current_* variables).
 struct tm Date_GetCurrentTm();

@@ -17,6 +17,8 @@ struct CMiscDebugState {
     bool multithreadGC = false;  // "MultithreadGCOn" / "MultithreadGCOff"
 };
 extern CMiscDebugState MiscDebug;
+// Back as at start (the collector's thread off).
+void MiscDebug_Reset();
 
 // Writes a debug message's text to the log console with one line break at
 // the end; texts above 1024 bytes go in pieces of 1023 bytes.

@@ -20,6 +20,10 @@
 
 CMiscDebugState MiscDebug;
 
+void MiscDebug_Reset() {
+    MiscDebug = CMiscDebugState();
+}
+
 namespace {
 
 constexpr size_t kDebugPiece = 1023;
