@@ -175,7 +175,7 @@ const EngineModule kModules[] = {
     {"high scores", nullptr, HighScore_Init, HighScore_Save, "HighScores", nullptr},
     {"constants", nullptr, RegisterBuiltinConstants, ClearConstants,
      "g_constants ConstantAssetFinders", nullptr},
-    {"window views", nullptr, GR_Window_Reset_Views, nullptr, "ViewTable", nullptr},
+    {"window views", nullptr, GR_Window_Reset_Views, nullptr, "ViewTable", GR_Window_Reset_Views},
     {"built-in functions", Builtins_Install, nullptr, FreeBuiltinFunctions,
      "BuiltinFunctions BuiltinFamilies BuiltinArgTexts", nullptr},
     {"interaction built-ins", nullptr, nullptr, nullptr, "InteractionFamily",

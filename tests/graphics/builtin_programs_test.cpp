@@ -18,7 +18,6 @@ namespace {
 class BuiltinProgramTest : public NullDeviceTest {
 protected:
     void TearDown() override {
-        GR_Light_Reset();
         GR_D3D_Set_Lighting(false);
         NullDeviceTest::TearDown();
     }

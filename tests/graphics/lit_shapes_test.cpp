@@ -21,7 +21,6 @@ namespace {
 class LitShapesTest : public PixelTest {
 protected:
     void TearDown() override {
-        GR_Light_Reset();
         GR_D3D_Set_Lighting(false);
         GR_D3D_Set_3D_Mode(false);
         DrawColour.colour = 0xFFFFFFFFu;

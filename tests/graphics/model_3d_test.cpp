@@ -31,7 +31,6 @@ protected:
         D3DModel_FreeAll();
         Primitive3D.recording = nullptr;
         DrawColour.colour = 0xFFFFFFFFu;
-        GR_Light_Reset();
         NullDeviceTest::TearDown();
     }
     // Vertices whose x is their index.

@@ -138,7 +138,6 @@ protected:
     }
     void SetUp() override {
         LoaderTest::SetUp();
-        Debug_Reset();
         ASSERT_TRUE(DbgServer(0));
         port = Debug_Server()->Port();
         // A tool that logs in is never dropped for being slow to, however
@@ -147,7 +146,6 @@ protected:
     }
     void TearDown() override {
         Debug_DeleteServer();
-        Debug_Reset();
         LoaderTest::TearDown();
     }
     int32_t port = 0;

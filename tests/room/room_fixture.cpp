@@ -16,7 +16,6 @@ void RoomTest::TearDown() {
     RunRooms.current = &game.room;
     for (CRoom* room : live) delete room;
     live.clear();
-    RunState_Reset();
     // The game's room lets go of its instances before the loader's reset deletes them.
     game.Reset();
     LoaderTest::TearDown();

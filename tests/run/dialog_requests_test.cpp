@@ -72,7 +72,6 @@ protected:
         game.Spawn(obj);
     }
     void TearDown() override {
-        InputQuery_Reset();
         DialogPanelHooks = saved;
         GameTest::TearDown();
     }

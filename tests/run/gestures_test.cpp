@@ -47,7 +47,6 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         clock = &UseClock();
-        ViewInput_Reset();
         IO_Init();
         Header_SetSecondGeneration(true);
     }
@@ -55,7 +54,6 @@ protected:
         Header_SetSecondGeneration(false);
         Gesture_FreeAll();
         IO_End();
-        ViewInput_Reset();
         UseSystemClock();
         GameTest::TearDown();
     }

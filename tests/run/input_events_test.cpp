@@ -30,12 +30,10 @@ class InputEventsTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        ViewInput_Reset();
         IO_Init();
     }
     void TearDown() override {
         IO_End();
-        ViewInput_Reset();
         GameTest::TearDown();
     }
     // One step's input phases.

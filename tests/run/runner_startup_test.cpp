@@ -16,7 +16,6 @@ namespace {
 class RunnerStartupTest : public LoaderTest {
 protected:
     void TearDown() override {
-        Runner_Reset();
         Engine_ReleasePlatform();
         LoaderTest::TearDown();
     }

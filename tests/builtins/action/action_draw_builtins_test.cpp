@@ -142,7 +142,6 @@ protected:
     }
     void TearDown() override {
         SetArgumentRelative(0);
-        RunState_Reset();
         DrawColour = CDrawColour();
         FreeBuiltinFunctions();
         PixelTest::TearDown();

@@ -49,7 +49,6 @@ protected:
     }
     void TearDown() override {
         FreeBuiltinFunctions();
-        InputQuery_Reset();
         DialogPanelHooks = saved;
         GameTest::TearDown();
     }

@@ -35,12 +35,6 @@ protected:
         IO_Init();
     }
     void TearDown() override {
-        IO_End();
-        ViewInput_Reset();
-        Room_DisplayState() = RoomDisplayState{};
-        DisplayState = CDisplayState();
-        ViewTable.appSurfaceInUse = false;
-        Runner_Reset();
         FreeBuiltinFunctions();
         NullDeviceTest::TearDown();
     }
