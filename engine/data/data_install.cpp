@@ -5,6 +5,7 @@
 #include "engine/data/code_chunks.h"
 #include "engine/data/font.h"
 #include "engine/data/path.h"
+#include "engine/data/runner_load.h"
 #include "engine/data/sound_asset.h"
 #include "engine/data/sprite_table.h"
 
@@ -44,6 +45,7 @@ void Data_Install() {
 }
 
 void Data_Reset() {
+    LoadGame_Reset();
     Options_ResetAll();
     Options_ResetMacInfo();
 }

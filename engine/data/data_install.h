@@ -4,6 +4,6 @@
 #pragma once
 
 void Data_Install();
-// The game's options and the options file's values as a fresh process has
-// them (the loader's own records go with its shutdown step).
+// The game's options, the options file's values and the loader's records
+// (the first data file, the working directory) as a fresh process has them.
 void Data_Reset();

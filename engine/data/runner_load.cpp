@@ -250,6 +250,11 @@ void LoadGame_Free() {
     ChunkWalk_Reset();
 }
 
+void LoadGame_Reset() {
+    LoadGame_Free();
+    g_load = LoadState{};
+}
+
 CDataLoadHooks DataLoadHooks;
 
 void InitWorkingDirectory() {

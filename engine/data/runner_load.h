@@ -64,6 +64,9 @@ bool GraphicsInit_Step();
 // Releases what the loader keeps: the link record, the companion, the
 // options file, the header and the code and walk tables.
 void LoadGame_Free();
+// LoadGame_Free, then the loader's records as a fresh process has them: no
+// first data file, no working directory.
+void LoadGame_Reset();
 
 // Why the last scan or walk failed ("" when it did not).
 const std::string& LoadGame_Error();
