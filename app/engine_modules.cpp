@@ -12,7 +12,8 @@
 // every shutdown step, then every reset, so a module whose shutdown already
 // leaves its records fresh needs no reset. A module with state no other step
 // clears gets a row here, even with nothing else to do: that row is what
-// starts the next game (the runner program's end, each test's game) clean.
+// starts the next game (the runner's restart, the runner program's end, each
+// test's game) clean.
 #include "app/engine_modules.h"
 
 #include "engine/audio/audio_assets.h"

@@ -292,6 +292,9 @@ const std::string& LoadGame_FileName() {
 const std::string& LoadGame_FirstFileName() {
     return g_load.firstFileName;
 }
+void LoadGame_SetFirstFileName(const std::string& path) {
+    g_load.firstFileName = path;
+}
 
 bool Splash_ShowVideo() {
     return true;

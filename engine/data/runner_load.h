@@ -73,6 +73,9 @@ const std::string& LoadGame_Error();
 // The data file's path as chosen by RunnerLoadGame, and the first one chosen.
 const std::string& LoadGame_FileName();
 const std::string& LoadGame_FirstFileName();
+// The first data file of the process is kept over a restart's fresh engine:
+// a launched game returns to it.
+void LoadGame_SetFirstFileName(const std::string& path);
 
 // The text working_directory reads: the game file's folder, computed once
 // from the path RunnerLoadGame chose (later calls do nothing until

@@ -78,6 +78,15 @@ bool Runner_RestartRequested() {
     return g_runner.restartRequested;
 }
 
+RunnerRestart Runner_Restart() {
+    return {g_runner.commandLine, g_runner.restartRequested};
+}
+
+void Runner_SetRestart(const RunnerRestart& restart) {
+    g_runner.commandLine = restart.commandLine;
+    g_runner.restartRequested = restart.requested;
+}
+
 void Runner_Reset() {
     g_runner = RunnerProgress{};
 }

@@ -7,9 +7,12 @@
 //   Runner_Tick            every frame while the game runs (main_tick.h)
 //   ShutdownGame           once the running flag is clear: every module's
 //                          shutdown step, and the command line of a restart
-// A restart runs RunnerStartup again with the restart command line; it is
-// no fresh engine (Modules_Reset): it keeps that command line, the way back
-// (-exit) and whether another game launched it.
+// A restart (the shell's, shell_restart.h) starts the next game on a fresh
+// engine (Modules_Reset), keeping only what a restart carries: the restart
+// command line, the process's command-line options (the way back -exit among
+// them), whether another game launched it and the first data file it returns
+// to, the log's routing, the process's step count and status, and the
+// window's records; then RunnerStartup runs again with that command line.
 //
 // What a start-up needs is handed in as a RunnerConfig; the runner keeps only
 // its own progress (the phase, the command line of the next start, a launch).
@@ -102,6 +105,17 @@ const LaunchRequest* Runner_PendingLaunch();
 void ShutdownGame(const RunnerConfig& config);
 // After ShutdownGame: whether the shell starts the runner again.
 bool Runner_RestartRequested();
+// The restart ShutdownGame prepared: the command line the next start-up
+// parses, and whether a restart was asked for. The shell's restart carries it
+// over the fresh engine it starts the next game on; the mark stays set while
+// that game runs, so that closing its window shuts it down and takes its way
+// back (-exit) instead of quitting.
+struct RunnerRestart {
+    std::string commandLine;
+    bool requested = false;
+};
+RunnerRestart Runner_Restart();
+void Runner_SetRestart(const RunnerRestart& restart);
 // Forgets the runner's progress and command line (the state of a fresh
 // process).
 void Runner_Reset();

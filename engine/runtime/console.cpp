@@ -14,14 +14,8 @@ constexpr size_t kLogLineBytes = 4096;
 
 // Where lines go; a destination whose write failed is reported once (on
 // standard error, the one stream left to tell it on), until it is set again.
-struct ConsoleRouting {
+struct ConsoleRouting : ConsoleDestinations {
     std::mutex lock;  // keeps lines from different threads whole
-    bool silent = false;
-    std::string outputFile;
-    std::string debugOutputFile;
-    bool stdoutFailed = false;
-    bool outputFileFailed = false;
-    bool debugOutputFileFailed = false;
 };
 
 // Constant initialised, so other modules' static constructors can already
@@ -134,16 +128,25 @@ void Console_SetSilent(bool silent) {
 }
 
 void Console_Reset() {
+    Console_SetRouting(ConsoleRoutingCopy{});
+}
+
+ConsoleRoutingCopy Console_Routing() {
+    ConsoleRoutingCopy copy;
     {
         std::lock_guard<std::mutex> guard(Routing().lock);
-        Routing().silent = false;
-        Routing().outputFile.clear();
-        Routing().debugOutputFile.clear();
-        Routing().stdoutFailed = false;
-        Routing().outputFileFailed = false;
-        Routing().debugOutputFileFailed = false;
+        copy.destinations = Routing();
     }
-    g_console.debug.Enable(false);
+    copy.debugLines = g_console.debug.Enabled();
+    return copy;
+}
+
+void Console_SetRouting(const ConsoleRoutingCopy& routing) {
+    {
+        std::lock_guard<std::mutex> guard(Routing().lock);
+        static_cast<ConsoleDestinations&>(Routing()) = routing.destinations;
+    }
+    g_console.debug.Enable(routing.debugLines);
 }
 
 void ReportSpineError(const char* text) {

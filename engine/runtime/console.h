@@ -56,5 +56,25 @@ void Console_SetSilent(bool silent);
 // Back to the start-up routing (no files, stdout on, DebugConsole off).
 void Console_Reset();
 
+// Where the log goes: the files, the silence, and which destinations already
+// reported a failed write.
+struct ConsoleDestinations {
+    bool silent = false;
+    std::string outputFile;
+    std::string debugOutputFile;
+    bool stdoutFailed = false;
+    bool outputFileFailed = false;
+    bool debugOutputFileFailed = false;
+};
+// The routing as a whole, DebugConsole's switch with it. The runner's restart
+// keeps it over the fresh engine it starts on: the log is the process's, not
+// the game's.
+struct ConsoleRoutingCopy {
+    ConsoleDestinations destinations;
+    bool debugLines = false;
+};
+ConsoleRoutingCopy Console_Routing();
+void Console_SetRouting(const ConsoleRoutingCopy& routing);
+
 // Prints "Spine Error:%s\n" on the ReleaseConsole.
 void ReportSpineError(const char* text);

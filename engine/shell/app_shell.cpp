@@ -23,6 +23,7 @@
 #include "engine/shell/png_file.h"
 #include "engine/shell/runner_keys.h"
 #include "engine/shell/shell_events.h"
+#include "engine/shell/shell_restart.h"
 #include "engine/shell/window_delegate.h"
 #include "platform/video/gl_dispatch.h"
 
@@ -334,7 +335,9 @@ void CAppShell::Stop(bool mayRestart) {
     ShutdownGame(m_config);
     if (FrameLoop.exitStatus != 0) m_exitStatus = FrameLoop.exitStatus;
     if (mayRestart && Runner_RestartRequested()) {
-        // The restarted runner parses its new command line; no splash again.
+        // The next game starts on a fresh engine; the restarted runner parses
+        // its new command line; no splash again.
+        Shell_RestartOnFreshEngine(m_config.modules);
         m_options.splash = false;
         OSFunctions.runnerRestarted = true;
         Enter(ShellState::Start);

@@ -17,8 +17,8 @@
 //   13 Quit       nothing more
 // The splash states are skipped under -headless or without a splash. When
 // the running flag clears, ShutdownGame runs and the shell either starts the
-// runner again with the restart command line (state 5, without a splash) or
-// quits. A step limit ends the game like closing the window does, and quits.
+// runner again with the restart command line on a fresh engine
+// (shell_restart.h; state 5, without a splash) or quits. A step limit ends the game like closing the window does, and quits.
 //
 // Each tick first takes the desktop's events (shell_events.h); while the
 // window is minimised the state machine rests. Closing the window quits (or,

@@ -63,6 +63,8 @@ void MakeFreshStart(FixtureGame& g) {
         // size, which the following frame gives it and the display keeps.
         if (++g_steps == kFreshStartShotStep + 1)
             CallBuiltin("surface_resize", {N(DisplayState.applicationSurface), N(32), N(24)});
+        // Then the game ends itself, so that a way back (-exit) restarts.
+        if (g_steps == kFreshStartSteps) CallBuiltin("game_end");
     });
     g.On(probe, EVENT_DRAW, EVENT_DRAW_NORMAL, "", [](CInstance*) {
         CallBuiltin("draw_rectangle", {N(8), N(8), N(40), N(32), N(0)});

@@ -50,8 +50,9 @@
 //     surface's switches and size, the comparison epsilon, the time zone and
 //     the vector sprites' anti-aliasing level; its first step logs
 //     "step space <0 or 1>", whether space is held. The step after step
-//     kFreshStartShotStep resizes the application surface to 32 x 24; the
-//     game end event changes each of the others, and turns fog on.
+//     kFreshStartShotStep resizes the application surface to 32 x 24; its
+//     step kFreshStartSteps ends the game (game_end); the game end event
+//     changes each of the others, and turns fog on.
 //   "compiled_calls": a compiled game in miniature, its functions written the
 //     way the compiled game writes them (a stack-trace frame per function,
 //     ids and indices read from the name records at each use, built-ins
@@ -91,6 +92,7 @@ void MakePhysicsSandbox(FixtureGame& g);
 constexpr int kPendulumPivotX = 80, kPendulumPivotY = 40;
 void MakePhysicsPendulum(FixtureGame& g);
 constexpr int kFreshStartShotStep = 2;
+constexpr int kFreshStartSteps = kFreshStartShotStep + 2;
 void MakeFreshStart(FixtureGame& g);
 
 // Name records of the compiled calls game; making the game puts them back at

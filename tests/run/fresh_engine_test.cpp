@@ -1,9 +1,10 @@
 // A game started after another in one process begins as in a process of its
 // own: the fresh-start game, whose end changes what a game may change, is
-// played by the runner program twice in this process (the engine reset
-// between them as the program's end resets it) and once by the fixture
-// runner as a process of its own; the start each logs and the frame each
-// keeps must match.
+// played by the fixture runner as a process of its own, and by the runner
+// program in this process: twice (the engine reset between them as the
+// program's end resets it), and once with itself as its way back (-exit), so
+// that the runner's restart starts it again after its end. The start each
+// game logs and the frame each keeps must match.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -42,33 +43,43 @@ protected:
         ASSERT_TRUE(game.file.WriteTo(temp.File("fresh.ios"), &error)) << error;
     }
 
-    // Off-screen on the virtual clock: the kept frame, and two steps after
-    // it, so that the game's surface change reaches the display.
-    Lines Arguments(const std::string& shot) const {
-        const int step = vttest::kFreshStartShotStep;
-        return {"-game",          temp.File("fresh.ios"),
-                "--video=egl",    "--audio=null",
-                "--clock=virtual", "--no-splash",
-                "--max-steps=" + std::to_string(step + 2),
-                "--screenshot=" + std::to_string(step) + ":" + temp.File(shot)};
+    // Off-screen on the virtual clock; each game ends itself after
+    // kFreshStartSteps steps (the step limit only guards against a run that
+    // would not end). The extra arguments follow.
+    Lines Arguments(const Lines& extra) const {
+        Lines args = {"-game",
+                      temp.File("fresh.ios"),
+                      "--video=egl",
+                      "--audio=null",
+                      "--clock=virtual",
+                      "--no-splash",
+                      "--max-steps=" + std::to_string(3 * vttest::kFreshStartSteps)};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
     }
 
-    // The runner program in this process.
-    Start RunHere(const std::string& shot) {
+    // The frame of the process's step, kept in the file.
+    std::string Shot(int step, const std::string& file) const {
+        return "--screenshot=" + std::to_string(step) + ":" + temp.File(file);
+    }
+
+    // The runner program in this process: the lines the games logged.
+    Lines RunHere(const Lines& extra) {
         EventLog().clear();
         // The console's routing is this test's choice, not the game's.
         Console_SetSilent(true);
         Lines args = {"tessrift"};
-        for (const std::string& a : Arguments(shot)) args.push_back(a);
+        for (const std::string& a : Arguments(extra)) args.push_back(a);
         EXPECT_EQ(game.RunMain(args), 0) << Log();
-        return {EventLog(), FileBytes(temp.File(shot))};
+        return EventLog();
     }
 
     // The fixture runner program as a process of its own.
     Start RunAlone(const std::string& shot) {
         const std::string log = temp.File("alone.log");
         Lines args = {"fresh_start", log};
-        for (const std::string& a : Arguments(shot)) args.push_back(a);
+        for (const std::string& a : Arguments({Shot(vttest::kFreshStartShotStep, shot)}))
+            args.push_back(a);
         std::string out;
         EXPECT_EQ(RunProgram(vttest::FixtureRunnerProgram(), args, &out), 0) << out;
         Start start;
@@ -83,12 +94,33 @@ TEST_F(FreshEngineTest, AGameAfterAnotherStartsAsInAProcessOfItsOwn) {
     const Start alone = RunAlone("alone.png");
     ASSERT_EQ(alone.log.size(), 2u);
     ASSERT_FALSE(alone.shot.empty());
-    const Start first = RunHere("first.png");
-    const Start second = RunHere("second.png");
-    EXPECT_EQ(first.log, alone.log);
-    EXPECT_TRUE(first.shot == alone.shot) << "the first game's frame differs";
-    EXPECT_EQ(second.log, alone.log);
-    EXPECT_TRUE(second.shot == alone.shot) << "the second game's frame differs";
+    const int step = vttest::kFreshStartShotStep;
+    const Lines first = RunHere({Shot(step, "first.png")});
+    const Lines second = RunHere({Shot(step, "second.png")});
+    EXPECT_EQ(first, alone.log);
+    EXPECT_TRUE(FileBytes(temp.File("first.png")) == alone.shot)
+        << "the first game's frame differs";
+    EXPECT_EQ(second, alone.log);
+    EXPECT_TRUE(FileBytes(temp.File("second.png")) == alone.shot)
+        << "the second game's frame differs";
+}
+
+TEST_F(FreshEngineTest, AGameTheRunnerRestartsStartsAsInAProcessOfItsOwn) {
+    const Start alone = RunAlone("alone.png");
+    ASSERT_EQ(alone.log.size(), 2u);
+    ASSERT_FALSE(alone.shot.empty());
+    // The process counts its steps over both games: the game returned to
+    // keeps the frame of its own step kFreshStartShotStep.
+    const int step = vttest::kFreshStartShotStep;
+    const Lines log = RunHere({"-exit", temp.File("fresh.ios"), Shot(step, "ended.png"),
+                               Shot(vttest::kFreshStartSteps + step, "returned.png")});
+    Lines twice = alone.log;
+    twice.insert(twice.end(), alone.log.begin(), alone.log.end());
+    EXPECT_EQ(log, twice);
+    EXPECT_TRUE(FileBytes(temp.File("ended.png")) == alone.shot)
+        << "the ended game's frame differs";
+    EXPECT_TRUE(FileBytes(temp.File("returned.png")) == alone.shot)
+        << "the frame of the game returned to differs";
 }
 
 }  // namespace
