@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,16 +22,11 @@ namespace {
 using Lines = std::vector<std::string>;
 
 // What a run shows of its start: the lines the game logged and the PNG file
-// of the frame it kept.
+// of the frame it kept (TempDir::Read: "<missing>" when none was written).
 struct Start {
     Lines log;
     std::string shot;
 };
-
-std::string FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class FreshEngineTest : public GameTest {
 protected:
@@ -85,7 +79,7 @@ protected:
         Start start;
         std::ifstream in(log);
         for (std::string line; std::getline(in, line);) start.log.push_back(line);
-        start.shot = FileBytes(temp.File(shot));
+        start.shot = temp.Read(shot);
         return start;
     }
 };
@@ -93,21 +87,21 @@ protected:
 TEST_F(FreshEngineTest, AGameAfterAnotherStartsAsInAProcessOfItsOwn) {
     const Start alone = RunAlone("alone.png");
     ASSERT_EQ(alone.log.size(), 2u);
+    ASSERT_NE(alone.shot, "<missing>");
     ASSERT_FALSE(alone.shot.empty());
     const int step = vttest::kFreshStartShotStep;
     const Lines first = RunHere({Shot(step, "first.png")});
     const Lines second = RunHere({Shot(step, "second.png")});
     EXPECT_EQ(first, alone.log);
-    EXPECT_TRUE(FileBytes(temp.File("first.png")) == alone.shot)
-        << "the first game's frame differs";
+    EXPECT_TRUE(temp.Read("first.png") == alone.shot) << "the first game's frame differs";
     EXPECT_EQ(second, alone.log);
-    EXPECT_TRUE(FileBytes(temp.File("second.png")) == alone.shot)
-        << "the second game's frame differs";
+    EXPECT_TRUE(temp.Read("second.png") == alone.shot) << "the second game's frame differs";
 }
 
 TEST_F(FreshEngineTest, AGameTheRunnerRestartsStartsAsInAProcessOfItsOwn) {
     const Start alone = RunAlone("alone.png");
     ASSERT_EQ(alone.log.size(), 2u);
+    ASSERT_NE(alone.shot, "<missing>");
     ASSERT_FALSE(alone.shot.empty());
     // The process counts its steps over both games: the game returned to
     // keeps the frame of its own step kFreshStartShotStep.
@@ -117,9 +111,8 @@ TEST_F(FreshEngineTest, AGameTheRunnerRestartsStartsAsInAProcessOfItsOwn) {
     Lines twice = alone.log;
     twice.insert(twice.end(), alone.log.begin(), alone.log.end());
     EXPECT_EQ(log, twice);
-    EXPECT_TRUE(FileBytes(temp.File("ended.png")) == alone.shot)
-        << "the ended game's frame differs";
-    EXPECT_TRUE(FileBytes(temp.File("returned.png")) == alone.shot)
+    EXPECT_TRUE(temp.Read("ended.png") == alone.shot) << "the ended game's frame differs";
+    EXPECT_TRUE(temp.Read("returned.png") == alone.shot)
         << "the frame of the game returned to differs";
 }
 
