@@ -33,10 +33,12 @@ public:
         frequency = static_cast<uint32_t>(wantFrequency);
         m_bufferFrames = bufferFrames;
         m_ratio = wantFrequency > 0 ? static_cast<float>(m_hardwareRate) / wantFrequency : 1.0f;
-        // One second of input in the scratch block, 32 in the ring.
+        // One second of input in the scratch block, 32 in the ring. The ring
+        // keeps one byte free, so one more makes it hold whole 16-bit
+        // samples only: a write that overflows it never splits one.
         const size_t second = static_cast<size_t>(m_hardwareRate) * 2;
         m_scratch.assign(second / 2 + 1, 0);
-        m_ring = std::make_unique<RingBuffer>(second * 32);
+        m_ring = std::make_unique<RingBuffer>(second * 32 + 1);
     }
     void closeRecording() override {
         if (m_recording) stopRecording();

@@ -212,23 +212,34 @@ void alcGetIntegerv(ALCdevice* device, ALenum parameter, int32_t size, int32_t* 
 size_t RingBuffer::Write(const uint8_t* bytes, size_t n) {
     MutexLock lock(m_mutex);
     const size_t cap = m_data.size();
-    n = std::min(n, cap - m_used);
-    for (size_t i = 0; i < n; ++i) m_data[(m_head + m_used + i) % cap] = bytes[i];
-    m_used += n;
+    n = std::min(n, cap > 0 ? (cap + m_read - m_write - 1) % cap : 0);
+    // Up to the end of the block, then the rest from its start.
+    const size_t first = std::min(n, cap - m_write);
+    std::copy_n(bytes, first, m_data.begin() + static_cast<std::ptrdiff_t>(m_write));
+    std::copy_n(bytes + first, n - first, m_data.begin());
+    if (cap > 0) m_write = (m_write + n) % cap;
     return n;
 }
 
 size_t RingBuffer::Read(uint8_t* bytes, size_t n) {
     MutexLock lock(m_mutex);
-    n = std::min(n, m_used);
     const size_t cap = m_data.size();
-    for (size_t i = 0; i < n; ++i) bytes[i] = m_data[(m_head + i) % cap];
-    if (cap > 0) m_head = (m_head + n) % cap;
-    m_used -= n;
+    n = std::min(n, cap > 0 ? (cap + m_write - m_read) % cap : 0);
+    const size_t first = std::min(n, cap - m_read);
+    std::copy_n(m_data.begin() + static_cast<std::ptrdiff_t>(m_read), first, bytes);
+    std::copy_n(m_data.begin(), n - first, bytes + first);
+    if (cap > 0) m_read = (m_read + n) % cap;
     return n;
 }
 
 size_t RingBuffer::Used() {
     MutexLock lock(m_mutex);
-    return m_used;
+    const size_t cap = m_data.size();
+    return cap > 0 ? (cap + m_write - m_read) % cap : 0;
+}
+
+size_t RingBuffer::Free() {
+    MutexLock lock(m_mutex);
+    const size_t cap = m_data.size();
+    return cap > 0 ? (cap + m_read - m_write - 1) % cap : 0;
 }

@@ -84,17 +84,20 @@ void UpdateSourcePositions(ALCdevice* device, int32_t frames);
 // the sound update every frame. The last mix time is set to now when still 0.
 void AL_SetFrameTimeStamp(int64_t us);
 
-// A byte ring buffer guarded by its own mutex; writes that do not fit drop the
-// bytes that do not fit.
+// A byte queue of fixed capacity for one writer and one reader, guarded by its
+// own mutex. One byte of the block always stays free, so equal read and write
+// offsets mean empty and at most capacity - 1 bytes are held; a write that
+// does not fit drops the bytes past the free space.
 class RingBuffer {
 public:
     explicit RingBuffer(size_t capacity) : m_data(capacity) {}
     size_t Write(const uint8_t* bytes, size_t n);
     size_t Read(uint8_t* bytes, size_t n);
     size_t Used();
+    size_t Free();
 
 private:
-    Mutex m_mutex{"RingBuffer"};
+    Mutex m_mutex{"ZKRingBufferMutex"};
     std::vector<uint8_t> m_data;
-    size_t m_head = 0, m_used = 0;
+    size_t m_read = 0, m_write = 0;
 };

@@ -30,14 +30,17 @@ CScriptRef* FunctionIn(const RValue* value) {
     return static_cast<CScriptRef*>(value->pObj);
 }
 
+// F's own "length", read from F's storage by the id looked up once per run;
+// 0 when F has none.
 double OwnLength(CScriptRef* f) {
-    RValue length;
-    JS_DefaultGetOwnProperty(f, &length, "length");
-    double n = 0.0;
-    if (length.Kind() == VALUE_REAL) n = length.val;
-    if (length.Kind() == VALUE_INT32) n = length.v32;
-    length.SetCleared();
-    return n;
+    if (JSRuntime.functionLengthId < 0) JSRuntime.functionLengthId = FindVariableSlot(f, "length");
+    const int32_t id = JSRuntime.functionLengthId;
+    if (id < 0 || !f->m_VarMap) return 0.0;
+    RValue** cell = f->m_VarMap->Find(id);
+    if (!cell || !*cell) return 0.0;
+    if ((*cell)->Kind() == VALUE_REAL) return (*cell)->val;
+    if ((*cell)->Kind() == VALUE_INT32) return (*cell)->v32;
+    return 0.0;
 }
 
 CInstance* AsInstance(ZKObjectBase* o) {

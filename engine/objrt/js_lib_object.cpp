@@ -100,7 +100,6 @@ bool DefineFromMap(ZKObjectBase* o, const RValue& properties) {
         case VALUE_REAL:
         case VALUE_INT32:
         case VALUE_INT64:
-        case VALUE_BOOL:
             DebugConsole.Output("should be converting this to a Boolean or Number but they don't exist yet\n");
             JS_ThrowTypeError("NoMessage");
             return false;
@@ -109,6 +108,7 @@ bool DefineFromMap(ZKObjectBase* o, const RValue& properties) {
             JS_ThrowTypeError("NoMessage");
             return false;
         default:
+            // A bool too: it has no wrapper path here.
             RuntimeError("unhandled type for F_JS_ToObject");
             JS_ThrowTypeError("NoMessage");
             return false;

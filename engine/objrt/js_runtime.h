@@ -68,6 +68,11 @@ struct CJSRuntime {
     // pair holds no state of its own, its getter and setter reach the Array
     // through this. Kept alive by the collector's runtime roots.
     ZKObjectBase* arrayLength = nullptr;
+    // The id every function object keeps its "length" under (none has a
+    // slot array, so the name has one id in all of them): looked up by name
+    // once per run, then each call reads the function's own cell by it.
+    // Negative until "length" has an id.
+    int32_t functionLengthId = -1;
 
     // The value being thrown; replaced by the next throw, never cleared.
     RValue pendingException;

@@ -127,3 +127,31 @@ TEST_F(DeviceTest, CaptureFoldsTheInputRateDownToTheRequestedRate) {
 }
 
 }  // namespace
+
+namespace {
+
+// The capture ring: one byte always stays free, writes that cross the end of
+// the block wrap and read back in order, reads take only what waits.
+TEST(RingBufferTest, HoldsOneByteLessThanItsCapacityAndWrapsInOrder) {
+    RingBuffer ring(8);
+    const uint8_t bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_EQ(ring.Free(), 7u);
+    EXPECT_EQ(ring.Write(bytes, 7), 7u);
+    EXPECT_EQ(ring.Write(bytes + 7, 1), 0u);  // the eighth byte does not fit
+    EXPECT_EQ(ring.Used(), 7u);
+    EXPECT_EQ(ring.Free(), 0u);
+
+    uint8_t out[16] = {};
+    EXPECT_EQ(ring.Read(out, 5), 5u);
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 5), (std::vector<uint8_t>{1, 2, 3, 4, 5}));
+    // Crosses the end of the block: split, and read back in order.
+    const uint8_t more[4] = {9, 10, 11, 12};
+    EXPECT_EQ(ring.Write(more, 4), 4u);
+    EXPECT_EQ(ring.Read(out, 16), 6u);  // only what waits
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 6), (std::vector<uint8_t>{6, 7, 9, 10, 11, 12}));
+    EXPECT_EQ(ring.Read(out, 4), 0u);  // empty
+    EXPECT_EQ(ring.Used(), 0u);
+    EXPECT_EQ(ring.Free(), 7u);
+}
+
+}  // namespace

@@ -119,6 +119,30 @@ TEST_F(ParticleDrawTest, AdditiveTypesSwitchTheBlendOnlyWhileTheyDraw) {
     EXPECT_TRUE(Near(px, kSize, 48, 48, 0xFFFF00FFu));  // blue plus red
 }
 
+// A particle that cannot be drawn (a shape past the last one, or no
+// lifetime) ends the drawing of its system: the particles after it are not
+// drawn.
+TEST_F(ParticleDrawTest, AnUndrawableParticleEndsItsSystemsDrawing) {
+    const int32_t badShape = Square(0x0000FF);
+    ParticleType_SetShape(badShape, 14);
+    const int32_t noLife = Square(0x0000FF);
+    ParticleType_SetLife(noLife, 0, 0);
+    const int32_t green = Square(0x00FF00);
+    for (const int32_t stopper : {badShape, noLife}) {
+        GR_Draw_Clear(kBlack);
+        const int32_t s = ParticleSystem_Create(-1, true);
+        ParticleSystem_CreateParticles(s, green, 1, 16, 16);
+        ParticleSystem_CreateParticles(s, stopper, 1, 48, 16);
+        ParticleSystem_CreateParticles(s, green, 1, 48, 48);
+        ParticleSystem_DrawIt(s);
+        const std::vector<uint8_t> px = Screen();
+        EXPECT_TRUE(Near(px, kSize, 16, 16, kGreen)) << stopper;
+        EXPECT_TRUE(Near(px, kSize, 48, 16, kBlack)) << stopper;
+        EXPECT_TRUE(Near(px, kSize, 48, 48, kBlack)) << stopper;
+        ParticleSystem_Destroy(s);
+    }
+}
+
 TEST_F(ParticleDrawTest, NonFiniteSizesAndPositionsAreNotDrawnAndAlphaIsClamped) {
     const int32_t s = ParticleSystem_Create(-1, true);
     const float nan = std::numeric_limits<float>::quiet_NaN();

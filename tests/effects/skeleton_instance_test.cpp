@@ -244,10 +244,17 @@ TEST_F(SkeletonInstanceTest, BoneMapsReadAndWriteSetupAndPose) {
     ASSERT_TRUE(s.GetBoneData("root", map));
     EXPECT_FALSE(has("parent"));
     ASSERT_TRUE(s.GetBoneData("arm", map));
+    for (const char* key : {"length", "x", "y", "angle", "xscale", "yscale", "parent"})
+        EXPECT_TRUE(has(key)) << key;
     EXPECT_EQ(number("x"), 24);
     EXPECT_EQ(number("angle"), -90);
     EXPECT_TRUE(has("parent"));
     ASSERT_TRUE(s.GetBoneState("arm", map));
+    for (const char* key : {"x", "y", "angle", "xscale", "yscale", "worldX", "worldY", "worldAngleX",
+                            "worldAngleY", "worldScaleX", "worldScaleY", "appliedAngle", "worldSignX",
+                            "worldSignY", "parent"})
+        EXPECT_TRUE(has(key)) << key;
+    EXPECT_EQ(Ds.maps.Get(map)->Size(), 15);
     EXPECT_NEAR(number("worldX"), 10, 1e-4);
     EXPECT_NEAR(number("worldY"), 76, 1e-4);
     EXPECT_NEAR(number("worldAngleX"), 0, 1e-4);

@@ -184,10 +184,14 @@ TEST_F(Extensions_, AnInitNameThatIsAlsoAScriptRunsTheScript) {
 TEST_F(Extensions_, AMissingInitFunctionEndsTheStart) {
     ExtensionPackageDesc p = TestPackage();
     p.files[0]->initName = "vt_nowhere";
+    p.files[0]->finalName = "vt_gone";
     ASSERT_TRUE(Load({p}));
     Extension_Prepare();
     EXPECT_FALSE(Extension_RunInitFunctions());
     EXPECT_TRUE(Raised("Could not locate initialization function vt_nowhere"));
+    // The game end's pass says the same of a missing finalisation function.
+    EXPECT_FALSE(Extension_RunFinalFunctions());
+    EXPECT_TRUE(Raised("Could not locate finalization function vt_gone"));
 }
 
 TEST_F(Extensions_, ManyArgumentTypesKeepTheFirstSixteen) {

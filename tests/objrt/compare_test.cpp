@@ -105,6 +105,9 @@ TEST_F(CompareTest, AFailedConversionThrowsOneTypeErrorAndRunsValueOfOnce) {
     EXPECT_EQ(g_conversions, 2);  // valueOf once, toString once
     EXPECT_EQ(PendingMessage(), "Failed to convert left-hand-side of == to a primitive.");
     RuntimeError_ClearRecorded();
+    EXPECT_EQ(JS_AbstractEquals(&r, L(Str("1")), L(Obj(o))), JS_FAILED);
+    EXPECT_EQ(PendingMessage(), "Failed to convert right-hand-side of == to a primitive.");
+    RuntimeError_ClearRecorded();
     EXPECT_EQ(JS_AbstractRelationalCompare(&r, L(RValue::Real(1)), L(Obj(o)), true), JS_FAILED);
     EXPECT_EQ(PendingMessage(), "Comparison failed to convert left argument to primitive value.");
 }

@@ -230,6 +230,19 @@ TEST_F(ConversionsTest, PrimitivesBecomeWrappers) {
     EXPECT_EQ(length.val, 4);  // h, é and a surrogate pair
     EXPECT_EQ(F_JS_ToObject(&out, L(Undefined())), JS_FAILED);  // ES5 9.9_A1
     EXPECT_EQ(F_JS_ToObject(&out, L(Null())), JS_FAILED);       // ES5 9.9_A2
+
+    // An argument that converts to no string: the String constructor's own
+    // TypeError.
+    ZKObjectBase* neither = JS_NewObject();
+    Method(neither, "valueOf", ValueOfGivesObject);
+    Method(neither, "toString", ToStringGivesObject);
+    RValue argument = Obj(neither);
+    RValue made;
+    JS_CreateStringObject(made, nullptr, nullptr, 1, &argument);
+    EXPECT_EQ(PendingName(), "TypeError");
+    EXPECT_EQ(PendingMessage(), "Could not convert argument to a string in new String");
+    argument.SetCleared();
+    made.SetCleared();
 }
 
 }  // namespace

@@ -56,6 +56,13 @@ TEST_F(ForInTest, NullRunsNoLoopAndANumberHasNoKeys) {
     EXPECT_EQ(Keys(Null()), "<no loop>");  // ES5 12.6.4_A3 style
     EXPECT_EQ(Keys(RValue()), "<no loop>");
     EXPECT_EQ(Keys(RValue::Real(3)), "");  // the wrapper's primitive is internal
+    // A kind no object can be made of: reported, then the loop's TypeError.
+    RValue pointer;
+    pointer.kind = VALUE_PTR;
+    EXPECT_EQ(Keys(pointer), "<no loop>");
+    EXPECT_NE(Errors().find("unhandled type (3) for F_JS_ToObject"), std::string::npos) << Errors();
+    EXPECT_EQ(PendingName(), "TypeError");
+    EXPECT_EQ(PendingMessage(), "Cannot convert argument of for-in loop to an object");
 }
 
 TEST_F(ForInTest, AMisplacedIteratorIsARuntimeError) {

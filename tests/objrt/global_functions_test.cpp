@@ -87,6 +87,30 @@ TEST_F(GlobalFunctionsTest, IsNaNAndIsFinite) {
     EXPECT_EQ(Call(JS_IsFinite, {RValue::Real(HUGE_VAL)}).val, 0.0);  // ES5 15.1.2.5_A1_T1
 }
 
+void ConvertsToNoPrimitive(RValue& r, CInstance*, CInstance*, int, RValue*) {
+    JS_SetObjectValue(&r, JS_NewObject());
+}
+
+TEST_F(GlobalFunctionsTest, AnArgumentWithNoStringFormIsATypeError) {
+    ZKObjectBase* o = JS_NewObject();
+    Method(o, "valueOf", ConvertsToNoPrimitive);
+    Method(o, "toString", ConvertsToNoPrimitive);
+    const struct {
+        ScriptRefNative fn;
+        const char* message;
+    } cases[] = {
+        {JS_ParseInt, "parseInt expects a string as the first argument"},
+        {JS_ParseFloat, "parseFloat expects a string as the first argument"},
+    };
+    for (const auto& c : cases) {
+        JSRuntime.exceptionRaised = false;
+        Call(c.fn, {Obj(o)});
+        EXPECT_TRUE(JSRuntime.exceptionRaised) << c.message;
+        EXPECT_EQ(PendingName(), "TypeError");
+        EXPECT_EQ(PendingMessage(), c.message);
+    }
+}
+
 TEST_F(GlobalFunctionsTest, UnimplementedFunctionsThrowAReferenceError) {
     Call(JS_Unimplemented, {Str("x")});
     EXPECT_EQ(PendingName(), "ReferenceError");

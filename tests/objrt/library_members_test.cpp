@@ -1,6 +1,8 @@
 // The members the environment gives Function.prototype, Object,
-// Object.prototype, Math, Boolean.prototype and Number.prototype: every name
-// with its declared "length" and its attributes, and nothing else callable.
+// Object.prototype, Math, Boolean.prototype, Number.prototype, Array, String,
+// RegExp.prototype and the global object's functions: every name with its
+// declared "length" and its attributes, and nothing else callable; and the
+// constructors' own "length".
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +25,8 @@ ZKObjectBase* Holder(const std::string& name) {
     if (name == "Object.prototype") return JSRuntime.objectPrototype;
     if (name == "Boolean.prototype") return JSRuntime.booleanPrototype;
     if (name == "Number.prototype") return JSRuntime.numberPrototype;
+    if (name == "RegExp.prototype") return JSRuntime.regExpPrototype;
+    if (name == "global") return JSRuntime.global;
     RValue v;
     JS_GetOwnPropertyViaHook(JSRuntime.global, &v, name.c_str());
     ZKObjectBase* o = v.Kind() == VALUE_OBJECT ? v.pObj : nullptr;
@@ -70,6 +74,21 @@ TEST_F(LibraryMembersTest, EveryHolderHasItsMembersAndNoOthers) {
           {"toFixed", 1},
           {"toExponential", 1},
           {"toPrecision", 1}}},
+        {"Array", 0, {{"isArray", 0}}},
+        {"String", 0, {{"fromCharCode", 1}}},
+        {"RegExp.prototype", 6, {{"toString", 0}, {"exec", 1}, {"test", 1}}},
+        // The global functions (the global object holds the constructors
+        // too, so only the listed names are checked there).
+        {"global",
+         6,
+         {{"isNaN", 0},
+          {"isFinite", 0},
+          {"parseInt", 0},
+          {"parseFloat", 0},
+          {"decodeURI", 0},
+          {"decodeURIComponent", 0},
+          {"encodeURI", 0},
+          {"encodeURIComponent", 0}}},
     };
     for (const Family& family : families) {
         ZKObjectBase* holder = Holder(family.holder);
@@ -85,6 +104,7 @@ TEST_F(LibraryMembersTest, EveryHolderHasItsMembersAndNoOthers) {
             EXPECT_EQ(declared.flags, 0u) << family.holder << "." << name;
         }
         // Nothing else callable on the holder, "constructor" aside.
+        if (family.holder == std::string("global")) continue;
         ForInIterator* walk = ForInIterator_New(holder, 0, false, false);
         std::string key;
         while (ForInIterator_Next(walk, &key)) {
@@ -115,6 +135,19 @@ TEST_F(LibraryMembersTest, TheConstructorsKeepTheirShape) {
         const RValue back = Own(c.prototype, "constructor");
         EXPECT_EQ(back.pObj, Holder(c.constructor)) << c.constructor;
         EXPECT_EQ(back.flags, c.attributes) << c.constructor;
+    }
+    // Each constructor's own "length" (attributes 0) and its global binding
+    // (attributes 0).
+    const std::pair<const char*, double> lengths[] = {
+        {"Function", 0}, {"Object", 1}, {"Array", 0}, {"String", 1}, {"Boolean", 0}, {"Number", 0},
+    };
+    for (const auto& [name, length] : lengths) {
+        const RValue binding = Own(JSRuntime.global, name);
+        ASSERT_TRUE(JS_IsCallable(&binding)) << name;
+        EXPECT_EQ(binding.flags, 0u) << name;
+        const RValue declared = Own(binding.pObj, "length");
+        EXPECT_EQ(NumberIn(declared), length) << name;
+        EXPECT_EQ(declared.flags, 0u) << name;
     }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/objrt/js_lib_object.h"
+#include "engine/runtime/console.h"
 #include "tests/objrt/library_fixture.h"
 
 namespace {
@@ -149,11 +150,30 @@ TEST_F(ObjectLibraryTest, DefinePropertiesAllOrEarlierOnes) {
     EXPECT_EQ(Own(target, "a").val, 10);
     EXPECT_EQ(Own(target, "b").Kind(), VALUE_UNSET);
 
-    // Maps that are not objects (15.2.3.7-2-1 …): TypeError.
-    for (const RValue& bad : {Str("abc"), Num(1), RValue::Bool(true), Undefined(), Null()}) {
-        Static("defineProperties", {Obj(JS_NewObject()), bad});
+    // Maps that are not objects (15.2.3.7-2-1 …): TypeError, after a console
+    // line for numbers and strings and a runtime error for a bool.
+    const struct {
+        RValue map;
+        const char* console;
+        bool runtimeError;
+    } bad[] = {
+        {Str("abc"), "should be converting this to a String but they don't exist yet", false},
+        {Num(1), "should be converting this to a Boolean or Number but they don't exist yet", false},
+        {RValue::Bool(true), "", true},
+        {Undefined(), "", false},
+        {Null(), "", false},
+    };
+    auto& debug = dynamic_cast<DummyConsole&>(DebugConsole);  // off by default
+    debug.Enable(true);
+    for (const auto& c : bad) {
+        RuntimeError_ClearRecorded();
+        const std::string printed = Logged([&] { Static("defineProperties", {Obj(JS_NewObject()), c.map}); });
         EXPECT_EQ(Thrown(), "TypeError: NoMessage");
+        EXPECT_NE(printed.find(c.console), std::string::npos) << printed;
+        EXPECT_EQ(Errors().find("unhandled type for F_JS_ToObject") != std::string::npos, c.runtimeError)
+            << c.console;
     }
+    debug.Enable(false);
     const RValue ok = Static("defineProperties", {Obj(o), Obj(JS_NewObject())});
     EXPECT_EQ(ok.pObj, o);
 }

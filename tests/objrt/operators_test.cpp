@@ -93,6 +93,30 @@ TEST_F(OperatorsTest, ObjectAndAccessorLiterals) {
     EXPECT_EQ(JS_AccessorHalf(&pair, JS_KEY_SETTER)->pObj, nullptr);
 }
 
+TEST_F(OperatorsTest, ScopeValuesDeleteAndFail) {
+    ZKObjectBase* self = JS_NewObject();
+    ZKObjectBase* other = JS_NewObject();
+    JSRuntime.global = JS_NewObject();
+    auto run = [&](ScriptRefNative fn, RValue* args, int argc) {
+        RValue r;
+        fn(r, reinterpret_cast<CInstance*>(self), reinterpret_cast<CInstance*>(other), argc, args);
+        return r;
+    };
+    EXPECT_EQ(run(JS_OpThis, nullptr, 0).pObj, self);
+    EXPECT_EQ(run(JS_OpOther, nullptr, 0).pObj, other);
+    EXPECT_EQ(run(JS_OpGlobalScope, nullptr, 0).pObj, JSRuntime.global);
+    EXPECT_EQ(run(JS_OpNull, nullptr, 0).Kind(), VALUE_NULL);
+    // delete releases its operand and gives undefined.
+    RValue doomed = Str("x");
+    EXPECT_EQ(run(JS_OpDelete, &doomed, 1).Kind(), VALUE_UNDEFINED);
+    EXPECT_EQ(doomed.Kind(), VALUE_UNDEFINED);
+    // The test-harness names raise the runner's runtime error with the text.
+    RValue text = Str("harness says no");
+    run(JS_OpFail, &text, 1);
+    EXPECT_TRUE(Raised("harness says no"));
+    text.ReleaseAndClear();
+}
+
 TEST_F(OperatorsTest, EngineArrayLiteralHoldsTheArgumentsInOrderAcrossRows) {
     // Past the first row of 32,000 elements the literal goes on in the next.
     std::vector<RValue> args;

@@ -158,6 +158,9 @@ struct CVMState {
     VMTryRecord catchTry{};
     int32_t catchOffset = -1;
     const RValue* thrown = nullptr;
+    // The id function objects keep their "length" under, looked up by name
+    // once per run; negative until the name has one.
+    int32_t functionLengthId = -1;
 };
 extern CVMState VMState;
 

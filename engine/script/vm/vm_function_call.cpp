@@ -12,6 +12,7 @@
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/script_objects.h"
 #include "engine/script/code.h"
+#include "engine/script/variable_names.h"
 #include "engine/script/vm/vm_handlers.h"
 #include "engine/script/vm/vm_stack.h"
 
@@ -29,15 +30,19 @@ ZKObjectBase* ObjectIn(const RValue& v) {
     return v.Kind() == VALUE_OBJECT ? v.pObj : nullptr;
 }
 
-// The function's "length": the count its arguments are padded up to.
+// The function's own "length": the count its arguments are padded up to.
+// Function objects keep it in their variable map under the one id the name
+// has in every object without a slot array; the id is looked up by name once
+// per run (VMState) and the function's cell is read by it.
 int32_t DeclaredCount(CScriptRef* function) {
-    if (!ScriptObjects.getProperty) return 0;
-    RValue length = RValue::Unset();
-    ScriptObjects.getProperty(function, &length, "length");
+    if (VMState.functionLengthId < 0) VMState.functionLengthId = FindVariableSlot(function, "length");
+    const int32_t id = VMState.functionLengthId;
+    if (id < 0 || !function->m_VarMap) return 0;
+    RValue** cell = function->m_VarMap->Find(id);
+    if (!cell || !*cell) return 0;
     double n = 0;
-    if (length.Kind() == VALUE_REAL) n = length.val;
-    if (length.Kind() == VALUE_INT32) n = length.v32;
-    length.ReleaseAndClear();
+    if ((*cell)->Kind() == VALUE_REAL) n = (*cell)->val;
+    if ((*cell)->Kind() == VALUE_INT32) n = (*cell)->v32;
     return n > 0 ? static_cast<int32_t>(std::min(n, kMaxDeclared)) : 0;
 }
 
