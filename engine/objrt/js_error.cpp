@@ -10,6 +10,7 @@
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/runtime_error.h"
 #include "engine/runtime/string_values.h"
+#include "engine/script/builtin_args.h"
 #include "engine/script/vm/vm_frame.h"
 
 CJSHandlerSearch JSHandlerSearch{JS_FindTryHandler};
@@ -65,10 +66,14 @@ int32_t JS_CreateErrorObject(const char* name, ZKObjectBase* prototype, RValue* 
     error->m_ClassName = "Error";
     RValue message;
     SetStringValue(&message, "");
-    if (argc > 0 && args[0].Kind() != VALUE_UNDEFINED) {
-        const int32_t status = JS_ToString(&message, &args[0]);
-        if (status == JS_UNWINDING) return status;
-        if (status != JS_OK) SetStringValue(&message, "");
+    if (argc > 0) {
+        // The message is the argument's text as the built-in argument reader
+        // gives it: a string as it is; reals, integers, bools and objects in
+        // the runner's text form (1.5 is "1.50", true is "1"); any other kind,
+        // undefined and null included, is the reader's runtime error and
+        // leaves the message empty. No script code runs here.
+        BuiltinTextScope texts;
+        if (const char* text = GetArgString(args, 0)) SetStringValue(&message, text);
     }
     GCContext_Push(error);
     error->AddValue("message", &message, 0);

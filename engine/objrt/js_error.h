@@ -22,8 +22,8 @@ enum JSErrorType : int32_t {
 const char* JS_ErrorTypeName(JSErrorType type);
 
 // An error object: class "Error", the prototype given, own "message" (the
-// text of argument 0, or empty), "name" and "callstack" (attributes 0).
-// Returns JS_UNWINDING when converting the message threw, else JS_OK.
+// text of argument 0 as the built-in argument reader gives it, or empty),
+// "name" and "callstack" (attributes 0). Runs no script code: JS_OK.
 int32_t JS_CreateErrorObject(const char* name, ZKObjectBase* prototype, RValue* result, int argc,
                              RValue* args);
 

@@ -471,6 +471,45 @@ TEST_F(ArrayMembersTest, EachIterationMemberNamesItselfWhenTheCallbackIsNotAFunc
     }
 }
 
+// Neither method gives a primitive: no string can be made of it.
+void GivesAnObject(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    JS_SetObjectValue(&result, JS_NewObject());
+}
+
+TEST_F(ArrayMembersTest, AnElementOrSeparatorWithNoStringFormIsTheMembersTypeError) {
+    ZKObjectBase* stubborn = JS_NewObject();
+    Method(stubborn, "valueOf", GivesAnObject);
+    Method(stubborn, "toString", GivesAnObject);
+    RValue pointer;
+    pointer.kind = VALUE_PTR;  // a kind no object is made of
+    const struct {
+        const char* member;
+        std::vector<RValue> elements;
+        std::vector<RValue> args;
+        const char* error;
+    } cases[] = {
+        {"join", {Num(1)}, {Obj(stubborn)}, "Array.join : toString on seperator caused exception"},
+        {"join", {Obj(stubborn)}, {}, "Array.join : toString on element caused exception"},
+        {"concat", {Num(1)}, {Obj(stubborn)}, "Array.concat : toString on element caused exception"},
+        {"sort", {Obj(stubborn), Num(1)}, {}, "Could not convert array entry to string in call to Array.prototype.sort."},
+        {"toLocaleString", {pointer}, {}, "Array.toLocaleString : toString on element caused exception"},
+    };
+    for (const auto& c : cases) {
+        JSRuntime.exceptionRaised = false;
+        std::vector<RValue> elements = c.elements;
+        RValue a;
+        JS_NewArrayLiteral(a, nullptr, nullptr, static_cast<int>(elements.size()), elements.data());
+        std::vector<RValue> args = c.args;
+        RValue f;
+        JS_Get(JSRuntime.arrayPrototype, &f, c.member);
+        RValue r;
+        JS_CallValue(a.pObj, &r, &f, static_cast<int>(args.size()), args.data());
+        EXPECT_TRUE(JSRuntime.exceptionRaised) << c.error;
+        EXPECT_EQ(Thrown(), std::string("TypeError: ") + c.error);
+        RuntimeError_ClearRecorded();
+    }
+}
+
 TEST_F(ArrayMembersTest, AThrowingCallbackEndsTheMemberAtOnce) {
     // The throw on element 2 ends each member with its result as it stood.
     const struct {

@@ -66,6 +66,24 @@ TEST_F(BooleanErrorTest, ErrorObjectsAndTheirText) {
     ZKObjectBase* errorPrototype = JSRuntime.errorPrototype;
     EXPECT_EQ(Text(CallMember(errorPrototype, "toString", bare.pObj)), "Error");  // 15.11.4.4-8-1 style
 
+    // The message is the argument's text in the runner's own form; an
+    // argument that has none (undefined, null) is the argument reader's
+    // runtime error and leaves the message empty.
+    const struct {
+        RValue argument;
+        const char* message;
+        bool error;
+    } messages[] = {
+        {Num(1.5), "1.50", false}, {Num(3), "3", false},  {RValue::Bool(true), "1", false},
+        {Undefined(), "", true},   {Null(), "", true},
+    };
+    for (const auto& m : messages) {
+        RuntimeError_ClearRecorded();
+        const RValue made = Call(error, nullptr, {m.argument});
+        EXPECT_EQ(Text(Own(made.pObj, "message")), m.message) << m.message;
+        EXPECT_EQ(Errors().find("incorrect type") != std::string::npos, m.error) << Errors();
+    }
+
     // 15.11.4.4-6-1: an empty name gives the message alone.
     const RValue renamed = Call(error, nullptr, {Str("boom")});
     renamed.pObj->AddString("name", "", 0);
