@@ -245,6 +245,37 @@ TEST_F(PhysicsAdapterTest, ADegeneratePolygonBecomesAOneMetreBox) {
     EXPECT_EQ(Body(quiet)->GetFixtureList()->GetShape()->GetType(), b2Shape::e_polygon);
 }
 
+// A point that turns the polygon anti-clockwise is refused naming the
+// template and stays in the list; binding a polygon of two points, or a
+// template without a shape, is refused naming the instance's object (the
+// missing shape as the error that ends the game).
+TEST_F(PhysicsAdapterTest, PolygonAndShapeRefusalsNameTheTemplateOrTheObject) {
+    object = game.AddObject("obj_thing");
+    Start();
+    CPhysicsFixture turned(7);
+    turned.SetPolygonShape();
+    EXPECT_TRUE(turned.AddPoint(0, 0));
+    EXPECT_TRUE(turned.AddPoint(1, 1));
+    EXPECT_FALSE(turned.AddPoint(1, 0));
+    EXPECT_TRUE(Raised("ERROR: The polygon shape for fixture 7 is concave or ordered anti-clockwise"));
+    EXPECT_EQ(turned.m_pointCount, 3);
+
+    CPhysicsFixture two(8);
+    two.SetPolygonShape();
+    two.m_definition.density = 1;
+    two.AddPoint(0, 0);
+    two.AddPoint(1, 0);
+    EXPECT_EQ(world->CreateBody(&two, game.Spawn(object, 100, 100), 0, 0), -1);
+    EXPECT_TRUE(Raised("Too few vertices in polygon shape fixture for obj_thing"));
+
+    CPhysicsFixture shapeless(9);
+    const int32_t abortsBefore = Error_RecordedAborts();
+    EXPECT_EQ(world->CreateBody(&shapeless, game.Spawn(object, 100, 100), 0, 0), -1);
+    EXPECT_EQ(Error_RecordedAborts(), abortsBefore + 1);  // the error that ends the game
+    EXPECT_TRUE(Raised("No fixture shape data present for obj_thing"));
+    EXPECT_EQ(world->m_world->GetBodyCount(), 0);
+}
+
 TEST_F(PhysicsAdapterTest, AChainHoldsBodiesOnEitherSide) {
     object = game.AddObject("obj_thing");
     game.On(object, EVENT_COLLISION, object, "");
