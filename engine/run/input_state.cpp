@@ -135,6 +135,8 @@ void IO_Clear() {
         std::memset(view.keyboardString, 0, sizeof view.keyboardString);
         view.keyboardStringLength = 0;
         view.currentKey = view.lastKey = 0;
+        // A click that answered a dialog is not a press for the game.
+        view.mouseWentDown = view.mouseWentUp = 0;
     }
     std::memset(Input.keyDown, 0, sizeof Input.keyDown);
     std::memset(Input.keyPressed, 0, sizeof Input.keyPressed);
@@ -167,18 +169,24 @@ void IO_LatchViewState() {
     Input.pointerY[0] = view.mouseY;
     GR_Window_SetMouseWindowPosition(0, view.mouseX, view.mouseY);
     const int32_t mask = view.mouseButtons;
-    // The left (bit 0) and right (bit 1) buttons; the view reports no middle one.
+    // The left (bit 0) and right (bit 1) buttons; the view reports no middle
+    // one. A button that went down since the last step reads down and
+    // pressed in this step even when it came up again before it (a tap); its
+    // release then shows in the next step, because the mask of what this
+    // step showed (previousButtonMask) holds it as down.
+    int32_t shown = 0;
     for (int32_t bit = 0; bit < 2; ++bit) {
-        const int32_t now = (mask >> bit) & 1;
-        const int32_t before = (Input.previousButtonMask >> bit) & 1;
-        Input.buttonDown[0][bit] = static_cast<uint8_t>(now);
-        if (now != before) {
-            if (now)
-                Input.buttonPressed[0][bit] = 1;
-            else
-                Input.buttonReleased[0][bit] = 1;
-        }
+        const bool now = (mask >> bit) & 1;
+        const bool before = (Input.previousButtonMask >> bit) & 1;
+        const bool wentDown = ((view.mouseWentDown >> bit) & 1) || (now && !before);
+        const bool wentUp = ((view.mouseWentUp >> bit) & 1) || !now;
+        const bool down = now || wentDown;
+        Input.buttonDown[0][bit] = static_cast<uint8_t>(down);
+        if (wentDown) Input.buttonPressed[0][bit] = 1;
+        if (before && wentUp) Input.buttonReleased[0][bit] = 1;
+        if (down) shown |= 1 << bit;
     }
+    view.mouseWentDown = view.mouseWentUp = 0;
     Input.wheelUp[0] = view.wheelUp ? 1 : 0;
     Input.wheelDown[0] = view.wheelDown && !view.wheelUp ? 1 : 0;
     view.wheelUp = view.wheelDown = false;
@@ -186,7 +194,7 @@ void IO_LatchViewState() {
     Input.keyboardString[IO_STRING_UNITS - 1] = 0;
     Input.keyboardStringLength = std::clamp(view.keyboardStringLength, 0, IO_STRING_UNITS - 1);
     Input.lastChar = static_cast<uint16_t>(view.lastChar);
-    Input.previousButtonMask = mask;
+    Input.previousButtonMask = shown;
     Input.currentKey = view.currentKey;
     Input.lastKey = view.lastKey;
     // Entries 0-254: key 255 never reaches the tables.

@@ -166,10 +166,15 @@ void ViewInput_MouseButton(int32_t button, bool down, bool controlHeld, int32_t 
     if (bit == 0) return;
     ViewInput_MouseMove(x, y);
     Lock lock(ViewInput.lock);
-    if (down)
-        ViewInput.state.mouseButtons |= bit;
-    else
-        ViewInput.state.mouseButtons &= ~bit;
+    ViewInputState& s = ViewInput.state;
+    if (down) {
+        if (!(s.mouseButtons & bit)) s.mouseWentDown |= bit;
+        s.mouseButtons |= bit;
+        ViewInput.wentDownSinceRecord = true;
+    } else {
+        if (s.mouseButtons & bit) s.mouseWentUp |= bit;
+        s.mouseButtons &= ~bit;
+    }
     ViewInput.newMouseDown = down;
 }
 
@@ -225,10 +230,15 @@ void ClearKeys() {
 void ViewInput_UpdateMouseEvents() {
     Lock lock(ViewInput.lock);
     ViewInputState& s = ViewInput.state;
+    // A tap (down and up since the last record) reads as a fresh press for
+    // this one record, so that it is not lost between two frames.
+    const bool tapped = ViewInput.wentDownSinceRecord && s.mouseButtons == 0;
     s.pointerEvent.state =
-        s.mouseButtons != 0 ? static_cast<int32_t>(0x80000002u | (ViewInput.newMouseDown ? 1u : 0u))
-                            : 0;
+        s.mouseButtons != 0 || tapped
+            ? static_cast<int32_t>(0x80000002u | (ViewInput.newMouseDown || tapped ? 1u : 0u))
+            : 0;
     s.pointerEvent.x = s.mouseX;
     s.pointerEvent.y = s.mouseY;
     ViewInput.newMouseDown = false;
+    ViewInput.wentDownSinceRecord = false;
 }

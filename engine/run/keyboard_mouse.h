@@ -43,6 +43,12 @@ struct ViewInputState {
     int32_t keyboardStringLength = 0;
     int32_t mouseX = 0, mouseY = 0;  // render pixels
     int32_t mouseButtons = 0;        // bit 0 left, bit 1 right
+    // The buttons that went down, and that came up, since the step last
+    // latched them: a press and its release can both arrive between two
+    // steps (a touchpad tap sends them together), and the level mask alone
+    // would then show neither.
+    int32_t mouseWentDown = 0;
+    int32_t mouseWentUp = 0;
     bool wheelUp = false;
     bool wheelDown = false;
     ViewPointerEvent pointerEvent;
@@ -52,6 +58,10 @@ struct ViewInputState {
 struct CViewInput {
     ViewInputState state;
     bool newMouseDown = false;  // a button went down since the pointer record was made
+    // A button went down since the pointer record was made, whether or not it
+    // is still held: a tap that began and ended between two records is shown
+    // to the record as a press.
+    bool wentDownSinceRecord = false;
     // Typed text is taken only after a key went down afresh (not on auto-repeat).
     bool textAccepted = false;
     // The view's size in points and in pixels, for pointer scaling.

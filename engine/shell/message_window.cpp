@@ -103,7 +103,9 @@ int32_t Message_ButtonRects(const MessageRect& r, MessageRect rects[3], int32_t 
 bool Message_RenderButton(int32_t index, const MessageRect& rect) {
     _windowMessageButton& b = WindowMessage.button[index];
     const bool over = PointerOver(rect);
-    const bool down = ViewInput.state.mouseButtons != 0;
+    // The frame's pointer record, so that a tap (down and up within one
+    // frame) is seen down for a frame and then clicks.
+    const bool down = ViewInput.state.mouseButtons != 0 || ViewInput.state.pointerEvent.state != 0;
     const bool click = !down && b.bMouseWasDownOver && over;
     float sx = 1.0f, sy = 1.0f;
     Scale(&sx, &sy);

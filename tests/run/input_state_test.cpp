@@ -88,6 +88,74 @@ TEST_F(InputStateTest, MouseButtonsAndWheelAreLatchedOnDeviceZero) {
     EXPECT_FALSE(IO_MouseButtonReleased(1, 10));
 }
 
+// A touchpad tap sends the press and the release together, between two
+// steps: the step sees it pressed and down, the next one released, as it sees
+// a slow click; a recording keeps it so and plays it back the same.
+TEST_F(InputStateTest, AClickShorterThanAStepIsPressedThenReleased) {
+    struct Row {
+        int32_t desktopButton;
+        bool controlHeld;
+        int32_t button;  // as the game reads it
+        bool tap;        // down and up before the same step, else one step apart
+    };
+    const Row rows[] = {{1, false, 1, true}, {3, false, 2, true}, {1, true, 2, true},
+                        {1, false, 1, false}, {3, false, 2, false}};
+    const auto state = [](int32_t button) {
+        return std::string(IO_MouseButtonPressed(button, 0) ? "p" : "-") +
+               (IO_MouseButtonDown(button, 0) ? "d" : "-") +
+               (IO_MouseButtonReleased(button, 0) ? "r" : "-");
+    };
+    const auto click = [&](const Row& r) {
+        std::vector<std::string> states;
+        for (int step = 1; step <= 3; ++step) {
+            if (step == 1) ViewInput_MouseButton(r.desktopButton, true, r.controlHeld, 5, 5);
+            if (step == (r.tap ? 1 : 2))
+                ViewInput_MouseButton(r.desktopButton, false, r.controlHeld, 5, 5);
+            ViewInput_UpdateMouseEvents();
+            IO_Update();
+            states.push_back(state(r.button));
+        }
+        return states;
+    };
+    const std::vector<std::string> pressedThenReleased = {"pd-", "--r", "---"};
+    for (const Row& r : rows)
+        EXPECT_EQ(click(r), pressedThenReleased)
+            << "button " << r.desktopButton << (r.tap ? " tapped" : " clicked");
+
+    const std::string file = dir.File("tap.rec");
+    Start("-record " + file);
+    EXPECT_EQ(click(rows[0]), pressedThenReleased);
+    Start("-playback " + file);
+    std::vector<std::string> played;
+    for (int step = 1; step <= 3; ++step) {
+        IO_Update();
+        played.push_back(state(1));
+    }
+    EXPECT_EQ(played, pressedThenReleased);
+
+    // A tap on a virtual button presses its key for the step, then lets go.
+    Start("");
+    IO_AddVirtualButton(10, 10, 20, 20, kRightKey);
+    std::vector<std::string> keyStates;
+    for (int step = 1; step <= 3; ++step) {
+        if (step == 1) {
+            ViewInput_MouseButton(1, true, false, 15, 15);
+            ViewInput_MouseButton(1, false, false, 15, 15);
+        }
+        ViewInput_UpdateMouseEvents();
+        IO_Update();
+        keyStates.push_back(KeyState(kRightKey));
+    }
+    EXPECT_EQ(keyStates, (std::vector<std::string>{"p--", "--r", "---"}));
+
+    // The click that answered a dialog does not reach the game.
+    ViewInput_MouseButton(1, true, false, 5, 5);
+    ViewInput_MouseButton(1, false, false, 5, 5);
+    IO_Clear();
+    IO_Update();
+    EXPECT_EQ(state(1), "---");
+}
+
 TEST_F(InputStateTest, ARecordedFilePlaysBackAsPressHeldRelease) {
     const std::string file = dir.File("input.rec");
     Start("-record " + file);

@@ -207,6 +207,20 @@ TEST_F(WindowTest, ButtonFiresWhenReleasedOverItAfterAPress) {
     ViewInput_MouseButton(1, false, false, 10, 10);
     ViewInput_UpdateMouseEvents();
     EXPECT_FALSE(Message_RenderButton(0, button));
+    // A tap over it (the desktop's press and release in one frame) fires a
+    // frame later, as a slow click does.
+    VideoEvent tap;
+    tap.kind = VideoEventKind::MouseButton;
+    tap.button = 1;
+    tap.x = tap.y = 110;
+    tap.down = true;
+    Shell_HandleEvent(tap);
+    tap.down = false;
+    Shell_HandleEvent(tap);
+    ViewInput_UpdateMouseEvents();
+    EXPECT_FALSE(Message_RenderButton(0, button));
+    ViewInput_UpdateMouseEvents();
+    EXPECT_TRUE(Message_RenderButton(0, button));
 }
 
 TEST_F(WindowTest, WithoutAWindowDialogsTakeThePolicysAnswer) {
