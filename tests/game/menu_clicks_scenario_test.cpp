@@ -260,7 +260,9 @@ protected:
         pointerX = face.X();
         pointerY = face.Y();
         const std::string at = std::to_string(face.X()) + " " + std::to_string(face.Y());
-        Input("1 mouse move " + at + "\n3 mouse down left\n5 mouse up left\n");
+        // A tap sends the press and the release together, within one step.
+        Input("1 mouse move " + at + "\n3 mouse down left\n" + (taps ? "3" : "5") +
+              " mouse up left\n");
         Steps(6);
     }
 
@@ -299,6 +301,7 @@ protected:
     }
 
     bool fullScreen = false;
+    bool taps = false;  // every click a touchpad's tap
     int64_t menuFrames = 0;
     int32_t pointerX = 0, pointerY = 0;  // where the pointer was put, in window pixels
 };
@@ -309,6 +312,13 @@ TEST_F(MenuClicksScenario, InItsOwnWindow) {
     EXPECT_NE(slot.find("com.valmorth.tessrift=\"1\""), std::string::npos) << slot;
     EXPECT_NE(slot.find("Name=\"0\""), std::string::npos) << slot;
     EXPECT_GT(menuFrames, 30);
+}
+
+TEST_F(MenuClicksScenario, ByTaps) {
+    taps = true;
+    PlayToTheMainMenu();
+    const std::string slot = ReadSaveText(files->save.File("Valmorth_Tessrift_Save_1"));
+    EXPECT_NE(slot.find("com.valmorth.tessrift=\"1\""), std::string::npos) << slot;
 }
 
 TEST_F(MenuClicksScenario, InFullScreen) {
