@@ -37,11 +37,12 @@ void Release(CInstance* self, CInstance* other, const CompiledVar& model) {
     model = -1;
 }
 
-// Every built element of an array of models, from the top down. A build that
-// stopped midway leaves the top at -1 with models below it; they are
-// released too.
+// An array of models is built from its top element down, so the top tells
+// whether it was built: only then are its elements released, top first. An
+// array whose top is -1 is left as it is, whatever lies below.
 void ReleaseArray(CInstance* self, CInstance* other, const CompiledVariableRef& ref,
                   int32_t count) {
+    if (Equal(Num(Var(g_pGlobal, ref, count - 1).Get()), -1)) return;
     for (int32_t k = count - 1; k >= 0; --k) Release(self, other, Var(g_pGlobal, ref, k));
 }
 

@@ -26,15 +26,13 @@ struct Voice {
     const char* name;
 };
 // The result lines that play on into the end-of-level room when the fade
-// ends. Both languages: an English player's line is kept as a Spanish
-// player's is.
+// ends, tested in this order. Only these three Spanish lines are looked at:
+// their English counterparts and the first two game-over lines of either
+// language stop with every other sound.
 constexpr Voice kResultLines[] = {
     {res::snd_es_gameover_3, "snd_es_gameover_3"},
     {res::snd_es_mission_complete, "snd_es_mission_complete"},
     {res::snd_es_objective_complete, "snd_es_objective_complete"},
-    {res::snd_en_gameover_3, "snd_en_gameover_3"},
-    {res::snd_en_mission_complete, "snd_en_mission_complete"},
-    {res::snd_en_objective_complete, "snd_en_objective_complete"},
 };
 
 bool Truncated(const RValue& value) {

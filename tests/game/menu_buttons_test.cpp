@@ -228,8 +228,9 @@ TEST_F(MenuButtonsTest, TheRoomWidthFollowsTheWindowsAspect) {
     EXPECT_EQ(Real(buttons[0], "x"), Real(screen, "room_width") / 2);
 }
 
-// Entering a menu releases every built level model once, the lower elements
-// of an array whose build stopped midway too; a second entry finds -1.
+// Entering a menu releases every built level model once; an array of models
+// is released only when its top element is built (the lower elements of one
+// whose top is -1 stay as they are); a second entry releases nothing.
 TEST_F(MenuButtonsTest, LevelModelsAreReleasedExactlyOnce) {
     CInstance* screen = Create("obj_mnu_about", 0, 0);
     HarnessAnswers_RecordRendering();
@@ -244,9 +245,10 @@ TEST_F(MenuButtonsTest, LevelModelsAreReleasedExactlyOnce) {
     vtl_Object_obj_par_title_Other_4(screen, screen);
     const size_t released = HarnessAnswers_Calls("vertex_delete_buffer").size() +
                             HarnessAnswers_Calls("d3d_model_destroy").size();
-    EXPECT_EQ(released, 10u);
+    EXPECT_EQ(released, 6u);
     EXPECT_EQ(GlobalReal("mod_water"), -1);
-    for (int k = 0; k < 9; ++k) EXPECT_EQ(GlobalReal("mod_floor", k), -1) << k;
+    for (int k = 0; k < 4; ++k) EXPECT_NE(GlobalReal("mod_floor", k), -1) << k;
+    for (int k = 4; k < 9; ++k) EXPECT_EQ(GlobalReal("mod_floor", k), -1) << k;
     for (int k = 0; k < 5; ++k) EXPECT_EQ(GlobalReal("mod_block", k), -1) << k;
     HarnessAnswers.calls.clear();
     vtl_Object_obj_par_title_Other_4(screen, screen);

@@ -92,6 +92,27 @@ TEST_F(PauseControllerTest, ALevelStartsPausedAndTheFirstEscapeReleaseStartsIt) 
     EXPECT_EQ(HarnessAnswers_Calls("audio_resume_all").size(), 1u);
 }
 
+// Resuming with fixed touch sticks puts player 1's two sticks back at their
+// corners; floating sticks stay where they were.
+TEST_F(PauseControllerTest, ResumingPutsFixedSticksAtTheirCorners) {
+    CInstance* player = First("obj_player");
+    ASSERT_NE(player, nullptr);
+    SetGlobal("player1", Real(player, "id"));
+    const double w = Real(pause, "view_wview", 0), h = Real(pause, "view_hview", 0);
+    for (const double floating : {1.0, 0.0}) {
+        SCOPED_TRACE(floating);
+        SetGlobal("option_floating_joys", floating);
+        for (const char* v : {"mx", "my", "sx", "sy"}) SetVar(player, v, RValue::Real(7));
+        vtl_Object_obj_pause_Other_10(pause, pause);
+        const bool fixed = floating == 0;
+        EXPECT_EQ(Real(player, "mx"), fixed ? 85 : 7);
+        EXPECT_EQ(Real(player, "my"), fixed ? h - 85 : 7);
+        EXPECT_EQ(Real(player, "sx"), fixed ? w - 85 : 7);
+        EXPECT_EQ(Real(player, "sy"), fixed ? h - 85 : 7);
+        vtl_Object_obj_pause_Other_12(pause, pause);
+    }
+}
+
 TEST_F(PauseControllerTest, FocusLossPausesOnlyInPlay) {
     StartPlay();
     Step(1);
@@ -177,10 +198,10 @@ struct EndSoundCase {
 class LevelEndSoundTest : public PauseControllerTest,
                           public testing::WithParamInterface<EndSoundCase> {};
 
-// At the room change a playing third game-over line or result line plays on
-// into the end-of-level room in either language (only the music and the
-// heart beat stop); otherwise every sound stops.
-TEST_P(LevelEndSoundTest, AResultLinePlaysOnInEitherLanguage) {
+// At the room change a playing Spanish third game-over line or result line
+// plays on into the end-of-level room (only the music and the heart beat
+// stop); otherwise, the English lines included, every sound stops.
+TEST_P(LevelEndSoundTest, OnlyASpanishResultLinePlaysOn) {
     const EndSoundCase& c = GetParam();
     StartPlay();
     SetGlobal("mission_complete", 1);
@@ -202,10 +223,11 @@ TEST_P(LevelEndSoundTest, AResultLinePlaysOnInEitherLanguage) {
 const EndSoundCase kEndSounds[] = {
     {"nothing", -1, false},
     {"es_gameover_3", 27, true},
-    {"en_gameover_3", 21, true},
-    {"en_mission_complete", 35, true},
-    {"en_objective_complete", 36, true},
+    {"es_mission_complete", 43, true},
     {"es_objective_complete", 44, true},
+    {"en_gameover_3", 21, false},
+    {"en_mission_complete", 35, false},
+    {"en_objective_complete", 36, false},
     {"en_gameover_1", 19, false},
     {"es_gameover_2", 26, false},
 };
