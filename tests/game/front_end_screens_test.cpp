@@ -124,10 +124,12 @@ TEST_F(FrontEndTest, AnEmptySlotIsNamedAndReachesTheMainMenu) {
     GotoRoom("rm_save_files");
     Step(1);
     EXPECT_STREQ(Var(Slot(1), "my_text").pString->Text(), "Create Save File");
+    SetGlobal("weatherSelected", 1);
     Press(Slot(1));
     Step(1);
     EXPECT_EQ(Room(), 5);
     EXPECT_EQ(GlobalReal("user"), 1);
+    EXPECT_EQ(GlobalReal("weatherSelected"), 3);
     // The choice is recorded beside the language.
     const std::string settings = ReadSaveText(SettingsFile());
     EXPECT_NE(settings.find("Lang=\"0\""), std::string::npos) << settings;
@@ -141,6 +143,46 @@ TEST_F(FrontEndTest, AnEmptySlotIsNamedAndReachesTheMainMenu) {
     EXPECT_NE(saved.find("Name=\"AÑA\""), std::string::npos) << saved;
     EXPECT_NE(saved.find(std::string(kMarker) + "=\"1\""), std::string::npos) << saved;
     EXPECT_STREQ(Global("user_name_file").pString->Text(), "AÑA");
+}
+
+// A save without a name: the slot reads "Save File: 4", and pressing it
+// names the player "4" and the file "File 4" (no colon), leaves the weather
+// choice alone and goes on to the main menu.
+TEST_F(FrontEndTest, AnUnnamedSaveIsKnownByItsNumber) {
+    WriteSaveText(SlotFile(4), std::string("[Other]\r\n") + kMarker + "=\"1\"\r\n");
+    SetGlobal("user_name", RValue::Text("old"));
+    GotoRoom("rm_save_files");
+    Step(1);
+    EXPECT_STREQ(Global("user_name").pString->Text(), "");
+    EXPECT_STREQ(Var(Slot(4), "my_text").pString->Text(), "Save File: 4");
+    SetGlobal("weatherSelected", 1);
+    Press(Slot(4));
+    Step(1);
+    EXPECT_EQ(Room(), 7);
+    EXPECT_EQ(GlobalReal("user"), 4);
+    EXPECT_EQ(GlobalReal("prev_save"), 4);
+    EXPECT_EQ(GlobalReal("weatherSelected"), 1);
+    EXPECT_STREQ(Global("user_name").pString->Text(), "4");
+    EXPECT_STREQ(Global("user_name_file").pString->Text(), "File 4");
+}
+
+// The naming box starts from the save's own name only when renaming a save
+// that has one (a name that is just the slot number counts as none).
+TEST_F(FrontEndTest, TheNamingBoxStartsFromTheCurrentNameOnlyWhenRenaming) {
+    const struct {
+        double from;
+        const char* name;
+        const char* typed;
+    } cases[] = {{11, "Ana", "Ana"}, {11, "4", ""}, {3, "Ana", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " from " + std::to_string(c.from));
+        SetGlobal("user", 4);
+        SetGlobal("prev_room", c.from);
+        SetGlobal("user_name", RValue::Text(c.name));
+        SetGlobal("new_user_name", RValue::Text("left over"));
+        GotoRoom("rm_save_name");
+        EXPECT_EQ(Typed(), c.typed);
+    }
 }
 
 // A slot that cannot be stored (a folder stands in its place): Finish says

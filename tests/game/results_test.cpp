@@ -112,6 +112,88 @@ TEST_F(ResultsTest, CoopWithTwoSavesWritesBothFiles) {
     EXPECT_EQ(Cell("dcomplete", 1, 4), 1);
 }
 
+// In co-op with two saves player 2's time is judged by player 2's own save
+// alone: player 1's turn has already put this run's time into best_times.
+TEST_F(ResultsTest, PlayerTwosBestTimeIsJudgedByItsOwnSave) {
+    const struct {
+        const char* stored;  // player 2's BestTime line, "" for none
+        bool written;
+    } cases[] = {{"", true}, {"21=\"70\"\r\n", true}, {"21=\"50\"\r\n", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        WriteSaveText(files->save.File("Valmorth_Tessrift_Save_2"),
+                      std::string("[BestTime]\r\n") + c.stored);
+        SetGlobal("game_mode", 0);
+        SetGlobal("coop", 1);
+        SetGlobal("user_p2", 2);
+        SetGlobal("map", 1);
+        SetGlobal("mission_complete", 1);
+        SetGlobal("level_time", 60);
+        SetCell("best_times", 1, 1, -1);
+        GotoRoom("rm_gameover");
+        EXPECT_EQ(Real(First("obj_mnu_dead"), "is_new_best_time"), 1);
+        EXPECT_EQ(Cell("best_times", 1, 1), 60);
+        EXPECT_TRUE(Has(Save(1), "21=\"60\"")) << Save(1);
+        EXPECT_EQ(Has(Save(2), "21=\"60\""), c.written) << Save(2);
+    }
+}
+
+// Survival keeps its best in survival_score under "SurvivalScores" (the
+// onslaught table stays as it was) and earns no completion mark.
+TEST_F(ResultsTest, SurvivalRecordsItsScoreButNoMark) {
+    SetGlobal("game_mode", 1);
+    SetGlobal("survival_mode", 1);
+    SetGlobal("map", 5);
+    SetGlobal("mission_complete", 1);
+    SetGlobal("survival_score", RValue::Real(100), 0);
+    SetCell("oscore", 0, 5, 400);
+    SetCell("ocomplete", 0, 5, 0);
+    SetScore(900);
+    GotoRoom("rm_gameover");
+    EXPECT_EQ(Real(First("obj_mnu_dead"), "is_new_score"), 1);
+    EXPECT_EQ(GlobalReal("survival_score", 0), 900);
+    EXPECT_EQ(Cell("oscore", 0, 5), 400);
+    EXPECT_EQ(Cell("ocomplete", 0, 5), 0);
+    EXPECT_EQ(Save(1), "[SurvivalScores]\r\n15=\"900\"\r\n");
+}
+
+// A first finish without damage: the mark is written and set in memory,
+// while the screen's already_not_hit keeps the mark from before.
+TEST_F(ResultsTest, AFirstFinishWithoutDamageIsNotShownAsAlreadyReceived) {
+    SetGlobal("game_mode", 0);
+    SetGlobal("map", 3);
+    SetGlobal("mission_complete", 1);
+    SetGlobal("not_hit", 1);
+    SetCell("not_hit_levels", 0, 3, 0);
+    GotoRoom("rm_gameover");
+    EXPECT_EQ(Real(First("obj_mnu_dead"), "already_not_hit"), 0);
+    EXPECT_EQ(Cell("not_hit_levels", 0, 3), 1);
+    EXPECT_TRUE(Has(Save(1), "[NotHit]\r\n13=\"1\"")) << Save(1);
+}
+
+// The heading: a death first, then the goal (the mission's or the
+// objective's), then the supplies, else the level was aborted.
+TEST_F(ResultsTest, TheHeadingFollowsTheResultInItsOrder) {
+    const struct {
+        double mode, died, complete, supplies;
+        const char* heading;
+    } cases[] = {{0, 1, 1, 0, "You're Dead!"},
+                 {0, 0, 1, 1, "Mission Complete!"},
+                 {2, 0, 1, 1, "Objective Complete!"},
+                 {2, 0, 0, 1, "Your Supplies are Destroyed!"},
+                 {1, 0, 0, 0, "Mission Aborted!"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.heading);
+        SetGlobal("game_mode", c.mode);
+        SetGlobal("map", 2);
+        SetGlobal("player_died", c.died);
+        SetGlobal("mission_complete", c.complete);
+        SetGlobal("supplies_destroyed", c.supplies);
+        GotoRoom("rm_gameover");
+        EXPECT_STREQ(Var(First("obj_mnu_dead"), "menu_title").pString->Text(), c.heading);
+    }
+}
+
 // The Exit button of the results: missions go back to the mission select,
 // survival to the main menu, the other arenas to the level select.
 TEST_F(ResultsTest, ExitGoesBackByMode) {
