@@ -306,20 +306,26 @@ std::unique_ptr<TBitmap> BitmapOf(const uint8_t* rgba, int32_t w, int32_t h) {
 }
 }  // namespace
 
-// The rectangle is clipped to the back buffer (the window's size) before
-// anything is read, so no size a script gives reaches an allocation.
+// A rectangle starting left of or above the screen is moved to its edge with
+// its size kept, then cut to the visible area's size (the view area's integer
+// bounds). It is also cut to the back buffer, the only pixels there are to
+// read: a view larger than the window would otherwise read undefined pixels
+// into a block whose size a script chose.
 std::unique_ptr<TBitmap> ResourceGrabScreen(int32_t x, int32_t y, int32_t w, int32_t h) {
+    const int64_t left = std::max(x, 0), top = std::max(y, 0);
+    const tagZKRECT& bounds = Viewport.bounds;
     int32_t sw = 0, sh = 0;
     GR_D3D_Get_Window_Size(&sw, &sh);
-    const int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
-    const int64_t right = std::min<int64_t>(int64_t{x} + w, sw);
-    const int64_t bottom = std::min<int64_t>(int64_t{y} + h, sh);
-    if (right <= left || bottom <= top) return nullptr;
-    const int32_t cw = static_cast<int32_t>(right - left), ch = static_cast<int32_t>(bottom - top);
-    uint8_t* block =
-        GR_GL_Read_Screen_Pixels(static_cast<int32_t>(left), static_cast<int32_t>(top), cw, ch);
+    const int64_t width = std::min<int64_t>(int64_t{bounds.right} - bounds.left, sw);
+    const int64_t height = std::min<int64_t>(int64_t{bounds.bottom} - bounds.top, sh);
+    const int64_t cw = std::min<int64_t>(w, width - left);
+    const int64_t ch = std::min<int64_t>(h, height - top);
+    if (cw < 1 || ch < 1) return nullptr;
+    uint8_t* block = GR_GL_Read_Screen_Pixels(static_cast<int32_t>(left), static_cast<int32_t>(top),
+                                              static_cast<int32_t>(cw), static_cast<int32_t>(ch));
     if (!block) return nullptr;
-    std::unique_ptr<TBitmap> bitmap = BitmapOf(block, cw, ch);
+    std::unique_ptr<TBitmap> bitmap =
+        BitmapOf(block, static_cast<int32_t>(cw), static_cast<int32_t>(ch));
     VT_FREE(block);
     return bitmap;
 }

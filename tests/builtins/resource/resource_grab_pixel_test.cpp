@@ -11,6 +11,7 @@
 #include "engine/graphics/bitmap32.h"
 #include "engine/graphics/matrices.h"
 #include "engine/graphics/surfaces.h"
+#include "engine/graphics/viewport.h"
 #include "engine/script/builtin_functions.h"
 #include "tests/common/builtin_call.h"
 #include "tests/common/graphics_fixture.h"
@@ -48,11 +49,15 @@ TEST_F(ResourceGrabTest, ScreenRectanglesAreClippedToTheScreen) {
         std::vector<RValue> rect;
         const char* frame;
     } rows[] = {
-        {{N(-4), N(-4), N(12), N(10)}, "8x6 FFFF0000"},
+        // Moved to the screen's edge with the size kept.
+        {{N(-4), N(-4), N(12), N(10)}, "12x10 FFFF0000"},
+        {{N(-10), N(0), N(12), N(10)}, "12x10 FFFF0000"},
+        {{N(-10), N(0), N(100), N(10)}, "64x10 FFFF0000"},
         {{N(60), N(62), N(100), N(100)}, "4x2 FFFF0000"},
         {{N(64), N(0), N(8), N(8)}, "empty"},
         {{N(0), N(0), N(-8), N(8)}, "empty"},
-        {{N(-2000000000), N(0), N(2000000000), N(2000000000)}, "empty"},
+        {{N(-2000000000), N(0), N(2000000000), N(2000000000)}, "64x64 FFFF0000"},
+        {{N(2000000000), N(0), N(2000000000), N(8)}, "empty"},
     };
     for (const Row& r : rows) {
         std::vector<RValue> args = r.rect;
@@ -60,6 +65,11 @@ TEST_F(ResourceGrabTest, ScreenRectanglesAreClippedToTheScreen) {
         EXPECT_EQ(Frame(CallBuiltin("sprite_create_from_screen", args)), r.frame)
             << ResultText(r.rect[0]);
     }
+    // The visible area, not the window, bounds the grab.
+    GR_D3D_Set_View_Area(0, 0, 32, 16, 0);
+    EXPECT_EQ(Frame(CallBuiltin("sprite_create_from_screen",
+                                {N(-10), N(4), N(40), N(40), N(0), N(0), N(0), N(0)})),
+              "32x12 FFFF0000");
 }
 
 TEST_F(ResourceGrabTest, SurfaceRectanglesMustLieInsideTheSurface) {

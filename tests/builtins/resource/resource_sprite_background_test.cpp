@@ -197,10 +197,11 @@ TEST_F(ResourceSpriteTest, AnAddressGivesAnEmptySpriteAtOnceFilledByTheDownload)
 }
 
 TEST_F(ResourceSpriteTest, GrabsThatYieldNothingStillGiveTheNewEmptyAsset) {
-    // A rectangle wholly off the screen, and surfaces that do not exist.
+    // A rectangle that starts past the screen's right edge, and surfaces that
+    // do not exist.
     const int32_t sprites = Sprite_Count();
     EXPECT_EQ(
-        Call("sprite_create_from_screen", {N(-100), N(0), N(50), N(32), N(0), N(0), N(0), N(0)}),
+        Call("sprite_create_from_screen", {N(100000), N(0), N(50), N(32), N(0), N(0), N(0), N(0)}),
         std::to_string(sprites));
     EXPECT_EQ(Call("sprite_get_number", {N(sprites)}), "0");
     EXPECT_EQ(Call("sprite_create_from_surface",
