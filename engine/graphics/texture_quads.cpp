@@ -283,7 +283,10 @@ bool GR_Texture_Draw_Tiled(int32_t handle, float xo, float yo, float x, float y,
     int64_t x0 = std::lround(x), y0 = std::lround(y);
     if (htiled) x0 = first(x, tw, viewX);
     if (vtiled) y0 = first(y, th, viewY);
+    // Tiled columns and rows are drawn only while they start before the
+    // view's far edge: a first one already past it draws nothing.
     if (x0 >= viewX + viewW && htiled) return true;
+    if (y0 >= viewY + viewH && vtiled) return true;
     const uint32_t c = Rounding(colour, alpha);
     const float u1 = e->width * e->texelWidth, v1 = e->height * e->texelHeight;
     const float z = MatrixState.depth;

@@ -113,6 +113,26 @@ TEST_F(HandleTilingTest, TheFirstColumnIsTheLastOneAtOrBeforeTheViewsLeftEdge) {
         EXPECT_EQ(Batch.drawCalls - before, columns);
         EXPECT_EQ(lastLeft, static_cast<float>(c.firstColumn + 32 * (columns - 1)));
     }
+    // Rows follow the same rule: a first row (or column) that already starts
+    // at or past the view's far edge draws nothing.
+    const struct {
+        bool htiled, vtiled;
+        float viewX, viewY;
+        int64_t tiles;
+    } edges[] = {
+        {false, true, 0, -100, 0},  // first row at 0, the view ends at -50
+        {true, false, -100, 0, 0},  // first column at 0, the view ends at -50
+        {false, true, 0, -20, 4},   // rows at 0, 8, 16 and 24 (< 30)
+    };
+    for (const auto& e : edges) {
+        SCOPED_TRACE(e.viewY);
+        GR_Batch_Reset();
+        const int64_t before = Batch.drawCalls;
+        ASSERT_TRUE(GR_Texture_Draw_Tiled(texture, 0, 0, 0, 0, 1, 1, e.htiled, e.vtiled, e.viewX,
+                                          e.viewY, 50, 50, 0xFFFFFF, 1));
+        GR_Batch_Flush();
+        EXPECT_EQ(Batch.drawCalls - before, e.tiles);
+    }
 }
 
 using RenderTargetTest = NullDeviceTest;
