@@ -3,6 +3,7 @@
 #include "engine/room/room.h"
 
 #include "engine/effects/physics/physics_world.h"
+#include "engine/graphics/camera.h"
 #include "engine/room/collision_index.h"
 #include "engine/room/layers.h"
 #include "engine/room/room_table.h"
@@ -58,7 +59,10 @@ void CRoom::Clear() {
     m_enableViews = false;
     m_clearViewBackground = false;
     m_clearDisplayBuffer = false;
+    const bool viewCameras = Layer_RuntimeOn();
     for (RoomView& v : m_Views) {
+        // In the layer format each view owns its camera.
+        if (viewCameras && v.cameraId != -1) Camera_Destroy(v.cameraId);
         const int32_t surface = v.surfaceId;
         v = RoomView{};
         v.surfaceId = surface;
@@ -95,10 +99,17 @@ void CRoom::CopyFromTemplate(const CRoom* source, bool clear, bool instantiate) 
     m_enableViews = source->m_enableViews;
     m_clearViewBackground = source->m_clearViewBackground;
     m_clearDisplayBuffer = source->m_clearDisplayBuffer;
+    const bool viewCameras = Layer_RuntimeOn();
     for (int32_t i = 0; i < ROOM_VIEW_COUNT; ++i) {
         const int32_t surface = m_Views[i].surfaceId;
         m_Views[i] = source->m_Views[i];
         m_Views[i].surfaceId = surface;
+        // The copy's view gets a camera of its own, copied from the template
+        // view's camera (none when that camera is gone).
+        if (viewCameras) {
+            const CCamera* camera = Camera_Clone(source->m_Views[i].cameraId);
+            m_Views[i].cameraId = camera ? camera->m_id : -1;
+        }
     }
     if (source->m_pPhysicsWorld) {
         CPhysicsWorld::Release(m_pPhysicsWorld);

@@ -26,6 +26,7 @@
 #include "engine/data/background.h"
 #include "engine/data/game_header.h"
 #include "engine/effects/physics/physics_world.h"
+#include "engine/graphics/camera.h"
 #include "engine/room/layers.h"
 #include "engine/room/room.h"
 #include "engine/room/room_table.h"
@@ -229,6 +230,19 @@ bool CRoom::LoadFromChunk(CDataView& v, size_t entry) {
         m_pPhysicsWorld = CPhysicsWorld::Create(m_speed, m_physicsPixelToMetre);
         m_pPhysicsWorld->SetGravity(static_cast<float>(m_physicsGravityX),
                                     static_cast<float>(m_physicsGravityY));
+    }
+    // In the layer format every view of the record draws through a camera of
+    // its own, centred on the view rectangle.
+    if (Layer_RuntimeOn()) {
+        for (size_t i = 0; i < views.size(); ++i) {
+            RoomView& view = m_Views[i];
+            const CCamera* camera = Camera_CreateForView(
+                view.viewX, view.viewY, view.viewWidth, view.viewHeight,
+                static_cast<float>(view.hspeed), static_cast<float>(view.vspeed),
+                static_cast<float>(view.hborder), static_cast<float>(view.vborder),
+                view.followObject);
+            view.cameraId = camera->m_id;
+        }
     }
     if (!placed.empty()) {
         for (size_t k = 0; k < placed.size(); ++k) {

@@ -163,7 +163,6 @@ void Apply(SavedGame& g) {
     FrameLoop.stepCounter = g.stepCounter;
     FrameLoop.drawEventSwitch = g.drawEventSwitch;
     ApplySavedGlobals(g.globals);
-    CameraManager_ApplySaved(g.cameras);
 
     if (CRoom* current = RunRooms.current) {
         current->DeleteActiveInstances();
@@ -176,6 +175,9 @@ void Apply(SavedGame& g) {
         slot = nullptr;
         if (room) DestroyRoom(room);
     }
+    // The saved cameras replace every camera only now: a room that goes
+    // destroys its views' cameras, whose ids the saved ones may reuse.
+    CameraManager_ApplySaved(g.cameras);
     RunRooms_SetLength(static_cast<int32_t>(g.rooms.size()));
     Room_SetLastInstanceId(g.lastInstanceId);
     Room_SetLastTileId(g.lastTileId);

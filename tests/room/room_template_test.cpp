@@ -10,10 +10,12 @@
 #include "engine/data/background.h"
 #include "engine/data/runner_load.h"
 #include "engine/effects/physics/physics_world.h"
+#include "engine/graphics/camera.h"
 #include "engine/room/room.h"
 #include "engine/room/room_table.h"
 #include "engine/room/run_rooms.h"
 #include "engine/run/run_state.h"
+#include "engine/runtime/header_flags.h"
 #include "engine/runtime/instance.h"
 #include "engine/script/code.h"
 #include "engine/script/compiled_link.h"
@@ -160,6 +162,59 @@ TEST_F(RoomTemplateTest, StretchedBackgroundsFillTheRoom) {
     EXPECT_EQ(Room_Data(r)->m_Backgrounds[0].yscale, 1.0f);  // a height of 0 is left alone
     EXPECT_EQ(Room_Data(r)->m_Backgrounds[1].xscale, 1.0f);
     Background_DeleteAll();
+}
+
+// In the layer format every view of a record gets a camera over its rectangle;
+// a live room's views get copies of their own, which go with the room.
+TEST_F(RoomTemplateTest, LayerFormatViewsOwnTheirCameras) {
+    game.file.header.projectGeneration = 2;
+    const int r = game.file.AddRoom("rm_a", 1024, 768);
+    vtwriter::RoomViewDesc v;
+    v.viewX = 10;
+    v.viewY = 20;
+    v.viewWidth = 320;
+    v.viewHeight = 240;
+    v.horizontalBorder = 64;
+    v.verticalBorder = 48;
+    v.horizontalSpeed = 4;
+    v.verticalSpeed = -1;
+    v.followedObject = 100003;
+    game.file.rooms[r]->views = {v};
+    // The header scan sets the switch; the chunks alone do not.
+    Header_SetSecondGeneration(true);
+    struct Restore {
+        ~Restore() { Header_SetSecondGeneration(false); }
+    } restore;
+    std::string error;
+    ASSERT_TRUE(LoadRooms(&error)) << error;
+
+    const int32_t made = Room_Data(r)->m_Views[0].cameraId;
+    const CCamera* c = Camera_Get(made);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->m_viewX, 10.0f);
+    EXPECT_EQ(c->m_viewY, 20.0f);
+    EXPECT_EQ(c->m_viewWidth, 320.0f);
+    EXPECT_EQ(c->m_viewHeight, 240.0f);
+    EXPECT_EQ(c->m_speedX, 4.0f);
+    EXPECT_EQ(c->m_speedY, -1.0f);
+    EXPECT_EQ(c->m_borderX, 64.0f);
+    EXPECT_EQ(c->m_borderY, 48.0f);
+    EXPECT_EQ(c->m_target, 100003);
+    EXPECT_TRUE(c->Is2D());
+    EXPECT_EQ(Room_Data(r)->m_Views[1].cameraId, -1);  // no record, no camera
+
+    CRoom* room = Enter(r);
+    const int32_t copied = room->m_Views[0].cameraId;
+    ASSERT_NE(copied, made);
+    ASSERT_NE(Camera_Get(copied), nullptr);
+    EXPECT_EQ(Camera_Get(copied)->m_viewWidth, 320.0f);
+    EXPECT_EQ(Camera_Get(copied)->m_target, 100003);
+    EXPECT_EQ(room->m_Views[1].cameraId, -1);
+    live.pop_back();
+    delete room;
+    RunRooms.current = &game.room;
+    EXPECT_EQ(Camera_Get(copied), nullptr);
+    EXPECT_NE(Camera_Get(made), nullptr);
 }
 
 TEST_F(RoomTemplateTest, LiveRoomMakesTheRecordsInstancesInDepthOrder) {

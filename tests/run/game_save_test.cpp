@@ -226,6 +226,8 @@ TEST_F(GameSaveTest, ALoadedLayerRoomPutsItsInstancesOnTheirLayers) {
             listed.append(" ").append(std::to_string(i->i_id));
             if (!i->i_onlayer) listed += "(off its layer)";
         }
+        // The view's camera comes back with the saved cameras.
+        listed += Camera_Get(room->m_Views[0].cameraId) ? " | camera" : " | no camera";
         listed += " | elements";
         for (CLayer* l = room->m_Layers.first; l; l = l->m_next)
             for (CLayerElementBase* e = l->m_first; e; e = e->m_next) {
@@ -238,9 +240,13 @@ TEST_F(GameSaveTest, ALoadedLayerRoomPutsItsInstancesOnTheirLayers) {
             }
         EventLog_Add(listed);
     });
+    vtwriter::RoomViewDesc view;
+    view.visible = true;
+    game.file.rooms[0]->views = {view};
     EXPECT_EQ(Run(2), 0);
     ASSERT_EQ(EventLog().size(), 1u);
-    EXPECT_EQ(EventLog()[0], "step 2: 100001 100002 100003 | elements 100001 100002 100003");
+    EXPECT_EQ(EventLog()[0],
+              "step 2: 100001 100002 100003 | camera | elements 100001 100002 100003");
     EXPECT_EQ(Errors(), "");
 }
 
