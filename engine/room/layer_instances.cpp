@@ -295,12 +295,11 @@ void Layer_InstanceDepthChanged(CRoom* room, CInstance* instance) {
     CLayer* layer = Layer_FindById(room, instance->i_layer);
     const auto depth = static_cast<int32_t>(std::trunc(instance->i_depth));
     if (!layer || layer->m_depth == depth) return;
-    // Placing keeps the depth the script set, not the layer's whole depth.
-    const float exact = instance->i_depth;
+    // Placed on the layer of the new depth, the instance takes that layer's
+    // whole depth.
     Layer_RemoveInstanceFromLayer(room, layer, instance);
     instance->i_layer = -1;
     Layer_AddInstance(room, instance);
-    instance->i_depth = exact;
 }
 
 void Layer_UpdateInstanceOrder(CRoom* room, CInstance* instance) {

@@ -181,9 +181,12 @@ TEST_F(LayersTest, ScriptInstancesShareADynamicLayerAndFollowTheirDepth) {
         float depth;
         int32_t layerDepth;
         int32_t layers;
+        float after;  // the instance's depth afterwards
     };
-    // 100.7 truncates to the layer's own depth; -0.5 truncates to 0.
-    const std::vector<Step> steps = {{100.7f, 100, 2}, {-0.5f, 0, 3}, {-0.9f, 0, 3}};
+    // 100.7 truncates to the layer's own depth and stays; -0.5 truncates to 0
+    // and moves the instance, which takes the new layer's depth.
+    const std::vector<Step> steps = {
+        {100.7f, 100, 2, 100.7f}, {-0.5f, 0, 3, 0.0f}, {-0.9f, 0, 3, -0.9f}};
     for (const Step& s : steps) {
         a->i_depth = s.depth;
         Layer_InstanceDepthChanged(&room, a);
@@ -191,7 +194,7 @@ TEST_F(LayersTest, ScriptInstancesShareADynamicLayerAndFollowTheirDepth) {
         ASSERT_NE(on, nullptr) << s.depth;
         EXPECT_TRUE(on->m_dynamic);
         EXPECT_EQ(on->m_depth, s.layerDepth) << s.depth;
-        EXPECT_EQ(a->i_depth, s.depth);
+        EXPECT_EQ(a->i_depth, s.after) << s.depth;
         EXPECT_EQ(room.m_Layers.count, s.layers) << s.depth;
     }
     // Adding it again changes nothing.
