@@ -14,8 +14,10 @@
 #include "engine/room/run_rooms.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/rvalue.h"
+#include "engine/runtime/script_objects.h"
 #include "engine/script/event.h"
 #include "engine/script/event_info.h"
+#include "engine/script/global_object.h"
 #include "engine/script/object.h"
 #include "engine/script/scripts.h"
 
@@ -115,7 +117,10 @@ void Room_PerformPostDrawEvent(const RoomDrawRect& rect, int32_t type, int32_t s
 
 void Layer_RunScript(int32_t layerId, int32_t script, int32_t type, int32_t subtype) {
     if (script == -1) return;
-    CInstance* self = Layer_ScriptInstance();
+    // With the script object runtime on, layer scripts run on the global
+    // object; otherwise on the shared layer script instance, when one exists.
+    CInstance* self = ScriptObjects.on && g_pGlobal ? reinterpret_cast<CInstance*>(g_pGlobal)
+                                                    : Layer_ScriptInstance();
     if (!self) return;
     const CurrentEventInfo saved = EventState.current;
     EventState.current = {layerId, type, subtype};

@@ -13,7 +13,9 @@
 #include "engine/runtime/header_flags.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/rvalue.h"
+#include "engine/runtime/script_objects.h"
 #include "engine/script/event_info.h"
+#include "engine/script/global_object.h"
 #include "engine/script/object.h"
 #include "engine/script/scripts.h"
 
@@ -63,6 +65,9 @@ bool TargetPosition(int32_t target, float* x, float* y) {
 }
 
 void RunCameraScript(int32_t script, int32_t cameraId, CInstance* self) {
+    // With the script object runtime on, camera scripts run on the global
+    // object instead of the camera script instance.
+    if (ScriptObjects.on && g_pGlobal) self = reinterpret_cast<CInstance*>(g_pGlobal);
     const int32_t saved = EventState.current.objectIndex;
     EventState.current.objectIndex = cameraId;
     RValue result;

@@ -33,12 +33,14 @@
 #include "engine/runtime/instance.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/rvalue.h"
+#include "engine/runtime/script_objects.h"
 #include "engine/runtime/timing.h"
 #include "engine/script/code.h"
 #include "engine/script/error_report.h"
 #include "engine/script/event.h"
 #include "engine/script/event_info.h"
 #include "engine/script/gc_collector.h"
+#include "engine/script/global_object.h"
 #include "engine/script/object.h"
 #include "engine/script/object_lists.h"
 
@@ -150,10 +152,16 @@ void RunCreationEvents(CRoom* room) {
 // and other. Under -headless the process then ends.
 void RunRoomCreationCode(CRoom* room) {
     if (!room->m_pCreationCode) return;
-    auto* scratch = new CInstance(0.0f, 0.0f, 0, 0, false);
     RValue result;
-    RunCode(scratch, scratch, room->m_pCreationCode, &result);
-    delete scratch;
+    if (ScriptObjects.on && g_pGlobal) {
+        // The script object runtime runs it on the global object.
+        auto* global = reinterpret_cast<CInstance*>(g_pGlobal);
+        RunCode(global, global, room->m_pCreationCode, &result);
+    } else {
+        auto* scratch = new CInstance(0.0f, 0.0f, 0, 0, false);
+        RunCode(scratch, scratch, room->m_pCreationCode, &result);
+        delete scratch;
+    }
     if (CommandLine_Settings().headless) std::exit(0);
 }
 

@@ -11,6 +11,7 @@
 #include "engine/data/background.h"
 #include "engine/data/sprite.h"
 #include "engine/effects/particles.h"
+#include "engine/graphics/camera.h"
 #include "engine/graphics/debug_overlay.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/display_state.h"
@@ -25,9 +26,15 @@
 #include "engine/room/layers.h"
 #include "engine/room/room.h"
 #include "engine/room/room_draw.h"
+#include "engine/room/room_views.h"
 #include "engine/room/run_rooms.h"
+#include "engine/runtime/header_flags.h"
 #include "engine/runtime/instance.h"
+#include "engine/runtime/script_objects.h"
+#include "engine/script/compiled_link.h"
 #include "engine/script/event_info.h"
+#include "engine/script/global_object.h"
+#include "engine/script/scripts.h"
 #include "tests/common/fixture_game.h"
 #include "tests/common/graphics_fixture.h"
 #include "tests/common/pixel_colours.h"
@@ -168,6 +175,112 @@ TEST_F(RoomDrawTest, LayersDrawDeepestFirstAndStopAtADeactivatedInstance) {
     EXPECT_TRUE(Near(screen, kSize, 50, 50, kRed));
     EXPECT_TRUE(Near(screen, kSize, 10, 10, kBlue));
     middle->i_deactivated = false;
+}
+
+// Who a layer or camera script ran as, and the event it ran in.
+std::string ScriptSelf(const CInstance* self) {
+    if (self && self == reinterpret_cast<const CInstance*>(g_pGlobal)) return "global";
+    if (self && self == Layer_ScriptInstance()) return "layer";
+    if (self && self == CameraManager_ScriptInstance()) return "camera";
+    return "?";
+}
+template <const char* kLabel, bool kEvent>
+RValue* LogScript(CInstance* self, CInstance*, RValue* result, int, RValue**) {
+    const CurrentEventInfo& e = EventState.current;
+    std::string line =
+        std::string(kLabel) + " " + ScriptSelf(self) + " " + std::to_string(e.objectIndex);
+    if (kEvent) line += " " + std::to_string(e.eventType) + " " + std::to_string(e.eventSubtype);
+    EventLog_Add(line);
+    return result;
+}
+constexpr char kLayerBegin[] = "layer_begin", kLayerEnd[] = "layer_end";
+constexpr char kCameraUpdate[] = "camera_update", kCameraBegin[] = "camera_begin",
+               kCameraEnd[] = "camera_end";
+
+// In the layer format a layer's begin and end scripts bracket its part of
+// every draw event walk, with the event object set to the layer and the event
+// to the walk's; a view's camera updates before the views are drawn and its
+// begin and end scripts bracket the view. They run on the shared script
+// instances, or on the global object while the script object runtime is on.
+TEST_F(RoomDrawTest, LayerAndCameraScriptsBracketWhatTheyDraw) {
+    const int obj = game.AddObject("obj_blue");
+    game.On(obj, EVENT_DRAW, EVENT_DRAW_NORMAL, "draw");
+    const int layerBegin = game.AddScript("scr_layer_begin", &LogScript<kLayerBegin, true>);
+    const int layerEnd = game.AddScript("scr_layer_end", &LogScript<kLayerEnd, true>);
+    const int cameraUpdate = game.AddScript("scr_camera_update", &LogScript<kCameraUpdate, false>);
+    const int cameraBegin = game.AddScript("scr_camera_begin", &LogScript<kCameraBegin, false>);
+    const int cameraEnd = game.AddScript("scr_camera_end", &LogScript<kCameraEnd, false>);
+    ASSERT_TRUE(game.Load());
+    // The scripts are read and bound to their compiled functions.
+    CompiledGameLink link;
+    game.GetLink(&link);
+    CompiledGame_ReceiveLink(&link);
+    int32_t globals = 0, instances = 0;
+    CompiledGame_BindFirstPass(&link, &globals, &instances);
+    std::string error;
+    ASSERT_TRUE(game.LoadChunks(game.file.Build(), {"SCPT"}, &error)) << error;
+    CompiledGame_BindSecondPass(&link);
+    ASSERT_TRUE(Script_Prepare());
+    Header_SetSecondGeneration(true);
+    Camera_CreateDefault();
+    CameraManager_OnRoomStart();
+    CRoom& room = Room();
+    room.m_enableViews = true;
+    RoomView& view = room.m_Views[0];
+    view.visible = true;
+    view.viewWidth = view.viewHeight = kSize;
+    view.portWidth = view.portHeight = kSize;
+    CCamera* camera = Camera_CreateForView(0, 0, kSize, kSize, -1, -1, 0, 0, -1);
+    camera->m_updateScript = cameraUpdate;
+    camera->m_beginScript = cameraBegin;
+    camera->m_endScript = cameraEnd;
+    view.cameraId = camera->m_id;
+    CLayer* layer = Layer_Create(&room, 0, "scripted");
+    layer->m_beginScript = layerBegin;
+    layer->m_endScript = layerEnd;
+    Layer_NoteScripts(layer);
+    CInstance* drawn = game.Spawn(obj);
+    Layer_AddInstanceToLayer(&room, layer, drawn);
+
+    const std::string l = std::to_string(layer->m_id), c = std::to_string(camera->m_id);
+    const auto walk = [&](int32_t subtype) {
+        const std::string event = " 8 " + std::to_string(subtype);
+        return Lines{"layer_begin layer " + l + event, "layer_end layer " + l + event};
+    };
+    Lines expected = walk(EVENT_DRAW_PRE);
+    expected.push_back("camera_update camera " + c);
+    expected.push_back("camera_begin camera " + c);
+    for (const std::string& line : walk(EVENT_DRAW_BEGIN)) expected.push_back(line);
+    expected.push_back("layer_begin layer " + l + " 8 0");
+    expected.push_back("draw " + std::to_string(drawn->i_id));
+    expected.push_back("layer_end layer " + l + " 8 0");
+    for (const std::string& line : walk(EVENT_DRAW_END)) expected.push_back(line);
+    expected.push_back("camera_end camera " + c);
+    for (int32_t subtype :
+         {EVENT_DRAW_POST, EVENT_DRAW_GUI_BEGIN, EVENT_DRAW_GUI, EVENT_DRAW_GUI_END})
+        for (const std::string& line : walk(subtype)) expected.push_back(line);
+    Frame();
+    EXPECT_EQ(EventLog(), expected);
+
+    // With the script object runtime on, every one of them runs on the global
+    // object.
+    const bool madeGlobal = g_pGlobal == nullptr;
+    if (madeGlobal) GlobalObject_Create(0);
+    ScriptObjects.on = true;
+    EventLog().clear();
+    Frame();
+    ScriptObjects.on = false;
+    if (madeGlobal) GlobalObject_Release();
+    ASSERT_EQ(EventLog().size(), expected.size());
+    for (const std::string& line : EventLog()) {
+        if (line.rfind("draw", 0) == 0) continue;
+        EXPECT_NE(line.find(" global "), std::string::npos) << line;
+    }
+
+    CameraManager_FreeAll();
+    ViewCameraCache_Free();
+    Header_SetSecondGeneration(false);
+    CompiledGame_ReceiveLink(nullptr);
 }
 
 TEST(RoomDrawFit, KeepAspectCentresTheSurfaceInProportion) {

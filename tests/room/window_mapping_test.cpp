@@ -197,6 +197,43 @@ TEST_F(TwoCameraViewsTest, AClickIsMappedThroughTheCameraOfTheViewUnderIt) {
     EXPECT_EQ(y, 100);
 }
 
+// Full-window and whole-room passes of the layer format look through the room
+// drawing camera: a rectangle met before is taken from the cache of prepared
+// cameras, view rectangle and matrices alike, and the camera becomes active.
+TEST(RoomDrawingCameraTest, APassLooksAtItsRectangleAndReusesAPreparedOne) {
+    ViewCameraCache_Free();
+    Header_SetSecondGeneration(true);
+    Camera_CreateDefault();
+    struct Pass {
+        float x, y, w, h;
+        float eyeX, eyeY;  // the view matrix's translation row: minus the centre
+        bool cached;       // prepared by an earlier pass
+    } passes[] = {
+        {0, 0, 640, 480, -320, -240, false},
+        {100, 50, 320, 240, -260, -170, false},
+        {0, 0, 640, 480, -320, -240, true},
+    };
+    for (const Pass& p : passes) {
+        SCOPED_TRACE(p.x);
+        EXPECT_EQ(ViewCameraCache_Find(p.x, p.y, p.w, p.h, 0) != nullptr, p.cached);
+        Room_SetViewCamera(p.x, p.y, p.w, p.h, 0);
+        const CCamera* c = Camera_Get(CameraManager.defaultCameraId);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(Camera_GetActive(), c);
+        EXPECT_EQ(c->m_viewX, p.x);
+        EXPECT_EQ(c->m_viewY, p.y);
+        EXPECT_EQ(c->m_viewWidth, p.w);
+        EXPECT_EQ(c->m_viewHeight, p.h);
+        EXPECT_FLOAT_EQ(c->m_view[12], p.eyeX);
+        EXPECT_FLOAT_EQ(c->m_view[13], p.eyeY);
+        EXPECT_NE(ViewCameraCache_Find(p.x, p.y, p.w, p.h, 0), nullptr);
+    }
+    EXPECT_EQ(ViewCameraCache_Find(1, 0, 640, 480, 0), nullptr);
+    ViewCameraCache_Free();
+    CameraManager_FreeAll();
+    Header_SetSecondGeneration(false);
+}
+
 TEST_F(WindowMappingTest, WithoutViewsTheImageStretchesOverTheRoom) {
     Frame(1480, 720, 1280, 720, true);
     CRoom room;

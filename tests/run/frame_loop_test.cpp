@@ -21,6 +21,7 @@
 #include "engine/runtime/random.h"
 #include "engine/runtime/timing.h"
 #include "engine/script/event_info.h"
+#include "engine/script/global_object.h"
 #include "engine/script/object.h"
 #include "engine/support/async_requests.h"
 #include "platform/http/http_client.h"
@@ -176,6 +177,21 @@ TEST_F(FrameLoopTest, PersistentRoomEnteredAgainGetsOnlyRoomStart) {
                      "c_create 100002", "c_begin 100002", "a_room_start x 50",
                      // The step limit ends the game in room A.
                      "a_room_end 100001"}));
+}
+
+// With the script object runtime on, a room's creation code runs on the
+// global object instead of a temporary instance.
+TEST_F(FrameLoopTest, WithScriptObjectsTheRoomCodeRunsOnTheGlobalObject) {
+    const int a = game.file.AddObject("obj_a");
+    const int room = game.file.AddRoom("rm_a");
+    game.Place(room, a, 0, 0);
+    game.file.header.infoFlags |= 1u << 15;
+    game.RoomCode(room, "", [](CInstance* self) {
+        const bool global = self && self == reinterpret_cast<CInstance*>(g_pGlobal);
+        EventLog_Add(std::string("room_code on ") + (global ? "global" : "another"));
+    });
+    EXPECT_EQ(Run({"--max-steps=1"}), 0);
+    EXPECT_EQ(EventLog(), (Lines{"room_code on global"}));
 }
 
 TEST_F(FrameLoopTest, InstanceDeactivatedAtAKeptRoomsEndIsListedOnceOnReturn) {
