@@ -68,7 +68,9 @@ void CDS_List::Replace(int32_t position, const RValue* value) {
 void CDS_List::Delete(int32_t position) {
     if (position < 0 || position >= m_count) return;
     m_storage[position].ReleaseAndClear();
-    for (int32_t i = position; i + 1 < m_count; ++i) DsMoveRecord(&m_storage[i], &m_storage[i + 1]);
+    // Each record leaves its old slot empty: the last slot must not release
+    // what now belongs to the slot below it.
+    for (int32_t i = position; i + 1 < m_count; ++i) DsMoveSlot(&m_storage[i], &m_storage[i + 1]);
     --m_count;
     m_storage[m_count] = RValue::Real(0);
 }

@@ -171,6 +171,24 @@ TEST_F(DsStructures, ListSetPastTheEndAndAfterAClear) {
     EXPECT_EQ(l.Size(), 5);
 }
 
+// Deleting moves the elements above down and leaves real 0 in the vacated
+// slot (a later set past the end shows it); the texts that moved keep the
+// references they had, and the deleted one gives its reference back.
+TEST_F(DsStructures, ListDeleteMovesTheRestDown) {
+    CDS_List l;
+    const RValue a = RValue::Text("a"), b = RValue::Text("b"), c = RValue::Text("c");
+    for (const RValue* v : {&a, &b, &c}) l.Add(v);
+    l.Delete(0);
+    EXPECT_EQ(Items(l), (std::vector<std::string>{"b", "c"}));
+    EXPECT_EQ(a.pString->m_RefCount, 1);
+    EXPECT_EQ(c.pString->m_RefCount, 2);  // its own and the list's
+    l.Set(3, &a);
+    EXPECT_EQ(Items(l), (std::vector<std::string>{"b", "c", "0", "a"}));
+    l.Delete(4);  // out of range: nothing
+    l.Delete(-1);
+    EXPECT_EQ(l.Size(), 4);
+}
+
 TEST_F(DsStructures, MapIteratesByBucketThenInsertion) {
     CDS_Map map;
     std::vector<std::pair<uint32_t, std::string>> expected;
@@ -394,6 +412,20 @@ TEST_F(DsStructures, GridAreasAndCellOperations) {
     d.DiskOperation(DS_OP_SET, &one, 1.5, 1.5, 0.75);
     d.GetDiskSum(&sum, 1.5, 1.5, 4);
     EXPECT_EQ(sum.val, 4);
+    // A cell centre exactly on the rim belongs to the disk.
+    CDS_Grid rim(4, 4);
+    rim.DiskOperation(DS_OP_SET, &one, 1, 1, 1);
+    rim.GetDiskSum(&sum, 1, 1, 4);
+    EXPECT_EQ(sum.val, 5);
+
+    // The mean counts plain reals only: not bools, integers or strings.
+    CDS_Grid kinds(4, 1);
+    const RValue cells[] = {RValue::Real(2), RValue::Bool(true), RValue::Int32(5),
+                            RValue::Text("9")};
+    for (int x = 0; x < 4; ++x) DsGrid_SetCell(&kinds, x, 0, &cells[x]);
+    RValue mean;
+    kinds.GetMean(&mean, 0, 0, 3, 0);
+    EXPECT_EQ(mean.val, 2);
 
     struct Op {
         RValue cell;
@@ -414,6 +446,12 @@ TEST_F(DsStructures, GridAreasAndCellOperations) {
         c.CellOperation(0, o.op, 0, 0, &o.value);
         EXPECT_EQ(Text(*c.Cell(0, 0)), o.expected);
     }
+    // Two texts join to at most 1,023 bytes.
+    const RValue longText = RValue::Text(std::string(1000, 'a').c_str());
+    const RValue tail = RValue::Text(std::string(100, 'b').c_str());
+    DsGrid_SetCell(&c, 0, 0, &longText);
+    c.CellOperation(0, DS_OP_ADD, 0, 0, &tail);
+    EXPECT_EQ(Text(*c.Cell(0, 0)), std::string(1000, 'a') + std::string(23, 'b'));
     CDS_Grid z(3, 2);
     z.SetSize(0, 5);
     EXPECT_EQ(z.m_Cells, nullptr);

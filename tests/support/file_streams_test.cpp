@@ -114,6 +114,7 @@ TEST_F(FileStreams, IniParsingEdgeCases) {
     const Case cases[] = {
         {"[s]\nk=\nm=2", "s", "k", nullptr},          // nothing after '=' on its line
         {"[s]\nk=", "s", "k", ""},                    // '=' is the last byte
+        {"[s]\nk=\rm=2", "s", "k", "m=2"},            // a lone CR ends no line
         {"[s]\njunk\r\nx=1", "s", "junk\r\nx", "1"},  // a line without '=' joins the next
         {"[s]\nx=1", "s", "x", "1"},
         {"k=1\n[s]\nx=2", "s", "k", nullptr},  // keys before the first section

@@ -118,6 +118,7 @@ TEST(Colour, HueSaturationValue) {
 
 TEST(Colour, MergeRoundsToEvenAndWraps) {
     EXPECT_EQ(MergeColour(0x000000, 0xFFFFFF, 0.5f), 8421504u);  // 127.5 -> 128
+    EXPECT_EQ(MergeColour(0x000000, 0x0000FD, 0.5f), 126u);      // 126.5 -> 126, not 127
     EXPECT_EQ(MergeColour(0, 0xFF, 2.0f) & 255, 254u);           // 510 wraps
     EXPECT_EQ(MergeColour(0x0000FF, 0xFF0000, 0.0f), 0x0000FFu);
 }

@@ -68,13 +68,15 @@ int32_t OpenPath(const std::string& path, const char* mode, int32_t state) {
 // [opening and closing] ---------------------------------------------------------
 
 // [-1]
+// The handle is taken before the argument is looked at: with every handle
+// open the answer is the maximum-exceeded report, whatever the argument.
 FILE_BUILTIN(F_FileTextOpenFromString) {
     result = RValue::Real(-1);
+    if (FreeTextHandle() < 0) return;
     if (args[0].Kind() != VALUE_STRING) {
         ReleaseConsole.Output("ERROR!!! :: wrong type for filename\n");
         return;
     }
-    if (FreeTextHandle() < 0) return;
     auto stream = std::make_unique<LoadSaveStream>();
     const char* text = GetArgString(args, 0);
     if (text) stream->buffer.WriteBytes(text, 1, static_cast<int32_t>(std::strlen(text)));

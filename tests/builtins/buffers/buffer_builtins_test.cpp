@@ -18,6 +18,7 @@
 #include "engine/support/buffer_table.h"
 #include "engine/support/ds_handles.h"
 #include "engine/support/ds_map.h"
+#include "engine/support/save_area.h"
 #include "tests/common/builtin_call.h"
 #include "tests/common/console_capture.h"
 #include "tests/common/error_recording.h"
@@ -150,6 +151,10 @@ TEST_F(BufferBuiltins, FilesSaveAndLoadThroughTheSaveArea) {
     const int32_t before = Buffers.count;
     EXPECT_EQ(CallBuiltin("buffer_load", {S("missing.bin")}).val, -1);
     EXPECT_EQ(Errors(), "Cannot load buffer file missing.bin");
+    // A web address is refused before any file is looked for, even one the
+    // name would find.
+    areas.save.Write("http:/example.invalid/a.bin", "web");
+    ASSERT_TRUE(SaveFileExists("http://example.invalid/a.bin"));
     EXPECT_EQ(CallBuiltin("buffer_load", {S("http://example.invalid/a.bin")}).val, -1);
     EXPECT_EQ(Buffers.count, before);
 }

@@ -205,6 +205,84 @@ TEST_F(DsBuiltins, GridAccessorsCheckUntilReleaseMode) {
     EXPECT_TRUE(Raised("does not exist"));
 }
 
+// ds_exists answers 0 or 1 without a message; a grid sorts its rows by one
+// column, descending for a direction of 0.5 or less; an empty priority queue
+// finds nothing and deletes a 0; a list hands back its marked elements
+// without their marks.
+TEST_F(DsBuiltins, ExistsGridSortEmptyPrioritiesAndListMarks) {
+    const int32_t nested = Handle("ds_map_create");
+    const int32_t l = Handle("ds_list_create");
+    Call("ds_list_add", {N(l), N(nested)});
+    struct {
+        int32_t handle, kind, expected;
+    } exists[] = {{l, 2, 1}, {nested, 1, 1}, {l + 1, 2, 0}, {l, 3, 0}, {l, 7, 0}, {-1, 2, 0}};
+    for (const auto& e : exists)
+        EXPECT_EQ(Call("ds_exists", {N(e.handle), N(e.kind)}).val, e.expected)
+            << e.handle << " of kind " << e.kind;
+    EXPECT_FALSE(Raised(""));
+
+    EXPECT_EQ(Call("ds_list_mark_as_map", {N(l), N(0)}).kind, VALUE_REAL);        // marks removed
+    EXPECT_EQ(Call("ds_list_mark_as_list", {N(l), N(1)}).kind, VALUE_UNDEFINED);  // at count
+    EXPECT_EQ(Call("ds_list_size", {N(l)}).val, 1);
+    EXPECT_EQ(Call("ds_list_find_value", {N(l), N(0)}).kind, VALUE_REAL);
+    // set_pre answers the value stored, set_post the element it replaced.
+    Call("ds_list_set", {N(l), N(2), S("old")});
+    EXPECT_STREQ(Call("ds_list_set_pre", {N(l), N(2), S("new")}).pString->Text(), "new");
+    EXPECT_STREQ(Call("ds_list_set_post", {N(l), N(2), S("newer")}).pString->Text(), "new");
+    Call("ds_list_destroy", {N(l)});  // the element marked as a map takes its map along
+    EXPECT_EQ(Call("ds_exists", {N(nested), N(1)}).val, 0);
+
+    const int32_t g = Handle("ds_grid_create", {N(2), N(3)});
+    const double keys[] = {2, 1, 3};
+    for (int y = 0; y < 3; ++y) {
+        Call("ds_grid_set", {N(g), N(0), N(y), N(keys[y])});
+        Call("ds_grid_set",
+             {N(g), N(1), N(y), S(std::string(1, static_cast<char>('a' + y)).c_str())});
+    }
+    auto column = [&](int x) {
+        std::string text;
+        for (int y = 0; y < 3; ++y) text += ResultText(Call("ds_grid_get", {N(g), N(x), N(y)}));
+        return text;
+    };
+    Call("ds_grid_sort", {N(g), N(0), N(0.6)});
+    EXPECT_EQ(column(1), "bac");
+    Call("ds_grid_sort", {N(g), N(0), N(0.5)});
+    EXPECT_EQ(column(1), "cab");
+    Call("ds_grid_sort", {N(g), N(2), N(1)});  // no such column: nothing
+    EXPECT_EQ(column(1), "cab");
+
+    const int32_t p = Handle("ds_priority_create");
+    EXPECT_EQ(Call("ds_priority_find_min", {N(p)}).kind, VALUE_UNDEFINED);
+    EXPECT_EQ(Call("ds_priority_find_max", {N(p)}).kind, VALUE_UNDEFINED);
+    EXPECT_EQ(Call("ds_priority_find_priority", {N(p), N(1)}).kind, VALUE_UNDEFINED);
+    const RValue none = Call("ds_priority_delete_min", {N(p)});
+    EXPECT_EQ(none.kind, VALUE_REAL);
+    EXPECT_EQ(none.val, 0);
+}
+
+// The legacy flag of ds_grid_read is its third argument as an integer above
+// 0, that of ds_priority_read the same argument as a bool: 0.7 asks the
+// priority queue for the legacy form (every value read as its text) and
+// the grid for the one its identifier names.
+TEST_F(DsBuiltins, ReadBuiltinsTakeTheirLegacyFlagInTheirOwnWay) {
+    // One value in the legacy form: kind word 0, the double (5.0 or 1.0), its
+    // text ("5" or "1") with the text's length.
+    const std::string five = std::string("00000000") + "0000000000001440" + "0100000035";
+    const std::string one = std::string("00000000") + "000000000000F03F" + "0100000031";
+    const int32_t g = Handle("ds_grid_create", {N(1), N(1)});
+    Call("ds_grid_read", {N(g), S(("590200000100000001000000" + five).c_str()), N(0.7)});
+    EXPECT_EQ(ResultText(Call("ds_grid_get", {N(g), N(0), N(0)})), "5");
+    EXPECT_EQ(Call("ds_grid_get", {N(g), N(0), N(0)}).kind, VALUE_REAL);
+    Call("ds_grid_read", {N(g), S(("590200000100000001000000" + five).c_str()), N(1)});
+    EXPECT_EQ(Call("ds_grid_get", {N(g), N(0), N(0)}).kind, VALUE_STRING);
+
+    const int32_t p = Handle("ds_priority_create");
+    Call("ds_priority_read", {N(p), S(("F501000001000000" + one + five).c_str()), N(0.7)});
+    const RValue value = Call("ds_priority_find_min", {N(p)});
+    ASSERT_EQ(value.kind, VALUE_STRING);
+    EXPECT_STREQ(value.pString->Text(), "5");
+}
+
 TEST_F(DsBuiltins, MapBuiltins) {
     const int32_t m = Handle("ds_map_create");
     EXPECT_EQ(Call("ds_map_add", {N(m), S("k"), N(1)}).val, 1);
@@ -215,6 +293,12 @@ TEST_F(DsBuiltins, MapBuiltins) {
     EXPECT_EQ(Call("ds_map_set_post", {N(m), S("new"), N(9)}).val, 9);
     EXPECT_EQ(Call("ds_map_set_post", {N(m), S("new"), N(8)}).val, 9);
     EXPECT_EQ(Call("ds_map_find_value", {N(m), S("absent")}).kind, VALUE_UNDEFINED);
+    // A flag result starts at 0, so a missing map answers 0; other results stay unset.
+    const RValue refused = Call("ds_map_add", {N(m + 50), S("k"), N(1)});
+    EXPECT_EQ(refused.kind, VALUE_REAL);
+    EXPECT_EQ(refused.val, 0);
+    EXPECT_EQ(Call("ds_map_size", {N(m + 50)}).kind, VALUE_UNDEFINED);
+    EXPECT_TRUE(Raised("Data structure with index does not exist."));
 
     const int32_t l = Handle("ds_list_create");
     Call("ds_map_add_list", {N(m), S("list"), RValue::Int32(l)});

@@ -127,9 +127,16 @@ TEST_F(FileBuiltins, TextFilesWriteCrLfIntoTheSaveAreaWhenClosed) {
 }
 
 TEST_F(FileBuiltins, HandlesRunOutAtThirtyOne) {
+    EXPECT_EQ(CapturedLog([] { EXPECT_EQ(Call("file_text_open_from_string", {N(5)}), "-1"); }),
+              "ERROR!!! :: wrong type for filename\n");
     for (int i = 1; i <= 31; ++i)
         ASSERT_EQ(Call("file_text_open_from_string", {S("x")}), std::to_string(i));
     EXPECT_EQ(Call("file_text_open_from_string", {S("x")}), "-1");
+    EXPECT_TRUE(Reported("Cannot open another file (maximum exceeded)."));
+    // The handle comes first: a wrong argument then meets the same report.
+    const std::string full =
+        CapturedLog([] { EXPECT_EQ(Call("file_text_open_from_string", {N(5)}), "-1"); });
+    EXPECT_EQ(full.find("wrong type for filename"), std::string::npos) << full;
     EXPECT_TRUE(Reported("Cannot open another file (maximum exceeded)."));
     Call("file_text_close", {N(7)});
     EXPECT_EQ(Call("file_text_open_from_string", {S("x")}), "7");
@@ -407,6 +414,14 @@ TEST_F(FileBuiltins, JsonTextOfMapsAndBack) {
     const std::string text = Call("json_encode", {N(empty)});
     EXPECT_NE(text.find("\"k\": -2147483648"), std::string::npos) << text;
     EXPECT_NE(text.find("\"gone\": null"), std::string::npos) << text;
+    // A plain real key is named by its integer part; a later key of the same
+    // name replaces the member and moves it to the end.
+    const int32_t reals = Ds.maps.Store(new CDS_Map(1));
+    const RValue k17 = N(1.7), s = S("s"), k1 = N(1), y = S("y"), z = S("z");
+    Ds.maps.Get(reals)->Add(&k17, &x);
+    Ds.maps.Get(reals)->Add(&s, &y);
+    Ds.maps.Get(reals)->Add(&k1, &z);
+    EXPECT_EQ(Call("json_encode", {N(reals)}), "{ \"s\": \"y\", \"1\": \"z\" }");
     const RValue none = CallBuiltin("json_encode", {N(999)});
     EXPECT_EQ(none.Kind(), VALUE_STRING);
     EXPECT_EQ(none.pString, nullptr);
@@ -432,6 +447,13 @@ TEST_F(FileBuiltins, JsonTextOfMapsAndBack) {
     ASSERT_NE(n, nullptr);
     ASSERT_TRUE(n->value.kind & DS_MARK_LIST);
     EXPECT_EQ(Ds.lists.Get(DsMarkedHandle(&n->value))->Size(), 2);
+    // A null in an array is the number 0 (in an object it leaves no entry).
+    const int32_t nulls = static_cast<int32_t>(CallBuiltin("json_decode", {S("[null,1]")}).val);
+    const DsMapNode* l = Ds.maps.Get(nulls)->Find(&key);
+    ASSERT_NE(l, nullptr);
+    const RValue* first = Ds.lists.Get(DsMarkedHandle(&l->value))->GetItem(0);
+    EXPECT_EQ(first->kind, VALUE_REAL);
+    EXPECT_EQ(first->val, 0);
     EXPECT_EQ(Call("json_decode", {S("{\"a\":\"unterminated}")}), "-1");
 }
 
