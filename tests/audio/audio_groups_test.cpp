@@ -152,6 +152,14 @@ TEST_F(AudioGroupTest, DefaultGroupIsAlwaysLoadedAndOthersLoadFromTheirFile) {
     EXPECT_TRUE(AudioGroup_IsLoaded(2));
 }
 
+// A name shared by two assets finds the later one; names match exactly.
+TEST_F(AudioGroupTest, ANameFindsTheLastAssetOfThatName) {
+    AudioAssets.names[3] = "snd_1";
+    EXPECT_EQ(Audio_Find("snd_1"), 3);
+    EXPECT_EQ(Audio_Find("snd_0"), 0);
+    EXPECT_EQ(Audio_Find("SND_0"), -1);
+}
+
 // Unloading soft-stops the group's voices; its data goes only in a frame
 // where none of them is active any more, a stopping one included.
 TEST_F(AudioGroupTest, UnloadingWaitsForTheLastActiveVoiceOfTheGroup) {
