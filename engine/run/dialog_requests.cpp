@@ -118,7 +118,8 @@ int32_t DialogResult(HTTP_REQ_CONTEXT*, void* argument, int32_t* map) {
 
 }  // namespace
 
-int32_t InputQuery_GetStringAsync(const char* caption, const char* message, const char* defaultText) {
+int32_t InputQuery_GetStringAsync(const char* caption, const char* message,
+                                  const char* defaultText) {
     return Queue(DIALOG_TEXT, caption, message, defaultText);
 }
 
@@ -138,12 +139,12 @@ int32_t InputQuery_GetLoginAsync(const char* username, const char* password) {
     return Queue(DIALOG_LOGIN, username, password, nullptr);
 }
 
-int32_t InputQuery_Deprecated(const char* name, const char* asyncName) {
+int32_t InputQuery_Deprecated(const char* caption, const char* name, const char* asyncName) {
     char text[512];
     std::snprintf(text, sizeof text,
                   "'%s' has been deprecated on this platform.\nPlease use '%s' instead.",
                   name ? name : "", asyncName ? asyncName : "");
-    const int32_t id = Queue(DIALOG_MESSAGE, "", text, nullptr);
+    const int32_t id = Queue(DIALOG_MESSAGE, caption, text, nullptr);
     IO_Clear();
     return id;
 }

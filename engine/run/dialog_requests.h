@@ -43,13 +43,14 @@ struct CDialogRequests {
 extern CDialogRequests DialogRequests;
 
 // Each returns the request's async id.
-int32_t InputQuery_GetStringAsync(const char* caption, const char* message, const char* defaultText);
+int32_t InputQuery_GetStringAsync(const char* caption, const char* message,
+                                  const char* defaultText);
 int32_t InputQuery_ShowQuestionAsync(const char* caption, const char* question);
 int32_t InputQuery_ShowMessageAsync(const char* caption, const char* message);
 int32_t InputQuery_GetLoginAsync(const char* username, const char* password);
 // show_question, get_string, get_integer: a message saying the blocking form
-// is gone and which asynchronous form to use.
-int32_t InputQuery_Deprecated(const char* name, const char* asyncName);
+// is gone and which asynchronous form to use, titled like every other dialog.
+int32_t InputQuery_Deprecated(const char* caption, const char* name, const char* asyncName);
 // action_if_question: the question panel, waited for; the answer.
 bool InputQuery_BlockingQuestion(const char* question);
 

@@ -38,23 +38,6 @@ double ViewSize(CInstance* self, const CompiledVariableRef& ref) {
     return Num(Var(self, ref, 0));
 }
 
-double WindowSize(const CompiledFunctionRef& ref, CInstance* self, CInstance* other) {
-    RValue result;
-    return Num(CallBuiltin(ref, self, other, result));
-}
-
-// A finger outside the window (in window pixels, when the window's size is
-// known) is read as lifted: stray coordinates never steer or fire.
-bool InsideWindow(CInstance* self, CInstance* other, const RValue& device) {
-    const double w = WindowSize(bf::window_get_width, self, other);
-    const double h = WindowSize(bf::window_get_height, self, other);
-    if (!(w > 0) || !(h > 0)) return true;
-    RValue raw;
-    const double x = Num(CallBuiltin(bf::device_mouse_raw_x, self, other, raw, device));
-    const double y = Num(CallBuiltin(bf::device_mouse_raw_y, self, other, raw, device));
-    return x >= 0 && x < w && y >= 0 && y < h;
-}
-
 Finger ReadFinger(CInstance* self, CInstance* other, int32_t i) {
     Finger f;
     RValue value;
@@ -63,11 +46,10 @@ Finger ReadFinger(CInstance* self, CInstance* other, int32_t i) {
     f.onButton = IsSet(value);
     f.x = Num(CallScript(vtl_Script_device_touch_x_2, self, other, value, device));
     f.y = Num(CallScript(vtl_Script_device_touch_y_2, self, other, value, device));
-    const bool inside = InsideWindow(self, other, device);
-    f.down = inside && IsSet(CallBuiltin(bf::device_mouse_check_button, self, other, value, device,
-                                         Real(kTouchButton)));
-    f.pressed = inside && IsSet(CallBuiltin(bf::device_mouse_check_button_pressed, self, other,
-                                            value, device, Real(kTouchButton)));
+    f.down = IsSet(
+        CallBuiltin(bf::device_mouse_check_button, self, other, value, device, Real(kTouchButton)));
+    f.pressed = IsSet(CallBuiltin(bf::device_mouse_check_button_pressed, self, other, value, device,
+                                  Real(kTouchButton)));
     return f;
 }
 

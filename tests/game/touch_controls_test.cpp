@@ -165,12 +165,14 @@ TEST_F(TouchControlsTest, AFingerOnAHudButtonWorksNoStick) {
     }
 }
 
-// A finger outside the window works no stick.
-TEST_F(TouchControlsTest, AFingerOutsideTheWindowIsIgnored) {
+// A finger is read by its button and its position alone: one held and
+// dragged past the window's edge still works its stick.
+TEST_F(TouchControlsTest, AFingerPastTheWindowEdgeStillWorksItsStick) {
     HarnessAnswers.windowWidth = 30;
     PutDownAndDrag(40, 500, 24);
-    EXPECT_EQ(Real(player, "control_start"), 0);
-    EXPECT_EQ(Speed(), 0);
+    EXPECT_EQ(Real(player, "control_start"), 1);
+    EXPECT_EQ(Real(player, "_ms"), 30);
+    EXPECT_NEAR(Speed(), 3.75 * 0.6, 1e-6);
 }
 
 }  // namespace

@@ -163,7 +163,7 @@ DIALOG_BUILTIN(F_ShowMessageAsync) {
 }
 // The blocking question is gone: a message says which form to use.
 DIALOG_BUILTIN(F_ShowQuestion) {
-    InputQuery_Deprecated("show_question", "show_question_async");
+    InputQuery_Deprecated(Interaction_DialogCaption(), "show_question", "show_question_async");
 }
 DIALOG_BUILTIN(F_ShowQuestionAsync) {
     SetId(result,
@@ -258,10 +258,10 @@ constexpr InteractionName kMenus[] = {
 // [entry] ---------------------------------------------------------------------
 
 DIALOG_BUILTIN(F_GetString) {
-    InputQuery_Deprecated("get_string", "get_string_async");
+    InputQuery_Deprecated(Interaction_DialogCaption(), "get_string", "get_string_async");
 }
 DIALOG_BUILTIN(F_GetInteger) {
-    InputQuery_Deprecated("get_integer", "get_integer_async");
+    InputQuery_Deprecated(Interaction_DialogCaption(), "get_integer", "get_integer_async");
 }
 // get_string_async and get_integer_async: the prompt as given, the default
 // as the text of its value.

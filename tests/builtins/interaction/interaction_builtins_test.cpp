@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/builtins/interaction/interaction_builtins.h"
+#include "engine/run/dialog_requests.h"
 #include "engine/run/high_score.h"
 #include "engine/run/input_state.h"
 #include "engine/run/keyboard_mouse.h"
 #include "engine/run/run_state.h"
 #include "engine/script/builtin_functions.h"
+#include "engine/support/async_requests.h"
 #include "engine/support/save_area.h"
 #include "tests/common/builtin_call.h"
 #include "tests/common/error_recording.h"
@@ -223,6 +226,47 @@ TEST_F(InteractionBuiltins, ShowMessageShowsTheTextOfItsValue) {
     Step();
     CallBuiltin("show_message", {S("hello")});
     EXPECT_EQ(Call("keyboard_check", {N(kKeyA)}), 0);
+}
+
+TEST_F(InteractionBuiltins, WhatShowsOrQueuesADialogLeavesNoInputBehind) {
+    struct Case {
+        const char* name;
+        std::vector<RValue> args;
+        bool clears;
+    };
+    const Case cases[] = {
+        {"splash_show_video", {S("v.mp4"), N(0)}, true},
+        {"splash_show_image", {S("i.png"), N(5)}, true},
+        {"splash_show_text", {S("t.txt"), N(5)}, true},
+        {"show_image", {S("i.png"), N(0), N(5)}, true},
+        {"show_video", {S("v.mp4"), N(0), N(0)}, true},
+        {"show_text", {S("t.txt"), N(0), N(0), N(5)}, true},
+        {"show_message_async", {S("m")}, true},
+        {"show_question", {S("q?")}, true},
+        {"show_question_async", {S("q?")}, true},
+        {"get_string", {S("p"), S("d")}, true},
+        {"get_integer", {S("p"), N(1)}, true},
+        {"show_message_ext", {S("m"), S("a"), S("b"), S("c")}, true},
+        {"get_open_filename", {S(""), S("a.txt")}, true},
+        {"get_save_filename_ext", {S(""), S("b.sav"), S("/tmp"), S("Save")}, true},
+        {"highscore_show", {N(5)}, true},
+        {"highscore_add_current", {}, true},
+        // The entry dialogs leave the input as it is.
+        {"get_string_async", {S("p"), S("d")}, false},
+        {"get_integer_async", {S("p"), N(1)}, false},
+        {"get_login_async", {S("u"), S("p")}, false},
+    };
+    for (const Case& c : cases) {
+        FakeKeyDown(kKeyA);
+        Step();
+        ASSERT_EQ(Call("keyboard_check", {N(kKeyA)}), 1) << c.name;
+        CallBuiltin(c.name, c.args);
+        EXPECT_EQ(Call("keyboard_check", {N(kKeyA)}), c.clears ? 0 : 1) << c.name;
+        FakeKeyUp(kKeyA);
+        Step();
+    }
+    InputQuery_Reset();
+    AsyncRequest_FreeAll();
 }
 
 TEST_F(InteractionBuiltins, SplashSettingsAreStoredAndTheShowsSetFullScreen) {

@@ -99,11 +99,15 @@ TEST_F(InteractionDialogs, BlockingFormsShowTheirDeprecationAndReturnNothing) {
     g_messages.clear();
     EXPECT_EQ(ResultText(CallBuiltin("show_question", {S("Sure?")})), "undefined");
     EXPECT_EQ(ResultText(CallBuiltin("get_integer", {S("n?"), N(1)})), "undefined");
+    EXPECT_EQ(ResultText(CallBuiltin("get_string", {S("name?"), S("x")})), "undefined");
     HandleAsyncEvents();
-    EXPECT_EQ(g_messages, (Lines{"|'show_question' has been deprecated on this platform.\n"
-                                 "Please use 'show_question_async' instead.",
-                                 "|'get_integer' has been deprecated on this platform.\n"
-                                 "Please use 'get_integer_async' instead."}));
+    // Titled with the caption, as every dialog is.
+    EXPECT_EQ(g_messages, (Lines{"Made with Vantor: Kadmor|'show_question' has been deprecated "
+                                 "on this platform.\nPlease use 'show_question_async' instead.",
+                                 "Made with Vantor: Kadmor|'get_integer' has been deprecated "
+                                 "on this platform.\nPlease use 'get_integer_async' instead.",
+                                 "Made with Vantor: Kadmor|'get_string' has been deprecated "
+                                 "on this platform.\nPlease use 'get_string_async' instead."}));
 }
 
 }  // namespace
