@@ -152,7 +152,13 @@ std::string UnpackMessage(const UnzipOutcome& outcome) {
             return "The disk is full: the package could not be expanded, will retry...";
         case UnzipFailure::Damaged:
             return "The package's entry " + outcome.entry + " is damaged, will retry...";
+        case UnzipFailure::TooLarge:
+            return "The package's entry " + outcome.entry + " is too large, will retry...";
+        case UnzipFailure::Clash:
+            return "The package's entry " + outcome.entry +
+                   " clashes with a file or folder of the same name, will retry...";
         case UnzipFailure::NotWritten:
+            if (outcome.entry.empty()) return "The package could not be written, will retry...";
             return "The package's entry " + outcome.entry + " could not be written, will retry...";
         default:
             return "Error on Expand, will retry...";
@@ -179,6 +185,13 @@ int32_t Setup() {
     // written under it. Its result is dropped.
     if (Unpacking()) return kDownloadSetup;
     d.unpack.reset();
+    if (!d.partialsCleared) {
+        // The runner's start-up, which removes the copies a killed writer
+        // left (of the settings file, the package, its entries), runs only
+        // once a game is found: a runner that waits here would keep them.
+        d.partialsCleared = true;
+        SaveArea_ClearPartialWrites();
+    }
     if (d.failedAt >= 0 &&
         static_cast<double>(RealMicros() - d.failedAt) < kDownloadRetrySeconds * 1000000.0)
         return kDownloadSetup;

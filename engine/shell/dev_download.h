@@ -3,9 +3,11 @@
 // starts the game found in it. Its states come before the runner's start
 // (app_shell.h):
 //
-//   0  Setup       read host and port from the runner's settings file (the
-//                  defaults are stored at the first tick, the download starts
-//                  at the next), show the panel and start the download of
+//   0  Setup       the first one removes the unfinished copies a killed
+//                  writer left in the save area; read host and port from
+//                  the runner's settings file (the defaults are stored at
+//                  the first tick, the download starts at the next), show
+//                  the panel and start the download of
 //                  http://HOST:PORT/GameAssetsMac.zip; after a failure the
 //                  panel keeps its message for kDownloadRetrySeconds first
 //   1  Waiting     the transfer moves on; its end leads to 2, a failure to 4
@@ -98,6 +100,8 @@ struct CDevDownload {
     // server is waited for in real time), -1 when it did not.
     int64_t failedAt = -1;
     bool windowOpened = false;
+    // The save area's unfinished copies were removed (the first setup does).
+    bool partialsCleared = false;
     // The unpacking under way, null when none.
     std::unique_ptr<CUnpackJob> unpack;
 };

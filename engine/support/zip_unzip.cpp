@@ -1,10 +1,14 @@
 #include "engine/support/zip_unzip.h"
 
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -50,7 +54,13 @@ bool SafeEntryName(const char* raw, std::string* name) {
 // target, kept in copies; what failed otherwise.
 UnzipFailure ExtractEntry(zip_t* archive, zip_uint64_t index, const zip_stat_t& st,
                           const std::string& target, std::vector<SaveAreaCopy>* copies) {
-    if (!(st.valid & ZIP_STAT_SIZE) || st.size > kMaxEntryBytes) return UnzipFailure::NotWritten;
+    if (!(st.valid & ZIP_STAT_SIZE)) return UnzipFailure::NotWritten;
+    if (st.size > kMaxEntryBytes) {
+        ReleaseConsole.Output("UNZIP: Refused entry %s: it declares %llu bytes, more than %llu\n",
+                              st.name ? st.name : "", static_cast<unsigned long long>(st.size),
+                              static_cast<unsigned long long>(kMaxEntryBytes));
+        return UnzipFailure::TooLarge;
+    }
     zip_file_t* file = zip_fopen_index(archive, index, 0);
     if (!file) return UnzipFailure::Damaged;
     std::vector<uint8_t> bytes(static_cast<size_t>(st.size));
@@ -77,22 +87,68 @@ void DropCopies(const std::vector<SaveAreaCopy>& copies) {
 // The copies become the files: synced once, renamed over their targets in
 // the archive's order (a name listed twice ends as its last entry), synced
 // again. A failed first sync places nothing: a crash could otherwise leave
-// a renamed file without its bytes. False when a copy was not placed.
-bool PlaceCopies(const std::vector<SaveAreaCopy>& copies) {
-    if (copies.empty()) return true;
+// a renamed file without its bytes. With allOrNothing the first copy that
+// cannot be renamed ends the placing and the copies after it are removed;
+// otherwise the others are still placed. The index of the first copy not
+// placed, -1 when all were (copies.size() when the sync failed).
+ptrdiff_t PlaceCopies(const std::vector<SaveAreaCopy>& copies, bool allOrNothing) {
+    if (copies.empty()) return -1;
     if (!SaveArea_Sync()) {
         DropCopies(copies);
         ReleaseConsole.Output("UNZIP: Failed to write compressed file entry :o\n");
-        return false;
+        return static_cast<ptrdiff_t>(copies.size());
     }
-    bool placed = true;
-    for (const SaveAreaCopy& copy : copies) {
-        if (SaveArea_PlaceCopy(copy)) continue;
-        placed = false;
+    ptrdiff_t failed = -1;
+    for (size_t i = 0; i < copies.size(); ++i) {
+        if (failed >= 0 && allOrNothing) {
+            SaveArea_DropCopy(copies[i]);
+            continue;
+        }
+        if (SaveArea_PlaceCopy(copies[i])) continue;
+        if (failed < 0) failed = static_cast<ptrdiff_t>(i);
         ReleaseConsole.Output("UNZIP: Failed to write compressed file entry :o\n");
     }
     SaveArea_Sync();
-    return placed;
+    return failed;
+}
+
+// An entry to be written: its index, its archive record and its target.
+struct PlannedEntry {
+    zip_uint64_t index;
+    zip_stat_t st;
+    std::string target;
+};
+
+// A rename cannot put a file where a folder is, and no folder can be made
+// where a file is: an archive that needs one name as both (an entry "a" and
+// an entry "a/b"; an entry "a" where the destination holds a folder "a"; an
+// entry "a/b" where it holds a file "a") would fail part way through placing
+// its copies. The first such entry's name, "" when there is none. Looked at
+// before any copy is written; targets the save area refuses are left to the
+// writer, which reports them.
+std::string FirstClash(const std::vector<PlannedEntry>& plan) {
+    std::vector<std::pair<std::string, const char*>> files;
+    std::unordered_map<std::string, const char*> folders;  // each with the first entry below it
+    for (const PlannedEntry& e : plan) {
+        char mapped[PATH_MAX];
+        if (!MakeSaveAreaPath(mapped, sizeof mapped, e.target.c_str())) continue;
+        const std::string path = mapped;
+        const char* name = e.st.name ? e.st.name : "";
+        files.emplace_back(path, name);
+        for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+            folders.emplace(path.substr(0, slash), name);
+    }
+    std::unordered_set<std::string> looked;
+    for (const auto& [path, name] : files) {
+        struct stat st;
+        if (folders.count(path) || (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) return name;
+        for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+            std::string folder = path.substr(0, slash);
+            if (!looked.insert(folder).second) continue;
+            if (stat(folder.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return name;
+        }
+    }
+    return "";
 }
 
 // What the entries that would be written claim together: their bytes, the
@@ -230,7 +286,7 @@ int32_t Command_ZipUnzip(const char* archiveName, const char* destination) {
         if (ExtractEntry(archive.Zip(), static_cast<zip_uint64_t>(i), st, target, &copies) != UnzipFailure::None)
             ReleaseConsole.Output("UNZIP: Failed to write compressed file entry :o\n");
     }
-    PlaceCopies(copies);
+    PlaceCopies(copies, false);
     return static_cast<int32_t>(archive.Count());
 }
 
@@ -242,13 +298,23 @@ UnzipOutcome Zip_UnpackWhole(const char* archiveName, const char* destination, c
         return outcome;
     }
     outcome.entries = static_cast<int32_t>(archive.Count());
+    std::vector<PlannedEntry> plan;
+    for (zip_int64_t i = 0; i < archive.Count(); ++i) {
+        PlannedEntry e{static_cast<zip_uint64_t>(i), {}, {}};
+        if (archive.Target(i, &e.st, &e.target)) plan.push_back(std::move(e));
+    }
+    outcome.entry = FirstClash(plan);
+    if (!outcome.entry.empty()) outcome.failure = UnzipFailure::Clash;
     std::vector<SaveAreaCopy> copies;
-    for (zip_int64_t i = 0; i < archive.Count() && outcome.failure == UnzipFailure::None; ++i) {
-        zip_stat_t st;
-        std::string target;
-        if (!archive.Target(i, &st, &target)) continue;
-        outcome.failure = ExtractEntry(archive.Zip(), static_cast<zip_uint64_t>(i), st, target, &copies);
-        if (outcome.failure != UnzipFailure::None) outcome.entry = st.name;
+    std::vector<const char*> names;  // the entry of each copy
+    for (const PlannedEntry& e : plan) {
+        if (outcome.failure != UnzipFailure::None) break;
+        outcome.failure = ExtractEntry(archive.Zip(), e.index, e.st, e.target, &copies);
+        const char* name = e.st.name ? e.st.name : "";
+        if (outcome.failure != UnzipFailure::None)
+            outcome.entry = name;
+        else
+            names.push_back(name);
     }
     const bool found = std::any_of(copies.begin(), copies.end(),
                                    [&required](const SaveAreaCopy& copy) { return copy.path == required; });
@@ -260,7 +326,11 @@ UnzipOutcome Zip_UnpackWhole(const char* archiveName, const char* destination, c
         DropCopies(copies);
         return outcome;
     }
-    if (!PlaceCopies(copies)) outcome.failure = UnzipFailure::NotWritten;
+    const ptrdiff_t failed = PlaceCopies(copies, true);
+    if (failed >= 0) {
+        outcome.failure = UnzipFailure::NotWritten;
+        if (static_cast<size_t>(failed) < copies.size()) outcome.entry = names[static_cast<size_t>(failed)];
+    }
     return outcome;
 }
 
@@ -272,6 +342,8 @@ const char* UnzipFailure_Text(UnzipFailure failure) {
         case UnzipFailure::DiskFull: return "the disk is full";
         case UnzipFailure::NotWritten: return "an entry could not be written";
         case UnzipFailure::Missing: return "a required entry is missing";
+        case UnzipFailure::TooLarge: return "an entry is too large";
+        case UnzipFailure::Clash: return "an entry's name is a file in one place and a folder in another";
     }
     return "";
 }

@@ -15,9 +15,10 @@
 // written as copies beside their files and put in place together, with two
 // syncs of the save area in all (save_area.h), so many small files cost no
 // sync each; a crash part way leaves each file old or new, whole. An entry
-// that cannot be read whole or fails its CRC check, or that cannot be
-// written, is left out ("UNZIP: Failed to write compressed file entry :o")
-// and the others are still written. Returns the number of entries in the
+// that cannot be read whole or fails its CRC check, that declares more than
+// 256 MiB (first "UNZIP: Refused entry ..."), or that cannot be written, is
+// left out ("UNZIP: Failed to write compressed file entry :o") and the
+// others are still written. Returns the number of entries in the
 // archive, 0 when it cannot be opened ("Unable to open %s for
 // decompression") or is refused.
 int32_t Command_ZipUnzip(const char* archive, const char* destination);
@@ -30,6 +31,8 @@ enum class UnzipFailure {
     DiskFull,    // ENOSPC or EDQUOT writing an entry
     NotWritten,  // any other failure to write or place an entry
     Missing,     // the required file is not among the entries
+    TooLarge,    // an entry declares more bytes than one entry may have
+    Clash,       // an entry needs a name as a file where it is a folder, or the reverse
 };
 struct UnzipOutcome {
     int32_t entries = 0;  // as Command_ZipUnzip answers
@@ -39,6 +42,11 @@ struct UnzipOutcome {
 // The same extraction, all or nothing: every entry is read and checked and
 // written as its copy before any is put in place, and at the first failure
 // the copies are removed, so the destination keeps its files as they were.
+// An archive whose entries would need one name as both a file and a folder
+// (among themselves, or against the files and folders the destination
+// holds) is refused before any copy is written: its copies could not all
+// be put in place. A copy that still cannot be renamed ends the placing
+// (the ones after it are removed); the outcome names its entry.
 // required, when not empty, is the save-area path of a file one entry must
 // write; an archive without it writes nothing either.
 UnzipOutcome Zip_UnpackWhole(const char* archive, const char* destination, const std::string& required);

@@ -4,15 +4,18 @@
 // panel's message and go back to the first state; nothing lands outside the
 // save area.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -32,8 +35,10 @@ namespace {
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
 // The archive's bytes; stored entries keep their contents as they are, so
-// a test can find them and damage one.
-std::string ZipOf(const TempDir& dir, const Entries& entries, bool stored = false) {
+// a test can find them and damage one. Entries named in links are symbolic
+// links (their contents the link's target) by their Unix attributes.
+std::string ZipOf(const TempDir& dir, const Entries& entries, bool stored = false,
+                  const std::set<std::string>& links = {}) {
     const std::string path = dir.File("made.zip");
     std::remove(path.c_str());
     int error = 0;
@@ -43,6 +48,9 @@ std::string ZipOf(const TempDir& dir, const Entries& entries, bool stored = fals
         const zip_int64_t index = zip_file_add(
             z, name.c_str(), zip_source_buffer(z, contents.data(), contents.size(), 0), ZIP_FL_ENC_UTF_8);
         if (stored) zip_set_file_compression(z, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+        if (links.count(name))
+            zip_file_set_external_attributes(z, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
+                                             static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
     }
     if (entries.empty()) {
         // libzip writes no file for an archive without entries: the bare
@@ -60,6 +68,19 @@ std::string ZipOf(const TempDir& dir, const Entries& entries, bool stored = fals
 std::string Damaged(std::string zip, const std::string& contents) {
     const size_t at = zip.find(contents);
     if (at != std::string::npos) zip[at] ^= 0x20;
+    return zip;
+}
+
+// The archive with the size its central directory declares for the entry
+// changed: it opens as before, and the size is all an unpacker sees of it
+// before it inflates.
+std::string Declaring(std::string zip, const std::string& entry, uint32_t size) {
+    for (size_t at = zip.find("PK\x01\x02"); at != std::string::npos; at = zip.find("PK\x01\x02", at + 4)) {
+        const auto byte = [&](size_t k) { return static_cast<uint32_t>(static_cast<uint8_t>(zip[at + k])); };
+        const uint32_t nameLength = byte(28) | byte(29) << 8;
+        if (zip.compare(at + 46, nameLength, entry) != 0) continue;
+        for (int k = 0; k < 4; ++k) zip[at + 24 + static_cast<size_t>(k)] = static_cast<char>(size >> (8 * k));
+    }
     return zip;
 }
 
@@ -284,6 +305,89 @@ TEST_F(DevDownloadTest, AnUnpackingThatFillsTheDiskWritesNothingAndTheRetryStart
     EXPECT_EQ(Run(), (std::vector<int32_t>{0, 1, 2, 3, 5}));
     EXPECT_EQ(areas.save.Read("game/assets/game.ios"), "new game");
     EXPECT_EQ(areas.save.Read("game/assets/music.ogg"), Noise(6000));
+}
+
+// A package whose copies could not all be put in place, because one name
+// in it is a file in one place and a folder in another (among its entries,
+// or against the game it replaces), or one that declares an entry larger
+// than the unpacker takes: refused before anything is written, the old game
+// whole and no copy or folder of the package left, and the panel names the
+// entry and the reason. (The first kind placed the new game.ios, left the
+// old assets half standing, and named no entry.)
+TEST_F(DevDownloadTest, APackageThatCannotBePlacedWholeLeavesTheOldGameAndNamesItsEntry) {
+    const struct {
+        const char* name;
+        Entries entries;
+        std::set<std::string> links;
+        std::string message;
+    } cases[] = {
+        {"a file named as the folder of the game",
+         {{"assets", "a file"}, {"assets/game.ios", "new game"}},
+         {},
+         "The package's entry assets clashes with a file or folder of the same name, will retry..."},
+        {"a file named as a folder of the package",
+         {{"assets/game.ios", "new game"}, {"assets/new/x.txt", "x"}, {"assets/new", "a file"}},
+         {},
+         "The package's entry assets/new clashes with a file or folder of the same name, will retry..."},
+        {"a file where the old game has a folder",
+         {{"assets/game.ios", "new game"}, {"assets/music", "not a folder"}},
+         {},
+         "The package's entry assets/music clashes with a file or folder of the same name, will retry..."},
+        // (The save area's writer refuses this one's path itself.)
+        {"a folder where the old game has a file",
+         {{"assets/game.ios", "new game"}, {"assets/notes.txt/x", "x"}},
+         {},
+         "The package's entry assets/notes.txt/x could not be written, will retry..."},
+        {"a link followed by an entry below it",
+         {{"assets/game.ios", "new game"}, {"assets/lnk", "../../.."}, {"assets/lnk/evil.txt", "x"}},
+         {"assets/lnk"},
+         "The package's entry assets/lnk clashes with a file or folder of the same name, will retry..."},
+    };
+    areas.save.Write("game/assets/game.ios", "old game");
+    areas.save.Write("game/assets/music/theme.ogg", "old music");
+    areas.save.Write("game/assets/notes.txt", "old notes");
+    const auto listing = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(areas.save.File("game")))
+            names.push_back(e.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = listing();
+    std::vector<std::pair<std::string, std::string>> all;
+    for (const auto& c : cases) all.emplace_back(ZipOf(areas.bundle, c.entries, false, c.links), c.message);
+    // One entry declaring a gigabyte: too large, however little it holds.
+    all.emplace_back(Declaring(ZipOf(areas.bundle, {{"assets/game.ios", "new game"}, {"assets/big.bin", "tiny"}}),
+                               "assets/big.bin", 1u << 30),
+                     "The package's entry assets/big.bin is too large, will retry...");
+    for (const auto& [zip, message] : all) {
+        SCOPED_TRACE(message);
+        areas.save.Write("made.zip", zip);
+        DevDownload_Reset(areas.save.File("made.zip"));
+        int32_t state = DevDownload_Step(kDownloadUnpack);
+        for (int guard = 0; state == kDownloadUnpack && guard < 100000; ++guard) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            state = DevDownload_Step(state);
+        }
+        EXPECT_EQ(state, kDownloadSetup);
+        EXPECT_EQ(DevDownload.panel.message, message);
+        EXPECT_EQ(areas.save.Read("game/assets/game.ios"), "old game");
+        EXPECT_EQ(areas.save.Read("game/assets/music/theme.ogg"), "old music");
+        EXPECT_EQ(areas.save.Read("game/assets/notes.txt"), "old notes");
+        EXPECT_EQ(listing(), before);
+    }
+}
+
+// A runner killed while it wrote its settings file (or the package) left
+// the unfinished copy; the start-up that removes such copies runs only once
+// a game is found, so the download's first setup removes them itself.
+TEST_F(DevDownloadTest, TheFirstSetupRemovesTheCopiesAKilledRunnerLeft) {
+    const std::string partials[] = {std::string(kRunnerSettingsFile) + ".vt-partial-Ab12Cd",
+                                    "game/GameAssetsMac.zip.vt-partial-Zz9Yy8"};
+    for (const std::string& p : partials) areas.save.Write(p, "cut short");
+    EXPECT_EQ(DevDownload_Step(kDownloadSetup), kDownloadSetup);
+    for (const std::string& p : partials) EXPECT_EQ(areas.save.Read(p), "<missing>") << p;
+    EXPECT_NE(areas.save.Read(kRunnerSettingsFile).find(kDefaultPort), std::string::npos);
 }
 
 // Under a virtual clock the engine's time runs ahead of the server's: the
