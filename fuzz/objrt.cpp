@@ -11,9 +11,6 @@
 // registration order; push.s N pushes fuzz/objrt_strings.h's string N.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <string>
-#include <vector>
 
 #include "app/engine_modules.h"
 #include "engine/objrt/js_environment.h"
@@ -30,6 +27,7 @@
 #include "engine/script/vm/vm_buffer.h"
 #include "engine/script/vm/vm_frame.h"
 #include "fuzz/bytecode_input.h"
+#include "fuzz/memory_limit.h"
 #include "fuzz/objrt_strings.h"
 
 namespace {
@@ -42,27 +40,10 @@ const char* StringText(int32_t index) {
     return kObjrtFuzzStrings[index];
 }
 
-// The memory limit: one allocation above 256 MiB, or a process above 2 GiB,
-// is a finding. Added to the command line unless it names its own.
-void AddMemoryLimit(int* argc, char*** argv) {
-    static std::vector<char*> args;
-    static char mallocLimit[] = "-malloc_limit_mb=256";
-    static char rssLimit[] = "-rss_limit_mb=2048";
-    for (int i = 0; i < *argc; ++i) {
-        if (std::strncmp((*argv)[i], "-malloc_limit_mb=", 17) == 0) return;
-        args.push_back((*argv)[i]);
-    }
-    args.push_back(mallocLimit);
-    args.push_back(rssLimit);
-    args.push_back(nullptr);
-    *argc += 2;
-    *argv = args.data();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    AddMemoryLimit(argc, argv);
+    Fuzz_AddMemoryLimit(argc, argv);
     Engine_InstallHooks();
     RuntimeError_SetPolicy(RuntimeErrorPolicy::Record);
     Error_SetDialogsOn(false);

@@ -9,6 +9,7 @@
 
 #include "engine/objrt/js_operators.h"
 #include "engine/script/builtin_functions.h"
+#include "fuzz/builtin_names.h"
 #include "fuzz/bytecode_input.h"
 #include "tests/common/vm_assembler.h"
 
@@ -80,17 +81,6 @@ const Seed kSeeds[] = {
      "push.d -73800000000000000000\nconv.d.v\ncall.i {@@script_ref@@} #1\nreturn.v"},
 };
 
-std::string Expand(std::string text) {
-    for (size_t open; (open = text.find('{')) != std::string::npos;) {
-        const size_t close = text.find('}', open);
-        if (close == std::string::npos) break;
-        int32_t index = -1;
-        FindBuiltinFunction(text.substr(open + 1, close - open - 1).c_str(), &index);
-        text.replace(open, close - open + 1, std::to_string(index));
-    }
-    return text;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,7 +91,7 @@ int main(int argc, char** argv) {
     JS_RegisterOperators();
     for (const Seed& s : kSeeds) {
         std::string error;
-        auto buffer = VM_Assemble(Expand(s.code), &error, s.locals);
+        auto buffer = VM_Assemble(Fuzz_ExpandBuiltins(s.code), &error, s.locals);
         if (!buffer) {
             std::fprintf(stderr, "seed %s: %s\n", s.name, error.c_str());
             return 1;

@@ -88,7 +88,7 @@ vt_fuzz_target() {
 }
 export -f vt_fuzz_target
 vt_fuzz() {
-  printf '%s\n' regexp buffer_load chunk_walk objrt skeleton json_parse bytecode game_load \
+  printf '%s\n' regexp buffer_load chunk_walk objrt closures skeleton json_parse bytecode game_load \
       network debug_packets images model_text audio ds_text json_decode ini |
     xargs -P "$jobs" -I{} bash -c 'vt_fuzz_target "$@"' vt_fuzz_target "$fuzz" {}
 }
