@@ -30,11 +30,10 @@ CScriptRef* FunctionIn(const RValue* value) {
     return static_cast<CScriptRef*>(value->pObj);
 }
 
-// F's own "length", read from F's storage by the id looked up once per run;
-// 0 when F has none.
+// F's own "length", read from F's storage by the id looked up once (while
+// the names stay the same); 0 when F has none.
 double OwnLength(CScriptRef* f) {
-    if (JSRuntime.functionLengthId < 0) JSRuntime.functionLengthId = FindVariableSlot(f, "length");
-    const int32_t id = JSRuntime.functionLengthId;
+    const int32_t id = JS_FoundNameSlot(&JSRuntime.functionLength, f);
     if (id < 0 || !f->m_VarMap) return 0.0;
     RValue** cell = f->m_VarMap->Find(id);
     if (!cell || !*cell) return 0.0;

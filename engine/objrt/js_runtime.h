@@ -19,6 +19,7 @@
 
 #include <cstdint>
 
+#include "engine/objrt/js_name_slots.h"
 #include "engine/runtime/rvalue.h"
 
 class ZKObjectBase;
@@ -70,9 +71,9 @@ struct CJSRuntime {
     ZKObjectBase* arrayLength = nullptr;
     // The id every function object keeps its "length" under (none has a
     // slot array, so the name has one id in all of them): looked up by name
-    // once per run, then each call reads the function's own cell by it.
-    // Negative until "length" has an id.
-    int32_t functionLengthId = -1;
+    // once while the names' epoch stays the same, then each call reads the
+    // function's own cell by it.
+    JSNameSlot functionLength{"length"};
 
     // The value being thrown; replaced by the next throw, never cleared.
     RValue pendingException;

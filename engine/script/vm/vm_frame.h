@@ -159,8 +159,10 @@ struct CVMState {
     int32_t catchOffset = -1;
     const RValue* thrown = nullptr;
     // The id function objects keep their "length" under, looked up by name
-    // once per run; negative until the name has one.
+    // once while the names' epoch (Variable_NamesEpoch) stays the same;
+    // negative until the name has one.
     int32_t functionLengthId = -1;
+    uint32_t functionLengthEpoch = 0;
 };
 extern CVMState VMState;
 

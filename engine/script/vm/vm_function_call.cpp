@@ -33,9 +33,14 @@ ZKObjectBase* ObjectIn(const RValue& v) {
 // The function's own "length": the count its arguments are padded up to.
 // Function objects keep it in their variable map under the one id the name
 // has in every object without a slot array; the id is looked up by name once
-// per run (VMState) and the function's cell is read by it.
+// while the names stay the same (VMState) and the function's cell is read by
+// it.
 int32_t DeclaredCount(CScriptRef* function) {
-    if (VMState.functionLengthId < 0) VMState.functionLengthId = FindVariableSlot(function, "length");
+    const uint32_t epoch = Variable_NamesEpoch();
+    if (VMState.functionLengthId < 0 || VMState.functionLengthEpoch != epoch) {
+        VMState.functionLengthId = FindVariableSlot(function, "length");
+        VMState.functionLengthEpoch = epoch;
+    }
     const int32_t id = VMState.functionLengthId;
     if (id < 0 || !function->m_VarMap) return 0;
     RValue** cell = function->m_VarMap->Find(id);
