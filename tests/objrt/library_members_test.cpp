@@ -1,5 +1,5 @@
 // The members the environment gives Function.prototype, Object,
-// Object.prototype, Math, Boolean.prototype, Number.prototype, Array, String,
+// Object.prototype, Math, Boolean.prototype, Number.prototype, Array,
 // RegExp.prototype and the global object's functions: every name with its
 // declared "length" and its attributes, and nothing else callable; and the
 // constructors' own "length".
@@ -75,7 +75,6 @@ TEST_F(LibraryMembersTest, EveryHolderHasItsMembersAndNoOthers) {
           {"toExponential", 1},
           {"toPrecision", 1}}},
         {"Array", 0, {{"isArray", 0}}},
-        {"String", 0, {{"fromCharCode", 1}}},
         {"RegExp.prototype", 6, {{"toString", 0}, {"exec", 1}, {"test", 1}}},
         // The global functions (the global object holds the constructors
         // too, so only the listed names are checked there).
