@@ -116,6 +116,32 @@ TEST_F(PlayerControlsTest, KeysWalkInEightDirections) {
     EXPECT_EQ(Shots(), 0u);
 }
 
+// On Android (os_type 4) the keys are Android's key codes; the desktop codes
+// walk nowhere there.
+TEST_F(PlayerControlsTest, OnAndroidOnlyTheAndroidKeyCodesWalk) {
+    HarnessAnswers.osType = 4;
+    const struct {
+        const char* key;
+        double direction;  // -1: no walk
+    } cases[] = {
+        {"#51", 90},  {"#47", 270}, {"#149", 270}, {"#146", 270}, {"#32", 0},
+        {"#29", 180}, {"#19", 90},  {"#87", -1},   {"#38", -1},   {"#101", -1},
+    };
+    for (const auto& c : cases) {
+        SetGlobal("input_mode", 1);
+        Input(std::string("1 key down ") + c.key + "\n");
+        Step(1);
+        if (c.direction >= 0) {
+            EXPECT_EQ(Real(player, "direction"), c.direction) << c.key;
+            EXPECT_EQ(GlobalReal("input_mode"), 3) << c.key;
+        } else {
+            EXPECT_EQ(GlobalReal("input_mode"), 1) << c.key;
+        }
+        Input(std::string("1 key up ") + c.key + "\n");
+        Step(1);
+    }
+}
+
 TEST_F(PlayerControlsTest, NoKeyChangesNothing) {
     SetVar(player, "direction", RValue::Real(123));
     SetGlobal("input_mode", 1);

@@ -95,6 +95,24 @@ TEST_F(InteractionDialogs, TextsFollowTheLegacyHashRuleAndPasswordsAreNeverLogge
     EXPECT_EQ(logged.find("hunter2"), std::string::npos) << logged;
 }
 
+// The entry dialogs show their prompt as given and the text of their default
+// under the "#" rule; a question is the text of its value under that rule.
+TEST_F(InteractionDialogs, PanelsShowThePromptAsGivenAndTheOtherTextsByTheHashRule) {
+    DialogPanelHooks.showMessagePanel = [](const char* label, const char* text) {
+        g_messages.push_back(std::string("entry:") + label + "|" + text);
+        InputQuery_OnMessageClosed(text, true);
+    };
+    DialogPanelHooks.showQuestionPanel = [](const char* question) {
+        g_messages.push_back(std::string("question:") + question);
+        InputQuery_OnQuestionAnswered(1);
+    };
+    g_messages.clear();
+    Answer("get_string_async", {S("a#b"), S("c#d")});
+    Answer("get_integer_async", {S("n#?"), N(2.5)});
+    Answer("show_question_async", {S("sure#really?")});
+    EXPECT_EQ(g_messages, (Lines{"entry:a#b|c\rd", "entry:n#?|2.50", "question:sure\rreally?"}));
+}
+
 TEST_F(InteractionDialogs, BlockingFormsShowTheirDeprecationAndReturnNothing) {
     g_messages.clear();
     EXPECT_EQ(ResultText(CallBuiltin("show_question", {S("Sure?")})), "undefined");
