@@ -14,8 +14,10 @@
 #include "engine/run/instance_commands.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/random.h"
+#include "engine/runtime/timing.h"
 #include "engine/script/event_info.h"
 #include "tests/builtins/action/action_builtins_fixture.h"
+#include "tests/common/engine_clock.h"
 #include "tests/common/fixture_game.h"
 
 namespace {
@@ -280,6 +282,22 @@ TEST_F(ActionFlow, MessagesShowTheValuesTextAndClearTheInput) {
 }
 
 // The typed forms behave as their actions.
+// Without redraw the action only waits: the milliseconds rounded to whole
+// microseconds on the engine's clock, nothing for 0 or less, at most 3 s.
+TEST_F(ActionFlow, SleepWaitsTheRoundedMillisecondsAtMostThreeSeconds) {
+    UseClock();
+    const struct {
+        double ms;
+        int64_t waitedUs;
+    } cases[] = {{2.5, 2500}, {1.0006, 1001}, {0, 0}, {-4, 0}, {5000, 3000000}, {1e12, 3000000}};
+    for (const auto& c : cases) {
+        const int64_t before = Timing_Time();
+        Act(maker, "action_sleep", {N(c.ms), N(0)});
+        EXPECT_EQ(Timing_Time() - before, c.waitedUs) << c.ms;
+    }
+    UseSystemClock();
+}
+
 TEST_F(ActionFlow, TypedFormsAnswerAsTheirActions) {
     const RValue one = N(1), near = N(1.00000000001), two = N(2);
     EXPECT_TRUE(action_if_variable_direct(&one, &near, 0));

@@ -41,6 +41,18 @@ protected:
     static void LivingType() { Act("action_parttype_life", {N(0), N(100), N(100)}); }
 };
 
+// The effect action makes the effect under the instances when its last flag
+// is set, over them otherwise, as the two effect built-ins do.
+TEST_F(ActionParticleTest, TheEffectGoesBelowOrAboveByItsFlag) {
+    Act("action_effect", {N(0), N(10), N(10), N(0), N(0xFF), N(1)});
+    const int32_t below = ParticleSystem_CountParticles(Particles.effects.below);
+    EXPECT_GT(below, 0);
+    EXPECT_EQ(ParticleSystem_CountParticles(Particles.effects.above), 0);
+    Act("action_effect", {N(0), N(10), N(10), N(0), N(0xFF), N(0)});
+    EXPECT_EQ(ParticleSystem_CountParticles(Particles.effects.above), below);
+    EXPECT_EQ(ParticleSystem_CountParticles(Particles.effects.below), below);
+}
+
 TEST_F(ActionParticleTest, BurstsNeedAnEmitterMadeByTheActions) {
     LivingType();
     Act("action_partemit_burst", {N(3), N(0), N(5)});
