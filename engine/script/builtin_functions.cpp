@@ -7,6 +7,7 @@
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/script_objects.h"
 #include "engine/runtime/string_values.h"
+#include "engine/script/code.h"
 #include "engine/script/scripts.h"
 
 namespace {
@@ -81,6 +82,10 @@ bool FindBuiltinFunction(const char* name, int32_t* index) {
         BuiltinFunctions.findExtensionFunction ? BuiltinFunctions.findExtensionFunction(name) : -1;
     if (extension >= 0) {
         *index = FUNCTION_INDEX_EXTENSION_BASE + extension;
+        return true;
+    }
+    if (!Code_CompiledSwitch() && std::strcmp(name, "script_execute") == 0) {
+        *index = FUNCTION_INDEX_SCRIPT_EXECUTE;
         return true;
     }
     for (int32_t i = 0; i < BuiltinFunctions.count; ++i) {

@@ -15,6 +15,9 @@ struct RValue;
 
 constexpr int32_t FUNCTION_INDEX_SCRIPT_BASE = 100000;
 constexpr int32_t FUNCTION_INDEX_EXTENSION_BASE = 500000;
+// script_execute in code that runs as bytecode: the machine calls the script
+// itself, in the same frame, rather than through the built-in.
+constexpr int32_t FUNCTION_INDEX_SCRIPT_EXECUTE = 499999;
 
 // A built-in: writes its result; args holds argc values.
 using BuiltinFunction = void (*)(RValue& result, CInstance* self, CInstance* other, int argc,

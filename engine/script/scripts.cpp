@@ -8,11 +8,13 @@
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/runtime_error.h"
 #include "engine/runtime/rvalue.h"
+#include "engine/runtime/script_objects.h"
 #include "engine/runtime/string_values.h"
 #include "engine/script/code.h"
 #include "engine/script/error_report.h"
 #include "engine/script/global_init.h"
 #include "engine/script/global_object.h"
+#include "engine/script/vm/vm_buffer.h"
 #include "engine/script/vm/vm_frame.h"
 
 namespace {
@@ -134,6 +136,20 @@ bool Script_Prepare() {
         return false;
     }
     for (int32_t i = 0; i < GlobalInit_Count(); ++i) RunGlobalInitialiser(GlobalInit_Code(i));
+    // The object runtime's scripts define their functions when their code
+    // runs: each block's owner runs once, in index order. Compiled scripts
+    // have no code object and are skipped.
+    if (ScriptObjects.on) {
+        auto* global = reinterpret_cast<CInstance*>(g_pGlobal);
+        for (int32_t i = 0; i < g_scripts.table.count; ++i) {
+            const CScript* s = g_scripts.table.scripts[i];
+            const CCode* code = s ? s->m_pCode : nullptr;
+            if (!code || !code->m_pVMBuffer || code->m_offset != 0) continue;
+            RValue result;
+            Script_Perform(i, global, global, 0, &result, nullptr);
+            result.ReleaseAndClear();
+        }
+    }
     return true;
 }
 
@@ -193,6 +209,44 @@ int32_t Script_Find(const char* name) {
             return i;
     }
     return -1;
+}
+
+namespace {
+
+// The highest index of a non-empty slot whose script or code has the name.
+int32_t FindByScriptOrCodeName(const char* name) {
+    for (int32_t i = g_scripts.table.count - 1; i >= 0; --i) {
+        const CScript* s = g_scripts.table.scripts[i];
+        if (!s) continue;
+        if (std::strcmp(g_scripts.table.names[i], name) == 0) return i;
+        if (s->m_pCode && s->m_pCode->m_pName && std::strcmp(s->m_pCode->m_pName, name) == 0) return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+int32_t Script_FindBytecodeOwner(const char* name) {
+    if (!name) return -1;
+    const int32_t named = FindByScriptOrCodeName(name);
+    const CScript* s = Script_Get(named);
+    if (!s || !s->m_pCode || !s->m_pCode->m_pVMBuffer) return -1;
+    // Codes of one block share its first byte: a child starts inside it.
+    const uint8_t* block = s->m_pCode->m_pVMBuffer->m_pCode;
+    for (int32_t i = g_scripts.table.count - 1; i >= 0; --i) {
+        const CScript* owner = g_scripts.table.scripts[i];
+        const CCode* code = owner ? owner->m_pCode : nullptr;
+        if (code && code->m_offset == 0 && code->m_pVMBuffer && code->m_pVMBuffer->m_pCode == block) return i;
+    }
+    return -1;
+}
+
+CScript* Script_FindByCodeIndex(int32_t codeIndex) {
+    for (int32_t i = 0; i < g_scripts.table.count; ++i) {
+        CScript* s = g_scripts.table.scripts[i];
+        if (s && s->m_pCode && s->m_pCode->m_CodeIndex == codeIndex) return s;
+    }
+    return nullptr;
 }
 
 const char* Script_LastCompileError() {

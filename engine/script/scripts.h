@@ -69,6 +69,15 @@ bool Script_Exists(int32_t index);
 const char* Script_GetName(int32_t index);
 // The highest index of a script with exactly that name, or -1.
 int32_t Script_Find(const char* name);
+// The script that owns the bytecode block of the script named name (its own
+// name, or its code's name): searching from the highest index down, the
+// first whose code starts at offset 0 of that block. -1 when the named
+// script runs no bytecode or nothing owns its block. A child code keeps its
+// local names under its owner, so the names of its locals are found there.
+int32_t Script_FindBytecodeOwner(const char* name);
+// The first script, in index order, whose code object has the code index;
+// null when none (compiled scripts have no code object).
+CScript* Script_FindByCodeIndex(int32_t codeIndex);
 // The text of the last failed preparation ("" when none).
 const char* Script_LastCompileError();
 // Destroys every script and frees the table.

@@ -16,10 +16,13 @@
 #include "engine/runtime/string_values.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/global_object.h"
+#include "engine/script/scripts.h"
 
 namespace {
 
 constexpr const char* kUnknownVariable = "<unknown variable>";
+// A script's code entry is named after it with this prefix.
+constexpr const char* kScriptCodePrefix = "vtl_Script_";
 constexpr int32_t kNameArrayStep = 8;
 constexpr int32_t kInstanceMapCapacity = 128;
 // Key ids start above every id a code's variable reference can hold (28
@@ -184,6 +187,10 @@ struct ScriptLocals {
     char* scriptName;
     int32_t count;
     char** names;
+
+    const char* Name(int32_t index) const {
+        return (index >= 0 && index < count && names[index]) ? names[index] : kUnknownVariable;
+    }
 };
 
 struct Registries {
@@ -237,6 +244,12 @@ struct Registries {
         FreeMap();
         FreeFlat();
         FreeLocals();
+    }
+    const ScriptLocals* FindLocals(const char* scriptName) const {
+        for (int32_t i = 0; i < localsCount; ++i) {
+            if (locals[i].scriptName && std::strcmp(locals[i].scriptName, scriptName) == 0) return &locals[i];
+        }
+        return nullptr;
     }
     CHashMap<const char*, NameIds>& Map() {
         if (!instanceMap) instanceMap = new CHashMap<const char*, NameIds>(kInstanceMapCapacity);
@@ -412,12 +425,15 @@ const char* GetVariableName(const char* scriptName, int32_t scope, int32_t id) {
 
     if (scope == VARIABLE_SCOPE_LOCAL || scope == VARIABLE_SCOPE_LOCAL_ALT) {
         if (!scriptName) return kUnknownVariable;
-        for (int32_t i = 0; i < r.localsCount; ++i) {
-            const ScriptLocals& l = r.locals[i];
-            if (!l.scriptName || std::strcmp(l.scriptName, scriptName) != 0) continue;
-            return (index < l.count && l.names[index]) ? l.names[index] : kUnknownVariable;
-        }
-        return kUnknownVariable;
+        if (const ScriptLocals* l = r.FindLocals(scriptName)) return l->Name(index);
+        // The object runtime's functions share their script's bytecode and
+        // keep no record of their own: their locals are the owner's.
+        if (!ScriptObjects.on) return kUnknownVariable;
+        const int32_t owner = Script_FindBytecodeOwner(scriptName);
+        if (owner < 0) return kUnknownVariable;
+        const std::string ownerRecord = std::string(kScriptCodePrefix) + Script_GetName(owner);
+        const ScriptLocals* l = r.FindLocals(ownerRecord.c_str());
+        return l ? l->Name(index) : kUnknownVariable;
     }
     if (scope == VARIABLE_SCOPE_GLOBAL) {
         const char* name = r.globals.At(index);

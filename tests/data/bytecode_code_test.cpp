@@ -18,6 +18,9 @@
 #include "engine/script/event.h"
 #include "engine/script/object.h"
 #include "engine/script/scripts.h"
+#include "engine/script/variable_names.h"
+#include "engine/runtime/script_objects.h"
+#include "engine/data/game_header.h"
 #include "engine/script/vm/vm_buffer.h"
 #include "tests/common/fixture_game.h"
 #include "tests/common/loader_fixture.h"
@@ -110,6 +113,7 @@ protected:
     }
     void TearDown() override {
         Code_SetCompiledSwitch(true);
+        ScriptObjects.on = false;
         // The game's rooms and instances go before the loader's tables they
         // point into.
         game.Reset();
@@ -192,6 +196,51 @@ TEST_F(BytecodeCodeTest, ScriptsRunTheirEntriesBytecode) {
         EXPECT_EQ(result.val, value) << index;
     }
     EXPECT_EQ(Errors(), "");
+}
+
+// With the script object runtime on, preparation runs each script that owns
+// its bytecode block once (a child code sharing the block does not run), and
+// a child code's locals are named by its owner's record.
+TEST_F(BytecodeCodeTest, TheObjectRuntimeRunsBlockOwnersAndNamesChildLocalsByThem) {
+    // scr_double records 5 and returns 1; scr_checked starts at byte 44.
+    game.file.codes[CODE_SCR_DOUBLE].bytecode = AssembleEntry(
+        "push.d 5\nconv.d.v\ncall.i 0 #1\npopnull.v\npush.d 1\nreturn.d\npush.d 42\nreturn.d");
+    game.file.codes[CODE_SCR_CHECKED].offsetInParent = 44;
+    game.file.functions.functions.push_back({"vt_test_record", {{CODE_SCR_DOUBLE, 16}}});
+    game.file.functions.codeLocals.push_back({"vtl_Script_scr_double", {"total", "count"}});
+    game.file.header.infoFlags |= kInfoScriptObjects;
+    Code_SetCompiledSwitch(false);
+    Recorded().clear();
+    const std::string path = temp.File("game.ios");
+    std::string error;
+    ASSERT_TRUE(game.file.WriteTo(path, &error)) << error;
+    ASSERT_TRUE(game.LoadFile(path)) << LoadGame_Error();
+    ASSERT_TRUE(ScriptObjects.on);
+    ASSERT_TRUE(PrepareGame()) << Log();
+    EXPECT_EQ(Recorded(), std::vector<double>{5}) << "the owner runs once, the child not at all";
+
+    EXPECT_EQ(Script_FindBytecodeOwner("scr_checked"), 0);
+    EXPECT_EQ(Script_FindBytecodeOwner("vtl_Script_scr_checked"), 0);
+    EXPECT_EQ(Script_FindBytecodeOwner("scr_double"), 0);
+    EXPECT_EQ(Script_FindBytecodeOwner("scr_none"), -1);
+    const struct {
+        bool on;
+        const char* script;
+        int32_t scope, id;
+        const char* name;
+    } cases[] = {
+        {true, "vtl_Script_scr_checked", -7, 100001, "count"},
+        {true, "vtl_Script_scr_checked", -12, 100000, "total"},
+        {true, "vtl_Script_scr_checked", -7, 100002, "<unknown variable>"},
+        {true, "vtl_Script_scr_none", -7, 100000, "<unknown variable>"},
+        {false, "vtl_Script_scr_checked", -7, 100000, "<unknown variable>"},
+        {false, "vtl_Script_scr_double", -7, 100000, "total"},
+    };
+    for (const auto& c : cases) {
+        ScriptObjects.on = c.on;
+        EXPECT_STREQ(GetVariableName(c.script, c.scope, c.id), c.name) << c.on << " " << c.script << " " << c.id;
+    }
+    ScriptObjects.on = false;
 }
 
 }  // namespace

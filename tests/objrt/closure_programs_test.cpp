@@ -459,17 +459,23 @@ TEST_F(ClosureProgramsTest, AnArgumentOfAScopeThatIsNotThereIsAnError) {
     } cases[] = {
         {4, "push.d 1\npop.v.d v:-13:256\npush.d 0\nreturn.d",
          "Unable to find any instance for argument scope '0 / 1'"},
-        // Code flag 4: the call runs without a locals object.
+        // Code flag 4: the call runs without a locals object, so not even
+        // its own arguments have a scope.
+        {4, "push.d 1\npop.v.d v:-13:0\npush.d 0\nreturn.d",
+         "Unable to find any instance for argument scope '0 / 0'"},
         {4, "push.d 1\npop.v.d v:-7:100001\npush.v v:-7:100001\nreturn.v", "Push :: Execution Error - Variable Get"},
         {0, "push.d 1\npop.v.d v:-13:514\npush.d 0\nreturn.d",
          "Unable to find any instance for argument scope '2 / 2'"},
         {0, "push.d 1\npop.v.d v:-13:256\npush.d 0\nreturn.d", "Pop :: Execution Error - Variable set failed"},
+        // With a locals object, an argument the call was not given fails the write.
+        {0, "push.d 1\npop.v.d v:-13:1\npush.d 0\nreturn.d", "Pop :: Execution Error - Variable set failed"},
         {0, "push.v v:-13:256\nreturn.v", "Push :: Execution Error - Variable Get"},
     };
     for (const auto& c : cases) {
         Script(8, c.code, 0, c.flags);
         RuntimeError_ClearRecorded();
-        Run(Ref(8) + "pop.v.v v:-7:100001\n" + Call(100001, 0) + "return.v");
+        // One argument: the call has an argument 0 to write.
+        Run(Ref(8) + "pop.v.v v:-7:100001\npush.d 3\nconv.d.v\n" + Call(100001, 1) + "return.v");
         ASSERT_EQ(RuntimeError_RecordedMessages().size(), 1u) << c.code << "\n" << Errors();
         EXPECT_EQ(RuntimeError_RecordedMessages()[0].rfind(c.error, 0), 0u)
             << c.code << "\n" << RuntimeError_RecordedMessages()[0];

@@ -13,6 +13,7 @@
 #include "engine/runtime/string_values.h"
 #include "engine/script/builtin_args.h"
 #include "engine/script/builtin_functions.h"
+#include "engine/script/code.h"
 #include "engine/script/builtin_results.h"
 #include "engine/script/compiled_calls.h"
 #include "engine/script/scripts.h"
@@ -57,6 +58,16 @@ TEST_F(BuiltinFunctionTest, LookupFindsTheFirstEntryOfANameAndScriptsHideBuiltin
     ASSERT_TRUE(Script_Load(view));
     EXPECT_TRUE(FindBuiltinFunction("scr_clash", &index));
     EXPECT_EQ(index, 100001);
+
+    // script_execute is the machine's own call in code run as bytecode, the
+    // built-in's position in compiled code.
+    AddBuiltinFunction("script_execute", Nothing, -1, false);
+    EXPECT_TRUE(FindBuiltinFunction("script_execute", &index));
+    EXPECT_EQ(index, 3);
+    Code_SetCompiledSwitch(false);
+    EXPECT_TRUE(FindBuiltinFunction("script_execute", &index));
+    Code_SetCompiledSwitch(true);
+    EXPECT_EQ(index, 499999);
 
     // Replacing changes only the first entry of the name.
     ReplaceBuiltinFunction("draw_self", Other);

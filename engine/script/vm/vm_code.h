@@ -103,7 +103,7 @@ constexpr uint32_t VM_REF_NO_INDEX = 1u << 31;
 constexpr uint32_t VM_WORD_HAS_OPERAND = 1u << 30;
 
 // Special function indices of Call.
-constexpr int32_t VM_CALL_SCRIPT_EXECUTE = 499999;
+constexpr int32_t VM_CALL_SCRIPT_EXECUTE = 499999;  // FUNCTION_INDEX_SCRIPT_EXECUTE
 
 inline uint32_t VM_Index(uint32_t word) {
     return (word >> 24) & 0x1f;

@@ -280,14 +280,21 @@ bool TakeStored(uint8_t* at, uint32_t type, RValue* out, bool int64Stays) {
     }
 }
 
-// -13: the cell a read would read. A missing scope is an error of its own;
-// a scope without that argument fails the write.
+// -13: the cell a read would read. A missing scope is an error of its own,
+// and a frame without a locals object has no scope at any depth, its own
+// arguments included; a scope without that argument fails the write. A call
+// whose locals object would have no slots is given none (localsSupplied 0):
+// its arguments still have their scope.
 bool WriteArgument(VMFrame* f, const Reference& r, const RValue* value) {
     const int32_t slot = r.id & 0xff;
     const int32_t depth = r.id >> 8 & 0xff;
-    bool scopeFound = slot < f->argumentCount;
-    RValue* cell = scopeFound ? &f->arguments[slot] : nullptr;
-    if (depth > 0) cell = CapturedArgument(f, slot, depth, &scopeFound);
+    bool scopeFound = f->locals != nullptr || (depth == 0 && f->localsSupplied == 0);
+    RValue* cell = nullptr;
+    if (depth == 0) {
+        if (slot < f->argumentCount) cell = &f->arguments[slot];
+    } else if (scopeFound) {
+        cell = CapturedArgument(f, slot, depth, &scopeFound);
+    }
     if (!scopeFound) {
         VMRuntimeError(f, "Unable to find any instance for argument scope '%d / %d'", slot, depth);
         return true;
