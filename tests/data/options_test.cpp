@@ -109,6 +109,19 @@ TEST_F(OptionsTest, OldLayoutReadsOneWordPerOptionAndLeavesTreeBitsAlone) {
     EXPECT_EQ(ConstantNames(), std::vector<std::string>{"c_one"});
 }
 
+// Bit 23 is a switch of data format 5 and later only.
+TEST_F(OptionsTest, BitTwentyThreeIsReadFromFormatFiveOn) {
+    for (const uint8_t format : {4, 5}) {
+        Options_SetBit(23, false);
+        vtwriter::DataFile f;
+        f.header.formatVersion = format;
+        f.options.newLayout = false;
+        f.options.flags = 1ull << 23;
+        ASSERT_TRUE(Load(f.Build())) << LoadGame_Error();
+        EXPECT_EQ(Options_Bit(23), format >= 5) << int{format};
+    }
+}
+
 TEST_F(OptionsTest, ResetKeepsTheAudioEngineAndTreeBits) {
     vtwriter::DataFile f;
     f.options.flags = ob::kAudioEngine | ob::kCollisionTree;

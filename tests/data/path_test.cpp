@@ -161,6 +161,15 @@ TEST(PathTest, DrawPoints) {
     EXPECT_FLOAT_EQ(v[1].y, 50);
     p.ChangePoint(1, 1, 0, 100);
     EXPECT_TRUE(p.DrawPoints(true, 0, 0).empty());
+
+    // A closed path takes one vertex more: 20 x 0.25 = 5, so 6 vertices at
+    // fractions j / 6, the last on the way back to the start.
+    CPath closed;
+    closed.AddPoint(0, 0, 100);
+    closed.AddPoint(10, 0, 100);
+    const std::vector<PathPoint> c = closed.DrawPoints(true, 0, 0);
+    ASSERT_EQ(c.size(), 6u);
+    EXPECT_FLOAT_EQ(c[5].x, 10.0f / 3.0f);
 }
 
 using PathDrawTest = PixelTest;

@@ -165,6 +165,10 @@ TEST_F(TimelineTest, RunTimeMomentsStayInStepOrder) {
     addScript(40, 4);  // the event is replaced by the script
     EXPECT_EQ(line.GetEvent(5), nullptr);
     EXPECT_EQ(line.GetScript(5), 4);
+    // Adding at a step that has a moment leaves the timeline as it was.
+    line.AddMomentScript(25, 11);
+    EXPECT_EQ(steps(), (std::vector<int32_t>{5, 10, 20, 25, 30, 40}));
+    EXPECT_EQ(line.GetScript(3), 7);
 
     line.ClearMoment(10);
     line.ClearMoment(15);
