@@ -185,6 +185,9 @@ TEST_F(ValueTest, EpsilonSetterRule) {
     EXPECT_EQ(ValueSettings.epsilon, 1e-11);
     ValueEpsilon_Set(0.25);
     EXPECT_EQ(ValueSettings.epsilon, 0.25);
+    // A difference of exactly the tolerance is not "less".
+    EXPECT_FALSE(2 < RValue::Real(2.25));
+    EXPECT_TRUE(2 < RValue::Real(2.5));
     EXPECT_TRUE(RValue::Real(3.2) == 3);
     ValueSettings.epsilon = saved;
 }

@@ -202,6 +202,12 @@ TEST_F(VariableAccessTest, QueuedInstancesAreMatchedByAncestryOrExactly) {
     EXPECT_EQ(Hp(&late), 4.0);
     EXPECT_TRUE(GetSlotOfTarget(queued, 0, kWhole, &out));  // reads do see it
     EXPECT_TRUE(Errors().empty());
+    // A slot read answers true whatever the element read gave (element 5 of
+    // a one-element array), and a slot write to an instance id that no
+    // instance has answers true as well.
+    EXPECT_TRUE(SetSlotOfTarget(p->i_id, 0, 0, &one));
+    EXPECT_TRUE(GetSlotOfTarget(p->i_id, 0, 5, &out));
+    EXPECT_TRUE(SetSlotOfTarget(100999, 0, kWhole, &one));
     RunQueues.activation.Clear();
 }
 
