@@ -139,11 +139,10 @@ constexpr StoppedSound kStoppedSounds[] = {{77, "snd_zombie_1"},
                                            {58, "snd_pickup"},
                                            {59, "snd_turret"}};
 
-// random(300) steps, at least 1: an alarm that rounds to 0 never fires and
-// would silence the groans for the whole room.
+// random(300) steps. A draw of 0.5 or less rounds to 0, which never fires:
+// the groans then stay silent until the next room.
 void ArmGroans(CInstance* self, CInstance* other) {
-    const double steps = Num(Random(self, other, kGroanSteps));
-    Var(self, bv::alarm, 2) = steps < 1 ? 1.0 : steps;
+    Var(self, bv::alarm, 2) = Random(self, other, kGroanSteps);
 }
 
 }  // namespace

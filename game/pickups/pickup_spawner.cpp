@@ -14,7 +14,6 @@ using namespace gamesupport;
 namespace {
 
 constexpr double kWaitRange = 30;
-constexpr double kLeastWait = 1;
 constexpr double kCountdown = 240, kDefenceCountdown = 75;
 constexpr double kDefenceMode = 2;
 
@@ -41,8 +40,7 @@ int32_t Choose(CInstance* self, CInstance* other) {
 }  // namespace
 
 void PickupSpawner_Restart(CInstance* self, CInstance* other) {
-    const double wait = PlayerRandom(self, other, kWaitRange);
-    Var(self, bv::alarm, 1) = wait < kLeastWait ? kLeastWait : wait;
+    Var(self, bv::alarm, 1) = PlayerRandom(self, other, kWaitRange);
 }
 
 void vtl_Object_obj_pickup_spawner_Create_0(CInstance* self, CInstance* other) {

@@ -5,6 +5,6 @@
 
 class CInstance;
 
-// alarm[1] = random(30), at least 1: an alarm of 0 would never fire, and the
-// spawner would stay idle until another power-up went.
+// alarm[1] = random(30). A draw below 0.5 rounds to 0, which never fires:
+// that spawner then waits for the next power-up to go.
 void PickupSpawner_Restart(CInstance* self, CInstance* other);

@@ -124,8 +124,23 @@ TEST_F(CameraTest, LightsPerWeatherAndCoop) {
         Enter(c.weather, c.coop);
         EXPECT_EQ(Lights(), c.lights);
         EXPECT_EQ(Instances("obj_fog").size(), c.weather == 1 ? 1u : 0u);
-        EXPECT_GE(Real(Cam(), "alarm", 2), 1);
     }
+    EXPECT_EQ(Errors(), "");
+}
+
+// The groan timer re-arms itself with random(300) steps; a draw of 0.5 or
+// less rounds to 0, an alarm that never fires: silent until the next room.
+TEST_F(CameraTest, TheGroanTimerRearmsOrFallsSilent) {
+    Enter(0, 0);
+    CInstance* cam = Cam();
+    ASSERT_NE(cam, nullptr);
+    const double cases[][2] = {{0.4, 0}, {0.5, 0}, {0.7, 1}, {12.6, 13}};
+    for (const auto& [drawn, steps] : cases) {
+        HarnessAnswers.forcedRandom = {drawn};
+        vtl_Object_obj_cam_Alarm_2(cam, cam);
+        EXPECT_EQ(Real(cam, "alarm", 2), steps) << drawn;
+    }
+    HarnessAnswers.forcedRandom.clear();
     EXPECT_EQ(Errors(), "");
 }
 

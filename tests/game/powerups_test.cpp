@@ -155,14 +155,14 @@ TEST_F(PowerupsTest, TheBombFillsTheHeldWeaponsBar) {
 }
 
 // The first power-up 241 to 270 steps after the spawner's creation (76 to
-// 105 in defence); a wait drawn below 1 is clamped to 1 step, so the
-// spawner never stays idle.
+// 105 in defence). A wait drawn below 0.5 rounds to an alarm of 0, which
+// never fires: that spawner makes nothing until a power-up goes.
 TEST_F(PowerupsTest, TheSpawnersFirstPowerup) {
     const struct {
         double mode, drawn;
-        int step;
-    } cases[] = {{1, 0.2, 241}, {1, 0, 241},    {1, 0.7, 241}, {1, 29.9, 270},
-                 {2, 0.3, 76},  {2, 29.9, 105}, {0, 12.4, 252}};
+        int step;  // 0: none comes
+    } cases[] = {{1, 0.2, 0},   {1, 0, 0},      {1, 0.7, 241}, {1, 29.9, 270},
+                 {2, 0.3, 0},   {2, 29.9, 105}, {0, 12.4, 252}, {2, 0.5, 0}};
     for (const auto& c : cases) {
         Fresh();
         SetGlobal("game_mode", c.mode);
@@ -170,7 +170,12 @@ TEST_F(PowerupsTest, TheSpawnersFirstPowerup) {
         if (c.mode == 0) Create("obj_zombie", 5000, 5000);
         HarnessAnswers.forcedRandom = {c.drawn};
         CInstance* spawner = Create("obj_pickup_spawner", 200, 200);
-        EXPECT_GE(Real(spawner, "alarm", 1), 1) << c.drawn;
+        if (c.step == 0) {
+            EXPECT_EQ(Real(spawner, "alarm", 1), 0) << c.drawn;
+            Step(400);
+            EXPECT_EQ(Count("obj_par_powerup"), 0u) << c.mode << " " << c.drawn;
+            continue;
+        }
         Step(c.step - 1);
         EXPECT_EQ(Count("obj_par_powerup"), 0u) << c.mode << " " << c.drawn;
         Step(1);
@@ -179,7 +184,7 @@ TEST_F(PowerupsTest, TheSpawnersFirstPowerup) {
     }
 }
 
-// Taking a power-up restarts every spawner with a fresh wait (clamped too);
+// Taking a power-up restarts every spawner with a fresh wait;
 // a spawner finding a power-up in the room creates none; its countdown does
 // not start again by itself.
 TEST_F(PowerupsTest, TheSpawnersCycle) {
@@ -196,9 +201,10 @@ TEST_F(PowerupsTest, TheSpawnersCycle) {
     HarnessAnswers.forcedRandom = {0.1, 3};
     CInstance* taken = Instances("obj_par_powerup")[0];
     vtl_Object_obj_par_powerup_Destroy_0(taken, taken);
-    // Visited in the engine's order: one spawner got each draw.
-    EXPECT_EQ(Real(a, "alarm", 1) + Real(b, "alarm", 1), 4);
-    EXPECT_EQ(Real(a, "alarm", 1) * Real(b, "alarm", 1), 3);
+    // Visited in the engine's order: one spawner got each draw, the one
+    // drawing 0.1 an alarm of 0 (idle until the next power-up goes).
+    EXPECT_EQ(Real(a, "alarm", 1) + Real(b, "alarm", 1), 3);
+    EXPECT_EQ(Real(a, "alarm", 1) * Real(b, "alarm", 1), 0);
 }
 
 // The kind by the forced irandom: elsewhere 0 bomb, 1-2 one-shot kills, 3-4
