@@ -177,11 +177,9 @@ void vtl_Object_obj_bush_yellow_flower_Other_4(CInstance* self, CInstance* other
     StackTraceScope frame(__func__);
     LowRoomStart(self, other, 0, 2 * S(self), 2 * S(self), 2 * S(self));
 }
-// The red-fruit bush's model (the same tuft) under the flower texture; the
-// flower's own model is built but drawn by nothing.
 void vtl_Object_obj_bush_yellow_flower_Draw_0(CInstance* self, CInstance* other) {
     StackTraceScope frame(__func__);
-    LowDraw(self, other, uv::mod_bush_red_fruit, uv::txt_yellow_flower, kTriangleList);
+    LowDraw(self, other, uv::mod_bush_yellow_flower, uv::txt_yellow_flower, kTriangleList);
 }
 
 void vtl_Object_obj_mushrooms_Create_0(CInstance* self, CInstance* other) {

@@ -378,6 +378,36 @@ TEST_F(PlantsTest, PlantsRollTheirSizesAndLowPlantsBuildTheirMatrices) {
     }
 }
 
+// Each low plant submits its own shared model under its own texture, as a
+// triangle list, through the matrix its room start built.
+TEST_F(PlantsTest, EachLowPlantDrawsItsOwnModelAndTexture) {
+    const struct {
+        const char* object;
+        void (*roomStart)(CInstance*, CInstance*);
+        void (*draw)(CInstance*, CInstance*);
+        const char *model, *texture;
+    } cases[] = {
+        {"obj_big_leaves", vtl_Object_obj_big_leaves_Other_4, vtl_Object_obj_big_leaves_Draw_0,
+         "mod_big_leaves", "txt_big_leaves"},
+        {"obj_bush", vtl_Object_obj_bush_Other_4, vtl_Object_obj_bush_Draw_0, "mod_bush",
+         "txt_bush"},
+        {"obj_bush_red_fruit", vtl_Object_obj_bush_red_fruit_Other_4,
+         vtl_Object_obj_bush_red_fruit_Draw_0, "mod_bush_red_fruit", "txt_bush_red_fruit"},
+        {"obj_bush_yellow_flower", vtl_Object_obj_bush_yellow_flower_Other_4,
+         vtl_Object_obj_bush_yellow_flower_Draw_0, "mod_bush_yellow_flower", "txt_yellow_flower"},
+        {"obj_mushrooms", vtl_Object_obj_mushrooms_Other_4, vtl_Object_obj_mushrooms_Draw_0,
+         "mod_mushroom", "txt_mushrooms"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.object);
+        CInstance* plant = Create(c.object, 60, 70);
+        c.roomStart(plant, plant);
+        HarnessAnswers.calls.clear();
+        c.draw(plant, plant);
+        EXPECT_EQ(Drawn(), std::vector<std::string>{Submit(c.model, c.texture)});
+    }
+}
+
 // The trees and the umbrella build their transform at each draw: turned by
 // their heading, then stretched along the room's axes by the sway factors
 // (added to a tree's size, the umbrella's own), then placed.
