@@ -199,6 +199,46 @@ TEST_F(PlayerTest, CoopCreationCountsTheGame) {
     }
 }
 
+// Player 2's gamepad options: a guest takes player 1's, a player on a slot
+// its save's, kept within invert 0-1 and turn speed 1-10 (an absent file
+// reads 0 and 3.5). Only player 1 starts the onslaught's mother alarm.
+TEST_F(PlayerTest, PlayerTwosOptionsAndTheMotherAlarm) {
+    const std::string slot4 = files->save.File("Valmorth_Tessrift_Save_4");
+    const struct {
+        double mode, userP2;
+        const char* save;  // slot 4's options; nullptr: no file
+        double invert, turn;
+    } cases[] = {
+        {1, -1, nullptr, 1, 7},
+        {1, 4, "[Options]\r\nInvert=\"5\"\r\nTurn=\"0.2\"\r\n", 1, 1},
+        {0, 4, "[Options]\r\nInvert=\"-2\"\r\nTurn=\"12\"\r\n", 0, 10},
+        {2, 4, nullptr, 0, 3.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.userP2));
+        if (c.save)
+            WriteSaveText(slot4, c.save);
+        else
+            std::remove(slot4.c_str());
+        GotoRoom(kBlankRoom);
+        SetGlobal("str_save_file_name", RValue::Text("Valmorth_Tessrift_Save_"));
+        SetGlobal("game_mode", c.mode);
+        SetGlobal("coop", 1);
+        SetGlobal("user", 1);
+        SetGlobal("user_p2", c.userP2);
+        SetGlobal("option_invert", 1);
+        SetGlobal("turn_speed", 7);
+        CInstance* first = Create("obj_player", 300, 300);
+        ASSERT_EQ(Instances("obj_player").size(), 2u);
+        CInstance* second = Second();
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(GlobalReal("option_invert_p2"), c.invert);
+        EXPECT_EQ(GlobalReal("turn_speed_p2"), c.turn);
+        EXPECT_EQ(Real(first, "alarm", 0), c.mode == 1 ? 5400 : -1);
+        EXPECT_EQ(Real(second, "alarm", 0), -1);
+    }
+}
+
 TEST_F(PlayerTest, DamageMultiplierByModeAndDifficulty) {
     const struct {
         double mode, difficulty, multiplier;
@@ -229,10 +269,12 @@ TEST_F(PlayerTest, HarmfulContactTable) {
         {"obj_blood", false, 100, 100 - 0.8 * m - 5 * m, 0, true, true},
         {"obj_web", false, 100, 100, 37, true, true},
         {"obj_zombie", false, -1, -1, 0, false, true},  // below zero: no more damage
+        {"obj_web", false, -1, -1, 0, true, true},      // still taken and flashed, no slowdown
     };
     for (const auto& c : cases) {
         GotoRoom(kBlankRoom);
         SetGlobal("not_hit", 1);
+        SetGlobal("pause", 0);  // a row below zero health ends the game, pausing it
         CInstance* hud = Create("obj_hud", 0, 0);
         SetVar(hud, "red_tint", RValue::Real(0), 0);
         Create("obj_zombie", 5000, 5000);
@@ -382,23 +424,42 @@ TEST_F(PlayerTest, PlayTimeIsWrittenAtTenSeconds) {
 }
 
 // The Pacifist award in the arena modes once the accumulator passes
-// 60 x room_speed, written into the player's save; never in missions.
+// 60 x room_speed, written into the save of each playing user: in co-op
+// player 2's too when it plays on a slot of its own (a guest has none);
+// never in missions.
 TEST_F(PlayerTest, PacifistAwardInArenasOnly) {
-    const std::string slot = files->save.File("Valmorth_Tessrift_Save_2");
-    for (double mode : {0.0, 1.0}) {
+    const std::string slot2 = files->save.File("Valmorth_Tessrift_Save_2");
+    const std::string slot4 = files->save.File("Valmorth_Tessrift_Save_4");
+    const struct {
+        double mode, coop, userP2;
+        bool granted, inSlot4;
+    } cases[] = {
+        {0, 0, -1, false, false},
+        {1, 0, -1, true, false},
+        {1, 1, 4, true, true},
+        {2, 1, -1, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " co-op " + std::to_string(c.coop));
+        WriteSaveText(slot2, "");
+        WriteSaveText(slot4, "");
         GotoRoom(kBlankRoom);
         SetGlobal("str_save_file_name", RValue::Text("Valmorth_Tessrift_Save_"));
         SetGlobal("user", 2);
-        SetGlobal("game_mode", mode);
+        SetGlobal("user_p2", c.userP2);
+        SetGlobal("coop", c.coop);
+        SetGlobal("game_mode", c.mode);
         SetGlobal("award", RValue::Real(0), 9);
         CInstance* p = Player();
         const double limit = 60 * Real(p, "room_speed");
         SetVar(p, "gameplay_time_for_level", RValue::Real(limit - 0.001));
         Step(1);
-        EXPECT_EQ(GlobalReal("award", 9), mode == 1 ? 1 : 0);
-        EXPECT_EQ(Real(p, "gameplay_time_for_level"), mode == 1 ? -1 : limit - 0.001);
-        EXPECT_EQ(ReadSaveText(slot).find("9=\"1\"") != std::string::npos, mode == 1)
-            << ReadSaveText(slot);
+        EXPECT_EQ(GlobalReal("award", 9), c.granted ? 1 : 0);
+        EXPECT_EQ(Real(p, "gameplay_time_for_level"), c.granted ? -1 : limit - 0.001);
+        EXPECT_EQ(ReadSaveText(slot2).find("9=\"1\"") != std::string::npos, c.granted)
+            << ReadSaveText(slot2);
+        EXPECT_EQ(ReadSaveText(slot4).find("9=\"1\"") != std::string::npos, c.inSlot4)
+            << ReadSaveText(slot4);
     }
 }
 
