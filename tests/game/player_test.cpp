@@ -407,6 +407,80 @@ TEST_F(PlayerTest, ADownedCoopPlayerNeitherMovesNorAimsNorShoots) {
     EXPECT_EQ(Real(first, "image_speed"), 0.5);
 }
 
+// In co-op a hurt player 2 flashes its own half of the screen (element 1
+// of the HUD's red_tint), player 1 the other.
+TEST_F(PlayerTest, ACoopHitFlashesTheHurtPlayersHalf) {
+    SetGlobal("coop", 1);
+    SetGlobal("user_p2", -1);
+    CInstance* first = Create("obj_player", 300, 300);
+    ASSERT_EQ(Instances("obj_player").size(), 2u);
+    CInstance* second = Second();
+    ASSERT_NE(second, nullptr);
+    CInstance* hud = Create("obj_hud", 0, 0);
+    for (CInstance* hurt : {second, first}) {
+        SetVar(hud, "red_tint", RValue::Real(0), 0);
+        SetVar(hud, "red_tint", RValue::Real(0), 1);
+        CInstance* zombie = Create("obj_zombie", 5000, 5000);
+        vtl_Object_obj_player_Collision_170(hurt, zombie);
+        EXPECT_EQ(Real(hud, "red_tint", 0), hurt == first ? 1 : 0);
+        EXPECT_EQ(Real(hud, "red_tint", 1), hurt == second ? 1 : 0);
+    }
+    EXPECT_LT(GlobalReal("health2"), 100);
+}
+
+// Room start: the player number back to 1, player 2 takes player 1's aim,
+// the touch aim follows it. Room end: health back to 100, and only player 1
+// records the play time.
+TEST_F(PlayerTest, RoomStartAndEndOfThePlayers) {
+    SetGlobal("str_save_file_name", RValue::Text("Valmorth_Tessrift_Save_"));
+    SetGlobal("coop", 1);
+    SetGlobal("user", 2);
+    SetGlobal("user_p2", -1);
+    CInstance* first = Create("obj_player", 300, 300);
+    ASSERT_EQ(Instances("obj_player").size(), 2u);
+    CInstance* second = Second();
+    ASSERT_NE(second, nullptr);
+    SetVar(first, "player", RValue::Real(5));
+    SetVar(first, "direction_aim", RValue::Real(77));
+    vtl_Object_obj_player_Other_4(first, first);
+    EXPECT_EQ(Real(first, "player"), 1);
+    EXPECT_EQ(Real(second, "direction_aim"), 77);
+    EXPECT_EQ(Real(first, "sd"), 77);
+
+    const std::string slot = files->save.File("Valmorth_Tessrift_Save_2");
+    SetVar(first, "health", RValue::Real(40));
+    SetVar(first, "gameplay_time", RValue::Real(4));
+    vtl_Object_obj_player_Other_5(second, second);
+    EXPECT_EQ(Real(first, "health"), 100);
+    EXPECT_EQ(Real(first, "gameplay_time"), 4);
+    EXPECT_EQ(ReadSaveText(slot).find("Time="), std::string::npos) << ReadSaveText(slot);
+    vtl_Object_obj_player_Other_5(first, first);
+    EXPECT_EQ(Real(first, "gameplay_time"), 0);
+    EXPECT_NE(ReadSaveText(slot).find("Time=\"4"), std::string::npos) << ReadSaveText(slot);
+}
+
+// The health pick-up's voice waits out a pause in four-step retries; the
+// mother zombie comes by alarm 0 in onslaught only.
+TEST_F(PlayerTest, TheHealthLineWaitsForThePauseAndTheMotherForOnslaught) {
+    CInstance* p = Player();
+    SetVar(p, "alarm", RValue::Real(-1), 2);  // no music
+    SetGlobal("is_spanish", 0);
+    SetGlobal("pause", 1);
+    HarnessAnswers.calls.clear();
+    vtl_Object_obj_player_Alarm_4(p, p);
+    EXPECT_EQ(Real(p, "alarm", 4), 4);
+    EXPECT_TRUE(Sounds().empty());
+    SetGlobal("pause", 0);
+    vtl_Object_obj_player_Alarm_4(p, p);
+    EXPECT_EQ(Sounds(), std::vector<int>{res::snd_en_health_pickup});
+    for (const double mode : {0.0, 2.0, 1.0}) {
+        SetGlobal("game_mode", mode);
+        vtl_Object_obj_player_Alarm_0(p, p);
+        EXPECT_EQ(Instances("obj_mother_zombie").size(), mode == 1 ? 1u : 0u) << mode;
+    }
+    SetGlobal("game_mode", 0);
+}
+
 TEST_F(PlayerTest, PlayTimeIsWrittenAtTenSeconds) {
     SetGlobal("str_save_file_name", RValue::Text("Valmorth_Tessrift_Save_"));
     SetGlobal("user", 2);
@@ -510,11 +584,15 @@ TEST_F(PlayerTest, BothMovesBlockedStops) {
     SetVar(wall, "sprite_index", RValue::Real(res::spr_2));
     SetVar(p, "_hspeed", RValue::Real(3));
     SetVar(p, "_vspeed", RValue::Real(3));
+    HarnessAnswers.calls.clear();
     vtl_Object_obj_player_Collision_173(p, wall);
     EXPECT_EQ(Real(p, "_hspeed"), 0);
     EXPECT_EQ(Real(p, "_vspeed"), 0);
     EXPECT_EQ(Real(p, "x"), Real(p, "xprevious"));
     EXPECT_EQ(Real(p, "y"), Real(p, "yprevious"));
+    // The bump sounds once: not again while it still plays.
+    vtl_Object_obj_player_Collision_173(p, wall);
+    EXPECT_EQ(Sounds(), std::vector<int>{63});
 }
 
 // Walking down-right into an inside corner of two wall blocks (their own
