@@ -164,6 +164,31 @@ TEST_F(CameraTest, ProjectionFromAboveThePlayerAndTheNightLight) {
     EXPECT_EQ(Errors(), "");
 }
 
+// View 0 turns with player 1's aim alone on gamepad input, in co-op only
+// while player 1 plays on a connected pad (gp_1 -1: keyboard and mouse).
+TEST_F(CameraTest, ViewZeroTurnsOnlyForAPadPlayer) {
+    Enter(0, 0);
+    CInstance* player = First("obj_player");
+    ASSERT_NE(player, nullptr);
+    SetGlobal("player1", Real(player, "id"));
+    SetVar(player, "direction_aim", N(30));
+    const struct {
+        double coop, inputMode;
+        bool turns;
+    } cases[] = {{0, 1, true}, {0, 0, false}, {0, 3, false}, {1, 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.coop) + " " + std::to_string(c.inputMode));
+        SetGlobal("coop", c.coop);
+        SetGlobal("gp_1", -1);
+        SetGlobal("input_mode", c.inputMode);
+        vtl_Object_obj_cam_Draw_0(Cam(), Cam());
+        EXPECT_EQ(GlobalReal("cam_rotating"), c.turns ? 1 : 0);
+        EXPECT_EQ(Real(Cam(), "direction"), c.turns ? 30 : 90);
+    }
+    SetGlobal("coop", 0);
+    EXPECT_EQ(Errors(), "");
+}
+
 TEST_F(CameraTest, RoomEndStopsTheSoundsInOrder) {
     Enter(0, 0);
     const size_t before = HarnessAnswers_Calls("audio_stop_sound ").size();

@@ -386,6 +386,27 @@ TEST_F(HudRulesTest, CreationResetsTheLevelState) {
     EXPECT_EQ(Real(hud, "closest_turret"), -1);
 }
 
+// The glyph flags of the step: in co-op player 2's are always shown and
+// player 1's while it plays on a pad; alone both follow the gamepad input.
+TEST_F(HudRulesTest, GlyphFlagsFollowThePadsInUse) {
+    CInstance* hud = Hud();
+    Create("obj_zombie", 900, 900);
+    const struct {
+        double coop, gp1, inputMode, joy0, joy1;
+    } cases[] = {{1, -1, 1, 0, 1}, {1, 0, 0, 1, 1}, {0, 0, 1, 1, 1}, {0, 0, 0, 0, 0},
+                 {0, -1, 3, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.coop) + " " + std::to_string(c.gp1) + " " +
+                     std::to_string(c.inputMode));
+        SetGlobal("coop", c.coop);
+        SetGlobal("gp_1", c.gp1);
+        SetGlobal("input_mode", c.inputMode);
+        Step(1);
+        EXPECT_EQ(Real(hud, "joy_hud", 0), c.joy0);
+        EXPECT_EQ(Real(hud, "joy_hud", 1), c.joy1);
+    }
+}
+
 TEST_F(HudRulesTest, DrawDistanceWidensForATurningCameraOrCoop) {
     Hud();
     Create("obj_zombie", 900, 900);

@@ -160,19 +160,29 @@ TEST_F(PropsTest, TheBigRockCullsAt720UnlessLarge) {
     ASSERT_NE(player, nullptr);
     SetGlobal("player1", Real(player, "id"));
     const double px = Real(player, "x"), py = Real(player, "y");
-    SetGlobal("coop", 0);
+    // Player 2 stands in for an instance 700 from the rock: it counts only
+    // in co-op (the flag's whole part), never in single play.
+    CInstance* second = Create("obj_block", 0, 0);
+    SetGlobal("player2", Real(second, "id"));
     const struct {
-        double scale, dx;
+        double scale, dx, coop;
         bool visible;
-    } cases[] = {{1.5, 719, true}, {1.5, 720, false}, {1.5, 1000, false}, {1.6, 1000, true}};
+    } cases[] = {{1.5, 719, 0, true},   {1.5, 720, 0, false},   {1.5, 1000, 0, false},
+                 {1.6, 1000, 0, true},  {1.5, 800, 1, true},    {1.5, 800, 0, false},
+                 {1.5, 800, 0.9, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.scale) + " " + std::to_string(c.dx));
+        SCOPED_TRACE(std::to_string(c.scale) + " " + std::to_string(c.dx) + " co-op " +
+                     std::to_string(c.coop));
+        SetGlobal("coop", c.coop);
         CInstance* rock = Create("obj_big_rock", float(px + c.dx), float(py));
+        SetVar(second, "x", RValue::Real(px + c.dx));
+        SetVar(second, "y", RValue::Real(py + 700));
         SetVar(rock, "image_xscale", RValue::Real(c.scale));
         SetVar(rock, "visible", RValue::Real(1));
         vtl_Object_obj_big_rock_Step_2(rock, rock);
         EXPECT_EQ(Real(rock, "visible") > 0.5, c.visible);
     }
+    SetGlobal("coop", 0);
 }
 
 // Furniture and vehicles stop the player and steer the zombies (solid
@@ -243,6 +253,26 @@ TEST_F(DoorTest, ANearPlayerOpensItToEighteenWithTwoSoundsThenItClosesInEighteen
     Step(3);
     EXPECT_EQ(Real(door, "d"), 0);
     EXPECT_TRUE(HarnessAnswers_Calls("audio_play_sound").empty());
+}
+
+// A turret standing at the door opens it like anyone; with every player 250
+// or more away the opening is silent, nearer it sounds.
+TEST_F(DoorTest, AnOpeningSoundsOnlyWithAPlayerWithin250) {
+    CInstance* player = First("obj_player");
+    ASSERT_NE(player, nullptr);
+    SetVar(player, "alarm", RValue::Real(-1), 2);  // the player's music stays off
+    SetGlobal("pause", 0);
+    for (const double away : {300.0, -200.0}) {  // on either side of the player
+        SCOPED_TRACE(away);
+        const float x = float(Real(player, "x") + away), y = float(Real(player, "y"));
+        CInstance* door = Create("obj_door", x, y);
+        vtl_Object_obj_door_Other_4(door, door);
+        Create("obj_turret_slow", x, y);
+        HarnessAnswers.calls.clear();
+        Step(4);
+        EXPECT_EQ(Real(door, "d"), 4);
+        EXPECT_EQ(HarnessAnswers_Calls("audio_play_sound 62").size(), away < 250 ? 2u : 0u);
+    }
 }
 
 TEST_F(DoorTest, ThePanelsSlideApartAndTheFloorIsDrawnAsAFan) {
