@@ -181,6 +181,20 @@ GLuint GR_Application_Surface_Framebuffer() {
 
 // [targets] -------------------------------------------------------------------
 
+CSurfaceHooks SurfaceHooks;
+
+namespace {
+
+// A target's view: in the layer format through the room drawing camera.
+void SetTargetView(float x, float y, float w, float h, float angle) {
+    if (GraphicsDevice.newMode && SurfaceHooks.viewCamera &&
+        SurfaceHooks.viewCamera(x, y, w, h, angle))
+        return;
+    GR_D3D_Set_View_Area(x, y, w, h, angle);
+}
+
+}  // namespace
+
 bool GR_Surface_Set_Target(int32_t slot, int32_t id) {
     CSurfaces& s = Surfaces;
     if (slot < 0 || slot > 3) return false;
@@ -221,7 +235,7 @@ bool GR_Surface_Set_Target(int32_t slot, int32_t id) {
         return false;
     }
     GR_D3D_Set_View_Port(0, 0, r->width, r->height);
-    GR_D3D_Set_View_Area(0, 0, static_cast<float>(r->width), static_cast<float>(r->height), 0);
+    SetTargetView(0, 0, static_cast<float>(r->width), static_cast<float>(r->height), 0);
     s.slots[0] = id;
     GR_D3D_Invalidate_View_Bounds();
     return true;
@@ -249,9 +263,16 @@ bool GR_Surface_Reset_Target() {
     float area[5];
     for (int i = 0; i < 5; ++i) area[i] = RenderStateFloat(level[4 + i]);
     s.length -= kSurfaceLevelWords;
+    // Back on the window during the GUI events: the GUI's own transform, not
+    // the view saved with the level.
+    if (s.length == 0 && SurfaceHooks.guiDrawing && SurfaceHooks.guiDrawing()) {
+        if (SurfaceHooks.guiProjection) SurfaceHooks.guiProjection();
+        if (changed) GR_D3D_Invalidate_View_Bounds();
+        return true;
+    }
     if (changed) {
         GR_D3D_Set_View_Port(vp[0], vp[1], vp[2], vp[3]);
-        GR_D3D_Set_View_Area(area[0], area[1], area[2], area[3], area[4]);
+        SetTargetView(area[0], area[1], area[2], area[3], area[4]);
         GR_D3D_Invalidate_View_Bounds();
     }
     return true;

@@ -43,6 +43,19 @@ struct CSurfaces {
 };
 extern CSurfaces Surfaces;
 
+// What a change of target asks of the room drawing above this module,
+// installed by it at start-up.
+struct CSurfaceHooks {
+    // Layer format: the view of a whole target set through the room drawing
+    // camera (which becomes active); false when there is no such camera.
+    bool (*viewCamera)(float x, float y, float w, float h, float angle) = nullptr;
+    // True while the GUI events draw; guiProjection puts the GUI's viewport,
+    // view and projection back.
+    bool (*guiDrawing)() = nullptr;
+    void (*guiProjection)() = nullptr;
+};
+extern CSurfaceHooks SurfaceHooks;
+
 int32_t GR_Surface_Create(int32_t width, int32_t height, int32_t id);
 int32_t GR_Surface_Create_Special(int32_t width, int32_t height, int32_t id, int32_t type);
 bool GR_Surface_Exists(int32_t id);

@@ -156,8 +156,11 @@ void DrawView(CRoom& room, int32_t index, bool layers) {
         Camera_SetActive(v.cameraId);
         camera = Camera_GetActive();
     }
-    if (camera) {
-        camera->RunBeginScript();
+    // The camera is looked up again by id after each script: a script may
+    // destroy it.
+    const int32_t cameraId = camera ? camera->m_id : -1;
+    if (camera) camera->RunBeginScript();
+    if (camera && (camera = Camera_Get(cameraId)) != nullptr) {
         camera->Apply();
     } else {
         GR_D3D_Set_View_Area(v.viewX, v.viewY, v.viewWidth, v.viewHeight, v.angle);
@@ -170,7 +173,10 @@ void DrawView(CRoom& room, int32_t index, bool layers) {
     ViewTable.portScaleX = savedX;
     ViewTable.portScaleY = savedY;
     if (layers) {
-        if (CCamera* active = Camera_GetActive()) active->RunEndScript();
+        // The camera whose begin script ran ends the view, even when a
+        // surface target's reset made the room drawing camera active (looked
+        // up again: a draw event may have destroyed it).
+        if (CCamera* began = Camera_Get(cameraId)) began->RunEndScript();
         Camera_SetActive(-1);
     }
 }

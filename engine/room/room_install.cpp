@@ -7,6 +7,8 @@
 #include "engine/effects/motion_planning.h"
 #include "engine/effects/physics/physics_world.h"
 #include "engine/effects/skeleton/skeleton_module.h"
+#include "engine/graphics/camera.h"
+#include "engine/graphics/surfaces.h"
 #include "engine/room/collision_index.h"
 #include "engine/room/particle_elements.h"
 #include "engine/room/room.h"
@@ -69,4 +71,11 @@ void Room_Install() {
     InstallInstanceBehaviour();
     RoomViews_Install();
     ParticleElements_Install();
+    SurfaceHooks.viewCamera = [](float x, float y, float w, float h, float angle) {
+        if (!Camera_Get(CameraManager.defaultCameraId)) return false;
+        Room_SetViewCamera(x, y, w, h, angle);
+        return true;
+    };
+    SurfaceHooks.guiDrawing = [] { return Room_DisplayState().guiDrawing; };
+    SurfaceHooks.guiProjection = GUI_BeginDraw;
 }

@@ -26,6 +26,7 @@
 #include "engine/room/layers.h"
 #include "engine/room/room.h"
 #include "engine/room/room_draw.h"
+#include "engine/room/room_table.h"
 #include "engine/room/room_views.h"
 #include "engine/room/run_rooms.h"
 #include "engine/runtime/header_flags.h"
@@ -222,6 +223,7 @@ TEST_F(RoomDrawTest, LayerAndCameraScriptsBracketWhatTheyDraw) {
     CompiledGame_BindSecondPass(&link);
     ASSERT_TRUE(Script_Prepare());
     Header_SetSecondGeneration(true);
+    GraphicsDevice.newMode = true;
     Camera_CreateDefault();
     CameraManager_OnRoomStart();
     CRoom& room = Room();
@@ -277,8 +279,18 @@ TEST_F(RoomDrawTest, LayerAndCameraScriptsBracketWhatTheyDraw) {
         EXPECT_NE(line.find(" global "), std::string::npos) << line;
     }
 
+    // A view drawn into a surface: resetting the target makes the room
+    // drawing camera active, yet the view's own camera ends the view.
+    view.surfaceId = GR_Surface_Create(kSize, kSize, -1);
+    EventLog().clear();
+    Frame();
+    EXPECT_EQ(EventLog(), expected);
+    GR_Surface_Free(view.surfaceId, true);
+    view.surfaceId = -1;
+
     CameraManager_FreeAll();
     ViewCameraCache_Free();
+    GraphicsDevice.newMode = false;
     Header_SetSecondGeneration(false);
     CompiledGame_ReceiveLink(nullptr);
 }
@@ -459,6 +471,60 @@ TEST_F(RoomDrawTest, ASurfaceTargetLeftSetEndsTheFrameWithAMessage) {
         EXPECT_EQ(EventLog(), balanced ? gui : Lines{});
         while (Surfaces.length > 0) GR_Surface_Reset_Target();
     }
+}
+
+// A surface set and reset during the GUI events leaves the window drawn in
+// GUI space again: here a 32 x 32 GUI over the 64 x 64 window, so a
+// rectangle to GUI (15, 15) covers the window's top-left quarter.
+TEST_F(RoomDrawTest, ASurfaceResetDuringTheGuiEventsGoesBackToTheGuiTransform) {
+    const int obj = game.AddObject("obj_gui");
+    static int32_t surface = -1;
+    game.On(obj, EVENT_DRAW, EVENT_DRAW_GUI, "", [](CInstance*) {
+        ASSERT_TRUE(GR_Surface_Set_Target(0, surface));
+        ASSERT_TRUE(GR_Surface_Reset_Target());
+        GR_Draw_Set_Colour(0xFF);
+        GR_Draw_Set_Alpha(1.0f);
+        GR_Draw_Rectangle(false, 0, 0, 15, 15);
+    });
+    ASSERT_TRUE(game.Load());
+    Room();
+    game.Spawn(obj);
+    surface = GR_Surface_Create(8, 8, -1);
+    RoomDisplayState& display = Room_DisplayState();
+    display.guiWidth = display.guiHeight = kSize / 2;
+    const std::vector<uint8_t> screen = Frame();
+    display.guiWidth = display.guiHeight = -1;
+    EXPECT_TRUE(Near(screen, kSize, 8, 8, kRed));
+    EXPECT_TRUE(Near(screen, kSize, 24, 24, kRed));
+    EXPECT_TRUE(Near(screen, kSize, 40, 40, kBlack));
+}
+
+// In the layer format a target's whole view is set through the room drawing
+// camera, which becomes active: the surface's own rectangle on the set, the
+// saved one on the reset.
+TEST_F(RoomDrawTest, LayerFormatTargetsLookThroughTheRoomDrawingCamera) {
+    Header_SetSecondGeneration(true);
+    GraphicsDevice.newMode = true;
+    ViewCameraCache_Free();
+    Camera_CreateDefault();
+    const CCamera* camera = Camera_Get(CameraManager.defaultCameraId);
+    ASSERT_NE(camera, nullptr);
+    GR_D3D_Set_View_Area(0, 0, kSize, kSize, 0);
+    const int32_t surface = GR_Surface_Create(16, 8, -1);
+    ASSERT_TRUE(GR_Surface_Set_Target(0, surface));
+    EXPECT_EQ(Camera_GetActive(), camera);
+    EXPECT_EQ(camera->m_viewWidth, 16.0f);
+    EXPECT_EQ(camera->m_viewHeight, 8.0f);
+    Camera_SetActive(-1);
+    ASSERT_TRUE(GR_Surface_Reset_Target());
+    EXPECT_EQ(Camera_GetActive(), camera);
+    EXPECT_EQ(camera->m_viewWidth, static_cast<float>(kSize));
+    EXPECT_EQ(camera->m_viewHeight, static_cast<float>(kSize));
+    GR_Surface_Free(surface, true);
+    CameraManager_FreeAll();
+    ViewCameraCache_Free();
+    GraphicsDevice.newMode = false;
+    Header_SetSecondGeneration(false);
 }
 
 // A tile set of two 16 x 16 tiles cut from a left-to-right ramp of grey;
