@@ -194,6 +194,30 @@ TEST_F(FrameLoopTest, WithScriptObjectsTheRoomCodeRunsOnTheGlobalObject) {
     EXPECT_EQ(EventLog(), (Lines{"room_code on global"}));
 }
 
+// fps reads 0 during the first clock second of the loop, then the number of
+// ticks counted in the last whole clock second: at room speed 30 on the
+// virtual clock (a tick of 1/30 s) 30, or 31 when a second holds one more.
+TEST_F(FrameLoopTest, FpsCountsTheTicksOfTheLastWholeClockSecond) {
+    const int a = game.file.AddObject("obj_a");
+    static std::vector<int32_t> seen;
+    seen.clear();
+    game.On(a, EVENT_STEP, EVENT_STEP_NORMAL, "", [](CInstance*) { seen.push_back(RunState.fps); });
+    const int room = game.file.AddRoom("rm_a");
+    game.Place(room, a, 0, 0);
+    EXPECT_EQ(Run({"--max-steps=100"}), 0);
+    ASSERT_EQ(seen.size(), 100u);
+    size_t first = 0;
+    while (first < seen.size() && seen[first] == 0) ++first;
+    EXPECT_GE(first, 1u);
+    EXPECT_LE(first, 31u);
+    // The first value counts the ticks of a partial second; every later one a
+    // whole second's.
+    for (size_t k = first + 1; k < seen.size(); ++k) {
+        if (k < 32) continue;
+        EXPECT_TRUE(seen[k] == 30 || seen[k] == 31) << k << ": " << seen[k];
+    }
+}
+
 TEST_F(FrameLoopTest, InstanceDeactivatedAtAKeptRoomsEndIsListedOnceOnReturn) {
     const int a = game.file.AddObject("obj_a");
     const int b = game.file.AddObject("obj_b");
