@@ -2,12 +2,16 @@
 // audio built-ins without the sound engine and with -noaudio.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/audio/audio_voices.h"
 #include "engine/builtins/sound/sound_builtins.h"
+#include "engine/data/options.h"
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/script/builtin_functions.h"
 #include "tests/common/builtin_call.h"
+#include "tests/common/error_recording.h"
 
 namespace {
 
@@ -77,6 +81,74 @@ TEST_F(SoundFunctionsTest, NeutralAnswersWithoutTheEngineAndUndefinedWithNoAudio
         CommandLine_Settings().noAudio = true;
         EXPECT_EQ(ResultText(CallBuiltin(r.name, r.args)), r.noAudio) << r.name;
     }
+}
+
+// The legacy sound names act only while the data file leaves the sound
+// engine off: then a missing sound is reported (sound_isplaying answers 0
+// without a word); with the engine on they return at once and write nothing,
+// except the last three 3-D names, which still look their sound up. The CD
+// names answer the same either way.
+class LegacySoundFunctions : public RecordErrorsTest {
+protected:
+    void SetUp() override {
+        RecordErrorsTest::SetUp();
+        FreeBuiltinFunctions();
+        InitSoundFunctions();
+    }
+    void TearDown() override {
+        Options_SetBit(kOptionAudioEngine, false);
+        CommandLine_Settings().noAudio = false;
+        FreeBuiltinFunctions();
+        RecordErrorsTest::TearDown();
+    }
+};
+
+TEST_F(LegacySoundFunctions, TheyActOnlyWithoutTheSoundEngine) {
+    constexpr double kMissing = 99;
+    const std::vector<RValue> cone(7, RValue::Real(kMissing));
+    struct Row {
+        const char* name;
+        std::vector<RValue> args;
+        bool reportsWithEngine;
+        const char* resultWithEngine;
+        bool reportsLegacy;
+        const char* resultLegacy;
+    };
+    const Row rows[] = {
+        {"sound_play", {RValue::Real(kMissing)}, false, "undefined", true, "undefined"},
+        {"sound_volume",
+         {RValue::Real(kMissing), RValue::Real(1)},
+         false,
+         "undefined",
+         true,
+         "undefined"},
+        {"sound_isplaying", {RValue::Real(kMissing)}, false, "undefined", false, "0"},
+        {"sound_3d_set_sound_position",
+         {RValue::Real(kMissing), RValue::Real(0), RValue::Real(0), RValue::Real(0)},
+         false,
+         "undefined",
+         true,
+         "undefined"},
+        {"sound_3d_set_sound_cone", cone, true, "undefined", true, "undefined"},
+        {"cd_present", {}, false, "1", false, "1"},
+        {"cd_number", {}, false, "0", false, "0"},
+        {"MCI_command", {RValue::Real(1)}, false, "", false, ""},
+    };
+    for (const bool engine : {true, false}) {
+        Options_SetBit(kOptionAudioEngine, engine);
+        for (const Row& r : rows) {
+            const RValue result = CallBuiltin(r.name, r.args);
+            EXPECT_EQ(ResultText(result), engine ? r.resultWithEngine : r.resultLegacy)
+                << r.name << (engine ? " with the engine" : " legacy");
+            EXPECT_EQ(Raised("Sound does not exist."),
+                      engine ? r.reportsWithEngine : r.reportsLegacy)
+                << r.name << (engine ? " with the engine" : " legacy");
+        }
+    }
+    // With -noaudio even the 3-D names return at once.
+    CommandLine_Settings().noAudio = true;
+    CallBuiltin("sound_3d_set_sound_cone", cone);
+    EXPECT_FALSE(Raised("Sound does not exist."));
 }
 
 }  // namespace
