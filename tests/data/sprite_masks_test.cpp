@@ -73,6 +73,10 @@ TEST_F(SpriteMaskTest, ShapesFillTheBoxAndManualBoxesAreClampedToTheFrame) {
     // where ((y - 1) / 1.5)^2 < 1.
     s->SetCollisionMask(true, BBOX_MODE_MANUAL, {1, 0, 1, 3}, MASK_KIND_ELLIPSE, 0);
     EXPECT_EQ(s->m_masks[0], Rows({".#..", ".#..", ".#..", "...."}));
+    // Over (0, 0, 3, 3) the centre is (1, 1) and both radii 1.5, so the
+    // corner (0, 0) at squared distance 2 lies inside.
+    s->SetCollisionMask(true, BBOX_MODE_MANUAL, {0, 0, 3, 3}, MASK_KIND_ELLIPSE, 0);
+    EXPECT_EQ(s->m_masks[0], Rows({"###.", "###.", "###.", "...."}));
     s->SetCollisionMask(true, BBOX_MODE_MANUAL, {-5, 1, 9, 2}, MASK_KIND_RECTANGLE, 0);
     EXPECT_EQ(
         (std::vector<int32_t>{s->m_bbox.left, s->m_bbox.top, s->m_bbox.right, s->m_bbox.bottom}),
