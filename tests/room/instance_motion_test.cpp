@@ -77,6 +77,7 @@ TEST_F(InstanceMotionTest, FrictionAndGravity) {
         {"friction stops a slow mover", 0, 0.5f, 1, 0, 270, 0, 0, 0},
         {"friction slows", 0, 3, 1, 0, 270, 2, 2, 0},
         {"friction never reverses", 0, -3, 1, 0, 270, -2, -2, 0},
+        {"friction stops a slow mover going backwards", 0, -0.5f, 1, 0, 270, 0, 0, 0},
         {"friction leaves a rest at rest", 0, 0, 1, 0, 270, 0, 0, 0},
         {"gravity down adds to vspeed", 0, 0, 0, 1, 270, 1, 0, 1},
         {"gravity left", 0, 2, 0, 0.5f, 180, 1.5f, 1.5f, 0},
