@@ -420,7 +420,11 @@ def build(m, objects, all_tables):
     check_boxes(m, table, placed, objects, w, h)
     check_routes(m, table, instances, objects, deep, cols, rows, placed)
 
-    first = {"obj_cam": 0, "obj_hud": 1, "obj_pause": 2, "obj_player": 3}
+    # The pause screen's creation leaves its heading font current, in which
+    # the HUD draws its texts: created before the HUD, it is also the font
+    # the HUD measures its health label in, and the bar beside the label
+    # starts where the drawn label ends.
+    first = {"obj_cam": 0, "obj_pause": 1, "obj_hud": 2, "obj_player": 3}
     instances.sort(key=lambda i: (first.get(i["object"], 4), i["id"]))
     head = {"index": m.index, "name": m.name, "size": [w, h], "speed": 30,
             "colour": "#000000"}

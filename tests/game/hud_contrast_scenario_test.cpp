@@ -101,14 +101,15 @@ class HudContrastScenario : public GameHarness {
 protected:
     HudContrastScenario() { offscreen = true; }
 
-    std::vector<uint8_t> Frame(const char* room, int weather, int coop, int32_t* w, int32_t* h) {
+    std::vector<uint8_t> Frame(const char* room, int weather, int coop, int32_t* w, int32_t* h,
+                               int spanish = 0) {
         SetGlobal("game_mode", 1);
         SetGlobal("coop", coop);
         SetGlobal("gp_1", -2);
         SetGlobal("gp_2", 0);
         SetGlobal("weather", weather);
         SetGlobal("weatherSelected", weather);
-        SetGlobal("is_spanish", 0);
+        SetGlobal("is_spanish", spanish);
         // Each frame of a new arena, with its own floor models.
         ReleaseLevelModels();
         GotoRoom(room);
@@ -140,6 +141,51 @@ TEST_F(HudContrastScenario, RedTextsReadOnEveryArenaAtNoonAndNight) {
                     EXPECT_GE(p.contrast, 3.0)
                         << "patch at (" << p.x << ", " << p.y << "), " << p.fill << " fill pixels";
             }
+}
+
+// The health label and its bar stand apart, in English and Spanish, with the
+// fonts a player comes to the level with (the menus' text font current): the
+// label's last red pixel lies at least 3 pixels left of the bar's first.
+TEST_F(HudContrastScenario, TheHealthLabelStandsApartFromItsBar) {
+    for (const int spanish : {0, 1}) {
+        SCOPED_TRACE(spanish ? "Spanish" : "English");
+        SetGlobal("is_spanish", spanish);
+        GotoRoom("rm_main_menu");
+        Step(3);
+        int32_t w = 0, h = 0;
+        const std::vector<uint8_t> rgba = Frame("rm_onslaught_facility", 0, 0, &w, &h, spanish);
+        const auto at = [&](int32_t x, int32_t y) {
+            return &rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) *
+                         4];
+        };
+        const auto green = [&](int32_t x, int32_t y) {
+            const uint8_t* p = at(x, y);
+            return p[1] > 120 && p[0] < 80 && p[2] < 80;
+        };
+        const auto red = [&](int32_t x, int32_t y) {
+            const uint8_t* p = at(x, y);
+            return p[0] > 150 && p[1] < 80 && p[2] < 80;
+        };
+        // The bar: the first green pixel of the top left quarter, row by row.
+        int32_t barX = -1, barY = -1;
+        for (int32_t y = 0; y < h / 4 && barX < 0; ++y)
+            for (int32_t x = 0; x < w / 4; ++x)
+                if (green(x, y)) {
+                    barX = x, barY = y;
+                    break;
+                }
+        ASSERT_GE(barX, 0) << "no health bar";
+        // The label: red pixels in the bar's rows and a few above (the
+        // label stands a little higher than the bar; the kill line below
+        // starts lower), up to a little past the bar's start.
+        int32_t labelRight = -1;
+        for (int32_t y = std::max(0, barY - 8); y < barY + 8; ++y)
+            for (int32_t x = 0; x < barX + 10; ++x)
+                if (red(x, y) && x > labelRight) labelRight = x;
+        ASSERT_GE(labelRight, 0) << "no health label";
+        EXPECT_GE(barX - labelRight, 3) << "label ends at " << labelRight << ", bar starts at "
+                                        << barX;
+    }
 }
 
 // The 1280 x 720 frame of a co-op arena: the red texts of the top stand in
