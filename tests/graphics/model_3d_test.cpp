@@ -15,6 +15,7 @@
 #include "engine/graphics/primitives_3d.h"
 #include "engine/graphics/shader.h"
 #include "engine/support/buffer.h"
+#include "platform/video/gl_dispatch.h"
 #include "platform/video/null_gl.h"
 #include "tests/common/graphics_fixture.h"
 #include "tests/common/temp_dir.h"
@@ -224,6 +225,23 @@ TEST_F(Model3DTest, LinesAreDrawnInWholePairsAndTrianglesFromTheirChunk) {
     EXPECT_EQ(drawn("DrawArrays(" + std::to_string(GL_LINES) + ", 0, 2)"), 1);
     EXPECT_EQ(drawn("DrawArrays(" + std::to_string(GL_TRIANGLES) + ", 0, 36)"), 1);
     EXPECT_EQ(Calls("DrawArrays"), 2);
+}
+
+// A recording's triangles go up in buffer objects of at most 999,999 vertices
+// (a whole number of triangles), the last one holding the rest.
+TEST_F(Model3DTest, TrianglesAreUploadedInChunksOfWholeTriangles) {
+    const std::vector<Vertex36> triangles(2500000);
+    ClearCalls();
+    std::vector<RecorderChunk> chunks =
+        GraphicsRecorder_BuildVBOs(triangles.data(), static_cast<int64_t>(triangles.size()));
+    std::vector<int32_t> counts;
+    for (RecorderChunk& c : chunks) {
+        counts.push_back(c.count);
+        EXPECT_NE(c.buffer, 0u);
+        vtgl::DeleteBuffers(1, &c.buffer);
+    }
+    EXPECT_EQ(counts, (std::vector<int32_t>{999999, 999999, 500002}));
+    EXPECT_EQ(Calls("BufferData"), 3);
 }
 
 TEST_F(Model3DTest, ShapesClampTheirStepsAndTakeTheDrawColour) {
