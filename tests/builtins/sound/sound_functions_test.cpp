@@ -10,6 +10,7 @@
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/script/builtin_functions.h"
+#include "tests/audio/audio_fixture.h"
 #include "tests/common/builtin_call.h"
 #include "tests/common/error_recording.h"
 
@@ -81,6 +82,49 @@ TEST_F(SoundFunctionsTest, NeutralAnswersWithoutTheEngineAndUndefinedWithNoAudio
         CommandLine_Settings().noAudio = true;
         EXPECT_EQ(ResultText(CallBuiltin(r.name, r.args)), r.noAudio) << r.name;
     }
+}
+
+// With the sound engine on, listener 0 is the only listener: its data and
+// information maps, the count of 1, and its master gain, which a negative
+// gain sets to 0; any other listener answers -1 or 0 and takes nothing.
+class ListenerFunctions : public ALContextTest {
+protected:
+    void SetUp() override {
+        ALContextTest::SetUp();
+        CommandLine_Settings().noAudio = false;
+        Audio_Init(true, false);
+        FreeBuiltinFunctions();
+        InitSoundFunctions();
+    }
+    void TearDown() override {
+        FreeBuiltinFunctions();
+        Audio_Quit();
+        ALContextTest::TearDown();
+    }
+    static std::string Answer(const char* name, std::vector<RValue> args = {}) {
+        return ResultText(CallBuiltin(name, std::move(args)));
+    }
+    static std::string Map(const char* name, double listener) {
+        const RValue map = CallBuiltin(name, {RValue::Real(listener)});
+        return DsMapText(static_cast<int32_t>(map.val));
+    }
+};
+
+TEST_F(ListenerFunctions, OnlyListenerZeroExists) {
+    EXPECT_EQ(Answer("audio_get_listener_count"), "1");
+    CallBuiltin("audio_listener_position", {RValue::Real(1), RValue::Real(2), RValue::Real(3)});
+    EXPECT_NE(Map("audio_listener_get_data", 0).find("x=1 y=2 z=3"), std::string::npos)
+        << Map("audio_listener_get_data", 0);
+    EXPECT_EQ(Answer("audio_listener_get_data", {RValue::Real(1)}), "-1");
+    EXPECT_EQ(Map("audio_get_listener_info", 0), "index=0 mask=1 name=default");
+    EXPECT_EQ(Answer("audio_get_listener_info", {RValue::Real(1)}), "-1");
+    CallBuiltin("audio_master_gain", {RValue::Real(0.5)});
+    EXPECT_EQ(Answer("audio_get_master_gain", {RValue::Real(0)}), "0.5");
+    CallBuiltin("audio_set_master_gain", {RValue::Real(1), RValue::Real(0.25)});
+    EXPECT_EQ(Answer("audio_get_master_gain", {RValue::Real(0)}), "0.5");
+    EXPECT_EQ(Answer("audio_get_master_gain", {RValue::Real(1)}), "0");
+    CallBuiltin("audio_master_gain", {RValue::Real(-1)});
+    EXPECT_EQ(Answer("audio_get_master_gain", {RValue::Real(0)}), "0");
 }
 
 // The legacy sound names act only while the data file leaves the sound
