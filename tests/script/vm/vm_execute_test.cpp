@@ -62,6 +62,7 @@ TEST_F(VMExecuteTest, ArithmeticFollowsTheKindsOfItsOperands) {
         {"push.i -7\npush.i 3\nmod.i.i\nreturn.i", "int32 -1"},
         {"push.i -8\npush.i 1\nshr.i.i\nreturn.i", "int32 -4"},
         {"push.i -8\npush.i 1\nshr.i.i #0x8000\nreturn.i", "int32 2147483644"},
+        {"push.l -8\npush.i 1\nshr.i.l #0x8000\nreturn.l", "int64 9223372036854775804"},  // bit 63 cleared
         {"push.i 1\npush.i 33\nshl.i.i\nreturn.i", "int32 2"},
         {"push.d 6.7\npush.i 3\nand.i.d\nreturn.d", "real 2"},
         {"push.b 1\npush.b 0\nor.b.b\nreturn.b", "bool 1"},
