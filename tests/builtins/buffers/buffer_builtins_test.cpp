@@ -107,6 +107,15 @@ TEST_F(BufferBuiltins, BadArgumentsGiveTheirMessages) {
     RuntimeError_ClearRecorded();
     CallBuiltin("buffer_copy", {N(b), N(0), N(1), N(b), N(0)});
     EXPECT_EQ(Errors(), "Source and Destination buffers can't be the same");
+    RuntimeError_ClearRecorded();
+    CallBuiltin("buffer_copy", {N(77), N(0), N(1), N(b), N(0)});
+    EXPECT_EQ(Errors(), "Illegal Source Buffer Index 77");
+    RuntimeError_ClearRecorded();
+    CallBuiltin("buffer_copy", {N(b), N(0), N(1), N(78), N(0)});
+    EXPECT_EQ(Errors(), "Illegal Destination Buffer Index 78");
+    RuntimeError_ClearRecorded();
+    EXPECT_EQ(CallBuiltin("buffer_compress", {N(79), N(0), N(-1)}).val, -1);
+    EXPECT_TRUE(Raised("Error in buffer_compress(): Illegal Buffer Index"));
 
     // A buffer others read in place is neither deleted nor resized.
     GetBuffer(b)->m_UseCount = 2;

@@ -308,6 +308,10 @@ TEST_F(DsBuiltins, MapBuiltins) {
     EXPECT_EQ(found.kind, VALUE_INT32);  // the plain handle, marks removed
     Call("ds_map_replace_map", {N(m), S("x"), N(m)});
     EXPECT_TRUE(Raised("Unable to use same map for replace"));
+    EXPECT_EQ(Call("ds_map_add_map", {N(m), S("y"), N(m + 40)}).val, 0);
+    EXPECT_TRUE(Raised("Invalid map index for value"));
+    EXPECT_EQ(Call("ds_map_replace_map", {N(m), S("y"), N(m + 40)}).val, 0);
+    EXPECT_TRUE(Raised("Invalid map index for value"));
     EXPECT_EQ(Call("ds_map_add_map", {N(m), S("x"), N(m)}).val, 0);
     EXPECT_TRUE(Raised("Unable to use same map for add"));
     Call("ds_map_destroy", {N(m)});  // the marked list goes with it

@@ -178,6 +178,12 @@ TEST_F(FileBuiltins, BinaryFilesByTheByte) {
 
     Call("file_bin_close", {N(4)});
     EXPECT_TRUE(Reported("Trying to close unopened file."));
+    Call("file_bin_rewrite", {N(4)});
+    EXPECT_TRUE(Reported("Trying to rewrite unopened file."));
+    for (double outside : {0.0, 32.0}) {
+        Call("file_text_close", {N(outside)});
+        EXPECT_TRUE(Reported("Trying to close text file that has not been opened.")) << outside;
+    }
     Call("file_bin_size", {N(40)});
     EXPECT_TRUE(Reported("File is not opened."));
     EXPECT_EQ(CapturedLog([] {
@@ -294,6 +300,11 @@ TEST_F(FileBuiltins, FileNames) {
                                       {"a", ".dat", "a.dat"}};
     for (const auto& c : changes)
         EXPECT_EQ(Call("filename_change_ext", {S(c[0].c_str()), S(c[1].c_str())}), c[2]);
+    for (const char* function : {"filename_path", "filename_dir"}) {
+        Call(function, {RValue()});
+        EXPECT_TRUE(Reported((std::string("null string passed to ") + function).c_str()))
+            << function;
+    }
     // A bare name that exists takes its folder from where it is.
     areas.save.Write("here.txt", "1");
     EXPECT_EQ(Call("filename_path", {S("here.txt")}), areas.save.Path() + "/");
