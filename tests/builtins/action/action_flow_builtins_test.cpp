@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/builtins/common/typed_forms.h"
+#include "engine/run/frame_loop.h"
 #include "engine/run/input_state.h"
 #include "engine/run/instance_commands.h"
 #include "engine/runtime/instance.h"
@@ -296,6 +297,40 @@ TEST_F(ActionFlow, SleepWaitsTheRoundedMillisecondsAtMostThreeSeconds) {
         EXPECT_EQ(Timing_Time() - before, c.waitedUs) << c.ms;
     }
     UseSystemClock();
+}
+
+// The thin actions leave what their rows say: a point to move to, the
+// timeline switches, the speed of a timeline (relative adding to it), and
+// the end and restart of the game as pending room codes.
+TEST_F(ActionFlow, ThinActionsLeaveWhatTheirRowsSay) {
+    Act(maker, "action_move_point", {N(100), N(150), N(4)});
+    EXPECT_FLOAT_EQ(maker->i_direction, 270);
+    EXPECT_FLOAT_EQ(maker->i_speed, 4);
+    Relative(true);
+    Act(maker, "action_move_point", {N(10), N(0), N(2)});  // towards (110, 50)
+    EXPECT_FLOAT_EQ(maker->i_direction, 0);
+    EXPECT_FLOAT_EQ(maker->i_speed, 2);
+    Relative(false);
+
+    Act(maker, "action_set_timeline", {N(3), N(2.5)});
+    EXPECT_EQ(maker->i_timelineindex, 3);
+    EXPECT_FLOAT_EQ(maker->i_timelineposition, 2.5);
+    EXPECT_TRUE(maker->i_timelinerunning);
+    Act(maker, "action_timeline_pause");
+    EXPECT_FALSE(maker->i_timelinerunning);
+    Act(maker, "action_timeline_start");
+    EXPECT_TRUE(maker->i_timelinerunning);
+    Act(maker, "action_set_timeline_speed", {N(2)});
+    Relative(true);
+    Act(maker, "action_set_timeline_speed", {N(0.5)});
+    Relative(false);
+    EXPECT_FLOAT_EQ(maker->i_timelinespeed, 2.5);
+
+    Act(maker, "action_end_game");
+    EXPECT_EQ(FrameLoop.pendingRoom, PENDING_ROOM_END_GAME);
+    Act(maker, "action_restart_game");
+    EXPECT_EQ(FrameLoop.pendingRoom, PENDING_ROOM_RESTART);
+    FrameLoop.pendingRoom = PENDING_ROOM_NONE;
 }
 
 TEST_F(ActionFlow, TypedFormsAnswerAsTheirActions) {
