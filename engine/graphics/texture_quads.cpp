@@ -5,12 +5,14 @@
 #include <cmath>
 
 #include "engine/graphics/batch.h"
+#include "engine/graphics/camera.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/draw_colour.h"
 #include "engine/graphics/gl_texture.h"
 #include "engine/graphics/matrices.h"
 #include "engine/graphics/page_entry.h"
 #include "engine/graphics/texture_table.h"
+#include "engine/runtime/header_flags.h"
 
 namespace {
 
@@ -313,6 +315,9 @@ bool GR_TPE_Draw_Tiled(const ZKTPageEntry* entry, float xo, float yo, float x, f
     const TextureTableEntry* t = Usable(entry);
     if (!t) return false;
     if (xs < 0.0001f || ys < 0.0001f) return true;
+    // In the layer format a camera that is not 2D (a perspective one) shows
+    // the image once, untiled.
+    if (Header_IsSecondGeneration() && CameraManager_ActiveCameraNot2D()) htiled = vtiled = false;
     if (!htiled && !vtiled) return GR_TPE_Draw_Ext(entry, xo, yo, x, y, xs, ys, 0, colour, alpha);
     const float right = left + width, bottom = top + height;
     const float pw = entry->originalWidth * xs, ph = entry->originalHeight * ys;

@@ -5,12 +5,15 @@
 #include <cstring>
 
 #include "engine/graphics/batch.h"
+#include "engine/graphics/camera.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/gl_caps.h"
 #include "engine/graphics/gl_render_target.h"
+#include "engine/graphics/matrix_math.h"
 #include "engine/graphics/page_entry.h"
 #include "engine/graphics/surfaces.h"
 #include "engine/graphics/texture_table.h"
+#include "engine/runtime/header_flags.h"
 #include "engine/support/buffer.h"
 #include "engine/support/ds_map.h"
 #include "platform/video/null_gl.h"
@@ -133,6 +136,35 @@ TEST_F(HandleTilingTest, TheFirstColumnIsTheLastOneAtOrBeforeTheViewsLeftEdge) {
         GR_Batch_Flush();
         EXPECT_EQ(Batch.drawCalls - before, e.tiles);
     }
+}
+
+// In the layer format a tiled page entry tiles only while the active camera is
+// 2D: under a perspective camera it is drawn once.
+TEST_F(HandleTilingTest, APageEntryTilesOnlyUnderA2DCamera) {
+    const int32_t texture = GR_Texture_Create(8, 8, false, 0, 0);
+    const ZKTPageEntry entry{0, 0, 8, 8, 0, 0, 8, 8, 8, 8, static_cast<int16_t>(texture)};
+    const auto vertices = [&entry] {
+        GR_Batch_Reset();
+        EXPECT_TRUE(
+            GR_TPE_Draw_Tiled(&entry, 0, 0, 0, 0, 1, 1, true, false, 0, 0, 32, 8, 0xFFFFFF, 1));
+        const int32_t n = Batch.count;
+        GR_Batch_Reset();
+        return n;
+    };
+    Header_SetSecondGeneration(true);
+    CCamera* camera = Camera_Create();
+    Camera_SetActive(camera->m_id);
+    const int32_t tiled = vertices();
+    EXPECT_GT(tiled, 6);
+    float perspective[16];
+    Matrix_Perspective(perspective, 1, 1, 1, 32000);
+    camera->SetProjMat(perspective);
+    ASSERT_FALSE(camera->Is2D());
+    EXPECT_EQ(vertices(), 6);
+    // Outside the layer format the camera does not matter.
+    Header_SetSecondGeneration(false);
+    EXPECT_EQ(vertices(), tiled);
+    CameraManager_FreeAll();
 }
 
 using RenderTargetTest = NullDeviceTest;
