@@ -49,7 +49,8 @@ TEST_F(SpriteDrawTest, ACircleTouchingTheViewIsDrawnAndOneBeyondIsNot) {
         bool drawn;
     } rows[] = {{-10, 50, 1, true},   {-10.5f, 50, 1, false}, {110, 50, 1, true},
                 {50, 111, 1, false},  {-20, 50, 2, true},     {-20, 50, -2, true},
-                {-21, 50, -2, false}, {50, 50, 0, true}};
+                {-21, 50, -2, false}, {50, 50, 0, true},     {50, -10, 1, true},
+                {50, -10.5f, 1, false}};
     for (const Row& r : rows) {
         GR_Batch_Reset();
         SpriteDraw(sprite, 0, 0xFFFFFF, r.x, r.y, r.xscale, 1, 0, 1);
