@@ -194,6 +194,13 @@ TEST_F(InteractionBuiltins, StubsWriteTheirLinesExactly) {
         {"get_directory", 1, "get_directory(dname) not implemented.\n", ""},
         {"joystick_exists", 1, "", "undefined"},
         {"gpio_get", 1, "", "undefined"},
+        {"keyboard_check_direct", 1, "", "undefined"},
+        {"keyboard_get_numlock", 0, "", "undefined"},
+        {"mouse_wait", 0, "", "undefined"},
+        {"io_handle", 0, "", "undefined"},
+        {"message_caption", 2, "message_caption(show,str) not impleneted\n", "undefined"},
+        {"show_menu", 2, "show_menu(str,default) not implemented.\n", "0"},
+        {"get_directory_alt", 2, "get_directory_alt(capt,root) not implemented.\n", ""},
     };
     for (const Case& c : cases) {
         RValue result;

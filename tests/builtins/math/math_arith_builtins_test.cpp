@@ -128,6 +128,7 @@ TEST_F(MathArith, TrigonometryIsSinglePrecisionAndSnapsNearZero) {
         {"arctan2", {0, -1}, 3.1415927410125732},
         {"arctan", {0}, 0},
         {"darccos", {1}, 0},
+        {"darctan", {1}, 45},
     };
     for (const Case& c : cases) {
         std::vector<RValue> args;
