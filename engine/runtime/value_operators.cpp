@@ -207,10 +207,11 @@ RValue& RValue::operator+=(double d) {
             val += d;
             break;
         case VALUE_INT32:
-            v32 = DoubleToInt32(static_cast<double>(v32) + d);
+            // The addend is truncated, not the sum: -5 + 0.5 stays -5.
+            v32 = Add32(v32, DoubleToInt32(d));
             break;
         case VALUE_INT64:
-            v64 = DoubleToInt64(static_cast<double>(v64) + d);
+            v64 = Add64(v64, DoubleToInt64(d));
             break;
         case VALUE_STRING:
             RuntimeError("unable to add a number to string");

@@ -54,6 +54,8 @@ TEST_F(OperatorTest, ValueOperatorValue) {
         {RValue::Int64(4) + 1, "i64:5"},
         {1 + RValue::Int64(4), "real:5.000000"},
         {RValue::Int32(5) + 1.9, "i32:6"},
+        {RValue::Int32(-5) + 0.5, "i32:-5"},  // the double is truncated before it is added
+        {RValue::Int64(-5) + 0.5, "i64:-5"},
         {10.0 - RValue::Int32(4), "real:6.000000"},
         {2 * RValue::Int32(4), "real:8.000000"},
         {1.0 / RValue::Real(0), "real:inf"},
