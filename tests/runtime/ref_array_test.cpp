@@ -100,6 +100,32 @@ TEST_F(ArrayTest, ReadsReportOutOfRange) {
               "trying to index a variable which is not an array");
 }
 
+TEST_F(ArrayTest, ReadingAnOwnerlessArrayMakesTheReaderItsOwner) {
+    // a owns the array; b and c share it; a's release leaves it ownerless
+    // with two references. A read through b (whole value, element, or the
+    // compiled-code element read) makes b the owner, so b's next write is
+    // in place and c sees it.
+    const RValue one = RValue::Real(1), two = RValue::Real(2);
+    for (int form = 0; form < 3; ++form) {
+        RValue a;
+        SetValueAtIndex(&a, &one, 0);
+        RValue b(a), c(a);
+        RefArray* shared = a.pArray;
+        a.ReleaseAndClear();
+        ASSERT_EQ(shared->m_Owner, nullptr);
+        RValue out;
+        if (form == 0) GetArrayElement(&out, &b, ARRAY_INDEX_NONE);
+        if (form == 1) GetArrayElement(&out, &b, 0);
+        if (form == 2) b[0];
+        out.ReleaseAndClear();
+        EXPECT_EQ(shared->m_Owner, &b) << form;
+        SetValueAtIndex(&b, &two, 0);
+        EXPECT_EQ(b.pArray, shared) << form;
+        EXPECT_EQ(c.pArray->m_Rows[0].m_Elements[0].val, 2.0) << form;
+    }
+    EXPECT_EQ(Errors(), "");
+}
+
 TEST_F(ArrayTest, StoringAnArrayIntoItselfAndCopyingIt) {
     RValue a;
     const RValue one = RValue::Real(1);
