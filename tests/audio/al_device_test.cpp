@@ -12,6 +12,7 @@
 #include "engine/runtime/platform_services.h"
 #include "engine/runtime/timing.h"
 #include "platform/audio/wave_image.h"
+#include "tests/common/console_capture.h"
 #include "tests/common/temp_dir.h"
 
 namespace {
@@ -91,9 +92,10 @@ TEST_F(DeviceTest, WavOutputRendersTheFramesOfTheElapsedTime) {
 
 TEST_F(DeviceTest, UnopenableOutputFallsBackToTheNullDevice) {
     Engine.audioOut = AudioOut_Create(AudioOutKind::Wav, dir.File("missing/dir/out.wav"), nullptr);
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(AL_UtilInit(nullptr, nullptr));
-    const std::string out = testing::internal::GetCapturedStdout();
+    // Captured with the console on, whatever an earlier test left it at.
+    bool opened = false;
+    const std::string out = CapturedLog([&] { opened = AL_UtilInit(nullptr, nullptr); });
+    ASSERT_TRUE(opened);
     EXPECT_NE(out.find("Could not initialize audio output device.  Falling back to use dummy output."),
               std::string::npos)
         << out;

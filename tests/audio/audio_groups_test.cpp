@@ -11,6 +11,7 @@
 #include "engine/support/ds_map.h"
 #include "engine/support/save_area.h"
 #include "tests/audio/audio_fixture.h"
+#include "tests/common/console_capture.h"
 #include "tests/common/temp_dir.h"
 
 namespace {
@@ -227,13 +228,14 @@ TEST_F(AudioGroupTest, OnlyActiveVoicesOfItsOwnSoundsKeepAGroupSounding) {
 }
 
 TEST_F(AudioGroupTest, BadFilesLeaveTheGroupUnloaded) {
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(AudioGroup_StartLoad(2));  // missing
-    WriteFile(GroupFile("AUDX", {Wave(10)}));
-    EXPECT_FALSE(AudioGroup_StartLoad(2));
-    WriteFile({1, 2, 3});
-    EXPECT_FALSE(AudioGroup_StartLoad(2));
-    const std::string out = testing::internal::GetCapturedStdout();
+    // Captured with the console on, whatever an earlier test left it at.
+    const std::string out = CapturedLog([&] {
+        EXPECT_FALSE(AudioGroup_StartLoad(2));  // missing
+        WriteFile(GroupFile("AUDX", {Wave(10)}));
+        EXPECT_FALSE(AudioGroup_StartLoad(2));
+        WriteFile({1, 2, 3});
+        EXPECT_FALSE(AudioGroup_StartLoad(2));
+    });
     EXPECT_NE(out.find("Failed to load audiogroup2.dat"), std::string::npos) << out;
     EXPECT_NE(out.find("Format error loading audiogroup2.dat"), std::string::npos) << out;
     EXPECT_FALSE(AudioGroup_IsLoaded(2));

@@ -14,11 +14,12 @@
 #include "engine/audio/audio_voices.h"
 #include "engine/graphics/debug_overlay.h"
 #include "engine/runtime/command_line.h"
+#include "engine/script/error_report.h"
 #include "engine/support/async_requests.h"
 #include "engine/support/buffer.h"
 #include "engine/support/buffer_table.h"
-#include "tests/audio/audio_fixture.h"
 #include "engine/support/save_area.h"
+#include "tests/audio/audio_fixture.h"
 #include "tests/common/builtin_call.h"
 #include "tests/common/console_capture.h"
 #include "tests/common/temp_dir.h"
@@ -133,6 +134,29 @@ TEST_F(MadeSoundsTest, BufferSoundLengthsRatesAndRefusedRanges) {
         EXPECT_EQ(Audio_FreeBufferSound(id), 1) << r.what;
     }
     EXPECT_EQ(GetBuffer(mono8)->m_UseCount, 0);
+
+    // A format or channel layout outside the lists is refused with an error of its own.
+    const struct {
+        std::function<int32_t()> call;
+        const char* message;
+    } refusals[] = {
+        {[&] { return Audio_CreateBufferSound(mono8, 2, 22050, 0, 0, 0); },
+         "audio_create_buffer_sound: unsupported format (use buffer_u8,buffer_s16)"},
+        {[&] { return Audio_CreateBufferSound(mono8, buffer_u8, 22050, 0, 0, 3); },
+         "audio_create_buffer_sound: channels should be audio_mono, audio_stereo, or audio_3d"},
+        {[] { return Audio_CreatePlayQueue(2, 22050, 0); },
+         "audio_create_play_queue: unsupported format (use buffer_u8,buffer_s16)"},
+        {[] { return Audio_CreatePlayQueue(buffer_s16, 22050, 3); },
+         "audio_create_play_queue: channels should be audio_mono, audio_stereo, or audio_3d"},
+    };
+    for (const auto& r : refusals) {
+        Error_Reset();
+        EXPECT_EQ(r.call(), -1) << r.message;
+        ASSERT_TRUE(Error_Occurred() && Error_LastText()) << r.message;
+        EXPECT_NE(std::string(Error_LastText()->Text()).find(r.message), std::string::npos)
+            << Error_LastText()->Text();
+    }
+    Error_Reset();
 }
 
 TEST_F(MadeSoundsTest, ABufferSoundPlaysItsOwnCopyOfTheData) {
