@@ -12,6 +12,7 @@
 #include "engine/graphics/matrices.h"
 #include "engine/graphics/page_entry.h"
 #include "engine/graphics/texture_table.h"
+#include "engine/graphics/viewport.h"
 #include "engine/runtime/header_flags.h"
 
 namespace {
@@ -309,9 +310,11 @@ bool GR_Texture_Draw_Tiled(int32_t handle, float xo, float yo, float x, float y,
     return true;
 }
 
+// The tiles cover the visible-area bounds of the pass being drawn; the area
+// the caller names is not consulted.
 bool GR_TPE_Draw_Tiled(const ZKTPageEntry* entry, float xo, float yo, float x, float y, float xs,
-                       float ys, bool htiled, bool vtiled, float left, float top, float width,
-                       float height, uint32_t colour, float alpha) {
+                       float ys, bool htiled, bool vtiled, float, float, float, float,
+                       uint32_t colour, float alpha) {
     const TextureTableEntry* t = Usable(entry);
     if (!t) return false;
     if (xs < 0.0001f || ys < 0.0001f) return true;
@@ -319,7 +322,10 @@ bool GR_TPE_Draw_Tiled(const ZKTPageEntry* entry, float xo, float yo, float x, f
     // the image once, untiled.
     if (Header_IsSecondGeneration() && CameraManager_ActiveCameraNot2D()) htiled = vtiled = false;
     if (!htiled && !vtiled) return GR_TPE_Draw_Ext(entry, xo, yo, x, y, xs, ys, 0, colour, alpha);
-    const float right = left + width, bottom = top + height;
+    const tagZKRECT& bounds = Viewport.bounds;
+    const float left = static_cast<float>(bounds.left), top = static_cast<float>(bounds.top);
+    const float right = static_cast<float>(bounds.right);
+    const float bottom = static_cast<float>(bounds.bottom);
     const float pw = entry->originalWidth * xs, ph = entry->originalHeight * ys;
     if (pw <= 0 || ph <= 0) return true;
     float x1 = x, y1 = y;

@@ -99,6 +99,7 @@ bool GR_TPE_Draw_General(const ZKTPageEntry* entry, float left, float top, float
 bool GR_Texture_Draw_General(int32_t texture, float left, float top, float width, float height,
                              float x, float y, float xscale, float yscale, float angle, uint32_t c1,
                              uint32_t c2, uint32_t c3, uint32_t c4, float alpha);
+// Tiles over the visible-area bounds (viewport.h) whatever area is named.
 bool GR_TPE_Draw_Tiled(const ZKTPageEntry* entry, float xorigin, float yorigin, float x, float y,
                        float xscale, float yscale, bool htiled, bool vtiled, float areaLeft,
                        float areaTop, float areaWidth, float areaHeight, uint32_t colour,

@@ -13,6 +13,7 @@
 #include "engine/graphics/page_entry.h"
 #include "engine/graphics/surfaces.h"
 #include "engine/graphics/texture_table.h"
+#include "engine/graphics/viewport.h"
 #include "engine/runtime/header_flags.h"
 #include "engine/support/buffer.h"
 #include "engine/support/ds_map.h"
@@ -138,32 +139,36 @@ TEST_F(HandleTilingTest, TheFirstColumnIsTheLastOneAtOrBeforeTheViewsLeftEdge) {
     }
 }
 
-// In the layer format a tiled page entry tiles only while the active camera is
-// 2D: under a perspective camera it is drawn once.
-TEST_F(HandleTilingTest, APageEntryTilesOnlyUnderA2DCamera) {
+// A tiled page entry covers the visible-area bounds of the pass, whatever
+// area the caller names: bounds 0 .. 32 wide take 6 columns of 8 (from the
+// one before the left edge), 36 vertices. In the layer format it tiles only
+// while the active camera is 2D: under a perspective camera it is drawn once.
+TEST_F(HandleTilingTest, APageEntryTilesOverTheVisibleBoundsUnderA2DCamera) {
     const int32_t texture = GR_Texture_Create(8, 8, false, 0, 0);
     const ZKTPageEntry entry{0, 0, 8, 8, 0, 0, 8, 8, 8, 8, static_cast<int16_t>(texture)};
-    const auto vertices = [&entry] {
+    const auto vertices = [&entry](float areaWidth) {
         GR_Batch_Reset();
-        EXPECT_TRUE(
-            GR_TPE_Draw_Tiled(&entry, 0, 0, 0, 0, 1, 1, true, false, 0, 0, 32, 8, 0xFFFFFF, 1));
+        EXPECT_TRUE(GR_TPE_Draw_Tiled(&entry, 0, 0, 0, 0, 1, 1, true, false, 0, 0, areaWidth, 8,
+                                      0xFFFFFF, 1));
         const int32_t n = Batch.count;
         GR_Batch_Reset();
         return n;
     };
+    GR_D3D_Set_View_Bounds(0, 0, 32, 8, 0);
+    for (float areaWidth : {8.0f, 1000.0f}) EXPECT_EQ(vertices(areaWidth), 36) << areaWidth;
+
     Header_SetSecondGeneration(true);
     CCamera* camera = Camera_Create();
     Camera_SetActive(camera->m_id);
-    const int32_t tiled = vertices();
-    EXPECT_GT(tiled, 6);
+    EXPECT_EQ(vertices(32), 36);
     float perspective[16];
     Matrix_Perspective(perspective, 1, 1, 1, 32000);
     camera->SetProjMat(perspective);
     ASSERT_FALSE(camera->Is2D());
-    EXPECT_EQ(vertices(), 6);
+    EXPECT_EQ(vertices(32), 6);
     // Outside the layer format the camera does not matter.
     Header_SetSecondGeneration(false);
-    EXPECT_EQ(vertices(), tiled);
+    EXPECT_EQ(vertices(32), 36);
     CameraManager_FreeAll();
 }
 
