@@ -14,6 +14,7 @@
 #include "game/game_names.h"
 #include "tests/common/console_capture.h"
 #include "tests/game/game_harness.h"
+#include "tests/game/harness_answers.h"
 #include "tests/game/save_area_files.h"
 
 namespace {
@@ -219,6 +220,11 @@ TEST_F(FrontEndTest, TheNameStopsAtTwelveCharacters) {
     Press(Letter("Back"));
     EXPECT_EQ(Typed(), "ÑÑÑÑÑÑÑÑÑÑ");
     EXPECT_EQ(Real(First("obj_mnu_save_name"), "highlight_color"), 16711680);
+    // The frame turns white again two steps after the last key.
+    Step(1);
+    EXPECT_EQ(Real(First("obj_mnu_save_name"), "highlight_color"), 16711680);
+    Step(1);
+    EXPECT_EQ(Real(First("obj_mnu_save_name"), "highlight_color"), 16777215);
 }
 
 // No slot of 1-10 chosen: Finish writes no file at all.
@@ -244,7 +250,9 @@ TEST_F(FrontEndTest, TheDeleteScreensDefaultLandsOnTheLowestSave) {
         WriteSaveText(SlotFile(n), std::string("[Other]\r\n") + kMarker + "=\"1\"\r\n");
     WriteSaveText(SlotFile(3), "[Other]\r\nName=\"Nomark\"\r\n");
     SetGlobal("input_mode", 0);
+    SetGlobal("prev_save", 9);
     GotoRoom("rm_delete_save_files");
+    EXPECT_EQ(GlobalReal("prev_save"), -1) << "no slot counts as chosen before";
     for (int n = 1; n <= 10; ++n) {
         const bool save = n == 7 || n == 9;
         EXPECT_EQ(Real(Slot(n), "btn_disabled"), save ? 0 : 1) << n;
@@ -272,6 +280,37 @@ TEST_F(FrontEndTest, ASecondBackInOneStepOnTheNamingScreenIsIgnored) {
     EXPECT_EQ(Room(), 3);
     EXPECT_EQ(GlobalReal("went_back"), 1);
     EXPECT_EQ(ReadFileBytes(SlotFile(1)), "");
+}
+
+// The back button goes to the room before the current one and leaves
+// went_back and prev_room (the room it left) for the next screen.
+TEST_F(FrontEndTest, BackGoesToTheRoomBefore) {
+    HarnessAnswers.pads[0].connected = true;
+    SetGlobal("gp_1", -2);
+    SetGlobal("gp_2", 0);
+    SetGlobal("game_mode", 1);
+    const struct {
+        const char* room;
+        double coop, prevRoom, target;
+    } cases[] = {{"rm_main_menu", 0, 3, 3},      {"rm_delete_save_files", 0, 3, 3},
+                 {"rm_save_files", 0, 2, 2},     {"rm_about", 0, 2, 2},
+                 {"rm_level_select", 1, 10, 10}, {"rm_mission_select", 1, 10, 10},
+                 {"rm_level_select", 0, 7, 7},   {"rm_settings", 0, 7, 7},
+                 {"rm_save_name", 0, 11, 11}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.room) + " coop " + std::to_string(c.coop));
+        SetGlobal("user", 1);
+        SetGlobal("prev_room", c.prevRoom);
+        SetGlobal("went_back", 0);
+        GotoRoom(c.room);
+        SetGlobal("coop", c.coop);
+        const double left = Room();
+        UserEvent0(First("obj_btn_back"));
+        EXPECT_EQ(GlobalReal("prev_room"), left);
+        EXPECT_EQ(GlobalReal("went_back"), 1);
+        Step(1);
+        EXPECT_EQ(Room(), c.target);
+    }
 }
 
 // With keys, the slot screens move down a column and across a row; on the

@@ -117,12 +117,12 @@ TEST_F(ModeSelectTest, TheLevelSelectWatchesTheCoopPads) {
         bool toSetup;
     };
     const Case cases[] = {
-        {1, -1, false, true, false}, {1, -1, true, false, true}, {1, 0, true, true, false},
+        {1, -1, false, true, false}, {1, -1, true, false, true},   {1, 0, true, true, false},
         {1, 0, false, true, true},   {0, -1, false, false, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "coop " << c.coop << " gp_1 " << c.gp1 << " pads "
-                                        << c.pad0 << c.pad1);
+        SCOPED_TRACE(testing::Message()
+                     << "coop " << c.coop << " gp_1 " << c.gp1 << " pads " << c.pad0 << c.pad1);
         HarnessAnswers.pads[0].connected = HarnessAnswers.pads[1].connected = true;
         SetGlobal("coop", c.coop);
         SetGlobal("gp_1", c.gp1);
@@ -213,10 +213,13 @@ TEST_F(ModeSelectTest, TheOptionRowSetsDifficultyOrWeather) {
     Press(First("obj_btn_fog"));
     EXPECT_EQ(GlobalReal("weather"), 1);
     EXPECT_EQ(GlobalReal("weatherSelected"), 1);
-    Press(First("obj_btn_random_weather"));
-    EXPECT_EQ(GlobalReal("weatherSelected"), 3);
-    const double weather = GlobalReal("weather");
-    EXPECT_TRUE(weather == 0 || weather == 1 || weather == 2) << weather;
+    // Random: a draw of 2, 1 or 0 gives night, midday or fog.
+    for (const auto& [draw, weather] : {std::pair{2.0, 2.0}, {1.0, 0.0}, {0.0, 1.0}}) {
+        HarnessAnswers.forcedIrandom = {draw};
+        Press(First("obj_btn_random_weather"));
+        EXPECT_EQ(GlobalReal("weatherSelected"), 3);
+        EXPECT_EQ(GlobalReal("weather"), weather) << draw;
+    }
     EXPECT_EQ(GlobalReal("difficulty"), 2);
     EXPECT_EQ(ReadSaveText(SlotFile(3)), "[Options]\r\nDifficulty=\"2\"\r\n");
 }

@@ -23,6 +23,7 @@ public:
     // Played on the sample board: every floor kind and prop round a player at
     // (640, 360) in rm_onslaught_facility of the test game.
     PauseControllerTest() { gameFile = vttest::BoardGameFile(); }
+
 protected:
     void SetUp() override {
         GameHarness::SetUp();
@@ -110,6 +111,45 @@ TEST_F(PauseControllerTest, ResumingPutsFixedSticksAtTheirCorners) {
         EXPECT_EQ(Real(player, "sx"), fixed ? w - 85 : 7);
         EXPECT_EQ(Real(player, "sy"), fixed ? h - 85 : 7);
         vtl_Object_obj_pause_Other_12(pause, pause);
+    }
+}
+
+// Each pause key, and a pad's start or select button, toggles the pause on
+// its release; a pad that does records itself as the last one used.
+TEST_F(PauseControllerTest, EveryPauseKeyAndPadButtonToggles) {
+    HarnessAnswers.pads[0].connected = true;
+    HarnessAnswers.pads[1].connected = true;
+    SetGlobal("gamepad_devices", 2);
+    const struct {
+        const char* what;
+        const char* key;  // key code, or "" for a pad
+        int pad;
+        const char* table;  // the pad's button: the code this table holds for it
+    } rows[] = {{"Escape", "#27", -1, ""},
+                {"Backspace", "#8", -1, ""},
+                {"Pause", "#19", -1, ""},
+                {"M", "#77", -1, ""},
+                {"P", "#80", -1, ""},
+                {"start", "", 1, "gp_start_2"},
+                {"select", "", 0, "gp_select_2"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        for (const bool before : {true, false}) {
+            ASSERT_EQ(Paused(), before);
+            SetGlobal("latest_gp", -1);
+            if (r.pad < 0) {
+                Input(std::string("1 key down ") + r.key + "\n2 key up " + r.key + "\n");
+                Step(2);
+            } else {
+                const int32_t button = static_cast<int32_t>(GlobalReal(r.table, r.pad));
+                HarnessAnswers.pads[r.pad].down.insert(button);
+                Step(1);
+                HarnessAnswers.pads[r.pad].down.erase(button);
+                Step(1);
+            }
+            EXPECT_EQ(Paused(), !before);
+            EXPECT_EQ(GlobalReal("latest_gp"), r.pad);
+        }
     }
 }
 
@@ -293,6 +333,27 @@ TEST_P(PauseMenuPageTest, APageOpensClosesAndReselectsItsButtonOneStepLater) {
     EXPECT_EQ(Real(pause, c.flag), 0);
     Tap("escape");
     EXPECT_FALSE(Paused());
+}
+
+// With the keyboard or a pad, opening a page moves the selection to "Back";
+// with the mouse or by touch it stays where it was.
+TEST_F(PauseControllerTest, OnlyKeysAndPadsMoveTheSelectionToBack) {
+    StartPlay();
+    Tap("escape");
+    ASSERT_TRUE(Paused());
+    for (const double mode : {0.0, 1.0, 2.0, 3.0}) {
+        SCOPED_TRACE(mode);
+        SetGlobal("input_mode", mode);
+        CInstance* help = First("obj_btn_help");
+        CInstance* resume = First("obj_btn_resume");
+        SetVar(help, "image_index", RValue::Real(1));
+        SetVar(resume, "image_index", RValue::Real(0));
+        Press("obj_btn_help");
+        const bool moves = mode < 2;
+        EXPECT_EQ(Real(help, "image_index"), moves ? 0 : 1);
+        EXPECT_EQ(Real(resume, "image_index"), moves ? 1 : 0);
+        Press("obj_btn_resume");
+    }
 }
 
 const PageCase kPages[] = {{"obj_btn_help", "view_help"}, {"obj_btn_controls", "view_controls"}};
