@@ -168,6 +168,7 @@ void main() {
 // Lights in use -> variant, and entries uploaded per kind.
 constexpr int32_t kVariant[9] = {0, 0, 1, 2, 2, 3, 3, 3, 3};
 constexpr int32_t kUploaded[9] = {1, 1, 2, 4, 4, 8, 8, 8, 8};
+constexpr float kDirectionalRange = 1000000.0f;
 
 void BuildFamily(int32_t base, int32_t count, bool lit, bool textured) {
     if (Shaders.builtin[base] != -1) return;
@@ -211,6 +212,9 @@ void UploadLights(const ShaderProgram* p, int32_t u) {
         int32_t& n = l.type == 0 ? nd : np;
         if (n >= u) continue;
         std::copy(l.vector, l.vector + 4, v[n]);
+        // A directional light reaches everywhere: its entry carries the range
+        // every directional light is defined with.
+        if (l.type == 0) v[n][3] = kDirectionalRange;
         std::copy(l.colour, l.colour + 4, c[n]);
         ++n;
     }

@@ -37,9 +37,11 @@ uint32_t Word(const uint8_t* data, size_t index) {
 constexpr uint32_t kPngTag = 0x474E5089;
 constexpr uint32_t kRawTag = 0x20574152;
 constexpr uint32_t kPvrTag = 0x21525650;
-// The legacy PowerVR header: 13 words; the pixel type in the low byte of the
-// flags word (0x18 PVRTC 2 bpp, 0x19 PVRTC 4 bpp).
+// The legacy PowerVR header: 13 words (header length, height, width, mipmap
+// count, flags, data length, bits per pixel, four masks, the tag, surface
+// count). The data is PVRTC at 2 bits per pixel when word 6 says 2, else at 4.
 constexpr size_t kPvrHeaderWords = 13;
+constexpr uint32_t kPvrBitsPerPixelWord = 6;
 
 PageKind KindOf(const uint8_t* data, size_t size) {
     if (!data || size == 0) return PageKind::None;
@@ -54,12 +56,10 @@ PageKind KindOf(const uint8_t* data, size_t size) {
 bool PvrLayout(const uint8_t* data, size_t size, int32_t* width, int32_t* height, bool* twoBpp,
                size_t* offset) {
     const uint32_t headerSize = Word(data, 0);
-    const uint32_t type = Word(data, 4) & 0xFF;
-    if (type != 0x18 && type != 0x19) return false;
     if (headerSize < kPvrHeaderWords * 4 || headerSize > size) return false;
     *height = static_cast<int32_t>(Word(data, 1));
     *width = static_cast<int32_t>(Word(data, 2));
-    *twoBpp = type == 0x18;
+    *twoBpp = Word(data, kPvrBitsPerPixelWord) == 2;
     *offset = headerSize;
     const size_t need = PVRTC_DataSize(*twoBpp, *width, *height);
     return need != 0 && need <= size - headerSize;

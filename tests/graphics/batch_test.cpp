@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "engine/graphics/batch.h"
 #include "engine/graphics/gl_texture.h"
 #include "engine/graphics/page_entry.h"
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/render_state_frontend.h"
+#include "engine/graphics/shader.h"
 #include "engine/graphics/texture_table.h"
 #include "engine/graphics/vertex_format.h"
 #include "platform/video/null_gl.h"
@@ -149,6 +151,71 @@ TEST_F(BatchTest, AFreedTextureLeavesTheBatchForTheWhiteTexture) {
     EXPECT_EQ(Batch.texture, nullptr);
     GR_Batch_Flush();
     EXPECT_EQ(Calls("DrawArrays"), 1);
+}
+
+TEST_F(BatchTest, AChangeOfKindTextureFormatOrProgramStartsANewBatch) {
+    const int32_t handle = GR_Texture_Create(4, 4, false, 0, 4);
+    GLTexture* t = GR_Texture_Get(handle);
+    const int32_t program = Shader_Create_Program(
+        "attribute vec3 in_Position; void main() { gl_Position = vec4(in_Position, 1.0); }",
+        "void main() { gl_FragColor = vec4(1.0); }", nullptr);
+    struct Case {
+        const char* name;
+        std::function<void()> between;
+        int32_t kind;
+        GLTexture* texture;
+        uint32_t format;
+        int draws;
+    };
+    const Case cases[] = {
+        {"same kind, texture and format", [] {}, kPrimTriangleList, nullptr, 24, 1},
+        {"another kind", [] {}, kPrimLineList, nullptr, 24, 2},
+        {"another texture", [] {}, kPrimTriangleList, t, 24, 2},
+        {"another format", [] {}, kPrimTriangleList, nullptr, 36, 2},
+        {"a program change pending",
+         [program] { Shader_Set_Pending(Shader_Program(program)); }, kPrimTriangleList, nullptr,
+         24, 2},
+    };
+    for (const Case& c : cases) {
+        Shader_Set_Pending(nullptr);
+        GR_Batch_Flush();
+        ClearCalls();
+        GR_Batch_Alloc(kPrimTriangleList, nullptr, 24, 6);
+        c.between();
+        GR_Batch_Alloc(c.kind, c.texture, c.format, 6);
+        GR_Batch_Flush();
+        EXPECT_EQ(Calls("DrawArrays"), c.draws) << c.name;
+    }
+}
+
+TEST_F(BatchTest, AnEmptyFlushStillChangesProgramAndGivenBackVerticesDrawNothing) {
+    const int32_t program = Shader_Create_Program(
+        "attribute vec3 in_Position; void main() { gl_Position = vec4(in_Position, 1.0); }",
+        "void main() { gl_FragColor = vec4(1.0); }", nullptr);
+    ShaderProgram* p = Shader_Program(program);
+    ASSERT_NE(p, nullptr);
+    Shader_Set_Pending(p);
+    ClearCalls();
+    GR_Batch_Flush();
+    EXPECT_EQ(Calls("UseProgram(" + std::to_string(p->program) + ")"), 1);
+    EXPECT_FALSE(Shader_Change_Pending());
+    Shader_Set_Pending(nullptr);
+    GR_Batch_Flush();
+
+    const int32_t handle = GR_Texture_Create(4, 4, false, 0, 4);
+    GR_Batch_Alloc(kPrimTriangleList, GR_Texture_Get(handle), 24, 6);
+    GR_Batch_Unreserve(6);
+    ClearCalls();
+    GR_Batch_Flush();
+    EXPECT_GE(Calls("BindTexture"), 1);
+    EXPECT_EQ(Calls("DrawArrays"), 0);
+}
+
+// Kinds outside 1-6 draw as triangle lists.
+TEST_F(BatchTest, AnUnknownKindDrawsTriangles) {
+    GR_Batch_Alloc(9, nullptr, 16, 3);
+    GR_Batch_Flush();
+    EXPECT_EQ(DrawsLogged(Draw(GL_TRIANGLES, 3)), 1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // are uploaded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,31 @@ TEST_F(BuiltinProgramTest, TheLightsInUsePickTheVariantAndTheUploadCount) {
             EXPECT_EQ(Uniform4Counts(), (std::vector<int>{1, u, u, u, u}));
         }
     }
+}
+
+// The fog and alpha-test uniforms of a built-in draw: a fog range of 0 sends
+// a reciprocal of 1, the fog colour goes with alpha 1, and the alpha
+// reference is sent over 255.
+TEST_F(BuiltinProgramTest, FogAndAlphaTestUniforms) {
+    GR_D3D_Set_Fog(true, 0x0000FF, 50, 50);
+    GR_Draw_Set_Alpha_Test(true);
+    GR_Draw_Set_Alpha_Test_Ref(128);
+    RenderStateManager.Flush();
+    NullGL_ClearLog();
+    const ShaderProgram* p = GR_GL_Select_Program(24);
+    GR_D3D_Set_Fog(false, 0, 0, 0);
+    GR_Draw_Set_Alpha_Test(false);
+    RenderStateManager.Flush();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p, Shader_Program(Shaders.builtin[3]));
+    const std::vector<std::string>& log = NullGL_Log();
+    auto logged = [&log](const std::string& call) {
+        return std::find(log.begin(), log.end(), call) != log.end();
+    };
+    EXPECT_TRUE(logged("Uniform1f(" + std::to_string(p->uRcpFogRange) + ", 1)"));
+    EXPECT_TRUE(logged("Uniform1f(" + std::to_string(p->uFogStart) + ", 50)"));
+    EXPECT_TRUE(logged("Uniform4f(" + std::to_string(p->uFogColour) + ", 1, 0, 0, 1)"));
+    EXPECT_TRUE(logged("Uniform1f(" + std::to_string(p->uAlphaRefValue) + ", 0.501961)"));
 }
 
 }  // namespace

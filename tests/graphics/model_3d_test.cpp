@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/graphics/batch.h"
 #include "engine/graphics/draw_colour.h"
 #include "engine/graphics/graphics_recorder.h"
 #include "engine/graphics/lights.h"
 #include "engine/graphics/model_3d.h"
 #include "engine/graphics/primitives_3d.h"
+#include "engine/graphics/render_state_frontend.h"
 #include "engine/graphics/shader.h"
 #include "engine/support/buffer.h"
 #include "platform/video/gl_dispatch.h"
@@ -291,6 +293,28 @@ TEST_F(Model3DTest, LightsAreCountedByKindAndPointRangesStayPositive) {
     GR_Light_Set_Ambient(0x808080);
     EXPECT_NEAR(Shaders.ambient[1], 0.502f, 0.001f);
     EXPECT_EQ(Shaders.ambient[3], 1.0f);
+}
+
+// A shape draws with texture repeat on, whatever was set, and gives the
+// setting back afterwards (also when it draws nothing).
+TEST_F(Model3DTest, ShapesDrawWithRepeatOnAndGiveTheSettingBack) {
+    static bool repeatAtDraw;
+    static int draws;
+    repeatAtDraw = false;
+    draws = 0;
+    Batch.drawObserver = [](const CBatch&) {
+        repeatAtDraw = GR_Texture_Get_Repeat();
+        ++draws;
+    };
+    GR_Texture_Set_Repeat(false);
+    GR_3D_Draw_Block(-1, 0, 0, 0, 1, 1, 1, 1, 1);
+    EXPECT_EQ(draws, 1);
+    EXPECT_TRUE(repeatAtDraw);
+    EXPECT_FALSE(GR_Texture_Get_Repeat());
+    GR_3D_Draw_Wall(-1, 1, 1, 0, 1, 1, 1, 1, 1);
+    EXPECT_EQ(draws, 1);
+    EXPECT_FALSE(GR_Texture_Get_Repeat());
+    Batch.drawObserver = nullptr;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "engine/runtime/console.h"
 #include "engine/runtime/platform_services.h"
@@ -112,6 +113,18 @@ TEST(GamepadPad, AxesReadAsButtonsAndThresholds) {
     EXPECT_FALSE(pad.ButtonDown(-1));
     EXPECT_FLOAT_EQ(pad.ButtonValue(0x1002), 0.0f);
     EXPECT_FLOAT_EQ(pad.AxisValue(0x1001), 1.0f);  // button 1 read as an axis
+    // The dead zone bounds both sides of an axis read as a button: the
+    // negative side counts only below -dz, the positive side above -dz.
+    pad.axisDeadZone = 0.25f;
+    for (const auto& [axis, negative, positive] :
+         {std::tuple{-0.2f, 0.0f, -0.2f}, std::tuple{-0.3f, 0.3f, 0.0f},
+          std::tuple{0.1f, 0.0f, 0.1f}}) {
+        axes[1] = axis;
+        pad.Update(buttons, axes);
+        EXPECT_FLOAT_EQ(pad.ButtonValue(0x3001), negative) << axis;
+        EXPECT_FLOAT_EQ(pad.ButtonValue(0x1001), positive) << axis;
+    }
+    pad.axisDeadZone = 0.0f;
     pad.SetMotorSpeeds(1.5f, -0.2f);
     EXPECT_EQ(pad.leftMotor, 1.0f);
     EXPECT_EQ(pad.rightMotor, 0.0f);

@@ -198,6 +198,10 @@ TEST_F(PlatformBuiltins, CloudSavesAnswerTheRequestCounter) {
     EXPECT_EQ(Call("cloud_synchronise", {}).val, first);
     Call("cloud_string_save", {N(1), N(2)});
     EXPECT_TRUE(Raised("Illegal argument type"));
+    // One string of the two is enough.
+    EXPECT_EQ(Call("cloud_string_save", {S("text"), N(2)}).val, first);
+    EXPECT_EQ(Call("cloud_string_save", {N(1), S("d")}).val, first);
+    EXPECT_FALSE(Raised(""));
     RValue r;
     EXPECT_EQ(Logged([&] {
                   r = Call("cloud_file_save", {S("none.txt"), S("d")});

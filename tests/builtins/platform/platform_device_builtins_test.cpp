@@ -8,6 +8,7 @@
 
 #include "engine/builtins/platform/platform_builtins.h"
 #include "engine/graphics/device.h"
+#include "engine/graphics/display.h"
 #include "engine/graphics/display_state.h"
 #include "engine/graphics/surfaces.h"
 #include "engine/graphics/view_table.h"
@@ -169,6 +170,22 @@ TEST_F(PlatformDeviceBuiltins, PlayerLaunchKeepsItsArgumentsFile) {
     EXPECT_EQ(launch->gameFile, areas.save.File("next.ios"));
     EXPECT_EQ(launch->argumentsFile, areas.save.File("launch.txt"));
     EXPECT_EQ(launch->saveDirectory, SaveArea_GetDirectory());
+}
+
+// A set GUI size is the GUI's extent whatever the window; maximising (even
+// with no arguments) makes the drawable size the extent again.
+TEST_F(PlatformDeviceBuiltins, TheGuiSizeIsSetOrFollowsTheWindow) {
+    GraphicsDevice.windowWidth = 1000;
+    GraphicsDevice.windowHeight = 600;
+    EXPECT_EQ(Real("display_set_gui_size", {N(640), N(360)}), 0.0);
+    EXPECT_EQ(Real("display_get_gui_width", {}), 640.0);
+    EXPECT_EQ(Real("display_get_gui_height", {}), 360.0);
+    CallBuiltin("display_set_gui_maximise", {});
+    int32_t w = -1, h = -1;
+    GR_Display_GetDrawableSize(&w, &h);
+    EXPECT_EQ(Real("display_get_gui_width", {}), w);
+    EXPECT_EQ(Real("display_get_gui_height", {}), h);
+    EXPECT_EQ(Real("zkg_player_restarted", {}), 0.0);
 }
 
 }  // namespace

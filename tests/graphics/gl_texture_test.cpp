@@ -1,0 +1,99 @@
+// GL textures and the render-target stack on the null GL table: the sizes a
+// texture is given, the stack's bounds, and what may not be bound or
+// attached.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/graphics/gl_caps.h"
+#include "engine/graphics/gl_texture.h"
+#include "tests/common/graphics_fixture.h"
+
+namespace {
+
+class GLTextureTest : public NullDeviceTest {
+protected:
+    void SetUp() override {
+        NullDeviceTest::SetUp();
+        saved = GLCaps;
+    }
+    void TearDown() override {
+        GLCaps = saved;
+        NullDeviceTest::TearDown();
+    }
+    CGLCaps saved;
+};
+
+// Without non-power-of-two textures each side rounds up to a power of two,
+// capped at the largest texture.
+TEST_F(GLTextureTest, SidesRoundUpToPowersOfTwoUnderTheLimit) {
+    struct Case {
+        bool npot;
+        int32_t maxSize, width, height, glWidth, glHeight;
+    };
+    for (const Case& c : {Case{false, 2048, 100, 60, 128, 64}, Case{false, 64, 100, 60, 64, 64},
+                          Case{false, 2048, 64, 1, 64, 1}, Case{true, 2048, 100, 60, 100, 60}}) {
+        GLCaps.npot = c.npot;
+        GLCaps.maxTextureSize = c.maxSize;
+        const GLTexture* t = GLTexture_Create(c.width, c.height, 0, 0, 6);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->width, c.glWidth) << c.width << " x " << c.height << " max " << c.maxSize;
+        EXPECT_EQ(t->height, c.glHeight) << c.width << " x " << c.height << " max " << c.maxSize;
+    }
+}
+
+TEST_F(GLTextureTest, TheTargetStackHoldsAHundredEntriesAndStopsAtTheWindow) {
+    GR_GL_Pop_Render_Target();
+    EXPECT_EQ(GLTextures.depth, 0);
+    for (int i = 1; i < kRenderTargetStackSize; ++i) ASSERT_TRUE(GR_GL_Push_Render_Target()) << i;
+    EXPECT_EQ(GLTextures.depth, kRenderTargetStackSize - 1);
+    EXPECT_FALSE(GR_GL_Push_Render_Target());
+    EXPECT_EQ(GLTextures.depth, kRenderTargetStackSize - 1);
+    while (GLTextures.depth > 0) GR_GL_Pop_Render_Target();
+}
+
+// A surface's own texture is never bound while it is the target, and slots
+// past the usable attachments are refused.
+TEST_F(GLTextureTest, TheTargetsOwnTextureIsNotBoundAndExtraSlotsAreRefused) {
+    GLTexture* surface = GLTexture_Create(16, 16, 0, kGLCreateRenderTarget, 6);
+    ASSERT_NE(surface, nullptr);
+    ASSERT_TRUE(GR_GL_Begin_Surface_Target());
+    ASSERT_TRUE(GR_GL_Attach_Surface(0, surface));
+    EXPECT_FALSE(GR_GL_Attach_Surface(GLTextures.attachmentCount, surface));
+    EXPECT_FALSE(GR_GL_Attach_Surface(-1, surface));
+    GR_GL_Set_Texture(2, nullptr);
+    ClearLog();
+    GR_GL_Set_Texture(2, surface);
+    EXPECT_EQ(GLTextures.bound[2], nullptr);
+    EXPECT_EQ(CountLines("Trying to set texture that is also bound as surface - bailing..."), 1)
+        << Log();
+    ASSERT_TRUE(GR_GL_End_Surface_Target());
+    GR_GL_Set_Texture(2, surface);
+    EXPECT_EQ(GLTextures.bound[2], surface);
+    EXPECT_FALSE(GR_GL_End_Surface_Target());
+}
+
+// A PVR page: height in word 1, width in word 2, and the bits-per-pixel word
+// chooses 2 or 4 bits per pixel, which decides how much data it must hold.
+TEST_F(GLTextureTest, APvrPageTakesItsSizeAndItsBitsPerPixelFromTheHeader) {
+    auto page = [](uint32_t bitsPerPixel, size_t dataBytes) {
+        std::vector<uint8_t> bytes(52 + dataBytes, 0);
+        const uint32_t words[13] = {52, 8, 16, 0, 0, static_cast<uint32_t>(dataBytes),
+                                    bitsPerPixel, 0, 0, 0, 0, 0x21525650, 1};
+        std::memcpy(bytes.data(), words, sizeof words);
+        return bytes;
+    };
+    // 16 x 8: 2 x 2 blocks at 2 bits per pixel (32 bytes), 4 x 2 at 4 (64).
+    const std::vector<uint8_t> two = page(2, 32), four = page(4, 32), fourWhole = page(4, 64);
+    GLTextureDesc desc{};
+    const GLTexture* t = GLTexture_CreateFromData(two.data(), two.size(), &desc, 6, true);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(desc.width, 16);
+    EXPECT_EQ(desc.height, 8);
+    EXPECT_EQ(GLTexture_CreateFromData(four.data(), four.size(), &desc, 6, true), nullptr);
+    EXPECT_NE(GLTexture_CreateFromData(fourWhole.data(), fourWhole.size(), &desc, 6, true),
+              nullptr);
+}
+
+}  // namespace
