@@ -172,9 +172,8 @@ TEST_F(BatchTest, AChangeOfKindTextureFormatOrProgramStartsANewBatch) {
         {"another kind", [] {}, kPrimLineList, nullptr, 24, 2},
         {"another texture", [] {}, kPrimTriangleList, t, 24, 2},
         {"another format", [] {}, kPrimTriangleList, nullptr, 36, 2},
-        {"a program change pending",
-         [program] { Shader_Set_Pending(Shader_Program(program)); }, kPrimTriangleList, nullptr,
-         24, 2},
+        {"a program change pending", [program] { Shader_Set_Pending(Shader_Program(program)); },
+         kPrimTriangleList, nullptr, 24, 2},
     };
     for (const Case& c : cases) {
         Shader_Set_Pending(nullptr);

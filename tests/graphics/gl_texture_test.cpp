@@ -79,8 +79,12 @@ TEST_F(GLTextureTest, TheTargetsOwnTextureIsNotBoundAndExtraSlotsAreRefused) {
 TEST_F(GLTextureTest, APvrPageTakesItsSizeAndItsBitsPerPixelFromTheHeader) {
     auto page = [](uint32_t bitsPerPixel, size_t dataBytes) {
         std::vector<uint8_t> bytes(52 + dataBytes, 0);
-        const uint32_t words[13] = {52, 8, 16, 0, 0, static_cast<uint32_t>(dataBytes),
-                                    bitsPerPixel, 0, 0, 0, 0, 0x21525650, 1};
+        // Header length, height, width; data length, bits per pixel; the tag.
+        uint32_t words[13] = {52, 8, 16};
+        words[5] = static_cast<uint32_t>(dataBytes);
+        words[6] = bitsPerPixel;
+        words[11] = 0x21525650;
+        words[12] = 1;
         std::memcpy(bytes.data(), words, sizeof words);
         return bytes;
     };

@@ -245,7 +245,8 @@ TEST(FilePanels, FilterTextGivesTheAllowedExtensions) {
     using List = std::vector<std::string>;
     EXPECT_EQ(ParseFileFilters("Images|*.png;*.jpg|All|*.*"), (List{"png", "jpg", "*"}));
     EXPECT_EQ(ParseFileFilters("*.txt"), (List{"txt"}));
-    for (const char* all : {"*.*", "*", "*.", ".*"}) EXPECT_EQ(ParseFileFilters(all), List{}) << all;
+    for (const char* all : {"*.*", "*", "*.", ".*"})
+        EXPECT_EQ(ParseFileFilters(all), List{}) << all;
     EXPECT_EQ(ParseFileFilters("*.png;*.jpg"), (List{"png", "jpg"}));
     EXPECT_EQ(ParseFileFilters("Text files|*.txt|Orphan"), (List{"txt"}));
     EXPECT_EQ(ParseFileFilters(""), List{});
