@@ -4,6 +4,7 @@
 
 #include "engine/builtins/shaders/shader_builtins.h"
 #include "engine/graphics/batch.h"
+#include "engine/graphics/shader.h"
 #include "engine/graphics/shader_assets.h"
 #include "engine/graphics/texture_table.h"
 #include "engine/runtime/ref_array.h"
@@ -146,6 +147,51 @@ TEST_F(ShaderBuiltins, TypedFormsMatchTheBuiltins) {
     EXPECT_EQ(run({2}, true).errors, "Illegal shader handle");
     EXPECT_EQ(run({0, 1}, true).applied, bad);
     EXPECT_EQ(run({0, kReset}, true).applied, -1);
+}
+
+// What the setters send for a uniform of c components (or a matrix): at most
+// c of the values given, arrays in whole groups, whole 4 x 4 matrices from a
+// matrix array. The null table lists no uniforms, so the applied program is
+// given a table of its own.
+TEST_F(ShaderBuiltins, SettersSendWholeGroupsOfTheUniformsSize) {
+    CallBuiltin("shader_set", {RValue::Real(good)});
+    GR_Batch_Flush();
+    ShaderProgram* p = Shader_Program(ShaderAsset_Get(good)->program);
+    ASSERT_NE(p, nullptr);
+    p->uniforms = {{"u_mat", 11, GL_FLOAT_MAT4, 4, 4, 3}, {"u_pair", 12, GL_FLOAT_VEC2, 2, 1, 4},
+                   {"u_four", 13, GL_FLOAT_VEC4, 4, 1, 1}};
+    const RValue mat = RValue::Real(0), pair = RValue::Real(1), four = RValue::Real(2);
+    struct Case {
+        const char* name;
+        std::vector<RValue> args;
+        const char* sent;  // "" nothing
+    };
+    const Case cases[] = {
+        {"shader_set_uniform_matrix_array", {mat, ArrayOf(40)}, "UniformMatrix4fv(11, 2, 0, ptr)"},
+        {"shader_set_uniform_f_array", {mat, ArrayOf(40)}, "UniformMatrix4fv(11, 2, 0, ptr)"},
+        {"shader_set_uniform_f_array", {mat, ArrayOf(15)}, ""},
+        {"shader_set_uniform_f_array", {pair, ArrayOf(5)}, "Uniform2fv(12, 2, ptr)"},
+        {"shader_set_uniform_i_array", {pair, ArrayOf(4)}, "Uniform2iv(12, 2, ptr)"},
+        {"shader_set_uniform_f",
+         {pair, RValue::Real(1), RValue::Real(2), RValue::Real(3), RValue::Real(4), RValue::Real(5),
+          RValue::Real(6)},
+         "Uniform2fv(12, 1, ptr)"},
+        {"shader_set_uniform_i",
+         {four, RValue::Real(1), RValue::Real(2), RValue::Real(3), RValue::Real(4)},
+         "Uniform4iv(13, 1, ptr)"},
+        {"shader_set_uniform_matrix", {four}, "UniformMatrix4fv(13, 1, 0, ptr)"},
+        {"shader_set_uniform_matrix", {pair}, ""},
+        {"shader_set_uniform_f", {RValue::Real(3), RValue::Real(1)}, ""},
+    };
+    for (const Case& c : cases) {
+        NullGL_ClearLog();
+        CallBuiltin(c.name, c.args);
+        std::string sent;
+        for (const std::string& line : NullGL_Log())
+            if (line.rfind("Uniform", 0) == 0) sent += line;
+        EXPECT_EQ(sent, c.sent) << c.name;
+    }
+    EXPECT_EQ(Errors(), "");
 }
 
 }  // namespace
