@@ -178,7 +178,14 @@ TEST_F(ModeSelectTest, AMapPressSetsMapWeatherAndRoom) {
     };
     for (const Case c :
          {Case{0, "obj_btn_map_facility", 1, 1, 2, 15},
-          Case{0, "obj_btn_map_facility", 9, 9, 1, 23}, Case{1, "obj_btn_map_desert", 5, 5, 7, 35},
+          Case{0, "obj_btn_map_facility", 9, 9, 1, 23}, Case{0, "obj_btn_map_snow", 2, 2, 0, 16},
+          Case{0, "obj_btn_map_snow", 10, 10, 2, 24}, Case{0, "obj_btn_map_jungle", 3, 3, 1, 17},
+          Case{0, "obj_btn_map_jungle", 11, 11, 0, 25}, Case{0, "obj_btn_map_office", 4, 4, 2, 18},
+          Case{0, "obj_btn_map_office", 12, 12, 0, 26}, Case{0, "obj_btn_map_desert", 5, 5, 0, 19},
+          Case{0, "obj_btn_map_desert", 13, 13, 2, 27}, Case{0, "obj_btn_map_farm", 6, 6, 1, 20},
+          Case{0, "obj_btn_map_farm", 14, 14, 0, 28}, Case{0, "obj_btn_map_labs", 7, 7, 2, 21},
+          Case{0, "obj_btn_map_labs", 15, 15, 0, 29}, Case{0, "obj_btn_map_beach", 8, 8, 0, 22},
+          Case{0, "obj_btn_map_beach", 16, 16, 2, 30}, Case{1, "obj_btn_map_desert", 5, 5, 7, 35},
           Case{2, "obj_btn_map_desert", 5, 5, 7, 43}}) {
         SetGlobal("game_mode", c.mode);
         SetGlobal("coop", 0);

@@ -3,22 +3,26 @@
 // progress; the awards screen's icons by the earned flags.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <string>
 #include <vector>
 
 #include "engine/script/builtin_functions.h"
 #include "game/game_names.h"
+#include "game/game_values.h"
 #include "tests/game/game_harness.h"
 #include "tests/game/harness_answers.h"
 #include "tests/game/save_area_files.h"
 
 namespace {
 
-// Texts are logged with their words: "stats text 'words'".
+// Texts are logged with their words and place: "stats text 'words' x y".
 void RecordStatsText(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     HarnessAnswers.calls.push_back(
         std::string("stats text '") +
-        (args[2].Kind() == VALUE_STRING ? args[2].pString->Text() : "?") + "'");
+        (args[2].Kind() == VALUE_STRING ? args[2].pString->Text() : "?") + "' " +
+        std::to_string(Num(args[0])) + " " + std::to_string(Num(args[1])));
     result = RValue::Real(0);
 }
 
@@ -49,7 +53,8 @@ protected:
             }
         }
         ini += "[OnslaughtComplete]\r\n";
-        for (int m = 1; m <= arenas; ++m) ini.append("1").append(std::to_string(m)).append("=\"1\"\r\n");
+        for (int m = 1; m <= arenas; ++m)
+            ini.append("1").append(std::to_string(m)).append("=\"1\"\r\n");
         ini += "[DefenseComplete]\r\n";
         for (int m = 1; m <= arenas; ++m)
             ini += std::string("1").append(std::to_string(m)) + "=\"1\"\r\n";
@@ -110,8 +115,29 @@ TEST_F(StatsScreenTest, TheHintFollowsTheProgress) {
     EXPECT_TRUE(Has(frame, "Survival:")) << frame;
 }
 
+// Everything done and every golden skull found: the concept art stands left
+// of the figures, which move 130 to the right for it.
+TEST_F(StatsScreenTest, TheConceptArtMovesTheFiguresRight) {
+    WriteProgress(80, 16, 8);
+    const std::string frame = Frame();
+    const double r = Real(First("obj_mnu_stats"), "room_width") / 2;
+    const double y0 = GlobalReal("overscan_v") + 36;
+    EXPECT_FALSE(Has(frame, "concept art")) << frame;
+    EXPECT_TRUE(Has(
+        frame, "'Awards:' " + std::to_string(r - 120 + 130) + " " + std::to_string(y0 + 20 * 11.5)))
+        << frame;
+    const std::vector<std::string> art = HarnessAnswers_Calls("draw_background_stretched 34 ");
+    ASSERT_EQ(art.size(), 1u);
+    double x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(art[0].c_str(), "draw_background_stretched 34 %lf %lf", &x, &y), 2)
+        << art[0];
+    EXPECT_DOUBLE_EQ(x, r - 250);
+    EXPECT_DOUBLE_EQ(y, y0 + 80);
+}
+
 // Award 5 earned: its icon in its own colours, the other eight black; the
-// names are drawn either way.
+// names are drawn either way. Row n stands at 60 + 40 (n - 1), the icon one
+// pixel lower, 200 left of the centre.
 TEST_F(StatsScreenTest, OnlyEarnedAwardsShowTheirColours) {
     for (int k = 1; k <= 9; ++k) SetGlobal("award", RValue::Real(k == 5 ? 1 : 0), k);
     SetGlobal("is_spanish", 1);
@@ -125,6 +151,11 @@ TEST_F(StatsScreenTest, OnlyEarnedAwardsShowTheirColours) {
     for (size_t k = 0; k < 9; ++k) {
         const bool white = icons[k].find(" 16777215 ") != std::string::npos;
         EXPECT_EQ(white, k == 4) << icons[k];
+        double x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(icons[k].c_str(), "draw_sprite_ext 13 0 %lf %lf", &x, &y), 2)
+            << icons[k];
+        EXPECT_DOUBLE_EQ(x, Real(screen, "room_width") / 2 - 200) << k;
+        EXPECT_DOUBLE_EQ(y, 60 + 40 * static_cast<double>(k) + 1) << k;
     }
     std::string texts;
     for (const std::string& call : HarnessAnswers_Calls("stats text ")) texts += call + "\n";
