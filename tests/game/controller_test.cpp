@@ -416,6 +416,17 @@ TEST_F(ControllerTest, ASlotPastTheTablesReadsZero) {
 
 // pw = 1025 in co-op: two ports 512 wide (cut to whole numbers by
 // room_set_view), the second at x 512; onslaught and defence rooms first.
+// Every room start scales the turret bars by the mode: 2 in defence, 1.5
+// in every other mode.
+TEST_F(ControllerTest, RoomStartScalesTheTurretBarsByMode) {
+    for (const double mode : {2.0, 1.0, 0.0, 2.0}) {
+        SetGlobal("game_mode", mode);
+        vtl_Object_obj_score_control_Other_4(Controller(), Controller());
+        EXPECT_EQ(GlobalReal("turret_bar_multiplier"), mode == 2 ? 2 : 1.5) << mode;
+    }
+    SetGlobal("game_mode", 0);
+}
+
 TEST_F(ControllerTest, RoomViewsAt1025Wide) {
     SetGlobal("coop", 1);
     HarnessAnswers.calls.clear();

@@ -232,6 +232,26 @@ Written Read(const std::vector<std::string>& calls) {
     return w;
 }
 
+// The first visible block builds and hides the others; a hidden block
+// overlapping an invisible wall removes itself at its own room start, one
+// clear of it stays (hidden); the builder is never tested.
+TEST_F(WorldModelsTest, AHiddenBlockInAnInvisibleWallGoes) {
+    CInstance* wall = Create("obj_invisible_wall", 300, 200);
+    SetVar(wall, "sprite_index", N(res::spr_2));
+    CInstance* builder = Create("obj_block", 300, 200);
+    CInstance* inside = Create("obj_block", 300, 200);
+    CInstance* clear = Create("obj_block", 700, 600);
+    for (CInstance* block : {builder, inside, clear}) SetVar(block, "sprite_index", N(res::spr_2));
+    for (CInstance* block : {builder, inside, clear}) vtl_Object_obj_block_Other_4(block, block);
+    const std::vector<CInstance*> left = Instances("obj_block");
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0] == builder || left[1] == builder, true);
+    EXPECT_EQ(left[0] == clear || left[1] == clear, true);
+    EXPECT_EQ(Real(builder, "visible"), 1);
+    EXPECT_EQ(Real(clear, "visible"), 0);
+    EXPECT_EQ(Errors(), "");
+}
+
 TEST_F(WorldModelsTest, WallBoxSpansTheScaledHalfLengths) {
     CInstance* wall = Create("obj_hoz_rock_wall", 100, 200);
     const struct {
