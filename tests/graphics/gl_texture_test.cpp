@@ -8,6 +8,8 @@
 
 #include "engine/graphics/gl_caps.h"
 #include "engine/graphics/gl_texture.h"
+#include "platform/video/gl_dispatch.h"
+#include "platform/video/null_gl.h"
 #include "tests/common/graphics_fixture.h"
 
 namespace {
@@ -101,3 +103,46 @@ TEST_F(GLTextureTest, APvrPageTakesItsSizeAndItsBitsPerPixelFromTheHeader) {
 }
 
 }  // namespace
+
+namespace {
+
+// The levels a texture upload sends: level, width, height and the red bytes.
+struct SentLevel {
+    int level, width, height;
+    std::vector<uint8_t> red;
+    bool operator==(const SentLevel&) const = default;
+};
+std::vector<SentLevel> sentLevels;
+
+void CaptureTexImage2D(GLenum, GLint level, GLint, GLsizei width, GLsizei height, GLint, GLenum,
+                       GLenum, const void* pixels) {
+    SentLevel l{level, width, height, {}};
+    const auto* p = static_cast<const uint8_t*>(pixels);
+    for (GLsizei i = 0; p && i < width * height; ++i) l.red.push_back(p[4 * i]);
+    sentLevels.push_back(l);
+}
+
+}  // namespace
+
+// Each mip level averages the pairs (or 2 x 2 blocks) below it, rounded down,
+// down to 1 x 1; asking for no mips takes them away again.
+TEST_F(GLTextureTest, MipLevelsAverageDownToOneTexelAndModeZeroDropsThem) {
+    static GLDispatch table;
+    table = NullGL_Dispatch();
+    table.TexImage2D = CaptureTexImage2D;
+    GL_Install(&table);
+    const uint8_t rgba[16] = {10, 0, 0, 255, 21, 0, 0, 255, 100, 0, 0, 255, 201, 0, 0, 255};
+    GLTexture* t = GLTexture_CreateFromRGBA(rgba, 4, 1, nullptr);
+    ASSERT_NE(t, nullptr);
+    sentLevels.clear();
+    ASSERT_TRUE(GLTexture_EnsureUploaded(t, false, 1));
+    EXPECT_EQ(sentLevels,
+              (std::vector<SentLevel>{
+                  {0, 4, 1, {10, 21, 100, 201}}, {1, 2, 1, {15, 150}}, {2, 1, 1, {82}}}));
+    EXPECT_TRUE(t->flags & kGLTexMipmapped);
+    sentLevels.clear();
+    ASSERT_TRUE(GLTexture_EnsureUploaded(t, false, 0));
+    EXPECT_EQ(sentLevels.size(), 1u);
+    EXPECT_FALSE(t->flags & kGLTexMipmapped);
+    GL_Install(nullptr);
+}
