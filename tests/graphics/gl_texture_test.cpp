@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/graphics/gl_caps.h"
+#include "engine/graphics/gl_render_state.h"
 #include "engine/graphics/gl_texture.h"
 #include "platform/video/gl_dispatch.h"
 #include "platform/video/null_gl.h"
@@ -100,6 +102,74 @@ TEST_F(GLTextureTest, APvrPageTakesItsSizeAndItsBitsPerPixelFromTheHeader) {
     EXPECT_EQ(GLTexture_CreateFromData(four.data(), four.size(), &desc, 6, true), nullptr);
     EXPECT_NE(GLTexture_CreateFromData(fourWhole.data(), fourWhole.size(), &desc, 6, true),
               nullptr);
+}
+
+// The minifying filter a stage's mip and min filters give a texture with
+// mips (the table's rows: mip filter 0, 1, 2), and without mips; then the
+// magnifying filter and the wrap modes.
+TEST_F(GLTextureTest, SamplerValuesChooseTheFiltersAndWraps) {
+    const uint8_t rgba[16] = {};
+    GLTexture* mipped = GLTexture_CreateFromRGBA(rgba, 2, 2, nullptr);
+    GLTexture* plain = GLTexture_CreateFromRGBA(rgba, 2, 2, nullptr);
+    ASSERT_TRUE(mipped && plain);
+    ASSERT_TRUE(GLTexture_EnsureUploaded(mipped, false, 1));
+    struct Case {
+        GLTexture* texture;
+        uint32_t mip, min;
+        GLint expected;
+    };
+    const Case cases[] = {
+        {mipped, 0, 0, GL_NEAREST_MIPMAP_NEAREST},
+        {mipped, 0, 1, GL_LINEAR_MIPMAP_NEAREST},
+        {mipped, 0, 2, GL_LINEAR_MIPMAP_NEAREST},
+        {mipped, 1, 0, GL_NEAREST_MIPMAP_LINEAR},
+        {mipped, 1, 1, GL_LINEAR_MIPMAP_LINEAR},
+        {mipped, 1, 2, GL_LINEAR_MIPMAP_LINEAR},
+        {mipped, 2, 0, GL_NEAREST_MIPMAP_LINEAR},
+        {mipped, 2, 2, GL_LINEAR_MIPMAP_LINEAR},
+        {plain, 1, 1, GL_LINEAR},
+        {plain, 1, 2, GL_NEAREST},
+        {plain, 1, 0, GL_NEAREST},
+    };
+    CGLRenderState::Sampler& stage = GLRenderState.stage[0];
+    const CGLRenderState::Sampler saved = stage;
+    auto sent = [](GLenum name) {
+        std::string value;
+        const std::string prefix =
+            "TexParameteri(" + std::to_string(GL_TEXTURE_2D) + ", " + std::to_string(name) + ", ";
+        for (const std::string& line : NullGL_Log())
+            if (line.rfind(prefix, 0) == 0) value = line.substr(prefix.size());
+        return value;
+    };
+    for (const Case& c : cases) {
+        stage.mipFilter = c.mip;
+        stage.minFilter = c.min;
+        GLTextures.bound[0] = c.texture;
+        GR_GL_Forget_Sampler_State();
+        ClearCalls();
+        GR_GL_Apply_Sampler_State(0);
+        EXPECT_EQ(sent(GL_TEXTURE_MIN_FILTER), std::to_string(c.expected) + ")")
+            << (c.texture == mipped ? "mipped" : "plain") << " mip " << c.mip << " min " << c.min;
+    }
+    for (const uint32_t v : {0u, 1u, 2u}) {
+        stage.magFilter = v;
+        stage.addressU = v;
+        stage.addressV = 2 - v;
+        GR_GL_Forget_Sampler_State();
+        ClearCalls();
+        GR_GL_Apply_Sampler_State(0);
+        EXPECT_EQ(sent(GL_TEXTURE_MAG_FILTER),
+                  std::to_string(v == 1 ? GL_LINEAR : GL_NEAREST) + ")")
+            << v;
+        EXPECT_EQ(sent(GL_TEXTURE_WRAP_S),
+                  std::to_string(v == 1 ? GL_CLAMP_TO_EDGE : GL_REPEAT) + ")")
+            << v;
+        EXPECT_EQ(sent(GL_TEXTURE_WRAP_T),
+                  std::to_string(2 - v == 1 ? GL_CLAMP_TO_EDGE : GL_REPEAT) + ")")
+            << v;
+    }
+    stage = saved;
+    GLTextures.bound[0] = nullptr;
 }
 
 }  // namespace
