@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,57 @@ const ModeCase kModes[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Modes, PauseModeTest, testing::ValuesIn(kModes),
                          [](const testing::TestParamInfo<ModeCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+struct ControlsCase {
+    const char* name;
+    double coop, input, gp1;
+    std::vector<double> columns;  // x of each drawn column's heading, from the centre
+};
+
+class PauseControlsTest : public GameHarness, public testing::WithParamInterface<ControlsCase> {};
+
+// The controls page: one column for one player (the current input's), the
+// keyboard column at -160 and the pad column at +160 for two, or the pad
+// column alone when player 1 plays on a pad in pad mode. Each column is its
+// heading and two texts at -142 and +22 from it.
+TEST_P(PauseControlsTest, TheControlsPageColumnsFollowThePlayersInputs) {
+    const ControlsCase& c = GetParam();
+    GotoRoom(kBlankRoom);
+    for (const char* g : {"difficulty", "is_spanish"}) SetGlobal(g, 0);
+    SetGlobal("game_mode", 1);
+    SetGlobal("coop", c.coop);
+    SetGlobal("input_mode", c.input);
+    SetGlobal("gp_1", c.gp1);
+    CInstance* pause = Create("obj_pause", 0, 0);
+    ASSERT_NE(pause, nullptr);
+    vtl_Object_obj_pause_Other_10(pause, pause);
+    vtl_Object_obj_pause_Other_12(pause, pause);
+    SetVar(pause, "view_controls", RValue::Real(1));
+    HarnessAnswers.calls.clear();
+    vtl_Object_obj_pause_Draw_64(pause, pause);
+    const double centre = Real(pause, "view_wview", 0) * (1 + c.coop) / 2;
+    std::set<double> drawn;
+    for (const std::string& call : HarnessAnswers_Calls("draw_text_transformed ")) {
+        double x = 0;
+        ASSERT_EQ(std::sscanf(call.c_str(), "draw_text_transformed %lf", &x), 1) << call;
+        drawn.insert(x - centre);
+    }
+    // The title and the "Back" button stand on the centre line.
+    std::set<double> expected = {0};
+    for (const double column : c.columns)
+        for (const double dx : {0.0, -142.0, 22.0}) expected.insert(column + dx);
+    EXPECT_EQ(drawn, expected);
+}
+
+const ControlsCase kControls[] = {
+    {"alone_on_the_keyboard", 0, 0, -1, {0}}, {"alone_on_a_pad", 0, 1, 0, {0}},
+    {"alone_by_touch", 0, 2, -1, {0}},        {"two_keyboard_and_pad", 1, 0, -1, {-160, 160}},
+    {"two_by_touch", 1, 2, -1, {-160, 160}},  {"two_on_pads", 1, 1, 0, {0}},
+};
+INSTANTIATE_TEST_SUITE_P(Controls, PauseControlsTest, testing::ValuesIn(kControls),
+                         [](const testing::TestParamInfo<ControlsCase>& info) {
                              return std::string(info.param.name);
                          });
 
