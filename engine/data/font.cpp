@@ -24,6 +24,9 @@ constexpr size_t kRecordHeader = 44;
 constexpr size_t kGlyphRecordSize = 14;
 // Below this turn in radians the quad drawers place a quad unturned.
 constexpr float kTurnThreshold = 0.0001f;
+// The debug font's antialiasing level and the margin around its glyph quads.
+constexpr int32_t kBuiltinFontAntialias = 3;
+constexpr float kBuiltinFontMargin = 0.5f;
 
 }  // namespace
 
@@ -61,6 +64,10 @@ void CFontVT::InitDebugFont() {
     Clear();
     m_name = "debug";
     m_size = 10;
+    m_antialias = kBuiltinFontAntialias;
+    // Its glyphs sit one texel apart on their image: each quad reaches half a
+    // texel beyond the glyph so that a filtered edge fades out whole.
+    m_margin = kBuiltinFontMargin;
     m_first = kBuiltinFontFirst;
     m_last = kBuiltinFontLast;
     m_imageWidth = kBuiltinFontImageWidth;
@@ -270,12 +277,17 @@ void CFontVT::DrawTransformed(std::u16string_view text, float x, float y, float 
                                         turned ? gx + s * down : gx,
                                         turned ? gy + c * down : gy + down, xs, ys, radians, tl, tr,
                                         br, bl, alpha);
-            } else if (m_pageEntry)
+            } else if (m_pageEntry) {
                 GR_TPE_Draw_General(m_pageEntry, g->x, g->y, g->width, g->height, gx, gy, xs, ys,
                                     radians, tl, tr, br, bl, alpha);
-            else
-                GR_Texture_Draw_General(GlyphTexture(), g->x, g->y, g->width, g->height, gx, gy, xs,
-                                        ys, radians, tl, tr, br, bl, alpha);
+            } else {
+                // The margin, on the glyph's own axes (none for most fonts).
+                const float m = m_margin;
+                GR_Texture_Draw_General(GlyphTexture(), g->x - m, g->y - m, g->width + 2 * m,
+                                        g->height + 2 * m, gx - (c * xs + s * ys) * m,
+                                        gy + (s * xs - c * ys) * m, xs, ys, radians, tl, tr, br, bl,
+                                        alpha);
+            }
         }
         pen += static_cast<float>(g->shift);
     }
@@ -306,12 +318,15 @@ void CFontVT::Draw(std::u16string_view text, uint32_t colour, float x, float y, 
                     GR_TPE_Draw_Part(m_pageEntry, g->x, g->y + g->inkTop, g->width, g->inkRows,
                                      left, y + static_cast<float>(g->inkTop) * m_yscale, m_xscale,
                                      m_yscale, colour, alpha);
-            } else if (m_pageEntry)
+            } else if (m_pageEntry) {
                 GR_TPE_Draw_Part(m_pageEntry, g->x, g->y, g->width, g->height, left, y, m_xscale,
                                  m_yscale, colour, alpha);
-            else
-                GR_Texture_Draw_Part(GlyphTexture(), g->x, g->y, g->width, g->height, left, y,
+            } else {
+                const float m = m_margin;
+                GR_Texture_Draw_Part(GlyphTexture(), g->x - m, g->y - m, g->width + 2 * m,
+                                     g->height + 2 * m, left - m * m_xscale, y - m * m_yscale,
                                      m_xscale, m_yscale, colour, alpha);
+            }
         }
         x += static_cast<float>(g->shift) * m_xscale;
     }

@@ -10,6 +10,7 @@
 
 #include "engine/data/embedded_images.h"
 #include "engine/data/text_draw.h"
+#include "engine/graphics/batch.h"
 #include "engine/graphics/builtin_font_glyphs.h"
 #include "engine/graphics/draw_colour.h"
 #include "engine/graphics/matrices.h"
@@ -176,6 +177,28 @@ TEST_F(TextDrawTest, ScaledTextCoversTwiceTheGlyph) {
             for (int k = 0; k < 4; ++k)
                 expected[(2 + 2 * y + k / 2) * kSize + 4 + 2 * x + k % 2] = one[y * kSize + x];
     EXPECT_EQ(Mismatches(expected), 0);
+}
+
+// The built-in font's quads reach half a texel beyond each glyph on every
+// side, on the screen and on its image (the margin fades a filtered edge).
+TEST_F(TextDrawTest, TheBuiltInFontsGlyphQuadsHaveAHalfTexelMargin) {
+    GR_Batch_Reset();
+    GR_Text_Draw("A", -1, -1, 4, 2);
+    ASSERT_EQ(Batch.count, 6);
+    const auto* v = reinterpret_cast<const Vertex24*>(Batch.store.data());
+    float left = v[0].x, right = v[0].x, top = v[0].y, bottom = v[0].y;
+    for (int i = 1; i < 6; ++i) {
+        left = std::min(left, v[i].x);
+        right = std::max(right, v[i].x);
+        top = std::min(top, v[i].y);
+        bottom = std::max(bottom, v[i].y);
+    }
+    const BuiltinGlyphRect& r = kBuiltinGlyphs['A' - kBuiltinFontFirst];
+    EXPECT_FLOAT_EQ(left, 3.5f);
+    EXPECT_FLOAT_EQ(top, 1.5f);
+    EXPECT_FLOAT_EQ(right, 4.5f + static_cast<float>(r.width));
+    EXPECT_FLOAT_EQ(bottom, 2.5f + static_cast<float>(r.height));
+    GR_Batch_Reset();
 }
 
 // The observer gets each drawn line's box on the target (advance by height,
