@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -55,6 +56,7 @@ TEST(ByteStream, TypedValuesRoundTrip) {
     s.WriteString("");
     s.WriteString(nullptr);
     s.WriteInteger(0x100);  // any non-zero byte reads as true
+    s.WriteInteger(INT32_MIN);  // the sign byte alone too
     s.SetPosition(0);
     EXPECT_EQ(s.ReadInteger(), -123456);
     EXPECT_EQ(s.ReadInt64(), -(int64_t{1} << 40));
@@ -69,6 +71,7 @@ TEST(ByteStream, TypedValuesRoundTrip) {
     EXPECT_FALSE(s.ReadString(&empty));  // the out-parameter form
     EXPECT_EQ(empty, nullptr);
     EXPECT_EQ(s.ReadString(), nullptr);
+    EXPECT_TRUE(s.ReadBoolean());
     EXPECT_TRUE(s.ReadBoolean());
 }
 

@@ -207,6 +207,18 @@ TEST_F(ObjectTest, SlotArrayObjectsStoreVariablesInPlace) {
     EXPECT_EQ(o->FindVarByName("c")->val, 5.0);
     EXPECT_EQ(o->m_VarMap, nullptr);
     ZKObjectBase::Release(o);
+
+    // Taken again from the pool, or made new, an object's cells start with
+    // the kind asked for.
+    ZKObjectBase* reused = ZKObjectBase::Alloc(3, VALUE_UNSET, true);
+    EXPECT_EQ(reused, o);
+    ZKObjectBase::FreePool();
+    ZKObjectBase* fresh = ZKObjectBase::Alloc(3, VALUE_UNSET, true);
+    for (ZKObjectBase* made : {reused, fresh}) {
+        ASSERT_NE(made->m_Slots, nullptr);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(made->m_Slots[i].kind, VALUE_UNSET) << i;
+        ZKObjectBase::Release(made);
+    }
     ZKObjectBase::FreePool();
 }
 

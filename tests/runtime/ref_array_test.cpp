@@ -100,13 +100,13 @@ TEST_F(ArrayTest, ReadsReportOutOfRange) {
               "trying to index a variable which is not an array");
 }
 
-TEST_F(ArrayTest, ReadingAnOwnerlessArrayMakesTheReaderItsOwner) {
+TEST_F(ArrayTest, ReadingOrAssigningAnOwnerlessArrayMakesTheSourceItsOwner) {
     // a owns the array; b and c share it; a's release leaves it ownerless
     // with two references. A read through b (whole value, element, or the
-    // compiled-code element read) makes b the owner, so b's next write is
-    // in place and c sees it.
+    // compiled-code element read), or b's assignment to a variable holding an
+    // array, makes b the owner, so b's next write is in place and c sees it.
     const RValue one = RValue::Real(1), two = RValue::Real(2);
-    for (int form = 0; form < 3; ++form) {
+    for (int form = 0; form < 4; ++form) {
         RValue a;
         SetValueAtIndex(&a, &one, 0);
         RValue b(a), c(a);
@@ -117,6 +117,10 @@ TEST_F(ArrayTest, ReadingAnOwnerlessArrayMakesTheReaderItsOwner) {
         if (form == 0) GetArrayElement(&out, &b, ARRAY_INDEX_NONE);
         if (form == 1) GetArrayElement(&out, &b, 0);
         if (form == 2) b[0];
+        if (form == 3) {
+            SetValueAtIndex(&out, &one, 0);
+            SetValueAtIndex(&out, &b, ARRAY_INDEX_NONE);
+        }
         out.ReleaseAndClear();
         EXPECT_EQ(shared->m_Owner, &b) << form;
         SetValueAtIndex(&b, &two, 0);

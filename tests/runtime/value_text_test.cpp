@@ -103,6 +103,23 @@ TEST_F(ConversionTest, NumericConversions) {
     EXPECT_EQ(ValueToInt32(&l), 5);
     EXPECT_EQ(ValueToReal(&l), 4294967301.0);
 
+    // A pointer counts by its low 32 bits taken as a signed int32.
+    const struct {
+        int64_t payload;
+        bool truth;
+        int32_t low;
+    } pointers[] = {{5, true, 5}, {int64_t{1} << 32, false, 0}, {0x80000000LL, false, INT32_MIN}};
+    for (const auto& p : pointers) {
+        RValue ptr;
+        ptr.kind = VALUE_PTR;
+        ptr.v64 = p.payload;
+        EXPECT_EQ(ValueToBool(&ptr), p.truth) << p.payload;
+        EXPECT_EQ(ValueToInt32(&ptr), p.low) << p.payload;
+        EXPECT_EQ(ValueToInt64(&ptr), p.payload);
+        EXPECT_EQ(ValueToPtr(&ptr), p.payload);
+    }
+    EXPECT_EQ(Errors(), "");
+
     // An array converts through element 0, made when absent.
     RValue arr;
     arr.kind = VALUE_ARRAY;
