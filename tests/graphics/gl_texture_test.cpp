@@ -172,6 +172,58 @@ TEST_F(GLTextureTest, SamplerValuesChooseTheFiltersAndWraps) {
     GLTextures.bound[0] = nullptr;
 }
 
+// A rectangle of the pixel block goes up clipped to the texture; one that
+// misses it, or a texture with no GL object yet, sends nothing.
+TEST_F(GLTextureTest, UpdatedRectanglesAreClippedToTheTexture) {
+    const uint8_t rgba[64] = {};
+    GLTexture* t = GLTexture_CreateFromRGBA(rgba, 4, 4, nullptr);
+    ASSERT_NE(t, nullptr);
+    struct Case {
+        int32_t x, y, w, h;
+        std::string sent;  // "" nothing
+    };
+    const std::string sub = "TexSubImage2D(" + std::to_string(GL_TEXTURE_2D) + ", 0, ";
+    const std::string tail =
+        ", " + std::to_string(GL_RGBA) + ", " + std::to_string(GL_UNSIGNED_BYTE) + ", ptr)";
+    const Case cases[] = {
+        {1, 1, 2, 2, sub + "1, 1, 2, 2" + tail},
+        {-1, -2, 3, 10, sub + "0, 0, 2, 4" + tail},
+        {3, 3, 100, 100, sub + "3, 3, 1, 1" + tail},
+        {4, 0, 2, 2, ""},
+        {0, 0, 0, 4, ""},
+    };
+    for (const Case& c : cases) {
+        ClearCalls();
+        EXPECT_TRUE(GLTexture_UpdateRect(t, c.x, c.y, c.w, c.h));
+        std::string sent;
+        for (const std::string& line : NullGL_Log())
+            if (line.rfind("TexSubImage2D", 0) == 0) sent += line;
+        EXPECT_EQ(sent, c.sent) << c.x << ", " << c.y << ", " << c.w << ", " << c.h;
+    }
+}
+
+// A raw page whose format word is 1 holds 16-bit RGBA 4444 texels: format 11,
+// uploaded as such and never with mips, whatever the mip mode asks.
+TEST_F(GLTextureTest, ARawPageOfFormatOneIsFourFourFourFourWithoutMips) {
+    std::vector<uint8_t> page(16 + 2 * 2 * 2, 0);
+    const uint32_t header[4] = {0x20574152, 2, 2, 1};
+    std::memcpy(page.data(), header, sizeof header);
+    GLTextureDesc desc{};
+    GLTexture* t = GLTexture_CreateFromData(page.data(), page.size(), &desc, 0, true);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(desc.format, 11);
+    EXPECT_EQ(desc.bits, 16);
+    ClearCalls();
+    ASSERT_TRUE(GLTexture_EnsureUploaded(t, false, 1));
+    EXPECT_FALSE(t->flags & kGLTexMipmapped);
+    EXPECT_EQ(Calls("TexImage2D(" + std::to_string(GL_TEXTURE_2D) + ", 0, "), 1);
+    EXPECT_EQ(Calls("TexImage2D(" + std::to_string(GL_TEXTURE_2D) + ", 1, "), 0);
+    std::string type;
+    for (const std::string& line : NullGL_Log())
+        if (line.rfind("TexImage2D", 0) == 0) type = line;
+    EXPECT_NE(type.find(std::to_string(GL_UNSIGNED_SHORT_4_4_4_4)), std::string::npos) << type;
+}
+
 }  // namespace
 
 namespace {
