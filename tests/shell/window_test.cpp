@@ -98,12 +98,18 @@ TEST_F(WindowTest, SameWindowSizeTwiceIsOneResize) {
     EXPECT_TRUE(WindowDelegate.needsResize);
     SetWindowPositionM(5, 5);  // dropped in full screen
     EXPECT_NE(video->Window().x, 5);
+    const VideoDisplay screen = video->Displays().front();
+    const int32_t centreX = screen.bounds.x + (screen.bounds.width - 1024) / 2;
+    CenterWindowM();  // dropped too
+    EXPECT_NE(video->Window().x, centreX);
     SafeToggleFullScreen();
     EXPECT_FALSE(video->Window().fullScreen);
     EXPECT_EQ(video->Window().width, 1024);
     SetWindowPositionM(5, 7);
     EXPECT_EQ(GetWindowXM(), 5);
     EXPECT_EQ(GetWindowYM(), 7);
+    CenterWindowM();
+    EXPECT_EQ(GetWindowXM(), centreX);
     // Switching not allowed: nothing happens.
     WindowDelegate.optionFlags = 0;
     SafeToggleFullScreen();
