@@ -156,6 +156,14 @@ TEST_F(ModeSelectTest, MissionLocksFollowTheUnbrokenRunOfTheCoopRow) {
     SetGlobal("coop", 1);
     GotoRoom("rm_mission_select");
     EXPECT_EQ(Locks(), firstFourOpen);
+    // Missions 1-8 open the second missions of maps 1-4; 1-12 open the rest.
+    SetGlobal("coop", 0);
+    for (int level = 5; level <= 8; ++level) Complete("mcompleteE", 0, level);
+    GotoRoom("rm_mission_select");
+    EXPECT_EQ(Locks(), (Row{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1}));
+    for (int level = 9; level <= 12; ++level) Complete("mcompleteE", 0, level);
+    GotoRoom("rm_mission_select");
+    EXPECT_EQ(Locks(), Row(16, 0));
 }
 
 TEST_F(ModeSelectTest, TheRunStopsAtTheFirstMissingMission) {

@@ -134,6 +134,32 @@ TEST_F(ResultsLayoutTest, AWonMissionListsItsGoalsWithIcons) {
     }
 }
 
+// The time-challenge icon judges the best time in whole seconds: 20.7 meets
+// a challenge of 20, 21 does not.
+TEST_F(ResultsLayoutTest, TheChallengeIconJudgesTheBestTimeInWholeSeconds) {
+    for (const auto& [best, met] : {std::pair{20.7, true}, {21.0, false}}) {
+        SCOPED_TRACE(best);
+        SetGlobal("game_mode", 0);
+        SetGlobal("map", 3);
+        SetGlobal("mission_complete", 1);
+        SetGlobal("level_time", 90);
+        // The tables are in memory (a save was loaded): the slower run keeps
+        // the best time.
+        SetGlobal("oscore", RValue::Real(0), static_cast<int32_t>(At(0, 1)));
+        SetGlobal("best_times", RValue::Real(best), static_cast<int32_t>(At(0, 3)));
+        SetGlobal("time_challenges", RValue::Real(20), static_cast<int32_t>(At(0, 3)));
+        ASSERT_NE(DrawScreen(), nullptr);
+        int found = 0;
+        for (const Icon& icon : Icons()) {
+            if (icon.image != 4) continue;
+            ++found;
+            EXPECT_EQ(icon.white, met);
+            EXPECT_EQ(icon.sprite, met ? res::spr_mark_done : res::spr_mark_open);
+        }
+        EXPECT_EQ(found, 1);
+    }
+}
+
 TEST_F(ResultsLayoutTest, AnArenaShowsItsScoresWithoutIcons) {
     SetGlobal("game_mode", 1);
     SetGlobal("map", 2);
