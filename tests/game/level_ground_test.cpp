@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -208,29 +209,61 @@ TEST_F(LevelGroundTest, IndoorFloorFrameFollowsTheDistanceWalked) {
     EXPECT_EQ(Real(floor, "img_number", 0), 0);
 }
 
-// irandom(1) answers 1 for every towel: the first the with yields still
-// goes into the first model, the other into the second model and survives
-// until that build destroys it.
+// In co-op each player walks its own frame: player 2's steps move position
+// 2 (view 1), player 1's position 1 (view 0); the single-play position 0
+// stays.
+TEST_F(LevelGroundTest, InCoopEachPlayerWalksItsOwnFloorFrame) {
+    Enter();
+    CInstance* floor = First("obj_floor");
+    CInstance* first = First("obj_player");
+    ASSERT_NE(first, nullptr);
+    SetGlobal("user_p2", -1);
+    CInstance* second = Create("obj_player", float(Real(first, "x")), float(Real(first, "y")));
+    ASSERT_NE(second, nullptr);
+    SetGlobal("player1", Real(first, "id"));
+    SetGlobal("player2", Real(second, "id"));
+    SetGlobal("coop", 1);
+    for (CInstance* p : {first, second}) {
+        SetVar(p, "xprevious", N(Real(p, "x")));
+        SetVar(p, "yprevious", N(Real(p, "y")));
+    }
+    SetVar(second, "x", N(Real(second, "x") + 12));
+    vtl_Object_obj_floor_Step_0(floor, floor);
+    EXPECT_NEAR(Real(floor, "img_number", 2), 2.4, 1e-9);
+    EXPECT_EQ(Real(floor, "img_number", 1), 0);
+    EXPECT_EQ(Real(floor, "img_number", 0), 0);
+    SetGlobal("coop", 0);
+}
+
+// The towels share out by irandom(1): the first the with yields goes into
+// the first model whatever it draws; a 1 sends a later towel into the
+// second model, where the builder is not appended again when it already
+// went into the first.
 TEST_F(LevelGroundTest, ForcedDrawsShareTheTowelsOut) {
-    GotoRoom("rm_onslaught_facility");
-    StartPlay();
-    HarnessAnswers_RecordRendering();
-    ASSERT_EQ(Instances("obj_beach_towel").size(), 1u);  // the layout's builder
-    // Placed while a model exists, so their own Create builds nothing.
-    CInstance* a = Create("obj_beach_towel", 100, 100);
-    Create("obj_beach_towel", 200, 100);
-    ASSERT_EQ(Instances("obj_beach_towel").size(), 3u);
-    SetGlobal("mod_beach_towel_1", -1);
-    SetGlobal("mod_beach_towel_2", -1);
-    HarnessAnswers.forcedIrandom = {1, 1, 1, 1};
-    HarnessAnswers.calls.clear();
-    vtl_Object_obj_beach_towel_Create_0(a, a);
-    EXPECT_EQ(Instances("obj_beach_towel").size(), 1u);
-    const size_t first = Positions(GlobalReal("mod_beach_towel_1")).size();
-    const size_t second = Positions(GlobalReal("mod_beach_towel_2")).size();
-    // Three towels: one in the first model, two in the second.
-    EXPECT_EQ(first, 6u);
-    EXPECT_EQ(second, 12u);
+    const struct {
+        std::deque<double> draws;  // one per towel, in the with order
+        size_t first, second;      // vertices of the two models
+    } cases[] = {{{1, 1, 1, 1}, 6, 12}, {{1, 0, 1, 1}, 12, 6}};
+    for (const auto& c : cases) {
+        ReleaseLevelModels();  // the room's own towels merge again on entry
+        GotoRoom("rm_onslaught_facility");
+        StartPlay();
+        HarnessAnswers_RecordRendering();
+        ASSERT_EQ(Instances("obj_beach_towel").size(), 1u);  // the layout's builder
+        // Placed while a model exists, so their own Create builds nothing.
+        CInstance* a = Create("obj_beach_towel", 100, 100);
+        Create("obj_beach_towel", 200, 100);
+        ASSERT_EQ(Instances("obj_beach_towel").size(), 3u);
+        SetGlobal("mod_beach_towel_1", -1);
+        SetGlobal("mod_beach_towel_2", -1);
+        HarnessAnswers.forcedIrandom = c.draws;
+        HarnessAnswers.calls.clear();
+        vtl_Object_obj_beach_towel_Create_0(a, a);
+        EXPECT_EQ(Instances("obj_beach_towel").size(), 1u);
+        EXPECT_EQ(Positions(GlobalReal("mod_beach_towel_1")).size(), c.first);
+        EXPECT_EQ(Positions(GlobalReal("mod_beach_towel_2")).size(), c.second);
+        HarnessAnswers.forcedIrandom.clear();
+    }
 }
 
 }  // namespace
