@@ -166,8 +166,16 @@ GLTexture* TextureArgument(RValue* args, int n) {
     return live ? GR_Texture_Get(ref.handle) : nullptr;
 }
 
+// A value past the handles stands for a page entry: when it names no live
+// entry's texture nothing is bound and the stage keeps its texture. -1 and a
+// handle that is not in use bind the white texture.
 SHADER_BUILTIN(F_TextureSetStage) {
     GR_Batch_Flush();
+    const int64_t value = GetArgPtrOrInt(args, 1);
+    const CTextureRef ref = GR_TextureValue_Resolve(value);
+    const bool pastHandles = GR_TextureValue_IsTagged(value) ||
+                             value >= static_cast<int64_t>(TextureTable.entries.size());
+    if (ref.kind == TextureValueKind::Invalid && pastHandles) return;
     GR_GL_Set_Texture(GetArgInt32(args, 0), TextureArgument(args, 1));
 }
 

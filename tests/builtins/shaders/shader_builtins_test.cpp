@@ -4,6 +4,7 @@
 
 #include "engine/builtins/shaders/shader_builtins.h"
 #include "engine/graphics/batch.h"
+#include "engine/graphics/gl_texture.h"
 #include "engine/graphics/shader.h"
 #include "engine/graphics/shader_assets.h"
 #include "engine/graphics/texture_table.h"
@@ -190,6 +191,29 @@ TEST_F(ShaderBuiltins, SettersSendWholeGroupsOfTheUniformsSize) {
         for (const std::string& line : NullGL_Log())
             if (line.rfind("Uniform", 0) == 0) sent += line;
         EXPECT_EQ(sent, c.sent) << c.name;
+    }
+    EXPECT_EQ(Errors(), "");
+}
+
+// texture_set_stage: a handle binds its texture; -1 and a handle not in use
+// bind the white texture; a value past the handles that names no live page
+// entry binds nothing, so the stage keeps what it had.
+TEST_F(ShaderBuiltins, StagesTakeAHandleTheWhiteTextureOrKeepTheirs) {
+    const int32_t t = GR_Texture_Create(4, 2, false, 0, 0);
+    const int32_t freed = GR_Texture_Create(4, 2, false, 0, 0);
+    GR_Texture_Free(freed);
+    GLTexture* texture = GR_Texture_Get(t);
+    ASSERT_NE(texture, nullptr);
+    struct Case {
+        double value;
+        bool keeps;  // else: the white texture
+    };
+    for (const Case c : {Case{-1, false}, Case{static_cast<double>(freed), false},
+                         Case{1000000, true}, Case{static_cast<double>(t) + 5000, true}}) {
+        CallBuiltin("texture_set_stage", {RValue::Real(1), RValue::Real(t)});
+        ASSERT_EQ(GLTextures.bound[1], texture);
+        CallBuiltin("texture_set_stage", {RValue::Real(1), RValue::Real(c.value)});
+        EXPECT_EQ(GLTextures.bound[1], c.keeps ? texture : nullptr) << c.value;
     }
     EXPECT_EQ(Errors(), "");
 }
