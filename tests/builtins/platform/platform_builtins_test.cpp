@@ -146,6 +146,19 @@ TEST_F(PlatformBuiltins, AdvertisingSlotsAnalyticsAndTiles) {
     EXPECT_NE(Logged([] { Call("winphone_tile_cycle_images", {}); }).find("up to filename9"),
               std::string::npos);
     EXPECT_TRUE(Raised("Illegal argument count"));
+    // One to nine arguments, the first a string; ten is one too many.
+    const std::vector<RValue> nine(9, S("a.png")), ten(10, S("a.png"));
+    EXPECT_EQ(Logged([&] { Call("winphone_tile_cycle_images", nine); }),
+              "Windows Phone functionality not supported on this platform\n");
+    EXPECT_FALSE(Raised(""));
+    EXPECT_NE(Logged([&] { Call("winphone_tile_cycle_images", ten); }).find("up to filename9"),
+              std::string::npos);
+    EXPECT_TRUE(Raised("Illegal argument count"));
+    Logged([] { Call("winphone_tile_cycle_images", {N(1)}); });
+    EXPECT_TRUE(Raised("Illegal argument count"));
+    // The wide content always prints the first line.
+    EXPECT_EQ(Logged([] { Call("winphone_tile_wide_content", {N(1), N(2)}); }),
+              "Windows Phone functionality not supported on this platform\n");
 }
 
 TEST_F(PlatformBuiltins, VirtualKeys) {
