@@ -15,6 +15,7 @@
 #include "engine/objrt/js_runtime.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/run_state.h"
+#include "engine/runtime/header_flags.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/string_values.h"
 #include "engine/script/gc_collector.h"
@@ -226,6 +227,14 @@ TEST_F(InstanceTest, InstanceChangeTwiceQueuesOnceAndKeepsTheFirstOldObject) {
     EXPECT_EQ(other2->i_roomnext, inst);
     EXPECT_EQ(game.room.m_ActiveLast, inst);
     EXPECT_EQ(game.room.m_ActiveCount, 3);
+
+    // With the layer runtime on the instance keeps its own depth.
+    const float own = static_cast<float>(Object_Data(a)->m_Depth) + 5;
+    inst->i_depth = own;
+    Header_SetSecondGeneration(true);
+    inst->ChangeObject(a);
+    Header_SetSecondGeneration(false);
+    EXPECT_EQ(inst->i_depth, own);
 }
 
 TEST_F(InstanceTest, DestroyingAnInstanceWithAPendingChangeLeavesTheOldObjectsLists) {
@@ -256,7 +265,9 @@ TEST_F(InstanceTest, CopyFromTakesStateVariablesAndListsUnderTheSourceObject) {
     *source.GetOrCreateVarByName("label") = RValue::Text("boss");
 
     CInstance copy(0, 0, 1, a, true);
+    copy.i_addedbyroomstart = true;
     copy.CopyFrom(&source, true);
+    EXPECT_FALSE(copy.i_addedbyroomstart);
     EXPECT_EQ(copy.i_id, 100050);
     EXPECT_EQ(copy.i_objindex, b);
     EXPECT_EQ(copy.i_x, 7.0f);
@@ -304,6 +315,18 @@ TEST_F(InstanceTest, SavedBlockLoadsBackIntoAFreshInstance) {
     original.Save(&buffer);
     buffer.m_UsedSize = buffer.m_Position;
     buffer.Seek(buffer_seek_start, 0);
+    // The block's layout: four-byte items in a fixed order (the box goes
+    // left, right, top, bottom), whatever the reader does with them.
+    const struct {
+        int item;
+        int32_t value;
+    } layout[] = {{0, 100777}, {2, obj}, {27, 1}, {28, 3}, {29, 2}, {30, 4},
+                  {34, 30},    {45, 1},  {63, 77}};
+    for (const auto& at : layout) {
+        int32_t word;
+        std::memcpy(&word, buffer.m_pData + 4 * at.item, sizeof word);
+        EXPECT_EQ(word, at.value) << "item " << at.item;
+    }
 
     CInstance loaded(0, 0, 0, -1, false);
     ASSERT_TRUE(loaded.Load(&buffer, true));
