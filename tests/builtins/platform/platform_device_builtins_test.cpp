@@ -170,6 +170,15 @@ TEST_F(PlatformDeviceBuiltins, PlayerLaunchKeepsItsArgumentsFile) {
     EXPECT_EQ(launch->gameFile, areas.save.File("next.ios"));
     EXPECT_EQ(launch->argumentsFile, areas.save.File("launch.txt"));
     EXPECT_EQ(launch->saveDirectory, SaveArea_GetDirectory());
+    // A game only in the bundle is launched from there; one in both places
+    // from the save area.
+    areas.bundle.Write("shipped.ios", "x");
+    CallBuiltin("zkg_player_run", {S("shipped.ios"), S("launch.txt"), N(0), N(0)});
+    ASSERT_NE(Runner_PendingLaunch(), nullptr);
+    EXPECT_EQ(Runner_PendingLaunch()->gameFile, areas.bundle.File("shipped.ios"));
+    areas.save.Write("shipped.ios", "y");
+    CallBuiltin("zkg_player_run", {S("shipped.ios"), S("launch.txt"), N(0), N(0)});
+    EXPECT_EQ(Runner_PendingLaunch()->gameFile, areas.save.File("shipped.ios"));
 }
 
 // A set GUI size is the GUI's extent whatever the window; maximising (even
