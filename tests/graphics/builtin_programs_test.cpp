@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/graphics/lights.h"
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/render_state_frontend.h"
 #include "engine/graphics/shader.h"
+#include "engine/graphics/vertex_format.h"
 #include "platform/video/null_gl.h"
 #include "tests/common/graphics_fixture.h"
 
@@ -92,6 +95,35 @@ TEST_F(BuiltinProgramTest, FogAndAlphaTestUniforms) {
     EXPECT_TRUE(logged("Uniform1f(" + std::to_string(p->uFogStart) + ", 50)"));
     EXPECT_TRUE(logged("Uniform4f(" + std::to_string(p->uFogColour) + ", 1, 0, 0, 1)"));
     EXPECT_TRUE(logged("Uniform1f(" + std::to_string(p->uAlphaRefValue) + ", 0.501961)"));
+}
+
+// A format id picks the family by its usages: position and colour (D), with a
+// texture coordinate (A), with a normal too (B); position and texture
+// coordinate alone have no built-in program.
+TEST_F(BuiltinProgramTest, FormatIdsPickTheFamilyOfTheirUsages) {
+    struct Case {
+        std::vector<std::pair<int32_t, int32_t>> elements;  // (type, usage)
+        int32_t slot;                                       // -1 none
+    };
+    const Case cases[] = {
+        {{{3, kUsagePosition}, {5, kUsageColour}}, 24},
+        {{{3, kUsagePosition}, {5, kUsageColour}, {2, kUsageTexcoord}}, 0},
+        {{{3, kUsagePosition}, {3, kUsageNormal}, {5, kUsageColour}, {2, kUsageTexcoord}}, 4},
+        {{{3, kUsagePosition}, {2, kUsageTexcoord}}, -1},
+        {{{3, kUsagePosition}, {5, kUsageColour}, {4, 7}}, 24},
+    };
+    for (const Case& c : cases) {
+        VertexFormats.building = std::make_unique<ZKVertexFormat>();
+        for (const auto& [type, usage] : c.elements)
+            VertexFormat_Add_Element(VertexFormats.building.get(), type, usage, 0);
+        const uint32_t id = VertexFormat_Finish();
+        const ShaderProgram* chosen = GR_GL_Select_Program(id);
+        GR_GL_Disable_Attributes();
+        if (c.slot < 0)
+            EXPECT_EQ(chosen, nullptr) << c.elements.size();
+        else
+            EXPECT_EQ(chosen, Shader_Program(Shaders.builtin[c.slot])) << c.elements.size();
+    }
 }
 
 }  // namespace
