@@ -217,4 +217,33 @@ TEST_F(BatchTest, AnUnknownKindDrawsTriangles) {
     EXPECT_EQ(DrawsLogged(Draw(GL_TRIANGLES, 3)), 1);
 }
 
+// A frozen buffer's object is loaded for streaming when flag bit 1 is set,
+// as static data otherwise; a draw of no vertices, or of a record without an
+// object, does nothing.
+TEST_F(BatchTest, BufferObjectsLoadByTheirUsageFlagAndDrawOnlyWhatTheyHold) {
+    const uint8_t bytes[48] = {};
+    for (const uint32_t flags : {0u, 2u}) {
+        GLVertexBufferObject r;
+        ASSERT_TRUE(GR_VBO_Create(&r, 16, 3, flags));
+        ASSERT_TRUE(GR_VBO_Has_Buffer(&r));
+        ClearCalls();
+        GR_VBO_Upload(&r, bytes, sizeof bytes);
+        const GLenum usage = flags & 2 ? GL_STREAM_DRAW : GL_STATIC_DRAW;
+        EXPECT_EQ(DrawsLogged("BufferData(" + std::to_string(GL_ARRAY_BUFFER) + ", 48, ptr, " +
+                              std::to_string(usage) + ")"),
+                  1)
+            << flags;
+        ClearCalls();
+        GR_GL_Draw_Vertex_Buffer(kPrimTriangleList, 0, 16, nullptr, &r);
+        EXPECT_EQ(Calls("DrawArrays"), 0);
+        GR_GL_Draw_Vertex_Buffer(kPrimTriangleList, 3, 16, nullptr, &r);
+        EXPECT_EQ(DrawsLogged(Draw(GL_TRIANGLES, 3)), 1);
+        GR_VBO_Release(&r);
+        EXPECT_FALSE(GR_VBO_Has_Buffer(&r));
+        ClearCalls();
+        GR_GL_Draw_Vertex_Buffer(kPrimTriangleList, 3, 16, nullptr, &r);
+        EXPECT_EQ(Calls("DrawArrays"), 0);
+    }
+}
+
 }  // namespace
