@@ -363,6 +363,14 @@ TEST_F(HudDrawTest, MiniMapIcons) {
     EXPECT_NEAR(e[2], 62 - 40, 1e-9);
     EXPECT_NEAR(e[3], 420, 1e-9);
     EXPECT_EQ(Numbers(HarnessAnswers_Calls("draw_sprite_ext 6 ")[0])[6], 0);
+    // The supply crate has its icon in defence only.
+    Create("obj_supples", 1000, 900);
+    for (const double mode : {1.0, 2.0}) {
+        SetGlobal("game_mode", mode);
+        Draw();
+        EXPECT_EQ(HarnessAnswers_Calls("draw_sprite_ext 8 ").size(), mode == 2 ? 1u : 0u) << mode;
+    }
+    SetGlobal("game_mode", 1);
     (void)far;
 }
 

@@ -115,6 +115,22 @@ TEST_F(WeaponsTest, SmgBursts) {
     for (CInstance* b : Instances("obj_bullet")) EXPECT_EQ(Real(b, "for_smg"), 1);
 }
 
+// The burst's one sound by the draw random(2): below 1 snd_smg, else
+// snd_smg_2.
+TEST_F(WeaponsTest, TheSmgSoundByTheDraw) {
+    Arm(5);
+    const double cases[][2] = {{0.999, 60}, {1.0, 61}, {1.999, 61}};
+    for (const auto& [drawn, sound] : cases) {
+        SetVar(player, "shoot", RValue::Real(1));
+        HarnessAnswers.calls.clear();
+        HarnessAnswers.forcedRandom = {drawn, 4};
+        Shoot();
+        EXPECT_EQ(SoundCount(int(sound)), 1) << drawn;
+        EXPECT_EQ(SoundCount(121 - int(sound)), 0) << drawn;
+    }
+    HarnessAnswers.forcedRandom.clear();
+}
+
 // random(n) forced to 0 and to just below n: the spread runs from
 // aim - half + 0.75 to just below aim + half + 0.75.
 TEST_F(WeaponsTest, SpreadsAreCentredThreeQuartersOfADegreeLeft) {
