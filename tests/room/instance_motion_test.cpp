@@ -2,6 +2,8 @@
 // and gravity, motion_add, and following a path with its end actions.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/data/path.h"
 #include "engine/runtime/instance.h"
 #include "tests/common/error_recording.h"
@@ -60,6 +62,19 @@ TEST_F(InstanceMotionTest, PolarAndCartesianAgree) {
     inst.SetSpeed(2);
     EXPECT_EQ(inst.i_hspeed, 0.0f);  // the tiny cosine is snapped
     EXPECT_EQ(inst.i_vspeed, -2.0f);
+    // Setters that are given the value already held, or NaN, change nothing.
+    inst.i_hspeed = 7;
+    inst.SetSpeed(2);
+    EXPECT_EQ(inst.i_hspeed, 7.0f);
+    inst.SetHSpeed(std::nanf(""));
+    inst.SetVSpeed(std::nanf(""));
+    EXPECT_EQ(inst.i_hspeed, 7.0f);
+    EXPECT_EQ(inst.i_vspeed, -2.0f);
+
+    CInstance near(0, 0, 100004, obj, true);
+    near.SetHSpeed(3);
+    near.SetVSpeed(4.00001f);  // a speed within 0.0001 of 5 is snapped to it
+    EXPECT_EQ(near.i_speed, 5.0f);
 
     CInstance added(0, 0, 100003, obj, true);
     added.AddMotion(0, 3);
