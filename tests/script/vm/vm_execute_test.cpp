@@ -199,6 +199,20 @@ TEST_F(VMCallTest, ScriptCallsPassArgumentsAndReturnThroughTheRecord) {
     }
 }
 
+// A called script without locals runs with no locals object, yet its own
+// arguments stay in scope for -13 reads and writes.
+TEST_F(VMCallTest, AScriptWithoutLocalsStillHasItsArgumentsInScope) {
+    auto& code = codes.emplace_back(AssembledLinedCode(
+        "push.d 9\npop.v.d v:-13:0\npush.v v:-13:0\nreturn.v", "vtl_inner", {}, 0));
+    Script_Get(inner)->m_pCode = code.get();
+    Give(outer, "push.d 1\nconv.d.v\ncall.i " + std::to_string(100000 + inner) + " #1\nreturn.v",
+         "vtl_outer");
+    RValue result;
+    EXPECT_TRUE(VMExecute(Script_Get(outer)->m_pCode, nullptr, nullptr, &result, nullptr, 0, nullptr));
+    EXPECT_EQ(Errors(), "");
+    EXPECT_EQ(ValueKindText(result), "real 9");
+}
+
 TEST_F(VMCallTest, AnErrorInANestedCallNamesBothFramesWithTheirLines) {
     const std::string innerId = std::to_string(100000 + inner);
     Give(inner, "push.i 1\npush.i 0\ndiv.i.i\nreturn.i", "vtl_inner");
