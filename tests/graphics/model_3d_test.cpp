@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/graphics/batch.h"
@@ -169,6 +170,24 @@ TEST_F(Model3DTest, LongStripsContinueAcrossTheStore) {
     EXPECT_EQ(last[0].x, 998);
     EXPECT_EQ(last[1].x, 999);
     EXPECT_EQ(last[2].x, 1000);
+    // A fan keeps its centre and last vertex, a line strip its last vertex.
+    GraphicsRecorder fan, lines;
+    const std::pair<int32_t, GraphicsRecorder*> runs[] = {{kPrimTriangleFan, &fan},
+                                                          {kPrimLineStrip, &lines}};
+    for (const auto& [kind, into] : runs) {
+        Primitive3D.recording = into;
+        GR_3D_Primitive_Begin(kind, -1);
+        for (int i = 0; i < 1001; ++i) GR_3D_Vertex(static_cast<float>(i), 0, 0);
+        GR_3D_Primitive_End();
+        Primitive3D.recording = nullptr;
+    }
+    ASSERT_EQ(fan.triangles.size(), 999u * 3);
+    EXPECT_EQ(fan.triangles[998 * 3].x, 0);
+    EXPECT_EQ(fan.triangles[998 * 3 + 1].x, 999);
+    EXPECT_EQ(fan.triangles[998 * 3 + 2].x, 1000);
+    ASSERT_EQ(lines.lines.size(), 1000u * 2);
+    EXPECT_EQ(lines.lines[999 * 2].x, 999);
+    EXPECT_EQ(lines.lines[999 * 2 + 1].x, 1000);
     // A triangle list of 1000 is handed on as 999 and 1.
     GraphicsRecorder list;
     Primitive3D.recording = &list;
