@@ -139,9 +139,9 @@ PLATFORM_BUILTIN(F_WinphoneTileKeep) {
 }
 
 PLATFORM_BUILTIN(F_WinphoneCycleImages) {
+    result = RValue::Real(0.0);
     if (argc >= 1 && argc <= 9 && args[0].Kind() == VALUE_STRING) {
         ReleaseConsole.Output("%s", kWinphoneLine);
-        result = RValue::Real(0.0);
         return;
     }
     ReleaseConsole.Output(

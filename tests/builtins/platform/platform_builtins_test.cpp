@@ -151,13 +151,19 @@ TEST_F(PlatformBuiltins, AdvertisingSlotsAnalyticsAndTiles) {
     EXPECT_EQ(Logged([&] { Call("winphone_tile_cycle_images", nine); }),
               "Windows Phone functionality not supported on this platform\n");
     EXPECT_FALSE(Raised(""));
-    EXPECT_NE(Logged([&] { Call("winphone_tile_cycle_images", ten); }).find("up to filename9"),
-              std::string::npos);
+    RValue refused;
+    EXPECT_NE(
+        Logged([&] { refused = Call("winphone_tile_cycle_images", ten); }).find("up to filename9"),
+        std::string::npos);
     EXPECT_TRUE(Raised("Illegal argument count"));
+    EXPECT_EQ(refused.Kind(), VALUE_REAL);
+    EXPECT_EQ(refused.val, 0.0);
     Logged([] { Call("winphone_tile_cycle_images", {N(1)}); });
     EXPECT_TRUE(Raised("Illegal argument count"));
     // The wide content always prints the first line.
-    EXPECT_EQ(Logged([] { Call("winphone_tile_wide_content", {N(1), N(2)}); }),
+    EXPECT_EQ(Logged([] {
+                  Call("winphone_tile_wide_content", {N(1), N(2)});
+              }),
               "Windows Phone functionality not supported on this platform\n");
 }
 
