@@ -200,6 +200,27 @@ TEST_F(EnglishIntroTest, TheRoomFollowsTheWindow) {
     EXPECT_EQ(Real(intro, "x"), 500);
 }
 
+// The backdrop covers the window with 2 to spare on each side, but never
+// wider than 1.9 : 1 nor narrower than 1.333 : 1; the logo takes a third of
+// the window's smaller side (691 wide).
+TEST_F(EnglishIntroTest, TheBackdropKeepsItsProportions) {
+    CInstance* intro = First("obj_intro");
+    const struct {
+        double w, h, backW, backH;
+    } rows[] = {
+        {1280, 720, 1284, 724}, {2000, 500, 500 * 1.9 + 4, 504}, {600, 800, 604, 600 / 1.333 + 4}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::to_string(r.w) + " x " + std::to_string(r.h));
+        HarnessAnswers.windowWidth = r.w;
+        HarnessAnswers.windowHeight = r.h;
+        Step(1);
+        EXPECT_DOUBLE_EQ(Real(intro, "_back_w"), r.backW);
+        EXPECT_DOUBLE_EQ(Real(intro, "_back_h"), r.backH);
+        EXPECT_NEAR(Real(intro, "image_xscale"), std::min(r.w, r.h) / 3 / 691, 1e-6);
+        EXPECT_EQ(Real(intro, "y"), r.h / 2);
+    }
+}
+
 // The logo as a 1280 x 720 window shows it at step 120: the plate's red
 // spans at least 400 pixels (a third of the window's width), centred.
 class IntroFrameTest : public EnglishIntroTest {
