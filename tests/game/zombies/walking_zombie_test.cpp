@@ -32,6 +32,9 @@ TEST_F(WalkingZombieTest, StartValuesPerMode) {
     EXPECT_NEAR(Real(arena, "image_xscale"), 0.6, 1e-6);
     ASSERT_EQ(Count("obj_zombie_spawned"), 1u);
     EXPECT_EQ(Real(First("obj_zombie_spawned"), "master"), Real(arena, "id"));
+    // The exploding zombie of an arena starts at 50 whatever the kills.
+    CInstance* exploding = Create("obj_zombie_explosive", 500, 300);
+    EXPECT_EQ(Real(exploding, "hp"), 50);
 }
 
 TEST_F(WalkingZombieTest, SpriteByThirds) {
