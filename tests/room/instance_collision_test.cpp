@@ -97,7 +97,7 @@ TEST_F(InstanceCollisionTest, BoxEdgesAreInclusiveForBoxesAndHalfOpenForPoints) 
     EXPECT_FALSE(i->CollisionRectangle(false, 130, 130, 116, 116));
 }
 
-TEST_F(InstanceCollisionTest, AnEllipseOfNoRoundedHeightIsTestedAsTheRectangle) {
+TEST_F(InstanceCollisionTest, EllipsesMeetByCentreLineOrCornerAndFlatOnesAsRectangles) {
     CInstance* i = NewInstance(MakeSprite({}), 100, 100);
     // Both y round to 116: as an ellipse its half-height is 0 and no box
     // corner lies on its centre row, so only the rectangle rule finds it.
@@ -105,6 +105,12 @@ TEST_F(InstanceCollisionTest, AnEllipseOfNoRoundedHeightIsTestedAsTheRectangle) 
     // An ellipse whose box corner lies just outside the curve misses.
     EXPECT_FALSE(i->CollisionEllipse(false, 80, 80, 101, 101));
     EXPECT_TRUE(i->CollisionEllipse(false, 80, 80, 106, 106));
+    // One pixel wide, its half-width is 0: the box corner on its centre
+    // column gives 0 / 0, which counts as inside.
+    EXPECT_TRUE(i->CollisionEllipse(false, 115, 110, 116, 130));
+    // A flat ellipse whose centre row crosses the box meets it, though every
+    // box corner lies outside the curve.
+    EXPECT_TRUE(i->CollisionEllipse(false, 60, 104, 104, 112));
 }
 
 TEST_F(InstanceCollisionTest, RotatedBoxesThatOnlyShareAnEdgeAreApart) {
@@ -174,6 +180,8 @@ TEST_F(InstanceCollisionTest, LinesAreClippedWithThePlusOneSlope) {
         {"clipped on the left, denominator", -10, 0.3f, 5, -1.165f, true},
         {"clipped on the right", 5, -0.5f, 20, 0.3f, false},
         {"clipped on the right, drawn backwards", 20, 0.3f, 5, -0.5f, false},
+        // Its box meets the instance's, but both clipped ends lie below it.
+        {"passes below the box's corner", 10, 30, 30, 0, false},
     };
     for (const auto& l : lines)
         EXPECT_EQ(i->CollisionLine(false, l.x1, l.y1, l.x2, l.y2), l.hit) << l.name;
