@@ -1,7 +1,8 @@
-// A 3,000-step mission run along a scripted route: player 1 walks down into
-// the facility's first band of range boxes. The log shows every zombie of
-// that band (codes 886-891, 945-947) waking, and none of the bands the route
-// never reaches (760-804: 897-901; 896-1344: 937-941).
+// A 3,000-step mission run along a scripted route: player 1 walks down the
+// facility's start hall. The log shows the two zombies of the band the start
+// lies in (1444-1632: codes 925, 926) and the two of the band the walk enters
+// (1638-1892: 927, 928) waking, and none of the bands of the other halls:
+// the first two fights wake two zombies each.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -34,10 +35,7 @@ TEST(FacilityRouteScenario, TheRouteWakesTheZombiesOfTheBoxesItEnters) {
     std::set<int> codes;
     for (std::sregex_iterator it(out.begin(), out.end(), woken), end; it != end; ++it)
         codes.insert(std::stoi((*it)[1].str()));
-    for (int code : {886, 887, 888, 889, 890, 891, 945, 946, 947})
-        EXPECT_TRUE(codes.count(code)) << code;
-    for (int code : {897, 898, 899, 900, 901, 937, 938, 939, 940, 941})
-        EXPECT_FALSE(codes.count(code)) << code;
+    EXPECT_EQ(codes, (std::set<int>{925, 926, 927, 928}));
 }
 
 }  // namespace

@@ -32,12 +32,12 @@ using scenario::Shot;
 
 // Steps of the script (tests/game/scenarios/12-full-loop.txt): the main
 // menu from 362, the mission select from 462, the level from 562 (play
-// from the Escape release at 622, the player down at about 795), the
+// from the Escape release at 622, the player down at about 813), the
 // results from 876, the statistics from 1152; the run stops 80 steps after
 // their shot.
 constexpr int kMainMenuShot = 440, kMissionSelectShot = 540, kStartUpShot = 600,
               kResultsShot = 1000, kStatsShot = 1220;
-constexpr int kMissionSelect = 462, kLevel = 562, kDown = 795, kResults = 876, kSteps = 1300;
+constexpr int kMissionSelect = 462, kLevel = 562, kDown = 813, kResults = 876, kSteps = 1300;
 
 // Where a step's sound lies in the mix: the menu rooms run 60 steps a
 // second, the level 30. MixTick counts thirtieths of a second (the unit of
