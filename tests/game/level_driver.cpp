@@ -31,9 +31,8 @@ int32_t Seed() {
 constexpr int64_t kMissedFor = 150;
 // The same for a person, who sees no health fall (a pistol needs many hits).
 constexpr int64_t kPersonMissedFor = 400;
-// The person's aim error, at most this many degrees either way, drawn anew
-// every so many steps.
-constexpr double kAimError = 8;
+// The person's aim error (AimError() degrees at most, either way) is drawn
+// anew every so many steps.
 constexpr int64_t kAimErrorFor = 6;
 // A place the player stuck at: the point this far ahead of it becomes a
 // wall to the routes.
@@ -51,8 +50,8 @@ constexpr double kNearing = 0.3;
 // The window the pointer lies in (the harness answers 1280 x 720); the aim
 // is the direction from its centre to the pointer.
 constexpr double kCentreX = 640, kCentreY = 360;
-// Enemies nearer than this are shot at when in sight; the view shows about
-// 440 units to each side of the player and 300 up and down.
+// Enemies nearer than this are shot at when in sight (the person's targets,
+// drawn on the screen, lie nearer: within 327 x 184 units of the player).
 constexpr double kFireRange = 430;
 // An enemy nearer than this is backed away from; one nearer than kHold is
 // not walked towards.
@@ -179,6 +178,10 @@ void LevelDriver::EnterLevel(const char* room, int mode, int map, int randomizer
     m_remembered.clear();
     m_knownThings.clear();
     m_knownSolids.clear();
+    m_solidParts.clear();
+    m_knownChanges = 0;
+    m_doors.clear();
+    m_closedDoors.clear();
     m_solidBoxes.clear();
     m_live.clear();
     m_unknown.clear();
@@ -231,10 +234,13 @@ void LevelDriver::Drive() {
     if (health < lastHealth) lowestHealth = std::min(lowestHealth, health);
     lastHealth = health;
     // A closed door stops bullets, though it lets walkers through (it
-    // opens before them).
-    m_closedDoors.clear();
-    for (CInstance* door : Instances("obj_door"))
-        if (Real(door, "d") < 1) m_closedDoors.emplace_back(Real(door, "x"), Real(door, "y"));
+    // opens before them). The person knows a door's state from the screen
+    // (Look).
+    if (!Person()) {
+        m_closedDoors.clear();
+        for (CInstance* door : Instances("obj_door"))
+            if (Real(door, "d") < 1) m_closedDoors.emplace_back(Real(door, "x"), Real(door, "y"));
+    }
     Look(x, y);
     const size_t solids = m_liveKnown;
     // The person's grid takes in the solids that come into view, now and
@@ -306,12 +312,13 @@ void LevelDriver::Drive() {
             threats.emplace_back(ex, ey);
             if (d < closestDistance) closestDistance = d, closest = e;
         }
-        if (d >= aimDistance || !seen) continue;
+        // A person fires only at what the screen shows.
+        if (d >= aimDistance || !seen || !e->drawn) continue;
         aimDistance = d, aim = e;
     }
     if (guard && guard != aim) {
         const double gx = guard->x, gy = guard->y;
-        if (std::hypot(gx - x, gy - y) <= kFireRange && InSight(x, y, gx, gy) &&
+        if (guard->drawn && std::hypot(gx - x, gy - y) <= kFireRange && InSight(x, y, gx, gy) &&
             closestDistance > kBackOff * 1.5)
             aim = guard;
     }
@@ -352,10 +359,11 @@ void LevelDriver::Drive() {
         }
     }
     if (aim && canShoot) {
-        // The person's hand misses by up to kAimError degrees, drawn anew
+        // The person's hand misses by up to AimError() degrees, drawn anew
         // every reaction time.
         if (Person() && (steps - m_start) % kAimErrorFor == 0)
-            m_aimError = std::uniform_real_distribution<double>(-kAimError, kAimError)(m_aimRandom);
+            m_aimError =
+                std::uniform_real_distribution<double>(-AimError(), AimError())(m_aimRandom);
         const double d = std::max(1.0, std::hypot(aim->x - x, aim->y - y));
         double ux = (aim->x - x) / d, uy = (aim->y - y) / d;
         if (Person()) {

@@ -20,10 +20,13 @@
 // That is the full profile, which knows the room as the game holds it and
 // proves every room can be cleared. The person profile plays as a person at
 // the screen would (level_driver_sight.cpp): it knows the enemies and
-// pickups only inside the drawn view and the radar's reach, the solids only
-// once drawn (the rest counts as open ground, explored when nothing else is
-// known), no enemy's health or attack; it acts on what it saw a reaction
-// time ago and aims at where its target was then, within a random error.
+// pickups only inside the drawn view and the radar's reach, and fires only
+// at an enemy the screen showed; of a solid it knows the parts drawn so far
+// (the rest counts as open ground, explored when nothing else is known), of
+// a door the state it had when last on the screen; no enemy's health or
+// attack; it acts on what it saw a reaction time ago and aims at where its
+// target was then, within a random error. The novice is a person slower to
+// react (15 steps, not 6) and less sure of aim (15 degrees, not 8).
 // What it cannot walk to it does not stand for: an enemy it goes where a
 // shot reaches from, else it looks round, else goes the way the mini-map's
 // rim points; fire that kills nothing for long it gives up, walking nearer.
@@ -62,7 +65,8 @@ class LevelDriver : public GameHarness {
 protected:
     void TearDown() override;
 
-    enum class Profile { kFull, kPerson };
+    // The novice is a person slower to react and less sure of aim.
+    enum class Profile { kFull, kPerson, kNovice };
     // Set before EnterLevel.
     Profile profile = Profile::kFull;
     // The seed of the game's generator and of the person's aim (0: the one
@@ -101,6 +105,9 @@ private:
     struct Seen {
         double id = 0, x = 0, y = 0, hp = 0, attack = 0;
         int32_t object = 0;
+        // On the screen when seen (not only a mini-map dot or a memory):
+        // only such an enemy is fired on.
+        bool drawn = true;
     };
     // What the player knows this step (m_seen, the pickups and solids known),
     // from what it sees (level_driver_sight.cpp).
@@ -114,7 +121,13 @@ private:
     // (a direction each, no distance).
     std::vector<std::pair<double, double>> RimPoints(double x, double y) const;
     bool InView(double px, double py, double x, double y) const;
-    bool Person() const { return profile == Profile::kPerson; }
+    // Whether (x, y) is drawn on the screen of a player at (px, py).
+    static bool OnScreen(double px, double py, double x, double y);
+    bool Person() const { return profile != Profile::kFull; }
+    // Steps between seeing a thing and acting on it, and the most the aim
+    // misses by (degrees either way).
+    size_t Reaction() const { return profile == Profile::kNovice ? 15 : 6; }
+    double AimError() const { return profile == Profile::kNovice ? 15 : 8; }
     struct Grid {
         int32_t cols = 0, rows = 0;
         double cell = 16;
@@ -174,6 +187,13 @@ private:
     // The solids' boxes, grown by the margin a line of fire keeps.
     std::vector<Box> m_boxes;
     std::vector<std::pair<double, double>> m_closedDoors;
+    // The person's doors: each one's place and whether it was closed when
+    // last on the screen.
+    struct DoorSeen {
+        double x, y;
+        bool closed;
+    };
+    std::map<int32_t, DoorSeen> m_doors;
     std::set<std::string> m_held;
     bool m_firing = false;
     int64_t m_gridStep = -1000;
@@ -236,6 +256,13 @@ private:
         bool known;
         Box box;  // read only while unknown
     };
+    // The parts of each solid not yet known whole that the screen has shown
+    // (by id): a long wall is learnt as far as it was drawn. Overlapping
+    // parts of one band (the same two edges across) are kept as one.
+    std::map<int32_t, std::vector<Box>> m_solidParts;
+    // Counts every change of what is known of the solids, so that the grids
+    // are built anew when it moves.
+    size_t m_knownChanges = 0;
     std::vector<LiveSolid> m_live;
     std::vector<size_t> m_unknown;
     size_t m_liveKnown = 0;

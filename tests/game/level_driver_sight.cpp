@@ -19,8 +19,6 @@ constexpr double kViewHalfWidth = 327, kViewHalfHeight = 184, kRadar = 400;
 // The points along a rim icon's direction (at so many times kRadar) that
 // the walk makes for: one of them lies clear of the walls known.
 constexpr double kRimReaches[] = {1, 1.5, 2};
-// Steps between seeing a thing and acting on it.
-constexpr size_t kReaction = 6;
 // The things besides enemies a person looks out for.
 const char* const kThings[] = {"obj_health", "obj_par_powerup", "obj_par_gun_pickup",
                                "obj_spawner"};
@@ -28,9 +26,45 @@ const char* const kThings[] = {"obj_health", "obj_par_powerup", "obj_par_gun_pic
 }  // namespace
 
 bool LevelDriver::InView(double px, double py, double x, double y) const {
-    return (std::abs(x - px) <= kViewHalfWidth && std::abs(y - py) <= kViewHalfHeight) ||
-           std::hypot(x - px, y - py) <= kRadar;
+    return OnScreen(px, py, x, y) || std::hypot(x - px, y - py) <= kRadar;
 }
+
+bool LevelDriver::OnScreen(double px, double py, double x, double y) {
+    return std::abs(x - px) <= kViewHalfWidth && std::abs(y - py) <= kViewHalfHeight;
+}
+
+namespace {
+
+// Adds a drawn part of a solid to those known; false when it adds nothing.
+// Parts of one band (both edges across the same) that meet become one, so a
+// wall walked along stays a single box.
+bool AddPart(std::vector<LevelDriverBox>& parts, LevelDriverBox part) {
+    for (const LevelDriverBox& q : parts)
+        if (q.left <= part.left && q.right >= part.right && q.top <= part.top &&
+            q.bottom >= part.bottom)
+            return false;
+    for (size_t i = 0; i < parts.size();) {
+        const LevelDriverBox& q = parts[i];
+        const bool row = q.top == part.top && q.bottom == part.bottom && q.left <= part.right &&
+                         part.left <= q.right;
+        const bool column = q.left == part.left && q.right == part.right && q.top <= part.bottom &&
+                            part.top <= q.bottom;
+        const bool inside = part.left <= q.left && part.right >= q.right && part.top <= q.top &&
+                            part.bottom >= q.bottom;
+        if (row || column || inside) {
+            part = {std::min(part.left, q.left), std::min(part.top, q.top),
+                    std::max(part.right, q.right), std::max(part.bottom, q.bottom)};
+            parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(i));
+            i = 0;
+        } else {
+            ++i;
+        }
+    }
+    parts.push_back(part);
+    return true;
+}
+
+}  // namespace
 
 void LevelDriver::Look(double x, double y) {
     m_seen.clear();
@@ -67,21 +101,40 @@ void LevelDriver::Look(double x, double y) {
                               Real(e, "attack"), e->i_objindex});
         return;
     }
-    // The solids drawn so far.
+    // The solids drawn so far: the part of each on the screen; one drawn
+    // whole is known.
     size_t kept = 0;
+    const Box screen{x - kViewHalfWidth, y - kViewHalfHeight, x + kViewHalfWidth,
+                     y + kViewHalfHeight};
     for (const size_t i : m_unknown) {
         LiveSolid& s = m_live[i];
         const Box& b = s.box;
-        if (b.right >= x - kViewHalfWidth && b.left <= x + kViewHalfWidth &&
-            b.bottom >= y - kViewHalfHeight && b.top <= y + kViewHalfHeight) {
+        const Box part{std::max(b.left, screen.left), std::max(b.top, screen.top),
+                       std::min(b.right, screen.right), std::min(b.bottom, screen.bottom)};
+        if (part.left > part.right || part.top > part.bottom) {
+            m_unknown[kept++] = i;
+            continue;
+        }
+        if (part.left == b.left && part.top == b.top && part.right == b.right &&
+            part.bottom == b.bottom) {
             s.known = true;
             m_knownSolids.insert(s.id);
-        } else {
-            m_unknown[kept++] = i;
+            m_solidParts.erase(s.id);
+            continue;
         }
+        if (AddPart(m_solidParts[s.id], part)) ++m_knownChanges;
+        m_unknown[kept++] = i;
     }
     m_unknown.resize(kept);
-    m_liveKnown = m_live.size() - m_unknown.size();
+    m_liveKnown = m_live.size() - m_unknown.size() + m_knownChanges;
+    // A door's state is known from when it was last on the screen.
+    for (CInstance* door : Instances("obj_door")) {
+        const double dx = Real(door, "x"), dy = Real(door, "y");
+        if (OnScreen(x, y, dx, dy)) m_doors[door->i_id] = {dx, dy, Real(door, "d") < 1};
+    }
+    m_closedDoors.clear();
+    for (const auto& [id, door] : m_doors)
+        if (door.closed) m_closedDoors.emplace_back(door.x, door.y);
     // The cells in view.
     const Grid& g = m_grid;
     if (g.cols > 0) {
@@ -105,13 +158,14 @@ void LevelDriver::Look(double x, double y) {
     for (CInstance* e : Instances("obj_par_enemy")) {
         const double ex = Real(e, "x"), ey = Real(e, "y");
         if (InView(x, y, ex, ey))
-            now.enemies.push_back({static_cast<double>(e->i_id), ex, ey, 0, 0, e->i_objindex});
+            now.enemies.push_back({static_cast<double>(e->i_id), ex, ey, 0, 0, e->i_objindex,
+                                   OnScreen(x, y, ex, ey)});
     }
     for (const char* object : kThings)
         for (CInstance* i : Instances(object))
             if (InView(x, y, Real(i, "x"), Real(i, "y"))) now.things.push_back(i->i_id);
     m_sight.push_back(std::move(now));
-    if (m_sight.size() <= kReaction) return;
+    if (m_sight.size() <= Reaction()) return;
     const Sight then = std::move(m_sight.front());
     m_sight.pop_front();
     m_knownThings.insert(then.things.begin(), then.things.end());
@@ -128,7 +182,11 @@ void LevelDriver::Look(double x, double y) {
         else
             ++it;
     }
-    for (const auto& [id, e] : m_remembered) m_seen.push_back(e);
+    // What is only remembered is not on the screen now.
+    for (const auto& [id, e] : m_remembered) {
+        m_seen.push_back(e);
+        if (!there.count(id)) m_seen.back().drawn = false;
+    }
 }
 
 std::vector<CInstance*> LevelDriver::Things(const char* object) const {

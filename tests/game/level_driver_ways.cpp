@@ -114,7 +114,6 @@ void LevelDriver::BuildGrids() {
     const double px = Real(p, "x"), py = Real(p, "y");
     const double l = Real(p, "bbox_left") - px - 3, r = Real(p, "bbox_right") - px + 3;
     const double t = Real(p, "bbox_top") - py - 3, b = Real(p, "bbox_bottom") - py + 3;
-    m_solids = 0;
     m_boxes.clear();
     auto mark = [&](std::vector<uint8_t>& cells, double x0, double y0, double x1, double y1) {
         const int32_t c0 = std::max(0, static_cast<int32_t>(std::ceil(x0 / g.cell - 0.5)));
@@ -127,19 +126,28 @@ void LevelDriver::BuildGrids() {
             for (int32_t cc = c0; cc <= c1; ++cc) cells[static_cast<size_t>(g.At(cc, rr))] = 1;
     };
     // The solids Look found this step (the game has not stepped since).
-    for (const LiveSolid& live : m_live) {
-        // The person routes through what it has not seen as open ground.
-        if (!live.known) continue;
-        CInstance* s = live.instance;
-        ++m_solids;
-        const double sl = Real(s, "bbox_left"), sr = Real(s, "bbox_right");
-        const double st = Real(s, "bbox_top"), sb = Real(s, "bbox_bottom");
-        if (sr < sl || sb < st) continue;
+    auto solid = [&](double sl, double st, double sr, double sb) {
+        if (sr < sl || sb < st) return;
         // Cell centres from which the player's box would meet this one.
         mark(g.walk, sl - r, st - b, sr - l, sb - t);
         m_boxes.push_back({sl - kLineMargin, st - kLineMargin, sr + kLineMargin, sb + kLineMargin});
         mark(g.sight, sl, st, sr, sb);
+    };
+    for (const LiveSolid& live : m_live) {
+        // The person routes through what it has not seen as open ground, and
+        // knows of a solid drawn in part only the parts drawn.
+        if (!live.known) {
+            const auto parts = m_solidParts.find(live.id);
+            if (parts != m_solidParts.end())
+                for (const Box& part : parts->second)
+                    solid(part.left, part.top, part.right, part.bottom);
+            continue;
+        }
+        CInstance* s = live.instance;
+        solid(Real(s, "bbox_left"), Real(s, "bbox_top"), Real(s, "bbox_right"),
+              Real(s, "bbox_bottom"));
     }
+    m_solids = m_liveKnown;
     for (const auto& [lx, ly] : m_learned)
         mark(g.walk, lx - kLearnedReach, ly - kLearnedReach, lx + kLearnedReach,
              ly + kLearnedReach);

@@ -84,9 +84,9 @@ protected:
             won = i == kDefenceSteps && GlobalReal("supplies_destroyed") < 0.5 && !PlayerDead();
         }
         std::printf(
-            "person: %s difficulty %d seed %d: %s, steps %d, lowest health %.0f, kills %.0f\n",
-            level.room, drive.difficulty, drive.seed, won ? "won" : "lost", i, lowestHealth,
-            GlobalReal("score"));
+            "%s: %s difficulty %d seed %d: %s, steps %d, lowest health %.0f, kills %.0f\n",
+            profile == Profile::kNovice ? "novice" : "person", level.room, drive.difficulty,
+            drive.seed, won ? "won" : "lost", i, lowestHealth, GlobalReal("score"));
         std::fflush(stdout);
         return won;
     }
@@ -117,16 +117,16 @@ struct ScenarioRun {
     int seed;
 };
 const ScenarioRun kScenarioRuns[] = {
-    {"rm_mission_facility", 3}, {"rm_mission_snow", 1},       {"rm_mission_jungle", 2},
-    {"rm_mission_office", 3},   {"rm_mission_desert", 3},     {"rm_mission_farm", 2},
-    {"rm_mission_labs", 2},     {"rm_mission_beach", 2},      {"rm_mission_facility_2", 2},
-    {"rm_mission_snow_2", 2},   {"rm_mission_jungle_2", 2},   {"rm_mission_office_2", 1},
-    {"rm_mission_desert_2", 3}, {"rm_mission_farm_2", 3},     {"rm_mission_labs_2", 1},
+    {"rm_mission_facility", 1}, {"rm_mission_snow", 2},       {"rm_mission_jungle", 3},
+    {"rm_mission_office", 2},   {"rm_mission_desert", 3},     {"rm_mission_farm", 2},
+    {"rm_mission_labs", 3},     {"rm_mission_beach", 2},      {"rm_mission_facility_2", 3},
+    {"rm_mission_snow_2", 2},   {"rm_mission_jungle_2", 1},   {"rm_mission_office_2", 1},
+    {"rm_mission_desert_2", 1}, {"rm_mission_farm_2", 1},     {"rm_mission_labs_2", 1},
     {"rm_mission_beach_2", 2},  {"rm_onslaught_facility", 1}, {"rm_onslaught_snow", 1},
-    {"rm_onslaught_jungle", 2}, {"rm_onslaught_office", 3},   {"rm_onslaught_desert", 2},
-    {"rm_onslaught_farm", 1},   {"rm_onslaught_labs", 1},     {"rm_onslaught_beach", 1},
+    {"rm_onslaught_jungle", 1}, {"rm_onslaught_office", 1},   {"rm_onslaught_desert", 2},
+    {"rm_onslaught_farm", 2},   {"rm_onslaught_labs", 1},     {"rm_onslaught_beach", 1},
     {"rm_defence_facility", 1}, {"rm_defence_snow", 2},       {"rm_defence_jungle", 1},
-    {"rm_defence_office", 1},   {"rm_defence_desert", 1},     {"rm_defence_farm", 1},
+    {"rm_defence_office", 1},   {"rm_defence_desert", 1},     {"rm_defence_farm", 2},
     {"rm_defence_labs", 1},     {"rm_defence_beach", 1}};
 
 // The scenario drives of one mode (0 missions, 1 onslaught, 2 defence) at
@@ -173,6 +173,21 @@ INSTANTIATE_TEST_SUITE_P(Levels, PersonSecondMissionsScenario,
 INSTANTIATE_TEST_SUITE_P(Levels, PersonOnslaughtScenario, testing::ValuesIn(ScenarioDrives(1)),
                          DriveName);
 INSTANTIATE_TEST_SUITE_P(Levels, PersonDefenceScenario, testing::ValuesIn(ScenarioDrives(2)),
+                         DriveName);
+
+// A newcomer, slower to react and less sure of aim than the person, wins the
+// first mission at the default difficulty whatever the seed.
+class NoviceFirstMissionScenario : public PersonDrive {
+protected:
+    NoviceFirstMissionScenario() { profile = Profile::kNovice; }
+};
+
+TEST_P(NoviceFirstMissionScenario, IsWon) {
+    EXPECT_TRUE(Play()) << Trace();
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, NoviceFirstMissionScenario,
+                         testing::Values(LevelRun{0, 1, 1}, LevelRun{0, 1, 2}, LevelRun{0, 1, 3}),
                          DriveName);
 
 class DISABLED_PersonTable : public PersonDrive {};
