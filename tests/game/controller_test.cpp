@@ -427,6 +427,24 @@ TEST_F(ControllerTest, RoomStartScalesTheTurretBarsByMode) {
     SetGlobal("game_mode", 0);
 }
 
+// Every room end draws the layout randomiser, a whole number 0 to 9, and
+// empties the health-pack count.
+TEST_F(ControllerTest, RoomEndDrawsTheRandomiserAndEmptiesThePacks) {
+    double lowest = 99, highest = -1;
+    for (int k = 0; k < 300; ++k) {
+        SetGlobal("health_packs", 3);
+        vtl_Object_obj_score_control_Other_5(Controller(), Controller());
+        EXPECT_EQ(GlobalReal("health_packs"), 0);
+        const double r = GlobalReal("room_randomizer");
+        EXPECT_EQ(r, std::floor(r));
+        lowest = std::min(lowest, r);
+        highest = std::max(highest, r);
+    }
+    // 300 draws miss one of the ten values with a chance below 1e-12.
+    EXPECT_EQ(lowest, 0);
+    EXPECT_EQ(highest, 9);
+}
+
 TEST_F(ControllerTest, RoomViewsAt1025Wide) {
     SetGlobal("coop", 1);
     HarnessAnswers.calls.clear();

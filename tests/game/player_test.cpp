@@ -684,6 +684,32 @@ TEST_F(PlayerTest, TheBodyAndFlashesDrawn) {
         }
         EXPECT_EQ(sprites, c.sprites) << c.weapon << " " << c.alarm1;
     }
+    // A web lies over the body, 0.8 higher (26.8 - depth).
+    SetVar(p, "pistol", RValue::Real(0), 0);
+    SetVar(p, "gun_flash", RValue::Real(0));
+    SetVar(p, "webbed", RValue::Real(5));
+    HarnessAnswers_RecordRendering();
+    HarnessAnswers.calls.clear();
+    vtl_Object_obj_player_Draw_0(p, p);
+    char web[96];
+    std::snprintf(web, sizeof web, "d3d_transform_set_translation %.12g %.12g %.12g",
+                  Real(p, "x"), Real(p, "y"), 26.8 - Real(p, "depth"));
+    EXPECT_EQ(HarnessAnswers_Calls(web).size(), 1u) << web;
+    EXPECT_EQ(HarnessAnswers_Calls("draw_sprite_ext 75 ").size(), 1u);
+    SetVar(p, "webbed", RValue::Real(0));
+}
+
+// A click of the left button on a touch device while the mouse is the input
+// switches to touch input.
+TEST_F(PlayerTest, ATouchOnATouchDeviceSwitchesToTouchInput) {
+    Player();
+    SetGlobal("touch_or_mouse", 1);
+    SetGlobal("input_mode", 3);
+    Input("1 mouse down left\n");
+    Step(1);
+    EXPECT_EQ(GlobalReal("input_mode"), 2);
+    SetGlobal("touch_or_mouse", 0);
+    SetGlobal("input_mode", 3);
 }
 
 // A downed player's caption turns by the aim of the player whose view is
