@@ -2,6 +2,8 @@
 // instance, a box hit without precision, a missing mask sprite or frames,
 // and the rotated-box and mask steps.
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "tests/common/profiled_frame.h"
 #include "tests/room/collision_fixture.h"
@@ -44,6 +46,9 @@ TEST_F(InstanceCollisionTest, EachTestAnswersTheSummaryTable) {
     SpriteSpec noFrames;
     noFrames.frames = 0;
     noFrames.precise = true;
+    SpriteSpec solid;
+    solid.precise = true;
+    solid.masks = {std::vector<std::string>(16, std::string(16, '#'))};
     const SummaryRow rows[] = {
         {"box hit, no masks", [](CInstance*) {}, {1, 1, 1, 1, 1}, {1, 1, 1, 1, 1}},
         {"marked", [](CInstance* i) { i->i_marked = true; }, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}},
@@ -51,6 +56,17 @@ TEST_F(InstanceCollisionTest, EachTestAnswersTheSummaryTable) {
         {"no mask sprite",
          [](CInstance* i) {
              i->SetMaskIndex(77);
+             i->SetPosition(105, 105);
+         },
+         {0, 1, 1, 0, 0},
+         {0, 1, 1, 0, 0}},
+        // A box made without a mask sprite is not precise, whatever the
+        // sprite's box was before.
+        {"precise box, then no mask sprite",
+         [&solid](CInstance* i) {
+             i->SetSpriteIndex(MakeSprite(solid));
+             i->ComputeBoundingBox(true);
+             i->SetMaskIndex(100000);
              i->SetPosition(105, 105);
          },
          {0, 1, 1, 0, 0},
