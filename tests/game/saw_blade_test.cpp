@@ -64,6 +64,34 @@ TEST_F(SawBladeTest, StandsAtTheAimMinusThirteenDegrees) {
     EXPECT_NEAR(Real(blade, "y"), Real(player, "y") - 42 * std::sin(a), 1e-3);
 }
 
+// A blade that player 2 holds follows player 2 only in co-op; alone, the
+// instance global.player2 names is no player of the game and the blade
+// keeps its place.
+TEST_F(SawBladeTest, ABladeFollowsPlayerTwoOnlyInCoop) {
+    SetGlobal("user_p2", -1);
+    CInstance* second = Create("obj_player", 600, 500);
+    ASSERT_NE(second, nullptr);
+    SetVar(second, "player", RValue::Real(2));
+    SetVar(second, "alarm", RValue::Real(-1), 2);
+    SetVar(second, "pistol", RValue::Real(2), 0);
+    SetVar(second, "direction_aim", RValue::Real(0));
+    SetGlobal("player2", Real(second, "id"));
+    SetVar(second, "got_saw", RValue::Real(Real(blade, "id")));
+    SetVar(player, "got_saw", RValue::Real(0));
+    SetVar(blade, "x", RValue::Real(50));
+    SetVar(blade, "y", RValue::Real(60));
+    Step(1);
+    EXPECT_EQ(Real(blade, "x"), 50);
+    EXPECT_EQ(Real(blade, "y"), 60);
+    SetGlobal("coop", 1);
+    Step(1);
+    const double a = -13 * M_PI / 180;
+    EXPECT_NEAR(Real(blade, "x"), Real(second, "x") + 42 * std::cos(a), 1e-3);
+    EXPECT_NEAR(Real(blade, "y"), Real(second, "y") - 42 * std::sin(a), 1e-3);
+    EXPECT_EQ(Real(blade, "player"), 2);
+    SetGlobal("coop", 0);
+}
+
 // Ten steps of contact: 24 hp, the bar + 10 x 0.125 x 1.5, squish at
 // contact steps 1, 5 and 9. The zombie is kept red, as a zombie's own
 // begin step would set it white again each step.
