@@ -125,6 +125,15 @@ TEST_F(ObjectTest, NamedPropertiesAndExtensibility) {
     EXPECT_EQ(copy->m_VarMap->Count(), 3);
     EXPECT_EQ(copy->FindVarByName("name")->pString, o->FindVarByName("name")->pString);
     EXPECT_EQ(o->FindVarByName("name")->pString->m_RefCount, 2);
+    EXPECT_EQ(o->FindVarByName("alive")->kind, VALUE_BOOL);
+    EXPECT_EQ(o->FindVarByName("alive")->val, 1.0);
+    // A copied value takes the given property flags, not the source's.
+    o->AddValue("pace", o->FindVarByName("speed"), 2);
+    EXPECT_EQ(o->FindVarByName("pace")->val, 4.5);
+    EXPECT_EQ(o->FindVarByName("pace")->flags, 2u);
+    // A cell made by a read, still unset, is no variable yet.
+    o->GetOrCreateVarByName("later");
+    EXPECT_FALSE(o->HasVar("later"));
 
     o->m_Flags &= ~OBJECT_FLAG_EXTENSIBLE;
     o->AddReal("extra", 1, 0);
