@@ -62,11 +62,13 @@ TEST(CHashMap, RobinHoodDisplacesEntriesCloserToHome) {
 
 TEST(CHashMap, DeleteShiftsTheRunBack) {
     IntMap map(16);
-    for (int k : {0, 16, 32, 48, 2}) map.Insert(k, k + 100);  // 0,16,32,48 share home 1
+    // 0,16,32,48 share home 1; 5 sits at its home 6 right after the run and
+    // must stay there.
+    for (int k : {0, 16, 32, 48, 2, 5}) map.Insert(k, k + 100);
     ASSERT_TRUE(map.Delete(0));
     EXPECT_FALSE(map.Delete(0));
-    EXPECT_EQ(map.Count(), 4);
-    for (int k : {16, 32, 48, 2}) {
+    EXPECT_EQ(map.Count(), 5);
+    for (int k : {16, 32, 48, 2, 5}) {
         ASSERT_NE(map.Find(k), nullptr) << k;
         EXPECT_EQ(*map.Find(k), k + 100);
     }
