@@ -354,6 +354,14 @@ TEST_F(InstanceTest, SavedBlockLoadsBackIntoAFreshInstance) {
     EXPECT_EQ(loaded.i_layer, 77);
     EXPECT_EQ(loaded.FindVarByName("score")->val, 1234.0);
     EXPECT_EQ(buffer.BytesLeft(), 0);
+
+    // A block saved while there were fewer instance variable names is still
+    // read, into the first slots.
+    GetOrAddVariableSlot(nullptr, "named_after_the_save");
+    buffer.Seek(buffer_seek_start, 0);
+    CInstance older(0, 0, 0, -1, false);
+    ASSERT_TRUE(older.Load(&buffer, false));
+    EXPECT_EQ(older.FindVarByName("score")->val, 1234.0);
 }
 
 TEST_F(InstanceTest, TruncatedOrInconsistentBlocksAreRefused) {
