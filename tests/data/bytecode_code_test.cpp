@@ -21,6 +21,8 @@
 #include "engine/script/variable_names.h"
 #include "engine/runtime/script_objects.h"
 #include "engine/data/game_header.h"
+#include "engine/objrt/js_runtime.h"
+#include "engine/script/gc_collector.h"
 #include "engine/script/vm/vm_buffer.h"
 #include "tests/common/fixture_game.h"
 #include "tests/common/loader_fixture.h"
@@ -240,7 +242,10 @@ TEST_F(BytecodeCodeTest, TheObjectRuntimeRunsBlockOwnersAndNamesChildLocalsByThe
         ScriptObjects.on = c.on;
         EXPECT_STREQ(GetVariableName(c.script, c.scope, c.id), c.name) << c.on << " " << c.script << " " << c.id;
     }
-    ScriptObjects.on = false;
+    // What the switched-on runtime made goes as at game end.
+    ScriptObjects.on = true;
+    GC_FreeAll();
+    JS_SetRuntimeOn(false);
 }
 
 }  // namespace
