@@ -17,6 +17,7 @@
 #include "engine/script/scripts.h"
 #include "engine/script/variable_names.h"
 #include "engine/script/vm/vm_frame.h"
+#include "engine/script/vm/vm_handlers.h"
 
 namespace {
 
@@ -28,18 +29,6 @@ CScriptRef* FunctionIn(const RValue* value) {
     if (!value || value->Kind() != VALUE_OBJECT || !value->pObj) return nullptr;
     if (value->pObj->m_ObjectKind != OBJECT_KIND_SCRIPTREF) return nullptr;
     return static_cast<CScriptRef*>(value->pObj);
-}
-
-// F's own "length", read from F's storage by the id looked up once (while
-// the names stay the same); 0 when F has none.
-double OwnLength(CScriptRef* f) {
-    const int32_t id = JS_FoundNameSlot(&JSRuntime.functionLength, f);
-    if (id < 0 || !f->m_VarMap) return 0.0;
-    RValue** cell = f->m_VarMap->Find(id);
-    if (!cell || !*cell) return 0.0;
-    if ((*cell)->Kind() == VALUE_REAL) return (*cell)->val;
-    if ((*cell)->Kind() == VALUE_INT32) return (*cell)->v32;
-    return 0.0;
 }
 
 CInstance* AsInstance(ZKObjectBase* o) {
@@ -73,7 +62,7 @@ void RunScript(CScriptRef* f, ZKObjectBase* self, RValue* result, int argc, RVal
     if (!code) return;
     // The declared count comes from the data file: bounded, so that a bad
     // one cannot ask for a huge padded copy.
-    const int32_t declared = static_cast<int32_t>(std::min(OwnLength(f), kMaxPadding));
+    const int32_t declared = static_cast<int32_t>(std::min(VM_FunctionOwnLength(f), kMaxPadding));
     // Padding: a call with fewer arguments than the function declares passes
     // undefined for the rest.
     std::vector<RValue> padded;
@@ -191,7 +180,7 @@ ZKObjectBase* JS_CreateArgumentsObject(CScriptRef* function, int argc, RValue* a
     a->m_GetOwnPropertyHook = reinterpret_cast<void*>(&JS_ArgumentsGetOwnProperty);
     GCContext_Push(a);
     a->AddReal("length", argc, JS_ATTR_CONFIGURABLE | JS_ATTR_WRITABLE);
-    const double declared = function ? OwnLength(function) : 0.0;
+    const double declared = function ? VM_FunctionOwnLength(function) : 0.0;
     const int32_t cells = std::max<int32_t>(argc, static_cast<int32_t>(declared));
     ZKObjectBase* store = JS_NewElementStore(static_cast<uint32_t>(cells), VALUE_UNDEFINED);
     JS_SetObjectValue(JS_ElementSlot(a), store);

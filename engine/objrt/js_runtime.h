@@ -69,11 +69,6 @@ struct CJSRuntime {
     // pair holds no state of its own, its getter and setter reach the Array
     // through this. Kept alive by the collector's runtime roots.
     ZKObjectBase* arrayLength = nullptr;
-    // The id every function object keeps its "length" under (none has a
-    // slot array, so the name has one id in all of them): looked up by name
-    // once while the names' epoch stays the same, then each call reads the
-    // function's own cell by it.
-    JSNameSlot functionLength{"length"};
 
     // The value being thrown; replaced by the next throw, never cleared.
     RValue pendingException;

@@ -30,24 +30,9 @@ ZKObjectBase* ObjectIn(const RValue& v) {
     return v.Kind() == VALUE_OBJECT ? v.pObj : nullptr;
 }
 
-// The function's own "length": the count its arguments are padded up to.
-// Function objects keep it in their variable map under the one id the name
-// has in every object without a slot array; the id is looked up by name once
-// while the names stay the same (VMState) and the function's cell is read by
-// it.
+// The count a function's arguments are padded up to.
 int32_t DeclaredCount(CScriptRef* function) {
-    const uint32_t epoch = Variable_NamesEpoch();
-    if (VMState.functionLengthId < 0 || VMState.functionLengthEpoch != epoch) {
-        VMState.functionLengthId = FindVariableSlot(function, "length");
-        VMState.functionLengthEpoch = epoch;
-    }
-    const int32_t id = VMState.functionLengthId;
-    if (id < 0 || !function->m_VarMap) return 0;
-    RValue** cell = function->m_VarMap->Find(id);
-    if (!cell || !*cell) return 0;
-    double n = 0;
-    if ((*cell)->Kind() == VALUE_REAL) n = (*cell)->val;
-    if ((*cell)->Kind() == VALUE_INT32) n = (*cell)->v32;
+    const double n = VM_FunctionOwnLength(function);
     return n > 0 ? static_cast<int32_t>(std::min(n, kMaxDeclared)) : 0;
 }
 
@@ -58,6 +43,25 @@ uint8_t* DropArguments(uint8_t* sp, int32_t argc) {
 }
 
 }  // namespace
+
+// Function objects keep their "length" in their variable map under the one id
+// the name has in every object without a slot array; the id is looked up by
+// name once while the names stay the same (VMState) and the function's own
+// cell is read by it.
+double VM_FunctionOwnLength(CScriptRef* function) {
+    const uint32_t epoch = Variable_NamesEpoch();
+    if (VMState.functionLengthId < 0 || VMState.functionLengthEpoch != epoch) {
+        VMState.functionLengthId = FindVariableSlot(function, "length");
+        VMState.functionLengthEpoch = epoch;
+    }
+    const int32_t id = VMState.functionLengthId;
+    if (id < 0 || !function->m_VarMap) return 0;
+    RValue** cell = function->m_VarMap->Find(id);
+    if (!cell || !*cell) return 0;
+    if ((*cell)->Kind() == VALUE_REAL) return (*cell)->val;
+    if ((*cell)->Kind() == VALUE_INT32) return (*cell)->v32;
+    return 0;
+}
 
 uint8_t* VM_CallScriptFunction(CScriptRef* function, ZKObjectBase* thisObject, int32_t argc, uint8_t* sp,
                                VMFrame* f) {

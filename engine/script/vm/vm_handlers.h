@@ -51,6 +51,8 @@ uint8_t* VM_Exit(uint32_t w, uint8_t* sp, const uint8_t* op, VMFrame* f);
 // new stack pointer.
 uint8_t* VM_CallScriptFunction(CScriptRef* function, ZKObjectBase* thisObject, int32_t argc, uint8_t* sp,
                                VMFrame* f);
+// A function object's own "length" (real or integer; 0 when it has none).
+double VM_FunctionOwnLength(CScriptRef* function);
 // Puts the call's Arguments object (may be null) in slot 0 of its locals
 // object while the object runtime is on.
 void VM_StoreArgumentsObject(ZKObjectBase* locals, ZKObjectBase* arguments);
