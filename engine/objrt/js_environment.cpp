@@ -109,7 +109,7 @@ void IsArray(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
 }
 
 void StringCall(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    if (argc < 1) {
+    if (argc < 1 || args[0].Kind() == VALUE_UNSET) {
         result = RValue::Text("");
         return;
     }

@@ -197,6 +197,7 @@ void JS_RegExpReplace(RValue* result, ZKObjectBase* r, const RValue& subject, co
         const int32_t pairs = m.Exec(s, length, 0);
         const RValue last = RValue::Real(pairs > 0 ? m.End(0) : 0);
         JS_Put(r, &last, "lastIndex", pairs > 0);
+        if (JS_Unwinding()) return;
         if (pairs > 0) matches.Add(m, pairs);
     } else {
         // Every match is kept, however many: the list grows.
@@ -208,6 +209,11 @@ void JS_RegExpReplace(RValue* result, ZKObjectBase* r, const RValue& subject, co
             if (pairs < 0) break;
             matches.Add(m, pairs);
             const int32_t end = m.End(0);
+            // Each match leaves "lastIndex" at its end; a read-only one
+            // makes the replace a TypeError.
+            const RValue last = RValue::Real(end);
+            JS_Put(r, &last, "lastIndex", true);
+            if (JS_Unwinding()) return;
             // An empty match where the search started moves on one byte.
             start = end == start ? end + 1 : end;
         }

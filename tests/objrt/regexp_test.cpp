@@ -224,6 +224,20 @@ TEST_F(RegExpTest, AReadOnlyLastIndexIsNotWritten) {
     EXPECT_EQ(Exec(r, "abc").Kind(), VALUE_NULL);
     EXPECT_FALSE(JSRuntime.exceptionRaised);
     EXPECT_EQ(Property(r, "lastIndex").val, 2);
+    // A replace writes it after each match too, global or not; with no
+    // match it only writes 0, which is ignored.
+    for (const char* flags : {"g", ""}) {
+        const RValue q = Re("b", flags);
+        RValue* last = q.pObj->FindVarByName("lastIndex");
+        ASSERT_NE(last, nullptr);
+        *last = RValue::Real(7);
+        last->flags = 0;
+        EXPECT_EQ(CallText("xyz", "replace", {q, Str("-")}), "xyz") << flags;
+        EXPECT_FALSE(JSRuntime.exceptionRaised) << flags;
+        Call("abcb", "replace", {q, Str("-")});
+        EXPECT_TRUE(Threw("TypeError", "NoMessage")) << flags;
+        EXPECT_EQ(Property(q, "lastIndex").val, 7) << flags;
+    }
 }
 
 TEST_F(RegExpTest, OffsetsCountBytes) {

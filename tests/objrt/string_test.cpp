@@ -313,6 +313,37 @@ TEST_F(StringTest, WrapperIndexPropertiesAreCanonicalIndices) {
     EXPECT_TRUE(Threw("TypeError", "NoMessage"));
 }
 
+// String called as a function: no argument and an unset argument both give
+// the empty string; any other value its text.
+TEST_F(StringTest, StringCalledAsAFunctionGivesItsArgumentsText) {
+    RValue string = Global("String");
+    ZKObjectBase* bare = JS_NewObject();
+    bare->m_Prototype = nullptr;  // neither toString nor valueOf
+    const struct {
+        std::vector<RValue> args;
+        const char* text;
+    } rows[] = {
+        {{}, ""},
+        {{RValue::Unset()}, ""},
+        {{RValue()}, "undefined"},
+        {{Real(12)}, "12"},
+        {{Str("x"), Real(1)}, "x"},
+        {{Obj(bare)}, nullptr},  // not convertible: TypeError
+    };
+    for (const auto& row : rows) {
+        std::vector<RValue> args = row.args;
+        RValue r = RValue::Unset();
+        JS_CallValue(nullptr, &r, &string, static_cast<int>(args.size()), args.data());
+        if (row.text == nullptr) {
+            EXPECT_TRUE(Threw("TypeError", "NoMessage"));
+            continue;
+        }
+        EXPECT_FALSE(JSRuntime.exceptionRaised) << row.text;
+        EXPECT_EQ(r.Kind(), VALUE_STRING) << row.text;
+        EXPECT_EQ(Text(r), row.text);
+    }
+}
+
 TEST_F(StringTest, MembersAndLengths) {
     const struct {
         const char* name;
