@@ -514,18 +514,13 @@ void Room_ResizeWindow() {
             h = std::max(h, int64_t{v.portY} + v.portHeight);
         }
     }
-    // A room larger than the screen is scaled down to it as a whole, so the
-    // picture keeps its proportions (clamping each side alone would squash it).
-    const double dw = std::max(GraphicsDevice.displayWidth, 1);
-    const double dh = std::max(GraphicsDevice.displayHeight, 1);
-    const double scale = std::min({1.0, dw / static_cast<double>(std::max<int64_t>(w, 1)),
-                                   dh / static_cast<double>(std::max<int64_t>(h, 1))});
-    const auto fit = [scale](int64_t size, double display) {
-        return static_cast<int32_t>(
-            std::clamp(std::floor(static_cast<double>(size) * scale), 1.0, display));
+    // Each side is held to the display's on its own; the window then keeps
+    // the picture's proportions itself (bars beside it where they differ).
+    const auto fit = [](int64_t size, int32_t display) {
+        return static_cast<int32_t>(std::clamp<int64_t>(size, 1, std::max(display, 1)));
     };
-    const int32_t width = fit(w, dw);
-    const int32_t height = fit(h, dh);
+    const int32_t width = fit(w, GraphicsDevice.displayWidth);
+    const int32_t height = fit(h, GraphicsDevice.displayHeight);
     if (width != GraphicsDevice.windowWidth || height != GraphicsDevice.windowHeight)
         GR_D3D_Resize(width, height);
 }

@@ -574,21 +574,36 @@ TEST_F(RoomDrawTest, TileMapCellsAreMirroredFlippedAndTurnedByTheirBits) {
     }
 }
 
-// The window follows the visible ports' extent, held within the display;
-// ports from a damaged save cannot overflow it.
+// The window follows the visible ports' extent, each side held within the
+// display's on its own; ports from a damaged save cannot overflow it.
 TEST_F(RoomDrawTest, TheWindowFitsTheVisiblePortsWithinTheDisplay) {
     CRoom& r = Room();
     r.m_enableViews = true;
     const int32_t display[2] = {GraphicsDevice.displayWidth, GraphicsDevice.displayHeight};
-    GraphicsDevice.displayWidth = GraphicsDevice.windowWidth;
-    GraphicsDevice.displayHeight = GraphicsDevice.windowHeight;
+    GraphicsDevice.displayWidth = 400;
+    GraphicsDevice.displayHeight = 300;
+    struct Case {
+        const char* what;
+        int32_t x, y, width, height;  // view 0's port
+        int32_t windowWidth, windowHeight;
+    };
+    const Case cases[] = {
+        {"ports from a damaged save", 1414812756, 1414812756, 1414812756, 1414812756, 400, 300},
+        {"wider than the display, not taller", 0, 0, 1000, 150, 400, 150},
+        {"taller than the display, not wider", 10, 0, 90, 900, 100, 300},
+    };
     RoomView& v = r.m_Views[0];
-    v.visible = true;
-    v.portX = v.portY = 1414812756;
-    v.portWidth = v.portHeight = 1414812756;
-    Room_ResizeWindow();
-    EXPECT_EQ(GraphicsDevice.windowWidth, GraphicsDevice.displayWidth);
-    EXPECT_EQ(GraphicsDevice.windowHeight, GraphicsDevice.displayHeight);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        v.visible = true;
+        v.portX = c.x;
+        v.portY = c.y;
+        v.portWidth = c.width;
+        v.portHeight = c.height;
+        Room_ResizeWindow();
+        EXPECT_EQ(GraphicsDevice.windowWidth, c.windowWidth);
+        EXPECT_EQ(GraphicsDevice.windowHeight, c.windowHeight);
+    }
     GraphicsDevice.displayWidth = display[0];
     GraphicsDevice.displayHeight = display[1];
     v = RoomView{};

@@ -312,12 +312,12 @@ TEST_F(WindowFitTest, OffscreenTheRunGoesOnThroughSizesWithNothingToScaleBy) {
     };
     ASSERT_EQ(Play("egl", at, 40), 0);
     EXPECT_EQ(last, 40);
-    // The window is kept on its screen, the room's picture filling it in
-    // proportion: 960 x 720.
+    // Each side of the window is held to the screen's on its own: the room's
+    // picture fills all of 1280 x 720.
     for (size_t k : {0u, 1u}) {
         SCOPED_TRACE(k == 0 ? "a room larger than the screen" : "full screen refused");
         const Seen& s = seen[k];
-        EXPECT_EQ(s.width, 960);
+        EXPECT_EQ(s.width, 1280);
         EXPECT_EQ(s.height, 720);
         if (s.width < 2 || s.height < 2) continue;
         for (const auto& [x, y] : {std::pair{1, 1}, std::pair{s.width / 2, s.height / 2},
