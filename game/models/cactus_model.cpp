@@ -1,7 +1,7 @@
 // The cactus: one five-sided stem (a truncated pyramid widening upward with
-// a pyramid cap) placed three times, trunk, high arm, low arm. Positions
-// are rounded to four decimals after placing; normals are smoothed within
-// each placed stem from the rounded positions.
+// a pyramid cap) placed three times, trunk, high arm, low arm. Normals are
+// smoothed within each placed stem from the placed positions; positions and
+// normals are then rounded to four decimals.
 #include <cmath>
 
 #include "engine/script/stack_trace.h"
@@ -61,12 +61,18 @@ void Stem(std::vector<PropVertex>& out, Point (*place)(const Point&), int s) {
                 double u = kCornerUv[corner][0], v = kCornerUv[corner][1];
                 if (k == 2 && corner == s) u = 0.7969, v = 0.2813;
                 if (k == 2 && corner == 5 + s) u = 0.3906, v = 0.125;
-                out.push_back({PropModel_Round4(p.x), PropModel_Round4(p.y), PropModel_Round4(p.z),
-                               0, 0, 0, u, v});
+                out.push_back({p.x, p.y, p.z, 0, 0, 0, u, v});
             }
         }
     }
+    // A corner placed twice gives the same doubles, so the smoothing finds
+    // it by its exact placed position.
     PropModel_Smooth(out, first, out.size());
+    for (size_t i = first; i < out.size(); ++i) {
+        out[i].x = PropModel_Round4(out[i].x);
+        out[i].y = PropModel_Round4(out[i].y);
+        out[i].z = PropModel_Round4(out[i].z);
+    }
 }
 
 std::vector<PropVertex> Cactus() {

@@ -307,6 +307,15 @@ TEST_F(PropModelsTest, LiteralListsKeepTheirOrderAndTextures) {
     EXPECT_TRUE(AtPosition(cactus[2], 0.5705, 3.2946, 13));
     EXPECT_EQ(cactus[5].nx, 0.038);  // the trunk's apex
     EXPECT_EQ(cactus[5].nz, 0.9993);
+    // Normals come from the placed corners, not the rounded ones: the
+    // trunk's B4 and the high arm's apex.
+    EXPECT_TRUE(AtPosition(cactus[28], 0.0352, -1.6473, 0));
+    EXPECT_EQ(cactus[28].nx, 0.5199);
+    EXPECT_EQ(cactus[28].ny, -0.8445);
+    EXPECT_EQ(cactus[28].nz, -0.1284);
+    EXPECT_TRUE(AtPosition(cactus[50], -6.5, 0, 17.7942));
+    EXPECT_EQ(cactus[50].nx, -0.4667);
+    EXPECT_EQ(cactus[50].nz, 0.8844);
     // First and last vertices of the hydrant and the light pole.
     const std::vector<CapturedVertex> hydrant =
         Build(vtl_Script_scr_mod_fire_hydrant, "mod_fire_hydrant");

@@ -367,7 +367,7 @@ TEST_F(WorldModelsTest, ModelsKeepTheBytesTheirVertexScriptsWrote) {
     CInstance* tile = Create("obj_cement", 96, 224);
     SetVar(tile, "image_yscale", N(0.75));
     // Taken from the builds of the vertex scripts.
-    constexpr uint64_t kHash = 0x10eaf851d68f2d5eull;
+    constexpr uint64_t kHash = 0x4c35020e849a6737ull;
     constexpr int32_t kBuilds = 39;
     constexpr int64_t kVertices = 2394;
     for (const double os : {6.0, 0.0}) {
