@@ -99,7 +99,8 @@ bool GR_Surface_Draw_Tiled(int32_t id, uint32_t colour, float x, float y, float 
 // gives them (the caller frees it); null when nothing can be read.
 uint8_t* GR_GL_Read_Surface_Pixels(GLTexture* texture, int32_t x, int32_t y, int32_t w, int32_t h);
 // The rectangle of the surface as RGBA rows from the top; parts outside the
-// surface are transparent black. Empty for a missing surface.
+// surface are transparent black. Empty for a missing surface or a rectangle
+// that is empty or over 2^26 pixels (a block of a size scripts choose).
 std::vector<uint8_t> GR_Surface_Grab_Pixels(int32_t id, int32_t x, int32_t y, int32_t w, int32_t h);
 void GR_GL_Copy_Surface(GLTexture* destination, int32_t dx, int32_t dy, GLTexture* source,
                         int32_t sx, int32_t sy, int32_t w, int32_t h);

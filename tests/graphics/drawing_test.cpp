@@ -118,6 +118,8 @@ TEST_F(DrawingTest, ClearedTargetsReadBack) {
     EXPECT_EQ(
         CountLines("Trying to grab data from outside surface bounds: x = -2, y = 0, w = 4, h = 4"),
         1);
+    // A block over 2^26 pixels, whose size a script chose, is not made.
+    EXPECT_TRUE(GR_Surface_Grab_Pixels(id, 0, 0, 8193, 8192).empty());
     // The window kept its colour under the surface work.
     EXPECT_EQ(GR_D3D_Get_Pixel(5, 60), 0xFF336699u);
 }

@@ -32,8 +32,9 @@ class TBitmap;
 // The rectangle of the back buffer, clipped to it; null when nothing of it
 // is on screen or nothing can be read.
 std::unique_ptr<TBitmap> ResourceGrabScreen(int32_t x, int32_t y, int32_t w, int32_t h);
-// The rectangle of a surface; null for a missing surface or a rectangle that
-// is empty or not wholly inside the surface.
+// The rectangle of a surface, its part outside the surface transparent
+// black; null for a missing surface or a rectangle that is empty or over
+// 2^26 pixels.
 std::unique_ptr<TBitmap> ResourceGrabSurface(int32_t surface, int32_t x, int32_t y, int32_t w,
                                              int32_t h);
 // A bitmap's pixels as R, G, B, A bytes, rows from the top.

@@ -330,16 +330,13 @@ std::unique_ptr<TBitmap> ResourceGrabScreen(int32_t x, int32_t y, int32_t w, int
     return bitmap;
 }
 
-// A rectangle that is empty or leaves the surface is refused before any
-// read-back is allocated.
+// The part of the rectangle outside the surface comes back transparent black;
+// an empty rectangle, or one too large to allocate, gives no bitmap.
 std::unique_ptr<TBitmap> ResourceGrabSurface(int32_t surface, int32_t x, int32_t y, int32_t w,
                                              int32_t h) {
-    if (!GR_Surface_Exists(surface) || w < 1 || h < 1 || x < 0 || y < 0) return nullptr;
-    if (int64_t{x} + w > GR_Surface_Get_Width(surface) ||
-        int64_t{y} + h > GR_Surface_Get_Height(surface))
-        return nullptr;
+    if (!GR_Surface_Exists(surface)) return nullptr;
     const std::vector<uint8_t> pixels = GR_Surface_Grab_Pixels(surface, x, y, w, h);
-    if (pixels.size() != static_cast<size_t>(w) * static_cast<size_t>(h) * 4) return nullptr;
+    if (pixels.empty()) return nullptr;
     return BitmapOf(pixels.data(), w, h);
 }
 

@@ -1,7 +1,8 @@
 // Sprites and backgrounds made from the back buffer and from surfaces, drawn
-// off-screen: the rectangle clipped to the screen, a surface rectangle that
-// is empty or leaves the surface refused before anything is read back, and
-// the grabbed pixels in the new frames.
+// off-screen: the rectangle clipped to the screen, the part of a surface
+// rectangle outside the surface grabbed as transparent black (an empty or
+// oversized rectangle refused before anything is read back), and the grabbed
+// pixels in the new frames.
 #include <gtest/gtest.h>
 
 #include "engine/builtins/resource/resource_builtins.h"
@@ -41,6 +42,22 @@ protected:
                       s->m_bitmaps[0]->GetData()[0]);
         return text;
     }
+    // The first frame's pixels, row by row: 'g' green, '.' transparent
+    // black, '?' anything else.
+    static std::string Pixels(const RValue& index) {
+        const CSprite* s = Sprite_Data(static_cast<int32_t>(index.val));
+        if (!s || s->m_bitmaps.empty()) return "none";
+        const uint32_t* p = s->m_bitmaps[0]->GetData();
+        std::string text;
+        for (int32_t y = 0; y < s->m_height; ++y) {
+            if (y > 0) text += '/';
+            for (int32_t x = 0; x < s->m_width; ++x) {
+                const uint32_t c = p[y * s->m_width + x];
+                text += c == 0xFF00FF00u ? 'g' : c == 0 ? '.' : '?';
+            }
+        }
+        return text;
+    }
 };
 
 TEST_F(ResourceGrabTest, ScreenRectanglesAreClippedToTheScreen) {
@@ -72,7 +89,7 @@ TEST_F(ResourceGrabTest, ScreenRectanglesAreClippedToTheScreen) {
               "32x12 FFFF0000");
 }
 
-TEST_F(ResourceGrabTest, SurfaceRectanglesMustLieInsideTheSurface) {
+TEST_F(ResourceGrabTest, WhatLiesOutsideTheSurfaceIsGrabbedAsTransparentBlack) {
     const int32_t surface = GR_Surface_Create(8, 4, -1);
     ASSERT_GE(surface, 0);
     ASSERT_TRUE(GR_Surface_Set_Target(0, surface));
@@ -80,21 +97,28 @@ TEST_F(ResourceGrabTest, SurfaceRectanglesMustLieInsideTheSurface) {
     ASSERT_TRUE(GR_Surface_Reset_Target());
     struct Row {
         std::vector<RValue> rect;
-        const char* frame;
+        const char* pixels;
     } rows[] = {
-        {{N(2), N(1), N(4), N(2)}, "4x2 FF00FF00"},
-        {{N(0), N(0), N(8), N(4)}, "8x4 FF00FF00"},
-        {{N(-2), N(0), N(4), N(4)}, "empty"},
-        {{N(6), N(0), N(4), N(1)}, "empty"},
-        {{N(0), N(0), N(0), N(4)}, "empty"},
-        {{N(0), N(0), N(2000000000), N(2000000000)}, "empty"},
+        {{N(2), N(1), N(4), N(2)}, "gggg/gggg"},
+        {{N(0), N(0), N(8), N(4)}, "gggggggg/gggggggg/gggggggg/gggggggg"},
+        {{N(-2), N(0), N(4), N(4)}, "..gg/..gg/..gg/..gg"},
+        {{N(6), N(0), N(4), N(1)}, "gg.."},
+        {{N(1), N(-1), N(2), N(3)}, "../gg/gg"},
+        {{N(7), N(3), N(2), N(2)}, "g./.."},
+        {{N(20), N(20), N(2), N(1)}, ".."},
+        {{N(0), N(0), N(0), N(4)}, "none"},
+        {{N(0), N(0), N(2), N(-1)}, "none"},
+        // A block over 2^26 pixels is never allocated.
+        {{N(0), N(0), N(8193), N(8192)}, "none"},
+        {{N(0), N(0), N(2000000000), N(2000000000)}, "none"},
     };
     for (const Row& r : rows) {
         std::vector<RValue> args = {N(surface)};
         args.insert(args.end(), r.rect.begin(), r.rect.end());
         args.insert(args.end(), {N(0), N(0), N(0), N(0)});
-        EXPECT_EQ(Frame(CallBuiltin("sprite_create_from_surface", args)), r.frame)
-            << ResultText(r.rect[0]) << "," << ResultText(r.rect[2]);
+        EXPECT_EQ(Pixels(CallBuiltin("sprite_create_from_surface", args)), r.pixels)
+            << ResultText(r.rect[0]) << "," << ResultText(r.rect[1]) << ","
+            << ResultText(r.rect[2]) << "," << ResultText(r.rect[3]);
     }
     // A frame appended from the surface is rescaled to the sprite's size.
     const RValue made = CallBuiltin("sprite_create_from_surface",
@@ -110,6 +134,14 @@ TEST_F(ResourceGrabTest, SurfaceRectanglesMustLieInsideTheSurface) {
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->GetWidth(), 3);
     EXPECT_EQ(b->GetBitmap()->GetData()[0], 0xFF00FF00u);
+    // Backgrounds take the outside part as transparent black too.
+    const RValue edge = CallBuiltin("background_create_from_surface",
+                                    {N(surface), N(6), N(0), N(4), N(1), N(0), N(0)});
+    const CBackground* e = Background_Data(static_cast<int32_t>(edge.val));
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->GetWidth(), 4);
+    EXPECT_EQ(e->GetBitmap()->GetData()[1], 0xFF00FF00u);
+    EXPECT_EQ(e->GetBitmap()->GetData()[2], 0u);
     GR_Surface_Free(surface, true);
 }
 
