@@ -2,13 +2,16 @@
 // switches, and rejection of a header that does not fit its chunk.
 #include <gtest/gtest.h>
 
+#include "engine/builtins/variables/builtin_variable_families.h"
 #include "engine/data/game_header.h"
 #include "engine/data/options.h"
 #include "engine/data/runner_load.h"
 #include "engine/objrt/js_runtime.h"
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/header_flags.h"
+#include "engine/script/builtin_variables.h"
 #include "engine/script/gc_collector.h"
+#include "engine/script/variable_access.h"
 #include "tests/common/loader_fixture.h"
 #include "tools/writer/corrupt.h"
 #include "tools/writer/data_file.h"
@@ -84,6 +87,27 @@ TEST_F(HeaderTest, FieldsAndDerivedSwitches) {
     // What the switched-on runtime made goes as at game end.
     GC_FreeAll();
     JS_SetRuntimeOn(false);
+}
+
+// Only bit 0 of the debug-off byte counts; debug_mode reads it.
+TEST_F(HeaderTest, DebugModeIsBitZeroOfTheDebugOffByte) {
+    const struct {
+        uint8_t debugOff;
+        bool debug;
+    } cases[] = {{0, true}, {1, false}, {2, true}, {3, false}, {0xfe, true}};
+    InitBuiltinVariables();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.debugOff));
+        vtwriter::DataFile f;
+        f.header.debugOff = c.debugOff;
+        ASSERT_TRUE(Load(f.Build())) << LoadGame_Error();
+        EXPECT_EQ(Header_DebugMode(), c.debug);
+        RValue mode;
+        ASSERT_TRUE(GetVariableById(nullptr, FindBuiltinVariable("debug_mode"), BUILTIN_NO_INDEX,
+                                    &mode));
+        EXPECT_EQ(mode.val, c.debug ? 1 : 0);
+    }
+    FreeBuiltinVariables();
 }
 
 TEST_F(HeaderTest, InAWindowClearsTheFullScreenBitInScanAndWalk) {

@@ -73,6 +73,49 @@ TEST_F(RunnerLoadTest, ReadsTheGameFileAndKeepsTheLinkRecord) {
     }
 }
 
+// The working directory is the game file's folder up to its last "/" (a path
+// without one: up to its last "\"), computed once; the folder is logged.
+TEST_F(RunnerLoadTest, TheWorkingDirectoryIsTheGameFilesFolder) {
+    const std::string rule(73, '#');
+    CommandLine_Settings().gameFile = WriteGame(temp, "game.ios");
+    ASSERT_EQ(RunnerLoadGame(nullptr), 0);
+    EXPECT_EQ(LoadGame_WorkingDirectory(), temp.File(""));
+    EXPECT_EQ(CountLines(rule), 2) << Log();
+    EXPECT_EQ(CountLines("####!!!!$$$$$$ pwd - " + temp.File("")), 1) << Log();
+    // Known already: another game file changes nothing.
+    Modules_Free(Engine_Modules());
+    ASSERT_EQ(mkdir(temp.File("other").c_str(), 0755), 0);
+    CommandLine_Settings().gameFile = WriteGame(temp, "other/game.ios");
+    ASSERT_EQ(RunnerLoadGame(nullptr), 0);
+    EXPECT_EQ(LoadGame_WorkingDirectory(), temp.File(""));
+
+    // Relative paths in the game's folder: a backslash separates when no
+    // slash does; no separator at all gives no folder and no log lines.
+    struct BackToCwd {
+        char* path = getcwd(nullptr, 0);
+        ~BackToCwd() {
+            EXPECT_EQ(chdir(path), 0);
+            free(path);
+        }
+    } back;
+    ASSERT_EQ(chdir(temp.File("").c_str()), 0);
+    const struct {
+        const char* file;
+        const char* directory;
+    } cases[] = {{"win\\dir\\game.ios", "win\\dir\\"}, {"plain.ios", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Modules_Free(Engine_Modules());
+        ResetWorkingDirectory();
+        ClearLog();
+        WriteGame(temp, c.file);
+        CommandLine_Settings().gameFile = c.file;
+        ASSERT_EQ(RunnerLoadGame(nullptr), 0);
+        EXPECT_EQ(LoadGame_WorkingDirectory(), c.directory);
+        EXPECT_EQ(CountLines(rule), c.directory[0] ? 2 : 0);
+    }
+}
+
 TEST_F(RunnerLoadTest, RejectedFileFailsToLoadTheGame) {
     vtwriter::DataFile f;
     f.extraChunks.push_back(vtwriter::RawChunk("ZZZZ", {1, 2, 3, 4}));

@@ -105,7 +105,7 @@ bool Get_ArgumentCount(I*, uint32_t, RValue* o) {
 // [fixed values] -------------------------------------------------------------
 
 bool Get_DebugMode(I*, uint32_t, RValue* o) {
-    return BuiltinResult(o, (Header_Info().debugOff & 1u) == 0 ? 1 : 0);
+    return BuiltinResult(o, Header_DebugMode() ? 1 : 0);
 }
 
 bool Pointer(RValue* o, int64_t payload) {

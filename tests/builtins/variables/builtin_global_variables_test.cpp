@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "engine/builtins/variables/builtin_variable_families.h"
@@ -12,6 +13,9 @@
 #include "engine/run/frame_loop.h"
 #include "engine/run/input_state.h"
 #include "engine/run/run_state.h"
+#include "engine/builtins/misc/date_time.h"
+#include "engine/runtime/timing.h"
+#include "tests/common/engine_clock.h"
 #include "engine/runtime/header_flags.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/rvalue.h"
@@ -105,6 +109,7 @@ TEST_F(GlobalVariableTest, ArgumentsOfTheRunningCall) {
     ASSERT_TRUE(Set("argument1", RValue::Real(21), 2));  // element 2 of argument 1
     EXPECT_EQ(args[0].val, 20);
     ASSERT_TRUE(args[1].IsArray());
+    EXPECT_EQ(Num("argument1", 2), 21);  // the element the index names
     RuntimeError_ClearRecorded();
     EXPECT_FALSE(Set("argument", RValue::Real(30), 5));
     EXPECT_FALSE(Set("argument15", RValue::Real(30)));
@@ -123,6 +128,7 @@ TEST_F(GlobalVariableTest, LivesAndHealthRunningOut) {
         {"lives", 1, 0, 1, 0},   {"lives", 0, -1, 0, 0},  {"lives", 3, -2, 1, 0},
         {"lives", 2, 1, 0, 0},   {"health", 5, 0, 0, 1},  {"health", 5, 0.4, 0, 0},
         {"health", 0, -5, 0, 0}, {"lives", 1, 0.4, 1, 0},  // nearest(0.4) = 0
+        {"health", 5, std::nan(""), 0, 1},                   // NaN is not above 0
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(Set(c.name, c.from));
@@ -165,9 +171,24 @@ TEST_F(GlobalVariableTest, RoomStateAndIndexedSlots) {
     EXPECT_EQ(Num("view_xview", 3), 7);
     EXPECT_EQ(Num("view_xview", 0), 0);
     EXPECT_EQ(game.room.m_Views[3].viewX, 7.0f);
-    EXPECT_TRUE(GR_D3D_TakeViewBoundsInvalid());
-    ASSERT_TRUE(Set("view_hborder", 9, 3));
-    EXPECT_FALSE(GR_D3D_TakeViewBoundsInvalid());
+    // Writes that move or size the view or its port make the visible-area
+    // bounds stale; the others leave them.
+    struct ViewWrite {
+        const char* name;
+        bool bounds;
+    } viewWrites[] = {
+        {"view_xview", true},     {"view_yview", true},      {"view_wview", true},
+        {"view_hview", true},     {"view_xport", true},      {"view_yport", true},
+        {"view_wport", true},     {"view_hport", true},      {"view_angle", true},
+        {"view_visible", false},  {"view_hborder", false},   {"view_vborder", false},
+        {"view_hspeed", false},   {"view_vspeed", false},    {"view_object", false},
+        {"view_surface_id", false}, {"view_camera", false},
+    };
+    for (const ViewWrite& w : viewWrites) {
+        GR_D3D_TakeViewBoundsInvalid();
+        ASSERT_TRUE(Set(w.name, 9, 3)) << w.name;
+        EXPECT_EQ(GR_D3D_TakeViewBoundsInvalid(), w.bounds) << w.name;
+    }
     ASSERT_TRUE(Set("background_colour", 0x80ff00ff));
     EXPECT_EQ(Num("background_color"), double(0x80ff00ffu));
 
@@ -181,6 +202,12 @@ TEST_F(GlobalVariableTest, RoomStateAndIndexedSlots) {
     EXPECT_EQ(Num("instance_id", 0), 100001);
     EXPECT_EQ(Num("instance_id", 1), -4);  // the index equal to the count
     EXPECT_EQ(Num("instance_id"), -4);
+    // Destroyed entries still count.
+    CInstance* second = game.Spawn(0);
+    game.room.m_ActiveFirst->i_marked = true;
+    EXPECT_EQ(Num("instance_count"), 2);
+    EXPECT_EQ(Num("instance_id", 0), 100001);
+    EXPECT_EQ(Num("instance_id", 1), second->i_id);
     game.room.UnlinkAll();
     EXPECT_EQ(Num("instance_id", 0), -4);
 
@@ -188,7 +215,9 @@ TEST_F(GlobalVariableTest, RoomStateAndIndexedSlots) {
     EXPECT_EQ(Num("transition_kind"), 0);
 
     for (int i = 0; i < 3; ++i) Room_Add();
-    ASSERT_TRUE(Set("room", 2));
+    ASSERT_TRUE(Set("room", 1.5));  // the nearest room, halves to even
+    EXPECT_EQ(FrameLoop.pendingRoom, 2);
+    ASSERT_TRUE(Set("room", 2.5));
     EXPECT_EQ(FrameLoop.pendingRoom, 2);
     ASSERT_TRUE(Set("room", 7));
     EXPECT_EQ(Errors(), "Unexisting room number: 7");
@@ -218,6 +247,97 @@ TEST_F(GlobalVariableTest, BackgroundSlotsReadTheirBackground) {
     RunRooms.current = &game.room;
     EXPECT_EQ(game.room.m_width, 640);
     Background_DeleteAll();
+}
+
+// Integer state takes the nearest integer (halves to even), flags a nearest
+// integer above 0, float fields single precision.
+TEST_F(GlobalVariableTest, WritesStoreNearestIntegersAndFlags) {
+    struct Case {
+        const char* name;
+        uint32_t index;
+        double value, reads;
+    } cases[] = {
+        {"room_width", kWhole, 2.5, 2},
+        {"room_width", kWhole, 3.5, 4},
+        {"room_height", kWhole, 1.5, 2},
+        {"score", kWhole, 2.5, 2},
+        {"score", kWhole, -2.5, -2},
+        {"background_colour", kWhole, 2.5, 2},
+        {"background_index", 1, 3.5, 4},
+        {"background_blend", 1, 6.5, 6},
+        {"background_x", 1, 0.1, static_cast<double>(0.1f)},
+        {"background_alpha", 1, 0.3, static_cast<double>(0.3f)},
+        {"view_xport", 2, 2.5, 2},
+        {"view_hborder", 2, 0.5, 0},
+        {"view_object", 2, 1.5, 2},
+        {"view_wview", 2, 0.1, static_cast<double>(0.1f)},
+        {"cursor_sprite", kWhole, 2.5, 2},
+        {"keyboard_key", kWhole, 65.5, 66},
+        {"keyboard_lastkey", kWhole, 3.5, 4},
+        {"mouse_lastbutton", kWhole, 2.5, 2},
+        {"room_persistent", kWhole, 0.6, 1},
+        {"room_persistent", kWhole, 0.4, 0},
+        {"room_persistent", kWhole, -1, 0},
+        {"background_showcolour", kWhole, 0.6, 1},
+        {"background_showcolor", kWhole, 0.5, 0},
+        {"view_enabled", kWhole, 1.5, 1},
+        {"view_enabled", kWhole, 0.4, 0},
+        {"view_visible", 2, 0.6, 1},
+        {"background_visible", 1, 0.6, 1},
+        {"background_foreground", 1, 0.5, 0},
+        {"background_htiled", 1, 2, 1},
+        {"background_vtiled", 1, -2, 0},
+        {"show_score", kWhole, 0.6, 1},
+        {"show_lives", kWhole, 0.6, 1},
+        {"show_lives", kWhole, 0.4, 0},
+        {"show_health", kWhole, 0.6, 1},
+        {"show_health", kWhole, 0.5, 0},
+        {"transition_steps", kWhole, 5, 0},  // accepted, always 0
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Set(c.name, c.value, c.index)) << c.name;
+        EXPECT_EQ(Num(c.name, c.index), c.reads) << c.name << " = " << c.value;
+    }
+    EXPECT_EQ(game.room.m_width, 4);
+    EXPECT_EQ(IO_GetLastKey(), 4);
+
+    RunState.scoreDisplayChanged = false;
+    ASSERT_TRUE(Set("show_lives", 1));
+    EXPECT_FALSE(RunState.scoreDisplayChanged);
+    ASSERT_TRUE(Set("show_score", 0));
+    EXPECT_TRUE(RunState.scoreDisplayChanged);
+}
+
+// Read-only values come from the state that other modules keep.
+TEST_F(GlobalVariableTest, RunStateIsReadFromItsSources) {
+    // 2024-02-29 13:45:30 UTC, a Thursday, and 12.345678 s since start-up.
+    VirtualClock& clock = UseClock(1709214330LL * 1000000);
+    clock.Advance(12345678);
+    Date_SetUseUTC(true);
+    EventState.current = {4, 7, 11};
+    EventState.actionNumber = 2;
+    DisplayState.viewCurrent = 5;
+    DisplayState.fpsReal = 123.5f;
+    DisplayState.applicationSurface = 9;
+    RunState.fps = 58;
+    const struct {
+        const char* name;
+        double reads;
+    } cases[] = {
+        {"current_time", 12345},   {"current_year", 2024},  {"current_month", 2},
+        {"current_day", 29},       {"current_weekday", 4},  {"current_hour", 13},
+        {"current_minute", 45},    {"current_second", 42},  {"event_object", 4},
+        {"event_type", 7},         {"event_number", 11},    {"event_action", 2},
+        {"view_current", 5},       {"fps", 58},             {"fps_real", 123.5},
+        {"application_surface", 9}, {"secure_mode", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Num(c.name), c.reads) << c.name;
+    EventState = CEventState{};
+    DisplayState.viewCurrent = 0;
+    DisplayState.fpsReal = 0;
+    DisplayState.applicationSurface = -1;
+    Date_SetUseUTC(false);
+    UseSystemClock();
 }
 
 TEST_F(GlobalVariableTest, CaptionsAndErrorTextKeepStrings) {
@@ -257,6 +377,8 @@ TEST_F(GlobalVariableTest, InputAndFixedFacts) {
     EXPECT_EQ(Text("keyboard_lastchar"), "A");
     ASSERT_TRUE(Set("keyboard_string", RValue::Text("h\xc3\xa9llo")));
     EXPECT_EQ(Text("keyboard_string"), "h\xc3\xa9llo");
+    ASSERT_TRUE(Set("keyboard_string", 5));  // not a string: no text
+    EXPECT_EQ(Text("keyboard_string"), "");
     ASSERT_TRUE(Set("mouse_button", 2));
     EXPECT_EQ(Num("mouse_button"), 2);
     ASSERT_TRUE(Set("mouse_button", 5));  // not a button: ignored

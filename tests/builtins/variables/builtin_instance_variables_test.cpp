@@ -7,6 +7,8 @@
 #include "engine/builtins/variables/builtin_variable_parts.h"
 #include "engine/data/sprite_table.h"
 #include "engine/effects/physics/physics_fixture.h"
+#include "engine/graphics/display_state.h"
+#include "engine/support/async_requests.h"
 #include "engine/effects/physics/physics_object.h"
 #include "engine/effects/physics/physics_world.h"
 #include "engine/room/layers.h"
@@ -139,6 +141,10 @@ TEST_F(InstanceVariableTest, AlarmsImagesAndDepth) {
     EXPECT_EQ(inst->i_imagespeed, 0.0f);
     inst->i_imagespeed = 0.5f;
     EXPECT_EQ(Num("image_single"), -1);
+    ASSERT_TRUE(Set("image_single", 0));  // 0 is a frame too
+    EXPECT_EQ(inst->i_imageindex, 0.0f);
+    EXPECT_EQ(inst->i_imagespeed, 0.0f);
+    EXPECT_EQ(Num("image_single"), 0);
 
     ASSERT_TRUE(Set("image_blend", 4294967295.9));
     EXPECT_EQ(Num("image_blend"), 4294967295.0);  // read as unsigned
@@ -210,8 +216,14 @@ TEST_F(InstanceVariableTest, BoundingBoxFollowsTheInstanceAndItsSprite) {
     ASSERT_TRUE(Set("image_xscale", -2));
     EXPECT_EQ(Num("sprite_width"), -64);
     EXPECT_EQ(Num("sprite_xoffset"), -32);
+    ASSERT_TRUE(Set("image_yscale", 0.5));
+    EXPECT_EQ(Num("sprite_height"), 8);
+    EXPECT_EQ(Num("sprite_yoffset"), 4);
+    EXPECT_EQ(Num("sprite_width"), -64);
     EXPECT_EQ(Num("bbox_left"), 168);  // mirrored about the origin, twice as wide
     EXPECT_EQ(Num("bbox_right"), 231);
+    EXPECT_EQ(Num("bbox_top"), 46);  // half as high
+    EXPECT_EQ(Num("bbox_bottom"), 53);
     ASSERT_TRUE(Set("sprite_index", 99));
     EXPECT_EQ(Num("sprite_width"), 0);
     EXPECT_EQ(Num("bbox_left"), 200);  // no sprite: the position itself
@@ -222,6 +234,14 @@ TEST_F(InstanceVariableTest, PhysicsNeedsAWorldAndABody) {
     EXPECT_EQ(Get("phy_rotation").Kind(), VALUE_UNDEFINED);
     EXPECT_FALSE(Set("phy_speed_x", 1));
     EXPECT_EQ(Errors(), "Can not set any physics properties as physics has not been in this room.");
+    // The world is checked before the body, and only by the rows that need it.
+    RuntimeError_ClearRecorded();
+    EXPECT_FALSE(Set("phy_position_x", 1));
+    EXPECT_FALSE(Set("phy_bullet", 1));
+    EXPECT_EQ(Errors(),
+              "Can not set any physics properties as physics has not been in this room.|"
+              "Can not set the physics property for object \"obj_thing\", as physics have not "
+              "been enabled for this object.");
 
     game.room.m_pPhysicsWorld = CPhysicsWorld::Create(30, 0.5f);
     RuntimeError_ClearRecorded();
@@ -234,13 +254,20 @@ TEST_F(InstanceVariableTest, PhysicsNeedsAWorldAndABody) {
     fixture.SetBoxShape(1, 1);
     ASSERT_EQ(game.room.m_pPhysicsWorld->CreateBody(&fixture, inst, 0, 0), 0);
     const b2Body* body = inst->i_physicsbody->m_body;
-    ASSERT_TRUE(Set("phy_position_x", 10));
+    ASSERT_TRUE(Set("phy_position_y", 6));
+    ASSERT_TRUE(Set("phy_position_x", 10));  // the other axis stays
     EXPECT_EQ(body->GetPosition().x, 5.0f);
+    EXPECT_EQ(body->GetPosition().y, 3.0f);
     EXPECT_EQ(Num("phy_position_x"), 10.0);
+    EXPECT_EQ(Num("phy_position_y"), 6.0);
     ASSERT_TRUE(Set("phy_rotation", 90));
     EXPECT_NEAR(Num("phy_rotation"), 90.0, 1e-4);
+    ASSERT_TRUE(Set("phy_speed_y", 1));
     ASSERT_TRUE(Set("phy_speed_x", 2));  // pixels per step at 30 steps a second
     EXPECT_NEAR(body->GetLinearVelocity().x, 2 * 0.5 * 30, 1e-4);
+    EXPECT_NEAR(body->GetLinearVelocity().y, 1 * 0.5 * 30, 1e-4);
+    EXPECT_NEAR(Num("phy_speed_y"), 1.0, 1e-5);
+    ASSERT_TRUE(Set("phy_speed_y", 0));
     EXPECT_EQ(Num("phy_kinematic"), 1);  // a static body given a speed moves as kinematic
     EXPECT_NEAR(Num("phy_speed"), 2.0, 1e-5);
     EXPECT_EQ(Num("phy_collision_points"), 0);
@@ -262,9 +289,53 @@ TEST_F(InstanceVariableTest, LayerReadsOnlyLayersOfTheRoom) {
     EXPECT_EQ(inst->i_depth, 100.0f);
     ASSERT_TRUE(Set("layer", dynamic));  // made for a depth: not reported
     EXPECT_EQ(Num("layer"), -1);
+    ASSERT_TRUE(Set("layer", named + 0.9));  // truncated toward zero
+    EXPECT_EQ(Num("layer"), named);
     ASSERT_TRUE(Set("layer", dynamic + 50));  // no such layer: on none, the id kept
     EXPECT_FALSE(inst->i_onlayer);
     EXPECT_EQ(inst->i_layer, dynamic + 50);
+}
+
+// Integer fields take the nearest integer to the value in single precision,
+// halves to even: 2.5000000001 is 2.5 as a float, so 2.
+TEST_F(InstanceVariableTest, IntegerFieldsRoundTheirValues) {
+    struct Case {
+        const char* name;
+        double value, reads;
+    } cases[] = {
+        {"mask_index", 2.5000000001, 2}, {"mask_index", 3.5, 4},
+        {"path_endaction", 2.5000000001, 2}, {"path_endaction", 1.5, 2},
+        {"timeline_index", 2.5000000001, 2}, {"timeline_index", -0.5, 0},
+        {"alarm", 2.5000000001, 2},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Set(c.name, c.value)) << c.name;
+        EXPECT_EQ(Num(c.name), c.reads) << c.name << " = " << c.value;
+    }
+    // Only the index changes: the timeline's position and state stay.
+    inst->i_timelineposition = 7;
+    inst->i_timelinerunning = true;
+    ASSERT_TRUE(Set("timeline_index", 1));
+    EXPECT_EQ(inst->i_timelineposition, 7.0f);
+    EXPECT_TRUE(inst->i_timelinerunning);
+}
+
+// Values common to all instances read the module that keeps them.
+TEST_F(InstanceVariableTest, SharedValuesReadTheRunState) {
+    AsyncRequests.loadMap = 12;
+    RunState.eventDataMap = 13;
+    RunState.deltaTime = 16667;
+    DisplayState.displayAA = 6;
+    const struct {
+        const char* name;
+        double reads;
+    } cases[] = {{"async_load", 12},     {"event_data", 13},   {"delta_time", 16667},
+                 {"display_aa", 6},      {"webgl_enabled", 1}};
+    for (const auto& c : cases) EXPECT_EQ(Num(c.name), c.reads) << c.name;
+    AsyncRequests.loadMap = -1;
+    RunState.eventDataMap = -1;
+    RunState.deltaTime = 0;
+    DisplayState.displayAA = 0;
 }
 
 }  // namespace
