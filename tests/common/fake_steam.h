@@ -85,6 +85,13 @@ public:
         std::vector<int32_t> details;
     };
     std::vector<Upload> uploads;
+    // The answers to the next uploads (else accepted, the score changed).
+    struct UploadAnswer {
+        bool success;
+        bool changed;
+        bool ioFailure;
+    };
+    std::vector<UploadAnswer> uploadAnswers;
 
     // --- Cloud files ---------------------------------------------------------------
     std::map<std::string, std::string> files;

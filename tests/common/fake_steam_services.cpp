@@ -162,7 +162,13 @@ SteamAPICall_t FakeSteam::UploadLeaderboardScore(SteamLeaderboard_t board, int32
     uploads.push_back({name, method, score, std::vector<int32_t>(details, details + count)});
     Log("UploadLeaderboardScore(" + name + "," + std::to_string(method) + "," +
         std::to_string(score) + "," + std::to_string(count) + ")");
-    return Answer(LeaderboardScoreUploaded_t{1, board, score, 1});
+    UploadAnswer answer{true, true, false};
+    if (!uploadAnswers.empty()) {
+        answer = uploadAnswers.front();
+        uploadAnswers.erase(uploadAnswers.begin());
+    }
+    return Answer(LeaderboardScoreUploaded_t{answer.success, board, score, answer.changed},
+                  answer.ioFailure);
 }
 
 // --- Cloud files -----------------------------------------------------------------------------

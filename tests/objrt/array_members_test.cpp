@@ -221,6 +221,10 @@ TEST_F(ArrayMembersTest, JoinDropsTheSeparatorAfterAHoleOnly) {
     // toString goes through join; toLocaleString uses each element's own.
     EXPECT_EQ(Text(M("toString", n)), "1,2");
     EXPECT_EQ(Text(M("toLocaleString", ArrayOf({Num(1), Null(), Num(2.5)}))), "1,,2.5");
+    // An element whose toLocaleString is no function adds nothing.
+    RValue mute = Obj(JS_NewObject());
+    Put(mute, "toLocaleString", Num(1));
+    EXPECT_EQ(Text(M("toLocaleString", ArrayOf({Num(1), mute, Num(2)}))), "1,,2");
 }
 
 TEST_F(ArrayMembersTest, ToStringWithoutACallableJoinGivesTheObjectForm) {
@@ -271,6 +275,11 @@ TEST_F(ArrayMembersTest, GenericMembersWorkOnArrayLikeObjects) {
     EXPECT_EQ(Joined(M("splice", like, {Num(0), Num(1), Str("x"), Str("y")})), "c");
     EXPECT_EQ(ArrayLikeText(like), "x|y|b|a");
     EXPECT_EQ(Text(M("join", like, {Str("")})), "xyba");
+    // Shifting an object without elements gives undefined and writes its
+    // "length" as 0.
+    RValue empty = Obj(JS_NewObject());
+    EXPECT_EQ(M("shift", empty).Kind(), static_cast<uint32_t>(VALUE_UNDEFINED));
+    EXPECT_EQ(NumberIn(Own(empty.pObj, "length")), 0);
 }
 
 TEST_F(ArrayMembersTest, ReverseMovesHolesWithTheirPlaces) {

@@ -119,7 +119,7 @@ TEST_F(LibraryMembersTest, EveryHolderHasItsMembersAndNoOthers) {
 
 TEST_F(LibraryMembersTest, TheConstructorsKeepTheirShape) {
     // Object.prototype's "constructor" is Object (attributes 6); the
-    // prototypes of Function, Boolean and Number name theirs with 0.
+    // prototypes of Function, Boolean, Number and Error name theirs with 0.
     const struct {
         ZKObjectBase* prototype;
         const char* constructor;
@@ -129,6 +129,7 @@ TEST_F(LibraryMembersTest, TheConstructorsKeepTheirShape) {
         {JSRuntime.functionPrototype, "Function", 0},
         {JSRuntime.booleanPrototype, "Boolean", 0},
         {JSRuntime.numberPrototype, "Number", 0},
+        {JSRuntime.errorPrototype, "Error", 0},
     };
     for (const auto& c : cases) {
         const RValue back = Own(c.prototype, "constructor");

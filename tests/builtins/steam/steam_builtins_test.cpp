@@ -11,6 +11,8 @@
 #include "engine/builtins/steam/steam_builtins.h"
 #include "engine/runtime/runtime_error.h"
 #include "engine/runtime/rvalue.h"
+#include "engine/support/buffer.h"
+#include "engine/support/buffer_table.h"
 #include "engine/script/builtin_functions.h"
 #include "tests/common/builtin_call.h"
 #include "tests/common/fake_steam.h"
@@ -165,6 +167,14 @@ TEST_F(SteamBuiltins, EachHandsItsArgumentsToTheClientInOrder) {
         std::string call;  // the client call it makes ("" for none)
     };
     const std::string save = this->save.Path();
+    // A board the client has found, so that uploads and downloads reach it
+    // at once; a buffer with five bytes written (two detail words).
+    fake().boards["lb"] = {77, {}};
+    CallBuiltin("steam_download_scores", {S("lb"), N(0), N(0)});
+    Settle();
+    const int32_t buffer = CreateBuffer(64, buffer_fixed, 1);
+    const uint8_t bytes[5] = {1, 2, 3, 4, 5};
+    GetBuffer(buffer)->WriteBytes(bytes, 1, 5);
     const Case cases[] = {
         {"steam_initialised", {}, "1", ""},
         {"steam_activate_overlay", {N(5)}, "1", "ActivateGameOverlay(Achievements)"},
@@ -187,6 +197,22 @@ TEST_F(SteamBuiltins, EachHandsItsArgumentsToTheClientInOrder) {
         {"steam_create_leaderboard", {S("b"), N(1), N(2)}, "1", "FindOrCreateLeaderboard(b,1,2)"},
         {"steam_upload_score_buffer_ext", {S("c"), N(10), N(-1), N(1)}, "1", "FindLeaderboard(c)"},
         {"steam_download_friends_scores", {S("d")}, "", "FindLeaderboard(d)"},
+        {"steam_download_scores", {S("lb"), N(1), N(10)}, "", "DownloadLeaderboardEntries(lb,0,1,10)"},
+        {"steam_download_scores_around_user",
+         {S("lb"), N(-2), N(2)},
+         "",
+         "DownloadLeaderboardEntries(lb,1,-2,2)"},
+        {"steam_download_friends_scores", {S("lb")}, "", "DownloadLeaderboardEntries(lb,2,0,0)"},
+        {"steam_upload_score", {S("lb"), N(10)}, "", "UploadLeaderboardScore(lb,1,10,0)"},
+        {"steam_upload_score_ext", {S("lb"), N(11), N(1)}, "", "UploadLeaderboardScore(lb,2,11,0)"},
+        {"steam_upload_score_buffer",
+         {S("lb"), N(12), N(buffer)},
+         "",
+         "UploadLeaderboardScore(lb,1,12,2)"},
+        {"steam_upload_score_buffer_ext",
+         {S("lb"), N(13), N(buffer), N(1)},
+         "",
+         "UploadLeaderboardScore(lb,2,13,2)"},
         {"steam_ugc_download",
          {SteamInt64(7), S("x.dat")},
          "",
@@ -268,6 +294,7 @@ TEST_F(SteamBuiltins, EachHandsItsArgumentsToTheClientInOrder) {
         }
         EXPECT_EQ(Errors(), "") << c.name;
     }
+    FreeAllBuffers();
 }
 
 TEST_F(SteamBuiltins, TheResetsWriteNoResultWithOrWithoutSteam) {

@@ -103,6 +103,14 @@ TEST_F(SteamCloud, APublishSharesItsFilesThenPublishesOnce) {
     EXPECT_EQ(Steam_PublishWorkshopFile("level.dat", "shot.png", "Tower", "Climb"), 1);
     Tick(2);
     EXPECT_EQ(fake().Called("PublishWorkshopFile(level.dat,shot.png"), 1);
+
+    // A publish the client refuses ends the publish too: the next may start.
+    fake().calls.clear();
+    fake().publishResult = 2;
+    EXPECT_EQ(Steam_PublishWorkshopFile("level.dat", "", "Tower", "Climb"), 1);
+    EXPECT_EQ(Logged([] { Tick(2); }), "File share success\nError publishing to workshop - error code 2\n");
+    EXPECT_EQ(Steam_PublishWorkshopFile("level.dat", "", "Tower", "Climb"), 1);
+    EXPECT_EQ(fake().Called("FileShare"), 2);
 }
 
 TEST_F(SteamCloud, APublishIsRefusedWithoutItsFilesOrLogOn) {

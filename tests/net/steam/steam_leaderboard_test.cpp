@@ -76,6 +76,35 @@ TEST_F(SteamBoards, TheFirstUploadToANewBoardIsQueuedAndSentWhenFound) {
     EXPECT_EQ(fake().Called("FindLeaderboard"), 1);
 }
 
+// The upload's event: "success" when the client took the score, "updated"
+// only when it also changed the board; an I/O failure is neither.
+TEST_F(SteamBoards, AnUploadsEventSaysWhetherTheScoreWasTakenAndChangedTheBoard) {
+    Steam_UploadScore("arena", -1, false, 0);
+    Settle();
+    const struct {
+        FakeSteam::UploadAnswer answer;
+        const char* success;
+        const char* updated;
+        const char* log;
+    } cases[] = {
+        {{true, true, false}, "1", "1", "uploaded score 7 to lb arena - score was updated\n"},
+        {{true, false, false}, "1", "0", "uploaded score 7 to lb arena - score was not updated\n"},
+        {{false, true, false}, "0", "0", "Failed to upload score 7 to \"arena\"\n"},
+        {{true, true, true}, "0", "0", "IO Error uploading score 7 to \"arena\"\n"},
+    };
+    for (const auto& c : cases) {
+        fake().uploadAnswers = {c.answer};
+        const int32_t post = Steam_UploadScore("arena", -1, false, 7);
+        std::vector<SteamEventFields> events;
+        EXPECT_EQ(Logged([&] { events = Settle(); }), c.log);
+        const SteamEventFields e = Only(events, "leaderboard_upload");
+        EXPECT_EQ(e.at("success"), c.success) << c.log;
+        EXPECT_EQ(e.at("updated"), c.updated) << c.log;
+        EXPECT_EQ(e.at("post_id"), std::to_string(post));
+        EXPECT_EQ(e.at("score"), "7");
+    }
+}
+
 TEST_F(SteamBoards, QueuedRequestsAreSentNewestFirst) {
     Steam_UploadScore("arena", -1, false, 1);
     Steam_UploadScore("arena", -1, false, 2);
