@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -168,6 +169,30 @@ int ListBuiltins(const RunnerConfig& config) {
     return 0;
 }
 
+// A game file the command line names whose extension is exactly "zip" (a
+// name ending in "ZIP" is a game file) is a package to unpack before the
+// runner starts: its absolute path when it exists (as given, in the bundle
+// or in the save area, as the game file is looked for), else "".
+std::string NamedPackage(const std::string& name) {
+    const size_t slash = name.find_last_of('/');
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) ||
+        name.compare(dot + 1, std::string::npos, "zip") != 0)
+        return "";
+    std::string path;
+    char mapped[4096];
+    if (File_IsRegular(name))
+        path = name;
+    else if (BundleFileExists(name.c_str()) && MakeBundlePath(mapped, sizeof mapped, name.c_str()))
+        path = mapped;
+    else if (SaveFileExists(name.c_str()) && MakeSaveAreaPath(mapped, sizeof mapped, name.c_str()))
+        path = mapped;
+    if (path.empty()) return "";
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? std::string() : absolute.lexically_normal().string();
+}
+
 }  // namespace
 
 int Runner_Main(int argc, const char* const* argv, CompiledGame_GetLinkFn getLink) {
@@ -208,7 +233,12 @@ int Runner_Main(int argc, const char* const* argv, CompiledGame_GetLinkFn getLin
     std::string gamePath;
     int status = 0;
     bool download = false;
-    if (CommandLine_Settings().gameFile.empty()) {
+    const std::string package = NamedPackage(CommandLine_Settings().gameFile);
+    if (!package.empty()) {
+        // The user chose the package: the unpacker may read it where it is.
+        Bundle_AllowPath(package.c_str());
+        download = !options.listBuiltins && !CommandLine_Settings().headless && !options.maxSteps;
+    } else if (CommandLine_Settings().gameFile.empty()) {
         gamePath = Bundle_GetDirectory() + "game.ios";
         if (!File_IsRegular(gamePath)) {
             download = !options.listBuiltins && !CommandLine_Settings().headless &&
@@ -240,6 +270,7 @@ int Runner_Main(int argc, const char* const* argv, CompiledGame_GetLinkFn getLin
         shellOptions.scenario.room = options.room;
         shellOptions.scenario.globals = options.globals;
         shellOptions.download = download;
+        shellOptions.package = package;
         CAppShell shell(shellOptions, std::move(config));
         while (!shell.Finished()) shell.Tick();
         status = shell.ExitStatus();

@@ -46,7 +46,12 @@ CAppShell::CAppShell(const ShellOptions& options, RunnerConfig config)
     if (rate > 0.0) m_refreshRate = rate;
     ShellEvents = CShellEvents{};
     RunnerKeys = CRunnerKeys{};
-    if (m_options.download) {
+    if (!m_options.package.empty()) {
+        ReleaseConsole.Output("requested file - %s\n", m_options.package.c_str());
+        DevDownload_Reset(m_options.package);
+        RunnerKeys.downloading = m_options.download;
+        Enter(ShellState::DownloadUnpack);
+    } else if (m_options.download) {
         DevDownload_Reset();
         RunnerKeys.downloading = true;
         Enter(ShellState::DownloadSetup);
@@ -177,6 +182,19 @@ void CAppShell::DownloadStep() {
         DownloadPanel_Close();
         RunnerKeys.downloading = false;
         m_config.shellGamePath = DevDownload.gamePath;
+        // The game found takes the place of a package the command line named.
+        if (!m_options.package.empty()) CommandLine_Settings().gameFile = DevDownload.gamePath;
+    } else if (next == ShellState::DownloadSetup && !m_options.package.empty() && !m_options.download) {
+        // A named package that gave no game, in a run that may not download.
+        std::string why = DevDownload.panel.message;
+        const size_t retry = why.rfind(", will retry...");
+        if (retry != std::string::npos) why.erase(retry);
+        ErrorConsole.Output("tessrift: the package %s gave no game: %s\n", m_options.package.c_str(),
+                            why.c_str());
+        m_exitStatus = 1;
+        EndScreenshots();
+        Enter(ShellState::Quit);
+        return;
     }
     if (next != m_state) Enter(next);
 }

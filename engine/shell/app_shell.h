@@ -3,7 +3,8 @@
 //
 //   0-4 Download  no game file: the development download (dev_download.h)
 //                 fetches and unpacks a package; the runner then starts (5)
-//                 with the game found in it
+//                 with the game found in it. A zip package the command
+//                 line names starts at 3: it is unpacked and its game runs
 //   5  Start      RunnerStartup (banner, command line, modules, phase 1)
 //   6  Splash     after 0.2 s the splash is first shown
 //   7  Splash     shown every tick for 0.2 s
@@ -37,6 +38,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/run/runner_options.h"
@@ -81,8 +83,13 @@ struct ShellOptions {
     std::vector<InputScriptEvent> input;
     // --room and --global.
     ScenarioOptions scenario;
-    // No game file was found: the development download finds one first.
+    // No game file was found: the development download finds one first. With
+    // a package, a failed unpacking may fall back on the download; without
+    // (a run that may not wait for a server) it ends the run.
     bool download = false;
+    // A zip package the command line named, unpacked into the save area
+    // before the runner starts on the game found in it ("" none).
+    std::string package;
 };
 
 class CAppShell {

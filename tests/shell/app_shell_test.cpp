@@ -2,13 +2,19 @@
 // fixture game played on the virtual clock, its state changes read from the
 // log.
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <zip.h>
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/runtime/command_line.h"
+#include "engine/support/save_area.h"
+#include "tests/common/file_areas.h"
 #include "tests/common/fixture_game.h"
 #include "tests/common/temp_dir.h"
 
@@ -30,17 +36,34 @@ std::vector<Entry> ReadTrace(const std::string& log) {
     return trace;
 }
 
+std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return in ? std::string(std::istreambuf_iterator<char>(in), {}) : "<missing>";
+}
+
+// A zip archive at path holding the entries (name, contents).
+bool WriteZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+    int error = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!z) return false;
+    for (const auto& [name, contents] : entries)
+        zip_file_add(z, name.c_str(), zip_source_buffer(z, contents.data(), contents.size(), 0),
+                     ZIP_FL_ENC_UTF_8);
+    return zip_close(z) == 0;
+}
+
 class AppShellTest : public testing::Test {
 protected:
     // The runner leaves the parsed command line (-headless ...) behind.
     void SetUp() override { CommandLine_ResetAll(); }
     void TearDown() override { CommandLine_ResetAll(); }
-    int Play(const std::vector<std::string>& extra) {
+    int Play(const std::vector<std::string>& extra, const std::string& named = "") {
         const std::string path = temp.File("game.ios");
         std::string error;
         EXPECT_TRUE(game.file.WriteTo(path, &error)) << error;
         std::vector<std::string> args = {"tessrift",     "-game",
-                                         path,           "--video=null",
+                                         named.empty() ? path : named,
+                                         "--video=null",
                                          "--audio=null", "--clock=virtual",
                                          "-debugoutput", temp.File("main.txt"),
                                          "-output",      temp.File("log.txt")};
@@ -81,6 +104,59 @@ TEST_F(AppShellTest, HeadlessAndNoSplashGoStraightToTheSecondPhase) {
         for (const Entry& e : ReadTrace(temp.File("log.txt"))) states.push_back(e.state);
         EXPECT_EQ(states, (std::vector<int>{5, 9, 11, 13}));
     }
+}
+
+// A game file the command line names whose extension is exactly "zip" is a
+// package: it is unpacked into the save area first (state 3) and the game
+// found in it starts (5). Any other name, one ending in "ZIP" included, is
+// the game file itself. A package that gives no game ends a run that may not
+// download (a step limit) with status 1.
+TEST_F(AppShellTest, AGameFileEndingInZipIsUnpackedBeforeTheRunnerStarts) {
+    game.file.AddRoom("rm_a");
+    ScopedFileAreas areas;
+    std::string error;
+    ASSERT_TRUE(game.file.WriteTo(temp.File("game.ios"), &error)) << error;
+    const std::string gameBytes = Contents(temp.File("game.ios"));
+    ASSERT_TRUE(WriteZip(temp.File("pkg.zip"), {{"assets/game.ios", gameBytes}}));
+    ASSERT_TRUE(WriteZip(temp.File("nogame.zip"), {{"assets/other.ios", gameBytes}}));
+    ASSERT_TRUE(game.file.WriteTo(temp.File("game.ZIP"), &error)) << error;
+    struct Case {
+        const char* named;
+        bool relative;  // named from the folder that holds it
+        int status;
+        std::vector<int> states;
+        const char* unpacked;  // what the save area's game file holds after
+    };
+    const Case cases[] = {
+        {"pkg.zip", false, 0, {3, 5, 9, 11, 13}, "game"},
+        {"pkg.zip", true, 0, {3, 5, 9, 11, 13}, "game"},
+        {"game.ZIP", false, 0, {5, 9, 11, 13}, ""},
+        {"nogame.zip", false, 1, {3, 13}, ""},
+    };
+    char* folder = getcwd(nullptr, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.named) + (c.relative ? " (relative)" : ""));
+        std::remove(temp.File("log.txt").c_str());
+        std::remove(areas.save.File("game/assets/game.ios").c_str());
+        CommandLine_ResetAll();
+        // Each run takes the folder of the game it loads as its bundle.
+        Bundle_SetDirectory(areas.bundle.Path().c_str());
+        if (c.relative) {
+            ASSERT_EQ(chdir(temp.Path().c_str()), 0);
+        }
+        const int status =
+            Play({"--max-steps=1", "--no-splash"}, c.relative ? c.named : temp.File(c.named));
+        if (c.relative) {
+            ASSERT_EQ(chdir(folder), 0);
+        }
+        EXPECT_EQ(status, c.status);
+        std::vector<int> states;
+        for (const Entry& e : ReadTrace(temp.File("log.txt"))) states.push_back(e.state);
+        EXPECT_EQ(states, c.states);
+        const std::string unpacked = Contents(areas.save.File("game/assets/game.ios"));
+        EXPECT_EQ(unpacked == gameBytes, *c.unpacked != 0);
+    }
+    free(folder);
 }
 
 }  // namespace
