@@ -14,8 +14,8 @@ namespace {
 constexpr int32_t kOsWindows = 0, kOsIos = 3, kOsAndroid = 4, kOsLinux = 6, kOsWinPhone = 7,
                   kOsWin8Native = 9, kOsUwp = 18;
 constexpr double kSnowLeopardLast = 167796744;  // 10.6.8: 10 * 2^24 + 6 * 2^12 + 8
-// An opaque rim: at 0.8 a red label on sand or snow kept less than 3 : 1.
-constexpr double kShadowAlpha = 1.0;
+// The shadow's copies are black at this alpha.
+constexpr double kShadowAlpha = 0.8;
 
 bool OsIs(CInstance* self, int32_t type) {
     return Equal(Num(GetVar(self, bv::os_type)), type);
@@ -51,11 +51,9 @@ RValue* vtl_Script_format_number(CInstance* self, CInstance* other, RValue* resu
     return result;
 }
 
-// A dark rim, then the text in the current colour. The rim is the text in
-// black one unit away in each of the eight directions, the two copies below
-// to the left and to the right first: with only those two (the shadow the
-// game was written with) a red label sank into a light floor, as its top
-// and sides had nothing dark beside them.
+// A shadow, then the text in the current colour and alpha: the shadow is
+// two black copies one unit below the text, one a unit to the left and one
+// a unit to the right, in that order.
 RValue* vtl_Script_draw_text_transformed_2(CInstance* self, CInstance* other, RValue* result,
                                            int argc, RValue** args) {
     StackTraceScope frame(__func__);
@@ -63,11 +61,9 @@ RValue* vtl_Script_draw_text_transformed_2(CInstance* self, CInstance* other, RV
     const RValue text = Arg(argc, args, 2), xs = Arg(argc, args, 3), ys = Arg(argc, args, 4),
                  angle = Arg(argc, args, 5);
     const RValue black = Real(0);
-    static constexpr double kRim[8][2] = {{-1, 1}, {1, 1}, {0, 1},  {-1, 0},
-                                          {1, 0},  {-1, -1}, {0, -1}, {1, -1}};
-    for (const auto& [dx, dy] : kRim)
+    for (const double dx : {-1.0, 1.0})
         CallBuiltin(bf::draw_text_transformed_colour, self, other, *result, Real(x + dx),
-                    Real(y + dy), text, xs, ys, angle, black, black, black, black,
+                    Real(y + 1), text, xs, ys, angle, black, black, black, black,
                     Real(kShadowAlpha));
     CallBuiltin(bf::draw_text_transformed, self, other, *result, Real(x), Real(y), text, xs, ys,
                 angle);

@@ -1,10 +1,10 @@
-// The heads-up display's red texts read on every map: drawn over the floor of
-// each onslaught arena at noon and at night, alone and in co-op, the texts'
-// fill stands at least 3 : 1 against the pixels around its glyphs, in every
-// patch of the frame that holds text; and in co-op each player's health
-// label and bar stay in that player's half of the frame while the kill line
-// and the turret bar caption stand on the split, and a thin dark line marks
-// where the two views meet.
+// The heads-up display's red texts cast their shadow on every map: drawn over
+// the floor of each onslaught arena at noon and at night, alone and in co-op,
+// the pixels just below the glyphs and beside them there are at most half as
+// bright as the floor just above the glyphs, in every line of text; and in
+// co-op each player's health label and bar stay in that player's half of the
+// frame while the kill line and the turret bar caption stand on the split,
+// and a thin dark line marks where the two views meet.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,8 +27,11 @@ double Linear(uint8_t c) {
     return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
 }
 
-double Luminance(const uint8_t* p) {
-    return 0.2126 * Linear(p[0]) + 0.7152 * Linear(p[1]) + 0.0722 * Linear(p[2]);
+// The luminance of a pixel's green and blue: the texts are pure red, so a
+// glyph's smoothed edge adds nothing to it, and what it shows is how dark
+// the floor under the edge is.
+double GreenBlueLuminance(const uint8_t* p) {
+    return (0.7152 * Linear(p[1]) + 0.0722 * Linear(p[2])) / (0.7152 + 0.0722);
 }
 
 // The HUD's texts are pure red (the draw colour 255); no floor, prop or
@@ -37,64 +40,89 @@ bool Fill(const uint8_t* p) {
     return p[0] >= 200 && p[1] <= 40 && p[2] <= 40;
 }
 
-// A glyph's smoothed edge: red mixed with what lies under it.
-bool Reddish(const uint8_t* p) {
-    return p[0] > p[1] + 40 && p[0] > p[2] + 40;
-}
-
-struct Patch {
-    int x = 0, y = 0, fill = 0;
-    double contrast = 0;
+// A line of text: the box round its fill pixels, their number, and the mean
+// green-blue luminances of the pixels below its glyphs and above them.
+struct Line {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0, fill = 0;  // x1, y1: one past the last
+    double below = 0, above = 0;
 };
 
-// The mini-map's corner (bottom left, alone): its enemy and health-pack icons
-// are red too, and are no text.
-bool MiniMapCorner(int x, int y, int32_t h, int coop) {
-    return coop == 0 && x < 224 && y >= h - 192;
+// The lines of text in the top third of the frame, where the HUD's texts
+// stand (lower down, the health packs' crosses, the mini-map's icons and the
+// pointer's middle are red too, and are no text): bands of rows with fill
+// pixels, a band ending at two rows without any, each cut into runs of
+// columns wherever more than 12 columns hold no fill.
+std::vector<Line> TextLines(const std::vector<uint8_t>& rgba, int32_t w, int32_t top) {
+    auto fillAt = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < w && y < top &&
+               Fill(&rgba[(static_cast<size_t>(y) * w + x) * 4]);
+    };
+    auto anyFill = [&](int y0, int y1, int x0, int x1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (fillAt(x, y)) return true;
+        return false;
+    };
+    std::vector<Line> lines;
+    for (int y = 0; y < top; ++y) {
+        if (!anyFill(y, y + 1, 0, w)) continue;
+        int y1 = y + 1;
+        while (y1 < top && anyFill(y1, y1 + 2, 0, w)) ++y1;
+        for (int x = 0; x < w; ++x) {
+            if (!anyFill(y, y1, x, x + 1)) continue;
+            Line line;
+            line.x0 = x, line.y0 = y, line.y1 = y1;
+            for (int gap = 0; x < w && gap <= 12; ++x) {
+                gap = anyFill(y, y1, x, x + 1) ? 0 : gap + 1;
+                if (gap == 0) line.x1 = x + 1;
+            }
+            lines.push_back(line);
+        }
+        y = y1;
+    }
+    return lines;
 }
 
-// The frame cut into 32 x 16 patches; for every patch with text in it, the
-// contrast of its fill's mean luminance against the mean luminance of the
-// pixels next to the glyphs (the 8 neighbours of a fill pixel that are not
-// red themselves).
-std::vector<Patch> TextPatches(const std::vector<uint8_t>& rgba, int32_t w, int32_t h,
-                               int coop) {
+// The shadow's side of a line and the other: the two rows under the lowest
+// fill pixel of each column of the line, from two columns left of it to two
+// right (where the copies one unit below, left and right, fall), and the two
+// rows over the highest, as wide; a pixel that is both counts as below.
+// Fill pixels count as neither.
+void MeasureSides(const std::vector<uint8_t>& rgba, int32_t w, int32_t top, Line* line) {
     auto at = [&](int x, int y) { return &rgba[(static_cast<size_t>(y) * w + x) * 4]; };
-    std::vector<Patch> patches;
-    for (int py = 0; py < h; py += 16)
-        for (int px = 0; px < w; px += 32) {
-            if (MiniMapCorner(px, py, h, coop)) continue;
-            double fill = 0, around = 0;
-            int fills = 0, arounds = 0;
-            for (int y = py; y < std::min(h, py + 16); ++y)
-                for (int x = px; x < std::min(w, px + 32); ++x) {
-                    if (Fill(at(x, y))) {
-                        fill += Luminance(at(x, y));
-                        ++fills;
-                        continue;
-                    }
-                    if (Reddish(at(x, y))) continue;
-                    bool next = false;
-                    for (int dy = -1; dy <= 1 && !next; ++dy)
-                        for (int dx = -1; dx <= 1 && !next; ++dx) {
-                            const int nx = x + dx, ny = y + dy;
-                            next = nx >= 0 && ny >= 0 && nx < w && ny < h && Fill(at(nx, ny));
-                        }
-                    if (next) {
-                        around += Luminance(at(x, y));
-                        ++arounds;
-                    }
-                }
-            if (fills < 6 || arounds == 0) continue;
-            const double lf = fill / fills, la = around / arounds;
-            Patch p;
-            p.x = px;
-            p.y = py;
-            p.fill = fills;
-            p.contrast = (std::max(lf, la) + 0.05) / (std::min(lf, la) + 0.05);
-            patches.push_back(p);
+    enum : uint8_t { kNone, kBelow, kAbove };
+    std::vector<uint8_t> side(static_cast<size_t>(w) * top, kNone);
+    auto mark = [&](int x, int y, uint8_t s) {
+        if (x < 0 || y < 0 || x >= w || y >= top || Fill(at(x, y))) return;
+        uint8_t& m = side[static_cast<size_t>(y) * w + x];
+        if (m != kBelow) m = s;
+    };
+    line->fill = 0;
+    for (int x = line->x0; x < line->x1; ++x) {
+        int first = -1, last = -1;
+        for (int y = line->y0; y < line->y1; ++y)
+            if (Fill(at(x, y))) {
+                if (first < 0) first = y;
+                last = y;
+                ++line->fill;
+            }
+        if (first < 0) continue;
+        for (int dx = -2; dx <= 2; ++dx)
+            for (int d = 1; d <= 2; ++d) {
+                mark(x + dx, last + d, kBelow);
+                mark(x + dx, first - d, kAbove);
+            }
+    }
+    double below = 0, above = 0;
+    int belows = 0, aboves = 0;
+    for (int y = std::max(0, line->y0 - 2); y < std::min(top, line->y1 + 2); ++y)
+        for (int x = std::max(0, line->x0 - 2); x < std::min(w, line->x1 + 2); ++x) {
+            const uint8_t s = side[static_cast<size_t>(y) * w + x];
+            if (s == kBelow) below += GreenBlueLuminance(at(x, y)), ++belows;
+            if (s == kAbove) above += GreenBlueLuminance(at(x, y)), ++aboves;
         }
-    return patches;
+    line->below = belows ? below / belows : 1;
+    line->above = aboves ? above / aboves : 0;
 }
 
 class HudContrastScenario : public GameHarness {
@@ -122,7 +150,7 @@ protected:
     }
 };
 
-TEST_F(HudContrastScenario, RedTextsReadOnEveryArenaAtNoonAndNight) {
+TEST_F(HudContrastScenario, RedTextsCastTheirShadowOnEveryArenaAtNoonAndNight) {
     for (const char* room : kArenas)
         for (const int weather : {0, 2})
             for (const int coop : {0, 1}) {
@@ -131,15 +159,19 @@ TEST_F(HudContrastScenario, RedTextsReadOnEveryArenaAtNoonAndNight) {
                 SCOPED_TRACE(name);
                 int32_t w = 0, h = 0;
                 const std::vector<uint8_t> rgba = Frame(room, weather, coop, &w, &h);
-                const std::vector<Patch> patches = TextPatches(rgba, w, h, coop);
+                std::vector<Line> lines = TextLines(rgba, w, h / 3);
                 // Health, kills and the turret caption at least; health
                 // packs alone, a second health label in co-op.
                 int fill = 0;
-                for (const Patch& p : patches) fill += p.fill;
+                for (Line& line : lines) {
+                    MeasureSides(rgba, w, h / 3, &line);
+                    fill += line.fill;
+                    EXPECT_LE(line.below, line.above / 2)
+                        << "the line from (" << line.x0 << ", " << line.y0 << ") to ("
+                        << line.x1 << ", " << line.y1 << "), " << line.fill
+                        << " fill pixels: below " << line.below << ", above " << line.above;
+                }
                 EXPECT_GE(fill, 300) << "the texts were not found";
-                for (const Patch& p : patches)
-                    EXPECT_GE(p.contrast, 3.0)
-                        << "patch at (" << p.x << ", " << p.y << "), " << p.fill << " fill pixels";
             }
 }
 

@@ -175,8 +175,8 @@ TEST_F(PadScriptsTest, WrappersPassTheirArguments) {
     EXPECT_EQ(Text(Call(vtl_Script_keyboard_get_description_2)), "");
 }
 
-// Shadowed text: a black rim one unit away all round (the copies below, left
-// and right, first), then the text; the bordered bar: a black rectangle one
+// Shadowed text: two black copies at alpha 0.8 one unit below, the left one
+// first, then the text; the bordered bar: a black rectangle one
 // pixel larger, then the bar without its own border one unit along z. The
 // controls page: labels left of x, controls right, at half scale in font 2.
 // (Texts log as numbers.)
@@ -191,14 +191,8 @@ TEST_F(PadScriptsTest, DisplayScriptsDrawWhatTheyWrap) {
     Call(vtl_Script_scr_strings_for_controls_list);
     Call(vtl_Script_scr_c_key_1, PadN(100), PadN(50));
     const std::vector<std::string> expected = {
-        "draw_text_transformed_colour 9 21 0 2 3 45 0 0 0 0 1",
-        "draw_text_transformed_colour 11 21 0 2 3 45 0 0 0 0 1",
-        "draw_text_transformed_colour 10 21 0 2 3 45 0 0 0 0 1",
-        "draw_text_transformed_colour 9 20 0 2 3 45 0 0 0 0 1",
-        "draw_text_transformed_colour 11 20 0 2 3 45 0 0 0 0 1",
-        "draw_text_transformed_colour 9 19 0 2 3 45 0 0 0 0 1",
-        "draw_text_transformed_colour 10 19 0 2 3 45 0 0 0 0 1",
-        "draw_text_transformed_colour 11 19 0 2 3 45 0 0 0 0 1",
+        "draw_text_transformed_colour 9 21 0 2 3 45 0 0 0 0 0.8",
+        "draw_text_transformed_colour 11 21 0 2 3 45 0 0 0 0 0.8",
         "draw_text_transformed 10 20 0 2 3 45",
         "draw_rectangle_colour 0 1 31 9 0 0 0 0 0",
         "d3d_transform_add_translation 0 0 1",
