@@ -1,5 +1,6 @@
 #include "engine/data/game_header.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/data/runner_load.h"
@@ -121,6 +122,14 @@ bool Header_Parse(CDataView& v, GameHeaderInfo* h) {
     h->roomOrder.reserve(count);
     for (uint32_t i = 0; i < count && !v.Failed(); ++i)
         h->roomOrder.push_back(v.I32(base + roomOrderAt + 4 + 4 * size_t{i}, "room order"));
+    if (format >= 14) {
+        // The game speed follows the room order where the chunk still holds it.
+        const size_t at = base + roomOrderAt + 4 + 4 * size_t{count};
+        if (at + 8 <= v.ChunkEnd()) {
+            const double speed = v.F64(at, "game speed");
+            if (std::isfinite(speed) && speed > 0.0 && speed <= 2147483647.0) h->gameSpeed = speed;
+        }
+    }
     if (v.Failed()) return false;
     if (CommandLine_Settings().inAWindow) h->infoFlags &= ~kInfoFullScreen;
     h->present = true;
@@ -137,6 +146,8 @@ bool Header_Scan(CDataView& v) {
                                 RuntimeErrors.launchedGame || CommandLine_Settings().steam;
     Header_SetBytecodeFormat(g_header.info.formatVersion > 14);
     g_header.dataGeneration = 800;
+    if (g_header.info.gameSpeed > 0.0 && DataLoadHooks.setGameSpeed)
+        DataLoadHooks.setGameSpeed(g_header.info.gameSpeed);
     DebugConsole.Output("InitVTLFunctions\n");
     Header_SetSecondGeneration(g_header.info.projectGeneration > 1);
     if (DataLoadHooks.registerBuiltins) DataLoadHooks.registerBuiltins();

@@ -11,7 +11,8 @@
 //   100 tail, each field present from the format named: >= 10 display name,
 //   >= 11 8 unused bytes, >= 12 u64 feature mask (else all ones), >= 13 Steam
 //   application id, >= 14 debugger port;
-//   then the room order {count, count room indices}.
+//   then the room order {count, count room indices}; >= 14: then, when the
+//   chunk holds it, the game speed (f64 frames per second).
 // Below format 8 the room-order count stands at 44, the same word that is
 // tested as the project generation, and the window fields are absent.
 #pragma once
@@ -49,6 +50,9 @@ struct GameHeaderInfo {
     uint32_t steamAppId = 0;
     uint32_t debuggerPort = 6502;
     std::vector<int32_t> roomOrder;
+    // Frames per second of the game-speed clock; 0 when none is given (the
+    // field absent, or not a positive finite rate within an int32).
+    double gameSpeed = 0.0;
 };
 
 // The switches derived from the header (second generation, bytecode format)
@@ -75,7 +79,8 @@ uint32_t Header_RoomOrderOffset(int32_t formatVersion);
 // with the view's error when a field lies outside it.
 bool Header_Parse(CDataView& view, GameHeaderInfo* out);
 
-// The pre-scan's header step: reads the header, sets the derived values and
+// The pre-scan's header step: reads the header, sets the derived values, hands
+// a given game speed to the game-speed clock (before any chunk is loaded) and
 // registers the built-in functions (once the second-generation flag is known).
 bool Header_Scan(CDataView& view);
 // The main walk's header step.

@@ -27,6 +27,9 @@ struct CDataLoadHooks {
     // The walk read the header: the room order and the instance and tile id
     // counters it gives (engine/room).
     void (*headerRead)(const GameHeaderInfo& header) = nullptr;
+    // The pre-scan met a game speed in the header: the game-speed clock's
+    // rate in frames per second (engine/run).
+    void (*setGameSpeed)(double rate) = nullptr;
     // The script object runtime's global environment, after the header, and
     // its resource object, after every chunk (engine/objrt).
     void (*initScriptObjects)() = nullptr;

@@ -227,7 +227,12 @@ bool CRoom::LoadFromChunk(CDataView& v, size_t entry) {
     m_hasEntry = true;
     m_pCreationCode = codeIndex == -1 ? nullptr : Room_NewCreationCode(codeIndex);
     if (m_physics) {
-        m_pPhysicsWorld = CPhysicsWorld::Create(m_speed, m_physicsPixelToMetre);
+        // In the layer format the world steps at the game speed, as the frame
+        // loop does; else at the room speed.
+        const int32_t updateSpeed = Layer_RuntimeOn() && LayerHooks.fps
+                                        ? DoubleToInt32(LayerHooks.fps())
+                                        : m_speed;
+        m_pPhysicsWorld = CPhysicsWorld::Create(updateSpeed, m_physicsPixelToMetre);
         m_pPhysicsWorld->SetGravity(static_cast<float>(m_physicsGravityX),
                                     static_cast<float>(m_physicsGravityY));
     }

@@ -61,6 +61,7 @@ void Run_Install() {
     RunningRoom.roomChangePending = [] { return FrameLoop.pendingRoom != PENDING_ROOM_NONE; };
     ErrorReportHooks.clearInput = IO_Clear;
     DataLoadHooks.readVirtualButtons = IO_ReadVirtualButtonOptions;
+    DataLoadHooks.setGameSpeed = [](double rate) { FrameLoop.timing.SetFrameRate(rate); };
     ViewInputHooks.mapKey = IO_MapKey;
     DisplayHooks.viewSized = ViewInput_SetViewSize;
     DialogPanelHooks.messageClosed = InputQuery_OnMessageClosed;

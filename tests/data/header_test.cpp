@@ -2,11 +2,15 @@
 // switches, and rejection of a header that does not fit its chunk.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+
 #include "engine/builtins/variables/builtin_variable_families.h"
 #include "engine/data/game_header.h"
 #include "engine/data/options.h"
 #include "engine/data/runner_load.h"
 #include "engine/objrt/js_runtime.h"
+#include "engine/run/frame_loop.h"
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/header_flags.h"
 #include "engine/script/builtin_variables.h"
@@ -29,6 +33,7 @@ vtwriter::DataFile FileWithFormat(int format) {
     f.header.featureMask = 0x0200000000000000ull;  // bit 57 only
     f.header.steamAppId = 4242;
     f.header.debuggerPort = 7000;
+    f.header.gameSpeed = 50.5;
     return f;
 }
 
@@ -52,11 +57,58 @@ TEST_F(HeaderTest, RoomOrderAndTailFieldsFollowTheFormatVersion) {
         EXPECT_EQ(h.featureMask, c.format >= 12 ? 0x0200000000000000ull : ~0ull);
         EXPECT_EQ(h.steamAppId, c.format >= 13 ? 4242u : 0u);
         EXPECT_EQ(h.debuggerPort, c.format >= 14 ? 7000u : 6502u);
+        // The game speed follows the room order from format 14 on.
+        EXPECT_EQ(h.gameSpeed, c.format >= 14 ? 50.5 : 0.0);
         EXPECT_EQ(Header_IsBytecodeFormat(), c.format > 14);
         // Below format 8 the room-order count is also read as the generation.
         EXPECT_EQ(Header_IsSecondGeneration(), c.format < 8);
         EXPECT_EQ(Header_DataGeneration(), 800);
     }
+}
+
+// A rate the game-speed clock can run at is taken by the scan, before any
+// chunk loads; anything else counts as none and leaves the clock as it was.
+TEST_F(HeaderTest, GameSpeedIsTakenOnlyWhenItIsAUsableRate) {
+    struct Case {
+        const char* name;
+        std::optional<double> written;
+        double taken;
+    } cases[] = {
+        {"usable", 59.94, 59.94},
+        {"the largest int32", 2147483647.0, 2147483647.0},
+        {"zero", 0.0, 0.0},
+        {"negative", -30.0, 0.0},
+        {"not a number", std::nan(""), 0.0},
+        {"infinite", HUGE_VAL, 0.0},
+        {"beyond an int32", 1e12, 0.0},
+        {"absent", std::nullopt, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vtwriter::DataFile f;
+        f.header.gameSpeed = c.written;
+        FrameLoop.timing.SetFrameRate(12.0);
+        ASSERT_TRUE(Load(f.Build())) << LoadGame_Error();
+        EXPECT_EQ(Header_Info().gameSpeed, c.taken);
+        EXPECT_EQ(FrameLoop.timing.GetFrameRate(), c.taken > 0.0 ? c.taken : 12.0);
+    }
+
+    // A header that ends inside the field, last in the file: the speed counts
+    // as absent, and nothing past the chunk is read.
+    vtwriter::DataFile f;
+    f.autoRoomOrder = false;
+    f.header.gameSpeed = 50.0;
+    const auto whole = f.Build();
+    const vtwriter::ChunkSpan gen = vtwriter::FindChunk(whole, "GEN8");
+    auto bytes = whole;
+    vtwriter::RenameChunk(bytes, "GEN8", "DAFL");
+    vtwriter::AppendChunk(bytes, "GEN8",
+                          std::vector<uint8_t>(whole.begin() + static_cast<long>(gen.data),
+                                               whole.begin() + static_cast<long>(gen.data + 136)));
+    FrameLoop.timing.SetFrameRate(12.0);
+    ASSERT_TRUE(Load(bytes)) << LoadGame_Error();
+    EXPECT_EQ(Header_Info().gameSpeed, 0.0);
+    EXPECT_EQ(FrameLoop.timing.GetFrameRate(), 12.0);
 }
 
 TEST_F(HeaderTest, FieldsAndDerivedSwitches) {

@@ -18,6 +18,10 @@
 #include "engine/data/game_header.h"
 #include "engine/data/options_ini.h"
 #include "engine/data/runner_load.h"
+#include "engine/effects/physics/physics_world.h"
+#include "engine/room/room.h"
+#include "engine/room/room_table.h"
+#include "engine/run/frame_loop.h"
 #include "engine/run/load_and_start.h"
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/console.h"
@@ -46,7 +50,14 @@ std::string WriteGame(const TempDir& dir, const std::string& name, vtwriter::Dat
 }  // namespace
 
 TEST_F(RunnerLoadTest, ReadsTheGameFileAndKeepsTheLinkRecord) {
-    CommandLine_Settings().gameFile = WriteGame(temp, "game.ios");
+    // A layer-format game with a game speed of its own and a physics room.
+    vtwriter::DataFile f;
+    f.header.projectGeneration = 2;
+    f.header.gameSpeed = 50.5;
+    const int room = f.AddRoom("rm_world");
+    f.rooms[room]->speed = 30;
+    f.rooms[room]->physics = true;
+    CommandLine_Settings().gameFile = WriteGame(temp, "game.ios", f);
     g_getLinkCalls = 0;
     ASSERT_EQ(RunnerLoadGame(FillLink), 0);
     EXPECT_EQ(g_getLinkCalls, 1);
@@ -71,6 +82,12 @@ TEST_F(RunnerLoadTest, ReadsTheGameFileAndKeepsTheLinkRecord) {
         ASSERT_NE(found, std::string::npos) << line;
         at = found;
     }
+    // The header's speed paces the game-speed clock, and was there before the
+    // rooms loaded: the room's world steps at it, not at the room speed.
+    EXPECT_EQ(FrameLoop.timing.GetFrameRate(), 50.5);
+    ASSERT_NE(Room_Data(room), nullptr);
+    ASSERT_NE(Room_Data(room)->m_pPhysicsWorld, nullptr);
+    EXPECT_EQ(Room_Data(room)->m_pPhysicsWorld->m_updateSpeed, 50);
 }
 
 // The working directory is the game file's folder up to its last "/" (a path

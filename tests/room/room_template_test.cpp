@@ -14,6 +14,7 @@
 #include "engine/room/room.h"
 #include "engine/room/room_table.h"
 #include "engine/room/run_rooms.h"
+#include "engine/run/frame_loop.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/header_flags.h"
 #include "engine/runtime/instance.h"
@@ -180,6 +181,10 @@ TEST_F(RoomTemplateTest, LayerFormatViewsOwnTheirCameras) {
     v.verticalSpeed = -1;
     v.followedObject = 100003;
     game.file.rooms[r]->views = {v};
+    // Its world steps at the game speed (truncated), not at the room speed.
+    game.file.rooms[r]->physics = true;
+    game.file.rooms[r]->speed = 60;
+    FrameLoop.timing.SetFrameRate(50.9);
     // The header scan sets the switch; the chunks alone do not.
     Header_SetSecondGeneration(true);
     struct Restore {
@@ -202,6 +207,8 @@ TEST_F(RoomTemplateTest, LayerFormatViewsOwnTheirCameras) {
     EXPECT_EQ(c->m_target, 100003);
     EXPECT_TRUE(c->Is2D());
     EXPECT_EQ(Room_Data(r)->m_Views[1].cameraId, -1);  // no record, no camera
+    ASSERT_NE(Room_Data(r)->m_pPhysicsWorld, nullptr);
+    EXPECT_EQ(Room_Data(r)->m_pPhysicsWorld->m_updateSpeed, 50);
 
     CRoom* room = Enter(r);
     const int32_t copied = room->m_Views[0].cameraId;

@@ -92,26 +92,28 @@ TEST(WriterHeader, Format15HeaderIsLaidOutByteForByte) {
     h.steamAppId = 480;
     h.debuggerPort = 6502;
     h.roomOrder = {0, 2};
+    h.gameSpeed = 0.5;
     ChunkList list(FormatOf(h));
     list.Add(HeaderChunk(h));
     list.Add(StringsChunk());
 
-    // GEN8 data 16..155 (140 bytes); STRG data 164..227: "file" 184, "cfg" 196,
-    // "proj" 204, "Disp" 216; references point 4 bytes further.
+    // GEN8 data 16..163 (148 bytes); STRG data 172..235: "file" 192, "cfg" 204,
+    // "proj" 212, "Disp" 224; references point 4 bytes further.
     LeBytes e;
-    e.Tag("FORM").U32(220);
-    e.Tag("GEN8").U32(140);
+    e.Tag("FORM").U32(228);
+    e.Tag("GEN8").U32(148);
     e.U8(1).U8(15).U16(0);
-    e.U32(188).U32(200).U32(100005).U32(10000003).U32(77);
+    e.U32(196).U32(208).U32(100005).U32(10000003).U32(77);
     for (int i = 1; i <= 16; ++i) e.U8(static_cast<uint8_t>(i));
-    e.U32(208).I32(1).Zeros(12);     // 40 project, 44 generation, 48 unused
+    e.U32(216).I32(1).Zeros(12);     // 40 project, 44 generation, 48 unused
     e.U32(1024).U32(768).U32(0x12);  // 60, 64, 68
     e.Zeros(28);                     // 72..99
-    e.U32(220).Zeros(8).U64(0x0123456789ABCDEFull).U32(480).U32(6502);  // 100..127
+    e.U32(228).Zeros(8).U64(0x0123456789ABCDEFull).U32(480).U32(6502);  // 100..127
     e.U32(2).I32(0).I32(2);                                             // room order at 128
-    e.Tag("STRG").U32(64).U32(4).U32(184).U32(196).U32(204).U32(216);
+    e.U64(0x3FE0000000000000ull);                                       // game speed at 140
+    e.Tag("STRG").U32(64).U32(4).U32(192).U32(204).U32(212).U32(224);
     e.String("file").String("cfg").String("proj").String("Disp");
-    ASSERT_EQ(e.Size(), 228u);
+    ASSERT_EQ(e.Size(), 236u);
     EXPECT_EQ(list.Build(), e.b);
 }
 
@@ -125,6 +127,7 @@ TEST(WriterHeader, RoomOrderMovesWithTheFormatVersion) {
         HeaderDesc h;
         h.formatVersion = static_cast<uint8_t>(k.version);
         h.roomOrder = {5};
+        h.gameSpeed = 30.0;          // written only from format 14 on
         h.extraTail = {9, 9, 9, 9};  // kept only from format 14 on
         ChunkList list(FormatOf(h));
         list.Add(HeaderChunk(h));
@@ -135,7 +138,10 @@ TEST(WriterHeader, RoomOrderMovesWithTheFormatVersion) {
         EXPECT_EQ(file[gen.data + 1], k.version);
         EXPECT_EQ(ReadU32(file, gen.data + k.orderAt), 1u);
         EXPECT_EQ(ReadU32(file, gen.data + k.orderAt + 4), 5u);
-        EXPECT_EQ(gen.length, k.orderAt + 8 + (k.version >= 14 ? 4 : 0));
+        EXPECT_EQ(gen.length, k.orderAt + 8 + (k.version >= 14 ? 8 + 4 : 0));
+        if (k.version >= 14) {
+            EXPECT_EQ(ReadU32(file, gen.data + k.orderAt + 8 + 4), 0x403E0000u);
+        }
     }
 }
 

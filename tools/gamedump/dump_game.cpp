@@ -14,7 +14,8 @@ void DumpHeader(Dumper& d, const ChunkSpan& c) {
             h.lastTileId);
     d.Print("window %ux%u, info flags 0x%08x, feature mask 0x%016llx\n", h.windowWidth,
             h.windowHeight, h.infoFlags, static_cast<unsigned long long>(h.featureMask));
-    d.Print("steam id %u, debugger port %u\n", h.steamAppId, h.debuggerPort);
+    d.Print("steam id %u, debugger port %u, game speed %g\n", h.steamAppId, h.debuggerPort,
+            h.gameSpeed);
     d.Print("room order (%zu):", h.roomOrder.size());
     for (int32_t r : h.roomOrder) d.Print(" %d", r);
     d.Print("\n");

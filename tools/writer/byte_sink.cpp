@@ -47,6 +47,12 @@ void ByteSink::F32(float v) {
     U32(bits);
 }
 
+void ByteSink::F64(double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    U64(bits);
+}
+
 void ByteSink::Bytes(const void* p, size_t n) {
     const auto* b = static_cast<const uint8_t*>(p);
     m_data.insert(m_data.end(), b, b + n);

@@ -41,6 +41,7 @@ public:
     void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
     void U64(uint64_t v);
     void F32(float v);
+    void F64(double v);
     void Bool32(bool v) { U32(v ? 1 : 0); }
     void Bytes(const void* p, size_t n);
     void Bytes(const std::vector<uint8_t>& v) { Bytes(v.data(), v.size()); }

@@ -50,7 +50,10 @@ void WriteHeader(Context& c, const HeaderDesc& h) {
     }
     o.U32(static_cast<uint32_t>(h.roomOrder.size()));
     for (int32_t room : h.roomOrder) o.I32(room);
-    if (v >= 14) o.Bytes(h.extraTail);
+    if (v >= 14) {
+        if (h.gameSpeed) o.F64(*h.gameSpeed);
+        o.Bytes(h.extraTail);
+    }
 }
 
 Chunk HeaderChunk(HeaderDesc h) {

@@ -10,7 +10,8 @@
 //   100 tail, each field present from the format named:
 //       >= 10 display name (string); >= 11 8 zero bytes; >= 12 u64 feature
 //       mask; >= 13 Steam app id; >= 14 debugger port;
-//   then the room order {count, indices}, then any extra tail bytes.
+//   then the room order {count, indices}; >= 14: then the game speed (f64,
+//   when given), then any extra tail bytes.
 // Formats below 8 end after offset 40: the room order count stands at 44, in
 // the word that later formats use for the project generation.
 //
@@ -22,6 +23,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,7 +53,10 @@ struct HeaderDesc {
     uint32_t steamAppId = 0;
     uint32_t debuggerPort = 6502;
     std::vector<int32_t> roomOrder;
-    std::vector<uint8_t> extraTail;  // after the room order; formats >= 14 only
+    // Frames per second of the game-speed clock; formats >= 14 only. 0 (or
+    // any rate the runner cannot use) means none; nullopt leaves the field out.
+    std::optional<double> gameSpeed = 0.0;
+    std::vector<uint8_t> extraTail;  // after the game speed; formats >= 14 only
 };
 
 // The format switches other chunks follow for this header (the generation is
