@@ -329,6 +329,10 @@ TEST_F(SkeletonInstanceTest, PreciseTestsUseTheBoundingPolygons) {
         s.CollisionWithSprite(nullptr, at, Sprite_Data(plain), {56, 60, 59, 63}, At(0, 56, 60)));
     EXPECT_FALSE(
         s.CollisionWithSprite(nullptr, at, Sprite_Data(plain), {60, 60, 63, 63}, At(0, 60, 60)));
+    // Without a mask every point of the other's box counts, also where the
+    // box reaches past the sprite's image (a box set larger than the image).
+    EXPECT_TRUE(
+        s.CollisionWithSprite(nullptr, at, Sprite_Data(plain), {50, 50, 53, 53}, At(0, 70, 70)));
 }
 
 }  // namespace

@@ -99,14 +99,17 @@ bool CSkeletonInstance::CollisionWithSprite(CInstance* owner, const SkeletonPlac
     const int32_t bottom = std::min(otherBox.bottom, Pixel(b.maxY) + 1);
     for (int64_t y = top; y <= bottom; ++y) {
         for (int64_t x = left; x <= right; ++x) {
-            // Back through the other instance's rotation and scales about its
-            // origin into frame pixels.
-            const float dx = static_cast<float>(x) - other.x, dy = static_cast<float>(y) - other.y;
-            const float fx = (dx * c - dy * s) / xs + static_cast<float>(sprite->m_xorigin);
-            const float fy = (dx * s + dy * c) / ys + static_cast<float>(sprite->m_yorigin);
-            if (!(fx >= 0 && fx < static_cast<float>(w) && fy >= 0 && fy < static_cast<float>(h)))
-                continue;
+            // With a precise mask the point must be set in it, found back
+            // through the other instance's rotation and scales about its
+            // origin; without one any point of the other's box counts.
             if (mask) {
+                const float dx = static_cast<float>(x) - other.x;
+                const float dy = static_cast<float>(y) - other.y;
+                const float fx = (dx * c - dy * s) / xs + static_cast<float>(sprite->m_xorigin);
+                const float fy = (dx * s + dy * c) / ys + static_cast<float>(sprite->m_yorigin);
+                if (!(fx >= 0 && fx < static_cast<float>(w) && fy >= 0 &&
+                      fy < static_cast<float>(h)))
+                    continue;
                 const size_t i = static_cast<size_t>(static_cast<int64_t>(fy) * w +
                                                      static_cast<int64_t>(fx));
                 if (i >= mask->size() || (*mask)[i] == 0) continue;
