@@ -230,7 +230,7 @@ D3D_BUILTIN(F_ModelSave) {
 
 D3D_BUILTIN(F_ModelLoadBuffer) {
     const int32_t id = ModelArg(args);
-    ReleaseConsole.Output("Calling d3d_model_load_buffer\n");
+    ReleaseConsole.Output("Calling d3d_model_load_buffer");
     IBuffer* buffer = GetBuffer(GetArgInt32(args, 1));
     if (buffer)
         D3DModel_LoadBuffer(id, buffer);

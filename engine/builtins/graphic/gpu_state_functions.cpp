@@ -298,7 +298,7 @@ D3D_BUILTIN(F_SetMipEnableExt) {
 // The one range-checked value; the check comes before the stage's.
 bool AnisoOk(int32_t value) {
     if (value >= 1 && value <= 16) return true;
-    ReleaseConsole.Output("gpu_set_tex_max_aniso() - value must be between 1 and 16\n");
+    ReleaseConsole.Output("gpu_set_tex_max_aniso() - value must be between 1 and 16");
     return false;
 }
 

@@ -146,6 +146,10 @@ TEST_F(D3DModelBuiltins, EveryCommandSurvivesTheFileAndTheBuffer) {
     const int32_t buffer = CreateBuffer(64, 1, 1);  // grows
     ASSERT_GE(buffer, 0);
     Call("d3d_model_save_buffer", Ns({static_cast<double>(m), static_cast<double>(buffer)}));
+    // The save moves the position back to the start; the load reads from the
+    // first byte wherever the position stands.
+    EXPECT_EQ(GetBuffer(buffer)->m_Position, 0);
+    GetBuffer(buffer)->Seek(buffer_seek_end, 0);
     const int32_t fromBuffer = Create();
     Call("d3d_model_load_buffer",
          Ns({static_cast<double>(fromBuffer), static_cast<double>(buffer)}));

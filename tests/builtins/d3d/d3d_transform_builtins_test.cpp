@@ -3,6 +3,7 @@
 // renderer's world matrix and the results hold.
 #include <cmath>
 
+#include "engine/runtime/ref_array.h"
 #include "tests/builtins/d3d/d3d_fixture.h"
 
 namespace {
@@ -121,6 +122,20 @@ TEST_F(D3DTransformBuiltins, MatrixBuildTurnsAboutYThenXThenZScalesAndMoves) {
     EXPECT_TRUE(Raised("Illegal argument count or type"));
 }
 
+// From e = (2, 3, 4) towards a point 10 along +x with up 5 along +z: the
+// forward axis d = (1, 0, 0), right r = up x d = (0, 1, 0), up u = d x r =
+// (0, 0, 1) as the columns of the first three rows, and row 3 the eye's
+// coordinates along each, negated.
+TEST_F(D3DTransformBuiltins, LookAtRowsHoldRightUpAndForward) {
+    ExpectNear(Reals(CallBuiltin("matrix_build_lookat", Ns({2, 3, 4, 12, 3, 4, 0, 0, 5}))),
+               {0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, -3, -4, -2, 1}, "look-at");
+    // The same camera through d3d_set_projection lands in the view slot.
+    Call("d3d_set_projection", Ns({2, 3, 4, 12, 3, 4, 0, 0, 5}));
+    ExpectNear(std::vector<double>(MatrixState.slots[kMatrixView],
+                                   MatrixState.slots[kMatrixView] + 16),
+               {0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, -3, -4, -2, 1}, "view");
+}
+
 TEST_F(D3DTransformBuiltins, MatrixSetAndGetRoundTripAndRefuseBadMatrices) {
     std::vector<double> values;
     for (int i = 0; i < 16; ++i) values.push_back(i + 0.1);
@@ -129,6 +144,18 @@ TEST_F(D3DTransformBuiltins, MatrixSetAndGetRoundTripAndRefuseBadMatrices) {
     for (double v : values) want.push_back(static_cast<float>(v));
     EXPECT_EQ(Reals(CallBuiltin("matrix_get", {N(2)})), want);
     EXPECT_EQ(World(), want);
+    // Elements that are not reals are read as numbers: a string by its
+    // leading number, a boolean widened.
+    RValue mixed = Array(values);
+    const RValue text = S("7.25 units"), flag = RValue::Bool(true);
+    SetArrayElement(&mixed, &text, 3);
+    SetArrayElement(&mixed, &flag, 4);
+    CallBuiltin("matrix_set", {N(2), mixed});
+    std::vector<double> read = want;
+    read[3] = 7.25;
+    read[4] = 1;
+    EXPECT_EQ(World(), read);
+    CallBuiltin("matrix_set", {N(2), Array(values)});
 
     values.pop_back();
     CallBuiltin("matrix_set", {N(2), Array(values)});
@@ -153,6 +180,14 @@ TEST_F(D3DTransformBuiltins, ProjectionsAndTheirZeroChecks) {
     const std::vector<double> identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     ExpectNear(Reals(CallBuiltin("matrix_build_projection_perspective", Ns({2, 4, 5, 5}))),
                identity, "znear = zfar");
+    // The orthographic builder never refuses: degenerate sizes give the identity.
+    ExpectNear(Reals(CallBuiltin("matrix_build_projection_ortho", Ns({0, 480, 1, 11}))), identity,
+               "ortho, width 0");
+    ExpectNear(Reals(CallBuiltin("matrix_build_projection_ortho", Ns({640, 480, 7, 7}))),
+               identity, "ortho, znear = zfar");
+    ExpectNear(Reals(CallBuiltin("matrix_build_projection_ortho", Ns({640, std::nan(""), 1, 11}))),
+               identity, "ortho, height NaN");
+    EXPECT_FALSE(Raised(""));
     CallBuiltin("matrix_build_projection_perspective", Ns({2, 0, 1, 3}));
     EXPECT_TRUE(Raised("can't have width or height of zero"));
     CallBuiltin("matrix_build_projection_perspective_fov", Ns({0, 1, 1, 3}));
@@ -194,6 +229,7 @@ TEST_F(D3DTransformBuiltins, TheFrustumCullsSpheresAgainstTheCamera) {
         {0, 0, 50, 1, 1},   {0, 0, -5, 1, 0},    {0, 0, 200, 1, 0},
         {12, 0, 10, 1, 0},  {11, 0, 10, 1, 1},  // just outside the right side, radius reaching in
         {0, -12, 10, 1, 0}, {0, 0, 0.5, 0.6, 1},
+        {std::nan(""), 0, 50, 1, 0},  // a sum that is not a number is outside
     };
     for (const Row& r : rows)
         EXPECT_EQ(Call("frustum_test_sphere", Ns({r.x, r.y, r.z, r.r})), r.in)
@@ -229,6 +265,14 @@ TEST_F(D3DMatrixStackBuiltins, PushesMultiplyOntoTheTopAndTheFiftyFirstIsRefused
     CallBuiltin("matrix_stack_set", {Array({1, 2})});
     EXPECT_TRUE(Raised("matrix_stack_set() - Illegal matrix"));
     EXPECT_EQ(Call("matrix_stack_is_empty"), 1);
+    // A short row pushed is refused and nothing moves.
+    CallBuiltin("matrix_stack_push", {Array({1, 2, 3})});
+    EXPECT_TRUE(Raised("matrix_stack_multiply() - matrix not valid"));
+    EXPECT_EQ(Call("matrix_stack_is_empty"), 1);
+    ExpectNear(Reals(CallBuiltin("matrix_stack_top")),
+               {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, "base after a refused push");
+    CallBuiltin("matrix_stack_set", {N(3)});
+    EXPECT_TRUE(Raised("matrix_stack_set() - expects matrix"));
 }
 
 }  // namespace
