@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "engine/audio/legacy_sound.h"
+#include "engine/data/sound_asset.h"
 #include "engine/runtime/command_line.h"
 #include "tests/audio/audio_fixture.h"
 
@@ -106,6 +107,46 @@ TEST_F(LegacySoundTest, VolumeFadesStayBetweenZeroAndOne) {
         const float expected = target > 1 ? 1.0f : 0.0f;
         EXPECT_EQ(e.volume, expected);
         EXPECT_EQ(gain(e.sources[0]), expected);
+    }
+}
+
+// A sound asset hands the layer its data, except that an ".mp3" extension
+// (its first four characters, as written) makes any kind but 0 play by name;
+// kinds 0 to 2 without data get no slot, kind 3 always one that plays by
+// name. The asset's volume goes to the slot it gets.
+TEST_F(LegacySoundTest, AssetsHandTheirDataOverUnlessPlayedByName) {
+    const std::vector<uint8_t> wav = WaveImage(480);
+    const struct {
+        int32_t kind;
+        const char* extension;
+        bool data;
+        int32_t slotKind;  // -1: no slot
+        bool loaded;       // the layer holds the sound's samples
+    } cases[] = {
+        {0, ".mp3", true, 0, true},   {2, ".mp3", true, 2, false},  {2, ".mp3x", true, 2, false},
+        {2, ".MP3", true, 2, true},   {1, ".mp3", true, 1, false},  {2, ".wav", true, 2, true},
+        {0, ".wav", false, -1, false}, {1, ".wav", false, -1, false}, {2, ".wav", false, -1, false},
+        {3, ".wav", false, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + " " + c.extension + (c.data ? " data" : ""));
+        CSound sound;
+        sound.m_kind = c.kind;
+        sound.m_extension = c.extension;
+        sound.m_volume = 0.25;
+        if (c.data) sound.SetAudioData(wav.data(), wav.size());
+        const int32_t slot = sound.GetSoundId();
+        if (c.slotKind < 0) {
+            EXPECT_EQ(slot, -1);
+            continue;
+        }
+        ASSERT_GE(slot, 0);
+        const LegacySlot& s = LegacySound.slots[static_cast<size_t>(slot)];
+        EXPECT_EQ(s.kind, c.slotKind);
+        EXPECT_EQ(s.effect != nullptr, c.loaded);
+        if (!s.effect) continue;
+        SoundHardware_Tick();
+        EXPECT_EQ(s.effect->volume, 0.25f);
     }
 }
 

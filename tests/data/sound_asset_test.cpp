@@ -51,9 +51,9 @@ TEST_F(SoundAssetTest, RecordsAreBoundToTheirAudioEntries) {
     EXPECT_NE(shot->GetSoundId(), id);  // registered again
 
     EXPECT_GE(SoundAssets_Data(2)->GetSoundId(), 0);
-    // Kind 1 without data: the layer is asked to play it by name.
+    // Kind 1 without data: no slot.
     EXPECT_EQ(SoundAssets_Data(3)->m_extension, ".wav");
-    EXPECT_GE(SoundAssets_Data(3)->GetSoundId(), -1);
+    EXPECT_EQ(SoundAssets_Data(3)->GetSoundId(), -1);
 }
 
 TEST_F(SoundAssetTest, AudioEntriesOutsideTheChunkAreRefused) {
