@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/data/resource_files.h"
+#include "engine/runtime/console.h"
 #include "engine/runtime/data_view.h"
 #include "engine/runtime/header_flags.h"
 #include "engine/support/async_requests.h"
@@ -111,16 +112,20 @@ bool LoadDownloaded(CSprite* sprite, const SpriteDownload& d, const uint8_t* dat
     return false;
 }
 
-// The event (sub-type 60) is sent whatever happened to the download.
+// The event (sub-type 60) is sent whatever happened to the download. Bytes
+// that no decoder takes are reported; either way the slot's sprite gets its
+// index and name back and the instances showing it recompute their boxes.
+// The request's preload flag is not applied.
 int32_t DownloadLoaded(HTTP_REQ_CONTEXT* r, void* userData, int32_t* map) {
     const auto* d = static_cast<const SpriteDownload*>(userData);
     const int32_t received = std::min(r->received, static_cast<int32_t>(r->data.size()));
     if (r->httpStatus == 200 && received > 0) {
         if (CSprite* s = Sprite_Data(d->index)) {
-            if (LoadDownloaded(s, *d, r->data.data(), static_cast<size_t>(received))) {
-                s->m_preload = d->preload;
-                MarkInstances(d->index);
-            }
+            if (!LoadDownloaded(s, *d, r->data.data(), static_cast<size_t>(received)))
+                ErrorConsole.Output("Failed to decode data in Sprite_Add %s\n", d->url.c_str());
+            s->m_index = d->index;
+            s->m_pName = Sprites.names[static_cast<size_t>(d->index)].get();
+            MarkInstances(d->index);
         }
     }
     return ResourceImageLoadedEvent(d->url, d->index, r->httpStatus, received, map);

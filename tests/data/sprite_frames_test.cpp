@@ -107,6 +107,17 @@ TEST_F(SpriteFramesTest, BackgroundRemovalMakesTheBottomLeftColourTransparent) {
     EXPECT_EQ(s->m_bitmaps[0]->GetData()[4], 0xFFFFFFFFu);
     EXPECT_EQ(s->m_bitmaps[0]->GetData()[1], 0x00FFFFFFu);
     EXPECT_EQ(s->m_masks[0], CMask({0, 0, 0, 0, 1, 0, 0, 0, 0}));
+
+    // Without background removal a file keeps its own alpha, added or
+    // replacing.
+    WriteFile(areas.bundle.File("half.png"),
+              vtwriter::EncodePng(2, 1, {10, 20, 30, 128, 40, 50, 60, 255}));
+    const int32_t kept = Sprite_Add("half.png", 1, false, false, false, true, 0, 0);
+    ASSERT_GE(kept, 0);
+    EXPECT_EQ(Sprite_Data(kept)->m_bitmaps[0]->GetData()[0], 0x800A141Eu);
+    ASSERT_TRUE(Sprite_Replace(index, "half.png", 1, false, false, false, true, 0, 0));
+    EXPECT_EQ(s->m_bitmaps[0]->GetData()[0], 0x800A141Eu);
+    EXPECT_FALSE(s->m_transparent);
 }
 
 TEST_F(SpriteFramesTest, AStripsBoxJoinsItsFramesBoxesAndEachFrameHasItsMask) {

@@ -154,12 +154,71 @@ TEST_F(SpriteLoadTest, DeletedSpritesLoseTheirNameAndSlot) {
     EXPECT_EQ(Sprite_Find("spr_ten"), -1);
     EXPECT_EQ(Sprite_Find("__newsprite1"), added);
     EXPECT_EQ(Sprite_Count(), 2);
-    // A cleared sprite keeps a size of 1 x 1.
+    // A cleared sprite keeps a size of 1 x 1 and takes the defaults back;
+    // the rotated-rectangle flag, the radius and the playback fields stay.
     CSprite* s = Sprite_Data(added);
     s->m_width = 7;
+    s->m_height = 5;
+    s->m_bbox = {1, 2, 3, 4};
+    s->m_transparent = false;
+    s->m_smooth = true;
+    s->m_preload = false;
+    s->m_precise = false;
+    s->m_rotatedRect = true;
+    s->m_bboxmode = 2;
+    s->m_xorigin = s->m_yorigin = 3;
+    s->m_numb = 2;
+    s->m_kind = SPRITE_KIND_VECTOR;
+    s->m_boundingRadius = 9;
+    s->m_playbackSpeed = 12;
     s->Clear();
     EXPECT_EQ(s->m_width, 1);
     EXPECT_EQ(s->m_height, 1);
+    EXPECT_EQ(
+        (std::vector<int32_t>{s->m_bbox.left, s->m_bbox.top, s->m_bbox.right, s->m_bbox.bottom}),
+        (std::vector<int32_t>{0, 0, 0, 0}));
+    EXPECT_TRUE(s->m_transparent);
+    EXPECT_FALSE(s->m_smooth);
+    EXPECT_TRUE(s->m_preload);
+    EXPECT_TRUE(s->m_precise);
+    EXPECT_EQ(s->m_bboxmode, 0);
+    EXPECT_EQ(s->m_xorigin, 0);
+    EXPECT_EQ(s->m_yorigin, 0);
+    EXPECT_EQ(s->m_numb, 0);
+    EXPECT_EQ(s->m_kind, SPRITE_KIND_BITMAP);
+    EXPECT_EQ(s->m_pName, nullptr);
+    EXPECT_EQ(s->m_index, 0);
+    EXPECT_TRUE(s->m_rotatedRect);
+    EXPECT_EQ(s->m_boundingRadius, 9);
+    EXPECT_EQ(s->m_playbackSpeed, 12.0f);
+}
+
+// Collision kind 1 makes the sprite precise, 2 a rotated rectangle, any
+// other kind neither; any non-zero flag word is true.
+TEST_F(SpriteLoadTest, TheCollisionKindAndFlagWordsSetTheirFlags) {
+    const struct {
+        uint32_t kind;
+        bool precise, rotated;
+    } cases[] = {{0, false, false}, {1, true, false}, {2, false, true},
+                 {3, false, false}, {0xFFFFFFFFu, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        vtwriter::DataFile f;
+        f.sprites.push_back(TenByTwo(f, 1, 0));
+        vtwriter::FileBytes bytes = f.Build();
+        const size_t record = vtwriter::ListRecord(bytes, "SPRT", 0);
+        vtwriter::WriteU32(bytes, record + 44, c.kind);
+        vtwriter::WriteU32(bytes, record + 28, c.kind == 1 ? 0 : 2);  // transparent
+        vtwriter::WriteU32(bytes, record + 32, 0x100);                // smooth
+        vtwriter::WriteU32(bytes, record + 36, 0);                    // preload
+        ASSERT_TRUE(Load(bytes)) << LoadGame_Error();
+        const CSprite* s = Sprite_Data(0);
+        EXPECT_EQ(s->m_precise, c.precise);
+        EXPECT_EQ(s->m_rotatedRect, c.rotated);
+        EXPECT_EQ(s->m_transparent, c.kind != 1);
+        EXPECT_TRUE(s->m_smooth);
+        EXPECT_FALSE(s->m_preload);
+    }
 }
 
 }  // namespace

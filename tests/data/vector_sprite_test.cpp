@@ -440,6 +440,11 @@ TEST_F(VectorSpriteTest, BoxAndFrameBoundsComeFromTheTimeline) {
     EXPECT_EQ(box(s->m_bbox), (std::vector<int32_t>{-2, 1, 20, 15}));
     EXPECT_EQ(box(s->GetFrameBounds(0)), (std::vector<int32_t>{1, 2, 19, 18}));
     EXPECT_EQ(box(s->GetFrameBounds(1)), (std::vector<int32_t>{0, 0, 0, 0}));
+    // Nor do those entries or textures draw a frame.
+    s->m_textures = {3};
+    EXPECT_EQ(s->GetFramePageEntry(0), nullptr);
+    EXPECT_EQ(s->GetFrameTexture(0), -1);
+    s->m_textures.clear();
     s->m_ppTPE.clear();
 }
 
@@ -479,9 +484,10 @@ TEST_F(VectorSpriteTest, VectorSpritesOfTheDataFileAndOfZksFiles) {
 
     ScopedFileAreas areas;
     const std::vector<uint8_t> masked = OneSquare(1);
-    std::ofstream(areas.save.File("shape.zks"), std::ios::binary)
+    // The extension is matched without case.
+    std::ofstream(areas.save.File("shape.ZKS"), std::ios::binary)
         .write(reinterpret_cast<const char*>(masked.data()), std::streamsize(masked.size()));
-    const int32_t added = Sprite_Add("shape.zks", 1, false, false, false, false, 2, 2);
+    const int32_t added = Sprite_Add("shape.ZKS", 1, false, false, false, false, 2, 2);
     ASSERT_GE(added, 0);
     const CSprite* z = Sprite_Data(added);
     EXPECT_TRUE(z->m_precise);

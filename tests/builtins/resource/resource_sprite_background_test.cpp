@@ -12,6 +12,7 @@
 #include "engine/data/sprite_table.h"
 #include "engine/graphics/image_png.h"
 #include "engine/room/run_rooms.h"
+#include "engine/runtime/console.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/ref_array.h"
 #include "engine/support/async_requests.h"
@@ -143,8 +144,20 @@ TEST_F(ResourceSpriteTest, SpriteAddTellsItsFormsApartByTheArgumentCount) {
         EXPECT_EQ(Call("sprite_add", {S(name), N(1), N(0), N(0), N(0), N(0)}), "-1") << name;
     EXPECT_EQ(Sprite_Count(), count);
 
+    // A replacement tells the sprite's instances to recompute their boxes.
+    CInstance* user = game.Spawn(object);
+    user->i_spriteindex = box;
+    user->i_bboxdirty = false;
     EXPECT_EQ(Call("sprite_replace", {N(box), S("strip.png"), N(2), N(0), N(0), N(0), N(0)}), "1");
     EXPECT_EQ(Call("sprite_get_number", {N(box)}), "2");
+    EXPECT_TRUE(user->i_bboxdirty);
+    // The alpha replacement's load clears the sprite; it keeps its index and name.
+    user->i_bboxdirty = false;
+    ASSERT_TRUE(Sprite_ReplaceAlpha(box, "strip.png", 4, false, false, 0, 0));
+    EXPECT_EQ(Sprite_Data(box)->GetCount(), 4);
+    EXPECT_EQ(Sprite_Data(box)->m_index, box);
+    EXPECT_STREQ(Sprite_Data(box)->m_pName, "spr_box");
+    EXPECT_FALSE(user->i_bboxdirty);
     EXPECT_EQ(Call("sprite_replace", {N(77), S("strip.png"), N(2), N(0), N(0), N(0), N(0)}), "-1");
 }
 
@@ -182,6 +195,7 @@ TEST_F(ResourceSpriteTest, AnAddressGivesAnEmptySpriteAtOnceFilledByTheDownload)
     EXPECT_EQ(s->GetCount(), 2);
     EXPECT_EQ(s->m_width, 32);
     EXPECT_TRUE(user->i_bboxdirty);
+    EXPECT_TRUE(s->m_preload);  // the request's preload flag is not applied
 
     // Bytes that decode as no image leave the sprite empty.
     const int32_t second = AsyncRequest_CurrentId();
@@ -190,8 +204,24 @@ TEST_F(ResourceSpriteTest, AnAddressGivesAnEmptySpriteAtOnceFilledByTheDownload)
     const std::string junk = "<html>not found</html>";
     HttpRequestComplete(reinterpret_cast<const uint8_t*>(junk.data()),
                         static_cast<int32_t>(junk.size()), 200, "", second, nullptr);
+    user->i_spriteindex = std::stoi(junkIndex);
+    user->i_bboxdirty = false;
+    const ConsoleRoutingCopy routing = Console_Routing();
+    const std::string log = areas.save.File("console.log");
+    Console_SetDebugOutputFile(log.c_str());
+    g_loaded.clear();
     AsyncRequests_Deliver(RecordLoaded);
+    Console_SetRouting(routing);
+    EXPECT_EQ(g_loaded,
+              std::vector<std::string>{"60 https://host/j.png id " + junkIndex +
+                                       " http 200 status 0"});
     EXPECT_EQ(Sprite_Data(std::stoi(junkIndex))->GetCount(), 0);
+    EXPECT_TRUE(user->i_bboxdirty);
+    std::ifstream in(log);
+    const std::string printed{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(printed.find("Failed to decode data in Sprite_Add https://host/j.png\n"),
+              std::string::npos)
+        << printed;
     AsyncRequest_FreeAll();
     DS_FreeAll();
 }
