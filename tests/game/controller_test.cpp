@@ -28,6 +28,7 @@ public:
     // Played on the sample board: every floor kind and prop round a player at
     // (640, 360) in rm_onslaught_facility of the test game.
     ControllerTest() { gameFile = vttest::BoardGameFile(); }
+
 protected:
     void SetUp() override {
         GameHarness::SetUp();
@@ -58,21 +59,91 @@ protected:
 };
 
 TEST_F(ControllerTest, StartUpValues) {
-    EXPECT_EQ(GlobalReal("time_challenges", 1 * 32000 + 5), 108);
-    EXPECT_EQ(GlobalReal("time_challenges", 1 * 32000 + 2), 88);
-    EXPECT_EQ(GlobalReal("time_challenges", 0 * 32000 + 16), 163);
-    EXPECT_EQ(GlobalReal("best_times", 0 * 32000 + 1), -1);
-    EXPECT_EQ(GlobalReal("best_times", 1 * 32000 + 16), -1);
-    EXPECT_EQ(GlobalReal("best_times", 0), 0);
-    EXPECT_EQ(GlobalReal("gold", 1 * 32000 + 16), 0);
+    // The challenge times alone and in co-op (0.7 of them, halves to
+    // even), missions 1 to 16; column 0 holds 0.
+    const double challenges[2][17] = {
+        {0, 133, 125, 60, 150, 155, 143, 125, 127, 277, 148, 76, 236, 158, 201, 229, 163},
+        {0, 93, 88, 42, 105, 108, 100, 88, 89, 194, 104, 53, 165, 111, 141, 160, 114}};
+    for (int row = 0; row < 2; ++row)
+        for (int m = 0; m <= 16; ++m)
+            EXPECT_EQ(GlobalReal("time_challenges", row * 32000 + m), challenges[row][m])
+                << row << " " << m;
+    // No best time yet (-1) in columns 1 to 16 of both rows, 0 in column
+    // 0; no golden skull and no level without damage, columns 0 to 16.
+    for (int row = 0; row < 2; ++row) {
+        for (int m = 0; m <= 16; ++m) {
+            EXPECT_EQ(GlobalReal("best_times", row * 32000 + m), m == 0 ? 0 : -1) << row << m;
+            EXPECT_EQ(GlobalReal("gold", row * 32000 + m), 0) << row << " " << m;
+            EXPECT_EQ(GlobalReal("not_hit_levels", row * 32000 + m), 0) << row << " " << m;
+        }
+    }
     EXPECT_EQ(GlobalReal("gp_sprites", 0), 18);
     EXPECT_EQ(GlobalReal("gp_sprites", 1), 18);
     // The controller's 1 is replaced by the intro's read of the settings
     // file: none in a fresh save area, so no language yet.
     EXPECT_EQ(GlobalReal("is_spanish"), -1);
-    EXPECT_EQ(GlobalReal("input_mode"), 3);
     EXPECT_EQ(GlobalReal("heart_scale"), 4);
-    EXPECT_EQ(Real(Controller(), "timeline_index"), res::tml_heart_rhythm);
+    // The scalar globals as the create event leaves them (the intro's
+    // start-up reads no save in a fresh save area).
+    const struct {
+        const char* global;
+        double value;
+    } scalars[] = {
+        {"odd_step", 1},
+        {"draw_distance", 520},
+        {"level_time", 0},
+        {"total_not_hits", 0},
+        {"total_gold", 0},
+        {"levels_sprite", 23},
+        {"supplies_under_attack", 0},
+        {"game_mode", 0},
+        {"difficulty", 1},
+        {"mission_complete", 0},
+        {"not_hit", 1},
+        {"wave_started", 1},
+        {"latest_gp", -1},
+        {"input_mode", 3},
+        {"has_touch", 0},
+        {"damage_multiplier", 1.75},
+        {"turret_bar_multiplier", 1.5},
+        {"ok_to_switch_to_mouse", 0},
+        {"previous_music", -1},
+        {"pause", 0},
+        {"map", 1},
+        {"weatherSelected", 3},
+        {"player_died", 0},
+        {"supplies_destroyed", 0},
+        {"mouse_is_hovering", 1},
+        {"went_back", 0},
+        {"prev_room", 0},
+        {"prev_save", -1},
+        {"sizex", 1},
+        {"sizey", 1},
+        {"cam_rotating", 1},
+        {"touch_or_mouse", 0},
+        {"gp_1", -1},
+        {"gp_2", -1},
+    };
+    for (const auto& g : scalars) EXPECT_EQ(GlobalReal(g.global), g.value) << g.global;
+    EXPECT_STREQ(Global("str_save_file_name").pString->Text(), "Valmorth_Tessrift_Save_");
+    EXPECT_STREQ(Global("str_temp_file_name").pString->Text(), "Valmorth_Tessrift_Temp");
+    // The controller's own variables and its looping heart-beat timeline
+    // (which the intro's room start, not a menu, leaves stopped).
+    const struct {
+        const char* variable;
+        int32_t index;
+        double value;
+    } own[] = {
+        {"change_speed", -1, 0},
+        {"wind_up", -1, 1},
+        {"held_size", -1, 1},
+        {"held_right", 0, 0},
+        {"held_left", 0, 0},
+        {"timeline_loop", -1, 1},
+        {"timeline_index", -1, res::tml_heart_rhythm},
+    };
+    for (const auto& v : own)
+        EXPECT_EQ(Real(Controller(), v.variable, v.index), v.value) << v.variable;
     EXPECT_NEAR(Real(Controller(), "timeline_speed"), 0.333, 1e-6);
     // The 22 batch-model globals, two of them arrays.
     for (const char* name : {"mod_heli_pad",      "mod_grass_floor", "mod_dirt_floor",
@@ -85,19 +156,94 @@ TEST_F(ControllerTest, StartUpValues) {
         EXPECT_EQ(GlobalReal(name), -1) << name;
     for (int k = 0; k <= 8; ++k) EXPECT_EQ(GlobalReal("mod_floor", k), -1) << k;
     for (int k = 0; k <= 4; ++k) EXPECT_EQ(GlobalReal("mod_block", k), -1) << k;
-    // The textures in the table's order, arrays from the top down.
-    const std::vector<std::string> textures = HarnessAnswers_Calls("");
+    // The textures in the table's order, arrays from the top down: the
+    // harness answers 1000 + b for background b and 100000 + 100 s + k for
+    // image k of sprite s. A sprite row with a top index fills an array.
+    const struct {
+        const char* global;
+        int resource;
+        int image;  // -1: a background
+        int top;    // arrays: the highest index, written first; -1 none
+    } textures[] = {
+        {"txt_grass", 39, -1, -1},
+        {"txt_wood_floor", 35, -1, -1},
+        {"txt_wood_varnish", 36, -1, -1},
+        {"txt_sand", 38, -1, -1},
+        {"txt_snow", 16, -1, -1},
+        {"txt_road", 114, 0, -1},
+        {"txt_door", 82, 0, -1},
+        {"txt_floor", 109, 0, 8},
+        {"txt_car", 81, 0, -1},
+        {"txt_car_2", 81, 1, -1},
+        {"txt_car_3", 81, 2, -1},
+        {"txt_block", 78, 0, 4},
+        {"txt_zombie_spawner", 54, -1, -1},
+        {"txt_light_pole", 14, -1, -1},
+        {"txt_light", 53, -1, -1},
+        {"txt_tree", 5, -1, -1},
+        {"txt_plant_potted", 8, -1, -1},
+        {"txt_cactus", 1, -1, -1},
+        {"txt_brown_rock", 15, -1, -1},
+        {"txt_crate", 50, -1, -1},
+        {"txt_crate_cracked", 51, -1, -1},
+        {"txt_red_metal", 20, -1, -1},
+        {"txt_desk", 49, -1, -1},
+        {"txt_wall", 19, -1, -1},
+        {"txt_sheet_rock", 18, -1, -1},
+        {"txt_tall_grass", 0, -1, -1},
+        {"txt_paper_on_floor", 37, -1, -1},
+        {"txt_bush", 2, -1, -1},
+        {"txt_hay_pile", 13, -1, -1},
+        {"txt_crate_broken", 52, -1, -1},
+        {"txt_mushrooms", 6, -1, -1},
+        {"txt_big_leaves", 7, -1, -1},
+        {"txt_fog", 55, -1, -1},
+        {"txt_bales", 9, -1, -1},
+        {"txt_tractor", 56, -1, -1},
+        {"txt_rock_wall", 21, -1, -1},
+        {"txt_dirt", 41, -1, -1},
+        {"txt_palm_tree", 11, -1, -1},
+        {"txt_beach_umbrella", 47, -1, -1},
+        {"txt_cooler", 46, -1, -1},
+        {"txt_beach_towel_1", 45, -1, -1},
+        {"txt_beach_towel_2", 44, -1, -1},
+        {"txt_metal_crate", 22, -1, -1},
+        {"txt_terminal", 57, -1, -1},
+        {"txt_metal_mesh", 129, 0, -1},
+        {"txt_water_raft", 48, -1, -1},
+        {"txt_hay", 10, -1, -1},
+        {"txt_rock", 23, -1, -1},
+        {"txt_cement", 24, -1, -1},
+        {"txt_cement_painted", 25, -1, -1},
+        {"txt_grass_edge", 40, -1, -1},
+        {"txt_heli_pad", 133, 0, -1},
+        {"txt_snow_edge", 17, -1, -1},
+        {"txt_water", 42, -1, -1},
+        {"txt_water_edge", 43, -1, -1},
+        {"txt_pine_tree", 12, -1, -1},
+        {"txt_bush_red_fruit", 3, -1, -1},
+        {"txt_yellow_flower", 4, -1, -1},
+        {"txt_couch", 58, -1, -1},
+    };
+    std::vector<std::string> expected;
+    for (const auto& t : textures) {
+        SCOPED_TRACE(t.global);
+        if (t.image < 0) {
+            expected.push_back("background_get_texture " + std::to_string(t.resource));
+            EXPECT_EQ(GlobalReal(t.global), 1000 + t.resource);
+            continue;
+        }
+        for (int k = std::max(t.top, 0); k >= 0; --k) {
+            const int image = t.top < 0 ? t.image : k;
+            expected.push_back("sprite_get_texture " + std::to_string(t.resource) + " " +
+                               std::to_string(image));
+            EXPECT_EQ(GlobalReal(t.global, t.top < 0 ? -1 : k), 100000 + 100 * t.resource + image);
+        }
+    }
     std::vector<std::string> taken;
-    for (const std::string& c : textures)
+    for (const std::string& c : HarnessAnswers_Calls(""))
         if (c.find("_get_texture") != std::string::npos) taken.push_back(c);
-    ASSERT_EQ(taken.size(), 57u + 9u + 5u);
-    EXPECT_EQ(taken[0], "background_get_texture 39");
-    EXPECT_EQ(taken[5], "sprite_get_texture 114 0");
-    EXPECT_EQ(taken[7], "sprite_get_texture 109 8");
-    EXPECT_EQ(taken[15], "sprite_get_texture 109 0");
-    EXPECT_EQ(taken.back(), "background_get_texture 58");
-    EXPECT_EQ(GlobalReal("txt_grass"), 1039);
-    EXPECT_EQ(GlobalReal("txt_floor", 3), 100000 + 10900 + 3);
+    EXPECT_EQ(taken, expected);
     EXPECT_EQ(HarnessAnswers_Calls("window_set_cursor"),
               std::vector<std::string>{"window_set_cursor -1"});
     // The prop models are built at start: the door's is a live buffer.
@@ -234,7 +380,7 @@ TEST_F(NavigationTest, TheDefaultButtonSwallowsTheFirstInput) {
 // movement and confirm are still swallowed; back is kept.
 TEST_F(NavigationTest, NothingHighlightedAndNoDefaultSwallowsAllButBack) {
     Command_InstanceDestroy(highlighted);
-    const char* const swallowed[] = {"gp_nav_up",    "gp_nav_down",        "gp_nav_left",
+    const char* const swallowed[] = {"gp_nav_up",    "gp_nav_down",  "gp_nav_left",
                                      "gp_nav_right", "gp_nav_press", "gp_nav_pressed_down"};
     Input("1 key down down\n1 key down left\n1 key down enter\n");
     pad.down = {kPadFace2};
