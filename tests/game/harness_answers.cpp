@@ -245,6 +245,7 @@ const char* const kVertexLayer[] = {"vertex_format_begin",
                                     "draw_sprite_stretched",
                                     "draw_background_stretched_ext",
                                     "draw_set_halign",
+                                    "draw_set_valign",
                                     "draw_set_colour",
                                     "texture_set_interpolation"};
 constexpr int kVertexLayerCount = sizeof kVertexLayer / sizeof kVertexLayer[0];

@@ -151,6 +151,7 @@ TEST_F(HudDrawTest, SinglePlayerLayout) {
     SetGlobal("player1", Real(p, "id"));
     Draw();
     const double oh = 10, ov = 8, half = HalfHealth();
+    EXPECT_EQ(HarnessAnswers_Calls("draw_set_halign")[0], "draw_set_halign 0");
     EXPECT_EQ(TextOf("Health:"), "text 10 13 0.5 'Health:'");
     EXPECT_EQ(TextOf("Kills: 0"), "text 10 30 0.5 'Kills: 0'");
     EXPECT_EQ(TextOf("Health Packs Left: 0"), "text 10 47 0.5 'Health Packs Left: 0'");
@@ -174,6 +175,19 @@ TEST_F(HudDrawTest, SinglePlayerLayout) {
               "draw_sprite_ext 47 1 520 48 0.5 0.5 45 16777215 1");
     EXPECT_EQ(HarnessAnswers_Calls("draw_sprite_ext 46 ")[0],
               "draw_sprite_ext 46 0 520 78 0.5 0.5 45 16777215 0.5");
+    // Each weapon's icon 30 further down, the sub-machine gun's smaller.
+    const struct {
+        const char* prefix;
+        const char* call;
+    } icons[] = {
+        {"draw_sprite_ext 48 ", "draw_sprite_ext 48 0 520 108 0.5 0.5 45 16777215 0.5"},
+        {"draw_sprite_ext 45 ", "draw_sprite_ext 45 0 520 138 0.5 0.5 45 16777215 0.5"},
+        {"draw_sprite_ext 49 ", "draw_sprite_ext 49 0 520 168 0.4 0.4 45 16777215 0.5"},
+    };
+    for (const auto& icon : icons) {
+        ASSERT_EQ(HarnessAnswers_Calls(icon.prefix).size(), 1u) << icon.prefix;
+        EXPECT_EQ(HarnessAnswers_Calls(icon.prefix)[0], icon.call);
+    }
     // Touch play moves the mini-map under the top margin.
     SetGlobal("input_mode", 2);
     Draw();
@@ -192,6 +206,7 @@ TEST_F(HudDrawTest, CoopLayout) {
     SetGlobal("health2", 40);
     Draw();
     EXPECT_TRUE(HarnessAnswers_Calls("draw_sprite_ext 6 ").empty()) << "no mini-map";
+    EXPECT_EQ(HarnessAnswers_Calls("draw_set_halign")[0], "draw_set_halign 1") << "centred";
     const std::vector<std::string> bars = HarnessAnswers_Calls("draw_healthbar ");
     ASSERT_EQ(bars.size(), 7u);  // five turret bars, two health bars
     for (int k = 0; k < 5; ++k) {
@@ -218,6 +233,42 @@ TEST_F(HudDrawTest, CoopLayout) {
     // Player 2's icons at the bars' right end.
     EXPECT_EQ(HarnessAnswers_Calls("draw_sprite_ext 47 ").size(), 2u);
     EXPECT_EQ(Numbers(HarnessAnswers_Calls("draw_sprite_ext 47 ")[1])[2], 690);
+    // Each label ends 4 left of its player's bar (right-aligned at v - 1).
+    std::vector<double> labelX;
+    for (const std::string& t : Texts())
+        if (t.find("'Health:'") != std::string::npos) labelX.push_back(Numbers(t)[0]);
+    ASSERT_EQ(labelX.size(), 2u);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(labelX[static_cast<size_t>(i)], 320 + i * 640 + half + 1 - 50);
+    // Each player's icons show that player's weapon: player 1 the shotgun,
+    // player 2 the saw.
+    SetVar(p1, "pistol", RValue::Real(4), 0);
+    SetVar(p2, "pistol", RValue::Real(2), 0);
+    Draw();
+    const std::vector<std::string> saws = HarnessAnswers_Calls("draw_sprite_ext 46 ");
+    const std::vector<std::string> shotguns = HarnessAnswers_Calls("draw_sprite_ext 45 ");
+    ASSERT_EQ(saws.size(), 2u);
+    ASSERT_EQ(shotguns.size(), 2u);
+    EXPECT_EQ(Numbers(saws[0])[1], 0);
+    EXPECT_EQ(Numbers(saws[1])[1], 1);
+    EXPECT_EQ(Numbers(shotguns[0])[1], 1);
+    EXPECT_EQ(Numbers(shotguns[1])[1], 0);
+    // The centre messages stand on the dividing line.
+    SetGlobal("one_shot", 1);
+    Draw();
+    EXPECT_EQ(TextOf("One Shot Kills!"), "text 640 280 0.5 'One Shot Kills!'");
+    // Player 2's low-health overlay follows health2 and covers its own
+    // view, here 400 high.
+    SetVar(hud, "view_hview", RValue::Real(400), 1);
+    SetGlobal("health2", 20);
+    Draw();
+    EXPECT_EQ(
+        HarnessAnswers_Calls("draw_background_stretched_ext 31"),
+        std::vector<std::string>{"draw_background_stretched_ext 31 639 -1 642 402 16777215 0.45"});
+    SetVar(hud, "red_tint", RValue::Real(1), 1);
+    Draw();
+    EXPECT_EQ(HarnessAnswers_Calls("draw_background_stretched 30"),
+              std::vector<std::string>{"draw_background_stretched 30 639 -1 642 402"});
 }
 
 // Supply alarm 280, intermission 308, penetration 328, one-shot 348.
@@ -343,11 +394,18 @@ TEST_F(HudDrawTest, MiniMapIcons) {
     EXPECT_EQ(e[1], 2);
     EXPECT_NEAR(e[2], 62, 1e-9);
     EXPECT_NEAR(e[3], 420 - 40, 1e-9);
+    EXPECT_EQ(e[4], 1);
+    EXPECT_EQ(e[5], 1);
     const std::vector<std::string> packs = HarnessAnswers_Calls("draw_sprite_ext 41 ");
     ASSERT_EQ(packs.size(), 1u) << "the healing pack is left out";
     e = Numbers(packs[0]);
     EXPECT_NEAR(e[2], 62, 1e-9);
     EXPECT_NEAR(e[3], 420, 1e-9);
+    EXPECT_EQ(e[4], 0.4);
+    EXPECT_EQ(e[5], 0.4);
+    // The player's marker over the middle at full size, unturned.
+    EXPECT_EQ(HarnessAnswers_Calls("draw_sprite_ext 7 "),
+              std::vector<std::string>{"draw_sprite_ext 7 0 62 420 1 1 0 16777215 1"});
     // A turning camera with the aim at 90 degrees does not turn the map;
     // aiming at 0 (right) puts the enemy above the player on the left.
     SetGlobal("cam_rotating", 1);
@@ -372,6 +430,32 @@ TEST_F(HudDrawTest, MiniMapIcons) {
     }
     SetGlobal("game_mode", 1);
     (void)far;
+}
+
+// One icon per object kind in the table's order, each with its sprite and
+// scale; the supply crate's last, in defence.
+TEST_F(HudDrawTest, MiniMapIconKinds) {
+    CInstance* p = Player(1000, 1000, 1);
+    Own(p, {});
+    SetGlobal("game_mode", 2);
+    for (const char* object : {"obj_supples", "obj_health", "obj_powerup_bomb",
+                               "obj_powerup_penetration", "obj_powerup_one_shot_kills", "obj_smg",
+                               "obj_saw", "obj_shot_gun", "obj_ak", "obj_pistols", "obj_zombie"})
+        ASSERT_NE(Create(object, 1100, 1000), nullptr) << object;
+    Draw();
+    std::vector<std::pair<double, double>> icons;  // sprite, scale
+    for (const std::string& c : HarnessAnswers_Calls("draw_sprite_ext ")) {
+        const std::vector<double> n = Numbers(c);
+        if (n[0] == 7) break;     // the player's marker ends the mini-map
+        if (n[1] != 2) continue;  // the icons' image
+        EXPECT_EQ(n[4], n[5]) << c;
+        icons.emplace_back(n[0], n[4]);
+    }
+    const std::vector<std::pair<double, double>> expected = {
+        {9, 1},  {47, 0.2}, {48, 0.2}, {45, 0.2}, {46, 0.2}, {49, 0.2},
+        {10, 1}, {10, 1},   {10, 1},   {41, 0.4}, {8, 1}};
+    EXPECT_EQ(icons, expected);
+    SetGlobal("game_mode", 1);
 }
 
 // Below 100 brown, at 100 orange-brown, with four turrets every owned bar
@@ -414,6 +498,37 @@ TEST_F(HudDrawTest, OverlaysAtLowHealthAndWhenHit) {
     EXPECT_TRUE(HarnessAnswers_Calls("draw_background_stretched_ext 31").empty());
 }
 
+// At night on macOS up to 10.6.8 each view gets the night picture, one unit
+// beyond its edges; a later system, another platform or daylight none.
+TEST_F(HudDrawTest, TheNightOverlayOnOldSystems) {
+    const double kSnowLeopardLast = 10 * 16777216.0 + 6 * 4096 + 8;
+    const struct {
+        double os, version, weather, coop;
+        std::vector<std::string> drawn;
+    } rows[] = {
+        {1, kSnowLeopardLast, 2, 0, {"draw_background_stretched 59 -1 -1 642 482"}},
+        {1,
+         kSnowLeopardLast - 4096,
+         2,
+         1,
+         {"draw_background_stretched 59 -1 -1 642 482",
+          "draw_background_stretched 59 639 -1 642 482"}},
+        {1, kSnowLeopardLast + 1, 2, 0, {}},
+        {1, kSnowLeopardLast, 1, 0, {}},
+        {0, kSnowLeopardLast, 2, 0, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.os) + " " + std::to_string(row.version) + " weather " +
+                     std::to_string(row.weather) + " coop " + std::to_string(row.coop));
+        HarnessAnswers.osType = row.os;
+        HarnessAnswers.osVersion = row.version;
+        SetGlobal("weather", row.weather);
+        SetGlobal("coop", row.coop);
+        Draw();
+        EXPECT_EQ(HarnessAnswers_Calls("draw_background_stretched 59"), row.drawn);
+    }
+}
+
 // The knob stays within 53 of its base.
 TEST_F(HudDrawTest, TouchStickKnobs) {
     SetGlobal("input_mode", 2);
@@ -430,6 +545,22 @@ TEST_F(HudDrawTest, TouchStickKnobs) {
         ASSERT_EQ(knob.size(), 1u);
         EXPECT_NEAR(Numbers(knob[0])[2], 100 + row.shown, 1e-4) << row.reach;
     }
+    // Both bases at half size on their centres; the right knob (image 2)
+    // pushed straight down by 30.
+    SetVar(p, "sx", RValue::Real(500));
+    SetVar(p, "sy", RValue::Real(380));
+    SetVar(p, "ss", RValue::Real(30));
+    SetVar(p, "sd", RValue::Real(270));
+    Draw();
+    EXPECT_EQ(HarnessAnswers_Calls("draw_sprite_ext 16 0 "),
+              (std::vector<std::string>{"draw_sprite_ext 16 0 100 400 0.5 0.5 0 16777215 1",
+                                        "draw_sprite_ext 16 0 500 380 0.5 0.5 0 16777215 1"}));
+    const std::vector<std::string> right = HarnessAnswers_Calls("draw_sprite_ext 16 2 ");
+    ASSERT_EQ(right.size(), 1u);
+    const std::vector<double> r = Numbers(right[0]);
+    EXPECT_NEAR(r[2], 500, 1e-9);
+    EXPECT_NEAR(r[3], 410, 1e-9);
+    EXPECT_EQ(r[4], 0.5);
     // Floating sticks show only while touched.
     SetGlobal("option_floating_joys", 1);
     Draw();
@@ -480,8 +611,91 @@ TEST_F(HudDrawTest, PlacementGlyphs) {
     EXPECT_TRUE(HarnessAnswers_Calls("draw_sprite_ext 43 ").empty());
 }
 
+// The touch buttons (top button; in single player the pick-up button and
+// the turret choice) and, elsewhere, the pick-up and placement prompts,
+// in a 640 x 480 view with margins 10 and 8 (player 2's view 400 high).
+TEST_F(HudDrawTest, TouchButtonsAndTurretPromptsStandInPlace) {
+    SetGlobal("gp_sprites", RValue::Real(60), 0);
+    SetGlobal("gp_sprites", RValue::Real(61), 1);
+    SetVar(hud, "view_hview", RValue::Real(400), 1);
+    SetVar(hud, "turret", RValue::Real(2));  // none placed: one is waiting
+    SetVar(hud, "closest_turret", RValue::Real(100001));
+    SetGlobal("turret_pickup", 1);
+    const struct {
+        const char* label;
+        double input, coop, pickup;
+        std::vector<std::string> drawn;
+    } rows[] = {
+        {"touch, single player",
+         2,
+         0,
+         3,
+         {"draw_sprite_ext 3 0 288 8 0.5 0.5 0 16777215 1", "draw_sprite 17 0 320 32",
+          "draw_sprite_ext 3 0 288 374 0.5 0.5 0 16777215 1", "draw_sprite 17 1 320 400",
+          "draw_sprite_ext 3 0 255 424 0.5 0.5 0 16777215 1",
+          "draw_sprite_ext 3 0 321 424 0.5 0.5 0 16777215 1",
+          "draw_sprite_ext 43 0 287 448 0.8 0.8 0 16777215 1",
+          "draw_sprite_ext 43 1 353 448 0.8 0.8 0 16777215 1",
+          "draw_sprite_ext 44 0 287 448 0.8 0.8 0 16777215 1",
+          "draw_sprite_ext 44 1 353 448 0.8 0.8 0 16777215 1"}},
+        {"touch, co-op, both players at a turret",
+         2,
+         1,
+         3,
+         {"draw_sprite_ext 3 0 608 8 0.5 0.5 0 16777215 1", "draw_sprite 17 0 640 32",
+          "draw_sprite_ext 3 0 288 374 0.5 0.5 0 16777215 1", "draw_sprite 17 1 314 394",
+          "draw_sprite_ext 19 3 340 410 0.33 0.33 0 16777215 1",
+          "draw_sprite_ext 3 0 575 424 0.5 0.5 0 16777215 1",
+          "draw_sprite_ext 3 0 641 424 0.5 0.5 0 16777215 1",
+          "draw_sprite_ext 43 0 601 446 0.8 0.8 0 16777215 1",
+          "draw_sprite_ext 43 1 667 446 0.8 0.8 0 16777215 1",
+          "draw_sprite_ext 44 0 601 446 0.8 0.8 0 16777215 1",
+          "draw_sprite_ext 44 1 667 446 0.8 0.8 0 16777215 1",
+          "draw_sprite_ext 19 1 590 460 0.33 0.33 0 16777215 1",
+          "draw_sprite_ext 19 2 656 460 0.33 0.33 0 16777215 1",
+          "draw_sprite_ext 61 3 627 460 0.33 0.33 0 16777215 1",
+          "draw_sprite_ext 61 2 693 460 0.33 0.33 0 16777215 1",
+          "draw_sprite_ext 3 0 928 294 0.5 0.5 0 16777215 1", "draw_sprite 17 1 954 314",
+          "draw_sprite_ext 61 0 980 330 0.33 0.33 0 16777215 1"}},
+        {"keyboard, co-op, player 2 at a turret",
+         0,
+         1,
+         2,
+         {"draw_sprite_ext 3 0 575 424 0.5 0.5 0 16777215 1",
+          "draw_sprite_ext 3 0 641 424 0.5 0.5 0 16777215 1",
+          "draw_sprite_ext 43 0 601 446 0.8 0.8 0 16777215 1",
+          "draw_sprite_ext 43 1 667 446 0.8 0.8 0 16777215 1",
+          "draw_sprite_ext 44 0 601 446 0.8 0.8 0 16777215 1",
+          "draw_sprite_ext 44 1 667 446 0.8 0.8 0 16777215 1",
+          "draw_sprite_ext 19 1 590 460 0.33 0.33 0 16777215 1",
+          "draw_sprite_ext 19 2 656 460 0.33 0.33 0 16777215 1",
+          "draw_sprite_ext 61 3 627 460 0.33 0.33 0 16777215 1",
+          "draw_sprite_ext 61 2 693 460 0.33 0.33 0 16777215 1",
+          "draw_sprite_ext 3 0 928 294 0.5 0.5 0 16777215 1", "draw_sprite 17 1 954 314",
+          "draw_sprite_ext 61 0 980 330 0.33 0.33 0 16777215 1"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        SetGlobal("input_mode", row.input);
+        SetGlobal("coop", row.coop);
+        SetVar(hud, "player_pickup", RValue::Real(row.pickup));
+        Draw();
+        std::vector<std::string> drawn;
+        for (const std::string& c : HarnessAnswers.calls) {
+            if (c.rfind("draw_sprite", 0) != 0) continue;
+            const std::vector<double> n = Numbers(c);
+            const bool control = n[0] == 3 || n[0] == 17 || n[0] == 43 || n[0] == 44;
+            if (control || c.find(" 0.33 0.33 ") != std::string::npos) drawn.push_back(c);
+        }
+        EXPECT_EQ(drawn, row.drawn);
+    }
+}
+
 // A square of 8 % of the view height centred on the mouse.
 TEST_F(HudDrawTest, ThePointer) {
+    SetGlobal("mouse_is_hovering", 0.5);
+    Draw();
+    EXPECT_TRUE(HarnessAnswers_Calls("draw_sprite_stretched 5 ").empty()) << "hovering below 1";
     SetGlobal("mouse_is_hovering", 1);
     Draw();
     const std::vector<std::string> pointer = HarnessAnswers_Calls("draw_sprite_stretched 5 ");
@@ -490,6 +704,11 @@ TEST_F(HudDrawTest, ThePointer) {
     EXPECT_EQ(p[1], -1);
     EXPECT_NEAR(p[4], 0.08 * 480, 1e-9);
     EXPECT_NEAR(p[5], 0.08 * 480, 1e-9);
+    RValue mx, my;
+    CallScript(vtl_Script_device_mouse_x_2, hud, hud, mx, RValue::Real(0));
+    CallScript(vtl_Script_device_mouse_y_2, hud, hud, my, RValue::Real(0));
+    EXPECT_NEAR(p[2], ValueToReal(&mx) - 0.04 * 480, 1e-9);
+    EXPECT_NEAR(p[3], ValueToReal(&my) - 0.04 * 480, 1e-9);
     SetGlobal("input_mode", 1);
     Draw();
     EXPECT_TRUE(HarnessAnswers_Calls("draw_sprite_stretched 5 ").empty()) << "gamepad play";
@@ -504,7 +723,23 @@ TEST_F(HudDrawTest, ThePointer) {
 // No player in the room: the frame is drawn without player lines and
 // without errors.
 TEST_F(HudDrawTest, NoPlayerDrawsTheFrameAlone) {
+    RValue r;
+    CallBuiltin(bf::draw_set_colour, hud, hud, r, RValue::Real(4210752));
     Draw();
+    // The render state: lighting off, interpolation on and the alpha
+    // reference at 1 for the HUD; red texts aligned at the top; then the
+    // colour of before, the reference 128 and no interpolation for the
+    // controls layer; lighting back on.
+    std::vector<std::string> state;
+    for (const std::string& c : HarnessAnswers.calls)
+        for (const char* prefix : {"draw_set_alpha_test_ref_value", "texture_set_interpolation",
+                                   "d3d_set_lighting", "draw_set_colour", "draw_set_valign"})
+            if (c.rfind(prefix, 0) == 0) state.push_back(c);
+    EXPECT_EQ(state, (std::vector<std::string>{
+                         "texture_set_interpolation 1", "draw_set_alpha_test_ref_value 1",
+                         "d3d_set_lighting 0", "draw_set_colour 255", "draw_set_valign 0",
+                         "draw_set_colour 4210752", "draw_set_alpha_test_ref_value 128",
+                         "texture_set_interpolation 0", "d3d_set_lighting 1"}));
     EXPECT_TRUE(HarnessAnswers_Calls("draw_sprite_ext 9 ").empty());
     EXPECT_EQ(HarnessAnswers_Calls("draw_healthbar ").size(), 1u) << "the health bar only";
     EXPECT_EQ(HarnessAnswers_Calls("draw_sprite_ext 47 ")[0],
