@@ -5,7 +5,12 @@
 // ends, -headless) the answer policy closes it at once.
 //
 // Layout, in render-size points: the window covers the middle half of the
-// view; the buttons sit on one row 20 points above its bottom.
+// view; the buttons sit on one row 20 points above its bottom. It is drawn
+// with the engine's own drawing (its background and button sprite
+// resources, the current font), in a frame of its own; shown from a drawing
+// event it draws into the game's open frame and leaves that frame open.
+// The background and the button sprite are kept as resource indexes and
+// looked up at each draw, so a resource deleted since draws nothing.
 #pragma once
 
 #include <cstdint>
@@ -21,11 +26,10 @@ struct _windowMessage {
     int32_t messageMode = 0;
     // 0 means the default rectangle.
     int32_t positionX = 0, positionY = 0, width = 0, height = 0;
-    const void* backgroundTexture = nullptr;
+    int32_t background = -1;  // a background resource, -1 none
     std::string message;
     std::string getStringText;
-    const void* buttonSprite = nullptr;
-    int32_t buttonSpriteWidth = 0, buttonSpriteHeight = 0;
+    int32_t buttonSprite = -1;  // a sprite resource, -1 none
     _windowMessageButton button[3];
     int32_t nButtonHit = 0;
 };
@@ -51,8 +55,10 @@ bool Message_RenderButton(int32_t index, const MessageRect& rect);
 // show_message_ext: answers 0 (logs and answers 0 while the game is quitting).
 int32_t ShowMessageExtM(const char* message, const char* button1, const char* button2,
                         const char* button3);
-void MessageSetBackgroundM(const void* background);
-void MessageSetButtonSpriteM(const void* sprite, int32_t width, int32_t height);
+// message_background and message_button: resource indexes (-1 none), in
+// force for later messages too.
+void MessageSetBackgroundM(int32_t background);
+void MessageSetButtonSpriteM(int32_t sprite);
 void EnterMessageWindowMode(int32_t mode);
 void ExitMessageWindowMode();
 // One frame of the window (beginFrame, the window, endFrame); a click ends

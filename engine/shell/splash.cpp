@@ -1,9 +1,11 @@
 #include "engine/shell/splash.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/graphics/display.h"
+#include "engine/graphics/image_jpeg_gif.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/shell/png_file.h"
 #include "engine/support/save_area.h"
@@ -184,11 +186,22 @@ bool LoadTextureData(const uint8_t* pixels, int32_t width, int32_t height, int32
 bool LoadTextureMemory(const uint8_t* data, size_t size, _tTexture* texture) {
     std::vector<uint8_t> rgba;
     int32_t w = 0, h = 0;
-    if (!Png_Decode(data, size, &rgba, &w, &h, nullptr)) {
+    if (Png_Decode(data, size, &rgba, &w, &h, nullptr))
+        return LoadTextureData(rgba.data(), w, h, 4, texture);
+    // Data that is no PNG may be another picture: a JPEG or a GIF, told by
+    // their signatures.
+    uint8_t* pixels = nullptr;
+    if (data && size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
+        pixels = JPEG_Decode(data, size, &w, &h);
+    else if (data && size >= 6 && std::memcmp(data, "GIF8", 4) == 0)
+        pixels = GIF_Decode(data, size, &w, &h);
+    if (!pixels) {
         *texture = _tTexture{};
         return false;
     }
-    return LoadTextureData(rgba.data(), w, h, 4, texture);
+    const bool loaded = LoadTextureData(pixels, w, h, 4, texture);
+    VT_FREE(pixels);
+    return loaded;
 }
 
 bool LoadTextureFile(const char* path, _tTexture* texture) {

@@ -29,9 +29,11 @@ SplashQuad Splash_ProportionalQuad(int32_t textureWidth, int32_t textureHeight, 
 // filtering. Always true.
 bool LoadTextureData(const uint8_t* pixels, int32_t width, int32_t height, int32_t bytesPerPixel,
                      _tTexture* texture);
-// A PNG in memory; false (and an empty 0 x 0 texture) when it does not decode.
+// A picture in memory: a PNG, else a JPEG or a GIF (its first frame); false
+// (and an empty 0 x 0 texture) when it is none of them or does not decode.
 bool LoadTextureMemory(const uint8_t* data, size_t size, _tTexture* texture);
-// A PNG file: the path as given, else the bundle file of that name.
+// A picture file, as LoadTextureMemory reads it: the path as given, else the
+// bundle file of that name.
 bool LoadTextureFile(const char* path, _tTexture* texture);
 // Deletes the texture (the record becomes empty).
 void Splash_FreeTexture(_tTexture* texture);

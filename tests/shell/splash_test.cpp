@@ -3,7 +3,9 @@
 #include "engine/shell/splash.h"
 
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -94,6 +96,67 @@ TEST_F(SplashDrawTest, MissingOrBrokenSplashGivesAnEmptyTexture) {
     GR_View_BeginRender(true);
     RenderFullScreenProportional(texture);
     GR_View_EndRender(false);
+}
+
+// A green 8 x 8 JPEG.
+std::vector<uint8_t> GreenJpeg() {
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &buffer, &size);
+    c.image_width = c.image_height = 8;
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 100, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    const uint8_t row[8 * 3] = {0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0,
+                                0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0};
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW r = const_cast<JSAMPROW>(row);
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::vector<uint8_t> bytes(buffer, buffer + size);
+    std::free(buffer);
+    return bytes;
+}
+
+// A splash that is no PNG is still a picture: a GIF or a JPEG is loaded and
+// drawn over the view.
+TEST_F(SplashDrawTest, AGifSplashIsLoadedToo) {
+    ASSERT_TRUE(GR_GL_Set_Display_Size(32, 32));
+    // One red pixel: a global map of red and blue, LZW codes clear, 0, end.
+    const std::vector<uint8_t> gif = {
+        'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0, 0, 0, 0, 0xFF,
+        0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, 0x3B};
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> data;
+        int32_t width;
+        int channel;  // the one lit in the view
+    };
+    const Case cases[] = {{"gif", gif, 1, 0}, {"jpeg", GreenJpeg(), 8, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Splash_FreeTexture(&texture);
+        ASSERT_TRUE(LoadTextureMemory(c.data.data(), c.data.size(), &texture));
+        EXPECT_EQ(texture.width, c.width);
+        EXPECT_EQ(texture.height, c.width);
+        GR_View_BeginRender(true);
+        RenderFullScreenProportional(texture);
+        GR_View_EndRender(false);
+        std::vector<uint8_t> shot;
+        int32_t w = 0, h = 0;
+        ASSERT_TRUE(GR_Display_ReadPixels(&shot, &w, &h));
+        ASSERT_EQ(w * h, 32 * 32);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(shot[(16 * 32 + 16) * 4 + static_cast<size_t>(k)] > 200, k == c.channel) << k;
+    }
 }
 
 }  // namespace

@@ -201,13 +201,12 @@ DIALOG_BUILTIN(F_ShowMessageExt) {
 
 DIALOG_BUILTIN(F_MessageBackground) {
     const int32_t index = GetArgInt32(args, 0);
-    MessageSetBackgroundM(Background_Exists(index) ? Background_Data(index) : nullptr);
+    MessageSetBackgroundM(Background_Exists(index) ? index : -1);
 }
 DIALOG_BUILTIN(F_MessageButton) {
     const int32_t index = GetArgInt32(args, 0);
     if (!Sprite_Exists(index)) return;
-    const CSprite* sprite = Sprite_Data(index);
-    MessageSetButtonSpriteM(sprite, sprite->m_width, sprite->m_height);
+    MessageSetButtonSpriteM(index);
 }
 
 // The styling stubs each write their own line (their spelling is the one
