@@ -137,8 +137,15 @@ TEST_F(SkeletonBuiltins, TracksSkinsAndSlotsOfTheSelfInstancesSkeleton) {
     EXPECT_EQ(Text(&self, "skeleton_animation_get_ext", {N(1)}), "wave");
     EXPECT_EQ(Text(&self, "skeleton_animation_set_frame", {N(1), N(45)}), "0");
     EXPECT_EQ(Text(&self, "skeleton_animation_get_frame", {N(1)}), "15");
-    // An unknown name leaves the track but restarts the image.
+    // An unknown name leaves the track but restarts the image, through
+    // either name (on track 0).
+    EXPECT_EQ(self.i_imageindex, 7);
     EXPECT_EQ(Text(&self, "skeleton_animation_set", {S("fly")}), "1");
+    EXPECT_EQ(self.i_imageindex, 0);
+    EXPECT_EQ(Text(&self, "skeleton_animation_get"), "idle");
+    self.i_imageindex = 7;
+    EXPECT_EQ(Text(&self, "skeleton_animation_set_ext", {S("fly"), N(0)}), "1");
+    EXPECT_EQ(self.i_imageindex, 0);
     EXPECT_EQ(Text(&self, "skeleton_animation_get"), "idle");
     EXPECT_EQ(Text(&self, "skeleton_animation_clear", {N(0)}), "0");
     EXPECT_EQ(Text(&self, "skeleton_animation_get"), "");

@@ -2,9 +2,13 @@
 // audio built-ins without the sound engine and with -noaudio.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "engine/audio/audio_assets.h"
 #include "engine/audio/audio_voices.h"
+#include "engine/audio/sound_system.h"
 #include "engine/builtins/sound/sound_builtins.h"
 #include "engine/data/options.h"
 #include "engine/runtime/command_line.h"
@@ -125,6 +129,117 @@ TEST_F(ListenerFunctions, OnlyListenerZeroExists) {
     EXPECT_EQ(Answer("audio_get_master_gain", {RValue::Real(1)}), "0");
     CallBuiltin("audio_master_gain", {RValue::Real(-1)});
     EXPECT_EQ(Answer("audio_get_master_gain", {RValue::Real(0)}), "0");
+}
+
+// The built-ins over the sound engine with one asset sound, "snd_tone": a
+// second of a constant mono tone. Each answer is the engine's, as a real.
+class AudioBuiltins : public ALContextTest {
+protected:
+    void SetUp() override {
+        ALContextTest::SetUp();
+        CommandLine_Settings().noAudio = false;
+        Audio_Init(true, false);
+        FreeBuiltinFunctions();
+        InitSoundFunctions();
+        m_samples.assign(48000, 16384);
+        auto sound = std::make_unique<CAudioSound>();
+        sound->libraryBuffer = static_cast<int32_t>(Buffer(AL_FORMAT_MONO16, m_samples, 48000));
+        AudioAssets.sounds.push_back(std::move(sound));
+        AudioAssets.names.push_back("snd_tone");
+    }
+    void TearDown() override {
+        FreeBuiltinFunctions();
+        Audio_Quit();
+        SoundEngine = CSoundEngine{};
+        AudioAssets.sounds.clear();
+        AudioAssets.names.clear();
+        ALContextTest::TearDown();
+    }
+    static std::string Answer(const char* name, std::initializer_list<double> args = {}) {
+        std::vector<RValue> values;
+        for (double a : args) values.push_back(RValue::Real(a));
+        return ResultText(CallBuiltin(name, values));
+    }
+    std::vector<int16_t> m_samples;
+};
+
+// Every play gives a new instance id, one above the last; an instance id
+// addresses that instance, the sound's id every instance of it.
+TEST_F(AudioBuiltins, PlaysGiveIdsAndASoundIdAddressesEveryInstance) {
+    EXPECT_EQ(Answer("audio_play_sound", {0, 1, 1}), "400001");
+    EXPECT_EQ(Answer("audio_play_sound", {0, 1, 1}), "400002");
+    EXPECT_EQ(Answer("audio_play_sound", {7, 1, 0}), "0");  // no such sound
+    Answer("audio_pause_sound", {400001});
+    EXPECT_EQ(Answer("audio_is_paused", {400001}), "1");
+    EXPECT_EQ(Answer("audio_is_paused", {400002}), "0");
+    EXPECT_EQ(Answer("audio_is_paused", {0}), "1");  // one of its instances is
+    Answer("audio_resume_sound", {0});
+    EXPECT_EQ(Answer("audio_is_paused", {0}), "0");
+    Answer("audio_stop_sound", {400001});
+    EXPECT_EQ(Answer("audio_is_playing", {400001}), "0");
+    EXPECT_EQ(Answer("audio_is_playing", {400002}), "1");
+    EXPECT_EQ(Answer("audio_is_playing", {0}), "1");
+    EXPECT_EQ(Answer("audio_play_sound", {0, 1, 1}), "400003");  // ids are not reused
+    Answer("audio_pause_sound", {0});
+    EXPECT_EQ(Answer("audio_is_paused", {400002}), "1");
+    EXPECT_EQ(Answer("audio_is_paused", {400003}), "1");
+    Answer("audio_stop_sound", {0});
+    EXPECT_EQ(Answer("audio_is_playing", {400002}), "0");
+    EXPECT_EQ(Answer("audio_is_playing", {400003}), "0");
+    EXPECT_EQ(Answer("audio_is_playing", {0}), "0");
+    EXPECT_EQ(Answer("audio_play_sound", {0, 1, 0}), "400004");
+    struct Row {
+        double id;
+        const char* exists;
+    } rows[] = {{400004, "1"}, {400001, "0"}, {0, "1"}, {1, "0"},
+                {100000, "0"}, {200000, "1"}, {399999, "1"}, {400000, "0"}};
+    for (const Row& r : rows) EXPECT_EQ(Answer("audio_exists", {r.id}), r.exists) << r.id;
+}
+
+// The queries answer the engine's values, and its neutral ones for ids that
+// name nothing.
+TEST_F(AudioBuiltins, QueriesReadBackWhatWasSet) {
+    const double id = CallBuiltin("audio_play_sound", {RValue::Real(0), RValue::Real(1),
+                                                       RValue::Real(1)}).val;
+    Answer("audio_sound_pitch", {id, 1.5});
+    Answer("audio_sound_gain", {id, -1, 0});
+    Answer("audio_sound_set_track_position", {id, 0.25});
+    const int32_t emitter = static_cast<int32_t>(CallBuiltin("audio_emitter_create").val);
+    Answer("audio_emitter_pitch", {static_cast<double>(emitter), 2});
+    Answer("audio_emitter_gain", {static_cast<double>(emitter), 0.5});
+    Answer("audio_emitter_position", {static_cast<double>(emitter), 1, 2, 3});
+    struct Row {
+        const char* name;
+        std::initializer_list<double> args;
+        const char* want;
+    } rows[] = {
+        {"audio_sound_length", {0}, "1"},
+        {"audio_get_type", {0}, "0"},
+        {"audio_get_type", {5}, "-1"},
+        {"audio_sound_get_pitch", {id}, "1.5"},
+        {"audio_sound_get_pitch", {450000}, "1"},
+        {"audio_sound_get_gain", {id}, "0"},  // a negative gain set at once is 0
+        {"audio_sound_get_gain", {450000}, "0"},
+        {"audio_sound_get_track_position", {id}, "0.25"},
+        {"audio_get_name", {id}, "snd_tone"},
+        {"audio_get_name", {0}, "snd_tone"},
+        {"audio_get_name", {3}, "<undefined>"},
+        {"audio_emitter_exists", {static_cast<double>(emitter)}, "1"},
+        {"audio_emitter_exists", {9}, "0"},
+        {"audio_emitter_get_pitch", {static_cast<double>(emitter)}, "2"},
+        {"audio_emitter_get_gain", {static_cast<double>(emitter)}, "0.5"},
+        {"audio_emitter_get_y", {static_cast<double>(emitter)}, "2"},
+        // An emitter that does not exist: pitch 1, the rest 0.
+        {"audio_emitter_get_pitch", {9}, "1"},
+        {"audio_emitter_get_gain", {9}, "0"},
+        {"audio_emitter_get_x", {9}, "0"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(Answer(r.name, r.args), r.want) << r.name << " " << *r.args.begin();
+    Answer("audio_sound_gain", {id, 0.5, 0});
+    EXPECT_EQ(Answer("audio_sound_get_gain", {id}), "0.5");  // time 0: at once
+    Answer("audio_sound_set_track_position", {id, -3});
+    EXPECT_EQ(Answer("audio_sound_get_track_position", {id}), "0");
 }
 
 // The legacy sound names act only while the data file leaves the sound
