@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/builtins/action/action_builtins.h"
+#include "engine/builtins/graphic/graphic_builtins.h"
 #include "engine/builtins/interaction/interaction_builtins.h"
 #include "engine/data/embedded_images.h"
 #include "engine/data/sprite_table.h"
@@ -29,11 +30,15 @@
 #include "engine/runtime/instance.h"
 #include "engine/script/builtin_functions.h"
 #include "engine/script/code.h"
+#include "engine/shell/window_delegate.h"
+#include "tests/common/batch_capture.h"
 #include "tests/common/builtin_call.h"
 #include "tests/common/file_areas.h"
 #include "tests/common/graphics_fixture.h"
 #include "tests/common/loader_fixture.h"
 #include "tests/common/pixel_colours.h"
+#include "tools/writer/data_file.h"
+#include "tools/writer/texture_chunks.h"
 
 namespace {
 
@@ -279,6 +284,177 @@ TEST_F(ActionPixels, TheHighScoreBoxIsCentredInTheRoom) {
     for (size_t i = 0; i < drawn.size(); i += 4) lit += drawn[i] > 128;
     EXPECT_GT(lit, 20);
     EXPECT_TRUE(drawn == expected);
+}
+
+// The shape actions against the Graphic built-ins they draw as, on the null
+// device: the same primitives, vertices and colours. The caller stands at
+// (20, 10).
+class ActionShapes : public NullDeviceTest {
+protected:
+    void SetUp() override {
+        NullDeviceTest::SetUp();
+        FreeBuiltinFunctions();
+        InitGraphicFunctions();
+        InitActionFunctions();
+        GR_Init_Circle_Table();
+        DrawColour = CDrawColour();
+        GR_Draw_Set_Colour(0x40FF20);
+        capture.Take();
+    }
+    void TearDown() override {
+        SetArgumentRelative(0);
+        RunState_Reset();
+        DrawColour = CDrawColour();
+        FreeBuiltinFunctions();
+        NullDeviceTest::TearDown();
+    }
+    // What a call drew: each primitive's kind and its vertices with colours.
+    std::string Drawn(const char* name, std::vector<RValue> args) {
+        CallBuiltinAs(&instance, &instance, name, std::move(args));
+        std::string all;
+        for (const CapturedDraw& d : capture.Take()) {
+            all += "kind " + std::to_string(d.kind) + ":";
+            for (const CapturedVertex& v : d.vertices) {
+                char vertex[64];
+                std::snprintf(vertex, sizeof vertex, " %.2f,%.2f %08X", v.x, v.y, v.colour);
+                all += vertex;
+            }
+            all += "\n";
+        }
+        return all;
+    }
+
+    BatchCapture capture;
+    CInstance instance{20, 10, 100001, -1, false};
+};
+
+TEST_F(ActionShapes, EachShapeActionDrawsWhatItsBuiltInDraws) {
+    struct Case {
+        const char* action;
+        std::vector<RValue> actionArgs;
+        bool relative;
+        const char* builtin;
+        std::vector<RValue> builtinArgs;
+    };
+    const double red = 0x0000FF, blue = 0xFF0000;
+    const Case cases[] = {
+        {"action_draw_ellipse",
+         {N(0), N(0), N(20), N(10), N(1)},
+         false,
+         "draw_ellipse",
+         {N(0), N(0), N(20), N(10), N(1)}},
+        {"action_draw_ellipse",
+         {N(0), N(0), N(20), N(10), N(0)},
+         true,
+         "draw_ellipse",
+         {N(20), N(10), N(40), N(20), N(0)}},
+        {"action_draw_ellipse_gradient",
+         {N(0), N(0), N(20), N(10), N(red), N(blue)},
+         false,
+         "draw_ellipse_colour",
+         {N(0), N(0), N(20), N(10), N(red), N(blue), N(0)}},
+        {"action_draw_line",
+         {N(1), N(2), N(30), N(40)},
+         true,
+         "draw_line",
+         {N(21), N(12), N(50), N(50)}},
+        {"action_draw_arrow",
+         {N(0), N(0), N(30), N(0), N(8)},
+         false,
+         "draw_arrow",
+         {N(0), N(0), N(30), N(0), N(8)}},
+        // The outline is an integer above 0: 0.7 fills, 1 outlines.
+        {"action_draw_rectangle",
+         {N(1), N(2), N(30), N(40), N(0.7)},
+         false,
+         "draw_rectangle",
+         {N(1), N(2), N(30), N(40), N(0)}},
+        {"action_draw_rectangle",
+         {N(1), N(2), N(30), N(40), N(1)},
+         false,
+         "draw_rectangle",
+         {N(1), N(2), N(30), N(40), N(1)}},
+        {"action_draw_gradient_hor",
+         {N(1), N(2), N(30), N(40), N(red), N(blue)},
+         false,
+         "draw_rectangle_colour",
+         {N(1), N(2), N(30), N(40), N(red), N(blue), N(blue), N(red), N(0)}},
+        {"action_draw_gradient_vert",
+         {N(1), N(2), N(30), N(40), N(red), N(blue)},
+         true,
+         "draw_rectangle_colour",
+         {N(21), N(12), N(50), N(50), N(red), N(red), N(blue), N(blue), N(0)}},
+        // Bar index 12 is c_red at both ends and in the middle; back 4 white.
+        {"action_draw_health",
+         {N(0), N(0), N(40), N(20), N(4), N(12)},
+         true,
+         "draw_healthbar",
+         {N(20), N(10), N(60), N(30), N(30), N(0xFFFFFF), N(red), N(red), N(0), N(1), N(1)}},
+    };
+    RunState.health = 30;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.action << (c.relative ? " relative" : ""));
+        SetArgumentRelative(c.relative ? 1 : 0);
+        const std::string drawn = Drawn(c.action, c.actionArgs);
+        SetArgumentRelative(0);
+        EXPECT_FALSE(drawn.empty());
+        EXPECT_EQ(drawn, Drawn(c.builtin, c.builtinArgs));
+    }
+}
+
+// The setting actions leave the draw colour, the font and alignment, the
+// cursor and the CD answers their rows give.
+TEST_F(ActionShapes, SettingActionsLeaveWhatTheirRowsSay) {
+    GR_Draw_Set_Alpha(0.5f);
+    CallBuiltin("action_colour", {N(0x123456)});
+    EXPECT_EQ(GR_Draw_Get_Colour(), 0x7F123456u);
+    TextState.font = 5;
+    CallBuiltin("action_font", {N(-1), N(2)});
+    EXPECT_EQ(TextState.halign, 2);
+    EXPECT_EQ(TextState.font, -1);
+    EXPECT_EQ(CallBuiltin("action_cd_present").val, 1.0);
+    EXPECT_EQ(CallBuiltin("action_cd_playing").val, 0.0);
+    const uint32_t flags = WindowDelegate.optionFlags;
+    CallBuiltin("action_set_cursor", {N(3), N(1)});
+    EXPECT_EQ(RunState.cursorSprite, 3);
+    EXPECT_NE(WindowDelegate.optionFlags & kOptionShowCursor, 0u);
+    EXPECT_EQ(GR_Window_Get_Cursor(), 0);
+    CallBuiltin("action_set_cursor", {N(-1), N(0.7)});  // an integer above 0
+    EXPECT_EQ(RunState.cursorSprite, -1);
+    EXPECT_EQ(WindowDelegate.optionFlags & kOptionShowCursor, 0u);
+    EXPECT_EQ(GR_Window_Get_Cursor(), -1);
+    WindowDelegate.optionFlags = flags;
+    GR_Window_ResetState();
+    GR_Text_Free();
+}
+
+// A background is drawn once at (x, y) or, with tiled an integer above 0,
+// repeated over the room, as draw_background and draw_background_tiled draw
+// it at alpha 1.
+TEST_F(ActionShapes, BackgroundsDrawOnceOrTiledOverTheRoom) {
+    vtwriter::DataFile f;
+    const int page = f.AddTexture(vtwriter::SolidPng(16, 16, 255, 255, 255));
+    vtwriter::BackgroundDesc d;
+    d.name = "bg_tile";
+    d.pageEntry = f.AddPageEntry(vtwriter::WholeFrameEntry(0, 0, 16, 16, int16_t(page)));
+    f.backgrounds = {d};
+    ASSERT_TRUE(Load(f.Build()));
+    FreeBuiltinFunctions();
+    InitGraphicFunctions();
+    InitActionFunctions();
+    CRoom room;
+    room.m_width = 64;
+    room.m_height = 48;
+    RunRooms.current = &room;
+    capture.Take();
+    const std::string tiled = Drawn("action_draw_background", {N(0), N(5), N(6), N(1)});
+    EXPECT_EQ(tiled, Drawn("draw_background_tiled", {N(0), N(5), N(6)}));
+    const std::string once = Drawn("action_draw_background", {N(0), N(5), N(6), N(0.7)});
+    EXPECT_EQ(once, Drawn("draw_background", {N(0), N(5), N(6)}));
+    EXPECT_GT(tiled.size(), 4 * once.size());
+    EXPECT_EQ(Drawn("action_draw_background", {N(1), N(5), N(6), N(1)}), "");
+    EXPECT_TRUE(Raised("Trying to draw a non-existing background."));
+    RunRooms.current = nullptr;
 }
 
 }  // namespace

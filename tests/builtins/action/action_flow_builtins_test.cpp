@@ -5,20 +5,30 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/builtins/common/typed_forms.h"
+#include "engine/builtins/interaction/interaction_builtins.h"
+#include "engine/room/room_table.h"
+#include "engine/run/dialog_panels.h"
+#include "engine/run/dialog_requests.h"
 #include "engine/run/frame_loop.h"
+#include "engine/run/game_save.h"
+#include "engine/run/high_score.h"
 #include "engine/run/input_state.h"
 #include "engine/run/instance_commands.h"
+#include "engine/run/run_state.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/random.h"
 #include "engine/runtime/timing.h"
+#include "engine/script/event.h"
 #include "engine/script/event_info.h"
 #include "tests/builtins/action/action_builtins_fixture.h"
 #include "tests/common/engine_clock.h"
+#include "tests/common/file_areas.h"
 #include "tests/common/fixture_game.h"
 
 namespace {
@@ -26,6 +36,7 @@ namespace {
 enum : int {
     kMaker = 0,
     kMade = 1,
+    kChild = 2,  // a child of kMade
 };
 constexpr int kMissingObject = 12;
 
@@ -42,12 +53,17 @@ protected:
         ActionBuiltinsTest::SetUp();
         game.AddObject("obj_maker");
         game.AddObject("obj_made");
+        game.AddObject("obj_child", kMade);
+        game.On(kMade, EVENT_OTHER, EVENT_OTHER_USER0, "parent");
+        game.On(kChild, EVENT_OTHER, EVENT_OTHER_USER0, "child",
+                [](CInstance* self) { Act(self, "action_inherited"); });
         game.On(kMaker, EVENT_DESTROY, 0, "", [](CInstance*) { EventLog_Add("destroy"); });
         game.On(kMaker, EVENT_CLEANUP, 0, "", [](CInstance*) { EventLog_Add("cleanup"); });
         game.On(kMade, EVENT_PRECREATE, 0, "", [](CInstance*) { EventLog_Add("precreate"); });
         game.On(kMade, EVENT_CREATE, 0, "", [](CInstance* self) {
             EventLog_Add("at " + PositionText(self) + " speed " +
-                         std::to_string(static_cast<int>(self->i_speed)));
+                         std::to_string(static_cast<int>(self->i_speed)) + " dir " +
+                         std::to_string(static_cast<int>(self->i_direction)));
         });
         LoadActions();
         maker = Make(kMaker, 100, 50);
@@ -66,10 +82,10 @@ protected:
 
 TEST_F(ActionFlow, CreatingRunsTheEventsWithTheMotionAlreadySet) {
     Act(maker, "action_create_object", {N(kMade), N(10), N(20)});
-    EXPECT_EQ(Joined(), "precreate|at 10,20 speed 0");
+    EXPECT_EQ(Joined(), "precreate|at 10,20 speed 0 dir 0");
     Relative(true);
     Act(maker, "action_create_object_motion", {N(kMade), N(10), N(20), N(4), N(90)});
-    EXPECT_EQ(Joined(), "precreate|at 110,70 speed 4");
+    EXPECT_EQ(Joined(), "precreate|at 110,70 speed 4 dir 90");
     EXPECT_EQ(Made(), 2);
     Act(maker, "action_create_object", {N(kMissingObject), N(0), N(0)});
     EXPECT_TRUE(Raised("Creating instance for non-existing object: 12"));
@@ -346,10 +362,163 @@ TEST_F(ActionFlow, TypedFormsAnswerAsTheirActions) {
     action_create_object_direct(maker, kMade, 1, 1);
     action_set_relative_direct(false);
     EXPECT_EQ(maker->GetAlarm(2), 7);
-    EXPECT_EQ(Joined(), "precreate|at 101,51 speed 0");
+    EXPECT_EQ(Joined(), "precreate|at 101,51 speed 0 dir 0");
     action_kill_object_direct(maker);
     action_kill_object_direct(maker);
     EXPECT_EQ(Joined(), "destroy|cleanup");
+}
+
+// The throw is one of lrint(sides x 1000) and wins at 1000 or below: with a
+// seed, the answers are those of the same throws made directly.
+TEST_F(ActionFlow, DiceWinOnThrowsUpToAThousand) {
+    for (const double sides : {1.001, 1.5, 2.0}) {
+        SCOPED_TRACE(sides);
+        const auto n = static_cast<uint32_t>(std::lrint(sides * 1000));
+        SeedRandom(21);
+        std::string expected;
+        for (int i = 0; i < 3000; ++i) expected += RandomInt(n) <= 1000 ? '1' : '0';
+        SeedRandom(21);
+        std::string answers;
+        for (int i = 0; i < 3000; ++i) answers += Ask("action_if_dice", {N(sides)}) ? '1' : '0';
+        EXPECT_EQ(answers, expected);
+    }
+}
+
+// The arguments each action passes on: the created motion's direction, the
+// relative point that destroys, the change that performs events or not, a
+// negative sub-image that is not stored, the snapped place.
+TEST_F(ActionFlow, InstanceActionsPassOnTheirArguments) {
+    CInstance* target = Make(kMade, 150, 60);
+    Relative(true);
+    Act(maker, "action_kill_position", {N(55), N(15)});  // (155, 65)
+    Relative(false);
+    EXPECT_TRUE(target->i_marked);
+
+    Act(maker, "action_change_object", {N(kMade), N(0)});
+    EXPECT_EQ(maker->i_objindex, kMade);
+    EXPECT_EQ(Joined(), "");
+    Act(maker, "action_change_object", {N(kMaker), N(1)});
+    EXPECT_EQ(maker->i_objindex, kMaker);
+    Act(maker, "action_change_object", {N(kMade), N(1)});
+    EXPECT_EQ(Joined(), "destroy|cleanup|precreate|at 100,50 speed 0 dir 0");
+
+    // Setting the sprite starts it at frame 0, which a negative sub-image keeps.
+    maker->i_imageindex = 1.25f;
+    Act(maker, "action_sprite_set", {N(sprite), N(-1), N(0.5)});
+    EXPECT_FLOAT_EQ(maker->i_imageindex, 0.0f);
+
+    EXPECT_TRUE(Ask("action_if_aligned", {N(25), N(10)}));
+    EXPECT_FALSE(Ask("action_if_aligned", {N(30), N(10)}));
+    EXPECT_FALSE(Error_Occurred());
+}
+
+// The show actions clear the keyboard and mouse state; the video's full
+// screen flag is stored and its negation as the main-window flag. A question
+// answers the panel's answer.
+TEST_F(ActionFlow, ShowActionsClearTheInputAndQuestionsTakeThePanelsAnswer) {
+    Input.buttonDown[0][0] = 1;
+    Act(maker, "action_show_info");
+    EXPECT_EQ(Input.buttonDown[0][0], 0);
+    Input.buttonDown[0][0] = 1;
+    Act(maker, "action_show_video", {S("intro.mp4"), N(1), N(0)});
+    EXPECT_EQ(Input.buttonDown[0][0], 0);
+    EXPECT_TRUE(InteractionFamily.splash.fullscreen);
+    EXPECT_FALSE(InteractionFamily.splash.main);
+    InteractionFamily_Reset();
+
+    const CDialogPanelHooks saved = DialogPanelHooks;
+    static std::string shown;
+    static bool answer = false;
+    DialogPanelHooks.showQuestionPanel = [](const char* question) {
+        shown = question;
+        DialogRequests.lastAnswer = answer;
+    };
+    DialogPanelHooks.isQuestionPanelVisible = nullptr;
+    for (const bool yes : {true, false}) {
+        answer = yes;
+        Input.buttonDown[0][0] = 1;
+        EXPECT_EQ(Ask("action_if_question", {S("Quit?#Really?")}), yes);
+        EXPECT_EQ(shown, "Quit?\rReally?");
+        EXPECT_EQ(Input.buttonDown[0][0], 0);
+    }
+    DialogPanelHooks = saved;
+}
+
+// Saving writes the file into the save area, loading queues it; the
+// high-score table is emptied.
+TEST_F(ActionFlow, SaveLoadAndHighScoreActionsReachTheirModules) {
+    ScopedFileAreas areas;
+    Act(maker, "action_save_game", {S("slot.sav")});
+    EXPECT_TRUE(std::ifstream(areas.save.File("slot.sav")).good());
+    Act(maker, "action_load_game", {S("slot.sav")});
+    EXPECT_NE(GameLoadQueue.file, nullptr);
+    GameLoad_ClearQueue();
+    HighScore_Init();
+    HighScore_Add("Ann", 50);
+    EXPECT_EQ(HighScore_GetValue(1), 50);
+    Act(maker, "action_highscore_clear");
+    EXPECT_EQ(HighScore_GetValue(1), 0);
+    HighScore_Init();
+}
+
+// action_inherited runs the parent's handler of the event being run.
+TEST_F(ActionFlow, InheritedRunsTheParentsEvent) {
+    CInstance* child = Make(kChild, 0, 0);
+    EventLog().clear();
+    PerformInstanceEvent(child, child, EVENT_OTHER, EVENT_OTHER_USER0);
+    EXPECT_EQ(Joined(),
+              "child " + std::to_string(child->i_id) + "|parent " + std::to_string(child->i_id));
+}
+
+// The room actions request the rooms of their rows; the two questions
+// answer by the room order (rooms 2, 0, 1).
+class ActionRooms : public RecordErrorsTest {
+protected:
+    void SetUp() override {
+        RecordErrorsTest::SetUp();
+        game.Reset();
+        FreeBuiltinFunctions();
+        InitActionFunctions();
+        for (int k = 0; k < 3; ++k) Room_Add();
+        const int32_t order[] = {2, 0, 1};
+        Room_SetRoomOrder(order, 3);
+    }
+    void TearDown() override {
+        FrameLoop.pendingRoom = PENDING_ROOM_NONE;
+        RunState_Reset();
+        game.Reset();
+        RecordErrorsTest::TearDown();
+    }
+
+    FixtureGame game;
+};
+
+TEST_F(ActionRooms, RoomActionsRequestTheirRoomsAndQuestionsFollowTheOrder) {
+    struct Case {
+        int32_t current;
+        const char* name;
+        std::vector<RValue> args;
+        const char* result;
+        int32_t pending;
+    };
+    const Case cases[] = {
+        {0, "action_another_room", {N(1)}, "undefined", 1},
+        {1, "action_current_room", {}, "undefined", 1},
+        {0, "action_previous_room", {}, "undefined", 2},
+        {0, "action_next_room", {}, "undefined", 1},
+        {2, "action_if_previous_room", {}, "0", PENDING_ROOM_NONE},
+        {0, "action_if_previous_room", {}, "1", PENDING_ROOM_NONE},
+        {1, "action_if_next_room", {}, "0", PENDING_ROOM_NONE},
+        {0, "action_if_next_room", {}, "1", PENDING_ROOM_NONE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " in room " << c.current);
+        RunState.room = c.current;
+        FrameLoop.pendingRoom = PENDING_ROOM_NONE;
+        EXPECT_EQ(ResultText(CallBuiltinAs(nullptr, nullptr, c.name, c.args)), c.result);
+        EXPECT_EQ(FrameLoop.pendingRoom, c.pending);
+    }
+    EXPECT_FALSE(Error_Occurred());
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 // family's own.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "engine/data/path.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/random.h"
 #include "tests/builtins/action/action_builtins_fixture.h"
@@ -86,6 +88,7 @@ TEST_F(ActionMotion, TheRelativeFlagAddsTheCallersOwnValue) {
         {"action_set_vspeed", {N(-2)}, true, "vspeed", -1},
         {"action_set_gravity", {N(400), N(0.5)}, false, "gravity_direction", 400},
         {"action_set_gravity", {N(400), N(0.5)}, true, "gravity_direction", 670},
+        {"action_set_gravity", {N(400), N(0.5)}, true, "gravity", 0.75},
         {"action_set_friction", {N(0.25)}, true, "friction", 0.75},
         {"action_path_speed", {N(2)}, true, "path_speed", 6},
         {"action_path_position", {N(0.75)}, true, "path_position", 1},
@@ -97,6 +100,7 @@ TEST_F(ActionMotion, TheRelativeFlagAddsTheCallersOwnValue) {
         mover->SetHSpeed(1);
         mover->SetVSpeed(1);
         mover->i_gravitydir = 270;
+        mover->i_gravity = 0.25;
         mover->i_friction = 0.5;
         mover->i_pathspeed = 4;
         mover->SetPathPosition(0.5);
@@ -109,6 +113,7 @@ TEST_F(ActionMotion, TheRelativeFlagAddsTheCallersOwnValue) {
                             : read == "hspeed"            ? mover->i_hspeed
                             : read == "vspeed"            ? mover->i_vspeed
                             : read == "gravity_direction" ? mover->i_gravitydir
+                            : read == "gravity"           ? mover->i_gravity
                             : read == "friction"          ? mover->i_friction
                             : read == "path_speed"        ? mover->i_pathspeed
                                                           : mover->i_pathposition;
@@ -191,6 +196,88 @@ TEST_F(ActionMotion, PotentialStepWalksAsTheGameFamilysStep) {
     const float x = mover->i_x;
     Act(mover, "action_linear_step", {N(10), N(0), N(2), N(0)});
     EXPECT_FLOAT_EQ(mover->i_x, x + 2);
+}
+
+// Contact and bounce count every instance or only solid ones by their flag,
+// as the Game family's built-ins do: the caller beside a wall and a twin
+// beside a wall of its own, each moved by one of them, end alike.
+TEST_F(ActionMotion, ContactAndBounceCountWhatTheirFlagsSay) {
+    CInstance* twin = Make(kMover, 100, 250);
+    // Place (the twin's raised by dy) and motion.
+    const auto Outcome = [](const CInstance* i, float dy) {
+        char text[96];
+        std::snprintf(text, sizeof text, "%g,%g %g/%g", i->i_x, i->i_y - dy, i->i_direction,
+                      i->i_speed);
+        return std::string(text);
+    };
+    struct Case {
+        bool solidWalls;
+        const char* action;
+        std::vector<RValue> args;
+        const char* builtin;
+        std::vector<RValue> builtinArgs;
+    };
+    const Case cases[] = {
+        {false, "action_move_contact", {N(0), N(100), N(1)}, "move_contact_all", {N(0), N(100)}},
+        {false, "action_move_contact", {N(0), N(100), N(0)}, "move_contact_solid", {N(0), N(100)}},
+        {false, "action_bounce", {N(0), N(1)}, "move_bounce_all", {N(0)}},
+        {false, "action_bounce", {N(1), N(1)}, "move_bounce_all", {N(1)}},
+        {false, "action_bounce", {N(0), N(0)}, "move_bounce_solid", {N(0)}},
+        {true, "action_bounce", {N(1), N(0)}, "move_bounce_solid", {N(1)}},
+    };
+    std::vector<std::string> outcomes;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.action << " " << ResultText(c.args[0]) << "," << ResultText(c.args[1]));
+        const std::vector<CInstance*> walls = {Make(kWall, 118, 46, c.solidWalls),
+                                               Make(kWall, 118, 246, c.solidWalls)};
+        for (CInstance* i : {mover, twin}) {
+            i->SetPosition(100, i == mover ? 50 : 250);
+            i->SetHSpeed(3);
+            i->SetVSpeed(-3);
+        }
+        Act(mover, c.action, c.args);
+        CallBuiltinAs(twin, twin, c.builtin, c.builtinArgs);
+        const std::string outcome = Outcome(mover, 0);
+        EXPECT_EQ(Outcome(twin, 200), outcome);
+        outcomes.push_back(outcome);
+        for (CInstance* w : walls) w->i_marked = true;
+    }
+    // The flags change the outcome: contact with all stops short, the plain
+    // bounce differs from the advanced one, and solid-only passes a wall
+    // that is not solid.
+    EXPECT_NE(outcomes[0], outcomes[1]);
+    EXPECT_NE(outcomes[2], outcomes[3]);
+    EXPECT_NE(outcomes[2], outcomes[4]);
+}
+
+TEST_F(ActionMotion, RandomMovesSnapToTheirOwnAxes) {
+    SeedRandom(4);
+    for (int k = 0; k < 20; ++k) {
+        Act(mover, "action_move_random", {N(32), N(7)});
+        EXPECT_EQ(static_cast<int>(mover->i_x) % 32, 0) << PositionText(mover);
+        EXPECT_EQ(static_cast<int>(mover->i_y) % 7, 0) << PositionText(mover);
+    }
+}
+
+// action_path starts the path with its speed and end action, relative to
+// where the caller stands unless absolute; action_path_end stops it.
+TEST_F(ActionMotion, PathsStartWithTheirArgumentsAndEnd) {
+    const int32_t path = Path_Add();
+    Path_Data(path)->AddPoint(200, 100, 100);
+    Path_Data(path)->AddPoint(300, 100, 100);
+    Path_Data(path)->SetClosed(false);
+    mover->SetPosition(10, 20);
+    Act(mover, "action_path", {N(path), N(3), N(2), N(0)});
+    EXPECT_EQ(mover->i_pathindex, path);
+    EXPECT_FLOAT_EQ(mover->i_pathspeed, 3);
+    EXPECT_EQ(mover->i_pathend, 2);
+    EXPECT_EQ(PositionText(mover), "10,20");
+    Act(mover, "action_path", {N(path), N(3), N(1), N(1)});
+    EXPECT_EQ(mover->i_pathend, 1);
+    EXPECT_EQ(PositionText(mover), "200,100");
+    Act(mover, "action_path_end");
+    EXPECT_EQ(mover->i_pathindex, -1);
 }
 
 }  // namespace

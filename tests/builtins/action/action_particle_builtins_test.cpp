@@ -4,6 +4,7 @@
 // refused without effect.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,123 @@ TEST_F(ActionParticleTest, SecondaryTypesAreReadFromTheTable) {
     EXPECT_EQ(t->stepNumber, 2);
     EXPECT_EQ(t->deathType, -1);
     EXPECT_EQ(t->deathNumber, 3);
+}
+
+// What each type action leaves in its type, read back from the particle
+// module: "shape sprite/animate/stretch/random size min..max+increase~wiggle
+// colour mode:c1,c2 alpha start,middle,end speed min..max+increase
+// direction min..max+increase gravity amount@direction".
+std::string TypeText(int32_t index) {
+    const CParticleType* t = ParticleType_Get(index);
+    if (!t) return "none";
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "shape %d sprite %d/%d%d%d size %g..%g+%g~%g colour %d:%d,%d alpha %g,%g,%g "
+                  "speed %g..%g+%g direction %g..%g+%g gravity %g@%g",
+                  t->shape, t->sprite, t->animate, t->stretch, t->randomFrame, t->sizeMin,
+                  t->sizeMax, t->sizeIncrease, t->sizeWiggle, t->colourMode, t->colour[0],
+                  t->colour[1], t->alphaStart, t->alphaMiddle, t->alphaEnd, t->speedMin,
+                  t->speedMax, t->speedIncrease, t->directionMin, t->directionMax,
+                  t->directionIncrease, t->gravity, t->gravityDirection);
+    return text;
+}
+
+// Each type action on a fresh entry: the type it makes carries the row's
+// settings and the defaults elsewhere.
+TEST_F(ActionParticleTest, TypeActionsSetTheSettingsOfTheirRows) {
+    struct Case {
+        const char* name;
+        std::vector<RValue> args;
+        const char* type;
+    };
+    const Case cases[] = {
+        {"action_parttype_create_old",
+         {N(2), N(3), N(0.5), N(2), N(0xFF), N(0xFF00)},
+         "shape 3 sprite -1/100 size 0.5..2+0~0 colour 1:255,65280 alpha 1,1,1 speed 0..0+0 "
+         "direction 0..0+0 gravity 0@270"},
+        {"action_parttype_create",
+         {N(2), N(4), N(-1), N(1), N(3), N(0.25)},
+         "shape 4 sprite -1/100 size 1..3+0.25~0 colour 0:16777215,16777215 alpha 1,1,1 "
+         "speed 0..0+0 direction 0..0+0 gravity 0@270"},
+        {"action_parttype_colour",
+         {N(2), N(0), N(0xFF), N(0xFF0000), N(1), N(0)},
+         "shape 0 sprite -1/100 size 1..1+0~0 colour 5:255,16711680 alpha 1,0.5,0 speed 0..0+0 "
+         "direction 0..0+0 gravity 0@270"},
+        {"action_parttype_color",
+         {N(2), N(1), N(0xFF), N(0xFF0000), N(0.5), N(1)},
+         "shape 0 sprite -1/100 size 1..1+0~0 colour 1:255,16711680 alpha 0.5,0.75,1 "
+         "speed 0..0+0 direction 0..0+0 gravity 0@270"},
+        {"action_parttype_speed",
+         {N(2), N(1), N(4), N(10), N(80), N(0.5)},
+         "shape 0 sprite -1/100 size 1..1+0~0 colour 0:16777215,16777215 alpha 1,1,1 "
+         "speed 1..4+-0.5 direction 10..80+0 gravity 0@270"},
+        {"action_parttype_gravity",
+         {N(2), N(0.25), N(180)},
+         "shape 0 sprite -1/100 size 1..1+0~0 colour 0:16777215,16777215 alpha 1,1,1 "
+         "speed 0..0+0 direction 0..0+0 gravity 0.25@180"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Particle_InitAll();
+        ActionParticles_Reset();
+        Act(c.name, c.args);
+        EXPECT_EQ(TypeText(ActionParticles.types[2]), c.type);
+    }
+    EXPECT_FALSE(Error_Occurred());
+}
+
+// An emitter takes its region with the linear distribution; a stream only
+// sets the emitter streaming (nothing is born before the system's step);
+// clearing the system removes the particles and keeps the emitters.
+TEST_F(ActionParticleTest, EmittersTakeTheirRegionAndStreamAndOutliveAClear) {
+    LivingType();
+    Act("action_partemit_create", {N(1), N(1), N(10), N(20), N(30), N(40)});
+    const int32_t emitter = ActionParticles.emitters[1];
+    const CParticleEmitter& e = ParticleSystem_Get(ActionParticles.system)->emitters[emitter];
+    EXPECT_EQ(e.shape, PARTICLE_REGION_ELLIPSE);
+    EXPECT_EQ(e.distribution, PARTICLE_DISTRIBUTION_LINEAR);
+    EXPECT_FLOAT_EQ(e.xmin, 10);
+    EXPECT_FLOAT_EQ(e.xmax, 20);
+    EXPECT_FLOAT_EQ(e.ymin, 30);
+    EXPECT_FLOAT_EQ(e.ymax, 40);
+    Act("action_partemit_stream", {N(1), N(0), N(5)});
+    EXPECT_EQ(Count(), 0);
+    EXPECT_EQ(e.streamNumber, 5);
+    EXPECT_EQ(e.streamType, ActionParticles.types[0]);
+    Act("action_partemit_burst", {N(1), N(0), N(4)});
+    EXPECT_EQ(Count(), 4);
+    Act("action_partsyst_clear");
+    EXPECT_EQ(Count(), 0);
+    EXPECT_TRUE(ParticleEmitter_Exists(ActionParticles.system, emitter));
+    EXPECT_FALSE(Error_Occurred());
+}
+
+// The effect takes its kind, place, size and colour as the particle
+// module's effect does: the same particles, of the same colours and sizes.
+TEST_F(ActionParticleTest, TheEffectTakesItsKindPlaceSizeAndColour) {
+    const auto made = [](int32_t system) {
+        std::string all;
+        const CParticleSystem* s = ParticleSystem_Get(system);
+        for (int32_t k = 0; s && k < s->count; ++k) {
+            const CParticle& p = s->particles[static_cast<size_t>(k)];
+            char text[96];
+            std::snprintf(text, sizeof text, "%g,%g %06X %g|", p.x, p.y, p.colour, p.size);
+            all += text;
+        }
+        return all;
+    };
+    for (const int size : {0, 2}) {
+        SCOPED_TRACE(size);
+        Particle_InitAll();
+        SeedRandom(9);
+        Effect_Create(false, 3, 30, 40, size, 0x00FF00);
+        const std::string expected = made(Particles.effects.above);
+        Particle_InitAll();
+        SeedRandom(9);
+        Act("action_effect", {N(3), N(30), N(40), N(size), N(0x00FF00), N(0)});
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(made(Particles.effects.above), expected);
+    }
 }
 
 }  // namespace

@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/builtins/action/action_builtins.h"
 #include "engine/builtins/graphic/graphic_builtins.h"
 #include "engine/data/text_draw.h"
 #include "engine/graphics/draw_colour.h"
+#include "engine/run/run_state.h"
 #include "engine/runtime/header_flags.h"
 #include "tests/common/batch_capture.h"
 #include "tests/common/builtin_call.h"
@@ -216,6 +218,50 @@ TEST_F(TextBuiltins, PositionsAndScalesThatAreNotFiniteDrawNothing) {
                       {N(0), N(0), S("abc"), N(1), N(1), N(kNaNText), N(0), N(0), N(0), N(0), N(1)})
                     .empty());
     EXPECT_EQ(Quads("draw_text", {N(0), N(0), S("abc")}).size(), 3u);
+}
+
+// The text actions draw as draw_text and draw_text_transformed do, after
+// making the value's text with the "#" rule applied once (so the drawer's
+// own rule turns an escaped "\#" into a break), the counters appended to
+// their captions; action_draw_variable's text does not get the first rule.
+TEST_F(TextBuiltins, TextActionsDrawWhatTheirBuiltInsDraw) {
+    InitActionFunctions();
+    RunState.score = 12;
+    RunState.lives = 3;
+    const auto drawn = [&](const char* name, std::vector<RValue> args) {
+        CallBuiltin(name, std::move(args));
+        std::string all;
+        for (const CapturedDraw& d : capture.Take())
+            for (const CapturedVertex& v : d.vertices)
+                all += std::to_string(v.x) + "," + std::to_string(v.y) + " ";
+        return all;
+    };
+    struct Case {
+        const char* action;
+        std::vector<RValue> actionArgs;
+        const char* builtin;
+        std::vector<RValue> builtinArgs;
+    };
+    const Case cases[] = {
+        {"action_draw_text", {S("a\\#b"), N(10), N(20)}, "draw_text", {N(10), N(20), S("a#b")}},
+        {"action_draw_variable",
+         {S("a\\#b"), N(10), N(20)},
+         "draw_text",
+         {N(10), N(20), S("a\\#b")}},
+        {"action_draw_score", {N(10), N(20), S("S\\#")}, "draw_text", {N(10), N(20), S("S#12")}},
+        {"action_draw_life", {N(10), N(20), S("L ")}, "draw_text", {N(10), N(20), S("L 3")}},
+        {"action_draw_text_transformed",
+         {S("ab#c"), N(10), N(20), N(2), N(3), N(30)},
+         "draw_text_transformed",
+         {N(10), N(20), S("ab#c"), N(2), N(3), N(30)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        const std::string action = drawn(c.action, c.actionArgs);
+        EXPECT_FALSE(action.empty());
+        EXPECT_EQ(action, drawn(c.builtin, c.builtinArgs));
+    }
+    RunState_Reset();
 }
 
 }  // namespace
