@@ -70,6 +70,10 @@ void Descending(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     ++g_seen.calls;
     result = RValue::Real(args[1].val - args[0].val);
 }
+// (a - b) / 10: below one in size for neighbouring numbers.
+void TenthOfTheDifference(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    result = RValue::Real((args[0].val - args[1].val) / 10);
+}
 // An adversarial comparison: every record claims to be smaller.
 void AlwaysLess(RValue& result, CInstance*, CInstance*, int, RValue*) {
     ++g_seen.calls;
@@ -348,6 +352,11 @@ TEST_F(ArrayMembersTest, SortOrdersTextsAndPutsUndefinedLast) {
     RValue c = Nums({5, 1, 4, 2, 3, 2});
     M("sort", c, {Fn(Descending)});
     EXPECT_EQ(Joined(c), "5|4|3|2|2|1");
+    // The comparison's result is truncated: a fraction of one either way
+    // counts as equal.
+    RValue e = Nums({2, 1});
+    M("sort", e, {Fn(TenthOfTheDifference)});
+    EXPECT_EQ(Joined(e), "2|1");
     // Holes go after undefined.
     RValue d = ArrayOf({Str("b"), Num(0), Undefined(), Str("a")});
     JS_StoreCell(JS_ElementStore(d.pObj), 1)->kind = VALUE_UNSET;

@@ -5,6 +5,7 @@
 // conformance suite's cases of those ids. Deliberate differences: error
 // objects carry an own "callstack" (empty) beside "message" and "name", and
 // Error.prototype.toString refuses the error prototypes themselves.
+#include "engine/objrt/js_object.h"
 #include "tests/objrt/library_fixture.h"
 
 namespace {
@@ -62,7 +63,15 @@ TEST_F(BooleanErrorTest, ErrorObjectsAndTheirText) {
     EXPECT_EQ(Text(Own(bare.pObj, "message")), "");
     EXPECT_EQ(Text(Own(bare.pObj, "name")), "Error");
     EXPECT_EQ(Text(Own(bare.pObj, "callstack")), "");
-    EXPECT_EQ(Own(bare.pObj, "message").flags, 0u);
+    for (const char* own : {"message", "name", "callstack"}) EXPECT_EQ(Own(bare.pObj, own).flags, 0u) << own;
+    // Its prototype slot holds a plain object whose "constructor" is the
+    // error object itself (attributes 6).
+    ZKObjectBase* holder = JS_PrototypeSlotObject(bare.pObj);
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(JS_PrototypeSlot(bare.pObj)->flags, 6u);
+    EXPECT_EQ(holder->m_Prototype, JSRuntime.objectPrototype);
+    EXPECT_EQ(Own(holder, "constructor").pObj, bare.pObj);
+    EXPECT_EQ(Own(holder, "constructor").flags, 6u);
     ZKObjectBase* errorPrototype = JSRuntime.errorPrototype;
     EXPECT_EQ(Text(CallMember(errorPrototype, "toString", bare.pObj)), "Error");  // 15.11.4.4-8-1 style
 
@@ -88,6 +97,9 @@ TEST_F(BooleanErrorTest, ErrorObjectsAndTheirText) {
     const RValue renamed = Call(error, nullptr, {Str("boom")});
     renamed.pObj->AddString("name", "", 0);
     EXPECT_EQ(Text(CallMember(errorPrototype, "toString", renamed.pObj)), "boom");
+    // With no message either the text is empty.
+    renamed.pObj->AddString("message", "", 0);
+    EXPECT_EQ(Text(CallMember(errorPrototype, "toString", renamed.pObj)), "");
 
     // A TypeError with a one-letter message; constructed the same way.
     const RValue typeError = Own(JSRuntime.global, "TypeError");
@@ -99,6 +111,16 @@ TEST_F(BooleanErrorTest, ErrorObjectsAndTheirText) {
     for (const char* name : {"EvalError", "URIError", "RangeError", "SyntaxError", "ReferenceError"}) {
         const RValue e = Call(Own(JSRuntime.global, name), nullptr, {Str("m")});
         EXPECT_EQ(Text(CallMember(errorPrototype, "toString", e.pObj)), std::string(name) + ": m");
+    }
+    // Each error prototype names its type and holds an empty message and
+    // toString (length 0), all with attributes 6.
+    for (const char* name : {"Error", "TypeError", "RangeError"}) {
+        ZKObjectBase* p = JS_PrototypeSlotObject(Own(JSRuntime.global, name).pObj);
+        ASSERT_NE(p, nullptr) << name;
+        EXPECT_EQ(Text(Own(p, "name")), name);
+        EXPECT_EQ(Text(Own(p, "message")), "");
+        for (const char* own : {"name", "message", "toString"}) EXPECT_EQ(Own(p, own).flags, 6u) << name << own;
+        EXPECT_EQ(Own(Own(p, "toString").pObj, "length").val, 0) << name;
     }
     // S15.11.4.4 style: the prototype itself is no error object here.
     CallMember(errorPrototype, "toString", errorPrototype);

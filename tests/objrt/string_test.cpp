@@ -248,8 +248,10 @@ TEST_F(StringTest, SplitWithAStringSeparator) {
 
 RValue g_lastArgs[4];
 int g_lastArgCount = 0;
+CInstance* g_lastSelf = nullptr;
 
-void ReturnOneAndAHalf(RValue& r, CInstance*, CInstance*, int argc, RValue* args) {
+void ReturnOneAndAHalf(RValue& r, CInstance* self, CInstance*, int argc, RValue* args) {
+    g_lastSelf = self;
     g_lastArgCount = argc;
     for (int i = 0; i < argc && i < 4; ++i) g_lastArgs[i] = args[i];
     r = RValue::Real(1.5);
@@ -279,6 +281,7 @@ TEST_F(StringTest, ReplaceWithAStringPattern) {
     CScriptRef* f = JS_CreateNativeFunction(ReturnOneAndAHalf, 0, false);
     EXPECT_EQ(CallText("x\xC3\xA9yz", "replace", {Str("y"), Obj(f)}), "x\xC3\xA9" "1.50z");
     ASSERT_EQ(g_lastArgCount, 3);
+    EXPECT_EQ(reinterpret_cast<ZKObjectBase*>(g_lastSelf), JSRuntime.global);
     EXPECT_EQ(Text(g_lastArgs[0]), "y");
     EXPECT_EQ(g_lastArgs[1].val, 3);
     EXPECT_EQ(Text(g_lastArgs[2]), "x\xC3\xA9yz");
