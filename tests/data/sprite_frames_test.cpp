@@ -203,6 +203,22 @@ TEST_F(SpriteFramesTest, FramesFromBitmapsAreStretchedToTheSpritesSize) {
     s->SetAlphaFromSprite(*Sprite_Data(mask));
     EXPECT_EQ(s->m_bitmaps[0]->GetData()[0] >> 24, 85u);
     EXPECT_EQ(s->m_bitmaps[1]->GetData()[0] >> 24, 85u);
+
+    // Merged frames are stretched to the sprite's size.
+    CSprite* two = Sprite_Data(Sprite_AddNew());
+    two->CreateFromBitmap(CBitmap32::CBitmap32Filled(32, 32, 0xFFFFFF)->CreateTBitmap32().get(),
+                          false, false, false, true, 0, 0, false);
+    two->AddFrameFromBitmap(CBitmap32::CBitmap32Filled(32, 32, 0x303030)->CreateTBitmap32().get(),
+                            false, false, false);
+    s->Merge(*two);
+    ASSERT_EQ(s->m_numb, 4);
+    EXPECT_EQ(s->m_bitmaps[3]->GetWidth(), 64);
+    EXPECT_EQ(s->m_bitmaps[3]->GetData()[64 * 64 - 1], 0xFF303030u);
+    // Frame i takes its alpha from the source's frame i modulo its count:
+    // white leaves it, grey (48) lowers it.
+    s->SetAlphaFromSprite(*two);
+    const uint32_t alphas[] = {85, 48, 255, 48};
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(s->m_bitmaps[k]->GetData()[0] >> 24, alphas[k]) << k;
 }
 
 TEST_F(SpriteFramesTest, DataFileSpritesAreCopiedWithTheirFramesReadBack) {
@@ -238,9 +254,14 @@ TEST_F(SpriteFramesTest, DataFileSpritesAreCopiedWithTheirFramesReadBack) {
     const int32_t count = Sprite_Count();
     EXPECT_FALSE(Sprite_Assign(count, spr));
     EXPECT_EQ(Sprite_Count(), count);
+    // The copy takes the bounding radius but not the rotated-rectangle flag.
+    Sprite_Data(copy)->m_rotatedRect = true;
+    EXPECT_EQ(Sprite_Data(plain)->m_boundingRadius, 9);
     EXPECT_TRUE(Sprite_Assign(plain, copy));
     EXPECT_EQ(Sprite_Data(plain)->m_xorigin, 3);
     EXPECT_EQ(Sprite_Data(plain)->m_index, plain);
+    EXPECT_EQ(Sprite_Data(plain)->m_boundingRadius, 7);
+    EXPECT_FALSE(Sprite_Data(plain)->m_rotatedRect);
 }
 
 }  // namespace

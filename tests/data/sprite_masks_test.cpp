@@ -126,6 +126,11 @@ TEST_F(SpriteMaskTest, SingleSpriteTestsMapWorldPixelsIntoTheFrame) {
     // A diagonal misses the right column until it reaches it.
     EXPECT_FALSE(s->LineCollision(1, box, 10, 10, 10, 1, 1, 0, 10, 11, 12));
     EXPECT_TRUE(s->LineCollision(1, box, 10, 10, 10, 1, 1, 0, 10, 12, 12));
+    // x - 0.5 maps a pixel one left of the frame below column 0: a point
+    // there is out, while the unscaled rectangle truncates it into column 0.
+    EXPECT_FALSE(s->PointCollision(0, box, 10, 10, 9, 1, 1, 0, 10));
+    EXPECT_TRUE(s->RectangleCollision(0, {9, 10, 12, 12}, 10, 10, {9, 10, 9, 12}, 1, 1, 0));
+    EXPECT_FALSE(s->RectangleCollision(0, {9, 10, 12, 12}, 10, 10, {9, 10, 9, 12}, 1.5f, 1, 0));
     // Rotated 90 degrees the left column becomes the bottom row.
     EXPECT_TRUE(s->PointCollision(0, box, 10, 10, 10, 1, 1, 90, 9));
     EXPECT_FALSE(s->PointCollision(0, box, 10, 10, 10, 1, 1, 90, 10));
@@ -142,6 +147,9 @@ TEST_F(SpriteMaskTest, TheUnscaledEllipseAcceptsSumsBelowOneAndAHalf) {
     EXPECT_TRUE(s->EllipseCollision(0, onePixel, 0, 0, {0, 0, 10, 10}, 1, 1, 0));
     EXPECT_FALSE(s->EllipseCollision(0, onePixel, 0, 0, {0, 0, 10, 10}, 2, 1, 0));
     EXPECT_FALSE(s->EllipseCollision(0, {0, 0, 0, 0}, 0, 0, {0, 0, 10, 10}, 1, 1, 0));
+    // Centre and half-axes are integer halves: for (0, 0, 9, 9) the centre is
+    // (4, 4) with half-axes 4, so (0, 4) lies on the scaled test's ellipse.
+    EXPECT_TRUE(s->EllipseCollision(0, {0, 4, 0, 4}, 0, 0, {0, 0, 9, 9}, 2, 1, 0));
 }
 
 TEST_F(SpriteMaskTest, PairsMapEachSpriteThroughItsOwnScaleAndFlip) {
@@ -174,6 +182,17 @@ TEST_F(SpriteMaskTest, PairsMapEachSpriteThroughItsOwnScaleAndFlip) {
     };
     EXPECT_TRUE(rotated(7));
     EXPECT_FALSE(rotated(10));
+    // Mirrored vertically at y 10, row 0 of a 1 x 4 frame shows at pixel 9.
+    CSprite* top = Masked({{"#", ".", ".", "."}}, 1);
+    auto flipped = [&](int32_t py) {
+        return PreciseCollision(top, 0, {0, 6, 0, 9}, 0, 10, solid, 1, -1, 0, 1, 1, 0, 0,
+                                {0, py, 0, py}, 0, py);
+    };
+    EXPECT_TRUE(flipped(9));
+    EXPECT_FALSE(flipped(8));
+    // A sprite without frames meets nothing.
+    top->m_numb = 0;
+    EXPECT_FALSE(flipped(9));
 }
 
 }  // namespace

@@ -99,6 +99,9 @@ SubshapeSpec Square() {
 
 struct ObjectSpec {
     int32_t dictionary, depth, clipDepth;
+    std::array<int32_t, 4> multiply = {256, 256, 256, 256};
+    std::array<int32_t, 4> add = {0, 0, 0, 0};
+    int32_t drawFlag = 1;
 };
 
 // Bounds in shape units: xmin, xmax, ymin, ymax.
@@ -121,9 +124,10 @@ std::vector<uint8_t> Build(const std::function<void(Block&)>& items, int32_t ite
     b.W(uint32_t(objects.size()));
     for (float f : frame) b.F(f);
     for (const ObjectSpec& o : objects) {
-        b.W(1), b.W(uint32_t(o.dictionary)), b.W(uint32_t(o.depth)), b.W(uint32_t(o.clipDepth));
-        for (int i = 0; i < 4; ++i) b.W(256);
-        for (int i = 0; i < 4; ++i) b.W(0);
+        b.W(uint32_t(o.drawFlag)), b.W(uint32_t(o.dictionary)), b.W(uint32_t(o.depth));
+        b.W(uint32_t(o.clipDepth));
+        for (int32_t m : o.multiply) b.W(uint32_t(m));
+        for (int32_t a : o.add) b.W(uint32_t(a));
         for (int i = 0; i < 4; ++i) b.F(0);
         b.F(1), b.F(0), b.F(0), b.F(0), b.F(1), b.F(0);
         b.W(0), b.W(0), b.W(0);
@@ -143,6 +147,7 @@ std::vector<uint8_t> OneSquare(int32_t masks = 0) {
 // The recording output.
 struct Recorded {
     std::vector<std::string> events;
+    std::vector<uint32_t> colours;  // of every vertex drawn
     int32_t triangles = 0;
     int32_t states[32] = {};
 };
@@ -158,7 +163,8 @@ protected:
             g_rec.states[s] = v;
             g_rec.events.push_back(std::to_string(s) + "=" + std::to_string(v));
         };
-        VectorDraw.output.drawTriangles = [](const SwfVertex*, int32_t n, int32_t) {
+        VectorDraw.output.drawTriangles = [](const SwfVertex* v, int32_t n, int32_t) {
+            for (int32_t i = 0; i < n; ++i) g_rec.colours.push_back(v[i].colour);
             g_rec.triangles += n / 3;
             g_rec.events.push_back("draw " + std::to_string(n / 3));
         };
@@ -179,8 +185,14 @@ TEST_F(VectorSpriteTest, TheTimelineGivesSizeBoxAndMasks) {
     CSprite plain;
     std::string error;
     const std::vector<uint8_t> block = OneSquare();
+    plain.m_bboxmode = BBOX_MODE_MANUAL;  // not from the data file: taken back
+    plain.m_preload = false;
     ASSERT_TRUE(plain.LoadVectorData(block.data(), block.size(), 3, 4, &error)) << error;
     EXPECT_EQ(plain.m_kind, SPRITE_KIND_VECTOR);
+    EXPECT_EQ(plain.m_bboxmode, BBOX_MODE_AUTOMATIC);
+    EXPECT_TRUE(plain.m_preload);
+    // From (3, 4) to the box corner (20, 20): sqrt(545) = 23.3, truncated.
+    EXPECT_EQ(plain.m_boundingRadius, 23);
     EXPECT_EQ(plain.m_numb, 1);
     EXPECT_EQ(plain.m_width, 20);  // xmax without masks
     EXPECT_FALSE(plain.m_precise);
@@ -256,6 +268,56 @@ TEST_F(VectorSpriteTest, RadialGradientIsBlackAtTheCentreAndWhiteAtTheCorners) {
     EXPECT_EQ(pixels[31 * 64 + 31], 0xff000000u);
     EXPECT_EQ(pixels[0], 0xffffffffu);
     EXPECT_EQ(pixels[63 * 64 + 63], 0xffffffffu);
+    // Three pixels from the centre: ratio trunc(3 x 8.225806) = 24.
+    EXPECT_EQ(pixels[31 * 64 + 34], SWF_GradientColour(g, 24));
+    EXPECT_NE(pixels[31 * 64 + 34], SWF_GradientColour(g, 25));
+
+    // Below the first entry its colour; two entries of one ratio give the
+    // earlier one's colour; between entries each byte is weighted by
+    // w = (ratio - lower) x 256 / span; past the last, the last colour.
+    g.entries = {{10, 0xff000000}, {10, 0xff0000ff}, {200, 0xffffffff}};
+    const struct {
+        int32_t ratio;
+        uint32_t colour;
+    } rows[] = {{-5, 0xff000000},  {5, 0xff000000},   {10, 0xff000000},
+                {105, 0xfe7f7ffe}, {200, 0xffffffff}, {250, 0xffffffff}};
+    for (const auto& r : rows) EXPECT_EQ(SWF_GradientColour(g, r.ratio), r.colour) << r.ratio;
+    g.entries.clear();
+    EXPECT_EQ(SWF_GradientColour(g, 100), 0u);
+}
+
+// Blocks of format 4 (header bit 31 clear, no format word) store no fringe
+// counts; format 5 stores the fill fringe counts but not the line ones.
+TEST_F(VectorSpriteTest, OlderBlocksStoreNoFringeCounts) {
+    for (const uint32_t version : {4u, 5u, 6u}) {
+        SCOPED_TRACE(version);
+        Block b;
+        if (version == 4) {
+            b.W(0);  // no JPEG tables, format 4
+        } else {
+            b.W(0x80000000u);
+            b.W(version);
+        }
+        b.W(1);  // one shape item, id 7, one group of one solid fill
+        b.W(1), b.W(7);
+        for (int i = 0; i < 4; ++i) b.F(0);
+        b.W(1), b.W(1), b.W(0), b.W(1), b.W(1), b.W(0xff0000ffu);
+        b.W(0), b.W(0), b.W(uint32_t(-1));  // subshape: word, fill 0, no line
+        b.W(4), b.W(0), b.W(2), b.W(0), b.W(0);
+        if (version >= 5) b.W(0), b.W(0);
+        if (version >= 6) b.W(0), b.W(0);
+        for (auto [x, y] : Square().points) b.F(x), b.F(y);
+        for (auto t : Square().triangles) b.W(t[0]), b.W(t[1]), b.W(t[2]);
+        b.W(0), b.W(1);  // timeline: word, one frame
+        for (float f : {0.0f, 400.0f, 0.0f, 400.0f}) b.F(f);
+        b.W(0), b.W(20), b.W(20);
+        b.W(0);  // no objects
+        for (int i = 0; i < 4; ++i) b.F(0);
+        const auto sprite = LoadSprite(b.bytes);
+        EXPECT_EQ(sprite->m_numb, 1);
+        EXPECT_TRUE(sprite->ShapeCollision(7, 0, 0, 0, 1, 1, 10, 5));
+        EXPECT_FALSE(sprite->ShapeCollision(7, 0, 0, 0, 1, 1, 25, 5));
+    }
 }
 
 TEST_F(VectorSpriteTest, FillsAndTheFringe) {
@@ -266,6 +328,29 @@ TEST_F(VectorSpriteTest, FillsAndTheFringe) {
     VectorDraw.antialias = true;
     s->DrawVector(0, 0xffffff, 0, 0, 0, 0, 1, 1, 0, 1);
     EXPECT_EQ(g_rec.triangles, 2 + 2 * 2);  // two fringe edges, two triangles each
+}
+
+// A solid fill's vertex colour, per channel: ((fill x draw >> 8) x the
+// object's multiply >> 8) + its add, clamped, with the draw alpha = alpha x
+// 255 truncated and clamped. An object whose draw flag is 0 draws nothing.
+TEST_F(VectorSpriteTest, VertexAlphaTakesTheDrawAlphaTheFillAndTheObjectsMultiply) {
+    ObjectSpec object{0, 1, 0, {128, 256, 64, 256}, {1, 2, 3, 4}};
+    auto shape = [](Block& b) { Shape(b, 7, 0x80402010u, {Square()}); };
+    const auto s = LoadSprite(Build(shape, 1, {object}));
+    const struct {
+        float alpha;
+        uint32_t colour;
+    } rows[] = {{0.5f, 0x430B1205u}, {2.0f, 0x830B1205u}, {-1.0f, 0x040B1205u}};
+    for (const auto& r : rows) {
+        g_rec.colours.clear();
+        s->DrawVector(0, 0x808080, 0, 0, 0, 0, 1, 1, 0, r.alpha);
+        ASSERT_EQ(g_rec.colours.size(), 6u) << r.alpha;
+        for (uint32_t c : g_rec.colours) EXPECT_EQ(c, r.colour) << std::hex << c << " " << r.alpha;
+    }
+    object.drawFlag = 0;
+    g_rec.triangles = 0;
+    LoadSprite(Build(shape, 1, {object}))->DrawVector(0, 0x808080, 0, 0, 0, 0, 1, 1, 0, 1);
+    EXPECT_EQ(g_rec.triangles, 0);
 }
 
 // The fringe is the anti-aliasing level wide in screen pixels, whatever the
