@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <deque>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ public:
     // Played on the sample board: every floor kind and prop round a player at
     // (640, 360) in rm_onslaught_facility of the test game.
     LevelGroundTest() { gameFile = vttest::BoardGameFile(); }
+
 protected:
     void Enter() {
         HarnessAnswers_RecordRendering();
@@ -82,6 +84,144 @@ TEST_F(LevelGroundTest, EachFloorKindLeavesOneBuilderHoldingEveryTile) {
     // The raised kinds keep their translation for the draw.
     EXPECT_EQ(Real(First("obj_rock"), "my_matrix", 14), 31);
     EXPECT_EQ(Real(First("obj_grass_edge"), "my_matrix", 14), 2);
+}
+
+// A tile of each kind at (1000, 2000) with scales 2 and 0.5 appends its
+// quad of half edge h at its height, texture coordinates to the scales
+// (the helicopter pad's 0 to 1), and the builder draws the model with the
+// kind's texture, repeated, through its world matrix.
+TEST_F(LevelGroundTest, EachKindAppendsItsQuadWithItsHalfEdgeAndTexture) {
+    Enter();
+    const struct {
+        const char* object;
+        const char* model;
+        const char* texture;
+        double half, z, raised;
+        bool unitUv;
+        void (*draw)(CInstance*, CInstance*);
+    } kinds[] = {
+        {"obj_cement", "mod_cement", "txt_cement", 32, 0, 0, false, vtl_Object_obj_cement_Draw_0},
+        {"obj_dirt", "mod_dirt_floor", "txt_dirt", 32, 0, 0, false, vtl_Object_obj_dirt_Draw_0},
+        {"obj_grass", "mod_grass_floor", "txt_grass", 32, 0, 0, false, vtl_Object_obj_grass_Draw_0},
+        {"obj_grass_edge", "mod_grass_edge", "txt_grass_edge", 8, 0, 2, false,
+         vtl_Object_obj_grass_edge_Draw_0},
+        {"obj_heli_pad", "mod_heli_pad", "txt_heli_pad", 64, 0, 2, true,
+         vtl_Object_obj_heli_pad_Draw_0},
+        {"obj_metal_mesh", "mod_metal_mesh", "txt_metal_mesh", 16, 0, 31, false,
+         vtl_Object_obj_metal_mesh_Draw_0},
+        {"obj_road", "mod_road_floor", "txt_road", 64, 0, 0, false, vtl_Object_obj_road_Draw_0},
+        {"obj_rock", "mod_rock", "txt_rock", 32, 0, 31, false, vtl_Object_obj_rock_Draw_0},
+        {"obj_sand", "mod_sand_floor", "txt_sand", 32, 0, 0, false, vtl_Object_obj_sand_Draw_0},
+        {"obj_snow", "mod_snow_floor", "txt_snow", 32, 0, 0, false, vtl_Object_obj_snow_Draw_0},
+        {"obj_snow_edge", "mod_snow_edge", "txt_snow_edge", 8, 0, 2, false,
+         vtl_Object_obj_snow_edge_Draw_0},
+        {"obj_wood_floor", "mod_wood_floor", "txt_wood_floor", 32, 8, 0, false,
+         vtl_Object_obj_wood_floor_Draw_0},
+        {"obj_wood_varnish_floor", "mod_wood_varnish_floor", "txt_wood_varnish", 32, 0, 0, false,
+         vtl_Object_obj_wood_varnish_floor_Draw_0},
+    };
+    auto text = [](std::initializer_list<double> numbers) {
+        std::string line;
+        for (double n : numbers) {
+            char buffer[32];
+            std::snprintf(buffer, sizeof buffer, "%s%.12g", line.empty() ? "" : " ", n);
+            line += buffer;
+        }
+        return line;
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.object);
+        CInstance* builder = First(k.object);
+        ASSERT_NE(builder, nullptr);
+        // Placed while the room's model exists: its Create builds nothing.
+        CInstance* tile = Create(k.object, 1000, 2000);
+        SetVar(tile, "image_xscale", N(2));
+        SetVar(tile, "image_yscale", N(0.5));
+        SetVar(tile, "z", N(k.z));  // the wood's height, as its build sets it
+        RValue model, format, r;
+        CallScript(vtl_Script_d3d_model_create_2, tile, tile, model);
+        CallScript(vtl_Script_d3d_model_create_format_2, tile, tile, format, N(1), N(1), N(1));
+        CallScript(vtl_Script_d3d_model_primitive_begin_2, tile, tile, r, model, format, N(4));
+        SetGlobal(k.model, model);
+        HarnessAnswers.calls.clear();
+        CallBuiltin(bf::event_user, tile, tile, r, N(0));
+        CallScript(vtl_Script_d3d_model_primitive_end_2, tile, tile, r, model);
+        const double h = k.half, l = 1000 - 2 * h, rt = 1000 + 2 * h, t = 2000 - h / 2,
+                     b = 2000 + h / 2;
+        const double u = k.unitUv ? 1 : 2, v = k.unitUv ? 1 : 0.5;
+        const std::vector<std::string> positions = {text({l, t, k.z}),  text({rt, t, k.z}),
+                                                    text({rt, b, k.z}), text({rt, b, k.z}),
+                                                    text({l, b, k.z}),  text({l, t, k.z})};
+        EXPECT_EQ(Positions(model.val), positions);
+        const std::string id = std::to_string(int(model.val)) + " ";
+        EXPECT_EQ(
+            HarnessAnswers_Calls("vertex_texcoord " + id),
+            (std::vector<std::string>{
+                "vertex_texcoord " + id + text({0, 0}), "vertex_texcoord " + id + text({u, 0}),
+                "vertex_texcoord " + id + text({u, v}), "vertex_texcoord " + id + text({u, v}),
+                "vertex_texcoord " + id + text({0, v}), "vertex_texcoord " + id + text({0, 0})}));
+        if (k.raised != 0) {
+            EXPECT_EQ(Real(tile, "my_matrix", 14), k.raised);
+        }
+        HarnessAnswers.calls.clear();
+        k.draw(builder, builder);
+        EXPECT_EQ(
+            HarnessAnswers_Calls("vertex_submit"),
+            std::vector<std::string>{"vertex_submit " + id + "4 " + text({GlobalReal(k.texture)})});
+        EXPECT_EQ(HarnessAnswers_Calls("texture_set_repeat"),
+                  (std::vector<std::string>{"texture_set_repeat 1", "texture_set_repeat 0"}));
+        EXPECT_EQ(HarnessAnswers_Calls("matrix_set").size(), k.raised != 0 ? 1u : 0u);
+        EXPECT_EQ(HarnessAnswers_Calls("d3d_transform_set_identity").size(),
+                  k.raised != 0 ? 0u : 1u);
+        CallBuiltin(bf::instance_destroy, tile, tile, r);
+    }
+}
+
+// Water and its edges lie at 7.5, towels at 2, each showing its texture
+// once, stretched over the sprite (here scaled by 2 and 0.5); the towel's
+// second user event fills the second model.
+TEST_F(LevelGroundTest, WaterAndTowelsLieAtTheirHeightsWithTheirTextureOnce) {
+    Enter();
+    const struct {
+        const char* object;
+        const char* model;
+        double user, z;
+    } kinds[] = {
+        {"obj_water", "mod_water", 0, 7.5},
+        {"obj_water_edge", "mod_water_edge", 0, 7.5},
+        {"obj_beach_towel", "mod_beach_towel_1", 0, 2},
+        {"obj_beach_towel", "mod_beach_towel_2", 1, 2},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.model);
+        CInstance* tile = Create(k.object, 1000, 2000);
+        SetVar(tile, "image_xscale", N(2));
+        SetVar(tile, "image_yscale", N(0.5));
+        SetVar(tile, "direction", N(90));  // an edge's plain row
+        const double w = Real(tile, "sprite_width"), h = Real(tile, "sprite_height");
+        ASSERT_GT(w, 0);
+        RValue model, format, r;
+        CallScript(vtl_Script_d3d_model_create_2, tile, tile, model);
+        CallScript(vtl_Script_d3d_model_create_format_2, tile, tile, format, N(1), N(1), N(1));
+        CallScript(vtl_Script_d3d_model_primitive_begin_2, tile, tile, r, model, format, N(4));
+        SetGlobal(k.model, model);
+        HarnessAnswers.calls.clear();
+        CallBuiltin(bf::event_user, tile, tile, r, N(k.user));
+        CallScript(vtl_Script_d3d_model_primitive_end_2, tile, tile, r, model);
+        const std::vector<std::string> positions = Positions(model.val);
+        ASSERT_EQ(positions.size(), 6u);
+        char corner[96];
+        std::snprintf(corner, sizeof corner, "%.12g %.12g %.12g", 1000 - w / 2, 2000 - h / 2, k.z);
+        EXPECT_EQ(positions[0], corner);
+        std::snprintf(corner, sizeof corner, "%.12g %.12g %.12g", 1000 + w / 2, 2000 + h / 2, k.z);
+        EXPECT_EQ(positions[2], corner);
+        const std::string prefix = "vertex_texcoord " + std::to_string(int(model.val)) + " ";
+        std::string uvs;
+        for (const std::string& c : HarnessAnswers_Calls(prefix))
+            uvs += c.substr(prefix.size()) + "|";
+        EXPECT_EQ(uvs, "0 0|1 0|1 1|1 1|0 1|0 0|");
+        CallBuiltin(bf::instance_destroy, tile, tile, r);
+    }
 }
 
 TEST_F(LevelGroundTest, WaterIsHiddenNotDestroyedAndEdgesTurnByDirection) {
