@@ -8,13 +8,17 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/builtins/resource/resource_builtins.h"
 #include "engine/data/background.h"
+#include "engine/data/game_header.h"
+#include "engine/runtime/header_flags.h"
 #include "engine/data/sprite_table.h"
 #include "engine/graphics/image_png.h"
 #include "engine/room/run_rooms.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/ref_array.h"
+#include "engine/script/builtin_functions.h"
 #include "engine/support/async_requests.h"
 #include "engine/support/ds_handles.h"
 #include "engine/support/ds_map.h"
@@ -113,6 +117,77 @@ TEST_F(ResourceSpriteTest, AnOriginChangeReachesActiveAndInactiveInstancesOfTheS
     EXPECT_TRUE(active->i_bboxdirty);
     EXPECT_TRUE(inactive->i_bboxdirty);
     EXPECT_FALSE(elsewhere->i_bboxdirty);
+}
+
+// Assigning and merging refuse missing sprites first, then vector and
+// skeleton sprites in a fixed order (vector before skeleton, the destination
+// before the source), and change nothing; duplicating refuses both kinds and
+// answers nothing.
+TEST_F(ResourceSpriteTest, CopiesRefuseMissingVectorAndSkeletonSpritesInOrder) {
+    CallBuiltin("sprite_assign", {N(box), N(99)});
+    EXPECT_EQ(ErrorCount("Cannot assign to or from non-existing sprite"), 1);
+    CallBuiltin("sprite_merge", {N(99), N(box)});
+    EXPECT_EQ(ErrorCount("Cannot merge to or from non-existing sprite"), 1);
+    struct Row {
+        int32_t to, from;
+        const char* refusal;
+    } rows[] = {
+        {SPRITE_KIND_VECTOR, SPRITE_KIND_SKELETON,
+         "not supported for vector sprites - destination sprite is a vector sprite"},
+        {SPRITE_KIND_SKELETON, SPRITE_KIND_VECTOR,
+         "not supported for vector sprites - source sprite is a vector sprite"},
+        {SPRITE_KIND_SKELETON, SPRITE_KIND_BITMAP,
+         "not supported for skeleton based sprites - destination sprite is a skeleton sprite"},
+        {SPRITE_KIND_BITMAP, SPRITE_KIND_SKELETON,
+         "not supported for skeleton based sprites - source sprite is a skeleton sprite"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.refusal);
+        Sprite_Data(box)->m_kind = r.to;
+        Sprite_Data(other)->m_kind = r.from;
+        for (const char* name : {"sprite_assign", "sprite_merge"}) {
+            CallBuiltin(name, {N(box), N(other)});
+            EXPECT_EQ(ErrorCount(std::string(name) + ": " + r.refusal), 1) << name;
+        }
+        EXPECT_EQ(Sprite_Data(box)->GetCount(), 1);
+    }
+    Sprite_Data(other)->m_kind = SPRITE_KIND_BITMAP;
+    for (const auto& [kind, refusal] :
+         {std::pair{SPRITE_KIND_VECTOR, "sprite_duplicate: not supported for vector sprites"},
+          std::pair{SPRITE_KIND_SKELETON,
+                    "sprite_duplicate: not supported for skeleton based sprites"}}) {
+        Sprite_Data(box)->m_kind = kind;
+        const int32_t count = Sprite_Count();
+        EXPECT_EQ(Call("sprite_duplicate", {N(box)}), "undefined");
+        EXPECT_EQ(ErrorCount(refusal), 1);
+        EXPECT_EQ(Sprite_Count(), count);
+    }
+    Sprite_Data(box)->m_kind = SPRITE_KIND_BITMAP;
+}
+
+// In the layer format a sprite's playback speed and its type read back; a
+// missing sprite answers -1 and says so.
+TEST_F(ResourceSpriteTest, LayerFormatSpeedsReadBack) {
+    FreeBuiltinFunctions();
+    Header_SetSecondGeneration(true);
+    InitResourceFunctions();
+    CallBuiltin("sprite_set_speed", {N(box), N(12.5), N(1)});
+    EXPECT_EQ(Call("sprite_get_speed", {N(box)}), "12.5");
+    EXPECT_EQ(Call("sprite_get_speed_type", {N(box)}), "1");
+    std::string missing;
+    const std::string log = Logged([&] {
+        CallBuiltin("sprite_set_speed", {N(77), N(3), N(0)});
+        missing = Call("sprite_get_speed", {N(77)}) + " " + Call("sprite_get_speed_type", {N(77)});
+    });
+    EXPECT_EQ(missing, "-1 -1");
+    size_t lines = 0;
+    for (size_t at = log.find("Sprite id 77 not found\n"); at != std::string::npos;
+         at = log.find("Sprite id 77 not found\n", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 3u) << log;
+    FreeBuiltinFunctions();
+    Header_SetSecondGeneration(false);
+    InitResourceFunctions();
 }
 
 TEST_F(ResourceSpriteTest, SpriteAddTellsItsFormsApartByTheArgumentCount) {
@@ -293,8 +368,22 @@ TEST_F(ResourceSpriteTest, MultiPrefetchWantsAOneRowArrayOfNumbers) {
         answer = Call("sprite_prefetch_multi", {list});
         EXPECT_EQ(Call("background_flush_multi", {twoRows}), "-1");
         EXPECT_EQ(Call("sprite_prefetch", {N(99)}), "0");
+        EXPECT_EQ(Call("background_prefetch", {N(0)}), "0");
+        EXPECT_EQ(Call("background_flush", {N(0)}), "0");
+        EXPECT_EQ(Call("background_flush", {N(99)}), "0");
+        EXPECT_EQ(Call("sprite_flush", {N(box)}), "0");
+        Sprite_Data(other)->m_kind = SPRITE_KIND_VECTOR;
+        EXPECT_EQ(Call("sprite_flush", {N(other)}), "-1");
+        EXPECT_EQ(Call("sprite_prefetch_multi", {array({{0, N(box)}, {1, N(other)}})}), "-1");
+        Sprite_Data(other)->m_kind = SPRITE_KIND_BITMAP;
     });
     EXPECT_EQ(answer, "0");
+    const std::string vector = "(sprite id " + std::to_string(other) + ")\n";
+    for (const std::string& line :
+         {std::string("background_flush: Background id 99 not found\n"),
+          "sprite_flush: not supported for vector sprites " + vector,
+          "sprite_prefetch_multi: not supported for vector sprites " + vector})
+        EXPECT_NE(log.find(line), std::string::npos) << line << log;
     for (const char* line : {"sprite_prefetch_multi: array parameter invalid\n",
                              "sprite_flush_multi: parameter should be array of sprite indices\n",
                              "sprite_prefetch_multi: array entry 1 has wrong type\n",
@@ -302,6 +391,33 @@ TEST_F(ResourceSpriteTest, MultiPrefetchWantsAOneRowArrayOfNumbers) {
                              "background_flush_multi: array parameter invalid\n",
                              "sprite_prefetch: Sprite id 99 not found\n"})
         EXPECT_NE(log.find(line), std::string::npos) << line << log;
+}
+
+// A background added from a file takes its flags from the arguments, and
+// preload is true where the form has no argument for it.
+TEST_F(ResourceSpriteTest, BackgroundAddTakesItsFlagsAndPreloadsWhenNotTold) {
+    WriteFile(areas.save.File("strip.png"), StripPng());
+    struct Row {
+        std::vector<double> flags;  // removeback, smooth[, preload]
+        const char *transparent, *smooth, *preload;
+    } rows[] = {
+        {{1, 0}, "1", "0", "1"},
+        {{0, 1}, "0", "1", "1"},
+        {{1, 1, 0}, "1", "1", "0"},
+        {{0, 0, 1}, "0", "0", "1"},
+    };
+    for (const Row& r : rows) {
+        Rows args = {S("strip.png")};
+        for (double f : r.flags) args.push_back(N(f));
+        const std::string back = Call("background_add", args);
+        SCOPED_TRACE(back);
+        ASSERT_NE(back, "-1");
+        EXPECT_EQ(Call("background_get_width", {N(std::stoi(back))}), "64");
+        EXPECT_EQ(Call("background_get_transparent", {N(std::stoi(back))}), r.transparent);
+        EXPECT_EQ(Call("background_get_smooth", {N(std::stoi(back))}), r.smooth);
+        EXPECT_EQ(Call("background_get_preload", {N(std::stoi(back))}), r.preload);
+    }
+    EXPECT_EQ(Call("background_add", {S("missing.png"), N(0), N(0)}), "-1");
 }
 
 TEST_F(ResourceSpriteTest, BackgroundsMadeCopiedAndDeleted) {
@@ -324,6 +440,9 @@ TEST_F(ResourceSpriteTest, BackgroundsMadeCopiedAndDeleted) {
     EXPECT_FALSE(ReadFile(areas.save.File("grad.png")).empty());
     CallBuiltin("background_save", {N(count), S("gone.png")});
     EXPECT_EQ(ErrorCount("Trying to save non-existing background bitmap."), 1);
+    // Without the preload argument a colour background is preloaded.
+    const std::string plain = Call("background_create_colour", {N(2), N(2), N(0xFF)});
+    EXPECT_EQ(Call("background_get_preload", {N(std::stoi(plain))}), "1");
 }
 
 }  // namespace
