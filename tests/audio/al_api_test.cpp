@@ -24,6 +24,7 @@ TEST_F(ALApiTest, SourcefAcceptsOnlyItsRanges) {
         {AL_MAX_GAIN, 0.25f, AL_NO_ERROR, 0.25f},    {AL_CONE_INNER_ANGLE, 361, AL_INVALID_VALUE, 360},
         {AL_CONE_OUTER_GAIN, nan, AL_INVALID_VALUE, 0.0f},
         {AL_DOPPLER_FACTOR, 0.5f, AL_NO_ERROR, 0.5f}, {AL_REFERENCE_DISTANCE, -1, AL_INVALID_VALUE, 1},
+        {AL_SEC_OFFSET, 1.0f, AL_INVALID_VALUE, 0.0f},  // no buffer to count seconds in
     };
     for (const FloatRow& r : rows) {
         const ALuint s = Source();
@@ -153,6 +154,13 @@ TEST_F(ALApiTest, QueueUnqueueAndStop) {
     EXPECT_EQ(alGetError(), AL_NO_ERROR);
     EXPECT_EQ(out[0], b[0]);
     EXPECT_EQ(out[1], b[1]);
+    alGetSourcei(s, AL_BUFFERS_QUEUED, &v);
+    EXPECT_EQ(v, 1);
+    // Detaching the buffer clears the processed count; the queue stays.
+    alSourceStop(s);
+    alSourcei(s, AL_BUFFER, 0);
+    alGetSourcei(s, AL_BUFFERS_PROCESSED, &v);
+    EXPECT_EQ(v, 0);
     alGetSourcei(s, AL_BUFFERS_QUEUED, &v);
     EXPECT_EQ(v, 1);
 }

@@ -29,6 +29,13 @@ TEST_F(MixerTest, HalfRateBufferConsumesHalfTheFrames) {
     alSourcef(s, AL_PITCH, 1.5f);
     Mix(512);
     EXPECT_EQ(Offset(s), 256 + 384);
+    // An offset set keeps the fraction of a frame already stepped: half a
+    // frame, then half again, is one more frame.
+    alSourcef(s, AL_PITCH, 1.0f);
+    Mix(1);
+    alSourcef(s, AL_SAMPLE_OFFSET, 10);
+    Mix(1);
+    EXPECT_EQ(Offset(s), 11);
 }
 
 // A source without a position has no doppler shift, but its own pitch
@@ -184,15 +191,85 @@ TEST_F(MixerTest, EmptyOrUnmixableBuffersNeverHangOrReadPastTheEnd) {
     EXPECT_EQ(State(o), AL_STOPPED);
 }
 
+// A stereo source's sides by the device's channels (left to 0, right to 1,
+// the back pair as the front, the centre and low-frequency channels half of
+// each); unsigned 8-bit samples are centred on 128 and read a frame at a
+// time, without the next frame blended in.
 TEST_F(MixerTest, StereoSourceKeepsItsSidesOnAStereoDevice) {
-    const std::vector<int16_t> data = {16384, -16384, 16384, -16384, 16384, -16384, 16384, -16384};
+    const std::vector<int16_t> sides = {16384, -8192, 16384, -8192, 16384, -8192, 16384, -8192};
+    const float l = 0.5f, r = -0.25f;
+    struct Row {
+        ALenum device;
+        std::vector<float> frame;  // the device's first frame
+    } rows[] = {
+        {AL_FORMAT_STEREO_FLOAT32, {l, r}},
+        {AL_FORMAT_QUAD32, {l, r, l, r}},
+        // (5.1 has five speakers: a source without a position reaches the
+        // first five channels.)
+        {AL_FORMAT_51CHN32, {l, r, (l + r) / 2, (l + r) / 2, l}},
+        {AL_FORMAT_71CHN32, {l, r, (l + r) / 2, (l + r) / 2, l, r, l, r}},
+        {AL_FORMAT_MONO_FLOAT32, {(l + r) / 2}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << std::hex << row.device);
+        device.format = row.device;
+        SetupSpeakerPanning(&device);
+        const ALuint s = Source();
+        alSourcei(s, AL_BUFFER, static_cast<ALint>(Buffer(AL_FORMAT_STEREO16, sides, 48000)));
+        alSourcei(s, AL_NON_POSITIONAL, 1);
+        alSourcePlay(s);
+        const std::vector<float> out = Mix(2);
+        for (size_t k = 0; k < row.frame.size(); ++k) EXPECT_NEAR(out[k], row.frame[k], 1e-6f) << k;
+        alSourceStop(s);
+    }
+    device.format = AL_FORMAT_STEREO_FLOAT32;
+    SetupSpeakerPanning(&device);
+    // Half rate: each 8-bit frame is read twice, unblended.
+    const std::vector<uint8_t> bytes = {192, 64, 192, 64};
     const ALuint s = Source();
-    alSourcei(s, AL_BUFFER, static_cast<ALint>(Buffer(AL_FORMAT_STEREO16, data, 48000)));
+    alSourcei(s, AL_BUFFER, static_cast<ALint>(Buffer(AL_FORMAT_MONO8, bytes, 24000)));
     alSourcei(s, AL_NON_POSITIONAL, 1);
     alSourcePlay(s);
-    const std::vector<float> out = Mix(2);
-    EXPECT_NEAR(out[0], 0.5f, 1e-6f);
-    EXPECT_NEAR(out[1], -0.5f, 1e-6f);
+    const std::vector<float> out = Mix(4);
+    const float expected[4] = {0.5f, 0.5f, -0.5f, -0.5f};
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(out[2 * k], expected[k], 1e-6f) << k;
+}
+
+// A paused source goes on from where it stood when played again; play
+// gives a source the context's play listener mask, and a device mixes only
+// sources sharing a bit of its own mask (though every playing source moves on).
+TEST_F(MixerTest, PlayResumesAPauseAndTakesThePlayListenerMask) {
+    const std::vector<float> data(4800, 0.5f);
+    const ALuint s = Source();
+    alSourcei(s, AL_BUFFER, static_cast<ALint>(Buffer(AL_FORMAT_MONO_FLOAT32, data, 48000)));
+    alSourcei(s, AL_NON_POSITIONAL, 1);
+    alSourcePlay(s);
+    Mix(100);
+    alSourcePause(s);
+    Mix(100);
+    EXPECT_EQ(Offset(s), 100);
+    alSourcePlay(s);
+    EXPECT_EQ(Offset(s), 100);
+    Mix(10);
+    EXPECT_EQ(Offset(s), 110);
+    alSourceStop(s);
+
+    struct Row {
+        ALint mask;
+        bool heard;
+    } rows[] = {{2, false}, {3, true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.mask);
+        alSetPlayListenerMask(r.mask);
+        const ALuint t = Source();
+        alSourcei(t, AL_BUFFER, static_cast<ALint>(Buffer(AL_FORMAT_MONO_FLOAT32, data, 48000)));
+        alSourcei(t, AL_NON_POSITIONAL, 1);
+        alSourcePlay(t);
+        EXPECT_EQ(Mix(10)[4] != 0.0f, r.heard);
+        EXPECT_EQ(Offset(t), 10);
+        alSourceStop(t);
+    }
+    alSetPlayListenerMask(1);
 }
 
 TEST(SpeakerPanning, LayoutsFollowTheDeviceFormat) {
@@ -217,6 +294,12 @@ TEST(SpeakerPanning, LayoutsFollowTheDeviceFormat) {
     SetupSpeakerPanning(&stereo);
     EXPECT_NEAR(stereo.panning[128][1], 1.0f, 1e-6f);  // hard right
     EXPECT_NEAR(stereo.panning[384][0], 1.0f, 1e-6f);  // hard left
+    // 7.1 pans over its first seven speakers: the low-frequency channel takes
+    // no panned share anywhere round.
+    ALCdevice wide;
+    wide.format = AL_FORMAT_71CHN32;
+    SetupSpeakerPanning(&wide);
+    for (int p = 0; p < 512; ++p) EXPECT_EQ(wide.panning[p][3], 0.0f) << p;
 }
 
 }  // namespace
