@@ -112,7 +112,10 @@ GRAPHIC_BUILTIN(F_DrawPath) {
     }
     const float x = F(args, 1), y = F(args, 2);
     if (!std::isfinite(x) || !std::isfinite(y)) return;
-    path->Draw(Flag(args, 3), x, y, GR_Draw_Get_Colour());
+    // An absolute path is drawn where it lies; otherwise its start is moved
+    // onto (x, y).
+    const bool absolute = Flag(args, 3);
+    path->Draw(absolute, absolute ? 0.0f : x, absolute ? 0.0f : y, GR_Draw_Get_Colour());
 }
 
 GRAPHIC_BUILTIN(F_DrawPointColour) {

@@ -55,6 +55,7 @@ TEST_F(ColourBuiltins, ColourArithmeticRows) {
         {"color_get_saturation", {4235519}, 191},
         {"colour_get_value", {4235519}, 255},
         {"colour_get_hue", {16777215}, 0},
+        {"colour_get_hue", {0xFF00FF}, 213},  // -60 degrees turned to 300
         {"colour_get_saturation", {16777215}, 0},
         {"colour_get_value", {16777215}, 255},
         {"colour_get_red", {-1}, -1},
@@ -62,6 +63,7 @@ TEST_F(ColourBuiltins, ColourArithmeticRows) {
         {"colour_get_green", {0x123456}, 0x34},
         {"merge_colour", {0, 16777215, 0.5}, 8421504},  // 127.5 goes to the even 128
         {"merge_color", {255, 65280, 0.25}, 0x0040BF},  // 191.25 and 63.75
+        {"merge_colour", {0, 255, 2}, 254},             // 510 keeps its low byte
     };
     for (const Row& r : rows) {
         std::vector<RValue> args;

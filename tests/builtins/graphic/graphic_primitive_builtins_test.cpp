@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/builtins/graphic/graphic_builtins.h"
+#include "engine/data/path.h"
 #include "engine/data/sprite.h"
 #include "engine/data/sprite_table.h"
 #include "engine/graphics/batch.h"
@@ -268,6 +269,192 @@ TEST_F(PrimitiveBuiltins, AStaleOrMadeUpTextureIsIllegalAndDrawsUntextured) {
 TEST_F(PrimitiveBuiltins, AMissingPathIsReportedAndDrawsNothing) {
     EXPECT_TRUE(Draw("draw_path", {N(3), N(0), N(0), N(0)}).empty());
     EXPECT_TRUE(Raised("Trying to drawn non-existing path."));
+}
+
+// Where each shape puts its vertices and which colour each takes, at draw
+// alpha 0.5 (the plain forms in the draw colour 0x00FF00, the _colour forms
+// in their own colours, all with alpha 0x7F): points, lines, triangles,
+// arrows and buttons 0.01 off the pixel grid, circles and rounded
+// rectangles from the circle table (24 steps).
+TEST_F(PrimitiveBuiltins, ShapesPlaceTheirVerticesAndColours) {
+    CallBuiltin("draw_set_alpha", {N(0.5)});
+    const int32_t path = Path_Add();
+    Path_Data(path)->AddPoint(0, 0, 100);
+    Path_Data(path)->AddPoint(40, 0, 100);
+    Path_Data(path)->SetClosed(false);
+    constexpr uint32_t kDraw = 0x7F00FF00, kRed = 0x7F0000FF, kBlue = 0x7FFF0000;
+    constexpr uint32_t kWhite = 0x7FFFFFFF, kGrey = 0x7F808080;
+    const float c15 = 10 * std::cos(2 * 3.14159265f / 24),
+                s15 = 10 * std::sin(2 * 3.14159265f / 24);
+    struct Want {
+        size_t draw, vertex;
+        int32_t kind, stride;
+        float x, y;
+        uint32_t colour;
+    };
+    struct Row {
+        const char* name;
+        std::vector<RValue> args;
+        size_t draws;
+        std::vector<Want> want;
+    };
+    const double red = 0x0000FF, blue = 0xFF0000;
+    const Row rows[] = {
+        {"draw_point", {N(3), N(4)}, 1, {{0, 0, kPrimPointList, 16, 3.01f, 4.01f, kDraw}}},
+        {"draw_line",
+         {N(1), N(2), N(5), N(6)},
+         1,
+         {{0, 0, kPrimLineList, 16, 1.01f, 2.01f, kDraw},
+          {0, 1, kPrimLineList, 16, 5.01f, 6.01f, kDraw}}},
+        {"draw_line_colour",
+         {N(1), N(2), N(5), N(6), N(red), N(blue)},
+         1,
+         {{0, 0, kPrimLineList, 16, 1.01f, 2.01f, kRed},
+          {0, 1, kPrimLineList, 16, 5.01f, 6.01f, kBlue}}},
+        {"draw_line_width",
+         {N(0), N(0), N(10), N(0), N(4)},
+         1,
+         {{0, 0, kPrimTriangleFan, 16, 0.01f, 2.01f, kDraw},
+          {0, 1, kPrimTriangleFan, 16, 10.01f, 2.01f, kDraw},
+          {0, 2, kPrimTriangleFan, 16, 10.01f, -1.99f, kDraw},
+          {0, 3, kPrimTriangleFan, 16, 0.01f, -1.99f, kDraw}}},
+        {"draw_line_width_colour",
+         {N(0), N(0), N(10), N(0), N(4), N(red), N(blue)},
+         1,
+         {{0, 0, kPrimTriangleFan, 16, 0.01f, 2.01f, kRed},
+          {0, 1, kPrimTriangleFan, 16, 10.01f, 2.01f, kBlue},
+          {0, 2, kPrimTriangleFan, 16, 10.01f, -1.99f, kBlue},
+          {0, 3, kPrimTriangleFan, 16, 0.01f, -1.99f, kRed}}},
+        {"draw_triangle",
+         {N(0), N(0), N(10), N(0), N(0), N(10), N(0)},
+         1,
+         {{0, 0, kPrimTriangleList, 24, 0.01f, 0.01f, kDraw},
+          {0, 1, kPrimTriangleList, 24, 10.01f, 0.01f, kDraw},
+          {0, 2, kPrimTriangleList, 24, 0.01f, 10.01f, kDraw}}},
+        {"draw_triangle_colour",
+         {N(0), N(0), N(10), N(0), N(0), N(10), N(red), N(blue), N(0xFFFFFF), N(1)},
+         1,
+         {{0, 0, kPrimLineStrip, 24, 0.01f, 0.01f, kRed},
+          {0, 1, kPrimLineStrip, 24, 10.01f, 0.01f, kBlue},
+          {0, 2, kPrimLineStrip, 24, 0.01f, 10.01f, kWhite},
+          {0, 3, kPrimLineStrip, 24, 0.01f, 0.01f, kRed}}},
+        {"draw_circle_colour",
+         {N(20), N(20), N(10), N(red), N(blue), N(0)},
+         1,
+         {{0, 0, kPrimTriangleList, 16, 20, 20, kRed},
+          {0, 1, kPrimTriangleList, 16, 30, 20, kBlue},
+          {0, 2, kPrimTriangleList, 16, 20 + c15, 20 + s15, kBlue},
+          {0, 71, kPrimTriangleList, 16, 30, 20, kBlue}}},
+        {"draw_ellipse",
+         {N(0), N(0), N(20), N(10), N(1)},
+         1,
+         {{0, 0, kPrimLineStrip, 16, 20, 5, kDraw},
+          {0, 6, kPrimLineStrip, 16, 10, 10, kDraw},
+          {0, 24, kPrimLineStrip, 16, 20, 5, kDraw}}},
+        // Edges 40 and 20 are whole: 40.01 and 20.01; corners of radius 5.
+        {"draw_roundrect_colour",
+         {N(0), N(0), N(40), N(20), N(red), N(blue), N(0)},
+         1,
+         {{0, 0, kPrimTriangleFan, 24, 20.005f, 10.005f, kRed},
+          {0, 1, kPrimTriangleFan, 24, 40.01f, 15.01f, kBlue},
+          {0, 7, kPrimTriangleFan, 24, 35.01f, 20.01f, kBlue},
+          {0, 29, kPrimTriangleFan, 24, 40.01f, 15.01f, kBlue}}},
+        {"draw_roundrect",
+         {N(0), N(0), N(40), N(20), N(1)},
+         1,
+         {{0, 0, kPrimLineStrip, 24, 40.01f, 15.01f, kDraw},
+          {0, 1, kPrimLineStrip, 24, 40.01f, 15.01f, kDraw},
+          {0, 14, kPrimLineStrip, 24, 0, 15.01f, kDraw}}},
+        {"draw_rectangle_colour",
+         {N(0), N(0), N(10), N(10), N(red), N(blue), N(0xFFFFFF), N(0), N(0)},
+         1,
+         {{0, 0, kPrimTriangleFan, 24, 0, 0, kRed},
+          {0, 1, kPrimTriangleFan, 24, 11.01f, 0, kBlue},
+          {0, 2, kPrimTriangleFan, 24, 11.01f, 11.01f, kWhite},
+          {0, 3, kPrimTriangleFan, 24, 0, 11.01f, 0x7F000000},
+          {0, 4, kPrimTriangleFan, 24, 0, 0, kRed}}},
+        {"draw_arrow",
+         {N(0), N(0), N(20), N(0), N(6)},
+         2,
+         {{0, 0, kPrimLineList, 16, 0.01f, 0.01f, kDraw},
+          {0, 1, kPrimLineList, 16, 20.01f, 0.01f, kDraw},
+          {1, 0, kPrimTriangleList, 24, 14.01f, 2.01f, kDraw},
+          {1, 1, kPrimTriangleList, 24, 20.01f, 0.01f, kDraw},
+          {1, 2, kPrimTriangleList, 24, 14.01f, -1.99f, kDraw}}},
+        // The head is as long as the shaft at most.
+        {"draw_arrow",
+         {N(0), N(0), N(3), N(0), N(6)},
+         2,
+         {{1, 0, kPrimTriangleList, 24, 0.01f, 1.01f, kDraw}}},
+        {"draw_button",
+         {N(0), N(0), N(20), N(10), N(1)},
+         1,
+         {{0, 0, kPrimTriangleList, 24, 0.01f, 0.01f, kWhite},
+          {0, 2, kPrimTriangleList, 24, 0.01f, 10.01f, kWhite},
+          {0, 3, kPrimTriangleList, 24, 0.01f, 10.01f, kGrey},
+          {0, 5, kPrimTriangleList, 24, 20.01f, 10.01f, kGrey},
+          {0, 6, kPrimTriangleList, 24, 2, 2, kDraw},
+          {0, 8, kPrimTriangleList, 24, 19, 9, kDraw}}},
+        {"draw_button",
+         {N(0), N(0), N(20), N(10), N(0)},
+         1,
+         {{0, 0, kPrimTriangleList, 24, 0.01f, 0.01f, kGrey},
+          {0, 3, kPrimTriangleList, 24, 0.01f, 10.01f, kWhite}}},
+        // 40 long: ten points a quarter of the length apart, its start at
+        // (100, 50); absolute, where the path lies.
+        {"draw_path",
+         {N(path), N(100), N(50), N(0)},
+         1,
+         {{0, 0, kPrimLineStrip, 16, 100, 50, kDraw},
+          {0, 1, kPrimLineStrip, 16, 104, 50, kDraw},
+          {0, 9, kPrimLineStrip, 16, 136, 50, kDraw}}},
+        {"draw_path",
+         {N(path), N(100), N(50), N(1)},
+         1,
+         {{0, 0, kPrimLineStrip, 16, 0, 0, kDraw}, {0, 9, kPrimLineStrip, 16, 36, 0, kDraw}}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.name << " " << ResultText(r.args.back()));
+        const auto d = Draw(r.name, r.args);
+        ASSERT_EQ(d.size(), r.draws);
+        for (const Want& w : r.want) {
+            SCOPED_TRACE(testing::Message() << "draw " << w.draw << " vertex " << w.vertex);
+            const CapturedDraw& c = d[w.draw];
+            EXPECT_EQ(c.kind, w.kind);
+            EXPECT_EQ(c.stride, w.stride);
+            ASSERT_LT(w.vertex, c.vertices.size());
+            EXPECT_NEAR(c.vertices[w.vertex].x, w.x, 1e-3);
+            EXPECT_NEAR(c.vertices[w.vertex].y, w.y, 1e-3);
+            EXPECT_EQ(c.vertices[w.vertex].colour, w.colour);
+        }
+    }
+    // Both path rows drew ten points.
+    EXPECT_EQ(Draw("draw_path", {N(path), N(0), N(0), N(0)})[0].vertices.size(), 10u);
+}
+
+// A user vertex takes its own colour with its alpha clamped to 0..1, or the
+// draw colour and alpha; u and v are kept as given without a page entry.
+TEST_F(PrimitiveBuiltins, UserVerticesTakeTheirColoursAndAlphas) {
+    CallBuiltin("draw_set_alpha", {N(0.5)});
+    CallBuiltin("draw_primitive_begin", {N(kPrimPointList)});
+    CallBuiltin("draw_vertex_colour", {N(1), N(2), N(0x0000FF), N(1.5)});
+    CallBuiltin("draw_vertex_colour", {N(1), N(2), N(0x0000FF), N(-1)});
+    CallBuiltin("draw_vertex_color", {N(1), N(2), N(0x0000FF), N(0.5)});
+    CallBuiltin("draw_vertex", {N(3), N(4)});
+    CallBuiltin("draw_vertex_texture", {N(5), N(6), N(0.25), N(0.75)});
+    CallBuiltin("draw_vertex_texture_colour", {N(7), N(8), N(0.5), N(1), N(0xFF0000), N(0.25)});
+    const auto d = Draw("draw_primitive_end", {});
+    ASSERT_EQ(d.size(), 1u);
+    ASSERT_EQ(d[0].vertices.size(), 6u);
+    const uint32_t colours[] = {0xFF0000FF, 0x000000FF, 0x7F0000FF,
+                                0x7F00FF00, 0x7F00FF00, 0x3FFF0000};
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(d[0].vertices[i].colour, colours[i]) << i;
+    EXPECT_FLOAT_EQ(d[0].vertices[3].x, 3);
+    EXPECT_FLOAT_EQ(d[0].vertices[3].y, 4);
+    EXPECT_FLOAT_EQ(d[0].vertices[4].u, 0.25f);
+    EXPECT_FLOAT_EQ(d[0].vertices[4].v, 0.75f);
+    EXPECT_FLOAT_EQ(d[0].vertices[5].u, 0.5f);
+    EXPECT_FLOAT_EQ(d[0].vertices[5].v, 1);
 }
 
 }  // namespace

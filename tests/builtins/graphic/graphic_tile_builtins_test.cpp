@@ -155,4 +155,43 @@ TEST_F(TileBuiltins, AnAddedTileIsDrawnByTheRoomAndAHiddenOneIsNot) {
     EXPECT_TRUE(Near(screen, kSize, 8, 8, kBlack));
 }
 
+// Of two tiles whose centres lie equally near, the first added is found;
+// deleting keeps the others in their order; tile_get_ids takes no argument.
+TEST_F(TileBuiltins, TiesGoToTheFirstTileAndDeletingKeepsTheOrder) {
+    const double a = Add(0, 0, 7, 20, 20);
+    const double b = Add(0, 0, 7, 20, 20);
+    const double c = Add(40, 0, 7);
+    const double d = Add(60, 0, 9);
+    EXPECT_EQ(Call("tile_layer_find", {N(7), N(5), N(5)}), a);
+    CallBuiltin("tile_delete", {N(a)});
+    EXPECT_EQ(Call("tile_layer_find", {N(7), N(5), N(5)}), b);
+    EXPECT_EQ(Reals(CallBuiltin("tile_get_ids")), (std::vector<double>{b, c, d}));
+    CallBuiltin("tile_layer_delete_at", {N(7), N(5), N(5)});
+    EXPECT_EQ(Reals(CallBuiltin("tile_get_ids")), (std::vector<double>{c, d}));
+    const double e = Add(80, 0, 9);
+    CallBuiltin("tile_layer_delete", {N(7)});
+    EXPECT_EQ(Reals(CallBuiltin("tile_get_ids")), (std::vector<double>{d, e}));
+    EXPECT_EQ(Reals(CallBuiltin("tile_get_ids_at_depth", {N(9)})), (std::vector<double>{d, e}));
+    EXPECT_FALSE(Error_Occurred());
+    EXPECT_EQ(CallBuiltin("tile_get_ids", {N(0)}).Kind(), VALUE_UNDEFINED);
+    EXPECT_TRUE(Raised("Incorrect argument count"));
+}
+
+// The setters' values read back through the getters; a layer shown again is
+// visible.
+TEST_F(TileBuiltins, SettersReadBackThroughTheGetters) {
+    const double t = Add(5, 6, 100);
+    EXPECT_EQ(Call("tile_get_xscale", {N(t)}), 1);
+    EXPECT_EQ(Call("tile_get_yscale", {N(t)}), 1);
+    CallBuiltin("tile_set_blend", {N(t), N(0x123456)});
+    CallBuiltin("tile_set_alpha", {N(t), N(0.25)});
+    CallBuiltin("tile_set_visible", {N(t), N(0)});
+    EXPECT_EQ(Call("tile_get_blend", {N(t)}), 0x123456);
+    EXPECT_EQ(Call("tile_get_alpha", {N(t)}), 0.25);
+    EXPECT_EQ(Call("tile_get_visible", {N(t)}), 0);
+    CallBuiltin("tile_layer_show", {N(100)});
+    EXPECT_EQ(Call("tile_get_visible", {N(t)}), 1);
+    EXPECT_FALSE(Error_Occurred());
+}
+
 }  // namespace
