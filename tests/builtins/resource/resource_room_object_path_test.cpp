@@ -8,6 +8,7 @@
 
 #include "engine/room/room.h"
 #include "engine/room/room_table.h"
+#include "engine/script/event_info.h"
 #include "engine/script/object.h"
 #include "tests/common/builtin_call.h"
 #include "tests/common/resource_builtins_fixture.h"
@@ -145,6 +146,8 @@ TEST_F(ResourceRoomTest, TilesNeedTheBackgroundFirstAndStoreTheirAlphaOverWhite)
     EXPECT_TRUE(Room_Data(0)->m_pTileEntries->empty());
 }
 
+void NoStep(CInstance*, CInstance*) {}
+
 class ResourceObjectTest : public ResourceBuiltinsTest {
 protected:
     void SetUp() override {
@@ -152,6 +155,7 @@ protected:
         a = game.AddObject("obj_a");
         b = game.AddObject("obj_b", a);
         c = game.AddObject("obj_c", b);
+        game.AddEvent(a, EVENT_STEP, 0, &NoStep);
         LoadGame();
     }
     std::string Parent(int object) {
@@ -194,10 +198,29 @@ TEST_F(ResourceObjectTest, FieldsFlagsAndMissingObjects) {
     EXPECT_EQ(ResultText(CallBuiltin("object_get_solid", {N(a)})), "1");
     EXPECT_EQ(ResultText(CallBuiltin("object_get_name", {N(b)})), "obj_b");
 
+    CallBuiltin("object_set_persistent", {N(a), N(1)});
+    CallBuiltin("object_set_mask", {N(a), N(3)});
+    EXPECT_EQ(ResultText(CallBuiltin("object_get_persistent", {N(a)})), "1");
+    EXPECT_EQ(ResultText(CallBuiltin("object_get_mask", {N(a)})), "3");
+    EXPECT_EQ(ResultText(CallBuiltin("object_get_persistent", {N(b)})), "0");
+    CallBuiltin("object_set_persistent", {N(a), N(0)});
+    EXPECT_EQ(ResultText(CallBuiltin("object_get_persistent", {N(a)})), "0");
+    EXPECT_EQ(ResultText(CallBuiltin("object_get_solid", {N(a)})), "1");  // other bits stay
+    // Setters on a missing object change nothing and say nothing.
+    CallBuiltin("object_set_mask", {N(500), N(3)});
+    CallBuiltin("object_set_persistent", {N(500), N(1)});
+    EXPECT_TRUE(RuntimeError_RecordedReports().empty());
+    // Clearing an event keeps the object's handler (nothing removes it).
+    CallBuiltin("object_event_clear", {N(a), N(EVENT_STEP), N(0)});
+    EXPECT_NE(Object_Data(a)->GetEvent(EVENT_STEP, 0), nullptr);
+    EXPECT_EQ(ResultText(CallBuiltin("object_event_add", {N(a), N(EVENT_STEP), N(1), S("x")})),
+              "undefined");
+    EXPECT_EQ(Object_Data(a)->GetEvent(EVENT_STEP, 1), nullptr);
     struct Row {
         const char* name;
         const char* missing;
     } rows[] = {{"object_get_solid", "0"},      {"object_get_visible", "0"},
+                {"object_get_persistent", "0"}, {"object_get_mask", "-1"},
                 {"object_get_sprite", "-1"},    {"object_get_depth", "-1"},
                 {"object_get_parent", "-1"},    {"object_get_physics", "0"},
                 {"object_name", "<undefined>"}, {"object_exists", "0"}};
@@ -247,6 +270,16 @@ TEST_F(ResourcePathTest, QueriesPointsOutOfRangeAndMissingPaths) {
                 {"path_get_kind", {N(4)}, "-1"},    {"path_get_point_x", {N(4), N(0)}, "-1"},
                 {"path_get_x", {N(4), N(0)}, "-1"}, {"path_get_name", {N(4)}, "<undefined>"}};
     for (const Row& r : rows) EXPECT_EQ(Call(r.name, r.args), r.missing) << r.name;
+    // Kind, closed and precision read back; editors on a missing path do nothing.
+    CallBuiltin("path_set_kind", {N(0), N(1)});
+    CallBuiltin("path_set_closed", {N(0), N(1)});
+    CallBuiltin("path_set_precision", {N(0), N(6)});
+    EXPECT_EQ(Call("path_get_kind", {N(0)}), "1");
+    EXPECT_EQ(Call("path_get_closed", {N(0)}), "1");
+    EXPECT_EQ(Call("path_get_precision", {N(0)}), "6");
+    CallBuiltin("path_set_kind", {N(4), N(1)});
+    CallBuiltin("path_add_point", {N(4), N(1), N(1), N(100)});
+    EXPECT_EQ(Call("path_get_number", {N(4)}), "-1");
 }
 
 TEST_F(ResourcePathTest, EditsAppendsAndTheirErrors) {
@@ -260,6 +293,19 @@ TEST_F(ResourcePathTest, EditsAppendsAndTheirErrors) {
     EXPECT_EQ(Call("path_get_point_x", {N(p), N(2)}), "110");
     CallBuiltin("path_reverse", {N(p)});
     EXPECT_EQ(Call("path_get_point_x", {N(p), N(0)}), "110");
+    // Changing a point replaces it; deleting one removes it; clearing leaves
+    // none.
+    CallBuiltin("path_change_point", {N(p), N(0), N(120), N(0), N(50)});
+    EXPECT_EQ(Call("path_get_point_x", {N(p), N(0)}), "120");
+    EXPECT_EQ(Call("path_get_point_speed", {N(p), N(0)}), "50");
+    CallBuiltin("path_delete_point", {N(p), N(1)});
+    EXPECT_EQ(Call("path_get_number", {N(p)}), "2");
+    EXPECT_EQ(Call("path_get_point_x", {N(p), N(1)}), "100");
+    CallBuiltin("path_clear_points", {N(p)});
+    EXPECT_EQ(Call("path_get_number", {N(p)}), "0");
+    CallBuiltin("path_add_point", {N(p), N(110), N(0), N(100)});
+    CallBuiltin("path_add_point", {N(p), N(105), N(5), N(100)});
+    CallBuiltin("path_add_point", {N(p), N(100), N(0), N(100)});
 
     // A missing destination raises both messages; a missing source nothing.
     CallBuiltin("path_append", {N(40), N(0)});
