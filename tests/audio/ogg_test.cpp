@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <future>
 #include <iterator>
@@ -182,14 +183,41 @@ TEST_F(OggTest, StreamPlaysThroughTheMixerToItsEnd) {
     alSourcei(sources[0], AL_NON_POSITIONAL, 1);
     SOggChannel* ch = OggAudio.FindChannel(0, -1);
     double energy = 0;
-    for (int block = 0; block < 40 && ch->active; ++block) {
+    bool finishing = false;  // the data ran out while the source still played
+    for (int block = 0; block < 200 && ch->active; ++block) {
         ASSERT_TRUE(OggAudio.RunPass(0));
-        for (float v : Mix(4410)) energy += v * v;
+        finishing = finishing || ch->streamState == 3;
+        for (float v : Mix(1000)) energy += v * v;
     }
+    EXPECT_TRUE(finishing);
     EXPECT_FALSE(ch->active);
     EXPECT_EQ(ch->streamState, 0);
     // 1 s of a 20000/32768 sine on two channels: mean square 0.186 a channel.
     EXPECT_NEAR(energy / (2 * 44100.0), 0.5 * (20000.0 / 32768) * (20000.0 / 32768), 0.01);
+}
+
+// Pausing and resuming a streamed sound pause and play its source; a seek
+// while paused fills the stream again from the new place and stays paused.
+TEST_F(OggTest, PauseResumeAndSeekKeepTheSourcesState) {
+    const std::vector<ALuint> sources = Pool();
+    ASSERT_EQ(OggAudio.PlaySound(0, &sound, true, 1, -1, 0), 0);
+    ASSERT_TRUE(OggAudio.RunPass(0));
+    const auto state = [&] {
+        ALint v = 0;
+        alGetSourcei(sources[0], AL_SOURCE_STATE, &v);
+        return v;
+    };
+    ASSERT_EQ(state(), AL_PLAYING);
+    OggAudio.PauseSound(0);
+    EXPECT_EQ(state(), AL_PAUSED);
+    OggAudio.SetTrackPosition(0, 0.5f);
+    ASSERT_TRUE(OggAudio.RunPass(0));
+    EXPECT_EQ(state(), AL_PAUSED);
+    ALint queued = 0;
+    alGetSourcei(sources[0], AL_BUFFERS_QUEUED, &queued);
+    EXPECT_EQ(queued, 2);
+    OggAudio.ResumeSound(0);
+    EXPECT_EQ(state(), AL_PLAYING);
 }
 
 // A pool whose streaming threads run is torn down without Shutdown, as the
@@ -260,6 +288,22 @@ TEST_F(OggTest, SyncGroupMixSaturatesAndRejectsExtraSounds) {
     EXPECT_GT(high, 1000);
     EXPECT_GT(low, 1000);
     sound.gain = gain;
+
+    // From an applied gain of 0 to the sound's gain of 1, the fill fades the
+    // sound in linearly across the half.
+    ch.appliedGain = 0.0f;
+    std::fill(half.begin(), half.end(), int16_t{0});
+    ASSERT_EQ(FillAndMixSyncChannel(ch, group, half.data(), true), kOggHalfBytes);
+    const auto peak = [&](size_t from, size_t to) {
+        int p = 0;
+        for (size_t i = from; i < to; ++i) p = std::max(p, std::abs(static_cast<int>(half[i])));
+        return p;
+    };
+    EXPECT_LT(peak(0, 256), 1000);
+    EXPECT_GT(peak(half.size() / 2 - 128, half.size() / 2 + 128), 7000);
+    EXPECT_LT(peak(half.size() / 2 - 128, half.size() / 2 + 128), 13000);
+    EXPECT_GT(peak(half.size() - 256, half.size()), 15000);
+    EXPECT_EQ(ch.appliedGain, sound.gain);
 
     OggAudio.PlaySyncGroup(g);
     ASSERT_TRUE(OggAudio.RunSyncPass(g));

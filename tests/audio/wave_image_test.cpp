@@ -89,6 +89,12 @@ TEST_F(ALContextTest, WaveImagesBecomeBuffersOrAreRefused) {
         alGetBufferi(id, AL_BITS, &bits);
         EXPECT_EQ(channels, FormatChannelCount(r.format)) << r.what;
         EXPECT_EQ(bits, 8 * FormatSampleBytes(r.format)) << r.what;
+        // The rate and the data chunk's bytes, read in place.
+        ALint rate = 0, size = 0;
+        alGetBufferi(id, AL_FREQUENCY, &rate);
+        alGetBufferi(id, AL_SIZE, &size);
+        EXPECT_EQ(rate, 8000) << r.what;
+        EXPECT_EQ(size, 8) << r.what;
     }
     EXPECT_EQ(CreateBufferFromWaveImage(nullptr, 0), 0u);
 }
