@@ -9,8 +9,11 @@
 #include "engine/builtins/buffers/vertex_builtins.h"
 #include "engine/builtins/graphic/graphic_builtins.h"
 #include "engine/builtins/shaders/shader_builtins.h"
+#include "engine/data/background.h"
+#include "engine/data/font.h"
 #include "engine/data/sprite.h"
 #include "engine/data/sprite_table.h"
+#include "engine/graphics/batch.h"
 #include "engine/graphics/gl_texture.h"
 #include "engine/graphics/image_png.h"
 #include "engine/graphics/render_state.h"
@@ -181,6 +184,68 @@ TEST_F(TextureBuiltins, ShaderTexelSizesTakeATextureValue) {
     EXPECT_FALSE(Error_Occurred());
     ASSERT_TRUE(Sprite_Delete(s));
     EXPECT_EQ(CallBuiltin("texture_get_texel_height", {texture}).val, 1.0);
+}
+
+// Missing resources and sprites without bitmaps are reported and leave the
+// result as it was, except sprite_get_texture's -1; a font's uvs are four,
+// a background's eight.
+TEST_F(TextureBuiltins, MissingAndUnsupportedResourcesAreReported) {
+    const int32_t vector = SpriteOn(64, 64, {ZKTPageEntry{8, 8, 8, 8, 0, 0, 8, 8, 8, 8, 0}});
+    Sprite_Data(vector)->m_kind = SPRITE_KIND_VECTOR;
+    const int32_t skeleton = Sprite_AddNew();
+    Sprite_Data(skeleton)->m_kind = SPRITE_KIND_SKELETON;
+    struct Case {
+        const char* name;
+        int32_t index;
+        const char* error;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"background_get_texture", 99, "Trying to get texture from non-existing background.",
+         "undefined"},
+        {"background_get_uvs", 99, "Trying to get texture from non-existing background.",
+         "undefined"},
+        {"font_get_texture", 99, "trying to get texture from non-existing font", "undefined"},
+        {"font_get_uvs", 99, "trying to get texture from non-existing font", "undefined"},
+        {"sprite_get_uvs", 99, "Trying to get texture from non-existing sprite.", "undefined"},
+        {"sprite_get_texture", vector, "sprite_get_texture: not supported for vector sprites",
+         "-1"},
+        {"sprite_get_texture", skeleton,
+         "sprite_get_texture: not supported for skeleton based sprites", "-1"},
+        {"sprite_get_uvs", vector, "sprite_get_uvs: not supported for vector sprites", "undefined"},
+        {"sprite_get_uvs", skeleton, "sprite_get_uvs: not supported for vector sprites",
+         "undefined"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " " << c.index);
+        const RValue r = CallBuiltin(c.name, {N(c.index), N(0)});
+        EXPECT_TRUE(Raised(c.error));
+        const std::string text = r.Kind() == VALUE_PTR ? std::to_string(r.v64) : ResultText(r);
+        EXPECT_EQ(text, c.result);
+    }
+    const int32_t background = Background_AddNew();
+    Background_Data(background)->CreateColour(8, 8, 0xFFFFFF, false);
+    EXPECT_EQ(Reals(CallBuiltin("background_get_uvs", {N(background)})),
+              (std::vector<double>{0, 0, 1, 1, 0, 0, 1, 1}));
+    const int32_t font = Font_AddSprite(vector, 32, false, 0);
+    EXPECT_EQ(Reals(CallBuiltin("font_get_uvs", {N(font)})).size(), 4u);
+    EXPECT_FALSE(Error_Occurred());
+}
+
+// Interpolation switches every stage's filters; blending only flushes what
+// was batched.
+TEST_F(TextureBuiltins, InterpolationSwitchesEveryStageAndBlendingFlushes) {
+    CallBuiltin("texture_set_interpolation", {N(1)});
+    for (int32_t stage : {0, 7}) {
+        EXPECT_EQ(RenderStateManager.GetSamplerState(stage, kSsMagFilter), 1u) << stage;
+        EXPECT_EQ(RenderStateManager.GetSamplerState(stage, kSsMinFilter), 1u) << stage;
+    }
+    CallBuiltin("texture_set_interpolation", {N(0)});
+    EXPECT_EQ(RenderStateManager.GetSamplerState(3, kSsMinFilter), 0u);
+    GR_Batch_Alloc(kPrimPointList, nullptr, 16, 1);
+    ASSERT_GT(Batch.count, 0);
+    CallBuiltin("texture_set_blending", {N(0)});
+    EXPECT_EQ(Batch.count, 0);
 }
 
 }  // namespace

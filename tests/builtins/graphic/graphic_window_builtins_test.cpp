@@ -234,6 +234,8 @@ TEST_F(CaptureBuiltins, APixelReadGivesTheColourAndTheWord) {
     const auto word = static_cast<uint32_t>(Call("draw_getpixel_ext", {N(12), N(12)}));
     EXPECT_EQ(word & 0xFFFFFFu, 0xFFu);
     EXPECT_EQ(Call("draw_getpixel", {N(30), N(30)}), 0);
+    // The whole word, its alpha byte included, as an unsigned number.
+    EXPECT_EQ(Call("draw_getpixel_ext", {N(30), N(30)}), 2147483648.0);
     CallBuiltin("draw_set_colour", {N(0xFFFFFF)});
 }
 
