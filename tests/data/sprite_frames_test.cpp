@@ -63,6 +63,8 @@ TEST_F(SpriteFramesTest, AStripIsCutIntoFramesLeftToRight) {
         EXPECT_TRUE(s->m_ownsPageEntries);
         EXPECT_EQ(s->GetFramePageEntry(0)->width, r.width);
         EXPECT_GE(s->GetFrameTexture(0), 0);
+        for (int k = 0; k < r.frames; ++k)
+            EXPECT_EQ(s->GetFramePageEntry(k)->texturePage, s->GetFrameTexture(k) & 0xFFFF) << k;
         EXPECT_EQ(s->m_bbox.right, r.width - 1);
     }
 }
@@ -225,6 +227,17 @@ TEST_F(SpriteFramesTest, DataFileSpritesAreCopiedWithTheirFramesReadBack) {
     vtwriter::DataFile f;
     const int spr = f.AddSolidSprite("spr_page", 8, 4, 10, 20, 30);
     f.sprites[spr]->xOrigin = 3;
+    // An 8 x 4 frame stored at half size on its page.
+    vtwriter::SpriteDesc half;
+    half.name = "spr_half";
+    half.width = 8;
+    half.height = 4;
+    vtwriter::PageEntryDesc e = vtwriter::WholeFrameEntry(0, 0, 4, 2, 0);
+    e.texturePage = static_cast<int16_t>(f.AddTexture(vtwriter::SolidPng(4, 2, 1, 2, 3)));
+    e.cropWidth = e.originalWidth = 8;
+    e.cropHeight = e.originalHeight = 4;
+    half.frames.push_back(f.AddPageEntry(e));
+    f.sprites.push_back(half);
     ASSERT_TRUE(Load(f.Build())) << LoadGame_Error();
     CSprite* original = Sprite_Data(spr);
     ASSERT_TRUE(original->HasPageEntries());
@@ -248,7 +261,16 @@ TEST_F(SpriteFramesTest, DataFileSpritesAreCopiedWithTheirFramesReadBack) {
     EXPECT_EQ(c->GetFramePageEntry(0)->cropHeight, 4);
     EXPECT_EQ(c->m_bitmaps[0]->GetData()[0], 0xFF0A141Eu);
     EXPECT_EQ(c->m_xorigin, 3);
-    EXPECT_STREQ(Sprite_GetName(copy), "__newsprite2");
+    EXPECT_STREQ(Sprite_GetName(copy), "__newsprite3");
+    // The half-size frame comes back as stored, its entry at the logical size.
+    const CSprite* h = Sprite_Data(Sprite_Duplicate(Sprite_Find("spr_half")));
+    ASSERT_EQ(h->m_bitmaps.size(), 1u);
+    EXPECT_EQ(h->m_bitmaps[0]->GetWidth(), 4);
+    EXPECT_EQ(h->GetFramePageEntry(0)->width, 4);
+    EXPECT_EQ(h->GetFramePageEntry(0)->cropWidth, 8);
+    EXPECT_EQ(h->GetFramePageEntry(0)->cropHeight, 4);
+    EXPECT_EQ(h->GetFramePageEntry(0)->originalWidth, 8);
+    EXPECT_EQ(h->GetFramePageEntry(0)->originalHeight, 4);
 
     // Assigning to a slot past the table changes nothing.
     const int32_t count = Sprite_Count();
