@@ -78,6 +78,8 @@ TEST_F(SpriteFramesTest, AMissingOrUndecodableFileAddsNoSlot) {
     EXPECT_EQ(Sprite_Add("bad.jpg", 1, false, true, false, true, 0, 0), -1);
     EXPECT_EQ(CountLines("Not a PNG"), 1) << Log();
     EXPECT_NE(Log().find("JPEG_Decode :: "), std::string::npos);
+    EXPECT_EQ(Sprite_AddAlpha("bad.jpg", 1, false, false, 0, 0), -1);
+    EXPECT_EQ(Sprite_Count(), before);
     // The next sprite takes the slot the failures left.
     // Bundle files are found by their lower-case names.
     WriteFile(areas.bundle.File("red.png.json"), vtwriter::SolidPng(4, 4, 255, 0, 0));

@@ -366,6 +366,8 @@ TEST_F(GlobalVariableTest, CaptionsAndErrorTextKeepStrings) {
     EXPECT_EQ(Num("error_occurred"), 1);
     ASSERT_TRUE(Set("error_occurred", 0.4));
     EXPECT_EQ(Num("error_occurred"), 0);
+    ASSERT_TRUE(Set("error_occurred", std::nan("")));  // NaN counts as set
+    EXPECT_EQ(Num("error_occurred"), 1);
 }
 
 TEST_F(GlobalVariableTest, InputAndFixedFacts) {

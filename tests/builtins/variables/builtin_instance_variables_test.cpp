@@ -146,6 +146,12 @@ TEST_F(InstanceVariableTest, AlarmsImagesAndDepth) {
     EXPECT_EQ(inst->i_imagespeed, 0.0f);
     EXPECT_EQ(Num("image_single"), 0);
 
+    // Path positions are kept within 0 ... 1.
+    ASSERT_TRUE(Set("path_position", 1.5));
+    ASSERT_TRUE(Set("path_positionprevious", -0.5));
+    EXPECT_EQ(Num("path_position"), 1);
+    EXPECT_EQ(Num("path_positionprevious"), 0);
+
     ASSERT_TRUE(Set("image_blend", 4294967295.9));
     EXPECT_EQ(Num("image_blend"), 4294967295.0);  // read as unsigned
 
