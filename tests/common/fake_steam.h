@@ -95,6 +95,7 @@ public:
 
     // --- Cloud files ---------------------------------------------------------------
     std::map<std::string, std::string> files;
+    int32_t readsShortBy = 0;  // FileRead gives this many bytes fewer
     int32_t quotaTotal = 1000000;
     int32_t quotaFree = 250000;
     std::vector<EResult> shareResults;  // answers of the next shares (else OK)

@@ -183,7 +183,7 @@ int32_t FakeSteam::FileRead(const char* name, void* data, int32_t size) {
     if (found == files.end()) return 0;
     const size_t n = std::min(found->second.size(), static_cast<size_t>(size));
     std::memcpy(data, found->second.data(), n);
-    return static_cast<int32_t>(n);
+    return std::max(static_cast<int32_t>(n) - readsShortBy, 0);
 }
 bool FakeSteam::FileForget(const char* name) {
     Log("FileForget(" + FakeText(name) + ")");

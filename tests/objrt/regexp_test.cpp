@@ -245,6 +245,11 @@ TEST_F(RegExpTest, OffsetsCountBytes) {
     EXPECT_EQ(CallNumber("x\xC3\xA9", "search", {Re("\xC3\xA9")}), 1);
     EXPECT_EQ(CallNumber("\xC3\xA9x", "search", {Re("x")}), 2);
     EXPECT_EQ(CallNumber("abc", "search", {Re("z")}), -1);
+    // search starts at 0 whatever "lastIndex" holds, and leaves it as it is.
+    const RValue g = Re("b", "g");
+    Exec(g, "abcb");
+    EXPECT_EQ(CallNumber("abcb", "search", {g}), 1);
+    EXPECT_EQ(Property(g, "lastIndex").val, 2);
     // A non-RegExp argument is made into one.  S15.5.4.12_A1_T1 style.
     EXPECT_EQ(CallNumber("test string", "search", {Str("string")}), 5);
     EXPECT_EQ(CallNumber("ab(c", "search", {Str("(")}), -1);  // an invalid pattern throws
@@ -366,6 +371,7 @@ TEST_F(RegExpTest, SplitWithARegExp) {
         {"abc", "", {}, {"a", "b", "c"}},
         {"a1b2c3", "\\d", {Real(2)}, {"a", "b"}},
         {"a1b2c3", "(\\d)", {Real(3)}, {"a", "1", "b"}},
+        {"a1b2c3", "(\\d)", {Real(2)}, {"a", "1"}},  // the limit counts groups too
         {"a,b", ",", {Real(0)}, {}},
         // S15.5.4.14_A2_T37 style.
         {"hello", "l", {}, {"he", "", "o"}},

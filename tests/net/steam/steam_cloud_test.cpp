@@ -58,6 +58,9 @@ TEST_F(SteamCloud, AReadGivesTheTextOrNothing) {
     fake().files = {{"full", std::string("abc\0def", 7)}, {"empty", ""}};
     EXPECT_EQ(Steam_FileRead("full"), "abc");  // up to the first zero byte
     EXPECT_EQ(Steam_FileRead("empty"), "");
+    fake().readsShortBy = 1;  // a read that gives fewer bytes than the size
+    EXPECT_EQ(Steam_FileRead("full"), "");
+    fake().readsShortBy = 0;
     EXPECT_EQ(Logged([] { EXPECT_EQ(Steam_FileRead("none"), ""); }),
               "File read failed: file does not exist\n");
     EXPECT_EQ(Steam_FileSize("full"), 7);
