@@ -297,6 +297,17 @@ TEST_F(ResourceSpriteTest, AnAddressGivesAnEmptySpriteAtOnceFilledByTheDownload)
     EXPECT_NE(printed.find("Failed to decode data in Sprite_Add https://host/j.png\n"),
               std::string::npos)
         << printed;
+
+    // An answer other than 200 leaves the sprite empty, whatever it holds.
+    const int32_t third = AsyncRequest_CurrentId();
+    const std::string missingIndex =
+        Call("sprite_add", {S("http://host/m.png"), N(1), N(0), N(0), N(0), N(0)});
+    HttpRequestComplete(png.data(), static_cast<int32_t>(png.size()), 404, "", third, nullptr);
+    g_loaded.clear();
+    AsyncRequests_Deliver(RecordLoaded);
+    EXPECT_EQ(g_loaded, std::vector<std::string>{"60 http://host/m.png id " + missingIndex +
+                                                 " http 404 status 0"});
+    EXPECT_EQ(Sprite_Data(std::stoi(missingIndex))->GetCount(), 0);
     AsyncRequest_FreeAll();
     DS_FreeAll();
 }
