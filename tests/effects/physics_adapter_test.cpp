@@ -303,6 +303,16 @@ TEST_F(PhysicsAdapterTest, AChainHoldsBodiesOnEitherSide) {
             b = next;
         }
     }
+    // A chain takes any number of points, its buffer growing by half.
+    CPhysicsFixture chain(0);
+    chain.SetChainShape(false);
+    std::vector<int32_t> capacities = {chain.m_pointCapacity};
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_TRUE(chain.AddPoint(static_cast<float>(i), 0));
+        if (capacities.back() != chain.m_pointCapacity) capacities.push_back(chain.m_pointCapacity);
+    }
+    EXPECT_EQ(chain.m_pointCount, 20);
+    EXPECT_EQ(capacities, (std::vector<int32_t>{8, 12, 18, 27}));
 }
 
 }  // namespace

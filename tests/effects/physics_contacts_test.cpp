@@ -196,24 +196,42 @@ TEST_F(PhysicsContactTest, PointsAreNumberedAcrossTheManifoldsOfTheContact) {
 // An event may take bodies away (instance_change, instance destruction):
 // contacts still waiting, and the one being performed, let go of their
 // fixtures and the waiting ones are skipped.
+bool g_removeFixtures = false;
 TEST_F(PhysicsContactTest, AnEventThatTakesBodiesAwaySilencesTheirContacts) {
     const int box = game.AddObject("obj_box");
     const int floor = game.AddObject("obj_floor");
     game.On(box, EVENT_COLLISION, floor, "", [](CInstance* self) {
-        for (CInstance* b : g_boxes) CPhysicsWorld::DestroyBody(b);
+        for (CInstance* b : g_boxes) {
+            if (!g_removeFixtures) {
+                CPhysicsWorld::DestroyBody(b);
+            } else if (b->i_physicsbody) {
+                b->i_physicsbody->RemoveFixture(0);
+            }
+        }
         LogContact("box", self);
     });
     game.On(floor, EVENT_COLLISION, box, "floor");
     Start();
-    world->SetGravity(0, 10);
-    Box(floor, 100, 110, 100, 10, 0);
-    g_boxes = {Box(box, 50, 90, 10, 10), Box(box, 150, 90, 10, 10)};
-    world->Step(30, false);
-    // One contact's pair of events; the other box's contact was skipped.
-    ASSERT_EQ(EventLog().size(), 2u);
-    EXPECT_EQ(Sorted()[0], "box manifolds=0 points=0");
-    EXPECT_EQ(g_boxes[0]->i_physicsbody, nullptr);
-    EXPECT_EQ(world->m_world->GetBodyCount(), 1);
+    // The bodies go, or only their fixtures (the bodies stay, bare).
+    for (bool removeFixtures : {false, true}) {
+        SCOPED_TRACE(removeFixtures);
+        g_removeFixtures = removeFixtures;
+        EventLog().clear();
+        for (b2Body* b = world->m_world->GetBodyList(); b;) {
+            b2Body* next = b->GetNext();
+            CPhysicsWorld::DestroyBody(PhysicsBody_Instance(b));
+            b = next;
+        }
+        world->SetGravity(0, 10);
+        Box(floor, 100, 110, 100, 10, 0);
+        g_boxes = {Box(box, 50, 90, 10, 10), Box(box, 150, 90, 10, 10)};
+        world->Step(30, false);
+        // One contact's pair of events; the other box's contact was skipped.
+        ASSERT_EQ(EventLog().size(), 2u);
+        EXPECT_EQ(Sorted()[0], "box manifolds=0 points=0");
+        EXPECT_EQ(g_boxes[0]->i_physicsbody == nullptr, !removeFixtures);
+        EXPECT_EQ(world->m_world->GetBodyCount(), removeFixtures ? 3 : 1);
+    }
 }
 
 // A native caller or an extension may end the room's world from inside one

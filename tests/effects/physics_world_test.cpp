@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/data/path.h"
@@ -65,10 +66,18 @@ TEST_F(PhysicsWorldTest, WithoutStepsForcesAreStillClearedAndInstancesWrittenBac
     world->Step(30, false);
     EXPECT_EQ(Body(box)->GetLinearVelocity().x, 0.0f);
     EXPECT_FLOAT_EQ(box->i_x, 100);
+    // The previous position is where the body stood when the frame began.
+    box->i_physicsbody->SetPosition(20, 7);
+    Body(box)->SetLinearVelocity(b2Vec2(6, 0));
+    world->Step(30, false);
+    EXPECT_EQ(box->i_physicsbody->m_previousX, 20.0f);
+    EXPECT_EQ(box->i_physicsbody->m_previousY, 7.0f);
+    EXPECT_GT(Body(box)->GetPosition().x, 20.0f);
 }
 
 TEST_F(PhysicsWorldTest, APausedWorldFollowsPathsAndNothingElse) {
     const int obj = game.AddObject("obj_box");
+    game.On(obj, EVENT_OTHER, EVENT_OTHER_END_OF_PATH, "end");
     Start();
     const int32_t path = Path_Add();
     Path_Data(path)->SetClosed(false);
@@ -86,6 +95,7 @@ TEST_F(PhysicsWorldTest, APausedWorldFollowsPathsAndNothingElse) {
 
     world->Step(30, true);
     EXPECT_FLOAT_EQ(walker->i_x, 30);
+    EXPECT_TRUE(EventLog().empty());
     EXPECT_FLOAT_EQ(Body(walker)->GetPosition().x, 30 * kScale);
     EXPECT_FLOAT_EQ(faller->i_x, 7);  // not written back
     EXPECT_EQ(Body(faller)->GetLinearVelocity().y, 0.0f);
@@ -94,6 +104,11 @@ TEST_F(PhysicsWorldTest, APausedWorldFollowsPathsAndNothingElse) {
     world->Step(30, false);
     EXPECT_FLOAT_EQ(faller->i_x, 200);
     EXPECT_GT(Body(faller)->GetLinearVelocity().y, 0.0f);
+
+    // At the path's end the walker performs its end-of-path event, once.
+    world->m_paused = true;
+    for (int frame = 0; frame < 12; ++frame) world->Step(30, true);
+    EXPECT_EQ(EventLog(), (std::vector<std::string>{"end " + std::to_string(walker->i_id)}));
 }
 
 TEST_F(PhysicsWorldTest, TheBindingOffsetTurnsWithTheBody) {
@@ -153,6 +168,100 @@ TEST_F(PhysicsWorldTest, ACopyKeepsTheSettingsButStartsAfresh) {
     EXPECT_FALSE(copy->m_paused);
     EXPECT_EQ(copy->m_categories[0].owner, -1);
     EXPECT_EQ(copy->m_world->GetBodyCount(), 0);
+    // A new world: gravity (0, 10), 10 iterations, not paused.
+    std::unique_ptr<CPhysicsWorld> fresh(CPhysicsWorld::Create(20, 0.5f));
+    EXPECT_EQ(fresh->m_world->GetGravity().x, 0.0f);
+    EXPECT_EQ(fresh->m_world->GetGravity().y, 10.0f);
+    EXPECT_EQ(fresh->m_iterations, 10);
+    EXPECT_EQ(fresh->m_updateSpeed, 20);
+    EXPECT_EQ(fresh->m_scale, 0.5f);
+    EXPECT_FALSE(fresh->m_paused);
+}
+
+// The body's kind: dynamic for a positive density, else kinematic or static
+// by the template's flag; a later binding keeps the kind unless the body had
+// no fixture left. Setters that need a moving body make a static one
+// kinematic, and every setter wakes the body.
+TEST_F(PhysicsWorldTest, BindingsAndSettersDecideTheBodysKind) {
+    const int obj = game.AddObject("obj_box");
+    Start();
+    CPhysicsFixture still(0);
+    still.SetBoxShape(0.5f, 0.5f);
+    CPhysicsFixture kinematic(0);
+    kinematic.SetBoxShape(0.5f, 0.5f);
+    kinematic.m_kinematic = true;
+    CPhysicsFixture heavy(0);
+    heavy.SetBoxShape(0.5f, 0.5f);
+    heavy.m_definition.density = 1;
+    heavy.m_linearDamping = 0.25f;
+    heavy.m_angularDamping = 0.75f;
+
+    CInstance* a = game.Spawn(obj, 10, 10);
+    ASSERT_EQ(world->CreateBody(&kinematic, a, 0, 0), 0);
+    EXPECT_EQ(Body(a)->GetType(), b2_kinematicBody);
+
+    CInstance* b = game.Spawn(obj, 40, 10);
+    ASSERT_EQ(world->CreateBody(&still, b, 0, 0), 0);
+    EXPECT_EQ(Body(b)->GetType(), b2_staticBody);
+    ASSERT_EQ(world->CreateBody(&heavy, b, 0, 0), 1);  // a fixture more, the kind kept
+    EXPECT_EQ(Body(b)->GetType(), b2_staticBody);
+    ASSERT_TRUE(b->i_physicsbody->RemoveFixture(0));
+    ASSERT_TRUE(b->i_physicsbody->RemoveFixture(1));
+    EXPECT_EQ(Body(b)->GetFixtureList(), nullptr);
+    ASSERT_EQ(world->CreateBody(&heavy, b, 0, 0), 2);  // none left: the new kind
+    EXPECT_EQ(Body(b)->GetType(), b2_dynamicBody);
+
+    CInstance* c = game.Spawn(obj, 70, 10);
+    ASSERT_EQ(world->CreateBody(&heavy, c, 0, 0), 0);
+    EXPECT_EQ(Body(c)->GetLinearDamping(), 0.25f);
+    EXPECT_EQ(Body(c)->GetAngularDamping(), 0.75f);
+
+    // Velocities on a static body: a zero one leaves it static but wakes
+    // it; a non-zero one makes it kinematic and moving. Angular velocity
+    // (degrees) reaches only bodies that are not static.
+    CInstance* d = game.Spawn(obj, 100, 10);
+    ASSERT_EQ(world->CreateBody(&still, d, 0, 0), 0);
+    CPhysicsObject& o = *d->i_physicsbody;
+    Body(d)->SetAwake(false);
+    o.SetLinearVelocity(0, 0);
+    EXPECT_EQ(Body(d)->GetType(), b2_staticBody);
+    o.SetAngularVelocity(90);
+    EXPECT_EQ(Body(d)->GetAngularVelocity(), 0.0f);
+    Body(d)->SetAwake(false);
+    o.SetLinearVelocity(3, 0);
+    EXPECT_EQ(Body(d)->GetType(), b2_kinematicBody);
+    EXPECT_TRUE(Body(d)->IsAwake());
+    EXPECT_EQ(Body(d)->GetLinearVelocity().x, 3.0f);
+    o.SetAngularVelocity(90);
+    EXPECT_FLOAT_EQ(Body(d)->GetAngularVelocity(), 90 * 0.017453292f);
+    // A rotation is library degrees, no change of sign; a position keeps the
+    // angle; both wake the body.
+    Body(d)->SetAwake(false);
+    o.SetRotation(30);
+    EXPECT_FLOAT_EQ(Body(d)->GetAngle(), 30 * 0.017453292f);
+    EXPECT_TRUE(Body(d)->IsAwake());
+    Body(d)->SetAwake(false);
+    o.SetPosition(2, 3);
+    EXPECT_EQ(Body(d)->GetPosition(), b2Vec2(2, 3));
+    EXPECT_FLOAT_EQ(Body(d)->GetAngle(), 30 * 0.017453292f);
+    EXPECT_TRUE(Body(d)->IsAwake());
+
+    // Fixture values by the body's own ids: an id it lacks reads 0; a new
+    // density weighs the body again.
+    CPhysicsObject& h = *c->i_physicsbody;
+    Body(c)->SetAwake(false);
+    h.SetLinearVelocity(0, 0);  // no velocity, yet the body wakes
+    EXPECT_TRUE(Body(c)->IsAwake());
+    EXPECT_FLOAT_EQ(h.GetFriction(0), 0.2f);
+    h.SetRestitution(0, 0.5f);
+    EXPECT_FLOAT_EQ(h.GetRestitution(0), 0.5f);
+    EXPECT_FLOAT_EQ(h.GetFriction(0), 0.2f);
+    EXPECT_EQ(h.GetFriction(7), 0.0f);
+    EXPECT_EQ(h.GetRestitution(7), 0.0f);
+    EXPECT_EQ(h.GetDensity(7), 0.0f);
+    EXPECT_FLOAT_EQ(Body(c)->GetMass(), 1.0f);
+    h.SetDensity(0, 3);
+    EXPECT_FLOAT_EQ(Body(c)->GetMass(), 3.0f);
 }
 
 // A persistent instance can outlive the world of the room it came from; it

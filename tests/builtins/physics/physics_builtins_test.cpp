@@ -206,4 +206,172 @@ TEST_F(PhysicsBuiltinsTest, AScaleThatIsNotAPositiveFiniteNumberIsRefusedAndTheW
     EXPECT_EQ(game.room.m_pPhysicsWorld, nullptr);
 }
 
+// What each setter stores, in the units it is stored in (the world scale is
+// 0.1 metres to the pixel), and where.
+TEST_F(PhysicsBuiltinsTest, ValuesReachTheirTemplateBodyAndWorldInTheirUnits) {
+    const int obj = game.AddObject("obj_thing");
+    Start();
+    struct Row {
+        const char* name;
+        std::vector<double> args;  // a template's id goes first where the name asks for one
+        std::function<void(const CPhysicsFixture&)> check;
+    } templates[] = {
+        {"physics_fixture_set_awake", {0}, [](const CPhysicsFixture& f) { EXPECT_FALSE(f.m_awake); }},
+        {"physics_fixture_set_restitution", {0.25},
+         [](const CPhysicsFixture& f) {
+             EXPECT_FLOAT_EQ(f.m_definition.restitution, 0.25f);
+             EXPECT_FLOAT_EQ(f.m_definition.friction, 0.2f);
+         }},
+        {"physics_fixture_set_friction", {0.7},
+         [](const CPhysicsFixture& f) {
+             EXPECT_FLOAT_EQ(f.m_definition.friction, 0.7f);
+             EXPECT_EQ(f.m_definition.restitution, 0.0f);
+         }},
+        {"physics_fixture_set_density", {2.5},
+         [](const CPhysicsFixture& f) { EXPECT_FLOAT_EQ(f.m_definition.density, 2.5f); }},
+        {"physics_fixture_set_sensor", {1},
+         [](const CPhysicsFixture& f) { EXPECT_TRUE(f.m_definition.isSensor); }},
+        {"physics_fixture_set_kinematic", {}, [](const CPhysicsFixture& f) { EXPECT_TRUE(f.m_kinematic); }},
+        {"physics_fixture_set_linear_damping", {0.3},
+         [](const CPhysicsFixture& f) {
+             EXPECT_FLOAT_EQ(f.m_linearDamping, 0.3f);
+             EXPECT_EQ(f.m_angularDamping, 0.0f);
+         }},
+        {"physics_fixture_set_angular_damping", {0.4},
+         [](const CPhysicsFixture& f) {
+             EXPECT_FLOAT_EQ(f.m_angularDamping, 0.4f);
+             EXPECT_EQ(f.m_linearDamping, 0.0f);
+         }},
+        {"physics_fixture_set_circle_shape", {20},
+         [](const CPhysicsFixture& f) {
+             ASSERT_NE(f.Shape(), nullptr);
+             ASSERT_EQ(f.Shape()->GetType(), b2Shape::e_circle);
+             EXPECT_FLOAT_EQ(f.Shape()->m_radius, 2.0f);
+         }},
+        {"physics_fixture_set_edge_shape", {10, 20, 30, 40},
+         [](const CPhysicsFixture& f) {
+             ASSERT_NE(f.Shape(), nullptr);
+             ASSERT_EQ(f.Shape()->GetType(), b2Shape::e_edge);
+             const auto* edge = static_cast<const b2EdgeShape*>(f.Shape());
+             EXPECT_FLOAT_EQ(edge->m_vertex1.x, 1);
+             EXPECT_FLOAT_EQ(edge->m_vertex1.y, 2);
+             EXPECT_FLOAT_EQ(edge->m_vertex2.x, 3);
+             EXPECT_FLOAT_EQ(edge->m_vertex2.y, 4);
+             EXPECT_EQ(f.m_pointCount, 2);
+         }},
+    };
+    for (const Row& r : templates) {
+        SCOPED_TRACE(r.name);
+        const double f = Call(nullptr, "physics_fixture_create");
+        std::vector<RValue> args = {N(f)};
+        for (double a : r.args) args.push_back(N(a));
+        Call(nullptr, r.name, args);
+        EXPECT_FALSE(Error_Occurred());
+        r.check(*Fixture_Find(static_cast<int32_t>(f)));
+    }
+    const double polygon = Call(nullptr, "physics_fixture_create");
+    Call(nullptr, "physics_fixture_set_polygon_shape", {N(polygon)});
+    Call(nullptr, "physics_fixture_add_point", {N(polygon), N(10), N(20)});
+    const CPhysicsFixture& p = *Fixture_Find(static_cast<int32_t>(polygon));
+    ASSERT_EQ(p.m_pointCount, 1);
+    EXPECT_FLOAT_EQ(p.m_points[0].x, 1);
+    EXPECT_FLOAT_EQ(p.m_points[0].y, 2);
+
+    // The world's own values.
+    Call(nullptr, "physics_world_update_iterations", {N(7)});
+    EXPECT_EQ(world->m_iterations, 7);
+    Call(nullptr, "physics_world_update_speed", {N(45)});
+    EXPECT_EQ(world->m_updateSpeed, 45);
+    Call(nullptr, "physics_world_gravity", {N(1.5), N(-2)});
+    EXPECT_EQ(world->m_world->GetGravity(), b2Vec2(1.5f, -2));
+    Call(nullptr, "physics_pause_enable", {N(1)});
+    EXPECT_TRUE(world->m_paused);
+    Call(nullptr, "physics_pause_enable", {N(0)});
+    EXPECT_FALSE(world->m_paused);
+    world->m_updateSpeed = 60;
+    world->SetGravity(0, 0);
+
+    // The offset of bind_ext is in pixels, the body lies that much before the
+    // instance.
+    CInstance* bound = game.Spawn(obj, 100, 50);
+    EXPECT_EQ(Call(bound, "physics_fixture_bind_ext", {N(BoxTemplate()), N(-1), N(3), N(4)}), 0);
+    EXPECT_NEAR(Body(bound)->GetPosition().x, 9.7f, 1e-5);
+    EXPECT_NEAR(Body(bound)->GetPosition().y, 4.6f, 1e-5);
+
+    // Pushes: points in pixels, the rest as given; a twin body gets the same
+    // from the library directly.
+    struct Push {
+        const char* name;
+        std::vector<double> args;
+        std::function<void(b2Body*)> twin;
+    } pushes[] = {
+        {"physics_apply_force", {105, 98, 5, 10},
+         [](b2Body* b) { b->ApplyForce(b2Vec2(5, 10), b2Vec2(10.5f, 9.8f), true); }},
+        {"physics_apply_impulse", {105, 98, 5, 10},
+         [](b2Body* b) { b->ApplyLinearImpulse(b2Vec2(5, 10), b2Vec2(10.5f, 9.8f), true); }},
+        {"physics_apply_local_impulse", {0, 5, 10, 0},
+         [](b2Body* b) {
+             b->ApplyLinearImpulse(b->GetWorldVector(b2Vec2(10, 0)),
+                                   b->GetWorldPoint(b2Vec2(0, 0.5f)), true);
+         }},
+        {"physics_apply_angular_impulse", {2}, [](b2Body* b) { b->ApplyAngularImpulse(2, true); }},
+        {"physics_apply_torque", {3}, [](b2Body* b) { b->ApplyTorque(3, true); }},
+    };
+    for (const Push& push : pushes) {
+        SCOPED_TRACE(push.name);
+        CInstance* driven = Box(obj, 100, 100, 5, 5);
+        CInstance* twin = Box(obj, 100, 100, 5, 5);
+        Body(twin)->SetTransform(Body(twin)->GetPosition(), 0);
+        std::vector<RValue> args;
+        for (double a : push.args) args.push_back(N(a));
+        Call(driven, push.name, args);
+        EXPECT_FALSE(Error_Occurred());
+        push.twin(Body(twin));
+        world->Step(30, false);
+        EXPECT_NE(Body(twin)->GetLinearVelocity().LengthSquared() + Body(twin)->GetAngularVelocity(), 0.0f);
+        EXPECT_NEAR(Body(driven)->GetLinearVelocity().x, Body(twin)->GetLinearVelocity().x, 1e-5);
+        EXPECT_NEAR(Body(driven)->GetLinearVelocity().y, Body(twin)->GetLinearVelocity().y, 1e-5);
+        EXPECT_NEAR(Body(driven)->GetAngularVelocity(), Body(twin)->GetAngularVelocity(), 1e-5);
+        CPhysicsWorld::DestroyBody(driven);
+        CPhysicsWorld::DestroyBody(twin);
+    }
+
+    // Mass 2 at the centre (10, 30) pixels, inertia 25 about the body origin.
+    CInstance* weighed = Box(obj, 100, 100, 5, 5);
+    Call(weighed, "physics_mass_properties", {N(2), N(10), N(30), N(25)});
+    EXPECT_FALSE(Error_Occurred());
+    EXPECT_FLOAT_EQ(Body(weighed)->GetMass(), 2);
+    EXPECT_FLOAT_EQ(Body(weighed)->GetLocalCenter().x, 1);
+    EXPECT_FLOAT_EQ(Body(weighed)->GetLocalCenter().y, 3);
+    EXPECT_FLOAT_EQ(Body(weighed)->GetInertia(), 25);
+}
+
+// The overlap test turns the body by the library angle (degrees, no change of
+// sign): a long bar turned +45 reaches down to the right on the screen.
+TEST_F(PhysicsBuiltinsTest, OverlapTurnsTheBodyAndRemovalReportsTheLastInstance) {
+    const int obj = game.AddObject("obj_thing");
+    const int bars = game.AddObject("obj_bar");
+    Start();
+    CInstance* bar = game.Spawn(bars, 100, 100);
+    const double f = Call(nullptr, "physics_fixture_create");
+    Call(nullptr, "physics_fixture_set_box_shape", {N(f), N(20), N(2)});
+    ASSERT_EQ(Call(bar, "physics_fixture_bind", {N(f), N(-1)}), 0);
+    CInstance* below = Box(obj, 113, 113, 2, 2, 0);
+    EXPECT_EQ(Call(bar, "physics_test_overlap", {N(100), N(100), N(45), N(below->i_id)}), 1);
+    EXPECT_EQ(Call(bar, "physics_test_overlap", {N(100), N(100), N(-45), N(below->i_id)}), 0);
+
+    // Removal goes through every instance of the target; the last decides.
+    CInstance* first = Box(obj, 300, 100, 5, 5);
+    CInstance* last = Box(obj, 400, 100, 5, 5);
+    ASSERT_EQ(Call(first, "physics_fixture_bind", {N(BoxTemplate()), N(-1)}), 1);
+    ASSERT_EQ(Call(last, "physics_fixture_bind", {N(BoxTemplate()), N(-1)}), 1);
+    EXPECT_EQ(Call(first, "physics_remove_fixture", {N(obj), N(1)}), 1);
+    EXPECT_EQ(first->i_physicsbody->FindFixture(1), nullptr);
+    EXPECT_EQ(last->i_physicsbody->FindFixture(1), nullptr);
+    // Now the first has it and the last does not: 0.
+    ASSERT_EQ(Call(first, "physics_fixture_bind", {N(BoxTemplate()), N(-1)}), 2);
+    EXPECT_EQ(Call(first, "physics_remove_fixture", {N(obj), N(2)}), 0);
+    EXPECT_EQ(first->i_physicsbody->FindFixture(2), nullptr);
+}
+
 }  // namespace
