@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/net/steam/steam_ugc.h"
 #include "engine/support/ds_handles.h"
@@ -201,6 +202,18 @@ TEST_F(SteamWorkshop, ContentAndPreviewAreFoundInTheSaveAreaOrTheBundle) {
               "ERROR:failed to find content directory nothing\n");
     EXPECT_EQ(Logged([] { EXPECT_EQ(Steam_SetItemPreview(8, "none.png"), 0); }),
               "ERROR:failed to find preview file none.png\n");
+    // A folder in both places is the save area's; one only shipped is the
+    // bundle's.
+    TempDir bundle;
+    bundle.Write("mod/readme.txt", "shipped");
+    bundle.Write("shipped/readme.txt", "shipped");
+    Bundle_SetDirectory(bundle.Path().c_str());
+    fake().calls.clear();
+    EXPECT_EQ(Steam_SetItemContent(8, "mod"), 1);
+    EXPECT_EQ(Steam_SetItemContent(8, "shipped"), 1);
+    Bundle_SetDirectory(nullptr);
+    EXPECT_EQ(fake().calls, (std::vector<std::string>{"SetItemContent(8," + save.Path() + "/mod)",
+                                                     "SetItemContent(8," + bundle.Path() + "/shipped)"}));
 }
 
 }  // namespace
