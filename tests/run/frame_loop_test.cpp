@@ -3,11 +3,14 @@
 // order of the events the game's compiled functions log.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/data/runner_load.h"
+#include "engine/data/text_draw.h"
+#include "engine/graphics/draw_colour.h"
 #include "engine/graphics/window_state.h"
 #include "engine/room/room.h"
 #include "engine/room/run_rooms.h"
@@ -256,8 +259,8 @@ TEST_F(FrameLoopTest, InstanceDeactivatedAtAKeptRoomsEndIsListedOnceOnReturn) {
     // Steps: A (leaves), B (leaves), then A twice; the game then ends in A
     // and every room and instance is freed.
     EXPECT_EQ(Run({"--max-steps=4"}), 0);
-    EXPECT_EQ(EventLog(), (Lines{"a listed 0 times, id entries 1", "a_step 100001",
-                                 "a_step 100001"}));
+    EXPECT_EQ(EventLog(),
+              (Lines{"a listed 0 times, id entries 1", "a_step 100001", "a_step 100001"}));
 }
 
 // The engine's generator is not reseeded by a start: without --seed a run
@@ -265,9 +268,7 @@ TEST_F(FrameLoopTest, InstanceDeactivatedAtAKeptRoomsEndIsListedOnceOnReturn) {
 // process), so runs repeat; --seed sets the state.
 TEST_F(FrameLoopTest, RandomNumbersRepeatWithoutASeedAndFollowTheSeedGiven) {
     const int a = game.file.AddObject("obj_a");
-    game.On(a, EVENT_CREATE, 0, "", [](CInstance*) {
-        EventLog_Add(std::to_string(NextRandom()));
-    });
+    game.On(a, EVENT_CREATE, 0, "", [](CInstance*) { EventLog_Add(std::to_string(NextRandom())); });
     game.Place(game.file.AddRoom("rm_a"), a, 0, 0);
     auto firstDraw = [](int32_t seed) {
         SeedRandom(seed);
@@ -430,18 +431,31 @@ TEST_F(FrameLoopTest, GameRestartEndsTheGameAndStartsItAgain) {
     const int a = game.file.AddObject("obj_a");
     int restarts = 0;
     game.On(a, EVENT_CREATE, 0, "create");
+    // The text state and the draw colour set before the restart are back at
+    // the built-in font, left and top, opaque black when the game starts
+    // again.
     game.On(a, EVENT_STEP, EVENT_STEP_BEGIN, "", [&restarts](CInstance*) {
         RunState.score = 5;
+        TextState.font = 3;
+        GR_Text_Set_HAlign(2);
+        GR_Text_Set_VAlign(1);
+        GR_Draw_Set_Colour(0x0000FF);
+        GR_Draw_Set_Alpha(0.5f);
         if (restarts++ == 0) Command_GameRestart();
     });
-    game.On(a, EVENT_OTHER, EVENT_OTHER_GAME_START, "",
-            [](CInstance*) { EventLog_Add("game_start score " + std::to_string(RunState.score)); });
+    game.On(a, EVENT_OTHER, EVENT_OTHER_GAME_START, "", [](CInstance*) {
+        char text[64];
+        std::snprintf(text, sizeof text, " text %d,%d,%d colour %08X", TextState.font,
+                      TextState.halign, TextState.valign, GR_Draw_Get_Colour());
+        EventLog_Add("game_start score " + std::to_string(RunState.score) + text);
+    });
     game.On(a, EVENT_OTHER, EVENT_OTHER_GAME_END, "game_end");
     game.Place(game.file.AddRoom("rm_a"), a, 0, 0);
 
     EXPECT_EQ(Run({"--max-steps=2"}), 0);
-    EXPECT_EQ(EventLog(), (Lines{"create 100001", "game_start score 0", "game_end 100001",
-                                 "create 100001", "game_start score 0", "game_end 100001"}));
+    const std::string started = "game_start score 0 text -1,0,0 colour FF000000";
+    EXPECT_EQ(EventLog(), (Lines{"create 100001", started, "game_end 100001", "create 100001",
+                                 started, "game_end 100001"}));
 }
 
 TEST_F(FrameLoopTest, OutsideRoomOncePerLeavingAndBoundaryWhileOutside) {

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/builtins/action/action_builtins.h"
 #include "engine/builtins/graphic/graphic_builtins.h"
+#include "engine/data/font.h"
 #include "engine/data/text_draw.h"
 #include "engine/graphics/draw_colour.h"
 #include "engine/run/run_state.h"
@@ -109,6 +111,9 @@ TEST_F(TextBuiltins, MeasuringRows) {
         {"string_height_ext", "aa\nbb", -1, 100, 10},       // wrapping ignores line feeds
         {"string_height_ext", "aa#bb", -1, 100, 20},        // but not "#"
         {"string_width_ext", "iiiiiiii wide", -1, 10, 24},  // a long word stays whole
+        {"string_width_ext", "a bb cc", -1, 22, 22},        // a total equal to the width stays
+        {"string_width_ext", "  ab", -1, 12, 20},           // leading spaces are not measured
+        {"string_height_ext", "\rab", -1, 0, 10},           // a first return still breaks
     };
     for (const Row& r : rows) {
         std::vector<RValue> args = {S(r.text)};
@@ -262,6 +267,69 @@ TEST_F(TextBuiltins, TextActionsDrawWhatTheirBuiltInsDraw) {
         EXPECT_EQ(action, drawn(c.builtin, c.builtinArgs));
     }
     RunState_Reset();
+}
+
+// The colour forms give each line the four colours at its corners (1 top
+// left, 2 top right, 3 bottom right, 4 bottom left) with their own alpha,
+// whatever the draw colour and alpha.
+TEST_F(TextBuiltins, ColourFormsPutTheirColoursOnTheCorners) {
+    CallBuiltin("draw_set_colour", {N(0x00FF00)});
+    CallBuiltin("draw_set_alpha", {N(1)});
+    const double c1 = 0x0000FF, c2 = 0x00FF00, c3 = 0xFF0000, c4 = 0xFFFFFF;
+    struct Case {
+        const char* name;
+        std::vector<RValue> args;
+    };
+    const Case cases[] = {
+        {"draw_text_colour", {N(10), N(20), S("ab"), N(c1), N(c2), N(c3), N(c4), N(0.5)}},
+        {"draw_text_ext_color",
+         {N(10), N(20), S("ab"), N(-1), N(-1), N(c1), N(c2), N(c3), N(c4), N(0.5)}},
+        {"draw_text_transformed_colour",
+         {N(10), N(20), S("ab"), N(1), N(1), N(0), N(c1), N(c2), N(c3), N(c4), N(0.5)}},
+        {"draw_text_ext_transformed_color",
+         {N(10), N(20), S("ab"), N(-1), N(-1), N(1), N(1), N(0), N(c1), N(c2), N(c3), N(c4),
+          N(0.5)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CallBuiltin(c.name, c.args);
+        std::vector<CapturedVertex> all;
+        for (const CapturedDraw& d : capture.Take())
+            all.insert(all.end(), d.vertices.begin(), d.vertices.end());
+        ASSERT_EQ(all.size(), 12u);
+        // The corners of the line "ab" (12 x 10 from (10, 20)).
+        const auto at = [&](float x, float y) {
+            for (const CapturedVertex& v : all)
+                if (std::abs(v.x - x) < 1e-3f && std::abs(v.y - y) < 1e-3f) return v.colour;
+            return 0u;
+        };
+        const struct {
+            float x, y;
+            uint32_t colour;
+        } corners[] = {
+            {10, 20, 0x0000FF}, {22, 20, 0x00FF00}, {22, 30, 0xFF0000}, {10, 30, 0xFFFFFF}};
+        for (const auto& k : corners) {
+            SCOPED_TRACE(testing::Message() << k.x << "," << k.y);
+            EXPECT_EQ(at(k.x, k.y) & 0xFFFFFFu, k.colour);
+            EXPECT_NEAR(static_cast<double>(at(k.x, k.y) >> 24), 127.5, 1.0);  // alpha 0.5
+        }
+    }
+}
+
+// A chosen font deleted since is measured and drawn with the built-in font
+// while its index stays chosen; -1 and a missing index choose the built-in
+// font outright.
+TEST_F(TextBuiltins, ADeletedFontFallsBackToTheBuiltInOneAndStaysChosen) {
+    CallBuiltin("draw_set_font", {N(-1)});
+    const double builtin = Call("string_width", {S("abc")});
+    EXPECT_NE(builtin, 18);
+    CallBuiltin("draw_set_font", {N(0)});
+    EXPECT_EQ(Call("string_width", {S("abc")}), 18);
+    ASSERT_TRUE(Font_Delete(0));
+    EXPECT_EQ(Call("string_width", {S("abc")}), builtin);
+    EXPECT_EQ(TextState.font, 0);
+    CallBuiltin("draw_set_font", {N(7)});
+    EXPECT_EQ(TextState.font, -1);
 }
 
 }  // namespace
