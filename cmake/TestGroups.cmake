@@ -14,6 +14,14 @@
 # in "Scenario" or "ScenarioRun" runs the runner or the game through a long
 # scenario; it carries the label `scenario` as well, and a high cost so that
 # ctest starts it first on a fresh build folder.
+#
+# The scenarios that play whole levels, menus or minutes of sound cost five
+# to thirty times as much under the sanitizers as in the debug build (a
+# mission drive: 3.5 s of CPU in debug, 17 s under ASan). They carry the label
+# `long` too: scripts/test.sh runs them in the debug build only, while the
+# shorter scenarios, which reach the same game code, run in both.
+set(VT_LONG_SCENARIOS
+    "(Drive|Missions|PersonOnslaught|PersonDefence|NoviceFirstMission|VoiceMix|LevelWeather|MenuClicks|HudContrast)Scenario$|(^|/)ScenarioRun$")
 
 set(VT_TEST_GROUPS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TestGroupsAdd.cmake)
 
@@ -33,6 +41,7 @@ function(vt_test_groups target label)
               \"-DTEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}\"
               \"-DTEST_RESULTS_DIR=${CMAKE_BINARY_DIR}/test-results\"
               \"-DCTEST_FILE=${ctest_file}\"
+              \"-DLONG_SCENARIOS=${VT_LONG_SCENARIOS}\"
               -P \"${VT_TEST_GROUPS_SCRIPT}\"
       RESULT_VARIABLE result)
     if(NOT result EQUAL 0)

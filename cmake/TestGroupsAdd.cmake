@@ -42,6 +42,9 @@ foreach(suite IN LISTS suites)
   if(suite MATCHES "Scenario(Run)?$")
     set(labels "${TEST_LABEL};scenario")
     set(cost " COST 1000")
+    if(suite MATCHES "${LONG_SCENARIOS}")
+      set(labels "${TEST_LABEL};scenario;long")
+    endif()
   endif()
   string(APPEND out
     "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==] [==[--gtest_output=xml:${xml}]==])\n"

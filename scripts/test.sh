@@ -53,13 +53,15 @@ vt_quiet() {
 
 vt_phase "layers" python3 tools/checks/check_layers.py
 
-# The long scenarios (label `scenario`: the runner or the game played through
-# many steps, drawn by Mesa) run once, in the sanitizer build, where a memory
-# fault they reach shows; every other test runs in both builds.
+# Every test runs in the debug build. The sanitizer build runs them all but
+# the scenarios labelled `long` (whole levels, menus or minutes of sound
+# played through, five to thirty times slower under the sanitizers); the
+# shorter scenarios run there too, so a memory fault the game's code reaches
+# in play still shows.
 jobs=$(nproc)
 for preset in debug asan; do
   skip=()
-  [ "$preset" = debug ] && skip=(-LE scenario)
+  [ "$preset" = asan ] && skip=(-LE long)
   vt_phase "$preset: configure" vt_quiet cmake --preset "$preset"
   vt_phase "$preset: build" cmake --build --preset "$preset" -j "$jobs"
   vt_phase "$preset: tests" ctest --preset "$preset" -j "$jobs" "${skip[@]}"
