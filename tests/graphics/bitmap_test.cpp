@@ -38,6 +38,19 @@ TEST(TBitmap, StrideFollowsFormatAndWidthAndTheBlockIsMadeOnFirstUse) {
     // Rows of 1 and 4 bits are not rounded up.
     b->SetPixelFormat(BITMAP_FORMAT_1);
     EXPECT_EQ(b->Stride(), 1);
+    // The change counter starts at -1 and rises with every change of size or
+    // format and when the image is freed.
+    std::unique_ptr<TBitmap> c = TBitmap::Create();
+    EXPECT_EQ(c->ChangeCount(), -1);
+    c->SetPixelFormat(BITMAP_FORMAT_24);
+    c->SetWidth(4);
+    c->SetHeight(4);
+    EXPECT_EQ(c->ChangeCount(), 2);
+    c->GetScanLine(0, nullptr, nullptr);
+    c->Changed();
+    EXPECT_EQ(c->ChangeCount(), 2);
+    c->FreeImage();
+    EXPECT_EQ(c->ChangeCount(), 3);
 }
 
 TEST(TBitmap, LoaderFramesCopyThePictureInBgraOrder) {
@@ -57,6 +70,27 @@ TEST(TBitmap, LoaderFramesCopyThePictureInBgraOrder) {
     std::unique_ptr<TBitmap> copy = TBitmap::Create();
     copy->Assign(*frame);
     EXPECT_EQ(copy->Block(), frame->Block());
+    // The copy's format and stride follow its header's bits per pixel.
+    const struct {
+        uint8_t bits;
+        int32_t format, stride;
+    } kinds[] = {{1, BITMAP_FORMAT_1, 0},   {4, BITMAP_FORMAT_4, 1},   {8, BITMAP_FORMAT_8, 2},
+                 {15, BITMAP_FORMAT_15, 4}, {16, BITMAP_FORMAT_16, 4}, {24, BITMAP_FORMAT_24, 6},
+                 {32, BITMAP_FORMAT_32, 8}, {12, BITMAP_FORMAT_32, 8}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(static_cast<int>(k.bits));
+        std::vector<uint8_t> block = frame->Block();
+        block[26] = k.bits;
+        std::unique_ptr<TBitmap> source = TBitmap::Create();
+        ASSERT_TRUE(source->AttachDIB(block));
+        std::unique_ptr<TBitmap> assigned = TBitmap::Create();
+        const int32_t before = assigned->ChangeCount();
+        assigned->Assign(*source);
+        EXPECT_EQ(assigned->GetPixelFormat(), k.format);
+        EXPECT_EQ(assigned->Stride(), k.stride);
+        EXPECT_EQ(assigned->GetWidth(), 2);
+        EXPECT_GT(assigned->ChangeCount(), before);
+    }
     EXPECT_EQ(BitmapLoader::CreateFromRGBA(rgba, 0, 1), nullptr);
     EXPECT_EQ(BitmapLoader::CreateFromRGBA(rgba, 100000, 100000), nullptr);
 }

@@ -187,6 +187,19 @@ TEST_F(PngTest, TheGlobalTextureScaleHalvesWithABoxFilter) {
     Decode(Encode(thin), &w, &h, true);
     EXPECT_EQ(w, 1);
     EXPECT_EQ(h, 64);
+    // Nor an image one row high.
+    PngSpec flat{64, 1, PNG_COLOR_TYPE_GRAY, 8, std::vector<uint8_t>(64, 90)};
+    Decode(Encode(flat), &w, &h, true);
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 1);
+    // Each output pixel steps two columns and two rows into the source:
+    // channel 0 holds 4x + 16y.
+    std::vector<uint8_t> grid(4 * 4 * 4, 0);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) grid[static_cast<size_t>(y * 4 + x) * 4] = static_cast<uint8_t>(4 * x + 16 * y);
+    HalfTextureRGBA(2, 2, grid.data(), 4, 4, grid.data());
+    EXPECT_EQ((std::vector<uint8_t>{grid[0], grid[4], grid[8], grid[12]}),
+              (std::vector<uint8_t>{10, 18, 42, 50}));
     // Four pixels averaged per channel, truncating.
     uint8_t px[16] = {0, 10, 255, 1, 1, 10, 255, 2, 2, 10, 254, 3, 2, 11, 254, 4};
     HalfTextureRGBA(1, 1, px, 2, 2, px);

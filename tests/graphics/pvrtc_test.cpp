@@ -87,6 +87,12 @@ TEST(Pvrtc, BlocksAreAddressedInMortonOrder) {
             EXPECT_EQ(Pixel(out, 8, bx * 4 + 2, by * 4 + 2)[0], (r5 << 3) | (r5 >> 2)) << bx << by;
         }
     }
+    // Between centres the blocks blend bilinearly: halfway across from red 0
+    // to 8, halfway down from 0 to 2; and the neighbourhood wraps, so the
+    // corner pixel is the mean of the four corner blocks (14, 6, 8, 0 → 7).
+    EXPECT_EQ(Pixel(out, 8, 4, 2)[0], 33);
+    EXPECT_EQ(Pixel(out, 8, 2, 4)[0], 8);
+    EXPECT_EQ(Pixel(out, 8, 0, 0)[0], 57);
 }
 
 TEST(Pvrtc, TwoBitsPerPixelUseEightByFourBlocks) {
