@@ -286,6 +286,88 @@ TEST_F(RoomCodesTest, ArenaPlayersAimAndPropsFaceAsTheirCodesSay) {
     EXPECT_EQ(Real(prop, "direction"), 123);
 }
 
+// Every fixed facing of the onslaught, defence and survival arenas, as the
+// placed instances hold it right after the room is built (ranges of ids
+// share one facing; the desert's -60 reads 300).
+TEST_F(RoomCodesTest, EveryArenaFacingIsHeldByItsInstance) {
+    struct Facing {
+        int32_t first, last;
+        double direction;
+    };
+    const struct {
+        const char* room;
+        std::vector<Facing> facings;
+    } arenas[] = {
+        {"rm_onslaught_facility",
+         {{2137, 2146, 90}, {2147, 2147, 270}, {2149, 2151, 270}, {2152, 2154, 90}}},
+        {"rm_onslaught_snow",
+         {{2156, 2160, 90},
+          {2161, 2161, 270},
+          {2162, 2162, 300},
+          {2163, 2163, 260},
+          {2164, 2164, 345},
+          {2165, 2165, 320},
+          {2166, 2166, 63},
+          {2167, 2167, 117},
+          {2168, 2168, 135},
+          {2169, 2169, 225},
+          {2170, 2170, 45},
+          {2171, 2171, 90},
+          {2172, 2173, 270},
+          {2174, 2174, 90},
+          {2175, 2175, 270},
+          {2176, 2176, 180}}},
+        {"rm_onslaught_jungle",
+         {{2178, 2179, 90}, {2180, 2180, 332}, {2181, 2181, 180}, {2182, 2183, 90}}},
+        {"rm_onslaught_office", {{2185, 2185, 180}, {2186, 2187, 270}, {2188, 2188, 90}}},
+        {"rm_onslaught_desert",
+         {{2189, 2192, 90},
+          {2193, 2193, 125},
+          {2194, 2194, 30},
+          {2195, 2195, 300},
+          {2196, 2196, 20},
+          {2197, 2200, 90}}},
+        {"rm_onslaught_farm", {{2202, 2202, 180}, {2203, 2203, 270}}},
+        {"rm_onslaught_labs", {{2206, 2212, 90}}},
+        {"rm_onslaught_beach",
+         {{2214, 2222, 90},
+          {2223, 2223, 180},
+          {2224, 2224, 90},
+          {2225, 2226, 270},
+          {2227, 2227, 90},
+          {2228, 2229, 270}}},
+        {"rm_defence_facility",
+         {{2230, 2231, 90},
+          {2233, 2237, 90},
+          {2238, 2238, 270},
+          {2239, 2239, 90},
+          {2240, 2241, 180},
+          {2242, 2242, 270},
+          {2243, 2243, 90}}},
+        {"rm_defence_snow", {{2244, 2245, 90}, {2247, 2247, 180}}},
+        {"rm_defence_desert", {{2250, 2250, 180}, {2251, 2251, 90}, {2252, 2252, 270}}},
+        {"rm_defence_farm", {{2255, 2255, 270}}},
+        {"rm_defence_labs", {{2257, 2266, 90}}},
+        {"rm_defence_beach", {{2267, 2274, 180}, {2276, 2277, 180}}},
+        {"rm_survival_desert", {{2278, 2278, 270}, {2279, 2279, 180}}},
+    };
+    int checked = 0;
+    for (const auto& a : arenas) {
+        SetGlobal("game_mode", 1);
+        GotoRoom(a.room);
+        for (const Facing& f : a.facings) {
+            for (int32_t id = f.first; id <= f.last; ++id) {
+                SCOPED_TRACE(std::string(a.room) + " " + std::to_string(id));
+                CInstance* placed = Placed(id);
+                ASSERT_NE(placed, nullptr);
+                EXPECT_EQ(Real(placed, "direction"), f.direction);
+                ++checked;
+            }
+        }
+    }
+    EXPECT_EQ(checked, 85 + 42);
+}
+
 // Every menu room and arena is entered and played a few steps without a
 // runtime error: the designs place nothing their objects cannot start with.
 TEST_F(RoomCodesTest, MenusAndArenasEnterAndRunCleanly) {
