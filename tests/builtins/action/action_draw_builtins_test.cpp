@@ -115,19 +115,23 @@ TEST_F(ActionSpriteDraw, LifeImagesAreFrameZeroOncePerLifeOneWidthApart) {
     struct Case {
         int lives;
         int sprite;
+        bool relative;  // the caller stands at (40, 40)
         const char* drawn;
     };
     const Case cases[] = {
-        {3, sprite, "16,20 f0 FFFFFFFF 24,20 f0 FFFFFFFF 32,20 f0 FFFFFFFF"},
-        {0, sprite, ""},
-        {-2, sprite, ""},
-        {2, sprite + 5, ""},
+        {3, sprite, false, "16,20 f0 FFFFFFFF 24,20 f0 FFFFFFFF 32,20 f0 FFFFFFFF"},
+        {2, sprite, true, "56,60 f0 FFFFFFFF 64,60 f0 FFFFFFFF"},
+        {0, sprite, false, ""},
+        {-2, sprite, false, ""},
+        {2, sprite + 5, false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lives);
         GR_Batch_Reset();
         RunState.lives = c.lives;
+        SetArgumentRelative(c.relative ? 1 : 0);
         CallBuiltinAs(&instance, &instance, "action_draw_life_images", {N(16), N(20), N(c.sprite)});
+        SetArgumentRelative(0);
         EXPECT_EQ(Drawn(), c.drawn);
     }
     EXPECT_FALSE(Error_Occurred());

@@ -116,6 +116,9 @@ TEST_P(GameQueryBuiltins, EachQueryFindsWhatItsShapeMeets) {
         {"instance_place", {N(110), N(10), N(kQueryA)}, a, nullptr},
         {"instance_place", {N(0), N(0), N(-3)}, a, nullptr},
         {"instance_nearest", {N(130), N(0), N(-3)}, nullptr, b},
+        // Equally near (or far): the first in the list's order.
+        {"instance_nearest", {N(50), N(0), N(-3)}, nullptr, a},
+        {"instance_furthest", {N(100), N(0), N(kQueryA)}, nullptr, a},
         {"instance_nearest", {N(-10), N(290), N(-3)}, nullptr, left},
         {"instance_nearest", {N(130), N(0), N(kQueryA)}, nullptr, child},
         {"instance_nearest", {N(130), N(0), N(a->i_id)}, nullptr, nullptr},
@@ -268,6 +271,13 @@ TEST_P(GameQueryBuiltins, PositionMeetingIsABooleanAndPositionEmptyItsOpposite) 
     EXPECT_EQ(Call(nullptr, "position_meeting", {N(65), N(12), N(kQueryA)}).val, 1.0);
     EXPECT_EQ(Call(nullptr, "position_meeting", {N(65), N(12), N(kQueryNone + 9)}).Kind(),
               VALUE_BOOL);
+    // The tree road tests the point truncated to whole pixels: -0.5 is 0,
+    // right of a box that ends at 0, which the scan's exact point meets.
+    Make(kQueryB, -16, 100);
+    ChooseRoad();
+    EXPECT_EQ(Call(nullptr, "position_meeting", {N(-0.5), N(105), N(-3)}).val,
+              GetParam() ? 0.0 : 1.0);
+    EXPECT_EQ(Call(nullptr, "position_meeting", {N(-1), N(105), N(-3)}).val, 1.0);
 }
 
 // Deactivated during the step (still on the active list), reactivated during

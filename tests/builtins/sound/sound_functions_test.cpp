@@ -9,6 +9,7 @@
 #include "engine/audio/audio_assets.h"
 #include "engine/audio/audio_voices.h"
 #include "engine/audio/sound_system.h"
+#include "engine/builtins/action/action_builtins.h"
 #include "engine/builtins/sound/sound_builtins.h"
 #include "engine/data/options.h"
 #include "engine/runtime/command_line.h"
@@ -42,11 +43,16 @@ TEST_F(SoundFunctionsTest, LegacyNamesThenAudioNamesInTheirOrder) {
         bool flag;
     };
     const Row rows[] = {
-        {0, "sound_play", 1, false},          {10, "sound_set_search_directory", 1, false},
-        {11, "sound_effect_set", 2, true},    {41, "MCI_command", 1, true},
-        {42, "audio_listener_position", 3, true}, {50, "audio_play_sound", 3, true},
-        {69, "audio_play_music", 2, false},   {98, "audio_group_load", 1, false},
-        {124, "audio_play_in_sync_group", 4, false}, {134, "audio_debug", 1, false},
+        {0, "sound_play", 1, false},
+        {10, "sound_set_search_directory", 1, false},
+        {11, "sound_effect_set", 2, true},
+        {41, "MCI_command", 1, true},
+        {42, "audio_listener_position", 3, true},
+        {50, "audio_play_sound", 3, true},
+        {69, "audio_play_music", 2, false},
+        {98, "audio_group_load", 1, false},
+        {124, "audio_play_in_sync_group", 4, false},
+        {134, "audio_debug", 1, false},
     };
     for (const Row& r : rows) {
         const char* name = nullptr;
@@ -191,7 +197,7 @@ TEST_F(AudioBuiltins, PlaysGiveIdsAndASoundIdAddressesEveryInstance) {
     struct Row {
         double id;
         const char* exists;
-    } rows[] = {{400004, "1"}, {400001, "0"}, {0, "1"}, {1, "0"},
+    } rows[] = {{400004, "1"}, {400001, "0"}, {0, "1"},      {1, "0"},
                 {100000, "0"}, {200000, "1"}, {399999, "1"}, {400000, "0"}};
     for (const Row& r : rows) EXPECT_EQ(Answer("audio_exists", {r.id}), r.exists) << r.id;
 }
@@ -199,8 +205,8 @@ TEST_F(AudioBuiltins, PlaysGiveIdsAndASoundIdAddressesEveryInstance) {
 // The queries answer the engine's values, and its neutral ones for ids that
 // name nothing.
 TEST_F(AudioBuiltins, QueriesReadBackWhatWasSet) {
-    const double id = CallBuiltin("audio_play_sound", {RValue::Real(0), RValue::Real(1),
-                                                       RValue::Real(1)}).val;
+    const double id =
+        CallBuiltin("audio_play_sound", {RValue::Real(0), RValue::Real(1), RValue::Real(1)}).val;
     Answer("audio_sound_pitch", {id, 1.5});
     Answer("audio_sound_gain", {id, -1, 0});
     Answer("audio_sound_set_track_position", {id, 0.25});
@@ -247,6 +253,23 @@ TEST_F(AudioBuiltins, QueriesReadBackWhatWasSet) {
 // without a word); with the engine on they return at once and write nothing,
 // except the last three 3-D names, which still look their sound up. The CD
 // names answer the same either way.
+// With the sound engine on, the sound actions play, stop and ask about the
+// sound through it: every voice of the sound stops.
+TEST_F(AudioBuiltins, SoundActionsGoThroughTheSoundEngine) {
+    InitActionFunctions();
+    Options_SetBit(kOptionAudioEngine, true);
+    EXPECT_EQ(Answer("action_if_sound", {0}), "0");
+    Answer("action_sound", {0, 1});
+    Answer("action_sound", {0, 0});
+    EXPECT_EQ(Answer("audio_is_playing", {400001}), "1");
+    EXPECT_EQ(Answer("audio_is_playing", {400002}), "1");
+    EXPECT_EQ(Answer("action_if_sound", {0}), "1");
+    Answer("action_end_sound", {0});
+    EXPECT_EQ(Answer("audio_is_playing", {0}), "0");
+    EXPECT_EQ(Answer("action_if_sound", {0}), "0");
+    Options_SetBit(kOptionAudioEngine, false);
+}
+
 class LegacySoundFunctions : public RecordErrorsTest {
 protected:
     void SetUp() override {
