@@ -114,6 +114,11 @@ TEST_F(ViewInputTest, ShiftSetsTheGenericAndTheSidesKey) {
     EXPECT_EQ(S().keyDown[17] + S().keyDown[162], 2);
     ViewInput_KeyDown(227, false);
     EXPECT_EQ(S().keyDown[92], 1);
+    // A modifier going up that was not down reports no release.
+    ClearKeys();
+    ViewInput_KeyUp(kRightShift);
+    EXPECT_EQ(S().keyReleased[161], 0);
+    EXPECT_EQ(S().keyReleased[16], 0);
 }
 
 TEST_F(ViewInputTest, KeyboardStringDeletesRestartsAndIgnoresControls) {

@@ -131,6 +131,22 @@ TEST_F(HttpBuiltins, ASlowDownloadReportsProgressThenOneFinalEvent) {
     EXPECT_EQ(AsyncRequests.head, nullptr);
 }
 
+// A redirected request reports the address it ended at, with its answer.
+TEST_F(HttpBuiltins, ARedirectedRequestReportsTheUrlItEndedAt) {
+    std::string target;
+    LoopbackHttpServer server([&target](const HttpTestRequest& q, HttpTestReply& reply) {
+        if (q.path == "/old")
+            reply.Send(302, "", "Location: " + target + "\r\n");
+        else
+            reply.Send(200, "moved here");
+    });
+    target = server.Url("/new");
+    const double id = CallBuiltin("http_get", {S(server.Url("/old"))}).val;
+    const Event last = Final(id);
+    EXPECT_EQ(last["result"], "moved here");
+    EXPECT_EQ(last["url"], target);
+}
+
 TEST_F(HttpBuiltins, PostsCarryTheFormTypeAndRequestsOnlyTheirHeaders) {
     LoopbackHttpServer server([](const HttpTestRequest& q, HttpTestReply& reply) {
         const auto type = q.headers.find("content-type");
