@@ -68,7 +68,7 @@ public:
 
     // Calls back with every entry whose rectangle overlaps the query, adding 1
     // to *found for each; false when a callback returned false, which stops
-    // the search.
+    // the search. Without a callback the search only counts.
     bool Search(const Rect& rect, Callback callback, void* context, int32_t* found) const {
         return SearchRec(m_root, rect, callback, context, found);
     }
@@ -294,7 +294,7 @@ private:
                 if (!SearchRec(node->branch[i].child, rect, callback, context, found)) return false;
             } else {
                 if (found) ++*found;
-                if (!callback(node->branch[i].data, context)) return false;
+                if (callback && !callback(node->branch[i].data, context)) return false;
             }
         }
         return true;

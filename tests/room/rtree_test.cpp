@@ -84,6 +84,10 @@ TEST(RTree, SearchFindsRectanglesThatOnlyTouchTheQuery) {
     EXPECT_FALSE(t.Search(
         {0, 0, 30, 30}, [](intptr_t, void*) { return false; }, nullptr, &count));
     EXPECT_EQ(count, 1);
+    // Without a callback it counts every entry it meets.
+    count = 0;
+    EXPECT_TRUE(t.Search({0, 0, 30, 30}, nullptr, nullptr, &count));
+    EXPECT_EQ(count, 2);
 }
 
 TEST(RTree, RemovalFindsTheEntryOnlyUnderARectangleThatReachesIt) {
