@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/builtins/graphic/graphic_builtins.h"
+#include "engine/graphics/device.h"
 #include "engine/graphics/draw_colour.h"
 #include "engine/graphics/render_state.h"
 #include "tests/common/builtin_call.h"
@@ -112,6 +113,11 @@ TEST_F(ColourBuiltins, WriteMaskAndAlphaTest) {
     EXPECT_EQ(State(kRsColourWriteEnable), 5u);
     CallBuiltin("draw_set_color_write_enable", {N(1), N(1), N(1), N(1)});
     EXPECT_EQ(State(kRsColourWriteEnable), 15u);
+    EXPECT_EQ(Call("draw_get_alpha_test"), 0);
+    // Before the graphics device exists the switch is not taken.
+    GraphicsDevice.initialised = false;
+    CallBuiltin("draw_set_alpha_test", {N(1)});
+    GraphicsDevice.initialised = true;
     EXPECT_EQ(Call("draw_get_alpha_test"), 0);
     CallBuiltin("draw_set_alpha_test", {N(1)});
     CallBuiltin("draw_set_alpha_test_ref_value", {N(300)});  // not clamped

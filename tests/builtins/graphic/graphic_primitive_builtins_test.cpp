@@ -457,4 +457,27 @@ TEST_F(PrimitiveBuiltins, UserVerticesTakeTheirColoursAndAlphas) {
     EXPECT_FLOAT_EQ(d[0].vertices[5].v, 1);
 }
 
+// At 50 the bar keeps half the box: direction 0 (and any unknown one) its
+// left edge, 1 its right, 2 its top, 3 its bottom. No back, no border: the
+// bar's filled box alone, its corners (left, top) and (right, bottom).
+TEST_F(PrimitiveBuiltins, HealthBarsShrinkTowardTheirDirection) {
+    struct Row {
+        int direction;
+        float left, top, right, bottom;
+    };
+    for (const Row r :
+         {Row{0, 0, 0, 11.01f, 11.01f}, Row{7, 0, 0, 11.01f, 11.01f}, Row{1, 10, 0, 21.01f, 11.01f},
+          Row{2, 0, 0, 21.01f, 6.01f}, Row{3, 0, 5, 21.01f, 11.01f}}) {
+        SCOPED_TRACE(r.direction);
+        const auto d = Draw("draw_healthbar", {N(0), N(0), N(20), N(10), N(50), N(0), N(0xFF),
+                                               N(0xFF), N(r.direction), N(0), N(0)});
+        ASSERT_EQ(d.size(), 1u);
+        ASSERT_EQ(d[0].vertices.size(), 5u);
+        EXPECT_NEAR(d[0].vertices[0].x, r.left, 1e-3);
+        EXPECT_NEAR(d[0].vertices[0].y, r.top, 1e-3);
+        EXPECT_NEAR(d[0].vertices[2].x, r.right, 1e-3);
+        EXPECT_NEAR(d[0].vertices[2].y, r.bottom, 1e-3);
+    }
+}
+
 }  // namespace
