@@ -62,13 +62,32 @@ TEST_F(MathArrays, KindTestsCompareTheWholeKindWord) {
     marked.kind |= DS_MARK_LIST;
     EXPECT_EQ(Number("is_real", {marked}), 0);
     EXPECT_EQ(Text("typeof", {marked}), "number");
-    RValue null;
-    null.kind = VALUE_NULL;
-    EXPECT_EQ(Text("typeof", {null}), "null");
+    const struct {
+        uint32_t kind;
+        const char* name;
+    } others[] = {{VALUE_NULL, "null"}, {VALUE_ACCESSOR, "accessor"}, {VALUE_ITERATOR, "iterator"}};
+    for (const auto& o : others) {
+        RValue v;
+        v.kind = o.kind;
+        EXPECT_EQ(Text("typeof", {v}), o.name);
+    }
+}
+
+// An array value whose kind word carries a mark above the kind bits.
+RValue Marked(const RValue& array) {
+    RValue marked = array;
+    marked.kind |= DS_MARK_LIST;
+    return marked;
 }
 
 TEST_F(MathArrays, LengthsAndHeights) {
     const RValue a = ArrayOfNumbers({1, 2, 3});
+    // These want a kind word of exactly an array.
+    EXPECT_EQ(Number("array_length_1d", {Marked(a)}), 0);
+    EXPECT_EQ(Number("array_length_2d", {Marked(a), N(0)}), 0);
+    EXPECT_EQ(Number("array_height_2d", {Marked(a)}), 0);
+    EXPECT_EQ(ArrayCall("array_get", {Marked(a), N(0)}).kind,
+              static_cast<uint32_t>(VALUE_UNDEFINED));
     EXPECT_EQ(Number("array_length_1d", {a}), 3);
     EXPECT_EQ(Number("array_length_2d", {a, N(0)}), 3);
     EXPECT_EQ(Number("array_length_2d", {a, N(1)}), 0);
@@ -122,6 +141,10 @@ TEST_F(MathArrays, MisuseIsReportedWithTheBuiltInsMessages) {
         {"array_set", {N(1), N(0)}, "array_set :: argument 0 is not an array"},
         {"array_set_pre", {N(1), N(0), N(1)}, "array_set :: argument 0 is not an array"},
         {"array_set", {holdsNone, N(0), N(1)}, "array_set :: takes 3 arguments"},
+        {"array_set", {Marked(a), N(0), N(1)}, "array_set :: argument 0 is not an array"},
+        {"array_set_2D",
+         {Marked(a), N(0), N(0), N(1)},
+         "array_set_2d :: argument 0 is not an array"},
         {"array_set_post",
          {S("no"), N(0), N(1)},
          "trying to index a variable which is not an array"},
@@ -144,6 +167,8 @@ TEST_F(MathArrays, MisuseIsReportedWithTheBuiltInsMessages) {
     RuntimeError_ClearRecorded();
     EXPECT_EQ(Rows(a), "1,2,3");  // nothing was written
     EXPECT_EQ(ArrayCall("array_get", {S("a"), N(0)}).kind, static_cast<uint32_t>(VALUE_UNDEFINED));
+    EXPECT_EQ(ArrayCall("array_get", {holdsNone, N(0)}).kind,
+              static_cast<uint32_t>(VALUE_UNDEFINED));
     EXPECT_EQ(Errors(), "");
 }
 
@@ -184,6 +209,8 @@ TEST_F(MathArrays, EqualityComparesShapeAndElementsWithinTheEpsilon) {
     const RValue x = N(1);
     SetArrayElement(&twoRows, &x, 32000);
     EXPECT_EQ(ArrayCall("array_equals", {a, twoRows}).val, 0);
+    // Only the kind bits are tested: marked arrays compare.
+    EXPECT_EQ(ArrayCall("array_equals", {Marked(a), Marked(ArrayOfNumbers({1, 2}))}).val, 1);
     EXPECT_EQ(Errors(), "");
 }
 
@@ -238,6 +265,10 @@ TEST_F(MathArrays, CopyRunsFromTheLastElementSoCopiesWithinOneArrayHold) {
     ArrayCall("array_copy", {to, N(2147483646), source, N(0), N(3)});
     EXPECT_EQ(to.pArray->m_RowCount, 67109);
     EXPECT_EQ(ResultText(ArrayCall("array_get", {to, N(2147483647)})), "8");
+    // Only the kind bits of both arrays are tested.
+    RValue marked = ArrayOfNumbers({0});
+    ArrayCall("array_copy", {Marked(marked), N(1), Marked(source), N(0), N(2)});
+    EXPECT_EQ(Rows(marked), "0,7,8");
     EXPECT_EQ(Errors(), "");
 }
 

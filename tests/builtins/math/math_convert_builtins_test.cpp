@@ -31,6 +31,7 @@ TEST_F(MathConvert, StringIsTheEngineTextOfEveryKind) {
         {N(100), "100"},
         {N(-0.001), "-0.00"},
         {N(1e18), "1000000000000000000"},
+        {N(-9223372036854775808.0), "-9223372036854775808"},  // -2^63 is in the range
         {N(9223372036854775808.0), "9223372036854775808.00"},
         {N(inf), "inf"},
         {N(-inf), "-inf"},
@@ -89,6 +90,10 @@ TEST_F(MathConvert, ChrEncodesTheCodeAndAnsiCharKeepsOneByte) {
         {"chr", -1, "\x7F"},  // the low 7 bits
         {"chr", -128, ""},
         {"chr", 0x20AC, "\xE2\x82\xAC"},
+        {"chr", 0x7F, "\x7F"},
+        {"chr", 0x80, "\xC2\x80"},
+        {"chr", 0x7FF, "\xDF\xBF"},
+        {"chr", 0x800, "\xE0\xA0\x80"},
         {"chr", 0x10041, "\xE0\x81\x81"},  // three bytes of the low 16 bits
         {"ansi_char", 0, ""},
         {"ansi_char", 65, "A"},

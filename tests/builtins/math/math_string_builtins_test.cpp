@@ -40,6 +40,7 @@ TEST_F(MathStrings, PositionsCountCharactersAndAreClamped) {
         {"string_copy", {S("hello"), N(9), N(2)}, ""},
         {"string_copy", {S("hello"), N(2), N(-1)}, ""},
         {"string_copy", {S("h\xC3\xA9llo"), N(2), N(2)}, "\xC3\xA9l"},
+        {"string_copy", {S("a\xC0\x80\x62"), N(1), N(9)}, "a"},  // C0 80 decodes to 0: the end
         {"string_char_at", {S("h\xC3\xA9llo"), N(2)}, "\xC3\xA9"},
         {"string_char_at", {S("abc"), N(-4)}, "a"},
         {"string_char_at", {S("abc"), N(4)}, ""},
@@ -48,10 +49,13 @@ TEST_F(MathStrings, PositionsCountCharactersAndAreClamped) {
         {"string_delete", {S("hello"), N(0), N(1)}, "hello"},
         {"string_delete", {S("hello"), N(2), N(0)}, "hello"},
         {"string_delete", {S("h\xC3\xA9llo"), N(2), N(1)}, "hllo"},
+        {"string_delete", {S("ab\xC1\x81"), N(1), N(1)}, "bA"},  // what follows is encoded again
         {"string_insert", {S("XY"), S("abc"), N(2)}, "aXYbc"},
         {"string_insert", {S("XY"), S("abc"), N(99)}, "abcXY"},
         {"string_insert", {S("XY"), S("abc"), N(-3)}, "XYabc"},
         {"string_insert", {S("\xC3\xA9"), S("a\xC3\xA9"), N(2)}, "a\xC3\xA9\xC3\xA9"},
+        // The text's characters are encoded again, the substring's bytes kept.
+        {"string_insert", {S("\xC1\x81"), S("\xC1\x81\x62"), N(2)}, "A\xC1\x81\x62"},
     });
     struct NumberCase {
         const char* name;

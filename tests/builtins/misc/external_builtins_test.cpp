@@ -51,10 +51,29 @@ TEST_F(ExternalBuiltins, DescriptionsAreCheckedBeforeBinding) {
         Logged([&] { EXPECT_EQ(Number("external_define", args), -1) << c.message; });
         EXPECT_TRUE(Raised(c.message)) << c.message;
     }
+    // The count is checked before the types.
     std::vector<RValue> seventeen = {S(kLibrary), S("vt_sum16"), N(0), N(0), N(17)};
-    for (int i = 0; i < 17; ++i) seventeen.push_back(N(0));
+    for (int i = 0; i < 17; ++i) seventeen.push_back(N(i == 16 ? 1 : 0));
     EXPECT_EQ(Number("external_define", seventeen), -1);
     EXPECT_TRUE(Raised("DLL functions can have at most 16 arguments"));
+    EXPECT_FALSE(Raised("cannot have string arguments"));
+}
+
+// Only a type of exactly 1 (ty_string) is a text: any other number, for an
+// argument or the result, is a real.
+TEST_F(ExternalBuiltins, OnlyTypeOneIsAText) {
+    const double add =
+        Number("external_define", {S(kLibrary), S("vt_add"), N(0), N(2), N(2), N(0), N(2)});
+    ASSERT_GE(add, 0);
+    EXPECT_EQ(Number("external_call", {N(add), N(2), N(40)}), 42);
+    const double add2 = Number("external_define2", {S(kLibrary), S("vt_add"), N(-1), N(2), N(2)});
+    ASSERT_GE(add2, 0);
+    EXPECT_EQ(Number("external_call2", {N(add2), N(2), N(40)}), 42);
+    // A text result through the call of any count.
+    const double repeat =
+        Number("external_define", {S(kLibrary), S("vt_repeat"), N(0), N(1), N(2), N(1), N(0)});
+    EXPECT_EQ(Text("external_call", {N(repeat), S("ab"), N(3)}), "ababab");
+    EXPECT_EQ(Errors(), "");
 }
 
 TEST_F(ExternalBuiltins, DefineCallAndFree) {

@@ -71,8 +71,8 @@ TEST_F(PushWin8Builtins, TouchscreenQueryAnswersZeroAndSaysSoEachTime) {
     });
     EXPECT_EQ(answers, (std::vector<std::string>{"real 0", "real 0"}));
     EXPECT_EQ(log, std::string(kWin8Line) + kWin8Line);
-    // Arguments of any kind are not read.
-    EXPECT_EQ(Answer(CallBuiltin("win8_share_url", {S("a"), N(1)})), "real 0");
+    // Arguments of any kind are not read (no getter takes undefined).
+    EXPECT_EQ(Answer(CallBuiltin("win8_share_url", {S("a"), N(1), RValue()})), "real 0");
     EXPECT_EQ(Errors(), "");
 }
 
@@ -80,20 +80,20 @@ TEST_F(PushWin8Builtins, PushAnswersAreFixedAndOnlyTheNotificationLogs) {
     InitPushFunctions();
     std::vector<std::string> answers;
     const std::string quiet = Logged([&] {
-        for (const RValue& arg : {N(0), N(-7), S("id")}) {
+        for (const RValue& arg : {N(0), N(-7), S("id"), RValue()}) {
             answers.push_back(Answer(CallBuiltin("push_get_first_local_notification", {arg})));
             answers.push_back(Answer(CallBuiltin("push_get_next_local_notification", {arg})));
             answers.push_back(Answer(CallBuiltin("push_cancel_local_notification", {arg})));
         }
     });
-    EXPECT_EQ(answers, std::vector<std::string>(9, "real -1"));
+    EXPECT_EQ(answers, std::vector<std::string>(12, "real -1"));
     EXPECT_EQ(quiet, "");
 
     answers.clear();
     const std::string log = Logged([&] {
         for (int i = 0; i < 2; ++i)
             answers.push_back(Answer(
-                CallBuiltin("push_local_notification", {N(0), N(60), S("title"), S("text")})));
+                CallBuiltin("push_local_notification", {RValue(), N(60), S("title"), RValue()})));
     });
     EXPECT_EQ(answers, (std::vector<std::string>{"real 0", "real 0"}));
     EXPECT_EQ(log, std::string(kPushLine) + kPushLine);
