@@ -17,6 +17,7 @@
 #include "engine/data/sprite_table.h"
 #include "engine/data/text_draw.h"
 #include "engine/graphics/batch.h"
+#include "engine/graphics/device.h"
 #include "engine/graphics/draw_colour.h"
 #include "engine/graphics/image_png.h"
 #include "engine/graphics/primitives.h"
@@ -459,6 +460,17 @@ TEST_F(ActionShapes, BackgroundsDrawOnceOrTiledOverTheRoom) {
     EXPECT_EQ(Drawn("action_draw_background", {N(1), N(5), N(6), N(1)}), "");
     EXPECT_TRUE(Raised("Trying to draw a non-existing background."));
     RunRooms.current = nullptr;
+}
+
+// With redraw set, sleeping first draws the room, ends the frame (asking
+// for it to be shown) and begins the next; without it no frame ends.
+TEST_F(ActionShapes, SleepWithRedrawEndsTheFrameAndBeginsTheNext) {
+    for (const bool redraw : {false, true}) {
+        SCOPED_TRACE(redraw);
+        const int64_t frame = GraphicsDevice.frameNumber;
+        CallBuiltin("action_sleep", {N(0), N(redraw ? 1 : 0)});
+        EXPECT_EQ(GraphicsDevice.frameNumber, frame + (redraw ? 1 : 0));
+    }
 }
 
 }  // namespace
