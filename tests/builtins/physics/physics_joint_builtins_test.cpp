@@ -147,7 +147,8 @@ TEST_F(PhysicsJointBuiltinsTest, EveryKeyReadsItsKindsQuantityAndZeroElsewhere) 
         {prismatic, 14, 9}, {prismatic, 7, 2},  {prismatic, 11, 0},  {prismatic, 10, 0},
         {pulley, 15, 80},   {pulley, 16, 70},   {pulley, 17, 0},
         {wheel, 7, 3},      {wheel, 10, 5},     {wheel, 17, 0.7},    {wheel, 18, 2},
-        {wheel, 13, 0},
+        {wheel, 13, 0},     {friction, 0, 120}, {wheel, 0, 100},     {weld, 0, 120},
+        {weld, 1, 130},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(Get(c.joint, c.key), c.want, 1e-3) << "joint " << c.joint << " key " << c.key;
@@ -195,6 +196,109 @@ TEST_F(PhysicsJointBuiltinsTest, AHangingBodysJointCarriesItsWeight) {
     Set(joint, 7, 2);
     for (int frame = 0; frame < 30; ++frame) world->Step(60, false);
     EXPECT_NEAR(a->i_physicsbody->m_body->GetAngularVelocity(), 2, 0.15);
+}
+
+// Writes reach the library joint of their kinds; motors and motor speeds
+// wake both bodies; translations are read in pixels and speeds, forces and
+// torques as the library gives them over one step of the update speed.
+TEST_F(PhysicsJointBuiltinsTest, WritesMotorsAndMotionReachTheLibraryJoint) {
+    world->SetGravity(0, 0);
+    const double revolute = Revolute(ground, a, 100, 100, -45, 90);
+    const double prismatic = Call(
+        "physics_joint_prismatic_create",
+        {Id(ground), Id(b), N(140), N(130), N(1), N(0), N(-100), N(100), N(1), N(9), N(2), N(0), N(0)});
+    const double wheel = Call("physics_joint_wheel_create",
+                              {Id(ground), Id(a), N(100), N(130), N(0), N(1), N(1), N(5), N(3),
+                               N(2), N(0.7), N(0)});
+    const double friction = Call("physics_joint_friction_create",
+                                 {Id(a), Id(b), N(120), N(130), N(7), N(8), N(0)});
+    // Local anchors in pixels of each body's frame.
+    const double pulley =
+        Call("physics_joint_pulley_create", {Id(a), Id(b), N(100), N(50), N(140), N(60), N(0),
+                                             N(0), N(10), N(0), N(1), N(0)});
+    for (double j : {revolute, prismatic, wheel, friction, pulley}) ASSERT_GT(j, 0);
+    EXPECT_NEAR(Get(pulley, 2), 150, 1e-3);
+    EXPECT_NEAR(Get(pulley, 3), 130, 1e-3);
+
+    Set(wheel, 10, 12);
+    EXPECT_NEAR(Get(wheel, 10), 12, 1e-4);
+    Set(friction, 23, 3);
+    Set(friction, 24, 4);
+    EXPECT_NEAR(Get(friction, 23), 3, 1e-4);
+    EXPECT_NEAR(Get(friction, 24), 4, 1e-4);
+    Set(prismatic, 14, 11);
+    EXPECT_NEAR(Get(prismatic, 14), 11, 1e-4);
+    Set(revolute, 21, 0.4);  // only above a half
+    EXPECT_EQ(Get(revolute, 21), 0);
+    Set(revolute, 21, 0.6);
+    EXPECT_EQ(Get(revolute, 21), 1);
+    Set(revolute, 20, 60);  // the upper limit alone
+    EXPECT_NEAR(Get(revolute, 19), -45, 1e-3);
+    EXPECT_NEAR(Get(revolute, 20), 60, 1e-3);
+
+    // A motor switched, or its speed set, wakes both ends.
+    b2Body* const bodyA = a->i_physicsbody->m_body;
+    b2Body* const bodyB = b->i_physicsbody->m_body;
+    const auto* libraryRevolute = static_cast<const b2RevoluteJoint*>(
+        CPhysicsJoint::Find(static_cast<int32_t>(revolute))->m_joint);
+    // (The library itself wakes them only for a change: these are none.)
+    Call("physics_joint_enable_motor", {N(revolute), N(1)});
+    EXPECT_TRUE(libraryRevolute->IsMotorEnabled());
+    bodyA->SetAwake(false);
+    Call("physics_joint_enable_motor", {N(revolute), N(1)});
+    EXPECT_TRUE(bodyA->IsAwake());
+    Call("physics_joint_enable_motor", {N(revolute), N(0)});
+    EXPECT_FALSE(libraryRevolute->IsMotorEnabled());
+    Set(revolute, 7, 1.5);
+    bodyA->SetAwake(false);
+    Set(revolute, 7, 1.5);
+    EXPECT_TRUE(bodyA->IsAwake());
+    EXPECT_NEAR(Get(revolute, 7), 1.5, 1e-6);
+
+    // Translations in pixels, speeds raw.
+    bodyB->SetTransform(bodyB->GetPosition() + b2Vec2(1, 0), 0);
+    bodyB->SetLinearVelocity(b2Vec2(0.5f, 0));
+    EXPECT_NEAR(Get(prismatic, 11), 10, 1e-3);
+    EXPECT_NEAR(Get(prismatic, 12), 0.5, 1e-4);
+    bodyA->SetTransform(bodyA->GetPosition() + b2Vec2(0, 0.5f), 0);
+    bodyA->SetLinearVelocity(b2Vec2(0, 2));
+    EXPECT_NEAR(Get(wheel, 11), 5, 1e-3);
+    EXPECT_NEAR(Get(wheel, 12), 2, 1e-4);
+
+    // Motors held at their maximum read that maximum back.
+    Call("physics_joint_delete", {N(friction)});
+    Call("physics_joint_delete", {N(pulley)});
+    Call("physics_joint_delete", {N(wheel)});
+    Set(revolute, 21, 0);
+    Call("physics_joint_enable_motor", {N(revolute), N(1)});
+    Set(revolute, 10, 0.25);
+    Set(revolute, 7, 100);
+    Call("physics_joint_enable_motor", {N(prismatic), N(1)});
+    Set(prismatic, 14, 0.75);
+    Set(prismatic, 7, 100);
+    world->Step(60, false);
+    EXPECT_NEAR(std::fabs(Get(revolute, 9)), 0.25, 1e-4);
+    EXPECT_NEAR(std::fabs(Get(prismatic, 13)), 0.75, 1e-4);
+    // A wheel's motor likewise.
+    const double driven = Call("physics_joint_wheel_create",
+                               {Id(ground), Id(a), N(100), N(135), N(0), N(1), N(1), N(0.5), N(100),
+                                N(2), N(0.7), N(0)});
+    ASSERT_GT(driven, 0);
+    world->Step(60, false);
+    EXPECT_NEAR(std::fabs(Get(driven, 9)), 0.5, 1e-4);
+
+    // A weld holding a 1 kg body 4 m to the side carries its moment.
+    const double weld = Call("physics_joint_weld_create",
+                             {Id(ground), Id(b), N(100), N(100), N(0), N(0), N(0), N(0)});
+    ASSERT_GT(weld, 0);
+    Call("physics_joint_delete", {N(prismatic)});
+    world->SetGravity(0, 10);
+    for (int frame = 0; frame < 60; ++frame) world->Step(60, false);
+    EXPECT_GT(std::fabs(Get(weld, 6)), 30);
+
+    // No such joint: reported, the result a real.
+    EXPECT_EQ(Get(9999, 0), 0);
+    EXPECT_TRUE(Raised(kNoJoint));
 }
 
 TEST_F(PhysicsJointBuiltinsTest, MakersReportMissingEndsAndRefuseWhatTheLibraryWould) {

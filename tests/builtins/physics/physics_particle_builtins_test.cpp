@@ -303,4 +303,97 @@ TEST_F(PhysicsParticleBuiltinsTest, ALiquidSettlesInABoxOfBodies) {
     EXPECT_NEAR(Call("physics_particle_group_get_vel_y", {N(0)}), 0, 1);  // at rest
 }
 
+// Regions, settings and group queries in the script's units: pixels (the
+// world keeps metres, 0.1 to the pixel), degrees with the group angle's sign
+// turned on the way in and not on the way out.
+TEST_F(PhysicsParticleBuiltinsTest, RegionsSettingsAndGroupQueriesTakeTheScriptsUnits) {
+    world->SetGravity(0, 0);
+    const auto particle = [&](double x, double y) {
+        return Call("physics_particle_create", {N(0), N(x), N(y), N(0), N(0), N(0xFF), N(1), N(0)});
+    };
+    particle(100, 100);
+    particle(130, 100);
+    particle(100, 140);
+    particle(130, 140);
+    ASSERT_EQ(Call("physics_particle_count"), 4);
+    const auto left = [&] {
+        world->Step(60, false);
+        std::vector<std::pair<float, float>> at;
+        const CPhysicsParticleSystem& ps = world->m_particles;
+        for (int32_t i = 0; i < ps.Count(); ++i)
+            at.emplace_back(std::round(ps.m_x[i] / kScale), std::round(ps.m_y[i] / kScale));
+        std::sort(at.begin(), at.end());
+        return at;
+    };
+    using At = std::vector<std::pair<float, float>>;
+    Call("physics_particle_delete_region_circle", {N(100), N(100), N(15)});
+    EXPECT_EQ(left(), (At{{100, 140}, {130, 100}, {130, 140}}));
+    Call("physics_particle_delete_region_box", {N(130), N(100), N(5), N(5)});
+    EXPECT_EQ(left(), (At{{100, 140}, {130, 140}}));
+
+    // A particle's own flags; the flags of a category.
+    Call("physics_particle_set_flags", {N(1), N(6)});
+    EXPECT_EQ(world->m_particles.m_flags[1], 6u);
+    EXPECT_EQ(world->m_particles.m_flags[0], 0u);
+
+    // The system's settings.
+    Call("physics_particle_set_radius", {N(5)});
+    EXPECT_FLOAT_EQ(world->m_particles.m_radius, 0.5f);
+    EXPECT_FLOAT_EQ(static_cast<float>(Call("physics_particle_get_radius")), 5);
+    Call("physics_particle_set_density", {N(2.5)});
+    EXPECT_FLOAT_EQ(static_cast<float>(Call("physics_particle_get_density")), 2.5f);
+    Call("physics_particle_set_damping", {N(0.5)});
+    EXPECT_FLOAT_EQ(static_cast<float>(Call("physics_particle_get_damping")), 0.5f);
+    Call("physics_particle_set_gravity_scale", {N(0.25)});
+    EXPECT_FLOAT_EQ(static_cast<float>(Call("physics_particle_get_gravity_scale")), 0.25f);
+    Call("physics_particle_set_max_count", {N(100)});
+    EXPECT_EQ(Call("physics_particle_get_max_count"), 100);
+    Call("physics_particle_set_max_count", {N(-5)});  // no count below none
+    EXPECT_EQ(Call("physics_particle_get_max_count"), 0);
+    Call("physics_particle_set_radius", {N(1)});
+
+    // The pending shape in metres.
+    Call("physics_particle_group_circle", {N(20), N(0)});
+    EXPECT_FLOAT_EQ(world->m_pendingShape->m_radius, 2);
+    Call("physics_particle_group_polygon", {N(0)});
+    Call("physics_particle_group_add_point", {N(10), N(-20), N(0)});
+    EXPECT_FLOAT_EQ(world->m_pendingPoints[0].x, 1);
+    EXPECT_FLOAT_EQ(world->m_pendingPoints[0].y, -2);
+
+    // A moving group at (200, 150), turned 30 degrees: its queries in pixels
+    // and degrees.
+    Call("physics_particle_group_begin", {N(0), N(4), N(200), N(150), N(30), N(50), N(-60), N(0),
+                                          N(0xFF), N(1), N(1), N(0)});
+    Call("physics_particle_group_circle", {N(20), N(0)});
+    const double moving = Call("physics_particle_group_end");
+    ASSERT_GE(moving, 0);
+    const auto query = [&](const char* name, double group) {
+        return Call(name, {N(group)});
+    };
+    EXPECT_NEAR(query("physics_particle_group_get_x", moving), 200, 1e-3);
+    EXPECT_NEAR(query("physics_particle_group_get_y", moving), 150, 1e-3);
+    EXPECT_NEAR(query("physics_particle_group_get_angle", moving), -30, 1e-3);
+    EXPECT_NEAR(query("physics_particle_group_get_centre_x", moving), 200, 1);
+    EXPECT_NEAR(query("physics_particle_group_get_centre_y", moving), 150, 1);
+    EXPECT_NEAR(query("physics_particle_group_get_vel_x", moving), 50, 1e-3);
+    EXPECT_NEAR(query("physics_particle_group_get_vel_y", moving), -60, 1e-3);
+    EXPECT_GT(query("physics_particle_group_get_mass", moving), 0);
+    EXPECT_GT(query("physics_particle_group_get_inertia", moving), 0);
+    EXPECT_EQ(query("physics_particle_get_group_flags", moving), 4);
+    Call("physics_particle_set_group_flags", {N(moving), N(9)});
+    EXPECT_EQ(query("physics_particle_get_group_flags", moving), 9);
+    // A free slot answers 0.
+    for (const char* name : {"physics_particle_group_get_mass", "physics_particle_group_get_inertia",
+                             "physics_particle_group_get_x", "physics_particle_get_group_flags"})
+        EXPECT_EQ(query(name, 40), 0) << name;
+
+    // Spinning at 90 degrees a second, no change of sign either way.
+    Call("physics_particle_group_begin", {N(0), N(0), N(400), N(150), N(0), N(0), N(0), N(90),
+                                          N(0xFF), N(1), N(1), N(0)});
+    Call("physics_particle_group_circle", {N(20), N(0)});
+    const double spinning = Call("physics_particle_group_end");
+    ASSERT_GE(spinning, 0);
+    EXPECT_NEAR(query("physics_particle_group_get_ang_vel", spinning), 90, 1);
+}
+
 }  // namespace
