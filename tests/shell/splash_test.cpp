@@ -98,6 +98,35 @@ TEST_F(SplashDrawTest, MissingOrBrokenSplashGivesAnEmptyTexture) {
     GR_View_EndRender(false);
 }
 
+// The upload format follows the bytes per pixel: 1 luminance, 2 luminance
+// and alpha, 3 RGB, 4 RGBA, anything else RGB.
+TEST_F(SplashDrawTest, BytesPerPixelPickTheUploadFormat) {
+    ASSERT_TRUE(GR_GL_Set_Display_Size(8, 8));
+    struct Case {
+        int32_t bytes;
+        std::vector<uint8_t> pixel;  // one pixel, with room to spare
+        uint8_t r, g, b;
+    } cases[] = {
+        {1, {200, 0, 0, 0, 0, 0}, 200, 200, 200},
+        {3, {200, 100, 50, 0, 0, 0}, 200, 100, 50},
+        {5, {200, 100, 50, 0, 0, 0}, 200, 100, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        Splash_FreeTexture(&texture);
+        ASSERT_TRUE(LoadTextureData(c.pixel.data(), 1, 1, c.bytes, &texture));
+        GR_View_BeginRender(true);
+        RenderFullScreen(texture);
+        GR_View_EndRender(false);
+        std::vector<uint8_t> shot;
+        int32_t w = 0, h = 0;
+        ASSERT_TRUE(GR_Display_ReadPixels(&shot, &w, &h));
+        EXPECT_NEAR(shot[(4 * 8 + 4) * 4], c.r, 1);
+        EXPECT_NEAR(shot[(4 * 8 + 4) * 4 + 1], c.g, 1);
+        EXPECT_NEAR(shot[(4 * 8 + 4) * 4 + 2], c.b, 1);
+    }
+}
+
 // A green 8 x 8 JPEG.
 std::vector<uint8_t> GreenJpeg() {
     jpeg_compress_struct c;

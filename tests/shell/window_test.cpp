@@ -4,9 +4,12 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/graphics/display.h"
+#include "engine/graphics/render_state_frontend.h"
+#include "engine/run/dialog_panels.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/keyboard_mouse.h"
 #include "engine/runtime/command_line.h"
@@ -140,6 +143,47 @@ TEST_F(WindowTest, RoomLargerThanTheScreenIsFittedKeepingItsAspect) {
     WindowDelegate.optionFlags = 0;
     WindowWillResize(10, 10, 640, 480, 2, 20, &w, &h);
     EXPECT_FLOAT_EQ(w, 640.0f);
+}
+
+// The game's option bits set texture interpolation, the cursor, the wait
+// for the vertical blank and whether the window may be resized.
+TEST_F(WindowTest, TheOptionsSetInterpolationCursorVerticalSyncAndResizing) {
+    struct Case {
+        uint32_t flags;
+        bool on;  // every setting follows its bit
+    } cases[] = {{0, false},
+                 {kOptionInterpolate | kOptionShowCursor | kOptionWaitVBlank | kOptionResizable, true}};
+    const bool interpolation = GR_Texture_Get_Interpolation();
+    const uint8_t verticalSync = FrameLoop.verticalSync;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        WindowDelegate_Reset();
+        video->SetCursorVisible(true);
+        WindowDelegate.optionFlags = c.flags;
+        SetWindowOptions();
+        EXPECT_EQ(GR_Texture_Get_Interpolation(), c.on);
+        EXPECT_EQ(video->Window().cursorVisible, c.on);
+        EXPECT_EQ(FrameLoop.verticalSync, c.on ? 1 : 0);
+        EXPECT_EQ(video->Window().resizable, c.on);
+        EXPECT_TRUE(WindowDelegate.optionsApplied);
+    }
+    GR_Texture_Set_Interpolation(interpolation);
+    FrameLoop.verticalSync = verticalSync;
+}
+
+// The message panel closes with its text; the status says whether there is
+// one (without a window a person could use, the default text is taken).
+TEST_F(WindowTest, TheMessagePanelReportsItsTextAndWhetherItHasOne) {
+    static std::vector<std::pair<std::string, bool>> closed;
+    closed.clear();
+    const auto saved = DialogPanelHooks.messageClosed;
+    DialogPanelHooks.messageClosed = [](const char* text, bool status) {
+        closed.emplace_back(text, status);
+    };
+    ShowMessagePanelM("Name", "Ada");
+    ShowMessagePanelM("Name", "");
+    DialogPanelHooks.messageClosed = saved;
+    EXPECT_EQ(closed, (std::vector<std::pair<std::string, bool>>{{"Ada", true}, {"", false}}));
 }
 
 TEST_F(WindowTest, ScreenListGivesTheVisiblePartOfEachScreen) {
