@@ -11,11 +11,14 @@
 
 #include "engine/builtins/graphic/graphic_builtins.h"
 #include "engine/data/vector_draw.h"
+#include "engine/graphics/device.h"
 #include "engine/graphics/display.h"
+#include "engine/graphics/display_state.h"
 #include "engine/graphics/image_png.h"
 #include "engine/graphics/matrices.h"
 #include "engine/graphics/primitives.h"
 #include "engine/graphics/surfaces.h"
+#include "engine/graphics/view_table.h"
 #include "engine/graphics/window_hooks.h"
 #include "engine/graphics/window_state.h"
 #include "engine/run/frame_loop.h"
@@ -254,6 +257,33 @@ TEST_F(CaptureBuiltins, APixelReadOnABoundSurfaceReadsItsOwnRows) {
     }
     GR_Surface_Reset_Target();
     GR_Surface_Free(surface, true);
+    CallBuiltin("draw_set_colour", {N(0xFFFFFF)});
+}
+
+// With the ratio kept and the application surface drawn, screen_save keeps
+// only the part of the window that shows the surface: a 64 x 32 surface in
+// the 64 x 64 window is the band from row 16 to row 47.
+TEST_F(CaptureBuiltins, AScreenSaveKeepsTheLetterboxedSurfaceOnly) {
+    ScopedFileAreas areas;
+    GR_D3D_Clear(0xFF000000u, 0, 7, 1.0f);
+    CallBuiltin("draw_set_colour", {N(0x0000FF)});
+    CallBuiltin("draw_rectangle", {N(0), N(16), N(kSize - 1), N(16), N(0)});
+    const CDisplayState display = DisplayState;
+    DisplayState.appSurfaceWidth = kSize;
+    DisplayState.appSurfaceHeight = kSize / 2;
+    GraphicsDevice.keepAspect = true;
+    ViewTable.appSurfaceInUse = true;
+    CallBuiltin("screen_save", {S("band.png")});
+    GraphicsDevice.keepAspect = false;
+    ViewTable.appSurfaceInUse = false;
+    DisplayState = display;
+    int32_t w = 0, h = 0;
+    const std::vector<uint8_t> band = Saved(areas.save.File("band.png"), &w, &h);
+    ASSERT_FALSE(band.empty());
+    EXPECT_EQ(w, kSize);
+    EXPECT_EQ(h, kSize / 2);
+    EXPECT_EQ(band[0], 255);                         // row 16, red
+    EXPECT_EQ(band[static_cast<size_t>(w) * 4], 0);  // row 17
     CallBuiltin("draw_set_colour", {N(0xFFFFFF)});
 }
 
