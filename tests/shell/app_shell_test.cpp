@@ -106,6 +106,15 @@ TEST_F(AppShellTest, HeadlessAndNoSplashGoStraightToTheSecondPhase) {
     }
 }
 
+// A game that cannot start (no room to enter) ends in the second start-up
+// phase, with status 1.
+TEST_F(AppShellTest, AGameThatCannotStartEndsTheRunWithStatusOne) {
+    EXPECT_EQ(Play({"--max-steps=1", "--no-splash"}), 1);
+    std::vector<int> states;
+    for (const Entry& e : ReadTrace(temp.File("log.txt"))) states.push_back(e.state);
+    EXPECT_EQ(states, (std::vector<int>{5, 9, 11, 13}));
+}
+
 // A game file the command line names whose extension is exactly "zip" is a
 // package: it is unpacked into the save area first (state 3) and the game
 // found in it starts (5). Any other name, one ending in "ZIP" included, is
