@@ -6,18 +6,33 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/al_device.h"
 #include "engine/audio/audio_assets.h"
+#include "engine/audio/audio_groups.h"
+#include "engine/audio/audio_sync_groups.h"
 #include "engine/audio/audio_voices.h"
+#include "engine/audio/ogg_audio.h"
+#include "engine/audio/ogg_sync.h"
 #include "engine/audio/sound_system.h"
 #include "engine/builtins/action/action_builtins.h"
 #include "engine/builtins/sound/sound_builtins.h"
 #include "engine/data/options.h"
+#include "engine/graphics/debug_overlay.h"
 #include "engine/runtime/command_line.h"
+#include "engine/runtime/platform_services.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/script/builtin_functions.h"
+#include "engine/support/async_requests.h"
+#include "engine/support/buffer.h"
+#include "engine/support/buffer_table.h"
+#include "engine/support/save_area.h"
+#include "platform/audio/audio_in.h"
 #include "tests/audio/audio_fixture.h"
+#include "tests/audio/audio_group_file.h"
 #include "tests/common/builtin_call.h"
+#include "tests/common/console_capture.h"
 #include "tests/common/error_recording.h"
+#include "tests/common/temp_dir.h"
 
 namespace {
 
@@ -68,6 +83,11 @@ TEST_F(SoundFunctionsTest, LegacyNamesThenAudioNamesInTheirOrder) {
 TEST_F(SoundFunctionsTest, NeutralAnswersWithoutTheEngineAndUndefinedWithNoAudio) {
     Audio_Init(false, false);
     const std::vector<RValue> play = {RValue::Real(0), RValue::Real(1), RValue::Real(0)};
+    const auto reals = [](std::initializer_list<double> list) {
+        std::vector<RValue> values;
+        for (double d : list) values.push_back(RValue::Real(d));
+        return values;
+    };
     struct Row {
         const char* name;
         std::vector<RValue> args;
@@ -83,6 +103,31 @@ TEST_F(SoundFunctionsTest, NeutralAnswersWithoutTheEngineAndUndefinedWithNoAudio
         {"audio_get_name", {RValue::Real(0)}, "<undefined>", "undefined"},
         {"audio_sound_get_listener_mask", {RValue::Real(400001)}, "1", "undefined"},
         {"audio_music_is_playing", {}, "0", "undefined"},
+        {"audio_group_load", reals({1}), "0", "undefined"},
+        {"audio_group_unload", reals({1}), "0", "undefined"},
+        {"audio_group_is_loaded", reals({0}), "1", "undefined"},
+        {"audio_group_load_progress", reals({0}), "100", "undefined"},
+        {"audio_group_name", reals({0}), "<undefined>", "undefined"},
+        // Sounds made from buffers and queues exist without the engine.
+        {"audio_create_buffer_sound", reals({99, 4, 8000, 0, 0, 0}), "-1", "undefined"},
+        {"audio_free_buffer_sound", reals({100000}), "0", "undefined"},
+        {"audio_create_play_queue", reals({4, 8000, 0}), "200000", "undefined"},
+        {"audio_free_play_queue", reals({200000}), "1", "undefined"},
+        {"audio_queue_sound", reals({200000, 99, 0, 0}), "-1", "undefined"},
+        {"audio_create_stream", {RValue::Text("none.ogg")}, "-1", "undefined"},
+        {"audio_destroy_stream", reals({300000}), "-1", "undefined"},
+        {"audio_start_recording", reals({0}), "-1", "undefined"},
+        {"audio_get_recorder_info", reals({0}), "-1", "undefined"},
+        {"audio_destroy_sync_group", reals({0}), "0", "undefined"},
+        {"audio_play_in_sync_group", reals({0, 0, 0, 0}), "-1", "undefined"},
+        {"audio_start_sync_group", reals({0}), "0", "undefined"},
+        {"audio_pause_sync_group", reals({0}), "0", "undefined"},
+        {"audio_resume_sync_group", reals({0}), "0", "undefined"},
+        {"audio_stop_sync_group", reals({0}), "0", "undefined"},
+        {"audio_sync_group_get_track_pos", reals({0}), "-1", "undefined"},
+        {"audio_sync_group_is_playing", reals({0}), "0", "undefined"},
+        {"audio_sync_group_debug", reals({-1}), "0", "undefined"},
+        {"audio_debug", reals({0}), "0", "undefined"},
         // Ending a recording is always answered.
         {"audio_stop_recording", {RValue::Real(0)}, "-1", "-1"},
     };
@@ -139,11 +184,16 @@ TEST_F(ListenerFunctions, OnlyListenerZeroExists) {
 
 // The built-ins over the sound engine with one asset sound, "snd_tone": a
 // second of a constant mono tone. Each answer is the engine's, as a real.
+//
+// The game's folder is a folder of the test's own; the streaming and group
+// loading threads are not started.
 class AudioBuiltins : public ALContextTest {
 protected:
     void SetUp() override {
         ALContextTest::SetUp();
         CommandLine_Settings().noAudio = false;
+        AsyncRequest_FreeAll();
+        Bundle_SetDirectory(m_dir.Path().c_str());
         Audio_Init(true, false);
         FreeBuiltinFunctions();
         InitSoundFunctions();
@@ -154,11 +204,18 @@ protected:
         AudioAssets.names.push_back("snd_tone");
     }
     void TearDown() override {
+        CommandLine_Settings().noAudio = false;
         FreeBuiltinFunctions();
         Audio_Quit();
         SoundEngine = CSoundEngine{};
-        AudioAssets.sounds.clear();
-        AudioAssets.names.clear();
+        Audio_Free();
+        AL_FreeCaptureDevice();
+        Engine.audioIn.reset();
+        AudioSyncGroups_Reset();
+        DebugOverlay.flags = 0;
+        AsyncRequest_FreeAll();
+        FreeAllBuffers();
+        Bundle_SetDirectory(nullptr);
         ALContextTest::TearDown();
     }
     static std::string Answer(const char* name, std::initializer_list<double> args = {}) {
@@ -166,7 +223,18 @@ protected:
         for (double a : args) values.push_back(RValue::Real(a));
         return ResultText(CallBuiltin(name, values));
     }
+    // A binary buffer of count 16-bit samples, all of one value.
+    static double Samples(int32_t count, int16_t value) {
+        const int32_t b = CreateBuffer(2 * count, buffer_fixed, 1);
+        auto* p = reinterpret_cast<int16_t*>(GetBuffer(b)->m_pData);
+        for (int32_t i = 0; i < count; ++i) p[i] = value;
+        return b;
+    }
+    void WriteFile(const char* name, const std::vector<uint8_t>& bytes) {
+        m_dir.Write(name, std::string(bytes.begin(), bytes.end()));
+    }
     std::vector<int16_t> m_samples;
+    TempDir m_dir;
 };
 
 // Every play gives a new instance id, one above the last; an instance id
@@ -246,6 +314,192 @@ TEST_F(AudioBuiltins, QueriesReadBackWhatWasSet) {
     EXPECT_EQ(Answer("audio_sound_get_gain", {id}), "0.5");  // time 0: at once
     Answer("audio_sound_set_track_position", {id, -3});
     EXPECT_EQ(Answer("audio_sound_get_track_position", {id}), "0");
+}
+
+// Sounds made from binary buffers take their arguments in order (buffer,
+// format, rate, offset, length, channels) and answer 100000 and up, or -1;
+// a queue takes (format, rate, channels) and queues (queue, buffer, offset,
+// length) on one voice, which plays once the queue is played.
+TEST_F(AudioBuiltins, BufferSoundsAndQueuesAnswerTheirIds) {
+    const double b = Samples(48000, 8000);  // 96000 bytes
+    struct Row {
+        const char* what;
+        std::initializer_list<double> args;
+        const char* id;
+        const char* seconds;
+    } rows[] = {
+        {"the whole buffer", {b, buffer_s16, 48000, 0, 0, 0}, "100000", "1"},
+        {"half of it at half the rate", {b, buffer_s16, 24000, 48000, 24000, 0}, "100001", "0.5"},
+        {"in stereo", {b, buffer_s16, 48000, 0, 0, 1}, "100002", "0.5"},
+        {"a format outside the list", {b, 2, 48000, 0, 0, 0}, "-1", nullptr},
+        {"past the data", {b, buffer_s16, 48000, 2, 96000, 0}, "-1", nullptr},
+        {"no such buffer", {b + 1, buffer_s16, 48000, 0, 0, 0}, "-1", nullptr},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(Answer("audio_create_buffer_sound", r.args), r.id) << r.what;
+        if (r.seconds) {
+            EXPECT_EQ(Answer("audio_sound_length", {std::stod(r.id)}), r.seconds) << r.what;
+        }
+    }
+    EXPECT_EQ(Answer("audio_play_sound", {100001, 1, 1}), "400001");
+    EXPECT_EQ(Answer("audio_is_playing", {100001}), "1");
+    EXPECT_EQ(Answer("audio_free_buffer_sound", {100000}), "1");
+    EXPECT_EQ(Answer("audio_free_buffer_sound", {100000}), "0");
+
+    EXPECT_EQ(Answer("audio_create_play_queue", {2, 48000, 0}), "-1");
+    EXPECT_EQ(Answer("audio_create_play_queue", {buffer_s16, 48000, 3}), "-1");
+    EXPECT_EQ(Answer("audio_create_play_queue", {buffer_s16, 48000, 0}), "200000");
+    const std::string voice = Answer("audio_queue_sound", {200000, b, 0, 9600});
+    EXPECT_GT(std::stod(voice), 400001) << voice;
+    EXPECT_EQ(Answer("audio_queue_sound", {200000, b, 9600, 9600}), voice);
+    EXPECT_EQ(Answer("audio_queue_sound", {200000, b, -5, 9600}), voice);  // offset 0
+    EXPECT_EQ(Answer("audio_queue_sound", {200000, b, 2, 96000}), "-1");  // past the data
+    EXPECT_EQ(Answer("audio_queue_sound", {200001, b, 0, 9600}), "-1");   // no such queue
+    EXPECT_EQ(Answer("audio_is_playing", {200000}), "0");
+    EXPECT_NE(Answer("audio_play_sound", {200000, 1, 0}), "-1");
+    EXPECT_EQ(Answer("audio_is_playing", {200000}), "1");
+    EXPECT_EQ(Answer("audio_free_play_queue", {200000}), "1");
+    EXPECT_EQ(Answer("audio_free_play_queue", {200000}), "0");
+}
+
+// A stream is a file of the game's folder (300000 and up, -1 when there is
+// none); sync groups take only compressed and streamed sounds, and answer 0
+// to their commands. Nothing here decodes the file.
+TEST_F(AudioBuiltins, StreamsAndSyncGroups) {
+    m_dir.Write("music.ogg", "not decoded here");
+    EXPECT_EQ(ResultText(CallBuiltin("audio_create_stream", {RValue::Text("none.ogg")})), "-1");
+    EXPECT_EQ(ResultText(CallBuiltin("audio_create_stream", {RValue::Text("music.ogg")})),
+              "300000");
+    EXPECT_EQ(Answer("audio_get_type", {300000}), "1");
+    const double made = std::stod(
+        Answer("audio_create_buffer_sound", {Samples(100, 1), buffer_s16, 8000, 0, 0, 0}));
+
+    EXPECT_EQ(Answer("audio_create_sync_group", {1}), "0");
+    EXPECT_EQ(Answer("audio_create_sync_group", {0}), "1");
+    ASSERT_NE(OggAudio.SyncGroup(1), nullptr);
+    EXPECT_TRUE(OggAudio.SyncGroup(0)->loop);
+    EXPECT_FALSE(OggAudio.SyncGroup(1)->loop);
+    std::string answer;
+    EXPECT_EQ(CapturedLog([&] {
+                  answer = Answer("audio_play_in_sync_group", {0, made, 0, 0});
+              }),
+              "Error: cannot play uncompressed sounds in a sync group\n");
+    EXPECT_EQ(answer, "-1");
+    EXPECT_EQ(Answer("audio_start_sync_group", {0}), "0");
+    EXPECT_EQ(Answer("audio_sync_group_is_playing", {0}), "0");  // nothing to play
+    EXPECT_EQ(Answer("audio_play_in_sync_group", {0, 300000, 7, 7}), "0");
+    EXPECT_EQ(Answer("audio_play_in_sync_group", {0, 300000, 0, 0}), "1");
+    EXPECT_EQ(Answer("audio_sync_group_get_track_pos", {0}), "0");
+    EXPECT_EQ(Answer("audio_sync_group_get_track_pos", {5}), "-1");
+    EXPECT_EQ(Answer("audio_start_sync_group", {0}), "0");
+    EXPECT_EQ(Answer("audio_sync_group_is_playing", {0}), "1");
+    EXPECT_EQ(Answer("audio_sync_group_is_playing", {1}), "0");
+    const COggSyncThread& group = *OggAudio.SyncGroup(0);
+    EXPECT_EQ(Answer("audio_pause_sync_group", {0}), "0");
+    EXPECT_TRUE(group.pauseRequest && !group.resumeRequest);
+    EXPECT_EQ(Answer("audio_resume_sync_group", {0}), "0");
+    EXPECT_TRUE(group.resumeRequest);
+    EXPECT_EQ(Answer("audio_stop_sync_group", {0}), "0");
+    EXPECT_EQ(Answer("audio_sync_group_is_playing", {0}), "0");
+
+    // The debug switches: each replaces the overlay's whole word.
+    EXPECT_EQ(Answer("audio_sync_group_debug", {1}), "0");
+    EXPECT_EQ(DebugOverlay.flags, 32);
+    EXPECT_EQ(AudioSyncGroups.debugGroup, 1);
+    EXPECT_EQ(Answer("audio_debug", {2}), "0");
+    EXPECT_EQ(DebugOverlay.flags, 16);
+    EXPECT_EQ(Answer("audio_debug", {0}), "0");
+    EXPECT_EQ(DebugOverlay.flags, 0);
+    EXPECT_EQ(Answer("audio_sync_group_debug", {1}), "0");
+    EXPECT_EQ(Answer("audio_sync_group_debug", {-1}), "0");
+    EXPECT_EQ(DebugOverlay.flags, 0);
+
+    EXPECT_EQ(Answer("audio_destroy_sync_group", {0}), "0");
+    EXPECT_EQ(OggAudio.SyncGroup(0), nullptr);
+    EXPECT_EQ(Answer("audio_sync_group_get_track_pos", {0}), "-1");
+    EXPECT_EQ(Answer("audio_destroy_stream", {300000}), "1");
+    EXPECT_EQ(Answer("audio_destroy_stream", {300005}), "-1");
+}
+
+// Audio groups other than 0 load from "audiogroup<n>.dat" of the game's
+// folder: a sound of a group not loaded does not play. The group's gain and
+// stop reach every sound of the group and no other.
+TEST_F(AudioBuiltins, GroupsLoadFromTheirFileAndActOnTheirSounds) {
+    for (const char* name : {"audiogroup_default", "music"}) {
+        auto g = std::make_unique<CAudioGroup>();
+        g->id = static_cast<int32_t>(AudioGroups.groups.size());
+        g->name = name;
+        AudioGroups.groups.push_back(std::move(g));
+    }
+    auto music = std::make_unique<CAudioSound>();
+    music->audioGroup = 1;
+    music->audioEntryIndex = 0;
+    AudioAssets.sounds.push_back(std::move(music));
+    AudioAssets.names.push_back("snd_music");
+    AudioGroup_AssignSounds();
+    WriteFile("audiogroup1.dat", GroupFile("AUDO", {Wave(44100)}));
+
+    EXPECT_EQ(Answer("audio_group_name", {1}), "music");
+    EXPECT_EQ(Answer("audio_group_name", {2}), "<undefined>");
+    EXPECT_EQ(Answer("audio_group_is_loaded", {0}), "1");
+    EXPECT_EQ(Answer("audio_group_is_loaded", {1}), "0");
+    EXPECT_EQ(Answer("audio_group_load_progress", {1}), "0");
+    EXPECT_EQ(Answer("audio_play_sound", {1, 1, 1}), "-1");  // its group is not loaded
+    EXPECT_EQ(Answer("audio_group_load", {0}), "0");
+    EXPECT_EQ(Answer("audio_group_load", {1}), "1");
+    EXPECT_EQ(Answer("audio_group_load", {1}), "0");  // already loading
+    AudioGroup_JoinLoaders();
+    Audio_Tick();
+    EXPECT_EQ(Answer("audio_group_is_loaded", {1}), "1");
+    EXPECT_EQ(Answer("audio_group_load_progress", {1}), "100");
+
+    const std::string tone = Answer("audio_play_sound", {0, 1, 1});
+    const std::string song = Answer("audio_play_sound", {1, 1, 1});
+    EXPECT_EQ(song, "400002");
+    Answer("audio_group_set_gain", {1, 0.25, 0});
+    EXPECT_EQ(Answer("audio_sound_get_gain", {1}), "0.25");
+    EXPECT_EQ(Answer("audio_sound_get_gain", {0}), "1");
+    // With -noaudio neither the gain nor the stop is taken.
+    CommandLine_Settings().noAudio = true;
+    Answer("audio_group_set_gain", {1, 0.5, 0});
+    Answer("audio_group_stop_all", {1});
+    CommandLine_Settings().noAudio = false;
+    EXPECT_EQ(Answer("audio_sound_get_gain", {1}), "0.25");
+    EXPECT_EQ(Answer("audio_is_playing", {1}), "1");
+    Answer("audio_group_stop_all", {1});
+    EXPECT_EQ(Answer("audio_is_playing", {1}), "0");
+    EXPECT_EQ(Answer("audio_is_playing", {std::stod(tone)}), "1");
+
+    EXPECT_EQ(Answer("audio_group_unload", {1}), "1");
+    EXPECT_EQ(Answer("audio_group_unload", {1}), "0");
+    Audio_Tick();
+    Audio_Tick();
+    EXPECT_EQ(Answer("audio_group_is_loaded", {1}), "0");
+}
+
+// Recorders are the capture devices of the last count: a recording starts
+// once per device and ends once; ending one is answered even with -noaudio.
+TEST_F(AudioBuiltins, RecordingStartsAndEndsOncePerDevice) {
+    WriteFile("in.wav", Wave(8000));
+    Engine.audioIn = AudioIn_CreateWav(m_dir.File("in.wav"));
+    EXPECT_EQ(Answer("audio_get_recorder_count"), "1");
+    EXPECT_EQ(DsMapText(static_cast<int32_t>(
+                  CallBuiltin("audio_get_recorder_info", {RValue::Real(0)}).val)),
+              "channels=0 data_format=4 index=0 name=default sample_rate=16000");
+    EXPECT_EQ(Answer("audio_get_recorder_info", {1}), "-1");
+    std::string answers;
+    CapturedLog([&] {
+        for (double device : {1.0, 0.0, 0.0})
+            answers += Answer("audio_start_recording", {device}) + " ";
+    });
+    EXPECT_EQ(answers, "-1 0 -1 ");
+    EXPECT_EQ(Answer("audio_stop_recording", {0}), "0");
+    EXPECT_EQ(Answer("audio_stop_recording", {0}), "-1");
+    EXPECT_EQ(Answer("audio_start_recording", {0}), "0");
+    CommandLine_Settings().noAudio = true;
+    EXPECT_EQ(Answer("audio_start_recording", {0}), "undefined");
+    EXPECT_EQ(Answer("audio_stop_recording", {0}), "0");
+    EXPECT_EQ(Answer("audio_stop_recording", {0}), "-1");  // it was ended
 }
 
 // The legacy sound names act only while the data file leaves the sound
