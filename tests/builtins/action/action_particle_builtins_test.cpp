@@ -87,6 +87,13 @@ TEST_F(ActionParticleTest, ATypeEntryIsMadeOnceAndThenChanged) {
     EXPECT_EQ(t->lifeMin, 10);
     EXPECT_EQ(t->lifeMax, 20);
     EXPECT_FLOAT_EQ(t->gravity, 0.5f);
+    // Registering the family again empties the system and the tables.
+    Act("action_partemit_create", {N(2), N(0), N(0), N(5), N(0), N(5)});
+    FreeBuiltinFunctions();
+    InitActionFunctions();
+    EXPECT_EQ(ActionParticles.system, -1);
+    EXPECT_EQ(ActionParticles.types[4], -1);
+    EXPECT_EQ(ActionParticles.emitters[2], -1);
 }
 
 TEST_F(ActionParticleTest, ASecondSystemCreationEmptiesTheSystemAndBothTables) {
