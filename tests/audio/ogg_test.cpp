@@ -151,6 +151,48 @@ TEST_F(OggTest, PoolServesChannelsByThreadAndSlot) {
     OggAudio.StopSound(1);
     ASSERT_TRUE(OggAudio.RunPass(1));
     EXPECT_EQ(OggAudio.FindChannel(1, -1)->streamState, 0);
+    // A looping play from a start time posts play, loop and seek.
+    EXPECT_EQ(OggAudio.PlaySound(6, &sound, true, 1, -1, 2.5f), 1);
+    EXPECT_EQ(OggAudio.FindChannel(6, -1)->command, kOggPlay | kOggLoop | kOggSeek);
+    // A streamed sound whose file was not found plays nowhere.
+    CAudioSound lost;
+    lost.name = "snd_lost";
+    lost.streamed = true;
+    EXPECT_EQ(OggAudio.PlaySound(7, &lost, false, 1, -1, 0), -1);
+    // A stop closes a playing stream and ends its channel's activity; the
+    // per-frame update then releases the voices of inactive channels that
+    // play a stream, and only those.
+    OggAudio.StopSound(5);
+    ASSERT_TRUE(OggAudio.RunPass(1));
+    EXPECT_EQ(ch->streamState, 0);
+    EXPECT_FALSE(ch->active);
+    static std::vector<int32_t> released;
+    released.clear();
+    OggVoiceAccess voices;
+    voices.playsOgg = [](int32_t channel) { return channel == 5 || channel == 6; };
+    voices.release = [](int32_t channel) { released.push_back(channel); };
+    OggAudio.Update(8, voices);
+    EXPECT_EQ(released, (std::vector<int32_t>{5}));
+}
+
+// A stream whose source ran dry before it was refilled is refilled and
+// played again, and every buffer it plays is counted.
+TEST_F(OggTest, AStreamWhoseSourceRanDryIsPlayedAgain) {
+    const std::vector<ALuint> sources = Pool();
+    device.frequency = 44100;
+    ASSERT_EQ(OggAudio.PlaySound(0, &sound, true, 1, -1, 0), 0);
+    alSourcei(sources[0], AL_NON_POSITIONAL, 1);
+    ASSERT_TRUE(OggAudio.RunPass(0));
+    Mix(20000);  // both halves (8,192 frames each) and more
+    ALint state = 0;
+    alGetSourcei(sources[0], AL_SOURCE_STATE, &state);
+    ASSERT_EQ(state, AL_STOPPED);
+    ASSERT_TRUE(OggAudio.RunPass(0));
+    alGetSourcei(sources[0], AL_SOURCE_STATE, &state);
+    EXPECT_EQ(state, AL_PLAYING);
+    const SOggChannel* ch = OggAudio.FindChannel(0, -1);
+    EXPECT_EQ(ch->buffersPlayed, 2);
+    EXPECT_EQ(ch->streamState, 2);
 }
 
 // A track position beyond what whole milliseconds hold reaches the decoder
@@ -310,11 +352,60 @@ TEST_F(OggTest, SyncGroupMixSaturatesAndRejectsExtraSounds) {
     ALint state = 0;
     alGetSourcei(group.source, AL_SOURCE_STATE, &state);
     EXPECT_EQ(state, AL_PLAYING);
+    // Pause and resume requests act on the group's source.
+    OggAudio.PauseSyncGroup(g);
+    ASSERT_TRUE(OggAudio.RunSyncPass(g));
+    alGetSourcei(group.source, AL_SOURCE_STATE, &state);
+    EXPECT_EQ(state, AL_PAUSED);
+    OggAudio.ResumeSyncGroup(g);
+    ASSERT_TRUE(OggAudio.RunSyncPass(g));
+    alGetSourcei(group.source, AL_SOURCE_STATE, &state);
+    EXPECT_EQ(state, AL_PLAYING);
     OggAudio.PlaySyncGroup(g);
     ASSERT_TRUE(OggAudio.RunSyncPass(g));
     EXPECT_NE(group.messages.text.find("OggSyncThread already playing"), std::string::npos);
     OggAudio.DestroySyncGroup(g);
     EXPECT_EQ(OggAudio.SyncGroup(g), nullptr);
+}
+
+// A group's sounds are read at the group's position modulo their length;
+// a sound silent before and after the fill is not decoded; a source that
+// ran dry is played again and counted as a failure.
+TEST_F(OggTest, SyncGroupChannelsFollowTheGroupPosition) {
+    const std::vector<ALuint> sources = Pool();
+    device.frequency = 44100;
+    const int32_t g = OggAudio.CreateSyncGroupThread(true);
+    ASSERT_GE(g, 0);
+    CAudioSound quiet = sound;
+    quiet.name = "snd_quiet";
+    ASSERT_EQ(OggAudio.AddSyncGroupSound(g, &sound, true, 1, 0), 0);
+    ASSERT_EQ(OggAudio.AddSyncGroupSound(g, &quiet, true, 1, 0), 1);
+    OggAudio.PlaySyncGroup(g);
+    ASSERT_TRUE(OggAudio.RunSyncPass(g));
+    COggSyncThread& group = *OggAudio.SyncGroup(g);
+    SOggChannel& loud = *group.channels[0];
+    SOggChannel& silent = *group.channels[1];
+    ASSERT_EQ(loud.lengthFrames, 44100);
+    // One half played: the refill reads from the group's position, 100
+    // frames into a second round of the one-second sound.
+    group.decodedFrames = 44100 + 100;
+    quiet.gain = 0.0f;
+    silent.appliedGain = 0.0f;
+    const ogg_int64_t silentAt = ov_pcm_tell(&silent.vf);
+    Mix(8192);
+    ASSERT_TRUE(OggAudio.RunSyncPass(g));
+    EXPECT_EQ(ov_pcm_tell(&loud.vf), 100 + 8192);
+    EXPECT_EQ(ov_pcm_tell(&silent.vf), silentAt);
+    // Run dry, then refilled and played again: one failure.
+    Mix(40000);
+    ALint state = 0;
+    alGetSourcei(group.source, AL_SOURCE_STATE, &state);
+    ASSERT_EQ(state, AL_STOPPED);
+    ASSERT_TRUE(OggAudio.RunSyncPass(g));
+    alGetSourcei(group.source, AL_SOURCE_STATE, &state);
+    EXPECT_EQ(state, AL_PLAYING);
+    EXPECT_EQ(group.fails, 1);
+    OggAudio.DestroySyncGroup(g);
 }
 
 TEST_F(OggTest, TheSyncGroupDisplayShowsTheChosenGroupsChannels) {
