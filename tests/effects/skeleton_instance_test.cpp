@@ -4,8 +4,11 @@
 // from sprites and the precise collision tests.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/data/sprite.h"
 #include "engine/data/sprite_table.h"
@@ -68,6 +71,10 @@ TEST_F(SkeletonInstanceTest, AnAnimationHasRateTimesDurationFrames) {
     EXPECT_EQ(s.FrameCount(1), 0);
     Skeletons.hooks.frameRate = [] { return 25.0; };
     EXPECT_EQ(s.GetFrames("wave"), 25);
+    Skeletons.hooks.frameRate = [] { return 29.5; };  // rate x duration rounded half up
+    EXPECT_EQ(s.GetFrames("wave"), 30);
+    Skeletons.hooks.frameRate = [] { return 30.0; };
+    EXPECT_EQ(s.FrameAtTime(0.49f), 15);  // 14.7 + 0.5
     ClearLog();
     EXPECT_EQ(s.GetFrames("run"), 0);
     EXPECT_EQ(s.GetDuration("run"), 0);
@@ -121,6 +128,42 @@ TEST_F(SkeletonInstanceTest, ANegativeXScaleFlipsAndKeepsTheRootScalePositive) {
     float corners[8];
     k.RegionVertices(k.slots[1], *k.slots[1].attachment, corners);
     EXPECT_NEAR(corners[4], 100 - 64, 1e-3);  // the limb's far end, to the left
+    // The angle turns the root.
+    s.Update({0, 100, 200, 1, 1, 90}, nullptr);
+    EXPECT_EQ(k.bones[0].rotation, 90);
+    EXPECT_FALSE(k.flipX);
+}
+
+// Setting an animation on track 0 starts its frames again; setting a frame
+// makes the next pose recompute; asking for the animation already on track 0
+// changes nothing; frames read back wrap into the animation.
+TEST_F(SkeletonInstanceTest, AnimationsAndFramesSetThePoseAfresh) {
+    CSkeletonInstance s(Data());
+    s.Update(At(10), nullptr);
+    s.SetAnimation("idle");
+    s.Update(At(3), nullptr);  // three frames into "idle", not seven back
+    EXPECT_NEAR(s.GetFrame(0), 3, 1e-3);
+    s.UseAnimation("idle");  // the same: kept where it is
+    EXPECT_NEAR(s.GetFrame(0), 3, 1e-3);
+    s.UseAnimation("wave");
+    EXPECT_EQ(s.GetAnimation(0), "wave");
+    EXPECT_NEAR(s.GetFrame(0), 0, 1e-3);
+
+    CSkeletonInstance w(Data());
+    w.Update(At(0), nullptr);
+    const float rest = w.Skeleton()->bones[2].rotation;
+    w.SetFrame(0, 15);  // the arm turned up, shown at the same frame index
+    w.Update(At(0), nullptr);
+    EXPECT_GT(std::fabs(w.Skeleton()->bones[2].rotation - rest), 45);
+    w.Update(At(29), nullptr);
+    w.Update(At(0), nullptr);  // a whole cycle on: frame 15 again, not 45
+    EXPECT_NEAR(w.GetFrame(0), 15, 1e-3);
+
+    w.SetAnimationExt(nullptr, 1);  // the first animation only on track 0
+    EXPECT_EQ(w.GetAnimation(1), "");
+    w.SetSkin("blue");
+    w.UseSkin(nullptr);  // no name: the default skin
+    EXPECT_EQ(w.GetSkin(), "default");
 }
 
 TEST_F(SkeletonInstanceTest, OnlyABoundingBoxAttachmentGivesABox) {
@@ -179,6 +222,32 @@ TEST_F(SkeletonInstanceTest, AnAnimationEventGivesEventDataItsMapForTheEvent) {
     EXPECT_EQ(seen, "name=step track=0.000000 integer=0.000000 float=0.000000 string= ");
     EXPECT_EQ(RunState.eventDataMap, -1);
     EXPECT_EQ(Ds.maps.Get(handle), nullptr);
+
+    // An event with values of its own, its text from the definition, on
+    // track 1.
+    std::string json = skeleton_fixture::Json();
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"\"step\": {}", "\"step\": {\"string\": \"stomp\"}"},
+          {"{\"time\": 0.5, \"name\": \"step\"}",
+           "{\"time\": 0.5, \"name\": \"step\", \"int\": 7, \"float\": 2.5}"}}) {
+        const size_t at = json.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        json.replace(at, from.size(), to);
+    }
+    const std::unique_ptr<CSkeletonSprite> valued = skeleton_fixture::Load(json);
+    ASSERT_TRUE(valued->IsValid());
+    CSkeletonInstance k(valued->Data());
+    k.SetAnimation("idle");
+    k.SetAnimationExt("wave", 1);
+    seen.clear();
+    EventLog().clear();
+    {
+        SkeletonOwnerScope owner(i);
+        k.Update(At(10), nullptr);
+        k.Update(At(20), nullptr);
+    }
+    ASSERT_EQ(EventLog().size(), 1u);
+    EXPECT_EQ(seen, "name=step track=1.000000 integer=7.000000 float=2.500000 string=stomp ");
 }
 
 // The scripts of both events may give the instance another sprite: the
@@ -213,8 +282,9 @@ TEST_F(SkeletonInstanceTest, ACopyTakesAnimationSkinAttachmentsMixesAndPose) {
     source.SetSkin("blue");
     source.SetAttachment("body", "hitbox", false);
     source.drawCollision = true;
+    source.SetMix("idle", "wave", 1);
     source.Update(At(20, 30, 40, -1, 1), nullptr);
-    const CSkeletonInstance copy(source);
+    CSkeletonInstance copy(source);
     EXPECT_EQ(copy.GetAnimation(0), "idle");
     EXPECT_EQ(copy.GetSkin(), "blue");
     EXPECT_EQ(copy.GetAttachment("body"), "hitbox");
@@ -226,6 +296,17 @@ TEST_F(SkeletonInstanceTest, ACopyTakesAnimationSkinAttachmentsMixesAndPose) {
         EXPECT_FLOAT_EQ(copy.Skeleton()->bones[b].worldX, source.Skeleton()->bones[b].worldX);
     }
     EXPECT_TRUE(copy.Skeleton()->flipX);
+    // The mix times came along: both fade from "idle" into "wave" alike.
+    CSkeletonInstance unmixed(Data());
+    unmixed.SetAnimation("idle");
+    unmixed.Update(At(20), nullptr);
+    for (CSkeletonInstance* k : {&source, &copy, &unmixed}) {
+        k->SetAnimation("wave");
+        k->Update(At(8, 30, 40, -1, 1), nullptr);
+    }
+    EXPECT_FLOAT_EQ(copy.Skeleton()->bones[2].rotation, source.Skeleton()->bones[2].rotation);
+    EXPECT_GT(std::fabs(unmixed.Skeleton()->bones[2].rotation - source.Skeleton()->bones[2].rotation),
+              1);
 }
 
 TEST_F(SkeletonInstanceTest, BoneMapsReadAndWriteSetupAndPose) {
@@ -258,6 +339,7 @@ TEST_F(SkeletonInstanceTest, BoneMapsReadAndWriteSetupAndPose) {
     EXPECT_NEAR(number("worldX"), 10, 1e-4);
     EXPECT_NEAR(number("worldY"), 76, 1e-4);
     EXPECT_NEAR(number("worldAngleX"), 0, 1e-4);
+    EXPECT_EQ(number("worldSignX"), 1);
     // Keys the map lacks leave their values.
     Ds.maps.Get(map)->Clear();
     DsMapAddKeyValue(Ds.maps.Get(map), "x", nullptr, 30);
@@ -267,6 +349,12 @@ TEST_F(SkeletonInstanceTest, BoneMapsReadAndWriteSetupAndPose) {
     ASSERT_TRUE(s.SetBoneData("body", map));
     EXPECT_EQ(s.Skeleton()->Data().bones[1].x, 30);
     EXPECT_EQ(s.Skeleton()->Data().bones[1].length, 24);
+    DsMapAddKeyValue(Ds.maps.Get(map), "length", nullptr, 28);
+    DsMapAddKeyValue(Ds.maps.Get(map), "angle", nullptr, 45);
+    ASSERT_TRUE(s.SetBoneData("body", map));
+    EXPECT_EQ(s.Skeleton()->Data().bones[1].length, 28);
+    ASSERT_TRUE(s.SetBoneState("body", map));
+    EXPECT_EQ(s.Skeleton()->bones[1].rotation, 45);
     EXPECT_FALSE(s.GetBoneData("tail", map));
     EXPECT_FALSE(s.GetBoneData("root", map + 1));
     DS_DestroyMap(map);
@@ -283,14 +371,18 @@ TEST_F(SkeletonInstanceTest, AttachmentsMadeFromSpritesFillSlotsByName) {
     b->m_ppTPE = {&entry};
     CSkeletonInstance s(Data());
     EXPECT_FALSE(s.FindAttachment("arm", "patch"));
-    ASSERT_TRUE(s.CreateAttachmentFromSprite("patch", b, -3, 5, 6, 1, 1, 0));
+    ASSERT_TRUE(s.CreateAttachmentFromSprite("patch", b, -3, 5, 6, 1, 1, 30));
     EXPECT_TRUE(s.FindAttachment("arm", "patch"));
     s.SetAttachment("arm", "patch", true);
     EXPECT_EQ(s.GetAttachment("arm"), "patch");
     const SkAttachment* made = s.Skeleton()->slots[1].attachment;
     EXPECT_EQ(made->width, 8);
     EXPECT_EQ(made->x, 4);  // less the frame's crop offset
+    EXPECT_EQ(made->y, 4);
+    EXPECT_EQ(made->rotation, 30);
     EXPECT_EQ(made->region.texture, page);
+    EXPECT_FLOAT_EQ(made->region.u2, 8.0f / 16);
+    EXPECT_FLOAT_EQ(made->region.v2, 4.0f / 16);
     s.SetAttachment("arm", "missing", false);
     EXPECT_EQ(s.GetAttachment("arm"), "patch");
     s.SetAttachment("arm", nullptr, false);

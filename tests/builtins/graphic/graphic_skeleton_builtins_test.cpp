@@ -5,6 +5,8 @@
 // quad told apart in the low bits of red and blue.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -242,6 +244,129 @@ TEST_F(SkeletonBuiltins, DrawSkeletonGivesMinusOneAndKeepsSlotsForTheSameSkin) {
     EXPECT_EQ(Text(&self, "skeleton_attachment_get", {S("body")}), "torso");
     EXPECT_FALSE(capture.Take().empty());
     EXPECT_EQ(Text(&self, "draw_skeleton_instance", {N(100001)}), "-1");
+}
+
+std::vector<CapturedVertex> AllVertices(const std::vector<CapturedDraw>& draws) {
+    std::vector<CapturedVertex> all;
+    for (const CapturedDraw& d : draws) all.insert(all.end(), d.vertices.begin(), d.vertices.end());
+    return all;
+}
+
+// What a skeleton draws: each slot's attachment as triangles in the slot's
+// colour (draw colour x skeleton x slot; alpha x 255 x both alphas); a
+// region's corners top-left, top-right, bottom-right twice, bottom-left,
+// top-left; a mesh's vertices by its triangles; a bounding box nothing. Its
+// bounds: the box's four sides, then each polygon edge, the closing one too.
+TEST_F(SkeletonBuiltins, ASkeletonDrawsItsSlotsInTheirColoursAndItsBoundsAsLines) {
+    const std::shared_ptr<SkSkeletonData> data =
+        Sprite_Data(SkeletonSprite())->m_pSkeletonSprite->Data();
+    CSkeletonInstance s(data);
+    const SkeletonPlacement at{0, 16, 56, 1, 1, 0};
+    s.Update(at, nullptr);
+    SkSkeleton& k = *s.Skeleton();
+    SkSlot& arm = k.slots[1];
+    const SkSlot& body = k.slots[0];
+    arm.colour.r = 0.5f;
+    arm.colour.a = 0.5f;
+    ASSERT_NE(arm.attachment, nullptr);
+    ASSERT_NE(body.attachment, nullptr);
+    const SkAttachment& limb = *arm.attachment;
+    const SkAttachment& torso = *body.attachment;
+    BatchCapture capture;
+    s.Draw(0x204080, 0.5f);
+    const std::vector<CapturedVertex> v = AllVertices(capture.Take());
+    ASSERT_EQ(v.size(), torso.triangles.size() + 6);
+    std::vector<float> p(2 * static_cast<size_t>(torso.vertexCount));
+    k.VertexPositions(body, torso, p.data());
+    for (size_t i = 0; i < torso.triangles.size(); ++i) {
+        SCOPED_TRACE(i);
+        const size_t t = static_cast<size_t>(torso.triangles[i]);
+        EXPECT_NEAR(v[i].x, p[2 * t], 1e-3);
+        EXPECT_NEAR(v[i].y, p[2 * t + 1], 1e-3);
+        EXPECT_EQ(v[i].u, torso.uvs[2 * t]);
+        EXPECT_EQ(v[i].v, torso.uvs[2 * t + 1]);
+        EXPECT_EQ(v[i].colour, 0x80u | 0x40u << 8 | 0x20u << 16 | 127u << 24);
+    }
+    float c[8];
+    k.RegionVertices(arm, limb, c);
+    const int corner[6] = {1, 2, 3, 3, 0, 1};
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const CapturedVertex& r = v[torso.triangles.size() + static_cast<size_t>(i)];
+        EXPECT_NEAR(r.x, c[2 * corner[i]], 1e-3);
+        EXPECT_NEAR(r.y, c[2 * corner[i] + 1], 1e-3);
+        EXPECT_EQ(r.u, limb.quadUVs[2 * corner[i]]);
+        EXPECT_EQ(r.v, limb.quadUVs[2 * corner[i] + 1]);
+        EXPECT_EQ(r.colour, 0x40u | 0x40u << 8 | 0x20u << 16 | 63u << 24);
+    }
+
+    // A bounding box in the body's slot draws nothing; the bounds, in the
+    // current colour, are its box and its polygon.
+    s.SetAttachment("body", "hitbox", false);
+    s.Update(at, nullptr);
+    s.Draw(0xFFFFFF, 1);
+    EXPECT_EQ(AllVertices(capture.Take()).size(), 6u);
+    float minX, minY, maxX, maxY;
+    ASSERT_TRUE(s.GetMinMax(&minX, &minY, &maxX, &maxY));
+    SkeletonBoundsInfo info;
+    ASSERT_TRUE(s.GetBounds(0, &info));
+    ASSERT_EQ(info.points.size(), 8u);
+    s.DrawCollision();
+    const std::vector<CapturedVertex> lines = AllVertices(capture.Take());
+    std::vector<float> want = {minX, minY, minX, maxY, minX, maxY, maxX, maxY,
+                               maxX, maxY, maxX, minY, maxX, minY, minX, minY};
+    for (size_t q = 0; q < 4; ++q) {
+        const size_t next = (q + 1) % 4;
+        for (float f : {info.points[2 * q], info.points[2 * q + 1], info.points[2 * next],
+                        info.points[2 * next + 1]})
+            want.push_back(f);
+    }
+    ASSERT_EQ(lines.size(), 16u);
+    for (size_t i = 0; i < 16; ++i) {
+        EXPECT_NEAR(lines[i].x, want[2 * i], 0.05) << i;
+        EXPECT_NEAR(lines[i].y, want[2 * i + 1], 0.05) << i;
+    }
+}
+
+// draw_skeleton_time poses at the frame of the time (0.5 s of "wave": frame
+// 15); draw_skeleton_instance draws the source's attachments made from
+// sprites, which the copy's skin would otherwise reset.
+TEST_F(SkeletonBuiltins, TimedAndCopiedDrawingsPoseAsTheirSources) {
+    const std::shared_ptr<SkSkeletonData> data =
+        Sprite_Data(SkeletonSprite())->m_pSkeletonSprite->Data();
+    const SkeletonPlacement at{0, 16, 56, 1, 1, 0};
+    BatchCapture capture;
+    Skeleton_DrawAtTime(data, "wave", nullptr, 0xFFFFFF, 0.5f, at, 1);
+    const std::vector<CapturedVertex> timed = AllVertices(capture.Take());
+    CSkeletonInstance reference(data);
+    reference.Update({15, 16, 56, 1, 1, 0}, nullptr);
+    float c[8];
+    reference.Skeleton()->RegionVertices(reference.Skeleton()->slots[1],
+                                         *reference.Skeleton()->slots[1].attachment, c);
+    ASSERT_GE(timed.size(), 6u);
+    const CapturedVertex& first = timed[timed.size() - 6];  // the limb's top-left
+    EXPECT_NEAR(first.x, c[2], 1e-3);
+    EXPECT_NEAR(first.y, c[3], 1e-3);
+
+    const std::vector<uint8_t> pixels(16 * 16 * 4, 0xFF);
+    const int32_t page = GR_Texture_Create_From_Pixels(16, 16, pixels.data(), pixels.size());
+    static ZKTPageEntry entry{0, 0, 8, 4, 0, 0, 8, 4, 8, 4, 0};
+    entry.texturePage = static_cast<int16_t>(page);
+    CSprite* patch = Sprite_Data(Sprite_AddNew());
+    patch->m_numb = 1;
+    patch->m_ppTPE = {&entry};
+    CSkeletonInstance source(data);
+    ASSERT_TRUE(source.CreateAttachmentFromSprite("patch", patch, 0, 0, 0, 1, 1, 0));
+    source.SetAttachment("arm", "patch", true);
+    Skeleton_DrawCopy(source, nullptr, nullptr, 0xFFFFFF, at, 1);
+    const std::vector<CapturedVertex> copied = AllVertices(capture.Take());
+    ASSERT_GE(copied.size(), 6u);
+    float left = 1e9f, right = -1e9f;
+    for (size_t i = copied.size() - 6; i < copied.size(); ++i) {
+        left = std::min(left, copied[i].x);
+        right = std::max(right, copied[i].x);
+    }
+    EXPECT_NEAR(right - left, 8, 1e-3);  // the patch, not the 32-pixel limb
 }
 
 TEST_F(SkeletonBuiltins, CornerIdsMarkEachCornerInRedAndBlue) {
