@@ -19,6 +19,7 @@
 #include "engine/room/room.h"
 #include "engine/room/run_rooms.h"
 #include "engine/script/builtin_functions.h"
+#include "tests/common/batch_capture.h"
 #include "tests/common/builtin_call.h"
 #include "tests/common/graphics_fixture.h"
 #include "tests/common/pixel_colours.h"
@@ -174,6 +175,58 @@ TEST_F(PhysicsParticleDrawTest, ParticlesBeyondOneBatchAreEachDrawnOnce) {
     GR_Draw_Clear(kBlack);
     Draw({N(0), N(0), N(dot), N(0)});
     EXPECT_EQ(lit(), n);
+}
+
+// The quads as the batcher receives them: corners top-left, top-right,
+// bottom-right twice, bottom-left, top-left; placed by the page entry's
+// offsets against the sprite's origin, a crop of 0 taken as 1; the page
+// area's texture coordinates; an extended form's alpha held to 0 .. 255 and
+// an angle below 0.001 radians left unturned.
+TEST_F(PhysicsParticleDrawTest, QuadsFollowTheEntrysOffsetsAndCrop) {
+    const std::vector<uint8_t> pixels(16 * 16 * 4, 0xFF);
+    const int32_t page = GR_Texture_Create_From_Pixels(16, 16, pixels.data(), pixels.size());
+    // x 2, y 4, 6 x 3 on the page; offsets (1, 2); crop 0 x 4.
+    static ZKTPageEntry entry{2, 4, 6, 3, 1, 2, 0, 4, 8, 8, 0};
+    entry.texturePage = static_cast<int16_t>(page);
+    const int32_t index = Sprite_AddNew();
+    CSprite* sprite = Sprite_Data(index);
+    sprite->m_numb = 1;
+    sprite->m_width = sprite->m_height = 8;
+    sprite->m_xorigin = 3;
+    sprite->m_yorigin = 5;
+    sprite->m_ppTPE = {&entry};
+    Particle(20, 30, 0x123456);
+    BatchCapture capture;
+    const auto corners = [&] {
+        const std::vector<CapturedDraw> d = capture.Take();
+        std::vector<CapturedVertex> v;
+        for (const CapturedDraw& draw : d) v.insert(v.end(), draw.vertices.begin(), draw.vertices.end());
+        return v;
+    };
+    Draw({N(0), N(0), N(index), N(0)});
+    std::vector<CapturedVertex> v = corners();
+    ASSERT_EQ(v.size(), 6u);
+    const float u0 = 2.0f / 16, v0 = 4.0f / 16, u1 = 8.0f / 16, v1 = 7.0f / 16;
+    const float want[6][4] = {{18, 27, u0, v0}, {19, 27, u1, v0}, {19, 31, u1, v1},
+                              {19, 31, u1, v1}, {18, 31, u0, v1}, {18, 27, u0, v0}};
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(v[static_cast<size_t>(i)].x, want[i][0], 1e-4);
+        EXPECT_NEAR(v[static_cast<size_t>(i)].y, want[i][1], 1e-4);
+        EXPECT_FLOAT_EQ(v[static_cast<size_t>(i)].u, want[i][2]);
+        EXPECT_FLOAT_EQ(v[static_cast<size_t>(i)].v, want[i][3]);
+        EXPECT_EQ(v[static_cast<size_t>(i)].colour, 0xFF123456u);
+    }
+    // Twice as wide, a turn too small to count, alpha beyond 1: the left
+    // edge (3 - 1) x 2 before the particle, the right (1 - 2) x 2 after it.
+    DrawExt({N(0), N(0), N(index), N(0), N(2), N(1), N(0.0005 * 57.29577951), N(0x00FF00), N(2)});
+    v = corners();
+    ASSERT_EQ(v.size(), 6u);
+    EXPECT_EQ(v[0].x, 16.0f);
+    EXPECT_EQ(v[0].y, 27.0f);
+    EXPECT_EQ(v[1].x, 18.0f);
+    EXPECT_EQ(v[2].y, 31.0f);
+    EXPECT_EQ(v[0].colour, 0xFF00FF00u);
 }
 
 }  // namespace

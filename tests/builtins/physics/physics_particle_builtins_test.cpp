@@ -332,8 +332,8 @@ TEST_F(PhysicsParticleBuiltinsTest, RegionsSettingsAndGroupQueriesTakeTheScripts
     EXPECT_EQ(left(), (At{{100, 140}, {130, 140}}));
 
     // A particle's own flags; the flags of a category.
-    Call("physics_particle_set_flags", {N(1), N(6)});
-    EXPECT_EQ(world->m_particles.m_flags[1], 6u);
+    Call("physics_particle_set_flags", {N(1), N(40)});
+    EXPECT_EQ(world->m_particles.m_flags[1], 40u);
     EXPECT_EQ(world->m_particles.m_flags[0], 0u);
 
     // The system's settings.
@@ -350,6 +350,17 @@ TEST_F(PhysicsParticleBuiltinsTest, RegionsSettingsAndGroupQueriesTakeTheScripts
     EXPECT_EQ(Call("physics_particle_get_max_count"), 100);
     Call("physics_particle_set_max_count", {N(-5)});  // no count below none
     EXPECT_EQ(Call("physics_particle_get_max_count"), 0);
+    // A maximum refuses particles beyond it; indexes outside the system
+    // delete nothing.
+    Call("physics_particle_set_max_count", {N(3)});
+    EXPECT_EQ(particle(10, 10), 2);
+    EXPECT_EQ(particle(10, 20), -1);
+    Call("physics_particle_delete", {N(3)});
+    Call("physics_particle_delete", {N(-1)});
+    EXPECT_EQ(left().size(), 3u);
+    Call("physics_particle_delete", {N(2)});
+    EXPECT_EQ(left().size(), 2u);
+    Call("physics_particle_set_max_count", {N(0)});
     Call("physics_particle_set_radius", {N(1)});
 
     // The pending shape in metres.
