@@ -93,6 +93,12 @@ TEST_F(MathStrings, SetByteAtReportsPositionsOutsideTheText) {
         EXPECT_EQ(Text("string_set_byte_at", {S("abc"), N(position), N(65)}), "abc");
         EXPECT_TRUE(Raised("string_set_byte_at : index beyond end of string")) << position;
     }
+    // The argument's own text is never written.
+    const RValue shared = S("abc");
+    EXPECT_EQ(
+        ResultText(CallBuiltinAs(nullptr, nullptr, "string_set_byte_at", {shared, N(1), N(90)})),
+        "Zbc");
+    EXPECT_EQ(ResultText(shared), "abc");
     EXPECT_EQ(Errors(), "");  // not fatal
 }
 

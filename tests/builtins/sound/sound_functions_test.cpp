@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,29 @@ TEST_F(SoundFunctionsTest, LegacyNamesThenAudioNamesInTheirOrder) {
         EXPECT_STREQ(name, r.name) << r.index;
         EXPECT_EQ(args, r.args) << r.name;
         EXPECT_EQ(flag, r.flag) << r.name;
+    }
+    // Every audio name carries the flag but those of groups, made sounds,
+    // queues, recording, sync groups, streams, audio_play_music and
+    // audio_debug.
+    const std::set<std::string> unflagged = {
+        "audio_group_load",         "audio_group_unload",
+        "audio_group_is_loaded",    "audio_group_load_progress",
+        "audio_group_name",         "audio_group_stop_all",
+        "audio_group_set_gain",     "audio_create_buffer_sound",
+        "audio_free_buffer_sound",  "audio_create_play_queue",
+        "audio_free_play_queue",    "audio_queue_sound",
+        "audio_start_recording",    "audio_stop_recording",
+        "audio_get_recorder_count", "audio_get_recorder_info",
+        "audio_create_sync_group",  "audio_destroy_sync_group",
+        "audio_play_in_sync_group", "audio_start_sync_group",
+        "audio_pause_sync_group",   "audio_resume_sync_group",
+        "audio_stop_sync_group",    "audio_sync_group_get_track_pos",
+        "audio_sync_group_debug",   "audio_sync_group_is_playing",
+        "audio_create_stream",      "audio_destroy_stream",
+        "audio_play_music",         "audio_debug"};
+    for (int32_t i = 42; i < BuiltinFunctionCount(); ++i) {
+        const BuiltinFunctionEntry* e = GetBuiltinFunctionEntry(i);
+        EXPECT_EQ(e->flag, unflagged.count(e->name) == 0) << e->name;
     }
 }
 
@@ -353,8 +377,8 @@ TEST_F(AudioBuiltins, BufferSoundsAndQueuesAnswerTheirIds) {
     EXPECT_GT(std::stod(voice), 400001) << voice;
     EXPECT_EQ(Answer("audio_queue_sound", {200000, b, 9600, 9600}), voice);
     EXPECT_EQ(Answer("audio_queue_sound", {200000, b, -5, 9600}), voice);  // offset 0
-    EXPECT_EQ(Answer("audio_queue_sound", {200000, b, 2, 96000}), "-1");  // past the data
-    EXPECT_EQ(Answer("audio_queue_sound", {200001, b, 0, 9600}), "-1");   // no such queue
+    EXPECT_EQ(Answer("audio_queue_sound", {200000, b, 2, 96000}), "-1");   // past the data
+    EXPECT_EQ(Answer("audio_queue_sound", {200001, b, 0, 9600}), "-1");    // no such queue
     EXPECT_EQ(Answer("audio_is_playing", {200000}), "0");
     EXPECT_NE(Answer("audio_play_sound", {200000, 1, 0}), "-1");
     EXPECT_EQ(Answer("audio_is_playing", {200000}), "1");
