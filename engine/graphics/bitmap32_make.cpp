@@ -17,8 +17,9 @@ int64_t BytesLeft(const CByteStream* s) {
     return std::max<int64_t>(s->GetSize() - s->GetPosition(), 0);
 }
 
-// Inflates at most out.size() bytes of the zlib block; whatever does not
-// inflate stays zero.
+// Inflates at most outLength bytes of the zlib block into the zeroed out. A
+// block that inflates whole (or fills the picture) keeps its bytes; one that
+// cannot be inflated, broken or cut short, leaves every pixel zero.
 void InflateInto(const uint8_t* in, int64_t length, uint8_t* out, size_t outLength) {
     z_stream z{};
     if (inflateInit(&z) != Z_OK) return;
@@ -26,8 +27,10 @@ void InflateInto(const uint8_t* in, int64_t length, uint8_t* out, size_t outLeng
     z.avail_in = static_cast<uInt>(length);
     z.next_out = out;
     z.avail_out = static_cast<uInt>(outLength);
-    inflate(&z, Z_FINISH);
+    const int result = inflate(&z, Z_FINISH);
+    const bool whole = result == Z_STREAM_END || z.avail_out == 0;
     inflateEnd(&z);
+    if (!whole) std::memset(out, 0, outLength);
 }
 
 }  // namespace

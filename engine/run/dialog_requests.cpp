@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/graphics/device.h"
 #include "engine/run/dialog_panels.h"
 #include "engine/run/input_state.h"
 #include "engine/runtime/mutex.h"
@@ -31,6 +32,7 @@ bool IsDialog(const HTTP_REQ_CONTEXT* record) {
 void ShowOldest();
 
 int32_t Queue(int32_t kind, const char* t1, const char* t2, const char* t3) {
+    GR_D3D_Prepare_For_Dialog();
     auto* request = new DialogRequest;
     request->kind = kind;
     request->text1 = t1 ? t1 : "";

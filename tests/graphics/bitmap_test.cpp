@@ -222,6 +222,7 @@ TEST(CBitmap32, StreamsGiveTheirPicturesOrAnInvalidBitmap) {
     ASSERT_EQ(compress(packed.data(), &packedLength, raw.data(), 8), Z_OK);
     packed.resize(packedLength);
     const int32_t n = static_cast<int32_t>(packedLength);
+    const std::vector<uint8_t> cut(packed.begin(), packed.begin() + n / 2);
     struct Case {
         const char* label;
         std::unique_ptr<CByteStream> stream;
@@ -234,6 +235,10 @@ TEST(CBitmap32, StreamsGiveTheirPicturesOrAnInvalidBitmap) {
         {"raw length past the end", StreamOf({800, 2, 1, 1000}, raw), true, 0x08070605u, 24},
         {"compressed", StreamOf({540, 1, 2, 1, n}, packed), true, 0x08070605u, 20 + n},
         {"compressed broken", StreamOf({540, 1, 2, 1, 3}, {9, 9, 9}), true, 0, 23},
+        // Cut short after its first bytes inflated: nothing of it is kept.
+        {"compressed cut short", StreamOf({540, 1, 2, 2, n / 2}, cut), true, 0, 20 + n / 2},
+        // Shorter than the picture but whole: the rest stays zero.
+        {"compressed short", StreamOf({540, 1, 4, 1, n}, packed), true, 0x08070605u, 20 + n},
         {"no image", StreamOf({540, 0, 2, 1}), false, 0, 8},
         {"unknown version", StreamOf({801, 2, 1, 8}, raw), false, 0, 4},
         {"negative size", StreamOf({800, -2, 1, 8}, raw), false, 0, 24},
