@@ -196,6 +196,44 @@ TEST(CBitmap32, BackgroundRemovalKeysOnTheBottomLeftAndSmoothsEdges) {
     // transparent neighbours while 32 are left: 255 - 7 x 32.
     std::unique_ptr<CBitmap32> smooth = CBitmap32::CBitmap32FromTBitmap(image.get(), true, true);
     EXPECT_EQ(smooth->GetData()[4] >> 24, 31u);
+    // A keyed pixel takes the colour of its first opaque neighbour in the
+    // order left, right, above, below.
+    const uint32_t grid[6] = {0xFF112233u, 0xFFFF00FFu, 0xFF445566u,
+                              0xFFFF00FFu, 0xFF778899u, 0xFF445566u};
+    std::unique_ptr<TBitmap> twoRows = CBitmap32::FromWords(3, 2, grid)->CreateTBitmap32();
+    std::unique_ptr<CBitmap32> bled = CBitmap32::CBitmap32FromTBitmap(twoRows.get(), true, false);
+    EXPECT_EQ(bled->GetData()[1], 0x00112233u);
+    EXPECT_EQ(bled->GetData()[3], 0x00778899u);
+}
+
+// The plain form makes every pixel opaque, the alpha form keeps the image's
+// alpha; SetAlphaFromBitmap lowers alpha to the other's brightness, never
+// raises it; the 24-bit image holds each pixel's B, G, R bytes.
+TEST(CBitmap32, AlphaComesFromTheFormAndFromAnotherBitmapsBrightness) {
+    const uint32_t words[2] = {0x40102030u, 0xC0A0B0C0u};
+    std::unique_ptr<TBitmap> image = CBitmap32::FromWords(2, 1, words)->CreateTBitmap32();
+    std::unique_ptr<CBitmap32> plain = CBitmap32::CBitmap32FromTBitmap(image.get(), false, false);
+    EXPECT_EQ(plain->GetData()[0], 0xFF102030u);
+    EXPECT_EQ(plain->GetData()[1], 0xFFA0B0C0u);
+    std::unique_ptr<CBitmap32> kept = CBitmap32::CBitmap32FromTBitmapAlpha(image.get(), false, false);
+    EXPECT_EQ(kept->GetData()[0], 0x40102030u);
+
+    // Brightness (R + G + B) / 3: 90 and 200.
+    const uint32_t others[2] = {0xFF5A5A5Au, 0xFFC8C8C8u};
+    std::unique_ptr<CBitmap32> other = CBitmap32::FromWords(2, 1, others);
+    const uint32_t mine[2] = {0xFF010203u, 0x64010203u};
+    std::unique_ptr<CBitmap32> target = CBitmap32::FromWords(2, 1, mine);
+    target->SetAlphaFromBitmap(other.get());
+    EXPECT_EQ(target->GetData()[0], 0x5A010203u);
+    EXPECT_EQ(target->GetData()[1], 0x64010203u);
+
+    std::unique_ptr<TBitmap> rgb = CBitmap32::FromWords(2, 1, words)->CreateTBitmap24();
+    ASSERT_EQ(rgb->GetPixelFormat(), BITMAP_FORMAT_24);
+    uint8_t* line = nullptr;
+    rgb->GetScanLine(0, &line, nullptr);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ((std::vector<uint8_t>(line, line + 6)),
+              (std::vector<uint8_t>{0x30, 0x20, 0x10, 0xC0, 0xB0, 0xA0}));
 }
 
 }  // namespace

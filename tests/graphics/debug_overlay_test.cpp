@@ -32,10 +32,16 @@ TEST_F(TimingTest, TheTotalMarkerGivesFpsReal) {
     clock->Advance(5000);
     DebugTiming_End();
     clock->Advance(15000);
+    // The shown frame rate counts the previous frame's present too; fps_real
+    // does not.
+    GraphicsDevice.presentMicros = 5000;
     DebugOverlay_Draw();
+    GraphicsDevice.presentMicros = 0;
+    EXPECT_FLOAT_EQ(DebugOverlay.frameRate, 40.0f);
     EXPECT_FLOAT_EQ(DebugOverlay.fpsReal, 50.0f);
     EXPECT_FLOAT_EQ(DisplayState.fpsReal, 50.0f);
     EXPECT_EQ(DebugOverlay.count, 2);
+    EXPECT_EQ(DebugOverlay.markers[0].colour, 0xFF000080u);
     EXPECT_EQ(DebugOverlay.markers[1].end - DebugOverlay.markers[1].start, 5000);
     EXPECT_FALSE(DebugOverlay.frameOpen);
 }
@@ -64,9 +70,12 @@ TEST(DebugOverlayTest, ColourHelpers) {
     EXPECT_EQ(Colour_AlphaToByte(-0.2f), 0);
     EXPECT_EQ(Colour_AlphaToByte(0.5f), 127);
     EXPECT_EQ(Colour_Merge(0x000000, 0xFFFFFF, 0.5f), 0x808080u);
+    EXPECT_EQ(Colour_Merge(0xFF000000u, 0xFF0000FFu, 0.25f), 0x000040u);
     EXPECT_EQ(Colour_Pack(1, 2, 3, 4), 0x04010203u);
     EXPECT_EQ(Colour_WithAlpha(0x12345678u, 0x9A), 0x9A345678u);
     EXPECT_EQ(DebugOverlay_TextWidth("A\tB", 3), 22);
+    // The shadowed text's advance has room for its shadow.
+    EXPECT_EQ(DebugOverlay_DrawText(0, 0, 0, 0, "AB"), 22.0f + 2.0f);
 }
 
 class OverlayPixelTest : public PixelTest {
@@ -185,6 +194,10 @@ TEST_F(OverlayTapTest, TapsShowHideAndToggle) {
         {"the menu sequence shows the menu", shown, menu, both},
         {"CLOSE hides both", both | kOverlayFps, {close}, kOverlayFps},
         {"CLOSE's left edge is outside", both, {{true, 560, 88}}, both},
+        {"CLOSE's top row is inside", both, {{true, 600, 81}}, 0},
+        {"below CLOSE is outside", both, {{true, 600, 96}}, both},
+        {"the AUDIO toggle's last row", both, {{true, 40, 45}}, both | kOverlayAudio},
+        {"below the AUDIO toggle", both, {{true, 40, 46}}, both},
         {"the FPS toggle", both, {fps}, both | kOverlayFps},
         {"the AUDIO toggle twice", both | kOverlayAudio, {audio, audio, audio}, both},
         {"toggles need the menu", shown, {fps, audio}, shown},

@@ -50,6 +50,10 @@ struct GifFrame {
     std::vector<uint8_t> indices;
     int transparent = -1;  // graphic control extension before the frame
     bool localMap = false;
+    // Whether the extension's flags mark its index as transparent; a
+    // second extension after it, when not -1.
+    bool flagged = true;
+    int secondTransparent = -1;
 };
 
 int AppendGif(GifFileType* gif, const GifByteType* data, int n) {
@@ -71,7 +75,12 @@ std::vector<uint8_t> Gif(int w, int h, bool globalMap, const std::vector<GifFram
     EGifPutScreenDesc(gif, w, h, 2, 0, global);
     for (const GifFrame& f : frames) {
         if (f.transparent >= 0) {
-            const GifByteType gce[4] = {1, 0, 0, static_cast<GifByteType>(f.transparent)};
+            const GifByteType gce[4] = {static_cast<GifByteType>(f.flagged ? 1 : 0), 0, 0,
+                                        static_cast<GifByteType>(f.transparent)};
+            EGifPutExtension(gif, 0xF9, 4, gce);
+        }
+        if (f.secondTransparent >= 0) {
+            const GifByteType gce[4] = {1, 0, 0, static_cast<GifByteType>(f.secondTransparent)};
             EGifPutExtension(gif, 0xF9, 4, gce);
         }
         ColorMapObject* local = f.localMap ? GifMakeMapObject(4, black) : nullptr;
@@ -190,6 +199,25 @@ TEST_F(JpegGifTest, GifsGiveTheirFirstFrameWithTransparency) {
     const std::vector<uint32_t> px = Words(GIF_Decode, gif);
     EXPECT_EQ(px, (std::vector<uint32_t>{0x000000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF, 0x000000FF,
                                          0xFF00FF00}));
+    // An extension whose flags do not mark the index leaves every pixel
+    // opaque; of two extensions the last one counts.
+    const struct {
+        const char* what;
+        bool flagged;
+        int second;
+        std::vector<uint32_t> alpha;
+    } rows[] = {
+        {"not flagged", false, -1, {255, 255, 255, 255, 255, 255}},
+        {"the last of two", true, 1, {255, 0, 255, 255, 255, 0}},
+    };
+    for (const auto& r : rows) {
+        GifFrame frame{0, 0, 3, 2, {0, 1, 2, 3, 0, 1}, 0};
+        frame.flagged = r.flagged;
+        frame.secondTransparent = r.second;
+        std::vector<uint32_t> alpha;
+        for (uint32_t w : Words(GIF_Decode, Gif(3, 2, true, {frame}))) alpha.push_back(w >> 24);
+        EXPECT_EQ(alpha, r.alpha) << r.what;
+    }
 }
 
 TEST_F(JpegGifTest, ASmallFrameIsPlacedOnATransparentScreenWithItsOwnMap) {

@@ -133,6 +133,23 @@ TEST_F(CollisionIndexTest, AnInstanceDeactivatedByAnEarlierPairIsSkipped) {
     EXPECT_EQ(Count("b "), 1);
 }
 
+// A pair is found when either object has the event with the other, whichever
+// of the two is queried first.
+TEST_F(CollisionIndexTest, APairIsFoundWhenOnlyTheFoundInstancesObjectHasTheEvent) {
+    Options_SetBit(kOptionCollisionTree, true);
+    const int quiet = game.file.AddObject("obj_quiet");
+    const int listener = game.file.AddObject("obj_listener");
+    game.On(listener, EVENT_COLLISION, quiet, "listener");
+    ASSERT_TRUE(game.Load());
+    block = MakeSprite({});
+    EventLog().clear();
+    Add(listener, 0, 0);
+    // Added last, so queried first: its own object has no event.
+    Add(quiet, 4, 4);
+    HandleCollision();
+    EXPECT_EQ(Count("listener "), 1);
+}
+
 TEST_F(CollisionIndexTest, PairwiseSelfCollisionRaisesEachEventTwice) {
     LoadGame(false);
     Add(c, 0, 0);

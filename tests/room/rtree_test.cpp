@@ -88,6 +88,15 @@ TEST(RTree, SearchFindsRectanglesThatOnlyTouchTheQuery) {
     count = 0;
     EXPECT_TRUE(t.Search({0, 0, 30, 30}, nullptr, nullptr, &count));
     EXPECT_EQ(count, 2);
+    // Also when it stops in a leaf below the root of a taller tree.
+    Tree tall;
+    for (intptr_t i = 0; i < 20; ++i)
+        tall.Insert({int32_t(i * 10), 0, int32_t(i * 10 + 5), 5}, i);
+    ASSERT_GE(tall.Root()->level, 1);
+    count = 0;
+    EXPECT_FALSE(tall.Search(
+        {0, 0, 200, 5}, [](intptr_t, void*) { return false; }, nullptr, &count));
+    EXPECT_EQ(count, 1);
 }
 
 TEST(RTree, RemovalFindsTheEntryOnlyUnderARectangleThatReachesIt) {

@@ -104,7 +104,8 @@ TEST_F(DialogRequestsTest, PanelsAreShownOneAtATimeAndAnswersBecomeResultMaps) {
     EXPECT_EQ(g_shown.back(), "question:Sure?");
     InputQuery_OnQuestionAnswered(0);
     HandleAsyncEvents();
-    InputQuery_OnMessageClosed("", false);
+    // An empty text closes with status 0 even when it was not cancelled.
+    InputQuery_OnMessageClosed("", true);
     HandleAsyncEvents();
     const std::string s = std::to_string(second), n = std::to_string(number),
                       q = std::to_string(question), e = std::to_string(empty);
@@ -112,6 +113,24 @@ TEST_F(DialogRequestsTest, PanelsAreShownOneAtATimeAndAnswersBecomeResultMaps) {
                                  "id=" + n + " result=12abc status=1 value=12",
                                  "id=" + q + " result=0 status=0 value=0",
                                  "id=" + e + " result= status=0 value=0"}));
+}
+
+int g_answer = 0;
+bool g_questionShown = false;
+
+// action_if_question waits while its panel shows, then answers as the player
+// did.
+TEST_F(DialogRequestsTest, TheBlockingQuestionWaitsForThePlayersAnswer) {
+    DialogPanelHooks.showQuestionPanel = [](const char*) { g_questionShown = true; };
+    DialogPanelHooks.isQuestionPanelVisible = [] { return g_questionShown; };
+    DialogPanelHooks.modalPanelSleep = [] {
+        InputQuery_OnQuestionAnswered(g_answer);
+        g_questionShown = false;
+    };
+    for (int answer : {1, 0, 1}) {
+        g_answer = answer;
+        EXPECT_EQ(InputQuery_BlockingQuestion("Go on?"), answer == 1) << answer;
+    }
 }
 
 TEST_F(DialogRequestsTest, WithoutPanelsTheAnswerPolicyAnswers) {

@@ -141,6 +141,24 @@ TEST_F(GestureTest, ATapComesAfterTheDoubleTapTimeAndASecondTapMakesADoubleTap) 
     EXPECT_EQ(Step(16, {kAt}), kNone);
     EXPECT_EQ(Step(16), kNone);
     EXPECT_EQ(Step(16, {{0, 200, 100}}), (Lines{"tap"}));
+    EXPECT_EQ(RunState.eventDataMap, -1);
+    EXPECT_EQ(Step(200), kNone);
+    // A tap that moved a little reports where it ended and where it began.
+    Step(16, {kAt});
+    Step(16, {{0, 105, 100}});
+    Step(16);
+    EXPECT_EQ(Step(200), (Lines{"tap"}));
+    EXPECT_EQ(maps.back()["rawposX"], 105.0);
+    EXPECT_EQ(maps.back()["rawstartposX"], 100.0);
+    // A second touch that moves off turns into a drag from where it landed,
+    // and the first touch is a tap there.
+    EXPECT_EQ(Step(16, {kAt}), kNone);
+    EXPECT_EQ(Step(16), kNone);
+    EXPECT_EQ(Step(16, {{0, 103, 100}}), kNone);
+    EXPECT_EQ(Step(16, {{0, 120, 100}}), (Lines{"tap", "drag_start"}));
+    EXPECT_EQ(maps[maps.size() - 2]["rawposX"], 103.0);
+    EXPECT_EQ(maps[maps.size() - 2]["tapcount"], 1.0);
+    EXPECT_EQ(maps.back()["rawposX"], 103.0);
 }
 
 TEST_F(GestureTest, WithTapCountOnThreeQuickTapsCountOneTwoThree) {
@@ -203,8 +221,12 @@ TEST_F(GestureTest, TheDragGoesToTheInstanceUnderItsStart) {
     Step(200, {{0, 5, 5}});
     EXPECT_EQ(EventLog(), (Lines{"local_start" + u}));
     Step(16, {{0, 305, 5}});
+    // The flick also goes to what lies under the finger where it let go.
+    CInstance* there = game.Spawn(obj, 300, 0);
+    there->SetSpriteIndex(sprite);
     Step(16);
-    EXPECT_EQ(EventLog(), (Lines{"local_end" + u, "local_flick" + u}));
+    EXPECT_EQ(EventLog(), (Lines{"local_end" + u, "local_flick" + u,
+                                 "local_flick " + std::to_string(there->i_id)}));
 }
 
 TEST_F(GestureTest, TwoFingersClosingInPinchIn) {
@@ -214,9 +236,13 @@ TEST_F(GestureTest, TwoFingersClosingInPinchIn) {
     Lines all;
     for (int k = 1; k <= 5; ++k)
         Keep(Step(16, {{0, 100 + 9 * k, 100}, {1, 300 - 9 * k, 100}}), "pinch", &all);
+    // Moving together keeps the distance: no pinch event.
+    Keep(Step(16, {{0, 145, 105}, {1, 255, 105}}), "pinch", &all);
     Keep(Step(16), "pinch", &all);
     EXPECT_EQ(all, (Lines{"pinch_start", "pinch_in", "pinch_in", "pinch_end"}));
     EXPECT_LT(maps[2]["absolutescale"], 1.0);
+    // The absolute scale is from the start, the relative one from the last.
+    EXPECT_LT(maps[2]["absolutescale"], maps[2]["relativescale"]);
     EXPECT_EQ(maps[0]["rawmidpointX"], 200.0);
 }
 

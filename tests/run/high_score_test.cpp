@@ -67,6 +67,9 @@ TEST_F(HighScoreTest, FileLayoutPadsNamesAndRoundTrips) {
     EXPECT_EQ(std::memcmp(bytes.data() + 24, second, sizeof second), 0);
 
     HighScore_Init();
+    HighScore_Add("changed", 1);
+    ASSERT_TRUE(HighScores.changed);
+    // Loading clears the changed flag.
     ASSERT_TRUE(HighScore_Parse(bytes.data(), bytes.size()));
     EXPECT_STREQ(HighScore_GetName(1), "abcde");
     EXPECT_EQ(HighScore_GetValue(1), 42);
@@ -78,6 +81,10 @@ TEST_F(HighScoreTest, DamagedFilesStopAtTheFirstBadEntryAndNeverReadPastTheBytes
     HighScore_Add("first", 500);
     HighScore_Add("second", 400);
     const std::vector<uint8_t> good = HighScore_Serialise();
+    // A name of 257 bytes, whole in the file: longer than a name may be.
+    HighScore_Init();
+    HighScore_Add(std::string(257, 'n').c_str(), 600);
+    const std::vector<uint8_t> longName = HighScore_Serialise();
     const struct {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -90,6 +97,7 @@ TEST_F(HighScoreTest, DamagedFilesStopAtTheFirstBadEntryAndNeverReadPastTheBytes
         {"negative name length", [&] { auto b = good; PutInt(&b, 8, -5); return b; }(), true, 0},
         {"huge name length", [&] { auto b = good; PutInt(&b, 8, 0x7FFFFFFF); return b; }(), true, 0},
         {"second length runs off", [&] { auto b = good; PutInt(&b, 24, 256); return b; }(), true, 500},
+        {"a name over 256 bytes", longName, true, 0},
     };
     for (const auto& c : cases) {
         HighScore_Init();

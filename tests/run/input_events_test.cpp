@@ -52,6 +52,7 @@ TEST_F(InputEventsTest, KeysRaiseTheirEventsAndEveryStepRaisesAnyOrNoKey) {
         game.On(obj, type, kRight, t + "/right");
         game.On(obj, type, 0, t + "/none");
         game.On(obj, type, 1, t + "/any");
+        game.On(obj, type, 5, t + "/five");
     }
     std::string error;
     ASSERT_TRUE(game.Load(&error)) << error;
@@ -68,6 +69,43 @@ TEST_F(InputEventsTest, KeysRaiseTheirEventsAndEveryStepRaisesAnyOrNoKey) {
     Step();
     EXPECT_EQ(EventLog(),
               (Lines{"10/right " + id, "5/none " + id, "9/none " + id, "10/any " + id}));
+    // Codes 0-7 raise nothing of their own and count as no key.
+    for (bool down : {true, false}) {
+        EventLog().clear();
+        down ? FakeKeyDown(5) : FakeKeyUp(5);
+        Step();
+        EXPECT_EQ(EventLog(), (Lines{"5/none " + id, "9/none " + id, "10/none " + id}));
+    }
+    // A key held from an earlier step raises its keyboard events only.
+    FakeKeyDown(kRight);
+    Step();
+    EventLog().clear();
+    Step();
+    EXPECT_EQ(EventLog(), (Lines{"5/right " + id, "5/any " + id, "9/none " + id, "10/none " + id}));
+}
+
+// Every input dispatch passes over instances made while it runs (they take
+// part from the next one on) and over deactivated instances.
+TEST_F(InputEventsTest, DispatchesSkipInstancesMadeDuringThemAndDeactivatedOnes) {
+    const int maker = game.AddObject("obj_maker");
+    const int made = game.AddObject("obj_made");
+    CInstance* fresh = nullptr;
+    game.On(maker, EVENT_KEYBOARD, 0, "maker", [&](CInstance*) {
+        if (!fresh) fresh = game.Spawn(made);
+    });
+    game.On(made, EVENT_KEYBOARD, 0, "made");
+    std::string error;
+    ASSERT_TRUE(game.Load(&error)) << error;
+    const std::string m = std::to_string(game.Spawn(maker)->i_id);
+    CInstance* asleep = game.Spawn(made);
+    asleep->i_deactivated = true;
+    Step();
+    EXPECT_EQ(EventLog(), (Lines{"maker " + m}));
+    ASSERT_NE(fresh, nullptr);
+    EventLog().clear();
+    Step();
+    EXPECT_EQ(EventLog(), (Lines{"maker " + m, "made " + std::to_string(fresh->i_id)}));
+    asleep->i_deactivated = false;
 }
 
 TEST_F(InputEventsTest, MouseEventsGoToInstancesUnderThePointerAndEnterOnce) {
@@ -107,6 +145,60 @@ TEST_F(InputEventsTest, MouseEventsGoToInstancesUnderThePointerAndEnterOnce) {
     ViewInput_MouseButton(3, false, false, 200, 200);
     Step();
     EXPECT_EQ(EventLog(), (Lines{"leave " + u}));
+}
+
+// Local mouse events test the pointer against the precise mask; in one step
+// the presses come before the releases; a button that only reads pressed (a
+// virtual button's first step) counts as held.
+TEST_F(InputEventsTest, LocalEventsUseTheMaskAndPressesComeBeforeReleases) {
+    const int obj = game.AddObject("obj_a");
+    game.On(obj, EVENT_MOUSE, EV_LEFT_BUTTON, "left");
+    game.On(obj, EVENT_MOUSE, EV_NO_BUTTON, "none");
+    game.On(obj, EVENT_MOUSE, EV_LEFT_PRESS, "left_press");
+    game.On(obj, EVENT_MOUSE, EV_LEFT_RELEASE + 1, "right_release");
+    std::string error;
+    ASSERT_TRUE(game.Load(&error)) << error;
+    // A 16 x 16 sprite whose mask is solid in its left half only.
+    const int32_t sprite = Sprite_AddNew();
+    CSprite* s = Sprite_Data(sprite);
+    s->m_width = s->m_height = 16;
+    s->m_bbox = {0, 0, 15, 15};
+    s->m_numb = 1;
+    s->m_precise = true;
+    CMask mask(16 * 16, 0);
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 8; ++x) mask[static_cast<size_t>(y) * 16 + x] = 1;
+    s->m_masks.push_back(std::move(mask));
+    s->m_masksBuilt = true;
+    CInstance* under = game.Spawn(obj, 0, 0);
+    under->SetSpriteIndex(sprite);
+    const std::string u = " " + std::to_string(under->i_id);
+
+    ViewInput_MouseMove(9, 5);  // inside the box, outside the mask
+    Step();
+    EXPECT_EQ(EventLog(), Lines{});
+    ViewInput_MouseMove(7, 5);
+    Step();
+    EXPECT_EQ(EventLog(), (Lines{"none" + u}));
+
+    ViewInput_MouseButton(3, true, false, 7, 5);
+    Step();
+    EventLog().clear();
+    ViewInput_MouseButton(3, false, false, 7, 5);
+    ViewInput_MouseButton(1, true, false, 7, 5);
+    Step();
+    EXPECT_EQ(EventLog(), (Lines{"left" + u, "left_press" + u, "right_release" + u}));
+    ViewInput_MouseButton(1, false, false, 7, 5);
+    Step();
+
+    // A virtual button standing for the left button: pressed, not yet down.
+    const int32_t handle = IO_AddVirtualButton(0, 0, 50, 50, 0);
+    Input.slots[handle - 1].button = 1;
+    ViewInput_MouseButton(3, true, false, 7, 5);
+    EventLog().clear();
+    Step();
+    ASSERT_TRUE(IO_MouseButtonPressed(1, 0) && !IO_MouseButtonDown(1, 0));
+    EXPECT_EQ(EventLog(), (Lines{"left" + u, "left_press" + u}));
 }
 
 // A click raises the held and the pressed events of its button in the same

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -414,6 +415,158 @@ TEST_F(InputStateTest, KeyboardStringKeepsTheFirst1024Characters) {
     EXPECT_EQ(IO_GetKeyMap(300), 300);
     IO_ResetKeyMap();
     EXPECT_EQ(IO_MapKey(65), 65);
+}
+
+// io_clear (and every dialog): the keyboard, and the buttons and wheel of
+// the system mouse; the touch devices keep theirs. The view forgets its
+// current and last key, so the next step does not bring them back.
+TEST_F(InputStateTest, ClearingEmptiesTheKeyboardAndTheSystemMouseOnly) {
+    FakeKeyDown(kRightKey);
+    AppendToIOString('a');
+    ViewInput_MouseButton(1, true, false, 5, 5);
+    ViewInput_Wheel(1);
+    ViewInput_UpdateMouseEvents();
+    IO_Update();
+    IO_SetMouseButton(1, 0);
+    IO_SetMouseLastButton(2, 0);
+    IO_SetMouseButton(3, 1);
+    IO_SetMouseLastButton(3, 1);
+    Input.buttonDown[1][0] = Input.buttonPressed[1][0] = Input.buttonReleased[1][1] = 1;
+    Input.wheelUp[1] = Input.wheelDown[1] = 1;
+    ASSERT_EQ(KeyState(kRightKey), "pd-");
+    ASSERT_TRUE(IO_MouseButtonPressed(1, 0) && IO_WheelUp(0));
+    ASSERT_EQ(IO_GetLastChar(), 'a');
+
+    IO_Clear();
+    EXPECT_EQ(KeyState(kRightKey), "---");
+    EXPECT_EQ(IO_GetLastKey(), 0);
+    EXPECT_EQ(IO_GetCurrentKey(), 0);
+    EXPECT_EQ(IO_GetLastChar(), 0);
+    EXPECT_STREQ(IO_GetKeyboardString(), "");
+    EXPECT_EQ(IO_GetMouseButton(0), 0);
+    EXPECT_EQ(IO_GetMouseLastButton(0), 0);
+    EXPECT_FALSE(IO_MouseButtonDown(1, 0) || IO_MouseButtonPressed(1, 0));
+    EXPECT_FALSE(IO_WheelUp(0));
+    // Device 1 is untouched.
+    EXPECT_EQ(IO_GetMouseButton(1), 3);
+    EXPECT_EQ(IO_GetMouseLastButton(1), 3);
+    EXPECT_TRUE(IO_MouseButtonDown(1, 1) && IO_MouseButtonPressed(1, 1));
+    EXPECT_TRUE(IO_MouseButtonReleased(2, 1));
+    EXPECT_TRUE(IO_WheelUp(1) && IO_WheelDown(1));
+
+    // The key is still held in the view, so it reads down again; the view's
+    // current and last key stay cleared.
+    IO_Update();
+    EXPECT_EQ(KeyState(kRightKey), "-d-");
+    EXPECT_EQ(IO_GetLastKey(), 0);
+    EXPECT_EQ(IO_GetCurrentKey(), 0);
+}
+
+// What each step takes from the view beside the key tables: the current and
+// last key, the last character, and one wheel direction (up when both).
+TEST_F(InputStateTest, TheStepTakesTheViewsKeysCharacterAndOneWheelDirection) {
+    FakeKeyDown(65);
+    FakeKeyDown(kRightKey);
+    FakeKeyUp(kRightKey);
+    AppendToIOString('q');
+    ViewInput_Wheel(1);
+    ViewInput_Wheel(-1);
+    IO_Update();
+    EXPECT_EQ(IO_GetCurrentKey(), kRightKey);
+    EXPECT_EQ(IO_GetLastKey(), kRightKey);
+    EXPECT_EQ(IO_GetLastChar(), 'q');
+    EXPECT_STREQ(IO_GetKeyboardString(), "q");
+    EXPECT_TRUE(IO_WheelUp(0));
+    EXPECT_FALSE(IO_WheelDown(0));
+    // The view's wheel was consumed; down alone reads down.
+    ViewInput_Wheel(-1);
+    IO_Update();
+    EXPECT_FALSE(IO_WheelUp(0));
+    EXPECT_TRUE(IO_WheelDown(0));
+    IO_Update();
+    EXPECT_FALSE(IO_WheelUp(0) || IO_WheelDown(0));
+}
+
+// The script-facing setters: keyboard_clear drops all three flags until the
+// next step; keyboard_key takes 0-255 only; keyboard_lastkey and
+// keyboard_lastchar reach the view, so the next step keeps them;
+// mouse_button and mouse_lastbutton take buttons 1-3 only.
+TEST_F(InputStateTest, ScriptSettersKeepTheirRangesAndReachTheView) {
+    FakeKeyDown(65);
+    IO_Update();
+    ASSERT_EQ(KeyState(65), "pd-");
+    IO_ClearKey(65);
+    EXPECT_EQ(KeyState(65), "---");
+    IO_Update();
+    EXPECT_EQ(KeyState(65), "-d-");
+
+    IO_SetCurrentKey(70);
+    EXPECT_EQ(IO_GetCurrentKey(), 70);
+    for (int32_t key : {-1, 256, 1000}) {
+        IO_SetCurrentKey(key);
+        EXPECT_EQ(IO_GetCurrentKey(), 70) << key;
+    }
+
+    // 65 is still held; setting the last key takes the view's current key.
+    IO_SetLastKey(77);
+    EXPECT_EQ(IO_GetLastKey(), 77);
+    IO_SetLastChar('z');
+    EXPECT_EQ(IO_GetLastChar(), 'z');
+    IO_Update();
+    EXPECT_EQ(IO_GetLastKey(), 77);
+    EXPECT_EQ(IO_GetCurrentKey(), 0);
+    EXPECT_EQ(IO_GetLastChar(), 'z');
+
+    const struct {
+        int32_t device, button, current, last;
+    } rows[] = {
+        {0, 2, 2, 2}, {0, 0, 2, 2}, {0, 4, 2, 2}, {0, -1, 2, 2}, {3, 3, 3, 3}, {10, 1, 0, 0},
+    };
+    for (const auto& r : rows) {
+        IO_SetMouseButton(2, r.device);
+        IO_SetMouseLastButton(2, r.device);
+        IO_SetMouseButton(r.button, r.device);
+        IO_SetMouseLastButton(r.button, r.device);
+        EXPECT_EQ(IO_GetMouseButton(r.device), r.current) << r.device << " " << r.button;
+        EXPECT_EQ(IO_GetMouseLastButton(r.device), r.last) << r.device << " " << r.button;
+    }
+}
+
+// The record file's layout, field by field at its offset.
+TEST_F(InputStateTest, ARecordHoldsEachFieldAtItsOffset) {
+    Input.lastChar = 0x1234;
+    IO_SetKeyboardString("Ab");
+    Input.lastKey = 0x01020304;
+    Input.currentKey = 0x05060708;
+    Input.keyDown[10] = Input.keyReleased[11] = Input.keyPressed[12] = 1;
+    Input.lastButton[1] = 0x0A0B0C0D;
+    Input.currentButton[2] = 0x0E0F1011;
+    Input.buttonDown[3][1] = Input.buttonReleased[4][2] = Input.buttonPressed[5][0] = 1;
+    Input.wheelUp[6] = Input.wheelDown[7] = 1;
+    Input.pointerX[0] = 0x21222324;
+    Input.pointerY[0] = 0x31323334;
+    uint8_t record[IO_RECORD_SIZE];
+    std::memset(record, 0xEE, sizeof record);
+    IO_EncodeFrame(record);
+    const auto word = [&](size_t at, size_t size) {
+        uint32_t v = 0;
+        for (size_t i = 0; i < size; ++i) v |= static_cast<uint32_t>(record[at + i]) << (8 * i);
+        return v;
+    };
+    const struct {
+        size_t at, size;
+        uint32_t value;
+    } rows[] = {
+        {0, 2, 0x1234},        {2, 2, 'A'},           {4, 2, 'b'},
+        {6, 2, 0},             {2052, 4, 0x01020304}, {2056, 4, 0x05060708},
+        {2060 + 10, 1, 1},     {2060 + 11, 1, 0},     {2316 + 11, 1, 1},
+        {2316 + 12, 1, 0},     {2572 + 12, 1, 1},     {2572 + 10, 1, 0},
+        {2828 + 4, 4, 0x0A0B0C0D}, {2868 + 8, 4, 0x0E0F1011}, {2908 + 3 * 3 + 1, 1, 1},
+        {2938 + 4 * 3 + 2, 1, 1},  {2968 + 5 * 3 + 0, 1, 1},  {2998 + 6, 1, 1},
+        {3008 + 7, 1, 1},      {3018, 4, 0},          {3022, 4, 0},
+        {3026, 4, 0x21222324}, {3030, 4, 0x31323334},
+    };
+    for (const auto& r : rows) EXPECT_EQ(word(r.at, r.size), r.value) << "offset " << r.at;
 }
 
 TEST_F(InputStateTest, OverlayTapsAreReleasesScaledToTheRoomOrFirstPort) {
