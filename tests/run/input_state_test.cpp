@@ -223,6 +223,8 @@ TEST_F(InputStateTest, AVirtualButtonIsPressedThenDownThenReleased) {
     for (int32_t i = 0; i < 40; ++i) IO_AddVirtualButton(1000, 1000, 1, 1, 0);
     const int32_t handle = IO_AddVirtualButton(10, 10, 20, 20, kRightKey);
     ASSERT_EQ(handle, 41);
+    // A key given wins over a mouse button.
+    Input.slots[handle - 1].button = 2;
     const int32_t mouseButton = IO_AddVirtualButton(100, 10, 20, 20, 0);
     Input.slots[mouseButton - 1].button = 2;
     std::vector<std::string> states;
@@ -234,6 +236,10 @@ TEST_F(InputStateTest, AVirtualButtonIsPressedThenDownThenReleased) {
         states.push_back(KeyState(kRightKey));
     }
     EXPECT_EQ(states, (std::vector<std::string>{"p--", "-d-", "--r", "---"}));
+    // A shown button freed leaves its slot free for the next one.
+    IO_ShowVirtualButton(handle - 1, true);
+    IO_FreeVirtualButton(handle - 1);
+    EXPECT_EQ(IO_AddVirtualButton(10, 10, 20, 20, kRightKey), handle);
 
     ViewInput_MouseButton(1, true, false, 105, 15);
     ViewInput_UpdateMouseEvents();
@@ -250,10 +256,11 @@ TEST_F(InputStateTest, OptionsFileDefinesButtonsByKeyName) {
     AddRealConstant("vk_space", 32);
     AddRealConstant("mb_right", 2);
     dir.Write("options.ini",
-              "[IO_VIRTUAL_BUTTONS]\nNUM_BUTTONS=3\nTEXTURE=pad.png\n"
+              "[IO_VIRTUAL_BUTTONS]\nNUM_BUTTONS=4\nTEXTURE=pad.png\n"
               "[IO_BUTTON_0]\nX=1\nY=2\nW=3\nH=4\nKEY=VK_SPACE\n"
               "[IO_BUTTON_1]\nKEY=a\n"
               "[IO_BUTTON_2]\nKEY=MB_LEFT\nBUTTON=MB_RIGHT\n"
+              "[IO_BUTTON_3]\nKEY=MB_LEFT\nBUTTON=VK_SPACE\n"
               "[IPAD_OPTIONS]\nCLICK_ON_TAP=1\n");
     IO_ReadVirtualButtonOptions(dir.File("options.ini").c_str());
     EXPECT_EQ(Input.buttonTexture, "pad.png");
@@ -264,7 +271,9 @@ TEST_F(InputStateTest, OptionsFileDefinesButtonsByKeyName) {
     EXPECT_EQ(Input.slots[1].key, 'a');
     EXPECT_EQ(Input.slots[2].key, 0);
     EXPECT_EQ(Input.slots[2].button, 2);
-    EXPECT_EQ(Input.slots[3].flags, 0);
+    // A button must be named by an "MB_" constant.
+    EXPECT_EQ(Input.slots[3].button, 0);
+    EXPECT_EQ(Input.slots[4].flags, 0);
     EXPECT_EQ(IO_KeyFromName(" A"), 0);
     EXPECT_EQ(IO_KeyFromName("VK_NOSUCH"), 0);
 }
