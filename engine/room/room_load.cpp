@@ -230,7 +230,7 @@ bool CRoom::LoadFromChunk(CDataView& v, size_t entry) {
         // In the layer format the world steps at the game speed, as the frame
         // loop does; else at the room speed.
         const int32_t updateSpeed = Layer_RuntimeOn() && LayerHooks.fps
-                                        ? DoubleToInt32(LayerHooks.fps())
+                                        ? PhysicsWholeRate(LayerHooks.fps())
                                         : m_speed;
         m_pPhysicsWorld = CPhysicsWorld::Create(updateSpeed, m_physicsPixelToMetre);
         m_pPhysicsWorld->SetGravity(static_cast<float>(m_physicsGravityX),

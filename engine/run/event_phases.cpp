@@ -187,7 +187,7 @@ bool HandleInstanceMovement(bool anyPath) {
     if (!RunRooms.current) return false;
     if (CPhysicsWorld* world = RunRooms.current->m_pPhysicsWorld) {
         const int32_t rate = Header_IsSecondGeneration()
-                                 ? static_cast<int32_t>(FrameLoop.timing.GetFPS())
+                                 ? PhysicsWholeRate(FrameLoop.timing.GetFPS())
                                  : RunRooms.current->m_speed;
         world->Step(rate, anyPath);
         return true;

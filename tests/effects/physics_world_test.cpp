@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "engine/data/path.h"
+#include "engine/run/event_phases.h"
+#include "engine/run/frame_loop.h"
+#include "engine/runtime/header_flags.h"
 #include "tests/effects/physics_fixture.h"
 
 namespace {
@@ -48,6 +51,44 @@ TEST_F(PhysicsWorldTest, LibraryStepsAreCutFromTheUpdateSpeedAndTheFrameRate) {
         world->Step(c.frameRate, false);
         EXPECT_NEAR(Body(box)->GetPosition().y - start, FallAfter(c.steps, 10), 1e-6)
             << c.updateSpeed << " at " << c.frameRate;
+        CPhysicsWorld::DestroyBody(box);
+        world->SetGravity(0, 0);
+    }
+}
+
+// The motion phase steps a room's world at the room speed, or in the layer
+// format at the game speed (truncated; any speed a script may set, held to
+// the largest int32), and skips the collision phase.
+TEST_F(PhysicsWorldTest, TheMotionPhaseStepsAtTheRoomSpeedOrTheGameSpeed) {
+    const int obj = game.AddObject("obj_box");
+    Start(60);
+    game.room.m_speed = 30;
+    struct Restore {
+        ~Restore() {
+            Header_SetSecondGeneration(false);
+            FrameLoop.timing.SetFrameRate(0);
+        }
+    } restore;
+    struct Case {
+        bool layers;
+        double gameSpeed;
+        std::vector<float> steps;
+    } cases[] = {
+        {false, 60, {1.0f / 60, 1.0f / 60}},  // the room's 30 frames a second
+        {true, 60.9, {1.0f / 60}},
+        {true, 1e300, {60.0f / 2147483647.0f / 60}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gameSpeed);
+        Header_SetSecondGeneration(c.layers);
+        FrameLoop.timing.SetFrameRate(c.gameSpeed);
+        CInstance* box = Box(obj, 100, 100, 5, 5);
+        world->SetGravity(0, 10);
+        const float start = Body(box)->GetPosition().y;
+        box->i_x = 3;
+        EXPECT_TRUE(HandleInstanceMovement(false));
+        EXPECT_NEAR(Body(box)->GetPosition().y - start, FallAfter(c.steps, 10), 1e-6);
+        EXPECT_FLOAT_EQ(box->i_x, 100);  // written back
         CPhysicsWorld::DestroyBody(box);
         world->SetGravity(0, 0);
     }

@@ -110,7 +110,7 @@ void ForEachTarget(int32_t target, CInstance* self, CInstance* other, F f) {
 }
 
 int32_t FrameRate() {
-    return static_cast<int32_t>(Builtin_GameRate());
+    return PhysicsWholeRate(Builtin_GameRate());
 }
 
 // --- [world] ---------------------------------------------------------------------------
