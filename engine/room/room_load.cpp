@@ -32,6 +32,7 @@
 #include "engine/room/room_table.h"
 #include "engine/runtime/data_view.h"
 #include "engine/runtime/instance.h"
+#include "engine/runtime/timing.h"
 #include "engine/runtime/value_conversions.h"
 #include "engine/script/code.h"
 
@@ -230,7 +231,7 @@ bool CRoom::LoadFromChunk(CDataView& v, size_t entry) {
         // In the layer format the world steps at the game speed, as the frame
         // loop does; else at the room speed.
         const int32_t updateSpeed = Layer_RuntimeOn() && LayerHooks.fps
-                                        ? PhysicsWholeRate(LayerHooks.fps())
+                                        ? Timing_WholeRate(LayerHooks.fps())
                                         : m_speed;
         m_pPhysicsWorld = CPhysicsWorld::Create(updateSpeed, m_physicsPixelToMetre);
         m_pPhysicsWorld->SetGravity(static_cast<float>(m_physicsGravityX),

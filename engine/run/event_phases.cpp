@@ -15,6 +15,7 @@
 #include "engine/run/run_state.h"
 #include "engine/runtime/header_flags.h"
 #include "engine/runtime/instance.h"
+#include "engine/runtime/timing.h"
 #include "engine/script/event.h"
 #include "engine/script/event_info.h"
 #include "engine/script/object.h"
@@ -187,7 +188,7 @@ bool HandleInstanceMovement(bool anyPath) {
     if (!RunRooms.current) return false;
     if (CPhysicsWorld* world = RunRooms.current->m_pPhysicsWorld) {
         const int32_t rate = Header_IsSecondGeneration()
-                                 ? PhysicsWholeRate(FrameLoop.timing.GetFPS())
+                                 ? Timing_WholeRate(FrameLoop.timing.GetFPS())
                                  : RunRooms.current->m_speed;
         world->Step(rate, anyPath);
         return true;

@@ -24,6 +24,7 @@
 #include "engine/runtime/chash.h"
 #include "engine/runtime/header_flags.h"
 #include "engine/runtime/instance.h"
+#include "engine/runtime/timing.h"
 #include "engine/script/error_report.h"
 #include "engine/script/running_room.h"
 
@@ -67,7 +68,7 @@ void Run_Install() {
     DialogPanelHooks.messageClosed = InputQuery_OnMessageClosed;
     DialogPanelHooks.questionAnswered = InputQuery_OnQuestionAnswered;
     DialogPanelHooks.dialogCompleted = InputQuery_Complete;
-    SoundEngine.hooks.frameRate = [] { return static_cast<int32_t>(FrameLoop.timing.GetFPS()); };
+    SoundEngine.hooks.frameRate = [] { return Timing_WholeRate(FrameLoop.timing.GetFPS()); };
     // Animation frames follow the game speed in the layer format, else the
     // room's speed.
     Skeletons.hooks.frameRate = [] {
@@ -100,7 +101,7 @@ void Run_Install() {
     LayerHooks.fps = [] { return FrameLoop.timing.GetFPS(); };
     // Effects scale to the game speed in the layer format, else the room's.
     Particles.hooks.speed = [] {
-        if (Header_IsSecondGeneration()) return static_cast<int32_t>(FrameLoop.timing.GetFPS());
+        if (Header_IsSecondGeneration()) return Timing_WholeRate(FrameLoop.timing.GetFPS());
         return RunRooms.current ? RunRooms.current->m_speed : 30;
     };
     Particles.hooks.measuredFps = [] { return RunState.fps; };

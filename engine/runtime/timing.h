@@ -29,6 +29,14 @@ void Timing_Wait(int64_t us);
 int32_t Timing_GetSleepMargin();
 void Timing_SetSleepMargin(int32_t ms);
 
+// A frame rate or game speed (frames a second) as a whole number of frames:
+// truncated, 0 for none or NaN, at most the largest int32 (a script may set
+// any speed, and the conversion of a larger one is undefined).
+inline int32_t Timing_WholeRate(double rate) {
+    if (!(rate > 0.0)) return 0;
+    return rate >= 2147483647.0 ? 2147483647 : static_cast<int32_t>(rate);
+}
+
 // Frame timing. With a frame rate above 0 each Update adds exactly one frame
 // (1,000,000 / rate µs) whatever the clock did; otherwise it measures the
 // clock. The main tick updates the game's source once per frame.

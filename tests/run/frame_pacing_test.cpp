@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "engine/audio/audio_voices.h"
+#include "engine/run/frame_loop.h"
+#include "engine/runtime/timing.h"
+
 namespace {
 
 TEST(FramePacing, FrameRateComesFromTheRoomOrTheGameSpeed) {
@@ -114,3 +122,22 @@ TEST(FramePacing, TimeSpentIsNeverNegativeAndOverheadCountsOnlyWhileProfiling) {
 }
 
 }  // namespace
+
+// The sound engine counts fades in whole frames of the game's rate; a speed a
+// script set beyond any int32 (or one that is not a number) must come out as a
+// whole number of frames rather than an out-of-range conversion.
+TEST(FramePacing, TheSoundEnginesFrameRateIsAWholeNumberOfFramesWhateverTheSpeed) {
+    const struct {
+        double speed;
+        int32_t frames;
+    } rows[] = {{60, 60}, {29.9, 29}, {1e300, INT32_MAX}, {2147483647.5, INT32_MAX},
+                {std::numeric_limits<double>::infinity(), INT32_MAX}};
+    const double before = FrameLoop.timing.GetFrameRate();
+    for (const auto& r : rows) {
+        FrameLoop.timing.SetFrameRate(r.speed);
+        EXPECT_EQ(SoundEngine.hooks.frameRate(), r.frames) << r.speed;
+    }
+    FrameLoop.timing.SetFrameRate(before);
+    EXPECT_EQ(Timing_WholeRate(std::nan("")), 0);
+    EXPECT_EQ(Timing_WholeRate(-5), 0);
+}

@@ -21,6 +21,7 @@
 #include "engine/room/room.h"
 #include "engine/room/run_rooms.h"
 #include "engine/runtime/instance.h"
+#include "engine/runtime/timing.h"
 #include "engine/script/builtin_args.h"
 #include "engine/script/builtin_functions.h"
 #include "engine/script/error_report.h"
@@ -110,7 +111,7 @@ void ForEachTarget(int32_t target, CInstance* self, CInstance* other, F f) {
 }
 
 int32_t FrameRate() {
-    return PhysicsWholeRate(Builtin_GameRate());
+    return Timing_WholeRate(Builtin_GameRate());
 }
 
 // --- [world] ---------------------------------------------------------------------------

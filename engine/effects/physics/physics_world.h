@@ -232,14 +232,6 @@ private:
 void Physics_Startup();
 void Physics_Shutdown();
 
-// A frame rate or game speed (frames a second) as the whole number of frames
-// a world steps at: truncated, 0 for none or NaN, at most the largest int32
-// (a script may set any speed).
-inline int32_t PhysicsWholeRate(double rate) {
-    if (!(rate > 0.0)) return 0;
-    return rate >= 2147483647.0 ? 2147483647 : static_cast<int32_t>(rate);
-}
-
 // An offset (ox, oy) in body axes turned into room axes for a body at angle a
 // (radians); the offset itself when it is (0, 0).
 inline b2Vec2 PhysicsTurnedOffset(float ox, float oy, float a) {
