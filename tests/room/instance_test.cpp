@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 
+#include "engine/data/options.h"
 #include "engine/data/sprite_table.h"
 #include "engine/effects/physics/physics_fixture.h"
 #include "engine/effects/physics/physics_object.h"
@@ -13,6 +15,7 @@
 #include "engine/effects/skeleton/skeleton_instance.h"
 #include "engine/effects/skeleton/skeleton_sprite.h"
 #include "engine/objrt/js_runtime.h"
+#include "engine/room/collision_index.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/header_flags.h"
@@ -134,7 +137,29 @@ TEST_F(InstanceTest, SpriteChangeResetsTheFrameOnlyWhenItIsOutOfRange) {
         inst.SetSpriteIndex(c.frames < 0 ? 9999 : SpriteWithFrames(c.frames));
         EXPECT_FLOAT_EQ(inst.i_imageindex, c.after) << c.frames;
         EXPECT_TRUE(inst.i_bboxdirty);
+        EXPECT_EQ(inst.GetImageNumber(), c.frames < 0 ? 0 : c.frames) << c.frames;
     }
+}
+
+TEST_F(InstanceTest, ASpriteChangeReplacesTheSkeletonAndACopyHasItsOwn) {
+    const int32_t skeleton = SpriteWithFrames(2147483647);
+    Sprite_Data(skeleton)->m_kind = SPRITE_KIND_SKELETON;
+    Sprite_Data(skeleton)->m_pSkeletonSprite.reset(skeleton_fixture::Load().release());
+    const int32_t plain = SpriteWithFrames(3);
+
+    CInstance inst(0, 0, 100001, -1, false);
+    inst.SetSpriteIndex(skeleton);
+    CSkeletonInstance* first = inst.i_skeleton;
+    ASSERT_NE(first, nullptr);
+    CInstance copy(0, 0, 100002, -1, false);
+    copy.CopyFrom(&inst, false);
+    ASSERT_NE(copy.i_skeleton, nullptr);
+    EXPECT_NE(copy.i_skeleton, first);
+    EXPECT_EQ(copy.GetImageNumber(), 30);
+
+    inst.SetSpriteIndex(plain);
+    EXPECT_EQ(inst.i_skeleton, nullptr);  // an ordinary sprite has none
+    EXPECT_EQ(inst.GetImageNumber(), 3);
 }
 
 TEST_F(InstanceTest, SettersMarkTheBoxOnlyWhenTheValueChanges) {
@@ -166,6 +191,20 @@ TEST_F(InstanceTest, SettersMarkTheBoxOnlyWhenTheValueChanges) {
     }
     inst.SetImageYScale(nan);
     EXPECT_EQ(inst.i_imagescaley, 1.0f);
+
+    // With the collision tree, only a reactivation marks the instance.
+    Options_SetBit(kOptionCollisionTree, true);
+    for (bool from : {true, false}) {
+        for (bool to : {true, false}) {
+            CInstance probe(10, 20, 100003, -1, false);
+            probe.i_deactivated = from;
+            probe.SetDeactivated(to);
+            EXPECT_EQ(probe.i_deactivated, to);
+            EXPECT_EQ(probe.i_collisionlinks[COLLISION_LIST_DIRTY].list != nullptr, from && !to)
+                << from << " to " << to;
+        }
+    }
+    Options_SetBit(kOptionCollisionTree, false);
 }
 
 TEST_F(InstanceTest, PositionIsAlwaysStoredForASkeletonSprite) {
@@ -232,9 +271,52 @@ TEST_F(InstanceTest, InstanceChangeTwiceQueuesOnceAndKeepsTheFirstOldObject) {
     const float own = static_cast<float>(Object_Data(a)->m_Depth) + 5;
     inst->i_depth = own;
     Header_SetSecondGeneration(true);
+    RunQueues.depthChange.Clear();
     inst->ChangeObject(a);
     Header_SetSecondGeneration(false);
     EXPECT_EQ(inst->i_depth, own);
+    EXPECT_EQ(RunQueues.depthChange.Count(), 0);  // nor is it filed again by depth
+}
+
+TEST_F(InstanceTest, InstanceChangeMarksTheBoxUnlessTheNewObjectDoesNotExist) {
+    const int a = game.AddObject("obj_a");
+    const int b = game.AddObject("obj_b");
+    ASSERT_TRUE(game.Load());
+    Options_SetBit(kOptionCollisionTree, true);
+    struct Case {
+        int32_t to;
+        bool defined;
+    };
+    for (const Case& c : {Case{b, true}, Case{12345, false}}) {
+        CInstance* inst = game.Spawn(a);
+        Collision_UpdateDirtyBoxes();
+        inst->i_bboxdirty = false;
+        inst->ChangeObject(c.to);
+        EXPECT_EQ(inst->i_objindex, c.to);
+        EXPECT_EQ(inst->i_object, c.defined ? Object_Data(b) : nullptr) << c.to;
+        EXPECT_EQ(inst->i_oldobject, Object_Data(a));
+        // Without a definition the change stops before marking the box.
+        EXPECT_EQ(inst->i_bboxdirty, c.defined) << c.to;
+        EXPECT_EQ(inst->i_collisionlinks[COLLISION_LIST_DIRTY].list != nullptr, c.defined) << c.to;
+        inst->ApplyObjectChange();
+        EXPECT_EQ(Object_Data(a)->m_Instances.count, 0) << c.to;
+    }
+    Options_SetBit(kOptionCollisionTree, false);
+}
+
+TEST_F(InstanceTest, SettingTheObjectIndexMovesTheInstanceBetweenDefinitions) {
+    const int a = game.AddObject("obj_a");
+    const int b = game.AddObject("obj_b");
+    ASSERT_TRUE(game.Load());
+    CInstance inst(0, 0, 100001, a, true);
+    inst.SetObjectIndex(b, true);
+    EXPECT_EQ(Object_Data(a)->m_Instances.count, 0);
+    EXPECT_EQ(Object_Data(a)->m_InstancesAll.count, 0);
+    EXPECT_EQ(Object_Data(b)->m_Instances.count, 1);
+    inst.SetObjectIndex(a, false);
+    EXPECT_EQ(Object_Data(b)->m_Instances.count, 0);
+    EXPECT_EQ(Object_Data(a)->m_Instances.count, 0);
+    EXPECT_EQ(inst.i_object, Object_Data(a));
 }
 
 TEST_F(InstanceTest, DestroyingAnInstanceWithAPendingChangeLeavesTheOldObjectsLists) {
@@ -279,6 +361,113 @@ TEST_F(InstanceTest, CopyFromTakesStateVariablesAndListsUnderTheSourceObject) {
     EXPECT_EQ(copy.FindVarByName("hp")->val, 42.0);
     *source.FindVarByName("label") = RValue::Text("changed");  // the copy has its own cells
     EXPECT_STREQ(copy.FindVarByName("label")->pString->Text(), "boss");
+}
+
+TEST_F(InstanceTest, CopyFromTakesEveryFieldOfTheInstance) {
+    const int a = game.AddObject("obj_a");
+    ASSERT_TRUE(game.Load());
+    Options_SetBit(kOptionCollisionTree, true);
+    CInstance s(0, 0, 100050, a, false);
+    CCode* codes[2] = {};
+    s.i_spriteindex = 4;
+    s.i_imageindex = 1.25f;
+    s.i_imagespeed = 0.5f;
+    s.i_imagescalex = 2;
+    s.i_imagescaley = 3;
+    s.i_imageangle = 45;
+    s.i_imagealpha = 0.75f;
+    s.i_imageblend = 0x102030;
+    s.i_maskindex = 6;
+    s.i_depth = -12;
+    s.i_precise = true;
+    float* motion[] = {&s.i_x,         &s.i_y,         &s.i_xstart,     &s.i_ystart,  &s.i_xprevious,
+                       &s.i_yprevious, &s.i_direction, &s.i_speed,      &s.i_friction, &s.i_gravitydir,
+                       &s.i_gravity,   &s.i_hspeed,    &s.i_vspeed};
+    for (size_t k = 0; k < std::size(motion); ++k) *motion[k] = 100.0f + static_cast<float>(k);
+    s.i_bboxdirty = true;
+    s.i_bbox = tagZKRECT{5, 6, 7, 8};
+    s.i_visible = false;
+    s.i_solid = true;
+    s.i_persistent = true;
+    for (int n = 0; n < INSTANCE_ALARM_COUNT; ++n) s.i_timer[n] = 20 + n;
+    s.i_deactivated = true;
+    s.i_pathindex = 3;
+    s.i_pathposition = 0.25f;
+    s.i_pathpositionprevious = 0.125f;
+    s.i_pathspeed = 4;
+    s.i_pathscale = 2;
+    s.i_pathorientation = 90;
+    s.i_pathend = 2;
+    s.i_timelineindex = 9;
+    s.i_timelinepositionprevious = 10;
+    s.i_timelineposition = 11;
+    s.i_timelinespeed = 3;
+    s.i_timelinerunning = true;
+    s.i_timelineloop = true;
+    s.i_creationcode = codes[0] = reinterpret_cast<CCode*>(&codes[0]);
+    s.i_precreatecode = codes[1] = reinterpret_cast<CCode*>(&codes[1]);
+    s.i_outsideroom = true;
+    s.i_layer = 31;
+
+    CInstance c(0, 0, 1, -1, false);
+    c.CopyFrom(&s, false);
+    struct Field {
+        const char* name;
+        double actual;
+        double expected;
+    };
+    const Field fields[] = {
+        {"i_spriteindex", double(c.i_spriteindex), 4},
+        {"i_imageindex", c.i_imageindex, 1.25},
+        {"i_imagespeed", c.i_imagespeed, 0.5},
+        {"i_imagescalex", c.i_imagescalex, 2},
+        {"i_imagescaley", c.i_imagescaley, 3},
+        {"i_imageangle", c.i_imageangle, 45},
+        {"i_imagealpha", c.i_imagealpha, 0.75},
+        {"i_imageblend", double(c.i_imageblend), 0x102030},
+        {"i_maskindex", double(c.i_maskindex), 6},
+        {"i_depth", c.i_depth, -12},
+        {"i_precise", double(c.i_precise), 1},
+        {"i_bboxdirty", double(c.i_bboxdirty), 1},
+        {"i_bbox.left", double(c.i_bbox.left), 5},
+        {"i_bbox.top", double(c.i_bbox.top), 6},
+        {"i_bbox.right", double(c.i_bbox.right), 7},
+        {"i_bbox.bottom", double(c.i_bbox.bottom), 8},
+        {"i_visible", double(c.i_visible), 0},
+        {"i_solid", double(c.i_solid), 1},
+        {"i_persistent", double(c.i_persistent), 1},
+        {"i_objindex", double(c.i_objindex), double(a)},
+        {"i_deactivated", double(c.i_deactivated), 1},
+        {"i_pathindex", double(c.i_pathindex), 3},
+        {"i_pathposition", c.i_pathposition, 0.25},
+        {"i_pathpositionprevious", c.i_pathpositionprevious, 0.125},
+        {"i_pathspeed", c.i_pathspeed, 4},
+        {"i_pathscale", c.i_pathscale, 2},
+        {"i_pathorientation", c.i_pathorientation, 90},
+        {"i_pathend", double(c.i_pathend), 2},
+        {"i_timelineindex", double(c.i_timelineindex), 9},
+        {"i_timelinepositionprevious", c.i_timelinepositionprevious, 10},
+        {"i_timelineposition", c.i_timelineposition, 11},
+        {"i_timelinespeed", c.i_timelinespeed, 3},
+        {"i_timelinerunning", double(c.i_timelinerunning), 1},
+        {"i_timelineloop", double(c.i_timelineloop), 1},
+        {"i_outsideroom", double(c.i_outsideroom), 1},
+        {"i_layer", double(c.i_layer), 31},
+    };
+    for (const Field& f : fields) EXPECT_EQ(f.actual, f.expected) << f.name;
+    const float* copied[] = {&c.i_x,         &c.i_y,         &c.i_xstart,  &c.i_ystart,
+                             &c.i_xprevious, &c.i_yprevious, &c.i_direction, &c.i_speed,
+                             &c.i_friction,  &c.i_gravitydir, &c.i_gravity, &c.i_hspeed,
+                             &c.i_vspeed};
+    for (size_t k = 0; k < std::size(copied); ++k)
+        EXPECT_EQ(*copied[k], 100.0f + static_cast<float>(k)) << "motion field " << k;
+    for (int n = 0; n < INSTANCE_ALARM_COUNT; ++n) EXPECT_EQ(c.i_timer[n], 20 + n) << n;
+    EXPECT_EQ(c.i_object, Object_Data(a));
+    EXPECT_EQ(c.i_creationcode, codes[0]);
+    EXPECT_EQ(c.i_precreatecode, codes[1]);
+    // A copied stale box is stale for the collision index too.
+    EXPECT_NE(c.i_collisionlinks[COLLISION_LIST_DIRTY].list, nullptr);
+    Options_SetBit(kOptionCollisionTree, false);
 }
 
 // A fully set instance written as a saved-game block.
@@ -362,6 +551,95 @@ TEST_F(InstanceTest, SavedBlockLoadsBackIntoAFreshInstance) {
     CInstance older(0, 0, 0, -1, false);
     ASSERT_TRUE(older.Load(&buffer, false));
     EXPECT_EQ(older.FindVarByName("score")->val, 1234.0);
+
+    // A stale box is recomputed before it is written (no sprite: the
+    // position), and a deactivated instance is loaded unlisted.
+    original.i_bboxdirty = true;
+    original.i_deactivated = true;
+    IBuffer second(16, buffer_grow, 1);
+    second.Seek(buffer_seek_start, 0);
+    original.Save(&second);
+    second.m_UsedSize = second.m_Position;
+    const int32_t box[] = {11, 11, 0, 0};  // left, right, top, bottom
+    for (int k = 0; k < 4; ++k) {
+        int32_t word;
+        std::memcpy(&word, second.m_pData + 4 * (27 + k), sizeof word);
+        EXPECT_EQ(word, box[k]) << "box item " << k;
+    }
+    second.Seek(buffer_seek_start, 0);
+    const int32_t listed = Object_Data(obj)->m_Instances.count;
+    CInstance asleep(0, 0, 0, -1, false);
+    ASSERT_TRUE(asleep.Load(&second, true));
+    EXPECT_TRUE(asleep.i_deactivated);
+    EXPECT_EQ(asleep.i_object, Object_Data(obj));
+    EXPECT_EQ(Object_Data(obj)->m_Instances.count, listed);
+}
+
+TEST_F(InstanceTest, TheBlockHoldsEveryItemInItsPlace) {
+    CInstance inst(0, 0, 100001, -1, false);
+    // Every item a value of its own: item k holds k + 1 (floats as k + 0.5).
+    int32_t* ints[] = {&inst.i_id, nullptr, &inst.i_objindex, &inst.i_spriteindex};
+    for (int k = 0; k < 4; ++k)
+        if (ints[k]) *ints[k] = k + 1;
+    float* floats[] = {&inst.i_imageindex, &inst.i_imagespeed, &inst.i_imagescalex,
+                       &inst.i_imagescaley, &inst.i_imageangle, &inst.i_imagealpha};
+    for (int k = 0; k < 6; ++k) *floats[k] = 4 + k + 0.5f;
+    inst.i_imageblend = 11;
+    inst.i_maskindex = 12;
+    inst.i_depth = 12.5f;
+    inst.i_precise = true;
+    float* motion[] = {&inst.i_x,          &inst.i_y,          &inst.i_xstart,    &inst.i_ystart,
+                       &inst.i_xprevious,  &inst.i_yprevious,  &inst.i_direction, &inst.i_speed,
+                       &inst.i_friction,   &inst.i_gravitydir, &inst.i_gravity,   &inst.i_hspeed,
+                       &inst.i_vspeed};
+    for (int k = 0; k < 13; ++k) *motion[k] = 14 + k + 0.5f;
+    inst.i_bbox = tagZKRECT{28, 30, 29, 31};  // left, top, right, bottom
+    inst.i_bboxdirty = false;
+    for (int n = 0; n < INSTANCE_ALARM_COUNT; ++n) inst.i_timer[n] = 35 + n;
+    inst.i_pathindex = 48;
+    float* path[] = {&inst.i_pathposition, &inst.i_pathpositionprevious, &inst.i_pathspeed,
+                     &inst.i_pathscale, &inst.i_pathorientation};
+    for (int k = 0; k < 5; ++k) *path[k] = 48 + k + 0.5f;
+    inst.i_pathend = 54;
+    inst.i_pathxstart = 54.5f;
+    inst.i_pathystart = 55.5f;
+    inst.i_timelineindex = 57;
+    inst.i_timelinepositionprevious = 57.5f;
+    inst.i_timelineposition = 58.5f;
+    inst.i_timelinespeed = 59.5f;
+    inst.i_layer = 64;
+    inst.i_visible = false;
+    inst.i_solid = true;
+    inst.i_persistent = true;
+    inst.i_timelineloop = true;
+    inst.i_outsideroom = true;
+
+    IBuffer buffer(16, buffer_grow, 1);
+    buffer.Seek(buffer_seek_start, 0);
+    inst.Save(&buffer);
+    ASSERT_GE(buffer.m_Position, 64 * 4);  // the variables follow
+    // Booleans as 0 or 1: precise, solid, persistent, timeline loop and
+    // outside room are set; deactivated, visible, marked and running are not.
+    const int boolsOn[] = {13, 32, 33, 61, 62};
+    const int boolsOff[] = {1, 31, 46, 60};
+    for (int item = 0; item < 64; ++item) {
+        int32_t word;
+        float real;
+        std::memcpy(&word, buffer.m_pData + 4 * item, sizeof word);
+        std::memcpy(&real, &word, sizeof real);
+        const bool isFloat = (item >= 4 && item <= 9) || item == 12 || (item >= 14 && item <= 26) ||
+                             (item >= 48 && item <= 52) || item == 54 || item == 55 ||
+                             (item >= 57 && item <= 59);
+        if (std::find(std::begin(boolsOn), std::end(boolsOn), item) != std::end(boolsOn)) {
+            EXPECT_EQ(word, 1) << "item " << item;
+        } else if (std::find(std::begin(boolsOff), std::end(boolsOff), item) != std::end(boolsOff)) {
+            EXPECT_EQ(word, 0) << "item " << item;
+        } else if (isFloat) {
+            EXPECT_EQ(real, item + 0.5f) << "item " << item;
+        } else {
+            EXPECT_EQ(word, item + 1) << "item " << item;
+        }
+    }
 }
 
 TEST_F(InstanceTest, TruncatedOrInconsistentBlocksAreRefused) {
@@ -401,7 +679,7 @@ TEST_F(InstanceTest, CircleAndPolygonFixturesFollowTheImageScale) {
     vtwriter::PhysicsDesc& p = game.file.objects[obj]->physics;
     p.uses = true;
     p.shape = OBJECT_SHAPE_CIRCLE;
-    p.points = {{0, 0}, {10, 0}, {0, 10}};  // as a circle: centre (0, 0), radius 10
+    p.points = {{3, -2}, {10, 0}, {0, 10}};  // as a circle: centre (3, -2), radius 10
     ASSERT_TRUE(game.Load());
     game.room.m_pPhysicsWorld = CPhysicsWorld::Create(30, 0.5f);
 
@@ -423,7 +701,25 @@ TEST_F(InstanceTest, CircleAndPolygonFixturesFollowTheImageScale) {
         EXPECT_EQ(shape->GetType(), b2Shape::e_circle);
         EXPECT_FLOAT_EQ(shape->m_radius, c.radius);
         EXPECT_EQ(RuntimeError_RecordedReports().size(), c.message ? 1u : 0u) << c.sy;
+        // The body is bound at the negated centre, times the scale used.
+        const float scale = c.message ? 1.0f : c.sx;
+        EXPECT_FLOAT_EQ(inst.i_physicsbody->m_offsetX, -3 * scale) << c.sy;
+        EXPECT_FLOAT_EQ(inst.i_physicsbody->m_offsetY, 2 * scale) << c.sy;
     }
+
+    // No body without a sprite; a body made again replaces the old one.
+    CInstance spriteless(0, 0, 100004, obj, false);
+    spriteless.i_spriteindex = -1;
+    spriteless.CreatePhysicsFixture(&game.room);
+    EXPECT_EQ(spriteless.i_physicsbody, nullptr);
+    b2World& world = *game.room.m_pPhysicsWorld->m_world;
+    const int32_t bodies = world.GetBodyCount();
+    CInstance remade(0, 0, 100005, obj, false);
+    remade.RecreatePhysics(&game.room);
+    remade.RecreatePhysics(&game.room);
+    ASSERT_NE(remade.i_physicsbody, nullptr);
+    EXPECT_EQ(world.GetBodyCount(), bodies + 1);
+    EXPECT_EQ(remade.i_physicsbody->m_body->GetFixtureList()->GetNext(), nullptr);
 
     // A circle without its three numbers gets the message and no body.
     Object_Data(obj)->m_Physics.pointCount = 1;
@@ -442,6 +738,7 @@ TEST_F(InstanceTest, CircleAndPolygonFixturesFollowTheImageScale) {
     RuntimeError_ClearRecorded();
     CInstance mirrored(0, 0, 100003, obj, false);
     mirrored.i_imagescalex = -1;
+    mirrored.i_imagescaley = 2;
     mirrored.CreatePhysicsFixture(&game.room);
     EXPECT_EQ(RuntimeError_RecordedMessages().size(), 0u);
     ASSERT_NE(mirrored.i_physicsbody, nullptr);
@@ -449,10 +746,44 @@ TEST_F(InstanceTest, CircleAndPolygonFixturesFollowTheImageScale) {
         mirrored.i_physicsbody->m_body->GetFixtureList()->GetShape());
     ASSERT_EQ(polygon->m_count, 3);
     float lowest = 0;
-    for (int i = 0; i < 3; ++i) lowest = std::min(lowest, polygon->m_vertices[i].x);
+    float highest = 0;
+    for (int i = 0; i < 3; ++i) {
+        lowest = std::min(lowest, polygon->m_vertices[i].x);
+        highest = std::max(highest, polygon->m_vertices[i].y);
+    }
     EXPECT_FLOAT_EQ(lowest, -10 * 0.5f);
+    EXPECT_FLOAT_EQ(highest, 10 * 0.5f * 2);  // y takes the y scale
     // The definition's template went once bound.
     EXPECT_TRUE(PhysicsFixtures.table.empty());
+    delete game.room.m_pPhysicsWorld;
+    game.room.m_pPhysicsWorld = nullptr;
+}
+
+TEST_F(InstanceTest, InstanceChangeRemakesThePhysicsBodyForTheNewObject) {
+    const int32_t sprite = SpriteWithFrames(1);
+    const int body = game.AddObject("obj_body", -1, sprite);
+    const int plain = game.AddObject("obj_plain", -1, sprite);
+    vtwriter::PhysicsDesc& p = game.file.objects[body]->physics;
+    p.uses = true;
+    p.shape = OBJECT_SHAPE_CIRCLE;
+    p.points = {{0, 0}, {10, 0}};
+    ASSERT_TRUE(game.Load());
+    game.room.m_pPhysicsWorld = CPhysicsWorld::Create(30, 0.5f);
+    b2World& world = *game.room.m_pPhysicsWorld->m_world;
+    CInstance* inst = game.Spawn(body);
+    inst->CreatePhysicsFixture(&game.room);
+    ASSERT_NE(inst->i_physicsbody, nullptr);
+    ASSERT_EQ(world.GetBodyCount(), 1);
+
+    inst->ChangeObject(plain);
+    EXPECT_EQ(inst->i_physicsbody, nullptr);
+    EXPECT_EQ(world.GetBodyCount(), 0);
+    inst->ChangeObject(body);
+    EXPECT_NE(inst->i_physicsbody, nullptr);
+    EXPECT_EQ(world.GetBodyCount(), 1);
+    game.room.UnlinkInstance(inst);
+    InstanceIdMap().Delete(inst->i_id);
+    delete inst;
     delete game.room.m_pPhysicsWorld;
     game.room.m_pPhysicsWorld = nullptr;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <ctime>
 
 #include "engine/runtime/mutex.h"
 
@@ -90,4 +91,18 @@ TEST(Thread, SecondStartBeforeJoinIsRefused) {
     t.RequestStop();
     t.Join();
     EXPECT_FALSE(t.IsRunning());
+}
+
+TEST(Thread, SleepLastsAtLeastTheMillisecondsAsked) {
+    // Whole seconds and the rest go to the system separately: 1500 ms is
+    // one second and 500,000,000 nanoseconds, not an out-of-range count.
+    for (int64_t ms : {1, 16, 1500}) {
+        timespec before{}, after{};
+        clock_gettime(CLOCK_MONOTONIC, &before);
+        Thread_Sleep(ms);
+        clock_gettime(CLOCK_MONOTONIC, &after);
+        const int64_t elapsed = (after.tv_sec - before.tv_sec) * 1000000000LL +
+                                (after.tv_nsec - before.tv_nsec);
+        EXPECT_GE(elapsed, ms * 1000000) << ms;
+    }
 }
