@@ -112,7 +112,12 @@ private:
 class ALCdevice_null final : public ALCdevice_struct {
 public:
     ~ALCdevice_null() override { stopPlayback(); }
-    bool startPlayback() override { return m_thread.Start(&ALCdevice_null::Body, this); }
+    // The block clock starts with playback, not whenever the thread first
+    // runs, so the blocks keep to the engine's time from the start.
+    bool startPlayback() override {
+        m_start = Timing_Time();
+        return m_thread.Start(&ALCdevice_null::Body, this);
+    }
     // Returns once the last block is mixed: the context may go next.
     void stopPlayback() override {
         m_thread.RequestStop();
@@ -126,7 +131,7 @@ private:
         auto* d = static_cast<ALCdevice_null*>(thread->Data());
         std::vector<uint8_t> block(static_cast<size_t>(FormatSampleBytes(d->format)) *
                                    FormatChannelCount(d->format) * d->updateSize);
-        int64_t start = Timing_Time();
+        int64_t start = d->m_start;
         while (!thread->StopRequested()) {
             int64_t elapsed = (Timing_Time() - start) * d->frequency / 1000000;
             if (elapsed < d->updateSize) {
@@ -144,6 +149,7 @@ private:
     }
 
     Thread m_thread;
+    int64_t m_start = 0;
 };
 
 ALCdevice* OpenNull() {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/al.h"
@@ -13,7 +15,9 @@
 #include "engine/runtime/timing.h"
 #include "platform/audio/wave_image.h"
 #include "tests/common/console_capture.h"
+#include "tests/common/engine_clock.h"
 #include "tests/common/temp_dir.h"
+#include "tests/common/test_waits.h"
 
 namespace {
 
@@ -88,6 +92,44 @@ TEST_F(DeviceTest, WavOutputRendersTheFramesOfTheElapsedTime) {
     float sample = 0;
     std::memcpy(&sample, file.data() + 44 + 8 * 1000, 4);
     EXPECT_FLOAT_EQ(sample, 0.25f);
+}
+
+// The discard device mixes a 1,600-frame block for every 33,333 us of the
+// engine's time (at 48 kHz), and catches up after a stall: 100 ms is three
+// blocks at once.
+TEST_F(DeviceTest, TheNullDeviceMixesABlockForEachBlockOfElapsedTime) {
+    VirtualClock& clock = UseClock<VirtualClock>();
+    ASSERT_TRUE(AL_UtilInit(nullptr, nullptr));  // no output: the discard device
+    ALuint source = 0, buffer = 0;
+    alGenSources(1, &source);
+    alGenBuffers(1, &buffer);
+    const std::vector<int16_t> data(96000, 1000);
+    alBufferData(buffer, AL_FORMAT_MONO16, data.data(), 96000 * 2, 48000);
+    alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+    alSourcei(source, AL_NON_POSITIONAL, 1);
+    alSourcePlay(source);
+    const auto offset = [source] {
+        ALint v = 0;
+        alGetSourcei(source, AL_SAMPLE_OFFSET, &v);
+        return v;
+    };
+    // The device's thread mixes on its own: wait for the frames it owes,
+    // then a little longer for any it should not mix.
+    const auto settled = [&offset](ALint owed) {
+        const auto deadline = std::chrono::steady_clock::now() + kTestPatience;
+        while (offset() < owed && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return offset();
+    };
+    clock.Advance(100000);
+    EXPECT_EQ(settled(4800), 4800);
+    clock.Advance(33332);  // a frame short of the next block
+    EXPECT_EQ(settled(4800), 4800);
+    clock.Advance(1);
+    EXPECT_EQ(settled(6400), 6400);
+    // The device stops before the clock it reads goes.
+    ASSERT_TRUE(AL_UtilExit());
 }
 
 TEST_F(DeviceTest, UnopenableOutputFallsBackToTheNullDevice) {
