@@ -186,6 +186,26 @@ TEST_F(WindowTest, TheMessagePanelReportsItsTextAndWhetherItHasOne) {
     EXPECT_EQ(closed, (std::vector<std::pair<std::string, bool>>{{"Ada", true}, {"", false}}));
 }
 
+// The question panel answers 1 for its OK button and 0 for No, and reports
+// the answer while it is still shown.
+TEST_F(WindowTest, TheQuestionPanelReportsItsAnswerBeforeItCloses) {
+    static std::vector<std::pair<int32_t, bool>> answers;
+    answers.clear();
+    const auto saved = DialogPanelHooks.questionAnswered;
+    DialogPanelHooks.questionAnswered = [](int32_t answer) {
+        answers.emplace_back(answer, IsQuestionPanelVisibleM());
+    };
+    video->SetMessageBoxAnswer(0);
+    ShowQuestionPanelM("Sure?");
+    video->SetMessageBoxAnswer(1);
+    ShowQuestionPanelM("Sure?");
+    DialogPanelHooks.questionAnswered = saved;
+    EXPECT_EQ(answers, (std::vector<std::pair<int32_t, bool>>{{1, true}, {0, true}}));
+    EXPECT_FALSE(IsQuestionPanelVisibleM());
+    ASSERT_EQ(video->MessageBoxes().size(), 2u);
+    EXPECT_EQ(video->MessageBoxes()[0].buttons, (std::vector<std::string>{"OK", "No"}));
+}
+
 TEST_F(WindowTest, ScreenListGivesTheVisiblePartOfEachScreen) {
     std::vector<double> records;
     ASSERT_EQ(GetScreenListM(&records, 100, 100, 3000, 500), 1);
