@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -12,11 +13,16 @@
 #include <utility>
 #include <vector>
 
+#include "engine/run/frame_loop.h"
+#include "engine/run/room_commands.h"
 #include "engine/runtime/command_line.h"
+#include "engine/script/event_info.h"
+#include "engine/shell/runner_keys.h"
 #include "engine/support/save_area.h"
 #include "tests/common/file_areas.h"
 #include "tests/common/fixture_game.h"
 #include "tests/common/temp_dir.h"
+#include "tests/common/watched_child.h"
 
 namespace {
 
@@ -104,6 +110,32 @@ TEST_F(AppShellTest, HeadlessAndNoSplashGoStraightToTheSecondPhase) {
         for (const Entry& e : ReadTrace(temp.File("log.txt"))) states.push_back(e.state);
         EXPECT_EQ(states, (std::vector<int>{5, 9, 11, 13}));
     }
+}
+
+// A single step runs one step of a held game. The run is watched from a
+// child process: with the step not taken, the held game would never end.
+TEST_F(AppShellTest, ASingleStepRunsOneStepOfAHeldGame) {
+    if (!WatchedChild_InChild()) {
+        EXPECT_TRUE(WatchedChild_RunThisTest(std::chrono::seconds(120), 1, false));
+        return;
+    }
+    const int a = game.file.AddObject("obj_a");
+    static int steps;
+    steps = 0;
+    game.On(a, EVENT_STEP, EVENT_STEP_NORMAL, "", [](CInstance*) {
+        if (++steps == 2) {
+            FrameLoop.held = true;
+            RunnerKeys.singleStep = true;
+        } else if (steps == 3) {
+            EventLog_Add("stepped while held");
+            Command_GameEnd();
+        }
+    });
+    game.Place(game.file.AddRoom("rm_a"), a, 0, 0);
+    EventLog().clear();
+    EXPECT_EQ(Play({"--no-splash"}), 0);
+    EXPECT_EQ(EventLog(), (std::vector<std::string>{"stepped while held"}));
+    EXPECT_FALSE(RunnerKeys.singleStep);
 }
 
 // A game that cannot start (no room to enter) ends in the second start-up
