@@ -22,8 +22,8 @@ namespace {
 
 constexpr size_t kRecordHeader = 44;
 constexpr size_t kGlyphRecordSize = 14;
-// Below this turn in radians the quad drawers place a quad unturned.
-constexpr float kTurnThreshold = 0.0001f;
+// Text turned by less than this many degrees is drawn as it lies.
+constexpr float kTextTurnFrom = 0.001f;
 // The debug font's antialiasing level and the margin around its glyph quads.
 constexpr int32_t kBuiltinFontAntialias = 3;
 constexpr float kBuiltinFontMargin = 0.5f;
@@ -235,10 +235,15 @@ void CFontVT::DrawTransformed(std::u16string_view text, float x, float y, float 
                               float alpha) {
     CSprite* sprite = m_sprite >= 0 ? Sprite_Data(m_sprite) : nullptr;
     if (m_sprite >= 0 && !sprite) return;
+    // Below the text's own threshold nothing turns, not even the advance;
+    // from it on every glyph quad turns, however small the angle.
+    const bool turned = std::fabs(angle) >= kTextTurnFrom;
+    if (!turned) angle = 0.0f;
     const float radians = angle * 3.14159265358979323846f / 180.0f;
     const float c = std::cos(radians), s = std::sin(radians);
     const float xs = xscale * m_xscale, ys = yscale * m_yscale;
-    // The shade at an unscaled distance along the line, top and bottom; one
+    // The shade at an unscaled distance along the line, top and bottom: a
+    // glyph spans its advance, from the sum of the advances before it. One
     // colour needs no mixing.
     const bool uniform =
         colours[1] == colours[0] && colours[2] == colours[0] && colours[3] == colours[0];
@@ -250,8 +255,6 @@ void CFontVT::DrawTransformed(std::u16string_view text, float x, float y, float 
     // Shades that change down a glyph would change with its rows.
     const bool inkOnly =
         !sprite && colours[3] == colours[0] && colours[2] == colours[1] && DrawsInkRowsOnly();
-    // The quad's turn, as the quad drawer makes it: none below its threshold.
-    const bool turned = std::fabs(radians) >= kTurnThreshold;
     float pen = 0;
     for (const char16_t ch : text) {
         if (ch == 0) break;
@@ -264,11 +267,11 @@ void CFontVT::DrawTransformed(std::u16string_view text, float x, float y, float 
             if (g->character != u' ' && g->width >= 0)
                 SpriteDraw(sprite, g->width, colours[0], gx, gy, xs, ys, angle, alpha);
         } else if (g->width > 0 && g->height > 0) {
-            const float end = start + static_cast<float>(g->width);
-            const uint32_t tl = shade(start, colours[0], colours[1]);
+            const float end = pen + static_cast<float>(g->shift);
+            const uint32_t tl = shade(pen, colours[0], colours[1]);
             const uint32_t tr = shade(end, colours[0], colours[1]);
             const uint32_t br = shade(end, colours[3], colours[2]);
-            const uint32_t bl = shade(start, colours[3], colours[2]);
+            const uint32_t bl = shade(pen, colours[3], colours[2]);
             if (inkOnly && g->inkRows >= 0) {
                 // The rows with ink alone, where they sit in the whole quad.
                 const float down = static_cast<float>(g->inkTop) * ys;
@@ -276,17 +279,17 @@ void CFontVT::DrawTransformed(std::u16string_view text, float x, float y, float 
                     GR_TPE_Draw_General(m_pageEntry, g->x, g->y + g->inkTop, g->width, g->inkRows,
                                         turned ? gx + s * down : gx,
                                         turned ? gy + c * down : gy + down, xs, ys, radians, tl, tr,
-                                        br, bl, alpha);
+                                        br, bl, alpha, 0.0f);
             } else if (m_pageEntry) {
                 GR_TPE_Draw_General(m_pageEntry, g->x, g->y, g->width, g->height, gx, gy, xs, ys,
-                                    radians, tl, tr, br, bl, alpha);
+                                    radians, tl, tr, br, bl, alpha, 0.0f);
             } else {
                 // The margin, on the glyph's own axes (none for most fonts).
                 const float m = m_margin;
                 GR_Texture_Draw_General(GlyphTexture(), g->x - m, g->y - m, g->width + 2 * m,
                                         g->height + 2 * m, gx - (c * xs + s * ys) * m,
                                         gy + (s * xs - c * ys) * m, xs, ys, radians, tl, tr, br, bl,
-                                        alpha);
+                                        alpha, 0.0f);
             }
         }
         pen += static_cast<float>(g->shift);

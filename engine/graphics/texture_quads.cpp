@@ -239,11 +239,11 @@ bool GR_TPE_Draw_Part(const ZKTPageEntry* entry, float left, float top, float wi
 
 bool GR_Texture_Draw_General(int32_t handle, float left, float top, float width, float height,
                              float x, float y, float xs, float ys, float angle, uint32_t c1,
-                             uint32_t c2, uint32_t c3, uint32_t c4, float alpha) {
+                             uint32_t c2, uint32_t c3, uint32_t c4, float alpha, float turnFrom) {
     const TextureTableEntry* e = Usable(handle);
     if (!e) return false;
     Corner c[4];
-    Place(c, x, y, 0, 0, width * xs, height * ys, angle, 0.0001f);
+    Place(c, x, y, 0, 0, width * xs, height * ys, angle, turnFrom);
     const uint32_t colours[4] = {Truncating(c1, alpha), Truncating(c2, alpha),
                                  Truncating(c3, alpha), Truncating(c4, alpha)};
     return Emit(e->texture, c, left * e->texelWidth, top * e->texelHeight,
@@ -252,13 +252,14 @@ bool GR_Texture_Draw_General(int32_t handle, float left, float top, float width,
 
 bool GR_TPE_Draw_General(const ZKTPageEntry* entry, float left, float top, float width,
                          float height, float x, float y, float xs, float ys, float angle,
-                         uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float alpha) {
+                         uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float alpha,
+                         float turnFrom) {
     const TextureTableEntry* t = Usable(entry);
     if (!t) return false;
     ClipToRegion(entry, &left, &top, &width, &height, &x, &y, xs, ys, angle);
     const float w = std::min<float>(CropW(entry), width), h = std::min<float>(CropH(entry), height);
     Corner c[4];
-    Place(c, x, y, 0, 0, w * xs, h * ys, angle, 0.0001f);
+    Place(c, x, y, 0, 0, w * xs, h * ys, angle, turnFrom);
     uint32_t colours[4] = {Rounding(c1, alpha), Rounding(c2, alpha), Rounding(c3, alpha),
                            Rounding(c4, alpha)};
     TagCorners(colours);

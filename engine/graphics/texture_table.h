@@ -93,12 +93,17 @@ bool GR_TPE_Draw_Part(const ZKTPageEntry* entry, float left, float top, float wi
 bool GR_Texture_Draw_Part(int32_t texture, float left, float top, float width, float height,
                           float x, float y, float xscale, float yscale, uint32_t colour,
                           float alpha);
+// The general drawers turn a quad from an angle of turnFrom radians on; a
+// caller with a threshold of its own (text) passes 0.
+constexpr float kGeneralTurnFrom = 0.0001f;
 bool GR_TPE_Draw_General(const ZKTPageEntry* entry, float left, float top, float width,
                          float height, float x, float y, float xscale, float yscale, float angle,
-                         uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float alpha);
+                         uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float alpha,
+                         float turnFrom = kGeneralTurnFrom);
 bool GR_Texture_Draw_General(int32_t texture, float left, float top, float width, float height,
                              float x, float y, float xscale, float yscale, float angle, uint32_t c1,
-                             uint32_t c2, uint32_t c3, uint32_t c4, float alpha);
+                             uint32_t c2, uint32_t c3, uint32_t c4, float alpha,
+                             float turnFrom = kGeneralTurnFrom);
 // Tiles over the visible-area bounds (viewport.h) whatever area is named.
 bool GR_TPE_Draw_Tiled(const ZKTPageEntry* entry, float xorigin, float yorigin, float x, float y,
                        float xscale, float yscale, bool htiled, bool vtiled, float areaLeft,

@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -102,6 +103,14 @@ TEST_F(FontTest, RecordsGlyphsAndTheFallback) {
     EXPECT_FLOAT_EQ(Vertex(6).x, 18);
     EXPECT_FLOAT_EQ(Vertex(12).x, 25 + 1);  // B's offset
     EXPECT_FLOAT_EQ(Vertex(0).y, 20);
+
+    // The font's own scales widen the advance and the offset alike.
+    font->m_xscale = 2;
+    GR_Batch_Reset();
+    font->Draw(u"AB", 0xffffff, 10, 20, 1);
+    font->m_xscale = 1;
+    ASSERT_EQ(Batch.count, 12);
+    EXPECT_FLOAT_EQ(Vertex(6).x, 10 + 2 * 8 + 2 * 1);
 }
 
 // Turned text advances along its turned x axis; the gradient spans the
@@ -125,20 +134,40 @@ TEST_F(FontTest, TransformedAndGradientText) {
         EXPECT_NEAR(Vertex(6).y, c.by, 1e-4);
     }
 
+    // Below a thousandth of a degree nothing turns, the advance included;
+    // from it on the quads turn too, however small the angle.
+    struct Tiny {
+        float angle;
+        bool turns;
+    };
+    for (const Tiny& t : {Tiny{0.0005f, false}, Tiny{-0.0009f, false}, Tiny{0.003f, true}}) {
+        SCOPED_TRACE(t.angle);
+        GR_Batch_Reset();
+        font->DrawTransformed(u"AB", 10, 20, 2, 1, t.angle, white, 17, 1);
+        ASSERT_EQ(Batch.count, 12);
+        EXPECT_EQ(Vertex(1).y == 20.0f, !t.turns);  // A's top-right corner
+        EXPECT_EQ(Vertex(6).y == 20.0f, !t.turns);  // B's top-left corner
+        if (!t.turns) {
+            EXPECT_EQ(Vertex(6).x, 28.0f);
+        }
+    }
+
     // Red to blue along the top, white to black along the bottom, at x
-    // scale 1 and 2 alike: A's glyph covers 0 .. 7 of the 17 pixels, B's
-    // 9 .. 17 (A's advance 8, B's offset 1 and width 8).
+    // scale 1 and 2 alike: each glyph's corners take the shade of its
+    // advance along the 17 pixels, A's 0 .. 8 and B's 8 .. 17 (A's advance
+    // 8, B's 9).
     const uint32_t colours[4] = {0x0000ff, 0xff0000, 0x000000, 0xffffff};
     for (const float xscale : {1.0f, 2.0f}) {
         SCOPED_TRACE(xscale);
         GR_Batch_Reset();
         font->DrawTransformed(u"AB", 10, 20, xscale, 1, 0, colours, 17, 1);
         ASSERT_EQ(Batch.count, 12);
-        const uint32_t top7 = 0xFF000000u | MergeColour(0x0000ff, 0xff0000, 7.0f / 17);
-        const uint32_t top9 = 0xFF000000u | MergeColour(0x0000ff, 0xff0000, 9.0f / 17);
+        const uint32_t top8 = 0xFF000000u | MergeColour(0x0000ff, 0xff0000, 8.0f / 17);
+        const uint32_t bottom8 = 0xFF000000u | MergeColour(0xffffff, 0x000000, 8.0f / 17);
         EXPECT_EQ(Vertex(0).colour, 0xFF0000FFu);
-        EXPECT_EQ(Vertex(1).colour, top7);
-        EXPECT_EQ(Vertex(6).colour, top9);
+        EXPECT_EQ(Vertex(1).colour, top8);
+        EXPECT_EQ(Vertex(2).colour, bottom8);  // A's bottom right
+        EXPECT_EQ(Vertex(6).colour, top8);
         EXPECT_EQ(Vertex(7).colour, 0xFFFF0000u);
         EXPECT_EQ(Vertex(9).colour, 0xFF000000u);  // bottom right of B: colour 3
         EXPECT_FLOAT_EQ(Vertex(6).x, 10 + 9 * xscale);
@@ -202,10 +231,25 @@ TEST_F(FontTest, SpriteFonts) {
     EXPECT_STREQ(Font_GetName(fixed), ("__newfont" + std::to_string(fixed)).c_str());
     EXPECT_EQ(font->GetShift(u'a'), 7);  // sprite width + separation
     EXPECT_EQ(font->GetShift(u' '), 7);  // the string's own space, frame 1
+    EXPECT_EQ(font->GetFirst(), u' ');
+    EXPECT_EQ(font->GetLast(), u' ' + 3);  // first + the glyph count
+    // Frames for every glyph but the space, which only advances, by the
+    // shift times the x scale.
+    font->m_xscale = 2;
+    GR_Batch_Reset();
+    font->Draw(u"a b", 0xffffff, 10, 20, 1);
+    font->m_xscale = 1;
+    ASSERT_EQ(Batch.count, 12);
+    float lefts[2] = {1e9f, 1e9f};
+    for (int k = 0; k < 12; ++k) lefts[k / 6] = std::min(lefts[k / 6], Vertex(k).x);
+    // Each frame's page entry starts at its first opaque column (1 and 2).
+    EXPECT_FLOAT_EQ(lefts[0], 10 + 2 * 1);
+    EXPECT_FLOAT_EQ(lefts[1], 10 + 2 * 14 + 2 * 2);
 
     const int32_t proportional = Font_AddSpriteExt(sprite, "abc", true, 1);
     font = Font_Data(proportional);
     EXPECT_EQ(font->GetShift(u'a'), 3);
+    EXPECT_EQ(font->GetGlyph(u'a')->offset, -1);  // drawn from its first opaque column
     EXPECT_EQ(font->GetShift(u'b'), 7);
     // No space in the string: one is added, as wide as the widest glyph.
     EXPECT_EQ(font->GetShift(u' '), 7);
@@ -220,6 +264,8 @@ TEST_F(FontTest, SpriteFonts) {
     const int32_t high = Font_AddSprite(sprite, 300, false, 0);
     EXPECT_NE(Font_Data(high)->FindGlyph(char16_t(301)), nullptr);
     EXPECT_FALSE(Font_ReplaceSprite(99, sprite, 48, false, 0));
+    EXPECT_FALSE(Font_ReplaceSprite(Font_Count(), sprite, 48, false, 0));
+    EXPECT_FALSE(Font_ReplaceSprite(-1, sprite, 48, false, 0));
 }
 
 TEST(GlyphCacheTest, SizingRule) {
