@@ -396,6 +396,10 @@ TEST_F(OggTest, SyncGroupChannelsFollowTheGroupPosition) {
     ASSERT_TRUE(OggAudio.RunSyncPass(g));
     EXPECT_EQ(ov_pcm_tell(&loud.vf), 100 + 8192);
     EXPECT_EQ(ov_pcm_tell(&silent.vf), silentAt);
+    // The track position is what was heard: the halves played and the
+    // place in the one playing, not the halves decoded ahead.
+    Mix(100);
+    EXPECT_NEAR(OggAudio.GetSyncGroupTrackPos(g), (8192.0 + 100) / 44100, 1e-6);
     // Run dry, then refilled and played again: one failure.
     Mix(40000);
     ALint state = 0;
