@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/engine_modules.h"
+#include "bench/growing_block.h"
 #include "bench/paired_runs.h"
 #include "bench/ratio_reporter.h"
 #include "bench/thread_seconds.h"
@@ -189,16 +190,7 @@ void BM_ArrayPush(benchmark::State& state) {
 void BM_RecordsPush(benchmark::State& state) {
     const long n = state.range(0);
     for (auto _ : state) {
-        RValue* records = nullptr;
-        size_t capacity = 0;
-        for (long i = 0; i < n; ++i) {
-            if (static_cast<size_t>(i) == capacity) {
-                capacity = capacity < 8 ? 8 : capacity + capacity / 2;
-                records = static_cast<RValue*>(
-                    MemoryManager::Realloc(records, capacity * sizeof(RValue), __FILE__, __LINE__));
-            }
-            records[i] = RValue::Real(static_cast<double>(i));
-        }
+        RValue* records = AppendThroughManager(n);
         benchmark::DoNotOptimize(records);
         state.PauseTiming();
         MemoryManager::Free(records);
