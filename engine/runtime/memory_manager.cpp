@@ -4,11 +4,15 @@
 // The pooled memory manager: seven pools for small and 16384-byte requests,
 // each thread's cache of free pool elements, heap blocks with a 32-byte
 // header for the rest, heap statistics, and the no-op hooks other modules
-// call. Depends on the pools (bucket.h), the page table, the heap-block set,
+// call. Init also fixes the C library's thresholds for giving freed memory
+// back to the system and for mapping blocks of their own. Depends on the pools (bucket.h), the page table, the heap-block set,
 // Mutex and the consoles.
 #include "engine/runtime/memory_manager.h"
 
 #include <pthread.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <atomic>
 #include <cstdlib>
@@ -430,7 +434,17 @@ bool CBucketBase::EnterPage(void* page, size_t bytes, size_t elementBytes) {
 
 void MemoryManager::Init() {
     MutexLock lock(ManagerMutex());
-    if (!kPassthrough) g_state.poolsOn.store(true, std::memory_order_relaxed);
+    if (kPassthrough) return;
+    g_state.poolsOn.store(true, std::memory_order_relaxed);
+#if defined(__GLIBC__)
+    // The C library's own thresholds, fixed at the highest values its
+    // adaptive ones reach: freed heap memory stays for the next blocks
+    // instead of going back to the system and returning as fresh pages (a
+    // growing block frees its old place at every step), and blocks of up to
+    // 32 MiB come from the heap rather than from a mapping each.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
 }
 
 void MemoryManager::SetPoolsOn(bool on) {
@@ -504,6 +518,25 @@ void MemoryManager::Free(void* block) {
     FreeLocked(block, fast.unknown);
 }
 
+namespace {
+
+// Grows a block of capacity bytes to size bytes: a new block takes the old
+// bytes and is zero beyond them; the old block is freed. A pool element is
+// cleared whole as it is taken, a heap block only past the old bytes. Under
+// the lock.
+void* GrowLocked(void* block, size_t capacity, size_t size, const char* source, int line) {
+    const bool pooled =
+        g_state.poolsOn.load(std::memory_order_relaxed) && PoolIndexForSize(size) >= 0;
+    auto* grown = static_cast<unsigned char*>(MemoryManager::Alloc(size, source, line, pooled));
+    if (grown == nullptr) return nullptr;
+    std::memcpy(grown, block, capacity);
+    if (!pooled) std::memset(grown + capacity, 0, size - capacity);
+    MemoryManager::Free(block);
+    return grown;
+}
+
+}  // namespace
+
 void* MemoryManager::Realloc(void* block, size_t size, const char* source, int line) {
     if (block == nullptr) return size == 0 ? nullptr : Alloc(size, source, line, true);
     if (size > kMaxBlockBytes) {
@@ -517,11 +550,7 @@ void* MemoryManager::Realloc(void* block, size_t size, const char* source, int l
         std::abort();
     }
     if (capacity >= size) return block;
-    void* grown = Alloc(size, source, line, true);
-    if (grown == nullptr) return nullptr;
-    std::memcpy(grown, block, capacity);
-    Free(block);
-    return grown;
+    return GrowLocked(block, capacity, size, source, line);
 }
 
 void MemoryManager::Resize(void** block, size_t size, const char* source, int line) {

@@ -136,6 +136,28 @@ TEST_F(MemoryManagerTest, ReallocGrowsOnlyWhenNeeded) {
     MemoryManager::Free(fresh);
 }
 
+TEST_F(MemoryManagerTest, ReallocClearsTheTailEvenInReusedMemory) {
+    // The system hands freed memory out again as it was left: a grown block
+    // placed where other bytes lay still reads zero past its old bytes. A
+    // small size comes back from the allocator's lists, a large one from the
+    // top of its heap (the old and the grown block both inside the freed one).
+    for (size_t size : {600, 70000}) {
+        SCOPED_TRACE(size);
+        auto* dirty = static_cast<unsigned char*>(Alloc(2 * size, false));
+        std::memset(dirty, 0xA5, 2 * size);
+        MemoryManager::Free(dirty);
+        const size_t half = size / 2;
+        auto* block = static_cast<unsigned char*>(Alloc(half));
+        ASSERT_TRUE(MemoryManager::IsAllocated(block));
+        std::memset(block, 0x3C, half);
+        auto* grown = static_cast<unsigned char*>(Realloc(block, size));
+        ASSERT_NE(grown, nullptr);
+        for (size_t i = 0; i < half; ++i) ASSERT_EQ(grown[i], 0x3C) << "byte " << i;
+        for (size_t i = half; i < size; ++i) ASSERT_EQ(grown[i], 0) << "byte " << i;
+        MemoryManager::Free(grown);
+    }
+}
+
 TEST_F(MemoryManagerTest, ReallocOfPoolElementUsesElementCapacity) {
     SKIP_WITHOUT_POOLS();
     auto* block = static_cast<unsigned char*>(Alloc(20));
