@@ -27,7 +27,7 @@ CDS_List::~CDS_List() {
 }
 
 bool CDS_List::GrowTo(int64_t capacity) {
-    if (!DsGrowSlots(&m_storage, capacity)) return false;
+    if (!DsGrowSlotsWithRoom(&m_storage, capacity)) return false;
     m_capacity = static_cast<int32_t>(capacity);
     return true;
 }

@@ -17,7 +17,8 @@ CDS_Priority::~CDS_Priority() {
 void CDS_Priority::Add(const RValue* value, const RValue* priority) {
     if (m_count >= m_capacity) {
         const int64_t grown = static_cast<int64_t>(m_count) + kStep;
-        if (!DsGrowSlots(&m_values, grown) || !DsGrowSlots(&m_priorities, grown)) return;
+        if (!DsGrowSlotsWithRoom(&m_values, grown) || !DsGrowSlotsWithRoom(&m_priorities, grown))
+            return;
         m_capacity = static_cast<int32_t>(grown);
     }
     m_values[m_count] = *value;

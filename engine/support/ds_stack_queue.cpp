@@ -41,7 +41,7 @@ CDS_Stack::~CDS_Stack() {
 
 void CDS_Stack::Push(const RValue* value) {
     if (m_count >= m_capacity) {
-        if (!DsGrowSlots(&m_storage, static_cast<int64_t>(m_count) + kStep)) return;
+        if (!DsGrowSlotsWithRoom(&m_storage, static_cast<int64_t>(m_count) + kStep)) return;
         m_capacity = m_count + kStep;
     }
     m_storage[m_count] = *value;
@@ -122,7 +122,7 @@ void CDS_Queue::Enqueue(const RValue* value) {
     if (m_end >= m_capacity) {
         const int32_t grown = m_end + kStep;
         if (grown > m_allocated) {
-            if (!DsGrowSlots(&m_storage, grown)) return;
+            if (!DsGrowSlotsWithRoom(&m_storage, grown)) return;
             m_allocated = grown;
         }
         m_capacity = grown;

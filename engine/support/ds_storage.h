@@ -24,6 +24,20 @@ inline bool DsGrowSlots(RValue** slots, int64_t n) {
     return true;
 }
 
+// Grows *slots to hold at least n values for a structure that grows a step
+// at a time: a block that has to move takes room for half as many values
+// again as it held, so that n values appended cost a few copies of each in
+// all, not one copy a step. The structure's own capacity is not changed: the
+// room beyond it is zero-filled like any growth, and a later step that fits
+// in it keeps the block, as Realloc does.
+inline bool DsGrowSlotsWithRoom(RValue** slots, int64_t n) {
+    const auto held = static_cast<int64_t>(MemoryManager::SizeOf(*slots) / sizeof(RValue));
+    if (n <= held) return n >= 0;
+    constexpr auto kMostSlots = static_cast<int64_t>(MemoryManager::kMaxBlockBytes / sizeof(RValue));
+    const int64_t roomy = held + held / 2;
+    return DsGrowSlots(slots, n < roomy ? (roomy < kMostSlots ? roomy : kMostSlots) : n);
+}
+
 // Releases n slots (each becomes undefined).
 inline void DsReleaseSlots(RValue* slots, int64_t n) {
     for (int64_t i = 0; slots && i < n; ++i) slots[i].ReleaseAndClear();

@@ -171,6 +171,47 @@ TEST_F(DsStructures, ListSetPastTheEndAndAfterAClear) {
     EXPECT_EQ(l.Size(), 5);
 }
 
+// Structures that grow a step at a time keep every value through the moves
+// of their storage, and the slots a list's set past the end exposes read 0
+// however far the storage has grown ahead of the list.
+TEST_F(DsStructures, StructuresGrownStepByStepKeepEveryValue) {
+    constexpr int kValues = 5000;
+    std::vector<RValue> values;
+    for (int i = 0; i < kValues; ++i)
+        values.push_back(i % 3 == 0 ? RValue::Text(std::to_string(i).c_str()) : RValue::Real(i));
+    CDS_List list;
+    CDS_Stack stack;
+    CDS_Queue queue;
+    CDS_Priority priority;
+    for (int i = 0; i < kValues; ++i) {
+        const RValue& v = values[i];
+        list.Add(&v);
+        stack.Push(&v);
+        queue.Enqueue(&v);
+        const RValue rank = RValue::Real(i);
+        priority.Add(&v, &rank);
+    }
+    ASSERT_EQ(list.Size(), kValues);
+    ASSERT_EQ(priority.Size(), kValues);
+    for (int i = 0; i < kValues; ++i) ASSERT_EQ(Text(*list.GetItem(i)), Text(values[i])) << i;
+    RValue out;
+    for (int i = 0; i < kValues; ++i) {
+        ASSERT_TRUE(queue.Dequeue(&out));
+        ASSERT_EQ(Text(out), Text(values[i])) << i;
+    }
+    for (int i = kValues - 1; i >= 0; --i) {
+        ASSERT_TRUE(stack.Pop(&out));
+        ASSERT_EQ(Text(out), Text(values[i])) << i;
+    }
+    ASSERT_NE(priority.FindMax(), nullptr);
+    EXPECT_EQ(Text(*priority.FindMax()), Text(values[kValues - 1]));
+    const RValue x = RValue::Text("x");
+    list.Set(kValues + 700, &x);
+    ASSERT_EQ(list.Size(), kValues + 701);
+    for (int i = kValues; i < kValues + 700; ++i) ASSERT_EQ(Text(*list.GetItem(i)), "0") << i;
+    EXPECT_EQ(Text(*list.GetItem(kValues + 700)), "x");
+}
+
 // Deleting moves the elements above down and leaves real 0 in the vacated
 // slot (a later set past the end shows it); the texts that moved keep the
 // references they had, and the deleted one gives its reference back.
