@@ -90,12 +90,17 @@ bool CByteStream::Grow(int64_t n) {
     if (!MakeOwned()) return false;
     const int64_t newSize = std::max(2 * m_size, m_position + n);
     if (newSize > INT32_MAX) return false;
+    // The memory manager zero-fills past the block's old capacity; between
+    // the size and that capacity lie bytes the stream may have left there
+    // (a shorter hex text read in, a copy of a view), which are cleared here.
+    const auto held = static_cast<int64_t>(MemoryManager::SizeOf(m_data));
     void* grown =
         m_data ? MemoryManager::Realloc(m_data, static_cast<size_t>(newSize), __FILE__, __LINE__)
                : MemoryManager::Alloc(static_cast<size_t>(newSize), __FILE__, __LINE__, true);
     if (!grown) return false;
     m_data = static_cast<uint8_t*>(grown);
-    std::memset(m_data + m_size, 0, static_cast<size_t>(newSize - m_size));
+    const int64_t stale = std::min(held, newSize);
+    if (stale > m_size) std::memset(m_data + m_size, 0, static_cast<size_t>(stale - m_size));
     m_size = newSize;
     return true;
 }

@@ -123,12 +123,22 @@ bool IBuffer::Reallocate(int64_t newSize) {
     // Bytes read in place by others (buffer sounds) must not move.
     if (m_UseCount > 0 || newSize < 0 || newSize > kMaxBufferSize) return false;
     const size_t blockSize = static_cast<size_t>(newSize + m_Alignment);
-    auto* block = static_cast<uint8_t*>(MemoryManager::Alloc(blockSize, __FILE__, __LINE__, true));
+    // A pool element comes cleared whole; a larger block is cleared here
+    // around the kept bytes only, not under them as well.
+    const bool pooled = MemoryManager::PoolElementSize(blockSize) != 0;
+    auto* block =
+        static_cast<uint8_t*>(MemoryManager::Alloc(blockSize, __FILE__, __LINE__, pooled));
     if (!block) return false;
     const auto base = reinterpret_cast<uintptr_t>(block);
     const auto mask = static_cast<uintptr_t>(m_Alignment - 1);
     uint8_t* data = block + (((base + mask) & ~mask) - base);
     const int64_t keep = std::min<int64_t>(m_Size, newSize);
+    if (!pooled) {
+        const size_t lead = static_cast<size_t>(data - block);
+        const size_t kept = static_cast<size_t>(std::max<int64_t>(keep, 0));
+        std::memset(block, 0, lead);
+        std::memset(data + kept, 0, blockSize - lead - kept);
+    }
     if (keep > 0) std::memcpy(data, m_pData, static_cast<size_t>(keep));
     if (m_OwnsBlock) MemoryManager::Free(m_pBlock);
     m_pBlock = block;

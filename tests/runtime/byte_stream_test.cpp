@@ -208,6 +208,35 @@ TEST(ByteStream, HexText) {
     EXPECT_EQ(Head(*kept, 2), (std::vector<uint8_t>{7, 8}));
 }
 
+// A shorter hex text read into a stream keeps its block with the old bytes
+// beyond the new size; growing over them gives zero room, whether the block
+// has room enough or moves.
+TEST(ByteStream, GrowthClearsWhatAShorterTextLeftBehind) {
+    struct Case {
+        const char* what;
+        int64_t textBytes;
+        int64_t grownSize;  // max(2 * size, position + 1)
+    };
+    const Case cases[] = {{"the block holds the growth", 2, 4},
+                          {"the block moves", 200, 400}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CByteStream s;
+        const std::vector<uint8_t> old(300, 0x77);
+        s.Write(old.data(), 300);
+        s.FromHex(std::string(static_cast<size_t>(2 * c.textBytes), '1').c_str());
+        ASSERT_EQ(s.GetSize(), c.textBytes);
+        s.SetPosition(c.textBytes);
+        const uint8_t mark = 0x42;
+        ASSERT_EQ(s.Write(&mark, 1), 1);
+        ASSERT_EQ(s.GetSize(), c.grownSize);
+        EXPECT_EQ(s.GetData()[c.textBytes - 1], 0x11);
+        EXPECT_EQ(s.GetData()[c.textBytes], mark);
+        for (int64_t i = c.textBytes + 1; i < c.grownSize; ++i)
+            ASSERT_EQ(s.GetData()[i], 0) << "byte " << i;
+    }
+}
+
 TEST(ByteStream, CopyFromBorrowingMakesAClampedView) {
     auto other = Reading({1, 2, 3, 4, 5, 6});
     other->SetPosition(2);

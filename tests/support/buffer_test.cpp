@@ -324,6 +324,21 @@ TEST_F(BufferTest, ResizeKeepsBytesAndRefusesEmptyOrBusyBuffers) {
     const RValue v = N(1);
     EXPECT_EQ(g.Write(buffer_u32, &v), -2);
     EXPECT_EQ(g.m_Size, 1);
+
+    // Grown past its bytes, a buffer reads zero there even where its new block
+    // lies in freed memory that held other bytes, with or without a gap in
+    // front for the alignment.
+    for (int32_t alignment : {1, 64}) {
+        SCOPED_TRACE(alignment);
+        void* dirty = MemoryManager::Alloc(3000, __FILE__, __LINE__, false);
+        std::memset(dirty, 0xA5, 3000);
+        MemoryManager::Free(dirty);
+        Buffer_Standard r(300, buffer_grow, alignment);
+        std::memset(r.m_pData, 0x3C, 300);
+        ASSERT_TRUE(r.Resize(1400));
+        for (int32_t i = 0; i < 300; ++i) ASSERT_EQ(r.m_pData[i], 0x3C) << "byte " << i;
+        for (int32_t i = 300; i < 1400; ++i) ASSERT_EQ(r.m_pData[i], 0) << "byte " << i;
+    }
 }
 
 TEST_F(BufferTest, DigestsFeedTheRangeAndWrapBuffersGoRound) {
