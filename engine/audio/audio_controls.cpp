@@ -198,13 +198,14 @@ float Audio_GetTrackPos(int32_t id) {
     if (v->stopRequested) return 0.0f;
     // The length a looping voice's position wraps at comes with the rate.
     if (s->sampleRate < 1) GetOggSoundInfo(s);
-    SOggChannel* ch = OggAudio.FindChannel(v->sourceSlot, -1);
-    if (!ch) return 0.0f;
-    const int32_t rate = s->sampleRate > 0 ? s->sampleRate : ch->rate;
-    const int32_t channels = s->sampleRate > 0 ? s->channels : ch->channelCount;
-    if (rate <= 0 || channels <= 0) return 0.0f;
     ALint sampleOffset = 0, processed = 0;
     alGetSourcei(source, AL_SAMPLE_OFFSET, &sampleOffset);
+    const ALenum e = alGetError();
+    if (e != AL_NO_ERROR) ReleaseConsole.Output("OpenAL error: %d (%s)\n", e, "Audio_GetTrackPos");
+    SOggChannel* ch = OggAudio.FindChannel(v->sourceSlot, -1);
+    const int32_t rate = s->sampleRate;
+    const int32_t channels = s->channels;
+    if (!ch || rate <= 0 || channels <= 0) return 0.0f;
     if (ch->source >= 0)
         alGetSourcei(static_cast<ALuint>(ch->source), AL_BUFFERS_PROCESSED, &processed);
     const int64_t framesPerHalf = kOggHalfBytes / (channels * 2);

@@ -68,7 +68,12 @@ void Run_Install() {
     DialogPanelHooks.messageClosed = InputQuery_OnMessageClosed;
     DialogPanelHooks.questionAnswered = InputQuery_OnQuestionAnswered;
     DialogPanelHooks.dialogCompleted = InputQuery_Complete;
-    SoundEngine.hooks.frameRate = [] { return Timing_WholeRate(FrameLoop.timing.GetFPS()); };
+    // Fades count frames of the game speed in the layer format, else of the
+    // current room's speed (none: the engine's 30).
+    SoundEngine.hooks.frameRate = [] {
+        if (Header_IsSecondGeneration()) return Timing_WholeRate(FrameLoop.timing.GetFPS());
+        return RunRooms.current ? RunRooms.current->m_speed : 0;
+    };
     // Animation frames follow the game speed in the layer format, else the
     // room's speed.
     Skeletons.hooks.frameRate = [] {

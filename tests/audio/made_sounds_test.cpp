@@ -85,6 +85,20 @@ TEST_F(MadeSoundsTest, QueuedBuffersPlayInOrderAndAreReportedInOrder) {
     for (int32_t b : buffers) EXPECT_EQ(GetBuffer(b)->m_UseCount, 0);
 }
 
+// A queue's position is that of its voice; it cannot be moved.
+TEST_F(MadeSoundsTest, AQueuesPositionIsItsVoicesAndIsNotSet) {
+    const int32_t q = Audio_CreatePlayQueue(buffer_s16, 48000, 0);
+    ASSERT_GT(Audio_QueueSound(q, Samples(48000, 4000), 0, 0), 0);
+    const int32_t voice = Audio_PlaySimpleSound(q, 1, false);
+    Mix(4800);
+    const float position = Audio_GetTrackPos(voice);
+    EXPECT_GT(position, 0.0f);
+    EXPECT_EQ(Audio_GetTrackPos(q), position);
+    EXPECT_EQ(CapturedLog([q] { Audio_SetTrackPos(q, 0.5f); }),
+              "Error: audio_sound_set_track_position not supported on sound queues.\n");
+    EXPECT_EQ(Audio_GetTrackPos(voice), position);
+}
+
 TEST_F(MadeSoundsTest, FreeingAQueueReportsItsUnplayedBuffers) {
     const int32_t q = Audio_CreatePlayQueue(buffer_s16, 22050, 1);
     const int32_t a = Samples(1000, 1), b = Samples(1000, 2);

@@ -63,6 +63,17 @@ protected:
         const std::vector<float> out = Mix(1024);
         return std::fabs(out[out.size() - 2]);
     }
+    // The one-second mono Ogg tone as a compressed asset sound.
+    int32_t AddOggTone() {
+        std::ifstream in(std::string(vttest::TestSoundsDir()) + "/tone_1s_mono.ogg", std::ios::binary);
+        m_ogg.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        auto tone = std::make_unique<CAudioSound>();
+        tone->compressed = true;
+        tone->oggData = m_ogg.data();
+        tone->oggLength = static_cast<int32_t>(m_ogg.size());
+        AudioAssets.sounds.push_back(std::move(tone));
+        return static_cast<int32_t>(AudioAssets.sounds.size()) - 1;
+    }
     void FillVoices(float priority) {
         for (int i = 0; i < 128; ++i) ASSERT_EQ(Audio_PlaySimpleSound(0, priority, true), 400001 + i);
     }
@@ -144,6 +155,13 @@ TEST_F(SoundEngineTest, GainAboveOneOnlyAtOnceAndShortFadesTakeOneFrame) {
     EXPECT_EQ(Voice(0).fadeFrames, 1);
     Audio_Tick();
     EXPECT_EQ(Audio_GetSoundGain(id), 0.25f);
+    // Setting at once the gain a fade has reached ends the fade there.
+    Audio_SoundGain(id, 1000, 1.0f);
+    Audio_Tick();
+    const float reached = Audio_GetSoundGain(id);
+    Audio_SoundGain(id, 0, reached);
+    for (int i = 0; i < 5; ++i) Audio_Tick();
+    EXPECT_EQ(Audio_GetSoundGain(id), reached);
 }
 
 // Every frame of a fade is clamped to 0..1, for a sound's gain and for a
@@ -193,6 +211,25 @@ TEST_F(SoundEngineTest, PitchIsClamped) {
     }
 }
 
+// A sound's pitch reaches its playing voices at once, each times its
+// emitter's pitch; a voice's own pitch is set on its source alone.
+TEST_F(SoundEngineTest, ASoundsPitchReachesItsVoicesThroughTheirEmitters) {
+    const int32_t e = Audio_CreateEmitter();
+    Audio_SetEmitterPitch(e, 2);
+    const int32_t onEmitter = Audio_PlaySound(e, 0, true, 1);
+    const int32_t plain = Audio_PlaySimpleSound(0, 1, true);
+    const auto pitchOf = [](int32_t voice) {
+        ALfloat p = 0;
+        alGetSourcef(Audio_VoiceSource(*Audio_FindVoice(voice)), AL_PITCH, &p);
+        return p;
+    };
+    Audio_SoundPitch(0, 1.5f);
+    EXPECT_FLOAT_EQ(pitchOf(onEmitter), 3.0f);
+    EXPECT_FLOAT_EQ(pitchOf(plain), 1.5f);
+    Audio_SoundPitch(onEmitter, 0.5f);
+    EXPECT_FLOAT_EQ(pitchOf(onEmitter), 0.5f);
+}
+
 TEST_F(SoundEngineTest, OggPositionWrapsWhenLoopingAndHoldsOtherwise) {
     EXPECT_FLOAT_EQ(Audio_OggPositionInLength(3.5f, 2.0f, true), 1.5f);
     EXPECT_FLOAT_EQ(Audio_OggPositionInLength(3.5f, 2.0f, false), 2.0f);
@@ -207,6 +244,10 @@ TEST_F(SoundEngineTest, LengthIsComputedOnceAndBoundsTheStartOffset) {
     EXPECT_FLOAT_EQ(Audio_GetTrackPos(s), 0.5f);
     Audio_SetTrackPos(s, 3.0f);
     EXPECT_FLOAT_EQ(Audio_GetTrackPos(s), 0.5f);
+    Audio_SetTrackPos(s, 1.0f);  // the length itself is past the end
+    EXPECT_FLOAT_EQ(Audio_GetTrackPos(s), 0.5f);
+    // A voice answers its sound's length.
+    EXPECT_FLOAT_EQ(Audio_SoundLength(Audio_PlaySimpleSound(s, 1, false)), 1.0f);
 }
 
 // An Ogg sound's length comes from its stream: it bounds the start offset
@@ -278,6 +319,48 @@ TEST_F(SoundEngineTest, PlaysReportPendingLibraryErrorsInTheirOwnWords) {
     AudioAssets.sounds[0]->gain = 1.0f;
 }
 
+// An Ogg voice is moved, paused and resumed through its stream channel; once
+// stopped at once it reports position 0.
+TEST_F(SoundEngineTest, AnOggVoiceIsControlledThroughItsStream) {
+    const int32_t voice = Audio_PlaySimpleSound(AddOggTone(), 1, true);
+    ASSERT_GE(voice, 400001);
+    Audio_SetTrackPos(voice, 0.5f);
+    EXPECT_FLOAT_EQ(Audio_GetTrackPos(voice), 0.5f);
+    for (int32_t t = 0; t < OggAudio.ThreadCount(); ++t) OggAudio.RunPass(t);
+    ASSERT_FALSE(Audio_IsPaused(voice));
+    Audio_PauseSound(voice);
+    EXPECT_TRUE(Audio_IsPaused(voice));
+    Audio_ResumeSound(voice);
+    EXPECT_FALSE(Audio_IsPaused(voice));
+    EXPECT_GT(Audio_GetTrackPos(voice), 0.0f);
+    Audio_StopVoice(Audio_FindVoice(voice), true);
+    EXPECT_EQ(Audio_GetTrackPos(voice), 0.0f);
+}
+
+// The controls report a library error pending when they check in their own
+// words (40963: invalid value).
+TEST_F(SoundEngineTest, ControlsReportPendingLibraryErrorsInTheirOwnWords) {
+    const int32_t tone = Audio_PlaySimpleSound(0, 1, true);
+    const int32_t ogg = Audio_PlaySimpleSound(AddOggTone(), 1, true);
+    ASSERT_GE(ogg, 400001);
+    const struct {
+        const char* what;
+        std::function<void()> control;
+        const char* log;
+    } rows[] = {
+        {"set position", [tone] { Audio_SetTrackPos(tone, 0.5f); },
+         "OpenAL error: 40963 (Set track position failed)\n"},
+        {"stream position", [ogg] { Audio_GetTrackPos(ogg); },
+         "OpenAL error: 40963 (Audio_GetTrackPos)\n"},
+        {"pause", [tone] { Audio_PauseSound(tone); }, "Error pausing sound 0 error code 40963\n"},
+        {"resume", [tone] { Audio_ResumeSound(tone); }, "Error resuming sound 0 error code 40963\n"},
+    };
+    for (const auto& r : rows) {
+        alDistanceModel(-5);
+        EXPECT_EQ(CapturedLog(r.control), r.log) << r.what;
+    }
+}
+
 TEST_F(SoundEngineTest, PausedVoiceCountsAsPlayingAndPaused) {
     const int32_t id = Audio_PlaySimpleSound(0, 1, true);
     Audio_PauseSound(id);
@@ -287,6 +370,17 @@ TEST_F(SoundEngineTest, PausedVoiceCountsAsPlayingAndPaused) {
     Audio_ResumeAll();
     EXPECT_FALSE(Audio_IsPaused(id));
     EXPECT_GT(Peak(), 0.1f);
+    // Pausing everything takes every voice; a voice resumes for the
+    // listeners it played for, whatever was played since.
+    const int32_t e = Audio_CreateEmitter();
+    Audio_SetEmitterMask(e, 6);
+    const int32_t heard = Audio_PlaySound(e, 0, true, 1);
+    Audio_PlaySimpleSound(0, 1, true);
+    Audio_PauseAll();
+    EXPECT_TRUE(Audio_IsPaused(id) && Audio_IsPaused(heard));
+    EXPECT_EQ(Peak(), 0.0f);
+    Audio_ResumeSound(heard);
+    EXPECT_EQ(AL_FindSource(m_context, Audio_VoiceSource(*Audio_FindVoice(heard)))->listenerMask, 6);
 }
 
 TEST_F(SoundEngineTest, UnknownIdsGiveNeutralResults) {

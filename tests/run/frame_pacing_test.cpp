@@ -7,7 +7,10 @@
 #include <limits>
 
 #include "engine/audio/audio_voices.h"
+#include "engine/room/room.h"
+#include "engine/room/run_rooms.h"
 #include "engine/run/frame_loop.h"
+#include "engine/runtime/header_flags.h"
 #include "engine/runtime/timing.h"
 
 namespace {
@@ -123,20 +126,36 @@ TEST(FramePacing, TimeSpentIsNeverNegativeAndOverheadCountsOnlyWhileProfiling) {
 
 }  // namespace
 
-// The sound engine counts fades in whole frames of the game's rate; a speed a
-// script set beyond any int32 (or one that is not a number) must come out as a
-// whole number of frames rather than an out-of-range conversion.
+// The sound engine counts fades in whole frames: of the game's rate in the
+// layer format, where a speed a script set beyond any int32 (or one that is
+// not a number) must come out as a whole number of frames rather than an
+// out-of-range conversion; of the current room's speed otherwise, whatever
+// the timing source measures (30 without a room).
 TEST(FramePacing, TheSoundEnginesFrameRateIsAWholeNumberOfFramesWhateverTheSpeed) {
     const struct {
+        bool layerFormat;
         double speed;
-        int32_t frames;
-    } rows[] = {{60, 60}, {29.9, 29}, {1e300, INT32_MAX}, {2147483647.5, INT32_MAX},
-                {std::numeric_limits<double>::infinity(), INT32_MAX}};
+        int32_t roomSpeed;  // 0: no current room
+        int32_t frames;     // 0 or less: the engine's 30
+    } rows[] = {{true, 60, 0, 60},
+                {true, 29.9, 45, 29},
+                {true, 1e300, 0, INT32_MAX},
+                {true, 2147483647.5, 0, INT32_MAX},
+                {true, std::numeric_limits<double>::infinity(), 0, INT32_MAX},
+                {false, 60, 45, 45},
+                {false, 0, 20, 20},
+                {false, 60, 0, 0}};
     const double before = FrameLoop.timing.GetFrameRate();
+    CRoom room;
     for (const auto& r : rows) {
+        Header_SetSecondGeneration(r.layerFormat);
         FrameLoop.timing.SetFrameRate(r.speed);
-        EXPECT_EQ(SoundEngine.hooks.frameRate(), r.frames) << r.speed;
+        room.m_speed = r.roomSpeed;
+        RunRooms.current = r.roomSpeed > 0 ? &room : nullptr;
+        EXPECT_EQ(SoundEngine.hooks.frameRate(), r.frames) << r.layerFormat << " " << r.speed;
     }
+    RunRooms.current = nullptr;
+    Header_SetSecondGeneration(false);
     FrameLoop.timing.SetFrameRate(before);
     EXPECT_EQ(Timing_WholeRate(std::nan("")), 0);
     EXPECT_EQ(Timing_WholeRate(-5), 0);
