@@ -45,7 +45,7 @@ struct CAudioVoice {
     int32_t id = 0;
     int32_t soundId = -1;
     int32_t sourceSlot = -1;
-    float priority = 0.0f;
+    float priority = 1.0f;
     float gain = 1.0f;
     float pitch = 1.0f;
     float gainStep = 0.0f;

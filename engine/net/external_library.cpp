@@ -143,7 +143,8 @@ int32_t External_Define(const char* library, const char* function, int32_t callT
     dlerror();
     void* address = dlsym(handle, function);
     if (!address) {
-        ErrorConsole.Output("error trying to find %s in %s\n", function, path.c_str());
+        // Refused without a word, as every definition failure but a library
+        // that cannot be opened: the callers report -1 in their own words.
         if (!reused) dlclose(handle);
         return -1;
     }

@@ -8,8 +8,8 @@
 // and "._+-", no folder, no leading "."), the file must lie inside the bundle
 // after its links are resolved, and never inside the save area, which games
 // and downloads write into. Anything else is refused with a line on the error
-// console, like a library the loader cannot open or a missing symbol; nothing
-// of a refused library runs.
+// console, like a library the loader cannot open; a missing symbol is refused
+// without one. Nothing of a refused library runs.
 #pragma once
 
 #include <cstddef>

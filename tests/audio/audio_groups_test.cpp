@@ -1,9 +1,11 @@
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "engine/audio/audio_assets.h"
 #include "engine/audio/audio_controls.h"
+#include "engine/audio/audio_emitters.h"
 #include "engine/audio/audio_groups.h"
 #include "engine/audio/audio_voices.h"
 #include "engine/runtime/command_line.h"
@@ -191,6 +193,36 @@ TEST_F(AudioGroupTest, OnlyActiveVoicesOfItsOwnSoundsKeepAGroupSounding) {
     EXPECT_TRUE(Audio_GroupIsSilent(2));
     EXPECT_EQ(AudioGroups.groups[2]->state, 0);
     EXPECT_TRUE(Audio_IsPlaying(other));
+}
+
+// A sound of a group not loaded plays nowhere: the simple play answers -1,
+// the positional and emitter plays 0, each after the group's line.
+TEST_F(AudioGroupTest, ASoundOfAGroupNotLoadedDoesNotPlay) {
+    CommandLine_Settings().noAudio = false;
+    Audio_Init(true, false);
+    struct EngineOff {
+        ~EngineOff() {
+            Audio_Quit();
+            SoundEngine = CSoundEngine{};
+        }
+    } engineOff;
+    const int32_t emitter = Audio_CreateEmitter();
+    struct Row {
+        const char* what;
+        std::function<int32_t()> play;
+        int32_t result;
+    } rows[] = {
+        {"simple", [] { return Audio_PlaySimpleSound(1, 1, false); }, -1},
+        {"positional", [] { return Audio_PlaySoundAt(1, 0, 0, 0, 1, 100, 1, 0, false, 1); }, 0},
+        {"on an emitter", [emitter] { return Audio_PlaySound(emitter, 1, false, 1); }, 0},
+    };
+    for (const Row& r : rows) {
+        int32_t result = 99;
+        EXPECT_EQ(CapturedLog([&] { result = r.play(); }), "snd_1: Audio Group 2 is not loaded\n")
+            << r.what;
+        EXPECT_EQ(result, r.result) << r.what;
+    }
+    EXPECT_TRUE(SoundEngine.voices.empty());
 }
 
 TEST_F(AudioGroupTest, BadFilesLeaveTheGroupUnloaded) {

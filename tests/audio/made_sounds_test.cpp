@@ -112,6 +112,40 @@ TEST_F(MadeSoundsTest, FreeingAQueueReportsItsUnplayedBuffers) {
     EXPECT_EQ(Audio_FreePlayQueue(q), 0);
 }
 
+// A gain fade of a buffer sound or a play queue moves on every frame, as an
+// asset sound's does.
+TEST_F(MadeSoundsTest, SoundFadesReachBufferSoundsAndQueues) {
+    const int32_t sound = Audio_CreateBufferSound(Samples(4800, 100), buffer_s16, 48000, 0, 0, 0);
+    const int32_t queue = Audio_CreatePlayQueue(buffer_s16, 48000, 0);
+    ASSERT_EQ(sound, 100000);
+    ASSERT_EQ(queue, 200000);
+    for (const int32_t id : {sound, queue}) Audio_SoundGain(id, 100, 0.0f);
+    for (int frame = 0; frame < 10; ++frame) Audio_Tick();
+    EXPECT_EQ(Audio_GetSoundGain(sound), 0.0f);
+    EXPECT_EQ(Audio_GetSoundGain(queue), 0.0f);
+}
+
+// A queue's voice waits with its buffers queued before the queue is played:
+// no other play takes it, and the queue then plays on it.
+TEST_F(MadeSoundsTest, AQueuesWaitingVoiceIsNotTakenByAnotherPlay) {
+    const int32_t queue = Audio_CreatePlayQueue(buffer_s16, 48000, 0);
+    const int32_t voice = Audio_QueueSound(queue, Samples(4800, 8000), 0, 0);
+    ASSERT_GT(voice, 400000);
+    const int32_t sound = Audio_CreateBufferSound(Samples(4800, 100), buffer_s16, 48000, 0, 0, 0);
+    const int32_t other = Audio_PlaySimpleSound(sound, 1, true);
+    ASSERT_GT(other, voice);
+    const auto slotOf = [](int32_t soundId) {
+        for (const auto& v : SoundEngine.voices)
+            if (v->soundId == soundId) return v->sourceSlot;
+        return -1;
+    };
+    EXPECT_GE(slotOf(queue), 0);
+    EXPECT_NE(slotOf(queue), slotOf(sound));
+    ASSERT_GT(Audio_PlaySimpleSound(queue, 1, false), 0);
+    EXPECT_TRUE(Audio_IsPlaying(queue));
+    EXPECT_TRUE(Audio_IsPlaying(other));
+}
+
 TEST_F(MadeSoundsTest, BufferSoundLengthsRatesAndRefusedRanges) {
     const int32_t mono8 = CreateBuffer(22050, buffer_fixed, 1);
     const int32_t stereo16 = CreateBuffer(176400, buffer_fixed, 1);

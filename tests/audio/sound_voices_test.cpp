@@ -8,6 +8,7 @@
 #include "engine/audio/audio_assets.h"
 #include "engine/audio/audio_controls.h"
 #include "engine/audio/audio_emitters.h"
+#include "engine/audio/audio_queries.h"
 #include "engine/audio/audio_voices.h"
 #include "engine/audio/ogg_audio.h"
 #include "engine/audio/sound_system.h"
@@ -45,6 +46,20 @@ protected:
         auto s = std::make_unique<CAudioSound>();
         s->libraryBuffer = static_cast<int32_t>(Buffer(format, m_samples.back(), rate));
         AudioAssets.sounds.push_back(std::move(s));
+        return static_cast<int32_t>(AudioAssets.sounds.size()) - 1;
+    }
+    // An asset sound of the one-second Ogg tone, kept compressed (played
+    // through the streaming channels, whose threads are not started here).
+    int32_t AddOgg() {
+        if (m_ogg.empty()) {
+            std::ifstream in(std::string(vttest::TestSoundsDir()) + "/tone_1s_mono.ogg", std::ios::binary);
+            m_ogg.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        auto tone = std::make_unique<CAudioSound>();
+        tone->compressed = true;
+        tone->oggData = m_ogg.data();
+        tone->oggLength = static_cast<int32_t>(m_ogg.size());
+        AudioAssets.sounds.push_back(std::move(tone));
         return static_cast<int32_t>(AudioAssets.sounds.size()) - 1;
     }
     CAudioVoice& Voice(size_t slot) { return *SoundEngine.voices[slot]; }
@@ -410,11 +425,15 @@ TEST_F(SoundEngineTest, NoAudioGivesNeutralResults) {
 TEST_F(SoundEngineTest, ChannelCountIsAMultipleOfFourAndAtLeastTwoSources) {
     const struct {
         int32_t asked, sources;
-    } cases[] = {{5, 8}, {1, 4}, {8, 8}, {128, 128}};
+    } cases[] = {{5, 8}, {1, 4}, {0, 4}, {-7, 4}, {8, 8}, {128, 128}};
     for (const auto& c : cases) {
         Audio_ChannelNum(c.asked);
         EXPECT_EQ(SoundEngine.sources.size(), static_cast<size_t>(c.sources)) << c.asked;
     }
+    // The count in use changes nothing and says nothing.
+    const int32_t id = Audio_PlaySimpleSound(0, 1, true);
+    EXPECT_EQ(CapturedLog([] { Audio_ChannelNum(128); }), "");
+    EXPECT_TRUE(Audio_IsPlaying(id));
 }
 
 TEST_F(SoundEngineTest, FreedEmitterSlotIsReusedWithDefaults) {
@@ -479,6 +498,184 @@ TEST_F(SoundEngineTest, AVoiceStoppedOnALiveEmitterStopsItsSource) {
     EXPECT_EQ(Voice(0).id, 400002);
     // The other sound's tone is negative.
     EXPECT_LT(Mix(1024)[2046], -0.1f);
+}
+
+// Each play operation sets its source as its table row says: the simple play
+// relative and unbounded at the origin, the positional one where it was asked
+// with its falloff, the emitter play where the emitter is with the emitter's
+// falloff, gain, pitch and listener mask; the voice takes the listener mask
+// of the moment and the loop flag.
+TEST_F(SoundEngineTest, EachPlaySetsItsSourceAsItsRowSays) {
+    AudioAssets.sounds[0]->gain = 0.5f;
+    AudioAssets.sounds[0]->pitch = 1.25f;
+    Audio_SetListenerMask(2);
+    const int32_t e = Audio_CreateEmitter();
+    Audio_SetEmitterPosition(e, 1, 2, 3);
+    Audio_SetEmitterVelocity(e, 4, 5, 6);
+    Audio_SetEmitterFalloff(e, 5, 50, 3);
+    Audio_SetEmitterGain(e, 0.5f);
+    Audio_SetEmitterPitch(e, 2);
+    Audio_SetEmitterMask(e, 4);
+    struct Row {
+        const char* what;
+        std::function<int32_t()> play;
+        uint8_t relative, looping;
+        float maxDistance, reference, rolloff, gain, pitch;
+        float position[3], velocity[3];
+        int32_t mask;
+        ALenum model;  // 0: as the source had it
+    };
+    const Row rows[] = {
+        {"simple", [] { return Audio_PlaySimpleSound(0, 1, true); }, 1, 1, 100000, 1, 1, 0.5f, 1.25f,
+         {0, 0, 0}, {0, 0, 0}, 2, 0},
+        {"positional", [] { return Audio_PlaySoundAt(0, 10, 20, 30, 7, 70, 2, 2, false, 1); }, 0, 0,
+         70, 7, 2, 0.5f, 1.25f, {10, 20, 30}, {0, 0, 0}, 2, AL_INVERSE_DISTANCE_CLAMPED},
+        {"on an emitter", [e] { return Audio_PlaySound(e, 0, true, 1); }, 0, 1, 50, 5, 3, 0.25f, 2.5f,
+         {1, 2, 3}, {4, 5, 6}, 4, AL_NONE},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const int32_t id = r.play();
+        ASSERT_GT(id, 400000);
+        const CAudioVoice* v = Audio_FindVoice(id);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->listenerMask, r.mask);
+        const ALSourceRecord* src = AL_FindSource(m_context, Audio_VoiceSource(*v));
+        ASSERT_NE(src, nullptr);
+        EXPECT_EQ(src->relative, r.relative);
+        EXPECT_EQ(src->looping, r.looping);
+        EXPECT_EQ(src->maxDistance, r.maxDistance);
+        EXPECT_EQ(src->referenceDistance, r.reference);
+        EXPECT_EQ(src->rolloffFactor, r.rolloff);
+        EXPECT_FLOAT_EQ(src->gain, r.gain);
+        EXPECT_FLOAT_EQ(src->pitch, r.pitch);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(src->position[i], r.position[i]) << i;
+            EXPECT_EQ(src->velocity[i], r.velocity[i]) << i;
+        }
+        EXPECT_EQ(src->listenerMask, r.mask);
+        if (r.model != 0) {
+            EXPECT_EQ(src->distanceModel, r.model);
+        }
+    }
+    Audio_SetListenerMask(1);
+}
+
+// Start-up sets the inverse distance model and the listener looking along +z
+// with +y up.
+TEST_F(SoundEngineTest, StartUpSetsTheDistanceModelAndTheListener) {
+    EXPECT_EQ(m_context->distanceModel, AL_INVERSE_DISTANCE);
+    EXPECT_EQ(m_context->listenerAt[2], 1.0f);
+    EXPECT_EQ(m_context->listenerUp[1], 1.0f);
+    EXPECT_EQ(SoundEngine.voices.size(), 0u);
+    EXPECT_EQ(SoundEngine.sources.size(), 128u);
+}
+
+// A stop of every voice is soft; a voice already released is left as it is,
+// so that a later play on its slot is not stopped by it. A one-shot voice's
+// slot is taken again once its source has stopped; a sound that cannot start
+// still gets its id and leaves its slot free.
+TEST_F(SoundEngineTest, SlotsAreReusedAfterStopsOneShotEndsAndFailedStarts) {
+    const int32_t first = Audio_PlaySimpleSound(0, 1, true);
+    Audio_StopAll(0);
+    EXPECT_EQ(State(Voice(0)), AL_PLAYING);  // soft: still sounding, silenced
+    EXPECT_EQ(SourceGain(Voice(0)), 0.0f);
+    EXPECT_FALSE(Audio_IsPlaying(first));
+    Audio_Tick();
+    Audio_Tick();
+    EXPECT_FALSE(Voice(0).active);
+    Audio_StopAll(0);
+    const int32_t second = Audio_PlaySimpleSound(0, 1, true);
+    EXPECT_EQ(Voice(0).id, second);
+    EXPECT_TRUE(Audio_IsPlaying(second));
+    for (int frame = 0; frame < 4; ++frame) Audio_Tick();
+    EXPECT_TRUE(Audio_IsPlaying(second));
+
+    const int32_t blip = AddSound(std::vector<int16_t>(480, 8000), AL_FORMAT_MONO16, 48000);
+    const int32_t once = Audio_PlaySimpleSound(blip, 1, false);
+    EXPECT_EQ(Voice(1).id, once);
+    Mix(1024);
+    EXPECT_EQ(State(Voice(1)), AL_STOPPED);
+    const int32_t again = Audio_PlaySimpleSound(blip, 1, false);
+    EXPECT_EQ(Voice(1).id, again);
+    EXPECT_EQ(SoundEngine.voices.size(), 2u);
+
+    AudioAssets.sounds.push_back(std::make_unique<CAudioSound>());  // no buffer
+    const int32_t silent = Audio_PlaySimpleSound(static_cast<int32_t>(AudioAssets.sounds.size()) - 1, 1, false);
+    EXPECT_EQ(silent, again + 1);
+    ASSERT_EQ(SoundEngine.voices.size(), 3u);
+    EXPECT_FALSE(Voice(2).active);
+    EXPECT_EQ(Audio_PlaySimpleSound(0, 1, false), silent + 1);
+    EXPECT_EQ(Voice(2).id, silent + 1);
+}
+
+// A voice's pitch is its own play's: a new play on a slot starts at 1.
+TEST_F(SoundEngineTest, ANewPlayOnAReusedSlotStartsAtPitchOne) {
+    const int32_t id = Audio_PlaySimpleSound(0, 1, true);
+    Audio_SoundPitch(id, 2);
+    Audio_StopSound(id);
+    Audio_Tick();
+    Audio_Tick();
+    const int32_t next = Audio_PlaySimpleSound(0, 1, true);
+    EXPECT_EQ(Voice(0).id, next);
+    EXPECT_EQ(Audio_GetSoundPitch(next), 1.0f);
+}
+
+// Ogg voices and buffer voices keep apart: a buffer sound never takes an Ogg
+// voice's slot, not even to steal the lowest priority. An Ogg voice plays
+// whatever its source's state.
+TEST_F(SoundEngineTest, ABufferSoundNeverTakesAnOggVoice) {
+    const int32_t ogg = AddOgg();
+    const int32_t tune = Audio_PlaySimpleSound(ogg, 0, true);
+    ASSERT_EQ(tune, 400001);
+    EXPECT_TRUE(Audio_IsPlaying(tune));
+    for (int i = 1; i < 128; ++i) ASSERT_EQ(Audio_PlaySimpleSound(0, 5, true), 400001 + i);
+    EXPECT_EQ(Voice(0).id, tune);
+    const int32_t thief = Audio_PlaySimpleSound(0, 6, true);
+    EXPECT_EQ(Voice(1).id, thief);
+    EXPECT_EQ(Voice(0).id, tune);
+}
+
+// An Ogg sound takes an Ogg voice whose stream was asked to stop, and its
+// new play can be stopped again.
+TEST_F(SoundEngineTest, AnOggSoundTakesAnOggVoiceAskedToStop) {
+    const int32_t ogg = AddOgg();
+    const int32_t tune = Audio_PlaySimpleSound(ogg, 1, true);
+    Audio_StopAll(1);
+    EXPECT_TRUE(Voice(0).active && Voice(0).stopRequested);  // until its stream ends
+    const int32_t again = Audio_PlaySimpleSound(ogg, 1, true);
+    EXPECT_EQ(again, tune + 1);
+    EXPECT_EQ(Voice(0).id, again);
+    EXPECT_EQ(SoundEngine.voices.size(), 1u);
+    EXPECT_TRUE(Audio_IsPlaying(again));
+    Audio_StopSound(ogg);
+    EXPECT_FALSE(Audio_IsPlaying(again));
+}
+
+// An Ogg voice stolen while its soft stop runs plays the new sound on: the
+// stop it was in does not carry over.
+TEST_F(SoundEngineTest, AStolenStoppingOggVoicePlaysTheNewSoundOn) {
+    const int32_t ogg = AddOgg();
+    for (int i = 0; i < 128; ++i) ASSERT_EQ(Audio_PlaySimpleSound(ogg, 5, true), 400001 + i);
+    Audio_StopSound(400004);
+    const int32_t id = Audio_PlaySimpleSound(ogg, 1, true);
+    EXPECT_EQ(Voice(3).id, id);
+    EXPECT_TRUE(Audio_IsPlaying(id));
+    Audio_Tick();
+    Audio_Tick();
+    Audio_Tick();
+    EXPECT_TRUE(Audio_IsPlaying(id));
+}
+
+// Only a streamed sound is of the streamed type; one kept compressed in
+// memory is not.
+TEST_F(SoundEngineTest, OnlyStreamedSoundsAreOfTheStreamedType) {
+    const int32_t ogg = AddOgg();
+    EXPECT_EQ(Audio_GetType(0), 0);
+    EXPECT_EQ(Audio_GetType(ogg), 0);
+    AudioAssets.sounds[static_cast<size_t>(ogg)]->streamed = true;
+    EXPECT_EQ(Audio_GetType(ogg), 1);
+    EXPECT_EQ(Audio_GetType(ogg + 1), -1);
 }
 
 }  // namespace

@@ -6,11 +6,14 @@
 
 #include <fstream>
 
+#include "engine/audio/al.h"
+#include "engine/audio/al_records.h"
 #include "engine/audio/audio_assets.h"
 #include "engine/data/embedded_images.h"
 #include "engine/data/runner_load.h"
 #include "engine/data/sound_asset.h"
 #include "engine/graphics/page_entry.h"
+#include "tests/audio/audio_group_file.h"
 #include "tests/common/file_areas.h"
 #include "tests/common/loader_fixture.h"
 #include "tools/writer/corrupt.h"
@@ -136,6 +139,79 @@ TEST_F(SoundAssetTest, TheAudioEngineMapsEachKindToStreamedCompressedOrDecoded) 
         EXPECT_EQ(s->decompressOnLoad, cases[i].decodeOnLoad);
     }
     Audio_Free();
+}
+
+// With the audio engine on, each record gives its asset the volume as its
+// gain, its group, its entry of "AUDO" and its file name; an empty record
+// gives none. Preparation binds group 0's assets and makes a buffer of a
+// WAV entry, points a compressed one at its bytes and decodes a kind-103
+// entry as Ogg; an asset of another group waits for its group's file, and
+// an entry index beyond the list binds nothing.
+TEST_F(SoundAssetTest, TheAudioEngineTakesEachRecordAndPreparesGroupZero) {
+    ALCdevice device;
+    ALCcontext* context = alcCreateContext(&device);
+    alcMakeContextCurrent(context);
+    const std::vector<uint8_t> small = Wave(100), large = Wave(200);
+    vtwriter::DataFile f;
+    f.options.flags |= vtwriter::option_bit::kAudioEngine;
+    f.audioGroups = {"audiogroup_default", "music"};
+    f.audio = {small, large};
+    f.sounds.push_back(vtwriter::SoundDesc{"snd_wav", 0, ".wav", "a.wav", 0, 0.25f, 0, 0, 1});
+    f.sounds.push_back(std::nullopt);
+    f.sounds.push_back(vtwriter::SoundDesc{"snd_music", 101, ".wav", "m.wav", 0, 1, 0, 1, 0});
+    f.sounds.push_back(vtwriter::SoundDesc{"snd_packed", 102, ".ogg", "p.ogg", 0, 1, 0, 0, 0});
+    f.sounds.push_back(vtwriter::SoundDesc{"snd_decoded", 103, ".ogg", "d.ogg", 0, 1, 0, 0, 0});
+    f.sounds.push_back(vtwriter::SoundDesc{"snd_far", 0, ".wav", "f.wav", 0, 1, 0, 0, 7});
+    ASSERT_TRUE(Load(f.Build())) << LoadGame_Error();
+    Audio_Prepare();
+    ASSERT_EQ(Audio_AssetCount(), 6);
+    EXPECT_EQ(Audio_Asset(1), nullptr);
+    EXPECT_EQ(AudioAssets.names[1], "");
+
+    const CAudioSound* wav = Audio_Asset(0);
+    EXPECT_EQ(wav->gain, 0.25f);
+    EXPECT_EQ(wav->audioEntryIndex, 1);
+    EXPECT_EQ(wav->audioGroup, 0);
+    EXPECT_EQ(wav->fileName, "a.wav");
+    EXPECT_EQ(wav->audioLength, large.size());
+    EXPECT_GT(wav->libraryBuffer, 0);
+
+    const CAudioSound* music = Audio_Asset(2);
+    EXPECT_EQ(music->audioGroup, 1);
+    EXPECT_EQ(music->audioData, nullptr);
+    EXPECT_EQ(music->libraryBuffer, 0);
+
+    const CAudioSound* packed = Audio_Asset(3);
+    ASSERT_NE(packed->audioData, nullptr);
+    EXPECT_EQ(packed->oggData, packed->audioData);
+    EXPECT_EQ(packed->oggLength, static_cast<int32_t>(small.size()));
+    EXPECT_EQ(packed->libraryBuffer, 0);
+
+    // A WAV image is no Ogg stream: decoding it gives no buffer.
+    EXPECT_EQ(Audio_Asset(4)->libraryBuffer, 0);
+    EXPECT_EQ(Audio_Asset(5)->audioData, nullptr);
+    EXPECT_EQ(CountLines("Sound snd_far: audio entry 7 is not in the list of 2"), 1) << Log();
+
+    Audio_Free();
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context);
+}
+
+// Replacing a sound keeps its slot's name; deleting a slot without a sound
+// is refused.
+TEST_F(SoundAssetTest, ReplacingKeepsTheNameAndDeletingNeedsASound) {
+    ScopedFileAreas areas;
+    std::ofstream(areas.save.File("beep.wav")) << "RIFF....WAVE";
+    std::ofstream(areas.save.File("boop.wav")) << "RIFF....WAVE";
+    const int32_t index = SoundAssets_Add("beep.wav", 0, false);
+    ASSERT_GE(index, 0);
+    EXPECT_TRUE(SoundAssets_Replace(index, "boop.wav", 0, false));
+    EXPECT_STREQ(SoundAssets_GetName(index), "beep.wav");
+    EXPECT_EQ(SoundAssets_Data(index)->m_fileName, "boop.wav");
+    EXPECT_TRUE(SoundAssets_Delete(index));
+    EXPECT_FALSE(SoundAssets_Delete(index));
+    EXPECT_STREQ(SoundAssets_GetName(index), "<undefined>");
+    SoundAssets_Clear();
 }
 
 }  // namespace

@@ -77,6 +77,18 @@ TEST_F(ExternalLibrary, TextsTravelAsCopies) {
     EXPECT_STREQ(result.pString->Text(), "");
     const int32_t mixed = Define(kLibrary, "vt_mixed", {false, true, false, true});
     EXPECT_EQ(Call(mixed, {N(1), S("ab"), N(3), S("abcd")}).val, 1234);
+    // A pointer value reaches a text position as its pointer; a number
+    // there as no text at all.
+    char chars[] = "cd";
+    RValue pointer = RValue::Unset();
+    pointer.kind = VALUE_PTR;
+    pointer.ptr = chars;
+    result = Call(repeat, {pointer, N(2)});
+    ASSERT_EQ(result.Kind(), VALUE_STRING);
+    EXPECT_STREQ(result.pString->Text(), "cdcd");
+    result = Call(repeat, {N(7), N(1)});
+    ASSERT_EQ(result.Kind(), VALUE_STRING);
+    EXPECT_STREQ(result.pString->Text(), "(null)");
 }
 
 TEST_F(ExternalLibrary, FiveToSixteenArgumentsAreReals) {
@@ -124,10 +136,10 @@ TEST_F(ExternalLibrary, OnlyTheGamesFolderMayHoldLibraries) {
     EXPECT_EQ(External_LibraryPath("../x.so", &error), "");
     EXPECT_FALSE(error.empty());
     EXPECT_TRUE(ExternalFunctions.entries.empty());
-    // A missing symbol is refused with a line and takes no index.
+    // A missing symbol is refused without a word and takes no index.
     const std::string missing =
         Logged([] { EXPECT_EQ(Define(kLibrary, "vt_no_such_function", {}), -1); });
-    EXPECT_NE(missing.find("error trying to find vt_no_such_function"), std::string::npos);
+    EXPECT_EQ(missing, "");
     EXPECT_EQ(Define(kLibrary, "vt_calls", {}), 0);
 }
 
@@ -136,6 +148,20 @@ TEST_F(ExternalLibrary, ANameOfAnotherPlatformIsTriedAsASharedObject) {
     Logged([] { EXPECT_GE(Define("vt_test_extension.dll", "vt_add", {false, false}), 0); });
     EXPECT_EQ(ExternalFunctions.entries.back()->libraryPath, LibraryPath());
     Logged([] { EXPECT_EQ(Define("no_dot_library", "vt_add", {false, false}), -1); });
+    // "x.dll" with only "libx.so" there: the last try finds it.
+    const std::string copy = std::string(vttest::TestNativeDir()) + "/libvt_copy.so";
+    std::filesystem::copy_file(LibraryPath(), copy, std::filesystem::copy_options::overwrite_existing);
+    int32_t fromCopy = -1;
+    Logged([&] { fromCopy = Define("vt_copy.dll", "vt_add", {false, false}); });
+    ASSERT_GE(fromCopy, 0);
+    EXPECT_EQ(ExternalFunctions.entries[static_cast<size_t>(fromCopy)]->libraryPath, copy);
+    // Freeing one library leaves the functions of another bound.
+    const int32_t original = Define(kLibrary, "vt_add", {false, false});
+    ASSERT_GE(original, 0);
+    External_Free("libvt_copy.so");
+    EXPECT_EQ(Call(fromCopy, {N(2), N(3)}).val, 0);
+    EXPECT_EQ(Call(original, {N(2), N(3)}).val, 5);
+    std::filesystem::remove(copy);
 }
 
 int32_t g_deliveredSubtype = -1;

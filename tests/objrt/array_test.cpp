@@ -151,6 +151,14 @@ TEST_F(ArrayTest, TheConstructor) {
     RValue two = Construct({RValue::Real(4), RValue::Real(5)});
     EXPECT_EQ(Length(two), 2);
     EXPECT_EQ(At(two, "1").val, 5);
+    for (const char* name : {"0", "1"}) {  // configurable and writable, not enumerable
+        JS_GetOwnPropertyViaHook(two.pObj, &own, name);
+        EXPECT_EQ(own.flags, 6u) << name;
+    }
+    own.SetCleared();
+    // A whole-number length of another kind is taken as a length too.
+    EXPECT_EQ(Length(Construct({RValue::Int32(3)})), 3);
+    EXPECT_EQ(Length(Construct({RValue::Int64(5)})), 5);
     // ES5 15.4.2.2-2-1, -2-2, -2-3: negative, fractional and too large lengths.
     for (double bad : {-1.0, 1.5, 4294967296.0}) {
         RuntimeError_ClearRecorded();
@@ -158,6 +166,13 @@ TEST_F(ArrayTest, TheConstructor) {
         Construct({RValue::Real(bad)});
         EXPECT_TRUE(JSRuntime.exceptionRaised) << bad;
         EXPECT_EQ(PendingName(), "RangeError") << bad;
+    }
+    for (const RValue& bad : {RValue::Int64(4294967296LL), RValue::Int32(-1)}) {
+        RuntimeError_ClearRecorded();
+        JSRuntime.exceptionRaised = false;
+        Construct({bad});
+        EXPECT_TRUE(JSRuntime.exceptionRaised) << bad.kind;
+        EXPECT_EQ(PendingName(), "RangeError") << bad.kind;
     }
 }
 

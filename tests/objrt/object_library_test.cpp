@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/objrt/js_array.h"
 #include "engine/objrt/js_lib_object.h"
 #include "engine/runtime/console.h"
 #include "tests/objrt/library_fixture.h"
@@ -115,6 +116,14 @@ TEST_F(ObjectLibraryTest, DefinePropertyAndDescriptors) {
     EXPECT_TRUE(B(Own(d.pObj, "writable")));
     EXPECT_FALSE(B(Own(d.pObj, "configurable")));
     EXPECT_EQ(Static("getOwnPropertyDescriptor", {Obj(o), Str("absent")}).Kind(), VALUE_UNDEFINED);
+    // A name that cannot become a text (an object with neither toString nor
+    // valueOf): getOwnPropertyDescriptor says so; defineProperty has no words.
+    const RValue nameless = Obj(JS_NewObject());
+    nameless.pObj->m_Prototype = nullptr;
+    Static("getOwnPropertyDescriptor", {Obj(o), nameless});
+    EXPECT_EQ(Thrown(), "TypeError: Could not convert property name to a string");
+    Static("defineProperty", {Obj(o), nameless, Desc({{"value", Num(1)}})});
+    EXPECT_EQ(Thrown(), "TypeError: NoMessage");
     // Not configurable: a change of enumerability is refused (15.2.3.6-4-7 style).
     Static("defineProperty", {Obj(o), Num(5), Desc({{"value", Str("v")}, {"enumerable", RValue::Bool(true)}})});
     EXPECT_EQ(Thrown(), "TypeError: NoMessage");
@@ -204,6 +213,13 @@ TEST_F(ObjectLibraryTest, SealFreezeAndExtensibility) {
     EXPECT_EQ(JS_Put(s, L(Num(5)), "x", false), 0);  // the frozen value stays
     EXPECT_EQ(Own(s, "x").val, 1);
 
+    // An accessor pair is no data value: its writable bit is not looked at.
+    ZKObjectBase* pair = JS_NewObject();
+    pair->AddObject("g", JS_CreateNativeAccessor(JS_ArrayLengthGetter, nullptr),
+                    JS_ATTR_ENUMERABLE | JS_ATTR_WRITABLE);
+    Static("preventExtensions", {Obj(pair)});
+    EXPECT_TRUE(B(Static("isFrozen", {Obj(pair)})));
+
     // Freezing an Array reaches its elements.
     const RValue a = ArrayOf({Num(1), Num(2)});
     Static("freeze", {a});
@@ -246,6 +262,20 @@ TEST_F(ObjectLibraryTest, PrototypeMembers) {
     EXPECT_TRUE(B(Proto("isPrototypeOf", JSRuntime.objectPrototype, {ArrayOf({})})));
     EXPECT_TRUE(B(Proto("isPrototypeOf", JSRuntime.arrayPrototype, {ArrayOf({})})));
     EXPECT_FALSE(B(Proto("isPrototypeOf", JSRuntime.arrayPrototype, {Obj(JS_NewObject())})));
+    ZKObjectBase* alone = JS_NewObject();  // the walk starts at V's prototype
+    EXPECT_FALSE(B(Proto("isPrototypeOf", alone, {Obj(alone)})));
+
+    // toLocaleString with a "toString" of a kind the runtime does not know:
+    // a runtime error, then the TypeError.
+    ZKObjectBase* odd = JS_NewObject();
+    RValue pointer = RValue::Unset();
+    pointer.kind = VALUE_PTR;
+    pointer.ptr = odd;
+    odd->AddValue("toString", &pointer, JS_ATTR_ALL);
+    RuntimeError_ClearRecorded();
+    Proto("toLocaleString", odd);
+    EXPECT_NE(Errors().find("unhandled type for JS_IsCallable 3"), std::string::npos) << Errors();
+    EXPECT_EQ(Thrown(), "TypeError: NoMessage");
 }
 
 TEST_F(ObjectLibraryTest, ObjectCalledAndConstructed) {

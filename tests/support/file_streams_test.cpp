@@ -130,6 +130,11 @@ TEST_F(FileStreams, IniParsingEdgeCases) {
         {"[s]\nk1=1\nk11=2\nk=3", "s", "k1", "1"},
         {"[s]\nab=1", "s", "b", nullptr},
         {"[sxa]\nx=1\n[sya]\nx=2", "sxa", "x", "1"},
+        // After a byte-order mark a comment is skipped like any other.
+        {"\xEF\xBB\xBF;[x]\ny=1\n[s]", "x", "y", nullptr},
+        // A comment line may hold anything, a header among it.
+        {"[s]\n; [t]\nx=1", "s", "x", "1"},
+        {"[s]\nq='a'b=2", "s", "'b", nullptr},  // the rest of a quoted line goes
     };
     for (const Case& c : cases) {
         IniFile ini;
@@ -142,6 +147,11 @@ TEST_F(FileStreams, IniParsingEdgeCases) {
         else
             EXPECT_EQ(*v, c.value) << c.text;
     }
+    // A write without a section or key name stores nothing.
+    IniFile none;
+    EXPECT_FALSE(none.WriteString(nullptr, "k", "v"));
+    EXPECT_FALSE(none.WriteString("s", nullptr, "v"));
+    EXPECT_EQ(none.GetText(), "");
     // A value holding a double quote is written as it is and reads back cut.
     IniFile q;
     q.WriteString("s", "k", "a\"b");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/builtins/common/builtin_families.h"
+#include "engine/builtins/ds/ds_builtins.h"
 #include "engine/runtime/bounds_checking.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/script/builtin_functions.h"
@@ -11,6 +12,7 @@
 TEST(ReleaseMode, ATrueArgumentSelectsTheFastForms) {
     FreeBuiltinFunctions();
     InitVTLFunctions();
+    RegisterDataStructureFunctions();
     // The vertex writers follow the switch, each name on its own form.
     auto writer = [](const char* name) {
         int32_t at = -1;
@@ -20,6 +22,8 @@ TEST(ReleaseMode, ATrueArgumentSelectsTheFastForms) {
         return f;
     };
     const BuiltinFunction validating = writer("vertex_position_3d");
+    const BuiltinFunction checkedSet = writer("ds_grid_set");
+    const BuiltinFunction checkedGet = writer("ds_grid_get");
     int32_t index = -1;
     ASSERT_TRUE(FindBuiltinFunction("vtl_release_mode", &index));
     BuiltinFunction function = nullptr;
@@ -38,6 +42,9 @@ TEST(ReleaseMode, ATrueArgumentSelectsTheFastForms) {
         function(result, nullptr, nullptr, 1, &argument);
         EXPECT_EQ(BoundsChecking.enabled, c.checks) << c.argument;
         EXPECT_EQ(writer("vertex_position_3d") == validating, c.checks) << c.argument;
+        // The grid cell accessors too.
+        EXPECT_EQ(writer("ds_grid_set") == checkedSet, c.checks) << c.argument;
+        EXPECT_EQ(writer("ds_grid_get") == checkedGet, c.checks) << c.argument;
     }
     EXPECT_NE(writer("vertex_texcoord"), writer("vertex_position_3d"));
     BoundsChecking_Reset();

@@ -11,6 +11,7 @@
 #include "engine/builtins/ds/ds_builtins.h"
 #include "engine/builtins/ds/ds_map_secure.h"
 #include "engine/runtime/console.h"
+#include "engine/runtime/random.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/script/builtin_args.h"
 #include "engine/script/builtin_functions.h"
@@ -405,6 +406,150 @@ TEST_F(DsBuiltins, SecureMapFilesAreReadFromTheSaveAreaOnly) {
     ASSERT_GE(loaded, 0);
     EXPECT_STREQ(Call("ds_map_find_value", {N(loaded), S("from")}).pString->Text(), "save area");
     EXPECT_EQ(Call("ds_map_secure_load", {S("shipped.dat")}).val, -1);
+}
+
+// Each grid built-in does its own operation: on a 3 x 3 grid holding
+// x + 10 y, every changing built-in leaves the cells the row gives (rows of
+// the grid separated by "/"), every query answers the row's value.
+TEST_F(DsBuiltins, EachGridBuiltinDoesItsOwnOperation) {
+    const int32_t g = Handle("ds_grid_create", {N(3), N(3)});
+    const int32_t source = Handle("ds_grid_create", {N(2), N(2)});
+    Call("ds_grid_clear", {N(source), N(1000)});
+    Call("ds_grid_set", {N(source), N(1), N(1), N(2000)});
+    const auto fill = [&] {
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 3; ++x) Call("ds_grid_set", {N(g), N(x), N(y), N(x + 10 * y)});
+    };
+    const auto cells = [&](int32_t grid) {
+        std::string text;
+        const int w = static_cast<int>(Call("ds_grid_width", {N(grid)}).val);
+        const int h = static_cast<int>(Call("ds_grid_height", {N(grid)}).val);
+        for (int y = 0; y < h; ++y) {
+            if (y > 0) text += "/";
+            for (int x = 0; x < w; ++x)
+                text += (x > 0 ? " " : "") + ResultText(Call("ds_grid_get", {N(grid), N(x), N(y)}));
+        }
+        return text;
+    };
+    struct Change {
+        const char* name;
+        std::vector<RValue> args;  // after the grid's handle
+        const char* cells;
+    };
+    const Change changes[] = {
+        {"ds_grid_add", {N(1), N(1), N(5)}, "0 1 2/10 16 12/20 21 22"},
+        {"ds_grid_multiply", {N(2), N(0), N(3)}, "0 1 6/10 11 12/20 21 22"},
+        {"ds_grid_set_region", {N(0), N(0), N(1), N(1), N(9)}, "9 9 2/9 9 12/20 21 22"},
+        {"ds_grid_add_region", {N(1), N(1), N(2), N(2), N(100)}, "0 1 2/10 111 112/20 121 122"},
+        {"ds_grid_multiply_region", {N(0), N(2), N(2), N(2), N(2)}, "0 1 2/10 11 12/40 42 44"},
+        {"ds_grid_set_disk", {N(1), N(1), N(1), N(7)}, "0 7 2/7 7 7/20 7 22"},
+        {"ds_grid_add_disk", {N(1), N(1), N(1), N(100)}, "0 101 2/110 111 112/20 121 22"},
+        {"ds_grid_multiply_disk", {N(1), N(1), N(1), N(2)}, "0 2 2/20 22 24/20 42 22"},
+        {"ds_grid_set_grid_region",
+         {N(source), N(0), N(0), N(1), N(1), N(1), N(1)},
+         "0 1 2/10 1000 1000/20 1000 2000"},
+        {"ds_grid_add_grid_region",
+         {N(source), N(0), N(0), N(1), N(1), N(1), N(1)},
+         "0 1 2/10 1011 1012/20 1021 2022"},
+        {"ds_grid_multiply_grid_region",
+         {N(source), N(0), N(0), N(0), N(0), N(2), N(0)},
+         "0 1 2000/10 11 12/20 21 22"},
+        {"ds_grid_clear", {N(3)}, "3 3 3/3 3 3/3 3 3"},
+        {"ds_grid_resize", {N(2), N(4)}, "0 1/10 11/20 21/0 0"},
+    };
+    for (const Change& c : changes) {
+        fill();
+        std::vector<RValue> args = {N(g)};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Call(c.name, args);
+        EXPECT_EQ(cells(g), c.cells) << c.name;
+        Call("ds_grid_resize", {N(g), N(3), N(3)});
+    }
+    struct Query {
+        const char* name;
+        std::vector<RValue> args;
+        const char* answer;
+    };
+    const Query queries[] = {
+        {"ds_grid_width", {}, "3"},
+        {"ds_grid_height", {}, "3"},
+        {"ds_grid_get_sum", {N(0), N(0), N(1), N(1)}, "22"},
+        {"ds_grid_get_max", {N(0), N(0), N(1), N(1)}, "11"},
+        {"ds_grid_get_min", {N(1), N(0), N(2), N(1)}, "1"},
+        {"ds_grid_get_mean", {N(0), N(0), N(1), N(1)}, "5.5"},
+        {"ds_grid_get_disk_sum", {N(1), N(1), N(1)}, "55"},
+        {"ds_grid_get_disk_max", {N(1), N(1), N(1)}, "21"},
+        {"ds_grid_get_disk_min", {N(1), N(1), N(1)}, "1"},
+        {"ds_grid_get_disk_mean", {N(1), N(1), N(1)}, "11"},
+        {"ds_grid_value_exists", {N(0), N(0), N(2), N(2), N(21)}, "1"},
+        {"ds_grid_value_exists", {N(0), N(0), N(1), N(1), N(21)}, "0"},
+        {"ds_grid_value_x", {N(0), N(0), N(2), N(2), N(21)}, "1"},
+        {"ds_grid_value_y", {N(0), N(0), N(2), N(2), N(21)}, "2"},
+        {"ds_grid_value_disk_exists", {N(1), N(1), N(1), N(12)}, "1"},
+        {"ds_grid_value_disk_exists", {N(1), N(1), N(1), N(22)}, "0"},
+        {"ds_grid_value_disk_x", {N(1), N(1), N(1), N(12)}, "2"},
+        {"ds_grid_value_disk_y", {N(1), N(1), N(1), N(12)}, "1"},
+    };
+    fill();
+    for (const Query& q : queries) {
+        std::vector<RValue> args = {N(g)};
+        args.insert(args.end(), q.args.begin(), q.args.end());
+        EXPECT_EQ(ResultText(Call(q.name, args)), q.answer) << q.name;
+    }
+    // A copy takes the source's size and cells; the text form reads back
+    // into another grid; a shuffle moves the cells and keeps them all.
+    const int32_t copy = Handle("ds_grid_create", {N(1), N(1)});
+    Call("ds_grid_copy", {N(copy), N(g)});
+    EXPECT_EQ(cells(copy), "0 1 2/10 11 12/20 21 22");
+    const int32_t read = Handle("ds_grid_create", {N(1), N(1)});
+    Call("ds_grid_read", {N(read), Call("ds_grid_write", {N(g)})});
+    EXPECT_EQ(cells(read), "0 1 2/10 11 12/20 21 22");
+    SeedRandom(7);
+    Call("ds_grid_shuffle", {N(g)});
+    const std::string shuffled = cells(g);
+    EXPECT_NE(shuffled, "0 1 2/10 11 12/20 21 22");
+    EXPECT_EQ(ResultText(Call("ds_grid_get_sum", {N(g), N(0), N(0), N(2), N(2)})), "99");
+    EXPECT_EQ(ResultText(Call("ds_grid_get_max", {N(g), N(0), N(0), N(2), N(2)})), "22");
+}
+
+// Each priority built-in does its own operation on a queue of three values.
+TEST_F(DsBuiltins, EachPriorityBuiltinDoesItsOwnOperation) {
+    const int32_t p = Handle("ds_priority_create");
+    Call("ds_priority_add", {N(p), S("a"), N(3)});
+    Call("ds_priority_add", {N(p), S("b"), N(1)});
+    Call("ds_priority_add", {N(p), S("c"), N(2)});
+    EXPECT_EQ(ResultText(Call("ds_priority_size", {N(p)})), "3");
+    EXPECT_EQ(ResultText(Call("ds_priority_empty", {N(p)})), "0");
+    EXPECT_EQ(ResultText(Call("ds_priority_find_min", {N(p)})), "b");
+    EXPECT_EQ(ResultText(Call("ds_priority_find_max", {N(p)})), "a");
+    EXPECT_EQ(ResultText(Call("ds_priority_find_priority", {N(p), S("c")})), "2");
+    const int32_t copy = Handle("ds_priority_create");
+    Call("ds_priority_copy", {N(copy), N(p)});
+    const int32_t read = Handle("ds_priority_create");
+    Call("ds_priority_read", {N(read), Call("ds_priority_write", {N(p)})});
+    for (const int32_t q : {copy, read}) {
+        EXPECT_EQ(ResultText(Call("ds_priority_size", {N(q)})), "3") << q;
+        EXPECT_EQ(ResultText(Call("ds_priority_find_max", {N(q)})), "a") << q;
+    }
+    Call("ds_priority_change_priority", {N(p), S("c"), N(0)});
+    EXPECT_EQ(ResultText(Call("ds_priority_find_min", {N(p)})), "c");
+    Call("ds_priority_delete_value", {N(p), S("a")});
+    EXPECT_EQ(ResultText(Call("ds_priority_size", {N(p)})), "2");
+    EXPECT_EQ(ResultText(Call("ds_priority_delete_max", {N(p)})), "b");
+    EXPECT_EQ(ResultText(Call("ds_priority_delete_min", {N(copy)})), "b");
+    EXPECT_EQ(ResultText(Call("ds_priority_size", {N(copy)})), "2");
+    Call("ds_priority_clear", {N(copy)});
+    EXPECT_EQ(ResultText(Call("ds_priority_empty", {N(copy)})), "1");
+    // ds_exists knows each kind by its own table.
+    const int32_t grid = Handle("ds_grid_create", {N(1), N(1)});
+    const int32_t stack = Handle("ds_stack_create");
+    const int32_t queue = Handle("ds_queue_create");
+    EXPECT_EQ(ResultText(Call("ds_exists", {N(p), N(6)})), "1");
+    EXPECT_EQ(ResultText(Call("ds_exists", {N(grid), N(5)})), "1");
+    EXPECT_EQ(ResultText(Call("ds_exists", {N(stack), N(3)})), "1");
+    EXPECT_EQ(ResultText(Call("ds_exists", {N(queue), N(4)})), "1");
+    Call("ds_priority_destroy", {N(p)});
+    EXPECT_EQ(ResultText(Call("ds_exists", {N(p), N(6)})), "0");
 }
 
 }  // namespace

@@ -324,6 +324,8 @@ TEST_F(FileBuiltins, IniBuiltinsWorkOnOneDocument) {
     EXPECT_EQ(Call("ini_read_real", {S("s"), S("k"), N(4)}), "4");
     Call("ini_key_delete", {S("s"), S("k")});
     EXPECT_TRUE(Reported("Trying to change undefined INI file"));
+    Call("ini_section_delete", {S("s")});
+    EXPECT_TRUE(Reported("Trying to change undefined INI file"));
     EXPECT_EQ(Call("ini_close"), "");
 
     Call("ini_open", {S("game.ini")});
@@ -404,6 +406,20 @@ TEST_F(FileBuiltins, IniDeletesMarkTheDocumentChanged) {
         Call(c.name, c.args);
         Call("ini_close");
         EXPECT_EQ(areas.save.Read("del.ini"), c.file);
+    }
+}
+
+// Opening a document closes the one open as ini_close does: a changed
+// file-backed document is written, whichever way the next one is opened.
+TEST_F(FileBuiltins, OpeningAnIniDocumentClosesTheOneOpen) {
+    for (const char* next : {"ini_open", "ini_open_from_string"}) {
+        SCOPED_TRACE(next);
+        areas.save.Write("first.ini", "[a]\nb=1\n");
+        Call("ini_open", {S("first.ini")});
+        Call("ini_write_string", {S("a"), S("b"), S("2")});
+        Call(next, {S("second.ini")});
+        EXPECT_EQ(areas.save.Read("first.ini"), "[a]\r\nb=\"2\"\r\n");
+        Call("ini_close");
     }
 }
 

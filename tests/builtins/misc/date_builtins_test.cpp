@@ -27,11 +27,14 @@ TEST_F(DateBuiltins, TheEpochIsDay25569PlusHalfASecond) {
     EXPECT_EQ(Number("date_get_year", {N(MakeDate(1800, 1, 1))}), 1900);
     EXPECT_NEAR(Number("date_create_time", {N(6), N(0), N(0)}), 1.25 + kHalfSecond, 1e-9);
     EXPECT_NEAR(Number("date_create_date", {N(2000), N(1), N(1)}), 36526.0 + kHalfSecond, 1e-9);
+    // date_create_date takes a year below 1900 as it is.
+    EXPECT_EQ(Number("date_get_year", {N(Number("date_create_date", {N(1800), N(6), N(1)}))}), 1800);
 }
 
 TEST_F(DateBuiltins, TheSwitchChoosesLocalTimeOrUtc) {
     SetZone("EST5EDT,M3.2.0,M11.1.0");
     EXPECT_EQ(Number("date_get_timezone"), 0);
+    EXPECT_EQ(Number("date_set_timezone", {N(0)}), 0);
     const double local = MakeDate(2021, 1, 15, 12, 0, 0);  // 17:00 UTC
     CallBuiltin("date_set_timezone", {N(1)});
     EXPECT_EQ(Number("date_get_timezone"), 1);
@@ -112,6 +115,12 @@ TEST_F(DateBuiltins, WeekAndDayOfYearCountFromTheFirstOfJanuary) {
     EXPECT_EQ(Number("date_get_hour_of_year", {N(MakeDate(2023, 1, 1, 5, 30, 0))}), 5);
     EXPECT_EQ(Number("date_get_minute_of_year", {N(MakeDate(2023, 1, 2, 0, 1, 0))}), 1441);
     EXPECT_EQ(Number("date_get_second_of_year", {N(MakeDate(2023, 1, 1, 0, 0, 7))}), 7);
+    // Before year 0 every count of the year is 0.
+    const double ancient = -800000;  // about 2190 years before 1899
+    ASSERT_LT(Number("date_get_year", {N(ancient)}), 0);
+    for (const char* name : {"date_get_week", "date_get_day_of_year", "date_get_hour_of_year",
+                             "date_get_minute_of_year", "date_get_second_of_year"})
+        EXPECT_EQ(Number(name, {N(ancient)}), 0) << name;
 }
 
 TEST_F(DateBuiltins, SpansComparisonsAndParts) {
@@ -127,6 +136,7 @@ TEST_F(DateBuiltins, SpansComparisonsAndParts) {
     EXPECT_EQ(Number("date_compare_datetime", {N(2), N(2)}), 0);
     EXPECT_EQ(Number("date_compare_date", {N(10.9), N(10.1)}), 0);
     EXPECT_EQ(Number("date_compare_time", {N(10.9), N(11.1)}), 1);
+    EXPECT_EQ(Number("date_compare_time", {N(-10.25), N(10.1)}), -1);  // with the date's sign
     EXPECT_DOUBLE_EQ(Number("date_date_of", {N(10.75)}), 10);
     EXPECT_DOUBLE_EQ(Number("date_time_of", {N(10.75)}), 0.75);
     EXPECT_DOUBLE_EQ(Number("date_time_of", {N(-10.25)}), -0.25);

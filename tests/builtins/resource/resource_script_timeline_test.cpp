@@ -193,4 +193,13 @@ TEST_F(ResourceScriptTest, LegacySoundMembersStandAsideForTheSoundEngine) {
     EXPECT_EQ(Call("sound_get_preload", {N(3)}), "0");
 }
 
+// Without the sound engine, deleting a sound slot that holds none is an
+// error and answers 0.
+TEST_F(ResourceScriptTest, DeletingALegacySoundThatIsNotThereIsAnError) {
+    LoadGame();
+    ASSERT_FALSE(Options_AudioEngine());
+    EXPECT_EQ(Call("sound_delete", {N(5)}), "0");
+    EXPECT_EQ(ErrorCount("Trying to delete non-existing sound."), 1);
+}
+
 }  // namespace

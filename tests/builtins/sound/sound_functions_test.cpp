@@ -445,6 +445,25 @@ TEST_F(AudioBuiltins, StreamsAndSyncGroups) {
     EXPECT_EQ(Answer("audio_destroy_stream", {300005}), "-1");
 }
 
+// A streamed asset finds its file in the game's folder when it is first
+// played and keeps that path; one whose file is missing keeps none and
+// plays nothing, though its play still answers an id.
+TEST_F(AudioBuiltins, AStreamedAssetFindsItsFileWhenFirstPlayed) {
+    m_dir.Write("music.ogg", "not decoded here");
+    for (const char* file : {"music.ogg", "gone.ogg"}) {
+        auto s = std::make_unique<CAudioSound>();
+        s->streamed = s->compressed = true;
+        s->fileName = file;
+        AudioAssets.sounds.push_back(std::move(s));
+        AudioAssets.names.push_back(file);
+    }
+    EXPECT_EQ(Answer("audio_play_sound", {1, 1, 0}), "400001");
+    EXPECT_EQ(AudioAssets.sounds[1]->resolvedPath, m_dir.File("music.ogg"));
+    EXPECT_EQ(Answer("audio_play_sound", {2, 1, 0}), "400002");
+    EXPECT_EQ(AudioAssets.sounds[2]->resolvedPath, "");
+    EXPECT_EQ(Answer("audio_is_playing", {400002}), "0");
+}
+
 // Audio groups other than 0 load from "audiogroup<n>.dat" of the game's
 // folder: a sound of a group not loaded does not play. The group's gain and
 // stop reach every sound of the group and no other.
