@@ -6,12 +6,12 @@
 #include <cstring>
 #include <map>
 
+#include "engine/data/code_chunks.h"
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/header_flags.h"
 #include "engine/runtime/timing.h"
 #include "engine/script/builtin_functions.h"
-#include "engine/script/code.h"
 #include "engine/support/save_area.h"
 
 CProfiler Profiler;
@@ -215,8 +215,8 @@ std::string EntryName(uint32_t key) {
         bool pure = false;
         if (!GetBuiltinFunctionInfo(id, &name, &fn, &argc, &pure)) name = nullptr;
     } else if (category == PROFILE_CATEGORY_CODE) {
-        const CCode* code = id < Code_TableCount() ? GetCode(id) : nullptr;
-        name = code ? code->m_pName : nullptr;
+        // Regions of code are keyed by code index: the data file's entry names it.
+        name = Code_EntryName(id);
     } else if (category == PROFILE_CATEGORY_RUNNER && id < kRunnerLabelCount) {
         return std::string("[") + kRunnerLabels[id] + "]";
     }

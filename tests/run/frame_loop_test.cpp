@@ -221,6 +221,30 @@ TEST_F(FrameLoopTest, FpsCountsTheTicksOfTheLastWholeClockSecond) {
     }
 }
 
+// With a dump file and no period the profile is written once, at shutdown:
+// every frame counted and each phase of the step timed.
+TEST_F(FrameLoopTest, AProfileDumpTimesEveryPhaseAndIsWrittenAtShutdown) {
+    const int a = game.file.AddObject("obj_a");
+    game.On(a, EVENT_STEP, EVENT_STEP_NORMAL, "step");
+    game.Place(game.file.AddRoom("rm_a"), a, 0, 0);
+    game.file.header.debugOff = 0;  // profiling is allowed
+    const std::string dump = temp.File("profile.txt");
+    EXPECT_EQ(Run({"-profiledump", dump, "0", "--max-steps=3"}), 0);
+    std::FILE* f = std::fopen(dump.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    std::string text;
+    char line[1024];
+    while (std::fgets(line, sizeof line, f)) text += line;
+    std::fclose(f);
+    EXPECT_NE(text.find("Frame Count:                   3\n"), std::string::npos) << text;
+    for (const char* phase :
+         {"[HandleCollision]", "[HandleStep]", "[HandleInstanceMovement]", "[UpdateActiveLists]",
+          "[HandleAlarm]", "[HandleMouse]", "[HandleOther]", "[ParticleSystem_UpdateAll]",
+          "[DrawRoom]", "[DrawTheRoom]", "[SoundTick]", "[RoomSpeedSync]", "[DoAStep]",
+          "[Start_Frame]", "[End_Frame]"})
+        EXPECT_NE(text.find(std::string("\n") + phase + " "), std::string::npos) << phase;
+}
+
 TEST_F(FrameLoopTest, InstanceDeactivatedAtAKeptRoomsEndIsListedOnceOnReturn) {
     const int a = game.file.AddObject("obj_a");
     const int b = game.file.AddObject("obj_b");
