@@ -252,14 +252,24 @@ TEST_F(Extensions_, BadChunksFailNamingTheChunk) {
         EXPECT_NE(error.find("EXTN"), std::string::npos) << c.what << ": " << error;
         EXPECT_TRUE(Extensions.packages.empty()) << c.what;
     }
-    // The good shapes: no packages; a package without files; a file without functions.
+    // The good shapes: no packages; a package without files; a file record
+    // of offset 0 (an empty file); a file without functions.
     for (const std::vector<uint32_t>& words :
          {std::vector<uint32_t>{0}, std::vector<uint32_t>{1, 16, 0, 0, 0, 0},
+          std::vector<uint32_t>{1, 16, 0, 0, 0, 1, 0},
           std::vector<uint32_t>{1, 16, 0, 0, 0, 1, 36, 0, 0, 0, 7, 0}}) {
+        SCOPED_TRACE(words.size());
         RawImage image;
         for (uint32_t w : words) image.Word(w);
         std::string error;
         EXPECT_TRUE(LoadRaw(image, &error)) << error;
+        if (words.size() == 7) {
+            ASSERT_EQ(Extensions.packages.size(), 1u);
+            ASSERT_EQ(Extensions.packages[0]->files.size(), 1u);
+            const CExtensionFile* empty = Extensions.packages[0]->files[0].get();
+            ASSERT_NE(empty, nullptr);
+            EXPECT_TRUE(!empty->fileName && !empty->initName && empty->functions.empty());
+        }
     }
     EXPECT_EQ(Extensions.packages.size(), 1u);
     ASSERT_EQ(Extensions.packages[0]->files.size(), 1u);

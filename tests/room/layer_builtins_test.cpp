@@ -239,13 +239,23 @@ TEST_F(LayerBuiltins, BackgroundElementsAreMadeChangedAndRead) {
     const double bg = Call(F_LayerBackgroundCreate, {S("SKY"), N(3)});
     ASSERT_GE(bg, 0);
     EXPECT_TRUE(Layer_FindElement(&room, int32_t(bg))->m_built);
-    // Defaults of a new element.
-    EXPECT_EQ(Call(F_LayerBackgroundGetSprite, {N(bg)}), 3);
-    EXPECT_EQ(Call(F_LayerBackgroundGetVisible, {N(bg)}), 1);
-    EXPECT_EQ(Call(F_LayerBackgroundGetBlend, {N(bg)}), -1);
-    EXPECT_EQ(Call(F_LayerBackgroundGetSpeed, {N(bg)}), 1);
-    EXPECT_EQ(Call(F_LayerBackgroundGetHtiled, {N(bg)}), 0);
+    // Defaults of a new element; its speed counts frames per second.
+    const struct {
+        Builtin get;
+        double initial;
+    } fresh[] = {{F_LayerBackgroundGetSprite, 3},  {F_LayerBackgroundGetVisible, 1},
+                 {F_LayerBackgroundGetBlend, -1},  {F_LayerBackgroundGetSpeed, 1},
+                 {F_LayerBackgroundGetHtiled, 0},  {F_LayerBackgroundGetVtiled, 0},
+                 {F_LayerBackgroundGetXscale, 1},  {F_LayerBackgroundGetYscale, 1},
+                 {F_LayerBackgroundGetStretch, 0}, {F_LayerBackgroundGetAlpha, 1},
+                 {F_LayerBackgroundGetIndex, 0}};
+    for (const auto& f : fresh) EXPECT_EQ(Call(f.get, {N(bg)}), f.initial);
+    auto* data = static_cast<CLayerBackgroundElement*>(Layer_FindElement(&room, int32_t(bg)))->m_data.get();
+    EXPECT_EQ(data->speedType, 0);
     EXPECT_EQ(Call(F_LayerBackgroundExists, {N(layer), N(bg)}), 1);
+    // Only the layer named is searched.
+    const double elsewhere = Call(F_LayerCreate, {N(1), S("elsewhere")});
+    EXPECT_EQ(Call(F_LayerBackgroundExists, {N(elsewhere), N(bg)}), 0);
     // Nameless: never found by the layer's name.
     EXPECT_EQ(Call(F_LayerBackgroundGetId, {N(layer)}), -1);
 
@@ -273,6 +283,9 @@ TEST_F(LayerBuiltins, BackgroundElementsAreMadeChangedAndRead) {
         const Case& c = cases[i];
         EXPECT_EQ(Call(c.set, {N(bg), N(c.value)}), -1) << i;
         EXPECT_EQ(Call(c.get, {N(bg)}), c.value) << i;
+        // A wrong count leaves the element as it is.
+        EXPECT_EQ(Call(c.set, {N(bg), N(c.value + 1), N(0)}), -1) << i;
+        EXPECT_EQ(Call(c.get, {N(bg)}), c.value) << i;
         // A missing id and an element of another type read the same.
         EXPECT_EQ(Call(c.get, {N(12345)}), c.missing) << i;
         EXPECT_EQ(Call(c.get, {N(sprite)}), c.missing) << i;
@@ -280,9 +293,14 @@ TEST_F(LayerBuiltins, BackgroundElementsAreMadeChangedAndRead) {
     }
     EXPECT_TRUE(Logged("layer_background_get_xscale() - wrong number of arguments"));
     EXPECT_EQ(Call(F_LayerBackgroundExists, {N(layer), N(sprite)}), 0);
+    // The speed keeps counting as the element counts it: per game frame here.
+    data->speedType = 1;
+    Call(F_LayerBackgroundSpeed, {N(bg), N(2)});
+    EXPECT_EQ(data->speedType, 1);
+    EXPECT_EQ(data->imageSpeed, 2.0f);
 
     // Destroying takes any element; the last one of a dynamic layer takes it along.
-    Call(F_LayerBackgroundDestroy, {N(sprite)});
+    EXPECT_EQ(Call(F_LayerBackgroundDestroy, {N(sprite)}), -1);
     EXPECT_EQ(Layer_FindElement(&room, int32_t(sprite)), nullptr);
     CInstance* i = Command_InstanceCreateDepth(parent, 77, 0, 0);
     const int32_t dynamic = i->i_layer;
@@ -393,6 +411,9 @@ TEST_F(LayerBuiltins, ATargetRoomTakesChangesIntoItsTemplateUnbuilt) {
     const double layer = Call(F_LayerCreate, {N(5), S("far")});
     const double sp = Call(F_LayerSpriteCreate, {N(layer), N(0), N(0), N(2)});
     EXPECT_FALSE(Layer_FindElement(templ, int32_t(sp))->m_built);
+    const double bg = Call(F_LayerBackgroundCreate, {N(layer), N(2)});
+    EXPECT_FALSE(Layer_FindElement(templ, int32_t(bg))->m_built);
+    Call(F_LayerBackgroundDestroy, {N(bg)});
     EXPECT_EQ(Layer_FindElement(&room, int32_t(sp)), nullptr);
     // Any instance id is taken: it waits for an instance in a live copy.
     Call(F_LayerAddInstance, {N(layer), N(live->i_id)});

@@ -237,9 +237,12 @@ TEST_F(RoomTableTest, DataLoadStartsFromAnEmptyTableAndDefaultDisplayState) {
     game.file.AddRoom("rm_a");
     std::string error;
     ASSERT_TRUE(LoadRooms(&error)) << error;
-    Room_DisplayState().portScaleX = 2.0f;
-    Room_DisplayState().guiWidth = 300;
-    Room_DisplayState().guiMaximise = true;
+    RoomDisplayState& before = Room_DisplayState();
+    before.portScaleX = before.portScaleY = 2.0f;
+    before.guiWidth = before.guiHeight = 300;
+    before.guiMaximise = before.guiDrawing = true;
+    before.guiMaximiseOffsetX = before.guiMaximiseOffsetY = 5.0;
+    before.guiMaximiseScaleX = before.guiMaximiseScaleY = 3.0f;
     Room_Init();
     EXPECT_EQ(Room_Count(), 0);
     EXPECT_EQ(Room_OrderCount(), 0);
@@ -253,6 +256,9 @@ TEST_F(RoomTableTest, DataLoadStartsFromAnEmptyTableAndDefaultDisplayState) {
     EXPECT_EQ(s.guiHeight, -1);
     EXPECT_FALSE(s.guiMaximise);
     EXPECT_EQ(s.guiMaximiseOffsetX, 2147483648.0);
+    EXPECT_EQ(s.guiMaximiseOffsetY, 2147483648.0);
+    EXPECT_EQ(s.guiMaximiseScaleX, 1.0f);
+    EXPECT_EQ(s.guiMaximiseScaleY, 1.0f);
     EXPECT_FALSE(s.guiDrawing);
 }
 

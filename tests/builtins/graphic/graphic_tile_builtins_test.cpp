@@ -125,6 +125,7 @@ TEST_F(TileBuiltins, LayersSelectExactDepthsAndFindTheNearestTile) {
     EXPECT_EQ(Call("tile_get_visible", {N(other)}), 1);
     CallBuiltin("tile_layer_shift", {N(1000), N(5), N(-5)});
     EXPECT_EQ(Call("tile_get_x", {N(small)}), 15);
+    EXPECT_EQ(Call("tile_get_x", {N(other)}), 0);  // another depth stays
     CallBuiltin("tile_layer_delete_at", {N(1000), N(16), N(10)});
     EXPECT_EQ(Call("tile_exists", {N(small)}), 0);
     EXPECT_EQ(Call("tile_exists", {N(wide)}), 0);
@@ -189,8 +190,11 @@ TEST_F(TileBuiltins, SettersReadBackThroughTheGetters) {
     EXPECT_EQ(Call("tile_get_blend", {N(t)}), 0x123456);
     EXPECT_EQ(Call("tile_get_alpha", {N(t)}), 0.25);
     EXPECT_EQ(Call("tile_get_visible", {N(t)}), 0);
+    const double deeper = Add(5, 6, 101);
+    CallBuiltin("tile_set_visible", {N(deeper), N(0)});
     CallBuiltin("tile_layer_show", {N(100)});
     EXPECT_EQ(Call("tile_get_visible", {N(t)}), 1);
+    EXPECT_EQ(Call("tile_get_visible", {N(deeper)}), 0);
     EXPECT_FALSE(Error_Occurred());
 }
 
