@@ -37,6 +37,10 @@ const GameHeaderInfo& Header_Info() {
     return g_header.info;
 }
 
+void Header_SetGameId(uint32_t id) {
+    g_header.info.gameId = id;
+}
+
 void Header_Reset() {
     g_header.info = GameHeaderInfo{};
     g_header.dataGeneration = 0;

@@ -62,6 +62,8 @@ struct GameHeaderInfo {
 const GameHeaderInfo& Header_Info();
 // Back to the defaults before any header.
 void Header_Reset();
+// A loaded saved game puts back the game id it was saved with (game_id).
+void Header_SetGameId(uint32_t id);
 
 int32_t Header_FormatVersion();
 // 800 after the pre-scan met a header; 700 once the main walk meets "GEN7"/"GENL".

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/data/code_chunks.h"
+#include "engine/data/game_header.h"
 #include "engine/graphics/camera.h"
 #include "engine/room/collision_index.h"
 #include "engine/room/layers.h"
@@ -30,6 +31,7 @@
 namespace {
 
 struct SavedGame {
+    int32_t gameId = 0;
     int32_t room = 0;
     int32_t pendingRoom = PENDING_ROOM_NONE;
     int32_t transitionKind = 0;
@@ -74,7 +76,7 @@ bool KnownPendingCode(int32_t code) {
 
 bool ReadState(BufferFieldReader& r, SavedGame* g) {
     if (r.S32() != GAME_SAVE_FORMAT || !r.Ok()) return Refuse("not a saved game of this format");
-    r.S32();  // the game id: the running game's own stays
+    g->gameId = r.S32();
     g->room = r.S32();
     g->pendingRoom = r.S32();
     g->transitionKind = r.S32();
@@ -147,6 +149,7 @@ void DestroyRoom(CRoom* room) {
 
 void Apply(SavedGame& g) {
     CRunState& s = RunState;
+    Header_SetGameId(static_cast<uint32_t>(g.gameId));
     s.transitionKind = g.transitionKind;
     s.score = g.score;
     s.showScore = g.showScore;

@@ -6,12 +6,14 @@
 // leave the running game as it was.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/data/code_chunks.h"
+#include "engine/data/game_header.h"
 #include "engine/graphics/camera.h"
 #include "engine/room/layers.h"
 #include "engine/room/room.h"
@@ -27,6 +29,7 @@
 #include "engine/runtime/string_values.h"
 #include "engine/script/declared_globals.h"
 #include "engine/script/event_info.h"
+#include "engine/script/global_object.h"
 #include "engine/support/buffer.h"
 #include "engine/support/buffer_table.h"
 #include "tests/common/builtin_call.h"
@@ -164,12 +167,36 @@ TEST_F(GameSaveTest, BufferSaveAndLoadRoundTrip) {
             CallBuiltin("game_load_buffer", {RValue::Real(9999)});
         } else if (step == 2) {
             EventLog_Add(Snapshot());
+            // The queued buffer is still the caller's after the load.
+            EventLog_Add(GetBuffer(buffer) ? "buffer kept" : "buffer freed");
+        }
+    });
+    EXPECT_EQ(Run(2), 0);
+    ASSERT_EQ(EventLog().size(), 3u);
+    EXPECT_EQ(EventLog()[1], EventLog()[0]);
+    EXPECT_EQ(EventLog()[2], "buffer kept");
+    EXPECT_EQ(CountLines("WARNING: No buffer available for 9999"), 1);
+}
+
+TEST_F(GameSaveTest, ASaveFoundOnlyInTheBundleIsLoaded) {
+    MakeGame([this](int step) {
+        if (step == 1) {
+            RunState.score = 9;
+            SetScoreCaption("Points: ");
+            CallBuiltin("game_save", {RValue::Text("slot.sav")});
+            // The bundle is the folder of the game file.
+            temp.Write("shipped.sav", areas.save.Read("slot.sav"));
+            std::remove(areas.save.File("slot.sav").c_str());
+            EventLog_Add(Snapshot());
+            ChangeTheGame();
+            CallBuiltin("game_load", {RValue::Text("shipped.sav")});
+        } else {
+            EventLog_Add(Snapshot());
         }
     });
     EXPECT_EQ(Run(2), 0);
     ASSERT_EQ(EventLog().size(), 2u);
     EXPECT_EQ(EventLog()[1], EventLog()[0]);
-    EXPECT_EQ(CountLines("WARNING: No buffer available for 9999"), 1);
 }
 
 // The loaded room's deactivated instances are found by id and stand on their
@@ -248,6 +275,76 @@ TEST_F(GameSaveTest, ALoadedLayerRoomPutsItsInstancesOnTheirLayers) {
     EXPECT_EQ(EventLog()[0],
               "step 2: 100001 100002 100003 | camera | elements 100001 100002 100003");
     EXPECT_EQ(Errors(), "");
+}
+
+// Every value of the state and the globals, as one line.
+std::string StateLine() {
+    const auto caption = [](const RefString* c) { return std::string(c ? c->Text() : "<none>"); };
+    const CRunState& r = RunState;
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "id %u room %d pending %d transition %d score %d/%d lives %d/%d health %g/%d "
+                  "changed %d captions %s|%s|%s cursor %d step %d draw %d global %g",
+                  Header_Info().gameId, r.room, FrameLoop.pendingRoom, r.transitionKind, r.score,
+                  r.showScore, r.lives, r.showLives, r.health, r.showHealth,
+                  r.scoreDisplayChanged, caption(r.captionScore).c_str(),
+                  caption(r.captionLives).c_str(), caption(r.captionHealth).c_str(),
+                  r.cursorSprite, FrameLoop.stepCounter, FrameLoop.drawEventSwitch,
+                  g_pGlobal->LocateSlot(0)->val);
+    return text;
+}
+
+void SetCaptionText(RefString*& stored, const char* text) {
+    RValue value;
+    MakeStringValue(&value, text);
+    if (stored) stored->Release();
+    stored = value.pString;
+    ++stored->m_RefCount;
+}
+
+// Sets every value StateLine shows from a seed.
+void SetState(int seed) {
+    CRunState& r = RunState;
+    Header_SetGameId(static_cast<uint32_t>(4000 + seed));
+    FrameLoop.pendingRoom = seed % 2 == 0 ? PENDING_ROOM_NONE : 1;
+    r.transitionKind = seed;
+    r.score = 10 * seed;
+    r.showScore = seed % 2 == 0;
+    r.lives = seed + 1;
+    r.showLives = seed % 2 == 1;
+    r.health = seed + 0.5;
+    r.showHealth = seed % 2 == 1;
+    r.scoreDisplayChanged = seed % 2 == 1;
+    SetCaptionText(r.captionScore, ("S" + std::to_string(seed)).c_str());
+    SetCaptionText(r.captionLives, ("L" + std::to_string(seed)).c_str());
+    SetCaptionText(r.captionHealth, ("H" + std::to_string(seed)).c_str());
+    r.cursorSprite = seed + 2;
+    FrameLoop.stepCounter = 100 + seed;
+    FrameLoop.drawEventSwitch = seed % 2 == 0;
+    *g_pGlobal->LocateSlot(0) = RValue::Real(seed + 0.25);
+}
+
+TEST_F(GameSaveTest, EveryValueOfTheStateAndTheGlobalsComesBack) {
+    game.globalVariableCount = 1;
+    MakeGame([](int step) {
+        if (step != 1) return;
+        SetState(1);
+        IBuffer save(16, buffer_grow, 1);
+        save.m_UsedSize = 0;
+        ASSERT_TRUE(GameSave_Write(&save));
+        EventLog_Add(StateLine());
+        SetState(2);
+        save.Seek(buffer_seek_start, 0);
+        ASSERT_TRUE(GameLoad_FromBuffer(&save));
+        EventLog_Add(StateLine());
+        FrameLoop.pendingRoom = PENDING_ROOM_NONE;
+    });
+    EXPECT_EQ(Run(1), 0);
+    ASSERT_EQ(EventLog().size(), 2u);
+    EXPECT_EQ(EventLog()[0],
+              "id 4001 room 0 pending 1 transition 1 score 10/0 lives 2/1 health 1.5/1 changed 1 "
+              "captions S1|L1|H1 cursor 3 step 101 draw 0 global 1.25");
+    EXPECT_EQ(EventLog()[1], EventLog()[0]);
 }
 
 TEST_F(GameSaveTest, DamagedSavesAreRefusedAndTheGameGoesOnUnchanged) {
