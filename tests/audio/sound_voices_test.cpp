@@ -227,8 +227,9 @@ TEST_F(SoundEngineTest, PitchIsClamped) {
 }
 
 // A sound's pitch reaches its playing voices at once, each times its
-// emitter's pitch; a voice's own pitch is set on its source alone.
-TEST_F(SoundEngineTest, ASoundsPitchReachesItsVoicesThroughTheirEmitters) {
+// emitter's pitch; a voice's own pitch is set on its source alone. A gain set
+// at once reaches the source with the emitter's gain.
+TEST_F(SoundEngineTest, ASoundsPitchAndGainReachItsVoicesThroughTheirEmitters) {
     const int32_t e = Audio_CreateEmitter();
     Audio_SetEmitterPitch(e, 2);
     const int32_t onEmitter = Audio_PlaySound(e, 0, true, 1);
@@ -243,6 +244,9 @@ TEST_F(SoundEngineTest, ASoundsPitchReachesItsVoicesThroughTheirEmitters) {
     EXPECT_FLOAT_EQ(pitchOf(plain), 1.5f);
     Audio_SoundPitch(onEmitter, 0.5f);
     EXPECT_FLOAT_EQ(pitchOf(onEmitter), 0.5f);
+    Audio_SetEmitterGain(e, 0.5f);
+    Audio_SoundGain(onEmitter, 0, 0.5f);
+    EXPECT_FLOAT_EQ(SourceGain(*Audio_FindVoice(onEmitter)), 0.25f);
 }
 
 TEST_F(SoundEngineTest, OggPositionWrapsWhenLoopingAndHoldsOtherwise) {
@@ -350,6 +354,20 @@ TEST_F(SoundEngineTest, AnOggVoiceIsControlledThroughItsStream) {
     EXPECT_GT(Audio_GetTrackPos(voice), 0.0f);
     Audio_StopVoice(Audio_FindVoice(voice), true);
     EXPECT_EQ(Audio_GetTrackPos(voice), 0.0f);
+}
+
+// A stream voice's position counts the halves played, those done but not yet
+// taken back, and the place in the playing one: a quarter of a second mixed
+// (past the first half of 8192 frames) reads a quarter of a second before
+// and after the stream takes the played half back.
+TEST_F(SoundEngineTest, AStreamVoicesPositionCountsTheHalvesPlayed) {
+    const int32_t voice = Audio_PlaySimpleSound(AddOggTone(), 1, false);
+    ASSERT_GE(voice, 400001);
+    for (int32_t t = 0; t < OggAudio.ThreadCount(); ++t) OggAudio.RunPass(t);
+    Mix(12000);
+    EXPECT_NEAR(Audio_GetTrackPos(voice), 0.25f, 1e-3);
+    for (int32_t t = 0; t < OggAudio.ThreadCount(); ++t) OggAudio.RunPass(t);
+    EXPECT_NEAR(Audio_GetTrackPos(voice), 0.25f, 1e-3);
 }
 
 // The controls report a library error pending when they check in their own

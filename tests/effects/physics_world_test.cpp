@@ -13,6 +13,7 @@
 #include "engine/run/event_phases.h"
 #include "engine/run/frame_loop.h"
 #include "engine/runtime/header_flags.h"
+#include "tests/common/profiled_frame.h"
 #include "tests/effects/physics_fixture.h"
 
 namespace {
@@ -114,6 +115,14 @@ TEST_F(PhysicsWorldTest, WithoutStepsForcesAreStillClearedAndInstancesWrittenBac
     EXPECT_EQ(box->i_physicsbody->m_previousX, 20.0f);
     EXPECT_EQ(box->i_physicsbody->m_previousY, 7.0f);
     EXPECT_GT(Body(box)->GetPosition().x, 20.0f);
+}
+
+TEST_F(PhysicsWorldTest, AWorldStepIsATimedRegion) {
+    Start(0);
+    ProfiledFrame frame;
+    world->Step(30, false);
+    EXPECT_EQ(ProfiledFrame::Calls(PROFILE_PHYSICS_WORLD_UPDATE), 1);
+    EXPECT_TRUE(ProfiledFrame::Balanced());
 }
 
 TEST_F(PhysicsWorldTest, APausedWorldFollowsPathsAndNothingElse) {
