@@ -437,7 +437,22 @@ TEST_F(SoundEngineTest, NoAudioGivesNeutralResults) {
     EXPECT_FALSE(Audio_IsPlaying(id));
     EXPECT_EQ(Audio_GetSoundPitch(0), 1.0f);
     EXPECT_EQ(Audio_SoundLength(0), -1.0f);
+    // The controls change nothing.
+    Audio_SoundGain(id, 0, 0.5f);
+    Audio_SoundGain(0, 0, 0.5f);
+    Audio_SoundPitch(0, 2.0f);
+    Audio_SetTrackPos(0, 0.5f);
+    Audio_PauseSound(id);
+    Audio_PauseAll();
+    EXPECT_EQ(Audio_GetSoundGain(0), 0.0f);
+    EXPECT_EQ(Audio_GetTrackPos(0), 0.0f);
+    EXPECT_FALSE(Audio_IsPaused(id));
     CommandLine_Settings().noAudio = false;
+    EXPECT_EQ(Audio_GetSoundGain(id), 1.0f);
+    EXPECT_EQ(Audio_GetSoundGain(0), 1.0f);
+    EXPECT_EQ(Audio_GetSoundPitch(0), 1.0f);
+    EXPECT_EQ(Audio_GetTrackPos(0), 0.0f);
+    EXPECT_FALSE(Audio_IsPaused(id));
 }
 
 TEST_F(SoundEngineTest, ChannelCountIsAMultipleOfFourAndAtLeastTwoSources) {

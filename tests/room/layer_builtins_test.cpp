@@ -292,6 +292,12 @@ TEST_F(LayerBuiltins, BackgroundElementsAreMadeChangedAndRead) {
         EXPECT_EQ(Call(c.get, {}), -1) << i;
     }
     EXPECT_TRUE(Logged("layer_background_get_xscale() - wrong number of arguments"));
+    // The lookups, create and destroy answer their preset to a wrong count.
+    EXPECT_EQ(Call(F_LayerBackgroundGetId, {}), -1);
+    EXPECT_EQ(Call(F_LayerBackgroundExists, {N(layer)}), 0);
+    EXPECT_EQ(Call(F_LayerBackgroundCreate, {N(layer)}), -1);
+    EXPECT_EQ(Call(F_LayerBackgroundDestroy, {}), -1);
+    EXPECT_TRUE(Logged("layer_background_exists() - wrong number of arguments"));
     EXPECT_EQ(Call(F_LayerBackgroundExists, {N(layer), N(sprite)}), 0);
     // The speed keeps counting as the element counts it: per game frame here.
     data->speedType = 1;
