@@ -2,13 +2,14 @@
 // points compiled scripts call (an element a call, or a whole vertex a call
 // through the writers' cursor, or a whole vertex a call with the cursor held
 // in locals by a run of the primitive) and through the fast and the
-// validating built-in writers, against the baseline of a hand-written loop
-// that stores the same fields of each vertex at a running offset and counts
-// the vertices (a memcpy of the finished stream is shown for scale, and so
-// are the same calls to a built-in that does nothing). Each vertex is
-// position 3D, colour and texture coordinate (24 bytes). The memory manager
-// is set up as the runner sets it up; ratios are of CPU time, from rows run
-// alone and from paired rows that alternate a row with the hand loop.
+// validating built-in writers called as compiled code calls a built-in by
+// index (CallBuiltin), against the baseline of a hand-written loop that
+// stores the same fields of each vertex at a running offset and counts the
+// vertices (a memcpy of the finished stream is shown for scale, and so are
+// the same calls to a built-in that does nothing). Each vertex is position
+// 3D, colour and texture coordinate (24 bytes). The memory manager is set up
+// as the runner sets it up; ratios are of CPU time, from rows run alone and
+// from paired rows that alternate a row with the hand loop.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -24,6 +25,8 @@
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/script/builtin_functions.h"
+#include "engine/script/compiled_calls.h"
+#include "engine/script/compiled_link.h"
 
 namespace {
 
@@ -31,6 +34,19 @@ constexpr int32_t kVertices = 10000;
 
 uint32_t g_format = 0;
 int32_t g_buffer = -1;
+
+// The built-ins the call rows name, bound by name as the runner binds the
+// compiled game's references.
+CompiledFunctionRef g_position = {"vertex_position_3d", -1};
+CompiledFunctionRef g_colour = {"vertex_argb", -1};
+CompiledFunctionRef g_texcoord = {"vertex_texcoord", -1};
+// A built-in that only sets its result, taking any number of arguments: what
+// the calls and their arguments cost before any writer's work.
+CompiledFunctionRef g_nothing = {"bench_nothing", -1};
+
+void Nothing(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    result = RValue::Real(0);
+}
 
 struct Source {
     float x, y, z;
@@ -55,14 +71,9 @@ void Setup() {
     VertexFormat_Add_Element(VertexFormats.building.get(), 2, kUsageTexcoord, 4);
     g_format = VertexFormat_Finish();
     g_buffer = VertexBuffer_Create(kVertices * 24);
-}
-
-BuiltinFunction Find(const char* name) {
-    int32_t index = -1;
-    FindBuiltinFunction(name, &index);
-    BuiltinFunction f = nullptr;
-    GetBuiltinFunctionInfo(index, nullptr, &f, nullptr, nullptr);
-    return f;
+    AddBuiltinFunction(g_nothing.name, Nothing, -1, false);
+    for (CompiledFunctionRef* ref : {&g_position, &g_colour, &g_texcoord, &g_nothing})
+        FindBuiltinFunction(ref->name, &ref->index);
 }
 
 void BM_Memcpy(benchmark::State& state) {
@@ -148,38 +159,39 @@ void BM_WholeVertexRun(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kVertices);
 }
 
-// The writers as a call by index makes them: values in RValue arguments.
-// Inlined into each row's own function: a shared out-of-line loop slows the
-// validating row by a few percent.
-[[gnu::always_inline]] inline void CallStream(BuiltinFunction position, BuiltinFunction colour,
-                                              BuiltinFunction texcoord) {
-    RValue result, args[4];
-    args[0] = RValue::Real(g_buffer);
+// The writers as compiled code calls them by index (CallBuiltin, the engine's
+// caller: the reference's index read at every call, the values held in value
+// records). Inlined into each row's own function: a shared out-of-line loop
+// slows the validating row by a few percent.
+[[gnu::always_inline]] inline void CallStream(const CompiledFunctionRef& position,
+                                              const CompiledFunctionRef& colour,
+                                              const CompiledFunctionRef& texcoord) {
+    RValue result;
+    const RValue buffer = RValue::Real(g_buffer);
     vertex_begin_direct(g_buffer, g_format);
     for (const Source& v : Stream()) {
-        args[1] = RValue::Real(v.x);
-        args[2] = RValue::Real(v.y);
-        args[3] = RValue::Real(v.z);
-        position(result, nullptr, nullptr, 4, args);
-        args[1] = RValue::Real(v.colour);
-        colour(result, nullptr, nullptr, 2, args);
-        args[1] = RValue::Real(v.u);
-        args[2] = RValue::Real(v.v);
-        texcoord(result, nullptr, nullptr, 3, args);
+        const RValue x = RValue::Real(v.x), y = RValue::Real(v.y), z = RValue::Real(v.z);
+        CallBuiltin(position, nullptr, nullptr, result, buffer, x, y, z);
+        const RValue argb = RValue::Real(v.colour);
+        CallBuiltin(colour, nullptr, nullptr, result, buffer, argb);
+        const RValue u = RValue::Real(v.u), w = RValue::Real(v.v);
+        CallBuiltin(texcoord, nullptr, nullptr, result, buffer, u, w);
     }
     vertex_end_direct(g_buffer);
     benchmark::ClobberMemory();
 }
 
-[[gnu::always_inline]] inline void Calls(benchmark::State& state, BuiltinFunction position,
-                                         BuiltinFunction colour, BuiltinFunction texcoord) {
+[[gnu::always_inline]] inline void Calls(benchmark::State& state,
+                                         const CompiledFunctionRef& position,
+                                         const CompiledFunctionRef& colour,
+                                         const CompiledFunctionRef& texcoord) {
     for (auto _ : state) CallStream(position, colour, texcoord);
     state.SetItemsProcessed(state.iterations() * kVertices);
 }
 
 void Builtins(benchmark::State& state, bool validate) {
     SelectVertexWriters(validate);
-    Calls(state, Find("vertex_position_3d"), Find("vertex_argb"), Find("vertex_texcoord"));
+    Calls(state, g_position, g_colour, g_texcoord);
     SelectVertexWriters(true);
 }
 
@@ -190,13 +202,6 @@ void BM_ValidatingBuiltins(benchmark::State& state) {
     Builtins(state, true);
 }
 
-// The same calls to a built-in that only sets its result: what the calls and
-// their arguments cost before any writer's work.
-void Nothing(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    result = RValue::Real(0);
-}
-// Read through a volatile so that the calls stay indirect calls.
-volatile BuiltinFunction g_nothing = Nothing;
 void BM_EmptyBuiltins(benchmark::State& state) {
     Calls(state, g_nothing, g_nothing, g_nothing);
 }
@@ -233,9 +238,7 @@ void BM_PairedEmpty(benchmark::State& state) {
 }
 void BM_PairedFast(benchmark::State& state) {
     SelectVertexWriters(false);
-    const BuiltinFunction position = Find("vertex_position_3d"), colour = Find("vertex_argb"),
-                          texcoord = Find("vertex_texcoord");
-    Paired(state, [&] { CallStream(position, colour, texcoord); });
+    Paired(state, [] { CallStream(g_position, g_colour, g_texcoord); });
     SelectVertexWriters(true);
 }
 

@@ -7,7 +7,10 @@
 // medians' frames per second and the ratios of frame time, in real time, in
 // the main thread's CPU time (the rendering threads of Mesa are not in it)
 // and in the whole process's, are printed after the table with the cores
-// the process was allowed.
+// the process was allowed. The runs are sized by real time: the main thread
+// spends a small part of a frame's time on the processor (Mesa draws on
+// threads of its own and the main thread waits for them), so runs sized by
+// its CPU time would take many times the time asked for.
 //
 // Then a 640 x 480 room of the same game, whose window takes the room's
 // size: its frame in full screen on a 1920 x 1080 screen, the room's picture
@@ -187,12 +190,12 @@ void BM_PresentLetterboxed(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_EmptyRoomFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK(BM_ClearAndSwap)->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK(BM_MenuRoomOneToOne)->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK(BM_MenuRoomLetterboxed)->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK(BM_PresentOneToOne)->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK(BM_PresentLetterboxed)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_EmptyRoomFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_ClearAndSwap)->Unit(benchmark::kMicrosecond)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_MenuRoomOneToOne)->Unit(benchmark::kMicrosecond)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_MenuRoomLetterboxed)->Unit(benchmark::kMicrosecond)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_PresentOneToOne)->Unit(benchmark::kMicrosecond)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_PresentLetterboxed)->Unit(benchmark::kMicrosecond)->Repetitions(5)->UseRealTime();
 
 int main(int argc, char** argv) {
     Setup();
