@@ -3,13 +3,15 @@
 // through the writers' cursor, or a whole vertex a call with the cursor held
 // in locals by a run of the primitive) and through the fast and the
 // validating built-in writers called as compiled code calls a built-in by
-// index (CallBuiltin), against the baseline of a hand-written loop that
-// stores the same fields of each vertex at a running offset and counts the
-// vertices (a memcpy of the finished stream is shown for scale, and so are
-// the same calls to a built-in that does nothing). Each vertex is position
-// 3D, colour and texture coordinate (24 bytes). The memory manager is set up
-// as the runner sets it up; ratios are of CPU time, from rows run alone and
-// from paired rows that alternate a row with the hand loop.
+// index (CallBuiltin), and the fast writers called as compiled code calls a
+// built-in naming its typed form (CallBuiltinTypedStatement, which runs the
+// form inline), against the baseline of a hand-written loop that stores the
+// same fields of each vertex at a running offset and counts the vertices (a
+// memcpy of the finished stream is shown for scale, and so are the same
+// calls to a built-in that does nothing). Each vertex is position 3D, colour
+// and texture coordinate (24 bytes). The memory manager is set up as the
+// runner sets it up; ratios are of CPU time, from rows run alone and from
+// paired rows that alternate a row with the hand loop.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -27,6 +29,7 @@
 #include "engine/script/builtin_functions.h"
 #include "engine/script/compiled_calls.h"
 #include "engine/script/compiled_link.h"
+#include "engine/script/compiled_typed_calls.h"
 
 namespace {
 
@@ -206,6 +209,31 @@ void BM_EmptyBuiltins(benchmark::State& state) {
     Calls(state, g_nothing, g_nothing, g_nothing);
 }
 
+// The same calls as compiled code makes them as statements when it names the
+// writers' typed forms and holds its arguments as numbers
+// (CallBuiltinTypedStatement): with the fast writers bound, each runs inline.
+[[gnu::always_inline]] inline void TypedStream() {
+    const double buffer = g_buffer;
+    vertex_begin_direct(g_buffer, g_format);
+    for (const Source& v : Stream()) {
+        CallBuiltinTypedStatement<vertex_position_3d_typed>(g_position, nullptr, nullptr, buffer,
+                                                            double{v.x}, double{v.y}, double{v.z});
+        CallBuiltinTypedStatement<vertex_argb_typed>(g_colour, nullptr, nullptr, buffer,
+                                                     static_cast<double>(v.colour));
+        CallBuiltinTypedStatement<vertex_texcoord_typed>(g_texcoord, nullptr, nullptr, buffer,
+                                                         double{v.u}, double{v.v});
+    }
+    vertex_end_direct(g_buffer);
+    benchmark::ClobberMemory();
+}
+
+void BM_TypedBuiltins(benchmark::State& state) {
+    SelectVertexWriters(false);
+    for (auto _ : state) TypedStream();
+    state.SetItemsProcessed(state.iterations() * kVertices);
+    SelectVertexWriters(true);
+}
+
 // [paired rows] ---------------------------------------------------------------
 //
 // Each row against the hand loop, alternating in one process
@@ -241,6 +269,11 @@ void BM_PairedFast(benchmark::State& state) {
     Paired(state, [] { CallStream(g_position, g_colour, g_texcoord); });
     SelectVertexWriters(true);
 }
+void BM_PairedTyped(benchmark::State& state) {
+    SelectVertexWriters(false);
+    Paired(state, [] { TypedStream(); });
+    SelectVertexWriters(true);
+}
 
 }  // namespace
 
@@ -251,10 +284,12 @@ BENCHMARK(BM_WholeVertex)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_WholeVertexRun)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_EmptyBuiltins)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_FastBuiltins)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_TypedBuiltins)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_ValidatingBuiltins)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_PairedRun)->Name("paired/run")->UseManualTime()->MinTime(1.0);
 BENCHMARK(BM_PairedEmpty)->Name("paired/empty")->UseManualTime()->MinTime(1.0);
 BENCHMARK(BM_PairedFast)->Name("paired/fast")->UseManualTime()->MinTime(1.0);
+BENCHMARK(BM_PairedTyped)->Name("paired/typed")->UseManualTime()->MinTime(1.0);
 
 int main(int argc, char** argv) {
     MemoryManager::Init();
@@ -266,7 +301,7 @@ int main(int argc, char** argv) {
     std::printf("\n%d vertices of 24 bytes (CPU time, median of 5):\n", kVertices);
     for (const char* name :
          {"BM_Memcpy", "BM_HandLoop", "BM_Direct", "BM_WholeVertex", "BM_WholeVertexRun",
-          "BM_EmptyBuiltins", "BM_FastBuiltins", "BM_ValidatingBuiltins"}) {
+          "BM_EmptyBuiltins", "BM_FastBuiltins", "BM_TypedBuiltins", "BM_ValidatingBuiltins"}) {
         const auto t = reporter.cpuTimes.find(name);
         if (t == reporter.cpuTimes.end()) continue;
         std::printf("%-24s %8.1f M vertices/s  %6.2f x the hand-written loop\n", name,
@@ -277,7 +312,8 @@ int main(int argc, char** argv) {
         "pairs, median pair):\n");
     const char* rows[][2] = {{"paired/run", "a run of whole vertices (compiled game)"},
                              {"paired/empty", "three calls to a built-in doing nothing"},
-                             {"paired/fast", "the fast built-in writers"}};
+                             {"paired/fast", "the fast built-in writers"},
+                             {"paired/typed", "the same naming their typed forms"}};
     for (const auto& [row, label] : rows) {
         const double fastest = reporter.Counter(row, "ratio_min", 0);
         if (fastest <= 0) continue;

@@ -59,12 +59,13 @@ void SetBuiltinTypedForm(int32_t index, BuiltinTypedForm form) {
     if (BuiltinTypedArity(form.signature) == e.argumentCount) e.typedForm = form;
 }
 
-void ReplaceBuiltinFunction(const char* name, BuiltinFunction function) {
+void ReplaceBuiltinFunction(const char* name, BuiltinFunction function, BuiltinTypedForm form) {
     if (!name) return;
     for (int32_t i = 0; i < BuiltinFunctions.count; ++i) {
         if (std::strcmp(BuiltinFunctions.entries[i].name, name) == 0) {
             BuiltinFunctions.entries[i].function = function;
             BuiltinFunctions.entries[i].typedForm = BuiltinTypedForm{};
+            SetBuiltinTypedForm(i, form);
             return;
         }
     }

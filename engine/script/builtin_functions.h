@@ -30,11 +30,16 @@ using BuiltinFunction = void (*)(RValue& result, CInstance* self, CInstance* oth
 // and calls no other built-in: nothing it does can see whether its entry is
 // current, so the call skips that step. The signature names the member of the
 // function that is set; each reads its arguments as the built-in's getters
-// read a real (float: narrowed; target: GetArgInt32's truncation).
+// read a real (float: narrowed; target: GetArgInt32's truncation). Compiled
+// code may also name a form of reals and run it inline while the entry holds
+// it (compiled_typed_calls.h).
 enum BuiltinTypedSignature : uint8_t {
     BUILTIN_TYPED_NONE,
     BUILTIN_TYPED_REAL1,   // double (double)
+    BUILTIN_TYPED_REAL2,   // double (double, double)
     BUILTIN_TYPED_REAL3,   // double (double, double, double)
+    BUILTIN_TYPED_REAL4,   // double (double, double, double, double)
+    BUILTIN_TYPED_REAL5,   // double (double, double, double, double, double)
     BUILTIN_TYPED_FLOAT2,  // float (float, float)
     BUILTIN_TYPED_FLOAT4,  // float (float, float, float, float)
     BUILTIN_TYPED_TARGET,  // bool (self, other, int32 target): 1 or 0
@@ -44,7 +49,10 @@ enum BuiltinTypedSignature : uint8_t {
 };
 union BuiltinTypedFunction {
     double (*real1)(double);
+    double (*real2)(double, double);
     double (*real3)(double, double, double);
+    double (*real4)(double, double, double, double);
+    double (*real5)(double, double, double, double, double);
     float (*float2)(float, float);
     float (*float4)(float, float, float, float);
     bool (*target)(CInstance* self, CInstance* other, int32_t target);
@@ -61,10 +69,28 @@ constexpr BuiltinTypedForm BuiltinTypedReal1(double (*f)(double)) {
     t.function.real1 = f;
     return t;
 }
+constexpr BuiltinTypedForm BuiltinTypedReal2(double (*f)(double, double)) {
+    BuiltinTypedForm t;
+    t.signature = BUILTIN_TYPED_REAL2;
+    t.function.real2 = f;
+    return t;
+}
 constexpr BuiltinTypedForm BuiltinTypedReal3(double (*f)(double, double, double)) {
     BuiltinTypedForm t;
     t.signature = BUILTIN_TYPED_REAL3;
     t.function.real3 = f;
+    return t;
+}
+constexpr BuiltinTypedForm BuiltinTypedReal4(double (*f)(double, double, double, double)) {
+    BuiltinTypedForm t;
+    t.signature = BUILTIN_TYPED_REAL4;
+    t.function.real4 = f;
+    return t;
+}
+constexpr BuiltinTypedForm BuiltinTypedReal5(double (*f)(double, double, double, double, double)) {
+    BuiltinTypedForm t;
+    t.signature = BUILTIN_TYPED_REAL5;
+    t.function.real5 = f;
     return t;
 }
 constexpr BuiltinTypedForm BuiltinTypedFloat2(float (*f)(float, float)) {
@@ -99,12 +125,16 @@ constexpr int32_t BuiltinTypedArity(BuiltinTypedSignature signature) {
         case BUILTIN_TYPED_TARGET:
         case BUILTIN_TYPED_MEASURE:
             return 1;
+        case BUILTIN_TYPED_REAL2:
         case BUILTIN_TYPED_FLOAT2:
             return 2;
         case BUILTIN_TYPED_REAL3:
             return 3;
+        case BUILTIN_TYPED_REAL4:
         case BUILTIN_TYPED_FLOAT4:
             return 4;
+        case BUILTIN_TYPED_REAL5:
+            return 5;
         default:
             return 0;
     }
@@ -155,9 +185,10 @@ void AddBuiltinFunction(const char* name, BuiltinFunction function, int32_t argu
 // Gives the entry at a table position its typed form; nothing for any other
 // index or for a form whose arity is not the entry's argument count.
 void SetBuiltinTypedForm(int32_t index, BuiltinTypedForm form);
-// Replaces the function of the first entry with exactly that name, if any
-// (and drops its typed form, which computed the replaced function).
-void ReplaceBuiltinFunction(const char* name, BuiltinFunction function);
+// Replaces the function of the first entry with exactly that name, if any,
+// and its typed form (which computed the replaced function) with the one
+// given: none by default, or none when its arity is not the entry's count.
+void ReplaceBuiltinFunction(const char* name, BuiltinFunction function, BuiltinTypedForm form = {});
 // The function index of a name: a script (100000 + index), else an extension
 // function (500000 + id), else the first built-in of that exact name. False
 // with index -1 for a null or empty name or a name nothing has.

@@ -9,6 +9,9 @@
 // Scripts are called directly, with pointers to their argument values:
 //
 //   CallScript(vtl_Script_scr_move, self, other, result, speed);
+//
+// A built-in whose typed form the caller knows may also be called through
+// that form (compiled_typed_calls.h).
 #pragma once
 
 #include <cstddef>
@@ -128,6 +131,10 @@ inline bool Builtin_RunTypedForm(const BuiltinFunctionEntry* entry, CInstance* s
             *out = f.float2(static_cast<float>(v[0]), static_cast<float>(v[1]));
             return true;
         }
+        if (signature == BUILTIN_TYPED_REAL2) {
+            *out = f.real2(v[0], v[1]);
+            return true;
+        }
     } else if constexpr (N == 3) {
         if (signature == BUILTIN_TYPED_REAL3) {
             *out = f.real3(v[0], v[1], v[2]);
@@ -139,12 +146,21 @@ inline bool Builtin_RunTypedForm(const BuiltinFunctionEntry* entry, CInstance* s
                             static_cast<float>(v[2]), static_cast<float>(v[3]));
             return true;
         }
+        if (signature == BUILTIN_TYPED_REAL4) {
+            *out = f.real4(v[0], v[1], v[2], v[3]);
+            return true;
+        }
+    } else if constexpr (N == 5) {
+        if (signature == BUILTIN_TYPED_REAL5) {
+            *out = f.real5(v[0], v[1], v[2], v[3], v[4]);
+            return true;
+        }
     }
     return false;
 }
 
 // The most arguments a typed form takes.
-constexpr int kBuiltinTypedFormArguments = 4;
+constexpr int kBuiltinTypedFormArguments = 5;
 
 // Builtin_RunTypedForm for a count known only at run time.
 inline bool Builtin_RunTypedFormOf(int argc, const BuiltinFunctionEntry* entry, CInstance* self,
@@ -158,6 +174,8 @@ inline bool Builtin_RunTypedFormOf(int argc, const BuiltinFunctionEntry* entry, 
             return Builtin_RunTypedForm<3>(entry, self, other, v, out);
         case 4:
             return Builtin_RunTypedForm<4>(entry, self, other, v, out);
+        case 5:
+            return Builtin_RunTypedForm<5>(entry, self, other, v, out);
         default:
             return false;
     }

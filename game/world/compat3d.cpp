@@ -8,11 +8,13 @@
 // Sections: [platform] [formats] [lifecycle] [vertices].
 #include <array>
 
+#include "engine/builtins/buffers/vertex_direct.h"
 #include "engine/graphics/vertex_buffer.h"
 #include "engine/graphics/vertex_format.h"
 #include "engine/graphics/vertex_run.h"
 #include "engine/script/builtin_args.h"
 #include "engine/script/compiled_calls.h"
+#include "engine/script/compiled_typed_calls.h"
 #include "engine/script/compiled_variables.h"
 #include "engine/script/stack_trace.h"
 #include "game/game_names.h"
@@ -136,15 +138,23 @@ bool WriteWhole(const VertexWrite& w, bool uv) {
     return true;
 }
 
+// Otherwise element by element through the built-ins, as statements: where
+// the fast writers are bound and the values are numbers, each runs its typed
+// form inline.
 void WriteVertex(CInstance* self, CInstance* other, const VertexWrite& w, bool texcoordSystem) {
     const bool uv = w.hasUv || texcoordSystem;
     if (WriteWhole(w, uv)) return;
-    RValue r;
     const RValue& m = *w.model;
-    CallBuiltin(bf::vertex_position_3d, self, other, r, m, *w.x, *w.y, *w.z);
-    CallBuiltin(bf::vertex_colour, self, other, r, m, *w.colour, *w.alpha);
-    if (uv) CallBuiltin(bf::vertex_texcoord, self, other, r, m, *w.u, *w.v);
-    if (w.hasNormal) CallBuiltin(bf::vertex_normal, self, other, r, m, *w.nx, *w.ny, *w.nz);
+    CallBuiltinTypedStatement<vertex_position_3d_typed>(bf::vertex_position_3d, self, other, m,
+                                                        *w.x, *w.y, *w.z);
+    CallBuiltinTypedStatement<vertex_colour_typed>(bf::vertex_colour, self, other, m, *w.colour,
+                                                   *w.alpha);
+    if (uv)
+        CallBuiltinTypedStatement<vertex_texcoord_typed>(bf::vertex_texcoord, self, other, m, *w.u,
+                                                         *w.v);
+    if (w.hasNormal)
+        CallBuiltinTypedStatement<vertex_normal_typed>(bf::vertex_normal, self, other, m, *w.nx,
+                                                       *w.ny, *w.nz);
 }
 
 // Which arguments a vertex script takes after the model, in order.

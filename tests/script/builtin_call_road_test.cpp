@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -17,6 +18,7 @@
 #include "engine/script/builtin_args.h"
 #include "engine/script/builtin_functions.h"
 #include "engine/script/compiled_calls.h"
+#include "engine/script/compiled_typed_calls.h"
 #include "tests/common/error_recording.h"
 
 namespace {
@@ -220,7 +222,7 @@ TEST_F(BuiltinCallRoadTest, Int32ReadingOfRealsTruncatesAndKeepsTheLow32Bits) {
 
 // A built-in and typed forms that say which ran and what they were given.
 std::string g_roadRan;
-double g_roadGiven[4];
+double g_roadGiven[5];
 CInstance* g_roadSelf = nullptr;
 
 void HalfBuiltin(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -244,9 +246,38 @@ bool TargetTyped(CInstance* self, CInstance*, int32_t target) {
     g_roadGiven[0] = target;
     return target == 1;
 }
+double Real2Typed(double a, double b) {
+    g_roadRan = "typed";
+    g_roadGiven[0] = a;
+    g_roadGiven[1] = b;
+    return a - b;
+}
+double OtherReal2Typed(double a, double b) {
+    g_roadRan = "other typed";
+    return a * b;
+}
+double Real4Typed(double a, double b, double c, double d) {
+    g_roadRan = "typed";
+    g_roadGiven[3] = d;
+    return a - b - c - d;
+}
+double Real5Typed(double a, double b, double c, double d, double e) {
+    g_roadRan = "typed";
+    g_roadGiven[4] = e;
+    return a - b - c - d - e;
+}
 void Replacement(RValue& result, CInstance*, CInstance*, int, RValue*) {
     g_roadRan = "replacement";
     result = RValue::Real(0);
+}
+
+// A result as the road tests compare it: a number in full, or its kind.
+std::string ResultOf(const RValue& value) {
+    if (value.Kind() == VALUE_UNDEFINED) return "undefined";
+    if (value.Kind() != VALUE_REAL) return "kind " + std::to_string(value.Kind());
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", value.val);
+    return text;
 }
 
 // Calls entry 0 with the values on both roads; what ran on each.
@@ -337,6 +368,120 @@ TEST_F(BuiltinCallRoadTest, TypedFormsReadNumbersAsTheGettersDo) {
     EXPECT_EQ(g_roadGiven[0], 0);
     EXPECT_EQ(run.resultByIndex.val, 0.0);
     EXPECT_EQ(Errors(), "");
+}
+
+// The real forms of two, four and five numbers run on the call by index and
+// on compiled code's calls, each number given as it is (not narrowed).
+TEST_F(BuiltinCallRoadTest, RealFormsOfTwoFourAndFiveNumbersRunOnEveryRoad) {
+    AddBuiltinFunction("two", HalfBuiltin, 2, false);
+    AddBuiltinFunction("four", HalfBuiltin, 4, false);
+    AddBuiltinFunction("five", HalfBuiltin, 5, false);
+    SetBuiltinTypedForm(0, BuiltinTypedReal2(Real2Typed));
+    SetBuiltinTypedForm(1, BuiltinTypedReal4(Real4Typed));
+    SetBuiltinTypedForm(2, BuiltinTypedReal5(Real5Typed));
+    // A form of another arity is refused.
+    SetBuiltinTypedForm(1, BuiltinTypedReal5(Real5Typed));
+    EXPECT_EQ(GetBuiltinFunctionEntry(1)->typedForm.signature, BUILTIN_TYPED_REAL4);
+    const CompiledFunctionRef two = {"two", 0}, four = {"four", 1}, five = {"five", 2};
+    const RValue a = RValue::Real(0.1), b = RValue::Real(1e40), c = RValue::Real(2);
+    for (int32_t index = 0; index < 3; ++index) {
+        const int argc = GetBuiltinFunctionEntry(index)->argumentCount;
+        RValue* argv[] = {const_cast<RValue*>(&a), const_cast<RValue*>(&b), const_cast<RValue*>(&c),
+                          const_cast<RValue*>(&c), const_cast<RValue*>(&b)};
+        g_roadRan.clear();
+        RValue result = RValue::Text("owned");
+        CallBuiltinByIndex(nullptr, nullptr, &result, argc, index, argv);
+        EXPECT_EQ(g_roadRan, "typed") << argc;
+        ASSERT_EQ(result.Kind(), static_cast<uint32_t>(VALUE_REAL)) << argc;
+        EXPECT_EQ(result.val, argc == 2   ? 0.1 - 1e40
+                              : argc == 4 ? 0.1 - 1e40 - 4
+                                          : 0.1 - 2e40 - 4)
+            << argc;
+    }
+    EXPECT_EQ(g_roadGiven[1], 1e40);
+    const auto ran = [](const auto& call) {
+        g_roadRan.clear();
+        RValue result = RValue::Text("owned");
+        call(result);
+        return g_roadRan + " " + ResultOf(result);
+    };
+    const std::string twoWant = "typed " + ResultOf(RValue::Real(0.1 - 1e40));
+    EXPECT_EQ(ran([&](RValue& r) { CallBuiltin(two, nullptr, nullptr, r, a, b); }), twoWant);
+    EXPECT_EQ(ran([&](RValue& r) { CallBuiltinTyped<Real2Typed>(two, nullptr, nullptr, r, a, b); }),
+              twoWant);
+    EXPECT_EQ(
+        ran([&](RValue& r) { CallBuiltinTyped<Real2Typed>(two, nullptr, nullptr, r, 0.1, 1e40); }),
+        twoWant);
+    EXPECT_EQ(ran([&](RValue& r) { CallBuiltin(four, nullptr, nullptr, r, a, b, c, c); }),
+              "typed " + ResultOf(RValue::Real(0.1 - 1e40 - 4)));
+    EXPECT_EQ(ran([&](RValue& r) {
+                  CallBuiltinTyped<Real4Typed>(four, nullptr, nullptr, r, a, b, c, c);
+              }),
+              "typed " + ResultOf(RValue::Real(0.1 - 1e40 - 4)));
+    EXPECT_EQ(ran([&](RValue& r) { CallBuiltin(five, nullptr, nullptr, r, a, b, c, c, b); }),
+              "typed " + ResultOf(RValue::Real(0.1 - 2e40 - 4)));
+    EXPECT_EQ(ran([&](RValue& r) {
+                  CallBuiltinTyped<Real5Typed>(five, nullptr, nullptr, r, 0.1, 1e40, 2.0, 2.0,
+                                               1e40);
+              }),
+              "typed " + ResultOf(RValue::Real(0.1 - 2e40 - 4)));
+    EXPECT_EQ(Errors(), "");
+}
+
+// Compiled code naming a typed form runs it only while the entry holds that
+// very form and every value is a number; every other call is the call by
+// reference's own: the entry's other form, the built-in, the error of an
+// unbound reference. The result is set and what it held let go either way,
+// and the current entry is left as it was.
+TEST_F(BuiltinCallRoadTest, CallsNamingATypedFormRunItOnlyWhileTheEntryHoldsIt) {
+    AddBuiltinFunction("two", HalfBuiltin, 2, false);
+    SetBuiltinTypedForm(0, BuiltinTypedReal2(Real2Typed));
+    const BuiltinFunctionEntry* before = nullptr;
+    BuiltinFunctions.current = before;
+    CompiledFunctionRef ref = {"two", 0};
+    // What ran with the values, then with them as numbers, and the result;
+    // each the same as a statement, which must run the same.
+    const auto run = [&](const RValue& a, const RValue& b) {
+        g_roadRan.clear();
+        RValue values = RValue::Text("owned");
+        CallBuiltinTyped<Real2Typed>(ref, nullptr, nullptr, values, a, b);
+        const std::string byValues = g_roadRan + " " + ResultOf(values);
+        g_roadRan.clear();
+        CallBuiltinTypedStatement<Real2Typed>(ref, nullptr, nullptr, a, b);
+        EXPECT_EQ(g_roadRan + " " + ResultOf(values), byValues);
+        std::string byNumbers = "-";
+        if (a.Kind() == VALUE_REAL && b.Kind() == VALUE_REAL) {
+            g_roadRan.clear();
+            RValue numbers = RValue::Text("owned");
+            CallBuiltinTyped<Real2Typed>(ref, nullptr, nullptr, numbers, a.val, b.val);
+            byNumbers = g_roadRan + " " + ResultOf(numbers);
+            g_roadRan.clear();
+            CallBuiltinTypedStatement<Real2Typed>(ref, nullptr, nullptr, a.val, b.val);
+            EXPECT_EQ(g_roadRan + " " + ResultOf(numbers), byNumbers);
+        }
+        return byValues + " | " + byNumbers;
+    };
+    const RValue three = RValue::Real(3), one = RValue::Real(1);
+    EXPECT_EQ(run(three, one), "typed 2 | typed 2");
+    EXPECT_EQ(BuiltinFunctions.current, before);
+    // A value of another kind: the built-in.
+    EXPECT_EQ(run(RValue::Int32(3), one), "built-in 1.5 | -");
+    // Another form of the same signature: that form, as the table runs it.
+    SetBuiltinTypedForm(0, BuiltinTypedReal2(OtherReal2Typed));
+    EXPECT_EQ(run(three, one), "other typed 3 | other typed 3");
+    // A replaced function has no form: the replacement.
+    ReplaceBuiltinFunction("two", Replacement);
+    EXPECT_EQ(run(three, one), "replacement 0 | replacement 0");
+    // A replacement given the form: the form again.
+    ReplaceBuiltinFunction("two", Replacement, BuiltinTypedReal2(Real2Typed));
+    EXPECT_EQ(run(three, one), "typed 2 | typed 2");
+    EXPECT_EQ(Errors(), "");
+    // A reference bound to nothing: the error, the result undefined.
+    ref.index = -1;
+    EXPECT_EQ(run(three, one), " undefined |  undefined");
+    EXPECT_EQ(Errors(),
+              "built-in two is not available|built-in two is not available|built-in two is not "
+              "available|built-in two is not available");
 }
 
 }  // namespace

@@ -10,7 +10,8 @@
 // The vertex buffer built-ins (validating writers).
 void RegisterVertexFunctions();
 // Binds vertex_position ... vertex_freeze to their validating forms
-// (validate) or their fast ones.
+// (validate) or their fast ones, the fast element writers with their typed
+// forms (vertex_direct.h).
 void SelectVertexWriters(bool validate);
 
 // Entry points compiled scripts call with plain arguments: begin and end as

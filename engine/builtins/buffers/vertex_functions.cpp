@@ -386,30 +386,37 @@ struct WriterPair {
     const char* name;
     BuiltinFunction validating;
     BuiltinFunction fast;
+    // The fast writer's typed form (none for the validating writer, which
+    // reports misuse).
+    BuiltinTypedForm typed;
 };
 // The writers re-bound by the release-mode switch, in their order.
 const WriterPair kWriters[] = {
-    {"vertex_position", F_Position, vertex_fast::F_Float2Fast},
-    {"vertex_position_3d", F_Position3d, vertex_fast::F_Float3Fast},
-    {"vertex_colour", F_Colour, vertex_fast::F_ColourFast},
-    {"vertex_color", F_Colour, vertex_fast::F_ColourFast},
-    {"vertex_argb", F_Argb, vertex_fast::F_ArgbFast},
-    {"vertex_texcoord", F_Texcoord, vertex_fast::F_Float2Fast},
-    {"vertex_normal", F_Normal, vertex_fast::F_Float3Fast},
-    {"vertex_float1", F_Float1, vertex_fast::F_Float1Fast},
-    {"vertex_float2", F_Float2, vertex_fast::F_Float2Fast},
-    {"vertex_float3", F_Float3, vertex_fast::F_Float3Fast},
-    {"vertex_float4", F_Float4, vertex_fast::F_Float4Fast},
-    {"vertex_ubyte4", F_Ubyte4, vertex_fast::F_Ubyte4Fast},
-    {"vertex_submit", F_Submit, F_SubmitFast},
-    {"vertex_freeze", F_Freeze, F_FreezeFast},
+    {"vertex_position", F_Position, vertex_fast::F_Float2Fast,
+     BuiltinTypedReal3(vertex_position_typed)},
+    {"vertex_position_3d", F_Position3d, vertex_fast::F_Float3Fast,
+     BuiltinTypedReal4(vertex_position_3d_typed)},
+    {"vertex_colour", F_Colour, vertex_fast::F_ColourFast, BuiltinTypedReal3(vertex_colour_typed)},
+    {"vertex_color", F_Colour, vertex_fast::F_ColourFast, BuiltinTypedReal3(vertex_colour_typed)},
+    {"vertex_argb", F_Argb, vertex_fast::F_ArgbFast, BuiltinTypedReal2(vertex_argb_typed)},
+    {"vertex_texcoord", F_Texcoord, vertex_fast::F_Float2Fast,
+     BuiltinTypedReal3(vertex_texcoord_typed)},
+    {"vertex_normal", F_Normal, vertex_fast::F_Float3Fast, BuiltinTypedReal4(vertex_normal_typed)},
+    {"vertex_float1", F_Float1, vertex_fast::F_Float1Fast, BuiltinTypedReal2(vertex_float1_typed)},
+    {"vertex_float2", F_Float2, vertex_fast::F_Float2Fast, BuiltinTypedReal3(vertex_float2_typed)},
+    {"vertex_float3", F_Float3, vertex_fast::F_Float3Fast, BuiltinTypedReal4(vertex_float3_typed)},
+    {"vertex_float4", F_Float4, vertex_fast::F_Float4Fast, BuiltinTypedReal5(vertex_float4_typed)},
+    {"vertex_ubyte4", F_Ubyte4, vertex_fast::F_Ubyte4Fast, BuiltinTypedReal5(vertex_ubyte4_typed)},
+    {"vertex_submit", F_Submit, F_SubmitFast, {}},
+    {"vertex_freeze", F_Freeze, F_FreezeFast, {}},
 };
 
 }  // namespace
 
 void SelectVertexWriters(bool validate) {
     for (const WriterPair& w : kWriters)
-        ReplaceBuiltinFunction(w.name, validate ? w.validating : w.fast);
+        ReplaceBuiltinFunction(w.name, validate ? w.validating : w.fast,
+                               validate ? BuiltinTypedForm{} : w.typed);
 }
 
 void RegisterVertexFunctions() {
