@@ -84,6 +84,21 @@ TEST_F(BulletsTest, AHitDamagesMarksAndFeedsItsBar) {
     }
 }
 
+// A bullet touching an exploding zombie's hit box hits the box's master:
+// the zombie is marked red and takes the damage.
+TEST_F(BulletsTest, AHitOnAHitBoxLandsOnItsZombie) {
+    CInstance* zombie = Create("obj_zombie_explosive", 300, 300);
+    ASSERT_NE(zombie, nullptr);
+    ASSERT_EQ(Instances("obj_zombie_explosive_hit_box").size(), 1u);
+    CInstance* box = Instances("obj_zombie_explosive_hit_box")[0];
+    SetVar(zombie, "hp", RValue::Real(40));
+    SetVar(zombie, "color", RValue::Real(16777215));
+    CInstance* b = Bullet("obj_bullet", 900, 600);
+    vtl_Object_obj_bullet_Collision_30(b, box);
+    EXPECT_EQ(Real(zombie, "color"), 255);
+    EXPECT_EQ(Real(zombie, "hp"), 40 - 6);
+}
+
 TEST_F(BulletsTest, OneShotAndTheBarLimit) {
     SetGlobal("one_shot", 1);
     CInstance* zombie = Thing("obj_zombie", 300, 300);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/graphics/display_state.h"
 #include "engine/runtime/instance.h"
 #include "engine/script/compiled_calls.h"
 #include "game/camera/camera_lens.h"
@@ -128,6 +129,127 @@ TEST_F(CameraTest, LightsPerWeatherAndCoop) {
     EXPECT_EQ(Errors(), "");
 }
 
+// Creation: an arena whose weather the menus left to chance (3) draws it,
+// random(3) below 1 night, below 2 midday, else fog (with the fog layer);
+// a mission or a chosen weather keeps what the menus set. The level starts
+// lit, drawing in white, with both power-ups off and turret_pickup at 2.
+TEST_F(CameraTest, CreationDrawsAnArenasChanceWeatherAndResetsThePowerups) {
+    const struct {
+        double mode, selected, drawn, weather;
+    } cases[] = {{1, 3, 0.5, 2}, {1, 3, 1.5, 0}, {2, 3, 2.5, 1}, {0, 3, 0.5, 0}, {1, 1, 0.5, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.selected) + " " +
+                     std::to_string(c.drawn));
+        GotoRoom(kBlankRoom);
+        SetGlobal("game_mode", c.mode);
+        SetGlobal("weatherSelected", c.selected);
+        SetGlobal("weather", 0);
+        SetGlobal("coop", 0);
+        SetGlobal("one_shot", 1);
+        SetGlobal("penetration", 1);
+        SetGlobal("turret_pickup", 0);
+        HarnessAnswers_RecordRendering();
+        HarnessAnswers.calls.clear();
+        HarnessAnswers.forcedRandom = {c.drawn};
+        Create("obj_cam", 0, 0);
+        HarnessAnswers.forcedRandom.clear();
+        EXPECT_EQ(GlobalReal("weather"), c.weather);
+        EXPECT_EQ(Instances("obj_fog").size(), c.weather == 1 ? 1u : 0u);
+        EXPECT_EQ(GlobalReal("one_shot"), 0);
+        EXPECT_EQ(GlobalReal("penetration"), 0);
+        EXPECT_EQ(GlobalReal("turret_pickup"), 2);
+        EXPECT_EQ(HarnessAnswers_Calls("d3d_set_lighting"),
+                  std::vector<std::string>{"d3d_set_lighting 1"});
+        EXPECT_EQ(HarnessAnswers_Calls("draw_set_colo"),
+                  std::vector<std::string>{"draw_set_colour 16777215"});
+    }
+    EXPECT_EQ(Errors(), "");
+}
+
+// Alarm 2 groans only while the game runs and a walking or exploding zombie
+// is there: irandom(3) = r plays snd_zombies_(r + 1), index 77 + r.
+TEST_F(CameraTest, TheGroansNeedAZombieAndNoPause) {
+    Enter(0, 0);
+    CInstance* cam = Cam();
+    ASSERT_NE(cam, nullptr);
+    const struct {
+        const char* zombie;  // nullptr: none
+        double pause, r;
+        const char* sound;   // nullptr: silence
+    } cases[] = {{"obj_zombie", 0, 0, "audio_play_sound 77 "},
+                 {"obj_zombie_explosive", 0, 3, "audio_play_sound 80 "},
+                 {"obj_zombie", 0, 2, "audio_play_sound 79 "},
+                 {"obj_zombie", 1, 1, nullptr},
+                 {nullptr, 0, 1, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.zombie ? c.zombie : "none") + " " + std::to_string(c.r));
+        for (const char* kind : {"obj_zombie", "obj_zombie_explosive"})
+            for (CInstance* z : Instances(kind)) {
+                RValue r;
+                CallBuiltin(bf::instance_destroy, z, z, r);
+            }
+        if (c.zombie) Create(c.zombie, 5000, 5000);
+        SetGlobal("pause", c.pause);
+        HarnessAnswers.forcedIrandom = {c.r};
+        HarnessAnswers.calls.clear();
+        vtl_Object_obj_cam_Alarm_2(cam, cam);
+        HarnessAnswers.forcedIrandom.clear();
+        const std::vector<std::string> groans = HarnessAnswers_Calls("audio_play_sound ");
+        if (c.sound) {
+            ASSERT_EQ(groans.size(), 1u);
+            EXPECT_EQ(groans[0].rfind(c.sound, 0), 0u) << groans[0];
+        } else {
+            EXPECT_TRUE(groans.empty());
+        }
+    }
+    SetGlobal("pause", 0);
+}
+
+// In co-op at fog each view follows its own player: view 0 puts light 1
+// over player 1 and looks down on it, view 1 light 2 over player 2, looking
+// down on player 2 along player 2's aim. Alone, a view other than 0 draws
+// nothing.
+TEST_F(CameraTest, InCoopEachViewFollowsItsPlayerWithItsOwnLight) {
+    Enter(1, 1);
+    CInstance* first = Instances("obj_player").at(0);
+    SetGlobal("player1", Real(first, "id"));
+    CInstance* second = nullptr;
+    for (CInstance* p : Instances("obj_player"))
+        if (p != first) second = p;
+    ASSERT_NE(second, nullptr);
+    SetGlobal("player2", Real(second, "id"));
+    SetVar(first, "x", N(300));
+    SetVar(first, "y", N(400));
+    SetVar(second, "x", N(700));
+    SetVar(second, "y", N(200));
+    SetVar(second, "direction_aim", N(0));
+    SetGlobal("gp_1", -1);
+    const struct {
+        int view;
+        const char *light, *eye;
+    } views[] = {{0, "d3d_light_define_point 1 300 400 192 1000 16777215",
+                  "d3d_set_projection_ext 300 400 600 300 399 0 0 0 1 "},
+                 {1, "d3d_light_define_point 2 700 200 192 1000 16777215",
+                  "d3d_set_projection_ext 700 200 600 701 200 0 0 0 1 "}};
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.view);
+        DisplayState.viewCurrent = v.view;
+        HarnessAnswers.calls.clear();
+        vtl_Object_obj_cam_Draw_0(Cam(), Cam());
+        EXPECT_EQ(HarnessAnswers_Calls("d3d_light_define"), std::vector<std::string>{v.light});
+        const std::vector<std::string> projection = HarnessAnswers_Calls("d3d_set_projection_ext");
+        ASSERT_EQ(projection.size(), 1u);
+        EXPECT_EQ(projection[0].rfind(v.eye, 0), 0u) << projection[0];
+    }
+    EXPECT_EQ(Real(Cam(), "direction2"), 0);
+    SetGlobal("coop", 0);
+    HarnessAnswers.calls.clear();
+    vtl_Object_obj_cam_Draw_0(Cam(), Cam());
+    EXPECT_TRUE(HarnessAnswers.calls.empty());
+    DisplayState.viewCurrent = 0;
+    EXPECT_EQ(Errors(), "");
+}
+
 // The groan timer re-arms itself with random(300) steps; a draw of 0.5 or
 // less rounds to 0, an alarm that never fires: silent until the next room.
 TEST_F(CameraTest, TheGroanTimerRearmsOrFallsSilent) {
@@ -172,14 +294,17 @@ TEST_F(CameraTest, ViewZeroTurnsOnlyForAPadPlayer) {
     ASSERT_NE(player, nullptr);
     SetGlobal("player1", Real(player, "id"));
     SetVar(player, "direction_aim", N(30));
+    HarnessAnswers.pads[0].connected = true;
     const struct {
-        double coop, inputMode;
+        double coop, inputMode, gp1;
         bool turns;
-    } cases[] = {{0, 1, true}, {0, 0, false}, {0, 3, false}, {1, 1, false}};
+    } cases[] = {{0, 1, -1, true}, {0, 0, -1, false}, {0, 3, -1, false},
+                 {1, 1, -1, false}, {1, 3, 0, true},  {1, 1, 1, false}};  // pad 1 is not there
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.coop) + " " + std::to_string(c.inputMode));
+        SCOPED_TRACE(std::to_string(c.coop) + " " + std::to_string(c.inputMode) + " " +
+                     std::to_string(c.gp1));
         SetGlobal("coop", c.coop);
-        SetGlobal("gp_1", -1);
+        SetGlobal("gp_1", c.gp1);
         SetGlobal("input_mode", c.inputMode);
         vtl_Object_obj_cam_Draw_0(Cam(), Cam());
         EXPECT_EQ(GlobalReal("cam_rotating"), c.turns ? 1 : 0);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,141 @@ TEST_F(FrontEndTest, TheNameStopsAtTwelveCharacters) {
     EXPECT_EQ(Real(First("obj_mnu_save_name"), "highlight_color"), 16711680);
     Step(1);
     EXPECT_EQ(Real(First("obj_mnu_save_name"), "highlight_color"), 16777215);
+}
+
+// The naming screen's texts in each language, the Finish button on the
+// bottom line; a name of spaces only is stored empty, and the save is known
+// by its number ("File 4", in Spanish "Archivo 4").
+TEST_F(FrontEndTest, ANameOfSpacesLeavesAnUnnamedSaveInEitherLanguage) {
+    const struct {
+        double spanish;
+        const char *title, *hint, *finish, *file;
+    } cases[] = {
+        {0, "Save File Name", "Create a name for your save file. Leave empty for no name.", "Finish",
+         "File 4"},
+        {1, "Nombre del archivo guardado", "Crea un nombre para su archivo o déjalo en blanco.",
+         "Acabar", "Archivo 4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.finish);
+        std::remove(SlotFile(4).c_str());
+        SetGlobal("is_spanish", c.spanish);
+        SetGlobal("user", 4);
+        SetGlobal("prev_room", 3);
+        GotoRoom("rm_save_name");
+        Step(1);
+        CInstance* screen = First("obj_mnu_save_name");
+        CInstance* finish = First("obj_btn_save_name");
+        EXPECT_STREQ(Var(screen, "menu_title").pString->Text(), c.title);
+        EXPECT_STREQ(Var(screen, "my_text").pString->Text(), c.hint);
+        EXPECT_STREQ(Var(finish, "my_text").pString->Text(), c.finish);
+        EXPECT_NEAR(Real(finish, "y"), Real(finish, "room_height") - GlobalReal("overscan_v") - 16,
+                    1e-4);
+        Press(Letter("Space"));
+        Press(Letter("Space"));
+        EXPECT_EQ(Typed(), "  ");
+        Press(finish);
+        Step(1);
+        EXPECT_EQ(Room(), 7);
+        const std::string saved = ReadSaveText(SlotFile(4));
+        EXPECT_NE(saved.find("Name=\"\""), std::string::npos) << saved;
+        EXPECT_NE(saved.find(std::string(kMarker) + "=\"1\""), std::string::npos) << saved;
+        EXPECT_STREQ(Global("user_name").pString->Text(), "4");
+        EXPECT_STREQ(Global("user_name_file").pString->Text(), c.file);
+    }
+    SetGlobal("is_spanish", 0);
+}
+
+// A key press sounds snd_key_1 or snd_key_2 by irandom(1); Back on an empty
+// name is refused: snd_key_fail and the red frame, nothing deleted.
+TEST_F(FrontEndTest, EachKeySoundsAndBackOnAnEmptyNameIsRefused) {
+    SetGlobal("user", 2);
+    SetGlobal("prev_room", 3);
+    GotoRoom("rm_save_name");
+    const struct {
+        const char* key;
+        double drawn;
+        int sound;
+        double frame;
+        const char* typed;
+    } cases[] = {{"Back", 1, res::snd_key_fail, 255, ""},
+                 {"A", 1, res::snd_key_1, 16711680, "A"},
+                 {"B", 0, res::snd_key_2, 16711680, "AB"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        HarnessAnswers.forcedIrandom = {c.drawn};
+        HarnessAnswers.calls.clear();
+        Press(Letter(c.key));
+        HarnessAnswers.forcedIrandom.clear();
+        EXPECT_EQ(HarnessAnswers_Calls("audio_play_sound "),
+                  std::vector<std::string>{"audio_play_sound " + std::to_string(c.sound) +
+                                           " 1 0"});
+        EXPECT_EQ(Real(First("obj_mnu_save_name"), "highlight_color"), c.frame);
+        EXPECT_EQ(Typed(), c.typed);
+    }
+}
+
+// The cursor blinks over 21 steps (the phase 0, 0.05 ... 1 and back to 0),
+// shown above 0.5, 3 pixels right of the name's end: a quarter of the
+// name's unscaled width right of the centre, 30 below the hint's line, at
+// the scales 1 by 0.6 (the text itself is not recorded).
+TEST_F(FrontEndTest, TheCursorBlinksRightOfTheName) {
+    SetGlobal("user", 2);
+    SetGlobal("prev_room", 3);
+    GotoRoom("rm_save_name");
+    CInstance* screen = First("obj_mnu_save_name");
+    EXPECT_EQ(Real(screen, "blank"), 0);
+    Step(20);
+    EXPECT_NEAR(Real(screen, "blank"), 1, 1e-9);
+    Step(1);
+    EXPECT_EQ(Real(screen, "blank"), 0);
+    SetGlobal("new_user_name", RValue::Text("AB"));
+    for (const double blank : {0.5, 0.55}) {
+        SetVar(screen, "blank", RValue::Real(blank));
+        HarnessAnswers.calls.clear();
+        vtl_Object_obj_mnu_save_name_Draw_0(screen, screen);
+        std::vector<std::string> cursor;
+        for (const std::string& call : HarnessAnswers_Calls("draw_text_transformed "))
+            if (call.find(" 1 0.6 0") != std::string::npos) cursor.push_back(call);
+        if (blank <= 0.5) {
+            EXPECT_TRUE(cursor.empty());
+            continue;
+        }
+        RValue width;
+        CallBuiltin(bf::string_width, screen, screen, width, RValue::Text("AB"));
+        char expected[96];
+        std::snprintf(expected, sizeof expected, "draw_text_transformed %.12g %.12g 0 1 0.6 0",
+                      Real(screen, "room_width") / 2 + width.val / 4 + 3,
+                      GlobalReal("overscan_v") + 36 + 30);
+        EXPECT_EQ(cursor, std::vector<std::string>{expected});
+    }
+}
+
+// On a key of the keyboard's edge, up or down hands the selection to the
+// bottom-line button the key names (the Finish button here), and the flag
+// is used up.
+TEST_F(FrontEndTest, EdgeKeysSendTheSelectionToTheBottomButtons) {
+    SetGlobal("user", 2);
+    SetGlobal("prev_room", 3);
+    SetGlobal("input_mode", 0);
+    GotoRoom("rm_save_name");
+    CInstance* finish = First("obj_btn_save_name");
+    const struct {
+        const char* key;
+        const char* flag;
+    } cases[] = {{"3", "gp_nav_up"}, {"Space", "gp_nav_down"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        CInstance* key = Letter(c.key);
+        ASSERT_NE(key, nullptr);
+        for (CInstance* b : Instances("obj_par_button")) SetVar(b, "image_index", RValue::Real(0));
+        SetVar(key, "image_index", RValue::Real(1));
+        SetGlobal(c.flag, 1);
+        vtl_Object_obj_btn_letter_Step_0(key, key);
+        EXPECT_EQ(Real(key, "image_index"), 0);
+        EXPECT_EQ(Real(finish, "image_index"), 1);
+        EXPECT_EQ(GlobalReal(c.flag), 0);
+    }
 }
 
 // No slot of 1-10 chosen: Finish writes no file at all.

@@ -355,6 +355,21 @@ TEST_F(PlayerControlsTest, TheBeginStepPicksEachPlayersDevices) {
     EXPECT_EQ(GlobalReal("latest_gp"), 2);
 }
 
+// In one-player play every connected pad steers player 1, the highest slot
+// first: with two pads walking, the lower slot reads last and is the latest
+// pad.
+TEST_F(PlayerControlsTest, EveryPadSteersPlayerOneTheHighestSlotFirst) {
+    HarnessAnswers.pads[0].connected = true;
+    HarnessAnswers.pads[2].connected = true;
+    Step(2);  // the controller counts the pads
+    ASSERT_EQ(GlobalReal("gamepad_devices"), 3);
+    HarnessAnswers.pads[2].axes[0] = -1;
+    HarnessAnswers.pads[0].axes[1] = -1;
+    Step(1);
+    EXPECT_EQ(GlobalReal("input_mode"), 1);
+    EXPECT_EQ(GlobalReal("latest_gp"), 0);
+}
+
 // Co-op pads at their edges, each row from a fresh pair of players: player 2
 // with no slot, with a pad that disconnects after two steps, and both
 // players on one pad. None errors; a player reads only a connected pad, so

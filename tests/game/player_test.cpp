@@ -119,7 +119,34 @@ TEST_F(PlayerTest, AlarmZeroIsHeldOverAPause) {
         Step(1);  // restored in the begin step, then counted in the alarm phase
         EXPECT_EQ(Real(p, "alarm", 0), left > 0 ? left - 1 : -1) << left;
         EXPECT_EQ(Real(p, "_alarm", 0), -99);
+        Step(1);  // nothing held: the alarm runs on
+        EXPECT_EQ(Real(p, "alarm", 0), left > 0 ? left - 2 : -1) << left;
     }
+}
+
+// While paused nothing else of the begin step runs: position, velocity,
+// flash and web stay, and the built-in speed is held at 0. The first step
+// after the pause clears the flash, counts the web down and moves on.
+TEST_F(PlayerTest, WhilePausedThePlayerStandsAsItWas) {
+    CInstance* p = Player();
+    SetVar(p, "_hspeed", RValue::Real(3));
+    SetVar(p, "gun_flash", RValue::Real(2));
+    SetVar(p, "webbed", RValue::Real(10));
+    SetVar(p, "speed", RValue::Real(4));
+    SetGlobal("pause", 1);
+    const double x = Real(p, "x"), y = Real(p, "y");
+    Step(2);
+    EXPECT_EQ(Real(p, "x"), x);
+    EXPECT_EQ(Real(p, "y"), y);
+    EXPECT_EQ(Real(p, "_hspeed"), 3);
+    EXPECT_EQ(Real(p, "gun_flash"), 2);
+    EXPECT_EQ(Real(p, "webbed"), 10);
+    EXPECT_EQ(Real(p, "speed"), 0);
+    SetGlobal("pause", 0);
+    Step(1);
+    EXPECT_EQ(Real(p, "gun_flash"), 0);
+    EXPECT_EQ(Real(p, "webbed"), 9);
+    EXPECT_NEAR(Real(p, "x") - x, 3 * 0.27, 1e-4);  // x is kept in single precision
 }
 
 // Weapon 1 held and Q pressed in one step: the weapon key wins.
@@ -130,9 +157,76 @@ TEST_F(PlayerTest, AWeaponKeyBeatsThePreviousWeaponKey) {
     Input("1 key down 1\n1 key down q\n");
     Step(1);
     EXPECT_EQ(Real(p, "pistol", 0), 1);
+    // Still held (not pressed again), 1 keeps beating a fresh Q.
+    Input("1 key up q\n2 key down q\n");
+    Step(2);
+    EXPECT_EQ(Real(p, "pistol", 0), 1);
     Input("1 key up 1\n1 key up q\n2 key down q\n");
     Step(2);
     EXPECT_EQ(Real(p, "pistol", 0), 5);  // previous from 1 wraps to the highest
+}
+
+// A weapon key acts only on a weapon owned, and 2 only while no blade is
+// out; one that does not act falls through to the next key, then to the
+// previous-weapon keys (Q, keypad 7, B) and then the next-weapon keys (E,
+// keypad 9, N). Owned here: the pistols, the saw, the rifle and the
+// sub-machine gun, the rifle in hand.
+TEST_F(PlayerTest, WeaponKeysFallThroughToThePreviousAndNextKeys) {
+    const struct {
+        const char* keys;  // virtual key codes held from one step
+        bool bladeOut;
+        double weapon;
+    } cases[] = {
+        {"#52", false, 3},       // the shotgun is not owned (previous from 3 is 2)
+        {"#50 #53", true, 5},    // a blade is out: 2 falls through to 5
+        {"#50", false, 2},       //  ... and with none, 2 takes the saw
+        {"#52 #81", false, 2},   // Q after a key that did not act
+        {"#103", false, 2},      // keypad 7
+        {"#66", false, 2},       // B
+        {"#69", false, 5},       // E
+        {"#105", false, 5},      // keypad 9
+        {"#78", false, 5},       // N
+        {"#81 #69", false, 2},   // previous before next
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        GotoRoom(kBlankRoom);
+        CInstance* p = Player();
+        for (int w : {1, 2, 3, 5}) SetVar(p, "pistol", RValue::Real(1), w);
+        SetVar(p, "pistol", RValue::Real(3), 0);
+        if (c.bladeOut) {
+            Input("1 key down 2\n2 key up 2\n");
+            Step(2);
+            ASSERT_EQ(Real(p, "pistol", 0), 2);
+            SetVar(p, "pistol", RValue::Real(3), 0);
+            SetVar(p, "got_saw", RValue::Real(Real(Instances("obj_blade")[0], "id")));
+        }
+        std::string down, up;
+        for (const char* k = c.keys; *k;) {
+            std::string key;
+            while (*k && *k != ' ') key += *k++;
+            while (*k == ' ') ++k;
+            down += "1 key down " + key + "\n";
+            up += "1 key up " + key + "\n";
+        }
+        Input(down);
+        Step(1);
+        EXPECT_EQ(Real(p, "pistol", 0), c.weapon);
+        Input(up);
+        Step(1);
+    }
+}
+
+// Each begin step has the HUD forget the turret nearby (its user event 1):
+// only a turret still touched names itself again later in the step.
+TEST_F(PlayerTest, EachBeginStepHasTheHudForgetTheTurretNearby) {
+    SetGlobal("game_mode", 1);
+    Player();
+    CInstance* hud = Create("obj_hud", 0, 0);
+    ASSERT_NE(hud, nullptr);
+    SetVar(hud, "closest_turret", RValue::Real(123456));
+    Step(1);
+    EXPECT_EQ(Real(hud, "closest_turret"), -1);
 }
 
 // C places a slowing turret while obj_hud.turret exceeds the turrets
@@ -481,6 +575,61 @@ TEST_F(PlayerTest, TheHealthLineWaitsForThePauseAndTheMotherForOnslaught) {
     SetGlobal("game_mode", 0);
 }
 
+// Player 1 alone counts the play time and the level's time: in co-op one
+// tick a step, whoever else plays.
+TEST_F(PlayerTest, OnlyPlayerOneCountsThePlayTime) {
+    SetGlobal("coop", 1);
+    SetGlobal("user_p2", -1);
+    SetGlobal("level_time", 0);
+    SetGlobal("gp_2", -2);
+    SetGlobal("option_invert", 0);
+    SetGlobal("turn_speed", 3.5);
+    CInstance* first = Create("obj_player", 300, 300);
+    ASSERT_EQ(Instances("obj_player").size(), 2u);
+    SetVar(first, "player", RValue::Real(1));
+    ASSERT_NE(Second(), nullptr);
+    const double tick = 1 / Real(first, "room_speed");
+    Step(3);
+    EXPECT_NEAR(GlobalReal("level_time"), 3 * tick, 1e-9);
+    EXPECT_NEAR(Real(first, "gameplay_time"), 3 * tick, 1e-9);
+}
+
+// In co-op a player goes down in the first begin step that finds its health
+// (player 2's is global.health2) below 0, and that step ends there: it does
+// not move. Health exactly 0 is not below 0.
+TEST_F(PlayerTest, ACoopPlayerGoesDownBelowZeroHealth) {
+    const struct {
+        bool second;
+        double health;
+        bool down;
+    } cases[] = {{false, -0.5, true}, {false, 0, false}, {true, -0.5, true}, {true, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.second ? "player 2 " : "player 1 ") + std::to_string(c.health));
+        GotoRoom(kBlankRoom);
+        SetGlobal("coop", 1);
+        SetGlobal("user_p2", -1);
+        SetGlobal("health2", 100);
+        SetGlobal("gp_2", -2);
+        CInstance* first = Create("obj_player", 300, 300);
+        ASSERT_EQ(Instances("obj_player").size(), 2u);
+        SetVar(first, "player", RValue::Real(1));
+        CInstance* second = Second();
+        ASSERT_NE(second, nullptr);
+        SetVar(second, "x", RValue::Real(900));
+        SetVar(second, "y", RValue::Real(900));
+        CInstance* p = c.second ? second : first;
+        if (c.second)
+            SetGlobal("health2", c.health);
+        else
+            SetVar(first, "health", RValue::Real(c.health));
+        SetVar(p, "_hspeed", RValue::Real(3));
+        const double x = Real(p, "x");
+        Step(1);
+        EXPECT_EQ(Real(p, "down"), c.down ? 1 : 0);
+        EXPECT_EQ(Real(p, "x"), c.down ? x : x + 3);
+    }
+}
+
 TEST_F(PlayerTest, PlayTimeIsWrittenAtTenSeconds) {
     SetGlobal("str_save_file_name", RValue::Text("Valmorth_Tessrift_Save_"));
     SetGlobal("user", 2);
@@ -511,6 +660,7 @@ TEST_F(PlayerTest, PacifistAwardInArenasOnly) {
         {0, 0, -1, false, false},
         {1, 0, -1, true, false},
         {1, 1, 4, true, true},
+        {1, 0, 4, true, false},  // alone: player 2's slot is not playing
         {2, 1, -1, true, false},
     };
     for (const auto& c : cases) {
@@ -534,6 +684,8 @@ TEST_F(PlayerTest, PacifistAwardInArenasOnly) {
             << ReadSaveText(slot2);
         EXPECT_EQ(ReadSaveText(slot4).find("9=\"1\"") != std::string::npos, c.inSlot4)
             << ReadSaveText(slot4);
+        Step(1);  // granted once: the mark stays
+        EXPECT_EQ(Real(p, "gameplay_time_for_level"), c.granted ? -1 : limit - 0.001);
     }
 }
 
@@ -708,6 +860,11 @@ TEST_F(PlayerTest, ATouchOnATouchDeviceSwitchesToTouchInput) {
     Input("1 mouse down left\n");
     Step(1);
     EXPECT_EQ(GlobalReal("input_mode"), 2);
+    // Touch input on a device that has turned out to be a mouse: back to the
+    // mouse.
+    SetGlobal("touch_or_mouse", 2);
+    Step(1);
+    EXPECT_EQ(GlobalReal("input_mode"), 3);
     SetGlobal("touch_or_mouse", 0);
     SetGlobal("input_mode", 3);
 }

@@ -3,8 +3,11 @@
 // the bomb's marks, kill record and bar, one take when both players touch
 // it, the spawner's timing with its wait clamped to at least one step, the
 // choice of power-up by mode, and the pause holding the alarms.
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include "engine/graphics/display_state.h"
 
 #include "tests/game/play_fixture.h"
 #include "tests/game/save_area_files.h"
@@ -46,17 +49,19 @@ TEST_F(PowerupsTest, TimedEffectsLastTheirDurations) {
         int alarm;
         double mode;
         int steps;
+        double spanish;
         int voice;
     } cases[] = {
-        {"obj_powerup_one_shot_kills", "one_shot", 0, 1, 375, res::snd_en_one_shot_kill},
-        {"obj_powerup_one_shot_kills", "one_shot", 0, 2, 475, res::snd_en_one_shot_kill},
-        {"obj_powerup_penetration", "penetration", 1, 0, 750, res::snd_en_penetration},
-        {"obj_powerup_penetration", "penetration", 1, 2, 850, res::snd_en_penetration},
+        {"obj_powerup_one_shot_kills", "one_shot", 0, 1, 375, 0, res::snd_en_one_shot_kill},
+        {"obj_powerup_one_shot_kills", "one_shot", 0, 2, 475, 0, res::snd_en_one_shot_kill},
+        {"obj_powerup_penetration", "penetration", 1, 0, 750, 0, res::snd_en_penetration},
+        {"obj_powerup_penetration", "penetration", 1, 2, 850, 1, res::snd_es_penetration},
     };
     for (const auto& c : cases) {
         Fresh();
         CInstance* cam = Camera();
         SetGlobal("game_mode", c.mode);
+        SetGlobal("is_spanish", c.spanish);
         AtPlayer(c.object);
         HarnessAnswers.calls.clear();
         Step(1);
@@ -64,6 +69,14 @@ TEST_F(PowerupsTest, TimedEffectsLastTheirDurations) {
         EXPECT_EQ(Real(cam, "alarm", c.alarm), c.steps) << c.object << " " << c.mode;
         EXPECT_EQ(GlobalReal(c.flag), 1);
         EXPECT_EQ(Sounds(c.voice), 1) << c.object;
+        // The voice line still playing (a weapon's) is stopped before the new one.
+        const std::vector<std::string>& calls = HarnessAnswers.calls;
+        const std::string weaponLine = "audio_stop_sound " + std::to_string(c.spanish > 0 ? res::snd_es_pistols : res::snd_en_pistols);
+        const auto stop = std::find(calls.begin(), calls.end(), weaponLine);
+        const auto play = std::find_if(calls.begin(), calls.end(), [&](const std::string& call) {
+            return call.rfind("audio_play_sound " + std::to_string(c.voice) + " ", 0) == 0;
+        });
+        EXPECT_LT(stop, play) << c.object;
         EXPECT_EQ(Real(hud, "skulls"), 1);
         Step(c.steps - 1);
         EXPECT_EQ(GlobalReal(c.flag), 1) << c.object << " " << c.mode;
@@ -247,19 +260,51 @@ TEST_F(PowerupsTest, ThePauseHoldsTheSpawner) {
 
 // Drawn flat at half size and 18 up; in player 1's view turned with its aim
 // only while the camera turns with it.
+// In player 2's view (co-op) turned with player 2's aim whatever the camera
+// does; drawn with the lighting off and back on after.
 TEST_F(PowerupsTest, Drawing) {
     SetVar(player, "direction_aim", RValue::Real(120));
-    CInstance* p = Create("obj_powerup_bomb", 300, 300);
-    for (double rotating : {0.0, 1.0}) {
-        SetGlobal("cam_rotating", rotating);
+    CInstance* second = Player(2, 900, 360);
+    SetVar(second, "direction_aim", RValue::Real(200));
+    CInstance* p = Create("obj_powerup_bomb", 300, 310);
+    HarnessAnswers_RecordRendering();
+    const struct {
+        int view;
+        double rotating;
+        const char* turn;
+    } cases[] = {{0, 0, "0"}, {0, 1, "30"}, {1, 0, "110"}, {1, 1, "110"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.view) + " " + std::to_string(c.rotating));
+        DisplayState.viewCurrent = c.view;
+        SetGlobal("cam_rotating", c.rotating);
         HarnessAnswers.calls.clear();
         vtl_Object_obj_par_powerup_Draw_0(p, p);
-        const std::vector<std::string> sprites = HarnessAnswers_Calls("draw_sprite_ext ");
-        ASSERT_EQ(sprites.size(), 1u);
-        const std::string turn = rotating > 0 ? "30" : "0";
-        EXPECT_EQ(sprites[0], "draw_sprite_ext " + std::to_string(res::spr_50) + " 0 0 0 0.5 0.5 " +
-                                  turn + " 16777215 1")
-            << sprites[0];
+        std::vector<std::string> drawn;
+        for (const std::string& call : HarnessAnswers.calls)
+            if (call.rfind("d3d_transform_set_translation", 0) == 0 ||
+                call.rfind("d3d_set_lighting", 0) == 0 || call.rfind("draw_sprite_ext", 0) == 0)
+                drawn.push_back(call);
+        EXPECT_EQ(drawn, (std::vector<std::string>{
+                             "d3d_transform_set_translation 300 310 18", "d3d_set_lighting 0",
+                             "draw_sprite_ext " + std::to_string(res::spr_50) +
+                                 " 0 0 0 0.5 0.5 " + c.turn + " 16777215 1",
+                             "d3d_set_lighting 1"}));
+    }
+    DisplayState.viewCurrent = 0;
+}
+
+// Each power-up shows only within the draw distance (1000 here) of a player.
+TEST_F(PowerupsTest, APowerupShowsOnlyNearAPlayer) {
+    Fresh(100, 100);
+    for (const char* kind :
+         {"obj_powerup_bomb", "obj_powerup_one_shot_kills", "obj_powerup_penetration"}) {
+        CInstance* far = Create(kind, 1250, 700);
+        CInstance* near = Create(kind, 300, 100);
+        Step(1);
+        EXPECT_EQ(Real(far, "visible"), 0) << kind;
+        EXPECT_EQ(Real(near, "visible"), 1) << kind;
+        Clear({kind});
+        Step(1);
     }
 }
 

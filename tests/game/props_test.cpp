@@ -275,12 +275,55 @@ TEST_F(DoorTest, AnOpeningSoundsOnlyWithAPlayerWithin250) {
     }
 }
 
+// A door closing after everything left, met again at d 1, opens on in
+// silence; a zombie opens a door as a player does, and with no player within
+// 250 that opening makes no sound either. A door beyond the draw distance
+// hides.
+TEST_F(DoorTest, AReopeningFromOneIsSilentAndAZombieOpensADoorToo) {
+    CInstance* player = First("obj_player");
+    ASSERT_NE(player, nullptr);
+    SetVar(player, "alarm", RValue::Real(-1), 2);  // the player's music stays off
+    SetGlobal("pause", 0);
+    SetGlobal("draw_distance", 520);
+    const double px = Real(player, "x"), py = Real(player, "y");
+    CInstance* door = Create("obj_door", float(px), float(py));
+    vtl_Object_obj_door_Other_4(door, door);
+    Step(20);
+    ASSERT_EQ(Real(door, "d"), 18);
+    SetVar(player, "x", RValue::Real(px + 5000));
+    for (int k = 0; k < 40 && Real(door, "d") > 1; ++k) Step(1);
+    ASSERT_EQ(Real(door, "d"), 1);
+    SetVar(player, "x", RValue::Real(px));
+    HarnessAnswers.calls.clear();
+    Step(3);
+    EXPECT_EQ(Real(door, "d"), 4);
+    EXPECT_TRUE(HarnessAnswers_Calls("audio_play_sound 62 ").empty());
+
+    CInstance* far = Create("obj_door", float(px + 600), float(py));
+    vtl_Object_obj_door_Other_4(far, far);
+    Create("obj_zombie", float(px + 600), float(py));
+    HarnessAnswers.calls.clear();
+    Step(2);
+    EXPECT_EQ(Real(far, "d"), 2);
+    EXPECT_TRUE(HarnessAnswers_Calls("audio_play_sound 62 ").empty());
+    EXPECT_EQ(Real(far, "visible"), 0);
+    EXPECT_EQ(Real(door, "visible"), 1);
+}
+
+// Each panel is moved 8 + d along the door's own x (26 when fully open),
+// then turned by the door's direction and placed at the door.
 TEST_F(DoorTest, ThePanelsSlideApartAndTheFloorIsDrawnAsAFan) {
     CInstance* door = Create("obj_door", 400, 400);
     vtl_Object_obj_door_Other_4(door, door);
     SetVar(door, "d", RValue::Real(18));
+    SetVar(door, "direction", RValue::Real(90));
     HarnessAnswers.calls.clear();
     vtl_Object_obj_door_Draw_0(door, door);
+    EXPECT_EQ(HarnessAnswers_Calls("d3d_transform_"),
+              (std::vector<std::string>{
+                  "d3d_transform_set_translation 26 0 0", "d3d_transform_add_rotation_z 90",
+                  "d3d_transform_add_translation 400 400 0", "d3d_transform_set_translation -26 0 0",
+                  "d3d_transform_add_rotation_z 90", "d3d_transform_add_translation 400 400 0"}));
     const std::vector<std::string> drawn = Drawn();
     ASSERT_EQ(drawn.size(), 3u);
     EXPECT_EQ(drawn[0], Submit("mod_door", "txt_door"));

@@ -139,6 +139,53 @@ TEST_F(SawBladeTest, AWallInTheLineOfSightBlocksTheHit) {
     EXPECT_EQ(Real(z, "hp"), 100);
 }
 
+// The hit counts (the enemy marked red) only when no solid stands between
+// the enemy and the blade's own holder, player 1 or player 2 by the blade's
+// `player`. With one-shot kills on every counted hit squishes.
+TEST_F(SawBladeTest, TheLineOfSightRunsToTheBladesOwnHolder) {
+    CInstance* second = Create("obj_player", 500, 700);  // in clear sight below
+    ASSERT_NE(second, nullptr);
+    SetVar(second, "alarm", RValue::Real(-1), 2);
+    SetGlobal("player1", Real(player, "id"));
+    SetGlobal("player2", Real(second, "id"));
+    SetVar(player, "x", RValue::Real(700));  // behind a wall on the right
+    SetVar(player, "y", RValue::Real(500));
+    CInstance* wall = Create("obj_block", 600, 500);
+    SetVar(wall, "sprite_index", RValue::Real(res::spr_2));
+    CInstance* z = Zombie(500, 500);
+    SetVar(blade, "my_other", RValue::Real(Real(z, "id")));
+    for (const double holder : {1.0, 2.0}) {
+        SetVar(blade, "player", RValue::Real(holder));
+        SetVar(z, "color", RValue::Real(16777215));
+        vtl_Object_obj_par_player_attacks_Other_11(blade, blade);
+        EXPECT_EQ(Real(z, "color"), holder == 2 ? 255 : 16777215) << holder;
+    }
+    SetGlobal("one_shot", 1);
+    SetVar(blade, "sound_timer", RValue::Real(0));
+    HarnessAnswers.calls.clear();
+    for (int k = 0; k < 3; ++k) vtl_Object_obj_par_player_attacks_Other_11(blade, blade);
+    EXPECT_EQ(HarnessAnswers_Calls("audio_play_sound 71 ").size(), 3u);
+    EXPECT_EQ(Real(z, "hp"), -1);
+}
+
+// Walls, closed doors and crates never end the blade: a crate it touches
+// loses 1 hp a contact, and the blade spins on.
+TEST_F(SawBladeTest, SolidsAndDoorsNeverStopTheBlade) {
+    SetGlobal("penetration", 0);
+    CInstance* wall = Create("obj_block", 900, 900);
+    CInstance* door = Create("obj_door", 1000, 900);
+    CInstance* crate = Create("obj_crate", 1100, 900);
+    ASSERT_EQ(Real(door, "d"), 0);
+    const double hp = Real(crate, "hp");
+    vtl_Object_obj_par_player_attacks_Collision_173(blade, wall);
+    EXPECT_FALSE(blade->i_marked);
+    vtl_Object_obj_par_player_attacks_Collision_48(blade, door);
+    EXPECT_FALSE(blade->i_marked);
+    vtl_Object_obj_par_player_attacks_Collision_173(blade, crate);
+    EXPECT_FALSE(blade->i_marked);
+    EXPECT_EQ(Real(crate, "hp"), hp - 1);
+}
+
 // A holder destroyed while it holds the saw (a player removed by a room's
 // code) leaves no blade spinning on its own: the blade goes in the same
 // step's end step, and the looping sound stops with the last blade only.
