@@ -42,6 +42,16 @@ bool IsSet(const RValue& value) {
     return Num(value) > 0.5;
 }
 
+// The script built-ins of one argument (sin, cos, tan, arctan): single
+// precision, with results near 0 snapped to 0.
+double Script(const CompiledFunctionRef& fn, double x) {
+    RValue r;
+    return Num(CallBuiltin(fn, nullptr, nullptr, r, Real(x)));
+}
+
+constexpr CameraLensTrig kScriptTrig = {[](double x) { return Script(bf::tan, x); },
+                                        [](double x) { return Script(bf::arctan, x); }};
+
 RValue Random(CInstance* self, CInstance* other, double range) {
     RValue r;
     return CallBuiltin(bf::random, self, other, r, Real(range));
@@ -94,7 +104,8 @@ void Project(CInstance* self, CInstance* other, double x, double y, double headi
     const double theta = (heading + 90) * kPi / 180;
     RValue r;
     CallBuiltin(bf::d3d_set_projection_ext, self, other, r, Real(x), Real(y), Real(kEyeHeight),
-                Real(x + std::sin(theta)), Real(y + std::cos(theta)), Real(0), Real(0), Real(0),
+                Real(x + Script(bf::sin, theta)), Real(y + Script(bf::cos, theta)), Real(0),
+                Real(0), Real(0),
                 Real(1), Real(lens.verticalFov), Real(lens.aspect), Real(kNear), Real(kFar));
 }
 
@@ -174,7 +185,8 @@ void vtl_Object_obj_cam_Draw_0(CInstance* self, CInstance* other) {
     const bool coop = IsSet(GlobalVar(uv::coop));
     if (view != 0 && !coop) return;
     const CameraLens lens =
-        CameraLens_ForAspect(Num(Var(self, bv::view_wview, 0)) / Num(Var(self, bv::view_hview, 0)));
+        CameraLens_ForAspect(Num(Var(self, bv::view_wview, 0)) / Num(Var(self, bv::view_hview, 0)),
+                             kScriptTrig);
     const int32_t player =
         static_cast<int32_t>(Num(GlobalVar(view == 0 ? uv::player1 : uv::player2)));
     const double px = Num(VarOf(self, other, player, bv::x));

@@ -14,6 +14,11 @@ constexpr double kNightRange = 500, kWideNightExtra = 50, kWideAspect = 1.8;
 }  // namespace
 
 CameraLens CameraLens_ForAspect(double aspect) {
+    return CameraLens_ForAspect(aspect, CameraLensTrig{[](double x) { return std::tan(x); },
+                                                       [](double x) { return std::atan(x); }});
+}
+
+CameraLens CameraLens_ForAspect(double aspect, const CameraLensTrig& trig) {
     CameraLens lens;
     // A zero-sized view (a minimised window) gives no aspect: the last
     // projection is kept rather than NaN reaching the renderer.
@@ -22,11 +27,11 @@ CameraLens CameraLens_ForAspect(double aspect) {
     lens.aspect = aspect;
     lens.horizontalFov =
         2 *
-        std::atan(std::tan(kHalfReferenceFov) *
-                  ((aspect - kReferenceAspect) / kAspectDamping + kReferenceAspect)) /
+        trig.arctan(trig.tan(kHalfReferenceFov) *
+                    ((aspect - kReferenceAspect) / kAspectDamping + kReferenceAspect)) /
         kPi * 180;
     lens.verticalFov =
-        2 * std::atan(std::tan(lens.horizontalFov / 180 * kPi / 2) * (1 / aspect)) / kPi * 180;
+        2 * trig.arctan(trig.tan(lens.horizontalFov / 180 * kPi / 2) * (1 / aspect)) / kPi * 180;
     return lens;
 }
 

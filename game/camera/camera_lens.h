@@ -12,5 +12,14 @@ struct CameraLens {
     double verticalFov = 0;    // degrees
 };
 
+// The tangent and arctangent the fields are worked out with: the game's own
+// camera passes the script built-ins (single precision, results near 0
+// snapped to 0); other callers may keep the library's.
+struct CameraLensTrig {
+    double (*tan)(double);
+    double (*arctan)(double);
+};
+
 CameraLens CameraLens_ForAspect(double aspect);
+CameraLens CameraLens_ForAspect(double aspect, const CameraLensTrig& trig);
 double CameraLens_NightLightRange(double aspect);
