@@ -11,6 +11,7 @@
 #include "engine/room/room.h"
 #include "engine/room/room_table.h"
 #include "engine/room/run_rooms.h"
+#include "engine/room/tilemaps.h"
 #include "engine/runtime/header_flags.h"
 #include "engine/runtime/instance.h"
 
@@ -192,6 +193,7 @@ void Layer_InitPools() {
     LayerModuleState& st = State();
     if (st.poolsMade) return;
     st.poolsMade = true;
+    Tilemap_SetGlobalMask(kTileDefaultMask);
     st.layers.Fill();
     st.backgrounds.Fill();
     st.instances.Fill();

@@ -189,6 +189,9 @@ void Layer_FreeScriptInstance();
 bool Layer_RuntimeOn();
 
 // --- Records and pools (layers.cpp) ---------------------------------------------
+// Once, at the first construction of layers from room data: every pool
+// filled with its first records, and the tile maps' global mask back to
+// 0x7FFFFFFF.
 void Layer_InitPools();
 CLayer* Layer_TakeLayer();
 // A pooled element of that type, or null for an unknown type.

@@ -276,6 +276,9 @@ void DrawRoom() {
     // only depth and stencil are cleared, held back until a window draw tests
     // them, and the colour only if post-draw code runs first (it may draw
     // where the copy will not cover, or change what the copy covers).
+    // The flag as the views left it (a draw event may have switched 3D on or
+    // off) is what the frame ends with.
+    const bool viewsMode3D = MatrixState.mode3D;
     MatrixState.mode3D = false;
     WholeWindowPass(false);
     bool colourHeldBack = false;
@@ -303,7 +306,7 @@ void DrawRoom() {
                                        static_cast<float>(WindowH()), GraphicsDevice.keepAspect,
                                        true);
 
-    MatrixState.mode3D = mode3D;
+    MatrixState.mode3D = viewsMode3D;
     const bool ortho = MatrixState.ortho;
     GR_D3D_Set_3D_Mode(false);
     if (!layers) GR_D3D_Set_Depth(0);
@@ -317,7 +320,7 @@ void DrawRoom() {
     display.guiDrawing = false;
 
     DrawCursor();
-    GR_D3D_Set_3D_Mode(mode3D);
+    GR_D3D_Set_3D_Mode(viewsMode3D);
     MatrixState.ortho = ortho;
     DisplayState.viewCurrent = 0;
 }

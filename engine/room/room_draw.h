@@ -38,7 +38,10 @@ void RoomDraw_Reset();
 void DrawRoom();
 // The current room's contents for one pass over the rectangle.
 void DrawTheRoom(const RoomDrawRect& rect);
-// A draw event for the room's instances, deepest first.
+// A draw event for the room's instances, deepest first. In a layer room
+// whose layers run no begin or end scripts, when exactly one object is
+// listed for the event and it has exactly one instance, only that instance's
+// layer is visited; when no listed object has an instance, nothing is.
 void Room_PerformDrawEvent(const RoomDrawRect& rect, int32_t type, int32_t subtype);
 // The same without the single-instance shortcut; with clearFirst the target
 // is cleared with the window colour once, just before the first instance

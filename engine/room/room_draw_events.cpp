@@ -1,7 +1,8 @@
 // Draw events over the room's instances, deepest first: a room without layers
 // walks its active list from the last entry; a room with layers walks its
 // layers from the deepest, each inside its shader and its begin and end
-// scripts, and each layer's elements from the most recently added.
+// scripts, and each layer's elements from the most recently added (or, for
+// an event only one instance can run, that instance's layer alone).
 #include <cstdint>
 
 #include "engine/graphics/camera.h"
@@ -19,6 +20,7 @@
 #include "engine/script/event_info.h"
 #include "engine/script/global_object.h"
 #include "engine/script/object.h"
+#include "engine/script/object_lists.h"
 #include "engine/script/scripts.h"
 
 namespace {
@@ -71,7 +73,46 @@ void WalkLayer(const CLayer& layer, EventWalk& walk) {
     }
 }
 
-bool Walk(const RoomDrawRect& rect, EventWalk& walk) {
+// One layer's part of a walk, inside its shader and its begin and end
+// scripts; visit is the layer's instance walk.
+template <typename Visit>
+void VisitLayer(const CLayer& layer, EventWalk& walk, Visit visit) {
+    if (layer.m_shader != -1 || layer.m_beginScript != -1 || layer.m_endScript != -1)
+        walk.BeforeCode();
+    if (layer.m_shader != -1) shader_set_direct(layer.m_shader);
+    Layer_RunScript(layer.m_id, layer.m_beginScript, walk.type, walk.subtype);
+    visit();
+    Layer_RunScript(layer.m_id, layer.m_endScript, walk.type, walk.subtype);
+    if (layer.m_shader != -1) shader_reset_direct();
+}
+
+// The shortcut of a layer room whose layers run no scripts: when the objects
+// listed for the event have no instance at all, nothing is visited; when one
+// object is listed and has one instance, only that instance's layer. True
+// when the shortcut took the walk.
+bool WalkSingleInstance(CRoom& room, EventWalk& walk) {
+    if (Layer_ScriptInstance()) return false;
+    const int32_t count = Object_EventListCount(walk.type, walk.subtype);
+    const int32_t* objects = Object_EventListItems(walk.type, walk.subtype);
+    bool anyInstance = false;
+    for (int32_t k = 0; k < count && !anyInstance; ++k) {
+        const CObject* object = Object_Data(objects[k]);
+        anyInstance = object && object->m_Instances.count > 0;
+    }
+    if (!anyInstance) return true;
+    if (count != 1) return false;
+    const CObject* object = Object_Data(objects[0]);
+    if (object->m_Instances.count != 1) return false;
+    CInstance* i = object->m_Instances.head->instance;
+    // An instance on no layer is left to the general walk, which reaches
+    // only instances on layers.
+    CLayer* layer = i->i_onlayer ? Layer_FindById(&room, i->i_layer) : nullptr;
+    if (!layer) return false;
+    if (layer->m_visible) VisitLayer(*layer, walk, [&] { walk.Visit(i); });
+    return true;
+}
+
+bool Walk(const RoomDrawRect& rect, EventWalk& walk, bool singleInstance) {
     StoreBounds(rect);
     CRoom* room = RunRooms.current;
     if (!room) return false;
@@ -83,15 +124,10 @@ bool Walk(const RoomDrawRect& rect, EventWalk& walk) {
         }
         return walk.cleared;
     }
+    if (singleInstance && WalkSingleInstance(*room, walk)) return walk.cleared;
     for (CLayer* layer = room->m_Layers.last; layer; layer = layer->m_prev) {
         if (!layer->m_visible) continue;
-        if (layer->m_shader != -1 || layer->m_beginScript != -1 || layer->m_endScript != -1)
-            walk.BeforeCode();
-        if (layer->m_shader != -1) shader_set_direct(layer->m_shader);
-        Layer_RunScript(layer->m_id, layer->m_beginScript, walk.type, walk.subtype);
-        WalkLayer(*layer, walk);
-        Layer_RunScript(layer->m_id, layer->m_endScript, walk.type, walk.subtype);
-        if (layer->m_shader != -1) shader_reset_direct();
+        VisitLayer(*layer, walk, [&] { WalkLayer(*layer, walk); });
     }
     return walk.cleared;
 }
@@ -100,19 +136,19 @@ bool Walk(const RoomDrawRect& rect, EventWalk& walk) {
 
 void Room_PerformDrawEvent(const RoomDrawRect& rect, int32_t type, int32_t subtype) {
     EventWalk walk{type, subtype, false};
-    Walk(rect, walk);
+    Walk(rect, walk, true);
 }
 
 bool Room_PerformPreDrawEvent(const RoomDrawRect& rect, int32_t type, int32_t subtype,
                               bool clearFirst) {
     EventWalk walk{type, subtype, clearFirst};
-    return Walk(rect, walk);
+    return Walk(rect, walk, false);
 }
 
 void Room_PerformPostDrawEvent(const RoomDrawRect& rect, int32_t type, int32_t subtype,
                                bool clearBeforeCode) {
     EventWalk walk{type, subtype, false, clearBeforeCode};
-    Walk(rect, walk);
+    Walk(rect, walk, true);
 }
 
 void Layer_RunScript(int32_t layerId, int32_t script, int32_t type, int32_t subtype) {

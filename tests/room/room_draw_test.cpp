@@ -295,6 +295,108 @@ TEST_F(RoomDrawTest, LayerAndCameraScriptsBracketWhatTheyDraw) {
     CompiledGame_ReceiveLink(nullptr);
 }
 
+// 3-D mode in a frame: the pre-draw event keeps it in a room without layers
+// and runs without it in a layer room; the post-draw and GUI events run
+// without it; the frame ends in the mode the views left, so a draw event that
+// switches it on or off decides the next frame's.
+TEST_F(RoomDrawTest, TheFrameEndsInThe3DModeTheViewsLeft) {
+    static std::string seen;
+    const auto note = [](char label) {
+        return [label](CInstance*) {
+            seen += label;
+            seen += MatrixState.mode3D ? '+' : '-';
+        };
+    };
+    static int drawSets = -1;
+    const int obj = game.AddObject("obj_modes");
+    game.On(obj, EVENT_DRAW, EVENT_DRAW_PRE, "", note('p'));
+    game.On(obj, EVENT_DRAW, EVENT_DRAW_NORMAL, "", [](CInstance*) {
+        seen += MatrixState.mode3D ? "d+" : "d-";
+        if (drawSets >= 0) GR_D3D_Set_3D_Mode(drawSets == 1);
+    });
+    game.On(obj, EVENT_DRAW, EVENT_DRAW_POST, "", note('o'));
+    game.On(obj, EVENT_DRAW, EVENT_DRAW_GUI, "", note('g'));
+    ASSERT_TRUE(game.Load());
+    const struct {
+        bool layers, startOn;
+        int drawSets;  // -1 leaves the mode, else switches it off (0) or on (1)
+        const char* seen;
+        bool after;
+    } cases[] = {
+        {false, false, 1, "p-d-o-g-", true},  {false, true, -1, "p+d+o-g-", true},
+        {false, true, 0, "p+d+o-g-", false},  {true, true, -1, "p-d+o-g-", true},
+        {true, false, 1, "p-d-o-g-", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.layers << " " << c.startOn << " " << c.drawSets);
+        Header_SetSecondGeneration(c.layers);
+        GraphicsDevice.newMode = c.layers;
+        CRoom& room = Room();
+        room.DeleteActiveInstances();
+        Layer_DestroyAll(&room);
+        CInstance* i = game.Spawn(obj);
+        if (c.layers) Layer_AddInstanceToLayer(&room, Layer_Create(&room, 0, "modes"), i);
+        GR_D3D_Set_3D_Mode(c.startOn);
+        drawSets = c.drawSets;
+        seen.clear();
+        Frame();
+        EXPECT_EQ(seen, c.seen);
+        EXPECT_EQ(MatrixState.mode3D, c.after);
+        GR_D3D_Set_3D_Mode(false);
+        Layer_DestroyAll(&room);
+    }
+    drawSets = -1;
+    GraphicsDevice.newMode = false;
+    Header_SetSecondGeneration(false);
+}
+
+// In a layer room whose layers run no scripts, an event that only one
+// instance can run visits that instance's layer alone, so an instance
+// deactivated after it on the layer does not stop it; with a second instance
+// of the object, or a layer script anywhere, the layers are walked and the
+// deactivated instance ends its layer's walk.
+TEST_F(RoomDrawTest, AnEventOnlyOneInstanceRunsVisitsThatInstancesLayerAlone) {
+    const int obj = game.AddObject("obj_begin");
+    game.On(obj, EVENT_DRAW, EVENT_DRAW_BEGIN, "begin");
+    const int quiet = game.AddObject("obj_quiet");
+    ASSERT_TRUE(game.Load());
+    Header_SetSecondGeneration(true);
+    const struct {
+        bool secondInstance, layerScript;
+        bool firstRuns;
+    } cases[] = {{false, false, true}, {true, false, false}, {false, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.secondInstance << " " << c.layerScript);
+        CRoom& room = Room();
+        room.DeleteActiveInstances();
+        Layer_DestroyAll(&room);
+        CLayer* layer = Layer_Create(&room, 0, "shared");
+        CInstance* first = game.Spawn(obj);
+        CInstance* stopper = game.Spawn(quiet);
+        Layer_AddInstanceToLayer(&room, layer, first);
+        Layer_AddInstanceToLayer(&room, layer, stopper);
+        stopper->i_deactivated = true;
+        Lines expected;
+        if (c.secondInstance) {
+            CInstance* second = game.Spawn(obj);
+            Layer_AddInstanceToLayer(&room, Layer_Create(&room, 10, "other"), second);
+            expected.push_back("begin " + std::to_string(second->i_id));
+        }
+        if (c.firstRuns) expected.push_back("begin " + std::to_string(first->i_id));
+        CLayer* scripted = Layer_Create(&room, 20, "scripted");
+        scripted->m_beginScript = c.layerScript ? 0 : -1;
+        Layer_FreeScriptInstance();
+        Layer_NoteScripts(scripted);
+        EventLog().clear();
+        Room_PerformDrawEvent({0, 0, kSize, kSize}, EVENT_DRAW, EVENT_DRAW_BEGIN);
+        EXPECT_EQ(EventLog(), expected);
+        stopper->i_deactivated = false;
+        Layer_FreeScriptInstance();
+        Layer_DestroyAll(&room);
+    }
+    Header_SetSecondGeneration(false);
+}
+
 TEST(RoomDrawFit, KeepAspectCentresTheSurfaceInProportion) {
     const struct {
         float sw, sh, w, h;
