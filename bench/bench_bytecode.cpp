@@ -8,6 +8,10 @@
 // that time each side alone and from the paired rows that alternate the two
 // sides in one process (bench/paired_runs.h): the ratio of their fastest
 // passes holds from one process to the next where the first rows' does not.
+// Lua 5.4 does the loop (with its integer and its float for) and the chain
+// in a child on the same cores, its passes alternating with the bytecode's
+// in paired rows of their own (bench/lua_yardstick.h), and the ratios over
+// Lua are printed beside those over compiled code.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -17,6 +21,7 @@
 #include <vector>
 
 #include "bench/bench_objects.h"
+#include "bench/lua_yardstick.h"
 #include "bench/paired_runs.h"
 #include "bench/ratio_reporter.h"
 #include "engine/builtins/variables/builtin_variable_families.h"
@@ -42,6 +47,36 @@ namespace {
 constexpr int kLoopEnd = 1000000;
 constexpr int kChainDepth = 100;
 constexpr int kCrowd = 1000;
+// Chains a paired pass runs (and a Lua pass).
+constexpr int kChainPass = 300;
+
+// The same work in Lua (bench/lua_yardstick.h): the sum with Lua's integer
+// and its float for, and the chain as a local recursive function,
+// kChainPass chains a pass.
+constexpr const char* kLuaWork = R"lua(
+works.loop_int = function()
+  local s = 0
+  for i = 1, 1000000 do s = s + i end
+  if s ~= 500000500000 then error("loop_int") end
+end
+works.loop_float = function()
+  local s = 0.0
+  for i = 1.0, 1000000.0 do s = s + i end
+  if s ~= 500000500000 then error("loop_float") end
+end
+local function chain(n)
+  if n <= 0 then return 0 end
+  return chain(n - 1) + 1
+end
+works.chain = function()
+  local t = 0
+  for _ = 1, 300 do t = t + chain(100) end
+  if t ~= 30000 then error("chain") end
+end
+)lua";
+static_assert(kChainPass == 300, "the Lua chain pass runs 300 chains");
+
+LuaChild g_lua;
 
 // s = 0; for (i = 1; i <= 1000000; i += 1) s += i; return s (locals 0 and 1).
 constexpr const char* kLoopCode =
@@ -238,6 +273,29 @@ void BM_Paired(benchmark::State& state) {
         int64_t{count} * items);
 }
 
+// Lua's works, by the number a row names them with.
+constexpr const char* kLuaWorks[] = {"loop_int", "loop_float", "chain"};
+
+// A paired row of the bytecode's work against one of Lua's: count calls
+// of the bytecode's a pass against a pass of Lua's work kLuaWorks[work].
+template <void (*Bytecode)(), int count, int work>
+void BM_AgainstLua(benchmark::State& state) {
+    if (!g_lua.running()) {
+        state.SkipWithError(g_lua.why().c_str());
+        return;
+    }
+    bool failed = false;
+    RunPaired(
+        state, [] { return Pass<Bytecode>(count); },
+        [&failed] {
+            const double seconds = g_lua.Pass(kLuaWorks[work]);
+            failed = failed || seconds < 0;
+            return seconds > 0 ? seconds : 1.0;
+        },
+        count);
+    if (failed) state.SkipWithError("lua5.4 failed on the yardstick program");
+}
+
 }  // namespace
 
 BENCHMARK(BM_Bytecode_Loop)->Unit(benchmark::kMillisecond);
@@ -253,7 +311,7 @@ BENCHMARK(BM_Paired<BytecodeLoop, CompiledLoopChecked, 1, 1>)
     ->UseManualTime()
     ->MinTime(3.0)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Paired<BytecodeChain, CompiledChain, 300, 1>)
+BENCHMARK(BM_Paired<BytecodeChain, CompiledChain, kChainPass, 1>)
     ->Name("paired/chain")
     ->UseManualTime()
     ->MinTime(1.0)
@@ -263,10 +321,26 @@ BENCHMARK(BM_Paired<BytecodeWith, CompiledWithOnce, 30, kCrowd>)
     ->UseManualTime()
     ->MinTime(1.0)
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AgainstLua<BytecodeLoop, 1, 0>)
+    ->Name("lua/loop_int")
+    ->UseManualTime()
+    ->MinTime(3.0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AgainstLua<BytecodeLoop, 1, 1>)
+    ->Name("lua/loop_float")
+    ->UseManualTime()
+    ->MinTime(3.0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AgainstLua<BytecodeChain, kChainPass, 2>)
+    ->Name("lua/chain")
+    ->UseManualTime()
+    ->MinTime(1.0)
+    ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     BenchEngine_Start();
     g_world = new World();
+    g_lua.Start(kLuaWork);
     RatioReporter reporter;
     if (!RunBenchmarks(&argc, argv, &reporter)) return 1;
     const char* pairs[][4] = {
@@ -291,6 +365,25 @@ int main(int argc, char** argv) {
         std::printf("  %-28s %8.2f %8.2f %8.2f   %.1f / %.1f\n", p[3], fastest,
                     reporter.Counter(p[2], "ratio", 0), reporter.Counter(p[2], "ratio_med", 0),
                     reporter.Counter(p[2], "side_min_us", 0), reporter.Counter(p[2], "base_min_us", 0));
+    }
+    std::printf("\nbytecode / Lua 5.4 (CPU time), alternating with lua5.4 run as a child on the same cores:\n");
+    if (!g_lua.running()) {
+        std::printf("  %s\n", g_lua.why().c_str());
+    } else {
+        std::printf("  %-36s %8s %8s %8s   %s\n", "", "fastest", "all", "median",
+                    "fastest passes, us (bytecode / Lua)");
+        const char* rows[][2] = {
+            {"lua/loop_int", "sum 1 .. 1,000,000 / integer for"},
+            {"lua/loop_float", "sum 1 .. 1,000,000 / float for"},
+            {"lua/chain", "100 nested script calls"},
+        };
+        for (const auto& r : rows) {
+            const double fastest = reporter.Counter(r[0], "ratio_min", 0);
+            if (fastest <= 0) continue;
+            std::printf("  %-36s %8.2f %8.2f %8.2f   %.1f / %.1f\n", r[1], fastest, reporter.Counter(r[0], "ratio", 0),
+                        reporter.Counter(r[0], "ratio_med", 0), reporter.Counter(r[0], "side_min_us", 0),
+                        reporter.Counter(r[0], "base_min_us", 0));
+        }
     }
     delete g_world;
     return 0;

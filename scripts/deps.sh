@@ -14,6 +14,7 @@ VT_PACKAGES=(
   vorbis-tools espeak-ng libopenal-dev
   python3-cairo python3-numpy python3-pil
   gdb
+  lua5.4
 )
 
 vt_install_deps() {

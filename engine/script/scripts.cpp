@@ -38,17 +38,24 @@ struct ScriptTable {
         scripts = nullptr;
         names = nullptr;
         count = 0;
+        ScriptSlots = {};
     }
 };
 
-// The scripts module: the script table, the text of the last preparation
-// failure and the arguments of the script call that is running.
+// The scripts module: the script table and the text of the last preparation
+// failure.
 struct ScriptsState {
     ScriptTable table;
     std::string lastCompileError;
-    ScriptArguments currentArguments = {nullptr, 0};
 };
 ScriptsState g_scripts;
+
+}  // namespace
+
+ScriptArguments ScriptCurrentArguments = {nullptr, 0};
+CScriptSlots ScriptSlots;
+
+namespace {
 
 // Runs one global initialiser through a temporary code object, with the
 // global object as self and other.
@@ -106,6 +113,7 @@ bool Script_Load(CDataView& view) {
     t.names =
         static_cast<char**>(MemoryManager::Alloc(sizeof(char*) * n, __FILE__, __LINE__, true));
     t.count = count;
+    ScriptSlots = {t.scripts, count};
     for (int32_t i = 0; i < count; ++i) {
         const size_t entry = view.U32(begin + 4 + 4 * static_cast<size_t>(i), "script offset");
         if (entry == 0) continue;
@@ -159,8 +167,8 @@ bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int32_t ar
     const CScript* s = g_scripts.table.scripts[index];
     if (!args || argc < 0) argc = 0;
 
-    const ScriptArguments saved = g_scripts.currentArguments;
-    g_scripts.currentArguments = {args, argc};
+    const ScriptArguments saved = ScriptCurrentArguments;
+    ScriptCurrentArguments = {args, argc};
 
     if (s->m_pCompiled && s->m_pCompiled->script) {
         RValue* inlinePointers[kInlineArguments];
@@ -182,16 +190,12 @@ bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int32_t ar
     }
 
     for (int32_t i = 0; i < argc; ++i) args[i].ReleaseAndClear();
-    g_scripts.currentArguments = saved;
+    ScriptCurrentArguments = saved;
     return true;
 }
 
 int32_t Script_Count() {
     return g_scripts.table.count;
-}
-
-CScript* Script_Get(int32_t index) {
-    return (index >= 0 && index < g_scripts.table.count) ? g_scripts.table.scripts[index] : nullptr;
 }
 
 bool Script_Exists(int32_t index) {
@@ -257,17 +261,9 @@ void Script_FreeAll() {
     g_scripts.table.Free();
 }
 
-ScriptArguments Script_CurrentArguments() {
-    return g_scripts.currentArguments;
-}
-
-void Script_SetCurrentArguments(ScriptArguments arguments) {
-    g_scripts.currentArguments = arguments;
-}
-
 RValue* Script_ArgumentForWrite(int32_t i) {
-    if (i >= 0 && i < g_scripts.currentArguments.count && g_scripts.currentArguments.values) {
-        return &g_scripts.currentArguments.values[i];
+    if (i >= 0 && i < ScriptCurrentArguments.count && ScriptCurrentArguments.values) {
+        return &ScriptCurrentArguments.values[i];
     }
     RuntimeError("illegal write of argument, argument %d is not provided to script", i);
     return nullptr;

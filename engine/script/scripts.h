@@ -63,7 +63,16 @@ bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int32_t ar
                     RValue* args);
 
 int32_t Script_Count();
-CScript* Script_Get(int32_t index);
+// The table's slots by index (null: an empty slot), read in place by
+// Script_Get, which every script call makes.
+struct CScriptSlots {
+    CScript** scripts = nullptr;
+    int32_t count = 0;
+};
+extern CScriptSlots ScriptSlots;
+inline CScript* Script_Get(int32_t index) {
+    return (index >= 0 && index < ScriptSlots.count) ? ScriptSlots.scripts[index] : nullptr;
+}
 bool Script_Exists(int32_t index);
 // The name, or "<undefined>" for an index outside the table or an empty slot.
 const char* Script_GetName(int32_t index);
@@ -89,8 +98,14 @@ struct ScriptArguments {
     RValue* values;
     int32_t count;
 };
-ScriptArguments Script_CurrentArguments();
-void Script_SetCurrentArguments(ScriptArguments arguments);
+// Set on every script call and return: read and written in place.
+extern ScriptArguments ScriptCurrentArguments;
+inline ScriptArguments Script_CurrentArguments() {
+    return ScriptCurrentArguments;
+}
+inline void Script_SetCurrentArguments(ScriptArguments arguments) {
+    ScriptCurrentArguments = arguments;
+}
 // Argument i of the running call for writing; a position outside the current
 // arguments raises "illegal write of argument, argument %d is not provided to
 // script" and gives null (the caller's array has no room for it).

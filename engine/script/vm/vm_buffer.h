@@ -23,6 +23,25 @@
 
 struct VMFrame;
 
+// What a form with a record (vm_dispatch.h) takes from preparation instead
+// of decoding its run's words each time it runs. 32 bytes: a record is
+// found at the position times 8.
+struct VMFastRecord {
+    double constant = 0;  // the run's constant operand, as a real
+    double limit = 0;     // the constant of the test the run ends with
+    int32_t taken = -1;   // byte offset the run's branch goes to (-1: it has none)
+    int32_t passed = 0;   // byte offset where it goes on when the branch is not taken
+    // The locals the run reads first and second and stores into, as their
+    // cells' offsets in the locals' slot array in 8-byte units (twice the
+    // slot; only locals the code declares).
+    uint16_t slot = 0;
+    uint16_t other = 0;
+    uint16_t store = 0;
+    uint8_t form = 0;  // the form of the run's first instruction without the record
+    uint8_t op = 0;    // the run's arithmetic instruction index
+};
+static_assert(sizeof(VMFastRecord) == 32, "a record is found by a shift of the position");
+
 // (instruction word, stack pointer, first operand byte, frame) -> new stack
 // pointer. The stack grows downwards; the stack pointer is the address of
 // the topmost entry.
@@ -72,12 +91,16 @@ public:
     std::vector<int32_t> m_nodeBelow;
     std::vector<int32_t> m_nodeDepth;  // bytes from the stack bottom to the top of the entry
     // The fast form (VMFastOp, vm_dispatch.h) of the instruction at each
-    // code word, by word offset (words inside an instruction hold 0), and
-    // the end form at the code's end: the operand layout the bytecode fixes,
-    // run inside the dispatch loop while the operands are of the kinds it
-    // expects; 0 runs the handler. The loop finds a form from its position
-    // in the code alone.
+    // code byte, by byte offset (bytes where no instruction starts hold 0),
+    // and the end form at the code's end: the operand layout the bytecode
+    // fixes, run inside the dispatch loop while the operands are of the
+    // kinds it expects; 0 runs the handler. The loop finds a form from its
+    // position in the code alone.
     std::vector<uint8_t> m_fastOps;
+    // The records of the forms that have one, by the word offset of the
+    // form (other words' records are unused): found from the position
+    // alone, so that no load stands between a form and the next position.
+    std::vector<VMFastRecord> m_fastRecords;
     // Set when preparation refused the code: it never runs.
     bool m_rejected = false;
     std::string m_error;

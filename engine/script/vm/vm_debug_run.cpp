@@ -190,7 +190,7 @@ uint8_t* VMRunDebug(VMFrame* f, uint8_t* sp) {
             sp = VM_Dispatch(f, sp);
             break;
         }
-        if (f->pc >= f->length) {
+        if (f->pc >= f->buffer->m_length) {
             if (VM_RunOffEnd(f, sp)) break;
             continue;
         }

@@ -2,10 +2,13 @@
 // layout the bytecode fixes (see vm_dispatch.h).
 #include "engine/script/vm/vm_dispatch.h"
 
+#include <cmath>
+
 #include "engine/runtime/instance.h"
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/script/variable_names.h"
+#include "engine/script/vm/vm_fast_calls.h"
 #include "engine/script/vm/vm_fast_values.h"
 #include "engine/script/vm/vm_handlers.h"
 #include "engine/script/vm/vm_stack.h"
@@ -25,6 +28,10 @@ int32_t FastLayout(uint32_t right, uint32_t left) {
     return -1;
 }
 
+// The length of the run of VM_FAST_LOCALS_ARITH: push.v, push.v, the
+// arithmetic and pop.v.v.
+constexpr intptr_t kLocalsArithBytes = 8 + 8 + 4 + 8;
+
 // A variable reference word naming a fixed user slot without an index.
 bool FixedSlotReference(uint32_t ref) {
     return (ref & VM_REF_NO_INDEX) && (ref & VM_REF_TARGET_IMMEDIATE) && !(ref & VM_REF_TARGET_INSTANCE) &&
@@ -41,7 +48,8 @@ uint8_t VM_ChooseFastOp(uint32_t w, const uint8_t* operand) {
     const uint32_t index = VM_Index(w);
     // Every form but the pushes' and pops' steps over one word: a word with
     // operand bytes after it runs its handler, which steps over them too.
-    if (hasOperand && index != VM_OP_PUSH && index != VM_OP_PUSHSHORT && index != VM_OP_POP) return VM_FAST_NONE;
+    if (hasOperand && index != VM_OP_PUSH && index != VM_OP_PUSHSHORT && index != VM_OP_POP && index != VM_OP_CALL)
+        return VM_FAST_NONE;
     switch (index) {
         case VM_OP_PUSH: {
             if (t1 == VM_TYPE_SHORT) return VM_FAST_PUSHSHORT;
@@ -90,6 +98,15 @@ uint8_t VM_ChooseFastOp(uint32_t w, const uint8_t* operand) {
             if (layout < 0 || VM_Kind(w) < VM_CMP_LT || VM_Kind(w) > VM_CMP_GT) return VM_FAST_NONE;
             return static_cast<uint8_t>(VM_FAST_COMPARE_VV + layout);
         }
+        case VM_OP_CALL: {
+            if (t1 != VM_TYPE_INT32 || !hasOperand) return VM_FAST_NONE;
+            const auto fn = static_cast<int32_t>(VM_ReadWord(operand));
+            const bool script = fn >= FUNCTION_INDEX_SCRIPT_BASE && fn <= FUNCTION_INDEX_EXTENSION_BASE &&
+                                fn != FUNCTION_INDEX_SCRIPT_EXECUTE;
+            return static_cast<uint8_t>(script ? VM_FAST_CALL_SCRIPT : VM_FAST_NONE);
+        }
+        case VM_OP_RETURN:
+            return static_cast<uint8_t>(t1 == VM_TYPE_VALUE ? VM_FAST_RETURN_VALUE : VM_FAST_NONE);
         default:
             return VM_FAST_NONE;
     }
@@ -111,7 +128,12 @@ uint8_t* VM_Dispatch(VMFrame* f, uint8_t* sp) {
         &&compareSelfInt, &&compareSelfShort, &&compareSelfDouble, &&compareSelfLocal,
         &&arithLocalInt, &&arithLocalShort, &&arithLocalDouble, &&arithLocalLocal,
         &&arithArgInt, &&arithArgShort, &&arithArgDouble, &&arithArgLocal,
-        &&arithSelfInt, &&arithSelfShort, &&arithSelfDouble, &&arithSelfLocal};
+        &&arithSelfInt, &&arithSelfShort, &&arithSelfDouble, &&arithSelfLocal,
+        // The forms with records, then the calls and returns.
+        &&stepL, &&stepLE, &&stepE, &&stepLG, &&stepEG, &&stepG,
+        &&stepEGU, &&stepGU, &&stepEU, &&stepLGU, &&stepLU, &&stepLEU,
+        &&localsAdd, &&localsArith, &&pushArithShort, &&pushArithInt, &&pushArithDouble,
+        &&callScript, &&returnValue};
     static_assert(sizeof kForms / sizeof kForms[0] == VM_FAST_FORM_COUNT, "one entry per fast form");
 
     const uint8_t* code;
@@ -120,10 +142,15 @@ uint8_t* VM_Dispatch(VMFrame* f, uint8_t* sp) {
     const int32_t* offsetMap;
     intptr_t pc;  // pointer-wide: it indexes the code and the forms as it is
     uint32_t word;
+    const VMFastRecord* records;
     RValue* localSlots;
     int32_t localCount;
+    // The locals' slot array while it holds every local the code declares
+    // and no step limit is on, else null: the forms with records reach
+    // their locals through it with no check of their own.
+    uint8_t* recordLocals;
 
-#define VM_NEXT() goto* kForms[fast[pc >> 2]]
+#define VM_NEXT() goto* kForms[fast[pc]]
 // A taken or passed branch counts a step; the frame learns the position
 // only when the limit is on (its error reports the branch).
 #define VM_STEP(from)                         \
@@ -136,26 +163,32 @@ uint8_t* VM_Dispatch(VMFrame* f, uint8_t* sp) {
 // After a pop that an arithmetic form stored: a loop's closing branch right
 // after it is taken here, saving the branch form its own dispatch.
 #define VM_NEXT_AFTER_STORE()                                     \
-    if (fast[pc >> 2] == VM_FAST_BRANCH) {                        \
+    if (fast[pc] == VM_FAST_BRANCH) {                             \
         const intptr_t from = pc;                                 \
         pc += 4 * VM_BranchOffset(VM_ReadWord(code + pc));        \
         VM_STEP(from)                                             \
     }                                                             \
     VM_NEXT()
 
-reload:
-    code = f->code;
-    length = f->length;
-    fast = f->fastOps;
-    offsetMap = f->offsetMap;
+reload : {
+    const VMBuffer* const b = f->buffer;
+    code = b->m_pCode;
+    length = b->m_length;
+    fast = b->m_fastOps.data();
+    offsetMap = b->m_pOffsetMap;
+    records = b->m_fastRecords.data();
     pc = f->pc;
     // The locals are read here once: only a handler replaces the locals
     // object or changes its slot array, and every handler comes back here.
     // Locals kept in a variable map take the handlers.
     localSlots = f->locals ? f->locals->m_Slots : nullptr;
     localCount = localSlots ? f->locals->m_SlotCount : 0;
+    recordLocals = localCount >= b->m_localsCount && VMState.stepLimit == 0
+                       ? reinterpret_cast<uint8_t*>(localSlots)
+                       : nullptr;
     if (pc >= length) goto end;
     VM_NEXT();
+}
 
 general:
     if (!VM_RunHandler(f, sp, static_cast<int32_t>(pc), offsetMap[pc >> 2])) return sp;
@@ -225,7 +258,7 @@ branch : {
 
 branchIf : {
     word = VM_ReadWord(code + pc);
-    const bool when = fast[pc >> 2] == VM_FAST_BRANCH_TRUE;
+    const bool when = fast[pc] == VM_FAST_BRANCH_TRUE;
     const bool taken = (VM_Get<int32_t>(sp) != 0) == when;
     sp += 4;
     const intptr_t from = pc;
@@ -249,7 +282,7 @@ branchIf : {
         const double x = FastArithmetic(word, left, right);                                       \
         sp += FastBytes(RT) + FastBytes(LT);                                                      \
         if constexpr (RT == V || LT == V) {                                                       \
-            if (FastStoreForPop(fast[(pc + 4) >> 2], localSlots, localCount, f, code + pc + 4, x)) { \
+            if (FastStoreForPop(fast[pc + 4], localSlots, localCount, f, code + pc + 4, x)) { \
                 pc += 12;                                                                         \
                 VM_NEXT_AFTER_STORE();                                                            \
             }                                                                                     \
@@ -280,7 +313,7 @@ branchIf : {
         word = VM_ReadWord(code + pc);                                          \
         const bool x = FastCompare(word, left, right);                          \
         sp += FastBytes(RT) + FastBytes(LT);                                    \
-        const uint8_t then = fast[(pc + 4) >> 2];                                       \
+        const uint8_t then = fast[pc + 4];                                       \
         if (then == VM_FAST_BRANCH_TRUE || then == VM_FAST_BRANCH_FALSE) {      \
             const intptr_t from = pc + 4;                                        \
             if (x == (then == VM_FAST_BRANCH_TRUE)) {                           \
@@ -320,7 +353,7 @@ branchIf : {
 // kept beside the first push.
 #define VM_COMPARE_TAIL                                                    \
     const intptr_t from = at + 4;                                          \
-    if (FastRelation(left, right) & fast[(pc >> 2) + 1]) {                 \
+    if (FastRelation(left, right) & fast[pc + 4]) {                       \
         pc = from + 4 * VM_BranchOffset(VM_ReadWord(code + from));         \
     } else {                                                               \
         pc = from + 4;                                                     \
@@ -330,7 +363,7 @@ branchIf : {
 // Arithmetic, its result stored by a pop right after it when it can be.
 #define VM_ARITH_TAIL                                                                           \
     const double x = FastArithmetic(VM_ReadWord(code + at), left, right);                       \
-    if (FastStoreForPop(fast[(at + 4) >> 2], localSlots, localCount, f, code + at + 4, x)) {    \
+    if (FastStoreForPop(fast[at + 4], localSlots, localCount, f, code + at + 4, x)) {    \
         pc = at + 12;                                                                           \
         VM_NEXT_AFTER_STORE();                                                                  \
     }                                                                                           \
@@ -369,6 +402,113 @@ branchIf : {
 #undef VM_SELF_READ
 #undef VM_ARG_READ
 #undef VM_LOCAL_READ
+
+// The record of the form at the position: 32 bytes a code word.
+#define VM_RECORD() (*reinterpret_cast<const VMFastRecord*>(reinterpret_cast<const uint8_t*>(records) + 8 * pc))
+
+// The forms with records (vm_dispatch.h). The loop steps, one per test of
+// the difference diff of the new value and the limit against the
+// tolerance e (FastRelation's relations, each one comparison): the branch
+// taken and the branch passed each jump from a place of their own.
+#define VM_LOOP_STEP(LABEL, TAKES)                                                               \
+    LABEL : {                                                                                    \
+        const VMFastRecord& r = VM_RECORD();                                                     \
+        if (!recordLocals) goto* kForms[r.form];                                                 \
+        uint8_t* const cell = recordLocals + 8 * size_t{r.slot};                                 \
+        if (!FastIsReal(cell)) goto* kForms[r.form];                                             \
+        const double x = FastReadReal(cell) + r.constant;                                        \
+        FastWriteReal(cell, x);                                                                  \
+        const double diff = x - r.limit;                                                         \
+        const double e = ValueSettings.epsilon;                                                  \
+        if (TAKES) {                                                                             \
+            pc = r.taken;                                                                        \
+            VM_NEXT();                                                                           \
+        }                                                                                        \
+        pc = r.passed;                                                                           \
+        VM_NEXT();                                                                               \
+    }
+    VM_LOOP_STEP(stepL, diff < -e)
+    VM_LOOP_STEP(stepLE, diff <= e)
+    VM_LOOP_STEP(stepE, std::fabs(diff) <= e)
+    VM_LOOP_STEP(stepLG, std::fabs(diff) > e)
+    VM_LOOP_STEP(stepEG, diff >= -e)
+    VM_LOOP_STEP(stepG, diff > e)
+    VM_LOOP_STEP(stepEGU, !(diff < -e))
+    VM_LOOP_STEP(stepGU, !(diff <= e))
+    VM_LOOP_STEP(stepEU, !(std::fabs(diff) > e))
+    VM_LOOP_STEP(stepLGU, !(std::fabs(diff) <= e))
+    VM_LOOP_STEP(stepLU, !(diff >= -e))
+    VM_LOOP_STEP(stepLEU, !(diff > e))
+#undef VM_LOOP_STEP
+
+// Arithmetic on two locals stored into a local. Every check comes before
+// the first read, so that the reals go straight to the arithmetic; without
+// a branch after the store the next position is the run's length.
+// (A store over a real releases nothing; other cells take the run's form.)
+#define VM_LOCALS_ARITH(LABEL, X, BRANCHES)                                                          \
+    LABEL : {                                                                                        \
+        const VMFastRecord& r = VM_RECORD();                                                         \
+        if (!recordLocals) goto* kForms[r.form];                                                     \
+        const uint8_t* const a = recordLocals + 8 * size_t{r.slot};                                  \
+        const uint8_t* const b = recordLocals + 8 * size_t{r.other};                                 \
+        uint8_t* const to = recordLocals + 8 * size_t{r.store};                                      \
+        if (!FastIsReal(a) || !FastIsReal(b) || !FastIsReal(to)) goto* kForms[r.form];               \
+        const double left = FastReadReal(a);                                                         \
+        const double right = FastReadReal(b);                                                        \
+        FastWriteReal(to, X);                                                                        \
+        if (BRANCHES && r.taken >= 0) {                                                              \
+            pc = r.taken;                                                                            \
+            VM_NEXT();                                                                               \
+        }                                                                                            \
+        pc += kLocalsArithBytes;                                                                     \
+        VM_NEXT();                                                                                   \
+    }
+    VM_LOCALS_ARITH(localsAdd, left + right, false)
+    VM_LOCALS_ARITH(localsArith, FastArithmeticOf(r.op, left, right), true)
+#undef VM_LOCALS_ARITH
+
+// A constant's push of BYTES bytes and arithmetic on the real below it.
+#define VM_PUSH_ARITH(LABEL, BYTES)                                                     \
+    LABEL : {                                                                           \
+        const VMFastRecord& r = VM_RECORD();                                       \
+        double left;                                                                    \
+        if (!FastNumber<V>(sp, &left)) goto* kForms[r.form];                            \
+        const double x = FastArithmeticOf(r.op, left, r.constant);                      \
+        const intptr_t at = pc + (BYTES) + 4;                                           \
+        if (FastStoreForPop(fast[at], localSlots, localCount, f, code + at, x)) {  \
+            sp += 16;                                                                   \
+            pc = at + 8;                                                                \
+            VM_NEXT_AFTER_STORE();                                                      \
+        }                                                                               \
+        FastPutReal(sp, x);                                                             \
+        pc = at;                                                                        \
+        VM_NEXT();                                                                      \
+    }
+    VM_PUSH_ARITH(pushArithShort, 4)
+    VM_PUSH_ARITH(pushArithInt, 8)
+    VM_PUSH_ARITH(pushArithDouble, 12)
+#undef VM_PUSH_ARITH
+
+// Calls and returns (vm_fast_calls.h): the loop goes on in the code the
+// frame now runs.
+callScript : {
+    // Nothing a call does here stops the frame or throws.
+    uint8_t* const entered = VM_FastCallScript(f, sp, static_cast<int32_t>(pc), VM_ReadWord(code + pc),
+                                               VM_Get<int32_t>(code + pc + 4));
+    if (!entered) goto general;
+    sp = entered;
+    goto reload;
+}
+
+returnValue : {
+    uint8_t* const back = VM_FastReturnValue(f, sp, static_cast<int32_t>(pc));
+    if (!back) goto general;
+    sp = back;
+    if (!VM_GoOnAfterInstruction(f, sp)) return sp;
+    goto reload;
+}
+
+#undef VM_RECORD
 #undef VM_NEXT_AFTER_STORE
 #undef VM_STEP
 #undef VM_NEXT

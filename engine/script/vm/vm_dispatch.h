@@ -69,6 +69,34 @@ enum VMFastOp : uint8_t {
     // other) + second push (0 int32, 1 short, 2 double, 3 local).
     VM_FAST_FUSED,
     VM_FAST_FUSED_LAST = VM_FAST_FUSED + 23,
+    // Forms with a record of what preparation decoded (VMFastRecord); each
+    // runs the form in the record (the run's own first form) where its
+    // operands are not as it expects, and while a step limit is on. The
+    // next position follows from the form's own length or the record's
+    // offsets, never from the code's words.
+    //   - A counting loop's closing steps: a fused run adding a constant to
+    //     a local, which the pop after it stores back, then a branch back to
+    //     a fused test of that local against a constant (VM_FuseFastOps):
+    //     the new value is tested in hand and the test's branch taken from
+    //     here. One form per set of relations the branch is taken for
+    //     (VM_LoopTestOf), numbered VM_FAST_LOOP_STEP + its test.
+    VM_FAST_LOOP_STEP,
+    VM_FAST_LOOP_STEP_LAST = VM_FAST_LOOP_STEP + 11,
+    //   - A fused arithmetic run of two locals whose result the pop after it
+    //     stores into a local: an addition, and the other operations or an
+    //     operation with a branch after its store.
+    VM_FAST_LOCALS_ADD,
+    VM_FAST_LOCALS_ARITH,
+    //   - A push of a constant (a short, an int32, a double) and arithmetic
+    //     on the value below it (a real) and the constant; the result stored
+    //     as the arithmetic forms store theirs.
+    VM_FAST_PUSH_ARITH,
+    VM_FAST_PUSH_ARITH_LAST = VM_FAST_PUSH_ARITH + 2,
+    // A call of a script (call.i of a script index other than
+    // script_execute's) and a return of a value, run in the loop while
+    // nothing about them needs the handlers (vm_fast_calls.h).
+    VM_FAST_CALL_SCRIPT,
+    VM_FAST_RETURN_VALUE,
     VM_FAST_FORM_COUNT
 };
 
@@ -96,14 +124,23 @@ inline uint8_t VM_CompareMask(int32_t kind) {
     return kMasks[kind & 7];
 }
 
+// The sets of relations a fused test's branch is taken for (a compare
+// kind's, or all the others'), in the loop steps' numbering: L, LE, E, LG,
+// EG, G, then EGU, GU, EU, LGU, LU, LEU (U: unordered). -1 for another set.
+inline int32_t VM_LoopTestOf(uint8_t relations) {
+    constexpr int8_t kTests[16] = {-1, 0, 2, 1, 5, 3, 4, -1, -1, 10, 8, 11, 7, 9, 6, -1};
+    return kTests[relations & 15];
+}
+
 // The fast form of the instruction word (with its operand bytes), or
 // VM_FAST_NONE.
 uint8_t VM_ChooseFastOp(uint32_t word, const uint8_t* operand);
 
 // Gives the first instruction of every run of the fused forms' kinds its
-// fused form; fast holds each instruction's own form (VM_ChooseFastOp) and
-// the end form after the last.
-void VM_FuseFastOps(const uint8_t* code, int32_t length, uint8_t* fast);
+// fused form, and the forms with records theirs; the buffer's fast forms
+// hold each instruction's own form (VM_ChooseFastOp) and the end form after
+// the last.
+void VM_FuseFastOps(VMBuffer* b);
 
 // Runs the frame's code from its program counter until the outermost code
 // ends or the frame stops; the stack pointer it ends with.
@@ -126,18 +163,11 @@ inline bool VM_CountStep(VMFrame* f) {
     return true;
 }
 
-// Runs the instruction at byte offset pc (instruction index i) through its
-// handler. The position goes through the frame, which the handler may change
-// (a branch, a call, a return); a change of flow counts a step. False when
-// the frame's code must stop: an error, or a thrown exception on its way to
-// a frame further out.
-inline bool VM_RunHandler(VMFrame* f, uint8_t*& sp, int32_t pc, int32_t i) {
-    const uint32_t word = VM_ReadWord(f->code + pc);
-    const int32_t after = pc + VM_InstructionLength(word);
-    f->current = pc;
-    f->pc = after;
-    f->next = i + 1;
-    sp = f->handlers[i](word, sp, f->code + pc + 4, f);
+// After an instruction that may have stopped the frame or thrown: false when
+// the frame's code must stop (an error, or a thrown exception on its way to
+// a frame further out); a thrown exception this frame's try takes is
+// delivered to it.
+inline bool VM_GoOnAfterInstruction(VMFrame* f, uint8_t*& sp) {
     if (f->stopped) return false;
     if (VMState.unwinding) {
         if (VMState.catchFrame != f) {
@@ -146,7 +176,23 @@ inline bool VM_RunHandler(VMFrame* f, uint8_t*& sp, int32_t pc, int32_t i) {
         }
         sp = VM_DeliverException(f, sp);
     }
-    return f->pc == after || VM_CountStep(f);
+    return true;
+}
+
+// Runs the instruction at byte offset pc (instruction index i) through its
+// handler. The position goes through the frame, which the handler may change
+// (a branch, a call, a return); a change of flow counts a step. False when
+// the frame's code must stop: an error, or a thrown exception on its way to
+// a frame further out.
+inline bool VM_RunHandler(VMFrame* f, uint8_t*& sp, int32_t pc, int32_t i) {
+    const uint8_t* const code = f->buffer->m_pCode;
+    const uint32_t word = VM_ReadWord(code + pc);
+    const int32_t after = pc + VM_InstructionLength(word);
+    f->current = pc;
+    f->pc = after;
+    f->next = i + 1;
+    sp = f->buffer->m_pHandlers[i](word, sp, code + pc + 4, f);
+    return VM_GoOnAfterInstruction(f, sp) && (f->pc == after || VM_CountStep(f));
 }
 
 // The running code ran off its end (the frame's program counter is at its
@@ -155,11 +201,11 @@ inline bool VM_RunHandler(VMFrame* f, uint8_t*& sp, int32_t pc, int32_t i) {
 // the number 0 to its caller, which goes on (false).
 inline bool VM_RunOffEnd(VMFrame* f, uint8_t*& sp) {
     if (f->callDepth == 0) {
-        VM_KeepTopAsResult(f, f->length, sp);
+        VM_KeepTopAsResult(f, f->buffer->m_length, sp);
         sp = f->stackBottom;
         return true;
     }
-    VM_ReleaseEntries(f, f->length, sp, false);
+    VM_ReleaseEntries(f, f->buffer->m_length, sp, false);
     sp = VMReturnFromCall(f);
     RValue zero = RValue::Real(0);
     sp = VM_PushValue(sp, &zero);

@@ -20,6 +20,7 @@
 #include "engine/script/source_lines.h"
 #include "engine/script/vm/vm_debug_run.h"
 #include "engine/script/vm/vm_dispatch.h"
+#include "engine/script/vm/vm_fast_calls.h"
 #include "engine/script/vm/vm_handlers.h"
 #include "engine/script/vm/vm_stack.h"
 
@@ -29,39 +30,14 @@ namespace {
 
 // A frame's first stack: the low half of one pooled block.
 constexpr int32_t kFirstStackBytes = 16384;
-// Room kept below the deepest entry a code pushes.
-constexpr int32_t kStackSlack = 64;
-constexpr size_t kRecordsPerChunk = 64;
 
 CBucket<32768u, 1048576u, false> g_blocks;
 
-// Call records of every running frame, by machine-wide index. Chunks never
-// move, so the stack-trace chain may link through them.
-std::vector<std::unique_ptr<VMCallRecord[]>> g_recordChunks;
-
-__attribute__((noinline)) void AddRecordChunks(size_t chunk) {
-    while (g_recordChunks.size() <= chunk) g_recordChunks.push_back(std::make_unique<VMCallRecord[]>(kRecordsPerChunk));
-}
-
-// Every call and return finds its record here: the chunks are added apart.
-inline VMCallRecord* RecordAt(int32_t index) {
-    const auto at = static_cast<size_t>(index);
-    const size_t chunk = at / kRecordsPerChunk;
-    if (chunk >= g_recordChunks.size()) AddRecordChunks(chunk);
-    return &g_recordChunks[chunk][at % kRecordsPerChunk];
-}
-
 uint8_t* Top(const VMFrame* f) {
-    return f->block + f->blockSize;
+    return VM_StackTop(f);
 }
 int32_t Distance(const VMFrame* f, const void* at) {
-    return static_cast<int32_t>(Top(f) - static_cast<const uint8_t*>(at));
-}
-
-void SetCurrentArguments(VMFrame* f, RValue* values, int32_t count) {
-    f->arguments = values;
-    f->argumentCount = count;
-    Script_SetCurrentArguments({values, count});
+    return VM_Distance(f, at);
 }
 
 void ReleaseBlock(VMFrame* f) {
@@ -74,6 +50,13 @@ void ReleaseBlock(VMFrame* f) {
 }
 
 }  // namespace
+
+std::vector<std::unique_ptr<VMCallRecord[]>> VMRecordChunks;
+
+__attribute__((noinline)) void VM_AddRecordChunks(size_t chunk) {
+    while (VMRecordChunks.size() <= chunk)
+        VMRecordChunks.push_back(std::make_unique<VMCallRecord[]>(kVMRecordsPerChunk));
+}
 
 uint8_t* VM_EnsureRoom(VMFrame* f, uint8_t* sp, int32_t need) {
     if (sp - f->block >= need) return sp;
@@ -98,33 +81,12 @@ uint8_t* VM_EnsureRoom(VMFrame* f, uint8_t* sp, int32_t need) {
     f->blockSize = size;
     f->pooled = false;
     f->stackBottom += delta;
-    SetCurrentArguments(f, reinterpret_cast<RValue*>(reinterpret_cast<uint8_t*>(f->arguments) + delta),
-                        f->argumentCount);
+    VM_SetCurrentArguments(f, reinterpret_cast<RValue*>(reinterpret_cast<uint8_t*>(f->arguments) + delta),
+                           f->argumentCount);
     return sp + delta;
 }
 
 namespace {
-
-// Code flags of a code object.
-constexpr int32_t kCodeKeepsNoLocals = 4;
-
-// A locals object nothing captured is released with its call; a captured
-// one lives on while the collector reaches it.
-void ReleaseLocals(VMFrame* f) {
-    if (f->locals && f->capturedScopes == 0) ZKObjectBase::Release(f->locals);
-}
-
-void SwitchTo(VMFrame* f, CCode* code, VMBuffer* b, int32_t pc) {
-    f->codeObject = code;
-    f->buffer = b;
-    f->code = b->m_pCode;
-    f->length = b->m_length;
-    f->handlers = b->m_pHandlers;
-    f->offsetMap = b->m_pOffsetMap;
-    f->fastOps = b->m_fastOps.data();
-    f->pc = pc;
-    f->next = f->offsetMap[pc / 4];
-}
 
 // Frees the instance lists of the with-blocks opened at the depth or deeper.
 void CloseWiths(VMFrame* f, int32_t depth) {
@@ -212,7 +174,7 @@ uint8_t* VM_DeliverException(VMFrame* f, uint8_t* sp) {
     RValue value = VMState.thrown ? RValue(*VMState.thrown) : RValue();
     sp = VM_PushValue(resume, &value);
     f->pc = VMState.catchOffset;
-    f->next = f->offsetMap[f->pc / 4];
+    f->next = f->buffer->m_pOffsetMap[f->pc / 4];
     VMState.unwinding = false;
     VMState.catchFrame = nullptr;
     return sp;
@@ -261,7 +223,7 @@ void VM_KeepTopAsResult(VMFrame* f, int32_t offset, const uint8_t* sp) {
 }
 
 VMCallRecord* VM_CallRecord(VMFrame* frame, int32_t depth) {
-    return RecordAt(frame->recordBase + depth - 1);
+    return VM_RecordAt(frame->recordBase + depth - 1);
 }
 
 void VM_Init() {
@@ -325,7 +287,7 @@ bool VMExecute(CCode* code, CInstance* self, CInstance* other, RValue* result, Z
     if (!args || argc < 0) argc = 0;
 
     VMFrame f;
-    const int64_t need = 16 + 16 * static_cast<int64_t>(argc) + b->m_maxStack + kStackSlack;
+    const int64_t need = 16 + 16 * static_cast<int64_t>(argc) + b->m_maxStack + kVMStackSlack;
     if (need <= kFirstStackBytes) {
         f.block = static_cast<uint8_t*>(g_blocks.Alloc());
         f.blockSize = kFirstStackBytes;
@@ -346,7 +308,7 @@ bool VMExecute(CCode* code, CInstance* self, CInstance* other, RValue* result, Z
         VM_PutValue(argBase + 16 * i, &copy);
     }
     const ScriptArguments savedArguments = Script_CurrentArguments();
-    SetCurrentArguments(&f, reinterpret_cast<RValue*>(argBase), argc);
+    VM_SetCurrentArguments(&f, reinterpret_cast<RValue*>(argBase), argc);
     f.stackBottom = argBase;
 
     f.caller = VMState.current;
@@ -356,7 +318,8 @@ bool VMExecute(CCode* code, CInstance* self, CInstance* other, RValue* result, Z
     }
     VMState.current = &f;
     ++VMState.frameDepth;
-    SwitchTo(&f, code, b, b->m_entryOffset);
+    VM_SwitchTo(&f, code, b, b->m_entryOffset);
+    VM_SetNextHandler(&f);
     f.self = self;
     f.other = other;
     if (locals) {
@@ -385,7 +348,7 @@ bool VMExecute(CCode* code, CInstance* self, CInstance* other, RValue* result, Z
     for (int32_t i = 0; i < argc; ++i) VM_DropValue(copies + 16 * i);
     ReleaseBlock(&f);
     Script_SetCurrentArguments(savedArguments);
-    if (!f.localsSupplied || releaseLocals) ReleaseLocals(&f);
+    if (!f.localsSupplied || releaseLocals) VM_ReleaseLocals(&f);
     if (f.caller) f.caller->callee = nullptr;
     VMState.current = f.caller;
     --VMState.frameDepth;
@@ -430,55 +393,15 @@ uint8_t* VM_CallCode(CCode* code, const char* name, int32_t argc, uint8_t* sp, V
         std::memmove(sp - 4, sp, static_cast<size_t>(16 * argc));
         sp -= 4;
     }
-    uint8_t* room = VM_EnsureRoom(f, sp, b->m_maxStack + kStackSlack);
+    uint8_t* room = VM_EnsureRoom(f, sp, b->m_maxStack + kVMStackSlack);
     if (!room) {
         for (int32_t i = 0; i < argc; ++i) VM_DropValue(sp + 16 * i);
         return Top(f) - callerStack;
     }
     sp = room;
 
-    VMCallRecord* r = VM_CallRecord(f, f->callDepth + 1);
-    r->callOffset = f->current;
-    r->returnOffset = f->pc;
-    r->argumentCount = f->argumentCount;
-    r->savedStackBottom = Distance(f, f->stackBottom);
-    r->savedArguments = Distance(f, f->arguments);
-    r->callerStack = callerStack;
-    r->calleeArguments = argc;
-    r->self = f->self;
-    r->other = f->other;
-    r->buffer = f->buffer;
-    r->code = f->codeObject;
-    r->localsSupplied = f->localsSupplied;
-    r->locals = f->locals;
-    r->capturedScopes = f->capturedScopes;
-    StackTrace_Push(&r->trace, code->m_pName);
-
-    SwitchTo(f, code, b, b->m_entryOffset);
-    f->stackBottom = sp;
-    SetCurrentArguments(f, reinterpret_cast<RValue*>(sp), argc);
-    f->capturedScopes = 0;
-    if (code->m_argFlags & kCodeKeepsNoLocals) {
-        f->locals = nullptr;
-        f->localsSupplied = 1;
-    } else if (locals) {
-        f->locals = locals;
-        f->localsSupplied = 1;
-        VM_StoreArgumentsObject(locals, argumentsObject);
-    } else if (b->m_localsCount == 0 && !ScriptObjects.on) {
-        // A locals object without slots reads and writes nothing; only the
-        // object runtime's functions keep one (as the scope they capture).
-        f->locals = nullptr;
-        f->localsSupplied = 0;
-    } else {
-        f->locals = CreateLocalsObject(b->m_localsCount);
-        f->localsSupplied = 0;
-    }
-    ++f->callDepth;
-    // The return pops only what was pushed here, should the profiler start
-    // or stop while the call runs.
-    r->profiled = ProfilerMarkers.active && ProfilerMarkers.push && ProfilerMarkers.pop;
-    if (r->profiled) ProfilerMarkers.push(PROFILE_CATEGORY_CODE, code->m_CodeIndex);
+    VM_EnterCall(f, code, b, argc, sp, callerStack, locals, argumentsObject);
+    VM_SetNextHandler(f);
     return sp;
 }
 
@@ -487,23 +410,9 @@ uint8_t* VMReturnFromCall(VMFrame* f) {
     VMCallRecord* r = VM_CallRecord(f, f->callDepth);
     if (r->profiled && ProfilerMarkers.pop) ProfilerMarkers.pop();
     CloseWiths(f, f->callDepth);
-    // A try the callee left open (a return inside it) ends with it.
-    while (f->tryCount > 0 && f->tries[f->tryCount - 1].callDepth >= f->callDepth) --f->tryCount;
-    for (int32_t i = 0; i < r->calleeArguments; ++i)
-        VM_DropValue(reinterpret_cast<uint8_t*>(f->arguments) + 16 * i);
-    if (!f->localsSupplied) ReleaseLocals(f);
-
-    f->self = r->self;
-    f->other = r->other;
-    SwitchTo(f, r->code, r->buffer, r->returnOffset);
-    f->stackBottom = Top(f) - r->savedStackBottom;
-    f->locals = r->locals;
-    f->localsSupplied = r->localsSupplied;
-    f->capturedScopes = r->capturedScopes;
-    SetCurrentArguments(f, reinterpret_cast<RValue*>(Top(f) - r->savedArguments), r->argumentCount);
-    *StackTrace.top = r->trace.previous;
-    --f->callDepth;
-    return Top(f) - r->callerStack;
+    uint8_t* const sp = VM_LeaveCall(f, r);
+    VM_SetNextHandler(f);
+    return sp;
 }
 
 void VMRuntimeError(VMFrame* frame, const char* fmt, ...) {

@@ -94,6 +94,31 @@ inline bool FastLocalReal(const RValue* slots, int32_t count, const uint8_t* at,
     return slot < static_cast<uint32_t>(count) && FastRealIn(slots[slot], out);
 }
 
+// A cell's real read and a real written as the bits of an integer
+// register: a real stored and read back through integer registers comes
+// back sooner than through the floating-point ones (the loops' counters and
+// sums wait on that round trip every pass).
+inline double FastReadReal(const uint8_t* cell) {
+    auto bits = VM_Get<uint64_t>(cell);
+    __asm__("" : "+r"(bits));
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+inline void FastWriteReal(uint8_t* cell, double x) {
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    __asm__("" : "+r"(bits));
+    VM_Set(cell, bits);
+    VM_Set<uint64_t>(cell + 8, static_cast<uint64_t>(VALUE_REAL) << 32);
+}
+
+// Whether the cell at `at` holds a real (the forms with records test their
+// cells first and read or write them after).
+inline bool FastIsReal(const uint8_t* at) {
+    return (FastKindWord(at) & VALUE_KIND_MASK) == VALUE_REAL;
+}
+
 // Stores a real into a cell that holds nothing it would have to release.
 inline bool FastStoreReal(RValue* cell, double x) {
     if (!cell || cell->OwnsMemory()) return false;
@@ -159,11 +184,13 @@ inline bool FastNumber(const uint8_t* at, double* out) {
 // Add, Sub, Mul or Div of two numbers (the instruction index says which).
 // Add is laid out first, then Sub: a loop's counting and summing stay on
 // the straight path.
-inline double FastArithmetic(uint32_t w, double left, double right) {
-    const uint32_t op = VM_Index(w);
+inline double FastArithmeticOf(uint32_t op, double left, double right) {
     if (__builtin_expect(op == VM_OP_ADD, 1)) return left + right;
     if (__builtin_expect(op == VM_OP_SUB, 1)) return left - right;
     return op == VM_OP_MUL ? left * right : left / right;
+}
+inline double FastArithmetic(uint32_t w, double left, double right) {
+    return FastArithmeticOf(VM_Index(w), left, right);
 }
 
 // The relation of two numbers within the value-equality tolerance, as one
@@ -172,9 +199,10 @@ inline double FastArithmetic(uint32_t w, double left, double right) {
 inline uint32_t FastRelation(double left, double right) {
     const double diff = left - right;
     const double e = ValueSettings.epsilon;
-    const uint32_t other = static_cast<uint32_t>(diff < -e) | static_cast<uint32_t>(diff > e) << 2 |
-                           static_cast<uint32_t>(diff != diff) << 3;
-    return other | static_cast<uint32_t>(other == 0) << 1;
+    // Equal, moved up to greater or down to less.
+    const uint32_t ordered = (uint32_t{VM_REL_EQUAL} << static_cast<uint32_t>(diff > e)) >>
+                             static_cast<uint32_t>(diff < -e);
+    return diff != diff ? uint32_t{VM_REL_UNORDERED} : ordered;
 }
 
 inline bool FastCompare(uint32_t w, double left, double right) {

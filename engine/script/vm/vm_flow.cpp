@@ -330,7 +330,7 @@ uint8_t* VM_Return(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) {
         f->result.ReleaseAndClear();
         f->result = value;
         f->returned = true;
-        f->pc = f->length;
+        f->pc = f->buffer->m_length;
         return f->stackBottom;
     }
     sp = VMReturnFromCall(f);
@@ -341,7 +341,7 @@ uint8_t* VM_Exit(uint32_t, uint8_t* sp, const uint8_t*, VMFrame* f) {
     if (f->callDepth == 0) {
         // The outermost code ends with its stack as it is: the top is its result.
         VM_KeepTopAsResult(f, f->current, sp);
-        f->pc = f->length;
+        f->pc = f->buffer->m_length;
         return f->stackBottom;
     }
     VM_ReleaseEntries(f, f->current, sp, false);

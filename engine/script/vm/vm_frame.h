@@ -83,19 +83,16 @@ struct VMFrame {
     // The current arguments (the outermost code's are a copy in the block).
     RValue* arguments = nullptr;
     int32_t argumentCount = 0;
-    const uint8_t* code = nullptr;
     uint8_t* stackBottom = nullptr;
+    // The running code; its bytes, handlers, offset map and fast forms are
+    // read through it.
     VMBuffer* buffer = nullptr;
     CCode* codeObject = nullptr;
     int32_t blockSize = 0;
     int32_t pc = 0;
     int32_t next = 0;
     int32_t callDepth = 0;
-    int32_t length = 0;
     int32_t current = 0;
-    VMHandler* handlers = nullptr;
-    int32_t* offsetMap = nullptr;
-    const uint8_t* fastOps = nullptr;
     // This frame's call records are the machine's records from this index on
     // (record k of the frame, k = 1 .. callDepth, is recordBase + k - 1).
     int32_t recordBase = 0;

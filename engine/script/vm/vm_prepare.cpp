@@ -533,18 +533,18 @@ bool VMPrepareCode(VMBuffer* b) {
         MemoryManager::Alloc(sizeof(VMHandler) * static_cast<size_t>(n + 1), __FILE__, __LINE__, true));
     b->m_pOffsetMap = static_cast<int32_t*>(MemoryManager::Alloc(
         sizeof(int32_t) * static_cast<size_t>(b->m_length / 4 + 1), __FILE__, __LINE__, true));
-    b->m_fastOps.assign(static_cast<size_t>(b->m_length / 4) + 1, VM_FAST_NONE);
+    b->m_fastOps.assign(static_cast<size_t>(b->m_length) + 1, VM_FAST_NONE);
     int32_t i = 0;
     for (int32_t o = 0; o < b->m_length; ++i) {
         const uint32_t w = VM_ReadWord(b->m_pCode + o);
         b->m_pOffsetMap[o / 4] = i;
         b->m_pHandlers[i] = ChooseHandler(w, b->m_pCode + o + 4);
-        b->m_fastOps[static_cast<size_t>(o / 4)] = VM_ChooseFastOp(w, b->m_pCode + o + 4);
+        b->m_fastOps[static_cast<size_t>(o)] = VM_ChooseFastOp(w, b->m_pCode + o + 4);
         o += VM_InstructionLength(w);
     }
     b->m_pOffsetMap[b->m_length / 4] = n;
-    b->m_fastOps[static_cast<size_t>(b->m_length / 4)] = VM_FAST_END;
-    VM_FuseFastOps(b->m_pCode, b->m_length, b->m_fastOps.data());
+    b->m_fastOps[static_cast<size_t>(b->m_length)] = VM_FAST_END;
+    VM_FuseFastOps(b);
     if (!Verify(b)) {
         const std::string why = b->m_error;
         return reject(why);

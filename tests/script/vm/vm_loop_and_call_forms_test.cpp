@@ -1,0 +1,310 @@
+// The dispatch loop's forms for counting loops (a loop's closing step that
+// tests its counter in hand, arithmetic on locals stored into a local, a
+// constant's push with the arithmetic after it) and the script calls and
+// returns it makes itself. Each case runs as it is and again under a step
+// limit far above what it needs, which runs the same code through the
+// forms without records and the handlers' calls and returns: the two runs
+// must return the same value and raise the same errors, and leave the
+// stack-trace chain as they found it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/builtins/variables/builtin_variable_families.h"
+#include "engine/runtime/rvalue.h"
+#include "engine/script/builtin_variables.h"
+#include "engine/script/code.h"
+#include "engine/script/scripts.h"
+#include "engine/script/stack_trace.h"
+#include "engine/script/variable_names.h"
+#include "engine/script/vm/vm_buffer.h"
+#include "engine/script/vm/vm_frame.h"
+#include "tests/common/assembled_code.h"
+#include "tests/common/error_recording.h"
+#include "tests/common/prepared_games.h"
+#include "tests/common/value_kind_text.h"
+#include "tests/script/vm/vm_code_strings.h"
+
+namespace vm_loop_and_call_form_tests {
+
+// A step limit no case reaches: the runs under it take the other road.
+constexpr int64_t kFarLimit = int64_t{1} << 40;
+
+// Runs code both ways (as it is, and under the far limit).
+template <class Base>
+class BothWaysTest : public Base {
+protected:
+    // Both ways' outcomes: the value returned as text, or the errors.
+    std::pair<std::string, std::string> BothWays(CCode* code, int32_t argc = 0, RValue* args = nullptr) {
+        std::string outcome[2];
+        for (int limited = 0; limited < 2; ++limited) {
+            VMState.stepLimit = limited ? kFarLimit : 0;
+            RValue result;
+            const bool ran = VMExecute(code, nullptr, nullptr, &result, nullptr, argc, args);
+            VMState.stepLimit = 0;
+            outcome[limited] = ran ? ValueKindText(result) : "error: " + Base::Errors();
+            EXPECT_EQ(StackTrace_Top(), nullptr) << outcome[limited];
+            result.ReleaseAndClear();
+            RuntimeError_ClearRecorded();
+        }
+        return {outcome[0], outcome[1]};
+    }
+};
+
+class VMLoopFormTest : public BothWaysTest<RecordErrorsTest> {
+protected:
+    std::optional<VMCodeStrings> strings;
+    void SetUp() override {
+        BothWaysTest::SetUp();
+        InitVariableNames(4, 4, 0);
+        InitBuiltinVariables();
+        strings.emplace(std::vector<const char*>{"ab", "cd"});
+    }
+    void TearDown() override {
+        strings.reset();
+        FreeBuiltinVariables();
+        Variable_FreeAll();
+        BothWaysTest::TearDown();
+    }
+    // Both ways' outcomes of the text as a code object of three locals.
+    std::pair<std::string, std::string> Run(const std::string& text) {
+        const std::unique_ptr<CCode> code = AssembledCode(text, "vtl_loop", 3);
+        if (!code->m_pVMBuffer) return {"assembly failed", ""};
+        return BothWays(code.get());
+    }
+};
+
+// A counting loop: i (local 0) from `start`, stepped by `step`, tested
+// against a limit by `test`; each pass adds i to s (local 2) and counts
+// itself in n (local 1), and leaves after 40 passes. It returns
+// s + 1000 n + 1000000 i, so that every one of the three must agree.
+std::string CountingLoop(const std::string& start, const std::string& test, const std::string& step,
+                         const std::string& sum = "push.v v:-7:100002\npush.v v:-7:100000\nadd.v.v\n") {
+    return start + "push.d 0\npop.v.d v:-7:100001\npush.d 0\npop.v.d v:-7:100002\n" + "top: push.v v:-7:100000\n" +
+           test + " @end\n" + sum + "pop.v.v v:-7:100002\n" +
+           "push.v v:-7:100001\npush.i 1\nadd.i.v\npop.v.v v:-7:100001\n"
+           "push.v v:-7:100001\npush.i 40\ncompare.i.v ge\nbranchtrue @end\n"
+           "push.v v:-7:100000\n" +
+           step + "\npop.v.v v:-7:100000\nbranch @top\n" +
+           "end: push.v v:-7:100002\npush.v v:-7:100001\npush.d 1000\nmul.d.v\nadd.v.v\n"
+           "push.v v:-7:100000\npush.d 1000000\nmul.d.v\nadd.v.v\nreturn.v";
+}
+
+// Every test a loop's step can take in hand (each compare kind, its branch
+// taken on true or on false), with limits apart from the counter's values,
+// within the tolerance of one of them, exactly the tolerance away, and NaN,
+// and steps that add or subtract a short, an int32 or a double, or a NaN.
+TEST_F(VMLoopFormTest, LoopStepsTestTheirCounterAsTheTestItJumpsBackTo) {
+    const char* const kinds[] = {"lt", "le", "eq", "ne", "ge", "gt"};
+    const char* const senses[] = {"branchfalse", "branchtrue"};
+    struct Row {
+        const char* start;
+        const char* limit;
+        const char* step;
+    } rows[] = {
+        {"0", "push.d 5", "push.i 1\nadd.i.v"},
+        {"0", "push.i 5", "push.e #1\nadd.i.v"},
+        {"0", "push.e #5", "push.d 0.5\nadd.d.v"},
+        {"0", "push.d 5.00000000001", "push.i 1\nadd.i.v"},
+        {"0", "push.d 4.99999999999", "push.i 1\nadd.i.v"},
+        {"10", "push.d 3", "push.d 1\nsub.d.v"},
+        {"10", "push.i 3", "push.e #2\nsub.i.v"},
+        {"0", "push.d nan", "push.i 1\nadd.i.v"},
+        {"0", "push.d 5", "push.d nan\nadd.d.v"},
+        {"0", "push.d 5", "push.d nan\nsub.d.v"},
+        {"-0.0", "push.d 0", "push.d 0\nsub.d.v"},
+        // Differences of exactly the tolerance (1e-10) and its negative,
+        // reached from either side.
+        {"0", "push.d 0", "push.d 1e-10\nadd.d.v"},
+        {"0", "push.d 0", "push.d 1e-10\nsub.d.v"},
+        {"2e-10", "push.d 0", "push.d 1e-10\nsub.d.v"},
+        {"-2e-10", "push.d 0", "push.d 1e-10\nadd.d.v"},
+    };
+    for (const Row& row : rows) {
+        for (const char* kind : kinds) {
+            for (const char* sense : senses) {
+                const std::string test = std::string(row.limit) + "\ncompare." + (row.limit[5] == 'd' ? "d" : "i") +
+                                         ".v " + kind + "\n" + sense;
+                const std::string start = std::string("push.d ") + row.start + "\npop.v.d v:-7:100000\n";
+                const auto [fused, reference] = Run(CountingLoop(start, test, row.step));
+                EXPECT_EQ(fused, reference) << row.start << ", " << row.limit << ", " << row.step << ", " << kind
+                                            << ", " << sense;
+            }
+        }
+    }
+    // The plain case's value, worked out: i = 0 .. 4 summed while i < 5.
+    EXPECT_EQ(Run(CountingLoop("push.d 0\npop.v.d v:-7:100000\n", "push.i 5\ncompare.i.v lt\nbranchfalse",
+                               "push.i 1\nadd.i.v"))
+                  .first,
+              "real 5005010");
+}
+
+// A counter or a sum that holds no real, or a sum that holds text: the
+// forms leave the passes to the instructions' own rules (the text's sum is
+// an error, and the text a store replaces is released).
+TEST_F(VMLoopFormTest, LoopsOverLocalsThatHoldNoRealsRunByTheInstructionsRules) {
+    const std::string test = "push.i 5\ncompare.i.v lt\nbranchfalse";
+    const std::string step = "push.i 1\nadd.i.v";
+    struct Case {
+        const char* what;
+        std::string code;
+    } cases[] = {
+        {"an int32 counter", CountingLoop("push.i 0\nconv.i.v\npop.v.v v:-7:100000\n", test, step)},
+        {"a bool counter", CountingLoop("push.b 0\npop.v.b v:-7:100000\n", test, step)},
+        {"a text sum", CountingLoop("push.d 0\npop.v.d v:-7:100000\n", test, step,
+                                    "push.s 0\npop.v.s v:-7:100002\npush.v v:-7:100002\npush.v v:-7:100000\n"
+                                    "add.v.v\n")},
+        {"a sum stored over text", CountingLoop("push.d 0\npop.v.d v:-7:100000\n", test, step,
+                                                "push.s 1\npop.v.s v:-7:100002\npush.v v:-7:100000\n"
+                                                "push.v v:-7:100000\nadd.v.v\n")},
+        {"a subtracted sum", CountingLoop("push.d 0\npop.v.d v:-7:100000\n", test, step,
+                                          "push.v v:-7:100002\npush.v v:-7:100000\nsub.v.v\n")},
+    };
+    for (const Case& c : cases) {
+        const auto [fused, reference] = Run(c.code);
+        EXPECT_EQ(fused, reference) << c.what;
+    }
+}
+
+// A constant's push and the arithmetic after it, for each push (short,
+// int32, double), with the result left on the stack, stored by a pop right
+// after it, and stored with a branch after the pop; on a real (the values
+// worked out) and on other kinds (as the instructions' own rules give).
+TEST_F(VMLoopFormTest, AConstantsPushAndItsArithmeticAgreeWithTheInstructions) {
+    struct Push {
+        const char* code;
+        const char* onSeven;  // the result on the real 7
+    } pushes[] = {
+        {"push.e #3\nadd.i.v\n", "real 10"},
+        {"push.i 3\nsub.i.v\n", "real 4"},
+        {"push.d 0.25\nmul.d.v\n", "real 1.75"},
+        {"push.d -2\ndiv.d.v\n", "real -3.5"},
+    };
+    const char* const after[] = {"return.v", "pop.v.v v:-7:100000\npush.v v:-7:100000\nreturn.v",
+                                 "pop.v.v v:-7:100000\nbranch @end\nend: push.v v:-7:100000\nreturn.v"};
+    for (const Push& p : pushes) {
+        for (const char* a : after) {
+            const auto [fused, reference] = Run(std::string("push.d 7\nconv.d.v\n") + p.code + a);
+            EXPECT_EQ(fused, p.onSeven) << p.code << a;
+            EXPECT_EQ(reference, p.onSeven) << p.code << a;
+            for (const char* other : {"push.i 7\nconv.i.v\n", "push.s 0\nconv.s.v\n"}) {
+                const auto [onOther, otherReference] = Run(std::string(other) + p.code + a);
+                EXPECT_EQ(onOther, otherReference) << other << p.code << a;
+            }
+        }
+    }
+}
+
+// The prepared game's two scripts, given bytecode: one calls the other, or
+// itself.
+class VMCallFormTest : public BothWaysTest<vttest::CompiledGameTest> {
+protected:
+    std::optional<VMCodeStrings> strings;
+    void SetUp() override {
+        BothWaysTest::SetUp();
+        strings.emplace(std::vector<const char*>{"alpha", "beta"});
+        ASSERT_EQ(Script_Count(), 2);
+    }
+    void TearDown() override {
+        for (int i : {inner, outer}) Script_Get(i)->m_pCode = nullptr;
+        VMState.maxCallDepth = CVMState{}.maxCallDepth;
+        strings.reset();
+        BothWaysTest::TearDown();
+    }
+    // Gives the script its text (`{inner}` stands for the inner script's
+    // function index) as a code object of `locals` locals.
+    void Give(int index, std::string text, int32_t locals = 2) {
+        const std::string id = std::to_string(100000 + inner);
+        for (size_t at; (at = text.find("{inner}")) != std::string::npos;) text.replace(at, 7, id);
+        auto& code = codes.emplace_back(AssembledCode(text, index == inner ? "vtl_inner" : "vtl_outer", locals));
+        ASSERT_TRUE(code->m_pVMBuffer);
+        Script_Get(index)->m_pCode = code.get();
+    }
+    int inner = 0, outer = 1;
+    std::vector<std::unique_ptr<CCode>> codes;
+};
+
+// n <= 0 ? 0 : inner(n - 1) + 1, with what the case puts around it.
+std::string Chain(const std::string& before, const std::string& returned) {
+    return before +
+           "push.v v:-13:0\npush.d 0\ncompare.d.v le\nbranchfalse @rec\npush.d 0\nreturn.d\n"
+           "rec: push.v v:-13:0\npush.d 1\nsub.d.v\ncall.i {inner} #1\npush.d 1\nadd.d.v\n" +
+           returned;
+}
+
+TEST_F(VMCallFormTest, CallsAndReturnsAgreeWithTheHandlers) {
+    struct Case {
+        const char* what;
+        std::string inner;
+        std::string outer;
+        int32_t innerLocals = 2;
+    } cases[] = {
+        {"a chain of calls", Chain("", "return.v"), "push.d 30\nconv.d.v\ncall.i {inner} #1\nreturn.v"},
+        {"a chain deep enough to move the stack", Chain("", "return.v"),
+         "push.d 1500\nconv.d.v\ncall.i {inner} #1\nreturn.v"},
+        {"locals made for each call", Chain("push.d 4\npop.v.d v:-7:100002\n", "push.v v:-7:100002\nadd.v.v\nreturn.v"),
+         "push.d 20\nconv.d.v\ncall.i {inner} #1\nreturn.v", 3},
+        {"a value returned over another entry",
+         Chain("push.d 5\n", "return.v"), "push.d 20\nconv.d.v\ncall.i {inner} #1\nreturn.v"},
+        {"a return inside a with-block",
+         "push.i -1\npushwith @w\nbody: push.v v:-13:0\npush.d 0\ncompare.d.v le\nbranchfalse @rec\n"
+         "push.d 0\nreturn.d\nrec: push.v v:-13:0\npush.d 1\nsub.d.v\ncall.i {inner} #1\npush.d 1\nadd.d.v\n"
+         "return.v\nw: popwith @body\npush.d 0\nreturn.d",
+         "push.d 10\nconv.d.v\ncall.i {inner} #1\nreturn.v"},
+        {"text arguments released on return",
+         "push.v v:-13:1\npush.v v:-13:0\nadd.v.v\nreturn.v",
+         "push.s 1\nconv.s.v\npush.s 0\nconv.s.v\ncall.i {inner} #2\nreturn.v"},
+        // n <= 0 ? 0 : n + inner(n - 1): n waits below the call's argument.
+        {"a value the caller keeps below the arguments",
+         "push.v v:-13:0\npush.d 0\ncompare.d.v le\nbranchfalse @rec\npush.d 0\nreturn.d\n"
+         "rec: push.v v:-13:0\npush.v v:-13:0\npush.d 1\nsub.d.v\ncall.i {inner} #1\nadd.v.v\nreturn.v",
+         "push.d 20\nconv.d.v\ncall.i {inner} #1\nreturn.v"},
+        {"arguments below an int32", "push.v v:-13:0\nreturn.v",
+         "push.i 9\npush.d 2\nconv.d.v\ncall.i {inner} #1\npopnull.v\npopnull.i\npush.d 3\nreturn.d"},
+        {"a callee that runs off its end", "push.i 7\npopnull.i",
+         "push.d 1\nconv.d.v\ncall.i {inner} #1\nreturn.v"},
+        {"an error three calls deep", Chain("push.v v:-13:0\npush.d 3\ncompare.d.v eq\nbranchfalse @go\n"
+                                            "push.i 1\npush.i 0\ndiv.i.i\npopnull.i\ngo: ",
+                                            "return.v"),
+         "push.d 6\nconv.d.v\ncall.i {inner} #1\nreturn.v"},
+    };
+    for (const Case& c : cases) {
+        Give(inner, c.inner, c.innerLocals);
+        Give(outer, c.outer);
+        const auto [fused, reference] = BothWays(Script_Get(outer)->m_pCode);
+        EXPECT_EQ(fused, reference) << c.what;
+    }
+    // The chain's value, worked out.
+    Give(inner, Chain("", "return.v"));
+    Give(outer, "push.d 30\nconv.d.v\ncall.i {inner} #1\nreturn.v");
+    EXPECT_EQ(BothWays(Script_Get(outer)->m_pCode).first, "real 30");
+}
+
+// A call's arguments are released when it returns: a text passed down two
+// calls is referenced by nothing but its owner afterwards.
+TEST_F(VMCallFormTest, ArgumentsAreReleasedWhenTheCallReturns) {
+    Give(inner, "push.d 1\nconv.d.v\nreturn.v");
+    Give(outer, "push.v v:-13:0\ncall.i {inner} #1\nreturn.v");
+    RValue text = RValue::Text("kept");
+    const auto [fused, reference] = BothWays(Script_Get(outer)->m_pCode, 1, &text);
+    EXPECT_EQ(fused, "real 1");
+    EXPECT_EQ(reference, "real 1");
+    EXPECT_EQ(text.pString->m_RefCount, 1);
+}
+
+// Recursion past the machine's call depth stops with the same report on
+// both roads.
+TEST_F(VMCallFormTest, TheCallDepthLimitHoldsForTheLoopsOwnCalls) {
+    VMState.maxCallDepth = 50;
+    Give(inner, Chain("", "return.v"));
+    Give(outer, "push.d 100\nconv.d.v\ncall.i {inner} #1\nreturn.v");
+    const auto [fused, reference] = BothWays(Script_Get(outer)->m_pCode);
+    EXPECT_EQ(fused, reference);
+    EXPECT_NE(fused.find("Bytecode stack overflow (50 calls deep)"), std::string::npos) << fused;
+}
+
+}  // namespace vm_loop_and_call_form_tests
