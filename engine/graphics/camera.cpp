@@ -359,8 +359,10 @@ void CameraManager_FreeAll() {
 }
 
 bool CameraManager_GetViewCorners(int32_t cameraId, float corners[8]) {
-    const CCamera* c = Camera_Get(cameraId);
+    CCamera* c = Camera_Get(cameraId);
     if (!c) return false;
+    // A camera moved since it was built is brought up to date first.
+    if (c->IsDirty()) c->Rebuild();
     const float* m = c->m_invViewProj;
     static constexpr float kClip[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
     for (int k = 0; k < 4; ++k) {

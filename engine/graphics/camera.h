@@ -129,7 +129,10 @@ bool CameraManager_ReadSaved(IBuffer* buffer, std::vector<std::unique_ptr<CCamer
 void CameraManager_ApplySaved(std::vector<std::unique_ptr<CCamera>>& cameras);
 
 // A view's area: the four corners of clip space through the camera's inverse
-// view-projection, as x0, y0 .. x3, y3. False when the camera does not exist.
+// view-projection, as x0, y0 .. x3, y3, a camera moved since it was built
+// rebuilt first. A perspective camera's corners are divided by their w, so
+// they are the room points the view's corners show. False when the camera
+// does not exist.
 bool CameraManager_GetViewCorners(int32_t cameraId, float corners[8]);
 // Whether a camera is active and is not a plain 2D camera (drawing then draws
 // what it would cull).

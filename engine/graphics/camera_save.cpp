@@ -125,5 +125,8 @@ void CameraManager_ApplySaved(std::vector<std::unique_ptr<CCamera>>& read) {
         Camera_Add(c.release(), id);
     }
     read.clear();
+    // A saved id of -1 took the next id: the table goes back into id order.
+    std::stable_sort(m.cameras.begin(), m.cameras.end(),
+                     [](const CCamera* a, const CCamera* b) { return a->m_id < b->m_id; });
     Camera_RefreshCache();
 }

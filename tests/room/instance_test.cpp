@@ -16,6 +16,7 @@
 #include "engine/effects/skeleton/skeleton_sprite.h"
 #include "engine/objrt/js_runtime.h"
 #include "engine/room/collision_index.h"
+#include "engine/room/room_views.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/header_flags.h"
@@ -827,6 +828,24 @@ TEST_F(InstanceTest, CollectorKeepsInstancesOfTheRoomAndWhatTheyHold) {
     JS_SetRuntimeOn(false);
     ZKObjectBase::Release(g_pGlobal);
     g_pGlobal = nullptr;
+}
+
+TEST_F(InstanceTest, AViewFollowsTheFirstLiveInstanceOfTheObjectOrItsChildren) {
+    const int parent = game.AddObject("obj_parent");
+    const int child = game.AddObject("obj_child", parent);
+    ASSERT_TRUE(game.Load());
+    CInstance* asleep = game.Spawn(child);
+    CInstance* destroyed = game.Spawn(child);
+    CInstance* live = game.Spawn(child, 30, 40);
+    asleep->i_deactivated = true;
+    destroyed->i_marked = true;
+    live->i_bboxdirty = true;
+    EXPECT_EQ(Room_FindFollowTarget(parent), live);
+    EXPECT_FALSE(live->i_bboxdirty);  // its box brought up to date for the view
+    EXPECT_EQ(Room_FindFollowTarget(asleep->i_id), nullptr);
+    EXPECT_EQ(Room_FindFollowTarget(destroyed->i_id), nullptr);
+    EXPECT_EQ(Room_FindFollowTarget(live->i_id), live);
+    EXPECT_EQ(Room_FindFollowTarget(99), nullptr);  // no such object
 }
 
 TEST_F(InstanceTest, DeleteAllEmptiesTheIdMap) {
