@@ -306,7 +306,7 @@ void SetCaptionText(RefString*& stored, const char* text) {
 void SetState(int seed) {
     CRunState& r = RunState;
     Header_SetGameId(static_cast<uint32_t>(4000 + seed));
-    FrameLoop.pendingRoom = seed % 2 == 0 ? PENDING_ROOM_NONE : 1;
+    FrameLoop.pendingRoom = seed % 2 == 0 ? 1 : PENDING_ROOM_NONE;
     r.transitionKind = seed;
     r.score = 10 * seed;
     r.showScore = seed % 2 == 0;
@@ -324,27 +324,53 @@ void SetState(int seed) {
     *g_pGlobal->LocateSlot(0) = RValue::Real(seed + 0.25);
 }
 
+// The load runs at the start of the next step (no event may run while the
+// instances are replaced): the begin step of that step sees what it loaded.
 TEST_F(GameSaveTest, EveryValueOfTheStateAndTheGlobalsComesBack) {
     game.globalVariableCount = 1;
     MakeGame([](int step) {
-        if (step != 1) return;
-        SetState(1);
-        IBuffer save(16, buffer_grow, 1);
-        save.m_UsedSize = 0;
-        ASSERT_TRUE(GameSave_Write(&save));
-        EventLog_Add(StateLine());
-        SetState(2);
-        save.Seek(buffer_seek_start, 0);
-        ASSERT_TRUE(GameLoad_FromBuffer(&save));
-        EventLog_Add(StateLine());
-        FrameLoop.pendingRoom = PENDING_ROOM_NONE;
+        static int32_t buffer = -1;
+        if (step == 1) {
+            SetState(1);
+            buffer = CreateBuffer(16, buffer_grow, 1);
+            ASSERT_TRUE(GameSave_ToBuffer(buffer));
+            EventLog_Add(StateLine());
+            // Seed 2 also asks for room 1: the load takes that back too.
+            SetState(2);
+            GetBuffer(buffer)->Seek(buffer_seek_start, 0);
+            ASSERT_TRUE(GameLoad_QueueBuffer(buffer));
+        } else if (step == 2) {
+            EventLog_Add(StateLine());
+        }
     });
-    EXPECT_EQ(Run(1), 0);
+    EXPECT_EQ(Run(2), 0);
     ASSERT_EQ(EventLog().size(), 2u);
     EXPECT_EQ(EventLog()[0],
-              "id 4001 room 0 pending 1 transition 1 score 10/0 lives 2/1 health 1.5/1 changed 1 "
+              "id 4001 room 0 pending -1 transition 1 score 10/0 lives 2/1 health 1.5/1 changed 1 "
               "captions S1|L1|H1 cursor 3 step 101 draw 0 global 1.25");
     EXPECT_EQ(EventLog()[1], EventLog()[0]);
+}
+
+// A save made while a room change was asked for asks for it again once
+// loaded: room 1 is entered at the end of the saving step and again at the
+// end of the loading one, whose events the pending change holds back.
+TEST_F(GameSaveTest, APendingRoomChangeComesBackWithTheLoad) {
+    MakeGame([](int step) {
+        if (step != 1) return;
+        Command_RoomGoto(1);
+        const int32_t buffer = CreateBuffer(16, buffer_grow, 1);
+        ASSERT_TRUE(GameSave_ToBuffer(buffer));
+        GetBuffer(buffer)->Seek(buffer_seek_start, 0);
+        ASSERT_TRUE(GameLoad_QueueBuffer(buffer));
+        EventLog_Add("saved");
+    });
+    const int b = a + 1;
+    game.On(b, EVENT_CREATE, 0, "", [](CInstance*) {
+        if (RunRooms.current == RunRooms.live[1]) EventLog_Add("entered room 1");
+    });
+    game.Place(1, b, 0, 0);
+    EXPECT_EQ(Run(2), 0);
+    EXPECT_EQ(EventLog(), (Lines{"saved", "entered room 1", "entered room 1"}));
 }
 
 TEST_F(GameSaveTest, DamagedSavesAreRefusedAndTheGameGoesOnUnchanged) {
