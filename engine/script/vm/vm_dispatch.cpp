@@ -415,9 +415,9 @@ branchIf : {
         const VMFastRecord& r = VM_RECORD();                                                     \
         if (!recordLocals) goto* kForms[r.form];                                                 \
         uint8_t* const cell = recordLocals + 8 * size_t{r.slot};                                 \
-        if (!FastIsReal(cell)) goto* kForms[r.form];                                             \
+        if (!FastIsPlainReal(cell)) goto* kForms[r.form];                                        \
         const double x = FastReadReal(cell) + r.constant;                                        \
-        FastWriteReal(cell, x);                                                                  \
+        FastWritePayload(cell, x);                                                               \
         const double diff = x - r.limit;                                                         \
         const double e = ValueSettings.epsilon;                                                  \
         if (TAKES) {                                                                             \
@@ -452,10 +452,10 @@ branchIf : {
         const uint8_t* const a = recordLocals + 8 * size_t{r.slot};                                  \
         const uint8_t* const b = recordLocals + 8 * size_t{r.other};                                 \
         uint8_t* const to = recordLocals + 8 * size_t{r.store};                                      \
-        if (!FastIsReal(a) || !FastIsReal(b) || !FastIsReal(to)) goto* kForms[r.form];               \
+        if (!FastIsReal(a) || !FastIsReal(b) || !FastIsPlainReal(to)) goto* kForms[r.form];          \
         const double left = FastReadReal(a);                                                         \
         const double right = FastReadReal(b);                                                        \
-        FastWriteReal(to, X);                                                                        \
+        FastWritePayload(to, X);                                                                     \
         if (BRANCHES && r.taken >= 0) {                                                              \
             pc = r.taken;                                                                            \
             VM_NEXT();                                                                               \

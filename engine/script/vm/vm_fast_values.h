@@ -94,7 +94,8 @@ inline bool FastLocalReal(const RValue* slots, int32_t count, const uint8_t* at,
     return slot < static_cast<uint32_t>(count) && FastRealIn(slots[slot], out);
 }
 
-// A cell's real read and a real written as the bits of an integer
+// A cell's real read, and a real written over one (the payload only: the
+// cell holds a plain real, FastIsPlainReal), as the bits of an integer
 // register: a real stored and read back through integer registers comes
 // back sooner than through the floating-point ones (the loops' counters and
 // sums wait on that round trip every pass).
@@ -105,18 +106,23 @@ inline double FastReadReal(const uint8_t* cell) {
     std::memcpy(&value, &bits, sizeof value);
     return value;
 }
-inline void FastWriteReal(uint8_t* cell, double x) {
+inline void FastWritePayload(uint8_t* cell, double x) {
     uint64_t bits;
     std::memcpy(&bits, &x, sizeof bits);
     __asm__("" : "+r"(bits));
     VM_Set(cell, bits);
-    VM_Set<uint64_t>(cell + 8, static_cast<uint64_t>(VALUE_REAL) << 32);
 }
 
 // Whether the cell at `at` holds a real (the forms with records test their
-// cells first and read or write them after).
+// cells first and read or write them after); whether it holds a real with
+// its flags word clear, a real's whole second half being 0, which a real
+// stored over it leaves as it is.
 inline bool FastIsReal(const uint8_t* at) {
     return (FastKindWord(at) & VALUE_KIND_MASK) == VALUE_REAL;
+}
+static_assert(VALUE_REAL == 0, "a plain real's second half is 0");
+inline bool FastIsPlainReal(const uint8_t* at) {
+    return VM_Get<uint64_t>(at + 8) == 0;
 }
 
 // Stores a real into a cell that holds nothing it would have to release.

@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "engine/builtins/variables/builtin_variable_families.h"
+#include "engine/runtime/object_base.h"
 #include "engine/runtime/rvalue.h"
+#include "engine/runtime/string_values.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/code.h"
 #include "engine/script/scripts.h"
@@ -167,6 +169,34 @@ TEST_F(VMLoopFormTest, LoopsOverLocalsThatHoldNoRealsRunByTheInstructionsRules) 
     for (const Case& c : cases) {
         const auto [fused, reference] = Run(c.code);
         EXPECT_EQ(fused, reference) << c.what;
+    }
+}
+
+// A counter and a sum's target that hold reals with flags in their flags
+// word: the loop's step and the locals' sum store reals as every store
+// does, with the flags clear.
+TEST_F(VMLoopFormTest, StoresOverRealsWithFlagsClearTheFlags) {
+    struct Case {
+        const char* what;
+        std::string code;
+        int32_t flagged;  // the local that holds a real with flags
+        const char* result;
+    } cases[] = {
+        {"a loop's step", CountingLoop("", "push.i 5\ncompare.i.v lt\nbranchfalse", "push.i 1\nadd.i.v"), 0,
+         "real 5005010"},
+        {"a sum of locals", "push.v v:-7:100000\npush.v v:-7:100001\nadd.v.v\npop.v.v v:-7:100002\n"
+                            "push.v v:-7:100002\nreturn.v", 2, "real 0"},
+    };
+    for (const Case& c : cases) {
+        const std::unique_ptr<CCode> code = AssembledCode(c.code, "vtl_loop", 3);
+        ZKObjectBase* locals = CreateLocalsObject(3);
+        for (int32_t slot = 0; slot < 3; ++slot) *locals->LocateSlot(slot) = RValue::Real(0);
+        locals->LocateSlot(c.flagged)->flags = 5;
+        RValue result;
+        ASSERT_TRUE(VMExecute(code.get(), nullptr, nullptr, &result, locals, 0, nullptr)) << Errors();
+        EXPECT_EQ(ValueKindText(result), c.result) << c.what;
+        EXPECT_EQ(locals->LocateSlot(c.flagged)->flags, 0u) << c.what;
+        ZKObjectBase::Release(locals);
     }
 }
 
