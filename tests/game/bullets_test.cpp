@@ -156,12 +156,13 @@ TEST_F(BulletsTest, TheCrateBreaksOnTheFifthHit) {
     HarnessAnswers.calls.clear();
     for (int hit = 1; hit <= 5; ++hit) {
         ASSERT_TRUE(Instances("obj_crate_broken").empty()) << hit;
-        Bullet("obj_pistol_bullet", 300, 300);
+        Bullet("obj_pistol_bullet", 310, 305);  // off the crate's centre
         Step(1);
     }
     EXPECT_TRUE(Instances("obj_crate").empty());
     ASSERT_EQ(Instances("obj_crate_broken").size(), 1u);
     EXPECT_EQ(Real(Instances("obj_crate_broken")[0], "x"), 300);
+    EXPECT_EQ(Real(Instances("obj_crate_broken")[0], "y"), 300);
     int crates = 0;
     for (const std::string& c : HarnessAnswers.calls)
         crates += c.rfind("audio_play_sound 64 ", 0) == 0;

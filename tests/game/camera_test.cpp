@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/graphics/display_state.h"
+#include "engine/graphics/matrices.h"
 #include "engine/runtime/instance.h"
 #include "engine/script/compiled_calls.h"
 #include "game/camera/camera_lens.h"
@@ -132,7 +133,7 @@ TEST_F(CameraTest, LightsPerWeatherAndCoop) {
 // Creation: an arena whose weather the menus left to chance (3) draws it,
 // random(3) below 1 night, below 2 midday, else fog (with the fog layer);
 // a mission or a chosen weather keeps what the menus set. The level starts
-// lit, drawing in white, with both power-ups off and turret_pickup at 2.
+// in 3D mode, lit, drawing in white, with both power-ups off and turret_pickup at 2.
 TEST_F(CameraTest, CreationDrawsAnArenasChanceWeatherAndResetsThePowerups) {
     const struct {
         double mode, selected, drawn, weather;
@@ -151,8 +152,10 @@ TEST_F(CameraTest, CreationDrawsAnArenasChanceWeatherAndResetsThePowerups) {
         HarnessAnswers_RecordRendering();
         HarnessAnswers.calls.clear();
         HarnessAnswers.forcedRandom = {c.drawn};
+        GR_D3D_Set_3D_Mode(false);
         Create("obj_cam", 0, 0);
         HarnessAnswers.forcedRandom.clear();
+        EXPECT_TRUE(MatrixState.mode3D);
         EXPECT_EQ(GlobalReal("weather"), c.weather);
         EXPECT_EQ(Instances("obj_fog").size(), c.weather == 1 ? 1u : 0u);
         EXPECT_EQ(GlobalReal("one_shot"), 0);

@@ -300,6 +300,36 @@ TEST_F(FrontEndTest, EachKeySoundsAndBackOnAnEmptyNameIsRefused) {
     }
 }
 
+// The name box: a frame 2 pixels wide in the highlight colour round a white
+// field, 256 by 24 under the hint's line, the name in black.
+TEST_F(FrontEndTest, TheNameBoxIsFramedInTheHighlightColour) {
+    SetGlobal("user", 2);
+    SetGlobal("prev_room", 3);
+    GotoRoom("rm_save_name");
+    CInstance* screen = First("obj_mnu_save_name");
+    SetVar(screen, "highlight_color", RValue::Real(16711680));
+    SetVar(screen, "blank", RValue::Real(0));
+    HarnessAnswers_RecordRendering();
+    HarnessAnswers.calls.clear();
+    vtl_Object_obj_mnu_save_name_Draw_0(screen, screen);
+    std::vector<std::string> box;
+    for (const std::string& call : HarnessAnswers.calls)
+        if (call.rfind("draw_set_colo", 0) == 0 || call.rfind("draw_rectangle", 0) == 0)
+            box.push_back(call);
+    const double cx = Real(screen, "room_width") / 2, ty = GlobalReal("overscan_v") + 36;
+    auto rect = [](double x1, double y1, double x2, double y2) {
+        char text[96];
+        std::snprintf(text, sizeof text, "draw_rectangle %.12g %.12g %.12g %.12g 0", x1, y1, x2, y2);
+        return std::string(text);
+    };
+    ASSERT_GE(box.size(), 5u);
+    box.erase(box.begin(), box.end() - 5);  // what the parent drew before
+    EXPECT_EQ(box, (std::vector<std::string>{
+                       "draw_set_colour 16711680", rect(cx - 128, ty + 28, cx + 128, ty + 52),
+                       "draw_set_colour 16777215", rect(cx - 126, ty + 30, cx + 126, ty + 50),
+                       "draw_set_colour 0"}));
+}
+
 // The cursor blinks over 21 steps (the phase 0, 0.05 ... 1 and back to 0),
 // shown above 0.5, 3 pixels right of the name's end: a quarter of the
 // name's unscaled width right of the centre, 30 below the hint's line, at

@@ -247,6 +247,7 @@ const char* const kVertexLayer[] = {"vertex_format_begin",
                                     "draw_set_halign",
                                     "draw_set_valign",
                                     "draw_set_colour",
+                                    "draw_rectangle",
                                     "texture_set_interpolation"};
 constexpr int kVertexLayerCount = sizeof kVertexLayer / sizeof kVertexLayer[0];
 BuiltinFunction g_vertexLayer[kVertexLayerCount] = {};

@@ -311,12 +311,17 @@ TEST_F(DoorTest, AReopeningFromOneIsSilentAndAZombieOpensADoorToo) {
 }
 
 // Each panel is moved 8 + d along the door's own x (26 when fully open),
-// then turned by the door's direction and placed at the door.
+// then turned by the door's direction and placed at the door; the floor
+// square lies at the door, not turned.
 TEST_F(DoorTest, ThePanelsSlideApartAndTheFloorIsDrawnAsAFan) {
     CInstance* door = Create("obj_door", 400, 400);
     vtl_Object_obj_door_Other_4(door, door);
     SetVar(door, "d", RValue::Real(18));
     SetVar(door, "direction", RValue::Real(90));
+    // The floor square's matrix places it at the door, unturned.
+    EXPECT_EQ(Real(door, "my_matrix", 0), 1);
+    EXPECT_EQ(Real(door, "my_matrix", 12), 400);
+    EXPECT_EQ(Real(door, "my_matrix", 13), 400);
     HarnessAnswers.calls.clear();
     vtl_Object_obj_door_Draw_0(door, door);
     EXPECT_EQ(HarnessAnswers_Calls("d3d_transform_"),
