@@ -38,6 +38,11 @@ void DebuggerTag(const char* text) {
         FrameLoopHooks.debuggerTag(2, text);
 }
 
+// One load at a time: a file's bytes or a caller's buffer.
+bool LoadQueued() {
+    return GameLoadQueue.file || GameLoadQueue.buffer >= 0;
+}
+
 void IgnoredWarning() {
     ReleaseConsole.Output("WARNING: Load game being ignored due to load game already queued\n");
 }
@@ -121,7 +126,7 @@ void GameLoad_Queue(const char* name) {
         return;
     }
     // The ignored file is never read again: it goes at once.
-    if (GameLoadQueue.file) {
+    if (LoadQueued()) {
         MemoryManager::Free(bytes);
         IgnoredWarning();
         return;
@@ -139,7 +144,7 @@ bool GameLoad_QueueBuffer(int32_t index) {
         ReleaseConsole.Output("WARNING: No buffer available for %d\n", index);
         return false;
     }
-    if (GameLoadQueue.file) {
+    if (LoadQueued()) {
         IgnoredWarning();
         return false;
     }

@@ -37,11 +37,11 @@ bool GameSave_ToBuffer(int32_t bufferIndex);
 bool GameSave_ToFile(const char* name);
 
 // game_load: the file (save area first, then the bundle) read whole and
-// queued. A file load already queued stays, and this one is dropped.
+// queued. A load already queued (a file's or a buffer's) stays, and this one
+// is dropped with a warning.
 void GameLoad_Queue(const char* name);
-// game_load_buffer: the buffer (still the caller's) queued, replacing a
-// queued buffer; false when no buffer has that index or a file load is
-// queued.
+// game_load_buffer: the buffer (still the caller's) queued; false when no
+// buffer has that index or a load (a file's or a buffer's) is already queued.
 bool GameLoad_QueueBuffer(int32_t bufferIndex);
 // Start of every step: the queued load, if any, carried out (the queue
 // emptied first). True when a game was loaded.

@@ -6,11 +6,14 @@
 
 namespace {
 
-bool AllFinite(std::initializer_list<float> values) {
+// A coordinate that is not a number describes no shape: the test answers
+// "outside" (0) instead of a result that would hang on the order of the
+// comparisons. Infinities are numbers and go through the formulas.
+bool AnyNaN(std::initializer_list<float> values) {
     for (const float v : values) {
-        if (!std::isfinite(v)) return false;
+        if (std::isnan(v)) return true;
     }
-    return true;
+    return false;
 }
 
 float SquaredDistance(float x1, float y1, float x2, float y2) {
@@ -46,24 +49,24 @@ bool InTriangle(float px, float py, float x1, float y1, float x2, float y2, floa
 }  // namespace
 
 bool PointInRectangle(float px, float py, float x1, float y1, float x2, float y2) {
-    if (!AllFinite({px, py, x1, y1, x2, y2})) return false;
+    if (AnyNaN({px, py, x1, y1, x2, y2})) return false;
     return x1 <= px && px <= x2 && y1 <= py && py <= y2;
 }
 
 bool PointInTriangle(float px, float py, float x1, float y1, float x2, float y2, float x3,
                      float y3) {
-    if (!AllFinite({px, py, x1, y1, x2, y2, x3, y3})) return false;
+    if (AnyNaN({px, py, x1, y1, x2, y2, x3, y3})) return false;
     return InTriangle(px, py, x1, y1, x2, y2, x3, y3);
 }
 
 bool PointInCircle(float px, float py, float cx, float cy, float radius) {
-    if (!AllFinite({px, py, cx, cy, radius})) return false;
+    if (AnyNaN({px, py, cx, cy, radius})) return false;
     return std::sqrt(SquaredDistance(px, py, cx, cy)) <= radius;
 }
 
 int32_t RectangleInRectangle(float sx1, float sy1, float sx2, float sy2, float dx1, float dy1,
                              float dx2, float dy2) {
-    if (!AllFinite({sx1, sy1, sx2, sy2, dx1, dy1, dx2, dy2})) return SHAPE_APART;
+    if (AnyNaN({sx1, sy1, sx2, sy2, dx1, dy1, dx2, dy2})) return SHAPE_APART;
     const float sl = std::min(sx1, sx2), sr = std::max(sx1, sx2);
     const float st = std::min(sy1, sy2), sb = std::max(sy1, sy2);
     const float dl = std::min(dx1, dx2), dr = std::max(dx1, dx2);
@@ -75,7 +78,7 @@ int32_t RectangleInRectangle(float sx1, float sy1, float sx2, float sy2, float d
 
 int32_t RectangleInTriangle(float sx1, float sy1, float sx2, float sy2, float x1, float y1,
                             float x2, float y2, float x3, float y3) {
-    if (!AllFinite({sx1, sy1, sx2, sy2, x1, y1, x2, y2, x3, y3})) return SHAPE_APART;
+    if (AnyNaN({sx1, sy1, sx2, sy2, x1, y1, x2, y2, x3, y3})) return SHAPE_APART;
     const int inside = InTriangle(sx1, sy1, x1, y1, x2, y2, x3, y3) +
                        InTriangle(sx1, sy2, x1, y1, x2, y2, x3, y3) +
                        InTriangle(sx2, sy2, x1, y1, x2, y2, x3, y3) +
@@ -86,7 +89,7 @@ int32_t RectangleInTriangle(float sx1, float sy1, float sx2, float sy2, float x1
 
 int32_t RectangleInCircle(float x1, float y1, float x2, float y2, float cx, float cy,
                           float radius) {
-    if (!AllFinite({x1, y1, x2, y2, cx, cy, radius})) return SHAPE_APART;
+    if (AnyNaN({x1, y1, x2, y2, cx, cy, radius})) return SHAPE_APART;
     const float r2 = radius * radius;
     const float nx = std::min(std::max(cx, x1), x2);
     const float ny = std::min(std::max(cy, y1), y2);

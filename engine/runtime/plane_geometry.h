@@ -1,7 +1,8 @@
 // Plane geometry tests on single-precision points, rectangles, triangles and
 // circles, computed in single precision. Edges count as inside unless said.
-// Any argument that is NaN or infinite makes a test answer false (0): such a
-// shape has no meaningful inside.
+// An argument that is NaN makes a test answer false (0): such a shape has no
+// meaningful inside. Infinities go through the formulas: a circle of infinite
+// radius holds every point, a rectangle to infinity every point on its side.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // The geometry tests of the Game family through the table: edges, corner
-// order, single-precision arguments, and NaN or infinite arguments, which
-// answer 0 (and trap nowhere under the sanitizers).
+// order, single-precision arguments, NaN arguments, which answer 0, and
+// infinite ones, which go through the formulas (an infinite radius holds
+// every point); none traps under the sanitizers.
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -44,7 +45,7 @@ TEST_F(GameGeometryBuiltins, AnswersOfTheTests) {
         // Read in single precision: 10.0000001 is 10.
         {"point_in_rectangle", {10.0000001, 5, 0, 0, 10, 10}, 1},
         {"point_in_rectangle", {nan, 5, 0, 0, 10, 10}, 0},
-        {"point_in_rectangle", {inf, 5, -inf, 0, inf, 10}, 0},
+        {"point_in_rectangle", {inf, 5, -inf, 0, inf, 10}, 1},
         // Triangle (0,0) (10,0) (0,10): P1 and the edges through it are in,
         // the edge from P2 to P3 is out.
         {"point_in_triangle", {0, 0, 0, 0, 10, 0, 0, 10}, 1},
@@ -69,7 +70,7 @@ TEST_F(GameGeometryBuiltins, AnswersOfTheTests) {
         {"point_in_circle", {3, 4.01, 0, 0, 5}, 0},
         {"point_in_circle", {0, 0, 0, 0, -1}, 0},
         {"point_in_circle", {0, 0, 0, 0, nan}, 0},
-        {"point_in_circle", {0, 0, 0, 0, inf}, 0},
+        {"point_in_circle", {0, 0, 0, 0, inf}, 1},
         // Rectangles in rectangles, corners in any order.
         {"rectangle_in_rectangle", {2, 2, 4, 4, 0, 0, 10, 10}, 1},
         {"rectangle_in_rectangle", {4, 4, 2, 2, 10, 10, 0, 0}, 1},
@@ -83,7 +84,7 @@ TEST_F(GameGeometryBuiltins, AnswersOfTheTests) {
         {"rectangle_in_rectangle", {12, 5, 11, 0, 10, 10, 0, 0}, 0},
         {"rectangle_in_rectangle", {0, 11, 5, 12, 0, 0, 10, 10}, 0},
         {"rectangle_in_rectangle", {2, 2, 4, nan, 0, 0, 10, 10}, 0},
-        {"rectangle_in_rectangle", {2, 2, 4, 4, -inf, -inf, inf, inf}, 0},
+        {"rectangle_in_rectangle", {2, 2, 4, 4, -inf, -inf, inf, inf}, 1},
         // Rectangles in the triangle (0,0) (100,0) (0,100), by their corners.
         {"rectangle_in_triangle", {1, 1, 10, 10, 0, 0, 100, 0, 0, 100}, 1},
         {"rectangle_in_triangle", {40, 40, 60, 60, 0, 0, 100, 0, 0, 100}, 2},
@@ -102,7 +103,7 @@ TEST_F(GameGeometryBuiltins, AnswersOfTheTests) {
         // second corner, beyond the radius.
         {"rectangle_in_circle", {50, 50, -50, -50, 0, 0, 10}, 0},
         {"rectangle_in_circle", {-1, -1, 1, 1, 0, 0, nan}, 0},
-        {"rectangle_in_circle", {-1, -1, 1, inf, 0, 0, 10}, 0},
+        {"rectangle_in_circle", {-1, -1, 1, inf, 0, 0, 10}, 2},
     };
     for (const Case& c : cases) {
         std::vector<RValue> args;

@@ -153,21 +153,39 @@ TEST_F(GameRoomBuiltins, LoadWarnings) {
     EXPECT_EQ(refused[0], 0);
     EXPECT_EQ(refused[1], 0);
 
-    // A saved buffer queued; then a file load, which a buffer load is
-    // ignored after.
+    // One load at a time, whichever form queued it: a queued buffer keeps
+    // out a file and a second buffer, a queued file keeps out a buffer and a
+    // second file.
     const int32_t buffer = CreateBuffer(1024, buffer_grow, 1);
+    const int32_t other = CreateBuffer(1024, buffer_grow, 1);
     EXPECT_EQ(answer("game_save_buffer", buffer), 1);
-    EXPECT_EQ(answer("game_load_buffer", buffer), 1);
-    EXPECT_EQ(GameLoadQueue.buffer, buffer);
+    EXPECT_EQ(answer("game_save_buffer", other), 1);
     CallBuiltinAs(nullptr, nullptr, "game_save", {S("slot.sav")});
-    double ignored = -1;
-    const std::string queued = Logged([buffer, &answer, &ignored] {
+    const std::string ignoredLine =
+        "WARNING: Load game being ignored due to load game already queued\n";
+    EXPECT_EQ(answer("game_load_buffer", buffer), 1);
+    double ignored[2] = {-1, -1};
+    std::string queued = Logged([other, &answer, &ignored] {
         CallBuiltinAs(nullptr, nullptr, "game_load", {S("slot.sav")});
-        ignored = answer("game_load_buffer", buffer);
+        ignored[0] = answer("game_load_buffer", other);
     });
-    EXPECT_EQ(ignored, 0);
-    EXPECT_TRUE(GameLoadQueue.file);
-    EXPECT_EQ(queued, "WARNING: Load game being ignored due to load game already queued\n");
+    EXPECT_EQ(queued, ignoredLine + ignoredLine);
+    EXPECT_EQ(ignored[0], 0);
+    EXPECT_FALSE(GameLoadQueue.file);
+    EXPECT_EQ(GameLoadQueue.buffer, buffer);
+
+    GameLoad_ClearQueue();
+    CallBuiltinAs(nullptr, nullptr, "game_load", {S("slot.sav")});
+    ASSERT_TRUE(GameLoadQueue.file);
+    const IBuffer* file = GameLoadQueue.file.get();
+    queued = Logged([buffer, &answer, &ignored] {
+        ignored[1] = answer("game_load_buffer", buffer);
+        CallBuiltinAs(nullptr, nullptr, "game_load", {S("slot.sav")});
+    });
+    EXPECT_EQ(queued, ignoredLine + ignoredLine);
+    EXPECT_EQ(ignored[1], 0);
+    EXPECT_EQ(GameLoadQueue.file.get(), file);
+    EXPECT_EQ(GameLoadQueue.buffer, -1);
     FreeAllBuffers();
 }
 
