@@ -128,17 +128,18 @@ private:
         // A real key with the very bits of the real key a slot keeps has that
         // slot's hash and matches its first node (equal reals are within any
         // tolerance, and a NaN matches its own bits as the full match does).
-        // The home and the slot after it are tried first, read alongside
-        // their tags; then the probe's first match, and a probe with none
-        // ends the lookup.
+        // The home is tried first, its slot read alongside its tag where the
+        // tag is foreseen to match; then the first match in the word of tags
+        // from the home, and a word that ends the probe without one ends the
+        // lookup.
         uint64_t bits;
         std::memcpy(&bits, &key->val, sizeof bits);
         const uint32_t hash = m_index.HashBits(bits);
-        if (const DsMapIndex::Slot* near = m_index.NearHome(hash, bits)) return {near, nullptr};
-        DsMapIndex::Probe probe(m_index, hash);
-        const DsMapIndex::Slot* first = probe.First();
-        if (!first) return {nullptr, nullptr};
-        if (first->KeepsReal(bits)) return {first, nullptr};
+        if (const DsMapIndex::Slot* home = m_index.AtHome(hash); home && home->KeepsReal(bits))
+            return {home, nullptr};
+        bool absent;
+        if (const DsMapIndex::Slot* kept = m_index.InWord(hash, bits, &absent)) return {kept, nullptr};
+        if (absent) return {nullptr, nullptr};
         return FindFrom(key, hash);
     }
     // The lookup of a key by its index hash.

@@ -101,6 +101,27 @@ public:
         }
     };
 
+    // A word of eight tags against one tag: the high bit of each byte whose
+    // tag matches before the word's first free slot (byte k is the k-th slot:
+    // the loads are little-endian), and whether the word holds a free slot.
+    struct WordMatches {
+        uint64_t matches;
+        bool ended;
+    };
+    [[gnu::always_inline]] static WordMatches MatchWord(uint64_t tags, uint8_t tag) {
+        constexpr uint64_t kLowBytes = 0x0101010101010101ull;
+        constexpr uint64_t kHighBits = 0x8080808080808080ull;
+        constexpr uint64_t kLowSevens = 0x7F7F7F7F7F7F7F7Full;
+        // A used tag has its high bit set, a free one is zero.
+        const uint64_t free = ~tags & kHighBits;
+        // The high bit of each zero byte of tags ^ the tag in every byte,
+        // exactly: no byte's sum carries into the next.
+        const uint64_t x = tags ^ (kLowBytes * tag);
+        const uint64_t matches = ~(((x & kLowSevens) + kLowSevens) | x | kLowSevens);
+        // The bits below the lowest free one; all of them when none is free.
+        return {matches & ((free & (0 - free)) - 1), free != 0};
+    }
+
     // The used slots a probe for an index hash passes whose tag is the
     // hash's, in probe order: First() then Next() give each (its node's
     // hash may still be another), then null at the probe's end. The probe is
@@ -132,23 +153,13 @@ public:
         }
 
     private:
-        static constexpr uint64_t kLowBytes = 0x0101010101010101ull;
-        static constexpr uint64_t kHighBits = 0x8080808080808080ull;
-        static constexpr uint64_t kLowSevens = 0x7F7F7F7F7F7F7F7Full;
-
         // Reads the word of tags from m_i on.
         [[gnu::always_inline]] void Scan() {
             uint64_t tags;
             std::memcpy(&tags, m_tags + m_i, sizeof tags);
-            // A used tag has its high bit set, a free one is zero.
-            const uint64_t free = ~tags & kHighBits;
-            // The high bit of each zero byte of tags ^ the tag in every byte,
-            // exactly: no byte's sum carries into the next.
-            const uint64_t x = tags ^ (kLowBytes * m_tag);
-            const uint64_t matches = ~(((x & kLowSevens) + kLowSevens) | x | kLowSevens);
-            // The bits below the lowest free one; all of them when none is free.
-            m_matches = matches & ((free & (0 - free)) - 1);
-            m_ended = free != 0;
+            const WordMatches word = MatchWord(tags, m_tag);
+            m_matches = word.matches;
+            m_ended = word.ended;
         }
         [[gnu::always_inline]] const Slot* TakeMatch() {
             const auto k = static_cast<uint32_t>(std::countr_zero(m_matches)) / 8;
@@ -177,30 +188,33 @@ public:
     // null: a branch on that one tag, so that where it is foreseen the slot
     // is read alongside the tag. An absent key's probe, whose branch is
     // foreseen the other way, reads no slot at all.
-    const Slot* AtHome(uint32_t hash) const {
+    [[gnu::always_inline]] const Slot* AtHome(uint32_t hash) const {
         if (!m_tags) return nullptr;
         const uint32_t i = Home(hash);
         return m_tags[i] == TagOf(hash) ? &m_slots[i] : nullptr;
     }
-    // The slot at an index hash's home or the one after it that keeps a
-    // real key of these very bits, or null (the key may still lie further
-    // on, or match a node by the full rule). Where either tag is the hash's,
-    // both slots are read without waiting for the probe's word of tags, so
-    // that a key its home's neighbour holds costs no more than one at its
-    // home. A slot counts only where its tag is the hash's: a free slot's
-    // bytes are left as they were.
-    [[gnu::always_inline]] const Slot* NearHome(uint32_t hash, uint64_t bits) const {
+    // The slot that keeps a real key of these very bits where it is the
+    // first of the eight slots from an index hash's home on (one word of
+    // tags) whose tag is the hash's, before any free one; else null, with
+    // *absent telling whether the word shows that no slot has the hash's tag
+    // (a free slot ends the probe before any match). Otherwise the key may
+    // lie further on, or match a node by the full rule. Where the match lies
+    // is worked out from the word without a branch: a branch on each tag was
+    // mispredicted for every key that its home's neighbours had pushed along.
+    // A slot counts only where its tag is the hash's: a free slot's bytes
+    // are left as they were.
+    [[gnu::always_inline]] const Slot* InWord(uint32_t hash, uint64_t bits, bool* absent) const {
+        *absent = !m_tags;
         if (!m_tags) return nullptr;
         const uint32_t i = Home(hash);
-        const uint8_t tag = TagOf(hash);
-        // Slot i + 1's tag, for the table's last slot too, is past its end.
-        const bool atHome = m_tags[i] == tag;
-        const bool after = m_tags[i + 1] == tag;
-        if (!atHome && !after) return nullptr;
-        const Slot* home = &m_slots[i];
-        if (atHome && home->KeepsReal(bits)) return home;
-        const Slot* next = &m_slots[(i + 1) & m_mask];
-        return after && next->KeepsReal(bits) ? next : nullptr;
+        uint64_t tags;
+        std::memcpy(&tags, m_tags + i, sizeof tags);
+        const WordMatches word = MatchWord(tags, TagOf(hash));
+        *absent = !word.matches && word.ended;
+        if (!word.matches) return nullptr;
+        const auto k = static_cast<uint32_t>(std::countr_zero(word.matches)) / 8;
+        const Slot* slot = &m_slots[(i + k) & m_mask];
+        return slot->KeepsReal(bits) ? slot : nullptr;
     }
     // The first node of an index hash, in bucket order; null when no node
     // has it.

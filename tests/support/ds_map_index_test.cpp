@@ -141,37 +141,45 @@ INSTANTIATE_TEST_SUITE_P(
                   {10, 0, 6, 11}}),
     [](const ::testing::TestParamInfo<ProbeCase>& info) { return "Case" + std::to_string(info.index); });
 
-// NearHome reads the home slot and the one after it, across the table's end
-// too, and gives whichever keeps the asked real bits; a key further from its
-// home, or one whose slot was emptied, is left to the probe (null).
-struct NearCase {
+// InWord reads the word of eight tags from the home, across the table's end
+// too, and gives the first slot of the hash's tag before a free one where
+// that slot keeps the asked real bits; a key behind another of its tag,
+// further than eight slots from its home, or whose slot was emptied, is left
+// to the probe (null). It tells a hash absent only where a free slot ends the
+// word before any slot of the hash's tag.
+struct InWordCase {
     const char* name;
-    std::vector<uint32_t> homes;  // one real key each, in insertion order
-    size_t removed;               // a position in homes, or homes.size()
+    std::vector<std::pair<uint32_t, uint32_t>> stored;  // (home, tag) of one real key each
+    size_t removed;                                     // a position in stored, or stored.size()
 };
 
-TEST(DsMapIndexNearHome, GivesTheSlotOfTheBitsAtTheHomeOrTheSlotAfterIt) {
-    const std::vector<NearCase> cases = {
-        {"at its home", {4}, 1},
-        {"one past its home", {4, 4}, 2},
-        {"two past its home", {4, 4, 4}, 3},
-        {"the last slot's neighbour is the first", {15, 15, 15}, 3},
-        {"a neighbour of another home", {6, 7, 6}, 3},
-        {"an emptied home pulls the next one back", {9, 9, 9}, 0},
-        {"an emptied neighbour", {2, 2, 3}, 1},
+TEST(DsMapIndexInWord, GivesTheFirstSlotOfTheTagInTheHomesWord) {
+    const std::vector<InWordCase> cases = {
+        {"at its home", {{4, 5}}, 1},
+        {"one past its home", {{4, 5}, {4, 6}}, 2},
+        {"two past its home", {{4, 5}, {4, 6}, {4, 7}}, 3},
+        {"behind a slot of the same tag", {{4, 5}, {4, 5}, {4, 5}}, 3},
+        {"the last slot's neighbours are the first", {{15, 5}, {15, 6}, {15, 7}}, 3},
+        {"a neighbour of another home", {{6, 5}, {7, 6}, {6, 7}}, 3},
+        {"an emptied home pulls the next one back", {{9, 5}, {9, 6}, {9, 7}}, 0},
+        {"an emptied neighbour", {{2, 5}, {2, 6}, {3, 7}}, 1},
+        {"nine past its home, beyond the word",
+         {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {0, 6}, {0, 7}, {0, 8}, {0, 9}, {0, 10}},
+         10},
     };
-    for (const NearCase& c : cases) {
+    for (const InWordCase& c : cases) {
         SCOPED_TRACE(c.name);
         HashMaker maker;
-        std::vector<DsMapNode> nodes(c.homes.size());
+        std::vector<DsMapNode> nodes(c.stored.size());
         DsMapIndex index;
         Model model{};
         for (size_t i = 0; i < nodes.size(); ++i) {
-            nodes[i].indexHash = maker.Make(c.homes[i], 5);
+            const auto [home, tag] = c.stored[i];
+            nodes[i].indexHash = maker.Make(home, tag);
             nodes[i].key = RValue::Real(100.0 + static_cast<double>(i));
             nodes[i].value = RValue::Real(static_cast<double>(i));
             ASSERT_TRUE(index.Insert(&nodes[i]));
-            uint32_t at = c.homes[i];
+            uint32_t at = home;
             while (model[at]) at = (at + 1) % kIndexSlots;
             model[at] = &nodes[i];
         }
@@ -179,17 +187,42 @@ TEST(DsMapIndexNearHome, GivesTheSlotOfTheBitsAtTheHomeOrTheSlotAfterIt) {
             index.Remove(&nodes[c.removed]);
             RemoveFromModel(model, &nodes[c.removed]);
         }
+        // The first used slot of a hash's tag among the eight from its home,
+        // before a free one, or null; and whether a free one comes first.
+        auto firstOfTag = [&model](uint32_t hash, bool* absent) -> const DsMapNode* {
+            const uint32_t home = IndexHome(hash);
+            for (uint32_t k = 0; k < 8; ++k) {
+                const DsMapNode* n = model[(home + k) % kIndexSlots];
+                *absent = n == nullptr;
+                if (!n) return nullptr;
+                if (n->indexHash >> 25 == hash >> 25) return n;
+            }
+            return nullptr;
+        };
         for (size_t i = 0; i < nodes.size(); ++i) {
+            if (i == c.removed) continue;
             uint64_t bits;
             std::memcpy(&bits, &nodes[i].key.val, sizeof bits);
-            const uint32_t home = IndexHome(nodes[i].indexHash);
-            const bool near = model[home] == &nodes[i] || model[(home + 1) % kIndexSlots] == &nodes[i];
-            const DsMapIndex::Slot* s = index.NearHome(nodes[i].indexHash, bits);
-            ASSERT_EQ(s != nullptr, near) << "node " << i;
+            bool expectAbsent = false;
+            const bool first = firstOfTag(nodes[i].indexHash, &expectAbsent) == &nodes[i];
+            bool absent = true;
+            const DsMapIndex::Slot* s = index.InWord(nodes[i].indexHash, bits, &absent);
+            ASSERT_EQ(s != nullptr, first) << "node " << i;
+            EXPECT_FALSE(absent) << "node " << i;
             if (s) {
                 EXPECT_EQ(s->Node(), &nodes[i]);
                 EXPECT_EQ(s->value.val, static_cast<double>(i));
             }
+        }
+        // A hash that no node has, from every home: absent exactly where a
+        // free slot comes before any slot of its tag within the word.
+        for (uint32_t home = 0; home < kIndexSlots; ++home) {
+            const uint32_t hash = maker.Make(home, 5);
+            bool expectAbsent = false;
+            const DsMapNode* n = firstOfTag(hash, &expectAbsent);
+            bool absent = !expectAbsent;
+            EXPECT_EQ(index.InWord(hash, 0, &absent), nullptr) << "home " << home;
+            EXPECT_EQ(absent, expectAbsent && !n) << "home " << home;
         }
     }
 }
@@ -197,7 +230,7 @@ TEST(DsMapIndexNearHome, GivesTheSlotOfTheBitsAtTheHomeOrTheSlotAfterIt) {
 // A slot answers for a real key only where it keeps a real: a text's slot
 // keeps its bytes' address and count and an int32's keeps nothing, and
 // neither is taken for a real whose bits happen to equal what the slot holds.
-TEST(DsMapIndexNearHome, KeepsOnlyARealKeysBits) {
+TEST(DsMapIndexInWord, KeepsOnlyARealKeysBits) {
     struct KeptCase {
         const char* name;
         RValue key;
@@ -218,8 +251,10 @@ TEST(DsMapIndexNearHome, KeepsOnlyARealKeysBits) {
         ASSERT_TRUE(index.Insert(&node));
         // The bits of the key's payload: the double's, the record's address, 0.
         const uint64_t bits = c.key.Kind() == VALUE_INT32 ? 0 : static_cast<uint64_t>(c.key.v64);
-        const DsMapIndex::Slot* s = index.NearHome(node.indexHash, bits);
+        bool absent = true;
+        const DsMapIndex::Slot* s = index.InWord(node.indexHash, bits, &absent);
         EXPECT_EQ(s != nullptr, c.kept);
+        EXPECT_FALSE(absent);
         EXPECT_EQ(index.First(node.indexHash), &node);
     }
 }
