@@ -1,6 +1,8 @@
 // Lists.
 #include "engine/support/ds_list.h"
 
+#include <algorithm>
+
 #include "engine/runtime/random.h"
 #include "engine/support/ds_handles.h"
 #include "engine/support/ds_storage.h"
@@ -22,32 +24,34 @@ void DsDestroyMarked(const RValue* value) {
 }
 
 CDS_List::~CDS_List() {
-    Clear();
-    MemoryManager::Free(m_storage);
+    ReleaseElements(false);
+    m_slots.Free(0);
 }
 
 bool CDS_List::GrowTo(int64_t capacity) {
-    if (!DsGrowSlotsWithRoom(&m_storage, capacity)) return false;
+    if (!m_slots.Reserve(capacity, true)) return false;
     m_capacity = static_cast<int32_t>(capacity);
     return true;
 }
 
-void CDS_List::Add(const RValue* value) {
+void CDS_List::AddCopy(const RValue* value) {
     if (m_count >= m_capacity) {
         // From 128 slots on the list grows by an eighth of its capacity.
         const int32_t step = m_capacity / 8 > kStep - 1 ? m_capacity / 8 : kStep;
         if (!GrowTo(static_cast<int64_t>(m_count) + step)) return;
     }
-    m_storage[m_count] = *value;
+    m_slots.ReadyTo(static_cast<int64_t>(m_count) + 1);
+    m_slots[m_count] = *value;
     ++m_count;
 }
 
 void CDS_List::Insert(int32_t position, const RValue* value) {
     if (position < 0 || position > m_count) return;
     if (m_count >= m_capacity && !GrowTo(static_cast<int64_t>(m_count) + kStep)) return;
-    for (int32_t i = m_count; i > position; --i) DsMoveRecord(&m_storage[i], &m_storage[i - 1]);
-    m_storage[position].SetCleared();
-    m_storage[position] = *value;
+    m_slots.ReadyTo(static_cast<int64_t>(m_count) + 1);
+    for (int32_t i = m_count; i > position; --i) DsMoveRecord(&m_slots[i], &m_slots[i - 1]);
+    m_slots[position].SetCleared();
+    m_slots[position] = *value;
     ++m_count;
 }
 
@@ -55,30 +59,33 @@ void CDS_List::Set(int32_t position, const RValue* value, RValue* out) {
     if (position < 0) return;
     const int64_t count = position >= m_count ? static_cast<int64_t>(position) + 1 : m_count;
     if (count >= m_capacity && !GrowTo(count + kStep)) return;
+    // Slots between the old count and the position that were never written
+    // come in as the number 0.
+    m_slots.ReadyTo(count);
     m_count = static_cast<int32_t>(count);
-    if (out) *out = m_storage[position];
-    m_storage[position] = *value;
+    if (out) *out = m_slots[position];
+    m_slots[position] = *value;
 }
 
 void CDS_List::Replace(int32_t position, const RValue* value) {
     if (position < 0 || position >= m_count) return;
-    m_storage[position] = *value;
+    m_slots[position] = *value;
 }
 
 void CDS_List::Delete(int32_t position) {
     if (position < 0 || position >= m_count) return;
-    m_storage[position].ReleaseAndClear();
+    m_slots[position].ReleaseAndClear();
     // Each record leaves its old slot empty: the last slot must not release
     // what now belongs to the slot below it.
-    for (int32_t i = position; i + 1 < m_count; ++i) DsMoveSlot(&m_storage[i], &m_storage[i + 1]);
+    for (int32_t i = position; i + 1 < m_count; ++i) DsMoveSlot(&m_slots[i], &m_slots[i + 1]);
     --m_count;
-    m_storage[m_count] = RValue::Real(0);
+    m_slots[m_count] = RValue::Real(0);
 }
 
 int32_t CDS_List::FindIndex(const RValue* value) const {
     const double epsilon = Ds.precision;
     for (int32_t i = 0; i < m_count; ++i)
-        if (CompareValues(&m_storage[i], value, epsilon) == 0) return i;
+        if (CompareValues(&m_slots[i], value, epsilon) == 0) return i;
     return -1;
 }
 
@@ -94,50 +101,58 @@ void CDS_List::Sort(bool ascending) {
     };
     void* temp = MemoryManager::Alloc(sizeof(RValue) * static_cast<size_t>(m_count), __FILE__,
                                       __LINE__, false);
-    DsReleaseOwners(m_storage, m_count);
+    DsReleaseOwners(m_slots.data, m_count);
     if (temp) {
-        DsMergeSort(m_storage, m_count, static_cast<RValue*>(temp), before);
+        DsMergeSort(m_slots.data, m_count, static_cast<RValue*>(temp), before);
         MemoryManager::Free(temp);
     } else {
         // No room for the merge: the insertion sort the order is defined by.
         for (int32_t i = 1; i < m_count; ++i) {
-            for (int32_t j = i; j > 0 && before(m_storage[j - 1], m_storage[j]); --j) {
+            for (int32_t j = i; j > 0 && before(m_slots[j - 1], m_slots[j]); --j) {
                 RValueBits t;
-                std::memcpy(&t, &m_storage[j], sizeof t);
-                std::memcpy(static_cast<void*>(&m_storage[j]), &m_storage[j - 1], sizeof t);
-                std::memcpy(static_cast<void*>(&m_storage[j - 1]), &t, sizeof t);
+                std::memcpy(&t, &m_slots[j], sizeof t);
+                std::memcpy(static_cast<void*>(&m_slots[j]), &m_slots[j - 1], sizeof t);
+                std::memcpy(static_cast<void*>(&m_slots[j - 1]), &t, sizeof t);
             }
         }
     }
-    DsRestoreOwners(m_storage, m_count);
+    DsRestoreOwners(m_slots.data, m_count);
 }
 
 void CDS_List::Shuffle() {
     if (m_count == 0) return;
-    DsReleaseOwners(m_storage, m_count);
+    DsReleaseOwners(m_slots.data, m_count);
     const int64_t swaps = static_cast<int64_t>(m_count) * 8;
     for (int64_t k = 0; k < swaps; ++k) {
         const auto a = static_cast<int32_t>(RandomInt(m_count));
         const auto b = static_cast<int32_t>(RandomInt(m_count));
         if (a == b) continue;
         RValueBits t;
-        std::memcpy(&t, &m_storage[a], sizeof t);
-        std::memcpy(static_cast<void*>(&m_storage[a]), &m_storage[b], sizeof t);
-        std::memcpy(static_cast<void*>(&m_storage[b]), &t, sizeof t);
+        std::memcpy(&t, &m_slots[a], sizeof t);
+        std::memcpy(static_cast<void*>(&m_slots[a]), &m_slots[b], sizeof t);
+        std::memcpy(static_cast<void*>(&m_slots[b]), &t, sizeof t);
     }
-    DsRestoreOwners(m_storage, m_count);
+    DsRestoreOwners(m_slots.data, m_count);
 }
 
 void CDS_List::Clear() {
+    ReleaseElements(true);
+}
+
+void CDS_List::ReleaseElements(bool keepSlots) {
     DsLock lock;
     if (m_clearing) return;
     m_clearing = true;
     for (int32_t i = 0; i < m_count; ++i) {
-        RValue& element = m_storage[i];
+        RValue& element = m_slots[i];
         // An element with both marks counts as a map.
         if (element.kind & DS_MARKS) DsDestroyMarked(&element);
-        DsStripMarks(&element);
-        element.ReleaseAndClear();
+        if (keepSlots) {
+            DsStripMarks(&element);
+            element.ReleaseAndClear();
+        } else if (element.OwnsMemory()) {
+            element.Free();
+        }
     }
     m_count = 0;
     m_clearing = false;
@@ -149,10 +164,11 @@ void CDS_List::Copy(const CDS_List* source) {
         Clear();
         return;
     }
-    if (source->m_capacity > m_capacity && !DsGrowSlots(&m_storage, source->m_capacity)) return;
+    if (source->m_capacity > m_capacity && !m_slots.Reserve(source->m_capacity, false)) return;
+    m_slots.ReadyTo(std::max(source->m_capacity, m_capacity));
     if (m_capacity > source->m_capacity)
-        DsReleaseSlots(m_storage + source->m_capacity, m_capacity - source->m_capacity);
-    DsCopySlots(m_storage, source->m_storage, source->m_capacity);
+        DsReleaseSlots(&m_slots[source->m_capacity], m_capacity - source->m_capacity);
+    m_slots.CopyFrom(source->m_slots, source->m_capacity);
     m_count = source->m_count;
     m_capacity = source->m_capacity;
 }
@@ -160,7 +176,7 @@ void CDS_List::Copy(const CDS_List* source) {
 char* CDS_List::Write() const {
     DsTextWriter out(302);
     out.Int(m_count);
-    for (int32_t i = 0; i < m_count; ++i) out.Value(&m_storage[i]);
+    for (int32_t i = 0; i < m_count; ++i) out.Value(&m_slots[i]);
     return out.Finish();
 }
 
@@ -185,8 +201,8 @@ bool CDS_List::Read(const char* text, bool legacy, std::string* why) {
         return false;
     }
     Clear();
-    DsFreeSlots(&m_storage, m_capacity);
-    m_storage = slots;
+    m_slots.Free(m_slots.ready);
+    m_slots.Adopt(slots, count);
     m_count = count;
     m_capacity = count;
     return true;
@@ -194,5 +210,5 @@ bool CDS_List::Read(const char* text, bool legacy, std::string* why) {
 
 void CDS_List::MarkValues(void (*mark)(const RValue*, uint32_t*, int32_t), uint32_t* bitmap,
                           int32_t bitCount) const {
-    for (int32_t i = 0; i < m_count; ++i) mark(&m_storage[i], bitmap, bitCount);
+    for (int32_t i = 0; i < m_count; ++i) mark(&m_slots[i], bitmap, bitCount);
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/runtime/rvalue.h"
+#include "engine/support/ds_slots.h"
 
 class CDS_List {
 public:
@@ -19,7 +20,14 @@ public:
     CDS_List(const CDS_List&) = delete;
     CDS_List& operator=(const CDS_List&) = delete;
 
-    void Add(const RValue* value);
+    void Add(const RValue* value) {
+        // Most appends: room left, and a value whose copy is its bits.
+        if (m_count < m_capacity && m_slots.PlaceBitsAt(m_count, value)) {
+            ++m_count;
+            return;
+        }
+        AddCopy(value);
+    }
     // Nothing for a position outside 0 ... count.
     void Insert(int32_t position, const RValue* value);
     // Grows the list to position + 1 when needed; out (when given) receives
@@ -30,7 +38,7 @@ public:
     // A marked element's nested structure is not destroyed here.
     void Delete(int32_t position);
     RValue* GetItem(int32_t position) const {
-        return (position >= 0 && position < m_count) ? &m_storage[position] : nullptr;
+        return (position >= 0 && position < m_count) ? &m_slots[position] : nullptr;
     }
     // The lowest position of an equal element (ds precision), or -1.
     int32_t FindIndex(const RValue* value) const;
@@ -58,11 +66,16 @@ public:
     bool Clearing() const { return m_clearing; }
 
 private:
+    // Add with the assignment rule, growing the storage first when full.
+    void AddCopy(const RValue* value);
     bool GrowTo(int64_t capacity);
+    // Destroys what marked elements name and releases every element; the
+    // elements become undefined unless the storage is about to be freed.
+    void ReleaseElements(bool keepSlots);
 
     int32_t m_count = 0;
     int32_t m_capacity = 0;
-    RValue* m_storage = nullptr;
+    DsSlots m_slots;
     bool m_clearing = false;
 };
 

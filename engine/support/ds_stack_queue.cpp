@@ -1,6 +1,8 @@
 // Stacks and queues.
 #include "engine/support/ds_stack_queue.h"
 
+#include <algorithm>
+
 #include "engine/support/ds_storage.h"
 #include "engine/support/ds_text.h"
 
@@ -39,29 +41,28 @@ CDS_Stack::~CDS_Stack() {
     Clear();
 }
 
-void CDS_Stack::Push(const RValue* value) {
+void CDS_Stack::PushCopy(const RValue* value) {
     if (m_count >= m_capacity) {
-        if (!DsGrowSlotsWithRoom(&m_storage, static_cast<int64_t>(m_count) + kStep)) return;
+        if (!m_slots.Reserve(static_cast<int64_t>(m_count) + kStep, true)) return;
         m_capacity = m_count + kStep;
     }
-    m_storage[m_count] = *value;
+    m_slots.ReadyTo(static_cast<int64_t>(m_count) + 1);
+    m_slots[m_count] = *value;
     ++m_count;
 }
 
 bool CDS_Stack::Pop(RValue* out) {
     if (m_count == 0) return false;
     --m_count;
-    *out = m_storage[m_count];
+    *out = m_slots[m_count];
     // Released at once: a popped slot would otherwise keep its references
     // past the collector's mark pass, which covers only live elements.
-    m_storage[m_count].ReleaseAndClear();
+    m_slots[m_count].ReleaseAndClear();
     return true;
 }
 
 void CDS_Stack::Clear() {
-    DsReleaseSlots(m_storage, m_count);
-    MemoryManager::Free(m_storage);
-    m_storage = nullptr;
+    m_slots.Free(m_count);
     m_count = 0;
     m_capacity = 0;
 }
@@ -72,11 +73,12 @@ void CDS_Stack::Copy(const CDS_Stack* source) {
         Clear();
         return;
     }
-    if (!DsGrowSlots(&m_storage, source->m_capacity)) return;
+    if (!m_slots.Reserve(source->m_capacity, false)) return;
+    m_slots.ReadyTo(std::max(source->m_capacity, m_capacity));
     // Slots this stack had beyond the source's capacity are released.
     if (m_capacity > source->m_capacity)
-        DsReleaseSlots(m_storage + source->m_capacity, m_capacity - source->m_capacity);
-    DsCopySlots(m_storage, source->m_storage, source->m_capacity);
+        DsReleaseSlots(&m_slots[source->m_capacity], m_capacity - source->m_capacity);
+    m_slots.CopyFrom(source->m_slots, source->m_capacity);
     m_count = source->m_count;
     m_capacity = source->m_capacity;
 }
@@ -84,7 +86,7 @@ void CDS_Stack::Copy(const CDS_Stack* source) {
 char* CDS_Stack::Write() const {
     DsTextWriter out(102);
     out.Int(m_count);
-    for (int32_t i = 0; i < m_count; ++i) out.Value(&m_storage[i]);
+    for (int32_t i = 0; i < m_count; ++i) out.Value(&m_slots[i]);
     return out.Finish();
 }
 
@@ -101,7 +103,7 @@ bool CDS_Stack::Read(const char* text, bool legacy, std::string* why) {
     RValue* slots = ReadSlots(in, count, generation);
     if (!slots && count > 0) return Refuse(why, in.Error());
     Clear();
-    m_storage = slots;
+    m_slots.Adopt(slots, count);
     m_count = count;
     m_capacity = count;
     return true;
@@ -109,7 +111,7 @@ bool CDS_Stack::Read(const char* text, bool legacy, std::string* why) {
 
 void CDS_Stack::MarkValues(void (*mark)(const RValue*, uint32_t*, int32_t), uint32_t* bitmap,
                            int32_t bitCount) const {
-    for (int32_t i = 0; i < m_count; ++i) mark(&m_storage[i], bitmap, bitCount);
+    for (int32_t i = 0; i < m_count; ++i) mark(&m_slots[i], bitmap, bitCount);
 }
 
 // [queue] ---------------------------------------------------------------------

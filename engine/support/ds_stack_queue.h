@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/runtime/rvalue.h"
+#include "engine/support/ds_slots.h"
 
 class CDS_Stack {
 public:
@@ -18,12 +19,19 @@ public:
     CDS_Stack(const CDS_Stack&) = delete;
     CDS_Stack& operator=(const CDS_Stack&) = delete;
 
-    void Push(const RValue* value);
+    void Push(const RValue* value) {
+        // Most pushes: room left, and a value whose copy is its bits.
+        if (m_count < m_capacity && m_slots.PlaceBitsAt(m_count, value)) {
+            ++m_count;
+            return;
+        }
+        PushCopy(value);
+    }
     // Copies the top element into out and removes it; false when empty.
     bool Pop(RValue* out);
-    const RValue* Top() const { return m_count > 0 ? &m_storage[m_count - 1] : nullptr; }
+    const RValue* Top() const { return m_count > 0 ? &m_slots[m_count - 1] : nullptr; }
     // Element k from the bottom; null outside the stack.
-    const RValue* At(int32_t k) const { return k >= 0 && k < m_count ? &m_storage[k] : nullptr; }
+    const RValue* At(int32_t k) const { return k >= 0 && k < m_count ? &m_slots[k] : nullptr; }
     int32_t Size() const { return m_count; }
     bool Empty() const { return m_count == 0; }
     void Clear();
@@ -39,9 +47,12 @@ public:
                     int32_t bitCount) const;
 
 private:
+    // Push with the assignment rule, growing the storage first when full.
+    void PushCopy(const RValue* value);
+
     int32_t m_count = 0;
     int32_t m_capacity = 0;
-    RValue* m_storage = nullptr;
+    DsSlots m_slots;
 };
 
 class CDS_Queue {

@@ -43,6 +43,18 @@ inline void DsReleaseSlots(RValue* slots, int64_t n) {
     for (int64_t i = 0; slots && i < n; ++i) slots[i].ReleaseAndClear();
 }
 
+// The slots a block of storage holds (its capacity in the memory manager).
+inline int32_t DsSlotsHeld(const RValue* slots) {
+    return static_cast<int32_t>(MemoryManager::SizeOf(slots) / sizeof(RValue));
+}
+
+// Releases what n slots hold, leaving the slots as they are: for storage
+// about to be freed.
+inline void DsReleaseForFree(RValue* slots, int64_t n) {
+    for (int64_t i = 0; slots && i < n; ++i)
+        if (slots[i].OwnsMemory()) slots[i].Free();
+}
+
 // Releases n slots and frees the storage.
 inline void DsFreeSlots(RValue** slots, int64_t n) {
     DsReleaseSlots(*slots, n);

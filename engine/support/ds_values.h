@@ -40,3 +40,25 @@ inline void DsStripMarks(RValue* value) {
 }
 // The handle a marked value names.
 int32_t DsMarkedHandle(const RValue* value);
+
+// True when a copy of the value is its 16 bytes as they are: numbers, 64-bit
+// integers, booleans and iterators hold no reference and no flag a copy
+// drops (marks included, they sit in the kind word).
+inline bool DsCopiesAsBits(const RValue* value) {
+    constexpr uint32_t kKinds = (1u << VALUE_REAL) | (1u << VALUE_INT64) | (1u << VALUE_BOOL) |
+                                (1u << VALUE_ITERATOR);
+    const uint32_t kind = value->Kind();
+    return kind < 32 && ((kKinds >> kind) & 1u) != 0;
+}
+
+// Stores a value that DsCopiesAsBits into a slot that holds nothing to
+// release: the assignment rule's result without its kind switch. Field by
+// field, as the value was most likely written: one 16-byte read of a value
+// just stored in two halves waits for the stores to reach the cache.
+inline void DsPlaceBits(RValue* slot, const RValue* value) {
+    const int64_t payload = value->v64;
+    const uint32_t flags = value->flags, kind = value->kind;
+    slot->v64 = payload;
+    slot->flags = flags;
+    slot->kind = kind;
+}

@@ -212,6 +212,74 @@ TEST_F(DsStructures, StructuresGrownStepByStepKeepEveryValue) {
     EXPECT_EQ(Text(*list.GetItem(kValues + 700)), "x");
 }
 
+// Slots a list has not written yet read 0 when a set past the end shows
+// them, also in storage the memory manager hands back with old bytes in it
+// (the last element freed of a pool, a heap block of the size just freed).
+TEST_F(DsStructures, SlotsNotYetWrittenReadZeroInReusedMemory) {
+    const RValue x = RValue::Text("x");
+    struct Case {
+        const char* what;
+        int adds;          // values added first
+        size_t blockBytes;  // the block the list's storage then has
+    } cases[] = {{"a pool element", 1, 16 * sizeof(RValue)},
+                 {"a heap block", 17, 32 * sizeof(RValue)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDS_List l;
+        const RValue one = RValue::Real(1);
+        for (int i = 0; i + 1 < c.adds; ++i) l.Add(&one);
+        void* dirty = MemoryManager::Alloc(c.blockBytes, __FILE__, __LINE__, false);
+        ASSERT_NE(dirty, nullptr);
+        std::memset(dirty, 0xFF, c.blockBytes);
+        MemoryManager::Free(dirty);
+        l.Add(&one);
+        l.Set(c.adds + 3, &x);
+        std::vector<std::string> expected(static_cast<size_t>(c.adds), "1");
+        expected.insert(expected.end(), {"0", "0", "0", "x"});
+        EXPECT_EQ(Items(l), expected);
+    }
+}
+
+// A copy takes the source's capacity with the slots past its count: those
+// the source never wrote read 0 in the copy, and the copy's own slots
+// beyond that capacity are released (undefined), their texts given back.
+TEST_F(DsStructures, ListCopyTakesTheSlotsPastTheCount) {
+    CDS_List source;
+    for (int i = 1; i <= 3; ++i) {
+        const RValue v = RValue::Real(i);
+        source.Add(&v);
+    }
+    const RValue t = RValue::Text("t");
+    CDS_List target;
+    for (int i = 0; i < 40; ++i) target.Add(&t);
+    ASSERT_EQ(target.Capacity(), 48);
+    target.Copy(&source);
+    EXPECT_EQ(target.Capacity(), 16);
+    EXPECT_EQ(t.pString->m_RefCount, 1);
+    const RValue x = RValue::Text("x");
+    target.Set(20, &x);
+    std::vector<std::string> expected = {"1", "2", "3"};
+    expected.insert(expected.end(), 13, "0");
+    expected.insert(expected.end(), 4, "undefined");
+    expected.push_back("x");
+    EXPECT_EQ(Items(target), expected);
+
+    CDS_Stack from, onto;
+    for (const char* word : {"a", "b"}) {
+        const RValue w = RValue::Text(word);
+        from.Push(&w);
+    }
+    for (int i = 0; i < 20; ++i) onto.Push(&t);
+    onto.Copy(&from);
+    EXPECT_EQ(t.pString->m_RefCount, 1);
+    RValue out;
+    for (const char* word : {"b", "a"}) {
+        ASSERT_TRUE(onto.Pop(&out));
+        EXPECT_EQ(Text(out), word);
+    }
+    EXPECT_FALSE(onto.Pop(&out));
+}
+
 // Deleting moves the elements above down and leaves real 0 in the vacated
 // slot (a later set past the end shows it); the texts that moved keep the
 // references they had, and the deleted one gives its reference back.
