@@ -105,7 +105,7 @@ bool CByteStream::Grow(int64_t n) {
     return true;
 }
 
-int64_t CByteStream::Write(const void* bytes, int64_t n) {
+int64_t CByteStream::WriteGrowing(const void* bytes, int64_t n) {
     if (!bytes || n <= 0) return 0;
     if (!Grow(n)) return 0;
     std::memcpy(m_data + m_position, bytes, static_cast<size_t>(n));

@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 class CByteStream {
 public:
@@ -61,7 +62,15 @@ public:
 
     // Copies n bytes in at the position, growing the buffer. Returns n, or 0
     // for null bytes, n <= 0, a negative position or a failed growth.
-    int64_t Write(const void* bytes, int64_t n);
+    int64_t Write(const void* bytes, int64_t n) {
+        // With room at the position (the usual case) the copy is all there is.
+        if (bytes && n > 0 && m_position >= 0 && n <= m_size - m_position) {
+            CopyIn(m_data + m_position, static_cast<const uint8_t*>(bytes), n);
+            m_position += n;
+            return n;
+        }
+        return WriteGrowing(bytes, n);
+    }
     // Copies up to n bytes out from the position. Returns the count copied.
     int64_t Read(void* destination, int64_t n);
 
@@ -108,6 +117,23 @@ public:
     void Scramble(uint32_t seed, int64_t first, int64_t count);
 
 private:
+    // Copies n bytes; from 8 to 16 as two 8-byte words (overlapping below
+    // 16), so that a record its writer has just stored field by field is
+    // read back in the pieces it was stored in: one wider read of bytes
+    // still on their way to the cache waits for them to get there.
+    static void CopyIn(uint8_t* at, const uint8_t* bytes, int64_t n) {
+        if (n >= 8 && n <= 16) {
+            uint64_t first, last;
+            std::memcpy(&first, bytes, sizeof first);
+            std::memcpy(&last, bytes + n - 8, sizeof last);
+            std::memcpy(at, &first, sizeof first);
+            std::memcpy(at + n - 8, &last, sizeof last);
+            return;
+        }
+        std::memcpy(at, bytes, static_cast<size_t>(n));
+    }
+    // Write once the bytes do not fit at the position.
+    int64_t WriteGrowing(const void* bytes, int64_t n);
     // Makes room for n bytes at the position (growth rule in the .cpp).
     bool Grow(int64_t n);
     // Gives a borrowed stream a private copy of its data before it changes it.

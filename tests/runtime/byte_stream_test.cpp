@@ -75,6 +75,33 @@ TEST(ByteStream, TypedValuesRoundTrip) {
     EXPECT_TRUE(s.ReadBoolean());
 }
 
+// Pieces of every length up to 20 land at any offset byte for byte, the
+// bytes around them untouched, whether the stream has room or grows.
+TEST(ByteStream, PiecesOfEveryLengthLandWhereTheyAreWritten) {
+    for (int64_t start : {0, 1, 7, 13}) {
+        CByteStream s;
+        std::vector<uint8_t> expected(static_cast<size_t>(start), 0xEE);
+        s.Write(expected.data(), start);
+        for (int64_t n = 1; n <= 20; ++n) {
+            std::vector<uint8_t> piece;
+            for (int64_t i = 0; i < n; ++i) piece.push_back(static_cast<uint8_t>(n * 16 + i));
+            ASSERT_EQ(s.Write(piece.data(), n), n);
+            expected.insert(expected.end(), piece.begin(), piece.end());
+        }
+        const auto written = static_cast<int64_t>(expected.size());
+        ASSERT_EQ(s.GetPosition(), written);
+        EXPECT_EQ(Head(s, written), expected) << "from " << start;
+        for (int64_t i = written; i < s.GetSize(); ++i)
+            ASSERT_EQ(s.GetData()[i], 0) << "from " << start << ", byte " << i;
+        // Rewritten in place over bytes already there.
+        s.SetPosition(start + 3);
+        const uint8_t twelve[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+        ASSERT_EQ(s.Write(twelve, 12), 12);
+        std::copy(twelve, twelve + 12, expected.begin() + start + 3);
+        EXPECT_EQ(Head(s, written), expected) << "from " << start;
+    }
+}
+
 TEST(ByteStream, TypedReadsShortOfBytesGiveZeroAndKeepThePosition) {
     const std::vector<uint8_t> ones(16, 0x11);
     struct Case {
