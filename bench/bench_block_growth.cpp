@@ -16,6 +16,8 @@
 //   stream/...       CByteStream::Write of each value record (16 bytes)
 //   buffer/...       two buffer_f64 writes a value (16 bytes) into a grow
 //                    buffer
+//   bytes/...        the buffer's yardstick: the same 16 bytes a value (two
+//                    doubles) appended to a std::vector<uint8_t>
 // Each row is the median of its repetitions in CPU time (page faults and
 // system calls are the thread's own); every timed pass includes giving the
 // store back. The table at the end gives the time a value and the ratios.
@@ -23,6 +25,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -187,6 +190,39 @@ void BM_BufferRefill(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 
+// Each double's 8 bytes appended as a buffer_f64 write lays them down.
+void AppendBytes(std::vector<uint8_t>& bytes, long n) {
+    for (long i = 0; i < n; ++i) {
+        const double d = static_cast<double>(i);
+        const size_t at = bytes.size();
+        bytes.resize(at + 2 * sizeof d);
+        std::memcpy(bytes.data() + at, &d, sizeof d);
+        std::memcpy(bytes.data() + at + sizeof d, &d, sizeof d);
+    }
+}
+
+void BM_BytesPush(benchmark::State& state) {
+    const long n = state.range(0);
+    for (auto _ : state) {
+        std::vector<uint8_t> bytes;
+        AppendBytes(bytes, n);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_BytesRefill(benchmark::State& state) {
+    const long n = state.range(0);
+    std::vector<uint8_t> bytes;
+    AppendBytes(bytes, n);
+    for (auto _ : state) {
+        bytes.clear();
+        AppendBytes(bytes, n);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
 struct Row {
     const char* name;
     void (*fn)(benchmark::State&);
@@ -198,6 +234,7 @@ const Row kRows[] = {
     {"stack/grow", BM_StackGrow},
     {"stream/grow", BM_StreamGrow},     {"stream/refill", BM_StreamRefill},
     {"buffer/grow", BM_BufferGrow},     {"buffer/refill", BM_BufferRefill},
+    {"bytes/push", BM_BytesPush},       {"bytes/refill", BM_BytesRefill},
 };
 
 // Nanoseconds a value of a row at size n, or 0 when it did not run.
@@ -255,5 +292,7 @@ int main(int argc, char** argv) {
     PrintRatio(reporter, "stream: grow / refill", "stream/grow", "stream/refill");
     PrintRatio(reporter, "buffer: grow / vector", "buffer/grow", "vector/push");
     PrintRatio(reporter, "buffer: grow / refill", "buffer/grow", "buffer/refill");
+    PrintRatio(reporter, "buffer: grow / bytes", "buffer/grow", "bytes/push");
+    PrintRatio(reporter, "buffer: refill / bytes refill", "buffer/refill", "bytes/refill");
     return 0;
 }

@@ -160,16 +160,54 @@ int32_t IBuffer::Write(int32_t type, const RValue* value) {
         WrapPosition();
     }
     if (m_Position >= m_Size && m_Type != buffer_grow) return -2;
+    if (type != buffer_string && type != buffer_text) {
+        uint64_t bits;
+        const int32_t width = EncodeBufferNumber(type, value, &bits);
+        if (width == 0) return -1;
+        const int64_t end = static_cast<int64_t>(m_Position) + width;
+        if (end <= m_Size && !wrap) {
+            // The usual write: the bytes fit where the position is.
+            uint8_t* at = m_pData + m_Position;
+            switch (width) {
+                case 1:
+                    *at = static_cast<uint8_t>(bits);
+                    break;
+                case 2:
+                    std::memcpy(at, &bits, 2);
+                    break;
+                case 4:
+                    std::memcpy(at, &bits, 4);
+                    break;
+                default:
+                    std::memcpy(at, &bits, 8);
+                    break;
+            }
+            m_Position = static_cast<int32_t>(end);
+            MarkUsed(end);
+            return 0;
+        }
+        uint8_t bytes[8];
+        std::memcpy(bytes, &bits, sizeof bytes);
+        return StoreGrowing(bytes, width);
+    }
+    return WriteText(type, value);
+}
+
+__attribute__((noinline)) int32_t IBuffer::WriteText(int32_t type, const RValue* value) {
     BufferValueBytes v;
     if (!EncodeBufferValue(type, value, &v)) return -1;
-    const int64_t end = static_cast<int64_t>(m_Position) + v.length;
-    if (end > m_Size && !wrap) {
+    return StoreGrowing(v.Data(), v.length);
+}
+
+int32_t IBuffer::StoreGrowing(const uint8_t* bytes, int32_t length) {
+    const int64_t end = static_cast<int64_t>(m_Position) + length;
+    if (end > m_Size && m_Type != buffer_wrap) {
         if (m_Type != buffer_grow || end > kMaxBufferSize) return -2;
         int64_t size = std::max(m_Size, 1);
         while (size < end) size *= 2;
         if (!Reallocate(std::min(size, kMaxBufferSize))) return -2;
     }
-    StoreAtPosition(v.Data(), v.length);
+    StoreAtPosition(bytes, length);
     return 0;
 }
 

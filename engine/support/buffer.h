@@ -171,6 +171,11 @@ protected:
     bool Reallocate(int64_t newSize);
     // Stores bytes at the position (wrapping in a wrap buffer) and moves it.
     void StoreAtPosition(const uint8_t* bytes, int32_t length);
+    // The end of a typed write: a grow buffer first doubles until the bytes
+    // fit, a fixed one refuses them (-2), a wrap one takes them round.
+    int32_t StoreGrowing(const uint8_t* bytes, int32_t length);
+    // Write of buffer_string or buffer_text, once the position is placed.
+    int32_t WriteText(int32_t type, const RValue* value);
     void LoadAtPosition(uint8_t* bytes, int32_t length);
 
     friend int32_t CopyMemoryToBuffer(IBuffer* dest, const uint8_t* source, int32_t sourceLength,

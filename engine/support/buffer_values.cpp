@@ -10,13 +10,6 @@
 namespace {
 
 template <typename T>
-void Put(BufferValueBytes* out, T v) {
-    static_assert(sizeof(T) <= sizeof out->bytes);
-    std::memcpy(out->bytes, &v, sizeof v);
-    out->length = sizeof v;
-}
-
-template <typename T>
 T Get(const uint8_t* bytes) {
     T v;
     std::memcpy(&v, bytes, sizeof v);
@@ -51,41 +44,15 @@ bool TextOf(const RValue* value, BufferValueBytes* out) {
 }  // namespace
 
 bool EncodeBufferValue(int32_t type, const RValue* value, BufferValueBytes* out) {
-    switch (type) {
-        case buffer_u8:
-        case buffer_s8:
-            Put(out, static_cast<uint8_t>(ValueToInt32(value)));
-            return true;
-        case buffer_u16:
-        case buffer_s16:
-            Put(out, static_cast<uint16_t>(ValueToInt32(value)));
-            return true;
-        case buffer_u32:
-            Put(out, static_cast<uint32_t>(ValueToInt64(value)));
-            return true;
-        case buffer_s32:
-            Put(out, ValueToInt32(value));
-            return true;
-        case buffer_f32:
-            Put(out, static_cast<float>(ValueToReal(value)));
-            return true;
-        case buffer_f64:
-            Put(out, ValueToReal(value));
-            return true;
-        case buffer_bool:
-            Put(out, static_cast<uint8_t>(ValueToBool(value) ? 1 : 0));
-            return true;
-        case buffer_u64:
-            Put(out, ValueToInt64(value));
-            return true;
-        case buffer_string:
-        case buffer_text:
-            if (!TextOf(value, out)) return false;
-            out->length = static_cast<int32_t>(std::strlen(out->text)) + (type == buffer_string);
-            return true;
-        default:
-            return false;
+    if (type == buffer_string || type == buffer_text) {
+        if (!TextOf(value, out)) return false;
+        out->length = static_cast<int32_t>(std::strlen(out->text)) + (type == buffer_string);
+        return true;
     }
+    uint64_t bits = 0;
+    out->length = EncodeBufferNumber(type, value, &bits);
+    std::memcpy(out->bytes, &bits, sizeof out->bytes);
+    return out->length != 0;
 }
 
 bool DecodeBufferValue(int32_t type, const uint8_t* bytes, RValue* result) {

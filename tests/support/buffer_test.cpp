@@ -10,6 +10,7 @@
 
 #include "engine/runtime/console.h"
 #include "engine/runtime/memory_manager.h"
+#include "engine/runtime/runtime_error.h"
 #include "engine/support/buffer.h"
 #include "tests/common/builtin_call.h"
 #include "tests/common/console_capture.h"
@@ -175,6 +176,57 @@ TEST_F(BufferTest, ValuesReadBackInTheirKinds) {
     ASSERT_EQ(t.Write(buffer_string, &part), 0);
     EXPECT_EQ(t.Write(buffer_string, &none), -1);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(t.m_pData)), "121.25");
+}
+
+// Each fixed-width type takes a value of any kind as the value conversions
+// convert it (integers truncated toward zero, doubles outside an integer's
+// range as its most negative value, bools above one half), little-endian,
+// and writes its width exactly: the bytes after it keep what they held.
+TEST_F(BufferTest, EveryKindOfValueEncodesAsTheConversionsTakeIt) {
+    struct Case {
+        int32_t type;
+        RValue value;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {buffer_u8, N(300.7), "2c"},
+        {buffer_s8, N(-1.9), "ff"},
+        {buffer_u16, RValue::Int32(-5), "fbff"},
+        {buffer_s16, N(-2.9), "feff"},
+        {buffer_u32, N(-1), "ffffffff"},
+        {buffer_u32, RValue::Int64(0x1234567890LL), "90785634"},
+        {buffer_s32, N(3e9), "00000080"},
+        {buffer_s32, RValue::Int64(0x100000005LL), "05000000"},
+        {buffer_f32, N(1.5), "0000c03f"},
+        {buffer_f32, RValue::Int32(2), "00000040"},
+        {buffer_f64, RValue::Bool(true), "000000000000f03f"},
+        {buffer_f64, RValue::Text("2.5"), "0000000000000440"},
+        {buffer_bool, N(0.5), "00"},
+        {buffer_bool, N(0.51), "01"},
+        {buffer_bool, RValue::Int32(3), "01"},
+        {buffer_u64, N(-1), "ffffffffffffffff"},
+        {buffer_u64, RValue::Text("42"), "2a00000000000000"},
+        {buffer_u8, RValue(), "00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        Buffer_Standard b(12, buffer_fixed, 1);
+        std::memset(b.m_pData, 0xAA, 12);
+        b.m_UsedSize = 1;
+        b.Seek(buffer_seek_start, 1);
+        ASSERT_EQ(b.Write(c.type, &c.value), 0);
+        const auto width = static_cast<int32_t>(std::strlen(c.bytes) / 2);
+        EXPECT_EQ(Bytes(b, 1, width), c.bytes);
+        EXPECT_EQ(Bytes(b, 1 + width, 11 - width), std::string(2 * (11 - width), 'a'));
+        EXPECT_EQ(b.m_Position, 1 + width);
+        EXPECT_EQ(b.m_UsedSize, 1 + width);
+    }
+    // An unset value is reported by the conversion and written as 0.
+    Buffer_Standard b(8, buffer_fixed, 1);
+    const RValue unset = RValue::Unset();
+    ASSERT_EQ(b.Write(buffer_s32, &unset), 0);
+    EXPECT_EQ(RuntimeError_RecordedMessages().size(), 1u);
+    EXPECT_EQ(Bytes(b, 0, 4), "00000000");
 }
 
 TEST_F(BufferTest, TextReadsStopAtTheUsedSize) {
