@@ -418,8 +418,7 @@ bool CDS_Grid::Read(const char* text, bool legacy, std::string* why) {
     DsTextReader in(text);
     int32_t id = 0, width = 0, height = 0;
     bool ok = in.Id(&id);
-    if (ok && id != 601 && id != 602)
-        ok = in.Fail("not a grid text (identifier " + std::to_string(id) + ")");
+    if (id != 601 && id != 602) return false;  // another structure's text: no reason given
     const DsGeneration generation = DsGenerationOf(id, 601, legacy);
     ok = ok && in.Int(&width) && in.Int(&height);
     if (ok && (width < 0 || height < 0)) ok = in.Fail("negative grid size");

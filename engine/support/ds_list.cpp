@@ -2,6 +2,8 @@
 #include "engine/support/ds_list.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "engine/runtime/random.h"
 #include "engine/support/ds_handles.h"
@@ -89,6 +91,37 @@ int32_t CDS_List::FindIndex(const RValue* value) const {
     return -1;
 }
 
+namespace {
+
+// True when the comparison orders these elements consistently (equality an
+// equivalence, order transitive): reals that are not NaN and lie either
+// equal or further apart than epsilon, and strings with a record. For such
+// elements any stable sort gives the insertion sort's order; for any other
+// mix (NaN, reals within epsilon of each other, integers or bools beside
+// reals, kinds that order after one another both ways) only the insertion
+// sort itself does.
+bool OrdersConsistently(const RValue* items, int32_t n, double epsilon) {
+    std::vector<double> numbers;
+    for (int32_t i = 0; i < n; ++i) {
+        const RValue& v = items[i];
+        const uint32_t k = v.Kind();
+        if (k == VALUE_REAL) {
+            if (std::isnan(v.val)) return false;
+            numbers.push_back(v.val);
+        } else if (k != VALUE_STRING || !v.pString) {
+            return false;
+        }
+    }
+    std::sort(numbers.begin(), numbers.end());
+    for (size_t i = 1; i < numbers.size(); ++i) {
+        const double gap = numbers[i] - numbers[i - 1];
+        if (!(gap == 0.0 || gap > epsilon)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void CDS_List::Sort(bool ascending) {
     if (m_count < 2) return;
     const double epsilon = Ds.precision;
@@ -99,14 +132,17 @@ void CDS_List::Sort(bool ascending) {
         const int32_t c = CompareValues(&earlier, &later, epsilon);
         return ascending ? c > 0 : c <= 0;
     };
-    void* temp = MemoryManager::Alloc(sizeof(RValue) * static_cast<size_t>(m_count), __FILE__,
-                                      __LINE__, false);
     DsReleaseOwners(m_slots.data, m_count);
+    // The order is the insertion sort's; a merge reaches it in n log n steps
+    // where the comparison is consistent.
+    void* temp = OrdersConsistently(m_slots.data, m_count, epsilon)
+                     ? MemoryManager::Alloc(sizeof(RValue) * static_cast<size_t>(m_count),
+                                            __FILE__, __LINE__, false)
+                     : nullptr;
     if (temp) {
         DsMergeSort(m_slots.data, m_count, static_cast<RValue*>(temp), before);
         MemoryManager::Free(temp);
     } else {
-        // No room for the merge: the insertion sort the order is defined by.
         for (int32_t i = 1; i < m_count; ++i) {
             for (int32_t j = i; j > 0 && before(m_slots[j - 1], m_slots[j]); --j) {
                 RValueBits t;
@@ -165,9 +201,10 @@ void CDS_List::Copy(const CDS_List* source) {
         return;
     }
     if (source->m_capacity > m_capacity && !m_slots.Reserve(source->m_capacity, false)) return;
-    m_slots.ReadyTo(std::max(source->m_capacity, m_capacity));
-    if (m_capacity > source->m_capacity)
-        DsReleaseSlots(&m_slots[source->m_capacity], m_capacity - source->m_capacity);
+    // Slots this list had beyond the source's capacity are released and
+    // stand for the number 0 again, as storage cut to the source's size.
+    m_slots.UnreadyFrom(source->m_capacity);
+    m_slots.ReadyTo(source->m_capacity);
     m_slots.CopyFrom(source->m_slots, source->m_capacity);
     m_count = source->m_count;
     m_capacity = source->m_capacity;
@@ -184,20 +221,19 @@ bool CDS_List::Read(const char* text, bool legacy, std::string* why) {
     DsTextReader in(text);
     int32_t id = 0;
     bool ok = in.Id(&id);
-    if (ok && id != 301 && id != 302)
-        ok = in.Fail("not a list text (identifier " + std::to_string(id) + ")");
+    if (id != 301 && id != 302) return false;  // another structure's text: no reason given
     const DsGeneration generation = DsGenerationOf(id, 301, legacy);
     int32_t count = 0;
     RValue* slots = nullptr;
-    ok = ok && in.Count(&count, DsTextReader::MinValueBytes(generation), "list count") &&
-         DsGrowSlots(&slots, count);
+    ok = ok && in.Count(&count, DsTextReader::MinValueBytes(generation), "list count");
+    if (ok && !DsGrowSlots(&slots, count)) ok = in.Fail("no memory for the values");
     for (int32_t i = 0; ok && i < count; ++i) {
         slots[i].SetCleared();
         ok = in.Value(&slots[i], generation);
     }
     if (!ok) {
         if (slots) DsFreeSlots(&slots, count);
-        if (why) *why = in.Error().empty() ? "no memory for the values" : in.Error();
+        if (why) *why = in.Error();
         return false;
     }
     Clear();

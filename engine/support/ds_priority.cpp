@@ -131,8 +131,7 @@ bool CDS_Priority::Read(const char* text, bool legacy, std::string* why) {
     DsTextReader in(text);
     int32_t id = 0;
     bool ok = in.Id(&id);
-    if (ok && id != 501 && id != 502)
-        ok = in.Fail("not a priority text (identifier " + std::to_string(id) + ")");
+    if (id != 501 && id != 502) return false;  // another structure's text: no reason given
     const DsGeneration generation = DsGenerationOf(id, 501, legacy);
     int32_t count = 0;
     RValue* values = nullptr;

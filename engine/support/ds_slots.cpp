@@ -32,6 +32,12 @@ void DsSlots::ReadyTo(int64_t n) {
     ready = static_cast<int32_t>(n);
 }
 
+void DsSlots::UnreadyFrom(int64_t n) {
+    if (n < 0 || n >= ready) return;
+    DsReleaseSlots(data + n, ready - n);
+    ready = static_cast<int32_t>(n);
+}
+
 void DsSlots::Free(int64_t count) {
     DsReleaseForFree(data, count);
     MemoryManager::Free(data);

@@ -47,6 +47,9 @@ struct DsSlots {
     bool Reserve(int64_t n, bool roomy);
     // Clears the slots from `ready` up to n (each becomes the number 0).
     void ReadyTo(int64_t n);
+    // Releases the slots from n up to `ready`, which then stand for the
+    // number 0 again as slots never written (storage cut to n slots).
+    void UnreadyFrom(int64_t n);
     // Releases the first count slots and frees the block.
     void Free(int64_t count);
     // Takes a block of n slots that are all written (its old block must be

@@ -74,10 +74,10 @@ void CDS_Stack::Copy(const CDS_Stack* source) {
         return;
     }
     if (!m_slots.Reserve(source->m_capacity, false)) return;
-    m_slots.ReadyTo(std::max(source->m_capacity, m_capacity));
-    // Slots this stack had beyond the source's capacity are released.
-    if (m_capacity > source->m_capacity)
-        DsReleaseSlots(&m_slots[source->m_capacity], m_capacity - source->m_capacity);
+    // Slots this stack had beyond the source's capacity are released and
+    // stand for the number 0 again, as storage cut to the source's size.
+    m_slots.UnreadyFrom(source->m_capacity);
+    m_slots.ReadyTo(source->m_capacity);
     m_slots.CopyFrom(source->m_slots, source->m_capacity);
     m_count = source->m_count;
     m_capacity = source->m_capacity;
@@ -93,9 +93,8 @@ char* CDS_Stack::Write() const {
 bool CDS_Stack::Read(const char* text, bool legacy, std::string* why) {
     DsTextReader in(text);
     int32_t id = 0;
-    if (!in.Id(&id)) return Refuse(why, in.Error());
-    if (id != 101 && id != 102)
-        return Refuse(why, "not a stack text (identifier " + std::to_string(id) + ")");
+    in.Id(&id);
+    if (id != 101 && id != 102) return false;  // another structure's text: no reason given
     const DsGeneration generation = DsGenerationOf(id, 101, legacy);
     int32_t count = 0;
     if (!in.Count(&count, DsTextReader::MinValueBytes(generation), "stack count"))
@@ -168,8 +167,9 @@ void CDS_Queue::Copy(const CDS_Queue* source) {
         m_allocated = source->m_capacity;
     }
     if (m_allocated > source->m_capacity)
-        DsReleaseSlots(m_storage + source->m_capacity, m_allocated - source->m_capacity);
+        DsVacateSlots(m_storage + source->m_capacity, m_allocated - source->m_capacity);
     DsCopySlots(m_storage, source->m_storage, source->m_capacity);
+    m_allocated = source->m_capacity;
     m_end = source->m_end;
     m_head = source->m_head;
     m_capacity = source->m_capacity;
@@ -187,9 +187,8 @@ char* CDS_Queue::Write() const {
 bool CDS_Queue::Read(const char* text, bool legacy, std::string* why) {
     DsTextReader in(text);
     int32_t id = 0;
-    if (!in.Id(&id)) return Refuse(why, in.Error());
-    if (id != 201 && id != 202)
-        return Refuse(why, "not a queue text (identifier " + std::to_string(id) + ")");
+    in.Id(&id);
+    if (id != 201 && id != 202) return false;  // another structure's text: no reason given
     const DsGeneration generation = DsGenerationOf(id, 201, legacy);
     int32_t end = 0, head = 0, capacity = 0;
     if (!in.Int(&end) || !in.Int(&head) ||

@@ -40,7 +40,8 @@ public:
     // The text form (a new memory-manager block).
     char* Write() const;
     // Replaces the contents from a text with identifier 101 or 102; false,
-    // with the reason in why and the stack unchanged, for any other text.
+    // with the stack unchanged, for any other text (with the reason in why
+    // when the text is damaged; none for another structure's identifier).
     bool Read(const char* text, bool legacy, std::string* why = nullptr);
 
     void MarkValues(void (*mark)(const RValue*, uint32_t*, int32_t), uint32_t* bitmap,
@@ -91,7 +92,8 @@ private:
     int32_t m_end = 0;
     int32_t m_head = 0;
     int32_t m_capacity = 0;
-    // Slots allocated, which may exceed m_capacity after a clear.
+    // Slots the storage holds for the queue, which may exceed m_capacity
+    // after a clear; any room the block has beyond them reads as the number 0.
     int32_t m_allocated = 0;
     RValue* m_storage = nullptr;
 };

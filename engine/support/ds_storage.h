@@ -55,6 +55,16 @@ inline void DsReleaseForFree(RValue* slots, int64_t n) {
         if (slots[i].OwnsMemory()) slots[i].Free();
 }
 
+// Releases n slots past a structure's capacity and leaves them as storage
+// never used reads (the number 0): a structure that shrinks to a smaller
+// capacity and grows again shows zero-filled slots, as a fresh block would.
+inline void DsVacateSlots(RValue* slots, int64_t n) {
+    for (int64_t i = 0; slots && i < n; ++i) {
+        slots[i].ReleaseAndClear();
+        std::memset(static_cast<void*>(&slots[i]), 0, sizeof(RValue));
+    }
+}
+
 // Releases n slots and frees the storage.
 inline void DsFreeSlots(RValue** slots, int64_t n) {
     DsReleaseSlots(*slots, n);

@@ -96,14 +96,35 @@ bool DsTextReader::Fail(const std::string& why) {
 }
 
 bool DsTextReader::Id(int32_t* id) {
-    if (Left() < 4) return Fail("the text holds no identifier");
-    *id = m_stream.ReadInteger();
+    // A text too short for an identifier names no structure.
+    *id = Left() >= 4 ? m_stream.ReadInteger() : 0;
     return true;
 }
 
 bool DsTextReader::Int(int32_t* value) {
-    if (Left() < 4) return Fail("the text ends inside a header field");
+    return Field32(value, "the text ends inside a header field");
+}
+
+bool DsTextReader::Field32(int32_t* value, const char* cut) {
+    *value = 0;
+    if (Left() == 0) return true;  // past the end: 0
+    if (Left() < 4) return Fail(cut);
     *value = m_stream.ReadInteger();
+    return true;
+}
+
+bool DsTextReader::Field64(int64_t* value) {
+    *value = 0;
+    if (Left() == 0) return true;
+    if (Left() < 8) return Fail("the text ends inside a number");
+    *value = m_stream.ReadInt64();
+    return true;
+}
+
+bool DsTextReader::FieldReal(double* value) {
+    int64_t bits = 0;
+    if (!Field64(&bits)) return false;
+    std::memcpy(value, &bits, sizeof *value);
     return true;
 }
 
@@ -124,9 +145,9 @@ bool DsTextReader::Value(RValue* out, DsGeneration generation) {
 }
 
 bool DsTextReader::StringAt(RValue* out, bool emptyForNone) {
-    if (Left() < 4) return Fail("the text ends inside a string length");
     const int64_t start = m_stream.GetPosition();
-    const int32_t n = m_stream.ReadInteger();
+    int32_t n = 0;
+    if (!Field32(&n, "the text ends inside a string length")) return false;
     if (n < 0 || n > Left()) {
         m_stream.SetPosition(start);
         return Fail("a string longer than the text holds");
@@ -175,18 +196,20 @@ bool DsTextReader::ArrayAt(RValue* out, DsGeneration generation, int depth) {
 }
 
 bool DsTextReader::ValueAt(RValue* out, DsGeneration generation, int depth) {
-    if (Left() < 4) return Fail("the text ends before a value");
-    const auto kind = static_cast<uint32_t>(m_stream.ReadInteger());
+    int32_t word = 0;
+    if (!Field32(&word, "the text ends inside a kind word")) return false;
+    const auto kind = static_cast<uint32_t>(word);
     switch (generation) {
         case DsGeneration::Legacy: {
-            if (Left() < 12) return Fail("the text ends inside a value");
-            m_stream.ReadReal();  // the number is kept only as the text below
+            double ignored = 0.0;  // the number is kept only as the text below
+            if (!FieldReal(&ignored)) return false;
             return StringAt(out, true);
         }
         case DsGeneration::Older:
             if (kind == VALUE_REAL) {
-                if (Left() < 8) return Fail("the text ends inside a number");
-                *out = RValue::Real(m_stream.ReadReal());
+                double d = 0.0;
+                if (!FieldReal(&d)) return false;
+                *out = RValue::Real(d);
                 return true;
             }
             if (kind == VALUE_STRING) return StringAt(out, false);
@@ -202,28 +225,34 @@ bool DsTextReader::ValueAt(RValue* out, DsGeneration generation, int depth) {
     }
     switch (kind) {
         case VALUE_REAL:
-        case VALUE_BOOL:
-            if (Left() < 8) return Fail("the text ends inside a number");
-            out->val = m_stream.ReadReal();
+        case VALUE_BOOL: {
+            double d = 0.0;
+            if (!FieldReal(&d)) return false;
+            out->val = d;
             out->flags = 0;
             out->kind = kind;
             return true;
+        }
         case VALUE_STRING:
             return StringAt(out, true);
         case VALUE_ARRAY:
             return ArrayAt(out, generation, depth);
         case VALUE_PTR:
-        case VALUE_INT64:
-            if (Left() < 8) return Fail("the text ends inside a number");
+        case VALUE_INT64: {
+            int64_t n = 0;
+            if (!Field64(&n)) return false;
             // A pointer read back would point at nothing: it stays a number.
-            *out = RValue::Int64(m_stream.ReadInt64());
+            *out = RValue::Int64(n);
             return true;
+        }
         case VALUE_UNDEFINED:
             return true;
-        case VALUE_INT32:
-            if (Left() < 4) return Fail("the text ends inside a number");
-            *out = RValue::Int32(m_stream.ReadInteger());
+        case VALUE_INT32: {
+            int32_t n = 0;
+            if (!Field32(&n, "the text ends inside a number")) return false;
+            *out = RValue::Int32(n);
             return true;
+        }
         default:
             ReleaseConsole.Output("Attempting to ReadValue for unsupported type %d\n",
                                   static_cast<int32_t>(kind));
@@ -232,5 +261,6 @@ bool DsTextReader::ValueAt(RValue* out, DsGeneration generation, int depth) {
 }
 
 void DsTextRefused(const char* builtin, const char* what, const std::string& why) {
+    if (why.empty()) return;  // another structure's text: refused without a word
     ReleaseConsole.Output("%s: %s; the %s is unchanged\n", builtin, why.c_str(), what);
 }

@@ -16,10 +16,13 @@
 // 0, 1 and 2 carry payloads) and legacy (every value is a kind word, a double
 // and a string, and ends as the string).
 //
-// Text read from outside is checked before anything changes: each count must
-// be non-negative and its values must fit in the bytes left (every value
-// takes at least its 4-byte kind word), strings and rows must fit, arrays
-// nest at most kMaxArrayDepth deep; a text that fails is refused whole.
+// A field that starts at or after the end of the bytes reads as 0 (a string
+// as the empty text), so a text cut between fields reads zeros. Text read
+// from outside is checked before anything changes: each count must be
+// non-negative and its values must fit in the bytes left (every value takes
+// at least its 4-byte kind word), strings and rows must fit, a field cut
+// short inside its bytes is refused, arrays nest at most kMaxArrayDepth
+// deep; a text that fails is refused whole.
 #pragma once
 
 #include <cstdint>
@@ -52,8 +55,9 @@ public:
 
     explicit DsTextReader(const char* text);
 
-    // The identifier; false for a text of fewer than four bytes.
+    // The identifier; 0 for a text of fewer than four bytes. Always true.
     bool Id(int32_t* id);
+    // A header field: 0 past the end; false when cut short.
     bool Int(int32_t* value);
     // A count of elements that each take at least minBytes: false (and the
     // reason kept) when negative or when the bytes left cannot hold them.
@@ -64,16 +68,20 @@ public:
     // Decodes one value into out (released first). False when the text ends
     // inside it or breaks a limit.
     bool Value(RValue* out, DsGeneration generation);
-    // At least this many bytes per value of the generation.
-    static int64_t MinValueBytes(DsGeneration generation) {
-        return generation == DsGeneration::Legacy ? 16 : 4;
-    }
+    // At least this many bytes per value (its kind word), whatever the
+    // generation: the rest of a value may lie past the end and read zeros.
+    static int64_t MinValueBytes(DsGeneration) { return 4; }
 
     bool Fail(const std::string& why);
     const std::string& Error() const { return m_error; }
 
 private:
     int64_t Left() const { return m_stream.GetSize() - m_stream.GetPosition(); }
+    // Fields: 0 when they start past the end, false (reason kept) when the
+    // bytes end inside them.
+    bool Field32(int32_t* value, const char* cut);
+    bool Field64(int64_t* value);
+    bool FieldReal(double* value);
     bool ValueAt(RValue* out, DsGeneration generation, int depth);
     bool ArrayAt(RValue* out, DsGeneration generation, int depth);
     bool StringAt(RValue* out, bool emptyForNone);
@@ -82,5 +90,6 @@ private:
     std::string m_error;
 };
 
-// The log line of a refused text: "<built-in>: <why>; <what> unchanged".
+// The log line of a refused text: "<built-in>: <why>; <what> unchanged";
+// nothing when there is no reason (a text of another structure).
 void DsTextRefused(const char* builtin, const char* what, const std::string& why);

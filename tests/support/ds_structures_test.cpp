@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
@@ -133,6 +134,18 @@ TEST_F(DsStructures, ListSortsAreStableAscendingAndReversedDescending) {
          {RValue::Real(3), RValue::Text("a"), RValue::Real(1)},
          true,
          {"1", "3", "a"}},
+        {"NaN equals every number, so nothing moves past it",
+         {RValue::Real(3), RValue::Real(std::nan("")), RValue::Real(1)},
+         true,
+         {"3", "nan", "1"}},
+        {"each value equals its neighbour within the precision",
+         {RValue::Real(1.2e-8), RValue::Real(0.6e-8), RValue::Real(0)},
+         true,
+         {"1.2e-08", "6e-09", "0"}},
+        {"the same chain descending",
+         {RValue::Real(0), RValue::Real(0.6e-8), RValue::Real(1.2e-8)},
+         false,
+         {"1.2e-08", "6e-09", "0"}},
     };
     for (Case& c : cases) {
         CDS_List l;

@@ -55,10 +55,15 @@ TEST(DsText, ReadingByIdentifierAndGeneration) {
     EXPECT_TRUE(l.Read("2E01000000000000", false));
     EXPECT_EQ(l.Size(), 0);
     l.Add(&x);
+    // Another structure's identifier (or none at all) is refused without a
+    // reason: there is nothing wrong with the text, it is not a list's.
     std::string why;
-    EXPECT_FALSE(l.Read("0000000000000000", false, &why));
-    EXPECT_EQ(l.Size(), 1);
-    EXPECT_NE(why.find("identifier 0"), std::string::npos);
+    for (const char* other :
+         std::initializer_list<const char*>{"0000000000000000", "6601000000000000", "2E01", "", nullptr}) {
+        EXPECT_FALSE(l.Read(other, false, &why)) << (other ? other : "null");
+        EXPECT_EQ(l.Size(), 1);
+        EXPECT_EQ(why, "") << (other ? other : "null");
+    }
 
     // 301 reads with the older generation: an int32 kind word has no payload
     // there, so the next value follows at once.
@@ -142,6 +147,80 @@ TEST(DsText, RoundTripsOfEveryKind) {
     EXPECT_EQ(sb.Top()->v32, -7);
 }
 
+// A field that starts where the bytes end reads as 0 (a string as the empty
+// text): a text cut between its fields reads zeros instead of being refused.
+TEST(DsText, FieldsPastTheEndReadAsZero) {
+    struct Case {
+        const char* text;
+        bool legacy;
+        const char* expected;  // the elements read, or the structure's size
+    } lists[] = {
+        {"2E010000", false, ""},                                    // no count: empty
+        {"2E010000" "01000000" "00000000", false, "real 0"},        // a real without its double
+        {"2E010000" "01000000" "0D000000", false, "bool 0"},
+        {"2E010000" "01000000" "01000000", false, "string ''"},     // no length: empty text
+        {"2E010000" "01000000" "07000000", false, "int32 0"},
+        {"2E010000" "01000000" "0A000000", false, "int64 0"},
+        {"2E010000" "01000000" "02000000", false, "array 0 rows"},  // no row count
+        {"2E010000" "01000000" "00000000", true, "string ''"},      // legacy: kind word only
+        {"2E010000" "01000000" "00000000" "0000000000000040", true, "string ''"},
+        {"2D010000" "01000000" "00000000", false, "real 0"},        // older: a real
+        {"2D010000" "01000000" "01000000", false, "string none"},   // older: no text
+    };
+    for (const Case& c : lists) {
+        CDS_List l;
+        const RValue x = RValue::Real(9);
+        l.Add(&x);
+        std::string why;
+        ASSERT_TRUE(l.Read(c.text, c.legacy, &why)) << c.text << ": " << why;
+        std::string got;
+        for (int32_t i = 0; i < l.Size(); ++i) {
+            const RValue* v = l.GetItem(i);
+            switch (v->Kind()) {
+                case VALUE_REAL: got += "real " + std::to_string(static_cast<int>(v->val)); break;
+                case VALUE_BOOL: got += "bool " + std::to_string(static_cast<int>(v->val)); break;
+                case VALUE_INT32: got += "int32 " + std::to_string(v->v32); break;
+                case VALUE_INT64: got += "int64 " + std::to_string(v->v64); break;
+                case VALUE_STRING:
+                    got += v->pString && v->pString->m_Text
+                               ? "string '" + std::string(v->pString->Text()) + "'"
+                               : std::string("string none");
+                    break;
+                case VALUE_ARRAY:
+                    got += "array " + std::to_string(v->pArray ? v->pArray->m_RowCount : -1) +
+                           " rows";
+                    break;
+                default: got += "kind " + std::to_string(v->Kind()); break;
+            }
+        }
+        EXPECT_EQ(got, c.expected) << c.text;
+    }
+    // Every other structure: its header fields past the end read 0.
+    const RValue v = RValue::Text("old");
+    CDS_Stack s;
+    s.Push(&v);
+    EXPECT_TRUE(s.Read("66000000", false));
+    EXPECT_EQ(s.Size(), 0);
+    CDS_Queue q;
+    q.Enqueue(&v);
+    EXPECT_TRUE(q.Read("CA000000" "00000000", false));  // head and capacity missing
+    EXPECT_EQ(q.Size(), 0);
+    EXPECT_EQ(q.Capacity(), 0);
+    CDS_Grid g(2, 2);
+    EXPECT_TRUE(g.Read("5A020000" "03000000", false));  // the height missing: 3 x 0
+    EXPECT_EQ(g.m_Width, 3);
+    EXPECT_EQ(g.m_Height, 0);
+    CDS_Priority p;
+    p.Add(&v, &v);
+    EXPECT_TRUE(p.Read("F6010000", false));
+    EXPECT_EQ(p.Size(), 0);
+    CDS_Map m;
+    m.Add(&v, &v);
+    EXPECT_TRUE(m.Read("92010000"));
+    EXPECT_EQ(m.Size(), 0);
+    DS_FreeAll();
+}
+
 // Damaged texts for every kind: each is refused and leaves the structure as
 // it was, so the written form before and after is the same.
 TEST(DsText, DamagedTextsAreRefusedAndChangeNothing) {
@@ -179,7 +258,7 @@ TEST(DsText, DamagedTextsAreRefusedAndChangeNothing) {
         "02000000" "00000000" "0000000000",      // cut inside the second value
         "01000000" "01000000" "FFFFFF7F" "41",   // a string longer than the text
         "01000000" "02000000" "01000000" "FFFFFFFF",  // an array row count below 0
-        "",                                      // no count at all
+        "010000",                                // a count cut short
     };
     for (const Kind& k : kinds) {
         const std::string before = k.write();

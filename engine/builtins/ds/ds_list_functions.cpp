@@ -107,11 +107,12 @@ DS_BUILTIN(F_ListSet) {
     if (CDS_List* l = DsCheck(Ds.lists, args, 0)) l->Set(GetArgInt32(args, 1), &args[2]);
 }
 
+// The element that was there, marks and all: a nested structure it named
+// goes with it to whatever keeps the result.
 DS_BUILTIN(F_ListSetPost) {
     CDS_List* l = DsCheck(Ds.lists, args, 0);
     if (!l) return;
     l->Set(GetArgInt32(args, 1), &args[2], &result);
-    DsStripMarks(&result);
 }
 
 DS_BUILTIN(F_ListSetPre) {

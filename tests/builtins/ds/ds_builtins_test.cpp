@@ -284,6 +284,82 @@ TEST_F(DsBuiltins, ReadBuiltinsTakeTheirLegacyFlagInTheirOwnWay) {
     EXPECT_STREQ(value.pString->Text(), "5");
 }
 
+// A text of another structure is refused without a word and changes
+// nothing; a damaged one of the right structure is said on the console.
+TEST_F(DsBuiltins, ReadBuiltinsRefuseAnotherStructuresTextSilently) {
+    struct Kind {
+        const char* create;
+        std::vector<RValue> createArgs;
+        const char* read;
+        const char* write;
+        const char* ownId;
+    } kinds[] = {
+        {"ds_stack_create", {}, "ds_stack_read", "ds_stack_write", "66000000"},
+        {"ds_queue_create", {}, "ds_queue_read", "ds_queue_write", "CA000000"},
+        {"ds_list_create", {}, "ds_list_read", "ds_list_write", "2E010000"},
+        {"ds_priority_create", {}, "ds_priority_read", "ds_priority_write", "F6010000"},
+        {"ds_grid_create", {N(1), N(1)}, "ds_grid_read", "ds_grid_write", "5A020000"},
+    };
+    for (const Kind& k : kinds) {
+        const int32_t h = Handle(k.create, k.createArgs);
+        const std::string before = ResultText(Call(k.write, {N(h)}));
+        for (const char* other : {"9201000000000000", "0000000000000000", "12", ""}) {
+            const std::string log = Logged([&] { Call(k.read, {N(h), S(other)}); });
+            EXPECT_EQ(log, "") << k.read << " of " << other;
+            EXPECT_EQ(ResultText(Call(k.write, {N(h)})), before) << k.read << " of " << other;
+        }
+        const std::string damaged = std::string(k.ownId) + "FFFFFFFF" + "FFFFFFFF";
+        const std::string log = Logged([&] { Call(k.read, {N(h), S(damaged.c_str())}); });
+        EXPECT_NE(log.find(k.read), std::string::npos) << log;
+        EXPECT_EQ(ResultText(Call(k.write, {N(h)})), before) << k.read;
+    }
+    EXPECT_FALSE(Raised(""));
+}
+
+// ds_list_set_post hands back the element it replaced with its mark: the
+// nested map leaves the list with it and belongs to whatever holds it next.
+TEST_F(DsBuiltins, SetPostHandsTheReplacedElementOnWithItsMark) {
+    const int32_t nested = Handle("ds_map_create");
+    const int32_t l = Handle("ds_list_create");
+    Call("ds_list_add", {N(l), N(nested)});
+    Call("ds_list_mark_as_map", {N(l), N(0)});
+    const RValue old = Call("ds_list_set_post", {N(l), N(0), N(5)});
+    EXPECT_EQ(old.val, nested);
+    const int32_t keeper = Handle("ds_list_create");
+    Call("ds_list_add", {N(keeper), old});
+    Call("ds_list_destroy", {N(l)});  // holds 5 now: the map stays
+    EXPECT_EQ(Call("ds_exists", {N(nested), N(1)}).val, 1);
+    Call("ds_list_destroy", {N(keeper)});
+    EXPECT_EQ(Call("ds_exists", {N(nested), N(1)}).val, 0);
+}
+
+// A copy takes the source's capacity: slots the target had beyond it read
+// as never-used storage (the number 0) once the structure grows over them.
+TEST_F(DsBuiltins, ACopyLeavesNoOldSlotsBeyondTheSourcesCapacity) {
+    const int32_t big = Handle("ds_list_create");
+    for (int i = 0; i < 17; ++i) Call("ds_list_add", {N(big), S("old")});  // 32 slots
+    const int32_t small = Handle("ds_list_create");
+    Call("ds_list_add", {N(small), S("y")});  // 16 slots
+    Call("ds_list_copy", {N(big), N(small)});
+    Call("ds_list_set", {N(big), N(20), S("z")});
+    std::string items;
+    for (int i = 0; i < 21; ++i) items += ResultText(Call("ds_list_find_value", {N(big), N(i)})) + " ";
+    EXPECT_EQ(items, "y 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 z ");
+
+    const int32_t q = Handle("ds_queue_create");
+    for (int i = 0; i < 40; ++i) Call("ds_queue_enqueue", {N(q), S("old")});  // 48 slots
+    const int32_t one = Handle("ds_queue_create");
+    Call("ds_queue_enqueue", {N(one), N(1)});  // 16 slots
+    Call("ds_queue_copy", {N(q), N(one)});
+    for (int i = 0; i < 16; ++i) Call("ds_queue_enqueue", {N(q), N(2)});  // 32 slots
+    const std::string text = ResultText(Call("ds_queue_write", {N(q)}));
+    // end 17, head 0, capacity 32, then 32 slots; the last 15 never used.
+    ASSERT_EQ(text.substr(0, 32), "CA000000" "11000000" "00000000" "20000000");
+    std::string unused;
+    for (int i = 0; i < 15; ++i) unused += "00000000" "0000000000000000";
+    EXPECT_EQ(text.substr(text.size() - unused.size()), unused);
+}
+
 TEST_F(DsBuiltins, MapBuiltins) {
     const int32_t m = Handle("ds_map_create");
     EXPECT_EQ(Call("ds_map_add", {N(m), S("k"), N(1)}).val, 1);
