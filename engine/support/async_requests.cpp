@@ -28,11 +28,12 @@ HTTP_REQ_CONTEXT::HTTP_REQ_CONTEXT(const char* url_, int32_t capacity, AsyncResu
     *link = this;
     id = AsyncRequests.nextId++;
     headerMap = Ds.maps.Store(new CDS_Map());
+    headerStamp = Ds.maps.Stamp(headerMap);
 }
 
 HTTP_REQ_CONTEXT::~HTTP_REQ_CONTEXT() {
     MutexLock http(HttpMutex());
-    if (headerMap >= 0) DS_DestroyMap(headerMap);
+    if (headerMap >= 0) DS_DestroyMapOfStamp(headerMap, headerStamp);
 }
 
 namespace {
@@ -41,6 +42,7 @@ struct PostedEvent {
     int32_t map;
     int32_t subtype;
     int32_t buffer;
+    uint32_t stamp;  // of the map when it was posted
 };
 
 int32_t PostedResult(HTTP_REQ_CONTEXT*, void* userData, int32_t* map) {
@@ -53,7 +55,7 @@ void PostedCleanup(HTTP_REQ_CONTEXT* record) {
     auto* posted = static_cast<PostedEvent*>(record->userData);
     if (!posted) return;
     // After delivery the phase has destroyed the map already: nothing to do.
-    DS_DestroyMap(posted->map);
+    DS_DestroyMapOfStamp(posted->map, posted->stamp);
     if (posted->buffer >= 0) FreeBufferSlot(posted->buffer);
     delete posted;
     record->userData = nullptr;
@@ -87,7 +89,12 @@ void PostDsMapAsyncEvent(int32_t map, int32_t subtype) {
 }
 
 void PostDsMapAsyncEventWithBuffer(int32_t map, int32_t bufferIndex, int32_t subtype) {
-    auto* posted = new PostedEvent{map, subtype, bufferIndex};
+    uint32_t stamp = 0;
+    {
+        DsLock ds;
+        stamp = Ds.maps.Stamp(map);
+    }
+    auto* posted = new PostedEvent{map, subtype, bufferIndex, stamp};
     auto* record = new HTTP_REQ_CONTEXT(nullptr, 0, PostedResult, PostedCleanup, posted, true);
     MutexLock http(HttpMutex());
     record->status = ASYNC_STATUS_COMPLETE;
@@ -142,8 +149,9 @@ void AsyncRequests_Deliver(void (*perform)(int32_t subtype)) {
             const int32_t subtype =
                 record->result ? record->result(record, record->userData, &AsyncRequests.loadMap)
                                : 0;
+            const uint32_t stamp = Ds.maps.Stamp(AsyncRequests.loadMap);
             if (subtype >= ASYNC_EVENT_IMAGE_LOADED && perform) perform(subtype);
-            if (AsyncRequests.loadMap >= 0) DS_DestroyMap(AsyncRequests.loadMap);
+            if (AsyncRequests.loadMap >= 0) DS_DestroyMapOfStamp(AsyncRequests.loadMap, stamp);
             AsyncRequests.loadMap = -1;
             if (record->cleanup) record->cleanup(record);
             delete record;
@@ -154,8 +162,9 @@ void AsyncRequests_Deliver(void (*perform)(int32_t subtype)) {
         }
         if (record->status == ASYNC_STATUS_RECEIVING && record->result) {
             AsyncRequests.loadMap = ProgressMap(*record);
+            const uint32_t stamp = Ds.maps.Stamp(AsyncRequests.loadMap);
             if (perform) perform(ASYNC_EVENT_HTTP);
-            if (AsyncRequests.loadMap >= 0) DS_DestroyMap(AsyncRequests.loadMap);
+            if (AsyncRequests.loadMap >= 0) DS_DestroyMapOfStamp(AsyncRequests.loadMap, stamp);
             AsyncRequests.loadMap = -1;
         }
         record = record->next;

@@ -6,6 +6,10 @@
 // is offered as async_load while the "other" event of that sub-type runs,
 // and then the map and the record are destroyed.
 //
+// The maps an event brings are destroyed after it only while they are still
+// the same maps: a handler that destroys async_load (or a request's headers
+// map) and makes a map of its own, which takes the freed handle, keeps it.
+//
 // Ordering: posted events join the list at its tail, every other record at
 // its head. The walk starts again from the head after each delivery, so an
 // event posted by a handler is delivered in the same pass, and posted events
@@ -77,8 +81,10 @@ struct HTTP_REQ_CONTEXT {
     std::string url;
     int32_t id = -1;
     int32_t httpStatus = 200;
-    // The response headers (a ds map made for every record).
+    // The response headers (a ds map made for every record), and its stamp:
+    // a headers map a script destroyed leaves the map that took its handle.
     int32_t headerMap = -1;
+    uint32_t headerStamp = 0;
     std::vector<uint8_t> data;
     int32_t received = 0;
     int32_t contentLength = -1;

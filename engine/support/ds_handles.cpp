@@ -59,6 +59,11 @@ bool DS_DestroyMap(int32_t handle) {
     return true;
 }
 
+bool DS_DestroyMapOfStamp(int32_t handle, uint32_t stamp) {
+    DsLock lock;
+    return Ds.maps.Stamp(handle) == stamp && DS_DestroyMap(handle);
+}
+
 bool DS_DestroyList(int32_t handle) {
     DsLock lock;
     CDS_List* list = Ds.lists.Get(handle);

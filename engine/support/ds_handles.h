@@ -31,11 +31,16 @@ struct CDsTable {
     int32_t capacity = 0;
     T** entries = nullptr;  // null entry: a free handle
     int32_t count = 0;      // handles ever issued
+    // Per handle, how often its entry has been emptied: a holder that kept
+    // the stamp with the handle tells its own structure from a later one
+    // that took the freed handle.
+    uint32_t* stamps = nullptr;
 
     T* Get(int32_t handle) const {
         return (handle >= 0 && handle < count) ? entries[handle] : nullptr;
     }
     bool InRange(int32_t handle) const { return handle >= 0 && handle < count; }
+    uint32_t Stamp(int32_t handle) const { return InRange(handle) ? stamps[handle] : 0; }
 
     // The lowest free handle below count, else a new one at count (the entry
     // array grows to count + 16 when full). The entry stays null until the
@@ -50,6 +55,10 @@ struct CDsTable {
                 entries, sizeof(T*) * static_cast<size_t>(grown), __FILE__, __LINE__);
             if (!block) return -1;
             entries = static_cast<T**>(block);
+            void* marks = MemoryManager::Realloc(
+                stamps, sizeof(uint32_t) * static_cast<size_t>(grown), __FILE__, __LINE__);
+            if (!marks) return -1;
+            stamps = static_cast<uint32_t*>(marks);
             capacity = grown;
         }
         return count++;
@@ -68,7 +77,10 @@ struct CDsTable {
     // Empties the entry and hands its structure to the caller.
     T* Take(int32_t handle) {
         T* s = Get(handle);
-        if (s) entries[handle] = nullptr;
+        if (s) {
+            entries[handle] = nullptr;
+            ++stamps[handle];
+        }
         return s;
     }
 };
@@ -103,6 +115,11 @@ public:
 
 // Stores |x| as the ds precision.
 void SetDsPrecision(double x);
+
+// Destroys the map of a handle only while it is the one the stamp was taken
+// with (Ds.maps.Stamp when it was made or handed over): a map destroyed
+// meanwhile leaves whatever took its handle alone.
+bool DS_DestroyMapOfStamp(int32_t handle, uint32_t stamp);
 
 // Destroys the map or list of a handle, nested structures included: the
 // entry is emptied first, so a structure that reaches itself through marks

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/objrt/js_runtime.h"
 #include "engine/objrt/objrt_install.h"
 #include "engine/runtime/script_objects.h"
@@ -10,6 +12,10 @@
 #include "engine/script/global_object.h"
 #include "engine/support/ds_grid.h"
 #include "engine/support/ds_handles.h"
+#include "engine/support/ds_list.h"
+#include "engine/support/ds_map.h"
+#include "engine/support/ds_priority.h"
+#include "engine/support/ds_stack_queue.h"
 
 namespace {
 
@@ -80,6 +86,55 @@ TEST_F(CollectorTest, ObjectsHeldByDsStructuresAndPrototypesSurvive) {
     grid->m_Cells[3].SetCleared();
     GC_Collect(nullptr);
     EXPECT_EQ(inGrid->m_SlotTableIndex, -1);  // released: back in the pool
+}
+
+// Every kind of ds structure keeps the objects it holds alive: a stack its
+// elements, a queue every slot (a dequeued one too, until overwritten), a
+// list its elements, a map its keys and values, a priority queue its values
+// and priorities.
+TEST_F(CollectorTest, EveryDsKindKeepsTheObjectsItHoldsAlive) {
+    const auto object = [](ZKObjectBase* o) {
+        RValue v;
+        v.kind = VALUE_OBJECT;
+        v.pObj = o;
+        return v;
+    };
+    const RValue zero = RValue::Real(0);
+    // Each structure is made first: a table may move its entries as it grows.
+    const auto stack = [] { return Ds.stacks.Get(Ds.stacks.Store(new CDS_Stack())); };
+    const auto queue = [] { return Ds.queues.Get(Ds.queues.Store(new CDS_Queue())); };
+    const auto list = [] { return Ds.lists.Get(Ds.lists.Store(new CDS_List())); };
+    const auto map = [] { return Ds.maps.Get(Ds.maps.Store(new CDS_Map())); };
+    const auto priority = [] { return Ds.priorities.Get(Ds.priorities.Store(new CDS_Priority())); };
+    struct Kind {
+        const char* what;
+        std::function<void(const RValue&)> hold;
+    } kinds[] = {
+        {"stack", [&](const RValue& v) { stack()->Push(&v); }},
+        {"queue, a dequeued slot",
+         [&](const RValue& v) {
+             CDS_Queue* q = queue();
+             q->Enqueue(&v);
+             q->Enqueue(&zero);
+             RValue out;
+             q->Dequeue(&out);
+             out.SetCleared();
+         }},
+        {"list", [&](const RValue& v) { list()->Add(&v); }},
+        {"map key", [&](const RValue& v) { map()->Add(&v, &zero); }},
+        {"map value", [&](const RValue& v) { map()->Add(&zero, &v); }},
+        {"priority value", [&](const RValue& v) { priority()->Add(&v, &zero); }},
+        {"priority", [&](const RValue& v) { priority()->Add(&zero, &v); }},
+    };
+    for (const Kind& k : kinds) {
+        ZKObjectBase* held = New();
+        RValue v = object(held);
+        k.hold(v);
+        v.SetCleared();
+        EXPECT_FALSE(GC_Collect(held)) << k.what;
+        EXPECT_FALSE(GC_Collect(nullptr)) << k.what;
+        EXPECT_TRUE(Live(held, held->m_SlotTableIndex)) << k.what;
+    }
 }
 
 TEST_F(CollectorTest, ScriptReferencesKeepTheirHeldValuesAlive) {

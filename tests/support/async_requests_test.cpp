@@ -86,6 +86,38 @@ TEST_F(AsyncRequestsTest, MapsLiveOnlyWhileTheirEventRuns) {
     EXPECT_EQ(Ds.maps.Get(quiet), nullptr);
 }
 
+// A handler that destroys the map it was given and makes one of its own
+// (which takes the freed handle) keeps its map: after the event only the
+// map the event brought is destroyed. The same for a request's headers map
+// and for the map a result callback builds.
+TEST_F(AsyncRequestsTest, AMapMadeInAFreedHandleOutlivesTheEvent) {
+    int32_t made = -1;
+    g_handler = [&made](int32_t) {
+        DS_DestroyMap(AsyncRequests.loadMap);
+        made = Ds.maps.Store(new CDS_Map());
+    };
+    const int32_t posted = Post(62, 1);
+    AsyncRequests_Deliver(Perform);
+    ASSERT_EQ(made, posted);
+    EXPECT_NE(Ds.maps.Get(made), nullptr);
+
+    auto result = [](HTTP_REQ_CONTEXT*, void*, int32_t* map) {
+        const DsMapPair pair{"n", 2, nullptr};
+        *map = CreateDsMapFromPairs(&pair, 1);
+        return int32_t{62};
+    };
+    auto* request = new HTTP_REQ_CONTEXT("http://a/", 0, result, nullptr, nullptr, false);
+    const int32_t headers = request->headerMap;
+    ASSERT_TRUE(DS_DestroyMap(headers));
+    const int32_t mine = Ds.maps.Store(new CDS_Map());
+    ASSERT_EQ(mine, headers);
+    request->status = ASYNC_STATUS_COMPLETE;
+    AsyncRequests_Deliver(Perform);
+    EXPECT_NE(Ds.maps.Get(mine), nullptr);   // not taken for the headers
+    EXPECT_NE(Ds.maps.Get(made), nullptr);   // the handler's second map too
+    EXPECT_EQ(g_seen, (std::vector<std::string>{"62:1", "62:2"}));
+}
+
 TEST_F(AsyncRequestsTest, IdsFormOneSequenceAndReceivingRecordsReportProgressEveryPass) {
     auto result = [](HTTP_REQ_CONTEXT* r, void*, int32_t* map) {
         const DsMapPair pair{"n", 9, nullptr};
@@ -124,9 +156,11 @@ TEST_F(AsyncRequestsTest, IdsFormOneSequenceAndReceivingRecordsReportProgressEve
 TEST_F(AsyncRequestsTest, ResponseHeadersFillTheRecordsMapAndDieWithIt) {
     auto* r = new HTTP_REQ_CONTEXT("http://a/", 0, nullptr, nullptr, nullptr, false);
     ParseResponseHeaders(r, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\nX-A: 1: 2\n"
-                            "Content-Type: later\r\nbroken line\r\n");
+                            "Content-Type: later\r\nbroken line\r\nOdd:value\r\nA:b: c\r\n");
     const int32_t headers = r->headerMap;
-    EXPECT_EQ(Ds.maps.Get(headers)->Size(), 2);
+    EXPECT_EQ(Ds.maps.Get(headers)->Size(), 3);
+    EXPECT_EQ(Value(headers, "Odd"), "-");  // a colon without a blank is no separator
+    EXPECT_EQ(Value(headers, "A:b"), "c");
     EXPECT_EQ(Value(headers, "Content-Type"), "text/plain");
     EXPECT_EQ(Value(headers, "X-A"), "1: 2");
     r->status = ASYNC_STATUS_COMPLETE;

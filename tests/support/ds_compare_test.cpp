@@ -31,11 +31,16 @@ TEST(DsCompare, TheComparisonTable) {
     RValue marked = RValue::Real(3);
     marked.kind |= DS_MARK_MAP;
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    RValue noArray;
+    noArray.kind = VALUE_ARRAY;  // an array value without a record
+    RValue boolOnePointNine = RValue::Bool(true);
+    boolOnePointNine.val = 1.9;
 
     struct Row {
         const char* what;
         RValue a, b;
         int32_t expected;
+        double epsilon = 1e-8;
     } rows[] = {
         {"real 1 = int32 1", RValue::Real(1), RValue::Int32(1), 0},
         {"real before string", RValue::Real(1), Str("1"), -1},
@@ -61,9 +66,19 @@ TEST(DsCompare, TheComparisonTable) {
         {"NaN is equal to any number", RValue::Real(nan), RValue::Real(7), 0},
         {"string against array orders after", Str("x"), array, 1},
         {"array against string orders after too", array, Str("x"), 1},
+        {"a difference of exactly the tolerance is equal", RValue::Real(1), RValue::Real(1.5), 0,
+         0.5},
+        {"just beyond the tolerance is not", RValue::Real(1), RValue::Real(1.5000001), -1, 0.5},
+        {"int32 against a bool truncated toward zero", RValue::Int32(1), boolOnePointNine, 0},
+        {"a bool truncated toward zero against int32", boolOnePointNine, RValue::Int32(2), -1},
+        {"two arrays without a record are not the same", noArray, noArray, 1},
+        {"int32 against int32 by value, not as floats", RValue::Int32(16777217),
+         RValue::Int32(16777216), 1},
+        {"int64 against int64 by value, not as doubles", RValue::Int64((1LL << 60) + 1),
+         RValue::Int64(1LL << 60), 1},
     };
     for (const Row& r : rows)
-        EXPECT_EQ(CompareValues(&r.a, &r.b, 1e-8), r.expected) << r.what;
+        EXPECT_EQ(CompareValues(&r.a, &r.b, r.epsilon), r.expected) << r.what;
 }
 
 TEST(DsCompare, TheSameObjectIsNotEqualToItself) {

@@ -79,6 +79,21 @@ TEST_F(DsStructures, QueueCompactsAtTheTwentyFirstDequeue) {
     EXPECT_EQ(q.Size(), 19);
     ASSERT_TRUE(q.Dequeue(&out));
     EXPECT_EQ(out.val, 21);
+
+    // Slot 15 never compacts, even where it is half the stored elements;
+    // slot 16 does.
+    CDS_Queue thirty;
+    for (int i = 0; i < 30; ++i) {
+        const RValue v = RValue::Real(i);
+        thirty.Enqueue(&v);
+    }
+    for (int i = 0; i < 16; ++i) ASSERT_TRUE(thirty.Dequeue(&out));
+    EXPECT_EQ(thirty.HeadIndex(), 16);
+    EXPECT_EQ(thirty.EndIndex(), 30);
+    ASSERT_TRUE(thirty.Dequeue(&out));
+    EXPECT_EQ(out.val, 16);
+    EXPECT_EQ(thirty.HeadIndex(), 0);
+    EXPECT_EQ(thirty.EndIndex(), 13);
 }
 
 TEST_F(DsStructures, StackPopsInReverseAndClearedQueueTakesNewValues) {

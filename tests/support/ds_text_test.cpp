@@ -75,6 +75,16 @@ TEST(DsText, ReadingByIdentifierAndGeneration) {
     ASSERT_TRUE(l.Read("2E010000" "01000000" "00000000" "000000000000F03F" "01000000" "41", true));
     EXPECT_EQ(l.GetItem(0)->Kind(), VALUE_STRING);
     EXPECT_STREQ(l.GetItem(0)->pString->Text(), "A");
+    // Stacks take the legacy flag too; a queue's 201 reads the older way.
+    CDS_Stack s;
+    ASSERT_TRUE(s.Read("66000000" "01000000" "00000000" "000000000000F03F" "01000000" "41", true));
+    EXPECT_EQ(s.Top()->Kind(), VALUE_STRING);
+    CDS_Queue q;
+    ASSERT_TRUE(q.Read("C9000000" "02000000" "00000000" "02000000" "07000000" "00000000"
+                       "000000000000F03F",
+                       false));
+    EXPECT_EQ(q.At(0)->kind, VALUE_INT32);
+    EXPECT_EQ(q.At(1)->val, 1.0);
     // A stored pointer comes back as a number, never as an address.
     ASSERT_TRUE(l.Read("2E010000" "01000000" "03000000" "0100000000000000", false));
     EXPECT_EQ(l.GetItem(0)->kind, VALUE_INT64);

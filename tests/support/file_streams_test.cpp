@@ -47,6 +47,12 @@ TEST_F(FileStreams, ModesDecideWhatIsReadAndWhatIsWrittenBack) {
     EXPECT_EQ(areas.save.Read("new.txt"), "<missing>");
     EXPECT_TRUE(LoadSave_fclose(std::move(w)));
     EXPECT_EQ(areas.save.Read("new.txt"), "");
+    // "r+" on a missing file is writable too: an empty stream.
+    LoadSaveStreamPtr rw = LoadSave_fopen(SavePath("rw.txt").c_str(), "r+");
+    ASSERT_NE(rw, nullptr);
+    EXPECT_EQ(LoadSave_fputs(*rw, "x"), 1);
+    EXPECT_TRUE(LoadSave_fclose(std::move(rw)));
+    EXPECT_EQ(areas.save.Read("rw.txt"), "x");
 
     // "a": the old bytes, the position at their end, both written back.
     areas.save.Write("log.txt", "old");

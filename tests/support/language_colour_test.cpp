@@ -93,6 +93,7 @@ TEST(Colour, HueSaturationValue) {
         {16711680, 170, 255, 255},  // blue
         {4235519, 21, 191, 255},    // orange
         {0x808080, 0, 0, 128},      // grey
+        {0x404080, 0, 128, 128},    // dark red: saturation is delta / max
         {0xFFFFFF, 0, 0, 255},
     };
     for (const Row& r : rows) {
@@ -106,11 +107,15 @@ TEST(Colour, HueSaturationValue) {
     EXPECT_EQ(HSVToColour(170, 255, 255), 16711680u);
     EXPECT_EQ(HSVToColour(255, 255, 255), HSVToColour(0, 255, 255));
     EXPECT_EQ(HSVToColour(0, 0, 128), 8421504u);
+    // The sixth sector (hue 213 ... 254) is (v, p, q).
+    EXPECT_EQ(HSVToColour(230, 255, 255), 255u | 150u << 16);
+    EXPECT_EQ(HSVToColour(230, 128, 200), 200u | 100u << 8 | 159u << 16);
     // make_colour_hsv packs its arguments first: 256 is hue 0, 300 is 44.
     const uint32_t packed = PackColour(300, 255, 255);
     EXPECT_EQ(HSVToColour(packed & 255, (packed >> 8) & 255, (packed >> 16) & 255),
               HSVToColour(44, 255, 255));
     EXPECT_EQ(PackColour(256, 0, 0) & 255, 0u);
+    EXPECT_EQ(PackColour(1, 2, 300), 1u | 2u << 8 | 300u << 16);  // c is not masked
     EXPECT_EQ(PackColourReversed(1, 2, 3), 0x010203u);
     const uint8_t bytes[3] = {1, 2, 3};
     EXPECT_EQ(PackColourFromBytes(bytes), 0x010203u);

@@ -10,6 +10,7 @@
 
 #include "engine/builtins/ds/ds_builtins.h"
 #include "engine/builtins/ds/ds_map_secure.h"
+#include "engine/runtime/bounds_checking.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/random.h"
 #include "engine/runtime/rvalue.h"
@@ -358,6 +359,180 @@ TEST_F(DsBuiltins, ACopyLeavesNoOldSlotsBeyondTheSourcesCapacity) {
     std::string unused;
     for (int i = 0; i < 15; ++i) unused += "00000000" "0000000000000000";
     EXPECT_EQ(text.substr(text.size() - unused.size()), unused);
+    // Copied again, cleared and grown past the source's capacity: the slots
+    // beyond it read as never used, as after any growth.
+    Call("ds_queue_copy", {N(q), N(one)});
+    Call("ds_queue_clear", {N(q)});
+    for (int i = 0; i < 17; ++i) Call("ds_queue_enqueue", {N(q), N(3)});
+    const std::string again = ResultText(Call("ds_queue_write", {N(q)}));
+    EXPECT_EQ(again.substr(again.size() - unused.size()), unused);
+}
+
+// The ends of stacks and queues: an empty one answers undefined; a queue's
+// size counts from its head, its tail is the last element, a copy takes the
+// head along, and a clear leaves no capacity and no old values behind.
+TEST_F(DsBuiltins, StacksAndQueuesAnswerFromTheirEnds) {
+    const int32_t s = Handle("ds_stack_create");
+    EXPECT_EQ(Call("ds_stack_pop", {N(s)}).kind, VALUE_UNDEFINED);
+    EXPECT_EQ(Call("ds_stack_top", {N(s)}).kind, VALUE_UNDEFINED);
+    const int32_t q = Handle("ds_queue_create");
+    for (const char* name : {"ds_queue_dequeue", "ds_queue_head", "ds_queue_tail"})
+        EXPECT_EQ(Call(name, {N(q)}).kind, VALUE_UNDEFINED) << name;
+    Call("ds_queue_enqueue", {N(q), N(1), N(2), N(3)});
+    EXPECT_EQ(Call("ds_queue_dequeue", {N(q)}).val, 1);
+    EXPECT_EQ(Call("ds_queue_size", {N(q)}).val, 2);
+    EXPECT_EQ(Call("ds_queue_head", {N(q)}).val, 2);
+    EXPECT_EQ(Call("ds_queue_tail", {N(q)}).val, 3);
+    const int32_t copy = Handle("ds_queue_create");
+    Call("ds_queue_copy", {N(copy), N(q)});
+    EXPECT_EQ(Call("ds_queue_size", {N(copy)}).val, 2);
+    EXPECT_EQ(Call("ds_queue_dequeue", {N(copy)}).val, 2);
+
+    Call("ds_queue_clear", {N(q)});
+    EXPECT_EQ(ResultText(Call("ds_queue_write", {N(q)})), "CA000000" "00000000" "00000000" "00000000");
+    Call("ds_queue_enqueue", {N(q), S("n")});
+    std::string undefinedSlots;
+    for (int i = 0; i < 15; ++i) undefinedSlots += "05000000";
+    EXPECT_EQ(ResultText(Call("ds_queue_write", {N(q)})),
+              "CA000000" "01000000" "00000000" "10000000" "01000000" "01000000" "6E" + undefinedSlots);
+}
+
+// Positions outside a list change nothing; a search finds the lowest equal
+// position; an element with both marks counts as a map; a copy names the
+// same nested structures; the sort direction is read as a bool.
+TEST_F(DsBuiltins, ListPositionsSearchesMarksAndSortDirection) {
+    const int32_t l = Handle("ds_list_create");  // list 0
+    const auto items = [&](int32_t list) {
+        std::string text;
+        const int n = static_cast<int>(Call("ds_list_size", {N(list)}).val);
+        for (int i = 0; i < n; ++i) text += ResultText(Call("ds_list_find_value", {N(list), N(i)})) + " ";
+        return text;
+    };
+    Call("ds_list_add", {N(l), N(7), S("a"), N(7)});
+    Call("ds_list_set", {N(l), N(-1), S("x")});
+    Call("ds_list_replace", {N(l), N(3), S("x")});
+    Call("ds_list_replace", {N(l), N(-1), S("x")});
+    Call("ds_list_insert", {N(l), N(-1), S("x")});
+    Call("ds_list_delete", {N(l), N(3)});
+    EXPECT_EQ(items(l), "7 a 7 ");
+    EXPECT_EQ(Call("ds_list_find_index", {N(l), N(7.000000001)}).val, 0);
+    EXPECT_EQ(Call("ds_list_find_index", {N(l), S("b")}).val, -1);
+
+    for (const auto& [direction, sorted] :
+         std::initializer_list<std::pair<double, const char*>>{{0.3, "3 2 1 "}, {0.6, "1 2 3 "}}) {
+        const int32_t d = Handle("ds_list_create");
+        Call("ds_list_add", {N(d), N(1), N(3), N(2)});
+        Call("ds_list_sort", {N(d), N(direction)});
+        EXPECT_EQ(items(d), sorted) << direction;
+        Call("ds_list_destroy", {N(d)});
+    }
+
+    // Map 0 and list 0 both exist: an element marked both ways names the map.
+    const int32_t map = Handle("ds_map_create");
+    ASSERT_EQ(map, l);
+    const int32_t owner = Handle("ds_list_create");
+    Call("ds_list_add", {N(owner), N(map)});
+    Call("ds_list_mark_as_list", {N(owner), N(0)});
+    Call("ds_list_mark_as_map", {N(owner), N(0)});
+    Call("ds_list_destroy", {N(owner)});
+    EXPECT_EQ(Call("ds_exists", {N(map), N(1)}).val, 0);
+    EXPECT_EQ(Call("ds_exists", {N(l), N(2)}).val, 1);
+
+    // A copy keeps the marks: destroying the copy destroys the nested map.
+    const int32_t nested = Handle("ds_map_create");
+    const int32_t source = Handle("ds_list_create");
+    Call("ds_list_add", {N(source), N(nested)});
+    Call("ds_list_mark_as_map", {N(source), N(0)});
+    const int32_t copy = Handle("ds_list_create");
+    Call("ds_list_copy", {N(copy), N(source)});
+    Call("ds_list_destroy", {N(copy)});
+    EXPECT_EQ(Call("ds_exists", {N(nested), N(1)}).val, 0);
+    EXPECT_FALSE(Raised(""));
+}
+
+// Shuffles draw from the seeded generator in a fixed order: a list swaps
+// the elements at two drawn positions count x 8 times; a grid swaps two
+// cells (x1, x2, y1, y2 drawn in that order) width x height x 8 times.
+TEST_F(DsBuiltins, ShufflesFollowTheirDrawsFromTheSeededGenerator) {
+    const int32_t l = Handle("ds_list_create");
+    std::vector<int> expected;
+    for (int i = 0; i < 10; ++i) {
+        Call("ds_list_add", {N(l), N(i)});
+        expected.push_back(i);
+    }
+    SeedRandom(11);
+    Call("ds_list_shuffle", {N(l)});
+    SeedRandom(11);
+    for (int k = 0; k < 10 * 8; ++k) {
+        const uint32_t a = RandomInt(10);
+        const uint32_t b = RandomInt(10);
+        std::swap(expected[a], expected[b]);
+    }
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(Call("ds_list_find_value", {N(l), N(i)}).val, expected[i]) << i;
+
+    const int32_t g = Handle("ds_grid_create", {N(3), N(2)});
+    int cells[3][2];
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 2; ++y) {
+            cells[x][y] = x + 10 * y;
+            Call("ds_grid_set", {N(g), N(x), N(y), N(cells[x][y])});
+        }
+    SeedRandom(5);
+    Call("ds_grid_shuffle", {N(g)});
+    SeedRandom(5);
+    for (int k = 0; k < 3 * 2 * 8; ++k) {
+        const uint32_t x1 = RandomInt(3), x2 = RandomInt(3), y1 = RandomInt(2), y2 = RandomInt(2);
+        std::swap(cells[x1][y1], cells[x2][y2]);
+    }
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 2; ++y)
+            EXPECT_EQ(Call("ds_grid_get", {N(g), N(x), N(y)}).val, cells[x][y]) << x << "," << y;
+}
+
+// Grid areas are scanned column by column, so "first" and ties go to the
+// lower column; sums convert every cell as the real argument getter does,
+// disk sums and means take plain reals only; a 0-wide grid keeps its
+// height; the mixed-kinds warning is given only while checks are on.
+TEST_F(DsBuiltins, GridAreasAreScannedColumnByColumn) {
+    const int32_t g = Handle("ds_grid_create", {N(2), N(2)});
+    Call("ds_grid_set", {N(g), N(1), N(0), S("k")});
+    Call("ds_grid_set", {N(g), N(0), N(1), S("k")});
+    EXPECT_EQ(Call("ds_grid_value_x", {N(g), N(0), N(0), N(1), N(1), S("k")}).val, 0);
+    EXPECT_EQ(Call("ds_grid_value_y", {N(g), N(0), N(0), N(1), N(1), S("k")}).val, 1);
+    EXPECT_EQ(Call("ds_grid_value_disk_x", {N(g), N(0.5), N(0.5), N(1), S("k")}).val, 0);
+
+    // 1 and 1.000000001 are equal within the precision: the earlier wins.
+    Call("ds_grid_clear", {N(g), N(-5)});
+    Call("ds_grid_set", {N(g), N(0), N(1), N(1)});
+    Call("ds_grid_set", {N(g), N(1), N(0), N(1.000000001)});
+    EXPECT_EQ(Call("ds_grid_get_max", {N(g), N(0), N(0), N(1), N(1)}).val, 1);
+    EXPECT_EQ(Call("ds_grid_get_disk_max", {N(g), N(0.5), N(0.5), N(1)}).val, 1);
+    Call("ds_grid_clear", {N(g), N(5)});
+    Call("ds_grid_set", {N(g), N(0), N(1), N(1.000000001)});
+    Call("ds_grid_set", {N(g), N(1), N(0), N(1)});
+    EXPECT_EQ(Call("ds_grid_get_min", {N(g), N(0), N(0), N(1), N(1)}).val, 1.000000001);
+
+    const int32_t mixed = Handle("ds_grid_create", {N(3), N(1)});
+    Call("ds_grid_set", {N(mixed), N(0), N(0), N(1)});
+    Call("ds_grid_set", {N(mixed), N(1), N(0), S("2")});
+    Call("ds_grid_set", {N(mixed), N(2), N(0), RValue::Int32(5)});
+    EXPECT_EQ(Call("ds_grid_get_sum", {N(mixed), N(0), N(0), N(2), N(0)}).val, 8);
+    EXPECT_EQ(Call("ds_grid_get_mean", {N(mixed), N(0), N(0), N(2), N(0)}).val, 1);
+    EXPECT_EQ(Call("ds_grid_get_disk_sum", {N(mixed), N(1), N(0), N(1)}).val, 1);
+    EXPECT_EQ(Call("ds_grid_get_disk_mean", {N(mixed), N(1), N(0), N(1)}).val, 1);
+
+    const int32_t flat = Handle("ds_grid_create", {N(0), N(5)});
+    EXPECT_EQ(Call("ds_grid_width", {N(flat)}).val, 0);
+    EXPECT_EQ(Call("ds_grid_height", {N(flat)}).val, 5);
+
+    BoundsChecking.enabled = false;
+    const std::string quiet = Logged([&] { Call("ds_grid_get_max", {N(mixed), N(0), N(0), N(2), N(0)}); });
+    BoundsChecking.enabled = true;
+    EXPECT_EQ(quiet, "");
+    const std::string said = Logged([&] { Call("ds_grid_get_max", {N(mixed), N(0), N(0), N(2), N(0)}); });
+    EXPECT_NE(said, "");
+    EXPECT_FALSE(Raised(""));
 }
 
 TEST_F(DsBuiltins, MapBuiltins) {
@@ -530,6 +705,10 @@ TEST_F(DsBuiltins, EachGridBuiltinDoesItsOwnOperation) {
         {"ds_grid_multiply_grid_region",
          {N(source), N(0), N(0), N(0), N(0), N(2), N(0)},
          "0 1 2000/10 11 12/20 21 22"},
+        // A target left of the grid skips that many source columns.
+        {"ds_grid_set_grid_region",
+         {N(source), N(0), N(0), N(1), N(1), N(-1), N(0)},
+         "1000 1 2/2000 11 12/20 21 22"},
         {"ds_grid_clear", {N(3)}, "3 3 3/3 3 3/3 3 3"},
         {"ds_grid_resize", {N(2), N(4)}, "0 1/10 11/20 21/0 0"},
     };
