@@ -409,11 +409,11 @@ TEST_F(DsBuiltins, ListPositionsSearchesMarksAndSortDirection) {
         return text;
     };
     Call("ds_list_add", {N(l), N(7), S("a"), N(7)});
+    Call("ds_list_delete", {N(l), N(3)});
     Call("ds_list_set", {N(l), N(-1), S("x")});
     Call("ds_list_replace", {N(l), N(3), S("x")});
     Call("ds_list_replace", {N(l), N(-1), S("x")});
     Call("ds_list_insert", {N(l), N(-1), S("x")});
-    Call("ds_list_delete", {N(l), N(3)});
     EXPECT_EQ(items(l), "7 a 7 ");
     EXPECT_EQ(Call("ds_list_find_index", {N(l), N(7.000000001)}).val, 0);
     EXPECT_EQ(Call("ds_list_find_index", {N(l), S("b")}).val, -1);
