@@ -286,9 +286,10 @@ TEST_F(DsStructures, ListCopyTakesTheSlotsPastTheCount) {
     EXPECT_EQ(t.pString->m_RefCount, 1);
     const RValue x = RValue::Text("x");
     target.Set(20, &x);
+    // Past the source's 16 slots the storage is as if cut to them and grown
+    // again: never used, so the number 0 too.
     std::vector<std::string> expected = {"1", "2", "3"};
-    expected.insert(expected.end(), 13, "0");
-    expected.insert(expected.end(), 4, "undefined");
+    expected.insert(expected.end(), 17, "0");
     expected.push_back("x");
     EXPECT_EQ(Items(target), expected);
 
