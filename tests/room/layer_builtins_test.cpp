@@ -234,6 +234,29 @@ TEST_F(LayerBuiltins, InstancesMoveBetweenLayersAndAreFoundByObject) {
     EXPECT_TRUE(Logged("layer_destroy_instances() - can't find specified layer\n"));
 }
 
+// instance_create_layer files the instance on the layer found by id or by
+// name (any case) at that layer's depth; instance_copy puts the copy on the
+// layer of its source.
+TEST_F(LayerBuiltins, CreatedAndCopiedInstancesJoinTheirLayer) {
+    const int32_t upper = static_cast<int32_t>(Call(F_LayerCreate, {N(-20), S("Upper")}));
+    CInstance* byName = Command_InstanceCreateLayer(child, -1, "uPPer", 5, 6);
+    CInstance* byId = Command_InstanceCreateLayer(other, upper, nullptr, 7, 8);
+    ASSERT_NE(byName, nullptr);
+    ASSERT_NE(byId, nullptr);
+    for (const CInstance* i : {byName, byId}) {
+        EXPECT_EQ(i->i_layer, upper);
+        EXPECT_EQ(i->i_depth, -20.0f);
+    }
+    EXPECT_EQ(Layer_FindById(&room, upper)->m_count, 2);
+
+    CInstance* copy = Command_InstanceCopy(byName, false);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->i_layer, upper);
+    EXPECT_TRUE(copy->i_onlayer);
+    EXPECT_EQ(Layer_FindById(&room, upper)->m_count, 3);
+    EXPECT_EQ(Call(F_LayerHasInstance, {N(upper), N(copy->i_id)}), 1);
+}
+
 TEST_F(LayerBuiltins, BackgroundElementsAreMadeChangedAndRead) {
     const double layer = Call(F_LayerCreate, {N(0), S("sky")});
     const double bg = Call(F_LayerBackgroundCreate, {S("SKY"), N(3)});

@@ -117,6 +117,14 @@ TEST_F(GameActivationBuiltins, EachBuiltinSwitchesItsInstances) {
         EXPECT_EQ(Instances.activationQueue->Count(), 0);
         for (const CInstance* i : all) EXPECT_EQ(i->i_listinactive, i->i_deactivated);
     }
+    // Self is queued even when it is active already; an active instance named
+    // by its id is not.
+    SetStates("0000");
+    Call(a, "instance_activate_object", {N(-1)});
+    Call(nullptr, "instance_activate_object", {N(b->i_id)});
+    EXPECT_TRUE(Instances.activationQueue->Contains(a));
+    EXPECT_FALSE(Instances.activationQueue->Contains(b));
+    EXPECT_EQ(States(), "0000");
 }
 
 TEST_F(GameActivationBuiltins, ARegionTakesWhatMeetsItEvenAtTheEdge) {

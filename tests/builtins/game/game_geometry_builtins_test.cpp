@@ -102,6 +102,10 @@ TEST_F(GameGeometryBuiltins, AnswersOfTheTests) {
         // Not normalised: with the corners swapped the clamped point is the
         // second corner, beyond the radius.
         {"rectangle_in_circle", {50, 50, -50, -50, 0, 0, 10}, 0},
+        // Clamped with the first corner first: 0 -> max(0, 2) = 2 ->
+        // min(2, -20) = -20, twenty away, across and down.
+        {"rectangle_in_circle", {2, -1, -20, 1, 0, 0, 10}, 0},
+        {"rectangle_in_circle", {-1, 2, 1, -20, 0, 0, 10}, 0},
         {"rectangle_in_circle", {-1, -1, 1, 1, 0, 0, nan}, 0},
         {"rectangle_in_circle", {-1, -1, 1, inf, 0, 0, 10}, 2},
     };

@@ -38,6 +38,7 @@ enum : int {
     kGameB = 2,
     kGameChild = 3,  // a child of obj_a without events of its own
     kGameSelfish = 4,
+    kGameChanger = 5,  // changes into obj_b from its own destroy event
 };
 
 std::string GameId(const CInstance* instance) {
@@ -71,6 +72,7 @@ protected:
         game.AddObject("obj_b");
         game.AddObject("obj_child", kGameA);
         game.AddObject("obj_selfish");
+        game.AddObject("obj_changer");
         AddLoggedEvents<kGameA>(game);
         AddLoggedEvents<kGameB>(game);
         // Destroying itself again from its own destroy and clean-up events,
@@ -82,6 +84,10 @@ protected:
         game.On(kGameSelfish, EVENT_CLEANUP, 0, "selfish.cleanup", [](CInstance* self) {
             CallBuiltinAs(self, self, "instance_destroy");
             CallBuiltinAs(self, self, "instance_destroy", {N(-1), N(0)});
+        });
+        game.On(kGameChanger, EVENT_DESTROY, 0, "changer.destroy", [](CInstance* self) {
+            if (self->i_objindex == kGameChanger)
+                CallBuiltinAs(self, self, "instance_change", {N(kGameB), N(1)});
         });
         std::string error;
         ASSERT_TRUE(game.Load(&error)) << error;
@@ -222,6 +228,53 @@ TEST_F(GameInstanceBuiltins, DestroyInsideItsOwnDestroyOrCleanUpEventDoesNothing
     CallBuiltinAs(nullptr, nullptr, "instance_destroy", {N(second->i_id), N(0)});
     EXPECT_EQ(EventLog(), (GameLines{"selfish.cleanup " + std::to_string(second->i_id)}));
     EXPECT_EQ(RunRooms.destroyedInstances, 2);
+}
+
+// A change with events asked for from the instance's own destroy event runs
+// no destroy or clean-up event of its own (the destruction has begun); its
+// create events do run, and the destruction goes on as the new object.
+TEST_F(GameInstanceBuiltins, AChangeFromItsOwnDestroyEventRunsOnlyTheCreateEvents) {
+    CInstance* changer = Make(kGameChanger);
+    CallBuiltinAs(nullptr, nullptr, "instance_destroy", {N(changer->i_id)});
+    const std::string id = GameId(changer);
+    EXPECT_EQ(EventLog(), (GameLines{"changer.destroy " + id, "b.precreate " + id + " " + id,
+                                     "b.create " + id + " " + id, "b.cleanup " + id + " " + id}));
+    EXPECT_EQ(changer->i_objindex, kGameB);
+    EXPECT_TRUE(changer->i_marked);
+}
+
+// position_destroy and position_change test the point against the mask of a
+// precise sprite, not against its bounding box.
+TEST_F(GameInstanceBuiltins, AtAPointOnlyWhatTheMaskCoversIsDestroyedOrChanged) {
+    // 16 x 16, solid in its left half only.
+    const int32_t half = Sprite_AddNew();
+    CSprite* s = Sprite_Data(half);
+    s->m_width = s->m_height = 16;
+    s->m_bbox = {0, 0, 15, 15};
+    s->m_numb = 1;
+    s->m_precise = true;
+    CMask mask(16 * 16, 0);
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 8; ++x) mask[static_cast<size_t>(y) * 16 + x] = 1;
+    s->m_masks.push_back(std::move(mask));
+    s->m_masksBuilt = true;
+    CInstance* a = Make(kGameA);
+    a->SetSpriteIndex(half);
+
+    // (12, 5) lies in the box, outside the mask.
+    CallBuiltinAs(nullptr, nullptr, "position_change", {N(12), N(5), N(kGameB), N(0)});
+    CallBuiltinAs(nullptr, nullptr, "position_destroy", {N(12), N(5)});
+    EXPECT_EQ(a->i_objindex, kGameA);
+    EXPECT_FALSE(a->i_marked);
+    EXPECT_EQ(EventLog(), GameLines{});
+    CallBuiltinAs(nullptr, nullptr, "position_change", {N(3), N(5), N(kGameB), N(0)});
+    EXPECT_EQ(a->i_objindex, kGameB);
+    // obj_b has no sprite of its own.
+    a->SetSpriteIndex(half);
+    CallBuiltinAs(nullptr, nullptr, "position_destroy", {N(12), N(5)});
+    EXPECT_FALSE(a->i_marked);
+    CallBuiltinAs(nullptr, nullptr, "position_destroy", {N(3), N(5)});
+    EXPECT_TRUE(a->i_marked);
 }
 
 TEST_F(GameInstanceBuiltins, DestroyOfAnObjectTakesDescendantsAndSparesDeactivated) {

@@ -10,6 +10,7 @@
 #include "engine/data/path.h"
 #include "engine/room/run_rooms.h"
 #include "engine/runtime/instance.h"
+#include "engine/runtime/random.h"
 #include "tests/common/builtin_call.h"
 #include "tests/common/game_builtins_fixture.h"
 
@@ -88,6 +89,10 @@ TEST_F(GameMotionBuiltins, SnappedIsWithinAThousandthOfTheGrid) {
     mover->SetPosition(23.9f, 8.1f);
     Call("move_snap", {N(0), N(10)});
     EXPECT_EQ(Where(), "23.9,10");
+    // Halves go to the even multiple: 1.5 steps to 2, 0.5 to 0.
+    mover->SetPosition(24, 8);
+    Call("move_snap", {N(16), N(16)});
+    EXPECT_EQ(Where(), "32,0");
 }
 
 TEST_F(GameMotionBuiltins, ContactAndOutsideMovesStopWithinTheirBounds) {
@@ -103,7 +108,19 @@ TEST_F(GameMotionBuiltins, ContactAndOutsideMovesStopWithinTheirBounds) {
     const Case cases[] = {
         {"up to the wall", 0, 0, "move_contact_solid", {N(0), N(-1)}, "4,0"},
         {"at most the distance", 0, 0, "move_contact_solid", {N(0), N(2.6)}, "3,0"},
+        {"the distance's nearest step, halves to even",
+         0,
+         0,
+         "move_contact_solid",
+         {N(0), N(2.5)},
+         "2,0"},
         {"from inside a solid: nowhere", 22, 0, "move_contact_solid", {N(0), N(-1)}, "22,0"},
+        {"from the edge inside a solid, free one step on: nowhere",
+         35,
+         0,
+         "move_contact_solid",
+         {N(0), N(-1)},
+         "35,0"},
         {"all instances block", 0, 0, "move_contact_all", {N(270), N(-1)}, "0,24"},
         {"only solid ones", 0, 0, "move_contact_solid", {N(270), N(100)}, "0,100"},
         {"nothing in the way: 1000 steps", 0, 0, "move_contact", {N(180), N(0)}, "-1000,0"},
@@ -157,6 +174,14 @@ TEST_F(GameMotionBuiltins, BouncesTurnTheBlockedSpeeds) {
         EXPECT_NEAR(mover->i_hspeed, c.hafter, 1e-4);
         EXPECT_NEAR(mover->i_vspeed, c.vafter, 1e-4);
     }
+    // Free one step across and one step down, blocked only at the corner
+    // between: both speeds turn.
+    mover->SetPosition(0, -20);
+    mover->SetHSpeed(5);
+    mover->SetVSpeed(20);
+    Call("move_bounce", {N(0)});
+    EXPECT_NEAR(mover->i_hspeed, -5, 1e-4);
+    EXPECT_NEAR(mover->i_vspeed, -20, 1e-4);
 }
 
 TEST_F(GameMotionBuiltins, WrapMovesInFromBeyondTheMargin) {
@@ -201,6 +226,30 @@ TEST_F(GameMotionBuiltins, RandomPlacesAreFreeSnappedAndInsideTheRoom) {
     for (int k = 0; k < 20; ++k) {
         Call("move_random", {N(0), N(0)});
         EXPECT_EQ(mover->i_x, 0.0f);
+    }
+    // Every offset of the range is drawn: a box 16 high in a room 17 high
+    // lands at y 0 and at y 1.
+    SeedRandom(7);
+    RunRooms.current->m_width = 160;
+    RunRooms.current->m_height = 17;
+    bool seen[2] = {false, false};
+    for (int k = 0; k < 40; ++k) {
+        Call("move_random", {N(0), N(0)});
+        ASSERT_TRUE(mover->i_y == 0.0f || mover->i_y == 1.0f) << Where();
+        seen[static_cast<int>(mover->i_y)] = true;
+    }
+    EXPECT_TRUE(seen[0] && seen[1]);
+    // A free place that few tries hit is still found within the 100: the
+    // wall fills x 0 to 127 and the mover fits only from x 128 to 144.
+    RunRooms.current->m_height = 64;
+    CInstance* most = Make(kMoveWall, 0, 0, true);
+    most->SetImageXScale(8);
+    most->SetImageYScale(4);
+    for (int k = 0; k < 20; ++k) {
+        mover->SetPosition(500, 500);
+        Call("move_random", {N(0), N(0)});
+        EXPECT_GE(mover->i_x, 128.0f) << Where();
+        EXPECT_LE(mover->i_x, 144.0f) << Where();
     }
     // No free place in 100 tries: the mover stays.
     RunRooms.current->m_width = 160;

@@ -82,6 +82,8 @@ TEST_F(GamePlanningBuiltins, LinearStepsGoStraightAndStopInFrontOfObstacles) {
     // A blocked goal nearer than one step counts as reached, without moving.
     EXPECT_EQ(ResultText(Call("mp_linear_step", {N(25), N(100), N(20), N(0)})), "1");
     EXPECT_EQ(Where(), "10,100");
+    EXPECT_EQ(ResultText(Call("mp_potential_step", {N(25), N(100), N(20), N(0)})), "1");
+    EXPECT_EQ(Where(), "10,100");
 
     // Non-solid instances block only with check all, or as the target.
     walker->SetPosition(0, 200);
@@ -181,6 +183,12 @@ TEST_F(GamePlanningBuiltins, PathPlannersRecordTheWayAndLeaveTheCallerAsItWas) {
     EXPECT_EQ(Where(), "0,0");
     EXPECT_EQ(walker->i_direction, 123.0f);
 
+    // A non-solid instance in the way blocks only with check all.
+    Make(kPlanMarker, 0, -30, false);
+    EXPECT_EQ(ResultText(Call("mp_linear_path", {N(path), N(0), N(-60), N(5), N(0)})), "1");
+    EXPECT_EQ(ResultText(Call("mp_linear_path", {N(path), N(0), N(-60), N(5), N(1)})), "0");
+    EXPECT_EQ(PathText(path), "0,0 0,-5 0,-10");
+
     // Blocked on the way: the points up to the obstacle, and 0.
     Make(kPlanWall, 30, 0, true);
     EXPECT_EQ(ResultText(Call("mp_linear_path", {N(path), N(60), N(0), N(5), N(0)})), "0");
@@ -198,6 +206,12 @@ TEST_F(GamePlanningBuiltins, PathPlannersRecordTheWayAndLeaveTheCallerAsItWas) {
     EXPECT_GT(p->GetLength(), 60.0f);
     EXPECT_EQ(Where(), "0,0");
     EXPECT_EQ(walker->i_direction, 123.0f);
+    // With a factor of 1 the way round is longer than allowed: 0, the path
+    // ending at the first place past the allowed length.
+    EXPECT_EQ(ResultText(Call("mp_potential_path", {N(path), N(60), N(0), N(4), N(1), N(0)})), "0");
+    EXPECT_GT(p->GetLength(), 60.0f);
+    EXPECT_LE(p->GetLength(), 64.0f);
+    EXPECT_EQ(Where(), "0,0");
     // A factor below 1 or a step of 0 answers 0 at once, the path untouched.
     const std::string before = PathText(path);
     EXPECT_EQ(ResultText(Call("mp_potential_path", {N(path), N(60), N(0), N(4), N(0.5), N(0)})),
@@ -270,8 +284,9 @@ TEST_F(GamePlanningBuiltins, GridBuiltinsCheckTheirSizesAndIds) {
 
 TEST_F(GamePlanningBuiltins, InstancesBlockTheCellsTheyCoverOrPreciselyMeet) {
     // A precise 32 x 32 triangle (solid where x + y < 32) at (0, 0) over cells
-    // of 16: its box covers four cells, its mask three. A destroyed instance
-    // and one of another object are left out.
+    // of 16: its box covers four cells, its mask three. A precise test takes
+    // a cell's own pixels only. A destroyed instance and one of another
+    // object are left out.
     const int32_t triangle = Sprite_AddNew();
     CSprite* t = Sprite_Data(triangle);
     t->m_width = t->m_height = 32;
@@ -287,11 +302,26 @@ TEST_F(GamePlanningBuiltins, InstancesBlockTheCellsTheyCoverOrPreciselyMeet) {
     Make(kPlanWall, 0, 0, false)->SetSpriteIndex(triangle);
     Make(kPlanWall, 40, 40, false)->i_marked = true;
     Make(kPlanMarker, 0, 48, false);
+    // A 16 x 16 box solid in its right half only, at (8, 48): its box reaches
+    // into column 0, its mask starts on the first pixel of column 1.
+    const int32_t rightHalf = Sprite_AddNew();
+    CSprite* r = Sprite_Data(rightHalf);
+    r->m_width = r->m_height = 16;
+    r->m_bbox = {0, 0, 15, 15};
+    r->m_numb = 1;
+    r->m_precise = true;
+    CMask right(16 * 16, 0);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 8; x < 16; ++x) right[static_cast<size_t>(y * 16 + x)] = 1;
+    r->m_masks.push_back(std::move(right));
+    r->m_masksBuilt = true;
+    Make(kPlanWall, 8, 48, false)->SetSpriteIndex(rightHalf);
     struct Case {
         bool precise;
         const char* blocked;
     };
-    for (const Case c : {Case{false, "0,0 0,1 1,0 1,1"}, Case{true, "0,0 0,1 1,0"}}) {
+    for (const Case c :
+         {Case{false, "0,0 0,1 0,3 1,0 1,1 1,3"}, Case{true, "0,0 0,1 1,0 1,3"}}) {
         Call("mp_grid_create", {N(0), N(0), N(4), N(4), N(16), N(16)});
         Call("mp_grid_add_instances", {N(0), N(kPlanWall), N(c.precise)});
         std::string blocked;

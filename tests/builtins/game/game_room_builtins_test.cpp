@@ -189,6 +189,26 @@ TEST_F(GameRoomBuiltins, LoadWarnings) {
     FreeAllBuffers();
 }
 
+// game_load reads a name from the save area when it is there, else from the
+// game's bundle.
+TEST_F(GameRoomBuiltins, LoadLooksInTheSaveAreaBeforeTheBundle) {
+    ScopedFileAreas areas;
+    areas.save.Write("both.sav", "saved");
+    areas.bundle.Write("both.sav", "shipped");
+    areas.bundle.Write("shipped.sav", "shipped only");
+    const auto queued = [] {
+        const IBuffer* b = GameLoadQueue.file.get();
+        return b ? std::string(reinterpret_cast<const char*>(b->m_pData),
+                               static_cast<size_t>(b->m_Size))
+                 : std::string("none");
+    };
+    CallBuiltinAs(nullptr, nullptr, "game_load", {S("both.sav")});
+    EXPECT_EQ(queued(), "saved");
+    GameLoad_ClearQueue();
+    CallBuiltinAs(nullptr, nullptr, "game_load", {S("shipped.sav")});
+    EXPECT_EQ(queued(), "shipped only");
+}
+
 TEST_F(GameRoomBuiltins, SleepWaitsOnTheEngineClockAtMostThreeSeconds) {
     VirtualClock& clock = UseClock();
     struct Case {

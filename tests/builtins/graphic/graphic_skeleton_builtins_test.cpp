@@ -19,6 +19,7 @@
 #include "engine/graphics/device.h"
 #include "engine/graphics/texture_table.h"
 #include "engine/graphics/viewport.h"
+#include "engine/room/room_draw.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/ref_array.h"
 #include "engine/support/ds_handles.h"
@@ -168,6 +169,23 @@ TEST_F(SkeletonBuiltins, TracksSkinsAndSlotsOfTheSelfInstancesSkeleton) {
     EXPECT_EQ(Text(&self, "skeleton_collision_draw_set", {N(1)}), "1");
     EXPECT_TRUE(self.i_skeleton->drawCollision);
     EXPECT_FALSE(Error_Occurred());
+}
+
+CInstance* g_drawnWhileDrawing = nullptr;
+
+// draw_self marks its instance as the one being drawn while the skeleton
+// drawer runs (it poses that instance's own skeleton), and clears it after.
+TEST_F(SkeletonBuiltins, DrawSelfMarksItsInstanceWhileTheSkeletonDraws) {
+    CInstance self{0, 0, 100001, -1, false};
+    self.i_spriteindex = SkeletonSprite();
+    const CSkeletonSpriteHooks savedDraw = SkeletonSpriteHooks;
+    g_drawnWhileDrawing = nullptr;
+    SkeletonSpriteHooks.draw = [](CSkeletonSprite*, int32_t, uint32_t, float, float, float, float,
+                                  float, float) { g_drawnWhileDrawing = RoomDraw.drawnInstance; };
+    CallBuiltinAs(&self, &self, "draw_self");
+    SkeletonSpriteHooks = savedDraw;
+    EXPECT_EQ(g_drawnWhileDrawing, &self);
+    EXPECT_EQ(RoomDraw.drawnInstance, nullptr);
 }
 
 TEST_F(SkeletonBuiltins, ASpriteMakesAnAttachmentNamedAfterIt) {

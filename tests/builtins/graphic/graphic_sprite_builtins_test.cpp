@@ -18,6 +18,7 @@
 #include "engine/graphics/viewport.h"
 #include "engine/room/room.h"
 #include "engine/room/run_rooms.h"
+#include "engine/runtime/header_flags.h"
 #include "engine/runtime/instance.h"
 #include "tests/common/builtin_call.h"
 #include "tests/common/graphics_fixture.h"
@@ -81,9 +82,19 @@ TEST_F(SpriteBuiltins, ANegativeSubImageIsTheCallersFrameFlooredAndFramesWrap) {
     CallBuiltinAs(&self, &self, "draw_sprite", {N(s), N(7), N(16), N(0)});
     self.i_imageindex = 1.2f;
     CallBuiltinAs(&self, &self, "draw_sprite", {N(s), N(-3), N(32), N(0)});
+    // Floored, not truncated: -0.5 is frame -1, the last.
+    self.i_imageindex = -0.5f;
+    CallBuiltinAs(&self, &self, "draw_sprite", {N(s), N(-1), N(48), N(0)});
     EXPECT_TRUE(At(4, 4, kBlue));
     EXPECT_TRUE(At(20, 4, kGreen));
     EXPECT_TRUE(At(36, 4, kGreen));
+    EXPECT_TRUE(At(52, 4, kBlue));
+    // draw_sprite_pos takes -1 as it stands, the last frame, whatever the
+    // caller's image index.
+    self.i_imageindex = 0;
+    CallBuiltinAs(&self, &self, "draw_sprite_pos",
+                  {N(s), N(-1), N(0), N(16), N(8), N(16), N(8), N(24), N(0), N(24), N(1)});
+    EXPECT_TRUE(At(4, 20, kBlue));
     EXPECT_EQ(Errors(), "");
 }
 
@@ -118,6 +129,11 @@ TEST_F(SpriteBuiltins, StretchedIgnoresTheOriginAndAZeroSizeDrawsNothing) {
     CallBuiltin("draw_sprite_stretched_ext",
                 {N(s), N(0), N(40), N(20), N(0), N(10), N(0xFF), N(1)});
     EXPECT_TRUE(At(40, 22, kBlack));
+    // The plain form draws at the draw alpha.
+    GR_Draw_Set_Alpha(0.5f);
+    CallBuiltin("draw_sprite_stretched", {N(s), N(0), N(0), N(40), N(8), N(8)});
+    GR_Draw_Set_Alpha(1.0f);
+    EXPECT_TRUE(At(4, 44, 0xBF007F00u));
     EXPECT_EQ(Errors(), "");
 }
 
@@ -178,6 +194,46 @@ TEST_F(SpriteBuiltins, LegacyBackgroundsDrawFromTheirTopLeft) {
     EXPECT_EQ(Errors(), "");
 }
 
+// The ext and part forms take each of their own scales and alpha.
+TEST_F(SpriteBuiltins, ExtAndPartFormsTakeTheirOwnScalesAndAlpha) {
+    const int32_t s = Frames();
+    const int32_t b = Background_AddNew();
+    Background_Data(b)->CreateColour(16, 16, kYellow, true);
+    // 4 x 4 cut out, 1 across and 3 down: 4 wide, 12 high.
+    CallBuiltin("draw_sprite_part_ext",
+                {N(s), N(1), N(0), N(0), N(4), N(4), N(10), N(40), N(1), N(3), N(0xFFFFFF), N(1)});
+    EXPECT_TRUE(At(13, 51, kGreen));
+    EXPECT_TRUE(At(14, 45, kBlack));
+    EXPECT_TRUE(At(10, 52, kBlack));
+    CallBuiltin("draw_background_part_ext",
+                {N(b), N(0), N(0), N(4), N(4), N(30), N(40), N(1), N(3), N(0xFFFFFF), N(1)});
+    EXPECT_TRUE(At(33, 51, kYellow));
+    EXPECT_TRUE(At(34, 45, kBlack));
+    EXPECT_TRUE(At(30, 52, kBlack));
+    CallBuiltin("draw_background_ext",
+                {N(b), N(48), N(0), N(1), N(1), N(0), N(0xFFFFFF), N(0.5)});
+    EXPECT_TRUE(At(55, 5, 0xBF007F7Fu));
+    EXPECT_EQ(Errors(), "");
+}
+
+// In the layer format a background argument names a sprite: its first frame
+// is drawn about the sprite's origin.
+TEST_F(SpriteBuiltins, LayerFormatBackgroundsAreTheFirstFrameOfTheSprite) {
+    const int32_t frames = Frames();
+    const int32_t centred = Solid(8, 8, kGreen, 4, 4);
+    Header_SetSecondGeneration(true);
+    CallBuiltin("draw_background", {N(frames), N(8), N(8)});
+    CallBuiltin("draw_background", {N(centred), N(40), N(40)});
+    Header_SetSecondGeneration(false);
+    EXPECT_TRUE(At(8, 8, kRed));
+    EXPECT_TRUE(At(15, 15, kRed));
+    EXPECT_TRUE(At(36, 36, kGreen));
+    EXPECT_TRUE(At(43, 43, kGreen));
+    EXPECT_TRUE(At(35, 35, kBlack));
+    EXPECT_TRUE(At(44, 44, kBlack));
+    EXPECT_EQ(Errors(), "");
+}
+
 TEST_F(SpriteBuiltins, WhatCannotBeDrawnIsReported) {
     const int32_t s = Solid(8, 8, kWhite);
     struct Row {
@@ -207,6 +263,15 @@ TEST_F(SpriteBuiltins, WhatCannotBeDrawnIsReported) {
     EXPECT_TRUE(Raised("draw_sprite_general: not supported for vector sprites"));
     Sprite_Data(s)->m_kind = SPRITE_KIND_BITMAP;
     EXPECT_TRUE(At(2, 2, kBlack));
+    // collision_shape answers a boolean value; of a sprite that does not
+    // exist, nothing.
+    const RValue hit = CallBuiltin("collision_shape",
+                                   {N(s), N(0), N(0), N(0), N(0), N(1), N(1), N(0), N(0)});
+    EXPECT_EQ(hit.Kind(), VALUE_BOOL);
+    EXPECT_EQ(hit.val, 0.0);
+    const RValue none = CallBuiltin("collision_shape",
+                                    {N(999), N(0), N(0), N(0), N(0), N(1), N(1), N(0), N(0)});
+    EXPECT_EQ(none.Kind(), VALUE_UNDEFINED);
 }
 
 }  // namespace
