@@ -16,6 +16,10 @@ CActivationState Activation;
 
 namespace {
 
+// The first size of the lists of instances a command collects; they double
+// when full.
+constexpr size_t kFirstCapacity = 32;
+
 // [changing one] -----------------------------------------------------------------------
 
 void Change(CInstance* instance, bool deactivated) {
@@ -37,6 +41,8 @@ template <typename Filter>
 const std::vector<CInstance*>& Gather(Filter filter) {
     std::vector<CInstance*>& scratch = Activation.scratch;
     scratch.clear();
+    // Kept between calls: after the first few no call allocates.
+    if (scratch.capacity() < kFirstCapacity) scratch.reserve(kFirstCapacity);
     const CRoom* room = RunRooms.current;
     if (!room) return scratch;
     for (CInstance* first : {room->m_ActiveFirst, room->m_InactiveFirst})
@@ -96,6 +102,7 @@ void Command_DeactivateObject(CInstance* self, CInstance* other, int32_t target)
     // The instances are queued only after the iteration, which must not meet
     // them again.
     std::vector<CInstance*> changed;
+    changed.reserve(kFirstCapacity);
     CInstance* visited = self;
     CInstance* previous = other;
     WithIterator it;
