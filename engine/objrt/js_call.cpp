@@ -136,7 +136,7 @@ CScriptRef* JS_MakeScriptFunction(CScript* script, CCode* code) {
         // The frame counts what its call's locals object is captured by: a
         // captured one outlives the call.
         JS_SetObjectValue(&f->m_Callable, VMState.current->locals);
-        ++VMState.current->capturedScopes;
+        ++VMState.current->call->capturedScopes;
     }
     f->AddReal("length", code ? code->m_argsCount : 0, 0);
     JS_SetConstructHook(f, JS_ConstructScriptFunction);

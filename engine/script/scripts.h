@@ -71,7 +71,9 @@ struct CScriptSlots {
 };
 extern CScriptSlots ScriptSlots;
 inline CScript* Script_Get(int32_t index) {
-    return (index >= 0 && index < ScriptSlots.count) ? ScriptSlots.scripts[index] : nullptr;
+    // One test: a negative index is a large unsigned one (the count never is).
+    return static_cast<uint32_t>(index) < static_cast<uint32_t>(ScriptSlots.count) ? ScriptSlots.scripts[index]
+                                                                                     : nullptr;
 }
 bool Script_Exists(int32_t index);
 // The name, or "<undefined>" for an index outside the table or an empty slot.

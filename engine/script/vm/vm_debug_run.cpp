@@ -69,20 +69,20 @@ bool StepEnds(const VMFrame* f, LineCache& cache) {
     if (d.stepMode == VM_STEP_OUT) return false;
     if (depth > from.depth) return d.stepMode == VM_STEP_INTO;
     if (from.line < 0) return true;  // no source lines: by instruction
-    return f->codeObject != from.code || LineAt(f->codeObject, f->pc, cache) != from.line;
+    return f->call->codeObject != from.code || LineAt(f->call->codeObject, f->pc, cache) != from.line;
 }
 
 bool BreakpointHolds(const VMFrame* f) {
     const CVMDebug& d = VMDebug;
-    if (d.breakpoints.empty() || !f->codeObject) return false;
-    const auto at = d.breakpoints.find(VMDebug_Address(f->codeObject->m_CodeIndex, f->pc));
+    if (d.breakpoints.empty() || !f->call->codeObject) return false;
+    const auto at = d.breakpoints.find(VMDebug_Address(f->call->codeObject->m_CodeIndex, f->pc));
     if (at == d.breakpoints.end()) return false;
     if (at->second.empty() || !VMDebugHooks.conditionHolds) return true;
     // The condition is code of the debugger's: it runs through and never
     // stops, even where it meets a breakpoint of its own.
     const std::string condition = at->second;  // the table may change meanwhile
     VMDebugQuiet quiet;
-    return VMDebugHooks.conditionHolds(condition, f->self);
+    return VMDebugHooks.conditionHolds(condition, f->call->self);
 }
 
 // [the run] -------------------------------------------------------------------
@@ -91,10 +91,10 @@ bool BreakpointHolds(const VMFrame* f) {
 void Hold(const VMFrame* f, const char* why, LineCache& cache) {
     CVMDebug& d = VMDebug;
     d.heldAt.depth = Depth(f);
-    d.heldAt.code = f->codeObject;
+    d.heldAt.code = f->call->codeObject;
     d.heldAt.offset = f->pc;
-    d.heldAt.line = LineAt(f->codeObject, f->pc, cache);
-    const CCode* code = f->codeObject;
+    d.heldAt.line = LineAt(f->call->codeObject, f->pc, cache);
+    const CCode* code = f->call->codeObject;
     char tag[256];
     std::snprintf(tag, sizeof tag, "%s 0x%016" PRIx64 " %s line %d", why,
                   VMDebug_Address(code ? code->m_CodeIndex : -1, f->pc),
@@ -190,7 +190,7 @@ uint8_t* VMRunDebug(VMFrame* f, uint8_t* sp) {
             sp = VM_Dispatch(f, sp);
             break;
         }
-        if (f->pc >= f->buffer->m_length) {
+        if (f->pc >= f->call->buffer->m_length) {
             if (VM_RunOffEnd(f, sp)) break;
             continue;
         }

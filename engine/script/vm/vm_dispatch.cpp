@@ -101,8 +101,9 @@ uint8_t VM_ChooseFastOp(uint32_t w, const uint8_t* operand) {
         case VM_OP_CALL: {
             if (t1 != VM_TYPE_INT32 || !hasOperand) return VM_FAST_NONE;
             const auto fn = static_cast<int32_t>(VM_ReadWord(operand));
+            // A negative argument count is the handler's to refuse.
             const bool script = fn >= FUNCTION_INDEX_SCRIPT_BASE && fn <= FUNCTION_INDEX_EXTENSION_BASE &&
-                                fn != FUNCTION_INDEX_SCRIPT_EXECUTE;
+                                fn != FUNCTION_INDEX_SCRIPT_EXECUTE && VM_Immediate(w) >= 0;
             return static_cast<uint8_t>(script ? VM_FAST_CALL_SCRIPT : VM_FAST_NONE);
         }
         case VM_OP_RETURN:
@@ -136,10 +137,9 @@ uint8_t* VM_Dispatch(VMFrame* f, uint8_t* sp) {
         &&callScript, &&returnValue};
     static_assert(sizeof kForms / sizeof kForms[0] == VM_FAST_FORM_COUNT, "one entry per fast form");
 
+    const VMBuffer* b;
     const uint8_t* code;
-    int32_t length;
     const uint8_t* fast;
-    const int32_t* offsetMap;
     intptr_t pc;  // pointer-wide: it indexes the code and the forms as it is
     uint32_t word;
     const VMFastRecord* records;
@@ -149,15 +149,18 @@ uint8_t* VM_Dispatch(VMFrame* f, uint8_t* sp) {
     // and no step limit is on, else null: the forms with records reach
     // their locals through it with no check of their own.
     uint8_t* recordLocals;
+    // Calls and returns run here (VM_PlainCalls): found again after every
+    // handler, the only place it changes.
+    bool plainCalls;
 
 #define VM_NEXT() goto* kForms[fast[pc]]
 // A taken or passed branch counts a step; the frame learns the position
 // only when the limit is on (its error reports the branch).
-#define VM_STEP(from)                         \
-    if (VMState.stepLimit > 0) {              \
+#define VM_STEP(from)                                          \
+    if (__builtin_expect(!plainCalls, 0) && VMState.stepLimit > 0) { \
         f->current = static_cast<int32_t>(from); \
         f->pc = static_cast<int32_t>(pc);     \
-        f->next = offsetMap[pc >> 2];         \
+        f->next = b->m_pOffsetMap[pc >> 2];   \
         if (!VM_CountStep(f)) return sp;      \
     }
 // After a pop that an arithmetic form stored: a loop's closing branch right
@@ -170,28 +173,35 @@ uint8_t* VM_Dispatch(VMFrame* f, uint8_t* sp) {
     }                                                             \
     VM_NEXT()
 
-reload : {
-    const VMBuffer* const b = f->buffer;
-    code = b->m_pCode;
-    length = b->m_length;
-    fast = b->m_fastOps.data();
-    offsetMap = b->m_pOffsetMap;
-    records = b->m_fastRecords.data();
+reload:
+    b = f->call->buffer;
     pc = f->pc;
-    // The locals are read here once: only a handler replaces the locals
-    // object or changes its slot array, and every handler comes back here.
-    // Locals kept in a variable map take the handlers.
-    localSlots = f->locals ? f->locals->m_Slots : nullptr;
-    localCount = localSlots ? f->locals->m_SlotCount : 0;
-    recordLocals = localCount >= b->m_localsCount && VMState.stepLimit == 0
-                       ? reinterpret_cast<uint8_t*>(localSlots)
-                       : nullptr;
-    if (pc >= length) goto end;
+    plainCalls = VM_PlainCalls();
+    if (pc >= b->m_length) goto end;
+// The frame runs the code of b from pc, which lies inside it (its end
+// included): the loop takes the code's tables and the locals.
+enter:
+    code = b->m_pCode;
+    fast = b->m_fastOps.data();
+    records = b->m_fastRecords.data();
+    // The locals are read here once: only a handler, a call or a return
+    // replaces the locals object or changes its slot array, and each comes
+    // back here. Locals kept in a variable map take the handlers.
+    if (const ZKObjectBase* const locals = f->locals; locals && locals->m_Slots) {
+        localSlots = locals->m_Slots;
+        localCount = locals->m_SlotCount;
+        recordLocals = localCount >= b->m_localsCount && VMState.stepLimit == 0
+                           ? reinterpret_cast<uint8_t*>(localSlots)
+                           : nullptr;
+    } else {
+        localSlots = nullptr;
+        localCount = 0;
+        recordLocals = nullptr;
+    }
     VM_NEXT();
-}
 
 general:
-    if (!VM_RunHandler(f, sp, static_cast<int32_t>(pc), offsetMap[pc >> 2])) return sp;
+    if (!VM_RunHandler(f, sp, static_cast<int32_t>(pc), b->m_pOffsetMap[pc >> 2])) return sp;
     goto reload;
 
 push8:
@@ -220,7 +230,7 @@ pushLocal:
 
 pushArg : {
     const auto slot = static_cast<int32_t>(VM_ReadWord(code + pc + 4) & 0xff);
-    if (slot >= f->argumentCount || !FastPushCell(&f->arguments[slot], sp)) goto general;
+    if (slot >= f->call->argumentCount || !FastPushCell(&VM_Arguments(f->call)[slot], sp)) goto general;
     pc += 8;
     VM_NEXT();
 }
@@ -342,7 +352,7 @@ branchIf : {
 // third instruction, after the first push's 8 bytes and the SECOND bytes of
 // the second push.
 #define VM_LOCAL_READ(AT, OUT) FastLocalReal(localSlots, localCount, AT, &(OUT))
-#define VM_ARG_READ(AT, OUT) FastReal(FastArgument(f, AT), &(OUT))
+#define VM_ARG_READ(AT, OUT) FastArgumentReal(f, AT, &(OUT))
 #define VM_SELF_READ(AT, OUT) FastReal(FastSelfCell(f, AT), &(OUT))
 #define VM_INT_RIGHT right = VM_Get<int32_t>(code + pc + 12)
 #define VM_SHORT_RIGHT right = VM_Immediate(VM_ReadWord(code + pc + 8))
@@ -492,20 +502,28 @@ branchIf : {
 // Calls and returns (vm_fast_calls.h): the loop goes on in the code the
 // frame now runs.
 callScript : {
-    // Nothing a call does here stops the frame or throws.
-    uint8_t* const entered = VM_FastCallScript(f, sp, static_cast<int32_t>(pc), VM_ReadWord(code + pc),
-                                               VM_Get<int32_t>(code + pc + 4));
-    if (!entered) goto general;
-    sp = entered;
-    goto reload;
+    // Nothing a call does here stops the frame or throws; the callee's
+    // stack starts where its arguments lie.
+    if (!plainCalls) goto general;
+    const VMBuffer* const callee = VM_FastCallScript(f, sp, static_cast<int32_t>(pc), VM_ReadWord(code + pc),
+                                                     VM_Get<int32_t>(code + pc + 4));
+    if (!callee) goto general;
+    b = callee;
+    pc = b->m_entryOffset;
+    goto enter;
 }
 
 returnValue : {
-    uint8_t* const back = VM_FastReturnValue(f, sp, static_cast<int32_t>(pc));
+    if (!plainCalls) goto general;
+    bool released = false;
+    uint8_t* const back = VM_FastReturnValue(f, sp, released);
     if (!back) goto general;
     sp = back;
-    if (!VM_GoOnAfterInstruction(f, sp)) return sp;
-    goto reload;
+    // What a release runs may have stopped the frame or thrown.
+    if (__builtin_expect(released, 0) && !VM_GoOnAfterInstruction(f, sp)) return sp;
+    b = f->call->buffer;
+    pc = f->pc;
+    goto enter;
 }
 
 #undef VM_RECORD

@@ -185,13 +185,13 @@ inline bool VM_GoOnAfterInstruction(VMFrame* f, uint8_t*& sp) {
 // the frame's code must stop: an error, or a thrown exception on its way to
 // a frame further out.
 inline bool VM_RunHandler(VMFrame* f, uint8_t*& sp, int32_t pc, int32_t i) {
-    const uint8_t* const code = f->buffer->m_pCode;
+    const uint8_t* const code = f->call->buffer->m_pCode;
     const uint32_t word = VM_ReadWord(code + pc);
     const int32_t after = pc + VM_InstructionLength(word);
     f->current = pc;
     f->pc = after;
     f->next = i + 1;
-    sp = f->buffer->m_pHandlers[i](word, sp, code + pc + 4, f);
+    sp = f->call->buffer->m_pHandlers[i](word, sp, code + pc + 4, f);
     return VM_GoOnAfterInstruction(f, sp) && (f->pc == after || VM_CountStep(f));
 }
 
@@ -201,11 +201,11 @@ inline bool VM_RunHandler(VMFrame* f, uint8_t*& sp, int32_t pc, int32_t i) {
 // the number 0 to its caller, which goes on (false).
 inline bool VM_RunOffEnd(VMFrame* f, uint8_t*& sp) {
     if (f->callDepth == 0) {
-        VM_KeepTopAsResult(f, f->buffer->m_length, sp);
-        sp = f->stackBottom;
+        VM_KeepTopAsResult(f, f->call->buffer->m_length, sp);
+        sp = f->call->stackBottom;
         return true;
     }
-    VM_ReleaseEntries(f, f->buffer->m_length, sp, false);
+    VM_ReleaseEntries(f, f->call->buffer->m_length, sp, false);
     sp = VMReturnFromCall(f);
     RValue zero = RValue::Real(0);
     sp = VM_PushValue(sp, &zero);

@@ -51,11 +51,24 @@ void ReleaseBlock(VMFrame* f) {
 
 }  // namespace
 
-std::vector<std::unique_ptr<VMCallRecord[]>> VMRecordChunks;
+std::vector<std::unique_ptr<VMCallState[]>> VMRecordChunks;
 
 __attribute__((noinline)) void VM_AddRecordChunks(size_t chunk) {
-    while (VMRecordChunks.size() <= chunk)
-        VMRecordChunks.push_back(std::make_unique<VMCallRecord[]>(kVMRecordsPerChunk));
+    while (VMRecordChunks.size() <= chunk) {
+        auto records = std::make_unique<VMCallState[]>(kVMRecordsPerChunk);
+        // Each record's next is the machine's next record.
+        for (size_t i = 0; i + 1 < kVMRecordsPerChunk; ++i) records[i].nextRecord = &records[i + 1];
+        if (!VMRecordChunks.empty()) VMRecordChunks.back()[kVMRecordsPerChunk - 1].nextRecord = &records[0];
+        VMRecordChunks.push_back(std::move(records));
+    }
+}
+
+__attribute__((noinline)) VMCallState* VM_LookUpNextRecord(VMFrame* f) {
+    VMCallState* r = VM_RecordAt(f->recordBase + f->callDepth);
+    // A record keeps it: its next is always the same record. The frame's own
+    // state is new with every run.
+    f->call->nextRecord = r;
+    return r;
 }
 
 uint8_t* VM_EnsureRoom(VMFrame* f, uint8_t* sp, int32_t need) {
@@ -75,15 +88,22 @@ uint8_t* VM_EnsureRoom(VMFrame* f, uint8_t* sp, int32_t need) {
     auto* block = static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<size_t>(size), __FILE__, __LINE__, false));
     std::memcpy(block + size - used, sp, static_cast<size_t>(used));
     ++VMState.stackMoves;
-    const ptrdiff_t delta = (block + size) - Top(f);
+    uint8_t* const oldTop = Top(f);
+    uint8_t* const newTop = block + size;
+    // A position in the old block, in the new one.
+    auto moved = [oldTop, newTop](uint8_t* at) { return at ? newTop - (oldTop - at) : nullptr; };
+    // Every code of the frame keeps its stack positions: they move with it.
+    for (VMCallState* c = f->call; c; c = c->back) {
+        c->stackBottom = moved(c->stackBottom);
+        c->callerStack = moved(c->callerStack);
+    }
+    VM_SetCurrentArguments(f->call, f->call->stackBottom, f->call->argumentCount);
+    sp = moved(sp);
     ReleaseBlock(f);
     f->block = block;
     f->blockSize = size;
     f->pooled = false;
-    f->stackBottom += delta;
-    VM_SetCurrentArguments(f, reinterpret_cast<RValue*>(reinterpret_cast<uint8_t*>(f->arguments) + delta),
-                           f->argumentCount);
-    return sp + delta;
+    return sp;
 }
 
 namespace {
@@ -93,8 +113,8 @@ void CloseWiths(VMFrame* f, int32_t depth) {
     while (f->withCount > 0 && f->withs[f->withCount - 1].callDepth >= depth) {
         VMWithRecord& w = f->withs[--f->withCount];
         MemoryManager::Free(w.list);
-        f->self = w.savedSelf;
-        f->other = w.savedOther;
+        f->call->self = w.savedSelf;
+        f->call->other = w.savedOther;
     }
 }
 
@@ -106,15 +126,13 @@ int32_t LineOf(const CCode* code, int32_t offset) {
     return entry ? VM_GetSourceLine(entry, code->m_pSource, nullptr) : -1;
 }
 
-// Every code of the frame names the line it is at in its trace frame.
+// Every code of the frame names the line it is at in its trace frame: the
+// running one the instruction it runs, every other the call it made.
 void SetTraceLines(VMFrame* f) {
-    for (int32_t d = f->callDepth; d >= 0; --d) {
-        const bool innermost = d == f->callDepth;
-        const VMCallRecord* inner = innermost ? nullptr : VM_CallRecord(f, d + 1);
-        const CCode* code = innermost ? f->codeObject : inner->code;
-        const int32_t offset = innermost ? f->current : inner->returnOffset - 4;
-        StackTraceFrame* trace = d == 0 ? &f->trace : &VM_CallRecord(f, d)->trace;
-        trace->line = LineOf(code, offset);
+    int32_t offset = f->current;
+    for (VMCallState* c = f->call; c; c = c->back) {
+        c->trace.line = LineOf(c->codeObject, offset);
+        offset = c->returnOffset - 4;
     }
 }
 
@@ -132,7 +150,7 @@ void ReleaseStoppedStacks(VMFrame* f, uint8_t* sp) {
     int32_t offset = f->current;
     ReleaseInstructionStack(f, sp, 0);
     while (f->callDepth > 0) {
-        offset = VM_CallRecord(f, f->callDepth)->callOffset;
+        offset = f->call->callOffset;
         sp = VMReturnFromCall(f);
         // The caller's stack without the call's arguments.
         VM_ReleaseEntries(f, offset, sp, true);
@@ -154,12 +172,12 @@ uint8_t* VM_DeliverException(VMFrame* f, uint8_t* sp) {
         } else {
             VM_ReleaseEntries(f, offset, sp, true);
         }
-        offset = VM_CallRecord(f, f->callDepth)->callOffset;
+        offset = f->call->callOffset;
         sp = VMReturnFromCall(f);
         exact = false;
     }
     uint8_t* const resume = Top(f) - r.stackDistance;
-    const auto keep = static_cast<int32_t>(f->stackBottom - resume);
+    const auto keep = static_cast<int32_t>(f->call->stackBottom - resume);
     if (exact) {
         ReleaseInstructionStack(f, sp, keep);
     } else {
@@ -168,25 +186,29 @@ uint8_t* VM_DeliverException(VMFrame* f, uint8_t* sp) {
     while (f->withCount > r.withCount) {
         VMWithRecord& w = f->withs[--f->withCount];
         MemoryManager::Free(w.list);
-        f->self = w.savedSelf;
-        f->other = w.savedOther;
+        f->call->self = w.savedSelf;
+        f->call->other = w.savedOther;
     }
     RValue value = VMState.thrown ? RValue(*VMState.thrown) : RValue();
     sp = VM_PushValue(resume, &value);
     f->pc = VMState.catchOffset;
-    f->next = f->buffer->m_pOffsetMap[f->pc / 4];
+    f->next = f->call->buffer->m_pOffsetMap[f->pc / 4];
     VMState.unwinding = false;
     VMState.catchFrame = nullptr;
     return sp;
 }
 
+__attribute__((noinline)) void VM_FreeValue(RValue* v) {
+    v->Free();
+}
+
 bool VM_ReleaseEntries(const VMFrame* f, int32_t offset, const uint8_t* sp, bool trim, int32_t keep) {
-    const VMBuffer* b = f->buffer;
+    const VMBuffer* b = f->call->buffer;
     if (offset < 0 || offset > b->m_length || b->m_entryState.empty()) return false;
     const int32_t index = offset == b->m_length ? b->m_instructionCount : b->m_pOffsetMap[offset / 4];
     int32_t node = b->m_entryState[static_cast<size_t>(index)];
     if (node == VM_UNREACHED) return false;
-    const auto live = static_cast<int32_t>(f->stackBottom - sp);
+    const auto live = static_cast<int32_t>(f->call->stackBottom - sp);
     auto depth = [&](int32_t n) { return n < 0 ? 0 : b->m_nodeDepth[static_cast<size_t>(n)]; };
     while (trim && depth(node) > live) node = b->m_nodeBelow[static_cast<size_t>(node)];
     if (depth(node) != live) return false;
@@ -199,10 +221,10 @@ bool VM_ReleaseEntries(const VMFrame* f, int32_t offset, const uint8_t* sp, bool
 }
 
 void VM_KeepTopAsResult(VMFrame* f, int32_t offset, const uint8_t* sp) {
-    const VMBuffer* b = f->buffer;
+    const VMBuffer* b = f->call->buffer;
     const int32_t index = offset == b->m_length ? b->m_instructionCount : b->m_pOffsetMap[offset / 4];
     const int32_t node = b->m_entryState.empty() ? VM_UNREACHED : b->m_entryState[static_cast<size_t>(index)];
-    const auto live = static_cast<int32_t>(f->stackBottom - sp);
+    const auto live = static_cast<int32_t>(f->call->stackBottom - sp);
     if (node < 0 || b->m_nodeDepth[static_cast<size_t>(node)] != live) {
         VM_ReleaseEntries(f, offset, sp, false);
         return;
@@ -220,10 +242,6 @@ void VM_KeepTopAsResult(VMFrame* f, int32_t offset, const uint8_t* sp) {
     f->result.ReleaseAndClear();
     f->result = top;
     f->returned = true;
-}
-
-VMCallRecord* VM_CallRecord(VMFrame* frame, int32_t depth) {
-    return VM_RecordAt(frame->recordBase + depth - 1);
 }
 
 void VM_Init() {
@@ -308,8 +326,7 @@ bool VMExecute(CCode* code, CInstance* self, CInstance* other, RValue* result, Z
         VM_PutValue(argBase + 16 * i, &copy);
     }
     const ScriptArguments savedArguments = Script_CurrentArguments();
-    VM_SetCurrentArguments(&f, reinterpret_cast<RValue*>(argBase), argc);
-    f.stackBottom = argBase;
+    VM_SetCurrentArguments(f.call, argBase, argc);
 
     f.caller = VMState.current;
     if (f.caller) {
@@ -320,25 +337,25 @@ bool VMExecute(CCode* code, CInstance* self, CInstance* other, RValue* result, Z
     ++VMState.frameDepth;
     VM_SwitchTo(&f, code, b, b->m_entryOffset);
     VM_SetNextHandler(&f);
-    f.self = self;
-    f.other = other;
+    f.call->self = self;
+    f.call->other = other;
     if (locals) {
         f.locals = locals;
-        f.localsSupplied = 1;
+        f.call->localsSupplied = 1;
     } else {
         f.locals = CreateLocalsObject(b->m_localsCount);
     }
     VM_StoreArgumentsObject(f.locals, argumentsObject);
-    StackTrace_Push(&f.trace, code->m_pName);
+    StackTrace_Push(&f.call->trace, code->m_pName);
 
     // One test per run: the debug run only while a tool holds breakpoints or a step.
-    uint8_t* sp = VMDebug.on ? VMRunDebug(&f, f.stackBottom) : VM_Dispatch(&f, f.stackBottom);
+    uint8_t* sp = VMDebug.on ? VMRunDebug(&f, f.call->stackBottom) : VM_Dispatch(&f, f.call->stackBottom);
     // An error stops the frame wherever it was: unwind every call.
     if (f.stopped || f.leaving) ReleaseStoppedStacks(&f, sp);
     CloseWiths(&f, 0);
     MemoryManager::Free(f.withs);
     MemoryManager::Free(f.tries);
-    *StackTrace.top = f.trace.previous;
+    *StackTrace.top = f.call->trace.previous;
     if (result && f.returned) {
         result->ReleaseAndClear();
         *result = f.result;
@@ -348,7 +365,7 @@ bool VMExecute(CCode* code, CInstance* self, CInstance* other, RValue* result, Z
     for (int32_t i = 0; i < argc; ++i) VM_DropValue(copies + 16 * i);
     ReleaseBlock(&f);
     Script_SetCurrentArguments(savedArguments);
-    if (!f.localsSupplied || releaseLocals) VM_ReleaseLocals(&f);
+    if (!f.call->localsSupplied || releaseLocals) VM_ReleaseLocals(&f);
     if (f.caller) f.caller->callee = nullptr;
     VMState.current = f.caller;
     --VMState.frameDepth;
@@ -400,17 +417,18 @@ uint8_t* VM_CallCode(CCode* code, const char* name, int32_t argc, uint8_t* sp, V
     }
     sp = room;
 
-    VM_EnterCall(f, code, b, argc, sp, callerStack, locals, argumentsObject);
+    VM_EnterCall(f, code, b, argc, sp, Top(f) - callerStack, locals, argumentsObject);
     VM_SetNextHandler(f);
     return sp;
 }
 
 uint8_t* VMReturnFromCall(VMFrame* f) {
-    if (f->callDepth <= 0) return f->stackBottom;
-    VMCallRecord* r = VM_CallRecord(f, f->callDepth);
+    if (f->callDepth <= 0) return f->call->stackBottom;
+    VMCallState* r = f->call;
     if (r->profiled && ProfilerMarkers.pop) ProfilerMarkers.pop();
     CloseWiths(f, f->callDepth);
-    uint8_t* const sp = VM_LeaveCall(f, r);
+    VM_ReleaseCall(f, r);
+    uint8_t* const sp = VM_StepBack(f, r);
     VM_SetNextHandler(f);
     return sp;
 }

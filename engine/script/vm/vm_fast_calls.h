@@ -39,159 +39,207 @@ constexpr int32_t kVMCodeKeepsNoLocals = 4;
 // Call records of every running frame, by machine-wide index. Chunks never
 // move, so the stack-trace chain may link through them.
 constexpr size_t kVMRecordsPerChunk = 64;
-extern std::vector<std::unique_ptr<VMCallRecord[]>> VMRecordChunks;
+extern std::vector<std::unique_ptr<VMCallState[]>> VMRecordChunks;
 // Adds chunks up to the one of that number (kept out of the calls' way).
 void VM_AddRecordChunks(size_t chunk);
 
-inline VMCallRecord* VM_RecordAt(int32_t index) {
+inline VMCallState* VM_RecordAt(int32_t index) {
     const auto at = static_cast<size_t>(index);
     const size_t chunk = at / kVMRecordsPerChunk;
     if (__builtin_expect(chunk >= VMRecordChunks.size(), 0)) VM_AddRecordChunks(chunk);
     return &VMRecordChunks[chunk][at % kVMRecordsPerChunk];
 }
 
+// The record the frame's next call takes: the machine's record after the
+// running call's (looked up once a state and kept in it).
+VMCallState* VM_LookUpNextRecord(VMFrame* f);
+inline VMCallState* VM_NextRecord(VMFrame* f) {
+    VMCallState* r = f->call->nextRecord;
+    return __builtin_expect(r != nullptr, 1) ? r : VM_LookUpNextRecord(f);
+}
+
 inline uint8_t* VM_StackTop(const VMFrame* f) {
     return f->block + f->blockSize;
 }
-// Saved stack positions are distances from the block's top, which survive
-// the stack's move to a larger block.
+// Stack positions kept as distances from the block's top (the try
+// records') survive the stack's move to a larger block.
 inline int32_t VM_Distance(const VMFrame* f, const void* at) {
     return static_cast<int32_t>(VM_StackTop(f) - static_cast<const uint8_t*>(at));
 }
 
-inline void VM_SetCurrentArguments(VMFrame* f, RValue* values, int32_t count) {
-    f->arguments = values;
-    f->argumentCount = count;
-    Script_SetCurrentArguments({values, count});
+// The running code's stack bottom, with the count arguments that lie there
+// (the argument built-ins read them).
+inline void VM_SetCurrentArguments(VMCallState* c, uint8_t* bottom, int32_t count) {
+    c->stackBottom = bottom;
+    c->argumentCount = count;
+    Script_SetCurrentArguments({reinterpret_cast<RValue*>(bottom), count});
 }
 
 // The frame runs the code from pc. The index of its next handler, which
 // only the debug run reads, is the caller's to set (VM_SetNextHandler):
 // the dispatch loop finds its handlers from the position.
 inline void VM_SwitchTo(VMFrame* f, CCode* code, VMBuffer* b, int32_t pc) {
-    f->codeObject = code;
-    f->buffer = b;
+    f->call->codeObject = code;
+    f->call->buffer = b;
     f->pc = pc;
 }
 inline void VM_SetNextHandler(VMFrame* f) {
-    f->next = f->buffer->m_pOffsetMap[f->pc / 4];
+    f->next = f->call->buffer->m_pOffsetMap[f->pc / 4];
 }
 
 // A locals object nothing captured is released with its call; a captured
 // one lives on while the collector reaches it.
 inline void VM_ReleaseLocals(VMFrame* f) {
-    if (f->locals && f->capturedScopes == 0) ZKObjectBase::Release(f->locals);
+    if (f->locals && f->call->capturedScopes == 0) ZKObjectBase::Release(f->locals);
+}
+
+// The first steps of a call of the prepared code with the argc values at sp
+// (on an 8-byte boundary, with the callee's room below them) as its
+// arguments, made by the instruction at callOffset: the callee runs in the
+// frame's next record, and the caller's state stays in its own, to go on at
+// returnOffset. callerStack is the caller's stack without the arguments.
+// The callee's locals and profiler marker are its caller's to settle.
+inline VMCallState* VM_EnterCallRecord(VMFrame* f, CCode* code, VMBuffer* b, int32_t argc, uint8_t* sp,
+                                       uint8_t* callerStack, int32_t callOffset, int32_t returnOffset) {
+    VMCallState* const c = f->call;
+    VMCallState* const r = VM_NextRecord(f);
+    r->callOffset = callOffset;
+    r->returnOffset = returnOffset;
+    r->back = c;
+    // Self and other, side by side, move as one.
+    static_assert(offsetof(VMCallState, other) == offsetof(VMCallState, self) + sizeof(CInstance*));
+    std::memcpy(static_cast<void*>(&r->self), &c->self, 2 * sizeof(CInstance*));
+    r->buffer = b;
+    r->codeObject = code;
+    r->callerStack = callerStack;
+    r->callerLocals = f->locals;
+    r->capturedScopes = 0;
+    StackTrace_Push(&r->trace, code->m_pName);
+    f->call = r;
+    VM_SetCurrentArguments(r, sp, argc);
+    ++f->callDepth;
+    return r;
 }
 
 // Enters a call of the prepared code with the argc values at sp (on an
-// 8-byte boundary, with the callee's room below them) as its arguments:
-// the caller goes into the record of the new depth, and the frame runs the
-// callee from its entry. callerStack is the distance to the caller's stack
-// without the arguments. A given locals object is the caller's (while the
-// object runtime is on its slot 0 receives argumentsObject).
-inline void VM_EnterCall(VMFrame* f, CCode* code, VMBuffer* b, int32_t argc, uint8_t* sp, int32_t callerStack,
+// 8-byte boundary, with the callee's room below them) as its arguments
+// (VM_EnterCallRecord): the frame runs the callee from its entry. A given
+// locals object is the caller's (while the object runtime is on its slot 0
+// receives argumentsObject).
+inline void VM_EnterCall(VMFrame* f, CCode* code, VMBuffer* b, int32_t argc, uint8_t* sp, uint8_t* callerStack,
                          ZKObjectBase* locals, ZKObjectBase* argumentsObject) {
-    VMCallRecord* r = VM_RecordAt(f->recordBase + f->callDepth);
-    const uint8_t* const top = VM_StackTop(f);
-    r->callOffset = f->current;
-    r->returnOffset = f->pc;
-    r->argumentCount = f->argumentCount;
-    r->savedStackBottom = static_cast<int32_t>(top - f->stackBottom);
-    r->savedArguments = static_cast<int32_t>(top - reinterpret_cast<const uint8_t*>(f->arguments));
-    r->callerStack = callerStack;
-    r->calleeArguments = argc;
-    r->self = f->self;
-    r->other = f->other;
-    r->buffer = f->buffer;
-    r->code = f->codeObject;
-    r->localsSupplied = f->localsSupplied;
-    r->locals = f->locals;
-    r->capturedScopes = f->capturedScopes;
-    StackTrace_Push(&r->trace, code->m_pName);
-
-    VM_SwitchTo(f, code, b, b->m_entryOffset);
-    f->stackBottom = sp;
-    VM_SetCurrentArguments(f, reinterpret_cast<RValue*>(sp), argc);
-    f->capturedScopes = 0;
+    VMCallState* const r = VM_EnterCallRecord(f, code, b, argc, sp, callerStack, f->current, f->pc);
+    f->pc = b->m_entryOffset;
     if (code->m_argFlags & kVMCodeKeepsNoLocals) {
         f->locals = nullptr;
-        f->localsSupplied = 1;
+        r->localsSupplied = 1;
     } else if (locals) {
         f->locals = locals;
-        f->localsSupplied = 1;
+        r->localsSupplied = 1;
         VM_StoreArgumentsObject(locals, argumentsObject);
     } else if (b->m_localsCount == 0 && !ScriptObjects.on) {
         // A locals object without slots reads and writes nothing; only the
         // object runtime's functions keep one (as the scope they capture).
         f->locals = nullptr;
-        f->localsSupplied = 0;
+        r->localsSupplied = 0;
     } else {
         f->locals = CreateLocalsObject(b->m_localsCount);
-        f->localsSupplied = 0;
+        r->localsSupplied = 0;
     }
-    ++f->callDepth;
     // The return pops only what was pushed here, should the profiler start
     // or stop while the call runs.
     r->profiled = ProfilerMarkers.active && ProfilerMarkers.push && ProfilerMarkers.pop;
     if (r->profiled) ProfilerMarkers.push(PROFILE_CATEGORY_CODE, code->m_CodeIndex);
 }
 
-// Leaves the innermost call, whose record is r, once its profiler marker
-// and with-blocks are closed: its try blocks end, its arguments and (when
-// made for it) its locals object are released, and the frame runs the
-// caller again. The caller's stack without the arguments.
-inline uint8_t* VM_LeaveCall(VMFrame* f, const VMCallRecord* r) {
+// Releases what a value on the stack owns (out of the calls' way).
+void VM_FreeValue(RValue* v);
+
+// The first steps of leaving the innermost call, whose record is r, once
+// its profiler marker and with-blocks are closed: its try blocks end, its
+// arguments and (when made for it) its locals object are released. True
+// when anything was released.
+inline bool VM_ReleaseCall(VMFrame* f, VMCallState* r) {
     // A try the callee left open (a return inside it) ends with it.
     while (f->tryCount > 0 && f->tries[f->tryCount - 1].callDepth >= f->callDepth) --f->tryCount;
-    for (int32_t i = 0; i < r->calleeArguments; ++i) VM_DropValue(reinterpret_cast<uint8_t*>(f->arguments) + 16 * i);
-    if (!f->localsSupplied) VM_ReleaseLocals(f);
+    bool released = false;
+    RValue* const end = VM_Arguments(r) + r->argumentCount;
+    for (RValue* a = VM_Arguments(r); a < end; ++a) {
+        if (__builtin_expect(a->OwnsMemory(), 0)) {
+            VM_FreeValue(a);
+            released = true;
+        }
+    }
+    if (!r->localsSupplied && f->locals && r->capturedScopes == 0) {
+        ZKObjectBase::Release(f->locals);
+        released = true;
+    }
+    return released;
+}
 
-    uint8_t* const top = VM_StackTop(f);
-    f->self = r->self;
-    f->other = r->other;
-    VM_SwitchTo(f, r->code, r->buffer, r->returnOffset);
-    f->stackBottom = top - r->savedStackBottom;
-    f->locals = r->locals;
-    f->localsSupplied = r->localsSupplied;
-    f->capturedScopes = r->capturedScopes;
-    VM_SetCurrentArguments(f, reinterpret_cast<RValue*>(top - r->savedArguments), r->argumentCount);
+// The last steps: the frame runs the caller again. The caller's stack
+// without the arguments.
+inline uint8_t* VM_StepBack(VMFrame* f, VMCallState* r) {
+    VMCallState* const c = r->back;
+    f->call = c;
+    f->pc = r->returnOffset;
+    f->locals = r->callerLocals;
+    Script_SetCurrentArguments({VM_Arguments(c), c->argumentCount});
     *StackTrace.top = r->trace.previous;
     --f->callDepth;
-    return top - r->callerStack;
+    return r->callerStack;
 }
 
 // The loop's call of a script: the call instruction (word, with its operand
-// fn: 8 bytes) at byte offset `at`. The stack the callee starts with, or
-// null (nothing done) when the call takes its handler.
-inline uint8_t* VM_FastCallScript(VMFrame* f, uint8_t* sp, int32_t at, uint32_t word, int32_t fn) {
-    if (VMState.trace || VMState.stepLimit > 0 || ProfilerMarkers.active) return nullptr;
+// fn: 8 bytes) at byte offset `at`. The callee's code, which starts with
+// the stack at sp, or null (nothing done) when the call takes its handler.
+// The caller has made sure that no trace line, step limit or profiler
+// marker is wanted (VM_PlainCalls); the argument count, from the word, is
+// not negative (preparation gives no fast form otherwise).
+inline const VMBuffer* VM_FastCallScript(VMFrame* f, uint8_t* sp, int32_t at, uint32_t word, int32_t fn) {
     const CScript* script = Script_Get(fn - FUNCTION_INDEX_SCRIPT_BASE);
     CCode* code = script ? script->GetCode() : nullptr;
     VMBuffer* b = code ? code->m_pVMBuffer : nullptr;
-    const int32_t argc = VM_Immediate(word);
-    if (!b || !b->m_pHandlers || argc < 0 || (reinterpret_cast<uintptr_t>(sp) & 7) != 0 ||
+    if (!b || !b->m_pHandlers || (reinterpret_cast<uintptr_t>(sp) & 7) != 0 ||
         f->recordBase + f->callDepth >= VMState.maxCallDepth || sp - f->block < b->m_maxStack + kVMStackSlack)
         return nullptr;
-    f->current = at;
-    f->pc = at + 8;
-    VM_EnterCall(f, code, b, argc, sp, VM_Distance(f, sp + 16 * argc), nullptr, nullptr);
-    return sp;
+    const int32_t argc = VM_Immediate(word);
+    VMCallState* const r = VM_EnterCallRecord(f, code, b, argc, sp, sp + 16 * argc, at, at + 8);
+    // The locals object as VM_EnterCall makes it, without one given.
+    const bool keepsNone = (code->m_argFlags & kVMCodeKeepsNoLocals) != 0;
+    r->localsSupplied = keepsNone ? 1 : 0;
+    if (keepsNone || (b->m_localsCount == 0 && !ScriptObjects.on)) {
+        f->locals = nullptr;
+    } else {
+        f->locals = CreateLocalsObject(b->m_localsCount);
+    }
+    r->profiled = false;
+    return b;
+}
+
+// Whether the loop's calls and returns need nothing of the handlers' own:
+// no trace lines, no step limit, no profiler markers. Only a handler
+// changes what this reads.
+inline bool VM_PlainCalls() {
+    return !VMState.trace && VMState.stepLimit <= 0 && !ProfilerMarkers.active;
 }
 
 // The loop's return of the value on top of the stack (the return at byte
 // offset `at`) from a called script: the caller's stack with the value on
 // it, or null (nothing done) when the return takes its handler.
-inline uint8_t* VM_FastReturnValue(VMFrame* f, uint8_t* sp, int32_t at) {
+// The caller has made sure that no step limit is on (VM_PlainCalls).
+// released tells whether anything was released on the way (VM_ReleaseCall).
+inline uint8_t* VM_FastReturnValue(VMFrame* f, uint8_t* sp, bool& released) {
     const int32_t depth = f->callDepth;
-    if (depth <= 0 || VMState.stepLimit > 0 || sp + 16 != f->stackBottom) return nullptr;
-    const VMCallRecord* r = VM_RecordAt(f->recordBase + depth - 1);
+    VMCallState* const r = f->call;
+    if (depth <= 0 || sp + 16 != r->stackBottom) return nullptr;
     if (r->profiled || (f->withCount > 0 && f->withs[f->withCount - 1].callDepth >= depth)) return nullptr;
-    f->current = at;
     // The value moves as it is, as its two halves (VM_TakeValue).
     auto payload = VM_Get<uint64_t>(sp);
     auto tail = VM_Get<uint64_t>(sp + 8);
     __asm__("" : "+r"(payload), "+r"(tail));
-    uint8_t* const caller = VM_LeaveCall(f, r) - 16;
+    released = VM_ReleaseCall(f, r);
+    uint8_t* const caller = VM_StepBack(f, r) - 16;
     VM_Set(caller, payload);
     VM_Set(caller + 8, tail);
     return caller;

@@ -67,13 +67,7 @@ inline RValue* FastLocal(RValue* slots, int32_t count, int32_t slot) {
 
 // The cell of a user variable of self (target -1) or other at `at`.
 inline RValue* FastSelfCell(const VMFrame* f, const uint8_t* at) {
-    return FastSlot(VM_Immediate(VM_ReadWord(at)) == -1 ? f->self : f->other, FastSlotNumber(at));
-}
-
-// The cell of an argument (of depth 0) a push at `at` reads, or null.
-inline RValue* FastArgument(const VMFrame* f, const uint8_t* at) {
-    const auto slot = static_cast<int32_t>(VM_ReadWord(at + 4) & 0xff);
-    return slot < f->argumentCount ? &f->arguments[slot] : nullptr;
+    return FastSlot(VM_Immediate(VM_ReadWord(at)) == -1 ? f->call->self : f->call->other, FastSlotNumber(at));
 }
 
 // A cell's real, when it holds one.
@@ -85,6 +79,13 @@ inline bool FastRealIn(const RValue& cell, double* out) {
 }
 inline bool FastReal(const RValue* cell, double* out) {
     return cell && FastRealIn(*cell, out);
+}
+
+// The real of the argument (of depth 0) a push at `at` reads, when there is
+// that argument and it holds a real.
+inline bool FastArgumentReal(const VMFrame* f, const uint8_t* at, double* out) {
+    const auto slot = static_cast<int32_t>(VM_ReadWord(at + 4) & 0xff);
+    return slot < f->call->argumentCount && FastRealIn(VM_Arguments(f->call)[slot], out);
 }
 
 // The real of the local a reference at `at` names, when the locals' slot

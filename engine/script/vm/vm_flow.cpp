@@ -60,7 +60,7 @@ uint8_t* CallBuiltin(int32_t index, int32_t argc, uint8_t* sp, VMFrame* f) {
         StackTraceFrame trace;
         StackTrace_Push(&trace, entry->name);
         trace.line = -1;
-        Builtin_CallWithCopies(index, f->self, f->other, &result, argc, args);
+        Builtin_CallWithCopies(index, f->call->self, f->call->other, &result, argc, args);
         *StackTrace.top = trace.previous;
     }
     VMState.current = f;
@@ -163,7 +163,7 @@ uint8_t* CallValue(int32_t argc, uint8_t* sp, VMFrame* f) {
     const bool native = IsNative(callee);
     {
         const VMContextScope context(nullptr, native);
-        ScriptObjects.callValue(self, f->other, &result, &callee, argc, args);
+        ScriptObjects.callValue(self, f->call->other, &result, &callee, argc, args);
     }
     VMState.current = f;
     if (VMState.unwinding && native) {
@@ -187,15 +187,15 @@ VMWithRecord* OpenWith(VMFrame* f) {
         f->withCapacity = capacity;
     }
     VMWithRecord* w = &f->withs[f->withCount++];
-    *w = VMWithRecord{f->self, f->other, nullptr, nullptr, f->callDepth};
+    *w = VMWithRecord{f->call->self, f->call->other, nullptr, nullptr, f->callDepth};
     return w;
 }
 
 void CloseWith(VMFrame* f) {
     VMWithRecord& w = f->withs[--f->withCount];
     MemoryManager::Free(w.list);
-    f->self = w.savedSelf;
-    f->other = w.savedOther;
+    f->call->self = w.savedSelf;
+    f->call->other = w.savedOther;
 }
 
 }  // namespace
@@ -268,12 +268,12 @@ uint8_t* VM_PushWith(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) {
             return sp;
         }
         OpenWith(f);
-        f->other = f->self;
+        f->call->other = f->call->self;
         // Self may be any object of the runtime. The frame keeps it where it
         // keeps instances, not converted (it is no instance, and a downcast
         // would claim it is); what reads an instance's fields of self tests
         // the object's kind first.
-        f->self = reinterpret_cast<CInstance*>(value.pObj);
+        f->call->self = reinterpret_cast<CInstance*>(value.pObj);
         return sp;
     }
     const int32_t target = VM_Get<int32_t>(sp);
@@ -285,7 +285,7 @@ uint8_t* VM_PushWith(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) {
     }
     VMWithRecord* record = OpenWith(f);
     WithIterator it;
-    const int32_t count = WithIteratorBegin(&it, &f->self, &f->other, target);
+    const int32_t count = WithIteratorBegin(&it, &f->call->self, &f->call->other, target);
     record->list = it.list;
     record->cursor = it.cursor;
     if (count <= 0) {
@@ -293,8 +293,8 @@ uint8_t* VM_PushWith(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) {
     } else if (count == 2) {
         // Two instances run in the order they were collected.
         CInstance* first = it.list[1];
-        it.list[1] = f->self;
-        f->self = first;
+        it.list[1] = f->call->self;
+        f->call->self = first;
     }
     return sp;
 }
@@ -306,7 +306,7 @@ uint8_t* VM_PopWith(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) {
     }
     VMWithRecord& record = f->withs[f->withCount - 1];
     WithIterator it{record.savedSelf, record.savedOther, record.list, record.cursor};
-    if (WithIteratorNext(&it, &f->self)) {
+    if (WithIteratorNext(&it, &f->call->self)) {
         record.cursor = it.cursor;
         VM_Goto(f, BranchTarget(f, w));
         return sp;
@@ -318,20 +318,20 @@ uint8_t* VM_PopWith(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) {
 uint8_t* VM_Return(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) {
     const uint32_t type = VM_Type1(w);
     RValue value;
-    if (sp < f->stackBottom) {
+    if (sp < f->call->stackBottom) {
         VM_TakeAsValue(sp, type, &value);
     } else {
         value.SetCleared();
     }
     // What the code leaves below its result is released, never dropped.
     const uint8_t* below = sp + (type == VM_TYPE_SHORT ? 0 : VM_StackBytes(type));
-    if (below < f->stackBottom) VM_ReleaseEntries(f, f->current, below, true);
+    if (below < f->call->stackBottom) VM_ReleaseEntries(f, f->current, below, true);
     if (f->callDepth == 0) {
         f->result.ReleaseAndClear();
         f->result = value;
         f->returned = true;
-        f->pc = f->buffer->m_length;
-        return f->stackBottom;
+        f->pc = f->call->buffer->m_length;
+        return f->call->stackBottom;
     }
     sp = VMReturnFromCall(f);
     return VM_PushValue(sp, &value);
@@ -341,8 +341,8 @@ uint8_t* VM_Exit(uint32_t, uint8_t* sp, const uint8_t*, VMFrame* f) {
     if (f->callDepth == 0) {
         // The outermost code ends with its stack as it is: the top is its result.
         VM_KeepTopAsResult(f, f->current, sp);
-        f->pc = f->buffer->m_length;
-        return f->stackBottom;
+        f->pc = f->call->buffer->m_length;
+        return f->call->stackBottom;
     }
     VM_ReleaseEntries(f, f->current, sp, false);
     sp = VMReturnFromCall(f);

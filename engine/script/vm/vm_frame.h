@@ -10,7 +10,7 @@
 // callee's stack starts right below them. Call records live beside the
 // stack (never on it, so no stack instruction reaches their pointers and the
 // stack-trace chain through them survives the block's move to a larger one);
-// saved stack positions are distances from the block's top.
+// the stack positions they hold move with the stack.
 #pragma once
 
 #include <cstdint>
@@ -48,46 +48,65 @@ struct VMTryRecord {
     int32_t withCount;      // with-blocks open at the try
 };
 
-struct VMCallRecord {
-    int32_t callOffset;  // the caller's call instruction
-    int32_t returnOffset;
-    int32_t argumentCount;     // the caller's current-argument count
-    int32_t savedStackBottom;  // distance from the block's top
-    int32_t savedArguments;    // distance from the block's top to the caller's arguments
-    int32_t callerStack;       // distance from the block's top to the caller's stack without the arguments
-    int32_t calleeArguments;   // the callee's argument count
-    bool profiled;             // the call pushed a profiler marker, which its return pops
-    CInstance* self;
-    CInstance* other;
-    VMBuffer* buffer;
-    CCode* code;
-    int32_t localsSupplied;
-    ZKObjectBase* locals;
-    int32_t capturedScopes;  // the caller's count
-    // The called code's place in the stack-trace chain.
-    StackTraceFrame trace;
-};
-
-struct VMFrame {
-    VMFrame* callee = nullptr;
-    VMFrame* caller = nullptr;
-    uint8_t* block = nullptr;
-    int32_t localsSupplied = 0;
-    ZKObjectBase* locals = nullptr;
-    // How many functions made while the running call's code runs captured
-    // its locals object as their closure scope: a captured locals object
-    // outlives the call and is left to the collector.
-    int32_t capturedScopes = 0;
+// The state of one running code of a frame. The outermost code's is the
+// frame's own (VMFrame derives from it); every script call made inside the
+// frame runs in a record of its own, and the frame points at the running
+// one: a call fills the callee's record and a return steps back to the
+// caller's, whose state stayed in place. Records never move (the
+// stack-trace chain links through them); their stack positions move with
+// the stack when it moves to a larger block.
+struct VMCallState {
     CInstance* self = nullptr;
     CInstance* other = nullptr;
-    // The current arguments (the outermost code's are a copy in the block).
-    RValue* arguments = nullptr;
-    int32_t argumentCount = 0;
+    // The bottom of its stack, where its argumentCount arguments lie (the
+    // outermost code's are a copy in the block): VM_Arguments.
     uint8_t* stackBottom = nullptr;
+    int32_t argumentCount = 0;
+    // 1 when its locals object came from its caller (or the code keeps
+    // none) and is not released with it.
+    int32_t localsSupplied = 0;
     // The running code; its bytes, handlers, offset map and fast forms are
     // read through it.
     VMBuffer* buffer = nullptr;
     CCode* codeObject = nullptr;
+    // How many functions made while the code runs captured its locals
+    // object as their closure scope: a captured locals object outlives the
+    // call and is left to the collector.
+    int32_t capturedScopes = 0;
+    // Of a call: the caller's call instruction and where the caller goes on.
+    int32_t callOffset = 0;
+    int32_t returnOffset = 0;
+    // Of a call: it pushed a profiler marker, which its return pops.
+    bool profiled = false;
+    // Of a call: the caller's stack without the arguments, and the caller's
+    // locals object.
+    uint8_t* callerStack = nullptr;
+    ZKObjectBase* callerLocals = nullptr;
+    // Of a call: the state its return goes back to.
+    VMCallState* back = nullptr;
+    // The record the next call from this state takes (the machine's next
+    // record), once looked up.
+    VMCallState* nextRecord = nullptr;
+    // The code's place in the stack-trace chain.
+    StackTraceFrame trace{};
+};
+
+inline RValue* VM_Arguments(const VMCallState* c) {
+    return reinterpret_cast<RValue*>(c->stackBottom);
+}
+
+struct VMFrame : VMCallState {
+    VMFrame() = default;
+    VMFrame(const VMFrame&) = delete;
+    VMFrame& operator=(const VMFrame&) = delete;
+
+    // The running code's state: the frame's own, or a call's record.
+    VMCallState* call = this;
+    VMFrame* callee = nullptr;
+    VMFrame* caller = nullptr;
+    uint8_t* block = nullptr;
+    // The running code's locals object (null when it keeps none).
+    ZKObjectBase* locals = nullptr;
     int32_t blockSize = 0;
     int32_t pc = 0;
     int32_t next = 0;
@@ -116,12 +135,8 @@ struct VMFrame {
     // What Return at the outermost call handed back; taken by VMExecute.
     RValue result;
     bool returned = false;
-    // The outermost code's place in the stack-trace chain.
-    StackTraceFrame trace{};
 };
 
-// The record of call depth k (1-based) of the frame.
-VMCallRecord* VM_CallRecord(VMFrame* frame, int32_t depth);
 
 // The machine's record.
 struct CVMState {

@@ -104,12 +104,12 @@ uint8_t* VM_CallScriptFunction(CScriptRef* function, ZKObjectBase* thisObject, i
     }
     // The arguments in place, as the callee reads them.
     if (locals && (flags & kCodeUsesArguments) && ScriptObjects.createArguments) {
-        VM_StoreArgumentsObject(locals, ScriptObjects.createArguments(function, f->argumentCount, f->arguments));
+        VM_StoreArgumentsObject(locals, ScriptObjects.createArguments(function, f->call->argumentCount, VM_Arguments(f->call)));
     }
     // A locals object the code does not keep (by its flags) is released on
     // return, unless a function made during the call captured it.
-    if (locals && !(flags & (kCodeUsesArguments | kCodeKeepsLocals))) f->localsSupplied = 0;
+    if (locals && !(flags & (kCodeUsesArguments | kCodeKeepsLocals))) f->call->localsSupplied = 0;
     // Self may be any object of the runtime, kept where instances are kept.
-    f->self = reinterpret_cast<CInstance*>(thisObject);
+    f->call->self = reinterpret_cast<CInstance*>(thisObject);
     return sp;
 }

@@ -118,7 +118,7 @@ void VM_KeepTopAsResult(VMFrame* f, int32_t offset, const uint8_t* sp);
 // Jumps to a byte offset of the running code.
 inline void VM_Goto(VMFrame* f, int32_t offset) {
     f->pc = offset;
-    f->next = f->buffer->m_pOffsetMap[offset / 4];
+    f->next = f->call->buffer->m_pOffsetMap[offset / 4];
 }
 
 // Makes sure `need` bytes lie below sp, moving the stack to a larger block

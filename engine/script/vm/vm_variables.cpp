@@ -58,7 +58,7 @@ uint8_t* DecodeReference(uint32_t w, const uint8_t* op, uint8_t* sp, Reference* 
 }
 
 const char* CodeName(const VMFrame* f) {
-    return f->codeObject ? f->codeObject->m_pName : nullptr;
+    return f->call->codeObject ? f->call->codeObject->m_pName : nullptr;
 }
 const char* NameOf(const VMFrame* f, const Reference& r) {
     const char* name = GetVariableOrBuiltinName(CodeName(f), r.target, r.id);
@@ -67,9 +67,9 @@ const char* NameOf(const VMFrame* f, const Reference& r) {
 // The target messages name: for -1 self's object index when self is an
 // instance (a with block over a script object makes self no instance).
 int32_t NamedTarget(const VMFrame* f, int32_t target) {
-    const auto* self = reinterpret_cast<const ZKObjectBase*>(f->self);
+    const auto* self = reinterpret_cast<const ZKObjectBase*>(f->call->self);
     if (target != -1 || !self || self->m_ObjectKind != OBJECT_KIND_INSTANCE) return target;
-    return f->self->i_objindex;
+    return f->call->self->i_objindex;
 }
 
 // Member access of the object runtime: on while it is switched on.
@@ -179,8 +179,8 @@ bool ReadArgument(const VMFrame* f, const Reference& r, RValue* out) {
     const int32_t slot = r.id & 0xff;
     const int32_t depth = r.id >> 8 & 0xff;
     if (depth == 0) {
-        if (slot >= f->argumentCount) return false;
-        return GetArrayElement(out, &f->arguments[slot], static_cast<int32_t>(r.index));
+        if (slot >= f->call->argumentCount) return false;
+        return GetArrayElement(out, &VM_Arguments(f->call)[slot], static_cast<int32_t>(r.index));
     }
     bool scopeFound = false;
     RValue* cell = CapturedArgument(f, slot, depth, &scopeFound);
@@ -189,20 +189,20 @@ bool ReadArgument(const VMFrame* f, const Reference& r, RValue* out) {
 
 bool ReadVariable(VMFrame* f, Reference& r, RValue* out) {
     switch (r.target) {
-        case -1: return GetVariableById(f->self, r.id, r.index, out);
-        case -2: return GetVariableById(f->other, r.id, r.index, out);
+        case -1: return GetVariableById(f->call->self, r.id, r.index, out);
+        case -2: return GetVariableById(f->call->other, r.id, r.index, out);
         case -4: VariableAccess.notFound = true; return false;
         case -5: return GetGlobalVariable(r.id, r.index, out);
         case -6:
             return IsGlobalVarDeclared(r.id) ? GetGlobalVariable(r.id, r.index, out)
-                                             : GetVariableById(f->self, r.id, r.index, out);
+                                             : GetVariableById(f->call->self, r.id, r.index, out);
         case -7: return ReadLocal(f, r, out);
         case -8:
             // Writes through -8 never reach the locals, so a local slot that
             // holds nothing must not hide self's variable.
             if (ReadLocal(f, r, out) && out->Kind() != VALUE_UNSET) return true;
             *out = RValue::Unset();
-            return GetVariableById(f->self, r.id, r.index, out);
+            return GetVariableById(f->call->self, r.id, r.index, out);
         case -9:
             if (MembersOn() && r.index == static_cast<uint32_t>(ARRAY_INDEX_NONE)) {
                 ReadMember(f, r, nullptr, out);
@@ -288,10 +288,10 @@ bool TakeStored(uint8_t* at, uint32_t type, RValue* out, bool int64Stays) {
 bool WriteArgument(VMFrame* f, const Reference& r, const RValue* value) {
     const int32_t slot = r.id & 0xff;
     const int32_t depth = r.id >> 8 & 0xff;
-    bool scopeFound = f->locals != nullptr || (depth == 0 && f->localsSupplied == 0);
+    bool scopeFound = f->locals != nullptr || (depth == 0 && f->call->localsSupplied == 0);
     RValue* cell = nullptr;
     if (depth == 0) {
-        if (slot < f->argumentCount) cell = &f->arguments[slot];
+        if (slot < f->call->argumentCount) cell = &VM_Arguments(f->call)[slot];
     } else if (scopeFound) {
         cell = CapturedArgument(f, slot, depth, &scopeFound);
     }
@@ -307,8 +307,8 @@ bool WriteArgument(VMFrame* f, const Reference& r, const RValue* value) {
 // Writes by the reference's target; false when the write failed.
 bool WriteVariable(VMFrame* f, Reference& r, const RValue* value) {
     switch (r.target) {
-        case -1: return SetVariableById(f->self, r.id, r.index, value);
-        case -2: return SetVariableById(f->other, r.id, r.index, value);
+        case -1: return SetVariableById(f->call->self, r.id, r.index, value);
+        case -2: return SetVariableById(f->call->other, r.id, r.index, value);
         case -5: SetGlobalVariable(r.id, r.index, value); return true;
         case -6:
         case -8:
@@ -316,7 +316,7 @@ bool WriteVariable(VMFrame* f, Reference& r, const RValue* value) {
                 SetGlobalVariable(r.id, r.index, value);
                 return true;
             }
-            return SetVariableById(f->self, r.id, r.index, value);
+            return SetVariableById(f->call->self, r.id, r.index, value);
         case -7:
             if (f->locals) SetUserVariable(f->locals, r.id, r.index, value);
             return true;
@@ -365,11 +365,11 @@ bool WriteVariable(VMFrame* f, Reference& r, const RValue* value) {
 // and instance targets, the scope chain, which names its own).
 ZKObjectBase* WrittenObject(const VMFrame* f, const Reference& r) {
     switch (r.target) {
-        case -1: return reinterpret_cast<ZKObjectBase*>(f->self);
-        case -2: return reinterpret_cast<ZKObjectBase*>(f->other);
+        case -1: return reinterpret_cast<ZKObjectBase*>(f->call->self);
+        case -2: return reinterpret_cast<ZKObjectBase*>(f->call->other);
         case -5: return g_pGlobal;
         case -6:
-        case -8: return IsGlobalVarDeclared(r.id) ? g_pGlobal : reinterpret_cast<ZKObjectBase*>(f->self);
+        case -8: return IsGlobalVarDeclared(r.id) ? g_pGlobal : reinterpret_cast<ZKObjectBase*>(f->call->self);
         case -7: return f->locals;
         case -12: {
             // The object of the scope chain the write goes to.
