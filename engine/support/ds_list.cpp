@@ -42,8 +42,7 @@ void CDS_List::AddCopy(const RValue* value) {
         const int32_t step = m_capacity / 8 > kStep - 1 ? m_capacity / 8 : kStep;
         if (!GrowTo(static_cast<int64_t>(m_count) + step)) return;
     }
-    m_slots.ReadyTo(static_cast<int64_t>(m_count) + 1);
-    m_slots[m_count] = *value;
+    m_slots.PlaceAt(m_count, value);
     ++m_count;
 }
 

@@ -26,6 +26,12 @@ bool DsSlots::Reserve(int64_t n, bool roomy) {
     return true;
 }
 
+void DsSlots::PlaceAt(int32_t i, const RValue* value) {
+    if (PlaceBitsAt(i, value)) return;
+    ReadyTo(static_cast<int64_t>(i) + 1);
+    data[i] = *value;
+}
+
 void DsSlots::ReadyTo(int64_t n) {
     if (n <= ready) return;
     std::memset(static_cast<void*>(data + ready), 0, sizeof(RValue) * static_cast<size_t>(n - ready));

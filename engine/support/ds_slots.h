@@ -40,6 +40,9 @@ struct DsSlots {
         return true;
     }
 
+    // Stores a copy of value in slot i, at most the first slot not yet
+    // written, by the assignment rule.
+    void PlaceAt(int32_t i, const RValue* value);
     // Makes the block hold at least n slots. A block that has to move takes
     // room for half as many slots again as it held when `roomy` (for
     // structures that grow a step at a time), exactly n otherwise. False,

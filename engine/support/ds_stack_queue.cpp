@@ -46,8 +46,8 @@ void CDS_Stack::PushCopy(const RValue* value) {
         if (!m_slots.Reserve(static_cast<int64_t>(m_count) + kStep, true)) return;
         m_capacity = m_count + kStep;
     }
-    m_slots.ReadyTo(static_cast<int64_t>(m_count) + 1);
-    m_slots[m_count] = *value;
+    if (!DsCopiesAsBits(value)) m_onlyBits = false;
+    m_slots.PlaceAt(m_count, value);
     ++m_count;
 }
 
@@ -62,9 +62,11 @@ bool CDS_Stack::Pop(RValue* out) {
 }
 
 void CDS_Stack::Clear() {
-    m_slots.Free(m_count);
+    // Values copied as their bits hold nothing to release.
+    m_slots.Free(m_onlyBits ? 0 : m_count);
     m_count = 0;
     m_capacity = 0;
+    m_onlyBits = true;
 }
 
 void CDS_Stack::Copy(const CDS_Stack* source) {
@@ -79,6 +81,7 @@ void CDS_Stack::Copy(const CDS_Stack* source) {
     m_slots.UnreadyFrom(source->m_capacity);
     m_slots.ReadyTo(source->m_capacity);
     m_slots.CopyFrom(source->m_slots, source->m_capacity);
+    m_onlyBits = m_onlyBits && source->m_onlyBits;
     m_count = source->m_count;
     m_capacity = source->m_capacity;
 }
@@ -103,6 +106,7 @@ bool CDS_Stack::Read(const char* text, bool legacy, std::string* why) {
     if (!slots && count > 0) return Refuse(why, in.Error());
     Clear();
     m_slots.Adopt(slots, count);
+    m_onlyBits = false;
     m_count = count;
     m_capacity = count;
     return true;

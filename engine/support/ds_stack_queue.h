@@ -54,6 +54,9 @@ private:
     int32_t m_count = 0;
     int32_t m_capacity = 0;
     DsSlots m_slots;
+    // Every value the stack took since it was last emptied was copied as
+    // its bits: none of its slots holds a reference.
+    bool m_onlyBits = true;
 };
 
 class CDS_Queue {

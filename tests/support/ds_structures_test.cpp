@@ -309,6 +309,24 @@ TEST_F(DsStructures, ListCopyTakesTheSlotsPastTheCount) {
     EXPECT_FALSE(onto.Pop(&out));
 }
 
+// A stack cleared, destroyed or copied over gives back the texts it holds,
+// also when they came after numbers or in a copy.
+TEST_F(DsStructures, StacksGiveTheirTextsBack) {
+    const RValue t = RValue::Text("t"), one = RValue::Real(1);
+    {
+        CDS_Stack numbersFirst, copied;
+        for (int i = 0; i < 20; ++i) numbersFirst.Push(&one);
+        numbersFirst.Push(&t);
+        copied.Copy(&numbersFirst);
+        EXPECT_EQ(t.pString->m_RefCount, 3);
+        numbersFirst.Clear();
+        EXPECT_EQ(t.pString->m_RefCount, 2);
+        for (int i = 0; i < 3; ++i) numbersFirst.Push(&one);
+        numbersFirst.Copy(&copied);
+    }
+    EXPECT_EQ(t.pString->m_RefCount, 1);
+}
+
 // Deleting moves the elements above down and leaves real 0 in the vacated
 // slot (a later set past the end shows it); the texts that moved keep the
 // references they had, and the deleted one gives its reference back.
