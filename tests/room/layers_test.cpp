@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,47 @@ TEST_F(LayersTest, ElementsAreFoundByIdUntilRemoved) {
     EXPECT_EQ(Layer_AddElement(&room, layer, Sprite(3), false), second + 1);
 }
 
+// A removed element's record goes back to its pool and serves the next
+// element taken (last in, first out), here or in another room; the room it
+// left finds nothing by the old ids, through its lookup cache or its
+// instance-element map.
+TEST_F(LayersTest, ARemovedElementLeavesNoIdBehind) {
+    const auto instanceElement = [](int32_t instanceId) {
+        auto* e = static_cast<CLayerInstanceElement*>(Layer_NewElement(LAYER_ELEMENT_INSTANCE));
+        e->m_instanceId = instanceId;
+        return e;
+    };
+    CLayer* layer = Layer_Create(&room, 0, nullptr);
+    CLayerInstanceElement* e = instanceElement(100123);
+    Layer_AddElement(&room, layer, e, false);
+    ASSERT_EQ(Layer_FindElement(&room, e->m_id), e);  // now cached
+    EXPECT_EQ(Layer_GetInstanceLayerId(&room, 100123), layer->m_id);
+    Layer_RemoveElement(&room, layer, e, false);
+
+    CRoom other;
+    CLayer* there = Layer_Create(&other, 0, nullptr);
+    CLayerInstanceElement* reused = instanceElement(100400);
+    ASSERT_EQ(reused, e);
+    const int32_t elsewhere = Layer_AddElement(&other, there, reused, false);
+    EXPECT_EQ(Layer_FindElement(&room, elsewhere), nullptr);
+    Layer_RemoveElement(&other, there, reused, false);
+    Layer_DestroyAll(&other);
+
+    CLayer* second = Layer_Create(&room, 5, nullptr);
+    ASSERT_EQ(instanceElement(100500), e);
+    Layer_AddElement(&room, second, e, false);
+    EXPECT_EQ(Layer_GetInstanceLayerId(&room, 100123), -1);
+    EXPECT_EQ(Layer_GetInstanceLayerId(&room, 100500), second->m_id);
+}
+
+// Layers made at run time take ids above every id the data file's rooms use.
+TEST_F(LayersTest, RunTimeLayerIdsGoAboveTheDataFilesIds) {
+    const int32_t last = Layer_Create(&room, 0, nullptr)->m_id;
+    EXPECT_EQ(Layer_Create(&room, 0, nullptr)->m_id, last + 1);
+    Layer_NoteDataLayerId(last + 1000);
+    EXPECT_EQ(Layer_Create(&room, 0, nullptr)->m_id, last + 1001);
+}
+
 TEST_F(LayersTest, ElementAtDepthUsesOrMakesADynamicLayer) {
     Layer_Create(&room, 10, "named");
     EXPECT_EQ(Layer_AddElementAtDepth(&room, 20, Layer_NewParticleElement(), false, false), -1);
@@ -127,6 +169,10 @@ TEST_F(LayersTest, DestroyingALayerDestroysItsInstancesClearingTheRoomDoesNot) {
     CLayer* layer = Layer_Create(&room, 0, nullptr);
     auto* e = static_cast<CLayerInstanceElement*>(Layer_NewElement(LAYER_ELEMENT_INSTANCE));
     e->m_instanceId = 100123;
+    Layer_AddElement(&room, layer, e, false);
+    // An element of instance id -14 names no instance to destroy.
+    e = static_cast<CLayerInstanceElement*>(Layer_NewElement(LAYER_ELEMENT_INSTANCE));
+    e->m_instanceId = -14;
     Layer_AddElement(&room, layer, e, false);
     Layer_Destroy(&room, layer->m_id);
     EXPECT_EQ(g_layerDestroyed, (std::vector<int32_t>{100123}));
@@ -159,6 +205,33 @@ TEST_F(LayersTest, LiveRoomListsTheTemplatesElementsInReverse) {
         EXPECT_FALSE(copy->m_first->m_built);
     }
     EXPECT_EQ(ElementIds(t), ids);  // the template keeps its order
+}
+
+// A live room built from its template's records puts each instance on the
+// layer whose instance element names its id; an instance no element names
+// stays off the layers.
+TEST_F(LayersTest, ARecordsInstanceGoesOnTheLayerThatNamesIt) {
+    CLayer* layer = Layer_Create(&templ, 40, "placed");
+    auto* e = static_cast<CLayerInstanceElement*>(Layer_NewElement(LAYER_ELEMENT_INSTANCE));
+    e->m_instanceId = 100601;
+    Layer_AddElement(&templ, layer, e, false);
+    templ.m_hasEntry = true;
+    templ.m_pInstanceEntries = std::make_unique<std::vector<RoomInstanceEntry>>();
+    for (int32_t id : {100601, 100602}) {
+        RoomInstanceEntry entry;
+        entry.objectIndex = obj;
+        entry.id = id;
+        templ.m_pInstanceEntries->push_back(entry);
+    }
+    CRoom live;
+    live.CopyFromTemplate(&templ, false, true);
+    const CInstance* named = Instance_FindById(100601);
+    ASSERT_NE(named, nullptr);
+    EXPECT_TRUE(named->i_onlayer);
+    EXPECT_EQ(named->i_layer, layer->m_id);
+    EXPECT_FALSE(Instance_FindById(100602)->i_onlayer);
+    live.DeleteActiveInstances();
+    Layer_DestroyAll(&live);
 }
 
 TEST_F(LayersTest, ScriptInstancesShareADynamicLayerAndFollowTheirDepth) {

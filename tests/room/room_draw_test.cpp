@@ -40,72 +40,9 @@
 #include "tests/common/graphics_fixture.h"
 #include "tests/common/pixel_colours.h"
 #include "tests/common/profiled_frame.h"
+#include "tests/room/room_draw_fixture.h"
 
 namespace {
-
-using Lines = std::vector<std::string>;
-
-// The top-left quarter of the window in a colour (0xBBGGRR).
-void FillQuarter(uint32_t bgr) {
-    GR_Draw_Set_Colour(bgr);
-    GR_Draw_Set_Alpha(1.0f);
-    GR_Draw_Rectangle(false, 0, 0, 31, 31);
-}
-
-class RoomDrawTest : public PixelTest {
-protected:
-    void SetUp() override {
-        PixelTest::SetUp();
-        EventLog().clear();
-        GR_Surface_Reset();
-        DisplayState = CDisplayState{};
-        ViewTable.appSurfaceInUse = true;
-        Particle_InitAll();
-        GR_Texture_Set_Interpolation(false);
-    }
-    void TearDown() override {
-        Particle_InitAll();
-        EventLog().clear();
-        game.Reset();
-        GR_Surface_Reset();
-        PixelTest::TearDown();
-    }
-    // The room: 64 x 64 in black, no views.
-    CRoom& Room() {
-        CRoom& r = game.room;
-        RunRooms.current = &r;
-        r.m_width = r.m_height = kSize;
-        r.m_colour = 0;
-        r.m_showColour = true;
-        return r;
-    }
-    // A 32 x 32 background of one colour (0xAABBGGRR).
-    static int32_t SolidBackground(uint32_t colour) {
-        const int32_t index = Background_AddNew();
-        Background_Data(index)->CreateColour(32, 32, colour, true);
-        return index;
-    }
-    // Draws one frame and reads the window back.
-    std::vector<uint8_t> Frame() {
-        GR_D3D_Clear(kBlack, 0, 7, 1.0f);
-        DrawRoom();
-        return Screen();
-    }
-
-    FixtureGame game;
-};
-
-// One particle system at the depth: a green square over the top-left quarter.
-void ParticlesAt(float depth) {
-    Particle_InitAll();
-    const int32_t type = ParticleType_Create();
-    ParticleType_SetShape(type, 2);
-    ParticleType_SetSize(type, 0.5f, 0.5f, 0, 0);
-    ParticleType_SetColour1(type, 0x00FF00);
-    const int32_t system = ParticleSystem_Create(-1, true);
-    ParticleSystem_SetDepth(system, depth);
-    ParticleSystem_CreateParticles(system, type, 1, 16, 16);
-}
 
 // An instance, particle systems and a tile at equal depth draw in that order;
 // otherwise the deeper first.
@@ -261,8 +198,15 @@ TEST_F(RoomDrawTest, LayerAndCameraScriptsBracketWhatTheyDraw) {
     for (int32_t subtype :
          {EVENT_DRAW_POST, EVENT_DRAW_GUI_BEGIN, EVENT_DRAW_GUI, EVENT_DRAW_GUI_END})
         for (const std::string& line : walk(subtype)) expected.push_back(line);
+    // The event globals are put back after each script.
+    const CurrentEventInfo savedEvent = EventState.current;
+    EventState.current = {77, 5, 6};
     Frame();
     EXPECT_EQ(EventLog(), expected);
+    EXPECT_EQ(EventState.current.objectIndex, 77);
+    EXPECT_EQ(EventState.current.eventType, 5);
+    EXPECT_EQ(EventState.current.eventSubtype, 6);
+    EventState.current = savedEvent;
 
     // With the script object runtime on, every one of them runs on the global
     // object.
@@ -323,8 +267,8 @@ TEST_F(RoomDrawTest, TheFrameEndsInThe3DModeTheViewsLeft) {
         const char* seen;
         bool after;
     } cases[] = {
-        {false, false, 1, "p-d-o-g-", true},  {false, true, -1, "p+d+o-g-", true},
-        {false, true, 0, "p+d+o-g-", false},  {true, true, -1, "p-d+o-g-", true},
+        {false, false, 1, "p-d-o-g-", true}, {false, true, -1, "p+d+o-g-", true},
+        {false, true, 0, "p+d+o-g-", false}, {true, true, -1, "p-d+o-g-", true},
         {true, false, 1, "p-d-o-g-", true},
     };
     for (const auto& c : cases) {
@@ -464,18 +408,23 @@ TEST_F(RoomDrawTest, ClearingTheDisplayBufferFallsToThePostDrawPass) {
     const uint32_t savedColour = WindowState.colour;
     WindowState.colour = 0xFF00FF00u;
     DisplayState.appSurfaceDrawEnable = false;
+    // Without the application surface the room draws into the window
+    // itself (here without clearing it) and the window is never cleared.
     const struct {
         const char* name;
-        bool clear, preDraw;
+        bool clear, preDraw, surface;
         uint32_t quarter, rest;
     } cases[] = {
-        {"cleared after drawing", true, false, kGreen, kGreen},
-        {"cleared before the pre-draw event", true, true, kBlue, kGreen},
-        {"kept", false, false, kRed, kBlack},
+        {"cleared after drawing", true, false, true, kGreen, kGreen},
+        {"cleared before the pre-draw event", true, true, true, kBlue, kGreen},
+        {"kept", false, false, true, kRed, kBlack},
+        {"kept without the application surface", true, false, false, kRed, kBlack},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CRoom& room = Room();
+        room.m_showColour = false;
+        DisplayState.appSurfaceEnabled = c.surface;
         room.DeleteActiveInstances();
         room.m_clearDisplayBuffer = c.clear;
         if (c.preDraw) game.Spawn(obj);
@@ -486,6 +435,7 @@ TEST_F(RoomDrawTest, ClearingTheDisplayBufferFallsToThePostDrawPass) {
         EXPECT_TRUE(Near(screen, kSize, 10, 10, c.quarter));
         EXPECT_TRUE(Near(screen, kSize, 50, 50, c.rest));
     }
+    DisplayState.appSurfaceEnabled = true;
     WindowState.colour = savedColour;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <string>
@@ -15,6 +16,7 @@
 #include "engine/room/run_rooms.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/run_state.h"
+#include "engine/runtime/header_flags.h"
 #include "engine/runtime/instance.h"
 #include "engine/script/event_info.h"
 #include "engine/script/object.h"
@@ -23,8 +25,10 @@
 namespace {
 
 std::vector<int32_t> g_cleanedUp;
+std::vector<uintptr_t> g_cleanUpRooms;  // the current room during each clean-up
 void CleanUp(CInstance* self, CInstance*) {
     g_cleanedUp.push_back(self->i_id);
+    g_cleanUpRooms.push_back(reinterpret_cast<uintptr_t>(RunRooms.current));
 }
 
 class RoomListsTest : public RoomTest {
@@ -38,6 +42,7 @@ protected:
         ASSERT_TRUE(game.Load(&error)) << error;
         Room_SetLastInstanceId(100050);
         g_cleanedUp.clear();
+        g_cleanUpRooms.clear();
     }
 
     CRoom& room = game.room;
@@ -332,6 +337,13 @@ TEST_F(RoomListsTest, ReactivationFollowsTheFlagsAndRefilesByDepth) {
     EXPECT_EQ(Object_Data(obj)->m_Instances.count, 2);
     EXPECT_TRUE(room.HoldsInactive(c));
     EXPECT_FALSE(room.HoldsActive(c));
+
+    // Filed by the depth it has now, not put back at the end.
+    c->i_depth = 1;
+    c->SetDeactivated(false);
+    room.ReactivateInstances();
+    EXPECT_EQ(Active(room), (std::vector<CInstance*>{c, b, a}));
+    EXPECT_EQ(room.m_InactiveCount, 0);
 }
 
 TEST_F(RoomListsTest, DeletionFindsTheListByItsLinks) {
@@ -379,6 +391,31 @@ TEST_F(RoomListsTest, GameEndCleansUpPersistentInstancesInListOrder) {
     b->i_persistent = true;
     room.CleanUpPersistentInstances();
     EXPECT_EQ(g_cleanedUp, (std::vector<int32_t>{b->i_id, a->i_id}));
+}
+
+// In the layer format a room that goes gives each instance still taking
+// part the clean-up event, as the current room; persistent, destroyed and
+// deactivated instances get none. The current room is put back afterwards.
+TEST_F(RoomListsTest, ADeletedLayerRoomCleansUpItsLiveInstances) {
+    for (const bool layers : {false, true}) {
+        SCOPED_TRACE(layers);
+        Header_SetSecondGeneration(layers);
+        g_cleanedUp.clear();
+        g_cleanUpRooms.clear();
+        auto* r = new CRoom();
+        CInstance* live = r->AddInstance(obj, 0, 0);
+        r->AddInstance(obj, 0, 0)->i_persistent = true;
+        r->AddInstance(obj, 0, 0)->i_marked = true;
+        r->AddInstance(obj, 0, 0)->i_deactivated = true;
+        const int32_t id = live->i_id;
+        const auto address = reinterpret_cast<uintptr_t>(r);
+        delete r;
+        Header_SetSecondGeneration(false);
+        EXPECT_EQ(g_cleanedUp, layers ? std::vector<int32_t>{id} : std::vector<int32_t>{});
+        EXPECT_EQ(g_cleanUpRooms,
+                  layers ? std::vector<uintptr_t>{address} : std::vector<uintptr_t>{});
+        EXPECT_EQ(RunRooms.current, &room);
+    }
 }
 
 }  // namespace

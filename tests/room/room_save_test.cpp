@@ -95,8 +95,24 @@ TEST_F(RoomSaveTest, RoomWithTilesViewsAndInstancesComesBackWhole) {
         ids.push_back(i->i_id);
     }
     room->AddInstance(obj, 0, 0)->i_depth = -5.0f;
+    // One deactivated instance, the views on, a code text, and two layers of
+    // one depth, which come back in their order.
+    CInstance* asleep = room->AddInstance(obj, 0, 0);
+    asleep->SetDeactivated(true);
+    room->ReactivateInstances();
+    room->m_enableViews = true;
+    room->m_codeText = "room code";
+    Layer_Create(room, 10, "first");
+    Layer_Create(room, 10, "second");
 
     ASSERT_TRUE(ReadBack(Record()));
+    ASSERT_EQ(loaded.m_InactiveCount, 1);
+    EXPECT_EQ(loaded.m_InactiveFirst->i_id, asleep->i_id);
+    EXPECT_TRUE(loaded.m_enableViews);
+    EXPECT_EQ(loaded.m_codeText, "room code");
+    ASSERT_EQ(loaded.m_Layers.count, 2);
+    EXPECT_STREQ(loaded.m_Layers.first->m_name, "first");
+    EXPECT_STREQ(loaded.m_Layers.last->m_name, "second");
     EXPECT_EQ(loaded.m_caption, "Level one");
     EXPECT_EQ(loaded.m_width, 1234);
     EXPECT_TRUE(loaded.m_Views[2].visible);
@@ -114,6 +130,58 @@ TEST_F(RoomSaveTest, RoomWithTilesViewsAndInstancesComesBackWhole) {
     ASSERT_EQ(got.size(), 4u);
     EXPECT_EQ(std::vector<int32_t>(got.begin() + 1, got.end()), expected);
     EXPECT_EQ(Active(loaded)[2]->i_x, 10.0f);
+}
+
+// The record's values in their order: the room's fields, then each
+// background slot's and each view slot's, then the tiles.
+TEST_F(RoomSaveTest, TheRecordHoldsItsValuesInOrder) {
+    room->m_caption = "cap";
+    room->m_width = 320;
+    room->m_height = 240;
+    room->m_speed = 50;
+    room->m_persistent = true;
+    room->m_colour = 0x123456;
+    room->m_showColour = false;
+    room->m_codeText = "code";
+    RoomBackground& b = room->m_Backgrounds[0];
+    b = RoomBackground{true, true, 3, 1.5f, 2.5f, false, true, 0.5f, -0.5f, 2, 3, 0x00FF00, 0.75f};
+    room->m_enableViews = true;
+    RoomView& v = room->m_Views[0];
+    v = RoomView{true, 1.9f, 2, 300, 200, 4, 5, 600, 400, 45, 16, 8, 3, 2, 100007, -1, 6};
+    room->AddTileRecord(RoomTile{});
+    const std::vector<uint8_t> bytes = Record();
+    IBuffer buffer(static_cast<int32_t>(bytes.size()), buffer_fixed, 1);
+    std::memcpy(buffer.m_pData, bytes.data(), bytes.size());
+    BufferFieldReader r(&buffer);
+    EXPECT_EQ(r.Text(), "cap");
+    EXPECT_EQ(r.S32(), 320);
+    EXPECT_EQ(r.S32(), 240);
+    EXPECT_EQ(r.S32(), 50);
+    EXPECT_TRUE(r.Bool());
+    EXPECT_EQ(r.U32(), 0x123456u);
+    EXPECT_FALSE(r.Bool());
+    EXPECT_EQ(r.Text(), "code");
+    const std::vector<float> background = {1,    1,     3, 1.5f, 2.5f,     0,    1,
+                                           0.5f, -0.5f, 2, 3,    0x00FF00, 0.75f};
+    for (size_t k = 0; k < background.size(); ++k) {
+        const bool isFloat = k == 3 || k == 4 || (k >= 7 && k <= 10) || k == 12;
+        const float got = isFloat ? r.F32() : static_cast<float>(r.S32());
+        EXPECT_EQ(got, background[k]) << "background value " << k;
+    }
+    for (int slot = 1; slot < ROOM_BACKGROUND_COUNT; ++slot)
+        for (int k = 0; k < 13; ++k)
+            (k == 3 || k == 4 || (k >= 7 && k <= 10) || k == 12) ? (void)r.F32() : (void)r.S32();
+    EXPECT_TRUE(r.Bool());
+    const std::vector<float> view = {1,  1,  2, 300, 200, 4,      5,  600, 400,
+                                     45, 16, 8, 3,   2,   100007, -1, 6};
+    for (size_t k = 0; k < view.size(); ++k) {
+        const float got = k == 9 ? r.F32() : static_cast<float>(r.S32());
+        EXPECT_EQ(got, view[k]) << "view value " << k;
+    }
+    for (int slot = 1; slot < ROOM_VIEW_COUNT; ++slot)
+        for (int k = 0; k < 17; ++k) k == 9 ? (void)r.F32() : (void)r.S32();
+    EXPECT_EQ(r.S32(), 1);  // the tile count
+    EXPECT_TRUE(r.Ok());
 }
 
 TEST_F(RoomSaveTest, NoTilesEmptiesTheTilesOfTheRoomThatReceivesTheRecord) {

@@ -16,6 +16,7 @@
 #include "engine/runtime/instance.h"
 #include "engine/runtime/runtime_error.h"
 #include "engine/script/code.h"
+#include "engine/script/object.h"
 #include "tests/room/room_fixture.h"
 
 namespace {
@@ -146,7 +147,7 @@ TEST_F(RoomTableTest, DuplicateKeepsItsOwnRecordsAndAssignReplacesTheTemplate) {
     ASSERT_TRUE(LoadRooms(&error)) << error;
 
     const int dup = Room_Duplicate(src);
-    Room_Data(src)->AddInstanceEntry(obj, 0, 0);
+    const int32_t added = Room_Data(src)->AddInstanceEntry(obj, 0, 0);
     EXPECT_EQ(Room_Data(src)->m_pInstanceEntries->size(), 2u);
     EXPECT_EQ(Room_Data(dup)->m_pInstanceEntries->size(), 1u);
     EXPECT_EQ(Room_Data(dup)->m_speed, 45);
@@ -162,10 +163,19 @@ TEST_F(RoomTableTest, DuplicateKeepsItsOwnRecordsAndAssignReplacesTheTemplate) {
     EXPECT_EQ(assigned->m_ActiveCount, 2);
     ASSERT_EQ(assigned->m_Tiles.size(), 1u);
 
-    // Entering the assigned room copies the instances it holds, ids kept.
+    // Entering the assigned room copies the instances it holds, ids kept:
+    // the active ones into the active list and onto their object's list, the
+    // deactivated ones into the inactive list only.
+    Instance_FindById(added)->SetDeactivated(true);
+    Room_Data(other)->ReactivateInstances();
+    ASSERT_EQ(assigned->m_InactiveCount, 1);
     {
+        const int32_t listed = Object_Data(obj)->m_Instances.count;
         CRoom* room = Enter(other);
         EXPECT_EQ(ActiveIds(*room), ActiveIds(*assigned));
+        ASSERT_EQ(room->m_InactiveCount, 1);
+        EXPECT_EQ(room->m_InactiveFirst->i_id, added);
+        EXPECT_EQ(Object_Data(obj)->m_Instances.count, listed + 1);
         EXPECT_EQ(room->m_Tiles.size(), 1u);
         EXPECT_TRUE(room->m_CreationIds.empty());
         live.pop_back();
@@ -260,6 +270,18 @@ TEST_F(RoomTableTest, DataLoadStartsFromAnEmptyTableAndDefaultDisplayState) {
     EXPECT_EQ(s.guiMaximiseScaleX, 1.0f);
     EXPECT_EQ(s.guiMaximiseScaleY, 1.0f);
     EXPECT_FALSE(s.guiDrawing);
+
+    // The game's end puts the display state back too, the cursor's image
+    // index with it, and leaves no room current.
+    ASSERT_TRUE(LoadRooms(&error)) << error;
+    Room_DisplayState().cursorImageIndex = 3;
+    Room_DisplayState().guiWidth = 300;
+    Room_Shutdown();
+    EXPECT_EQ(Room_DisplayState().cursorImageIndex, 0);
+    EXPECT_EQ(Room_DisplayState().guiWidth, -1);
+    EXPECT_EQ(Room_Count(), 0);
+    EXPECT_EQ(RunRooms.current, nullptr);
+    RunRooms.current = &game.room;
 }
 
 }  // namespace

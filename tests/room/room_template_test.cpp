@@ -137,13 +137,123 @@ TEST_F(RoomTemplateTest, TemplateTakesTheFieldsOfItsRecord) {
     EXPECT_EQ(p->m_pCreationCode, nullptr);
     EXPECT_EQ(p->m_caption, "");
 
-    // A live room shares the creation code and has a world of its own.
+    // A live room copies the template's fields, shares the creation code and
+    // has a world of its own; its views keep their own surfaces.
+    Room_Data(r)->m_codeText = "room code";
+    Room_Data(r)->m_Views[0].surfaceId = 7;
     const CRoom* room = Enter(r);
+    EXPECT_EQ(room->m_caption, "Title");
+    EXPECT_EQ(room->m_codeText, "room code");
+    EXPECT_EQ(room->m_speed, 60);
+    EXPECT_TRUE(room->m_persistent);
+    EXPECT_EQ(room->m_colour, 0x123456u);
+    EXPECT_FALSE(room->m_showColour);
+    EXPECT_TRUE(room->m_enableViews);
+    EXPECT_TRUE(room->m_clearViewBackground);
+    EXPECT_FALSE(room->m_clearDisplayBuffer);
+    EXPECT_TRUE(room->m_physics);
+    EXPECT_EQ(room->m_physicsGravityX, -2);
+    EXPECT_EQ(room->m_physicsGravityY, 9);
+    EXPECT_FLOAT_EQ(room->m_physicsPixelToMetre, 0.05f);
+    EXPECT_EQ(room->m_Views[0].surfaceId, -1);
     EXPECT_EQ(room->m_pCreationCode, t->m_pCreationCode);
     ASSERT_NE(room->m_pPhysicsWorld, nullptr);
     EXPECT_NE(room->m_pPhysicsWorld, t->m_pPhysicsWorld);
     EXPECT_EQ(room->m_Views[0].followObject, 100003);
     EXPECT_EQ(room->m_Backgrounds[1].index, 3);
+    EXPECT_TRUE(Enter(plain)->m_clearDisplayBuffer);
+}
+
+// Clearing puts the record back to its defaults: texts, sizes, colours,
+// flags, slots, instances, creation ids, tiles and layers; the views keep
+// their surfaces, and the name, creation code and gravity stay.
+TEST_F(RoomTemplateTest, ClearingPutsTheRecordBackToItsDefaults) {
+    const int obj = game.AddObject("obj_a");
+    ASSERT_TRUE(game.Load());
+    CRoom r;
+    r.m_name = "rm_kept";
+    r.m_caption = "caption";
+    r.m_codeText = "code";
+    r.m_speed = 60;
+    r.m_width = r.m_height = 100;
+    r.m_persistent = true;
+    r.m_colour = 0x123456;
+    r.m_showColour = false;
+    r.m_enableViews = r.m_clearViewBackground = r.m_clearDisplayBuffer = true;
+    r.m_physics = true;
+    r.m_physicsGravityX = 3;
+    r.m_Backgrounds[2].index = 4;
+    r.m_Backgrounds[2].visible = true;
+    r.m_Views[1].visible = true;
+    r.m_Views[1].viewWidth = 10;
+    r.m_Views[1].surfaceId = 5;
+    r.m_CreationIds = {100001};
+    RoomTile tile;
+    r.m_Tiles.push_back(tile);
+    r.AddInstance(obj, 0, 0)->SetDeactivated(true);
+    r.ReactivateInstances();
+    r.AddInstance(obj, 0, 0);
+    Layer_Create(&r, 0, "layer");
+    r.Clear();
+
+    EXPECT_EQ(r.m_caption, "");
+    EXPECT_EQ(r.m_codeText, "");
+    EXPECT_EQ(r.m_speed, 30);
+    EXPECT_EQ(r.m_width, 640);
+    EXPECT_EQ(r.m_height, 480);
+    EXPECT_FALSE(r.m_persistent);
+    EXPECT_EQ(r.m_colour, 0xC0C0C0u);
+    EXPECT_TRUE(r.m_showColour);
+    EXPECT_FALSE(r.m_enableViews);
+    EXPECT_FALSE(r.m_clearViewBackground);
+    EXPECT_FALSE(r.m_clearDisplayBuffer);
+    EXPECT_FALSE(r.m_physics);
+    EXPECT_EQ(r.m_Backgrounds[2].index, -1);
+    EXPECT_FALSE(r.m_Backgrounds[2].visible);
+    EXPECT_FALSE(r.m_Views[1].visible);
+    EXPECT_EQ(r.m_Views[1].viewWidth, 640.0f);
+    EXPECT_EQ(r.m_Views[1].surfaceId, 5);
+    EXPECT_TRUE(r.m_CreationIds.empty());
+    EXPECT_TRUE(r.m_Tiles.empty());
+    EXPECT_EQ(r.m_ActiveCount + r.m_InactiveCount, 0);
+    EXPECT_EQ(r.m_Layers.count, 0);
+    EXPECT_EQ(r.m_name, "rm_kept");
+    EXPECT_EQ(r.m_physicsGravityX, 3);
+    EXPECT_EQ(Object_Data(obj)->m_Instances.count, 0);
+}
+
+// Every step each background slot moves by its speeds, shown or not.
+TEST_F(RoomTemplateTest, BackgroundSlotsScrollByTheirSpeedsShownOrNot) {
+    CRoom r;
+    r.m_Backgrounds[0].visible = true;
+    r.m_Backgrounds[0].hspeed = 2;
+    r.m_Backgrounds[0].vspeed = -1;
+    r.m_Backgrounds[5].hspeed = 3;
+    r.m_Backgrounds[5].vspeed = 0.5f;
+    Room_ScrollBackgrounds(&r);
+    Room_ScrollBackgrounds(&r);
+    EXPECT_EQ(r.m_Backgrounds[0].x, 4.0f);
+    EXPECT_EQ(r.m_Backgrounds[0].y, -2.0f);
+    EXPECT_EQ(r.m_Backgrounds[5].x, 6.0f);
+    EXPECT_EQ(r.m_Backgrounds[5].y, 1.0f);
+}
+
+// The physics words are read from data format 6 on.
+TEST_F(RoomTemplateTest, PhysicsWordsAreReadFromFormatSixOn) {
+    for (const int format : {5, 6}) {
+        SCOPED_TRACE(format);
+        game.file = vtwriter::DataFile{};
+        game.file.header.formatVersion = static_cast<uint8_t>(format);
+        const int r = game.file.AddRoom("rm_a");
+        game.file.rooms[r]->physics = true;
+        game.file.rooms[r]->gravityY = 9.8f;
+        std::string error;
+        ASSERT_TRUE(LoadRooms(&error)) << error;
+        EXPECT_EQ(Room_Data(r)->m_physics, format >= 6);
+        EXPECT_EQ(Room_Data(r)->m_physicsGravityY, format >= 6 ? 9 : 0);
+        EXPECT_EQ(Room_Data(r)->m_pPhysicsWorld != nullptr, format >= 6);
+        Room_Init();
+    }
 }
 
 TEST_F(RoomTemplateTest, StretchedBackgroundsFillTheRoom) {

@@ -115,6 +115,21 @@ TEST_F(TileDrawTest, TrimmedImagesDrawTheSameCorners) {
     }
 }
 
+// A tile that is not square, drawn on its own and turned, stands in its
+// cell's corner turned: here 8 x 4 (the top of image tile 1, green then
+// blue) becomes 4 x 8, green above blue.
+TEST_F(TileDrawTest, ATurnedTileThatIsNotSquareStandsTurnedInItsCorner) {
+    auto* entry = const_cast<ZKTPageEntry*>(set->GetPageEntry());
+    ASSERT_NE(entry, nullptr);
+    entry->originalWidth = 20;
+    set->m_tileHeight = 4;
+    Tile_DrawSingle(set, 1 | kTileRotate, 0, 8, 8, 0);
+    const std::vector<uint8_t> s = Screen();
+    EXPECT_TRUE(Near(s, kSize, 9, 9, kGreen));
+    EXPECT_TRUE(Near(s, kSize, 9, 14, kBlue));
+    EXPECT_TRUE(Near(s, kSize, 14, 10, kBlack));
+}
+
 TEST_F(TileDrawTest, EmptyFramesIndicesAndMaskedTilesDrawNothing) {
     Tile_DrawSingle(set, 1, 1, 8, 8, 0);  // an empty frame entry
     Tile_DrawSingle(set, 0, 0, 8, 8, 0);
