@@ -24,5 +24,6 @@ void Net_Install() {
     FrameLoopHooks.runExtensionFinal = Extension_RunFinalFunctions;
     BuiltinFunctions.findExtensionFunction = Extension_FindFunctionId;
     BuiltinFunctions.callExtensionFunction = Extension_CallFunction;
+    BuiltinFunctions.extensionArgumentCount = Extension_GetFunctionArgCount;
     Chunk_SetLoader("EXTN", Extension_LoadChunk);
 }

@@ -259,8 +259,12 @@ bool ActOnPendingRoom() {
     switch (code) {
         case PENDING_ROOM_NONE:
             return true;
-        case PENDING_ROOM_END_GAME:
         case PENDING_ROOM_STOP_RUNNER:
+            // A game that an error aborted ends the process with status 1.
+            if (Error_Aborting() && FrameLoop.exitStatus == 0) FrameLoop.exitStatus = 1;
+            FrameLoop.running = false;
+            return false;
+        case PENDING_ROOM_END_GAME:
             FrameLoop.running = false;
             return false;
         case PENDING_ROOM_RESTART:

@@ -114,6 +114,18 @@ bool GetBuiltinFunctionInfo(int32_t index, const char** name, BuiltinFunction* f
     return true;
 }
 
+int32_t BuiltinFunctionArgumentCount(int32_t index) {
+    constexpr int32_t kNoFunction = -100;
+    if (index >= FUNCTION_INDEX_EXTENSION_BASE) {
+        return BuiltinFunctions.extensionArgumentCount
+                   ? BuiltinFunctions.extensionArgumentCount(index - FUNCTION_INDEX_EXTENSION_BASE)
+                   : kNoFunction;
+    }
+    if (index >= FUNCTION_INDEX_SCRIPT_BASE) return -1;
+    const BuiltinFunctionEntry* e = GetBuiltinFunctionEntry(index);
+    return e ? e->argumentCount : kNoFunction;
+}
+
 int32_t BuiltinFunctionCount() {
     return BuiltinFunctions.count;
 }

@@ -170,6 +170,8 @@ struct CBuiltinFunctionTable {
     // unbound. Filled in with the lookup above.
     bool (*callExtensionFunction)(int32_t id, int32_t argc, const RValue* args,
                                   RValue* result) = nullptr;
+    // The argument count of extension function id. Filled in with the lookup above.
+    int32_t (*extensionArgumentCount)(int32_t id) = nullptr;
     // The label of the family registering now (a string that outlives the
     // table), given to every entry added meanwhile; null outside the families.
     const char* registeringFamily = nullptr;
@@ -197,6 +199,10 @@ bool FindBuiltinFunction(const char* name, int32_t* index);
 // (any out pointer may be null); false, writing nothing, for any other index.
 bool GetBuiltinFunctionInfo(int32_t index, const char** name, BuiltinFunction* function,
                             int32_t* argumentCount, bool* flag);
+// The argument count of a function index: from 500000 the extension
+// function's own count, from 100000 (a script) -1, an index outside the
+// built-in table -100, else the entry's count (-1: any number).
+int32_t BuiltinFunctionArgumentCount(int32_t index);
 // The entry of a table position, or null.
 const BuiltinFunctionEntry* GetBuiltinFunctionEntry(int32_t index);
 int32_t BuiltinFunctionCount();

@@ -7,6 +7,7 @@
 #include "engine/runtime/runtime_error.h"
 #include "engine/script/code.h"
 #include "engine/script/compiled_link.h"
+#include "engine/script/error_report.h"
 #include "engine/script/object.h"
 #include "engine/script/running_room.h"
 #include "engine/script/scripts.h"
@@ -21,9 +22,12 @@ int32_t g_depth = 0;
 void RunHandler(CEvent* handler, int32_t owner, int32_t type, int32_t subtype, CInstance* self,
                 CInstance* other) {
     if (g_depth++ >= EVENT_MAX_DEPTH) {
-        RuntimeError(
+        // The game aborts: the report is shown and the runner stops at the
+        // end of the tick; the handler at this depth does not run.
+        RaiseError(
             "PerformEvent recursion depth failure - check for infinite loops, check objects for "
-            "parenting");
+            "parenting",
+            true);
         --g_depth;
         return;
     }

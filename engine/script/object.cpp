@@ -15,8 +15,8 @@
 #include "engine/runtime/console.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/memory_manager.h"
-#include "engine/runtime/runtime_error.h"
 #include "engine/runtime/string_values.h"
+#include "engine/script/error_report.h"
 
 namespace {
 
@@ -179,7 +179,8 @@ void CObject::SetNameOwned(char* name) {
 }
 
 CEvent* CObject::InvalidEventArgument() {
-    RuntimeError("Invalid event argument");
+    // The game aborts (the runner stops at the end of the tick); the lookup finds nothing.
+    RaiseError("Invalid event argument", true);
     return nullptr;
 }
 

@@ -51,6 +51,23 @@ protected:
         RuntimeError_SetPolicy(RuntimeErrorPolicy::ExitProcess);
     }
 
+    // The message of each report shown so far, "FATAL " first when the
+    // report is fatal, joined by "|" (errors raised without RuntimeError
+    // have no recorded message of their own).
+    static std::string Reported() {
+        const std::string rule = "\n" + std::string(92, '#');
+        std::string all;
+        for (const std::string& r : RuntimeError_RecordedReports()) {
+            if (!all.empty()) all += "|";
+            const size_t header = r.find('\n') + 1;
+            if (r.compare(header, 6, "FATAL ") == 0) all += "FATAL ";
+            const size_t message = r.find(":\n\n\n", header);
+            const size_t end = r.find(rule, header);
+            if (message != std::string::npos && end != std::string::npos && message < end)
+                all += r.substr(message + 4, end - message - 4);
+        }
+        return all;
+    }
     // The messages recorded so far, joined by "|".
     static std::string Errors() {
         std::string all;

@@ -22,6 +22,7 @@
 #include "engine/script/builtin_variables.h"
 #include "engine/script/compiled_calls.h"
 #include "engine/script/compiled_variables.h"
+#include "engine/script/event.h"
 #include "engine/script/event_info.h"
 #include "engine/script/scripts.h"
 #include "engine/script/stack_trace.h"
@@ -54,6 +55,22 @@ void MakeBuildOrder(FixtureGame& g) {
 void MakeGotoMissing(FixtureGame& g) {
     const int a = g.file.AddObject("obj_a");
     g.On(a, EVENT_STEP, EVENT_STEP_BEGIN, "begin_step", [](CInstance*) { Command_RoomGoto(99); });
+    g.On(a, EVENT_STEP, EVENT_STEP_NORMAL, "step");
+    g.Place(g.file.AddRoom("rm_only"), a, 0, 0);
+}
+
+// Every nested user event 0 performs it once more, without end.
+void MakeEndlessRecursion(FixtureGame& g) {
+    static int runs = 0;
+    const int a = g.file.AddObject("obj_a");
+    g.On(a, EVENT_STEP, EVENT_STEP_BEGIN, "begin_step", [](CInstance* self) {
+        PerformEvent(self, self, self->i_objindex, EVENT_OTHER, EVENT_OTHER_USER0);
+        EventLog_Add("unwound after " + std::to_string(runs));
+    });
+    g.On(a, EVENT_OTHER, EVENT_OTHER_USER0, "", [](CInstance* self) {
+        ++runs;
+        PerformEvent(self, self, self->i_objindex, EVENT_OTHER, EVENT_OTHER_USER0);
+    });
     g.On(a, EVENT_STEP, EVENT_STEP_NORMAL, "step");
     g.Place(g.file.AddRoom("rm_only"), a, 0, 0);
 }
@@ -372,6 +389,8 @@ bool FixtureGame_Make(const std::string& name, FixtureGame* game) {
         MakeBuildOrder(*game);
     } else if (name == "goto_missing") {
         MakeGotoMissing(*game);
+    } else if (name == "endless_recursion") {
+        MakeEndlessRecursion(*game);
     } else if (name == "added_assets") {
         MakeAddedAssets(*game);
     } else if (name == "sound_at_step") {

@@ -6,6 +6,9 @@
 //     rm_second; every creation, start and end event logs.
 //   "goto_missing": the first begin step asks for room 99, which does not
 //     exist (a fatal runtime error).
+//   "endless_recursion": obj_a's begin step performs its user event 0,
+//     which performs itself again, without end; the begin step then logs
+//     "unwound after N" (N user events run); its step event logs "step".
 //   "added_assets": obj_a's create event adds a sprite from the image file
 //     VT_ADDED_IMAGE and a font from the font file VT_ADDED_FONT (both named
 //     by the environment) and logs "sprite S font F" (1 for each that

@@ -132,6 +132,19 @@ TEST_F(RunnerProcessTest, FatalRuntimeErrorEndsWithStatusOne) {
     EXPECT_NE(Output().find("Unexisting room number: 99"), std::string::npos) << Output();
 }
 
+// Nesting too deep aborts the game: the handler at the 33rd level does not
+// run, the dispatches unwind, the rest of the step drops its events, and the
+// runner stops at the end of the tick with status 1.
+TEST_F(RunnerProcessTest, NestingTooDeepAbortsTheGameWithStatusOne) {
+    const std::string game = WriteGame("endless_recursion");
+    EXPECT_EQ(Run("endless_recursion", With(headlessRun, {"-game", game, "--max-steps=5"})), 1);
+    // The begin step is the first of the 32 levels.
+    EXPECT_EQ(Events(), (Lines{"begin_step 100001", "unwound after 31"}));
+    EXPECT_NE(Output().find("for object obj_a:\n\n\nPerformEvent recursion depth failure"),
+              std::string::npos)
+        << Output();
+}
+
 // A sprite and a font added at run time hold textures; leaving by exit without
 // the game's shutdown must not release them into a texture table already gone
 // (the sanitizer build reports that use after free at the process's end).

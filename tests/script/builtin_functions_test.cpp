@@ -69,6 +69,20 @@ TEST_F(BuiltinFunctionTest, LookupFindsTheFirstEntryOfANameAndScriptsHideBuiltin
     Code_SetCompiledSwitch(true);
     EXPECT_EQ(index, 499999);
 
+    // Extension functions come after scripts and before the built-ins.
+    const auto findExtension = BuiltinFunctions.findExtensionFunction;
+    BuiltinFunctions.findExtensionFunction = [](const char* name) {
+        const std::string n = name;
+        return n == "scr_clash" ? 3 : n == "draw_self" ? 4 : n == "ext_only" ? 0 : -1;
+    };
+    EXPECT_TRUE(FindBuiltinFunction("scr_clash", &index));
+    EXPECT_EQ(index, 100001);
+    EXPECT_TRUE(FindBuiltinFunction("draw_self", &index));
+    EXPECT_EQ(index, 500004);
+    EXPECT_TRUE(FindBuiltinFunction("ext_only", &index));
+    EXPECT_EQ(index, 500000);
+    BuiltinFunctions.findExtensionFunction = findExtension;
+
     // Replacing changes only the first entry of the name.
     ReplaceBuiltinFunction("draw_self", Other);
     EXPECT_EQ(GetBuiltinFunctionEntry(0)->function, Other);
@@ -104,6 +118,22 @@ TEST_F(BuiltinFunctionTest, NamesOfAnyLengthAndTableGrowth) {
     EXPECT_FALSE(GetBuiltinFunctionInfo(1001, &name, &fn, &argc, &flag));
     EXPECT_FALSE(GetBuiltinFunctionInfo(-1, &name, &fn, &argc, &flag));
     EXPECT_STREQ(name, "untouched");
+}
+
+// The argument count of any function index: the entry's for a built-in, -1
+// for a script, the extension function's own for an extension function.
+TEST_F(BuiltinFunctionTest, ArgumentCountsByFunctionIndex) {
+    AddBuiltinFunction("two", Nothing, 2, false);
+    AddBuiltinFunction("any", Nothing, -1, false);
+    const auto extensionCount = BuiltinFunctions.extensionArgumentCount;
+    BuiltinFunctions.extensionArgumentCount = [](int32_t id) { return id == 7 ? 5 : -100; };
+    struct Case {
+        int32_t index, count;
+    } cases[] = {{0, 2}, {1, -1}, {2, -100}, {-1, -100}, {99999, -100}, {100000, -1},
+                 {499999, -1}, {500007, 5}, {500000, -100}};
+    for (const Case& c : cases)
+        EXPECT_EQ(BuiltinFunctionArgumentCount(c.index), c.count) << c.index;
+    BuiltinFunctions.extensionArgumentCount = extensionCount;
 }
 
 TEST_F(BuiltinFunctionTest, ValueKindNames) {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -191,31 +190,36 @@ TEST_F(EventDispatchTest, NestingStopsAfterThe32ndDispatch) {
     g_runs = 0;
     PerformInstanceEvent(inst, inst, EVENT_OTHER, EVENT_OTHER_USER0);
     EXPECT_EQ(g_runs, EVENT_MAX_DEPTH);
-    EXPECT_EQ(Errors(),
-              "PerformEvent recursion depth failure - check for infinite loops, check objects "
-              "for parenting");
+    EXPECT_EQ(Reported(),
+              "FATAL PerformEvent recursion depth failure - check for infinite loops, check "
+              "objects for parenting");
     EXPECT_EQ(Event_Depth(), 0);
 }
 
-using EventDispatchDeathTest = EventDispatchTest;
-
-TEST_F(EventDispatchDeathTest, NestingTooDeepEndsTheProgram) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+// Out of the tests' record policy: the report is printed, the handler at the
+// 33rd level does not run, the dispatches unwind and the game aborts, so the
+// runner stops at the end of the tick.
+TEST_F(EventDispatchTest, NestingTooDeepAbortsTheGame) {
     const int obj = game.AddObject("obj_loop");
     game.AddEvent(obj, EVENT_OTHER, EVENT_OTHER_USER0, &Recurse);
     ASSERT_TRUE(game.Load());
     CInstance* inst = game.Spawn(obj);
-    EXPECT_EXIT(
-        {
-            RuntimeError_SetPolicy(RuntimeErrorPolicy::ExitProcess);
-            Console_SetSilent(false);
-            dup2(STDERR_FILENO, STDOUT_FILENO);  // the report goes to the log console
-            PerformInstanceEvent(inst, inst, EVENT_OTHER, EVENT_OTHER_USER0);
-        },
-        ::testing::ExitedWithCode(1),
-        "FATAL ERROR in\naction number 1\nof Other Event: User Defined 0\nfor object "
-        "obj_loop:\n\n\nPerformEvent recursion depth failure - check for infinite loops, check "
-        "objects for parenting");
+    g_runs = 0;
+    RuntimeError_SetPolicy(RuntimeErrorPolicy::ExitProcess);
+    const std::string printed =
+        Logged([&] { PerformInstanceEvent(inst, inst, EVENT_OTHER, EVENT_OTHER_USER0); });
+    RuntimeError_SetPolicy(RuntimeErrorPolicy::Record);
+    EXPECT_EQ(g_runs, EVENT_MAX_DEPTH);
+    EXPECT_EQ(Event_Depth(), 0);
+    EXPECT_NE(printed.find("ERROR!!! :: " + std::string(92, '#') +
+                           "\nFATAL ERROR in\naction number 1\nof Other Event: User Defined "
+                           "0\nfor object obj_loop:\n\n\nPerformEvent recursion depth failure - "
+                           "check for infinite loops, check objects for parenting\n"),
+              std::string::npos)
+        << printed;
+    EXPECT_TRUE(Error_Aborting());
+    EXPECT_EQ(FrameLoop.pendingRoom, PENDING_ROOM_STOP_RUNNER);
+    FrameLoop.pendingRoom = PENDING_ROOM_NONE;
 }
 
 TEST_F(EventDispatchTest, InvalidEventArgumentsAreFatal) {
@@ -224,9 +228,11 @@ TEST_F(EventDispatchTest, InvalidEventArgumentsAreFatal) {
     CInstance* inst = game.Spawn(obj);
     PerformEvent(inst, inst, obj, 15, 0);
     PerformEvent(inst, inst, obj, EVENT_STEP, -1);
-    EXPECT_EQ(Errors(), "Invalid event argument|Invalid event argument");
+    EXPECT_EQ(Reported(), "FATAL Invalid event argument|FATAL Invalid event argument");
     EXPECT_EQ(CObject::FindEvent(nullptr, -1, 0), nullptr);
-    EXPECT_EQ(Errors(), "Invalid event argument|Invalid event argument|Invalid event argument");
+    EXPECT_EQ(Reported(),
+              "FATAL Invalid event argument|FATAL Invalid event argument|FATAL Invalid event "
+              "argument");
 }
 
 TEST_F(EventDispatchTest, PerformEventAllVisitsLiveActiveInstancesInListOrder) {

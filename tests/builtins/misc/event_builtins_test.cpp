@@ -138,7 +138,7 @@ TEST_F(EventBuiltins, UserEventOfTheParentRunsWithTheParentAsEventObject) {
             << "typed " << typed;
     }
     EXPECT_EQ(g_evbResults, Lines{"undefined"});
-    EXPECT_EQ(Errors(), "");
+    EXPECT_EQ(Reported(), "");
 }
 
 TEST_F(EventBuiltins, InheritedWithoutAParentRunsNothing) {
@@ -159,7 +159,7 @@ TEST_F(EventBuiltins, InheritedWithoutAParentRunsNothing) {
                 << "parent " << parentIndex << " typed " << typed;
         }
     }
-    EXPECT_EQ(Errors(), "");
+    EXPECT_EQ(Reported(), "");
     EXPECT_EQ(Event_Depth(), 0);
 }
 
@@ -192,7 +192,7 @@ TEST_F(EventBuiltins, InheritedChainRunsTheGrandparentFirst) {
         EXPECT_EQ(EventState.current.objectIndex, top);
         EXPECT_EQ(EventState.current.eventType, EVENT_DRAW);
     }
-    EXPECT_EQ(Errors(), "");
+    EXPECT_EQ(Reported(), "");
 }
 
 TEST_F(EventBuiltins, SelfPerformingUserEventStopsAfter32Levels) {
@@ -208,8 +208,8 @@ TEST_F(EventBuiltins, SelfPerformingUserEventStopsAfter32Levels) {
         EventState.current = CurrentEventInfo{5, 6, 7};
         EvbUser(inst, inst, 0);
         EXPECT_EQ(g_evbRuns, 32) << "typed " << typed;
-        EXPECT_EQ(Errors(),
-                  "PerformEvent recursion depth failure - check for infinite loops, check "
+        EXPECT_EQ(Reported(),
+                  "FATAL PerformEvent recursion depth failure - check for infinite loops, check "
                   "objects for parenting");
         EXPECT_EQ(Event_Depth(), 0);
         EXPECT_EQ(EventState.current.objectIndex, 5);
@@ -252,7 +252,7 @@ TEST_F(EventBuiltins, PendingRoomChangeLetsOnlyUserEventsOfPersistentOnesRun) {
                                << c.roomPersistent;
         EXPECT_EQ(results, Lines(4, "undefined"));
     }
-    EXPECT_EQ(Errors(), "");
+    EXPECT_EQ(Reported(), "");
 }
 
 TEST_F(EventBuiltins, PerformObjectRunsAnotherObjectsCreateForSelf) {
@@ -270,9 +270,9 @@ TEST_F(EventBuiltins, PerformObjectRunsAnotherObjectsCreateForSelf) {
     // An object that does not exist has no events to check the arguments against.
     EvbCall("event_perform_object", self, other, {N(77), N(15), N(0)});
     EvbCall("event_perform_object", self, other, {N(-1), N(0), N(-1)});
-    EXPECT_EQ(Errors(), "");
+    EXPECT_EQ(Reported(), "");
     EvbCall("event_perform_object", self, other, {N(maker), N(15), N(0)});
-    EXPECT_EQ(Errors(), "Invalid event argument");
+    EXPECT_EQ(Reported(), "FATAL Invalid event argument");
     EXPECT_EQ(g_evbLog.size(), 1u);
 }
 
@@ -285,7 +285,9 @@ TEST_F(EventBuiltins, BadEventArgumentsAreErrorsAndFarNumbersFindNothing) {
     EvbCall("event_perform", inst, inst, {N(15), N(0)});
     EvbCall("event_perform", inst, inst, {N(7), N(-1)});
     EvbCall("event_user", inst, inst, {N(-11)});
-    EXPECT_EQ(Errors(), "Invalid event argument|Invalid event argument|Invalid event argument");
+    EXPECT_EQ(Reported(),
+              "FATAL Invalid event argument|FATAL Invalid event argument|FATAL Invalid event "
+              "argument");
     RuntimeError_ClearRecorded();
 
     // Numbers past the object's table, also one past the int32 range.
@@ -293,7 +295,7 @@ TEST_F(EventBuiltins, BadEventArgumentsAreErrorsAndFarNumbersFindNothing) {
     EvbCall("event_user", inst, inst, {N(16)});
     EvbCall("event_user", inst, inst, {N(INT_MAX)});
     event_user_direct(inst, inst, INT_MAX);
-    EXPECT_EQ(Errors(), "");
+    EXPECT_EQ(Reported(), "");
     EXPECT_TRUE(g_evbLog.empty());
     EvbCall("event_user", inst, inst, {N(15)});
     EXPECT_EQ(g_evbLog, Lines{Seen("7/25", "obj_any", inst, inst)});
