@@ -22,14 +22,20 @@ namespace {
 constexpr int32_t kMapCapacity = 128;
 
 // A free list of records of one kind. Taking pops the record released last;
-// an empty pool allocates its growth count of records and doubles it.
+// an empty pool allocates its growth count of records and doubles it. The
+// first fill allocates the initial count, which is also the first growth.
 template <typename T>
 class LayerPool {
 public:
     LayerPool(int32_t type, int32_t initial) : m_type(type), m_grow(initial) {}
 
     T* Take() {
-        if (m_free.empty()) Grow();
+        if (m_free.empty()) {
+            if (m_blocks.empty())
+                Fill();
+            else
+                Grow();
+        }
         T* record = m_free.back();
         m_free.pop_back();
         return record;
@@ -39,9 +45,10 @@ public:
         m_free.push_back(record);
     }
     void Fill() {
-        if (m_free.empty() && m_blocks.empty()) Grow();
+        if (m_free.empty() && m_blocks.empty()) Allocate(m_grow);
     }
     int32_t Free() const { return static_cast<int32_t>(m_free.size()); }
+    int32_t Size() const { return m_size; }
 
 private:
     void Reset(T* record) {
@@ -59,17 +66,22 @@ private:
         }
     }
     void Grow() {
-        auto block = std::make_unique<T[]>(static_cast<size_t>(m_grow));
-        for (int32_t i = m_grow - 1; i >= 0; --i) {
+        Allocate(m_grow);
+        m_grow *= 2;
+    }
+    void Allocate(int32_t count) {
+        auto block = std::make_unique<T[]>(static_cast<size_t>(count));
+        for (int32_t i = count - 1; i >= 0; --i) {
             Reset(&block[static_cast<size_t>(i)]);
             m_free.push_back(&block[static_cast<size_t>(i)]);
         }
         m_blocks.push_back(std::move(block));
-        m_grow *= 2;
+        m_size += count;
     }
 
     int32_t m_type;
     int32_t m_grow;
+    int32_t m_size = 0;  // records allocated
     std::vector<std::unique_ptr<T[]>> m_blocks;
     std::vector<T*> m_free;
 };
@@ -257,26 +269,41 @@ void Layer_ReleaseElement(CLayerElementBase* e) {
     }
 }
 
-int32_t Layer_PoolFree(int32_t type) {
+namespace {
+
+// Applies a reader to the pool of an element type (0: the layer pool); 0 for
+// an unknown type.
+template <typename Read>
+int32_t ReadPool(int32_t type, Read read) {
     LayerModuleState& st = State();
     switch (type) {
         case 0:
-            return st.layers.Free();
+            return read(st.layers);
         case LAYER_ELEMENT_BACKGROUND:
-            return st.backgrounds.Free();
+            return read(st.backgrounds);
         case LAYER_ELEMENT_INSTANCE:
-            return st.instances.Free();
+            return read(st.instances);
         case LAYER_ELEMENT_SPRITE:
-            return st.sprites.Free();
+            return read(st.sprites);
         case LAYER_ELEMENT_TILEMAP:
-            return st.tilemaps.Free();
+            return read(st.tilemaps);
         case LAYER_ELEMENT_PARTICLES:
-            return st.particles.Free();
+            return read(st.particles);
         case LAYER_ELEMENT_TILE:
-            return st.tiles.Free();
+            return read(st.tiles);
         default:
             return 0;
     }
+}
+
+}  // namespace
+
+int32_t Layer_PoolFree(int32_t type) {
+    return ReadPool(type, [](const auto& pool) { return pool.Free(); });
+}
+
+int32_t Layer_PoolSize(int32_t type) {
+    return ReadPool(type, [](const auto& pool) { return pool.Size(); });
 }
 
 int32_t Layer_NextElementId() {

@@ -201,6 +201,8 @@ CLayerParticleElement* Layer_NewParticleElement();
 void Layer_ReleaseElement(CLayerElementBase* element);
 // Free records in the pool of that element type (0 for the layer pool).
 int32_t Layer_PoolFree(int32_t type);
+// Records the pool of that type has allocated, pooled or not.
+int32_t Layer_PoolSize(int32_t type);
 // The next element id (a global counter that only grows).
 int32_t Layer_NextElementId();
 

@@ -465,6 +465,19 @@ TEST_F(LayersTest, AnEmptyPoolGrowsByItsDoublingCount) {
     };
     const int32_t first = drain();
     EXPECT_EQ(drain(), 2 * first);
+    // The pools start with their initial counts, which are also their first
+    // growths: after a growth by g a pool holds 2 g records (32 + 32, + 64,
+    // + 128 ...).
+    EXPECT_EQ(Layer_PoolSize(0), 4 * first);
+    const int32_t initial[][2] = {{LAYER_ELEMENT_BACKGROUND, 32}, {LAYER_ELEMENT_INSTANCE, 256},
+                                  {LAYER_ELEMENT_SPRITE, 64},     {LAYER_ELEMENT_TILEMAP, 32},
+                                  {LAYER_ELEMENT_PARTICLES, 32},  {LAYER_ELEMENT_TILE, 1024}};
+    for (const auto& [type, count] : initial) {
+        const int32_t size = Layer_PoolSize(type);
+        // A power of two times the initial count.
+        EXPECT_TRUE(size >= count && size % count == 0 && ((size / count) & (size / count - 1)) == 0)
+            << type << ": " << size;
+    }
     // Released records come back last released first.
     CLayer* last = r.m_Layers.last;
     Layer_DestroyAll(&r);
