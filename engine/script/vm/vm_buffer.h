@@ -53,6 +53,8 @@ using VMHandler = uint8_t* (*)(uint32_t word, uint8_t* sp, const uint8_t* operan
 // larger block when less than the callee's own deepest stack is left below
 // the stack pointer, so one code's pushes never leave its block.
 constexpr int32_t VM_MAX_CODE_STACK = 1 << 20;
+// Room kept below the deepest entry a code pushes.
+constexpr int32_t kVMStackSlack = 64;
 
 class VMBuffer {
 public:
@@ -78,8 +80,10 @@ public:
     // (operand words hold 0; the end holds the instruction count).
     int32_t* m_pOffsetMap = nullptr;
     int32_t m_entryOffset;
-    // The deepest the stack gets above the stack bottom, in bytes.
+    // The deepest the stack gets above the stack bottom, in bytes, and the
+    // room a call of the code needs below its stack bottom (with the slack).
     int32_t m_maxStack = 0;
+    intptr_t m_stackRoom = kVMStackSlack;
     int32_t m_instructionCount = 0;
     bool m_ownsCode;
     // The types of the stack's entries where each instruction starts (index

@@ -195,6 +195,7 @@ uint8_t* VMRunDebug(VMFrame* f, uint8_t* sp) {
             continue;
         }
         if (!goOn) {
+            VM_PublishArguments(f);
             const char* why = StepEnds(f, cache) ? "Step" : BreakpointHolds(f) ? "Breakpoint" : nullptr;
             if (why) {
                 Hold(f, why, cache);

@@ -184,6 +184,9 @@ enter:
     code = b->m_pCode;
     fast = b->m_fastOps.data();
     records = b->m_fastRecords.data();
+// The same for a call or return that stays in the code the loop runs: only
+// the locals change.
+enterLocals:
     // The locals are read here once: only a handler, a call or a return
     // replaces the locals object or changes its slot array, and each comes
     // back here. Locals kept in a variable map take the handlers.
@@ -364,7 +367,7 @@ branchIf : {
 #define VM_COMPARE_TAIL                                                    \
     const intptr_t from = at + 4;                                          \
     if (FastRelation(left, right) & fast[pc + 4]) {                       \
-        pc = from + 4 * VM_BranchOffset(VM_ReadWord(code + from));         \
+        pc = reinterpret_cast<const VMFastRecord*>(reinterpret_cast<const uint8_t*>(records) + 8 * pc)->taken; \
     } else {                                                               \
         pc = from + 4;                                                     \
     }                                                                      \
@@ -508,21 +511,28 @@ callScript : {
     const VMBuffer* const callee = VM_FastCallScript(f, sp, static_cast<int32_t>(pc), VM_ReadWord(code + pc),
                                                      VM_Get<int32_t>(code + pc + 4));
     if (!callee) goto general;
+    pc = callee->m_entryOffset;
+    if (callee == b) goto enterLocals;
     b = callee;
-    pc = b->m_entryOffset;
     goto enter;
 }
 
 returnValue : {
     if (!plainCalls) goto general;
     bool released = false;
-    uint8_t* const back = VM_FastReturnValue(f, sp, released);
+    intptr_t resume = 0;
+    uint8_t* const back = VM_FastReturnValue(f, sp, released, resume);
     if (!back) goto general;
     sp = back;
     // What a release runs may have stopped the frame or thrown.
-    if (__builtin_expect(released, 0) && !VM_GoOnAfterInstruction(f, sp)) return sp;
+    if (__builtin_expect(released, 0)) {
+        f->pc = static_cast<int32_t>(resume);
+        if (!VM_GoOnAfterInstruction(f, sp)) return sp;
+        goto reload;
+    }
+    pc = resume;
+    if (f->call->buffer == b) goto enterLocals;
     b = f->call->buffer;
-    pc = f->pc;
     goto enter;
 }
 

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+#include "engine/script/scripts.h"
 #include "engine/script/vm/vm_frame.h"
 #include "engine/script/vm/vm_stack.h"
 
@@ -149,6 +150,13 @@ uint8_t* VM_Dispatch(VMFrame* f, uint8_t* sp);
 // A thrown exception reached this frame's try handler (vm_execute.cpp).
 uint8_t* VM_DeliverException(VMFrame* f, uint8_t* sp);
 
+// The running code's arguments are the current ones, which the argument
+// built-ins read: the loop hands them over before every handler (only a
+// handler reaches a built-in), and a run restores the ones it found.
+inline void VM_PublishArguments(const VMFrame* f) {
+    Script_SetCurrentArguments({VM_Arguments(f->call), f->call->argumentCount});
+}
+
 // The steps below are shared by the dispatch loop and the debug run
 // (vm_debug_run.h), so both run an instruction, count a step and end a code
 // alike.
@@ -191,6 +199,7 @@ inline bool VM_RunHandler(VMFrame* f, uint8_t*& sp, int32_t pc, int32_t i) {
     f->current = pc;
     f->pc = after;
     f->next = i + 1;
+    VM_PublishArguments(f);
     sp = f->call->buffer->m_pHandlers[i](word, sp, code + pc + 4, f);
     return VM_GoOnAfterInstruction(f, sp) && (f->pc == after || VM_CountStep(f));
 }

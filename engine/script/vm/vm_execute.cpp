@@ -97,7 +97,7 @@ uint8_t* VM_EnsureRoom(VMFrame* f, uint8_t* sp, int32_t need) {
         c->stackBottom = moved(c->stackBottom);
         c->callerStack = moved(c->callerStack);
     }
-    VM_SetCurrentArguments(f->call, f->call->stackBottom, f->call->argumentCount);
+    VM_PublishArguments(f);
     sp = moved(sp);
     ReleaseBlock(f);
     f->block = block;
@@ -198,8 +198,9 @@ uint8_t* VM_DeliverException(VMFrame* f, uint8_t* sp) {
     return sp;
 }
 
-__attribute__((noinline)) void VM_FreeValue(RValue* v) {
-    v->Free();
+__attribute__((noinline)) void VM_FreeValues(RValue* v, int32_t count) {
+    for (int32_t i = 0; i < count; ++i)
+        if (v[i].OwnsMemory()) v[i].Free();
 }
 
 bool VM_ReleaseEntries(const VMFrame* f, int32_t offset, const uint8_t* sp, bool trim, int32_t keep) {
@@ -326,7 +327,9 @@ bool VMExecute(CCode* code, CInstance* self, CInstance* other, RValue* result, Z
         VM_PutValue(argBase + 16 * i, &copy);
     }
     const ScriptArguments savedArguments = Script_CurrentArguments();
-    VM_SetCurrentArguments(f.call, argBase, argc);
+    f.call->stackBottom = argBase;
+    f.call->argumentCount = argc;
+    VM_PublishArguments(&f);
 
     f.caller = VMState.current;
     if (f.caller) {
@@ -429,6 +432,7 @@ uint8_t* VMReturnFromCall(VMFrame* f) {
     CloseWiths(f, f->callDepth);
     VM_ReleaseCall(f, r);
     uint8_t* const sp = VM_StepBack(f, r);
+    f->pc = r->returnOffset;
     VM_SetNextHandler(f);
     return sp;
 }

@@ -31,8 +31,6 @@
 #include "engine/script/vm/vm_handlers.h"
 #include "engine/script/vm/vm_stack.h"
 
-// Room kept below the deepest entry a code pushes.
-constexpr int32_t kVMStackSlack = 64;
 // Code flags of a code object: it keeps no locals object of its own.
 constexpr int32_t kVMCodeKeepsNoLocals = 4;
 
@@ -65,14 +63,6 @@ inline uint8_t* VM_StackTop(const VMFrame* f) {
 // records') survive the stack's move to a larger block.
 inline int32_t VM_Distance(const VMFrame* f, const void* at) {
     return static_cast<int32_t>(VM_StackTop(f) - static_cast<const uint8_t*>(at));
-}
-
-// The running code's stack bottom, with the count arguments that lie there
-// (the argument built-ins read them).
-inline void VM_SetCurrentArguments(VMCallState* c, uint8_t* bottom, int32_t count) {
-    c->stackBottom = bottom;
-    c->argumentCount = count;
-    Script_SetCurrentArguments({reinterpret_cast<RValue*>(bottom), count});
 }
 
 // The frame runs the code from pc. The index of its next handler, which
@@ -116,7 +106,8 @@ inline VMCallState* VM_EnterCallRecord(VMFrame* f, CCode* code, VMBuffer* b, int
     r->capturedScopes = 0;
     StackTrace_Push(&r->trace, code->m_pName);
     f->call = r;
-    VM_SetCurrentArguments(r, sp, argc);
+    r->stackBottom = sp;
+    r->argumentCount = argc;
     ++f->callDepth;
     return r;
 }
@@ -152,8 +143,8 @@ inline void VM_EnterCall(VMFrame* f, CCode* code, VMBuffer* b, int32_t argc, uin
     if (r->profiled) ProfilerMarkers.push(PROFILE_CATEGORY_CODE, code->m_CodeIndex);
 }
 
-// Releases what a value on the stack owns (out of the calls' way).
-void VM_FreeValue(RValue* v);
+// Releases what the count values at v own (out of the calls' way).
+void VM_FreeValues(RValue* v, int32_t count);
 
 // The first steps of leaving the innermost call, whose record is r, once
 // its profiler marker and with-blocks are closed: its try blocks end, its
@@ -162,29 +153,24 @@ void VM_FreeValue(RValue* v);
 inline bool VM_ReleaseCall(VMFrame* f, VMCallState* r) {
     // A try the callee left open (a return inside it) ends with it.
     while (f->tryCount > 0 && f->tries[f->tryCount - 1].callDepth >= f->callDepth) --f->tryCount;
-    bool released = false;
-    RValue* const end = VM_Arguments(r) + r->argumentCount;
-    for (RValue* a = VM_Arguments(r); a < end; ++a) {
-        if (__builtin_expect(a->OwnsMemory(), 0)) {
-            VM_FreeValue(a);
-            released = true;
-        }
+    RValue* const arguments = VM_Arguments(r);
+    bool owned = false;
+    for (int32_t i = 0; i < r->argumentCount; ++i) owned |= arguments[i].OwnsMemory();
+    const bool locals = !r->localsSupplied && f->locals && r->capturedScopes == 0;
+    if (__builtin_expect(owned | locals, 0)) {
+        // What the releases run sees the caller's arguments as current.
+        Script_SetCurrentArguments({VM_Arguments(r->back), r->back->argumentCount});
+        if (owned) VM_FreeValues(arguments, r->argumentCount);
+        if (locals) ZKObjectBase::Release(f->locals);
     }
-    if (!r->localsSupplied && f->locals && r->capturedScopes == 0) {
-        ZKObjectBase::Release(f->locals);
-        released = true;
-    }
-    return released;
+    return owned | locals;
 }
 
-// The last steps: the frame runs the caller again. The caller's stack
-// without the arguments.
+// The last steps: the frame runs the caller again (from r->returnOffset,
+// which is the caller's to set). The caller's stack without the arguments.
 inline uint8_t* VM_StepBack(VMFrame* f, VMCallState* r) {
-    VMCallState* const c = r->back;
-    f->call = c;
-    f->pc = r->returnOffset;
+    f->call = r->back;
     f->locals = r->callerLocals;
-    Script_SetCurrentArguments({VM_Arguments(c), c->argumentCount});
     *StackTrace.top = r->trace.previous;
     --f->callDepth;
     return r->callerStack;
@@ -201,7 +187,7 @@ inline const VMBuffer* VM_FastCallScript(VMFrame* f, uint8_t* sp, int32_t at, ui
     CCode* code = script ? script->GetCode() : nullptr;
     VMBuffer* b = code ? code->m_pVMBuffer : nullptr;
     if (!b || !b->m_pHandlers || (reinterpret_cast<uintptr_t>(sp) & 7) != 0 ||
-        f->recordBase + f->callDepth >= VMState.maxCallDepth || sp - f->block < b->m_maxStack + kVMStackSlack)
+        f->recordBase + f->callDepth >= VMState.maxCallDepth || sp - f->block < b->m_stackRoom)
         return nullptr;
     const int32_t argc = VM_Immediate(word);
     VMCallState* const r = VM_EnterCallRecord(f, code, b, argc, sp, sp + 16 * argc, at, at + 8);
@@ -227,9 +213,10 @@ inline bool VM_PlainCalls() {
 // The loop's return of the value on top of the stack (the return at byte
 // offset `at`) from a called script: the caller's stack with the value on
 // it, or null (nothing done) when the return takes its handler.
-// The caller has made sure that no step limit is on (VM_PlainCalls).
-// released tells whether anything was released on the way (VM_ReleaseCall).
-inline uint8_t* VM_FastReturnValue(VMFrame* f, uint8_t* sp, bool& released) {
+// The caller has made sure that no step limit is on (VM_PlainCalls), and
+// goes on at `resume` in the caller's code. released tells whether anything
+// was released on the way (VM_ReleaseCall).
+inline uint8_t* VM_FastReturnValue(VMFrame* f, uint8_t* sp, bool& released, intptr_t& resume) {
     const int32_t depth = f->callDepth;
     VMCallState* const r = f->call;
     if (depth <= 0 || sp + 16 != r->stackBottom) return nullptr;
@@ -239,6 +226,7 @@ inline uint8_t* VM_FastReturnValue(VMFrame* f, uint8_t* sp, bool& released) {
     auto tail = VM_Get<uint64_t>(sp + 8);
     __asm__("" : "+r"(payload), "+r"(tail));
     released = VM_ReleaseCall(f, r);
+    resume = r->returnOffset;
     uint8_t* const caller = VM_StepBack(f, r) - 16;
     VM_Set(caller, payload);
     VM_Set(caller + 8, tail);

@@ -203,8 +203,14 @@ void VM_FuseFastOps(VMBuffer* b) {
             fast[at[k] + 4] = static_cast<uint8_t>(onTrue ? holds : (VM_REL_LESS | VM_REL_EQUAL | VM_REL_GREATER | VM_REL_UNORDERED) & ~holds);
         }
     }
-    // The forms with records, which read the forms fused above.
+    // The forms with records, which read the forms fused above. A fused
+    // compare's record holds where its branch goes.
     b->m_fastRecords.assign(static_cast<size_t>(length / 4) + 1, VMFastRecord{});
+    for (size_t k = 0; k + 3 < n; ++k) {
+        const uint8_t f = form(k);
+        if (f >= VM_FAST_FUSED && f < VM_FAST_FUSED + 12)
+            b->m_fastRecords[static_cast<size_t>(at[k] / 4)].taken = TargetOfBranch(code, at[k + 3]);
+    }
     for (size_t k = 0; k < n; ++k) {
         FuseLoopStep(b, at, k);
         FuseLocalsArithmetic(b, at, k);

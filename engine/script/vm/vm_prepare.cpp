@@ -549,5 +549,6 @@ bool VMPrepareCode(VMBuffer* b) {
         const std::string why = b->m_error;
         return reject(why);
     }
+    b->m_stackRoom = intptr_t{b->m_maxStack} + kVMStackSlack;
     return true;
 }
