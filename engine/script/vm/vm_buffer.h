@@ -21,14 +21,26 @@
 #include <string>
 #include <vector>
 
+class CCode;
+class VMBuffer;
 struct VMFrame;
 
 // What a form with a record (vm_dispatch.h) takes from preparation instead
 // of decoding its run's words each time it runs. 32 bytes: a record is
 // found at the position times 8.
+// A script call's record holds instead the callee the call found last (its
+// code object and that object's buffer, both null until then): a call runs
+// it after checking it against the script table, so that the callee's code
+// is known without waiting on the table's chain of loads.
 struct VMFastRecord {
-    double constant = 0;  // the run's constant operand, as a real
-    double limit = 0;     // the constant of the test the run ends with
+    union {
+        double constant = 0;  // the run's constant operand, as a real
+        CCode* calleeCode;
+    };
+    union {
+        double limit = 0;  // the constant of the test the run ends with
+        VMBuffer* calleeBuffer;
+    };
     int32_t taken = -1;   // byte offset the run's branch goes to (-1: it has none)
     int32_t passed = 0;   // byte offset where it goes on when the branch is not taken
     // The locals the run reads first and second and stores into, as their
@@ -104,7 +116,8 @@ public:
     // The records of the forms that have one, by the word offset of the
     // form (other words' records are unused): found from the position
     // alone, so that no load stands between a form and the next position.
-    std::vector<VMFastRecord> m_fastRecords;
+    // Calls fill their records as they run.
+    mutable std::vector<VMFastRecord> m_fastRecords;
     // Set when preparation refused the code: it never runs.
     bool m_rejected = false;
     std::string m_error;

@@ -142,7 +142,7 @@ uint8_t* VM_Dispatch(VMFrame* f, uint8_t* sp) {
     const uint8_t* fast;
     intptr_t pc;  // pointer-wide: it indexes the code and the forms as it is
     uint32_t word;
-    const VMFastRecord* records;
+    VMFastRecord* records;
     RValue* localSlots;
     int32_t localCount;
     // The locals' slot array while it holds every local the code declares
@@ -508,8 +508,9 @@ callScript : {
     // Nothing a call does here stops the frame or throws; the callee's
     // stack starts where its arguments lie.
     if (!plainCalls) goto general;
-    const VMBuffer* const callee = VM_FastCallScript(f, sp, static_cast<int32_t>(pc), VM_ReadWord(code + pc),
-                                                     VM_Get<int32_t>(code + pc + 4));
+    const VMBuffer* const callee =
+        VM_FastCallScript(f, sp, static_cast<int32_t>(pc), VM_ReadWord(code + pc), VM_Get<int32_t>(code + pc + 4),
+                          *reinterpret_cast<VMFastRecord*>(reinterpret_cast<uint8_t*>(records) + 8 * pc));
     if (!callee) goto general;
     pc = callee->m_entryOffset;
     if (callee == b) goto enterLocals;

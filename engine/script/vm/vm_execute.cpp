@@ -198,6 +198,15 @@ uint8_t* VM_DeliverException(VMFrame* f, uint8_t* sp) {
     return sp;
 }
 
+bool VM_FindCallee(const CScript* script, VMFastRecord& site) {
+    CCode* const code = script ? script->GetCode() : nullptr;
+    VMBuffer* const b = code ? code->m_pVMBuffer : nullptr;
+    const bool found = b && b->m_pHandlers;
+    site.calleeCode = found ? code : nullptr;
+    site.calleeBuffer = found ? b : nullptr;
+    return found;
+}
+
 __attribute__((noinline)) void VM_FreeValues(RValue* v, int32_t count) {
     for (int32_t i = 0; i < count; ++i)
         if (v[i].OwnsMemory()) v[i].Free();

@@ -176,18 +176,31 @@ inline uint8_t* VM_StepBack(VMFrame* f, VMCallState* r) {
     return r->callerStack;
 }
 
+// Looks up the prepared code of the script a call names and keeps it in the
+// call's record; false (the record emptied) when it has none.
+bool VM_FindCallee(const CScript* script, VMFastRecord& site);
+
 // The loop's call of a script: the call instruction (word, with its operand
-// fn: 8 bytes) at byte offset `at`. The callee's code, which starts with
+// fn: 8 bytes) at byte offset `at`, whose record is site. The callee's code, which starts with
 // the stack at sp, or null (nothing done) when the call takes its handler.
 // The caller has made sure that no trace line, step limit or profiler
 // marker is wanted (VM_PlainCalls); the argument count, from the word, is
 // not negative (preparation gives no fast form otherwise).
-inline const VMBuffer* VM_FastCallScript(VMFrame* f, uint8_t* sp, int32_t at, uint32_t word, int32_t fn) {
+inline const VMBuffer* VM_FastCallScript(VMFrame* f, uint8_t* sp, int32_t at, uint32_t word, int32_t fn,
+                                         VMFastRecord& site) {
+    // The callee the call found last, while the table still leads to it.
+    CCode* code = site.calleeCode;
+    VMBuffer* b = site.calleeBuffer;
     const CScript* script = Script_Get(fn - FUNCTION_INDEX_SCRIPT_BASE);
-    CCode* code = script ? script->GetCode() : nullptr;
-    VMBuffer* b = code ? code->m_pVMBuffer : nullptr;
-    if (!b || !b->m_pHandlers || (reinterpret_cast<uintptr_t>(sp) & 7) != 0 ||
-        f->recordBase + f->callDepth >= VMState.maxCallDepth || sp - f->block < b->m_stackRoom)
+    if (__builtin_expect(!script || !code || script->GetCode() != code || code->m_pVMBuffer != b || !b ||
+                             !b->m_pHandlers,
+                         0)) {
+        if (!VM_FindCallee(script, site)) return nullptr;
+        code = site.calleeCode;
+        b = site.calleeBuffer;
+    }
+    if ((reinterpret_cast<uintptr_t>(sp) & 7) != 0 || f->recordBase + f->callDepth >= VMState.maxCallDepth ||
+        sp - f->block < b->m_stackRoom)
         return nullptr;
     const int32_t argc = VM_Immediate(word);
     VMCallState* const r = VM_EnterCallRecord(f, code, b, argc, sp, sp + 16 * argc, at, at + 8);

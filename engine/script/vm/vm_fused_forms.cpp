@@ -206,10 +206,15 @@ void VM_FuseFastOps(VMBuffer* b) {
     // The forms with records, which read the forms fused above. A fused
     // compare's record holds where its branch goes.
     b->m_fastRecords.assign(static_cast<size_t>(length / 4) + 1, VMFastRecord{});
-    for (size_t k = 0; k + 3 < n; ++k) {
+    // A script call's record starts without a callee.
+    for (size_t k = 0; k < n; ++k) {
         const uint8_t f = form(k);
-        if (f >= VM_FAST_FUSED && f < VM_FAST_FUSED + 12)
-            b->m_fastRecords[static_cast<size_t>(at[k] / 4)].taken = TargetOfBranch(code, at[k + 3]);
+        VMFastRecord& r = b->m_fastRecords[static_cast<size_t>(at[k] / 4)];
+        if (f >= VM_FAST_FUSED && f < VM_FAST_FUSED + 12 && k + 3 < n) r.taken = TargetOfBranch(code, at[k + 3]);
+        if (f == VM_FAST_CALL_SCRIPT) {
+            r.calleeCode = nullptr;
+            r.calleeBuffer = nullptr;
+        }
     }
     for (size_t k = 0; k < n; ++k) {
         FuseLoopStep(b, at, k);

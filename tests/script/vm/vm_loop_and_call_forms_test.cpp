@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/builtins/variables/builtin_variable_families.h"
@@ -324,6 +325,23 @@ TEST_F(VMCallFormTest, ArgumentsAreReleasedWhenTheCallReturns) {
     EXPECT_EQ(fused, "real 1");
     EXPECT_EQ(reference, "real 1");
     EXPECT_EQ(text.pString->m_RefCount, 1);
+}
+
+// A call runs the code its script holds when it is made: another code
+// object given to the script, or another buffer given to the same object,
+// after earlier runs made the call.
+TEST_F(VMCallFormTest, ACallRunsTheCodeItsScriptHoldsNow) {
+    Give(outer, "call.i {inner} #0\nreturn.v");
+    Give(inner, "push.d 1\nconv.d.v\nreturn.v");
+    CCode* const first = Script_Get(inner)->m_pCode;
+    for (int run = 0; run < 3; ++run) EXPECT_EQ(BothWays(Script_Get(outer)->m_pCode).first, "real 1") << run;
+    Give(inner, "push.d 2\nconv.d.v\nreturn.v");
+    CCode* const second = Script_Get(inner)->m_pCode;
+    for (int run = 0; run < 3; ++run) EXPECT_EQ(BothWays(Script_Get(outer)->m_pCode).first, "real 2") << run;
+    std::swap(first->m_pVMBuffer, second->m_pVMBuffer);
+    EXPECT_EQ(BothWays(Script_Get(outer)->m_pCode).first, "real 1");
+    std::swap(first->m_pVMBuffer, second->m_pVMBuffer);
+    EXPECT_EQ(BothWays(Script_Get(outer)->m_pCode).first, "real 2");
 }
 
 // Recursion past the machine's call depth stops with the same report on
