@@ -108,6 +108,11 @@ TEST_F(InstanceCollisionTest, BoxEdgesAreInclusiveForBoxesAndHalfOpenForPoints) 
     EXPECT_TRUE(i->CollisionInstance(NewInstance(s, 115, 90), false));
     EXPECT_FALSE(i->CollisionInstance(NewInstance(s, 116, 90), false));
     EXPECT_FALSE(i->CollisionInstance(i, false));
+    // The other instance being marked is enough.
+    CInstance* marked = NewInstance(s, 110, 110);
+    marked->i_marked = true;
+    EXPECT_FALSE(i->CollisionInstance(marked, false));
+    EXPECT_FALSE(marked->CollisionInstance(i, false));
     // A rectangle given corner last-first is the same rectangle.
     EXPECT_TRUE(i->CollisionRectangle(false, 120, 120, 115, 115));
     EXPECT_FALSE(i->CollisionRectangle(false, 130, 130, 116, 116));
@@ -150,6 +155,39 @@ TEST_F(InstanceCollisionTest, RotatedBoxesThatOnlyShareAnEdgeAreApart) {
         b->SetPosition(6, 6);
         EXPECT_TRUE(a->CollisionInstance(b, false));
     }
+
+    // One rotated-rectangle sprite in the pair is enough for the test.
+    instances.clear();
+    CInstance* a = NewInstance(plain, 0, 0);
+    CInstance* b = NewInstance(rotated, 7, 7);
+    a->SetImageAngle(45);
+    b->SetImageAngle(45);
+    EXPECT_FALSE(a->CollisionInstance(b, false));
+    EXPECT_FALSE(b->CollisionInstance(a, false));
+
+    // The axes of both boxes are tried: an upright square and a diamond
+    // beside its corner meet on the square's axes and part on the diamond's.
+    instances.clear();
+    CInstance* square = NewInstance(rotated, 0, 0);
+    CInstance* beside = NewInstance(rotated, 8, -5);
+    beside->SetImageAngle(45);
+    EXPECT_FALSE(square->CollisionInstance(beside, false));
+    EXPECT_FALSE(beside->CollisionInstance(square, false));
+    beside->SetPosition(4, -5);
+    EXPECT_TRUE(square->CollisionInstance(beside, false));
+
+    // A segment is tried against the rotated box of a rotated-rectangle
+    // sprite: one inside the diamond's box but off the diamond misses it.
+    for (int32_t s : {rotated, plain}) {
+        instances.clear();
+        CInstance* d = NewInstance(s, 0, 0);
+        d->SetImageAngle(45);
+        EXPECT_EQ(d->CollisionLine(false, 0, -6, 2, -6), s == plain);
+        // Nor one that passes over its top corner, parted from it only on
+        // the segment's own axis.
+        EXPECT_EQ(d->CollisionLine(false, 0, -6.5f, 14, -8.5f), s == plain);
+        EXPECT_TRUE(d->CollisionLine(false, 0, -1, 8, -1));
+    }
 }
 
 TEST_F(InstanceCollisionTest, PreciseTestsReadTheMaskOfTheFrame) {
@@ -180,6 +218,19 @@ TEST_F(InstanceCollisionTest, PreciseTestsReadTheMaskOfTheFrame) {
     EXPECT_FALSE(i->CollisionInstance(d, true));
     d->SetPosition(12, 12);
     EXPECT_TRUE(i->CollisionInstance(d, true));
+
+    // The masks are placed at the positions rounded as the boxes are: with
+    // the collision tree on and box rounding off, 10.7 counts as 10, which
+    // leaves the dot in the empty middle.
+    SetRounding(true, false);
+    i->SetPosition(10.7f, 10);
+    d->SetPosition(11, 11);
+    i->ComputeBoundingBox(false);
+    EXPECT_FALSE(i->CollisionInstance(d, true));
+    EXPECT_FALSE(d->CollisionInstance(i, true));
+    SetRounding(false, false);
+    i->ComputeBoundingBox(false);
+    EXPECT_TRUE(i->CollisionInstance(d, true));  // 11: the dot meets the left border
 }
 
 // A line is clipped to the box columns with the slope (dy + 1) / (dx + 1),

@@ -44,7 +44,10 @@ TEST_F(InstanceMotionTest, PolarAndCartesianAgree) {
 
     const struct {
         float h, v, direction;
-    } cartesian[] = {{0, 0, 0}, {0, 2, 270}, {0, -2, 90}, {-1, 0, 180}};
+    } cartesian[] = {{0, 0, 0}, {0, 2, 270}, {0, -2, 90}, {-1, 0, 180},
+                     // Within 0.0001 of a whole degree the direction is
+                     // snapped, before it is taken modulo 360.
+                     {1000, -0.001f, 0}, {1000, 0.001f, 0}};
     for (const auto& r : cartesian) {
         CInstance i(0, 0, 100002, obj, true);
         i.i_hspeed = r.h;
@@ -139,6 +142,17 @@ TEST_F(InstanceMotionTest, StartingAPath) {
     EXPECT_NEAR(r.i_y, 30, 1e-4);
     EXPECT_FLOAT_EQ(r.i_direction, 90);
     EXPECT_EQ(r.i_speed, 0.0f);
+
+    // The speed of the path's points scales each step: at 50 it is halved.
+    const int32_t slow = Path_Add();
+    Path_Data(slow)->SetClosed(false);
+    Path_Data(slow)->AddPoint(0, 0, 50);
+    Path_Data(slow)->AddPoint(100, 0, 50);
+    CInstance s(0, 0, 100010, obj, true);
+    s.StartPath(slow, 10, false, 0, 1, 0);
+    EXPECT_FALSE(s.AdvancePath());
+    EXPECT_NEAR(s.i_pathposition, 0.05f, 1e-6);
+    EXPECT_NEAR(s.i_x, 5, 1e-4);
 }
 
 TEST_F(InstanceMotionTest, EndActions) {
@@ -149,13 +163,15 @@ TEST_F(InstanceMotionTest, EndActions) {
         float speed, startPosition;
         int32_t indexAfter;
         float positionAfter, pathSpeedAfter, xAfter;
+        // The direction of the step just taken (from the start's end).
+        float directionAfter;
     } rows[] = {
-        {"stop backwards at the start", 0, -4, 0.02f, line, 0, -4, 0},
-        {"stop forwards at the end", 0, 4, 0.98f, line, 1, 4, 100},
-        {"restart", 1, 10, 0.95f, line, 0.05f, 10, 5},
-        {"reverse past the end", 3, 10, 0.95f, line, 0.95f, -10, 95},
-        {"reverse past the start", 3, -10, 0.05f, line, 0.05f, 10, 5},
-        {"other values stop", 9, 10, 0.95f, line, 1, 10, 100},
+        {"stop backwards at the start", 0, -4, 0.02f, line, 0, -4, 0, 180},
+        {"stop forwards at the end", 0, 4, 0.98f, line, 1, 4, 100, 0},
+        {"restart", 1, 10, 0.95f, line, 0.05f, 10, 5, 0},
+        {"reverse past the end", 3, 10, 0.95f, line, 0.95f, -10, 95, 0},
+        {"reverse past the start", 3, -10, 0.05f, line, 0.05f, 10, 5, 180},
+        {"other values stop", 9, 10, 0.95f, line, 1, 10, 100, 0},
     };
     for (const auto& r : rows) {
         CInstance i(0, 0, 100007, obj, true);
@@ -168,6 +184,8 @@ TEST_F(InstanceMotionTest, EndActions) {
         EXPECT_NEAR(i.i_pathposition, r.positionAfter, 1e-5) << r.name;
         EXPECT_EQ(i.i_pathspeed, r.pathSpeedAfter) << r.name;
         EXPECT_NEAR(i.i_x, r.xAfter, 1e-3) << r.name;
+        EXPECT_FLOAT_EQ(i.i_direction, r.directionAfter) << r.name;
+        EXPECT_EQ(i.i_speed, 0.0f) << r.name;
     }
 }
 

@@ -14,8 +14,11 @@
 #include "engine/effects/physics/physics_world.h"
 #include "engine/effects/skeleton/skeleton_instance.h"
 #include "engine/effects/skeleton/skeleton_sprite.h"
+#include "engine/graphics/camera.h"
 #include "engine/objrt/js_runtime.h"
 #include "engine/room/collision_index.h"
+#include "engine/room/layers.h"
+#include "engine/room/run_rooms.h"
 #include "engine/room/room_views.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/run_state.h"
@@ -813,6 +816,53 @@ TEST_F(InstanceTest, CollectorKeepsInstancesOfTheRoomAndWhatTheyHold) {
     EXPECT_EQ(ObjectSlotTable_Get(entries[1]), asleep);
     EXPECT_EQ(ObjectSlotTable_Get(entries[2]), heldActive);
     EXPECT_EQ(ObjectSlotTable_Get(entries[3]), heldAsleep);
+
+    // So does an instance of a persistent room that was left: kept live,
+    // though not current.
+    {
+        ASSERT_EQ(RunRooms_Length(), 0);
+        CRoom kept;
+        game.room.UnlinkInstance(asleep);
+        kept.AddToInactive(asleep);
+        RunRooms_SetLength(1);
+        RunRooms.live[0] = &kept;
+        GC_Collect(nullptr);
+        RunRooms.live[0] = nullptr;
+        RunRooms_SetLength(0);
+        kept.UnlinkInstance(asleep);
+        game.room.AddToInactive(asleep);
+    }
+    EXPECT_EQ(ObjectSlotTable_Get(entries[1]), asleep);
+    EXPECT_EQ(ObjectSlotTable_Get(entries[3]), heldAsleep);
+
+    // And the instances that run layer and camera scripts.
+    CLayer* scripted = Layer_Create(&game.room, 20, "scripted");
+    scripted->m_beginScript = 0;
+    Layer_FreeScriptInstance();
+    Layer_NoteScripts(scripted);
+    CameraManager.scriptInstance = new CInstance(0.0f, 0.0f, 0, -1, false);
+    ZKObjectBase* heldByLayer = ZKObjectBase::Alloc(0, VALUE_UNSET, false);
+    ZKObjectBase* heldByCamera = ZKObjectBase::Alloc(0, VALUE_UNSET, false);
+    for (auto [holder, held] : {std::pair{Layer_ScriptInstance(), heldByLayer},
+                                std::pair{CameraManager.scriptInstance, heldByCamera}}) {
+        ASSERT_NE(holder, nullptr);
+        RValue* cell = holder->GetOrCreateVarByName("target");
+        cell->pObj = held;
+        cell->kind = VALUE_OBJECT;
+    }
+    const int32_t scriptEntries[] = {Layer_ScriptInstance()->m_SlotTableIndex,
+                                     CameraManager.scriptInstance->m_SlotTableIndex,
+                                     heldByLayer->m_SlotTableIndex, heldByCamera->m_SlotTableIndex};
+    GC_Collect(nullptr);
+    EXPECT_EQ(ObjectSlotTable_Get(scriptEntries[0]), Layer_ScriptInstance());
+    EXPECT_EQ(ObjectSlotTable_Get(scriptEntries[1]), CameraManager.scriptInstance);
+    EXPECT_EQ(ObjectSlotTable_Get(scriptEntries[2]), heldByLayer);
+    EXPECT_EQ(ObjectSlotTable_Get(scriptEntries[3]), heldByCamera);
+    Layer_FreeScriptInstance();
+    CameraManager_OnRoomEnd();
+    ZKObjectBase::Release(heldByLayer);
+    ZKObjectBase::Release(heldByCamera);
+    Layer_DestroyAll(&game.room);
 
     // Outside the room the instance is released: it leaves the slot table
     // and the objects it held go; the instance itself stays for its room

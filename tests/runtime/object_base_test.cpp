@@ -125,19 +125,40 @@ TEST_F(ObjectTest, NamedPropertiesAndExtensibility) {
     EXPECT_EQ(copy->m_VarMap->Count(), 3);
     EXPECT_EQ(copy->FindVarByName("name")->pString, o->FindVarByName("name")->pString);
     EXPECT_EQ(o->FindVarByName("name")->pString->m_RefCount, 2);
+    EXPECT_EQ(copy->FindVarByName("speed")->flags, 7u);  // flags are copied too
     EXPECT_EQ(o->FindVarByName("alive")->kind, VALUE_BOOL);
     EXPECT_EQ(o->FindVarByName("alive")->val, 1.0);
     // A copied value takes the given property flags, not the source's.
     o->AddValue("pace", o->FindVarByName("speed"), 2);
     EXPECT_EQ(o->FindVarByName("pace")->val, 4.5);
     EXPECT_EQ(o->FindVarByName("pace")->flags, 2u);
+    // Each kind of property replaces what the cell held.
+    RefString* name = o->FindVarByName("name")->pString;
+    o->AddNull("name", 1);
+    EXPECT_EQ(o->FindVarByName("name")->kind, VALUE_NULL);
+    EXPECT_EQ(o->FindVarByName("name")->flags, 1u);
+    EXPECT_EQ(name->m_RefCount, 1);  // the copy's reference is left
+    o->AddInt64("big", int64_t{1} << 40, 0);
+    EXPECT_EQ(o->FindVarByName("big")->kind, VALUE_INT64);
+    EXPECT_EQ(o->FindVarByName("big")->v64, int64_t{1} << 40);
+    int where = 0;
+    o->AddPtr("where", &where, 0);
+    EXPECT_EQ(o->FindVarByName("where")->kind, VALUE_PTR);
+    EXPECT_EQ(o->FindVarByName("where")->ptr, &where);
+    o->AddObject("other", copy, 0);
+    EXPECT_EQ(o->FindVarByName("other")->kind, VALUE_OBJECT);
+    EXPECT_EQ(o->FindVarByName("other")->pObj, copy);
+    o->AddInt("count", 3, 0);
+    EXPECT_EQ(o->FindVarByName("count")->kind, VALUE_REAL);
     // A cell made by a read, still unset, is no variable yet.
     o->GetOrCreateVarByName("later");
     EXPECT_FALSE(o->HasVar("later"));
 
     o->m_Flags &= ~OBJECT_FLAG_EXTENSIBLE;
     o->AddReal("extra", 1, 0);
+    o->AddValue("more", o->FindVarByName("speed"), 0);
     EXPECT_FALSE(o->HasVar("extra"));
+    EXPECT_FALSE(o->HasVar("more"));
     ZKObjectBase::Release(o);
     ZKObjectBase::Release(copy);
     ZKObjectBase::FreePool();
@@ -168,6 +189,12 @@ TEST_F(ObjectTest, ReleaseRunsDisposeOnceAndPoolsTheObject) {
     EXPECT_EQ(ZKObjectBase::PoolCount(), pooled + 1);
     EXPECT_EQ(ObjectSlotTable().liveCount, live - 1);
     EXPECT_EQ(o->m_VarMap, nullptr);
+
+    // An object that keeps its variables in a slot array is not asked.
+    ZKObjectBase* slotted = ZKObjectBase::Alloc(1, VALUE_UNDEFINED, true);
+    slotted->AddValue("dispose", &method, 0);
+    ZKObjectBase::Release(slotted);
+    EXPECT_EQ(g_disposeCalls, 1);
 
     // A script reference is deleted, not pooled.
     ZKObjectBase::Release(method.pObj);
@@ -228,6 +255,22 @@ TEST_F(ObjectTest, SlotArrayObjectsStoreVariablesInPlace) {
         for (int i = 0; i < 3; ++i) EXPECT_EQ(made->m_Slots[i].kind, VALUE_UNSET) << i;
         ZKObjectBase::Release(made);
     }
+    ZKObjectBase::FreePool();
+
+    // An object kept in its variable map comes back from the pool without
+    // the prototype and class name it had, making cells of the new kind.
+    ZKObjectBase* proto = ZKObjectBase::Alloc(0, VALUE_UNSET, false);
+    ZKObjectBase* first = ZKObjectBase::Alloc(0, VALUE_UNSET, false);
+    first->m_Prototype = proto;
+    first->m_ClassName = "Array";
+    ZKObjectBase::Release(first);
+    ZKObjectBase* again = ZKObjectBase::Alloc(0, VALUE_UNDEFINED, false);
+    ASSERT_EQ(again, first);
+    EXPECT_EQ(again->m_Prototype, nullptr);
+    EXPECT_EQ(again->m_ClassName, nullptr);
+    EXPECT_EQ(again->GetOrCreateVar(0)->kind, VALUE_UNDEFINED);
+    ZKObjectBase::Release(again);
+    ZKObjectBase::Release(proto);
     ZKObjectBase::FreePool();
 }
 

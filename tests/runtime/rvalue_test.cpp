@@ -174,6 +174,10 @@ TEST_F(ValueTest, NumericEqualityAndOrdering) {
     EXPECT_FALSE(2 < RValue::Real(2.00000000005));  // within the tolerance
     EXPECT_TRUE(2 < RValue::Real(2.001));
     EXPECT_FALSE(2 < RValue::Real(2.0));
+    // Any other kind is read as a number first.
+    EXPECT_TRUE(2 < RValue::Text("3"));
+    EXPECT_FALSE(2 < RValue::Text("1"));
+    EXPECT_TRUE(2 < RValue::Int32(3));
 }
 
 TEST_F(ValueTest, EpsilonSetterRule) {
@@ -189,6 +193,8 @@ TEST_F(ValueTest, EpsilonSetterRule) {
     EXPECT_FALSE(2 < RValue::Real(2.25));
     EXPECT_TRUE(2 < RValue::Real(2.5));
     EXPECT_TRUE(RValue::Real(3.2) == 3);
+    EXPECT_TRUE(RValue::Real(3.25) == 3);  // a difference of exactly the tolerance is equal
+    EXPECT_FALSE(RValue::Real(3.5) == 3);
     ValueSettings.epsilon = saved;
 }
 

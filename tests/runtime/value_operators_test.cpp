@@ -36,6 +36,7 @@ TEST_F(OperatorTest, ValueOperatorValue) {
         const char* expected;
     } cases[] = {
         {i5 - r09, "i32:5"},  // the right is truncated to int32 0
+        {i5 - 0.9, "i32:5"},  // a plain double on the right becomes a number first
         {i5 * r05, "real:2.500000"},
         {i7 / i2, "i32:3"},
         {RValue::Int32(-7) / i2, "i32:-3"},
@@ -75,6 +76,9 @@ TEST_F(OperatorTest, IncrementsAndPostfix) {
     RValue l = RValue::Int64(9);
     ++l;
     EXPECT_EQ(Show(l), "i64:10");
+    RValue b = RValue::Bool(true);
+    ++b;  // a bool stays a bool
+    EXPECT_EQ(Show(b), "bool:2.000000");
 }
 
 TEST_F(OperatorTest, ErrorsLeaveTheLeftOperandUnchanged) {

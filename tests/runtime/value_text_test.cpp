@@ -85,6 +85,12 @@ TEST_F(ConversionTest, SelfContainingArraysPrintWithoutRecursing) {
 TEST_F(ConversionTest, NumericConversions) {
     const RValue digits = RValue::Text("12abc");
     EXPECT_EQ(ValueToInt32(&digits), 12);
+    const RValue octal = RValue::Text("010"), hex = RValue::Text("0x10");
+    EXPECT_EQ(ValueToInt32(&octal), 10);  // always base 10
+    EXPECT_EQ(ValueToInt32(&hex), 0);
+    EXPECT_EQ(ValueToInt64(&octal), 10);
+    const RValue negative64 = RValue::Int64(-1);
+    EXPECT_FALSE(ValueToBool(&negative64));
     const RValue neg = RValue::Real(-2.7);
     EXPECT_EQ(ValueToInt32(&neg), -2);
     const RValue half = RValue::Real(0.5), more = RValue::Real(0.51);
@@ -136,9 +142,18 @@ TEST_F(ConversionTest, NumericConversions) {
     EXPECT_EQ(ValueToInt32(&unset), 0);
     EXPECT_FALSE(ValueToBool(&object));
     EXPECT_EQ(Text(unset), "");
+    // A pointer is no number; an object's address is a pointer.
+    RValue pointer;
+    pointer.kind = VALUE_PTR;
+    pointer.v64 = 5;
+    EXPECT_EQ(ValueToReal(&pointer), 0.0);
+    object.v64 = 0x1234;
+    EXPECT_EQ(ValueToPtr(&object), 0x1234);
+    object.v64 = 0;
     EXPECT_EQ(Errors(),
               "REAL argument is unset|REAL argument incorrect type 6|I32 argument is unset|"
-              "bool argument incorrect type 6|STRING argument is unset");
+              "bool argument incorrect type 6|STRING argument is unset|"
+              "REAL argument incorrect type 3");
 }
 
 // Conversions follow element 0 through nested arrays; a chain that comes back
@@ -181,6 +196,11 @@ TEST_F(ConversionTest, HashKeys) {
     RValue noText;
     MakeStringValue(&noText, nullptr);
     EXPECT_EQ(ValueToHash(&noText), 0xFFFFFFFFu);
+    EXPECT_EQ(Errors(), "");
+    RValue unset = RValue::Unset();
+    unset.v64 = 0x500000007LL;
+    EXPECT_EQ(ValueToHash(&unset), 7u);  // the error, then the payload's low bits
+    EXPECT_EQ(Errors(), "HASH argument is unset");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "engine/objrt/js_runtime.h"
 #include "engine/objrt/objrt_install.h"
 #include "engine/runtime/script_objects.h"
+#include "engine/runtime/string_values.h"
 #include "engine/script/scope_chain.h"
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/rvalue.h"
@@ -41,6 +42,11 @@ protected:
     }
     static bool Live(ZKObjectBase* o, int32_t entry) { return ObjectSlotTable_Get(entry) == o; }
 };
+
+int g_disposeCalls = 0;
+void CountDispose(RValue&, CInstance*, CInstance*, int, RValue*) {
+    ++g_disposeCalls;
+}
 
 TEST_F(CollectorTest, UnreachableObjectsAndCyclesAreReleased) {
     ZKObjectBase* kept = New();
@@ -143,8 +149,17 @@ TEST_F(CollectorTest, ScriptReferencesKeepTheirHeldValuesAlive) {
     ref->m_BoundSelf.pObj = bound;
     ref->m_BoundSelf.kind = VALUE_OBJECT;
     Refer(g_pGlobal, 1, ref);
+    // An accessor pair held by an accessor value is reached like an object.
+    ZKObjectBase* pair = New();
+    RValue* cell = g_pGlobal->FindOrAllocVar(2);
+    cell->pObj = pair;
+    cell->kind = VALUE_ACCESSOR;
+    const int32_t pairEntry = pair->m_SlotTableIndex;
     GC_Collect(nullptr);
     EXPECT_TRUE(Live(bound, bound->m_SlotTableIndex));
+    EXPECT_TRUE(Live(pair, pairEntry));
+    cell->SetCleared();
+    ZKObjectBase::Release(pair);
     ZKObjectBase::Release(bound);
     ZKObjectBase::Release(ref);
 }
@@ -170,7 +185,15 @@ TEST_F(CollectorTest, AnInstanceOnNoListIsReleasedButLeftToItsOwner) {
     ZKObjectBase another(0, VALUE_UNSET);
     another.m_ObjectKind = OBJECT_KIND_INSTANCE;
     const int32_t anotherEntry = another.m_SlotTableIndex;
+    // Nor is any object's "dispose" method called then.
+    ZKObjectBase* disposable = New();
+    RValue method;
+    MakeScriptRefValue(&method);
+    static_cast<CScriptRef*>(method.pObj)->m_Builtin = CountDispose;
+    disposable->AddValue("dispose", &method, 0);
+    g_disposeCalls = 0;
     GC_FreeAll();
+    EXPECT_EQ(g_disposeCalls, 0);
     EXPECT_TRUE(Live(&another, anotherEntry));
     EXPECT_EQ(g_pGlobal, nullptr);  // released with everything else
 }

@@ -29,7 +29,9 @@ TEST_F(ValueBufferTest, RoundTripKeepsKindsRowsAndTexts) {
 
     IBuffer b(0, buffer_grow, 1);
     ASSERT_TRUE(WriteValueToBuffer(&a, &b));
-    const RValue scalars[] = {RValue::Bool(false), RValue(), RValue::Real(-0.5)};
+    RValue null;
+    null.kind = VALUE_NULL;
+    const RValue scalars[] = {RValue::Bool(false), RValue(), RValue::Real(-0.5), null};
     for (const RValue& s : scalars) ASSERT_TRUE(WriteValueToBuffer(&s, &b));
     b.Seek(buffer_seek_start, 0);
 
