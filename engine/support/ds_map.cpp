@@ -483,7 +483,14 @@ bool CDS_Map::Read(const char* text, std::string* why) {
         if (why) *why = reason;
         return false;
     };
-    if (!text || !text[0] || !text[1]) return refuse("the text is too short for a map");
+    // No text, one character, or another structure's identifier: the map is
+    // left empty, as its contents are replaced by what the text holds.
+    auto empty = [this]() {
+        DsLock lock;
+        Clear();
+        return false;
+    };
+    if (!text || !text[0] || !text[1]) return empty();
     CDS_Map read(m_mask + 1);
     if (read.m_mask < 0) return refuse("no memory for the map");
     if (text[1] == ':') {
@@ -493,8 +500,7 @@ bool CDS_Map::Read(const char* text, std::string* why) {
         int32_t id = 0;
         int32_t count = 0;
         if (!in.Id(&id)) return refuse(in.Error());
-        if (id != 401 && id != 402)
-            return refuse("not a map text (identifier " + std::to_string(id) + ")");
+        if (id != 401 && id != 402) return empty();
         if (!in.Count(&count, 8, "map count")) return refuse(in.Error());
         for (int32_t i = 0; i < count; ++i) {
             RValue key, value;

@@ -93,7 +93,9 @@ public:
     void Clear();
     char* Write() const;
     // Replaces the entries from a stream text (401, 402) or the older text
-    // form; false, with the reason in why and the map unchanged, otherwise.
+    // form. False with the map left empty for no text, a text of one
+    // character or another structure's identifier (no reason given); false
+    // with the reason in why and the map unchanged for a damaged text.
     bool Read(const char* text, std::string* why = nullptr);
 
     void MarkValues(void (*mark)(const RValue*, uint32_t*, int32_t), uint32_t* bitmap,

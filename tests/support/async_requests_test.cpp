@@ -156,9 +156,10 @@ TEST_F(AsyncRequestsTest, IdsFormOneSequenceAndReceivingRecordsReportProgressEve
 TEST_F(AsyncRequestsTest, ResponseHeadersFillTheRecordsMapAndDieWithIt) {
     auto* r = new HTTP_REQ_CONTEXT("http://a/", 0, nullptr, nullptr, nullptr, false);
     ParseResponseHeaders(r, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\nX-A: 1: 2\n"
-                            "Content-Type: later\r\nbroken line\r\nOdd:value\r\nA:b: c\r\n");
+                            "Content-Type: later\r\nbroken line\r\nOdd:value\r\nA:b: c\r\n: bare\r\n");
     const int32_t headers = r->headerMap;
-    EXPECT_EQ(Ds.maps.Get(headers)->Size(), 3);
+    EXPECT_EQ(Ds.maps.Get(headers)->Size(), 4);
+    EXPECT_EQ(Value(headers, ""), "bare");  // nothing before the first ": "
     EXPECT_EQ(Value(headers, "Odd"), "-");  // a colon without a blank is no separator
     EXPECT_EQ(Value(headers, "A:b"), "c");
     EXPECT_EQ(Value(headers, "Content-Type"), "text/plain");
@@ -167,6 +168,24 @@ TEST_F(AsyncRequestsTest, ResponseHeadersFillTheRecordsMapAndDieWithIt) {
     AsyncRequests_Deliver(Perform);
     EXPECT_TRUE(g_seen.empty());
     EXPECT_EQ(Ds.maps.Get(headers), nullptr);
+}
+
+// The phase acts on active records only: one that is not stays in the list,
+// complete but neither delivered nor found by its id.
+TEST_F(AsyncRequestsTest, ARecordThatIsNotActiveIsLeftAlone) {
+    const int32_t map = Post(72, 1);
+    HTTP_REQ_CONTEXT* record = AsyncRequests.head;
+    ASSERT_NE(record, nullptr);
+    record->active = false;
+    EXPECT_EQ(AsyncRequest_Find(record->id), nullptr);
+    AsyncRequests_Deliver(Perform);
+    EXPECT_TRUE(g_seen.empty());
+    EXPECT_EQ(AsyncRequests.head, record);
+    EXPECT_NE(Ds.maps.Get(map), nullptr);
+    record->active = true;
+    EXPECT_EQ(AsyncRequest_Find(record->id), record);
+    AsyncRequests_Deliver(Perform);
+    EXPECT_EQ(g_seen, (std::vector<std::string>{"72:1"}));
 }
 
 TEST_F(AsyncRequestsTest, AnEventPostedWithABufferFreesItsSlot) {

@@ -45,6 +45,7 @@ TEST_F(DsStructures, FreedHandlesAreReusedLowestFirst) {
     std::vector<int32_t> made;
     for (int i = 0; i < 4; ++i) made.push_back(Ds.lists.Store(new CDS_List()));
     EXPECT_EQ(made, (std::vector<int32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(Ds.lists.capacity, 16);  // the table grows 16 entries at a time
     EXPECT_TRUE(DS_DestroyList(0));
     EXPECT_TRUE(DS_DestroyList(2));
     EXPECT_FALSE(DS_DestroyList(2));  // already gone
@@ -52,11 +53,27 @@ TEST_F(DsStructures, FreedHandlesAreReusedLowestFirst) {
     for (int i = 0; i < 3; ++i) again.push_back(Ds.lists.Store(new CDS_List()));
     EXPECT_EQ(again, (std::vector<int32_t>{0, 2, 4}));
 
+    for (int i = 0; i < 17; ++i) Ds.lists.Store(new CDS_List());
+    EXPECT_EQ(Ds.lists.count, 22);
+    EXPECT_EQ(Ds.lists.capacity, 32);
+
+    Ds.stacks.Store(new CDS_Stack());
+    Ds.queues.Store(new CDS_Queue());
+    Ds.grids.Store(new CDS_Grid(1, 1));
+    Ds.priorities.Store(new CDS_Priority());
     AsyncRequests.loadMap = 7;
     DS_FreeAll();
     EXPECT_EQ(Ds.maps.Store(new CDS_Map()), 0);
     EXPECT_EQ(AsyncRequests.loadMap, -1);
     EXPECT_EQ(Ds.lists.Get(4), nullptr);
+    // Every kind starts from handle 0 again; counts and capacities stay.
+    EXPECT_EQ(Ds.lists.count, 22);
+    EXPECT_EQ(Ds.stacks.Get(0), nullptr);
+    EXPECT_EQ(Ds.queues.Get(0), nullptr);
+    EXPECT_EQ(Ds.grids.Get(0), nullptr);
+    EXPECT_EQ(Ds.priorities.Get(0), nullptr);
+    EXPECT_EQ(Ds.grids.Store(new CDS_Grid(1, 1)), 0);
+    EXPECT_EQ(Ds.priorities.Store(new CDS_Priority()), 0);
 }
 
 TEST_F(DsStructures, QueueCompactsAtTheTwentyFirstDequeue) {
@@ -197,6 +214,34 @@ TEST_F(DsStructures, ListSetPastTheEndAndAfterAClear) {
     EXPECT_EQ(l.Size(), 5);
     l.Set(2000000000, &x);  // storage that cannot be had: nothing
     EXPECT_EQ(l.Size(), 5);
+    // Replacing needs an element there: at count nothing is stored, so the
+    // slot a later set past the end shows still reads 0 (here the one a
+    // delete vacated).
+    CDS_List r;
+    const RValue one = RValue::Real(1);
+    r.Add(&one);
+    r.Add(&one);
+    r.Delete(1);
+    r.Replace(1, &x);
+    r.Replace(-1, &x);
+    EXPECT_EQ(r.Size(), 1);
+    r.Set(2, &one);
+    EXPECT_EQ(Items(r), (std::vector<std::string>{"1", "0", "1"}));
+}
+
+// Appending grows the storage 16 slots at a time, and from 128 slots on by
+// an eighth of the capacity.
+TEST_F(DsStructures, ListStorageGrowsBySixteenThenByAnEighth) {
+    CDS_List l;
+    const RValue one = RValue::Real(1);
+    std::vector<int32_t> capacities;
+    for (int i = 0; i < 200; ++i) {
+        l.Add(&one);
+        if (capacities.empty() || capacities.back() != l.Capacity())
+            capacities.push_back(l.Capacity());
+    }
+    EXPECT_EQ(capacities,
+              (std::vector<int32_t>{16, 32, 48, 64, 80, 96, 112, 128, 144, 162, 182, 204}));
 }
 
 // Structures that grow a step at a time keep every value through the moves
@@ -282,6 +327,7 @@ TEST_F(DsStructures, ListCopyTakesTheSlotsPastTheCount) {
     for (int i = 0; i < 40; ++i) target.Add(&t);
     ASSERT_EQ(target.Capacity(), 48);
     target.Copy(&source);
+    EXPECT_EQ(target.Size(), 3);
     EXPECT_EQ(target.Capacity(), 16);
     EXPECT_EQ(t.pString->m_RefCount, 1);
     const RValue x = RValue::Text("x");
@@ -548,6 +594,20 @@ TEST_F(DsStructures, GridCopiesARegionOntoItself) {
     row.clear();
     for (int x = 0; x < 4; ++x) row.push_back(Text(*g.Cell(x, 0)));
     EXPECT_EQ(row, (std::vector<std::string>{"a", "b", "c", "c"}));
+    // Rows the same way: down the grid the walk starts at the bottom.
+    CDS_Grid column(1, 4);
+    for (int y = 0; y < 4; ++y) {
+        const RValue v = RValue::Text(names[y]);
+        DsGrid_SetCell(&column, 0, y, &v);
+    }
+    column.GridRegionOperation(DS_OP_SET, &column, 0, 0, 0, 2, 0, 1);
+    std::vector<std::string> cells;
+    for (int y = 0; y < 4; ++y) cells.push_back(Text(*column.Cell(0, y)));
+    EXPECT_EQ(cells, (std::vector<std::string>{"a", "a", "b", "c"}));
+    column.GridRegionOperation(DS_OP_SET, &column, 0, 1, 0, 3, 0, 0);
+    cells.clear();
+    for (int y = 0; y < 4; ++y) cells.push_back(Text(*column.Cell(0, y)));
+    EXPECT_EQ(cells, (std::vector<std::string>{"a", "b", "c", "c"}));
 }
 
 TEST_F(DsStructures, GridAreasAndCellOperations) {
@@ -573,6 +633,13 @@ TEST_F(DsStructures, GridAreasAndCellOperations) {
     rim.DiskOperation(DS_OP_SET, &one, 1, 1, 1);
     rim.GetDiskSum(&sum, 1, 1, 4);
     EXPECT_EQ(sum.val, 5);
+    // Away from the edges the disk starts at floor(xm - r), a rim cell too.
+    CDS_Grid inner(5, 5);
+    inner.DiskOperation(DS_OP_SET, &one, 2, 2, 1);
+    inner.GetSum(&sum, 0, 0, 4, 4, [](RValue* c) { return c->val; });
+    EXPECT_EQ(sum.val, 5);
+    EXPECT_EQ(inner.Cell(1, 2)->val, 1);
+    EXPECT_EQ(inner.Cell(2, 1)->val, 1);
 
     // The mean counts plain reals only: not bools, integers or strings.
     CDS_Grid kinds(4, 1);

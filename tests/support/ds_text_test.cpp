@@ -103,6 +103,20 @@ TEST(DsText, OlderMapForm) {
     EXPECT_EQ(m.Size(), 1);  // the read replaced the earlier entries
     ASSERT_TRUE(m.Read("1:6B:4000,1:6B:4008"));  // appended without a duplicate check
     EXPECT_EQ(m.Size(), 2);
+    // A real field short of 16 digits fills the high bytes: 4008 is 3.0.
+    const RValue two = RValue::Real(2), three = RValue::Real(3);
+    ASSERT_TRUE(m.Read("0:4000:4008"));
+    ASSERT_TRUE(m.Exists(&two));
+    EXPECT_EQ(m.Find(&two)->value.val, 3.0);
+    EXPECT_FALSE(m.Exists(&three));
+    // An odd last digit of a text field is passed over with the field.
+    ASSERT_TRUE(m.Read("3:6B7:76"));
+    EXPECT_EQ(m.Size(), 1);
+    ASSERT_TRUE(m.Exists(&k));
+    EXPECT_STREQ(m.Find(&k)->value.pString->Text(), "v");
+    // Digits are upper case in this form: a lower-case letter is no digit.
+    ASSERT_TRUE(m.Read("3:6b:76"));
+    EXPECT_FALSE(m.Exists(&k));
 }
 
 TEST(DsText, QueueKeepsItsConsumedSlots) {
@@ -277,8 +291,24 @@ TEST(DsText, DamagedTextsAreRefusedAndChangeNothing) {
             EXPECT_FALSE(k.read(text.c_str())) << k.name << " " << tail;
             EXPECT_EQ(k.write(), before) << k.name << " " << tail;
         }
-        EXPECT_FALSE(k.read("0000000000000000")) << k.name;  // another kind's identifier
+    }
+    // Another kind's identifier is not damage: every structure but the map is
+    // left as it was; the map, whose contents the text replaces, is left
+    // empty, as it is by no text or a text of one character.
+    for (const Kind& k : kinds) {
+        if (std::string(k.name) == "map") continue;
+        const std::string before = k.write();
+        EXPECT_FALSE(k.read("0000000000000000")) << k.name;
         EXPECT_EQ(k.write(), before) << k.name;
+    }
+    for (const char* other : std::initializer_list<const char*>{"0000000000000000",
+                                                                "6601000000000000", "", "9",
+                                                                nullptr}) {
+        m.Add(&v, &v);
+        std::string why;
+        EXPECT_FALSE(m.Read(other, &why)) << (other ? other : "null");
+        EXPECT_EQ(m.Size(), 0) << (other ? other : "null");
+        EXPECT_EQ(why, "") << (other ? other : "null");
     }
     const std::string queueBefore = Take(q.Write());
     for (const char* t : {"CA000000" "05000000" "06000000" "10000000",   // head past end

@@ -96,6 +96,11 @@ TEST_F(FileStreams, ByteAndNumberReads) {
     EXPECT_EQ(LoadSave_fgetc(*s), -1);
     EXPECT_EQ(LoadSave_ftell(*s), 15);  // one past the end
     EXPECT_EQ(LoadSave_fseek(*s, 4, 7), 15);
+    // Any whence but 0, 1 and 2 leaves the position.
+    EXPECT_EQ(LoadSave_fseek(*s, 2, 0), 2);
+    for (int32_t whence : {3, -1})
+        EXPECT_EQ(LoadSave_fseek(*s, 5, whence), 2) << whence;
+    EXPECT_EQ(LoadSave_ftell(*s), 2);
 }
 
 // [INI] -------------------------------------------------------------------------

@@ -95,6 +95,7 @@ TEST(Colour, HueSaturationValue) {
         {0x808080, 0, 0, 128},      // grey
         {0x404080, 0, 128, 128},    // dark red: saturation is delta / max
         {0xFFFFFF, 0, 0, 255},
+        {254, 0, 255, 254},  // 254 x (1/255) x 255 + 0.5 truncates to 254, not 255
     };
     for (const Row& r : rows) {
         const uint32_t hsv = ColourToHSV(r.colour);

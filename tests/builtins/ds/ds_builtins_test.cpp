@@ -215,9 +215,25 @@ TEST_F(DsBuiltins, ExistsGridSortEmptyPrioritiesAndListMarks) {
     const int32_t nested = Handle("ds_map_create");
     const int32_t l = Handle("ds_list_create");
     Call("ds_list_add", {N(l), N(nested)});
+    // The other kinds, each asked about in a handle that the kind asked
+    // about holds and the other kind does not: stacks 1 and 2 beside queue
+    // 0, grids 1 and 2 beside priority queue 0.
+    for (int i = 0; i < 3; ++i) {
+        Handle("ds_stack_create");
+        Handle("ds_grid_create", {N(1), N(1)});
+    }
+    Call("ds_stack_destroy", {N(0)});
+    Call("ds_grid_destroy", {N(0)});
+    const int32_t stack = 2, grid = 2;
+    const int32_t queue = Handle("ds_queue_create");
+    const int32_t priority = Handle("ds_priority_create");
+    ASSERT_EQ(queue, 0);
+    ASSERT_EQ(priority, 0);
     struct {
         int32_t handle, kind, expected;
-    } exists[] = {{l, 2, 1}, {nested, 1, 1}, {l + 1, 2, 0}, {l, 3, 0}, {l, 7, 0}, {-1, 2, 0}};
+    } exists[] = {{l, 2, 1}, {nested, 1, 1}, {l + 1, 2, 0}, {l, 3, 0}, {l, 7, 0}, {-1, 2, 0},
+                  {stack, 3, 1}, {stack, 4, 0}, {queue, 4, 1}, {queue, 3, 0},
+                  {grid, 5, 1}, {grid, 6, 0}, {priority, 6, 1}, {priority, 5, 0}};
     for (const auto& e : exists)
         EXPECT_EQ(Call("ds_exists", {N(e.handle), N(e.kind)}).val, e.expected)
             << e.handle << " of kind " << e.kind;
@@ -278,6 +294,35 @@ TEST_F(DsBuiltins, ReadBuiltinsTakeTheirLegacyFlagInTheirOwnWay) {
     Call("ds_grid_read", {N(g), S(("590200000100000001000000" + five).c_str()), N(1)});
     EXPECT_EQ(Call("ds_grid_get", {N(g), N(0), N(0)}).kind, VALUE_STRING);
 
+    // Stacks, queues and lists read theirs as the grid does.
+    struct Reader {
+        const char* create;
+        const char* read;
+        const char* get;
+        std::string text;
+    } readers[] = {
+        {"ds_stack_create", "ds_stack_read", "ds_stack_top", "6600000001000000" + five},
+        {"ds_queue_create", "ds_queue_read", "ds_queue_head",
+         "CA000000" "01000000" "00000000" "01000000" + five},
+        {"ds_list_create", "ds_list_read", "ds_list_find_value", "2E01000001000000" + five},
+    };
+    for (const Reader& r : readers) {
+        const int32_t h = Handle(r.create);
+        auto first = [&] {
+            return Call(r.get, std::string(r.get) == "ds_list_find_value"
+                                   ? std::vector<RValue>{N(h), N(0)}
+                                   : std::vector<RValue>{N(h)});
+        };
+        Call(r.read, {N(h), S(r.text.c_str()), N(0.7)});
+        EXPECT_EQ(first().kind, VALUE_REAL) << r.read;
+        EXPECT_EQ(first().val, 5) << r.read;
+        Call(r.read, {N(h), S(r.text.c_str()), N(1)});
+        ASSERT_EQ(first().kind, VALUE_STRING) << r.read;
+        EXPECT_STREQ(first().pString->Text(), "5") << r.read;
+        Call(r.read, {N(h), S(r.text.c_str())});
+        EXPECT_EQ(first().kind, VALUE_REAL) << r.read;
+    }
+
     const int32_t p = Handle("ds_priority_create");
     Call("ds_priority_read", {N(p), S(("F501000001000000" + one + five).c_str()), N(0.7)});
     const RValue value = Call("ds_priority_find_min", {N(p)});
@@ -313,6 +358,15 @@ TEST_F(DsBuiltins, ReadBuiltinsRefuseAnotherStructuresTextSilently) {
         const std::string log = Logged([&] { Call(k.read, {N(h), S(damaged.c_str())}); });
         EXPECT_NE(log.find(k.read), std::string::npos) << log;
         EXPECT_EQ(ResultText(Call(k.write, {N(h)})), before) << k.read;
+    }
+    // A map's contents are replaced by what the text holds: another
+    // structure's text, or one too short, leaves it empty, without a word.
+    const int32_t m = Handle("ds_map_create");
+    for (const char* other : {"2E01000000000000", "0000000000000000", "1", ""}) {
+        Call("ds_map_add", {N(m), S("k"), N(1)});
+        const std::string log = Logged([&] { Call("ds_map_read", {N(m), S(other)}); });
+        EXPECT_EQ(log, "") << other;
+        EXPECT_EQ(Call("ds_map_size", {N(m)}).val, 0) << other;
     }
     EXPECT_FALSE(Raised(""));
 }
