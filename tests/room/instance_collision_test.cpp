@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/effects/skeleton/skeleton_instance.h"
+#include "engine/effects/skeleton/skeleton_sprite.h"
+#include "engine/room/instance_collision.h"
 #include "tests/common/profiled_frame.h"
+#include "tests/common/skeleton_fixture.h"
 #include "tests/room/collision_fixture.h"
 
 namespace {
@@ -205,6 +209,21 @@ TEST_F(InstanceCollisionTest, PreciseTestsReadTheMaskOfTheFrame) {
     EXPECT_TRUE(i->CollisionRectangle(true, 11, 11, 13, 12));
     EXPECT_FALSE(i->CollisionLine(true, 11, 11.2f, 12.4f, 12.4f));
     EXPECT_TRUE(i->CollisionLine(true, 8, 11.2f, 12.4f, 12.4f));
+    // The point and the rectangle reach the mask rounded to nearest: 12.6
+    // is the right border's column 13, 10.6 .. 11.4 the empty column 11.
+    EXPECT_TRUE(i->CollisionPoint(true, 12.6f, 11));
+    EXPECT_FALSE(i->CollisionRectangle(true, 10.6f, 11, 11.4f, 12));
+
+    // The frame is the image index truncated: 0.6 is frame 0, solid here,
+    // where frame 1 is empty.
+    SpriteSpec twoFrames = hollow;
+    twoFrames.frames = 2;
+    twoFrames.masks = {{"####", "####", "####", "####"}, {"....", "....", "....", "...."}};
+    CInstance* framed = NewInstance(MakeSprite(twoFrames), 30, 30);
+    framed->i_imageindex = 0.6f;
+    EXPECT_TRUE(framed->CollisionPoint(true, 31, 31));
+    framed->i_imageindex = 1;
+    EXPECT_FALSE(framed->CollisionPoint(true, 31, 31));
 
     // Two hollow squares overlapping only in their empty middles do not
     // collide; their borders do.
@@ -252,6 +271,56 @@ TEST_F(InstanceCollisionTest, LinesAreClippedWithThePlusOneSlope) {
     };
     for (const auto& l : lines)
         EXPECT_EQ(i->CollisionLine(false, l.x1, l.y1, l.x2, l.y2), l.hit) << l.name;
+}
+
+// An instance showing a skeleton sprite is tested through its skeleton: the
+// posed bounding polygon gives its box (not the sprite's box) and, precise
+// whatever the sprite's own flag, answers the precise tests. Turned by 45
+// degrees, the polygon leaves the corners of its box empty.
+TEST_F(InstanceCollisionTest, ASkeletonsBoundingPolygonAnswersForItsInstance) {
+    SpriteSpec spec;
+    spec.precise = true;
+    const int32_t sprite = MakeSprite(spec);
+    Sprite_Data(sprite)->m_kind = SPRITE_KIND_SKELETON;
+    Sprite_Data(sprite)->m_pSkeletonSprite.reset(skeleton_fixture::Load().release());
+    CInstance* i = NewInstance(sprite, 50, 80);
+    ASSERT_NE(i->GetSkeletonInstance(), nullptr);
+    i->GetSkeletonInstance()->SetAttachment("body", "hitbox", false);
+    i->SetImageAngle(45);
+    // Posed once, as drawing it would: the polygon is known from then on.
+    i->GetSkeletonInstance()->Update(Instance_SkeletonPlacement(i), i);
+
+    // Inside the sprite's own 16 x 16 box at (50, 80), below the polygon's.
+    EXPECT_FALSE(i->CollisionPoint(false, 60, 90));
+    EXPECT_FALSE(i->i_bboxdirty);
+    const tagZKRECT b = i->i_bbox;
+    const float cx = (b.left + b.right) / 2.0f, cy = (b.top + b.bottom) / 2.0f;
+    const float ox = b.left + 1.0f, oy = b.bottom - 1.0f;  // a corner off the polygon
+    EXPECT_TRUE(i->CollisionPoint(true, cx, cy));
+    EXPECT_TRUE(i->CollisionPoint(false, ox, oy));
+    EXPECT_FALSE(i->CollisionPoint(true, ox, oy));
+    EXPECT_TRUE(i->CollisionRectangle(false, ox - 0.5f, oy - 0.5f, ox + 0.5f, oy + 0.5f));
+    EXPECT_FALSE(i->CollisionRectangle(true, ox - 0.5f, oy - 0.5f, ox + 0.5f, oy + 0.5f));
+    EXPECT_TRUE(i->CollisionRectangle(true, cx, cy - 1, b.right + 2.0f, cy + 1));
+
+    // A pair, whichever instance asks.
+    SpriteSpec dotSpec;
+    dotSpec.width = dotSpec.height = 2;
+    dotSpec.box = {0, 0, 1, 1};
+    CInstance* dot = NewInstance(MakeSprite(dotSpec), ox, oy);
+    EXPECT_TRUE(i->CollisionInstance(dot, false));
+    EXPECT_TRUE(dot->CollisionInstance(i, false));
+    EXPECT_FALSE(i->CollisionInstance(dot, true));
+    EXPECT_FALSE(dot->CollisionInstance(i, true));
+    dot->SetPosition(cx, cy);
+    EXPECT_TRUE(dot->CollisionInstance(i, true));
+    // Beside the polygon's box the pair is apart even without precision.
+    dot->SetPosition(b.right + 3.0f, cy);
+    EXPECT_FALSE(dot->CollisionInstance(i, false));
+    // Neither sprite precise: the boxes answer even when precision is asked.
+    Sprite_Data(sprite)->m_precise = false;
+    dot->SetPosition(ox, oy);
+    EXPECT_TRUE(i->CollisionInstance(dot, true));
 }
 
 // An instance test, its lazy box update and its mask test are timed regions,

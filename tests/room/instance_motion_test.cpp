@@ -65,6 +65,10 @@ TEST_F(InstanceMotionTest, PolarAndCartesianAgree) {
     inst.SetSpeed(2);
     EXPECT_EQ(inst.i_hspeed, 0.0f);  // the tiny cosine is snapped
     EXPECT_EQ(inst.i_vspeed, -2.0f);
+    inst.SetDirection(180);
+    EXPECT_EQ(inst.i_hspeed, -2.0f);
+    EXPECT_EQ(inst.i_vspeed, 0.0f);  // and so is the tiny sine
+    inst.SetDirection(90);
     // Setters that are given the value already held, or NaN, change nothing.
     inst.i_hspeed = 7;
     inst.SetSpeed(2);
@@ -131,6 +135,8 @@ TEST_F(InstanceMotionTest, StartingAPath) {
     EXPECT_EQ(i.i_pathindex, -1);  // no length
     i.StartPath(77, 4, false, 0, 1, 0);
     EXPECT_EQ(i.i_pathindex, -1);
+    i.StartPath(-3, 4, false, 0, 1, 0);
+    EXPECT_EQ(i.i_pathindex, -3);  // a negative index is kept as given
     EXPECT_FALSE(i.AdvancePath());
 
     CInstance r(30, 40, 100006, obj, true);
@@ -228,6 +234,15 @@ TEST_F(InstanceMotionTest, ContinuingShiftsTheOriginByTheRoute) {
     EXPECT_FLOAT_EQ(i.i_pathxstart, 200);
     EXPECT_NEAR(i.i_pathposition, 0.03f, 1e-5);
     EXPECT_NEAR(i.i_x, 206, 1e-3);
+
+    // Backwards past the start the origin moves back by the route.
+    CInstance b(0, 0, 100011, obj, true);
+    b.StartPath(line, -10, false, 2, 2, 0);
+    b.i_pathposition = 0.02f;
+    EXPECT_TRUE(b.AdvancePath());
+    EXPECT_FLOAT_EQ(b.i_pathxstart, -200);
+    EXPECT_NEAR(b.i_pathposition, 0.97f, 1e-5);
+    EXPECT_NEAR(b.i_x, -6, 1e-3);
 }
 
 }  // namespace

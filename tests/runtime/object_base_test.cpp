@@ -84,6 +84,14 @@ TEST_F(ObjectTest, VariablesAreMadeOnFirstUse) {
     *cell = RValue::Text("kept");
     EXPECT_STREQ(o->GetOrCreateVar(3)->pString->Text(), "kept");
     ZKObjectBase::Release(o);
+    // A cell given back and made again starts with payload and flags 0.
+    ZKObjectBase* p = ZKObjectBase::Alloc(0, VALUE_UNSET, false);
+    for (int slot = 0; slot < 3; ++slot) {
+        const RValue* made = p->GetOrCreateVar(slot);
+        EXPECT_EQ(made->v64, 0) << slot;
+        EXPECT_EQ(made->flags, 0u) << slot;
+    }
+    ZKObjectBase::Release(p);
     ZKObjectBase::FreePool();
 }
 

@@ -99,6 +99,9 @@ TEST_F(ConversionTest, NumericConversions) {
     const RValue t06 = RValue::Text("0.6"), ff = RValue::Text("ff");
     EXPECT_TRUE(ValueToBool(&t06));
     EXPECT_EQ(ValueToPtr(&ff), 255);
+    const RValue wide = RValue::Real(1099511627776.0), minusOne = RValue::Int32(-1);
+    EXPECT_EQ(ValueToPtr(&wide), int64_t{1} << 40);  // 64 bits wide
+    EXPECT_EQ(ValueToPtr(&minusOne), -1);              // widened with its sign
     const RValue big = RValue::Real(1e30);
     EXPECT_EQ(ValueToInt32(&big), INT32_MIN);
     EXPECT_EQ(ValueToInt64(&big), INT64_MIN);
@@ -147,6 +150,7 @@ TEST_F(ConversionTest, NumericConversions) {
     pointer.kind = VALUE_PTR;
     pointer.v64 = 5;
     EXPECT_EQ(ValueToReal(&pointer), 0.0);
+    EXPECT_EQ(Text(pointer), "0x5");
     object.v64 = 0x1234;
     EXPECT_EQ(ValueToPtr(&object), 0x1234);
     object.v64 = 0;
@@ -196,6 +200,13 @@ TEST_F(ConversionTest, HashKeys) {
     RValue noText;
     MakeStringValue(&noText, nullptr);
     EXPECT_EQ(ValueToHash(&noText), 0xFFFFFFFFu);
+    // An array by its row table's address, no array as 0.
+    RValue a;
+    SetValueAtIndex(&a, &n, 0);
+    EXPECT_EQ(ValueToHash(&a), static_cast<uint32_t>(reinterpret_cast<uintptr_t>(a.pArray->m_Rows)));
+    RValue noArray;
+    noArray.kind = VALUE_ARRAY;
+    EXPECT_EQ(ValueToHash(&noArray), 0u);
     EXPECT_EQ(Errors(), "");
     RValue unset = RValue::Unset();
     unset.v64 = 0x500000007LL;

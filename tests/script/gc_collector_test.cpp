@@ -178,6 +178,7 @@ TEST_F(CollectorTest, AnInstanceOnNoListIsReleasedButLeftToItsOwner) {
     // is still there for its owner to delete (this test's frame).
     EXPECT_FALSE(Live(&instanceLike, entry));
     EXPECT_EQ(instanceLike.m_SlotTableIndex, -1);
+    EXPECT_TRUE(GC_Collect(&instanceLike));  // in no entry: unreachable
     EXPECT_FALSE(Live(held, heldEntry));
     EXPECT_EQ(instanceLike.FindOrAllocVar(0)->Kind(), VALUE_UNSET);
 
