@@ -90,7 +90,8 @@ inline void VM_ReleaseLocals(VMFrame* f) {
 // returnOffset. callerStack is the caller's stack without the arguments.
 // The callee's locals and profiler marker are its caller's to settle.
 inline VMCallState* VM_EnterCallRecord(VMFrame* f, CCode* code, VMBuffer* b, int32_t argc, uint8_t* sp,
-                                       uint8_t* callerStack, int32_t callOffset, int32_t returnOffset) {
+                                       uint8_t* callerStack, int32_t callOffset, int32_t returnOffset,
+                                       bool callerOnTop = false) {
     VMCallState* const c = f->call;
     VMCallState* const r = VM_NextRecord(f);
     r->callOffset = callOffset;
@@ -104,7 +105,14 @@ inline VMCallState* VM_EnterCallRecord(VMFrame* f, CCode* code, VMBuffer* b, int
     r->callerStack = callerStack;
     r->callerLocals = f->locals;
     r->capturedScopes = 0;
-    StackTrace_Push(&r->trace, code->m_pName);
+    if (callerOnTop) {
+        r->trace.previous = &c->trace;
+        r->trace.name = code->m_pName;
+        r->trace.line = 0;
+        *StackTrace.top = &r->trace;
+    } else {
+        StackTrace_Push(&r->trace, code->m_pName);
+    }
     f->call = r;
     r->stackBottom = sp;
     r->argumentCount = argc;
@@ -203,7 +211,7 @@ inline const VMBuffer* VM_FastCallScript(VMFrame* f, uint8_t* sp, int32_t at, ui
         sp - f->block < b->m_stackRoom)
         return nullptr;
     const int32_t argc = VM_Immediate(word);
-    VMCallState* const r = VM_EnterCallRecord(f, code, b, argc, sp, sp + 16 * argc, at, at + 8);
+    VMCallState* const r = VM_EnterCallRecord(f, code, b, argc, sp, sp + 16 * argc, at, at + 8, true);
     // The locals object as VM_EnterCall makes it, without one given.
     const bool keepsNone = (code->m_argFlags & kVMCodeKeepsNoLocals) != 0;
     r->localsSupplied = keepsNone ? 1 : 0;

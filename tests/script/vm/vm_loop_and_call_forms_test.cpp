@@ -344,6 +344,29 @@ TEST_F(VMCallFormTest, ACallRunsTheCodeItsScriptHoldsNow) {
     EXPECT_EQ(BothWays(Script_Get(outer)->m_pCode).first, "real 2");
 }
 
+// An error three calls deep names every call in its report's trace, the
+// same on both roads.
+TEST_F(VMCallFormTest, AnErrorDeepInCallsNamesEveryCallInItsTrace) {
+    Give(inner, Chain("push.v v:-13:0\npush.d 0\ncompare.d.v eq\nbranchfalse @go\n"
+                      "push.i 1\npush.i 0\ndiv.i.i\npopnull.i\ngo: ",
+                      "return.v"));
+    Give(outer, "push.d 3\nconv.d.v\ncall.i {inner} #1\nreturn.v");
+    std::string reports[2];
+    for (int limited = 0; limited < 2; ++limited) {
+        VMState.stepLimit = limited ? kFarLimit : 0;
+        RValue result;
+        EXPECT_FALSE(VMExecute(Script_Get(outer)->m_pCode, nullptr, nullptr, &result, nullptr, 0, nullptr));
+        VMState.stepLimit = 0;
+        ASSERT_FALSE(RuntimeError_RecordedReports().empty());
+        reports[limited] = RuntimeError_RecordedReports().back();
+        RuntimeError_ClearRecorded();
+    }
+    EXPECT_EQ(reports[0], reports[1]);
+    std::string trace;
+    for (int i = 0; i < 4; ++i) trace += "called from - vtl_inner\n";
+    EXPECT_NE(reports[0].find(trace + "called from - vtl_outer\n"), std::string::npos) << reports[0];
+}
+
 // Recursion past the machine's call depth stops with the same report on
 // both roads.
 TEST_F(VMCallFormTest, TheCallDepthLimitHoldsForTheLoopsOwnCalls) {
