@@ -173,17 +173,25 @@ uint8_t* VM_Dispatch(VMFrame* f, uint8_t* sp) {
     }                                                             \
     VM_NEXT()
 
+// The loop takes the tables of the code b, and a code without a locals
+// object its locals.
+#define VM_TAKE_CODE()                  \
+    code = b->m_pCode;                  \
+    fast = b->m_fastOps.data();         \
+    records = b->m_fastRecords.data();
+#define VM_NO_LOCALS()     \
+    localSlots = nullptr;  \
+    localCount = 0;        \
+    recordLocals = nullptr;
+
 reload:
     b = f->call->buffer;
     pc = f->pc;
     plainCalls = VM_PlainCalls();
     if (pc >= b->m_length) goto end;
-// The frame runs the code of b from pc, which lies inside it (its end
-// included): the loop takes the code's tables and the locals.
-enter:
-    code = b->m_pCode;
-    fast = b->m_fastOps.data();
-    records = b->m_fastRecords.data();
+    // The frame runs the code of b from pc, which lies inside it (its end
+    // included): the loop takes the code's tables and the locals.
+    VM_TAKE_CODE()
 // The same for a call or return that stays in the code the loop runs: only
 // the locals change.
 enterLocals:
@@ -197,9 +205,7 @@ enterLocals:
                            ? reinterpret_cast<uint8_t*>(localSlots)
                            : nullptr;
     } else {
-        localSlots = nullptr;
-        localCount = 0;
-        recordLocals = nullptr;
+        VM_NO_LOCALS()
     }
     VM_NEXT();
 
@@ -508,21 +514,28 @@ callScript : {
     // Nothing a call does here stops the frame or throws; the callee's
     // stack starts where its arguments lie.
     if (!plainCalls) goto general;
+    ZKObjectBase* locals;
     const VMBuffer* const callee =
         VM_FastCallScript(f, sp, static_cast<int32_t>(pc), VM_ReadWord(code + pc), VM_Get<int32_t>(code + pc + 4),
-                          *reinterpret_cast<VMFastRecord*>(reinterpret_cast<uint8_t*>(records) + 8 * pc));
+                          *reinterpret_cast<VMFastRecord*>(reinterpret_cast<uint8_t*>(records) + 8 * pc), locals);
     if (!callee) goto general;
     pc = callee->m_entryOffset;
-    if (callee == b) goto enterLocals;
-    b = callee;
-    goto enter;
+    if (callee != b) {
+        b = callee;
+        VM_TAKE_CODE()
+    }
+    if (locals) goto enterLocals;
+    VM_NO_LOCALS()
+    VM_NEXT();
 }
 
 returnValue : {
     if (!plainCalls) goto general;
     bool released = false;
     intptr_t resume = 0;
-    uint8_t* const back = VM_FastReturnValue(f, sp, released, resume);
+    const VMCallState* caller;
+    ZKObjectBase* locals;
+    uint8_t* const back = VM_FastReturnValue(f, sp, released, resume, caller, locals);
     if (!back) goto general;
     sp = back;
     // What a release runs may have stopped the frame or thrown.
@@ -532,12 +545,18 @@ returnValue : {
         goto reload;
     }
     pc = resume;
-    if (f->call->buffer == b) goto enterLocals;
-    b = f->call->buffer;
-    goto enter;
+    if (caller->buffer != b) {
+        b = caller->buffer;
+        VM_TAKE_CODE()
+    }
+    if (locals) goto enterLocals;
+    VM_NO_LOCALS()
+    VM_NEXT();
 }
 
 #undef VM_RECORD
+#undef VM_NO_LOCALS
+#undef VM_TAKE_CODE
 #undef VM_NEXT_AFTER_STORE
 #undef VM_STEP
 #undef VM_NEXT

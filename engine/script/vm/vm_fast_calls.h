@@ -162,13 +162,14 @@ inline bool VM_ReleaseCall(VMFrame* f, VMCallState* r) {
     // A try the callee left open (a return inside it) ends with it.
     while (f->tryCount > 0 && f->tries[f->tryCount - 1].callDepth >= f->callDepth) --f->tryCount;
     RValue* const arguments = VM_Arguments(r);
-    bool owned = false;
-    for (int32_t i = 0; i < r->argumentCount; ++i) owned |= arguments[i].OwnsMemory();
+    const int32_t count = r->argumentCount;
+    bool owned = count > 0 && arguments[0].OwnsMemory();
+    for (int32_t i = 1; i < count; ++i) owned |= arguments[i].OwnsMemory();
     const bool locals = !r->localsSupplied && f->locals && r->capturedScopes == 0;
     if (__builtin_expect(owned | locals, 0)) {
         // What the releases run sees the caller's arguments as current.
         Script_SetCurrentArguments({VM_Arguments(r->back), r->back->argumentCount});
-        if (owned) VM_FreeValues(arguments, r->argumentCount);
+        if (owned) VM_FreeValues(arguments, count);
         if (locals) ZKObjectBase::Release(f->locals);
     }
     return owned | locals;
@@ -189,19 +190,20 @@ inline uint8_t* VM_StepBack(VMFrame* f, VMCallState* r) {
 bool VM_FindCallee(const CScript* script, VMFastRecord& site);
 
 // The loop's call of a script: the call instruction (word, with its operand
-// fn: 8 bytes) at byte offset `at`, whose record is site. The callee's code, which starts with
-// the stack at sp, or null (nothing done) when the call takes its handler.
+// fn: 8 bytes) at byte offset `at`, whose record is site. The callee's code,
+// which starts with the stack at sp and with the locals object `locals`, or
+// null (nothing done) when the call takes its handler.
 // The caller has made sure that no trace line, step limit or profiler
 // marker is wanted (VM_PlainCalls); the argument count, from the word, is
 // not negative (preparation gives no fast form otherwise).
 inline const VMBuffer* VM_FastCallScript(VMFrame* f, uint8_t* sp, int32_t at, uint32_t word, int32_t fn,
-                                         VMFastRecord& site) {
-    // The callee the call found last, while the table still leads to it.
+                                         VMFastRecord& site, ZKObjectBase*& locals) {
+    // The callee the call found last, while the table still leads to it (a
+    // record with a code object has its buffer).
     CCode* code = site.calleeCode;
     VMBuffer* b = site.calleeBuffer;
     const CScript* script = Script_Get(fn - FUNCTION_INDEX_SCRIPT_BASE);
-    if (__builtin_expect(!script || !code || script->GetCode() != code || code->m_pVMBuffer != b || !b ||
-                             !b->m_pHandlers,
+    if (__builtin_expect(!script || !code || script->GetCode() != code || code->m_pVMBuffer != b || !b->m_pHandlers,
                          0)) {
         if (!VM_FindCallee(script, site)) return nullptr;
         code = site.calleeCode;
@@ -215,12 +217,10 @@ inline const VMBuffer* VM_FastCallScript(VMFrame* f, uint8_t* sp, int32_t at, ui
     // The locals object as VM_EnterCall makes it, without one given.
     const bool keepsNone = (code->m_argFlags & kVMCodeKeepsNoLocals) != 0;
     r->localsSupplied = keepsNone ? 1 : 0;
-    if (keepsNone || (b->m_localsCount == 0 && !ScriptObjects.on)) {
-        f->locals = nullptr;
-    } else {
-        f->locals = CreateLocalsObject(b->m_localsCount);
-    }
     r->profiled = false;
+    locals = keepsNone || (b->m_localsCount == 0 && !ScriptObjects.on) ? nullptr
+                                                                       : CreateLocalsObject(b->m_localsCount);
+    f->locals = locals;
     return b;
 }
 
@@ -235,9 +235,11 @@ inline bool VM_PlainCalls() {
 // offset `at`) from a called script: the caller's stack with the value on
 // it, or null (nothing done) when the return takes its handler.
 // The caller has made sure that no step limit is on (VM_PlainCalls), and
-// goes on at `resume` in the caller's code. released tells whether anything
-// was released on the way (VM_ReleaseCall).
-inline uint8_t* VM_FastReturnValue(VMFrame* f, uint8_t* sp, bool& released, intptr_t& resume) {
+// goes on at `resume` in the caller's code, whose state is `caller` and
+// whose locals object is `locals`. released tells whether anything was
+// released on the way (VM_ReleaseCall).
+inline uint8_t* VM_FastReturnValue(VMFrame* f, uint8_t* sp, bool& released, intptr_t& resume,
+                                   const VMCallState*& caller, ZKObjectBase*& locals) {
     const int32_t depth = f->callDepth;
     VMCallState* const r = f->call;
     if (depth <= 0 || sp + 16 != r->stackBottom) return nullptr;
@@ -248,8 +250,10 @@ inline uint8_t* VM_FastReturnValue(VMFrame* f, uint8_t* sp, bool& released, intp
     __asm__("" : "+r"(payload), "+r"(tail));
     released = VM_ReleaseCall(f, r);
     resume = r->returnOffset;
-    uint8_t* const caller = VM_StepBack(f, r) - 16;
-    VM_Set(caller, payload);
-    VM_Set(caller + 8, tail);
-    return caller;
+    caller = r->back;
+    locals = r->callerLocals;
+    uint8_t* const top = VM_StepBack(f, r) - 16;
+    VM_Set(top, payload);
+    VM_Set(top + 8, tail);
+    return top;
 }

@@ -316,15 +316,19 @@ TEST_F(VMCallFormTest, CallsAndReturnsAgreeWithTheHandlers) {
 }
 
 // A call's arguments are released when it returns: a text passed down two
-// calls is referenced by nothing but its owner afterwards.
+// calls is referenced by nothing but its owner afterwards, also when it
+// follows a number among the arguments.
 TEST_F(VMCallFormTest, ArgumentsAreReleasedWhenTheCallReturns) {
     Give(inner, "push.d 1\nconv.d.v\nreturn.v");
-    Give(outer, "push.v v:-13:0\ncall.i {inner} #1\nreturn.v");
-    RValue text = RValue::Text("kept");
-    const auto [fused, reference] = BothWays(Script_Get(outer)->m_pCode, 1, &text);
-    EXPECT_EQ(fused, "real 1");
-    EXPECT_EQ(reference, "real 1");
-    EXPECT_EQ(text.pString->m_RefCount, 1);
+    for (const char* call : {"push.v v:-13:0\ncall.i {inner} #1\nreturn.v",
+                             "push.v v:-13:0\npush.d 2\nconv.d.v\ncall.i {inner} #2\nreturn.v"}) {
+        Give(outer, call);
+        RValue text = RValue::Text("kept");
+        const auto [fused, reference] = BothWays(Script_Get(outer)->m_pCode, 1, &text);
+        EXPECT_EQ(fused, "real 1") << call;
+        EXPECT_EQ(reference, "real 1") << call;
+        EXPECT_EQ(text.pString->m_RefCount, 1) << call;
+    }
 }
 
 // A call runs the code its script holds when it is made: another code
