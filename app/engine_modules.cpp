@@ -94,6 +94,7 @@
 #include "engine/runtime/console.h"
 #include "engine/runtime/crc32.h"
 #include "engine/runtime/instance.h"
+#include "engine/runtime/object_base.h"
 #include "engine/runtime/runtime_install.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/timing.h"
@@ -228,6 +229,8 @@ const EngineModule kModules[] = {
     {"file listing and INI", nullptr, nullptr, FileFamily_Free, "", nullptr},
     {"timelines", nullptr, nullptr, TimeLine_FreeAll, "", nullptr},
     {"global object", nullptr, nullptr, GlobalObject_Release, "g_globalGeneration", nullptr},
+    // After every owner of plain objects has released them.
+    {"object pool", nullptr, nullptr, ZKObjectBase::FreePool, "", nullptr},
     {"languages", nullptr, nullptr, Language_Free, "Languages", nullptr},
     {"data image", nullptr, nullptr, DataImage_Release, "", nullptr},
     {"data loader", Data_Install, nullptr, LoadGame_Free, "g_load g_header g_walk g_options g_mac",

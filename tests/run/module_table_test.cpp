@@ -16,6 +16,7 @@
 
 #include "app/engine_modules.h"
 #include "engine/run/runner_startup.h"
+#include "engine/runtime/object_base.h"
 #include "tests/common/build_paths.h"
 
 namespace {
@@ -64,6 +65,14 @@ TEST(ModuleTable, EachModuleAndEachStateRecordIsNamedOnce) {
             EXPECT_TRUE(added) << record << " is kept by " << at->second << " and " << m.name;
         }
     }
+}
+
+// Shutdown deletes the released objects that wait in the object pool.
+TEST(ModuleTable, ShutdownEmptiesTheObjectPool) {
+    ZKObjectBase::Release(ZKObjectBase::Alloc(0, VALUE_UNSET, false));
+    ASSERT_GT(ZKObjectBase::PoolCount(), 0);
+    Modules_Free(Engine_Modules());
+    EXPECT_EQ(ZKObjectBase::PoolCount(), 0);
 }
 
 // Every record an engine header declares for the process (a hook record
