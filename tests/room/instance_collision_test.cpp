@@ -321,6 +321,9 @@ TEST_F(InstanceCollisionTest, ASkeletonsBoundingPolygonAnswersForItsInstance) {
     Sprite_Data(sprite)->m_precise = false;
     dot->SetPosition(ox, oy);
     EXPECT_TRUE(i->CollisionInstance(dot, true));
+    // The point test asks the sprite, though the posed box counts as precise.
+    EXPECT_TRUE(i->CollisionPoint(true, ox, oy));
+    EXPECT_TRUE(i->i_precise);
 }
 
 // An instance test, its lazy box update and its mask test are timed regions,

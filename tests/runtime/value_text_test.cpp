@@ -66,6 +66,30 @@ TEST_F(ConversionTest, TextForms) {
     EXPECT_EQ(Errors(), "");
 }
 
+// A "toString" method that prints its own object inside angle brackets.
+void WrapSelf(RValue& result, CInstance* self, CInstance*, int, RValue*) {
+    RValue me;
+    me.kind = VALUE_OBJECT;
+    me.pObj = reinterpret_cast<ZKObjectBase*>(self);
+    result = ("<" + Text(me) + ">").c_str();
+}
+
+// An object prints as the text its "toString" method gives; within that
+// call the object itself prints as nothing, and the next print is whole.
+TEST_F(ConversionTest, AnObjectPrintsByItsToStringMethodOnce) {
+    RValue o;
+    MakeObjectValue(&o);
+    RValue method;
+    MakeScriptRefValue(&method);
+    static_cast<CScriptRef*>(method.pObj)->m_Builtin = WrapSelf;
+    o.pObj->AddValue("toString", &method, 0);
+    EXPECT_EQ(Text(o), "<>");
+    EXPECT_EQ(Text(Row({o, o})), "{ { <>,<> },  }");
+    EXPECT_EQ(Errors(), "");
+    ZKObjectBase::Release(o.pObj);
+    ZKObjectBase::Release(method.pObj);
+}
+
 TEST_F(ConversionTest, SelfContainingArraysPrintWithoutRecursing) {
     RValue a = Row({RValue::Real(1), RValue::Real(2)});
     SetValueAtIndex(&a, &a, 0);  // the array holds itself first ...
