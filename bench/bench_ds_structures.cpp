@@ -1,13 +1,11 @@
 // ds maps against absl::flat_hash_map holding the same value records:
-// adding, finding, looking up absent keys (a miss) and deleting 1,000,
-// 100,000 and 1,000,000 text and number keys in maps of the default 256 buckets; ds lists against std::vector with
-// std::stable_sort (appending and sorting 100,000 values). Lookups and
-// deletes use keys made apart from the stored ones (each text its own string
-// record, as a script's keys are), so no side can match a key by address,
-// in an order of their own (not the order they were stored in), and each
-// find reads the value it found.
-// The memory manager is set up as the runner sets it up. Each figure is the
-// median of the repetitions in CPU time; the table at the end gives the ds
+// adding, finding, looking up absent keys (a miss) and deleting 1,000, 10,000,
+// 100,000 and 1,000,000 text and number keys in maps of the default 256 buckets; ds lists against
+// std::vector with std::stable_sort (appending and sorting 100,000 values). Lookups and deletes use
+// keys made apart from the stored ones (each text its own string record, as a script's keys are),
+// so no side can match a key by address, in an order of their own (not the order they were stored
+// in), and each find reads the value it found. The memory manager is set up as the runner sets it
+// up. Each figure is the median of the repetitions in CPU time; the table at the end gives the ds
 // time over the baseline's time (above 1 = the ds structure is slower).
 #include <benchmark/benchmark.h>
 
@@ -34,7 +32,7 @@ namespace {
 
 constexpr int kCount = 100000;
 constexpr int kRepetitions = 3;
-const std::vector<long> kMapSizes = {1000, 100000, 1000000};
+const std::vector<long> kMapSizes = {1000, 10000, 100000, 1000000};
 
 std::string KeyText(uint32_t random, int i) {
     return "key_" + std::to_string(random) + "_" + std::to_string(i);

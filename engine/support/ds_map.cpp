@@ -219,18 +219,14 @@ CDS_Map::Found CDS_Map::FindFrom(const RValue* key, uint32_t hash, const char* t
     // zero byte, matches as CompareValues matches texts. Either key has the
     // slot's stored hash, and the slot gives the node and its value without
     // the node being read.
-    const auto keeps = [&](const DsMapIndex::Slot* slot) {
-        if (real) return slot->KeepsReal(bits);
-        return text && slot->KeepsText(text, count);
+    const auto keeps = [&](int64_t i) {
+        if (real) return m_index.KeepsReal(i, bits);
+        return text && m_index.KeepsText(i, text, count);
     };
-    // The home is tried first, so that a text's bytes are reached without
-    // waiting for the probe's word of tags to be worked out.
-    if (const DsMapIndex::Slot* home = m_index.AtHome(hash); home && keeps(home))
-        return {home, nullptr};
     DsMapIndex::Probe probe(m_index, hash);
-    for (const DsMapIndex::Slot* slot = probe.First(); slot; slot = probe.Next()) {
-        if (keeps(slot)) return {slot, nullptr};
-        DsMapNode* first = slot->Node();
+    for (int64_t i = probe.First(); i >= 0; i = probe.Next()) {
+        if (keeps(i)) return {m_index.SlotAt(i), nullptr};
+        DsMapNode* first = m_index.NodeAt(i);
         if (first->indexHash != hash) continue;
         const double epsilon = Ds.precision;
         for (DsMapNode* n = first; n; n = DsMapIndex::Following(first, n))

@@ -49,7 +49,7 @@ public:
     // lookups keeps its registers and reads several slots at once.
     [[gnu::always_inline]] const DsMapNode* Find(const RValue* key) const {
         const Found found = Lookup(key);
-        return found.kept ? found.kept->Node() : found.node;
+        return found.kept ? m_index.NodeOf(found.kept) : found.node;
     }
     // The value of the entry Find gives, or null. A found key's value is
     // read from the index's slot where the slot keeps the key, without
@@ -71,7 +71,10 @@ public:
     // Overwrites the value of an entry this map gave out, keeping the
     // index's copy of it current.
     void SetValue(const DsMapNode* node, const RValue& value);
-    bool Exists(const RValue* key) const { return Find(key) != nullptr; }
+    bool Exists(const RValue* key) const {
+        const Found found = Lookup(key);
+        return found.kept || found.node;
+    }
     int32_t Size() const { return m_count; }
     bool Empty() const { return m_count == 0; }
     int32_t BucketCount() const { return m_mask + 1; }
@@ -130,17 +133,15 @@ private:
         // A real key with the very bits of the real key a slot keeps has that
         // slot's hash and matches its first node (equal reals are within any
         // tolerance, and a NaN matches its own bits as the full match does).
-        // The home is tried first, its slot read alongside its tag where the
-        // tag is foreseen to match; then the first match in the word of tags
-        // from the home, and a word that ends the probe without one ends the
-        // lookup.
+        // The first slot of the hash's real tag in the group of tags from the
+        // home is tried, and a group that ends the probe without a slot of
+        // the hash's tags ends the lookup.
         uint64_t bits;
         std::memcpy(&bits, &key->val, sizeof bits);
         const uint32_t hash = m_index.HashBits(bits);
-        if (const DsMapIndex::Slot* home = m_index.AtHome(hash); home && home->KeepsReal(bits))
-            return {home, nullptr};
         bool absent;
-        if (const DsMapIndex::Slot* kept = m_index.InWord(hash, bits, &absent)) return {kept, nullptr};
+        if (const DsMapIndex::Slot* kept = m_index.FindReal(hash, bits, &absent))
+            return {kept, nullptr};
         if (absent) return {nullptr, nullptr};
         return FindFrom(key, hash);
     }
@@ -156,7 +157,7 @@ private:
     // The entry FindFrom gives, as a node.
     DsMapNode* NodeFrom(const RValue* key, uint32_t hash) const {
         const Found found = FindFrom(key, hash);
-        return found.kept ? found.kept->Node() : found.node;
+        return found.kept ? m_index.NodeOf(found.kept) : found.node;
     }
     // Links a node at its bucket's tail and into the index; false (the node
     // not linked) when the index cannot grow.

@@ -12,13 +12,14 @@
 namespace {
 
 constexpr uint32_t kFirstBits = 4;
-// A probe reads whole words of tags: every capacity is a multiple of eight.
-static_assert(kFirstBits >= 3);
-// 2^27 slots of 33 bytes (a slot and its tag): 4.1 GiB, far above what a
-// map of int32 count needs. The tags' copy of the first word adds eight bytes.
+// A probe reads whole groups of tags: every capacity holds one.
+static_assert(uint32_t{1} << kFirstBits >= DsMapIndex::kGroupTags);
+// 2^27 slots of 33 bytes (a tag, a slot and an address): 4.1 GiB, far above
+// what a map of int32 count needs. The tags' copy of the first group adds
+// sixteen bytes.
 constexpr uint32_t kMostBits = 27;
 
-static_assert(sizeof(DsMapIndex::Slot) == 32, "a slot is two words and a value");
+static_assert(sizeof(DsMapIndex::Slot) == 24, "a slot is a word and a value");
 
 // Slots hold raw copies of values: bytes only, no RValue assignment.
 void CopySlot(DsMapIndex::Slot* to, const DsMapIndex::Slot* from) {
@@ -84,8 +85,10 @@ DsMapIndex::~DsMapIndex() {
 void DsMapIndex::Reset() {
     MemoryManager::Free(m_tags);
     MemoryManager::Free(m_slots);
+    MemoryManager::Free(m_nodes);
     m_tags = nullptr;
     m_slots = nullptr;
+    m_nodes = nullptr;
     m_mask = 0;
     m_shift = 32;
     m_used = 0;
@@ -95,17 +98,17 @@ void DsMapIndex::Swap(DsMapIndex& other) {
     std::swap(m_key, other.m_key);
     std::swap(m_tags, other.m_tags);
     std::swap(m_slots, other.m_slots);
+    std::swap(m_nodes, other.m_nodes);
     std::swap(m_mask, other.m_mask);
     std::swap(m_shift, other.m_shift);
     std::swap(m_used, other.m_used);
 }
 
-void DsMapIndex::WriteSlot(Slot* slot, DsMapNode* node) {
-    static_assert(alignof(DsMapNode) > kCopyBits, "a node's address leaves room for the key copy");
-    uintptr_t nodeAndCopy = reinterpret_cast<uintptr_t>(node) | kNoCopy;
+void DsMapIndex::WriteSlot(uint32_t i, DsMapNode* node) {
+    uint8_t tag = OtherTag(node->indexHash);
     uint64_t keyBits = 0;
     if (node->key.Kind() == VALUE_REAL) {
-        nodeAndCopy |= kRealBits;
+        tag = RealTag(node->indexHash);
         std::memcpy(&keyBits, &node->key.val, sizeof keyBits);
     } else if (node->key.Kind() == VALUE_STRING && node->key.pString && node->key.pString->m_Text) {
         // The node holds a reference to the record, and so to its bytes, as
@@ -114,54 +117,69 @@ void DsMapIndex::WriteSlot(Slot* slot, DsMapNode* node) {
         const char* text = node->key.pString->m_Text;
         const uint64_t count = std::strlen(text);
         const auto address = reinterpret_cast<uintptr_t>(text);
-        if (count >> (64 - kTextCountShift) == 0 && (address & ~kTextAddressBits) == 0) {
-            nodeAndCopy |= kTextBytes;
+        if (count >> (64 - kTextCountShift) == 0 && (address & ~kTextAddressBits) == 0)
             keyBits = count << kTextCountShift | address;
-        }
     }
-    slot->nodeAndCopy = nodeAndCopy;
-    slot->keyBits = keyBits;
-    std::memcpy(static_cast<void*>(&slot->value), &node->value, sizeof slot->value);
+    SetTag(i, tag);
+    m_slots[i].keyBits = keyBits;
+    std::memcpy(static_cast<void*>(&m_slots[i].value), &node->value, sizeof m_slots[i].value);
+    m_nodes[i] = node;
+}
+
+void DsMapIndex::MoveSlot(uint32_t to, uint32_t from) {
+    SetTag(to, m_tags[from]);
+    CopySlot(&m_slots[to], &m_slots[from]);
+    m_nodes[to] = m_nodes[from];
 }
 
 int64_t DsMapIndex::PositionOf(uint32_t hash) const {
     Probe probe(*this, hash);
-    for (const Slot* s = probe.First(); s; s = probe.Next())
-        if (s->Node()->indexHash == hash) return s - m_slots;
+    for (int64_t i = probe.First(); i >= 0; i = probe.Next())
+        if (m_nodes[i]->indexHash == hash) return i;
     return -1;
 }
 
-DsMapIndex::Slot* DsMapIndex::Claim(uint32_t hash) {
+uint32_t DsMapIndex::FreeFrom(uint32_t hash) const {
     uint32_t i = Home(hash);
     while (m_tags[i] != kFree) i = (i + 1) & m_mask;
-    SetTag(i, TagOf(hash));
-    return &m_slots[i];
+    return i;
 }
 
 bool DsMapIndex::Grow() {
     const uint32_t bits = m_tags ? 32 - m_shift + 1 : kFirstBits;
     if (bits > kMostBits) return false;
     const uint32_t capacity = 1u << bits;
-    auto* tags =
-        static_cast<uint8_t*>(MemoryManager::Alloc(capacity + kWordTags, __FILE__, __LINE__, true));
+    auto* tags = static_cast<uint8_t*>(
+        MemoryManager::Alloc(capacity + kGroupTags, __FILE__, __LINE__, true));
     auto* slots =
         static_cast<Slot*>(MemoryManager::Alloc(sizeof(Slot) * capacity, __FILE__, __LINE__, false));
-    if (!tags || !slots) {
+    auto* nodes = static_cast<DsMapNode**>(
+        MemoryManager::Alloc(sizeof(DsMapNode*) * capacity, __FILE__, __LINE__, false));
+    if (!tags || !slots || !nodes) {
         MemoryManager::Free(tags);
         MemoryManager::Free(slots);
+        MemoryManager::Free(nodes);
         return false;
     }
     uint8_t* oldTags = m_tags;
     Slot* oldSlots = m_slots;
+    DsMapNode** oldNodes = m_nodes;
     const uint32_t oldCapacity = oldTags ? m_mask + 1 : 0;
     m_tags = tags;
     m_slots = slots;
+    m_nodes = nodes;
     m_mask = capacity - 1;
     m_shift = 32 - bits;
-    for (uint32_t i = 0; i < oldCapacity; ++i)
-        if (oldTags[i] != kFree) CopySlot(Claim(oldSlots[i].Node()->indexHash), &oldSlots[i]);
+    for (uint32_t i = 0; i < oldCapacity; ++i) {
+        if (oldTags[i] == kFree) continue;
+        const uint32_t to = FreeFrom(oldNodes[i]->indexHash);
+        SetTag(to, oldTags[i]);
+        CopySlot(&m_slots[to], &oldSlots[i]);
+        m_nodes[to] = oldNodes[i];
+    }
     MemoryManager::Free(oldTags);
     MemoryManager::Free(oldSlots);
+    MemoryManager::Free(oldNodes);
     return true;
 }
 
@@ -178,7 +196,7 @@ bool DsMapIndex::Insert(DsMapNode* node) {
     // A new hash takes a slot: keep a quarter of the table free, so that
     // probes stay short and every probe ends at a free slot.
     if ((!m_tags || (m_used + 1) * 4 > (m_mask + 1) * 3) && !Grow()) return false;
-    WriteSlot(Claim(node->indexHash), node);
+    WriteSlot(FreeFrom(node->indexHash), node);
     ++m_used;
     return true;
 }
@@ -187,8 +205,7 @@ void DsMapIndex::Remove(DsMapNode* node) {
     const int64_t at = PositionOf(node->indexHash);
     if (at < 0) return;
     auto i = static_cast<uint32_t>(at);
-    Slot& slot = m_slots[i];
-    DsMapNode* first = slot.Node();
+    DsMapNode* first = m_nodes[i];
     DsMapNode* last = first->sameHash;
     if (first != node) {
         // A node of the ring: its predecessor there is found from the last
@@ -217,7 +234,7 @@ void DsMapIndex::Remove(DsMapNode* node) {
             last->sameHash = second->sameHash;
             second->sameHash = last;
         }
-        WriteSlot(&slot, second);
+        WriteSlot(i, second);
         node->sameHash = nullptr;
         return;
     }
@@ -225,11 +242,10 @@ void DsMapIndex::Remove(DsMapNode* node) {
     // the run that may sit at or before the hole, so that no probe for it
     // stops early at the hole.
     for (uint32_t j = (i + 1) & m_mask; m_tags[j] != kFree; j = (j + 1) & m_mask) {
-        const uint32_t home = Home(m_slots[j].Node()->indexHash);
+        const uint32_t home = Home(m_nodes[j]->indexHash);
         const bool staysAfterHole = i <= j ? (i < home && home <= j) : (i < home || home <= j);
         if (staysAfterHole) continue;
-        SetTag(i, m_tags[j]);
-        CopySlot(&m_slots[i], &m_slots[j]);
+        MoveSlot(i, j);
         i = j;
     }
     SetTag(i, kFree);
@@ -238,5 +254,5 @@ void DsMapIndex::Remove(DsMapNode* node) {
 
 void DsMapIndex::Refresh(const DsMapNode* node) {
     const int64_t at = PositionOf(node->indexHash);
-    if (at >= 0 && m_slots[at].Node() == node) WriteSlot(&m_slots[at], m_slots[at].Node());
+    if (at >= 0 && m_nodes[at] == node) WriteSlot(static_cast<uint32_t>(at), m_nodes[at]);
 }

@@ -31,26 +31,27 @@
 // ring after the last node without a walk, and removing the first node (the
 // one a delete finds, where the chain's keys are equal) takes no walk either.
 //
-// Each slot has a tag byte in an array of its own: 0 for a free slot, else
-// the high bit and seven bits of the index hash that do not choose the
-// slot's home (so an index hash of 0 has a tag like any other). The array
-// ends with a copy of its first eight tags, so that the eight tags from any
-// slot on are one word, a run that wraps past the table's end included. A
-// probe reads the tags from the home on a word at a time and tells from the
-// word alone which of its slots hold the hash's tag before the first free
-// one: it reads a slot only where the tag matches, and a lookup whose hash
-// no node has reads nothing but tags, but for one slot in 128 it passes.
+// The index is three arrays of one entry a slot: a tag byte, the slot proper
+// (24 bytes: what it keeps of its first node's key, and that node's value bit
+// for bit) and the first node's address. A found real or text key is
+// answered from the tags and the slot alone, so the arrays a lookup reads
+// are the size of a flat table of keys and values; the addresses are read
+// only where the slot's copy does not decide.
 //
-// A slot is 32 bytes: its first node's address, with what it keeps of that
-// node's key in the address's low bits (a node lies on a 64-byte boundary),
-// the key's bits, and the node's value bit for bit. For a real key the bits
-// are the double's: a real key whose bits equal them is found, and its value
-// read, from the slot alone, without reaching the node. For a text key they
-// are the address of its bytes, with the count of them before the first zero
-// byte above it: texts are keys up to that byte, so a key of that count and
-// those bytes is found with neither the node nor its string record read. A
-// slot's index hash is its node's, read only where the key the slot keeps
-// does not decide.
+// A tag is 0 for a free slot, else seven bits of the index hash that do not
+// choose the slot's home (so an index hash of 0 has a tag like any other),
+// with the high bit telling what the slot keeps: clear for a real key, whose
+// double's bits are keyBits (the seven bits 0 there count as 1, so that no
+// used tag is 0); set for any other key, whose keyBits is the address of its
+// text's bytes with the count of them before the first zero byte above it,
+// or 0 where it keeps nothing. A text is a key up to that byte, so a key of
+// that count and those bytes is found with neither the node nor its string
+// record read. The array ends with a copy of its first sixteen tags, so that
+// the sixteen tags from any slot on, a run that wraps past the table's end
+// included, are read as one group. A probe tells from a group alone which of
+// its slots hold the hash's tags before the first free one: it reads a slot
+// only where a tag matches, and a lookup whose hash no node has reads
+// nothing but tags, but for about one used slot in 128 that it passes.
 //
 // The value's copy holds no reference of its own: the node's value holds it,
 // so the copy lives as long as the node keeps that value, and the map
@@ -62,6 +63,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/support/ds_map_nodes.h"
 
@@ -72,157 +76,173 @@ public:
     DsMapIndex(const DsMapIndex&) = delete;
     DsMapIndex& operator=(const DsMapIndex&) = delete;
 
-    // What a slot keeps of its first node's key.
-    enum KeyCopy : uint32_t {
-        kNoCopy = 0,
-        kRealBits = 1,  // a real whose bits are keyBits
-        kTextBytes = 2  // text: keyBits holds its bytes' address and count
-    };
     // A text's keyBits: the bytes' address in the low 48 bits (a user-space
     // address), the count before the first zero byte in the top 16. A text
     // whose address or count does not fit keeps no copy.
     static constexpr uint32_t kTextCountShift = 48;
     static constexpr uint64_t kTextAddressBits = (uint64_t{1} << kTextCountShift) - 1;
     struct Slot {
-        uintptr_t nodeAndCopy;  // the first node of the hash, a KeyCopy in the low bits
-        uint64_t keyBits;
-        RValue value;  // the first node's value, bit for bit (no reference of its own)
-        DsMapNode* Node() const { return reinterpret_cast<DsMapNode*>(nodeAndCopy & ~kCopyBits); }
-        uint32_t Copy() const { return static_cast<uint32_t>(nodeAndCopy & kCopyBits); }
-        // Whether the slot keeps a real key of these very bits.
-        // kRealBits is a bit of its own, so one test tells it.
-        bool KeepsReal(uint64_t bits) const { return (nodeAndCopy & kRealBits) && keyBits == bits; }
-        // Whether the slot keeps a text of these count bytes before its zero
-        // byte (text[count] is zero): both texts are read no further than that.
-        bool KeepsText(const char* text, uint64_t count) const {
-            if (Copy() != kTextBytes || keyBits >> kTextCountShift != count) return false;
-            const auto* bytes = reinterpret_cast<const char*>(keyBits & kTextAddressBits);
-            return bytes == text || std::memcmp(bytes, text, count) == 0;
-        }
+        uint64_t keyBits;  // a real's bits, a text's address and count, or 0
+        RValue value;      // the first node's value, bit for bit (no reference of its own)
     };
 
-    // A word of eight tags against one tag: the high bit of each byte whose
-    // tag matches before the word's first free slot (byte k is the k-th slot:
-    // the loads are little-endian), and whether the word holds a free slot.
-    struct WordMatches {
-        uint64_t matches;
-        bool ended;
-    };
-    [[gnu::always_inline]] static WordMatches MatchWord(uint64_t tags, uint8_t tag) {
-        constexpr uint64_t kLowBytes = 0x0101010101010101ull;
-        constexpr uint64_t kHighBits = 0x8080808080808080ull;
-        constexpr uint64_t kLowSevens = 0x7F7F7F7F7F7F7F7Full;
-        // A used tag has its high bit set, a free one is zero.
-        const uint64_t free = ~tags & kHighBits;
-        // The high bit of each zero byte of tags ^ the tag in every byte,
-        // exactly: no byte's sum carries into the next.
-        const uint64_t x = tags ^ (kLowBytes * tag);
-        const uint64_t matches = ~(((x & kLowSevens) + kLowSevens) | x | kLowSevens);
-        // The bits below the lowest free one; all of them when none is free.
-        return {matches & ((free & (0 - free)) - 1), free != 0};
+    // The tags a slot of an index hash may have: where it keeps a real key,
+    // and where it keeps another.
+    static uint8_t RealTag(uint32_t hash) {
+        const auto bits = static_cast<uint8_t>(hash >> 25);
+        return bits ? bits : 1;
     }
+    static uint8_t OtherTag(uint32_t hash) { return static_cast<uint8_t>(0x80u | (hash >> 25)); }
+    static constexpr uint32_t kGroupTags = 16;
 
-    // The used slots a probe for an index hash passes whose tag is the
-    // hash's, in probe order: First() then Next() give each (its node's
-    // hash may still be another), then null at the probe's end. The probe is
-    // inlined whole into the map's lookup, so that its state stays in
-    // registers.
-    //
-    // Each word of eight tags gives, without a branch per tag, the slots of
-    // the word that match and whether a free slot ends the probe in it;
-    // matches past that free slot are dropped. A slot so given is read only
-    // once its word is worked out: a caller that wants the home's slot read
-    // alongside its tag tries AtHome first. Byte k of a word is slot (word
-    // start + k): the loads are little-endian.
+    // Sixteen tags from a slot on, bit k of each mask standing for slot
+    // (start + k).
+    class Group {
+    public:
+        [[gnu::always_inline]] explicit Group(const uint8_t* tags) {
+#if defined(__SSE2__)
+            m_tags = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tags));
+#else
+            std::memcpy(m_tags, tags, kGroupTags);
+#endif
+        }
+        // The slots whose tag is this one.
+        [[gnu::always_inline]] uint32_t Of(uint8_t tag) const {
+#if defined(__SSE2__)
+            const __m128i same = _mm_cmpeq_epi8(m_tags, _mm_set1_epi8(static_cast<char>(tag)));
+            return static_cast<uint32_t>(_mm_movemask_epi8(same));
+#else
+            uint32_t mask = 0;
+            for (uint32_t k = 0; k < kGroupTags; ++k) mask |= uint32_t{m_tags[k] == tag} << k;
+            return mask;
+#endif
+        }
+        // The slots before the group's first free one (all of them when none
+        // is free), and whether one is free.
+        [[gnu::always_inline]] uint32_t BeforeFree() const {
+            const uint32_t free = Of(0);
+            return (free & (0 - free)) - 1;
+        }
+        [[gnu::always_inline]] bool Ends() const {
+            return Of(0) != 0;
+        }
+
+    private:
+#if defined(__SSE2__)
+        __m128i m_tags;
+#else
+        uint8_t m_tags[kGroupTags];
+#endif
+    };
+
+    // The used slots a probe for an index hash passes whose tag is one of
+    // the hash's, in probe order: First() then Next() give each slot's
+    // position (its node's hash may still be another), then -1 at the
+    // probe's end. The probe is inlined whole into the map's lookup, so
+    // that its state stays in registers.
     class Probe {
     public:
         [[gnu::always_inline]] Probe(const DsMapIndex& index, uint32_t hash)
             : m_tags(index.m_tags),
-              m_slots(index.m_slots),
               m_mask(index.m_mask),
-              m_tag(TagOf(hash)) {
+              m_real(RealTag(hash)),
+              m_other(OtherTag(hash)) {
             if (!m_tags) return;
             m_i = index.Home(hash);
             Scan();
         }
         // The probe's first slot; Next() gives the rest.
-        [[gnu::always_inline]] const Slot* First() { return Next(); }
-        [[gnu::always_inline]] const Slot* Next() {
+        [[gnu::always_inline]] int64_t First() { return Next(); }
+        [[gnu::always_inline]] int64_t Next() {
             if (m_matches) return TakeMatch();
-            return m_ended ? nullptr : NextWord();
+            return m_ended ? -1 : NextGroup();
         }
 
     private:
-        // Reads the word of tags from m_i on.
         [[gnu::always_inline]] void Scan() {
-            uint64_t tags;
-            std::memcpy(&tags, m_tags + m_i, sizeof tags);
-            const WordMatches word = MatchWord(tags, m_tag);
-            m_matches = word.matches;
-            m_ended = word.ended;
+            const Group group(m_tags + m_i);
+            m_matches = (group.Of(m_real) | group.Of(m_other)) & group.BeforeFree();
+            m_ended = group.Ends();
         }
-        [[gnu::always_inline]] const Slot* TakeMatch() {
-            const auto k = static_cast<uint32_t>(std::countr_zero(m_matches)) / 8;
+        [[gnu::always_inline]] int64_t TakeMatch() {
+            const auto k = static_cast<uint32_t>(std::countr_zero(m_matches));
             m_matches &= m_matches - 1;
-            return &m_slots[(m_i + k) & m_mask];
+            return (m_i + k) & m_mask;
         }
-        // Passes the words that hold neither a match nor a free slot.
-        [[gnu::always_inline]] const Slot* NextWord() {
+        // Passes the groups that hold neither a match nor a free slot.
+        [[gnu::always_inline]] int64_t NextGroup() {
             do {
-                m_i = (m_i + kWordTags) & m_mask;
+                m_i = (m_i + kGroupTags) & m_mask;
                 Scan();
             } while (!m_matches && !m_ended);
-            return m_matches ? TakeMatch() : nullptr;
+            return m_matches ? TakeMatch() : -1;
         }
 
         const uint8_t* m_tags;
-        const Slot* m_slots;
         uint32_t m_mask;
         uint32_t m_i = 0;
-        uint64_t m_matches = 0;
+        uint32_t m_matches = 0;
         bool m_ended = true;
-        uint8_t m_tag;
+        uint8_t m_real;
+        uint8_t m_other;
     };
 
-    // The slot at an index hash's home when its tag is the hash's, else
-    // null: a branch on that one tag, so that where it is foreseen the slot
-    // is read alongside the tag. An absent key's probe, whose branch is
-    // foreseen the other way, reads no slot at all.
-    [[gnu::always_inline]] const Slot* AtHome(uint32_t hash) const {
-        if (!m_tags) return nullptr;
-        const uint32_t i = Home(hash);
-        return m_tags[i] == TagOf(hash) ? &m_slots[i] : nullptr;
-    }
     // The slot that keeps a real key of these very bits where it is the
-    // first of the eight slots from an index hash's home on (one word of
-    // tags) whose tag is the hash's, before any free one; else null, with
-    // *absent telling whether the word shows that no slot has the hash's tag
-    // (a free slot ends the probe before any match). Otherwise the key may
-    // lie further on, or match a node by the full rule. Where the match lies
-    // is worked out from the word without a branch: a branch on each tag was
-    // mispredicted for every key that its home's neighbours had pushed along.
-    // A slot counts only where its tag is the hash's: a free slot's bytes
-    // are left as they were.
-    [[gnu::always_inline]] const Slot* InWord(uint32_t hash, uint64_t bits, bool* absent) const {
+    // first of the sixteen slots from an index hash's home on whose tag is
+    // the hash's real tag, before any free one; else null, with *absent
+    // telling whether the group shows that no slot has either of the hash's
+    // tags (a free slot ends the probe before any match). Otherwise the key
+    // may lie further on, or match a node by the full rule. The home is tried
+    // first, on its tag alone, so that where that branch is foreseen the
+    // home's slot is read alongside its tag; past the home, where the match
+    // lies is worked out from the group without a branch. A slot counts only
+    // where its tag is the hash's: a free slot's bytes are left as they were.
+    [[gnu::always_inline]] const Slot* FindReal(uint32_t hash, uint64_t bits, bool* absent) const {
         *absent = !m_tags;
         if (!m_tags) return nullptr;
         const uint32_t i = Home(hash);
-        uint64_t tags;
-        std::memcpy(&tags, m_tags + i, sizeof tags);
-        const WordMatches word = MatchWord(tags, TagOf(hash));
-        *absent = !word.matches && word.ended;
-        if (!word.matches) return nullptr;
-        const auto k = static_cast<uint32_t>(std::countr_zero(word.matches)) / 8;
-        const Slot* slot = &m_slots[(i + k) & m_mask];
-        return slot->KeepsReal(bits) ? slot : nullptr;
+        if (m_tags[i] == RealTag(hash) && m_slots[i].keyBits == bits) return &m_slots[i];
+        const Group group(m_tags + i);
+        const uint32_t before = group.BeforeFree();
+        const uint32_t reals = group.Of(RealTag(hash)) & before;
+        if (reals) {
+            const Slot* slot =
+                &m_slots[(i + static_cast<uint32_t>(std::countr_zero(reals))) & m_mask];
+            if (slot->keyBits == bits) return slot;
+            *absent = false;
+            return nullptr;
+        }
+        *absent = !(group.Of(OtherTag(hash)) & before) && group.Ends();
+        return nullptr;
     }
+    // Whether slot i keeps a real key of these very bits.
+    bool KeepsReal(int64_t i, uint64_t bits) const {
+        return m_tags[i] < 0x80 && m_slots[i].keyBits == bits;
+    }
+    // Whether slot i keeps a text of these count bytes before its zero byte
+    // (text[count] is zero): both texts are read no further than that.
+    bool KeepsText(int64_t i, const char* text, uint64_t count) const {
+        const uint64_t keyBits = m_slots[i].keyBits;
+        if (m_tags[i] < 0x80 || keyBits == 0 || keyBits >> kTextCountShift != count) return false;
+        const auto* bytes = reinterpret_cast<const char*>(keyBits & kTextAddressBits);
+        return bytes == text || std::memcmp(bytes, text, count) == 0;
+    }
+    const Slot* SlotAt(int64_t i) const {
+        return &m_slots[i];
+    }
+    DsMapNode* NodeAt(int64_t i) const {
+        return m_nodes[i];
+    }
+    // The first node of the slot a lookup gave.
+    DsMapNode* NodeOf(const Slot* slot) const {
+        return m_nodes[slot - m_slots];
+    }
+
     // The first node of an index hash, in bucket order; null when no node
     // has it.
     DsMapNode* First(uint32_t hash) const {
-        Probe probe(*this, hash);
-        for (const Slot* s = probe.First(); s; s = probe.Next())
-            if (s->Node()->indexHash == hash) return s->Node();
-        return nullptr;
+        const int64_t at = PositionOf(hash);
+        return at < 0 ? nullptr : m_nodes[at];
     }
     // The node after n in the chain whose first node is first; null after
     // the last.
@@ -255,9 +275,6 @@ public:
 
 private:
     static constexpr uint8_t kFree = 0;
-    static constexpr uint32_t kWordTags = 8;
-    static_assert(std::endian::native == std::endian::little, "a tag word's byte k is slot k");
-    static constexpr uintptr_t kCopyBits = 3;
 
     // The process's random key, drawn on first use.
     struct Key {
@@ -275,25 +292,25 @@ private:
     // Fibonacci hashing: the top bits of hash * 2^32 / phi, which spreads
     // every bit of the index hash over the slot number.
     uint32_t Home(uint32_t hash) const { return (hash * 0x9E3779B9u) >> m_shift; }
-    // The high bit marks the slot used; the hash's top seven bits, which the
-    // home (the product's top bits) leaves to chance, tell hashes apart.
-    static uint8_t TagOf(uint32_t hash) { return static_cast<uint8_t>(0x80u | (hash >> 25)); }
-    // Writes slot i's tag, and its copy past the end for the first eight.
+    // Writes slot i's tag, and its copy past the end for the first sixteen.
     void SetTag(uint32_t i, uint8_t tag) {
         m_tags[i] = tag;
-        if (i < kWordTags) m_tags[m_mask + 1 + i] = tag;
+        if (i < kGroupTags) m_tags[m_mask + 1 + i] = tag;
     }
     bool Grow();
-    // Tags the first free slot from a hash's home as the hash's and gives it.
-    Slot* Claim(uint32_t hash);
+    // The first free slot from a hash's home.
+    uint32_t FreeFrom(uint32_t hash) const;
     // The position of an index hash's slot, or -1.
     int64_t PositionOf(uint32_t hash) const;
-    // Writes a node's address, key copy and value into a slot.
-    static void WriteSlot(Slot* slot, DsMapNode* node);
+    // Writes a node's tag, key copy, value and address into slot i.
+    void WriteSlot(uint32_t i, DsMapNode* node);
+    // Moves slot from's tag, slot and address to slot to.
+    void MoveSlot(uint32_t to, uint32_t from);
 
     Key m_key = IndexKey();
     uint8_t* m_tags = nullptr;
     Slot* m_slots = nullptr;
+    DsMapNode** m_nodes = nullptr;
     uint32_t m_mask = 0;
     uint32_t m_shift = 32;
     uint32_t m_used = 0;
