@@ -83,7 +83,13 @@ TEST_F(ObjectTest, VariablesAreMadeOnFirstUse) {
     EXPECT_EQ(o->m_VarMap->Capacity(), 16);
     *cell = RValue::Text("kept");
     EXPECT_STREQ(o->GetOrCreateVar(3)->pString->Text(), "kept");
+    const int32_t used = GetValuePool().UsedCount();
     ZKObjectBase::Release(o);
+#if !defined(VT_MM_PASSTHROUGH)
+    EXPECT_EQ(GetValuePool().UsedCount(), used - 6);  // its six cells go back to the pool
+#else
+    (void)used;
+#endif
     // A cell given back and made again starts with payload and flags 0.
     ZKObjectBase* p = ZKObjectBase::Alloc(0, VALUE_UNSET, false);
     for (int slot = 0; slot < 3; ++slot) {
