@@ -46,6 +46,26 @@ TEST_F(ValueTest, CopyTakesPayloadByKind) {
     EXPECT_EQ(ac.v64, 0);
 }
 
+// Assigning a text makes a new string of its own copy, with flags 0; no
+// text gives a string without text.
+TEST_F(ValueTest, AssigningATextMakesANewString) {
+    RValue v = RValue::Real(2);
+    v.flags = 7;
+    char text[] = "abc";
+    v = text;
+    text[0] = 'x';
+    EXPECT_EQ(v.kind, VALUE_STRING);
+    EXPECT_EQ(v.flags, 0u);
+    EXPECT_EQ(TextOf(v), "abc");
+    EXPECT_EQ(v.pString->m_RefCount, 1);
+    EXPECT_EQ(v.pString->m_Length, 3);
+    v = static_cast<const char*>(nullptr);
+    ASSERT_EQ(v.kind, VALUE_STRING);
+    ASSERT_NE(v.pString, nullptr);
+    EXPECT_EQ(v.pString->m_Text, nullptr);
+    EXPECT_EQ(v.pString->m_Length, 0);
+}
+
 TEST_F(ValueTest, SelfAssignmentKeepsTheReferenceCount) {
     RValue s = RValue::Text("abc");
     RefString* str = s.pString;
