@@ -7,6 +7,7 @@
 #include "engine/graphics/debug_overlay.h"
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/timing.h"
+#include "engine/script/error_report.h"
 #include "tests/common/loader_fixture.h"
 #include "tools/writer/corrupt.h"
 #include "tools/writer/data_file.h"
@@ -126,7 +127,9 @@ TEST_F(OptionsTest, ResetKeepsTheAudioEngineAndTreeBits) {
     vtwriter::DataFile f;
     f.options.flags = ob::kAudioEngine | ob::kCollisionTree;
     ASSERT_TRUE(Load(f.Build()));
+    Error_SetDialogsOn(false);  // as -noerrors leaves them
     Options_Reset();
+    EXPECT_TRUE(Error_DialogsOn());
     EXPECT_TRUE(Options_AudioEngine());
     EXPECT_TRUE(Options_Bit(kOptionCollisionTree));
     EXPECT_TRUE(Options_Bit(kOptionCursorShown));

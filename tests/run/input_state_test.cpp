@@ -21,6 +21,7 @@
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/console.h"
 #include "engine/script/constants.h"
+#include "engine/script/error_report.h"
 #include "tests/common/temp_dir.h"
 
 namespace {
@@ -155,6 +156,20 @@ TEST_F(InputStateTest, AClickShorterThanAStepIsPressedThenReleased) {
     IO_Clear();
     IO_Update();
     EXPECT_EQ(state(1), "---");
+}
+
+// Keys held while an error was reported do not act afterwards.
+TEST_F(InputStateTest, AnErrorReportClearsTheInput) {
+    FakeKeyDown(kRightKey);
+    ViewInput_MouseButton(1, true, false, 5, 5);
+    IO_Update();
+    ASSERT_TRUE(IO_KeyCheck(kRightKey));
+    ASSERT_TRUE(IO_MouseButtonDown(1, 0));
+    Error_SetHeadless(true);
+    ShowErrorMessage("trouble", false);
+    Error_Reset();
+    EXPECT_FALSE(IO_KeyCheck(kRightKey));
+    EXPECT_FALSE(IO_MouseButtonDown(1, 0));
 }
 
 TEST_F(InputStateTest, ARecordedFilePlaysBackAsPressHeldRelease) {

@@ -378,6 +378,10 @@ TEST_F(ArgumentTest, ConversionsOfAcceptedKinds) {
     EXPECT_FALSE(GetArgBool(a, 1));
     EXPECT_TRUE(GetArgBool(a, 2));
     EXPECT_FALSE(GetArgBool(a, 3));
+    // A bool is true whenever it is not 0.
+    RValue quarter[] = {RValue::Bool(true)};
+    quarter[0].val = 0.25;
+    EXPECT_TRUE(GetArgBool(quarter, 0));
     EXPECT_EQ(GetArgInt64(a, 3), -1);
     EXPECT_EQ(GetArgUInt32(a, 3), 0xFFFFFFFFu);
     EXPECT_EQ(GetArgInt32(a, 4), 5);  // low 32 bits
@@ -429,6 +433,8 @@ TEST_F(ArgumentTest, WrongKindsRaiseTheGettersMessagesAndGiveTheFallback) {
     MakeScriptRefValue(&method);
     RValue array;
     array.kind = VALUE_ARRAY;  // no array record: only the kind matters here
+    RValue iterator;
+    iterator.kind = VALUE_ITERATOR;
     const RValue undefined;
     struct Case {
         const char* getter;
@@ -454,6 +460,8 @@ TEST_F(ArgumentTest, WrongKindsRaiseTheGettersMessagesAndGiveTheFallback) {
          "my_builtin argument 1 incorrect type (string) expecting a Number (ZKGF)"},
         {"ptr", [](RValue* a) { return GetArgPtr(a, 0) == nullptr; }, RValue::Real(1),
          "my_builtin argument 1 incorrect type (number) expecting a Pointer"},
+        {"int32", [](RValue* a) { return GetArgInt32(a, 0) == 0; }, iterator,
+         "my_builtin argument 1 incorrect type (iterator) expecting a Number (ZKGI32)"},
         {"ptr or int", [](RValue* a) { return GetArgPtrOrInt(a, 0) == -1; }, undefined,
          "my_builtin argument 1 incorrect type (undefined) expecting a Number or Pointer"},
         {"string", [](RValue* a) { return GetArgString(a, 0) == nullptr; }, undefined,

@@ -121,6 +121,15 @@ TEST_F(BindingTest, FirstPassCountsReplaceOnlyWhenPositive) {
         g_pGlobal = nullptr;
         ZKObjectBase::Release(global);
     }
+
+    // The first pass already gives a built-in variable's reference its index.
+    g_varX.id = -1;
+    game.GetLink(&m_link);
+    int32_t globals = 7;
+    int32_t instances = 9;
+    CompiledGame_BindFirstPass(&m_link, &globals, &instances);
+    EXPECT_EQ(g_varX.id, FindBuiltinVariable("x"));
+    EXPECT_EQ(g_varX.id, 0);
 }
 
 TEST_F(BindingTest, OlderFormatIdsArePositionsInTheFlatList) {

@@ -115,6 +115,35 @@ TEST_F(ConstantTest, AssetsWinNewestConstantsWinAndMissesGiveMinusOne) {
     EXPECT_EQ(left->val, 37);
 }
 
+template <int N>
+int32_t AnswersShared(const char* name) {
+    return std::string(name) == "shared" ? N : -1;
+}
+
+// The first family that has the name gives its index: sprites, sounds,
+// audio, backgrounds, paths, fonts, timelines, rooms, then shaders (objects
+// and scripts between them come from their own registries).
+TEST_F(ConstantTest, AssetFamiliesAreAskedInTheirOrder) {
+    const CConstantAssetFinders saved = ConstantAssetFinders;
+    using Finder = int32_t (*)(const char*);
+    Finder CConstantAssetFinders::*const order[] = {
+        &CConstantAssetFinders::sprite,   &CConstantAssetFinders::sound,
+        &CConstantAssetFinders::audio,    &CConstantAssetFinders::background,
+        &CConstantAssetFinders::path,     &CConstantAssetFinders::font,
+        &CConstantAssetFinders::timeline, &CConstantAssetFinders::room,
+        &CConstantAssetFinders::shader};
+    ConstantAssetFinders = {AnswersShared<0>, AnswersShared<1>, AnswersShared<2>,
+                            AnswersShared<3>, AnswersShared<4>, AnswersShared<5>,
+                            AnswersShared<6>, AnswersShared<7>, AnswersShared<8>};
+    AddRealConstant("shared", 50);
+    for (int k = 0; k < 9; ++k) {
+        EXPECT_EQ(Value("shared"), k);
+        ConstantAssetFinders.*order[k] = nullptr;
+    }
+    EXPECT_EQ(Value("shared"), 50);
+    ConstantAssetFinders = saved;
+}
+
 TEST_F(ConstantTest, StringConstantsKeepTheirOwnReference) {
     RValue text = RValue::Text("hello");
     AddConstant("greeting", &text);

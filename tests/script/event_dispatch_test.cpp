@@ -7,6 +7,7 @@
 #include "engine/run/frame_loop.h"
 #include "engine/run/run_state.h"
 #include "engine/runtime/instance.h"
+#include "engine/runtime/runtime_error.h"
 #include "engine/script/code.h"
 #include "engine/script/event.h"
 #include "engine/script/object.h"
@@ -129,8 +130,8 @@ TEST_F(EventDispatchTest, CollisionEventsMatchAncestorsOfTheOtherObject) {
 
 TEST_F(EventDispatchTest, PendingRoomChangeFiltersEvents) {
     const int obj = game.AddObject("obj_any");
-    for (int type : {EVENT_CREATE, EVENT_DESTROY, EVENT_STEP, EVENT_OTHER, EVENT_CLEANUP,
-                     EVENT_DRAW, EVENT_PRECREATE}) {
+    for (int type : {EVENT_CREATE, EVENT_DESTROY, EVENT_ALARM, EVENT_STEP, EVENT_OTHER,
+                     EVENT_CLEANUP, EVENT_DRAW, EVENT_PRECREATE}) {
         game.AddEvent(obj, type, 0, &AnyEvent);
     }
     ASSERT_TRUE(game.Load());
@@ -153,6 +154,9 @@ TEST_F(EventDispatchTest, PendingRoomChangeFiltersEvents) {
         {3, false, true, false, EVENT_CREATE, true},
         {PENDING_ROOM_END_GAME, false, true, false, EVENT_OTHER, true},
         {3, false, false, false, EVENT_PRECREATE, false},
+        {3, true, false, false, EVENT_PRECREATE, true},
+        {3, false, true, false, EVENT_ALARM, true},
+        {3, false, false, false, EVENT_OTHER, false},
         {3, false, false, false, EVENT_CLEANUP, true},
         {PENDING_ROOM_NONE, false, false, true, EVENT_CLEANUP, false},
     };
@@ -256,6 +260,8 @@ TEST_F(EventDispatchTest, PerformEventAllVisitsLiveActiveInstancesInListOrder) {
     ASSERT_EQ(g_log.size(), 2u);
     EXPECT_EQ(g_log[0], "7:" + std::to_string(obj) + ":" + std::to_string(shallow->i_id));
     EXPECT_EQ(g_log[1], "7:" + std::to_string(obj) + ":" + std::to_string(deep->i_id));
+    // With a room change pending nothing runs, not even a persistent instance's event.
+    shallow->i_persistent = true;
     FrameLoop.pendingRoom = 2;
     g_log.clear();
     PerformEventAll(EVENT_OTHER, EVENT_OTHER_ROOM_START);
@@ -353,6 +359,7 @@ TEST_F(EventDispatchTest, APassFindsTheHandlerAgainWhenSomethingMovedIt) {
     CInstance* last = game.Spawn(g_child);
     EventState.current = CurrentEventInfo{99, 98, 97};
     SetArgumentRelative(1);
+    RuntimeErrors.flag = true;  // running code clears it, as RunCode does
     {
         CEventPass pass(EVENT_STEP, 0);
         for (CInstance* i : {first, second, elsewhere, last}) pass.Perform(i, i);
@@ -368,6 +375,7 @@ TEST_F(EventDispatchTest, APassFindsTheHandlerAgainWhenSomethingMovedIt) {
     EXPECT_EQ(EventState.current.eventType, 98);
     EXPECT_EQ(EventState.current.eventSubtype, 97);
     EXPECT_TRUE(GetArgumentRelative());
+    EXPECT_FALSE(RuntimeErrors.flag);
     EXPECT_EQ(Event_Depth(), 0);
 }
 

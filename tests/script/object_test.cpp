@@ -29,6 +29,10 @@ TEST_F(ObjectTest, EntryFieldsBecomeFlagsAndProperties) {
     d.physics.friction = 0.75f;
     d.physics.points = {{1, 2}, {3, 4}, {5, 6}};
     const int orphan = game.AddObject("obj_orphan", 40);  // no object 40
+    // Bit 31 of the sprite is a marker when bits 28-30 are clear.
+    const int marked = game.AddObject("obj_marked", -1, static_cast<int>(0x80000005u));
+    const int high = game.AddObject("obj_high", -1, static_cast<int>(0xF0000005u));
+    const int nameless = game.AddObject("");
     game.AddEvent(wall, EVENT_ALARM, 3, &NoObjectEvent);
     ASSERT_TRUE(game.Load());
 
@@ -55,6 +59,14 @@ TEST_F(ObjectTest, EntryFieldsBecomeFlagsAndProperties) {
     EXPECT_EQ(std::string(Object_GetName(7)), "<undefined>");
     EXPECT_EQ(Object_FindByName("obj_orphan"), orphan);
     EXPECT_EQ(Object_FindByName("obj_none"), -1);
+
+    EXPECT_EQ(Object_Data(marked)->m_SpriteIndex, 5);
+    EXPECT_NE(Object_SpriteMarkerWord() & 0x80000000u, 0u);
+    EXPECT_EQ(Object_Data(high)->m_SpriteIndex, static_cast<int32_t>(0xF0000005u));
+    // An empty name is no name: nothing finds it.
+    ASSERT_TRUE(Object_Exists(nameless));
+    EXPECT_EQ(Object_GetName(nameless), nullptr);
+    EXPECT_EQ(Object_FindByName(""), -1);
 }
 
 TEST_F(ObjectTest, OlderFormatsTakePhysicsDefaultsAndNoPhysicsBlock) {
