@@ -231,23 +231,20 @@ inline bool VM_PlainCalls() {
     return !VMState.trace && VMState.stepLimit <= 0 && !ProfilerMarkers.active;
 }
 
-// The loop's return of the value on top of the stack (the return at byte
-// offset `at`) from a called script: the caller's stack with the value on
-// it, or null (nothing done) when the return takes its handler.
+// The loop's return of the value on top of the stack, whose halves (as
+// VM_TakeValue moves them) are payload and tail, from a called script: the
+// caller's stack with the value on it, or null (nothing done) when the
+// return takes its handler. The value's slot at sp may not hold it yet.
 // The caller has made sure that no step limit is on (VM_PlainCalls), and
 // goes on at `resume` in the caller's code, whose state is `caller` and
 // whose locals object is `locals`. released tells whether anything was
 // released on the way (VM_ReleaseCall).
-inline uint8_t* VM_FastReturnValue(VMFrame* f, uint8_t* sp, bool& released, intptr_t& resume,
-                                   const VMCallState*& caller, ZKObjectBase*& locals) {
+inline uint8_t* VM_FastReturnValue(VMFrame* f, uint8_t* sp, uint64_t payload, uint64_t tail, bool& released,
+                                   intptr_t& resume, const VMCallState*& caller, ZKObjectBase*& locals) {
     const int32_t depth = f->callDepth;
     VMCallState* const r = f->call;
     if (depth <= 0 || sp + 16 != r->stackBottom) return nullptr;
     if (r->profiled || (f->withCount > 0 && f->withs[f->withCount - 1].callDepth >= depth)) return nullptr;
-    // The value moves as it is, as its two halves (VM_TakeValue).
-    auto payload = VM_Get<uint64_t>(sp);
-    auto tail = VM_Get<uint64_t>(sp + 8);
-    __asm__("" : "+r"(payload), "+r"(tail));
     released = VM_ReleaseCall(f, r);
     resume = r->returnOffset;
     caller = r->back;
