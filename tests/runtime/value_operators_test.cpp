@@ -46,6 +46,8 @@ TEST_F(OperatorTest, ValueOperatorValue) {
         {RValue::Int64(3) * r05, "real:1.500000"},
         {RValue::Real(5) + RValue::Text("3"), "real:8.000000"},
         {RValue::Text("ab") + RValue::Text("cd"), "str:abcd"},
+        {RValue::Text("ab") + RValue::Text(nullptr), "str:ab"},  // no text counts as empty
+        {RValue::Text(nullptr) + RValue::Text("cd"), "str:cd"},
         {RValue::Bool(true) + 1, "bool:2.000000"},
         {RValue::Int32(INT32_MAX) + 1, "i32:-2147483648"},
         {RValue::Int32(INT32_MAX) + RValue::Int32(1), "i32:-2147483648"},
