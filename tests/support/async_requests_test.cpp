@@ -125,6 +125,9 @@ TEST_F(AsyncRequestsTest, IdsFormOneSequenceAndReceivingRecordsReportProgressEve
         return int32_t{62};
     };
     auto* first = new HTTP_REQ_CONTEXT("http://a/", 16, result, nullptr, nullptr, false);
+    EXPECT_EQ(first->data, std::vector<uint8_t>(16, 0xFF));  // a new block reads 0xFF
+    EXPECT_EQ(first->httpStatus, 200);
+    EXPECT_EQ(first->contentLength, -1);
     Post(70, 1);
     auto* second = new HTTP_REQ_CONTEXT("http://b/", 16, result, nullptr, nullptr, false);
     EXPECT_EQ(second->id, first->id + 2);
@@ -186,6 +189,37 @@ TEST_F(AsyncRequestsTest, ARecordThatIsNotActiveIsLeftAlone) {
     EXPECT_EQ(AsyncRequest_Find(record->id), record);
     AsyncRequests_Deliver(Perform);
     EXPECT_EQ(g_seen, (std::vector<std::string>{"72:1"}));
+}
+
+// A record without a result callback is dropped without an event, its
+// receiving state reports no progress, and it takes no map with it: not
+// the one at handle 0 either. A result map is destroyed after its event.
+TEST_F(AsyncRequestsTest, RecordsWithoutAResultAndResultMapsOfRequests) {
+    const int32_t first = Ds.maps.Store(new CDS_Map());
+    ASSERT_EQ(first, 0);
+    auto* silent = new HTTP_REQ_CONTEXT("http://s/", 0, nullptr, nullptr, nullptr, false);
+    silent->status = ASYNC_STATUS_RECEIVING;
+    AsyncRequests_Deliver(Perform);
+    EXPECT_TRUE(g_seen.empty());
+    silent->status = ASYNC_STATUS_COMPLETE;
+    AsyncRequests_Deliver(Perform);
+    EXPECT_TRUE(g_seen.empty());
+    EXPECT_EQ(AsyncRequests.head, nullptr);
+    EXPECT_NE(Ds.maps.Get(first), nullptr);
+
+    static int32_t made = -1;
+    auto result = [](HTTP_REQ_CONTEXT*, void*, int32_t* map) {
+        const DsMapPair pair{"n", 4, nullptr};
+        made = *map = CreateDsMapFromPairs(&pair, 1);
+        return int32_t{62};
+    };
+    auto* request = new HTTP_REQ_CONTEXT("http://r/", 0, result, nullptr, nullptr, false);
+    request->status = ASYNC_STATUS_COMPLETE;
+    AsyncRequests_Deliver(Perform);
+    EXPECT_EQ(g_seen, (std::vector<std::string>{"62:4"}));
+    ASSERT_GE(made, 0);
+    EXPECT_EQ(Ds.maps.Get(made), nullptr);
+    EXPECT_NE(Ds.maps.Get(first), nullptr);
 }
 
 TEST_F(AsyncRequestsTest, AnEventPostedWithABufferFreesItsSlot) {

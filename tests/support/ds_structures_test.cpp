@@ -242,6 +242,16 @@ TEST_F(DsStructures, ListStorageGrowsBySixteenThenByAnEighth) {
     }
     EXPECT_EQ(capacities,
               (std::vector<int32_t>{16, 32, 48, 64, 80, 96, 112, 128, 144, 162, 182, 204}));
+    // An insert into a full list and a set past the end grow by 16 whatever
+    // the size.
+    for (int i = 200; i < 204; ++i) l.Add(&one);
+    l.Insert(0, &one);
+    EXPECT_EQ(l.Capacity(), 220);
+    CDS_List set;
+    set.Set(5, &one);
+    EXPECT_EQ(set.Capacity(), 22);
+    set.Set(21, &one);
+    EXPECT_EQ(set.Capacity(), 38);
 }
 
 // Structures that grow a step at a time keep every value through the moves
@@ -675,6 +685,19 @@ TEST_F(DsStructures, GridAreasAndCellOperations) {
     DsGrid_SetCell(&c, 0, 0, &longText);
     c.CellOperation(0, DS_OP_ADD, 0, 0, &tail);
     EXPECT_EQ(Text(*c.Cell(0, 0)), std::string(1000, 'a') + std::string(23, 'b'));
+    // x = width is outside the grid even where x + y * width names a cell.
+    CDS_Grid bounds(2, 2);
+    bounds.CellOperation(0, DS_OP_ADD, 2, 0, &one);
+    bounds.CellOperation(0, DS_OP_SET, -1, 1, &one);
+    bounds.GetSum(&sum, 0, 0, 1, 1, [](RValue* c) { return c->val; });
+    EXPECT_EQ(sum.val, 0);
+    // An area without a cell leaves the maximum's and minimum's result as it was.
+    RValue kept = RValue::Real(42);
+    bounds.GetMax(&kept, 5, 5, 7, 7);
+    bounds.GetMin(&kept, -3, 0, -1, 1);
+    bounds.GetDiskMax(&kept, 9, 9, 1);
+    bounds.GetDiskMin(&kept, 9, 9, 1);
+    EXPECT_EQ(kept.val, 42);
     CDS_Grid z(3, 2);
     z.SetSize(0, 5);
     EXPECT_EQ(z.m_Cells, nullptr);

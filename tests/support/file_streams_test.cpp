@@ -63,6 +63,19 @@ TEST_F(FileStreams, ModesDecideWhatIsReadAndWhatIsWrittenBack) {
     LoadSave_fclose(std::move(a));
     EXPECT_EQ(areas.save.Read("log.txt"), "olda\r\nb\r\nc");
 
+    // "a" alone reads and writes back as "a+" does.
+    LoadSaveStreamPtr plain = LoadSave_fopen(SavePath("log.txt").c_str(), "a");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(LoadSave_fputs(*plain, "d"), 1);
+    EXPECT_TRUE(LoadSave_fclose(std::move(plain)));
+    EXPECT_EQ(areas.save.Read("log.txt"), "olda\r\nb\r\ncd");
+    // A name both areas hold is read from the bundle first.
+    areas.bundle.Write("both.txt", "bundle");
+    areas.save.Write("both.txt", "save");
+    LoadSaveStreamPtr both = LoadSave_fopen("both.txt", "r");
+    ASSERT_NE(both, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(both->buffer.m_pData), 6), "bundle");
+
     // "rt" steps over a byte-order mark, which stays in the buffer; a file
     // only the bundle has is read too.
     areas.bundle.Write("text.txt", "\xEF\xBB\xBFhi");
@@ -89,10 +102,12 @@ TEST_F(FileStreams, ByteAndNumberReads) {
     EXPECT_EQ(LoadSave_freadreal(*s, &d), 0);
     EXPECT_EQ(d, 0);
     EXPECT_EQ(LoadSave_ftell(*s), 9);  // on the word, past the blank
+    EXPECT_FALSE(LoadSave_feoln(*s));
     LoadSave_fseek(*s, 1, 2);
     EXPECT_FALSE(LoadSave_feof(*s));
     EXPECT_EQ(LoadSave_fgetc(*s), -1);  // the byte 0xFF
     EXPECT_TRUE(LoadSave_feof(*s));
+    EXPECT_TRUE(LoadSave_feoln(*s));  // the end counts as a line's end
     EXPECT_EQ(LoadSave_fgetc(*s), -1);
     EXPECT_EQ(LoadSave_ftell(*s), 15);  // one past the end
     EXPECT_EQ(LoadSave_fseek(*s, 4, 7), 15);

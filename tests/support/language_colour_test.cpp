@@ -108,6 +108,11 @@ TEST(Colour, HueSaturationValue) {
     EXPECT_EQ(HSVToColour(170, 255, 255), 16711680u);
     EXPECT_EQ(HSVToColour(255, 255, 255), HSVToColour(0, 255, 255));
     EXPECT_EQ(HSVToColour(0, 0, 128), 8421504u);
+    // The second sector (hue 43 ... 84) is (q, v, p), the fourth (128 ... 169)
+    // (p, q, v).
+    EXPECT_EQ(HSVToColour(60, 255, 255), 150u | 255u << 8);
+    EXPECT_EQ(HSVToColour(140, 255, 255), 180u << 8 | 255u << 16);
+    EXPECT_EQ(HSVToColour(140, 128, 200), 100u | 170u << 8 | 200u << 16);
     // The sixth sector (hue 213 ... 254) is (v, p, q).
     EXPECT_EQ(HSVToColour(230, 255, 255), 255u | 150u << 16);
     EXPECT_EQ(HSVToColour(230, 128, 200), 200u | 100u << 8 | 159u << 16);

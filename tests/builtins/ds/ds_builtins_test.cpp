@@ -429,6 +429,26 @@ TEST_F(DsBuiltins, StacksAndQueuesAnswerFromTheirEnds) {
     const int32_t s = Handle("ds_stack_create");
     EXPECT_EQ(Call("ds_stack_pop", {N(s)}).kind, VALUE_UNDEFINED);
     EXPECT_EQ(Call("ds_stack_top", {N(s)}).kind, VALUE_UNDEFINED);
+    EXPECT_EQ(Call("ds_stack_empty", {N(s)}).val, 1);
+    Call("ds_stack_push", {N(s), N(1), N(2)});
+    EXPECT_EQ(Call("ds_stack_empty", {N(s)}).val, 0);
+    // A copy goes into its first argument, from its second.
+    const int32_t stackCopy = Handle("ds_stack_create");
+    Call("ds_stack_copy", {N(stackCopy), N(s)});
+    EXPECT_EQ(Call("ds_stack_size", {N(stackCopy)}).val, 2);
+    EXPECT_EQ(Call("ds_stack_top", {N(stackCopy)}).val, 2);
+    Call("ds_stack_clear", {N(s)});
+    EXPECT_EQ(Call("ds_stack_size", {N(s)}).val, 0);
+    EXPECT_EQ(Call("ds_stack_size", {N(stackCopy)}).val, 2);
+    const int32_t one = Handle("ds_queue_create");
+    Call("ds_queue_enqueue", {N(one), N(5)});
+    EXPECT_EQ(Call("ds_queue_empty", {N(one)}).val, 0);
+    Call("ds_queue_dequeue", {N(one)});
+    EXPECT_EQ(Call("ds_queue_empty", {N(one)}).val, 1);
+    const int32_t listOfOne = Handle("ds_list_create");
+    EXPECT_EQ(Call("ds_list_empty", {N(listOfOne)}).val, 1);
+    Call("ds_list_add", {N(listOfOne), N(5)});
+    EXPECT_EQ(Call("ds_list_empty", {N(listOfOne)}).val, 0);
     const int32_t q = Handle("ds_queue_create");
     for (const char* name : {"ds_queue_dequeue", "ds_queue_head", "ds_queue_tail"})
         EXPECT_EQ(Call(name, {N(q)}).kind, VALUE_UNDEFINED) << name;
