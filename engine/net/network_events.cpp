@@ -33,10 +33,10 @@ int32_t NewMap() {
 // The shared map; made again when its handle no longer names it.
 int32_t SharedMap() {
     DsLock lock;
-    CDS_Map* map = Ds.maps.Get(NetworkEvents.map);
-    if (map && map == NetworkEvents.mapObject) return NetworkEvents.map;
+    const int32_t held = NetworkEvents.map;
+    if (Ds.maps.Get(held) && Ds.maps.Stamp(held) == NetworkEvents.mapStamp) return held;
     NetworkEvents.map = NewMap();
-    NetworkEvents.mapObject = Ds.maps.Get(NetworkEvents.map);
+    NetworkEvents.mapStamp = Ds.maps.Stamp(NetworkEvents.map);
     return NetworkEvents.map;
 }
 

@@ -18,9 +18,10 @@
 
 struct CNetworkEvents {
     int32_t map = -1;
-    // The structure the handle named when it was made: a handle whose map was
-    // destroyed and made again for someone else is not reused.
-    const void* mapObject = nullptr;
+    // The handle's stamp when the map was made: once that map is destroyed
+    // (by a script, or with every ds structure at game end or restart) the
+    // handle is the events' no longer, whatever map takes it next.
+    uint32_t mapStamp = 0;
     int32_t depth = 0;
     // The kind of event that last filled the shared map (0: none), and for
     // each of its nodes, in iteration order, the index of its key in that

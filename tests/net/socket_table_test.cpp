@@ -9,6 +9,7 @@
 #include "engine/net/packet_socket.h"
 #include "engine/net/socket_table.h"
 #include "engine/support/async_requests.h"
+#include "engine/support/ds_handles.h"
 #include "engine/support/ds_map.h"
 #include "tests/common/builtin_call.h"
 #include "tests/net/network_fixture.h"
@@ -187,6 +188,32 @@ TEST_F(SocketTable, EachEventsMapHoldsExactlyItsOwnKeys) {
     EXPECT_EQ(events[1]["ip"], "127.0.0.1");
     EXPECT_EQ(events[2].payload, "three");
     EXPECT_EQ(events[2]["size"], "5");
+}
+
+// Freeing every ds structure (game end, restart) also forgets the map the
+// events share: a script's map that takes its handle afterwards is never
+// filled or emptied by the next event.
+TEST_F(SocketTable, AScriptsMapInTheFreedHandleOfTheEventsMapIsLeftAlone) {
+    TestPeer peer = TestPeer::Udp();
+    const double socket = Call("network_create_socket_ext", {N(SOCKET_UDP), N(0)});
+    const int32_t port = Network.slots[static_cast<int>(socket)].socket->BoundPort();
+    int32_t shared = -1;
+    onEvent = [&shared](const NetEvent&) { shared = AsyncRequests.loadMap; };
+    ASSERT_TRUE(peer.SendTo(port, "one"));
+    ASSERT_TRUE(PollUntil([this] { return events.size() == 1; }));
+    ASSERT_GE(shared, 0);
+    DS_FreeAll();
+    const int32_t mine = Ds.maps.Store(new CDS_Map(8));
+    ASSERT_EQ(mine, shared);
+    DsMapAddRealByHandle(mine, "mine", 1);
+    ASSERT_TRUE(peer.SendTo(port, "two"));
+    ASSERT_TRUE(PollUntil([this] { return events.size() == 2; }));
+    EXPECT_NE(shared, mine);
+    EXPECT_EQ(events[1].payload, "two");
+    ASSERT_NE(Ds.maps.Get(mine), nullptr);
+    EXPECT_EQ(Ds.maps.Get(mine)->Size(), 1);
+    const RValue key = S("mine");
+    EXPECT_TRUE(Ds.maps.Get(mine)->Exists(&key));
 }
 
 TEST_F(SocketTable, APeerThatClosesBeforeWeSendCannotRaiseSigpipe) {
