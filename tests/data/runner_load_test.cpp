@@ -27,6 +27,7 @@
 #include "engine/runtime/console.h"
 #include "engine/runtime/runtime_error.h"
 #include "engine/script/compiled_link.h"
+#include "engine/support/save_area.h"
 #include "tests/common/loader_fixture.h"
 #include "tools/writer/data_file.h"
 
@@ -142,6 +143,29 @@ TEST_F(RunnerLoadTest, RejectedFileFailsToLoadTheGame) {
     EXPECT_FALSE(LoadAndStartGame());
     EXPECT_EQ(CountLines("Failed to load the game"), 1);
     EXPECT_EQ(CountLines("Extension_Prepare() "), 0);
+}
+
+std::vector<uint8_t> g_embedded;
+void FillEmbeddedLink(CompiledGameLink* link) {
+    link->embeddedData = g_embedded.data();
+    link->embeddedSize = static_cast<int32_t>(g_embedded.size());
+}
+
+// A data image held by the compiled game is loaded in place of a file, under
+// the executable's own name.
+TEST_F(RunnerLoadTest, AnEmbeddedImageTakesThePlaceOfTheFile) {
+    vtwriter::DataFile f;
+    f.AddRoom("rm_inside");
+    g_embedded = f.Build();
+    CommandLine_Settings().gameFile = temp.File("nothing.ios");
+    ASSERT_EQ(RunnerLoadGame(FillEmbeddedLink), 0) << LoadGame_Error();
+    ASSERT_EQ(DataImage_Size(), g_embedded.size());
+    EXPECT_EQ(std::memcmp(DataImage_Start(), g_embedded.data(), g_embedded.size()), 0);
+    EXPECT_NE(Log().find(std::string("ZKG Game launching. Game file: ") + GetExecutablePath()),
+              std::string::npos);
+    ASSERT_TRUE(ScanGameHeader(DataImage_Start(), DataImage_Size()));
+    ASSERT_TRUE(LoadAndStartGame()) << LoadGame_Error();
+    EXPECT_NE(Room_Data(0), nullptr);
 }
 
 TEST_F(RunnerLoadTest, MissingDataFileIsReported) {

@@ -33,6 +33,22 @@ TEST_F(ErrorReportTest, ArgumentErrorInAStepEventReportsTheCompiledCallChain) {
                   "called from - vtl_Object_obj_test_Draw_0 (line 7)\n");
 }
 
+// A report is cut, never overflowed: a header longer than a line of the
+// report's console (16384 bytes with its terminator) keeps its first 16383
+// characters, and the rule follows at once.
+TEST_F(ErrorReportTest, AHeaderLongerThanALineOfTheReportIsCut) {
+    const std::string message(40000, 'x');
+    RaiseError(message.c_str(), false);
+    ASSERT_EQ(RuntimeError_RecordedReports().size(), 1u);
+    const std::string& report = RuntimeError_RecordedReports()[0];
+    const size_t start = kHashes.size() + 1;
+    const size_t end = report.find(kHashes + "\n" + kDashes + "\n", start);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(report.compare(start, 9, "ERROR in\n"), 0);
+    EXPECT_EQ(end - start, 16383u);
+    EXPECT_EQ(report[end - 1], 'x');
+}
+
 TEST_F(ErrorReportTest, ErrorBoxTextBreaksLinesAndExpandsTabs) {
     const std::string rule(43, '_');
     EXPECT_TRUE(FormatErrorBox("one\r\ntwo\n\nthree\rfour\tend", true));

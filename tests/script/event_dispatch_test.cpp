@@ -11,6 +11,7 @@
 #include "engine/script/code.h"
 #include "engine/script/event.h"
 #include "engine/script/object.h"
+#include "engine/script/scripts.h"
 #include "tests/common/error_recording.h"
 #include "tests/common/fixture_game.h"
 
@@ -112,6 +113,7 @@ TEST_F(EventDispatchTest, CollisionEventsMatchAncestorsOfTheOtherObject) {
     const int enemy = game.AddObject("obj_enemy", base);
     const int boss = game.AddObject("obj_boss", base);
     const int player = game.AddObject("obj_player");
+    const int squire = game.AddObject("obj_squire", player);
     game.AddEvent(player, EVENT_COLLISION, base, &HitsBase);
     game.AddEvent(player, EVENT_COLLISION, boss, &HitsExact);
     ASSERT_TRUE(game.Load());
@@ -120,6 +122,9 @@ TEST_F(EventDispatchTest, CollisionEventsMatchAncestorsOfTheOtherObject) {
     PerformEvent(p, p, player, EVENT_COLLISION, enemy);
     PerformEvent(p, p, player, EVENT_COLLISION, boss);
     PerformEvent(p, p, player, EVENT_COLLISION, player);  // no match
+    // A child of the player inherits the event for its parent's other object.
+    EXPECT_TRUE(Object_HasEvent(Object_Data(squire), EVENT_COLLISION, base));
+    EXPECT_FALSE(Object_HasEvent(Object_Data(squire), EVENT_COLLISION, enemy));
     ASSERT_EQ(g_log.size(), 2u);
     EXPECT_EQ(g_log[0].substr(0, 10), "hits-base:");
     EXPECT_EQ(g_log[1].substr(0, 11), "hits-exact:");
@@ -271,13 +276,28 @@ TEST_F(EventDispatchTest, PerformEventAllVisitsLiveActiveInstancesInListOrder) {
 
 int32_t g_seenSubtype = -1;
 int32_t g_seenType = -1;
+int32_t g_seenDepth = -1;
 void MomentCode(CInstance*, CInstance*) {
     g_seenType = EventState.current.eventType;
     g_seenSubtype = EventState.current.eventSubtype;
+    g_seenDepth = Event_Depth();
+}
+
+int32_t g_scriptMomentStep = -1;
+RValue* MomentScript(CInstance*, CInstance*, RValue* result, int argc, RValue**) {
+    g_scriptMomentStep = argc == 0 && EventState.current.eventType == EVENT_TIMELINE_MOMENT
+                             ? EventState.current.eventSubtype
+                             : -2;
+    return result;
 }
 
 TEST_F(EventDispatchTest, TimelineMomentRunsWithTheMomentAsCurrentEvent) {
+    const int script = game.AddScript("scr_moment", &MomentScript);
     ASSERT_TRUE(game.Load());
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(game.file.Build(&bytes, nullptr));
+    ASSERT_TRUE(game.LoadChunks(bytes, {"SCPT"}));
+    ASSERT_TRUE(Script_Prepare());
     CompiledScriptEntry entry{};
     entry.name = "Timeline_tl_walk_0";
     entry.event = &MomentCode;
@@ -290,14 +310,21 @@ TEST_F(EventDispatchTest, TimelineMomentRunsWithTheMomentAsCurrentEvent) {
     auto* event = new CEvent();
     event->SetCode(new CCode(0, 0));
     TimeLine_Data(line)->AddMomentEvent(25, event);
-    TimeLine_Data(line)->AddMomentScript(40, 3);
+    TimeLine_Data(line)->AddMomentScript(40, script);
 
     EventState.current = CurrentEventInfo{1, 2, 3};
     PerformTimelineMoment(nullptr, nullptr, line, 0);
     EXPECT_EQ(g_seenType, EVENT_TIMELINE_MOMENT);
     EXPECT_EQ(g_seenSubtype, 25);
+    EXPECT_EQ(g_seenDepth, 0);  // moments are not counted in the nesting depth
     EXPECT_EQ(EventState.current.objectIndex, 1);
     EXPECT_EQ(EventState.current.eventType, 2);
+    // A moment that names a script runs it without arguments (the script's
+    // function is the game's).
+    CompiledGame_SetCurrentLink(previous);
+    PerformTimelineMoment(nullptr, nullptr, line, 1);
+    EXPECT_EQ(g_scriptMomentStep, 40);
+    CompiledGame_SetCurrentLink(&link);
     g_seenType = -1;
     PerformTimelineMoment(nullptr, nullptr, line, 7);      // no such moment
     PerformTimelineMoment(nullptr, nullptr, line + 1, 0);  // no such timeline
@@ -306,6 +333,7 @@ TEST_F(EventDispatchTest, TimelineMomentRunsWithTheMomentAsCurrentEvent) {
     FrameLoop.pendingRoom = PENDING_ROOM_NONE;
     EXPECT_EQ(g_seenType, -1);
     TimeLine_Init();
+    Script_FreeAll();
     CompiledGame_SetCurrentLink(previous);
 }
 
