@@ -111,7 +111,16 @@ TEST_F(LayersTest, ElementsAreFoundByIdUntilRemoved) {
     EXPECT_EQ(found->m_id, -1);  // pooled again
     EXPECT_EQ(ElementIds(layer), (std::vector<int32_t>{first}));
     // A new element never reuses an id.
-    EXPECT_EQ(Layer_AddElement(&room, layer, Sprite(3), false), second + 1);
+    const int32_t third = Layer_AddElement(&room, layer, Sprite(3), false);
+    EXPECT_EQ(third, second + 1);
+    // A moved element goes to the end of its new layer, as the newest.
+    CLayer* other = Layer_Create(&room, 5, nullptr);
+    const int32_t resident = Layer_AddElement(&room, other, Sprite(4), false);
+    Layer_MoveElement(&room, Layer_FindElement(&room, first), other);
+    EXPECT_EQ(ElementIds(other), (std::vector<int32_t>{resident, first}));
+    EXPECT_EQ(ElementIds(layer), (std::vector<int32_t>{third}));
+    EXPECT_EQ(other->m_count, 2);
+    EXPECT_EQ(layer->m_count, 1);
 }
 
 // A removed element's record goes back to its pool and serves the next

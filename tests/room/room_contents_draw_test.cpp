@@ -11,8 +11,12 @@
 
 #include "engine/data/sprite.h"
 #include "engine/data/sprite_table.h"
+#include "engine/graphics/batch.h"
 #include "engine/graphics/device.h"
+#include "engine/graphics/matrices.h"
+#include "engine/room/layer_draw.h"
 #include "engine/room/layers.h"
+#include "engine/room/room.h"
 #include "engine/room/tilemaps.h"
 #include "engine/runtime/header_flags.h"
 #include "engine/runtime/instance.h"
@@ -48,12 +52,14 @@ TEST_F(RoomContentsDrawTest, AnInstanceShowsItsSpriteFrameOrRunsItsDrawEvent) {
         bool merged;  // a tile in the room (outside the view) takes the merged pass
         float index, xscale;
         uint32_t blend;
+        float alpha;
         uint32_t seen;
     } cases[] = {
-        {"merged, -0.5", true, -0.5f, 1, 0xFFFFFF, kGreen},
-        {"instances only, -0.5", false, -0.5f, 1, 0xFFFFFF, kWhite},
-        {"scaled, -0.5", true, -0.5f, 2, 0xFFFFFF, kWhite},
-        {"blended", false, 0, 1, 0x0000FF, kRed},
+        {"merged, -0.5", true, -0.5f, 1, 0xFFFFFF, 1, kGreen},
+        {"instances only, -0.5", false, -0.5f, 1, 0xFFFFFF, 1, kWhite},
+        {"scaled, -0.5", true, -0.5f, 2, 0xFFFFFF, 1, kWhite},
+        {"blended", false, 0, 1, 0x0000FF, 1, kRed},
+        {"faded, -0.5", true, -0.5f, 1, 0xFFFFFF, 0.5f, 0xBF808080u},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -72,6 +78,7 @@ TEST_F(RoomContentsDrawTest, AnInstanceShowsItsSpriteFrameOrRunsItsDrawEvent) {
         i->i_imageindex = c.index;
         i->SetImageXScale(c.xscale);
         i->i_imageblend = c.blend;
+        i->i_imagealpha = c.alpha;
         EXPECT_TRUE(Near(Frame(), kSize, 12, 12, c.seen));
     }
     EventLog().clear();
@@ -218,6 +225,13 @@ TEST_F(RoomContentsDrawTest, LayerElementsDrawWhereTheirLayerAndFieldsPutThem) {
              return e;
          },
          40, 24, kGreen, 8, 24, kBlack},
+        {"a background tiled across only", 0, 16, true,
+         [](int32_t s) {
+             CLayerBackgroundElement* e = BackgroundElement(s);
+             e->m_data->htiled = true;
+             return e;
+         },
+         56, 24, kWhite, 8, 40, kBlack},
         {"an invisible background", 0, 0, true,
          [](int32_t s) {
              CLayerBackgroundElement* e = BackgroundElement(s);
@@ -324,7 +338,8 @@ TEST_F(RoomContentsDrawTest, ALayersShaderIsSetForItsPartOfEveryPass) {
     CRoom& room = Room();
     CLayer* layer = Layer_Create(&room, 0, "shaded");
     layer->m_shader = 4242;
-    Layer_AddInstanceToLayer(&room, layer, game.Spawn(obj));
+    CInstance* shaded = game.Spawn(obj);
+    Layer_AddInstanceToLayer(&room, layer, shaded);
     const RoomDrawRect rect{0, 0, kSize, kSize};
     const auto refusals = [] {
         int n = 0;
@@ -338,6 +353,10 @@ TEST_F(RoomContentsDrawTest, ALayersShaderIsSetForItsPartOfEveryPass) {
     EXPECT_EQ(refusals(), 1);
     Room_DrawLayers(&room, rect);
     EXPECT_EQ(refusals(), 1);
+    // No object that has the event has an instance: no layer is visited.
+    room.DeleteInstance(shaded);
+    Room_PerformDrawEvent(rect, EVENT_DRAW, EVENT_DRAW_BEGIN);
+    EXPECT_EQ(refusals(), 0);
     Layer_DestroyAll(&room);
     Header_SetSecondGeneration(false);
 }
@@ -393,7 +412,95 @@ TEST_F(RoomContentsDrawTest, ATileMapDrawsTheCellsTheViewReachesAtItsLayersOffse
         EXPECT_TRUE(Near(screen, kSize, c.x1, c.y1, c.at1));
         EXPECT_TRUE(Near(screen, kSize, c.x2, c.y2, c.at2));
     }
+
+    // The element's own mask, and its animation frame: tile 1 shows image
+    // tile 1 in frame 0 and nothing in frame 1.
+    static const uint32_t kAnimated[4] = {0, 0, 1, 0};
+    set->m_framesPerTile = 2;
+    set->m_tiles = kAnimated;
+    const struct {
+        uint32_t mask;
+        float frame;
+        uint32_t seen;
+    } cells[] = {{kTileDefaultMask, 0, kWhite}, {0x7FFFFFFEu, 0, kBlack}, {kTileDefaultMask, 1, kBlack}};
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.frame);
+        CLayer layer;
+        CLayerTilemapElement map;
+        map.m_tileset = tileset;
+        map.m_width = map.m_height = 1;
+        map.m_cells.assign(1, 1u);
+        map.m_mask = c.mask;
+        map.m_frame = c.frame;
+        GR_D3D_Clear(kBlack, 0, 7, 1.0f);
+        Layer_DrawTilemapElement({0, 0, kSize, kSize}, &layer, &map);
+        EXPECT_TRUE(Near(Screen(), kSize, 8, 8, c.seen));
+    }
+    set->m_framesPerTile = 1;
+    set->m_tiles = kTable;
+
+    // Only the cells the view reaches are batched, at the current drawing
+    // depth: a 10 x 10 map 40 pixels above the view gives rows 2 to 6 and
+    // columns 0 to 4 of the 64 x 64 view.
+    static int32_t vertices = 0;
+    static float z = 0;
+    vertices = 0;
+    Batch.drawObserver = [](const CBatch& batch) {
+        vertices += batch.count;
+        z = reinterpret_cast<const Vertex24*>(batch.store.data())->z;
+    };
+    CLayer layer;
+    CLayerTilemapElement map;
+    map.m_tileset = tileset;
+    map.m_y = -40;
+    map.m_width = map.m_height = 10;
+    map.m_cells.assign(100, 1u);
+    GraphicsDevice.newMode = true;
+    GR_D3D_Set_Depth(123.0f);
+    Layer_DrawTilemapElement({0, 0, kSize, kSize}, &layer, &map);
+    GR_Batch_Flush();
+    Batch.drawObserver = nullptr;
+    GR_D3D_Set_Depth(0.0f);
+    GraphicsDevice.newMode = false;
+    EXPECT_EQ(vertices, 5 * 5 * 6);
+    EXPECT_EQ(z, 123.0f);
     set->m_tiles = nullptr;
+}
+
+// A room without layers draws its visible background slots behind its
+// contents and its visible foreground slots in front of them; hidden slots
+// draw nothing. Unless tiled, a slot shows its image once at its place.
+TEST_F(RoomContentsDrawTest, BackgroundSlotsDrawBehindAndForegroundsInFront) {
+    const int obj = game.AddObject("obj_white");
+    game.On(obj, EVENT_DRAW, EVENT_DRAW_NORMAL, "", [](CInstance*) { FillQuarter(0xFFFFFF); });
+    ASSERT_TRUE(game.Load());
+    CRoom& room = Room();
+    room.m_showColour = false;
+    const int32_t red = SolidBackground(0xFF0000FFu);
+    const int32_t blue = SolidBackground(0xFFFF0000u);
+    const int32_t green = SolidBackground(0xFF00FF00u);
+    const auto slot = [&room](int k, int32_t index, bool visible, bool foreground, bool tiled,
+                              float x, float y) {
+        RoomBackground& b = room.m_Backgrounds[k];
+        b.index = index;
+        b.visible = visible;
+        b.foreground = foreground;
+        b.tileHorizontally = b.tileVertically = tiled;
+        b.x = x;
+        b.y = y;
+    };
+    slot(0, red, true, false, true, 0, 0);
+    slot(1, blue, false, false, true, 0, 0);
+    slot(2, green, true, true, false, 16, 16);
+    slot(3, blue, false, true, true, 0, 0);
+    game.Spawn(obj);
+    const std::vector<uint8_t> screen = Frame();
+    EXPECT_TRUE(Near(screen, kSize, 8, 8, kWhite));     // the instance over the background
+    EXPECT_TRUE(Near(screen, kSize, 24, 24, kGreen));   // the foreground over the instance
+    EXPECT_TRUE(Near(screen, kSize, 40, 40, kGreen));
+    EXPECT_TRUE(Near(screen, kSize, 56, 56, kRed));     // the foreground is not tiled
+    EXPECT_TRUE(Near(screen, kSize, 56, 8, kRed));
+    for (RoomBackground& b : room.m_Backgrounds) b = RoomBackground{};
 }
 
 }  // namespace

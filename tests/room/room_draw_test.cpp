@@ -404,6 +404,7 @@ TEST_F(RoomDrawTest, APendingResizeOfTheApplicationSurfaceIsMadeByTheNextFrame) 
 TEST_F(RoomDrawTest, ClearingTheDisplayBufferFallsToThePostDrawPass) {
     const int obj = game.AddObject("obj_pre");
     game.On(obj, EVENT_DRAW, EVENT_DRAW_PRE, "pre", [](CInstance*) { FillQuarter(0xFF0000); });
+    const int quiet = game.AddObject("obj_quiet");
     ASSERT_TRUE(game.Load());
     const uint32_t savedColour = WindowState.colour;
     WindowState.colour = 0xFF00FF00u;
@@ -435,6 +436,14 @@ TEST_F(RoomDrawTest, ClearingTheDisplayBufferFallsToThePostDrawPass) {
         EXPECT_TRUE(Near(screen, kSize, 10, 10, c.quarter));
         EXPECT_TRUE(Near(screen, kSize, 50, 50, c.rest));
     }
+    // An instance without the event does not bring the clear forward: the
+    // pass reports that it did not clear.
+    CRoom& room = Room();
+    room.DeleteActiveInstances();
+    game.Spawn(quiet);
+    EXPECT_FALSE(Room_PerformPreDrawEvent({0, 0, kSize, kSize}, EVENT_DRAW, EVENT_DRAW_PRE, true));
+    game.Spawn(obj);
+    EXPECT_TRUE(Room_PerformPreDrawEvent({0, 0, kSize, kSize}, EVENT_DRAW, EVENT_DRAW_PRE, true));
     DisplayState.appSurfaceEnabled = true;
     WindowState.colour = savedColour;
 }

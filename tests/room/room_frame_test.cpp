@@ -165,6 +165,9 @@ TEST_F(RoomFrameTest, GuiSpaceFollowsTheSurfaceOrTheMaximisedScaleAndOffset) {
         {"the surface's size", 16, false, 1, 2147483648.0, 12, 4, "0,0,16,16"},
         {"maximised", 64, true, 2, 10, 19, 3, "-5,-5,27,27"},
         {"maximised without an offset", 64, true, 4, 2147483648.0, 12, 4, "0,0,16,16"},
+        // Bounds reach out to whole GUI pixels: floor on the left and top,
+        // ceiling on the right and bottom.
+        {"maximised at a fractional scale", 64, true, 2.5f, 10, 15.2f, 2.4f, "-4,-4,22,22"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -78,6 +78,7 @@ std::vector<const T*> ElementsOf(const CLayer* layer, int32_t type) {
 TEST_F(RoomSaveTest, RoomWithTilesViewsAndInstancesComesBackWhole) {
     room->m_caption = "Level one";
     room->m_width = 1234;
+    room->m_showColour = false;
     room->m_Views[2].visible = true;
     room->m_Views[2].viewX = 10.75f;
     room->m_Views[2].cameraId = 5;
@@ -115,6 +116,7 @@ TEST_F(RoomSaveTest, RoomWithTilesViewsAndInstancesComesBackWhole) {
     EXPECT_STREQ(loaded.m_Layers.last->m_name, "second");
     EXPECT_EQ(loaded.m_caption, "Level one");
     EXPECT_EQ(loaded.m_width, 1234);
+    EXPECT_FALSE(loaded.m_showColour);
     EXPECT_TRUE(loaded.m_Views[2].visible);
     // View rectangles travel as whole numbers.
     EXPECT_EQ(loaded.m_Views[2].viewX, 10.0f);

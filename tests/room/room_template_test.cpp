@@ -20,6 +20,7 @@
 #include "engine/runtime/instance.h"
 #include "engine/script/code.h"
 #include "engine/script/compiled_link.h"
+#include "engine/script/event_info.h"
 #include "engine/script/object.h"
 #include "tests/room/room_fixture.h"
 #include "tools/writer/corrupt.h"
@@ -246,10 +247,13 @@ TEST_F(RoomTemplateTest, PhysicsWordsAreReadFromFormatSixOn) {
         game.file.header.formatVersion = static_cast<uint8_t>(format);
         const int r = game.file.AddRoom("rm_a");
         game.file.rooms[r]->physics = true;
+        game.file.rooms[r]->gravityX = 7.7f;
         game.file.rooms[r]->gravityY = 9.8f;
         std::string error;
         ASSERT_TRUE(LoadRooms(&error)) << error;
         EXPECT_EQ(Room_Data(r)->m_physics, format >= 6);
+        // Truncated toward zero.
+        EXPECT_EQ(Room_Data(r)->m_physicsGravityX, format >= 6 ? 7 : 0);
         EXPECT_EQ(Room_Data(r)->m_physicsGravityY, format >= 6 ? 9 : 0);
         EXPECT_EQ(Room_Data(r)->m_pPhysicsWorld != nullptr, format >= 6);
         Room_Init();
@@ -361,7 +365,11 @@ TEST_F(RoomTemplateTest, LiveRoomMakesTheRecordsInstancesInDepthOrder) {
     EXPECT_EQ(Room_Data(r)->m_ActiveCount, 0);  // a template makes no instances
 
     for (int visit = 0; visit < 2; ++visit) {
+        EventState.current.objectIndex = -1;
         CRoom* room = Enter(r);
+        // Each instance is made with its object as the current event's
+        // object: the last record's is left.
+        EXPECT_EQ(EventState.current.objectIndex, back);
         // Ascending depth; the later of two equal depths after the earlier.
         EXPECT_EQ(ActiveIds(*room), (std::vector<int32_t>{middle, first, last})) << visit;
         EXPECT_EQ(room->m_ActiveLast->i_id, last);  // drawn first
