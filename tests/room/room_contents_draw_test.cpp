@@ -4,6 +4,8 @@
 // and their own fields put them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +14,7 @@
 #include "engine/data/sprite.h"
 #include "engine/data/sprite_table.h"
 #include "engine/graphics/batch.h"
+#include "engine/graphics/bitmap32.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/matrices.h"
 #include "engine/room/layer_draw.h"
@@ -100,6 +103,9 @@ TEST_F(RoomContentsDrawTest, LegacyContentsDrawAtTheirDepthHeldTo11000) {
     game.On(obj, EVENT_DRAW, EVENT_DRAW_END, "", [](CInstance*) {
         EventLog_Add("end " + std::to_string(static_cast<int>(MatrixState.depth)));
     });
+    game.On(obj, EVENT_DRAW, EVENT_DRAW_GUI, "", [](CInstance*) {
+        EventLog_Add("gui " + std::to_string(static_cast<int>(MatrixState.depth)));
+    });
     ASSERT_TRUE(game.Load());
     GraphicsDevice.newMode = true;
     const int32_t tiles = SolidBackground(0xFFFFFFFFu);
@@ -133,7 +139,8 @@ TEST_F(RoomContentsDrawTest, LegacyContentsDrawAtTheirDepthHeldTo11000) {
         EventLog().clear();
         Frame();
         GR_D3D_Set_3D_Mode(false);
-        EXPECT_EQ(EventLog(), (Lines{c.draw, "end -13000"}));
+        // The GUI draws at depth 0.
+        EXPECT_EQ(EventLog(), (Lines{c.draw, "end -13000", "gui 0"}));
     }
     GraphicsDevice.newMode = false;
 }
@@ -204,6 +211,22 @@ TEST_F(RoomContentsDrawTest, LayerElementsDrawWhereTheirLayerAndFieldsPutThem) {
              return e;
          },
          40, 16, kWhite, 8, 16, kBlack},
+        {"a sprite in its frame", 0, 0, true,
+         [](int32_t s) {
+             auto* e = static_cast<CLayerSpriteElement*>(Layer_NewElement(LAYER_ELEMENT_SPRITE));
+             e->m_sprite = s;
+             e->m_imageIndex = 1.6f;
+             return e;
+         },
+         8, 8, kGreen, 40, 40, kBlack},
+        {"a sprite turned a quarter", 32, 32, true,
+         [](int32_t s) {
+             auto* e = static_cast<CLayerSpriteElement*>(Layer_NewElement(LAYER_ELEMENT_SPRITE));
+             e->m_sprite = s;
+             e->m_angle = 90;
+             return e;
+         },
+         40, 24, kWhite, 40, 40, kBlack},
         {"a sprite on an invisible layer", 0, 0, false,
          [](int32_t s) {
              auto* e = static_cast<CLayerSpriteElement*>(Layer_NewElement(LAYER_ELEMENT_SPRITE));
@@ -292,6 +315,30 @@ TEST_F(RoomContentsDrawTest, LayerElementsDrawWhereTheirLayerAndFieldsPutThem) {
     EXPECT_TRUE(Near(screen, kSize, 20, 20, kWhite));
     EXPECT_TRUE(Near(screen, kSize, 10, 10, kBlack));
     EXPECT_EQ(Sprite_Data(offset)->m_xorigin, 8);
+
+    // A tile shows its source rectangle of the sprite's first frame: here the
+    // right half, red, of a frame white on the left.
+    std::vector<uint32_t> halves(16 * 16, 0xFFFFFFFFu);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 8; x < 16; ++x) halves[static_cast<size_t>(y * 16 + x)] = 0xFFFF0000u;
+    const int32_t split = Sprite_AddNew();
+    std::vector<std::unique_ptr<CBitmap32>> frames;
+    frames.push_back(CBitmap32::FromWords(16, 16, halves.data()));
+    Sprite_Data(split)->TakeFrames(std::move(frames), false, false, false, 0, 0);
+    Layer_DestroyAll(&room);
+    CLayerTileElement* part = TileElement(split);
+    part->m_left = 8;
+    part->m_width = 8;
+    Layer_AddElement(&room, Layer_Create(&room, 0, "part"), part, false);
+    const std::vector<uint8_t> cut = Frame();
+    EXPECT_TRUE(Near(cut, kSize, 4, 8, kRed));
+    EXPECT_TRUE(Near(cut, kSize, 12, 8, kBlack));
+
+    // A particle system on a layer draws through its element.
+    Layer_DestroyAll(&room);
+    ParticlesAt(0);
+    EXPECT_TRUE(Near(Frame(), kSize, 16, 16, kGreen));
+    Particle_InitAll();
 
     // Half a background's alpha over the black room.
     Layer_DestroyAll(&room);
@@ -494,7 +541,23 @@ TEST_F(RoomContentsDrawTest, BackgroundSlotsDrawBehindAndForegroundsInFront) {
     slot(2, green, true, true, false, 16, 16);
     slot(3, blue, false, true, true, 0, 0);
     game.Spawn(obj);
+    // The slots draw at depth 12000 and the foregrounds at -12000 (depths
+    // count in the layer format's 2D).
+    static std::vector<float> depths;
+    depths.clear();
+    Batch.drawObserver = [](const CBatch& batch) {
+        for (int32_t k = 0; k < batch.count; ++k) {
+            float z = 0;
+            std::memcpy(&z, batch.store.data() + static_cast<size_t>(k * batch.stride) + 8, 4);
+            if (std::find(depths.begin(), depths.end(), z) == depths.end()) depths.push_back(z);
+        }
+    };
+    GraphicsDevice.newMode = true;
     const std::vector<uint8_t> screen = Frame();
+    GraphicsDevice.newMode = false;
+    Batch.drawObserver = nullptr;
+    EXPECT_NE(std::find(depths.begin(), depths.end(), 12000.0f), depths.end());
+    EXPECT_NE(std::find(depths.begin(), depths.end(), -12000.0f), depths.end());
     EXPECT_TRUE(Near(screen, kSize, 8, 8, kWhite));     // the instance over the background
     EXPECT_TRUE(Near(screen, kSize, 24, 24, kGreen));   // the foreground over the instance
     EXPECT_TRUE(Near(screen, kSize, 40, 40, kGreen));

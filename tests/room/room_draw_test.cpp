@@ -341,6 +341,29 @@ TEST_F(RoomDrawTest, AnEventOnlyOneInstanceRunsVisitsThatInstancesLayerAlone) {
     Header_SetSecondGeneration(false);
 }
 
+// Where two objects have the event, each with one instance, every layer is
+// walked: both instances run it, the deeper layer's first.
+TEST_F(RoomDrawTest, AnEventTwoObjectsRunWalksEveryLayer) {
+    const int one = game.AddObject("obj_one");
+    game.On(one, EVENT_DRAW, EVENT_DRAW_BEGIN, "one");
+    const int two = game.AddObject("obj_two");
+    game.On(two, EVENT_DRAW, EVENT_DRAW_BEGIN, "two");
+    ASSERT_TRUE(game.Load());
+    Header_SetSecondGeneration(true);
+    Layer_FreeScriptInstance();
+    CRoom& room = Room();
+    CInstance* near = game.Spawn(one);
+    CInstance* far = game.Spawn(two);
+    Layer_AddInstanceToLayer(&room, Layer_Create(&room, 0, "near"), near);
+    Layer_AddInstanceToLayer(&room, Layer_Create(&room, 10, "far"), far);
+    EventLog().clear();
+    Room_PerformDrawEvent({0, 0, kSize, kSize}, EVENT_DRAW, EVENT_DRAW_BEGIN);
+    EXPECT_EQ(EventLog(), (Lines{"two " + std::to_string(far->i_id),
+                                 "one " + std::to_string(near->i_id)}));
+    Layer_DestroyAll(&room);
+    Header_SetSecondGeneration(false);
+}
+
 TEST(RoomDrawFit, KeepAspectCentresTheSurfaceInProportion) {
     const struct {
         float sw, sh, w, h;

@@ -69,6 +69,16 @@ TEST_F(RoomFrameTest, EachPassSeesItsViewportViewAreaPortScaleAndViewIndex) {
     EXPECT_EQ(EventLog(),
               (Lines{"pre v0 p0,0,64,64 a0,0,64,64 s1,1", "begin v0 p0,0,64,64 a0,0,48,40 s1,1",
                      "post v0 p0,0,64,64 a0,0,64,64 s1,1"}));
+    // The room is drawn over the whole application surface, whose size may
+    // differ from the window's.
+    Surfaces.applicationResizePending = true;
+    Surfaces.applicationPendingWidth = Surfaces.applicationPendingHeight = 32;
+    EventLog().clear();
+    Frame();
+    ASSERT_EQ(EventLog().size(), 3u);
+    EXPECT_EQ(EventLog()[1], "begin v0 p0,0,32,32 a0,0,48,40 s1,1");
+    Surfaces.applicationResizePending = true;
+    Surfaces.applicationPendingWidth = Surfaces.applicationPendingHeight = kSize;
 
     // Views 1 and 3: the ports span 48 x 24, so a port pixel is 4/3 x 8/3
     // pixels of the 64 x 64 surface; view 3 draws into its own surface.
@@ -108,6 +118,13 @@ TEST_F(RoomFrameTest, EachPassSeesItsViewportViewAreaPortScaleAndViewIndex) {
 // the GUI events draw at depth 0 whatever depth the last layer left.
 TEST_F(RoomFrameTest, LayerFormatViewsLeaveNoCameraActiveAndTheGuiAtDepthZero) {
     const int obj = game.AddObject("obj_probe");
+    // The pre-draw pass looks at the whole window through the room drawing
+    // camera.
+    game.On(obj, EVENT_DRAW, EVENT_DRAW_PRE, "", [](CInstance*) {
+        const CCamera* c = Camera_Get(CameraManager.defaultCameraId);
+        EventLog_Add("pre area " + std::to_string(c ? static_cast<int>(c->m_viewWidth) : -1) +
+                     " " + std::to_string(c ? static_cast<int>(c->m_viewHeight) : -1));
+    });
     game.On(obj, EVENT_DRAW, EVENT_DRAW_POST, "", [](CInstance*) {
         const CCamera* active = Camera_GetActive();
         EventLog_Add("post camera " + std::to_string(active ? active->m_id : -1));
@@ -128,7 +145,7 @@ TEST_F(RoomFrameTest, LayerFormatViewsLeaveNoCameraActiveAndTheGuiAtDepthZero) {
     view.cameraId = Camera_CreateForView(0, 0, kSize, kSize, -1, -1, 0, 0, -1)->m_id;
     Layer_AddInstanceToLayer(&room, Layer_Create(&room, 100, "deep"), game.Spawn(obj));
     Frame();
-    EXPECT_EQ(EventLog(), (Lines{"post camera -1", "gui depth 0"}));
+    EXPECT_EQ(EventLog(), (Lines{"pre area 64 64", "post camera -1", "gui depth 0"}));
     Layer_DestroyAll(&room);
     view = RoomView{};
     room.m_enableViews = false;
@@ -184,7 +201,17 @@ TEST_F(RoomFrameTest, GuiSpaceFollowsTheSurfaceOrTheMaximisedScaleAndOffset) {
         EXPECT_FLOAT_EQ(gx, c.gx);
         EXPECT_FLOAT_EQ(gy, c.gy);
     }
+    // A letterbox 3 pixels wide (a 3 x 64 surface kept in proportion): the
+    // GUI's centre lies on a whole pixel, half a pixel off the box's.
     d = RoomDisplayState{};
+    GraphicsDevice.keepAspect = true;
+    Surfaces.applicationResizePending = true;
+    Surfaces.applicationPendingWidth = 3;
+    Surfaces.applicationPendingHeight = kSize;
+    EventLog().clear();
+    Frame();
+    GraphicsDevice.keepAspect = false;
+    EXPECT_EQ(EventLog(), (Lines{"-31,0,33,64"}));
 }
 
 // The cursor sprite is drawn last, at the mouse, in the frame the cursor's
@@ -209,6 +236,13 @@ TEST_F(RoomFrameTest, TheCursorSpriteIsDrawnAtTheMouseInItsFrame) {
         EXPECT_TRUE(Near(screen, kSize, 48, 16, c.at)) << c.frame;
         EXPECT_TRUE(Near(screen, kSize, 32, 16, c.beside)) << c.frame;
     }
+    // The cursor lies outside the GUI's bounds (a GUI of 16 x 16 pixels
+    // scaled over the window) and is still drawn: it is never culled.
+    cursor = FramesSprite({0xFFFFFFFFu});
+    Room_DisplayState().cursorImageIndex = 0;
+    Room_DisplayState().guiWidth = Room_DisplayState().guiHeight = 16;
+    EXPECT_TRUE(Near(Frame(), kSize, 48, 16, kWhite));
+    Room_DisplayState().guiWidth = Room_DisplayState().guiHeight = -1;
     RoomDraw.cursorSprite = nullptr;
     Room_DisplayState().cursorImageIndex = 0;
 }

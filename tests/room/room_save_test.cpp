@@ -124,6 +124,8 @@ TEST_F(RoomSaveTest, RoomWithTilesViewsAndInstancesComesBackWhole) {
     EXPECT_EQ(loaded.m_Backgrounds[1].alpha, 0.25f);
     ASSERT_EQ(loaded.m_Tiles.size(), 1u);
     EXPECT_EQ(loaded.m_Tiles[0].id, tileId);
+    EXPECT_EQ(loaded.m_Tiles[0].x, 32.0f);
+    EXPECT_EQ(loaded.m_Tiles[0].depth, 100.0f);
     EXPECT_FALSE(loaded.m_Tiles[0].visible);
     EXPECT_EQ(loaded.FindTileIndex(tileId), 0);
     // The deeper instance first, then the three of depth 0 in their order.

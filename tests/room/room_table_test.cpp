@@ -132,6 +132,14 @@ TEST_F(RoomTableTest, AddedRecordsAreMadeAfterThePlacedOnesWithoutCode) {
     EXPECT_EQ(t->m_pTileEntries->size(), 1u);
     t->ClearTileEntries();
     EXPECT_EQ(t->m_pTileEntries->size(), 0u);
+
+    // A room made by room_add has records of its own: those added to it are
+    // made when it is entered, and it runs at 30 steps a second.
+    const int32_t made = Room_Add();
+    const int32_t inMade = Room_Data(made)->AddInstanceEntry(obj, 4, 4);
+    const CRoom* fresh = Enter(made);
+    EXPECT_EQ(fresh->m_CreationIds, (std::vector<int32_t>{inMade}));
+    EXPECT_EQ(fresh->m_speed, 30);
 }
 
 TEST_F(RoomTableTest, DuplicateKeepsItsOwnRecordsAndAssignReplacesTheTemplate) {

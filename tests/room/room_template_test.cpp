@@ -264,18 +264,25 @@ TEST_F(RoomTemplateTest, StretchedBackgroundsFillTheRoom) {
     const int wide = Background_AddNew();
     Background_Data(wide)->m_width = 256;
     Background_Data(wide)->m_height = 0;
+    const int tall = Background_AddNew();
+    Background_Data(tall)->m_width = 512;
+    Background_Data(tall)->m_height = 192;
     const int r = game.file.AddRoom("rm_a", 1024, 768);
     vtwriter::RoomBackgroundDesc b;
     b.background = wide;
     b.stretch = true;
     vtwriter::RoomBackgroundDesc missing = b;
     missing.background = 9;
-    game.file.rooms[r]->backgrounds = {b, missing};
+    vtwriter::RoomBackgroundDesc both = b;
+    both.background = tall;
+    game.file.rooms[r]->backgrounds = {b, missing, both};
     std::string error;
     ASSERT_TRUE(LoadRooms(&error)) << error;
     EXPECT_EQ(Room_Data(r)->m_Backgrounds[0].xscale, 4.0f);
     EXPECT_EQ(Room_Data(r)->m_Backgrounds[0].yscale, 1.0f);  // a height of 0 is left alone
     EXPECT_EQ(Room_Data(r)->m_Backgrounds[1].xscale, 1.0f);
+    EXPECT_EQ(Room_Data(r)->m_Backgrounds[2].xscale, 2.0f);
+    EXPECT_EQ(Room_Data(r)->m_Backgrounds[2].yscale, 4.0f);
     Background_DeleteAll();
 }
 

@@ -143,9 +143,13 @@ TEST_F(TileBuiltins, AnAddedTileIsDrawnByTheRoomAndAHiddenOneIsNot) {
     ViewTable.appSurfaceInUse = true;
     const double t = Add(8, 8, 0);
     CallBuiltin("tile_set_blend", {N(t), N(0x00FF00)});
+    // A tile at half its alpha over the black room.
+    const double faded = Add(40, 40, 0);
+    CallBuiltin("tile_set_alpha", {N(faded), N(0.5)});
     GR_D3D_Clear(kBlack, 0, 7, 1.0f);
     DrawRoom();
     std::vector<uint8_t> screen = Screen();
+    EXPECT_TRUE(Near(screen, kSize, 44, 44, 0xBF008080u));  // half of yellow
     EXPECT_TRUE(Near(screen, kSize, 8, 8, kGreen));
     EXPECT_TRUE(Near(screen, kSize, 23, 23, kGreen));
     EXPECT_TRUE(Near(screen, kSize, 24, 24, kBlack));
