@@ -14,6 +14,7 @@
 #include "engine/run/keyboard_mouse.h"
 #include "engine/run/run_state.h"
 #include "engine/script/builtin_functions.h"
+#include "engine/shell/message_window.h"
 #include "engine/support/async_requests.h"
 #include "engine/support/save_area.h"
 #include "tests/common/builtin_call.h"
@@ -287,6 +288,52 @@ TEST_F(InteractionBuiltins, SplashSettingsAreStoredAndTheShowsSetFullScreen) {
     EXPECT_FALSE(s.main);
     EXPECT_EQ(s.colour, 255);
     EXPECT_STREQ(Interaction_DialogCaption(), "Made with Vantor: Kadmor");
+    // Each flag goes to its own setting; the scale is a real.
+    using S = CSplashSettings;
+    const struct {
+        const char* name;
+        bool S::*flag;
+    } flags[] = {
+        {"splash_set_fullscreen", &S::fullscreen}, {"splash_set_border", &S::border},
+        {"splash_set_adapt", &S::adapt},           {"splash_set_top", &S::top},
+        {"splash_set_main", &S::main},             {"splash_set_cursor", &S::cursor},
+        {"splash_set_interrupt", &S::interrupt},   {"splash_set_stop_key", &S::stopKey},
+        {"splash_set_stop_mouse", &S::stopMouse},
+    };
+    for (const auto& f : flags) {
+        InteractionFamily.splash = CSplashSettings{};
+        CallBuiltin(f.name, {N(1)});
+        int set = 0;
+        for (const auto& g : flags) set += InteractionFamily.splash.*g.flag;
+        EXPECT_TRUE(InteractionFamily.splash.*f.flag) << f.name;
+        EXPECT_EQ(set, 1) << f.name;
+    }
+    CallBuiltin("splash_set_scale", {N(0.5)});
+    EXPECT_EQ(s.scale, 0.5);
+}
+
+// A message window background or button names a resource that exists: a
+// background that does not is kept as none, a missing button sprite
+// changes nothing.
+TEST_F(InteractionBuiltins, MessageStylingKeepsOnlyResourcesThatExist) {
+    WindowMessage.background = 5;
+    WindowMessage.buttonSprite = 5;
+    CallBuiltin("message_background", {N(3)});
+    CallBuiltin("message_button", {N(3)});
+    EXPECT_EQ(WindowMessage.background, -1);
+    EXPECT_EQ(WindowMessage.buttonSprite, 5);
+    WindowMessage.buttonSprite = -1;
+}
+
+// show_error raises its message, fatal when asked to abort.
+TEST_F(InteractionBuiltins, ShowErrorIsFatalOnlyWhenItAborts) {
+    CallBuiltin("show_error", {S("soft"), N(0)});
+    EXPECT_EQ(Error_RecordedAborts(), 0);
+    EXPECT_TRUE(Raised("soft"));
+    Error_SetDialogsOn(false);  // as the fixture leaves them
+    CallBuiltin("show_error", {S("hard"), N(1)});
+    EXPECT_EQ(Error_RecordedAborts(), 1);
+    EXPECT_TRUE(Raised("hard"));
 }
 
 }  // namespace

@@ -69,6 +69,7 @@ TEST_F(MathArith, RoundingTiesGoToEvenAndEveryInputHasADefinedResult) {
         {"round", kArithNaN, kArithNaN},
         {"floor", -1.5, -2},
         {"ceil", -1.5, -1},
+        {"ceil", 1.25, 2},
         {"abs", -0.0, 0},
         {"abs", -3.25, 3.25},
         {"sign", -0.0, 0},
@@ -121,6 +122,9 @@ TEST_F(MathArith, TrigonometryIsSinglePrecisionAndSnapsNearZero) {
         {"sin", {1}, 0.84147095680236816},  // sinf, not sin (0.8414709848078965)
         {"cos", {1}, 0.54030227661132812},
         {"dsin", {30}, 0.5},
+        {"dsin", {27}, 0.45399048924446106},  // 27 × 0.017453292 in single precision
+        {"tan", {1}, 1.5574077367782593},
+        {"arctan2", {0.000001, 1}, 0},  // snapped like the others
         {"dtan", {45}, 1},
         {"darcsin", {1}, 90},
         {"darctan2", {1, 1}, 45},

@@ -41,6 +41,8 @@ TEST_F(MathGeometry, LengthdirSnapsFractionsNearZeroOnly) {
     EXPECT_TRUE(x == 0 && std::signbit(x));
     // The float product 4.9999995: its fraction is near 1, not 0.
     EXPECT_EQ(GeometryCall("lengthdir_x", {10, 60}), static_cast<double>(4.9999995f));
+    // A fraction of 0.0005 is beyond the snap.
+    EXPECT_EQ(GeometryCall("lengthdir_x", {2.0005, 0}), static_cast<double>(2.0005f));
 }
 
 TEST_F(MathGeometry, AngleDifferenceIsTheSignedTurnFromTheSecondToTheFirst) {
@@ -58,6 +60,7 @@ TEST_F(MathGeometry, DistancesAndNormalisedProductsAreSinglePrecision) {
     EXPECT_EQ(GeometryCall("point_distance", {0, 0, 3, 4}), 5);
     EXPECT_EQ(GeometryCall("point_distance", {1, 1, 1, 1}), 0);
     EXPECT_EQ(GeometryCall("point_distance", {0, 0, 0.1, 0}), static_cast<double>(0.1f));
+    EXPECT_EQ(GeometryCall("point_distance", {0, 0, 1, 1}), static_cast<double>(std::sqrt(2.0f)));
     EXPECT_EQ(GeometryCall("point_distance_3d", {0, 0, 0, 2, 3, 6}), 7);
     EXPECT_EQ(GeometryCall("point_distance_3d", {1, 2, 3, 1, 2, 3}), 0);
     EXPECT_EQ(GeometryCall("dot_product", {1, 2, 3, 4}), 11);

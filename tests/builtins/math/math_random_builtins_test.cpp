@@ -35,6 +35,30 @@ TEST_F(MathRandom, SeedZeroGivesTheStartStateWords) {
     for (int i = 0; i < 40; ++i) ASSERT_EQ(NextRandom(), reference.Next()) << "draw " << i;
 }
 
+// Seeds whose first seeding step has its top bit set shift it in as a
+// signed value; the low 31 bits are kept.
+TEST_F(MathRandom, EverySeedFillsTheStateAsThePublishedSequenceDoes) {
+    for (int32_t seed : {10100, 123456789, -7, 77}) {
+        ReferenceWell512 reference(seed);
+        CallBuiltin("random_set_seed", {N(static_cast<uint32_t>(seed))});
+        for (int i = 0; i < 20; ++i) ASSERT_EQ(NextRandom(), reference.Next()) << seed << " " << i;
+    }
+}
+
+// The 63-bit draw: the first output gives the low word, the second, its top
+// bit cleared, the high one; random_range starts at the smaller bound.
+TEST_F(MathRandom, DrawsAreBuiltFromTheRawOutputsInOrder) {
+    ReferenceWell512 reference(321);
+    const uint64_t low = reference.Next();
+    const uint64_t high = reference.Next() & 0x7FFFFFFFu;
+    const uint32_t unit = reference.Next();
+    CallBuiltin("random_set_seed", {N(321)});
+    const int64_t bound = int64_t{1} << 40;
+    EXPECT_EQ(Draw("irandom_range", {RValue::Int64(0), RValue::Int64(bound)}),
+              static_cast<double>(static_cast<int64_t>(high << 32 | low) % (bound + 1)));
+    EXPECT_EQ(Draw("random_range", {N(5), N(2)}), 2 + unit * (1.0 / 4294967296.0) * 3);
+}
+
 TEST_F(MathRandom, TheSameSeedRepeatsEveryKindOfDraw) {
     auto sequence = [] {
         std::vector<double> drawn;

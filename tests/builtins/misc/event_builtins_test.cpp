@@ -221,6 +221,7 @@ TEST_F(EventBuiltins, PendingRoomChangeLetsOnlyUserEventsOfPersistentOnesRun) {
     game.AddEvent(obj, EVENT_STEP, EVENT_STEP_NORMAL, &EvbLogsEvent);
     game.AddEvent(obj, EVENT_OTHER, EVENT_OTHER_USER0, &EvbLogsEvent);
     game.AddEvent(obj, EVENT_CLEANUP, 0, &EvbLogsEvent);
+    game.AddEvent(obj, EVENT_PRECREATE, 0, &EvbLogsEvent);
     Load();
     CInstance* inst = game.Spawn(obj);
 
@@ -228,13 +229,13 @@ TEST_F(EventBuiltins, PendingRoomChangeLetsOnlyUserEventsOfPersistentOnesRun) {
         int32_t pending;
         bool instancePersistent;
         bool roomPersistent;
-        Lines runs;  // of: step, user 0, clean-up, step of the object
+        Lines runs;  // of: step, user 0, clean-up, step of the object, pre-create
     };
     const Case cases[] = {
-        {PENDING_ROOM_NONE, false, false, {"3/0", "7/10", "12/0", "3/0"}},
+        {PENDING_ROOM_NONE, false, false, {"3/0", "7/10", "12/0", "3/0", "14/0"}},
         {3, false, false, {"12/0"}},
-        {3, true, false, {"7/10", "12/0"}},
-        {PENDING_ROOM_END_GAME, false, true, {"7/10", "12/0"}},
+        {3, true, false, {"7/10", "12/0", "14/0"}},
+        {PENDING_ROOM_END_GAME, false, true, {"7/10", "12/0", "14/0"}},
     };
     for (const Case& c : cases) {
         FrameLoop.pendingRoom = c.pending;
@@ -246,11 +247,12 @@ TEST_F(EventBuiltins, PendingRoomChangeLetsOnlyUserEventsOfPersistentOnesRun) {
         results.push_back(EvbCall("event_user", inst, inst, {N(0)}));
         results.push_back(EvbCall("event_perform", inst, inst, {N(12), N(0)}));
         results.push_back(EvbCall("event_perform_object", inst, inst, {N(obj), N(3), N(0)}));
+        results.push_back(EvbCall("event_perform", inst, inst, {N(14), N(0)}));
         Lines ran;
         for (const std::string& line : g_evbLog) ran.push_back(line.substr(0, line.find(':')));
         EXPECT_EQ(ran, c.runs) << "pending " << c.pending << " persistent " << c.instancePersistent
                                << c.roomPersistent;
-        EXPECT_EQ(results, Lines(4, "undefined"));
+        EXPECT_EQ(results, Lines(5, "undefined"));
     }
     EXPECT_EQ(Reported(), "");
 }
@@ -299,6 +301,10 @@ TEST_F(EventBuiltins, BadEventArgumentsAreErrorsAndFarNumbersFindNothing) {
     EXPECT_TRUE(g_evbLog.empty());
     EvbCall("event_user", inst, inst, {N(15)});
     EXPECT_EQ(g_evbLog, Lines{Seen("7/25", "obj_any", inst, inst)});
+    // The handler runs with the caller's other.
+    CInstance* other = game.Spawn(obj);
+    EvbCall("event_perform", inst, other, {N(7), N(25)});
+    EXPECT_EQ(g_evbLog.back(), Seen("7/25", "obj_any", inst, other));
 }
 
 }  // namespace

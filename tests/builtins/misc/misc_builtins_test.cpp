@@ -9,6 +9,9 @@
 #include "engine/graphics/debug_overlay.h"
 #include "engine/run/frame_loop.h"
 #include "engine/runtime/command_line.h"
+#include "engine/runtime/data_view.h"
+#include "engine/data/game_header.h"
+#include "engine/runtime/header_flags.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/ref_array.h"
 #include "engine/script/builtin_variables.h"
@@ -18,6 +21,8 @@
 #include "engine/script/vm/vm_frame.h"
 #include "tests/builtins/misc/misc_builtins_fixture.h"
 #include "tests/common/fixture_game.h"
+#include "tools/writer/corrupt.h"
+#include "tools/writer/data_file.h"
 
 namespace {
 
@@ -35,6 +40,14 @@ TEST_F(MiscRegistration, SteamLeavesTheExternalCallsOut) {
     EXPECT_FALSE(FindBuiltinFunction("external_call", &index));
     EXPECT_TRUE(FindBuiltinFunction("window_handle", &index));
     EXPECT_EQ(index, 4);
+    // Only the external calls and the two game speed names carry the flag.
+    FreeBuiltinFunctions();
+    InitMiscFunctions();
+    for (int32_t i = 0; i < BuiltinFunctionCount(); ++i) {
+        const BuiltinFunctionEntry* e = GetBuiltinFunctionEntry(i);
+        const std::string name = e->name;
+        EXPECT_EQ(e->flag, name.rfind("external_", 0) == 0 || name.rfind("game_", 0) == 0) << name;
+    }
 }
 
 // The fixture game's room with two instances of one object, the global
@@ -84,6 +97,9 @@ TEST_F(MiscVariables, GlobalsByName) {
     CallBuiltin("variable_global_set", {S("x"), N(99)});
     EXPECT_EQ(first->i_x, 10.0f);
     EXPECT_EQ(CallBuiltin("variable_global_exists", {S("x")}).val, 0.0);
+    // A global built-in is written through its setter.
+    CallBuiltin("variable_global_set", {S("score"), N(40)});
+    EXPECT_EQ(ResultText(CallBuiltin("variable_global_get", {S("score")})), "40");
 }
 
 TEST_F(MiscVariables, InstancesByIdAndTarget) {
@@ -104,7 +120,14 @@ TEST_F(MiscVariables, InstancesByIdAndTarget) {
     EXPECT_EQ(CallBuiltin("variable_instance_exists", {N(object), S("hp")}).val, 1.0);
     first->i_deactivated = true;
     EXPECT_EQ(CallBuiltin("variable_instance_exists", {N(object), S("hp")}).val, 0.0);
+    EXPECT_EQ(CallBuiltin("variable_instance_exists", {N(id), S("hp")}).val, 0.0);
+    // get and set do not skip deactivated or destroyed instances.
+    EXPECT_EQ(ResultText(CallBuiltin("variable_instance_get", {N(id), S("hp")})), "3");
     first->i_deactivated = false;
+    first->i_marked = true;
+    EXPECT_EQ(CallBuiltin("variable_instance_exists", {N(id), S("hp")}).val, 0.0);
+    EXPECT_EQ(ResultText(CallBuiltin("variable_instance_get", {N(id), S("hp")})), "3");
+    first->i_marked = false;
     EXPECT_EQ(CallBuiltin("variable_instance_exists", {N(object), S("never")}).val, 0.0);
 }
 
@@ -138,6 +161,7 @@ TEST_F(MiscVariables, AlarmsOfSelf) {
     EXPECT_EQ(As(first, "alarm_get", {N(3)}).val, 40);
     As(first, "alarm_set", {N(12), N(5)});
     EXPECT_EQ(As(first, "alarm_get", {N(12)}).val, -1);
+    for (int32_t a = 0; a < 12; ++a) EXPECT_EQ(first->GetAlarm(a), a == 3 ? 40 : -1) << a;
     EXPECT_EQ(As(nullptr, "alarm_get", {N(3)}).val, -1);
     As(nullptr, "alarm_set", {N(3), N(1)});  // no instance: nothing to set
 }
@@ -179,6 +203,35 @@ TEST_F(MiscDebugOutput, CommandsComparePrefixes) {
     EXPECT_FALSE(DebugOverlay.flags & kOverlayFps);
 }
 
+std::vector<std::string> g_tags;
+
+// In the layer format every debug message and debug command, matching or
+// not, is kept as a tag of kind 1 for the debugger; not outside it.
+TEST_F(MiscDebugOutput, LayerFormatGamesTagMessagesAndCommandsForTheDebugger) {
+    vtwriter::DataFile file;
+    file.header.debugOff = 0;  // the debugger is allowed
+    const std::vector<uint8_t> bytes = file.Build();
+    const vtwriter::ChunkSpan gen8 = vtwriter::FindChunk(bytes, "GEN8");
+    CDataView view(bytes.data(), bytes.size());
+    view.SetChunk("GEN8", gen8.data, gen8.data + gen8.length);
+    ASSERT_TRUE(GEN8_Load(view));
+    const auto saved = FrameLoopHooks.debuggerTag;
+    FrameLoopHooks.debuggerTag = [](int32_t kind, const char* text) {
+        g_tags.push_back(std::to_string(kind) + ":" + text);
+    };
+    g_tags.clear();
+    CallBuiltin("debug_event", {S("Nothing")});
+    EXPECT_TRUE(g_tags.empty());
+    Header_SetSecondGeneration(true);
+    CallBuiltin("debug_event", {S("Nothing")});
+    CallBuiltin("debug_event", {S("VMTraceOff")});
+    CallBuiltin("show_debug_message", {N(3)});
+    Header_SetSecondGeneration(false);
+    FrameLoopHooks.debuggerTag = saved;
+    EXPECT_EQ(g_tags, (std::vector<std::string>{"1:Nothing", "1:VMTraceOff", "1:3"}));
+    Header_Reset();
+}
+
 using MiscSpeed = MiscBuiltinsTest;
 
 TEST_F(MiscSpeed, FramesPerSecondOrMicroseconds) {
@@ -192,7 +245,7 @@ TEST_F(MiscSpeed, FramesPerSecondOrMicroseconds) {
     CallBuiltin("game_set_speed", {N(-1), N(0)});
     EXPECT_TRUE(Raised("game_set_speed() - game time can't run backwards"));
     EXPECT_NEAR(Number("game_get_speed", {N(0)}), 60.0024, 0.0001);
-    CallBuiltin("game_set_speed", {N(0), N(0)});
+    CallBuiltin("game_set_speed", {N(0), N(7)});  // 0 stops the fixed rate whatever the type
     EXPECT_EQ(Number("game_get_speed", {N(0)}), 0);
     EXPECT_EQ(Number("game_get_speed", {N(1)}), 0);
 }

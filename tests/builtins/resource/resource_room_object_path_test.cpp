@@ -6,8 +6,12 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/builtins/resource/resource_builtins.h"
 #include "engine/room/room.h"
 #include "engine/room/room_table.h"
+#include "engine/runtime/header_flags.h"
+#include "engine/runtime/ref_array.h"
+#include "engine/script/builtin_functions.h"
 #include "engine/script/event_info.h"
 #include "engine/script/object.h"
 #include "tests/common/builtin_call.h"
@@ -66,24 +70,35 @@ TEST_F(ResourceRoomTest, TemplateFieldsRoomsAddedAndNames) {
     CallBuiltin("room_set_height", {N(1), N(1536)});
     CallBuiltin("room_set_caption", {N(1), S("Level 2")});
     CallBuiltin("room_set_persistent", {N(1), N(1)});
+    CallBuiltin("room_set_code", {N(1), S("x = 1;")});
+    CallBuiltin("room_set_view_enabled", {N(1), N(1)});
     CallBuiltin("room_set_background_colour", {N(1), N(0x102030), N(0)});
+    Room_Data(1)->m_Backgrounds[3].xscale = 3.0f;
     CallBuiltin("room_set_background", {N(1), N(3), N(1), N(1), N(background), N(4.5), N(6), N(0),
                                         N(1), N(0.5), N(-2), N(0.25)});
+    // Slot 7 is the last one.
+    CallBuiltin("room_set_background", {N(1), N(7), N(1), N(0), N(background), N(0), N(0), N(0),
+                                        N(0), N(0), N(0), N(1)});
     CallBuiltin("room_set_width", {N(9), N(1)});  // no room: nothing
     const CRoom* r = Room_Data(1);
     EXPECT_EQ(r->m_width, 2048);
     EXPECT_EQ(r->m_height, 1536);
     EXPECT_EQ(r->m_caption, "Level 2");
     EXPECT_TRUE(r->m_persistent);
+    EXPECT_EQ(r->m_codeText, "x = 1;");
+    EXPECT_TRUE(r->m_enableViews);
     EXPECT_EQ(r->m_colour, 0x102030u);
     EXPECT_FALSE(r->m_showColour);
     const RoomBackground& b = r->m_Backgrounds[3];
     EXPECT_TRUE(b.visible && b.foreground);
     EXPECT_EQ(b.index, background);
     EXPECT_FLOAT_EQ(b.x, 4.5f);
+    EXPECT_FLOAT_EQ(b.xscale, 1.0f);  // the scales go back to 1
+    EXPECT_FLOAT_EQ(b.hspeed, 0.5f);
     EXPECT_FALSE(b.tileHorizontally);
     EXPECT_FLOAT_EQ(b.vspeed, -2.0f);
     EXPECT_FLOAT_EQ(b.alpha, 0.25f);
+    EXPECT_TRUE(r->m_Backgrounds[7].visible);
 
     const int32_t count = Room_Count();
     EXPECT_EQ(ResultText(CallBuiltin("room_add")), std::to_string(count));
@@ -91,6 +106,7 @@ TEST_F(ResourceRoomTest, TemplateFieldsRoomsAddedAndNames) {
               "__newroom" + std::to_string(count));
     EXPECT_EQ(ResultText(CallBuiltin("room_name", {N(count + 1)})), "<undefined>");
     EXPECT_EQ(ResultText(CallBuiltin("room_exists", {N(count)})), "1");
+    EXPECT_EQ(ResultText(CallBuiltin("room_exists", {N(count + 1)})), "0");
     EXPECT_EQ(ResultText(CallBuiltin("room_duplicate", {N(99)})), "-1");
     CallBuiltin("room_assign", {N(0), N(99)});
     EXPECT_EQ(ErrorCount("Error assigning a room."), 1);
@@ -123,9 +139,14 @@ TEST_F(ResourceRoomTest, TilesNeedTheBackgroundFirstAndStoreTheirAlphaOverWhite)
     Rows noRoom = tile;
     noRoom[0] = N(9);
     EXPECT_EQ(ResultText(CallBuiltin("room_tile_add", noRoom)), "-1");
+    // The background is tested before the room.
+    noRoom[1] = N(55);
+    EXPECT_EQ(ResultText(CallBuiltin("room_tile_add", noRoom)), "-1");
+    EXPECT_EQ(ErrorCount("Background does not exist."), 2);
 
     const int32_t last = Room_GetLastTileId();
     EXPECT_EQ(ResultText(CallBuiltin("room_tile_add", tile)), std::to_string(last + 1));
+    EXPECT_EQ(Room_Data(0)->m_pTileEntries->back().colour, 0xFFFFFFFFu);  // white, alpha 255
     struct Row {
         double alpha;
         uint32_t colour;
@@ -144,6 +165,33 @@ TEST_F(ResourceRoomTest, TilesNeedTheBackgroundFirstAndStoreTheirAlphaOverWhite)
     }
     CallBuiltin("room_tile_clear", {N(0)});
     EXPECT_TRUE(Room_Data(0)->m_pTileEntries->empty());
+}
+
+// The reals of a one-row array, joined by ",".
+std::string RowText(RValue value) {
+    if (!value.IsArray()) return "no array";
+    std::string text;
+    RValue element;
+    for (int32_t i = 0; GetArrayElement(&element, &value, i); ++i)
+        text += (i ? "," : "") + ResultText(element);
+    return text;
+}
+
+// The layer format's viewport and camera forms in place of room_set_view.
+TEST_F(ResourceRoomTest, LayerFormatViewportsAndCamerasOfTemplates) {
+    FreeBuiltinFunctions();
+    Header_SetSecondGeneration(true);
+    InitResourceFunctions();
+    CallBuiltin("room_set_viewport", {N(1), N(3), N(1), N(10.7), N(20), N(640), N(480)});
+    EXPECT_EQ(RowText(CallBuiltin("room_get_viewport", {N(1), N(3)})), "1,10,20,640,480");
+    for (const Rows& missing : {Rows{N(9), N(0)}, Rows{N(1), N(8)}, Rows{N(1), N(-1)}}) {
+        EXPECT_EQ(RowText(CallBuiltin("room_get_viewport", missing)), "0,0,0,0,0");
+        EXPECT_EQ(ResultText(CallBuiltin("room_get_camera", missing)), "-1");
+    }
+    CallBuiltin("room_set_camera", {N(1), N(3), N(12)});
+    EXPECT_EQ(ResultText(CallBuiltin("room_get_camera", {N(1), N(3)})), "12");
+    Header_SetSecondGeneration(false);
+    FreeBuiltinFunctions();
 }
 
 void NoStep(CInstance*, CInstance*) {}

@@ -69,6 +69,8 @@ TEST_F(ResourceScriptTest, ScriptExecutePassesAtMostFifteenArguments) {
     EXPECT_EQ(g_seen.argc, -1);
     EXPECT_EQ(Call("script_get_name", {N(script)}), "scr_count");
     EXPECT_EQ(Call("script_get_text", {N(script + 5)}), "");
+    EXPECT_EQ(Call("script_exists", {N(script)}), "1");
+    EXPECT_EQ(Call("script_exists", {N(script + 5)}), "0");
 }
 
 TEST_F(ResourceScriptTest, TimelineMomentsStayInStepOrder) {
@@ -88,6 +90,8 @@ TEST_F(ResourceScriptTest, TimelineMomentsStayInStepOrder) {
     CallBuiltin("timeline_moment_clear", {N(tl), N(30)});
     EXPECT_EQ(Call("timeline_max_moment", {N(tl)}), "10");
     EXPECT_EQ(Call("timeline_max_moment", {N(0)}), "40");
+    CallBuiltin("timeline_clear", {N(0)});
+    EXPECT_EQ(Call("timeline_size", {N(0)}), "0");
 
     EXPECT_EQ(Call("timeline_delete", {N(tl)}), "1");
     for (const char* name : {"timeline_max_moment", "timeline_size"})
@@ -170,6 +174,12 @@ TEST_F(ResourceScriptTest, FontsAnswerForMissingOnesAndSpriteFontsNeedTheirSprit
     EXPECT_EQ(Call("font_delete", {N(std::stod(font))}), "1");
     EXPECT_EQ(Call("font_delete", {N(std::stod(font))}), "0");
     EXPECT_EQ(ErrorCount("Trying to delete non-existing font."), 1);
+    // A deleted font is reported, and its slot still takes the replacement.
+    EXPECT_EQ(Call("font_replace_sprite", {N(std::stod(font)), N(sprite), N(65), N(1), N(2)}), "1");
+    EXPECT_EQ(ErrorCount("Trying to replace non-existing font."), 1);
+    EXPECT_EQ(Call("font_exists", {N(std::stod(font))}), "1");
+    EXPECT_EQ(Call("font_add_sprite_ext", {N(40), S("AB"), N(1), N(2)}), "-1");
+    EXPECT_EQ(ErrorCount("Trying to create font from non-existing sprite."), 2);
     CallBuiltin("font_set_dynamic_texture_size", {N(512)});
     EXPECT_EQ(Call("font_get_dynamic_texture_size"), "512");
     CallBuiltin("font_add_enable_aa", {N(0)});
@@ -191,6 +201,12 @@ TEST_F(ResourceScriptTest, LegacySoundMembersStandAsideForTheSoundEngine) {
     EXPECT_EQ(ErrorCount("Trying to delete non-existing sound."), 0);
     EXPECT_EQ(Call("sound_get_kind", {N(3)}), "-1");
     EXPECT_EQ(Call("sound_get_preload", {N(3)}), "0");
+    // The existence and name queries ask the sound engine, which has not
+    // started, not the legacy list (given a sound here by hand).
+    ASSERT_EQ(SoundAssets_Add("beep.wav", 0, false), -1);
+    ASSERT_NE(SoundAssets_Data(0), nullptr);
+    EXPECT_EQ(Call("sound_exists", {N(0)}), "0");
+    EXPECT_EQ(Call("sound_name", {N(0)}), "<undefined>");
 }
 
 // Without the sound engine, deleting a sound slot that holds none is an
@@ -200,6 +216,7 @@ TEST_F(ResourceScriptTest, DeletingALegacySoundThatIsNotThereIsAnError) {
     ASSERT_FALSE(Options_AudioEngine());
     EXPECT_EQ(Call("sound_delete", {N(5)}), "0");
     EXPECT_EQ(ErrorCount("Trying to delete non-existing sound."), 1);
+    EXPECT_EQ(Call("sound_replace", {N(5), S("beep.wav"), N(0), N(0)}), "0");
 }
 
 }  // namespace
