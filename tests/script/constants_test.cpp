@@ -113,6 +113,11 @@ TEST_F(ConstantTest, AssetsWinNewestConstantsWinAndMissesGiveMinusOne) {
     const RValue* left = FindConstantNoCase("VK_LEFT");
     ASSERT_NE(left, nullptr);
     EXPECT_EQ(left->val, 37);
+    // The newest of the names that differ only in case is found.
+    AddRealConstant("Vk_Left", 5);
+    left = FindConstantNoCase("VK_LEFT");
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->val, 5);
 }
 
 template <int N>

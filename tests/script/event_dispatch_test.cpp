@@ -244,6 +244,39 @@ TEST_F(EventDispatchTest, InvalidEventArgumentsAreFatal) {
               "argument");
 }
 
+// The instance that moves itself to the head of the room's list, once.
+CRoom* g_moverRoom = nullptr;
+CInstance* g_mover = nullptr;
+void MovesItselfFirst(CInstance* self, CInstance*) {
+    Log("ran", self);
+    if (self != g_mover) return;
+    g_mover = nullptr;
+    g_moverRoom->UnlinkInstance(self);
+    self->i_depth = -100;
+    g_moverRoom->AddToActiveByDepth(self);
+}
+
+// The next instance is taken before the event runs: an instance that moves
+// itself in the list leaves the walk on its old way.
+TEST_F(EventDispatchTest, PerformEventAllGoesOnWithTheNextTakenBeforeTheEvent) {
+    const int obj = game.AddObject("obj_mover");
+    game.AddEvent(obj, EVENT_OTHER, EVENT_OTHER_ROOM_START, &MovesItselfFirst);
+    ASSERT_TRUE(game.Load());
+    CInstance* a = game.Spawn(obj);
+    CInstance* b = game.Spawn(obj);
+    CInstance* c = game.Spawn(obj);
+    game.room.UnlinkAll();
+    for (CInstance* i : {a, b, c}) game.room.AddToActiveByDepth(i);
+    g_moverRoom = &game.room;
+    g_mover = b;
+    PerformEventAll(EVENT_OTHER, EVENT_OTHER_ROOM_START);
+    auto ran = [obj](const CInstance* i) {
+        return "ran:" + std::to_string(obj) + ":" + std::to_string(i->i_id);
+    };
+    EXPECT_EQ(g_log, (std::vector<std::string>{ran(a), ran(b), ran(c)}));
+    EXPECT_EQ(game.room.m_ActiveFirst, b);
+}
+
 TEST_F(EventDispatchTest, PerformEventAllVisitsLiveActiveInstancesInListOrder) {
     const int obj = game.AddObject("obj_any");
     game.AddEvent(obj, EVENT_OTHER, EVENT_OTHER_ROOM_START, &AnyEvent);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/data/timeline.h"
 #include "engine/objrt/js_runtime.h"
 #include "engine/run/frame_loop.h"
 #include "engine/runtime/gc_context.h"
@@ -65,6 +66,18 @@ TEST_F(RuntimeErrorTest, TimelineMomentHeaderAndNonFatalReport) {
                   "\nERROR in\naction number 1\nat time step30\nof time line <undefined>:\n\n\n"
                   "late\n" +
                   kHashLine + "\n" + kDashLine + "\n");
+
+    // A timeline that exists is named.
+    const int32_t line = TimeLine_Add();
+    RuntimeError_ClearRecorded();
+    EventState.current = {line, EVENT_TIMELINE_MOMENT, 5};
+    RaiseError("named", false);
+    ASSERT_EQ(RuntimeError_RecordedReports().size(), 1u);
+    EXPECT_NE(RuntimeError_RecordedReports()[0].find(
+                  "\nat time step5\nof time line __newtimeline" + std::to_string(line) + ":\n"),
+              std::string::npos)
+        << RuntimeError_RecordedReports()[0];
+    TimeLine_Init();
 }
 
 TEST_F(RuntimeErrorTest, SuppressedErrorsOnlySetTheFlag) {
