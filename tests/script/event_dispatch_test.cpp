@@ -242,6 +242,15 @@ TEST_F(EventDispatchTest, InvalidEventArgumentsAreFatal) {
     EXPECT_EQ(Reported(),
               "FATAL Invalid event argument|FATAL Invalid event argument|FATAL Invalid event "
               "argument");
+
+    // Out of the tests' record policy the game aborts: the runner stops at
+    // the end of the tick instead of the process ending at once.
+    RuntimeError_SetPolicy(RuntimeErrorPolicy::ExitProcess);
+    Logged([&] { PerformEvent(inst, inst, obj, EVENT_TYPE_COUNT, 0); });
+    RuntimeError_SetPolicy(RuntimeErrorPolicy::Record);
+    EXPECT_TRUE(Error_Aborting());
+    EXPECT_EQ(FrameLoop.pendingRoom, PENDING_ROOM_STOP_RUNNER);
+    FrameLoop.pendingRoom = PENDING_ROOM_NONE;
 }
 
 // The instance that moves itself to the head of the room's list, once.
