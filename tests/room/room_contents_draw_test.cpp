@@ -142,6 +142,23 @@ TEST_F(RoomContentsDrawTest, LegacyContentsDrawAtTheirDepthHeldTo11000) {
         // The GUI draws at depth 0.
         EXPECT_EQ(EventLog(), (Lines{c.draw, "end -13000", "gui 0"}));
     }
+    // Particles in a room without instances or tiles take the merged pass,
+    // which draws them at their depth outside 3D too.
+    CRoom& room = Room();
+    room.DeleteActiveInstances();
+    room.ClearTiles();
+    ParticlesAt(50);
+    static std::vector<float> depths;
+    depths.clear();
+    Batch.drawObserver = [](const CBatch& batch) {
+        float z = 0;
+        std::memcpy(&z, batch.store.data() + 8, 4);
+        depths.push_back(z);
+    };
+    Frame();
+    Batch.drawObserver = nullptr;
+    Particle_InitAll();
+    EXPECT_NE(std::find(depths.begin(), depths.end(), 50.0f), depths.end());
     GraphicsDevice.newMode = false;
 }
 
@@ -348,6 +365,11 @@ TEST_F(RoomContentsDrawTest, LayerElementsDrawWhereTheirLayerAndFieldsPutThem) {
     Layer_AddElement(&room, Layer_Create(&room, 0, "fill"), fill, false);
     const std::vector<uint8_t> half = Frame();
     EXPECT_NEAR(half[(8 * kSize + 8) * 4 + 1], 128, 3);
+    // The blend's colour is its low 24 bits: the opaque white a new
+    // background element takes (-1) still fills at the element's alpha.
+    fill->m_data->blend = -1;
+    const std::vector<uint8_t> faded = Frame();
+    EXPECT_NEAR(faded[(8 * kSize + 8) * 4], 128, 3);
     Layer_DestroyAll(&room);
     Header_SetSecondGeneration(false);
 }
