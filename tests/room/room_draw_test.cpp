@@ -548,7 +548,12 @@ TEST_F(RoomDrawTest, ASurfaceTargetLeftSetEndsTheFrameWithAMessage) {
         reset = balanced;
         EventLog().clear();
         ClearLog();
+        // An unfinished frame keeps the post-draw pass's 3D mode (off); a
+        // finished one ends in the mode the views left.
+        GR_D3D_Set_3D_Mode(true);
         Frame();
+        EXPECT_EQ(MatrixState.mode3D, balanced);
+        GR_D3D_Set_3D_Mode(false);
         const bool message = Log().find(kUnbalancedSurfaceStack) != std::string::npos;
         EXPECT_EQ(message, !balanced);
         const Lines gui = {"gui " + std::to_string(i->i_id)};

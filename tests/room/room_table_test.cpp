@@ -67,18 +67,19 @@ TEST_F(RoomTableTest, NamesAndLookups) {
     game.file.AddRoom("rm_title");
     game.file.rooms.push_back(std::nullopt);  // a removed room
     game.file.AddRoom("rm_play");
+    game.file.AddRoom("rm_play");  // a second room of that name
     std::string error;
     ASSERT_TRUE(LoadRooms(&error)) << error;
-    EXPECT_EQ(Room_Count(), 3);
+    EXPECT_EQ(Room_Count(), 4);
     EXPECT_TRUE(Room_Exists(2));
     EXPECT_FALSE(Room_Exists(1));
     EXPECT_EQ(Room_Data(1), nullptr);
-    EXPECT_EQ(Room_Data(3), nullptr);
+    EXPECT_EQ(Room_Data(4), nullptr);
     EXPECT_STREQ(Room_GetName(0), "rm_title");
     EXPECT_STREQ(Room_GetName(1), "<undefined>");
     EXPECT_STREQ(Room_GetName(-1), "<undefined>");
-    EXPECT_STREQ(Room_GetName(3), "<undefined>");
-    EXPECT_EQ(Room_Find("rm_play"), 2);
+    EXPECT_STREQ(Room_GetName(4), "<undefined>");
+    EXPECT_EQ(Room_Find("rm_play"), 2);  // the lowest index of that name
     EXPECT_EQ(Room_Find("RM_PLAY"), -1);
     EXPECT_EQ(Room_Find("rm"), -1);
     EXPECT_EQ(Room_Find(nullptr), -1);
