@@ -27,11 +27,19 @@ TEST_F(ObjectTest, EntryFieldsBecomeFlagsAndProperties) {
     d.physics.uses = true;
     d.physics.shape = OBJECT_SHAPE_POLYGON;
     d.physics.friction = 0.75f;
+    d.physics.density = 1.5f;
+    d.physics.restitution = 0.25f;
+    d.physics.group = -3;
+    d.physics.linearDamping = 0.125f;
+    d.physics.angularDamping = 0.375f;
+    d.physics.awake = false;
+    d.physics.kinematic = true;
     d.physics.points = {{1, 2}, {3, 4}, {5, 6}};
     const int orphan = game.AddObject("obj_orphan", 40);  // no object 40
     // Bit 31 of the sprite is a marker when bits 28-30 are clear.
     const int marked = game.AddObject("obj_marked", -1, static_cast<int>(0x80000005u));
     const int high = game.AddObject("obj_high", -1, static_cast<int>(0xF0000005u));
+    game.file.objects[marked]->physics.sensor = true;  // a sensor without physics
     const int nameless = game.AddObject("");
     game.AddEvent(wall, EVENT_ALARM, 3, &NoObjectEvent);
     ASSERT_TRUE(game.Load());
@@ -44,6 +52,15 @@ TEST_F(ObjectTest, EntryFieldsBecomeFlagsAndProperties) {
     EXPECT_EQ(o->m_MaskIndex, 6);
     EXPECT_STREQ(o->m_pName, "obj_wall");
     EXPECT_TRUE(o->m_Physics.uses);
+    EXPECT_FALSE(o->m_Physics.sensor);
+    EXPECT_EQ(o->m_Physics.shape, OBJECT_SHAPE_POLYGON);
+    EXPECT_EQ(o->m_Physics.density, 1.5f);
+    EXPECT_EQ(o->m_Physics.restitution, 0.25f);
+    EXPECT_EQ(o->m_Physics.group, -3);
+    EXPECT_EQ(o->m_Physics.linearDamping, 0.125f);
+    EXPECT_EQ(o->m_Physics.angularDamping, 0.375f);
+    EXPECT_FALSE(o->m_Physics.awake);
+    EXPECT_TRUE(o->m_Physics.kinematic);
     EXPECT_EQ(o->m_Physics.friction, 0.75f);
     ASSERT_EQ(o->m_Physics.pointCount, 3);
     EXPECT_EQ(o->m_Physics.points[5], 6.0f);
@@ -61,6 +78,8 @@ TEST_F(ObjectTest, EntryFieldsBecomeFlagsAndProperties) {
     EXPECT_EQ(Object_FindByName("obj_none"), -1);
 
     EXPECT_EQ(Object_Data(marked)->m_SpriteIndex, 5);
+    EXPECT_FALSE(Object_Data(marked)->m_Physics.uses);
+    EXPECT_TRUE(Object_Data(marked)->m_Physics.sensor);
     EXPECT_NE(Object_SpriteMarkerWord() & 0x80000000u, 0u);
     EXPECT_EQ(Object_Data(high)->m_SpriteIndex, static_cast<int32_t>(0xF0000005u));
     // An empty name is no name: nothing finds it.
