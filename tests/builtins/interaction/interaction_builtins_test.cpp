@@ -4,6 +4,10 @@
 // file panel.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,12 +17,15 @@
 #include "engine/run/input_state.h"
 #include "engine/run/keyboard_mouse.h"
 #include "engine/run/run_state.h"
+#include "engine/runtime/platform_services.h"
 #include "engine/script/builtin_functions.h"
 #include "engine/shell/message_window.h"
 #include "engine/support/async_requests.h"
 #include "engine/support/save_area.h"
 #include "tests/common/builtin_call.h"
+#include "platform/video/video.h"
 #include "tests/common/error_recording.h"
+#include "tests/common/temp_dir.h"
 
 namespace {
 
@@ -222,6 +229,54 @@ TEST_F(InteractionBuiltins, ACancelledFilePanelAnswersEmptyAndAllowsNothing) {
         "");
     char path[512];
     EXPECT_FALSE(MakeBundlePath(path, sizeof path, "/nowhere/a.txt"));
+}
+
+// A window whose file chooser is a stand-in on the search path that
+// prints the file it was asked to start at.
+class WindowedVideo : public IVideo {
+public:
+    VideoBackendKind Kind() const override { return VideoBackendKind::Null; }
+    bool Open(const VideoConfig&, std::string*) override { return true; }
+    void Close() override {}
+    bool IsOpen() const override { return true; }
+    void GetDrawableSize(int32_t* width, int32_t* height) const override {
+        *width = 640;
+        *height = 480;
+    }
+    void Present(int32_t) override {}
+    double RefreshRate() const override { return 60; }
+    bool HasWindow() const override { return true; }
+};
+
+// A chosen path is the result and joins the paths the file layer may read
+// (open) or write (save); the extended forms start in their directory.
+TEST_F(InteractionBuiltins, AChosenPathIsTheResultAndJoinsItsList) {
+    TempDir bin, files;
+    bin.Write("zenity",
+              "#!/bin/sh\nfor a in \"$@\"; do case \"$a\" in --filename=*) echo "
+              "\"${a#--filename=}\";; esac; done\n");
+    ASSERT_EQ(chmod(bin.File("zenity").c_str(), 0755), 0);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin.Path() + ":" + oldPath).c_str(), 1);
+    std::unique_ptr<IVideo> oldVideo = std::move(Engine.video);
+    Engine.video = std::make_unique<WindowedVideo>();
+    FileAreas_ClearAllowed();
+
+    const std::string opened = files.File("in.txt");
+    EXPECT_EQ(ResultText(CallBuiltin("get_open_filename_ext",
+                                     {S(""), S("in.txt"), S(files.Path()), S("Open")})),
+              opened);
+    const std::string saved = files.File("out.sav");
+    EXPECT_EQ(ResultText(CallBuiltin("get_save_filename", {S(""), S(saved)})), saved);
+    char path[512];
+    EXPECT_TRUE(MakeBundlePath(path, sizeof path, opened.c_str()));
+    EXPECT_FALSE(MakeBundlePath(path, sizeof path, saved.c_str()));
+    EXPECT_TRUE(MakeSaveAreaPath(path, sizeof path, saved.c_str()));
+    EXPECT_FALSE(MakeSaveAreaPath(path, sizeof path, opened.c_str()));
+
+    FileAreas_ClearAllowed();
+    Engine.video = std::move(oldVideo);
+    setenv("PATH", oldPath.c_str(), 1);
 }
 
 TEST_F(InteractionBuiltins, ShowMessageShowsTheTextOfItsValue) {

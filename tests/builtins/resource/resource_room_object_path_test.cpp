@@ -96,9 +96,11 @@ TEST_F(ResourceRoomTest, TemplateFieldsRoomsAddedAndNames) {
     EXPECT_FLOAT_EQ(b.xscale, 1.0f);  // the scales go back to 1
     EXPECT_FLOAT_EQ(b.hspeed, 0.5f);
     EXPECT_FALSE(b.tileHorizontally);
+    EXPECT_TRUE(b.tileVertically);
     EXPECT_FLOAT_EQ(b.vspeed, -2.0f);
     EXPECT_FLOAT_EQ(b.alpha, 0.25f);
     EXPECT_TRUE(r->m_Backgrounds[7].visible);
+    EXPECT_FALSE(r->m_Backgrounds[7].foreground);
 
     const int32_t count = Room_Count();
     EXPECT_EQ(ResultText(CallBuiltin("room_add")), std::to_string(count));
