@@ -92,7 +92,7 @@ void vtl_Object_obj_zombie_crawling_Step_2(CInstance* self, CInstance* other) {
     if (Paused()) return;
     const double distance = DistanceTo(self, other, ToId(GetVar(self, uv::player)));
     if (Mission()) {
-        MissionAlertAndSway(self, other);
+        MissionAlertAndSway(self, other, true);
     } else {
         ArenaCharge(self, other, distance);
     }

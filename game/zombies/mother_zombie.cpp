@@ -52,6 +52,8 @@ double PathPoint(CInstance* self, CInstance* other, const CompiledFunctionRef& a
 }
 
 // The last sample of the path within 300 of any player wins; none: 0.
+// Without a path every sample is the point (-1, -1), so a player within 300
+// of it still sets the position, which then moves nothing.
 void StartNearAPlayer(CInstance* self, CInstance* other, int32_t path) {
     const RValue mother = GetVar(self, bv::id);
     CInstance* it = self;
@@ -99,8 +101,8 @@ void vtl_Object_obj_mother_zombie_Create_0(CInstance* self, CInstance* other) {
     if (path >= 0) {
         RValue r;
         CallBuiltin(bf::path_start, self, other, r, Real(path), Real(kPathSpeed), Real(1), Real(1));
-        StartNearAPlayer(self, other, path);
     }
+    StartNearAPlayer(self, other, ToId(GetVar(self, bv::path_index)));
     Var(self, bv::timeline_index) = 0;
     Var(self, bv::timeline_running) = 1;
     Var(self, bv::timeline_speed) = kTimelineSpeed;

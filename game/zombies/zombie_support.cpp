@@ -219,11 +219,13 @@ void Grow(CInstance* self, double limit) {
     Var(self, bv::image_yscale) = full ? limit : yscale;
 }
 
-void MissionAlertAndSway(CInstance* self, CInstance* other) {
+void MissionAlertAndSway(CInstance* self, CInstance* other, bool coopWhole) {
     if (IsSet(GetVar(self, uv::attack))) return;
     const bool hurt = Num(GetVar(self, uv::hp)) - MissionHp() < -kEpsilon;
+    const bool coop = coopWhole ? static_cast<int64_t>(Flag(uv::coop)) >= 1
+                                : IsSet(GlobalVar(uv::coop));
     if (hurt || PlayerInBox(self, other, uv::player1) ||
-        (IsSet(GlobalVar(uv::coop)) && PlayerInBox(self, other, uv::player2))) {
+        (coop && PlayerInBox(self, other, uv::player2))) {
         Alert(self, other);
         const RValue me = GetVar(self, bv::id);
         CInstance* it = self;

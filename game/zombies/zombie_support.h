@@ -78,7 +78,9 @@ void Grow(CInstance* self, double limit);
 
 // Missions, while not attacking: the alert test (hurt, or a player inside
 // the range box) and, alerted, the ring of zombies within 96; then the sway.
-void MissionAlertAndSway(CInstance* self, CInstance* other);
+// Player 2's box counts in co-op: `global.coop` above 0.5, or with
+// `coopWhole` its whole part at least 1 (the crawler's test).
+void MissionAlertAndSway(CInstance* self, CInstance* other, bool coopWhole = false);
 // Arenas before 150 kills: attack only within 150 of the target.
 void ArenaCharge(CInstance* self, CInstance* other, double distance);
 // The nearest player, falling back on player 1 and then player 2 when the

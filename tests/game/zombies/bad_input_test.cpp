@@ -50,16 +50,17 @@ TEST_F(ZombieBadInputTest, DefenceWithoutACrate) {
 }
 
 // A downed nearest player hands over to player 1, a downed player 1 to
-// player 2.
+// player 2 (the last row: player 2 nearest and down).
 TEST_F(ZombieBadInputTest, DownedTargetsAreLeft) {
     const struct {
         double down1, down2;
+        float secondX;
         bool secondTargeted;
-    } cases[] = {{0, 0, false}, {1, 0, true}, {1, 1, true}};
+    } cases[] = {{0, 0, 900, false}, {1, 0, 900, true}, {1, 1, 900, true}, {0, 1, 300, false}};
     for (const auto& c : cases) {
         Fresh(0);
-        CInstance* first = Player(300, 340);
-        CInstance* second = Create("obj_player", 900, 340);
+        CInstance* first = Player(c.secondX < 500 ? 900 : 300, 340);
+        CInstance* second = Create("obj_player", c.secondX, 340);
         SetVar(second, "player", RValue::Real(2));
         SetGlobal("player2", Real(second, "id"));
         SetVar(first, "down", RValue::Real(c.down1));

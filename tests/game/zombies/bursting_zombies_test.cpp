@@ -2,6 +2,9 @@
 // only way in, the burst near a target in clear sight (also idle) and its
 // kill, the bomb's tremble and burst, the mother's path per room, start
 // point, births and their limits, and its death.
+#include <cmath>
+#include <vector>
+
 #include "tests/common/build_paths.h"
 #include "tests/game/zombies/zombie_fixture.h"
 
@@ -54,8 +57,8 @@ TEST_F(BurstingZombieTest, ExplodingZombieBursts) {
         int records;
     } cases[] = {
         {345, false, 0, 77, 0, true, 1},  {345, true, 1, 77, 0, false, 0},
-        {400, false, 0, 77, 0, false, 0}, {600, false, 0, 0.5, 0, true, 1},
-        {600, false, 0, -99, 1, true, 0},
+        {400, false, 0, 77, 0, false, 0}, {360, false, 0, 77, 0, false, 0},
+        {600, false, 0, 0.5, 0, true, 1}, {600, false, 0, -99, 1, true, 0},
     };
     for (const auto& c : cases) {
         Fresh(0);
@@ -77,27 +80,85 @@ TEST_F(BurstingZombieTest, ExplodingZombieBursts) {
         EXPECT_EQ(Sounds(kSoundSquish), c.records) << c.playerX << " " << c.hp;
         EXPECT_EQ(KillsRecorded() - before, c.records) << c.playerX << " " << c.hp;
         EXPECT_EQ(Score(), burst ? 8 : 7);
+        for (CInstance* drop : Instances("obj_blood")) {  // made in the end step, not moved yet
+            EXPECT_EQ(Real(drop, "x"), 300);
+            EXPECT_EQ(Real(drop, "y"), 300);
+        }
     }
 }
 
+// Arena-made, it is held by two spawn animations (on a mother by none);
+// walking, it drags its box along with its place, turn and scales; in
+// defence it goes for the crate.
+TEST_F(BurstingZombieTest, ExplodingZombieAnimationsBoxAndTarget) {
+    Fresh(1);
+    Player(900, 300);
+    CInstance* z = Create("obj_zombie_explosive", 300, 300);
+    std::vector<CInstance*> animations = Instances("obj_zombie_spawned");
+    ASSERT_EQ(animations.size(), 2u);
+    for (CInstance* a : animations) EXPECT_EQ(Real(a, "master"), Real(z, "id"));
+
+    Fresh(0);
+    Player(600, 300);
+    z = Create("obj_zombie_explosive", 300, 300);
+    SetVar(z, "attack", RValue::Real(1));
+    SetVar(z, "image_angle", RValue::Real(33));
+    SetVar(z, "image_xscale", RValue::Real(0.7));
+    SetVar(z, "image_yscale", RValue::Real(0.6));
+    Step(1);
+    CInstance* box = First("obj_zombie_explosive_hit_box");
+    ASSERT_NE(box, nullptr);
+    EXPECT_GT(std::hypot(Real(z, "x") - 300, Real(z, "y") - 300), 0.5) << Real(z, "x");
+    for (const char* v : {"x", "y", "image_angle", "image_xscale", "image_yscale"})
+        EXPECT_EQ(Real(box, v), Real(z, v)) << v;
+
+    Fresh(2);
+    Create("obj_supples", 300, 700);
+    Player(300, 100);
+    z = Create("obj_zombie_explosive", 300, 400);
+    Step(1);
+    EXPECT_EQ(Real(z, "player"), 17);
+}
+
+// It trembles below 60 and bursts below 30 in clear sight (gaps between the
+// boxes), or killed below 1; paused, it does neither.
 TEST_F(BurstingZombieTest, BombShakesAndBursts) {
     const struct {
-        float centres;  // the boxes are about 28 wide
-        double shake;
+        float gap;
+        bool wall;
+        double hp, pause, shake;
         bool bursts;
-    } cases[] = {{100, 0, false}, {80, 1, false}, {50, 1, true}};
+        double marked = 0;
+    } cases[] = {{72, false, 75, 0, 0, false},  {62, false, 75, 0, 0, false},
+                 {52, false, 75, 0, 1, false},  {22, false, 75, 0, 1, true},
+                 {22, true, 75, 0, 1, false},   {72, false, 0.5, 0, 0, true},
+                 {22, false, 75, 1, 0, false},  {72, false, -99, 0, 0, true, 1}};
     for (const auto& c : cases) {
         Fresh(0);
-        Player(300 + c.centres, 300);
+        SetScore(3);
+        CInstance* p = Player(300, 300);
         CInstance* bomb = Create("obj_zombie_bomb", 300, 300);
+        const double half = (Real(p, "bbox_right") - Real(p, "bbox_left") +
+                             Real(bomb, "bbox_right") - Real(bomb, "bbox_left")) /
+                            2;
+        SetVar(p, "x", RValue::Real(300 + c.gap + half));
+        EXPECT_EQ(Real(bomb, "hp"), 75);
+        SetVar(bomb, "hp", RValue::Real(c.hp));
+        SetVar(bomb, "bomb_marked", RValue::Real(c.marked));
+        if (c.wall) Create("obj_block", 300 + (c.gap + half) / 2, 300);
+        SetGlobal("pause", c.pause);
         const double before = KillsRecorded();
+        HarnessAnswers.calls.clear();
         Step(1);
-        EXPECT_EQ(Count("obj_zombie_bomb"), c.bursts ? 0u : 1u) << c.centres;
+        EXPECT_EQ(Count("obj_zombie_bomb"), c.bursts ? 0u : 1u) << c.gap << " " << c.hp;
         if (!c.bursts) {
-            EXPECT_EQ(Real(bomb, "shake"), c.shake) << c.centres;
+            EXPECT_EQ(Real(bomb, "shake"), c.shake) << c.gap;
         } else {
+            // Bomb-marked: the burst, the score, but no squish and no record.
             EXPECT_EQ(Count("obj_blood"), 15u);
-            EXPECT_EQ(KillsRecorded() - before, 1);
+            EXPECT_EQ(KillsRecorded() - before, c.marked > 0 ? 0 : 1) << c.hp;
+            EXPECT_EQ(Sounds(kSoundSquish), c.marked > 0 ? 0 : 1) << c.hp;
+            EXPECT_EQ(Score(), 4);
         }
     }
 }
@@ -110,13 +171,50 @@ TEST_F(BurstingZombieTest, MotherPathPerRoom) {
     EXPECT_EQ(Real(mother, "x"), 160);  // moved onto the path's first point
     Step(3);
     EXPECT_NE(Real(mother, "x"), 160);
+    // The path loops: from its end the mother starts again from the start.
+    SetVar(mother, "path_position", RValue::Real(0.9999));
+    Step(2);
+    EXPECT_EQ(Real(mother, "path_index"), 0);
+    EXPECT_LT(Real(mother, "path_position"), 0.5);
+    EXPECT_EQ(Real(mother, "path_speed"), 2);
 
+    // Without a path the samples are all the point (-1, -1): a player within
+    // 300 of it leaves the last sample's position, and the mother stays.
     Fresh(1);
+    Player(100, 100);
     mother = Create("obj_mother_zombie", 50, 60);
     EXPECT_EQ(Real(mother, "path_index"), -1);
+    EXPECT_NEAR(Real(mother, "path_position"), 0.95, 1e-6);
     Step(3);
     EXPECT_EQ(Real(mother, "x"), 50);
     EXPECT_EQ(Real(mother, "y"), 60);
+}
+
+// Created, the mother walks its path at 2, animates at 1 and runs its
+// looping timeline at 0.1 a step; paused, all three stand and it does not
+// die; unpaused, they go on.
+TEST_F(BurstingZombieTest, MotherPausesPathAnimationAndTimeline) {
+    Fresh(1, "rm_onslaught_facility");
+    CInstance* mother = Create("obj_mother_zombie", 0, 0);
+    EXPECT_EQ(Real(mother, "timeline_index"), 0);
+    EXPECT_NEAR(Real(mother, "timeline_speed"), 0.1, 1e-6);
+    EXPECT_EQ(Real(mother, "timeline_running"), 1);
+    EXPECT_EQ(Real(mother, "timeline_loop"), 1);
+    Step(10);
+    EXPECT_NEAR(Real(mother, "timeline_position"), 1, 1e-6);
+    const struct {
+        double pause, path, image, timeline;
+    } phases[] = {{0, 2, 1, 0.1}, {1, 0, 0, 0}, {0, 2, 1, 0.1}};
+    for (const auto& p : phases) {
+        SetGlobal("pause", p.pause);
+        SetVar(mother, "hp", RValue::Real(p.pause > 0 ? -1 : 600));
+        SetVar(mother, "color", RValue::Real(255));
+        Step(1);
+        ASSERT_EQ(Count("obj_mother_zombie"), 1u) << p.pause;
+        EXPECT_NEAR(Real(mother, "path_speed"), p.path, 1e-6) << p.pause;
+        EXPECT_NEAR(Real(mother, "image_speed"), p.image, 1e-6) << p.pause;
+        EXPECT_NEAR(Real(mother, "timeline_speed"), p.timeline, 1e-6) << p.pause;
+    }
 }
 
 // Of the 20 samples of the path within 300 of a player the last wins.
@@ -136,14 +234,17 @@ TEST_F(BurstingZombieTest, MotherStartsNearAPlayer) {
     }
 }
 
-// Three babies per moment, released at 0.85; none on a solid or from 400
-// kills outside survival.
+// Three babies per moment, released at 0.85; none on a solid, from 400
+// kills outside survival (the survival flag's whole part counts) or from
+// 999999 in it.
 TEST_F(BurstingZombieTest, MotherBirths) {
     const struct {
         bool solid;
         double score, survival;
         size_t babies;
-    } cases[] = {{false, 0, 0, 3}, {true, 0, 0, 0}, {false, 400, 0, 0}, {false, 400, 1, 3}};
+    } cases[] = {{false, 0, 0, 3},   {true, 0, 0, 0},        {false, 400, 0, 0},
+                 {false, 400, 1, 3}, {false, 400, 0.7, 0},   {false, 999998, 1, 3},
+                 {false, 999999, 1, 0}};
     for (const auto& c : cases) {
         Fresh(1);
         SetScore(c.score);
@@ -162,6 +263,16 @@ TEST_F(BurstingZombieTest, MotherBirths) {
         // On the mother: released at once, so its one animation ends.
         Step(1);
         EXPECT_EQ(Count("obj_zombie_spawned"), 0u);
+    }
+    // Each of the timeline's four moments gives birth alike.
+    for (void (*moment)(CInstance*, CInstance*) :
+         {Timeline_tml_babyzombie_spawn_0, Timeline_tml_babyzombie_spawn_1,
+          Timeline_tml_babyzombie_spawn_2, Timeline_tml_babyzombie_spawn_3}) {
+        Fresh(1);
+        CInstance* mother = Create("obj_mother_zombie", 300, 300);
+        moment(mother, mother);
+        EXPECT_EQ(Count("obj_zombie_explosive"), 3u);
+        EXPECT_EQ(Real(mother, "babies_spawned"), 3);
     }
 }
 

@@ -74,6 +74,21 @@ TEST_F(PortalTest, DistanceWindow) {
     }
 }
 
+// The window's ends are open: a gap between the boxes of exactly 60 is too
+// near.
+TEST_F(PortalTest, DistanceWindowEnds) {
+    for (float gap : {60.0f, 61.0f}) {
+        Wave();
+        ExplodingZombieAlready();
+        CInstance* portal = Create("obj_spawner", 300, 300);
+        CInstance* p = Player(300, 300);
+        SetVar(p, "x", RValue::Real(300 + gap + Real(portal, "bbox_right") - Real(p, "bbox_left")));
+        ASSERT_EQ(Real(p, "bbox_left") - Real(portal, "bbox_right"), gap);
+        Step(5);
+        EXPECT_EQ(Spawned(), gap > 60 ? 1u : 0u) << gap;
+    }
+}
+
 // Below zombie_speed + 2 basic zombies a pass adds one at every portal, so
 // it may pass the cap by one per portal.
 TEST_F(PortalTest, CapOfBasicZombies) {
@@ -151,7 +166,7 @@ TEST_F(PortalTest, SilentOutsideAWaveAndPast400) {
     const struct {
         double score, survival;
         size_t spawned;
-    } cases[] = {{399, 0, 1}, {400, 0, 0}, {400, 1, 1}, {999999, 1, 0}};
+    } cases[] = {{399, 0, 1}, {400, 0, 0}, {400, 1, 1}, {400, 0.7, 0}, {999999, 1, 0}};
     for (const auto& c : cases) {
         Wave();
         SetScore(c.score);
@@ -190,6 +205,41 @@ TEST_F(PortalTest, SpawnAnimationHoldsUntilItsEnd) {
     EXPECT_GT(std::hypot(Real(z, "x") - 300, Real(z, "y") - 300), 1);
 }
 
+// While it holds its master the animation plays at 0.2, in white, keeps the
+// master's flag at 0, its speed at 0 and turns it at random every step;
+// paused, it stands; a master released otherwise ends it in its next step.
+TEST_F(PortalTest, SpawnAnimationHold) {
+    Fresh(1);
+    Player(600, 300);
+    CInstance* z = Create("obj_zombie", 300, 300);
+    CInstance* animation = First("obj_zombie_spawned");
+    ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(Real(animation, "color"), 16777215);
+    std::vector<double> headings;
+    for (int k = 0; k < 4; ++k) {
+        SetVar(z, "finished_spawning", RValue::Real(0.4));
+        SetVar(z, "speed", RValue::Real(3));
+        Step(1);
+        EXPECT_NEAR(Real(animation, "image_speed"), 0.2, 1e-6);
+        EXPECT_EQ(Real(z, "finished_spawning"), 0);
+        EXPECT_EQ(Real(z, "speed"), 0);
+        EXPECT_EQ(Real(z, "x"), 300);
+        headings.push_back(Real(z, "direction"));
+    }
+    EXPECT_FALSE(headings[0] == headings[1] && headings[1] == headings[2] &&
+                 headings[2] == headings[3]);
+    SetGlobal("pause", 1);
+    Step(1);  // the animation phase ran before the step stopped it
+    const double frame = Real(animation, "image_index");
+    Step(2);
+    EXPECT_EQ(Real(animation, "image_speed"), 0);
+    EXPECT_EQ(Real(animation, "image_index"), frame);
+    SetGlobal("pause", 0);
+    SetVar(z, "finished_spawning", RValue::Real(1));
+    Step(1);
+    EXPECT_EQ(Count("obj_zombie_spawned"), 0u);
+}
+
 // A master that dies while held leaves its animation to play out.
 TEST_F(PortalTest, AnimationOutlivesItsMaster) {
     Fresh(1);
@@ -199,6 +249,20 @@ TEST_F(PortalTest, AnimationOutlivesItsMaster) {
     Destroy(z);
     Step(30);
     EXPECT_EQ(Count("obj_zombie_spawned"), 0u);
+}
+
+// Paused, or with the wave flag's whole part 0, the counter stands.
+TEST_F(PortalTest, CounterStandsPausedOrBelowAWholeWaveFlag) {
+    for (double pause : {1.0, 0.0}) {
+        Wave();
+        SetGlobal("wave_started", pause > 0 ? 1 : 0.7);
+        SetGlobal("pause", pause);
+        CInstance* portal = Create("obj_spawner", 300, 300);
+        Player(500, 300);
+        Step(7);
+        EXPECT_EQ(Real(portal, "r"), 0) << pause;
+        EXPECT_EQ(Spawned(), 0u) << pause;
+    }
 }
 
 TEST_F(PortalTest, NoPlayersNothingHappens) {

@@ -24,6 +24,8 @@ TEST_F(RemainsTest, CorpseFacesTheNearestPlayer) {
         Player(c.px, c.py);
         CInstance* corpse = Create("obj_dead_zombie", 300, 300);
         EXPECT_NEAR(Real(corpse, "image_angle"), c.angle, 1e-4) << c.px << "," << c.py;
+        EXPECT_EQ(Real(corpse, "color"), 16777215);
+        EXPECT_EQ(Real(corpse, "fade_alarm"), 300);
     }
 }
 
@@ -112,11 +114,35 @@ TEST_F(RemainsTest, DropHoldsAcrossAPause) {
 }
 
 TEST_F(RemainsTest, DropEndsOnASolid) {
-    Force({6, 0, 0});  // flying right into the block
-    Create("obj_blood", 300, 300);
-    Create("obj_block", 330, 300);
-    Step(10);
-    EXPECT_EQ(Count("obj_blood"), 0u);
+    for (const char* object : {"obj_blood", "obj_web"}) {
+        Fresh(1);
+        Force({6, 0, 0});  // flying right into the block
+        Create(object, 300, 300);
+        Create("obj_block", 330, 300);
+        Step(10);
+        EXPECT_EQ(Count(object), 0u) << object;
+    }
+}
+
+// A drop flies the way its sprite points, at 1.7 up to 2.3, slowing by 0.05
+// a step, and keeps the speed it last had.
+TEST_F(RemainsTest, DropFlightAndFriction) {
+    for (int k = 0; k < 40; ++k) {
+        CInstance* drop = Create(k % 2 ? "obj_web" : "obj_blood", 300, 800);
+        EXPECT_EQ(Real(drop, "direction"), Real(drop, "image_angle"));
+        EXPECT_GE(Real(drop, "speed"), 1.7 - 1e-6);
+        EXPECT_LT(Real(drop, "speed"), 2.3 + 1e-6);
+        Destroy(drop);
+    }
+    Force({6, 90, 0.3});  // flying up at 2.0
+    CInstance* drop = Create("obj_blood", 300, 800);
+    EXPECT_NEAR(Real(drop, "friction"), 0.05, 1e-6);
+    for (int k = 1; k <= 5; ++k) {
+        Step(1);
+        EXPECT_NEAR(Real(drop, "speed"), 2.0 - 0.05 * k, 1e-6) << k;
+        // Kept in the step event, before this step's friction.
+        EXPECT_NEAR(Real(drop, "old_speed"), 2.0 - 0.05 * (k - 1), 1e-6) << k;
+    }
 }
 
 }  // namespace

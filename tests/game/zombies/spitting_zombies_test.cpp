@@ -2,6 +2,7 @@
 // web cycles, the projectile each throws, the stop within 30 in clear sight
 // (walking on behind a wall), and the crawler's retargeting in defence.
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "tests/game/zombies/zombie_fixture.h"
@@ -42,6 +43,47 @@ TEST_F(SpittingZombieTest, RangedSpitCycle) {
     EXPECT_EQ(SoundSteps(kSoundSquish, 200), (std::vector<int>{91, 182}));
 }
 
+// A ready zombie throws only while attacking (the ranged zombie's attack
+// above 0.5, the crawler's whole part at least 1) and with its target's box
+// less than 110 from its own.
+TEST_F(SpittingZombieTest, ThrowOnlyAttackingAndWithin110) {
+    const struct {
+        const char* kind;
+        int sound;
+    } kinds[] = {{"obj_zombie_ranged", kSoundSquish}, {"obj_zombie_crawling", kSoundWeb}};
+    const struct {
+        double attack;
+        float gap;
+        bool ranged, crawler;
+    } cases[] = {{0, 50, false, false},
+                 {1, 100, true, true},
+                 {1, 120, false, false},
+                 {0.7, 50, true, false}};
+    for (const auto& k : kinds) {
+        for (const auto& c : cases) {
+            Fresh(0);
+            CInstance* p = Player(300, 300);
+            CInstance* z = Create(k.kind, 300, 300);
+            const double half = (Real(p, "bbox_right") - Real(p, "bbox_left") +
+                                 Real(z, "bbox_right") - Real(z, "bbox_left")) /
+                                2;
+            SetVar(z, "x", RValue::Real(300 + c.gap + half));
+            SetVar(z, "attack", RValue::Real(c.attack));
+            SetVar(z, "can_shoot", RValue::Real(1));
+            SetVar(z, "shoot_alarm", RValue::Real(0));
+            SetVar(z, "direction", RValue::Real(200));
+            Step(1);
+            const bool want = std::string(k.kind) == "obj_zombie_ranged" ? c.ranged : c.crawler;
+            EXPECT_EQ(Sounds(k.sound), want ? 1 : 0) << k.kind << " " << c.attack << " " << c.gap;
+            // Thrown along the facing the zombie had before it stepped.
+            CInstance* thrown = First(k.sound == kSoundWeb ? "obj_web" : "obj_blood");
+            if (want && thrown) {
+                EXPECT_NEAR(Real(thrown, "direction"), 200, 1e-3) << k.kind;
+            }
+        }
+    }
+}
+
 TEST_F(SpittingZombieTest, TheSpitFliesAlongTheFacing) {
     Player(300, 300);
     CInstance* z = Create("obj_zombie_ranged", 380, 300);
@@ -58,7 +100,7 @@ TEST_F(SpittingZombieTest, TheSpitFliesAlongTheFacing) {
 }
 
 // Within 30 in clear sight the zombie halts and faces its target; behind a
-// wall it walks on.
+// wall, or with 33 and more between the boxes, it walks on.
 TEST_F(SpittingZombieTest, StopWithin30InClearSight) {
     for (const char* kind : {"obj_zombie_ranged", "obj_zombie_crawling"}) {
         for (bool wall : {false, true}) {
@@ -77,6 +119,16 @@ TEST_F(SpittingZombieTest, StopWithin30InClearSight) {
                     << kind;
             }
         }
+        Fresh(0);
+        CInstance* p = Player(300, 300);
+        CInstance* z = Create(kind, 300, 300);
+        const double half = (Real(p, "bbox_bottom") - Real(p, "bbox_top") + Real(z, "bbox_bottom") -
+                             Real(z, "bbox_top")) /
+                            2;
+        SetVar(z, "y", RValue::Real(300 - 35 - half));  // a step of about 1.5 leaves 33.5
+        SetVar(z, "attack", RValue::Real(1));
+        Step(1);
+        EXPECT_EQ(Real(z, "too_close"), 0) << kind;
     }
 }
 
@@ -101,6 +153,25 @@ TEST_F(SpittingZombieTest, UnalertedCrawlerHoldsItsWeb) {
     EXPECT_TRUE(SoundSteps(kSoundWeb, 120).empty());
     EXPECT_EQ(Real(z, "can_shoot"), 1);
     EXPECT_EQ(Real(z, "image_speed"), 0);
+}
+
+// In defence the ranged zombie keeps the crate as its target and halts
+// within 30 of it in clear sight, facing it (the crate's own invisible wall,
+// which hides its centre, taken away).
+TEST_F(SpittingZombieTest, RangedHaltsAtTheCrateInDefence) {
+    Fresh(2);
+    Create("obj_supples", 300, 345);
+    for (CInstance* wall : Instances("obj_invisible_wall")) Destroy(wall);
+    Player(900, 100);
+    CInstance* z = Create("obj_zombie_ranged", 300, 300);
+    SetVar(z, "finished_spawning", RValue::Real(1));
+    for (CInstance* a : Instances("obj_zombie_spawned")) Destroy(a);
+    SetVar(z, "direction", RValue::Real(0));
+    Step(1);
+    EXPECT_EQ(Real(z, "player"), 17);
+    EXPECT_EQ(Real(z, "too_close"), 1);
+    const double toward = std::atan2(Real(z, "y") - 345, 300 - Real(z, "x"));
+    EXPECT_NEAR(Real(z, "direction"), std::fmod(toward * 180 / M_PI + 360, 360), 1e-3);
 }
 
 // In defence the crawler aims at the crate for its first end step only.

@@ -35,18 +35,37 @@ TEST_F(WalkingZombieTest, StartValuesPerMode) {
     // The exploding zombie of an arena starts at 50 whatever the kills.
     CInstance* exploding = Create("obj_zombie_explosive", 500, 300);
     EXPECT_EQ(Real(exploding, "hp"), 50);
+    // A ranged zombie counts its target 1024 away until it first measures.
+    EXPECT_EQ(Real(Create("obj_zombie_ranged", 700, 300), "dis_to_player"), 1024);
 }
 
+// zombie_sprite by ceil(random(3)) = 3, 2, anything else, for each kind
+// (the exploding zombie draws its z first).
 TEST_F(WalkingZombieTest, SpriteByThirds) {
     const struct {
+        const char* kind;
+        double sprites[3];
+        bool zFirst;
+    } kinds[] = {{"obj_zombie", {64, 63, 61}, false},
+                 {"obj_zombie_ranged", {60, 59, 58}, false},
+                 {"obj_zombie_crawling", {72, 73, 74}, false},
+                 {"obj_zombie_explosive", {67, 66, 65}, true}};
+    const struct {
         double roll;
-        double sprite;
-    } cases[] = {{2.5, 64}, {1.5, 63}, {0.5, 61}, {0, 61}};
-    for (const auto& c : cases) {
-        Force({0, c.roll, 0.25});  // direction, sprite, z
-        CInstance* z = Create("obj_zombie", 300, 300);
-        EXPECT_EQ(Real(z, "zombie_sprite"), c.sprite) << c.roll;
-        EXPECT_EQ(Real(z, "z"), 0.25);
+        int sprite;
+    } cases[] = {{2.5, 0}, {1.5, 1}, {0.5, 2}, {0, 2}};
+    for (const auto& k : kinds) {
+        for (const auto& c : cases) {
+            if (k.zFirst) {
+                Force({0, 0.25, c.roll});  // direction, z, sprite
+            } else {
+                Force({0, c.roll, 0.25});  // direction, sprite, z
+            }
+            CInstance* z = Create(k.kind, 300, 300);
+            EXPECT_EQ(Real(z, "zombie_sprite"), k.sprites[c.sprite]) << k.kind << " " << c.roll;
+            EXPECT_EQ(Real(z, "z"), 0.25) << k.kind;
+            HarnessAnswers.forcedRandom.clear();
+        }
     }
 }
 
@@ -79,10 +98,14 @@ TEST_F(WalkingZombieTest, DamageAlertsOneRing) {
         SetVar(z, "range_y_bottom", RValue::Real(1));
     }
     SetVar(hurt, "hp", RValue::Real(Real(hurt, "hp") - 0.5));
+    for (CInstance* z : {hurt, near}) SetVar(z, "wiggle", RValue::Real(3));
     Step(1);
     EXPECT_EQ(Real(hurt, "attack"), 1);
     EXPECT_EQ(Real(near, "attack"), 1);
     EXPECT_EQ(Real(far, "attack"), 0);
+    // Alerted, a zombie stops swaying at once.
+    EXPECT_EQ(Real(hurt, "wiggle"), 0);
+    EXPECT_EQ(Real(near, "wiggle"), 0);
     Step(2);
     EXPECT_EQ(Real(far, "attack"), 0);
 }
@@ -104,6 +127,7 @@ TEST_F(WalkingZombieTest, IdleSway) {
     for (size_t k = 0; k + 404 < wiggle.size(); k += 37)
         EXPECT_NEAR(wiggle[k + 404], wiggle[k], 1e-9) << k;
     EXPECT_NE(wiggle[202], wiggle[0]);
+    EXPECT_NEAR(wiggle[0], 0.05, 1e-12);  // the sway starts to the left
     EXPECT_EQ(Real(z, "x"), 600);
 }
 
@@ -177,6 +201,10 @@ TEST_F(WalkingZombieTest, DeathRecordsTheKillUnlessBombMarked) {
         Step(1);
         EXPECT_EQ(Count("obj_zombie"), c.dies ? 0u : 1u) << c.hp;
         EXPECT_EQ(Count("obj_dead_zombie"), c.dies ? 1u : 0u) << c.hp;
+        if (c.dies) {
+            EXPECT_EQ(Real(First("obj_dead_zombie"), "x"), 300);
+            EXPECT_EQ(Real(First("obj_dead_zombie"), "y"), 300);
+        }
         EXPECT_EQ(Score(), c.dies ? 11 : 10) << c.hp;
         EXPECT_EQ(KillsRecorded() - before, c.records) << c.hp;
     }
@@ -226,6 +254,67 @@ TEST_F(WalkingZombieTest, FireBurnsWhilePaused) {
     vtl_Object_obj_par_zombie_Collision_37(z, z);
     EXPECT_NEAR(Real(z, "hp"), 77 - 0.3, 1e-12);
     EXPECT_EQ(Real(z, "color"), 255);
+}
+
+// In co-op player 2 inside the range box alerts a zombie too; outside co-op
+// player 2 is not looked at. The crawler takes co-op from the flag's whole
+// part, the other kinds from the flag above 0.5.
+TEST_F(WalkingZombieTest, PlayerTwoAlertsInCoop) {
+    const struct {
+        const char* kind;
+        void (*endStep)(CInstance*, CInstance*);
+        double coop, attack;
+    } cases[] = {
+        {"obj_zombie", vtl_Object_obj_zombie_Step_2, 0, 0},
+        {"obj_zombie", vtl_Object_obj_zombie_Step_2, 1, 1},
+        {"obj_zombie", vtl_Object_obj_zombie_Step_2, 0.7, 1},
+        {"obj_zombie_ranged", vtl_Object_obj_zombie_ranged_Step_2, 0.7, 1},
+        {"obj_zombie_explosive", vtl_Object_obj_zombie_explosive_Step_2, 0.7, 1},
+        {"obj_zombie_crawling", vtl_Object_obj_zombie_crawling_Step_2, 1, 1},
+        {"obj_zombie_crawling", vtl_Object_obj_zombie_crawling_Step_2, 0.7, 0},
+    };
+    for (const auto& c : cases) {
+        Fresh(0);
+        SetGlobal("coop", c.coop);
+        Player(900, 900);
+        CInstance* second = Create("obj_player", 150, 150);
+        SetVar(second, "player", RValue::Real(2));
+        SetGlobal("player2", Real(second, "id"));
+        CInstance* z = Create(c.kind, 600, 600);
+        for (const char* v : {"range_x_left", "range_y_top"}) SetVar(z, v, RValue::Real(100));
+        for (const char* v : {"range_x_right", "range_y_bottom"}) SetVar(z, v, RValue::Real(200));
+        c.endStep(z, z);
+        EXPECT_EQ(Real(z, "attack"), c.attack) << c.kind << " " << c.coop;
+    }
+}
+
+// Within 12 of its target (centres) the zombie stands, and keeps standing in
+// the next begin step; in defence it never stops for the crate.
+TEST_F(WalkingZombieTest, StopsWithin12ExceptInDefence) {
+    const struct {
+        double mode;
+        float gap;
+        double close;
+    } cases[] = {{1, 8, 1}, {1, 15, 0}, {2, 8, 0}};
+    for (const auto& c : cases) {
+        Fresh(c.mode);
+        SetScore(200);
+        if (c.mode == 2) {
+            Create("obj_supples", 300, 300);
+            Player(900, 900);
+        } else {
+            Player(300, 300);
+        }
+        CInstance* z = Create("obj_zombie", 300 + c.gap, 300);
+        SetVar(z, "finished_spawning", RValue::Real(1));
+        for (CInstance* a : Instances("obj_zombie_spawned")) Destroy(a);
+        vtl_Object_obj_zombie_Step_2(z, z);
+        EXPECT_EQ(Real(z, "too_close"), c.close) << c.mode << " " << c.gap;
+        if (c.close > 0) {
+            Step(1);
+            EXPECT_EQ(Real(z, "x"), 300 + c.gap);
+        }
+    }
 }
 
 // A chase around a wall: the zombie reaches the player (within 12, where
