@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/script/constants.h"
+#include "engine/script/object.h"
 #include "engine/script/scripts.h"
 #include "tests/common/chunk_image.h"
 #include "tests/common/error_recording.h"
@@ -126,26 +128,51 @@ int32_t AnswersShared(const char* name) {
 }
 
 // The first family that has the name gives its index: sprites, sounds,
-// audio, backgrounds, paths, fonts, timelines, rooms, then shaders (objects
-// and scripts between them come from their own registries).
+// objects, audio, backgrounds, paths, fonts, timelines, scripts, rooms, then
+// shaders; the constants only after them all.
 TEST_F(ConstantTest, AssetFamiliesAreAskedInTheirOrder) {
     const CConstantAssetFinders saved = ConstantAssetFinders;
-    using Finder = int32_t (*)(const char*);
-    Finder CConstantAssetFinders::*const order[] = {
-        &CConstantAssetFinders::sprite,   &CConstantAssetFinders::sound,
-        &CConstantAssetFinders::audio,    &CConstantAssetFinders::background,
-        &CConstantAssetFinders::path,     &CConstantAssetFinders::font,
-        &CConstantAssetFinders::timeline, &CConstantAssetFinders::room,
-        &CConstantAssetFinders::shader};
-    ConstantAssetFinders = {AnswersShared<0>, AnswersShared<1>, AnswersShared<2>,
-                            AnswersShared<3>, AnswersShared<4>, AnswersShared<5>,
-                            AnswersShared<6>, AnswersShared<7>, AnswersShared<8>};
+    ConstantAssetFinders = {AnswersShared<100>, AnswersShared<101>, AnswersShared<102>,
+                            AnswersShared<103>, AnswersShared<104>, AnswersShared<105>,
+                            AnswersShared<106>, AnswersShared<107>, AnswersShared<108>};
+    Object_InitRegistry();
+    Object_Add();
+    Object_Add();
+    const int32_t object = Object_Add();
+    Object_Data(object)->SetName("shared");
+    const ChunkImage image = BuildChunkImage({vtwriter::ScriptsChunk(
+        {vtwriter::ScriptDesc{"scr_a", 0}, vtwriter::ScriptDesc{"scr_b", 1},
+         vtwriter::ScriptDesc{"scr_c", 2}, vtwriter::ScriptDesc{"shared", 3}})});
+    CDataView view = image.ViewOf("SCPT");
+    ASSERT_TRUE(Script_Load(view));
     AddRealConstant("shared", 50);
-    for (int k = 0; k < 9; ++k) {
-        EXPECT_EQ(Value("shared"), k);
-        ConstantAssetFinders.*order[k] = nullptr;
+
+    using Finder = int32_t (*)(const char*);
+    auto hook = [](Finder CConstantAssetFinders::*family) {
+        return [family] { ConstantAssetFinders.*family = nullptr; };
+    };
+    struct Step {
+        double value;                       // what the name gives now
+        std::function<void()> takeItAway;   // then that family loses the name
+    } steps[] = {
+        {100, hook(&CConstantAssetFinders::sprite)},
+        {101, hook(&CConstantAssetFinders::sound)},
+        {2, [object] { Object_Data(object)->SetName("obj_other"); }},
+        {102, hook(&CConstantAssetFinders::audio)},
+        {103, hook(&CConstantAssetFinders::background)},
+        {104, hook(&CConstantAssetFinders::path)},
+        {105, hook(&CConstantAssetFinders::font)},
+        {106, hook(&CConstantAssetFinders::timeline)},
+        {3, [] { Script_FreeAll(); }},
+        {107, hook(&CConstantAssetFinders::room)},
+        {108, hook(&CConstantAssetFinders::shader)},
+        {50, [] {}},
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(Value("shared"), step.value);
+        step.takeItAway();
     }
-    EXPECT_EQ(Value("shared"), 50);
+    Object_FreeAll();
     ConstantAssetFinders = saved;
 }
 
