@@ -2,7 +2,6 @@
 // layout the bytecode fixes (see vm_dispatch.h).
 #include "engine/script/vm/vm_dispatch.h"
 
-#include <bit>
 #include <cmath>
 
 #include "engine/runtime/instance.h"
@@ -153,9 +152,6 @@ uint8_t* VM_Dispatch(VMFrame* f, uint8_t* sp) {
     // Calls and returns run here (VM_PlainCalls): found again after every
     // handler, the only place it changes.
     bool plainCalls;
-    // The halves of the value a return hands back.
-    uint64_t returnPayload;
-    uint64_t returnTail;
 
 #define VM_NEXT() goto* kForms[fast[pc]]
 // A taken or passed branch counts a step; the frame learns the position
@@ -503,13 +499,8 @@ branchIf : {
             pc = at + 8;                                                                \
             VM_NEXT_AFTER_STORE();                                                      \
         }                                                                               \
-        pc = at;                                                                        \
-        if (fast[at] == VM_FAST_RETURN_VALUE) {                                         \
-            returnPayload = std::bit_cast<uint64_t>(x);                                 \
-            returnTail = static_cast<uint64_t>(VALUE_REAL) << 32;                       \
-            goto returnHeld;                                                            \
-        }                                                                               \
         FastPutReal(sp, x);                                                             \
+        pc = at;                                                                        \
         VM_NEXT();                                                                      \
     }
     VM_PUSH_ARITH(pushArithShort, 4)
@@ -538,25 +529,18 @@ callScript : {
     VM_NEXT();
 }
 
-// A return of the value on top; an arithmetic form whose result it returns
-// comes to returnHeld with the result in hand, not yet on the stack.
-returnValue:
-    returnPayload = VM_Get<uint64_t>(sp);
-    returnTail = VM_Get<uint64_t>(sp + 8);
-    __asm__("" : "+r"(returnPayload), "+r"(returnTail));
-returnHeld : {
+returnValue : {
+    if (!plainCalls) goto general;
+    // The value goes as it is, as its two halves (VM_TakeValue).
+    uint64_t payload = VM_Get<uint64_t>(sp);
+    uint64_t tail = VM_Get<uint64_t>(sp + 8);
+    __asm__("" : "+r"(payload), "+r"(tail));
     bool released = false;
     intptr_t resume = 0;
     const VMCallState* caller;
     ZKObjectBase* locals;
-    uint8_t* const back = plainCalls ? VM_FastReturnValue(f, sp, returnPayload, returnTail, released, resume,
-                                                          caller, locals)
-                                     : nullptr;
-    if (!back) {
-        VM_Set(sp, returnPayload);
-        VM_Set(sp + 8, returnTail);
-        goto general;
-    }
+    uint8_t* const back = VM_FastReturnValue(f, sp, payload, tail, released, resume, caller, locals);
+    if (!back) goto general;
     sp = back;
     // What a release runs may have stopped the frame or thrown.
     if (__builtin_expect(released, 0)) {

@@ -234,7 +234,7 @@ inline bool VM_PlainCalls() {
 // The loop's return of the value on top of the stack, whose halves (as
 // VM_TakeValue moves them) are payload and tail, from a called script: the
 // caller's stack with the value on it, or null (nothing done) when the
-// return takes its handler. The value's slot at sp may not hold it yet.
+// return takes its handler.
 // The caller has made sure that no step limit is on (VM_PlainCalls), and
 // goes on at `resume` in the caller's code, whose state is `caller` and
 // whose locals object is `locals`. released tells whether anything was
