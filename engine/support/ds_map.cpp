@@ -223,6 +223,10 @@ CDS_Map::Found CDS_Map::FindFrom(const RValue* key, uint32_t hash, const char* t
         if (real) return m_index.KeepsReal(i, bits);
         return text && m_index.KeepsText(i, text, count);
     };
+    // The home is tried first, so that a text's bytes are reached without
+    // waiting for the probe's group of tags to be worked out.
+    if (const int64_t home = m_index.TaggedHome(hash, real); home >= 0 && keeps(home))
+        return {m_index.SlotAt(home), nullptr};
     DsMapIndex::Probe probe(m_index, hash);
     for (int64_t i = probe.First(); i >= 0; i = probe.Next()) {
         if (keeps(i)) return {m_index.SlotAt(i), nullptr};

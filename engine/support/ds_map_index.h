@@ -215,6 +215,14 @@ public:
         *absent = !(group.Of(OtherTag(hash)) & before) && group.Ends();
         return nullptr;
     }
+    // The home of an index hash where its tag is the hash's tag for a real
+    // key (real) or for another, else -1: a branch on that one tag, so that
+    // where it is foreseen the home's slot is read alongside its tag.
+    [[gnu::always_inline]] int64_t TaggedHome(uint32_t hash, bool real) const {
+        if (!m_tags) return -1;
+        const uint32_t i = Home(hash);
+        return m_tags[i] == (real ? RealTag(hash) : OtherTag(hash)) ? int64_t{i} : -1;
+    }
     // Whether slot i keeps a real key of these very bits.
     bool KeepsReal(int64_t i, uint64_t bits) const {
         return m_tags[i] < 0x80 && m_slots[i].keyBits == bits;
