@@ -125,15 +125,15 @@ void vtl_Object_obj_zombie_crawling_Draw_0(CInstance* self, CInstance* other) {
     const double facing = Num(GetVar(self, bv::direction)) + Num(GetVar(self, uv::wiggle));
     const double z = Num(GetVar(self, uv::z));
     DrawBody(self, other, Num(GetVar(self, uv::zombie_sprite)), kBodyHeight + z, kDrawnScale,
-             facing);
-    if (!(Num(GetVar(self, uv::shoot_alarm)) < kWebReadyBelow - kEpsilon)) return;
-    const double radians = facing / 180 * 3.14159265358979;
+             facing, true);
     RValue r;
-    CallBuiltin(bf::d3d_set_lighting, self, other, r, Real(0));
-    CallBuiltin(bf::d3d_transform_set_translation, self, other, r, GetVar(self, bv::x),
-                GetVar(self, bv::y), Real(kBodyHeight - 1 + z));
-    CallBuiltin(bf::draw_sprite_ext, self, other, r, Real(kWebSprite), Real(0),
-                Real(kWebAhead * std::cos(radians)), Real(-kWebAhead * std::sin(radians)), Real(1),
-                Real(1), Real(facing), Real(kWhite), Real(1));
+    if (Num(GetVar(self, uv::shoot_alarm)) < kWebReadyBelow - kEpsilon) {
+        const double radians = facing / 180 * 3.14159265358979;
+        CallBuiltin(bf::d3d_transform_set_translation, self, other, r, GetVar(self, bv::x),
+                    GetVar(self, bv::y), Real(kBodyHeight - 1 + z));
+        CallBuiltin(bf::draw_sprite_ext, self, other, r, Real(kWebSprite), Real(0),
+                    Real(kWebAhead * std::cos(radians)), Real(-kWebAhead * std::sin(radians)),
+                    Real(1), Real(1), Real(facing), Real(kWhite), Real(1));
+    }
     CallBuiltin(bf::d3d_set_lighting, self, other, r, Real(1));
 }

@@ -135,11 +135,11 @@ void vtl_Object_obj_zombie_ranged_Draw_0(CInstance* self, CInstance* other) {
     const double direction = Num(GetVar(self, bv::direction));
     const double facing = direction + Num(GetVar(self, uv::wiggle));
     DrawBody(self, other, Num(GetVar(self, uv::zombie_sprite)),
-             kBodyHeight + Num(GetVar(self, uv::z)), 1, facing);
-    if (!(Num(GetVar(self, uv::shoot_alarm)) < kBlobsBelow - kEpsilon)) return;
+             kBodyHeight + Num(GetVar(self, uv::z)), 1, facing, true);
+    if (Num(GetVar(self, uv::shoot_alarm)) < kBlobsBelow - kEpsilon) {
+        DrawBlob(self, other, facing, PointDirection(self, other, 0, 0, 13, 10), direction);
+        DrawBlob(self, other, facing, PointDirection(self, other, 0, 0, 13, -10), facing);
+    }
     RValue r;
-    CallBuiltin(bf::d3d_set_lighting, self, other, r, Real(0));
-    DrawBlob(self, other, facing, PointDirection(self, other, 0, 0, 13, 10), direction);
-    DrawBlob(self, other, facing, PointDirection(self, other, 0, 0, 13, -10), facing);
     CallBuiltin(bf::d3d_set_lighting, self, other, r, Real(1));
 }

@@ -292,7 +292,7 @@ double Shade(CInstance* self, CInstance* other) {
 }
 
 void DrawBody(CInstance* self, CInstance* other, double sprite, double height, double scale,
-              double angle) {
+              double angle, bool lightingStaysOff) {
     RValue r;
     CallBuiltin(bf::d3d_set_lighting, self, other, r, Real(0));
     CallBuiltin(bf::d3d_transform_set_translation, self, other, r, GetVar(self, bv::x),
@@ -301,7 +301,7 @@ void DrawBody(CInstance* self, CInstance* other, double sprite, double height, d
                 Real(Num(GetVar(self, bv::image_xscale)) * scale),
                 Real(Num(GetVar(self, bv::image_yscale)) * scale), Real(angle),
                 Real(Shade(self, other)), Real(1));
-    CallBuiltin(bf::d3d_set_lighting, self, other, r, Real(1));
+    if (!lightingStaysOff) CallBuiltin(bf::d3d_set_lighting, self, other, r, Real(1));
 }
 
 }  // namespace zombies

@@ -94,9 +94,10 @@ void Separate(CInstance* self, CInstance* other);
 void CloseRange(CInstance* self, CInstance* other, double distance);
 
 // Lighting off, translation to (x, y, height), the sprite at the origin with
-// the shade, lighting on again.
+// the shade, lighting on again (left off with `lightingStaysOff`, for a
+// caller that draws more before switching it on).
 void DrawBody(CInstance* self, CInstance* other, double sprite, double height, double scale,
-              double angle);
+              double angle, bool lightingStaysOff = false);
 double Shade(CInstance* self, CInstance* other);
 
 }  // namespace zombies

@@ -90,17 +90,19 @@ TEST_F(ZombieDrawingTest, RangedBlobsAndCrawlerWeb) {
                "web");
 }
 
-// Within 60 and unpaused the bomb trembles by up to one unit.
+// Within 60 and unpaused (the pause flag's whole part below 1) the bomb
+// trembles by up to one unit.
 TEST_F(ZombieDrawingTest, BombTrembles) {
     CInstance* bomb = Create("obj_zombie_bomb", 300, 300);
     SetVar(bomb, "direction", RValue::Real(10));
-    for (double pause : {0.0, 1.0}) {
+    // The pause's whole part counts here: 0.7 trembles.
+    for (double pause : {0.0, 1.0, 0.7}) {
         SetGlobal("pause", pause);
         SetVar(bomb, "shake", RValue::Real(1));
         Force({1.5, 0.25});
         const std::vector<Draw> drawn = Drawn(vtl_Object_obj_zombie_bomb_Draw_0, bomb);
         ASSERT_EQ(drawn.size(), 1u);
-        const double dx = pause > 0 ? 0 : 0.5, dy = pause > 0 ? 0 : -0.75;
+        const double dx = pause >= 1 ? 0 : 0.5, dy = pause >= 1 ? 0 : -0.75;
         ExpectDraw(drawn[0], {62, -1, dx, dy, 1, 1, 10, 0, 1}, false, "bomb");
         HarnessAnswers.forcedRandom.clear();
     }
@@ -181,7 +183,8 @@ TEST_F(ZombieDrawingTest, HeightsOfTheFlatSprites) {
 
 // The ranged zombie's blobs lie 17 from its centre, 37.57 degrees to either
 // side of its drawn facing, and the crawler's web is laid one unit below
-// its body; the corpse lowers the alpha test to 1 for its sprite alone.
+// its body, all within one stretch of lighting off; the corpse lowers the
+// alpha test to 1 for its sprite alone.
 TEST_F(ZombieDrawingTest, BlobWebAndCorpsePlaces) {
     HarnessAnswers_RecordRendering();
     CInstance* ranged = Facing("obj_zombie_ranged");
@@ -206,6 +209,21 @@ TEST_F(ZombieDrawingTest, BlobWebAndCorpsePlaces) {
     places = CallsOf("d3d_transform_set_translation");
     ASSERT_EQ(places.size(), 2u);
     ExpectPlace(places[1], 300, 300, 22.5, "web");
+    const struct {
+        CInstance* zombie;
+        void (*draw)(CInstance*, CInstance*);
+    } bodies[] = {{ranged, vtl_Object_obj_zombie_ranged_Draw_0},
+                  {crawler, vtl_Object_obj_zombie_crawling_Draw_0}};
+    for (const auto& b : bodies) {
+        for (double alarm : {0.0, 90.0}) {
+            SetVar(b.zombie, "shoot_alarm", RValue::Real(alarm));
+            HarnessAnswers.calls.clear();
+            b.draw(b.zombie, b.zombie);
+            EXPECT_EQ(HarnessAnswers_Calls("d3d_set_lighting"),
+                      (std::vector<std::string>{"d3d_set_lighting 0", "d3d_set_lighting 1"}))
+                << alarm;
+        }
+    }
 
     CInstance* corpse = Create("obj_dead_zombie", 300, 300);
     HarnessAnswers.calls.clear();
