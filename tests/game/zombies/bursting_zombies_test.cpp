@@ -34,6 +34,8 @@ TEST_F(BurstingZombieTest, ExplodingZombieIsHitThroughItsBox) {
     CInstance* box = First("obj_zombie_explosive_hit_box");
     EXPECT_EQ(Real(box, "master"), Real(z, "id"));
     EXPECT_EQ(Real(z, "my_mask"), Real(box, "id"));
+    EXPECT_NEAR(Real(box, "image_xscale"), 0.85, 1e-6);  // the box's own size until it follows
+    EXPECT_NEAR(Real(box, "image_yscale"), 0.85, 1e-6);
     StandingBullet(300, 300);
     Step(1);
     EXPECT_EQ(Real(z, "hp"), 77 - 5);
