@@ -5,6 +5,7 @@
 
 #include "engine/builtins/platform/platform_builtin_parts.h"
 #include "engine/data/runner_load.h"
+#include "engine/graphics/device.h"
 #include "engine/graphics/display.h"
 #include "engine/graphics/display_state.h"
 #include "engine/graphics/surfaces.h"
@@ -142,6 +143,16 @@ PLATFORM_BUILTIN(F_OsIsPaused) {
 
 // [GUI size] ----------------------------------------------------------------------
 
+namespace {
+
+// Once the window exists, the drawing's view bounds become the new GUI
+// space's at once.
+void UpdateGuiBounds() {
+    if (GraphicsDevice.initialised) GUI_UpdateBounds();
+}
+
+}  // namespace
+
 PLATFORM_BUILTIN(F_DisplaySetGuiSize) {
     RoomDisplayState& d = Room_DisplayState();
     d.guiWidth = GetArgInt32(args, 0);
@@ -149,6 +160,7 @@ PLATFORM_BUILTIN(F_DisplaySetGuiSize) {
     d.guiMaximise = false;
     d.guiMaximiseOffsetX = d.guiMaximiseOffsetY = kGuiOffsetUnset;
     d.guiMaximiseScaleX = d.guiMaximiseScaleY = 1.0f;
+    UpdateGuiBounds();
     result = RValue::Real(0.0);
 }
 
@@ -163,6 +175,7 @@ PLATFORM_BUILTIN(F_DisplaySetGuiMaximise) {
     if (argc > 1) d.guiMaximiseScaleY = GetArgFloat(args, 1);
     if (argc > 2) d.guiMaximiseOffsetX = GetArgFloat(args, 2);
     if (argc > 3) d.guiMaximiseOffsetY = GetArgFloat(args, 3);
+    UpdateGuiBounds();
 }
 
 PLATFORM_BUILTIN(F_DisplayGetGuiWidth) {

@@ -12,6 +12,7 @@
 #include "engine/graphics/display_state.h"
 #include "engine/graphics/surfaces.h"
 #include "engine/graphics/view_table.h"
+#include "engine/graphics/viewport.h"
 #include "engine/room/room_table.h"
 #include "engine/run/gesture_objects.h"
 #include "engine/run/input_state.h"
@@ -195,6 +196,19 @@ TEST_F(PlatformDeviceBuiltins, TheGuiSizeIsSetOrFollowsTheWindow) {
     EXPECT_EQ(Real("display_get_gui_width", {}), w);
     EXPECT_EQ(Real("display_get_gui_height", {}), h);
     EXPECT_EQ(Real("zkg_player_restarted", {}), 0.0);
+
+    // Each setting takes the view bounds into the new GUI space at once:
+    // here a GUI of 500 x 300 over the 1000 x 600 window, then maximised at
+    // a scale of 4.
+    const auto bounds = [] {
+        const tagZKRECT& b = Viewport.bounds;
+        return std::vector<int32_t>{b.left, b.top, b.right, b.bottom};
+    };
+    Viewport.bounds = {1, 2, 3, 4};
+    CallBuiltin("display_set_gui_size", {N(500), N(300)});
+    EXPECT_EQ(bounds(), (std::vector<int32_t>{0, 0, 500, 300}));
+    CallBuiltin("display_set_gui_maximise", {N(4), N(4)});
+    EXPECT_EQ(bounds(), (std::vector<int32_t>{0, 0, 250, 150}));
 }
 
 }  // namespace
