@@ -17,6 +17,11 @@ struct CDisplayState {
     bool appSurfaceEnabled = true;
     int32_t appSurfaceWidth = 0;
     int32_t appSurfaceHeight = 0;
+    // The size application_surface_enable saved from the enabled surface,
+    // which the room drawing gives it again when it comes back into use (0:
+    // the window's).
+    int32_t appSurfaceDefaultWidth = 0;
+    int32_t appSurfaceDefaultHeight = 0;
 };
 extern CDisplayState DisplayState;
 

@@ -58,12 +58,17 @@ int32_t WindowH() {
 void KeepApplicationSurface() {
     CSurfaces& s = Surfaces;
     if (DisplayState.appSurfaceEnabled) {
-        // Back in use after a pause: the surface takes its default size, the
-        // drawing area's, again.
+        // Back in use after a pause: the surface takes its default size
+        // again, the one saved when it was switched off, else the drawing
+        // area's.
         const bool back = !ViewTable.appSurfaceInUse;
         if (back || DisplayState.appSurfaceWidth <= 0 || DisplayState.appSurfaceHeight <= 0) {
-            DisplayState.appSurfaceWidth = GraphicsDevice.windowWidth;
-            DisplayState.appSurfaceHeight = GraphicsDevice.windowHeight;
+            const bool saved =
+                DisplayState.appSurfaceDefaultWidth > 0 && DisplayState.appSurfaceDefaultHeight > 0;
+            DisplayState.appSurfaceWidth =
+                saved ? DisplayState.appSurfaceDefaultWidth : GraphicsDevice.windowWidth;
+            DisplayState.appSurfaceHeight =
+                saved ? DisplayState.appSurfaceDefaultHeight : GraphicsDevice.windowHeight;
         }
         const int32_t w = DisplayState.appSurfaceWidth, h = DisplayState.appSurfaceHeight;
         const bool exists = s.applicationSurface >= 0 && GR_Surface_Exists(s.applicationSurface);

@@ -262,6 +262,17 @@ TEST_F(RoomFrameTest, TheApplicationSurfaceGoesWhenSwitchedOff) {
     DisplayState.appSurfaceEnabled = true;
     EXPECT_TRUE(Near(Frame(), kSize, 10, 10, kRed));
     EXPECT_TRUE(GR_Surface_Exists(Surfaces.applicationSurface));
+    // Made anew at the size saved when it was switched off (here 32 x 16).
+    DisplayState.appSurfaceDefaultWidth = 32;
+    DisplayState.appSurfaceDefaultHeight = 16;
+    DisplayState.appSurfaceEnabled = false;
+    Frame();
+    EXPECT_EQ(DisplayState.appSurfaceWidth, kSize);  // the window's while off
+    DisplayState.appSurfaceEnabled = true;
+    Frame();
+    EXPECT_EQ(GR_Surface_Get_Width(Surfaces.applicationSurface), 32);
+    EXPECT_EQ(GR_Surface_Get_Height(Surfaces.applicationSurface), 16);
+    DisplayState.appSurfaceDefaultWidth = DisplayState.appSurfaceDefaultHeight = 0;
 }
 
 // With its flag set the room clears what the views leave uncovered with the

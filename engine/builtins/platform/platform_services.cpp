@@ -255,8 +255,8 @@ PLATFORM_BUILTIN(F_AppSurfaceEnable) {
     // The surface's own size is kept for the room drawing to give it again.
     const int32_t id = Surfaces.applicationSurface;
     if (DisplayState.appSurfaceEnabled && id >= 0 && GR_Surface_Exists(id)) {
-        DisplayState.appSurfaceWidth = GR_Surface_Get_Width(id);
-        DisplayState.appSurfaceHeight = GR_Surface_Get_Height(id);
+        DisplayState.appSurfaceDefaultWidth = GR_Surface_Get_Width(id);
+        DisplayState.appSurfaceDefaultHeight = GR_Surface_Get_Height(id);
     }
     DisplayState.appSurfaceEnabled = GetArgReal(args, 0) > 0.5;
 }

@@ -153,12 +153,12 @@ TEST_F(PlatformDeviceBuiltins, DisablingTheSurfaceKeepsItsOwnSize) {
     DisplayState.appSurfaceEnabled = true;
     CallBuiltin("application_surface_enable", {N(0)});
     EXPECT_EQ(Real("application_surface_is_enabled", {}), 0.0);
-    EXPECT_EQ(DisplayState.appSurfaceWidth, 320);
-    EXPECT_EQ(DisplayState.appSurfaceHeight, 200);
+    EXPECT_EQ(DisplayState.appSurfaceDefaultWidth, 320);
+    EXPECT_EQ(DisplayState.appSurfaceDefaultHeight, 200);
     // Disabled already: nothing is saved again.
     Surfaces.applicationWidth = 50;
     CallBuiltin("application_surface_enable", {N(1)});
-    EXPECT_EQ(DisplayState.appSurfaceWidth, 320);
+    EXPECT_EQ(DisplayState.appSurfaceDefaultWidth, 320);
     GR_Surface_Free(id, true);
     Surfaces.applicationSurface = kApplicationSurfaceNone;
 }
