@@ -14,6 +14,7 @@ namespace {
 constexpr double kSpreadCentre = 0.75;
 constexpr double kPistolSide = 10;
 constexpr int kShotgunPellets = 6;
+constexpr double kRifleSpread = 4, kShotgunSpread = 12, kSmgSpread = 8;  // full width
 
 constexpr double kPistolRate = 5, kRifleRate = 3, kShotgunRate = 35, kSmgRate = 9;
 constexpr double kSmgSecond = 2, kSmgThird = 4;
@@ -22,13 +23,28 @@ double Aim(CInstance* self) {
     return Num(GetVar(self, uv::direction_aim));
 }
 
-// A bullet at (x, y) flying `direction`, its image turned the same way.
-RValue Bullet(CInstance* self, CInstance* other, double x, double y, int32_t object,
-              double direction) {
-    const RValue id = PlayerCreate(self, other, x, y, object);
+// Turns a created bullet to `direction`, its image the same way.
+void Turn(CInstance* self, CInstance* other, const RValue& id, double direction) {
     const int32_t target = static_cast<int32_t>(Num(id));
     SetVarOf(self, other, target, bv::direction, Real(direction));
     SetVarOf(self, other, target, bv::image_angle, Real(direction));
+}
+
+// A bullet at (x, y) flying `direction`.
+RValue Bullet(CInstance* self, CInstance* other, double x, double y, int32_t object,
+              double direction) {
+    const RValue id = PlayerCreate(self, other, x, y, object);
+    Turn(self, other, id, direction);
+    return id;
+}
+
+// A bullet at the player's position whose direction is drawn only once it
+// exists: a pellet's create event draws its speed first.
+RValue SpreadBullet(CInstance* self, CInstance* other, int32_t object, double spread) {
+    const RValue id = PlayerCreate(self, other, Num(GetVar(self, bv::x)),
+                                   Num(GetVar(self, bv::y)), object);
+    Turn(self, other, id,
+         Aim(self) - spread / 2 + PlayerRandom(self, other, spread) + kSpreadCentre);
     return id;
 }
 
@@ -59,8 +75,7 @@ void FirePistols(CInstance* self, CInstance* other) {
 
 void FireRifle(CInstance* self, CInstance* other) {
     Var(self, uv::gun_flash) = 1;
-    const double a = Aim(self) - 2 + PlayerRandom(self, other, 4) + kSpreadCentre;
-    Bullet(self, other, Num(GetVar(self, bv::x)), Num(GetVar(self, bv::y)), res::obj_bullet, a);
+    SpreadBullet(self, other, res::obj_bullet, kRifleSpread);
     PlayerPlaySound(self, other, res::snd_mini_gun, "snd_mini_gun");
     Var(self, uv::shoot) = 0;
     Var(self, bv::alarm, 1) = kRifleRate;
@@ -71,11 +86,8 @@ void FireShotgun(CInstance* self, CInstance* other) {
     Var(self, uv::shoot) = 0;
     Var(self, bv::alarm, 1) = kShotgunRate;
     Var(self, uv::can_fire) = 0;
-    for (int k = 0; k < kShotgunPellets; ++k) {
-        const double a = Aim(self) - 6 + PlayerRandom(self, other, 12) + kSpreadCentre;
-        Bullet(self, other, Num(GetVar(self, bv::x)), Num(GetVar(self, bv::y)),
-               res::obj_shotgut_bullet, a);
-    }
+    for (int k = 0; k < kShotgunPellets; ++k)
+        SpreadBullet(self, other, res::obj_shotgut_bullet, kShotgunSpread);
     PlayerPlaySound(self, other, res::snd_shoty, "snd_shoty");
 }
 
@@ -111,11 +123,6 @@ RValue* vtl_Script_scr_player_shoot(CInstance* self, CInstance* other, RValue* r
 void vtl_Object_obj_player_Other_11(CInstance* self, CInstance* other) {
     StackTraceScope frame(__func__);
     Var(self, uv::gun_flash) = 1;
-    const RValue id = PlayerCreate(self, other, Num(GetVar(self, bv::x)), Num(GetVar(self, bv::y)),
-                                   res::obj_bullet);
-    const double a = Aim(self) - 4 + PlayerRandom(self, other, 8) + kSpreadCentre;
-    const int32_t target = static_cast<int32_t>(Num(id));
-    SetVarOf(self, other, target, bv::direction, Real(a));
-    SetVarOf(self, other, target, bv::image_angle, Real(a));
-    SetVarOf(self, other, target, uv::for_smg, Real(1));
+    const RValue id = SpreadBullet(self, other, res::obj_bullet, kSmgSpread);
+    SetVarOf(self, other, static_cast<int32_t>(Num(id)), uv::for_smg, Real(1));
 }

@@ -157,6 +157,31 @@ TEST_F(WeaponsTest, SpreadsAreCentredThreeQuartersOfADegreeLeft) {
     }
 }
 
+// Each pellet exists before its direction is drawn: its create event takes
+// the first draw (speed 18 + random(4)), the shot the second. Six pellets,
+// twelve draws, in that order.
+TEST_F(WeaponsTest, APelletDrawsItsSpeedBeforeItsDirection) {
+    Arm(4);
+    SetVar(player, "direction_aim", RValue::Real(100));
+    HarnessAnswers.forcedRandom.clear();
+    for (int k = 0; k < 6; ++k) {
+        HarnessAnswers.forcedRandom.push_back(0.5 * k);  // speed
+        HarnessAnswers.forcedRandom.push_back(2.0 * k);  // direction
+    }
+    Shoot();
+    HarnessAnswers.forcedRandom.clear();
+    std::vector<std::vector<double>> seen;
+    for (CInstance* b : Instances("obj_shotgut_bullet"))
+        seen.push_back({Real(b, "speed"), Real(b, "direction"), Real(b, "image_angle")});
+    ASSERT_EQ(seen.size(), 6u);
+    std::sort(seen.begin(), seen.end());
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_NEAR(seen[k][0], 18 + 0.5 * k, 1e-9) << k;
+        EXPECT_NEAR(seen[k][1], 100 - 6 + 2.0 * k + 0.75, 1e-9) << k;
+        EXPECT_EQ(seen[k][2], seen[k][1]) << k;
+    }
+}
+
 // Pistol bullets start 10 either side across the aim and converge.
 TEST_F(WeaponsTest, PistolBulletsStartEitherSide) {
     Arm(1);
