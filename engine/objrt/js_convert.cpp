@@ -96,7 +96,7 @@ int32_t TryMethod(ZKObjectBase* o, RValue* out, const char* name) {
     const int32_t got = JS_Get(o, &method, name);
     if (got == JS_UNWINDING) return JS_UNWINDING;
     const uint32_t k = method.Kind();
-    if (k > VALUE_BOOL && k != VALUE_UNSET && k != VALUE_ITERATOR) {
+    if (k > VALUE_BOOL && k != VALUE_UNSET) {
         RuntimeError("unhandled type for JS_IsCallable %d", static_cast<int>(k));
     }
     if (!JS_IsCallable(&method)) return JS_FAILED;

@@ -9,6 +9,7 @@
 #include "engine/objrt/js_convert.h"
 #include "engine/objrt/js_element_store.h"
 #include "engine/objrt/js_error.h"
+#include "engine/objrt/js_lib_string.h"
 #include "engine/objrt/js_object.h"
 #include "engine/objrt/js_runtime.h"
 #include "engine/runtime/runtime_error.h"
@@ -71,6 +72,24 @@ bool NextOwn(ForInIterator* r, std::string* key, RValue* value) {
         r->position = 0;
     }
     ZKObjectBase* store = JS_ElementStore(o);
+    if (r->state == kWalkElements && !store) {
+        // A String wrapper's index properties hold undefined with all three
+        // attributes; one the object keeps a cell of its own for (redefined
+        // or deleted) came out, or was dropped, with the variable map.
+        const int32_t units = JS_StringWrapperUnits(o);
+        if (units > 0 && r->position < static_cast<uint32_t>(units)) {
+            *key = std::to_string(r->position++);
+            const int32_t slot = FindVariableSlot(o, key->c_str());
+            if (slot < 0 || !o->m_VarMap || !o->m_VarMap->Find(slot)) {
+                value->v64 = 0;
+                value->flags = JS_ATTR_ALL;
+                value->kind = VALUE_UNDEFINED;
+            }
+            return true;
+        }
+        r->state = kDone;
+        return false;
+    }
     if (r->state == kWalkElements) {
         const uint32_t dense = store ? std::min(JS_StoreLength(store), JS_StoreCapacity(store)) : 0;
         if (r->position < dense) {

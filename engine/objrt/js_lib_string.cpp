@@ -97,6 +97,13 @@ void JS_StringWrapperAttach(ZKObjectBase* wrapper, const char* text) {
     wrapper->m_GetOwnPropertyHook = reinterpret_cast<void*>(&JS_StringGetOwnProperty);
 }
 
+int32_t JS_StringWrapperUnits(ZKObjectBase* o) {
+    if (!o || o->m_GetOwnPropertyHook != reinterpret_cast<void*>(&JS_StringGetOwnProperty)) return -1;
+    const RValue* cell = o->FindVarByName(kUTF16Property);
+    if (!cell || cell->Kind() != VALUE_PTR || !cell->ptr) return -1;
+    return static_cast<C_UTF16String*>(static_cast<CValueOwnedObject*>(cell->ptr))->Length();
+}
+
 void JS_StringGetOwnProperty(ZKObjectBase* o, RValue* out, const char* name) {
     JS_DefaultGetOwnProperty(o, out, name);
     if (out->Kind() != VALUE_UNSET && out->Kind() != VALUE_UNDEFINED) return;

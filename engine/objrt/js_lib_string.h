@@ -24,6 +24,10 @@ void JS_InitStringLibrary(CScriptRef* stringConstructor);
 // hook (index properties).
 void JS_StringWrapperAttach(ZKObjectBase* wrapper, const char* text);
 void JS_StringGetOwnProperty(ZKObjectBase* object, RValue* out, const char* name);
+// The number of UTF-16 units of a String wrapper; -1 for any other object.
+// Its index properties "0" ... units - 1 are enumerable, configurable and
+// writable, as listed by for-in and the Object functions.
+int32_t JS_StringWrapperUnits(ZKObjectBase* object);
 
 // Members, by name.
 void JS_String_fromCharCode(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

@@ -122,6 +122,7 @@ void JS_OpTryUnhook(RValue&, CInstance*, CInstance*, int, RValue*) {
 
 void JS_OpFinishCatch(RValue&, CInstance*, CInstance*, int, RValue*) {
     JSRuntime.exceptionRaised = false;
+    VMState.catchFrame = nullptr;
 }
 
 void JS_OpFinishFinally(RValue& result, CInstance*, CInstance*, int, RValue*) {

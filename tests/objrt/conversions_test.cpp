@@ -200,6 +200,18 @@ TEST_F(ConversionsTest, ObjectsBecomePrimitivesThroughTheirMethodsInHintOrder) {
     Method(neither, "toString", ToStringGivesObject);
     EXPECT_EQ(F_JS_ToPrimitive(&out, L(Obj(neither)), JS_HINT_NUMBER), JS_FAILED);
 
+    // A method slot holding a kind foreign to the runtime is reported, and
+    // the other method serves.
+    ZKObjectBase* foreign = JS_NewObject();
+    RValue iterator;
+    iterator.kind = VALUE_ITERATOR;
+    foreign->AddValue("valueOf", &iterator, 7);
+    Method(foreign, "toString", ToStringGivesText);
+    RuntimeError_ClearRecorded();
+    ASSERT_EQ(F_JS_ToPrimitive(&out, L(Obj(foreign)), JS_HINT_NUMBER), JS_OK);
+    EXPECT_EQ(Text(out), "text");
+    EXPECT_NE(Errors().find("unhandled type for JS_IsCallable 14"), std::string::npos) << Errors();
+
     ZKObjectBase* throwing = JS_NewObject();
     Method(throwing, "toString", ToStringThrows);
     JSHandlerSearch.find = [] { return true; };  // as if a try block were open

@@ -7,6 +7,7 @@
 
 #include "engine/objrt/js_array.h"
 #include "engine/objrt/js_for_in.h"
+#include "engine/objrt/js_wrappers.h"
 #include "tests/objrt/objrt_fixture.h"
 
 namespace {
@@ -63,6 +64,17 @@ TEST_F(ForInTest, NullRunsNoLoopAndANumberHasNoKeys) {
     EXPECT_NE(Errors().find("unhandled type (3) for F_JS_ToObject"), std::string::npos) << Errors();
     EXPECT_EQ(PendingName(), "TypeError");
     EXPECT_EQ(PendingMessage(), "Cannot convert argument of for-in loop to an object");
+}
+
+TEST_F(ForInTest, AStringReportsTheIndexOfEachUtf16Unit) {
+    EXPECT_EQ(Keys(Str("ab")), "0,1");  // its primitive is internal, its "length" not enumerable
+    EXPECT_EQ(Keys(Str("\xF0\x9F\x98\x80")), "0,1");  // one character, two units
+    EXPECT_EQ(Keys(Str("")), "");
+    // An index the wrapper keeps a property of its own for comes out once.
+    const RValue text = Str("xyz");
+    ZKObjectBase* wrapper = JS_NewStringWrapper(&text);
+    wrapper->AddReal("1", 5, 7);
+    EXPECT_EQ(Keys(Obj(wrapper)), "1,0,2");
 }
 
 TEST_F(ForInTest, AMisplacedIteratorIsARuntimeError) {

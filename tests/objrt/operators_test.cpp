@@ -156,8 +156,11 @@ TEST_F(OperatorsTest, FinishCatchClearsTheRaisedFlagAndFinishFinallyRethrows) {
     EXPECT_EQ(again.val, 5);  // still raised: searched onward with the same value
     EXPECT_TRUE(JS_Unwinding());
     VMState.unwinding = false;
+    VMFrame handlerFrame;
+    VMState.catchFrame = &handlerFrame;  // the frame the search sent to its catch
     Call(JS_OpFinishCatch, {});
     EXPECT_FALSE(JSRuntime.exceptionRaised);
+    EXPECT_EQ(VMState.catchFrame, nullptr);
     JSHandlerSearch.find = nullptr;
 }
 
