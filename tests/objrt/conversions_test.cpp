@@ -231,7 +231,17 @@ TEST_F(ConversionsTest, PrimitivesBecomeWrappers) {
     RValue constructor;
     JS_GetProperty(holder, &constructor, "constructor");
     EXPECT_EQ(constructor.pObj, b);
+    EXPECT_EQ(constructor.flags, 6u);  // configurable and writable, not enumerable
     constructor.SetCleared();
+    // new Boolean() wraps false.
+    RValue bare;
+    JS_CreateBooleanObject(bare, nullptr, nullptr, 0, nullptr);
+    RValue primitive;
+    JS_GetProperty(bare.pObj, &primitive, "[[PrimitiveValue]]");
+    EXPECT_EQ(primitive.Kind(), VALUE_BOOL);
+    EXPECT_EQ(primitive.val, 0.0);
+    primitive.SetCleared();
+    bare.SetCleared();
 
     ASSERT_EQ(F_JS_ToObject(&out, L(RValue::Int32(3))), JS_OK);
     EXPECT_STREQ(out.pObj->m_ClassName, "Number");

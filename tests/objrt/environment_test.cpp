@@ -2,6 +2,9 @@
 // hold, with which attributes, and the prototype chains.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+
 #include "engine/objrt/js_array.h"
 #include "engine/objrt/js_environment.h"
 #include "engine/objrt/js_property.h"
@@ -136,6 +139,23 @@ TEST_F(EnvironmentTest, ArrayIsArrayAndTheWrappersConstructors) {
     JS_ConstructHook(static_cast<CScriptRef*>(Global("Number").pObj))(made, nullptr, nullptr, 1, &twelve);
     EXPECT_STREQ(made.pObj->m_ClassName, "Number");
     EXPECT_EQ(made.pObj->m_Prototype, JSRuntime.numberPrototype);
+    // Number's constants, by their bits.
+    const struct {
+        const char* name;
+        uint64_t bits;
+    } constants[] = {{"MAX_VALUE", 0x7FEFFFFFFFFFFFFFull}, {"MIN_VALUE", 1},
+                     {"NaN", 0x7FFFFFFFFFFFFFFFull}, {"NEGATIVE_INFINITY", 0xFFF0000000000000ull},
+                     {"POSITIVE_INFINITY", 0x7FF0000000000000ull}};
+    for (const auto& c : constants) {
+        RValue v;
+        JS_GetProperty(Global("Number").pObj, &v, c.name);
+        uint64_t bits = 0;
+        std::memcpy(&bits, &v.val, sizeof bits);
+        EXPECT_EQ(v.Kind(), VALUE_REAL) << c.name;
+        EXPECT_EQ(bits, c.bits) << c.name;
+        EXPECT_EQ(v.flags, 0u) << c.name;
+        v.SetCleared();
+    }
 }
 
 // The 128 names of the global-scope list: a built-in variable of one of these

@@ -34,6 +34,8 @@ TEST_F(GlobalFunctionsTest, ParseInt) {
         {"11", 37, nan, "ES5 15.1.2.2_A4.1_T2"},
         {"12abc", 0, 12, "ES5 15.1.2.2_A7.2_T1"},
         {"4294967297", 0, 1, "wraps in 32 bits"},
+        {"2147483648", 0, -2147483648.0, "a signed 32-bit result"},
+        {"-2147483649", 0, 2147483647.0, "the signed product wraps too"},
         {"\x0B" "12", 0, nan, "a vertical tab does not lead a number"},
         {"0x10", 16, 16, ""},
         {"-", 0, nan, ""},

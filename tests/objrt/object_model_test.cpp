@@ -36,7 +36,10 @@ TEST_F(ObjectModelTest, RedefiningFollowsTheAttributeRules) {
     EXPECT_EQ(JS_DefineOwnProperty(o, "fixed", L(WithFlags(RValue::Real(1), 2)), false), 0);
     // ES5 15.2.3.6-4-9: making it enumerable.
     EXPECT_EQ(JS_DefineOwnProperty(o, "fixed", L(WithFlags(RValue::Real(1), 1)), false), 0);
+    // ES5 15.2.3.6-4-11 style: making it writable again, same value.
+    EXPECT_EQ(JS_DefineOwnProperty(o, "fixed", L(WithFlags(RValue::Real(1), 4)), true), 2);
     EXPECT_EQ(Own(o, "fixed").val, 1);
+    EXPECT_EQ(Own(o, "fixed").flags, 0u);
 
     // Writable but not configurable: the value may change, attributes too
     // within the rules.
@@ -173,6 +176,10 @@ TEST_F(DescriptorTest, PropertyValuesBecomeDescriptorObjects) {
     EXPECT_EQ(Own(d.pObj, "value").val, 8);
     EXPECT_EQ(Own(d.pObj, "writable").val, 1.0);
     EXPECT_EQ(Own(d.pObj, "enumerable").val, 0.0);
+    JS_FromPropertyDescriptor(&d, L(WithFlags(RValue::Real(8), 3)));
+    EXPECT_EQ(Own(d.pObj, "writable").val, 0.0);
+    EXPECT_EQ(Own(d.pObj, "enumerable").val, 1.0);
+    EXPECT_EQ(Own(d.pObj, "configurable").val, 1.0);
     CScriptRef* getter = JS_CreateNativeFunction(nullptr, 0, false);
     RValue pair = Obj(JS_NewAccessorPair(getter, nullptr));
     pair.flags = 2;

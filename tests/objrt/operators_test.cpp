@@ -177,6 +177,15 @@ TEST_F(OperatorsTest, AnUncaughtThrowIsReportedWithItsTextOrAFallback) {
     Call(JS_OpThrow, {Obj(o)});
     ASSERT_FALSE(RuntimeError_RecordedMessages().empty());
     EXPECT_NE(RuntimeError_RecordedMessages().back().find("<exception of class Object>"), std::string::npos);
+    // An object with no "callstack" of its own: its text and "NO CALLSTACK".
+    ZKObjectBase* named = JS_NewObject();
+    Method(named, "toString", [](RValue& r, CInstance*, CInstance*, int, RValue*) { SetStringValue(&r, "boom"); });
+    RuntimeError_ClearRecorded();
+    Call(JS_OpThrow, {Obj(named)});
+    ASSERT_FALSE(RuntimeError_RecordedMessages().empty());
+    EXPECT_NE(RuntimeError_RecordedMessages().back().find("Unable to find a handler for exception boom\nNO CALLSTACK"),
+              std::string::npos)
+        << RuntimeError_RecordedMessages().back();
 }
 
 }  // namespace
