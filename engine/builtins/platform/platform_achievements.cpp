@@ -55,17 +55,19 @@ PLATFORM_BUILTIN(F_CloudFileSave) {
     const char* name = GetArgString(args, 0);
     int64_t length = 0;
     void* text = nullptr;
+    char path[2048] = {};
     if (SaveFileExists(name)) {
         text = ReadSaveFile(name, &length);
+        if (!text) MakeSaveAreaPath(path, sizeof path, name);
     } else if (BundleFileExists(name)) {
         text = ReadBundleFile(name, &length);
+        if (!text) MakeBundlePath(path, sizeof path, name);
     } else {
         ReleaseConsole.Output("ERROR!!! :: Failed to open file: %s\n", name ? name : "");
         return;
     }
+    // A file found but not read is named by the path it was read from.
     if (!text) {
-        char path[2048] = {};
-        MakeSaveAreaPath(path, sizeof path, name);
         ReleaseConsole.Output("ERROR!!! :: Failed to open file: %s\n", path);
         return;
     }

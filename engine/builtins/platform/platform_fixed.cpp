@@ -104,8 +104,9 @@ PLATFORM_BUILTIN(F_AdsMove) {
     if (argc > 2) AdSlotValid(args, 2);
 }
 
+// Microseconds since the runner's time base.
 PLATFORM_BUILTIN(F_GetTimer) {
-    result = RValue::Real(static_cast<double>(Timing_Time() - Timing_StartTime()));
+    result = RValue::Real(static_cast<double>(Timing_Time()));
 }
 
 PLATFORM_BUILTIN(F_GetPlatform) {
