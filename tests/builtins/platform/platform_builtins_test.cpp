@@ -23,6 +23,7 @@
 #include "engine/support/ds_map.h"
 #include "engine/support/save_area.h"
 #include "tests/common/builtin_call.h"
+#include "tests/common/engine_clock.h"
 #include "tests/common/error_recording.h"
 #include "tests/common/file_areas.h"
 
@@ -100,24 +101,65 @@ TEST_F(PlatformBuiltins, ConsolePlatformsAnswerMinusOne) {
 }
 
 TEST_F(PlatformBuiltins, FixedAnswers) {
-    struct Case {
-        const char* name;
+    // Every name of the family that answers with a fixed value here.
+    const struct {
         double value;
-    } reals[] = {{"Zeko_GetPlatform", 1},     {"code_is_compiled", 1},
-                 {"window_has_focus", 1},     {"achievement_available", 0},
-                 {"achievement_get_info", 0}, {"ads_interstitial_available", 0},
-                 {"os_lock_orientation", 0},  {"facebook_login", 0},
-                 {"device_get_tilt_x", 0},    {"extension_stubfunc_real", 0},
-                 {"os_is_paused", 0},         {"Zeko_OF_IsOnline", 0}};
-    for (const Case& c : reals) EXPECT_EQ(Call(c.name, {N(0), N(0)}).val, c.value) << c.name;
+        std::vector<const char*> names;
+    } reals[] = {
+        {1, {"Zeko_GetPlatform", "code_is_compiled", "window_has_focus"}},
+        {0,
+         {"achievement_available", "Zeko_AchievementsAvailable", "achievement_get_info",
+          "achievement_load_leaderboard", "achievement_load_progress",
+          "achievement_send_challenge", "ads_get_display_width", "ads_get_display_height",
+          "ads_interstitial_available", "ads_interstitial_display", "ads_engagement_available",
+          "ads_engagement_active", "Zeko_GetCPUDetails", "Zeko_GetSessionKey",
+          "os_request_permission", "os_check_permission", "Zeko_OF_IsOnline",
+          "achievement_login_status", "Zeko_GetTiltX", "Zeko_GetTiltY", "Zeko_GetTiltZ",
+          "Zeko_IsKeypadOpen", "device_get_tilt_x", "device_get_tilt_y", "device_get_tilt_z",
+          "device_is_keypad_open", "facebook_init", "facebook_login", "facebook_graph_request",
+          "facebook_dialog", "facebook_logout", "facebook_launch_offerwall",
+          "facebook_post_message", "facebook_send_invite", "facebook_check_permission",
+          "facebook_request_read_permissions", "facebook_request_publish_permissions",
+          "os_lock_orientation", "extension_stubfunc_real", "os_is_paused", "Zeko_OSPauseEvent"}},
+    };
+    for (const auto& group : reals)
+        for (const char* name : group.names) {
+            const RValue r = Call(name, {N(0), N(0)});
+            EXPECT_EQ(r.Kind(), VALUE_REAL) << name;
+            EXPECT_EQ(r.val, group.value) << name;
+        }
     EXPECT_EQ(Str(Call("url_get_domain", {})), "localhost");
     EXPECT_EQ(Str(Call("facebook_status", {})), "IDLE");
-    EXPECT_EQ(Str(Call("facebook_user_id", {})), "");
-    EXPECT_EQ(Str(Call("openfeint_accept_challenge", {})), "");
-    for (const char* nothing : {"achievement_login", "ads_enable", "clickable_add",
-                                "achievement_show", "os_powersave_enable", "analytics_event"})
-        EXPECT_TRUE(Untouched(Call(nothing, {N(1)}))) << nothing;
+    for (const char* empty : {"facebook_user_id", "facebook_accesstoken", "Zeko_OF_AcceptChallenge",
+                              "openfeint_accept_challenge", "extension_stubfunc_string"})
+        EXPECT_EQ(Str(Call(empty, {})), "") << empty;
+    for (const char* nothing :
+         {"Zeko_LoginAchievements", "Zeko_LogoutAchievements", "achievement_login",
+          "achievement_logout", "achievement_reset", "achievement_show_achievements",
+          "achievement_show", "achievement_show_leaderboards", "achievement_load_friends",
+          "achievement_get_pic", "achievement_get_challenges",
+          "achievement_show_challenge_notifications", "Zeko_EnableAds", "Zeko_DisableAds",
+          "Zeko_LeaveRating", "ads_enable", "ads_disable", "ads_event", "ads_event_preload",
+          "ads_move", "ads_engagement_launch", "ads_setup", "ads_set_reward_callback",
+          "clickable_add", "clickable_add_ext", "clickable_change", "clickable_change_ext",
+          "clickable_delete", "clickable_exists", "clickable_set_style", "shop_leave_rating",
+          "Zeko_OF_StartDashboard", "Zeko_OF_AddAchievement", "Zeko_OF_AddLeaderboard",
+          "Zeko_OF_SendChallenge", "Zeko_OF_SendInvite", "Zeko_OF_SendSocial", "Zeko_OF_SetURL",
+          "Zeko_OF_SendChallengeResult", "openfeint_start", "achievement_map_achievement",
+          "achievement_map_leaderboard", "openfeint_send_challenge", "openfeint_send_invite",
+          "openfeint_send_social", "openfeint_set_url", "openfeint_send_result",
+          "os_powersave_enable", "analytics_event"})
+        EXPECT_TRUE(Untouched(Call(nothing, {N(1), N(1), N(1)}))) << nothing;
     EXPECT_FALSE(Raised(""));
+}
+
+TEST_F(PlatformBuiltins, TimerCountsMicrosecondsFromTheTimeBase) {
+    VirtualClock& clock = UseClock();
+    clock.Advance(1500);
+    EXPECT_EQ(Call("get_timer", {}).val, 1500.0);
+    clock.Advance(250);
+    EXPECT_EQ(Call("Zeko_GetTimer", {}).val, 1750.0);
+    UseSystemClock();
 }
 
 TEST_F(PlatformBuiltins, AdvertisingSlotsAnalyticsAndTiles) {
@@ -135,8 +177,11 @@ TEST_F(PlatformBuiltins, AdvertisingSlotsAnalyticsAndTiles) {
     Call("analytics_event_ext", {S("e"), N(1), S("k")});
     EXPECT_TRUE(Raised("malformed analytics parameter must be string, number pair"));
 
-    EXPECT_EQ(Logged([] { Call("winphone_tile_title", {N(3)}); }),
+    RValue tile;
+    EXPECT_EQ(Logged([&] { tile = Call("winphone_tile_title", {N(3)}); }),
               "incorrect arguments to winphone_tile_title( title )\n");
+    EXPECT_EQ(tile.Kind(), VALUE_REAL);
+    EXPECT_EQ(tile.val, 0.0);
     EXPECT_EQ(Logged([] { Call("winphone_tile_front_image", {S("a.png")}); }),
               "Windows Phone functionality not supported on this platform\n");
     RValue kept;
@@ -201,8 +246,15 @@ TEST_F(PlatformBuiltins, VirtualKeys) {
 TEST_F(PlatformBuiltins, AchievementsCheckTheirArgumentsAndPostNothing) {
     Call("achievement_post", {S("a")});
     EXPECT_TRUE(Raised("Illegal argument count"));
-    Call("achievement_post", {N(1), N(2)});
-    EXPECT_TRUE(Raised("Illegal argument type"));
+    // A name and a number, for each of the three posts.
+    for (const char* post : {"achievement_post", "achievement_increment", "achievement_post_score"}) {
+        Call(post, {N(1), N(2)});
+        EXPECT_TRUE(Raised("Illegal argument type")) << post;
+        Call(post, {S("a"), S("2")});
+        EXPECT_TRUE(Raised("Illegal argument type")) << post;
+        Call(post, {S("a"), N(2), N(3)});
+        EXPECT_TRUE(Raised("Illegal argument count")) << post;
+    }
     EXPECT_EQ(Call("Zeko_PostScore", {S("board"), N(100)}).val, 0.0);
     EXPECT_FALSE(Raised(""));
     EXPECT_EQ(Logged([] { Call("achievement_event", {S("x")}); }),
@@ -229,6 +281,16 @@ TEST_F(PlatformBuiltins, CloudSavesAnswerTheRequestCounter) {
     EXPECT_EQ(r.val, 0.0);
     ASSERT_TRUE(WriteSaveFile("save.txt", "abc", 3));
     EXPECT_EQ(Call("cloud_file_save", {S("save.txt"), S("d")}).val, first);
+    areas.bundle.Write("shipped.txt", "abc");
+    EXPECT_EQ(Call("cloud_file_save", {S("shipped.txt"), S("d")}).val, first);
+    // Only two numbers are refused; a number names the file of its text.
+    Call("cloud_file_save", {N(1), N(2)});
+    EXPECT_TRUE(Raised("Illegal argument type"));
+    ASSERT_TRUE(WriteSaveFile("7", "x", 1));
+    EXPECT_EQ(Call("cloud_file_save", {N(7), S("d")}).val, first);
+    EXPECT_FALSE(Raised(""));
+    Call("cloud_file_save", {S("save.txt")});
+    EXPECT_TRUE(Raised("Illegal argument count"));
 }
 
 TEST_F(PlatformBuiltins, UrlOpenErrors) {
@@ -263,6 +325,11 @@ TEST_F(PlatformBuiltins, OsGetInfoGivesANewMapEachCall) {
         EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
     const RValue udid = RValue::Text("udid");
     EXPECT_EQ(Str(map->Find(&udid)->value), "0123456789abcdef0123456789abcdef01234567");
+    // A longer id is cut to 2047 characters.
+    const std::string longId(3000, 'a');
+    DeviceId_Set(longId.c_str());
+    const int32_t cut = static_cast<int32_t>(Call("os_get_info", {}).val);
+    EXPECT_EQ(Str(GetDsMapLocked(cut)->Find(&udid)->value), longId.substr(0, 2047));
     DeviceId_Set("NOT YET SUPPORTED");
     const int32_t c = static_cast<int32_t>(Call("os_get_info", {}).val);
     EXPECT_FALSE(GetDsMapLocked(c)->Exists(&udid));

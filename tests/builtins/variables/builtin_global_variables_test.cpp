@@ -389,7 +389,9 @@ TEST_F(GlobalVariableTest, InputAndFixedFacts) {
     EXPECT_EQ(Num("os_type"), 1);
     EXPECT_EQ(Num("os_version"), 167833607);
     EXPECT_EQ(Num("os_browser"), -1);
-    EXPECT_FALSE(Set("os_type", 6));
+    EXPECT_EQ(Num("os_device"), -1);
+    for (const char* fixed : {"os_type", "os_device", "os_version", "os_browser"})
+        EXPECT_FALSE(Set(fixed, 6)) << fixed;
     const RValue page = Get("font_texture_page_size");
     EXPECT_EQ(page.Kind(), VALUE_INT64);
     EXPECT_EQ(page.v64, 1024);
