@@ -3,6 +3,7 @@
 // secure map files.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <initializer_list>
 #include <string>
@@ -12,13 +13,16 @@
 #include "engine/builtins/ds/ds_map_secure.h"
 #include "engine/runtime/bounds_checking.h"
 #include "engine/runtime/console.h"
+#include "engine/runtime/memory_manager.h"
 #include "engine/runtime/random.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/script/builtin_args.h"
 #include "engine/script/builtin_functions.h"
 #include "engine/script/error_report.h"
+#include "engine/support/base64.h"
 #include "engine/support/buffer.h"
 #include "engine/support/device_id.h"
+#include "engine/support/digest.h"
 #include "engine/support/ds_handles.h"
 #include "engine/support/ds_json.h"
 #include "engine/support/ds_list.h"
@@ -651,6 +655,70 @@ TEST_F(DsBuiltins, MapBuiltins) {
     EXPECT_EQ(Call("ds_map_size", {N(bad)}).val, 1);
 }
 
+// What each map built-in answers, and the services engine code fills maps with.
+TEST_F(DsBuiltins, MapAnswersStepsAndServices) {
+    const int32_t m = Handle("ds_map_create", {N(1)});  // one bucket: insertion order
+    for (const char* k : {"a", "b", "c"}) Call("ds_map_add", {N(m), S(k), S(k)});
+    struct Step {
+        const char* name;
+        RValue key;
+        const char* found;  // null: undefined
+    };
+    const Step steps[] = {
+        {"ds_map_find_first", {}, "a"},     {"ds_map_find_last", {}, "c"},
+        {"ds_map_find_next", S("a"), "b"},  {"ds_map_find_previous", S("b"), "a"},
+        {"ds_map_find_next", S("c"), nullptr}, {"ds_map_find_previous", S("a"), nullptr},
+        {"ds_map_find_next", S("z"), nullptr}, {"ds_map_find_previous", S("z"), nullptr},
+    };
+    for (const Step& step : steps) {
+        std::vector<RValue> args = {N(m)};
+        if (step.key.Kind() == VALUE_STRING) args.push_back(step.key);
+        const RValue key = Call(step.name, args);
+        if (!step.found) {
+            EXPECT_EQ(key.kind, VALUE_UNDEFINED) << step.name;
+            continue;
+        }
+        ASSERT_EQ(key.Kind(), VALUE_STRING) << step.name;
+        EXPECT_STREQ(key.pString->Text(), step.found) << step.name;
+    }
+
+    EXPECT_EQ(Call("ds_map_set_pre", {N(m), S("a"), N(5)}).val, 5);  // the new value
+    EXPECT_EQ(Call("ds_map_replace", {N(m), S("a"), N(6)}).val, 1);
+    EXPECT_EQ(Call("ds_map_replace", {N(m), S("d"), N(7)}).val, 0);
+    EXPECT_EQ(Call("ds_map_find_value", {N(m), S("d")}).val, 7);
+    EXPECT_EQ(Call("ds_map_exists", {N(m), S("d")}).val, 1);
+    EXPECT_EQ(Call("ds_map_empty", {N(m)}).val, 0);
+    // The value set_post hands back has its mark removed.
+    const int32_t l = Handle("ds_list_create");
+    Call("ds_map_add_list", {N(m), S("list"), N(l)});
+    const RValue previous = Call("ds_map_set_post", {N(m), S("list"), N(0)});
+    EXPECT_EQ(previous.kind, VALUE_REAL);
+    EXPECT_EQ(previous.val, l);
+
+    // Flag results of a missing map are 0.
+    for (const char* flag : {"ds_map_empty", "ds_map_exists"}) {
+        const RValue answer = Call(flag, {N(m + 30), S("a")});
+        EXPECT_EQ(answer.kind, VALUE_REAL) << flag;
+        EXPECT_EQ(answer.val, 0) << flag;
+    }
+
+    // A copy replaces what the destination held.
+    const int32_t target = Handle("ds_map_create");
+    Call("ds_map_add", {N(target), S("old"), N(1)});
+    Call("ds_map_copy", {N(target), N(m)});
+    EXPECT_EQ(Call("ds_map_exists", {N(target), S("old")}).val, 0);
+    EXPECT_EQ(Call("ds_map_size", {N(target)}).val, Call("ds_map_size", {N(m)}).val);
+
+    // The services: a 64-bit integer keeps its kind, a list is marked.
+    const int32_t filled = DsMap_Create();
+    DsMap_AddInt64(filled, "big", 1LL << 40);
+    const int32_t nested = Handle("ds_list_create");
+    DsMap_AddList(filled, "list", nested);
+    const RValue big = S("big"), list = S("list");
+    EXPECT_EQ(Ds.maps.Get(filled)->FindValue(&big)->kind, VALUE_INT64);
+    EXPECT_EQ(Ds.maps.Get(filled)->FindValue(&list)->kind, VALUE_REAL | DS_MARK_LIST);
+}
+
 TEST_F(DsBuiltins, JsonTextOfAMap) {
     const int32_t m = Handle("ds_map_create", {N(1)});  // one bucket: insertion order
     Call("ds_map_add", {N(m), S("a"), N(1)});
@@ -712,6 +780,55 @@ TEST_F(DsBuiltins, SecureMapFilesBelongToTheirDevice) {
     ASSERT_GE(fromBuffer, 0);
     EXPECT_EQ(Call("ds_map_find_value", {N(fromBuffer), S("score")}).val, 1250);
     EXPECT_EQ(Call("ds_map_secure_load_buffer", {N(0)}).val, -1);  // no such buffer
+}
+
+// The stamp interleaves, word by word, the digest of the id with a
+// three-digit number inserted and the digest of that number's text (both
+// with their zero byte); the Base64 part carries the JSON text and its zero.
+TEST_F(DsBuiltins, SecureFilesStampTheDeviceAndEncodeTheTextWithItsZero) {
+    ScopedFileAreas areas;
+    const std::string id = "0123456789abcdef0123456789abcdef01234567";
+    DeviceId_Set(id.c_str());
+    const std::string stamp = DsMapSecureStamp();
+    ASSERT_EQ(stamp.size(), 80u);
+    auto words = [](const std::string& text) {
+        SHA1Context c;
+        SHA1_Reset(&c);
+        SHA1_Input(&c, text.c_str(), text.size() + 1);
+        SHA1_Result(&c);
+        std::string hex;
+        char word[9];
+        for (uint32_t w : c.messageDigest) {
+            std::snprintf(word, sizeof word, "%08x", w);
+            hex += word;
+        }
+        return hex;
+    };
+    std::string odd, even;
+    for (int i = 0; i < 10; ++i) (i % 2 ? odd : even) += stamp.substr(static_cast<size_t>(i) * 8, 8);
+    std::string number;
+    for (int n = 0; n < 1000 && number.empty(); ++n) {
+        char text[12];
+        std::snprintf(text, sizeof text, "%03d", n);
+        if (words(text) == odd) number = text;
+    }
+    ASSERT_FALSE(number.empty()) << "the odd words are no number's digest";
+    bool inserted = false;
+    for (size_t at = 0; at <= id.size() && !inserted; ++at)
+        inserted = words(id.substr(0, at) + number + id.substr(at)) == even;
+    EXPECT_TRUE(inserted) << "the even words are not the id's digest with " << number;
+
+    // A missing map is saved as "{ }"; the file ends without a terminator.
+    EXPECT_EQ(Call("ds_map_secure_save", {N(99), S("none.dat")}).val, 0);
+    int64_t length = 0;
+    char* file = static_cast<char*>(ReadSaveFile("none.dat", &length));
+    ASSERT_NE(file, nullptr);
+    const std::string bytes(file, static_cast<size_t>(length));
+    MemoryManager::Free(file);
+    EXPECT_EQ(bytes.substr(0, 80), stamp);
+    uint8_t decoded[16] = {};
+    const size_t n = Base64DecodeN(bytes.c_str() + 80, bytes.size() - 80, sizeof decoded, decoded, false);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(decoded), n), std::string("{ }\0", 4));
 }
 
 // Secure map files are read from the save area, where they are written: a

@@ -484,6 +484,40 @@ TEST_F(FileBuiltins, JsonTextOfMapsAndBack) {
     EXPECT_EQ(Call("json_decode", {S("{\"a\":\"unterminated}")}), "-1");
 }
 
+// Each kind of value has its JSON form, and each JSON value its ds value;
+// nested structures get their handles before the one that holds them.
+TEST_F(FileBuiltins, JsonFormsOfEachKind) {
+    const int32_t map = Ds.maps.Store(new CDS_Map(1));
+    CDS_Map* m = Ds.maps.Get(map);
+    RValue pointer;
+    pointer.kind = VALUE_PTR;
+    pointer.ptr = reinterpret_cast<void*>(0x1234);
+    const RValue t = S("t"), f = S("f"), u = S("u"), p = S("p"), yes = RValue::Bool(true),
+                 no = RValue::Bool(false), undefined;
+    m->Add(&t, &yes);
+    m->Add(&f, &no);
+    m->Add(&u, &undefined);
+    m->Add(&p, &pointer);
+    EXPECT_EQ(Call("json_encode", {N(map)}),
+              "{ \"t\": true, \"f\": false, \"u\": null, \"p\": \"0x1234\" }");
+
+    const int32_t decoded = static_cast<int32_t>(
+        CallBuiltin("json_decode", {S("{\"t\": true, \"n\": 3000000000, \"o\": {\"x\": 1}}")}).val);
+    ASSERT_GE(decoded, 0);
+    const CDS_Map* d = Ds.maps.Get(decoded);
+    const RValue n = S("n"), o = S("o");
+    const RValue* truth = d->FindValue(&t);
+    ASSERT_NE(truth, nullptr);
+    EXPECT_EQ(truth->kind, VALUE_REAL);
+    EXPECT_EQ(truth->val, 1);
+    ASSERT_NE(d->FindValue(&n), nullptr);
+    EXPECT_EQ(d->FindValue(&n)->val, 2147483647);  // read as a 32-bit integer
+    const RValue* nested = d->FindValue(&o);
+    ASSERT_NE(nested, nullptr);
+    ASSERT_TRUE(nested->kind & DS_MARK_MAP);
+    EXPECT_LT(DsMarkedHandle(nested), decoded);
+}
+
 TEST_F(FileBuiltins, CsvNeedsAFileName) {
     areas.save.Write("t.csv", "a,b\n1,2\n");
     const RValue grid = CallBuiltin("load_csv", {S("t.csv")});

@@ -169,6 +169,16 @@ TEST_F(HttpBuiltins, PostsCarryTheFormTypeAndRequestsOnlyTheirHeaders) {
     const double dropped =
         CallBuiltin("http_request", {S(server.Url("/r")), S("PUT"), N(split), S("data")}).val;
     EXPECT_EQ(Final(dropped)["result"], "PUT|none|none|data");
+    // A buffer past its start is sent from its start up to its zero byte.
+    // An empty text is no text body: it names buffer 0 as well.
+    const int32_t body = CreateBuffer(16, buffer_grow, 1);
+    ASSERT_EQ(body, 0);
+    const RValue sent = S("sent");
+    GetBuffer(body)->Write(buffer_string, &sent);
+    const double fromBuffer = CallBuiltin("http_request", {S(server.Url("/r")), S("PUT"), N(headers), N(body)}).val;
+    EXPECT_EQ(Final(fromBuffer)["result"], "PUT|none|yes|sent");
+    const double emptyText = CallBuiltin("http_request", {S(server.Url("/r")), S("PUT"), N(headers), S("")}).val;
+    EXPECT_EQ(Final(emptyText)["result"], "PUT|none|yes|sent");
     // A method that is not a plain token is not sent at all.
     EXPECT_EQ(CallBuiltin("http_request", {S(server.Url("/r")), S("GET /x HTTP/1.1\r\n"), N(headers), S("")}).val, -1);
 }
