@@ -1,9 +1,11 @@
 // The File family through the registry: text and binary files, the legacy
 // file, the file system, file names, INI documents, JSON and CSV.
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/builtins/file/file_builtins.h"
@@ -516,6 +518,31 @@ TEST_F(FileBuiltins, JsonFormsOfEachKind) {
     ASSERT_NE(nested, nullptr);
     ASSERT_TRUE(nested->kind & DS_MARK_MAP);
     EXPECT_LT(DsMarkedHandle(nested), decoded);
+}
+
+// Writes an archive of (name, contents) entries at a path.
+void WriteArchive(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+    int error = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(z, nullptr);
+    for (const auto& [name, contents] : entries) {
+        zip_source_t* s = zip_source_buffer(z, contents.data(), contents.size(), 0);
+        ASSERT_GE(zip_file_add(z, name.c_str(), s, ZIP_FL_ENC_UTF_8), 0);
+    }
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+// zip_unzip answers the archive's entry count; an archive in the save area
+// is taken before one of the same name in the bundle.
+TEST_F(FileBuiltins, ZipArchivesComeFromTheSaveAreaBeforeTheBundle) {
+    WriteArchive(areas.bundle.File("pack.zip"), {{"b1.txt", "B"}, {"b2.txt", "B"}, {"b3.txt", "B"}});
+    EXPECT_EQ(Call("zip_unzip", {S("pack.zip"), S("out")}), "3");
+    EXPECT_EQ(areas.save.Read("out/b1.txt"), "B");
+    WriteArchive(areas.save.File("pack.zip"), {{"s.txt", "S"}});
+    EXPECT_EQ(Call("zip_unzip", {S("pack.zip"), S("again")}), "1");
+    EXPECT_EQ(areas.save.Read("again/s.txt"), "S");
+    EXPECT_EQ(areas.save.Read("again/b1.txt"), "<missing>");
+    EXPECT_EQ(Call("zip_unzip", {S("none.zip"), S("out")}), "0");
 }
 
 TEST_F(FileBuiltins, CsvNeedsAFileName) {
