@@ -717,6 +717,18 @@ TEST_F(DsBuiltins, MapAnswersStepsAndServices) {
     const RValue big = S("big"), list = S("list");
     EXPECT_EQ(Ds.maps.Get(filled)->FindValue(&big)->kind, VALUE_INT64);
     EXPECT_EQ(Ds.maps.Get(filled)->FindValue(&list)->kind, VALUE_REAL | DS_MARK_LIST);
+    const int32_t services = DsList_Create();
+    DsList_AddInt64(services, 1LL << 40);
+    const int32_t inner = DsMap_Create();
+    DsList_AddMap(services, inner);
+    ASSERT_EQ(Ds.lists.Get(services)->Size(), 2);
+    EXPECT_EQ(Ds.lists.Get(services)->GetItem(0)->kind, VALUE_INT64);
+    EXPECT_EQ(Ds.lists.Get(services)->GetItem(1)->kind, VALUE_REAL | DS_MARK_MAP);
+    DsList_Clear(services);  // the marked map goes with its element
+    EXPECT_EQ(Ds.lists.Get(services)->Size(), 0);
+    EXPECT_EQ(Ds.maps.Get(inner), nullptr);
+    DsList_AddInt64(services + 40, 1);
+    EXPECT_TRUE(Raised("Data structure with index does not exist."));
 }
 
 TEST_F(DsBuiltins, JsonTextOfAMap) {
