@@ -242,6 +242,20 @@ TEST_F(ConversionsTest, PrimitivesBecomeWrappers) {
     EXPECT_EQ(primitive.val, 0.0);
     primitive.SetCleared();
     bare.SetCleared();
+    // new Number() wraps +0.
+    JS_CreateNumberObject(bare, nullptr, nullptr, 0, nullptr);
+    JS_GetProperty(bare.pObj, &primitive, "[[PrimitiveValue]]");
+    EXPECT_EQ(primitive.Kind(), VALUE_REAL);
+    EXPECT_EQ(primitive.val, 0.0);
+    EXPECT_FALSE(std::signbit(primitive.val));
+    primitive.SetCleared();
+    bare.SetCleared();
+    // A kind foreign to the runtime has no primitive form.
+    RValue foreign;
+    foreign.kind = VALUE_PTR;
+    RuntimeError_ClearRecorded();
+    EXPECT_EQ(F_JS_ToPrimitive(&out, &foreign, JS_HINT_NUMBER), JS_FAILED);
+    EXPECT_NE(Errors().find("unhandled type for F_JS_ToPrimitive (3)"), std::string::npos) << Errors();
 
     ASSERT_EQ(F_JS_ToObject(&out, L(RValue::Int32(3))), JS_OK);
     EXPECT_STREQ(out.pObj->m_ClassName, "Number");

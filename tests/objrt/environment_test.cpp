@@ -139,6 +139,22 @@ TEST_F(EnvironmentTest, ArrayIsArrayAndTheWrappersConstructors) {
     JS_ConstructHook(static_cast<CScriptRef*>(Global("Number").pObj))(made, nullptr, nullptr, 1, &twelve);
     EXPECT_STREQ(made.pObj->m_ClassName, "Number");
     EXPECT_EQ(made.pObj->m_Prototype, JSRuntime.numberPrototype);
+    // Prototype slots and constant values carry their attributes.
+    EXPECT_EQ(JS_PrototypeSlot(Global("Function").pObj)->flags, 6u);
+    EXPECT_EQ(JS_PrototypeSlot(Global("Boolean").pObj)->flags, 6u);
+    for (const char* name : {"E", "LN10", "LN2", "LOG2E", "LOG10E", "PI", "SQRT1_2", "SQRT2"}) {
+        RValue c;
+        JS_GetProperty(Global("Math").pObj, &c, name);
+        EXPECT_EQ(c.Kind(), VALUE_REAL) << name;
+        EXPECT_EQ(c.flags, 0u) << name;
+        c.SetCleared();
+    }
+    RValue length;
+    JS_GetProperty(JSRuntime.stringPrototype, &length, "length");
+    EXPECT_EQ(length.Kind(), VALUE_REAL);
+    EXPECT_EQ(length.val, 0);
+    EXPECT_EQ(length.flags, 0u);
+    length.SetCleared();
     // Number's constants, by their bits.
     const struct {
         const char* name;

@@ -82,6 +82,11 @@ TEST_F(ForInTest, AMisplacedIteratorIsARuntimeError) {
     RValue key;
     JS_OpForInIteratorGetNext(key, nullptr, nullptr, 1, &notIterator);
     EXPECT_TRUE(Raised("For-in loop stack inbalance"));
+    // Ending a loop that never started (over null) is no error.
+    RuntimeError_ClearRecorded();
+    RValue none;
+    JS_OpForInIteratorDelete(key, nullptr, nullptr, 1, &none);
+    EXPECT_EQ(Errors(), "");
 }
 
 TEST_F(ForInTest, AnIteratorEndedTwiceIsFreedOnceAndThenRefused) {

@@ -57,6 +57,20 @@ TEST_F(OperatorsTest, NewConstructsOrSaysWhyNot) {
               "TypeError: Trying to construct something that isn't a function");
     EXPECT_EQ(Thrown(JS_OpNew, {Obj(JS_CreateNativeFunction(nullptr, 0, false))}),
               "TypeError: Trying to construct something that does not have a constructor");
+    // The hook gets the constructor as self and the arguments after it.
+    static CInstance* s_self;
+    static int s_argc;
+    static double s_first;
+    CScriptRef* recorder = JS_CreateNativeFunction(nullptr, 0, false);
+    JS_SetConstructHook(recorder, [](RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+        s_self = self;
+        s_argc = argc;
+        s_first = argc > 0 ? args[0].val : -1;
+    });
+    Call(JS_OpNew, {Obj(recorder), RValue::Real(7), RValue::Real(8)});
+    EXPECT_EQ(reinterpret_cast<ZKObjectBase*>(s_self), recorder);
+    EXPECT_EQ(s_argc, 2);
+    EXPECT_EQ(s_first, 7);
 }
 
 TEST_F(OperatorsTest, InstanceofAndItsErrors) {
@@ -67,6 +81,14 @@ TEST_F(OperatorsTest, InstanceofAndItsErrors) {
     instance->m_Prototype = proto;
     EXPECT_EQ(Call(JS_OpInstanceof, {Obj(f), Obj(instance)}).val, 1.0);
     EXPECT_EQ(Call(JS_OpInstanceof, {Obj(f), RValue::Real(1)}).val, 0.0);
+    // The walk starts at the value's prototype: the prototype itself is no instance.
+    EXPECT_EQ(Call(JS_OpInstanceof, {Obj(f), Obj(proto)}).val, 0.0);
+    // A null object on the right: false, nothing thrown.
+    RValue nullObject;
+    nullObject.kind = VALUE_OBJECT;
+    nullObject.pObj = nullptr;
+    EXPECT_EQ(Thrown(JS_OpInstanceof, {nullObject, Obj(instance)}), "<nothing thrown>");
+    EXPECT_EQ(Call(JS_OpInstanceof, {nullObject, Obj(instance)}).val, 0.0);
     EXPECT_EQ(Thrown(JS_OpInstanceof, {Obj(f), RValue::Unset()}), "ReferenceError: lhs of instanceof does not exist");
     EXPECT_EQ(Thrown(JS_OpInstanceof, {RValue::Unset(), RValue::Real(1)}),
               "ReferenceError: rhs of instanceof does not exist");
@@ -177,6 +199,15 @@ TEST_F(OperatorsTest, AnUncaughtThrowIsReportedWithItsTextOrAFallback) {
     Call(JS_OpThrow, {Obj(o)});
     ASSERT_FALSE(RuntimeError_RecordedMessages().empty());
     EXPECT_NE(RuntimeError_RecordedMessages().back().find("<exception of class Object>"), std::string::npos);
+    // An error's "callstack" text goes with it.
+    ZKObjectBase* error = JS_NewObject();
+    Method(error, "toString", [](RValue& r, CInstance*, CInstance*, int, RValue*) { SetStringValue(&r, "bad"); });
+    error->AddString("callstack", "in step 3", 0);
+    RuntimeError_ClearRecorded();
+    Call(JS_OpThrow, {Obj(error)});
+    ASSERT_FALSE(RuntimeError_RecordedMessages().empty());
+    EXPECT_NE(RuntimeError_RecordedMessages().back().find("\nin step 3\n"), std::string::npos)
+        << RuntimeError_RecordedMessages().back();
     // An object with no "callstack" of its own: its text and "NO CALLSTACK".
     ZKObjectBase* named = JS_NewObject();
     Method(named, "toString", [](RValue& r, CInstance*, CInstance*, int, RValue*) { SetStringValue(&r, "boom"); });
