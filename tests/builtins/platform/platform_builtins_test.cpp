@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "engine/script/builtin_args.h"
 #include "engine/script/builtin_functions.h"
 #include "engine/shell/achievement_cache.h"
+#include "engine/shell/os_info.h"
 #include "engine/shell/url_open.h"
 #include "engine/support/async_requests.h"
 #include "engine/support/device_id.h"
@@ -228,6 +230,14 @@ TEST_F(PlatformBuiltins, VirtualKeys) {
     // Showing a deleted key takes its record again, drawn but never hit.
     IO_FreeAllVirtualButtons();
     Call("virtual_key_add", {N(10), N(10), N(5), N(5), N(65)});
+    // A new key is in use and hidden; show and hide set and clear the
+    // visible bit; deleting frees the record whole.
+    EXPECT_EQ(Input.slots[0].flags, 1);
+    Call("virtual_key_show", {N(1)});
+    EXPECT_EQ(Input.slots[0].flags, 3);
+    Call("virtual_key_delete", {N(1)});
+    EXPECT_EQ(Input.slots[0].flags, 0);
+    Call("virtual_key_add", {N(10), N(10), N(5), N(5), N(65)});
     EXPECT_EQ(VirtualKeyStates(65, {{12, 12}, {15, 12}}), "pr");  // right edge excluded
     Call("virtual_key_delete", {N(1)});
     Call("virtual_key_show", {N(1)});
@@ -257,8 +267,11 @@ TEST_F(PlatformBuiltins, AchievementsCheckTheirArgumentsAndPostNothing) {
     }
     EXPECT_EQ(Call("Zeko_PostScore", {S("board"), N(100)}).val, 0.0);
     EXPECT_FALSE(Raised(""));
-    EXPECT_EQ(Logged([] { Call("achievement_event", {S("x")}); }),
+    RValue event;
+    EXPECT_EQ(Logged([&] { event = Call("achievement_event", {S("x")}); }),
               "Calling F_Zeko_AchievementEvent\n");
+    EXPECT_EQ(event.Kind(), VALUE_REAL);
+    EXPECT_EQ(event.val, 0.0);
 }
 
 TEST_F(PlatformBuiltins, CloudSavesAnswerTheRequestCounter) {
@@ -309,6 +322,26 @@ TEST_F(PlatformBuiltins, UrlOpenErrors) {
     EXPECT_TRUE(Raised("Illegal argument count"));
     EXPECT_EQ(Call("url_open_full", {S("https://example.org"), S("_blank"), S("")}).val, 0.0);
     EXPECT_FALSE(Raised(""));
+}
+
+TEST_F(PlatformBuiltins, LanguageAndRegionOfTheUser) {
+    const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    std::vector<std::pair<bool, std::string>> saved;
+    for (const char* n : names) {
+        const char* v = std::getenv(n);
+        saved.emplace_back(v != nullptr, v ? v : "");
+    }
+    setenv("LC_ALL", "pt_BR.UTF-8", 1);
+    OS_ForgetLocale();
+    EXPECT_EQ(Str(Call("os_get_language", {})), "pt");
+    EXPECT_EQ(Str(Call("os_get_region", {})), "BR");
+    for (size_t i = 0; i < saved.size(); ++i) {
+        if (saved[i].first)
+            setenv(names[i], saved[i].second.c_str(), 1);
+        else
+            unsetenv(names[i]);
+    }
+    OS_ForgetLocale();
 }
 
 TEST_F(PlatformBuiltins, OsGetInfoGivesANewMapEachCall) {

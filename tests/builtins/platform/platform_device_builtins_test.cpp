@@ -14,11 +14,15 @@
 #include "engine/graphics/view_table.h"
 #include "engine/graphics/viewport.h"
 #include "engine/room/room_table.h"
+#include "engine/room/window_mapping.h"
 #include "engine/run/gesture_objects.h"
 #include "engine/run/input_state.h"
 #include "engine/run/keyboard_mouse.h"
 #include "engine/run/runner_startup.h"
 #include "engine/runtime/command_line.h"
+#include "engine/runtime/console.h"
+#include "engine/data/runner_load.h"
+#include "engine/shell/os_functions.h"
 #include "engine/runtime/ref_array.h"
 #include "engine/script/builtin_functions.h"
 #include "engine/support/save_area.h"
@@ -90,6 +94,13 @@ TEST_F(PlatformDeviceBuiltins, MouseChecksReadTheHeldPressedAndReleasedButtons) 
     // The Zeko_ names are the same functions.
     Step(true, 5, 5);
     EXPECT_EQ(Real("Zeko_MouseCheckButtonPressed", {N(0), N(1)}), 1.0);
+    // The room position of a device's pointer, not its raw one.
+    WindowMapping.mouseX[1] = 77;
+    WindowMapping.mouseY[1] = 33;
+    EXPECT_EQ(Real("device_mouse_x", {N(1)}), 77.0);
+    EXPECT_EQ(Real("Zeko_MouseY", {N(1)}), 33.0);
+    EXPECT_EQ(Real("device_mouse_raw_x", {N(1)}), 0.0);
+    WindowMapping = CWindowMapping{};
 }
 
 TEST_F(PlatformDeviceBuiltins, GuiPositionsGoThroughTheGuiTransform) {
@@ -150,6 +161,11 @@ TEST_F(PlatformDeviceBuiltins, DisablingTheSurfaceKeepsItsOwnSize) {
     Surfaces.applicationSurface = id;
     Surfaces.applicationWidth = 320;
     Surfaces.applicationHeight = 200;
+    // Drawing the surface to the window: on above one half.
+    for (const auto& [flag, on] : {std::pair{1.0, true}, {0.5, false}, {0.6, true}, {0.0, false}}) {
+        CallBuiltin("application_surface_draw_enable", {N(flag)});
+        EXPECT_EQ(DisplayState.appSurfaceDrawEnable, on) << flag;
+    }
     DisplayState.appSurfaceEnabled = true;
     CallBuiltin("application_surface_enable", {N(0)});
     EXPECT_EQ(Real("application_surface_is_enabled", {}), 0.0);
@@ -165,9 +181,18 @@ TEST_F(PlatformDeviceBuiltins, DisablingTheSurfaceKeepsItsOwnSize) {
 
 TEST_F(PlatformDeviceBuiltins, PlayerLaunchKeepsItsArgumentsFile) {
     ScopedFileAreas areas;
+    LoadGame_SetFirstFileName("/games/first.ios");
+    Console_SetSilent(false);
+    testing::internal::CaptureStdout();
     CallBuiltin("zkg_player_run", {S("next.ios"), S("launch.txt"), N(0), N(0)});
+    fflush(stdout);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Launching game from zkg_player_run..\n"),
+              std::string::npos);
+    Console_SetSilent(true);
     const LaunchRequest* launch = Runner_PendingLaunch();
     ASSERT_NE(launch, nullptr);
+    // The way back is the first game file this process loaded.
+    EXPECT_EQ(launch->returnFile, "/games/first.ios");
     EXPECT_EQ(launch->gameFile, areas.save.File("next.ios"));
     EXPECT_EQ(launch->argumentsFile, areas.save.File("launch.txt"));
     EXPECT_EQ(launch->saveDirectory, SaveArea_GetDirectory());
@@ -180,6 +205,14 @@ TEST_F(PlatformDeviceBuiltins, PlayerLaunchKeepsItsArgumentsFile) {
     areas.save.Write("shipped.ios", "y");
     CallBuiltin("zkg_player_run", {S("shipped.ios"), S("launch.txt"), N(0), N(0)});
     EXPECT_EQ(Runner_PendingLaunch()->gameFile, areas.save.File("shipped.ios"));
+    LoadGame_SetFirstFileName("");
+    // The launch arguments and the restart flag.
+    CommandLine_Settings().launchArgs = "level=3";
+    EXPECT_EQ(std::string(CallBuiltin("zkg_player_launch_args", {}).pString->Text()), "level=3");
+    CommandLine_ResetAll();
+    OSFunctions.runnerRestarted = true;
+    EXPECT_EQ(Real("zkg_player_restarted", {}), 1.0);
+    OSFunctions_Reset();
 }
 
 // A set GUI size is the GUI's extent whatever the window; maximising (even
@@ -187,7 +220,9 @@ TEST_F(PlatformDeviceBuiltins, PlayerLaunchKeepsItsArgumentsFile) {
 TEST_F(PlatformDeviceBuiltins, TheGuiSizeIsSetOrFollowsTheWindow) {
     GraphicsDevice.windowWidth = 1000;
     GraphicsDevice.windowHeight = 600;
-    EXPECT_EQ(Real("display_set_gui_size", {N(640), N(360)}), 0.0);
+    const RValue set = CallBuiltin("display_set_gui_size", {N(640), N(360)}, RValue::Text("kept"));
+    EXPECT_EQ(set.Kind(), VALUE_REAL);
+    EXPECT_EQ(set.val, 0.0);
     EXPECT_EQ(Real("display_get_gui_width", {}), 640.0);
     EXPECT_EQ(Real("display_get_gui_height", {}), 360.0);
     CallBuiltin("display_set_gui_maximise", {});
@@ -209,6 +244,12 @@ TEST_F(PlatformDeviceBuiltins, TheGuiSizeIsSetOrFollowsTheWindow) {
     EXPECT_EQ(bounds(), (std::vector<int32_t>{0, 0, 500, 300}));
     CallBuiltin("display_set_gui_maximise", {N(4), N(4)});
     EXPECT_EQ(bounds(), (std::vector<int32_t>{0, 0, 250, 150}));
+    // Up to four arguments: the scales, then the offsets.
+    CallBuiltin("display_set_gui_maximize", {N(2), N(3), N(10), N(20)});
+    const RoomDisplayState& d = Room_DisplayState();
+    EXPECT_EQ(std::vector<double>({d.guiMaximiseScaleX, d.guiMaximiseScaleY, d.guiMaximiseOffsetX,
+                                   d.guiMaximiseOffsetY}),
+              std::vector<double>({2.0, 3.0, 10.0, 20.0}));
 }
 
 }  // namespace
