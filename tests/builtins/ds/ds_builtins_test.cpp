@@ -731,6 +731,39 @@ TEST_F(DsBuiltins, MapAnswersStepsAndServices) {
     EXPECT_TRUE(Raised("Data structure with index does not exist."));
 }
 
+// The entry points native code builds and fills maps through.
+TEST_F(DsBuiltins, NativeEntryPointsBuildAndFillMaps) {
+    const DsMapPair pairs[] = {{"k", 1, nullptr}, {"k", 2, nullptr}, {"s", 3, "text"}};
+    const int32_t made = CreateDsMapFromPairs(pairs, 3);
+    const CDS_Map* m = GetDsMapLocked(made);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->Size(), 2);  // a repeated key keeps its first value
+    const RValue k = S("k"), s = S("s"), r = S("r"), e = S("e"), t = S("t");
+    EXPECT_EQ(m->FindValue(&k)->val, 1);
+    ASSERT_EQ(m->FindValue(&s)->Kind(), VALUE_STRING);
+    EXPECT_STREQ(m->FindValue(&s)->pString->Text(), "text");
+    EXPECT_EQ(GetDsMapLocked(-1), nullptr);
+    EXPECT_EQ(GetDsMapLocked(made + 9), nullptr);
+
+    EXPECT_TRUE(DsMapAddRealByHandle(made, "k", 5));  // present: true, value kept
+    EXPECT_EQ(m->FindValue(&k)->val, 1);
+    EXPECT_TRUE(DsMapAddRealByHandle(made, "r", 6));
+    EXPECT_EQ(m->FindValue(&r)->val, 6);
+    EXPECT_FALSE(DsMapAddRealByHandle(made, nullptr, 5));
+    EXPECT_FALSE(DsMapAddRealByHandle(made + 9, "x", 5));
+    EXPECT_FALSE(DsMapAddRealByHandle(-1, "x", 5));
+
+    EXPECT_EQ(DsMapAddRealForExtension(made, "e", 7), 1);
+    EXPECT_EQ(DsMapAddRealForExtension(made, "e", 8), 0);
+    EXPECT_EQ(m->FindValue(&e)->val, 7);
+    EXPECT_EQ(DsMapAddStringForExtension(made, "t", "v"), 1);
+    ASSERT_EQ(m->FindValue(&t)->Kind(), VALUE_STRING);
+    EXPECT_STREQ(m->FindValue(&t)->pString->Text(), "v");
+    // Handles that name no map add nothing.
+    EXPECT_EQ(DsMapAddRealForExtension(made + 9, "e", 1), 0);
+    EXPECT_EQ(DsMapAddStringForExtension(-3, "e", "v"), 0);
+}
+
 TEST_F(DsBuiltins, JsonTextOfAMap) {
     const int32_t m = Handle("ds_map_create", {N(1)});  // one bucket: insertion order
     Call("ds_map_add", {N(m), S("a"), N(1)});
