@@ -84,6 +84,47 @@ TEST_F(BulletsTest, AHitDamagesMarksAndFeedsItsBar) {
     }
 }
 
+// What a bullet's create event sets: the pistol and rifle bullets fly at
+// 20, a pellet at 18 + random(4); each is drawn twice as long; the rifle
+// bullet starts as the rifle's (for_smg 0).
+TEST_F(BulletsTest, EachBulletsSpeedAndScale) {
+    const struct {
+        const char* object;
+        double speed;
+    } cases[] = {{"obj_pistol_bullet", 20}, {"obj_bullet", 20}, {"obj_shotgut_bullet", 21.5}};
+    for (const auto& c : cases) {
+        HarnessAnswers.forcedRandom = {3.5};
+        CInstance* b = Create(c.object, 100, 100);
+        HarnessAnswers.forcedRandom.clear();
+        ASSERT_NE(b, nullptr) << c.object;
+        EXPECT_EQ(Real(b, "speed"), c.speed) << c.object;
+        EXPECT_EQ(Real(b, "image_xscale"), 2) << c.object;
+        if (std::string(c.object) == "obj_bullet") {
+            EXPECT_EQ(Real(b, "for_smg"), 0);
+        }
+    }
+}
+
+// A bullet is drawn with the alpha-test reference lowered to 1 and put back
+// to 128, at 16 - depth above the ground, its first sub-image stretched and
+// turned as the instance.
+TEST_F(BulletsTest, TheDrawing) {
+    HarnessAnswers_RecordRendering();
+    CInstance* b = Bullet("obj_pistol_bullet", 120, 80);
+    SetVar(b, "depth", RValue::Real(-4));
+    SetVar(b, "image_angle", RValue::Real(30));
+    HarnessAnswers.calls.clear();
+    vtl_Object_obj_pistol_bullet_Draw_0(b, b);
+    const std::vector<std::string> refs = HarnessAnswers_Calls("draw_set_alpha_test_ref_value ");
+    EXPECT_EQ(refs, (std::vector<std::string>{"draw_set_alpha_test_ref_value 1",
+                                              "draw_set_alpha_test_ref_value 128"}));
+    EXPECT_EQ(HarnessAnswers_Calls("d3d_transform_set_translation "),
+              std::vector<std::string>{"d3d_transform_set_translation 120 80 20"});
+    const std::vector<std::string> sprites = HarnessAnswers_Calls("draw_sprite_ext ");
+    ASSERT_EQ(sprites.size(), 1u);
+    EXPECT_NE(sprites[0].find(" 0 0 0 2 1 30 16777215 1"), std::string::npos) << sprites[0];
+}
+
 // A bullet touching an exploding zombie's hit box hits the box's master:
 // the zombie is marked red and takes the damage.
 TEST_F(BulletsTest, AHitOnAHitBoxLandsOnItsZombie) {
@@ -94,6 +135,10 @@ TEST_F(BulletsTest, AHitOnAHitBoxLandsOnItsZombie) {
     SetVar(zombie, "hp", RValue::Real(40));
     SetVar(zombie, "color", RValue::Real(16777215));
     CInstance* b = Bullet("obj_bullet", 900, 600);
+    vtl_Object_obj_bullet_Collision_168(b, zombie);  // the body itself is not hit
+    EXPECT_EQ(Real(zombie, "hp"), 40);
+    EXPECT_EQ(Real(zombie, "color"), 16777215);
+    ASSERT_EQ(Instances("obj_bullet").size(), 1u);
     vtl_Object_obj_bullet_Collision_30(b, box);
     EXPECT_EQ(Real(zombie, "color"), 255);
     EXPECT_EQ(Real(zombie, "hp"), 40 - 6);

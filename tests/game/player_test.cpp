@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -391,6 +392,62 @@ TEST_F(PlayerTest, HarmfulContactTable) {
     }
 }
 
+// The attack sound: only the walking, ranged and crawling zombies start one,
+// fire, blood and webs never; irandom(3) picks one of the four, 0 the first.
+TEST_F(PlayerTest, TheAttackSoundOfEachContact) {
+    const struct {
+        const char* object;
+        double drawn;
+        int sound;  // 0: none
+    } cases[] = {
+        {"obj_zombie", 0, 73}, {"obj_zombie", 1, 74}, {"obj_zombie", 2, 75},
+        {"obj_zombie", 3, 76}, {"obj_fire", 3, 0},    {"obj_blood", 3, 0},
+        {"obj_web", 3, 0},
+    };
+    for (const auto& c : cases) {
+        GotoRoom(kBlankRoom);
+        CInstance* p = Player(200, 200);
+        CInstance* thing = Create(c.object, 900, 900);
+        ASSERT_NE(thing, nullptr) << c.object;
+        HarnessAnswers.forcedIrandom = {c.drawn};
+        HarnessAnswers.calls.clear();
+        vtl_Object_obj_player_Collision_170(p, thing);
+        HarnessAnswers.forcedIrandom.clear();
+        std::vector<int> attacks;
+        for (int s : Sounds())
+            if (s >= 73 && s <= 76) attacks.push_back(s);
+        EXPECT_EQ(attacks, c.sound ? std::vector<int>{c.sound} : std::vector<int>{})
+            << c.object << " " << c.drawn;
+        EXPECT_EQ(Real(p, "alarm", 5), c.sound ? 15 : -1) << c.object;
+    }
+}
+
+// Player 1's room end turns both lights and the lighting off and puts
+// shader 0 back in use, except on the three systems that never had it
+// (os_type 18, 9 and 7); player 2's room end touches none of it.
+TEST_F(PlayerTest, PlayerOnesRoomEndTurnsTheLightsOffAndRestoresTheShader) {
+    HarnessAnswers_RecordRendering();
+    const struct {
+        double os;
+        bool shader;
+    } cases[] = {{1, true}, {18, false}, {9, false}, {7, false}, {4, true}};
+    for (const auto& c : cases) {
+        GotoRoom(kBlankRoom);
+        CInstance* p = Player();
+        HarnessAnswers.osType = c.os;
+        HarnessAnswers.calls.clear();
+        vtl_Object_obj_player_Other_5(p, p);
+        EXPECT_EQ(HarnessAnswers_Calls("shader_set").size(), c.shader ? 1u : 0u) << c.os;
+        EXPECT_EQ(HarnessAnswers_Calls("d3d_light_enable"),
+                  (std::vector<std::string>{"d3d_light_enable 1 0", "d3d_light_enable 2 0"}))
+            << c.os;
+        EXPECT_EQ(HarnessAnswers_Calls("d3d_set_lighting"),
+                  std::vector<std::string>{"d3d_set_lighting 0"})
+            << c.os;
+    }
+    HarnessAnswers.osType = 1;
+}
+
 // A zombie held against the player: an attack sound at most every 15 steps.
 TEST_F(PlayerTest, TheAttackSoundWaitsFifteenSteps) {
     Player(200, 200);
@@ -536,7 +593,9 @@ TEST_F(PlayerTest, RoomStartAndEndOfThePlayers) {
     ASSERT_NE(second, nullptr);
     SetVar(first, "player", RValue::Real(5));
     SetVar(first, "direction_aim", RValue::Real(77));
+    HarnessAnswers.playing = {47, 63};  // a music track and the bump
     vtl_Object_obj_player_Other_4(first, first);
+    EXPECT_EQ(HarnessAnswers.playing, std::set<int32_t>{63});  // the music stops
     EXPECT_EQ(Real(first, "player"), 1);
     EXPECT_EQ(Real(second, "direction_aim"), 77);
     EXPECT_EQ(Real(first, "sd"), 77);

@@ -124,6 +124,19 @@ TEST_F(TurretsTest, KeyAndFaceButtonTogetherPickUpTwice) {
     EXPECT_EQ(Real(hud, "player_pickup"), 0);
 }
 
+// The three pick-up keys pressed together: the test stops at the first,
+// so the pick-up runs once (one sound), by the keyboard.
+TEST_F(TurretsTest, ThreeKeysTogetherPickUpOnce) {
+    RValue r;
+    CallScript(vtl_Script_scr_remap_gamepads, player, player, r);
+    TurretAtPlayer("obj_turret_slow");
+    Input("1 key down v\n1 key down f\n1 key down #99\n");
+    Step(1);
+    EXPECT_EQ(Count("obj_par_turret"), 0u);
+    EXPECT_EQ(Sounds(res::snd_pickup), 1);
+    EXPECT_EQ(GlobalReal("input_mode"), 0);
+}
+
 // Before the first placement (turret_pickup 2) a contact only names the
 // turret; once one is placed, contacts raise the flags for each player.
 TEST_F(TurretsTest, ContactFlagsAndTheLevelStartBlock) {
@@ -236,6 +249,31 @@ TEST_F(TurretsTest, TheFirstVisibleEnemyInIterationOrder) {
     EXPECT_EQ(Real(t, "target"), Id(order[2]));
 }
 
+// The bullet leaves along the turret's new aim turned by random(6) - 3,
+// drawn once the bullet exists: from 3 degrees clockwise up to just short of
+// 3 counter-clockwise; its image is turned the same way.
+TEST_F(TurretsTest, TheBulletsSpreadAboutTheAim) {
+    Thing("obj_zombie", 100, 1400);  // straight down the screen: aim 270
+    for (double drawn : {0.0, 3.0, 6 - 1e-9}) {
+        for (CInstance* b : Instances("obj_turret_bullet")) {
+            RValue r;
+            CallBuiltin(bf::instance_destroy, b, b, r);
+        }
+        CInstance* t = Create("obj_turret_ak", 100, 100);
+        SetVar(t, "can_fire", RValue::Real(1));
+        HarnessAnswers.forcedRandom = {drawn};
+        vtl_Object_obj_turret_ak_Step_2(t, t);
+        HarnessAnswers.forcedRandom.clear();
+        ASSERT_EQ(Count("obj_turret_bullet"), 1u) << drawn;
+        CInstance* b = Instances("obj_turret_bullet")[0];
+        EXPECT_NEAR(Real(t, "direction"), 270, 1e-9);
+        EXPECT_NEAR(Real(b, "direction"), 267 + drawn, 1e-4) << drawn;
+        EXPECT_EQ(Real(b, "image_angle"), Real(b, "direction")) << drawn;
+        RValue r;
+        CallBuiltin(bf::instance_destroy, t, t, r);
+    }
+}
+
 // A turret set down on a prop never sees anything: the prop is on every line.
 TEST_F(TurretsTest, ATurretPlacedOnASolidNeverFires) {
     Thing("obj_block", 100, 100);
@@ -291,10 +329,25 @@ TEST_F(TurretsTest, ARayPerEnemyInEveryStep) {
     CInstance* t = Create("obj_turret_slow", 100, 100);
     vtl_Object_obj_turret_slow_Step_2(t, t);
     EXPECT_EQ(Count("obj_slowing_ray"), 3u);
+    std::vector<double> aims;
     for (CInstance* ray : Instances("obj_slowing_ray")) {
         EXPECT_EQ(Real(ray, "direction"), Real(ray, "image_angle"));
         EXPECT_EQ(Real(ray, "speed"), 23);
+        aims.push_back(Real(ray, "direction"));
     }
+    // Each ray leaves exactly along the turret's aim at its enemy; the gun
+    // keeps the last enemy's direction, and that enemy is the target.
+    std::vector<double> expected;
+    for (CInstance* z : Instances("obj_par_enemy"))
+        expected.push_back(
+            std::fmod(std::atan2(100 - Real(z, "y"), Real(z, "x") - 100) * 180 / M_PI + 360, 360));
+    std::vector<double> sortedAims = aims, sortedExpected = expected;
+    std::sort(sortedAims.begin(), sortedAims.end());
+    std::sort(sortedExpected.begin(), sortedExpected.end());
+    // (direction is held in single precision)
+    for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(sortedAims[k], sortedExpected[k], 1e-4) << k;
+    EXPECT_NEAR(Real(t, "direction"), expected.back(), 1e-4);
+    EXPECT_EQ(Real(t, "target"), Id(Instances("obj_par_enemy").back()));
     vtl_Object_obj_turret_slow_Step_2(t, t);
     EXPECT_EQ(Count("obj_slowing_ray"), 6u);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,61 @@ TEST_F(WeaponsTest, APelletDrawsItsSpeedBeforeItsDirection) {
     }
 }
 
+// A shot clears only its own weapon's flag: right after the pistols the
+// rifle and the SMG fire at once, and the pistols right after those; after
+// the shotgun nothing fires until alarm 1 runs out.
+TEST_F(WeaponsTest, AShotClearsOnlyItsOwnFlags) {
+    const struct {
+        int first, second;
+        bool fires;
+    } cases[] = {
+        {1, 3, true},  {1, 5, true},  {3, 1, true},  {5, 4, true},  {1, 4, false},
+        {4, 3, false}, {4, 5, false}, {4, 1, false}, {3, 5, false}, {5, 3, false},
+    };
+    const auto bullets = [this] {
+        return Count("obj_pistol_bullet") + Count("obj_bullet") + Count("obj_shotgut_bullet");
+    };
+    for (const auto& c : cases) {
+        GotoRoom(kBlankRoom);
+        player = Create("obj_player", 640, 360);
+        Arm(c.second);
+        Arm(c.first);
+        Shoot();
+        SetVar(player, "pistol", RValue::Real(c.second), 0);
+        const size_t before = bullets();
+        Shoot();
+        EXPECT_EQ(bullets() > before, c.fires) << c.first << " then " << c.second;
+    }
+}
+
+// What one shot of each weapon sets on the player: the flash drawn in this
+// step, the fire-rate timer and, for the SMG, the two later bullets; each
+// later SMG bullet flashes again in its own step.
+TEST_F(WeaponsTest, EachShotSetsItsFlashAndTimers) {
+    const struct {
+        int weapon;
+        double flash, rate, second, third;
+    } cases[] = {
+        {1, 2, 5, -1, -1}, {3, 1, 3, -1, -1}, {4, 1, 35, -1, -1}, {5, 1, 9, 2, 4},
+    };
+    for (const auto& c : cases) {
+        GotoRoom(kBlankRoom);
+        player = Create("obj_player", 640, 360);
+        Arm(c.weapon);
+        SetVar(player, "alarm", RValue::Real(-1), 6);
+        SetVar(player, "alarm", RValue::Real(-1), 7);
+        Shoot();
+        EXPECT_EQ(Real(player, "gun_flash"), c.flash) << c.weapon;
+        EXPECT_EQ(Real(player, "alarm", 1), c.rate) << c.weapon;
+        EXPECT_EQ(Real(player, "alarm", 6), c.second) << c.weapon;
+        EXPECT_EQ(Real(player, "alarm", 7), c.third) << c.weapon;
+    }
+    SetVar(player, "gun_flash", RValue::Real(0));
+    vtl_Object_obj_player_Other_11(player, player);
+    EXPECT_EQ(Real(player, "gun_flash"), 1);
+    EXPECT_EQ(Count("obj_bullet"), 2u);
+}
+
 // Pistol bullets start 10 either side across the aim and converge.
 TEST_F(WeaponsTest, PistolBulletsStartEitherSide) {
     Arm(1);
@@ -189,8 +245,11 @@ TEST_F(WeaponsTest, PistolBulletsStartEitherSide) {
     Shoot();
     ASSERT_EQ(Count("obj_pistol_bullet"), 2u);
     std::vector<std::vector<double>> seen;
-    for (CInstance* b : Instances("obj_pistol_bullet"))
+    for (CInstance* b : Instances("obj_pistol_bullet")) {
         seen.push_back({Real(b, "x"), Real(b, "y"), Real(b, "direction")});
+        // direction is kept within [0, 360), image_angle as it was set
+        EXPECT_NEAR(std::fmod(Real(b, "image_angle") + 360, 360), Real(b, "direction"), 1e-4);
+    }
     std::sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a[1] < b[1]; });
     EXPECT_NEAR(seen[0][0], 640, 1e-4);
     EXPECT_NEAR(seen[0][1], 350, 1e-4);
