@@ -232,10 +232,14 @@ TEST_F(PlatformBuiltins, VirtualKeys) {
     Call("virtual_key_add", {N(10), N(10), N(5), N(5), N(65)});
     // A new key is in use and hidden; show and hide set and clear the
     // visible bit; deleting frees the record whole.
+    // Show, hide and delete leave their result untouched.
+    EXPECT_EQ(Input.slots[0].flags, 1);
+    EXPECT_TRUE(Untouched(Call("virtual_key_show", {N(1)})));
+    EXPECT_EQ(Input.slots[0].flags, 3);
+    EXPECT_TRUE(Untouched(Call("Zeko_HideVirtualKey", {N(1)})));
     EXPECT_EQ(Input.slots[0].flags, 1);
     Call("virtual_key_show", {N(1)});
-    EXPECT_EQ(Input.slots[0].flags, 3);
-    Call("virtual_key_delete", {N(1)});
+    EXPECT_TRUE(Untouched(Call("virtual_key_delete", {N(1)})));
     EXPECT_EQ(Input.slots[0].flags, 0);
     Call("virtual_key_add", {N(10), N(10), N(5), N(5), N(65)});
     EXPECT_EQ(VirtualKeyStates(65, {{12, 12}, {15, 12}}), "pr");  // right edge excluded
