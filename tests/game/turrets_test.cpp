@@ -204,6 +204,12 @@ TEST_F(TurretsTest, AReadyTurretFiresAtOnceAtAnEnemyComingIntoView) {
 
 // Paused, the alarm stands still; afterwards the rhythm resumes.
 TEST_F(TurretsTest, ThePauseHoldsTheAlarm) {
+    // Paused from its placement on, it holds the 5 its create event saved.
+    SetGlobal("pause", 1);
+    CInstance* held = Create("obj_turret_ak", 300, 300);
+    Step(3);
+    EXPECT_EQ(Real(held, "alarm", 0), 5);
+    SetGlobal("pause", 0);
     CInstance* t = Create("obj_turret_ak", 100, 100);
     Step(2);
     EXPECT_EQ(Real(t, "alarm", 0), 3);
@@ -484,6 +490,8 @@ TEST_F(TurretsTest, Drawing) {
         Fresh();
         CInstance* t = Create(object, 200, 300);
         SetVar(t, "direction", RValue::Real(30));
+        EXPECT_EQ(Real(t, "color"), 16777215) << object;  // untinted before the weather's shade
+        HarnessAnswers_RecordRendering();
         HarnessAnswers.calls.clear();
         if (std::string(object) == "obj_turret_ak")
             vtl_Object_obj_turret_ak_Draw_0(t, t);
@@ -498,6 +506,10 @@ TEST_F(TurretsTest, Drawing) {
             << sprites[1];
         EXPECT_EQ(HarnessAnswers_Calls("d3d_set_lighting "),
                   (std::vector<std::string>{"d3d_set_lighting 0", "d3d_set_lighting 1"}));
+        // The base 17 above the ground, the gun 18.
+        EXPECT_EQ(HarnessAnswers_Calls("d3d_transform_set_translation "),
+                  (std::vector<std::string>{"d3d_transform_set_translation 200 300 17",
+                                            "d3d_transform_set_translation 200 300 18"}));
     }
 }
 
