@@ -764,6 +764,24 @@ TEST_F(DsBuiltins, NativeEntryPointsBuildAndFillMaps) {
     EXPECT_EQ(DsMapAddStringForExtension(-3, "e", "v"), 0);
 }
 
+// A map's text carries its identifier 402; read back, a repeated key keeps
+// its first value.
+TEST_F(DsBuiltins, MapTextKeepsARepeatedKeysFirstValue) {
+    const int32_t m = Handle("ds_map_create", {N(1)});
+    Call("ds_map_add", {N(m), S("a"), N(1)});
+    Call("ds_map_add", {N(m), S("b"), N(2)});
+    std::string text = Call("ds_map_write", {N(m)}).pString->Text();
+    EXPECT_EQ(text.substr(0, 8), "92010000");
+    const std::string keyB = "010000000100000062";  // a text of one byte, 'b'
+    const size_t at = text.find(keyB);
+    ASSERT_NE(at, std::string::npos) << text;
+    text[at + keyB.size() - 1] = '1';  // now a second 'a'
+    const int32_t read = Handle("ds_map_create");
+    Call("ds_map_read", {N(read), S(text.c_str())});
+    EXPECT_EQ(Call("ds_map_size", {N(read)}).val, 1);
+    EXPECT_EQ(Call("ds_map_find_value", {N(read), S("a")}).val, 1);
+}
+
 TEST_F(DsBuiltins, JsonTextOfAMap) {
     const int32_t m = Handle("ds_map_create", {N(1)});  // one bucket: insertion order
     Call("ds_map_add", {N(m), S("a"), N(1)});
