@@ -4,6 +4,7 @@
 // files.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -104,12 +105,28 @@ protected:
 
 TEST_F(HttpBuiltins, ASlowDownloadReportsProgressThenOneFinalEvent) {
     const std::string body(3000, 'x');
-    LoopbackHttpServer server([&body](const HttpTestRequest&, HttpTestReply& reply) {
-        reply.SendSlowly(200, body, 3, 60);
+    // The server holds the rest of the body back until the game has reported
+    // progress on the first third, so the progress event shows however slowly
+    // this machine runs the two sides.
+    std::atomic<bool> progressSeen{false};
+    LoopbackHttpServer server([&body, &progressSeen](const HttpTestRequest&, HttpTestReply& reply) {
+        reply.Raw("HTTP/1.1 200 OK\r\nContent-Length: 3000\r\nConnection: close\r\n\r\n" +
+                  body.substr(0, 1000));
+        const auto deadline = std::chrono::steady_clock::now() + kTestPatience;
+        while (!progressSeen && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        reply.Raw(body.substr(1000));
     });
     const std::string url = server.Url("/slow");
     const double id = CallBuiltin("http_get", {S(url)}).val;
     ASSERT_GE(id, 0);
+    const auto deadline = std::chrono::steady_clock::now() + kTestPatience;
+    while (g_httpEvents.empty() && std::chrono::steady_clock::now() < deadline) {
+        HttpBridge_Poll();
+        AsyncRequests_Deliver(RecordHttpEvent);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    progressSeen = true;
     const std::vector<Event> events = RunUntilDone(id);
     ASSERT_GE(events.size(), 2u);
     for (size_t i = 0; i + 1 < events.size(); ++i) {
