@@ -122,7 +122,7 @@ HarnessPad* Pad(int argc, RValue* args) {
     return pad->connected ? pad : nullptr;
 }
 void PadSupported(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    result = RValue::Real(1);
+    result = RValue::Real(HarnessAnswers.padSupported ? 1 : 0);
 }
 void PadCount(RValue& result, CInstance*, CInstance*, int, RValue*) {
     result = RValue::Real(HarnessAnswers.padSlots);

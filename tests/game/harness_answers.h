@@ -40,6 +40,7 @@ struct CHarnessAnswers {
     double mouseX = 0, mouseY = 0;  // window_mouse_get_x / _y
     bool pausedNextStep = false;    // os_is_paused answers true in the next step
     bool paused = false;            // ... the step being run
+    bool padSupported = true;       // gamepad_is_supported
     int32_t padSlots = 4;           // gamepad_get_device_count
     HarnessPad pads[12];
     std::deque<double> forcedRandom, forcedIrandom, forcedChoose;

@@ -4,6 +4,7 @@
 // other step, the wrappers' arguments and the display and platform scripts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,15 @@ TEST_F(PadScriptsTest, PadFamiliesFromTheDescription) {
         {"DualShock xbox", 6, 15, 1, 1, 21},  // both: PlayStation first
         {"", 6, 15, 0, 0, 18},
         {"Generic USB Joystick", 4, 12, 0, 0, 18},
+        {"Sony Wireless Controller", 4, 16, 1, 0, 21},
+        {"Sony pad", 4, 16, 0, 0, 18},
+        {"pad ps3", 4, 16, 1, 0, 21},  // " ps3" at the end
+        {"PS1 pad", 4, 16, 1, 0, 21},
+        {"ps2 pad", 4, 16, 1, 0, 21},
+        {"ps4 pad", 4, 16, 1, 0, 21},
+        {"ps5 pad", 4, 16, 1, 0, 21},
+        {"ps5", 4, 16, 0, 0, 18},
+        {"X360 pad", 6, 15, 0, 1, 20},
     };
     HarnessPad& pad = HarnessAnswers.pads[1];
     pad.connected = true;
@@ -86,6 +96,47 @@ TEST_F(PadScriptsTest, PadFamiliesFromTheDescription) {
     EXPECT_EQ(Num(Call(vtl_Script_gp_is_xb, PadN(-1))), 0);
     Call(vtl_Script_scr_set_gamepad_sprite, PadN(0), PadN(3));
     EXPECT_EQ(GlobalReal("gp_sprites", 0), 18);
+}
+
+// A bare "Wireless Controller" is a PlayStation pad by its axis and button
+// counts, which differ between Windows and macOS; elsewhere it is not one.
+TEST_F(PadScriptsTest, AWirelessControllerByItsCountsOnEachSystem) {
+    const struct {
+        double os;
+        int axes, buttons;
+        double ps;
+    } cases[] = {
+        {0, 6, 19, 1}, {0, 6, 18, 0}, {0, 7, 19, 0}, {0, 62, 16, 0}, {0, 64, 14, 0},
+        {1, 6, 19, 0}, {1, 62, 16, 1}, {1, 64, 14, 1}, {4, 62, 16, 0}, {4, 6, 19, 0},
+    };
+    HarnessPad& pad = HarnessAnswers.pads[0];
+    pad.connected = true;
+    pad.description = "Wireless Controller";
+    for (const auto& c : cases) {
+        HarnessAnswers.osType = c.os;
+        pad.axisCount = c.axes;
+        pad.buttonCount = c.buttons;
+        EXPECT_EQ(Num(Call(vtl_Script_gp_is_ps, PadN(0))), c.ps)
+            << c.os << " " << c.axes << " " << c.buttons;
+    }
+}
+
+// Without gamepad support no slot is the last one, no pad has a family, and
+// the tables keep the standard codes with no threshold set.
+TEST_F(PadScriptsTest, WithoutGamepadSupport) {
+    HarnessAnswers.padSupported = false;
+    HarnessAnswers.pads[0].connected = true;
+    HarnessAnswers.pads[1].connected = true;
+    HarnessAnswers.pads[0].description = "DualShock 4";
+    HarnessAnswers.pads[1].description = "Xbox One";
+    EXPECT_EQ(Num(Call(vtl_Script_scr_gamepad_last)), -1);
+    EXPECT_EQ(Num(Call(vtl_Script_gp_is_ps, PadN(0))), 0);
+    EXPECT_EQ(Num(Call(vtl_Script_gp_is_xb, PadN(1))), 0);
+    SetGlobal("gamepad_devices", 1);
+    HarnessAnswers.calls.clear();
+    Call(vtl_Script_scr_remap_gamepads);
+    EXPECT_TRUE(HarnessAnswers_Calls("gamepad_set_button_threshold").empty());
+    for (int slot = 0; slot <= 1; ++slot) EXPECT_EQ(GlobalReal("gp_select_2", slot), 32777);
 }
 
 TEST_F(PadScriptsTest, TheCleanNameOfAnXInputPad) {
@@ -109,6 +160,18 @@ TEST_F(PadScriptsTest, TheLastConnectedSlot) {
     }
 }
 
+// Every table but select holds its control's standard code.
+const struct {
+    const char* table;
+    double code;
+} kStandardTables[] = {
+    {"gp_face1_2", 32769},      {"gp_face2_2", 32770},     {"gp_face3_2", 32771},
+    {"gp_face4_2", 32772},      {"gp_padd_2", 32782},      {"gp_padu_2", 32781},
+    {"gp_padl_2", 32783},       {"gp_padr_2", 32784},      {"gp_shoulderl_2", 32773},
+    {"gp_shoulderlb_2", 32775}, {"gp_shoulderr_2", 32774}, {"gp_shoulderrb_2", 32776},
+    {"gp_start_2", 32778},      {"gp_axislh_2", 32785},    {"gp_axislv_2", 32786},
+    {"gp_axisrh_2", 32787},     {"gp_axisrv_2", 32788}};
+
 // The controller counts the pads and rewrites the tables on every other
 // end step: slots 0 .. gamepad_devices, select as raw button 16, threshold
 // 0.11 on each.
@@ -130,10 +193,8 @@ TEST_F(PadScriptsTest, TheRemapCoversSlotsUpToTheDeviceCount) {
             EXPECT_EQ(thresholds[slot],
                       "gamepad_set_button_threshold " + std::to_string(slot) + " 0.11");
             EXPECT_EQ(GlobalReal("gp_select_2", slot), 16) << slot;
-            EXPECT_EQ(GlobalReal("gp_start_2", slot), 32778) << slot;
-            EXPECT_EQ(GlobalReal("gp_face4_2", slot), 32772) << slot;
-            EXPECT_EQ(GlobalReal("gp_shoulderrb_2", slot), 32776) << slot;
-            EXPECT_EQ(GlobalReal("gp_axisrv_2", slot), 32788) << slot;
+            for (const auto& [table, code] : kStandardTables)
+                EXPECT_EQ(GlobalReal(table, slot), code) << table << " " << slot;
         }
         EXPECT_EQ(GlobalReal("gp_select_2", c.devices + 1), -1);
     }
@@ -233,6 +294,28 @@ TEST_F(PadScriptsTest, ControlsTextsInBothLanguages) {
     EXPECT_EQ(Text(Var(self, "str_gamepad_controls_2")),
               "L2 or R2#Y#X#A#Arrows or L/R#Left Joystick#Right Joystick#Start or Select");
     EXPECT_EQ(Text(Var(self, "str_touchscreen")), "Touchscreen Controls");
+    // Each controls column has a line per label, but the keyboard's pause
+    // keys take three lines in English and two in Spanish.
+    const struct {
+        const char *labels, *controls;
+        size_t extraEnglish, extraSpanish;
+    } kColumns[] = {{"str_mouse_controls_1", "str_mouse_controls_2", 2, 1},
+                    {"str_gamepad_controls_1", "str_gamepad_controls_2", 0, 0},
+                    {"str_touch_controls_1", "str_touch_controls_2", 0, 0}};
+    auto lines = [](const std::string& text) {
+        return static_cast<size_t>(std::count(text.begin(), text.end(), '#')) + 1;
+    };
+    for (const int spanish : {0, 1}) {
+        SetGlobal("is_spanish", spanish);
+        Call(vtl_Script_scr_strings_for_controls_list);
+        for (const auto& c : kColumns) {
+            const size_t labels = lines(Text(Var(self, c.labels)));
+            EXPECT_GE(labels, 7u) << c.labels;
+            EXPECT_EQ(lines(Text(Var(self, c.controls))),
+                      labels + (spanish ? c.extraSpanish : c.extraEnglish))
+                << c.controls << " " << spanish;
+        }
+    }
 }
 
 }  // namespace

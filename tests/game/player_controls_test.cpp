@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -173,8 +174,11 @@ TEST_F(PlayerControlsTest, ThePointerAimsFromTheCentreOfThePlayersView) {
     }
 }
 
-// The left button fires every step it is held, except in touch mode.
+// The left button fires every step it is held and makes the mouse the
+// input, except in touch mode; a key that walks first makes it the mouse's
+// again, so the button fires in the same call.
 TEST_F(PlayerControlsTest, TheLeftButtonFiresWhileHeld) {
+    SetGlobal("input_mode", 1);
     Input("1 mouse down left\n");
     StepReady(3);
     EXPECT_EQ(Shots(), 3u);
@@ -183,6 +187,40 @@ TEST_F(PlayerControlsTest, TheLeftButtonFiresWhileHeld) {
     SetVar(player, "shoot", RValue::Real(1));
     CallGame(vtl_Script_scr_mouse_controls);
     EXPECT_EQ(Shots(), 3u);
+    Input("1 key down #87\n");
+    StepReady(1);
+    EXPECT_EQ(Shots(), 4u);
+    SetGlobal("input_mode", 2);
+    SetVar(player, "shoot", RValue::Real(1));
+    CallGame(vtl_Script_scr_mouse_controls);
+    EXPECT_EQ(GlobalReal("input_mode"), 3);
+    EXPECT_EQ(Shots(), 5u);
+}
+
+// Player 1's begin step: after the touch controls a mouse device makes the
+// mouse the input again; on a touch device a press while the mouse is the
+// input makes touch the input (and so does not fire).
+TEST_F(PlayerControlsTest, ThePointerDeviceSwitchesBetweenTouchAndMouse) {
+    const struct {
+        double touchOrMouse, mode;
+        bool held;
+        double after;
+        size_t shots;
+    } cases[] = {
+        {2, 2, false, 3, 0}, {1, 2, false, 2, 0}, {1, 3, true, 2, 0},
+        {1, 3, false, 3, 0}, {0, 3, true, 3, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.touchOrMouse) + " " + std::to_string(c.mode));
+        Input(c.held ? "1 mouse down left\n" : "1 mouse up left\n");
+        Step(1);
+        SetGlobal("touch_or_mouse", c.touchOrMouse);
+        SetGlobal("input_mode", c.mode);
+        const size_t before = Shots();
+        StepReady(1);
+        EXPECT_EQ(GlobalReal("input_mode"), c.after);
+        EXPECT_EQ(Shots() - before, c.shots);
+    }
 }
 
 TEST_F(PlayerControlsTest, TheLeftStickWalksRelativeToTheAim) {
@@ -233,10 +271,13 @@ TEST_F(PlayerControlsTest, TheRightStickTurnsTheAim) {
         SetVar(player, "player", RValue::Real(c.player));
         SetVar(player, "direction_aim", RValue::Real(30));
         SetGlobal("input_mode", 3);
+        SetGlobal("latest_gp", -1);
         HarnessAnswers.pads[1].axes[2] = c.rh;
         CallGame(vtl_Script_scr_joystick_con, 1);
         EXPECT_NEAR(Real(player, "direction_aim"), c.aim, 1e-9) << c.player << " " << c.rh;
         EXPECT_EQ(GlobalReal("input_mode"), 3);  // turning keeps the mode
+        // ... but makes the pad the latest one
+        EXPECT_EQ(GlobalReal("latest_gp"), c.aim == 30 ? -1 : 1) << c.player << " " << c.rh;
     }
 }
 
@@ -276,6 +317,56 @@ TEST_F(PlayerControlsTest, PadButtonsFireChangeWeaponsAndPlaceTurrets) {
     CallGame(vtl_Script_scr_joystick_con, 0);
     EXPECT_EQ(Real(player, "pistol", 0), 3);
     EXPECT_EQ(Shots(), 2u);
+}
+
+// Each pad button alone: a trigger fires, face buttons 4 and 3 place the
+// shooting and the slowing turret, the d-pad and shoulders pick the previous
+// or the next weapon (previous winning), and any of them makes the slot the
+// latest pad and the pad the input. Owning the rifle, shotgun and
+// sub-machine gun, the previous weapon from the rifle is the sub-machine gun
+// (wrapping round), the next the shotgun.
+TEST_F(PlayerControlsTest, EachPadButtonActsAndMakesThePadTheInput) {
+    HarnessPad& pad = HarnessAnswers.pads[0];
+    pad.connected = true;
+    CInstance* hud = Create("obj_hud", 0, 0);
+    ASSERT_NE(hud, nullptr);
+    SetVar(hud, "turret", RValue::Real(100));
+    SetVar(player, "pistol", RValue::Real(1), 3);
+    SetVar(player, "pistol", RValue::Real(1), 4);
+    SetVar(player, "pistol", RValue::Real(1), 5);
+    constexpr int32_t kShoulderL = 32773, kShoulderR = 32774;
+    const struct {
+        std::vector<int32_t> buttons;
+        size_t shots, ak, slow;
+        double weapon;
+    } cases[] = {
+        {{kTriggerR}, 1, 0, 0, 3},          {{kTriggerL}, 1, 0, 0, 3},
+        {{kFace4}, 0, 1, 0, 3},             {{kFace3}, 0, 0, 1, 3},
+        {{kPadLeft}, 0, 0, 0, 5},           {{kPadUp}, 0, 0, 0, 5},
+        {{kShoulderL}, 0, 0, 0, 5},         {{kPadRight}, 0, 0, 0, 4},
+        {{kPadDown}, 0, 0, 0, 4},           {{kShoulderR}, 0, 0, 0, 4},
+        {{kPadUp, kPadRight}, 0, 0, 0, 5},  {{kShoulderR, kPadLeft}, 0, 0, 0, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.buttons.front());
+        SetGlobal("input_mode", 3);
+        SetGlobal("latest_gp", -1);
+        SetGlobal("turret_pickup", 1);
+        SetVar(player, "pistol", RValue::Real(3), 0);
+        SetVar(player, "shoot", RValue::Real(1));
+        const size_t shots = Shots(), ak = Instances("obj_turret_ak").size(),
+                     slow = Instances("obj_turret_slow").size();
+        pad.wasDown.clear();
+        pad.down = std::set<int32_t>(c.buttons.begin(), c.buttons.end());
+        CallGame(vtl_Script_scr_joystick_con, 0);
+        EXPECT_EQ(Shots() - shots, c.shots);
+        EXPECT_EQ(Instances("obj_turret_ak").size() - ak, c.ak);
+        EXPECT_EQ(Instances("obj_turret_slow").size() - slow, c.slow);
+        EXPECT_EQ(Real(player, "pistol", 0), c.weapon);
+        EXPECT_EQ(GlobalReal("turret_pickup"), c.ak + c.slow > 0 ? 0 : 1);
+        EXPECT_EQ(GlobalReal("input_mode"), 1);
+        EXPECT_EQ(GlobalReal("latest_gp"), 0);
+    }
 }
 
 // The controls page names each turret's pad button by the letter the pad

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "engine/runtime/instance.h"
 #include "engine/runtime/value_conversions.h"
@@ -56,6 +58,15 @@ protected:
               "\n1 mouse down left\n");
         Touch("1 mouse move " + std::to_string(x + dx) + " " + std::to_string(y) + "\n");
     }
+    // Where a finger put down at window (x, y) is, read from the floating
+    // movement stick's centre (x on the left half), then lifted.
+    std::pair<double, double> FingerAt(int x, int y) {
+        Touch("1 mouse move " + std::to_string(x) + " " + std::to_string(y) +
+              "\n1 mouse down left\n");
+        const std::pair<double, double> at = {Real(player, "mx"), Real(player, "my")};
+        Touch("1 mouse up left\n");
+        return at;
+    }
     size_t Shots() const { return Instances("obj_bullet").size(); }
     double Speed() const { return std::hypot(Real(player, "_hspeed"), Real(player, "_vspeed")); }
     CInstance* player = nullptr;
@@ -94,12 +105,79 @@ TEST_F(TouchControlsTest, TheAimStickFiresAndAims) {
     EXPECT_EQ(Real(player, "fire"), 1);
     EXPECT_EQ(Real(player, "direction_aim"), 0);
     EXPECT_EQ(GlobalReal("input_mode"), 2);
+    EXPECT_EQ(Real(player, "mouse_press"), 1);
     EXPECT_EQ(Shots(), 1u);
     Touch();
     EXPECT_EQ(Shots(), 2u);  // held: every step
     Touch("1 mouse up left\n");
     EXPECT_EQ(Real(player, "fire"), 0);
+    EXPECT_EQ(Real(player, "mouse_press"), 0);
     EXPECT_EQ(Shots(), 2u);
+}
+
+// A finger put down on its stick's centre keeps the stick's last direction,
+// and the aim follows it.
+TEST_F(TouchControlsTest, AFingerOnTheCentreKeepsTheLastDirection) {
+    SetVar(player, "sd", RValue::Real(45));
+    Touch("1 mouse move 800 300\n1 mouse down left\n");
+    EXPECT_EQ(Real(player, "ss"), 0);
+    EXPECT_EQ(Real(player, "sd"), 45);
+    EXPECT_NEAR(Real(player, "direction_aim"), 45, 1e-9);
+}
+
+// The middle of view 0 splits the sticks: a finger just right of it works
+// the aim stick, one just left of it the movement stick.
+TEST_F(TouchControlsTest, TheMiddleOfTheViewSplitsTheSticks) {
+    const double half = Real(player, "view_wview", 0) / 2;
+    const double x0 = FingerAt(0, 300).first, scale = (FingerAt(40, 300).first - x0) / 40;
+    for (const double room : {half - 8, half + 8}) {
+        SCOPED_TRACE(room);
+        SetVar(player, "control_start", RValue::Real(0));
+        const int x = static_cast<int>(std::lround((room - x0) / scale));
+        Touch("1 mouse move " + std::to_string(x) + " 300\n1 mouse down left\n");
+        ASSERT_NEAR(Real(player, room <= half ? "mx" : "sx"), room, 2);
+        EXPECT_EQ(Real(player, "draw_touch_joy", 0), room <= half ? 1 : 0);
+        EXPECT_EQ(Real(player, "draw_touch_joy", 1), room > half ? 1 : 0);
+        EXPECT_EQ(Real(player, "mouse_press"), room > half ? 1 : 0);
+        Touch("1 mouse up left\n");
+    }
+}
+
+// Fixed sticks sit 85 units in from the bottom corners of view 0, whatever
+// finger came down where.
+TEST_F(TouchControlsTest, FixedSticksSitAtTheBottomCorners) {
+    const auto [fx, fy] = FingerAt(40, 300);
+    SetGlobal("option_floating_joys", 0);
+    const double w = Real(player, "view_wview", 0), h = Real(player, "view_hview", 0);
+    Touch("1 mouse down left\n");
+    EXPECT_EQ(Real(player, "mx"), 85);
+    EXPECT_EQ(Real(player, "my"), h - 85);
+    EXPECT_EQ(Real(player, "sx"), w - 85);
+    EXPECT_EQ(Real(player, "sy"), h - 85);
+    EXPECT_NEAR(Real(player, "_ms"), std::hypot(fx - 85, fy - (h - 85)), 1e-3);
+    EXPECT_EQ(Real(player, "control_start"), 1);
+}
+
+// An enemy is auto-aimed only within 400 (box distance) and 25 degrees of
+// the stick.
+TEST_F(TouchControlsTest, AutoAimReachAndCone) {
+    CInstance* zombie = Create("obj_zombie", 0, 0);
+    ASSERT_NE(zombie, nullptr);
+    const struct {
+        double dx, dy;
+        bool aimed;
+    } cases[] = {{300, 30, true}, {600, 30, false}, {200, -110, false}, {200, -80, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dx) + " " + std::to_string(c.dy));
+        SetVar(zombie, "x", RValue::Real(Real(player, "x") + c.dx));
+        SetVar(zombie, "y", RValue::Real(Real(player, "y") + c.dy));
+        SetVar(player, "direction_aim", RValue::Real(90));
+        PutDownAndDrag(800, 300, 4);  // the stick points at 0, no fire
+        const double towards = std::atan2(-c.dy, c.dx) * 180 / M_PI;
+        EXPECT_NEAR(Real(player, "direction_aim"), c.aimed ? std::fmod(towards + 360, 360) : 0,
+                    0.5);
+        Touch("1 mouse up left\n");
+    }
 }
 
 // The nearest enemy within 25 degrees of the stick is aimed at, unless a
