@@ -194,11 +194,35 @@ TEST_F(ConversionsTest, ObjectsBecomePrimitivesThroughTheirMethodsInHintOrder) {
     g_calls.clear();
     ASSERT_EQ(F_JS_ToPrimitive(&out, L(Obj(date)), JS_HINT_DEFAULT), JS_OK);
     EXPECT_EQ(g_calls, "s");  // a Date's default hint is the string hint
+    for (int32_t numberHint : {7, 10}) {
+        g_calls.clear();
+        ASSERT_EQ(F_JS_ToPrimitive(&out, L(Obj(date)), numberHint), JS_OK);
+        EXPECT_EQ(g_calls, "v") << numberHint;
+    }
 
     ZKObjectBase* neither = JS_NewObject();
     Method(neither, "valueOf", ValueOfGivesObject);
     Method(neither, "toString", ToStringGivesObject);
     EXPECT_EQ(F_JS_ToPrimitive(&out, L(Obj(neither)), JS_HINT_NUMBER), JS_FAILED);
+    // A failed conversion leaves the integer result as it was.
+    RValue kept = RValue::Real(99);
+    EXPECT_EQ(JS_ToInt32(&kept, L(Obj(neither))), JS_FAILED);
+    EXPECT_EQ(kept.val, 99);
+    // Kinds foreign to the runtime: ToNumber leaves out as it was, ToString
+    // names them unknown.
+    RValue pointer;
+    pointer.kind = VALUE_PTR;
+    EXPECT_EQ(JS_ToNumber(&kept, &pointer), JS_OK);
+    EXPECT_EQ(kept.Kind(), VALUE_REAL);
+    EXPECT_EQ(kept.val, 99);
+    EXPECT_EQ(JS_ToString(&out, &pointer), JS_OK);
+    EXPECT_EQ(Text(out), "[[unknown]]");
+    // A string converts to itself, flags word included.
+    RValue flagged = Str("t");
+    flagged.flags = 7;
+    ASSERT_EQ(JS_ToString(&out, &flagged), JS_OK);
+    EXPECT_EQ(Text(out), "t");
+    EXPECT_EQ(out.flags, 7u);
 
     // A method slot holding a kind foreign to the runtime is reported, and
     // the other method serves.

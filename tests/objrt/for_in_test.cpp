@@ -45,6 +45,18 @@ TEST_F(ForInTest, OwnEnumerableKeysThenUnshadowedInheritedOnes) {
     EXPECT_EQ(Keys(Obj(o)), "a,inherited");
 }
 
+TEST_F(ForInTest, ADeeperInheritedKeyIsComparedWithTheLoopsOwnObject) {
+    ZKObjectBase* far = JS_NewObject();
+    far->AddReal("k", 1, 7);
+    ZKObjectBase* near = JS_NewObject();
+    near->m_Prototype = far;
+    ZKObjectBase* o = JS_NewObject();
+    o->m_Prototype = near;
+    o->AddReal("k", 3, 6);  // hidden, and shadows the far one
+    EXPECT_EQ(Keys(Obj(o)), "");
+    EXPECT_EQ(Keys(Obj(near)), "k");
+}
+
 TEST_F(ForInTest, ArrayLiteralsReportTheirIndicesAfterNamedProperties) {
     std::vector<RValue> items{Str("x"), Str("y")};
     RValue a;

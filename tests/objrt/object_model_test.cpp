@@ -105,6 +105,22 @@ TEST_F(ObjectModelTest, LookupsWalkThePrototypeChainAndLeaveAccessorsUncalled) {
     JS_GetProperty(o, &v, "acc");
     EXPECT_TRUE(JS_IsAccessorDescriptor(&v));
     v.SetCleared();
+    // An object without hooks of its own is served by the nearest hook on
+    // its chain, applied to the object itself.
+    static ZKObjectBase* s_askedOf;
+    ZKObjectBase* withHook = JS_NewObject();
+    withHook->m_GetOwnPropertyHook = reinterpret_cast<void*>(+[](ZKObjectBase* object, RValue* out, const char*) {
+        s_askedOf = object;
+        *out = RValue::Real(42);
+    });
+    ZKObjectBase* bare = JS_NewObject();
+    bare->m_GetOwnPropertyHook = nullptr;
+    bare->m_Prototype = withHook;
+    JS_GetOwnPropertyViaHook(bare, &v, "anything");
+    EXPECT_EQ(v.Kind(), VALUE_REAL);
+    EXPECT_EQ(v.val, 42);
+    EXPECT_EQ(s_askedOf, bare);
+    v.SetCleared();
 }
 
 TEST_F(ObjectModelTest, LookingUpUnknownNamesDoesNotGrowTheNameTable) {
