@@ -503,6 +503,24 @@ TEST_F(FileBuiltins, JsonFormsOfEachKind) {
     EXPECT_EQ(Call("json_encode", {N(map)}),
               "{ \"t\": true, \"f\": false, \"u\": null, \"p\": \"0x1234\" }");
 
+    // Texts are escaped (the slash included, other control bytes as \u00xx);
+    // arrays are spaced like objects.
+    const int32_t texts = Ds.maps.Store(new CDS_Map(1));
+    const int32_t pair = Ds.lists.Store(new CDS_List());
+    const int32_t none = Ds.lists.Store(new CDS_List());
+    const RValue r1 = N(1), r2 = N(2);
+    Ds.lists.Get(pair)->Add(&r1);
+    Ds.lists.Get(pair)->Add(&r2);
+    RValue pairValue = N(pair), noneValue = N(none);
+    pairValue.kind |= DS_MARK_LIST;
+    noneValue.kind |= DS_MARK_LIST;
+    const RValue escaped = S("a/b\"\x01\t\\"), l = S("l"), e = S("e");
+    Ds.maps.Get(texts)->Add(&t, &escaped);
+    Ds.maps.Get(texts)->Add(&l, &pairValue);
+    Ds.maps.Get(texts)->Add(&e, &noneValue);
+    EXPECT_EQ(Call("json_encode", {N(texts)}),
+              "{ \"t\": \"a\\/b\\\"\\u0001\\t\\\\\", \"l\": [ 1.000000, 2.000000 ], \"e\": [ ] }");
+
     const int32_t decoded = static_cast<int32_t>(
         CallBuiltin("json_decode", {S("{\"t\": true, \"n\": 3000000000, \"o\": {\"x\": 1}}")}).val);
     ASSERT_GE(decoded, 0);
