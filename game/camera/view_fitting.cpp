@@ -5,6 +5,7 @@
 // with 480 world units of view height. It runs every end step, so a new
 // window size takes effect at once.
 #include "engine/runtime/instance.h"
+#include "engine/runtime/rvalue.h"
 #include "engine/script/compiled_calls.h"
 #include "engine/script/compiled_variables.h"
 #include "engine/script/stack_trace.h"
@@ -21,11 +22,14 @@ RValue Real(double value) {
     return RValue::Real(value);
 }
 
+// The turns compare within the value epsilon: the scale turns only once
+// past 1.5 or below 1 by more than it, so it swings between 0.98 and 1.52.
 void Pulse(CInstance* self) {
     const double scale = Num(GetVar(self, uv::message_scale));
-    if (scale > kPulseHigh)
+    const double epsilon = ValueSettings.epsilon;
+    if (scale - kPulseHigh > epsilon)
         SetVar(self, uv::message_scale_grow, Real(-1));
-    else if (scale < kPulseLow)
+    else if (scale - kPulseLow < -epsilon)
         SetVar(self, uv::message_scale_grow, Real(1));
     SetVar(self, uv::message_scale,
            Real(Num(GetVar(self, uv::message_scale)) +

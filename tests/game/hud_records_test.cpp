@@ -156,9 +156,17 @@ TEST_F(HudRecordsTest, ObjectiveAndMapTexts) {
         const char* text;
     } objectives[] = {
         {0, 0, 0, "Kill all the zombies and zombie cocoons to finish the mission."},
+        {0, 0, 1, "Mata a todos los zombis y capullos de zombis para completar la misión."},
+        {1, 1, 0, "Zombies spawn from portals with no end.#"},
         {1, 1, 1, "Los zombis se generan desde los portales sin fin.#"},
         {1, 0, 0,
          "Zombies spawn from portals.#To finish kill 400 zombies and clear out any that remain."},
+        {1, 0, 1,
+         "Los zombis se generan desde los portales.#Para acabar mata a 400 zombis y acaba con "
+         "los que queden."},
+        {2, 0, 0,
+         "Protect your supply crate from zombies.#To finish kill 400 zombies and clear out any "
+         "that remain."},
         {2, 0, 1,
          "Protege tu caja de suministros de los zombis.#Para acabar mata a 400 zombis y acaba "
          "con los que queden."},
@@ -170,16 +178,28 @@ TEST_F(HudRecordsTest, ObjectiveAndMapTexts) {
         CallScript(vtl_Script_scr_get_objective_string, self, self, r);
         EXPECT_STREQ(Var(self, "str_objective").pString->Text(), o.text);
     }
+    // Every map in both languages; maps 9 to 16 are the second missions.
     const struct {
-        double map, spanish;
-        const char* text;
-    } maps[] = {{1, 0, "Facility"}, {9, 1, "Complejo 2"}, {7, 1, "Laboratorios"},
-                {16, 0, "Beach 2"}, {0, 0, "Beach 2"},    {17, 0, "Beach 2"}};
-    for (const auto& m : maps) {
-        SetGlobal("map", m.map);
-        SetGlobal("is_spanish", m.spanish);
+        const char* english;
+        const char* spanish;
+    } names[] = {{"Facility", "Complejo"}, {"Snow", "Nieve"},      {"Jungle", "Jungla"},
+                 {"Office", "Oficina"},    {"Desert", "Desierto"}, {"Farm", "Granja"},
+                 {"Labs", "Laboratorios"}, {"Beach", "Playa"}};
+    for (int m = 1; m <= 16; ++m)
+        for (int spanish = 0; spanish <= 1; ++spanish) {
+            SetGlobal("map", m);
+            SetGlobal("is_spanish", spanish);
+            CallScript(vtl_Script_scr_get_map_string, self, self, r);
+            const auto& name = names[(m - 1) % 8];
+            const std::string text =
+                std::string(spanish ? name.spanish : name.english) + (m > 8 ? " 2" : "");
+            EXPECT_EQ(std::string(Var(self, "str_map").pString->Text()), text) << m;
+        }
+    // A map outside 1 to 16 leaves the text as it was.
+    for (double m : {0.0, 17.0}) {
+        SetGlobal("map", m);
         CallScript(vtl_Script_scr_get_map_string, self, self, r);
-        EXPECT_STREQ(Var(self, "str_map").pString->Text(), m.text) << m.map;
+        EXPECT_STREQ(Var(self, "str_map").pString->Text(), "Playa 2") << m;
     }
 }
 

@@ -4,10 +4,12 @@
 // obj_zombie instances whose own events may still be stand-ins.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "engine/graphics/display_state.h"
 #include "engine/script/compiled_calls.h"
 #include "game/game_names.h"
 #include "tests/game/game_harness.h"
@@ -61,9 +63,20 @@ protected:
         for (const std::string& c : HarnessAnswers_Calls("audio_play_sound ")) {
             int sound = 0, priority = 0, loop = 0;
             std::sscanf(c.c_str(), "audio_play_sound %d %d %d", &sound, &priority, &loop);
+            EXPECT_EQ(priority, 1) << c;
             sounds.push_back(std::to_string(sound) + " " + std::to_string(loop));
         }
         return sounds;
+    }
+    // The voice line playing was silenced before the line was started.
+    bool SilencedBefore(int sound) const {
+        const std::string line = "audio_play_sound " + std::to_string(sound) + " ";
+        bool stopped = false;
+        for (const std::string& c : HarnessAnswers.calls) {
+            if (c.rfind(line, 0) == 0) return stopped;
+            stopped = stopped || c.rfind("audio_stop_sound ", 0) == 0;
+        }
+        return false;
     }
     std::string Save(int slot) const {
         return ReadSaveText(files->save.File("Valmorth_Tessrift_Save_" + std::to_string(slot)));
@@ -99,9 +112,11 @@ TEST_F(HudRulesTest, TheWonTestByModeKillsAndWhoIsLeft) {
         SetGlobal("pause", 0);
         CInstance* hud = Hud();
         CInstance* left = *row.left ? Create(row.left, 500, 500) : nullptr;
+        SetGlobal("player_died", 1);  // a win clears it
         Step(1);
         EXPECT_EQ(GlobalReal("mission_complete"), row.won ? 1 : 0);
         EXPECT_EQ(GlobalReal("pause"), row.won ? 1 : 0);
+        EXPECT_EQ(GlobalReal("player_died"), row.won ? 0 : 1);
         const std::vector<std::string> voice = Sounds();
         EXPECT_EQ(voice.empty() ? "" : voice.front(), std::string(row.voice));
         Destroy(hud);
@@ -133,6 +148,7 @@ TEST_F(HudRulesTest, ASpanishWinSpeaksSpanish) {
     Hud();
     Step(1);
     EXPECT_EQ(Sounds(), std::vector<std::string>{"43 0"});
+    EXPECT_TRUE(SilencedBefore(43));
 }
 
 // Each row: the kills before a step and the speed after it.
@@ -250,6 +266,8 @@ TEST_F(HudRulesTest, TurretsUnlockWhenEveryBarIsFull) {
     EXPECT_EQ(Real(hud, "turret"), 2);
     for (const char* bar : bars) EXPECT_EQ(Real(hud, bar), 0) << bar;
     EXPECT_EQ(Sounds(), std::vector<std::string>{"17 0"});
+    EXPECT_TRUE(SilencedBefore(17));
+    EXPECT_EQ(GlobalReal("award", 1), 0) << "only the fourth turret grants award 1";
     for (int i = 0; i < 3; ++i) {
         fill(150, 150);
         Step(1);
@@ -370,7 +388,20 @@ TEST_F(HudRulesTest, CreationResetsTheLevelState) {
     SetGlobal("wave_started", 0);
     SetGlobal("not_hit", 0);
     SetGlobal("level_time", 50);
-    CInstance* hud = Hud();
+    HarnessAnswers_RecordRendering();
+    HarnessAnswers.calls.clear();
+    CInstance* hud = Create("obj_hud", 0, 0);
+    EXPECT_EQ(HarnessAnswers_Calls("texture_set_interpolation"),
+              std::vector<std::string>{"texture_set_interpolation 0"});
+    // Alone the second view is hidden; the first is always shown.
+    EXPECT_EQ(Real(hud, "view_visible", 0), 1);
+    EXPECT_EQ(Real(hud, "view_visible", 1), 0);
+    // The room start: the alpha test of play and the counter texts.
+    HarnessAnswers.calls.clear();
+    vtl_Object_obj_hud_Other_4(hud, hud);
+    EXPECT_EQ(HarnessAnswers_Calls("draw_set_alpha_test_ref_value"),
+              std::vector<std::string>{"draw_set_alpha_test_ref_value 128"});
+    EXPECT_STREQ(Var(hud, "str_score").pString->Text(), "Kills: 0");
     for (const char* g : {"mission_complete", "player_died", "supplies_destroyed",
                           "supplies_under_attack", "level_time"})
         EXPECT_EQ(GlobalReal(g), 0) << g;
@@ -407,14 +438,85 @@ TEST_F(HudRulesTest, GlyphFlagsFollowThePadsInUse) {
     }
 }
 
+// The begin step widens the draw distance for a turning camera or co-op,
+// clears both damage tints (a hit player sets its own again later) and
+// sets the drawing colour to white.
 TEST_F(HudRulesTest, DrawDistanceWidensForATurningCameraOrCoop) {
+    CInstance* hud = Hud();
+    Create("obj_zombie", 900, 900);
+    const struct {
+        double coop, turning, distance;
+    } cases[] = {{0, 0, 410}, {1, 0, 520}, {0, 1, 520}, {1, 1, 520}};
+    for (const auto& c : cases) {
+        SetGlobal("coop", c.coop);
+        SetGlobal("cam_rotating", c.turning);
+        SetVar(hud, "red_tint", RValue::Real(1), 0);
+        SetVar(hud, "red_tint", RValue::Real(1), 1);
+        RValue colour;
+        CallBuiltin(bf::draw_set_colour, hud, hud, colour, RValue::Real(255));
+        Step(1);
+        CallBuiltin(bf::draw_get_colour, hud, hud, colour);
+        EXPECT_EQ(colour.val, 16777215) << "the begin step draws in white";
+        EXPECT_EQ(GlobalReal("draw_distance"), c.distance) << c.coop << " " << c.turning;
+        EXPECT_EQ(Real(hud, "red_tint", 0), 0);
+        EXPECT_EQ(Real(hud, "red_tint", 1), 0);
+    }
+}
+
+// The supply-alarm text swells from 1 by 0.02 a step and turns only once
+// past 1.5 or below 1 (within the value epsilon): it swings between 0.98
+// and 1.52.
+TEST_F(HudRulesTest, TheMessagePulseSwingsBetweenItsBounds) {
+    CInstance* hud = Hud();
+    Create("obj_zombie", 900, 900);
+    EXPECT_EQ(Real(hud, "message_scale"), 1);
+    double lowest = 1, highest = 1;
+    for (int k = 0; k < 120; ++k) {
+        Step(1);
+        lowest = std::min(lowest, Real(hud, "message_scale"));
+        highest = std::max(highest, Real(hud, "message_scale"));
+    }
+    EXPECT_NEAR(highest, 1.52, 1e-9);
+    EXPECT_NEAR(lowest, 0.98, 1e-9);
+}
+
+// The end step fits both views of a co-op game to the window: each half of
+// the window, the second starting in the middle (or after the first port
+// when pillar-boxed); a boxed picture switches the application surface on,
+// one that fills the window leaves it as it was.
+TEST_F(HudRulesTest, TheEndStepFitsBothViewsToTheWindow) {
+    SetGlobal("coop", 1);
     Hud();
     Create("obj_zombie", 900, 900);
-    Step(1);
-    EXPECT_EQ(GlobalReal("draw_distance"), 410);
-    SetGlobal("coop", 1);
-    Step(1);
-    EXPECT_EQ(GlobalReal("draw_distance"), 520);
+    const struct {
+        double w, h, wview, wport, hport, xport;
+        bool boxed;
+    } windows[] = {
+        {2560, 1080, 568.889, 1280, 1080, 1280, false},
+        {4000, 1000, 912, 1900, 1000, 1900, true},
+        {800, 800, 319.92, 400, 600, 400, true},
+    };
+    CInstance* any = First("obj_score_control");
+    for (const auto& c : windows) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        HarnessAnswers.windowWidth = c.w;
+        HarnessAnswers.windowHeight = c.h;
+        SetVar(any, "view_xport", RValue::Real(7), 0);
+        DisplayState.appSurfaceEnabled = false;
+        DisplayState.appSurfaceDrawEnable = false;
+        Step(1);
+        for (int v = 0; v < 2; ++v) {
+            EXPECT_NEAR(Real(any, "view_wview", v), c.wview, 1e-3) << v;
+            EXPECT_NEAR(Real(any, "view_wport", v), c.wport, 1e-3) << v;
+            EXPECT_NEAR(Real(any, "view_hport", v), c.hport, 1e-3) << v;
+        }
+        EXPECT_NEAR(Real(any, "view_xport", 1), c.xport, 1e-3);
+        EXPECT_EQ(Real(any, "view_xport", 0), 7) << "the first port's left edge is left alone";
+        EXPECT_EQ(DisplayState.appSurfaceEnabled, c.boxed);
+        EXPECT_EQ(DisplayState.appSurfaceDrawEnable, c.boxed);
+    }
+    DisplayState.appSurfaceEnabled = true;
+    DisplayState.appSurfaceDrawEnable = true;
 }
 
 }  // namespace
