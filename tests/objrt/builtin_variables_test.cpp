@@ -13,6 +13,7 @@
 #include "engine/objrt/js_property.h"
 #include "engine/objrt/js_resource_object.h"
 #include "engine/objrt/objrt_install.h"
+#include "engine/room/room_table.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/script_objects.h"
 #include "engine/script/builtin_variables.h"
@@ -87,6 +88,9 @@ TEST_F(BuiltinVariablesTest, ResourceNamesHoldTheirIndexTheLaterFamilyWinning) {
     Object_InitRegistry();
     ASSERT_EQ(Object_Add(), 0);  // "__newobject0"
     ASSERT_EQ(Object_Add(), 1);  // "__newobject1"
+    Room_FreeAll();
+    ASSERT_EQ(Room_Add(), 0);  // "__newroom0"
+    ASSERT_EQ(Room_Add(), 1);  // "__newroom1"
     AudioAssets.sounds.resize(3);
     AudioAssets.sounds[2] = std::make_unique<CAudioSound>();
     AudioAssets.names = {"a0", "a1", "zap"};
@@ -95,6 +99,9 @@ TEST_F(BuiltinVariablesTest, ResourceNamesHoldTheirIndexTheLaterFamilyWinning) {
     ShaderAssets.assets[0].name = "sh";
     ShaderAssets.assets[1].id = 1;
     ShaderAssets.assets[1].name = "__newobject0";
+    ShaderAssets.assets.resize(3);
+    ShaderAssets.assets[2].id = 2;
+    ShaderAssets.assets[2].name = "__newroom1";  // shaders come after rooms
 
     JS_CreateResourceObject();
     const RValue resource = Own(g_pGlobal, "resource");
@@ -103,7 +110,7 @@ TEST_F(BuiltinVariablesTest, ResourceNamesHoldTheirIndexTheLaterFamilyWinning) {
     const struct {
         const char* name;
         double index;
-    } cases[] = {{"__newobject0", 1}, {"__newobject1", 1}, {"zap", 2}, {"sh", 0}};
+    } cases[] = {{"__newobject0", 1}, {"__newobject1", 1}, {"zap", 2}, {"sh", 0}, {"__newroom0", 0}, {"__newroom1", 2}};
     for (const auto& c : cases) {
         const RValue v = Own(resource.pObj, c.name);
         EXPECT_EQ(v.Kind(), VALUE_REAL) << c.name;
@@ -116,6 +123,7 @@ TEST_F(BuiltinVariablesTest, ResourceNamesHoldTheirIndexTheLaterFamilyWinning) {
     AudioAssets.sounds.clear();
     AudioAssets.names.clear();
     Object_FreeAll();
+    Room_FreeAll();
 }
 
 }  // namespace
