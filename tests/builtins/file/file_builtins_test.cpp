@@ -10,6 +10,7 @@
 
 #include "engine/builtins/file/file_builtins.h"
 #include "engine/runtime/console.h"
+#include "engine/runtime/ref_array.h"
 #include "engine/script/builtin_functions.h"
 #include "engine/support/ds_handles.h"
 #include "engine/support/ds_list.h"
@@ -518,8 +519,17 @@ TEST_F(FileBuiltins, JsonFormsOfEachKind) {
     Ds.maps.Get(texts)->Add(&t, &escaped);
     Ds.maps.Get(texts)->Add(&l, &pairValue);
     Ds.maps.Get(texts)->Add(&e, &noneValue);
+    // An array value is one JSON array of its rows' elements, row after row.
+    RValue rows, r3 = N(3);
+    SetValueAtIndex(&rows, &r1, 0);
+    SetValueAtIndex(&rows, &r2, ARRAY_INDEX_ROW_LENGTH);
+    SetValueAtIndex(&rows, &r3, ARRAY_INDEX_ROW_LENGTH + 1);
+    const RValue g = S("g");
+    Ds.maps.Get(texts)->Add(&g, &rows);
+    rows.ReleaseAndClear();
     EXPECT_EQ(Call("json_encode", {N(texts)}),
-              "{ \"t\": \"a\\/b\\\"\\u0001\\t\\\\\", \"l\": [ 1.000000, 2.000000 ], \"e\": [ ] }");
+              "{ \"t\": \"a\\/b\\\"\\u0001\\t\\\\\", \"l\": [ 1.000000, 2.000000 ], \"e\": [ ], "
+              "\"g\": [ 1.000000, 2.000000, 3.000000 ] }");
 
     const int32_t decoded = static_cast<int32_t>(
         CallBuiltin("json_decode", {S("{\"t\": true, \"n\": 3000000000, \"o\": {\"x\": 1}}")}).val);
