@@ -466,6 +466,7 @@ TEST_F(FileBuiltins, JsonTextOfMapsAndBack) {
         {S("{\"a\":null}"), ""},
         {S("{bad}"), "default={bad}"},
         {S("  {\"n\": 2, \"t\": true}  "), "n=2 t=1"},
+        {S(""), "default=0.00"},  // no text: read as a number
     };
     for (const Case& c : cases) {
         const RValue handle = CallBuiltin("json_decode", {c.input});
