@@ -125,6 +125,23 @@ TEST_F(BulletsTest, TheDrawing) {
     EXPECT_NE(sprites[0].find(" 0 0 0 2 1 30 16777215 1"), std::string::npos) << sprites[0];
 }
 
+// Paused, a penetrating bullet standing in an enemy still takes its damage
+// and feeds its bar in every step (the damage does not wait for the game),
+// while the hit's red mark waits: the enemy stays white.
+TEST_F(BulletsTest, APenetratingBulletInAnEnemyHurtsItWhilePaused) {
+    SetGlobal("penetration", 1);
+    CInstance* zombie = Thing("obj_zombie", 300, 300);
+    SetVar(zombie, "hp", RValue::Real(40));
+    SetVar(zombie, "color", RValue::Real(16777215));
+    Bullet("obj_pistol_bullet", 300, 300);
+    SetGlobal("pause", 1);
+    Step(2);
+    EXPECT_EQ(Real(zombie, "hp"), 30);
+    EXPECT_NEAR(Real(hud, "pistol"), 2 * 0.334 * 1.5, 1e-9);
+    EXPECT_EQ(Real(zombie, "color"), 16777215);
+    EXPECT_EQ(Instances("obj_pistol_bullet").size(), 1u);
+}
+
 // A bullet touching an exploding zombie's hit box hits the box's master:
 // the zombie is marked red and takes the damage.
 TEST_F(BulletsTest, AHitOnAHitBoxLandsOnItsZombie) {

@@ -363,6 +363,7 @@ TEST_F(PlayerTest, HarmfulContactTable) {
         {"obj_fire", true, 50, 50, 0, true, false},
         {"obj_blood", false, 100, 100 - 0.8 * m - 5 * m, 0, true, true},
         {"obj_web", false, 100, 100, 37, true, true},
+        {"obj_zombie", false, 0, -0.8 * m, 0, false, true},  // at zero: still hurt
         {"obj_zombie", false, -1, -1, 0, false, true},  // below zero: no more damage
         {"obj_web", false, -1, -1, 0, true, true},      // still taken and flashed, no slowdown
     };

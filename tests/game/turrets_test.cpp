@@ -356,6 +356,30 @@ TEST_F(TurretsTest, ARayPerEnemyInEveryStep) {
     EXPECT_EQ(Real(t, "target"), Id(Instances("obj_par_enemy").back()));
     vtl_Object_obj_turret_slow_Step_2(t, t);
     EXPECT_EQ(Count("obj_slowing_ray"), 6u);
+    SetGlobal("pause", 1);  // paused: no ray
+    vtl_Object_obj_turret_slow_Step_2(t, t);
+    EXPECT_EQ(Count("obj_slowing_ray"), 6u);
+}
+
+// The visibility update goes on while paused: a turret beyond the draw
+// distance of the player is hidden by its end step, paused or not.
+TEST_F(TurretsTest, TheVisibilityUpdateGoesOnWhilePaused) {
+    SetGlobal("draw_distance", 410);
+    for (const char* object : {"obj_turret_ak", "obj_turret_slow"}) {
+        for (double pause : {0.0, 1.0}) {
+            CInstance* t = Create(object, static_cast<float>(Real(player, "x") + 1500), 360);
+            SetVar(t, "visible", RValue::Real(1));
+            SetGlobal("pause", pause);
+            if (std::string(object) == "obj_turret_ak")
+                vtl_Object_obj_turret_ak_Step_2(t, t);
+            else
+                vtl_Object_obj_turret_slow_Step_2(t, t);
+            EXPECT_EQ(Real(t, "visible"), 0) << object << " " << pause;
+            SetGlobal("pause", 0);
+            RValue r;
+            CallBuiltin(bf::instance_destroy, t, t, r);
+        }
+    }
 }
 
 // A ray that meets nothing moves 23 a step and vanishes in its tenth step,

@@ -269,6 +269,11 @@ TEST_F(WeaponsTest, NothingFiresWithoutAReadyGun) {
     Arm(1);
     SetVar(player, "can_fire", RValue::Real(0.5));
     Shoot();
+    for (int weapon : {3, 5}) {  // nor a `shoot` of 0.7: equality with 1, not truth
+        Arm(weapon);
+        SetVar(player, "shoot", RValue::Real(0.7));
+        Shoot();
+    }
     EXPECT_EQ(Count("obj_pistol_bullet") + Count("obj_bullet") + Count("obj_shotgut_bullet"), 0u);
     EXPECT_EQ(Real(player, "gun_flash"), 0);
 }
