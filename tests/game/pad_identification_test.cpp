@@ -151,7 +151,7 @@ TEST_F(PadScriptsTest, TheLastConnectedSlot) {
         int slots;
         std::vector<int> connected;
         double last;
-    } cases[] = {{4, {}, 0}, {4, {0, 2}, 2}, {4, {3}, 3}, {0, {}, -1}, {12, {11}, 11}};
+    } cases[] = {{4, {}, 0}, {4, {0, 2}, 2}, {4, {3}, 3}, {0, {}, -1}, {12, {11}, 11}, {1, {}, 0}};
     for (const auto& c : cases) {
         HarnessAnswers.padSlots = c.slots;
         for (HarnessPad& p : HarnessAnswers.pads) p.connected = false;
@@ -269,6 +269,24 @@ TEST_F(PadScriptsTest, DisplayScriptsDrawWhatTheyWrap) {
     for (const std::string& c : HarnessAnswers.calls)
         if (c.rfind("draw_", 0) == 0 || c.rfind("d3d_transform_add", 0) == 0) drawn.push_back(c);
     EXPECT_EQ(drawn, expected);
+    // Each page draws its own two columns (numbers stand for the texts here,
+    // as the recorder logs a text argument as 0).
+    const struct {
+        const char* variable;
+        double marker;
+    } columns[] = {{"str_mouse_controls_1", 5},
+                   {"str_mouse_controls_2", 6},
+                   {"str_gamepad_controls_1", 7},
+                   {"str_gamepad_controls_2", 8}};
+    for (const auto& c : columns) SetVar(self, c.variable, RValue::Real(c.marker));
+    HarnessAnswers.calls.clear();
+    Call(vtl_Script_scr_c_key_1, PadN(100), PadN(50));
+    Call(vtl_Script_scr_c_gamepad, PadN(200), PadN(60));
+    EXPECT_EQ(HarnessAnswers_Calls("draw_text_ext_transformed"),
+              (std::vector<std::string>{"draw_text_ext_transformed 18 50 5 27 1000 0.5 0.5 0",
+                                        "draw_text_ext_transformed 182 50 6 27 1000 0.5 0.5 0",
+                                        "draw_text_ext_transformed 118 60 7 27 1000 0.5 0.5 0",
+                                        "draw_text_ext_transformed 282 60 8 27 1000 0.5 0.5 0"}));
 }
 
 // The runner reports the desktop platform it was written for.

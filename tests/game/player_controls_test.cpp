@@ -90,6 +90,11 @@ TEST_F(PlayerControlsTest, KeysWalkInEightDirections) {
         {"#101", 270},            // keypad 5 walks down
         {"#40 #37", 225},         // down + left arrows
         {"#104", 90},             // keypad 8
+        {"#38", 90},              // up arrow
+        {"#39", 0},               // right arrow
+        {"#98", 270},             // keypad 2
+        {"#102", 0},              // keypad 6
+        {"#100", 180},            // keypad 4
     };
     for (const auto& c : cases) {
         std::string down, up;
@@ -127,6 +132,8 @@ TEST_F(PlayerControlsTest, OnAndroidOnlyTheAndroidKeyCodesWalk) {
     } cases[] = {
         {"#51", 90},  {"#47", 270}, {"#149", 270}, {"#146", 270}, {"#32", 0},
         {"#29", 180}, {"#19", 90},  {"#87", -1},   {"#38", -1},   {"#101", -1},
+        {"#20", 270}, {"#21", 180}, {"#22", 0},    {"#152", 90},  {"#148", 180},
+        {"#150", 0},
     };
     for (const auto& c : cases) {
         SetGlobal("input_mode", 1);
@@ -362,6 +369,10 @@ TEST_F(PlayerControlsTest, EachPadButtonActsAndMakesThePadTheInput) {
         EXPECT_EQ(Shots() - shots, c.shots);
         EXPECT_EQ(Instances("obj_turret_ak").size() - ak, c.ak);
         EXPECT_EQ(Instances("obj_turret_slow").size() - slow, c.slow);
+        for (CInstance* t : Instances("obj_par_turret")) {  // at the player's feet
+            EXPECT_EQ(Real(t, "x"), Real(player, "x"));
+            EXPECT_EQ(Real(t, "y"), Real(player, "y"));
+        }
         EXPECT_EQ(Real(player, "pistol", 0), c.weapon);
         EXPECT_EQ(GlobalReal("turret_pickup"), c.ak + c.slow > 0 ? 0 : 1);
         EXPECT_EQ(GlobalReal("input_mode"), 1);

@@ -156,6 +156,14 @@ TEST_F(TouchControlsTest, FixedSticksSitAtTheBottomCorners) {
     EXPECT_EQ(Real(player, "sy"), h - 85);
     EXPECT_NEAR(Real(player, "_ms"), std::hypot(fx - 85, fy - (h - 85)), 1e-3);
     EXPECT_EQ(Real(player, "control_start"), 1);
+    // Lifted: the drawn sticks rest at their centres.
+    SetVar(player, "ss", RValue::Real(12));
+    SetVar(player, "sd", RValue::Real(12));
+    Touch("1 mouse up left\n");
+    EXPECT_EQ(Real(player, "_ms"), 0);
+    EXPECT_EQ(Real(player, "_md"), 0);
+    EXPECT_EQ(Real(player, "ss"), 0);
+    EXPECT_EQ(Real(player, "sd"), 0);
 }
 
 // An enemy is auto-aimed only within 400 (box distance) and 25 degrees of
