@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/graphics/display_state.h"
+#include "engine/graphics/matrices.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/value_conversions.h"
 #include "engine/script/compiled_calls.h"
@@ -437,7 +438,9 @@ TEST_F(PlayerTest, PlayerOnesRoomEndTurnsTheLightsOffAndRestoresTheShader) {
         CInstance* p = Player();
         HarnessAnswers.osType = c.os;
         HarnessAnswers.calls.clear();
+        GR_D3D_Set_3D_Mode(true);
         vtl_Object_obj_player_Other_5(p, p);
+        EXPECT_FALSE(MatrixState.mode3D) << c.os;  // 3D mode ends
         EXPECT_EQ(HarnessAnswers_Calls("shader_set").size(), c.shader ? 1u : 0u) << c.os;
         EXPECT_EQ(HarnessAnswers_Calls("d3d_light_enable"),
                   (std::vector<std::string>{"d3d_light_enable 1 0", "d3d_light_enable 2 0"}))
