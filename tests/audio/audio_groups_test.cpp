@@ -43,6 +43,19 @@ std::vector<DeliveredEvent> DeliverGroupEvents() {
     return g_delivered;
 }
 
+// The sound engine started over the test's audio context for one test, and
+// shut down and forgotten at its end.
+struct SoundEngineRunning {
+    SoundEngineRunning() {
+        CommandLine_Settings().noAudio = false;
+        Audio_Init(true, false);
+    }
+    ~SoundEngineRunning() {
+        Audio_Quit();
+        SoundEngine = CSoundEngine{};
+    }
+};
+
 class AudioGroupTest : public ALContextTest {
 protected:
     void SetUp() override {
@@ -132,14 +145,7 @@ TEST_F(AudioGroupTest, ANameFindsTheLastAssetOfThatName) {
 // Unloading soft-stops the group's voices; its data goes only in a frame
 // where none of them is active any more, a stopping one included.
 TEST_F(AudioGroupTest, UnloadingWaitsForTheLastActiveVoiceOfTheGroup) {
-    CommandLine_Settings().noAudio = false;
-    Audio_Init(true, false);
-    struct EngineOff {
-        ~EngineOff() {
-            Audio_Quit();
-            SoundEngine = CSoundEngine{};
-        }
-    } engineOff;
+    SoundEngineRunning engine;
     WriteFile(GroupFile("AUDO", {Wave(48000), Wave(100), Wave(100)}));
     ASSERT_TRUE(AudioGroup_StartLoad(2));
     AudioGroup_JoinLoaders();
@@ -163,14 +169,7 @@ TEST_F(AudioGroupTest, UnloadingWaitsForTheLastActiveVoiceOfTheGroup) {
 // A group is silent while no active voice plays one of its own sounds; voices
 // of other groups do not count.
 TEST_F(AudioGroupTest, OnlyActiveVoicesOfItsOwnSoundsKeepAGroupSounding) {
-    CommandLine_Settings().noAudio = false;
-    Audio_Init(true, false);
-    struct EngineOff {
-        ~EngineOff() {
-            Audio_Quit();
-            SoundEngine = CSoundEngine{};
-        }
-    } engineOff;
+    SoundEngineRunning engine;
     WriteFile(GroupFile("AUDO", {Wave(48000), Wave(100), Wave(100)}));
     ASSERT_TRUE(AudioGroup_StartLoad(2));
     AudioGroup_JoinLoaders();
@@ -198,14 +197,7 @@ TEST_F(AudioGroupTest, OnlyActiveVoicesOfItsOwnSoundsKeepAGroupSounding) {
 // A sound of a group not loaded plays nowhere: the simple play answers -1,
 // the positional and emitter plays 0, each after the group's line.
 TEST_F(AudioGroupTest, ASoundOfAGroupNotLoadedDoesNotPlay) {
-    CommandLine_Settings().noAudio = false;
-    Audio_Init(true, false);
-    struct EngineOff {
-        ~EngineOff() {
-            Audio_Quit();
-            SoundEngine = CSoundEngine{};
-        }
-    } engineOff;
+    SoundEngineRunning engine;
     const int32_t emitter = Audio_CreateEmitter();
     struct Row {
         const char* what;

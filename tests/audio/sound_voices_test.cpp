@@ -78,17 +78,6 @@ protected:
         const std::vector<float> out = Mix(1024);
         return std::fabs(out[out.size() - 2]);
     }
-    // The one-second mono Ogg tone as a compressed asset sound.
-    int32_t AddOggTone() {
-        std::ifstream in(std::string(vttest::TestSoundsDir()) + "/tone_1s_mono.ogg", std::ios::binary);
-        m_ogg.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        auto tone = std::make_unique<CAudioSound>();
-        tone->compressed = true;
-        tone->oggData = m_ogg.data();
-        tone->oggLength = static_cast<int32_t>(m_ogg.size());
-        AudioAssets.sounds.push_back(std::move(tone));
-        return static_cast<int32_t>(AudioAssets.sounds.size()) - 1;
-    }
     void FillVoices(float priority) {
         for (int i = 0; i < 128; ++i) ASSERT_EQ(Audio_PlaySimpleSound(0, priority, true), 400001 + i);
     }
@@ -341,7 +330,7 @@ TEST_F(SoundEngineTest, PlaysReportPendingLibraryErrorsInTheirOwnWords) {
 // An Ogg voice is moved, paused and resumed through its stream channel; once
 // stopped at once it reports position 0.
 TEST_F(SoundEngineTest, AnOggVoiceIsControlledThroughItsStream) {
-    const int32_t voice = Audio_PlaySimpleSound(AddOggTone(), 1, true);
+    const int32_t voice = Audio_PlaySimpleSound(AddOgg(), 1, true);
     ASSERT_GE(voice, 400001);
     Audio_SetTrackPos(voice, 0.5f);
     EXPECT_FLOAT_EQ(Audio_GetTrackPos(voice), 0.5f);
@@ -361,7 +350,7 @@ TEST_F(SoundEngineTest, AnOggVoiceIsControlledThroughItsStream) {
 // (past the first half of 8192 frames) reads a quarter of a second before
 // and after the stream takes the played half back.
 TEST_F(SoundEngineTest, AStreamVoicesPositionCountsTheHalvesPlayed) {
-    const int32_t voice = Audio_PlaySimpleSound(AddOggTone(), 1, false);
+    const int32_t voice = Audio_PlaySimpleSound(AddOgg(), 1, false);
     ASSERT_GE(voice, 400001);
     for (int32_t t = 0; t < OggAudio.ThreadCount(); ++t) OggAudio.RunPass(t);
     Mix(12000);
@@ -374,7 +363,7 @@ TEST_F(SoundEngineTest, AStreamVoicesPositionCountsTheHalvesPlayed) {
 // words (40963: invalid value).
 TEST_F(SoundEngineTest, ControlsReportPendingLibraryErrorsInTheirOwnWords) {
     const int32_t tone = Audio_PlaySimpleSound(0, 1, true);
-    const int32_t ogg = Audio_PlaySimpleSound(AddOggTone(), 1, true);
+    const int32_t ogg = Audio_PlaySimpleSound(AddOgg(), 1, true);
     ASSERT_GE(ogg, 400001);
     const struct {
         const char* what;
