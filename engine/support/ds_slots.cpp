@@ -10,11 +10,7 @@ bool DsSlots::Reserve(int64_t n, bool roomy) {
     if (n <= held) return n >= 0;
     constexpr auto kMostSlots = static_cast<int64_t>(MemoryManager::kMaxBlockBytes / sizeof(RValue));
     if (n > kMostSlots) return false;
-    int64_t slots = n;
-    if (roomy) {
-        const int64_t room = static_cast<int64_t>(held) + held / 2;
-        if (slots < room) slots = room < kMostSlots ? room : kMostSlots;
-    }
+    const int64_t slots = roomy ? DsRoomySlots(held, n) : n;
     void* block =
         MemoryManager::Alloc(sizeof(RValue) * static_cast<size_t>(slots), __FILE__, __LINE__, false);
     if (!block) return false;

@@ -24,18 +24,23 @@ inline bool DsGrowSlots(RValue** slots, int64_t n) {
     return true;
 }
 
-// Grows *slots to hold at least n values for a structure that grows a step
-// at a time: a block that has to move takes room for half as many values
-// again as it held, so that n values appended cost a few copies of each in
-// all, not one copy a step. The structure's own capacity is not changed: the
-// room beyond it is zero-filled like any growth, and a later step that fits
-// in it keeps the block, as Realloc does.
+// The slots a block of `held` slots that must hold n takes when its
+// structure grows a step at a time: half as many again as it held (at most
+// the largest block), or n when that is more. Appending n values then costs
+// a few copies of each in all, not one copy a step.
+inline int64_t DsRoomySlots(int64_t held, int64_t n) {
+    constexpr auto kMostSlots = static_cast<int64_t>(MemoryManager::kMaxBlockBytes / sizeof(RValue));
+    const int64_t roomy = held + held / 2;
+    return n < roomy ? (roomy < kMostSlots ? roomy : kMostSlots) : n;
+}
+
+// Grows *slots to hold at least n values for such a structure. Its own
+// capacity is not changed: the room beyond it is zero-filled like any
+// growth, and a later step that fits in it keeps the block, as Realloc does.
 inline bool DsGrowSlotsWithRoom(RValue** slots, int64_t n) {
     const auto held = static_cast<int64_t>(MemoryManager::SizeOf(*slots) / sizeof(RValue));
     if (n <= held) return n >= 0;
-    constexpr auto kMostSlots = static_cast<int64_t>(MemoryManager::kMaxBlockBytes / sizeof(RValue));
-    const int64_t roomy = held + held / 2;
-    return DsGrowSlots(slots, n < roomy ? (roomy < kMostSlots ? roomy : kMostSlots) : n);
+    return DsGrowSlots(slots, DsRoomySlots(held, n));
 }
 
 // Releases n slots (each becomes undefined).
