@@ -234,7 +234,14 @@ inline RValue& CallBuiltin(const CompiledFunctionRef& ref, CInstance* self, CIns
     const int32_t index = ref.index;
     if (!Builtin_IndexValid(index)) {
         if (index >= FUNCTION_INDEX_EXTENSION_BASE) {
-            RValue* argv[kCount + 1] = {const_cast<RValue*>(&args)..., nullptr};
+            // Pointers to bitwise copies, never to the caller's values: with
+            // no address of theirs taken anywhere in the call, numbers built
+            // for it stay in registers and need no release afterwards.
+            alignas(RValue) unsigned char copies[sizeof(RValue) * (kCount ? kCount : 1)];
+            RValue* values = reinterpret_cast<RValue*>(copies);
+            RValue* argv[kCount + 1] = {};
+            [[maybe_unused]] size_t at = 0;
+            ((Builtin_CopyArgument(&values[at], args), argv[at] = &values[at], ++at), ...);
             Builtin_CallByIndexSlow(self, other, &result, static_cast<int>(kCount), index, argv);
         } else {
             Builtin_NotAvailable(ref.name, &result);

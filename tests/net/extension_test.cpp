@@ -101,6 +101,12 @@ TEST_F(Extensions_, BindsInitialisesCallsAndFinalises) {
     CallBuiltinByIndex(nullptr, nullptr, &result, 2, FUNCTION_INDEX_EXTENSION_BASE + 1, argv);
     ASSERT_EQ(result.Kind(), VALUE_STRING);
     EXPECT_STREQ(result.pString->Text(), "xyxy");
+    // The same through a bound reference, the count being the result itself.
+    const CompiledFunctionRef repeat = {"ext_repeat", FUNCTION_INDEX_EXTENSION_BASE + 1};
+    result = RValue::Real(3);
+    CallBuiltin(repeat, nullptr, nullptr, result, text, result);
+    ASSERT_EQ(result.Kind(), VALUE_STRING);
+    EXPECT_STREQ(result.pString->Text(), "xyxyxy");
     // Wrong counts and missing symbols call nothing and give 0.
     EXPECT_EQ(CallId(3, {N(1)}), 0);
     EXPECT_EQ(CallId(8), 0);
