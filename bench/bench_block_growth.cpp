@@ -16,6 +16,9 @@
 //   stream/...       CByteStream::Write of each value record (16 bytes)
 //   buffer/...       two buffer_f64 writes a value (16 bytes) into a grow
 //                    buffer
+//   buffer/pointer   the same growth with each write called through a
+//                    buffer pointer whose class the compiler cannot see, as
+//                    the buffer_write built-in and the engine's writers call
 //   bytes/...        the buffer's yardstick: the same 16 bytes a value (two
 //                    doubles) appended to a std::vector<uint8_t>
 // Each row is the median of its repetitions in CPU time (page faults and
@@ -178,6 +181,27 @@ void BM_BufferGrow(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 
+// Each write is a virtual call: the pointer is laundered through
+// DoNotOptimize so that the compiler cannot tell the buffer's class.
+void WriteNumbersThrough(IBuffer* buffer, long n) {
+    benchmark::DoNotOptimize(buffer);
+    for (long i = 0; i < n; ++i) {
+        const RValue value = RValue::Real(static_cast<double>(i));
+        buffer->Write(buffer_f64, &value);
+        buffer->Write(buffer_f64, &value);
+    }
+}
+
+void BM_BufferPointer(benchmark::State& state) {
+    const long n = state.range(0);
+    for (auto _ : state) {
+        IBuffer buffer;
+        WriteNumbersThrough(&buffer, n);
+        benchmark::DoNotOptimize(buffer.m_pData);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
 void BM_BufferRefill(benchmark::State& state) {
     const long n = state.range(0);
     IBuffer buffer;
@@ -234,6 +258,7 @@ const Row kRows[] = {
     {"stack/grow", BM_StackGrow},
     {"stream/grow", BM_StreamGrow},     {"stream/refill", BM_StreamRefill},
     {"buffer/grow", BM_BufferGrow},     {"buffer/refill", BM_BufferRefill},
+    {"buffer/pointer", BM_BufferPointer},
     {"bytes/push", BM_BytesPush},       {"bytes/refill", BM_BytesRefill},
 };
 
@@ -292,6 +317,7 @@ int main(int argc, char** argv) {
     PrintRatio(reporter, "stream: grow / refill", "stream/grow", "stream/refill");
     PrintRatio(reporter, "buffer: grow / vector", "buffer/grow", "vector/push");
     PrintRatio(reporter, "buffer: grow / refill", "buffer/grow", "buffer/refill");
+    PrintRatio(reporter, "buffer: pointer / vector", "buffer/pointer", "vector/push");
     PrintRatio(reporter, "buffer: grow / bytes", "buffer/grow", "bytes/push");
     PrintRatio(reporter, "buffer: refill / bytes refill", "buffer/refill", "bytes/refill");
     return 0;

@@ -152,7 +152,7 @@ void IBuffer::LoadAtPosition(uint8_t* bytes, int32_t length) {
 
 // [typed access] --------------------------------------------------------------
 
-int32_t IBuffer::Write(int32_t type, const RValue* value) {
+int32_t IBuffer::WriteFull(int32_t type, const RValue* value) {
     AlignPosition();
     const bool wrap = m_Type == buffer_wrap;
     if (wrap) {
@@ -166,7 +166,7 @@ int32_t IBuffer::Write(int32_t type, const RValue* value) {
         if (width == 0) return -1;
         const int64_t end = static_cast<int64_t>(m_Position) + width;
         if (end <= m_Size && !wrap) {
-            // The usual write: the bytes fit where the position is.
+            // The bytes fit where the position is.
             uint8_t* at = m_pData + m_Position;
             switch (width) {
                 case 1:

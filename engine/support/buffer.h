@@ -27,10 +27,13 @@
 // bits and a request beyond it fails like a full buffer.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "engine/runtime/rvalue.h"
+#include "engine/runtime/value_conversions.h"
 
 enum : int32_t {
     buffer_fixed = 0,
@@ -89,6 +92,8 @@ public:
 
     // 0 written; -1 unknown or unsupported type, or no text for a text type;
     // -2 no room (nothing written, the position left where alignment put it).
+    // Defined below, so that a caller that knows the buffer's class gets the
+    // usual write inline.
     virtual int32_t Write(int32_t type, const RValue* value);
     // 0 read; -1 failure, the result then the number -3 (outside the data) or
     // 0 (unsupported type). Strings end at a zero byte or the used size.
@@ -171,6 +176,11 @@ protected:
     bool Reallocate(int64_t newSize);
     // Stores bytes at the position (wrapping in a wrap buffer) and moves it.
     void StoreAtPosition(const uint8_t* bytes, int32_t length);
+    // Write for every case: alignment, wrapping, growth, failures.
+    int32_t WriteFull(int32_t type, const RValue* value);
+    // The usual write of a number as Type (below).
+    template <int32_t Type>
+    bool PutNumber(uint32_t position, double d);
     // The end of a typed write: a grow buffer first doubles until the bytes
     // fit, a fixed one refuses them (-2), a wrap one takes them round.
     int32_t StoreGrowing(const uint8_t* bytes, int32_t length);
@@ -211,3 +221,115 @@ int32_t CopyMemoryToBuffer(IBuffer* dest, const uint8_t* source, int32_t sourceL
 int32_t CopyMemoryToMemory(uint8_t* dest, int32_t destLength, const uint8_t* source,
                            int32_t sourceLength, int32_t sourceOffset, int32_t count,
                            int32_t destOffset, bool wrapDest, bool wrapSource);
+
+// The bytes of a number for a type of fixed width (every type but the two
+// text types), little-endian in the low bytes of *bits, converted as the
+// value conversions convert a number; returns the width, or 0 with nothing
+// converted for buffer_f16 and codes outside the table.
+inline int32_t EncodeBufferReal(int32_t type, double d, uint64_t* bits) {
+    switch (type) {
+        case buffer_u8:
+        case buffer_s8:
+            *bits = static_cast<uint8_t>(DoubleToInt32(d));
+            return 1;
+        case buffer_u16:
+        case buffer_s16:
+            *bits = static_cast<uint16_t>(DoubleToInt32(d));
+            return 2;
+        case buffer_u32:
+            *bits = static_cast<uint32_t>(DoubleToInt64(d));
+            return 4;
+        case buffer_s32:
+            *bits = static_cast<uint32_t>(DoubleToInt32(d));
+            return 4;
+        case buffer_f32: {
+            const float f = static_cast<float>(d);
+            uint32_t word;
+            std::memcpy(&word, &f, sizeof word);
+            *bits = word;
+            return 4;
+        }
+        case buffer_f64:
+            std::memcpy(bits, &d, sizeof d);
+            return 8;
+        case buffer_bool:
+            *bits = d > 0.5 ? 1 : 0;
+            return 1;
+        case buffer_u64:
+            *bits = static_cast<uint64_t>(DoubleToInt64(d));
+            return 8;
+        default:
+            return 0;
+    }
+}
+
+// The bytes of a number as Type stored at the position when they fit before
+// the end, the position and the used size moved past them; false, with
+// nothing changed, when they do not fit.
+template <int32_t Type>
+inline bool IBuffer::PutNumber(uint32_t position, double d) {
+    uint64_t bits = 0;
+    const int32_t width = EncodeBufferReal(Type, d, &bits);
+    const int64_t end = int64_t{position} + width;
+    if (end > m_Size) return false;
+    std::memcpy(m_pData + position, &bits, static_cast<size_t>(width));
+    m_Position = static_cast<int32_t>(end);
+    // end <= size, so the high-water mark needs no cap here.
+    m_UsedSize = std::max(m_UsedSize, static_cast<int32_t>(end));
+    return true;
+}
+
+inline int32_t IBuffer::Write(int32_t type, const RValue* value) {
+    // The usual write: a number or bool as a fixed-width type, at a position
+    // already on the grid, whose bytes fit before the end of a buffer that
+    // does not wrap. It gives what the full road gives, with one test of
+    // each condition; everything else (growth, wrapping, alignment to do,
+    // other kinds of values, text and failures) takes the full road.
+    const uint32_t kind = value->Kind();
+    // A negative position turns into one past any size here. Only a wrap
+    // buffer's grid is shifted (by its wrap phase), and those take the full
+    // road.
+    const auto position = static_cast<uint32_t>(m_Position);
+    const auto grid = static_cast<uint32_t>(m_Alignment - 1);
+    if ((kind == VALUE_REAL || kind == VALUE_BOOL) && m_Type != buffer_wrap &&
+        (position & grid) == 0) {
+        const double d = value->val;
+        bool done = false;
+        switch (type) {
+            case buffer_u8:
+                done = PutNumber<buffer_u8>(position, d);
+                break;
+            case buffer_s8:
+                done = PutNumber<buffer_s8>(position, d);
+                break;
+            case buffer_u16:
+                done = PutNumber<buffer_u16>(position, d);
+                break;
+            case buffer_s16:
+                done = PutNumber<buffer_s16>(position, d);
+                break;
+            case buffer_u32:
+                done = PutNumber<buffer_u32>(position, d);
+                break;
+            case buffer_s32:
+                done = PutNumber<buffer_s32>(position, d);
+                break;
+            case buffer_f32:
+                done = PutNumber<buffer_f32>(position, d);
+                break;
+            case buffer_f64:
+                done = PutNumber<buffer_f64>(position, d);
+                break;
+            case buffer_bool:
+                done = PutNumber<buffer_bool>(position, d);
+                break;
+            case buffer_u64:
+                done = PutNumber<buffer_u64>(position, d);
+                break;
+            default:
+                break;
+        }
+        if (done) return 0;
+    }
+    return WriteFull(type, value);
+}

@@ -31,49 +31,44 @@ bool EncodeBufferValue(int32_t type, const RValue* value, BufferValueBytes* out)
 static_assert(std::endian::native == std::endian::little,
               "a number's bytes are the low bytes of its 64-bit image");
 
-// The bytes of a value for a type of fixed width (every type but the two
-// text types), little-endian in the low bytes of *bits; returns the width,
-// or 0 with nothing converted for buffer_f16 and codes outside the table.
-// A number (or bool) converts here as the value conversions convert it;
-// other kinds go through them (with their reports).
+// The bytes of a value for a type of fixed width as EncodeBufferReal
+// (buffer.h) gives them: a number (or bool) converted there, other kinds
+// through the value conversions (with their reports).
 inline int32_t EncodeBufferNumber(int32_t type, const RValue* value, uint64_t* bits) {
     const uint32_t kind = value->Kind();
-    const bool number = kind == VALUE_REAL || kind == VALUE_BOOL;
-    const auto toInt32 = [&] { return number ? DoubleToInt32(value->val) : ValueToInt32(value); };
-    const auto toInt64 = [&] { return number ? DoubleToInt64(value->val) : ValueToInt64(value); };
-    const auto toReal = [&] { return number ? value->val : ValueToReal(value); };
+    if (kind == VALUE_REAL || kind == VALUE_BOOL) return EncodeBufferReal(type, value->val, bits);
     switch (type) {
         case buffer_u8:
         case buffer_s8:
-            *bits = static_cast<uint8_t>(toInt32());
+            *bits = static_cast<uint8_t>(ValueToInt32(value));
             return 1;
         case buffer_u16:
         case buffer_s16:
-            *bits = static_cast<uint16_t>(toInt32());
+            *bits = static_cast<uint16_t>(ValueToInt32(value));
             return 2;
         case buffer_u32:
-            *bits = static_cast<uint32_t>(toInt64());
+            *bits = static_cast<uint32_t>(ValueToInt64(value));
             return 4;
         case buffer_s32:
-            *bits = static_cast<uint32_t>(toInt32());
+            *bits = static_cast<uint32_t>(ValueToInt32(value));
             return 4;
         case buffer_f32: {
-            const float f = static_cast<float>(toReal());
+            const float f = static_cast<float>(ValueToReal(value));
             uint32_t word;
             std::memcpy(&word, &f, sizeof word);
             *bits = word;
             return 4;
         }
         case buffer_f64: {
-            const double d = toReal();
+            const double d = ValueToReal(value);
             std::memcpy(bits, &d, sizeof d);
             return 8;
         }
         case buffer_bool:
-            *bits = (number ? value->val > 0.5 : ValueToBool(value)) ? 1 : 0;
+            *bits = ValueToBool(value) ? 1 : 0;
             return 1;
         case buffer_u64:
-            *bits = static_cast<uint64_t>(toInt64());
+            *bits = static_cast<uint64_t>(ValueToInt64(value));
             return 8;
         default:
             return 0;

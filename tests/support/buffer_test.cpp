@@ -64,6 +64,59 @@ TEST_F(BufferTest, EachKindAtTheEndOfItsData) {
     EXPECT_EQ(out.val, 7);
 }
 
+// A typed write at every edge of where its bytes may go: on and off the
+// grid, fitting exactly, crossing the end of each kind, below the used size.
+// The data starts as ee bytes; bytes a grow buffer gains start as zero.
+TEST_F(BufferTest, TypedWritesPlaceTheirBytesAtEveryEdge) {
+    struct Case {
+        const char* name;
+        int32_t kind, size, alignment, start, used, type;
+        double value;
+        int32_t code, position, phase, usedAfter, sizeAfter;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {"fits exactly", buffer_fixed, 8, 1, 4, 2, buffer_u32, 0x11223344, 0, 8, 0, 8, 8,
+         "eeeeeeee44332211"},
+        {"crosses the end of a fixed buffer", buffer_fixed, 8, 1, 6, 6, buffer_u32, 0x11223344,
+         -2, 6, 0, 6, 8, "eeeeeeeeeeeeeeee"},
+        {"crosses the end of a vbuffer", buffer_vbuffer, 4, 1, 1, 4, buffer_u32, 7, -2, 1, 0, 4, 4,
+         "eeeeeeee"},
+        {"aligned past the end", buffer_fixed, 8, 4, 5, 5, buffer_u16, 0xBBAA, -2, 8, 0, 5, 8,
+         "eeeeeeeeeeeeeeee"},
+        {"moved onto the grid", buffer_fixed, 8, 4, 1, 2, buffer_u16, 0xBBAA, 0, 6, 0, 6, 8,
+         "eeeeeeeeaabbeeee"},
+        {"on the grid", buffer_fixed, 8, 4, 4, 0, buffer_s8, -1, 0, 5, 0, 5, 8, "eeeeeeeeffeeeeee"},
+        {"below the used size", buffer_fixed, 8, 1, 0, 7, buffer_s16, -2, 0, 2, 0, 7, 8,
+         "feffeeeeeeeeeeee"},
+        {"grows by doubling", buffer_grow, 6, 1, 4, 6, buffer_u32, 0x11223344, 0, 8, 0, 8, 12,
+         "eeeeeeee4433221100000000"},
+        {"grows after the grid", buffer_grow, 8, 4, 5, 8, buffer_f64, 1, 0, 16, 0, 16, 16,
+         "eeeeeeeeeeeeeeee000000000000f03f"},
+        {"grows from empty", buffer_grow, 0, 1, 0, 0, buffer_f32, 1.5, 0, 4, 0, 4, 4, "0000c03f"},
+        {"goes round the end", buffer_wrap, 6, 1, 4, 6, buffer_u32, 0x11223344, 0, 2, 0, 6, 6,
+         "2211eeee4433"},
+        {"ends at the end of a wrap buffer", buffer_wrap, 10, 4, 8, 8, buffer_u16, 0xBBAA, 0, 0, 2,
+         10, 10, "eeeeeeeeeeeeeeeeaabb"},
+        {"inside a wrap buffer", buffer_wrap, 8, 2, 3, 8, buffer_bool, 0.7, 0, 5, 0, 8, 8,
+         "eeeeeeee01eeeeee"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Buffer_Standard b(c.size, c.kind, c.alignment);
+        if (c.size > 0) std::memset(b.m_pData, 0xEE, static_cast<size_t>(c.size));
+        b.m_UsedSize = c.used;
+        b.Seek(buffer_seek_start, c.start);
+        const RValue v = N(c.value);
+        EXPECT_EQ(b.Write(c.type, &v), c.code);
+        EXPECT_EQ(b.m_Position, c.position);
+        EXPECT_EQ(b.m_WrapPhase, c.phase);
+        EXPECT_EQ(b.m_UsedSize, c.usedAfter);
+        ASSERT_EQ(b.m_Size, c.sizeAfter);
+        EXPECT_EQ(Bytes(b, 0, b.m_Size), c.bytes);
+    }
+}
+
 // Text reads may reuse the result's own record, never one another value
 // shares; a failed read leaves a number, not the old text.
 TEST_F(BufferTest, TextReadsLeaveTextsOtherValuesHoldAlone) {
