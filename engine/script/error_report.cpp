@@ -89,8 +89,8 @@ void RaiseError(const char* message, bool fatal) {
     TErrStreamConsole stack;
     OutputRule(stack, '-');
     int frames = 0;
-    for (StackTraceFrame* f = StackTrace_Top(); f && frames < kMaxReportedFrames;
-         f = f->previous, ++frames) {
+    StackTraceReader chain;
+    for (const StackTraceFrame* f = chain.Next(); f && frames < kMaxReportedFrames; f = chain.Next(), ++frames) {
         if (f->line < 0) {
             stack.Output("called from - %s\n", f->name ? f->name : "");
         } else {

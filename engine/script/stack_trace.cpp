@@ -7,6 +7,29 @@
 #include "engine/runtime/string_values.h"
 
 CStackTrace StackTrace;
+CStackTraceHooks StackTraceHooks;
+
+namespace {
+const StackTraceFrame* UnlinkedBefore(const StackTraceFrame* linked) {
+    return linked && StackTraceHooks.innermost ? StackTraceHooks.innermost(linked) : nullptr;
+}
+}  // namespace
+
+StackTraceReader::StackTraceReader() : m_linked(StackTrace_Top()), m_unlinked(UnlinkedBefore(m_linked)) {}
+
+const StackTraceFrame* StackTraceReader::Next() {
+    if (m_unlinked) {
+        const StackTraceFrame* const f = m_unlinked;
+        m_unlinked = StackTraceHooks.outer(f);
+        return f;
+    }
+    const StackTraceFrame* const f = m_linked;
+    if (f) {
+        m_linked = f->previous;
+        m_unlinked = UnlinkedBefore(m_linked);
+    }
+    return f;
+}
 
 void StackTrace_SetTopAddress(StackTraceFrame** top) {
     StackTrace.top = top ? top : &StackTrace.own;
@@ -19,7 +42,7 @@ constexpr int32_t kMaxFrames = 100000;
 
 void debug_get_callstack(RValue& result, CInstance*, CInstance*, int, RValue*) {
     int32_t n = 0;
-    for (StackTraceFrame* f = StackTrace_Top(); f && n < kMaxFrames; f = f->previous) ++n;
+    for (StackTraceReader frames; n < kMaxFrames && frames.Next();) ++n;
 
     result.ReleaseAndClear();
     result.kind = VALUE_ARRAY;
@@ -31,8 +54,9 @@ void debug_get_callstack(RValue& result, CInstance*, CInstance*, int, RValue*) {
     a->m_Rows[0].m_Elements = static_cast<RValue*>(MemoryManager::Alloc(
         sizeof(RValue) * static_cast<size_t>(n + 1), __FILE__, __LINE__, true));
 
-    StackTraceFrame* f = StackTrace_Top();
-    for (int32_t k = 0; k < n; ++k, f = f->previous) {
+    StackTraceReader frames;
+    for (int32_t k = 0; k < n; ++k) {
+        const StackTraceFrame* const f = frames.Next();
         StringBuilder text;
         text.Append(f->name ? f->name : "");
         if (f->line >= 0) {

@@ -3,7 +3,11 @@
 // Every compiled function fills a local StackTraceFrame on entry (previous =
 // the current top, its name, line 0), makes it the top, stores each
 // statement's line in it, and restores the previous top on every way out.
-// Error reports and the call-stack built-in walk the chain from the top.
+// A bytecode run links one frame of its own; the frames of the script calls
+// made inside the run stay unlinked in its call records (a call links
+// nothing), and a reader of the chain finds them through the machine's hook
+// (StackTraceHooks). Error reports and the call-stack built-in read the
+// chain from the top with StackTraceReader.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +44,29 @@ inline void StackTrace_Push(StackTraceFrame* frame, const char* name) {
 inline void StackTrace_Pop(StackTraceFrame* frame) {
     *StackTrace.top = frame->previous;
 }
+
+// Frames that stand in the chain without being linked: those standing right
+// before a linked frame, innermost first. The bytecode machine fills the
+// hooks once, as its code is loaded: innermost(linked) gives the first of them (null: none), outer(frame) the
+// one after it (null after the last, which the linked frame follows).
+struct CStackTraceHooks {
+    const StackTraceFrame* (*innermost)(const StackTraceFrame* linked) = nullptr;
+    const StackTraceFrame* (*outer)(const StackTraceFrame* frame) = nullptr;
+};
+extern CStackTraceHooks StackTraceHooks;
+
+// Reads the chain from the innermost frame outwards, every frame standing
+// before a linked frame (StackTraceHooks) in its place.
+class StackTraceReader {
+public:
+    StackTraceReader();
+    // The next frame outwards, or null after the outermost.
+    const StackTraceFrame* Next();
+
+private:
+    const StackTraceFrame* m_linked;    // the next linked frame
+    const StackTraceFrame* m_unlinked;  // the next frame standing before it
+};
 
 // Pushes on construction and pops on every way out of the scope.
 class StackTraceScope {

@@ -137,6 +137,10 @@ uint8_t* VM_Dispatch(VMFrame* f, uint8_t* sp) {
         &&callScript, &&returnValue};
     static_assert(sizeof kForms / sizeof kForms[0] == VM_FAST_FORM_COUNT, "one entry per fast form");
 
+    // The running code, only while the loop takes its tables: the forms
+    // reach it through the frame, and a call or return that stays in the
+    // same code knows it by its forms' table, which leaves one more
+    // register to the loop's own positions and locals.
     const VMBuffer* b;
     const uint8_t* code;
     const uint8_t* fast;
@@ -160,7 +164,7 @@ uint8_t* VM_Dispatch(VMFrame* f, uint8_t* sp) {
     if (__builtin_expect(!plainCalls, 0) && VMState.stepLimit > 0) { \
         f->current = static_cast<int32_t>(from); \
         f->pc = static_cast<int32_t>(pc);     \
-        f->next = b->m_pOffsetMap[pc >> 2];   \
+        f->next = f->call->buffer->m_pOffsetMap[pc >> 2]; \
         if (!VM_CountStep(f)) return sp;      \
     }
 // After a pop that an arithmetic form stored: a loop's closing branch right
@@ -201,7 +205,7 @@ enterLocals:
     if (const ZKObjectBase* const locals = f->locals; locals && locals->m_Slots) {
         localSlots = locals->m_Slots;
         localCount = locals->m_SlotCount;
-        recordLocals = localCount >= b->m_localsCount && VMState.stepLimit == 0
+        recordLocals = localCount >= f->call->buffer->m_localsCount && VMState.stepLimit == 0
                            ? reinterpret_cast<uint8_t*>(localSlots)
                            : nullptr;
     } else {
@@ -210,7 +214,7 @@ enterLocals:
     VM_NEXT();
 
 general:
-    if (!VM_RunHandler(f, sp, static_cast<int32_t>(pc), b->m_pOffsetMap[pc >> 2])) return sp;
+    if (!VM_RunHandler(f, sp, static_cast<int32_t>(pc), f->call->buffer->m_pOffsetMap[pc >> 2])) return sp;
     goto reload;
 
 push8:
@@ -520,7 +524,7 @@ callScript : {
                           *reinterpret_cast<VMFastRecord*>(reinterpret_cast<uint8_t*>(records) + 8 * pc), locals);
     if (!callee) goto general;
     pc = callee->m_entryOffset;
-    if (callee != b) {
+    if (callee->m_fastOps.data() != fast) {
         b = callee;
         VM_TAKE_CODE()
     }
@@ -549,7 +553,7 @@ returnValue : {
         goto reload;
     }
     pc = resume;
-    if (caller->buffer != b) {
+    if (caller->buffer->m_fastOps.data() != fast) {
         b = caller->buffer;
         VM_TAKE_CODE()
     }

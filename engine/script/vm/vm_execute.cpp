@@ -1,6 +1,7 @@
 // Bytecode execution: stack blocks, frames, the dispatch loop, script calls
 // and returns inside one frame, and the machine's runtime errors.
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -52,6 +53,30 @@ void ReleaseBlock(VMFrame* f) {
 }  // namespace
 
 std::vector<std::unique_ptr<VMCallState[]>> VMRecordChunks;
+
+// The frames of a run's script calls stand before the run's own linked
+// frame, the running call's first; each call's caller follows it.
+const StackTraceFrame* VM_InnermostCallFrame(const StackTraceFrame* linked) {
+    for (const VMFrame* f = VMState.current; f; f = f->caller) {
+        if (&f->trace == linked) return f->callDepth > 0 ? &f->call->trace : nullptr;
+    }
+    return nullptr;
+}
+const StackTraceFrame* VM_OuterCallFrame(const StackTraceFrame* frame) {
+    const auto* call = reinterpret_cast<const VMCallState*>(reinterpret_cast<const uint8_t*>(frame) -
+                                                            offsetof(VMCallState, trace));
+    // The run's own state (which has no caller) follows as the linked frame.
+    const VMCallState* const caller = call->back;
+    return caller && caller->back ? &caller->trace : nullptr;
+}
+
+namespace {
+[[maybe_unused]] const bool g_callFramesHooked = [] {
+    StackTraceHooks.innermost = VM_InnermostCallFrame;
+    StackTraceHooks.outer = VM_OuterCallFrame;
+    return true;
+}();
+}  // namespace
 
 __attribute__((noinline)) void VM_AddRecordChunks(size_t chunk) {
     while (VMRecordChunks.size() <= chunk) {
@@ -358,7 +383,8 @@ bool VMExecute(CCode* code, CInstance* self, CInstance* other, RValue* result, Z
         f.locals = CreateLocalsObject(b->m_localsCount);
     }
     VM_StoreArgumentsObject(f.locals, argumentsObject);
-    StackTrace_Push(&f.call->trace, code->m_pName);
+    // The run links its own frame; its calls' frames are found from it.
+    StackTrace_Push(&f.trace, code->m_pName);
 
     // One test per run: the debug run only while a tool holds breakpoints or a step.
     uint8_t* sp = VMDebug.on ? VMRunDebug(&f, f.call->stackBottom) : VM_Dispatch(&f, f.call->stackBottom);
@@ -367,7 +393,7 @@ bool VMExecute(CCode* code, CInstance* self, CInstance* other, RValue* result, Z
     CloseWiths(&f, 0);
     MemoryManager::Free(f.withs);
     MemoryManager::Free(f.tries);
-    *StackTrace.top = f.call->trace.previous;
+    *StackTrace.top = f.trace.previous;
     if (result && f.returned) {
         result->ReleaseAndClear();
         *result = f.result;

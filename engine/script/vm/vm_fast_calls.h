@@ -35,7 +35,8 @@
 constexpr int32_t kVMCodeKeepsNoLocals = 4;
 
 // Call records of every running frame, by machine-wide index. Chunks never
-// move, so the stack-trace chain may link through them.
+// move, so readers of the stack-trace chain may reach the calls' frames in
+// them (VM_InnermostCallFrame).
 constexpr size_t kVMRecordsPerChunk = 64;
 extern std::vector<std::unique_ptr<VMCallState[]>> VMRecordChunks;
 // Adds chunks up to the one of that number (kept out of the calls' way).
@@ -90,8 +91,7 @@ inline void VM_ReleaseLocals(VMFrame* f) {
 // returnOffset. callerStack is the caller's stack without the arguments.
 // The callee's locals and profiler marker are its caller's to settle.
 inline VMCallState* VM_EnterCallRecord(VMFrame* f, CCode* code, VMBuffer* b, int32_t argc, uint8_t* sp,
-                                       uint8_t* callerStack, int32_t callOffset, int32_t returnOffset,
-                                       bool callerOnTop = false) {
+                                       uint8_t* callerStack, int32_t callOffset, int32_t returnOffset) {
     VMCallState* const c = f->call;
     VMCallState* const r = VM_NextRecord(f);
     r->callOffset = callOffset;
@@ -105,14 +105,9 @@ inline VMCallState* VM_EnterCallRecord(VMFrame* f, CCode* code, VMBuffer* b, int
     r->callerStack = callerStack;
     r->callerLocals = f->locals;
     r->capturedScopes = 0;
-    if (callerOnTop) {
-        r->trace.previous = &c->trace;
-        r->trace.name = code->m_pName;
-        r->trace.line = 0;
-        *StackTrace.top = &r->trace;
-    } else {
-        StackTrace_Push(&r->trace, code->m_pName);
-    }
+    // The call's frame stays out of the chain (VM_InnermostCallFrame finds it).
+    r->trace.name = code->m_pName;
+    r->trace.line = 0;
     f->call = r;
     r->stackBottom = sp;
     r->argumentCount = argc;
@@ -180,10 +175,17 @@ inline bool VM_ReleaseCall(VMFrame* f, VMCallState* r) {
 inline uint8_t* VM_StepBack(VMFrame* f, VMCallState* r) {
     f->call = r->back;
     f->locals = r->callerLocals;
-    *StackTrace.top = r->trace.previous;
     --f->callDepth;
     return r->callerStack;
 }
+
+// The unlinked frames of the stack-trace chain (StackTraceHooks): the
+// innermost call's frame of the run whose own frame is `linked` (null when
+// `linked` is no run's or the run has no call open), and the frame of the
+// call that made the call whose frame is `frame` (null for the run's
+// outermost call, whose caller is the run itself).
+const StackTraceFrame* VM_InnermostCallFrame(const StackTraceFrame* linked);
+const StackTraceFrame* VM_OuterCallFrame(const StackTraceFrame* frame);
 
 // Looks up the prepared code of the script a call names and keeps it in the
 // call's record; false (the record emptied) when it has none.
@@ -213,7 +215,7 @@ inline const VMBuffer* VM_FastCallScript(VMFrame* f, uint8_t* sp, int32_t at, ui
         sp - f->block < b->m_stackRoom)
         return nullptr;
     const int32_t argc = VM_Immediate(word);
-    VMCallState* const r = VM_EnterCallRecord(f, code, b, argc, sp, sp + 16 * argc, at, at + 8, true);
+    VMCallState* const r = VM_EnterCallRecord(f, code, b, argc, sp, sp + 16 * argc, at, at + 8);
     // The locals object as VM_EnterCall makes it, without one given.
     const bool keepsNone = (code->m_argFlags & kVMCodeKeepsNoLocals) != 0;
     r->localsSupplied = keepsNone ? 1 : 0;

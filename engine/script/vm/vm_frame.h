@@ -9,8 +9,8 @@
 // boundary, so that the argument built-ins can use them as values. The
 // callee's stack starts right below them. Call records live beside the
 // stack (never on it, so no stack instruction reaches their pointers and the
-// stack-trace chain through them survives the block's move to a larger one);
-// the stack positions they hold move with the stack.
+// calls' stack-trace frames in them survive the block's move to a larger
+// one); the stack positions they hold move with the stack.
 #pragma once
 
 #include <cstdint>
@@ -52,9 +52,9 @@ struct VMTryRecord {
 // frame's own (VMFrame derives from it); every script call made inside the
 // frame runs in a record of its own, and the frame points at the running
 // one: a call fills the callee's record and a return steps back to the
-// caller's, whose state stayed in place. Records never move (the
-// stack-trace chain links through them); their stack positions move with
-// the stack when it moves to a larger block.
+// caller's, whose state stayed in place. Records never move (readers of the
+// stack-trace chain reach the calls' frames in them); their stack positions
+// move with the stack when it moves to a larger block.
 struct VMCallState {
     CInstance* self = nullptr;
     CInstance* other = nullptr;
@@ -87,7 +87,9 @@ struct VMCallState {
     // The record the next call from this state takes (the machine's next
     // record), once looked up.
     VMCallState* nextRecord = nullptr;
-    // The code's place in the stack-trace chain.
+    // The code's stack-trace frame: the run's own state links it into the
+    // chain; a call's stays unlinked, standing before its run's
+    // (VM_InnermostCallFrame), and only its name and line are kept.
     StackTraceFrame trace{};
 };
 

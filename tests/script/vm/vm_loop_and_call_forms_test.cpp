@@ -18,7 +18,9 @@
 #include "engine/builtins/variables/builtin_variable_families.h"
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/rvalue.h"
+#include "engine/runtime/ref_array.h"
 #include "engine/runtime/string_values.h"
+#include "engine/script/builtin_functions.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/code.h"
 #include "engine/script/scripts.h"
@@ -369,6 +371,65 @@ TEST_F(VMCallFormTest, AnErrorDeepInCallsNamesEveryCallInItsTrace) {
     std::string trace;
     for (int i = 0; i < 4; ++i) trace += "called from - vtl_inner\n";
     EXPECT_NE(reports[0].find(trace + "called from - vtl_outer\n"), std::string::npos) << reports[0];
+}
+
+// What the call-stack built-in lists each time bytecode calls it through
+// vm_list_calls, one frame a line, innermost first; the first call then
+// runs g_sideRun (when set) as a run of its own.
+std::vector<std::string> g_listings;
+CCode* g_sideRun = nullptr;
+
+void ListCalls(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    RValue stack;
+    debug_get_callstack(stack, nullptr, nullptr, 0, nullptr);
+    const ArrayRow& row = stack.pArray->m_Rows[0];
+    std::string text;
+    for (int32_t i = 0; i + 1 < row.m_Length; ++i) text += std::string(row.m_Elements[i].pString->Text()) + "\n";
+    stack.ReleaseAndClear();
+    g_listings.push_back(text);
+    if (CCode* const side = std::exchange(g_sideRun, nullptr)) {
+        RValue ignored;
+        EXPECT_TRUE(VMExecute(side, nullptr, nullptr, &ignored, nullptr, 0, nullptr));
+    }
+    result = RValue::Real(0);
+}
+
+// The call-stack built-in lists every script call innermost first, each
+// before the run it was made in, on both roads: four calls deep in one run,
+// and two deep in a run started by a built-in inside those four.
+TEST_F(VMCallFormTest, TheCallStackListsEveryCallInItsPlace) {
+    const int32_t builtins = BuiltinFunctionCount();
+    AddBuiltinFunction("vm_list_calls", ListCalls, 0, false);
+    int32_t list = -1;
+    ASSERT_TRUE(FindBuiltinFunction("vm_list_calls", &list));
+    const std::string call = "call.i " + std::to_string(list) + " #0\n";
+    Give(inner, Chain("push.v v:-13:0\npush.d 0\ncompare.d.v eq\nbranchfalse @go\n" + call + "popnull.v\ngo: ",
+                      "return.v"));
+    Give(outer, "push.d 3\nconv.d.v\ncall.i {inner} #1\nreturn.v");
+    const std::unique_ptr<CCode> side = AssembledCode(
+        "push.d 1\nconv.d.v\ncall.i " + std::to_string(100000 + inner) + " #1\nreturn.v", "vtl_side");
+    std::string outerCalls = "vm_list_calls\n";
+    for (int i = 0; i < 4; ++i) outerCalls += "vtl_inner:1\n";
+    outerCalls += "vtl_outer:1\n";
+    const std::string sideCalls = "vm_list_calls\nvtl_inner:1\nvtl_inner:1\nvtl_side:1\n" + outerCalls;
+    for (int limited = 0; limited < 2; ++limited) {
+        for (const bool nested : {false, true}) {
+            g_listings.clear();
+            g_sideRun = nested ? side.get() : nullptr;
+            VMState.stepLimit = limited ? kFarLimit : 0;
+            RValue result;
+            EXPECT_TRUE(VMExecute(Script_Get(outer)->m_pCode, nullptr, nullptr, &result, nullptr, 0, nullptr))
+                << Errors();
+            VMState.stepLimit = 0;
+            EXPECT_EQ(ValueKindText(result), "real 3");
+            const std::vector<std::string> expected =
+                nested ? std::vector<std::string>{outerCalls, sideCalls} : std::vector<std::string>{outerCalls};
+            EXPECT_EQ(g_listings, expected) << "limited " << limited << ", nested " << nested;
+            EXPECT_EQ(StackTrace_Top(), nullptr);
+        }
+    }
+    g_sideRun = nullptr;
+    TruncateBuiltinFunctions(builtins);
 }
 
 // Recursion past the machine's call depth stops with the same report on
