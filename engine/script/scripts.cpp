@@ -22,6 +22,10 @@ namespace {
 // Arguments passed without a heap block up to this count.
 constexpr int32_t kInlineArguments = 16;
 
+void SetSlots(CScript** scripts, int32_t count) {
+    ScriptSlots = {scripts, count, ScriptSlots.epoch + 1};
+}
+
 struct ScriptTable {
     CScript** scripts = nullptr;
     char** names = nullptr;
@@ -38,7 +42,7 @@ struct ScriptTable {
         scripts = nullptr;
         names = nullptr;
         count = 0;
-        ScriptSlots = {};
+        SetSlots(nullptr, 0);
     }
 };
 
@@ -113,7 +117,7 @@ bool Script_Load(CDataView& view) {
     t.names =
         static_cast<char**>(MemoryManager::Alloc(sizeof(char*) * n, __FILE__, __LINE__, true));
     t.count = count;
-    ScriptSlots = {t.scripts, count};
+    SetSlots(t.scripts, count);
     for (int32_t i = 0; i < count; ++i) {
         const size_t entry = view.U32(begin + 4 + 4 * static_cast<size_t>(i), "script offset");
         if (entry == 0) continue;

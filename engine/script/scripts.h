@@ -64,10 +64,14 @@ bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int32_t ar
 
 int32_t Script_Count();
 // The table's slots by index (null: an empty slot), read in place by
-// Script_Get, which every script call makes.
+// Script_Get, which every script call makes. The epoch grows with every
+// table put in place or taken away (it is never 0): while it stays the
+// same, an index leads to the same script, so a call may keep the script
+// it found.
 struct CScriptSlots {
     CScript** scripts = nullptr;
     int32_t count = 0;
+    uint64_t epoch = 1;
 };
 extern CScriptSlots ScriptSlots;
 inline CScript* Script_Get(int32_t index) {

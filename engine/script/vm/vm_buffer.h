@@ -22,6 +22,7 @@
 #include <vector>
 
 class CCode;
+class CScript;
 class VMBuffer;
 struct VMFrame;
 
@@ -33,13 +34,19 @@ struct VMFrame;
 // it after checking it against the script table, so that the callee's code
 // is known without waiting on the table's chain of loads.
 struct VMFastRecord {
+    // A script call's record holds the code and buffer it found for its
+    // callee; the record of its operand word (where no instruction starts)
+    // holds the script they came from and the script table's epoch then
+    // (0: none found).
     union {
         double constant = 0;  // the run's constant operand, as a real
         CCode* calleeCode;
+        const CScript* calleeScript;
     };
     union {
         double limit = 0;  // the constant of the test the run ends with
         VMBuffer* calleeBuffer;
+        uint64_t calleeEpoch;
     };
     int32_t taken = -1;   // byte offset the run's branch goes to (-1: it has none)
     int32_t passed = 0;   // byte offset where it goes on when the branch is not taken

@@ -107,7 +107,8 @@ uint8_t VM_ChooseFastOp(uint32_t w, const uint8_t* operand) {
             return static_cast<uint8_t>(script ? VM_FAST_CALL_SCRIPT : VM_FAST_NONE);
         }
         case VM_OP_RETURN:
-            return static_cast<uint8_t>(t1 == VM_TYPE_VALUE ? VM_FAST_RETURN_VALUE : VM_FAST_NONE);
+            if (t1 == VM_TYPE_VALUE) return VM_FAST_RETURN_VALUE;
+            return static_cast<uint8_t>(t1 == VM_TYPE_DOUBLE ? VM_FAST_RETURN_DOUBLE : VM_FAST_NONE);
         default:
             return VM_FAST_NONE;
     }
@@ -134,7 +135,7 @@ uint8_t* VM_Dispatch(VMFrame* f, uint8_t* sp) {
         &&stepL, &&stepLE, &&stepE, &&stepLG, &&stepEG, &&stepG,
         &&stepEGU, &&stepGU, &&stepEU, &&stepLGU, &&stepLU, &&stepLEU,
         &&localsAdd, &&localsArith, &&pushArithShort, &&pushArithInt, &&pushArithDouble,
-        &&callScript, &&returnValue};
+        &&callScript, &&returnValue, &&returnDouble};
     static_assert(sizeof kForms / sizeof kForms[0] == VM_FAST_FORM_COUNT, "one entry per fast form");
 
     // The running code, only while the loop takes its tables: the forms
@@ -533,34 +534,40 @@ callScript : {
     VM_NEXT();
 }
 
-returnValue : {
-    if (!plainCalls) goto general;
-    // The value goes as it is, as its two halves (VM_TakeValue).
-    uint64_t payload = VM_Get<uint64_t>(sp);
-    uint64_t tail = VM_Get<uint64_t>(sp + 8);
-    __asm__("" : "+r"(payload), "+r"(tail));
-    bool released = false;
-    intptr_t resume = 0;
-    const VMCallState* caller;
-    ZKObjectBase* locals;
-    uint8_t* const back = VM_FastReturnValue(f, sp, payload, tail, released, resume, caller, locals);
-    if (!back) goto general;
-    sp = back;
-    // What a release runs may have stopped the frame or thrown.
-    if (__builtin_expect(released, 0)) {
-        f->pc = static_cast<int32_t>(resume);
-        if (!VM_GoOnAfterInstruction(f, sp)) return sp;
-        goto reload;
+// A return of the value on top (VALUE, 16 bytes) or of the double on top
+// (a real's payload, 8 bytes), whose halves (as VM_TakeValue moves them)
+// are payload and tail.
+#define VM_RETURN_FORM(LABEL, BYTES, TAIL)                                                                  \
+    LABEL : {                                                                                              \
+        if (!plainCalls) goto general;                                                                     \
+        uint64_t payload = VM_Get<uint64_t>(sp);                                                           \
+        uint64_t tail = TAIL;                                                                              \
+        __asm__("" : "+r"(payload), "+r"(tail));                                                           \
+        bool released = false;                                                                             \
+        intptr_t resume = 0;                                                                               \
+        const VMCallState* caller;                                                                         \
+        ZKObjectBase* locals;                                                                              \
+        uint8_t* const back = VM_FastReturn(f, sp, BYTES, payload, tail, released, resume, caller, locals); \
+        if (!back) goto general;                                                                           \
+        sp = back;                                                                                         \
+        /* What a release runs may have stopped the frame or thrown. */                                    \
+        if (__builtin_expect(released, 0)) {                                                               \
+            f->pc = static_cast<int32_t>(resume);                                                          \
+            if (!VM_GoOnAfterInstruction(f, sp)) return sp;                                                \
+            goto reload;                                                                                   \
+        }                                                                                                  \
+        pc = resume;                                                                                       \
+        if (caller->buffer->m_fastOps.data() != fast) {                                                    \
+            b = caller->buffer;                                                                            \
+            VM_TAKE_CODE()                                                                                 \
+        }                                                                                                  \
+        if (locals) goto enterLocals;                                                                      \
+        VM_NO_LOCALS()                                                                                     \
+        VM_NEXT();                                                                                         \
     }
-    pc = resume;
-    if (caller->buffer->m_fastOps.data() != fast) {
-        b = caller->buffer;
-        VM_TAKE_CODE()
-    }
-    if (locals) goto enterLocals;
-    VM_NO_LOCALS()
-    VM_NEXT();
-}
+    VM_RETURN_FORM(returnValue, 16, VM_Get<uint64_t>(sp + 8))
+    VM_RETURN_FORM(returnDouble, 8, static_cast<uint64_t>(VALUE_REAL) << 32)
+#undef VM_RETURN_FORM
 
 #undef VM_RECORD
 #undef VM_NO_LOCALS

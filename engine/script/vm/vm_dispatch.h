@@ -94,10 +94,11 @@ enum VMFastOp : uint8_t {
     VM_FAST_PUSH_ARITH,
     VM_FAST_PUSH_ARITH_LAST = VM_FAST_PUSH_ARITH + 2,
     // A call of a script (call.i of a script index other than
-    // script_execute's) and a return of a value, run in the loop while
-    // nothing about them needs the handlers (vm_fast_calls.h).
+    // script_execute's) and a return of a value or of a double, run in the
+    // loop while nothing about them needs the handlers (vm_fast_calls.h).
     VM_FAST_CALL_SCRIPT,
     VM_FAST_RETURN_VALUE,
+    VM_FAST_RETURN_DOUBLE,
     VM_FAST_FORM_COUNT
 };
 

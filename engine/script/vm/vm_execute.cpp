@@ -229,6 +229,9 @@ bool VM_FindCallee(const CScript* script, VMFastRecord& site) {
     const bool found = b && b->m_pHandlers;
     site.calleeCode = found ? code : nullptr;
     site.calleeBuffer = found ? b : nullptr;
+    VMFastRecord& from = (&site)[1];
+    from.calleeScript = found ? script : nullptr;
+    from.calleeEpoch = found ? ScriptSlots.epoch : 0;
     return found;
 }
 

@@ -150,12 +150,15 @@ inline void VM_EnterCall(VMFrame* f, CCode* code, VMBuffer* b, int32_t argc, uin
 void VM_FreeValues(RValue* v, int32_t count);
 
 // The first steps of leaving the innermost call, whose record is r, once
-// its profiler marker and with-blocks are closed: its try blocks end, its
-// arguments and (when made for it) its locals object are released. True
-// when anything was released.
-inline bool VM_ReleaseCall(VMFrame* f, VMCallState* r) {
+// its profiler marker and with-blocks are closed (VM_ReleaseCall): its try
+// blocks end (VM_EndCallTries), its arguments and (when made for it) its
+// locals object are released (VM_ReleaseCallValues, true when anything was
+// released).
+inline void VM_EndCallTries(VMFrame* f) {
     // A try the callee left open (a return inside it) ends with it.
     while (f->tryCount > 0 && f->tries[f->tryCount - 1].callDepth >= f->callDepth) --f->tryCount;
+}
+inline bool VM_ReleaseCallValues(VMFrame* f, VMCallState* r) {
     RValue* const arguments = VM_Arguments(r);
     const int32_t count = r->argumentCount;
     bool owned = count > 0 && arguments[0].OwnsMemory();
@@ -168,6 +171,10 @@ inline bool VM_ReleaseCall(VMFrame* f, VMCallState* r) {
         if (locals) ZKObjectBase::Release(f->locals);
     }
     return owned | locals;
+}
+inline bool VM_ReleaseCall(VMFrame* f, VMCallState* r) {
+    VM_EndCallTries(f);
+    return VM_ReleaseCallValues(f, r);
 }
 
 // The last steps: the frame runs the caller again (from r->returnOffset,
@@ -188,7 +195,8 @@ const StackTraceFrame* VM_InnermostCallFrame(const StackTraceFrame* linked);
 const StackTraceFrame* VM_OuterCallFrame(const StackTraceFrame* frame);
 
 // Looks up the prepared code of the script a call names and keeps it in the
-// call's record; false (the record emptied) when it has none.
+// call's record, and the script with the table's epoch in the record after
+// it (VMFastRecord); false (the records emptied) when it has none.
 bool VM_FindCallee(const CScript* script, VMFastRecord& site);
 
 // The loop's call of a script: the call instruction (word, with its operand
@@ -200,14 +208,16 @@ bool VM_FindCallee(const CScript* script, VMFastRecord& site);
 // not negative (preparation gives no fast form otherwise).
 inline const VMBuffer* VM_FastCallScript(VMFrame* f, uint8_t* sp, int32_t at, uint32_t word, int32_t fn,
                                          VMFastRecord& site, ZKObjectBase*& locals) {
-    // The callee the call found last, while the table still leads to it (a
-    // record with a code object has its buffer).
+    // The callee the call found last, while the script it came from holds
+    // it and the table still leads to that script (in the same epoch, a
+    // record with a script has a code object and its buffer).
     CCode* code = site.calleeCode;
     VMBuffer* b = site.calleeBuffer;
-    const CScript* script = Script_Get(fn - FUNCTION_INDEX_SCRIPT_BASE);
-    if (__builtin_expect(!script || !code || script->GetCode() != code || code->m_pVMBuffer != b || !b->m_pHandlers,
+    const VMFastRecord& from = (&site)[1];
+    if (__builtin_expect(from.calleeEpoch != ScriptSlots.epoch || from.calleeScript->GetCode() != code ||
+                             code->m_pVMBuffer != b || !b->m_pHandlers,
                          0)) {
-        if (!VM_FindCallee(script, site)) return nullptr;
+        if (!VM_FindCallee(Script_Get(fn - FUNCTION_INDEX_SCRIPT_BASE), site)) return nullptr;
         code = site.calleeCode;
         b = site.calleeBuffer;
     }
@@ -233,21 +243,28 @@ inline bool VM_PlainCalls() {
     return !VMState.trace && VMState.stepLimit <= 0 && !ProfilerMarkers.active;
 }
 
-// The loop's return of the value on top of the stack, whose halves (as
-// VM_TakeValue moves them) are payload and tail, from a called script: the
-// caller's stack with the value on it, or null (nothing done) when the
-// return takes its handler.
+// The loop's return of the value on top of the stack (an entry of `bytes`
+// bytes, the only one on the called script's stack), whose halves as a
+// value (as VM_TakeValue moves them) are payload and tail, from a called
+// script: the caller's stack with the value on it, or null (nothing done)
+// when the return takes its handler.
 // The caller has made sure that no step limit is on (VM_PlainCalls), and
 // goes on at `resume` in the caller's code, whose state is `caller` and
 // whose locals object is `locals`. released tells whether anything was
 // released on the way (VM_ReleaseCall).
-inline uint8_t* VM_FastReturnValue(VMFrame* f, uint8_t* sp, uint64_t payload, uint64_t tail, bool& released,
-                                   intptr_t& resume, const VMCallState*& caller, ZKObjectBase*& locals) {
+inline uint8_t* VM_FastReturn(VMFrame* f, uint8_t* sp, int32_t bytes, uint64_t payload, uint64_t tail,
+                              bool& released, intptr_t& resume, const VMCallState*& caller,
+                              ZKObjectBase*& locals) {
     const int32_t depth = f->callDepth;
     VMCallState* const r = f->call;
-    if (depth <= 0 || sp + 16 != r->stackBottom) return nullptr;
-    if (r->profiled || (f->withCount > 0 && f->withs[f->withCount - 1].callDepth >= depth)) return nullptr;
-    released = VM_ReleaseCall(f, r);
+    if (depth <= 0 || sp + bytes != r->stackBottom) return nullptr;
+    if (r->profiled) return nullptr;
+    // One test while no with-block or try block is open anywhere in the frame.
+    if (__builtin_expect((f->withCount | f->tryCount) != 0, 0)) {
+        if (f->withCount > 0 && f->withs[f->withCount - 1].callDepth >= depth) return nullptr;
+        VM_EndCallTries(f);
+    }
+    released = VM_ReleaseCallValues(f, r);
     resume = r->returnOffset;
     caller = r->back;
     locals = r->callerLocals;

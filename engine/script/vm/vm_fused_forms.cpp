@@ -214,6 +214,9 @@ void VM_FuseFastOps(VMBuffer* b) {
         if (f == VM_FAST_CALL_SCRIPT) {
             r.calleeCode = nullptr;
             r.calleeBuffer = nullptr;
+            VMFastRecord& from = b->m_fastRecords[static_cast<size_t>(at[k] / 4) + 1];
+            from.calleeScript = nullptr;
+            from.calleeEpoch = 0;
         }
     }
     for (size_t k = 0; k < n; ++k) {

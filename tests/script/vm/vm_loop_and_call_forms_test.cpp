@@ -29,10 +29,12 @@
 #include "engine/script/vm/vm_buffer.h"
 #include "engine/script/vm/vm_frame.h"
 #include "tests/common/assembled_code.h"
+#include "tests/common/chunk_image.h"
 #include "tests/common/error_recording.h"
 #include "tests/common/prepared_games.h"
 #include "tests/common/value_kind_text.h"
 #include "tests/script/vm/vm_code_strings.h"
+#include "tools/writer/code_chunks.h"
 
 namespace vm_loop_and_call_form_tests {
 
@@ -429,6 +431,59 @@ TEST_F(VMCallFormTest, TheCallStackListsEveryCallInItsPlace) {
         }
     }
     g_sideRun = nullptr;
+    TruncateBuiltinFunctions(builtins);
+}
+
+// A call keeps the script it found only while the script table stays: once
+// another table is loaded, the same index leads to the script there.
+TEST_F(VMCallFormTest, ACallFindsItsScriptInATableLoadedSinceItsLastRun) {
+    Give(inner, "push.d 1\nconv.d.v\nreturn.v");
+    Give(outer, "call.i {inner} #0\nreturn.v");
+    CCode* const caller = Script_Get(outer)->m_pCode;
+    const std::pair<std::string, std::string> one{"real 1", "real 1"};
+    for (int run = 0; run < 2; ++run) EXPECT_EQ(BothWays(caller), one) << run;
+    const ChunkImage image = BuildChunkImage({vtwriter::ScriptsChunk(
+        {vtwriter::ScriptDesc{"scr_double", 0}, vtwriter::ScriptDesc{"scr_checked", 1}})});
+    CDataView view = image.ViewOf("SCPT");
+    ASSERT_TRUE(Script_Load(view));
+    Give(inner, "push.d 2\nconv.d.v\nreturn.v");
+    EXPECT_EQ(BothWays(caller), (std::pair<std::string, std::string>{"real 2", "real 2"}));
+}
+
+// Test built-ins: one opens a try block in the running code (without
+// handlers: nothing is thrown here), one notes how many try blocks the
+// running frame has open.
+std::vector<int32_t> g_openTries;
+void OpenTry(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    VM_TryHook(-1, -1, reinterpret_cast<const uint8_t*>(args + argc));
+    result = RValue::Real(0);
+}
+void NoteOpenTries(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    g_openTries.push_back(VMState.current ? VMState.current->tryCount : -1);
+    result = RValue::Real(0);
+}
+
+// A try block a called script leaves open by returning inside it ends with
+// the call, on both roads; the caller's own try stays open.
+TEST_F(VMCallFormTest, ATryLeftOpenByAReturnEndsWithItsCall) {
+    const int32_t builtins = BuiltinFunctionCount();
+    AddBuiltinFunction("vm_open_try", OpenTry, 0, false);
+    AddBuiltinFunction("vm_note_tries", NoteOpenTries, 0, false);
+    int32_t open = -1;
+    int32_t note = -1;
+    ASSERT_TRUE(FindBuiltinFunction("vm_open_try", &open));
+    ASSERT_TRUE(FindBuiltinFunction("vm_note_tries", &note));
+    const std::string openTry = "call.i " + std::to_string(open) + " #0\npopnull.v\n";
+    const std::string noteTries = "call.i " + std::to_string(note) + " #0\npopnull.v\n";
+    for (const char* returned : {"push.d 5\nconv.d.v\nreturn.v", "push.d 5\nreturn.d"}) {
+        Give(inner, openTry + returned);
+        Give(outer, openTry + noteTries + "call.i {inner} #0\npopnull.v\n" + noteTries + "push.d 1\nreturn.d");
+        g_openTries.clear();
+        const auto [fused, reference] = BothWays(Script_Get(outer)->m_pCode);
+        EXPECT_EQ(fused, "real 1") << returned;
+        EXPECT_EQ(reference, "real 1") << returned;
+        EXPECT_EQ(g_openTries, (std::vector<int32_t>{1, 1, 1, 1})) << returned;
+    }
     TruncateBuiltinFunctions(builtins);
 }
 
