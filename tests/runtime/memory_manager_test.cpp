@@ -158,6 +158,114 @@ TEST_F(MemoryManagerTest, ReallocClearsTheTailEvenInReusedMemory) {
     }
 }
 
+// A block of at least the mapping size, grown to it from a small one (a
+// block grown to that size has pages of its own).
+unsigned char* GrownBlock(size_t size) {
+    void* block = Realloc(Alloc(300, false), size);
+    EXPECT_NE(block, nullptr);
+    return static_cast<unsigned char*>(block);
+}
+
+// Blocks grown to the mapping size have pages of their own, moved rather
+// than copied when the block grows again, and pages of freed ones are handed
+// to later blocks with their old bytes: whatever the road, a grown block
+// keeps its bytes, reads zero past them, moves, and is counted by its new
+// size.
+TEST_F(MemoryManagerTest, GrowingAcrossTheMappingSizeKeepsBytesAndCounts) {
+    constexpr size_t kMapped = MemoryManager::kMappedBlockBytes;
+    struct Case {
+        const char* road;
+        size_t from;
+        size_t to;
+    };
+    const Case cases[] = {
+        {"heap block to heap block", kMapped / 2, kMapped - 64},
+        {"heap block to mapped block", kMapped - 64, kMapped + 64},
+        {"pool element to mapped block", 200, kMapped + 10},
+        {"mapped block within its last page", kMapped, kMapped + 100},
+        {"mapped block by whole pages", kMapped + 1, 3 * kMapped},
+        {"mapped block by a few bytes", 3 * kMapped, 3 * kMapped + 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.road);
+        // Pages of a freed dirty block wait for the next ones.
+        unsigned char* dirty = GrownBlock(8 * kMapped);
+        std::memset(dirty, 0xA5, 8 * kMapped);
+        MemoryManager::Free(dirty);
+
+        const int64_t bytes = MemoryManager::BytesInUse();
+        const int32_t blocks = MemoryManager::HeapBlockCount();
+        auto* block = c.from < kMapped ? static_cast<unsigned char*>(Alloc(c.from, false))
+                                       : GrownBlock(c.from);
+        ASSERT_NE(block, nullptr);
+        const size_t kept = MemoryManager::SizeOf(block);  // a pool element keeps it whole
+        for (size_t i = 0; i < kept; ++i) block[i] = static_cast<unsigned char>(i * 7 + 1);
+        const bool pooled = !MemoryManager::IsAllocated(block);
+        const int64_t counted = MemoryManager::BytesInUse() - (pooled ? 0 : static_cast<int64_t>(c.from));
+
+        auto* grown = static_cast<unsigned char*>(Realloc(block, c.to));
+        ASSERT_NE(grown, nullptr);
+        EXPECT_NE(grown, block);
+        for (size_t i = 0; i < kept; ++i)
+            ASSERT_EQ(grown[i], static_cast<unsigned char>(i * 7 + 1)) << "byte " << i;
+        for (size_t i = kept; i < c.to; ++i) ASSERT_EQ(grown[i], 0) << "byte " << i;
+        EXPECT_TRUE(MemoryManager::IsAllocated(grown));
+        EXPECT_EQ(MemoryManager::SizeOf(grown), c.to);
+        EXPECT_EQ(MemoryManager::BytesInUse(), counted + static_cast<int64_t>(c.to));
+        EXPECT_EQ(MemoryManager::HeapBlockCount(), blocks + 1);
+        EXPECT_FALSE(MemoryManager::IsAllocated(block));
+        std::memset(grown, 0x5A, c.to);  // every byte is the caller's
+
+        MemoryManager::Free(grown);
+        EXPECT_FALSE(MemoryManager::IsAllocated(grown));
+        EXPECT_EQ(MemoryManager::BytesInUse(), bytes);
+        EXPECT_EQ(MemoryManager::HeapBlockCount(), blocks);
+    }
+}
+
+// A block grown step by step, again and again through the pages the last
+// one left, keeps every value it was given and reads zero past them (the
+// way a growable array fills one).
+TEST_F(MemoryManagerTest, LargeBlocksGrownThroughReusedPagesKeepTheirValues) {
+    constexpr size_t kMapped = MemoryManager::kMappedBlockBytes;
+    const int64_t bytes = MemoryManager::BytesInUse();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        uint32_t* values = nullptr;
+        size_t capacity = 0;
+        const size_t count = 3 * kMapped / sizeof(uint32_t);
+        for (size_t i = 0; i < count; ++i) {
+            if (i == capacity) {
+                const size_t grown = capacity < 8 ? 8 : capacity + capacity / 2;
+                values = static_cast<uint32_t*>(Realloc(values, grown * sizeof(uint32_t)));
+                ASSERT_NE(values, nullptr);
+                for (size_t j = capacity; j < grown; ++j) ASSERT_EQ(values[j], 0u) << "value " << j;
+                capacity = grown;
+            }
+            values[i] = static_cast<uint32_t>(i) ^ 0x9E3779B9u;
+        }
+        for (size_t i = 0; i < count; ++i)
+            ASSERT_EQ(values[i], static_cast<uint32_t>(i) ^ 0x9E3779B9u) << "value " << i;
+        EXPECT_EQ(MemoryManager::BytesInUse(), bytes + static_cast<int64_t>(capacity * sizeof(uint32_t)));
+        MemoryManager::Free(values);
+    }
+    EXPECT_EQ(MemoryManager::BytesInUse(), bytes);
+}
+
+TEST_F(MemoryManagerTest, FailedGrowthOfAMappedBlockLeavesIt) {
+    const size_t size = MemoryManager::kMappedBlockBytes + 300;
+    unsigned char* block = GrownBlock(size);
+    std::memset(block, 0x33, size);
+    const int64_t bytes = MemoryManager::BytesInUse();
+    MemoryManager::FailHeapAfter(0);
+    EXPECT_EQ(Realloc(block, 2 * size), nullptr);
+    EXPECT_TRUE(MemoryManager::IsAllocated(block));
+    EXPECT_EQ(MemoryManager::SizeOf(block), size);
+    for (size_t i = 0; i < size; ++i) ASSERT_EQ(block[i], 0x33) << "byte " << i;
+    EXPECT_EQ(MemoryManager::BytesInUse(), bytes);
+    MemoryManager::Free(block);
+}
+
 TEST_F(MemoryManagerTest, ReallocOfPoolElementUsesElementCapacity) {
     SKIP_WITHOUT_POOLS();
     auto* block = static_cast<unsigned char*>(Alloc(20));
