@@ -92,6 +92,7 @@ void DsMapIndex::Reset() {
     m_mask = 0;
     m_shift = 32;
     m_used = 0;
+    m_mixed = false;
 }
 
 void DsMapIndex::Swap(DsMapIndex& other) {
@@ -102,6 +103,7 @@ void DsMapIndex::Swap(DsMapIndex& other) {
     std::swap(m_mask, other.m_mask);
     std::swap(m_shift, other.m_shift);
     std::swap(m_used, other.m_used);
+    std::swap(m_mixed, other.m_mixed);
 }
 
 void DsMapIndex::WriteSlot(uint32_t i, DsMapNode* node) {
@@ -170,6 +172,7 @@ bool DsMapIndex::Grow() {
     m_nodes = nodes;
     m_mask = capacity - 1;
     m_shift = 32 - bits;
+    m_mixed = false;  // set again as the slots move
     for (uint32_t i = 0; i < oldCapacity; ++i) {
         if (oldTags[i] == kFree) continue;
         const uint32_t to = FreeFrom(oldNodes[i]->indexHash);

@@ -40,9 +40,9 @@
 //
 // A tag is 0 for a free slot, else seven bits of the index hash that do not
 // choose the slot's home (so an index hash of 0 has a tag like any other),
-// with the high bit telling what the slot keeps: clear for a real key, whose
-// double's bits are keyBits (the seven bits 0 there count as 1, so that no
-// used tag is 0); set for any other key, whose keyBits is the address of its
+// with the high bit telling what the slot keeps: set for a real key, whose
+// double's bits are keyBits; clear for any other key (the seven bits 0 there
+// count as 1, so that no used tag is 0), whose keyBits is the address of its
 // text's bytes with the count of them before the first zero byte above it,
 // or 0 where it keeps nothing. A text is a key up to that byte, so a key of
 // that count and those bytes is found with neither the node nor its string
@@ -51,7 +51,9 @@
 // included, are read as one group. A probe tells from a group alone which of
 // its slots hold the hash's tags before the first free one: it reads a slot
 // only where a tag matches, and a lookup whose hash no node has reads
-// nothing but tags, but for about one used slot in 128 that it passes.
+// nothing but tags, but for about one used slot in 128 that it passes. The
+// index notes whether it has held another key since it was last built, so
+// that a real key's lookup in an index of reals only looks for the one tag.
 //
 // The value's copy holds no reference of its own: the node's value holds it,
 // so the copy lives as long as the node keeps that value, and the map
@@ -88,11 +90,12 @@ public:
 
     // The tags a slot of an index hash may have: where it keeps a real key,
     // and where it keeps another.
-    static uint8_t RealTag(uint32_t hash) {
+    static uint8_t RealTag(uint32_t hash) { return static_cast<uint8_t>(0x80u | (hash >> 25)); }
+    static uint8_t OtherTag(uint32_t hash) {
         const auto bits = static_cast<uint8_t>(hash >> 25);
         return bits ? bits : 1;
     }
-    static uint8_t OtherTag(uint32_t hash) { return static_cast<uint8_t>(0x80u | (hash >> 25)); }
+    static bool IsRealTag(uint8_t tag) { return tag >= 0x80; }
     static constexpr uint32_t kGroupTags = 16;
 
     // Sixteen tags from a slot on, bit k of each mask standing for slot
@@ -109,7 +112,11 @@ public:
         // The slots whose tag is this one.
         [[gnu::always_inline]] uint32_t Of(uint8_t tag) const {
 #if defined(__SSE2__)
-            const __m128i same = _mm_cmpeq_epi8(m_tags, _mm_set1_epi8(static_cast<char>(tag)));
+            // The tag in every byte of a word, then of the group: fewer
+            // steps than SSE2's byte broadcast.
+            const __m128i every = _mm_shuffle_epi32(
+                _mm_cvtsi32_si128(static_cast<int>(uint32_t{tag} * 0x01010101u)), 0);
+            const __m128i same = _mm_cmpeq_epi8(m_tags, every);
             return static_cast<uint32_t>(_mm_movemask_epi8(same));
 #else
             uint32_t mask = 0;
@@ -119,13 +126,12 @@ public:
         }
         // The slots before the group's first free one (all of them when none
         // is free), and whether one is free.
-        [[gnu::always_inline]] uint32_t BeforeFree() const {
-            const uint32_t free = Of(0);
-            return (free & (0 - free)) - 1;
-        }
-        [[gnu::always_inline]] bool Ends() const {
-            return Of(0) != 0;
-        }
+        // A mask of the used slots before the group's first free one (all
+        // of them when none is free) for a mask of tag matches: it also
+        // keeps the free slots after the first, which no used slot's tag
+        // matches. ~0 exactly when no slot is free.
+        [[gnu::always_inline]] uint32_t BeforeFree() const { return Of(0) - 1; }
+        [[gnu::always_inline]] static bool Ends(uint32_t beforeFree) { return beforeFree != ~0u; }
 
     private:
 #if defined(__SSE2__)
@@ -161,8 +167,9 @@ public:
     private:
         [[gnu::always_inline]] void Scan() {
             const Group group(m_tags + m_i);
-            m_matches = (group.Of(m_real) | group.Of(m_other)) & group.BeforeFree();
-            m_ended = group.Ends();
+            const uint32_t before = group.BeforeFree();
+            m_matches = (group.Of(m_real) | group.Of(m_other)) & before;
+            m_ended = Group::Ends(before);
         }
         [[gnu::always_inline]] int64_t TakeMatch() {
             const auto k = static_cast<uint32_t>(std::countr_zero(m_matches));
@@ -192,16 +199,18 @@ public:
     // the hash's real tag, before any free one; else null, with *absent
     // telling whether the group shows that no slot has either of the hash's
     // tags (a free slot ends the probe before any match). Otherwise the key
-    // may lie further on, or match a node by the full rule. The home is tried
-    // first, on its tag alone, so that where that branch is foreseen the
-    // home's slot is read alongside its tag; past the home, where the match
-    // lies is worked out from the group without a branch. A slot counts only
-    // where its tag is the hash's: a free slot's bytes are left as they were.
+    // may lie further on, or match a node by the full rule. Where the match
+    // lies is worked out from the group without a branch, and the home's
+    // slot, where most keys lie, is fetched while the tags are read. (A
+    // branch on the home's tag first would be foreseen wrongly for each key
+    // pushed along from its home, and each such miss would hold up the
+    // lookups after it until the tag came in.) A slot counts only where its
+    // tag is the hash's: a free slot's bytes are left as they were.
     [[gnu::always_inline]] const Slot* FindReal(uint32_t hash, uint64_t bits, bool* absent) const {
         *absent = !m_tags;
         if (!m_tags) return nullptr;
         const uint32_t i = Home(hash);
-        if (m_tags[i] == RealTag(hash) && m_slots[i].keyBits == bits) return &m_slots[i];
+        __builtin_prefetch(&m_slots[i]);
         const Group group(m_tags + i);
         const uint32_t before = group.BeforeFree();
         const uint32_t reals = group.Of(RealTag(hash)) & before;
@@ -212,7 +221,7 @@ public:
             *absent = false;
             return nullptr;
         }
-        *absent = !(group.Of(OtherTag(hash)) & before) && group.Ends();
+        *absent = Group::Ends(before) && !(m_mixed && (group.Of(OtherTag(hash)) & before));
         return nullptr;
     }
     // The home of an index hash where its tag is the hash's tag for a real
@@ -225,13 +234,13 @@ public:
     }
     // Whether slot i keeps a real key of these very bits.
     bool KeepsReal(int64_t i, uint64_t bits) const {
-        return m_tags[i] < 0x80 && m_slots[i].keyBits == bits;
+        return IsRealTag(m_tags[i]) && m_slots[i].keyBits == bits;
     }
     // Whether slot i keeps a text of these count bytes before its zero byte
     // (text[count] is zero): both texts are read no further than that.
     bool KeepsText(int64_t i, const char* text, uint64_t count) const {
         const uint64_t keyBits = m_slots[i].keyBits;
-        if (m_tags[i] < 0x80 || keyBits == 0 || keyBits >> kTextCountShift != count) return false;
+        if (IsRealTag(m_tags[i]) || keyBits == 0 || keyBits >> kTextCountShift != count) return false;
         const auto* bytes = reinterpret_cast<const char*>(keyBits & kTextAddressBits);
         return bytes == text || std::memcmp(bytes, text, count) == 0;
     }
@@ -302,6 +311,7 @@ private:
     uint32_t Home(uint32_t hash) const { return (hash * 0x9E3779B9u) >> m_shift; }
     // Writes slot i's tag, and its copy past the end for the first sixteen.
     void SetTag(uint32_t i, uint8_t tag) {
+        m_mixed |= tag != kFree && !IsRealTag(tag);
         m_tags[i] = tag;
         if (i < kGroupTags) m_tags[m_mask + 1 + i] = tag;
     }
@@ -322,4 +332,6 @@ private:
     uint32_t m_mask = 0;
     uint32_t m_shift = 32;
     uint32_t m_used = 0;
+    // Whether a slot has had another key's tag since the table was built.
+    bool m_mixed = false;
 };
