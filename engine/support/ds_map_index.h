@@ -201,16 +201,26 @@ public:
     // tags (a free slot ends the probe before any match). Otherwise the key
     // may lie further on, or match a node by the full rule. Where the match
     // lies is worked out from the group without a branch, and the home's
-    // slot, where most keys lie, is fetched while the tags are read. (A
-    // branch on the home's tag first would be foreseen wrongly for each key
-    // pushed along from its home, and each such miss would hold up the
-    // lookups after it until the tag came in.) A slot counts only where its
-    // tag is the hash's: a free slot's bytes are left as they were.
+    // slot, where most keys lie, is reached while the tags are read: in a
+    // table of up to kFetchedHomeSlots slots it is fetched outright, as a
+    // fetch that proves of no use (the key is absent or elsewhere) costs
+    // little while the slots fit in the caches; in a larger one such a fetch
+    // costs a memory access, so the home is tried first on its tag alone,
+    // and the slot is read alongside the tag where that branch is foreseen.
+    // (In a small table, that branch foreseen wrongly for each key pushed
+    // along from its home held up the lookups after it for longer than the
+    // fetch takes.) A slot counts only where its tag is the hash's: a free
+    // slot's bytes are left as they were.
+    static constexpr uint32_t kFetchedHomeSlots = uint32_t{1} << 18;
     [[gnu::always_inline]] const Slot* FindReal(uint32_t hash, uint64_t bits, bool* absent) const {
         *absent = !m_tags;
         if (!m_tags) return nullptr;
         const uint32_t i = Home(hash);
-        __builtin_prefetch(&m_slots[i]);
+        if (m_mask < kFetchedHomeSlots) {
+            __builtin_prefetch(&m_slots[i]);
+        } else if (m_tags[i] == RealTag(hash) && m_slots[i].keyBits == bits) {
+            return &m_slots[i];
+        }
         const Group group(m_tags + i);
         const uint32_t before = group.BeforeFree();
         const uint32_t reals = group.Of(RealTag(hash)) & before;

@@ -321,3 +321,57 @@ TEST(DsMapIndexFindReal, KeepsOnlyARealKeysBits) {
 }
 
 }  // namespace
+
+// In a table of more than kFetchedHomeSlots slots a real key's lookup tries
+// its home slot on its tag first: there too it gives a key's own slot or
+// null, and never the home slot of another key that has the asked key's tag.
+TEST(DsMapIndexFindReal, GivesOnlyTheAskedKeysSlotInALargeTable) {
+    // Enough hashes that the table outgrows kFetchedHomeSlots: a table of
+    // 2^18 slots keeps at most three quarters of them.
+    constexpr size_t kStored = DsMapIndex::kFetchedHomeSlots / 4 * 3 + 4096;
+    std::vector<DsMapNode> nodes(kStored);
+    DsMapIndex index;
+    auto bitsOf = [](double d) {
+        uint64_t bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        return bits;
+    };
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const double key = 0.5 * static_cast<double>(i);
+        nodes[i].key = RValue::Real(key);
+        nodes[i].value = RValue::Real(static_cast<double>(i));
+        nodes[i].indexHash = index.HashBits(bitsOf(key));
+        ASSERT_TRUE(index.Insert(&nodes[i]));
+    }
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        bool absent = true;
+        const DsMapIndex::Slot* s =
+            index.FindReal(nodes[i].indexHash, bitsOf(nodes[i].key.val), &absent);
+        if (s) {
+            ASSERT_EQ(index.NodeOf(s), &nodes[i]) << "key " << nodes[i].key.val;
+            ASSERT_EQ(s->value.val, nodes[i].value.val);
+        } else {
+            ASSERT_FALSE(absent) << "key " << nodes[i].key.val;
+        }
+    }
+    // Removed keys: a home slot emptied by a removal keeps its old bytes.
+    for (size_t i = 0; i < nodes.size(); i += 7) index.Remove(&nodes[i]);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        bool absent = false;
+        const DsMapIndex::Slot* s =
+            index.FindReal(nodes[i].indexHash, bitsOf(nodes[i].key.val), &absent);
+        if (i % 7 == 0) {
+            ASSERT_EQ(s, nullptr) << "removed key " << nodes[i].key.val;
+        } else if (s) {
+            ASSERT_EQ(index.NodeOf(s), &nodes[i]) << "key " << nodes[i].key.val;
+        }
+    }
+    // Keys between the stored ones: many have a home that holds a stored
+    // key of their tag.
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const uint64_t bits = bitsOf(0.5 * static_cast<double>(i) + 0.25);
+        bool absent = false;
+        ASSERT_EQ(index.FindReal(index.HashBits(bits), bits, &absent), nullptr)
+            << "key " << 0.5 * static_cast<double>(i) + 0.25;
+    }
+}
