@@ -34,6 +34,30 @@ TEST(MappedPagesTest, AGrownMappingMovesEvenWhereItCouldGrowInPlace) {
     pages.Unmap(grown, 4 * page);
 }
 
+// Pages the system will not move together (here: a mapping split in two by
+// different protections, as pieces of different origins stay apart on some
+// systems) are copied instead: the grown mapping still holds the bytes in
+// use and reads zero past them.
+TEST(MappedPagesTest, PagesThatCannotMoveTogetherAreCopied) {
+    CMappedPages pages;
+    const size_t page = CMappedPages::PageBytes();
+    size_t fresh = 0;
+    unsigned char* mapping = pages.Map(4 * page, &fresh);
+    ASSERT_NE(mapping, nullptr);
+    for (size_t i = 0; i < 4 * page; ++i) mapping[i] = static_cast<unsigned char>(i * 5 + 2);
+    ASSERT_EQ(mprotect(mapping + 2 * page, 2 * page, PROT_READ), 0);
+
+    const size_t used = 3 * page + 100;
+    unsigned char* grown = pages.Grow(mapping, 4 * page, 8 * page, used, &fresh);
+    ASSERT_NE(grown, nullptr);
+    EXPECT_NE(grown, mapping);
+    EXPECT_EQ(fresh, used);
+    for (size_t i = 0; i < used; ++i)
+        ASSERT_EQ(grown[i], static_cast<unsigned char>(i * 5 + 2)) << "byte " << i;
+    for (size_t i = used; i < 8 * page; ++i) ASSERT_EQ(grown[i], 0) << "byte " << i;
+    std::memset(grown, 0x77, 8 * page);  // all of it writable
+}
+
 // Freed mappings are kept for later ones only up to the reserve's bound;
 // the rest goes back to the system.
 TEST(MappedPagesTest, TheReserveKeepsNoMoreThanItsBound) {
