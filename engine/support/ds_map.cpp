@@ -230,6 +230,9 @@ CDS_Map::Found CDS_Map::FindFrom(const RValue* key, uint32_t hash, const char* t
     DsMapIndex::Probe probe(m_index, hash);
     for (int64_t i = probe.First(); i >= 0; i = probe.Next()) {
         if (keeps(i)) return {m_index.SlotAt(i), nullptr};
+        // A slot that keeps a real key has that real's index hash: one of
+        // another hash is passed without its node being read.
+        if (m_index.KeepsRealOfAnotherHash(i, hash)) continue;
         DsMapNode* first = m_index.NodeAt(i);
         if (first->indexHash != hash) continue;
         const double epsilon = Ds.precision;

@@ -48,7 +48,7 @@ public:
     // Find and FindValue are inlined into their callers, so that a loop of
     // lookups keeps its registers and reads several slots at once.
     [[gnu::always_inline]] const DsMapNode* Find(const RValue* key) const {
-        const Found found = Lookup(key);
+        const Found found = Lookup(key, true);
         return found.kept ? m_index.NodeOf(found.kept) : found.node;
     }
     // The value of the entry Find gives, or null. A found key's value is
@@ -125,7 +125,9 @@ private:
     // Find's lookup, always inlined: as a call of its own it saved and
     // restored six registers around every lookup, and a loop of lookups then
     // kept fewer of their slot reads in flight at once.
-    [[gnu::always_inline]] Found Lookup(const RValue* key) const {
+    // forNode: the caller wants the entry's node, whose address the index
+    // keeps apart from the slot.
+    [[gnu::always_inline]] Found Lookup(const RValue* key, bool forNode = false) const {
         // One test for the real key the loop wants inline; the rest is
         // calls, kept out of the way of its registers.
         if (key->Kind() != VALUE_REAL) [[unlikely]]
@@ -140,7 +142,7 @@ private:
         std::memcpy(&bits, &key->val, sizeof bits);
         const uint32_t hash = m_index.HashBits(bits);
         bool absent;
-        if (const DsMapIndex::Slot* kept = m_index.FindReal(hash, bits, &absent))
+        if (const DsMapIndex::Slot* kept = m_index.FindReal(hash, bits, &absent, forNode))
             return {kept, nullptr};
         if (absent) return {nullptr, nullptr};
         return FindFrom(key, hash);

@@ -212,12 +212,15 @@ public:
     // fetch takes.) A slot counts only where its tag is the hash's: a free
     // slot's bytes are left as they were.
     static constexpr uint32_t kFetchedHomeSlots = uint32_t{1} << 18;
-    [[gnu::always_inline]] const Slot* FindReal(uint32_t hash, uint64_t bits, bool* absent) const {
+    // forNode: the home's node address is fetched along with its slot.
+    [[gnu::always_inline]] const Slot* FindReal(uint32_t hash, uint64_t bits, bool* absent,
+                                                bool forNode = false) const {
         *absent = !m_tags;
         if (!m_tags) return nullptr;
         const uint32_t i = Home(hash);
         if (m_mask < kFetchedHomeSlots) {
             __builtin_prefetch(&m_slots[i]);
+            if (forNode) __builtin_prefetch(&m_nodes[i]);
         } else if (m_tags[i] == RealTag(hash) && m_slots[i].keyBits == bits) {
             return &m_slots[i];
         }
@@ -245,6 +248,10 @@ public:
     // Whether slot i keeps a real key of these very bits.
     bool KeepsReal(int64_t i, uint64_t bits) const {
         return IsRealTag(m_tags[i]) && m_slots[i].keyBits == bits;
+    }
+    // Whether slot i keeps a real key whose index hash is not this one.
+    bool KeepsRealOfAnotherHash(int64_t i, uint32_t hash) const {
+        return IsRealTag(m_tags[i]) && HashBits(m_slots[i].keyBits) != hash;
     }
     // Whether slot i keeps a text of these count bytes before its zero byte
     // (text[count] is zero): both texts are read no further than that.
