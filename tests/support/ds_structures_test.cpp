@@ -256,43 +256,48 @@ TEST_F(DsStructures, ListStorageGrowsBySixteenThenByAnEighth) {
 
 // Structures that grow a step at a time keep every value through the moves
 // of their storage, and the slots a list's set past the end exposes read 0
-// however far the storage has grown ahead of the list.
+// however far the storage has grown ahead of the list; the larger count
+// takes the storage past a mebibyte, where the memory manager moves it by
+// its pages.
 TEST_F(DsStructures, StructuresGrownStepByStepKeepEveryValue) {
-    constexpr int kValues = 5000;
-    std::vector<RValue> values;
-    for (int i = 0; i < kValues; ++i)
-        values.push_back(i % 3 == 0 ? RValue::Text(std::to_string(i).c_str()) : RValue::Real(i));
-    CDS_List list;
-    CDS_Stack stack;
-    CDS_Queue queue;
-    CDS_Priority priority;
-    for (int i = 0; i < kValues; ++i) {
-        const RValue& v = values[i];
-        list.Add(&v);
-        stack.Push(&v);
-        queue.Enqueue(&v);
-        const RValue rank = RValue::Real(i);
-        priority.Add(&v, &rank);
+    for (const int kValues : {5000, 70000}) {
+        SCOPED_TRACE(kValues);
+        std::vector<RValue> values;
+        for (int i = 0; i < kValues; ++i)
+            values.push_back(i % 3 == 0 ? RValue::Text(std::to_string(i).c_str())
+                                        : RValue::Real(i));
+        CDS_List list;
+        CDS_Stack stack;
+        CDS_Queue queue;
+        CDS_Priority priority;
+        for (int i = 0; i < kValues; ++i) {
+            const RValue& v = values[i];
+            list.Add(&v);
+            stack.Push(&v);
+            queue.Enqueue(&v);
+            const RValue rank = RValue::Real(i);
+            priority.Add(&v, &rank);
+        }
+        ASSERT_EQ(list.Size(), kValues);
+        ASSERT_EQ(priority.Size(), kValues);
+        for (int i = 0; i < kValues; ++i) ASSERT_EQ(Text(*list.GetItem(i)), Text(values[i])) << i;
+        RValue out;
+        for (int i = 0; i < kValues; ++i) {
+            ASSERT_TRUE(queue.Dequeue(&out));
+            ASSERT_EQ(Text(out), Text(values[i])) << i;
+        }
+        for (int i = kValues - 1; i >= 0; --i) {
+            ASSERT_TRUE(stack.Pop(&out));
+            ASSERT_EQ(Text(out), Text(values[i])) << i;
+        }
+        ASSERT_NE(priority.FindMax(), nullptr);
+        EXPECT_EQ(Text(*priority.FindMax()), Text(values[kValues - 1]));
+        const RValue x = RValue::Text("x");
+        list.Set(kValues + 700, &x);
+        ASSERT_EQ(list.Size(), kValues + 701);
+        for (int i = kValues; i < kValues + 700; ++i) ASSERT_EQ(Text(*list.GetItem(i)), "0") << i;
+        EXPECT_EQ(Text(*list.GetItem(kValues + 700)), "x");
     }
-    ASSERT_EQ(list.Size(), kValues);
-    ASSERT_EQ(priority.Size(), kValues);
-    for (int i = 0; i < kValues; ++i) ASSERT_EQ(Text(*list.GetItem(i)), Text(values[i])) << i;
-    RValue out;
-    for (int i = 0; i < kValues; ++i) {
-        ASSERT_TRUE(queue.Dequeue(&out));
-        ASSERT_EQ(Text(out), Text(values[i])) << i;
-    }
-    for (int i = kValues - 1; i >= 0; --i) {
-        ASSERT_TRUE(stack.Pop(&out));
-        ASSERT_EQ(Text(out), Text(values[i])) << i;
-    }
-    ASSERT_NE(priority.FindMax(), nullptr);
-    EXPECT_EQ(Text(*priority.FindMax()), Text(values[kValues - 1]));
-    const RValue x = RValue::Text("x");
-    list.Set(kValues + 700, &x);
-    ASSERT_EQ(list.Size(), kValues + 701);
-    for (int i = kValues; i < kValues + 700; ++i) ASSERT_EQ(Text(*list.GetItem(i)), "0") << i;
-    EXPECT_EQ(Text(*list.GetItem(kValues + 700)), "x");
 }
 
 // Slots a list has not written yet read 0 when a set past the end shows
@@ -302,7 +307,7 @@ TEST_F(DsStructures, SlotsNotYetWrittenReadZeroInReusedMemory) {
     const RValue x = RValue::Text("x");
     struct Case {
         const char* what;
-        int adds;          // values added first
+        int adds;           // values added first
         size_t blockBytes;  // the block the list's storage then has
     } cases[] = {{"a pool element", 1, 16 * sizeof(RValue)},
                  {"a heap block", 17, 32 * sizeof(RValue)}};
@@ -498,8 +503,10 @@ TEST_F(DsStructures, RealKeysOfOneHashFindOnlyThemselves) {
 TEST_F(DsStructures, MapOrderAndLookupSurviveChurn) {
     std::vector<RValue> keys;
     for (int i = 0; i < 3000; ++i)
-        keys.push_back(i % 3 == 0 ? RValue::Real(i * 0.5)
-                                  : RValue::Text(std::string("k").append(std::to_string(i * 7919 % 3001)).c_str()));
+        keys.push_back(
+            i % 3 == 0
+                ? RValue::Real(i * 0.5)
+                : RValue::Text(std::string("k").append(std::to_string(i * 7919 % 3001)).c_str()));
     // Two texts of one CRC-32: one stored hash, chained in the index.
     keys.push_back(RValue::Text("plumless"));
     keys.push_back(RValue::Text("buckeroo"));
