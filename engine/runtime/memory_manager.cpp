@@ -3,13 +3,11 @@
 //
 // The pooled memory manager: seven pools for small and 16384-byte requests,
 // each thread's cache of free pool elements, heap blocks with a 32-byte
-// header for the rest (those grown past a size in mappings of their own,
-// grown again by moving their pages), heap statistics, and the no-op hooks
-// other modules call.
-// Init also fixes the C library's thresholds for giving freed memory back to
-// the system and for mapping blocks of its own. Depends on the pools
-// (bucket.h), the page table, the heap-block set, the mapped pages, Mutex and
-// the consoles.
+// header for the rest, heap statistics, and the no-op hooks other modules
+// call. Init also fixes the C library's thresholds for giving freed memory
+// back to the system and for mapping blocks of their own. Depends on the
+// pools (bucket.h), the page table, the heap-block set, Mutex and the
+// consoles.
 #include "engine/runtime/memory_manager.h"
 
 #include <pthread.h>
@@ -17,7 +15,6 @@
 #include <malloc.h>
 #endif
 
-#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -28,7 +25,6 @@
 #include "engine/runtime/bucket.h"
 #include "engine/runtime/console.h"
 #include "engine/runtime/heap_block_set.h"
-#include "engine/runtime/mapped_pages.h"
 #include "engine/runtime/mutex.h"
 #include "engine/runtime/page_table.h"
 
@@ -41,10 +37,6 @@ constexpr bool kPassthrough = true;
 #else
 constexpr bool kPassthrough = false;
 #endif
-
-// Blocks grown to this size get mappings of their own (not in the
-// passthrough build: sanitizers watch the system allocator's blocks).
-constexpr size_t kMappedFrom = kPassthrough ? SIZE_MAX : MemoryManager::kMappedBlockBytes;
 
 // The seven pools; a request goes to the first that holds it.
 using Pool8 = CBucket<8u, 131072u, true>;
@@ -88,8 +80,6 @@ struct ManagerState {
     bool poolsMade = false;  // page table made and pools emptied
     CPageTable pageTable;
     CHeapBlockSet heapBlocks;
-    CHeapBlockSet mappedBlocks;  // the heap blocks that are mappings of their own
-    CMappedPages mappedPages;
     HeapStats stats;
     int64_t failHeapAfter = -1;
 
@@ -209,34 +199,15 @@ bool MarkersInPlace(const void* block) {
     return first == MemoryManager::kFirstMarker && second == MemoryManager::kSecondMarker;
 }
 
-// True when the test switch makes this heap-block request fail.
-bool HeapRequestRefused() {
+void* AllocHeapBlock(size_t size) {
     if (g_state.failHeapAfter == 0) {
         g_state.failHeapAfter = -1;
-        return true;
+        return nullptr;
     }
     if (g_state.failHeapAfter > 0) --g_state.failHeapAfter;
-    return false;
-}
 
-void AddHeapBytes(int64_t bytes) {
-    HeapStats& s = g_state.stats;
-    s.bytesInUse += bytes;
-    s.bytesTotal += bytes;
-    s.bytesInUse32 += static_cast<uint32_t>(bytes);
-}
-
-size_t MappingBytes(size_t size) {
-    return CMappedPages::WholePages(size + MemoryManager::kHeaderBytes);
-}
-
-bool IsMappedBlock(const void* block, size_t size) {
-    return size >= kMappedFrom && g_state.mappedBlocks.Contains(block);
-}
-
-// Writes a heap block's header, enters the block and counts it; false (the
-// header's memory untouched) when the set has no room.
-bool EnterHeapBlock(unsigned char* header, size_t size, bool mapped) {
+    auto* header = static_cast<unsigned char*>(std::malloc(size + MemoryManager::kHeaderBytes));
+    if (header == nullptr) return nullptr;
     const auto size32 = static_cast<int32_t>(size);
     const uint64_t zero = 0;
     std::memcpy(header, &size32, 4);
@@ -244,81 +215,27 @@ bool EnterHeapBlock(unsigned char* header, size_t size, bool mapped) {
     std::memcpy(header + 8, &MemoryManager::kSecondMarker, 4);
     std::memcpy(header + 16, &zero, 8);
     void* block = header + MemoryManager::kHeaderBytes;
-    if (!g_state.heapBlocks.Insert(block) || (mapped && !g_state.mappedBlocks.Insert(block))) {
-        g_state.heapBlocks.Erase(block);
-        return false;
-    }
-    AddHeapBytes(size32);
-    ++g_state.stats.liveBlocks;
-    return true;
-}
-
-// A heap block from the system allocator, or null.
-void* AllocHeapBlock(size_t size) {
-    if (HeapRequestRefused()) return nullptr;
-    auto* header = static_cast<unsigned char*>(std::malloc(size + MemoryManager::kHeaderBytes));
-    if (header == nullptr) return nullptr;
-    if (!EnterHeapBlock(header, size, false)) {
+    if (!g_state.heapBlocks.Insert(block)) {
         std::free(header);
         return nullptr;
     }
-    return header + MemoryManager::kHeaderBytes;
-}
-
-// A heap block in a mapping of its own, or null. Only growth makes them:
-// a block allocated whole gains nothing from pages that can move.
-// *dirtyBytes: how many of its first bytes may hold old contents (the rest
-// are fresh zero pages).
-void* MapHeapBlock(size_t size, size_t* dirtyBytes) {
-    if (HeapRequestRefused()) return nullptr;
-    size_t fresh = 0;
-    unsigned char* header = g_state.mappedPages.Map(MappingBytes(size), &fresh);
-    if (header == nullptr) return nullptr;
-    if (!EnterHeapBlock(header, size, true)) {
-        g_state.mappedPages.Unmap(header, MappingBytes(size));
-        return nullptr;
-    }
-    *dirtyBytes = std::min(size, fresh - std::min(fresh, MemoryManager::kHeaderBytes));
-    return header + MemoryManager::kHeaderBytes;
+    HeapStats& s = g_state.stats;
+    s.bytesInUse += size32;
+    s.bytesTotal += size32;
+    s.bytesInUse32 += static_cast<uint32_t>(size32);
+    ++s.liveBlocks;
+    return block;
 }
 
 // block must just have left the heap-block set.
 void FreeHeapBlock(void* block) {
     const int32_t size = HeapBlockSize(block);
-    AddHeapBytes(-int64_t{size});
-    --g_state.stats.liveBlocks;
-    if (static_cast<size_t>(size) >= kMappedFrom && g_state.mappedBlocks.Erase(block)) {
-        g_state.mappedPages.Unmap(HeaderOf(block), MappingBytes(static_cast<size_t>(size)));
-        return;
-    }
+    HeapStats& s = g_state.stats;
+    s.bytesInUse -= size;
+    s.bytesTotal -= size;
+    s.bytesInUse32 -= static_cast<uint32_t>(size);
+    --s.liveBlocks;
     std::free(HeaderOf(block));
-}
-
-// Grows a mapped block of capacity bytes to size bytes by moving its pages
-// (header included) to a new address followed by the added pages; the
-// bytes past the old ones read zero. Null, with the block untouched, when
-// the system refuses. Under the lock.
-void* RemapHeapBlock(void* block, size_t capacity, size_t size) {
-    if (HeapRequestRefused()) return nullptr;
-    const size_t used = MemoryManager::kHeaderBytes + capacity;
-    size_t fresh = 0;
-    unsigned char* header = g_state.mappedPages.Grow(HeaderOf(block), MappingBytes(capacity),
-                                                     MappingBytes(size), used, &fresh);
-    if (header == nullptr) return nullptr;
-    // Out before in: the sets then never need more room, so this cannot fail.
-    g_state.heapBlocks.Erase(block);
-    g_state.mappedBlocks.Erase(block);
-    void* grown = header + MemoryManager::kHeaderBytes;
-    g_state.heapBlocks.Insert(grown);
-    g_state.mappedBlocks.Insert(grown);
-    const auto size32 = static_cast<int32_t>(size);
-    std::memcpy(header, &size32, 4);
-    AddHeapBytes(size32 - static_cast<int64_t>(capacity));
-    // The old block's last page and kept pages may hold old bytes.
-    const size_t dirty = std::min(size, fresh - MemoryManager::kHeaderBytes);
-    if (dirty > capacity)
-        std::memset(static_cast<unsigned char*>(grown) + capacity, 0, dirty - capacity);
-    return grown;
 }
 
 // [pools and the threads' caches] ---------------------------------------------
@@ -606,20 +523,9 @@ namespace {
 
 // Grows a block of capacity bytes to size bytes: a new block takes the old
 // bytes and is zero beyond them; the old block is freed. A pool element is
-// cleared whole as it is taken, a heap block only past the old bytes. From
-// the mapping size on the new block is a mapping, and a mapped block moves
-// its pages instead. Under the lock.
+// cleared whole as it is taken, a heap block only past the old bytes. Under
+// the lock.
 void* GrowLocked(void* block, size_t capacity, size_t size, const char* source, int line) {
-    if (IsMappedBlock(block, capacity)) return RemapHeapBlock(block, capacity, size);
-    if (size >= kMappedFrom) {
-        size_t dirty = 0;
-        auto* grown = static_cast<unsigned char*>(MapHeapBlock(size, &dirty));
-        if (grown == nullptr) return nullptr;
-        std::memcpy(grown, block, capacity);
-        if (dirty > capacity) std::memset(grown + capacity, 0, dirty - capacity);
-        MemoryManager::Free(block);
-        return grown;
-    }
     const bool pooled =
         g_state.poolsOn.load(std::memory_order_relaxed) && PoolIndexForSize(size) >= 0;
     auto* grown = static_cast<unsigned char*>(MemoryManager::Alloc(size, source, line, pooled));

@@ -3,12 +3,6 @@
 // fixed-size block pools (bucket.h); every other size is a heap block: a
 // system allocation of size + 32 bytes whose first 32 bytes are a header.
 //
-// A heap block that Realloc grows to kMappedBlockBytes or more becomes a
-// mapping of the manager's own (the header at the mapping's start), so that
-// growing it again moves its pages to the new address instead of copying
-// its bytes; pages of freed ones are kept for the next (up to 64 MiB). They
-// are heap blocks in every other way.
-//
 // Heap block header (the caller's bytes follow it directly):
 //   [0, 4)    int32 requested size
 //   [4, 8)    0xDEADC0DE
@@ -39,10 +33,6 @@ public:
     static constexpr uint32_t kFirstMarker = 0xDEADC0DE;
     static constexpr uint32_t kSecondMarker = 0xBAADB00B;
     static constexpr size_t kHeaderBytes = 32;
-    // From this size on a growing block is a mapping of its own (not in the
-    // passthrough build). Below it, copying the bytes of a growing block
-    // costs less than the system calls that move pages.
-    static constexpr size_t kMappedBlockBytes = size_t{1} << 20;
 
     // Switches the pools on; until then every request is a heap block, and
     // such blocks stay valid afterwards. Calling it again changes nothing.

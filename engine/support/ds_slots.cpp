@@ -8,25 +8,15 @@
 
 bool DsSlots::Reserve(int64_t n, bool roomy) {
     if (n <= held) return n >= 0;
-    constexpr auto kMostSlots =
-        static_cast<int64_t>(MemoryManager::kMaxBlockBytes / sizeof(RValue));
+    constexpr auto kMostSlots = static_cast<int64_t>(MemoryManager::kMaxBlockBytes / sizeof(RValue));
     if (n > kMostSlots) return false;
     const int64_t slots = roomy ? DsRoomySlots(held, n) : n;
-    const size_t bytes = sizeof(RValue) * static_cast<size_t>(slots);
-    void* block = nullptr;
-    if (data && bytes >= MemoryManager::kMappedBlockBytes) {
-        // A large block grows through the manager, which moves its pages
-        // instead of copying them; its new slots come cleared, which the
-        // slots past `ready` do not need but cost nothing on fresh pages.
-        block = MemoryManager::Realloc(data, bytes, __FILE__, __LINE__);
-        if (!block) return false;
-    } else {
-        block = MemoryManager::Alloc(bytes, __FILE__, __LINE__, false);
-        if (!block) return false;
-        // Records move whole, as the memory manager's growth moves them.
-        if (ready > 0) std::memcpy(block, data, sizeof(RValue) * static_cast<size_t>(ready));
-        MemoryManager::Free(data);
-    }
+    void* block =
+        MemoryManager::Alloc(sizeof(RValue) * static_cast<size_t>(slots), __FILE__, __LINE__, false);
+    if (!block) return false;
+    // Records move whole, as the memory manager's growth moves them.
+    if (ready > 0) std::memcpy(block, data, sizeof(RValue) * static_cast<size_t>(ready));
+    MemoryManager::Free(data);
     data = static_cast<RValue*>(block);
     held = DsSlotsHeld(data);
     return true;
@@ -40,8 +30,7 @@ void DsSlots::PlaceAt(int32_t i, const RValue* value) {
 
 void DsSlots::ReadyTo(int64_t n) {
     if (n <= ready) return;
-    std::memset(static_cast<void*>(data + ready), 0,
-                sizeof(RValue) * static_cast<size_t>(n - ready));
+    std::memset(static_cast<void*>(data + ready), 0, sizeof(RValue) * static_cast<size_t>(n - ready));
     ready = static_cast<int32_t>(n);
 }
 

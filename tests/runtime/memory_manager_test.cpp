@@ -158,45 +158,33 @@ TEST_F(MemoryManagerTest, ReallocClearsTheTailEvenInReusedMemory) {
     }
 }
 
-// A block of at least the mapping size, grown to it from a small one (a
-// block grown to that size has pages of its own).
-unsigned char* GrownBlock(size_t size) {
-    void* block = Realloc(Alloc(300, false), size);
-    EXPECT_NE(block, nullptr);
-    return static_cast<unsigned char*>(block);
-}
-
-// Blocks grown to the mapping size have pages of their own, moved rather
-// than copied when the block grows again, and pages of freed ones are handed
-// to later blocks with their old bytes: whatever the road, a grown block
-// keeps its bytes, reads zero past them, moves, and is counted by its new
-// size.
-TEST_F(MemoryManagerTest, GrowingAcrossTheMappingSizeKeepsBytesAndCounts) {
-    constexpr size_t kMapped = MemoryManager::kMappedBlockBytes;
+// Large blocks, grown from small ones and again, through memory that freed
+// blocks left dirty: whatever the road, a grown block keeps its bytes, reads
+// zero past them, moves, and is counted by its new size.
+TEST_F(MemoryManagerTest, GrowingLargeBlocksKeepsBytesAndCounts) {
+    constexpr size_t kLarge = size_t{1} << 20;
     struct Case {
         const char* road;
         size_t from;
         size_t to;
     };
     const Case cases[] = {
-        {"heap block to heap block", kMapped / 2, kMapped - 64},
-        {"heap block to mapped block", kMapped - 64, kMapped + 64},
-        {"pool element to mapped block", 200, kMapped + 10},
-        {"mapped block within its last page", kMapped, kMapped + 100},
-        {"mapped block by whole pages", kMapped + 1, 3 * kMapped},
-        {"mapped block by a few bytes", 3 * kMapped, 3 * kMapped + 5},
+        {"heap block to a larger one", kLarge / 2, kLarge - 64},
+        {"heap block past a mebibyte", kLarge - 64, kLarge + 64},
+        {"pool element to a large heap block", 200, kLarge + 10},
+        {"large block by a few bytes", 3 * kLarge, 3 * kLarge + 5},
+        {"large block to three times its size", kLarge + 1, 3 * kLarge},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.road);
-        // Pages of a freed dirty block wait for the next ones.
-        unsigned char* dirty = GrownBlock(8 * kMapped);
-        std::memset(dirty, 0xA5, 8 * kMapped);
+        // Memory of a freed dirty block waits for the next ones.
+        auto* dirty = static_cast<unsigned char*>(Alloc(8 * kLarge, false));
+        std::memset(dirty, 0xA5, 8 * kLarge);
         MemoryManager::Free(dirty);
 
         const int64_t bytes = MemoryManager::BytesInUse();
         const int32_t blocks = MemoryManager::HeapBlockCount();
-        auto* block = c.from < kMapped ? static_cast<unsigned char*>(Alloc(c.from, false))
-                                       : GrownBlock(c.from);
+        auto* block = static_cast<unsigned char*>(Alloc(c.from, false));
         ASSERT_NE(block, nullptr);
         const size_t kept = MemoryManager::SizeOf(block);  // a pool element keeps it whole
         for (size_t i = 0; i < kept; ++i) block[i] = static_cast<unsigned char>(i * 7 + 1);
@@ -223,17 +211,16 @@ TEST_F(MemoryManagerTest, GrowingAcrossTheMappingSizeKeepsBytesAndCounts) {
     }
 }
 
-// A block grown step by step, again and again through the pages the last
-// one left, keeps every value it was given and reads zero past them (the
-// way a growable array fills one).
-TEST_F(MemoryManagerTest, LargeBlocksGrownThroughReusedPagesKeepTheirValues) {
-    constexpr size_t kMapped = MemoryManager::kMappedBlockBytes;
+// A block grown step by step past a few mebibytes, again and again through
+// the memory the last one left, keeps every value it was given and reads
+// zero past them (the way a growable array fills one).
+TEST_F(MemoryManagerTest, LargeBlocksGrownStepByStepKeepTheirValues) {
     const int64_t bytes = MemoryManager::BytesInUse();
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         uint32_t* values = nullptr;
         size_t capacity = 0;
-        const size_t count = 3 * kMapped / sizeof(uint32_t);
+        const size_t count = (size_t{3} << 20) / sizeof(uint32_t);
         for (size_t i = 0; i < count; ++i) {
             if (i == capacity) {
                 const size_t grown = capacity < 8 ? 8 : capacity + capacity / 2;
@@ -250,20 +237,6 @@ TEST_F(MemoryManagerTest, LargeBlocksGrownThroughReusedPagesKeepTheirValues) {
         MemoryManager::Free(values);
     }
     EXPECT_EQ(MemoryManager::BytesInUse(), bytes);
-}
-
-TEST_F(MemoryManagerTest, FailedGrowthOfAMappedBlockLeavesIt) {
-    const size_t size = MemoryManager::kMappedBlockBytes + 300;
-    unsigned char* block = GrownBlock(size);
-    std::memset(block, 0x33, size);
-    const int64_t bytes = MemoryManager::BytesInUse();
-    MemoryManager::FailHeapAfter(0);
-    EXPECT_EQ(Realloc(block, 2 * size), nullptr);
-    EXPECT_TRUE(MemoryManager::IsAllocated(block));
-    EXPECT_EQ(MemoryManager::SizeOf(block), size);
-    for (size_t i = 0; i < size; ++i) ASSERT_EQ(block[i], 0x33) << "byte " << i;
-    EXPECT_EQ(MemoryManager::BytesInUse(), bytes);
-    MemoryManager::Free(block);
 }
 
 TEST_F(MemoryManagerTest, ReallocOfPoolElementUsesElementCapacity) {
