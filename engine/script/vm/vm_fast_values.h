@@ -96,13 +96,13 @@ inline bool FastLocalReal(const RValue* slots, int32_t count, const uint8_t* at,
 }
 
 // A cell's real read, and a real written over one (the payload only: the
-// cell holds a plain real, FastIsPlainReal), as the bits of an integer
-// register: a real stored and read back through integer registers comes
-// back sooner than through the floating-point ones (the loops' counters and
-// sums wait on that round trip every pass).
+// cell holds a plain real, FastIsPlainReal). The compiler picks the
+// registers: the loops' counters and sums wait on this store and read every
+// pass, and routing them through integer registers adds two transfers
+// between the register files, which cost three cycles each on some
+// processors.
 inline double FastReadReal(const uint8_t* cell) {
     auto bits = VM_Get<uint64_t>(cell);
-    __asm__("" : "+r"(bits));
     double value;
     std::memcpy(&value, &bits, sizeof value);
     return value;
@@ -110,7 +110,6 @@ inline double FastReadReal(const uint8_t* cell) {
 inline void FastWritePayload(uint8_t* cell, double x) {
     uint64_t bits;
     std::memcpy(&bits, &x, sizeof bits);
-    __asm__("" : "+r"(bits));
     VM_Set(cell, bits);
 }
 
