@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "app/engine_modules.h"
@@ -68,6 +69,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Console_SetSilent(true);
     char dir[] = "/tmp/vt-fuzz-buffer-XXXXXX";
     if (!mkdtemp(dir)) std::abort();
+    // The folder goes when the run ends (a crash leaves it, with the input).
+    static std::string made;
+    made = dir;
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(made, ignored);
+    });
     SaveArea_SetDirectory(dir);
     Bundle_SetDirectory(dir);
     g_file = std::string(dir) + "/f.bin";
