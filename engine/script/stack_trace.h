@@ -47,8 +47,9 @@ inline void StackTrace_Pop(StackTraceFrame* frame) {
 
 // Frames that stand in the chain without being linked: those standing right
 // before a linked frame, innermost first. The bytecode machine fills the
-// hooks once, as its code is loaded: innermost(linked) gives the first of them (null: none), outer(frame) the
-// one after it (null after the last, which the linked frame follows).
+// hooks once, as its code is loaded: innermost(linked) gives the first of
+// them (null: none), outer(frame) the one after it (null after the last,
+// which the linked frame follows).
 struct CStackTraceHooks {
     const StackTraceFrame* (*innermost)(const StackTraceFrame* linked) = nullptr;
     const StackTraceFrame* (*outer)(const StackTraceFrame* frame) = nullptr;

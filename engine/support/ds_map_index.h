@@ -124,8 +124,6 @@ public:
             return mask;
 #endif
         }
-        // The slots before the group's first free one (all of them when none
-        // is free), and whether one is free.
         // A mask of the used slots before the group's first free one (all
         // of them when none is free) for a mask of tag matches: it also
         // keeps the free slots after the first, which no used slot's tag

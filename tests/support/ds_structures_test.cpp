@@ -257,8 +257,7 @@ TEST_F(DsStructures, ListStorageGrowsBySixteenThenByAnEighth) {
 // Structures that grow a step at a time keep every value through the moves
 // of their storage, and the slots a list's set past the end exposes read 0
 // however far the storage has grown ahead of the list; the larger count
-// takes the storage past a mebibyte, where the memory manager moves it by
-// its pages.
+// takes the storage past a mebibyte.
 TEST_F(DsStructures, StructuresGrownStepByStepKeepEveryValue) {
     for (const int kValues : {5000, 70000}) {
         SCOPED_TRACE(kValues);
